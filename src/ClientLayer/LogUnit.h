@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The program-wide log routine and protocol trace. Both are silent until a sink is attached;
+// callers on any thread may use them, and nothing they do may depend on a sink being present.
+
+// Text: the diagnostic; Caption: "Error" (Kind 1) or "Info" (Kind 0); Code: always -1.
+void LogMessage(const QString& Text, const QString& Caption = QStringLiteral("Error"), int Kind = 1,
+                int Code = -1);
+
+// MessageCode: request or message code; Text: empty for a queued request, the result text of an
+// answer, "stNotify" for a server message. Callers never pass request values, so no secret reaches it.
+void LogServerMessage(int MessageCode, const QString& Text, bool Flag = false);
+
+using TLogSink = std::function<void(const QString& Text, const QString& Caption, int Kind, int Code)>;
+using TServerTraceSink = std::function<void(int MessageCode, const QString& Text, bool Flag)>;
+
+// Attach (or detach with an empty function) a sink. Calls into a sink are serialised; a sink that
+// throws is ignored.
+void SetLogSink(TLogSink Sink);
+void SetServerTraceSink(TServerTraceSink Sink);
+
+// Convenience for the usual failure text: "Error in <Where>: <What>".
+inline void LogError(const QString& Where, const QString& What) {
+    LogMessage(QStringLiteral("Error in ") + Where + QStringLiteral(": ") + What, QStringLiteral("Error"), 1, -1);
+}
