@@ -28,6 +28,12 @@ QString DateTimeToStr(TDateTime Value) {
 
 constexpr double cMSecsPerDay = 86400000.0;
 
+// The time of day in whole milliseconds, so that a session's last millisecond is inside it
+// whatever the rounding of the date added to it.
+qint64 MsOfDay(TDateTime Value) {
+    return std::llround(nlSymbolGroups::TimeOf(Value) * cMSecsPerDay);
+}
+
 } // namespace
 
 QString TArchiveQuote::ToString() const {
@@ -90,8 +96,8 @@ bool IsInTradeSession(const nlSymbolsList::TSymbol* Symbol, TDateTime Time) {
     bool Result = false;
     if (const auto Group = Groups->GetSymbolGroup(Symbol->SymbolGroupID)) {
         const TTradeTime& Session = Group->TradeMode[nlSymbolGroups::DayOfWeek(Time)];
-        const double TimeOfDay = nlSymbolGroups::TimeOf(Time);
-        Result = Session.StartTime <= TimeOfDay && TimeOfDay <= Session.EndTime;
+        const qint64 TimeOfDay = MsOfDay(Time);
+        Result = MsOfDay(Session.StartTime) <= TimeOfDay && TimeOfDay <= MsOfDay(Session.EndTime);
     }
     Groups->UnLock();
     return Result;
@@ -148,19 +154,14 @@ bool IsArchiveQuoteTradeTime(const QString& SymbolName, int Period, bool CheckSe
     }
     if (!CheckSession)
         return true;
+    // Compared within the bar's day, in whole milliseconds.
     const TTradeTime& Session = Group->TradeMode[DayOfWeek(BarTime)];
-    double StartTime = Session.StartTime;
-    if (Period == 60) {
-        // The hourly bar opens at the full hour of the session's start.
-        int Hour = 0, Minute = 0;
-        DecodeHourMinute(StartTime, Hour, Minute);
-        TryEncodeTime(Hour, 0, 0, 0, StartTime);
-    }
-    const TDateTime Date = DateOf(BarTime);
-    const TDateTime SessionStart = Date + StartTime;
-    const TDateTime SessionEnd = Date + Session.EndTime;
-    const qint64 Minutes = std::llround(std::fabs(SessionEnd - SessionStart) * cMSecsPerDay) / 60000;
-    return Minutes != 0 && SessionStart <= BarTime && BarTime <= SessionEnd;
+    qint64 Start = MsOfDay(Session.StartTime);
+    if (Period == 60)
+        Start -= Start % 3600000; // the hourly bar opens at the full hour of the session's start
+    const qint64 End = MsOfDay(Session.EndTime);
+    const qint64 Bar = MsOfDay(BarTime);
+    return std::llabs(End - Start) / 60000 != 0 && Start <= Bar && Bar <= End;
 }
 
 } // namespace Unit_QueryTypes
