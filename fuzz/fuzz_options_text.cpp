@@ -10,10 +10,12 @@ namespace {
 bool HasFloat(const TSimpleOption& Node) {
     if (auto* O = dynamic_cast<const TOption*>(&Node)) {
         const int Type = O->Value().metaType().id();
-        if (Type == QMetaType::Double || Type == QMetaType::Float) return true;
+        if (Type == QMetaType::Double || Type == QMetaType::Float)
+            return true;
     }
     for (int I = 0; I < Node.ChildCount(); ++I)
-        if (HasFloat(*Node.Child(I))) return true;
+        if (HasFloat(*Node.Child(I)))
+            return true;
     return false;
 }
 
@@ -25,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const QByteArray Text = OptionsToText(Root);
 
     TOptionsSection Back;
-    if (!OptionsFromText(Text, Back)) std::abort();
-    if (!HasFloat(Root) && OptionsToText(Back) != Text) std::abort();
+    if (!OptionsFromText(Text, Back))
+        std::abort();
+    if (!HasFloat(Root) && OptionsToText(Back) != Text)
+        std::abort();
     return 0;
 }

@@ -22,11 +22,16 @@
 
 namespace {
 
-bool IsIdentStart(QChar C) { return C == QLatin1Char('_') || (C.unicode() < 128 && C.isLetter()); }
-bool IsIdentChar(QChar C) { return IsIdentStart(C) || (C.unicode() < 128 && C.isDigit()); }
+bool IsIdentStart(QChar C) {
+    return C == QLatin1Char('_') || (C.unicode() < 128 && C.isLetter());
+}
+bool IsIdentChar(QChar C) {
+    return IsIdentStart(C) || (C.unicode() < 128 && C.isDigit());
+}
 
 bool IsValidIdent(const QString& S) {
-    if (S.isEmpty() || !IsIdentStart(S[0])) return false;
+    if (S.isEmpty() || !IsIdentStart(S[0]))
+        return false;
     return std::all_of(S.begin(), S.end(), IsIdentChar);
 }
 
@@ -37,20 +42,25 @@ TOptionsNoticeHandler& NoticeHandler() {
 
 } // namespace
 
-void SetOptionsNoticeHandler(TOptionsNoticeHandler Handler) { NoticeHandler() = std::move(Handler); }
+void SetOptionsNoticeHandler(TOptionsNoticeHandler Handler) {
+    NoticeHandler() = std::move(Handler);
+}
 
 TSimpleOption::TSimpleOption(TSimpleOption* AOwner) : FName(GenerateName()) {
-    if (AOwner) AOwner->InsertChild(this);
+    if (AOwner)
+        AOwner->InsertChild(this);
 }
 
 TSimpleOption::~TSimpleOption() {
     std::vector<TSimpleOption*> Children;
     Children.swap(FChildren);
+    FChildByName.clear();
     for (TSimpleOption* C : Children) {
         C->FOwner = nullptr;
         delete C;
     }
-    if (FOwner) FOwner->RemoveChild(this);
+    if (FOwner)
+        FOwner->RemoveChild(this);
 }
 
 QString TSimpleOption::GenerateName() {
@@ -58,49 +68,68 @@ QString TSimpleOption::GenerateName() {
 }
 
 void TSimpleOption::SetName(const QString& AName) {
-    if (AName == FName) return;
+    if (AName == FName)
+        return;
     if (!AName.isEmpty() && !IsValidIdent(AName))
-        throw EEnvirenmentSettingsException(QStringLiteral("\"%1\" is not a valid component name").arg(AName));
-    if (FOwner && !AName.isEmpty())
-        for (const TSimpleOption* C : FOwner->FChildren)
-            if (C != this && C->FName.compare(AName, Qt::CaseInsensitive) == 0)
-                throw EEnvirenmentSettingsException(QStringLiteral("A component named %1 already exists").arg(AName));
+        throw EEnvirenmentSettingsException(
+            QStringLiteral("\"%1\" is not a valid component name").arg(AName));
+    if (FOwner && !AName.isEmpty()) {
+        const TSimpleOption* Other = FOwner->FChildByName.value(AName.toCaseFolded());
+        if (Other && Other != this)
+            throw EEnvirenmentSettingsException(
+                QStringLiteral("A component named %1 already exists").arg(AName));
+    }
+    if (FOwner) {
+        FOwner->FChildByName.remove(FName.toCaseFolded());
+        if (!AName.isEmpty())
+            FOwner->FChildByName.insert(AName.toCaseFolded(), this);
+    }
     FName = AName;
 }
 
 TSimpleOption* TSimpleOption::GetNextSiblingOption() const {
-    if (!FOwner) return nullptr;
+    if (!FOwner)
+        return nullptr;
     const auto& Siblings = FOwner->FChildren;
     auto It = std::find(Siblings.begin(), Siblings.end(), this);
-    if (It == Siblings.end()) return nullptr;
+    if (It == Siblings.end())
+        return nullptr;
     for (++It; It != Siblings.end(); ++It)
-        if (IsOfMyClass(*It)) return *It;
+        if (IsOfMyClass(*It))
+            return *It;
     return nullptr;
 }
 
 void TSimpleOption::InsertChild(TSimpleOption* Node) {
     for (const TSimpleOption* A = this; A; A = A->FOwner)
-        if (A == Node) throw EEnvirenmentSettingsException(QStringLiteral("A node cannot own itself"));
-    if (!Node->FName.isEmpty())
-        for (const TSimpleOption* C : FChildren)
-            if (C != Node && C->FName.compare(Node->FName, Qt::CaseInsensitive) == 0)
-                throw EEnvirenmentSettingsException(
-                    QStringLiteral("A component named %1 already exists").arg(Node->FName));
-    if (Node->FOwner == this) return;
-    if (Node->FOwner) Node->FOwner->RemoveChild(Node);
+        if (A == Node)
+            throw EEnvirenmentSettingsException(QStringLiteral("A node cannot own itself"));
+    if (Node->FOwner == this)
+        return;
+    if (!Node->FName.isEmpty() && FChildByName.contains(Node->FName.toCaseFolded()))
+        throw EEnvirenmentSettingsException(
+            QStringLiteral("A component named %1 already exists").arg(Node->FName));
+    if (Node->FOwner)
+        Node->FOwner->RemoveChild(Node);
     FChildren.push_back(Node);
+    if (!Node->FName.isEmpty())
+        FChildByName.insert(Node->FName.toCaseFolded(), Node);
     Node->FOwner = this;
 }
 
 void TSimpleOption::RemoveChild(TSimpleOption* Node) {
     auto It = std::find(FChildren.begin(), FChildren.end(), Node);
-    if (It != FChildren.end()) FChildren.erase(It);
+    if (It != FChildren.end())
+        FChildren.erase(It);
+    if (FChildByName.value(Node->FName.toCaseFolded()) == Node)
+        FChildByName.remove(Node->FName.toCaseFolded());
     Node->FOwner = nullptr;
 }
 
 TSimpleOption* TOptionsSection::FirstWithCaption(const QString& ACaption) const {
     for (int I = 0; I < ChildCount(); ++I)
-        if (Child(I)->Caption() == ACaption) return Child(I);
+        if (Child(I)->Caption() == ACaption)
+            return Child(I);
     return nullptr;
 }
 
@@ -122,7 +151,8 @@ TOptionsSection* TOptionsSection::AddOptionsSection(const QString& ACaption) {
 }
 
 TSimpleOption* TOptionsSection::Add(TSimpleOption* SimpleOption) {
-    if (!SimpleOption) return nullptr;
+    if (!SimpleOption)
+        return nullptr;
     if (SimpleOption->Name().isEmpty())
         throw EEnvirenmentSettingsException(QStringLiteral("An option without a name cannot be added"));
     InsertChild(SimpleOption);
@@ -149,7 +179,8 @@ bool TOptionsSection::TryToGetOption(const QString& ACaption, QVariant& Value) c
 TOption* TOptionsSection::FindOptionByValue(const QVariant& Value) const {
     TOption* Found = nullptr;
     for (int I = 0; I < ChildCount(); ++I)
-        if (auto* O = dynamic_cast<TOption*>(Child(I)); O && O->Value() == Value) Found = O;
+        if (auto* O = dynamic_cast<TOption*>(Child(I)); O && O->Value() == Value)
+            Found = O;
     return Found;
 }
 
@@ -165,7 +196,8 @@ void CloneChildren(const TSimpleOption& From, TOptionsSection& To) {
         } else {
             TOption* O = new TOption(&To);
             O->SetCaption(C->Caption());
-            if (auto* Src = dynamic_cast<const TOption*>(C)) O->SetValue(Src->Value());
+            if (auto* Src = dynamic_cast<const TOption*>(C))
+                O->SetValue(Src->Value());
         }
     }
 }
@@ -180,8 +212,9 @@ TOptionsSection* TOptionsSection::Clone() const {
 }
 
 TOptionsSection* TOptionsSection::GetNextOptionWithSectionName(const TOptionsSection* Root, int& Iterator,
-                                                                const QString& SectionName) {
-    if (!Root || Iterator < 0 || Iterator >= Root->ChildCount()) return nullptr;
+                                                               const QString& SectionName) {
+    if (!Root || Iterator < 0 || Iterator >= Root->ChildCount())
+        return nullptr;
     auto* S = dynamic_cast<TOptionsSection*>(Root->Child(Iterator++));
     return S && S->Caption() == SectionName ? S : nullptr;
 }
@@ -193,9 +226,13 @@ namespace {
 
 const char* const CRLF = "\r\n";
 
-void Indent(QByteArray& Out, int Level) { Out.append(QByteArray(2 * Level, ' ')); }
+void Indent(QByteArray& Out, int Level) {
+    Out.append(QByteArray(2 * Level, ' '));
+}
 
-bool NeedsCode(char16_t C) { return C < 32 || C == 39 || C > 127; }
+bool NeedsCode(char16_t C) {
+    return C < 32 || C == 39 || C > 127;
+}
 
 // Level: the nesting level of the property line.
 void WriteString(QByteArray& Out, const QString& S, int Level) {
@@ -216,7 +253,8 @@ void WriteString(QByteArray& Out, const QString& S, int Level) {
             ++I;
         } else {
             const qsizetype J = I;
-            while (I < L && !NeedsCode(S[I].unicode()) && I - K < 64) ++I;
+            while (I < L && !NeedsCode(S[I].unicode()) && I - K < 64)
+                ++I;
             Out.append('\'').append(S.mid(J, I - J).toLatin1()).append('\'');
         }
         if (I - K >= 64 && I < L) {
@@ -230,17 +268,19 @@ void WriteString(QByteArray& Out, const QString& S, int Level) {
 // 16 significant digits, then fixed with 18 decimals, "." as separator; the rounding is done on
 // the decimal digits so no binary noise shows up (0.1 stays 0.100000000000000000).
 QByteArray FloatText(double V) {
-    if (V == 0) return QByteArrayLiteral("0.000000000000000000");
+    if (V == 0)
+        return QByteArrayLiteral("0.000000000000000000");
     char Buf[64];
     std::snprintf(Buf, sizeof Buf, "%.15e", V);
     QByteArray E(Buf);
     const bool Negative = E.startsWith('-');
-    if (Negative) E.remove(0, 1);
+    if (Negative)
+        E.remove(0, 1);
     const qsizetype EPos = E.indexOf('e');
     const int Exp = E.mid(EPos + 1).toInt();
     QByteArray Digits = E.left(EPos); // d.ddddddddddddddd
-    Digits.remove(1, 1);               // 16 digits, value = 0.Digits * 10^(Exp+1)
-    const int PointPos = Exp + 1;      // digits before the decimal point
+    Digits.remove(1, 1);              // 16 digits, value = 0.Digits * 10^(Exp+1)
+    const int PointPos = Exp + 1;     // digits before the decimal point
     // All digits as one run with exactly 18 decimals: integer part, then fraction.
     QByteArray Int, Frac;
     if (PointPos <= 0) {
@@ -261,7 +301,8 @@ QByteArray FloatText(double V) {
     QByteArray All = Int + Frac;
     if (RoundUp) {
         qsizetype I = All.size() - 1;
-        while (I >= 0 && All[I] == '9') All[I--] = '0';
+        while (I >= 0 && All[I] == '9')
+            All[I--] = '0';
         if (I >= 0)
             All[I] = char(All[I] + 1);
         else
@@ -269,7 +310,8 @@ QByteArray FloatText(double V) {
     }
     const qsizetype IntLen = All.size() - 18;
     QByteArray Result = All.left(IntLen) + '.' + All.mid(IntLen);
-    if (Negative && All.count('0') != All.size()) Result.prepend('-');
+    if (Negative && All.count('0') != All.size())
+        Result.prepend('-');
     return Result;
 }
 
@@ -337,7 +379,8 @@ void WriteObject(QByteArray& Out, const TSimpleOption& Node, int Level) {
         WriteValue(Out, O->Value(), Level + 1);
         Out.append(CRLF);
     }
-    for (int I = 0; I < Node.ChildCount(); ++I) WriteObject(Out, *Node.Child(I), Level + 1);
+    for (int I = 0; I < Node.ChildCount(); ++I)
+        WriteObject(Out, *Node.Child(I), Level + 1);
     Indent(Out, Level);
     Out.append("end").append(CRLF);
 }
@@ -363,8 +406,8 @@ enum class TTok { End, Ident, String, Integer, Float, Symbol };
 
 struct TToken {
     TTok Kind = TTok::End;
-    QByteArray Text;  // identifier, number or symbol
-    QString Str;      // decoded string
+    QByteArray Text; // identifier, number or symbol
+    QString Str;     // decoded string
     qint64 Int = 0;
     double Float = 0;
     qsizetype Pos = 0;
@@ -386,7 +429,8 @@ public:
             AttachTo(Into, Child);
         }
         Next();
-        if (Tok.Kind != TTok::End) Fail(QStringLiteral("Text after the end of the root object"));
+        if (Tok.Kind != TTok::End)
+            Fail(QStringLiteral("Text after the end of the root object"));
     }
 
 private:
@@ -406,17 +450,22 @@ private:
     bool IsKeyword(const char* Word) const {
         return Tok.Kind == TTok::Ident && Tok.Text.compare(Word, Qt::CaseInsensitive) == 0;
     }
-    bool IsSymbol(char C) const { return Tok.Kind == TTok::Symbol && Tok.Text.size() == 1 && Tok.Text[0] == C; }
+    bool IsSymbol(char C) const {
+        return Tok.Kind == TTok::Symbol && Tok.Text.size() == 1 && Tok.Text[0] == C;
+    }
 
     void Next() {
-        while (P < T.size() && IsBlank(T[P])) ++P;
+        while (P < T.size() && IsBlank(T[P]))
+            ++P;
         Tok = TToken{};
         Tok.Pos = P;
-        if (P >= T.size()) return;
+        if (P >= T.size())
+            return;
         const char C = T[P];
         if (IsAlpha(C)) {
             const qsizetype S = P;
-            while (P < T.size() && (IsAlpha(T[P]) || IsDigit(T[P]))) ++P;
+            while (P < T.size() && (IsAlpha(T[P]) || IsDigit(T[P])))
+                ++P;
             Tok.Kind = TTok::Ident;
             Tok.Text = T.sliced(S, P - S).toByteArray();
         } else if (C == '\'' || C == '#') {
@@ -439,7 +488,8 @@ private:
                 ++P;
                 QByteArray Run;
                 for (;;) {
-                    if (P >= T.size() || T[P] == '\r' || T[P] == '\n') Fail(QStringLiteral("Unterminated string"));
+                    if (P >= T.size() || T[P] == '\r' || T[P] == '\n')
+                        Fail(QStringLiteral("Unterminated string"));
                     if (T[P] == '\'') {
                         if (P + 1 < T.size() && T[P + 1] == '\'') {
                             Run.append('\'');
@@ -456,8 +506,10 @@ private:
                 ++P;
                 qint64 Code = 0;
                 const qsizetype Start = P;
-                while (P < T.size() && IsDigit(T[P]) && Code <= 0xFFFF) Code = Code * 10 + (T[P++] - '0');
-                if (P == Start || Code > 0xFFFF) Fail(QStringLiteral("Invalid character code"));
+                while (P < T.size() && IsDigit(T[P]) && Code <= 0xFFFF)
+                    Code = Code * 10 + (T[P++] - '0');
+                if (P == Start || Code > 0xFFFF)
+                    Fail(QStringLiteral("Invalid character code"));
                 S += QChar(char16_t(Code));
             } else {
                 break;
@@ -474,18 +526,20 @@ private:
             quint64 V = 0;
             const qsizetype Start = P;
             while (P < T.size() && IsHex(T[P])) {
-                if (P - Start >= 16) Fail(QStringLiteral("Integer out of range"));
+                if (P - Start >= 16)
+                    Fail(QStringLiteral("Integer out of range"));
                 const char C = T[P++];
                 V = V * 16 + quint64(IsDigit(C) ? C - '0' : (C | 0x20) - 'a' + 10);
             }
-            if (P == Start) Fail(QStringLiteral("Invalid hexadecimal number"));
+            if (P == Start)
+                Fail(QStringLiteral("Invalid hexadecimal number"));
             Tok.Kind = TTok::Integer;
             Tok.Int = qint64(V);
             return;
         }
         ++P;
-        while (P < T.size() && (IsDigit(T[P]) || T[P] == '.' || T[P] == 'e' || T[P] == 'E' || T[P] == '+' ||
-                                T[P] == '-'))
+        while (P < T.size() &&
+               (IsDigit(T[P]) || T[P] == '.' || T[P] == 'e' || T[P] == 'E' || T[P] == '+' || T[P] == '-'))
             ++P;
         const QByteArray Text = T.sliced(S, P - S).toByteArray();
         const bool IsFloat = Text.indexOf('.') >= 0 || Text.indexOf('e') >= 0 || Text.indexOf('E') >= 0 ||
@@ -494,12 +548,14 @@ private:
         if (IsFloat) {
             Tok.Kind = TTok::Float;
             Tok.Float = Text.toDouble(&Ok);
-            if (Ok && !std::isfinite(Tok.Float)) Ok = false;
+            if (Ok && !std::isfinite(Tok.Float))
+                Ok = false;
         } else {
             Tok.Kind = TTok::Integer;
             Tok.Int = Text.toLongLong(&Ok);
         }
-        if (!Ok) Fail(QStringLiteral("Invalid number \"%1\"").arg(QString::fromLatin1(Text)));
+        if (!Ok)
+            Fail(QStringLiteral("Invalid number \"%1\"").arg(QString::fromLatin1(Text)));
     }
 
     // object|inherited|inline [Name ":"] ClassName ["[" integer "]"]; returns the class name.
@@ -507,26 +563,32 @@ private:
         if (!IsKeyword("object") && !IsKeyword("inherited") && !IsKeyword("inline"))
             Fail(QStringLiteral("\"object\" expected"));
         Next();
-        if (Tok.Kind != TTok::Ident) Fail(QStringLiteral("Identifier expected"));
+        if (Tok.Kind != TTok::Ident)
+            Fail(QStringLiteral("Identifier expected"));
         QByteArray First = Tok.Text, ClassName = First;
         QString Name;
         Next();
         if (IsSymbol(':')) {
             Next();
-            if (Tok.Kind != TTok::Ident) Fail(QStringLiteral("Class name expected"));
+            if (Tok.Kind != TTok::Ident)
+                Fail(QStringLiteral("Class name expected"));
             Name = QString::fromLatin1(First);
             ClassName = Tok.Text;
             Next();
         }
         if (IsSymbol('[')) {
             Next();
-            if (Tok.Kind != TTok::Integer) Fail(QStringLiteral("Integer expected"));
+            if (Tok.Kind != TTok::Integer)
+                Fail(QStringLiteral("Integer expected"));
             Next();
-            if (!IsSymbol(']')) Fail(QStringLiteral("\"]\" expected"));
+            if (!IsSymbol(']'))
+                Fail(QStringLiteral("\"]\" expected"));
             Next();
         }
-        if (Root && !Name.isEmpty()) SetNameOf(*Root, Name);
-        if (NameOut) *NameOut = Name;
+        if (Root && !Name.isEmpty())
+            SetNameOf(*Root, Name);
+        if (NameOut)
+            *NameOut = Name;
         return ClassName;
     }
 
@@ -548,21 +610,24 @@ private:
     }
 
     void ReadProperties(TSimpleOption& Node) {
-        while (Tok.Kind == TTok::Ident && !IsKeyword("end") && !IsKeyword("object") && !IsKeyword("inherited") &&
-               !IsKeyword("inline")) {
+        while (Tok.Kind == TTok::Ident && !IsKeyword("end") && !IsKeyword("object") &&
+               !IsKeyword("inherited") && !IsKeyword("inline")) {
             QByteArray Prop = Tok.Text;
             Next();
             while (IsSymbol('.')) {
                 Next();
-                if (Tok.Kind != TTok::Ident) Fail(QStringLiteral("Identifier expected"));
+                if (Tok.Kind != TTok::Ident)
+                    Fail(QStringLiteral("Identifier expected"));
                 Prop += '.' + Tok.Text;
                 Next();
             }
-            if (!IsSymbol('=')) Fail(QStringLiteral("\"=\" expected"));
+            if (!IsSymbol('='))
+                Fail(QStringLiteral("\"=\" expected"));
             Next();
             if (Prop.compare("Caption", Qt::CaseInsensitive) == 0) {
                 Node.SetCaption(ReadStringValue());
-            } else if (auto* O = dynamic_cast<TOption*>(&Node); O && Prop.compare("Value", Qt::CaseInsensitive) == 0) {
+            } else if (auto* O = dynamic_cast<TOption*>(&Node);
+                       O && Prop.compare("Value", Qt::CaseInsensitive) == 0) {
                 O->SetValue(ReadVariant());
             } else {
                 Fail(QStringLiteral("Unknown property %1").arg(QString::fromLatin1(Prop)));
@@ -571,12 +636,14 @@ private:
     }
 
     QString ReadStringValue() {
-        if (Tok.Kind != TTok::String) Fail(QStringLiteral("String expected"));
+        if (Tok.Kind != TTok::String)
+            Fail(QStringLiteral("String expected"));
         QString S = Tok.Str;
         Next();
         while (IsSymbol('+')) {
             Next();
-            if (Tok.Kind != TTok::String) Fail(QStringLiteral("String expected"));
+            if (Tok.Kind != TTok::String)
+                Fail(QStringLiteral("String expected"));
             S += Tok.Str;
             Next();
         }
@@ -590,7 +657,8 @@ private:
         case TTok::Integer: {
             const qint64 V = Tok.Int;
             Next();
-            if (V >= INT_MIN && V <= INT_MAX) return QVariant(int(V));
+            if (V >= INT_MIN && V <= INT_MAX)
+                return QVariant(int(V));
             return QVariant(V);
         }
         case TTok::Float: {
@@ -618,7 +686,8 @@ private:
 
     // A nested object, complete with its children; the caller attaches it.
     TSimpleOption* ReadObject(int Depth) {
-        if (Depth > MaxDepth) Fail(QStringLiteral("Objects nested too deeply"));
+        if (Depth > MaxDepth)
+            Fail(QStringLiteral("Objects nested too deeply"));
         QString Name;
         const QByteArray ClassName = ReadHeader(nullptr, &Name);
         std::unique_ptr<TSimpleOption> Node;
@@ -630,10 +699,12 @@ private:
             Node = std::make_unique<TSimpleOption>();
         else
             Fail(QStringLiteral("Class %1 not found").arg(QString::fromLatin1(ClassName)));
-        if (!Name.isEmpty()) SetNameOf(*Node, Name);
+        if (!Name.isEmpty())
+            SetNameOf(*Node, Name);
         ReadProperties(*Node);
         while (!IsKeyword("end")) {
-            if (Tok.Kind == TTok::End) Fail(QStringLiteral("\"end\" expected"));
+            if (Tok.Kind == TTok::End)
+                Fail(QStringLiteral("\"end\" expected"));
             TSimpleOption* Child = ReadObject(Depth + 1);
             AttachTo(*Node, Child);
         }
@@ -645,10 +716,12 @@ private:
 bool OptionsFromText(QByteArrayView Text, TOptionsSection& Into, QString* Error) {
     try {
         TOptionsTextReader(Text).ReadRoot(Into);
-        if (Error) Error->clear();
+        if (Error)
+            Error->clear();
         return true;
     } catch (const EParse& E) {
-        if (Error) *Error = E.Message;
+        if (Error)
+            *Error = E.Message;
         return false;
     }
 }
@@ -660,7 +733,8 @@ namespace {
 
 QString BackupName(const QString& FileName) {
     QString Name = FileName + QStringLiteral(".bak");
-    for (int N = 1; QFileInfo::exists(Name); ++N) Name = FileName + QStringLiteral(".%1.bak").arg(N);
+    for (int N = 1; QFileInfo::exists(Name); ++N)
+        Name = FileName + QStringLiteral(".%1.bak").arg(N);
     return Name;
 }
 
@@ -673,9 +747,11 @@ QString AbsolutePath(const QString& FileName) {
 } // namespace
 
 void TOptionsSection::SaveToFile(const QString& FileName, bool Binary) {
-    if (Binary) throw EEnvirenmentSettingsException(QStringLiteral("Only the text form of options is supported"));
+    if (Binary)
+        throw EEnvirenmentSettingsException(QStringLiteral("Only the text form of options is supported"));
     // The user's file held more than the tree shows: keep it before it is replaced.
-    if (!FFaultyLoadFile.isEmpty() && FFaultyLoadFile == AbsolutePath(FileName) && QFileInfo::exists(FileName)) {
+    if (!FFaultyLoadFile.isEmpty() && FFaultyLoadFile == AbsolutePath(FileName) &&
+        QFileInfo::exists(FileName)) {
         const QString Backup = BackupName(FileName);
         if (!QFile::copy(FileName, Backup))
             throw EFCreateError(QStringLiteral("Cannot create backup file \"%1\"").arg(Backup));
@@ -690,7 +766,8 @@ void TOptionsSection::SaveToFile(const QString& FileName, bool Binary) {
 }
 
 bool TOptionsSection::LoadFromFile(const QString& FileName, bool Binary) {
-    if (Binary) throw EEnvirenmentSettingsException(QStringLiteral("Only the text form of options is supported"));
+    if (Binary)
+        throw EEnvirenmentSettingsException(QStringLiteral("Only the text form of options is supported"));
     FLastLoadError.clear();
     if (!QFileInfo::exists(FileName)) {
         if (NoticeHandler())
@@ -707,9 +784,11 @@ bool TOptionsSection::LoadFromFile(const QString& FileName, bool Binary) {
         FLastLoadError = QStringLiteral("File too large");
     } else {
         Text = F.read(MaxOptionsFileSize + 1);
-        if (Text.size() > MaxOptionsFileSize) FLastLoadError = QStringLiteral("File too large");
+        if (Text.size() > MaxOptionsFileSize)
+            FLastLoadError = QStringLiteral("File too large");
     }
-    if (FLastLoadError.isEmpty() && OptionsFromText(Text, *this, &FLastLoadError)) return true;
+    if (FLastLoadError.isEmpty() && OptionsFromText(Text, *this, &FLastLoadError))
+        return true;
     FFaultyLoadFile = AbsolutePath(FileName);
     LogMessage(QStringLiteral("LoadComponent exception: ") + FLastLoadError, QStringLiteral("Info"), 0, -1);
     return false;

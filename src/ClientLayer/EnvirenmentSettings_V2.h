@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -59,7 +60,8 @@ public:
     // The first child that is a T (or derived from it); nullptr when none.
     template <class T> T* GetFirstChildOption() const {
         for (TSimpleOption* C : FChildren)
-            if (auto* R = dynamic_cast<T*>(C)) return R;
+            if (auto* R = dynamic_cast<T*>(C))
+                return R;
         return nullptr;
     }
     // The next node after this one among its owner's children that is of this node's class.
@@ -82,6 +84,7 @@ private:
     QString FCaption;
     TSimpleOption* FOwner = nullptr;
     std::vector<TSimpleOption*> FChildren;
+    QHash<QString, TSimpleOption*> FChildByName; // case-folded names of the children
 };
 
 class TOption : public TSimpleOption {
@@ -95,7 +98,9 @@ public:
     static QVariant Null() { return QVariant::fromValue(nullptr); }
     static bool IsNull(const QVariant& V) { return V.metaType().id() == QMetaType::Nullptr; }
 
-    TOption* GetNextSiblingOption() const { return static_cast<TOption*>(TSimpleOption::GetNextSiblingOption()); }
+    TOption* GetNextSiblingOption() const {
+        return static_cast<TOption*>(TSimpleOption::GetNextSiblingOption());
+    }
 
 protected:
     bool IsOfMyClass(const TSimpleOption* Candidate) const override {

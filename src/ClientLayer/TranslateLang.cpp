@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QStringDecoder>
 
-
 namespace {
 
 struct TLangState {
@@ -42,7 +41,8 @@ const char* const KnownCodes[] = {"en", "ru", "pt", "de", "es", "ka", "fr", "pl"
 QStringList ReadLanguageFile(const QString& Path) {
     QFile F(Path);
     if (!F.open(QIODevice::ReadOnly))
-        throw ELanguageFileError(("Cannot open language file " + Path + ": " + F.errorString()).toStdString());
+        throw ELanguageFileError(
+            ("Cannot open language file " + Path + ": " + F.errorString()).toStdString());
     if (F.size() > MaxLanguageFileSize)
         throw ELanguageFileError(("Language file too large: " + Path).toStdString());
     const QByteArray Bytes = F.read(MaxLanguageFileSize + 1);
@@ -64,15 +64,18 @@ void TLanguageFile::Assign(QStringList NewLines) {
     // QHash::insert replaces, so walk backwards to keep the first line of each name.
     for (int I = int(Lines.size()) - 1; I >= 0; --I) {
         const qsizetype Eq = Lines[I].indexOf(QLatin1Char('='));
-        if (Eq >= 0) FirstLineOfName.insert(Lines[I].left(Eq).toCaseFolded(), I);
+        if (Eq >= 0)
+            FirstLineOfName.insert(Lines[I].left(Eq).toCaseFolded(), I);
     }
 }
 
 std::optional<QString> TLanguageFile::Translation(const QString& Key) const {
     const auto It = FirstLineOfName.constFind(Key.toCaseFolded());
-    if (It == FirstLineOfName.cend()) return std::nullopt;
+    if (It == FirstLineOfName.cend())
+        return std::nullopt;
     const int Next = It.value() + 1;
-    if (Next >= Lines.size()) return QString();
+    if (Next >= Lines.size())
+        return QString();
     const QString& Line = Lines[Next];
     const qsizetype Eq = Line.indexOf(QLatin1Char('='));
     return Eq < 0 ? QString() : Line.mid(Eq + 1);
@@ -85,29 +88,35 @@ void SetProgramFolder(const QString& Folder) {
 
 QString ProgramFolder() {
     const TLangState& S = State();
-    if (S.FolderSet) return S.Folder;
+    if (S.FolderSet)
+        return S.Folder;
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
 }
 
 bool IsKnownLanguageCode(const QString& LangCode) {
     for (const char* C : KnownCodes)
-        if (LangCode == QLatin1String(C)) return true;
+        if (LangCode == QLatin1String(C))
+            return true;
     return false;
 }
 
 QString LanguageFilePath(const QString& LangCode, bool Config) {
-    if (!IsKnownLanguageCode(LangCode)) return QString();
-    return QDir(ProgramFolder()).filePath((Config ? QStringLiteral("Config/") : QStringLiteral("Languages/")) +
-                                          LangCode + QStringLiteral(".ulng"));
+    if (!IsKnownLanguageCode(LangCode))
+        return QString();
+    return QDir(ProgramFolder())
+        .filePath((Config ? QStringLiteral("Config/") : QStringLiteral("Languages/")) + LangCode +
+                  QStringLiteral(".ulng"));
 }
 
 QStringList LanguageFileLines(const QByteArray& Bytes) {
     QString Text;
     const auto Starts = [&](std::initializer_list<unsigned char> Bom) {
-        if (Bytes.size() < qsizetype(Bom.size())) return false;
+        if (Bytes.size() < qsizetype(Bom.size()))
+            return false;
         qsizetype I = 0;
         for (unsigned char B : Bom)
-            if (static_cast<unsigned char>(Bytes[I++]) != B) return false;
+            if (static_cast<unsigned char>(Bytes[I++]) != B)
+                return false;
         return true;
     };
     if (Starts({0xEF, 0xBB, 0xBF})) {
@@ -127,12 +136,15 @@ QStringList LanguageFileLines(const QByteArray& Bytes) {
     const qsizetype N = Text.size();
     for (qsizetype I = 0; I < N; ++I) {
         const QChar C = Text[I];
-        if (C != QLatin1Char('\r') && C != QLatin1Char('\n')) continue;
+        if (C != QLatin1Char('\r') && C != QLatin1Char('\n'))
+            continue;
         Lines.append(Text.mid(Start, I - Start));
-        if (C == QLatin1Char('\r') && I + 1 < N && Text[I + 1] == QLatin1Char('\n')) ++I;
+        if (C == QLatin1Char('\r') && I + 1 < N && Text[I + 1] == QLatin1Char('\n'))
+            ++I;
         Start = I + 1;
     }
-    if (Start < N) Lines.append(Text.mid(Start)); // a final line break adds no empty line
+    if (Start < N)
+        Lines.append(Text.mid(Start)); // a final line break adds no empty line
     return Lines;
 }
 
@@ -144,8 +156,10 @@ void LoadLanguage(const QString& LangCode) {
     if (IsKnownLanguageCode(LangCode)) {
         const QString LangPath = LanguageFilePath(LangCode, false);
         const QString ConfigPath = LanguageFilePath(LangCode, true);
-        if (QFileInfo::exists(LangPath)) S.Languages.Assign(ReadLanguageFile(LangPath));
-        if (QFileInfo::exists(ConfigPath)) S.Config.Assign(ReadLanguageFile(ConfigPath));
+        if (QFileInfo::exists(LangPath))
+            S.Languages.Assign(ReadLanguageFile(LangPath));
+        if (QFileInfo::exists(ConfigPath))
+            S.Config.Assign(ReadLanguageFile(ConfigPath));
     }
     TranslateAllCaptions();
 }
@@ -154,12 +168,15 @@ void TranslateCaption(const QString& Key, QString& Caption) {
     const TLangState& S = State();
     const QString Folded = Key.toCaseFolded();
     const auto It = Defaults().constFind(Folded);
-    if (It != Defaults().cend()) Caption = *It.value();
+    if (It != Defaults().cend())
+        Caption = *It.value();
     const QString Fallback = Caption;
 
     std::optional<QString> Text = S.Config.Translation(Key);
-    if (!Text) Text = S.Languages.Translation(Key);
-    if (!Text) return;
+    if (!Text)
+        Text = S.Languages.Translation(Key);
+    if (!Text)
+        return;
     Caption = (Text->isEmpty() || *Text == QLatin1String(" ")) ? Fallback : *Text;
 }
 
@@ -167,5 +184,6 @@ void TranslateAllCaptions() {
     const TCaptionKey* Keys = CaptionKeys();
     for (std::size_t I = 0; I < CaptionKeyCount(); ++I)
         TranslateCaption(QString::fromLatin1(Keys[I].Key), *Keys[I].Variable);
-    OptionDirectionCaptions = {cOPTHigh, cOPTLow, cOPTHigh, cOPTLow, cOPTTop, cOPTBottom, cOPTOutside, cOPTInside};
+    OptionDirectionCaptions = {cOPTHigh, cOPTLow,    cOPTHigh,    cOPTLow,
+                               cOPTTop,  cOPTBottom, cOPTOutside, cOPTInside};
 }

@@ -23,15 +23,19 @@ constexpr char16_t Cp1252Low[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x20
 
 constexpr TUpperHalf MakeCp1251() {
     TUpperHalf T{};
-    for (int I = 0; I < 64; ++I) T[I] = Cp1251Low[I];
-    for (int I = 64; I < 128; ++I) T[I] = char16_t(0x0410 + (I - 64));
+    for (int I = 0; I < 64; ++I)
+        T[I] = Cp1251Low[I];
+    for (int I = 64; I < 128; ++I)
+        T[I] = char16_t(0x0410 + (I - 64));
     return T;
 }
 
 constexpr TUpperHalf MakeCp1252() {
     TUpperHalf T{};
-    for (int I = 0; I < 32; ++I) T[I] = Cp1252Low[I];
-    for (int I = 32; I < 128; ++I) T[I] = char16_t(0x80 + I);
+    for (int I = 0; I < 32; ++I)
+        T[I] = Cp1252Low[I];
+    for (int I = 32; I < 128; ++I)
+        T[I] = char16_t(0x80 + I);
     return T;
 }
 
@@ -53,21 +57,29 @@ const TUpperHalf* TableOf(int CodePage) {
 
 } // namespace
 
-bool IsSupportedAnsiCodePage(int CodePage) { return TableOf(CodePage) != nullptr; }
+bool IsSupportedAnsiCodePage(int CodePage) {
+    return TableOf(CodePage) != nullptr;
+}
 
 bool SetAnsiCodePage(int CodePage) {
-    if (!IsSupportedAnsiCodePage(CodePage)) return false;
+    if (!IsSupportedAnsiCodePage(CodePage))
+        return false;
     CurrentCodePage = CodePage;
     return true;
 }
 
-int AnsiCodePage() { return CurrentCodePage; }
+int AnsiCodePage() {
+    return CurrentCodePage;
+}
 
-QString AnsiToUnicode(QByteArrayView Bytes) { return AnsiToUnicode(Bytes, CurrentCodePage); }
+QString AnsiToUnicode(QByteArrayView Bytes) {
+    return AnsiToUnicode(Bytes, CurrentCodePage);
+}
 
 QString AnsiToUnicode(QByteArrayView Bytes, int CodePage) {
     const TUpperHalf* Table = TableOf(CodePage);
-    if (!Table) Table = &Cp1251;
+    if (!Table)
+        Table = &Cp1251;
     QString Result(Bytes.size(), Qt::Uninitialized);
     QChar* Out = Result.data();
     for (qsizetype I = 0; I < Bytes.size(); ++I) {
@@ -77,11 +89,14 @@ QString AnsiToUnicode(QByteArrayView Bytes, int CodePage) {
     return Result;
 }
 
-QByteArray UnicodeToAnsi(QStringView Text) { return UnicodeToAnsi(Text, CurrentCodePage); }
+QByteArray UnicodeToAnsi(QStringView Text) {
+    return UnicodeToAnsi(Text, CurrentCodePage);
+}
 
 QByteArray UnicodeToAnsi(QStringView Text, int CodePage) {
     const TUpperHalf* Table = TableOf(CodePage);
-    if (!Table) Table = &Cp1251;
+    if (!Table)
+        Table = &Cp1251;
     QByteArray Result(Text.size(), Qt::Uninitialized);
     for (qsizetype I = 0; I < Text.size(); ++I) {
         const char16_t C = Text[I].unicode();

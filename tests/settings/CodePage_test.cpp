@@ -9,7 +9,8 @@ namespace {
 // The system's converter as an independent reference for our tables; -1 for a byte it leaves out.
 int ReferenceCodePoint(const char* Charset, unsigned char Byte) {
     iconv_t Cd = iconv_open("UTF-32LE", Charset);
-    if (Cd == iconv_t(-1)) return -2;
+    if (Cd == iconv_t(-1))
+        return -2;
     char In[1] = {char(Byte)};
     unsigned char Out[4] = {};
     char* InP = In;
@@ -17,20 +18,24 @@ int ReferenceCodePoint(const char* Charset, unsigned char Byte) {
     size_t InLeft = 1, OutLeft = 4;
     const size_t R = iconv(Cd, &InP, &InLeft, &OutP, &OutLeft);
     iconv_close(Cd);
-    if (R == size_t(-1)) return -1;
+    if (R == size_t(-1))
+        return -1;
     return Out[0] | Out[1] << 8 | Out[2] << 16 | Out[3] << 24;
 }
 
 TEST(CodePage, TablesMatchTheReferenceAndRoundTrip) {
     for (int Cp : {1251, 1252}) {
         const QByteArray Name = "CP" + QByteArray::number(Cp);
-        if (ReferenceCodePoint(Name.constData(), 'A') == -2) GTEST_SKIP() << "no reference converter";
+        if (ReferenceCodePoint(Name.constData(), 'A') == -2)
+            GTEST_SKIP() << "no reference converter";
         for (int B = 0; B < 256; ++B) {
             const QString U = AnsiToUnicode(QByteArray(1, char(B)), Cp);
             ASSERT_EQ(U.size(), 1);
             const int Ref = ReferenceCodePoint(Name.constData(), static_cast<unsigned char>(B));
-            if (Ref >= 0) EXPECT_EQ(U[0].unicode(), Ref) << Cp << " byte " << B;
-            else EXPECT_EQ(U[0].unicode(), B) << Cp << " undefined byte " << B;
+            if (Ref >= 0)
+                EXPECT_EQ(U[0].unicode(), Ref) << Cp << " byte " << B;
+            else
+                EXPECT_EQ(U[0].unicode(), B) << Cp << " undefined byte " << B;
             EXPECT_EQ(UnicodeToAnsi(U, Cp), QByteArray(1, char(B))) << Cp << " byte " << B;
         }
     }

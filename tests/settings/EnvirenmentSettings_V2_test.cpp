@@ -28,10 +28,14 @@ void WriteAll(const QString& Path, const QByteArray& Bytes) {
 
 QString Golden() {
     const QString Here = QStringLiteral(KELM_TEST_DATA "/profile_golden.ini");
-    return QFile::exists(Here) ? Here : QDir::cleanPath(QStringLiteral(KELM_TEST_DATA "/../settings/data/profile_golden.ini"));
+    return QFile::exists(Here)
+               ? Here
+               : QDir::cleanPath(QStringLiteral(KELM_TEST_DATA "/../settings/data/profile_golden.ini"));
 }
 
-QString Hex(int N) { return QStringLiteral("C%1").arg(N, 32, 16, QLatin1Char('0')).toUpper(); }
+QString Hex(int N) {
+    return QStringLiteral("C%1").arg(N, 32, 16, QLatin1Char('0')).toUpper();
+}
 
 TOption* Opt(TOptionsSection* S, int Name, const char* Caption, const QVariant& V) {
     TOption* O = S->AddOption(QString::fromLatin1(Caption), V);
@@ -55,7 +59,8 @@ std::unique_ptr<TOptionsSection> GoldenTree() {
     Opt(Common, 0x11, "Name", QString::fromUtf8("Оля"));
     Opt(Common, 0x12, "Empty", QString(""));
     Opt(Common, 0x13, "Unset", QVariant());
-    Opt(Common, 0x14, "Long", QStringLiteral("The quick brown fox jumps over the lazy dog while the cat sleeps zz012"));
+    Opt(Common, 0x14, "Long",
+        QStringLiteral("The quick brown fox jumps over the lazy dog while the cat sleeps zz012"));
     Opt(Common, 0x15, "Mixed", QString(62, QLatin1Char('a')) + QString::fromUtf8("Жbccc"));
     Opt(Common, 0x16, "Ratio", 0.5);
     Root->AddOptionsSection(QStringLiteral("ServersSettings"))->SetName(Hex(0x17));
@@ -104,7 +109,8 @@ TEST(OptionsText, StringForms) {
         {"70", QString(70, QLatin1Char('y')),
          "  Value = \r\n    '" + QByteArray(64, 'y') + "' +\r\n    '" + QByteArray(6, 'y') + "'\r\n"},
         {"129 splits twice", QString(129, QLatin1Char('z')),
-         "  Value = \r\n    '" + QByteArray(64, 'z') + "' +\r\n    '" + QByteArray(64, 'z') + "' +\r\n    'z'\r\n"},
+         "  Value = \r\n    '" + QByteArray(64, 'z') + "' +\r\n    '" + QByteArray(64, 'z') +
+             "' +\r\n    'z'\r\n"},
         {"codes count toward the 64", QString(65, QChar(0x0416)),
          "  Value = \r\n    " + QByteArray("#1046").repeated(64) + " +\r\n    #1046\r\n"},
     };
@@ -202,9 +208,11 @@ TEST(OptionsText, MalformedTextsAreRefused) {
         "object R: TOptionsSection\r\n  object A: TOption\r\n    Value = (1 2)\r\n  end\r\nend\r\n",
         "object R: TOptionsSection\r\n  object A: TOption\r\n    Caption = 5\r\n  end\r\nend\r\n",
         "object R: TOptionsSection\r\n  Value = 5\r\nend\r\n",
-        "object R: TOptionsSection\r\n  object A: TOption\r\n  end\r\n  object a: TOption\r\n  end\r\nend\r\n",
+        "object R: TOptionsSection\r\n  object A: TOption\r\n  end\r\n  object a: TOption\r\n  "
+        "end\r\nend\r\n",
         "object R: TOptionsSection\r\n  object A: TOption\r\n    Value = #70000\r\n  end\r\nend\r\n",
-        "object R: TOptionsSection\r\n  object A: TOption\r\n    Value = 99999999999999999999\r\n  end\r\nend\r\n",
+        "object R: TOptionsSection\r\n  object A: TOption\r\n    Value = 99999999999999999999\r\n  "
+        "end\r\nend\r\n",
         "object R: TOptionsSection\r\nend\r\nend\r\n",
         "object R: TOptionsSection\r\n  object A: TOption\r\n",
         "",
@@ -219,7 +227,8 @@ TEST(OptionsText, MalformedTextsAreRefused) {
 
 TEST(OptionsText, DeepNestingIsRefusedNotCrashed) {
     QByteArray Text = "object R: TOptionsSection\n";
-    for (int I = 0; I < 100000; ++I) Text += "object TOptionsSection\n";
+    for (int I = 0; I < 100000; ++I)
+        Text += "object TOptionsSection\n";
     TOptionsSection Root;
     EXPECT_FALSE(OptionsFromText(Text, Root));
 }
@@ -348,7 +357,8 @@ TEST(OptionsTree, CloneCopiesCaptionsAndValuesUnderNewNames) {
     for (int I = 0; I < From->ChildCount(); ++I) {
         EXPECT_EQ(To->Child(I)->Caption(), From->Child(I)->Caption());
         EXPECT_NE(To->Child(I)->Name(), From->Child(I)->Name());
-        EXPECT_EQ(static_cast<TOption*>(To->Child(I))->Value(), static_cast<TOption*>(From->Child(I))->Value());
+        EXPECT_EQ(static_cast<TOption*>(To->Child(I))->Value(),
+                  static_cast<TOption*>(From->Child(I))->Value());
     }
 }
 
@@ -367,7 +377,8 @@ TEST(OptionsTree, AddMovesNodesAndRefusesCyclesAndUnnamedNodes) {
     Unnamed->SetName(QString());
     EXPECT_THROW(A->Add(Unnamed), EEnvirenmentSettingsException);
     delete Unnamed;
-    EXPECT_TRUE(TSimpleOption::GenerateName().contains(QRegularExpression(QStringLiteral("^C[0-9A-F]{32}$"))));
+    EXPECT_TRUE(
+        TSimpleOption::GenerateName().contains(QRegularExpression(QStringLiteral("^C[0-9A-F]{32}$"))));
 }
 
 } // namespace

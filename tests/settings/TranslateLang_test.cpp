@@ -31,27 +31,29 @@ protected:
         ASSERT_TRUE(F.open(QIODevice::WriteOnly));
         F.write(Bytes);
     }
-    void Write(const char* Folder, const char* Code, const char* Utf8) { Write(Folder, Code, QByteArray(Utf8)); }
+    void Write(const char* Folder, const char* Code, const char* Utf8) {
+        Write(Folder, Code, QByteArray(Utf8));
+    }
 };
 
 TEST_F(LanguageFiles, LookupOrderAndFallbacks) {
     Write("Languages", "de",
           "cMAFCaption=\r\n=Anmeldung\r\n"
           "cMFSave=\r\n=Speichern\r\n"
-          "cMFHelp=\r\n=\r\n"           // "=" keeps English
-          "cMFAbout=\r\n= \r\n"         // "= " keeps English
+          "cMFHelp=\r\n=\r\n"              // "=" keeps English
+          "cMFAbout=\r\n= \r\n"            // "= " keeps English
           "cMFFile=\r\nno equals sign\r\n" // no "=": empty, keeps English
-          "CMFTRADE=\r\n=Handel\r\n"    // key in capitals
+          "CMFTRADE=\r\n=Handel\r\n"       // key in capitals
           "cMFReport=\r\n=Bericht\r\n"
-          "cMFReport=\r\n=Second\r\n"   // only the first key line counts
-          " cMFShow=\r\n=Zeigen\r\n"    // not trimmed: no key
-          "cMFPage=\r\n=Seite");        // last line without a line break
+          "cMFReport=\r\n=Second\r\n" // only the first key line counts
+          " cMFShow=\r\n=Zeigen\r\n"  // not trimmed: no key
+          "cMFPage=\r\n=Seite");      // last line without a line break
     Write("Config", "de", "cMFSave=\n=Sichern\ncMFReport=\n=\n");
 
     LoadLanguage(QStringLiteral("de"));
     EXPECT_EQ(cMAFCaption, "Anmeldung");
-    EXPECT_EQ(cMFSave, "Sichern");     // Config wins
-    EXPECT_EQ(cMFReport, "Report");    // Config wins even when empty: English, not the Languages text
+    EXPECT_EQ(cMFSave, "Sichern");  // Config wins
+    EXPECT_EQ(cMFReport, "Report"); // Config wins even when empty: English, not the Languages text
     EXPECT_EQ(cMFHelp, "Help");
     EXPECT_EQ(cMFAbout, "About");
     EXPECT_EQ(cMFFile, "File");
@@ -95,7 +97,9 @@ TEST_F(LanguageFiles, LineEnds) {
 }
 
 TEST_F(LanguageFiles, SwitchingLanguagesLeavesNoStaleTexts) {
-    Write("Languages", "ru", "\xEF\xBB\xBF" "cMFSave=\n=Сохранить\ncOPTHigh=\n=Выше\ncWCTTradePositionsFormComission=\n=Комиссия\n");
+    Write("Languages", "ru",
+          "\xEF\xBB\xBF"
+          "cMFSave=\n=Сохранить\ncOPTHigh=\n=Выше\ncWCTTradePositionsFormComission=\n=Комиссия\n");
     LoadLanguage(QStringLiteral("ru"));
     EXPECT_EQ(cMFSave, QString::fromUtf8("Сохранить"));
     EXPECT_EQ(OptionDirectionCaptions[0], QString::fromUtf8("Выше"));
@@ -120,7 +124,8 @@ TEST_F(LanguageFiles, SwitchingLanguagesLeavesNoStaleTexts) {
 }
 
 TEST_F(LanguageFiles, LaterKeyOfASharedVariableDecides) {
-    Write("Languages", "fr", "cWCTTradePositionsFormCommission=\n=Commission FR\ncOS_ClosedPendingOrder=\n=x\n");
+    Write("Languages", "fr",
+          "cWCTTradePositionsFormCommission=\n=Commission FR\ncOS_ClosedPendingOrder=\n=x\n");
     LoadLanguage(QStringLiteral("fr"));
     EXPECT_EQ(cWCTTradePositionsFormCommission, "Commission FR");
     EXPECT_EQ(cOS_ClosedByPendingOrder, "Closed by pending order");
@@ -141,7 +146,8 @@ TEST_F(LanguageFiles, UnknownCodesNeverBecomePaths) {
         EXPECT_EQ(cMFSave, "Save") << Code;
     }
     EXPECT_EQ(LanguageFilePath(QStringLiteral("de"), true), Dir.filePath(QStringLiteral("Config/de.ulng")));
-    EXPECT_EQ(LanguageFilePath(QStringLiteral("de"), false), Dir.filePath(QStringLiteral("Languages/de.ulng")));
+    EXPECT_EQ(LanguageFilePath(QStringLiteral("de"), false),
+              Dir.filePath(QStringLiteral("Languages/de.ulng")));
 }
 
 TEST_F(LanguageFiles, UnreadableFileRaises) {
