@@ -27,11 +27,17 @@ const TCaptionKey Keys[] = {
 
 } // namespace
 
-const TCaptionKey* CaptionKeys() { return Keys; }
+const TCaptionKey* CaptionKeys() {
+    return Keys;
+}
 
-std::size_t CaptionKeyCount() { return std::size(Keys); }
+std::size_t CaptionKeyCount() {
+    return std::size(Keys);
+}
 
 void RestoreDefaultCaptions() {
-    for (const TCaptionKey& K : Keys) *K.Variable = *K.EnglishDefault;
-    OptionDirectionCaptions = {cOPTHigh, cOPTLow, cOPTHigh, cOPTLow, cOPTTop, cOPTBottom, cOPTOutside, cOPTInside};
+    for (const TCaptionKey& K : Keys)
+        *K.Variable = *K.EnglishDefault;
+    OptionDirectionCaptions = {cOPTHigh, cOPTLow,    cOPTHigh,    cOPTLow,
+                               cOPTTop,  cOPTBottom, cOPTOutside, cOPTInside};
 }

@@ -6,7 +6,9 @@
 
 namespace {
 
-constexpr int Count(std::initializer_list<int> L) { return static_cast<int>(L.size()); }
+constexpr int Count(std::initializer_list<int> L) {
+    return static_cast<int>(L.size());
+}
 
 // Counted straight from the table, independent of the code that uses it.
 constexpr int CaptionVariables = Count({
@@ -50,8 +52,10 @@ TEST(Captions, SharedVariablesAreNamedByTheLaterKey) {
     const TCaptionKey* Keys = CaptionKeys();
     int Early = -1, Late = -1;
     for (std::size_t I = 0; I < CaptionKeyCount(); ++I) {
-        if (qstrcmp(Keys[I].Key, "cWCTTradePositionsFormComission") == 0) Early = int(I);
-        if (qstrcmp(Keys[I].Key, "cWCTTradePositionsFormCommission") == 0) Late = int(I);
+        if (qstrcmp(Keys[I].Key, "cWCTTradePositionsFormComission") == 0)
+            Early = int(I);
+        if (qstrcmp(Keys[I].Key, "cWCTTradePositionsFormCommission") == 0)
+            Late = int(I);
     }
     ASSERT_GE(Early, 0);
     ASSERT_GT(Late, Early);

@@ -1,0 +1,179 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+// The options tree behind every persisted setting: sections holding sections and options, saved as
+// nested object text ("profile.ini"). Main thread only; the tree has no lock.
+
+class EEnvirenmentSettingsException : public std::runtime_error {
+public:
+    explicit EEnvirenmentSettingsException(const QString& Message)
+        : std::runtime_error(Message.toStdString()), FMessage(Message) {}
+    const QString& Message() const { return FMessage; }
+
+private:
+    QString FMessage;
+};
+
+// A file that cannot be created for writing / opened for reading.
+class EFCreateError : public EEnvirenmentSettingsException {
+public:
+    using EEnvirenmentSettingsException::EEnvirenmentSettingsException;
+};
+class EFOpenError : public EEnvirenmentSettingsException {
+public:
+    using EEnvirenmentSettingsException::EEnvirenmentSettingsException;
+};
+
+class TOption;
+class TOptionsSection;
+
+// A node: owns its children in insertion order; its name is unique among its owner's children.
+// Deleting a node removes it from its owner.
+class TSimpleOption {
+public:
+    explicit TSimpleOption(TSimpleOption* AOwner = nullptr);
+    virtual ~TSimpleOption();
+    TSimpleOption(const TSimpleOption&) = delete;
+    TSimpleOption& operator=(const TSimpleOption&) = delete;
+
+    const QString& Name() const { return FName; }
+    // Throws when the name is not an identifier or another child of the owner has it.
+    void SetName(const QString& AName);
+    const QString& Caption() const { return FCaption; }
+    void SetCaption(const QString& ACaption) { FCaption = ACaption; }
+    virtual bool IsSection() const { return false; }
+    virtual const char* ClassName() const { return "TSimpleOption"; }
+
+    TSimpleOption* Owner() const { return FOwner; }
+    int ChildCount() const { return int(FChildren.size()); }
+    TSimpleOption* Child(int Index) const { return FChildren[std::size_t(Index)]; }
+
+    // The first child that is a T (or derived from it); nullptr when none.
+    template <class T> T* GetFirstChildOption() const {
+        for (TSimpleOption* C : FChildren)
+            if (auto* R = dynamic_cast<T*>(C))
+                return R;
+        return nullptr;
+    }
+    // The next node after this one among its owner's children that is of this node's class.
+    TSimpleOption* GetNextSiblingOption() const;
+
+    // "C" and the 32 upper-case hexadecimal digits of a new GUID.
+    static QString GenerateName();
+
+protected:
+    // True when Candidate is an instance of this node's class or of a class derived from it.
+    virtual bool IsOfMyClass(const TSimpleOption* Candidate) const { return Candidate != nullptr; }
+    // Takes ownership; detaches Node from a previous owner. Throws on a duplicate name or a cycle.
+    void InsertChild(TSimpleOption* Node);
+
+private:
+    friend class TOptionsTextReader;
+    void RemoveChild(TSimpleOption* Node);
+
+    QString FName;
+    QString FCaption;
+    TSimpleOption* FOwner = nullptr;
+    std::vector<TSimpleOption*> FChildren;
+    QHash<QString, TSimpleOption*> FChildByName; // case-folded names of the children
+};
+
+class TOption : public TSimpleOption {
+public:
+    explicit TOption(TSimpleOption* AOwner = nullptr) : TSimpleOption(AOwner) {}
+    const char* ClassName() const override { return "TOption"; }
+
+    // Text, integers and Booleans; Null() for a null value; an invalid QVariant is "empty".
+    const QVariant& Value() const { return FValue; }
+    void SetValue(const QVariant& AValue) { FValue = AValue; }
+    static QVariant Null() { return QVariant::fromValue(nullptr); }
+    static bool IsNull(const QVariant& V) { return V.metaType().id() == QMetaType::Nullptr; }
+
+    TOption* GetNextSiblingOption() const {
+        return static_cast<TOption*>(TSimpleOption::GetNextSiblingOption());
+    }
+
+protected:
+    bool IsOfMyClass(const TSimpleOption* Candidate) const override {
+        return dynamic_cast<const TOption*>(Candidate) != nullptr;
+    }
+
+private:
+    QVariant FValue;
+};
+
+class TOptionsSection : public TSimpleOption {
+public:
+    explicit TOptionsSection(TSimpleOption* AOwner = nullptr) : TSimpleOption(AOwner) {}
+    bool IsSection() const override { return true; }
+    const char* ClassName() const override { return "TOptionsSection"; }
+
+    TOption* AddOption(const QString& ACaption, const QVariant& AValue);
+    TOptionsSection* AddOptionsSection(const QString& ACaption);
+    // Appends an existing node (taking it from its previous owner); nullptr gives nullptr.
+    TSimpleOption* Add(TSimpleOption* SimpleOption);
+
+    TOption* FindOption(const QString& ACaption) const;
+    TOptionsSection* FindOptionsSection(const QString& ACaption) const;
+    // Value becomes the integer -1, then the option's value when the first child with the caption is
+    // an option.
+    bool TryToGetOption(const QString& ACaption, QVariant& Value) const;
+    // The last option child whose value equals Value.
+    TOption* FindOptionByValue(const QVariant& Value) const;
+    // A new root with the same caption and copies of every child; every copy gets a new name.
+    TOptionsSection* Clone() const;
+    // The child at Iterator (Iterator then moves past it) when it is a section captioned
+    // SectionName; nullptr otherwise.
+    static TOptionsSection* GetNextOptionWithSectionName(const TOptionsSection* Root, int& Iterator,
+                                                         const QString& SectionName);
+
+    TOptionsSection* GetNextSiblingOption() const {
+        return static_cast<TOptionsSection*>(TSimpleOption::GetNextSiblingOption());
+    }
+
+    // Writes this section and its subtree as text: a temporary file renamed over FileName. After a
+    // load of the same file that failed part-way, the original is first copied to a backup
+    // ("<file>.bak", or "<file>.<n>.bak" when that exists). Throws EFCreateError on failure.
+    // Only the text form exists: Binary must be false.
+    void SaveToFile(const QString& FileName, bool Binary = false);
+    // Reads the file into this section (after the children it has). A missing file shows the
+    // "file not found" notice and changes nothing. A malformed file keeps what was read completely
+    // before the error and returns false. Throws EFOpenError when the file cannot be read.
+    bool LoadFromFile(const QString& FileName, bool Binary = false);
+    // The reason of the last failed load; empty after a good one.
+    const QString& LastLoadError() const { return FLastLoadError; }
+
+protected:
+    bool IsOfMyClass(const TSimpleOption* Candidate) const override {
+        return dynamic_cast<const TOptionsSection*>(Candidate) != nullptr;
+    }
+
+private:
+    TSimpleOption* FirstWithCaption(const QString& ACaption) const;
+
+    QString FLastLoadError;
+    QString FFaultyLoadFile; // absolute path of a file whose load failed part-way, until backed up
+};
+
+// Text form of a tree: CR LF lines, two-blank indentation, strings in quoted runs and #codes.
+QByteArray OptionsToText(const TSimpleOption& Root);
+// Reads Text into Into (root name and caption replace Into's, nodes are appended to its children).
+// On a malformed text returns false with the reason in Error; the nodes read completely stay.
+bool OptionsFromText(QByteArrayView Text, TOptionsSection& Into, QString* Error = nullptr);
+
+// The message window, as the options tree needs it: a notice without buttons that closes itself
+// after HideDelay ms. Set by the main window; without one the notice goes to the log.
+using TOptionsNoticeHandler = std::function<void(const QString& MessageText, int HideDelay)>;
+void SetOptionsNoticeHandler(TOptionsNoticeHandler Handler);
+
+// Largest options file read, in bytes.
+constexpr qint64 MaxOptionsFileSize = 64 * 1024 * 1024;
