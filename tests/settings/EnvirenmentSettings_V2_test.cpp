@@ -27,10 +27,7 @@ void WriteAll(const QString& Path, const QByteArray& Bytes) {
 }
 
 QString Golden() {
-    const QString Here = QStringLiteral(KELM_TEST_DATA "/profile_golden.ini");
-    return QFile::exists(Here)
-               ? Here
-               : QDir::cleanPath(QStringLiteral(KELM_TEST_DATA "/../settings/data/profile_golden.ini"));
+    return QStringLiteral(KELM_TEST_DATA "/profile_golden.ini");
 }
 
 QString Hex(int N) {
