@@ -9,9 +9,13 @@
 
 namespace {
 
-QByteArray Hex(const char* Text) { return QByteArray::fromHex(Text); }
+QByteArray Hex(const char* Text) {
+    return QByteArray::fromHex(Text);
+}
 
-QByteArray Bytes(const TKelmBigInt& N) { return QByteArray(reinterpret_cast<const char*>(N.IntBuf()), N.Size()); }
+QByteArray Bytes(const TKelmBigInt& N) {
+    return QByteArray(reinterpret_cast<const char*>(N.IntBuf()), N.Size());
+}
 
 TKelmBigInt FromHexLE(const char* Text) {
     const QByteArray B = Hex(Text);
@@ -125,7 +129,8 @@ TEST(BigInt, Primes) {
         N.Trim();
         EXPECT_FALSE(N.IsComposite(10)) << P;
     }
-    for (uint32_t C : {1u, 4u, 2003u * 2011u, 561u /* Carmichael */, 2011u * 2017u /* no factor in the trial table */}) {
+    for (uint32_t C :
+         {1u, 4u, 2003u * 2011u, 561u /* Carmichael */, 2011u * 2017u /* no factor in the trial table */}) {
         TKelmBigInt N(4);
         N.CopyDWord(C);
         N.Trim();
@@ -149,10 +154,11 @@ TEST(RsaKeyText, HexTextsAreLittleEndian) {
         const char* Text;
         const char* Stored;
     } Cases[] = {
-        {"00112233445566778899aabbccddeeff0011223344", "00112233445566778899AABBCCDDEEFF"}, // 40 digits: 16 bytes
-        {"0102030405060708090a0b0c0d0e0f00", "0102030405060708090A0B0C0D0E0F"},       // trailing 00 trimmed
-        {"01 02:x03", "010203"},                                                       // non-digits dropped
-        {"abc", "AB0C"},                                                               // lone digit: its value
+        {"00112233445566778899aabbccddeeff0011223344",
+         "00112233445566778899AABBCCDDEEFF"},                                   // 40 digits: 16 bytes
+        {"0102030405060708090a0b0c0d0e0f00", "0102030405060708090A0B0C0D0E0F"}, // trailing 00 trimmed
+        {"01 02:x03", "010203"},                                                // non-digits dropped
+        {"abc", "AB0C"},                                                        // lone digit: its value
         {"", "00"},
     };
     for (const auto& C : Cases) {
@@ -182,7 +188,8 @@ TEST_F(RsaKeyPair, SixteenKeyBytesThroughSixtyFourAndBack) {
     // Each block on its own: three write 5 bytes, the last its data length.
     for (int B = 0; B < 4; ++B) {
         QByteArray One;
-        RSATransformStream(QByteArrayView(Enciphered).sliced(B * 16, 16), One, FromText, TKelmDirection::Decrypt);
+        RSATransformStream(QByteArrayView(Enciphered).sliced(B * 16, 16), One, FromText,
+                           TKelmDirection::Decrypt);
         EXPECT_EQ(One, AesKey.mid(B * 5, 5));
     }
 }
@@ -191,10 +198,13 @@ TEST_F(RsaKeyPair, DecipherErrors) {
     auto Block = [](const char* Top, int DataLen) {
         // Little-endian block: data bytes 0xD0.., separator, padding, then the given top bytes.
         QByteArray Y(16, 0);
-        for (int I = 0; I < DataLen; ++I) Y[I] = char(0xD0 + I);
-        for (int I = DataLen + 1; I < 14; ++I) Y[I] = char(0x55);
+        for (int I = 0; I < DataLen; ++I)
+            Y[I] = char(0xD0 + I);
+        for (int I = DataLen + 1; I < 14; ++I)
+            Y[I] = char(0x55);
         const QByteArray T = Hex(Top);
-        for (int I = 0; I < T.size(); ++I) Y[14 - I] = T[I];
+        for (int I = 0; I < T.size(); ++I)
+            Y[14 - I] = T[I];
         return BlockFor(Y);
     };
     QByteArray Out;
@@ -213,13 +223,15 @@ TEST_F(RsaKeyPair, DecipherErrors) {
     };
     for (const auto& C : Cases) {
         QByteArray Kept("kept");
-        EXPECT_EQ(ErrorOf([&] { RSATransformStream(C.Source, Kept, *Public, TKelmDirection::Decrypt); }), C.Error)
+        EXPECT_EQ(ErrorOf([&] { RSATransformStream(C.Source, Kept, *Public, TKelmDirection::Decrypt); }),
+                  C.Error)
             << C.Name;
         EXPECT_EQ(Kept, QByteArray("kept")) << C.Name;
     }
     TKelmRSAKey NoModulus(aks128);
-    EXPECT_EQ(ErrorOf([&] { RSATransformStream(QByteArray(16, 1), Out, NoModulus, TKelmDirection::Decrypt); }),
-              "No Number");
+    EXPECT_EQ(
+        ErrorOf([&] { RSATransformStream(QByteArray(16, 1), Out, NoModulus, TKelmDirection::Decrypt); }),
+        "No Number");
 }
 
 TEST(RsaKeyText, ShortModulusSplitsTheBlock) {
@@ -228,11 +240,13 @@ TEST(RsaKeyText, ShortModulusSplitsTheBlock) {
     K.SetModulusAsString(QStringLiteral("0102030405060708090a0b0c0d0e0f00"));
     K.SetExponentAsString(QStringLiteral("01")); // identity on pieces below the modulus
     QByteArray Y(16, 0);
-    for (int I = 0; I < 5; ++I) Y[I] = char(0xA0 + I);
-    for (int I = 6; I < 13; ++I) Y[I] = char(0x33);
-    Y[13] = 2;  // type byte of the low 14-byte piece ...
-    Y[14] = 0;  // ... which stays below the modulus
-    Y[15] = 0;  // the 1-byte piece 0 joins as one zero byte on top
+    for (int I = 0; I < 5; ++I)
+        Y[I] = char(0xA0 + I);
+    for (int I = 6; I < 13; ++I)
+        Y[I] = char(0x33);
+    Y[13] = 2; // type byte of the low 14-byte piece ...
+    Y[14] = 0; // ... which stays below the modulus
+    Y[15] = 0; // the 1-byte piece 0 joins as one zero byte on top
     QByteArray Out;
     EXPECT_EQ(ErrorOf([&] { RSATransformStream(Y, Out, K, TKelmDirection::Decrypt); }),
               "RSA decoding error: Invalid block type")
@@ -263,9 +277,14 @@ TEST_F(RsaKeyPair, KeyRecords) {
     TKelmRSAKey K(aks128);
     K.SetModulusAsString(QStringLiteral("8101"));
     K.SetExponentAsString(QStringLiteral("80"));
-    EXPECT_EQ(K.EncodeKeyRecord().toHex(), QByteArray("3008" "0203008101" "020180")) << "128 itself gets no zero byte";
+    EXPECT_EQ(K.EncodeKeyRecord().toHex(), QByteArray("3008"
+                                                      "0203008101"
+                                                      "020180"))
+        << "128 itself gets no zero byte";
     K.SetExponentAsString(QStringLiteral("C1"));
-    EXPECT_EQ(K.EncodeKeyRecord().toHex(), QByteArray("3009" "0203008101" "020200c1"));
+    EXPECT_EQ(K.EncodeKeyRecord().toHex(), QByteArray("3009"
+                                                      "0203008101"
+                                                      "020200c1"));
     TKelmRSAKey Back(aks128);
     Back.DecodeKeyRecord(K.EncodeKeyRecord());
     EXPECT_EQ(Back.ModulusAsString(), QStringLiteral("8101"));
@@ -273,15 +292,17 @@ TEST_F(RsaKeyPair, KeyRecords) {
     struct {
         QByteArray Record;
         std::string Error;
-    } Bad[] = {{Hex("3103020101"), "Invalid RSA Key"},
-               {QByteArray(), "Invalid RSA Key"},
-               {Hex("300602010103020101"), "Invalid Asymmetric Key"}, // second item is not an integer
-               {Hex("3006020101020501"), "Invalid Asymmetric Key"},   // length beyond the record
-               {Hex("3003020101"), "Invalid Asymmetric Key"},         // one item only
-               {Hex("301302110102030405060708090a0b0c0d0e0f1011020101"), "Invalid Asymmetric Key"}}; // 17 bytes
+    } Bad[] = {
+        {Hex("3103020101"), "Invalid RSA Key"},
+        {QByteArray(), "Invalid RSA Key"},
+        {Hex("300602010103020101"), "Invalid Asymmetric Key"}, // second item is not an integer
+        {Hex("3006020101020501"), "Invalid Asymmetric Key"},   // length beyond the record
+        {Hex("3003020101"), "Invalid Asymmetric Key"},         // one item only
+        {Hex("301302110102030405060708090a0b0c0d0e0f1011020101"), "Invalid Asymmetric Key"}}; // 17 bytes
     for (const auto& B : Bad) {
         TKelmRSAKey Target(aks128);
-        EXPECT_EQ(ErrorOf([&] { Target.DecodeKeyRecord(B.Record); }), B.Error) << B.Record.toHex().constData();
+        EXPECT_EQ(ErrorOf([&] { Target.DecodeKeyRecord(B.Record); }), B.Error)
+            << B.Record.toHex().constData();
     }
     QBuffer Huge;
     Huge.setData(QByteArray(4098, 0x30));

@@ -6,7 +6,8 @@ void GenerateTestRSAKeys(TKelmAsymKeySize Size, TKelmRSAKey& Public, TKelmRSAKey
         TKelmBigInt P(Half), Q(Half);
         P.RandomPrime(20);
         Q.RandomPrime(20);
-        if (P.Compare(Q) == 0) continue;
+        if (P.Compare(Q) == 0)
+            continue;
         TKelmBigInt N(2 * Half);
         N.Copy(P);
         N.Multiply(Q);
@@ -20,7 +21,8 @@ void GenerateTestRSAKeys(TKelmAsymKeySize Size, TKelmRSAKey& Public, TKelmRSAKey
         E.CopyDWord(65537);
         E.Trim();
         D.Copy(E);
-        if (!D.ModInv(Phi)) continue;
+        if (!D.ModInv(Phi))
+            continue;
         for (TKelmRSAKey* K : {&Public, &Private}) {
             K->SetKeySize(Size);
             K->Modulus().Copy(N);

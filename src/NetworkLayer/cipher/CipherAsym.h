@@ -11,7 +11,9 @@ enum TKelmAsymKeySize { aks128, aks256, aks512, aks768, aks1024 };
 
 // Modulus capacity and cipher block (16, 32, 64, 96, 128 bytes); the plain block is 11 bytes shorter.
 int AsymKeyBytes(TKelmAsymKeySize Size);
-inline int AsymPlainBytes(TKelmAsymKeySize Size) { return AsymKeyBytes(Size) - 11; }
+inline int AsymPlainBytes(TKelmAsymKeySize Size) {
+    return AsymKeyBytes(Size) - 11;
+}
 
 class TKelmAsymmetricKey {
 public:

@@ -14,12 +14,12 @@ class TKelmBigInt {
 public:
     explicit TKelmBigInt(int ALen = 64);
 
-    int Sign() const { return FSign; }         // 1 or -1
+    int Sign() const { return FSign; } // 1 or -1
     void SetSign(int Sign) { FSign = Sign < 0 ? -1 : 1; }
     const uint8_t* IntBuf() const { return FBuf.data(); }
-    int Size() const { return FLen; }          // used length
+    int Size() const { return FLen; } // used length
     int Capacity() const { return int(FBuf.size()); }
-    QString IntStr() const;                    // upper-case hex pairs, least significant first
+    QString IntStr() const; // upper-case hex pairs, least significant first
 
     void Clear();
     void Trim();

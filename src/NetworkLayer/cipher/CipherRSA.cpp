@@ -15,12 +15,14 @@ void TKelmRSAKey::SetNumberFromHex(TKelmBigInt& Number, const QString& Text) con
     std::vector<int> Digits;
     Digits.reserve(size_t(Text.size()));
     for (QChar C : Text)
-        if (const int V = HexDigitValue(C); V >= 0) Digits.push_back(V);
+        if (const int V = HexDigitValue(C); V >= 0)
+            Digits.push_back(V);
     std::vector<uint8_t> Buffer(size_t(KeyBytes), 0);
     const int N = int(std::min<qsizetype>(Text.size(), KeyBytes));
     for (int I = 0; I < N; ++I) {
         const size_t First = size_t(2 * I);
-        if (First >= Digits.size()) break;
+        if (First >= Digits.size())
+            break;
         if (First + 1 >= Digits.size()) {
             Buffer[size_t(I)] = uint8_t(Digits[First]);
             break;
@@ -31,8 +33,12 @@ void TKelmRSAKey::SetNumberFromHex(TKelmBigInt& Number, const QString& Text) con
     Number.Trim();
 }
 
-void TKelmRSAKey::SetModulusAsString(const QString& Text) { SetNumberFromHex(FModulus, Text); }
-void TKelmRSAKey::SetExponentAsString(const QString& Text) { SetNumberFromHex(FExponent, Text); }
+void TKelmRSAKey::SetModulusAsString(const QString& Text) {
+    SetNumberFromHex(FModulus, Text);
+}
+void TKelmRSAKey::SetExponentAsString(const QString& Text) {
+    SetNumberFromHex(FExponent, Text);
+}
 
 void TKelmRSAKey::Clear() {
     FModulus.CopyByte(0);
@@ -64,7 +70,8 @@ void PutLength(QByteArray& Out, qsizetype Len) {
 QByteArray IntegerItem(const TKelmBigInt& Number) {
     QByteArray Content;
     const auto* Bytes = reinterpret_cast<const char*>(Number.IntBuf());
-    if (Number.Size() > 0 && Number.IntBuf()[0] > 128) Content.append(char(0));
+    if (Number.Size() > 0 && Number.IntBuf()[0] > 128)
+        Content.append(char(0));
     Content.append(Bytes, Number.Size());
     QByteArray Item(1, char(0x02));
     PutLength(Item, Content.size());
@@ -76,7 +83,8 @@ struct TRecordReader {
     qsizetype Pos = 0;
 
     uint8_t Byte() {
-        if (Pos >= R.size()) throw EKelmCipherError(InvalidKey);
+        if (Pos >= R.size())
+            throw EKelmCipherError(InvalidKey);
         return uint8_t(R[Pos++]);
     }
     qsizetype Length() {
@@ -90,13 +98,16 @@ struct TRecordReader {
             Len = qsizetype(Byte()) << 8 | Byte();
         else
             throw EKelmCipherError(InvalidKey);
-        if (Len > R.size() - Pos) throw EKelmCipherError(InvalidKey);
+        if (Len > R.size() - Pos)
+            throw EKelmCipherError(InvalidKey);
         return Len;
     }
     void Integer(TKelmBigInt& Number, int KeyBytes) {
-        if (Byte() != 0x02) throw EKelmCipherError(InvalidKey);
+        if (Byte() != 0x02)
+            throw EKelmCipherError(InvalidKey);
         qsizetype Len = Length();
-        if (Len < 1) throw EKelmCipherError(InvalidKey);
+        if (Len < 1)
+            throw EKelmCipherError(InvalidKey);
         const char* Content = R.constData() + Pos;
         Pos += Len;
         if (Len > 1 && Content[0] == 0 && uint8_t(Content[1]) > 128) {
@@ -106,7 +117,8 @@ struct TRecordReader {
         TKelmBigInt Read{int(Len)};
         Read.CopyBuffer(Content, int(Len));
         Read.Trim();
-        if (Read.Size() > KeyBytes) throw EKelmCipherError(InvalidKey);
+        if (Read.Size() > KeyBytes)
+            throw EKelmCipherError(InvalidKey);
         Number.Copy(Read);
     }
 };
@@ -115,7 +127,8 @@ struct TRecordReader {
 // raised to the exponent; the results joined at their trimmed lengths.
 TKelmBigInt TransformBlock(const uint8_t* Block, int Len, const TKelmRSAKey& Key) {
     const int PieceLen = Key.Modulus().Size();
-    if (PieceLen < 1) throw EKelmCipherError("No Number");
+    if (PieceLen < 1)
+        throw EKelmCipherError("No Number");
     TKelmBigInt Result(Len + PieceLen);
     for (int Pos = 0; Pos < Len; Pos += PieceLen) {
         TKelmBigInt Piece(PieceLen);
@@ -129,26 +142,36 @@ TKelmBigInt TransformBlock(const uint8_t* Block, int Len, const TKelmRSAKey& Key
 // Data of a deciphered block (type byte, padding, zero separator, data from the top down).
 QByteArray UnpadBlock(const TKelmBigInt& Y, int PlainBytes) {
     const int Used = Y.Size();
-    if (Used < 11) throw EKelmCipherError("RSA decoding error: Block too small");
-    if (Used > 128) throw EKelmCipherError("RSA decoding error: Block too large");
+    if (Used < 11)
+        throw EKelmCipherError("RSA decoding error: Block too small");
+    if (Used > 128)
+        throw EKelmCipherError("RSA decoding error: Block too large");
     const uint8_t* B = Y.IntBuf();
-    if (B[Used - 1] != 1 && B[Used - 1] != 2) throw EKelmCipherError("RSA decoding error: Invalid block type");
+    if (B[Used - 1] != 1 && B[Used - 1] != 2)
+        throw EKelmCipherError("RSA decoding error: Invalid block type");
     int Separator = Used - 2;
-    while (Separator >= 0 && B[Separator] != 0) --Separator;
-    if (Separator < 0) throw EKelmCipherError("RSA decoding error: Invalid block format");
-    if (Separator > PlainBytes) throw EKelmCipherError("OutBlock size too small");
+    while (Separator >= 0 && B[Separator] != 0)
+        --Separator;
+    if (Separator < 0)
+        throw EKelmCipherError("RSA decoding error: Invalid block format");
+    if (Separator > PlainBytes)
+        throw EKelmCipherError("OutBlock size too small");
     return QByteArray(reinterpret_cast<const char*>(B), Separator);
 }
 
 QByteArray PadAndTransform(const uint8_t* Data, int Len, const TKelmRSAKey& Key, int CipherBytes) {
-    if (CipherBytes - Len < 11) throw EKelmCipherError("RSA encoding error: too much data for block");
+    if (CipherBytes - Len < 11)
+        throw EKelmCipherError("RSA encoding error: too much data for block");
     std::vector<uint8_t> X(size_t(CipherBytes), 0);
-    if (Len > 0) std::memcpy(X.data(), Data, size_t(Len));
+    if (Len > 0)
+        std::memcpy(X.data(), Data, size_t(Len));
     TKelmRandomGenerator Random;
-    for (int I = Len + 1; I < CipherBytes - 2; ++I) X[size_t(I)] = Random.RandomPaddingByte();
+    for (int I = Len + 1; I < CipherBytes - 2; ++I)
+        X[size_t(I)] = Random.RandomPaddingByte();
     X[size_t(CipherBytes - 2)] = 2; // X[Len] and the top byte stay zero
     const TKelmBigInt Y = TransformBlock(X.data(), CipherBytes, Key);
-    if (Y.Size() > CipherBytes) throw EKelmCipherError("OutBlock size too small");
+    if (Y.Size() > CipherBytes)
+        throw EKelmCipherError("OutBlock size too small");
     QByteArray Out(CipherBytes, 0);
     std::memcpy(Out.data(), Y.IntBuf(), size_t(Y.Size()));
     return Out;
@@ -161,13 +184,15 @@ QByteArray TKelmRSAKey::EncodeKeyRecord() const {
     QByteArray Record(1, char(0x30));
     PutLength(Record, Content.size());
     Record += Content;
-    if (Record.size() > 4096) throw EKelmCipherError(InvalidKey);
+    if (Record.size() > 4096)
+        throw EKelmCipherError(InvalidKey);
     return Record;
 }
 
 void TKelmRSAKey::DecodeKeyRecord(const QByteArray& Record) {
     TRecordReader R{Record};
-    if (Record.isEmpty() || uint8_t(Record[0]) != 0x30) throw EKelmCipherError("Invalid RSA Key");
+    if (Record.isEmpty() || uint8_t(Record[0]) != 0x30)
+        throw EKelmCipherError("Invalid RSA Key");
     R.Byte();
     R.Length();
     const int KeyBytes = AsymKeyBytes(FKeySize);
@@ -178,7 +203,8 @@ void TKelmRSAKey::DecodeKeyRecord(const QByteArray& Record) {
     FExponent.Copy(Exponent);
 }
 
-void RSATransformStream(QByteArrayView Source, QByteArray& Dest, const TKelmRSAKey& Key, TKelmDirection Direction) {
+void RSATransformStream(QByteArrayView Source, QByteArray& Dest, const TKelmRSAKey& Key,
+                        TKelmDirection Direction) {
     const int CipherBytes = AsymKeyBytes(Key.KeySize());
     const int PlainBytes = AsymPlainBytes(Key.KeySize());
     const bool Deciphering = Direction == TKelmDirection::Decrypt;
@@ -194,7 +220,8 @@ void RSATransformStream(QByteArrayView Source, QByteArray& Dest, const TKelmRSAK
         const bool Last = B + 1 == Blocks;
         if (Deciphering) {
             QByteArray Data = UnpadBlock(TransformBlock(InBlock.data(), CipherBytes, Key), PlainBytes);
-            if (!Last) Data.append(QByteArray(PlainBytes - Data.size(), 0)); // fixed-size write, zero-filled
+            if (!Last)
+                Data.append(QByteArray(PlainBytes - Data.size(), 0)); // fixed-size write, zero-filled
             Dest.append(Data);
         } else {
             Dest.append(PadAndTransform(InBlock.data(), Take, Key, CipherBytes));

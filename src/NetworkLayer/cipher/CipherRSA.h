@@ -58,4 +58,5 @@ private:
 // with random non-zero bytes. Raises EKelmCipherError with the "RSA encoding error: ...",
 // "RSA decoding error: ..." and "OutBlock size too small" messages; Dest keeps the blocks written
 // before the failing one.
-void RSATransformStream(QByteArrayView Source, QByteArray& Dest, const TKelmRSAKey& Key, TKelmDirection Direction);
+void RSATransformStream(QByteArrayView Source, QByteArray& Dest, const TKelmRSAKey& Key,
+                        TKelmDirection Direction);
