@@ -210,6 +210,13 @@ TEST_F(RsaKeyPair, DecipherErrors) {
     QByteArray Out;
     RSATransformStream(Block("02", 5), Out, *Public, TKelmDirection::Decrypt);
     EXPECT_EQ(Out, Hex("d0d1d2d3d4"));
+    // A short block before the last one still writes 5 bytes: zeros, not bytes of the block before.
+    Out.clear();
+    RSATransformStream(Block("02", 5) + Block("02", 2) + Block("02", 1), Out, *Public,
+                       TKelmDirection::Decrypt);
+    EXPECT_EQ(Out, Hex("d0d1d2d3d4"
+                       "d0d1000000"
+                       "d0"));
 
     struct {
         const char* Name;
