@@ -11,7 +11,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <map>
 
 namespace Structure {
 
@@ -171,8 +170,21 @@ int RoundHalfEven(double Value) {
     return int(R);
 }
 
+namespace {
+// Nearest integer, halves to even, in extended precision (adding and taking away 2^63 leaves the
+// default rounding of the FPU to do the work; cheaper than the library call on hot sums).
+long double RintExtended(long double X) {
+    if (!(std::fabs(X) < 0x1p62L)) {
+        return std::nearbyintl(X);
+    }
+    const long double Shift = X >= 0 ? 0x1p63L : -0x1p63L;
+    volatile long double T = X + Shift;
+    return T - Shift;
+}
+} // namespace
+
 long double RoundCentsEven(long double Value) {
-    return std::nearbyintl(Value * 100.0L) * 0.01L;
+    return RintExtended(Value * 100.0L) * 0.01L;
 }
 
 long double RoundCentsAway(long double Value) {
@@ -896,30 +908,52 @@ TSymbolCoverageMarginStrategy StrategyOf(const QString& SymbolName) {
 
 double TPositions::Margin() const {
     struct TSides {
+        const TSymbol* Symbol;
         QString Name;
         double Buy = 0;
         double Sell = 0;
     };
-    // Keyed by the upper-cased name: names compare without regard to case, in ascending order.
-    std::map<QString, TSides> BySymbol;
+    // Running sums per symbol object first (cheap), merged by name below. Most accounts hold few
+    // symbols, so a short list beats a map here.
+    // Reused scratch list: the sums of many accounts are taken one after another.
+    thread_local std::vector<TSides> Sums;
+    Sums.clear();
+    size_t Last = 0;
     for (const auto& E : FItems) {
         const TPosition* P = E.Obj.get();
-        const QString Name = P->SymbolName();
-        TSides& Sides = BySymbol[Name.toUpper()];
-        if (Sides.Name.isEmpty()) {
-            Sides.Name = Name;
+        const TSymbol* S = P->Symbol.get();
+        if (Last >= Sums.size() || Sums[Last].Symbol != S) {
+            Last = 0;
+            while (Last < Sums.size() && Sums[Last].Symbol != S) {
+                ++Last;
+            }
+            if (Last == Sums.size()) {
+                Sums.push_back(TSides{S, S ? S->SymbolName() : QString()});
+            }
         }
         if (P->PositionType == 105) {
-            Sides.Buy += P->Margin;
+            Sums[Last].Buy += P->Margin;
         } else if (P->PositionType == 104) {
-            Sides.Sell += P->Margin;
+            Sums[Last].Sell += P->Margin;
         }
     }
+    // Names compare without regard to case and are taken in ascending order.
+    if (Sums.size() > 1) {
+        std::stable_sort(Sums.begin(), Sums.end(), [](const TSides& A, const TSides& B) {
+            return A.Name.compare(B.Name, Qt::CaseInsensitive) < 0;
+        });
+    }
     long double Total = 0;
-    for (const auto& [Key, Sides] : BySymbol) {
-        const double Buy = Sides.Buy;
-        const double Sell = Sides.Sell;
-        switch (StrategyOf(Sides.Name)) {
+    for (size_t I = 0; I < Sums.size();) {
+        double Buy = Sums[I].Buy;
+        double Sell = Sums[I].Sell;
+        size_t J = I + 1;
+        while (J < Sums.size() && Sums[J].Name.compare(Sums[I].Name, Qt::CaseInsensitive) == 0) {
+            Buy += Sums[J].Buy;
+            Sell += Sums[J].Sell;
+            ++J;
+        }
+        switch (StrategyOf(Sums[I].Name)) {
         case cmsOff:
             Total += (long double)Buy + Sell;
             break;
@@ -935,6 +969,7 @@ double TPositions::Margin() const {
         default:
             break;
         }
+        I = J;
     }
     return double(RoundCentsEven(Total));
 }
