@@ -1,13 +1,13 @@
 #pragma once
 
+#include "ClientLayer/all_codes_Unit.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
-
-using TDateTime = double;
 
 // Prices cross the wire as 32-bit integers: price times 10^Digits, halves to even.
 // The symbol name is accepted for the callers' convenience and not used.
