@@ -304,7 +304,7 @@ TFormattedPrice TSymbol::SplitPrice(double Price) const {
     return R;
 }
 
-::TSymbolGroup* TSymbol::SymbolGroup() const {
+std::shared_ptr<::TSymbolGroup> TSymbol::SymbolGroup() const {
     return SymbolGroupByID(SymbolGroupID);
 }
 

@@ -54,13 +54,12 @@ extern std::recursive_mutex StructureLock;
 // Small types of the module
 
 enum TToolDirection : uint8_t { tdUp, tdDown, tdEmpty };
-enum TPriceStrategy : uint8_t { psFree, psProf, psAdaptive };
-enum TSettingConnectMobileApp : uint8_t {
-    cmaForbidden,
-    cmaAllowed,
-    cmaAllowedBeforeReconnection,
-    cmaForbiddenBeforeReconnection
-};
+using Unit_QueryTypes::TPriceStrategy;
+using Unit_QueryTypes::TSettingConnectMobileApp;
+using Unit_QueryTypes::TSymbolCoverageMarginStrategy;
+using enum Unit_QueryTypes::TPriceStrategy;
+using enum Unit_QueryTypes::TSettingConnectMobileApp;
+using enum Unit_QueryTypes::TSymbolCoverageMarginStrategy;
 enum TAdditionalParameter : uint8_t {
     apMargin,
     apVolume,
@@ -227,7 +226,7 @@ public:
     int Spread() const;
     // The symbol group of SymbolGroupID in the global symbol groups; none when there is none. The
     // reference stays valid only until the groups are rebuilt.
-    ::TSymbolGroup* SymbolGroup() const;
+    std::shared_ptr<::TSymbolGroup> SymbolGroup() const;
     QString SymbolGroupName() const;
     TFormattedPrice FormattedBid() const { return SplitPrice(FBid); }
     TFormattedPrice FormattedAsk() const { return SplitPrice(FAsk); }
@@ -1118,8 +1117,13 @@ public:
     std::vector<TDeal*> RiskDeskDeals;
     std::vector<TExecutedOrder*> ExecutedOrders;
     TServerMonitorInfo ServerMonitorInfo;
+    std::vector<Unit_QueryTypes::TDataFeed> DataFeeds;
+    std::vector<Unit_QueryTypes::TAllowedIPDiapason> IPDiapasons;
     TJournalFilesInfo JournalFilesInfo;
+    std::vector<Unit_QueryTypes::TPrototypeServer> PrototypeServers;
     std::vector<TOptionDeal> RiskDeskOptionDeals;
+    std::vector<Unit_QueryTypes::TRiskDeskAccount> RiskDeskAccounts;
+    std::vector<Unit_QueryTypes::TRiskDeskSymbol> RiskDeskSymbols;
     std::vector<TExecutedOrder*> AlgoExecutedOrders;
     std::vector<TDeal*> AlgoDeals;
     int TradersCount = 0;
