@@ -4,6 +4,7 @@
 // ratio can be read off.
 
 #include "model/Structure.h"
+#include "model/nlSymbolsList.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,15 @@ struct TBenchModel {
     TGroup* Group = nullptr;
 
     explicit TBenchModel(int Accounts, int PositionsPerAccount, int SymbolCount) {
+        // The server symbol list with the three coverage margin strategies in turn.
+        auto List = std::make_shared<nlSymbolsList::TSymbolsList>();
+        for (int S = 0; S < SymbolCount; ++S) {
+            nlSymbolsList::TSymbol* Server = List->AddSymbol(QStringLiteral("SYM%1").arg(S));
+            Server->Digits = 5;
+            Server->ContractSize = 100000;
+            Server->CoverageMarginStrategy = Unit_QueryTypes::TSymbolCoverageMarginStrategy(S % 3);
+        }
+        nlSymbolsList::SetSymbolsList(List);
         for (int S = 0; S < SymbolCount; ++S) {
             auto* Symbol = new TSymbol;
             Symbol->SetSymbolName(QStringLiteral("SYM%1").arg(S));
@@ -111,12 +121,21 @@ void BM_FilterProfitByPosition_100000Accounts(benchmark::State& State) {
     }
 }
 
+void BM_PositionByID_100000Accounts(benchmark::State& State) {
+    TData& Data = ManyAccounts().Data;
+    int ID = 1;
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Data.PositionByID(ID));
+        ID = ID % 100000 + 1;
+    }
+}
+
 void BM_MainFilterLookupByID_100000Accounts(benchmark::State& State) {
     TMainFilter* Main = ManyAccounts().Data.MainFilter();
     int ID = 1;
     for (auto _ : State) {
         benchmark::DoNotOptimize(Main->TraderByID(ID));
-        ID = ID % 100000 + 7919 % 100000;
+        ID = ID % 100000 + 1;
     }
 }
 
@@ -128,6 +147,7 @@ BENCHMARK(BM_AccountMargin_1000Positions50Symbols)->Unit(benchmark::kMicrosecond
 BENCHMARK(BM_Baseline_SumOf100000Doubles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilterPladge_100000Accounts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilterProfitByPosition_100000Accounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PositionByID_100000Accounts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MainFilterLookupByID_100000Accounts)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

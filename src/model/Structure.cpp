@@ -839,6 +839,32 @@ QString TPendingOrder::AdditionalParameters() const {
 // ---------------------------------------------------------------------------------------------
 // Position lists
 
+void TPositions::AttachIndex(TOrderIDIndex<TPosition>* Index) {
+    if (FIDIndex == Index) {
+        return;
+    }
+    if (FIDIndex) {
+        ForEach([this](TPosition* P) { FIDIndex->Remove(P); });
+    }
+    FIDIndex = Index;
+    if (FIDIndex) {
+        ForEach([this](TPosition* P) { FIDIndex->Add(P); });
+    }
+}
+
+void TPendingOrders::AttachIndex(TOrderIDIndex<TPendingOrder>* Index) {
+    if (FIDIndex == Index) {
+        return;
+    }
+    if (FIDIndex) {
+        ForEach([this](TPendingOrder* P) { FIDIndex->Remove(P); });
+    }
+    FIDIndex = Index;
+    if (FIDIndex) {
+        ForEach([this](TPendingOrder* P) { FIDIndex->Add(P); });
+    }
+}
+
 bool TPositions::IsPositionAdded(TPosition* Position) {
     if (!Position || ByID(Position->ID())) {
         return false;
@@ -1308,6 +1334,7 @@ void TFilter::Insert(const QString& Key, TTrader* Trader) {
     }
     FTraders.push_back(std::move(E));
     FByID.insert(Trader->ID(), TLink<TTrader>(Trader));
+    Adopt(Trader);
 }
 
 void TFilter::DropDead() {
@@ -1345,6 +1372,7 @@ TTrader* TFilter::AddTrader(int ID) {
     E.Own.reset(Trader); // a filter that does not own its accounts still owns one it made
     FTraders.push_back(std::move(E));
     FByID.insert(ID, TLink<TTrader>(Trader));
+    Adopt(Trader);
     return Trader;
 }
 
@@ -1364,6 +1392,9 @@ void TFilter::RemoveAt(size_t Index) {
             FByID.insert(ID, TLink<TTrader>(T));
             break;
         }
+    }
+    if (TTrader* T = Gone.Get()) {
+        Release(T);
     }
     Gone.Own.reset();
 }
@@ -1389,6 +1420,9 @@ void TFilter::Delete(int ID) {
 void TFilter::FreeAllFromLast() {
     FByID.clear();
     for (size_t I = FTraders.size(); I-- > 0;) {
+        if (TTrader* T = FTraders[I].Get()) {
+            Release(T);
+        }
         FTraders[I].Own.reset();
     }
     FTraders.clear();
@@ -1491,6 +1525,48 @@ void TMainFilter::Clear() {
         FOnlineClients->Clear();
     }
     FreeAllFromLast();
+}
+
+void TMainFilter::Adopt(TTrader* Trader) {
+    Trader->Positions->AttachIndex(&FPositionIndex);
+    Trader->PendingOrders->AttachIndex(&FOrderIndex);
+}
+
+void TMainFilter::Release(TTrader* Trader) {
+    Trader->Positions->AttachIndex(nullptr);
+    Trader->PendingOrders->AttachIndex(nullptr);
+}
+
+template <class T> T* TMainFilter::FirstInFilterOrder(std::vector<T*> Candidates, int ID) const {
+    std::erase_if(Candidates, [ID](const T* O) { return O->ID() != ID; });
+    if (Candidates.size() <= 1) {
+        return Candidates.empty() ? nullptr : Candidates.front();
+    }
+    // The same ID in several accounts: the first account in filter order wins.
+    for (const TEntry& E : FTraders) {
+        if (const TTrader* Trader = E.Get()) {
+            for (T* O : Candidates) {
+                if constexpr (std::is_same_v<T, TPosition>) {
+                    if (Trader->Positions->ByID(ID) == O) {
+                        return O;
+                    }
+                } else {
+                    if (Trader->PendingOrders->ByID(ID) == O) {
+                        return O;
+                    }
+                }
+            }
+        }
+    }
+    return Candidates.front();
+}
+
+TPosition* TMainFilter::PositionByID(int ID) const {
+    return FirstInFilterOrder(FPositionIndex.Candidates(ID), ID);
+}
+
+TPendingOrder* TMainFilter::OrderByID(int ID) const {
+    return FirstInFilterOrder(FOrderIndex.Candidates(ID), ID);
 }
 
 TFilters::TFilters() {
@@ -1663,27 +1739,11 @@ TData::~TData() {
 }
 
 TPosition* TData::PositionByID(int ID) const {
-    const TMainFilter* Main = MainFilter();
-    for (int I = 0; I < Main->Count(); ++I) {
-        if (const TTrader* T = Main->GetTrader(I)) {
-            if (TPosition* P = T->Positions->ByID(ID)) {
-                return P;
-            }
-        }
-    }
-    return nullptr;
+    return MainFilter()->PositionByID(ID);
 }
 
 TPendingOrder* TData::OrderByID(int ID) const {
-    const TMainFilter* Main = MainFilter();
-    for (int I = 0; I < Main->Count(); ++I) {
-        if (const TTrader* T = Main->GetTrader(I)) {
-            if (TPendingOrder* P = T->PendingOrders->ByID(ID)) {
-                return P;
-            }
-        }
-    }
-    return nullptr;
+    return MainFilter()->OrderByID(ID);
 }
 
 TDeal* TData::RiskDeskDealByID(int ID) const {

@@ -185,6 +185,10 @@ protected:
         std::unique_ptr<T> Obj;
     };
     void RemoveAt(size_t Index);
+    // Called for an element that joins the list, and for one about to leave it (not from the base
+    // destructor: a derived list that needs the call clears itself in its own destructor).
+    virtual void ItemAdded(T*) {}
+    virtual void ItemRemoving(T*) {}
     // Reorders the elements (keys follow their objects).
     template <class Less> void StableSortBy(Less&& L);
 
@@ -620,9 +624,43 @@ private:
 void GetPricesByPositionType(const TSymbol* Symbol, const TSymbol* DepositSymbol, uint8_t PositionType,
                              double& QuotePrice, double& DepositPrice, int& QuoteSymbolLocation);
 
+// Positions or pending orders of every account of the main filter by ID, so that a lookup by ID
+// does not walk the accounts. Kept by the lists of the accounts the main filter holds.
+template <class T> class TOrderIDIndex {
+public:
+    void Add(T* Order) {
+        const int ID = Order->ID();
+        FRegistered.insert(Order, ID);
+        FByID[ID].push_back(Order);
+    }
+    void Remove(T* Order) {
+        auto Reg = FRegistered.find(Order);
+        if (Reg == FRegistered.end()) {
+            return;
+        }
+        auto It = FByID.find(Reg.value());
+        if (It != FByID.end()) {
+            std::erase(It.value(), Order);
+            if (It.value().empty()) {
+                FByID.erase(It);
+            }
+        }
+        FRegistered.erase(Reg);
+    }
+    // Every order registered under that ID, in the order they were added.
+    std::vector<T*> Candidates(int ID) const { return FByID.value(ID); }
+
+private:
+    QHash<int, std::vector<T*>> FByID;
+    QHash<T*, int> FRegistered; // the ID each order was registered under
+};
+
 class TPositions : public TKELMObjectList<TPosition> {
 public:
     explicit TPositions(TTrader* AClient = nullptr) : Client(AClient) {}
+    ~TPositions() override { Clear(); }
+    // Registers the positions with the main filter's index (none: unregisters them).
+    void AttachIndex(TOrderIDIndex<TPosition>* Index);
 
     // Takes ownership only when added (no position with that ID yet).
     bool IsPositionAdded(TPosition* Position);
@@ -653,15 +691,47 @@ public:
     TTrader* Client = nullptr;
     double CurrentBalance = 0;
     double Locked = 0;
+
+protected:
+    void ItemAdded(TPosition* Item) override {
+        if (FIDIndex) {
+            FIDIndex->Add(Item);
+        }
+    }
+    void ItemRemoving(TPosition* Item) override {
+        if (FIDIndex) {
+            FIDIndex->Remove(Item);
+        }
+    }
+
+private:
+    TOrderIDIndex<TPosition>* FIDIndex = nullptr;
 };
 
 class TPendingOrders : public TKELMObjectList<TPendingOrder> {
 public:
+    ~TPendingOrders() override { Clear(); }
+    void AttachIndex(TOrderIDIndex<TPendingOrder>* Index);
     bool IsPendingOrderAdded(TPendingOrder* PendingOrder);
     TPendingOrder* ByID(int ID) const { return ObjectByKey(QString::number(ID)); }
     int IndexByID(int ID) const { return IndexOfKey(QString::number(ID)); }
     void DeleteByID(int ID) { DeleteFromObjectListByID(QString::number(ID)); }
     TPendingOrder* Pattern(int Index) const { return At(Index); }
+
+protected:
+    void ItemAdded(TPendingOrder* Item) override {
+        if (FIDIndex) {
+            FIDIndex->Add(Item);
+        }
+    }
+    void ItemRemoving(TPendingOrder* Item) override {
+        if (FIDIndex) {
+            FIDIndex->Remove(Item);
+        }
+    }
+
+private:
+    TOrderIDIndex<TPendingOrder>* FIDIndex = nullptr;
 };
 
 class THedgePositions : public TKELMObjectList<TCoveragePosition> {
@@ -891,6 +961,9 @@ protected:
     };
     void Insert(const QString& Key, TTrader* Trader);
     void RemoveAt(size_t Index);
+    // An account joins (Adopt) or leaves (Release) this filter's list.
+    virtual void Adopt(TTrader*) {}
+    virtual void Release(TTrader*) {}
     void FreeAllFromLast();
     void DropDead();
 
@@ -914,6 +987,20 @@ public:
     // Forgets every account. The main filter owns its accounts, so they are freed here, and the
     // sub-filters are emptied in the same step.
     void Clear() override;
+
+    // The open position (pending order) of that ID: the one of the first account in filter order
+    // when several accounts hold the ID; none when no account does.
+    TPosition* PositionByID(int ID) const;
+    TPendingOrder* OrderByID(int ID) const;
+
+protected:
+    void Adopt(TTrader* Trader) override;
+    void Release(TTrader* Trader) override;
+
+private:
+    template <class T> T* FirstInFilterOrder(std::vector<T*> Candidates, int ID) const;
+    TOrderIDIndex<TPosition> FPositionIndex;
+    TOrderIDIndex<TPendingOrder> FOrderIndex;
 };
 
 class TFilters : public TKELMObjectList<TFilter> {
@@ -1157,6 +1244,7 @@ template <class T> T* TKELMObjectList<T>::AddOwned(const QString& ID, std::uniqu
     if (!FIndex.contains(Upper)) {
         FIndex.insert(Upper, Raw);
     }
+    ItemAdded(Raw);
     return Raw;
 }
 
@@ -1174,6 +1262,7 @@ template <class T> int TKELMObjectList<T>::IndexOfKey(const QString& ID) const {
 }
 
 template <class T> void TKELMObjectList<T>::RemoveAt(size_t Index) {
+    ItemRemoving(FItems[Index].Obj.get());
     std::unique_ptr<T> Gone = std::move(FItems[Index].Obj);
     const QString Upper = FItems[Index].Key.toUpper();
     FItems.erase(FItems.begin() + std::ptrdiff_t(Index));
@@ -1204,6 +1293,9 @@ template <class T> void TKELMObjectList<T>::DeleteFromObjectListByID(const QStri
 }
 
 template <class T> void TKELMObjectList<T>::Clear() {
+    for (const TEntry& E : FItems) {
+        ItemRemoving(E.Obj.get());
+    }
     FIndex.clear();
     std::vector<TEntry> Gone;
     Gone.swap(FItems);

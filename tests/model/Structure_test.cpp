@@ -651,6 +651,22 @@ TEST(Data, PositionByIDTakesTheFirstAccountInFilterOrder) {
     A->Positions->IsPositionAdded(PA);
     EXPECT_EQ(Data.PositionByID(50), PA);
     EXPECT_EQ(Data.PositionByID(51), nullptr);
+
+    // The index follows removals and freed accounts.
+    A->Positions->DeleteFromObjectListByID(QStringLiteral("50"));
+    EXPECT_EQ(Data.PositionByID(50), PB);
+    B->PendingOrders->IsPendingOrderAdded(new TPendingOrder(60));
+    EXPECT_EQ(Data.OrderByID(60), B->PendingOrders->ByID(60));
+    Data.MainFilter()->Delete(2);
+    EXPECT_EQ(Data.PositionByID(50), nullptr);
+    EXPECT_EQ(Data.OrderByID(60), nullptr);
+    // An account with positions joins later: its positions are found too.
+    auto* Late = new TTrader(3);
+    Late->Positions->IsPositionAdded(MakePosition(70, nullptr, 104));
+    Data.MainFilter()->AddTrader(Late);
+    EXPECT_EQ(Data.PositionByID(70), Late->Positions->ByID(70));
+    Data.Filters()->Clear();
+    EXPECT_EQ(Data.PositionByID(70), nullptr);
 }
 
 // Rebuilding symbols or groups must not leave pointers at the freed ones.
