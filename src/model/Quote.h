@@ -80,7 +80,7 @@ public:
     static std::optional<TKELMQuote> FromQuoteBlock(const QByteArray& Block, const TQuoteBlockLayout& Layout);
 
 private:
-    int Delay = 50; // kept for the record layout; nothing reads it
+    [[maybe_unused]] int Delay = 50; // kept for the record layout; nothing reads it
 };
 
 // The message code of a quote frame.

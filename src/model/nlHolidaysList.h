@@ -31,7 +31,7 @@ private:
     QString FName;
     TDateTime FStartDate = 0;
     TDateTime FEndDate = 0;
-    const TDateTime* FServerDateTime = nullptr;
+    [[maybe_unused]] const TDateTime* FServerDateTime = nullptr;
 };
 
 // The table of holidays by ID. Holidays are shared: a symbol group that still refers to a holiday
