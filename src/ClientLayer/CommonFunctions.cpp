@@ -1,0 +1,103 @@
+#include "ClientLayer/CommonFunctions.h"
+
+QStringList NearOpenPriceMarks;
+
+bool IsWhiteSpaceOnly(const QString& Text) {
+    // QChar::isSpace covers tab to carriage return, space, 133, 160 and the Unicode separators.
+    return !Text.isEmpty() && std::all_of(Text.begin(), Text.end(), [](QChar C) { return C.isSpace(); });
+}
+
+bool TryTextToInt(const QString& Text, int& Value) {
+    qsizetype I = 0;
+    bool Negative = false;
+    if (I < Text.size() && (Text[I] == QLatin1Char('+') || Text[I] == QLatin1Char('-'))) {
+        Negative = Text[I] == QLatin1Char('-');
+        ++I;
+    }
+    if (I == Text.size())
+        return false;
+    long long Result = 0;
+    for (; I < Text.size(); ++I) {
+        const char16_t C = Text[I].unicode();
+        if (C < u'0' || C > u'9')
+            return false;
+        Result = Result * 10 + (C - u'0');
+        if (Result > 2147483648LL)
+            return false;
+    }
+    if (Negative)
+        Result = -Result;
+    if (Result > 2147483647LL)
+        return false;
+    Value = static_cast<int>(Result);
+    return true;
+}
+
+bool IsIntegerText(const QString& Text) {
+    int Value = 0;
+    return TryTextToInt(Text, Value);
+}
+
+void NormalizeDecimalSeparators(QString& Text, const QLocale& Locale) {
+    const QString Separator = Locale.decimalPoint();
+    if (Separator.isEmpty())
+        return;
+    for (qsizetype I = 0; I + 1 < Text.size(); ++I) {
+        const QChar C = Text[I];
+        if (C < QLatin1Char('0') || C > QLatin1Char('9'))
+            Text[I] = Separator[0];
+    }
+}
+
+namespace {
+
+bool SameTextAscii(const QString& A, const QString& B) {
+    if (A.size() != B.size())
+        return false;
+    for (qsizetype I = 0; I < A.size(); ++I) {
+        char16_t X = A[I].unicode(), Y = B[I].unicode();
+        if (X >= u'a' && X <= u'z')
+            X -= 32;
+        if (Y >= u'a' && Y <= u'z')
+            Y -= 32;
+        if (X != Y)
+            return false;
+    }
+    return true;
+}
+
+QString IPSortKey(const QString& Address) {
+    const QStringList Parts = Address.split(QLatin1Char('.'));
+    if (Parts.size() != 4)
+        return QStringLiteral("a");
+    QString Key;
+    for (const QString& Part : Parts)
+        Key += Part.rightJustified(3, QLatin1Char('0'));
+    return Key;
+}
+
+QString MarkText(int ID, int TypeCode) {
+    return QString::number(ID) + QLatin1Char('_') + QString::number(TypeCode);
+}
+
+} // namespace
+
+int IndexOfTextCI(const QString& Text, const QStringList& Items) {
+    for (qsizetype I = 0; I < Items.size(); ++I)
+        if (SameTextAscii(Text, Items[I]))
+            return static_cast<int>(I);
+    return -1;
+}
+
+int CompareIPAddresses(const QString& A, const QString& B) {
+    const int Order = QString::compare(IPSortKey(A), IPSortKey(B), Qt::CaseSensitive);
+    return Order < 0 ? -1 : (Order > 0 ? 1 : 0);
+}
+
+int MarkedNearOpenPriceIndex(int ID, int TypeCode, const QStringList& Marks) {
+    return static_cast<int>(Marks.indexOf(MarkText(ID, TypeCode)));
+}
+
+bool IsMarkedNearOpenPrice(int ID, int TypeCode, const QStringList& Marks) {
+    return MarkedNearOpenPriceIndex(ID, TypeCode, Marks) >= 0;
+}

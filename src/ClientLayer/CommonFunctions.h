@@ -1,0 +1,35 @@
+#pragma once
+
+// Small shared routines of the windows that need no window.
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+
+// True for a non-empty text made only of white space.
+bool IsWhiteSpaceOnly(const QString& Text);
+// True when the text is a 32-bit integer in decimal, optionally signed.
+bool IsIntegerText(const QString& Text);
+// The decimal integer value of Text, when IsIntegerText holds.
+bool TryTextToInt(const QString& Text, int& Value);
+// Every character but a digit, except the last character, becomes the locale's decimal separator.
+void NormalizeDecimalSeparators(QString& Text, const QLocale& Locale = QLocale());
+// Index of the first item equal to Text ignoring ASCII letter case; -1 when none.
+int IndexOfTextCI(const QString& Text, const QStringList& Items);
+// -1, 0 or 1. Each part of a four-part address is padded to three digits, so addresses sort
+// numerically; anything else sorts after every well-formed address.
+int CompareIPAddresses(const QString& A, const QString& B);
+
+// Journal-file entries (any record with a FileDate), newest first; equal dates keep their order.
+template <class TJournalFiles> void SortJournalFilesByDate(TJournalFiles& Files) {
+    std::stable_sort(Files.begin(), Files.end(),
+                     [](const auto& L, const auto& R) { return L.FileDate > R.FileDate; });
+}
+
+// The grids' shared list of positions and orders marked as within the stop level of their opening
+// price: each entry is the decimal ID, "_" and the decimal type code. Main thread only.
+extern QStringList NearOpenPriceMarks;
+int MarkedNearOpenPriceIndex(int ID, int TypeCode, const QStringList& Marks = NearOpenPriceMarks);
+bool IsMarkedNearOpenPrice(int ID, int TypeCode, const QStringList& Marks = NearOpenPriceMarks);
