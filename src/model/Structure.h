@@ -927,8 +927,8 @@ public:
     bool OwnsObjects() const { return FOwns; }
 
     void CreateFilters();
-    // Adds the account unless its ID is present. An owning filter takes ownership of an account it
-    // adds (and frees one it refuses).
+    // Adds the account unless a live account of its ID is present. An owning filter takes ownership
+    // of an account it adds; the caller keeps one it refuses.
     void AddTrader(TTrader* Trader);
     // A new account of that ID; when the ID is present already, the existing account.
     TTrader* AddTrader(int ID);
