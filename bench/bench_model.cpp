@@ -1,0 +1,153 @@
+// Account arithmetic at scale: equity and margin of one account with 1,000 positions in 50
+// symbols, and the filter sums over 100,000 accounts. Each figure is printed in microseconds per
+// call; the baseline (a plain sum over as many doubles) is measured in the same run so that the
+// ratio can be read off.
+
+#include "model/Structure.h"
+#include "model/nlSymbolsList.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+using namespace Structure;
+
+namespace {
+
+struct TBenchModel {
+    TData Data;
+    TGroup* Group = nullptr;
+
+    explicit TBenchModel(int Accounts, int PositionsPerAccount, int SymbolCount) {
+        // The server symbol list with the three coverage margin strategies in turn.
+        auto List = std::make_shared<nlSymbolsList::TSymbolsList>();
+        for (int S = 0; S < SymbolCount; ++S) {
+            nlSymbolsList::TSymbol* Server = List->AddSymbol(QStringLiteral("SYM%1").arg(S));
+            Server->Digits = 5;
+            Server->ContractSize = 100000;
+            Server->CoverageMarginStrategy = Unit_QueryTypes::TSymbolCoverageMarginStrategy(S % 3);
+        }
+        nlSymbolsList::SetSymbolsList(List);
+        for (int S = 0; S < SymbolCount; ++S) {
+            auto* Symbol = new TSymbol;
+            Symbol->SetSymbolName(QStringLiteral("SYM%1").arg(S));
+            Symbol->SetDigits(5);
+            Symbol->SetBid(1.1 + S * 0.01);
+            Symbol->SetAsk(1.1002 + S * 0.01);
+            Data.Symbols()->Add(Symbol);
+        }
+        Group = Data.Groups()->Add(new TGroup(1));
+        Group->DepositLocation = 1;
+        TMainFilter* Main = Data.MainFilter();
+        int PositionID = 1;
+        for (int A = 1; A <= Accounts; ++A) {
+            TTrader* T = Main->AddTrader(A);
+            T->GroupID = 1;
+            T->CurrentSums.SumInput = 10000;
+            for (int P = 0; P < PositionsPerAccount; ++P) {
+                auto* Position = new TPosition(PositionID++);
+                Position->Client = T;
+                Position->Symbol = Data.Symbols()->At(P % SymbolCount);
+                Position->PositionType = (P % 2) ? 104 : 105;
+                Position->Volume = 0.1;
+                Position->OpenPrice = 1.1;
+                Position->OpenContractSize = 100000;
+                Position->Margin = 100 + P % 7;
+                T->Positions->IsPositionAdded(Position);
+            }
+        }
+        Data.RelinkGroups();
+    }
+};
+
+TBenchModel& BigAccount() {
+    static TBenchModel Model(1, 1000, 50);
+    return Model;
+}
+
+TBenchModel& ManyAccounts() {
+    static TBenchModel Model(100000, 1, 50);
+    return Model;
+}
+
+void BM_Baseline_SumOf1000Doubles(benchmark::State& State) {
+    std::vector<double> Values(1000, 1.5);
+    for (auto _ : State) {
+        double Sum = 0;
+        for (double V : Values) {
+            Sum += V;
+        }
+        benchmark::DoNotOptimize(Sum);
+    }
+}
+
+void BM_AccountEquity_1000Positions50Symbols(benchmark::State& State) {
+    TTrader* T = BigAccount().Data.MainFilter()->GetTrader(0);
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(T->Equity());
+    }
+}
+
+void BM_AccountMargin_1000Positions50Symbols(benchmark::State& State) {
+    TTrader* T = BigAccount().Data.MainFilter()->GetTrader(0);
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(T->Margin());
+    }
+}
+
+void BM_Baseline_SumOf100000Doubles(benchmark::State& State) {
+    std::vector<double> Values(100000, 1.5);
+    for (auto _ : State) {
+        double Sum = 0;
+        for (double V : Values) {
+            Sum += V;
+        }
+        benchmark::DoNotOptimize(Sum);
+    }
+}
+
+void BM_FilterPladge_100000Accounts(benchmark::State& State) {
+    TMainFilter* Main = ManyAccounts().Data.MainFilter();
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Main->Pladge());
+    }
+}
+
+void BM_FilterProfitByPosition_100000Accounts(benchmark::State& State) {
+    TMainFilter* Main = ManyAccounts().Data.MainFilter();
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Main->ProfitByPosition());
+    }
+}
+
+void BM_PositionByID_100000Accounts(benchmark::State& State) {
+    TData& Data = ManyAccounts().Data;
+    int ID = 1;
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Data.PositionByID(ID));
+        ID = ID % 100000 + 1;
+    }
+}
+
+void BM_MainFilterLookupByID_100000Accounts(benchmark::State& State) {
+    TMainFilter* Main = ManyAccounts().Data.MainFilter();
+    int ID = 1;
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Main->TraderByID(ID));
+        ID = ID % 100000 + 1;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Baseline_SumOf1000Doubles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AccountEquity_1000Positions50Symbols)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AccountMargin_1000Positions50Symbols)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Baseline_SumOf100000Doubles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilterPladge_100000Accounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilterProfitByPosition_100000Accounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PositionByID_100000Accounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainFilterLookupByID_100000Accounts)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
