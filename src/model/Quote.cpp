@@ -223,6 +223,8 @@ std::optional<TKELMQuote> TKELMQuote::FromQuoteBlock(const QByteArray& Block,
         return std::nullopt;
     const double BidPrice = IntToPrice(Name, Bid, QuoteDigits);
     const double AskPrice = IntToPrice(Name, Ask, QuoteDigits);
+    if (!std::isfinite(BidPrice) || !std::isfinite(AskPrice))
+        return std::nullopt; // 10^Digits is 0 in single precision: no price to build
     TKELMQuote Quote = Layout.SendTime ? TKELMQuote(Name, BidPrice, AskPrice, Time, QuoteDigits, false)
                                        : TKELMQuote(Name, BidPrice, AskPrice, QuoteDigits, false);
     Quote.iPriority = Priority; // the low half only; the high half stays 0

@@ -76,7 +76,8 @@ public:
     bool IsOld(int AllowedDelay, TDateTime Now) const;
 
     // Reads one block as written by QuoteStreamFill with the given layout. Nothing for a block that
-    // is cut short, carries a negative name length or has bytes left over.
+    // is cut short, carries a negative name length, has bytes left over or whose digits give no
+    // finite price.
     static std::optional<TKELMQuote> FromQuoteBlock(const QByteArray& Block, const TQuoteBlockLayout& Layout);
 
 private:

@@ -117,15 +117,24 @@ bool IsSymbolTradeTime(const QString& SymbolName, TDateTime Time) {
 
 bool IsArchiveQuoteTradeTime(const QString& SymbolName, int Period, bool CheckSession, TDateTime BarTime) {
     using namespace nlSymbolGroups;
-    const auto List = nlSymbolsList::SymbolsList();
-    const nlSymbolsList::TSymbol* Symbol = List ? List->GetFI(SymbolName) : nullptr;
-    if (!Symbol) {
+    // This runs on the import thread: the symbol is read under the list's lock, as the main thread
+    // may change or delete it meanwhile.
+    bool Known = false;
+    std::int32_t GroupID = 0;
+    if (const auto List = nlSymbolsList::SymbolsList()) {
+        List->LockList();
+        if (const nlSymbolsList::TSymbol* Symbol = List->GetFI(SymbolName)) {
+            Known = true;
+            GroupID = Symbol->SymbolGroupID;
+        }
+        List->UnlockList();
+    }
+    if (!Known) {
         LogMessage(QStringLiteral("IsArchiveQuoteTradeTime: symbol ") + SymbolName +
                        QStringLiteral(" not found"),
                    QStringLiteral("Info"), 0);
         return false;
     }
-    const std::int32_t GroupID = Symbol->SymbolGroupID;
     const auto Groups = SymbolGroups();
     if (!Groups)
         return false;

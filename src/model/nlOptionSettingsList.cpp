@@ -60,17 +60,18 @@ TOptionsSettingsList::TOptionSettingsArray TOptionsSettingsList::AllWhere(P&& Pr
 template <typename F>
 TOptionSettings TOptionsSettingsList::ChangeFirst(std::int64_t OptionSettingsID, const char* Where,
                                                   F&& Change) {
-    std::optional<TOptionSettings> Result;
+    bool Found = false;
     Scan([&](TOptionSettings& Item, int) {
         if (Item.ID != OptionSettingsID)
             return false;
         Change(Item);
-        Result = Item;
+        Found = true;
         return true;
     });
-    if (!Result)
+    if (!Found)
         LogNotFound(Where, OptionSettingsID);
-    return Result.value_or(TOptionSettings::NotFound());
+    // Callers read the change back from the list; the result never carries the record.
+    return TOptionSettings::NotFound();
 }
 
 TOptionSettings TOptionsSettingsList::ByID(std::int64_t OptionSettingsID) {

@@ -94,7 +94,8 @@ public:
     // Removes the first record with that ID; later ones move down one place.
     void DeleteOptionSettings(std::int64_t OptionSettingsID);
     void DeleteOptionSettingsTheSymbol(const QString& SymbolName);
-    // Set a field of the first record with that ID; the changed record, or "not found" (logged).
+    // Set a field of the first record with that ID (an unknown ID is logged); the result is always
+    // a record with ID -1 and nothing else.
     TOptionSettings ChangeShowOptionSetting(std::int64_t OptionSettingsID, bool Value);
     TOptionSettings ChangeLastSelectedParamID(std::int64_t OptionSettingsID, std::int32_t Value);
 

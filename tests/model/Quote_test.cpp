@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -131,6 +132,20 @@ TEST(QuoteBlock, BrokenBlocksAreRefused) {
     Negative[0] = '\xff';
     Negative[1] = '\xff';
     EXPECT_FALSE(TKELMQuote::FromQuoteBlock(Negative, {true, false, false}));
+}
+
+// Digits so small that 10^Digits is 0 in single precision turn the integers into no price at all.
+TEST(QuoteBlock, DigitsWithoutAFinitePriceAreRefused) {
+    for (std::int32_t Digits : {-46, -100, std::numeric_limits<std::int32_t>::min()}) {
+        const QByteArray Block = QByteArray::fromHex("0100580005000000") +
+                                 QByteArray::fromHex("06000000") +
+                                 QByteArray(reinterpret_cast<const char*>(&Digits), 4);
+        EXPECT_FALSE(TKELMQuote::FromQuoteBlock(Block, {false, false, false})) << Digits;
+    }
+    const QByteArray Fine = QByteArray::fromHex("01005800050000000600000001000000");
+    const auto Quote = TKELMQuote::FromQuoteBlock(Fine, {false, false, false});
+    ASSERT_TRUE(Quote);
+    EXPECT_DOUBLE_EQ(Quote->FBid, 0.5);
 }
 
 TEST(QuoteAge, IsOldByDelayAndExchange) {

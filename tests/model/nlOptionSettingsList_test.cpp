@@ -173,13 +173,12 @@ TEST_F(TOptionSettingsTest, Deletions) {
     List.DeleteOptionSettingsTheSymbol(QStringLiteral("GBPUSD"));
 }
 
-TEST_F(TOptionSettingsTest, ChangesReturnTheChangedRecord) {
+TEST_F(TOptionSettingsTest, ChangesAreMadeInTheListAndReturnOnlyIDMinusOne) {
     TLogCapture Log;
     const TOptionSettings Shown = List.ChangeShowOptionSetting(10, true);
-    EXPECT_EQ(Shown.ID, 10);
-    EXPECT_TRUE(Shown.IsShowOption);
+    EXPECT_EQ(Shown, TOptionSettings::NotFound());
     EXPECT_TRUE(List.ByID(10).IsShowOption);
-    EXPECT_EQ(List.ChangeLastSelectedParamID(12, 121).LastSelectedParamID, 121);
+    EXPECT_EQ(List.ChangeLastSelectedParamID(12, 121), TOptionSettings::NotFound());
     EXPECT_EQ(List.ByID(12).LastSelectedParamID, 121);
     EXPECT_TRUE(Log.Lines.isEmpty());
 
