@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TCPClient.h"
+#include "platform/TimedLock.h"
 
 #include <QString>
 
@@ -157,8 +158,8 @@ protected:
     // Fires the disconnected handler once per connection.
     void NotifyReceiveDisconnected();
 
-    std::recursive_timed_mutex FCriticalSection; // the connection's lock
-    std::timed_mutex FReceiveSocketLock;   // reads of the receive socket
+    TRecursiveTimedLock FCriticalSection; // the connection's lock
+    TRecursiveTimedLock FReceiveSocketLock;   // reads of the receive socket
     std::unique_ptr<TKelmRijndael> RdlCipher;
     TTCPClient IdTCPClientReceive;
     TProxySettings FProxy;

@@ -81,7 +81,7 @@ int64_t TServerRequester::NewClientNumber() {
 }
 
 void TServerRequester::Connect(int AtimeOut) {
-    std::lock_guard<std::recursive_timed_mutex> guard(FCriticalSection);
+    std::lock_guard<TRecursiveTimedLock> guard(FCriticalSection);
     sendByte.store(0);
     if (IdTCPClientQuery.Connected())
         return;
@@ -136,7 +136,7 @@ void TServerRequester::Disconnect() {
     IdTCPClientQuery.Shutdown();
     if (FSocketsInUse == siuBoth)
         IdTCPClientReceive.Shutdown();
-    std::lock_guard<std::recursive_timed_mutex> guard(FCriticalSection);
+    std::lock_guard<TRecursiveTimedLock> guard(FCriticalSection);
     IdTCPClientQuery.SetReadTimeout(500);
     try {
         IdTCPClientQuery.Disconnect();
@@ -176,7 +176,7 @@ TTCPClient* TServerRequester::GetTCPClient() {
 }
 
 void TServerRequester::ClearBuffer() {
-    std::lock_guard<std::recursive_timed_mutex> guard(FCriticalSection);
+    std::lock_guard<TRecursiveTimedLock> guard(FCriticalSection);
     try {
         IdTCPClientQuery.ClearBuffer();
     } catch (const std::exception& e) {
