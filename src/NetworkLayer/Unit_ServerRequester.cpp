@@ -2,6 +2,7 @@
 
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/cipher/CipherClasses.h"
+#include "NetworkLayer/cipher/CipherRSA.h"
 
 #include <openssl/rand.h>
 
@@ -202,5 +203,12 @@ void TServerRequester::UnLockListenSocket() {
 
 QByteArray TServerRequester::DecipherConnectionKey(const QByteArray& ModulusHex, const QByteArray& ExponentHex,
                                                    const QByteArray& KeyBlock) {
-    throw std::runtime_error("RSA key transform not available");
+    TKelmRSAKey key(aks128);
+    key.SetModulusAsString(QString::fromLatin1(ModulusHex));
+    key.SetExponentAsString(QString::fromLatin1(ExponentHex));
+    QByteArray plain;
+    RSATransformStream(KeyBlock, plain, key, TKelmDirection::Decrypt);
+    if (plain.size() < 16)
+        throw std::runtime_error("the key block holds no 128-bit key");
+    return plain.left(16);
 }

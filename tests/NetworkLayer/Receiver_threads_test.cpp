@@ -25,13 +25,16 @@ QByteArray BE64(int64_t V) {
 
 } // namespace
 
-// The handshake on both sockets, with and without the server-id line.
-class HandshakeTest : public LinkTest, public ::testing::WithParamInterface<bool> {};
+// The handshake on both sockets, with and without the server-id line, with and without the key.
+class HandshakeTest : public LinkTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
 
 TEST_P(HandshakeTest, BothSocketsCarryTheirKindAndOneClientNumber) {
-    const bool withServerId = GetParam();
+    const auto [withServerId, crypting] = GetParam();
     const QString serverId = withServerId ? QStringLiteral("qbx-17") : QString();
-    ConnectLink(false, serverId);
+    ConnectLink(crypting, serverId);
+    // The key the peer chose is the key the link now uses (all zero without the exchange).
+    EXPECT_EQ(Link->GetCipher()->GetKey(), Session->AesKey);
+    EXPECT_EQ(Session->AesKey == QByteArray(16, '\0'), !crypting);
     EXPECT_TRUE(Link->Connected());
     EXPECT_EQ(Session->QueryKind, 2);
     EXPECT_EQ(Session->ReceiveKind, 0);
@@ -49,8 +52,22 @@ TEST_P(HandshakeTest, BothSocketsCarryTheirKindAndOneClientNumber) {
     EXPECT_EQ(Peer->Sessions()[1]->ClientNumber, Link->UniqueServerNumber());
 }
 
-INSTANTIATE_TEST_SUITE_P(ServerIdLine, HandshakeTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "WithServerId" : "WithoutServerId"; });
+INSTANTIATE_TEST_SUITE_P(Kinds, HandshakeTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "WithServerId" : "WithoutServerId") +
+                                    (std::get<1>(info.param) ? "Ciphered" : "Plain");
+                         });
+
+TEST_F(LinkTest, EncipheredMessagesArriveReadable) {
+    ConnectLink(true);
+    ASSERT_TRUE(Session->PushMessage(16, {QVariant(qint32(42)), QVariant(QStringLiteral("EURUSD")), QVariant(1.5)}));
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Messages().size() == 1; }));
+    const auto message = Rec.Messages()[0];
+    EXPECT_EQ(message.Code, 16);
+    EXPECT_EQ(message.Values, (QVariantList{qint32(42), QStringLiteral("EURUSD"), 1.5}));
+    EXPECT_TRUE(message.OnMainThread);
+    EXPECT_TRUE(Rec.Unknown().isEmpty());
+}
 
 TEST_F(LinkTest, KeyExchangeFailureDisconnectsAndReachesTheCaller) {
     StartPeer(false); // sends no key

@@ -1,5 +1,6 @@
 #include "NetworkLayer/Unit_ServerRequester.h"
 #include "NetworkLayer/listenThread.h"
+#include "testpeer/lib/KelmTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -63,4 +64,22 @@ TEST(ListenThread, JournalNamesStayInsideTheFolder) {
     for (const auto& c : cases)
         EXPECT_EQ(TListenThread::JournalStoreName(QString::fromUtf8(c.Received)), QString::fromUtf8(c.Stored))
             << c.Received;
+}
+
+TEST(ServerRequester, KeyBlockOfThePeerGivesItsKey) {
+    const TPeerRSAKey key = TPeerRSAKey::Generate();
+    EXPECT_EQ(key.ExponentLine(), QByteArray("010001"));
+    EXPECT_EQ(key.ModulusLine().size(), 32);
+    for (int i = 0; i < 20; ++i) {
+        QByteArray aes(16, '\0');
+        for (int j = 0; j < 16; ++j)
+            aes[j] = static_cast<char>(i * 16 + j);
+        const QByteArray block = key.EncipherKey(aes);
+        ASSERT_EQ(block.size(), 64);
+        EXPECT_EQ(TServerRequester::DecipherConnectionKey(key.ModulusLine(), key.ExponentLine(), block), aes);
+    }
+    // A block that is not the key's fails the exchange.
+    TPeerRSAKey other = TPeerRSAKey::Generate();
+    EXPECT_ANY_THROW(TServerRequester::DecipherConnectionKey(other.ModulusLine(), other.ExponentLine(),
+                                                             key.EncipherKey(QByteArray(16, 'k'))));
 }
