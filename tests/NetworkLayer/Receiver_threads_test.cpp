@@ -44,6 +44,8 @@ TEST_P(HandshakeTest, BothSocketsCarryTheirKindAndOneClientNumber) {
     EXPECT_EQ(Session->QueryServerId, serverId);
     EXPECT_EQ(Session->ReceiveServerId, serverId);
     EXPECT_EQ(Rec.Connects.load(), 1);
+    Link->Connect(3000); // connected already: nothing happens
+    EXPECT_EQ(Peer->Sessions().size(), 1);
     // Every session gets a new number.
     Link->Disconnect();
     Link->Connect(3000);
@@ -172,6 +174,7 @@ TEST_P(BadFrameTest, GivesABrokenMessageAndADisconnect) {
     const QString unknown = QString::fromLatin1(GetParam().Unknown);
     EXPECT_EQ(Rec.Unknown(), unknown.isEmpty() ? QStringList() : QStringList{unknown});
     EXPECT_TRUE(Rec.Messages().isEmpty());
+    EXPECT_TRUE(Rec.Journals().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,4 +254,21 @@ TEST_F(LinkTest, DisconnectWhileAMessageWaitsForTheMainThread) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     QCoreApplication::processEvents(); // the abandoned hand-over is dropped
     EXPECT_TRUE(Rec.Messages().isEmpty());
+}
+
+TEST_F(LinkTest, OneSocketCarriesEverythingInTheArchiveMode) {
+    StartPeer(false);
+    Link = std::make_unique<TServerRequester>(QStringLiteral("127.0.0.1"), Peer->Port(), false, true);
+    Link->ConnectionType = 1;
+    Link->SetSocketsInUse(siuOneSocketToSendAndRecieve);
+    Rec.Wire(*Link);
+    Link->Connect(3000);
+    ASSERT_TRUE(PumpUntil([&] { return Peer->Sessions().size() == 1; }));
+    const TPeerSessionPtr session = Peer->Sessions()[0];
+    EXPECT_EQ(session->QueryKind, 1);
+    EXPECT_FALSE(session->HasReceiveSocket());
+    EXPECT_THROW(Link->SetSocketsInUse(siuBoth), std::runtime_error); // not while connected
+    ASSERT_TRUE(session->SendOnQuery(session->MessageFrame(1005, {QVariant(qint32(3))})));
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Messages().size() == 1; }));
+    EXPECT_EQ(Rec.Messages()[0].Values, QVariantList{qint32(3)});
 }
