@@ -272,3 +272,17 @@ TEST_F(LinkTest, OneSocketCarriesEverythingInTheArchiveMode) {
     ASSERT_TRUE(PumpUntil([&] { return Rec.Messages().size() == 1; }));
     EXPECT_EQ(Rec.Messages()[0].Values, QVariantList{qint32(3)});
 }
+
+TEST_F(LinkTest, HandlerMayDisconnectTheLink) {
+    ConnectLink(false);
+    std::atomic<int> disconnects{0};
+    Link->InitEventHandlers(nullptr, [&](TReceiver*) { ++disconnects; }, nullptr,
+                            [&](TReceiver* Sender, TBaseMessage*) { Sender->Disconnect(); }, nullptr);
+    ASSERT_TRUE(Session->PushMessage(1005, {QVariant(qint32(1))}));
+    ASSERT_TRUE(PumpUntil([&] { return disconnects.load() == 1; }));
+    EXPECT_FALSE(Link->Connected());
+    const auto start = std::chrono::steady_clock::now();
+    Link.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(disconnects.load(), 1);
+}
