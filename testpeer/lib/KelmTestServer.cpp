@@ -281,7 +281,7 @@ TPeerSessionPtr TKelmTestServer::WaitForSession(int TimeoutMs) {
     return found;
 }
 
-QList<TPeerSessionPtr> TKelmTestServer::Sessions() {
+std::vector<TPeerSessionPtr> TKelmTestServer::Sessions() {
     std::lock_guard<std::mutex> guard(FLock);
     return FSessions;
 }
@@ -360,7 +360,7 @@ void TKelmTestServer::Serve(int Fd) {
             session->FQuery = std::move(socket);
             {
                 std::lock_guard<std::mutex> guard(FLock);
-                FSessions.append(session);
+                FSessions.push_back(session);
             }
             FSessionReady.notify_all();
             ServeQuery(session);

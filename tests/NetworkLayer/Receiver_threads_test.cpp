@@ -45,7 +45,7 @@ TEST_P(HandshakeTest, BothSocketsCarryTheirKindAndOneClientNumber) {
     EXPECT_EQ(Session->ReceiveServerId, serverId);
     EXPECT_EQ(Rec.Connects.load(), 1);
     Link->Connect(3000); // connected already: nothing happens
-    EXPECT_EQ(Peer->Sessions().size(), 1);
+    EXPECT_EQ(Peer->Sessions().size(), 1u);
     // Every session gets a new number.
     Link->Disconnect();
     Link->Connect(3000);
