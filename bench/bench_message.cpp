@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,14 +121,15 @@ void BM_InflateDecipherDecode(benchmark::State& State) {
     State.SetBytesProcessed(int64_t(State.iterations()) * F.InflatedSize);
 }
 
-// Keeps the mean real time per iteration of each benchmark for the ratio.
+// Keeps the median real time per iteration of each benchmark (over its repetitions, which are
+// interleaved with the other benchmark's) for the ratio: the machine may be busy with other work.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> Times;
     void ReportRuns(const std::vector<Run>& Runs) override {
         for (const Run& R : Runs)
-            if (R.run_type == Run::RT_Iteration && R.iterations > 0)
-                Times[R.benchmark_name()] = R.GetAdjustedRealTime();
+            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
+                Times[R.run_name.function_name] = R.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(Runs);
     }
 };
@@ -135,11 +137,15 @@ public:
 } // namespace
 
 BENCHMARK(BM_BuildCompressEncipher)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawInflate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InflateDecipherDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawInflate)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_InflateDecipherDecode)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> Args(argv, argv + argc);
+    char Interleave[] = "--benchmark_enable_random_interleaving=true";
+    Args.push_back(Interleave);
+    int Count = int(Args.size());
+    benchmark::Initialize(&Count, Args.data());
     auto& F = Fixture();
     std::printf("message: %d values, body %lld bytes compressed, %lld inflated\n", F.Values,
                 static_cast<long long>(F.Compressed.size()), static_cast<long long>(F.InflatedSize));
@@ -148,7 +154,7 @@ int main(int argc, char** argv) {
     const double Raw = Reporter.Times["BM_RawInflate"];
     const double Receive = Reporter.Times["BM_InflateDecipherDecode"];
     if (Raw > 0 && Receive > 0)
-        std::printf("ratio inflate+decipher+decode / raw inflate: %.2f (goal <= 2.0)\n", Receive / Raw);
+        std::printf("ratio inflate+decipher+decode / raw inflate (medians): %.2f (goal <= 2.0)\n", Receive / Raw);
     benchmark::Shutdown();
     return 0;
 }

@@ -178,7 +178,7 @@ TCallbackedMessage::~TCallbackedMessage() {
 void TCallbackedMessage::Deliver(int WireByte) {
     const TDeliveredResult R = DeliveredResult(WireByte);
     if (!R.HasValue)
-        LogMessage(QStringLiteral("FireOnAnswer: ") + R.Text, QStringLiteral("Info"), 0);
+        LogMessage(QStringLiteral("FireOnAnswer: ") + R.Text, QStringLiteral("Error"), 1);
     if (FAnswerHandler)
         FAnswerHandler(FRequestMessage.get(), FAnswerMessage.get(), R.Result);
 }

@@ -1,5 +1,7 @@
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 
+#include "ClientLayer/LogUnit.h"
+
 #include <gtest/gtest.h>
 
 TEST(RequestResults, WireTable) {
@@ -141,8 +143,12 @@ TEST(PendingRequest, OwnershipAndDelivery) {
 
     P.SetAnswer(std::make_unique<TBaseMessage>(2002));
     TBaseMessage* AnswerPtr = P.Answer();
+    QStringList Log;
+    SetLogSink([&](const QString& Text, const QString&, int, int) { Log << Text; });
     P.Deliver(162);
     P.Deliver(190); // no value: still delivered, as a failure
+    SetLogSink({});
+    EXPECT_EQ(Log, QStringList{QStringLiteral("FireOnAnswer: wrong error code: 190 (No such client in DB)")});
     ASSERT_EQ(Calls.size(), 2u);
     EXPECT_EQ(Calls[0], std::make_tuple(RequestPtr, AnswerPtr, rrSuccess));
     EXPECT_EQ(std::get<2>(Calls[1]), rrErrorOnServer);
