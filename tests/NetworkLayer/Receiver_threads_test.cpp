@@ -259,7 +259,7 @@ TEST_F(LinkTest, DisconnectWhileAMessageWaitsForTheMainThread) {
 TEST_F(LinkTest, OneSocketCarriesEverythingInTheArchiveMode) {
     StartPeer(false);
     Link = std::make_unique<TServerRequester>(QStringLiteral("127.0.0.1"), Peer->Port(), false, true);
-    Link->ConnectionType = 1;
+    Link->ConnectionType = ctArchive;
     Link->SetSocketsInUse(siuOneSocketToSendAndRecieve);
     Rec.Wire(*Link);
     Link->Connect(3000);
