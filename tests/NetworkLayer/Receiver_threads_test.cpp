@@ -1,5 +1,6 @@
 #include "Link_fixture.h"
 
+#include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/cipher/CipherClasses.h"
 #include "NetworkLayer/unit_Messaging.h"
 #include "model/Quote.h"
@@ -285,4 +286,53 @@ TEST_F(LinkTest, HandlerMayDisconnectTheLink) {
     Link.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(disconnects.load(), 1);
+}
+
+TEST_F(LinkTest, PeerAnswersRequestsByScriptAndPings) {
+    StartPeer(true);
+    Peer->SetScript(2001, [](TPeerSession& S, const TBaseMessage& Request) {
+        TPeerReply reply;
+        reply.Result = Request.ListParameters.value(1).Value.toString() == QLatin1String("secret") ? 162 : 167;
+        reply.Answers.append(S.MessageFrame(2, {QVariant(QStringLiteral("welcome"))}));
+        reply.Pushes.append(S.MessageFrame(16, {QVariant(qint32(99))}));
+        return reply;
+    });
+    ConnectLink(true);
+    std::mutex logLock;
+    QStringList log;
+    SetLogSink([&](const QString& Text, const QString&, int, int) {
+        std::lock_guard<std::mutex> guard(logLock);
+        log.append(Text);
+    });
+
+    // A request written by hand on the query socket: result frame, then the answer frame.
+    TTCPClient& query = Link->IdTCPClientQuery;
+    query.SetReadTimeout(3000);
+    query.WriteBytes(TBaseMessage(2001, {QVariant(qint32(99)), QVariant(QStringLiteral("secret"))}).GenerateFrame(nullptr));
+    EXPECT_EQ(query.ReadInt32(), 2001);
+    QByteArray body = query.ReadBytes(query.ReadInt32());
+    DecompressStream(body);
+    uint8_t result = 0;
+    TBaseMessage resultFrame(2001, QByteArrayView(body), nullptr, result);
+    EXPECT_FALSE(resultFrame.IsWrong());
+    EXPECT_EQ(result, 162);
+    EXPECT_EQ(query.ReadInt32(), 2);
+    body = query.ReadBytes(query.ReadInt32());
+    DecompressStream(body);
+    TBaseMessage answer(2, QByteArrayView(body), nullptr);
+    ASSERT_EQ(answer.ListParameters.size(), 1);
+    EXPECT_EQ(answer.ListParameters[0].Value.toString(), QStringLiteral("welcome"));
+    EXPECT_EQ(Session->RequestCodes(), QList<int>{2001});
+
+    // The push after it arrives enciphered on the receive socket; a ping line gets its answer.
+    Link->GetTCPClient()->WriteLn("ping");
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard<std::mutex> guard(logLock);
+        return Rec.Messages().size() == 1 && log.contains(QStringLiteral("Pong!"));
+    }));
+    SetLogSink({});
+    EXPECT_EQ(Rec.Messages()[0].Code, 16);
+    EXPECT_EQ(Rec.Messages()[0].Values, QVariantList{qint32(99)});
+    EXPECT_EQ(Session->ReceiveLines(), QList<QByteArray>{"ping"});
+    EXPECT_TRUE(Link->Connected());
 }
