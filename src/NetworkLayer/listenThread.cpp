@@ -39,7 +39,6 @@ struct TFrameTimeout {
 TListenThread::TListenThread(IReceiver* AOwnerReceiver, const QString& LoadingArchiveSymbolName,
                              const QString& Name)
     : OwnerReceiver(AOwnerReceiver), FLoadingArchiveSymbolName(LoadingArchiveSymbolName), FName(Name) {
-    Q_ASSERT_X(AOwnerReceiver, "TListenThread", "nil reciever is not allowed");
     if (!AOwnerReceiver)
         throw std::invalid_argument("nil reciever is not allowed");
 }
