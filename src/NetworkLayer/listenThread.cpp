@@ -101,9 +101,9 @@ void TListenThread::Execute() {
                 }
                 OwnerReceiver->UnLockListenSocket();
                 if (!connected) {
-                    // Nothing to read until the connection ends this thread: wait, do not spin.
-                    std::unique_lock<std::mutex> guard(FWaitLock);
-                    FWake.wait(guard, [this] { return FTerminated.load(); });
+                    // The socket went away without a Disconnect (which would have ended this
+                    // thread first): the link is lost, so disconnect rather than wait or spin.
+                    DisconnectOwnerReceiver();
                     break;
                 }
                 HandOver();
@@ -302,18 +302,12 @@ std::unique_ptr<TBaseMessage> TListenThread::UssualMessageProcessing(TTCPClient*
 
 void TListenThread::ProcessKELMQuote(TTCPClient* Socket) {
     try {
+        FOutOfStep = true; // until the whole block is read
         const int64_t n = Socket->ReadInt64();
-        if (n < 0 || n > OwnerReceiver->ListenLimits().MaxQuoteBlock) {
-            FOutOfStep = true;
+        if (n < 0 || n > OwnerReceiver->ListenLimits().MaxQuoteBlock)
             throw std::runtime_error("quote block size is wrong: " + std::to_string(n));
-        }
-        QByteArray block;
-        try {
-            block = Socket->ReadBytes(n);
-        } catch (...) {
-            FOutOfStep = true;
-            throw;
-        }
+        const QByteArray block = Socket->ReadBytes(n);
+        FOutOfStep = false;
         LTReceivedBytes.store(n);
         TQuoteBlockLayout layout;
         layout.SendTime = OwnerReceiver->IsTimeUsedInQuotes();
@@ -349,19 +343,13 @@ void TListenThread::ProcessGetJournalFile(TTCPClient* Socket) {
     const TListenLimits& limits = OwnerReceiver->ListenLimits();
     JournalFileData = TJournalFileData();
     try {
-        int64_t n = -1;
-        QString name;
-        try {
-            const QByteArray countLine = Socket->ReadLn(32).trimmed();
-            bool ok = false;
-            n = countLine.toLongLong(&ok);
-            if (!ok || n < 0 || n > limits.MaxJournalFile)
-                throw std::runtime_error("journal file size is wrong: " + countLine.left(32).toStdString());
-            name = QString::fromUtf8(Socket->ReadLn(limits.MaxJournalNameLength));
-        } catch (...) {
-            FOutOfStep = true;
-            throw;
-        }
+        FOutOfStep = true; // until the whole file is read
+        const QByteArray countLine = Socket->ReadLn(32).trimmed();
+        bool ok = false;
+        const int64_t n = countLine.toLongLong(&ok);
+        if (!ok || n < 0 || n > limits.MaxJournalFile)
+            throw std::runtime_error("journal file size is wrong: " + countLine.left(32).toStdString());
+        const QString name = QString::fromUtf8(Socket->ReadLn(limits.MaxJournalNameLength));
         JournalFileData = TJournalFileData(name, n);
 
         QString folder = limits.JournalFolder;
@@ -370,17 +358,13 @@ void TListenThread::ProcessGetJournalFile(TTCPClient* Socket) {
         QDir().mkpath(folder);
         QSaveFile file(QDir(folder).filePath(JournalStoreName(name)));
         const bool open = file.open(QIODevice::WriteOnly);
-        try {
-            // Read in pieces, so a big file never sits in memory whole; the bytes are consumed even
-            // when the file cannot be written, to keep the stream in step.
-            Socket->ReadChunks(n, [&](const QByteArray& part) {
-                if (open)
-                    file.write(part);
-            });
-        } catch (...) {
-            FOutOfStep = true;
-            throw;
-        }
+        // Read in pieces, so a big file never sits in memory whole; the bytes are consumed even when
+        // the file cannot be written, to keep the stream in step. A file cut short is not kept.
+        Socket->ReadChunks(n, [&](const QByteArray& part) {
+            if (open)
+                file.write(part);
+        });
+        FOutOfStep = false;
         LTReceivedBytes.store(n);
         if (!open || !file.commit())
             throw std::runtime_error("cannot write " + file.fileName().toStdString() + ": " +

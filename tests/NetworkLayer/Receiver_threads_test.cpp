@@ -218,8 +218,18 @@ TEST_F(LinkTest, BodyThatDoesNotInflateKeepsTheLinkUp) {
     EXPECT_EQ(Rec.Disconnects.load(), 0);
 }
 
-TEST_F(LinkTest, PeerClosingFiresTheDisconnectHookExactlyOnce) {
+std::string CutName(size_t Index) {
+    const char* names[] = {"BetweenFrames", "InQuote", "InJournalFile", "InMessage", "InFrameCode"};
+    return names[Index];
+}
+
+// The peer goes away, between frames or in the middle of one.
+class PeerCloseTest : public LinkTest, public ::testing::WithParamInterface<QByteArray> {};
+
+TEST_P(PeerCloseTest, FiresTheDisconnectHookExactlyOnce) {
     ConnectLink(false);
+    if (!GetParam().isEmpty())
+        ASSERT_TRUE(Session->Push(GetParam()));
     Session->Close();
     ASSERT_TRUE(PumpUntil([&] { return Rec.Disconnects.load() > 0; }));
     PumpUntil([] { return false; }, 300);
@@ -228,6 +238,12 @@ TEST_F(LinkTest, PeerClosingFiresTheDisconnectHookExactlyOnce) {
     Link.reset();
     EXPECT_EQ(Rec.Disconnects.load(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cut, PeerCloseTest,
+                         ::testing::Values(QByteArray(), BE32(14) + QByteArray(2, '\0'),
+                                           BE32(69) + "5\r\nx.log\r\nab", BE32(1005) + BE32(50) + "zz",
+                                           QByteArray(2, '\0')),
+                         [](const auto& info) { return CutName(info.index); });
 
 TEST_F(LinkTest, DisconnectReturnsAtOnceWhileAReadIsBlocked) {
     ConnectLink(false);
