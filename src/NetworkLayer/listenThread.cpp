@@ -22,10 +22,16 @@ constexpr int cLockPollMs = 100;
 constexpr int cPingAnswerCode = 28783;
 constexpr int cPingAnswerSecond = 28263;
 
-void LogInfo(const QString& Text) { LogMessage(Text, QStringLiteral("Info"), 0); }
-void LogError(const QString& Text) { LogMessage(Text, QStringLiteral("Error"), 1); }
+void LogInfo(const QString& Text) {
+    LogMessage(Text, QStringLiteral("Info"), 0);
+}
+void LogError(const QString& Text) {
+    LogMessage(Text, QStringLiteral("Error"), 1);
+}
 
-QString What(const std::exception& E) { return QString::fromUtf8(E.what()); }
+QString What(const std::exception& E) {
+    return QString::fromUtf8(E.what());
+}
 
 // Restores the idle read time-out however a frame handler ends.
 struct TFrameTimeout {
@@ -75,7 +81,9 @@ bool TListenThread::Pause(int Ms) {
     return !FWake.wait_for(guard, std::chrono::milliseconds(Ms), [this] { return FTerminated.load(); });
 }
 
-QString TListenThread::IdText() const { return QString::number(FThreadId.load()); }
+QString TListenThread::IdText() const {
+    return QString::number(FThreadId.load());
+}
 
 void TListenThread::Execute() {
     FThreadId.store(static_cast<long>(gettid()));
@@ -132,8 +140,8 @@ void TListenThread::Execute() {
 
 void TListenThread::HandleFailure(const std::exception& E, bool IsNetwork, bool IsTimeout) {
     if (Terminated()) {
-        LogError(QStringLiteral("Exception in TListenThread.Execute ThreadID = ") + IdText() + QStringLiteral(": ") +
-                 What(E));
+        LogError(QStringLiteral("Exception in TListenThread.Execute ThreadID = ") + IdText() +
+                 QStringLiteral(": ") + What(E));
         return;
     }
     try {
@@ -196,7 +204,8 @@ bool TListenThread::LockReceiver() {
             return true;
         }
         const auto minutes =
-            std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - start).count();
+            std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - start)
+                .count();
         if (minutes >= loggedMinutes + 5) {
             loggedMinutes += 5;
             LogInfo(QStringLiteral("TListenThread.LockReceiver: trying to lock lasts ") +
@@ -256,7 +265,8 @@ void TListenThread::ReadFrame(TTCPClient* Socket) {
 
 void TListenThread::ProcessMessageCommand(TTCPClient* Socket) {
     if (Command < 1 || Command > 2098) {
-        LogInfo(QStringLiteral("TListenThread.ProcessMessageCommand: wrong Command ") + QString::number(Command));
+        LogInfo(QStringLiteral("TListenThread.ProcessMessageCommand: wrong Command ") +
+                QString::number(Command));
         Mess = std::make_unique<TBaseMessage>(22);
         Mess->bHasErrorCreation = true;
         NeedStartOnMessage = true;
@@ -384,8 +394,8 @@ void TListenThread::HandOver() {
             try {
                 OwnerReceiver->GenerateOnKELMQuote(*KELMQuote);
             } catch (const std::exception& e) {
-                LogError(QStringLiteral("Exception in TListenThread.GenerateOnKELMQuote ThreadID = ") + IdText() +
-                         QStringLiteral(": ") + What(e));
+                LogError(QStringLiteral("Exception in TListenThread.GenerateOnKELMQuote ThreadID = ") +
+                         IdText() + QStringLiteral(": ") + What(e));
             }
         }
         KELMQuote.reset();
@@ -393,12 +403,13 @@ void TListenThread::HandOver() {
         auto handOver = [this] {
             try {
                 if (!Mess || Mess->IsWrong())
-                    OwnerReceiver->GenerateOnUnknownMessage(Mess ? Mess->GenerateMessage() : QStringLiteral("22"));
+                    OwnerReceiver->GenerateOnUnknownMessage(Mess ? Mess->GenerateMessage()
+                                                                 : QStringLiteral("22"));
                 else
                     OwnerReceiver->GenerateOnMessage(Mess.get(), true);
             } catch (const std::exception& e) {
-                LogError(QStringLiteral("Exception in TListenThread.GenerateOnMessage ThreadID = ") + IdText() +
-                         QStringLiteral(": ") + What(e));
+                LogError(QStringLiteral("Exception in TListenThread.GenerateOnMessage ThreadID = ") +
+                         IdText() + QStringLiteral(": ") + What(e));
             }
         };
         if (!FLoadingArchiveSymbolName.isEmpty())
