@@ -104,8 +104,12 @@ void TSimpleOption::InsertChild(TSimpleOption* Node) {
     for (const TSimpleOption* A = this; A; A = A->FOwner)
         if (A == Node)
             throw EEnvirenmentSettingsException(QStringLiteral("A node cannot own itself"));
-    if (Node->FOwner == this)
+    if (Node->FOwner == this) {
+        // Adding a node it already owns moves it to the end, like any other add.
+        FChildren.erase(std::find(FChildren.begin(), FChildren.end(), Node));
+        FChildren.push_back(Node);
         return;
+    }
     if (!Node->FName.isEmpty() && FChildByName.contains(Node->FName.toCaseFolded()))
         throw EEnvirenmentSettingsException(
             QStringLiteral("A component named %1 already exists").arg(Node->FName));

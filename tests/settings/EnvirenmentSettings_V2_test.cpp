@@ -368,6 +368,10 @@ TEST(OptionsTree, AddMovesNodesAndRefusesCyclesAndUnnamedNodes) {
     EXPECT_EQ(A->ChildCount(), 0);
     EXPECT_EQ(O->Owner(), B);
     EXPECT_EQ(B->Add(nullptr), nullptr);
+    EXPECT_EQ(Root.Add(A), A); // a node added again goes to the end
+    ASSERT_EQ(Root.ChildCount(), 2);
+    EXPECT_EQ(Root.Child(0), B);
+    EXPECT_EQ(Root.Child(1), A);
     EXPECT_THROW(A->Add(&Root), EEnvirenmentSettingsException);
     EXPECT_THROW(A->Add(A), EEnvirenmentSettingsException);
     auto* Unnamed = new TOption();
