@@ -4,6 +4,7 @@
 #include "ClientLayer/LogUnit.h"
 #include "platform/CodePage.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -750,9 +751,19 @@ QString AbsolutePath(const QString& FileName) {
 
 } // namespace
 
-void TOptionsSection::SaveToFile(const QString& FileName, bool Binary) {
-    if (Binary)
-        throw EEnvirenmentSettingsException(QStringLiteral("Only the text form of options is supported"));
+namespace {
+
+// A missing file is no error: the tree stays as it is and the user is told.
+void NotifyMissingFile(const QString& FileName) {
+    if (NoticeHandler())
+        NoticeHandler()(cSMSNoExistsFile, 2000);
+    else
+        LogMessage(cSMSNoExistsFile + QStringLiteral(": ") + FileName, QStringLiteral("Info"), 0, -1);
+}
+
+} // namespace
+
+void TOptionsSection::WriteFile(const QString& FileName, const QByteArray& Bytes) {
     // The user's file held more than the tree shows: keep it before it is replaced.
     if (!FFaultyLoadFile.isEmpty() && FFaultyLoadFile == AbsolutePath(FileName) &&
         QFileInfo::exists(FileName)) {
@@ -764,9 +775,23 @@ void TOptionsSection::SaveToFile(const QString& FileName, bool Binary) {
     QSaveFile F(FileName);
     if (!F.open(QIODevice::WriteOnly))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, F.errorString()));
-    const QByteArray Text = OptionsToText(*this);
-    if (F.write(Text) != Text.size() || !F.commit())
+    if (F.write(Bytes) != Bytes.size() || !F.commit())
         throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, F.errorString()));
+}
+
+// Parses Text (or takes the error already in FLastLoadError) and remembers a failure for the backup.
+bool TOptionsSection::ReadText(const QString& FileName, const QByteArray& Text) {
+    if (FLastLoadError.isEmpty() && OptionsFromText(Text, *this, &FLastLoadError))
+        return true;
+    FFaultyLoadFile = AbsolutePath(FileName);
+    LogMessage(QStringLiteral("LoadComponent exception: ") + FLastLoadError, QStringLiteral("Info"), 0, -1);
+    return false;
+}
+
+void TOptionsSection::SaveToFile(const QString& FileName, bool Binary) {
+    if (Binary)
+        throw EEnvirenmentSettingsException(QStringLiteral("Only the text form of options is supported"));
+    WriteFile(FileName, OptionsToText(*this));
 }
 
 bool TOptionsSection::LoadFromFile(const QString& FileName, bool Binary) {
@@ -774,10 +799,7 @@ bool TOptionsSection::LoadFromFile(const QString& FileName, bool Binary) {
         throw EEnvirenmentSettingsException(QStringLiteral("Only the text form of options is supported"));
     FLastLoadError.clear();
     if (!QFileInfo::exists(FileName)) {
-        if (NoticeHandler())
-            NoticeHandler()(cSMSNoExistsFile, 2000);
-        else
-            LogMessage(cSMSNoExistsFile + QStringLiteral(": ") + FileName, QStringLiteral("Info"), 0, -1);
+        NotifyMissingFile(FileName);
         return true;
     }
     QFile F(FileName);
@@ -791,9 +813,25 @@ bool TOptionsSection::LoadFromFile(const QString& FileName, bool Binary) {
         if (Text.size() > MaxOptionsFileSize)
             FLastLoadError = QStringLiteral("File too large");
     }
-    if (FLastLoadError.isEmpty() && OptionsFromText(Text, *this, &FLastLoadError))
+    return ReadText(FileName, Text);
+}
+
+void TOptionsSection::DecryptSaveToFile(const QString& FileName, const TFourDigitKey& Key) {
+    const QByteArray Plain = OptionsToText(*this);
+    QByteArray Cipher(Plain.size(), Qt::Uninitialized);
+    SettingsCipherEncodeBuffer(Plain.constData(), Plain.size(), Cipher.data(), Cipher.size(), Key);
+    WriteFile(FileName, Cipher);
+}
+
+bool TOptionsSection::DecryptLoadFromFile(const QString& FileName, const TFourDigitKey& Key) {
+    FLastLoadError.clear();
+    if (!QFileInfo::exists(FileName)) {
+        NotifyMissingFile(FileName);
         return true;
-    FFaultyLoadFile = AbsolutePath(FileName);
-    LogMessage(QStringLiteral("LoadComponent exception: ") + FLastLoadError, QStringLiteral("Info"), 0, -1);
-    return false;
+    }
+    QBuffer Plain;
+    Plain.open(QIODevice::WriteOnly);
+    if (!SettingsCipherDecodeFile(FileName, Plain, Key))
+        FLastLoadError = QStringLiteral("Cannot read file \"%1\"").arg(FileName);
+    return ReadText(FileName, Plain.data());
 }

@@ -313,6 +313,39 @@ TEST_F(OptionsFile, LoadingIntoASectionWithChildrenAppendsAfterThem) {
     EXPECT_EQ(Root.Child(1)->Caption(), "SettingsLang");
 }
 
+TEST_F(OptionsFile, EncipheredSaveAndLoad) {
+    const TFourDigitKey Key{52845, 22719, 0x5A3C, 31};
+    const QString File = Path("profile.dat");
+    GoldenTree()->DecryptSaveToFile(File, Key);
+    const QByteArray Stored = ReadAll(File);
+    const QByteArray Plain = ReadAll(Golden());
+    ASSERT_EQ(Stored.size(), Plain.size());
+    EXPECT_NE(Stored, Plain);
+    QByteArray Deciphered(Stored.size(), '\0');
+    ASSERT_TRUE(SettingsCipherDecodeBuffer(Stored.constData(), Stored.size(), Deciphered.data(),
+                                           Deciphered.size(), Key));
+    EXPECT_EQ(Deciphered, Plain);
+
+    TOptionsSection Root;
+    ASSERT_TRUE(Root.DecryptLoadFromFile(File, Key)) << Root.LastLoadError().toStdString();
+    EXPECT_EQ(OptionsToText(Root), Plain);
+
+    // A wrong key gives text that does not parse: the tree stays as it was.
+    TOptionsSection Other;
+    Other.AddOption(QStringLiteral("Kept"), 1);
+    TFourDigitKey Wrong = Key;
+    ++Wrong.RunningKey;
+    EXPECT_FALSE(Other.DecryptLoadFromFile(File, Wrong));
+    EXPECT_EQ(Other.ChildCount(), 1);
+
+    int Notices = 0;
+    SetOptionsNoticeHandler([&](const QString&, int) { ++Notices; });
+    EXPECT_TRUE(Other.DecryptLoadFromFile(Path("none.dat"), Key));
+    SetOptionsNoticeHandler(nullptr);
+    EXPECT_EQ(Notices, 1);
+    EXPECT_EQ(Other.ChildCount(), 1);
+}
+
 TEST(OptionsTree, CaptionLookupsAndDuplicates) {
     TOptionsSection Root;
     Root.AddOptionsSection(QStringLiteral("Proxy"));
