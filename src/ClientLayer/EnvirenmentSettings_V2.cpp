@@ -414,6 +414,8 @@ struct TToken {
     QByteArray Text; // identifier, number or symbol
     QString Str;     // decoded string
     qint64 Int = 0;
+    quint64 UInt = 0;
+    bool IsUnsigned = false; // a decimal integer above the signed 64-bit range, in UInt
     double Float = 0;
     qsizetype Pos = 0;
 };
@@ -558,6 +560,11 @@ private:
         } else {
             Tok.Kind = TTok::Integer;
             Tok.Int = Text.toLongLong(&Ok);
+            if (!Ok && Text[0] != '-') {
+                // The writer spells unsigned 64-bit values in full; read them back as such.
+                Tok.UInt = Text.toULongLong(&Ok);
+                Tok.IsUnsigned = Ok;
+            }
         }
         if (!Ok)
             Fail(QStringLiteral("Invalid number \"%1\"").arg(QString::fromLatin1(Text)));
@@ -660,6 +667,11 @@ private:
         case TTok::String:
             return ReadStringValue();
         case TTok::Integer: {
+            if (Tok.IsUnsigned) {
+                const quint64 U = Tok.UInt;
+                Next();
+                return QVariant(U);
+            }
             const qint64 V = Tok.Int;
             Next();
             if (V >= INT_MIN && V <= INT_MAX)

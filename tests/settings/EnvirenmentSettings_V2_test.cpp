@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -166,6 +167,21 @@ TEST(OptionsText, FloatingAndDateTimeValues) {
         O.SetValue(C.Value);
         EXPECT_EQ(OptionsToText(O), QByteArray("object C1: TOption\r\n  Value = ") + C.Text + "\r\nend\r\n")
             << C.Text;
+    }
+}
+
+TEST(OptionsText, IntegersReadBackWhateverTheirWidth) {
+    const QVariant Values[] = {QVariant(-5), QVariant(qint64(-9000000000)),
+                               QVariant(std::numeric_limits<qint64>::min()),
+                               QVariant(std::numeric_limits<quint64>::max())};
+    for (const QVariant& V : Values) {
+        TOptionsSection Root;
+        Root.AddOption(QStringLiteral("N"), V);
+        TOptionsSection Back;
+        QString Error;
+        ASSERT_TRUE(OptionsFromText(OptionsToText(Root), Back, &Error))
+            << V.toString().toStdString() << ": " << Error.toStdString();
+        EXPECT_EQ(static_cast<TOption*>(Back.Child(0))->Value().toString(), V.toString());
     }
 }
 
