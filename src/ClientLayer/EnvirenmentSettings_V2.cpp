@@ -371,7 +371,10 @@ void WriteValue(QByteArray& Out, const QVariant& V, int Level) {
 
 void WriteObject(QByteArray& Out, const TSimpleOption& Node, int Level) {
     Indent(Out, Level);
-    Out.append("object ").append(Node.Name().toLatin1()).append(": ").append(Node.ClassName()).append(CRLF);
+    Out.append("object ");
+    if (!Node.Name().isEmpty()) // an unnamed node has only its class in the header
+        Out.append(Node.Name().toLatin1()).append(": ");
+    Out.append(Node.ClassName()).append(CRLF);
     if (!Node.Caption().isEmpty()) {
         Indent(Out, Level + 1);
         Out.append("Caption = ");

@@ -185,6 +185,23 @@ TEST(OptionsText, IntegersReadBackWhateverTheirWidth) {
     }
 }
 
+TEST(OptionsText, UnnamedNodeIsWrittenWithItsClassOnly) {
+    TOptionsSection Root;
+    Root.SetName(QStringLiteral("C1"));
+    Root.AddOption(QStringLiteral("A"), 1)->SetName(QString());
+    const QByteArray Text = OptionsToText(Root);
+    EXPECT_EQ(Text, QByteArray("object C1: TOptionsSection\r\n"
+                               "  object TOption\r\n"
+                               "    Caption = 'A'\r\n"
+                               "    Value = 1\r\n"
+                               "  end\r\n"
+                               "end\r\n"));
+    TOptionsSection Back;
+    EXPECT_TRUE(OptionsFromText(Text, Back));
+    ASSERT_EQ(Back.ChildCount(), 1);
+    EXPECT_EQ(Back.Child(0)->Caption(), "A");
+}
+
 TEST(OptionsText, ReaderIsTolerant) {
     const QByteArray Text = "OBJECT Root: TOptionsSection [0]\n"
                             "\tCaption = 'A' + #66 +\n   'C'\n"
