@@ -25,5 +25,6 @@ void SetServerTraceSink(TServerTraceSink Sink);
 
 // Convenience for the usual failure text: "Error in <Where>: <What>".
 inline void LogError(const QString& Where, const QString& What) {
-    LogMessage(QStringLiteral("Error in ") + Where + QStringLiteral(": ") + What, QStringLiteral("Error"), 1, -1);
+    LogMessage(QStringLiteral("Error in ") + Where + QStringLiteral(": ") + What, QStringLiteral("Error"), 1,
+               -1);
 }
