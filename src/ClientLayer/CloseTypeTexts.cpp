@@ -1,6 +1,7 @@
 #include "ClientLayer/CloseTypeTexts.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/KelmFunctions.h"
 
 namespace {
 
@@ -35,21 +36,6 @@ const QString* CloseTypeCaption(int Code) {
     }
 }
 
-const QString* DepositTypeCaption(int Type) {
-    switch (Type) {
-    case 0:
-        return &cDOFStatusIO;
-    case 1:
-        return &cDOFStatusTransfer;
-    case 2:
-        return &cWCTBonusCompletion;
-    case 3:
-        return &cWCTBonusSpend;
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace
 
 void CloseTypeText(int Code, QString& Text) {
@@ -65,8 +51,9 @@ int CloseTypeFromText(const QString& Text) {
 }
 
 int DepositTypeFromText(const QString& Text) {
+    // The texts are those DepositTypeText shows.
     for (int Type = 0; Type <= 3; ++Type)
-        if (*DepositTypeCaption(Type) == Text)
+        if (DepositTypeText(std::uint8_t(Type)) == Text)
             return Type;
     return 0;
 }

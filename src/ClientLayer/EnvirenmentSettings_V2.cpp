@@ -4,6 +4,7 @@
 #include "ClientLayer/LogUnit.h"
 #include "platform/CodePage.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -104,8 +105,12 @@ void TSimpleOption::InsertChild(TSimpleOption* Node) {
     for (const TSimpleOption* A = this; A; A = A->FOwner)
         if (A == Node)
             throw EEnvirenmentSettingsException(QStringLiteral("A node cannot own itself"));
-    if (Node->FOwner == this)
+    if (Node->FOwner == this) {
+        // Adding a node it already owns moves it to the end, like any other add.
+        FChildren.erase(std::find(FChildren.begin(), FChildren.end(), Node));
+        FChildren.push_back(Node);
         return;
+    }
     if (!Node->FName.isEmpty() && FChildByName.contains(Node->FName.toCaseFolded()))
         throw EEnvirenmentSettingsException(
             QStringLiteral("A component named %1 already exists").arg(Node->FName));
@@ -366,7 +371,10 @@ void WriteValue(QByteArray& Out, const QVariant& V, int Level) {
 
 void WriteObject(QByteArray& Out, const TSimpleOption& Node, int Level) {
     Indent(Out, Level);
-    Out.append("object ").append(Node.Name().toLatin1()).append(": ").append(Node.ClassName()).append(CRLF);
+    Out.append("object ");
+    if (!Node.Name().isEmpty()) // an unnamed node has only its class in the header
+        Out.append(Node.Name().toLatin1()).append(": ");
+    Out.append(Node.ClassName()).append(CRLF);
     if (!Node.Caption().isEmpty()) {
         Indent(Out, Level + 1);
         Out.append("Caption = ");
@@ -409,6 +417,8 @@ struct TToken {
     QByteArray Text; // identifier, number or symbol
     QString Str;     // decoded string
     qint64 Int = 0;
+    quint64 UInt = 0;
+    bool IsUnsigned = false; // a decimal integer above the signed 64-bit range, in UInt
     double Float = 0;
     qsizetype Pos = 0;
 };
@@ -553,6 +563,11 @@ private:
         } else {
             Tok.Kind = TTok::Integer;
             Tok.Int = Text.toLongLong(&Ok);
+            if (!Ok && Text[0] != '-') {
+                // The writer spells unsigned 64-bit values in full; read them back as such.
+                Tok.UInt = Text.toULongLong(&Ok);
+                Tok.IsUnsigned = Ok;
+            }
         }
         if (!Ok)
             Fail(QStringLiteral("Invalid number \"%1\"").arg(QString::fromLatin1(Text)));
@@ -655,6 +670,11 @@ private:
         case TTok::String:
             return ReadStringValue();
         case TTok::Integer: {
+            if (Tok.IsUnsigned) {
+                const quint64 U = Tok.UInt;
+                Next();
+                return QVariant(U);
+            }
             const qint64 V = Tok.Int;
             Next();
             if (V >= INT_MIN && V <= INT_MAX)
@@ -746,9 +766,19 @@ QString AbsolutePath(const QString& FileName) {
 
 } // namespace
 
-void TOptionsSection::SaveToFile(const QString& FileName, bool Binary) {
-    if (Binary)
-        throw EEnvirenmentSettingsException(QStringLiteral("Only the text form of options is supported"));
+namespace {
+
+// A missing file is no error: the tree stays as it is and the user is told.
+void NotifyMissingFile(const QString& FileName) {
+    if (NoticeHandler())
+        NoticeHandler()(cSMSNoExistsFile, 2000);
+    else
+        LogMessage(cSMSNoExistsFile + QStringLiteral(": ") + FileName, QStringLiteral("Info"), 0, -1);
+}
+
+} // namespace
+
+void TOptionsSection::WriteFile(const QString& FileName, const QByteArray& Bytes) {
     // The user's file held more than the tree shows: keep it before it is replaced.
     if (!FFaultyLoadFile.isEmpty() && FFaultyLoadFile == AbsolutePath(FileName) &&
         QFileInfo::exists(FileName)) {
@@ -760,9 +790,23 @@ void TOptionsSection::SaveToFile(const QString& FileName, bool Binary) {
     QSaveFile F(FileName);
     if (!F.open(QIODevice::WriteOnly))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, F.errorString()));
-    const QByteArray Text = OptionsToText(*this);
-    if (F.write(Text) != Text.size() || !F.commit())
+    if (F.write(Bytes) != Bytes.size() || !F.commit())
         throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, F.errorString()));
+}
+
+// Parses Text (or takes the error already in FLastLoadError) and remembers a failure for the backup.
+bool TOptionsSection::ReadText(const QString& FileName, const QByteArray& Text) {
+    if (FLastLoadError.isEmpty() && OptionsFromText(Text, *this, &FLastLoadError))
+        return true;
+    FFaultyLoadFile = AbsolutePath(FileName);
+    LogMessage(QStringLiteral("LoadComponent exception: ") + FLastLoadError, QStringLiteral("Info"), 0, -1);
+    return false;
+}
+
+void TOptionsSection::SaveToFile(const QString& FileName, bool Binary) {
+    if (Binary)
+        throw EEnvirenmentSettingsException(QStringLiteral("Only the text form of options is supported"));
+    WriteFile(FileName, OptionsToText(*this));
 }
 
 bool TOptionsSection::LoadFromFile(const QString& FileName, bool Binary) {
@@ -770,10 +814,7 @@ bool TOptionsSection::LoadFromFile(const QString& FileName, bool Binary) {
         throw EEnvirenmentSettingsException(QStringLiteral("Only the text form of options is supported"));
     FLastLoadError.clear();
     if (!QFileInfo::exists(FileName)) {
-        if (NoticeHandler())
-            NoticeHandler()(cSMSNoExistsFile, 2000);
-        else
-            LogMessage(cSMSNoExistsFile + QStringLiteral(": ") + FileName, QStringLiteral("Info"), 0, -1);
+        NotifyMissingFile(FileName);
         return true;
     }
     QFile F(FileName);
@@ -787,9 +828,25 @@ bool TOptionsSection::LoadFromFile(const QString& FileName, bool Binary) {
         if (Text.size() > MaxOptionsFileSize)
             FLastLoadError = QStringLiteral("File too large");
     }
-    if (FLastLoadError.isEmpty() && OptionsFromText(Text, *this, &FLastLoadError))
+    return ReadText(FileName, Text);
+}
+
+void TOptionsSection::DecryptSaveToFile(const QString& FileName, const TFourDigitKey& Key) {
+    const QByteArray Plain = OptionsToText(*this);
+    QByteArray Cipher(Plain.size(), Qt::Uninitialized);
+    SettingsCipherEncodeBuffer(Plain.constData(), Plain.size(), Cipher.data(), Cipher.size(), Key);
+    WriteFile(FileName, Cipher);
+}
+
+bool TOptionsSection::DecryptLoadFromFile(const QString& FileName, const TFourDigitKey& Key) {
+    FLastLoadError.clear();
+    if (!QFileInfo::exists(FileName)) {
+        NotifyMissingFile(FileName);
         return true;
-    FFaultyLoadFile = AbsolutePath(FileName);
-    LogMessage(QStringLiteral("LoadComponent exception: ") + FLastLoadError, QStringLiteral("Info"), 0, -1);
-    return false;
+    }
+    QBuffer Plain;
+    Plain.open(QIODevice::WriteOnly);
+    if (!SettingsCipherDecodeFile(FileName, Plain, Key))
+        FLastLoadError = QStringLiteral("Cannot read file \"%1\"").arg(FileName);
+    return ReadText(FileName, Plain.data());
 }

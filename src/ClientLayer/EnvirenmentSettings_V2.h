@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClientLayer/SettingsCipher.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -35,6 +37,9 @@ public:
 
 class TOption;
 class TOptionsSection;
+
+// The key of the enciphered save and load.
+using TFourDigitKey = TSettingsCipherKey;
 
 // A node: owns its children in insertion order; its name is unique among its owner's children.
 // Deleting a node removes it from its owner.
@@ -149,6 +154,9 @@ public:
     // "file not found" notice and changes nothing. A malformed file keeps what was read completely
     // before the error and returns false. Throws EFOpenError when the file cannot be read.
     bool LoadFromFile(const QString& FileName, bool Binary = false);
+    // The same text form passed through the settings-file cipher on its way to or from the file.
+    void DecryptSaveToFile(const QString& FileName, const TFourDigitKey& Key);
+    bool DecryptLoadFromFile(const QString& FileName, const TFourDigitKey& Key);
     // The reason of the last failed load; empty after a good one.
     const QString& LastLoadError() const { return FLastLoadError; }
 
@@ -162,6 +170,9 @@ private:
 
     QString FLastLoadError;
     QString FFaultyLoadFile; // absolute path of a file whose load failed part-way, until backed up
+
+    void WriteFile(const QString& FileName, const QByteArray& Bytes);
+    bool ReadText(const QString& FileName, const QByteArray& Text);
 };
 
 // Text form of a tree: CR LF lines, two-blank indentation, strings in quoted runs and #codes.

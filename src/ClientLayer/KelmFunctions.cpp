@@ -51,9 +51,9 @@ QString DepositTypeText(std::uint8_t DepositType) {
 QString StripHtmlTags(const QString& Text) {
     static const QRegularExpression Tag(QStringLiteral(R"(<\/?[^>]+>)"));
     QString Result = Text;
-    // Removing a tag can join the text around it into a new one, so search again from the start.
-    for (QRegularExpressionMatch Match = Tag.match(Result); Match.hasMatch(); Match = Tag.match(Result))
-        Result.remove(Match.capturedStart(), Match.capturedLength());
+    // One pass is enough: no "<" before a removed tag can open a new one (it would have started an
+    // earlier match), so searching again from the start would find the same tags, only slower.
+    Result.remove(Tag);
     if (Result.endsWith(QLatin1Char(' ')))
         Result.chop(1);
     return Result;

@@ -17,12 +17,24 @@ TServerTraceSink& TraceSink() {
     return sink;
 }
 
+// Set while this thread runs a sink. A sink that logs (a failing file write, say) would otherwise
+// wait for the lock it already holds; its own messages are dropped instead.
+thread_local bool InSink = false;
+
+struct TInSinkScope {
+    TInSinkScope() { InSink = true; }
+    ~TInSinkScope() { InSink = false; }
+};
+
 } // namespace
 
 void LogMessage(const QString& Text, const QString& Caption, int Kind, int Code) {
+    if (InSink)
+        return;
     std::lock_guard<std::mutex> guard(SinkLock());
     if (!LogSink())
         return;
+    TInSinkScope scope;
     try {
         LogSink()(Text, Caption, Kind, Code);
     } catch (...) {
@@ -30,9 +42,12 @@ void LogMessage(const QString& Text, const QString& Caption, int Kind, int Code)
 }
 
 void LogServerMessage(int MessageCode, const QString& Text, bool Flag) {
+    if (InSink)
+        return;
     std::lock_guard<std::mutex> guard(SinkLock());
     if (!TraceSink())
         return;
+    TInSinkScope scope;
     try {
         TraceSink()(MessageCode, Text, Flag);
     } catch (...) {

@@ -19,11 +19,12 @@ using TLogSink = std::function<void(const QString& Text, const QString& Caption,
 using TServerTraceSink = std::function<void(int MessageCode, const QString& Text, bool Flag)>;
 
 // Attach (or detach with an empty function) a sink. Calls into a sink are serialised; a sink that
-// throws is ignored.
+// throws is ignored; what a sink logs itself is dropped. A sink must not attach or detach sinks.
 void SetLogSink(TLogSink Sink);
 void SetServerTraceSink(TServerTraceSink Sink);
 
 // Convenience for the usual failure text: "Error in <Where>: <What>".
 inline void LogError(const QString& Where, const QString& What) {
-    LogMessage(QStringLiteral("Error in ") + Where + QStringLiteral(": ") + What, QStringLiteral("Error"), 1, -1);
+    LogMessage(QStringLiteral("Error in ") + Where + QStringLiteral(": ") + What, QStringLiteral("Error"), 1,
+               -1);
 }

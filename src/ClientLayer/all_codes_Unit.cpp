@@ -206,6 +206,9 @@ QString FloatToStrShortest(double X, const QLocale& Locale) {
 QString FloatToStrSignificant(int N, double X, const QLocale& Locale) {
     if (!std::isfinite(X))
         return FloatToStrShortest(X, Locale);
+    // A double has no significant digits this deep; larger counts only ask for endless zeros.
+    constexpr int MaxDigits = 400;
+    N = std::clamp(N, -MaxDigits, MaxDigits);
     const QString Text = QString::number(X, 'f', 15);
     const qsizetype Dot = Text.indexOf(QLatin1Char('.'));
     const QString IntegerPart = Text.left(Dot);

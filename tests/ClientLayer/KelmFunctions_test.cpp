@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
 TEST(KelmFunctions, PeriodToTextShowsTheLargestUnit) {
     struct Case {
         std::uint32_t Seconds;
@@ -153,4 +156,39 @@ TEST(KelmFunctions, StringArrays) {
     EXPECT_EQ(Items, (QStringList{QStringLiteral("EURUSD"), QString()}));
     ClearStringArray(Items);
     EXPECT_TRUE(Items.isEmpty());
+}
+
+TEST(KelmFunctions, StripHtmlTagsTakesLinearTimeOnLongTexts) {
+    const QString Plain(200000, QLatin1Char('x'));
+    QString Html = Plain;
+    for (int I = 0; I < 50000; ++I)
+        Html += QStringLiteral("<b>");
+    QElapsedTimer Timer;
+    Timer.start();
+    EXPECT_EQ(StripHtmlTags(Html), Plain);
+    EXPECT_LT(Timer.elapsed(), 5000);
+}
+
+TEST(KelmFunctions, StripHtmlTagsMatchesRemovingOneTagAtATimeFromTheStart) {
+    // The plain rule: remove the first tag, search again from the start, until none is left.
+    const auto OneAtATime = [](QString Text) {
+        static const QRegularExpression Tag(QStringLiteral(R"(<\/?[^>]+>)"));
+        for (auto M = Tag.match(Text); M.hasMatch(); M = Tag.match(Text))
+            Text.remove(M.capturedStart(), M.capturedLength());
+        if (Text.endsWith(QLatin1Char(' ')))
+            Text.chop(1);
+        return Text;
+    };
+    const QString Alphabet = QStringLiteral("<>/a ");
+    for (int Length = 0; Length <= 7; ++Length) {
+        int Count = 1;
+        for (int I = 0; I < Length; ++I)
+            Count *= int(Alphabet.size());
+        for (int N = 0; N < Count; ++N) {
+            QString Text;
+            for (int I = 0, R = N; I < Length; ++I, R /= int(Alphabet.size()))
+                Text += Alphabet[R % Alphabet.size()];
+            ASSERT_EQ(StripHtmlTags(Text), OneAtATime(Text)) << Text.toStdString();
+        }
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -37,4 +39,26 @@ TEST(LogUnit, CallsFromManyThreadsAreSerialised) {
     SetServerTraceSink({});
     EXPECT_EQ(calls, 4 * 500 * 2);
     EXPECT_EQ(maxInside, 1);
+}
+
+TEST(LogUnit, ASinkThatLogsDoesNotHang) {
+    int outer = 0;
+    SetLogSink([&](const QString&, const QString&, int, int) {
+        ++outer;
+        LogMessage(QStringLiteral("sink failed"));
+        LogServerMessage(1, QStringLiteral("from the log sink"));
+    });
+    SetServerTraceSink([&](int, const QString&, bool) { LogMessage(QStringLiteral("trace sink failed")); });
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    // Detached, so that a hang fails the test instead of blocking it.
+    std::thread([done = std::move(done)]() mutable {
+        LogMessage(QStringLiteral("first"));
+        LogServerMessage(2, QString());
+        done.set_value();
+    }).detach();
+    ASSERT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    SetLogSink({});
+    SetServerTraceSink({});
+    EXPECT_EQ(outer, 1);
 }

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <limits>
+
 namespace {
 
 // A locale with "." and one with "," as decimal separator.
@@ -159,6 +161,18 @@ TEST(NumberFormat, FloatToStrSignificant) {
         const QString Expected = QString::fromLatin1(C.Dot);
         EXPECT_EQ(FloatToStrSignificant(C.N, C.X, DotLocale), Expected);
         EXPECT_EQ(FloatToStrSignificant(C.N, C.X, CommaLocale), QString(Expected).replace('.', ','));
+    }
+}
+
+TEST(NumberFormat, FloatToStrSignificantSurvivesAbsurdDigitCounts) {
+    // Digit counts come from symbol settings the server sends: a wild one must not bring us down.
+    for (int N : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        for (double X : {3.0, 0.05, -12.5}) {
+            SCOPED_TRACE(N);
+            const QString Text = FloatToStrSignificant(N, X, DotLocale);
+            EXPECT_TRUE(Text.startsWith(QString::number(X).left(3))) << Text.left(20).toStdString();
+            EXPECT_LT(Text.size(), 100000);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -169,6 +170,38 @@ TEST(OptionsText, FloatingAndDateTimeValues) {
     }
 }
 
+TEST(OptionsText, IntegersReadBackWhateverTheirWidth) {
+    const QVariant Values[] = {QVariant(-5), QVariant(qint64(-9000000000)),
+                               QVariant(std::numeric_limits<qint64>::min()),
+                               QVariant(std::numeric_limits<quint64>::max())};
+    for (const QVariant& V : Values) {
+        TOptionsSection Root;
+        Root.AddOption(QStringLiteral("N"), V);
+        TOptionsSection Back;
+        QString Error;
+        ASSERT_TRUE(OptionsFromText(OptionsToText(Root), Back, &Error))
+            << V.toString().toStdString() << ": " << Error.toStdString();
+        EXPECT_EQ(static_cast<TOption*>(Back.Child(0))->Value().toString(), V.toString());
+    }
+}
+
+TEST(OptionsText, UnnamedNodeIsWrittenWithItsClassOnly) {
+    TOptionsSection Root;
+    Root.SetName(QStringLiteral("C1"));
+    Root.AddOption(QStringLiteral("A"), 1)->SetName(QString());
+    const QByteArray Text = OptionsToText(Root);
+    EXPECT_EQ(Text, QByteArray("object C1: TOptionsSection\r\n"
+                               "  object TOption\r\n"
+                               "    Caption = 'A'\r\n"
+                               "    Value = 1\r\n"
+                               "  end\r\n"
+                               "end\r\n"));
+    TOptionsSection Back;
+    EXPECT_TRUE(OptionsFromText(Text, Back));
+    ASSERT_EQ(Back.ChildCount(), 1);
+    EXPECT_EQ(Back.Child(0)->Caption(), "A");
+}
+
 TEST(OptionsText, ReaderIsTolerant) {
     const QByteArray Text = "OBJECT Root: TOptionsSection [0]\n"
                             "\tCaption = 'A' + #66 +\n   'C'\n"
@@ -313,6 +346,39 @@ TEST_F(OptionsFile, LoadingIntoASectionWithChildrenAppendsAfterThem) {
     EXPECT_EQ(Root.Child(1)->Caption(), "SettingsLang");
 }
 
+TEST_F(OptionsFile, EncipheredSaveAndLoad) {
+    const TFourDigitKey Key{52845, 22719, 0x5A3C, 31};
+    const QString File = Path("profile.dat");
+    GoldenTree()->DecryptSaveToFile(File, Key);
+    const QByteArray Stored = ReadAll(File);
+    const QByteArray Plain = ReadAll(Golden());
+    ASSERT_EQ(Stored.size(), Plain.size());
+    EXPECT_NE(Stored, Plain);
+    QByteArray Deciphered(Stored.size(), '\0');
+    ASSERT_TRUE(SettingsCipherDecodeBuffer(Stored.constData(), Stored.size(), Deciphered.data(),
+                                           Deciphered.size(), Key));
+    EXPECT_EQ(Deciphered, Plain);
+
+    TOptionsSection Root;
+    ASSERT_TRUE(Root.DecryptLoadFromFile(File, Key)) << Root.LastLoadError().toStdString();
+    EXPECT_EQ(OptionsToText(Root), Plain);
+
+    // A wrong key gives text that does not parse: the tree stays as it was.
+    TOptionsSection Other;
+    Other.AddOption(QStringLiteral("Kept"), 1);
+    TFourDigitKey Wrong = Key;
+    ++Wrong.RunningKey;
+    EXPECT_FALSE(Other.DecryptLoadFromFile(File, Wrong));
+    EXPECT_EQ(Other.ChildCount(), 1);
+
+    int Notices = 0;
+    SetOptionsNoticeHandler([&](const QString&, int) { ++Notices; });
+    EXPECT_TRUE(Other.DecryptLoadFromFile(Path("none.dat"), Key));
+    SetOptionsNoticeHandler(nullptr);
+    EXPECT_EQ(Notices, 1);
+    EXPECT_EQ(Other.ChildCount(), 1);
+}
+
 TEST(OptionsTree, CaptionLookupsAndDuplicates) {
     TOptionsSection Root;
     Root.AddOptionsSection(QStringLiteral("Proxy"));
@@ -368,6 +434,10 @@ TEST(OptionsTree, AddMovesNodesAndRefusesCyclesAndUnnamedNodes) {
     EXPECT_EQ(A->ChildCount(), 0);
     EXPECT_EQ(O->Owner(), B);
     EXPECT_EQ(B->Add(nullptr), nullptr);
+    EXPECT_EQ(Root.Add(A), A); // a node added again goes to the end
+    ASSERT_EQ(Root.ChildCount(), 2);
+    EXPECT_EQ(Root.Child(0), B);
+    EXPECT_EQ(Root.Child(1), A);
     EXPECT_THROW(A->Add(&Root), EEnvirenmentSettingsException);
     EXPECT_THROW(A->Add(A), EEnvirenmentSettingsException);
     auto* Unnamed = new TOption();
