@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 TEST(KelmFunctions, PeriodToTextShowsTheLargestUnit) {
@@ -158,15 +157,14 @@ TEST(KelmFunctions, StringArrays) {
     EXPECT_TRUE(Items.isEmpty());
 }
 
-TEST(KelmFunctions, StripHtmlTagsTakesLinearTimeOnLongTexts) {
+// Searching again from the start after each removal took minutes on such a text; the
+// test program's time-out catches a return of that.
+TEST(KelmFunctions, StripHtmlTagsHandlesManyTagsInALongText) {
     const QString Plain(200000, QLatin1Char('x'));
     QString Html = Plain;
     for (int I = 0; I < 50000; ++I)
         Html += QStringLiteral("<b>");
-    QElapsedTimer Timer;
-    Timer.start();
     EXPECT_EQ(StripHtmlTags(Html), Plain);
-    EXPECT_LT(Timer.elapsed(), 5000);
 }
 
 TEST(KelmFunctions, StripHtmlTagsMatchesRemovingOneTagAtATimeFromTheStart) {
