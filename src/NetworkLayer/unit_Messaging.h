@@ -116,8 +116,8 @@ public:
     bool bHasErrorCreation = false;
 
 private:
-    // Reads the 12-byte header; returns false when the body is too short for it.
-    bool ReadHeader(QByteArrayView Body);
+    // Reads the 12-byte header (as far as the body holds it); returns the bytes after it.
+    QByteArrayView ReadHeader(QByteArrayView Body);
 
     QByteArray FParameters;
     bool FIsAlgoRequest = false;
