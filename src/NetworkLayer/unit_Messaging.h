@@ -102,6 +102,10 @@ public:
     // Writes one frame; returns the body length, or 0 when nothing was written (no connection, not
     // connected, broken message, or a failure, which is logged). Never raises.
     int64_t SendMessage(IFrameConnection* Connection, TKelmCipher* RDLCipher) const;
+    // The same frame; SendMessage builds the body before writing anything too.
+    int64_t SendMessageWithFile(IFrameConnection* Connection, TKelmCipher* RDLCipher) const {
+        return SendMessage(Connection, RDLCipher);
+    }
 
     bool IsWrong() const { return bHasErrorCreation; }
     bool IsAlgoRequest() const { return FIsAlgoRequest; }

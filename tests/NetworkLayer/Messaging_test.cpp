@@ -269,6 +269,11 @@ TEST(MessageFormat, BuildingAndSending) {
     EXPECT_GT(Sent, 0);
     EXPECT_EQ(Connection.Written.size(), Sent + 8);
     EXPECT_EQ(Connection.Written, Good.GenerateFrame(nullptr));
+
+    Connection.Written.clear();
+    EXPECT_EQ(Good.SendMessageWithFile(&Connection, nullptr), Sent);
+    EXPECT_EQ(Connection.Written, Good.GenerateFrame(nullptr));
+    EXPECT_EQ(Bad.SendMessageWithFile(&Connection, nullptr), 0);
 }
 
 TEST(MessageFormat, ResultFrames) {
