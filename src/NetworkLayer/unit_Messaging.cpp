@@ -397,32 +397,37 @@ TBaseMessage::TBaseMessage(int AMessageCode, const QVariantList& Parameters, boo
     AddParametersInList();
 }
 
-bool TBaseMessage::ReadHeader(QByteArrayView Body) {
-    if (Body.size() < 12)
-        return false;
-    const auto* P = reinterpret_cast<const uchar*>(Body.data());
-    const qint32 Inner = qFromLittleEndian<qint32>(P);
-    FParametersStreamLength = qFromLittleEndian<qint32>(P + 4);
-    if (Inner != MessageCode)
+QByteArrayView TBaseMessage::ReadHeader(QByteArrayView Body) {
+    // A body cut short inside the header leaves what it lacks as it was: the code MessageCode, the
+    // length 0. Only the bytes that are there count.
+    uchar Inner[4];
+    qToLittleEndian<qint32>(MessageCode, Inner);
+    uchar Length[4] = {};
+    const qsizetype N = Body.size();
+    if (N > 0)
+        std::memcpy(Inner, Body.data(), size_t(std::min<qsizetype>(N, 4)));
+    if (N > 4)
+        std::memcpy(Length, Body.data() + 4, size_t(std::min<qsizetype>(N - 4, 4)));
+    FParametersStreamLength = qFromLittleEndian<qint32>(Length);
+    if (qFromLittleEndian<qint32>(Inner) != MessageCode)
         bHasErrorCreation = true;
-    return true;
+    return N > 12 ? Body.sliced(12) : QByteArrayView();
 }
 
 TBaseMessage::TBaseMessage(int MessageCode, QByteArrayView IncomingStream, TKelmCipher* RDLCipher)
     : TBaseMessage(MessageCode) {
     try {
-        if (!ReadHeader(IncomingStream))
-            throw EMessageFormat("body shorter than its header");
-        const QByteArrayView Block = IncomingStream.sliced(12);
-        if (FParametersStreamLength < 0)
-            throw EMessageFormat("negative length of the value block");
+        const QByteArrayView Block = ReadHeader(IncomingStream);
+        // A length of zero or less takes no values; the block is still deciphered.
         QByteArray Plain;
         if (RDLCipher) {
             RDLCipher->DecryptStream(Block, Plain);
             if (Plain.size() < FParametersStreamLength)
                 throw EMessageFormat("value block shorter than its length");
-            Plain.truncate(FParametersStreamLength);
-            FParameters = std::move(Plain);
+            if (FParametersStreamLength > 0) {
+                Plain.truncate(FParametersStreamLength);
+                FParameters = std::move(Plain);
+            }
         } else if (FParametersStreamLength > 0) {
             if (Block.size() < FParametersStreamLength)
                 throw EMessageFormat("value block shorter than its length");
@@ -439,9 +444,7 @@ TBaseMessage::TBaseMessage(int AMessageCode, QByteArrayView MemoryStream, TKelmC
                            uint8_t& ErrorCode)
     : TBaseMessage(AMessageCode) {
     try {
-        if (!ReadHeader(MemoryStream))
-            throw EMessageFormat("body shorter than its header");
-        QByteArrayView Block = MemoryStream.sliced(12);
+        QByteArrayView Block = ReadHeader(MemoryStream);
         QByteArray Plain;
         if (SymmetricCipher) {
             SymmetricCipher->DecryptStream(Block, Plain);

@@ -102,6 +102,10 @@ public:
     // Writes one frame; returns the body length, or 0 when nothing was written (no connection, not
     // connected, broken message, or a failure, which is logged). Never raises.
     int64_t SendMessage(IFrameConnection* Connection, TKelmCipher* RDLCipher) const;
+    // The same frame; SendMessage builds the body before writing anything too.
+    int64_t SendMessageWithFile(IFrameConnection* Connection, TKelmCipher* RDLCipher) const {
+        return SendMessage(Connection, RDLCipher);
+    }
 
     bool IsWrong() const { return bHasErrorCreation; }
     bool IsAlgoRequest() const { return FIsAlgoRequest; }
@@ -116,8 +120,8 @@ public:
     bool bHasErrorCreation = false;
 
 private:
-    // Reads the 12-byte header; returns false when the body is too short for it.
-    bool ReadHeader(QByteArrayView Body);
+    // Reads the 12-byte header (as far as the body holds it); returns the bytes after it.
+    QByteArrayView ReadHeader(QByteArrayView Body);
 
     QByteArray FParameters;
     bool FIsAlgoRequest = false;

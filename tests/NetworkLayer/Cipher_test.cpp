@@ -231,3 +231,20 @@ TEST(Blowfish, VectorsAndEightByteStream) {
         EXPECT_EQ(Back, QByteArray(Size, 'z'));
     }
 }
+
+TEST(CipherStream, BufferOperationsFitTheSizeTheyAskFor) {
+    // Exactly OutBufSizeNeeded bytes on the heap, so that a longer write is caught.
+    for (TKelmCipherMode Mode : {cmECB, cmCBC}) {
+        std::unique_ptr<TKelmRijndael> C(Cipher(ks128, QByteArray(16, 4)));
+        C->SetCipherMode(Mode);
+        for (int Size : {0, 15, 16, 40}) {
+            SCOPED_TRACE(testing::Message() << "mode " << Mode << ", " << Size << " bytes");
+            const QByteArray Plain(Size, 'b');
+            std::vector<char> Out(size_t(C->OutBufSizeNeeded(Size)));
+            ASSERT_EQ(C->EncryptBuffer(Plain.constData(), Size, Out.data()), qsizetype(Out.size()));
+            std::vector<char> Back(Out.size());
+            ASSERT_EQ(C->DecryptBuffer(Out.data(), qsizetype(Out.size()), Back.data()), Size);
+            EXPECT_EQ(QByteArray(Back.data(), Size), Plain);
+        }
+    }
+}

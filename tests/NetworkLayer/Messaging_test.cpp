@@ -173,8 +173,6 @@ TEST(MessageFormat, BrokenBodies) {
         bool Cipher;
         int Values; // decoded before the fault
     } Cases[] = {
-        {"header cut short", QByteArray(11, 0), false, 0},
-        {"negative length", Body(5, -1, {}), false, 0},
         {"block shorter than its length", Body(5, 8, Hex("03000100")), false, 0},
         {"value cut short", Body(5, 8, Hex("0300010000000500")), false, 1},
         {"tag cut short", Body(5, 7, Hex("03000100000005")), false, 1},
@@ -214,6 +212,40 @@ TEST(MessageFormat, BrokenBodies) {
     EXPECT_EQ(Empty.ListParameters[1].Value.toString(), QString());
 }
 
+TEST(MessageFormat, ShortHeaderAndLengthsBelowOne) {
+    // What a body lacks of its header stays as it was (code = the frame's, length 0); a length of
+    // zero or less takes no values. Neither breaks the message by itself.
+    auto C = ConnectionCipher();
+    struct {
+        const char* Name;
+        QByteArray Body;
+        bool Cipher;
+        bool Wrong;
+    } Cases[] = {
+        {"empty body", QByteArray(), false, false},
+        {"low code byte only", Hex("05"), false, false},
+        {"other low code byte", Hex("06"), false, true},
+        {"code and length 0", Hex("0500000000000000"), false, false},
+        {"code and length 2, no block", Hex("0500000002000000"), false, true},
+        {"code and one length byte", Hex("0500000000"), false, false},
+        {"negative length", Body(5, -1, Hex("030001000000")), false, false},
+        {"negative length, enciphered block", Body(5, -1, {}), true, true},
+        {"empty body, enciphered", QByteArray(), true, true},
+    };
+    LogCapture Log;
+    for (const auto& K : Cases) {
+        TBaseMessage M(5, K.Body, K.Cipher ? C.get() : nullptr);
+        EXPECT_EQ(M.IsWrong(), K.Wrong) << K.Name;
+        EXPECT_TRUE(M.ListParameters.isEmpty()) << K.Name;
+        EXPECT_TRUE(M.Parameters().isEmpty()) << K.Name;
+    }
+    QByteArray Enciphered;
+    C->EncryptStream(Hex("030001000000"), Enciphered);
+    TBaseMessage M(5, Body(5, 0, Enciphered), C.get());
+    EXPECT_FALSE(M.IsWrong());
+    EXPECT_TRUE(M.ListParameters.isEmpty()) << "length 0 takes nothing of the deciphered block";
+}
+
 TEST(MessageFormat, BuildingAndSending) {
     FakeConnection Connection;
     TBaseMessage Bad(2001, {QVariant(1), QVariant(), QVariant(2)});
@@ -237,6 +269,11 @@ TEST(MessageFormat, BuildingAndSending) {
     EXPECT_GT(Sent, 0);
     EXPECT_EQ(Connection.Written.size(), Sent + 8);
     EXPECT_EQ(Connection.Written, Good.GenerateFrame(nullptr));
+
+    Connection.Written.clear();
+    EXPECT_EQ(Good.SendMessageWithFile(&Connection, nullptr), Sent);
+    EXPECT_EQ(Connection.Written, Good.GenerateFrame(nullptr));
+    EXPECT_EQ(Bad.SendMessageWithFile(&Connection, nullptr), 0);
 }
 
 TEST(MessageFormat, ResultFrames) {

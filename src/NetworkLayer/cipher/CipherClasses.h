@@ -98,8 +98,9 @@ public:
     void EncryptStream(QByteArrayView InStream, QByteArray& OutStream) override;
     QByteArray EncryptStringA(const QByteArray& InString) override;
     QString EncryptStringW(const QString& InString) override;
+    // The chaining mode writes its start block in front of the stream.
     qsizetype OutBufSizeNeeded(qsizetype InBufSize) const override {
-        return (InBufSize & ~qsizetype(15)) + 16;
+        return (InBufSize & ~qsizetype(15)) + (FCipherMode == cmCBC ? 32 : 16);
     }
 
     // Key := the first KeySizeBytes() bytes of the key digest of the pass phrase's bytes
