@@ -527,7 +527,8 @@ public:
     virtual double Pips() const = 0;
 
     // The value of a field or property named by text (the grids sort by these names). A nested
-    // member is "Outer.Inner" or the second argument; an unknown name gives an invalid value.
+    // member is "Outer.Inner" or the second argument; an unknown name gives an invalid value, and a
+    // property (such as the text "Group") ignores the inner name.
     QVariant GetFieldValue(const QString& Name, const QString& InnerName = QString()) const;
 
     TTrader* Client = nullptr;
