@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -930,56 +931,78 @@ namespace {
 TSymbolCoverageMarginStrategy StrategyOf(const QString& SymbolName) {
     return ServerCoverageMarginStrategy(SymbolName, cmsOff);
 }
+
+// A running margin sum is carried to 15 significant digits after every addition.
+double CarrySum(double Value) {
+    if (Value == 0 || !std::isfinite(Value)) {
+        return Value;
+    }
+    char Buf[32];
+    const std::to_chars_result End =
+        std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::scientific, 14);
+    double Carried = Value;
+    std::from_chars(Buf, End.ptr, Carried);
+    return Carried;
+}
 } // namespace
 
 double TPositions::Margin() const {
     struct TSides {
-        const TSymbol* Symbol;
         QString Name;
         double Buy = 0;
         double Sell = 0;
     };
-    // Running sums per symbol object first (cheap), merged by name below. Most accounts hold few
-    // symbols, so a short list beats a map here.
-    // Reused scratch list: the sums of many accounts are taken one after another.
+    struct TSlot {
+        const TSymbol* Symbol;
+        size_t Sides;
+    };
+    // One running sum per symbol name (names compare without regard to case), added to in list
+    // order. Most accounts hold few symbols, so short lists beat maps here; a position finds its
+    // sums through its symbol object first. Reused scratch lists: the sums of many accounts are
+    // taken one after another.
     thread_local std::vector<TSides> Sums;
+    thread_local std::vector<TSlot> Slots;
     Sums.clear();
+    Slots.clear();
     size_t Last = 0;
     for (const auto& E : FItems) {
         const TPosition* P = E.Obj.get();
         const TSymbol* S = P->Symbol.get();
-        if (Last >= Sums.size() || Sums[Last].Symbol != S) {
+        if (Last >= Slots.size() || Slots[Last].Symbol != S) {
             Last = 0;
-            while (Last < Sums.size() && Sums[Last].Symbol != S) {
+            while (Last < Slots.size() && Slots[Last].Symbol != S) {
                 ++Last;
             }
-            if (Last == Sums.size()) {
-                Sums.push_back(TSides{S, S ? S->SymbolName() : QString()});
+            if (Last == Slots.size()) {
+                const QString Name = S ? S->SymbolName() : QString();
+                size_t K = 0;
+                while (K < Sums.size() && Sums[K].Name.compare(Name, Qt::CaseInsensitive) != 0) {
+                    ++K;
+                }
+                if (K == Sums.size()) {
+                    Sums.push_back(TSides{Name});
+                }
+                Slots.push_back(TSlot{S, K});
             }
         }
+        TSides& Sides = Sums[Slots[Last].Sides];
         if (P->PositionType == 105) {
-            Sums[Last].Buy += P->Margin;
+            Sides.Buy = CarrySum(Sides.Buy + P->Margin);
         } else if (P->PositionType == 104) {
-            Sums[Last].Sell += P->Margin;
+            Sides.Sell = CarrySum(Sides.Sell + P->Margin);
         }
     }
-    // Names compare without regard to case and are taken in ascending order.
+    // The names are taken in ascending order.
     if (Sums.size() > 1) {
-        std::stable_sort(Sums.begin(), Sums.end(), [](const TSides& A, const TSides& B) {
+        std::sort(Sums.begin(), Sums.end(), [](const TSides& A, const TSides& B) {
             return A.Name.compare(B.Name, Qt::CaseInsensitive) < 0;
         });
     }
     long double Total = 0;
-    for (size_t I = 0; I < Sums.size();) {
-        double Buy = Sums[I].Buy;
-        double Sell = Sums[I].Sell;
-        size_t J = I + 1;
-        while (J < Sums.size() && Sums[J].Name.compare(Sums[I].Name, Qt::CaseInsensitive) == 0) {
-            Buy += Sums[J].Buy;
-            Sell += Sums[J].Sell;
-            ++J;
-        }
-        switch (StrategyOf(Sums[I].Name)) {
+    for (const TSides& Sides : Sums) {
+        const double Buy = Sides.Buy;
+        const double Sell = Sides.Sell;
+        switch (StrategyOf(Sides.Name)) {
         case cmsOff:
             Total += (long double)Buy + Sell;
             break;
@@ -995,7 +1018,6 @@ double TPositions::Margin() const {
         default:
             break;
         }
-        I = J;
     }
     return double(RoundCentsEven(Total));
 }
