@@ -1427,6 +1427,11 @@ TTrader* TFilter::GetTraderByID(int ID) const {
 }
 
 void TFilter::RemoveAt(size_t Index) {
+    // Freeing an account waits for a background sort that reads the accounts.
+    std::unique_lock<std::recursive_mutex> Guard(StructureLock, std::defer_lock);
+    if (FTraders[Index].Own) {
+        Guard.lock();
+    }
     TEntry Gone = std::move(FTraders[Index]);
     FTraders.erase(FTraders.begin() + std::ptrdiff_t(Index));
     const int ID = Gone.Key.toInt();
@@ -1463,6 +1468,7 @@ void TFilter::Delete(int ID) {
 }
 
 void TFilter::FreeAllFromLast() {
+    std::lock_guard<std::recursive_mutex> Guard(StructureLock); // see RemoveAt
     FByID.clear();
     for (size_t I = FTraders.size(); I-- > 0;) {
         if (TTrader* T = FTraders[I].Get()) {

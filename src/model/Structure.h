@@ -47,7 +47,8 @@ template <> struct TLinkKey<TTrader> {
     static int Of(const TTrader& T);
 };
 
-// The model's one lock: held by the background sort of model arrays and by TFilters::Clear.
+// The model's one lock: held by the background sort of model arrays, by TFilters::Clear and by a
+// filter while it frees accounts it owns.
 extern std::recursive_mutex StructureLock;
 
 // ---------------------------------------------------------------------------------------------
