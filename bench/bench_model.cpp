@@ -1,14 +1,16 @@
 // Account arithmetic at scale: equity and margin of one account with 1,000 positions in 50
 // symbols, and the filter sums over 100,000 accounts. Each figure is printed in microseconds per
-// call; the baseline (a plain sum over as many doubles) is measured in the same run so that the
-// ratio can be read off.
+// call, then as a ratio to a baseline measured in the same run (a plain sum over as many doubles).
 
 #include "model/Structure.h"
 #include "model/nlSymbolsList.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Structure;
@@ -139,15 +141,69 @@ void BM_MainFilterLookupByID_100000Accounts(benchmark::State& State) {
     }
 }
 
+// Keeps the median real time of each benchmark over its repetitions (interleaved with the other
+// benchmarks' repetitions, as the machine may be busy with other work) for the ratios.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> Times;
+    void ReportRuns(const std::vector<Run>& Runs) override {
+        for (const Run& R : Runs) {
+            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median") {
+                Times[R.run_name.function_name] = R.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(Runs);
+    }
+};
+
 } // namespace
 
-BENCHMARK(BM_Baseline_SumOf1000Doubles)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AccountEquity_1000Positions50Symbols)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AccountMargin_1000Positions50Symbols)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Baseline_SumOf100000Doubles)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FilterPladge_100000Accounts)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FilterProfitByPosition_100000Accounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Baseline_SumOf1000Doubles)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_AccountEquity_1000Positions50Symbols)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_AccountMargin_1000Positions50Symbols)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Baseline_SumOf100000Doubles)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FilterPladge_100000Accounts)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FilterProfitByPosition_100000Accounts)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PositionByID_100000Accounts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MainFilterLookupByID_100000Accounts)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<char*> Args(argv, argv + argc);
+    char Interleave[] = "--benchmark_enable_random_interleaving=true";
+    Args.push_back(Interleave);
+    int Count = int(Args.size());
+    benchmark::Initialize(&Count, Args.data());
+    TRatioReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    const auto Ratio = [&](const char* Name, const char* Baseline) {
+        const double Time = Reporter.Times[Name];
+        const double Base = Reporter.Times[Baseline];
+        if (Time > 0 && Base > 0) {
+            std::printf("ratio %s / %s (medians): %.1f\n", Name, Baseline, Time / Base);
+        }
+    };
+    Ratio("BM_AccountEquity_1000Positions50Symbols", "BM_Baseline_SumOf1000Doubles");
+    Ratio("BM_AccountMargin_1000Positions50Symbols", "BM_Baseline_SumOf1000Doubles");
+    Ratio("BM_FilterPladge_100000Accounts", "BM_Baseline_SumOf100000Doubles");
+    Ratio("BM_FilterProfitByPosition_100000Accounts", "BM_Baseline_SumOf100000Doubles");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,25 +5,33 @@
 
 namespace Structure {
 
-bool ServerSymbolQuote(const QString& SymbolName, int& Digits, double& LastBid) {
+namespace {
+// Runs Read on the symbol of that exact name while holding the list's lock, so that the main
+// thread cannot change or free the symbol during the read; False when there is no such symbol.
+template <class F> bool ReadServerSymbol(const QString& SymbolName, F&& Read) {
     const std::shared_ptr<nlSymbolsList::TSymbolsList> List = nlSymbolsList::SymbolsList();
-    const nlSymbolsList::TSymbol* S = List ? List->GetFI(SymbolName) : nullptr;
-    if (!S) {
+    if (!List) {
         return false;
     }
-    Digits = S->Digits;
-    LastBid = S->LastQuote().FBid;
-    return true;
+    List->LockList();
+    const nlSymbolsList::TSymbol* S = List->GetFI(SymbolName);
+    if (S) {
+        Read(*S);
+    }
+    List->UnlockList();
+    return S != nullptr;
+}
+} // namespace
+
+bool ServerSymbolQuote(const QString& SymbolName, int& Digits, double& LastBid) {
+    return ReadServerSymbol(SymbolName, [&](const nlSymbolsList::TSymbol& S) {
+        Digits = S.Digits;
+        LastBid = S.LastQuote().FBid;
+    });
 }
 
 bool ServerSymbolDigits(const QString& SymbolName, int& Digits) {
-    const std::shared_ptr<nlSymbolsList::TSymbolsList> List = nlSymbolsList::SymbolsList();
-    const nlSymbolsList::TSymbol* S = List ? List->GetFI(SymbolName) : nullptr;
-    if (!S) {
-        return false;
-    }
-    Digits = S->Digits;
-    return true;
+    return ReadServerSymbol(SymbolName, [&](const nlSymbolsList::TSymbol& S) { Digits = S.Digits; });
 }
 
 int ServerSymbolIndex(const QString& SymbolName) {
@@ -34,9 +42,10 @@ int ServerSymbolIndex(const QString& SymbolName) {
 Unit_QueryTypes::TSymbolCoverageMarginStrategy
 ServerCoverageMarginStrategy(const QString& SymbolName,
                              Unit_QueryTypes::TSymbolCoverageMarginStrategy Default) {
-    const std::shared_ptr<nlSymbolsList::TSymbolsList> List = nlSymbolsList::SymbolsList();
-    const nlSymbolsList::TSymbol* S = List ? List->GetFI(SymbolName) : nullptr;
-    return S ? S->CoverageMarginStrategy : Default;
+    Unit_QueryTypes::TSymbolCoverageMarginStrategy Strategy = Default;
+    ReadServerSymbol(SymbolName,
+                     [&](const nlSymbolsList::TSymbol& S) { Strategy = S.CoverageMarginStrategy; });
+    return Strategy;
 }
 
 bool ServerSymbolTradeTime(const QString& SymbolName, TDateTime Time) {

@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -930,56 +931,101 @@ namespace {
 TSymbolCoverageMarginStrategy StrategyOf(const QString& SymbolName) {
     return ServerCoverageMarginStrategy(SymbolName, cmsOff);
 }
+
+// A running margin sum is carried to 15 significant digits after every addition: the decimal
+// rounding of the exact binary value, read back.
+double CarrySumExact(double Value) {
+    char Buf[32];
+    const std::to_chars_result End =
+        std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::scientific, 14);
+    double Carried = Value;
+    std::from_chars(Buf, End.ptr, Carried);
+    return Carried;
+}
+
+double CarrySum(double Value) {
+    if (Value == 0 || !std::isfinite(Value)) {
+        return Value;
+    }
+    // The usual sums (1 to 10^15) scale to an integer of 15 digits in extended precision, which
+    // rounds the same as the decimal text unless the scaled value lies next to a half; the quotient
+    // of two exact doubles is then the value the text reads back as.
+    static constexpr double Pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double A = std::fabs(Value);
+    if (A >= 1 && A < 1e15) {
+        int E = 0;
+        while (A >= Pow10[E + 1]) {
+            ++E;
+        }
+        const double Scale = Pow10[14 - E];
+        const long double Scaled = (long double)Value * Scale;
+        const long double Rounded = std::rint(Scaled);
+        if (std::fabs(Scaled - Rounded) < 0.4999L) {
+            return double(Rounded) / Scale;
+        }
+    }
+    return CarrySumExact(Value);
+}
 } // namespace
 
 double TPositions::Margin() const {
     struct TSides {
-        const TSymbol* Symbol;
         QString Name;
         double Buy = 0;
         double Sell = 0;
     };
-    // Running sums per symbol object first (cheap), merged by name below. Most accounts hold few
-    // symbols, so a short list beats a map here.
-    // Reused scratch list: the sums of many accounts are taken one after another.
+    struct TSlot {
+        const TSymbol* Symbol;
+        size_t Sides;
+    };
+    // One running sum per symbol name (names compare without regard to case), added to in list
+    // order. Most accounts hold few symbols, so short lists beat maps here; a position finds its
+    // sums through its symbol object first. Reused scratch lists: the sums of many accounts are
+    // taken one after another.
     thread_local std::vector<TSides> Sums;
+    thread_local std::vector<TSlot> Slots;
     Sums.clear();
+    Slots.clear();
     size_t Last = 0;
     for (const auto& E : FItems) {
         const TPosition* P = E.Obj.get();
         const TSymbol* S = P->Symbol.get();
-        if (Last >= Sums.size() || Sums[Last].Symbol != S) {
+        if (Last >= Slots.size() || Slots[Last].Symbol != S) {
             Last = 0;
-            while (Last < Sums.size() && Sums[Last].Symbol != S) {
+            while (Last < Slots.size() && Slots[Last].Symbol != S) {
                 ++Last;
             }
-            if (Last == Sums.size()) {
-                Sums.push_back(TSides{S, S ? S->SymbolName() : QString()});
+            if (Last == Slots.size()) {
+                const QString Name = S ? S->SymbolName() : QString();
+                size_t K = 0;
+                while (K < Sums.size() && Sums[K].Name.compare(Name, Qt::CaseInsensitive) != 0) {
+                    ++K;
+                }
+                if (K == Sums.size()) {
+                    Sums.push_back(TSides{Name});
+                }
+                Slots.push_back(TSlot{S, K});
             }
         }
+        TSides& Sides = Sums[Slots[Last].Sides];
         if (P->PositionType == 105) {
-            Sums[Last].Buy += P->Margin;
+            Sides.Buy = CarrySum(Sides.Buy + P->Margin);
         } else if (P->PositionType == 104) {
-            Sums[Last].Sell += P->Margin;
+            Sides.Sell = CarrySum(Sides.Sell + P->Margin);
         }
     }
-    // Names compare without regard to case and are taken in ascending order.
+    // The names are taken in ascending order.
     if (Sums.size() > 1) {
-        std::stable_sort(Sums.begin(), Sums.end(), [](const TSides& A, const TSides& B) {
+        std::sort(Sums.begin(), Sums.end(), [](const TSides& A, const TSides& B) {
             return A.Name.compare(B.Name, Qt::CaseInsensitive) < 0;
         });
     }
     long double Total = 0;
-    for (size_t I = 0; I < Sums.size();) {
-        double Buy = Sums[I].Buy;
-        double Sell = Sums[I].Sell;
-        size_t J = I + 1;
-        while (J < Sums.size() && Sums[J].Name.compare(Sums[I].Name, Qt::CaseInsensitive) == 0) {
-            Buy += Sums[J].Buy;
-            Sell += Sums[J].Sell;
-            ++J;
-        }
-        switch (StrategyOf(Sums[I].Name)) {
+    for (const TSides& Sides : Sums) {
+        const double Buy = Sides.Buy;
+        const double Sell = Sides.Sell;
+        switch (StrategyOf(Sides.Name)) {
         case cmsOff:
             Total += (long double)Buy + Sell;
             break;
@@ -995,7 +1041,6 @@ double TPositions::Margin() const {
         default:
             break;
         }
-        I = J;
     }
     return double(RoundCentsEven(Total));
 }
@@ -1382,6 +1427,11 @@ TTrader* TFilter::GetTraderByID(int ID) const {
 }
 
 void TFilter::RemoveAt(size_t Index) {
+    // Freeing an account waits for a background sort that reads the accounts.
+    std::unique_lock<std::recursive_mutex> Guard(StructureLock, std::defer_lock);
+    if (FTraders[Index].Own) {
+        Guard.lock();
+    }
     TEntry Gone = std::move(FTraders[Index]);
     FTraders.erase(FTraders.begin() + std::ptrdiff_t(Index));
     const int ID = Gone.Key.toInt();
@@ -1418,6 +1468,7 @@ void TFilter::Delete(int ID) {
 }
 
 void TFilter::FreeAllFromLast() {
+    std::lock_guard<std::recursive_mutex> Guard(StructureLock); // see RemoveAt
     FByID.clear();
     for (size_t I = FTraders.size(); I-- > 0;) {
         if (TTrader* T = FTraders[I].Get()) {
@@ -1985,8 +2036,8 @@ void TData::RelinkClients() {
 // The grids sort arrays of accounts, orders and deals by the name of a field or property (and one
 // inner member of a record or object field). Integers come back as int, floating values and dates as
 // double, texts as QString, Booleans and other enumerations as bool (an enumeration is False for its
-// first value only); an object or record without an inner name, an unknown name or a missing inner
-// object give an invalid value.
+// first value only); an object or record without an inner name, a plain field with one, an unknown
+// name or a missing inner object give an invalid value. A property ignores an inner name.
 
 namespace Structure {
 namespace {
@@ -1994,8 +2045,9 @@ namespace {
 template <class T> struct TFieldTable {
     using TValue = QVariant (*)(const T&);
     using TNested = QVariant (*)(const T&, const QString&);
-    QHash<QString, TValue> Values;
-    QHash<QString, TNested> Nested;
+    QHash<QString, TValue> Values;  // plain fields
+    QHash<QString, TNested> Nested; // fields holding a record or an object
+    QHash<QString, TValue> Properties;
 
     QVariant Get(const T& Object, const QString& Name, const QString& InnerName) const {
         QString Outer = Name;
@@ -2008,20 +2060,28 @@ template <class T> struct TFieldTable {
             }
         }
         const QString Key = Outer.toUpper();
+        // Fields before properties; only a field that holds a record or an object reads an inner
+        // member, a property ignores the inner name.
         if (auto It = Nested.constFind(Key); It != Nested.constEnd()) {
             return Inner.isEmpty() ? QVariant() : It.value()(Object, Inner);
         }
-        if (!Inner.isEmpty()) {
-            return QVariant();
-        }
+        TValue Read = nullptr;
         if (auto It = Values.constFind(Key); It != Values.constEnd()) {
-            try {
-                return It.value()(Object);
-            } catch (const std::exception&) {
+            if (!Inner.isEmpty()) {
                 return QVariant();
             }
+            Read = It.value();
+        } else if (auto P = Properties.constFind(Key); P != Properties.constEnd()) {
+            Read = P.value();
         }
-        return QVariant();
+        if (!Read) {
+            return QVariant();
+        }
+        try {
+            return Read(Object);
+        } catch (const std::exception&) {
+            return QVariant();
+        }
     }
 };
 
@@ -2061,6 +2121,7 @@ const TFieldTable<TAccountSums>& AccountSumsTable() {
          KELM_V(TAccountSums, SumOptionPositions, D(O.SumOptionPositions)),
          KELM_V(TAccountSums, SumOptionDeals, D(O.SumOptionDeals)),
          KELM_V(TAccountSums, SumSpendBonus, D(O.SumSpendBonus))},
+        {},
         {}};
     return T;
 }
@@ -2074,26 +2135,14 @@ const TFieldTable<TReportSums>& ReportSumsTable() {
                                              KELM_V(TReportSums, SumHistory, D(O.SumHistory)),
                                              KELM_V(TReportSums, SumDealsVolume, D(O.SumDealsVolume)),
                                              KELM_V(TReportSums, OrderID, I(O.OrderID))},
+                                            {},
                                             {}};
     return T;
 }
 
 const TFieldTable<TSymbol>& SymbolTable() {
     static const TFieldTable<TSymbol> T{
-        {KELM_V(TSymbol, Ask, D(O.Ask())),
-         KELM_V(TSymbol, Bid, D(O.Bid())),
-         KELM_V(TSymbol, CalculationType, S(O.CalculationType())),
-         KELM_V(TSymbol, Precision, I(O.Precision())),
-         KELM_V(TSymbol, FormattedPrecision, D(O.FormattedPrecision())),
-         KELM_V(TSymbol, Change, B(O.Change())),
-         KELM_V(TSymbol, SymbolName, S(O.SymbolName())),
-         KELM_V(TSymbol, Time, D(O.Time())),
-         KELM_V(TSymbol, Spread, I(O.Spread())),
-         KELM_V(TSymbol, Digits, I(O.Digits())),
-         KELM_V(TSymbol, ContractSize, I(O.ContractSize())),
-         KELM_V(TSymbol, FormattedLastTradeQuote, S(O.FormattedLastTradeQuote())),
-         KELM_V(TSymbol, DayPercentage, D(O.DayPercentage())),
-         KELM_V(TSymbol, Use, B(O.Use)),
+        {KELM_V(TSymbol, Use, B(O.Use)),
          KELM_V(TSymbol, QuoteSymbolName, S(O.QuoteSymbolName)),
          KELM_V(TSymbol, QuoteSymbolLocation, I(O.QuoteSymbolLocation)),
          KELM_V(TSymbol, QuoteSymbolCurrency, S(O.QuoteSymbolCurrency)),
@@ -2127,7 +2176,17 @@ const TFieldTable<TSymbol>& SymbolTable() {
          KELM_V(TSymbol, QuotesFeed, S(O.QuotesFeed)),
          KELM_V(TSymbol, Asset, S(O.Asset)),
          KELM_V(TSymbol, MinimumLot, En(O.MinimumLot))},
-        {}};
+        {},
+        // Properties: an inner name is ignored.
+        {KELM_V(TSymbol, Ask, D(O.Ask())), KELM_V(TSymbol, Bid, D(O.Bid())),
+         KELM_V(TSymbol, CalculationType, S(O.CalculationType())),
+         KELM_V(TSymbol, Precision, I(O.Precision())),
+         KELM_V(TSymbol, FormattedPrecision, D(O.FormattedPrecision())),
+         KELM_V(TSymbol, Change, B(O.Change())), KELM_V(TSymbol, SymbolName, S(O.SymbolName())),
+         KELM_V(TSymbol, Time, D(O.Time())), KELM_V(TSymbol, Spread, I(O.Spread())),
+         KELM_V(TSymbol, Digits, I(O.Digits())), KELM_V(TSymbol, ContractSize, I(O.ContractSize())),
+         KELM_V(TSymbol, FormattedLastTradeQuote, S(O.FormattedLastTradeQuote())),
+         KELM_V(TSymbol, DayPercentage, D(O.DayPercentage()))}};
     return T;
 }
 
@@ -2160,17 +2219,20 @@ const TFieldTable<TGroup>& GroupTable() {
          KELM_V(TGroup, TradeWithRobots, B(O.TradeWithRobots)),
          KELM_V(TGroup, TradingInMoney, B(O.TradingInMoney)),
          KELM_V(TGroup, Deleted, B(O.Deleted)),
-         KELM_V(TGroup, DelDate, D(O.DelDate)),
-         KELM_V(TGroup, MainCharactersDescription, S(O.MainCharactersDescription()))},
+         KELM_V(TGroup, DelDate, D(O.DelDate))},
         {KELM_N(TGroup, DepositSymbol,
-                O.DepositSymbol.get() ? O.DepositSymbol->GetFieldValue(Inner) : QVariant())}};
+                O.DepositSymbol.get() ? O.DepositSymbol->GetFieldValue(Inner) : QVariant())},
+        // Properties: an inner name is ignored.
+        {KELM_V(TGroup, MainCharactersDescription, S(O.MainCharactersDescription()))}};
     return T;
 }
 
 const TFieldTable<TPositions>& PositionsTable() {
     static const TFieldTable<TPositions> T{
-        {KELM_V(TPositions, Count, I(O.Count())), KELM_V(TPositions, CurrentBalance, D(O.CurrentBalance)),
-         KELM_V(TPositions, Locked, D(O.Locked)), KELM_V(TPositions, Profit, D(O.Profit())),
+        {KELM_V(TPositions, CurrentBalance, D(O.CurrentBalance)), KELM_V(TPositions, Locked, D(O.Locked))},
+        {},
+        // Properties: an inner name is ignored.
+        {KELM_V(TPositions, Count, I(O.Count())), KELM_V(TPositions, Profit, D(O.Profit())),
          KELM_V(TPositions, Pips, D(O.Pips())), KELM_V(TPositions, Margin, D(O.Margin())),
          KELM_V(TPositions, Equity, D(O.Equity())), KELM_V(TPositions, FreeEquity, D(O.FreeEquity())),
          KELM_V(TPositions, levelEquity, D(O.levelEquity())),
@@ -2180,14 +2242,13 @@ const TFieldTable<TPositions>& PositionsTable() {
          KELM_V(TPositions, FormattedEquity, S(O.FormattedEquity())),
          KELM_V(TPositions, FormattedfreeEquity, S(O.FormattedfreeEquity())),
          KELM_V(TPositions, FormattedlevelEquity, S(O.FormattedlevelEquity())),
-         KELM_V(TPositions, FormattedPladge, S(O.FormattedPladge()))},
-        {}};
+         KELM_V(TPositions, FormattedPladge, S(O.FormattedPladge()))}};
     return T;
 }
 
 const TFieldTable<TTrader>& TraderTable() {
     static const TFieldTable<TTrader> T{
-        {// Fields (those of TSimpleTrader included), then properties.
+        {// Fields (those of TSimpleTrader included).
          KELM_V(TTrader, Password, S(O.Password)),
          KELM_V(TTrader, Surname, S(O.Surname)),
          KELM_V(TTrader, FID, I(O.ID())),
@@ -2225,8 +2286,15 @@ const TFieldTable<TTrader>& TraderTable() {
          KELM_V(TTrader, GroupID, I(O.GroupID)),
          KELM_V(TTrader, DelDate, D(O.DelDate)),
          KELM_V(TTrader, TradeWithRobots, I(O.TradeWithRobots)),
-         KELM_V(TTrader, AllowAuthorizationMobileApp, En(O.AllowAuthorizationMobileApp)),
-         KELM_V(TTrader, Margin, D(O.Margin())),
+         KELM_V(TTrader, AllowAuthorizationMobileApp, En(O.AllowAuthorizationMobileApp))},
+        {KELM_N(TTrader, CurrentSums, AccountSumsTable().Get(O.CurrentSums, Inner, QString())),
+         KELM_N(TTrader, ReportSums, ReportSumsTable().Get(O.ReportSums, Inner, QString())),
+         KELM_N(TTrader, Group, O.Group.get() ? O.Group->GetFieldValue(Inner) : QVariant()),
+         KELM_N(TTrader, Positions, O.Positions ? O.Positions->GetFieldValue(Inner) : QVariant()),
+         KELM_N(TTrader, ToolOfDeposit,
+                O.ToolOfDeposit.get() ? O.ToolOfDeposit->GetFieldValue(Inner) : QVariant())},
+        // Properties: an inner name is ignored.
+        {KELM_V(TTrader, Margin, D(O.Margin())),
          KELM_V(TTrader, PersonalEquity, D(O.PersonalEquity())),
          KELM_V(TTrader, Equity, D(O.Equity())),
          KELM_V(TTrader, FreeEquity, D(O.FreeEquity())),
@@ -2250,50 +2318,36 @@ const TFieldTable<TTrader>& TraderTable() {
          KELM_V(TTrader, HedgeResult, D(double(O.HedgeResult()))),
          KELM_V(TTrader, PriceStrategy, En(O.PriceStrategy())),
          KELM_V(TTrader, FormattedPriceStrategy, S(O.FormattedPriceStrategy())),
-         KELM_V(TTrader, Pips, D(O.Pips()))},
-        {KELM_N(TTrader, CurrentSums, AccountSumsTable().Get(O.CurrentSums, Inner, QString())),
-         KELM_N(TTrader, ReportSums, ReportSumsTable().Get(O.ReportSums, Inner, QString())),
-         KELM_N(TTrader, Group, O.Group.get() ? O.Group->GetFieldValue(Inner) : QVariant()),
-         KELM_N(TTrader, Positions, O.Positions ? O.Positions->GetFieldValue(Inner) : QVariant()),
-         KELM_N(TTrader, ToolOfDeposit,
-                O.ToolOfDeposit.get() ? O.ToolOfDeposit->GetFieldValue(Inner) : QVariant())}};
+         KELM_V(TTrader, Pips, D(O.Pips()))}};
     return T;
 }
 
 const TFieldTable<TSimpleOrder>& OrderTable() {
     static const TFieldTable<TSimpleOrder> T{
-        {KELM_V(TSimpleOrder, FID, I(O.ID())),
-         KELM_V(TSimpleOrder, Volume, D(O.Volume)),
-         KELM_V(TSimpleOrder, Amount, D(O.Amount)),
-         KELM_V(TSimpleOrder, OpenDate, D(O.OpenDate)),
-         KELM_V(TSimpleOrder, OpenPrice, D(O.OpenPrice)),
-         KELM_V(TSimpleOrder, Swap, D(O.Swap)),
-         KELM_V(TSimpleOrder, TP, D(O.TP)),
-         KELM_V(TSimpleOrder, SL, D(O.SL)),
-         KELM_V(TSimpleOrder, PriceDigits, I(O.PriceDigits)),
-         KELM_V(TSimpleOrder, Margin, D(O.Margin)),
+        {KELM_V(TSimpleOrder, FID, I(O.ID())), KELM_V(TSimpleOrder, Volume, D(O.Volume)),
+         KELM_V(TSimpleOrder, Amount, D(O.Amount)), KELM_V(TSimpleOrder, OpenDate, D(O.OpenDate)),
+         KELM_V(TSimpleOrder, OpenPrice, D(O.OpenPrice)), KELM_V(TSimpleOrder, Swap, D(O.Swap)),
+         KELM_V(TSimpleOrder, TP, D(O.TP)), KELM_V(TSimpleOrder, SL, D(O.SL)),
+         KELM_V(TSimpleOrder, PriceDigits, I(O.PriceDigits)), KELM_V(TSimpleOrder, Margin, D(O.Margin)),
          KELM_V(TSimpleOrder, PositionType, I(O.PositionType)),
          KELM_V(TSimpleOrder, Commission, D(O.Commission)),
          KELM_V(TSimpleOrder, TrailingStop, I(O.TrailingStop)),
-         KELM_V(TSimpleOrder, LabelField, S(O.LabelField)),
-         KELM_V(TSimpleOrder, ID, I(O.ID())),
+         KELM_V(TSimpleOrder, LabelField, S(O.LabelField))},
+        {KELM_N(TSimpleOrder, Client, O.Client ? O.Client->GetFieldValue(Inner) : QVariant()),
+         KELM_N(TSimpleOrder, Symbol, O.Symbol.get() ? O.Symbol->GetFieldValue(Inner) : QVariant())},
+        // Properties: an inner name is ignored.
+        {KELM_V(TSimpleOrder, ID, I(O.ID())),
          KELM_V(TSimpleOrder, FormattedOpenPrice, S(O.FormattedOpenPrice())),
          KELM_V(TSimpleOrder, FormattedTP, S(O.FormattedTP())),
          KELM_V(TSimpleOrder, FormattedSL, S(O.FormattedSL())),
          KELM_V(TSimpleOrder, FormattedPositionType, S(O.FormattedPositionType())),
-         KELM_V(TSimpleOrder, TraderID, I(O.TraderID())),
-         KELM_V(TSimpleOrder, FIO, S(O.FIO())),
-         KELM_V(TSimpleOrder, Group, S(O.Group())),
-         KELM_V(TSimpleOrder, SymbolName, S(O.SymbolName())),
-         KELM_V(TSimpleOrder, CurrentPrice, D(O.CurrentPrice())),
-         KELM_V(TSimpleOrder, Profit, D(O.Profit())),
-         KELM_V(TSimpleOrder, Pips, D(O.Pips())),
-         KELM_V(TSimpleOrder, HedgedID, I(O.HedgedID())),
+         KELM_V(TSimpleOrder, TraderID, I(O.TraderID())), KELM_V(TSimpleOrder, FIO, S(O.FIO())),
+         KELM_V(TSimpleOrder, Group, S(O.Group())), KELM_V(TSimpleOrder, SymbolName, S(O.SymbolName())),
+         KELM_V(TSimpleOrder, CurrentPrice, D(O.CurrentPrice())), KELM_V(TSimpleOrder, Profit, D(O.Profit())),
+         KELM_V(TSimpleOrder, Pips, D(O.Pips())), KELM_V(TSimpleOrder, HedgedID, I(O.HedgedID())),
          KELM_V(TSimpleOrder, KelmID, I(O.KelmID())),
          KELM_V(TSimpleOrder, HedgeStrategyID, S(O.GetHedgeStrategyID())),
-         KELM_V(TSimpleOrder, AdditionalParameters, S(O.AdditionalParameters()))},
-        {KELM_N(TSimpleOrder, Client, O.Client ? O.Client->GetFieldValue(Inner) : QVariant()),
-         KELM_N(TSimpleOrder, Symbol, O.Symbol.get() ? O.Symbol->GetFieldValue(Inner) : QVariant())}};
+         KELM_V(TSimpleOrder, AdditionalParameters, S(O.AdditionalParameters()))}};
     return T;
 }
 
@@ -2324,21 +2378,18 @@ const TFieldTable<TDeal>& DealTable() {
          KELM_V(TDeal, Balance, D(O.Balance)),
          KELM_V(TDeal, ClosedPositionID, I(O.ClosedPositionID)),
          KELM_V(TDeal, TypeOfClosure, I(O.TypeOfClosure)),
-         KELM_V(TDeal, OpeningOrder, S(O.OpeningOrder)),
-         KELM_V(TDeal, FormattedOpenPrice, S(O.FormattedOpenPrice())),
+         KELM_V(TDeal, OpeningOrder, S(O.OpeningOrder))},
+        {KELM_N(TDeal, Client, O.Client.get() ? O.Client->GetFieldValue(Inner) : QVariant()),
+         KELM_N(TDeal, Symbol, O.Symbol.get() ? O.Symbol->GetFieldValue(Inner) : QVariant())},
+        // Properties: an inner name is ignored.
+        {KELM_V(TDeal, FormattedOpenPrice, S(O.FormattedOpenPrice())),
          KELM_V(TDeal, FormattedClosePrice, S(O.FormattedClosePrice())),
-         KELM_V(TDeal, FormattedTP, S(O.FormattedTP())),
-         KELM_V(TDeal, FormattedSL, S(O.FormattedSL())),
+         KELM_V(TDeal, FormattedTP, S(O.FormattedTP())), KELM_V(TDeal, FormattedSL, S(O.FormattedSL())),
          KELM_V(TDeal, FormattedProfit, S(O.FormattedProfit())),
          KELM_V(TDeal, FormattedPips, S(O.FormattedPips())),
-         KELM_V(TDeal, FormattedSpendBonus, S(O.FormattedSpendBonus())),
-         KELM_V(TDeal, Group, S(O.Group())),
-         KELM_V(TDeal, FIO, S(O.FIO())),
-         KELM_V(TDeal, FormattedPositionType, S(O.FormattedPositionType())),
-         KELM_V(TDeal, FormattedOpeningType, S(O.FormattedOpeningType())),
-         KELM_V(TDeal, Pips, D(O.Pips()))},
-        {KELM_N(TDeal, Client, O.Client.get() ? O.Client->GetFieldValue(Inner) : QVariant()),
-         KELM_N(TDeal, Symbol, O.Symbol.get() ? O.Symbol->GetFieldValue(Inner) : QVariant())}};
+         KELM_V(TDeal, FormattedSpendBonus, S(O.FormattedSpendBonus())), KELM_V(TDeal, Group, S(O.Group())),
+         KELM_V(TDeal, FIO, S(O.FIO())), KELM_V(TDeal, FormattedPositionType, S(O.FormattedPositionType())),
+         KELM_V(TDeal, FormattedOpeningType, S(O.FormattedOpeningType())), KELM_V(TDeal, Pips, D(O.Pips()))}};
     return T;
 }
 

@@ -47,7 +47,8 @@ template <> struct TLinkKey<TTrader> {
     static int Of(const TTrader& T);
 };
 
-// The model's one lock: held by the background sort of model arrays and by TFilters::Clear.
+// The model's one lock: held by the background sort of model arrays, by TFilters::Clear and by a
+// filter while it frees accounts it owns.
 extern std::recursive_mutex StructureLock;
 
 // ---------------------------------------------------------------------------------------------
@@ -527,7 +528,8 @@ public:
     virtual double Pips() const = 0;
 
     // The value of a field or property named by text (the grids sort by these names). A nested
-    // member is "Outer.Inner" or the second argument; an unknown name gives an invalid value.
+    // member is "Outer.Inner" or the second argument; an unknown name gives an invalid value, and a
+    // property (such as the text "Group") ignores the inner name.
     QVariant GetFieldValue(const QString& Name, const QString& InnerName = QString()) const;
 
     TTrader* Client = nullptr;

@@ -156,6 +156,40 @@ TEST_F(TReferenceTables, MarginMergesSymbolNamesWithoutRegardToCaseAndCountsUnkn
     EXPECT_NEAR(T.FreeEquity(), 125, 1e-9);
 }
 
+// The running sum of a symbol side is carried to 15 significant digits after every addition, so the
+// binary noise of the sum does not decide the rounding to cents: 4.31 + 17.955 is 22.264999999999997
+// as a double but is carried as 22.265, which lies above the half cent.
+TEST_F(TReferenceTables, MarginSumsCarryFifteenSignificantDigits) {
+    AddServerSymbol(QStringLiteral("EURUSD"), 5)->CoverageMarginStrategy = cmsOff;
+    TSymbol Upper, Lower;
+    Upper.SetSymbolName(QStringLiteral("EURUSD"));
+    Lower.SetSymbolName(QStringLiteral("eurusd"));
+    struct TCase {
+        std::vector<double> Margins;
+        bool MixCase; // alternate between two symbol objects whose names differ in case only
+        double Margin;
+    };
+    const TCase Cases[] = {
+        {{4.31, 17.955}, false, 22.27},
+        {{4.31, 17.955}, true, 22.27},
+        {{0.1, 0.2, 0.005}, true, 0.3}, // 0.305 carried: the double of 0.305 lies below the half cent
+        {{25.21, 66.34}, false, 91.55},
+    };
+    for (const TCase& C : Cases) {
+        TTrader T(1);
+        int ID = 1;
+        for (double M : C.Margins) {
+            auto* P = new TPosition(ID);
+            P->Symbol = (C.MixCase && ID % 2 == 0) ? &Lower : &Upper;
+            P->PositionType = 105;
+            P->Margin = M;
+            T.Positions->IsPositionAdded(P);
+            ++ID;
+        }
+        EXPECT_NEAR(T.Positions->Margin(), C.Margin, 1e-9) << C.Margins.size() << " " << C.MixCase;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Symbol order and groups
 

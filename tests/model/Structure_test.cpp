@@ -430,6 +430,33 @@ TEST(Accounts, ValuesByNameForTheGridSort) {
     EXPECT_FALSE(T.GetFieldValue(QStringLiteral("Group"), QStringLiteral("Name")).isValid());
 }
 
+// The group column sorts every grid by "Group" with the inner name "Name": on orders and deals
+// "Group" is a text property, so the inner name is ignored; a plain field with an inner name
+// resolves to nothing.
+TEST(Accounts, InnerNameIsIgnoredForPropertiesAndRefusedForPlainFields) {
+    TTrader T(5);
+    TGroups Groups;
+    auto* G = Groups.Add(new TGroup(2));
+    G->Name = QStringLiteral("Main");
+    T.Group = G;
+    T.CurrentSums.SumInput = 7;
+    TPosition P(9);
+    P.Client = &T;
+    TDeal Deal(3);
+    Deal.GroupName = QStringLiteral("Received");
+    const QString Group = QStringLiteral("Group");
+    const QString Name = QStringLiteral("Name");
+    EXPECT_EQ(P.GetFieldValue(Group, Name).toString(), QStringLiteral("Main"));
+    EXPECT_EQ(Deal.GetFieldValue(Group, Name).toString(), QStringLiteral("Received"));
+    EXPECT_EQ(P.GetFieldValue(QStringLiteral("ID"), Name).toInt(), 9);
+    EXPECT_DOUBLE_EQ(T.GetFieldValue(QStringLiteral("Equity"), Name).toDouble(), 7);
+    // Fields that hold neither a record nor an object.
+    EXPECT_FALSE(P.GetFieldValue(QStringLiteral("Volume"), Name).isValid());
+    EXPECT_FALSE(Deal.GetFieldValue(QStringLiteral("GroupName"), Name).isValid());
+    EXPECT_FALSE(T.GetFieldValue(QStringLiteral("Email"), Name).isValid());
+    EXPECT_FALSE(T.GetFieldValue(QStringLiteral("FID"), Name).isValid());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Filters
 
