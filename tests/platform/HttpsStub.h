@@ -7,29 +7,105 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
 
 #include <memory>
 #include <stdexcept>
 
 namespace kelm_test {
 
+// A child process started with plain fork/exec (which ThreadSanitizer follows), its standard
+// output and error on one pipe.
+class TChildProcess {
+public:
+    TChildProcess(const QStringList& Args, const QString& Dir) {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            throw std::runtime_error("pipe failed");
+        std::vector<std::string> args;
+        for (const QString& a : Args)
+            args.push_back(a.toStdString());
+        const std::string dir = Dir.toStdString();
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        FPid = ::fork();
+        if (FPid == 0) {
+            ::dup2(fds[1], 1);
+            ::dup2(fds[1], 2);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            if (::chdir(dir.c_str()) != 0)
+                ::_exit(126);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        FOut = fds[0];
+        if (FPid < 0)
+            throw std::runtime_error("fork failed");
+    }
+    ~TChildProcess() {
+        if (FPid > 0 && !FReaped) {
+            ::kill(FPid, SIGKILL);
+            ::waitpid(FPid, nullptr, 0);
+        }
+        ::close(FOut);
+    }
+    // Reads what the child printed until Done says so, the pipe closes, or the time is up.
+    template <class F> QByteArray ReadUntil(F Done, int TimeoutMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+        while (!Done(FSeen)) {
+            const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+            if (left <= 0)
+                break;
+            pollfd p{FOut, POLLIN, 0};
+            if (::poll(&p, 1, left) <= 0)
+                break;
+            char buf[4096];
+            const ssize_t n = ::read(FOut, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            FSeen.append(buf, n);
+        }
+        return FSeen;
+    }
+    int Wait() {
+        ReadUntil([](const QByteArray&) { return false; }, 30000);
+        int status = 0;
+        ::waitpid(FPid, &status, 0);
+        FReaped = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t FPid = -1;
+    int FOut = -1;
+    bool FReaped = false;
+    QByteArray FSeen;
+};
+
 inline void RunOpenSsl(const QStringList& Args, const QString& Dir) {
-    QProcess p;
-    p.setWorkingDirectory(Dir);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("openssl"), Args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        throw std::runtime_error("openssl failed: " + p.readAll().toStdString());
+    TChildProcess p(QStringList{"openssl"} + Args, Dir);
+    if (p.Wait() != 0)
+        throw std::runtime_error("openssl failed: " + p.ReadUntil([](const QByteArray&) { return true; }, 0).toStdString());
 }
 
 class TTestCerts {
@@ -79,24 +155,21 @@ public:
         f.write("HTTP/1.0 " + QByteArray::number(Status) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
                 QByteArray::number(Body.size()) + "\r\n\r\n" + Body);
         f.close();
-        FProcess.setWorkingDirectory(FDir.path());
-        FProcess.start(QStringLiteral("openssl"), {"s_server", "-accept", "127.0.0.1:0", "-cert", Cert, "-key",
-                                                   Key, "-HTTP"});
-        QByteArray seen;
-        while (FPort == 0 && FProcess.waitForReadyRead(10000)) {
-            seen += FProcess.readAllStandardOutput();
-            const int at = seen.indexOf("ACCEPT 127.0.0.1:");
-            const int eol = seen.indexOf('\n', at);
-            if (at >= 0 && eol > at)
-                FPort = seen.mid(at + 17, eol - at - 17).trimmed().toInt();
-        }
+        FProcess = std::make_unique<TChildProcess>(
+            QStringList{"openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", Cert, "-key", Key, "-HTTP"}, FDir.path());
+        const QByteArray seen = FProcess->ReadUntil(
+            [](const QByteArray& s) {
+                const int at = s.indexOf("ACCEPT 127.0.0.1:");
+                return at >= 0 && s.indexOf('\n', at) > at;
+            },
+            10000);
+        const int at = seen.indexOf("ACCEPT 127.0.0.1:");
+        if (at >= 0)
+            FPort = seen.mid(at + 17, seen.indexOf('\n', at) - at - 17).trimmed().toInt();
         if (FPort == 0)
             throw std::runtime_error("test HTTPS server did not start: " + seen.toStdString());
     }
-    ~THttpsStub() {
-        FProcess.kill();
-        FProcess.waitForFinished(5000);
-    }
+    ~THttpsStub() = default;
     int Port() const { return FPort; }
     QString Url(const QString& Host = QStringLiteral("127.0.0.1")) const {
         return QStringLiteral("https://%1:%2/v1/countries").arg(Host).arg(FPort);
@@ -104,7 +177,7 @@ public:
 
 private:
     QTemporaryDir FDir;
-    QProcess FProcess;
+    std::unique_ptr<TChildProcess> FProcess;
     int FPort = 0;
 };
 
