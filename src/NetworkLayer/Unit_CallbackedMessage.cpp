@@ -1,0 +1,163 @@
+#include "NetworkLayer/Unit_CallbackedMessage.h"
+
+#include "ClientLayer/LogUnit.h"
+
+#include <stdexcept>
+
+namespace {
+
+// Wire byte of each value, by ordinal.
+constexpr uint8_t WireOfResult[RequestResultCount] = {
+    193, 160, 161, 162, 163, 164, 165, 166, 167, 168, 170, 171, 169, 172, 173, 174, 175, 176,
+    177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 194, 192, 195, 197, 198,
+    199, 200, 201, 202, 203, 204, 205, 208, 210, 213, 214, 218, 219, 220, 225, 226, 227};
+
+// Texts by wire byte - 160.
+const char* const ResultTexts[LastResultByte - FirstResultByte + 1] = {
+    "Error on server",
+    "Message is wrong",
+    "Success",
+    "Quote is changed",
+    "Market closed",
+    "No connection",
+    "Margin level",
+    "Wrong password",
+    "Already authorized",
+    "Trade forbidden",
+    "Operation forbidden", // 170
+    "Stop level",
+    "Broker operation forbidden",
+    "Too much orders",
+    "Ip forbidden",
+    "Archive is not found",
+    "Query processing",
+    "Symbol is used",
+    "Symbol group is used",
+    "Close only allowed",
+    "Long only allowed", // 180
+    "Invalid price",
+    "Invalid volume",
+    "Position freezed",
+    "Order already activated",
+    "Order already deleted",
+    "Invalid new password",
+    "Option settings already exists",
+    "Option settings not exists",
+    "Option settings is used",
+    "No such client in DB", // 190
+    "Precision mismatch",
+    "Symbol not found",
+    "Fake positions recovering is forbidden",
+    "Symbol already exist",
+    "Archive is loading",
+    "Invalid terminal version",
+    "Incorrect minimum lot",
+    "The currency is not the same",
+    "Option position can not be closed after stop time",
+    "Symbol group with that name already exists", // 200
+    "Option with such parameters already exists",
+    "Not enough money",
+    "Maximum number of accounts is exceeded",
+    "Maximum number of groups is exceeded",
+    "Maximum number of managers is exceeded",
+    "Invalid parameter",
+    "Incorrect data",
+    "This group of accounts is already exists",
+    "The allowed number of requests per second has been exceeded",
+    "The log file was not found on the server", // 210
+    "Invalid URI",
+    "Incorrect parameter commandCode value",
+    "Invalid Position Step",
+    "Trade with robots forbidden",
+    "Demo account deposit limit has been reached",
+    "Trading in Investor mode is forbidden",
+    "Trade on live account is forbidden",
+    "Unable to delete this account as there are covered positions",
+    "Unable to delete this group as there are covered positions",
+    "Error when restoring an archive account", // 220
+    "No such position in DB",
+    "Demo/Live type mismatch",
+    "Trading on this symbol is forbidden",
+    "Trade type Mismatch",
+    "This account is unavailable in the desktop version",
+    "Invalid amount",
+    "Access restricted",
+    "No access rights",
+};
+
+// Ordinal by wire byte - 160, or -1 for a byte without a value.
+struct TWireTable {
+    int Ordinal[LastResultByte - FirstResultByte + 1];
+    constexpr TWireTable() : Ordinal{} {
+        for (int& O : Ordinal) O = -1;
+        for (int I = 0; I < RequestResultCount; ++I) Ordinal[WireOfResult[I] - FirstResultByte] = I;
+    }
+};
+constexpr TWireTable WireTable;
+
+int OrdinalOfWire(int WireByte) {
+    if (WireByte < FirstResultByte || WireByte > LastResultByte) return -1;
+    return WireTable.Ordinal[WireByte - FirstResultByte];
+}
+
+} // namespace
+
+uint8_t ResultCodeToWire(TRequestResult ResultCode) {
+    const int Ordinal = int(ResultCode);
+    if (Ordinal < 0 || Ordinal >= RequestResultCount) throw std::runtime_error("wrong request Result code");
+    return WireOfResult[Ordinal];
+}
+
+TRequestResult WireToResultCode(int WireByte) {
+    const int Ordinal = OrdinalOfWire(WireByte);
+    if (Ordinal < 0) throw std::runtime_error("wrong error code: " + std::to_string(WireByte));
+    return TRequestResult(Ordinal);
+}
+
+QString ResultCodeText(TRequestResult ResultCode) { return ErrorCodeText(ResultCodeToWire(ResultCode)); }
+
+QString ErrorCodeText(int WireByte) {
+    if (WireByte < FirstResultByte || WireByte > LastResultByte) return QString();
+    return QString::fromLatin1(ResultTexts[WireByte - FirstResultByte]);
+}
+
+bool IsFinalResult(int WireByte) {
+    switch (WireByte) {
+    case 162: case 167: case 170: case 174: case 175: case 176: case 195: return true;
+    default: return false;
+    }
+}
+
+TDeliveredResult DeliveredResult(int WireByte) {
+    TDeliveredResult R;
+    const int Ordinal = OrdinalOfWire(WireByte);
+    if (Ordinal >= 0) {
+        R.Result = TRequestResult(Ordinal);
+        R.HasValue = true;
+        R.Text = ErrorCodeText(WireByte);
+        return R;
+    }
+    R.Result = rrErrorOnServer;
+    R.Text = QStringLiteral("wrong error code: ") + QString::number(WireByte);
+    const QString Known = ErrorCodeText(WireByte);
+    if (!Known.isEmpty()) R.Text += QStringLiteral(" (") + Known + QLatin1Char(')');
+    return R;
+}
+
+TCallbackedMessage::TCallbackedMessage(std::unique_ptr<TBaseMessage> RequestMess, TRequestAnswerHandler OnAnswer,
+                                       TMessagePriorityTypes APriority, int RepeatCount, int AnswerCode)
+    : Priority(APriority), FAnswerHandler(std::move(OnAnswer)), FRequestMessage(std::move(RequestMess)),
+      FAnswerMessageCode(AnswerCode), FRepeatCount(RepeatCount) {
+    if (RepeatCount <= 0) throw std::invalid_argument("can't repeat less then 0 times");
+}
+
+TCallbackedMessage::~TCallbackedMessage() {
+    FAnswerMessage.reset();
+    FRequestMessage.reset();
+}
+
+void TCallbackedMessage::Deliver(int WireByte) {
+    const TDeliveredResult R = DeliveredResult(WireByte);
+    if (!R.HasValue) LogMessage(QStringLiteral("FireOnAnswer: ") + R.Text, QStringLiteral("Info"), 0);
+    if (FAnswerHandler) FAnswerHandler(FRequestMessage.get(), FAnswerMessage.get(), R.Result);
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "NetworkLayer/unit_Messaging.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// Request results, priorities and the pending request.
+
+// Index of a request-queue level; higher is served first.
+enum TMessagePriorityTypes { mptLow = 0, mptMiddle = 1, mptHigh = 2 };
+
+// The server's verdict on a request. Each value travels as one byte of 160..228 (see
+// ResultCodeToWire); the ordinals are not in wire order.
+enum TRequestResult : uint8_t {
+    rrFakePositionsRecoveringIsForbidden = 0,
+    rrErrorOnServer,
+    rrMessageWrong,
+    rrSuccess,
+    rrQuoteIsChanged,
+    rrMarketIsClosed,
+    rrNoConnection,
+    rrMarginLevel,
+    rrWrongPassword,
+    rrAlreadyAuthorized,
+    rrOperationForbidden, // 10
+    rrStopLevelError,
+    rrTradeForbidden,
+    rrNotEnaughRigths,
+    rrTooManyOrders,
+    rrIpForbidden,
+    rrArchiveIsNotFound,
+    rrQueryProcessing,
+    rrSymbolIsUsed,
+    rrSymbolGroupIsUsed,
+    rrCloseOnlyAllowed, // 20
+    rrLongOnly,
+    rrInvalidPrice,
+    rrInvalidVolume,
+    rrPositionFreezed,
+    rrOrderAlreadyActivated,
+    rrOrderAlreadyDeleted,
+    rrInvalidNewPassword,
+    rrOptionSettingsAlreadyExists,
+    rrOptionSettingsNotExists,
+    rrOptionSettingsIsUsed, // 30
+    rrSymbolAlreadyExists,
+    rrSymbolNotFound,
+    rrArchiveIsLoading,
+    rrErrorGroupStep,
+    rrGroupDepositCurrency,
+    rrOptionStopTimeError,
+    rrSymbolGroupAlreadyExists,
+    rrOptionParameterAlreadyExists,
+    rrErrorDeposit,
+    rrErrorMaxCountAccountExceeded, // 40
+    rrErrorMaxCountGroupsExceeded,
+    rrErrorMaxCountManagersExceeded,
+    rrErrorGroupExists,
+    rrErrorLogFileNotFound,
+    rrErrorHighPositionStep,
+    rrTradeWithRobotsForbidden,
+    rrAccountCoveredPositionExist,
+    rrGroupCoveredPositionExist,
+    rrErrorBrokerRestoreAccounts,
+    rrErrorTradingInMoneyPC, // 50
+    rrInvalidAmount,
+    rrErrorUserWasBanned,
+};
+
+constexpr int RequestResultCount = 53;
+constexpr int FirstResultByte = 160; // the wire range (TErrorCode) is 160..228
+constexpr int LastResultByte = 228;
+
+// The wire byte of a value; raises std::runtime_error "wrong request Result code" for an ordinal
+// outside 0..52.
+uint8_t ResultCodeToWire(TRequestResult ResultCode);
+// The value of a wire byte; a byte without a value (and any byte outside 160..228) raises
+// std::runtime_error "wrong error code: " and the byte in decimal.
+TRequestResult WireToResultCode(int WireByte);
+// The user text of the value's wire byte.
+QString ResultCodeText(TRequestResult ResultCode);
+// The user text of a wire byte of 160..228 (every byte has one); empty outside that range.
+QString ErrorCodeText(int WireByte);
+// Results the request thread delivers at once without repeating the request:
+// 162, 167, 170, 174, 175, 176 and 195.
+bool IsFinalResult(int WireByte);
+
+// What the answer handler receives for a wire byte. A byte without a value is delivered as the
+// failure rrErrorOnServer (the handlers unlock the waiting windows and skip the request's own
+// handling); Text then names the byte: "wrong error code: 190 (No such client in DB)".
+struct TDeliveredResult {
+    TRequestResult Result = rrErrorOnServer;
+    bool HasValue = false;
+    QString Text;
+};
+TDeliveredResult DeliveredResult(int WireByte);
+
+// Receives the outcome of a request on the main thread. AnswerMess is null when the request has no
+// answer message (result only, a refusal, or a broken answer). Neither message is owned by the
+// handler.
+using TRequestAnswerHandler =
+    std::function<void(TBaseMessage* RequstMess, TBaseMessage* AnswerMess, TRequestResult ResultCode)>;
+
+// One pending request: the request message, what it expects back, how often it may be sent, its
+// queue level and its handler. Owns the request and the answer message.
+class TCallbackedMessage {
+public:
+    // Takes ownership of RequestMess. AnswerCode 0: the result alone answers the request; otherwise
+    // an answer message follows a success result. RepeatCount < 1 is a programming error: raises
+    // std::invalid_argument "can't repeat less then 0 times".
+    TCallbackedMessage(std::unique_ptr<TBaseMessage> RequestMess, TRequestAnswerHandler OnAnswer,
+                       TMessagePriorityTypes Priority, int RepeatCount, int AnswerCode);
+    TCallbackedMessage(const TCallbackedMessage&) = delete;
+    TCallbackedMessage& operator=(const TCallbackedMessage&) = delete;
+    ~TCallbackedMessage(); // frees the answer, then the request
+
+    const TRequestAnswerHandler& OnAnswer() const { return FAnswerHandler; }
+    void SetOnAnswer(TRequestAnswerHandler Handler) { FAnswerHandler = std::move(Handler); }
+    TBaseMessage* Request() const { return FRequestMessage.get(); }
+    TBaseMessage* Answer() const { return FAnswerMessage.get(); }
+    // Replaces (and frees) the previous answer.
+    void SetAnswer(std::unique_ptr<TBaseMessage> Answer) { FAnswerMessage = std::move(Answer); }
+    int AnswerCode() const { return FAnswerMessageCode; }
+    int RepeatCount() const { return FRepeatCount; }
+    void SetRepeatCount(int Count) { FRepeatCount = Count; }
+
+    // Calls the handler, if any, with the request, the answer and DeliveredResult(WireByte); a byte
+    // without a value is logged ("FireOnAnswer: " and the text) and still delivered, as a failure.
+    // Runs on the caller's thread: the request thread calls it through the main-thread helper.
+    void Deliver(int WireByte);
+
+    TMessagePriorityTypes Priority;
+
+private:
+    TRequestAnswerHandler FAnswerHandler;
+    std::unique_ptr<TBaseMessage> FRequestMessage;
+    std::unique_ptr<TBaseMessage> FAnswerMessage;
+    int FAnswerMessageCode;
+    int FRepeatCount;
+};

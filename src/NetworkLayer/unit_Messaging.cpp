@@ -1,0 +1,435 @@
+#include "NetworkLayer/unit_Messaging.h"
+
+#include "ClientLayer/LogUnit.h"
+#include "NetworkLayer/cipher/CipherClasses.h"
+
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// A fault of the body or of the value block; the message becomes broken.
+class EMessageFormat : public std::runtime_error {
+public:
+    explicit EMessageFormat(const char* Message) : std::runtime_error(Message) {}
+};
+
+enum : int {
+    tagSmallInt = 2,
+    tagInteger = 3,
+    tagDouble = 5,
+    tagDate = 7,
+    tagBoolean = 11,
+    tagByte = 17,
+    tagLongWord = 19,
+    tagInt64 = 20,
+    tagText = 258,
+    tagArrayBit = 0x2000,
+};
+
+std::atomic<qsizetype> GMaxInflatedSize{qsizetype(64) * 1024 * 1024};
+
+void RegisterMetaTypes() {
+    static const bool Done = [] {
+        QMetaType::registerConverter<TVarDateTime, double>([](const TVarDateTime& D) { return D.Value; });
+        return true;
+    }();
+    (void)Done;
+}
+
+// Payload size of a fixed-size base type, 0 for texts, -1 for types outside the table.
+constexpr int PayloadSize(int Base) {
+    switch (Base) {
+    case tagSmallInt: return 2;
+    case tagInteger: return 4;
+    case tagDouble: return 8;
+    case tagDate: return 8;
+    case tagBoolean: return 1;
+    case tagByte: return 1;
+    case tagLongWord: return 4;
+    case tagInt64: return 8;
+    case tagText: return 0;
+    default: return -1;
+    }
+}
+
+// Bounds-checked little-endian reader over the value block.
+struct TBlockReader {
+    const uchar* P;
+    const uchar* End;
+
+    qsizetype Left() const { return End - P; }
+    void Need(qsizetype N, const char* What) const {
+        if (Left() < N) throw EMessageFormat(What);
+    }
+    template <typename T> T Raw() {
+        T V = qFromLittleEndian<T>(P);
+        P += sizeof(T);
+        return V;
+    }
+    double RawDouble() { return std::bit_cast<double>(Raw<quint64>()); }
+
+    // One fixed-size value of a known base type; the size has been checked.
+    QVariant Scalar(int Base) {
+        switch (Base) {
+        case tagSmallInt: return QVariant::fromValue(Raw<qint16>());
+        case tagInteger: return QVariant(Raw<qint32>());
+        case tagDouble: return QVariant(RawDouble());
+        case tagDate: return QVariant::fromValue(TVarDateTime{RawDouble()});
+        case tagBoolean: return QVariant(*P++ != 0);
+        case tagByte: return QVariant::fromValue(quint8(*P++));
+        case tagLongWord: return QVariant(Raw<quint32>());
+        default: return QVariant(Raw<qint64>()); // tagInt64
+        }
+    }
+
+    QString Text() {
+        Need(4, "text count cut short by the end of the block");
+        const qint32 Count = Raw<qint32>();
+        if (Count <= 0) return QString();
+        if (Count > Left() / 2) throw EMessageFormat("text longer than the block");
+        QString S(Count, Qt::Uninitialized);
+        char16_t* Dest = reinterpret_cast<char16_t*>(S.data());
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(Dest, P, size_t(Count) * 2);
+        else
+            for (qint32 I = 0; I < Count; ++I) Dest[I] = qFromLittleEndian<quint16>(P + 2 * I);
+        P += qsizetype(Count) * 2;
+        return S;
+    }
+};
+
+void PutLE16(QByteArray& B, quint16 V) {
+    char D[2];
+    qToLittleEndian(V, D);
+    B.append(D, 2);
+}
+void PutLE32(QByteArray& B, quint32 V) {
+    char D[4];
+    qToLittleEndian(V, D);
+    B.append(D, 4);
+}
+void PutLE64(QByteArray& B, quint64 V) {
+    char D[8];
+    qToLittleEndian(V, D);
+    B.append(D, 8);
+}
+
+// Tag of a single value's kind, or -1 when the kind has no tag.
+int TagOfKind(const QVariant& V) {
+    switch (V.typeId()) {
+    case QMetaType::Short: return tagSmallInt;
+    case QMetaType::Int: return tagInteger;
+    case QMetaType::Double: return tagDouble;
+    case QMetaType::Bool: return tagBoolean;
+    case QMetaType::UChar: return tagByte;
+    case QMetaType::UInt: return tagLongWord;
+    case QMetaType::LongLong: return tagInt64;
+    case QMetaType::QString: return tagText;
+    default: return V.metaType() == QMetaType::fromType<TVarDateTime>() ? tagDate : -1;
+    }
+}
+
+void WritePayload(QByteArray& B, int Tag, const QVariant& V) {
+    switch (Tag) {
+    case tagSmallInt: PutLE16(B, quint16(V.value<qint16>())); break;
+    case tagInteger: PutLE32(B, quint32(V.toInt())); break;
+    case tagDouble: PutLE64(B, std::bit_cast<quint64>(V.toDouble())); break;
+    case tagDate: PutLE64(B, std::bit_cast<quint64>(V.value<TVarDateTime>().Value)); break;
+    case tagBoolean: B.append(char(V.toBool() ? 1 : 0)); break;
+    case tagByte: B.append(char(V.value<quint8>())); break;
+    case tagLongWord: PutLE32(B, V.toUInt()); break;
+    case tagInt64: PutLE64(B, quint64(V.toLongLong())); break;
+    case tagText: {
+        const QString S = V.toString();
+        PutLE32(B, quint32(S.size()));
+        for (QChar C : S) PutLE16(B, C.unicode());
+        break;
+    }
+    }
+}
+
+void LogCreationError(int Code, const char* What) {
+    LogMessage(QStringLiteral("Error while creating message ") + QString::number(Code) + QStringLiteral(": ") +
+                   QString::fromUtf8(What),
+               QStringLiteral("Error"), 1);
+}
+
+// The value block decoder behind AddParametersInList; raises EMessageFormat on a bounded-read fault.
+void DecodeBlock(const QByteArray& Block, QList<TParameter>& List, bool& Broken) {
+    List.clear();
+    TBlockReader R{reinterpret_cast<const uchar*>(Block.constData()),
+                   reinterpret_cast<const uchar*>(Block.constData()) + Block.size()};
+    while (R.P < R.End) {
+        R.Need(2, "tag cut short by the end of the block");
+        TParameter& Par = List.emplace_back();
+        const int Tag = R.Raw<quint16>();
+        Par.ParameterType = Tag;
+        const int Base = Tag & 0xFFF;
+        const int Size = PayloadSize(Base);
+        // A value that cannot be read whole is not listed.
+        struct TDropUnfinished {
+            QList<TParameter>& L;
+            bool Done = false;
+            ~TDropUnfinished() {
+                if (!Done) L.removeLast();
+            }
+        } Guard{List};
+        if (Size < 0) {
+            Broken = true; // unknown type: no payload consumed
+        } else if (Base == tagText) {
+            Par.Value = R.Text();
+        } else if (Tag & tagArrayBit) {
+            R.Need(4, "array count cut short by the end of the block");
+            const qint32 Count = R.Raw<qint32>();
+            if (Count < 0) throw EMessageFormat("negative array count");
+            if (Count > R.Left() / Size) throw EMessageFormat("array longer than the block");
+            QVariantList Items;
+            Items.reserve(Count);
+            for (qint32 I = 0; I < Count; ++I) Items.append(R.Scalar(Base));
+            Par.Value = std::move(Items);
+        } else {
+            R.Need(Size, "value cut short by the end of the block");
+            Par.Value = R.Scalar(Base);
+        }
+        Guard.Done = true;
+    }
+}
+
+// Deflates Parts in order into one zlib stream (level 1, window bits 15, memory level 8).
+QByteArray Deflate(std::initializer_list<QByteArrayView> Parts) {
+    z_stream Z{};
+    if (deflateInit2(&Z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw EZlibError("deflateInit2 failed");
+    qsizetype Total = 0;
+    for (auto P : Parts) Total += P.size();
+    QByteArray Out(qsizetype(deflateBound(&Z, uLong(Total))) + 64, Qt::Uninitialized);
+    qsizetype Produced = 0;
+    const qsizetype Count = qsizetype(Parts.size());
+    qsizetype Index = 0;
+    int Ret = Z_OK;
+    for (auto Part : Parts) {
+        const bool Last = ++Index == Count;
+        Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Part.data()));
+        Z.avail_in = uInt(Part.size());
+        do {
+            if (Produced == Out.size()) Out.resize(Out.size() * 2);
+            Z.next_out = reinterpret_cast<Bytef*>(Out.data()) + Produced;
+            Z.avail_out = uInt(std::min<qsizetype>(Out.size() - Produced, std::numeric_limits<uInt>::max()));
+            const uInt Before = Z.avail_out;
+            Ret = deflate(&Z, Last ? Z_FINISH : Z_NO_FLUSH);
+            Produced += Before - Z.avail_out;
+            if (Ret == Z_STREAM_ERROR) {
+                deflateEnd(&Z);
+                throw EZlibError("deflate failed");
+            }
+        } while (Last ? Ret != Z_STREAM_END : Z.avail_in > 0);
+    }
+    deflateEnd(&Z);
+    Out.truncate(Produced);
+    return Out;
+}
+
+} // namespace
+
+QVariant DateTimeVariant(double DateTime) {
+    RegisterMetaTypes();
+    return QVariant::fromValue(TVarDateTime{DateTime});
+}
+
+qsizetype MaxInflatedSize() { return GMaxInflatedSize.load(); }
+void SetMaxInflatedSize(qsizetype Bytes) { GMaxInflatedSize.store(std::max<qsizetype>(Bytes, 0)); }
+
+void DecompressStream(QByteArray& Stream) { DecompressStream(Stream, MaxInflatedSize()); }
+
+void DecompressStream(QByteArray& Stream, qsizetype MaxSize) {
+    z_stream Z{};
+    if (inflateInit2(&Z, 15) != Z_OK) throw EZlibError("inflateInit2 failed");
+    Z.next_in = reinterpret_cast<Bytef*>(Stream.data());
+    Z.avail_in = uInt(Stream.size());
+    qsizetype Capacity = std::min<qsizetype>(std::max<qsizetype>(Stream.size() * 4, 4096), MaxSize);
+    QByteArray Out(Capacity, Qt::Uninitialized);
+    qsizetype Produced = 0;
+    for (;;) {
+        if (Produced == Out.size()) {
+            if (Out.size() >= MaxSize) {
+                inflateEnd(&Z);
+                throw EZlibError("inflated body exceeds the size limit");
+            }
+            Out.resize(std::min<qsizetype>(Out.size() * 2, MaxSize));
+        }
+        Z.next_out = reinterpret_cast<Bytef*>(Out.data()) + Produced;
+        Z.avail_out = uInt(std::min<qsizetype>(Out.size() - Produced, std::numeric_limits<uInt>::max()));
+        const uInt Before = Z.avail_out;
+        const int Ret = inflate(&Z, Z_NO_FLUSH);
+        Produced += Before - Z.avail_out;
+        if (Ret == Z_STREAM_END) break;
+        if (Ret == Z_OK || Ret == Z_BUF_ERROR) {
+            if (Z.avail_out == 0 || (Ret == Z_OK && Z.avail_in > 0)) continue;
+            inflateEnd(&Z);
+            throw EZlibError("compressed stream cut short");
+        }
+        const std::string Message = Z.msg ? Z.msg : "inflate failed";
+        inflateEnd(&Z);
+        throw EZlibError(Message);
+    }
+    inflateEnd(&Z);
+    Out.truncate(Produced);
+    Stream = std::move(Out);
+}
+
+TBaseMessage::TBaseMessage(int AMessageCode) : MessageCode(AMessageCode) { RegisterMetaTypes(); }
+
+TBaseMessage::TBaseMessage(int AMessageCode, const QVariantList& Parameters, bool IsAlgoRequest)
+    : TBaseMessage(AMessageCode) {
+    FIsAlgoRequest = IsAlgoRequest;
+    for (const QVariant& V : Parameters) {
+        if (!V.isValid() || V.isNull())
+            bHasErrorCreation = true;
+        else
+            AddParameter(V);
+    }
+    AddParametersInList();
+}
+
+bool TBaseMessage::ReadHeader(QByteArrayView Body) {
+    if (Body.size() < 12) return false;
+    const auto* P = reinterpret_cast<const uchar*>(Body.data());
+    const qint32 Inner = qFromLittleEndian<qint32>(P);
+    FParametersStreamLength = qFromLittleEndian<qint32>(P + 4);
+    if (Inner != MessageCode) bHasErrorCreation = true;
+    return true;
+}
+
+TBaseMessage::TBaseMessage(int MessageCode, QByteArrayView IncomingStream, TKelmCipher* RDLCipher)
+    : TBaseMessage(MessageCode) {
+    try {
+        if (!ReadHeader(IncomingStream)) throw EMessageFormat("body shorter than its header");
+        const QByteArrayView Block = IncomingStream.sliced(12);
+        if (FParametersStreamLength < 0) throw EMessageFormat("negative length of the value block");
+        QByteArray Plain;
+        if (RDLCipher) {
+            RDLCipher->DecryptStream(Block, Plain);
+            if (Plain.size() < FParametersStreamLength) throw EMessageFormat("value block shorter than its length");
+            Plain.truncate(FParametersStreamLength);
+            FParameters = std::move(Plain);
+        } else if (FParametersStreamLength > 0) {
+            if (Block.size() < FParametersStreamLength) throw EMessageFormat("value block shorter than its length");
+            FParameters = Block.first(FParametersStreamLength).toByteArray();
+        }
+        DecodeBlock(FParameters, ListParameters, bHasErrorCreation);
+    } catch (const std::exception& E) {
+        bHasErrorCreation = true;
+        LogCreationError(MessageCode, E.what());
+    }
+}
+
+TBaseMessage::TBaseMessage(int AMessageCode, QByteArrayView MemoryStream, TKelmCipher* SymmetricCipher,
+                           uint8_t& ErrorCode)
+    : TBaseMessage(AMessageCode) {
+    try {
+        if (!ReadHeader(MemoryStream)) throw EMessageFormat("body shorter than its header");
+        QByteArrayView Block = MemoryStream.sliced(12);
+        QByteArray Plain;
+        if (SymmetricCipher) {
+            SymmetricCipher->DecryptStream(Block, Plain);
+            Block = Plain;
+        }
+        if (Block.size() < 3) throw EMessageFormat("result frame cut short");
+        if (!bHasErrorCreation) ErrorCode = uint8_t(Block[2]);
+    } catch (const std::exception&) {
+        bHasErrorCreation = true;
+    }
+}
+
+void TBaseMessage::AddParameter(const QVariant& Value) {
+    RegisterMetaTypes();
+    if (Value.typeId() == QMetaType::QVariantList) {
+        // Array form: every element of one scalar kind (texts have no array form).
+        const QVariantList Items = Value.toList();
+        const int Base = Items.isEmpty() ? -1 : TagOfKind(Items.first());
+        if (Base < 0 || Base == tagText ||
+            std::any_of(Items.begin(), Items.end(), [Base](const QVariant& I) { return TagOfKind(I) != Base; })) {
+            bHasErrorCreation = true;
+            return;
+        }
+        PutLE16(FParameters, quint16(Base | tagArrayBit));
+        PutLE32(FParameters, quint32(Items.size()));
+        for (const QVariant& I : Items) WritePayload(FParameters, Base, I);
+        return;
+    }
+    const int Tag = TagOfKind(Value);
+    if (Tag < 0) {
+        bHasErrorCreation = true;
+        return;
+    }
+    PutLE16(FParameters, quint16(Tag));
+    WritePayload(FParameters, Tag, Value);
+}
+
+void TBaseMessage::ToErrorMessage(uint8_t bErrorCode) { AddParameter(QVariant::fromValue(quint8(bErrorCode))); }
+
+void TBaseMessage::AddParametersInList() {
+    try {
+        DecodeBlock(FParameters, ListParameters, bHasErrorCreation);
+    } catch (const std::exception& E) {
+        bHasErrorCreation = true;
+        LogCreationError(MessageCode, E.what());
+    }
+}
+
+QByteArray TBaseMessage::GenerateMessage(int64_t& iBytesWasWritten, TKelmCipher* RDLCipher) const {
+    char Header[12] = {};
+    qToLittleEndian<qint32>(MessageCode, Header);
+    qToLittleEndian<qint32>(qint32(FParameters.size()), Header + 4);
+    QByteArray Body;
+    if (RDLCipher) {
+        QByteArray Enciphered;
+        RDLCipher->EncryptStream(FParameters, Enciphered);
+        Body = Deflate({QByteArrayView(Header, 12), Enciphered});
+    } else {
+        Body = Deflate({QByteArrayView(Header, 12), FParameters});
+    }
+    iBytesWasWritten = Body.size();
+    return Body;
+}
+
+QByteArray TBaseMessage::GenerateFrame(TKelmCipher* RDLCipher, int64_t* BodyLength) const {
+    int64_t Length = 0;
+    const QByteArray Body = GenerateMessage(Length, RDLCipher);
+    QByteArray Frame(8, Qt::Uninitialized);
+    qToBigEndian<qint32>(MessageCode, Frame.data());
+    qToBigEndian<qint32>(qint32(Body.size()), Frame.data() + 4);
+    Frame.append(Body);
+    if (BodyLength) *BodyLength = Length;
+    return Frame;
+}
+
+int64_t TBaseMessage::SendMessage(IFrameConnection* Connection, TKelmCipher* RDLCipher) const {
+    try {
+        if (!Connection || !Connection->Connected() || bHasErrorCreation) return 0;
+        int64_t Length = 0;
+        const QByteArray Frame = GenerateFrame(RDLCipher, &Length);
+        Connection->Write(Frame);
+        return Length;
+    } catch (const std::exception& E) {
+        LogMessage(QStringLiteral("error while sending message ") + QString::fromUtf8(E.what()), QStringLiteral("Error"),
+                   1);
+        return 0;
+    }
+}
+
+std::unique_ptr<TBaseMessage> TBaseMessage::CopyMessage() const {
+    auto Copy = std::make_unique<TBaseMessage>(MessageCode);
+    Copy->FParameters = FParameters;
+    Copy->FParametersStreamLength = FParametersStreamLength;
+    Copy->ListParameters = ListParameters;
+    Copy->bHasErrorCreation = bHasErrorCreation;
+    return Copy;
+}

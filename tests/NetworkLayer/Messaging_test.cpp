@@ -1,0 +1,279 @@
+#include "NetworkLayer/Unit_Crypt.h"
+#include "NetworkLayer/cipher/CipherClasses.h"
+#include "NetworkLayer/unit_Messaging.h"
+
+#include "ClientLayer/LogUnit.h"
+
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+namespace {
+
+QByteArray Hex(const char* Text) { return QByteArray::fromHex(Text); }
+
+// Inflated body with the given header and raw block.
+QByteArray Body(int Code, int Length, const QByteArray& Block) {
+    QByteArray B(12, 0);
+    qToLittleEndian<qint32>(Code, B.data());
+    qToLittleEndian<qint32>(Length, B.data() + 4);
+    return B + Block;
+}
+
+// Frame -> inflated body, as the link reads it.
+QByteArray InflatedBody(const QByteArray& Frame, int* Code = nullptr) {
+    if (Code) *Code = qFromBigEndian<qint32>(Frame.constData());
+    const int N = qFromBigEndian<qint32>(Frame.constData() + 4);
+    EXPECT_EQ(N, Frame.size() - 8);
+    QByteArray Stream = Frame.mid(8);
+    DecompressStream(Stream);
+    return Stream;
+}
+
+class FakeConnection : public IFrameConnection {
+public:
+    bool Up = true;
+    QByteArray Written;
+    bool Connected() override { return Up; }
+    void Write(const QByteArray& Bytes) override { Written += Bytes; }
+};
+
+// Collects log lines during a test.
+struct LogCapture {
+    QStringList Lines;
+    LogCapture() {
+        SetLogSink([this](const QString& Text, const QString&, int, int) { Lines << Text; });
+    }
+    ~LogCapture() { SetLogSink({}); }
+};
+
+std::unique_ptr<TKelmRijndael> ConnectionCipher() {
+    auto C = std::make_unique<TKelmRijndael>();
+    C->SetKeySize(ks128);
+    C->SetKey(Hex("000102030405060708090a0b0c0d0e0f"));
+    return C;
+}
+
+} // namespace
+
+TEST(MessageFormat, PlainBlockOfSevenAndAb) {
+    TBaseMessage M(2001, {QVariant(7), QVariant(QStringLiteral("ab"))});
+    ASSERT_FALSE(M.IsWrong());
+    EXPECT_EQ(M.Parameters().toHex(' '), QByteArray("03 00 07 00 00 00 02 01 02 00 00 00 61 00 62 00"));
+    ASSERT_EQ(M.ListParameters.size(), 2);
+    EXPECT_EQ(M.ListParameters[0].ParameterType, 3);
+    EXPECT_EQ(M.ListParameters[1].Value.toString(), QStringLiteral("ab"));
+
+    const QByteArray Frame = M.GenerateFrame(nullptr);
+    int Code = 0;
+    const QByteArray Inflated = InflatedBody(Frame, &Code);
+    EXPECT_EQ(Code, 2001);
+    EXPECT_EQ(Inflated, Body(2001, 16, M.Parameters()));
+}
+
+TEST(MessageFormat, EmptyMessageWithAndWithoutCipher) {
+    auto C = ConnectionCipher();
+    TBaseMessage M(16);
+    EXPECT_EQ(InflatedBody(M.GenerateFrame(nullptr)), Body(16, 0, {}));
+
+    const QByteArray Enciphered = InflatedBody(M.GenerateFrame(C.get()));
+    ASSERT_EQ(Enciphered.size(), 12 + 16);
+    EXPECT_EQ(Enciphered.left(12), Body(16, 0, {})) << "the length field still says 0";
+    QByteArray Plain;
+    C->DecryptStream(QByteArrayView(Enciphered).sliced(12), Plain);
+    EXPECT_TRUE(Plain.isEmpty());
+
+    TBaseMessage Parsed(16, Enciphered, C.get());
+    EXPECT_FALSE(Parsed.IsWrong());
+    EXPECT_TRUE(Parsed.ListParameters.isEmpty());
+    // The same code without its block: deciphering fails, the message is broken.
+    LogCapture Log;
+    EXPECT_TRUE(TBaseMessage(16, Body(16, 0, {}), C.get()).IsWrong());
+    ASSERT_EQ(Log.Lines.size(), 1);
+    EXPECT_EQ(Log.Lines[0], QStringLiteral("Error while creating message 16: Invalid file format"));
+}
+
+TEST(MessageFormat, EveryKindRoundTripsEnciphered) {
+    auto C = ConnectionCipher();
+    const QVariantList Values = {QVariant::fromValue(qint16(-2)),
+                                 QVariant(qint32(-70000)),
+                                 QVariant(1.25),
+                                 DateTimeVariant(45000.5),
+                                 QVariant(true),
+                                 QVariant::fromValue(quint8(200)),
+                                 QVariant(quint32(4000000000u)),
+                                 QVariant(qint64(-5000000000LL)),
+                                 QVariant(QString::fromUtf8("Привет")),
+                                 QVariant(QString())};
+    TBaseMessage M(34, Values);
+    ASSERT_FALSE(M.IsWrong());
+    TBaseMessage Parsed(34, InflatedBody(M.GenerateFrame(C.get())), C.get());
+    ASSERT_FALSE(Parsed.IsWrong());
+    ASSERT_EQ(Parsed.ListParameters.size(), Values.size());
+    const int Tags[] = {2, 3, 5, 7, 11, 17, 19, 20, 258, 258};
+    for (int I = 0; I < Values.size(); ++I) {
+        EXPECT_EQ(Parsed.ListParameters[I].ParameterType, Tags[I]) << I;
+        EXPECT_EQ(Parsed.ListParameters[I].Value, Values[I]) << I;
+        EXPECT_EQ(Parsed.ListParameters[I].Value.metaType(), Values[I].metaType()) << I;
+    }
+    EXPECT_DOUBLE_EQ(Parsed.ListParameters[3].Value.toDouble(), 45000.5) << "date-times read as day counts";
+}
+
+TEST(MessageFormat, TagBits) {
+    // 0x2102: text with the array bit is one text; 0x4003: int32 with an ignored bit;
+    // 0x2003: an array of int32; 4 (single): unknown, broken, the next two bytes are the next tag.
+    const QByteArray Block = Hex("0221" "02000000" "61006200"
+                                 "0340" "05000000"
+                                 "0320" "02000000" "0100000002000000"
+                                 "0400"
+                                 "1100" "09");
+    TBaseMessage M(70, Body(70, int(Block.size()), Block), nullptr);
+    EXPECT_TRUE(M.IsWrong()) << "the single-precision tag breaks the message";
+    ASSERT_EQ(M.ListParameters.size(), 5);
+    EXPECT_EQ(M.ListParameters[0].ParameterType, 0x2102);
+    EXPECT_EQ(M.ListParameters[0].Value, QVariant(QStringLiteral("ab")));
+    EXPECT_EQ(M.ListParameters[1].ParameterType, 0x4003);
+    EXPECT_EQ(M.ListParameters[1].Value, QVariant(qint32(5)));
+    EXPECT_EQ(M.ListParameters[2].Value, QVariant(QVariantList{qint32(1), qint32(2)}));
+    EXPECT_EQ(M.ListParameters[3].ParameterType, 4);
+    EXPECT_FALSE(M.ListParameters[3].Value.isValid());
+    EXPECT_EQ(M.ListParameters[4].Value, QVariant::fromValue(quint8(9)));
+}
+
+TEST(MessageFormat, EncipheredCodeSet) {
+    const int Codes[] = {16, 18, 19, 20, 25, 26, 31, 32, 33, 34, 35, 36, 37, 49, 50,
+                         51, 52, 53, 54, 56, 65, 68, 69, 78, 130, 131, 134, 135, 149};
+    int Count = 0;
+    for (int Code = -70000; Code < 140000; ++Code) Count += IsEncryptedMessageCode(Code) ? 1 : 0;
+    EXPECT_EQ(Count, 29 * 4) << "each code, and the same low 16 bits three times more in the range";
+    for (int Code : Codes) EXPECT_TRUE(IsEncryptedMessageCode(Code)) << Code;
+    EXPECT_TRUE(IsEncryptedMessageCode(65536 + 16));
+    EXPECT_FALSE(IsEncryptedMessageCode(17));
+    EXPECT_FALSE(IsEncryptedMessageCode(2001));
+}
+
+TEST(MessageFormat, BrokenBodies) {
+    auto C = ConnectionCipher();
+    struct {
+        const char* Name;
+        QByteArray Body;
+        bool Cipher;
+        int Values; // decoded before the fault
+    } Cases[] = {
+        {"header cut short", QByteArray(11, 0), false, 0},
+        {"negative length", Body(5, -1, {}), false, 0},
+        {"block shorter than its length", Body(5, 8, Hex("03000100")), false, 0},
+        {"value cut short", Body(5, 8, Hex("0300010000000500")), false, 1},
+        {"tag cut short", Body(5, 7, Hex("03000100000005")), false, 1},
+        {"negative array count", Body(5, 6, Hex("0320ffffffff")), false, 0},
+        {"array count beyond the block", Body(5, 14, Hex("032003000000" "0100000002000000")), false, 0},
+        {"huge array count", Body(5, 6, Hex("05200000ff7f")), false, 0},
+        {"text longer than the block", Body(5, 10, Hex("0201" "03000000" "6100")), false, 0},
+        {"inner code differs", Body(6, 6, Hex("030001000000")), false, 1},
+        {"enciphered block too short", Body(16, 6, Hex("030001000000")), true, 0},
+    };
+    LogCapture Log;
+    for (const auto& K : Cases) {
+        TBaseMessage M(K.Body.size() >= 4 && qFromLittleEndian<qint32>(K.Body.constData()) == 16 ? 16 : 5, K.Body,
+                       K.Cipher ? C.get() : nullptr);
+        EXPECT_TRUE(M.IsWrong()) << K.Name;
+        EXPECT_EQ(M.ListParameters.size(), K.Values) << K.Name;
+    }
+    // A text count of zero or less is an empty text.
+    TBaseMessage Empty(5, Body(5, 12, Hex("0201" "00000000" "0201" "ffffffff")), nullptr);
+    EXPECT_FALSE(Empty.IsWrong());
+    ASSERT_EQ(Empty.ListParameters.size(), 2);
+    EXPECT_EQ(Empty.ListParameters[1].Value.toString(), QString());
+}
+
+TEST(MessageFormat, BuildingAndSending) {
+    FakeConnection Connection;
+    TBaseMessage Bad(2001, {QVariant(1), QVariant(), QVariant(2)});
+    EXPECT_TRUE(Bad.IsWrong());
+    EXPECT_EQ(Bad.ListParameters.size(), 2) << "the empty value is skipped";
+    EXPECT_EQ(Bad.SendMessage(&Connection, nullptr), 0);
+    for (const QVariant& Odd : {QVariant(1.5f), QVariant(quint64(1)), QVariant(QByteArray("x")),
+                                QVariant::fromValue(nullptr), QVariant(QVariantList{})})
+        EXPECT_TRUE(TBaseMessage(2001, {Odd}).IsWrong()) << Odd.typeName();
+    EXPECT_TRUE(Connection.Written.isEmpty());
+
+    TBaseMessage Good(2025, {QVariant(QVariantList{true, false})});
+    ASSERT_FALSE(Good.IsWrong());
+    EXPECT_EQ(Good.Parameters().toHex(), QByteArray("0b2002000000" "0100"));
+    Connection.Up = false;
+    EXPECT_EQ(Good.SendMessage(&Connection, nullptr), 0);
+    EXPECT_EQ(Good.SendMessage(nullptr, nullptr), 0);
+    Connection.Up = true;
+    const int64_t Sent = Good.SendMessage(&Connection, nullptr);
+    EXPECT_GT(Sent, 0);
+    EXPECT_EQ(Connection.Written.size(), Sent + 8);
+    EXPECT_EQ(Connection.Written, Good.GenerateFrame(nullptr));
+}
+
+TEST(MessageFormat, ResultFrames) {
+    auto C = ConnectionCipher();
+    TBaseMessage Result(2001);
+    Result.ToErrorMessage(162);
+    uint8_t Code = 0;
+    TBaseMessage Plain(2001, InflatedBody(Result.GenerateFrame(nullptr)), nullptr, Code);
+    EXPECT_FALSE(Plain.IsWrong());
+    EXPECT_EQ(Code, 162);
+    EXPECT_TRUE(Plain.ListParameters.isEmpty());
+
+    Code = 0;
+    TBaseMessage Enc(34, InflatedBody(TBaseMessage(34, {QVariant::fromValue(quint8(170))}).GenerateFrame(C.get())),
+                     C.get(), Code);
+    EXPECT_EQ(Code, 170);
+
+    for (const QByteArray& Bad : {QByteArray(5, 0), Body(2001, 2, Hex("1100")), Body(2002, 3, Hex("1100a2"))}) {
+        Code = 7;
+        EXPECT_TRUE(TBaseMessage(2001, Bad, nullptr, Code).IsWrong());
+        EXPECT_EQ(Code, 7) << "a broken result frame keeps the previous value";
+    }
+}
+
+TEST(MessageFormat, CopyKeepsValuesAndBrokenFlag) {
+    TBaseMessage M(40, {QVariant(3), QVariant()}, true);
+    auto Copy = M.CopyMessage();
+    EXPECT_EQ(Copy->MessageCode, 40);
+    EXPECT_EQ(Copy->Parameters(), M.Parameters());
+    EXPECT_EQ(Copy->ListParameters.size(), 1);
+    EXPECT_TRUE(Copy->IsWrong());
+    EXPECT_FALSE(Copy->IsAlgoRequest());
+    EXPECT_TRUE(M.IsAlgoRequest());
+}
+
+TEST(Inflation, OnlyTheZlibWrapperWithinTheCap) {
+    const QByteArray Data(100000, 'q');
+    auto Compress = [&](int WindowBits) {
+        z_stream Z{};
+        deflateInit2(&Z, 1, Z_DEFLATED, WindowBits, 8, Z_DEFAULT_STRATEGY);
+        QByteArray Out(int(deflateBound(&Z, uLong(Data.size()))), 0);
+        Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.constData()));
+        Z.avail_in = uInt(Data.size());
+        Z.next_out = reinterpret_cast<Bytef*>(Out.data());
+        Z.avail_out = uInt(Out.size());
+        deflate(&Z, Z_FINISH);
+        Out.truncate(qsizetype(Z.total_out));
+        deflateEnd(&Z);
+        return Out;
+    };
+    QByteArray Zlib = Compress(15);
+    QByteArray Copy = Zlib;
+    DecompressStream(Copy);
+    EXPECT_EQ(Copy, Data);
+
+    QByteArray Trailing = Zlib + "junk";
+    DecompressStream(Trailing);
+    EXPECT_EQ(Trailing, Data);
+
+    for (QByteArray Bad : {Compress(-15), Compress(31), Zlib.left(Zlib.size() / 2), QByteArray(), QByteArray("xyz")})
+        EXPECT_THROW(DecompressStream(Bad), EZlibError);
+    QByteArray Big = Zlib;
+    EXPECT_THROW(DecompressStream(Big, 99999), EZlibError);
+    QByteArray Exact = Zlib;
+    DecompressStream(Exact, 100000);
+    EXPECT_EQ(Exact.size(), 100000);
+}
