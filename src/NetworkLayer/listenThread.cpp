@@ -1,0 +1,438 @@
+#include "NetworkLayer/listenThread.h"
+
+#include "ClientLayer/LogUnit.h"
+#include "NetworkLayer/Unit_Crypt.h"
+#include "NetworkLayer/cipher/CipherClasses.h"
+#include "NetworkLayer/unit_Messaging.h"
+#include "model/Quote.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSaveFile>
+
+#include <chrono>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int cIdleReadTimeout = 500;
+constexpr int cFrameReadTimeout = 20000;
+constexpr int cLockPollMs = 100;
+constexpr int cPingAnswerCode = 28783;
+constexpr int cPingAnswerSecond = 28263;
+
+void LogInfo(const QString& Text) { LogMessage(Text, QStringLiteral("Info"), 0); }
+void LogError(const QString& Text) { LogMessage(Text, QStringLiteral("Error"), 1); }
+
+QString What(const std::exception& E) { return QString::fromUtf8(E.what()); }
+
+// Restores the idle read time-out however a frame handler ends.
+struct TFrameTimeout {
+    TTCPClient* Socket;
+    explicit TFrameTimeout(TTCPClient* S) : Socket(S) { Socket->SetReadTimeout(cFrameReadTimeout); }
+    ~TFrameTimeout() { Socket->SetReadTimeout(cIdleReadTimeout); }
+};
+
+} // namespace
+
+TListenThread::TListenThread(IReceiver* AOwnerReceiver, const QString& LoadingArchiveSymbolName,
+                             const QString& Name)
+    : OwnerReceiver(AOwnerReceiver), FLoadingArchiveSymbolName(LoadingArchiveSymbolName), FName(Name) {
+    Q_ASSERT_X(AOwnerReceiver, "TListenThread", "nil reciever is not allowed");
+    if (!AOwnerReceiver)
+        throw std::invalid_argument("nil reciever is not allowed");
+}
+
+TListenThread::~TListenThread() {
+    Terminate();
+    WaitFor();
+}
+
+void TListenThread::Start() {
+    FThread = std::thread([this] {
+        const QByteArray name = FName.toUtf8().left(15); // the kernel keeps 15 bytes
+        pthread_setname_np(pthread_self(), name.constData());
+        Execute();
+    });
+}
+
+void TListenThread::Terminate() {
+    {
+        std::lock_guard<std::mutex> guard(FWaitLock);
+        FTerminated.store(true);
+    }
+    FWake.notify_all();
+    FHandOverToken->Cancel();
+}
+
+void TListenThread::WaitFor() {
+    if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id())
+        FThread.join();
+}
+
+bool TListenThread::Pause(int Ms) {
+    std::unique_lock<std::mutex> guard(FWaitLock);
+    return !FWake.wait_for(guard, std::chrono::milliseconds(Ms), [this] { return FTerminated.load(); });
+}
+
+QString TListenThread::IdText() const { return QString::number(FThreadId.load()); }
+
+void TListenThread::Execute() {
+    FThreadId.store(static_cast<long>(gettid()));
+    LogInfo(QStringLiteral("TListenThread.Execute ThreadID = ") + IdText());
+    while (!Terminated()) {
+        try {
+            LTReceivedBytes.store(0);
+            NeedToWait = NeedStartOnKELMQuote = NeedStartOnMessage = NeedUpdateOnJournalFile = false;
+            FOutOfStep = false;
+            TTCPClient* socket = OwnerReceiver->GetTCPClient();
+            if (socket) {
+                if (!LockReceiver())
+                    break;
+                bool connected = true;
+                try {
+                    connected = OwnerReceiver->Connected();
+                    if (connected)
+                        ReadFrame(socket);
+                } catch (...) {
+                    OwnerReceiver->UnLockListenSocket();
+                    HandOver(); // what was read before the failure still goes out
+                    throw;
+                }
+                OwnerReceiver->UnLockListenSocket();
+                if (!connected) {
+                    // Nothing to read until the connection ends this thread: wait, do not spin.
+                    std::unique_lock<std::mutex> guard(FWaitLock);
+                    FWake.wait(guard, [this] { return FTerminated.load(); });
+                    break;
+                }
+                HandOver();
+                if (FOutOfStep) {
+                    DisconnectOwnerReceiver();
+                    break;
+                }
+            }
+            if (Terminated())
+                break;
+            if (CheckStopThread())
+                break;
+        } catch (const ETCPReadTimeout& e) {
+            HandleFailure(e, true, true);
+        } catch (const ETCPError& e) {
+            HandleFailure(e, true, false);
+        } catch (const std::exception& e) {
+            HandleFailure(e, false, false);
+        } catch (...) {
+            HandleFailure(std::runtime_error("unknown failure"), false, false);
+        }
+    }
+    LogInfo(QStringLiteral("TListenThread.NilOwnerReceiver (TListenThread.Execute completed) ThreadID = ") +
+            IdText());
+}
+
+void TListenThread::HandleFailure(const std::exception& E, bool IsNetwork, bool IsTimeout) {
+    if (Terminated()) {
+        LogError(QStringLiteral("Exception in TListenThread.Execute ThreadID = ") + IdText() + QStringLiteral(": ") +
+                 What(E));
+        return;
+    }
+    try {
+        if (!IsNetwork) {
+            LogInfo(QStringLiteral("Unknown Exception in TListenThread ThreadID = ") + IdText() +
+                    QStringLiteral(": ") + What(E));
+        } else if (IsTimeout) {
+            LogInfo(QStringLiteral("EIdReadTimeout Exception in TListenThread ThreadID = ") + IdText() +
+                    QStringLiteral(": ") + What(E));
+            Pause(100);
+        } else {
+            LogInfo(QStringLiteral("EIdException Exception in TListenThread ThreadID = ") + IdText() +
+                    QStringLiteral(": ") + What(E));
+            DisconnectOwnerReceiver();
+        }
+        // The socket's unread input is left alone: the frame that failed was read whole or the
+        // link is gone, and dropping input would put the stream out of step.
+        LogError(QStringLiteral("Exception in TListenThread ThreadID = ") + IdText() + QStringLiteral(": ") +
+                 What(E));
+    } catch (...) {
+    }
+}
+
+void TListenThread::DisconnectOwnerReceiver() {
+    try {
+        // The connection lock, not the socket lock (Disconnect takes that itself); polled, so a
+        // connection that ends this thread while holding its lock is never waited for.
+        bool locked = false;
+        while (!locked && !Terminated()) {
+            locked = OwnerReceiver->TryLock();
+            if (!locked)
+                Pause(cLockPollMs);
+        }
+        if (locked) {
+            try {
+                OwnerReceiver->Disconnect();
+            } catch (const std::exception& e) {
+                LogError(QStringLiteral("Exception in TListenThread.DisconnectOwnerReceiver ThreadID = ") +
+                         IdText() + QStringLiteral(": ") + What(e));
+            }
+            OwnerReceiver->UnLock();
+        }
+    } catch (...) {
+    }
+    Terminate();
+}
+
+bool TListenThread::LockReceiver() {
+    const auto start = std::chrono::steady_clock::now();
+    int loggedMinutes = 0;
+    while (!Terminated()) {
+        if (OwnerReceiver->TryLockListenSocket(cLockPollMs)) {
+            if (Terminated()) {
+                OwnerReceiver->UnLockListenSocket();
+                break;
+            }
+            if (loggedMinutes > 0)
+                LogInfo(QStringLiteral("TListenThread.LockReceiver: trying to lock finished (Host ") +
+                        OwnerReceiver->HostAndPortText() + QStringLiteral(")"));
+            return true;
+        }
+        const auto minutes =
+            std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - start).count();
+        if (minutes >= loggedMinutes + 5) {
+            loggedMinutes += 5;
+            LogInfo(QStringLiteral("TListenThread.LockReceiver: trying to lock lasts ") +
+                    QString::number(loggedMinutes) + QStringLiteral(" minutes (Host ") +
+                    OwnerReceiver->HostAndPortText() + QStringLiteral(")"));
+        }
+    }
+    return false;
+}
+
+bool TListenThread::CheckStopThread() {
+    try {
+        return !OwnerReceiver->GetTCPClient() || !OwnerReceiver->Connected();
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Exception in TListenThread.CheckStopThread ThreadID = ") + IdText() +
+                 QStringLiteral(": ") + What(e));
+        return true;
+    }
+}
+
+void TListenThread::ReadFrame(TTCPClient* Socket) {
+    Socket->SetReadTimeout(cIdleReadTimeout);
+    try {
+        Command = Socket->ReadInt32();
+    } catch (const ETCPReadTimeout&) {
+        Command = -1;
+    }
+    if (Command == -1) {
+        NeedToWait = true;
+        return;
+    }
+    if (Command == cPingAnswerCode) {
+        try {
+            TFrameTimeout timeout(Socket);
+            Command = Socket->ReadInt32();
+            if (Command == cPingAnswerSecond) {
+                LogInfo(QStringLiteral("Pong!"));
+                Socket->ReadInt16();
+            } else {
+                // Not a ping answer after all: whatever follows cannot be framed.
+                FOutOfStep = true;
+            }
+        } catch (const std::exception& e) {
+            LogInfo(QStringLiteral("Pong exception: ") + What(e));
+            throw;
+        }
+        return;
+    }
+    TFrameTimeout timeout(Socket);
+    if (Command == cQuoteMessageCode)
+        ProcessKELMQuote(Socket);
+    else if (Command == 69)
+        ProcessGetJournalFile(Socket);
+    else
+        ProcessMessageCommand(Socket);
+}
+
+void TListenThread::ProcessMessageCommand(TTCPClient* Socket) {
+    if (Command < 1 || Command > 2098) {
+        LogInfo(QStringLiteral("TListenThread.ProcessMessageCommand: wrong Command ") + QString::number(Command));
+        Mess = std::make_unique<TBaseMessage>(22);
+        Mess->bHasErrorCreation = true;
+        NeedStartOnMessage = true;
+        FOutOfStep = true;
+        return;
+    }
+    Mess = UssualMessageProcessing(Socket, Command);
+    NeedStartOnMessage = true;
+}
+
+std::unique_ptr<TBaseMessage> TListenThread::UssualMessageProcessing(TTCPClient* Socket, int ACommand) {
+    const TListenLimits& limits = OwnerReceiver->ListenLimits();
+    QByteArray body;
+    try {
+        const int32_t n = Socket->ReadInt32();
+        const bool bulk = ACommand == 2082 || ACommand == 2083;
+        const int64_t cap = bulk ? limits.MaxLargeMessageBody : limits.MaxMessageBody;
+        if (n < 0 || n > cap) {
+            LogInfo(QStringLiteral("TListenThread.UssualMessageProcessing: Error: stream size is wrong"));
+            LTReceivedBytes.store(4);
+            FOutOfStep = true;
+            auto broken = std::make_unique<TBaseMessage>(14);
+            broken->bHasErrorCreation = true;
+            return broken;
+        }
+        LTReceivedBytes.store(n);
+        body = Socket->ReadBytes(n);
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Exception in TListenThread.UssualMessageProcessing ThreadID = ") + IdText() +
+                 QStringLiteral(": ") + What(e));
+        // Part of a frame may have been consumed: the stream can no longer be trusted.
+        FOutOfStep = true;
+        auto broken = std::make_unique<TBaseMessage>(14);
+        broken->bHasErrorCreation = true;
+        return broken;
+    }
+    // A body that does not inflate was still read whole: the failure goes to the main loop and the
+    // next frame is read normally.
+    DecompressStream(body);
+    TKelmRijndael* cipher = IsEncryptedMessageCode(ACommand) ? OwnerReceiver->GetCipher() : nullptr;
+    return std::make_unique<TBaseMessage>(ACommand, QByteArrayView(body), cipher);
+}
+
+void TListenThread::ProcessKELMQuote(TTCPClient* Socket) {
+    try {
+        const int64_t n = Socket->ReadInt64();
+        if (n < 0 || n > OwnerReceiver->ListenLimits().MaxQuoteBlock) {
+            FOutOfStep = true;
+            throw std::runtime_error("quote block size is wrong: " + std::to_string(n));
+        }
+        QByteArray block;
+        try {
+            block = Socket->ReadBytes(n);
+        } catch (...) {
+            FOutOfStep = true;
+            throw;
+        }
+        LTReceivedBytes.store(n);
+        TQuoteBlockLayout layout;
+        layout.SendTime = OwnerReceiver->IsTimeUsedInQuotes();
+        layout.SendPriority = OwnerReceiver->IsPriorityUsedInQuotes();
+        layout.SendNumber = OwnerReceiver->IsNumberUsedInQuotes();
+        std::optional<TKELMQuote> quote = TKELMQuote::FromQuoteBlock(block, layout);
+        if (!quote)
+            throw std::runtime_error("quote block is malformed");
+        quote->IsExchange = false;
+        KELMQuote = std::make_unique<TKELMQuote>(*quote);
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Exception in TListenThread.ProcessKELMQuote ThreadID = ") + IdText() +
+                 QStringLiteral(": ") + What(e));
+    }
+    NeedStartOnKELMQuote = true;
+}
+
+QString TListenThread::JournalStoreName(const QString& ReceivedName) {
+    QString name = ReceivedName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    QString clean;
+    for (QChar c : name)
+        if (c.unicode() >= 0x20 && c != QLatin1Char(':'))
+            clean += c;
+    if (clean == QLatin1String("..") || clean == QLatin1String("."))
+        clean.clear();
+    const int dot = clean.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QStringLiteral("txt") : clean.left(dot + 1) + QStringLiteral("txt");
+}
+
+void TListenThread::ProcessGetJournalFile(TTCPClient* Socket) {
+    const TListenLimits& limits = OwnerReceiver->ListenLimits();
+    try {
+        int64_t n = -1;
+        QString name;
+        try {
+            const QByteArray countLine = Socket->ReadLn(32).trimmed();
+            bool ok = false;
+            n = countLine.toLongLong(&ok);
+            if (!ok || n < 0 || n > limits.MaxJournalFile)
+                throw std::runtime_error("journal file size is wrong: " + countLine.left(32).toStdString());
+            name = QString::fromUtf8(Socket->ReadLn(limits.MaxJournalNameLength));
+        } catch (...) {
+            FOutOfStep = true;
+            throw;
+        }
+        JournalFileData = TJournalFileData(name, n);
+
+        QString folder = limits.JournalFolder;
+        if (folder.isEmpty())
+            folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Journal");
+        QDir().mkpath(folder);
+        QSaveFile file(QDir(folder).filePath(JournalStoreName(name)));
+        const bool open = file.open(QIODevice::WriteOnly);
+        try {
+            // Read in pieces, so a big file never sits in memory whole; the bytes are consumed even
+            // when the file cannot be written, to keep the stream in step.
+            Socket->ReadChunks(n, [&](const QByteArray& part) {
+                if (open)
+                    file.write(part);
+            });
+        } catch (...) {
+            FOutOfStep = true;
+            throw;
+        }
+        LTReceivedBytes.store(n);
+        if (!open || !file.commit())
+            throw std::runtime_error("cannot write " + file.fileName().toStdString() + ": " +
+                                     file.errorString().toStdString());
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Exception in TListenThread.ProcessGetJournalFile ThreadID = ") + IdText() +
+                 QStringLiteral(": ") + What(e));
+    }
+    NeedUpdateOnJournalFile = true;
+}
+
+void TListenThread::HandOver() {
+    if (NeedStartOnKELMQuote) {
+        if (KELMQuote && !KELMQuote->bHasErrorCreation) {
+            try {
+                OwnerReceiver->GenerateOnKELMQuote(*KELMQuote);
+            } catch (const std::exception& e) {
+                LogError(QStringLiteral("Exception in TListenThread.GenerateOnKELMQuote ThreadID = ") + IdText() +
+                         QStringLiteral(": ") + What(e));
+            }
+        }
+        KELMQuote.reset();
+    } else if (NeedStartOnMessage) {
+        auto handOver = [this] {
+            try {
+                if (!Mess || Mess->IsWrong())
+                    OwnerReceiver->GenerateOnUnknownMessage(Mess ? Mess->GenerateMessage() : QStringLiteral("22"));
+                else
+                    OwnerReceiver->GenerateOnMessage(Mess.get(), true);
+            } catch (const std::exception& e) {
+                LogError(QStringLiteral("Exception in TListenThread.GenerateOnMessage ThreadID = ") + IdText() +
+                         QStringLiteral(": ") + What(e));
+            }
+        };
+        if (!FLoadingArchiveSymbolName.isEmpty())
+            handOver();
+        else
+            RunOnMainThread(handOver, FHandOverToken);
+        Mess.reset();
+    } else if (NeedUpdateOnJournalFile) {
+        RunOnMainThread(
+            [this] {
+                try {
+                    OwnerReceiver->GenerateOnJournalFile(JournalFileData);
+                } catch (const std::exception& e) {
+                    LogError(QStringLiteral("Exception in TListenThread.GenerateOnJournalFile ThreadID = ") +
+                             IdText() + QStringLiteral(": ") + What(e));
+                }
+            },
+            FHandOverToken);
+    } else if (NeedToWait) {
+        Pause(100);
+    }
+    NeedToWait = NeedStartOnKELMQuote = NeedStartOnMessage = NeedUpdateOnJournalFile = false;
+}

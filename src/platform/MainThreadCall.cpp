@@ -1,0 +1,115 @@
+#include "platform/MainThreadCall.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+std::mutex& Lock() {
+    static std::mutex lock;
+    return lock;
+}
+std::condition_variable& Changed() {
+    static std::condition_variable cv;
+    return cv;
+}
+bool GlobalCancelled = false; // guarded by Lock()
+
+struct TCallState {
+    bool Running = false;
+    bool Done = false;
+    bool Skipped = false;
+};
+
+bool IsCancelledLocked(const TMainThreadCancelTokenPtr& Token) {
+    return GlobalCancelled || (Token && Token->IsCancelled());
+}
+
+} // namespace
+
+void TMainThreadCancelToken::Cancel() {
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        FCancelled = true;
+    }
+    Changed().notify_all();
+}
+
+bool TMainThreadCancelToken::IsCancelled() const { return FCancelled.load(); }
+
+bool IsMainThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool RunOnMainThread(const std::function<void()>& Call, const TMainThreadCancelTokenPtr& Token) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    if (QThread::currentThread() == app->thread()) {
+        {
+            std::lock_guard<std::mutex> guard(Lock());
+            if (IsCancelledLocked(Token))
+                return false;
+        }
+        try {
+            Call();
+        } catch (...) {
+        }
+        return true;
+    }
+    auto state = std::make_shared<TCallState>();
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        if (IsCancelledLocked(Token))
+            return false;
+    }
+    // The functor holds the state and token by value: it may run after the caller gave up.
+    std::function<void()> call = Call;
+    QMetaObject::invokeMethod(
+        app,
+        [state, Token, call]() {
+            {
+                std::lock_guard<std::mutex> guard(Lock());
+                if (IsCancelledLocked(Token)) {
+                    state->Skipped = true;
+                    Changed().notify_all();
+                    return;
+                }
+                state->Running = true;
+            }
+            try {
+                call();
+            } catch (...) {
+            }
+            {
+                std::lock_guard<std::mutex> guard(Lock());
+                state->Running = false;
+                state->Done = true;
+            }
+            Changed().notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> guard(Lock());
+    Changed().wait(guard, [&] {
+        return state->Done || state->Skipped || (IsCancelledLocked(Token) && !state->Running);
+    });
+    return state->Done;
+}
+
+void CancelMainThreadCalls() {
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        GlobalCancelled = true;
+    }
+    Changed().notify_all();
+}
+
+void ResumeMainThreadCalls() {
+    std::lock_guard<std::mutex> guard(Lock());
+    GlobalCancelled = false;
+}

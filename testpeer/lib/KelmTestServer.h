@@ -1,0 +1,148 @@
+#pragma once
+
+// The trade server's side of the link, on loopback, for tests and demos: the handshake with its own
+// RSA key and a random AES key, request frames answered by scripts per request code, and pushed
+// messages, quotes, journal files and ping answers on the receive socket.
+
+#include "platform/TCPClient.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TBaseMessage;
+class TKELMQuote;
+class TKelmRijndael;
+
+// What the peer does with one request.
+struct TPeerReply {
+    uint8_t Result = 162;              // the result byte (162: success)
+    bool SendResult = true;            // false: the request stays unanswered
+    QList<QByteArray> BeforeResult;    // frames sent on the query socket before the result
+    QList<QByteArray> Answers;         // frames after the result (the answer of a request)
+    QList<QByteArray> Pushes;          // frames sent on the receive socket afterwards
+};
+
+// The RSA key pair of the handshake: a 128-bit modulus.
+struct TPeerRSAKey {
+    QByteArray Modulus;  // 16 bytes, least significant first
+    QByteArray Exponent; // public, least significant first
+    QByteArray Private;  // private exponent, least significant first
+    static TPeerRSAKey Generate();
+    // The two text lines the client reads: hex pairs, least significant byte first.
+    QByteArray ModulusLine() const;
+    QByteArray ExponentLine() const;
+    // The 64-byte key block: the 16 key bytes (and 4 filler bytes) in four type-2 blocks, each
+    // raised to the private exponent.
+    QByteArray EncipherKey(const QByteArray& AesKey) const;
+};
+
+// One client: its query and receive sockets, tied by the client number.
+class TPeerSession {
+public:
+    explicit TPeerSession(bool UseCrypting);
+    ~TPeerSession();
+
+    // Handshake facts, for the tests.
+    int64_t ClientNumber = 0;
+    int QueryKind = -1;
+    int ReceiveKind = -1;
+    QString QueryServerId;   // empty: no server-id line was sent
+    QString ReceiveServerId;
+    bool QuerySentServerIdLine = false;
+    bool ReceiveSentServerIdLine = false;
+    QByteArray AesKey; // the key delivered (all zero without ciphering)
+
+    bool HasReceiveSocket();
+    // Frames of this session's protocol. Codes of the enciphered set are enciphered with the key.
+    QByteArray MessageFrame(int Code, const QVariantList& Values);
+    QByteArray ResultFrame(int Code, uint8_t Result);
+    static QByteArray QuoteFrame(const TKELMQuote& Quote, bool WithTime = true);
+    static QByteArray JournalFrame(const QByteArray& FileName, const QByteArray& Content);
+    static QByteArray PingAnswerFrame();
+
+    // Writes on the receive socket (waits up to 5 s for it to be attached). False on failure.
+    bool Push(const QByteArray& Frame);
+    bool PushMessage(int Code, const QVariantList& Values) { return Push(MessageFrame(Code, Values)); }
+    bool PushQuote(const TKELMQuote& Quote) { return Push(QuoteFrame(Quote)); }
+    bool PushJournalFile(const QByteArray& Name, const QByteArray& Content) {
+        return Push(JournalFrame(Name, Content));
+    }
+    bool SendOnQuery(const QByteArray& Frame);
+    // Closes both sockets, as a server that drops the client.
+    void Close();
+
+    // Request codes received, in order; lines ("ping") received on the receive socket.
+    QList<int> RequestCodes();
+    QList<QByteArray> ReceiveLines();
+
+private:
+    friend class TKelmTestServer;
+    std::unique_ptr<TKelmRijndael> FCipher;
+    std::unique_ptr<TTCPClient> FQuery;
+    std::unique_ptr<TTCPClient> FReceive;
+    std::mutex FLock;      // the lists and the receive socket's arrival
+    std::mutex FWriteLock; // one frame at a time on each socket
+    std::condition_variable FReceiveAttached;
+    bool FHasReceive = false;
+    QList<int> FRequestCodes;
+    QList<QByteArray> FReceiveLines;
+};
+
+using TPeerSessionPtr = std::shared_ptr<TPeerSession>;
+using TRequestScript = std::function<TPeerReply(TPeerSession& Session, const TBaseMessage& Request)>;
+
+class TKelmTestServer {
+public:
+    explicit TKelmTestServer(bool UseCrypting = true);
+    ~TKelmTestServer();
+
+    // Listens on 127.0.0.1 (Port 0: an ephemeral port); returns the port.
+    int Start(int Port = 0);
+    void Stop();
+    int Port() const { return FPort; }
+
+    // The reply to a request code; requests without a script get DefaultScript (success).
+    void SetScript(int RequestCode, TRequestScript Script);
+    void SetDefaultScript(TRequestScript Script);
+
+    // The newest session whose query and receive sockets both arrived (none after TimeoutMs).
+    TPeerSessionPtr WaitForSession(int TimeoutMs = 5000);
+    QList<TPeerSessionPtr> Sessions();
+
+    const TPeerRSAKey& RSAKey() const { return FKey; }
+    // Largest request body accepted; a bigger one closes the session.
+    int64_t MaxRequestBody = 16 << 20;
+
+private:
+    void AcceptLoop();
+    void Serve(int Fd);
+    void ServeQuery(const TPeerSessionPtr& Session);
+    void ServeReceive(const TPeerSessionPtr& Session);
+    TRequestScript ScriptFor(int Code);
+
+    const bool FUseCrypting;
+    TPeerRSAKey FKey;
+    int FListenFd = -1;
+    int FPort = 0;
+    std::atomic<bool> FStopping{false};
+    std::thread FAcceptThread;
+    std::mutex FLock; // everything below
+    std::condition_variable FSessionReady;
+    std::vector<std::thread> FWorkers;
+    std::vector<TTCPClient*> FOpenSockets;
+    QList<TPeerSessionPtr> FSessions;
+    std::map<int, TRequestScript> FScripts;
+    TRequestScript FDefaultScript;
+};

@@ -1,0 +1,166 @@
+#include "Loopback_fixture.h"
+#include "platform/TCPClient.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// A client connected to a raw server socket of the test.
+struct TConnectedPair {
+    TLoopbackListener Listener;
+    TTCPClient Client;
+    int Server = -1;
+    TConnectedPair() {
+        Client.Host = QStringLiteral("127.0.0.1");
+        Client.Port = Listener.Port();
+        Client.Connect(2000);
+        Server = Listener.Accept();
+    }
+    ~TConnectedPair() {
+        if (Server >= 0)
+            close(Server);
+    }
+};
+
+} // namespace
+
+TEST(TCPClient, BigEndianIntegersLinesAndCountedBlocks) {
+    TConnectedPair pair;
+    ASSERT_GE(pair.Server, 0);
+    pair.Client.WriteInt16(2);
+    pair.Client.WriteInt32(-2);
+    pair.Client.WriteInt64(0x0102030405060708LL);
+    pair.Client.WriteLn("server-7");
+    EXPECT_EQ(ReadExactly(pair.Server, 2), QByteArray("\x00\x02", 2));
+    EXPECT_EQ(ReadExactly(pair.Server, 4), QByteArray("\xff\xff\xff\xfe", 4));
+    EXPECT_EQ(ReadExactly(pair.Server, 8), QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
+    EXPECT_EQ(ReadExactly(pair.Server, 10), QByteArray("server-7\r\n"));
+
+    WriteAll(pair.Server, QByteArray("\x00\x00\x00\x0e\xff\xfe", 6) + QByteArray("\x80\x00\x00\x00\x00\x00\x00\x01", 8) +
+                              "first line\r\nsecond\nabc");
+    EXPECT_EQ(pair.Client.ReadInt32(), 14);
+    EXPECT_EQ(pair.Client.ReadInt16(), -2);
+    EXPECT_EQ(pair.Client.ReadInt64(), static_cast<int64_t>(0x8000000000000001ULL));
+    EXPECT_EQ(pair.Client.ReadLn(), QByteArray("first line"));
+    EXPECT_EQ(pair.Client.ReadLn(), QByteArray("second"));
+    QByteArray chunks;
+    pair.Client.ReadChunks(3, [&](const QByteArray& part) { chunks += part; });
+    EXPECT_EQ(chunks, QByteArray("abc"));
+}
+
+TEST(TCPClient, ReadTimeoutLeavesTheConnectionUsable) {
+    TConnectedPair pair;
+    pair.Client.SetReadTimeout(50);
+    EXPECT_THROW(pair.Client.ReadInt32(), ETCPReadTimeout);
+    EXPECT_TRUE(pair.Client.Connected());
+    WriteAll(pair.Server, QByteArray("\x00\x00\x00\x07", 4));
+    EXPECT_EQ(pair.Client.ReadInt32(), 7);
+}
+
+TEST(TCPClient, PeerCloseIsAClosedConnectionNotATimeout) {
+    TConnectedPair pair;
+    WriteAll(pair.Server, QByteArray("\x00\x01", 2));
+    close(pair.Server);
+    pair.Server = -1;
+    pair.Client.SetReadTimeout(2000);
+    EXPECT_THROW(pair.Client.ReadInt32(), ETCPConnectionClosed);
+    EXPECT_FALSE(pair.Client.Connected());
+}
+
+TEST(TCPClient, OverlongLineIsRefused) {
+    TConnectedPair pair;
+    WriteAll(pair.Server, QByteArray(100, 'x') + "\n");
+    EXPECT_THROW(pair.Client.ReadLn(10), ETCPTooLong);
+}
+
+TEST(TCPClient, ClearBufferDropsUnreadInput) {
+    TConnectedPair pair;
+    WriteAll(pair.Server, "junk junk junk\n");
+    EXPECT_EQ(pair.Client.ReadBytes(1), QByteArray("j"));
+    usleep(50000);
+    pair.Client.ClearBuffer();
+    WriteAll(pair.Server, "next\n");
+    EXPECT_EQ(pair.Client.ReadLn(), QByteArray("next"));
+}
+
+TEST(TCPClient, ConnectFailuresAreReported) {
+    TTCPClient client;
+    client.Host = QStringLiteral("127.0.0.1");
+    {
+        TLoopbackListener gone;
+        client.Port = gone.Port();
+    } // closed: nothing listens there now
+    EXPECT_THROW(client.Connect(1000), ETCPError);
+    EXPECT_FALSE(client.Connected());
+    client.Port = 0;
+    EXPECT_THROW(client.Connect(1000), ETCPError);
+    EXPECT_THROW(client.ReadInt32(), ETCPConnectionClosed);
+}
+
+struct TProxyCase {
+    const char* Kind;
+    TProxyKind ProxyKind;
+    const char* User;
+    const char* Password;
+    const char* ExpectedHost; // what the proxy is asked to reach
+};
+
+class TCPClientProxy : public ::testing::TestWithParam<TProxyCase> {};
+
+TEST_P(TCPClientProxy, ReachesTheTargetThroughTheProxy) {
+    const TProxyCase& c = GetParam();
+    TLoopbackListener target;
+    TTinyProxy proxy(c.Kind);
+    TTCPClient client;
+    client.Host = QStringLiteral("localhost");
+    client.Port = target.Port();
+    client.Proxy.Kind = c.ProxyKind;
+    client.Proxy.Host = QStringLiteral("127.0.0.1");
+    client.Proxy.Port = proxy.Port();
+    client.Proxy.UserName = QString::fromLatin1(c.User);
+    client.Proxy.Password = QString::fromLatin1(c.Password);
+    client.SetReadTimeout(3000);
+    client.Connect(3000);
+    const int server = target.Accept();
+    ASSERT_GE(server, 0);
+    client.WriteLn("hello");
+    EXPECT_EQ(ReadLineRaw(server), QByteArray("hello"));
+    WriteAll(server, "world\n");
+    EXPECT_EQ(client.ReadLn(), QByteArray("world"));
+    EXPECT_EQ(proxy.RequestedHost(), c.ExpectedHost);
+    EXPECT_EQ(proxy.RequestedPort(), target.Port());
+    EXPECT_EQ(proxy.RequestedUser(), c.User);
+    if (c.ProxyKind == pkSocks5 || c.ProxyKind == pkHttpConnect) {
+        EXPECT_EQ(proxy.RequestedPassword(), c.Password);
+    }
+    close(server);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TCPClientProxy,
+                         ::testing::Values(TProxyCase{"socks4", pkSocks4, "bob", "", "127.0.0.1"},
+                                           TProxyCase{"socks4a", pkSocks4A, "", "", "localhost"},
+                                           TProxyCase{"socks5", pkSocks5, "", "", "localhost"},
+                                           TProxyCase{"socks5", pkSocks5, "alice", "s3cret", "localhost"},
+                                           TProxyCase{"http", pkHttpConnect, "", "", "localhost"},
+                                           TProxyCase{"http", pkHttpConnect, "carol", "pw:x", "localhost"}),
+                         [](const auto& info) {
+                             return std::string(info.param.Kind) + (*info.param.User ? "_auth" : "");
+                         });
+
+TEST(TCPClient, ProxyRefusalIsAConnectFailure) {
+    for (auto [kind, proxyKind] : {std::pair{"socks4", pkSocks4}, std::pair{"socks5", pkSocks5},
+                                   std::pair{"http", pkHttpConnect}}) {
+        TLoopbackListener target;
+        TTinyProxy proxy(kind, /*Refuse=*/true);
+        TTCPClient client;
+        client.Host = QStringLiteral("127.0.0.1");
+        client.Port = target.Port();
+        client.Proxy.Kind = proxyKind;
+        client.Proxy.Host = QStringLiteral("127.0.0.1");
+        client.Proxy.Port = proxy.Port();
+        EXPECT_THROW(client.Connect(3000), ETCPError) << kind;
+        EXPECT_FALSE(client.Connected()) << kind;
+    }
+}
