@@ -1,8 +1,5 @@
 #include "platform/HttpClient.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <curl/curl.h>
 
 #include <memory>
@@ -40,11 +37,6 @@ struct TSListFree {
 };
 
 } // namespace
-
-bool IsMainThread() {
-    auto* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 THttpClient::THttpClient(THttpOptions Options) : FOptions(std::move(Options)) {}
 

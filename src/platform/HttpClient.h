@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MainThreadCall.h" // IsMainThread
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -42,6 +44,3 @@ public:
 private:
     THttpOptions FOptions;
 };
-
-// True on the thread that runs the application object (false while there is none).
-bool IsMainThread();
