@@ -121,6 +121,16 @@ bool TRequestExchange::RunOnMain(const std::function<void()>& Call) {
     return RunOnMainThread(Call, token);
 }
 
+void TRequestExchange::DisconnectBrokenLink() {
+    {
+        std::lock_guard<std::mutex> hold(FThreadGuard);
+        // Already being disconnected by someone else: nothing to add.
+        if (!FThread || FThread->Terminated())
+            return;
+    }
+    FServer.Disconnect();
+}
+
 uint8_t TRequestExchange::InteractWithServer(TBaseMessage* Mess) {
     if (!Mess || Mess->IsWrong())
         return cMessageWrong;
@@ -145,7 +155,7 @@ uint8_t TRequestExchange::InteractWithServer(TBaseMessage* Mess) {
     if (failure) {
         LogInfo(QStringLiteral("query to server failed ") + What(failure));
         if (IsLinkBroken(failure))
-            FServer.Disconnect();
+            FLinkBroken = true;
     }
     if (OnExchangeEnded)
         OnExchangeEnded(result);
@@ -283,6 +293,6 @@ uint8_t TRequestExchange::InteractAndReadMessage(TBaseMessage* messOut, int iMes
     messIn.reset();
     LogInfo(QStringLiteral("fail to intercact and read message ") + What(failure));
     if (IsLinkBroken(failure))
-        FServer.Disconnect();
+        FLinkBroken = true;
     return cNoConnection;
 }

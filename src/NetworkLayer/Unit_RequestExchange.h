@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,8 @@ public:
     uint8_t InteractWithServer(TBaseMessage* Mess) override;
     uint8_t InteractAndReadMessage(TBaseMessage* messOut, int iMessageCode,
                                    std::unique_ptr<TBaseMessage>& messIn) override;
+    bool TakeBrokenLink() override { return FLinkBroken.exchange(false); }
+    void DisconnectBrokenLink() override;
     uint8_t ReadErrorMessage(int iMessageCode);
     static int16_t ReadCommandForError(TTCPClient& Connection);
     void UssualMessageProccesing(int iCommand, TTCPClient& Connection);
@@ -56,6 +59,7 @@ private:
     bool RunOnMain(const std::function<void()>& Call);
 
     TServerRequester& FServer;
+    std::atomic<bool> FLinkBroken{false};
     std::mutex FThreadGuard; // the members below
     std::unique_ptr<TProccessMessageQueueThread> FThread;
     std::vector<std::unique_ptr<TProccessMessageQueueThread>> FStopped;

@@ -108,10 +108,13 @@ bool TProccessMessageQueueThread::ProccessMessage(TCallbackedMessage* CbMess) {
                    QStringLiteral("Info"), 0, -1);
     }
 
+    const bool broken = Server->TakeBrokenLink();
     if (FTerminated && CbMess->Request()->MessageCode != cOpenDemoAccount)
         return true;
-    if (IsFinalRequestResult(LastResult) || CbMess->RepeatCount() <= 0) {
+    if (IsFinalRequestResult(LastResult) || CbMess->RepeatCount() <= 0 || broken) {
         FireOnAnswer(CbMess);
+        if (broken)
+            Server->DisconnectBrokenLink();
         return true;
     }
     LastMessage = nullptr; // back in the queue, no longer ours

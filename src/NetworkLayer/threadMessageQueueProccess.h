@@ -20,6 +20,11 @@ public:
     // The same, then on success the next frame on the query socket as the answer.
     virtual uint8_t InteractAndReadMessage(TBaseMessage* messOut, int iMessageCode,
                                            std::unique_ptr<TBaseMessage>& messIn) = 0;
+    // True once after an exchange that found the link broken or the query stream out of step.
+    // The request is then delivered at once (a retry on that link cannot succeed), and
+    // DisconnectBrokenLink is called after the delivery.
+    virtual bool TakeBrokenLink() { return false; }
+    virtual void DisconnectBrokenLink() {}
 };
 
 // The request thread of a connection: takes requests by priority, runs one exchange per attempt,
