@@ -89,14 +89,17 @@ const char* const ResultTexts[LastResultByte - FirstResultByte + 1] = {
 struct TWireTable {
     int Ordinal[LastResultByte - FirstResultByte + 1];
     constexpr TWireTable() : Ordinal{} {
-        for (int& O : Ordinal) O = -1;
-        for (int I = 0; I < RequestResultCount; ++I) Ordinal[WireOfResult[I] - FirstResultByte] = I;
+        for (int& O : Ordinal)
+            O = -1;
+        for (int I = 0; I < RequestResultCount; ++I)
+            Ordinal[WireOfResult[I] - FirstResultByte] = I;
     }
 };
 constexpr TWireTable WireTable;
 
 int OrdinalOfWire(int WireByte) {
-    if (WireByte < FirstResultByte || WireByte > LastResultByte) return -1;
+    if (WireByte < FirstResultByte || WireByte > LastResultByte)
+        return -1;
     return WireTable.Ordinal[WireByte - FirstResultByte];
 }
 
@@ -104,27 +107,40 @@ int OrdinalOfWire(int WireByte) {
 
 uint8_t ResultCodeToWire(TRequestResult ResultCode) {
     const int Ordinal = int(ResultCode);
-    if (Ordinal < 0 || Ordinal >= RequestResultCount) throw std::runtime_error("wrong request Result code");
+    if (Ordinal < 0 || Ordinal >= RequestResultCount)
+        throw std::runtime_error("wrong request Result code");
     return WireOfResult[Ordinal];
 }
 
 TRequestResult WireToResultCode(int WireByte) {
     const int Ordinal = OrdinalOfWire(WireByte);
-    if (Ordinal < 0) throw std::runtime_error("wrong error code: " + std::to_string(WireByte));
+    if (Ordinal < 0)
+        throw std::runtime_error("wrong error code: " + std::to_string(WireByte));
     return TRequestResult(Ordinal);
 }
 
-QString ResultCodeText(TRequestResult ResultCode) { return ErrorCodeText(ResultCodeToWire(ResultCode)); }
+QString ResultCodeText(TRequestResult ResultCode) {
+    return ErrorCodeText(ResultCodeToWire(ResultCode));
+}
 
 QString ErrorCodeText(int WireByte) {
-    if (WireByte < FirstResultByte || WireByte > LastResultByte) return QString();
+    if (WireByte < FirstResultByte || WireByte > LastResultByte)
+        return QString();
     return QString::fromLatin1(ResultTexts[WireByte - FirstResultByte]);
 }
 
 bool IsFinalResult(int WireByte) {
     switch (WireByte) {
-    case 162: case 167: case 170: case 174: case 175: case 176: case 195: return true;
-    default: return false;
+    case 162:
+    case 167:
+    case 170:
+    case 174:
+    case 175:
+    case 176:
+    case 195:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -140,15 +156,18 @@ TDeliveredResult DeliveredResult(int WireByte) {
     R.Result = rrErrorOnServer;
     R.Text = QStringLiteral("wrong error code: ") + QString::number(WireByte);
     const QString Known = ErrorCodeText(WireByte);
-    if (!Known.isEmpty()) R.Text += QStringLiteral(" (") + Known + QLatin1Char(')');
+    if (!Known.isEmpty())
+        R.Text += QStringLiteral(" (") + Known + QLatin1Char(')');
     return R;
 }
 
-TCallbackedMessage::TCallbackedMessage(std::unique_ptr<TBaseMessage> RequestMess, TRequestAnswerHandler OnAnswer,
-                                       TMessagePriorityTypes APriority, int RepeatCount, int AnswerCode)
+TCallbackedMessage::TCallbackedMessage(std::unique_ptr<TBaseMessage> RequestMess,
+                                       TRequestAnswerHandler OnAnswer, TMessagePriorityTypes APriority,
+                                       int RepeatCount, int AnswerCode)
     : Priority(APriority), FAnswerHandler(std::move(OnAnswer)), FRequestMessage(std::move(RequestMess)),
       FAnswerMessageCode(AnswerCode), FRepeatCount(RepeatCount) {
-    if (RepeatCount <= 0) throw std::invalid_argument("can't repeat less then 0 times");
+    if (RepeatCount <= 0)
+        throw std::invalid_argument("can't repeat less then 0 times");
 }
 
 TCallbackedMessage::~TCallbackedMessage() {
@@ -158,6 +177,8 @@ TCallbackedMessage::~TCallbackedMessage() {
 
 void TCallbackedMessage::Deliver(int WireByte) {
     const TDeliveredResult R = DeliveredResult(WireByte);
-    if (!R.HasValue) LogMessage(QStringLiteral("FireOnAnswer: ") + R.Text, QStringLiteral("Info"), 0);
-    if (FAnswerHandler) FAnswerHandler(FRequestMessage.get(), FAnswerMessage.get(), R.Result);
+    if (!R.HasValue)
+        LogMessage(QStringLiteral("FireOnAnswer: ") + R.Text, QStringLiteral("Error"), 1);
+    if (FAnswerHandler)
+        FAnswerHandler(FRequestMessage.get(), FAnswerMessage.get(), R.Result);
 }

@@ -19,4 +19,6 @@ void FillEncryptedRequestMessageCodeSet(TRequestMessageCodeSet& Set);
 // The process-wide set, filled on first use (before any connection can ask) and read-only after.
 const TRequestMessageCodeSet& EncryptedRequestMessageCodeSet();
 
-inline bool IsEncryptedMessageCode(int Code) { return EncryptedRequestMessageCodeSet().ContainsCode(Code); }
+inline bool IsEncryptedMessageCode(int Code) {
+    return EncryptedRequestMessageCodeSet().ContainsCode(Code);
+}

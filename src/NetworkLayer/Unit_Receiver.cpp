@@ -60,10 +60,10 @@ void TReceiver::InitUnknownMessageHandler(TOnUnknownMessageEvent OnUnknownMessag
 void TReceiver::InitTCPErrorHandler(TOnTCPErrorEvent OnTCPError) { FOnTCPError = std::move(OnTCPError); }
 
 void TReceiver::Connect(int AtimeOut) {
-    std::lock_guard<std::recursive_timed_mutex> guard(FCriticalSection);
+    std::lock_guard<TRecursiveTimedLock> guard(FCriticalSection);
     {
         // Held until the handshake is written, so the listen thread's first read follows it.
-        std::lock_guard<std::timed_mutex> socketGuard(FReceiveSocketLock);
+        std::lock_guard<TRecursiveTimedLock> socketGuard(FReceiveSocketLock);
         if (IdTCPClientReceive.Connected())
             return;
         try {
@@ -95,10 +95,10 @@ void TReceiver::Disconnect() {
     // Abort a blocked read first, so whoever holds a lock lets go at once.
     TerminateListenThread();
     IdTCPClientReceive.Shutdown();
-    std::lock_guard<std::recursive_timed_mutex> guard(FCriticalSection);
+    std::lock_guard<TRecursiveTimedLock> guard(FCriticalSection);
     IdTCPClientReceive.SetReadTimeout(500);
     try {
-        std::lock_guard<std::timed_mutex> socketGuard(FReceiveSocketLock);
+        std::lock_guard<TRecursiveTimedLock> socketGuard(FReceiveSocketLock);
         IdTCPClientReceive.Disconnect();
     } catch (const std::exception& e) {
         LogError(QStringLiteral("Exception in TReceiver.Disconnect: ") + QString::fromUtf8(e.what()));
@@ -117,7 +117,7 @@ bool TReceiver::Connected() { return IdTCPClientReceive.Connected(); }
 TTCPClient* TReceiver::GetTCPClient() { return &IdTCPClientReceive; }
 
 void TReceiver::ClearBuffer() {
-    std::lock_guard<std::recursive_timed_mutex> guard(FCriticalSection);
+    std::lock_guard<TRecursiveTimedLock> guard(FCriticalSection);
     // The listen thread may be in the middle of a frame; then there is nothing safe to drop.
     if (!FReceiveSocketLock.try_lock_for(std::chrono::milliseconds(1000)))
         return;

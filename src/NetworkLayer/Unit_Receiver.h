@@ -1,6 +1,8 @@
 #pragma once
 
+#include "model/Unit_QueryTypes.h"
 #include "platform/TCPClient.h"
+#include "platform/TimedLock.h"
 
 #include <QString>
 
@@ -10,19 +12,13 @@
 #include <memory>
 #include <mutex>
 
+using Unit_QueryTypes::TJournalFileData;
+
 class TBaseMessage;
 class TKELMQuote;
 class TKelmRijndael;
 class TListenThread;
 class TReceiver;
-
-// Name and size of a journal file received on the receive socket.
-struct TJournalFileData {
-    QString FileName;
-    int64_t FileSize = 0;
-    TJournalFileData() = default;
-    TJournalFileData(const QString& AFileName, int64_t AFileSize) : FileName(AFileName), FileSize(AFileSize) {}
-};
 
 // The handlers a connection fires; the higher layers (main window, message dispatcher) bind them.
 using TReceiverNotifyEvent = std::function<void(TReceiver* Sender)>;
@@ -157,8 +153,8 @@ protected:
     // Fires the disconnected handler once per connection.
     void NotifyReceiveDisconnected();
 
-    std::recursive_timed_mutex FCriticalSection; // the connection's lock
-    std::timed_mutex FReceiveSocketLock;   // reads of the receive socket
+    TRecursiveTimedLock FCriticalSection; // the connection's lock
+    TRecursiveTimedLock FReceiveSocketLock;   // reads of the receive socket
     std::unique_ptr<TKelmRijndael> RdlCipher;
     TTCPClient IdTCPClientReceive;
     TProxySettings FProxy;

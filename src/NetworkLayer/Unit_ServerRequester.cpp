@@ -2,6 +2,7 @@
 
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/cipher/CipherClasses.h"
+#include "NetworkLayer/cipher/CipherRSA.h"
 
 #include <openssl/rand.h>
 
@@ -81,7 +82,7 @@ int64_t TServerRequester::NewClientNumber() {
 }
 
 void TServerRequester::Connect(int AtimeOut) {
-    std::lock_guard<std::recursive_timed_mutex> guard(FCriticalSection);
+    std::lock_guard<TRecursiveTimedLock> guard(FCriticalSection);
     sendByte.store(0);
     if (IdTCPClientQuery.Connected())
         return;
@@ -136,7 +137,7 @@ void TServerRequester::Disconnect() {
     IdTCPClientQuery.Shutdown();
     if (FSocketsInUse == siuBoth)
         IdTCPClientReceive.Shutdown();
-    std::lock_guard<std::recursive_timed_mutex> guard(FCriticalSection);
+    std::lock_guard<TRecursiveTimedLock> guard(FCriticalSection);
     IdTCPClientQuery.SetReadTimeout(500);
     try {
         IdTCPClientQuery.Disconnect();
@@ -176,7 +177,7 @@ TTCPClient* TServerRequester::GetTCPClient() {
 }
 
 void TServerRequester::ClearBuffer() {
-    std::lock_guard<std::recursive_timed_mutex> guard(FCriticalSection);
+    std::lock_guard<TRecursiveTimedLock> guard(FCriticalSection);
     try {
         IdTCPClientQuery.ClearBuffer();
     } catch (const std::exception& e) {
@@ -202,5 +203,12 @@ void TServerRequester::UnLockListenSocket() {
 
 QByteArray TServerRequester::DecipherConnectionKey(const QByteArray& ModulusHex, const QByteArray& ExponentHex,
                                                    const QByteArray& KeyBlock) {
-    throw std::runtime_error("RSA key transform not available");
+    TKelmRSAKey key(aks128);
+    key.SetModulusAsString(QString::fromLatin1(ModulusHex));
+    key.SetExponentAsString(QString::fromLatin1(ExponentHex));
+    QByteArray plain;
+    RSATransformStream(KeyBlock, plain, key, TKelmDirection::Decrypt);
+    if (plain.size() < 16)
+        throw std::runtime_error("the key block holds no 128-bit key");
+    return plain.left(16);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClientLayer/all_codes_Unit.h"
 #include "NetworkLayer/Unit_Receiver.h"
 
 #include <QByteArray>
@@ -55,9 +56,9 @@ public:
     static QByteArray DecipherConnectionKey(const QByteArray& ModulusHex, const QByteArray& ExponentHex,
                                             const QByteArray& KeyBlock);
 
-    // The connection kind sent on the query socket: 2 (ctReceive) for the console's connection,
-    // 1 (ctArchive) for the archive connection.
-    int ConnectionType = 2;
+    // The connection kind sent on the query socket: ctReceive for the console's connection,
+    // ctArchive for the archive connection.
+    TConnectionType ConnectionType = ctReceive;
     std::atomic<int64_t> sendByte{0};
     TTCPClient IdTCPClientQuery;
 

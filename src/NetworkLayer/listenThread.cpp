@@ -39,7 +39,6 @@ struct TFrameTimeout {
 TListenThread::TListenThread(IReceiver* AOwnerReceiver, const QString& LoadingArchiveSymbolName,
                              const QString& Name)
     : OwnerReceiver(AOwnerReceiver), FLoadingArchiveSymbolName(LoadingArchiveSymbolName), FName(Name) {
-    Q_ASSERT_X(AOwnerReceiver, "TListenThread", "nil reciever is not allowed");
     if (!AOwnerReceiver)
         throw std::invalid_argument("nil reciever is not allowed");
 }
@@ -348,6 +347,7 @@ QString TListenThread::JournalStoreName(const QString& ReceivedName) {
 
 void TListenThread::ProcessGetJournalFile(TTCPClient* Socket) {
     const TListenLimits& limits = OwnerReceiver->ListenLimits();
+    JournalFileData = TJournalFileData();
     try {
         int64_t n = -1;
         QString name;
@@ -389,7 +389,9 @@ void TListenThread::ProcessGetJournalFile(TTCPClient* Socket) {
         LogError(QStringLiteral("Exception in TListenThread.ProcessGetJournalFile ThreadID = ") + IdText() +
                  QStringLiteral(": ") + What(e));
     }
-    NeedUpdateOnJournalFile = true;
+    // Handed over also after a failure of the file, but never without a header: an entry with no
+    // name or the previous file's name would be wrong.
+    NeedUpdateOnJournalFile = !JournalFileData.FileName.isNull();
 }
 
 void TListenThread::HandOver() {

@@ -47,16 +47,26 @@ void RegisterMetaTypes() {
 // Payload size of a fixed-size base type, 0 for texts, -1 for types outside the table.
 constexpr int PayloadSize(int Base) {
     switch (Base) {
-    case tagSmallInt: return 2;
-    case tagInteger: return 4;
-    case tagDouble: return 8;
-    case tagDate: return 8;
-    case tagBoolean: return 1;
-    case tagByte: return 1;
-    case tagLongWord: return 4;
-    case tagInt64: return 8;
-    case tagText: return 0;
-    default: return -1;
+    case tagSmallInt:
+        return 2;
+    case tagInteger:
+        return 4;
+    case tagDouble:
+        return 8;
+    case tagDate:
+        return 8;
+    case tagBoolean:
+        return 1;
+    case tagByte:
+        return 1;
+    case tagLongWord:
+        return 4;
+    case tagInt64:
+        return 8;
+    case tagText:
+        return 0;
+    default:
+        return -1;
     }
 }
 
@@ -67,7 +77,8 @@ struct TBlockReader {
 
     qsizetype Left() const { return End - P; }
     void Need(qsizetype N, const char* What) const {
-        if (Left() < N) throw EMessageFormat(What);
+        if (Left() < N)
+            throw EMessageFormat(What);
     }
     template <typename T> T Raw() {
         T V = qFromLittleEndian<T>(P);
@@ -79,28 +90,39 @@ struct TBlockReader {
     // One fixed-size value of a known base type; the size has been checked.
     QVariant Scalar(int Base) {
         switch (Base) {
-        case tagSmallInt: return QVariant::fromValue(Raw<qint16>());
-        case tagInteger: return QVariant(Raw<qint32>());
-        case tagDouble: return QVariant(RawDouble());
-        case tagDate: return QVariant::fromValue(TVarDateTime{RawDouble()});
-        case tagBoolean: return QVariant(*P++ != 0);
-        case tagByte: return QVariant::fromValue(quint8(*P++));
-        case tagLongWord: return QVariant(Raw<quint32>());
-        default: return QVariant(Raw<qint64>()); // tagInt64
+        case tagSmallInt:
+            return QVariant::fromValue(Raw<qint16>());
+        case tagInteger:
+            return QVariant(Raw<qint32>());
+        case tagDouble:
+            return QVariant(RawDouble());
+        case tagDate:
+            return QVariant::fromValue(TVarDateTime{RawDouble()});
+        case tagBoolean:
+            return QVariant(*P++ != 0);
+        case tagByte:
+            return QVariant::fromValue(quint8(*P++));
+        case tagLongWord:
+            return QVariant(Raw<quint32>());
+        default:
+            return QVariant(Raw<qint64>()); // tagInt64
         }
     }
 
     QString Text() {
         Need(4, "text count cut short by the end of the block");
         const qint32 Count = Raw<qint32>();
-        if (Count <= 0) return QString();
-        if (Count > Left() / 2) throw EMessageFormat("text longer than the block");
+        if (Count <= 0)
+            return QString();
+        if (Count > Left() / 2)
+            throw EMessageFormat("text longer than the block");
         QString S(Count, Qt::Uninitialized);
         char16_t* Dest = reinterpret_cast<char16_t*>(S.data());
         if constexpr (std::endian::native == std::endian::little)
             std::memcpy(Dest, P, size_t(Count) * 2);
         else
-            for (qint32 I = 0; I < Count; ++I) Dest[I] = qFromLittleEndian<quint16>(P + 2 * I);
+            for (qint32 I = 0; I < Count; ++I)
+                Dest[I] = qFromLittleEndian<quint16>(P + 2 * I);
         P += qsizetype(Count) * 2;
         return S;
     }
@@ -125,46 +147,105 @@ void PutLE64(QByteArray& B, quint64 V) {
 // Tag of a single value's kind, or -1 when the kind has no tag.
 int TagOfKind(const QVariant& V) {
     switch (V.typeId()) {
-    case QMetaType::Short: return tagSmallInt;
-    case QMetaType::Int: return tagInteger;
-    case QMetaType::Double: return tagDouble;
-    case QMetaType::Bool: return tagBoolean;
-    case QMetaType::UChar: return tagByte;
-    case QMetaType::UInt: return tagLongWord;
-    case QMetaType::LongLong: return tagInt64;
-    case QMetaType::QString: return tagText;
-    default: return V.metaType() == QMetaType::fromType<TVarDateTime>() ? tagDate : -1;
+    case QMetaType::Short:
+        return tagSmallInt;
+    case QMetaType::Int:
+        return tagInteger;
+    case QMetaType::Double:
+        return tagDouble;
+    case QMetaType::Bool:
+        return tagBoolean;
+    case QMetaType::UChar:
+        return tagByte;
+    case QMetaType::UInt:
+        return tagLongWord;
+    case QMetaType::LongLong:
+        return tagInt64;
+    case QMetaType::QString:
+        return tagText;
+    default:
+        return V.metaType() == QMetaType::fromType<TVarDateTime>() ? tagDate : -1;
     }
 }
 
 void WritePayload(QByteArray& B, int Tag, const QVariant& V) {
     switch (Tag) {
-    case tagSmallInt: PutLE16(B, quint16(V.value<qint16>())); break;
-    case tagInteger: PutLE32(B, quint32(V.toInt())); break;
-    case tagDouble: PutLE64(B, std::bit_cast<quint64>(V.toDouble())); break;
-    case tagDate: PutLE64(B, std::bit_cast<quint64>(V.value<TVarDateTime>().Value)); break;
-    case tagBoolean: B.append(char(V.toBool() ? 1 : 0)); break;
-    case tagByte: B.append(char(V.value<quint8>())); break;
-    case tagLongWord: PutLE32(B, V.toUInt()); break;
-    case tagInt64: PutLE64(B, quint64(V.toLongLong())); break;
+    case tagSmallInt:
+        PutLE16(B, quint16(V.value<qint16>()));
+        break;
+    case tagInteger:
+        PutLE32(B, quint32(V.toInt()));
+        break;
+    case tagDouble:
+        PutLE64(B, std::bit_cast<quint64>(V.toDouble()));
+        break;
+    case tagDate:
+        PutLE64(B, std::bit_cast<quint64>(V.value<TVarDateTime>().Value));
+        break;
+    case tagBoolean:
+        B.append(char(V.toBool() ? 1 : 0));
+        break;
+    case tagByte:
+        B.append(char(V.value<quint8>()));
+        break;
+    case tagLongWord:
+        PutLE32(B, V.toUInt());
+        break;
+    case tagInt64:
+        PutLE64(B, quint64(V.toLongLong()));
+        break;
     case tagText: {
         const QString S = V.toString();
         PutLE32(B, quint32(S.size()));
-        for (QChar C : S) PutLE16(B, C.unicode());
+        for (QChar C : S)
+            PutLE16(B, C.unicode());
         break;
     }
     }
 }
 
 void LogCreationError(int Code, const char* What) {
-    LogMessage(QStringLiteral("Error while creating message ") + QString::number(Code) + QStringLiteral(": ") +
-                   QString::fromUtf8(What),
+    LogMessage(QStringLiteral("Error while creating message ") + QString::number(Code) +
+                   QStringLiteral(": ") + QString::fromUtf8(What),
                QStringLiteral("Error"), 1);
 }
 
 // The value block decoder behind AddParametersInList; raises EMessageFormat on a bounded-read fault.
+// Number of values in the block, by walking tags and lengths only (stops at the first fault), so
+// that the list is allocated once.
+qsizetype CountValues(const QByteArray& Block) {
+    const auto* P = reinterpret_cast<const uchar*>(Block.constData());
+    const auto* End = P + Block.size();
+    qsizetype Count = 0;
+    while (End - P >= 2) {
+        const int Tag = qFromLittleEndian<quint16>(P);
+        P += 2;
+        ++Count;
+        const int Base = Tag & 0xFFF;
+        const int Size = PayloadSize(Base);
+        if (Size < 0)
+            continue;
+        if (Base == tagText || (Tag & tagArrayBit)) {
+            if (End - P < 4)
+                break;
+            const qint32 N = qFromLittleEndian<qint32>(P);
+            P += 4;
+            const qsizetype Bytes = N <= 0 ? 0 : qsizetype(N) * (Base == tagText ? 2 : Size);
+            if (Bytes > End - P)
+                break;
+            P += Bytes;
+        } else {
+            if (End - P < Size)
+                break;
+            P += Size;
+        }
+    }
+    return Count;
+}
+
 void DecodeBlock(const QByteArray& Block, QList<TParameter>& List, bool& Broken) {
     List.clear();
+    List.reserve(CountValues(Block));
     TBlockReader R{reinterpret_cast<const uchar*>(Block.constData()),
                    reinterpret_cast<const uchar*>(Block.constData()) + Block.size()};
     while (R.P < R.End) {
@@ -179,7 +260,8 @@ void DecodeBlock(const QByteArray& Block, QList<TParameter>& List, bool& Broken)
             QList<TParameter>& L;
             bool Done = false;
             ~TDropUnfinished() {
-                if (!Done) L.removeLast();
+                if (!Done)
+                    L.removeLast();
             }
         } Guard{List};
         if (Size < 0) {
@@ -189,11 +271,14 @@ void DecodeBlock(const QByteArray& Block, QList<TParameter>& List, bool& Broken)
         } else if (Tag & tagArrayBit) {
             R.Need(4, "array count cut short by the end of the block");
             const qint32 Count = R.Raw<qint32>();
-            if (Count < 0) throw EMessageFormat("negative array count");
-            if (Count > R.Left() / Size) throw EMessageFormat("array longer than the block");
+            if (Count < 0)
+                throw EMessageFormat("negative array count");
+            if (Count > R.Left() / Size)
+                throw EMessageFormat("array longer than the block");
             QVariantList Items;
             Items.reserve(Count);
-            for (qint32 I = 0; I < Count; ++I) Items.append(R.Scalar(Base));
+            for (qint32 I = 0; I < Count; ++I)
+                Items.append(R.Scalar(Base));
             Par.Value = std::move(Items);
         } else {
             R.Need(Size, "value cut short by the end of the block");
@@ -206,9 +291,11 @@ void DecodeBlock(const QByteArray& Block, QList<TParameter>& List, bool& Broken)
 // Deflates Parts in order into one zlib stream (level 1, window bits 15, memory level 8).
 QByteArray Deflate(std::initializer_list<QByteArrayView> Parts) {
     z_stream Z{};
-    if (deflateInit2(&Z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw EZlibError("deflateInit2 failed");
+    if (deflateInit2(&Z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw EZlibError("deflateInit2 failed");
     qsizetype Total = 0;
-    for (auto P : Parts) Total += P.size();
+    for (auto P : Parts)
+        Total += P.size();
     QByteArray Out(qsizetype(deflateBound(&Z, uLong(Total))) + 64, Qt::Uninitialized);
     qsizetype Produced = 0;
     const qsizetype Count = qsizetype(Parts.size());
@@ -219,7 +306,8 @@ QByteArray Deflate(std::initializer_list<QByteArrayView> Parts) {
         Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Part.data()));
         Z.avail_in = uInt(Part.size());
         do {
-            if (Produced == Out.size()) Out.resize(Out.size() * 2);
+            if (Produced == Out.size())
+                Out.resize(Out.size() * 2);
             Z.next_out = reinterpret_cast<Bytef*>(Out.data()) + Produced;
             Z.avail_out = uInt(std::min<qsizetype>(Out.size() - Produced, std::numeric_limits<uInt>::max()));
             const uInt Before = Z.avail_out;
@@ -243,15 +331,22 @@ QVariant DateTimeVariant(double DateTime) {
     return QVariant::fromValue(TVarDateTime{DateTime});
 }
 
-qsizetype MaxInflatedSize() { return GMaxInflatedSize.load(); }
-void SetMaxInflatedSize(qsizetype Bytes) { GMaxInflatedSize.store(std::max<qsizetype>(Bytes, 0)); }
+qsizetype MaxInflatedSize() {
+    return GMaxInflatedSize.load();
+}
+void SetMaxInflatedSize(qsizetype Bytes) {
+    GMaxInflatedSize.store(std::max<qsizetype>(Bytes, 0));
+}
 
-void DecompressStream(QByteArray& Stream) { DecompressStream(Stream, MaxInflatedSize()); }
+void DecompressStream(QByteArray& Stream) {
+    DecompressStream(Stream, MaxInflatedSize());
+}
 
 void DecompressStream(QByteArray& Stream, qsizetype MaxSize) {
     z_stream Z{};
-    if (inflateInit2(&Z, 15) != Z_OK) throw EZlibError("inflateInit2 failed");
-    Z.next_in = reinterpret_cast<Bytef*>(Stream.data());
+    if (inflateInit2(&Z, 15) != Z_OK)
+        throw EZlibError("inflateInit2 failed");
+    Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Stream.constData())); // no detach: zlib only reads
     Z.avail_in = uInt(Stream.size());
     qsizetype Capacity = std::min<qsizetype>(std::max<qsizetype>(Stream.size() * 4, 4096), MaxSize);
     QByteArray Out(Capacity, Qt::Uninitialized);
@@ -269,9 +364,11 @@ void DecompressStream(QByteArray& Stream, qsizetype MaxSize) {
         const uInt Before = Z.avail_out;
         const int Ret = inflate(&Z, Z_NO_FLUSH);
         Produced += Before - Z.avail_out;
-        if (Ret == Z_STREAM_END) break;
+        if (Ret == Z_STREAM_END)
+            break;
         if (Ret == Z_OK || Ret == Z_BUF_ERROR) {
-            if (Z.avail_out == 0 || (Ret == Z_OK && Z.avail_in > 0)) continue;
+            if (Z.avail_out == 0 || (Ret == Z_OK && Z.avail_in > 0))
+                continue;
             inflateEnd(&Z);
             throw EZlibError("compressed stream cut short");
         }
@@ -284,7 +381,9 @@ void DecompressStream(QByteArray& Stream, qsizetype MaxSize) {
     Stream = std::move(Out);
 }
 
-TBaseMessage::TBaseMessage(int AMessageCode) : MessageCode(AMessageCode) { RegisterMetaTypes(); }
+TBaseMessage::TBaseMessage(int AMessageCode) : MessageCode(AMessageCode) {
+    RegisterMetaTypes();
+}
 
 TBaseMessage::TBaseMessage(int AMessageCode, const QVariantList& Parameters, bool IsAlgoRequest)
     : TBaseMessage(AMessageCode) {
@@ -299,28 +398,34 @@ TBaseMessage::TBaseMessage(int AMessageCode, const QVariantList& Parameters, boo
 }
 
 bool TBaseMessage::ReadHeader(QByteArrayView Body) {
-    if (Body.size() < 12) return false;
+    if (Body.size() < 12)
+        return false;
     const auto* P = reinterpret_cast<const uchar*>(Body.data());
     const qint32 Inner = qFromLittleEndian<qint32>(P);
     FParametersStreamLength = qFromLittleEndian<qint32>(P + 4);
-    if (Inner != MessageCode) bHasErrorCreation = true;
+    if (Inner != MessageCode)
+        bHasErrorCreation = true;
     return true;
 }
 
 TBaseMessage::TBaseMessage(int MessageCode, QByteArrayView IncomingStream, TKelmCipher* RDLCipher)
     : TBaseMessage(MessageCode) {
     try {
-        if (!ReadHeader(IncomingStream)) throw EMessageFormat("body shorter than its header");
+        if (!ReadHeader(IncomingStream))
+            throw EMessageFormat("body shorter than its header");
         const QByteArrayView Block = IncomingStream.sliced(12);
-        if (FParametersStreamLength < 0) throw EMessageFormat("negative length of the value block");
+        if (FParametersStreamLength < 0)
+            throw EMessageFormat("negative length of the value block");
         QByteArray Plain;
         if (RDLCipher) {
             RDLCipher->DecryptStream(Block, Plain);
-            if (Plain.size() < FParametersStreamLength) throw EMessageFormat("value block shorter than its length");
+            if (Plain.size() < FParametersStreamLength)
+                throw EMessageFormat("value block shorter than its length");
             Plain.truncate(FParametersStreamLength);
             FParameters = std::move(Plain);
         } else if (FParametersStreamLength > 0) {
-            if (Block.size() < FParametersStreamLength) throw EMessageFormat("value block shorter than its length");
+            if (Block.size() < FParametersStreamLength)
+                throw EMessageFormat("value block shorter than its length");
             FParameters = Block.first(FParametersStreamLength).toByteArray();
         }
         DecodeBlock(FParameters, ListParameters, bHasErrorCreation);
@@ -334,15 +439,18 @@ TBaseMessage::TBaseMessage(int AMessageCode, QByteArrayView MemoryStream, TKelmC
                            uint8_t& ErrorCode)
     : TBaseMessage(AMessageCode) {
     try {
-        if (!ReadHeader(MemoryStream)) throw EMessageFormat("body shorter than its header");
+        if (!ReadHeader(MemoryStream))
+            throw EMessageFormat("body shorter than its header");
         QByteArrayView Block = MemoryStream.sliced(12);
         QByteArray Plain;
         if (SymmetricCipher) {
             SymmetricCipher->DecryptStream(Block, Plain);
             Block = Plain;
         }
-        if (Block.size() < 3) throw EMessageFormat("result frame cut short");
-        if (!bHasErrorCreation) ErrorCode = uint8_t(Block[2]);
+        if (Block.size() < 3)
+            throw EMessageFormat("result frame cut short");
+        if (!bHasErrorCreation)
+            ErrorCode = uint8_t(Block[2]);
     } catch (const std::exception&) {
         bHasErrorCreation = true;
     }
@@ -354,14 +462,16 @@ void TBaseMessage::AddParameter(const QVariant& Value) {
         // Array form: every element of one scalar kind (texts have no array form).
         const QVariantList Items = Value.toList();
         const int Base = Items.isEmpty() ? -1 : TagOfKind(Items.first());
-        if (Base < 0 || Base == tagText ||
-            std::any_of(Items.begin(), Items.end(), [Base](const QVariant& I) { return TagOfKind(I) != Base; })) {
+        if (Base < 0 || Base == tagText || std::any_of(Items.begin(), Items.end(), [Base](const QVariant& I) {
+                return TagOfKind(I) != Base;
+            })) {
             bHasErrorCreation = true;
             return;
         }
         PutLE16(FParameters, quint16(Base | tagArrayBit));
         PutLE32(FParameters, quint32(Items.size()));
-        for (const QVariant& I : Items) WritePayload(FParameters, Base, I);
+        for (const QVariant& I : Items)
+            WritePayload(FParameters, Base, I);
         return;
     }
     const int Tag = TagOfKind(Value);
@@ -373,7 +483,9 @@ void TBaseMessage::AddParameter(const QVariant& Value) {
     WritePayload(FParameters, Tag, Value);
 }
 
-void TBaseMessage::ToErrorMessage(uint8_t bErrorCode) { AddParameter(QVariant::fromValue(quint8(bErrorCode))); }
+void TBaseMessage::ToErrorMessage(uint8_t bErrorCode) {
+    AddParameter(QVariant::fromValue(quint8(bErrorCode)));
+}
 
 void TBaseMessage::AddParametersInList() {
     try {
@@ -407,20 +519,22 @@ QByteArray TBaseMessage::GenerateFrame(TKelmCipher* RDLCipher, int64_t* BodyLeng
     qToBigEndian<qint32>(MessageCode, Frame.data());
     qToBigEndian<qint32>(qint32(Body.size()), Frame.data() + 4);
     Frame.append(Body);
-    if (BodyLength) *BodyLength = Length;
+    if (BodyLength)
+        *BodyLength = Length;
     return Frame;
 }
 
 int64_t TBaseMessage::SendMessage(IFrameConnection* Connection, TKelmCipher* RDLCipher) const {
     try {
-        if (!Connection || !Connection->Connected() || bHasErrorCreation) return 0;
+        if (!Connection || !Connection->Connected() || bHasErrorCreation)
+            return 0;
         int64_t Length = 0;
         const QByteArray Frame = GenerateFrame(RDLCipher, &Length);
         Connection->Write(Frame);
         return Length;
     } catch (const std::exception& E) {
-        LogMessage(QStringLiteral("error while sending message ") + QString::fromUtf8(E.what()), QStringLiteral("Error"),
-                   1);
+        LogMessage(QStringLiteral("error while sending message ") + QString::fromUtf8(E.what()),
+                   QStringLiteral("Error"), 1);
         return 0;
     }
 }

@@ -42,6 +42,7 @@ struct TParameter {
     int ParameterType = 0; // the 16-bit tag exactly as read (or written)
     QVariant Value;        // invalid for a tag whose base type is unknown
 };
+Q_DECLARE_TYPEINFO(TParameter, Q_RELOCATABLE_TYPE);
 
 // What SendMessage needs of a TCP connection. Write() raises on failure.
 class IFrameConnection {
@@ -79,7 +80,8 @@ public:
     TBaseMessage(int MessageCode, QByteArrayView IncomingStream, TKelmCipher* RDLCipher);
     // A result frame: reads only the result byte into ErrorCode. When the frame is broken ErrorCode
     // keeps its previous value. Keeps no values.
-    TBaseMessage(int AMessageCode, QByteArrayView MemoryStream, TKelmCipher* SymmetricCipher, uint8_t& ErrorCode);
+    TBaseMessage(int AMessageCode, QByteArrayView MemoryStream, TKelmCipher* SymmetricCipher,
+                 uint8_t& ErrorCode);
 
     TBaseMessage(const TBaseMessage&) = delete;
     TBaseMessage& operator=(const TBaseMessage&) = delete;

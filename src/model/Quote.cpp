@@ -19,7 +19,7 @@ long double Scale(int Digits) {
     return static_cast<long double>(static_cast<float>(Exact));
 }
 
-const double cMinimalPrice = 0.0001;
+const long double cMinimalPrice = 0.0001L; // compared in extended precision
 
 template <typename T> void AppendLE(QByteArray& Out, T Value) {
     const T LE = qToLittleEndian(Value);
@@ -90,9 +90,8 @@ TDateTime NowAsDateTime() {
 
 TKELMQuote::TKELMQuote(const QString& ASymbolName, double Bid, double Ask, int ADigits, bool AIsExchange)
     : SymbolName(ASymbolName), FBid(Bid), FAsk(Ask), QuoteTime(-1), Digits(ADigits), IsExchange(AIsExchange) {
-    if (static_cast<long double>(Bid) < static_cast<long double>(cMinimalPrice) ||
-        static_cast<long double>(Ask) < static_cast<long double>(cMinimalPrice) || std::isnan(Bid) ||
-        std::isnan(Ask)) {
+    if (static_cast<long double>(Bid) < cMinimalPrice || static_cast<long double>(Ask) < cMinimalPrice ||
+        std::isnan(Bid) || std::isnan(Ask)) {
         bHasErrorCreation = true;
         SymbolName = QStringLiteral("USDUSD");
         FBid = 1;

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "ClientLayer/all_codes_Unit.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
-
-using TDateTime = double;
 
 // Prices cross the wire as 32-bit integers: price times 10^Digits, halves to even.
 // The symbol name is accepted for the callers' convenience and not used.
@@ -80,7 +80,7 @@ public:
     static std::optional<TKELMQuote> FromQuoteBlock(const QByteArray& Block, const TQuoteBlockLayout& Layout);
 
 private:
-    int Delay = 50; // kept for the record layout; nothing reads it
+    [[maybe_unused]] int Delay = 50; // kept for the record layout; nothing reads it
 };
 
 // The message code of a quote frame.

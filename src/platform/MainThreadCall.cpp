@@ -63,11 +63,11 @@ bool RunOnMainThread(const std::function<void()>& Call, const TMainThreadCancelT
         return true;
     }
     auto state = std::make_shared<TCallState>();
-    {
-        std::lock_guard<std::mutex> guard(Lock());
-        if (IsCancelledLocked(Token))
-            return false;
-    }
+    // Posted under the lock, and the functor takes the lock before anything else: so the posting
+    // visibly happens before the run, also to a race detector that cannot see into the event queue.
+    std::unique_lock<std::mutex> guard(Lock());
+    if (IsCancelledLocked(Token))
+        return false;
     // The functor holds the state and token by value: it may run after the caller gave up.
     std::function<void()> call = Call;
     QMetaObject::invokeMethod(
@@ -94,7 +94,6 @@ bool RunOnMainThread(const std::function<void()>& Call, const TMainThreadCancelT
             Changed().notify_all();
         },
         Qt::QueuedConnection);
-    std::unique_lock<std::mutex> guard(Lock());
     Changed().wait(guard, [&] {
         return state->Done || state->Skipped || (IsCancelledLocked(Token) && !state->Running);
     });

@@ -358,9 +358,21 @@ QByteArray TTCPClient::ReadBytes(int64_t Count) {
         throw ETCPTooLong("byte count too large");
     QByteArray out;
     out.reserve(static_cast<int>(std::min<int64_t>(Count, 1 << 20)));
-    while (out.size() < Count)
-        out += ReadSome(Count - out.size());
+    try {
+        while (out.size() < Count)
+            out += ReadSome(Count - out.size());
+    } catch (...) {
+        Unread(out); // a time-out in the middle must not lose what arrived
+        throw;
+    }
     return out;
+}
+
+void TTCPClient::Unread(const QByteArray& Bytes) {
+    if (Bytes.isEmpty())
+        return;
+    FBuffer = Bytes + FBuffer.mid(FBufferPos);
+    FBufferPos = 0;
 }
 
 int16_t TTCPClient::ReadInt16() { return FromBigEndian<int16_t>(ReadBytes(2)); }
@@ -370,8 +382,14 @@ int64_t TTCPClient::ReadInt64() { return FromBigEndian<int64_t>(ReadBytes(8)); }
 QByteArray TTCPClient::ReadLn(int MaxLength) {
     QByteArray line;
     for (;;) {
-        if (FBufferPos == FBuffer.size())
-            Fill();
+        if (FBufferPos == FBuffer.size()) {
+            try {
+                Fill();
+            } catch (...) {
+                Unread(line);
+                throw;
+            }
+        }
         const int eol = FBuffer.indexOf('\n', FBufferPos);
         const int end = eol < 0 ? FBuffer.size() : eol;
         line += FBuffer.mid(FBufferPos, end - FBufferPos);

@@ -103,6 +103,7 @@ private:
     void WaitReadable(int TimeoutMs);
     void Fill();
     QByteArray ReadSome(int64_t Max);
+    void Unread(const QByteArray& Bytes);
     void Fail(const std::string& What);
 
     std::atomic<int> FFd{-1};

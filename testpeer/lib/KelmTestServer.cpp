@@ -231,7 +231,11 @@ int TKelmTestServer::Start(int Port) {
 void TKelmTestServer::Stop() {
     if (FListenFd < 0)
         return;
-    FStopping.store(true);
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        FStopping.store(true);
+    }
+    FSessionReady.notify_all();
     shutdown(FListenFd, SHUT_RDWR); // wakes the accept loop
     FAcceptThread.join();
     std::vector<std::thread> workers;
@@ -277,7 +281,7 @@ TPeerSessionPtr TKelmTestServer::WaitForSession(int TimeoutMs) {
     return found;
 }
 
-QList<TPeerSessionPtr> TKelmTestServer::Sessions() {
+std::vector<TPeerSessionPtr> TKelmTestServer::Sessions() {
     std::lock_guard<std::mutex> guard(FLock);
     return FSessions;
 }
@@ -321,9 +325,13 @@ void TKelmTestServer::Serve(int Fd) {
         const int64_t number = socket->ReadInt64();
         if (kind == 0) {
             std::unique_lock<std::mutex> guard(FLock);
-            for (const TPeerSessionPtr& s : FSessions)
-                if (s->ClientNumber == number)
-                    session = s;
+            // The query socket's thread may not have registered its session yet.
+            FSessionReady.wait_for(guard, std::chrono::seconds(5), [&] {
+                for (const TPeerSessionPtr& s : FSessions)
+                    if (s->ClientNumber == number)
+                        session = s;
+                return session != nullptr || FStopping.load();
+            });
             if (session) {
                 std::lock_guard<std::mutex> sessionGuard(session->FLock);
                 session->ReceiveKind = kind;
@@ -352,8 +360,9 @@ void TKelmTestServer::Serve(int Fd) {
             session->FQuery = std::move(socket);
             {
                 std::lock_guard<std::mutex> guard(FLock);
-                FSessions.append(session);
+                FSessions.push_back(session);
             }
+            FSessionReady.notify_all();
             ServeQuery(session);
         }
     } catch (const std::exception&) {

@@ -119,7 +119,7 @@ public:
 
     // The newest session whose query and receive sockets both arrived (none after TimeoutMs).
     TPeerSessionPtr WaitForSession(int TimeoutMs = 5000);
-    QList<TPeerSessionPtr> Sessions();
+    std::vector<TPeerSessionPtr> Sessions();
 
     const TPeerRSAKey& RSAKey() const { return FKey; }
     // Largest request body accepted; a bigger one closes the session.
@@ -142,7 +142,7 @@ private:
     std::condition_variable FSessionReady;
     std::vector<std::thread> FWorkers;
     std::vector<TTCPClient*> FOpenSockets;
-    QList<TPeerSessionPtr> FSessions;
+    std::vector<TPeerSessionPtr> FSessions;
     std::map<int, TRequestScript> FScripts;
     TRequestScript FDefaultScript;
 };

@@ -7,11 +7,14 @@
 
 namespace {
 
-QByteArray Hex(const char* Text) { return QByteArray::fromHex(Text); }
+QByteArray Hex(const char* Text) {
+    return QByteArray::fromHex(Text);
+}
 
 // Deciphers one raw block, to look at the plain form of a stream's final block.
 QByteArray RawDecryptBlock(const QByteArray& Key, const char* Block) {
-    TKelmAesBlock Aes(reinterpret_cast<const uint8_t*>(Key.constData()), int(Key.size()), TKelmDirection::Decrypt);
+    TKelmAesBlock Aes(reinterpret_cast<const uint8_t*>(Key.constData()), int(Key.size()),
+                      TKelmDirection::Decrypt);
     QByteArray Out(16, 0);
     Aes.Process(reinterpret_cast<const uint8_t*>(Block), reinterpret_cast<uint8_t*>(Out.data()), 1);
     return Out;
@@ -66,7 +69,8 @@ TEST(CipherStream, LengthsAndFinalBlock) {
     for (const auto& K : Cases) {
         SCOPED_TRACE(K.Size);
         QByteArray Plain(K.Size, Qt::Uninitialized);
-        for (int I = 0; I < K.Size; ++I) Plain[I] = char(0xA0 + I);
+        for (int I = 0; I < K.Size; ++I)
+            Plain[I] = char(0xA0 + I);
         QByteArray Stream;
         C->EncryptStream(Plain, Stream);
         ASSERT_EQ(Stream.size(), K.StreamSize);
@@ -74,7 +78,8 @@ TEST(CipherStream, LengthsAndFinalBlock) {
         const QByteArray Final = RawDecryptBlock(Key, Stream.constData() + K.StreamSize - 16);
         EXPECT_EQ(uint8_t(Final[15]), K.FinalCount);
         EXPECT_EQ(Final.left(K.FinalCount), Plain.right(K.FinalCount));
-        EXPECT_EQ(Final.mid(K.FinalCount, 15 - K.FinalCount), QByteArray(15 - K.FinalCount, 0)) << "zero fill";
+        EXPECT_EQ(Final.mid(K.FinalCount, 15 - K.FinalCount), QByteArray(15 - K.FinalCount, 0))
+            << "zero fill";
         QByteArray Back;
         C->DecryptStream(Stream, Back);
         EXPECT_EQ(Back, Plain);
@@ -97,7 +102,8 @@ TEST(CipherStream, DecipherFaults) {
     QByteArray BadStream;
     C->EncryptStream(QByteArray(), BadStream); // a valid final block ...
     TKelmAesBlock Enc(reinterpret_cast<const uint8_t*>(C->GetKey().constData()), 16, TKelmDirection::Encrypt);
-    Enc.Process(reinterpret_cast<const uint8_t*>(BadCount.constData()), reinterpret_cast<uint8_t*>(BadStream.data()),
+    Enc.Process(reinterpret_cast<const uint8_t*>(BadCount.constData()),
+                reinterpret_cast<uint8_t*>(BadStream.data()),
                 1); // ... replaced by one counting 16 bytes
     for (const QByteArray& Bad : {QByteArray(), QByteArray(15, 1), BadStream}) {
         QByteArray Kept("prefix");
@@ -162,8 +168,8 @@ TEST(CipherString, SavedPasswordStrings) {
 }
 
 TEST(KeyDigest, Vectors) {
-    EXPECT_EQ(KeyDigest("abc", 32).toHex(' '),
-              QByteArray("2a a1 7b aa 76 a4 c4 cd 4b 73 a5 f9 34 b4 cc 1a 64 92 b8 53 fc 94 eb 88 ee b3 4e 7c e1 28 86 7b"));
+    EXPECT_EQ(KeyDigest("abc", 32).toHex(' '), QByteArray("2a a1 7b aa 76 a4 c4 cd 4b 73 a5 f9 34 b4 cc 1a "
+                                                          "64 92 b8 53 fc 94 eb 88 ee b3 4e 7c e1 28 86 7b"));
     EXPECT_EQ(KeyDigest("", 16).toHex(' '), QByteArray("0b d1 32 aa 83 1c 56 ac 1f 92 e6 10 84 a3 42 d2"));
 
     const QByteArray Full = KeyDigest("a pass phrase", 256);
@@ -185,7 +191,8 @@ TEST(KeyDigest, GenerateKeyUsesTheDigest) {
 
 TEST(KeyDigest, MixCipherInverts) {
     uint8_t Key[16];
-    for (int I = 0; I < 16; ++I) Key[I] = uint8_t(I * 17 + 1);
+    for (int I = 0; I < 16; ++I)
+        Key[I] = uint8_t(I * 17 + 1);
     for (int Rounds : {1, 8, 16, 40}) {
         TKelmMixCipher Enc(Key, Rounds, TKelmDirection::Encrypt), Dec(Key, Rounds, TKelmDirection::Decrypt);
         EXPECT_EQ(Enc.Rounds(), std::clamp(Rounds, 4, 16));

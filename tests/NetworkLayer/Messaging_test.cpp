@@ -12,7 +12,9 @@
 
 namespace {
 
-QByteArray Hex(const char* Text) { return QByteArray::fromHex(Text); }
+QByteArray Hex(const char* Text) {
+    return QByteArray::fromHex(Text);
+}
 
 // Inflated body with the given header and raw block.
 QByteArray Body(int Code, int Length, const QByteArray& Block) {
@@ -24,7 +26,8 @@ QByteArray Body(int Code, int Length, const QByteArray& Block) {
 
 // Frame -> inflated body, as the link reads it.
 QByteArray InflatedBody(const QByteArray& Frame, int* Code = nullptr) {
-    if (Code) *Code = qFromBigEndian<qint32>(Frame.constData());
+    if (Code)
+        *Code = qFromBigEndian<qint32>(Frame.constData());
     const int N = qFromBigEndian<qint32>(Frame.constData() + 4);
     EXPECT_EQ(N, Frame.size() - 8);
     QByteArray Stream = Frame.mid(8);
@@ -124,11 +127,17 @@ TEST(MessageFormat, EveryKindRoundTripsEnciphered) {
 TEST(MessageFormat, TagBits) {
     // 0x2102: text with the array bit is one text; 0x4003: int32 with an ignored bit;
     // 0x2003: an array of int32; 4 (single): unknown, broken, the next two bytes are the next tag.
-    const QByteArray Block = Hex("0221" "02000000" "61006200"
-                                 "0340" "05000000"
-                                 "0320" "02000000" "0100000002000000"
+    const QByteArray Block = Hex("0221"
+                                 "02000000"
+                                 "61006200"
+                                 "0340"
+                                 "05000000"
+                                 "0320"
+                                 "02000000"
+                                 "0100000002000000"
                                  "0400"
-                                 "1100" "09");
+                                 "1100"
+                                 "09");
     TBaseMessage M(70, Body(70, int(Block.size()), Block), nullptr);
     EXPECT_TRUE(M.IsWrong()) << "the single-precision tag breaks the message";
     ASSERT_EQ(M.ListParameters.size(), 5);
@@ -143,12 +152,14 @@ TEST(MessageFormat, TagBits) {
 }
 
 TEST(MessageFormat, EncipheredCodeSet) {
-    const int Codes[] = {16, 18, 19, 20, 25, 26, 31, 32, 33, 34, 35, 36, 37, 49, 50,
+    const int Codes[] = {16, 18, 19, 20, 25, 26, 31, 32, 33, 34,  35,  36,  37,  49, 50,
                          51, 52, 53, 54, 56, 65, 68, 69, 78, 130, 131, 134, 135, 149};
     int Count = 0;
-    for (int Code = -70000; Code < 140000; ++Code) Count += IsEncryptedMessageCode(Code) ? 1 : 0;
+    for (int Code = -70000; Code < 140000; ++Code)
+        Count += IsEncryptedMessageCode(Code) ? 1 : 0;
     EXPECT_EQ(Count, 29 * 4) << "each code, and the same low 16 bits three times more in the range";
-    for (int Code : Codes) EXPECT_TRUE(IsEncryptedMessageCode(Code)) << Code;
+    for (int Code : Codes)
+        EXPECT_TRUE(IsEncryptedMessageCode(Code)) << Code;
     EXPECT_TRUE(IsEncryptedMessageCode(65536 + 16));
     EXPECT_FALSE(IsEncryptedMessageCode(17));
     EXPECT_FALSE(IsEncryptedMessageCode(2001));
@@ -168,21 +179,36 @@ TEST(MessageFormat, BrokenBodies) {
         {"value cut short", Body(5, 8, Hex("0300010000000500")), false, 1},
         {"tag cut short", Body(5, 7, Hex("03000100000005")), false, 1},
         {"negative array count", Body(5, 6, Hex("0320ffffffff")), false, 0},
-        {"array count beyond the block", Body(5, 14, Hex("032003000000" "0100000002000000")), false, 0},
+        {"array count beyond the block",
+         Body(5, 14,
+              Hex("032003000000"
+                  "0100000002000000")),
+         false, 0},
         {"huge array count", Body(5, 6, Hex("05200000ff7f")), false, 0},
-        {"text longer than the block", Body(5, 10, Hex("0201" "03000000" "6100")), false, 0},
+        {"text longer than the block",
+         Body(5, 10,
+              Hex("0201"
+                  "03000000"
+                  "6100")),
+         false, 0},
         {"inner code differs", Body(6, 6, Hex("030001000000")), false, 1},
         {"enciphered block too short", Body(16, 6, Hex("030001000000")), true, 0},
     };
     LogCapture Log;
     for (const auto& K : Cases) {
-        TBaseMessage M(K.Body.size() >= 4 && qFromLittleEndian<qint32>(K.Body.constData()) == 16 ? 16 : 5, K.Body,
-                       K.Cipher ? C.get() : nullptr);
+        TBaseMessage M(K.Body.size() >= 4 && qFromLittleEndian<qint32>(K.Body.constData()) == 16 ? 16 : 5,
+                       K.Body, K.Cipher ? C.get() : nullptr);
         EXPECT_TRUE(M.IsWrong()) << K.Name;
         EXPECT_EQ(M.ListParameters.size(), K.Values) << K.Name;
     }
     // A text count of zero or less is an empty text.
-    TBaseMessage Empty(5, Body(5, 12, Hex("0201" "00000000" "0201" "ffffffff")), nullptr);
+    TBaseMessage Empty(5,
+                       Body(5, 12,
+                            Hex("0201"
+                                "00000000"
+                                "0201"
+                                "ffffffff")),
+                       nullptr);
     EXPECT_FALSE(Empty.IsWrong());
     ASSERT_EQ(Empty.ListParameters.size(), 2);
     EXPECT_EQ(Empty.ListParameters[1].Value.toString(), QString());
@@ -201,7 +227,8 @@ TEST(MessageFormat, BuildingAndSending) {
 
     TBaseMessage Good(2025, {QVariant(QVariantList{true, false})});
     ASSERT_FALSE(Good.IsWrong());
-    EXPECT_EQ(Good.Parameters().toHex(), QByteArray("0b2002000000" "0100"));
+    EXPECT_EQ(Good.Parameters().toHex(), QByteArray("0b2002000000"
+                                                    "0100"));
     Connection.Up = false;
     EXPECT_EQ(Good.SendMessage(&Connection, nullptr), 0);
     EXPECT_EQ(Good.SendMessage(nullptr, nullptr), 0);
@@ -223,11 +250,13 @@ TEST(MessageFormat, ResultFrames) {
     EXPECT_TRUE(Plain.ListParameters.isEmpty());
 
     Code = 0;
-    TBaseMessage Enc(34, InflatedBody(TBaseMessage(34, {QVariant::fromValue(quint8(170))}).GenerateFrame(C.get())),
-                     C.get(), Code);
+    TBaseMessage Enc(
+        34, InflatedBody(TBaseMessage(34, {QVariant::fromValue(quint8(170))}).GenerateFrame(C.get())),
+        C.get(), Code);
     EXPECT_EQ(Code, 170);
 
-    for (const QByteArray& Bad : {QByteArray(5, 0), Body(2001, 2, Hex("1100")), Body(2002, 3, Hex("1100a2"))}) {
+    for (const QByteArray& Bad :
+         {QByteArray(5, 0), Body(2001, 2, Hex("1100")), Body(2002, 3, Hex("1100a2"))}) {
         Code = 7;
         EXPECT_TRUE(TBaseMessage(2001, Bad, nullptr, Code).IsWrong());
         EXPECT_EQ(Code, 7) << "a broken result frame keeps the previous value";
@@ -269,7 +298,8 @@ TEST(Inflation, OnlyTheZlibWrapperWithinTheCap) {
     DecompressStream(Trailing);
     EXPECT_EQ(Trailing, Data);
 
-    for (QByteArray Bad : {Compress(-15), Compress(31), Zlib.left(Zlib.size() / 2), QByteArray(), QByteArray("xyz")})
+    for (QByteArray Bad :
+         {Compress(-15), Compress(31), Zlib.left(Zlib.size() / 2), QByteArray(), QByteArray("xyz")})
         EXPECT_THROW(DecompressStream(Bad), EZlibError);
     QByteArray Big = Zlib;
     EXPECT_THROW(DecompressStream(Big, 99999), EZlibError);

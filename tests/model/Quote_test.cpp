@@ -1,6 +1,6 @@
 #include "model/Quote.h"
 
-#include "ClientLayer/LogUnit.h"
+#include "model_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +9,6 @@
 #include <stdexcept>
 
 namespace {
-
-// Captures the log lines of one test.
-class TLogCapture {
-public:
-    TLogCapture() {
-        SetLogSink([this](const QString& Text, const QString& Caption, int Kind, int) {
-            Lines << Caption + QStringLiteral("|") + QString::number(Kind) + QStringLiteral("|") + Text;
-        });
-    }
-    ~TLogCapture() { SetLogSink(nullptr); }
-    QStringList Lines;
-};
 
 TEST(QuotePrice, ScalesToIntegersWithTiesToEven) {
     struct TCase {

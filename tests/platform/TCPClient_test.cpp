@@ -59,6 +59,18 @@ TEST(TCPClient, ReadTimeoutLeavesTheConnectionUsable) {
     EXPECT_EQ(pair.Client.ReadInt32(), 7);
 }
 
+TEST(TCPClient, TimeoutInTheMiddleOfAValueKeepsWhatArrived) {
+    TConnectedPair pair;
+    pair.Client.SetReadTimeout(50);
+    WriteAll(pair.Server, QByteArray("\x00\x00", 2));
+    EXPECT_THROW(pair.Client.ReadInt32(), ETCPReadTimeout);
+    WriteAll(pair.Server, QByteArray("\x01\x02", 2) + "par");
+    EXPECT_EQ(pair.Client.ReadInt32(), 0x0102);
+    EXPECT_THROW(pair.Client.ReadLn(), ETCPReadTimeout);
+    WriteAll(pair.Server, "tial\n");
+    EXPECT_EQ(pair.Client.ReadLn(), QByteArray("partial"));
+}
+
 TEST(TCPClient, PeerCloseIsAClosedConnectionNotATimeout) {
     TConnectedPair pair;
     WriteAll(pair.Server, QByteArray("\x00\x01", 2));

@@ -15,7 +15,8 @@ namespace {
 
 QByteArray ReadWholeFile(const QString& Name) {
     QFile File(Name);
-    if (!File.open(QIODevice::ReadOnly)) throw EKelmCipherError("Cannot open file " + Name.toStdString());
+    if (!File.open(QIODevice::ReadOnly))
+        throw EKelmCipherError("Cannot open file " + Name.toStdString());
     return File.readAll();
 }
 
@@ -64,7 +65,8 @@ void TKelmRijndael::SetKeySize(TKelmKeySizeRDL Size) {
 }
 
 void TKelmRijndael::SetKey(QByteArrayView Key) {
-    if (Key.size() < FKeySizeBytes) throw EKelmCipherError("Invalid key size");
+    if (Key.size() < FKeySizeBytes)
+        throw EKelmCipherError("Invalid key size");
     std::memcpy(FKey.data(), Key.data(), size_t(FKeySizeBytes));
 }
 
@@ -131,8 +133,11 @@ void TKelmRijndael::GenerateKeyA(const QByteArray& Passphrase) {
     std::memcpy(FKey.data(), Digest.constData(), size_t(FKeySizeBytes));
 }
 
-void TKelmRijndael::GenerateKeyW(const QString& Passphrase) { GenerateKeyA(Utf16LeBytes(Passphrase)); }
+void TKelmRijndael::GenerateKeyW(const QString& Passphrase) {
+    GenerateKeyA(Utf16LeBytes(Passphrase));
+}
 
 void TKelmRijndael::GenerateRandomKey() {
-    if (RAND_bytes(FKey.data(), FKeySizeBytes) != 1) throw EKelmCipherError("Random source failed");
+    if (RAND_bytes(FKey.data(), FKeySizeBytes) != 1)
+        throw EKelmCipherError("Random source failed");
 }

@@ -98,7 +98,9 @@ public:
     void EncryptStream(QByteArrayView InStream, QByteArray& OutStream) override;
     QByteArray EncryptStringA(const QByteArray& InString) override;
     QString EncryptStringW(const QString& InString) override;
-    qsizetype OutBufSizeNeeded(qsizetype InBufSize) const override { return (InBufSize & ~qsizetype(15)) + 16; }
+    qsizetype OutBufSizeNeeded(qsizetype InBufSize) const override {
+        return (InBufSize & ~qsizetype(15)) + 16;
+    }
 
     // Key := the first KeySizeBytes() bytes of the key digest of the pass phrase's bytes
     // (8-bit bytes as they are; UTF-16LE for the W form).

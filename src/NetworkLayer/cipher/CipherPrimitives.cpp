@@ -17,17 +17,21 @@ TKelmAesBlock::TKelmAesBlock(const uint8_t* Key, int KeyBytes, TKelmDirection Di
                              : KeyBytes == 24 ? EVP_aes_192_ecb()
                              : KeyBytes == 32 ? EVP_aes_256_ecb()
                                               : nullptr;
-    if (!Kind) throw EKelmCipherError("Invalid key size");
+    if (!Kind)
+        throw EKelmCipherError("Invalid key size");
     FContext = EVP_CIPHER_CTX_new();
     if (!FContext ||
-        EVP_CipherInit_ex(FContext, Kind, nullptr, Key, nullptr, Direction == TKelmDirection::Encrypt ? 1 : 0) != 1 ||
+        EVP_CipherInit_ex(FContext, Kind, nullptr, Key, nullptr,
+                          Direction == TKelmDirection::Encrypt ? 1 : 0) != 1 ||
         EVP_CIPHER_CTX_set_padding(FContext, 0) != 1) {
         EVP_CIPHER_CTX_free(FContext);
         throw EKelmCipherError("AES initialisation failed");
     }
 }
 
-TKelmAesBlock::~TKelmAesBlock() { EVP_CIPHER_CTX_free(FContext); }
+TKelmAesBlock::~TKelmAesBlock() {
+    EVP_CIPHER_CTX_free(FContext);
+}
 
 void TKelmAesBlock::Process(const uint8_t* In, uint8_t* Out, size_t Blocks) {
     // EVP takes int lengths: feed large runs in slices.
@@ -122,12 +126,16 @@ inline void WriteLE32(uint8_t* P, uint32_t V) {
 }
 } // namespace
 
-TKelmBlowfish::TKelmBlowfish(const uint8_t* Key, int KeyBytes, TKelmDirection Direction) : FDirection(Direction) {
-    if (KeyBytes < 1 || KeyBytes > 56) throw EKelmCipherError("Invalid key size");
+TKelmBlowfish::TKelmBlowfish(const uint8_t* Key, int KeyBytes, TKelmDirection Direction)
+    : FDirection(Direction) {
+    if (KeyBytes < 1 || KeyBytes > 56)
+        throw EKelmCipherError("Invalid key size");
     const uint8_t* Pi = PiFractionBytes();
-    for (int I = 0; I < 18; ++I) FP[I] = ReadBE32(Pi + 4 * I);
+    for (int I = 0; I < 18; ++I)
+        FP[I] = ReadBE32(Pi + 4 * I);
     for (int Box = 0; Box < 4; ++Box)
-        for (int I = 0; I < 256; ++I) FS[Box][I] = ReadBE32(Pi + 72 + 4 * (Box * 256 + I));
+        for (int I = 0; I < 256; ++I)
+            FS[Box][I] = ReadBE32(Pi + 72 + 4 * (Box * 256 + I));
     int J = 0;
     for (int I = 0; I < 18; ++I) {
         uint32_t Word = 0;
@@ -194,44 +202,79 @@ void TKelmBlowfish::Process(const uint8_t* In, uint8_t* Out, size_t Blocks) {
 namespace {
 
 inline void Mix4(uint32_t& A, uint32_t& B, uint32_t& C, uint32_t& D) {
-    A += D; D += A; A ^= A >> 7;
-    B += A; A += B; B ^= B << 13;
-    C += B; B += C; C ^= C >> 17;
-    D += C; C += D; D ^= D << 9;
-    A += D; D += A; A ^= A >> 3;
-    B += A; A += B; B ^= B << 7;
-    C += B; B += C; C ^= D >> 15;
-    D += C; C += D; D ^= D << 11;
+    A += D;
+    D += A;
+    A ^= A >> 7;
+    B += A;
+    A += B;
+    B ^= B << 13;
+    C += B;
+    B += C;
+    C ^= C >> 17;
+    D += C;
+    C += D;
+    D ^= D << 9;
+    A += D;
+    D += A;
+    A ^= A >> 3;
+    B += A;
+    A += B;
+    B ^= B << 7;
+    C += B;
+    B += C;
+    C ^= D >> 15; // D, not C: stored keys depend on this exact step
+    D += C;
+    C += D;
+    D ^= D << 11;
 }
 
 inline void Mix8(uint32_t& A, uint32_t& B, uint32_t& C, uint32_t& D, uint32_t& E, uint32_t& F, uint32_t& G,
                  uint32_t& H) {
-    A ^= B << 11; D += A; B += C;
-    B ^= C >> 2; E += B; C += D;
-    C ^= D << 8; F += C; D += E;
-    D ^= E >> 16; G += D; E += F;
-    E ^= F << 10; H += E; F += G;
-    F ^= G >> 4; A += F; G += H;
-    G ^= H << 8; B += G; H += A;
-    H ^= A >> 9; C += H; A += B;
+    A ^= B << 11;
+    D += A;
+    B += C;
+    B ^= C >> 2;
+    E += B;
+    C += D;
+    C ^= D << 8;
+    F += C;
+    D += E;
+    D ^= E >> 16;
+    G += D;
+    E += F;
+    E ^= F << 10;
+    H += E;
+    F += G;
+    F ^= G >> 4;
+    A += F;
+    G += H;
+    G ^= H << 8;
+    B += G;
+    H += A;
+    H ^= A >> 9;
+    C += H;
+    A += B;
 }
 
 } // namespace
 
 TKelmMixCipher::TKelmMixCipher(const uint8_t Key[16], int Rounds, TKelmDirection Direction)
     : FRounds(std::clamp(Rounds, 4, 16)) {
-    const uint32_t K0 = ReadLE32(Key), K1 = ReadLE32(Key + 4), K2 = ReadLE32(Key + 8), K3 = ReadLE32(Key + 12);
+    const uint32_t K0 = ReadLE32(Key), K1 = ReadLE32(Key + 4), K2 = ReadLE32(Key + 8),
+                   K3 = ReadLE32(Key + 12);
     const uint32_t Constants[4] = {0x55555555u, 0xAAAAAAAAu, 0x33333333u, 0xCCCCCCCCu};
     int Next = 0;
     for (uint32_t C : Constants) {
         uint32_t A = K0, B = C, Cc = K1, D = C, E = K2, F = C, G = K3, H = C;
-        for (int I = 0; I < 8; ++I) Mix8(A, B, Cc, D, E, F, G, H);
+        for (int I = 0; I < 8; ++I)
+            Mix8(A, B, Cc, D, E, F, G, H);
         FSubKeys[Next++] = {A, B};
         FSubKeys[Next++] = {Cc, D};
         FSubKeys[Next++] = {E, F};
         FSubKeys[Next++] = {G, H};
     }
-    if (Direction == TKelmDirection::Decrypt) std::reverse(FSubKeys.begin(), FSubKeys.begin() + FRounds);
+    if (Direction == TKelmDirection::Decrypt)
+        std::reverse(FSubKeys.begin(), FSubKeys.begin() + FRounds);
 }
 
 void TKelmMixCipher::Process(const uint8_t* In, uint8_t* Out, size_t Blocks) {
@@ -266,9 +309,11 @@ QByteArray KeyDigest(const QByteArray& Message, int OutputSize) {
         DigestIndex = (DigestIndex + 1) % 256;
         Key[KeyIndex] ^= V;
         if (++KeyIndex == 8) {
-            uint32_t K0 = ReadLE32(&Key[0]), K1 = ReadLE32(&Key[4]), K2 = ReadLE32(&Key[8]), K3 = ReadLE32(&Key[12]);
+            uint32_t K0 = ReadLE32(&Key[0]), K1 = ReadLE32(&Key[4]), K2 = ReadLE32(&Key[8]),
+                     K3 = ReadLE32(&Key[12]);
             uint32_t A = K3, B = K2, C = K1, D = K0;
-            for (int I = 0; I < 4; ++I) Mix4(A, B, C, D);
+            for (int I = 0; I < 4; ++I)
+                Mix4(A, B, C, D);
             WriteLE32(&Key[0], A);
             WriteLE32(&Key[4], B);
             WriteLE32(&Key[8], C);
@@ -276,9 +321,11 @@ QByteArray KeyDigest(const QByteArray& Message, int OutputSize) {
             KeyIndex = 0;
         }
     };
-    for (char V : Message) Fold(uint8_t(V));
+    for (char V : Message)
+        Fold(uint8_t(V));
     static const uint8_t Finish[8] = {0x01, 0, 0, 0, 0, 0, 0, 0};
-    for (unsigned I = 0, N = 8 - KeyIndex; I < N; ++I) Fold(Finish[I]);
+    for (unsigned I = 0, N = 8 - KeyIndex; I < N; ++I)
+        Fold(Finish[I]);
     TKelmMixCipher Mix(Key.data(), 8, TKelmDirection::Encrypt);
     Mix.Process(Buffer.data(), Buffer.data(), 16);
     const int Size = std::clamp(OutputSize, 0, 256);

@@ -69,7 +69,9 @@ QByteArray KeyDigest(const QByteArray& Message, int OutputSize);
 
 using TMD5Digest = std::array<uint8_t, 16>;
 TMD5Digest MD5Digest(const void* Data, size_t Len);
-inline TMD5Digest MD5Digest(const QByteArray& Data) { return MD5Digest(Data.constData(), size_t(Data.size())); }
+inline TMD5Digest MD5Digest(const QByteArray& Data) {
+    return MD5Digest(Data.constData(), size_t(Data.size()));
+}
 
 // The fractional part of pi in hexadecimal, most significant first: the first Count bytes (at most
 // 4168, which seeds Blowfish's tables).

@@ -21,4 +21,6 @@ void EncryptStreamCBC(TKelmBlockCipher& Cipher, const char* In, qsizetype InSize
 void DecryptStreamCBC(TKelmBlockCipher& Cipher, const char* In, qsizetype InSize, QByteArray& Out);
 
 // Output size of the enciphering stream routine for InSize bytes of input (block size B).
-constexpr qsizetype CipherStreamSize(qsizetype InSize, int BlockSize) { return (InSize / BlockSize + 1) * BlockSize; }
+constexpr qsizetype CipherStreamSize(qsizetype InSize, int BlockSize) {
+    return (InSize / BlockSize + 1) * BlockSize;
+}

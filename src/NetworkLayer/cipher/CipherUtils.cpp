@@ -13,8 +13,11 @@ QString BufferToHex(const uint8_t* Buf, qsizetype Len) {
 
 int HexDigitValue(QChar C) {
     const char16_t U = C.unicode();
-    if (U >= u'0' && U <= u'9') return U - u'0';
-    if (U >= u'a' && U <= u'f') return U - u'a' + 10;
-    if (U >= u'A' && U <= u'F') return U - u'A' + 10;
+    if (U >= u'0' && U <= u'9')
+        return U - u'0';
+    if (U >= u'a' && U <= u'f')
+        return U - u'a' + 10;
+    if (U >= u'A' && U <= u'F')
+        return U - u'A' + 10;
     return -1;
 }

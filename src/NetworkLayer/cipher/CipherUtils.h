@@ -18,7 +18,8 @@ public:
 // Raised by the stream routines: "Invalid file format".
 class ECipherException : public EKelmCipherError {
 public:
-    explicit ECipherException(const std::string& Message = "Invalid file format") : EKelmCipherError(Message) {}
+    explicit ECipherException(const std::string& Message = "Invalid file format")
+        : EKelmCipherError(Message) {}
 };
 
 // Upper-case hex pairs of the bytes, in buffer order.
@@ -30,5 +31,9 @@ inline QString BufferToHex(const QByteArray& Bytes) {
 // Value of one hex digit (either case), or -1.
 int HexDigitValue(QChar C);
 
-template <typename T> constexpr T Min(T A, T B) { return A < B ? A : B; }
-template <typename T> constexpr T Max(T A, T B) { return A > B ? A : B; }
+template <typename T> constexpr T Min(T A, T B) {
+    return A < B ? A : B;
+}
+template <typename T> constexpr T Max(T A, T B) {
+    return A > B ? A : B;
+}

@@ -1,0 +1,338 @@
+#include "Link_fixture.h"
+
+#include "ClientLayer/LogUnit.h"
+#include "NetworkLayer/cipher/CipherClasses.h"
+#include "NetworkLayer/unit_Messaging.h"
+#include "model/Quote.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+#include <chrono>
+
+namespace {
+
+QByteArray BE32(int32_t V) {
+    QByteArray b(4, '\0');
+    qToBigEndian<qint32>(V, b.data());
+    return b;
+}
+QByteArray BE64(int64_t V) {
+    QByteArray b(8, '\0');
+    qToBigEndian<qint64>(V, b.data());
+    return b;
+}
+
+} // namespace
+
+// The handshake on both sockets, with and without the server-id line, with and without the key.
+class HandshakeTest : public LinkTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(HandshakeTest, BothSocketsCarryTheirKindAndOneClientNumber) {
+    const auto [withServerId, crypting] = GetParam();
+    const QString serverId = withServerId ? QStringLiteral("qbx-17") : QString();
+    ConnectLink(crypting, serverId);
+    // The key the peer chose is the key the link now uses (all zero without the exchange).
+    EXPECT_EQ(Link->GetCipher()->GetKey(), Session->AesKey);
+    EXPECT_EQ(Session->AesKey == QByteArray(16, '\0'), !crypting);
+    EXPECT_TRUE(Link->Connected());
+    EXPECT_EQ(Session->QueryKind, 2);
+    EXPECT_EQ(Session->ReceiveKind, 0);
+    EXPECT_EQ(Session->ClientNumber, Link->UniqueServerNumber());
+    EXPECT_EQ(Session->QuerySentServerIdLine, withServerId);
+    EXPECT_EQ(Session->ReceiveSentServerIdLine, withServerId);
+    EXPECT_EQ(Session->QueryServerId, serverId);
+    EXPECT_EQ(Session->ReceiveServerId, serverId);
+    EXPECT_EQ(Rec.Connects.load(), 1);
+    Link->Connect(3000); // connected already: nothing happens
+    EXPECT_EQ(Peer->Sessions().size(), 1u);
+    // Every session gets a new number.
+    Link->Disconnect();
+    Link->Connect(3000);
+    ASSERT_TRUE(PumpUntil([&] { return Peer->Sessions().size() == 2 && Peer->Sessions()[1]->HasReceiveSocket(); }));
+    EXPECT_NE(Peer->Sessions()[1]->ClientNumber, Session->ClientNumber);
+    EXPECT_EQ(Peer->Sessions()[1]->ClientNumber, Link->UniqueServerNumber());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HandshakeTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "WithServerId" : "WithoutServerId") +
+                                    (std::get<1>(info.param) ? "Ciphered" : "Plain");
+                         });
+
+TEST_F(LinkTest, EncipheredMessagesArriveReadable) {
+    ConnectLink(true);
+    ASSERT_TRUE(Session->PushMessage(16, {QVariant(qint32(42)), QVariant(QStringLiteral("EURUSD")), QVariant(1.5)}));
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Messages().size() == 1; }));
+    const auto message = Rec.Messages()[0];
+    EXPECT_EQ(message.Code, 16);
+    EXPECT_EQ(message.Values, (QVariantList{qint32(42), QStringLiteral("EURUSD"), 1.5}));
+    EXPECT_TRUE(message.OnMainThread);
+    EXPECT_TRUE(Rec.Unknown().isEmpty());
+}
+
+TEST_F(LinkTest, KeyExchangeFailureDisconnectsAndReachesTheCaller) {
+    StartPeer(false); // sends no key
+    Link = std::make_unique<TServerRequester>(QStringLiteral("127.0.0.1"), Peer->Port(), true, true);
+    Rec.Wire(*Link);
+    EXPECT_THROW(Link->Connect(300), ETCPError);
+    EXPECT_FALSE(Link->Connected());
+}
+
+TEST_F(LinkTest, MessagesReachTheMainThreadInOrder) {
+    ConnectLink(false);
+    ASSERT_TRUE(Session->PushMessage(1005, {QVariant(qint32(7)), QVariant(QStringLiteral("ab"))}));
+    ASSERT_TRUE(Session->Push(TPeerSession::PingAnswerFrame())); // consumed, nothing handed over
+    ASSERT_TRUE(Session->PushMessage(38, {QVariant(QStringLiteral("0"))}));
+    ASSERT_TRUE(Session->PushMessage(38, {QVariant(QStringLiteral("feed A"))}));
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Messages().size() == 3; }));
+    const auto messages = Rec.Messages();
+    EXPECT_EQ(messages[0].Code, 1005);
+    EXPECT_EQ(messages[0].Values, (QVariantList{qint32(7), QStringLiteral("ab")}));
+    EXPECT_EQ(messages[1].Code, 38);
+    EXPECT_EQ(messages[2].Code, 38);
+    for (const auto& m : messages)
+        EXPECT_TRUE(m.OnMainThread);
+    EXPECT_EQ(Link->VztDescription, QStringLiteral("feed A"));
+    EXPECT_TRUE(Rec.Unknown().isEmpty());
+    EXPECT_TRUE(Link->Connected());
+    EXPECT_GT(Link->GetReceivedBytesFromReceiver(), 0);
+}
+
+TEST_F(LinkTest, MessageThirtyEightWithZeroMeansTheOldFeed) {
+    ConnectLink(false);
+    ASSERT_TRUE(Session->PushMessage(38, {QVariant(QStringLiteral("0"))}));
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Messages().size() == 1; }));
+    EXPECT_EQ(Link->VztDescription, QStringLiteral("OldVZT"));
+}
+
+TEST_F(LinkTest, QuotesReachTheHookOnTheListenThread) {
+    ConnectLink(false);
+    ASSERT_TRUE(Session->PushQuote(TKELMQuote(QStringLiteral("EURUSD"), 1.08123, 1.08131, 46000.5, 5, false)));
+    // Bid 0: an error quote, not handed over. Written by hand, as the quote record never holds one.
+    QByteArray zeroBid("\x03\x00" "B\0A\0D\0" "\0\0\0\0" "\x10\0\0\0" "\x05\0\0\0", 20);
+    const double time = 46000.5;
+    zeroBid.append(reinterpret_cast<const char*>(&time), 8);
+    ASSERT_TRUE(Session->Push(BE32(14) + BE64(zeroBid.size()) + zeroBid));
+    ASSERT_TRUE(Session->PushQuote(TKELMQuote(QStringLiteral("XAUUSD"), 2010.5, 2011.25, 46000.75, 2, false)));
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Quotes().size() >= 2; }));
+    PumpUntil([] { return false; }, 100);
+    const auto quotes = Rec.Quotes();
+    ASSERT_EQ(quotes.size(), 2);
+    EXPECT_EQ(quotes[0].Name, QStringLiteral("EURUSD"));
+    EXPECT_DOUBLE_EQ(quotes[0].Bid, 1.08123);
+    EXPECT_DOUBLE_EQ(quotes[0].Ask, 1.08131);
+    EXPECT_DOUBLE_EQ(quotes[0].Time, 46000.5);
+    EXPECT_EQ(quotes[0].Digits, 5);
+    EXPECT_FALSE(quotes[0].OnMainThread);
+    EXPECT_EQ(quotes[1].Name, QStringLiteral("XAUUSD"));
+    EXPECT_DOUBLE_EQ(quotes[1].Ask, 2011.25);
+}
+
+TEST_F(LinkTest, JournalFilesStayInsideTheJournalFolder) {
+    ConnectLink(false);
+    ASSERT_TRUE(Session->PushJournalFile("report.log", "line 1\nline 2\n"));
+    ASSERT_TRUE(Session->PushJournalFile("../evil.log", "evil"));
+    ASSERT_TRUE(Session->PushJournalFile("report.log", "replaced"));
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Journals().size() == 3; }));
+    const auto journals = Rec.Journals();
+    EXPECT_EQ(journals[0].Data.FileName, QStringLiteral("report.log"));
+    EXPECT_EQ(journals[0].Data.FileSize, 14);
+    EXPECT_TRUE(journals[0].OnMainThread);
+    EXPECT_EQ(journals[1].Data.FileName, QStringLiteral("../evil.log"));
+    QFile report(JournalFolder() + QStringLiteral("/report.txt"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_EQ(report.readAll(), QByteArray("replaced"));
+    QFile evil(JournalFolder() + QStringLiteral("/evil.txt"));
+    ASSERT_TRUE(evil.open(QIODevice::ReadOnly));
+    EXPECT_EQ(evil.readAll(), QByteArray("evil"));
+    QDir parent(JournalFolder() + QStringLiteral("/.."));
+    EXPECT_EQ(parent.entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(JournalFolder()).entryList(QDir::Files), (QStringList{"evil.txt", "report.txt"}));
+    EXPECT_TRUE(Link->Connected());
+}
+
+// Frames that put the stream out of step: the link reports what it can and disconnects.
+struct TBadFrame {
+    const char* Name;
+    QByteArray Frame;
+    const char* Unknown; // what the unknown-message handler gets, "" for nothing
+};
+
+class BadFrameTest : public LinkTest, public ::testing::WithParamInterface<TBadFrame> {};
+
+TEST_P(BadFrameTest, GivesABrokenMessageAndADisconnect) {
+    TListenLimits limits;
+    limits.MaxMessageBody = 1000;
+    limits.MaxJournalFile = 1000;
+    ConnectLink(false, QString(), &limits);
+    ASSERT_TRUE(Session->Push(GetParam().Frame + QByteArray(64, 'x')));
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Disconnects.load() > 0; }));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(Rec.Disconnects.load(), 1);
+    EXPECT_FALSE(Link->Connected());
+    const QString unknown = QString::fromLatin1(GetParam().Unknown);
+    EXPECT_EQ(Rec.Unknown(), unknown.isEmpty() ? QStringList() : QStringList{unknown});
+    EXPECT_TRUE(Rec.Messages().isEmpty());
+    EXPECT_TRUE(Rec.Journals().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, BadFrameTest,
+    ::testing::Values(TBadFrame{"OversizedBody", BE32(20) + BE32(1001), "14"},
+                      TBadFrame{"NegativeBody", BE32(20) + BE32(-1), "14"},
+                      TBadFrame{"CodeZero", BE32(0), "22"}, TBadFrame{"Code2099", BE32(2099), "22"},
+                      TBadFrame{"OversizedQuote", BE32(14) + BE64(65567), ""},
+                      TBadFrame{"OversizedJournal", BE32(69) + "1001\r\nbig.log\r\n", ""},
+                      TBadFrame{"JournalSizeNotANumber", BE32(69) + "12a\r\nx.log\r\n", ""},
+                      TBadFrame{"NotAPingAnswer", BE32(28783) + BE32(1), ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(LinkTest, BulkCodesHaveTheirOwnBodyLimit) {
+    TListenLimits limits;
+    limits.MaxMessageBody = 100;
+    ConnectLink(false, QString(), &limits);
+    QString big;
+    for (int i = 0; i < 400; ++i)
+        big += QChar(0x4E00 + (i * 7919) % 5000); // compresses badly: the body passes 100 bytes
+    const QByteArray frame = Session->MessageFrame(2082, {QVariant(big)});
+    ASSERT_GT(frame.size(), 108);
+    ASSERT_TRUE(Session->Push(frame));
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Messages().size() == 1; }));
+    EXPECT_EQ(Rec.Messages()[0].Values, QVariantList{big});
+    QByteArray same = frame;
+    qToBigEndian<qint32>(2081, same.data());
+    ASSERT_TRUE(Session->Push(same));
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Disconnects.load() == 1; }));
+    EXPECT_EQ(Rec.Unknown(), QStringList{"14"});
+}
+
+TEST_F(LinkTest, BodyThatDoesNotInflateKeepsTheLinkUp) {
+    ConnectLink(false);
+    ASSERT_TRUE(Session->Push(BE32(1005) + BE32(5) + "12345"));
+    ASSERT_TRUE(Session->PushMessage(1006, {QVariant(qint32(1))}));
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Messages().size() == 1; }));
+    EXPECT_EQ(Rec.Messages()[0].Code, 1006);
+    EXPECT_TRUE(Link->Connected());
+    EXPECT_EQ(Rec.Disconnects.load(), 0);
+}
+
+TEST_F(LinkTest, PeerClosingFiresTheDisconnectHookExactlyOnce) {
+    ConnectLink(false);
+    Session->Close();
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Disconnects.load() > 0; }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(Rec.Disconnects.load(), 1);
+    EXPECT_FALSE(Link->Connected());
+    Link.reset();
+    EXPECT_EQ(Rec.Disconnects.load(), 1);
+}
+
+TEST_F(LinkTest, DisconnectReturnsAtOnceWhileAReadIsBlocked) {
+    ConnectLink(false);
+    // Half a frame: the listen thread now waits up to 20 s for the rest.
+    ASSERT_TRUE(Session->Push(BE32(1005) + BE32(100) + "partial"));
+    PumpUntil([] { return false; }, 200);
+    const auto start = std::chrono::steady_clock::now();
+    Link->Disconnect();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(Link->Connected());
+    EXPECT_EQ(Rec.Disconnects.load(), 1);
+    const auto destroy = std::chrono::steady_clock::now();
+    Link.reset(); // joins the listen thread
+    EXPECT_LT(std::chrono::steady_clock::now() - destroy, std::chrono::seconds(1));
+}
+
+TEST_F(LinkTest, DisconnectWhileAMessageWaitsForTheMainThread) {
+    ConnectLink(false);
+    ASSERT_TRUE(Session->PushMessage(1005, {QVariant(qint32(1))}));
+    // The main thread does not pump: the listen thread waits in its hand-over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto start = std::chrono::steady_clock::now();
+    Link->Disconnect();
+    Link.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    QCoreApplication::processEvents(); // the abandoned hand-over is dropped
+    EXPECT_TRUE(Rec.Messages().isEmpty());
+}
+
+TEST_F(LinkTest, OneSocketCarriesEverythingInTheArchiveMode) {
+    StartPeer(false);
+    Link = std::make_unique<TServerRequester>(QStringLiteral("127.0.0.1"), Peer->Port(), false, true);
+    Link->ConnectionType = ctArchive;
+    Link->SetSocketsInUse(siuOneSocketToSendAndRecieve);
+    Rec.Wire(*Link);
+    Link->Connect(3000);
+    ASSERT_TRUE(PumpUntil([&] { return Peer->Sessions().size() == 1; }));
+    const TPeerSessionPtr session = Peer->Sessions()[0];
+    EXPECT_EQ(session->QueryKind, 1);
+    EXPECT_FALSE(session->HasReceiveSocket());
+    EXPECT_THROW(Link->SetSocketsInUse(siuBoth), std::runtime_error); // not while connected
+    ASSERT_TRUE(session->SendOnQuery(session->MessageFrame(1005, {QVariant(qint32(3))})));
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Messages().size() == 1; }));
+    EXPECT_EQ(Rec.Messages()[0].Values, QVariantList{qint32(3)});
+}
+
+TEST_F(LinkTest, HandlerMayDisconnectTheLink) {
+    ConnectLink(false);
+    std::atomic<int> disconnects{0};
+    Link->InitEventHandlers(nullptr, [&](TReceiver*) { ++disconnects; }, nullptr,
+                            [&](TReceiver* Sender, TBaseMessage*) { Sender->Disconnect(); }, nullptr);
+    ASSERT_TRUE(Session->PushMessage(1005, {QVariant(qint32(1))}));
+    ASSERT_TRUE(PumpUntil([&] { return disconnects.load() == 1; }));
+    EXPECT_FALSE(Link->Connected());
+    const auto start = std::chrono::steady_clock::now();
+    Link.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(disconnects.load(), 1);
+}
+
+TEST_F(LinkTest, PeerAnswersRequestsByScriptAndPings) {
+    StartPeer(true);
+    Peer->SetScript(2001, [](TPeerSession& S, const TBaseMessage& Request) {
+        TPeerReply reply;
+        reply.Result = Request.ListParameters.value(1).Value.toString() == QLatin1String("secret") ? 162 : 167;
+        reply.Answers.append(S.MessageFrame(2, {QVariant(QStringLiteral("welcome"))}));
+        reply.Pushes.append(S.MessageFrame(16, {QVariant(qint32(99))}));
+        return reply;
+    });
+    ConnectLink(true);
+    std::mutex logLock;
+    QStringList log;
+    SetLogSink([&](const QString& Text, const QString&, int, int) {
+        std::lock_guard<std::mutex> guard(logLock);
+        log.append(Text);
+    });
+
+    // A request written by hand on the query socket: result frame, then the answer frame.
+    TTCPClient& query = Link->IdTCPClientQuery;
+    query.SetReadTimeout(3000);
+    query.WriteBytes(TBaseMessage(2001, {QVariant(qint32(99)), QVariant(QStringLiteral("secret"))}).GenerateFrame(nullptr));
+    EXPECT_EQ(query.ReadInt32(), 2001);
+    QByteArray body = query.ReadBytes(query.ReadInt32());
+    DecompressStream(body);
+    uint8_t result = 0;
+    TBaseMessage resultFrame(2001, QByteArrayView(body), nullptr, result);
+    EXPECT_FALSE(resultFrame.IsWrong());
+    EXPECT_EQ(result, 162);
+    EXPECT_EQ(query.ReadInt32(), 2);
+    body = query.ReadBytes(query.ReadInt32());
+    DecompressStream(body);
+    TBaseMessage answer(2, QByteArrayView(body), nullptr);
+    ASSERT_EQ(answer.ListParameters.size(), 1);
+    EXPECT_EQ(answer.ListParameters[0].Value.toString(), QStringLiteral("welcome"));
+    EXPECT_EQ(Session->RequestCodes(), QList<int>{2001});
+
+    // The push after it arrives enciphered on the receive socket; a ping line gets its answer.
+    Link->GetTCPClient()->WriteLn("ping");
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard<std::mutex> guard(logLock);
+        return Rec.Messages().size() == 1 && log.contains(QStringLiteral("Pong!"));
+    }));
+    SetLogSink({});
+    EXPECT_EQ(Rec.Messages()[0].Code, 16);
+    EXPECT_EQ(Rec.Messages()[0].Values, QVariantList{qint32(99)});
+    EXPECT_EQ(Session->ReceiveLines(), QList<QByteArray>{"ping"});
+    EXPECT_TRUE(Link->Connected());
+}

@@ -1,0 +1,243 @@
+#include "model/nlOptionSettingsList.h"
+
+#include "model_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TOptionSettings Setting(std::int64_t ID, const QString& Name, const QString& Symbol, TOptionType Type,
+                        bool Used, bool Shown, QList<TOptionSettingParams> Rows = {}) {
+    TOptionSettings S;
+    S.ID = ID;
+    S.Name = Name;
+    S.SymbolName = Symbol;
+    S.OptionType = Type;
+    S.IsUseSetting = Used;
+    S.IsShowOption = Shown;
+    S.OptionSettingsParams = Rows;
+    return S;
+}
+
+// The fields FillOptionPosition writes, as in an option position record.
+struct TPositionStub {
+    std::int32_t ID = 77;
+    TOptionType OptionType = otExpress;
+    QString SettingName;
+    QString SymbolName;
+    std::int32_t StopLine = 0;
+    std::int32_t PayoutPercentage = 0;
+    std::int32_t EarlyClosing = 0;
+    std::int32_t Interval = 0;
+    TDateTime OpenDate = 0;
+    TDateTime ExpiryDate = 0;
+    bool IsEarlyClosing = true;
+    double ExpiryPrice = 0;
+    std::int32_t Period = 0;
+};
+
+class TOptionSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        List.Add(Setting(10, QStringLiteral("beta"), QStringLiteral("EURUSD"), otExpress, true, false,
+                         {{101, 60, 10, 80, 5, 0}, {102, 300, 30, 75, 5, 0}}));
+        List.Add(Setting(11, QStringLiteral("Alpha"), QStringLiteral("EURUSD"), otClassic, true, true,
+                         {{111, 900, 60, 70, 10, 0}}));
+        List.Add(Setting(12, QStringLiteral("gamma"), QStringLiteral("GBPUSD"), otOneTouch, false, true,
+                         {{121, 3600, 60, 150, 0, 50}, {102, 60, 0, 0, 0, 0}}));
+        List.Add(Setting(13, QStringLiteral("beta"), QStringLiteral("EURUSD"), otClassic, false, false));
+    }
+    static QStringList Names(const QList<TOptionSettings>& Settings) {
+        QStringList Result;
+        for (const auto& S : Settings)
+            Result << S.Name + QString::number(S.ID);
+        return Result;
+    }
+    QStringList Names() { return Names(List.GetAllOptionsSettings(false)); }
+    TOptionsSettingsList List;
+};
+
+TEST_F(TOptionSettingsTest, LookupsReturnCopiesOrTheNotFoundRecord) {
+    struct TCase {
+        const char* What;
+        TOptionSettings Found;
+        std::int64_t ID;
+    };
+    const TCase Cases[] = {
+        {"ByID", List.ByID(12), 12},
+        {"ByID unknown", List.ByID(99), -1},
+        {"ByName", List.ByName(QStringLiteral("beta"), otClassic), 13},
+        {"ByName case", List.ByName(QStringLiteral("BETA"), otExpress), -1},
+        {"BySymbolName typed",
+         List.BySymbolName(QStringLiteral("EURUSD"), otClassic, QStringLiteral("Alpha")), 11},
+        {"BySymbolName any name", List.BySymbolName(QStringLiteral("EURUSD"), QString()), 10},
+        {"BySymbolName named", List.BySymbolName(QStringLiteral("EURUSD"), QStringLiteral("Alpha")), 11},
+        {"BySymbolName none", List.BySymbolName(QStringLiteral("USDJPY"), QString()), -1},
+        {"by row, last wins", List.GetOptionSettingByParamsID(102), 12},
+        {"by row unknown", List.GetOptionSettingByParamsID(999), -1},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(C.Found.ID, C.ID) << C.What;
+    EXPECT_TRUE(List.ByID(99).Name.isEmpty());
+    EXPECT_TRUE(List.ByID(99).OptionSettingsParams.isEmpty());
+
+    EXPECT_EQ(List.GetOptionSettingParamsByID(QStringLiteral("beta"), 102, otExpress).Period, 300);
+    EXPECT_EQ(List.GetOptionSettingParamsByID(QStringLiteral("beta"), 111, otExpress).ID, -1);
+    EXPECT_EQ(List.GetOptionSettingParamsByID(QStringLiteral("none"), 102, otExpress).ID, -1);
+
+    TOptionSettings Copy = List.ByID(10);
+    Copy.OptionSettingsParams[0].Period = 1;
+    EXPECT_EQ(List.ByID(10).OptionSettingsParams[0].Period, 60);
+}
+
+TEST_F(TOptionSettingsTest, CopyByIDSaysWhenThereIsNothing) {
+    TLogCapture Log;
+    TOptionSettings Target = Setting(5, QStringLiteral("mine"), QString(), otRange, false, false);
+    EXPECT_FALSE(List.CopyByID(99, Target));
+    EXPECT_EQ(Target.Name, QStringLiteral("mine"));
+    EXPECT_EQ(Log.Count(QStringLiteral("99 not found")), 1);
+    EXPECT_TRUE(List.CopyByID(11, Target));
+    EXPECT_EQ(Target, List.ByID(11));
+}
+
+TEST_F(TOptionSettingsTest, UsedSettingsAndTheirTypes) {
+    TOptionType Type = otRange;
+    EXPECT_EQ(List.GetOneUsedOptionSettings(Type).ID, 10);
+    EXPECT_EQ(Type, otExpress);
+    Type = otRange;
+    EXPECT_EQ(List.GetOptionSettingsFromUsed(List.ByID(11), Type).ID, 11);
+    EXPECT_EQ(Type, otClassic);
+    EXPECT_EQ(List.GetOptionSettingsFromUsed(List.ByID(12), Type).ID, -1); // not in use
+    EXPECT_EQ(Type, otClassic);
+
+    TOptionsSettingsList Unused;
+    Unused.Add(Setting(1, QStringLiteral("x"), QString(), otRange, false, false));
+    Type = otRange;
+    EXPECT_EQ(Unused.GetOneUsedOptionSettings(Type).ID, -1);
+    EXPECT_EQ(Type, otExpress);
+}
+
+TEST_F(TOptionSettingsTest, ContainsTests) {
+    EXPECT_TRUE(List.IsContains(std::int64_t(12)));
+    EXPECT_FALSE(List.IsContains(std::int64_t(99)));
+    EXPECT_TRUE(List.IsContains(QStringLiteral("beta"), otClassic));
+    EXPECT_FALSE(List.IsContains(QStringLiteral("beta"), otRange));
+    EXPECT_TRUE(List.IsContains(QStringLiteral("GBPUSD")));
+    EXPECT_FALSE(List.IsContains(QStringLiteral("gbpusd")));
+    // Duplicate check: the record itself does not count.
+    EXPECT_FALSE(List.IsContains(11, QStringLiteral("Alpha"), otClassic));
+    EXPECT_TRUE(List.IsContains(99, QStringLiteral("Alpha"), otClassic));
+    EXPECT_TRUE(List.IsContains(10, QStringLiteral("beta"), otClassic));
+    EXPECT_TRUE(List.IsUsedExists());
+    EXPECT_TRUE(List.IsUsedByOptionTypeExists(otClassic));
+    EXPECT_FALSE(List.IsUsedByOptionTypeNameExists(otOneTouch));
+    EXPECT_TRUE(List.IsUsedTraderOptionTypeExists(otClassic));
+    EXPECT_FALSE(List.IsUsedTraderOptionTypeExists(otExpress));
+}
+
+TEST_F(TOptionSettingsTest, SelectionsAndSorting) {
+    // Equal names keep no defined order.
+    QStringList Sorted = Names(List.GetAllOptionsSettings(true));
+    ASSERT_EQ(Sorted.size(), 4);
+    EXPECT_EQ(Sorted.first(), QStringLiteral("Alpha11"));
+    EXPECT_EQ(Sorted.last(), QStringLiteral("gamma12"));
+    EXPECT_TRUE(Sorted[1].startsWith(QStringLiteral("beta")) && Sorted[2].startsWith(QStringLiteral("beta")));
+    EXPECT_EQ(Names(List.GetAllUsedOptionsSettings(false)),
+              QStringList({QStringLiteral("beta10"), QStringLiteral("Alpha11")}));
+    EXPECT_EQ(Names(List.GetAllUsedOptionsSettings(true)),
+              QStringList({QStringLiteral("Alpha11"), QStringLiteral("beta10")}));
+    EXPECT_EQ(Names(List.GetUsedOptionsSettingsByOptionType(otClassic, false)),
+              QStringList({QStringLiteral("Alpha11")}));
+    EXPECT_EQ(Names(List.GetUsedOptionsSettingsByOptionTypeName(otExpress, true)),
+              QStringList({QStringLiteral("beta10")}));
+    EXPECT_TRUE(List.GetUsedTraderOptionsSettingsByOptionType(otExpress, false).isEmpty());
+
+    QList<TOptionSettings> Three = {Setting(1, QStringLiteral("beta"), {}, otExpress, 0, 0),
+                                    Setting(2, QStringLiteral("Alpha"), {}, otExpress, 0, 0),
+                                    Setting(3, QStringLiteral("gamma"), {}, otExpress, 0, 0)};
+    TOptionsSettingsList::SortOptionSettingsArray(Three);
+    EXPECT_EQ(Names(Three),
+              QStringList({QStringLiteral("Alpha2"), QStringLiteral("beta1"), QStringLiteral("gamma3")}));
+}
+
+TEST_F(TOptionSettingsTest, Deletions) {
+    List.DeleteOptionSettings(11);
+    EXPECT_EQ(Names(),
+              QStringList({QStringLiteral("beta10"), QStringLiteral("gamma12"), QStringLiteral("beta13")}));
+    List.DeleteOptionSettings(99);
+    EXPECT_EQ(List.Length(), 3);
+    List.DeleteOptionSettingsTheSymbol(QStringLiteral("EURUSD")); // 10 and 13, also adjacent ones
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("gamma12")}));
+    List.DeleteOptionSettings(12);
+    EXPECT_EQ(List.Length(), 0);
+    List.DeleteOptionSettingsTheSymbol(QStringLiteral("GBPUSD"));
+}
+
+TEST_F(TOptionSettingsTest, ChangesReturnTheChangedRecord) {
+    TLogCapture Log;
+    const TOptionSettings Shown = List.ChangeShowOptionSetting(10, true);
+    EXPECT_EQ(Shown.ID, 10);
+    EXPECT_TRUE(Shown.IsShowOption);
+    EXPECT_TRUE(List.ByID(10).IsShowOption);
+    EXPECT_EQ(List.ChangeLastSelectedParamID(12, 121).LastSelectedParamID, 121);
+    EXPECT_EQ(List.ByID(12).LastSelectedParamID, 121);
+    EXPECT_TRUE(Log.Lines.isEmpty());
+
+    EXPECT_EQ(List.ChangeShowOptionSetting(99, true).ID, -1);
+    EXPECT_EQ(List.ChangeLastSelectedParamID(99, 1).ID, -1);
+    EXPECT_EQ(Log.Lines.size(), 2);
+}
+
+TEST_F(TOptionSettingsTest, FillOptionPositionFromSettingAndRow) {
+    TPositionStub Position;
+    const TDateTime Before = NowAsDateTime();
+    ASSERT_TRUE(List.FillOptionPosition(10, 101, Position));
+    EXPECT_EQ(Position.ID, 77); // the caller's
+    EXPECT_EQ(Position.OptionType, otExpress);
+    EXPECT_EQ(Position.SettingName, QStringLiteral("beta"));
+    EXPECT_EQ(Position.SymbolName, QStringLiteral("EURUSD"));
+    EXPECT_EQ(Position.Period, 60);
+    EXPECT_EQ(Position.StopLine, 10);
+    EXPECT_EQ(Position.PayoutPercentage, 80);
+    EXPECT_EQ(Position.EarlyClosing, 5);
+    EXPECT_GE(Position.OpenDate, Before);
+    EXPECT_NEAR((Position.ExpiryDate - Position.OpenDate) * 86400.0, 60.0, 1e-6);
+    EXPECT_FALSE(Position.IsEarlyClosing);
+    EXPECT_EQ(Position.ExpiryPrice, -1);
+
+    TPositionStub Untouched;
+    EXPECT_FALSE(List.FillOptionPosition(10, 111, Untouched)); // a row of another setting
+    EXPECT_FALSE(List.FillOptionPosition(99, 101, Untouched));
+    EXPECT_EQ(Untouched.SettingName, QString());
+    EXPECT_TRUE(Untouched.IsEarlyClosing);
+}
+
+TEST_F(TOptionSettingsTest, OwnLockComesBeforeTheArrayLock) {
+    List.Lock();
+    EXPECT_EQ(List.ByID(10).ID, 10); // re-entrant
+    bool ArrayFree = false;
+    std::thread([&] {
+        ArrayFree = List.TryLock();
+        if (ArrayFree)
+            List.TThreadSafeObjectArray<TOptionSettings>::UnLock();
+    }).join();
+    EXPECT_TRUE(ArrayFree); // this class's lock is its own
+    List.UnLock();
+}
+
+TEST(OptionTypeNames, LookupsByNameAndKey) {
+    TLogCapture Log;
+    const QString Saved = OptionTypeNames[otOneTouch];
+    OptionTypeNames[otOneTouch] = QStringLiteral("Touch");
+    EXPECT_TRUE(nlOptionSettingsList::IsOptionTypeName(QStringLiteral("Touch")));
+    EXPECT_FALSE(nlOptionSettingsList::IsOptionTypeName(QStringLiteral("One Touch")));
+    EXPECT_EQ(nlOptionSettingsList::OptionTypeByName(QStringLiteral("Touch")), otOneTouch);
+    EXPECT_EQ(nlOptionSettingsList::OptionTypeByKey(QStringLiteral("One Touch")), otOneTouch);
+    EXPECT_EQ(nlOptionSettingsList::OptionTypeByKey(QStringLiteral("Range")), otRange);
+    EXPECT_TRUE(Log.Lines.isEmpty());
+    EXPECT_EQ(nlOptionSettingsList::OptionTypeByName(QStringLiteral("none")), otExpress);
+    EXPECT_EQ(Log.Lines.size(), 1);
+    OptionTypeNames[otOneTouch] = Saved;
+}
+
+} // namespace
