@@ -1,0 +1,341 @@
+#include "model/nlOptionSettingsList.h"
+
+#include <algorithm>
+
+namespace {
+
+using TGuard = std::lock_guard<std::recursive_mutex>;
+
+QString AsciiUpper(const QString& Text) {
+    QString Result = Text;
+    for (QChar& C : Result)
+        if (C.unicode() >= 'a' && C.unicode() <= 'z')
+            C = QChar(C.unicode() - 'a' + 'A');
+    return Result;
+}
+
+void LogNotFound(const char* Where, std::int64_t ID) {
+    LogMessage(QStringLiteral("%1: option settings %2 not found").arg(QLatin1String(Where)).arg(ID),
+               QStringLiteral("Info"), 0);
+}
+
+std::mutex GListLock;
+std::shared_ptr<TOptionsSettingsList> GList;
+
+} // namespace
+
+template <typename F> void TOptionsSettingsList::Scan(F&& Body) {
+    TGuard Own(FAccessCS);
+    TGuard Items(FCriticalSection);
+    const int Count = Length();
+    for (int I = 0; I < Count; ++I)
+        if (TOptionSettings* Item = GetItem(I); Item && Body(*Item, I))
+            return;
+}
+
+template <typename P> std::optional<TOptionSettings> TOptionsSettingsList::FirstWhere(P&& Predicate) {
+    std::optional<TOptionSettings> Result;
+    Scan([&](const TOptionSettings& Item, int) {
+        if (!Predicate(Item))
+            return false;
+        Result = Item;
+        return true;
+    });
+    return Result;
+}
+
+template <typename P>
+TOptionsSettingsList::TOptionSettingsArray TOptionsSettingsList::AllWhere(P&& Predicate, bool Sorting) {
+    TOptionSettingsArray Result;
+    Scan([&](const TOptionSettings& Item, int) {
+        if (Predicate(Item))
+            Result << Item;
+        return false;
+    });
+    if (Sorting)
+        SortOptionSettingsArray(Result);
+    return Result;
+}
+
+template <typename F>
+TOptionSettings TOptionsSettingsList::ChangeFirst(std::int64_t OptionSettingsID, const char* Where,
+                                                  F&& Change) {
+    std::optional<TOptionSettings> Result;
+    Scan([&](TOptionSettings& Item, int) {
+        if (Item.ID != OptionSettingsID)
+            return false;
+        Change(Item);
+        Result = Item;
+        return true;
+    });
+    if (!Result)
+        LogNotFound(Where, OptionSettingsID);
+    return Result.value_or(TOptionSettings::NotFound());
+}
+
+TOptionSettings TOptionsSettingsList::ByID(std::int64_t OptionSettingsID) {
+    return FirstWhere([&](const TOptionSettings& S) { return S.ID == OptionSettingsID; })
+        .value_or(TOptionSettings::NotFound());
+}
+
+TOptionSettings TOptionsSettingsList::ByName(const QString& Name, TOptionType OptionType) {
+    return FirstWhere([&](const TOptionSettings& S) { return S.Name == Name && S.OptionType == OptionType; })
+        .value_or(TOptionSettings::NotFound());
+}
+
+TOptionSettings TOptionsSettingsList::BySymbolName(const QString& SymbolName, TOptionType OptionType,
+                                                   const QString& SettingName) {
+    return FirstWhere([&](const TOptionSettings& S) {
+               return S.SymbolName == SymbolName && S.OptionType == OptionType && S.Name == SettingName;
+           })
+        .value_or(TOptionSettings::NotFound());
+}
+
+TOptionSettings TOptionsSettingsList::BySymbolName(const QString& SymbolName, const QString& SettingName) {
+    return FirstWhere([&](const TOptionSettings& S) {
+               return S.SymbolName == SymbolName && (SettingName.isEmpty() || S.Name == SettingName);
+           })
+        .value_or(TOptionSettings::NotFound());
+}
+
+TOptionSettings TOptionsSettingsList::GetOptionSettingByParamsID(std::int32_t OptionSettingParamsID) {
+    TOptionSettings Result = TOptionSettings::NotFound();
+    Scan([&](const TOptionSettings& S, int) {
+        for (const TOptionSettingParams& P : S.OptionSettingsParams)
+            if (P.ID == OptionSettingParamsID)
+                Result = S; // the last record with such a row wins
+        return false;
+    });
+    return Result;
+}
+
+TOptionSettingParams TOptionsSettingsList::GetOptionSettingParamsByID(const QString& SettingName,
+                                                                      std::int32_t OptionSettingParamsID,
+                                                                      TOptionType OptionType) {
+    const TOptionSettings Setting = ByName(SettingName, OptionType);
+    for (const TOptionSettingParams& P : Setting.OptionSettingsParams)
+        if (P.ID == OptionSettingParamsID)
+            return P;
+    TOptionSettingParams NotFound;
+    NotFound.ID = -1;
+    return NotFound;
+}
+
+bool TOptionsSettingsList::CopyByID(std::int64_t OptionSettingsID, TOptionSettings& OptionSettings) {
+    const auto Found = FirstWhere([&](const TOptionSettings& S) { return S.ID == OptionSettingsID; });
+    if (!Found) {
+        LogNotFound("TOptionsSettingsList.CopyByID", OptionSettingsID);
+        return false;
+    }
+    OptionSettings = *Found;
+    return true;
+}
+
+TOptionSettings TOptionsSettingsList::GetOneUsedOptionSettings(TOptionType& OptionType) {
+    const auto Found = FirstWhere([](const TOptionSettings& S) { return S.IsUseSetting; });
+    OptionType = Found ? Found->OptionType : otExpress;
+    return Found.value_or(TOptionSettings::NotFound());
+}
+
+TOptionSettings TOptionsSettingsList::GetOptionSettingsFromUsed(const TOptionSettings& AOptionSettings,
+                                                                TOptionType& OptionType) {
+    bool Found = false;
+    TOptionSettings Result = TOptionSettings::NotFound();
+    Scan([&](const TOptionSettings& S, int) {
+        if (!S.IsUseSetting || S.ID != AOptionSettings.ID)
+            return false;
+        Result = S;
+        Found = true;
+        return true;
+    });
+    if (Found)
+        OptionType = Result.OptionType;
+    return Result;
+}
+
+bool TOptionsSettingsList::IsContains(std::int64_t OptionSettingsID) {
+    bool Found = false;
+    Scan([&](const TOptionSettings& S, int) { return Found = S.ID == OptionSettingsID; });
+    return Found;
+}
+
+bool TOptionsSettingsList::IsContains(const QString& Name, TOptionType OptionType) {
+    bool Found = false;
+    Scan([&](const TOptionSettings& S, int) { return Found = S.Name == Name && S.OptionType == OptionType; });
+    return Found;
+}
+
+bool TOptionsSettingsList::IsDuplicateAt(const QString& Name, TOptionType OptionType, int ItemIndex,
+                                         std::int64_t OptionSettingsID) {
+    const TOptionSettings* S = GetItem(ItemIndex);
+    return S && S->ID != OptionSettingsID && S->Name == Name && S->OptionType == OptionType;
+}
+
+bool TOptionsSettingsList::IsContains(std::int64_t OptionSettingsID, const QString& Name,
+                                      TOptionType OptionType) {
+    bool Found = false;
+    Scan([&](const TOptionSettings&, int I) {
+        return Found = IsDuplicateAt(Name, OptionType, I, OptionSettingsID);
+    });
+    return Found;
+}
+
+bool TOptionsSettingsList::IsContains(const QString& SymbolName) {
+    bool Found = false;
+    Scan([&](const TOptionSettings& S, int) { return Found = S.SymbolName == SymbolName; });
+    return Found;
+}
+
+bool TOptionsSettingsList::IsUsedExists() {
+    bool Found = false;
+    Scan([&](const TOptionSettings& S, int) { return Found = S.IsUseSetting; });
+    return Found;
+}
+
+bool TOptionsSettingsList::IsUsedByOptionTypeExists(TOptionType OptionType) {
+    bool Found = false;
+    Scan([&](const TOptionSettings& S, int) { return Found = S.IsUseSetting && S.OptionType == OptionType; });
+    return Found;
+}
+
+bool TOptionsSettingsList::IsUsedByOptionTypeNameExists(TOptionType OptionType) {
+    return IsUsedByOptionTypeExists(OptionType);
+}
+
+bool TOptionsSettingsList::IsUsedTraderOptionTypeExists(TOptionType OptionType) {
+    bool Found = false;
+    Scan([&](const TOptionSettings& S, int) {
+        return Found = S.IsUseSetting && S.IsShowOption && S.OptionType == OptionType;
+    });
+    return Found;
+}
+
+TOptionsSettingsList::TOptionSettingsArray TOptionsSettingsList::GetAllOptionsSettings(bool Sorting) {
+    return AllWhere([](const TOptionSettings&) { return true; }, Sorting);
+}
+
+TOptionsSettingsList::TOptionSettingsArray TOptionsSettingsList::GetAllUsedOptionsSettings(bool Sorting) {
+    return AllWhere([](const TOptionSettings& S) { return S.IsUseSetting; }, Sorting);
+}
+
+TOptionsSettingsList::TOptionSettingsArray
+TOptionsSettingsList::GetUsedOptionsSettingsByOptionType(TOptionType OptionType, bool Sorting) {
+    return AllWhere([&](const TOptionSettings& S) { return S.IsUseSetting && S.OptionType == OptionType; },
+                    Sorting);
+}
+
+TOptionsSettingsList::TOptionSettingsArray
+TOptionsSettingsList::GetUsedOptionsSettingsByOptionTypeName(TOptionType OptionType, bool Sorting) {
+    return GetUsedOptionsSettingsByOptionType(OptionType, Sorting);
+}
+
+TOptionsSettingsList::TOptionSettingsArray
+TOptionsSettingsList::GetUsedTraderOptionsSettingsByOptionType(TOptionType OptionType, bool Sorting) {
+    return AllWhere(
+        [&](const TOptionSettings& S) {
+            return S.IsUseSetting && S.IsShowOption && S.OptionType == OptionType;
+        },
+        Sorting);
+}
+
+void TOptionsSettingsList::SortOptionSettingsArray(TOptionSettingsArray& OptionSettingsArray) {
+    std::sort(OptionSettingsArray.begin(), OptionSettingsArray.end(),
+              [](const TOptionSettings& A, const TOptionSettings& B) {
+                  return AsciiUpper(A.Name).compare(AsciiUpper(B.Name)) < 0;
+              });
+}
+
+void TOptionsSettingsList::DeleteOptionSettings(std::int64_t OptionSettingsID) {
+    TGuard Own(FAccessCS);
+    TGuard Items(FCriticalSection);
+    int Index = -1;
+    Scan([&](const TOptionSettings& S, int I) {
+        if (S.ID != OptionSettingsID)
+            return false;
+        Index = I;
+        return true;
+    });
+    if (Index < 0)
+        return;
+    const int Last = High();
+    for (int I = Index; I < Last; ++I)
+        SetItem(I, GetItem(I + 1));
+    SetLength(Last);
+}
+
+void TOptionsSettingsList::DeleteOptionSettingsTheSymbol(const QString& SymbolName) {
+    TGuard Own(FAccessCS);
+    TGuard Items(FCriticalSection);
+    for (int I = High(); I >= 0; --I) {
+        const TOptionSettings* S = GetItem(I);
+        if (S && S->SymbolName == SymbolName) {
+            const std::int64_t ID = S->ID;
+            DeleteOptionSettings(ID);
+        }
+    }
+}
+
+TOptionSettings TOptionsSettingsList::ChangeShowOptionSetting(std::int64_t OptionSettingsID, bool Value) {
+    return ChangeFirst(OptionSettingsID, "TOptionsSettingsList.ChangeShowOptionSetting",
+                       [&](TOptionSettings& S) { S.IsShowOption = Value; });
+}
+
+TOptionSettings TOptionsSettingsList::ChangeLastSelectedParamID(std::int64_t OptionSettingsID,
+                                                                std::int32_t Value) {
+    return ChangeFirst(OptionSettingsID, "TOptionsSettingsList.ChangeLastSelectedParamID",
+                       [&](TOptionSettings& S) { S.LastSelectedParamID = Value; });
+}
+
+bool TOptionsSettingsList::FindParams(std::int64_t OptionSettingsID, std::int32_t OptionSettingParamsID,
+                                      TOptionSettings& Setting, TOptionSettingParams& Params) {
+    const auto Found = FirstWhere([&](const TOptionSettings& S) { return S.ID == OptionSettingsID; });
+    if (!Found)
+        return false;
+    for (const TOptionSettingParams& P : Found->OptionSettingsParams)
+        if (P.ID == OptionSettingParamsID) {
+            Setting = *Found;
+            Params = P;
+            return true;
+        }
+    return false;
+}
+
+namespace nlOptionSettingsList {
+
+std::shared_ptr<TOptionsSettingsList> OptionsSettingsList() {
+    std::lock_guard<std::mutex> Guard(GListLock);
+    return GList;
+}
+
+void SetOptionsSettingsList(std::shared_ptr<TOptionsSettingsList> List) {
+    std::shared_ptr<TOptionsSettingsList> Old;
+    {
+        std::lock_guard<std::mutex> Guard(GListLock);
+        Old = std::exchange(GList, std::move(List));
+    }
+}
+
+bool IsOptionTypeName(const QString& Text) {
+    return std::find(OptionTypeNames.begin(), OptionTypeNames.end(), Text) != OptionTypeNames.end();
+}
+
+namespace {
+TOptionType FindIn(const std::array<QString, 4>& Table, const QString& Text, const char* Where) {
+    const auto It = std::find(Table.begin(), Table.end(), Text);
+    if (It != Table.end())
+        return static_cast<TOptionType>(It - Table.begin());
+    LogMessage(QStringLiteral("%1: no option type \"%2\"").arg(QLatin1String(Where), Text),
+               QStringLiteral("Info"), 0);
+    return otExpress;
+}
+} // namespace
+
+TOptionType OptionTypeByName(const QString& Text) {
+    return FindIn(OptionTypeNames, Text, "OptionTypeByName");
+}
+
+TOptionType OptionTypeByKey(const QString& Text) {
+    return FindIn(OptionTypeKeys, Text, "OptionTypeByKey");
+}
+
+} // namespace nlOptionSettingsList
