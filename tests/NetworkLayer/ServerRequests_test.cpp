@@ -5,6 +5,7 @@
 
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/ThreadedSymbolsList.h"
+#include "model/Unit_QueryTypes_Options.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,31 @@ TOptionSettings OptionSettings(int Rows) {
         O.OptionSettingsParams.append(
             TOptionSettingParams{900 + R, 60 * (R + 1), 10 + R, 80 + R, 5 + R, 20 + R});
     return O;
+}
+
+TOptionDeal OptionDeal() {
+    TOptionDeal D;
+    D.ID = 71;
+    D.TraderID = 72;
+    D.SettingName = "Set";
+    D.SymbolName = "EURUSD";
+    D.OptionType = otRange;
+    D.Direction = odOutside;
+    D.OpenPrice = 1.1;
+    D.OpenDate = 45000.25;
+    D.ClosePrice = 1.2;
+    D.CloseDate = 45000.5;
+    D.InvestmentSum = 100;
+    D.Payout = 180;
+    D.TopBorderPrice = 1.3;
+    D.BottomBorderPrice = 1.0;
+    D.IsEarlyClosing = true;
+    return D;
+}
+
+std::vector<TWireValue> OptionDealTail() {
+    return {S("Set"),   S("EURUSD"), B(3),   B(6),   D(1.1), T(45000.25), D(1.2),
+            T(45000.5), I(100),      D(180), D(1.3), D(1.0), L(true)};
 }
 
 TOperation Operation() {
@@ -736,6 +762,20 @@ std::vector<TCase> Cases() {
                  1,
                  {D(12), D(7), D(1.3), D(1.1), S("g3")},
                  true});
+    C.push_back({"OpenOptionPosition",
+                 [](TServerRequests& R, TRequestAnswerHandler H) {
+                     TOptionPosition P;
+                     P.TraderID = 7;
+                     P.Direction = odLowClassic;
+                     P.OpenPrice = 1.05;
+                     P.InvestmentSum = 250;
+                     R.OpenOptionPosition(P, 31, 32, H);
+                 },
+                 2060,
+                 0,
+                 mptHigh,
+                 1,
+                 {I(7), B(3), D(1.05), I(250), I(31), I(32)}});
     C.push_back({"CloseOptionPosition",
                  [](TServerRequests& R, TRequestAnswerHandler H) { R.CloseOptionPosition(7, 12, H); },
                  2066,
@@ -1242,6 +1282,19 @@ std::vector<TCase> Cases() {
          mptHigh,
          1,
          {I(4), S("Express"), S("E1"), S("Classic"), S("C1"), S("One Touch"), S("T1"), S("Range"), S("R1")}});
+    {
+        std::vector<TWireValue> V{I(72)};
+        AppendN(V, OptionDealTail());
+        C.push_back(
+            {"Manager_AddOptionDeal",
+             [](TServerRequests& R, TRequestAnswerHandler H) { R.Manager_AddOptionDeal(OptionDeal(), H); },
+             1119, 0, mptMiddle, 1, V});
+        V.front() = I(71);
+        C.push_back(
+            {"Manager_ChangeOptionDeal",
+             [](TServerRequests& R, TRequestAnswerHandler H) { R.Manager_ChangeOptionDeal(OptionDeal(), H); },
+             1110, 0, mptMiddle, 1, V});
+    }
     C.push_back({"Manager_DeleteOptionDeal negative",
                  [](TServerRequests& R, TRequestAnswerHandler H) { R.Manager_DeleteOptionDeal(-5, H); },
                  1109,
