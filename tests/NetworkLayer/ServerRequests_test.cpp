@@ -2044,4 +2044,12 @@ TEST(ServerRequests, SecretsReachNeitherTheLogNorTheProtocolTrace) {
             EXPECT_FALSE(Line.contains(Secret)) << Line.toStdString();
 }
 
+// Fewer than one try is the caller's mistake: it fails at once and queues nothing.
+TEST(ServerRequests, NoTryAtAllIsRefusedBeforeQueuing) {
+    TRecordingRequests Requests;
+    EXPECT_THROW(Requests.Broker_DeleteClient(17, {}, mptMiddle, 0), std::invalid_argument);
+    EXPECT_THROW(Requests.GetServerTime({}, mptHigh, -1), std::invalid_argument);
+    EXPECT_TRUE(Requests.Pushed.empty());
+}
+
 } // namespace
