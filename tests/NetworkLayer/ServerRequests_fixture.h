@@ -5,13 +5,24 @@
 
 #include "NetworkLayer/Unit_ServerRequests.h"
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
-class TRecordingRequests : public TServerRequests {
+// The clock a test connection object answers CurrentDateTime from.
+class TTestClock {
+public:
+    virtual ~TTestClock() = default;
+    TDateTime Now = 0;
+};
+
+class TRecordingRequests : public TServerRequests, public TTestClock {
 public:
     struct TArchiveCall {
         bool Last = false;
@@ -27,7 +38,6 @@ public:
 
     std::vector<std::unique_ptr<TCallbackedMessage>> Pushed;
     std::vector<TArchiveCall> ArchiveCalls;
-    TDateTime Now = 0;
 
     TCallbackedMessage& Last() { return *Pushed.back(); }
 
@@ -83,3 +93,35 @@ inline TWireValue S(const char* V) {
 inline TWireValue Random() {
     return {3, QVariant()};
 }
+
+namespace RequestCatalogue {
+
+using TCall = std::function<void(TServerRequests&, TRequestAnswerHandler)>;
+
+// One request method called with sample arguments, and what it must queue.
+struct TCase {
+    const char* Name;
+    TCall Call;
+    int Code;
+    int AnswerCode;
+    TMessagePriorityTypes Priority;
+    int RepeatCount;
+    std::vector<TWireValue> Values;
+    bool IsAlgoRequest = false;
+};
+
+void PrintTo(const TCase& Case, std::ostream* Out);
+
+// Every request method at least once; the priority and tries are the defaults.
+std::vector<TCase> Cases();
+// The case of that name (the catalogue's names are unique).
+const TCase& CaseNamed(const char* Name);
+
+::testing::AssertionResult SameValue(const TParameter& Got, const TWireValue& Want);
+
+// Sample arguments that carry secrets.
+Unit_QueryTypes::TRealClientParams ClientParams();
+Unit_QueryTypes::TBrokerParams BrokerParams();
+Unit_QueryTypes::TServerMainSettingsInfo MainSettings();
+
+} // namespace RequestCatalogue
