@@ -1,0 +1,116 @@
+// Freeing accounts while filters still refer to them. Run under AddressSanitizer: a filter that
+// hands out a freed account shows up as a use after free here.
+
+#include "model/Structure.h"
+
+#include <gtest/gtest.h>
+
+using namespace Structure;
+
+namespace {
+
+// A model with accounts in the main filter, both sub-filters and a user filter.
+struct TPopulatedFilters {
+    TFilters Filters;
+    TFilter* User = nullptr;
+
+    TPopulatedFilters() {
+        TMainFilter* Main = Filters.MainFilter();
+        Main->CreateFilters();
+        User = Filters.Add(QStringLiteral("User"), new TFilter(false));
+        User->SetCaption(QStringLiteral("User"));
+        for (int ID = 1; ID <= 200; ++ID) {
+            TTrader* T = Main->AddTrader(ID);
+            T->Name = QStringLiteral("Account %1").arg(ID);
+            T->Positions->IsPositionAdded(new TPosition(ID));
+            if (ID % 2 == 0) {
+                Main->ClientTrade()->AddTrader(T);
+            }
+            if (ID % 3 == 0) {
+                Main->OnlineClients()->AddTrader(T);
+            }
+            User->AddTrader(T);
+        }
+    }
+};
+
+// Reads every account a filter hands out, as the grids do.
+int WalkFilter(const TFilter* F) {
+    int Seen = 0;
+    for (int I = 0; I < F->Count(); ++I) {
+        if (const TTrader* T = F->GetTrader(I)) {
+            // Touch the account and what it owns.
+            Seen += (T->Name.size() >= 0 && T->Positions->Count() >= 0) ? 1 : 0;
+        }
+    }
+    return Seen;
+}
+
+} // namespace
+
+TEST(FiltersFreeing, ClearEmptiesTheSubFiltersInTheSameStep) {
+    TPopulatedFilters M;
+    TMainFilter* Main = M.Filters.MainFilter();
+    ASSERT_EQ(WalkFilter(Main->ClientTrade()), 100);
+    ASSERT_EQ(WalkFilter(Main->OnlineClients()), 66);
+
+    M.Filters.Clear();
+
+    EXPECT_EQ(M.Filters.Count(), 1) << "every filter but the main one is gone";
+    EXPECT_EQ(Main->Count(), 0);
+    EXPECT_EQ(Main->ClientTrade()->Count(), 0);
+    EXPECT_EQ(Main->OnlineClients()->Count(), 0);
+    EXPECT_EQ(WalkFilter(Main->ClientTrade()), 0);
+    EXPECT_EQ(WalkFilter(Main->OnlineClients()), 0);
+    EXPECT_EQ(Main->ClientTrade()->TraderByID(2), nullptr);
+    EXPECT_FALSE(Main->OnlineClients()->IsTraderInFilter(3));
+    EXPECT_FALSE(Main->ClientTrade()->HasPosition(QStringLiteral("EURUSD")));
+    EXPECT_EQ(Main->ClientTrade()->Pladge(), 0);
+
+    // The main filter stays usable and the sub-filters take new accounts.
+    TTrader* Again = Main->AddTrader(2);
+    Main->ClientTrade()->AddTrader(Again);
+    EXPECT_EQ(Main->ClientTrade()->TraderByID(2), Again);
+    EXPECT_EQ(WalkFilter(Main->ClientTrade()), 1);
+}
+
+TEST(FiltersFreeing, DeletingAnAccountNeverLeavesItInAFilter) {
+    TPopulatedFilters M;
+    TMainFilter* Main = M.Filters.MainFilter();
+
+    // Deleting from the main filter alone: its sub-filters drop the account at once, and the user
+    // filter, which nobody told, answers none for it.
+    Main->Delete(6);
+    EXPECT_EQ(Main->TraderByID(6), nullptr);
+    EXPECT_FALSE(Main->ClientTrade()->IsTraderInFilter(6));
+    EXPECT_FALSE(Main->OnlineClients()->IsTraderInFilter(6));
+    EXPECT_EQ(M.User->TraderByID(6), nullptr);
+    EXPECT_EQ(WalkFilter(M.User), 199);
+    EXPECT_EQ(M.User->Pladge(), 0);
+
+    // The account comes back: the user filter takes it again in place of the dead entry.
+    TTrader* Back = Main->AddTrader(6);
+    M.User->AddTrader(Back);
+    EXPECT_EQ(M.User->TraderByID(6), Back);
+
+    // Deleting through the filter list removes it everywhere.
+    M.Filters.DeleteTrader(6);
+    EXPECT_EQ(M.User->TraderByID(6), nullptr);
+    EXPECT_EQ(Main->TraderByID(6), nullptr);
+    EXPECT_EQ(WalkFilter(M.User), 199);
+}
+
+TEST(FiltersFreeing, DestroyingTheModelWithFilledSubFilters) {
+    auto Data = std::make_unique<TData>();
+    TMainFilter* Main = Data->MainFilter();
+    Main->CreateFilters();
+    for (int ID = 1; ID <= 50; ++ID) {
+        Main->ClientTrade()->AddTrader(Main->AddTrader(ID));
+        Main->OnlineClients()->AddTrader(Main->TraderByID(ID));
+    }
+    auto* Deal = Data->Deals()->Add(new TDeal(1));
+    Deal->TraderID = 1;
+    Data->RelinkClients();
+    Data.reset();
+    SUCCEED();
+}
