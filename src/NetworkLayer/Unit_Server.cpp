@@ -257,6 +257,22 @@ void TServerInterAction::PushRequest(TCallbackedMessage* Request) {
     FExchange.RequestsQueue.Push(Request);
 }
 
+void TServerInterAction::ArchiveGetQuoteArchive(const QString& SymbolName, TPeriodCode Period, TDateTime StartDate,
+                                                TDateTime FinishDate, TRequestAnswerHandler OnAnswer,
+                                                TMessagePriorityTypes Priority, int RepeatCount, bool IsBacktesting) {
+    if (ArchiveReciever)
+        ArchiveReciever->GetQuoteArchive(SymbolName, Period, StartDate, FinishDate, std::move(OnAnswer), Priority,
+                                         RepeatCount, IsBacktesting);
+}
+
+void TServerInterAction::ArchiveGetQuoteArchiveLast(const QString& SymbolName, TPeriodCode Period, int CandleCount,
+                                                    TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority,
+                                                    int RepeatCount) {
+    if (ArchiveReciever)
+        ArchiveReciever->GetQuoteArchiveLast(SymbolName, Period, CandleCount, std::move(OnAnswer), Priority,
+                                             RepeatCount);
+}
+
 void TServerInterAction::Authorize(int iLogin, const QString& sPassword, TRequestAnswerHandler OnAnswer,
                                    TMessagePriorityTypes Priority, int RepeatCount, const QString& CurrentLanguage) {
     const TLoginEnvironment env = LoginEnvironment();

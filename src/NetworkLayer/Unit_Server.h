@@ -5,6 +5,7 @@
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 #include "NetworkLayer/Unit_RequestExchange.h"
 #include "NetworkLayer/Unit_ServerRequester.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
 
 #include <QString>
 
@@ -55,7 +56,7 @@ QString ScreenSizeText(int Width, int Height);
 // ---------------------------------------------------------------------------------------------
 // The console's one connection to the trade server and its request interface. Request methods
 // only build the request and queue it; they never wait and never touch a socket.
-class TServerInterAction : public TServerRequester {
+class TServerInterAction : public TServerRequester, public TServerRequests {
 public:
     static constexpr int cLinkCheckInterval = 2000;
 
@@ -93,7 +94,7 @@ public:
                    const QString& CurrentLanguage = QString());
 
     // Queues a pending request (takes ownership); callable from any thread.
-    void PushRequest(TCallbackedMessage* Request);
+    void PushRequest(TCallbackedMessage* Request) override;
 
     // The link check: restarts a missing listen thread of a connected connection after 2 s
     // without traffic. Skips the round while an exchange holds the lock.
@@ -106,6 +107,12 @@ public:
     QString RealIP;
 
 protected:
+    void ArchiveGetQuoteArchive(const QString& SymbolName, TPeriodCode Period, TDateTime StartDate,
+                                TDateTime FinishDate, TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority,
+                                int RepeatCount, bool IsBacktesting) override;
+    void ArchiveGetQuoteArchiveLast(const QString& SymbolName, TPeriodCode Period, int CandleCount,
+                                    TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority,
+                                    int RepeatCount) override;
     void ClearRequestQueue() override { FExchange.ClearRequestQueue(); }
     void StartRequestThread() override { FExchange.StartRequestThread(); }
     void StopRequestThread() override { FExchange.StopRequestThread(); }
