@@ -1,6 +1,7 @@
 #include "NetworkLayer/ThreadedTimer.h"
 
 #include "ClientLayer/LogUnit.h"
+#include "platform/MainThreadCall.h"
 
 #include <chrono>
 #include <exception>
@@ -106,7 +107,7 @@ void TTimerThread::Execute() {
                         if (FSynchronized && caller)
                             caller([&] { handler(this); });
                         else if (FSynchronized)
-                            throw std::runtime_error("no main-thread caller for a synchronised timer");
+                            RunOnMainThread([&] { handler(this); });
                         else
                             handler(this);
                     }
