@@ -48,7 +48,8 @@ QString JsonValueText(const QJsonValue& v) {
         return QString::number(v.toDouble());
     if (v.isBool())
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("v"), v}}).toJson(QJsonDocument::Compact))
+    return QString::fromUtf8(
+               QJsonDocument(QJsonObject{{QStringLiteral("v"), v}}).toJson(QJsonDocument::Compact))
         .mid(5)
         .chopped(1);
 }
@@ -82,7 +83,8 @@ bool RequestIPFromService(const QString& URL, QString& Text, const THttpOptions&
         Text = JsonValueText(object.value(QStringLiteral("ip")));
         return true;
     } catch (const std::exception& e) {
-        Text = QStringLiteral("Error connect ") + URL + QStringLiteral(" Except:") + QString::fromUtf8(e.what());
+        Text =
+            QStringLiteral("Error connect ") + URL + QStringLiteral(" Except:") + QString::fromUtf8(e.what());
         return false;
     }
 }

@@ -7,8 +7,8 @@
 // Public address lookup: two IP-lookup services are asked at once; the first good answer wins.
 
 struct TRealIPConfig {
-    QString URL1; // first service, asked by the first task
-    QString URL2; // second service
+    QString URL1;      // first service, asked by the first task
+    QString URL2;      // second service
     THttpOptions Http; // connect and read time-outs 5000 ms each; CA file and host pinning for tests
 };
 

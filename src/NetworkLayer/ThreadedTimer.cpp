@@ -147,7 +147,8 @@ void TThreadedTimer::SetEnabled(bool Value) {
             FTimerThread.FPPreviousOperationDateTime = &FEnabledDateTime;
             FTimerThread.Start();
         } catch (const std::exception& e) {
-            LogMessage(QStringLiteral("Exception in TThreadedTimer.SetEnabled: ") + QString::fromUtf8(e.what()),
+            LogMessage(QStringLiteral("Exception in TThreadedTimer.SetEnabled: ") +
+                           QString::fromUtf8(e.what()),
                        QStringLiteral("Error"), 1, -1);
             return;
         }

@@ -76,7 +76,9 @@ public:
     void SetSynchronized(bool Value) { FTimerThread.FSynchronized = Value; }
     void SetOnTimer(TTimerEvent Handler) { FTimerThread.SetOnTimer(std::move(Handler)); }
     // How Synchronized firings reach the main thread (default: the platform's main-thread call).
-    void SetMainThreadCaller(TMainThreadCaller Caller) { FTimerThread.SetMainThreadCaller(std::move(Caller)); }
+    void SetMainThreadCaller(TMainThreadCaller Caller) {
+        FTimerThread.SetMainThreadCaller(std::move(Caller));
+    }
     void NameThreadForDebugging(const QString& ThreadName) { FTimerThread.SetName(ThreadName); }
     bool WorkerStarted() const { return FTimerThread.Started(); }
 

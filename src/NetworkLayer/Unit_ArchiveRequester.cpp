@@ -12,7 +12,8 @@ constexpr uint8_t cNoConnection = 165;
 }
 
 int64_t TArchiveRequester::NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -62,10 +63,11 @@ void TArchiveRequester::Disconnect() {
 void TArchiveRequester::GetQuoteArchive(const QString& SymbolName, TPeriodCode Period, TDateTime StartDate,
                                         TDateTime FinishDate, TRequestAnswerHandler OnAnswer,
                                         TMessagePriorityTypes Priority, int RepeatCount, bool IsBacktesting) {
-    const QVariantList values{QVariant(SymbolName), QVariant::fromValue(quint8(Period)), DateTimeVariant(StartDate),
-                              DateTimeVariant(FinishDate)};
-    PushArchiveRequest(new TCallbackedMessage(std::make_unique<TBaseMessage>(IsBacktesting ? 2094 : 2017, values),
-                                              std::move(OnAnswer), Priority, RepeatCount, 0));
+    const QVariantList values{QVariant(SymbolName), QVariant::fromValue(quint8(Period)),
+                              DateTimeVariant(StartDate), DateTimeVariant(FinishDate)};
+    PushArchiveRequest(
+        new TCallbackedMessage(std::make_unique<TBaseMessage>(IsBacktesting ? 2094 : 2017, values),
+                               std::move(OnAnswer), Priority, RepeatCount, 0));
 }
 
 void TArchiveRequester::GetQuoteArchiveLast(const QString& SymbolName, TPeriodCode Period, int CandleCount,
@@ -73,8 +75,8 @@ void TArchiveRequester::GetQuoteArchiveLast(const QString& SymbolName, TPeriodCo
                                             int RepeatCount) {
     const QVariantList values{QVariant(SymbolName), QVariant::fromValue(quint8(Period)),
                               QVariant(qint32(CandleCount))};
-    PushArchiveRequest(new TCallbackedMessage(std::make_unique<TBaseMessage>(2018, values), std::move(OnAnswer),
-                                              Priority, RepeatCount, 0));
+    PushArchiveRequest(new TCallbackedMessage(std::make_unique<TBaseMessage>(2018, values),
+                                              std::move(OnAnswer), Priority, RepeatCount, 0));
 }
 
 void TArchiveRequester::PushArchiveRequest(TCallbackedMessage* Request) {
@@ -133,12 +135,12 @@ void TQueuePusher::Execute() {
         if (request->OnAnswer())
             RunOnMainThread(
                 [request] {
-                try {
-                    request->Deliver(cNoConnection);
-                } catch (const std::exception& e) {
-                    LogMessage(QStringLiteral("FireOnAnswer exception: ") + QString::fromUtf8(e.what()),
-                               QStringLiteral("Error"), 1, -1);
-                }
+                    try {
+                        request->Deliver(cNoConnection);
+                    } catch (const std::exception& e) {
+                        LogMessage(QStringLiteral("FireOnAnswer exception: ") + QString::fromUtf8(e.what()),
+                                   QStringLiteral("Error"), 1, -1);
+                    }
                 },
                 archive.FPusherToken);
         FRequest.reset();

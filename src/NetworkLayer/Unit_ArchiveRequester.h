@@ -19,7 +19,7 @@ class TArchiveRequester;
 class TQueuePusher {
 public:
     TQueuePusher(TArchiveRequester* ArchiveRequester, TCallbackedMessage* Request); // starts at once
-    ~TQueuePusher(); // waits for the thread
+    ~TQueuePusher();                                                                // waits for the thread
     bool Finished() const { return FFinished; }
 
 private:
@@ -49,9 +49,9 @@ public:
     bool Connected() override { return bConnected; }
     void TryToReconnect() {} // the link check is off for this connection
 
-    void GetQuoteArchive(const QString& SymbolName, TPeriodCode Period, TDateTime StartDate, TDateTime FinishDate,
-                         TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority, int RepeatCount,
-                         bool IsBacktesting);
+    void GetQuoteArchive(const QString& SymbolName, TPeriodCode Period, TDateTime StartDate,
+                         TDateTime FinishDate, TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority,
+                         int RepeatCount, bool IsBacktesting);
     void GetQuoteArchiveLast(const QString& SymbolName, TPeriodCode Period, int CandleCount,
                              TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority, int RepeatCount);
     // Starts a pusher for a ready pending request (takes ownership).

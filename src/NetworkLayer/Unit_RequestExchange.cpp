@@ -166,7 +166,8 @@ int16_t TRequestExchange::ReadCommandForError(TTCPClient& Connection) {
     try {
         return int16_t(uint32_t(Connection.ReadInt32()) & 0xFFFF);
     } catch (const std::exception& e) {
-        LogInfo(QStringLiteral("error while reading command of error message ") + QString::fromUtf8(e.what()));
+        LogInfo(QStringLiteral("error while reading command of error message ") +
+                QString::fromUtf8(e.what()));
         throw;
     }
 }
@@ -188,7 +189,8 @@ uint8_t TRequestExchange::ReadErrorMessage(int iMessageCode) {
         LogInfo(QStringLiteral("count of wrong messages is greater then cMaxWrongMessages") +
                 QString::number(cMaxWrongMessages));
         // The unread frame still sits on the socket: reading on would take its body for a code.
-        throw EOutOfStep("query stream out of step after " + std::to_string(cMaxWrongMessages) + " other frames");
+        throw EOutOfStep("query stream out of step after " + std::to_string(cMaxWrongMessages) +
+                         " other frames");
     }
 
     QByteArray body;
@@ -225,7 +227,8 @@ void TRequestExchange::UssualMessageProccesing(int iCommand, TTCPClient& Connect
     try {
         const int32_t length = Connection.ReadInt32();
         if (length < 0 || length > cMaxWaitingBody) {
-            LogMessage(QStringLiteral("big stream size is ") + QString::number(length), QStringLiteral("Error"), 1, -1);
+            LogMessage(QStringLiteral("big stream size is ") + QString::number(length),
+                       QStringLiteral("Error"), 1, -1);
             throw EOutOfStep("frame body of " + std::to_string(length) + " bytes on the query socket");
         }
         FServer.ReceivedBytes += length;
@@ -235,7 +238,8 @@ void TRequestExchange::UssualMessageProccesing(int iCommand, TTCPClient& Connect
         LogInfo(QStringLiteral("exception while reading stream ") + QString::fromUtf8(e.what()));
         throw;
     }
-    const bool ciphered = IsEncryptedMessageCode(iCommand) && iCommand != 21 && iCommand != 22 && iCommand != 133;
+    const bool ciphered =
+        IsEncryptedMessageCode(iCommand) && iCommand != 21 && iCommand != 22 && iCommand != 133;
     auto message = std::make_unique<TBaseMessage>(iCommand, body, ciphered ? FServer.GetCipher() : nullptr);
     TServerRequester& server = FServer;
     TBaseMessage* handed = message.get();

@@ -5,8 +5,8 @@
 
 #include <QString>
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>

@@ -20,10 +20,14 @@ QString FormatOSVersionText(const TOSVersionFacts& Facts) {
         return QString();
     QString result = QStringLiteral("Name: ") + Facts.ProductName + QStringLiteral(" ");
     if (Facts.MajorVersion >= 0)
-        result += QStringLiteral("Version: %1.%2.%3").arg(Facts.MajorVersion).arg(Facts.MinorVersion).arg(Facts.BuildNumber) +
+        result += QStringLiteral("Version: %1.%2.%3")
+                      .arg(Facts.MajorVersion)
+                      .arg(Facts.MinorVersion)
+                      .arg(Facts.BuildNumber) +
                   QStringLiteral(" ") + QStringLiteral("Build: ") + Facts.BuildNumber;
     else
-        result += QStringLiteral("Version: %1 Build: %2").arg(Facts.CurrentVersion, Facts.BuildNumber) + QStringLiteral(" ");
+        result += QStringLiteral("Version: %1 Build: %2").arg(Facts.CurrentVersion, Facts.BuildNumber) +
+                  QStringLiteral(" ");
     return result;
 }
 
@@ -48,15 +52,16 @@ QString GetOSVersionText() {
 
 QString GetOSLanguageName() {
     const QLocale l = QLocale::system();
-    return QLocale::languageToString(l.language()) + QStringLiteral(" (") + QLocale::territoryToString(l.territory()) +
-           QStringLiteral(")");
+    return QLocale::languageToString(l.language()) + QStringLiteral(" (") +
+           QLocale::territoryToString(l.territory()) + QStringLiteral(")");
 }
 
 QString TimeZoneAbbreviation(int OffsetFromUtcSeconds) {
     if (OffsetFromUtcSeconds == 0)
         return QStringLiteral("GMT");
     const int total = std::abs(OffsetFromUtcSeconds) / 60;
-    QString result = QStringLiteral("GMT") + (OffsetFromUtcSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+    QString result = QStringLiteral("GMT") +
+                     (OffsetFromUtcSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
                      QStringLiteral("%1").arg(total / 60, 2, 10, QLatin1Char('0'));
     if (total % 60 != 0)
         result += QStringLiteral(":%1").arg(total % 60, 2, 10, QLatin1Char('0'));
@@ -187,9 +192,10 @@ void TServerInterAction::InitEventHandlers(TReceiverNotifyEvent OnConnect, TRece
     TServerRequester::InitEventHandlers(OnConnect, OnDisconnect, OnKELMQuote, OnMessage, OnJournalFile);
     SetQueryDisconnectedHandler(OnDisconnect);
     if (ArchiveReciever)
-        ArchiveReciever->InitEventHandlers([](TReceiver*) { LogInfo(QStringLiteral("connected to archive server")); },
-                                           [](TReceiver*) { LogInfo(QStringLiteral("disconnected to archive server")); },
-                                           {}, OnMessage, OnJournalFile);
+        ArchiveReciever->InitEventHandlers(
+            [](TReceiver*) { LogInfo(QStringLiteral("connected to archive server")); },
+            [](TReceiver*) { LogInfo(QStringLiteral("disconnected to archive server")); }, {}, OnMessage,
+            OnJournalFile);
 }
 
 void TServerInterAction::InitUnknownMessageHandler(TOnUnknownMessageEvent OnUnknownMessage) {
@@ -257,24 +263,27 @@ void TServerInterAction::PushRequest(TCallbackedMessage* Request) {
     FExchange.RequestsQueue.Push(Request);
 }
 
-void TServerInterAction::ArchiveGetQuoteArchive(const QString& SymbolName, TPeriodCode Period, TDateTime StartDate,
-                                                TDateTime FinishDate, TRequestAnswerHandler OnAnswer,
-                                                TMessagePriorityTypes Priority, int RepeatCount, bool IsBacktesting) {
+void TServerInterAction::ArchiveGetQuoteArchive(const QString& SymbolName, TPeriodCode Period,
+                                                TDateTime StartDate, TDateTime FinishDate,
+                                                TRequestAnswerHandler OnAnswer,
+                                                TMessagePriorityTypes Priority, int RepeatCount,
+                                                bool IsBacktesting) {
     if (ArchiveReciever)
-        ArchiveReciever->GetQuoteArchive(SymbolName, Period, StartDate, FinishDate, std::move(OnAnswer), Priority,
-                                         RepeatCount, IsBacktesting);
+        ArchiveReciever->GetQuoteArchive(SymbolName, Period, StartDate, FinishDate, std::move(OnAnswer),
+                                         Priority, RepeatCount, IsBacktesting);
 }
 
-void TServerInterAction::ArchiveGetQuoteArchiveLast(const QString& SymbolName, TPeriodCode Period, int CandleCount,
-                                                    TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority,
-                                                    int RepeatCount) {
+void TServerInterAction::ArchiveGetQuoteArchiveLast(const QString& SymbolName, TPeriodCode Period,
+                                                    int CandleCount, TRequestAnswerHandler OnAnswer,
+                                                    TMessagePriorityTypes Priority, int RepeatCount) {
     if (ArchiveReciever)
         ArchiveReciever->GetQuoteArchiveLast(SymbolName, Period, CandleCount, std::move(OnAnswer), Priority,
                                              RepeatCount);
 }
 
 void TServerInterAction::Authorize(int iLogin, const QString& sPassword, TRequestAnswerHandler OnAnswer,
-                                   TMessagePriorityTypes Priority, int RepeatCount, const QString& CurrentLanguage) {
+                                   TMessagePriorityTypes Priority, int RepeatCount,
+                                   const QString& CurrentLanguage) {
     const TLoginEnvironment env = LoginEnvironment();
     QString os = env.OSVersionText ? env.OSVersionText() : QString();
     os.replace(QStringLiteral("\n\r"), QStringLiteral(" "));
@@ -289,8 +298,8 @@ void TServerInterAction::Authorize(int iLogin, const QString& sPassword, TReques
         QVariant(CurrentLanguage),
         QVariant(env.TimeZone ? env.TimeZone() : QString()),
     };
-    PushRequest(new TCallbackedMessage(std::make_unique<TBaseMessage>(2001, values), std::move(OnAnswer), Priority,
-                                       RepeatCount, 0));
+    PushRequest(new TCallbackedMessage(std::make_unique<TBaseMessage>(2001, values), std::move(OnAnswer),
+                                       Priority, RepeatCount, 0));
 }
 
 void TServerInterAction::OnTimerCheckConnectTimer() {
@@ -298,7 +307,8 @@ void TServerInterAction::OnTimerCheckConnectTimer() {
         if (Connected())
             TryToReconnect();
     } catch (const std::exception& e) {
-        LogMessage(QStringLiteral("Exception in TReceiver.OnTimerCheckConnectTimer: ") + QString::fromUtf8(e.what()),
+        LogMessage(QStringLiteral("Exception in TReceiver.OnTimerCheckConnectTimer: ") +
+                       QString::fromUtf8(e.what()),
                    QStringLiteral("Error"), 1, -1);
     }
 }

@@ -42,11 +42,11 @@ QString CurrentTimeZoneAbbreviation();
 // Where the login values that only the desktop layers know come from. The window layer sets the
 // screen size; tests replace any of them.
 struct TLoginEnvironment {
-    std::function<QString()> FileVersion;      // four numbers joined by "."
-    std::function<QString()> OSVersionText;    // GetOSVersionText
-    std::function<QString()> ScreenSize;       // "<width> x <height>" of the primary screen
-    std::function<QString()> OSLanguageName;   // GetOSLanguageName
-    std::function<QString()> TimeZone;         // CurrentTimeZoneAbbreviation
+    std::function<QString()> FileVersion;    // four numbers joined by "."
+    std::function<QString()> OSVersionText;  // GetOSVersionText
+    std::function<QString()> ScreenSize;     // "<width> x <height>" of the primary screen
+    std::function<QString()> OSLanguageName; // GetOSLanguageName
+    std::function<QString()> TimeZone;       // CurrentTimeZoneAbbreviation
 };
 TLoginEnvironment DefaultLoginEnvironment();
 void SetLoginEnvironment(const TLoginEnvironment& Environment);
@@ -108,8 +108,8 @@ public:
 
 protected:
     void ArchiveGetQuoteArchive(const QString& SymbolName, TPeriodCode Period, TDateTime StartDate,
-                                TDateTime FinishDate, TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority,
-                                int RepeatCount, bool IsBacktesting) override;
+                                TDateTime FinishDate, TRequestAnswerHandler OnAnswer,
+                                TMessagePriorityTypes Priority, int RepeatCount, bool IsBacktesting) override;
     void ArchiveGetQuoteArchiveLast(const QString& SymbolName, TPeriodCode Period, int CandleCount,
                                     TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority,
                                     int RepeatCount) override;

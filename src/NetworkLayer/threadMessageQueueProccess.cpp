@@ -26,7 +26,8 @@ bool IsFinalRequestResult(int WireByte) {
     return IsFinalResult(WireByte);
 }
 
-TProccessMessageQueueThread::TProccessMessageQueueThread(TMessagePriorityQueue* MeesageQueue, IRequestServer* Server,
+TProccessMessageQueueThread::TProccessMessageQueueThread(TMessagePriorityQueue* MeesageQueue,
+                                                         IRequestServer* Server,
                                                          TMainThreadCaller Synchronize, bool CreateSuspended)
     : FQueue(MeesageQueue), Server(Server), FSynchronize(std::move(Synchronize)) {
     if (!CreateSuspended)
@@ -83,7 +84,8 @@ void TProccessMessageQueueThread::Execute() {
                 delete request;
         } catch (...) {
             LastMessage = nullptr;
-            LogMessage(QStringLiteral("error in TProccessMessageQueueThread.Execute: ") + What(std::current_exception()),
+            LogMessage(QStringLiteral("error in TProccessMessageQueueThread.Execute: ") +
+                           What(std::current_exception()),
                        QStringLiteral("Error"), 1, -1);
         }
     }
@@ -140,7 +142,7 @@ void TProccessMessageQueueThread::FireOnAnswer(TCallbackedMessage* CbMess) {
         else
             deliver();
     } catch (...) {
-        LogMessage(QStringLiteral("FireOnAnswer exception: ") + What(std::current_exception()), QStringLiteral("Error"),
-                   1, -1);
+        LogMessage(QStringLiteral("FireOnAnswer exception: ") + What(std::current_exception()),
+                   QStringLiteral("Error"), 1, -1);
     }
 }

@@ -26,13 +26,12 @@ QCoreApplication* App() {
     static int argc = 1;
     static char name[] = "test";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
-                                                                : new QCoreApplication(argc, argv);
+    static QCoreApplication* app =
+        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
     return app;
 }
 
-template <class Pred>
-bool PumpUntil(Pred P, std::chrono::milliseconds Limit = 10000ms) {
+template <class Pred> bool PumpUntil(Pred P, std::chrono::milliseconds Limit = 10000ms) {
     const auto end = std::chrono::steady_clock::now() + Limit;
     while (!P()) {
         if (std::chrono::steady_clock::now() > end)
@@ -58,7 +57,9 @@ protected:
 
         TLoginEnvironment env;
         env.FileVersion = [] { return QStringLiteral("1.2.3.4"); };
-        env.OSVersionText = [] { return QStringLiteral("Name: Test OS\n\rVersion: 10.0.19045 Build: 19045"); };
+        env.OSVersionText = [] {
+            return QStringLiteral("Name: Test OS\n\rVersion: 10.0.19045 Build: 19045");
+        };
         env.ScreenSize = [] { return ScreenSizeText(1920, 1080); };
         env.OSLanguageName = [] { return QStringLiteral("English (United States)"); };
         env.TimeZone = [] { return TimeZoneAbbreviation(5 * 3600 + 30 * 60); };
@@ -102,17 +103,18 @@ protected:
 
     // What the main window's answer handler does with the login verdict.
     void LogIn(TPaginationType Paging) {
-        Server->Authorize(1001, cPassword,
-                          [this, Paging](TBaseMessage*, TBaseMessage*, TRequestResult R) {
-                              LoginVerdict = R;
-                              if (R == rrSuccess)
-                                  Server->GetAllDataForManager(Paging, [this](TBaseMessage*, TBaseMessage* A,
-                                                                              TRequestResult R2) {
-                                      InitialData = R2;
-                                      InitialAnswer = A ? A->MessageCode : 0;
-                                  });
-                          },
-                          mptHigh, 1, QStringLiteral("en"));
+        Server->Authorize(
+            1001, cPassword,
+            [this, Paging](TBaseMessage*, TBaseMessage*, TRequestResult R) {
+                LoginVerdict = R;
+                if (R == rrSuccess)
+                    Server->GetAllDataForManager(Paging,
+                                                 [this](TBaseMessage*, TBaseMessage* A, TRequestResult R2) {
+                                                     InitialData = R2;
+                                                     InitialAnswer = A ? A->MessageCode : 0;
+                                                 });
+            },
+            mptHigh, 1, QStringLiteral("en"));
     }
 
     TKelmTestServer Peer{false};
@@ -185,8 +187,13 @@ TEST(LoginTexts, TimeZoneAbbreviation) {
         int Offset;
         const char* Text;
     } cases[] = {
-        {0, "GMT"},          {3 * 3600, "GMT+03"},     {-3 * 3600, "GMT-03"},      {-5 * 3600, "GMT-05"},
-        {19800, "GMT+05:30"}, {-(9 * 3600 + 1800), "GMT-09:30"}, {13 * 3600 + 2700, "GMT+13:45"},
+        {0, "GMT"},
+        {3 * 3600, "GMT+03"},
+        {-3 * 3600, "GMT-03"},
+        {-5 * 3600, "GMT-05"},
+        {19800, "GMT+05:30"},
+        {-(9 * 3600 + 1800), "GMT-09:30"},
+        {13 * 3600 + 2700, "GMT+13:45"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TimeZoneAbbreviation(c.Offset), c.Text) << c.Offset;

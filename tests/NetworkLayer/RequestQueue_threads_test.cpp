@@ -16,8 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <class Pred>
-bool WaitFor(Pred P, std::chrono::milliseconds Limit = 3000ms) {
+template <class Pred> bool WaitFor(Pred P, std::chrono::milliseconds Limit = 3000ms) {
     const auto end = std::chrono::steady_clock::now() + Limit;
     while (!P()) {
         if (std::chrono::steady_clock::now() > end)
@@ -51,7 +50,8 @@ public:
             script.erase(script.begin());
         return r;
     }
-    uint8_t InteractAndReadMessage(TBaseMessage* messOut, int, std::unique_ptr<TBaseMessage>& messIn) override {
+    uint8_t InteractAndReadMessage(TBaseMessage* messOut, int,
+                                   std::unique_ptr<TBaseMessage>& messIn) override {
         const uint8_t r = InteractWithServer(messOut);
         if (r == 162)
             messIn = std::make_unique<TBaseMessage>(4242);
@@ -198,11 +198,10 @@ TEST_F(RequestThreadTest, DeliveryRunsThroughTheMainThreadCallerAndSurvivesHandl
         ++viaCaller;
         Call();
     };
-    Queue.Push(new TCallbackedMessage(std::make_unique<TBaseMessage>(5, QVariantList{QVariant(qint32(1))}),
-                                      [](TBaseMessage*, TBaseMessage*, TRequestResult) {
-                                          throw std::runtime_error("handler failed");
-                                      },
-                                      mptHigh, 1, 0));
+    Queue.Push(new TCallbackedMessage(
+        std::make_unique<TBaseMessage>(5, QVariantList{QVariant(qint32(1))}),
+        [](TBaseMessage*, TBaseMessage*, TRequestResult) { throw std::runtime_error("handler failed"); },
+        mptHigh, 1, 0));
     Push(6, mptHigh, 1);
     TProccessMessageQueueThread thread(&Queue, &Server, caller);
     ASSERT_TRUE(WaitFor([&] { return Deliveries().size() == 1; }));
@@ -213,8 +212,8 @@ TEST(MessagePriorityQueue, ClearFreesEveryLevelAndPopOfEmptyGivesNone) {
     TMessagePriorityQueue q;
     int handled = 0;
     for (auto p : {mptLow, mptMiddle, mptHigh})
-        q.Push(new TCallbackedMessage(std::make_unique<TBaseMessage>(1), [&](auto, auto, auto) { ++handled; }, p, 1,
-                                      0));
+        q.Push(new TCallbackedMessage(
+            std::make_unique<TBaseMessage>(1), [&](auto, auto, auto) { ++handled; }, p, 1, 0));
     EXPECT_EQ(q.Size(), 3);
     q.Clear();
     EXPECT_TRUE(q.IsEmpty());
@@ -239,7 +238,8 @@ TEST(MessagePriorityQueue, ConcurrentPushPopAndClearLoseNothingTwice) {
             q.Clear();
     });
     for (int i = 0; i < 2000; ++i)
-        q.Push(new TCallbackedMessage(std::make_unique<TBaseMessage>(i), {}, TMessagePriorityTypes(i % 3), 1, 0));
+        q.Push(new TCallbackedMessage(std::make_unique<TBaseMessage>(i), {}, TMessagePriorityTypes(i % 3), 1,
+                                      0));
     clearer.join();
     stop = true;
     consumer.join();

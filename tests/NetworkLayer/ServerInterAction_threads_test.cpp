@@ -30,14 +30,13 @@ QCoreApplication* App() {
     static int argc = 1;
     static char name[] = "test";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
-                                                                : new QCoreApplication(argc, argv);
+    static QCoreApplication* app =
+        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
     return app;
 }
 
 // Waits on the main thread while letting hand-overs to it run.
-template <class Pred>
-bool PumpUntil(Pred P, std::chrono::milliseconds Limit = 10000ms) {
+template <class Pred> bool PumpUntil(Pred P, std::chrono::milliseconds Limit = 10000ms) {
     const auto end = std::chrono::steady_clock::now() + Limit;
     while (!P()) {
         if (std::chrono::steady_clock::now() > end)
@@ -68,8 +67,9 @@ protected:
         ResumeMainThreadCalls();
         Port = Peer.Start();
         Server = std::make_unique<TServerInterAction>("127.0.0.1", Port, false, true, true);
-        Server->InitEventHandlers({}, [this](TReceiver*) { ++Disconnects; }, {},
-                                  [this](TReceiver*, TBaseMessage* M) { Messages.push_back(M->MessageCode); }, {});
+        Server->InitEventHandlers(
+            {}, [this](TReceiver*) { ++Disconnects; }, {},
+            [this](TReceiver*, TBaseMessage* M) { Messages.push_back(M->MessageCode); }, {});
         Server->Connect(5000);
         Session = Peer.WaitForSession();
         ASSERT_TRUE(Session);
@@ -86,10 +86,11 @@ protected:
     }
     void Request(int Code, TMessagePriorityTypes Priority = mptHigh, int RepeatCount = 1, int AnswerCode = 0,
                  QVariantList Values = {QVariant(qint32(7))}) {
-        Server->PushRequest(new TCallbackedMessage(std::make_unique<TBaseMessage>(Code, Values), Recorder(), Priority,
-                                                   RepeatCount, AnswerCode));
+        Server->PushRequest(new TCallbackedMessage(std::make_unique<TBaseMessage>(Code, Values), Recorder(),
+                                                   Priority, RepeatCount, AnswerCode));
     }
-    void Script(int Code, std::vector<uint8_t> Results, QList<QByteArray> Before = {}, QList<QByteArray> After = {}) {
+    void Script(int Code, std::vector<uint8_t> Results, QList<QByteArray> Before = {},
+                QList<QByteArray> After = {}) {
         auto shared = std::make_shared<std::pair<std::mutex, std::vector<uint8_t>>>();
         shared->second = std::move(Results);
         Peer.SetScript(Code, [shared, Before, After](TPeerSession&, const TBaseMessage&) {
@@ -254,7 +255,8 @@ TEST_F(ServerInterActionTest, DisconnectDuringExchangeReturnsPromptlyWithoutRunn
         ASSERT_TRUE(PumpUntil([&] { return Sent(2013) == 1; })) << c.Why;
         std::this_thread::sleep_for(100ms); // the exchange now holds the lock (and waits for us)
         bool ranEvent = false;
-        QMetaObject::invokeMethod(App(), [&] { ranEvent = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            App(), [&] { ranEvent = true; }, Qt::QueuedConnection);
         const auto start = std::chrono::steady_clock::now();
         Server->Disconnect();
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << c.Why;
@@ -277,12 +279,13 @@ TEST(ArchiveRequester, RequestDroppedByFailedConnectIsAnsweredNoConnection) {
     archive.ConnectionType = ctArchive;
     archive.SetSocketsInUse(siuOneSocketToSendAndRecieve);
     std::vector<TRequestResult> results;
-    archive.GetQuoteArchiveLast("EURUSD", cPeriodH1, 100,
-                                [&](TBaseMessage* Req, TBaseMessage*, TRequestResult R) {
-                                    EXPECT_EQ(Req->MessageCode, 2018);
-                                    results.push_back(R);
-                                },
-                                mptHigh, 1);
+    archive.GetQuoteArchiveLast(
+        "EURUSD", cPeriodH1, 100,
+        [&](TBaseMessage* Req, TBaseMessage*, TRequestResult R) {
+            EXPECT_EQ(Req->MessageCode, 2018);
+            results.push_back(R);
+        },
+        mptHigh, 1);
     ASSERT_TRUE(PumpUntil([&] { return !results.empty(); }));
     EXPECT_EQ(results, (std::vector<TRequestResult>{rrNoConnection}));
     EXPECT_FALSE(archive.Connected());
@@ -306,9 +309,9 @@ TEST(ArchiveRequester, QueuesThroughItsOwnConnection) {
     });
     TServerInterAction server("127.0.0.1", port, false, true, true);
     std::vector<TRequestResult> results;
-    server.ArchiveReciever->GetQuoteArchive("EURUSD", cPeriodD1, 45000.0, 45001.5,
-                                            [&](TBaseMessage*, TBaseMessage*, TRequestResult R) { results.push_back(R); },
-                                            mptHigh, 1, false);
+    server.ArchiveReciever->GetQuoteArchive(
+        "EURUSD", cPeriodD1, 45000.0, 45001.5,
+        [&](TBaseMessage*, TBaseMessage*, TRequestResult R) { results.push_back(R); }, mptHigh, 1, false);
     ASSERT_TRUE(PumpUntil([&] { return !results.empty(); }));
     EXPECT_EQ(results[0], rrSuccess);
     EXPECT_TRUE(server.ArchiveReciever->Connected());

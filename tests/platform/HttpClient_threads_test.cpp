@@ -21,16 +21,17 @@ struct TOutcome {
 
 // The client refuses the main thread, so every call is made from a worker.
 TOutcome GetOnWorker(const THttpOptions& Options, const QString& Url) {
-    return std::async(std::launch::async, [&] {
-               TOutcome o;
-               try {
-                   o.Response = THttpClient(Options).Get(Url);
-                   o.Ok = true;
-               } catch (const EHttpError& e) {
-                   o.Error = e.what();
-               }
-               return o;
-           })
+    return std::async(std::launch::async,
+                      [&] {
+                          TOutcome o;
+                          try {
+                              o.Response = THttpClient(Options).Get(Url);
+                              o.Ok = true;
+                          } catch (const EHttpError& e) {
+                              o.Error = e.what();
+                          }
+                          return o;
+                      })
         .get();
 }
 

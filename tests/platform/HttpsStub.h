@@ -73,7 +73,9 @@ public:
     template <class F> QByteArray ReadUntil(F Done, int TimeoutMs) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
         while (!Done(FSeen)) {
-            const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+            const int left = int(
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                    .count());
             if (left <= 0)
                 break;
             pollfd p{FOut, POLLIN, 0};
@@ -105,7 +107,8 @@ private:
 inline void RunOpenSsl(const QStringList& Args, const QString& Dir) {
     TChildProcess p(QStringList{"openssl"} + Args, Dir);
     if (p.Wait() != 0)
-        throw std::runtime_error("openssl failed: " + p.ReadUntil([](const QByteArray&) { return true; }, 0).toStdString());
+        throw std::runtime_error("openssl failed: " +
+                                 p.ReadUntil([](const QByteArray&) { return true; }, 0).toStdString());
 }
 
 class TTestCerts {
@@ -116,23 +119,25 @@ public:
         const QString d = FDir.path();
         const QStringList ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
         RunOpenSsl(QStringList{"req", "-x509"} + ec +
-                       QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=KELM Test CA",
-                                   "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-                                   "keyUsage=critical,keyCertSign,cRLSign"},
+                       QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
+                                   "/CN=KELM Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
+                                   "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
                    d);
-        RunOpenSsl(QStringList{"req"} + ec + QStringList{"-keyout", "srv.key", "-out", "srv.csr", "-subj", "/CN=localhost"},
+        RunOpenSsl(QStringList{"req"} + ec +
+                       QStringList{"-keyout", "srv.key", "-out", "srv.csr", "-subj", "/CN=localhost"},
                    d);
         QFile ext(d + "/ext.cnf");
         ext.open(QIODevice::WriteOnly);
         ext.write("subjectAltName=DNS:localhost,DNS:ip-lookup.test,IP:127.0.0.1\n");
         ext.close();
-        RunOpenSsl({"x509", "-req", "-in", "srv.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
-                    "srv.pem", "-days", "2", "-extfile", "ext.cnf"},
+        RunOpenSsl({"x509", "-req", "-in", "srv.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                    "-out", "srv.pem", "-days", "2", "-extfile", "ext.cnf"},
                    d);
         // Same names, but signed by itself: must be refused.
         RunOpenSsl(QStringList{"req", "-x509"} + ec +
-                       QStringList{"-keyout", "rogue.key", "-out", "rogue.pem", "-days", "2", "-subj", "/CN=localhost",
-                                   "-addext", "subjectAltName=DNS:localhost,DNS:ip-lookup.test,IP:127.0.0.1"},
+                       QStringList{"-keyout", "rogue.key", "-out", "rogue.pem", "-days", "2", "-subj",
+                                   "/CN=localhost", "-addext",
+                                   "subjectAltName=DNS:localhost,DNS:ip-lookup.test,IP:127.0.0.1"},
                    d);
     }
     QString CAFile() const { return FDir.filePath("ca.pem"); }
@@ -152,11 +157,13 @@ public:
         QDir(FDir.path()).mkpath("v1");
         QFile f(FDir.filePath("v1/countries"));
         f.open(QIODevice::WriteOnly);
-        f.write("HTTP/1.0 " + QByteArray::number(Status) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
-                QByteArray::number(Body.size()) + "\r\n\r\n" + Body);
+        f.write("HTTP/1.0 " + QByteArray::number(Status) +
+                " X\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(Body.size()) +
+                "\r\n\r\n" + Body);
         f.close();
         FProcess = std::make_unique<TChildProcess>(
-            QStringList{"openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", Cert, "-key", Key, "-HTTP"}, FDir.path());
+            QStringList{"openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", Cert, "-key", Key, "-HTTP"},
+            FDir.path());
         const QByteArray seen = FProcess->ReadUntil(
             [](const QByteArray& s) {
                 const int at = s.indexOf("ACCEPT 127.0.0.1:");
@@ -190,8 +197,8 @@ public:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(FSocket, 8) != 0 ||
-            ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(FSocket, 8) != 0 || ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&a), &len) != 0)
             throw std::runtime_error("cannot listen on loopback");
         FPort = ntohs(a.sin_port);
     }
