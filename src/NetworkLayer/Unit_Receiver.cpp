@@ -7,11 +7,16 @@
 #include "model/Quote.h"
 
 namespace {
-void LogInfo(const QString& Text) { LogMessage(Text, QStringLiteral("Info"), 0); }
-void LogError(const QString& Text) { LogMessage(Text, QStringLiteral("Error"), 1); }
+void LogInfo(const QString& Text) {
+    LogMessage(Text, QStringLiteral("Info"), 0);
+}
+void LogError(const QString& Text) {
+    LogMessage(Text, QStringLiteral("Error"), 1);
+}
 } // namespace
 
-TReceiver::TReceiver(const QString& IP, int Port, bool UseCrypting, bool UseQuoteTime, bool UseSynchronization)
+TReceiver::TReceiver(const QString& IP, int Port, bool UseCrypting, bool UseQuoteTime,
+                     bool UseSynchronization)
     : RdlCipher(std::make_unique<TKelmRijndael>()) {
     RdlCipher->SetKeySize(ks128);
     IdTCPClientReceive.SetReadTimeout(500);
@@ -34,14 +39,28 @@ TReceiver::~TReceiver() {
     IdTCPClientReceive.Disconnect();
 }
 
-QString TReceiver::GetHost() { return IdTCPClientReceive.Host; }
-void TReceiver::SetHost(const QString& Value) { IdTCPClientReceive.Host = Value; }
-int TReceiver::GetPort() { return IdTCPClientReceive.Port; }
-void TReceiver::SetPort(int Value) { IdTCPClientReceive.Port = Value; }
-void TReceiver::SetProxy(const TProxySettings& Value) { FProxy = Value; }
-void TReceiver::SetQBXKELMServerID(const QString& Value) { FQBXKELMServerID = Value; }
+QString TReceiver::GetHost() {
+    return IdTCPClientReceive.Host;
+}
+void TReceiver::SetHost(const QString& Value) {
+    IdTCPClientReceive.Host = Value;
+}
+int TReceiver::GetPort() {
+    return IdTCPClientReceive.Port;
+}
+void TReceiver::SetPort(int Value) {
+    IdTCPClientReceive.Port = Value;
+}
+void TReceiver::SetProxy(const TProxySettings& Value) {
+    FProxy = Value;
+}
+void TReceiver::SetQBXKELMServerID(const QString& Value) {
+    FQBXKELMServerID = Value;
+}
 
-QString TReceiver::HostAndPortText() { return GetHost() + QStringLiteral(" Port ") + QString::number(GetPort()); }
+QString TReceiver::HostAndPortText() {
+    return GetHost() + QStringLiteral(" Port ") + QString::number(GetPort());
+}
 
 void TReceiver::InitEventHandlers(TReceiverNotifyEvent OnConnect, TReceiverNotifyEvent OnDisconnect,
                                   TOnKELMQuoteEvent OnKELMQuote, TOnMessageEvent OnMessage,
@@ -57,7 +76,9 @@ void TReceiver::InitUnknownMessageHandler(TOnUnknownMessageEvent OnUnknownMessag
     FOnGetUnknownMessage = std::move(OnUnknownMessage);
 }
 
-void TReceiver::InitTCPErrorHandler(TOnTCPErrorEvent OnTCPError) { FOnTCPError = std::move(OnTCPError); }
+void TReceiver::InitTCPErrorHandler(TOnTCPErrorEvent OnTCPError) {
+    FOnTCPError = std::move(OnTCPError);
+}
 
 void TReceiver::Connect(int AtimeOut) {
     std::lock_guard<TRecursiveTimedLock> guard(FCriticalSection);
@@ -112,9 +133,13 @@ void TReceiver::NotifyReceiveDisconnected() {
         FOnDisconnect(this);
 }
 
-bool TReceiver::Connected() { return IdTCPClientReceive.Connected(); }
+bool TReceiver::Connected() {
+    return IdTCPClientReceive.Connected();
+}
 
-TTCPClient* TReceiver::GetTCPClient() { return &IdTCPClientReceive; }
+TTCPClient* TReceiver::GetTCPClient() {
+    return &IdTCPClientReceive;
+}
 
 void TReceiver::ClearBuffer() {
     std::lock_guard<TRecursiveTimedLock> guard(FCriticalSection);
@@ -129,14 +154,22 @@ void TReceiver::ClearBuffer() {
     FReceiveSocketLock.unlock();
 }
 
-void TReceiver::Lock() { FCriticalSection.lock(); }
-void TReceiver::UnLock() { FCriticalSection.unlock(); }
-bool TReceiver::TryLock() { return FCriticalSection.try_lock(); }
+void TReceiver::Lock() {
+    FCriticalSection.lock();
+}
+void TReceiver::UnLock() {
+    FCriticalSection.unlock();
+}
+bool TReceiver::TryLock() {
+    return FCriticalSection.try_lock();
+}
 
 bool TReceiver::TryLockListenSocket(int TimeoutMs) {
     return FReceiveSocketLock.try_lock_for(std::chrono::milliseconds(TimeoutMs));
 }
-void TReceiver::UnLockListenSocket() { FReceiveSocketLock.unlock(); }
+void TReceiver::UnLockListenSocket() {
+    FReceiveSocketLock.unlock();
+}
 
 void TReceiver::StartListenThread() {
     std::unique_ptr<TListenThread> old;
@@ -205,7 +238,8 @@ void TReceiver::GenerateOnKELMQuote(const TKELMQuote& Quote) {
 void TReceiver::GenerateOnMessage(TBaseMessage* Mess, bool p_ignorListenTread) {
     dtLastTimeQuoteCame.store(NowAsDateTime());
     if (Mess && Mess->MessageCode == 38) {
-        const QVariant first = Mess->ListParameters.isEmpty() ? QVariant() : Mess->ListParameters.first().Value;
+        const QVariant first =
+            Mess->ListParameters.isEmpty() ? QVariant() : Mess->ListParameters.first().Value;
         const QString text = first.canConvert<QString>() ? first.toString() : QString();
         VztDescription = (!first.isValid() || text == QLatin1String("0")) ? QStringLiteral("OldVZT") : text;
         bLastPingSuccessful.store(true);

@@ -27,7 +27,8 @@ using TOnKELMQuoteEvent = std::function<void(TReceiver* Sender, const TKELMQuote
 // Called on the main thread; the message is freed when the handler returns.
 using TOnMessageEvent = std::function<void(TReceiver* Sender, TBaseMessage* Mess)>;
 using TOnUnknownMessageEvent = std::function<void(TReceiver* Sender, const QString& Mess)>;
-using TOnGetJournalFileEvent = std::function<void(TReceiver* Sender, const TJournalFileData& JournalFileData)>;
+using TOnGetJournalFileEvent =
+    std::function<void(TReceiver* Sender, const TJournalFileData& JournalFileData)>;
 using TOnTCPErrorEvent = std::function<void(TReceiver* Sender, const ETCPError& E)>;
 
 // Bounds on what the server may send on the receive socket, so no frame can exhaust memory or
@@ -153,8 +154,8 @@ protected:
     // Fires the disconnected handler once per connection.
     void NotifyReceiveDisconnected();
 
-    TRecursiveTimedLock FCriticalSection; // the connection's lock
-    TRecursiveTimedLock FReceiveSocketLock;   // reads of the receive socket
+    TRecursiveTimedLock FCriticalSection;   // the connection's lock
+    TRecursiveTimedLock FReceiveSocketLock; // reads of the receive socket
     std::unique_ptr<TKelmRijndael> RdlCipher;
     TTCPClient IdTCPClientReceive;
     TProxySettings FProxy;

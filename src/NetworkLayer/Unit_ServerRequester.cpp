@@ -8,7 +8,9 @@
 
 namespace {
 
-void LogInfo(const QString& Text) { LogMessage(Text, QStringLiteral("Info"), 0); }
+void LogInfo(const QString& Text) {
+    LogMessage(Text, QStringLiteral("Info"), 0);
+}
 
 // The hex lines of the RSA key are short; anything longer is not a key.
 constexpr int cMaxKeyLine = 1024;
@@ -55,17 +57,23 @@ TServerRequester::~TServerRequester() {
     IdTCPClientQuery.Disconnect();
 }
 
-QString TServerRequester::GetHost() { return IdTCPClientQuery.Host; }
+QString TServerRequester::GetHost() {
+    return IdTCPClientQuery.Host;
+}
 void TServerRequester::SetHost(const QString& Value) {
     IdTCPClientQuery.Host = Value;
     TReceiver::SetHost(Value);
 }
-int TServerRequester::GetPort() { return IdTCPClientQuery.Port; }
+int TServerRequester::GetPort() {
+    return IdTCPClientQuery.Port;
+}
 void TServerRequester::SetPort(int Value) {
     IdTCPClientQuery.Port = Value;
     TReceiver::SetPort(Value);
 }
-void TServerRequester::SetProxy(const TProxySettings& Value) { TReceiver::SetProxy(Value); }
+void TServerRequester::SetProxy(const TProxySettings& Value) {
+    TReceiver::SetProxy(Value);
+}
 
 void TServerRequester::SetSocketsInUse(TSocketsInUse Value) {
     if (Value == siuOneSocketToRecieveOnly)
@@ -168,10 +176,13 @@ bool TServerRequester::Connected() {
 
 TTCPClient* TServerRequester::GetTCPClient() {
     switch (FSocketsInUse) {
-    case siuBoth: return &IdTCPClientReceive;
+    case siuBoth:
+        return &IdTCPClientReceive;
     case siuOneSocketToSendAndRecieve:
-    case siuOneSocketToRecieveOnly: return &IdTCPClientQuery;
-    case siuOneSocketToSendOnly: return nullptr;
+    case siuOneSocketToRecieveOnly:
+        return &IdTCPClientQuery;
+    case siuOneSocketToSendOnly:
+        return nullptr;
     }
     return nullptr;
 }
@@ -201,7 +212,8 @@ void TServerRequester::UnLockListenSocket() {
         FCriticalSection.unlock();
 }
 
-QByteArray TServerRequester::DecipherConnectionKey(const QByteArray& ModulusHex, const QByteArray& ExponentHex,
+QByteArray TServerRequester::DecipherConnectionKey(const QByteArray& ModulusHex,
+                                                   const QByteArray& ExponentHex,
                                                    const QByteArray& KeyBlock) {
     TKelmRSAKey key(aks128);
     key.SetModulusAsString(QString::fromLatin1(ModulusHex));

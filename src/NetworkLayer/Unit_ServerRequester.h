@@ -48,7 +48,9 @@ public:
     int64_t SendBytes() const { return sendByte.load(); }
 
     // The query socket's disconnected event (the connection object wires it).
-    void SetQueryDisconnectedHandler(TReceiverNotifyEvent Handler) { FOnQueryDisconnect = std::move(Handler); }
+    void SetQueryDisconnectedHandler(TReceiverNotifyEvent Handler) {
+        FOnQueryDisconnect = std::move(Handler);
+    }
 
     // A fresh client number: R1 * 2^32 + R2, each uniform in 0..2,147,483,646, from RAND_bytes.
     static int64_t NewClientNumber();

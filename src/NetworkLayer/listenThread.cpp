@@ -22,10 +22,16 @@ constexpr int cLockPollMs = 100;
 constexpr int cPingAnswerCode = 28783;
 constexpr int cPingAnswerSecond = 28263;
 
-void LogInfo(const QString& Text) { LogMessage(Text, QStringLiteral("Info"), 0); }
-void LogError(const QString& Text) { LogMessage(Text, QStringLiteral("Error"), 1); }
+void LogInfo(const QString& Text) {
+    LogMessage(Text, QStringLiteral("Info"), 0);
+}
+void LogError(const QString& Text) {
+    LogMessage(Text, QStringLiteral("Error"), 1);
+}
 
-QString What(const std::exception& E) { return QString::fromUtf8(E.what()); }
+QString What(const std::exception& E) {
+    return QString::fromUtf8(E.what());
+}
 
 // Restores the idle read time-out however a frame handler ends.
 struct TFrameTimeout {
@@ -75,7 +81,9 @@ bool TListenThread::Pause(int Ms) {
     return !FWake.wait_for(guard, std::chrono::milliseconds(Ms), [this] { return FTerminated.load(); });
 }
 
-QString TListenThread::IdText() const { return QString::number(FThreadId.load()); }
+QString TListenThread::IdText() const {
+    return QString::number(FThreadId.load());
+}
 
 void TListenThread::Execute() {
     FThreadId.store(static_cast<long>(gettid()));
@@ -101,9 +109,9 @@ void TListenThread::Execute() {
                 }
                 OwnerReceiver->UnLockListenSocket();
                 if (!connected) {
-                    // Nothing to read until the connection ends this thread: wait, do not spin.
-                    std::unique_lock<std::mutex> guard(FWaitLock);
-                    FWake.wait(guard, [this] { return FTerminated.load(); });
+                    // The socket went away without a Disconnect (which would have ended this
+                    // thread first): the link is lost, so disconnect rather than wait or spin.
+                    DisconnectOwnerReceiver();
                     break;
                 }
                 HandOver();
@@ -132,8 +140,8 @@ void TListenThread::Execute() {
 
 void TListenThread::HandleFailure(const std::exception& E, bool IsNetwork, bool IsTimeout) {
     if (Terminated()) {
-        LogError(QStringLiteral("Exception in TListenThread.Execute ThreadID = ") + IdText() + QStringLiteral(": ") +
-                 What(E));
+        LogError(QStringLiteral("Exception in TListenThread.Execute ThreadID = ") + IdText() +
+                 QStringLiteral(": ") + What(E));
         return;
     }
     try {
@@ -196,7 +204,8 @@ bool TListenThread::LockReceiver() {
             return true;
         }
         const auto minutes =
-            std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - start).count();
+            std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - start)
+                .count();
         if (minutes >= loggedMinutes + 5) {
             loggedMinutes += 5;
             LogInfo(QStringLiteral("TListenThread.LockReceiver: trying to lock lasts ") +
@@ -256,7 +265,8 @@ void TListenThread::ReadFrame(TTCPClient* Socket) {
 
 void TListenThread::ProcessMessageCommand(TTCPClient* Socket) {
     if (Command < 1 || Command > 2098) {
-        LogInfo(QStringLiteral("TListenThread.ProcessMessageCommand: wrong Command ") + QString::number(Command));
+        LogInfo(QStringLiteral("TListenThread.ProcessMessageCommand: wrong Command ") +
+                QString::number(Command));
         Mess = std::make_unique<TBaseMessage>(22);
         Mess->bHasErrorCreation = true;
         NeedStartOnMessage = true;
@@ -302,18 +312,12 @@ std::unique_ptr<TBaseMessage> TListenThread::UssualMessageProcessing(TTCPClient*
 
 void TListenThread::ProcessKELMQuote(TTCPClient* Socket) {
     try {
+        FOutOfStep = true; // until the whole block is read
         const int64_t n = Socket->ReadInt64();
-        if (n < 0 || n > OwnerReceiver->ListenLimits().MaxQuoteBlock) {
-            FOutOfStep = true;
+        if (n < 0 || n > OwnerReceiver->ListenLimits().MaxQuoteBlock)
             throw std::runtime_error("quote block size is wrong: " + std::to_string(n));
-        }
-        QByteArray block;
-        try {
-            block = Socket->ReadBytes(n);
-        } catch (...) {
-            FOutOfStep = true;
-            throw;
-        }
+        const QByteArray block = Socket->ReadBytes(n);
+        FOutOfStep = false;
         LTReceivedBytes.store(n);
         TQuoteBlockLayout layout;
         layout.SendTime = OwnerReceiver->IsTimeUsedInQuotes();
@@ -349,19 +353,13 @@ void TListenThread::ProcessGetJournalFile(TTCPClient* Socket) {
     const TListenLimits& limits = OwnerReceiver->ListenLimits();
     JournalFileData = TJournalFileData();
     try {
-        int64_t n = -1;
-        QString name;
-        try {
-            const QByteArray countLine = Socket->ReadLn(32).trimmed();
-            bool ok = false;
-            n = countLine.toLongLong(&ok);
-            if (!ok || n < 0 || n > limits.MaxJournalFile)
-                throw std::runtime_error("journal file size is wrong: " + countLine.left(32).toStdString());
-            name = QString::fromUtf8(Socket->ReadLn(limits.MaxJournalNameLength));
-        } catch (...) {
-            FOutOfStep = true;
-            throw;
-        }
+        FOutOfStep = true; // until the whole file is read
+        const QByteArray countLine = Socket->ReadLn(32).trimmed();
+        bool ok = false;
+        const int64_t n = countLine.toLongLong(&ok);
+        if (!ok || n < 0 || n > limits.MaxJournalFile)
+            throw std::runtime_error("journal file size is wrong: " + countLine.left(32).toStdString());
+        const QString name = QString::fromUtf8(Socket->ReadLn(limits.MaxJournalNameLength));
         JournalFileData = TJournalFileData(name, n);
 
         QString folder = limits.JournalFolder;
@@ -370,17 +368,13 @@ void TListenThread::ProcessGetJournalFile(TTCPClient* Socket) {
         QDir().mkpath(folder);
         QSaveFile file(QDir(folder).filePath(JournalStoreName(name)));
         const bool open = file.open(QIODevice::WriteOnly);
-        try {
-            // Read in pieces, so a big file never sits in memory whole; the bytes are consumed even
-            // when the file cannot be written, to keep the stream in step.
-            Socket->ReadChunks(n, [&](const QByteArray& part) {
-                if (open)
-                    file.write(part);
-            });
-        } catch (...) {
-            FOutOfStep = true;
-            throw;
-        }
+        // Read in pieces, so a big file never sits in memory whole; the bytes are consumed even when
+        // the file cannot be written, to keep the stream in step. A file cut short is not kept.
+        Socket->ReadChunks(n, [&](const QByteArray& part) {
+            if (open)
+                file.write(part);
+        });
+        FOutOfStep = false;
         LTReceivedBytes.store(n);
         if (!open || !file.commit())
             throw std::runtime_error("cannot write " + file.fileName().toStdString() + ": " +
@@ -400,8 +394,8 @@ void TListenThread::HandOver() {
             try {
                 OwnerReceiver->GenerateOnKELMQuote(*KELMQuote);
             } catch (const std::exception& e) {
-                LogError(QStringLiteral("Exception in TListenThread.GenerateOnKELMQuote ThreadID = ") + IdText() +
-                         QStringLiteral(": ") + What(e));
+                LogError(QStringLiteral("Exception in TListenThread.GenerateOnKELMQuote ThreadID = ") +
+                         IdText() + QStringLiteral(": ") + What(e));
             }
         }
         KELMQuote.reset();
@@ -409,12 +403,13 @@ void TListenThread::HandOver() {
         auto handOver = [this] {
             try {
                 if (!Mess || Mess->IsWrong())
-                    OwnerReceiver->GenerateOnUnknownMessage(Mess ? Mess->GenerateMessage() : QStringLiteral("22"));
+                    OwnerReceiver->GenerateOnUnknownMessage(Mess ? Mess->GenerateMessage()
+                                                                 : QStringLiteral("22"));
                 else
                     OwnerReceiver->GenerateOnMessage(Mess.get(), true);
             } catch (const std::exception& e) {
-                LogError(QStringLiteral("Exception in TListenThread.GenerateOnMessage ThreadID = ") + IdText() +
-                         QStringLiteral(": ") + What(e));
+                LogError(QStringLiteral("Exception in TListenThread.GenerateOnMessage ThreadID = ") +
+                         IdText() + QStringLiteral(": ") + What(e));
             }
         };
         if (!FLoadingArchiveSymbolName.isEmpty())

@@ -39,7 +39,9 @@ void TMainThreadCancelToken::Cancel() {
     Changed().notify_all();
 }
 
-bool TMainThreadCancelToken::IsCancelled() const { return FCancelled.load(); }
+bool TMainThreadCancelToken::IsCancelled() const {
+    return FCancelled.load();
+}
 
 bool IsMainThread() {
     QCoreApplication* app = QCoreApplication::instance();

@@ -16,7 +16,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string ErrnoText(const char* What, int Err) { return std::string(What) + ": " + std::strerror(Err); }
+std::string ErrnoText(const char* What, int Err) {
+    return std::string(What) + ": " + std::strerror(Err);
+}
 
 int RemainingMs(Clock::time_point Deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Clock::now()).count();
@@ -42,9 +44,13 @@ template <class T> QByteArray ToBigEndian(T Value) {
 
 } // namespace
 
-TTCPClient::~TTCPClient() { Disconnect(); }
+TTCPClient::~TTCPClient() {
+    Disconnect();
+}
 
-void TTCPClient::Fail(const std::string& What) { throw ETCPError(What); }
+void TTCPClient::Fail(const std::string& What) {
+    throw ETCPError(What);
+}
 
 void TTCPClient::Connect(int ConnectTimeoutMs) {
     if (FFd.load() >= 0)
@@ -175,7 +181,11 @@ void TTCPClient::ProxyHandshake(int TimeoutMs) {
             if (user.size() > 255 || pass.size() > 255)
                 Fail("SOCKS5: user name or password too long");
             QByteArray auth;
-            auth.append(char(1)).append(char(user.size())).append(user).append(char(pass.size())).append(pass);
+            auth.append(char(1))
+                .append(char(user.size()))
+                .append(user)
+                .append(char(pass.size()))
+                .append(pass);
             WriteBytes(auth);
             const QByteArray status = ReadBytes(2);
             if (status[1] != 0)
@@ -194,10 +204,17 @@ void TTCPClient::ProxyHandshake(int TimeoutMs) {
             Fail("SOCKS5 proxy refused the connection (code " + std::to_string(uint8_t(head[1])) + ")");
         int addrLen = 0;
         switch (static_cast<uint8_t>(head[3])) {
-        case 1: addrLen = 4; break;
-        case 4: addrLen = 16; break;
-        case 3: addrLen = static_cast<uint8_t>(ReadBytes(1)[0]); break;
-        default: Fail("SOCKS5: bad address type in answer");
+        case 1:
+            addrLen = 4;
+            break;
+        case 4:
+            addrLen = 16;
+            break;
+        case 3:
+            addrLen = static_cast<uint8_t>(ReadBytes(1)[0]);
+            break;
+        default:
+            Fail("SOCKS5: bad address type in answer");
         }
         ReadBytes(addrLen + 2);
         break;
@@ -221,7 +238,8 @@ void TTCPClient::ProxyHandshake(int TimeoutMs) {
         }
         break;
     }
-    case pkNone: break;
+    case pkNone:
+        break;
     }
 }
 
@@ -256,7 +274,9 @@ void TTCPClient::Shutdown() {
         shutdown(fd, SHUT_RDWR);
 }
 
-bool TTCPClient::Connected() const { return FFd.load() >= 0 && !FShutdown.load() && !FPeerClosed.load(); }
+bool TTCPClient::Connected() const {
+    return FFd.load() >= 0 && !FShutdown.load() && !FPeerClosed.load();
+}
 
 void TTCPClient::WriteBytes(const QByteArray& Data) {
     int64_t done = 0;
@@ -289,10 +309,18 @@ void TTCPClient::WriteBytes(const QByteArray& Data) {
     }
 }
 
-void TTCPClient::WriteInt16(int16_t Value) { WriteBytes(ToBigEndian<uint16_t>(static_cast<uint16_t>(Value))); }
-void TTCPClient::WriteInt32(int32_t Value) { WriteBytes(ToBigEndian<uint32_t>(static_cast<uint32_t>(Value))); }
-void TTCPClient::WriteInt64(int64_t Value) { WriteBytes(ToBigEndian<uint64_t>(static_cast<uint64_t>(Value))); }
-void TTCPClient::WriteLn(const QByteArray& Line) { WriteBytes(Line + "\r\n"); }
+void TTCPClient::WriteInt16(int16_t Value) {
+    WriteBytes(ToBigEndian<uint16_t>(static_cast<uint16_t>(Value)));
+}
+void TTCPClient::WriteInt32(int32_t Value) {
+    WriteBytes(ToBigEndian<uint32_t>(static_cast<uint32_t>(Value)));
+}
+void TTCPClient::WriteInt64(int64_t Value) {
+    WriteBytes(ToBigEndian<uint64_t>(static_cast<uint64_t>(Value)));
+}
+void TTCPClient::WriteLn(const QByteArray& Line) {
+    WriteBytes(Line + "\r\n");
+}
 
 void TTCPClient::WaitReadable(int TimeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
@@ -375,9 +403,15 @@ void TTCPClient::Unread(const QByteArray& Bytes) {
     FBufferPos = 0;
 }
 
-int16_t TTCPClient::ReadInt16() { return FromBigEndian<int16_t>(ReadBytes(2)); }
-int32_t TTCPClient::ReadInt32() { return FromBigEndian<int32_t>(ReadBytes(4)); }
-int64_t TTCPClient::ReadInt64() { return FromBigEndian<int64_t>(ReadBytes(8)); }
+int16_t TTCPClient::ReadInt16() {
+    return FromBigEndian<int16_t>(ReadBytes(2));
+}
+int32_t TTCPClient::ReadInt32() {
+    return FromBigEndian<int32_t>(ReadBytes(4));
+}
+int64_t TTCPClient::ReadInt64() {
+    return FromBigEndian<int64_t>(ReadBytes(8));
+}
 
 QByteArray TTCPClient::ReadLn(int MaxLength) {
     QByteArray line;

@@ -40,7 +40,9 @@ QByteArray TrimHigh(QByteArray Bytes) {
     return Bytes;
 }
 
-QByteArray HexLine(const QByteArray& LittleEndian) { return TrimHigh(LittleEndian).toHex().toUpper(); }
+QByteArray HexLine(const QByteArray& LittleEndian) {
+    return TrimHigh(LittleEndian).toHex().toUpper();
+}
 
 QByteArray BigEndian32(int32_t V) {
     QByteArray out(4, '\0');
@@ -89,8 +91,12 @@ TPeerRSAKey TPeerRSAKey::Generate() {
     return key;
 }
 
-QByteArray TPeerRSAKey::ModulusLine() const { return HexLine(Modulus); }
-QByteArray TPeerRSAKey::ExponentLine() const { return HexLine(Exponent); }
+QByteArray TPeerRSAKey::ModulusLine() const {
+    return HexLine(Modulus);
+}
+QByteArray TPeerRSAKey::ExponentLine() const {
+    return HexLine(Exponent);
+}
 
 QByteArray TPeerRSAKey::EncipherKey(const QByteArray& AesKey) const {
     const QByteArray plain = AesKey + RandomBytes(4); // four 5-byte blocks
@@ -157,7 +163,9 @@ QByteArray TPeerSession::JournalFrame(const QByteArray& FileName, const QByteArr
     return BigEndian32(69) + QByteArray::number(Content.size()) + "\r\n" + FileName + "\r\n" + Content;
 }
 
-QByteArray TPeerSession::PingAnswerFrame() { return BigEndian32(28783) + BigEndian32(28263) + "\r\n"; }
+QByteArray TPeerSession::PingAnswerFrame() {
+    return BigEndian32(28783) + BigEndian32(28263) + "\r\n";
+}
 
 bool TPeerSession::Push(const QByteArray& Frame) {
     {
@@ -202,11 +210,14 @@ QList<QByteArray> TPeerSession::ReceiveLines() {
     return FReceiveLines;
 }
 
-TKelmTestServer::TKelmTestServer(bool UseCrypting) : FUseCrypting(UseCrypting), FKey(TPeerRSAKey::Generate()) {
+TKelmTestServer::TKelmTestServer(bool UseCrypting)
+    : FUseCrypting(UseCrypting), FKey(TPeerRSAKey::Generate()) {
     FDefaultScript = [](TPeerSession&, const TBaseMessage&) { return TPeerReply{}; };
 }
 
-TKelmTestServer::~TKelmTestServer() { Stop(); }
+TKelmTestServer::~TKelmTestServer() {
+    Stop();
+}
 
 int TKelmTestServer::Start(int Port) {
     FListenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -321,7 +332,8 @@ void TKelmTestServer::Serve(int Fd) {
             idLine = true;
             first = socket->ReadBytes(1);
         }
-        const int kind = (static_cast<uint8_t>(first[0]) << 8) | static_cast<uint8_t>(socket->ReadBytes(1)[0]);
+        const int kind =
+            (static_cast<uint8_t>(first[0]) << 8) | static_cast<uint8_t>(socket->ReadBytes(1)[0]);
         const int64_t number = socket->ReadInt64();
         if (kind == 0) {
             std::unique_lock<std::mutex> guard(FLock);
@@ -388,7 +400,8 @@ void TKelmTestServer::ServeQuery(const TPeerSessionPtr& Session) {
         QByteArray body = socket.ReadBytes(length);
         socket.SetReadTimeout(1000);
         DecompressStream(body);
-        TBaseMessage request(code, QByteArrayView(body), IsEncryptedMessageCode(code) ? Session->FCipher.get() : nullptr);
+        TBaseMessage request(code, QByteArrayView(body),
+                             IsEncryptedMessageCode(code) ? Session->FCipher.get() : nullptr);
         {
             std::lock_guard<std::mutex> guard(Session->FLock);
             Session->FRequestCodes.append(code);

@@ -27,11 +27,11 @@ class TKelmRijndael;
 
 // What the peer does with one request.
 struct TPeerReply {
-    uint8_t Result = 162;              // the result byte (162: success)
-    bool SendResult = true;            // false: the request stays unanswered
-    QList<QByteArray> BeforeResult;    // frames sent on the query socket before the result
-    QList<QByteArray> Answers;         // frames after the result (the answer of a request)
-    QList<QByteArray> Pushes;          // frames sent on the receive socket afterwards
+    uint8_t Result = 162;           // the result byte (162: success)
+    bool SendResult = true;         // false: the request stays unanswered
+    QList<QByteArray> BeforeResult; // frames sent on the query socket before the result
+    QList<QByteArray> Answers;      // frames after the result (the answer of a request)
+    QList<QByteArray> Pushes;       // frames sent on the receive socket afterwards
 };
 
 // The RSA key pair of the handshake: a 128-bit modulus.
@@ -58,7 +58,7 @@ public:
     int64_t ClientNumber = 0;
     int QueryKind = -1;
     int ReceiveKind = -1;
-    QString QueryServerId;   // empty: no server-id line was sent
+    QString QueryServerId; // empty: no server-id line was sent
     QString ReceiveServerId;
     bool QuerySentServerIdLine = false;
     bool ReceiveSentServerIdLine = false;

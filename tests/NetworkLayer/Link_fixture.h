@@ -71,7 +71,8 @@ protected:
 
     void StartPeer(bool UseCrypting);
     // Connects and waits until the peer holds both sockets of the session.
-    void ConnectLink(bool UseCrypting, const QString& ServerId = QString(), const TListenLimits* Limits = nullptr);
+    void ConnectLink(bool UseCrypting, const QString& ServerId = QString(),
+                     const TListenLimits* Limits = nullptr);
     QString JournalFolder() const { return FDir.path() + QStringLiteral("/Journal"); }
 
     std::unique_ptr<TKelmTestServer> Peer;

@@ -50,20 +50,23 @@ TEST_P(HandshakeTest, BothSocketsCarryTheirKindAndOneClientNumber) {
     // Every session gets a new number.
     Link->Disconnect();
     Link->Connect(3000);
-    ASSERT_TRUE(PumpUntil([&] { return Peer->Sessions().size() == 2 && Peer->Sessions()[1]->HasReceiveSocket(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Peer->Sessions().size() == 2 && Peer->Sessions()[1]->HasReceiveSocket(); }));
     EXPECT_NE(Peer->Sessions()[1]->ClientNumber, Session->ClientNumber);
     EXPECT_EQ(Peer->Sessions()[1]->ClientNumber, Link->UniqueServerNumber());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, HandshakeTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param) ? "WithServerId" : "WithoutServerId") +
+                             return std::string(std::get<0>(info.param) ? "WithServerId"
+                                                                        : "WithoutServerId") +
                                     (std::get<1>(info.param) ? "Ciphered" : "Plain");
                          });
 
 TEST_F(LinkTest, EncipheredMessagesArriveReadable) {
     ConnectLink(true);
-    ASSERT_TRUE(Session->PushMessage(16, {QVariant(qint32(42)), QVariant(QStringLiteral("EURUSD")), QVariant(1.5)}));
+    ASSERT_TRUE(
+        Session->PushMessage(16, {QVariant(qint32(42)), QVariant(QStringLiteral("EURUSD")), QVariant(1.5)}));
     ASSERT_TRUE(PumpUntil([&] { return Rec.Messages().size() == 1; }));
     const auto message = Rec.Messages()[0];
     EXPECT_EQ(message.Code, 16);
@@ -109,13 +112,20 @@ TEST_F(LinkTest, MessageThirtyEightWithZeroMeansTheOldFeed) {
 
 TEST_F(LinkTest, QuotesReachTheHookOnTheListenThread) {
     ConnectLink(false);
-    ASSERT_TRUE(Session->PushQuote(TKELMQuote(QStringLiteral("EURUSD"), 1.08123, 1.08131, 46000.5, 5, false)));
+    ASSERT_TRUE(
+        Session->PushQuote(TKELMQuote(QStringLiteral("EURUSD"), 1.08123, 1.08131, 46000.5, 5, false)));
     // Bid 0: an error quote, not handed over. Written by hand, as the quote record never holds one.
-    QByteArray zeroBid("\x03\x00" "B\0A\0D\0" "\0\0\0\0" "\x10\0\0\0" "\x05\0\0\0", 20);
+    QByteArray zeroBid("\x03\x00"
+                       "B\0A\0D\0"
+                       "\0\0\0\0"
+                       "\x10\0\0\0"
+                       "\x05\0\0\0",
+                       20);
     const double time = 46000.5;
     zeroBid.append(reinterpret_cast<const char*>(&time), 8);
     ASSERT_TRUE(Session->Push(BE32(14) + BE64(zeroBid.size()) + zeroBid));
-    ASSERT_TRUE(Session->PushQuote(TKELMQuote(QStringLiteral("XAUUSD"), 2010.5, 2011.25, 46000.75, 2, false)));
+    ASSERT_TRUE(
+        Session->PushQuote(TKELMQuote(QStringLiteral("XAUUSD"), 2010.5, 2011.25, 46000.75, 2, false)));
     ASSERT_TRUE(PumpUntil([&] { return Rec.Quotes().size() >= 2; }));
     PumpUntil([] { return false; }, 100);
     const auto quotes = Rec.Quotes();
@@ -218,8 +228,18 @@ TEST_F(LinkTest, BodyThatDoesNotInflateKeepsTheLinkUp) {
     EXPECT_EQ(Rec.Disconnects.load(), 0);
 }
 
-TEST_F(LinkTest, PeerClosingFiresTheDisconnectHookExactlyOnce) {
+std::string CutName(size_t Index) {
+    const char* names[] = {"BetweenFrames", "InQuote", "InJournalFile", "InMessage", "InFrameCode"};
+    return names[Index];
+}
+
+// The peer goes away, between frames or in the middle of one.
+class PeerCloseTest : public LinkTest, public ::testing::WithParamInterface<QByteArray> {};
+
+TEST_P(PeerCloseTest, FiresTheDisconnectHookExactlyOnce) {
     ConnectLink(false);
+    if (!GetParam().isEmpty())
+        ASSERT_TRUE(Session->Push(GetParam()));
     Session->Close();
     ASSERT_TRUE(PumpUntil([&] { return Rec.Disconnects.load() > 0; }));
     PumpUntil([] { return false; }, 300);
@@ -228,6 +248,12 @@ TEST_F(LinkTest, PeerClosingFiresTheDisconnectHookExactlyOnce) {
     Link.reset();
     EXPECT_EQ(Rec.Disconnects.load(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cut, PeerCloseTest,
+                         ::testing::Values(QByteArray(), BE32(14) + QByteArray(2, '\0'),
+                                           BE32(69) + "5\r\nx.log\r\nab", BE32(1005) + BE32(50) + "zz",
+                                           QByteArray(2, '\0')),
+                         [](const auto& info) { return CutName(info.index); });
 
 TEST_F(LinkTest, DisconnectReturnsAtOnceWhileAReadIsBlocked) {
     ConnectLink(false);
@@ -277,8 +303,9 @@ TEST_F(LinkTest, OneSocketCarriesEverythingInTheArchiveMode) {
 TEST_F(LinkTest, HandlerMayDisconnectTheLink) {
     ConnectLink(false);
     std::atomic<int> disconnects{0};
-    Link->InitEventHandlers(nullptr, [&](TReceiver*) { ++disconnects; }, nullptr,
-                            [&](TReceiver* Sender, TBaseMessage*) { Sender->Disconnect(); }, nullptr);
+    Link->InitEventHandlers(
+        nullptr, [&](TReceiver*) { ++disconnects; }, nullptr,
+        [&](TReceiver* Sender, TBaseMessage*) { Sender->Disconnect(); }, nullptr);
     ASSERT_TRUE(Session->PushMessage(1005, {QVariant(qint32(1))}));
     ASSERT_TRUE(PumpUntil([&] { return disconnects.load() == 1; }));
     EXPECT_FALSE(Link->Connected());
@@ -292,7 +319,8 @@ TEST_F(LinkTest, PeerAnswersRequestsByScriptAndPings) {
     StartPeer(true);
     Peer->SetScript(2001, [](TPeerSession& S, const TBaseMessage& Request) {
         TPeerReply reply;
-        reply.Result = Request.ListParameters.value(1).Value.toString() == QLatin1String("secret") ? 162 : 167;
+        reply.Result =
+            Request.ListParameters.value(1).Value.toString() == QLatin1String("secret") ? 162 : 167;
         reply.Answers.append(S.MessageFrame(2, {QVariant(QStringLiteral("welcome"))}));
         reply.Pushes.append(S.MessageFrame(16, {QVariant(qint32(99))}));
         return reply;
@@ -308,7 +336,8 @@ TEST_F(LinkTest, PeerAnswersRequestsByScriptAndPings) {
     // A request written by hand on the query socket: result frame, then the answer frame.
     TTCPClient& query = Link->IdTCPClientQuery;
     query.SetReadTimeout(3000);
-    query.WriteBytes(TBaseMessage(2001, {QVariant(qint32(99)), QVariant(QStringLiteral("secret"))}).GenerateFrame(nullptr));
+    query.WriteBytes(TBaseMessage(2001, {QVariant(qint32(99)), QVariant(QStringLiteral("secret"))})
+                         .GenerateFrame(nullptr));
     EXPECT_EQ(query.ReadInt32(), 2001);
     QByteArray body = query.ReadBytes(query.ReadInt32());
     DecompressStream(body);

@@ -38,7 +38,8 @@ TEST(ServerRequester, SocketsInUseRefusesReceiveOnly) {
 TEST(ServerRequester, DisconnectOfAClosedConnectionTellsTheHandlerOnce) {
     TServerRequester link(QStringLiteral("127.0.0.1"), 1, false, true);
     int disconnects = 0;
-    link.InitEventHandlers(nullptr, [&](TReceiver*) { ++disconnects; }, nullptr, nullptr, nullptr);
+    link.InitEventHandlers(
+        nullptr, [&](TReceiver*) { ++disconnects; }, nullptr, nullptr, nullptr);
     link.Disconnect();
     link.Disconnect();
     EXPECT_EQ(disconnects, 1);
@@ -56,10 +57,17 @@ TEST(ListenThread, JournalNamesStayInsideTheFolder) {
         const char* Received;
         const char* Stored;
     } cases[] = {
-        {"report.log", "report.txt"},     {"../evil.log", "evil.txt"},   {"..\\..\\win.log", "win.txt"},
-        {"/etc/cron.d/job", "txt"},        {"a.b.c", "a.b.txt"},          {"..", "txt"},
-        {"", "txt"},                       {"dir/", "txt"},               {"noext", "txt"},
-        {"c:evil.log", "cevil.txt"},       {"bad\nname.log", "badname.txt"},
+        {"report.log", "report.txt"},
+        {"../evil.log", "evil.txt"},
+        {"..\\..\\win.log", "win.txt"},
+        {"/etc/cron.d/job", "txt"},
+        {"a.b.c", "a.b.txt"},
+        {"..", "txt"},
+        {"", "txt"},
+        {"dir/", "txt"},
+        {"noext", "txt"},
+        {"c:evil.log", "cevil.txt"},
+        {"bad\nname.log", "badname.txt"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TListenThread::JournalStoreName(QString::fromUtf8(c.Received)), QString::fromUtf8(c.Stored))

@@ -22,7 +22,9 @@ TLoopbackListener::TLoopbackListener() {
     FPort = ntohs(a.sin_port);
 }
 
-TLoopbackListener::~TLoopbackListener() { close(FFd); }
+TLoopbackListener::~TLoopbackListener() {
+    close(FFd);
+}
 
 int TLoopbackListener::Accept(int TimeoutMs) {
     pollfd p{FFd, POLLIN, 0};
@@ -154,7 +156,8 @@ void TTinyProxy::Run() {
             host = ReadExactly(client, uint8_t(ReadExactly(client, 1)[0])).toStdString();
         const QByteArray p = ReadExactly(client, 2);
         port = (uint8_t(p[0]) << 8) | uint8_t(p[1]);
-        WriteAll(client, QByteArray("\x05", 1) + char(FRefuse ? 5 : 0) + QByteArray("\x00\x01\x7f\x00\x00\x01\x00\x00", 8));
+        WriteAll(client, QByteArray("\x05", 1) + char(FRefuse ? 5 : 0) +
+                             QByteArray("\x00\x01\x7f\x00\x00\x01\x00\x00", 8));
         ok = !FRefuse;
     } else {
         const QByteArray line = ReadLineRaw(client);

@@ -38,7 +38,8 @@ TEST(TCPClient, BigEndianIntegersLinesAndCountedBlocks) {
     EXPECT_EQ(ReadExactly(pair.Server, 8), QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
     EXPECT_EQ(ReadExactly(pair.Server, 10), QByteArray("server-7\r\n"));
 
-    WriteAll(pair.Server, QByteArray("\x00\x00\x00\x0e\xff\xfe", 6) + QByteArray("\x80\x00\x00\x00\x00\x00\x00\x01", 8) +
+    WriteAll(pair.Server, QByteArray("\x00\x00\x00\x0e\xff\xfe", 6) +
+                              QByteArray("\x80\x00\x00\x00\x00\x00\x00\x01", 8) +
                               "first line\r\nsecond\nabc");
     EXPECT_EQ(pair.Client.ReadInt32(), 14);
     EXPECT_EQ(pair.Client.ReadInt16(), -2);
@@ -162,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TCPClientProxy,
                          });
 
 TEST(TCPClient, ProxyRefusalIsAConnectFailure) {
-    for (auto [kind, proxyKind] : {std::pair{"socks4", pkSocks4}, std::pair{"socks5", pkSocks5},
-                                   std::pair{"http", pkHttpConnect}}) {
+    for (auto [kind, proxyKind] :
+         {std::pair{"socks4", pkSocks4}, std::pair{"socks5", pkSocks5}, std::pair{"http", pkHttpConnect}}) {
         TLoopbackListener target;
         TTinyProxy proxy(kind, /*Refuse=*/true);
         TTCPClient client;
