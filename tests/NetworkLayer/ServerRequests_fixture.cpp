@@ -1881,6 +1881,12 @@ void PrintTo(const TCase& Case, std::ostream* Out) {
     *Out << Case.Code << " " << Case.Name;
 }
 
+QStringList SecretTexts() {
+    return {"client-secret-1", "investor-secret-2", "manager-secret-3",    "old-secret",    "new-secret",
+            "fb-secret-4",     "client-secret-5",   "ftp-secret-6",        "mail-secret-7", "access-secret-8",
+            "amazon-secret-9", "token-secret-10",   "universal-secret-11", "ssl-secret-12", "bot-secret-13"};
+}
+
 const TCase& CaseNamed(const char* Name) {
     static const std::vector<TCase> All = Cases();
     for (const TCase& Case : All)

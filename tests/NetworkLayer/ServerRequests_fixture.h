@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -118,6 +119,9 @@ std::vector<TCase> Cases();
 const TCase& CaseNamed(const char* Name);
 
 ::testing::AssertionResult SameValue(const TParameter& Got, const TWireValue& Want);
+
+// The passwords and keys the sample arguments below carry.
+QStringList SecretTexts();
 
 // Sample arguments that carry secrets.
 Unit_QueryTypes::TRealClientParams ClientParams();

@@ -149,10 +149,7 @@ TEST(ServerRequests, SecretsReachNeitherTheLogNorTheProtocolTrace) {
     SetLogSink({});
     SetServerTraceSink({});
 
-    const QStringList Secrets{
-        "client-secret-1", "investor-secret-2", "manager-secret-3",    "old-secret",    "new-secret",
-        "fb-secret-4",     "client-secret-5",   "ftp-secret-6",        "mail-secret-7", "access-secret-8",
-        "amazon-secret-9", "token-secret-10",   "universal-secret-11", "ssl-secret-12", "bot-secret-13"};
+    const QStringList Secrets = SecretTexts();
     // The secrets are in the requests ...
     QStringList Carried;
     for (auto& Pending : Requests.Pushed)
