@@ -26,16 +26,21 @@ TArchiveRequester::TArchiveRequester(const QString& IP, int Port, bool UseCrypti
 }
 
 TArchiveRequester::~TArchiveRequester() {
+    StopWorkers();
+    if (bConnected)
+        Disconnect();
+}
+
+void TArchiveRequester::StopWorkers() {
     FPusherToken->Cancel();
     IdTCPClientQuery.Shutdown(); // a pusher still connecting gives up at once
     {
         std::lock_guard<std::mutex> hold(FPushersGuard);
-        FPushers.clear(); // each waits for its thread, which may still be connecting
+        FPushers.clear(); // each waits for its thread
     }
     FExchange.StopRequestThread();
-    if (bConnected)
-        Disconnect();
     FExchange.JoinStoppedThreads();
+    StopListenThread();
 }
 
 void TArchiveRequester::SetPort(int Value) {

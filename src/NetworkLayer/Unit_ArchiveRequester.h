@@ -54,6 +54,8 @@ public:
                          int RepeatCount, bool IsBacktesting);
     void GetQuoteArchiveLast(const QString& SymbolName, TPeriodCode Period, int CandleCount,
                              TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority, int RepeatCount);
+    // Joins the pushers, the request thread and the listen thread; the socket is shut.
+    void StopWorkers();
     // Starts a pusher for a ready pending request (takes ownership).
     void PushArchiveRequest(TCallbackedMessage* Request);
 

@@ -143,8 +143,7 @@ TServerInterAction::TServerInterAction(const QString& IP, int Port, bool UseCryp
 }
 
 TServerInterAction::~TServerInterAction() {
-    // Timers first, then the workers, then the link.
-    TimerTryReconnect.reset();
+    StopWorkers();
     try {
         if (FConnected)
             Disconnect();
@@ -156,10 +155,18 @@ TServerInterAction::~TServerInterAction() {
     } catch (...) {
         LogInfo(QStringLiteral("TServerInterAction destroyed with error"));
     }
+    LogInfo(QStringLiteral("TServerInterAction destroyed normally"));
+}
+
+void TServerInterAction::StopWorkers() {
+    // Timers first, then the workers.
+    TimerTryReconnect.reset();
     FExchange.StopRequestThread();
     IdTCPClientQuery.Shutdown();
     FExchange.JoinStoppedThreads();
-    LogInfo(QStringLiteral("TServerInterAction destroyed normally"));
+    StopListenThread();
+    if (ArchiveReciever)
+        ArchiveReciever->StopWorkers();
 }
 
 void TServerInterAction::SetHost(const QString& Value) {

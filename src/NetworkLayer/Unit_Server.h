@@ -85,6 +85,10 @@ public:
     bool ConnectedState() const { return FConnected; }
 
     void StopRecievingArchive();
+    // Stops the link-check timer and joins the request and listen threads (the archive
+    // connection's too); the sockets are shut. The destructor does it first thing; a subclass
+    // calls it in its own destructor, so no worker calls into a half-destroyed object.
+    void StopWorkers();
     int64_t GetSendByte();
     int64_t GetReceivedBytes();
 

@@ -53,6 +53,7 @@ template <class Pred> bool PumpUntil(Pred P, std::chrono::milliseconds Limit = 1
 class TLiveServer : public TServerInterAction, public TTestClock {
 public:
     using TServerInterAction::TServerInterAction;
+    ~TLiveServer() override { StopWorkers(); }
 
 protected:
     TDateTime CurrentDateTime() const override { return Now; }
