@@ -83,6 +83,8 @@ protected:
         ASSERT_TRUE(Session);
     }
     void TearDown() override {
+        // Stop the link's threads while the whole object still stands: they call its virtuals.
+        if (Server) Server->Disconnect();
         Server.reset();
         Peer.Stop();
     }
