@@ -1,0 +1,147 @@
+#include "ClientLayer/RealIPUnit.h"
+
+#include "ClientLayer/LogUnit.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Deployment values: each must be a service answering a JSON object with an "ip" member.
+TRealIPConfig DefaultConfig() {
+    TRealIPConfig c;
+    c.URL1 = QStringLiteral("https://ip-lookup-1.kelm.invalid/v1/countries");
+    c.URL2 = QStringLiteral("https://ip-lookup-2.kelm.invalid/v1/countries");
+    return c;
+}
+
+std::mutex ConfigGuard;
+TRealIPConfig& ConfigRef() {
+    static TRealIPConfig config = DefaultConfig();
+    return config;
+}
+
+// What the waiting routine shares with the two tasks. A losing task may outlive the routine,
+// so it lives as long as its last user.
+struct TLookupState {
+    std::mutex M;
+    std::condition_variable Done;
+    struct TTask {
+        bool Finished = false;
+        bool Normal = false; // ended without an exception
+        bool Flag = false;
+        QString Text;
+    } Tasks[2];
+};
+
+QString JsonValueText(const QJsonValue& v) {
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble());
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return QString::fromUtf8(
+               QJsonDocument(QJsonObject{{QStringLiteral("v"), v}}).toJson(QJsonDocument::Compact))
+        .mid(5)
+        .chopped(1);
+}
+
+} // namespace
+
+void SetRealIPConfig(const TRealIPConfig& Config) {
+    std::lock_guard<std::mutex> hold(ConfigGuard);
+    ConfigRef() = Config;
+}
+
+TRealIPConfig RealIPConfig() {
+    std::lock_guard<std::mutex> hold(ConfigGuard);
+    return ConfigRef();
+}
+
+bool RequestIPFromService(const QString& URL, QString& Text, const THttpOptions& Options) {
+    Text = QStringLiteral("Error connect ") + URL;
+    try {
+        const THttpResponse response = THttpClient(Options).Get(URL);
+        const QJsonDocument doc = QJsonDocument::fromJson(response.Body);
+        if (!doc.isObject()) {
+            Text = QStringLiteral("Error Response not JSONObject");
+            return false;
+        }
+        const QJsonObject object = doc.object();
+        if (!object.contains(QStringLiteral("ip"))) {
+            Text = QStringLiteral("Error Response IP not found");
+            return false;
+        }
+        Text = JsonValueText(object.value(QStringLiteral("ip")));
+        return true;
+    } catch (const std::exception& e) {
+        Text =
+            QStringLiteral("Error connect ") + URL + QStringLiteral(" Except:") + QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool RequestIPFromService(const QString& URL, QString& Text) {
+    return RequestIPFromService(URL, Text, RealIPConfig().Http);
+}
+
+bool GetRealIP(QString& Address) {
+    bool result = false;
+    try {
+        const TRealIPConfig config = RealIPConfig();
+        auto state = std::make_shared<TLookupState>();
+        const QString urls[2] = {config.URL1, config.URL2};
+        for (int i = 0; i < 2; ++i) {
+            // Detached: a task still connecting when the other has won finishes on its own.
+            std::thread([state, i, url = urls[i], http = config.Http] {
+                QString text;
+                bool flag = false, normal = false;
+                try {
+                    flag = RequestIPFromService(url, text, http);
+                    normal = true;
+                } catch (...) {
+                }
+                std::lock_guard<std::mutex> hold(state->M);
+                state->Tasks[i] = {true, normal, flag, text};
+                state->Done.notify_all();
+            }).detach();
+        }
+        bool dropped[2] = {false, false};
+        std::unique_lock<std::mutex> hold(state->M);
+        for (int remaining = 2; remaining > 0 && !result;) {
+            state->Done.wait(hold, [&] {
+                return (state->Tasks[0].Finished && !dropped[0]) || (state->Tasks[1].Finished && !dropped[1]);
+            });
+            for (int i = 0; i < 2 && !result; ++i) {
+                const auto& task = state->Tasks[i];
+                if (!task.Finished || dropped[i])
+                    continue;
+                if (task.Normal && !task.Text.isEmpty() && !task.Text.contains(QStringLiteral("Error"))) {
+                    Address = task.Text;
+                    result = task.Flag;
+                    if (!result)
+                        dropped[i] = true, --remaining;
+                    else
+                        break;
+                } else {
+                    dropped[i] = true;
+                    --remaining;
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        Address = QStringLiteral("Exception in GetRealIP: ") + QString::fromUtf8(e.what());
+        result = false;
+    }
+    if (!result)
+        LogMessage(Address, QStringLiteral("Error"), 1, -1);
+    return result;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/HttpClient.h"
+
+#include <QString>
+
+// Public address lookup: two IP-lookup services are asked at once; the first good answer wins.
+
+struct TRealIPConfig {
+    QString URL1;      // first service, asked by the first task
+    QString URL2;      // second service
+    THttpOptions Http; // connect and read time-outs 5000 ms each; CA file and host pinning for tests
+};
+
+// The configuration every lookup uses from now on (deployments and tests set their own).
+void SetRealIPConfig(const TRealIPConfig& Config);
+TRealIPConfig RealIPConfig();
+
+// One HTTPS request. True with Text = the address; false with Text = a diagnostic.
+bool RequestIPFromService(const QString& URL, QString& Text, const THttpOptions& Options);
+bool RequestIPFromService(const QString& URL, QString& Text);
+
+// True with Address = the public address. False when no service answered usefully: Address is
+// then left as passed (or holds the routine's own failure text) and is logged with caption "Error".
+// Runs both requests on worker threads and blocks the caller until one wins or both have ended.
+bool GetRealIP(QString& Address);

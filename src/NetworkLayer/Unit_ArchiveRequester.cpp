@@ -1,0 +1,153 @@
+#include "NetworkLayer/Unit_ArchiveRequester.h"
+
+#include "ClientLayer/LogUnit.h"
+#include "NetworkLayer/unit_Messaging.h"
+#include "platform/MainThreadCall.h"
+
+#include <chrono>
+#include <exception>
+
+namespace {
+constexpr uint8_t cNoConnection = 165;
+}
+
+int64_t TArchiveRequester::NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+TArchiveRequester::TArchiveRequester(const QString& IP, int Port, bool UseCrypting, bool UseQuoteTime)
+    : TServerRequester(IP, Port, UseCrypting, UseQuoteTime), FExchange(*this) {
+    FExchange.OnExchangeEnded = [this](uint8_t Result) {
+        if (Result != cNoConnection)
+            dtLastTimeArchiveCame = NowMs();
+    };
+}
+
+TArchiveRequester::~TArchiveRequester() {
+    StopWorkers();
+    if (bConnected)
+        Disconnect();
+}
+
+void TArchiveRequester::StopWorkers() {
+    FPusherToken->Cancel();
+    IdTCPClientQuery.Shutdown(); // a pusher still connecting gives up at once
+    {
+        std::lock_guard<std::mutex> hold(FPushersGuard);
+        FPushers.clear(); // each waits for its thread
+    }
+    FExchange.StopRequestThread();
+    FExchange.JoinStoppedThreads();
+    StopListenThread();
+}
+
+void TArchiveRequester::SetPort(int Value) {
+    IdTCPClientQuery.Port = Value;
+}
+
+void TArchiveRequester::Connect(int AtimeOut) {
+    TServerRequester::Connect(AtimeOut);
+    dtLastTimeArchiveCame = NowMs() - 15000;
+    if (LoadingArchiveSymbolName.isEmpty())
+        StartListenThread();
+    bConnected = true;
+}
+
+void TArchiveRequester::Disconnect() {
+    try {
+        TServerRequester::Disconnect();
+    } catch (...) {
+        bConnected = false;
+        throw;
+    }
+    bConnected = false;
+}
+
+void TArchiveRequester::GetQuoteArchive(const QString& SymbolName, TPeriodCode Period, TDateTime StartDate,
+                                        TDateTime FinishDate, TRequestAnswerHandler OnAnswer,
+                                        TMessagePriorityTypes Priority, int RepeatCount, bool IsBacktesting) {
+    const QVariantList values{QVariant(SymbolName), QVariant::fromValue(quint8(Period)),
+                              DateTimeVariant(StartDate), DateTimeVariant(FinishDate)};
+    PushArchiveRequest(
+        new TCallbackedMessage(std::make_unique<TBaseMessage>(IsBacktesting ? 2094 : 2017, values),
+                               std::move(OnAnswer), Priority, RepeatCount, 0));
+}
+
+void TArchiveRequester::GetQuoteArchiveLast(const QString& SymbolName, TPeriodCode Period, int CandleCount,
+                                            TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority,
+                                            int RepeatCount) {
+    const QVariantList values{QVariant(SymbolName), QVariant::fromValue(quint8(Period)),
+                              QVariant(qint32(CandleCount))};
+    PushArchiveRequest(new TCallbackedMessage(std::make_unique<TBaseMessage>(2018, values),
+                                              std::move(OnAnswer), Priority, RepeatCount, 0));
+}
+
+void TArchiveRequester::PushArchiveRequest(TCallbackedMessage* Request) {
+    ForgetFinishedPushers();
+    auto pusher = std::make_unique<TQueuePusher>(this, Request);
+    std::lock_guard<std::mutex> hold(FPushersGuard);
+    FPushers.push_back(std::move(pusher));
+}
+
+void TArchiveRequester::ForgetFinishedPushers() {
+    std::list<std::unique_ptr<TQueuePusher>> done;
+    {
+        std::lock_guard<std::mutex> hold(FPushersGuard);
+        for (auto it = FPushers.begin(); it != FPushers.end();)
+            if ((*it)->Finished())
+                done.push_back(std::move(*it)), it = FPushers.erase(it);
+            else
+                ++it;
+    }
+}
+
+TQueuePusher::TQueuePusher(TArchiveRequester* ArchiveRequester, TCallbackedMessage* Request)
+    : FArchiveRequester(ArchiveRequester), FRequest(Request) {
+    FThread = std::thread([this] {
+        Execute();
+        FFinished = true;
+    });
+}
+
+TQueuePusher::~TQueuePusher() {
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TQueuePusher::Execute() {
+    TArchiveRequester& archive = *FArchiveRequester;
+    archive.Lock();
+    try {
+        if (archive.LoadingArchiveSymbolName.isEmpty()) {
+            if (TArchiveRequester::NowMs() - archive.dtLastTimeArchiveCame > TArchiveRequester::cIdleLimitMs)
+                archive.Disconnect();
+            if (!archive.Connected())
+                archive.Connect(TArchiveRequester::cConnectTimeout);
+        }
+        archive.RequestsQueue().Push(FRequest.release());
+    } catch (const std::exception& e) {
+        LogMessage(QStringLiteral("can't conect to archive server ") + QString::fromUtf8(e.what()),
+                   QStringLiteral("Info"), 0, -1);
+    } catch (...) {
+        LogMessage(QStringLiteral("can't conect to archive server "), QStringLiteral("Info"), 0, -1);
+    }
+    archive.UnLock();
+    if (FRequest) {
+        // Not queued: the caller still gets its one answer, and the request is freed here.
+        TCallbackedMessage* request = FRequest.get();
+        if (request->OnAnswer())
+            RunOnMainThread(
+                [request] {
+                    try {
+                        request->Deliver(cNoConnection);
+                    } catch (const std::exception& e) {
+                        LogMessage(QStringLiteral("FireOnAnswer exception: ") + QString::fromUtf8(e.what()),
+                                   QStringLiteral("Error"), 1, -1);
+                    }
+                },
+                archive.FPusherToken);
+        FRequest.reset();
+    }
+}

@@ -1,0 +1,148 @@
+#include "NetworkLayer/threadMessageQueueProccess.h"
+
+#include "ClientLayer/LogUnit.h"
+
+#include <chrono>
+#include <exception>
+
+#include <pthread.h>
+
+namespace {
+constexpr int cNoConnection = 165;
+constexpr int cOpenDemoAccount = 2002; // still delivered while the thread ends
+
+QString What(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return QString::fromUtf8(x.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+} // namespace
+
+bool IsFinalRequestResult(int WireByte) {
+    return IsFinalResult(WireByte);
+}
+
+TProccessMessageQueueThread::TProccessMessageQueueThread(TMessagePriorityQueue* MeesageQueue,
+                                                         IRequestServer* Server,
+                                                         TMainThreadCaller Synchronize, bool CreateSuspended)
+    : FQueue(MeesageQueue), Server(Server), FSynchronize(std::move(Synchronize)) {
+    if (!CreateSuspended)
+        Start();
+}
+
+TProccessMessageQueueThread::~TProccessMessageQueueThread() {
+    Terminate();
+    if (FThread.joinable()) {
+        if (IsCurrentThread())
+            FThread.detach();
+        else
+            FThread.join();
+    }
+}
+
+void TProccessMessageQueueThread::Start() {
+    if (!FThread.joinable())
+        FThread = std::thread([this] {
+            pthread_setname_np(pthread_self(), "MessageQueueThr");
+            Execute();
+        });
+}
+
+void TProccessMessageQueueThread::Terminate() {
+    std::lock_guard<std::mutex> hold(FGuard);
+    FTerminated = true;
+    FWake.notify_all();
+}
+
+void TProccessMessageQueueThread::WaitFor() {
+    if (FThread.joinable() && !IsCurrentThread())
+        FThread.join();
+}
+
+bool TProccessMessageQueueThread::WaitTick() {
+    std::unique_lock<std::mutex> hold(FGuard);
+    FWake.wait_for(hold, std::chrono::milliseconds(10), [this] { return FTerminated.load(); });
+    return !FTerminated;
+}
+
+void TProccessMessageQueueThread::Execute() {
+    while (!FTerminated) {
+        try {
+            TCallbackedMessage* request = FQueue->IsEmpty() ? nullptr : FQueue->Pop();
+            if (!request) {
+                WaitTick();
+                continue;
+            }
+            LastMessage = request;
+            const bool finished = ProccessMessage(request);
+            LastMessage = nullptr;
+            if (finished)
+                delete request;
+        } catch (...) {
+            LastMessage = nullptr;
+            LogMessage(QStringLiteral("error in TProccessMessageQueueThread.Execute: ") +
+                           What(std::current_exception()),
+                       QStringLiteral("Error"), 1, -1);
+        }
+    }
+}
+
+bool TProccessMessageQueueThread::ProccessMessage(TCallbackedMessage* CbMess) {
+    try {
+        std::unique_ptr<TBaseMessage> answer;
+        int result;
+        if (CbMess->AnswerCode() == 0)
+            result = Server->InteractWithServer(CbMess->Request());
+        else
+            result = Server->InteractAndReadMessage(CbMess->Request(), CbMess->AnswerCode(), answer);
+        LastResult = result;
+        CbMess->SetRepeatCount(CbMess->RepeatCount() - 1);
+        CbMess->SetAnswer(std::move(answer));
+    } catch (...) {
+        // Not the server's verdict: no try is used up and the answer stays as it was.
+        LastResult = cNoConnection;
+        LogMessage(QStringLiteral("error in TProccessMessageQueueThread.ProccessMessage: ") +
+                       What(std::current_exception()),
+                   QStringLiteral("Info"), 0, -1);
+    }
+
+    const bool broken = Server->TakeBrokenLink();
+    if (FTerminated && CbMess->Request()->MessageCode != cOpenDemoAccount)
+        return true;
+    if (IsFinalRequestResult(LastResult) || CbMess->RepeatCount() <= 0 || broken) {
+        FireOnAnswer(CbMess);
+        if (broken)
+            Server->DisconnectBrokenLink();
+        return true;
+    }
+    LastMessage = nullptr; // back in the queue, no longer ours
+    FQueue->Push(CbMess);
+    return false;
+}
+
+void TProccessMessageQueueThread::FireOnAnswer(TCallbackedMessage* CbMess) {
+    if (!CbMess->OnAnswer())
+        return;
+    const int result = LastResult;
+    auto deliver = [CbMess, result] {
+        try {
+            CbMess->Deliver(result);
+        } catch (...) {
+            LogMessage(QStringLiteral("FireOnAnswer exception: ") + What(std::current_exception()),
+                       QStringLiteral("Error"), 1, -1);
+        }
+    };
+    try {
+        if (FSynchronize)
+            FSynchronize(deliver);
+        else
+            deliver();
+    } catch (...) {
+        LogMessage(QStringLiteral("FireOnAnswer exception: ") + What(std::current_exception()),
+                   QStringLiteral("Error"), 1, -1);
+    }
+}

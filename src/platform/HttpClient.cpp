@@ -1,0 +1,94 @@
+#include "platform/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct TBodySink {
+    QByteArray* Body;
+    qint64 Max;
+    bool TooLong = false;
+};
+
+size_t WriteBody(char* Data, size_t Size, size_t Count, void* User) {
+    auto* sink = static_cast<TBodySink*>(User);
+    const size_t n = Size * Count;
+    if (sink->Body->size() + qint64(n) > sink->Max) {
+        sink->TooLong = true;
+        return 0; // makes curl fail the transfer
+    }
+    sink->Body->append(Data, qsizetype(n));
+    return n;
+}
+
+struct TCurlFree {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct TSListFree {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+} // namespace
+
+THttpClient::THttpClient(THttpOptions Options) : FOptions(std::move(Options)) {}
+
+THttpResponse THttpClient::Get(const QString& Url) const {
+    if (IsMainThread())
+        throw EHttpError("HTTP request refused on the main thread");
+    GlobalInit();
+    std::unique_ptr<CURL, TCurlFree> curl(curl_easy_init());
+    if (!curl)
+        throw EHttpError("cannot create an HTTP client");
+
+    THttpResponse result;
+    TBodySink sink{&result.Body, FOptions.MaxBodyBytes};
+    char error[CURL_ERROR_SIZE] = {0};
+    const QByteArray url = Url.toUtf8();
+    const QByteArray caFile = FOptions.CAFile.toLocal8Bit();
+    std::unique_ptr<curl_slist, TSListFree> resolve;
+    for (const QString& entry : FOptions.Resolve) {
+        curl_slist* next = curl_slist_append(resolve.get(), entry.toUtf8().constData());
+        if (!next)
+            throw EHttpError("cannot build the resolve list");
+        resolve.release();
+        resolve.reset(next);
+    }
+
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L); // no SIGALRM games in a threaded program
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    if (resolve)
+        curl_easy_setopt(c, CURLOPT_RESOLVE, resolve.get());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(FOptions.ConnectTimeoutMs));
+    // Whole transfer bounded by connect plus read time; a stalled answer is cut by the low-speed rule.
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(FOptions.ConnectTimeoutMs) + long(FOptions.ReadTimeoutMs));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(std::max(1, (FOptions.ReadTimeoutMs + 999) / 1000)));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+
+    const CURLcode rc = curl_easy_perform(c);
+    if (sink.TooLong)
+        throw EHttpError("answer longer than " + std::to_string(FOptions.MaxBodyBytes) + " bytes");
+    if (rc != CURLE_OK)
+        throw EHttpError(error[0] ? std::string(error) : std::string(curl_easy_strerror(rc)));
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.Status);
+    return result;
+}

@@ -1,0 +1,325 @@
+// The request side of the connection object against the scripted test peer on loopback: queue
+// order, retries, results, answers, frames met while waiting, faults that put the query stream out
+// of step, the login request and disconnecting in the middle of an exchange.
+
+#include "NetworkLayer/Unit_Server.h"
+
+#include "ClientLayer/LogUnit.h"
+#include "ClientLayer/RealIPUnit.h"
+#include "NetworkLayer/unit_Messaging.h"
+#include "testpeer/lib/KelmTestServer.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QCoreApplication* App() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app =
+        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
+    return app;
+}
+
+// Waits on the main thread while letting hand-overs to it run.
+template <class Pred> bool PumpUntil(Pred P, std::chrono::milliseconds Limit = 10000ms) {
+    const auto end = std::chrono::steady_clock::now() + Limit;
+    while (!P()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+QByteArray BigEndian32(int32_t V) {
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((uint32_t(V) >> (24 - 8 * i)) & 0xFF);
+    return b;
+}
+
+struct TDelivery {
+    int Code;
+    TRequestResult Result;
+    int AnswerCode; // 0: none
+};
+
+class ServerInterActionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        ResumeMainThreadCalls();
+        Port = Peer.Start();
+        Server = std::make_unique<TServerInterAction>("127.0.0.1", Port, false, true, true);
+        Server->InitEventHandlers(
+            {}, [this](TReceiver*) { ++Disconnects; }, {},
+            [this](TReceiver*, TBaseMessage* M) { Messages.push_back(M->MessageCode); }, {});
+        Server->Connect(5000);
+        Session = Peer.WaitForSession();
+        ASSERT_TRUE(Session);
+    }
+    void TearDown() override {
+        Server.reset();
+        Peer.Stop();
+    }
+
+    TRequestAnswerHandler Recorder() {
+        return [this](TBaseMessage* Req, TBaseMessage* Ans, TRequestResult R) {
+            Delivered.push_back({Req->MessageCode, R, Ans ? Ans->MessageCode : 0});
+        };
+    }
+    void Request(int Code, TMessagePriorityTypes Priority = mptHigh, int RepeatCount = 1, int AnswerCode = 0,
+                 QVariantList Values = {QVariant(qint32(7))}) {
+        Server->PushRequest(new TCallbackedMessage(std::make_unique<TBaseMessage>(Code, Values), Recorder(),
+                                                   Priority, RepeatCount, AnswerCode));
+    }
+    void Script(int Code, std::vector<uint8_t> Results, QList<QByteArray> Before = {},
+                QList<QByteArray> After = {}) {
+        auto shared = std::make_shared<std::pair<std::mutex, std::vector<uint8_t>>>();
+        shared->second = std::move(Results);
+        Peer.SetScript(Code, [shared, Before, After](TPeerSession&, const TBaseMessage&) {
+            std::lock_guard<std::mutex> hold(shared->first);
+            TPeerReply reply;
+            reply.Result = shared->second.front();
+            if (shared->second.size() > 1)
+                shared->second.erase(shared->second.begin());
+            reply.BeforeResult = Before;
+            if (reply.Result == 162)
+                reply.Answers = After;
+            return reply;
+        });
+    }
+    int Sent(int Code) { return int(Session->RequestCodes().count(Code)); }
+
+    TKelmTestServer Peer{false};
+    int Port = 0;
+    std::unique_ptr<TServerInterAction> Server;
+    TPeerSessionPtr Session;
+    std::vector<TDelivery> Delivered; // main thread only
+    std::vector<int> Messages;        // main thread only
+    std::atomic<int> Disconnects{0};
+};
+
+} // namespace
+
+TEST_F(ServerInterActionTest, HighGoesBeforeMiddleBeforeLow) {
+    // Hold the first request at the peer until the others are queued behind it.
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    Peer.SetScript(1, [&](TPeerSession&, const TBaseMessage&) {
+        std::unique_lock<std::mutex> hold(m);
+        cv.wait(hold, [&] { return open; });
+        return TPeerReply{};
+    });
+    Request(1);
+    ASSERT_TRUE(PumpUntil([&] { return Sent(1) == 1; }));
+    Request(10, mptLow);
+    Request(20, mptMiddle);
+    Request(30, mptHigh);
+    Request(21, mptMiddle);
+    {
+        std::lock_guard<std::mutex> hold(m);
+        open = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(PumpUntil([&] { return Delivered.size() == 5; }));
+    EXPECT_EQ(Session->RequestCodes(), (QList<int>{1, 30, 20, 21, 10}));
+}
+
+TEST_F(ServerInterActionTest, ResultsDecideRepeatsAndTheOneDelivery) {
+    const struct {
+        const char* Why;
+        int Code;
+        std::vector<uint8_t> Results;
+        int Sends;
+        TRequestResult Delivered;
+    } cases[] = {
+        {"no connection three times", 2013, {165}, 3, rrNoConnection},
+        {"error then success", 2014, {160, 162}, 2, rrSuccess},
+        {"final result sent once", 2015, {167}, 1, rrWrongPassword},
+        {"byte without a value is a failure", 2016, {190}, 3, rrErrorOnServer},
+    };
+    for (const auto& c : cases) {
+        Script(c.Code, c.Results);
+        Delivered.clear();
+        Request(c.Code, mptHigh, 3);
+        ASSERT_TRUE(PumpUntil([&] { return Delivered.size() == 1; })) << c.Why;
+        std::this_thread::sleep_for(50ms);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Delivered.size(), 1u) << c.Why;
+        EXPECT_EQ(Delivered[0].Result, c.Delivered) << c.Why;
+        EXPECT_EQ(Sent(c.Code), c.Sends) << c.Why;
+    }
+    EXPECT_TRUE(Server->Connected());
+}
+
+TEST_F(ServerInterActionTest, AnswerIsTheFrameAfterSuccessAndFramesBeforeAreDispatched) {
+    const QList<QByteArray> before{Session->MessageFrame(38, {QVariant(QString("feed"))}),
+                                   Session->MessageFrame(5, {QVariant(qint32(1))})};
+    Script(2013, {162}, before, {Session->MessageFrame(99, {QVariant(qint32(3))})}); // not the answer code
+    Script(2014, {170}, {}, {Session->MessageFrame(98, {})});
+    Request(2013, mptHigh, 1, 33);
+    Request(2014, mptHigh, 1, 34);
+    Request(2015); // reads on in step after both
+    ASSERT_TRUE(PumpUntil([&] { return Delivered.size() == 3; }));
+    EXPECT_EQ(Messages, (std::vector<int>{38, 5}));
+    EXPECT_EQ(Delivered[0].AnswerCode, 99);
+    EXPECT_EQ(Delivered[1].AnswerCode, 0);
+    EXPECT_EQ(Delivered[1].Result, rrOperationForbidden);
+    EXPECT_EQ(Delivered[2].Result, rrSuccess);
+    EXPECT_GT(Server->GetReceivedBytes(), 0);
+    EXPECT_GT(Server->GetSendByte(), 0);
+}
+
+TEST_F(ServerInterActionTest, ThousandFramesAreDispatchedTheNextPutsTheLinkDown) {
+    QList<QByteArray> thousand;
+    for (int i = 0; i < 1000; ++i)
+        thousand << Session->MessageFrame(5, {QVariant(qint32(i))});
+    Script(2013, {162}, thousand);
+    Request(2013);
+    ASSERT_TRUE(PumpUntil([&] { return Delivered.size() == 1; }, 60000ms));
+    EXPECT_EQ(Messages.size(), 1000u);
+    EXPECT_EQ(Delivered[0].Result, rrSuccess);
+    EXPECT_TRUE(Server->Connected());
+
+    Script(2014, {162}, thousand + QList<QByteArray>{Session->MessageFrame(5, {})});
+    Request(2014);
+    ASSERT_TRUE(PumpUntil([&] { return Delivered.size() == 2; }, 60000ms));
+    EXPECT_EQ(Messages.size(), 2000u);
+    EXPECT_EQ(Delivered[1].Result, rrNoConnection);
+    EXPECT_TRUE(PumpUntil([&] { return !Server->ConnectedState(); }));
+    EXPECT_FALSE(Server->Connected());
+    EXPECT_GE(Disconnects.load(), 1);
+}
+
+TEST_F(ServerInterActionTest, OverlongFrameWhileWaitingPutsTheLinkDown) {
+    // A length far beyond what a message met on the query socket may have; its body never comes.
+    Script(2013, {162}, {BigEndian32(5) + BigEndian32(200000) + QByteArray(64, 'x')});
+    Request(2013, mptHigh, 3);
+    ASSERT_TRUE(PumpUntil([&] { return Delivered.size() == 1; }));
+    EXPECT_EQ(Delivered[0].Result, rrNoConnection);
+    EXPECT_EQ(Sent(2013), 1); // the link went down, so no try reached the peer again
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(PumpUntil([&] { return !Server->ConnectedState(); }));
+    EXPECT_GE(Disconnects.load(), 1);
+}
+
+TEST_F(ServerInterActionTest, BrokenRequestIsMessageWrongAndNothingIsWritten) {
+    Request(2013, mptHigh, 1, 0, {QVariant(qint32(1)), QVariant()});
+    ASSERT_TRUE(PumpUntil([&] { return Delivered.size() == 1; }));
+    EXPECT_EQ(Delivered[0].Result, rrMessageWrong);
+    EXPECT_EQ(Server->sendByte.load(), 0);
+    Request(2014); // the link is fine and in step
+    ASSERT_TRUE(PumpUntil([&] { return Delivered.size() == 2; }));
+    EXPECT_EQ(Session->RequestCodes(), (QList<int>{2014}));
+}
+
+TEST_F(ServerInterActionTest, DisconnectDuringExchangeReturnsPromptlyWithoutRunningEvents) {
+    const struct {
+        const char* Why;
+        QList<QByteArray> Before;
+    } cases[] = {
+        {"waiting for a result that never comes", {}},
+        {"waiting for the main thread to take a message", {Session->MessageFrame(5, {})}},
+    };
+    for (const auto& c : cases) {
+        if (!Server->ConnectedState()) {
+            Server->Connect(5000);
+            Session = Peer.WaitForSession();
+        }
+        Peer.SetScript(2013, [&c](TPeerSession&, const TBaseMessage&) {
+            TPeerReply reply;
+            reply.SendResult = false;
+            reply.BeforeResult = c.Before;
+            return reply;
+        });
+        Delivered.clear();
+        Request(2013);
+        ASSERT_TRUE(PumpUntil([&] { return Sent(2013) == 1; })) << c.Why;
+        std::this_thread::sleep_for(100ms); // the exchange now holds the lock (and waits for us)
+        bool ranEvent = false;
+        QMetaObject::invokeMethod(
+            App(), [&] { ranEvent = true; }, Qt::QueuedConnection);
+        const auto start = std::chrono::steady_clock::now();
+        Server->Disconnect();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << c.Why;
+        EXPECT_FALSE(ranEvent) << c.Why;
+        EXPECT_FALSE(Server->ConnectedState());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Delivered.empty()) << c.Why; // a request of an ending thread is not delivered
+    }
+}
+
+TEST(ArchiveRequester, RequestDroppedByFailedConnectIsAnsweredNoConnection) {
+    App();
+    ResumeMainThreadCalls();
+    int port;
+    {
+        TKelmTestServer probe(false);
+        port = probe.Start();
+    } // nobody listens there now
+    TArchiveRequester archive("127.0.0.1", port, false, true);
+    archive.ConnectionType = ctArchive;
+    archive.SetSocketsInUse(siuOneSocketToSendAndRecieve);
+    std::vector<TRequestResult> results;
+    archive.GetQuoteArchiveLast(
+        "EURUSD", cPeriodH1, 100,
+        [&](TBaseMessage* Req, TBaseMessage*, TRequestResult R) {
+            EXPECT_EQ(Req->MessageCode, 2018);
+            results.push_back(R);
+        },
+        mptHigh, 1);
+    ASSERT_TRUE(PumpUntil([&] { return !results.empty(); }));
+    EXPECT_EQ(results, (std::vector<TRequestResult>{rrNoConnection}));
+    EXPECT_FALSE(archive.Connected());
+    EXPECT_TRUE(archive.RequestsQueue().IsEmpty());
+}
+
+TEST(ArchiveRequester, QueuesThroughItsOwnConnection) {
+    App();
+    ResumeMainThreadCalls();
+    TKelmTestServer peer(false);
+    const int port = peer.Start();
+    std::vector<QVariantList> seen;
+    std::mutex m;
+    peer.SetScript(2017, [&](TPeerSession&, const TBaseMessage& Req) {
+        std::lock_guard<std::mutex> hold(m);
+        QVariantList values;
+        for (const TParameter& p : Req.ListParameters)
+            values << p.Value;
+        seen.push_back(values);
+        return TPeerReply{};
+    });
+    TServerInterAction server("127.0.0.1", port, false, true, true);
+    std::vector<TRequestResult> results;
+    server.ArchiveReciever->GetQuoteArchive(
+        "EURUSD", cPeriodD1, 45000.0, 45001.5,
+        [&](TBaseMessage*, TBaseMessage*, TRequestResult R) { results.push_back(R); }, mptHigh, 1, false);
+    ASSERT_TRUE(PumpUntil([&] { return !results.empty(); }));
+    EXPECT_EQ(results[0], rrSuccess);
+    EXPECT_TRUE(server.ArchiveReciever->Connected());
+    EXPECT_FALSE(server.Connected()); // the main connection stays as it was
+    std::lock_guard<std::mutex> hold(m);
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].size(), 4);
+    EXPECT_EQ(seen[0][0].toString(), "EURUSD");
+    EXPECT_EQ(seen[0][1].value<quint8>(), cPeriodD1);
+    EXPECT_DOUBLE_EQ(seen[0][3].toDouble(), 45001.5);
+}
