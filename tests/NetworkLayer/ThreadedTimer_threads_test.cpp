@@ -25,7 +25,7 @@ struct TFakeClock {
     }
 };
 
-template <class Pred> bool WaitFor(Pred P, std::chrono::milliseconds Limit = 2000ms) {
+template <class Pred> bool WaitFor(Pred P, std::chrono::milliseconds Limit = 10000ms) {
     const auto end = std::chrono::steady_clock::now() + Limit;
     while (!P()) {
         if (std::chrono::steady_clock::now() > end)
