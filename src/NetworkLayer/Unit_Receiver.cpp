@@ -240,8 +240,9 @@ void TReceiver::GenerateOnMessage(TBaseMessage* Mess, bool p_ignorListenTread) {
     if (Mess && Mess->MessageCode == 38) {
         const QVariant first =
             Mess->ListParameters.isEmpty() ? QVariant() : Mess->ListParameters.first().Value;
-        const QString text = first.canConvert<QString>() ? first.toString() : QString();
-        VztDescription = (!first.isValid() || text == QLatin1String("0")) ? QStringLiteral("OldVZT") : text;
+        const bool isText = first.isValid() && first.canConvert<QString>();
+        const QString text = isText ? first.toString() : QString();
+        VztDescription = (!isText || text == QLatin1String("0")) ? QStringLiteral("OldVZT") : text;
         bLastPingSuccessful.store(true);
     }
     if (!FOnGetMessage)
