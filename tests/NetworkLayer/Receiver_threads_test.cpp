@@ -365,3 +365,45 @@ TEST_F(LinkTest, PeerAnswersRequestsByScriptAndPings) {
     EXPECT_EQ(Session->ReceiveLines(), QList<QByteArray>{"ping"});
     EXPECT_TRUE(Link->Connected());
 }
+
+namespace {
+
+// Sockets of the peer (local port Port) that the client closed and the peer did not.
+int HalfClosedPeerSockets(int Port) {
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray local = ':' + QByteArray::number(Port, 16).toUpper().rightJustified(4, '0');
+    int count = 0;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 3 && f[1].endsWith(local) && f[3] == "08") // CLOSE_WAIT
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(LinkTest, PeerClosesTheSocketsOfAClientThatLeft) {
+    StartPeer(false);
+    for (int i = 0; i < 2; ++i) {
+        ConnectLink(false);
+        Link.reset();
+    }
+    EXPECT_TRUE(PumpUntil([&] { return HalfClosedPeerSockets(Peer->Port()) == 0; }, 3000));
+}
+
+TEST_F(LinkTest, PeerDropsAClientWhoseRequestIsTooBig) {
+    StartPeer(false);
+    Peer->MaxRequestBody = 10;
+    ConnectLink(false);
+    TTCPClient& query = Link->IdTCPClientQuery;
+    query.SetReadTimeout(3000);
+    const QByteArray frame =
+        TBaseMessage(2001, {QVariant(QString(50, QLatin1Char('x')))}).GenerateFrame(nullptr);
+    ASSERT_GT(frame.size(), 8 + 10);
+    query.WriteBytes(frame);
+    EXPECT_THROW(query.ReadInt32(), ETCPConnectionClosed);
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Disconnects.load() == 1; }));
+}
