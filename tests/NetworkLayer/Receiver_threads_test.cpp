@@ -10,6 +10,10 @@
 #include <QtEndian>
 
 #include <chrono>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -406,4 +410,44 @@ TEST_F(LinkTest, PeerDropsAClientWhoseRequestIsTooBig) {
     query.WriteBytes(frame);
     EXPECT_THROW(query.ReadInt32(), ETCPConnectionClosed);
     ASSERT_TRUE(PumpUntil([&] { return Rec.Disconnects.load() == 1; }));
+}
+
+TEST_F(LinkTest, DisconnectEndsAConnectThatWaitsForTheServer) {
+    // A server whose connection queue is full: a connect to it waits for its whole time-out.
+    const int full = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(full, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(listen(full, 0), 0);
+    socklen_t len = sizeof(a);
+    getsockname(full, reinterpret_cast<sockaddr*>(&a), &len);
+    TTCPClient first;
+    first.Host = QStringLiteral("127.0.0.1");
+    first.Port = ntohs(a.sin_port);
+    first.Connect(2000); // takes the only place in the queue
+
+    Link = std::make_unique<TServerRequester>(first.Host, first.Port, false, true);
+    Rec.Wire(*Link);
+    std::atomic<bool> failed{false}, done{false};
+    std::thread connecting([&] {
+        try {
+            Link->Connect(20000);
+        } catch (const ETCPError&) {
+            failed = true;
+        }
+        done = true;
+    });
+    // Until the connect holds the connection's lock.
+    while (!done.load() && Link->TryLock()) {
+        Link->UnLock();
+        std::this_thread::yield();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Link->Disconnect();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    connecting.join();
+    EXPECT_TRUE(failed.load());
+    EXPECT_FALSE(Link->Connected());
+    close(full);
 }
