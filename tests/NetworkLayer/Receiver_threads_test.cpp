@@ -402,14 +402,13 @@ TEST_F(LinkTest, PeerDropsAClientWhoseRequestIsTooBig) {
     StartPeer(false);
     Peer->MaxRequestBody = 10;
     ConnectLink(false);
-    TTCPClient& query = Link->IdTCPClientQuery;
-    query.SetReadTimeout(3000);
     const QByteArray frame =
         TBaseMessage(2001, {QVariant(QString(50, QLatin1Char('x')))}).GenerateFrame(nullptr);
     ASSERT_GT(frame.size(), 8 + 10);
-    query.WriteBytes(frame);
-    EXPECT_THROW(query.ReadInt32(), ETCPConnectionClosed);
-    ASSERT_TRUE(PumpUntil([&] { return Rec.Disconnects.load() == 1; }));
+    Link->IdTCPClientQuery.WriteBytes(frame);
+    // The peer closes both sockets: the listen thread sees it and disconnects the link.
+    EXPECT_TRUE(PumpUntil([&] { return Rec.Disconnects.load() == 1; }, 3000));
+    EXPECT_FALSE(Link->Connected());
 }
 
 TEST_F(LinkTest, DisconnectEndsAConnectThatWaitsForTheServer) {

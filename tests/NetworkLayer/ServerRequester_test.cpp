@@ -48,7 +48,12 @@ TEST(ServerRequester, DisconnectOfAClosedConnectionTellsTheHandlerOnce) {
 }
 
 TEST(ServerRequester, ConnectFailureReachesTheCaller) {
-    TServerRequester link(QStringLiteral("127.0.0.1"), 1, false, true);
+    int port = 0;
+    {
+        TKelmTestServer gone(false);
+        port = gone.Start(0);
+    } // nothing listens there now
+    TServerRequester link(QStringLiteral("127.0.0.1"), port, false, true);
     EXPECT_THROW(link.Connect(1000), ETCPError);
     EXPECT_FALSE(link.Connected());
 }
