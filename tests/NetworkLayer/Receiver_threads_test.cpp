@@ -450,3 +450,39 @@ TEST_F(LinkTest, DisconnectEndsAConnectThatWaitsForTheServer) {
     EXPECT_FALSE(Link->Connected());
     close(full);
 }
+
+// A handler on the main thread while another thread reconnects: the reconnect must not hold the
+// connection's lock while it waits for the old listen thread, which waits for this handler.
+TEST_F(LinkTest, ReconnectDoesNotHoldTheLockWhileTheOldListenThreadWaitsForTheMainThread) {
+    ConnectLink(false);
+    std::thread reconnecting;
+    std::atomic<bool> lockTaken{false}, reconnected{false};
+    Link->InitEventHandlers(nullptr, nullptr, nullptr, [&](TReceiver*, TBaseMessage*) {
+        if (reconnecting.joinable())
+            return;
+        reconnecting = std::thread([&] {
+            Link->Disconnect();
+            try {
+                Link->Connect(3000);
+                reconnected = true;
+            } catch (const std::exception&) {
+            }
+        });
+        // Give the reconnect the time to reach the server, then want the lock as Disconnect does.
+        PumpUntil([&] { return Peer->Sessions().size() == 2; }, 1000);
+        for (int i = 0; i < 300 && !lockTaken.load(); ++i) {
+            if (Link->TryLock()) {
+                lockTaken = true;
+                Link->UnLock();
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+    }, nullptr);
+    ASSERT_TRUE(Session->PushMessage(1005, {QVariant(qint32(1))}));
+    ASSERT_TRUE(PumpUntil([&] { return reconnecting.joinable(); }));
+    reconnecting.join();
+    EXPECT_TRUE(lockTaken.load());
+    EXPECT_TRUE(reconnected.load());
+    EXPECT_TRUE(Link->Connected());
+}
