@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QtEndian>
 
-#include <chrono>
 #include <arpa/inet.h>
+#include <chrono>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -457,28 +457,31 @@ TEST_F(LinkTest, ReconnectDoesNotHoldTheLockWhileTheOldListenThreadWaitsForTheMa
     ConnectLink(false);
     std::thread reconnecting;
     std::atomic<bool> lockTaken{false}, reconnected{false};
-    Link->InitEventHandlers(nullptr, nullptr, nullptr, [&](TReceiver*, TBaseMessage*) {
-        if (reconnecting.joinable())
-            return;
-        reconnecting = std::thread([&] {
-            Link->Disconnect();
-            try {
-                Link->Connect(3000);
-                reconnected = true;
-            } catch (const std::exception&) {
+    Link->InitEventHandlers(
+        nullptr, nullptr, nullptr,
+        [&](TReceiver*, TBaseMessage*) {
+            if (reconnecting.joinable())
+                return;
+            reconnecting = std::thread([&] {
+                Link->Disconnect();
+                try {
+                    Link->Connect(3000);
+                    reconnected = true;
+                } catch (const std::exception&) {
+                }
+            });
+            // Give the reconnect the time to reach the server, then want the lock as Disconnect does.
+            PumpUntil([&] { return Peer->Sessions().size() == 2; }, 1000);
+            for (int i = 0; i < 300 && !lockTaken.load(); ++i) {
+                if (Link->TryLock()) {
+                    lockTaken = true;
+                    Link->UnLock();
+                } else {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
             }
-        });
-        // Give the reconnect the time to reach the server, then want the lock as Disconnect does.
-        PumpUntil([&] { return Peer->Sessions().size() == 2; }, 1000);
-        for (int i = 0; i < 300 && !lockTaken.load(); ++i) {
-            if (Link->TryLock()) {
-                lockTaken = true;
-                Link->UnLock();
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        }
-    }, nullptr);
+        },
+        nullptr);
     ASSERT_TRUE(Session->PushMessage(1005, {QVariant(qint32(1))}));
     ASSERT_TRUE(PumpUntil([&] { return reconnecting.joinable(); }));
     reconnecting.join();
