@@ -81,6 +81,7 @@ void TReceiver::InitTCPErrorHandler(TOnTCPErrorEvent OnTCPError) {
 }
 
 void TReceiver::Connect(int AtimeOut) {
+    ReapEndedListenThread();
     std::lock_guard<TRecursiveTimedLock> guard(FCriticalSection);
     {
         // Held until the handshake is written, so the listen thread's first read follows it.
@@ -180,12 +181,20 @@ void TReceiver::StartListenThread() {
     old.reset(); // ends it and waits
     auto thread = std::make_unique<TListenThread>(this, LoadingArchiveSymbolName,
                                                   QStringLiteral("ListenThread of ") + ClassName());
-    TListenThread* started = thread.get();
+    // Started under the guard, so no one sees the thread object before its thread exists.
+    std::lock_guard<std::mutex> guard(FListenThreadGuard);
+    ListenThread = std::move(thread);
+    ListenThread->Start();
+}
+
+void TReceiver::ReapEndedListenThread() {
+    std::unique_ptr<TListenThread> ended;
     {
         std::lock_guard<std::mutex> guard(FListenThreadGuard);
-        ListenThread = std::move(thread);
+        if (ListenThread && ListenThread->Terminated() && !ListenThread->IsCurrentThread())
+            ended = std::move(ListenThread);
     }
-    started->Start();
+    ended.reset(); // waits for it
 }
 
 void TReceiver::TerminateListenThread() {
@@ -240,8 +249,9 @@ void TReceiver::GenerateOnMessage(TBaseMessage* Mess, bool p_ignorListenTread) {
     if (Mess && Mess->MessageCode == 38) {
         const QVariant first =
             Mess->ListParameters.isEmpty() ? QVariant() : Mess->ListParameters.first().Value;
-        const QString text = first.canConvert<QString>() ? first.toString() : QString();
-        VztDescription = (!first.isValid() || text == QLatin1String("0")) ? QStringLiteral("OldVZT") : text;
+        const bool isText = first.isValid() && first.canConvert<QString>();
+        const QString text = isText ? first.toString() : QString();
+        VztDescription = (!isText || text == QLatin1String("0")) ? QStringLiteral("OldVZT") : text;
         bLastPingSuccessful.store(true);
     }
     if (!FOnGetMessage)

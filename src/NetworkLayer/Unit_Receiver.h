@@ -151,6 +151,9 @@ protected:
     // Ends the listen thread and waits for it. Every destructor of the chain calls it first, so the
     // thread never calls into a half-destroyed object.
     void StopListenThread();
+    // Joins a listen thread that was asked to end. Called before the connection's lock is taken:
+    // such a thread may wait for the main thread, and the main thread for the lock.
+    void ReapEndedListenThread();
     // Fires the disconnected handler once per connection.
     void NotifyReceiveDisconnected();
 

@@ -90,6 +90,7 @@ int64_t TServerRequester::NewClientNumber() {
 }
 
 void TServerRequester::Connect(int AtimeOut) {
+    ReapEndedListenThread();
     std::lock_guard<TRecursiveTimedLock> guard(FCriticalSection);
     sendByte.store(0);
     if (IdTCPClientQuery.Connected())

@@ -29,6 +29,7 @@ public:
     // Asks the thread to end: wakes its waits and gives up a pending main-thread hand-over.
     void Terminate();
     bool Terminated() const { return FTerminated.load(); }
+    bool IsCurrentThread() const { return FThread.get_id() == std::this_thread::get_id(); }
     void WaitFor();
     // Body bytes of the frame being handed over (0 when none).
     int64_t ReceivedBytes() const { return LTReceivedBytes.load(); }

@@ -77,7 +77,7 @@ bool RunOnMainThread(const std::function<void()>& Call, const TMainThreadCancelT
         [state, Token, call]() {
             {
                 std::lock_guard<std::mutex> guard(Lock());
-                if (IsCancelledLocked(Token)) {
+                if (state->Skipped || IsCancelledLocked(Token)) {
                     state->Skipped = true;
                     Changed().notify_all();
                     return;
@@ -99,6 +99,9 @@ bool RunOnMainThread(const std::function<void()>& Call, const TMainThreadCancelT
     Changed().wait(guard, [&] {
         return state->Done || state->Skipped || (IsCancelledLocked(Token) && !state->Running);
     });
+    // Given up: the call uses what its caller owns, so it must never run later (after a resume).
+    if (!state->Done)
+        state->Skipped = true;
     return state->Done;
 }
 

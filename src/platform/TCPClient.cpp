@@ -54,7 +54,7 @@ void TTCPClient::Fail(const std::string& What) {
 
 void TTCPClient::Connect(int ConnectTimeoutMs) {
     if (FFd.load() >= 0)
-        Disconnect();
+        CloseSocket();
     const int timeout = ConnectTimeoutMs < 0 ? 10000 : ConnectTimeoutMs;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
     if (Proxy.Kind == pkNone) {
@@ -65,13 +65,15 @@ void TTCPClient::Connect(int ConnectTimeoutMs) {
     try {
         ProxyHandshake(RemainingMs(deadline));
     } catch (...) {
-        Disconnect();
+        CloseSocket();
         throw;
     }
 }
 
 void TTCPClient::ConnectDirect(const QString& ToHost, int ToPort, int TimeoutMs) {
-    FShutdown.store(false);
+    // A Shutdown() since the last Disconnect() stands: the caller is being torn down.
+    if (FShutdown.load())
+        throw ETCPConnectionClosed("Disconnected.");
     FPeerClosed.store(false);
     FBuffer.clear();
     FBufferPos = 0;
@@ -97,16 +99,22 @@ void TTCPClient::ConnectDirect(const QString& ToHost, int ToPort, int TimeoutMs)
         int err = 0;
         if (connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
             err = errno;
-            if (err == EINPROGRESS) {
+            // Waited for in short slices, so a Shutdown() from another thread ends the wait.
+            while (err == EINPROGRESS) {
+                if (FShutdown.load()) {
+                    close(fd);
+                    freeaddrinfo(found);
+                    throw ETCPConnectionClosed("Disconnected.");
+                }
                 pollfd p{fd, POLLOUT, 0};
-                const int n = poll(&p, 1, RemainingMs(deadline));
-                if (n == 0) {
-                    err = ETIMEDOUT;
-                } else if (n < 0) {
-                    err = errno;
-                } else {
+                const int n = poll(&p, 1, std::min(RemainingMs(deadline), 50));
+                if (n > 0) {
                     socklen_t len = sizeof(err);
                     getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                } else if (n < 0 && errno != EINTR) {
+                    err = errno;
+                } else if (RemainingMs(deadline) == 0) {
+                    err = ETIMEDOUT;
                 }
             }
         }
@@ -257,6 +265,16 @@ void TTCPClient::AttachSocket(int Fd) {
 
 void TTCPClient::Disconnect() {
     std::lock_guard<std::mutex> guard(FFdLock);
+    CloseSocketLocked();
+    FShutdown.store(false);
+}
+
+void TTCPClient::CloseSocket() {
+    std::lock_guard<std::mutex> guard(FFdLock);
+    CloseSocketLocked();
+}
+
+void TTCPClient::CloseSocketLocked() {
     const int fd = FFd.exchange(-1);
     if (fd >= 0) {
         shutdown(fd, SHUT_RDWR);

@@ -65,9 +65,10 @@ public:
     void Connect(int ConnectTimeoutMs);
     // Takes over an already connected socket (the test peer's accepted sockets).
     void AttachSocket(int Fd);
-    // Closes the socket. Call it only when no other thread reads or writes.
+    // Closes the socket and clears a Shutdown(). Call it only when no other thread reads or writes.
     void Disconnect();
-    // Makes every blocked and future read or write fail at once; safe from any thread.
+    // Makes every blocked and future connect, read or write fail at once, until Disconnect();
+    // safe from any thread.
     void Shutdown();
     // Open, not shut down, and the peer has not been seen closing.
     bool Connected() const;
@@ -98,6 +99,8 @@ public:
     int SocketHandle() const { return FFd.load(); }
 
 private:
+    void CloseSocket(); // leaves a Shutdown() standing
+    void CloseSocketLocked();
     void ConnectDirect(const QString& ToHost, int ToPort, int TimeoutMs);
     void ProxyHandshake(int TimeoutMs);
     void WaitReadable(int TimeoutMs);

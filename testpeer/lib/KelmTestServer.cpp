@@ -200,6 +200,13 @@ void TPeerSession::Close() {
         FReceive->Shutdown();
 }
 
+void TPeerSession::Release(std::unique_ptr<TTCPClient>& Socket) {
+    Close();
+    std::lock_guard<std::mutex> write(FWriteLock);
+    if (Socket)
+        Socket->Disconnect();
+}
+
 QList<int> TPeerSession::RequestCodes() {
     std::lock_guard<std::mutex> guard(FLock);
     return FRequestCodes;
@@ -249,15 +256,15 @@ void TKelmTestServer::Stop() {
     FSessionReady.notify_all();
     shutdown(FListenFd, SHUT_RDWR); // wakes the accept loop
     FAcceptThread.join();
-    std::vector<std::thread> workers;
+    std::vector<TWorker> workers;
     {
         std::lock_guard<std::mutex> guard(FLock);
         for (TTCPClient* socket : FOpenSockets)
             socket->Shutdown();
         workers.swap(FWorkers);
     }
-    for (std::thread& t : workers)
-        t.join();
+    for (TWorker& w : workers)
+        w.Thread.join();
     close(FListenFd);
     FListenFd = -1;
 }
@@ -306,7 +313,18 @@ void TKelmTestServer::AcceptLoop() {
             continue;
         }
         std::lock_guard<std::mutex> guard(FLock);
-        FWorkers.emplace_back([this, fd] { Serve(fd); });
+        std::erase_if(FWorkers, [](TWorker& w) {
+            if (!w.Done->load())
+                return false;
+            w.Thread.join();
+            return true;
+        });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        FWorkers.push_back({std::thread([this, fd, done] {
+                                Serve(fd);
+                                done->store(true);
+                            }),
+                            done});
     }
 }
 
@@ -355,8 +373,13 @@ void TKelmTestServer::Serve(int Fd) {
             }
             FSessionReady.notify_all();
             guard.unlock();
-            if (session)
-                ServeReceive(session);
+            if (session) {
+                try {
+                    ServeReceive(session);
+                } catch (const std::exception&) {
+                }
+                session->Release(session->FReceive);
+            }
         } else {
             session = std::make_shared<TPeerSession>(FUseCrypting);
             session->ClientNumber = number;
@@ -375,7 +398,11 @@ void TKelmTestServer::Serve(int Fd) {
                 FSessions.push_back(session);
             }
             FSessionReady.notify_all();
-            ServeQuery(session);
+            try {
+                ServeQuery(session);
+            } catch (const std::exception&) {
+            }
+            session->Release(session->FQuery);
         }
     } catch (const std::exception&) {
     }

@@ -89,6 +89,10 @@ public:
 
 private:
     friend class TKelmTestServer;
+    // The serving thread of a socket is done with it: the client is dropped and the socket's
+    // descriptor freed (under the write lock, so no writer is in it).
+    void Release(std::unique_ptr<TTCPClient>& Socket);
+
     std::unique_ptr<TKelmRijndael> FCipher;
     std::unique_ptr<TTCPClient> FQuery;
     std::unique_ptr<TTCPClient> FReceive;
@@ -140,7 +144,11 @@ private:
     std::thread FAcceptThread;
     std::mutex FLock; // everything below
     std::condition_variable FSessionReady;
-    std::vector<std::thread> FWorkers;
+    struct TWorker {
+        std::thread Thread;
+        std::shared_ptr<std::atomic<bool>> Done;
+    };
+    std::vector<TWorker> FWorkers; // finished ones are joined at the next accept
     std::vector<TTCPClient*> FOpenSockets;
     std::vector<TPeerSessionPtr> FSessions;
     std::map<int, TRequestScript> FScripts;

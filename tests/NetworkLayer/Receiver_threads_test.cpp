@@ -9,7 +9,11 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -363,5 +367,125 @@ TEST_F(LinkTest, PeerAnswersRequestsByScriptAndPings) {
     EXPECT_EQ(Rec.Messages()[0].Code, 16);
     EXPECT_EQ(Rec.Messages()[0].Values, QVariantList{qint32(99)});
     EXPECT_EQ(Session->ReceiveLines(), QList<QByteArray>{"ping"});
+    EXPECT_TRUE(Link->Connected());
+}
+
+namespace {
+
+// Sockets of the peer (local port Port) that the client closed and the peer did not.
+int HalfClosedPeerSockets(int Port) {
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray local = ':' + QByteArray::number(Port, 16).toUpper().rightJustified(4, '0');
+    int count = 0;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 3 && f[1].endsWith(local) && f[3] == "08") // CLOSE_WAIT
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(LinkTest, PeerClosesTheSocketsOfAClientThatLeft) {
+    StartPeer(false);
+    for (int i = 0; i < 2; ++i) {
+        ConnectLink(false);
+        Link.reset();
+    }
+    EXPECT_TRUE(PumpUntil([&] { return HalfClosedPeerSockets(Peer->Port()) == 0; }, 3000));
+}
+
+TEST_F(LinkTest, PeerDropsAClientWhoseRequestIsTooBig) {
+    StartPeer(false);
+    Peer->MaxRequestBody = 10;
+    ConnectLink(false);
+    const QByteArray frame =
+        TBaseMessage(2001, {QVariant(QString(50, QLatin1Char('x')))}).GenerateFrame(nullptr);
+    ASSERT_GT(frame.size(), 8 + 10);
+    Link->IdTCPClientQuery.WriteBytes(frame);
+    // The peer closes both sockets: the listen thread sees it and disconnects the link.
+    EXPECT_TRUE(PumpUntil([&] { return Rec.Disconnects.load() == 1; }, 3000));
+    EXPECT_FALSE(Link->Connected());
+}
+
+TEST_F(LinkTest, DisconnectEndsAConnectThatWaitsForTheServer) {
+    // A server whose connection queue is full: a connect to it waits for its whole time-out.
+    const int full = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(full, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(listen(full, 0), 0);
+    socklen_t len = sizeof(a);
+    getsockname(full, reinterpret_cast<sockaddr*>(&a), &len);
+    TTCPClient first;
+    first.Host = QStringLiteral("127.0.0.1");
+    first.Port = ntohs(a.sin_port);
+    first.Connect(2000); // takes the only place in the queue
+
+    Link = std::make_unique<TServerRequester>(first.Host, first.Port, false, true);
+    Rec.Wire(*Link);
+    std::atomic<bool> failed{false}, done{false};
+    std::thread connecting([&] {
+        try {
+            Link->Connect(20000);
+        } catch (const ETCPError&) {
+            failed = true;
+        }
+        done = true;
+    });
+    // Until the connect holds the connection's lock.
+    while (!done.load() && Link->TryLock()) {
+        Link->UnLock();
+        std::this_thread::yield();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Link->Disconnect();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    connecting.join();
+    EXPECT_TRUE(failed.load());
+    EXPECT_FALSE(Link->Connected());
+    close(full);
+}
+
+// A handler on the main thread while another thread reconnects: the reconnect must not hold the
+// connection's lock while it waits for the old listen thread, which waits for this handler.
+TEST_F(LinkTest, ReconnectDoesNotHoldTheLockWhileTheOldListenThreadWaitsForTheMainThread) {
+    ConnectLink(false);
+    std::thread reconnecting;
+    std::atomic<bool> lockTaken{false}, reconnected{false};
+    Link->InitEventHandlers(
+        nullptr, nullptr, nullptr,
+        [&](TReceiver*, TBaseMessage*) {
+            if (reconnecting.joinable())
+                return;
+            reconnecting = std::thread([&] {
+                Link->Disconnect();
+                try {
+                    Link->Connect(3000);
+                    reconnected = true;
+                } catch (const std::exception&) {
+                }
+            });
+            // Give the reconnect the time to reach the server, then want the lock as Disconnect does.
+            PumpUntil([&] { return Peer->Sessions().size() == 2; }, 1000);
+            for (int i = 0; i < 300 && !lockTaken.load(); ++i) {
+                if (Link->TryLock()) {
+                    lockTaken = true;
+                    Link->UnLock();
+                } else {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+        },
+        nullptr);
+    ASSERT_TRUE(Session->PushMessage(1005, {QVariant(qint32(1))}));
+    ASSERT_TRUE(PumpUntil([&] { return reconnecting.joinable(); }));
+    reconnecting.join();
+    EXPECT_TRUE(lockTaken.load());
+    EXPECT_TRUE(reconnected.load());
     EXPECT_TRUE(Link->Connected());
 }

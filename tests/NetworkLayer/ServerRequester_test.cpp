@@ -1,5 +1,6 @@
 #include "NetworkLayer/Unit_ServerRequester.h"
 #include "NetworkLayer/listenThread.h"
+#include "NetworkLayer/unit_Messaging.h"
 #include "testpeer/lib/KelmTestServer.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,12 @@ TEST(ServerRequester, DisconnectOfAClosedConnectionTellsTheHandlerOnce) {
 }
 
 TEST(ServerRequester, ConnectFailureReachesTheCaller) {
-    TServerRequester link(QStringLiteral("127.0.0.1"), 1, false, true);
+    int port = 0;
+    {
+        TKelmTestServer gone(false);
+        port = gone.Start(0);
+    } // nothing listens there now
+    TServerRequester link(QStringLiteral("127.0.0.1"), port, false, true);
     EXPECT_THROW(link.Connect(1000), ETCPError);
     EXPECT_FALSE(link.Connected());
 }
@@ -90,4 +96,28 @@ TEST(ServerRequester, KeyBlockOfThePeerGivesItsKey) {
     TPeerRSAKey other = TPeerRSAKey::Generate();
     EXPECT_ANY_THROW(TServerRequester::DecipherConnectionKey(other.ModulusLine(), other.ExponentLine(),
                                                              key.EncipherKey(QByteArray(16, 'k'))));
+}
+
+TEST(Receiver, MessageThirtyEightWithoutAFeedTextMeansTheOldFeed) {
+    const struct {
+        const char* Name;
+        QList<TParameter> Values;
+        const char* Description;
+    } cases[] = {
+        {"no value", {}, "OldVZT"},
+        {"zero", {TParameter{258, QStringLiteral("0")}}, "OldVZT"},
+        {"unknown tag", {TParameter{4, QVariant()}}, "OldVZT"},
+        {"array", {TParameter{0x2003, QVariantList{qint32(1), qint32(2)}}}, "OldVZT"},
+        {"feed text", {TParameter{258, QStringLiteral("feed A")}}, "feed A"},
+    };
+    for (const auto& c : cases) {
+        TReceiver receiver;
+        receiver.VztDescription = QStringLiteral("before");
+        receiver.bLastPingSuccessful = false;
+        TBaseMessage message(38);
+        message.ListParameters = c.Values;
+        receiver.GenerateOnMessage(&message, false);
+        EXPECT_EQ(receiver.VztDescription, QString::fromLatin1(c.Description)) << c.Name;
+        EXPECT_TRUE(receiver.bLastPingSuccessful.load()) << c.Name;
+    }
 }

@@ -75,3 +75,17 @@ TEST(MainThreadCall, ShutdownCancelsEveryCall) {
     ResumeMainThreadCalls();
     EXPECT_TRUE(RunOnMainThread([] {}));
 }
+
+TEST(MainThreadCall, ACallGivenUpAtShutdownNeverRunsAfterAResume) {
+    App();
+    std::atomic<int> result{-1};
+    std::atomic<bool> ran{false};
+    std::thread worker([&] { result = RunOnMainThread([&] { ran = true; }) ? 1 : 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // main thread does not pump
+    CancelMainThreadCalls();
+    worker.join();
+    EXPECT_EQ(result.load(), 0);
+    ResumeMainThreadCalls();
+    QCoreApplication::processEvents(); // the waiter is gone: its call must stay skipped
+    EXPECT_FALSE(ran.load());
+}

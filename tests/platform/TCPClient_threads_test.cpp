@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -33,4 +36,51 @@ TEST(TCPClientThreads, ShutdownAbortsABlockedReadAtOnce) {
     EXPECT_FALSE(client.Connected());
     client.Disconnect();
     close(server);
+}
+
+TEST(TCPClientThreads, ShutdownAbortsAConnectInProgressUntilDisconnect) {
+    // A listener whose queue is full: the kernel drops further connection requests, so a connect
+    // waits for its whole time-out.
+    const int full = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(full, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(listen(full, 0), 0);
+    socklen_t len = sizeof(a);
+    getsockname(full, reinterpret_cast<sockaddr*>(&a), &len);
+    TTCPClient first;
+    first.Host = QStringLiteral("127.0.0.1");
+    first.Port = ntohs(a.sin_port);
+    first.Connect(2000); // takes the only place in the queue
+
+    TTCPClient client;
+    client.Host = first.Host;
+    client.Port = first.Port;
+    std::atomic<bool> started{false}, closedSeen{false};
+    std::thread connecting([&] {
+        started = true;
+        try {
+            client.Connect(20000);
+        } catch (const ETCPConnectionClosed&) {
+            closedSeen = true;
+        } catch (...) {
+        }
+    });
+    while (!started.load())
+        std::this_thread::yield();
+    const auto start = std::chrono::steady_clock::now();
+    client.Shutdown(); // before or during the connect: either way it must not go on
+    connecting.join();
+    EXPECT_TRUE(closedSeen.load());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(client.Connected());
+
+    // Disconnect clears the shut-down: the client can connect again.
+    client.Disconnect();
+    TLoopbackListener listener;
+    client.Port = listener.Port();
+    client.Connect(2000);
+    EXPECT_TRUE(client.Connected());
+    close(full);
 }
