@@ -1,6 +1,7 @@
 #include "model/Structure.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
 #include "model/ModelRefData.h"
 #include "model/Unit_QueryTypes_Options.h"
@@ -315,18 +316,6 @@ QString TSymbol::SymbolGroupName() const {
 
 // ---------------------------------------------------------------------------------------------
 // Symbol list of the model
-
-namespace {
-QString AsciiUpper(const QString& S) {
-    QString R = S;
-    for (QChar& C : R) {
-        if (C >= QLatin1Char('a') && C <= QLatin1Char('z')) {
-            C = QChar(C.unicode() - 32);
-        }
-    }
-    return R;
-}
-} // namespace
 
 TSymbol* TSymbols::Add(TSymbol* Symbol) {
     if (!Symbol) {

@@ -1,6 +1,7 @@
 #include "model/nlSymbolGroups.h"
 
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/SharedGlobal.h"
 
 #include <QDate>
 #include <QStringList>
@@ -78,8 +79,7 @@ bool ParseSessionGroup(const QStringList& Items, qsizetype First, int& Day, TTra
                                          Session.EndTime);
 }
 
-std::mutex GGroupsLock;
-std::shared_ptr<TSymbolGroups> GGroups;
+constinit TSharedGlobal<TSymbolGroups> GGroups;
 
 } // namespace
 
@@ -175,16 +175,11 @@ bool TSymbolGroups::IsContains(const QString& GroupName) const {
 namespace nlSymbolGroups {
 
 std::shared_ptr<TSymbolGroups> SymbolGroups() {
-    std::lock_guard<std::mutex> Guard(GGroupsLock);
-    return GGroups;
+    return GGroups.Get();
 }
 
 void SetSymbolGroups(std::shared_ptr<TSymbolGroups> Groups) {
-    std::shared_ptr<TSymbolGroups> Old;
-    {
-        std::lock_guard<std::mutex> Guard(GGroupsLock);
-        Old = std::exchange(GGroups, std::move(Groups));
-    }
+    GGroups.Set(std::move(Groups));
 }
 
 int DayOfWeek(TDateTime Value) {
