@@ -13,6 +13,8 @@ using TDateTime = double;
 namespace DateTimeUnit {
 
 inline constexpr qint64 cMSecsPerDay = 86400000;
+// One second as a TDateTime span.
+inline constexpr double cOneSecond = 1.0 / 86400.0;
 // Day numbers of 1 Jan 0001 and 31 Dec 9999, the dates a TDateTime holds.
 inline constexpr qint64 cMinDateTimeDays = -693593;
 inline constexpr qint64 cMaxDateTimeDays = 2958465;
