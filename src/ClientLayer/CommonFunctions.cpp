@@ -82,6 +82,14 @@ QString MarkText(int ID, int TypeCode) {
 
 } // namespace
 
+QString AsciiUpper(const QString& Text) {
+    QString Result = Text;
+    for (QChar& C : Result)
+        if (C.unicode() >= 'a' && C.unicode() <= 'z')
+            C = QChar(C.unicode() - 'a' + 'A');
+    return Result;
+}
+
 int IndexOfTextCI(const QString& Text, const QStringList& Items) {
     for (qsizetype I = 0; I < Items.size(); ++I)
         if (SameTextAscii(Text, Items[I]))

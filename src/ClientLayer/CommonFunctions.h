@@ -16,6 +16,9 @@ bool IsIntegerText(const QString& Text);
 bool TryTextToInt(const QString& Text, int& Value);
 // Every character but a digit, except the last character, becomes the locale's decimal separator.
 void NormalizeDecimalSeparators(QString& Text, const QLocale& Locale = QLocale());
+// Text with the ASCII letters a-z upper-cased and every other character kept (symbol and currency
+// names compare so, whatever the locale).
+QString AsciiUpper(const QString& Text);
 // Index of the first item equal to Text ignoring ASCII letter case; -1 when none.
 int IndexOfTextCI(const QString& Text, const QStringList& Items);
 // -1, 0 or 1. Each part of a four-part address is padded to three digits, so addresses sort

@@ -1,6 +1,7 @@
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/LogUnit.h"
 #include "platform/CodePage.h"
 
@@ -320,13 +321,6 @@ QByteArray FloatText(double V) {
     return Result;
 }
 
-double ToTDateTime(const QDateTime& D) {
-    const qint64 Days = D.date().toJulianDay() - QDate(1899, 12, 30).toJulianDay();
-    const double Frac = D.time().msecsSinceStartOfDay() / 86400000.0;
-    // Before 30 Dec 1899 the fraction counts away from zero.
-    return Days >= 0 ? double(Days) + Frac : double(Days) - Frac;
-}
-
 void WriteValue(QByteArray& Out, const QVariant& V, int Level) {
     if (TOption::IsNull(V)) {
         Out.append("Null");
@@ -359,10 +353,10 @@ void WriteValue(QByteArray& Out, const QVariant& V, int Level) {
         return;
     }
     case QMetaType::QDateTime:
-        Out.append(FloatText(ToTDateTime(V.toDateTime())));
+        Out.append(FloatText(DateTimeUnit::ToDateTime(V.toDateTime())));
         return;
     case QMetaType::QDate:
-        Out.append(FloatText(ToTDateTime(V.toDate().startOfDay())));
+        Out.append(FloatText(DateTimeUnit::ToDateTime(V.toDate().startOfDay())));
         return;
     default:
         WriteString(Out, V.toString(), Level);

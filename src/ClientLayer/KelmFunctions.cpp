@@ -2,6 +2,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
+#include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/LogUnit.h"
 
 #include <QDate>
@@ -97,7 +98,7 @@ bool IsValidKelmDate(const QString& Text, const QLocale& Locale) {
                    QStringLiteral("Info"), 0, -1);
         return false;
     }
-    return Date > QDate(1899, 12, 30);
+    return Date > DateTimeUnit::DateTimeEpoch();
 }
 
 bool IsValidIPAddress(const QString& Text) {

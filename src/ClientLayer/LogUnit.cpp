@@ -26,32 +26,28 @@ struct TInSinkScope {
     ~TInSinkScope() { InSink = false; }
 };
 
-} // namespace
-
-void LogMessage(const QString& Text, const QString& Caption, int Kind, int Code) {
+// Runs Sink under the sinks' lock; a sink that throws loses that message only.
+template <class TSink, class... TArgs> void CallSink(TSink& (*Sink)(), const TArgs&... Args) {
     if (InSink)
         return;
     std::lock_guard<std::mutex> guard(SinkLock());
-    if (!LogSink())
+    if (!Sink())
         return;
     TInSinkScope scope;
     try {
-        LogSink()(Text, Caption, Kind, Code);
+        Sink()(Args...);
     } catch (...) {
     }
 }
 
+} // namespace
+
+void LogMessage(const QString& Text, const QString& Caption, int Kind, int Code) {
+    CallSink(&LogSink, Text, Caption, Kind, Code);
+}
+
 void LogServerMessage(int MessageCode, const QString& Text, bool Flag) {
-    if (InSink)
-        return;
-    std::lock_guard<std::mutex> guard(SinkLock());
-    if (!TraceSink())
-        return;
-    TInSinkScope scope;
-    try {
-        TraceSink()(MessageCode, Text, Flag);
-    } catch (...) {
-    }
+    CallSink(&TraceSink, MessageCode, Text, Flag);
 }
 
 void SetLogSink(TLogSink Sink) {

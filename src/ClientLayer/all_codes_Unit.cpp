@@ -35,16 +35,20 @@ void TFilterServerPagination::Init() {
     Pips = KeptPips;
 }
 
-bool SameValue(double A, double B) {
-    constexpr double Resolution = 1e-12;
-    const double Epsilon = std::max(std::min(std::fabs(A), std::fabs(B)) * Resolution, Resolution);
+namespace {
+// Equal within Resolution relative to the smaller magnitude, and at least within Resolution.
+template <class TFloat> bool SameWithin(TFloat A, TFloat B, TFloat Resolution) {
+    const TFloat Epsilon = std::max(std::min(std::fabs(A), std::fabs(B)) * Resolution, Resolution);
     return std::fabs(A - B) <= Epsilon;
+}
+} // namespace
+
+bool SameValue(double A, double B) {
+    return SameWithin(A, B, 1e-12);
 }
 
 bool SameValue(long double A, long double B) {
-    constexpr long double Resolution = 1e-16L;
-    const long double Epsilon = std::max(std::min(std::fabs(A), std::fabs(B)) * Resolution, Resolution);
-    return std::fabs(A - B) <= Epsilon;
+    return SameWithin(A, B, 1e-16L);
 }
 
 int PeriodCodeToMinutes(TPeriodCode Code) {

@@ -3,15 +3,14 @@
 // Codes shared by the server link, the data model, the grids and the dialogs. The ordinal values of
 // the enumerations travel in requests and answers: never reorder them.
 
+#include "ClientLayer/DateTimeUnit.h"
+
 #include <QLocale>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <functional>
-
-// Days since 30 December 1899; the fraction is the time of day.
-using TDateTime = double;
 
 enum TCalculationType : std::uint8_t { ctForex, ctCFD, ctNotTradable, ctForexNonLeverage, ctStock };
 

@@ -1,8 +1,5 @@
 #include "model/ModelClock.h"
 
-#include <QDate>
-#include <QDateTime>
-
 #include <mutex>
 
 namespace Structure {
@@ -16,11 +13,7 @@ TModelClock& ClockSlot() {
 } // namespace
 
 TDateTime SystemNow() {
-    const QDateTime Now = QDateTime::currentDateTime();
-    static const QDate Epoch(1899, 12, 30);
-    const double Days = double(Epoch.daysTo(Now.date()));
-    const double Ms = double(Now.time().msecsSinceStartOfDay());
-    return Days + Ms / 86400000.0;
+    return DateTimeUnit::NowDateTime();
 }
 
 TDateTime ModelNow() {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
+#include "ClientLayer/DateTimeUnit.h"
 
-using TDateTime = double;
+#include <functional>
 
 namespace Structure {
 

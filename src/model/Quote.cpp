@@ -1,5 +1,6 @@
 #include "model/Quote.h"
 
+#include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/LogUnit.h"
 
 #include <QDateTime>
@@ -81,11 +82,7 @@ double IntToPrice(const QString&, std::int32_t Value, int Digits) {
 }
 
 TDateTime NowAsDateTime() {
-    // Days since 30 Dec 1899 on the local clock.
-    static const QDateTime Epoch(QDate(1899, 12, 30), QTime(0, 0));
-    const QDateTime Now = QDateTime::currentDateTime();
-    const qint64 Days = Epoch.date().daysTo(Now.date());
-    return static_cast<double>(Days) + Now.time().msecsSinceStartOfDay() / 86400000.0;
+    return DateTimeUnit::NowDateTime();
 }
 
 TKELMQuote::TKELMQuote(const QString& ASymbolName, double Bid, double Ask, int ADigits, bool AIsExchange)
@@ -198,7 +195,7 @@ bool TKELMQuote::IsOld(int AllowedDelay) const {
 bool TKELMQuote::IsOld(int AllowedDelay, TDateTime Now) const {
     if (IsExchange)
         return false;
-    const long double Ms = std::fabs(static_cast<long double>(Now) - QuoteTime) * 86400000.0L;
+    const long double Ms = std::fabs(static_cast<long double>(Now) - QuoteTime) * DateTimeUnit::cMSecsPerDay;
     return std::floor(Ms + 1e-6L) >= AllowedDelay;
 }
 

@@ -1,6 +1,7 @@
 #include "model/Structure.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
 #include "model/ModelRefData.h"
 #include "model/Unit_QueryTypes_Options.h"
@@ -315,18 +316,6 @@ QString TSymbol::SymbolGroupName() const {
 
 // ---------------------------------------------------------------------------------------------
 // Symbol list of the model
-
-namespace {
-QString AsciiUpper(const QString& S) {
-    QString R = S;
-    for (QChar& C : R) {
-        if (C >= QLatin1Char('a') && C <= QLatin1Char('z')) {
-            C = QChar(C.unicode() - 32);
-        }
-    }
-    return R;
-}
-} // namespace
 
 TSymbol* TSymbols::Add(TSymbol* Symbol) {
     if (!Symbol) {
@@ -840,32 +829,6 @@ QString TPendingOrder::AdditionalParameters() const {
 // ---------------------------------------------------------------------------------------------
 // Position lists
 
-void TPositions::AttachIndex(TOrderIDIndex<TPosition>* Index) {
-    if (FIDIndex == Index) {
-        return;
-    }
-    if (FIDIndex) {
-        ForEach([this](TPosition* P) { FIDIndex->Remove(P); });
-    }
-    FIDIndex = Index;
-    if (FIDIndex) {
-        ForEach([this](TPosition* P) { FIDIndex->Add(P); });
-    }
-}
-
-void TPendingOrders::AttachIndex(TOrderIDIndex<TPendingOrder>* Index) {
-    if (FIDIndex == Index) {
-        return;
-    }
-    if (FIDIndex) {
-        ForEach([this](TPendingOrder* P) { FIDIndex->Remove(P); });
-    }
-    FIDIndex = Index;
-    if (FIDIndex) {
-        ForEach([this](TPendingOrder* P) { FIDIndex->Add(P); });
-    }
-}
-
 bool TPositions::IsPositionAdded(TPosition* Position) {
     if (!Position || ByID(Position->ID())) {
         return false;
@@ -914,15 +877,22 @@ double TPositions::ProfitBySymbol(const QString& SymbolName) const {
     return double(RoundCentsAway(Sum));
 }
 
-double TPositions::Pips() const {
+namespace {
+// The pips of a list's elements added up; an element that throws ends the sum where it stands.
+template <class TEntries> double SumPips(const TEntries& Items) {
     double Sum = 0;
     try {
-        for (const auto& E : FItems) {
+        for (const auto& E : Items) {
             Sum += E.Obj->Pips();
         }
     } catch (const std::exception&) {
     }
     return Sum;
+}
+} // namespace
+
+double TPositions::Pips() const {
+    return SumPips(FItems);
 }
 
 namespace {
@@ -1113,14 +1083,7 @@ double THedgePositions::ProfitBySymbol(const QString& SymbolName) const {
 }
 
 double THedgePositions::Pips() const {
-    double Sum = 0;
-    try {
-        for (const auto& E : FItems) {
-            Sum += E.Obj->Pips();
-        }
-    } catch (const std::exception&) {
-    }
-    return Sum;
+    return SumPips(FItems);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1199,11 +1162,7 @@ double TTrader::PersonalEquity() const {
 }
 
 QString TTrader::FormattedPersonalEquity() const {
-    const double V = Positions->Equity() + OptionProfit() - BonusBalance();
-    if (V < 0) {
-        return QStringLiteral("0") + DecimalSeparator() + QStringLiteral("00");
-    }
-    return FormatFixed(V, 2);
+    return FormatFixed(PersonalEquity(), 2);
 }
 
 double TTrader::BalanceStar() const {
@@ -1288,37 +1247,32 @@ bool TTrader::GetHasOptionPosition(const QString& SymbolName) const {
     return OptionPositions && OptionPositions->IsContainsSymbol(SymbolName);
 }
 
-int TTrader::GetHasPositionAndResultID(const QString& SymbolName) const {
-    for (int I = 0; I < Positions->Count(); ++I) {
-        const TPosition* P = Positions->Pattern(I);
+namespace {
+// The ID (as IDOf reads it) of the first element of List on the symbol SymbolName; -1 when none.
+template <class TList, class FID>
+int FirstIDOnSymbol(const TList& List, const QString& SymbolName, FID&& IDOf) {
+    for (int I = 0; I < List.Count(); ++I) {
+        const auto* P = List.Pattern(I);
         const TSymbol* S = P->Symbol.get();
         if (S && S->SymbolName() == SymbolName) {
-            return P->ID();
+            return IDOf(*P);
         }
     }
     return -1;
+}
+} // namespace
+
+int TTrader::GetHasPositionAndResultID(const QString& SymbolName) const {
+    return FirstIDOnSymbol(*Positions, SymbolName, [](const TPosition& P) { return P.ID(); });
 }
 
 int TTrader::GetHasPendingOrderAndResultID(const QString& SymbolName) const {
-    for (int I = 0; I < PendingOrders->Count(); ++I) {
-        const TPendingOrder* P = PendingOrders->Pattern(I);
-        const TSymbol* S = P->Symbol.get();
-        if (S && S->SymbolName() == SymbolName) {
-            return P->ID();
-        }
-    }
-    return -1;
+    return FirstIDOnSymbol(*PendingOrders, SymbolName, [](const TPendingOrder& P) { return P.ID(); });
 }
 
 int TTrader::GetHasHedgePositionAndResultID(const QString& SymbolName) const {
-    for (int I = 0; I < HedgePositions->Count(); ++I) {
-        const TCoveragePosition* P = HedgePositions->Pattern(I);
-        const TSymbol* S = P->Symbol.get();
-        if (S && S->SymbolName() == SymbolName) {
-            return P->IDInKELM;
-        }
-    }
-    return -1;
+    return FirstIDOnSymbol(*HedgePositions, SymbolName,
+                           [](const TCoveragePosition& P) { return P.IDInKELM; });
 }
 
 int TTrader::GetHedgePositionIndexByIDInMT(const QString& IDInMT) const {

@@ -657,12 +657,43 @@ private:
     QHash<T*, int> FRegistered; // the ID each order was registered under
 };
 
-class TPositions : public TKELMObjectList<TPosition> {
+// A list whose elements the main filter's ID index follows while one is attached.
+template <class T> class TIndexedOrderList : public TKELMObjectList<T> {
+public:
+    // Registers the elements with the index (none: unregisters them).
+    void AttachIndex(TOrderIDIndex<T>* Index) {
+        if (FIDIndex == Index) {
+            return;
+        }
+        if (FIDIndex) {
+            this->ForEach([this](T* P) { FIDIndex->Remove(P); });
+        }
+        FIDIndex = Index;
+        if (FIDIndex) {
+            this->ForEach([this](T* P) { FIDIndex->Add(P); });
+        }
+    }
+
+protected:
+    void ItemAdded(T* Item) override {
+        if (FIDIndex) {
+            FIDIndex->Add(Item);
+        }
+    }
+    void ItemRemoving(T* Item) override {
+        if (FIDIndex) {
+            FIDIndex->Remove(Item);
+        }
+    }
+
+private:
+    TOrderIDIndex<T>* FIDIndex = nullptr;
+};
+
+class TPositions : public TIndexedOrderList<TPosition> {
 public:
     explicit TPositions(TTrader* AClient = nullptr) : Client(AClient) {}
     ~TPositions() override { Clear(); }
-    // Registers the positions with the main filter's index (none: unregisters them).
-    void AttachIndex(TOrderIDIndex<TPosition>* Index);
 
     // Takes ownership only when added (no position with that ID yet).
     bool IsPositionAdded(TPosition* Position);
@@ -693,47 +724,16 @@ public:
     TTrader* Client = nullptr;
     double CurrentBalance = 0;
     double Locked = 0;
-
-protected:
-    void ItemAdded(TPosition* Item) override {
-        if (FIDIndex) {
-            FIDIndex->Add(Item);
-        }
-    }
-    void ItemRemoving(TPosition* Item) override {
-        if (FIDIndex) {
-            FIDIndex->Remove(Item);
-        }
-    }
-
-private:
-    TOrderIDIndex<TPosition>* FIDIndex = nullptr;
 };
 
-class TPendingOrders : public TKELMObjectList<TPendingOrder> {
+class TPendingOrders : public TIndexedOrderList<TPendingOrder> {
 public:
     ~TPendingOrders() override { Clear(); }
-    void AttachIndex(TOrderIDIndex<TPendingOrder>* Index);
     bool IsPendingOrderAdded(TPendingOrder* PendingOrder);
     TPendingOrder* ByID(int ID) const { return ObjectByKey(QString::number(ID)); }
     int IndexByID(int ID) const { return IndexOfKey(QString::number(ID)); }
     void DeleteByID(int ID) { DeleteFromObjectListByID(QString::number(ID)); }
     TPendingOrder* Pattern(int Index) const { return At(Index); }
-
-protected:
-    void ItemAdded(TPendingOrder* Item) override {
-        if (FIDIndex) {
-            FIDIndex->Add(Item);
-        }
-    }
-    void ItemRemoving(TPendingOrder* Item) override {
-        if (FIDIndex) {
-            FIDIndex->Remove(Item);
-        }
-    }
-
-private:
-    TOrderIDIndex<TPendingOrder>* FIDIndex = nullptr;
 };
 
 class THedgePositions : public TKELMObjectList<TCoveragePosition> {

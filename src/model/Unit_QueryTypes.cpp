@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Unit_QueryTypes {
@@ -16,8 +17,8 @@ namespace {
 
 // Date and time in the user's format; the time is left out at midnight.
 QString DateTimeToStr(TDateTime Value) {
-    const QDate Date = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::trunc(Value)));
-    const qint64 Ms = std::llround(nlSymbolGroups::TimeOf(Value) * 86400000.0) % 86400000;
+    const QDate Date = DateTimeUnit::DateOfDateTime(Value);
+    const qint64 Ms = std::max<qint64>(DateTimeUnit::MSecsOfDay(Value), 0) % DateTimeUnit::cMSecsPerDay;
     const QLocale Locale;
     QString Text = Locale.toString(Date, QLocale::ShortFormat);
     if (Ms != 0)
@@ -26,12 +27,10 @@ QString DateTimeToStr(TDateTime Value) {
     return Text;
 }
 
-constexpr double cMSecsPerDay = 86400000.0;
-
 // The time of day in whole milliseconds, so that a session's last millisecond is inside it
 // whatever the rounding of the date added to it.
 qint64 MsOfDay(TDateTime Value) {
-    return std::llround(nlSymbolGroups::TimeOf(Value) * cMSecsPerDay);
+    return DateTimeUnit::MSecsOfDay(Value);
 }
 
 } // namespace
@@ -94,7 +93,9 @@ bool IsInTradeSession(const nlSymbolsList::TSymbol* Symbol, TDateTime Time) {
         return false;
     Groups->Lock();
     bool Result = false;
-    if (const auto Group = Groups->GetSymbolGroup(Symbol->SymbolGroupID)) {
+    // A time that is no date (not finite, out of range) is outside every session.
+    if (const auto Group =
+            DateTimeUnit::IsValidDateTime(Time) ? Groups->GetSymbolGroup(Symbol->SymbolGroupID) : nullptr) {
         const TTradeTime& Session = Group->TradeMode[nlSymbolGroups::DayOfWeek(Time)];
         const qint64 TimeOfDay = MsOfDay(Time);
         Result = MsOfDay(Session.StartTime) <= TimeOfDay && TimeOfDay <= MsOfDay(Session.EndTime);
@@ -117,6 +118,8 @@ bool IsSymbolTradeTime(const QString& SymbolName, TDateTime Time) {
 
 bool IsArchiveQuoteTradeTime(const QString& SymbolName, int Period, bool CheckSession, TDateTime BarTime) {
     using namespace nlSymbolGroups;
+    if (!DateTimeUnit::IsValidDateTime(BarTime))
+        return false;
     // This runs on the import thread: the symbol is read under the list's lock, as the main thread
     // may change or delete it meanwhile.
     bool Known = false;

@@ -1,5 +1,6 @@
 #include "model/Unit_QueryTypes_Options.h"
 
+#include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/LogUnit.h"
 #include "model/ModelClock.h"
 #include "model/ModelRefData.h"
@@ -13,7 +14,7 @@ using Structure::FormatGeneral;
 
 namespace {
 
-constexpr double cOneSecond = 1.0 / 86400.0;
+using DateTimeUnit::cOneSecond;
 
 // Powers of ten in single precision, as the price tolerances are defined.
 double SinglePow10(int Exponent) {

@@ -1,5 +1,7 @@
 #include "model/nlHolidaysList.h"
 
+#include "ClientLayer/SharedGlobal.h"
+
 void THolidaysDictionary::Add(std::shared_ptr<THoliday> Holiday) {
     if (!Holiday)
         return;
@@ -33,24 +35,17 @@ void THolidaysDictionary::Clear() {
 }
 
 namespace {
-std::mutex GTableLock;
-std::shared_ptr<THolidaysDictionary> GTable;
+constinit TSharedGlobal<THolidaysDictionary> GTable;
 } // namespace
 
 namespace nlHolidaysList {
 
 std::shared_ptr<THolidaysDictionary> HolidaysDictionary() {
-    std::lock_guard<std::mutex> Guard(GTableLock);
-    return GTable;
+    return GTable.Get();
 }
 
 void SetHolidaysDictionary(std::shared_ptr<THolidaysDictionary> Table) {
-    std::shared_ptr<THolidaysDictionary> Old;
-    {
-        std::lock_guard<std::mutex> Guard(GTableLock);
-        Old = std::exchange(GTable, std::move(Table));
-    }
-    // Old is released here, outside the lock.
+    GTable.Set(std::move(Table));
 }
 
 } // namespace nlHolidaysList

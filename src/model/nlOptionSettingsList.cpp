@@ -1,26 +1,20 @@
 #include "model/nlOptionSettingsList.h"
 
+#include "ClientLayer/CommonFunctions.h"
+#include "ClientLayer/SharedGlobal.h"
+
 #include <algorithm>
 
 namespace {
 
 using TGuard = std::lock_guard<std::recursive_mutex>;
 
-QString AsciiUpper(const QString& Text) {
-    QString Result = Text;
-    for (QChar& C : Result)
-        if (C.unicode() >= 'a' && C.unicode() <= 'z')
-            C = QChar(C.unicode() - 'a' + 'A');
-    return Result;
-}
-
 void LogNotFound(const char* Where, std::int64_t ID) {
     LogMessage(QStringLiteral("%1: option settings %2 not found").arg(QLatin1String(Where)).arg(ID),
                QStringLiteral("Info"), 0);
 }
 
-std::mutex GListLock;
-std::shared_ptr<TOptionsSettingsList> GList;
+constinit TSharedGlobal<TOptionsSettingsList> GList;
 
 } // namespace
 
@@ -304,16 +298,11 @@ bool TOptionsSettingsList::FindParams(std::int64_t OptionSettingsID, std::int32_
 namespace nlOptionSettingsList {
 
 std::shared_ptr<TOptionsSettingsList> OptionsSettingsList() {
-    std::lock_guard<std::mutex> Guard(GListLock);
-    return GList;
+    return GList.Get();
 }
 
 void SetOptionsSettingsList(std::shared_ptr<TOptionsSettingsList> List) {
-    std::shared_ptr<TOptionsSettingsList> Old;
-    {
-        std::lock_guard<std::mutex> Guard(GListLock);
-        Old = std::exchange(GList, std::move(List));
-    }
+    GList.Set(std::move(List));
 }
 
 bool IsOptionTypeName(const QString& Text) {

@@ -142,7 +142,7 @@ bool TOptionsSettingsList::FillOptionPosition(std::int32_t OptionSettingID,
     OptionPosition.Interval = Params.Interval;
     OptionPosition.Period = Params.Period;
     OptionPosition.OpenDate = NowAsDateTime();
-    OptionPosition.ExpiryDate = OptionPosition.OpenDate + Params.Period * 1000.0 / 86400000.0;
+    OptionPosition.ExpiryDate = OptionPosition.OpenDate + Params.Period * 1000.0 / DateTimeUnit::cMSecsPerDay;
     OptionPosition.IsEarlyClosing = false;
     OptionPosition.ExpiryPrice = -1;
     return true;

@@ -1,21 +1,17 @@
 #include "model/nlSymbolGroups.h"
 
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/SharedGlobal.h"
 
 #include <QDate>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr double cMSecsPerDay = 86400000.0;
-constexpr qint64 cDaysToTimeStampBase = 693594; // days from 1 Jan 0001 to 30 Dec 1899
-
-const QDate& Epoch() {
-    static const QDate Date(1899, 12, 30);
-    return Date;
-}
+using DateTimeUnit::cMSecsPerDay;
 
 // Splits like a delimited text list: items end at ";" or at blanks and control characters, an
 // item in double quotes is one item (a doubled quote inside stands for one), and a text ending in
@@ -83,8 +79,7 @@ bool ParseSessionGroup(const QStringList& Items, qsizetype First, int& Day, TTra
                                          Session.EndTime);
 }
 
-std::mutex GGroupsLock;
-std::shared_ptr<TSymbolGroups> GGroups;
+constinit TSharedGlobal<TSymbolGroups> GGroups;
 
 } // namespace
 
@@ -180,25 +175,20 @@ bool TSymbolGroups::IsContains(const QString& GroupName) const {
 namespace nlSymbolGroups {
 
 std::shared_ptr<TSymbolGroups> SymbolGroups() {
-    std::lock_guard<std::mutex> Guard(GGroupsLock);
-    return GGroups;
+    return GGroups.Get();
 }
 
 void SetSymbolGroups(std::shared_ptr<TSymbolGroups> Groups) {
-    std::shared_ptr<TSymbolGroups> Old;
-    {
-        std::lock_guard<std::mutex> Guard(GGroupsLock);
-        Old = std::exchange(GGroups, std::move(Groups));
-    }
+    GGroups.Set(std::move(Groups));
 }
 
 int DayOfWeek(TDateTime Value) {
-    const qint64 Days = static_cast<qint64>(std::trunc(Value)) + cDaysToTimeStampBase;
-    return static_cast<int>(((Days % 7) + 7) % 7) + 1;
+    const QDate Date = DateTimeUnit::DateOfDateTime(Value);
+    return Date.isValid() ? Date.dayOfWeek() % 7 + 1 : 0;
 }
 
 double TimeOf(TDateTime Value) {
-    return std::fabs(Value - std::trunc(Value));
+    return DateTimeUnit::TimeOfDay(Value);
 }
 
 TDateTime DateOf(TDateTime Value) {
@@ -209,23 +199,26 @@ bool TryEncodeTime(int Hour, int Minute, int Second, int MilliSecond, double& Ti
     if (Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59 || MilliSecond < 0 ||
         MilliSecond > 999)
         return false;
-    Time = (Hour * 3600000.0 + Minute * 60000.0 + Second * 1000.0 + MilliSecond) / cMSecsPerDay;
+    Time = (Hour * 3600000.0 + Minute * 60000.0 + Second * 1000.0 + MilliSecond) / double(cMSecsPerDay);
     return true;
 }
 
 void DecodeHourMinute(double Time, int& Hour, int& Minute) {
-    const qint64 Ms = std::llround(TimeOf(Time) * cMSecsPerDay) % static_cast<qint64>(cMSecsPerDay);
+    const qint64 Ms = std::max<qint64>(DateTimeUnit::MSecsOfDay(Time), 0) % cMSecsPerDay;
     Hour = static_cast<int>(Ms / 3600000);
     Minute = static_cast<int>(Ms % 3600000 / 60000);
 }
 
 int YearOf(TDateTime Value) {
-    return Epoch().addDays(static_cast<qint64>(std::trunc(Value))).year();
+    const QDate Date = DateTimeUnit::DateOfDateTime(Value);
+    return Date.isValid() ? Date.year() : 0;
 }
 
 TDateTime IncMonth(TDateTime Value, int Months) {
-    const QDate Moved = Epoch().addDays(static_cast<qint64>(std::trunc(Value))).addMonths(Months);
-    const double Days = static_cast<double>(Epoch().daysTo(Moved));
+    const QDate Date = DateTimeUnit::DateOfDateTime(Value);
+    if (!Date.isValid())
+        return Value;
+    const double Days = static_cast<double>(DateTimeUnit::DateTimeEpoch().daysTo(Date.addMonths(Months)));
     return Days >= 0 ? Days + TimeOf(Value) : Days - TimeOf(Value);
 }
 

@@ -99,7 +99,7 @@ std::shared_ptr<TSymbolGroups> SymbolGroups();
 void SetSymbolGroups(std::shared_ptr<TSymbolGroups> Groups);
 
 // Date-time routines of the trading-time tests (TDateTime: days since 30 Dec 1899).
-// Day of the week, 1 = Sunday ... 7 = Saturday.
+// Day of the week, 1 = Sunday ... 7 = Saturday; 0 for a value that is no date.
 int DayOfWeek(TDateTime Value);
 // The time of day as a fraction of a day, and the date without it.
 double TimeOf(TDateTime Value);
@@ -108,9 +108,10 @@ TDateTime DateOf(TDateTime Value);
 bool TryEncodeTime(int Hour, int Minute, int Second, int MilliSecond, double& Time);
 // Hours and minutes of a time of day (rounded to the millisecond).
 void DecodeHourMinute(double Time, int& Hour, int& Minute);
+// 0 for a value that is no date.
 int YearOf(TDateTime Value);
 // Moves a date-time by whole calendar months, keeping the time of day; a day past the end of the
-// target month becomes its last day.
+// target month becomes its last day. A value that is no date comes back unchanged.
 TDateTime IncMonth(TDateTime Value, int Months);
 
 } // namespace nlSymbolGroups

@@ -1,6 +1,8 @@
 #include "model/nlSymbolsList.h"
 
+#include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/SharedGlobal.h"
 #include "model/nlSymbolGroups.h"
 
 #include <algorithm>
@@ -12,15 +14,6 @@ namespace {
 
 using TGuard = std::lock_guard<std::recursive_mutex>;
 
-// Currency symbol names are upper-cased in ASCII only.
-QString AsciiUpper(const QString& Text) {
-    QString Result = Text;
-    for (QChar& C : Result)
-        if (C.unicode() >= 'a' && C.unicode() <= 'z')
-            C = QChar(C.unicode() - 'a' + 'A');
-    return Result;
-}
-
 // A private copy, so that a name read on one thread shares no text data with another.
 QString Detached(const QString& Text) {
     return QString(Text.constData(), Text.size());
@@ -28,8 +21,7 @@ QString Detached(const QString& Text) {
 
 const QString cUSD = QStringLiteral("USD");
 
-std::mutex GListLock;
-std::shared_ptr<TSymbolsList> GList;
+constinit TSharedGlobal<TSymbolsList> GList;
 std::once_flag GLookupInstalled;
 
 } // namespace
@@ -421,18 +413,12 @@ void TSymbolsList::UnlockList() const {
 // --- The global list ---
 
 std::shared_ptr<TSymbolsList> SymbolsList() {
-    std::lock_guard<std::mutex> Guard(GListLock);
-    return GList;
+    return GList.Get();
 }
 
 void SetSymbolsList(std::shared_ptr<TSymbolsList> List) {
     InstallContractSizeLookup();
-    std::shared_ptr<TSymbolsList> Old;
-    {
-        std::lock_guard<std::mutex> Guard(GListLock);
-        Old = std::exchange(GList, std::move(List));
-    }
-    // The old list is freed here, outside the global lock, unless a quote update still holds it.
+    GList.Set(std::move(List));
 }
 
 void InstallContractSizeLookup() {

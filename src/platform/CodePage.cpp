@@ -55,6 +55,12 @@ const TUpperHalf* TableOf(int CodePage) {
     }
 }
 
+// An unsupported code page converts as the default one.
+const TUpperHalf& TableOrDefault(int CodePage) {
+    const TUpperHalf* Table = TableOf(CodePage);
+    return Table ? *Table : Cp1251;
+}
+
 } // namespace
 
 bool IsSupportedAnsiCodePage(int CodePage) {
@@ -77,14 +83,12 @@ QString AnsiToUnicode(QByteArrayView Bytes) {
 }
 
 QString AnsiToUnicode(QByteArrayView Bytes, int CodePage) {
-    const TUpperHalf* Table = TableOf(CodePage);
-    if (!Table)
-        Table = &Cp1251;
+    const TUpperHalf& Table = TableOrDefault(CodePage);
     QString Result(Bytes.size(), Qt::Uninitialized);
     QChar* Out = Result.data();
     for (qsizetype I = 0; I < Bytes.size(); ++I) {
         const unsigned char B = static_cast<unsigned char>(Bytes[I]);
-        Out[I] = B < 0x80 ? QChar(B) : QChar((*Table)[B - 0x80]);
+        Out[I] = B < 0x80 ? QChar(B) : QChar(Table[B - 0x80]);
     }
     return Result;
 }
@@ -94,9 +98,7 @@ QByteArray UnicodeToAnsi(QStringView Text) {
 }
 
 QByteArray UnicodeToAnsi(QStringView Text, int CodePage) {
-    const TUpperHalf* Table = TableOf(CodePage);
-    if (!Table)
-        Table = &Cp1251;
+    const TUpperHalf& Table = TableOrDefault(CodePage);
     QByteArray Result(Text.size(), Qt::Uninitialized);
     for (qsizetype I = 0; I < Text.size(); ++I) {
         const char16_t C = Text[I].unicode();
@@ -105,7 +107,7 @@ QByteArray UnicodeToAnsi(QStringView Text, int CodePage) {
             B = char(C);
         } else {
             for (int J = 0; J < 128; ++J)
-                if ((*Table)[J] == C) {
+                if (Table[J] == C) {
                     B = char(0x80 + J);
                     break;
                 }

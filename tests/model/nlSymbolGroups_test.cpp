@@ -9,6 +9,9 @@
 
 #include <QDate>
 
+#include <cmath>
+#include <limits>
+
 using namespace Unit_QueryTypes;
 
 namespace {
@@ -65,6 +68,22 @@ TEST(DateTimeRoutines, WeekdaysAndMonths) {
     double T = 0;
     EXPECT_FALSE(nlSymbolGroups::TryEncodeTime(24, 0, 0, 0, T));
     EXPECT_FALSE(nlSymbolGroups::TryEncodeTime(0, 60, 0, 0, T));
+}
+
+TEST(DateTimeRoutines, ValuesThatAreNoDateGiveDefinedResults) {
+    const double Inf = std::numeric_limits<double>::infinity();
+    for (const TDateTime V : {std::nan(""), Inf, -Inf, 1e300, -1e300, 1e19, 2958466.0, -693594.0}) {
+        EXPECT_EQ(nlSymbolGroups::DayOfWeek(V), 0) << V;
+        EXPECT_EQ(nlSymbolGroups::YearOf(V), 0) << V;
+        const TDateTime Moved = nlSymbolGroups::IncMonth(V, 12);
+        EXPECT_TRUE(Moved == V || (std::isnan(Moved) && std::isnan(V))) << V;
+        int H = -1, M = -1;
+        nlSymbolGroups::DecodeHourMinute(V, H, M);
+        EXPECT_TRUE(H >= 0 && H < 24 && M >= 0 && M < 60) << V;
+    }
+    // The first and last days a TDateTime holds still are dates.
+    EXPECT_EQ(nlSymbolGroups::YearOf(-693593.5), 1);
+    EXPECT_EQ(nlSymbolGroups::YearOf(2958465.5), 9999);
 }
 
 TEST(TradeMode, ParseAndFormat) {
@@ -209,6 +228,24 @@ TEST_F(TTradingTimeTest, UnknownSymbolOrMissingGroupNeverTrades) {
     EXPECT_EQ(Log.Lines.size(), 2);
     nlSymbolsList::SetSymbolsList(nullptr);
     EXPECT_FALSE(IsSymbolTradeTime(QStringLiteral("EURUSD"), Noon));
+}
+
+TEST_F(TTradingTimeTest, TimeThatIsNoDateIsOutsideTradingTime) {
+    Group->ParseTradeMode(
+        QStringLiteral("1;0;0;23;59;2;0;0;23;59;3;0;0;23;59;4;0;0;23;59;5;0;0;23;59;6;0;0;23;59;"
+                       "7;0;0;23;59;"));
+    const double Inf = std::numeric_limits<double>::infinity();
+    for (const TDateTime At : {std::nan(""), Inf, -Inf, 1e300, -1e19}) {
+        EXPECT_FALSE(IsInTradeSession(Symbol, At)) << At;
+        EXPECT_FALSE(IsSymbolTradeTime(QStringLiteral("EURUSD"), At)) << At;
+        EXPECT_FALSE(IsArchiveQuoteTradeTime(QStringLiteral("EURUSD"), 1, false, At)) << At;
+        EXPECT_FALSE(IsArchiveQuoteTradeTime(QStringLiteral("EURUSD"), 60, true, At)) << At;
+    }
+    // A holiday whose dates are no dates never matches, and leaves good times trading.
+    AddHoliday(1, std::nan(""), 1e300);
+    const TDateTime Noon = Date(2024, 3, 4) + 0.5;
+    EXPECT_TRUE(IsSymbolTradeTime(QStringLiteral("EURUSD"), Noon));
+    EXPECT_TRUE(IsArchiveQuoteTradeTime(QStringLiteral("EURUSD"), 1, true, Noon));
 }
 
 TEST_F(TTradingTimeTest, HolidayAcrossTheYearEnd) {
