@@ -7,6 +7,7 @@
 #include "model/ModelClock.h"
 #include "model/ModelLink.h"
 #include "model/ModelRefData.h"
+#include "model/Unit_QueryTypes_MainSettings.h"
 
 #include <QHash>
 #include <QString>
@@ -1206,6 +1207,7 @@ public:
     std::vector<TDeal*> RiskDeskDeals;
     std::vector<TExecutedOrder*> ExecutedOrders;
     TServerMonitorInfo ServerMonitorInfo;
+    Unit_QueryTypes::TServerMainSettingsInfo ServerMainSettingsInfo;
     std::vector<Unit_QueryTypes::TDataFeed> DataFeeds;
     std::vector<Unit_QueryTypes::TAllowedIPDiapason> IPDiapasons;
     TJournalFilesInfo JournalFilesInfo;
