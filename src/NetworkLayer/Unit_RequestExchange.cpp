@@ -76,7 +76,7 @@ TRequestExchange::~TRequestExchange() {
 }
 
 void TRequestExchange::StartRequestThread() {
-    JoinStoppedThreads();
+    JoinEndedThreads();
     std::lock_guard<std::mutex> hold(FThreadGuard);
     if (FThread && !FThread->Terminated())
         return;
@@ -110,6 +110,21 @@ void TRequestExchange::JoinStoppedThreads() {
         }
     }
     joinable.clear(); // each destructor joins its thread
+}
+
+void TRequestExchange::JoinEndedThreads() {
+    std::vector<std::unique_ptr<TProccessMessageQueueThread>> ended;
+    {
+        std::lock_guard<std::mutex> hold(FThreadGuard);
+        for (auto it = FStopped.begin(); it != FStopped.end();) {
+            if ((*it)->Ended() && !(*it)->IsCurrentThread()) {
+                ended.push_back(std::move(*it));
+                it = FStopped.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 }
 
 bool TRequestExchange::RunOnMain(const std::function<void()>& Call) {
