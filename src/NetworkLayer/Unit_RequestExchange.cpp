@@ -16,6 +16,7 @@ constexpr uint8_t cNoConnection = 165;
 constexpr uint8_t cMessageWrong = 161;
 constexpr uint8_t cSuccess = 162;
 constexpr int cPing = 2025;
+constexpr int cOpenDemoAccount = 2002; // still sent and delivered by an ending request thread
 
 void LogInfo(const QString& Text) {
     LogMessage(Text, QStringLiteral("Info"), 0, -1);
@@ -127,6 +128,14 @@ void TRequestExchange::JoinEndedThreads() {
     }
 }
 
+bool TRequestExchange::OnStoppedThread() {
+    std::lock_guard<std::mutex> hold(FThreadGuard);
+    for (const auto& t : FStopped)
+        if (t->IsCurrentThread())
+            return true;
+    return false;
+}
+
 bool TRequestExchange::RunOnMain(const std::function<void()>& Call) {
     TMainThreadCancelTokenPtr token;
     {
@@ -154,6 +163,12 @@ uint8_t TRequestExchange::InteractWithServer(TBaseMessage* Mess) {
     TTCPClient& query = FServer.IdTCPClientQuery;
     std::exception_ptr failure;
     FServer.Lock();
+    if (code != cOpenDemoAccount && OnStoppedThread()) {
+        // This thread waited for the lock across a disconnect: the link may now be a new one,
+        // not logged in, which the request was never meant for. It is not delivered anyway.
+        FServer.UnLock();
+        return cNoConnection;
+    }
     try {
         if (code != cPing)
             LogInfo(QStringLiteral("query to server: ") + QString::number(code));

@@ -288,8 +288,6 @@ TEST_F(ServerInterActionTest, ReconnectUnderTheLockDoesNotWaitForTheOldRequestTh
         std::abort(); // a deadlock: nothing can free the two threads
     }
     caller.join();
-    Session = Peer.WaitForSession();
-    ASSERT_TRUE(Session);
     Request(2014);
     ASSERT_TRUE(PumpUntil([&] {
         return std::any_of(Delivered.begin(), Delivered.end(),
@@ -297,6 +295,9 @@ TEST_F(ServerInterActionTest, ReconnectUnderTheLockDoesNotWaitForTheOldRequestTh
     }));
     for (const TDelivery& d : Delivered)
         EXPECT_NE(d.Code, 2013); // the stopped thread's request is not delivered
+    Server.reset();              // joins every request thread
+    for (const TPeerSessionPtr& s : Peer.Sessions())
+        EXPECT_EQ(s->RequestCodes().count(2013), 0); // nor sent on the new link
 }
 
 TEST(ArchiveRequester, RequestDroppedByFailedConnectIsAnsweredNoConnection) {
