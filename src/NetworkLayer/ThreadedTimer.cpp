@@ -48,6 +48,7 @@ void TTimerThread::Start() {
 void TTimerThread::Terminate() {
     std::lock_guard<std::mutex> hold(FGuard);
     FTerminated = true;
+    FCallToken->Cancel();
     FWake.notify_all();
 }
 
@@ -107,7 +108,7 @@ void TTimerThread::Execute() {
                         if (FSynchronized && caller)
                             caller([&] { handler(this); });
                         else if (FSynchronized)
-                            RunOnMainThread([&] { handler(this); });
+                            RunOnMainThread([&] { handler(this); }, FCallToken);
                         else
                             handler(this);
                     }

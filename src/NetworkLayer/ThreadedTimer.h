@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MainThreadCall.h"
+
 #include <QString>
 
 #include <atomic>
@@ -54,6 +56,9 @@ private:
     bool FTerminated = false;
     TTimerEvent FOnTimer;
     TMainThreadCaller FMainThreadCaller;
+    // Cancelled by Terminate: a firing waiting for the main thread gives up, so the main thread
+    // that destroys the timer never joins a worker that waits for it.
+    TMainThreadCancelTokenPtr FCallToken = std::make_shared<TMainThreadCancelToken>();
     QString FName;
     std::thread FThread;
 };

@@ -16,6 +16,7 @@ constexpr uint8_t cNoConnection = 165;
 constexpr uint8_t cMessageWrong = 161;
 constexpr uint8_t cSuccess = 162;
 constexpr int cPing = 2025;
+constexpr int cOpenDemoAccount = 2002; // still sent and delivered by an ending request thread
 
 void LogInfo(const QString& Text) {
     LogMessage(Text, QStringLiteral("Info"), 0, -1);
@@ -76,7 +77,7 @@ TRequestExchange::~TRequestExchange() {
 }
 
 void TRequestExchange::StartRequestThread() {
-    JoinStoppedThreads();
+    JoinEndedThreads();
     std::lock_guard<std::mutex> hold(FThreadGuard);
     if (FThread && !FThread->Terminated())
         return;
@@ -112,6 +113,29 @@ void TRequestExchange::JoinStoppedThreads() {
     joinable.clear(); // each destructor joins its thread
 }
 
+void TRequestExchange::JoinEndedThreads() {
+    std::vector<std::unique_ptr<TProccessMessageQueueThread>> ended;
+    {
+        std::lock_guard<std::mutex> hold(FThreadGuard);
+        for (auto it = FStopped.begin(); it != FStopped.end();) {
+            if ((*it)->Ended() && !(*it)->IsCurrentThread()) {
+                ended.push_back(std::move(*it));
+                it = FStopped.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+bool TRequestExchange::OnStoppedThread() {
+    std::lock_guard<std::mutex> hold(FThreadGuard);
+    for (const auto& t : FStopped)
+        if (t->IsCurrentThread())
+            return true;
+    return false;
+}
+
 bool TRequestExchange::RunOnMain(const std::function<void()>& Call) {
     TMainThreadCancelTokenPtr token;
     {
@@ -139,6 +163,12 @@ uint8_t TRequestExchange::InteractWithServer(TBaseMessage* Mess) {
     TTCPClient& query = FServer.IdTCPClientQuery;
     std::exception_ptr failure;
     FServer.Lock();
+    if (code != cOpenDemoAccount && OnStoppedThread()) {
+        // This thread waited for the lock across a disconnect: the link may now be a new one,
+        // not logged in, which the request was never meant for. It is not delivered anyway.
+        FServer.UnLock();
+        return cNoConnection;
+    }
     try {
         if (code != cPing)
             LogInfo(QStringLiteral("query to server: ") + QString::number(code));

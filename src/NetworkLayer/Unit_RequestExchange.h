@@ -56,6 +56,11 @@ public:
     std::function<void(uint8_t Result)> OnExchangeEnded;
 
 private:
+    // Joins only the stopped threads that have already ended, so it never waits: Connect calls it
+    // holding the connection's lock, which a stopped thread may still be waiting for.
+    void JoinEndedThreads();
+    // True on a request thread that was asked to end (a later connect may already own the link).
+    bool OnStoppedThread();
     bool RunOnMain(const std::function<void()>& Call);
 
     TServerRequester& FServer;

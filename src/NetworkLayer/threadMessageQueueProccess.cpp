@@ -49,6 +49,7 @@ void TProccessMessageQueueThread::Start() {
         FThread = std::thread([this] {
             pthread_setname_np(pthread_self(), "MessageQueueThr");
             Execute();
+            FEnded = true;
         });
 }
 

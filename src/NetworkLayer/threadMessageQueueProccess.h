@@ -45,6 +45,8 @@ public:
     void Terminate();
     bool Terminated() const { return FTerminated; }
     void WaitFor();
+    // True once the loop has returned: joining is then immediate.
+    bool Ended() const { return FEnded; }
     bool IsCurrentThread() const { return std::this_thread::get_id() == FThread.get_id(); }
 
     // One attempt and the decision; true when the request is finished and is to be freed.
@@ -62,6 +64,7 @@ private:
     IRequestServer* Server;
     TMainThreadCaller FSynchronize;
     std::atomic<bool> FTerminated{false};
+    std::atomic<bool> FEnded{false};
     std::mutex FGuard;
     std::condition_variable FWake;
     std::thread FThread;

@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -265,6 +267,37 @@ TEST_F(ServerInterActionTest, DisconnectDuringExchangeReturnsPromptlyWithoutRunn
         QCoreApplication::processEvents();
         EXPECT_TRUE(Delivered.empty()) << c.Why; // a request of an ending thread is not delivered
     }
+}
+
+TEST_F(ServerInterActionTest, ReconnectUnderTheLockDoesNotWaitForTheOldRequestThread) {
+    // As the archive pusher does: disconnect and connect again while holding the connection's lock,
+    // with the old request thread waiting for that lock to send its request.
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+        Server->Lock();
+        Request(2013);
+        while (!Server->RequestsQueue().IsEmpty()) // taken: the thread now waits for our lock
+            std::this_thread::sleep_for(1ms);
+        Server->Disconnect();
+        Server->Connect(5000);
+        Server->UnLock();
+        done = true;
+    });
+    if (!PumpUntil([&] { return done.load(); }, 20000ms)) {
+        ADD_FAILURE() << "Connect waited for the stopped request thread, which waits for its lock";
+        std::abort(); // a deadlock: nothing can free the two threads
+    }
+    caller.join();
+    Request(2014);
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::any_of(Delivered.begin(), Delivered.end(),
+                           [](const TDelivery& D) { return D.Code == 2014; });
+    }));
+    for (const TDelivery& d : Delivered)
+        EXPECT_NE(d.Code, 2013); // the stopped thread's request is not delivered
+    Server.reset();              // joins every request thread
+    for (const TPeerSessionPtr& s : Peer.Sessions())
+        EXPECT_EQ(s->RequestCodes().count(2013), 0); // nor sent on the new link
 }
 
 TEST(ArchiveRequester, RequestDroppedByFailedConnectIsAnsweredNoConnection) {

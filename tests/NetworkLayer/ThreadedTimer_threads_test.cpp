@@ -1,6 +1,8 @@
 #include "NetworkLayer/ThreadedTimer.h"
 
 #include "ClientLayer/LogUnit.h"
+#include "Link_fixture.h"
+#include "platform/MainThreadCall.h"
 
 #include <QStringList>
 
@@ -194,4 +196,33 @@ TEST_F(TimerTest, DestroyingWhileEnabledEndsTheWorkerPromptly) {
         std::this_thread::sleep_for(20ms);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+}
+
+TEST_F(TimerTest, DestroyingOnTheMainThreadWhileASynchronizedFiringWaitsForItDoesNotHang) {
+    TestApp();
+    ResumeMainThreadCalls();
+    std::atomic<bool> done{false}, rescued{false};
+    // Breaks a deadlock instead of hanging the suite, and tells the test it had to.
+    std::thread watchdog([&] {
+        if (!WaitFor([&] { return done.load(); }, 10000ms)) {
+            rescued = true;
+            CancelMainThreadCalls();
+        }
+    });
+    std::atomic<int> fired{0};
+    {
+        TThreadedTimer timer(Clock.Fn());
+        timer.SetInterval(50);
+        timer.SetSynchronized(true);
+        timer.SetOnTimer([&](TTimerThread*) { ++fired; });
+        timer.SetEnabled(true);
+        Clock.Now = 50;
+        std::this_thread::sleep_for(50ms); // the firing now waits for this thread, which runs no events
+    }
+    done = true;
+    watchdog.join();
+    QCoreApplication::processEvents(); // the abandoned firing is skipped, not run late
+    ResumeMainThreadCalls();
+    EXPECT_FALSE(rescued);
+    EXPECT_EQ(fired, 0);
 }
