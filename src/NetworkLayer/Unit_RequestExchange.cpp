@@ -156,8 +156,12 @@ void TRequestExchange::DisconnectBrokenLink() {
 }
 
 uint8_t TRequestExchange::InteractWithServer(TBaseMessage* Mess) {
-    if (!Mess || Mess->IsWrong())
+    if (!Mess || Mess->IsWrong()) {
+        // Nothing is written, but the link answered no differently than a server refusal would.
+        if (OnExchangeEnded)
+            OnExchangeEnded(cMessageWrong);
         return cMessageWrong;
+    }
     uint8_t result = cNoConnection;
     const int code = Mess->MessageCode;
     TTCPClient& query = FServer.IdTCPClientQuery;
