@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <memory>
 #include <mutex>
 
@@ -54,12 +55,18 @@ private:
 
 QCoreApplication& TestApp();
 
-// Runs the main thread's event loop until Done() or the time is up; returns Done().
-template <class F> bool PumpUntil(F Done, int Ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    while (!Done() && std::chrono::steady_clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+// Runs the main thread's event loop, so hand-overs to it run, until Done() or the time is up;
+// returns Done().
+template <class F> bool PumpUntil(F Done, std::chrono::milliseconds Limit = std::chrono::milliseconds(10000)) {
+    const auto end = std::chrono::steady_clock::now() + Limit;
+    while (!Done() && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return Done();
+}
+template <class F> bool PumpUntil(F Done, int Ms) {
+    return PumpUntil(std::move(Done), std::chrono::milliseconds(Ms));
 }
 
 // A test peer and a connection to it, with the handlers recorded and journal files kept in a

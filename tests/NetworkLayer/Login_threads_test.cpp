@@ -1,6 +1,7 @@
 // The login request against the test peer: the nine values in their wire types and forms, the
 // initial-data request after success, the refusal path, and no password in any log.
 
+#include "Link_fixture.h"
 #include "NetworkLayer/Unit_Server.h"
 
 #include "ClientLayer/LogUnit.h"
@@ -22,32 +23,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QCoreApplication* App() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app =
-        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-    return app;
-}
-
-template <class Pred> bool PumpUntil(Pred P, std::chrono::milliseconds Limit = 10000ms) {
-    const auto end = std::chrono::steady_clock::now() + Limit;
-    while (!P()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 const QString cPassword = QStringLiteral("s3cret-Pa55");
 
 class LoginTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        TestApp();
         ResumeMainThreadCalls();
         SavedIP = RealIPConfig();
         TRealIPConfig none; // both services refuse at once: the lookup fails

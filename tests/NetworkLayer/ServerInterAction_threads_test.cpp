@@ -2,6 +2,7 @@
 // order, retries, results, answers, frames met while waiting, faults that put the query stream out
 // of step, the login request and disconnecting in the middle of an exchange.
 
+#include "Link_fixture.h"
 #include "NetworkLayer/Unit_Server.h"
 
 #include "ClientLayer/LogUnit.h"
@@ -28,27 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QCoreApplication* App() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app =
-        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-    return app;
-}
-
-// Waits on the main thread while letting hand-overs to it run.
-template <class Pred> bool PumpUntil(Pred P, std::chrono::milliseconds Limit = 10000ms) {
-    const auto end = std::chrono::steady_clock::now() + Limit;
-    while (!P()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 QByteArray BigEndian32(int32_t V) {
     QByteArray b(4, '\0');
     for (int i = 0; i < 4; ++i)
@@ -65,7 +45,7 @@ struct TDelivery {
 class ServerInterActionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        TestApp();
         ResumeMainThreadCalls();
         Port = Peer.Start();
         Server = std::make_unique<TServerInterAction>("127.0.0.1", Port, false, true, true);
@@ -258,7 +238,7 @@ TEST_F(ServerInterActionTest, DisconnectDuringExchangeReturnsPromptlyWithoutRunn
         std::this_thread::sleep_for(100ms); // the exchange now holds the lock (and waits for us)
         bool ranEvent = false;
         QMetaObject::invokeMethod(
-            App(), [&] { ranEvent = true; }, Qt::QueuedConnection);
+            &TestApp(), [&] { ranEvent = true; }, Qt::QueuedConnection);
         const auto start = std::chrono::steady_clock::now();
         Server->Disconnect();
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << c.Why;
@@ -301,7 +281,7 @@ TEST_F(ServerInterActionTest, ReconnectUnderTheLockDoesNotWaitForTheOldRequestTh
 }
 
 TEST(ArchiveRequester, RequestDroppedByFailedConnectIsAnsweredNoConnection) {
-    App();
+    TestApp();
     ResumeMainThreadCalls();
     int port;
     {
@@ -326,7 +306,7 @@ TEST(ArchiveRequester, RequestDroppedByFailedConnectIsAnsweredNoConnection) {
 }
 
 TEST(ArchiveRequester, QueuesThroughItsOwnConnection) {
-    App();
+    TestApp();
     ResumeMainThreadCalls();
     TKelmTestServer peer(false);
     const int port = peer.Start();

@@ -2,6 +2,7 @@
 // requests of every family arrive with the values the server expects, and their outcome (with
 // the answer message where one follows) reaches the caller's handler on the main thread.
 
+#include "Link_fixture.h"
 #include "ServerRequests_fixture.h"
 
 #include "ClientLayer/LogUnit.h"
@@ -28,27 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace RequestCatalogue;
 
-QCoreApplication* App() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app =
-        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-    return app;
-}
-
-// Waits on the main thread while letting hand-overs to it run.
-template <class Pred> bool PumpUntil(Pred P, std::chrono::milliseconds Limit = 10000ms) {
-    const auto End = std::chrono::steady_clock::now() + Limit;
-    while (!P()) {
-        if (std::chrono::steady_clock::now() > End)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 // The connection object with the test's clock.
 class TLiveServer : public TServerInterAction, public TTestClock {
 public:
@@ -74,7 +54,7 @@ struct TDelivered {
 class ServerRequestsLive : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        App();
+        TestApp();
         ResumeMainThreadCalls();
         Port = Peer.Start();
         Server = std::make_unique<TLiveServer>("127.0.0.1", Port, true, true, true);
