@@ -59,3 +59,13 @@ void SetServerTraceSink(TServerTraceSink Sink) {
     std::lock_guard<std::mutex> guard(SinkLock());
     TraceSink() = std::move(Sink);
 }
+
+QString ExceptionText(const std::exception_ptr& Failure) {
+    try {
+        std::rethrow_exception(Failure);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 // The program-wide log routine and protocol trace. Both are silent until a sink is attached;
@@ -28,3 +29,6 @@ inline void LogError(const QString& Where, const QString& What) {
     LogMessage(QStringLiteral("Error in ") + Where + QStringLiteral(": ") + What, QStringLiteral("Error"), 1,
                -1);
 }
+
+// The message of a caught failure, for the log texts ("unknown failure" for a non-standard one).
+QString ExceptionText(const std::exception_ptr& Failure);

@@ -12,15 +12,6 @@
 namespace {
 constexpr auto cTick = std::chrono::milliseconds(10);
 
-QString What(const std::exception_ptr& e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return QString::fromUtf8(x.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
 } // namespace
 
 TTimerClock SteadyTimerClock() {
@@ -118,7 +109,8 @@ void TTimerThread::Execute() {
                 }
             }
         } catch (...) {
-            LogMessage(QStringLiteral("Exception in TTimerThread.Execute: ") + What(std::current_exception()),
+            LogMessage(QStringLiteral("Exception in TTimerThread.Execute: ") +
+                           ExceptionText(std::current_exception()),
                        QStringLiteral("Error"), 1, -1);
             // A failed firing still counts as one, so a failing handler cannot spin.
             FPreviousOperationDateTime = FClock();

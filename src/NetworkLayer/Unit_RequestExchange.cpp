@@ -52,16 +52,6 @@ bool IsLinkBroken(const std::exception_ptr& E) {
     }
 }
 
-QString What(const std::exception_ptr& E) {
-    try {
-        std::rethrow_exception(E);
-    } catch (const std::exception& x) {
-        return QString::fromUtf8(x.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
 TKelmCipher* CipherFor(TServerRequester& Server, int Code) {
     return IsEncryptedMessageCode(Code) ? Server.GetCipher() : nullptr;
 }
@@ -187,7 +177,7 @@ uint8_t TRequestExchange::InteractWithServer(TBaseMessage* Mess) {
     query.SetReadTimeout(cIdleReadTimeout);
     FServer.UnLock();
     if (failure) {
-        LogInfo(QStringLiteral("query to server failed ") + What(failure));
+        LogInfo(QStringLiteral("query to server failed ") + ExceptionText(failure));
         if (IsLinkBroken(failure))
             FLinkBroken = true;
     }
@@ -329,7 +319,7 @@ uint8_t TRequestExchange::InteractAndReadMessage(TBaseMessage* messOut, int iMes
     if (!failure)
         return cSuccess;
     messIn.reset();
-    LogInfo(QStringLiteral("fail to intercact and read message ") + What(failure));
+    LogInfo(QStringLiteral("fail to intercact and read message ") + ExceptionText(failure));
     if (IsLinkBroken(failure))
         FLinkBroken = true;
     return cNoConnection;

@@ -11,15 +11,6 @@ namespace {
 constexpr int cNoConnection = 165;
 constexpr int cOpenDemoAccount = 2002; // still delivered while the thread ends
 
-QString What(const std::exception_ptr& e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return QString::fromUtf8(x.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
 } // namespace
 
 bool IsFinalRequestResult(int WireByte) {
@@ -86,7 +77,7 @@ void TProccessMessageQueueThread::Execute() {
         } catch (...) {
             LastMessage = nullptr;
             LogMessage(QStringLiteral("error in TProccessMessageQueueThread.Execute: ") +
-                           What(std::current_exception()),
+                           ExceptionText(std::current_exception()),
                        QStringLiteral("Error"), 1, -1);
         }
     }
@@ -107,7 +98,7 @@ bool TProccessMessageQueueThread::ProccessMessage(TCallbackedMessage* CbMess) {
         // Not the server's verdict: no try is used up and the answer stays as it was.
         LastResult = cNoConnection;
         LogMessage(QStringLiteral("error in TProccessMessageQueueThread.ProccessMessage: ") +
-                       What(std::current_exception()),
+                       ExceptionText(std::current_exception()),
                    QStringLiteral("Info"), 0, -1);
     }
 
@@ -133,7 +124,7 @@ void TProccessMessageQueueThread::FireOnAnswer(TCallbackedMessage* CbMess) {
         try {
             CbMess->Deliver(result);
         } catch (...) {
-            LogMessage(QStringLiteral("FireOnAnswer exception: ") + What(std::current_exception()),
+            LogMessage(QStringLiteral("FireOnAnswer exception: ") + ExceptionText(std::current_exception()),
                        QStringLiteral("Error"), 1, -1);
         }
     };
@@ -143,7 +134,7 @@ void TProccessMessageQueueThread::FireOnAnswer(TCallbackedMessage* CbMess) {
         else
             deliver();
     } catch (...) {
-        LogMessage(QStringLiteral("FireOnAnswer exception: ") + What(std::current_exception()),
+        LogMessage(QStringLiteral("FireOnAnswer exception: ") + ExceptionText(std::current_exception()),
                    QStringLiteral("Error"), 1, -1);
     }
 }
