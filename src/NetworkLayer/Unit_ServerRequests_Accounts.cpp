@@ -217,33 +217,39 @@ void TServerRequests::Broker_GetGroupInfo(int GroupID, TRequestAnswerHandler OnA
     Queue(1077, 35, Values, std::move(OnAnswer), Priority, RepeatCount);
 }
 
+namespace {
+// The seventeen rights flags that 1084 and 1086 send in the same order (bTrade before bChangeAccount).
+void AppendManagerRights(QVariantList& Values, const TBrokerParams& B) {
+    Values << Boolean(B.bObserve);
+    Values << Boolean(B.bCreateAccount);
+    Values << Boolean(B.bDeleteAccount);
+    Values << Boolean(B.bInOutMoney);
+    Values << Boolean(B.bChangeDepositOperation);
+    Values << Boolean(B.bDeleteDepositOperation);
+    Values << Boolean(B.bTrade);
+    Values << Boolean(B.bChangeAccount);
+    Values << Boolean(B.bEMail);
+    Values << Boolean(B.bHedge);
+    Values << Boolean(B.bAddOperation);
+    Values << Boolean(B.bChangeOperation);
+    Values << Boolean(B.bDeleteOperation);
+    Values << Boolean(B.bAdministration);
+    Values << Boolean(B.bChangeSymbols);
+    Values << Boolean(B.bIPControl);
+    Values << Boolean(B.bExportToHTML);
+}
+
+} // namespace
+
 void TServerRequests::Broker_CreateBroker(const TBrokerParams& BrokerData, const QList<int>& GroupsIDs,
                                           TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority,
                                           int RepeatCount) {
     const TBrokerParams& B = BrokerData;
     // bTrade before bChangeAccount; the password after the seventeenth flag.
-    QVariantList Values{String(B.Name),
-                        Boolean(B.bObserve),
-                        Boolean(B.bCreateAccount),
-                        Boolean(B.bDeleteAccount),
-                        Boolean(B.bInOutMoney),
-                        Boolean(B.bChangeDepositOperation),
-                        Boolean(B.bDeleteDepositOperation),
-                        Boolean(B.bTrade),
-                        Boolean(B.bChangeAccount),
-                        Boolean(B.bEMail),
-                        Boolean(B.bHedge),
-                        Boolean(B.bAddOperation),
-                        Boolean(B.bChangeOperation),
-                        Boolean(B.bDeleteOperation),
-                        Boolean(B.bAdministration),
-                        Boolean(B.bChangeSymbols),
-                        Boolean(B.bIPControl),
-                        Boolean(B.bExportToHTML),
-                        String(B.Password),
-                        Boolean(B.bShowContacts),
-                        Boolean(B.bAddQuote),
-                        Int32(qint32(GroupsIDs.size()))};
+    QVariantList Values{String(B.Name)};
+    AppendManagerRights(Values, B);
+    Values << String(B.Password) << Boolean(B.bShowContacts) << Boolean(B.bAddQuote)
+           << Int32(qint32(GroupsIDs.size()));
     for (int GroupID : GroupsIDs)
         Values << Int32(GroupID) << Byte(0);
     Queue(1084, 0, Values, std::move(OnAnswer), Priority, RepeatCount);
@@ -254,30 +260,10 @@ void TServerRequests::Broker_ChangeBrokerData(int BrokerId, const TBrokerParams&
                                               int RepeatCount) {
     const TBrokerParams& B = NewBrokerParams;
     // The groups follow in request 1089.
-    Queue(1086, 0,
-          {Int32(BrokerId),
-           String(B.Name),
-           String(B.Password),
-           Boolean(B.bObserve),
-           Boolean(B.bCreateAccount),
-           Boolean(B.bDeleteAccount),
-           Boolean(B.bInOutMoney),
-           Boolean(B.bChangeDepositOperation),
-           Boolean(B.bDeleteDepositOperation),
-           Boolean(B.bTrade),
-           Boolean(B.bChangeAccount),
-           Boolean(B.bEMail),
-           Boolean(B.bHedge),
-           Boolean(B.bAddOperation),
-           Boolean(B.bChangeOperation),
-           Boolean(B.bDeleteOperation),
-           Boolean(B.bAdministration),
-           Boolean(B.bChangeSymbols),
-           Boolean(B.bIPControl),
-           Boolean(B.bExportToHTML),
-           Boolean(B.bShowContacts),
-           Boolean(B.bAddQuote)},
-          std::move(OnAnswer), Priority, RepeatCount);
+    QVariantList Values{Int32(BrokerId), String(B.Name), String(B.Password)};
+    AppendManagerRights(Values, B);
+    Values << Boolean(B.bShowContacts) << Boolean(B.bAddQuote);
+    Queue(1086, 0, Values, std::move(OnAnswer), Priority, RepeatCount);
 }
 
 void TServerRequests::Broker_DeleteBroker(int BrokerId, TRequestAnswerHandler OnAnswer,
