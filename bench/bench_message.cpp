@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <zlib.h>
 
 #include <cstdio>
@@ -141,6 +143,10 @@ BENCHMARK(BM_RawInflate)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportA
 BENCHMARK(BM_InflateDecipherDecode)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
+    // glibc moves its mmap threshold and trims the heap as large blocks come and go, so without
+    // fixed settings each benchmark's page faults depend on which one ran before it.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     std::vector<char*> Args(argv, argv + argc);
     char Interleave[] = "--benchmark_enable_random_interleaving=true";
     Args.push_back(Interleave);
