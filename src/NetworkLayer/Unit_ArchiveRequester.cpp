@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <exception>
+#include <stdexcept>
+#include <utility>
 
 namespace {
 constexpr uint8_t cNoConnection = 165;
@@ -32,15 +34,43 @@ TArchiveRequester::~TArchiveRequester() {
 }
 
 void TArchiveRequester::StopWorkers() {
-    FPusherToken->Cancel();
-    IdTCPClientQuery.Shutdown(); // a pusher still connecting gives up at once
+    std::list<std::unique_ptr<TQueuePusher>> pushers;
     {
         std::lock_guard<std::mutex> hold(FPushersGuard);
-        FPushers.clear(); // each waits for its thread
+        FPusherToken->Cancel(); // for good: the connection is going
+        pushers.swap(FPushers);
     }
+    IdTCPClientQuery.Shutdown(); // a pusher still connecting gives up at once
+    pushers.clear();             // each waits for its thread
     FExchange.StopRequestThread();
     FExchange.JoinStoppedThreads();
     StopListenThread();
+}
+
+bool TArchiveRequester::CancelPushers() {
+    std::list<std::unique_ptr<TQueuePusher>> pushers;
+    TMainThreadCancelTokenPtr token;
+    {
+        std::lock_guard<std::mutex> hold(FPushersGuard);
+        pushers.swap(FPushers);
+        if (FPusherToken->IsCancelled())
+            return false; // stopped for good
+        token = std::exchange(FPusherToken, std::make_shared<TMainThreadCancelToken>());
+    }
+    bool running = false;
+    for (const auto& pusher : pushers)
+        running = running || !pusher->Finished();
+    // Cancel before the shut-down: a pusher that still saw the token whole connects after this
+    // shut-down, which then stands.
+    token->Cancel();
+    if (running) {
+        // A pusher may wait for the lock an exchange holds: that exchange fails at once, and its
+        // thread gives up any wait on the main thread, which may be the one joining here.
+        FExchange.StopRequestThread();
+        IdTCPClientQuery.Shutdown();
+    }
+    pushers.clear();
+    return running;
 }
 
 void TArchiveRequester::SetPort(int Value) {
@@ -86,9 +116,8 @@ void TArchiveRequester::GetQuoteArchiveLast(const QString& SymbolName, TPeriodCo
 
 void TArchiveRequester::PushArchiveRequest(TCallbackedMessage* Request) {
     ForgetFinishedPushers();
-    auto pusher = std::make_unique<TQueuePusher>(this, Request);
     std::lock_guard<std::mutex> hold(FPushersGuard);
-    FPushers.push_back(std::move(pusher));
+    FPushers.push_back(std::make_unique<TQueuePusher>(this, Request, FPusherToken));
 }
 
 void TArchiveRequester::ForgetFinishedPushers() {
@@ -103,8 +132,9 @@ void TArchiveRequester::ForgetFinishedPushers() {
     }
 }
 
-TQueuePusher::TQueuePusher(TArchiveRequester* ArchiveRequester, TCallbackedMessage* Request)
-    : FArchiveRequester(ArchiveRequester), FRequest(Request) {
+TQueuePusher::TQueuePusher(TArchiveRequester* ArchiveRequester, TCallbackedMessage* Request,
+                           TMainThreadCancelTokenPtr Token)
+    : FArchiveRequester(ArchiveRequester), FRequest(Request), FToken(std::move(Token)) {
     FThread = std::thread([this] {
         Execute();
         FFinished = true;
@@ -123,9 +153,14 @@ void TQueuePusher::Execute() {
         if (archive.LoadingArchiveSymbolName.isEmpty()) {
             if (TArchiveRequester::NowMs() - archive.dtLastTimeArchiveCame > TArchiveRequester::cIdleLimitMs)
                 archive.Disconnect();
+            // Checked after the idle disconnect, which clears a shut-down of the socket.
+            if (FToken->IsCancelled())
+                throw std::runtime_error("cancelled");
             if (!archive.Connected())
                 archive.Connect(TArchiveRequester::cConnectTimeout);
         }
+        if (FToken->IsCancelled())
+            throw std::runtime_error("cancelled");
         archive.RequestsQueue().Push(FRequest.release());
     } catch (const std::exception& e) {
         LogMessage(QStringLiteral("can't conect to archive server ") + QString::fromUtf8(e.what()),
@@ -147,7 +182,7 @@ void TQueuePusher::Execute() {
                                    QStringLiteral("Error"), 1, -1);
                     }
                 },
-                archive.FPusherToken);
+                FToken);
         FRequest.reset();
     }
 }

@@ -18,8 +18,10 @@ class TArchiveRequester;
 // Requests that cannot be queued because the connect failed are answered "no connection".
 class TQueuePusher {
 public:
-    TQueuePusher(TArchiveRequester* ArchiveRequester, TCallbackedMessage* Request); // starts at once
-    ~TQueuePusher();                                                                // waits for the thread
+    // Starts at once; a cancelled Token makes it give up without connecting.
+    TQueuePusher(TArchiveRequester* ArchiveRequester, TCallbackedMessage* Request,
+                 TMainThreadCancelTokenPtr Token);
+    ~TQueuePusher(); // waits for the thread
     bool Finished() const { return FFinished; }
 
 private:
@@ -27,6 +29,7 @@ private:
 
     TArchiveRequester* FArchiveRequester;
     std::unique_ptr<TCallbackedMessage> FRequest;
+    const TMainThreadCancelTokenPtr FToken;
     std::atomic<bool> FFinished{false};
     std::thread FThread;
 };
@@ -56,6 +59,11 @@ public:
                              TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority, int RepeatCount);
     // Joins the pushers, the request thread and the listen thread; the socket is shut.
     void StopWorkers();
+    // Ends the pushers under way (a connect one is making fails at once) and waits for them, taking
+    // no lock; their requests are dropped like queued ones at a disconnect. Later requests start
+    // new pushers. True when one had not finished: the request thread was stopped and the socket
+    // shut, so Disconnect() is due.
+    bool CancelPushers();
     // Starts a pusher for a ready pending request (takes ownership).
     void PushArchiveRequest(TCallbackedMessage* Request);
 
@@ -77,7 +85,8 @@ private:
     void ForgetFinishedPushers();
 
     TRequestExchange FExchange;
-    // Cancelled at destruction, so a pusher never waits on the main thread that is joining it.
+    // The pushers' token, under FPushersGuard. Cancelled before they are joined, so a pusher never
+    // waits on the main thread that is joining it.
     TMainThreadCancelTokenPtr FPusherToken = std::make_shared<TMainThreadCancelToken>();
     std::mutex FPushersGuard;
     std::list<std::unique_ptr<TQueuePusher>> FPushers;

@@ -39,7 +39,8 @@ struct TListenLimits {
     int64_t MaxQuoteBlock = 65566;          // the largest block a 16-bit name length allows
     int64_t MaxJournalFile = 512LL << 20;
     int MaxJournalNameLength = 1024;
-    QString JournalFolder; // empty: "Journal" beside the program
+    int FrameReadTimeoutMs = 20000; // longest wait for the rest of a frame once its code is read
+    QString JournalFolder;          // empty: "Journal" beside the program
 };
 
 // What the listen thread uses of its connection.

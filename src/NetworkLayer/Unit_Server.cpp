@@ -223,9 +223,12 @@ void TServerInterAction::Disconnect() {
     FExchange.StopRequestThread();
     IdTCPClientQuery.Shutdown();
     IdTCPClientReceive.Shutdown();
+    // A pusher still opening the archive connection would leave it open after this; ended before
+    // any lock is taken, since joining it under one could wait on that lock.
+    const bool archiveCut = ArchiveReciever && ArchiveReciever->CancelPushers();
     Lock();
     try {
-        if (ArchiveReciever && ArchiveReciever->Connected()) {
+        if (ArchiveReciever && (archiveCut || ArchiveReciever->Connected())) {
             ArchiveReciever->Exchange().StopRequestThread();
             ArchiveReciever->IdTCPClientQuery.Shutdown();
             ArchiveReciever->Lock();

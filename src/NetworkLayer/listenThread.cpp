@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int cIdleReadTimeout = 500;
-constexpr int cFrameReadTimeout = 20000;
 constexpr int cLockPollMs = 100;
 constexpr int cPingAnswerCode = 28783;
 constexpr int cPingAnswerSecond = 28263;
@@ -36,7 +35,7 @@ QString What(const std::exception& E) {
 // Restores the idle read time-out however a frame handler ends.
 struct TFrameTimeout {
     TTCPClient* Socket;
-    explicit TFrameTimeout(TTCPClient* S) : Socket(S) { Socket->SetReadTimeout(cFrameReadTimeout); }
+    TFrameTimeout(TTCPClient* S, int Ms) : Socket(S) { Socket->SetReadTimeout(Ms); }
     ~TFrameTimeout() { Socket->SetReadTimeout(cIdleReadTimeout); }
 };
 
@@ -239,7 +238,7 @@ void TListenThread::ReadFrame(TTCPClient* Socket) {
     }
     if (Command == cPingAnswerCode) {
         try {
-            TFrameTimeout timeout(Socket);
+            TFrameTimeout timeout(Socket, OwnerReceiver->ListenLimits().FrameReadTimeoutMs);
             Command = Socket->ReadInt32();
             if (Command == cPingAnswerSecond) {
                 LogInfo(QStringLiteral("Pong!"));
@@ -248,13 +247,17 @@ void TListenThread::ReadFrame(TTCPClient* Socket) {
                 // Not a ping answer after all: whatever follows cannot be framed.
                 FOutOfStep = true;
             }
+        } catch (const ETCPReadTimeout& e) {
+            // Cut short: the rest may still come later and be read as a frame code.
+            LogInfo(QStringLiteral("Pong exception: ") + What(e));
+            FOutOfStep = true;
         } catch (const std::exception& e) {
             LogInfo(QStringLiteral("Pong exception: ") + What(e));
             throw;
         }
         return;
     }
-    TFrameTimeout timeout(Socket);
+    TFrameTimeout timeout(Socket, OwnerReceiver->ListenLimits().FrameReadTimeoutMs);
     if (Command == cQuoteMessageCode)
         ProcessKELMQuote(Socket);
     else if (Command == 69)

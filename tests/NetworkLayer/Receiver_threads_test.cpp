@@ -489,3 +489,29 @@ TEST_F(LinkTest, ReconnectDoesNotHoldTheLockWhileTheOldListenThreadWaitsForTheMa
     EXPECT_TRUE(reconnected.load());
     EXPECT_TRUE(Link->Connected());
 }
+
+// A ping answer cut short, then silence: once the frame time-out passes the stream is out of step.
+class CutPingAnswerTest : public LinkTest, public ::testing::WithParamInterface<QByteArray> {};
+
+TEST_P(CutPingAnswerTest, DisconnectsOnce) {
+    TListenLimits limits;
+    limits.FrameReadTimeoutMs = 300;
+    ConnectLink(false, QString(), &limits);
+    ASSERT_TRUE(Session->Push(GetParam()));
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Disconnects.load() > 0; }, 5000));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(Rec.Disconnects.load(), 1);
+    EXPECT_FALSE(Link->Connected());
+    EXPECT_TRUE(Rec.Unknown().isEmpty());
+    EXPECT_TRUE(Rec.Messages().isEmpty());
+}
+
+std::string CutPingName(size_t Index) {
+    const char* names[] = {"AfterCode", "InSecondInt", "AfterSecondInt", "InTrailingBytes"};
+    return names[Index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cut, CutPingAnswerTest,
+                         ::testing::Values(BE32(28783), BE32(28783) + QByteArray(2, 'n'),
+                                           BE32(28783) + BE32(28263), BE32(28783) + BE32(28263) + "g"),
+                         [](const auto& info) { return CutPingName(info.index); });

@@ -16,12 +16,19 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -335,4 +342,101 @@ TEST(ArchiveRequester, QueuesThroughItsOwnConnection) {
     EXPECT_EQ(seen[0][0].toString(), "EURUSD");
     EXPECT_EQ(seen[0][1].value<quint8>(), cPeriodD1);
     EXPECT_DOUBLE_EQ(seen[0][3].toDouble(), 45001.5);
+}
+
+namespace {
+
+// The far side of an HTTP proxy that takes a CONNECT request and keeps the client waiting, so an
+// archive connect stays under way as long as a test needs.
+class TSilentProxy {
+public:
+    TSilentProxy() {
+        FFd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(a);
+        if (bind(FFd, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(FFd, 8) != 0 ||
+            getsockname(FFd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            throw std::runtime_error("cannot listen on loopback");
+        FPort = ntohs(a.sin_port);
+    }
+    ~TSilentProxy() {
+        for (int fd : FClients)
+            close(fd);
+        close(FFd);
+    }
+    int Port() const { return FPort; }
+
+    // Accepts a client and reads its request through the blank line; -1 when none within TimeoutMs.
+    int TakeRequest(int TimeoutMs) {
+        pollfd p{FFd, POLLIN, 0};
+        if (poll(&p, 1, TimeoutMs) != 1)
+            return -1;
+        const int fd = accept(FFd, nullptr, nullptr);
+        if (fd < 0)
+            return -1;
+        FClients.push_back(fd);
+        QByteArray got;
+        while (!got.contains("\r\n\r\n")) {
+            pollfd c{fd, POLLIN, 0};
+            char b[256];
+            if (poll(&c, 1, TimeoutMs) != 1)
+                return -1;
+            const ssize_t n = recv(fd, b, sizeof(b), 0);
+            if (n <= 0)
+                return -1;
+            got.append(b, n);
+        }
+        return fd;
+    }
+
+private:
+    int FFd = -1;
+    int FPort = 0;
+    std::vector<int> FClients;
+};
+
+// True when the client on Fd goes within TimeoutMs (what it sends meanwhile is skipped).
+bool ClientGoes(int Fd, int TimeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{Fd, POLLIN, 0};
+        if (poll(&p, 1, 20) != 1)
+            continue;
+        char b[256];
+        if (recv(Fd, b, sizeof(b), 0) <= 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(ArchiveRequester, DisconnectEndsAnArchiveConnectUnderWay) {
+    TestApp();
+    ResumeMainThreadCalls();
+    TKelmTestServer peer(false);
+    const int port = peer.Start();
+    TSilentProxy proxy;
+    TServerInterAction server("127.0.0.1", port, false, true, true);
+    server.Connect(5000);
+    TProxySettings viaProxy;
+    viaProxy.Kind = pkHttpConnect;
+    viaProxy.Host = QStringLiteral("127.0.0.1");
+    viaProxy.Port = proxy.Port();
+    server.ArchiveReciever->SetProxy(viaProxy);
+    server.ArchiveReciever->GetQuoteArchiveLast(
+        "EURUSD", cPeriodH1, 10, [](TBaseMessage*, TBaseMessage*, TRequestResult) {}, mptHigh, 1);
+    const int client = proxy.TakeRequest(5000);
+    ASSERT_GE(client, 0);
+
+    server.Disconnect();
+    // Let the client through only now: a connect still under way would complete.
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n\r\n";
+    send(client, ok.constData(), ok.size(), MSG_NOSIGNAL);
+    EXPECT_TRUE(ClientGoes(client, 2000));
+    EXPECT_FALSE(server.ArchiveReciever->Connected());
+    EXPECT_FALSE(server.Connected());
+    EXPECT_EQ(proxy.TakeRequest(300), -1); // nothing reconnects
 }
