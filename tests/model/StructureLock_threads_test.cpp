@@ -11,26 +11,19 @@
 
 using namespace Structure;
 
-TEST(StructureLockThreads, ClearingTheFiltersWaitsForAReaderHoldingTheLock) {
-    TFilters Filters;
-    TMainFilter* Main = Filters.MainFilter();
-    Main->CreateFilters();
-    std::vector<TTrader*> Snapshot;
-    for (int ID = 1; ID <= 500; ++ID) {
-        TTrader* T = Main->AddTrader(ID);
-        T->CurrentSums.SumInput = ID;
-        Main->OnlineClients()->AddTrader(T);
-        Snapshot.push_back(T);
-    }
+namespace {
 
+// A reader (the background sort) holds StructureLock and sums the accounts while another thread
+// starts Free; returns the reader's sum, which is only right when Free waited for the lock.
+template <class F> double SumWhileFreeing(const std::vector<TTrader*>& Snapshot, F Free) {
     std::atomic<bool> ReaderHoldsLock{false};
-    std::atomic<bool> ClearStarted{false};
+    std::atomic<bool> FreeStarted{false};
     double Sum = 0;
     std::thread Reader([&] {
         std::lock_guard<std::recursive_mutex> Guard(StructureLock);
         ReaderHoldsLock = true;
-        // Keep reading until the clearing thread is on its way, then a full pass more.
-        while (!ClearStarted) {
+        // Keep reading until the freeing thread is on its way, then full passes more.
+        while (!FreeStarted) {
             std::this_thread::yield();
         }
         for (int Pass = 0; Pass < 20; ++Pass) {
@@ -42,13 +35,31 @@ TEST(StructureLockThreads, ClearingTheFiltersWaitsForAReaderHoldingTheLock) {
     while (!ReaderHoldsLock) {
         std::this_thread::yield();
     }
-    std::thread Clearer([&] {
-        ClearStarted = true;
-        Filters.Clear();
+    std::thread Freer([&] {
+        FreeStarted = true;
+        Free();
     });
     Reader.join();
-    Clearer.join();
-    EXPECT_DOUBLE_EQ(Sum, 20 * 500.0 * 501 / 2);
+    Freer.join();
+    return Sum;
+}
+
+constexpr double cExpectedSum = 20 * 500.0 * 501 / 2;
+
+} // namespace
+
+TEST(StructureLockThreads, ClearingTheFiltersWaitsForAReaderHoldingTheLock) {
+    TFilters Filters;
+    TMainFilter* Main = Filters.MainFilter();
+    Main->CreateFilters();
+    std::vector<TTrader*> Snapshot;
+    for (int ID = 1; ID <= 500; ++ID) {
+        TTrader* T = Main->AddTrader(ID);
+        T->CurrentSums.SumInput = ID;
+        Main->OnlineClients()->AddTrader(T);
+        Snapshot.push_back(T);
+    }
+    EXPECT_DOUBLE_EQ(SumWhileFreeing(Snapshot, [&] { Filters.Clear(); }), cExpectedSum);
     EXPECT_EQ(Main->Count(), 0);
     EXPECT_EQ(Main->OnlineClients()->Count(), 0);
 }
@@ -65,26 +76,7 @@ TEST(StructureLockThreads, FreeingAccountsOfTheMainFilterWaitsForAReaderHoldingT
             T->CurrentSums.SumInput = ID;
             Snapshot.push_back(T);
         }
-        std::atomic<bool> ReaderHoldsLock{false};
-        std::atomic<bool> FreeStarted{false};
-        double Sum = 0;
-        std::thread Reader([&] {
-            std::lock_guard<std::recursive_mutex> Guard(StructureLock);
-            ReaderHoldsLock = true;
-            while (!FreeStarted) {
-                std::this_thread::yield();
-            }
-            for (int Pass = 0; Pass < 20; ++Pass) {
-                for (const TTrader* T : Snapshot) {
-                    Sum += T->InputEquity();
-                }
-            }
-        });
-        while (!ReaderHoldsLock) {
-            std::this_thread::yield();
-        }
-        std::thread Freer([&] {
-            FreeStarted = true;
+        const double Sum = SumWhileFreeing(Snapshot, [&] {
             if (OneByOne) {
                 for (int ID = 1; ID <= 500; ++ID) {
                     Main->Delete(ID);
@@ -93,9 +85,7 @@ TEST(StructureLockThreads, FreeingAccountsOfTheMainFilterWaitsForAReaderHoldingT
                 Main->Clear();
             }
         });
-        Reader.join();
-        Freer.join();
-        EXPECT_DOUBLE_EQ(Sum, 20 * 500.0 * 501 / 2) << OneByOne;
+        EXPECT_DOUBLE_EQ(Sum, cExpectedSum) << OneByOne;
         EXPECT_EQ(Main->Count(), 0) << OneByOne;
     }
 }
