@@ -1,3 +1,4 @@
+#include "../platform/FullListener.h"
 #include "Link_fixture.h"
 
 #include "ClientLayer/LogUnit.h"
@@ -412,21 +413,10 @@ TEST_F(LinkTest, PeerDropsAClientWhoseRequestIsTooBig) {
 }
 
 TEST_F(LinkTest, DisconnectEndsAConnectThatWaitsForTheServer) {
-    // A server whose connection queue is full: a connect to it waits for its whole time-out.
-    const int full = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(full, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-    ASSERT_EQ(listen(full, 0), 0);
-    socklen_t len = sizeof(a);
-    getsockname(full, reinterpret_cast<sockaddr*>(&a), &len);
-    TTCPClient first;
-    first.Host = QStringLiteral("127.0.0.1");
-    first.Port = ntohs(a.sin_port);
-    first.Connect(2000); // takes the only place in the queue
+    TFullListener first;
+    ASSERT_TRUE(first.IsValid());
 
-    Link = std::make_unique<TServerRequester>(first.Host, first.Port, false, true);
+    Link = std::make_unique<TServerRequester>(first.Host(), first.Port(), false, true);
     Rec.Wire(*Link);
     std::atomic<bool> failed{false}, done{false};
     std::thread connecting([&] {
@@ -448,7 +438,6 @@ TEST_F(LinkTest, DisconnectEndsAConnectThatWaitsForTheServer) {
     connecting.join();
     EXPECT_TRUE(failed.load());
     EXPECT_FALSE(Link->Connected());
-    close(full);
 }
 
 // A handler on the main thread while another thread reconnects: the reconnect must not hold the

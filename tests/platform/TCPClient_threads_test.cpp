@@ -1,3 +1,4 @@
+#include "FullListener.h"
 #include "Loopback_fixture.h"
 #include "platform/TCPClient.h"
 
@@ -39,24 +40,12 @@ TEST(TCPClientThreads, ShutdownAbortsABlockedReadAtOnce) {
 }
 
 TEST(TCPClientThreads, ShutdownAbortsAConnectInProgressUntilDisconnect) {
-    // A listener whose queue is full: the kernel drops further connection requests, so a connect
-    // waits for its whole time-out.
-    const int full = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(full, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
-    ASSERT_EQ(listen(full, 0), 0);
-    socklen_t len = sizeof(a);
-    getsockname(full, reinterpret_cast<sockaddr*>(&a), &len);
-    TTCPClient first;
-    first.Host = QStringLiteral("127.0.0.1");
-    first.Port = ntohs(a.sin_port);
-    first.Connect(2000); // takes the only place in the queue
+    TFullListener first;
+    ASSERT_TRUE(first.IsValid());
 
     TTCPClient client;
-    client.Host = first.Host;
-    client.Port = first.Port;
+    client.Host = first.Host();
+    client.Port = first.Port();
     std::atomic<bool> started{false}, closedSeen{false};
     std::thread connecting([&] {
         started = true;
@@ -82,5 +71,4 @@ TEST(TCPClientThreads, ShutdownAbortsAConnectInProgressUntilDisconnect) {
     client.Port = listener.Port();
     client.Connect(2000);
     EXPECT_TRUE(client.Connected());
-    close(full);
 }
