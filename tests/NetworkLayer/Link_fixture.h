@@ -68,6 +68,13 @@ template <class F> bool PumpUntil(F Done, std::chrono::milliseconds Limit = std:
 template <class F> bool PumpUntil(F Done, int Ms) {
     return PumpUntil(std::move(Done), std::chrono::milliseconds(Ms));
 }
+// Waits off the event loop (nothing is handed to the main thread) until Done() or the time is up.
+template <class F> bool WaitFor(F Done, std::chrono::milliseconds Limit = std::chrono::milliseconds(10000)) {
+    const auto end = std::chrono::steady_clock::now() + Limit;
+    while (!Done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return Done();
+}
 
 // A test peer and a connection to it, with the handlers recorded and journal files kept in a
 // temporary folder.

@@ -1,3 +1,4 @@
+#include "Link_fixture.h"
 #include "NetworkLayer/threadMessageQueueProccess.h"
 
 #include "ClientLayer/LogUnit.h"
@@ -15,16 +16,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-template <class Pred> bool WaitFor(Pred P, std::chrono::milliseconds Limit = 3000ms) {
-    const auto end = std::chrono::steady_clock::now() + Limit;
-    while (!P()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 // Plays the connection: answers each attempt with the next scripted result byte of its code and
 // records what was sent. A gate lets a test queue several requests before the first goes out.

@@ -27,16 +27,6 @@ struct TFakeClock {
     }
 };
 
-template <class Pred> bool WaitFor(Pred P, std::chrono::milliseconds Limit = 10000ms) {
-    const auto end = std::chrono::steady_clock::now() + Limit;
-    while (!P()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
 class TimerTest : public ::testing::Test {
 protected:
     TFakeClock Clock;
