@@ -1,0 +1,213 @@
+#pragma once
+
+// TServerMessages: the one receiver of everything the trade server sends. The message dispatcher
+// takes a message and calls the decoder of its code; the answer dispatcher takes a request, its
+// answer and its verdict, reacts to the verdict and decodes or hands on the answer. A decoder reads
+// the values of one message by position (MessageValues.h) and writes them into the model; it never
+// reports an error to the user. Main thread only.
+
+#include "NetworkLayer/Unit_CallbackedMessage.h"
+#include "NetworkLayer/Unit_Receiver.h"
+#include "NetworkLayer/messages/MessageValues.h"
+#include "NetworkLayer/messages/ServerMessagesLink.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+class TServerMessages;
+
+using TMessageDecoder = void (TServerMessages::*)(TBaseMessage& Mess);
+
+// Message code to decoder (the message dispatcher's table). Codes the dispatcher handles itself
+// (28, 29, 43, 78, 152) and codes with no decoder have no row.
+struct TMessageDecoderEntry {
+    int Code;
+    const char* Name;
+    TMessageDecoder Decoder;
+};
+const TMessageDecoderEntry* FindMessageDecoder(int Code);
+const TMessageDecoderEntry* MessageDecoderTable(int& Count);
+
+// How the answer handler treats the answer of a request that carries data.
+enum TAnswerRoute : std::uint8_t {
+    arDecode,   // the named decoder on the answer itself
+    arDispatch, // the answer goes to the message dispatcher
+};
+// A failed load is sent again with this priority and repeat count (RepeatCount 0: not re-issued).
+struct TRequestAnswerEntry {
+    int RequestCode;
+    int AnswerCode; // 0: the result alone
+    TAnswerRoute Route;
+    const char* DecoderName; // of arDecode
+    TMessageDecoder Decoder; // of arDecode
+    TMessagePriorityTypes ReissuePriority;
+    int ReissueRepeatCount;
+};
+const TRequestAnswerEntry* FindRequestAnswer(int RequestCode);
+const TRequestAnswerEntry* RequestAnswerTable(int& Count);
+
+class TServerMessages {
+public:
+    explicit TServerMessages(IMainForm& MainForm);
+    // Frees the holiday table and the server symbol list that the decoders created.
+    ~TServerMessages();
+    TServerMessages(const TServerMessages&) = delete;
+    TServerMessages& operator=(const TServerMessages&) = delete;
+
+    // --- Dispatchers ---
+    // Message dispatcher of both connections; Sender is not used. Mess is read during the call only.
+    void OnServerMessage(TReceiver* Sender, TBaseMessage* Mess);
+    // Answer handler of every request. Either message may be absent. Never raises.
+    void OnServerAnswer(TBaseMessage* RequestMess, TBaseMessage* AnswerMess, TRequestResult ResultCode);
+    // Tells the main window and every open server-message window that data of that code changed;
+    // one failing window does not keep the others from being told.
+    void RefreshFormsOnMessage(int messCode);
+    // The handlers to give the connection object and the request methods.
+    TRequestAnswerHandler AnswerHandler();
+    TOnMessageEvent MessageHandler();
+
+    // --- Request result reactions ---
+    void CheckResultForAutoTrading(const TBaseMessage& RequestMess, TRequestResult ResultCode);
+    // True: the answer handler goes on with the request's own handling.
+    bool CheckRequestResult(TRequestResult ResultCode, int RequestCode);
+    bool IsNewOrderExecuting();
+    bool IsChangePositionExecuting();
+    bool IsDeleteOrderExecuting();
+
+    // --- Routines shared by the decoders and the dispatchers ---
+    bool IsNewAccountFormShowing();
+    bool IsNewOrderFormShowing();
+    void CloseAccountWindowWithMessage(const QString& TraderID, const QString& MessageText);
+    void CloseGroupWindowWithMessage(int GroupID, const QString& MessageText);
+    bool IsCheckChangeParameters(const TBaseMessage& Mess);
+    bool IsCheckGroupChangeParameters(const TBaseMessage& Mess);
+    void ProcessClosePositionResult(TBaseMessage& Mess);
+    void ChangeGroups();
+
+    // --- Decoders: accounts, online state, orders and positions ---
+    void messClientsOnlineCount(TBaseMessage& Mess);
+    void messDatabasesState(TBaseMessage& Mess);
+    void MesGetAllTradersIDs(TBaseMessage& Mess);
+    void ProcessAllTradersIDs(TBaseMessage& Mess);
+    void MesGetClientData(TBaseMessage& Mess);
+    void ProcessOnlineClients(TBaseMessage& Mess);
+    void MesOpenAccount(TBaseMessage& Mess);
+    void MesClientConnectionChange(TBaseMessage& Mess);
+    void messClientDeleted(TBaseMessage& Mess);
+    void messClientsDeleted(TBaseMessage& Mess);
+    void MesRestoredAccounts(TBaseMessage& Mess);
+    void MesArchivedAccounts(TBaseMessage& Mess);
+    void MesRestoredGroups(TBaseMessage& Mess);
+    void MesArchivedGroups(TBaseMessage& Mess);
+    void MesPendingOrder(TBaseMessage& Mess);
+    void MesPendingOrders(TBaseMessage& Mess);
+    void MesBrokerGetClients(TBaseMessage& Mess);
+    void messRelinkTrader(TBaseMessage& Mess);
+    void MesPaginationBrokerGetClients(TBaseMessage& Mess);
+    void RequestNextTradersPage();
+    void MesTraderTradePositions(TBaseMessage& Mess);
+    void MesAllTraderTradePositions(TBaseMessage& Mess);
+    void MessPaginationBrokerGetPositions(TBaseMessage& Mess);
+    void MessPaginationBrokerGetHedgePositions(TBaseMessage& Mess);
+
+    // --- Decoders: history, reports, groups, managers, settings, monitor ---
+    void messMainSettings(TBaseMessage& Mess);
+    void messAllHistoryOperation(TBaseMessage& Mess);
+    void mesHistoryDeposit(TBaseMessage& Mess);
+    void mesHistoryOperation(TBaseMessage& Mess);
+    void mesHistoryDelayedOrders(TBaseMessage& Mess);
+    void MessPartOfHistoryOperations(TBaseMessage& Mess);
+    void messPaginationHistoryOperation(TBaseMessage& Mess);
+    void messGroupDeleted(TBaseMessage& Mess);
+    void messGroupInfo(TBaseMessage& Mess);
+    void MesRights(TBaseMessage& Mess);
+    void MessBrokerList(TBaseMessage& Mess);
+    void MessGroupList(TBaseMessage& Mess);
+    void messBrokersGroups(TBaseMessage& Mess);
+    void messGroupsSums(TBaseMessage& Mess);
+    void messAccountsSums(TBaseMessage& Mess);
+    void messPaginationAccountsSums(TBaseMessage& Mess);
+    void messBrokerDeleted(TBaseMessage& Mess);
+    void messNewGroup(TBaseMessage& Mess);
+    void messBrokerData(TBaseMessage& Mess);
+    void messBrokerGroups(TBaseMessage& Mess);
+    void messMaxClientsInSession(TBaseMessage& Mess);
+    void messTotalConnections(TBaseMessage& Mess);
+    void messMarketState(TBaseMessage& Mess);
+    void messQuoteArchiveState(TBaseMessage& Mess);
+    void messMonitorParameters(TBaseMessage& Mess);
+    void messServerTime(TBaseMessage& Mess);
+
+    // --- Decoders: reference lists, options, quotes and the risk desk ---
+    void ProcessOptionsSettings(TBaseMessage& Mess);
+    void ProcessTraderOptionPositions(TBaseMessage& Mess);
+    void ProcessOptionDeals(TBaseMessage& Mess);
+    void ProcessRiskDeskOptionDeals(TBaseMessage& Mess);
+    void ProcessOptionAliasTypeNames(TBaseMessage& Mess);
+    void messHedgedAssets(TBaseMessage& Mess);
+    void messAllHedgedAssets(TBaseMessage& Mess);
+    void messAllDataFeeds(TBaseMessage& Mess);
+    void messAllowedIPDiapason(TBaseMessage& Mess);
+    void messJournalFilesInfo(TBaseMessage& Mess);
+    void messGetHolidays(TBaseMessage& Mess);
+    void messAddSymbol(TBaseMessage& Mess);
+    void messDeleteSymbol(TBaseMessage& Mess);
+    void ProcessAddOptionSettings(TBaseMessage& Mess);
+    void ProcessChangeOptionSettings(TBaseMessage& Mess);
+    void ProcessDeleteOptionSettings(TBaseMessage& Mess);
+    void ProcessAllOptionPositions(TBaseMessage& Mess);
+    void MessSymbolsList(TBaseMessage& Mess);
+    void messSymbolGroups(TBaseMessage& Mess);
+    void messSymbolHedgeParams(TBaseMessage& Mess);
+    void ProcessArchiveUpdateLog(TBaseMessage& Mess);
+    void ProcessArchiveImportLog(TBaseMessage& Mess);
+    void ProcessRiskDeskAccounts(TBaseMessage& Mess);
+    void ProcessRiskDeskSymbols(TBaseMessage& Mess);
+    void ProcessCoverageState(TBaseMessage& Mess);
+    void ProcessPrototypeServers(TBaseMessage& Mess);
+    void ProcessAddPtototypeServer(TBaseMessage& Mess);
+    void ProcessingMessGroupOperation(TBaseMessage& Mess, TGroupOperationType Operation);
+    void UpdateJournalFilesInfo(const Unit_QueryTypes::TJournalFileData& JournalFileData);
+
+    // --- Test seams ---
+    // Sees every decoder call (its name and message) before the decoder runs.
+    using TDecoderSpy = std::function<void(const char* DecoderName, const TBaseMessage& Mess)>;
+    void SetDecoderSpy(TDecoderSpy Spy) { FDecoderSpy = std::move(Spy); }
+    // Runs Action after DelayMs on the main thread; a timer by default.
+    using TScheduler = std::function<void(int DelayMs, std::function<void()> Action)>;
+    void SetScheduler(TScheduler Scheduler) { FScheduler = std::move(Scheduler); }
+
+    // A failed load is sent again at most this many times in a row, after 500 ms, 1 s, 2 s ...;
+    // then the manager is told and the load is given up until the next success or login.
+    static constexpr int cMaxReissues = 5;
+    static constexpr int cFirstReissueDelayMs = 500;
+
+    IMainForm& MainForm() { return FMain; }
+    Structure::TData& Data() { return *FMain.Data; }
+
+private:
+    // Every decoder call goes through here, so the spy sees it.
+    void Decode(const char* Name, TBaseMessage& Mess, const std::function<void()>& Run);
+    void Decode(const char* Name, TMessageDecoder Decoder, TBaseMessage& Mess);
+    // The decoder of the message table for that code; false when the code has none.
+    bool Decode(int Code, TBaseMessage& Mess);
+    // Queues Send again for a failed load of RequestCode, paced and bounded.
+    void Reissue(int RequestCode, std::function<void(TServerRequests&)> Send);
+    void ResetReissues(int RequestCode) { FReissues.remove(RequestCode); }
+
+    void HandleAnswer(TBaseMessage& RequestMess, TBaseMessage* AnswerMess, TRequestResult ResultCode);
+    void HandleMessage(TBaseMessage& Mess);
+    void EndInitialLoad();
+    void ProcessServerInformation(TBaseMessage& Mess, bool FromAnswer);
+    void ProcessServerCommand(TBaseMessage& Mess);
+    void ProcessDeferredResult(TBaseMessage& Mess);
+    void ProcessAccountData(TBaseMessage& Mess);
+    void ProcessClientMoneyInOut(TBaseMessage& RequestMess);
+
+    IMainForm& FMain;
+    TDecoderSpy FDecoderSpy;
+    TScheduler FScheduler;
+    QHash<int, int> FReissues; // request code -> re-issues in a row
+};

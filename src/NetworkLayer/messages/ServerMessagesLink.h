@@ -1,0 +1,290 @@
+#pragma once
+
+// What the decoders and the two dispatchers need of the layers above them: the main window, its
+// registry of locked windows, its paginators and the dialogs' single instances. The main window
+// implements these; tests use a recording fake. Everything here is called on the main thread.
+
+#include "ClientLayer/KelmTypes.h"
+#include "ClientLayer/ManagerRights.h"
+#include "ClientLayer/all_codes_Unit.h"
+#include "NetworkLayer/Unit_CallbackedMessage.h"
+#include "model/Structure.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+class TServerRequests;
+
+// Window classes as the registries name them.
+namespace WindowClass {
+inline const QString TMainForm = QStringLiteral("TMainForm");
+inline const QString TNewOrderForm = QStringLiteral("TNewOrderForm");
+inline const QString TChangePendingOrderForm = QStringLiteral("TChangePendingOrderForm");
+inline const QString TClosePositionFrm = QStringLiteral("TClosePositionFrm");
+inline const QString TNewChangePositionForm = QStringLiteral("TNewChangePositionForm");
+inline const QString TDeleteOrderMessageForm = QStringLiteral("TDeleteOrderMessageForm");
+inline const QString TBuyOptionFrm = QStringLiteral("TBuyOptionFrm");
+inline const QString TRecoverPositionsForm = QStringLiteral("TRecoverPositionsForm");
+inline const QString TNewAccountForm = QStringLiteral("TNewAccountForm");
+inline const QString TEditClientHedgeForm = QStringLiteral("TEditClientHedgeForm");
+inline const QString TDepositOperationsForm = QStringLiteral("TDepositOperationsForm");
+inline const QString TNewBrokerForm = QStringLiteral("TNewBrokerForm");
+inline const QString TNewGroupForm = QStringLiteral("TNewGroupForm");
+inline const QString TEditHedgeSymbolForm = QStringLiteral("TEditHedgeSymbolForm");
+inline const QString TChangePasswordForm = QStringLiteral("TChangePasswordForm");
+inline const QString TAddSymbol = QStringLiteral("TAddSymbol");
+inline const QString TAddQuoteForm = QStringLiteral("TAddQuoteForm");
+inline const QString TOptionSettingsOperationsFrm = QStringLiteral("TOptionSettingsOperationsFrm");
+inline const QString THolidayOperationsFrm = QStringLiteral("THolidayOperationsFrm");
+inline const QString TSymbolGroupOperationsFrm = QStringLiteral("TSymbolGroupOperationsFrm");
+inline const QString TOperationsForm = QStringLiteral("TOperationsForm");
+inline const QString TModifyDepositForm = QStringLiteral("TModifyDepositForm");
+inline const QString TChangeOperationForm = QStringLiteral("TChangeOperationForm");
+inline const QString TModifyOptionDealFrm = QStringLiteral("TModifyOptionDealFrm");
+inline const QString TDeleteAccountMessageForm = QStringLiteral("TDeleteAccountMessageForm");
+inline const QString TUpdateArchiveFrm = QStringLiteral("TUpdateArchiveFrm");
+} // namespace WindowClass
+
+// Actions, menu items, grids and buttons of the main window whose enabled state the dispatchers set.
+enum TMainControl : std::uint8_t {
+    mcAClientInfo,
+    mcADeleteSymbol,
+    mcAEditSymbol,
+    mcAChangeSymbol,
+    mcAModifySymbolGroup,
+    mcModifyOptionSettingsAct,
+    mcDeleteSymbolGroupMI,
+    mcDeleteOptionSettingsMI,
+    mcDeletebrokerBrokersMenuItem,
+    mcDeleteHolidayMI,
+    mcModifyHolidayAct,
+    mcIPAccessGrid,
+    mcDataFeedsGrid,
+    mcPrototypeServersGrid,
+    mcReportTradeDownloadButton,
+    mcReportAccountDownloadButton,
+    mcReportGroupDownloadButton,
+    mcRiskDeskDealsDownloadBtn,
+    mcRiskDeskSymbolsDownloadButton,
+    mcRiskDeskAccountsDownloadButton,
+};
+
+// TLockedWindows: the windows that wait for an answer, by class (a class covers its descendants).
+class ILockedWindows {
+public:
+    virtual ~ILockedWindows() = default;
+    virtual bool IsLocked(const QString& WindowClass) = 0;
+    virtual void Lock(const QString& WindowClass) = 0;
+    // Closes the open window of that class; a failure of one window is swallowed.
+    virtual void CloseForm(const QString& WindowClass) = 0;
+    virtual void Unlock(const QString& WindowClass) = 0;
+    virtual void UnlockAll() = 0;
+};
+
+// The dialogs' single instances (each module's variable, none when the window is not open).
+class IDialogs {
+public:
+    virtual ~IDialogs() = default;
+    // The module variable holds a window.
+    virtual bool IsWindowOpen(const QString& WindowClass) = 0;
+    // ... and it is showing.
+    virtual bool IsWindowShowing(const QString& WindowClass) = 0;
+    // The text of the window's main button (OpenOrderBtn, ChangePositionBtn, DeleteOrderBtn ...);
+    // empty when the window is not open.
+    virtual QString MainButtonText(const QString& WindowClass) = 0;
+    virtual void SetMainButtonText(const QString& WindowClass, const QString& Text) = 0;
+    // The window's own UnLockForm, called directly.
+    virtual void UnLockForm(const QString& WindowClass) = 0;
+    // Closes the module's window directly (not through the registry).
+    virtual void CloseWindow(const QString& WindowClass) = 0;
+    // SetStatus / ShowQueryStatus of the trading windows.
+    virtual void SetStatus(const QString& WindowClass, const QString& Status) = 0;
+    // FTraderID of the account, new-order or deposit window; -1 when not open.
+    virtual int WindowTraderID(const QString& WindowClass) = 0;
+
+    // Trading dialogs.
+    virtual bool IsChangePendingOrderFormShowing(int TraderID, int OrderID) = 0; // INT_MIN: any
+    virtual bool IsChangePendingOrderExecuting() = 0;
+    virtual void ChangePendingOrderCloseAndMessage(const QString& MessageText) = 0;
+    virtual void ChangePositionMainBtnChangeActive() = 0;
+    // The change-position window's position ID and entered take-profit and stop-loss; false when
+    // the window is not open.
+    virtual bool ChangePositionValues(int& PositionID, double& TakeProfit, double& StopLoss) = 0;
+    // FPositionID of the close-position window; -1 when not open.
+    virtual int ClosePositionID() = 0;
+    virtual void ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) = 0;
+    virtual void BuyOptionSetTerminalOffline(bool Value) = 0;
+    virtual void NewOrderRefreshTrader() = 0;
+
+    // Administration dialogs.
+    virtual bool IsNewGroupFormShowing(int GroupID) = 0; // -1: any
+    virtual void NewGroupCloseAndMessage(const QString& MessageText) = 0;
+    virtual void NewAccountUpdateTrader() = 0;
+    virtual void DepositOperationsCheckTrader() = 0;
+    virtual std::vector<int> NewBrokerGroupsList() = 0;
+    // The symbol window edits an existing symbol (its FSymbol is set).
+    virtual bool AddSymbolEditsExisting() = 0;
+    virtual void DisableAddSymbolNameEdit() = 0;
+};
+
+// TServerPaginator: server-side paging of the main window's grids.
+class IServerPaginator {
+public:
+    virtual ~IServerPaginator() = default;
+    virtual void BeginPage(const std::vector<TGridType>& GridTypes) = 0;
+    virtual void SetRecordsCount(TGridType GridType, int RecordsCount) = 0;
+    virtual void SetFullRecordsCount(TGridType GridType, int FullRecordsCount) = 0;
+    virtual void SetCurrentPage(TGridType GridType, int PageNumber) = 0;
+    virtual void EndLoad() = 0;
+    virtual TGridType CurrentGridType() = 0;
+    // True when a message about that account (or none) must not be applied while a page loads.
+    virtual bool IsSkipMessage(Structure::TTrader* Trader) = 0;
+    virtual void SendMessage() = 0;
+    virtual void DeleteGroupFromFilter(const QString& GroupName) = 0;
+    virtual bool IsAutomaticallyLoadPage() = 0;
+};
+
+// A window that depends on server messages (TServerMessageDependingWindow).
+class IServerMessageWindow {
+public:
+    virtual ~IServerMessageWindow() = default;
+    virtual void RefreshOnMessage(int Code) = 0;
+};
+
+// The automatic copy-trading command thread of one account (TAccountAutoTradingThread). The
+// thread polls the two fields: the result is stored before the flag.
+class IAutoTradingThread {
+public:
+    virtual ~IAutoTradingThread() = default;
+    virtual quint64 SystemID() const = 0;
+    virtual void SetNewPosition(Structure::TPosition* Value) = 0;
+    std::atomic<TRequestResult> TradeOperationResult{rrSuccess};
+    std::atomic<bool> TradeOperationResultWasReceived{false};
+};
+
+// The main window (TMainForm) as the decoders and dispatchers see it.
+class IMainForm {
+public:
+    virtual ~IMainForm() = default;
+
+    // --- Fields ---
+    Structure::TData* Data = nullptr; // owned by the main window
+    TAccess Access;
+    bool Reconnect = false;
+    int UserID = 0;
+    QString BrokerName;
+    QString UserPassword;
+    QString ServerName;
+    bool LocalPagination = true;
+    TPaginationType PaginationType = ptAuto; // the paging mode of the profile
+    bool IsGetAllDataForManager = false;
+    bool IsPaginationLoaded = false;
+    bool IsPushSymbolsParamsToServer = false;
+    std::vector<int> TradersIDs;
+    int AccountsReportCount = 0;
+    double SavedServerTime = 0;
+    bool UseOptions = false;
+    bool UseBonuses = false;
+    bool UseOnlyOptions = false;
+    struct TTradeDataReadyFlags {
+        bool IsPositionsReceived = false;
+        bool IsOrdersReceived = false;
+        bool IsTradePaginationRequest = false;
+        void Init() { *this = TTradeDataReadyFlags{}; }
+    } TradePaginationDataReady;
+    TPaginationSortSave PaginationSortSave;
+    int BrokerForChangingGroups = 0;
+    bool AutoTradingEnabled = false;
+    bool OrdersLoaded = false;
+    bool IsReportTradeLoaded = false;
+    bool IsAccountReportsLoaded = false;
+    double ServerTime = 0;
+    double RealServerTime = 0;
+    double CorrectionalLocalTime = 0;
+    int DifferenceServerAndLocalTime = 0;
+
+    // --- Collaborators ---
+    // The connection object; none before the first connect.
+    virtual TServerRequests* Server() = 0;
+    // Closes the connection. Never waits for the link: the main window does it after the current
+    // handler returns, so the request thread that called the handler is not joined from inside it.
+    virtual void DisconnectServer() = 0;
+    virtual ILockedWindows& LockedWindows() = 0;
+    virtual IDialogs& Dialogs() = 0;
+    virtual IServerPaginator* ServerPaginator() = 0; // none before it is created
+    virtual IAutoTradingThread* FindAccountThread(int TraderID) = 0;
+    // Every open window that depends on server messages, in component order.
+    virtual std::vector<IServerMessageWindow*> ServerMessageWindows() = 0;
+
+    // --- User notices (the program's message window, main window as owner, no buttons) ---
+    virtual void ShowNotice(const QString& Text, int HideDelayMs, bool Modal) = 0;
+    // A question with the buttons "Yes" and "No"; Answer runs later on the main thread with true
+    // for "Yes". Never blocks the caller.
+    virtual void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) = 0;
+
+    // --- Login dialog and saved connections ---
+    virtual void OnAuthorizationFailed(int ErrorCode) = 0;
+    virtual void CloseAuthorizationForm() = 0;
+    virtual void AfterReceivingServerName(const QString& ServerName) = 0;
+    // The server's quote-proxy REST port and name go into the current connection settings and the
+    // server list entry.
+    virtual void UpdateConnectionQBXPort(int RESTPort, const QString& ServerName) = 0;
+    // Asks the quote proxy whether proxy mode is on, then starts its quotes; off the handler.
+    virtual void RequestProxyModeAndStartQuotes() = 0;
+
+    // --- Refresh ---
+    virtual void RefreshOnMessage(int Code) = 0;
+    virtual void RefreshOrAddQueueGrid(TGridType GridType) = 0;
+    virtual void RefreshGrid(TGridType GridType) = 0;
+    virtual bool IsSortFinished() = 0;
+    // False while a background sort runs; the message is then kept for replay.
+    virtual bool IsSortFinished(const TBaseMessage& Mess) = 0;
+    virtual TGridType GetActivePaginationGridType() = 0;
+    virtual void GoToPage(TGridType GridType, int Page) = 0;
+    virtual TGridType ActiveTabGridType() = 0;
+
+    // --- Model upkeep ---
+    virtual void AllLinkTraderGroup(bool IsRelink) = 0;
+    virtual void AllLinkTraderDeals() = 0;
+    virtual void CheckPaginationMode() = 0;
+    virtual void DeleteTrader(int TraderID) = 0;
+    virtual void DeleteTraderServerPagination(int TraderID, int OldGroupID) = 0;
+    virtual void DeleteAllPaginationPositionsForTrader(Structure::TTrader* Trader) = 0;
+    virtual void SubscribeToAllSymbols() = 0;
+    virtual void AddToJournalFileList(const QString& FileName, qint64 FileSize,
+                                      Structure::TJournalStatus Status) = 0;
+    virtual void OpenJournalFile(int FileIndex) = 0;
+
+    // --- Controls and layout ---
+    virtual void SetOnlineStatus() = 0;
+    virtual void ApplyRights() = 0;
+    virtual void SetControlEnabled(TMainControl Control, bool Enabled) = 0;
+    // Records a control's enabled state in ComponentsStateDictionary.
+    virtual void ChangeStateComponent(TMainControl Control) = 0;
+    virtual void SetStatusPanelText(int Panel, const QString& Text) = 0;
+    virtual void ResizeStatusBar() = 0;
+    virtual void UpdateStatusBarServerTime() = 0;
+    virtual void SetReportTradeButtonText(const QString& Html) = 0;
+    virtual int IsClientCmbItemIndex() = 0;
+    virtual void SetOptionsVisible() = 0;
+    virtual void UseNewOptions() = 0;
+    virtual void SetOnlyOptionsVisible(bool OldUseOnlyOptions) = 0;
+    virtual void RememberHiddenSymbolColumns() = 0;
+    virtual void SaveGridLayouts(bool OldUseOnlyOptions) = 0;
+    virtual void RefreshMainSettingsGridHead() = 0;
+    virtual void RedrawPrototypeServerGrid() = 0;
+    virtual void RedrawReportAccountGridHead() = 0;
+    virtual void RedrawReportGroupGridHead() = 0;
+    virtual void DrawTradeGridHead() = 0;
+    virtual void RedrawCurrentPositionsGridHead() = 0;
+    virtual void UpdateGroupNameCmb(const QString& NewName, const QString& OldName) = 0;
+    virtual void ResetGroupNameFilterCmb() = 0;
+    virtual void ResetDeletedGroupInFilters(const QString& GroupID) = 0;
+    virtual void HidePreloader() = 0;
+    virtual bool IsPreloaderShown() = 0;
+    virtual void SignLoaderStartStop(bool IsStart) = 0;
+    virtual void SetLockMainContent(bool Value) = 0;
+};

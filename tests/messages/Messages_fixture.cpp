@@ -1,0 +1,322 @@
+#include "messages/Messages_fixture.h"
+
+namespace {
+const char* const GridTypeNames[] = {"sPositions",
+                                     "sPendingOrders",
+                                     "sHistoryOperations",
+                                     "sDeposits",
+                                     "sExecutedOrders",
+                                     "sRegistration",
+                                     "sTrade",
+                                     "sCoverage",
+                                     "sReportGroup",
+                                     "sReportAccount",
+                                     "sReportTrade",
+                                     "sSymbols",
+                                     "sBrokers",
+                                     "sGroups",
+                                     "sBrokerCurrentGroups",
+                                     "sQuotes",
+                                     "sHedgeAssets",
+                                     "sHedgeSymbols",
+                                     "sOnline",
+                                     "sMonitor",
+                                     "sMainSettings",
+                                     "sDataFeeds",
+                                     "sIPAccess",
+                                     "sAdminSymbols",
+                                     "sMarketDepth",
+                                     "sJournal",
+                                     "sSymbolGroups",
+                                     "sHolidays",
+                                     "sGeneralReport",
+                                     "sCoverageHedgePositions",
+                                     "sAccountDeposits",
+                                     "sOptionsSettings",
+                                     "sOptionPositions",
+                                     "sOptionDeals",
+                                     "sAutoTradingData",
+                                     "sCoveragePositions",
+                                     "sRiskDeskDeals",
+                                     "sRiskDeskAccounts",
+                                     "sRiskDeskSymbols",
+                                     "sPluginsSettings",
+                                     "sRestoreAccounts",
+                                     "sPrototypeServers",
+                                     "sBTTradesGrid",
+                                     "sEmpty"};
+static_assert(std::size(GridTypeNames) == GridTypeCount);
+
+const char* const MainControlNames[] = {
+    "AClientInfo",
+    "ADeleteSymbol",
+    "AEditSymbol",
+    "AChangeSymbol",
+    "AModifySymbolGroup",
+    "ModifyOptionSettingsAct",
+    "DeleteSymbolGroupMI",
+    "DeleteOptionSettingsMI",
+    "DeletebrokerBrokersMenuItem",
+    "DeleteHolidayMI",
+    "ModifyHolidayAct",
+    "IPAccessGrid",
+    "DataFeedsGrid",
+    "PrototypeServersGrid",
+    "ReportTradeDownloadButton",
+    "ReportAccountDownloadButton",
+    "ReportGroupDownloadButton",
+    "RiskDeskDealsDownloadBtn",
+    "RiskDeskSymbolsDownloadButton",
+    "RiskDeskAccountsDownloadButton",
+};
+} // namespace
+
+QString GridTypeName(TGridType GridType) {
+    return QString::fromLatin1(GridTypeNames[GridType]);
+}
+
+QString MainControlName(TMainControl Control) {
+    return QString::fromLatin1(MainControlNames[Control]);
+}
+
+std::unique_ptr<TBaseMessage> MakeMessage(int Code, const QVariantList& Values) {
+    auto Mess = std::make_unique<TBaseMessage>(Code, Values);
+    Mess->AddParametersInList();
+    return Mess;
+}
+
+QList<int> TRecordingServer::Codes() const {
+    QList<int> Result;
+    for (const auto& R : Pushed) {
+        Result << R->Request()->MessageCode;
+    }
+    return Result;
+}
+
+TCallbackedMessage* TRecordingServer::Find(int Code) const {
+    for (const auto& R : Pushed) {
+        if (R->Request()->MessageCode == Code) {
+            return R.get();
+        }
+    }
+    return nullptr;
+}
+
+void TRecordingWindow::RefreshOnMessage(int Code) {
+    FCalls << FName + " RefreshOnMessage " + QString::number(Code);
+    if (FFails) {
+        throw std::runtime_error("window failed");
+    }
+}
+
+TRecordingMainForm::TRecordingMainForm() {
+    Data = &OwnData;
+}
+
+TRecordingMainForm::~TRecordingMainForm() = default;
+
+QStringList TRecordingMainForm::CallsOf(const QString& Prefix) const {
+    QStringList Result;
+    for (const QString& Line : Calls) {
+        if (Line.startsWith(Prefix)) {
+            Result << Line;
+        }
+    }
+    return Result;
+}
+
+IAutoTradingThread* TRecordingMainForm::FindAccountThread(int TraderID) {
+    return AutoTrading && TraderID == AutoTradingTraderID ? AutoTrading.get() : nullptr;
+}
+
+std::vector<IServerMessageWindow*> TRecordingMainForm::ServerMessageWindows() {
+    std::vector<IServerMessageWindow*> Result;
+    for (const auto& W : Windows) {
+        Result.push_back(W.get());
+    }
+    return Result;
+}
+
+void TRecordingMainForm::ShowNotice(const QString& Text, int HideDelayMs, bool Modal) {
+    Calls << QStringLiteral("Notice %1%2: %3").arg(HideDelayMs).arg(Modal ? " modal" : "", Text);
+}
+
+void TRecordingMainForm::AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) {
+    Calls << "Question: " + Text;
+    Answer(QuestionAnswer);
+}
+
+void TRecordingMainForm::OnAuthorizationFailed(int ErrorCode) {
+    Calls << "OnAuthorizationFailed " + QString::number(ErrorCode);
+}
+
+void TRecordingMainForm::UpdateConnectionQBXPort(int RESTPort, const QString& Name) {
+    Calls << QStringLiteral("UpdateConnectionQBXPort %1 %2").arg(RESTPort).arg(Name);
+}
+
+void TRecordingMainForm::RefreshOrAddQueueGrid(TGridType GridType) {
+    Calls << "RefreshOrAddQueueGrid " + GridTypeName(GridType);
+}
+
+void TRecordingMainForm::RefreshGrid(TGridType GridType) {
+    Calls << "RefreshGrid " + GridTypeName(GridType);
+}
+
+bool TRecordingMainForm::IsSortFinished(const TBaseMessage& Mess) {
+    if (!SortFinished) {
+        Calls << "Parked " + QString::number(Mess.MessageCode);
+    }
+    return SortFinished;
+}
+
+void TRecordingMainForm::GoToPage(TGridType GridType, int Page) {
+    Calls << QStringLiteral("GoToPage %1 %2").arg(GridTypeName(GridType)).arg(Page);
+}
+
+void TRecordingMainForm::AllLinkTraderGroup(bool IsRelink) {
+    Calls << QStringLiteral("AllLinkTraderGroup %1").arg(IsRelink);
+}
+
+void TRecordingMainForm::DeleteTrader(int TraderID) {
+    Calls << "DeleteTrader " + QString::number(TraderID);
+    OwnData.Filters()->DeleteTrader(TraderID);
+}
+
+void TRecordingMainForm::DeleteTraderServerPagination(int TraderID, int OldGroupID) {
+    Calls << QStringLiteral("DeleteTraderServerPagination %1 %2").arg(TraderID).arg(OldGroupID);
+}
+
+void TRecordingMainForm::DeleteAllPaginationPositionsForTrader(Structure::TTrader* Trader) {
+    Calls << "DeleteAllPaginationPositionsForTrader " + QString::number(Trader ? Trader->ID() : -1);
+}
+
+void TRecordingMainForm::AddToJournalFileList(const QString& FileName, qint64 FileSize,
+                                              Structure::TJournalStatus Status) {
+    Calls << QStringLiteral("AddToJournalFileList %1 %2 %3").arg(FileName).arg(FileSize).arg(int(Status));
+}
+
+void TRecordingMainForm::SetControlEnabled(TMainControl Control, bool Enabled) {
+    Calls << QStringLiteral("%1 %2").arg(Enabled ? "Enable" : "Disable", MainControlName(Control));
+}
+
+void TRecordingMainForm::ChangeStateComponent(TMainControl Control) {
+    Calls << "ChangeStateComponent " + MainControlName(Control);
+}
+
+void TRecordingMainForm::SetStatusPanelText(int Panel, const QString& Text) {
+    Calls << QStringLiteral("StatusPanel %1: %2").arg(Panel).arg(Text);
+}
+
+void TRecordingMainForm::UpdateGroupNameCmb(const QString& NewName, const QString& OldName) {
+    Calls << "UpdateGroupNameCmb " + NewName + " " + OldName;
+}
+
+void TRecordingMainForm::ResetDeletedGroupInFilters(const QString& GroupID) {
+    Calls << "ResetDeletedGroupInFilters " + GroupID;
+}
+
+void TRecordingMainForm::SignLoaderStartStop(bool IsStart) {
+    Calls << QStringLiteral("SignLoaderStartStop %1").arg(IsStart);
+}
+
+void TRecordingMainForm::SetLockMainContent(bool Value) {
+    Calls << QStringLiteral("LockMainContent %1").arg(Value);
+}
+
+void TRecordingMainForm::Lock(const QString& WindowClass) {
+    Calls << "Lock " + WindowClass;
+    Locked.insert(WindowClass);
+}
+
+void TRecordingMainForm::CloseForm(const QString& WindowClass) {
+    Calls << "CloseForm " + WindowClass;
+    OpenWindows.remove(WindowClass);
+    ShowingWindows.remove(WindowClass);
+}
+
+void TRecordingMainForm::Unlock(const QString& WindowClass) {
+    Calls << "Unlock " + WindowClass;
+    Locked.remove(WindowClass);
+}
+
+void TRecordingMainForm::UnlockAll() {
+    Calls << "UnlockAll";
+    Locked.clear();
+}
+
+bool TRecordingMainForm::IsWindowOpen(const QString& WindowClass) {
+    return OpenWindows.contains(WindowClass) || ShowingWindows.contains(WindowClass);
+}
+
+void TRecordingMainForm::SetMainButtonText(const QString& WindowClass, const QString& Text) {
+    Calls << "MainButtonText " + WindowClass + ": " + Text;
+    ButtonTexts[WindowClass] = Text;
+}
+
+void TRecordingMainForm::CloseWindow(const QString& WindowClass) {
+    Calls << "CloseWindow " + WindowClass;
+    OpenWindows.remove(WindowClass);
+    ShowingWindows.remove(WindowClass);
+}
+
+void TRecordingMainForm::SetStatus(const QString& WindowClass, const QString& Status) {
+    Calls << "SetStatus " + WindowClass + ": " + Status;
+}
+
+bool TRecordingMainForm::IsChangePendingOrderFormShowing(int TraderID, int OrderID) {
+    if (ChangePendingOrderTraderID == INT_MIN) {
+        return false;
+    }
+    return (TraderID == INT_MIN || TraderID == ChangePendingOrderTraderID) &&
+           (OrderID == INT_MIN || OrderID == ChangePendingOrderOrderID);
+}
+
+void TRecordingMainForm::ChangePendingOrderCloseAndMessage(const QString& MessageText) {
+    Calls << "ChangePendingOrderCloseAndMessage: " + MessageText;
+}
+
+bool TRecordingMainForm::ChangePositionValues(int& PositionID, double& TakeProfit, double& StopLoss) {
+    if (ChangePositionID < 0) {
+        return false;
+    }
+    PositionID = ChangePositionID;
+    TakeProfit = ChangePositionTP;
+    StopLoss = ChangePositionSL;
+    return true;
+}
+
+void TRecordingMainForm::ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) {
+    Calls << QStringLiteral("ClosePositionShowMessageAndClose %1 %2").arg(ClosePrice).arg(IsClosePosition);
+}
+
+void TRecordingMainForm::BuyOptionSetTerminalOffline(bool Value) {
+    Calls << QStringLiteral("BuyOptionSetTerminalOffline %1").arg(Value);
+}
+
+bool TRecordingMainForm::IsNewGroupFormShowing(int GroupID) {
+    return NewGroupFormGroupID != INT_MIN && (GroupID == -1 || GroupID == NewGroupFormGroupID);
+}
+
+void TRecordingMainForm::NewGroupCloseAndMessage(const QString& MessageText) {
+    Calls << "NewGroupCloseAndMessage: " + MessageText;
+}
+
+void TRecordingMainForm::BeginPage(const std::vector<TGridType>& GridTypes) {
+    QStringList Names;
+    for (TGridType G : GridTypes) {
+        Names << GridTypeName(G);
+    }
+    Calls << "BeginPage " + Names.join(',');
+}
+
+void TRecordingMainForm::SetRecordsCount(TGridType GridType, int RecordsCount) {
+    Calls << QStringLiteral("SetRecordsCount %1 %2").arg(GridTypeName(GridType)).arg(RecordsCount);
+}
+
+void TRecordingMainForm::SetFullRecordsCount(TGridType GridType, int FullRecordsCount) {
+    Calls << QStringLiteral("SetFullRecordsCount %1 %2").arg(GridTypeName(GridType)).arg(FullRecordsCount);
+}
+
+void TRecordingMainForm::SetCurrentPage(TGridType GridType, int PageNumber) {
+    Calls << QStringLiteral("SetCurrentPage %1 %2").arg(GridTypeName(GridType)).arg(PageNumber);
+}

@@ -1,0 +1,215 @@
+#pragma once
+
+// A recording main window for the dispatchers and decoders: every call the lower layer makes on
+// the main window, its registry of locked windows, the dialogs and the server paginator is written
+// to Calls as one line ("Unlock TNewOrderForm", "Notice 3000 modal: Price changed"); predicates and
+// queries answer from fields a test sets. The connection object records every request it is given.
+
+#include "NetworkLayer/Unit_ServerRequests.h"
+#include "NetworkLayer/messages/ServerMessages.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <climits>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TRecordingServer : public TServerRequests {
+public:
+    std::vector<std::unique_ptr<TCallbackedMessage>> Pushed;
+    QList<int> Codes() const;
+    TCallbackedMessage* Find(int Code) const;
+
+protected:
+    void PushRequest(TCallbackedMessage* Request) override { Pushed.emplace_back(Request); }
+    void ArchiveGetQuoteArchive(const QString&, TPeriodCode, TDateTime, TDateTime, TRequestAnswerHandler,
+                                TMessagePriorityTypes, int, bool) override {}
+    void ArchiveGetQuoteArchiveLast(const QString&, TPeriodCode, int, TRequestAnswerHandler,
+                                    TMessagePriorityTypes, int) override {}
+};
+
+class TRecordingWindow : public IServerMessageWindow {
+public:
+    explicit TRecordingWindow(QStringList& Calls, QString Name, bool Fails = false)
+        : FCalls(Calls), FName(std::move(Name)), FFails(Fails) {}
+    void RefreshOnMessage(int Code) override;
+
+private:
+    QStringList& FCalls;
+    QString FName;
+    bool FFails;
+};
+
+class TRecordingAutoTrading : public IAutoTradingThread {
+public:
+    quint64 SystemID() const override { return 4242; }
+    void SetNewPosition(Structure::TPosition* Value) override { NewPosition = Value; }
+    Structure::TPosition* NewPosition = nullptr;
+};
+
+class TRecordingMainForm : public IMainForm, public ILockedWindows, public IDialogs, public IServerPaginator {
+public:
+    TRecordingMainForm();
+    ~TRecordingMainForm() override;
+
+    // What happened, in order.
+    QStringList Calls;
+    // Lines of Calls that start with Prefix.
+    QStringList CallsOf(const QString& Prefix) const;
+    bool Called(const QString& Line) const { return Calls.contains(Line); }
+
+    // Answers of the queries.
+    bool HasServer = true;
+    bool HasServerPaginator = true;
+    QSet<QString> Locked;      // registry
+    QSet<QString> OpenWindows; // module variable set
+    QSet<QString> ShowingWindows;
+    QHash<QString, QString> ButtonTexts;
+    QHash<QString, int> TraderIDs;
+    int ChangePendingOrderTraderID = INT_MIN; // INT_MIN: the window is not showing
+    int ChangePendingOrderOrderID = INT_MIN;
+    bool ChangePendingOrderExecuting = false;
+    int ChangePositionID = -1; // -1: the window is not open
+    double ChangePositionTP = 0, ChangePositionSL = 0;
+    int ClosePositionFrmID = -1;
+    int NewGroupFormGroupID = INT_MIN; // INT_MIN: not showing
+    std::vector<int> BrokerGroups;
+    bool AddSymbolEditing = false;
+    bool SortFinished = true;
+    bool PreloaderShown = false;
+    bool AutomaticallyLoadPage = true;
+    bool SkipMessages = false;
+    int ClientCmbIndex = 0;
+    TGridType ActivePaginationGrid = sRegistration;
+    TGridType ActiveTab = sRegistration;
+    TGridType PaginatorGrid = sRegistration;
+    std::unique_ptr<TRecordingAutoTrading> AutoTrading; // the thread of AutoTradingTraderID
+    int AutoTradingTraderID = 0;
+    bool QuestionAnswer = true; // how AskQuestion is answered (at once)
+    std::vector<std::unique_ptr<TRecordingWindow>> Windows;
+
+    Structure::TData OwnData;
+    TRecordingServer Requests;
+
+    // IMainForm
+    TServerRequests* Server() override { return HasServer ? &Requests : nullptr; }
+    void DisconnectServer() override { Calls << "DisconnectServer"; }
+    ILockedWindows& LockedWindows() override { return *this; }
+    IDialogs& Dialogs() override { return *this; }
+    IServerPaginator* ServerPaginator() override { return HasServerPaginator ? this : nullptr; }
+    IAutoTradingThread* FindAccountThread(int TraderID) override;
+    std::vector<IServerMessageWindow*> ServerMessageWindows() override;
+    void ShowNotice(const QString& Text, int HideDelayMs, bool Modal) override;
+    void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) override;
+    void OnAuthorizationFailed(int ErrorCode) override;
+    void CloseAuthorizationForm() override { Calls << "CloseAuthorizationForm"; }
+    void AfterReceivingServerName(const QString& Name) override {
+        Calls << "AfterReceivingServerName " + Name;
+    }
+    void UpdateConnectionQBXPort(int RESTPort, const QString& Name) override;
+    void RequestProxyModeAndStartQuotes() override { Calls << "RequestProxyModeAndStartQuotes"; }
+    void RefreshOnMessage(int Code) override { Calls << "RefreshOnMessage " + QString::number(Code); }
+    void RefreshOrAddQueueGrid(TGridType GridType) override;
+    void RefreshGrid(TGridType GridType) override;
+    bool IsSortFinished() override { return SortFinished; }
+    bool IsSortFinished(const TBaseMessage& Mess) override;
+    TGridType GetActivePaginationGridType() override { return ActivePaginationGrid; }
+    void GoToPage(TGridType GridType, int Page) override;
+    TGridType ActiveTabGridType() override { return ActiveTab; }
+    void AllLinkTraderGroup(bool IsRelink) override;
+    void AllLinkTraderDeals() override { Calls << "AllLinkTraderDeals"; }
+    void CheckPaginationMode() override { Calls << "CheckPaginationMode"; }
+    void DeleteTrader(int TraderID) override;
+    void DeleteTraderServerPagination(int TraderID, int OldGroupID) override;
+    void DeleteAllPaginationPositionsForTrader(Structure::TTrader* Trader) override;
+    void SubscribeToAllSymbols() override { Calls << "SubscribeToAllSymbols"; }
+    void AddToJournalFileList(const QString& FileName, qint64 FileSize,
+                              Structure::TJournalStatus Status) override;
+    void OpenJournalFile(int FileIndex) override { Calls << "OpenJournalFile " + QString::number(FileIndex); }
+    void SetOnlineStatus() override { Calls << "SetOnlineStatus"; }
+    void ApplyRights() override { Calls << "ApplyRights"; }
+    void SetControlEnabled(TMainControl Control, bool Enabled) override;
+    void ChangeStateComponent(TMainControl Control) override;
+    void SetStatusPanelText(int Panel, const QString& Text) override;
+    void ResizeStatusBar() override { Calls << "ResizeStatusBar"; }
+    void UpdateStatusBarServerTime() override { Calls << "UpdateStatusBarServerTime"; }
+    void SetReportTradeButtonText(const QString& Html) override { Calls << "ReportTradeButtonText " + Html; }
+    int IsClientCmbItemIndex() override { return ClientCmbIndex; }
+    void SetOptionsVisible() override { Calls << "SetOptionsVisible"; }
+    void UseNewOptions() override { Calls << "UseNewOptions"; }
+    void SetOnlyOptionsVisible(bool Old) override {
+        Calls << QStringLiteral("SetOnlyOptionsVisible %1").arg(Old);
+    }
+    void RememberHiddenSymbolColumns() override { Calls << "RememberHiddenSymbolColumns"; }
+    void SaveGridLayouts(bool Old) override { Calls << QStringLiteral("SaveGridLayouts %1").arg(Old); }
+    void RefreshMainSettingsGridHead() override { Calls << "RefreshMainSettingsGridHead"; }
+    void RedrawPrototypeServerGrid() override { Calls << "RedrawPrototypeServerGrid"; }
+    void RedrawReportAccountGridHead() override { Calls << "RedrawReportAccountGridHead"; }
+    void RedrawReportGroupGridHead() override { Calls << "RedrawReportGroupGridHead"; }
+    void DrawTradeGridHead() override { Calls << "DrawTradeGridHead"; }
+    void RedrawCurrentPositionsGridHead() override { Calls << "RedrawCurrentPositionsGridHead"; }
+    void UpdateGroupNameCmb(const QString& NewName, const QString& OldName) override;
+    void ResetGroupNameFilterCmb() override { Calls << "ResetGroupNameFilterCmb"; }
+    void ResetDeletedGroupInFilters(const QString& GroupID) override;
+    void HidePreloader() override { Calls << "HidePreloader"; }
+    bool IsPreloaderShown() override { return PreloaderShown; }
+    void SignLoaderStartStop(bool IsStart) override;
+    void SetLockMainContent(bool Value) override;
+
+    // ILockedWindows
+    bool IsLocked(const QString& WindowClass) override { return Locked.contains(WindowClass); }
+    void Lock(const QString& WindowClass) override;
+    void CloseForm(const QString& WindowClass) override;
+    void Unlock(const QString& WindowClass) override;
+    void UnlockAll() override;
+
+    // IDialogs
+    bool IsWindowOpen(const QString& WindowClass) override;
+    bool IsWindowShowing(const QString& WindowClass) override { return ShowingWindows.contains(WindowClass); }
+    QString MainButtonText(const QString& WindowClass) override { return ButtonTexts.value(WindowClass); }
+    void SetMainButtonText(const QString& WindowClass, const QString& Text) override;
+    void UnLockForm(const QString& WindowClass) override { Calls << "UnLockForm " + WindowClass; }
+    void CloseWindow(const QString& WindowClass) override;
+    void SetStatus(const QString& WindowClass, const QString& Status) override;
+    int WindowTraderID(const QString& WindowClass) override { return TraderIDs.value(WindowClass, -1); }
+    bool IsChangePendingOrderFormShowing(int TraderID, int OrderID) override;
+    bool IsChangePendingOrderExecuting() override { return ChangePendingOrderExecuting; }
+    void ChangePendingOrderCloseAndMessage(const QString& MessageText) override;
+    void ChangePositionMainBtnChangeActive() override { Calls << "ChangePositionMainBtnChangeActive"; }
+    bool ChangePositionValues(int& PositionID, double& TakeProfit, double& StopLoss) override;
+    int ClosePositionID() override { return ClosePositionFrmID; }
+    void ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) override;
+    void BuyOptionSetTerminalOffline(bool Value) override;
+    void NewOrderRefreshTrader() override { Calls << "NewOrderRefreshTrader"; }
+    bool IsNewGroupFormShowing(int GroupID) override;
+    void NewGroupCloseAndMessage(const QString& MessageText) override;
+    void NewAccountUpdateTrader() override { Calls << "NewAccountUpdateTrader"; }
+    void DepositOperationsCheckTrader() override { Calls << "DepositOperationsCheckTrader"; }
+    std::vector<int> NewBrokerGroupsList() override { return BrokerGroups; }
+    bool AddSymbolEditsExisting() override { return AddSymbolEditing; }
+    void DisableAddSymbolNameEdit() override { Calls << "DisableAddSymbolNameEdit"; }
+
+    // IServerPaginator
+    void BeginPage(const std::vector<TGridType>& GridTypes) override;
+    void SetRecordsCount(TGridType GridType, int RecordsCount) override;
+    void SetFullRecordsCount(TGridType GridType, int FullRecordsCount) override;
+    void SetCurrentPage(TGridType GridType, int PageNumber) override;
+    void EndLoad() override { Calls << "EndLoad"; }
+    TGridType CurrentGridType() override { return PaginatorGrid; }
+    bool IsSkipMessage(Structure::TTrader*) override { return SkipMessages; }
+    void SendMessage() override { Calls << "SendMessage"; }
+    void DeleteGroupFromFilter(const QString& GroupName) override {
+        Calls << "DeleteGroupFromFilter " + GroupName;
+    }
+    bool IsAutomaticallyLoadPage() override { return AutomaticallyLoadPage; }
+};
+
+// A message with the given values (built as the wire would deliver them).
+std::unique_ptr<TBaseMessage> MakeMessage(int Code, const QVariantList& Values);
+
+// Text of a grid type and of a main-window control as the fake writes them.
+QString GridTypeName(TGridType GridType);
+QString MainControlName(TMainControl Control);
