@@ -146,8 +146,8 @@ void TRecordingMainForm::AskQuestion(const QString& Text, std::function<void(boo
     Answer(QuestionAnswer);
 }
 
-void TRecordingMainForm::OnAuthorizationFailed(int ErrorCode) {
-    Calls << "OnAuthorizationFailed " + QString::number(ErrorCode);
+void TRecordingMainForm::OnAuthorizationFailed(TConnectingSettingsError ErrorCode) {
+    Calls << "OnAuthorizationFailed " + QString::number(int(ErrorCode));
 }
 
 void TRecordingMainForm::UpdateConnectionQBXPort(int RESTPort, const QString& Name) {

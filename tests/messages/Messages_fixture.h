@@ -104,7 +104,7 @@ public:
     std::vector<IServerMessageWindow*> ServerMessageWindows() override;
     void ShowNotice(const QString& Text, int HideDelayMs, bool Modal) override;
     void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) override;
-    void OnAuthorizationFailed(int ErrorCode) override;
+    void OnAuthorizationFailed(TConnectingSettingsError ErrorCode) override;
     void CloseAuthorizationForm() override { Calls << "CloseAuthorizationForm"; }
     void AfterReceivingServerName(const QString& Name) override {
         Calls << "AfterReceivingServerName " + Name;
@@ -205,6 +205,9 @@ public:
         Calls << "DeleteGroupFromFilter " + GroupName;
     }
     bool IsAutomaticallyLoadPage() override { return AutomaticallyLoadPage; }
+
+    // IMainForm: dispatchers
+    void ClearPaginationPositions() override { Calls << "ClearPaginationPositions"; }
 };
 
 // A message with the given values (built as the wire would deliver them).
