@@ -89,6 +89,8 @@ public:
     std::unique_ptr<TRecordingAutoTrading> AutoTrading; // the thread of AutoTradingTraderID
     int AutoTradingTraderID = 0;
     bool QuestionAnswer = true; // how AskQuestion is answered (at once)
+    bool DeferQuestion = false; // keep the answer callback in PendingAnswer instead
+    std::function<void(bool Yes)> PendingAnswer;
     std::vector<std::unique_ptr<TRecordingWindow>> Windows;
 
     Structure::TData OwnData;
@@ -216,3 +218,41 @@ std::unique_ptr<TBaseMessage> MakeMessage(int Code, const QVariantList& Values);
 // Text of a grid type and of a main-window control as the fake writes them.
 QString GridTypeName(TGridType GridType);
 QString MainControlName(TMainControl Control);
+
+// Keeps the actions a dispatcher schedules until a test runs them.
+struct TManualScheduler {
+    std::vector<std::pair<int, std::function<void()>>> Pending; // delay in ms, action
+    TServerMessages::TScheduler Scheduler() {
+        return [this](int DelayMs, std::function<void()> Action) {
+            Pending.emplace_back(DelayMs, std::move(Action));
+        };
+    }
+    // Runs every pending action; returns their delays.
+    QList<int> RunAll();
+};
+
+// A main window, its dispatchers, a spy writing "Decode <decoder>" into Calls and a manual clock.
+class TDispatcherFixture {
+public:
+    TDispatcherFixture();
+    TRecordingMainForm Main;
+    TServerMessages Messages{Main};
+    TManualScheduler Clock;
+    // The next decoder call of that name raises this text.
+    QString FailingDecoder, FailureText;
+
+    // The answer of a request, delivered as the request thread delivers it.
+    void Answer(int RequestCode, const QVariantList& RequestValues, TRequestResult Result, int AnswerCode = 0,
+                const QVariantList& AnswerValues = {});
+    void Message(int Code, const QVariantList& Values = {});
+    // An account in the main filter.
+    Structure::TTrader* AddTrader(int ID);
+};
+
+// Collects what the program logs while it lives.
+class TLogCapture {
+public:
+    TLogCapture();
+    ~TLogCapture();
+    QStringList Lines; // "Caption: Text"
+};
