@@ -622,33 +622,38 @@ bool TServerMessages::HandleAdministrationAnswer(const TAnswer& A) {
             FMain.SetControlEnabled(Control, true);
         }
     };
+    // The success notice, then on success the window closes through the registry ...
+    auto SuccessCloseForm = [&](int Ms, const QString& WindowClass) {
+        Success(Ms);
+        if (Ok) {
+            Locked.CloseForm(WindowClass);
+        }
+    };
+    // ... or directly, when its module holds one.
+    auto SuccessCloseWindow = [&](int Ms, const QString& WindowClass) {
+        Success(Ms);
+        if (Ok) {
+            CloseWindowIfOpen(WindowClass);
+        }
+    };
     switch (Code) {
     case 1000:
     case 1001:
     case 1002:
     case 2068:
-        Success(1000);
-        if (Ok) {
-            Locked.CloseForm(WindowClass::TOptionSettingsOperationsFrm);
-        }
+        SuccessCloseForm(1000, WindowClass::TOptionSettingsOperationsFrm);
         Enable({mcDeleteOptionSettingsMI, mcModifyOptionSettingsAct});
         return true;
     case 1031:
     case 1032:
     case 1033:
-        Success(1000);
-        if (Ok) {
-            Locked.CloseForm(WindowClass::THolidayOperationsFrm);
-        }
+        SuccessCloseForm(1000, WindowClass::THolidayOperationsFrm);
         Enable({mcDeleteHolidayMI, mcModifyHolidayAct});
         return true;
     case 1034:
     case 1035:
     case 1036:
-        Success(1000);
-        if (Ok) {
-            Locked.CloseForm(WindowClass::TSymbolGroupOperationsFrm);
-        }
+        SuccessCloseForm(1000, WindowClass::TSymbolGroupOperationsFrm);
         Enable({mcDeleteSymbolGroupMI, mcAModifySymbolGroup});
         return true;
     case 1040:
@@ -664,10 +669,7 @@ bool TServerMessages::HandleAdministrationAnswer(const TAnswer& A) {
         }
         return true;
     case 1070:
-        Success(1000);
-        if (Ok) {
-            Locked.CloseForm(WindowClass::TAddSymbol);
-        }
+        SuccessCloseForm(1000, WindowClass::TAddSymbol);
         return true;
     case 1047:
         Locked.Unlock(WindowClass::TAddQuoteForm);
@@ -679,24 +681,15 @@ bool TServerMessages::HandleAdministrationAnswer(const TAnswer& A) {
         Success(2000);
         return true;
     case 1044:
-        Success(1000);
-        if (Ok) {
-            CloseWindowIfOpen(WindowClass::TModifyDepositForm);
-        }
+        SuccessCloseWindow(1000, WindowClass::TModifyDepositForm);
         return true;
     case 1045:
     case 1118:
-        Success(1000);
-        if (Ok) {
-            CloseWindowIfOpen(WindowClass::TChangeOperationForm);
-        }
+        SuccessCloseWindow(1000, WindowClass::TChangeOperationForm);
         return true;
     case 1110:
     case 1119:
-        Success(1000);
-        if (Ok) {
-            CloseWindowIfOpen(WindowClass::TModifyOptionDealFrm);
-        }
+        SuccessCloseWindow(1000, WindowClass::TModifyOptionDealFrm);
         return true;
     case 1046:
         Success(1000);
@@ -761,10 +754,7 @@ bool TServerMessages::HandleAdministrationAnswer(const TAnswer& A) {
         }
         return true;
     case 1084:
-        Success(1000);
-        if (Ok) {
-            Locked.CloseForm(WindowClass::TNewBrokerForm);
-        }
+        SuccessCloseForm(1000, WindowClass::TNewBrokerForm);
         return true;
     case 1085:
         Success(1000);
@@ -795,10 +785,7 @@ bool TServerMessages::HandleAdministrationAnswer(const TAnswer& A) {
         }
         return true;
     case 1099:
-        Success(1000);
-        if (Ok) {
-            Locked.CloseForm(WindowClass::TEditHedgeSymbolForm);
-        }
+        SuccessCloseForm(1000, WindowClass::TEditHedgeSymbolForm);
         return true;
     case 1145:
         if (Ok) {
