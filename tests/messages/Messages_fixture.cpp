@@ -1,5 +1,7 @@
 #include "messages/Messages_fixture.h"
 
+#include "ClientLayer/LogUnit.h"
+
 namespace {
 const char* const GridTypeNames[] = {"sPositions",
                                      "sPendingOrders",
@@ -143,11 +145,15 @@ void TRecordingMainForm::ShowNotice(const QString& Text, int HideDelayMs, bool M
 
 void TRecordingMainForm::AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) {
     Calls << "Question: " + Text;
+    if (DeferQuestion) {
+        PendingAnswer = std::move(Answer);
+        return;
+    }
     Answer(QuestionAnswer);
 }
 
-void TRecordingMainForm::OnAuthorizationFailed(int ErrorCode) {
-    Calls << "OnAuthorizationFailed " + QString::number(ErrorCode);
+void TRecordingMainForm::OnAuthorizationFailed(TConnectingSettingsError ErrorCode) {
+    Calls << "OnAuthorizationFailed " + QString::number(int(ErrorCode));
 }
 
 void TRecordingMainForm::UpdateConnectionQBXPort(int RESTPort, const QString& Name) {
@@ -319,4 +325,51 @@ void TRecordingMainForm::SetFullRecordsCount(TGridType GridType, int FullRecords
 
 void TRecordingMainForm::SetCurrentPage(TGridType GridType, int PageNumber) {
     Calls << QStringLiteral("SetCurrentPage %1 %2").arg(GridTypeName(GridType)).arg(PageNumber);
+}
+
+QList<int> TManualScheduler::RunAll() {
+    auto Run = std::move(Pending);
+    Pending.clear();
+    QList<int> Delays;
+    for (auto& [Delay, Action] : Run) {
+        Delays << Delay;
+        Action();
+    }
+    return Delays;
+}
+
+TDispatcherFixture::TDispatcherFixture() {
+    Messages.SetScheduler(Clock.Scheduler());
+    Messages.SetDecoderSpy([this](const char* Name, const TBaseMessage&) {
+        Main.Calls << QStringLiteral("Decode ") + QLatin1String(Name);
+        if (!FailingDecoder.isEmpty() && FailingDecoder == QLatin1String(Name)) {
+            FailingDecoder.clear();
+            throw std::runtime_error(FailureText.toStdString());
+        }
+    });
+}
+
+void TDispatcherFixture::Answer(int RequestCode, const QVariantList& RequestValues, TRequestResult Result,
+                                int AnswerCode, const QVariantList& AnswerValues) {
+    auto Request = MakeMessage(RequestCode, RequestValues);
+    auto Reply = AnswerCode ? MakeMessage(AnswerCode, AnswerValues) : nullptr;
+    Messages.OnServerAnswer(Request.get(), Reply.get(), Result);
+}
+
+void TDispatcherFixture::Message(int Code, const QVariantList& Values) {
+    auto Mess = MakeMessage(Code, Values);
+    Messages.OnServerMessage(nullptr, Mess.get());
+}
+
+Structure::TTrader* TDispatcherFixture::AddTrader(int ID) {
+    return Main.OwnData.MainFilter()->AddTrader(ID);
+}
+
+TLogCapture::TLogCapture() {
+    SetLogSink(
+        [this](const QString& Text, const QString& Caption, int, int) { Lines << Caption + ": " + Text; });
+}
+
+TLogCapture::~TLogCapture() {
+    SetLogSink({});
 }

@@ -89,6 +89,8 @@ public:
     std::unique_ptr<TRecordingAutoTrading> AutoTrading; // the thread of AutoTradingTraderID
     int AutoTradingTraderID = 0;
     bool QuestionAnswer = true; // how AskQuestion is answered (at once)
+    bool DeferQuestion = false; // keep the answer callback in PendingAnswer instead
+    std::function<void(bool Yes)> PendingAnswer;
     std::vector<std::unique_ptr<TRecordingWindow>> Windows;
 
     Structure::TData OwnData;
@@ -104,7 +106,7 @@ public:
     std::vector<IServerMessageWindow*> ServerMessageWindows() override;
     void ShowNotice(const QString& Text, int HideDelayMs, bool Modal) override;
     void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) override;
-    void OnAuthorizationFailed(int ErrorCode) override;
+    void OnAuthorizationFailed(TConnectingSettingsError ErrorCode) override;
     void CloseAuthorizationForm() override { Calls << "CloseAuthorizationForm"; }
     void AfterReceivingServerName(const QString& Name) override {
         Calls << "AfterReceivingServerName " + Name;
@@ -205,6 +207,9 @@ public:
         Calls << "DeleteGroupFromFilter " + GroupName;
     }
     bool IsAutomaticallyLoadPage() override { return AutomaticallyLoadPage; }
+
+    // IMainForm: dispatchers
+    void ClearPaginationPositions() override { Calls << "ClearPaginationPositions"; }
 };
 
 // A message with the given values (built as the wire would deliver them).
@@ -213,3 +218,41 @@ std::unique_ptr<TBaseMessage> MakeMessage(int Code, const QVariantList& Values);
 // Text of a grid type and of a main-window control as the fake writes them.
 QString GridTypeName(TGridType GridType);
 QString MainControlName(TMainControl Control);
+
+// Keeps the actions a dispatcher schedules until a test runs them.
+struct TManualScheduler {
+    std::vector<std::pair<int, std::function<void()>>> Pending; // delay in ms, action
+    TServerMessages::TScheduler Scheduler() {
+        return [this](int DelayMs, std::function<void()> Action) {
+            Pending.emplace_back(DelayMs, std::move(Action));
+        };
+    }
+    // Runs every pending action; returns their delays.
+    QList<int> RunAll();
+};
+
+// A main window, its dispatchers, a spy writing "Decode <decoder>" into Calls and a manual clock.
+class TDispatcherFixture {
+public:
+    TDispatcherFixture();
+    TRecordingMainForm Main;
+    TServerMessages Messages{Main};
+    TManualScheduler Clock;
+    // The next decoder call of that name raises this text.
+    QString FailingDecoder, FailureText;
+
+    // The answer of a request, delivered as the request thread delivers it.
+    void Answer(int RequestCode, const QVariantList& RequestValues, TRequestResult Result, int AnswerCode = 0,
+                const QVariantList& AnswerValues = {});
+    void Message(int Code, const QVariantList& Values = {});
+    // An account in the main filter.
+    Structure::TTrader* AddTrader(int ID);
+};
+
+// Collects what the program logs while it lives.
+class TLogCapture {
+public:
+    TLogCapture();
+    ~TLogCapture();
+    QStringList Lines; // "Caption: Text"
+};

@@ -34,6 +34,7 @@ const TMessageDecoderEntry* MessageDecoderTable(int& Count);
 enum TAnswerRoute : std::uint8_t {
     arDecode,   // the named decoder on the answer itself
     arDispatch, // the answer goes to the message dispatcher
+    arNone,     // the answer handler reads it itself, or not at all: the row holds the re-issue policy
 };
 // A failed load is sent again with this priority and repeat count (RepeatCount 0: not re-issued).
 struct TRequestAnswerEntry {
@@ -197,14 +198,47 @@ private:
     void Reissue(int RequestCode, std::function<void(TServerRequests&)> Send);
     void ResetReissues(int RequestCode) { FReissues.remove(RequestCode); }
 
+    // One finished request as the answer handler sees it.
+    struct TAnswer {
+        TBaseMessage& Request;
+        TBaseMessage* Answer; // may be absent
+        TRequestResult Result;
+        int Code() const { return Request.MessageCode; }
+        bool Success() const { return Result == rrSuccess; }
+        bool Loaded() const { return Success() && Answer; }
+    };
     void HandleAnswer(TBaseMessage& RequestMess, TBaseMessage* AnswerMess, TRequestResult ResultCode);
+    // Each handles the requests of its family and says whether the code was one of them.
+    bool HandleLinkAnswer(const TAnswer& A);
+    bool HandleLoadAnswer(const TAnswer& A);
+    bool HandleAccountsAnswer(const TAnswer& A);
+    bool HandleReportAnswer(const TAnswer& A);
+    bool HandleTradingAnswer(const TAnswer& A);
+    bool HandleAdministrationAnswer(const TAnswer& A);
+    void Login();
+    // The answer goes to the decoder or the dispatcher its request's row names.
+    void ReadAnswer(int RequestCode, TBaseMessage& Answer);
+    // A load that delivered resets its re-issue count; one that did not is sent again.
+    void SettleLoad(const TBaseMessage& RequestMess, bool Loaded);
+    void ReissueLoad(const TBaseMessage& RequestMess);
+    void EnableAndRecord(TMainControl Control);
+    void CloseWindowIfOpen(const QString& WindowClass);
+    void CheckDepositTrader();
+    // The last block of accounts is in: the IDs follow the main filter, the grids and the
+    // report buttons come alive.
+    void FinishAccountsLoad();
+    // The link is dropped (when there is one); the manager is told unless it reconnects anyway.
+    void CloseConnectionAndTell();
+    void ProcessClientMoneyInOut(TBaseMessage& RequestMess);
+
     void HandleMessage(TBaseMessage& Mess);
     void EndInitialLoad();
     void ProcessServerInformation(TBaseMessage& Mess, bool FromAnswer);
     void ProcessServerCommand(TBaseMessage& Mess);
     void ProcessDeferredResult(TBaseMessage& Mess);
     void ProcessAccountData(TBaseMessage& Mess);
-    void ProcessClientMoneyInOut(TBaseMessage& RequestMess);
+    void ProcessAccountDeleted(TBaseMessage& Mess);
+    void ProcessGroupOperation(TBaseMessage& Mess, TGroupOperationType Operation);
 
     IMainForm& FMain;
     TDecoderSpy FDecoderSpy;

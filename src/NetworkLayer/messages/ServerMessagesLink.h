@@ -165,6 +165,26 @@ public:
     std::atomic<bool> TradeOperationResultWasReceived{false};
 };
 
+// Why a connection attempt failed (TConnectingSettingsError): the login dialog shows its error.
+enum TConnectingSettingsError : std::uint8_t {
+    cseNone,
+    cseEmptyPassword,
+    cseInvalidAddress,
+    cseInvalidPort,
+    cseQBXNotFound,
+    cseInvalidManagerID,
+    cseWrongPassword,
+    cseOperationForbidden,
+    cseIPForbidden,
+    cseIncorrectSocketInfo,
+    cseNoResponseFromServer,
+};
+
+// The login key text: the server name, " - " and the manager ID.
+inline QString MakeConnectionKeyString(const QString& ServerName, int ManagerID) {
+    return ServerName + QStringLiteral(" - ") + QString::number(ManagerID);
+}
+
 // The main window (TMainForm) as the decoders and dispatchers see it.
 class IMainForm {
 public:
@@ -226,7 +246,7 @@ public:
     virtual void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) = 0;
 
     // --- Login dialog and saved connections ---
-    virtual void OnAuthorizationFailed(int ErrorCode) = 0;
+    virtual void OnAuthorizationFailed(TConnectingSettingsError ErrorCode) = 0;
     virtual void CloseAuthorizationForm() = 0;
     virtual void AfterReceivingServerName(const QString& ServerName) = 0;
     // The server's quote-proxy REST port and name go into the current connection settings and the
@@ -287,4 +307,8 @@ public:
     virtual bool IsPreloaderShown() = 0;
     virtual void SignLoaderStartStop(bool IsStart) = 0;
     virtual void SetLockMainContent(bool Value) = 0;
+
+    // --- Dispatchers ---
+    // Empties PaginationPositions and PaginationHedgePositions (the pages of the position grids).
+    virtual void ClearPaginationPositions() = 0;
 };

@@ -14,7 +14,6 @@ constexpr int cOpenRequest = 1066;
 constexpr int cChangeSymbolRequest = 1070;
 constexpr int cDeleteSymbolRequest = 1040;
 constexpr int cDeleteBrokerRequest = 1085;
-constexpr int cLoginErrorIpForbidden = 8;
 } // namespace
 
 void TServerMessages::CheckResultForAutoTrading(const TBaseMessage& RequestMess, TRequestResult ResultCode) {
@@ -169,7 +168,7 @@ bool TServerMessages::CheckRequestResult(TRequestResult ResultCode, int RequestC
         return true;
     case rrIpForbidden:
         Locked.UnlockAll();
-        FMain.OnAuthorizationFailed(cLoginErrorIpForbidden);
+        FMain.OnAuthorizationFailed(cseIPForbidden);
         FMain.Reconnect = false;
         if (FMain.Server()) {
             FMain.DisconnectServer();

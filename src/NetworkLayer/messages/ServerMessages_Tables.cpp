@@ -99,6 +99,8 @@ const TMessageDecoderEntry MessageDecoders[] = {
     { Request, Answer, arDecode, #Decoder, &M::Decoder, Priority, Tries }
 #define DISPATCH(Request, Answer, Priority, Tries)                                                           \
     { Request, Answer, arDispatch, nullptr, nullptr, Priority, Tries }
+#define OWN(Request, Answer, Priority, Tries)                                                                \
+    { Request, Answer, arNone, nullptr, nullptr, Priority, Tries }
 
 // Sorted by request code. Tries 0: a failure is not sent again. A decoder runs on the answer of a
 // success (1071 and 1153 on every verdict, 1111, 1120 to 1122 also hand the answer on).
@@ -139,14 +141,14 @@ const TRequestAnswerEntry RequestAnswers[] = {
     DISPATCH(1159, 145, mptHigh, 0),
     DISPATCH(1160, 146, mptHigh, 0),
     DISPATCH(2011, 21, mptHigh, 0),
-    DISPATCH(2012, 28, mptMiddle, 1), // server information, read by the answer handler
+    OWN(2012, 28, mptMiddle, 1), // server information, read by the answer handler
     DECODE(2014, 16, MesTraderTradePositions, mptHigh, 3),
     DECODE(2015, 18, MesPendingOrder, mptHigh, 3),
     DISPATCH(2016, 20, mptHigh, 0),
     DECODE(2022, 36, MesRights, mptHigh, 3),
     DECODE(2023, 17, MessSymbolsList, mptHigh, 1),
     DISPATCH(2024, 37, mptHigh, 0),
-    DISPATCH(2029, 0, mptHigh, 1),
+    OWN(2029, 63, mptHigh, 1), // only re-issued: its answer is not read
     DECODE(2036, 73, messSymbolGroups, mptHigh, 1),
     DECODE(2038, 74, messGetHolidays, mptHigh, 1),
     DECODE(2061, 110, ProcessOptionsSettings, mptHigh, 1),
@@ -160,6 +162,7 @@ const TRequestAnswerEntry RequestAnswers[] = {
 };
 #undef DECODE
 #undef DISPATCH
+#undef OWN
 
 template <class T, std::size_t N> const T* FindByCode(const T (&Table)[N], int Code, int T::*Key) {
     const T* Found = std::lower_bound(std::begin(Table), std::end(Table), Code,

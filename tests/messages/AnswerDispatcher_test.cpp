@@ -1,0 +1,410 @@
+#include "messages/Messages_fixture.h"
+
+#include "ClientLayer/Captions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString N(int Ms, const QString& Text, bool Modal = false) {
+    return QStringLiteral("Notice %1%2: %3").arg(Ms).arg(Modal ? " modal" : "", Text);
+}
+
+// The values a pushed request was built with.
+QVariantList ValuesOf(TCallbackedMessage* Request) {
+    Request->Request()->AddParametersInList();
+    QVariantList Values;
+    for (const TParameter& P : Request->Request()->ListParameters) {
+        Values << P.Value;
+    }
+    return Values;
+}
+
+class AnswerDispatcherTest : public ::testing::Test, public TDispatcherFixture {};
+
+TEST_F(AnswerDispatcherTest, EveryAnsweredRequestReachesItsReaderThenTheRefresh) {
+    int Count = 0;
+    const TRequestAnswerEntry* Table = RequestAnswerTable(Count);
+    for (int I = 0; I < Count; ++I) {
+        const TRequestAnswerEntry& Row = Table[I];
+        if (Row.RequestCode == 2029) {
+            continue; // only re-issued
+        }
+        Main.Calls.clear();
+        Answer(Row.RequestCode, {qint32(5), qint32(1), 1.0}, rrSuccess, Row.AnswerCode ? Row.AnswerCode : 1,
+               {QStringLiteral("Srv"), qint32(0), false, false, qint32(0), false});
+        const QString Refresh = "RefreshOnMessage " + QString::number(Row.RequestCode);
+        ASSERT_FALSE(Main.Calls.isEmpty()) << Row.RequestCode;
+        EXPECT_EQ(Main.Calls.last(), Refresh) << Row.RequestCode;
+        QString Reader;
+        if (Row.Route == arDecode) {
+            Reader = QStringLiteral("Decode ") + Row.DecoderName;
+        } else if (Row.Route == arDispatch) {
+            Reader = "RefreshOnMessage " + QString::number(Row.AnswerCode); // the dispatcher's own refresh
+        } else {
+            Reader = "Decode ProcessServerInformation";
+        }
+        const qsizetype At = Main.Calls.indexOf(Reader);
+        EXPECT_GE(At, 0) << Row.RequestCode << " " << Reader.toStdString();
+        EXPECT_LT(At, Main.Calls.indexOf(Refresh)) << Row.RequestCode;
+        if (Row.Route == arDispatch) {
+            if (const TMessageDecoderEntry* Decoder = FindMessageDecoder(Row.AnswerCode)) {
+                EXPECT_TRUE(Main.Called(QStringLiteral("Decode ") + Decoder->Name)) << Row.RequestCode;
+            }
+        }
+    }
+}
+
+TEST_F(AnswerDispatcherTest, AnswersReadBeforeTheyAreHandedOn) {
+    // Decoded directly, then dispatched: the answer code has no decoder of its own.
+    for (int Code : {1111, 1120, 1121, 1122}) {
+        Main.Calls.clear();
+        const TRequestAnswerEntry* Row = FindRequestAnswer(Code);
+        Answer(Code, {}, rrSuccess, Row->AnswerCode);
+        EXPECT_EQ(Main.CallsOf("Decode"), QStringList{QStringLiteral("Decode ") + Row->DecoderName}) << Code;
+        EXPECT_TRUE(Main.Called("RefreshOnMessage " + QString::number(Row->AnswerCode))) << Code;
+    }
+}
+
+TEST_F(AnswerDispatcherTest, CodeWithoutHandlingIsOnlyRefreshed) {
+    Answer(1100, {}, rrSuccess, 0);
+    EXPECT_EQ(Main.Calls, QStringList{"RefreshOnMessage 1100"});
+    EXPECT_TRUE(Main.Requests.Pushed.empty());
+}
+
+TEST_F(AnswerDispatcherTest, DeferredResultWithoutRequestOnlyChecksTheVerdict) {
+    Messages.OnServerAnswer(nullptr, nullptr, rrSuccess);
+    EXPECT_TRUE(Main.Calls.isEmpty());
+    Messages.OnServerAnswer(nullptr, nullptr, rrQuoteIsChanged);
+    EXPECT_EQ(Main.Calls, QStringList({"UnlockAll", N(1000, cSMSQuoteIsChanged)}));
+}
+
+TEST_F(AnswerDispatcherTest, RefusedIpRangeChangeEnablesItsGrid) {
+    Answer(1050, {}, rrOperationForbidden);
+    EXPECT_TRUE(Main.Called("Enable IPAccessGrid"));
+    EXPECT_FALSE(Main.Called("RefreshOnMessage 1050"));
+}
+
+// --- Login ---
+
+TEST_F(AnswerDispatcherTest, LoginClearsTheAccountsAndAsksForAllData) {
+    AddTrader(1);
+    AddTrader(2);
+    Main.OwnData.Filters()->Add(QStringLiteral("Mine"), new Structure::TFilter());
+    Main.PaginationType = ptServer;
+    Main.SavedServerTime = 45000;
+    Answer(2001, {}, rrSuccess);
+
+    EXPECT_EQ(Main.OwnData.MainFilter()->Count(), 0);
+    EXPECT_EQ(Main.OwnData.Filters()->Count(), 1); // only the main filter stays
+    EXPECT_EQ(Main.Calls, QStringList({"UnlockAll", "CloseAuthorizationForm", "ClearPaginationPositions",
+                                       "SetOnlineStatus", "RefreshOnMessage 2001"}));
+    EXPECT_EQ(Main.SavedServerTime, 0);
+    EXPECT_TRUE(Main.IsGetAllDataForManager);
+    ASSERT_EQ(Main.Requests.Codes(), QList<int>{2095});
+    EXPECT_EQ(ValuesOf(Main.Requests.Pushed[0].get()), QVariantList{quint8(ptServer)});
+    EXPECT_EQ(Main.Requests.Pushed[0]->Priority, mptHigh);
+    EXPECT_EQ(Main.Requests.Pushed[0]->RepeatCount(), 1);
+}
+
+TEST_F(AnswerDispatcherTest, RefusedLoginStopsReconnectingAndDisconnects) {
+    struct TCase {
+        TRequestResult Result;
+        QStringList Calls;
+    };
+    for (const TCase& Case : std::vector<TCase>{
+             {rrWrongPassword, {"OnAuthorizationFailed 6", "DisconnectServer", "RefreshOnMessage 2001"}},
+             {rrIpForbidden, {"UnlockAll", "OnAuthorizationFailed 8", "DisconnectServer"}},
+         }) {
+        Main.Calls.clear();
+        Main.Reconnect = true;
+        Answer(2001, {}, Case.Result);
+        EXPECT_EQ(Main.Calls, Case.Calls) << int(Case.Result);
+        EXPECT_FALSE(Main.Reconnect);
+        EXPECT_FALSE(Main.IsGetAllDataForManager);
+        EXPECT_TRUE(Main.Requests.Pushed.empty());
+    }
+    // Any other refusal gets only the shared reaction.
+    Main.Calls.clear();
+    Main.Reconnect = true;
+    Answer(2001, {}, rrOperationForbidden);
+    EXPECT_TRUE(Main.Reconnect);
+    EXPECT_FALSE(Main.Called("DisconnectServer"));
+}
+
+TEST_F(AnswerDispatcherTest, OwnPasswordChangeIsRemembered) {
+    Main.UserID = 7;
+    auto* Broker = Main.OwnData.Brokers()->Add(new Structure::TBroker(7));
+    Answer(2003, {qint32(7), QStringLiteral("old"), QStringLiteral("new"), false}, rrSuccess);
+    EXPECT_EQ(Main.UserPassword, "new");
+    EXPECT_EQ(Broker->Password, "new");
+    EXPECT_TRUE(Main.Called(N(1000, cSMSSuccess)));
+
+    Main.Calls.clear();
+    Answer(2003, {qint32(8), QStringLiteral("old"), QStringLiteral("other"), false}, rrSuccess);
+    EXPECT_EQ(Main.UserPassword, "new"); // another manager's password
+    Answer(2003, {qint32(7)}, rrInvalidNewPassword);
+    EXPECT_TRUE(Main.Called(N(3000, cSMTWrongPassword)));
+    EXPECT_TRUE(Main.Called("Unlock TChangePasswordForm"));
+}
+
+// --- Re-issues ---
+
+TEST_F(AnswerDispatcherTest, EveryFailedLoadIsSentAgainWithItsPolicy) {
+    Main.UserID = 31;
+    int Count = 0;
+    const TRequestAnswerEntry* Table = RequestAnswerTable(Count);
+    int Reissued = 0;
+    for (int I = 0; I < Count; ++I) {
+        const TRequestAnswerEntry& Row = Table[I];
+        if (Row.ReissueRepeatCount < 1) {
+            continue;
+        }
+        Main.Requests.Pushed.clear();
+        // These three are sent again when the server answers with a success but no data.
+        const bool EmptySuccess =
+            Row.RequestCode == 2095 || Row.RequestCode == 2097 || Row.RequestCode == 2012;
+        Answer(Row.RequestCode, {quint8(ptLocal)}, EmptySuccess ? rrSuccess : rrSymbolNotFound);
+        ASSERT_EQ(Clock.RunAll(), QList<int>{TServerMessages::cFirstReissueDelayMs}) << Row.RequestCode;
+        ASSERT_EQ(Main.Requests.Codes(), QList<int>{Row.RequestCode}) << Row.RequestCode;
+        TCallbackedMessage* Sent = Main.Requests.Pushed[0].get();
+        EXPECT_EQ(Sent->Priority, Row.ReissuePriority) << Row.RequestCode;
+        EXPECT_EQ(Sent->RepeatCount(), Row.ReissueRepeatCount) << Row.RequestCode;
+        ++Reissued;
+    }
+    EXPECT_EQ(Reissued, 21);
+
+    // The same account, the logged-in manager, the same paging mode, and no quotes pushed.
+    const struct {
+        int Code;
+        QVariantList Request, Sent;
+    } Arguments[] = {
+        {2014, {qint32(12)}, {qint32(12)}},
+        {2015, {qint32(13)}, {qint32(13)}},
+        {2022, {qint32(1)}, {qint32(31)}},
+        {2029, {true}, {true}},
+    };
+    for (const auto& A : Arguments) {
+        Main.Requests.Pushed.clear();
+        Answer(A.Code, A.Request, rrSymbolNotFound);
+        Clock.RunAll();
+        ASSERT_EQ(Main.Requests.Pushed.size(), 1u) << A.Code;
+        EXPECT_EQ(ValuesOf(Main.Requests.Pushed[0].get()).mid(0, A.Sent.size()), A.Sent) << A.Code;
+    }
+    Main.Requests.Pushed.clear();
+    Answer(2095, {quint8(ptServer)}, rrSuccess);
+    Clock.RunAll();
+    EXPECT_EQ(ValuesOf(Main.Requests.Pushed[0].get()), QVariantList{quint8(ptServer)});
+}
+
+TEST_F(AnswerDispatcherTest, LoadsWithoutPolicyAreNotSentAgain) {
+    for (int Code : {1151, 1152, 1155, 1104, 1076}) {
+        Answer(Code, {qint32(1)}, rrSymbolNotFound);
+    }
+    EXPECT_TRUE(Clock.Pending.empty());
+}
+
+TEST_F(AnswerDispatcherTest, ReissuesAreBoundedWithGrowingPauses) {
+    QList<int> Delays;
+    for (int I = 0; I < TServerMessages::cMaxReissues; ++I) {
+        Answer(1073, {}, rrSymbolNotFound);
+        Delays << Clock.RunAll();
+    }
+    EXPECT_EQ(Delays, QList<int>({500, 1000, 2000, 4000, 8000}));
+    EXPECT_EQ(Main.Requests.Codes(), QList<int>(TServerMessages::cMaxReissues, 1073));
+
+    // One failure too many: the manager is told, nothing is sent.
+    Answer(1073, {}, rrSymbolNotFound);
+    EXPECT_TRUE(Clock.Pending.empty());
+    EXPECT_TRUE(Main.Called(N(3000, cSMTServerError)));
+
+    // The count starts again afterwards.
+    Answer(1073, {}, rrSymbolNotFound);
+    EXPECT_EQ(Clock.RunAll(), QList<int>{500});
+}
+
+TEST_F(AnswerDispatcherTest, SuccessOrLoginResetsTheReissueCount) {
+    for (int I = 0; I < 3; ++I) {
+        Answer(2064, {}, rrSymbolNotFound);
+        Clock.RunAll();
+    }
+    Answer(2064, {}, rrSuccess, 11);
+    Answer(2064, {}, rrSymbolNotFound);
+    EXPECT_EQ(Clock.RunAll(), QList<int>{500});
+
+    Answer(1074, {}, rrSymbolNotFound);
+    Answer(1074, {}, rrSymbolNotFound);
+    EXPECT_EQ(Clock.RunAll(), QList<int>({500, 1000}));
+    Answer(2001, {}, rrSuccess);
+    Answer(1074, {}, rrSymbolNotFound);
+    EXPECT_EQ(Clock.RunAll(), QList<int>{500});
+}
+
+TEST_F(AnswerDispatcherTest, ReissueAfterTheLinkIsGoneSendsNothing) {
+    Answer(2036, {}, rrSymbolNotFound);
+    Main.HasServer = false;
+    Clock.RunAll();
+    EXPECT_TRUE(Main.Requests.Pushed.empty());
+}
+
+// --- Failures inside the handler ---
+
+TEST_F(AnswerDispatcherTest, DecoderFailureIsLoggedAndTheNextAnswerIsHandled) {
+    TLogCapture Log;
+    FailingDecoder = "MesAllTraderTradePositions";
+    FailureText = "value 3 is not a number";
+    Answer(1073, {}, rrSuccess, 31);
+    EXPECT_TRUE(Log.Lines.contains("Error: Error in on server answer: value 3 is not a number"));
+    EXPECT_FALSE(Main.Called("RefreshOnMessage 1073"));
+    EXPECT_FALSE(Main.TradePaginationDataReady.IsPositionsReceived);
+
+    Answer(1073, {}, rrSuccess, 31);
+    EXPECT_TRUE(Main.TradePaginationDataReady.IsPositionsReceived);
+    EXPECT_TRUE(Main.Called("RefreshOnMessage 1073"));
+}
+
+TEST_F(AnswerDispatcherTest, AllPositionsAnswerEmptiesTheAccountsListsFirst) {
+    Structure::TTrader* Trader = AddTrader(3);
+    Trader->Positions->IsPositionAdded(new Structure::TPosition(70));
+    Answer(1151, {qint32(3)}, rrSuccess, 44);
+    EXPECT_EQ(Trader->Positions->Count(), 0);
+    EXPECT_EQ(Main.OwnData.PositionByID(70), nullptr);
+}
+
+// --- Account loading ---
+
+TEST_F(AnswerDispatcherTest, AccountBlocksUnderLocalPaging) {
+    Main.LocalPagination = true;
+    Main.TradersIDs = {9, 10};
+    Answer(1104, {}, rrSuccess, 44);
+    EXPECT_EQ(Main.CallsOf("RefreshOrAddQueueGrid"),
+              QStringList({"RefreshOrAddQueueGrid sRegistration", "RefreshOrAddQueueGrid sTrade",
+                           "RefreshOrAddQueueGrid sCoverage", "RefreshOrAddQueueGrid sOnline",
+                           "RefreshOrAddQueueGrid sReportAccount"}));
+    EXPECT_FALSE(Main.Called("Enable ReportTradeDownloadButton"));
+
+    // The last block: the IDs follow the main filter and the report buttons come alive.
+    Main.Calls.clear();
+    Main.TradersIDs.clear();
+    AddTrader(4);
+    AddTrader(2);
+    Main.ShowingWindows = {WindowClass::TNewOrderForm};
+    Main.PreloaderShown = true;
+    Main.ActiveTab = sTrade;
+    Answer(1104, {}, rrSuccess, 44);
+    EXPECT_EQ(Main.TradersIDs, std::vector<int>({4, 2}));
+    EXPECT_TRUE(Main.Called("EndLoad"));
+    EXPECT_TRUE(Main.Called("GoToPage sTrade 1"));
+    EXPECT_EQ(Main.CallsOf("ChangeStateComponent").size(), 6);
+    EXPECT_TRUE(Main.Called("NewOrderRefreshTrader"));
+    EXPECT_TRUE(Main.IsPaginationLoaded);
+}
+
+// --- Trading and administration ---
+
+TEST_F(AnswerDispatcherTest, OptionPurchaseRefusals) {
+    Answer(2060, {}, rrMarketIsClosed);
+    EXPECT_EQ(Main.CallsOf("Notice"), QStringList{N(1000, cSMSMarketIsClosed, true)});
+
+    Main.Calls.clear();
+    Answer(2060, {}, rrQuoteIsChanged);
+    EXPECT_EQ(Main.CallsOf("Notice"),
+              QStringList({N(1000, cSMSQuoteIsChanged), N(2000, cSMTServerError, true)}));
+    EXPECT_TRUE(Main.Called("Unlock TBuyOptionFrm"));
+}
+
+TEST_F(AnswerDispatcherTest, PositionChangeTakesTheEnteredLevels) {
+    Structure::TTrader* Trader = AddTrader(3);
+    auto* Position = new Structure::TPosition(71);
+    Trader->Positions->IsPositionAdded(Position);
+    Main.OpenWindows = {WindowClass::TNewChangePositionForm};
+    Main.ChangePositionID = 71;
+    Main.ChangePositionTP = 1.5;
+    Main.ChangePositionSL = 0.5;
+    Answer(2027, {}, rrSuccess);
+    EXPECT_EQ(Position->TP, 1.5);
+    EXPECT_EQ(Position->SL, 0.5);
+    EXPECT_TRUE(Main.Called("CloseForm TNewChangePositionForm"));
+    EXPECT_TRUE(Main.Called("RefreshOnMessage 18"));
+}
+
+TEST_F(AnswerDispatcherTest, CoveredAccountOrGroupCannotBeDeleted) {
+    Main.OpenWindows = {WindowClass::TDeleteAccountMessageForm};
+    Answer(1075, {qint32(1234)}, rrAccountCoveredPositionExist);
+    QString Text = cSMTAccountCoveredPositionExist;
+    EXPECT_TRUE(Main.Called(N(5000, Text.replace("%s", "1234"))));
+    EXPECT_TRUE(Main.Called("CloseWindow TDeleteAccountMessageForm"));
+
+    auto* Group = new Structure::TGroup(8);
+    Group->Name = "Gold";
+    Main.OwnData.Groups()->Add(Group);
+    for (const auto& [ID, Shown] : {std::pair{8, "Gold"}, std::pair{9, "9"}}) {
+        Main.Calls.clear();
+        Answer(1083, {qint32(ID)}, rrGroupCoveredPositionExist);
+        QString GroupText = cSMTGroupCoveredPositionExist;
+        EXPECT_EQ(Main.Calls, QStringList({"Unlock TNewGroupForm", N(5000, GroupText.replace("%s", Shown)),
+                                           "RefreshOnMessage 1083"}));
+    }
+}
+
+TEST_F(AnswerDispatcherTest, DepositQuestionOnAnAccountThatMayNotTrade) {
+    struct TCase {
+        double Amount;
+        bool MayTrade;
+        bool Known;
+        bool Yes;
+        bool Asked;
+        bool Sent;
+    };
+    const TCase Cases[] = {
+        {100, false, true, true, true, true},  {100, false, true, false, true, false},
+        {0, false, true, true, false, false},  {-5, false, true, true, false, false},
+        {100, true, true, true, false, false}, {100, false, false, true, false, false},
+    };
+    for (const TCase& Case : Cases) {
+        Main.OwnData.Filters()->Clear();
+        Main.Calls.clear();
+        Main.Requests.Pushed.clear();
+        if (Case.Known) {
+            Structure::TTrader* Trader = AddTrader(21);
+            Trader->TradePermission = Case.MayTrade;
+            Trader->Name = "Ann";
+            Trader->GroupID = 4;
+            Trader->ShowBonuses = true;
+        }
+        Main.QuestionAnswer = Case.Yes;
+        Answer(1063, {qint32(21), DateTimeVariant(46000), Case.Amount, QStringLiteral("c"), quint8(0)},
+               rrSuccess);
+        EXPECT_EQ(Main.Called("Question: " + cSMAllowTrade), Case.Asked) << Case.Amount;
+        EXPECT_TRUE(Main.Called(N(1000, cSMSSuccess, true)));
+        EXPECT_TRUE(Main.Called("Unlock TDepositOperationsForm"));
+        ASSERT_EQ(Main.Requests.Codes(), Case.Sent ? QList<int>{1062} : QList<int>{}) << Case.Amount;
+        if (Case.Sent) {
+            const QVariantList Sent = ValuesOf(Main.Requests.Pushed[0].get());
+            EXPECT_EQ(Sent[0], qint32(21));
+            EXPECT_EQ(Sent[1], QVariant(QStringLiteral("Ann")));
+            EXPECT_EQ(Sent[10], true); // trade permission
+            EXPECT_EQ(Sent[21], qint32(4));
+            EXPECT_EQ(Sent[22], true);
+        }
+    }
+}
+
+TEST_F(AnswerDispatcherTest, DepositQuestionAnsweredLater) {
+    // The request thread is not kept waiting for the manager.
+    AddTrader(21);
+    AddTrader(22);
+    Main.DeferQuestion = true;
+    Answer(1063, {qint32(21), DateTimeVariant(46000), 50.0, QStringLiteral("c"), quint8(0)}, rrSuccess);
+    Answer(1063, {qint32(22), DateTimeVariant(46000), 50.0, QStringLiteral("c"), quint8(0)}, rrSuccess);
+    ASSERT_TRUE(Main.PendingAnswer);
+    EXPECT_TRUE(Main.Called("RefreshOnMessage 1063"));
+    EXPECT_TRUE(Main.Requests.Pushed.empty());
+
+    // The account went away before the answer: nothing is sent for it.
+    Main.OwnData.Filters()->DeleteTrader(22);
+    Main.PendingAnswer(true);
+    EXPECT_TRUE(Main.Requests.Pushed.empty());
+}
+
+} // namespace
