@@ -93,13 +93,17 @@ TEST_F(AnswerDispatcherTest, LoginClearsTheAccountsAndAsksForAllData) {
     Main.OwnData.Filters()->Add(QStringLiteral("Mine"), new Structure::TFilter());
     Main.PaginationType = ptServer;
     Main.SavedServerTime = 45000;
+    Main.PaginationPositions.push_back({1, 10, TPageItem::pkPosition});
+    Main.PaginationHedgePositions.push_back({2, 11, TPageItem::pkCoveragePosition});
     Answer(2001, {}, rrSuccess);
 
     EXPECT_EQ(Main.OwnData.MainFilter()->Count(), 0);
     EXPECT_EQ(Main.OwnData.Filters()->Count(), 1); // only the main filter stays
-    EXPECT_EQ(Main.Calls, QStringList({"UnlockAll", "CloseAuthorizationForm", "ClearPaginationPositions",
-                                       "SetOnlineStatus", "RefreshOnMessage 2001"}));
+    EXPECT_EQ(Main.Calls, QStringList({"UnlockAll", "CloseAuthorizationForm", "SetOnlineStatus",
+                                       "RefreshOnMessage 2001"}));
     EXPECT_EQ(Main.SavedServerTime, 0);
+    EXPECT_TRUE(Main.PaginationPositions.empty());
+    EXPECT_TRUE(Main.PaginationHedgePositions.empty());
     EXPECT_TRUE(Main.IsGetAllDataForManager);
     ASSERT_EQ(Main.Requests.Codes(), QList<int>{2095});
     EXPECT_EQ(ValuesOf(Main.Requests.Pushed[0].get()), QVariantList{quint8(ptServer)});

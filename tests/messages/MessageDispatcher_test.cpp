@@ -276,7 +276,8 @@ TEST_F(MessageDispatcherTest, DeletedAccountClosesItsWindows) {
     EXPECT_EQ(Main.Calls, QStringList({"ChangePendingOrderCloseAndMessage: " + cSMAccountDeletedAnother,
                                        "CloseForm TNewOrderForm", N(4000, cSMAccountDeletedAnother),
                                        "CloseForm TNewChangePositionForm", "CloseForm TClosePositionFrm",
-                                       "Decode messClientDeleted", "RefreshOnMessage 33"}));
+                                       "Decode messClientDeleted", "DeleteTrader 12", "CheckPaginationMode",
+                                       "RefreshOnMessage 33"}));
 }
 
 TEST_F(MessageDispatcherTest, DeletedAccountThatIsNoNumberClosesNoAccountWindow) {

@@ -373,3 +373,38 @@ TLogCapture::TLogCapture() {
 TLogCapture::~TLogCapture() {
     SetLogSink({});
 }
+
+// --- Accounts, online state, orders and positions ---
+
+bool TRecordingMainForm::IsRefreshedOnPendingOrdersServerMessage() {
+    Calls << "IsRefreshedOnPendingOrdersServerMessage";
+    return RefreshedOnPendingOrders;
+}
+
+bool TRecordingMainForm::IsRefreshedOnPendingOrderServerMessage() {
+    Calls << "IsRefreshedOnPendingOrderServerMessage";
+    return RefreshedOnPendingOrder;
+}
+
+void TRecordingMainForm::NewOrderCheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
+                                                                    double OpenPrice) {
+    Calls << QStringLiteral("NewOrderCheckNeedToCloseFormAndShowMessage %1 %2 %3")
+                 .arg(OrderType)
+                 .arg(SymbolName)
+                 .arg(OpenPrice);
+}
+
+void TRecordingMainForm::MemoMessageClose() {
+    Calls << "MemoMessageClose";
+    MemoOpen = false;
+}
+
+void TRecordingMainForm::ShowMemoMessage(const QString& Caption, const QString& LabelText,
+                                         const QString& MessageText) {
+    Calls << "ShowMemoMessage " + Caption + " | " + LabelText + " | " + MessageText;
+    MemoOpen = true;
+}
+
+void TRecordingMainForm::FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) {
+    Calls << QStringLiteral("FillSummaryLinePositionsInfo %1 %2").arg(TotalProfit).arg(TotalVolume);
+}

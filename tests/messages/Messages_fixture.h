@@ -15,7 +15,13 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Readable failure output of QString comparisons.
+inline void PrintTo(const QString& Text, std::ostream* Out) {
+    *Out << '"' << Text.toStdString() << '"';
+}
 
 class TRecordingServer : public TServerRequests {
 public:
@@ -209,7 +215,46 @@ public:
     bool IsAutomaticallyLoadPage() override { return AutomaticallyLoadPage; }
 
     // IMainForm: dispatchers
-    void ClearPaginationPositions() override { Calls << "ClearPaginationPositions"; }
+    // --- Accounts, online state, orders and positions ---
+    int NewAccountGroup = -1;
+    bool RefreshedOnPendingOrders = true;
+    bool RefreshedOnPendingOrder = true;
+    int DeleteOrderFrmID = -1; // -1: the window is not open
+    bool MemoOpen = false;
+    Structure::TAdditionalParametersSet ParametersSet = 0;
+    int NewAccountGroupID() override { return NewAccountGroup; }
+    bool IsRefreshedOnPendingOrdersServerMessage() override;
+    bool IsRefreshedOnPendingOrderServerMessage() override;
+    void ChangePendingOrderRefreshOnPositionsServerMessage() override {
+        Calls << "ChangePendingOrderRefreshOnPositionsServerMessage";
+    }
+    void ChangePendingOrderRefreshOnLostPendingOrderReference() override {
+        Calls << "ChangePendingOrderRefreshOnLostPendingOrderReference";
+    }
+    void NewOrderCheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
+                                                    double OpenPrice) override;
+    void ChangePositionCheckNeedToCloseFormAndShowMessage() override {
+        Calls << "ChangePositionCheckNeedToCloseFormAndShowMessage";
+    }
+    void ChangePositionCloseFormPositionClosed() override {
+        Calls << "ChangePositionCloseFormPositionClosed";
+    }
+    int DeleteOrderID() override { return DeleteOrderFrmID; }
+    void DeleteOrderNeedToCloseFormAndShowMessage() override {
+        Calls << "DeleteOrderNeedToCloseFormAndShowMessage";
+    }
+    void DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) override {
+        Calls << "DeleteOrderShowSMFormOrderPositionAndClose " + QString::number(PositionID);
+    }
+    bool IsMemoMessageFormOpen() override { return MemoOpen; }
+    void MemoMessageAppend(const QString& Text) override { Calls << "MemoMessageAppend: " + Text; }
+    void MemoMessageClose() override;
+    void ShowMemoMessage(const QString& Caption, const QString& LabelText,
+                         const QString& MessageText) override;
+    void EnableRestoreAccountsLoadBtn() override { Calls << "EnableRestoreAccountsLoadBtn"; }
+    void FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) override;
+    Structure::TAdditionalParametersSet AdditionalParametersSet() override { return ParametersSet; }
+    void StartAutoTrading() override { Calls << "StartAutoTrading"; }
 };
 
 // A message with the given values (built as the wire would deliver them).

@@ -244,4 +244,12 @@ private:
     TDecoderSpy FDecoderSpy;
     TScheduler FScheduler;
     QHash<int, int> FReissues; // request code -> re-issues in a row
+
+    // --- Accounts: the account list loaded in blocks under local paging ---
+    // Frees every account of the main filter.
+    void ClearAccounts();
+    void SendTradersBlock(const QList<int>& Block);
+    void RetryTradersBlock(const QList<int>& Block);
+    int FTradersLoad = 0;               // counts account lists; a block of an older one is dropped
+    bool FTradersBlockRetrying = false; // a failed block waits to be sent again
 };

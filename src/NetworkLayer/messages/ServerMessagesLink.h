@@ -10,6 +10,7 @@
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 #include "model/Structure.h"
 
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -128,6 +129,32 @@ public:
     // The symbol window edits an existing symbol (its FSymbol is set).
     virtual bool AddSymbolEditsExisting() = 0;
     virtual void DisableAddSymbolNameEdit() = 0;
+
+    // --- Accounts, online state, orders and positions ---
+    // WindowTraderID also answers for TChangePendingOrderForm and TNewChangePositionForm.
+    // The group the account window chose when it sent the request that opens an account.
+    virtual int NewAccountGroupID() = 0;
+    virtual bool IsRefreshedOnPendingOrdersServerMessage() = 0;
+    virtual bool IsRefreshedOnPendingOrderServerMessage() = 0;
+    virtual void ChangePendingOrderRefreshOnPositionsServerMessage() = 0;
+    virtual void ChangePendingOrderRefreshOnLostPendingOrderReference() = 0;
+    // OrderType 0: a position was opened at OpenPrice; 1: an order was placed.
+    virtual void NewOrderCheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
+                                                            double OpenPrice) = 0;
+    virtual void ChangePositionCheckNeedToCloseFormAndShowMessage() = 0;
+    virtual void ChangePositionCloseFormPositionClosed() = 0;
+    // FOrderID of the delete-order window; -1 when not open.
+    virtual int DeleteOrderID() = 0;
+    virtual void DeleteOrderNeedToCloseFormAndShowMessage() = 0;
+    virtual void DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) = 0;
+    // The memo message window (its module's single instance).
+    virtual bool IsMemoMessageFormOpen() = 0;
+    // Appends a line break and Text to the open memo window.
+    virtual void MemoMessageAppend(const QString& Text) = 0;
+    virtual void MemoMessageClose() = 0;
+    // A new memo window with a close button and no automatic hiding, shown and kept in the module.
+    virtual void ShowMemoMessage(const QString& Caption, const QString& LabelText,
+                                 const QString& MessageText) = 0;
 };
 
 // TServerPaginator: server-side paging of the main window's grids.
@@ -184,6 +211,18 @@ enum TConnectingSettingsError : std::uint8_t {
 inline QString MakeConnectionKeyString(const QString& ServerName, int ManagerID) {
     return ServerName + QStringLiteral(" - ") + QString::number(ManagerID);
 }
+// One entry of a server page of positions (PaginationPositions, PaginationHedgePositions): which
+// object of which account. The account's lists own the objects and free them when the server
+// replaces them, so a page keeps keys and looks the object up when it needs it.
+struct TPageItem {
+    enum TKind : std::uint8_t { pkPosition, pkPendingOrder, pkCoveragePosition };
+    int TraderID = 0;
+    int ID = 0;
+    TKind Kind = pkPosition;
+    bool operator==(const TPageItem&) const = default;
+};
+// The object of that entry in the main filter's account; none when either is gone.
+Structure::TSimpleOrder* ResolvePageItem(const Structure::TData& Data, const TPageItem& Item);
 
 // The main window (TMainForm) as the decoders and dispatchers see it.
 class IMainForm {
@@ -308,7 +347,18 @@ public:
     virtual void SignLoaderStartStop(bool IsStart) = 0;
     virtual void SetLockMainContent(bool Value) = 0;
 
-    // --- Dispatchers ---
-    // Empties PaginationPositions and PaginationHedgePositions (the pages of the position grids).
-    virtual void ClearPaginationPositions() = 0;
+    // --- Accounts, online state, orders and positions ---
+    Structure::TFilter ArchivedTraders{true}; // owns the archived accounts
+    Structure::TGroups ArchivedGroups;
+    QHash<int, bool> StateCheckBoxRestoreAccounts;
+    bool IsNeedRefreshGridRestoreAccounts = false;
+    std::vector<TPageItem> PaginationPositions;      // positions and pending orders of the page
+    std::vector<TPageItem> PaginationHedgePositions; // coverage positions of the page
+    double PaginationPositionsTotalProfit = 0;
+    double PaginationPositionsTotalVolume = 0;
+    virtual void EnableRestoreAccountsLoadBtn() = 0;
+    virtual void FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) = 0;
+    // The additional parameters the settings show for positions and orders.
+    virtual Structure::TAdditionalParametersSet AdditionalParametersSet() = 0;
+    virtual void StartAutoTrading() = 0;
 };

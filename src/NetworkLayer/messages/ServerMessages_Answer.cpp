@@ -223,7 +223,8 @@ void TServerMessages::Login() {
     FMain.SavedServerTime = 0;
     FMain.CloseAuthorizationForm();
     Data().Filters()->Clear();
-    FMain.ClearPaginationPositions();
+    FMain.PaginationPositions.clear();
+    FMain.PaginationHedgePositions.clear();
     if (TServerRequests* Server = FMain.Server()) {
         Server->GetAllDataForManager(FMain.PaginationType, AnswerHandler(), mptHigh, 1);
     }

@@ -3,32 +3,6 @@
 
 #include "NetworkLayer/messages/ServerMessages.h"
 
-// --- Accounts, online state, orders and positions (to be written) ---
-void TServerMessages::messClientsOnlineCount(TBaseMessage&) {}
-void TServerMessages::messDatabasesState(TBaseMessage&) {}
-void TServerMessages::MesGetAllTradersIDs(TBaseMessage&) {}
-void TServerMessages::ProcessAllTradersIDs(TBaseMessage&) {}
-void TServerMessages::MesGetClientData(TBaseMessage&) {}
-void TServerMessages::ProcessOnlineClients(TBaseMessage&) {}
-void TServerMessages::MesOpenAccount(TBaseMessage&) {}
-void TServerMessages::MesClientConnectionChange(TBaseMessage&) {}
-void TServerMessages::messClientDeleted(TBaseMessage&) {}
-void TServerMessages::messClientsDeleted(TBaseMessage&) {}
-void TServerMessages::MesRestoredAccounts(TBaseMessage&) {}
-void TServerMessages::MesArchivedAccounts(TBaseMessage&) {}
-void TServerMessages::MesRestoredGroups(TBaseMessage&) {}
-void TServerMessages::MesArchivedGroups(TBaseMessage&) {}
-void TServerMessages::MesPendingOrder(TBaseMessage&) {}
-void TServerMessages::MesPendingOrders(TBaseMessage&) {}
-void TServerMessages::MesBrokerGetClients(TBaseMessage&) {}
-void TServerMessages::messRelinkTrader(TBaseMessage&) {}
-void TServerMessages::MesPaginationBrokerGetClients(TBaseMessage&) {}
-void TServerMessages::MesTraderTradePositions(TBaseMessage&) {}
-void TServerMessages::MesAllTraderTradePositions(TBaseMessage&) {}
-void TServerMessages::MessPaginationBrokerGetPositions(TBaseMessage&) {}
-void TServerMessages::MessPaginationBrokerGetHedgePositions(TBaseMessage&) {}
-void TServerMessages::RequestNextTradersPage() {}
-
 // --- History, reports, groups, managers, settings, monitor (to be written) ---
 void TServerMessages::messMainSettings(TBaseMessage&) {}
 void TServerMessages::messAllHistoryOperation(TBaseMessage&) {}

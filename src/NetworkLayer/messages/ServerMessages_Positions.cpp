@@ -1,0 +1,391 @@
+// Open positions: the complete set of one account with its sums (16), the positions of many
+// accounts (31), and the server pages of positions and orders (142) and of coverage positions (143).
+
+#include "NetworkLayer/messages/ServerMessages.h"
+#include "NetworkLayer/messages/ServerMessages_Records.h"
+
+#include "ClientLayer/Captions.h"
+
+#include <climits>
+
+using namespace MessageValues;
+using DecoderRecords::CheckRecord;
+using DecoderRecords::IsRepeated;
+using DecoderRecords::LogSkipped;
+using Structure::TCoveragePosition;
+using Structure::TGroup;
+using Structure::TPendingOrder;
+using Structure::TPosition;
+using Structure::TSimpleOrder;
+using Structure::TTrader;
+
+Structure::TSimpleOrder* ResolvePageItem(const Structure::TData& Data, const TPageItem& Item) {
+    const TTrader* T = Data.MainFilter()->GetTraderByID(Item.TraderID);
+    if (!T) {
+        return nullptr;
+    }
+    switch (Item.Kind) {
+    case TPageItem::pkPosition:
+        return T->Positions->ByID(Item.ID);
+    case TPageItem::pkPendingOrder:
+        return T->PendingOrders->ByID(Item.ID);
+    case TPageItem::pkCoveragePosition:
+        return T->HedgePositions->ByID(Item.ID);
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Removes the page entries of Kind of that account whose object the account no longer holds; when
+// that empties the page of the positions grid, its next page is loaded.
+void DropStalePageItems(IMainForm& Main, const TTrader& T, TPageItem::TKind Kind) {
+    std::vector<TPageItem>& Page = Main.PaginationPositions;
+    const size_t Before = Page.size();
+    std::erase_if(Page, [&](const TPageItem& I) {
+        return I.Kind == Kind && I.TraderID == T.ID() && !ResolvePageItem(*Main.Data, I);
+    });
+    IServerPaginator* Paginator = Main.ServerPaginator();
+    if (Page.size() != Before && Page.empty() && Paginator &&
+        Paginator->CurrentGridType() == sCoveragePositions) {
+        Paginator->BeginPage({sCoveragePositions});
+    }
+}
+
+// The page entry of an object just replaced keeps its place only for a group that trades by volume.
+void KeepPageItem(IMainForm& Main, const TTrader& T, TPageItem::TKind Kind, int ID) {
+    std::vector<TPageItem>& Page = Main.PaginationPositions;
+    auto It = std::find_if(Page.begin(), Page.end(),
+                           [&](const TPageItem& I) { return I.Kind == Kind && I.ID == ID; });
+    if (It == Page.end()) {
+        return;
+    }
+    const TGroup* Group = T.Group.get();
+    if (Group && !Group->TradingInMoney) {
+        It->TraderID = T.ID();
+    } else {
+        Page.erase(It);
+    }
+}
+
+// Message 142 record: 19 values.
+constexpr TValueKind PagePositionKinds[] = {
+    vkInteger, vkInteger, vkText,   vkText,   vkText,    vkText,   vkText,    vkDouble,  vkDouble, vkDouble,
+    vkDouble,  vkDouble,  vkDouble, vkDouble, vkInteger, vkDouble, vkInteger, vkInteger, vkInteger};
+// Message 143 record: 13 values.
+constexpr TValueKind PageHedgeKinds[] = {vkInteger, vkInteger, vkText,   vkText,    vkText, vkText,   vkText,
+                                         vkDouble,  vkDouble,  vkDouble, vkInteger, vkText, vkInteger};
+constexpr TValueKind PageHeader[] = {vkInteger, vkDouble, vkDouble, vkInteger};
+
+// The account of a page record (fields 1 to 5 at P + 1): a held account with a group is used as it
+// is; otherwise the account (held or new) takes the record's names, leverage and group. A held
+// account is filled in rather than replaced, so nothing that refers to it is left dangling.
+TTrader* PageAccount(Structure::TData& Data, const TBaseMessage& M, int P, bool HasLeverage) {
+    const int ID = AsInteger(M, P + 1);
+    TTrader* T = Data.MainFilter()->GetTraderByID(ID);
+    if (T && T->Group) {
+        return T;
+    }
+    if (!T) {
+        T = Data.MainFilter()->AddTrader(ID);
+    }
+    T->Name = AsText(M, P + 2);
+    T->Surname = AsText(M, P + 3);
+    T->Patronymic = AsText(M, P + 4);
+    if (HasLeverage) {
+        T->Leverage = AsInteger(M, P + 18);
+    }
+    if (TGroup* Group = Data.Groups()->GetByName(AsText(M, P + 5))) {
+        Group->AddClientInList(ID);
+        T->Group = Group;
+        T->GroupID = Group->ID;
+    }
+    return T;
+}
+
+bool TradesInMoney(const TTrader& T) {
+    const TGroup* Group = T.Group.get();
+    return Group && Group->TradingInMoney;
+}
+
+// The page's grid, counters and totals (header values 0 to 3) once its records are read.
+void EndPositionsPage(IMainForm& Main, const TBaseMessage& Mess, TGridType Grid, int RecordsCount) {
+    const double TotalProfit = AsDouble(Mess, 1);
+    const double TotalVolume = AsDouble(Mess, 2);
+    Main.RefreshOrAddQueueGrid(Grid);
+    if (IServerPaginator* Paginator = Main.ServerPaginator()) {
+        Paginator->SetFullRecordsCount(Grid, AsInteger(Mess, 0));
+        Paginator->SetRecordsCount(Grid, RecordsCount);
+        Paginator->SetCurrentPage(Grid, AsInteger(Mess, 3));
+        Paginator->EndLoad();
+    }
+    Main.FillSummaryLinePositionsInfo(TotalProfit, TotalVolume);
+    Main.PaginationPositionsTotalVolume = TotalVolume;
+    Main.PaginationPositionsTotalProfit = TotalProfit;
+}
+
+} // namespace
+
+void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
+    static constexpr TValueKind Header[] = {vkInteger, vkDouble, vkDouble, vkDouble, vkDouble,
+                                            vkDouble,  vkDouble, vkText,   vkInteger};
+    static constexpr TValueKind Kinds[] = {vkInteger, vkText,    vkDouble, vkDouble,  vkDouble,
+                                           vkDouble,  vkDouble,  vkDouble, vkDouble,  vkInteger,
+                                           vkDouble,  vkInteger, vkText,   vkInteger, vkInteger};
+    constexpr int cFirst = 9;
+    constexpr int cRecord = int(std::size(Kinds));
+    const QString Decoder = QStringLiteral("MesTraderTradePositions");
+    // The message is the account's complete set: a message with any bad record changes nothing,
+    // since the positions it fails to list would otherwise be deleted.
+    if (!CheckRecord(Decoder, QStringLiteral("header"), Mess, 0, Header)) {
+        return;
+    }
+    for (int P = cFirst; P < ValueCount(Mess); P += cRecord) {
+        if (!CheckRecord(Decoder, QStringLiteral("position"), Mess, P, Kinds)) {
+            LogSkipped(Decoder + QStringLiteral(": message skipped"));
+            return;
+        }
+    }
+
+    const bool ServerPaging = !FMain.LocalPagination;
+    IDialogs& Dialogs = FMain.Dialogs();
+    TTrader* T = Data().MainFilter()->AddTrader(AsInteger(Mess, 0));
+    const int TraderID = T->ID();
+    Structure::TAccountSums& S = T->CurrentSums;
+    S.SumInput = AsDouble(Mess, 1);
+    S.SumOutput = AsDouble(Mess, 2);
+    S.SumInputBonus = AsDouble(Mess, 3);
+    S.SumOutputBonus = AsDouble(Mess, 4);
+    S.SumSpendBonus = AsDouble(Mess, 5);
+    S.SumHistory = AsDouble(Mess, 6);
+
+    QSet<int> Listed;
+    QString LastSymbolName;
+    double LastOpenPrice = 0;
+    bool AnyRead = false;
+    for (int P = cFirst; P < ValueCount(Mess); P += cRecord) {
+        const int ID = AsInteger(Mess, P);
+        if (IsRepeated(Decoder, Listed, ID)) {
+            continue;
+        }
+        T->Positions->DeleteFromObjectListByID(QString::number(ID));
+        auto Position = std::make_unique<TPosition>(ID);
+        Position->Client = T;
+        LastSymbolName = AsText(Mess, P + 1);
+        Position->Symbol = Data().Symbols()->GetSymbolByName(LastSymbolName);
+        Position->TrailingStop = -1;
+        Position->Volume = AsDouble(Mess, P + 2);
+        Position->OpenPrice = AsDouble(Mess, P + 3);
+        Position->Swap = AsDouble(Mess, P + 4);
+        Position->OpenDate = AsDouble(Mess, P + 5);
+        Position->TP = AsDouble(Mess, P + 6);
+        Position->SL = AsDouble(Mess, P + 7);
+        Position->Margin = AsDouble(Mess, P + 8);
+        Position->PositionType = AsByte(Mess, P + 9);
+        Position->Commission = AsDouble(Mess, P + 10);
+        Position->OpenContractSize = AsInteger(Mess, P + 11);
+        Position->LabelField = AsText(Mess, P + 12);
+        Position->HedgeStrategyID = AsInteger(Mess, P + 13);
+        Position->OrderID = AsInteger(Mess, P + 14);
+        LastOpenPrice = Position->OpenPrice;
+        const int OrderID = Position->OrderID;
+        T->Positions->IsPositionAdded(Position.release());
+        AnyRead = true;
+        if (ServerPaging) {
+            KeepPageItem(FMain, *T, TPageItem::pkPosition, ID);
+        }
+        if (Dialogs.IsChangePendingOrderFormShowing(TraderID, OrderID)) {
+            Dialogs.ChangePendingOrderCloseAndMessage(
+                DecoderRecords::FormatS(cMPFOrderPosition, {QString::number(ID), QString::number(OrderID)}));
+        }
+        if (Dialogs.IsWindowShowing(WindowClass::TDeleteOrderMessageForm) &&
+            Dialogs.DeleteOrderID() == OrderID) {
+            Dialogs.DeleteOrderShowSMFormOrderPositionAndClose(ID);
+        }
+    }
+
+    const int AutoPositionID = AsInteger(Mess, 8);
+    if (AutoPositionID >= 0) {
+        if (IAutoTradingThread* Thread = FMain.FindAccountThread(TraderID)) {
+            Thread->SetNewPosition(T->Positions->ByID(AutoPositionID));
+        }
+    }
+    if (IsNewOrderFormShowing() && AnyRead &&
+        Dialogs.WindowTraderID(WindowClass::TNewOrderForm) == TraderID) {
+        Dialogs.NewOrderCheckNeedToCloseFormAndShowMessage(0, LastSymbolName, LastOpenPrice);
+    }
+    if (Dialogs.WindowTraderID(WindowClass::TNewChangePositionForm) == TraderID) {
+        if (Dialogs.IsWindowShowing(WindowClass::TNewChangePositionForm)) {
+            Dialogs.ChangePositionCheckNeedToCloseFormAndShowMessage();
+        }
+        // Against the positions this message lists: the stale ones are removed only below.
+        int PositionID = -1;
+        double TakeProfit = 0, StopLoss = 0;
+        if (Dialogs.IsWindowOpen(WindowClass::TNewChangePositionForm) &&
+            Dialogs.ChangePositionValues(PositionID, TakeProfit, StopLoss) && !Listed.contains(PositionID)) {
+            Dialogs.ChangePositionCloseFormPositionClosed();
+        }
+    }
+    if (Dialogs.IsChangePendingOrderFormShowing(TraderID, INT_MIN)) {
+        Dialogs.ChangePendingOrderRefreshOnPositionsServerMessage();
+    }
+
+    QSet<int> Removed;
+    for (int I = T->Positions->Count() - 1; I >= 0; --I) {
+        const int ID = T->Positions->Pattern(I)->ID();
+        if (!Listed.contains(ID)) {
+            T->Positions->DeleteFromObjectList(I);
+            Removed.insert(ID);
+        }
+    }
+    // The close-position window goes when its position was removed, or (nothing removed) when the
+    // account still holds it: it was modified.
+    const int CloseID = Dialogs.ClosePositionID();
+    if (CloseID != -1 && (Removed.contains(CloseID) || (Removed.isEmpty() && T->Positions->ByID(CloseID)))) {
+        Dialogs.ClosePositionShowMessageAndClose(-1, false);
+    }
+    if (ServerPaging) {
+        DropStalePageItems(FMain, *T, TPageItem::pkPosition);
+    }
+}
+
+void TServerMessages::MesAllTraderTradePositions(TBaseMessage& Mess) {
+    static constexpr TValueKind Kinds[] = {vkInteger, vkInteger, vkText,    vkDouble, vkDouble,
+                                           vkDouble,  vkDouble,  vkDouble,  vkDouble, vkDouble,
+                                           vkInteger, vkDouble,  vkInteger, vkText,   vkInteger};
+    const QString Decoder = QStringLiteral("MesAllTraderTradePositions");
+    Structure::TMainFilter* Main = Data().MainFilter();
+    for (int P = 1; P < ValueCount(Mess); P += int(std::size(Kinds))) {
+        if (!CheckRecord(Decoder, QStringLiteral("position"), Mess, P, Kinds)) {
+            continue;
+        }
+        const int ID = AsInteger(Mess, P);
+        TTrader* T = Main->AddTrader(AsInteger(Mess, P + 1));
+        // A position the account holds already stays as it is; the records after it still count.
+        if (T->Positions->ByID(ID)) {
+            LogSkipped(
+                Decoder +
+                QStringLiteral(": position %1 of account %2 held already, skipped").arg(ID).arg(T->ID()));
+            continue;
+        }
+        auto Position = std::make_unique<TPosition>(ID);
+        Position->Client = T;
+        Position->TrailingStop = -1;
+        Position->Symbol = Data().Symbols()->GetSymbolByName(AsText(Mess, P + 2));
+        Position->Volume = AsDouble(Mess, P + 3);
+        Position->OpenPrice = AsDouble(Mess, P + 4);
+        Position->Swap = AsDouble(Mess, P + 5);
+        Position->OpenDate = AsDouble(Mess, P + 6);
+        Position->TP = AsDouble(Mess, P + 7);
+        Position->SL = AsDouble(Mess, P + 8);
+        Position->Margin = AsDouble(Mess, P + 9);
+        Position->PositionType = AsByte(Mess, P + 10);
+        Position->Commission = AsDouble(Mess, P + 11);
+        Position->OpenContractSize = AsInteger(Mess, P + 12);
+        Position->OrderID = AsInteger(Mess, P + 14);
+        T->Positions->IsPositionAdded(Position.release());
+        if (Main->ClientTrade()) {
+            Main->ClientTrade()->AddTrader(T);
+        }
+    }
+}
+
+// --- Server pages of positions ---
+
+void TServerMessages::MessPaginationBrokerGetPositions(TBaseMessage& Mess) {
+    if (!FMain.IsSortFinished(Mess)) {
+        return;
+    }
+    const QString Decoder = QStringLiteral("Exception in MessPaginationBrokerGetPositions");
+    if (!CheckRecord(Decoder, QStringLiteral("header"), Mess, 0, PageHeader)) {
+        return;
+    }
+    std::vector<TPageItem>& Page = FMain.PaginationPositions;
+    Page.clear();
+    const Structure::TAdditionalParametersSet Parameters = FMain.AdditionalParametersSet();
+    QSet<int> Seen;
+    for (int P = 4; P < ValueCount(Mess); P += int(std::size(PagePositionKinds))) {
+        if (!CheckRecord(Decoder, QStringLiteral("record"), Mess, P, PagePositionKinds)) {
+            continue;
+        }
+        const int ID = AsInteger(Mess, P);
+        const int Code = AsInteger(Mess, P + 14);
+        const bool IsOrder = Code >= 100 && Code <= 103;
+        if (!IsOrder && Code != 104 && Code != 105) {
+            continue;
+        }
+        // Orders and positions have IDs of their own, so a repeat is one within its kind.
+        if (IsRepeated(Decoder, Seen, IsOrder ? -1 - ID : ID)) {
+            continue;
+        }
+        TTrader* T = PageAccount(Data(), Mess, P, true);
+        std::unique_ptr<TSimpleOrder> Item;
+        if (IsOrder) {
+            auto Order = std::make_unique<TPendingOrder>(ID);
+            Order->SetOrderKind(std::uint8_t(Code));
+            Order->AdditionalParametersSet = Parameters;
+            Item = std::move(Order);
+        } else {
+            auto Position = std::make_unique<TPosition>(ID);
+            Position->AdditionalParametersSet = Parameters;
+            Position->HedgeStrategyID = AsInteger(Mess, P + 16);
+            Position->OpenContractSize = AsInteger(Mess, P + 17);
+            Item = std::move(Position);
+        }
+        Item->Client = T;
+        Item->TrailingStop = -1;
+        Item->PositionType = std::uint8_t(Code);
+        Item->Symbol = Data().Symbols()->GetSymbolByName(AsText(Mess, P + 6));
+        Item->Volume = AsDouble(Mess, P + 7);
+        Item->OpenPrice = AsDouble(Mess, P + 8);
+        Item->Swap = AsDouble(Mess, P + 9);
+        Item->OpenDate = AsDouble(Mess, P + 10);
+        Item->TP = AsDouble(Mess, P + 11);
+        Item->SL = AsDouble(Mess, P + 12);
+        Item->Margin = AsDouble(Mess, P + 13);
+        Item->Commission = AsDouble(Mess, P + 15);
+        if (IsOrder) {
+            T->PendingOrders->DeleteByID(ID);
+            T->PendingOrders->IsPendingOrderAdded(static_cast<TPendingOrder*>(Item.release()));
+        } else {
+            T->Positions->DeleteFromObjectListByID(QString::number(ID));
+            T->Positions->IsPositionAdded(static_cast<TPosition*>(Item.release()));
+        }
+        if (!TradesInMoney(*T)) {
+            Page.push_back({T->ID(), ID, IsOrder ? TPageItem::pkPendingOrder : TPageItem::pkPosition});
+        }
+    }
+    EndPositionsPage(FMain, Mess, sCoveragePositions, int(Page.size()));
+}
+
+void TServerMessages::MessPaginationBrokerGetHedgePositions(TBaseMessage& Mess) {
+    if (!FMain.IsSortFinished(Mess)) {
+        return;
+    }
+    const QString Decoder = QStringLiteral("Exception in MessPaginationBrokerGetHedgePositions");
+    if (!CheckRecord(Decoder, QStringLiteral("header"), Mess, 0, PageHeader)) {
+        return;
+    }
+    std::vector<TPageItem>& Page = FMain.PaginationHedgePositions;
+    Page.clear();
+    DecoderRecords::ForEachNewRecord(Decoder, QStringLiteral("record"), Mess, 4, PageHedgeKinds, [&](int P) {
+        const int ID = AsInteger(Mess, P);
+        TTrader* T = PageAccount(Data(), Mess, P, false);
+        auto Position = std::make_unique<TCoveragePosition>(ID);
+        Position->Client = T;
+        Position->TrailingStop = -1;
+        Position->Symbol = Data().Symbols()->GetSymbolByName(AsText(Mess, P + 6));
+        Position->Volume = AsDouble(Mess, P + 7);
+        Position->OpenPrice = AsDouble(Mess, P + 8);
+        Position->OpenDate = AsDouble(Mess, P + 9);
+        Position->PositionType = AsByte(Mess, P + 10);
+        Position->IDInMT = AsText(Mess, P + 11);
+        Position->IDInKELM = AsInteger(Mess, P + 12);
+        T->HedgePositions->DeleteFromObjectListByID(QString::number(ID));
+        T->HedgePositions->IsCoveragePositionAdded(Position.release());
+        if (!TradesInMoney(*T)) {
+            Page.push_back({T->ID(), ID, TPageItem::pkCoveragePosition});
+        }
+    });
+    EndPositionsPage(FMain, Mess, sCoverageHedgePositions, int(Page.size()));
+}
