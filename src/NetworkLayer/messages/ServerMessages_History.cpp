@@ -143,6 +143,12 @@ bool ForEachDeal(const TBaseMessage& M, const TDealLayout& L, const Structure::T
     return AllRead;
 }
 
+// Lists a deal under its ID (the key is taken before the deal is handed over).
+void AddDeal(Structure::TDeals& Deals, std::unique_ptr<TDeal> D) {
+    const QString Key = QString::number(D->ID);
+    Deals.AddOwned(Key, std::move(D));
+}
+
 template <class T> void SortPointers(std::vector<T*>& Items, int (*Compare)(const T*, const T*)) {
     std::stable_sort(Items.begin(), Items.end(),
                      [Compare](const T* A, const T* B) { return Compare(A, B) < 0; });
@@ -186,7 +192,7 @@ void TServerMessages::mesHistoryOperation(TBaseMessage& Mess) {
     ForEachDeal(Mess, Layout21, Data(), Prefix, [&](std::unique_ptr<TDeal> D) {
         D->TraderID = TraderID;
         D->Client = Client;
-        Data().Deals()->AddOwned(QString::number(D->ID), std::move(D));
+        AddDeal(*Data().Deals(), std::move(D));
     });
     Data().Deals()->SortByDate();
 }
@@ -231,7 +237,7 @@ void TServerMessages::messAllHistoryOperation(TBaseMessage& Mess) {
     ForEachDeal(Mess, Layout10, Data(), DecodeRecords::Prefix("messAllHistoryOperation"),
                 [&](std::unique_ptr<TDeal> D) {
                     D->Client = Main->GetTraderByID(D->TraderID);
-                    Data().Deals()->AddOwned(QString::number(D->ID), std::move(D));
+                    AddDeal(*Data().Deals(), std::move(D));
                 });
 }
 
@@ -241,7 +247,7 @@ void TServerMessages::MessPartOfHistoryOperations(TBaseMessage& Mess) {
         ForEachDeal(Mess, Layout141, Data(), DecodeRecords::Prefix("MessPartOfHistoryOperations"),
                     [&](std::unique_ptr<TDeal> D) {
                         D->Client = Main->GetTraderByID(D->TraderID);
-                        Data().Deals()->AddOwned(QString::number(D->ID), std::move(D));
+                        AddDeal(*Data().Deals(), std::move(D));
                     });
     Data().Deals()->SortByDate();
     FMain.IsReportTradeLoaded = true;
@@ -292,7 +298,7 @@ void TServerMessages::messPaginationHistoryOperation(TBaseMessage& Mess) {
             Seen.insert(D->TraderID);
             TraderIDs << D->TraderID;
         }
-        Deals.AddOwned(QString::number(D->ID), std::move(D));
+        AddDeal(Deals, std::move(D));
     });
     FMain.RefreshOrAddQueueGrid(sReportTrade);
     if (Paginator) {
