@@ -32,8 +32,6 @@ void TServerMessages::RequestNextTradersPage() {}
 // --- Reference lists, options, quotes and the risk desk (to be written) ---
 void TServerMessages::ProcessOptionsSettings(TBaseMessage&) {}
 void TServerMessages::ProcessTraderOptionPositions(TBaseMessage&) {}
-void TServerMessages::ProcessOptionDeals(TBaseMessage&) {}
-void TServerMessages::ProcessRiskDeskOptionDeals(TBaseMessage&) {}
 void TServerMessages::ProcessOptionAliasTypeNames(TBaseMessage&) {}
 void TServerMessages::messHedgedAssets(TBaseMessage&) {}
 void TServerMessages::messAllHedgedAssets(TBaseMessage&) {}
