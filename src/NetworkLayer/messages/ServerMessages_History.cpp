@@ -149,6 +149,17 @@ void AddDeal(Structure::TDeals& Deals, std::unique_ptr<TDeal> D) {
     Deals.AddOwned(Key, std::move(D));
 }
 
+// Value 0 of the one-account messages (20, 21, 37): the account whose history the message replaces.
+// False (and logged) when it is not an account ID: the message is then ignored.
+bool ReadHistoryAccount(const TBaseMessage& Mess, const QString& Prefix, int& TraderID) {
+    if (!CanRead(Mess, 0, vkInteger)) {
+        DecodeRecords::LogBadMessage(Prefix, Mess);
+        return false;
+    }
+    TraderID = AsInteger(Mess, 0);
+    return true;
+}
+
 template <class T> void SortPointers(std::vector<T*>& Items, int (*Compare)(const T*, const T*)) {
     std::stable_sort(Items.begin(), Items.end(),
                      [Compare](const T* A, const T* B) { return Compare(A, B) < 0; });
@@ -157,12 +168,10 @@ template <class T> void SortPointers(std::vector<T*>& Items, int (*Compare)(cons
 } // namespace
 
 void TServerMessages::mesHistoryDeposit(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error in TServerMessages.mesHistoryDeposit: ");
-    if (!CanRead(Mess, 0, vkInteger)) {
-        DecodeRecords::LogBadMessage(Prefix, Mess);
+    int TraderID = 0;
+    if (!ReadHistoryAccount(Mess, DecodeRecords::Prefix("mesHistoryDeposit"), TraderID)) {
         return;
     }
-    const int TraderID = AsInteger(Mess, 0);
     Data().DeleteDepositsByTrader(TraderID);
     static const TValueKind Kinds[] = {vkInteger, vkDouble, vkDouble, vkText, vkInteger, vkText};
     DecodeRecords::ForEachRecord(Mess, 2, Kinds, QStringLiteral("Error while get deposits parameters: "),
@@ -182,11 +191,10 @@ void TServerMessages::mesHistoryDeposit(TBaseMessage& Mess) {
 
 void TServerMessages::mesHistoryOperation(TBaseMessage& Mess) {
     const QString Prefix = DecodeRecords::Prefix("mesHistoryOperation");
-    if (!CanRead(Mess, 0, vkInteger)) {
-        DecodeRecords::LogBadMessage(Prefix, Mess);
+    int TraderID = 0;
+    if (!ReadHistoryAccount(Mess, Prefix, TraderID)) {
         return;
     }
-    const int TraderID = AsInteger(Mess, 0);
     Data().DeleteDealsByTrader(TraderID);
     Structure::TTrader* Client = Data().MainFilter()->GetTraderByID(TraderID);
     ForEachDeal(Mess, Layout21, Data(), Prefix, [&](std::unique_ptr<TDeal> D) {
@@ -199,11 +207,10 @@ void TServerMessages::mesHistoryOperation(TBaseMessage& Mess) {
 
 void TServerMessages::mesHistoryDelayedOrders(TBaseMessage& Mess) {
     const QString Prefix = DecodeRecords::Prefix("mesHistoryDelayedOrders");
-    if (!CanRead(Mess, 0, vkInteger)) {
-        DecodeRecords::LogBadMessage(Prefix, Mess);
+    int TraderID = 0;
+    if (!ReadHistoryAccount(Mess, Prefix, TraderID)) {
         return;
     }
-    const int TraderID = AsInteger(Mess, 0);
     Data().DeleteExecutedOrdersByTrader(TraderID);
     static const TValueKind Kinds[] = {vkInteger, vkInteger, vkText,   vkDouble,  vkDouble,
                                        vkDouble,  vkDouble,  vkDouble, vkInteger, vkDouble,

@@ -27,6 +27,21 @@ bool ArchiveStateText(const QString& Text, bool& Value) {
     }
 }
 
+// The monitor messages of one value: value 0 is stored by Store when it reads as Kind (and the
+// model exists), then the windows are told. A bad value is logged and tells nobody.
+template <class F>
+void StoreMonitorValue(TServerMessages& Messages, const TBaseMessage& Mess, TValueKind Kind,
+                       const char* Decoder, F&& Store) {
+    if (!CanRead(Mess, 0, Kind)) {
+        LogBadMessage(Decoder, Mess);
+        return;
+    }
+    if (Messages.MainForm().Data) {
+        Store(Messages.Data().ServerMonitorInfo);
+    }
+    Messages.RefreshFormsOnMessage(Mess.MessageCode);
+}
+
 } // namespace
 
 void TServerMessages::messMonitorParameters(TBaseMessage& Mess) {
@@ -57,36 +72,18 @@ void TServerMessages::messMonitorParameters(TBaseMessage& Mess) {
 }
 
 void TServerMessages::messMaxClientsInSession(TBaseMessage& Mess) {
-    if (!CanRead(Mess, 0, vkInteger)) {
-        LogBadMessage("messMaxClientsInSession", Mess);
-        return;
-    }
-    if (FMain.Data) {
-        Data().ServerMonitorInfo.MaxClients = AsInteger(Mess, 0);
-    }
-    RefreshFormsOnMessage(Mess.MessageCode);
+    StoreMonitorValue(*this, Mess, vkInteger, "messMaxClientsInSession",
+                      [&](Structure::TServerMonitorInfo& I) { I.MaxClients = AsInteger(Mess, 0); });
 }
 
 void TServerMessages::messTotalConnections(TBaseMessage& Mess) {
-    if (!CanRead(Mess, 0, vkInt64)) {
-        LogBadMessage("messTotalConnections", Mess);
-        return;
-    }
-    if (FMain.Data) {
-        Data().ServerMonitorInfo.TotalConnections = AsInt64(Mess, 0);
-    }
-    RefreshFormsOnMessage(Mess.MessageCode);
+    StoreMonitorValue(*this, Mess, vkInt64, "messTotalConnections",
+                      [&](Structure::TServerMonitorInfo& I) { I.TotalConnections = AsInt64(Mess, 0); });
 }
 
 void TServerMessages::messMarketState(TBaseMessage& Mess) {
-    if (!CanRead(Mess, 0, vkText)) {
-        LogBadMessage("messMarketState", Mess);
-        return;
-    }
-    if (FMain.Data) {
-        Data().ServerMonitorInfo.MarketState = AsText(Mess, 0);
-    }
-    RefreshFormsOnMessage(Mess.MessageCode);
+    StoreMonitorValue(*this, Mess, vkText, "messMarketState",
+                      [&](Structure::TServerMonitorInfo& I) { I.MarketState = AsText(Mess, 0); });
 }
 
 void TServerMessages::messQuoteArchiveState(TBaseMessage& Mess) {
