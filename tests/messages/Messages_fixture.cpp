@@ -408,3 +408,35 @@ void TRecordingMainForm::ShowMemoMessage(const QString& Caption, const QString& 
 void TRecordingMainForm::FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) {
     Calls << QStringLiteral("FillSummaryLinePositionsInfo %1 %2").arg(TotalProfit).arg(TotalVolume);
 }
+
+// --- History, reports, groups, managers, settings, monitor ---
+
+namespace {
+QString ReportPageName(TReportPage Page) {
+    return Page == rpReportAccount ? QStringLiteral("ReportAccount") : QStringLiteral("ReportTrade");
+}
+} // namespace
+
+void TRecordingMainForm::SetFeedBackMIEnabled(bool Enabled) {
+    Calls << QStringLiteral("%1 FeedBackMI").arg(Enabled ? "Enable" : "Disable");
+}
+
+void TRecordingMainForm::SetUpdateArchiveBtnEnabled(bool Enabled) {
+    Calls << QStringLiteral("%1 UpdateArchiveBtn").arg(Enabled ? "Enable" : "Disable");
+}
+
+void TRecordingMainForm::SetReportTypeTradeVisible(TReportPage Page, bool Visible) {
+    Calls << QStringLiteral("%1 %2 TypeTrade").arg(Visible ? "Show" : "Hide", ReportPageName(Page));
+}
+
+void TRecordingMainForm::ResizeMenuButton(TReportPage Page, int Left, int Top, int Width) {
+    Calls << QStringLiteral("ResizeMenuButton %1 %2 %3 %4")
+                 .arg(ReportPageName(Page))
+                 .arg(Left)
+                 .arg(Top)
+                 .arg(Width);
+}
+
+void TRecordingMainForm::UpdateArchiveSetEnabledButton(bool Enabled) {
+    Calls << QStringLiteral("UpdateArchiveSetEnabledButton %1").arg(Enabled);
+}

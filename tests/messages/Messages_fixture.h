@@ -255,6 +255,19 @@ public:
     void FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) override;
     Structure::TAdditionalParametersSet AdditionalParametersSet() override { return ParametersSet; }
     void StartAutoTrading() override { Calls << "StartAutoTrading"; }
+    // --- History, reports, groups, managers, settings, monitor ---
+    QString ReportTradeGroupsText;
+    QHash<QString, QString> GroupNames; // FGroupName by window class
+    std::unique_ptr<Unit_QueryTypes::TBrokerParams> BrokerParams;
+
+    QString ReportTradeGroupsCmbText() override { return ReportTradeGroupsText; }
+    void SetFeedBackMIEnabled(bool Enabled) override;
+    void SetUpdateArchiveBtnEnabled(bool Enabled) override;
+    void SetReportTypeTradeVisible(TReportPage Page, bool Visible) override;
+    void ResizeMenuButton(TReportPage Page, int Left, int Top, int Width) override;
+    QString WindowGroupName(const QString& WindowClass) override { return GroupNames.value(WindowClass); }
+    const Unit_QueryTypes::TBrokerParams* NewBrokerParams() override { return BrokerParams.get(); }
+    void UpdateArchiveSetEnabledButton(bool Enabled) override;
 };
 
 // A message with the given values (built as the wire would deliver them).

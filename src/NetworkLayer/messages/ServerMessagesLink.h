@@ -73,6 +73,9 @@ enum TMainControl : std::uint8_t {
     mcRiskDeskAccountsDownloadButton,
 };
 
+// The two report pages whose trade-type filter and status panel the main settings change.
+enum TReportPage : std::uint8_t { rpReportAccount, rpReportTrade };
+
 // TLockedWindows: the windows that wait for an answer, by class (a class covers its descendants).
 class ILockedWindows {
 public:
@@ -155,6 +158,13 @@ public:
     // A new memo window with a close button and no automatic hiding, shown and kept in the module.
     virtual void ShowMemoMessage(const QString& Caption, const QString& LabelText,
                                  const QString& MessageText) = 0;
+    // --- History, reports, groups, managers, settings, monitor ---
+    // FGroupName of the account or new-order window; empty when not open.
+    virtual QString WindowGroupName(const QString& WindowClass) = 0;
+    // The manager parameters the manager window sent last (its module variable); none before.
+    virtual const Unit_QueryTypes::TBrokerParams* NewBrokerParams() = 0;
+    // TUpdateArchiveFrm.SetEnabledButton.
+    virtual void UpdateArchiveSetEnabledButton(bool Enabled) = 0;
 };
 
 // TServerPaginator: server-side paging of the main window's grids.
@@ -361,4 +371,16 @@ public:
     // The additional parameters the settings show for positions and orders.
     virtual Structure::TAdditionalParametersSet AdditionalParametersSet() = 0;
     virtual void StartAutoTrading() = 0;
+    // --- History, reports, groups, managers, settings, monitor ---
+    TFilterServerPagination FilterReportAccount; // GroupName and DateFilter of the account report
+    TFilterServerPagination FilterReportTrade;   // DateFilter of the trade report
+    // The text of ReportTradeGroupsCmb.
+    virtual QString ReportTradeGroupsCmbText() = 0;
+    virtual void SetFeedBackMIEnabled(bool Enabled) = 0;
+    virtual void SetUpdateArchiveBtnEnabled(bool Enabled) = 0;
+    // Shows or hides a report's trade-type label and combo (ReportAccountGroupTypeTradeLbl and
+    // ReportAccountTypeTradeGroupsCmb, or ReportTradeTypeTradeLbl and ReportTradeTypeTradeCmb).
+    virtual void SetReportTypeTradeVisible(TReportPage Page, bool Visible) = 0;
+    // Lays the report's status panel (StatusReportAccountPanel, StatusReportTradePanel) out again.
+    virtual void ResizeMenuButton(TReportPage Page, int Left, int Top, int Width) = 0;
 };

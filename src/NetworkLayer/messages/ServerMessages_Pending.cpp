@@ -3,40 +3,9 @@
 
 #include "NetworkLayer/messages/ServerMessages.h"
 
-// --- History, reports, groups, managers, settings, monitor (to be written) ---
-void TServerMessages::messMainSettings(TBaseMessage&) {}
-void TServerMessages::messAllHistoryOperation(TBaseMessage&) {}
-void TServerMessages::mesHistoryDeposit(TBaseMessage&) {}
-void TServerMessages::mesHistoryOperation(TBaseMessage&) {}
-void TServerMessages::mesHistoryDelayedOrders(TBaseMessage&) {}
-void TServerMessages::MessPartOfHistoryOperations(TBaseMessage&) {}
-void TServerMessages::messPaginationHistoryOperation(TBaseMessage&) {}
-void TServerMessages::messGroupDeleted(TBaseMessage&) {}
-void TServerMessages::messGroupInfo(TBaseMessage&) {}
-void TServerMessages::MesRights(TBaseMessage&) {}
-void TServerMessages::MessBrokerList(TBaseMessage&) {}
-void TServerMessages::MessGroupList(TBaseMessage&) {}
-void TServerMessages::messBrokersGroups(TBaseMessage&) {}
-void TServerMessages::messGroupsSums(TBaseMessage&) {}
-void TServerMessages::messAccountsSums(TBaseMessage&) {}
-void TServerMessages::messPaginationAccountsSums(TBaseMessage&) {}
-void TServerMessages::messBrokerDeleted(TBaseMessage&) {}
-void TServerMessages::messNewGroup(TBaseMessage&) {}
-void TServerMessages::messBrokerData(TBaseMessage&) {}
-void TServerMessages::messBrokerGroups(TBaseMessage&) {}
-void TServerMessages::messMaxClientsInSession(TBaseMessage&) {}
-void TServerMessages::messTotalConnections(TBaseMessage&) {}
-void TServerMessages::messMarketState(TBaseMessage&) {}
-void TServerMessages::messQuoteArchiveState(TBaseMessage&) {}
-void TServerMessages::messMonitorParameters(TBaseMessage&) {}
-void TServerMessages::messServerTime(TBaseMessage&) {}
-void TServerMessages::ChangeGroups() {}
-
 // --- Reference lists, options, quotes and the risk desk (to be written) ---
 void TServerMessages::ProcessOptionsSettings(TBaseMessage&) {}
 void TServerMessages::ProcessTraderOptionPositions(TBaseMessage&) {}
-void TServerMessages::ProcessOptionDeals(TBaseMessage&) {}
-void TServerMessages::ProcessRiskDeskOptionDeals(TBaseMessage&) {}
 void TServerMessages::ProcessOptionAliasTypeNames(TBaseMessage&) {}
 void TServerMessages::messHedgedAssets(TBaseMessage&) {}
 void TServerMessages::messAllHedgedAssets(TBaseMessage&) {}

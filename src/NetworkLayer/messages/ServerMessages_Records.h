@@ -7,7 +7,9 @@
 #include "model/Structure.h"
 
 #include <QSet>
+
 #include <QString>
+#include <cstddef>
 
 namespace DecoderRecords {
 
@@ -55,3 +57,32 @@ QString FormatS(QString Caption, std::initializer_list<QString> Args);
 QList<int> ReadAccountList(Structure::TData& Data, const TBaseMessage& Mess);
 
 } // namespace DecoderRecords
+
+namespace DecodeRecords {
+
+// "Error in TServerMessages.<Decoder>: "
+QString Prefix(const char* Decoder);
+// Logs Prefix, the message code and what is wrong (caption "Info", flag 0).
+void LogBadRecord(const QString& Prefix, const TBaseMessage& Mess, int First);
+void LogBadMessage(const QString& Prefix, const TBaseMessage& Mess);
+
+// Calls Read(First) for each record of N values from position First on whose values all convert
+// to Kinds; logs and skips every other record, a trailing partial one included. Returns false when
+// a record was skipped.
+template <std::size_t N, class F>
+bool ForEachRecord(const TBaseMessage& Mess, int First, const TValueKind (&Kinds)[N], const QString& Prefix,
+                   F&& Read) {
+    bool AllRead = true;
+    const int Count = MessageValues::ValueCount(Mess);
+    for (int Start = First; Start < Count; Start += int(N)) {
+        if (!MessageValues::CanReadRecord(Mess, Start, Kinds)) {
+            LogBadRecord(Prefix, Mess, Start);
+            AllRead = false;
+            continue;
+        }
+        Read(Start);
+    }
+    return AllRead;
+}
+
+} // namespace DecodeRecords

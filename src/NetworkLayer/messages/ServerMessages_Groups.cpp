@@ -1,0 +1,477 @@
+// Account groups, manager logins and the logged-in manager's rights: the group list (46), one
+// group (35), a deleted group (12), new groups (13), the manager list (45), every manager's groups
+// (47), one manager's data (34), a deleted manager (9), the edited manager's groups (62), the
+// rights (36), and the group step after a manager was changed (ChangeGroups).
+
+#include "NetworkLayer/messages/ServerMessages.h"
+
+#include "ClientLayer/Captions.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
+#include "NetworkLayer/messages/ServerMessages_Records.h"
+#include "model/nlSymbolsList.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+using namespace MessageValues;
+using Structure::TBroker;
+using Structure::TGroup;
+
+namespace {
+
+// --- Group records ---
+
+constexpr int cGroupRecord = 16;
+constexpr TValueKind GroupKinds[cGroupRecord] = {
+    vkInteger, vkText,    vkText,    vkDouble,  vkText,    vkInteger, vkBoolean, vkInteger,
+    vkInteger, vkInteger, vkInteger, vkInteger, vkBoolean, vkBoolean, vkBoolean, vkBoolean};
+
+// Message 13 carries OptionEqualityPrices before GroupIsTrust; the others the other way round.
+enum TGroupLayout : std::uint8_t { glTrustFirst, glEqualityFirst };
+
+void SetDepositOf(TGroup& G, const Structure::TData& Data) {
+    const auto List = nlSymbolsList::SymbolsList();
+    G.DepositSymbol =
+        List ? Data.Symbols()->GetSymbolByName(List->GetSymbolByCurrency(G.DepositCurrency)) : nullptr;
+    G.DepositLocation = List ? List->GetSymbolLocation(G.DepositCurrency) : 0;
+}
+
+// Fields 1 to 15 of a checked group record at P (field 0 is the ID the caller used).
+void ReadGroup(const TBaseMessage& M, int P, TGroupLayout Layout, const Structure::TData& Data, TGroup& G) {
+    G.Name = AsText(M, P + 1);
+    G.Description = AsText(M, P + 2);
+    G.RegistryDate = AsDouble(M, P + 3);
+    G.DepositCurrency = AsText(M, P + 4);
+    G.PositionStep = TPositionStep(AsByte(M, P + 5));
+    G.GroupIsDemo = AsBoolean(M, P + 6);
+    G.MinOptionSumm = AsInteger(M, P + 7);
+    G.MaxOptionSumm = AsInteger(M, P + 8);
+    G.OptionSummLevel1 = AsInteger(M, P + 9);
+    G.OptionSummLevel2 = AsInteger(M, P + 10);
+    G.OptionSummLevel3 = AsInteger(M, P + 11);
+    const bool TrustFirst = Layout == glTrustFirst;
+    G.GroupIsTrust = AsBoolean(M, P + (TrustFirst ? 12 : 13));
+    G.OptionEqualityPrices = AsBoolean(M, P + (TrustFirst ? 13 : 12));
+    G.TradeWithRobots = AsBoolean(M, P + 14);
+    G.TradingInMoney = AsBoolean(M, P + 15);
+    SetDepositOf(G, Data);
+}
+
+// The group of that ID, created and listed when it is not there.
+TGroup* FindOrAddGroup(Structure::TGroups& Groups, int ID) {
+    if (TGroup* G = Groups.GetByID(ID)) {
+        return G;
+    }
+    return Groups.Add(new TGroup(ID));
+}
+
+// After the groups were rebuilt: every account points at the new group of its GroupID, and an
+// archived account that pointed at a freed live group points at the group of its ID again.
+void RelinkGroups(IMainForm& Main) {
+    Structure::TData& D = *Main.Data;
+    D.RelinkGroups();
+    Structure::TFilter& Archived = Main.ArchivedTraders;
+    for (int I = 0; I < Archived.Count(); ++I) {
+        Structure::TTrader* T = Archived.GetTrader(I);
+        if (T && T->Group.IsDangling()) {
+            TGroup* G = D.Groups()->GetByID(T->GroupID);
+            T->Group = G ? G : Main.ArchivedGroups.GetByID(T->GroupID);
+        }
+    }
+}
+
+// --- Manager records ---
+
+constexpr int cBrokerFields = 27;
+constexpr int cBrokerFlags = 17;
+
+// Message 34 has RegistryDate before the 17 permission flags, message 45 after them.
+enum TBrokerLayout : std::uint8_t { blDateFirst, blFlagsFirst };
+
+constexpr auto BrokerKinds(TBrokerLayout Layout) {
+    std::array<TValueKind, cBrokerFields> K{};
+    K[0] = vkInteger;
+    K[1] = vkText;
+    K[2] = vkText;
+    const int Flags = Layout == blDateFirst ? 4 : 3;
+    K[Layout == blDateFirst ? 3 : 20] = vkDouble;
+    for (int I = 0; I < cBrokerFlags; ++I) {
+        K[Flags + I] = vkBoolean;
+    }
+    K[21] = vkBoolean;
+    K[22] = vkDouble;
+    K[23] = vkDouble;
+    K[24] = vkBoolean;
+    K[25] = vkText;
+    K[26] = vkBoolean;
+    return K;
+}
+constexpr auto BrokerKinds34 = BrokerKinds(blDateFirst);
+constexpr auto BrokerKinds45 = BrokerKinds(blFlagsFirst);
+
+// Fields 1 to 26 of a checked manager record at P.
+void ReadBroker(const TBaseMessage& M, int P, TBrokerLayout Layout, TBroker& B) {
+    B.name = AsText(M, P + 1);
+    B.Password = AsText(M, P + 2);
+    B.RegistryDate = AsDouble(M, P + (Layout == blDateFirst ? 3 : 20));
+    bool* const Flags[cBrokerFlags] = {&B.AllowObserverGroup,
+                                       &B.AllowCreateTraderAcccount,
+                                       &B.AllowInOutMoney,
+                                       &B.AllowTrade,
+                                       &B.AllowChangeAccount,
+                                       &B.AllowSendMail,
+                                       &B.AllowUseHedge,
+                                       &B.AllowChangeOperation,
+                                       &B.AllowAdministration,
+                                       &B.AllowChangeSymbols,
+                                       &B.IPControl,
+                                       &B.AllowDeleteAccount,
+                                       &B.AllowChangeDepositOperation,
+                                       &B.AllowDeleteDepositOperation,
+                                       &B.AllowAddOperation,
+                                       &B.AllowDeleteOperation,
+                                       &B.AllowExportToHTML};
+    const int First = P + (Layout == blDateFirst ? 4 : 3);
+    for (int I = 0; I < cBrokerFlags; ++I) {
+        *Flags[I] = AsBoolean(M, First + I);
+    }
+    B.AllowShowContacts = AsBoolean(M, P + 21);
+    B.AuthorizationDate = AsDouble(M, P + 22);
+    B.LogoutDate = AsDouble(M, P + 23);
+    B.IsOnline = AsBoolean(M, P + 24);
+    B.IP = AsText(M, P + 25);
+    B.AllowAddQuote = AsBoolean(M, P + 26);
+}
+
+bool CanReadBroker(const TBaseMessage& M, int P, const std::array<TValueKind, cBrokerFields>& Kinds) {
+    return CanReadRecord(M, P, Kinds.data(), cBrokerFields);
+}
+
+// The rights each value of message 36 adds or removes (values 2 to 4 are not in number order).
+const TRights RightsOfValue[19] = {
+    {},
+    MakeRights({207, 208, 209, 210}),
+    MakeRights({201}),
+    MakeRights({203}),
+    MakeRights({202}),
+    MakeRights({204}),
+    MakeRights({205}),
+    MakeRights({206}),
+    MakeRights({211}),
+    MakeRights({212}),
+    MakeRights({213}),
+    MakeRights({214}),
+    MakeRights({215}),
+    MakeRights({216}),
+    MakeRights({217}),
+    MakeRights({218}),
+    MakeRights({219}),
+    MakeRights({220}),
+    MakeRights({221}),
+};
+
+} // namespace
+
+// --- Groups ---
+
+void TServerMessages::MessGroupList(TBaseMessage& Mess) {
+    static const TValueKind Kinds[] = {vkInteger, vkText, vkText, vkDouble};
+    Structure::TGroups& Groups = *Data().Groups();
+    DecodeRecords::ForEachRecord(Mess, 1, Kinds, DecodeRecords::Prefix("MessGroupList"), [&](int P) {
+        const int ID = AsInteger(Mess, P);
+        TGroup* G = Groups.GetByID(ID);
+        if (!G) {
+            if (TServerRequests* Server = FMain.Server()) {
+                Server->Broker_GetGroupInfo(ID, AnswerHandler(), mptMiddle, 3, false);
+            }
+            G = Groups.Add(new TGroup(ID));
+        }
+        G->Name = AsText(Mess, P + 1);
+        G->Description = AsText(Mess, P + 2);
+        G->RegistryDate = AsDouble(Mess, P + 3);
+    });
+}
+
+void TServerMessages::messGroupInfo(TBaseMessage& Mess) {
+    if (!CanReadRecord(Mess, 0, GroupKinds, cGroupRecord)) {
+        DecodeRecords::LogBadMessage(DecodeRecords::Prefix("messGroupInfo"), Mess);
+        return;
+    }
+    TGroup* G = FindOrAddGroup(*Data().Groups(), AsInteger(Mess, 0));
+    const QString OldName = G->Name;
+    ReadGroup(Mess, 0, glTrustFirst, Data(), *G);
+    if (G->Name != OldName) {
+        FMain.UpdateGroupNameCmb(G->Name, OldName);
+    }
+}
+
+void TServerMessages::messGroupDeleted(TBaseMessage& Mess) {
+    static const TValueKind Kinds[] = {vkInteger, vkDouble};
+    if (!CanReadRecord(Mess, 0, Kinds)) {
+        DecodeRecords::LogBadMessage(DecodeRecords::Prefix("messGroupDeleted"), Mess);
+        return;
+    }
+    const int ID = AsInteger(Mess, 0);
+    Structure::TData& D = Data();
+    TGroup* G = D.Groups()->GetByID(ID);
+    if (!G) {
+        return;
+    }
+    FMain.ResetDeletedGroupInFilters(QString::number(ID));
+    if (!FMain.LocalPagination) {
+        if (IServerPaginator* Paginator = FMain.ServerPaginator()) {
+            Paginator->DeleteGroupFromFilter(G->Name);
+        }
+    }
+    D.Brokers()->ForEach([ID](TBroker* B) { B->DelGroup(ID); });
+
+    // The group's account list is copied: freeing an account must not change what is walked.
+    const QList<int> TraderIDs = G->TraderIDDictionary.keys();
+    for (int TraderID : TraderIDs) {
+        --D.TradersCount;
+        Structure::TTrader* Trader = D.MainFilter()->GetTraderByID(TraderID);
+        if (!Trader) {
+            continue;
+        }
+        if (!FMain.LocalPagination) {
+            FMain.DeleteAllPaginationPositionsForTrader(Trader);
+        }
+        CloseAccountWindowWithMessage(QString::number(TraderID), cSMAccountDeletedAnother);
+        if (FMain.Dialogs().IsChangePendingOrderFormShowing(TraderID, INT_MIN)) {
+            FMain.Dialogs().ChangePendingOrderCloseAndMessage(cSMAccountDeletedAnother);
+        }
+        D.Filters()->DeleteTrader(TraderID);
+    }
+
+    auto* Archived = new TGroup(ID);
+    Archived->Name = G->Name;
+    Archived->DepositCurrency = G->DepositCurrency;
+    Archived->TradingInMoney = G->TradingInMoney;
+    Archived->Deleted = true;
+    Archived->DelDate = AsDouble(Mess, 1);
+    Archived = FMain.ArchivedGroups.Add(Archived);
+    Structure::TFilter& ArchivedTraders = FMain.ArchivedTraders;
+    for (int I = 0; I < ArchivedTraders.Count(); ++I) {
+        if (Structure::TTrader* T = ArchivedTraders.GetTrader(I); T && T->GroupID == ID) {
+            T->Group = Archived;
+        }
+    }
+
+    D.Groups()->DeleteFromObjectListByID(QString::number(ID));
+
+    if (D.Groups()->Count() == 0 && IsNewAccountFormShowing() &&
+        FMain.Dialogs().WindowTraderID(WindowClass::TNewAccountForm) == -1) {
+        FMain.Dialogs().CloseWindow(WindowClass::TNewAccountForm);
+        FMain.ShowNotice(cMFAccountGroupNoRight, 4000, false);
+    }
+    CloseGroupWindowWithMessage(ID, cSMGroupDeletedAnother);
+    if (FMain.Dialogs().IsWindowOpen(WindowClass::TDepositOperationsForm)) {
+        FMain.Dialogs().DepositOperationsCheckTrader();
+    }
+    FMain.CheckPaginationMode();
+}
+
+void TServerMessages::messNewGroup(TBaseMessage& Mess) {
+    Structure::TData& D = Data();
+    DecodeRecords::ForEachRecord(Mess, 0, GroupKinds, DecodeRecords::Prefix("messNewGroup"), [&](int P) {
+        // A group already listed keeps its object and its accounts; it is updated in place.
+        TGroup* G = FindOrAddGroup(*D.Groups(), AsInteger(Mess, P));
+        ReadGroup(Mess, P, glEqualityFirst, D, *G);
+        D.Brokers()->ForEach([G](TBroker* B) {
+            if (B->AllowAdministration) {
+                B->AddGroup(G->ID);
+            }
+        });
+    });
+}
+
+// --- Managers ---
+
+void TServerMessages::MessBrokerList(TBaseMessage& Mess) {
+    Structure::TBrokers& Brokers = *Data().Brokers();
+    Brokers.Clear();
+    const QString Prefix = DecodeRecords::Prefix("MessBrokerList");
+    for (int P = 1; P < ValueCount(Mess); P += cBrokerFields) {
+        if (!CanReadBroker(Mess, P, BrokerKinds45)) {
+            DecodeRecords::LogBadRecord(Prefix, Mess, P);
+            continue;
+        }
+        const int ID = AsInteger(Mess, P);
+        TBroker* B = Brokers.GetByID(ID); // a repeated ID of this message
+        if (!B) {
+            B = Brokers.Add(new TBroker(ID));
+        }
+        ReadBroker(Mess, P, blFlagsFirst, *B);
+    }
+}
+
+void TServerMessages::messBrokersGroups(TBaseMessage& Mess) {
+    Structure::TData& D = Data();
+    D.Brokers()->ForEach([](TBroker* B) { B->Groups.clear(); });
+    static const TValueKind Kinds[] = {vkInteger, vkInteger};
+    DecodeRecords::ForEachRecord(Mess, 1, Kinds, DecodeRecords::Prefix("messBrokersGroups"), [&](int P) {
+        const int GroupID = AsInteger(Mess, P);
+        TBroker* B = D.Brokers()->GetByID(AsInteger(Mess, P + 1));
+        if (B && D.Groups()->GetByID(GroupID)) {
+            B->AddGroup(GroupID);
+        }
+    });
+}
+
+void TServerMessages::messBrokerData(TBaseMessage& Mess) {
+    const QString Prefix = DecodeRecords::Prefix("messBrokerData");
+    Structure::TData& D = Data();
+    const int Count = ValueCount(Mess);
+    if (!CanRead(Mess, 0, vkInteger)) {
+        DecodeRecords::LogBadMessage(Prefix, Mess);
+        return;
+    }
+    const int ID = AsInteger(Mess, 0);
+    TBroker* Login = nullptr;
+    if (ID == FMain.UserID) {
+        // The logged-in manager's own groups: only a message of whole, well-formed group records
+        // rebuilds them; anything else is dropped whole.
+        bool Good = CanRead(Mess, 1, vkText) && CanRead(Mess, 2, vkText) && Count >= 28 &&
+                    (Count - 28) % cGroupRecord == 0;
+        for (int P = 28; Good && P < Count; P += cGroupRecord) {
+            Good = CanReadRecord(Mess, P, GroupKinds, cGroupRecord);
+        }
+        if (!Good) {
+            DecodeRecords::LogBadMessage(Prefix, Mess);
+            return;
+        }
+        FMain.BrokerName = AsText(Mess, 1);
+        FMain.UserPassword = AsText(Mess, 2);
+        Login = D.Brokers()->GetByID(FMain.UserID);
+        if (Login) {
+            Login->Password = FMain.UserPassword;
+            Login->name = FMain.BrokerName;
+            Login->Groups.clear();
+        }
+        D.Groups()->Clear();
+        for (int P = 28; P < Count; P += cGroupRecord) {
+            TGroup* G = D.Groups()->Add(new TGroup(AsInteger(Mess, P)));
+            ReadGroup(Mess, P, glTrustFirst, D, *G);
+            if (Login) {
+                Login->GetAddGroup(G->ID);
+            }
+        }
+        RelinkGroups(FMain);
+        FMain.ResetGroupNameFilterCmb();
+        if (FMain.Dialogs().IsWindowOpen(WindowClass::TDepositOperationsForm)) {
+            FMain.Dialogs().DepositOperationsCheckTrader();
+        }
+        if (!FMain.LocalPagination) {
+            if (IServerPaginator* Paginator = FMain.ServerPaginator()) {
+                Paginator->SendMessage();
+            }
+        }
+    } else {
+        bool Good = CanReadBroker(Mess, 0, BrokerKinds34);
+        for (int P = 28; Good && P < Count; P += 2) {
+            Good = CanRead(Mess, P, vkInteger);
+        }
+        if (!Good) {
+            DecodeRecords::LogBadMessage(Prefix, Mess);
+            return;
+        }
+        Login = D.Brokers()->GetByID(ID);
+        if (!Login) {
+            Login = D.Brokers()->Add(new TBroker(ID));
+        }
+        ReadBroker(Mess, 0, blDateFirst, *Login);
+        Login->Groups.clear();
+        for (int P = 28; P < Count; P += 2) {
+            Login->GetAddGroup(AsInteger(Mess, P));
+        }
+    }
+    FMain.BrokerForChangingGroups = Login ? Login->ID() : 0;
+
+    // Windows whose group is gone close with a notice.
+    const Structure::TGroups& Groups = *D.Groups();
+    IDialogs& Dialogs = FMain.Dialogs();
+    if (IsNewAccountFormShowing() &&
+        (Groups.Count() == 0 || (Dialogs.WindowTraderID(WindowClass::TNewAccountForm) != -1 &&
+                                 !Groups.GetByName(Dialogs.WindowGroupName(WindowClass::TNewAccountForm))))) {
+        Dialogs.CloseWindow(WindowClass::TNewAccountForm);
+        FMain.ShowNotice(cMFAccountGroupNoRight, 4000, false);
+    }
+    if (IsNewOrderFormShowing() &&
+        (Groups.Count() == 0 || !Groups.GetByName(Dialogs.WindowGroupName(WindowClass::TNewOrderForm)))) {
+        Dialogs.CloseWindow(WindowClass::TNewOrderForm);
+        FMain.ShowNotice(cMFAccountGroupNoRight, 4000, false);
+    }
+}
+
+void TServerMessages::messBrokerDeleted(TBaseMessage& Mess) {
+    if (!CanRead(Mess, 0, vkInteger)) {
+        DecodeRecords::LogBadMessage(DecodeRecords::Prefix("messBrokerDeleted"), Mess);
+        return;
+    }
+    Data().Brokers()->DeleteFromObjectListByID(QString::number(AsInteger(Mess, 0)));
+}
+
+void TServerMessages::messBrokerGroups(TBaseMessage& Mess) {
+    const Unit_QueryTypes::TBrokerParams* Params = FMain.Dialogs().NewBrokerParams();
+    TBroker* Login = Params ? Data().Brokers()->GetByID(Params->BrokerID) : nullptr;
+    if (!Login) {
+        return;
+    }
+    const int Count = ValueCount(Mess);
+    bool Good = CanRead(Mess, 0, vkInteger);
+    const int N = Good ? AsInteger(Mess, 0) : 0;
+    // N pairs must be there: positions 1 .. 2N-1 hold the IDs.
+    Good = Good && N >= 0 && N <= Count / 2;
+    for (int I = 0; Good && I < N; ++I) {
+        Good = CanRead(Mess, 1 + 2 * I, vkInteger);
+    }
+    if (!Good) {
+        DecodeRecords::LogBadMessage(DecodeRecords::Prefix("messBrokerGroups"), Mess);
+        return;
+    }
+    Login->Groups.clear();
+    for (int I = 0; I < N; ++I) {
+        Login->GetAddGroup(AsInteger(Mess, 1 + 2 * I));
+    }
+}
+
+// --- Rights ---
+
+void TServerMessages::MesRights(TBaseMessage& Mess) {
+    constexpr int cRightValues = 18;
+    for (int P = 1; P <= cRightValues; ++P) {
+        if (!CanRead(Mess, P, vkBoolean)) {
+            // The rights stay as they were rather than half granted.
+            DecodeRecords::LogBadMessage(DecodeRecords::Prefix("MesRights"), Mess);
+            return;
+        }
+    }
+    for (int P = 1; P <= cRightValues; ++P) {
+        if (AsBoolean(Mess, P)) {
+            FMain.Access.AddRight(RightsOfValue[P]);
+        } else {
+            FMain.Access.DelRight(RightsOfValue[P]);
+        }
+    }
+}
+
+void TServerMessages::ChangeGroups() {
+    const Unit_QueryTypes::TBrokerParams* Params = FMain.Dialogs().NewBrokerParams();
+    TBroker* Broker = Params ? Data().Brokers()->GetByID(Params->BrokerID) : nullptr;
+    if (!Broker || !FMain.Dialogs().IsWindowOpen(WindowClass::TNewBrokerForm)) {
+        return;
+    }
+    std::vector<int> Wanted = FMain.Dialogs().NewBrokerGroupsList();
+    std::sort(Wanted.begin(), Wanted.end());
+    std::sort(Broker->Groups.begin(), Broker->Groups.end());
+    if (Wanted == Broker->Groups) {
+        FMain.ShowNotice(cSMSSuccess, 1000, false);
+        FMain.LockedWindows().CloseForm(WindowClass::TNewBrokerForm);
+        return;
+    }
+    if (TServerRequests* Server = FMain.Server()) {
+        Server->Broker_AddRemoveBrokerToGroup(Broker->BrokerId, QList<int>(Wanted.begin(), Wanted.end()),
+                                              AnswerHandler(), mptHigh, 1);
+    }
+}
