@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TServerRequests;
@@ -70,6 +71,8 @@ enum TMainControl : std::uint8_t {
     mcRiskDeskDealsDownloadBtn,
     mcRiskDeskSymbolsDownloadButton,
     mcRiskDeskAccountsDownloadButton,
+    // Reference lists, options, quotes and the risk desk
+    mcNewHolidayAct,
 };
 
 // TLockedWindows: the windows that wait for an answer, by class (a class covers its descendants).
@@ -128,6 +131,35 @@ public:
     // The symbol window edits an existing symbol (its FSymbol is set).
     virtual bool AddSymbolEditsExisting() = 0;
     virtual void DisableAddSymbolNameEdit() = 0;
+
+    // --- Reference lists, options, quotes and the risk desk ---
+    // TNewOrderForm.FillSymbolList with the window's own symbol kept selected.
+    virtual void NewOrderFillSymbolList() = 0;
+    virtual void BuyOptionUpdateSymbolsCmb() = 0;
+    // TAddQuoteForm: ToolNameCmb refilled with all symbols, SymbolToSelect selected when listed
+    // (else item 0), then ToolNameCmbChange.
+    virtual void AddQuoteFillSymbols(const QString& SymbolToSelect) = 0;
+    // TUpdateArchiveFrm.
+    virtual void UpdateArchiveAddLogMessage(const QString& SymbolName, const QString& Period,
+                                            const QString& ErrorMessage, int ErrorType, int SourceDigits,
+                                            int OwnDigits) = 0;
+    virtual void UpdateArchiveAddImportMessage(const QString& SymbolName, const QString& Period,
+                                               int QuoteLength, const QString& ErrorMessage, int ErrorType,
+                                               int SourceDigits, int OwnDigits) = 0;
+    // AnswersCount grows by one.
+    virtual void UpdateArchiveCountAnswer() = 0;
+    // A TResultOperationForm owned by the main window, kept in its module variable, shown modeless.
+    virtual void ShowResultOperationForm(const QString& MessageText, int SuccessCount,
+                                         int UnsuccessCount) = 0;
+};
+
+// TRefreshOnQuoteThread: gathers quotes for the main window's periodic quote refresh.
+class IRefreshOnQuoteThread {
+public:
+    virtual ~IRefreshOnQuoteThread() = default;
+    // Any thread: keeps the quote under the thread's own lock for its next refresh.
+    virtual void ProcessQuote(const QString& SymbolName, double QuoteBid, double QuoteAsk,
+                              TDateTime QuoteDateTime) = 0;
 };
 
 // TServerPaginator: server-side paging of the main window's grids.
@@ -287,4 +319,18 @@ public:
     virtual bool IsPreloaderShown() = 0;
     virtual void SignLoaderStartStop(bool IsStart) = 0;
     virtual void SetLockMainContent(bool Value) = 0;
+
+    // --- Reference lists, options, quotes and the risk desk ---
+    // The coverage positions of the current server page; not owned.
+    std::vector<Structure::TCoveragePosition*> PaginationHedgePositions;
+    // The PrototypeServers entry the pending add of a prototype server (2090) was sent for; -1: none.
+    int AddedPrototypeServerIndex = -1;
+    // Any thread (quotes arrive on network threads): the running quote-refresh thread, none when
+    // it is not running; what is returned stays usable while it is held.
+    virtual std::shared_ptr<IRefreshOnQuoteThread> RefreshOnQuoteThread() = 0;
+    // The symbol selected in the main window's symbol grids; empty when none.
+    virtual QString SelectedSymbol() = 0;
+    virtual bool IsStatusSymbolsPanelVisible() = 0;
+    // Clears the check box of the grid's top left header cell when it is ticked.
+    virtual void UncheckGridHeaderCheckBox(TGridType GridType) = 0;
 };
