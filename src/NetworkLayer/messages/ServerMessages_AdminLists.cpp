@@ -9,24 +9,28 @@ using namespace MessageValues;
 
 namespace {
 
-// A counted list: value 0 is the number of records of Kinds that follow. Read calls Add for every
-// record that can be read and logs the others; false (logged) when the count does not fit the message.
-template <std::size_t N, class F>
-bool ReadCountedList(const TBaseMessage& Mess, const TValueKind (&Kinds)[N], const QString& Prefix, F&& Add) {
+// A counted list: value 0 is the number of records of Kinds that follow. Target is replaced by
+// the records Read makes of those that can be read (the others are logged); false (logged, Target
+// kept) when the count does not fit the message.
+template <class T, std::size_t N, class F>
+bool ReplaceByCountedList(const TBaseMessage& Mess, const TValueKind (&Kinds)[N], const QString& Prefix,
+                          std::vector<T>& Target, F&& Read) {
     if (!CanRead(Mess, 0, vkInteger) || AsInteger(Mess, 0) < 0 ||
         1 + qint64(AsInteger(Mess, 0)) * qint64(N) > ValueCount(Mess)) {
         DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("the record count does not fit"));
         return false;
     }
     const int Count = AsInteger(Mess, 0);
+    std::vector<T> Records;
     for (int R = 0; R < Count; ++R) {
         const int P = 1 + R * int(N);
         if (CanReadRecord(Mess, P, Kinds)) {
-            Add(P);
+            Records.push_back(Read(P));
         } else {
             DecodeLog::BadRecord(Prefix, P, int(N));
         }
     }
+    Target = std::move(Records);
     return true;
 }
 
@@ -34,17 +38,11 @@ bool ReadCountedList(const TBaseMessage& Mess, const TValueKind (&Kinds)[N], con
 
 void TServerMessages::messAllDataFeeds(TBaseMessage& Mess) {
     constexpr TValueKind Kinds[] = {vkText, vkText, vkInteger, vkText};
-    std::vector<Unit_QueryTypes::TDataFeed> Feeds;
-    if (ReadCountedList(Mess, Kinds, QStringLiteral("Error while messAllDataFeeds: "), [&](int P) {
-            Unit_QueryTypes::TDataFeed Feed;
-            Feed.BlockName = AsText(Mess, P);
-            Feed.IP = AsText(Mess, P + 1);
-            Feed.Port = AsInteger(Mess, P + 2);
-            Feed.VztDescription = AsText(Mess, P + 3);
-            Feeds.push_back(Feed);
-        })) {
-        Data().DataFeeds = std::move(Feeds);
-    }
+    ReplaceByCountedList(Mess, Kinds, QStringLiteral("Error while messAllDataFeeds: "), Data().DataFeeds,
+                         [&](int P) {
+                             return Unit_QueryTypes::TDataFeed{AsText(Mess, P), AsText(Mess, P + 1),
+                                                               AsInteger(Mess, P + 2), AsText(Mess, P + 3)};
+                         });
     // The grid was disabled while it waited; it is usable again either way.
     FMain.SetControlEnabled(mcDataFeedsGrid, true);
     FMain.RefreshOrAddQueueGrid(sDataFeeds);
@@ -52,16 +50,12 @@ void TServerMessages::messAllDataFeeds(TBaseMessage& Mess) {
 
 void TServerMessages::messAllowedIPDiapason(TBaseMessage& Mess) {
     constexpr TValueKind Kinds[] = {vkText, vkText, vkInteger};
-    std::vector<Unit_QueryTypes::TAllowedIPDiapason> Ranges;
-    if (ReadCountedList(Mess, Kinds, QStringLiteral("Error while messAllowedIPDiapason: "), [&](int P) {
-            Unit_QueryTypes::TAllowedIPDiapason Range;
-            Range.FirstIP = AsText(Mess, P);
-            Range.LastIP = AsText(Mess, P + 1);
-            Range.ID = AsInteger(Mess, P + 2);
-            Ranges.push_back(Range);
-        })) {
-        Data().IPDiapasons = std::move(Ranges);
-    }
+    // The ID comes last on the wire.
+    ReplaceByCountedList(Mess, Kinds, QStringLiteral("Error while messAllowedIPDiapason: "),
+                         Data().IPDiapasons, [&](int P) {
+                             return Unit_QueryTypes::TAllowedIPDiapason{AsInteger(Mess, P + 2),
+                                                                        AsText(Mess, P), AsText(Mess, P + 1)};
+                         });
     FMain.SetControlEnabled(mcIPAccessGrid, true);
     FMain.RefreshOrAddQueueGrid(sIPAccess);
 }
@@ -71,24 +65,19 @@ void TServerMessages::ProcessPrototypeServers(TBaseMessage& Mess) {
         return;
     }
     constexpr TValueKind Kinds[] = {vkInteger, vkText, vkText};
-    std::vector<Unit_QueryTypes::TPrototypeServer> Servers;
-    if (!ReadCountedList(Mess, Kinds, QStringLiteral("Error while ProcessPrototypeServers: "), [&](int P) {
-            Unit_QueryTypes::TPrototypeServer Server;
-            Server.ID = AsInteger(Mess, P);
-            Server.ServerName = AsText(Mess, P + 1);
-            Server.ServerAddress = AsText(Mess, P + 2);
-            Servers.push_back(Server);
-        })) {
+    if (!ReplaceByCountedList(Mess, Kinds, QStringLiteral("Error while ProcessPrototypeServers: "),
+                              Data().PrototypeServers, [&](int P) {
+                                  return Unit_QueryTypes::TPrototypeServer{
+                                      AsInteger(Mess, P), AsText(Mess, P + 1), AsText(Mess, P + 2)};
+                              })) {
         FMain.ShowNotice(cSMTServerError, 3000, false);
         return;
     }
-    Data().PrototypeServers = std::move(Servers);
     // An entry an add was pending for may be gone or elsewhere now.
     FMain.AddedPrototypeServerIndex = -1;
     FMain.SetControlEnabled(mcPrototypeServersGrid, true);
     FMain.RefreshGrid(sPrototypeServers);
 }
-
 void TServerMessages::ProcessAddPtototypeServer(TBaseMessage& Mess) {
     const QString Prefix = QStringLiteral("Exception in TServerMessages.ProcessAddPtototypeServer");
     if (ValueCount(Mess) == 0) {

@@ -120,21 +120,37 @@ TOptionSettings ReadSetting(const TBaseMessage& Mess, int P) {
     return Setting;
 }
 
-// The setting a message of one setting (108, 109) carries; false, logged, when it cannot be read.
-bool ReadOneSetting(const TBaseMessage& Mess, const QString& Prefix, TOptionSettings& Setting) {
+// The setting of a message of one setting (108, 109) joins the list unless a setting of its name
+// and type is there; ReplaceOwn first drops the setting of its ID. The setting is read in full
+// first, so one that cannot be read changes nothing. False (logged) when nothing could be done.
+bool StoreSetting(const TBaseMessage& Mess, const QString& Prefix, bool ReplaceOwn) {
     const int Values = SettingValues(Mess, 0);
     if (Values < 0 || !CanReadSetting(Mess, 0, Values)) {
         DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("not an option setting"));
         return false;
     }
-    Setting = ReadSetting(Mess, 0);
+    const TOptionSettings Setting = ReadSetting(Mess, 0);
+    const auto List = nlOptionSettingsList::OptionsSettingsList();
+    if (!List) {
+        DecodeLog::Error(Prefix, QStringLiteral("no option settings list yet"));
+        return false;
+    }
+    // One step for the readers: a changed setting is never missing while its new record is not there.
+    List->Lock();
+    if (ReplaceOwn) {
+        List->DeleteOptionSettings(Setting.ID);
+    }
+    if (!List->IsContains(Setting.Name, Setting.OptionType)) {
+        List->Add(Setting);
+    }
+    List->UnLock();
     return true;
 }
 
 // Closed option deals into Target: the deals of every account the message names replace that
 // account's deals; an empty message clears the accounts flagged for it.
-void DecodeOptionDeals(Structure::TData& Data, const TBaseMessage& Mess, std::vector<TOptionDeal>& Target,
-                       const QString& Prefix) {
+void ApplyOptionDeals(Structure::TData& Data, const TBaseMessage& Mess, std::vector<TOptionDeal>& Target,
+                      const QString& Prefix) {
     auto DeleteByTrader = [&](int TraderID) {
         if (&Target == &Data.RiskDeskOptionDeals) {
             Data.DeleteRiskDeskOptionDealsByTrader(TraderID);
@@ -182,24 +198,25 @@ void DecodeOptionDeals(Structure::TData& Data, const TBaseMessage& Mess, std::ve
     });
 }
 
-} // namespace
-
-void TServerMessages::ProcessOptionDeals(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error while ProcessOptionDeals: ");
+// ApplyOptionDeals with any failure logged.
+void DecodeOptionDeals(Structure::TData& Data, const TBaseMessage& Mess, std::vector<TOptionDeal>& Target,
+                       const QString& Prefix) {
     try {
-        DecodeOptionDeals(Data(), Mess, Data().OptionDeals, Prefix);
+        ApplyOptionDeals(Data, Mess, Target, Prefix);
     } catch (...) {
         DecodeLog::Error(Prefix, ExceptionText(std::current_exception()));
     }
 }
 
+} // namespace
+
+void TServerMessages::ProcessOptionDeals(TBaseMessage& Mess) {
+    DecodeOptionDeals(Data(), Mess, Data().OptionDeals, QStringLiteral("Error while ProcessOptionDeals: "));
+}
+
 void TServerMessages::ProcessRiskDeskOptionDeals(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error while ProcessRiskDeskOptionDeals: ");
-    try {
-        DecodeOptionDeals(Data(), Mess, Data().RiskDeskOptionDeals, Prefix);
-    } catch (...) {
-        DecodeLog::Error(Prefix, ExceptionText(std::current_exception()));
-    }
+    DecodeOptionDeals(Data(), Mess, Data().RiskDeskOptionDeals,
+                      QStringLiteral("Error while ProcessRiskDeskOptionDeals: "));
 }
 
 void TServerMessages::ProcessTraderOptionPositions(TBaseMessage& Mess) {
@@ -293,43 +310,13 @@ void TServerMessages::ProcessOptionAliasTypeNames(TBaseMessage& Mess) {
 }
 
 void TServerMessages::ProcessAddOptionSettings(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error in ProcessAddOptionSettings: ");
-    TOptionSettings Setting;
-    if (!ReadOneSetting(Mess, Prefix, Setting)) {
-        return;
+    if (StoreSetting(Mess, QStringLiteral("Error in ProcessAddOptionSettings: "), false)) {
+        FMain.SetOptionsVisible();
     }
-    const auto List = nlOptionSettingsList::OptionsSettingsList();
-    if (!List) {
-        DecodeLog::Error(Prefix, QStringLiteral("no option settings list yet"));
-        return;
-    }
-    List->Lock();
-    if (!List->IsContains(Setting.Name, Setting.OptionType)) {
-        List->Add(Setting);
-    }
-    List->UnLock();
-    FMain.SetOptionsVisible();
 }
 
 void TServerMessages::ProcessChangeOptionSettings(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error in ProcessChangeOptionSettings: ");
-    // Read in full first: a change that cannot be read must not delete the setting.
-    TOptionSettings Setting;
-    if (!ReadOneSetting(Mess, Prefix, Setting)) {
-        return;
-    }
-    const auto List = nlOptionSettingsList::OptionsSettingsList();
-    if (!List) {
-        DecodeLog::Error(Prefix, QStringLiteral("no option settings list yet"));
-        return;
-    }
-    // One step for the readers: the old record is never missing while the new one is not there.
-    List->Lock();
-    List->DeleteOptionSettings(Setting.ID);
-    if (!List->IsContains(Setting.Name, Setting.OptionType)) {
-        List->Add(Setting);
-    }
-    List->UnLock();
+    StoreSetting(Mess, QStringLiteral("Error in ProcessChangeOptionSettings: "), true);
 }
 
 void TServerMessages::ProcessDeleteOptionSettings(TBaseMessage& Mess) {
