@@ -1,6 +1,7 @@
 #include "messages/Messages_fixture.h"
 
 #include "ClientLayer/LogUnit.h"
+#include "NetworkLayer/messages/JournalFiles.h"
 
 namespace {
 const char* const GridTypeNames[] = {"sPositions",
@@ -70,6 +71,7 @@ const char* const MainControlNames[] = {
     "RiskDeskDealsDownloadBtn",
     "RiskDeskSymbolsDownloadButton",
     "RiskDeskAccountsDownloadButton",
+    "NewHolidayAct",
 };
 } // namespace
 
@@ -199,6 +201,13 @@ void TRecordingMainForm::DeleteAllPaginationPositionsForTrader(Structure::TTrade
 void TRecordingMainForm::AddToJournalFileList(const QString& FileName, qint64 FileSize,
                                               Structure::TJournalStatus Status) {
     Calls << QStringLiteral("AddToJournalFileList %1 %2 %3").arg(FileName).arg(FileSize).arg(int(Status));
+    // As the main window does: the entry is appended, dated by its name.
+    Structure::TJournalFileInfo Entry;
+    Entry.FileName = FileName;
+    Entry.FileSize = FileSize;
+    Entry.Status = Status;
+    JournalFiles::FileDate(FileName, Entry.FileDate);
+    OwnData.JournalFilesInfo.push_back(Entry);
 }
 
 void TRecordingMainForm::SetControlEnabled(TMainControl Control, bool Enabled) {
@@ -439,4 +448,65 @@ void TRecordingMainForm::ResizeMenuButton(TReportPage Page, int Left, int Top, i
 
 void TRecordingMainForm::UpdateArchiveSetEnabledButton(bool Enabled) {
     Calls << QStringLiteral("UpdateArchiveSetEnabledButton %1").arg(Enabled);
+}
+
+// --- Reference lists, options, quotes and the risk desk ---
+
+void TRecordingQuoteThread::ProcessQuote(const QString& SymbolName, double QuoteBid, double QuoteAsk,
+                                         TDateTime QuoteDateTime) {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FQuotes.push_back({SymbolName, QuoteBid, QuoteAsk, QuoteDateTime});
+}
+
+std::vector<TRecordingQuoteThread::TQuote> TRecordingQuoteThread::Quotes() const {
+    std::lock_guard<std::mutex> Guard(FLock);
+    return FQuotes;
+}
+
+std::shared_ptr<IRefreshOnQuoteThread> TRecordingMainForm::RefreshOnQuoteThread() {
+    std::lock_guard<std::mutex> Guard(FQuoteThreadLock);
+    return QuoteThread;
+}
+
+void TRecordingMainForm::StopQuoteThread() {
+    std::lock_guard<std::mutex> Guard(FQuoteThreadLock);
+    QuoteThread.reset();
+}
+
+void TRecordingMainForm::UncheckGridHeaderCheckBox(TGridType GridType) {
+    Calls << "UncheckGridHeaderCheckBox " + GridTypeName(GridType);
+}
+
+void TRecordingMainForm::AddQuoteFillSymbols(const QString& SymbolToSelect) {
+    Calls << "AddQuoteFillSymbols " + SymbolToSelect;
+}
+
+void TRecordingMainForm::UpdateArchiveAddLogMessage(const QString& SymbolName, const QString& Period,
+                                                    const QString& ErrorMessage, int ErrorType,
+                                                    int SourceDigits, int OwnDigits) {
+    Calls << QStringLiteral("UpdateArchiveAddLogMessage %1 %2 %3 %4 %5 %6")
+                 .arg(SymbolName, Period, ErrorMessage)
+                 .arg(ErrorType)
+                 .arg(SourceDigits)
+                 .arg(OwnDigits);
+}
+
+void TRecordingMainForm::UpdateArchiveAddImportMessage(const QString& SymbolName, const QString& Period,
+                                                       int QuoteLength, const QString& ErrorMessage,
+                                                       int ErrorType, int SourceDigits, int OwnDigits) {
+    Calls << QStringLiteral("UpdateArchiveAddImportMessage %1 %2 %3 %4 %5 %6 %7")
+                 .arg(SymbolName, Period)
+                 .arg(QuoteLength)
+                 .arg(ErrorMessage)
+                 .arg(ErrorType)
+                 .arg(SourceDigits)
+                 .arg(OwnDigits);
+}
+
+void TRecordingMainForm::ShowResultOperationForm(const QString& MessageText, int SuccessCount,
+                                                 int UnsuccessCount) {
+    Calls << QStringLiteral("ResultOperationForm %1 %2: %3")
+                 .arg(SuccessCount)
+                 .arg(UnsuccessCount)
+                 .arg(MessageText);
 }

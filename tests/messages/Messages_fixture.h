@@ -15,6 +15,7 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <vector>
 
@@ -54,6 +55,23 @@ public:
     quint64 SystemID() const override { return 4242; }
     void SetNewPosition(Structure::TPosition* Value) override { NewPosition = Value; }
     Structure::TPosition* NewPosition = nullptr;
+};
+
+// The quote-refresh thread's entry: keeps every quote it is given, from any thread.
+class TRecordingQuoteThread : public IRefreshOnQuoteThread {
+public:
+    struct TQuote {
+        QString SymbolName;
+        double Bid = 0, Ask = 0;
+        TDateTime Time = 0;
+    };
+    void ProcessQuote(const QString& SymbolName, double QuoteBid, double QuoteAsk,
+                      TDateTime QuoteDateTime) override;
+    std::vector<TQuote> Quotes() const;
+
+private:
+    mutable std::mutex FLock;
+    std::vector<TQuote> FQuotes;
 };
 
 class TRecordingMainForm : public IMainForm, public ILockedWindows, public IDialogs, public IServerPaginator {
@@ -268,6 +286,30 @@ public:
     QString WindowGroupName(const QString& WindowClass) override { return GroupNames.value(WindowClass); }
     const Unit_QueryTypes::TBrokerParams* NewBrokerParams() override { return BrokerParams.get(); }
     void UpdateArchiveSetEnabledButton(bool Enabled) override;
+    // --- Reference lists, options, quotes and the risk desk ---
+    // The quote-refresh thread: runs unless a test stops it (any thread may ask for it).
+    std::shared_ptr<TRecordingQuoteThread> QuoteThread = std::make_shared<TRecordingQuoteThread>();
+    void StopQuoteThread();
+    QString SelectedSymbolName;
+    bool StatusSymbolsPanelVisible = true;
+    std::shared_ptr<IRefreshOnQuoteThread> RefreshOnQuoteThread() override;
+    QString SelectedSymbol() override { return SelectedSymbolName; }
+    bool IsStatusSymbolsPanelVisible() override { return StatusSymbolsPanelVisible; }
+    void UncheckGridHeaderCheckBox(TGridType GridType) override;
+    void NewOrderFillSymbolList() override { Calls << "NewOrderFillSymbolList"; }
+    void BuyOptionUpdateSymbolsCmb() override { Calls << "BuyOptionUpdateSymbolsCmb"; }
+    void AddQuoteFillSymbols(const QString& SymbolToSelect) override;
+    void UpdateArchiveAddLogMessage(const QString& SymbolName, const QString& Period,
+                                    const QString& ErrorMessage, int ErrorType, int SourceDigits,
+                                    int OwnDigits) override;
+    void UpdateArchiveAddImportMessage(const QString& SymbolName, const QString& Period, int QuoteLength,
+                                       const QString& ErrorMessage, int ErrorType, int SourceDigits,
+                                       int OwnDigits) override;
+    void UpdateArchiveCountAnswer() override { Calls << "UpdateArchiveCountAnswer"; }
+    void ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) override;
+
+private:
+    std::mutex FQuoteThreadLock;
 };
 
 // A message with the given values (built as the wire would deliver them).

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class TServerMessages;
 
@@ -171,6 +172,19 @@ public:
     void ProcessAddPtototypeServer(TBaseMessage& Mess);
     void ProcessingMessGroupOperation(TBaseMessage& Mess, TGroupOperationType Operation);
     void UpdateJournalFilesInfo(const Unit_QueryTypes::TJournalFileData& JournalFileData);
+    // The quote handler of the connection and of the quote-proxy thread. It runs on the network
+    // thread that received the quote, so it touches only the thread-safe symbol list and the
+    // quote-refresh thread's entry. Errors reach the calling thread.
+    void OnKELMQuote(TReceiver* Sender, const TKELMQuote& Quote);
+    // The journal-file handler (main thread): the link has stored the file in the journal folder.
+    void OnJournalFile(TReceiver* Sender, const Unit_QueryTypes::TJournalFileData& JournalFileData);
+    TOnKELMQuoteEvent QuoteHandler();
+    TOnGetJournalFileEvent JournalFileHandler();
+    // Removes the accounts a group deletion removed, as one batch followed by one refresh.
+    void RemoveDeletedAccounts(const std::vector<int>& AccountIDs);
+    void ShowGroupOperationResult(const QString& Text, int FailCount, int SuccessCount,
+                                  const QString& SuccessCaption, const QString& FailCaption,
+                                  const QString& AllDoneText);
 
     // --- Test seams ---
     // Sees every decoder call (its name and message) before the decoder runs.

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TServerRequests;
@@ -71,6 +72,8 @@ enum TMainControl : std::uint8_t {
     mcRiskDeskDealsDownloadBtn,
     mcRiskDeskSymbolsDownloadButton,
     mcRiskDeskAccountsDownloadButton,
+    // Reference lists, options, quotes and the risk desk
+    mcNewHolidayAct,
 };
 
 // The two report pages whose trade-type filter and status panel the main settings change.
@@ -165,6 +168,34 @@ public:
     virtual const Unit_QueryTypes::TBrokerParams* NewBrokerParams() = 0;
     // TUpdateArchiveFrm.SetEnabledButton.
     virtual void UpdateArchiveSetEnabledButton(bool Enabled) = 0;
+    // --- Reference lists, options, quotes and the risk desk ---
+    // TNewOrderForm.FillSymbolList with the window's own symbol kept selected.
+    virtual void NewOrderFillSymbolList() = 0;
+    virtual void BuyOptionUpdateSymbolsCmb() = 0;
+    // TAddQuoteForm: ToolNameCmb refilled with all symbols, SymbolToSelect selected when listed
+    // (else item 0), then ToolNameCmbChange.
+    virtual void AddQuoteFillSymbols(const QString& SymbolToSelect) = 0;
+    // TUpdateArchiveFrm.
+    virtual void UpdateArchiveAddLogMessage(const QString& SymbolName, const QString& Period,
+                                            const QString& ErrorMessage, int ErrorType, int SourceDigits,
+                                            int OwnDigits) = 0;
+    virtual void UpdateArchiveAddImportMessage(const QString& SymbolName, const QString& Period,
+                                               int QuoteLength, const QString& ErrorMessage, int ErrorType,
+                                               int SourceDigits, int OwnDigits) = 0;
+    // AnswersCount grows by one.
+    virtual void UpdateArchiveCountAnswer() = 0;
+    // A TResultOperationForm owned by the main window, kept in its module variable, shown modeless.
+    virtual void ShowResultOperationForm(const QString& MessageText, int SuccessCount,
+                                         int UnsuccessCount) = 0;
+};
+
+// TRefreshOnQuoteThread: gathers quotes for the main window's periodic quote refresh.
+class IRefreshOnQuoteThread {
+public:
+    virtual ~IRefreshOnQuoteThread() = default;
+    // Any thread: keeps the quote under the thread's own lock for its next refresh.
+    virtual void ProcessQuote(const QString& SymbolName, double QuoteBid, double QuoteAsk,
+                              TDateTime QuoteDateTime) = 0;
 };
 
 // TServerPaginator: server-side paging of the main window's grids.
@@ -383,4 +414,15 @@ public:
     virtual void SetReportTypeTradeVisible(TReportPage Page, bool Visible) = 0;
     // Lays the report's status panel (StatusReportAccountPanel, StatusReportTradePanel) out again.
     virtual void ResizeMenuButton(TReportPage Page, int Left, int Top, int Width) = 0;
+    // --- Reference lists, options, quotes and the risk desk ---
+    // The PrototypeServers entry the pending add of a prototype server (2090) was sent for; -1: none.
+    int AddedPrototypeServerIndex = -1;
+    // Any thread (quotes arrive on network threads): the running quote-refresh thread, none when
+    // it is not running; what is returned stays usable while it is held.
+    virtual std::shared_ptr<IRefreshOnQuoteThread> RefreshOnQuoteThread() = 0;
+    // The symbol selected in the main window's symbol grids; empty when none.
+    virtual QString SelectedSymbol() = 0;
+    virtual bool IsStatusSymbolsPanelVisible() = 0;
+    // Clears the check box of the grid's top left header cell when it is ticked.
+    virtual void UncheckGridHeaderCheckBox(TGridType GridType) = 0;
 };

@@ -1,0 +1,87 @@
+// The server's journal files: the list the server sends and a file it delivered.
+
+#include "NetworkLayer/messages/DecodeLog.h"
+#include "NetworkLayer/messages/JournalFiles.h"
+#include "NetworkLayer/messages/ServerMessages.h"
+
+#include "ClientLayer/CommonFunctions.h"
+
+using namespace MessageValues;
+
+namespace {
+
+int IndexOfJournal(const Structure::TJournalFilesInfo& Files, const QString& Name) {
+    for (size_t I = 0; I < Files.size(); ++I) {
+        if (Files[I].FileName == Name) {
+            return int(I);
+        }
+    }
+    return -1;
+}
+
+// The list dates its entries by their names; a name without a date is never listed.
+bool HasDate(const QString& Name, const QString& Prefix) {
+    TDateTime Date = 0;
+    if (JournalFiles::FileDate(Name, Date)) {
+        return true;
+    }
+    DecodeLog::Error(Prefix, QStringLiteral("no date in the journal file name ") + Name);
+    return false;
+}
+
+} // namespace
+
+void TServerMessages::messJournalFilesInfo(TBaseMessage& Mess) {
+    const QString Prefix = QStringLiteral("Error while messJournalFilesInfo: ");
+    constexpr TValueKind Kinds[] = {vkText, vkInt64};
+    const int Count = WholeRecords(Mess, 1, 2);
+    for (int R = 0; R < Count; ++R) {
+        const int P = 1 + 2 * R;
+        if (CanReadRecord(Mess, P, Kinds)) {
+            UpdateJournalFilesInfo(Unit_QueryTypes::TJournalFileData(AsText(Mess, P), AsInt64(Mess, P + 1)));
+        } else {
+            DecodeLog::BadRecord(Prefix, P, 2);
+        }
+    }
+    if (WholeRecords(Mess, 1, 1) % 2 != 0) {
+        DecodeLog::BadRecord(Prefix, 1 + 2 * Count, 2);
+    }
+}
+
+void TServerMessages::UpdateJournalFilesInfo(const Unit_QueryTypes::TJournalFileData& JournalFileData) {
+    const QString Name = JournalFiles::LocalName(JournalFileData.FileName);
+    auto& Files = Data().JournalFilesInfo;
+    const int Index = IndexOfJournal(Files, Name);
+    if (Index >= 0) {
+        if (Files[size_t(Index)].FileSize != JournalFileData.FileSize) {
+            Files[size_t(Index)].Status = Structure::jsUpdate;
+        }
+    } else if (HasDate(Name, QStringLiteral("Error while UpdateJournalFilesInfo: "))) {
+        FMain.AddToJournalFileList(Name, JournalFileData.FileSize, Structure::jsDownload);
+    }
+    SortJournalFilesByDate(Files);
+}
+
+void TServerMessages::OnJournalFile(TReceiver*, const Unit_QueryTypes::TJournalFileData& JournalFileData) {
+    const QString Name = JournalFiles::LocalName(JournalFileData.FileName);
+    auto& Files = Data().JournalFilesInfo;
+    const int Index = IndexOfJournal(Files, Name);
+    if (Index >= 0) {
+        Files[size_t(Index)].FileSize = JournalFileData.FileSize;
+        Files[size_t(Index)].Status = Structure::jsOpen;
+        FMain.OpenJournalFile(Index);
+    } else if (HasDate(Name, QStringLiteral("Error while OnJournalFile: "))) {
+        FMain.AddToJournalFileList(Name, JournalFileData.FileSize, Structure::jsOpen);
+        if (!Files.empty()) {
+            FMain.OpenJournalFile(int(Files.size()) - 1);
+        }
+        SortJournalFilesByDate(Files);
+    }
+    FMain.RefreshOnMessage(70);
+}
+
+TOnGetJournalFileEvent TServerMessages::JournalFileHandler() {
+    return [this](TReceiver* Sender, const Unit_QueryTypes::TJournalFileData& JournalFileData) {
+        OnJournalFile(Sender, JournalFileData);
+    };
+}

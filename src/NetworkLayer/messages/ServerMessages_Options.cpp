@@ -1,0 +1,357 @@
+// Option deals, option positions, option settings and the option type names.
+
+#include "NetworkLayer/messages/DecodeLog.h"
+#include "NetworkLayer/messages/ServerMessages.h"
+
+#include "ClientLayer/LogUnit.h"
+#include "model/Unit_QueryTypes_Options.h"
+#include "model/nlOptionSettingsList.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+using namespace MessageValues;
+
+namespace {
+
+// One closed option deal.
+constexpr TValueKind cOptionDealKinds[] = {vkInteger, vkText,   vkText,   vkInteger, vkInteger, vkDouble,
+                                           vkDouble,  vkDouble, vkDouble, vkInteger, vkDouble,  vkInteger,
+                                           vkDouble,  vkDouble, vkDouble, vkBoolean, vkDouble};
+constexpr int cOptionDealValues = int(std::size(cOptionDealKinds));
+
+TOptionDeal ReadOptionDeal(const TBaseMessage& Mess, int P) {
+    TOptionDeal Deal;
+    Deal.ID = AsInteger(Mess, P);
+    Deal.SettingName = AsText(Mess, P + 1);
+    Deal.SymbolName = AsText(Mess, P + 2);
+    Deal.OptionType = TOptionType(AsByte(Mess, P + 3));
+    Deal.Direction = TOptionDirection(AsByte(Mess, P + 4));
+    Deal.OpenPrice = AsDouble(Mess, P + 5);
+    Deal.OpenDate = AsDouble(Mess, P + 6);
+    Deal.ClosePrice = AsDouble(Mess, P + 7);
+    Deal.CloseDate = AsDouble(Mess, P + 8);
+    Deal.InvestmentSum = AsInteger(Mess, P + 9);
+    Deal.Payout = AsDouble(Mess, P + 10);
+    Deal.TraderID = AsInteger(Mess, P + 11);
+    Deal.Balance = AsDouble(Mess, P + 12);
+    Deal.TopBorderPrice = AsDouble(Mess, P + 13);
+    Deal.BottomBorderPrice = AsDouble(Mess, P + 14);
+    Deal.IsEarlyClosing = AsBoolean(Mess, P + 15);
+    Deal.SpendBonus = AsDouble(Mess, P + 16);
+    return Deal;
+}
+
+// An open option position from its account ID on: type, direction, names, row values, prices.
+constexpr TValueKind cOptionPositionKinds[] = {vkInteger, vkInteger, vkInteger, vkText,    vkText,
+                                               vkInteger, vkInteger, vkInteger, vkInteger, vkDouble,
+                                               vkDouble,  vkDouble,  vkInteger, vkBoolean};
+constexpr int cOptionPositionValues = int(std::size(cOptionPositionKinds));
+
+TOptionPosition ReadOptionPosition(const TBaseMessage& Mess, int P, int TraderID) {
+    TOptionPosition Position;
+    Position.TraderID = TraderID;
+    Position.ID = AsInteger(Mess, P);
+    Position.OptionType = TOptionType(AsByte(Mess, P + 1));
+    Position.Direction = TOptionDirection(AsByte(Mess, P + 2));
+    Position.SettingName = AsText(Mess, P + 3);
+    Position.SymbolName = AsText(Mess, P + 4);
+    Position.StopLine = AsInteger(Mess, P + 5);
+    Position.PayoutPercentage = AsInteger(Mess, P + 6);
+    Position.EarlyClosing = AsInteger(Mess, P + 7);
+    Position.Interval = AsInteger(Mess, P + 8);
+    Position.OpenPrice = AsDouble(Mess, P + 9);
+    Position.OpenDate = AsDouble(Mess, P + 10);
+    Position.ExpiryDate = AsDouble(Mess, P + 11);
+    Position.InvestmentSum = AsInteger(Mess, P + 12);
+    Position.IsEarlyClosing = AsBoolean(Mess, P + 13);
+    return Position;
+}
+
+// An option setting from position P: ID, name, symbol, type, row count, in use, then the rows.
+constexpr TValueKind cSettingHeadKinds[] = {vkInt64, vkText, vkText, vkInteger, vkInteger, vkBoolean};
+constexpr int cSettingHeadValues = int(std::size(cSettingHeadKinds));
+constexpr TValueKind cSettingRowKinds[] = {vkInteger, vkInteger, vkInteger, vkInteger, vkInteger, vkInteger};
+constexpr int cSettingRowValues = int(std::size(cSettingRowKinds));
+
+// The number of values of the setting at P; -1 when its row count cannot be read or its rows run
+// past the end of the message.
+int SettingValues(const TBaseMessage& Mess, int P) {
+    if (!CanRead(Mess, P + 4, vkInteger)) {
+        return -1;
+    }
+    const qint64 Rows = AsInteger(Mess, P + 4);
+    const qint64 Values = cSettingHeadValues + Rows * cSettingRowValues;
+    return Rows < 0 || P + Values > ValueCount(Mess) ? -1 : int(Values);
+}
+
+bool CanReadSetting(const TBaseMessage& Mess, int P, int Values) {
+    if (!CanReadRecord(Mess, P, cSettingHeadKinds)) {
+        return false;
+    }
+    for (int R = P + cSettingHeadValues; R < P + Values; R += cSettingRowValues) {
+        if (!CanReadRecord(Mess, R, cSettingRowKinds)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TOptionSettings ReadSetting(const TBaseMessage& Mess, int P) {
+    TOptionSettings Setting;
+    Setting.ID = AsInt64(Mess, P);
+    Setting.Name = AsText(Mess, P + 1);
+    Setting.SymbolName = AsText(Mess, P + 2);
+    Setting.OptionType = TOptionType(AsByte(Mess, P + 3));
+    const int Rows = AsInteger(Mess, P + 4);
+    Setting.IsUseSetting = AsBoolean(Mess, P + 5);
+    for (int R = 0, V = P + cSettingHeadValues; R < Rows; ++R, V += cSettingRowValues) {
+        TOptionSettingParams Row;
+        Row.ID = AsInteger(Mess, V);
+        Row.Period = AsInteger(Mess, V + 1);
+        Row.StopLine = AsInteger(Mess, V + 2);
+        Row.PayoutPercentage = AsInteger(Mess, V + 3);
+        Row.EarlyClosing = AsInteger(Mess, V + 4);
+        Row.Interval = AsInteger(Mess, V + 5);
+        Setting.OptionSettingsParams.append(Row);
+    }
+    Setting.IsShowOption = true;
+    return Setting;
+}
+
+// The setting of a message of one setting (108, 109) joins the list unless a setting of its name
+// and type is there; ReplaceOwn first drops the setting of its ID. The setting is read in full
+// first, so one that cannot be read changes nothing. False (logged) when nothing could be done.
+bool StoreSetting(const TBaseMessage& Mess, const QString& Prefix, bool ReplaceOwn) {
+    const int Values = SettingValues(Mess, 0);
+    if (Values < 0 || !CanReadSetting(Mess, 0, Values)) {
+        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("not an option setting"));
+        return false;
+    }
+    const TOptionSettings Setting = ReadSetting(Mess, 0);
+    const auto List = nlOptionSettingsList::OptionsSettingsList();
+    if (!List) {
+        DecodeLog::Error(Prefix, QStringLiteral("no option settings list yet"));
+        return false;
+    }
+    // One step for the readers: a changed setting is never missing while its new record is not there.
+    List->Lock();
+    if (ReplaceOwn) {
+        List->DeleteOptionSettings(Setting.ID);
+    }
+    if (!List->IsContains(Setting.Name, Setting.OptionType)) {
+        List->Add(Setting);
+    }
+    List->UnLock();
+    return true;
+}
+
+// Closed option deals into Target: the deals of every account the message names replace that
+// account's deals; an empty message clears the accounts flagged for it.
+void ApplyOptionDeals(Structure::TData& Data, const TBaseMessage& Mess, std::vector<TOptionDeal>& Target,
+                      const QString& Prefix) {
+    auto DeleteByTrader = [&](int TraderID) {
+        if (&Target == &Data.RiskDeskOptionDeals) {
+            Data.DeleteRiskDeskOptionDealsByTrader(TraderID);
+        } else {
+            Data.DeleteOptionDealsByTrader(TraderID);
+        }
+    };
+    Structure::TMainFilter* Main = Data.MainFilter();
+    const int Count = WholeRecords(Mess, 0, cOptionDealValues);
+    if (Count == 0) {
+        for (int I = 0; I < Main->Count(); ++I) {
+            Structure::TTrader* Trader = Main->GetTrader(I);
+            if (Trader && Trader->IsOptionDealDeleted) {
+                DeleteByTrader(Trader->ID());
+                Trader->IsOptionDealDeleted = false;
+            }
+        }
+        return;
+    }
+    std::vector<TOptionDeal> Deals;
+    for (int D = 0; D < Count; ++D) {
+        const int P = D * cOptionDealValues;
+        if (CanReadRecord(Mess, P, cOptionDealKinds)) {
+            Deals.push_back(ReadOptionDeal(Mess, P));
+        } else {
+            DecodeLog::BadRecord(Prefix, P, cOptionDealValues);
+        }
+    }
+    // Every account the message names loses its old deals once, wherever its deals stand in the
+    // message, so none of them is lost.
+    QSet<int> Replaced;
+    for (const TOptionDeal& Deal : Deals) {
+        if (Replaced.contains(Deal.TraderID)) {
+            continue;
+        }
+        Replaced.insert(Deal.TraderID);
+        DeleteByTrader(Deal.TraderID);
+        if (Structure::TTrader* Trader = Main->GetTraderByID(Deal.TraderID)) {
+            Trader->IsOptionDealDeleted = false;
+        }
+    }
+    Target.insert(Target.end(), Deals.begin(), Deals.end());
+    std::stable_sort(Target.begin(), Target.end(), [](const TOptionDeal& L, const TOptionDeal& R) {
+        return L.CloseDate != R.CloseDate ? L.CloseDate > R.CloseDate : L.ID < R.ID;
+    });
+}
+
+// ApplyOptionDeals with any failure logged.
+void DecodeOptionDeals(Structure::TData& Data, const TBaseMessage& Mess, std::vector<TOptionDeal>& Target,
+                       const QString& Prefix) {
+    try {
+        ApplyOptionDeals(Data, Mess, Target, Prefix);
+    } catch (...) {
+        DecodeLog::Error(Prefix, ExceptionText(std::current_exception()));
+    }
+}
+
+} // namespace
+
+void TServerMessages::ProcessOptionDeals(TBaseMessage& Mess) {
+    DecodeOptionDeals(Data(), Mess, Data().OptionDeals, QStringLiteral("Error while ProcessOptionDeals: "));
+}
+
+void TServerMessages::ProcessRiskDeskOptionDeals(TBaseMessage& Mess) {
+    DecodeOptionDeals(Data(), Mess, Data().RiskDeskOptionDeals,
+                      QStringLiteral("Error while ProcessRiskDeskOptionDeals: "));
+}
+
+void TServerMessages::ProcessTraderOptionPositions(TBaseMessage& Mess) {
+    const QString Prefix = QStringLiteral("Error while ProcessTraderOptionPositions: ");
+    if (FMain.Dialogs().IsWindowOpen(WindowClass::TBuyOptionFrm) &&
+        FMain.LockedWindows().IsLocked(WindowClass::TBuyOptionFrm)) {
+        FMain.LockedWindows().CloseForm(WindowClass::TBuyOptionFrm);
+    }
+    constexpr TValueKind Head[] = {vkInteger, vkDouble, vkDouble, vkDouble};
+    if (!CanReadRecord(Mess, 0, Head)) {
+        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("no account and sums"));
+        return;
+    }
+    Structure::TTrader* Trader = Data().MainFilter()->GetTraderByID(AsInteger(Mess, 0));
+    if (!Trader) {
+        return;
+    }
+    Trader->CurrentSums.SumOptionPositions = AsDouble(Mess, 1);
+    Trader->CurrentSums.SumOptionDeals = AsDouble(Mess, 2);
+    Trader->CurrentSums.SumSpendBonus = AsDouble(Mess, 3);
+    // Built aside and copied in one step, so a reader never sees the list half filled.
+    TOptionPositions Positions;
+    const int Count = WholeRecords(Mess, 4, cOptionPositionValues);
+    for (int R = 0; R < Count; ++R) {
+        const int P = 4 + R * cOptionPositionValues;
+        if (CanReadRecord(Mess, P, cOptionPositionKinds)) {
+            Positions.IsOptionPositionAdded(ReadOptionPosition(Mess, P, Trader->ID()));
+        } else {
+            DecodeLog::BadRecord(Prefix, P, cOptionPositionValues);
+        }
+    }
+    Trader->OptionPositions->Replace(Positions);
+}
+
+void TServerMessages::ProcessOptionsSettings(TBaseMessage& Mess) {
+    const QString Prefix = QStringLiteral("Error while ProcessOptionsSettings: ");
+    if (!CanRead(Mess, 0, vkInteger) || AsInteger(Mess, 0) < 0) {
+        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("no setting count"));
+        return;
+    }
+    // The whole list is read before it replaces the old one: a message cut short changes nothing.
+    auto List = std::make_shared<TOptionsSettingsList>();
+    const int Count = AsInteger(Mess, 0);
+    int P = 1;
+    for (int S = 0; S < Count; ++S) {
+        const int Values = SettingValues(Mess, P);
+        if (Values < 0) {
+            DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("setting %1 cut short").arg(S));
+            return;
+        }
+        if (CanReadSetting(Mess, P, Values)) {
+            List->Add(ReadSetting(Mess, P));
+        } else {
+            DecodeLog::BadRecord(Prefix, P, Values);
+        }
+        P += Values;
+    }
+    nlOptionSettingsList::SetOptionsSettingsList(std::move(List));
+    FMain.SetOptionsVisible();
+    if (FMain.Dialogs().IsWindowOpen(WindowClass::TBuyOptionFrm)) {
+        FMain.Dialogs().BuyOptionUpdateSymbolsCmb();
+    }
+}
+
+void TServerMessages::ProcessOptionAliasTypeNames(TBaseMessage& Mess) {
+    const QString Prefix = QStringLiteral("Error while ProcessOptionAliasTypeNames: ");
+    if (!CanRead(Mess, 0, vkInteger)) {
+        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("no pair count"));
+        return;
+    }
+    const int Count = AsInteger(Mess, 0);
+    if (Count < 0 || qint64(Count) * 2 + 1 > ValueCount(Mess)) {
+        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("%1 pairs announced").arg(Count));
+        return;
+    }
+    for (int K = 0; K < Count; ++K) {
+        const int P = 1 + 2 * K;
+        constexpr TValueKind Pair[] = {vkText, vkText};
+        if (!CanReadRecord(Mess, P, Pair)) {
+            DecodeLog::BadRecord(Prefix, P, 2);
+            continue;
+        }
+        // An unknown key renames nothing (the lookup would fall back to the first type).
+        const auto Key = std::find(OptionTypeKeys.begin(), OptionTypeKeys.end(), AsText(Mess, P));
+        if (Key == OptionTypeKeys.end()) {
+            DecodeLog::Error(Prefix, QStringLiteral("unknown option type key ") + AsText(Mess, P));
+            continue;
+        }
+        OptionTypeNames[size_t(Key - OptionTypeKeys.begin())] = AsText(Mess, P + 1);
+    }
+}
+
+void TServerMessages::ProcessAddOptionSettings(TBaseMessage& Mess) {
+    if (StoreSetting(Mess, QStringLiteral("Error in ProcessAddOptionSettings: "), false)) {
+        FMain.SetOptionsVisible();
+    }
+}
+
+void TServerMessages::ProcessChangeOptionSettings(TBaseMessage& Mess) {
+    StoreSetting(Mess, QStringLiteral("Error in ProcessChangeOptionSettings: "), true);
+}
+
+void TServerMessages::ProcessDeleteOptionSettings(TBaseMessage& Mess) {
+    const QString Prefix = QStringLiteral("Error while ProcessDeleteOptionSettings: ");
+    if (!CanRead(Mess, 0, vkInt64)) {
+        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("no setting ID"));
+        return;
+    }
+    if (const auto List = nlOptionSettingsList::OptionsSettingsList()) {
+        List->DeleteOptionSettings(AsInt64(Mess, 0));
+    }
+    FMain.SetOptionsVisible();
+}
+
+void TServerMessages::ProcessAllOptionPositions(TBaseMessage& Mess) {
+    const QString Prefix = QStringLiteral("Error in ProcessAllOptionPositions: ");
+    // From position 1: the account ID, then the position.
+    constexpr int Values = 1 + cOptionPositionValues;
+    Structure::TMainFilter* Main = Data().MainFilter();
+    const int Count = WholeRecords(Mess, 1, Values);
+    for (int R = 0; R < Count; ++R) {
+        const int P = 1 + R * Values;
+        if (!CanRead(Mess, P, vkInteger) || !CanReadRecord(Mess, P + 1, cOptionPositionKinds)) {
+            DecodeLog::BadRecord(Prefix, P, Values);
+            continue;
+        }
+        const int TraderID = AsInteger(Mess, P);
+        Structure::TTrader* Trader = Main->GetTraderByID(TraderID);
+        if (!Trader) {
+            Trader = Main->AddTrader(TraderID);
+            Trader->OptionPositions->SetLength(0);
+        }
+        Trader->OptionPositions->IsOptionPositionAdded(ReadOptionPosition(Mess, P + 1, TraderID));
+    }
+    if (WholeRecords(Mess, 1, 1) % Values != 0) {
+        DecodeLog::BadRecord(Prefix, 1 + Count * Values, Values);
+    }
+}

@@ -1,0 +1,74 @@
+// The risk desk's account and symbol figures.
+
+#include "NetworkLayer/messages/DecodeLog.h"
+#include "NetworkLayer/messages/ServerMessages.h"
+
+using namespace MessageValues;
+
+namespace {
+
+// Records of Kinds from value 0, as many as the values hold whole (the rest is not read). The
+// target is replaced by the records that can be read; when none of several can, it stays.
+template <class T, std::size_t N, class F>
+void ReplaceByRecords(const TBaseMessage& Mess, const TValueKind (&Kinds)[N], const QString& Prefix,
+                      std::vector<T>& Target, F&& Read) {
+    const int Count = WholeRecords(Mess, 0, int(N));
+    std::vector<T> Records;
+    for (int R = 0; R < Count; ++R) {
+        const int P = R * int(N);
+        if (CanReadRecord(Mess, P, Kinds)) {
+            Records.push_back(Read(P));
+        } else {
+            DecodeLog::BadRecord(Prefix, P, int(N));
+        }
+    }
+    if (Records.empty() && Count > 0) {
+        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("no record could be read"));
+        return;
+    }
+    Target = std::move(Records);
+}
+
+} // namespace
+
+void TServerMessages::ProcessRiskDeskAccounts(TBaseMessage& Mess) {
+    constexpr TValueKind Kinds[] = {vkInteger, vkDouble,  vkDouble, vkDouble,  vkInteger,
+                                    vkDouble,  vkInteger, vkDouble, vkInteger, vkDouble};
+    ReplaceByRecords(Mess, Kinds, QStringLiteral("Error while ProcessRiskDeskAccounts: "),
+                     Data().RiskDeskAccounts, [&](int P) {
+                         Unit_QueryTypes::TRiskDeskAccount Account;
+                         Account.AccountID = AsInteger(Mess, P);
+                         Account.SumInput = AsDouble(Mess, P + 1);
+                         Account.SumOutput = AsDouble(Mess, P + 2);
+                         Account.Volume = AsDouble(Mess, P + 3);
+                         Account.DealsCount = AsInteger(Mess, P + 4);
+                         Account.Wins = AsDouble(Mess, P + 5);
+                         Account.WinsCount = AsInteger(Mess, P + 6);
+                         Account.Losses = AsDouble(Mess, P + 7);
+                         Account.LossesCount = AsInteger(Mess, P + 8);
+                         Account.Profit = AsDouble(Mess, P + 9);
+                         return Account;
+                     });
+}
+
+void TServerMessages::ProcessRiskDeskSymbols(TBaseMessage& Mess) {
+    constexpr TValueKind Kinds[] = {vkInteger, vkText,    vkInteger, vkInteger, vkDouble, vkInteger,
+                                    vkDouble,  vkInteger, vkDouble,  vkInteger, vkDouble, vkInteger};
+    ReplaceByRecords(Mess, Kinds, QStringLiteral("Error while ProcessRiskDeskSymbols: "),
+                     Data().RiskDeskSymbols, [&](int P) {
+                         Unit_QueryTypes::TRiskDeskSymbol Symbol;
+                         Symbol.OptionType = TOptionType(AsByte(Mess, P));
+                         Symbol.SymbolName = AsText(Mess, P + 1);
+                         Symbol.Period = AsInteger(Mess, P + 2);
+                         Symbol.TradersCount = AsInteger(Mess, P + 3);
+                         Symbol.Volume = AsDouble(Mess, P + 4);
+                         Symbol.DealsCount = AsInteger(Mess, P + 5);
+                         Symbol.Wins = AsDouble(Mess, P + 6);
+                         Symbol.WinsCount = AsInteger(Mess, P + 7);
+                         Symbol.Losses = AsDouble(Mess, P + 8);
+                         Symbol.LossesCount = AsInteger(Mess, P + 9);
+                         Symbol.Profit = AsDouble(Mess, P + 10);
+                         Symbol.GroupID = AsInteger(Mess, P + 11);
+                         return Symbol;
+                     });
+}
