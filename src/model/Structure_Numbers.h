@@ -1,0 +1,20 @@
+#pragma once
+
+// The roundings of the model's money and points, and the number texts it shows them with.
+
+#include "ClientLayer/all_codes_Unit.h"
+
+namespace Structure {
+
+// The number texts of the model are the foundation's.
+using ::FormatFixed;
+using ::FormatGeneral;
+
+// Halves to even (the rounding of the platform's Round).
+int RoundHalfEven(double Value);
+// Money to cents, halves to even (balance, margin).
+long double RoundCentsEven(long double Value);
+// Money to cents, halves away from zero (profit sums).
+long double RoundCentsAway(long double Value);
+
+} // namespace Structure
