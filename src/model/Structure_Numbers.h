@@ -16,5 +16,9 @@ int RoundHalfEven(double Value);
 long double RoundCentsEven(long double Value);
 // Money to cents, halves away from zero (profit sums).
 long double RoundCentsAway(long double Value);
+// The same roundings computed in F (double or long double). They round the exact value of the
+// argument, so they give the same cents whatever the width of F.
+template <class F> F RoundCentsEvenIn(F Value);
+template <class F> F RoundCentsAwayIn(F Value);
 
 } // namespace Structure

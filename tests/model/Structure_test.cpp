@@ -110,6 +110,35 @@ TEST(ModelNumbers, CentsRoundHalfEvenForBalancesAndHalfAwayForProfitSums) {
     EXPECT_NEAR(T.Positions->Profit(), -0.13, 1e-12);
 }
 
+// The cents of the exact value, whatever the width the sums are computed in: the same table in
+// plain double and in long double.
+TEST(ModelNumbers, CentsAreTheSameComputedInDoubleAndInLongDouble) {
+    struct TCase {
+        double Value;
+        double Even;
+        double Away;
+    };
+    const TCase Cases[] = {
+        {12.5, 12.5, 12.5},     {1234567.5, 1234567.5, 1234567.5},
+        {0.125, 0.12, 0.13},                         // exact halves
+        {-0.125, -0.12, -0.13}, {0.165, 0.17, 0.17}, // just above a half; the product in double lands on it
+        {-0.165, -0.17, -0.17}, {0.015, 0.01, 0.01}, // just below
+        {0.045, 0.04, 0.04},    {-0.045, -0.04, -0.04},
+        {2.675, 2.67, 2.67},    {1.005, 1.0, 1.0},
+        {0.0, 0.0, 0.0},
+    };
+    for (const TCase& Case : Cases) {
+        EXPECT_EQ(RoundCentsEvenIn<double>(Case.Value), Case.Even) << "double " << Case.Value;
+        EXPECT_EQ(RoundCentsAwayIn<double>(Case.Value), Case.Away) << "double " << Case.Value;
+        EXPECT_EQ(double(RoundCentsEvenIn<long double>(Case.Value)), Case.Even)
+            << "long double " << Case.Value;
+        EXPECT_EQ(double(RoundCentsAwayIn<long double>(Case.Value)), Case.Away)
+            << "long double " << Case.Value;
+        EXPECT_EQ(double(RoundCentsEven(Case.Value)), Case.Even) << Case.Value;
+        EXPECT_EQ(double(RoundCentsAway(Case.Value)), Case.Away) << Case.Value;
+    }
+}
+
 TEST(ModelNumbers, JournalFileNameShowsKilobytes) {
     TLocaleScope C(QLocale::C);
     TJournalFileInfo Info;
