@@ -60,6 +60,10 @@ protected:
         std::unique_ptr<T> Obj;
     };
     void RemoveAt(size_t Index);
+    // Stores the element at Index under Key from now on.
+    void Rekey(size_t Index, const QString& Key);
+    // Points the index entry of an upper-cased key at the first element stored under it, if any.
+    void RefreshIndex(const QString& Upper);
     // Called for an element that joins the list, and for one about to leave it (not from the base
     // destructor: a derived list that needs the call clears itself in its own destructor).
     virtual void ItemAdded(T*) {}
@@ -93,7 +97,10 @@ template <class T> T* TKELMObjectList<T>::AddOwned(const QString& ID, std::uniqu
     const QString Upper = ID.toUpper();
     if constexpr (std::is_move_assignable_v<T>) {
         if (T* Existing = FIndex.value(Upper, nullptr)) {
+            // It leaves and joins again, so that what follows the element sees its new values.
+            ItemRemoving(Existing);
             *Existing = std::move(*Element);
+            ItemAdded(Existing);
             return Existing;
         }
     }
@@ -125,15 +132,26 @@ template <class T> void TKELMObjectList<T>::RemoveAt(size_t Index) {
     const QString Upper = FItems[Index].Key.toUpper();
     FItems.erase(FItems.begin() + std::ptrdiff_t(Index));
     if (FIndex.value(Upper, nullptr) == Gone.get()) {
-        FIndex.remove(Upper);
-        for (const TEntry& E : FItems) {
-            if (E.Key.toUpper() == Upper) {
-                FIndex.insert(Upper, E.Obj.get());
-                break;
-            }
-        }
+        RefreshIndex(Upper);
     }
     Gone.reset();
+}
+
+template <class T> void TKELMObjectList<T>::Rekey(size_t Index, const QString& Key) {
+    const QString Old = FItems[Index].Key.toUpper();
+    FItems[Index].Key = Key;
+    RefreshIndex(Old);
+    RefreshIndex(Key.toUpper());
+}
+
+template <class T> void TKELMObjectList<T>::RefreshIndex(const QString& Upper) {
+    FIndex.remove(Upper);
+    for (const TEntry& E : FItems) {
+        if (E.Key.toUpper() == Upper) {
+            FIndex.insert(Upper, E.Obj.get());
+            break;
+        }
+    }
 }
 
 template <class T> void TKELMObjectList<T>::DeleteFromObjectList(int Index) {

@@ -12,6 +12,14 @@
 
 namespace Structure {
 
+void TSimpleOrder::SetID(int Value) {
+    const int Old = FID;
+    FID = Value;
+    if (Old != Value && FIDWatcher.List) {
+        FIDWatcher.List->OrderIDChanged(this, Old);
+    }
+}
+
 int TSimpleOrder::SymbolDigits() const {
     const TSymbol* S = Symbol.get();
     return S ? S->Digits() : 0;

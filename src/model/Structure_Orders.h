@@ -16,6 +16,17 @@
 
 namespace Structure {
 
+class TSimpleOrder;
+
+// A list that holds orders by ID and follows a change of an order's ID.
+class TOrderIDListener {
+public:
+    virtual void OrderIDChanged(TSimpleOrder* Order, int OldID) = 0;
+
+protected:
+    ~TOrderIDListener() = default;
+};
+
 class TSimpleOrder {
 public:
     explicit TSimpleOrder(int ID = 0) : FID(ID) {}
@@ -24,7 +35,8 @@ public:
     virtual ~TSimpleOrder() = default;
 
     int ID() const { return FID; }
-    void SetID(int Value) { FID = Value; }
+    // The list holding the order (and the main filter's ID index) follows the change.
+    void SetID(int Value);
 
     virtual QString FormattedOpenPrice() const;
     QString FormattedTP() const;
@@ -70,7 +82,17 @@ protected:
     double SymbolPrecision() const;
 
 private:
+    template <class> friend class TOrderList;
+    // The list that holds the order by ID; a copy of an order is in no list.
+    struct TIDWatcher {
+        TOrderIDListener* List = nullptr;
+        TIDWatcher() = default;
+        TIDWatcher(const TIDWatcher&) {}
+        TIDWatcher& operator=(const TIDWatcher&) { return *this; }
+    };
+
     int FID = 0;
+    TIDWatcher FIDWatcher;
 };
 
 class TPosition : public TSimpleOrder {
@@ -179,8 +201,31 @@ private:
     QHash<T*, int> FRegistered; // the ID each order was registered under
 };
 
+// An owning list of orders keyed by ID: an order whose ID changes is stored under the new one.
+template <class T> class TOrderList : public TKELMObjectList<T>, private TOrderIDListener {
+protected:
+    void ItemAdded(T* Item) override { Item->FIDWatcher.List = this; }
+    void ItemRemoving(T* Item) override { Item->FIDWatcher.List = nullptr; }
+    // Called after the key of an element followed its new ID.
+    virtual void IDChanged(T*) {}
+
+private:
+    void OrderIDChanged(TSimpleOrder* Order, int OldID) override {
+        for (size_t I = 0; I < this->FItems.size(); ++I) {
+            T* Item = this->FItems[I].Obj.get();
+            if (Item == Order) {
+                if (this->FItems[I].Key == QString::number(OldID)) {
+                    this->Rekey(I, QString::number(Item->ID()));
+                }
+                IDChanged(Item);
+                return;
+            }
+        }
+    }
+};
+
 // An owning list whose elements the main filter's ID index follows while one is attached.
-template <class T> class TIndexedOrderList : public TKELMObjectList<T> {
+template <class T> class TIndexedOrderList : public TOrderList<T> {
 public:
     // Registers the elements with the index (none: unregisters them).
     void AttachIndex(TOrderIDIndex<T>* Index) {
@@ -198,13 +243,21 @@ public:
 
 protected:
     void ItemAdded(T* Item) override {
+        TOrderList<T>::ItemAdded(Item);
         if (FIDIndex) {
             FIDIndex->Add(Item);
         }
     }
     void ItemRemoving(T* Item) override {
+        TOrderList<T>::ItemRemoving(Item);
         if (FIDIndex) {
             FIDIndex->Remove(Item);
+        }
+    }
+    void IDChanged(T* Item) override {
+        if (FIDIndex) {
+            FIDIndex->Remove(Item); // registered under the old ID
+            FIDIndex->Add(Item);
         }
     }
 
@@ -261,7 +314,7 @@ public:
 };
 
 // An account's coverage positions, keyed by ID; owns them, and is owned by the account.
-class THedgePositions : public TKELMObjectList<TCoveragePosition> {
+class THedgePositions : public TOrderList<TCoveragePosition> {
 public:
     bool IsCoveragePositionAdded(TCoveragePosition* CoveragePosition);
     TCoveragePosition* ByID(int ID) const { return ObjectByKey(QString::number(ID)); }
