@@ -4,6 +4,7 @@
 #include "ClientLayer/LogUnit.h"
 #include "model/Unit_QueryTypes_Options.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace Structure {
@@ -29,7 +30,16 @@ TTrader::TTrader(int ID)
       CanceledPendingOrders(std::make_unique<TCanceledPendingOrders>()),
       OptionPositions(std::make_unique<TOptionPositions>()), FID(ID) {}
 
+namespace {
+std::atomic<uint64_t> FreedAccounts{0};
+} // namespace
+
+uint64_t FreedAccountCount() {
+    return FreedAccounts.load(std::memory_order_relaxed);
+}
+
 TTrader::~TTrader() {
+    FreedAccounts.fetch_add(1, std::memory_order_relaxed);
     Positions.reset();
     CanceledPendingOrders.reset();
     PendingOrders.reset();

@@ -167,6 +167,10 @@ private:
     TLifeToken FLife;
 };
 
+// How many accounts have been freed so far: a filter that refers to accounts it does not own compares
+// it with the figure it last saw to know when to drop the entries of freed ones.
+uint64_t FreedAccountCount();
+
 inline int TLinkKey<TTrader>::Of(const TTrader& T) {
     return T.ID();
 }

@@ -34,7 +34,7 @@ void TFilter::Insert(const QString& Key, TTrader* Trader) {
     Adopt(Trader);
 }
 
-void TFilter::DropDead() {
+void TFilter::DropDead() const {
     for (size_t I = FTraders.size(); I-- > 0;) {
         if (!FTraders[I].Get()) {
             FTraders.erase(FTraders.begin() + std::ptrdiff_t(I));
@@ -43,6 +43,19 @@ void TFilter::DropDead() {
     for (auto It = FByID.begin(); It != FByID.end();) {
         It = It.value().get() ? std::next(It) : FByID.erase(It);
     }
+}
+
+void TFilter::DropFreed() const {
+    const uint64_t Freed = FreedAccountCount();
+    if (Freed != FFreedSeen) {
+        FFreedSeen = Freed;
+        DropDead();
+    }
+}
+
+int TFilter::Count() const {
+    DropFreed();
+    return int(FTraders.size());
 }
 
 void TFilter::AddTrader(TTrader* Trader) {
@@ -136,7 +149,7 @@ void TFilter::Clear() {
 }
 
 TTrader* TFilter::GetTrader(int Index) const {
-    if (Index < 0 || Index >= Count()) {
+    if (Index < 0 || Index >= Count()) { // Count drops the freed first
         return nullptr;
     }
     return FTraders[size_t(Index)].Get();

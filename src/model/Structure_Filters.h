@@ -47,7 +47,8 @@ public:
     bool IsTraderInFilter(int ID) const { return GetTraderByID(ID) != nullptr; }
     TTrader* GetTraderByID(int ID) const;
     TTrader* TraderByID(int ID) const { return GetTraderByID(ID); }
-    // None outside 0..Count-1 and for an account freed since it was added.
+    // None outside 0..Count-1. Count and GetTrader leave out the accounts freed by their owner since
+    // they were added, so every index below Count has an account.
     TTrader* GetTrader(int Index) const;
     TTrader* Traders(int Index) const { return GetTrader(Index); }
     bool GetHasPosition(const QString& SymbolName) const;
@@ -58,7 +59,7 @@ public:
     double Pladge() const;
     double ProfitByPosition() const;
     double ProfitByOperation() const { return 0; }
-    int Count() const { return int(FTraders.size()); }
+    int Count() const;
 
 protected:
     struct TEntry {
@@ -73,11 +74,15 @@ protected:
     virtual void Adopt(TTrader*) {}
     virtual void Release(TTrader*) {}
     void FreeAllFromLast();
-    void DropDead();
+    void DropDead() const;
+    // DropDead when an account was freed anywhere since the last look.
+    void DropFreed() const;
 
     bool FOwns = false;
-    std::vector<TEntry> FTraders;
-    QHash<int, TLink<TTrader>> FByID; // first live entry per ID
+    // Entries of freed accounts are dropped on reading (main thread only, as every filter call).
+    mutable std::vector<TEntry> FTraders;
+    mutable QHash<int, TLink<TTrader>> FByID; // first live entry per ID
+    mutable uint64_t FFreedSeen = 0;          // FreedAccountCount at the last DropDead
     bool FTemp = false;
     QString FCaption;
     std::unique_ptr<TFilter> FClientTrade;
