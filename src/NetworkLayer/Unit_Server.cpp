@@ -218,6 +218,11 @@ void TServerInterAction::Connect(int AtimeOut) {
 
 void TServerInterAction::Disconnect() {
     LogInfo(QStringLiteral("TServerInterAction.Disconnect"));
+    // Not connected afterwards, however this ends; declared first, so the lock is let go before.
+    struct TMarkDisconnected {
+        std::atomic<bool>& Connected;
+        ~TMarkDisconnected() { Connected = false; }
+    } markDisconnected{FConnected};
     // Abort first: an exchange holding the lock fails at once, and a request thread waiting for the
     // main thread gives up, so the lock below is free within moments without pumping events.
     FExchange.StopRequestThread();
@@ -226,19 +231,13 @@ void TServerInterAction::Disconnect() {
     // A pusher still opening the archive connection would leave it open after this; ended before
     // any lock is taken, since joining it under one could wait on that lock.
     const bool archiveCut = ArchiveReciever && ArchiveReciever->CancelPushers();
-    Lock();
+    TReceiverLock hold(*this);
     try {
         if (ArchiveReciever && (archiveCut || ArchiveReciever->Connected())) {
             ArchiveReciever->Exchange().StopRequestThread();
             ArchiveReciever->IdTCPClientQuery.Shutdown();
-            ArchiveReciever->Lock();
-            try {
-                ArchiveReciever->Disconnect();
-            } catch (...) {
-                ArchiveReciever->UnLock();
-                throw;
-            }
-            ArchiveReciever->UnLock();
+            TReceiverLock holdArchive(*ArchiveReciever);
+            ArchiveReciever->Disconnect();
         }
     } catch (const std::exception& e) {
         LogInfo(QStringLiteral("fail to disconnect archive: ") + QString::fromUtf8(e.what()));
@@ -248,8 +247,6 @@ void TServerInterAction::Disconnect() {
     } catch (const std::exception& e) {
         LogInfo(QStringLiteral("fail to disconnect requester: ") + QString::fromUtf8(e.what()));
     }
-    UnLock();
-    FConnected = false;
 }
 
 void TServerInterAction::StopRecievingArchive() {
