@@ -279,19 +279,9 @@ void RoundDigits(TDecimal& D, int Keep) {
     }
     const bool Up = D.Digits.at(Keep) >= '5';
     D.Digits.truncate(Keep);
-    if (Up) {
-        int I = Keep - 1;
-        while (I >= 0 && D.Digits[I] == '9') {
-            D.Digits[I] = '0';
-            --I;
-        }
-        if (I < 0) {
-            D.Digits.prepend('1');
-            D.Exponent += 1;
-            D.Digits.truncate(std::max(Keep, 1));
-        } else {
-            D.Digits[I] = char(D.Digits[I] + 1);
-        }
+    if (Up && RoundUpDecimalDigits(D.Digits)) {
+        D.Exponent += 1;
+        D.Digits.truncate(std::max(Keep, 1));
     }
     while (!D.Digits.isEmpty() && D.Digits.endsWith('0')) {
         D.Digits.chop(1);
@@ -361,6 +351,19 @@ QString FormatFixed(double Value, int Digits, int Precision) {
 
 QString FormatGeneral(double Value) {
     return FloatToStrShortest(Value);
+}
+
+bool RoundUpDecimalDigits(QByteArray& Digits) {
+    qsizetype I = Digits.size() - 1;
+    while (I >= 0 && Digits[I] == '9') {
+        Digits[I--] = '0';
+    }
+    if (I >= 0) {
+        Digits[I] = char(Digits[I] + 1);
+        return false;
+    }
+    Digits.prepend('1');
+    return true;
 }
 
 bool IsValidVolume(TPositionStep Step, double Maximum, double Volume, const QLocale& Locale) {

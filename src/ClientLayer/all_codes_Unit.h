@@ -5,6 +5,7 @@
 
 #include "ClientLayer/DateTimeUnit.h"
 
+#include <QByteArray>
 #include <QLocale>
 #include <QString>
 
@@ -307,6 +308,9 @@ QString FloatToStrSignificant(int N, double X, const QLocale& Locale = QLocale()
 QString FormatFixed(double Value, int Digits, int Precision = 10);
 // The shortest general text (up to 15 significant digits) with the user's decimal separator.
 QString FormatGeneral(double Value);
+// Adds one in the last place of a run of decimal digits, carrying to the left; when the carry runs
+// off the first digit (or the run is empty), a '1' goes in front and the result is true.
+bool RoundUpDecimalDigits(QByteArray& Digits);
 bool IsValidVolume(TPositionStep Step, double Maximum, double Volume, const QLocale& Locale = QLocale());
 // Factor from the symbol's currency into the deposit currency; 0 on a zero divisor.
 double ConversionRate(int SymbolLocation, int DepositLocation, double RateA, double RateB);

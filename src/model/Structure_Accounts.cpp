@@ -117,8 +117,7 @@ double TTrader::BalanceStar() const {
         const double V = Positions->Equity() - BonusBalance();
         return V < 0 ? 0 : V;
     } catch (const std::exception& E) {
-        LogMessage(QStringLiteral("TTrader.GetBalanceStar exception: ") + QString::fromUtf8(E.what()),
-                   QStringLiteral("Info"), 0, -1);
+        LogInfo(QStringLiteral("TTrader.GetBalanceStar exception: ") + QString::fromUtf8(E.what()));
         return 0;
     }
 }

@@ -61,44 +61,39 @@ TOptionDeal TData::OptionDealByID(int ID) const {
     return None;
 }
 
-bool TData::TryToGetDeal(int Index, TDeal*& Deal) const {
-    if (Index < 0 || Index >= FDeals->Count()) {
+namespace {
+// Out = Items[Index] (a copy for records) and true; false and Out untouched outside the array.
+template <class T, class TOut> bool TryToGetAt(const std::vector<T>& Items, int Index, TOut& Out) {
+    if (Index < 0 || Index >= int(Items.size())) {
         return false;
     }
-    Deal = FDeals->Pattern(Index);
+    Out = Items[size_t(Index)];
     return true;
+}
+} // namespace
+
+bool TData::TryToGetDeal(int Index, TDeal*& Deal) const {
+    TDeal* Found = FDeals->At(Index); // none outside the list, and the list holds no empty slot
+    if (Found) {
+        Deal = Found;
+    }
+    return Found != nullptr;
 }
 
 bool TData::TryToGetRiskDeskDeal(int Index, TDeal*& Deal) const {
-    if (Index < 0 || Index >= int(RiskDeskDeals.size())) {
-        return false;
-    }
-    Deal = RiskDeskDeals[size_t(Index)];
-    return true;
+    return TryToGetAt(RiskDeskDeals, Index, Deal);
 }
 
 bool TData::TryToGetDeposit(int Index, TDeposit*& Deposit) const {
-    if (Index < 0 || Index >= int(Deposits.size())) {
-        return false;
-    }
-    Deposit = Deposits[size_t(Index)];
-    return true;
+    return TryToGetAt(Deposits, Index, Deposit);
 }
 
 bool TData::TryToGetOptionDeals(int Index, TOptionDeal& OptionDeal) const {
-    if (Index < 0 || Index >= int(OptionDeals.size())) {
-        return false;
-    }
-    OptionDeal = OptionDeals[size_t(Index)];
-    return true;
+    return TryToGetAt(OptionDeals, Index, OptionDeal);
 }
 
 bool TData::TryToGetRiskDeskOptionDeals(int Index, TOptionDeal& OptionDeal) const {
-    if (Index < 0 || Index >= int(RiskDeskOptionDeals.size())) {
-        return false;
-    }
-    OptionDeal = RiskDeskOptionDeals[size_t(Index)];
-    return true;
+    return TryToGetAt(RiskDeskOptionDeals, Index, OptionDeal);
 }
 
 void TData::DeleteDealsByTrader(int TraderID) {

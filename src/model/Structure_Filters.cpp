@@ -21,10 +21,10 @@ void TFilter::CreateFilters() {
     FOnlineClients->FCaption = FCaption + QStringLiteral("Online");
 }
 
-void TFilter::Insert(const QString& Key, TTrader* Trader) {
+void TFilter::Insert(const QString& Key, TTrader* Trader, bool Own) {
     TEntry E;
     E.Key = Key;
-    if (FOwns) {
+    if (Own) {
         E.Own.reset(Trader);
     } else {
         E.Ref = Trader;
@@ -69,20 +69,18 @@ void TFilter::AddTrader(TTrader* Trader) {
         }
         DropDead(); // the account of that ID was freed by its owner since
     }
-    Insert(QString::number(Trader->ID()), Trader);
+    Insert(QString::number(Trader->ID()), Trader, FOwns);
 }
 
 TTrader* TFilter::AddTrader(int ID) {
     if (TTrader* Existing = GetTraderByID(ID)) {
         return Existing;
     }
+    if (FByID.contains(ID)) {
+        DropDead(); // the account of that ID was freed by its owner since
+    }
     auto* Trader = new TTrader(ID);
-    TEntry E;
-    E.Key = QString::number(ID);
-    E.Own.reset(Trader); // a filter that does not own its accounts still owns one it made
-    FTraders.push_back(std::move(E));
-    FByID.insert(ID, TLink<TTrader>(Trader));
-    Adopt(Trader);
+    Insert(QString::number(ID), Trader, true); // a filter that does not own its accounts owns one it made
     return Trader;
 }
 
@@ -99,15 +97,7 @@ void TFilter::RemoveAt(size_t Index) {
     }
     TEntry Gone = std::move(FTraders[Index]);
     FTraders.erase(FTraders.begin() + std::ptrdiff_t(Index));
-    const int ID = Gone.Key.toInt();
-    FByID.remove(ID);
-    // Another entry under the same ID (an account added twice by ID) takes over the index.
-    for (const TEntry& E : FTraders) {
-        if (TTrader* T = E.Get(); T && T->ID() == ID) {
-            FByID.insert(ID, TLink<TTrader>(T));
-            break;
-        }
-    }
+    FByID.remove(Gone.Key.toInt()); // one entry per ID: both AddTrader check it first
     if (TTrader* T = Gone.Get()) {
         Release(T);
     }
@@ -192,30 +182,28 @@ void TFilter::ClearAllPendingOrders() {
     }
 }
 
-double TFilter::Pladge() const {
+namespace {
+// Of(account) added up over the live accounts; an account that throws is left out.
+template <class TEntries, class TOf> double SumOverAccounts(const TEntries& Entries, TOf&& Of) {
     double Sum = 0;
-    for (const TEntry& E : FTraders) {
+    for (const auto& E : Entries) {
         try {
             if (const TTrader* T = E.Get()) {
-                Sum += T->Positions->Margin();
+                Sum += Of(*T);
             }
         } catch (const std::exception&) {
         }
     }
     return Sum;
 }
+} // namespace
+
+double TFilter::Pladge() const {
+    return SumOverAccounts(FTraders, [](const TTrader& T) { return T.Positions->Margin(); });
+}
 
 double TFilter::ProfitByPosition() const {
-    double Sum = 0;
-    for (const TEntry& E : FTraders) {
-        try {
-            if (const TTrader* T = E.Get()) {
-                Sum += T->Positions->Profit();
-            }
-        } catch (const std::exception&) {
-        }
-    }
-    return Sum;
+    return SumOverAccounts(FTraders, [](const TTrader& T) { return T.Positions->Profit(); });
 }
 
 TMainFilter::TMainFilter(bool) : TFilter(true) {

@@ -68,7 +68,7 @@ protected:
         TLink<TTrader> Ref;
         TTrader* Get() const { return Own ? Own.get() : Ref.get(); }
     };
-    void Insert(const QString& Key, TTrader* Trader);
+    void Insert(const QString& Key, TTrader* Trader, bool Own);
     void RemoveAt(size_t Index);
     // An account joins (Adopt) or leaves (Release) this filter's list.
     virtual void Adopt(TTrader*) {}

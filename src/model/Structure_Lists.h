@@ -65,7 +65,8 @@ protected:
     // Points the index entry of an upper-cased key at the first element stored under it, if any.
     void RefreshIndex(const QString& Upper);
     // Called for an element that joins the list, and for one about to leave it (not from the base
-    // destructor: a derived list that needs the call clears itself in its own destructor).
+    // destructor: a derived list that needs the call clears itself in its own destructor). An element
+    // updated in place leaves and joins again.
     virtual void ItemAdded(T*) {}
     virtual void ItemRemoving(T*) {}
     // Reorders the elements (keys follow their objects).
@@ -183,17 +184,11 @@ template <class T> template <class Less> void TKELMObjectList<T>::StableSortBy(L
                      [&](const TEntry& A, const TEntry& B) { return L(*A.Obj, *B.Obj); });
 }
 
-void LogArrayActionError(const char* Where, const QString& What);
-
 template <class T> void TArrayActions::Init(std::vector<T*>& Items) {
     for (T*& Item : Items) {
         T* Gone = Item;
         Item = nullptr;
-        try {
-            delete Gone;
-        } catch (const std::exception& E) {
-            LogArrayActionError("TArrayActions.Init: ", QString::fromUtf8(E.what()));
-        }
+        delete Gone;
     }
     Items.clear();
 }
@@ -205,11 +200,7 @@ template <class T> void TArrayActions::Delete(int Index, std::vector<T*>& Items,
     if (FreeItem) {
         T* Gone = Items[size_t(Index)];
         Items[size_t(Index)] = nullptr;
-        try {
-            delete Gone;
-        } catch (const std::exception& E) {
-            LogArrayActionError("TArrayActions.Delete: ", QString::fromUtf8(E.what()));
-        }
+        delete Gone;
     }
     Items.erase(Items.begin() + Index);
 }

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace Structure {
 
@@ -361,34 +362,47 @@ TPosition* TPositions::BySymbolName(const QString& SymbolName) const {
     return nullptr;
 }
 
-double TPositions::Profit() const {
-    long double Sum = 0;
+namespace {
+// Adds to Sum the profits of the elements Take accepts. An element that throws ends the sum where it
+// stands; the failure's text is returned then.
+template <class TSum, class TEntries, class TTake>
+std::optional<QString> AddProfits(const TEntries& Items, TTake&& Take, TSum& Sum) {
     try {
-        for (const auto& E : FItems) {
-            Sum += E.Obj->Profit();
-        }
-    } catch (const std::exception& Ex) {
-        LogMessage(QStringLiteral("Error in TPositions.Profit: ") + QString::fromUtf8(Ex.what()),
-                   QStringLiteral("Info"), 0, -1);
-        return double(Sum);
-    }
-    return double(RoundCentsAway(Sum));
-}
-
-double TPositions::ProfitBySymbol(const QString& SymbolName) const {
-    long double Sum = 0;
-    try {
-        for (const auto& E : FItems) {
-            if (E.Obj->SymbolName() == SymbolName) {
+        for (const auto& E : Items) {
+            if (Take(*E.Obj)) {
                 Sum += E.Obj->Profit();
             }
         }
     } catch (const std::exception& Ex) {
-        LogMessage(QStringLiteral("Error in TPositions.ProfitBySymbol: ") + QString::fromUtf8(Ex.what()),
-                   QStringLiteral("Info"), 0, -1);
+        return QString::fromUtf8(Ex.what());
+    }
+    return std::nullopt;
+}
+
+const auto EveryOrder = [](const TSimpleOrder&) { return true; };
+
+auto OnSymbol(const QString& SymbolName) {
+    return [&SymbolName](const TSimpleOrder& O) { return O.SymbolName() == SymbolName; };
+}
+
+// The profits in cents, halves away from zero; a broken sum is logged and left as it stands.
+template <class TEntries, class TTake>
+double ProfitInCents(const TEntries& Items, TTake&& Take, const char* Where) {
+    long double Sum = 0;
+    if (const auto Failure = AddProfits(Items, Take, Sum)) {
+        LogInfo(QStringLiteral("Error in ") + QLatin1String(Where) + QStringLiteral(": ") + *Failure);
         return double(Sum);
     }
     return double(RoundCentsAway(Sum));
+}
+} // namespace
+
+double TPositions::Profit() const {
+    return ProfitInCents(FItems, EveryOrder, "TPositions.Profit");
+}
+
+double TPositions::ProfitBySymbol(const QString& SymbolName) const {
+    return ProfitInCents(FItems, OnSymbol(SymbolName), "TPositions.ProfitBySymbol");
 }
 
 namespace {
@@ -572,26 +586,14 @@ TCoveragePosition* THedgePositions::GetPositionByIDInKelm(int ID) const {
 
 double THedgePositions::Profit() const {
     double Sum = 0;
-    try {
-        for (const auto& E : FItems) {
-            Sum += E.Obj->Profit();
-        }
-    } catch (const std::exception&) {
-    }
+    AddProfits(FItems, EveryOrder, Sum);
     return Sum;
 }
 
 double THedgePositions::ProfitBySymbol(const QString& SymbolName) const {
     double Sum = 0;
-    try {
-        for (const auto& E : FItems) {
-            if (E.Obj->SymbolName() == SymbolName) {
-                Sum += E.Obj->Profit();
-            }
-        }
-    } catch (const std::exception& Ex) {
-        LogMessage(QStringLiteral("Error in THedgePositions.ProfitBySymbol: ") + QString::fromUtf8(Ex.what()),
-                   QStringLiteral("Info"), 0, -1);
+    if (const auto Failure = AddProfits(FItems, OnSymbol(SymbolName), Sum)) {
+        LogInfo(QStringLiteral("Error in THedgePositions.ProfitBySymbol: ") + *Failure);
     }
     return Sum;
 }
