@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/all_codes_Unit.h"
 #include "platform/CodePage.h"
 
 #include <QBuffer>
@@ -305,15 +306,8 @@ QByteArray FloatText(double V) {
     }
     Frac.append(QByteArray(18 - Frac.size(), '0'));
     QByteArray All = Int + Frac;
-    if (RoundUp) {
-        qsizetype I = All.size() - 1;
-        while (I >= 0 && All[I] == '9')
-            All[I--] = '0';
-        if (I >= 0)
-            All[I] = char(All[I] + 1);
-        else
-            All.prepend('1');
-    }
+    if (RoundUp)
+        RoundUpDecimalDigits(All);
     const qsizetype IntLen = All.size() - 18;
     QByteArray Result = All.left(IntLen) + '.' + All.mid(IntLen);
     if (Negative && All.count('0') != All.size())

@@ -24,6 +24,14 @@ using TServerTraceSink = std::function<void(int MessageCode, const QString& Text
 void SetLogSink(TLogSink Sink);
 void SetServerTraceSink(TServerTraceSink Sink);
 
+// The usual lines: Text with caption "Info" (Kind 0) or "Error" (Kind 1).
+inline void LogInfo(const QString& Text) {
+    LogMessage(Text, QStringLiteral("Info"), 0, -1);
+}
+inline void LogError(const QString& Text) {
+    LogMessage(Text, QStringLiteral("Error"), 1, -1);
+}
+
 // Convenience for the usual failure text: "Error in <Where>: <What>".
 inline void LogError(const QString& Where, const QString& What) {
     LogMessage(QStringLiteral("Error in ") + Where + QStringLiteral(": ") + What, QStringLiteral("Error"), 1,

@@ -1,9 +1,12 @@
 #include "ClientLayer/all_codes_Unit.h"
 
+#include <QByteArray>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 
 const std::array<QString, 4> OptionTypeKeys = {QStringLiteral("Express"), QStringLiteral("Classic"),
@@ -181,7 +184,7 @@ QString WithSeparator(QString Text, const QLocale& Locale) {
 }
 
 // Fixed-point text, no thousands separators; a negative precision means two decimals.
-QString FormatFixed(double X, int Decimals, const QLocale& Locale) {
+QString FixedText(double X, int Decimals, const QLocale& Locale) {
     if (Decimals < 0)
         Decimals = 2;
     return WithSeparator(QString::number(X, 'f', Decimals), Locale);
@@ -229,8 +232,138 @@ QString FloatToStrSignificant(int N, double X, const QLocale& Locale) {
     const double Rounded = RoundToDecimals(X, Decimals);
     // A small negative number ("-0") keeps its significant digits just like a positive one.
     if (IntegerPart == QLatin1String("0") || IntegerPart == QLatin1String("-0"))
-        return FormatFixed(Rounded, Decimals, Locale);
-    return FormatFixed(Rounded, -1, Locale);
+        return FixedText(Rounded, Decimals, Locale);
+    return FixedText(Rounded, -1, Locale);
+}
+
+namespace {
+
+QString DecimalSeparator() {
+    return QLocale().decimalPoint();
+}
+
+// Decimal digits of |Value| (18 significant, exact binary value rounded once) and the position of
+// the decimal point relative to the first digit.
+struct TDecimal {
+    QByteArray Digits; // without leading zeros; empty for zero
+    int Exponent = 0;  // value = 0.Digits * 10^Exponent
+    bool Negative = false;
+};
+
+TDecimal ToDecimal(double Value) {
+    TDecimal D;
+    D.Negative = std::signbit(Value);
+    const double A = std::fabs(Value);
+    if (A == 0) {
+        return D;
+    }
+    char Buf[64];
+    std::snprintf(Buf, sizeof Buf, "%.17e", A); // d.ddddddddddddddddde[+-]xx
+    QByteArray Text(Buf);
+    const int EPos = int(Text.indexOf('e'));
+    QByteArray Mant = Text.left(EPos);
+    Mant.remove(1, 1);
+    D.Digits = Mant;
+    D.Exponent = Text.mid(EPos + 1).toInt() + 1;
+    return D;
+}
+
+// Keeps Keep digits, rounding the rest half away from zero.
+void RoundDigits(TDecimal& D, int Keep) {
+    if (Keep < 0) {
+        D.Digits.clear();
+        return;
+    }
+    if (Keep >= D.Digits.size()) {
+        return;
+    }
+    const bool Up = D.Digits.at(Keep) >= '5';
+    D.Digits.truncate(Keep);
+    if (Up && RoundUpDecimalDigits(D.Digits)) {
+        D.Exponent += 1;
+        D.Digits.truncate(std::max(Keep, 1));
+    }
+    while (!D.Digits.isEmpty() && D.Digits.endsWith('0')) {
+        D.Digits.chop(1);
+    }
+}
+
+QString ExponentText(const TDecimal& D, int Precision) {
+    // d.dddE+x with trailing zeros of the mantissa dropped.
+    QString S;
+    if (D.Negative) {
+        S += QLatin1Char('-');
+    }
+    QByteArray Digits = D.Digits.left(Precision);
+    S += QLatin1Char(Digits.at(0));
+    if (Digits.size() > 1) {
+        S += DecimalSeparator() + QString::fromLatin1(Digits.mid(1));
+    }
+    const int Exp = D.Exponent - 1;
+    S += QLatin1Char('E') + QString(Exp < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
+         QString::number(std::abs(Exp));
+    return S;
+}
+
+} // namespace
+
+QString FormatFixed(double Value, int Digits, int Precision) {
+    if (std::isnan(Value)) {
+        return QStringLiteral("NAN");
+    }
+    if (std::isinf(Value)) {
+        return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    }
+    Digits = std::clamp(Digits, 0, 18);
+    Precision = std::clamp(Precision, 1, 18);
+    TDecimal D = ToDecimal(Value);
+    if (!D.Digits.isEmpty()) {
+        RoundDigits(D, std::min(Precision, D.Exponent + Digits));
+    }
+    if (D.Digits.isEmpty()) {
+        D.Negative = false;
+        D.Exponent = 0;
+    }
+    if (D.Exponent > Precision) {
+        return ExponentText(D, Precision);
+    }
+    QString S;
+    if (D.Negative) {
+        S += QLatin1Char('-');
+    }
+    // Integer part.
+    if (D.Exponent <= 0) {
+        S += QLatin1Char('0');
+    } else {
+        for (int I = 0; I < D.Exponent; ++I) {
+            S += QLatin1Char(I < D.Digits.size() ? D.Digits.at(I) : '0');
+        }
+    }
+    if (Digits > 0) {
+        S += DecimalSeparator();
+        for (int K = 0; K < Digits; ++K) {
+            const int I = D.Exponent + K; // index into Digits
+            S += QLatin1Char(I >= 0 && I < D.Digits.size() ? D.Digits.at(I) : '0');
+        }
+    }
+    return S;
+}
+
+QString FormatGeneral(double Value) {
+    return FloatToStrShortest(Value);
+}
+
+bool RoundUpDecimalDigits(QByteArray& Digits) {
+    qsizetype I = Digits.size() - 1;
+    while (I >= 0 && Digits[I] == '9') {
+        Digits[I--] = '0';
+    }
+    if (I >= 0) {
+        Digits[I] = char(Digits[I] + 1);
+        return false;
+    }
+    Digits.prepend('1');
+    return true;
 }
 
 bool IsValidVolume(TPositionStep Step, double Maximum, double Volume, const QLocale& Locale) {

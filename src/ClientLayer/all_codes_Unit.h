@@ -5,6 +5,7 @@
 
 #include "ClientLayer/DateTimeUnit.h"
 
+#include <QByteArray>
 #include <QLocale>
 #include <QString>
 
@@ -302,6 +303,14 @@ QString FloatToStrShortest(double X, const QLocale& Locale = QLocale());
 // X with N significant fraction digits, e.g. (3, 0.000123456) gives 0.000123; numbers with an
 // integer part get two decimals.
 QString FloatToStrSignificant(int N, double X, const QLocale& Locale = QLocale());
+// Fixed-point text with Digits decimals at a precision of Precision significant digits, the user's
+// decimal separator and no thousands separators.
+QString FormatFixed(double Value, int Digits, int Precision = 10);
+// The shortest general text (up to 15 significant digits) with the user's decimal separator.
+QString FormatGeneral(double Value);
+// Adds one in the last place of a run of decimal digits, carrying to the left; when the carry runs
+// off the first digit (or the run is empty), a '1' goes in front and the result is true.
+bool RoundUpDecimalDigits(QByteArray& Digits);
 bool IsValidVolume(TPositionStep Step, double Maximum, double Volume, const QLocale& Locale = QLocale());
 // Factor from the symbol's currency into the deposit currency; 0 on a zero divisor.
 double ConversionRate(int SymbolLocation, int DepositLocation, double RateA, double RateB);

@@ -9,10 +9,6 @@
 #include <stdexcept>
 #include <utility>
 
-namespace {
-constexpr uint8_t cNoConnection = 165;
-}
-
 int64_t TArchiveRequester::NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -22,7 +18,7 @@ int64_t TArchiveRequester::NowMs() {
 TArchiveRequester::TArchiveRequester(const QString& IP, int Port, bool UseCrypting, bool UseQuoteTime)
     : TServerRequester(IP, Port, UseCrypting, UseQuoteTime), FExchange(*this) {
     FExchange.OnExchangeEnded = [this](uint8_t Result) {
-        if (Result != cNoConnection)
+        if (Result != WireOf(rrNoConnection))
             dtLastTimeArchiveCame = NowMs();
     };
 }
@@ -166,7 +162,7 @@ void TQueuePusher::Execute() {
         LogMessage(QStringLiteral("can't conect to archive server ") + QString::fromUtf8(e.what()),
                    QStringLiteral("Info"), 0, -1);
     } catch (...) {
-        LogMessage(QStringLiteral("can't conect to archive server "), QStringLiteral("Info"), 0, -1);
+        LogInfo(QStringLiteral("can't conect to archive server "));
     }
     archive.UnLock();
     if (FRequest) {
@@ -176,7 +172,7 @@ void TQueuePusher::Execute() {
             RunOnMainThread(
                 [request] {
                     try {
-                        request->Deliver(cNoConnection);
+                        request->Deliver(WireOf(rrNoConnection));
                     } catch (const std::exception& e) {
                         LogMessage(QStringLiteral("FireOnAnswer exception: ") + QString::fromUtf8(e.what()),
                                    QStringLiteral("Error"), 1, -1);

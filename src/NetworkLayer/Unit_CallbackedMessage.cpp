@@ -6,12 +6,6 @@
 
 namespace {
 
-// Wire byte of each value, by ordinal.
-constexpr uint8_t WireOfResult[RequestResultCount] = {
-    193, 160, 161, 162, 163, 164, 165, 166, 167, 168, 170, 171, 169, 172, 173, 174, 175, 176,
-    177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 194, 192, 195, 197, 198,
-    199, 200, 201, 202, 203, 204, 205, 208, 210, 213, 214, 218, 219, 220, 225, 226, 227};
-
 // Texts by wire byte - 160.
 const char* const ResultTexts[LastResultByte - FirstResultByte + 1] = {
     "Error on server",
@@ -178,7 +172,7 @@ TCallbackedMessage::~TCallbackedMessage() {
 void TCallbackedMessage::Deliver(int WireByte) {
     const TDeliveredResult R = DeliveredResult(WireByte);
     if (!R.HasValue)
-        LogMessage(QStringLiteral("FireOnAnswer: ") + R.Text, QStringLiteral("Error"), 1);
+        LogError(QStringLiteral("FireOnAnswer: ") + R.Text);
     if (FAnswerHandler)
         FAnswerHandler(FRequestMessage.get(), FAnswerMessage.get(), R.Result);
 }

@@ -75,6 +75,16 @@ constexpr int RequestResultCount = 53;
 constexpr int FirstResultByte = 160; // the wire range (TErrorCode) is 160..228
 constexpr int LastResultByte = 228;
 
+// Wire byte of each value, by ordinal.
+inline constexpr uint8_t WireOfResult[RequestResultCount] = {
+    193, 160, 161, 162, 163, 164, 165, 166, 167, 168, 170, 171, 169, 172, 173, 174, 175, 176,
+    177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 194, 192, 195, 197, 198,
+    199, 200, 201, 202, 203, 204, 205, 208, 210, 213, 214, 218, 219, 220, 225, 226, 227};
+// The wire byte of a value of the enumeration, for the results the link itself gives.
+constexpr uint8_t WireOf(TRequestResult ResultCode) {
+    return WireOfResult[ResultCode];
+}
+
 // The wire byte of a value; raises std::runtime_error "wrong request Result code" for an ordinal
 // outside 0..52.
 uint8_t ResultCodeToWire(TRequestResult ResultCode);
@@ -88,6 +98,9 @@ QString ErrorCodeText(int WireByte);
 // Results the request thread delivers at once without repeating the request:
 // 162, 167, 170, 174, 175, 176 and 195.
 bool IsFinalResult(int WireByte);
+
+// Opening a demo account: the one request an ending request thread still sends and delivers.
+constexpr int cOpenDemoAccountRequest = 2002;
 
 // What the answer handler receives for a wire byte. A byte without a value is delivered as the
 // failure rrErrorOnServer (the handlers unlock the waiting windows and skip the request's own

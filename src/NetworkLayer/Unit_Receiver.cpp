@@ -6,15 +6,6 @@
 #include "NetworkLayer/unit_Messaging.h"
 #include "model/Quote.h"
 
-namespace {
-void LogInfo(const QString& Text) {
-    LogMessage(Text, QStringLiteral("Info"), 0);
-}
-void LogError(const QString& Text) {
-    LogMessage(Text, QStringLiteral("Error"), 1);
-}
-} // namespace
-
 TReceiver::TReceiver(const QString& IP, int Port, bool UseCrypting, bool UseQuoteTime,
                      bool UseSynchronization)
     : RdlCipher(std::make_unique<TKelmRijndael>()) {

@@ -72,6 +72,18 @@ public:
     virtual void GenerateOnJournalFile(const TJournalFileData& JournalFileData) = 0;
 };
 
+// Holds a connection's lock for the guard's lifetime, however the scope is left.
+class TReceiverLock {
+public:
+    explicit TReceiverLock(IReceiver& Receiver) : FReceiver(Receiver) { FReceiver.Lock(); }
+    ~TReceiverLock() { FReceiver.UnLock(); }
+    TReceiverLock(const TReceiverLock&) = delete;
+    TReceiverLock& operator=(const TReceiverLock&) = delete;
+
+private:
+    IReceiver& FReceiver;
+};
+
 // The receive socket of a connection, its listen thread, lock, cipher, handlers and traffic counter.
 class TReceiver : public IReceiver {
 public:

@@ -12,15 +12,7 @@
 
 namespace {
 
-constexpr uint8_t cNoConnection = 165;
-constexpr uint8_t cMessageWrong = 161;
-constexpr uint8_t cSuccess = 162;
 constexpr int cPing = 2025;
-constexpr int cOpenDemoAccount = 2002; // still sent and delivered by an ending request thread
-
-void LogInfo(const QString& Text) {
-    LogMessage(Text, QStringLiteral("Info"), 0, -1);
-}
 
 // The query socket as SendMessage sees it.
 class TQueryFrameConnection : public IFrameConnection {
@@ -149,19 +141,19 @@ uint8_t TRequestExchange::InteractWithServer(TBaseMessage* Mess) {
     if (!Mess || Mess->IsWrong()) {
         // Nothing is written, but the link answered no differently than a server refusal would.
         if (OnExchangeEnded)
-            OnExchangeEnded(cMessageWrong);
-        return cMessageWrong;
+            OnExchangeEnded(WireOf(rrMessageWrong));
+        return WireOf(rrMessageWrong);
     }
-    uint8_t result = cNoConnection;
+    uint8_t result = WireOf(rrNoConnection);
     const int code = Mess->MessageCode;
     TTCPClient& query = FServer.IdTCPClientQuery;
     std::exception_ptr failure;
     FServer.Lock();
-    if (code != cOpenDemoAccount && OnStoppedThread()) {
+    if (code != cOpenDemoAccountRequest && OnStoppedThread()) {
         // This thread waited for the lock across a disconnect: the link may now be a new one,
         // not logged in, which the request was never meant for. It is not delivered anyway.
         FServer.UnLock();
-        return cNoConnection;
+        return WireOf(rrNoConnection);
     }
     try {
         if (code != cPing)
@@ -172,7 +164,7 @@ uint8_t TRequestExchange::InteractWithServer(TBaseMessage* Mess) {
         result = ReadErrorMessage(code);
     } catch (...) {
         failure = std::current_exception();
-        result = cNoConnection;
+        result = WireOf(rrNoConnection);
     }
     query.SetReadTimeout(cIdleReadTimeout);
     FServer.UnLock();
@@ -199,7 +191,7 @@ int16_t TRequestExchange::ReadCommandForError(TTCPClient& Connection) {
 uint8_t TRequestExchange::ReadErrorMessage(int iMessageCode) {
     TTCPClient& query = FServer.IdTCPClientQuery;
     if (!query.Connected())
-        return cNoConnection;
+        return WireOf(rrNoConnection);
     const int16_t expected = int16_t(uint32_t(iMessageCode) & 0xFFFF);
     int16_t command = ReadCommandForError(query);
     int wrong = 0;
@@ -235,11 +227,11 @@ uint8_t TRequestExchange::ReadErrorMessage(int iMessageCode) {
         broken = true;
     }
     if (broken)
-        return cNoConnection;
-    uint8_t errorCode = cNoConnection;
+        return WireOf(rrNoConnection);
+    uint8_t errorCode = WireOf(rrNoConnection);
     TBaseMessage frame(iMessageCode, body, CipherFor(FServer, iMessageCode), errorCode);
     if (frame.IsWrong())
-        return cNoConnection;
+        return WireOf(rrNoConnection);
     if (iMessageCode != cPing)
         LogInfo(QStringLiteral("Result of query ") + QString::number(iMessageCode) + QStringLiteral(" = ") +
                 ErrorCodeText(errorCode));
@@ -287,7 +279,7 @@ uint8_t TRequestExchange::InteractAndReadMessage(TBaseMessage* messOut, int iMes
     // Held across both steps, so no other reader takes the answer between the result and it.
     FServer.Lock();
     const uint8_t r = InteractWithServer(messOut);
-    if (r != cSuccess || iMessageCode == 0) {
+    if (r != WireOf(rrSuccess) || iMessageCode == 0) {
         FServer.UnLock();
         return r;
     }
@@ -317,10 +309,10 @@ uint8_t TRequestExchange::InteractAndReadMessage(TBaseMessage* messOut, int iMes
     query.SetReadTimeout(cIdleReadTimeout);
     FServer.UnLock();
     if (!failure)
-        return cSuccess;
+        return WireOf(rrSuccess);
     messIn.reset();
     LogInfo(QStringLiteral("fail to intercact and read message ") + ExceptionText(failure));
     if (IsLinkBroken(failure))
         FLinkBroken = true;
-    return cNoConnection;
+    return WireOf(rrNoConnection);
 }

@@ -8,10 +8,6 @@
 
 namespace {
 
-void LogInfo(const QString& Text) {
-    LogMessage(Text, QStringLiteral("Info"), 0);
-}
-
 // The hex lines of the RSA key are short; anything longer is not a key.
 constexpr int cMaxKeyLine = 1024;
 constexpr int32_t cMaxKeyBlock = 4096;

@@ -8,6 +8,14 @@
 using namespace ServerRequestValues;
 using namespace Unit_QueryTypes;
 
+namespace {
+// The personal data of an account, in the server's order (index, address, e-mail), not the record's.
+template <class TParams> void AppendPersonalData(QVariantList& Values, const TParams& P) {
+    Values << String(P.Name) << String(P.Patronimic) << String(P.Surname) << String(P.Country)
+           << String(P.Region) << String(P.City) << String(P.Index) << String(P.Address) << String(P.EMail);
+}
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Accounts
 
@@ -16,71 +24,33 @@ void TServerRequests::Broker_OpenCountAndAddToGroups(const TRealClientParams& Ne
                                                      TMessagePriorityTypes Priority, int RepeatCount,
                                                      const QString& MasterAccountID,
                                                      const QString& MasterAccountFund) {
-    // Index, address, e-mail: the server's order, not the class's.
-    Queue(1078, 0,
-          {String(NewClient.Name),
-           String(NewClient.Patronimic),
-           String(NewClient.Surname),
-           String(NewClient.Country),
-           String(NewClient.Region),
-           String(NewClient.City),
-           String(NewClient.Index),
-           String(NewClient.Address),
-           String(NewClient.EMail),
-           Int32(NewClient.Deposit),
-           Boolean(NewClient.TradingPermision),
-           Int32(NewClient.Delay),
-           Int32(NewClient.Leverage),
-           String(NewClient.Comment),
-           Int32(NewClient.StopOut),
-           Int32(NewClient.DepositPercent),
-           Int32(NewClient.MinDeposit),
-           Int32(NewClient.MaxOrdersCount),
-           Int32(NewClient.GroupID),
-           Byte(quint8(NewClient.HedgeStrategyID)),
-           Boolean(NewClient.SpendBonuses),
-           Byte(quint8(NewClient.PriceStrategy)),
-           String(NewClient.ClientPassword),
-           String(MasterAccountID),
-           String(MasterAccountFund),
-           Boolean(NewClient.ShowBonuses),
-           Int32(NewClient.TradeWithRobots),
-           String(NewClient.InvestorPassword),
-           Byte(quint8(NewClient.AllowAuthorization))},
-          std::move(OnAnswer), Priority, RepeatCount);
+    QVariantList Values;
+    AppendPersonalData(Values, NewClient);
+    Values << Int32(NewClient.Deposit) << Boolean(NewClient.TradingPermision) << Int32(NewClient.Delay)
+           << Int32(NewClient.Leverage) << String(NewClient.Comment) << Int32(NewClient.StopOut)
+           << Int32(NewClient.DepositPercent) << Int32(NewClient.MinDeposit)
+           << Int32(NewClient.MaxOrdersCount) << Int32(NewClient.GroupID)
+           << Byte(quint8(NewClient.HedgeStrategyID)) << Boolean(NewClient.SpendBonuses)
+           << Byte(quint8(NewClient.PriceStrategy)) << String(NewClient.ClientPassword)
+           << String(MasterAccountID) << String(MasterAccountFund) << Boolean(NewClient.ShowBonuses)
+           << Int32(NewClient.TradeWithRobots) << String(NewClient.InvestorPassword)
+           << Byte(quint8(NewClient.AllowAuthorization));
+    Queue(1078, 0, Values, std::move(OnAnswer), Priority, RepeatCount);
 }
 
 void TServerRequests::Broker_ChangeClientData(int ClientID, const TRealClientParams& NewClient,
                                               TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority,
                                               int RepeatCount) {
     // Neither the deposit nor a password; price strategy before hedge strategy here.
-    Queue(1062, 0,
-          {Int32(ClientID),
-           String(NewClient.Name),
-           String(NewClient.Patronimic),
-           String(NewClient.Surname),
-           String(NewClient.Country),
-           String(NewClient.Region),
-           String(NewClient.City),
-           String(NewClient.Index),
-           String(NewClient.Address),
-           String(NewClient.EMail),
-           Boolean(NewClient.TradingPermision),
-           Int32(NewClient.Delay),
-           Int32(NewClient.Leverage),
-           String(NewClient.Comment),
-           Int32(NewClient.StopOut),
-           Int32(NewClient.DepositPercent),
-           Int32(NewClient.MinDeposit),
-           Int32(NewClient.MaxOrdersCount),
-           Byte(quint8(NewClient.PriceStrategy)),
-           Byte(quint8(NewClient.HedgeStrategyID)),
-           Boolean(NewClient.SpendBonuses),
-           Int32(NewClient.GroupID),
-           Boolean(NewClient.ShowBonuses),
-           Int32(NewClient.TradeWithRobots),
-           Byte(quint8(NewClient.AllowAuthorization))},
-          std::move(OnAnswer), Priority, RepeatCount);
+    QVariantList Values{Int32(ClientID)};
+    AppendPersonalData(Values, NewClient);
+    Values << Boolean(NewClient.TradingPermision) << Int32(NewClient.Delay) << Int32(NewClient.Leverage)
+           << String(NewClient.Comment) << Int32(NewClient.StopOut) << Int32(NewClient.DepositPercent)
+           << Int32(NewClient.MinDeposit) << Int32(NewClient.MaxOrdersCount)
+           << Byte(quint8(NewClient.PriceStrategy)) << Byte(quint8(NewClient.HedgeStrategyID))
+           << Boolean(NewClient.SpendBonuses) << Int32(NewClient.GroupID) << Boolean(NewClient.ShowBonuses)
+           << Int32(NewClient.TradeWithRobots) << Byte(quint8(NewClient.AllowAuthorization));
+    Queue(1062, 0, Values, std::move(OnAnswer), Priority, RepeatCount);
 }
 
 void TServerRequests::Broker_DeleteClient(int ClientID, TRequestAnswerHandler OnAnswer,
@@ -160,11 +130,10 @@ void TServerRequests::Client_OpenDemoAccount(const TDemoAccountParameters& DemoA
                                              TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority,
                                              int RepeatCount) {
     const TDemoAccountParameters& P = DemoAccountParameters;
-    Queue(2002, 25,
-          {String(P.Name), String(P.Patronimic), String(P.Surname), String(P.Country), String(P.Region),
-           String(P.City), String(P.Index), String(P.Address), String(P.EMail), Double(P.Deposit),
-           Int32(P.Delay), Int32(P.Leverage), Int32(P.GroupID)},
-          std::move(OnAnswer), Priority, RepeatCount);
+    QVariantList Values;
+    AppendPersonalData(Values, P);
+    Values << Double(P.Deposit) << Int32(P.Delay) << Int32(P.Leverage) << Int32(P.GroupID);
+    Queue(cOpenDemoAccountRequest, 25, Values, std::move(OnAnswer), Priority, RepeatCount);
 }
 
 void TServerRequests::GetClientData(int ClientID, TRequestAnswerHandler OnAnswer,

@@ -1,4 +1,4 @@
-// Deposit, balance-operation, closed-operation and report requests.
+// Deposit, balance-operation and closed-operation requests.
 
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/Unit_ServerRequests_Values.h"
@@ -111,51 +111,4 @@ void TServerRequests::Broker_GetAllHedgeOperations(TRequestAnswerHandler OnAnswe
 void TServerRequests::Broker_HedgeOperations(int ClientID, TRequestAnswerHandler OnAnswer,
                                              TMessagePriorityTypes Priority, int RepeatCount) {
     Queue(1098, 51, {Int32(ClientID)}, std::move(OnAnswer), Priority, RepeatCount);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Reports
-
-void TServerRequests::Broker_GetGroupsSums(TDateTime StartDate, TDateTime FinishDate,
-                                           TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority,
-                                           int RepeatCount) {
-    Queue(1100, 0, {DateTime(StartDate), DateTime(FinishDate)}, std::move(OnAnswer), Priority, RepeatCount);
-}
-
-void TServerRequests::Broker_GetPartAccountsSumsReport(int GroupID, TDateTime StartDate, TDateTime FinishDate,
-                                                       int AccountCount, TRequestAnswerHandler OnAnswer,
-                                                       TMessagePriorityTypes Priority, int RepeatCount) {
-    Queue(1161, 0, {Int32(GroupID), DateTime(StartDate), DateTime(FinishDate), Int32(AccountCount)},
-          std::move(OnAnswer), Priority, RepeatCount);
-}
-
-void TServerRequests::Broker_GetPartOfOperationsByGroupAndDate(int GroupID, TDateTime StartDate,
-                                                               TDateTime FinishDate, int DealsCount,
-                                                               TRequestAnswerHandler OnAnswer,
-                                                               TMessagePriorityTypes Priority,
-                                                               int RepeatCount) {
-    Queue(1154, 141, {Int32(GroupID), DateTime(StartDate), DateTime(FinishDate), Int32(DealsCount)},
-          std::move(OnAnswer), Priority, RepeatCount);
-}
-
-void TServerRequests::Broker_GetAccountsSums(int GroupID, TDateTime StartDate, TDateTime FinishDate,
-                                             TRequestAnswerHandler OnAnswer, TMessagePriorityTypes Priority,
-                                             int RepeatCount) {
-    Queue(1101, 56, {Int32(GroupID), DateTime(StartDate), DateTime(FinishDate)}, std::move(OnAnswer),
-          Priority, RepeatCount);
-}
-
-void TServerRequests::Broker_GetAllOperationsByGroupAndDate(int GroupID, TDateTime StartDate,
-                                                            TDateTime FinishDate,
-                                                            TRequestAnswerHandler OnAnswer,
-                                                            TMessagePriorityTypes Priority, int RepeatCount) {
-    Queue(1102, 10, {Int32(GroupID), DateTime(StartDate), DateTime(FinishDate)}, std::move(OnAnswer),
-          Priority, RepeatCount);
-}
-
-void TServerRequests::Manager_GetAllDealsByGroupAndDate(int GroupID, TDateTime StartDate,
-                                                        TDateTime FinishDate, TRequestAnswerHandler OnAnswer,
-                                                        TMessagePriorityTypes Priority, int RepeatCount) {
-    Queue(1019, 94, {Int32(GroupID), DateTime(StartDate), DateTime(FinishDate)}, std::move(OnAnswer),
-          Priority, RepeatCount);
 }

@@ -21,13 +21,6 @@ constexpr int cLockPollMs = 100;
 constexpr int cPingAnswerCode = 28783;
 constexpr int cPingAnswerSecond = 28263;
 
-void LogInfo(const QString& Text) {
-    LogMessage(Text, QStringLiteral("Info"), 0);
-}
-void LogError(const QString& Text) {
-    LogMessage(Text, QStringLiteral("Error"), 1);
-}
-
 QString What(const std::exception& E) {
     return QString::fromUtf8(E.what());
 }

@@ -7,12 +7,6 @@
 
 #include <pthread.h>
 
-namespace {
-constexpr int cNoConnection = 165;
-constexpr int cOpenDemoAccount = 2002; // still delivered while the thread ends
-
-} // namespace
-
 bool IsFinalRequestResult(int WireByte) {
     return IsFinalResult(WireByte);
 }
@@ -96,14 +90,14 @@ bool TProccessMessageQueueThread::ProccessMessage(TCallbackedMessage* CbMess) {
         CbMess->SetAnswer(std::move(answer));
     } catch (...) {
         // Not the server's verdict: no try is used up and the answer stays as it was.
-        LastResult = cNoConnection;
+        LastResult = WireOf(rrNoConnection);
         LogMessage(QStringLiteral("error in TProccessMessageQueueThread.ProccessMessage: ") +
                        ExceptionText(std::current_exception()),
                    QStringLiteral("Info"), 0, -1);
     }
 
     const bool broken = Server->TakeBrokenLink();
-    if (FTerminated && CbMess->Request()->MessageCode != cOpenDemoAccount)
+    if (FTerminated && CbMess->Request()->MessageCode != cOpenDemoAccountRequest)
         return true;
     if (IsFinalRequestResult(LastResult) || CbMess->RepeatCount() <= 0 || broken) {
         FireOnAnswer(CbMess);

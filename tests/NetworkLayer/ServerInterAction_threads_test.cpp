@@ -256,6 +256,36 @@ TEST_F(ServerInterActionTest, DisconnectDuringExchangeReturnsPromptlyWithoutRunn
     }
 }
 
+TEST_F(ServerInterActionTest, DisconnectReleasesTheLockAndTheStateWhateverIsThrown) {
+    // A disconnect handler that throws what is not a std::exception, on the disconnecting thread.
+    const auto caller = std::this_thread::get_id();
+    std::atomic<bool> thrown{false};
+    Server->InitEventHandlers({},
+                              [&](TReceiver*) {
+                                  if (std::this_thread::get_id() == caller && !thrown.exchange(true))
+                                      throw 42;
+                              },
+                              {}, {}, {});
+    EXPECT_ANY_THROW(Server->Disconnect());
+    ASSERT_TRUE(thrown);
+    EXPECT_FALSE(Server->ConnectedState());
+    // The lock is recursive: only another thread can tell that it was let go.
+    std::atomic<bool> taken{false};
+    std::thread other([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        while (!taken && std::chrono::steady_clock::now() < deadline) {
+            if (Server->TryLock()) {
+                Server->UnLock();
+                taken = true;
+            } else {
+                std::this_thread::sleep_for(1ms);
+            }
+        }
+    });
+    other.join();
+    EXPECT_TRUE(taken);
+}
+
 TEST_F(ServerInterActionTest, ReconnectUnderTheLockDoesNotWaitForTheOldRequestThread) {
     // As the archive pusher does: disconnect and connect again while holding the connection's lock,
     // with the old request thread waiting for that lock to send its request.

@@ -100,6 +100,51 @@ TEST(FiltersFreeing, DeletingAnAccountNeverLeavesItInAFilter) {
     EXPECT_EQ(WalkFilter(M.User), 199);
 }
 
+// A filter counts only the accounts it hands out, however the others were freed: the grids page
+// through 0..Count-1.
+TEST(FiltersFreeing, CountAgreesWithTheAccountsHandedOut) {
+    const struct {
+        const char* How;
+        void (*Free)(TPopulatedFilters&);
+        int Left;
+    } Cases[] = {
+        {"one deleted from the main filter", [](TPopulatedFilters& M) { M.Filters.MainFilter()->Delete(6); },
+         199},
+        {"three deleted, one of them twice",
+         [](TPopulatedFilters& M) {
+             for (int ID : {1, 200, 100, 100}) {
+                 M.Filters.MainFilter()->Delete(ID);
+             }
+         },
+         197},
+        {"the main filter cleared", [](TPopulatedFilters& M) { M.Filters.MainFilter()->Clear(); }, 0},
+    };
+    for (const auto& Case : Cases) {
+        TPopulatedFilters M;
+        ASSERT_EQ(M.User->Count(), 200);
+        Case.Free(M);
+        EXPECT_EQ(M.User->Count(), Case.Left) << Case.How;
+        EXPECT_EQ(WalkFilter(M.User), Case.Left) << Case.How;
+        for (int I = 0; I < M.User->Count(); ++I) {
+            EXPECT_NE(M.User->GetTrader(I), nullptr) << Case.How << " at " << I;
+        }
+        EXPECT_EQ(M.User->GetTrader(M.User->Count()), nullptr) << Case.How;
+    }
+}
+
+// An account a filter made itself is freed by that filter; another filter that refers to it stops
+// counting it.
+TEST(FiltersFreeing, CountLeavesOutAnAccountFreedByTheFilterThatMadeIt) {
+    TFilter Maker(false);
+    TFilter Viewer(false);
+    Viewer.AddTrader(Maker.AddTrader(7));
+    Viewer.AddTrader(Maker.AddTrader(8));
+    ASSERT_EQ(Viewer.Count(), 2);
+    Maker.Delete(7);
+    EXPECT_EQ(Viewer.Count(), 1);
+    EXPECT_EQ(Viewer.GetTrader(0), Maker.TraderByID(8));
+}
+
 TEST(FiltersFreeing, DestroyingTheModelWithFilledSubFilters) {
     auto Data = std::make_unique<TData>();
     TMainFilter* Main = Data->MainFilter();

@@ -110,6 +110,35 @@ TEST(ModelNumbers, CentsRoundHalfEvenForBalancesAndHalfAwayForProfitSums) {
     EXPECT_NEAR(T.Positions->Profit(), -0.13, 1e-12);
 }
 
+// The cents of the exact value, whatever the width the sums are computed in: the same table in
+// plain double and in long double.
+TEST(ModelNumbers, CentsAreTheSameComputedInDoubleAndInLongDouble) {
+    struct TCase {
+        double Value;
+        double Even;
+        double Away;
+    };
+    const TCase Cases[] = {
+        {12.5, 12.5, 12.5},     {1234567.5, 1234567.5, 1234567.5},
+        {0.125, 0.12, 0.13},                         // exact halves
+        {-0.125, -0.12, -0.13}, {0.165, 0.17, 0.17}, // just above a half; the product in double lands on it
+        {-0.165, -0.17, -0.17}, {0.015, 0.01, 0.01}, // just below
+        {0.045, 0.04, 0.04},    {-0.045, -0.04, -0.04},
+        {2.675, 2.67, 2.67},    {1.005, 1.0, 1.0},
+        {0.0, 0.0, 0.0},
+    };
+    for (const TCase& Case : Cases) {
+        EXPECT_EQ(RoundCentsEvenIn<double>(Case.Value), Case.Even) << "double " << Case.Value;
+        EXPECT_EQ(RoundCentsAwayIn<double>(Case.Value), Case.Away) << "double " << Case.Value;
+        EXPECT_EQ(double(RoundCentsEvenIn<long double>(Case.Value)), Case.Even)
+            << "long double " << Case.Value;
+        EXPECT_EQ(double(RoundCentsAwayIn<long double>(Case.Value)), Case.Away)
+            << "long double " << Case.Value;
+        EXPECT_EQ(double(RoundCentsEven(Case.Value)), Case.Even) << Case.Value;
+        EXPECT_EQ(double(RoundCentsAway(Case.Value)), Case.Away) << Case.Value;
+    }
+}
+
 TEST(ModelNumbers, JournalFileNameShowsKilobytes) {
     TLocaleScope C(QLocale::C);
     TJournalFileInfo Info;
@@ -694,6 +723,52 @@ TEST(Data, PositionByIDTakesTheFirstAccountInFilterOrder) {
     EXPECT_EQ(Data.PositionByID(70), Late->Positions->ByID(70));
     Data.Filters()->Clear();
     EXPECT_EQ(Data.PositionByID(70), nullptr);
+}
+
+// An order's ID can change after it was added: the account's list and the main filter's index
+// follow the change, for each kind of order an account holds.
+TEST(Data, LookupsByIDFollowAChangedID) {
+    TData Data;
+    TTrader* A = Data.MainFilter()->AddTrader(1);
+    auto* P = MakePosition(50, nullptr, 105);
+    A->Positions->IsPositionAdded(P);
+    auto* O = new TPendingOrder(60);
+    A->PendingOrders->IsPendingOrderAdded(O);
+    auto* H = new TCoveragePosition(80);
+    A->HedgePositions->IsCoveragePositionAdded(H);
+
+    P->SetID(51);
+    O->SetID(61);
+    H->SetID(81);
+    EXPECT_EQ(Data.PositionByID(51), P);
+    EXPECT_EQ(Data.PositionByID(50), nullptr);
+    EXPECT_EQ(Data.OrderByID(61), O);
+    EXPECT_EQ(Data.OrderByID(60), nullptr);
+    EXPECT_EQ(A->Positions->ByID(51), P);
+    EXPECT_EQ(A->Positions->ByID(50), nullptr);
+    EXPECT_EQ(A->PendingOrders->ByID(61), O);
+    EXPECT_EQ(A->HedgePositions->ByID(81), H);
+    EXPECT_EQ(A->HedgePositions->ByID(80), nullptr);
+
+    // The old ID is free again; the changed order is removed by its new one.
+    auto* Newer = MakePosition(50, nullptr, 104);
+    EXPECT_TRUE(A->Positions->IsPositionAdded(Newer));
+    EXPECT_EQ(Data.PositionByID(50), Newer);
+    A->Positions->DeleteFromObjectListByID(QStringLiteral("51"));
+    EXPECT_EQ(Data.PositionByID(51), nullptr);
+    EXPECT_EQ(Data.PositionByID(50), Newer);
+
+    // An order updated in place through its key takes the ID it was given.
+    A->PendingOrders->AddToObjectList(QStringLiteral("61"), new TPendingOrder(62));
+    EXPECT_EQ(A->PendingOrders->Count(), 1);
+    EXPECT_EQ(Data.OrderByID(62), O);
+    EXPECT_EQ(Data.OrderByID(61), nullptr);
+
+    // A copy of an order is in no list: changing its ID changes nothing there.
+    TPendingOrder Copy(*O);
+    Copy.SetID(63);
+    EXPECT_EQ(Data.OrderByID(62), O);
+    EXPECT_EQ(Data.OrderByID(63), nullptr);
 }
 
 // Rebuilding symbols or groups must not leave pointers at the freed ones.

@@ -1,0 +1,178 @@
+#pragma once
+
+// Accounts: their personal data, settings and sums, the lists of what they hold, and the account
+// arithmetic (margin, equity, free equity, balance).
+
+#include "model/Structure_Groups.h"
+#include "model/Structure_Numbers.h"
+#include "model/Structure_Orders.h"
+#include "model/Structure_Symbols.h"
+#include "model/Structure_Types.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace Structure {
+
+struct TAccountSums {
+    double SumInput = 0;
+    double SumOutput = 0;
+    double SumInputBonus = 0;
+    double SumOutputBonus = 0;
+    double SumHistory = 0;
+    double SumHedgeHistory = 0;
+    double SumOptionPositions = 0;
+    double SumOptionDeals = 0;
+    double SumSpendBonus = 0;
+};
+
+struct TReportSums {
+    double SumInput = 0;
+    double SumOutput = 0;
+    double SumInputBonus = 0;
+    double SumOutputBonus = 0;
+    double SumSpendBonus = 0;
+    double SumHistory = 0;
+    double SumDealsVolume = 0;
+    int OrderID = 0;
+};
+
+class TSimpleTrader {
+public:
+    explicit TSimpleTrader(int ID = 0) : FID(ID) {}
+    virtual ~TSimpleTrader() = default;
+    int ID() const { return FID; }
+
+    QString Password;
+    QString Surname;
+
+private:
+    int FID = 0;
+};
+
+class TTrader : public TSimpleTrader {
+public:
+    explicit TTrader(int ID = 0);
+    ~TTrader() override;
+    TTrader(const TTrader&) = delete;
+    TTrader& operator=(const TTrader&) = delete;
+
+    int ID() const { return FID; }
+    bool OnlineStatus() const { return FOnlineStatus; }
+    void SetOnlineStatus(bool Value);
+
+    double Margin() const;
+    double PersonalEquity() const;
+    double Equity() const;
+    double FreeEquity() const;
+    double Profit() const;
+    double InputEquity() const;
+    double BonusBalance() const;
+    QString FIO() const;
+    double InOut() const;
+    double ReportInOut() const;
+    double BalanceStar() const;
+    TPositionStep PositionStep() const;
+    QString FormattedProfit() const { return FormatFixed(Profit(), 2); }
+    QString FormattedMargin() const { return FormatFixed(Margin(), 2); }
+    QString FormattedFreeEquity() const { return FormatFixed(FreeEquity(), 2); }
+    QString FormattedEquity() const { return FormatFixed(Equity(), 2); }
+    QString FormattedPersonalEquity() const;
+    QString FormattedBalance() const { return FormatFixed(InputEquity(), 2); }
+    double HedgeProfit() const;
+    long double HedgeResult() const;
+    TPriceStrategy PriceStrategy() const { return TPriceStrategy(PriceStrategyID); }
+    void SetPriceStrategy(TPriceStrategy Value) { PriceStrategyID = uint8_t(Value); }
+    QString FormattedPriceStrategy() const;
+    double Pips() const;
+
+    bool IsDemo() const;
+    bool HasClient() const;
+    bool GetHasPosition(const QString& SymbolName) const;
+    bool GetHasPendingOrder(const QString& SymbolName) const;
+    bool GetHasOptionPosition(const QString& SymbolName) const;
+    bool HasPosition(const QString& S) const { return GetHasPosition(S); }
+    bool HasPendingOrder(const QString& S) const { return GetHasPendingOrder(S); }
+    bool HasOptionPositon(const QString& S) const { return GetHasOptionPosition(S); }
+    int GetHasPositionAndResultID(const QString& SymbolName) const;
+    int GetHasPendingOrderAndResultID(const QString& SymbolName) const;
+    int GetHasHedgePositionAndResultID(const QString& SymbolName) const;
+    int HasPositionAndResultID(const QString& S) const { return GetHasPositionAndResultID(S); }
+    int HasPendingOrderAndResultID(const QString& S) const { return GetHasPendingOrderAndResultID(S); }
+    int HasHedgePositionAndResultID(const QString& S) const { return GetHasHedgePositionAndResultID(S); }
+    int GetHedgePositionIndexByIDInMT(const QString& IDInMT) const;
+    QStringList GetFieldsForSearch(const TFilterSearchFields& FilterSearchFields) const;
+
+    // The value of a field or property named by text (the grids sort by these names). A nested
+    // member ("CurrentSums", "ReportSums", "Group", "Positions", "ToolOfDeposit") is "Outer.Inner" or
+    // the second argument; an unknown name gives an invalid value.
+    QVariant GetFieldValue(const QString& Name, const QString& InnerName = QString()) const;
+
+    const TLifeToken& LifeToken() const { return FLife; }
+
+    QString Name;
+    QString Patronymic;
+    QString Address;
+    QString Index;
+    QString Email;
+    QString Country;
+    QString Region;
+    QString City;
+    QString IP;
+    int Leverage = 0;
+    bool TradePermission = false;
+    int Delay = 0;
+    TDateTime RegistrationDate = 0;
+    QString RegistrationIP;
+    std::unique_ptr<TPositions> Positions;
+    std::unique_ptr<TPendingOrders> PendingOrders;
+    std::unique_ptr<THedgePositions> HedgePositions;
+    std::unique_ptr<TCanceledPendingOrders> CanceledPendingOrders;
+    std::unique_ptr<TOptionPositions> OptionPositions;
+    int StopOut = 0;
+    int MinDeposit = 0;
+    int PercentOnFreeDeposit = 0;
+    int OrderLevel = 0;
+    QString Comment;
+    TLink<TSymbol> ToolOfDeposit;
+    uint8_t PriceStrategyID = 0;
+    uint8_t HedgeStrategyID = 0;
+    TAccountSums CurrentSums;
+    TReportSums ReportSums;
+    bool SpendBonuses = false;
+    bool ShowBonuses = false;
+    QString ClientCode;
+    TLink<TGroup> Group;
+    TDateTime AuthorizationDate = 0;
+    bool IsLoggedInByInvestorPassword = true;
+    QString InvestorPassword;
+    bool IsLoggedInFundAccount = true;
+    bool IsOptionDealDeleted = false;
+    TDateTime LogoutDate = 0;
+    int GroupID = -1;
+    TDateTime DelDate = 0;
+    int TradeWithRobots = 0;
+    TSettingConnectMobileApp AllowAuthorizationMobileApp = cmaForbidden;
+
+protected:
+    int FID = 0;
+    bool FOnlineStatus = false;
+
+private:
+    double OptionProfit() const;
+    double OptionInvestments() const;
+    TLifeToken FLife;
+};
+
+// How many accounts have been freed so far: a filter that refers to accounts it does not own compares
+// it with the figure it last saw to know when to drop the entries of freed ones.
+uint64_t FreedAccountCount();
+
+inline int TLinkKey<TTrader>::Of(const TTrader& T) {
+    return T.ID();
+}
+
+} // namespace Structure

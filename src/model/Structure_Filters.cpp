@@ -1,0 +1,321 @@
+#include "model/Structure_Filters.h"
+
+#include <algorithm>
+#include <mutex>
+#include <type_traits>
+
+namespace Structure {
+
+TFilter::TFilter(bool IsOwnsObjects) : FOwns(IsOwnsObjects) {}
+
+TFilter::~TFilter() {
+    FreeAllFromLast();
+    FOnlineClients.reset();
+    FClientTrade.reset();
+}
+
+void TFilter::CreateFilters() {
+    FClientTrade = std::make_unique<TFilter>(false);
+    FClientTrade->FCaption = FCaption + QStringLiteral("ClientTrade");
+    FOnlineClients = std::make_unique<TFilter>(false);
+    FOnlineClients->FCaption = FCaption + QStringLiteral("Online");
+}
+
+void TFilter::Insert(const QString& Key, TTrader* Trader, bool Own) {
+    TEntry E;
+    E.Key = Key;
+    if (Own) {
+        E.Own.reset(Trader);
+    } else {
+        E.Ref = Trader;
+    }
+    FTraders.push_back(std::move(E));
+    FByID.insert(Trader->ID(), TLink<TTrader>(Trader));
+    Adopt(Trader);
+}
+
+void TFilter::DropDead() const {
+    for (size_t I = FTraders.size(); I-- > 0;) {
+        if (!FTraders[I].Get()) {
+            FTraders.erase(FTraders.begin() + std::ptrdiff_t(I));
+        }
+    }
+    for (auto It = FByID.begin(); It != FByID.end();) {
+        It = It.value().get() ? std::next(It) : FByID.erase(It);
+    }
+}
+
+void TFilter::DropFreed() const {
+    const uint64_t Freed = FreedAccountCount();
+    if (Freed != FFreedSeen) {
+        FFreedSeen = Freed;
+        DropDead();
+    }
+}
+
+int TFilter::Count() const {
+    DropFreed();
+    return int(FTraders.size());
+}
+
+void TFilter::AddTrader(TTrader* Trader) {
+    if (!Trader) {
+        return;
+    }
+    auto It = FByID.constFind(Trader->ID());
+    if (It != FByID.constEnd()) {
+        if (It.value().get()) {
+            return;
+        }
+        DropDead(); // the account of that ID was freed by its owner since
+    }
+    Insert(QString::number(Trader->ID()), Trader, FOwns);
+}
+
+TTrader* TFilter::AddTrader(int ID) {
+    if (TTrader* Existing = GetTraderByID(ID)) {
+        return Existing;
+    }
+    if (FByID.contains(ID)) {
+        DropDead(); // the account of that ID was freed by its owner since
+    }
+    auto* Trader = new TTrader(ID);
+    Insert(QString::number(ID), Trader, true); // a filter that does not own its accounts owns one it made
+    return Trader;
+}
+
+TTrader* TFilter::GetTraderByID(int ID) const {
+    auto It = FByID.constFind(ID);
+    return It == FByID.constEnd() ? nullptr : It.value().get();
+}
+
+void TFilter::RemoveAt(size_t Index) {
+    // Freeing an account waits for a background sort that reads the accounts.
+    std::unique_lock<std::recursive_mutex> Guard(StructureLock, std::defer_lock);
+    if (FTraders[Index].Own) {
+        Guard.lock();
+    }
+    TEntry Gone = std::move(FTraders[Index]);
+    FTraders.erase(FTraders.begin() + std::ptrdiff_t(Index));
+    FByID.remove(Gone.Key.toInt()); // one entry per ID: both AddTrader check it first
+    if (TTrader* T = Gone.Get()) {
+        Release(T);
+    }
+    Gone.Own.reset();
+}
+
+void TFilter::Delete(int ID) {
+    const QString Key = QString::number(ID);
+    for (size_t I = 0; I < FTraders.size(); ++I) {
+        if (FTraders[I].Key == Key) {
+            if (FTraders[I].Own) {
+                if (FClientTrade) {
+                    FClientTrade->Delete(ID);
+                }
+                if (FOnlineClients) {
+                    FOnlineClients->Delete(ID);
+                }
+            }
+            RemoveAt(I);
+            return;
+        }
+    }
+}
+
+void TFilter::FreeAllFromLast() {
+    std::lock_guard<std::recursive_mutex> Guard(StructureLock); // see RemoveAt
+    FByID.clear();
+    for (size_t I = FTraders.size(); I-- > 0;) {
+        if (TTrader* T = FTraders[I].Get()) {
+            Release(T);
+        }
+        FTraders[I].Own.reset();
+    }
+    FTraders.clear();
+}
+
+void TFilter::Clear() {
+    FreeAllFromLast();
+}
+
+TTrader* TFilter::GetTrader(int Index) const {
+    if (Index < 0 || Index >= Count()) { // Count drops the freed first
+        return nullptr;
+    }
+    return FTraders[size_t(Index)].Get();
+}
+
+bool TFilter::GetHasPosition(const QString& SymbolName) const {
+    for (const TEntry& E : FTraders) {
+        if (const TTrader* T = E.Get(); T && T->GetHasPosition(SymbolName)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TFilter::Sort() {
+    if (FTraders.empty()) {
+        return;
+    }
+    std::vector<std::pair<QString, size_t>> Keys;
+    Keys.reserve(FTraders.size());
+    for (size_t I = 0; I < FTraders.size(); ++I) {
+        Keys.emplace_back(FTraders[I].Key.toUpper(), I);
+    }
+    std::stable_sort(Keys.begin(), Keys.end(), [](const auto& A, const auto& B) {
+        return QString::localeAwareCompare(A.first, B.first) < 0;
+    });
+    std::vector<TEntry> Sorted;
+    Sorted.reserve(FTraders.size());
+    for (const auto& K : Keys) {
+        Sorted.push_back(std::move(FTraders[K.second]));
+    }
+    FTraders.swap(Sorted);
+}
+
+void TFilter::ClearAllPendingOrders() {
+    for (const TEntry& E : FTraders) {
+        if (TTrader* T = E.Get()) {
+            T->PendingOrders->Clear();
+        }
+    }
+}
+
+namespace {
+// Of(account) added up over the live accounts; an account that throws is left out.
+template <class TEntries, class TOf> double SumOverAccounts(const TEntries& Entries, TOf&& Of) {
+    double Sum = 0;
+    for (const auto& E : Entries) {
+        try {
+            if (const TTrader* T = E.Get()) {
+                Sum += Of(*T);
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    return Sum;
+}
+} // namespace
+
+double TFilter::Pladge() const {
+    return SumOverAccounts(FTraders, [](const TTrader& T) { return T.Positions->Margin(); });
+}
+
+double TFilter::ProfitByPosition() const {
+    return SumOverAccounts(FTraders, [](const TTrader& T) { return T.Positions->Profit(); });
+}
+
+TMainFilter::TMainFilter(bool) : TFilter(true) {
+    FCaption = QStringLiteral("All");
+}
+
+TMainFilter::~TMainFilter() {
+    // The sub-filters go first so that nothing refers to an account while it is freed.
+    if (FClientTrade) {
+        FClientTrade->Clear();
+    }
+    if (FOnlineClients) {
+        FOnlineClients->Clear();
+    }
+    FreeAllFromLast();
+}
+
+void TMainFilter::Clear() {
+    if (FClientTrade) {
+        FClientTrade->Clear();
+    }
+    if (FOnlineClients) {
+        FOnlineClients->Clear();
+    }
+    FreeAllFromLast();
+}
+
+void TMainFilter::Adopt(TTrader* Trader) {
+    Trader->Positions->AttachIndex(&FPositionIndex);
+    Trader->PendingOrders->AttachIndex(&FOrderIndex);
+}
+
+void TMainFilter::Release(TTrader* Trader) {
+    Trader->Positions->AttachIndex(nullptr);
+    Trader->PendingOrders->AttachIndex(nullptr);
+}
+
+template <class T> T* TMainFilter::FirstInFilterOrder(std::vector<T*> Candidates, int ID) const {
+    std::erase_if(Candidates, [ID](const T* O) { return O->ID() != ID; });
+    if (Candidates.size() <= 1) {
+        return Candidates.empty() ? nullptr : Candidates.front();
+    }
+    // The same ID in several accounts: the first account in filter order wins.
+    for (const TEntry& E : FTraders) {
+        if (const TTrader* Trader = E.Get()) {
+            for (T* O : Candidates) {
+                if constexpr (std::is_same_v<T, TPosition>) {
+                    if (Trader->Positions->ByID(ID) == O) {
+                        return O;
+                    }
+                } else {
+                    if (Trader->PendingOrders->ByID(ID) == O) {
+                        return O;
+                    }
+                }
+            }
+        }
+    }
+    return Candidates.front();
+}
+
+TPosition* TMainFilter::PositionByID(int ID) const {
+    return FirstInFilterOrder(FPositionIndex.Candidates(ID), ID);
+}
+
+TPendingOrder* TMainFilter::OrderByID(int ID) const {
+    return FirstInFilterOrder(FOrderIndex.Candidates(ID), ID);
+}
+
+TFilters::TFilters() {
+    AddToObjectList(QStringLiteral("MainFilter"), new TMainFilter(false));
+}
+
+TFilters::~TFilters() {
+    while (Count() > 0) {
+        DeleteFromObjectList(Count() - 1);
+    }
+}
+
+TFilter* TFilters::GetFilterByCaption(const QString& Caption) const {
+    for (const auto& E : FItems) {
+        if (E.Obj->Caption() == Caption) {
+            return E.Obj.get();
+        }
+    }
+    return nullptr;
+}
+
+void TFilters::Clear() {
+    std::lock_guard<std::recursive_mutex> Guard(StructureLock);
+    while (Count() > 1) {
+        DeleteFromObjectList(1);
+    }
+    if (TFilter* Main = At(0)) {
+        Main->Clear();
+    }
+}
+
+void TFilters::DeleteTrader(int ID) {
+    for (int I = Count() - 1; I >= 1; --I) {
+        TFilter* F = At(I);
+        if (F->ClientTrade()) {
+            F->ClientTrade()->Delete(ID);
+        }
+        if (F->OnlineClients()) {
+            F->OnlineClients()->Delete(ID);
+        }
+        F->Delete(ID);
+    }
+    if (TFilter* Main = At(0)) {
+        Main->Delete(ID);
+    }
+}
+
+} // namespace Structure

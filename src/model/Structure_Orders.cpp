@@ -1,0 +1,605 @@
+#include "model/Structure_Orders.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/LogUnit.h"
+#include "model/ModelRefData.h"
+#include "model/Structure_Accounts.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <optional>
+
+namespace Structure {
+
+void TSimpleOrder::SetID(int Value) {
+    const int Old = FID;
+    FID = Value;
+    if (Old != Value && FIDWatcher.List) {
+        FIDWatcher.List->OrderIDChanged(this, Old);
+    }
+}
+
+int TSimpleOrder::SymbolDigits() const {
+    const TSymbol* S = Symbol.get();
+    return S ? S->Digits() : 0;
+}
+
+double TSimpleOrder::SymbolPrecision() const {
+    const TSymbol* S = Symbol.get();
+    return S ? S->Precision() : 0;
+}
+
+QString TSimpleOrder::FormattedOpenPrice() const {
+    return FormatFixed(OpenPrice, SymbolDigits());
+}
+
+QString TSimpleOrder::FormattedTP() const {
+    return FormatFixed(TP, SymbolDigits());
+}
+
+QString TSimpleOrder::FormattedSL() const {
+    return FormatFixed(SL, SymbolDigits());
+}
+
+int TSimpleOrder::TraderID() const {
+    return Client ? Client->ID() : 0;
+}
+
+QString TSimpleOrder::FIO() const {
+    return Client ? Client->FIO() : QString();
+}
+
+QString TSimpleOrder::Group() const {
+    const TGroup* G = Client ? Client->Group.get() : nullptr;
+    return G ? G->Name : QString();
+}
+
+QString TSimpleOrder::SymbolName() const {
+    const TSymbol* S = Symbol.get();
+    return S ? S->SymbolName() : QString();
+}
+
+void GetPricesByPositionType(const TSymbol* Symbol, const TSymbol* DepositSymbol, uint8_t PositionType,
+                             double& QuotePrice, double& DepositPrice, int& QuoteSymbolLocation) {
+    QuotePrice = 1;
+    DepositPrice = 1;
+    QuoteSymbolLocation = 1;
+    const TSymbol* Quote = Symbol ? Symbol->QuoteSymbol.get() : nullptr;
+    if (PositionType == 104) {
+        if (Quote) {
+            QuotePrice = Quote->Ask();
+        }
+        if (DepositSymbol) {
+            DepositPrice = DepositSymbol->Ask();
+        }
+    } else if (PositionType == 105) {
+        if (Quote) {
+            QuotePrice = Quote->Bid();
+        }
+        if (DepositSymbol) {
+            DepositPrice = DepositSymbol->Bid();
+        }
+    }
+    if (Quote) {
+        QuoteSymbolLocation = Symbol->QuoteSymbolLocation;
+    }
+}
+
+double TPosition::CurrentPrice() const {
+    const TSymbol* S = Symbol.get();
+    if (!S) {
+        return 0;
+    }
+    return PositionType == 104 ? S->Ask() : S->Bid();
+}
+
+QString TPosition::FormattedPositionType() const {
+    return PositionType == 105 ? QStringLiteral("Buy") : QStringLiteral("Sell");
+}
+
+double TPosition::Pips() const {
+    const TSymbol* S = Symbol.get();
+    if (!S) {
+        return 0;
+    }
+    if (PositionType == 104) {
+        return S->Precision() * (OpenPrice - S->Ask());
+    }
+    return S->Precision() * (S->Bid() - OpenPrice);
+}
+
+double TPosition::Profit() const {
+    const TGroup* G = Client ? Client->Group.get() : nullptr;
+    const TSymbol* S = Symbol.get();
+    if (!G || !S) {
+        return 0;
+    }
+    double QuotePrice = 1;
+    double DepositPrice = 1;
+    int QuoteLocation = 1;
+    GetPricesByPositionType(S, G->DepositSymbol.get(), PositionType, QuotePrice, DepositPrice, QuoteLocation);
+    const int DepositLocation = G->DepositLocation;
+    if ((QuoteLocation == 1 && DepositLocation == 1 && DepositPrice == 0) ||
+        (QuoteLocation == 0 && DepositLocation == 1 && (QuotePrice == 0 || DepositPrice == 0)) ||
+        (QuoteLocation == 0 && DepositLocation == 0 && QuotePrice == 0)) {
+        return 0;
+    }
+    const double ClosePrice = PositionType == 105 ? S->Bid() : S->Ask();
+    return CalcProfit(S->SymbolName(), QuoteLocation, DepositLocation, OpenContractSize, Swap, ClosePrice,
+                      OpenPrice, Volume, PositionType, DepositPrice, QuotePrice) -
+           Commission;
+}
+
+QString TPosition::FormattedPips() const {
+    return FormatFixed(Pips(), 0);
+}
+
+QString TPosition::FormattedProfit() const {
+    return FormatFixed(Profit(), 2);
+}
+
+QString TPosition::FormattedPledge() const {
+    return FormatFixed(Margin, 2);
+}
+
+QString TPosition::GetHedgeStrategyID() const {
+    if (Client && Client->HedgePositions && Client->HedgePositions->GetPositionByIDInKelm(ID())) {
+        return QStringLiteral("Market coverage");
+    }
+    return QStringLiteral("No coverage");
+}
+
+namespace {
+void AppendPart(QString& Text, const QString& Part) {
+    if (!Text.isEmpty()) {
+        Text += QStringLiteral("/ ");
+    }
+    Text += Part;
+}
+
+void AppendTPSL(QString& Text, const TSimpleOrder& O, TAdditionalParametersSet Set) {
+    if ((Set & ApBit(apTakeProfit)) && O.TP != 0) {
+        AppendPart(Text,
+                   cWCTTradePositionsFormTP + QStringLiteral(": ") + O.FormattedTP() + QLatin1Char(' '));
+    }
+    if ((Set & ApBit(apStopLoss)) && O.SL != 0) {
+        AppendPart(Text, cWCTTradePositionsFormSL + QStringLiteral(": ") +
+                             (O.TrailingStop >= 0 ? QStringLiteral("TS: ") : QString()) + O.FormattedSL() +
+                             QLatin1Char(' '));
+    }
+}
+} // namespace
+
+QString TPosition::AdditionalParameters() const {
+    QString Text;
+    const TAdditionalParametersSet Set = AdditionalParametersSet;
+    if (Set & ApBit(apMargin)) {
+        AppendPart(Text, cWCTTradePositionsFormMarginByPosition + QStringLiteral(": ") + FormattedPledge() +
+                             QLatin1Char(' '));
+    }
+    AppendTPSL(Text, *this, Set);
+    if (Set & ApBit(apSwap)) {
+        AppendPart(Text, cWCTTradePositionsFormSwap + QStringLiteral(": ") + FormatFixed(Swap, 2) +
+                             QLatin1Char(' '));
+    }
+    if (Set & ApBit(apCommission)) {
+        AppendPart(Text,
+                   cWCTTradePositionsFormCommission + QStringLiteral(": ") + FormatFixed(Commission, 2));
+    }
+    return Text;
+}
+
+int TPosition::PointsBeforeOpen() const {
+    int Result = INT_MAX;
+    const TSymbol* S = Symbol.get();
+    if (!S || (PositionType != 104 && PositionType != 105)) {
+        return Result;
+    }
+    const bool Buy = PositionType == 105;
+    const double P = Buy ? S->Bid() : S->Ask();
+    const double Precision = S->Precision();
+    auto Points = [&](double Level) { return RoundHalfEven(Precision * std::fabs(P - Level)); };
+    if (TP > 0 && SL == 0) {
+        Result = Points(TP);
+    } else if (SL > 0 && TP == 0) {
+        Result = Points(SL);
+    } else if (TP > 0 && SL > 0) {
+        const bool TakeTP = Buy ? (P - SL) > (TP - P) : (SL - P) > (P - TP);
+        Result = Points(TakeTP ? TP : SL);
+    }
+    return Result;
+}
+
+bool TPosition::IsParamFillingAllowed() const {
+    const TSymbol* S = Symbol.get();
+    if (!S) {
+        return false;
+    }
+    const double Price = PositionType == 104 ? S->Ask() : S->Bid();
+    return Price > 0 || S->LastPrice > 0;
+}
+
+int TCoveragePosition::HedgedID() const {
+    bool Ok = false;
+    const int V = IDInMT.trimmed().toInt(&Ok, 10);
+    if (!Ok) {
+        throw std::invalid_argument("'" + IDInMT.toStdString() + "' is not a valid integer value");
+    }
+    return V;
+}
+
+double TPendingOrder::CurrentPrice() const {
+    const TSymbol* S = Symbol.get();
+    if (!S) {
+        return 0;
+    }
+    switch (PositionType) {
+    case 100:
+    case 102:
+    case 104:
+        return S->Ask();
+    case 101:
+    case 103:
+    case 105:
+        return S->Bid();
+    default:
+        return 0;
+    }
+}
+
+QString FixedKindText(uint8_t Kind) {
+    switch (Kind) {
+    case 100:
+        return QStringLiteral("Buy limit");
+    case 101:
+        return QStringLiteral("Sell limit");
+    case 102:
+        return QStringLiteral("Buy stop");
+    case 103:
+        return QStringLiteral("Sell stop");
+    case 104:
+        return QStringLiteral("Buy stop limit");
+    case 105:
+        return QStringLiteral("Sell stop limit");
+    default:
+        return QString();
+    }
+}
+
+QString KindCaption(uint8_t Kind) {
+    switch (Kind) {
+    case 100:
+        return cWCTBuyLimit;
+    case 101:
+        return cWCTSellLimit;
+    case 102:
+        return cWCTBuyStop;
+    case 103:
+        return cWCTSellStop;
+    default:
+        return QString();
+    }
+}
+
+QString TPendingOrder::FormattedPositionType() const {
+    return FixedKindText(FOrderKind);
+}
+
+QString TPendingOrder::FormattedOrderKind(bool IsUseLanguage) const {
+    if (IsUseLanguage && FOrderKind >= 100 && FOrderKind <= 103) {
+        return KindCaption(FOrderKind);
+    }
+    return FixedKindText(FOrderKind);
+}
+
+QString TPendingOrder::FormattedOpenPrice() const {
+    double Price;
+    if (FOrderKind >= 100 && FOrderKind <= 103) {
+        Price = OpenPrice;
+    } else if (FOrderKind == 104 || FOrderKind == 105) {
+        Price = StopPrice;
+    } else {
+        return QString();
+    }
+    return FormatFixed(Price, SymbolDigits(), int(FormatGeneral(Price).size()));
+}
+
+double TPendingOrder::OpenPriceByType() const {
+    return FOrderKind == 104 || FOrderKind == 105 ? StopPrice : OpenPrice;
+}
+
+QString TPendingOrder::FormattedVolume() const {
+    return FormatFixed(std::fabs(Volume), 2);
+}
+
+int TPendingOrder::PointsBeforeOpen() const {
+    const TSymbol* S = Symbol.get();
+    if (!S) {
+        return 0;
+    }
+    double Price;
+    switch (FOrderKind) {
+    case 100:
+    case 102:
+        Price = S->Ask();
+        break;
+    case 101:
+    case 103:
+        Price = S->Bid();
+        break;
+    default:
+        return 0;
+    }
+    return RoundHalfEven(S->Precision() * std::fabs(Price - OpenPrice));
+}
+
+QString TPendingOrder::AdditionalParameters() const {
+    QString Text;
+    AppendTPSL(Text, *this, AdditionalParametersSet);
+    return Text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Position lists
+
+bool TPositions::IsPositionAdded(TPosition* Position) {
+    if (!Position || ByID(Position->ID())) {
+        return false;
+    }
+    AddToObjectList(QString::number(Position->ID()), Position);
+    return true;
+}
+
+TPosition* TPositions::BySymbolName(const QString& SymbolName) const {
+    for (const auto& E : FItems) {
+        const TSymbol* S = E.Obj->Symbol.get();
+        if (S && S->SymbolName() == SymbolName) {
+            return E.Obj.get();
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+// Adds to Sum the profits of the elements Take accepts. An element that throws ends the sum where it
+// stands; the failure's text is returned then.
+template <class TSum, class TEntries, class TTake>
+std::optional<QString> AddProfits(const TEntries& Items, TTake&& Take, TSum& Sum) {
+    try {
+        for (const auto& E : Items) {
+            if (Take(*E.Obj)) {
+                Sum += E.Obj->Profit();
+            }
+        }
+    } catch (const std::exception& Ex) {
+        return QString::fromUtf8(Ex.what());
+    }
+    return std::nullopt;
+}
+
+const auto EveryOrder = [](const TSimpleOrder&) { return true; };
+
+auto OnSymbol(const QString& SymbolName) {
+    return [&SymbolName](const TSimpleOrder& O) { return O.SymbolName() == SymbolName; };
+}
+
+// The profits in cents, halves away from zero; a broken sum is logged and left as it stands.
+template <class TEntries, class TTake>
+double ProfitInCents(const TEntries& Items, TTake&& Take, const char* Where) {
+    long double Sum = 0;
+    if (const auto Failure = AddProfits(Items, Take, Sum)) {
+        LogInfo(QStringLiteral("Error in ") + QLatin1String(Where) + QStringLiteral(": ") + *Failure);
+        return double(Sum);
+    }
+    return double(RoundCentsAway(Sum));
+}
+} // namespace
+
+double TPositions::Profit() const {
+    return ProfitInCents(FItems, EveryOrder, "TPositions.Profit");
+}
+
+double TPositions::ProfitBySymbol(const QString& SymbolName) const {
+    return ProfitInCents(FItems, OnSymbol(SymbolName), "TPositions.ProfitBySymbol");
+}
+
+namespace {
+// The pips of a list's elements added up; an element that throws ends the sum where it stands.
+template <class TEntries> double SumPips(const TEntries& Items) {
+    double Sum = 0;
+    try {
+        for (const auto& E : Items) {
+            Sum += E.Obj->Pips();
+        }
+    } catch (const std::exception&) {
+    }
+    return Sum;
+}
+} // namespace
+
+double TPositions::Pips() const {
+    return SumPips(FItems);
+}
+
+namespace {
+// The coverage margin strategy of a symbol of the server symbol list. A symbol the list does not
+// know nets nothing: its margins count in full.
+TSymbolCoverageMarginStrategy StrategyOf(const QString& SymbolName) {
+    return ServerCoverageMarginStrategy(SymbolName, cmsOff);
+}
+
+// A running margin sum is carried to 15 significant digits after every addition: the decimal
+// rounding of the exact binary value, read back.
+double CarrySumExact(double Value) {
+    char Buf[32];
+    const std::to_chars_result End =
+        std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::scientific, 14);
+    double Carried = Value;
+    std::from_chars(Buf, End.ptr, Carried);
+    return Carried;
+}
+
+double CarrySum(double Value) {
+    if (Value == 0 || !std::isfinite(Value)) {
+        return Value;
+    }
+    // The usual sums (1 to 10^15) scale to an integer of 15 digits in extended precision, which
+    // rounds the same as the decimal text unless the scaled value lies next to a half; the quotient
+    // of two exact doubles is then the value the text reads back as.
+    static constexpr double Pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double A = std::fabs(Value);
+    if (A >= 1 && A < 1e15) {
+        int E = 0;
+        while (A >= Pow10[E + 1]) {
+            ++E;
+        }
+        const double Scale = Pow10[14 - E];
+        const long double Scaled = (long double)Value * Scale;
+        const long double Rounded = std::rint(Scaled);
+        if (std::fabs(Scaled - Rounded) < 0.4999L) {
+            return double(Rounded) / Scale;
+        }
+    }
+    return CarrySumExact(Value);
+}
+} // namespace
+
+double TPositions::Margin() const {
+    struct TSides {
+        QString Name;
+        double Buy = 0;
+        double Sell = 0;
+    };
+    struct TSlot {
+        const TSymbol* Symbol;
+        size_t Sides;
+    };
+    // One running sum per symbol name (names compare without regard to case), added to in list
+    // order. Most accounts hold few symbols, so short lists beat maps here; a position finds its
+    // sums through its symbol object first. Reused scratch lists: the sums of many accounts are
+    // taken one after another.
+    thread_local std::vector<TSides> Sums;
+    thread_local std::vector<TSlot> Slots;
+    Sums.clear();
+    Slots.clear();
+    size_t Last = 0;
+    for (const auto& E : FItems) {
+        const TPosition* P = E.Obj.get();
+        const TSymbol* S = P->Symbol.get();
+        if (Last >= Slots.size() || Slots[Last].Symbol != S) {
+            Last = 0;
+            while (Last < Slots.size() && Slots[Last].Symbol != S) {
+                ++Last;
+            }
+            if (Last == Slots.size()) {
+                const QString Name = S ? S->SymbolName() : QString();
+                size_t K = 0;
+                while (K < Sums.size() && Sums[K].Name.compare(Name, Qt::CaseInsensitive) != 0) {
+                    ++K;
+                }
+                if (K == Sums.size()) {
+                    Sums.push_back(TSides{Name});
+                }
+                Slots.push_back(TSlot{S, K});
+            }
+        }
+        TSides& Sides = Sums[Slots[Last].Sides];
+        if (P->PositionType == 105) {
+            Sides.Buy = CarrySum(Sides.Buy + P->Margin);
+        } else if (P->PositionType == 104) {
+            Sides.Sell = CarrySum(Sides.Sell + P->Margin);
+        }
+    }
+    // The names are taken in ascending order.
+    if (Sums.size() > 1) {
+        std::sort(Sums.begin(), Sums.end(), [](const TSides& A, const TSides& B) {
+            return A.Name.compare(B.Name, Qt::CaseInsensitive) < 0;
+        });
+    }
+    long double Total = 0;
+    for (const TSides& Sides : Sums) {
+        const double Buy = Sides.Buy;
+        const double Sell = Sides.Sell;
+        switch (StrategyOf(Sides.Name)) {
+        case cmsOff:
+            Total += (long double)Buy + Sell;
+            break;
+        case cmsMax:
+            Total += Buy > Sell ? Buy : Sell;
+            break;
+        case cms10PercentageOfMin: {
+            const long double Larger = Buy > Sell ? Buy : Sell;
+            const long double Smaller = Buy >= Sell ? Sell : Buy;
+            Total += Larger - 0.9L * Smaller;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return double(RoundCentsEven(Total));
+}
+
+double TPositions::Equity() const {
+    return Profit() + (Client ? Client->InputEquity() : 0.0);
+}
+
+double TPositions::FreeEquity() const {
+    return Equity() - Margin();
+}
+
+double TPositions::levelEquity() const {
+    const double M = Margin();
+    if (M == 0) {
+        return 0;
+    }
+    return Equity() / M * 100;
+}
+
+bool TPendingOrders::IsPendingOrderAdded(TPendingOrder* PendingOrder) {
+    if (!PendingOrder || ByID(PendingOrder->ID())) {
+        return false;
+    }
+    AddToObjectList(QString::number(PendingOrder->ID()), PendingOrder);
+    return true;
+}
+
+bool THedgePositions::IsCoveragePositionAdded(TCoveragePosition* CoveragePosition) {
+    if (!CoveragePosition || ByID(CoveragePosition->ID())) {
+        return false;
+    }
+    AddToObjectList(QString::number(CoveragePosition->ID()), CoveragePosition);
+    return true;
+}
+
+TCoveragePosition* THedgePositions::GetPositionByIDInKelm(int ID) const {
+    for (const auto& E : FItems) {
+        if (E.Obj->IDInKELM == ID) {
+            return E.Obj.get();
+        }
+    }
+    return nullptr;
+}
+
+double THedgePositions::Profit() const {
+    double Sum = 0;
+    AddProfits(FItems, EveryOrder, Sum);
+    return Sum;
+}
+
+double THedgePositions::ProfitBySymbol(const QString& SymbolName) const {
+    double Sum = 0;
+    if (const auto Failure = AddProfits(FItems, OnSymbol(SymbolName), Sum)) {
+        LogInfo(QStringLiteral("Error in THedgePositions.ProfitBySymbol: ") + *Failure);
+    }
+    return Sum;
+}
+
+double THedgePositions::Pips() const {
+    return SumPips(FItems);
+}
+
+} // namespace Structure

@@ -1,0 +1,336 @@
+#pragma once
+
+// Open positions, pending orders and coverage positions, the lists an account keeps them in and the
+// index by ID over the accounts of the main filter.
+
+#include "model/Structure_Lists.h"
+#include "model/Structure_Numbers.h"
+#include "model/Structure_Symbols.h"
+#include "model/Structure_Types.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+namespace Structure {
+
+class TSimpleOrder;
+
+// A list that holds orders by ID and follows a change of an order's ID.
+class TOrderIDListener {
+public:
+    virtual void OrderIDChanged(TSimpleOrder* Order, int OldID) = 0;
+
+protected:
+    ~TOrderIDListener() = default;
+};
+
+class TSimpleOrder {
+public:
+    explicit TSimpleOrder(int ID = 0) : FID(ID) {}
+    TSimpleOrder(const TSimpleOrder&) = default;
+    TSimpleOrder& operator=(const TSimpleOrder&) = default;
+    virtual ~TSimpleOrder() = default;
+
+    int ID() const { return FID; }
+    // The list holding the order (and the main filter's ID index) follows the change.
+    void SetID(int Value);
+
+    virtual QString FormattedOpenPrice() const;
+    QString FormattedTP() const;
+    QString FormattedSL() const;
+    int TraderID() const;
+    QString FIO() const;
+    QString Group() const;
+    QString SymbolName() const;
+
+    virtual double CurrentPrice() const = 0;
+    virtual QString FormattedPositionType() const = 0;
+    virtual double Profit() const = 0;
+    virtual int HedgedID() const { throw EAbstractError(); }
+    virtual int KelmID() const { throw EAbstractError(); }
+    // The text property HedgeStrategyID (positions also have an integer field of that name).
+    virtual QString GetHedgeStrategyID() const = 0;
+    virtual QString AdditionalParameters() const = 0;
+    virtual double Pips() const = 0;
+
+    // The value of a field or property named by text (the grids sort by these names). A nested
+    // member is "Outer.Inner" or the second argument; an unknown name gives an invalid value, and a
+    // property (such as the text "Group") ignores the inner name.
+    QVariant GetFieldValue(const QString& Name, const QString& InnerName = QString()) const;
+
+    TTrader* Client = nullptr;
+    TLink<TSymbol> Symbol;
+    double Volume = 0;
+    double Amount = 0;
+    TDateTime OpenDate = 0;
+    double OpenPrice = 0;
+    double Swap = 0;
+    double TP = 0;
+    double SL = 0;
+    int PriceDigits = 0;
+    double Margin = 0;
+    uint8_t PositionType = 0;
+    double Commission = 0;
+    int TrailingStop = 0;
+    QString LabelField;
+
+protected:
+    int SymbolDigits() const;
+    double SymbolPrecision() const;
+
+private:
+    template <class> friend class TOrderList;
+    // The list that holds the order by ID; a copy of an order is in no list.
+    struct TIDWatcher {
+        TOrderIDListener* List = nullptr;
+        TIDWatcher() = default;
+        TIDWatcher(const TIDWatcher&) {}
+        TIDWatcher& operator=(const TIDWatcher&) { return *this; }
+    };
+
+    int FID = 0;
+    TIDWatcher FIDWatcher;
+};
+
+class TPosition : public TSimpleOrder {
+public:
+    explicit TPosition(int ID = 0) : TSimpleOrder(ID) {}
+
+    double CurrentPrice() const override;
+    QString FormattedPositionType() const override;
+    double Profit() const override;
+    QString GetHedgeStrategyID() const override;
+    QString AdditionalParameters() const override;
+    double Pips() const override;
+
+    QString FormattedPips() const;
+    QString FormattedProfit() const;
+    QString FormattedPledge() const;
+    int PointsBeforeOpen() const;
+    bool IsParamFillingAllowed() const;
+
+    int OpenContractSize = 0;
+    TDateTime TSLastCheckTime = 0;
+    TAdditionalParametersSet AdditionalParametersSet = 0;
+    int HedgeStrategyID = 0;
+    int OrderID = 0;
+};
+
+class TCoveragePosition : public TPosition {
+public:
+    explicit TCoveragePosition(int ID = 0) : TPosition(ID) {}
+    // IDInMT as a decimal integer; std::invalid_argument when it is not one.
+    int HedgedID() const override;
+    int KelmID() const override { return IDInKELM; }
+
+    int IDInKELM = 0;
+    QString IDInMT;
+};
+
+class TPendingOrder : public TSimpleOrder {
+public:
+    explicit TPendingOrder(int ID = 0) : TSimpleOrder(ID) {}
+
+    double CurrentPrice() const override;
+    QString FormattedPositionType() const override;
+    double Profit() const override { return 0; }
+    QString GetHedgeStrategyID() const override { return QString(); }
+    QString AdditionalParameters() const override;
+    double Pips() const override { return 0; }
+    QString FormattedOpenPrice() const override;
+
+    uint8_t OrderKind() const { return FOrderKind; }
+    void SetOrderKind(uint8_t Value) { FOrderKind = Value; }
+    QString FormattedVolume() const;
+    double OpenPriceByType() const;
+    QString FormattedOrderKind(bool IsUseLanguage) const;
+    int PointsBeforeOpen() const;
+    QString FormattedPointsBeforeOpen() const { return QString::number(PointsBeforeOpen()); }
+
+    double StopPrice = 0;
+    TOrderType OrderType = 0;
+    int CumulativeQuantity = 0;
+    int OrderQuantity = 0;
+    TAdditionalParametersSet AdditionalParametersSet = 0;
+
+private:
+    uint8_t FOrderKind = 0;
+};
+
+// The name of a pending order's kind (100 to 105); empty for any other code.
+QString FixedKindText(uint8_t Kind);
+// The caption of a limit or stop kind (100 to 103) in the current language; empty otherwise.
+QString KindCaption(uint8_t Kind);
+
+// The prices that convert a deal's profit: the quote symbol's and the deposit symbol's price on the
+// closing side (Ask for a sell, Bid for a buy), 1 where a symbol is missing.
+void GetPricesByPositionType(const TSymbol* Symbol, const TSymbol* DepositSymbol, uint8_t PositionType,
+                             double& QuotePrice, double& DepositPrice, int& QuoteSymbolLocation);
+
+// Positions or pending orders of every account of the main filter by ID, so that a lookup by ID
+// does not walk the accounts. Kept by the lists of the accounts the main filter holds; owns nothing.
+template <class T> class TOrderIDIndex {
+public:
+    void Add(T* Order) {
+        const int ID = Order->ID();
+        FRegistered.insert(Order, ID);
+        FByID[ID].push_back(Order);
+    }
+    void Remove(T* Order) {
+        auto Reg = FRegistered.find(Order);
+        if (Reg == FRegistered.end()) {
+            return;
+        }
+        auto It = FByID.find(Reg.value());
+        if (It != FByID.end()) {
+            std::erase(It.value(), Order);
+            if (It.value().empty()) {
+                FByID.erase(It);
+            }
+        }
+        FRegistered.erase(Reg);
+    }
+    // Every order registered under that ID, in the order they were added.
+    std::vector<T*> Candidates(int ID) const { return FByID.value(ID); }
+
+private:
+    QHash<int, std::vector<T*>> FByID;
+    QHash<T*, int> FRegistered; // the ID each order was registered under
+};
+
+// An owning list of orders keyed by ID: an order whose ID changes is stored under the new one.
+template <class T> class TOrderList : public TKELMObjectList<T>, private TOrderIDListener {
+protected:
+    void ItemAdded(T* Item) override { Item->FIDWatcher.List = this; }
+    void ItemRemoving(T* Item) override { Item->FIDWatcher.List = nullptr; }
+    // Called after the key of an element followed its new ID.
+    virtual void IDChanged(T*) {}
+
+private:
+    void OrderIDChanged(TSimpleOrder* Order, int OldID) override {
+        for (size_t I = 0; I < this->FItems.size(); ++I) {
+            T* Item = this->FItems[I].Obj.get();
+            if (Item == Order) {
+                if (this->FItems[I].Key == QString::number(OldID)) {
+                    this->Rekey(I, QString::number(Item->ID()));
+                }
+                IDChanged(Item);
+                return;
+            }
+        }
+    }
+};
+
+// An owning list whose elements the main filter's ID index follows while one is attached.
+template <class T> class TIndexedOrderList : public TOrderList<T> {
+public:
+    // Registers the elements with the index (none: unregisters them).
+    void AttachIndex(TOrderIDIndex<T>* Index) {
+        if (FIDIndex == Index) {
+            return;
+        }
+        if (FIDIndex) {
+            this->ForEach([this](T* P) { FIDIndex->Remove(P); });
+        }
+        FIDIndex = Index;
+        if (FIDIndex) {
+            this->ForEach([this](T* P) { FIDIndex->Add(P); });
+        }
+    }
+
+protected:
+    void ItemAdded(T* Item) override {
+        TOrderList<T>::ItemAdded(Item);
+        if (FIDIndex) {
+            FIDIndex->Add(Item);
+        }
+    }
+    void ItemRemoving(T* Item) override {
+        TOrderList<T>::ItemRemoving(Item);
+        if (FIDIndex) {
+            FIDIndex->Remove(Item);
+        }
+    }
+    void IDChanged(T* Item) override {
+        if (FIDIndex) {
+            FIDIndex->Remove(Item); // registered under the old ID
+            FIDIndex->Add(Item);
+        }
+    }
+
+private:
+    TOrderIDIndex<T>* FIDIndex = nullptr;
+};
+
+// An account's open positions, keyed by ID; owns them, and is owned by the account (Client).
+class TPositions : public TIndexedOrderList<TPosition> {
+public:
+    explicit TPositions(TTrader* AClient = nullptr) : Client(AClient) {}
+    ~TPositions() override { Clear(); }
+
+    // Takes ownership only when added (no position with that ID yet).
+    bool IsPositionAdded(TPosition* Position);
+    TPosition* ByID(int ID) const { return ObjectByKey(QString::number(ID)); }
+    int IndexByID(int ID) const { return IndexOfKey(QString::number(ID)); }
+    TPosition* BySymbolName(const QString& SymbolName) const;
+    TPosition* Pattern(int Index) const { return At(Index); }
+
+    double Profit() const;
+    double ProfitBySymbol(const QString& SymbolName) const;
+    double Pips() const;
+    QString FormattedProfit() const { return FormatFixed(Profit(), 2); }
+    QString FormattedPips() const { return FormatFixed(Pips(), 0); }
+
+    // Account arithmetic over the positions of Client.
+    double Margin() const;
+    double Equity() const;
+    double FreeEquity() const;
+    double levelEquity() const;
+    double GetLevelEquity() const { return levelEquity(); }
+    QString FormattedEquity() const { return FormatFixed(Equity(), 2); }
+    QString FormattedfreeEquity() const { return FormatFixed(FreeEquity(), 2); }
+    QString FormattedlevelEquity() const { return FormatFixed(levelEquity(), 2); }
+    QString FormattedPladge() const { return FormatFixed(Margin(), 2); }
+
+    QVariant GetFieldValue(const QString& Name) const;
+
+    TTrader* Client = nullptr;
+    double CurrentBalance = 0;
+    double Locked = 0;
+};
+
+// An account's pending orders, keyed by ID; owns them, and is owned by the account.
+class TPendingOrders : public TIndexedOrderList<TPendingOrder> {
+public:
+    ~TPendingOrders() override { Clear(); }
+    bool IsPendingOrderAdded(TPendingOrder* PendingOrder);
+    TPendingOrder* ByID(int ID) const { return ObjectByKey(QString::number(ID)); }
+    int IndexByID(int ID) const { return IndexOfKey(QString::number(ID)); }
+    void DeleteByID(int ID) { DeleteFromObjectListByID(QString::number(ID)); }
+    TPendingOrder* Pattern(int Index) const { return At(Index); }
+};
+
+// An account's coverage positions, keyed by ID; owns them, and is owned by the account.
+class THedgePositions : public TOrderList<TCoveragePosition> {
+public:
+    bool IsCoveragePositionAdded(TCoveragePosition* CoveragePosition);
+    TCoveragePosition* ByID(int ID) const { return ObjectByKey(QString::number(ID)); }
+    TCoveragePosition* GetPositionByIDInKelm(int ID) const;
+    TCoveragePosition* Pattern(int Index) const { return At(Index); }
+    double Profit() const;
+    double ProfitBySymbol(const QString& SymbolName) const;
+    double Pips() const;
+    QString FormattedProfit() const { return FormatFixed(Profit(), 2); }
+    QString FormattedPips() const { return FormatFixed(Pips(), 0); }
+};
+
+// An account's cancelled pending orders; owns them, and is owned by the account.
+class TCanceledPendingOrders : public TKELMObjectList<TPosition> {
+public:
+    TPosition* Pattern(int Index) const { return At(Index); }
+};
+
+} // namespace Structure

@@ -1,0 +1,234 @@
+#include "model/Structure_Symbols.h"
+
+#include "ClientLayer/CommonFunctions.h"
+#include "model/ModelRefData.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace Structure {
+
+TSymbol::TSymbol(const QString&, bool, void*) {}
+
+void TSymbol::SetAsk(double Value) {
+    if (Value > FAsk) {
+        FDirection = tdUp;
+    } else if (Value < FAsk) {
+        FDirection = tdDown;
+    }
+    FAsk = Value;
+    FChanged = true;
+}
+
+void TSymbol::SetBid(double Value) {
+    if (Value > FBid) {
+        FDirection = tdUp;
+    } else if (Value < FBid) {
+        FDirection = tdDown;
+    }
+    FBid = Value;
+    FChanged = true;
+}
+
+void TSymbol::SetLastQuote(double BidPrice, double AskPrice) {
+    if (BidPrice > FBid) {
+        FDirection = tdUp;
+    } else if (BidPrice < FBid) {
+        FDirection = tdDown;
+    }
+    FBid = BidPrice;
+    FAsk = AskPrice;
+    FChanged = true;
+}
+
+TToolDirection TSymbol::Direction() {
+    FChanged = false;
+    return FDirection;
+}
+
+QString TSymbol::CalculationType() const {
+    const int I = int(CalculationTypeID);
+    return I >= 0 && I < 5 ? QString(CalculationTypeNames[I]) : QString();
+}
+
+int TSymbol::Precision() const {
+    if (FDigits < 0) {
+        return 0;
+    }
+    const float P = std::pow(10.0f, float(FDigits));
+    return P >= float(INT_MAX) ? INT_MAX : int(P);
+}
+
+double TSymbol::FormattedPrecision() const {
+    const int P = Precision();
+    return P == 0 ? 0.0 : 1.0 / P;
+}
+
+int TSymbol::Spread() const {
+    return RoundHalfEven(Precision() * (FAsk - FBid));
+}
+
+double TSymbol::GetCurrentPrice(uint8_t PositionType) const {
+    const double Price = PositionType == 105 ? FBid : FAsk;
+    return Price <= 0 ? LastPrice : Price;
+}
+
+QString TSymbol::GetFormattedCurrentPrice(uint8_t PositionType) const {
+    return FormatFixed(GetCurrentPrice(PositionType), FDigits);
+}
+
+QString TSymbol::FormattedLastTradeQuote() const {
+    return FormatFixed(LastPrice, FDigits);
+}
+
+double TSymbol::DayPercentage() const {
+    if (LastPrice != 0 && PreviousClosePrice != 0) {
+        return LastPrice * 100 / PreviousClosePrice - 100;
+    }
+    return 0;
+}
+
+TFormattedPrice TSymbol::SplitPrice(double Price) const {
+    TFormattedPrice R;
+    if (Price <= 0) {
+        return R;
+    }
+    const QString T = FormatFixed(Price, FDigits);
+    R.Half_2 = T.right(2);
+    const qsizetype Sep = T.indexOf(QLocale().decimalPoint());
+    if (FDigits == 2 && Sep >= 0) {
+        R.Half_1 = T.left(Sep + 1);
+    } else if (FDigits == 4 && Sep >= 0) {
+        R.Half_1 = T.left(Sep + 3);
+    }
+    R.Value = T;
+    return R;
+}
+
+std::shared_ptr<::TSymbolGroup> TSymbol::SymbolGroup() const {
+    return SymbolGroupByID(SymbolGroupID);
+}
+
+QString TSymbol::SymbolGroupName() const {
+    return SymbolGroupNameByID(SymbolGroupID);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Symbol list of the model
+
+TSymbol* TSymbols::Add(TSymbol* Symbol) {
+    if (!Symbol) {
+        return nullptr;
+    }
+    FItems.emplace_back(Symbol);
+    const QString Key = AsciiUpper(Symbol->SymbolName());
+    if (!FByAsciiUpper.contains(Key)) {
+        FByAsciiUpper.insert(Key, Symbol);
+    }
+    return Symbol;
+}
+
+void TSymbols::Clear() {
+    FByAsciiUpper.clear();
+    std::vector<std::unique_ptr<TSymbol>> Gone;
+    Gone.swap(FItems);
+}
+
+void TSymbols::Reindex() {
+    FByAsciiUpper.clear();
+    for (const auto& S : FItems) {
+        const QString Key = AsciiUpper(S->SymbolName());
+        if (!FByAsciiUpper.contains(Key)) {
+            FByAsciiUpper.insert(Key, S.get());
+        }
+    }
+}
+
+TSymbol* TSymbols::GetSymbolByName(const QString& SymbolName) const {
+    TSymbol* S = FByAsciiUpper.value(AsciiUpper(SymbolName), nullptr);
+    // A name changed after adding: fall back to a walk so that the answer stays right.
+    if (S && AsciiUpper(S->SymbolName()) == AsciiUpper(SymbolName)) {
+        return S;
+    }
+    const QString Key = AsciiUpper(SymbolName);
+    for (const auto& Item : FItems) {
+        if (AsciiUpper(Item->SymbolName()) == Key) {
+            return Item.get();
+        }
+    }
+    return nullptr;
+}
+
+int TSymbols::GetIndex(const QString& SymbolName) const {
+    for (size_t I = 0; I < FItems.size(); ++I) {
+        if (FItems[I]->SymbolName() == SymbolName) {
+            return int(I);
+        }
+    }
+    return -1;
+}
+
+void TSymbols::DeleteSymbolByName(const QString& SymbolName) {
+    TSymbol* S = GetSymbolByName(SymbolName);
+    if (!S) {
+        return;
+    }
+    for (auto It = FItems.begin(); It != FItems.end(); ++It) {
+        if (It->get() == S) {
+            std::unique_ptr<TSymbol> Gone = std::move(*It);
+            FItems.erase(It);
+            Reindex();
+            return;
+        }
+    }
+}
+
+QStringList TSymbols::GetSymbolsNames() const {
+    QStringList R;
+    R.reserve(Count());
+    for (const auto& S : FItems) {
+        R << S->SymbolName();
+    }
+    return R;
+}
+
+int TSymbols::GetSymbolsCountByGroup(const QString& SymbolGroupName) const {
+    return int(SymbolsArrayInGroup(SymbolGroupName).size());
+}
+
+QStringList TSymbols::SymbolsArrayInGroup(const QString& SymbolGroupName) const {
+    // A symbol whose group is unknown has no group name and never counts.
+    QStringList R;
+    for (const auto& S : FItems) {
+        bool Known = false;
+        const QString Name = SymbolGroupNameByID(S->SymbolGroupID, &Known);
+        if (Known && Name == SymbolGroupName) {
+            R << S->SymbolName();
+        }
+    }
+    return R;
+}
+
+int TSymbols::CompareSymbols(const TSymbol& Left, const TSymbol& Right) {
+    if (Left.SymbolGroupID != Right.SymbolGroupID) {
+        return Left.SymbolGroupID < Right.SymbolGroupID ? -1 : 1;
+    }
+    if (Left.CalculationTypeID == ctNotTradable) {
+        const int L = ServerSymbolIndex(Left.SymbolName());
+        const int R = ServerSymbolIndex(Right.SymbolName());
+        return L < R ? -1 : (L > R ? 1 : 0);
+    }
+    const int C = Left.SymbolName().compare(Right.SymbolName(), Qt::CaseSensitive);
+    return C < 0 ? -1 : (C > 0 ? 1 : 0);
+}
+
+void TSymbols::Sort() {
+    std::stable_sort(FItems.begin(), FItems.end(),
+                     [](const auto& A, const auto& B) { return CompareSymbols(*A, *B) < 0; });
+    Reindex();
+}
+
+} // namespace Structure
