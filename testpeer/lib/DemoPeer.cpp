@@ -78,6 +78,10 @@ TValueBlock Values() {
 
 // What one request has to work with, and what it produces besides its result.
 struct TDemoPeer::TContext {
+    TContext(TDemoPeer& APeer, TPeerSession& ASession, const TBaseMessage& ARequest, TSessionState& AState,
+             TDemoManager* AManager, TDemoDataSet& AData)
+        : Peer(APeer), Session(ASession), R(ARequest), State(AState), Manager(AManager), Data(AData) {}
+
     TDemoPeer& Peer;
     TPeerSession& Session;
     const TBaseMessage& R;
@@ -86,8 +90,9 @@ struct TDemoPeer::TContext {
     TDemoDataSet& Data;
     TPeerReply Reply;
     std::vector<std::pair<TPeerSessionPtr, QByteArray>> Outbox; // pushes to other sessions
-    std::vector<TDemoMessage> Load;                             // an initial load to start
-    bool LoadRequested = false;
+    bool LoadRequested = false; // an initial load to start, for this manager and paging
+    TDemoManager LoadManager;
+    bool LoadLocal = true, LoadReference = true;
     std::vector<QString> QuotesToPush;
 
     int Code() const { return R.MessageCode; }
@@ -235,8 +240,7 @@ void TDemoPeer::Log(const TBaseMessage& Request, uint8_t Result) {
 TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request) {
     std::unique_lock<std::mutex> guard(FLock);
     TSessionState& state = FStates[&Session];
-    TContext c{*this, Session, Request, state, FData.FindManager(state.ManagerID), FData, {},
-               {},    {},      false,   {}};
+    TContext c(*this, Session, Request, state, FData.FindManager(state.ManagerID), FData);
     uint8_t result = cUnknownRequest;
     try {
         if (Request.MessageCode == 2001) {
@@ -268,7 +272,7 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
         session->Push(frame);
     if (c.LoadRequested)
         if (TPeerSessionPtr self = Shared(&Session))
-            StartLoad(self, std::move(c.Load));
+            StartLoad(self, c.LoadManager, c.LoadLocal, c.LoadReference);
     if (!c.QuotesToPush.empty())
         PushQuotes(c.QuotesToPush);
     return c.Reply;
@@ -1078,8 +1082,10 @@ uint8_t TDemoPeer::References(TContext& C) {
             v.Byte(local ? 0 : 1);
         v.Int32(int(visible.size()));
         C.Answer(MakeMessage(C.Code() == 2095 ? 147 : 150, v));
-        C.Load = InitialLoad(*C.Manager, local, C.Code() == 2095);
         C.LoadRequested = true;
+        C.LoadManager = *C.Manager;
+        C.LoadLocal = local;
+        C.LoadReference = C.Code() == 2095;
         return cSuccess;
     }
     case 2012:
@@ -1991,7 +1997,8 @@ std::vector<TDemoMessage> TDemoPeer::InitialLoad(const TDemoManager& Manager, bo
     return load;
 }
 
-void TDemoPeer::StartLoad(const TPeerSessionPtr& Session, std::vector<TDemoMessage> Messages) {
+void TDemoPeer::StartLoad(const TPeerSessionPtr& Session, const TDemoManager& Manager, bool LocalPaging,
+                          bool ReferenceData) {
     std::lock_guard<std::mutex> guard(FWorkerLock);
     std::erase_if(FLoaders, [](TWorker& W) {
         if (!W.Done->load())
@@ -2000,8 +2007,14 @@ void TDemoPeer::StartLoad(const TPeerSessionPtr& Session, std::vector<TDemoMessa
         return true;
     });
     auto done = std::make_shared<std::atomic<bool>>(false);
-    // Its own thread, so the query socket keeps answering (pings among them) during a long load.
-    FLoaders.push_back({std::thread([this, Session, Messages = std::move(Messages), done] {
+    // Its own thread, so the query socket keeps answering (pings among them) during a long load;
+    // the messages are built under the lock, as one snapshot, and written after it.
+    FLoaders.push_back({std::thread([this, Session, Manager, LocalPaging, ReferenceData, done] {
+                            std::vector<TDemoMessage> Messages;
+                            {
+                                std::lock_guard<std::mutex> guard(FLock);
+                                Messages = InitialLoad(Manager, LocalPaging, ReferenceData);
+                            }
                             bool written = true;
                             for (const TDemoMessage& m : Messages)
                                 if (!(written = Session->Push(Session->BlockFrame(m.Code, m.Block))))

@@ -87,7 +87,8 @@ private:
     uint8_t Paging(TContext& C);
     // The messages of the initial load, in order (DemoPeer.cpp says which).
     std::vector<TDemoMessage> InitialLoad(const TDemoManager& Manager, bool LocalPaging, bool ReferenceData);
-    void StartLoad(const TPeerSessionPtr& Session, std::vector<TDemoMessage> Messages);
+    void StartLoad(const TPeerSessionPtr& Session, const TDemoManager& Manager, bool LocalPaging,
+                   bool ReferenceData);
     void QuoteLoop();
     void PushQuotes(const std::vector<QString>& Names);
     void Log(const TBaseMessage& Request, uint8_t Result);
