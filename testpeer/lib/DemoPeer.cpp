@@ -721,7 +721,7 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
     case 1145: {
         if (!C.Has(drAdministration))
             return cNoRight;
-        std::vector<const TDemoAccount*> restored;
+        std::vector<int> restoredIDs; // IDs: adding an account may move the others
         for (int id : CountedIDs(R, 0)) {
             auto it = std::find_if(data.ArchivedAccounts.begin(), data.ArchivedAccounts.end(),
                                    [&](const TDemoArchivedAccount& A) { return A.ID == id; });
@@ -736,8 +736,11 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
             a.GroupID = g ? g->ID : data.Groups.front().ID;
             a.RegistrationDate = NowAsDateTime();
             data.ArchivedAccounts.erase(it);
-            restored.push_back(&data.AddAccount(std::move(a)));
+            restoredIDs.push_back(data.AddAccount(std::move(a)).ID);
         }
+        std::vector<const TDemoAccount*> restored;
+        for (int id : restoredIDs)
+            restored.push_back(data.FindAccount(id));
         TValueBlock v;
         v.Text(QString());
         const TDemoMessage records = data.AccountRecords(restored, 130);

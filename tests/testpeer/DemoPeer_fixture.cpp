@@ -57,7 +57,7 @@ void DemoPeerTest::Start(int Accounts) {
     Peer = std::make_unique<TDemoPeer>(options);
     Peer->SetQuoteInterval(50);
     const int port = Peer->Start();
-    Link = std::make_unique<TDemoLink>(QStringLiteral("127.0.0.1"), port, true, true, true);
+    Link = std::make_unique<TServerInterAction>(QStringLiteral("127.0.0.1"), port, true, true, true);
     Link->InitEventHandlers([](TReceiver*) {}, [this](TReceiver*) { ++Disconnects; },
                             [this](TReceiver*, const TKELMQuote& Q) {
                                 std::lock_guard<std::mutex> guard(FLock);
@@ -100,9 +100,15 @@ void DemoPeerTest::LoginAndLoad(int Manager) {
     ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(24).isEmpty(); })) << "the load never ended";
 }
 
+// Copies made element by element under the lock: a list shared with the recording threads would
+// be read outside it.
 QList<TRecordedMessage> DemoPeerTest::Messages() {
     std::lock_guard<std::mutex> guard(FLock);
-    return FMessages;
+    QList<TRecordedMessage> copy;
+    copy.reserve(FMessages.size());
+    for (const TRecordedMessage& m : FMessages)
+        copy.append(m);
+    return copy;
 }
 
 QList<TRecordedMessage> DemoPeerTest::MessagesOf(int Code, qsizetype Skip) {
@@ -121,5 +127,9 @@ qsizetype DemoPeerTest::MessageCount() {
 
 QList<DemoPeerTest::TQuote> DemoPeerTest::Quotes() {
     std::lock_guard<std::mutex> guard(FLock);
-    return FQuotes;
+    QList<TQuote> copy;
+    copy.reserve(FQuotes.size());
+    for (const TQuote& q : FQuotes)
+        copy.append(q);
+    return copy;
 }

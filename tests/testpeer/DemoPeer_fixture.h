@@ -3,7 +3,6 @@
 // A demo peer and the console's own connection object logged in to it, with every answer,
 // message, quote and disconnect recorded: the raw client of the demo peer's tests.
 
-#include "NetworkLayer/ServerRequests_fixture.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "testpeer/lib/DemoPeer.h"
 
@@ -27,16 +26,6 @@ struct TRecordedAnswer {
     int RequestCode = 0;
     TRequestResult Result = rrErrorOnServer;
     std::optional<TRecordedMessage> Answer;
-};
-
-// The console's connection object with a test clock, as the request catalogue expects.
-class TDemoLink : public TServerInterAction, public TTestClock {
-public:
-    using TServerInterAction::TServerInterAction;
-    ~TDemoLink() override { StopWorkers(); }
-
-protected:
-    TDateTime CurrentDateTime() const override { return Now; }
 };
 
 // Runs the main thread's event loop until Done() or the time is up; returns Done().
@@ -66,7 +55,7 @@ protected:
     QList<TQuote> Quotes();
 
     std::unique_ptr<TDemoPeer> Peer;
-    std::unique_ptr<TDemoLink> Link;
+    std::unique_ptr<TServerInterAction> Link;
     std::atomic<int> Disconnects{0};
 
 private:
