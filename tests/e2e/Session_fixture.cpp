@@ -85,26 +85,40 @@ void TSessionMainForm::RefreshOnMessage(int Code) {
 
 // --- The session ---
 
-TConsoleSession::TConsoleSession(const TDemoOptions& Options, int QuoteIntervalMs) : Peer(Options) {
+TConsoleSession::TConsoleSession(const TDemoOptions& Options, int QuoteIntervalMs)
+    : FOwnPeer(std::make_unique<TDemoPeer>(Options)), Peer(*FOwnPeer) {
+    Peer.SetQuoteInterval(QuoteIntervalMs);
+    Open(Peer.Start());
+}
+
+TConsoleSession::TConsoleSession(TDemoPeer& SharedPeer) : Peer(SharedPeer) {
+    Open(Peer.Port());
+}
+
+void TConsoleSession::Open(int Port) {
     TestApp();
     ResumeMainThreadCalls();
     Messages.SetScheduler(Clock.Scheduler());
-    Peer.SetQuoteInterval(QuoteIntervalMs);
-    const int port = Peer.Start();
-    Link = std::make_unique<TServerInterAction>(QStringLiteral("127.0.0.1"), port, true, true, true);
+    Link = std::make_unique<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, true);
     TListenLimits limits;
     limits.JournalFolder = FJournal.path();
     Link->SetListenLimits(limits);
-    Link->InitEventHandlers([](TReceiver*) {}, [this](TReceiver*) { Main.LinkDisconnected(); },
-                            Messages.QuoteHandler(), Messages.MessageHandler(),
-                            Messages.JournalFileHandler());
+    TOnKELMQuoteEvent quotes = [this, dispatch = Messages.QuoteHandler()](TReceiver* Sender,
+                                                                          const TKELMQuote& Q) {
+        dispatch(Sender, Q);
+        if (QuoteSeen)
+            QuoteSeen(Q);
+    };
+    Link->InitEventHandlers([](TReceiver*) {}, [this](TReceiver*) { Main.LinkDisconnected(); }, quotes,
+                            Messages.MessageHandler(), Messages.JournalFileHandler());
     Main.Attach(Link.get(), &Messages);
 }
 
 TConsoleSession::~TConsoleSession() {
     Main.Attach(nullptr, nullptr);
     Link.reset(); // joins the link's threads before the dispatchers and the main window go
-    Peer.Stop();
+    if (FOwnPeer)
+        FOwnPeer->Stop();
 }
 
 void TConsoleSession::Connect() {

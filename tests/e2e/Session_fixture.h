@@ -87,6 +87,8 @@ public:
     static constexpr int cPingIntervalMs = 15000;
 
     explicit TConsoleSession(const TDemoOptions& Options, int QuoteIntervalMs = 50);
+    // A session with a peer already started, shared by several sessions in turn.
+    explicit TConsoleSession(TDemoPeer& SharedPeer);
     ~TConsoleSession();
     TConsoleSession(const TConsoleSession&) = delete;
     TConsoleSession& operator=(const TConsoleSession&) = delete;
@@ -108,14 +110,21 @@ public:
     // Sessions of the peer that are still logged in.
     int LoggedInSessions() { return Peer.LoggedInSessions(); }
 
-    TDemoPeer Peer;
+private:
+    std::unique_ptr<TDemoPeer> FOwnPeer;
+
+public:
+    TDemoPeer& Peer;
     TSessionMainForm Main;
     TServerMessages Messages{Main};
     TManualClock Clock;
     std::unique_ptr<TServerInterAction> Link;
     std::vector<TSessionAnswer*> Pings; // of StartPings, in order
+    // Sees every quote on the listen thread once the dispatcher has it; set before Connect.
+    std::function<void(const TKELMQuote&)> QuoteSeen;
 
 private:
+    void Open(int Port);
     QTemporaryDir FJournal;
     std::vector<std::unique_ptr<TSessionAnswer>> FAnswers;
 };
