@@ -52,6 +52,16 @@ inline double PeakMemoryMiB() {
     return double(kb) / 1024.0;
 }
 
+// One timed run per repetition, in real time (the work runs on other threads): each run is a
+// whole login, flood or series of requests.
+template <int Repetitions> void WholeRuns(benchmark::internal::Benchmark* B) {
+    B->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(Repetitions)
+        ->ReportAggregatesOnly(true);
+}
+
 // Runs the benchmarks with their repetitions interleaved and reports the medians.
 inline void RunInterleaved(int argc, char** argv, TMedianReporter& Reporter) {
     std::vector<char*> args(argv, argv + argc);

@@ -69,18 +69,8 @@ void BM_LoginToInitialLoadEnded(benchmark::State& State) {
 
 } // namespace
 
-BENCHMARK(BM_ReceiveAndInflate)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoginToInitialLoadEnded)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReceiveAndInflate)->Apply(WholeRuns<5>);
+BENCHMARK(BM_LoginToInitialLoadEnded)->Apply(WholeRuns<5>);
 
 int main(int argc, char** argv) {
     TestApp();

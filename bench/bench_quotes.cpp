@@ -101,24 +101,9 @@ void BM_LinkAt50000PerSecond(benchmark::State& State) {
 
 } // namespace
 
-BENCHMARK(BM_RawReceive)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_LinkIntoSymbolList)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_LinkAt50000PerSecond)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawReceive)->Apply(WholeRuns<5>);
+BENCHMARK(BM_LinkIntoSymbolList)->Apply(WholeRuns<5>);
+BENCHMARK(BM_LinkAt50000PerSecond)->Apply(WholeRuns<3>);
 
 int main(int argc, char** argv) {
     TestApp();

@@ -88,24 +88,9 @@ void BM_LinkRoundTripUnderFlood(benchmark::State& State) {
 
 } // namespace
 
-BENCHMARK(BM_RawRoundTrip)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_LinkRoundTripIdle)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_LinkRoundTripUnderFlood)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawRoundTrip)->Apply(WholeRuns<3>);
+BENCHMARK(BM_LinkRoundTripIdle)->Apply(WholeRuns<3>);
+BENCHMARK(BM_LinkRoundTripUnderFlood)->Apply(WholeRuns<3>);
 
 int main(int argc, char** argv) {
     TestApp();
