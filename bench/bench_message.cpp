@@ -140,7 +140,10 @@ public:
 
 BENCHMARK(BM_BuildCompressEncipher)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawInflate)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_InflateDecipherDecode)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_InflateDecipherDecode)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     // glibc moves its mmap threshold and trims the heap as large blocks come and go, so without
@@ -160,7 +163,8 @@ int main(int argc, char** argv) {
     const double Raw = Reporter.Times["BM_RawInflate"];
     const double Receive = Reporter.Times["BM_InflateDecipherDecode"];
     if (Raw > 0 && Receive > 0)
-        std::printf("ratio inflate+decipher+decode / raw inflate (medians): %.2f (goal <= 2.0)\n", Receive / Raw);
+        std::printf("ratio inflate+decipher+decode / raw inflate (medians): %.2f (goal <= 2.0)\n",
+                    Receive / Raw);
     benchmark::Shutdown();
     return 0;
 }

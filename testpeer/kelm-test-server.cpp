@@ -1,33 +1,62 @@
-// kelm-test-server --port P [--seconds N]: plays the trade server on 127.0.0.1 until N seconds have
-// passed (or until interrupted). Every request is answered with success.
+// kelm-test-server --port P [--seconds N] [--demo [--accounts N] [--seed S] [--log FILE]]: plays the
+// trade server on 127.0.0.1 until N seconds have passed (or until interrupted). Without --demo every
+// request is answered with success; with --demo the demo broker answers every request of the
+// catalogue from its data set (managers 99 and 1, password "demo") and sends moving quotes.
 
+#include "testpeer/lib/DemoPeer.h"
 #include "testpeer/lib/KelmTestServer.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
+namespace {
+
+int Usage(const char* Program) {
+    std::fprintf(stderr, "usage: %s --port P [--seconds N] [--demo [--accounts N] [--seed S] [--log FILE]]\n",
+                 Program);
+    return 2;
+}
+
+// A whole non-negative number that fits an int, or -1.
+long Number(const char* Text) {
+    char* end = nullptr;
+    const long v = std::strtol(Text, &end, 10);
+    return (*Text == '\0' || *end != '\0' || v < 0 || v > 100000000) ? -1 : v;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    int port = -1;
-    int seconds = 0;
+    long port = -1, seconds = 0, accounts = 2000, seed = 1;
+    bool demo = false;
+    QString log;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc)
-            port = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
-            seconds = std::atoi(argv[++i]);
-        else {
-            std::fprintf(stderr, "usage: %s --port P [--seconds N]\n", argv[0]);
-            return 2;
-        }
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--port") == 0 && hasValue)
+            port = Number(argv[++i]);
+        else if (std::strcmp(argv[i], "--seconds") == 0 && hasValue)
+            seconds = Number(argv[++i]);
+        else if (std::strcmp(argv[i], "--accounts") == 0 && hasValue)
+            accounts = Number(argv[++i]);
+        else if (std::strcmp(argv[i], "--seed") == 0 && hasValue)
+            seed = Number(argv[++i]);
+        else if (std::strcmp(argv[i], "--log") == 0 && hasValue)
+            log = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--demo") == 0)
+            demo = true;
+        else
+            return Usage(argv[0]);
     }
-    if (port < 0 || port > 65535 || seconds < 0) {
-        std::fprintf(stderr, "usage: %s --port P [--seconds N]\n", argv[0]);
-        return 2;
-    }
+    if (port < 0 || port > 65535 || seconds < 0 || accounts < 0 || seed < 0 ||
+        (!demo && (!log.isEmpty() || accounts != 2000 || seed != 1)))
+        return Usage(argv[0]);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -35,19 +64,36 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGALRM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr); // the server's threads inherit the mask
 
-    TKelmTestServer server;
+    std::unique_ptr<TKelmTestServer> plain;
+    std::unique_ptr<TDemoPeer> demoPeer;
     try {
-        port = server.Start(port);
+        if (demo) {
+            TDemoOptions options;
+            options.Accounts = int(accounts);
+            options.Seed = uint32_t(seed);
+            demoPeer = std::make_unique<TDemoPeer>(options);
+            if (!demoPeer->SetLogFile(log)) {
+                std::fprintf(stderr, "cannot open the log file\n");
+                return 1;
+            }
+            port = demoPeer->Start(int(port));
+        } else {
+            plain = std::make_unique<TKelmTestServer>();
+            port = plain->Start(int(port));
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::printf("kelm-test-server listening on 127.0.0.1:%d\n", port);
+    std::printf("kelm-test-server%s listening on 127.0.0.1:%ld\n", demo ? " (demo)" : "", port);
     std::fflush(stdout);
     if (seconds > 0)
         alarm(static_cast<unsigned>(seconds));
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    server.Stop();
+    if (demoPeer)
+        demoPeer->Stop();
+    if (plain)
+        plain->Stop();
     return 0;
 }

@@ -12,6 +12,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
+
+#include <QtEndian>
 
 #include <stdexcept>
 
@@ -56,6 +59,27 @@ QByteArray BigEndian64(int64_t V) {
     auto u = static_cast<uint64_t>(V);
     for (int i = 7; i >= 0; --i, u >>= 8)
         out[i] = static_cast<char>(u & 0xFF);
+    return out;
+}
+
+// One zlib stream of Head and Rest (level 1, window bits 15, memory level 8), as the link sends.
+QByteArray Deflate(QByteArrayView Head, QByteArrayView Rest) {
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    QByteArray out(qsizetype(deflateBound(&z, uLong(Head.size() + Rest.size()))) + 64, Qt::Uninitialized);
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Head.data()));
+    z.avail_in = uInt(Head.size());
+    deflate(&z, Z_NO_FLUSH);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Rest.data()));
+    z.avail_in = uInt(Rest.size());
+    const int ret = deflate(&z, Z_FINISH);
+    deflateEnd(&z);
+    if (ret != Z_STREAM_END) // the bound leaves room for everything
+        throw std::runtime_error("deflate failed");
+    out.truncate(qsizetype(z.total_out));
     return out;
 }
 
@@ -147,6 +171,18 @@ QByteArray TPeerSession::MessageFrame(int Code, const QVariantList& Values) {
     return message.GenerateFrame(IsEncryptedMessageCode(Code) ? FCipher.get() : nullptr);
 }
 
+QByteArray TPeerSession::BlockFrame(int Code, const QByteArray& ValueBlock) {
+    char header[12] = {};
+    qToLittleEndian<qint32>(Code, header);
+    qToLittleEndian<qint32>(qint32(ValueBlock.size()), header + 4);
+    QByteArray enciphered;
+    if (IsEncryptedMessageCode(Code))
+        FCipher->EncryptStream(ValueBlock, enciphered);
+    const QByteArray body =
+        Deflate(QByteArrayView(header, 12), IsEncryptedMessageCode(Code) ? enciphered : ValueBlock);
+    return BigEndian32(Code) + BigEndian32(int32_t(body.size())) + body;
+}
+
 QByteArray TPeerSession::ResultFrame(int Code, uint8_t Result) {
     TBaseMessage message(Code);
     message.ToErrorMessage(Result);
@@ -173,7 +209,7 @@ bool TPeerSession::Push(const QByteArray& Frame) {
         if (!FReceiveAttached.wait_for(guard, std::chrono::seconds(5), [this] { return FHasReceive; }))
             return false;
     }
-    std::lock_guard<std::mutex> write(FWriteLock);
+    std::lock_guard<std::mutex> write(FReceiveWriteLock);
     try {
         FReceive->WriteBytes(Frame);
         return true;
@@ -183,7 +219,7 @@ bool TPeerSession::Push(const QByteArray& Frame) {
 }
 
 bool TPeerSession::SendOnQuery(const QByteArray& Frame) {
-    std::lock_guard<std::mutex> write(FWriteLock);
+    std::lock_guard<std::mutex> write(FQueryWriteLock);
     try {
         FQuery->WriteBytes(Frame);
         return true;
@@ -202,7 +238,7 @@ void TPeerSession::Close() {
 
 void TPeerSession::Release(std::unique_ptr<TTCPClient>& Socket) {
     Close();
-    std::lock_guard<std::mutex> write(FWriteLock);
+    std::lock_guard<std::mutex> write(&Socket == &FQuery ? FQueryWriteLock : FReceiveWriteLock);
     if (Socket)
         Socket->Disconnect();
 }

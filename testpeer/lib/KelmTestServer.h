@@ -67,6 +67,8 @@ public:
     bool HasReceiveSocket();
     // Frames of this session's protocol. Codes of the enciphered set are enciphered with the key.
     QByteArray MessageFrame(int Code, const QVariantList& Values);
+    // The same from a ready value block (the plain values of the wire, without the header).
+    QByteArray BlockFrame(int Code, const QByteArray& ValueBlock);
     QByteArray ResultFrame(int Code, uint8_t Result);
     static QByteArray QuoteFrame(const TKELMQuote& Quote, bool WithTime = true);
     static QByteArray JournalFrame(const QByteArray& FileName, const QByteArray& Content);
@@ -96,8 +98,11 @@ private:
     std::unique_ptr<TKelmRijndael> FCipher;
     std::unique_ptr<TTCPClient> FQuery;
     std::unique_ptr<TTCPClient> FReceive;
-    std::mutex FLock;      // the lists and the receive socket's arrival
-    std::mutex FWriteLock; // one frame at a time on each socket
+    std::mutex FLock; // the lists and the receive socket's arrival
+    // One frame at a time on each socket; one lock per socket, so that answers on the query socket
+    // never wait behind a client that reads its receive socket slowly.
+    std::mutex FQueryWriteLock;
+    std::mutex FReceiveWriteLock;
     std::condition_variable FReceiveAttached;
     bool FHasReceive = false;
     QList<int> FRequestCodes;

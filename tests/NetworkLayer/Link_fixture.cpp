@@ -4,15 +4,6 @@
 #include "model/Quote.h"
 #include "platform/MainThreadCall.h"
 
-QCoreApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "link-test";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv); // lives for the whole test program
-    return *QCoreApplication::instance();
-}
-
 void TLinkRecorder::Wire(TReceiver& Link) {
     Link.InitEventHandlers(
         [this](TReceiver*) { ++Connects; }, [this](TReceiver*) { ++Disconnects; },

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "EventPump.h"
 #include "NetworkLayer/Unit_ServerRequester.h"
 #include "testpeer/lib/KelmTestServer.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantList>
@@ -12,9 +12,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 // Records what a connection hands to its handlers (the stand-in for the message dispatcher and
 // the main window), with the thread each call came on.
@@ -52,29 +52,6 @@ private:
     QList<TQuote> FQuotes;
     QList<TJournal> FJournals;
 };
-
-QCoreApplication& TestApp();
-
-// Runs the main thread's event loop, so hand-overs to it run, until Done() or the time is up;
-// returns Done().
-template <class F> bool PumpUntil(F Done, std::chrono::milliseconds Limit = std::chrono::milliseconds(10000)) {
-    const auto end = std::chrono::steady_clock::now() + Limit;
-    while (!Done() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return Done();
-}
-template <class F> bool PumpUntil(F Done, int Ms) {
-    return PumpUntil(std::move(Done), std::chrono::milliseconds(Ms));
-}
-// Waits off the event loop (nothing is handed to the main thread) until Done() or the time is up.
-template <class F> bool WaitFor(F Done, std::chrono::milliseconds Limit = std::chrono::milliseconds(10000)) {
-    const auto end = std::chrono::steady_clock::now() + Limit;
-    while (!Done() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return Done();
-}
 
 // A test peer and a connection to it, with the handlers recorded and journal files kept in a
 // temporary folder.

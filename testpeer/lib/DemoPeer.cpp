@@ -1,0 +1,2073 @@
+// The demo trade server.
+//
+// Login and initial load, as the peer plays them:
+//   2001 login: manager 99 (super manager) or 1 (ordinary) with the password "demo" gets 162; any
+//        other manager or password gets 167. Every other request before a login gets 170.
+//   2095 (paging byte: 0 local, 1 server, 2 automatic, which the peer serves as local): 162, then the
+//        answer 147 on the query socket (value 0 the paging served as a byte, 0 local or 1 server;
+//        value 1 the number of accounts the manager sees). Then, pushed on the receive socket:
+//        28 server information, 11 server time, 36 rights, 34 the manager with its groups, 45 the
+//        managers, 47 their groups, 74 holidays, 73 symbol groups, 17 symbols, 53 hedge settings,
+//        for administrators 57 main settings and 7 monitor values, 110 option settings, then
+//        8 the IDs of the manager's accounts, and
+//        - under local paging: 44 the accounts (2000 a message), 31 their open positions and
+//          32 their pending orders (5000 a message), 115 option positions, 119 option type names,
+//          50 coverage positions, and last 24 the online accounts, which ends the load;
+//        - under server paging: 119 option type names and 50 coverage positions, which end it;
+//          the pages then come with 1150 (pushed as 140), 1155 and the other page requests.
+//   2077 subscribes the named symbols (answer 129: value 0 the number subscribed); from then on
+//        the session gets a quote frame of each subscribed symbol every quote round (250 ms).
+//   2029 answers 63 without values and pushes the last quote of every symbol.
+// Changes are pushed to every session whose manager sees the account's group, the requester's
+// own after its result: a market order 1066 gives 16 (the account's sums and positions, value 8
+// the new position); a close 1039 gives 16 and, to the requester, 78; a deposit 1063 gives 19,
+// 16 (the balance travels in the sums of 16) and 20; an account edit 1062 gives 19 (and 55 when
+// its group changed); order requests give 18; group, symbol, holiday, option-setting, feed and
+// range edits push the changed record or list.
+// Refusals: 161 for a request code the peer does not know (never left unanswered), 170 for an
+// unknown account, position or record, 172 for a right the manager lacks, and the specific bytes
+// 169, 177, 178, 182, 185, 192, 194, 202, 208 and 210 where those apply. Answers of codes no
+// decoder reads (25, 40, 41, 48, 51, 52, 63, 65, 94, 121, 123, 125, 129, 147, 150) carry what a
+// server plausibly sends: the record asked for, or a count and records, or nothing.
+
+#include "DemoPeer.h"
+
+#include "NetworkLayer/unit_Messaging.h"
+#include "model/Quote.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+// Values of a request, read by position; absent values read as the given default.
+int I(const TBaseMessage& R, int K, int Default = 0) {
+    return K < R.ListParameters.size() ? R.ListParameters[K].Value.toInt() : Default;
+}
+double D(const TBaseMessage& R, int K, double Default = 0) {
+    return K < R.ListParameters.size() ? R.ListParameters[K].Value.toDouble() : Default;
+}
+QString S(const TBaseMessage& R, int K) {
+    return K < R.ListParameters.size() ? R.ListParameters[K].Value.toString() : QString();
+}
+bool B(const TBaseMessage& R, int K) {
+    return K < R.ListParameters.size() && R.ListParameters[K].Value.toBool();
+}
+// A count at K followed by that many IDs (bounded by what the message holds).
+std::vector<int> CountedIDs(const TBaseMessage& R, int K) {
+    std::vector<int> ids;
+    const int n = std::min<int>(I(R, K), int(R.ListParameters.size()) - K - 1);
+    for (int i = 0; i < n; ++i)
+        ids.push_back(I(R, K + 1 + i));
+    return ids;
+}
+
+double Round(double V, int Digits) {
+    const double f = std::pow(10.0, Digits);
+    return std::round(V * f) / f;
+}
+
+TValueBlock Values() {
+    return TValueBlock();
+}
+
+} // namespace
+
+// What one request has to work with, and what it produces besides its result.
+struct TDemoPeer::TContext {
+    TContext(TDemoPeer& APeer, TPeerSession& ASession, const TBaseMessage& ARequest, TSessionState& AState,
+             TDemoManager* AManager, TDemoDataSet& AData)
+        : Peer(APeer), Session(ASession), R(ARequest), State(AState), Manager(AManager), Data(AData) {}
+
+    TDemoPeer& Peer;
+    TPeerSession& Session;
+    const TBaseMessage& R;
+    TSessionState& State;
+    TDemoManager* Manager = nullptr;
+    TDemoDataSet& Data;
+    TPeerReply Reply;
+    std::vector<std::pair<TPeerSessionPtr, QByteArray>> Outbox; // pushes to other sessions
+    bool LoadRequested = false; // an initial load to start, for this manager and paging
+    TDemoManager LoadManager;
+    bool LoadLocal = true, LoadReference = true;
+    std::vector<QString> QuotesToPush;
+
+    int Code() const { return R.MessageCode; }
+    bool Has(TDemoRight Right) const { return Manager && Manager->Has(Right); }
+    void Answer(const TDemoMessage& M) { Reply.Answers << Session.BlockFrame(M.Code, M.Block); }
+    void PushSelf(const TDemoMessage& M) { Reply.Pushes << Session.BlockFrame(M.Code, M.Block); }
+    // To every logged-in session whose manager sees the group (GroupID 0: every session); the
+    // requester's copy follows its result.
+    void Notify(int GroupID, const TDemoMessage& M, bool AdministratorsOnly = false) {
+        for (auto& [session, state] : Peer.FStates) {
+            if (state.ManagerID == 0 || state.Dropped)
+                continue;
+            const TDemoManager* m = Data.FindManager(state.ManagerID);
+            if (!m || (GroupID != 0 && !Data.Sees(*m, GroupID)) ||
+                (AdministratorsOnly && !m->Has(drAdministration)))
+                continue;
+            if (session == &Session)
+                PushSelf(M);
+            else if (TPeerSessionPtr shared = Peer.Shared(session))
+                Outbox.emplace_back(shared, shared->BlockFrame(M.Code, M.Block));
+        }
+    }
+    // The account, when it exists and the manager sees it.
+    TDemoAccount* Account(int ID) {
+        TDemoAccount* a = Data.FindAccount(ID);
+        return a && Manager && Data.Sees(*Manager, a->GroupID) ? a : nullptr;
+    }
+    std::vector<const TDemoAccount*> Visible(int GroupID = 0) const {
+        std::vector<const TDemoAccount*> list;
+        for (const TDemoAccount& a : Data.Accounts)
+            if (Manager && Data.Sees(*Manager, a.GroupID) && (GroupID <= 0 || a.GroupID == GroupID))
+                list.push_back(&a);
+        return list;
+    }
+    std::vector<const TDemoAccount*> VisibleOf(const std::vector<int>& IDs) {
+        std::vector<const TDemoAccount*> list;
+        for (int id : IDs)
+            if (const TDemoAccount* a = Account(id))
+                list.push_back(a);
+        return list;
+    }
+    // The account's sums and positions after a change of them.
+    void AccountChanged(const TDemoAccount& A, int NewPositionID = -1) {
+        Notify(A.GroupID, Data.AccountPositions(A, NewPositionID));
+    }
+};
+
+TDemoPeer::TDemoPeer(const TDemoOptions& Options, bool UseCrypting)
+    : FServer(UseCrypting), FData(Options), FQuoteRandom(Options.Seed ^ 0x5eedU) {
+    FServer.SetDefaultScript(
+        [this](TPeerSession& Session, const TBaseMessage& Request) { return Handle(Session, Request); });
+}
+
+TDemoPeer::~TDemoPeer() {
+    Stop();
+    if (FLogFile)
+        std::fclose(FLogFile);
+}
+
+bool TDemoPeer::SetLogFile(const QString& Path) {
+    std::lock_guard<std::mutex> guard(FLogLock);
+    if (FLogFile)
+        std::fclose(FLogFile);
+    FLogFile = Path.isEmpty() ? nullptr : std::fopen(Path.toLocal8Bit().constData(), "a");
+    return Path.isEmpty() || FLogFile;
+}
+
+int TDemoPeer::Start(int Port) {
+    const int port = FServer.Start(Port);
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        FStarted = true;
+        FStopping = false;
+    }
+    FQuoteThread = std::thread([this] { QuoteLoop(); });
+    return port;
+}
+
+void TDemoPeer::Stop() {
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        if (!FStarted)
+            return;
+        FStarted = false;
+        FStopping = true;
+    }
+    FWake.notify_all();
+    FServer.Stop(); // shuts every socket first, so no quote or load write stays blocked
+    if (FQuoteThread.joinable())
+        FQuoteThread.join();
+    std::vector<TWorker> loaders;
+    {
+        std::lock_guard<std::mutex> guard(FWorkerLock);
+        loaders.swap(FLoaders);
+    }
+    for (TWorker& w : loaders)
+        w.Thread.join();
+}
+
+void TDemoPeer::DropLinks() {
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        for (auto& [session, state] : FStates)
+            state.Dropped = true;
+    }
+    for (const TPeerSessionPtr& s : FServer.Sessions())
+        s->Close();
+}
+
+int TDemoPeer::LoggedInSessions() {
+    std::lock_guard<std::mutex> guard(FLock);
+    int n = 0;
+    for (const auto& [session, state] : FStates)
+        n += state.ManagerID != 0 && !state.Dropped;
+    return n;
+}
+
+TPeerSessionPtr TDemoPeer::Shared(TPeerSession* Session) {
+    for (const TPeerSessionPtr& s : FServer.Sessions())
+        if (s.get() == Session)
+            return s;
+    return nullptr;
+}
+
+void TDemoPeer::Log(const TBaseMessage& Request, uint8_t Result) {
+    std::lock_guard<std::mutex> guard(FLogLock);
+    if (!FLogFile)
+        return;
+    QStringList values;
+    for (qsizetype i = 0; i < Request.ListParameters.size(); ++i) {
+        // Passwords of the login and of a password change stay out of the log.
+        const bool secret =
+            (Request.MessageCode == 2001 && i == 1) || (Request.MessageCode == 2003 && (i == 1 || i == 2));
+        values << (secret ? QStringLiteral("***") : Request.ListParameters[i].Value.toString());
+    }
+    const QByteArray line = QStringLiteral("%1 [%2] -> %3\n")
+                                .arg(Request.MessageCode)
+                                .arg(values.join(QStringLiteral(", ")))
+                                .arg(Result)
+                                .toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), FLogFile);
+    std::fflush(FLogFile);
+}
+
+TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request) {
+    std::unique_lock<std::mutex> guard(FLock);
+    TSessionState& state = FStates[&Session];
+    TContext c(*this, Session, Request, state, FData.FindManager(state.ManagerID), FData);
+    uint8_t result = cUnknownRequest;
+    try {
+        if (Request.MessageCode == 2001) {
+            TDemoManager* m = FData.FindManager(I(Request, 0));
+            result = m && S(Request, 1) == m->Password ? cSuccess : cWrongPassword;
+            if (result == cSuccess) {
+                state.ManagerID = m->ID;
+                state.Dropped = false;
+            }
+        } else if (Request.MessageCode == 2025) {
+            result = cSuccess;
+        } else if (!c.Manager) {
+            result = cForbidden;
+        } else {
+            result = Dispatch(c);
+        }
+    } catch (const std::exception&) {
+        result = 160; // "Error on server": a request the peer could not carry out
+    }
+    c.Reply.Result = result;
+    if (result != cSuccess) {
+        c.Reply.Answers.clear();
+        c.Reply.Pushes.clear();
+        c.Outbox.clear();
+    }
+    guard.unlock();
+    Log(Request, result);
+    for (auto& [session, frame] : c.Outbox)
+        session->Push(frame);
+    if (c.LoadRequested)
+        if (TPeerSessionPtr self = Shared(&Session))
+            StartLoad(self, c.LoadManager, c.LoadLocal, c.LoadReference);
+    if (!c.QuotesToPush.empty())
+        PushQuotes(c.QuotesToPush);
+    return c.Reply;
+}
+
+uint8_t TDemoPeer::Dispatch(TContext& C) {
+    for (auto family : {&TDemoPeer::Trading, &TDemoPeer::Accounts, &TDemoPeer::Administration,
+                        &TDemoPeer::References, &TDemoPeer::Money, &TDemoPeer::Lists, &TDemoPeer::Paging}) {
+        const uint8_t r = (this->*family)(C);
+        if (r != 0)
+            return r;
+    }
+    return cUnknownRequest;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trading: 1066, 1039, 1067, 2008, 2009, 1125, 2027, 2060, 2066, 2078, 1046, 1058
+
+uint8_t TDemoPeer::Trading(TContext& C) {
+    const TBaseMessage& R = C.R;
+    switch (C.Code()) {
+    case 1066:
+    case 1039: {
+        if (!C.Has(drTrade))
+            return cNoRight;
+        TDemoAccount* a = C.Account(I(R, 0));
+        if (!a)
+            return cForbidden;
+        const bool closing = C.Code() == 1039 || (B(R, 9) && I(R, 1) > 0);
+        if (closing) {
+            const int positionID = I(R, 1);
+            auto it = std::find_if(a->Positions.begin(), a->Positions.end(),
+                                   [&](const TDemoPosition& P) { return P.ID == positionID; });
+            if (it == a->Positions.end())
+                return cForbidden;
+            const TDemoSymbol* s = C.Data.FindSymbol(it->Symbol);
+            const double volume = D(R, C.Code() == 1039 ? 2 : 3);
+            if (volume < 0 || volume > it->Volume + 1e-9)
+                return 182;
+            const bool whole = volume <= 0 || volume >= it->Volume - 1e-9;
+            const double closeVolume = whole ? it->Volume : volume;
+            const double price = s ? (it->Type == 105 ? s->Bid : s->Ask) : it->OpenPrice;
+            TDemoDeal deal;
+            deal.Symbol = it->Symbol;
+            deal.Volume = closeVolume;
+            deal.OpenDate = it->OpenDate;
+            deal.CloseDate = NowAsDateTime();
+            deal.OpenPrice = it->OpenPrice;
+            deal.ClosePrice = price;
+            deal.ClosedPositionID = it->ID;
+            deal.OperationType = it->Type == 105 ? QStringLiteral("Buy") : QStringLiteral("Sell");
+            deal.Profit = Round((price - it->OpenPrice) * (it->Type == 105 ? 1 : -1) * closeVolume *
+                                    (s ? s->ContractSize : 1),
+                                2);
+            deal.Swap = it->Swap;
+            a->SumHistory += deal.Profit;
+            deal.Balance = a->Balance();
+            deal.OpeningOrder = QStringLiteral("market");
+            const int closedID = it->ID;
+            if (whole)
+                C.Data.RemovePosition(*a, closedID);
+            else
+                it->Volume = Round(it->Volume - closeVolume, 2);
+            C.Data.AddDeal(*a, deal);
+            C.AccountChanged(*a);
+            TValueBlock v;
+            v.Int32(closedID);
+            v.Double(price);
+            C.PushSelf(MakeMessage(78, v));
+            return cSuccess;
+        }
+        TDemoSymbol* s = C.Data.FindSymbol(S(R, 2));
+        if (!s)
+            return 192;
+        if (!a->TradePermission || s->TradeForbidden)
+            return 169;
+        const double volume = D(R, 3);
+        if (!(volume > 0) || volume > 1000)
+            return 182;
+        TDemoPosition p;
+        p.Symbol = s->Name;
+        p.Type = I(R, 4) == 104 ? 104 : 105;
+        p.Volume = volume;
+        p.OpenPrice = p.Type == 105 ? s->Ask : s->Bid;
+        p.OpenDate = NowAsDateTime();
+        p.TP = D(R, 7);
+        p.SL = D(R, 8);
+        p.Label = S(R, 13);
+        p.OpenContractSize = s->ContractSize;
+        p.Commission = -s->Commission * volume;
+        const int id = C.Data.AddPosition(*a, p).ID;
+        C.AccountChanged(*a, id);
+        return cSuccess;
+    }
+    case 1067:
+    case 2008:
+    case 2009: {
+        if (!C.Has(drTrade))
+            return cNoRight;
+        TDemoAccount* a = C.Account(I(R, 0));
+        if (!a)
+            return cForbidden;
+        if (C.Code() == 1067) {
+            TDemoSymbol* s = C.Data.FindSymbol(S(R, 2));
+            if (!s)
+                return 192;
+            if (!(D(R, 3) > 0))
+                return 182;
+            if (!(D(R, 4) > 0))
+                return 181;
+            TDemoOrder o;
+            o.Kind = std::clamp(I(R, 1), 100, 105);
+            o.Symbol = s->Name;
+            o.Volume = D(R, 3);
+            o.Price = D(R, 4);
+            o.TP = D(R, 5);
+            o.SL = D(R, 6);
+            o.Label = S(R, 7);
+            o.OpenDate = NowAsDateTime();
+            C.Data.AddOrder(*a, o);
+        } else {
+            const int orderID = I(R, 1);
+            auto it = std::find_if(a->Orders.begin(), a->Orders.end(),
+                                   [&](const TDemoOrder& O) { return O.ID == orderID; });
+            if (it == a->Orders.end())
+                return 185;
+            if (C.Code() == 2009) {
+                C.Data.RemoveOrder(*a, orderID);
+            } else {
+                if (!C.Data.FindSymbol(S(R, 3)))
+                    return 192;
+                it->Kind = std::clamp(I(R, 2), 100, 105);
+                it->Symbol = S(R, 3);
+                it->Volume = D(R, 4);
+                it->Price = D(R, 6);
+                it->TP = D(R, 7);
+                it->SL = D(R, 8);
+            }
+        }
+        C.Notify(a->GroupID, C.Data.AccountOrders(*a));
+        return cSuccess;
+    }
+    case 1125:
+    case 2027: {
+        if (!C.Has(drTrade))
+            return cNoRight;
+        TDemoAccount* a = C.Data.AccountOfPosition(int(D(R, 0)));
+        if (!a || !C.Account(a->ID))
+            return cForbidden;
+        for (TDemoPosition& p : a->Positions)
+            if (p.ID == int(D(R, 0))) {
+                p.TP = D(R, 2);
+                p.SL = D(R, 3);
+                if (C.Code() == 1125) {
+                    p.Volume = D(R, 4, p.Volume);
+                    p.OpenPrice = D(R, 5, p.OpenPrice);
+                    p.OpenDate = D(R, 6, p.OpenDate);
+                    p.Commission = D(R, 7, p.Commission);
+                    p.Swap = D(R, 8, p.Swap);
+                }
+            }
+        C.AccountChanged(*a);
+        return cSuccess;
+    }
+    case 2060:
+    case 2066:
+    case 2078: {
+        if (!C.Has(drTrade))
+            return cNoRight;
+        TDemoAccount* a = C.Account(I(R, 0));
+        if (!a)
+            return cForbidden;
+        if (C.Code() == 2060) {
+            const TDemoOptionSetting* setting = nullptr;
+            for (const TDemoOptionSetting& s : C.Data.OptionSettings)
+                if (s.ID == I(R, 5))
+                    setting = &s;
+            if (!setting)
+                return 188;
+            TDemoOptionPosition o;
+            o.ID = C.Data.NextID();
+            o.AccountID = a->ID;
+            o.OptionType = setting->OptionType;
+            o.Direction = I(R, 1);
+            o.SettingName = setting->Name;
+            o.Symbol = setting->Symbol;
+            o.OpenPrice = D(R, 2);
+            o.OpenDate = NowAsDateTime();
+            o.ExpiryDate = o.OpenDate + 1.0 / 24;
+            o.InvestmentSum = I(R, 3);
+            a->OptionPositions.push_back(o);
+            a->SumOptionPositions += o.InvestmentSum;
+        } else {
+            const auto before = a->OptionPositions.size();
+            std::erase_if(a->OptionPositions, [&](const TDemoOptionPosition& O) { return O.ID == I(R, 1); });
+            if (before == a->OptionPositions.size())
+                return cForbidden;
+        }
+        C.Notify(a->GroupID, C.Data.AccountOptionPositions(*a));
+        return cSuccess;
+    }
+    case 1046:
+        return C.Has(drTrade) ? cSuccess : cNoRight;
+    case 1058: {
+        if (!C.Has(drTrade))
+            return cNoRight;
+        TDemoAccount* a = C.Data.AccountOfDeal(I(R, 0));
+        if (!a || !C.Account(a->ID))
+            return cForbidden;
+        auto it = std::find_if(a->Deals.begin(), a->Deals.end(),
+                               [&](const TDemoDeal& D) { return D.ID == I(R, 0); });
+        TDemoPosition p;
+        p.Symbol = it->Symbol;
+        p.Type = it->OperationType == QStringLiteral("Buy") ? 105 : 104;
+        p.Volume = it->Volume;
+        p.OpenPrice = it->OpenPrice;
+        p.OpenDate = it->OpenDate;
+        a->SumHistory -= it->Profit;
+        a->Deals.erase(it);
+        const int id = C.Data.AddPosition(*a, p).ID;
+        C.AccountChanged(*a, id);
+        return cSuccess;
+    }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Accounts, groups and managers
+
+namespace {
+// Fields 0 to 8 of a new or changed account (name to e-mail) from position K.
+void ReadContact(TDemoAccount& A, const TBaseMessage& R, int K) {
+    A.Name = S(R, K);
+    A.Patronymic = S(R, K + 1);
+    A.Surname = S(R, K + 2);
+    A.Country = S(R, K + 3);
+    A.Region = S(R, K + 4);
+    A.City = S(R, K + 5);
+    A.Index = S(R, K + 6);
+    A.Address = S(R, K + 7);
+    A.Email = S(R, K + 8);
+}
+} // namespace
+
+uint8_t TDemoPeer::Accounts(TContext& C) {
+    const TBaseMessage& R = C.R;
+    TDemoDataSet& data = C.Data;
+    // An account just created: its record, its group link (old group -1) and its money.
+    auto announceNew = [&](const TDemoAccount& A) {
+        TValueBlock created;
+        created.Int32(A.ID);
+        created.Text(A.Password);
+        created.DateTime(A.RegistrationDate);
+        created.Text(A.InvestorPassword);
+        C.Notify(A.GroupID, MakeMessage(26, created));
+        C.Notify(A.GroupID, data.AccountData(A));
+        TValueBlock moved;
+        moved.Int32(A.ID);
+        moved.Int32(A.GroupID);
+        moved.Int32(-1);
+        C.Notify(A.GroupID, MakeMessage(55, moved));
+        C.AccountChanged(A);
+    };
+    auto moveAccount = [&](TDemoAccount& A, int GroupID) {
+        const int old = A.GroupID;
+        A.GroupID = GroupID;
+        TValueBlock moved;
+        moved.Int32(A.ID);
+        moved.Int32(GroupID);
+        moved.Int32(old);
+        C.Notify(0, MakeMessage(55, moved));
+    };
+    switch (C.Code()) {
+    case 1078:
+    case 2002: {
+        if (!C.Has(drCreateAccounts))
+            return cNoRight;
+        const int groupID = C.Code() == 1078 ? I(R, 18) : I(R, 12);
+        const TDemoGroup* g = data.FindGroup(groupID);
+        if (!g || !data.Sees(*C.Manager, groupID))
+            return cForbidden;
+        TDemoAccount a;
+        ReadContact(a, R, 0);
+        a.GroupID = groupID;
+        a.RegistrationDate = NowAsDateTime();
+        a.RegistrationIP = QStringLiteral("127.0.0.1");
+        double deposit = 0;
+        if (C.Code() == 1078) {
+            deposit = I(R, 9);
+            a.TradePermission = B(R, 10);
+            a.Delay = I(R, 11);
+            a.Leverage = I(R, 12, 100);
+            a.Comment = S(R, 13);
+            a.StopOut = I(R, 14);
+            a.PercentOnFreeDeposit = I(R, 15);
+            a.MinDeposit = I(R, 16);
+            a.OrderLevel = I(R, 17);
+            a.HedgeStrategyID = I(R, 19);
+            a.SpendBonuses = B(R, 20);
+            a.PriceStrategy = I(R, 21);
+            a.Password = S(R, 22);
+            a.ShowBonuses = B(R, 25);
+            a.TradeWithRobots = I(R, 26);
+            a.InvestorPassword = S(R, 27);
+            a.AllowAuthorizationMobileApp = I(R, 28);
+        } else {
+            deposit = D(R, 9);
+            a.Delay = I(R, 10);
+            a.Leverage = I(R, 11, 100);
+        }
+        TDemoAccount& added = data.AddAccount(std::move(a));
+        if (added.Password.isEmpty())
+            added.Password = QStringLiteral("pw%1").arg(added.ID);
+        if (added.InvestorPassword.isEmpty())
+            added.InvestorPassword = QStringLiteral("inv%1").arg(added.ID);
+        if (deposit > 0) {
+            TDemoDeposit d;
+            d.Date = added.RegistrationDate;
+            d.Amount = deposit;
+            d.Comment = QStringLiteral("Initial deposit");
+            d.Manager = C.Manager->Name;
+            data.AddDeposit(added, d);
+            added.SumInput = deposit;
+        }
+        if (C.Code() == 2002) {
+            TValueBlock v;
+            v.Int32(added.ID);
+            v.Text(added.Password);
+            v.Text(added.InvestorPassword);
+            C.Answer(MakeMessage(25, v));
+        }
+        announceNew(added);
+        return cSuccess;
+    }
+    case 1062: {
+        if (!C.Has(drChangeAccounts))
+            return cNoRight;
+        TDemoAccount* a = C.Account(I(R, 0));
+        if (!a)
+            return cForbidden;
+        const int groupID = I(R, 21);
+        if (groupID != a->GroupID && (!data.FindGroup(groupID) || !data.Sees(*C.Manager, groupID)))
+            return cForbidden;
+        ReadContact(*a, R, 1);
+        a->TradePermission = B(R, 10);
+        a->Delay = I(R, 11);
+        a->Leverage = I(R, 12);
+        a->Comment = S(R, 13);
+        a->StopOut = I(R, 14);
+        a->PercentOnFreeDeposit = I(R, 15);
+        a->MinDeposit = I(R, 16);
+        a->OrderLevel = I(R, 17);
+        a->PriceStrategy = I(R, 18);
+        a->HedgeStrategyID = I(R, 19);
+        a->SpendBonuses = B(R, 20);
+        a->ShowBonuses = B(R, 22);
+        a->TradeWithRobots = I(R, 23);
+        a->AllowAuthorizationMobileApp = I(R, 24);
+        if (groupID != a->GroupID)
+            moveAccount(*a, groupID);
+        C.Notify(a->GroupID, data.AccountData(*a));
+        return cSuccess;
+    }
+    case 1075: {
+        if (!C.Has(drDeleteAccounts))
+            return cNoRight;
+        TDemoAccount* a = C.Account(I(R, 0));
+        if (!a)
+            return cForbidden;
+        TValueBlock v;
+        v.Int32(a->ID);
+        C.Notify(a->GroupID, MakeMessage(33, v));
+        data.RemoveAccount(a->ID);
+        return cSuccess;
+    }
+    case 1164:
+    case 1162: {
+        const bool deleting = C.Code() == 1164;
+        if (!C.Has(deleting ? drDeleteAccounts : drChangeAccounts))
+            return cNoRight;
+        const int groupID = deleting ? 0 : I(R, 0);
+        if (!deleting && (!data.FindGroup(groupID) || !data.Sees(*C.Manager, groupID)))
+            return cForbidden;
+        TValueBlock result;
+        const std::vector<int> ids = CountedIDs(R, deleting ? 0 : 1);
+        result.Int32(int(ids.size()) * 2);
+        for (int id : ids) {
+            TDemoAccount* a = C.Account(id);
+            result.Int32(id);
+            result.Int32(a ? 1 : 6); // 6: account not found
+            if (!a)
+                continue;
+            if (deleting) {
+                TValueBlock v;
+                v.Int32(id);
+                for (auto& [session, state] : FStates) // the requester learns it from 154
+                    if (session != &C.Session && state.ManagerID && !state.Dropped)
+                        if (TPeerSessionPtr shared = Shared(session))
+                            C.Outbox.emplace_back(shared, shared->BlockFrame(33, v.Bytes()));
+                data.RemoveAccount(id);
+            } else if (a->GroupID != groupID) {
+                moveAccount(*a, groupID);
+            }
+        }
+        C.PushSelf(MakeMessage(deleting ? 154 : 152, result));
+        return cSuccess;
+    }
+    case 1090: {
+        if (!C.Has(drChangeAccounts))
+            return cNoRight;
+        TDemoAccount* a = C.Account(I(R, 0));
+        if (!a || !data.FindGroup(I(R, 1)) || !data.Sees(*C.Manager, I(R, 1)))
+            return cForbidden;
+        moveAccount(*a, I(R, 1));
+        return cSuccess;
+    }
+    case 2003: {
+        if (TDemoManager* m = data.FindManager(I(R, 0))) {
+            if (m != C.Manager && !C.Has(drAdministration))
+                return cNoRight;
+            if (m->Password != S(R, 1))
+                return cWrongPassword;
+            if (S(R, 2).size() < 4)
+                return 186;
+            m->Password = S(R, 2);
+            return cSuccess;
+        }
+        TDemoAccount* a = C.Account(I(R, 0));
+        if (!a)
+            return cForbidden;
+        QString& password = B(R, 3) ? a->InvestorPassword : a->Password;
+        if (password != S(R, 1))
+            return cWrongPassword;
+        if (S(R, 2).size() < 4)
+            return 186;
+        password = S(R, 2);
+        return cSuccess;
+    }
+    case 1146:
+        C.PushSelf(data.ArchivedAccountList());
+        return cSuccess;
+    case 1148:
+        C.PushSelf(data.ArchivedGroupList());
+        return cSuccess;
+    case 1145: {
+        if (!C.Has(drAdministration))
+            return cNoRight;
+        std::vector<int> restoredIDs; // IDs: adding an account may move the others
+        for (int id : CountedIDs(R, 0)) {
+            auto it = std::find_if(data.ArchivedAccounts.begin(), data.ArchivedAccounts.end(),
+                                   [&](const TDemoArchivedAccount& A) { return A.ID == id; });
+            if (it == data.ArchivedAccounts.end())
+                continue;
+            TDemoAccount a;
+            a.Name = it->Name;
+            a.Patronymic = it->Patronymic;
+            a.Surname = it->Surname;
+            a.Email = it->Email;
+            const TDemoGroup* g = data.FindGroupByName(it->GroupName);
+            a.GroupID = g ? g->ID : data.Groups.front().ID;
+            a.RegistrationDate = NowAsDateTime();
+            data.ArchivedAccounts.erase(it);
+            restoredIDs.push_back(data.AddAccount(std::move(a)).ID);
+        }
+        std::vector<const TDemoAccount*> restored;
+        for (int id : restoredIDs)
+            restored.push_back(data.FindAccount(id));
+        TValueBlock v;
+        v.Text(QString());
+        const TDemoMessage records = data.AccountRecords(restored, 130);
+        // The records follow the error text directly (no count).
+        QByteArray block = v.Bytes() + records.Block.mid(6);
+        C.PushSelf({130, block, records.ValueCount});
+        return cSuccess;
+    }
+    case 1149: {
+        if (!C.Has(drAdministration))
+            return cNoRight;
+        TValueBlock v;
+        v.Text(QString());
+        QByteArray restored;
+        int count = 0;
+        for (int id : CountedIDs(R, 0)) {
+            auto it = std::find_if(data.ArchivedGroups.begin(), data.ArchivedGroups.end(),
+                                   [&](const TDemoGroup& G) { return G.ID == id; });
+            if (it == data.ArchivedGroups.end())
+                continue;
+            data.Groups.push_back(*it);
+            data.ArchivedGroups.erase(it);
+            for (TDemoManager& m : data.Managers)
+                if (m.Has(drAdministration))
+                    m.GroupIDs << id;
+            const TDemoMessage record = data.GroupData(data.Groups.back());
+            restored += record.Block;
+            count += record.ValueCount;
+        }
+        C.PushSelf({134, v.Bytes() + restored, v.Count() + count});
+        return cSuccess;
+    }
+    case 1082:
+    case 1091: {
+        if (!C.Has(drAdministration))
+            return cNoRight;
+        const bool creating = C.Code() == 1082;
+        const int k = creating ? 0 : 1;
+        TDemoGroup* same = data.FindGroupByName(S(R, k));
+        TDemoGroup* g = creating ? nullptr : data.FindGroup(I(R, 0));
+        if (!creating && !g)
+            return cForbidden;
+        if (same && same != g)
+            return 208;
+        TDemoGroup added;
+        if (creating) {
+            added.ID = data.NextGroupID();
+            added.RegistryDate = NowAsDateTime();
+            g = &added;
+        }
+        g->Name = S(R, k);
+        g->Description = S(R, k + 1);
+        g->DepositCurrency = S(R, k + 2);
+        g->PositionStep = I(R, k + 3);
+        int at = k + 4;
+        if (creating)
+            g->IsDemo = B(R, at++);
+        g->MinOptionSum = I(R, at++);
+        g->MaxOptionSum = I(R, at++);
+        g->OptionLevel1 = I(R, at++);
+        g->OptionLevel2 = I(R, at++);
+        g->OptionLevel3 = I(R, at++);
+        g->OptionEqualityPrices = B(R, at++);
+        g->TradeWithRobots = B(R, at++);
+        g->TradingInMoney = B(R, at++);
+        if (creating) {
+            data.Groups.push_back(added);
+            for (TDemoManager& m : data.Managers)
+                if (m.Has(drAdministration))
+                    m.GroupIDs << added.ID;
+            C.Notify(added.ID, data.NewGroup(data.Groups.back()));
+        } else {
+            C.Notify(g->ID, data.GroupData(*g));
+        }
+        return cSuccess;
+    }
+    case 1083: {
+        if (!C.Has(drAdministration))
+            return cNoRight;
+        const int id = I(R, 0);
+        if (!data.FindGroup(id))
+            return cForbidden;
+        TValueBlock v;
+        v.Int32(id);
+        v.DateTime(NowAsDateTime());
+        C.Notify(id, MakeMessage(12, v));
+        std::vector<int> members;
+        for (const TDemoAccount& a : data.Accounts)
+            if (a.GroupID == id)
+                members.push_back(a.ID);
+        for (int m : members)
+            data.RemoveAccount(m);
+        std::erase_if(data.Groups, [&](const TDemoGroup& G) { return G.ID == id; });
+        for (TDemoManager& m : data.Managers)
+            m.GroupIDs.removeAll(id);
+        return cSuccess;
+    }
+    case 1084:
+    case 1086: {
+        if (!C.Has(drAdministration))
+            return cNoRight;
+        const bool creating = C.Code() == 1084;
+        TDemoManager added;
+        TDemoManager* m = creating ? &added : data.FindManager(I(R, 0));
+        if (!m)
+            return cForbidden;
+        // The seventeen flags in request order, mapped to the rights they grant.
+        static const TDemoRight cFlags[17] = {drObserve,
+                                              drCreateAccounts,
+                                              drDeleteAccounts,
+                                              drInOutMoney,
+                                              drChangeDeposits,
+                                              drDeleteDeposits,
+                                              drTrade,
+                                              drChangeAccounts,
+                                              drRight205,
+                                              drCoverage,
+                                              drAddOperations,
+                                              drChangeOperations,
+                                              drDeleteOperations,
+                                              drAdministration,
+                                              drChangeSymbols,
+                                              drRight220,
+                                              drExport};
+        const int first = creating ? 1 : 3;
+        m->Name = S(R, creating ? 0 : 1);
+        m->Password = S(R, creating ? 18 : 2);
+        for (int i = 0; i < 17; ++i)
+            m->Rights[cFlags[i]] = B(R, first + i);
+        m->Rights[drAddQuotes] = B(R, creating ? 20 : 21);
+        if (creating) {
+            added.ID = data.NextManagerID();
+            added.RegistryDate = NowAsDateTime();
+            const int n = I(R, 21);
+            for (int i = 0; i < n; ++i)
+                added.GroupIDs << I(R, 22 + 2 * i);
+            data.Managers.push_back(added);
+            m = &data.Managers.back();
+        }
+        C.Notify(0, data.ManagerData(*m, false), true);
+        return cSuccess;
+    }
+    case 1085: {
+        if (!C.Has(drAdministration))
+            return cNoRight;
+        const int id = I(R, 0);
+        if (!data.FindManager(id) || id == C.Manager->ID || id == TDemoDataSet::cSuperManager)
+            return cForbidden;
+        std::erase_if(data.Managers, [&](const TDemoManager& M) { return M.ID == id; });
+        TValueBlock v;
+        v.Int32(id);
+        C.Notify(0, MakeMessage(9, v), true);
+        return cSuccess;
+    }
+    case 1089: {
+        if (!C.Has(drAdministration))
+            return cNoRight;
+        TDemoManager* m = data.FindManager(I(R, 0));
+        if (!m)
+            return cForbidden;
+        m->GroupIDs.clear();
+        TValueBlock v;
+        const int n = I(R, 1);
+        v.Int32(n);
+        for (int i = 0; i < n; ++i) {
+            m->GroupIDs << I(R, 2 + 2 * i);
+            v.Int32(I(R, 2 + 2 * i));
+            v.Int32(0);
+        }
+        C.PushSelf(MakeMessage(62, v));
+        return cSuccess;
+    }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Server administration: settings, feeds, ranges, prototype servers, journal, quote archive
+
+uint8_t TDemoPeer::Administration(TContext& C) {
+    const TBaseMessage& R = C.R;
+    TDemoDataSet& data = C.Data;
+    static const int cCodes[] = {1107, 1056, 1057, 1105, 1052, 1053, 1054, 1055, 1048, 1049, 1050, 1051,
+                                 2090, 2091, 2092, 1038, 1037, 1106, 1113, 1114, 1115, 1116, 1117};
+    if (std::find(std::begin(cCodes), std::end(cCodes), C.Code()) == std::end(cCodes))
+        return 0;
+    if (!C.Has(drAdministration))
+        return cNoRight;
+    switch (C.Code()) {
+    case 1107:
+        C.Answer(data.MainSettingsMessage());
+        return cSuccess;
+    case 1056: {
+        if (R.ListParameters.size() != 100)
+            return 161;
+        // Keep the values exactly as sent: the next 57 gives them back.
+        TValueBlock v;
+        for (const TParameter& p : R.ListParameters) {
+            switch (p.ParameterType & 0xFFF) {
+            case 3:
+                v.Int32(p.Value.toInt());
+                break;
+            case 17:
+                v.Int32(p.Value.toInt());
+                break;
+            case 20:
+                v.Int64(p.Value.toLongLong());
+                break;
+            case 5:
+                v.Double(p.Value.toDouble());
+                break;
+            case 7:
+                v.DateTime(p.Value.toDouble());
+                break;
+            case 11:
+                v.Boolean(p.Value.toBool());
+                break;
+            default:
+                v.Text(p.Value.toString());
+            }
+        }
+        data.MainSettings = v;
+        C.Notify(0, data.MainSettingsMessage(), true);
+        return cSuccess;
+    }
+    case 1057:
+        return cSuccess;
+    case 1105:
+        C.Answer(data.Monitor());
+        return cSuccess;
+    case 1052:
+        C.Answer(data.DataFeedList());
+        return cSuccess;
+    case 1053:
+    case 1054:
+    case 1055: {
+        const QString name = S(R, 0);
+        auto it = std::find_if(data.DataFeeds.begin(), data.DataFeeds.end(),
+                               [&](const TDemoDataFeed& F) { return F.BlockName == name; });
+        if (C.Code() == 1053) {
+            data.DataFeeds.push_back(
+                {QStringLiteral("Feed-%1").arg(data.NextID()), S(R, 0), QString(), I(R, 1)});
+        } else if (it == data.DataFeeds.end()) {
+            return cForbidden;
+        } else if (C.Code() == 1054) {
+            it->IP = S(R, 1);
+            it->Port = I(R, 2);
+        } else {
+            data.DataFeeds.erase(it);
+        }
+        C.Notify(0, data.DataFeedList(), true);
+        return cSuccess;
+    }
+    case 1048:
+        C.Answer(data.IPRangeList());
+        return cSuccess;
+    case 1049:
+    case 1050:
+    case 1051: {
+        auto it = std::find_if(data.IPRanges.begin(), data.IPRanges.end(),
+                               [&](const TDemoIPRange& X) { return X.ID == I(R, 0); });
+        if (C.Code() == 1049) {
+            data.IPRanges.push_back({data.NextID(), S(R, 0), S(R, 1)});
+        } else if (it == data.IPRanges.end()) {
+            return cForbidden;
+        } else if (C.Code() == 1050) {
+            it->FirstIP = S(R, 1);
+            it->LastIP = S(R, 2);
+        } else {
+            data.IPRanges.erase(it);
+        }
+        C.Notify(0, data.IPRangeList(), true);
+        return cSuccess;
+    }
+    case 2090:
+    case 2091:
+    case 2092: {
+        int id = I(R, 0);
+        auto it = std::find_if(data.PrototypeServers.begin(), data.PrototypeServers.end(),
+                               [&](const TDemoPrototypeServer& P) { return P.ID == id; });
+        if (C.Code() == 2090) {
+            id = data.NextID();
+            data.PrototypeServers.push_back({id, S(R, 0), S(R, 1)});
+        } else if (it == data.PrototypeServers.end()) {
+            return cForbidden;
+        } else if (C.Code() == 2091) {
+            it->Name = S(R, 1);
+            it->Address = S(R, 2);
+        } else {
+            data.PrototypeServers.erase(it);
+        }
+        TValueBlock v;
+        v.Int32(id);
+        C.Answer(MakeMessage(C.Code(), v));
+        return cSuccess;
+    }
+    case 1038:
+        C.PushSelf(data.JournalList());
+        return cSuccess;
+    case 1037: {
+        for (const auto& f : data.JournalFiles)
+            if (f.first == S(R, 0)) {
+                const QByteArray line =
+                    QStringLiteral("%1 journal of the demo server\r\n").arg(f.first).toUtf8();
+                QByteArray content;
+                while (content.size() + line.size() <= f.second)
+                    content += line;
+                C.Reply.Pushes << TPeerSession::JournalFrame(f.first.toUtf8(), content);
+                return cSuccess;
+            }
+        return 210;
+    }
+    case 1113:
+    case 1116:
+        for (const TDemoSymbol& s : data.Symbols) {
+            TValueBlock v;
+            v.Text(s.Name);
+            v.Int32(1);
+            v.Text(QString());
+            C.PushSelf(MakeMessage(116, v));
+        }
+        return cSuccess;
+    default: // 1106, 1114, 1115, 1117: the archive work is done at once
+        return cSuccess;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reference lists, symbols, options and the link's upkeep
+
+uint8_t TDemoPeer::References(TContext& C) {
+    const TBaseMessage& R = C.R;
+    TDemoDataSet& data = C.Data;
+    switch (C.Code()) {
+    case 2095:
+    case 2097: {
+        // Automatic paging is served as local.
+        const bool local = C.Code() == 2097 || I(R, 0) != 1;
+        const auto visible = C.Visible();
+        TValueBlock v;
+        if (C.Code() == 2095)
+            v.Byte(local ? 0 : 1);
+        v.Int32(int(visible.size()));
+        C.Answer(MakeMessage(C.Code() == 2095 ? 147 : 150, v));
+        C.LoadRequested = true;
+        C.LoadManager = *C.Manager;
+        C.LoadLocal = local;
+        C.LoadReference = C.Code() == 2095;
+        return cSuccess;
+    }
+    case 2012:
+        C.Answer(data.ServerInfo());
+        return cSuccess;
+    case 2064:
+        C.Answer(data.ServerTime(NowAsDateTime()));
+        return cSuccess;
+    case 2023:
+        C.Answer(data.SymbolList());
+        return cSuccess;
+    case 2036:
+        C.Answer(data.SymbolGroupList());
+        return cSuccess;
+    case 2038:
+        C.Answer(data.HolidayList());
+        return cSuccess;
+    case 2061:
+        C.Answer(data.OptionSettingsList());
+        return cSuccess;
+    case 2067:
+        C.Answer(data.OptionNames());
+        return cSuccess;
+    case 1112:
+        C.Answer(data.AllOptionPositions(C.Visible()));
+        return cSuccess;
+    case 2029: {
+        C.Answer(MakeMessage(63, Values()));
+        for (const TDemoSymbol& s : data.Symbols)
+            C.Reply.Pushes << TPeerSession::QuoteFrame(
+                TKELMQuote(s.Name, s.Bid, s.Ask, NowAsDateTime(), s.Digits, false));
+        return cSuccess;
+    }
+    case 2077: {
+        C.State.Subscribed.clear();
+        for (const TParameter& p : R.ListParameters)
+            if (data.FindSymbol(p.Value.toString()))
+                C.State.Subscribed.insert(p.Value.toString());
+        TValueBlock v;
+        v.Int32(int(C.State.Subscribed.size()));
+        C.Answer(MakeMessage(129, v));
+        return cSuccess;
+    }
+    case 2026:
+    case 2033:
+    case 2073:
+        return cSuccess;
+    case 2074: {
+        TValueBlock v;
+        v.Int32(0);
+        C.Answer(MakeMessage(125, v));
+        return cSuccess;
+    }
+    case 2093:
+        C.Answer(data.PrototypeServerList());
+        return cSuccess;
+    case 1094:
+        C.Answer(data.HedgeParams());
+        return cSuccess;
+    case 2070: {
+        TValueBlock v;
+        v.Text(QStringLiteral("True"));
+        C.Answer(MakeMessage(5, v));
+        return cSuccess;
+    }
+    case 1041:
+    case 1070: {
+        if (!C.Has(drChangeSymbols))
+            return cNoRight;
+        TDemoSymbol* s = data.FindSymbol(S(R, 0));
+        if (C.Code() == 1041 && s)
+            return 194;
+        if (C.Code() == 1070 && !s)
+            return 192;
+        if (S(R, 0).isEmpty())
+            return 161;
+        TDemoSymbol added;
+        if (!s) {
+            added.Name = S(R, 0);
+            added.Bid = 1;
+            added.Ask = 1;
+            s = &added;
+        }
+        s->QuoteCurrency = S(R, 1);
+        s->Description = S(R, 2);
+        s->SpreadBid = I(R, 3);
+        s->SpreadAsk = I(R, 4);
+        s->SwapLong = D(R, 6);
+        s->SwapShort = D(R, 7);
+        s->Digits = std::clamp(I(R, 10), 0, 8);
+        s->CalculationType = I(R, 12);
+        s->MarginCurrency = S(R, 13);
+        s->ContractSize = I(R, 14);
+        s->Percentage = D(R, 15);
+        s->SymbolGroupID = I(R, 17);
+        s->Commission = D(R, 18);
+        s->TradeForbidden = I(R, 19) != 0;
+        s->Asset = S(R, 22);
+        s->Spread = Round(s->Ask - s->Bid, s->Digits);
+        if (s == &added) {
+            data.Symbols.push_back(added);
+            s = &data.Symbols.back();
+        }
+        C.Notify(0, data.SymbolData(*s));
+        return cSuccess;
+    }
+    case 1040: {
+        if (!C.Has(drChangeSymbols))
+            return cNoRight;
+        const QString name = S(R, 0);
+        if (!data.FindSymbol(name))
+            return 192;
+        for (const TDemoAccount& a : data.Accounts)
+            for (const TDemoPosition& p : a.Positions)
+                if (p.Symbol == name)
+                    return 177;
+        std::erase_if(data.Symbols, [&](const TDemoSymbol& X) { return X.Name == name; });
+        TValueBlock v;
+        v.Text(name);
+        C.Notify(0, MakeMessage(77, v));
+        return cSuccess;
+    }
+    case 1147:
+        if (!C.Has(drChangeSymbols))
+            return cNoRight;
+        C.Notify(0, data.SymbolList());
+        return cSuccess;
+    case 1034:
+    case 1035:
+    case 1036: {
+        if (!C.Has(drChangeSymbols))
+            return cNoRight;
+        auto it = std::find_if(data.SymbolGroups.begin(), data.SymbolGroups.end(),
+                               [&](const TDemoSymbolGroup& G) { return G.ID == I(R, 0); });
+        if (C.Code() == 1034) {
+            for (const TDemoSymbolGroup& g : data.SymbolGroups)
+                if (g.Name == S(R, 0))
+                    return 200;
+            data.SymbolGroups.push_back({data.NextID(), S(R, 0), S(R, 1), S(R, 2), {}});
+        } else if (it == data.SymbolGroups.end()) {
+            return cForbidden;
+        } else if (C.Code() == 1035) {
+            it->Name = S(R, 1);
+            it->Description = S(R, 2);
+            it->TradeTimes = S(R, 3);
+        } else {
+            for (const TDemoSymbol& s : data.Symbols)
+                if (s.SymbolGroupID == it->ID)
+                    return 178;
+            data.SymbolGroups.erase(it);
+        }
+        C.Notify(0, data.SymbolGroupList());
+        return cSuccess;
+    }
+    case 1031:
+    case 1032:
+    case 1033: {
+        if (!C.Has(drChangeSymbols))
+            return cNoRight;
+        int id = I(R, 0);
+        auto it = std::find_if(data.Holidays.begin(), data.Holidays.end(),
+                               [&](const TDemoHoliday& H) { return H.ID == id; });
+        if (C.Code() == 1033) {
+            id = data.NextID();
+            data.Holidays.push_back({id, S(R, 0), D(R, 1), D(R, 2)});
+        } else if (it == data.Holidays.end()) {
+            return cForbidden;
+        } else if (C.Code() == 1032) {
+            it->Name = S(R, 1);
+            it->StartDate = D(R, 2);
+            it->EndDate = D(R, 3);
+        } else {
+            data.Holidays.erase(it);
+        }
+        // The holiday belongs to exactly the symbol groups the request names.
+        const std::vector<int> groups =
+            C.Code() == 1031 ? std::vector<int>() : CountedIDs(R, C.Code() == 1033 ? 3 : 4);
+        for (TDemoSymbolGroup& g : data.SymbolGroups) {
+            g.HolidayIDs.removeAll(id);
+            if (std::find(groups.begin(), groups.end(), g.ID) != groups.end())
+                g.HolidayIDs << id;
+        }
+        C.Notify(0, data.HolidayList());
+        C.Notify(0, data.SymbolGroupList());
+        return cSuccess;
+    }
+    case 1047: {
+        if (!C.Has(drAddQuotes))
+            return cNoRight;
+        TDemoSymbol* s = data.FindSymbol(S(R, 0));
+        if (!s)
+            return 192;
+        const double scale = std::pow(10.0, s->Digits);
+        if (I(R, 1) <= 0 || I(R, 2) < I(R, 1))
+            return 181;
+        s->Bid = I(R, 1) / scale;
+        s->Ask = I(R, 2) / scale;
+        s->Spread = Round(s->Ask - s->Bid, s->Digits);
+        C.QuotesToPush.push_back(s->Name);
+        return cSuccess;
+    }
+    case 1099:
+        if (!C.Has(drChangeSymbols))
+            return cNoRight;
+        if (!data.FindSymbol(S(R, 0)))
+            return 192;
+        C.Notify(0, data.HedgeParams());
+        return cSuccess;
+    case 1000:
+    case 1001:
+    case 1002: {
+        if (!C.Has(drAdministration))
+            return cNoRight;
+        const qint64 id = C.Code() == 1002 ? 0 : R.ListParameters.value(0).Value.toLongLong();
+        auto it = std::find_if(data.OptionSettings.begin(), data.OptionSettings.end(),
+                               [&](const TDemoOptionSetting& O) { return O.ID == id; });
+        if (C.Code() != 1002 && it == data.OptionSettings.end())
+            return 188;
+        if (C.Code() == 1000) {
+            data.OptionSettings.erase(it);
+            TValueBlock v;
+            v.Int64(id);
+            C.Notify(0, MakeMessage(111, v));
+            return cSuccess;
+        }
+        const int k = C.Code() == 1002 ? 0 : 1;
+        TDemoOptionSetting s;
+        s.ID = C.Code() == 1002 ? data.NextID() : id;
+        s.Name = S(R, k);
+        s.Symbol = S(R, k + 1);
+        s.OptionType = I(R, k + 2);
+        s.IsUse = B(R, k + 4);
+        for (const TDemoOptionSetting& o : data.OptionSettings)
+            if (o.ID != s.ID && o.Name == s.Name && o.OptionType == s.OptionType)
+                return 187;
+        const int rows = I(R, k + 3);
+        for (int i = 0; i < rows; ++i) {
+            const int at = k + 5 + 5 * i;
+            s.Rows.append({data.NextID(), I(R, at), I(R, at + 1), I(R, at + 2), I(R, at + 3), I(R, at + 4)});
+        }
+        if (C.Code() == 1002)
+            data.OptionSettings.push_back(s);
+        else
+            *it = s;
+        C.Notify(0, data.OptionSetting(s, C.Code() == 1002 ? 108 : 109));
+        return cSuccess;
+    }
+    case 2068: {
+        if (!C.Has(drAdministration))
+            return cNoRight;
+        const int n = I(R, 0);
+        for (int i = 0; i < n; ++i)
+            for (size_t t = 0; t < OptionTypeKeys.size(); ++t)
+                if (OptionTypeKeys[t] == S(R, 1 + 2 * i))
+                    data.OptionTypeNames[qsizetype(t)] = S(R, 2 + 2 * i);
+        C.Notify(0, data.OptionNames(120));
+        return cSuccess;
+    }
+    case 1109:
+    case 1110:
+    case 1119:
+        return C.Has(drChangeOperations) ? cSuccess : cNoRight;
+    case 1111:
+    case 2063:
+    case 1120:
+        // No closed option deals in the demo.
+        C.Answer(MakeMessage(C.Code() == 1111 ? 114 : C.Code() == 2063 ? 113 : 121, Values()));
+        return cSuccess;
+    case 1121: {
+        TValueBlock v;
+        for (const TDemoAccount* a : C.Visible()) {
+            if (a->OptionPositions.empty())
+                continue;
+            v.Int32(a->ID);
+            v.Double(a->SumInput);
+            v.Double(a->SumOutput);
+            v.Double(0);
+            v.Int32(0);
+            v.Double(0);
+            v.Int32(0);
+            v.Double(0);
+            v.Int32(0);
+            v.Double(0);
+        }
+        C.Answer(MakeMessage(122, v));
+        return cSuccess;
+    }
+    case 1122:
+        C.Answer(MakeMessage(123, Values()));
+        return cSuccess;
+    case 2062: {
+        // The request names no account: the answer carries none.
+        TValueBlock v;
+        v.Int32(0);
+        v.Double(0);
+        v.Double(0);
+        v.Double(0);
+        C.Answer(MakeMessage(112, v));
+        return cSuccess;
+    }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deposits and closed operations
+
+uint8_t TDemoPeer::Money(TContext& C) {
+    const TBaseMessage& R = C.R;
+    TDemoDataSet& data = C.Data;
+    auto moneyChanged = [&](TDemoAccount& A) {
+        C.Notify(A.GroupID, data.AccountData(A));
+        C.AccountChanged(A);
+        C.Notify(A.GroupID, data.AccountDeposits(A));
+    };
+    auto recount = [](TDemoAccount& A) {
+        A.SumInput = A.SumOutput = 0;
+        for (const TDemoDeposit& d : A.Deposits)
+            (d.Amount >= 0 ? A.SumInput : A.SumOutput) += std::abs(d.Amount);
+    };
+    switch (C.Code()) {
+    case 1063: {
+        if (!C.Has(drInOutMoney))
+            return cNoRight;
+        TDemoAccount* a = C.Account(I(R, 0));
+        if (!a)
+            return cForbidden;
+        const double amount = D(R, 2);
+        if (amount == 0 || !std::isfinite(amount))
+            return 226;
+        if (amount < 0 && -amount > a->Balance() + 1e-9)
+            return 202;
+        TDemoDeposit d;
+        d.Date = D(R, 1) > 0 ? D(R, 1) : NowAsDateTime();
+        d.Amount = amount;
+        d.Comment = S(R, 3);
+        d.Status = I(R, 4);
+        d.Manager = C.Manager->Name;
+        data.AddDeposit(*a, d);
+        (amount > 0 ? a->SumInput : a->SumOutput) += std::abs(amount);
+        moneyChanged(*a);
+        return cSuccess;
+    }
+    case 1044:
+    case 1043: {
+        if (!C.Has(C.Code() == 1044 ? drChangeDeposits : drDeleteDeposits))
+            return cNoRight;
+        TDemoAccount* a = data.AccountOfDeposit(I(R, 0));
+        if (!a || !C.Account(a->ID))
+            return cForbidden;
+        for (TDemoDeposit& d : a->Deposits)
+            if (d.ID == I(R, 0) && C.Code() == 1044) {
+                d.Amount = D(R, 2);
+                d.Status = I(R, 3);
+                d.Date = D(R, 4);
+                d.Comment = S(R, 5);
+            }
+        if (C.Code() == 1043)
+            std::erase_if(a->Deposits, [&](const TDemoDeposit& X) { return X.ID == I(R, 0); });
+        recount(*a);
+        moneyChanged(*a);
+        return cSuccess;
+    }
+    case 1118:
+    case 1045:
+    case 1042: {
+        const TDemoRight right = C.Code() == 1118   ? drAddOperations
+                                 : C.Code() == 1045 ? drChangeOperations
+                                                    : drDeleteOperations;
+        if (!C.Has(right))
+            return cNoRight;
+        TDemoAccount* a = C.Code() == 1118 ? C.Account(I(R, 0)) : data.AccountOfDeal(I(R, 0));
+        if (!a || !C.Account(a->ID))
+            return cForbidden;
+        auto fill = [&](TDemoDeal& X) {
+            X.Symbol = S(R, 1);
+            X.Volume = D(R, 2);
+            X.OpenDate = D(R, 3);
+            X.CloseDate = D(R, 4);
+            X.OpenPrice = D(R, 5);
+            X.ClosePrice = D(R, 6);
+            X.TP = D(R, 7);
+            X.SL = D(R, 8);
+            X.Swap = D(R, 9);
+            X.TypeOfClosure = I(R, 10);
+            X.OperationType = S(R, 11);
+            X.Profit = D(R, 12);
+            X.Commission = D(R, 13);
+            X.QuoteClosePrice = D(R, 14);
+            X.DepositClosePrice = D(R, 15);
+        };
+        if (C.Code() == 1118) {
+            TDemoDeal deal;
+            fill(deal);
+            deal.Margin = D(R, 16);
+            deal.SpendBonus = D(R, 17);
+            data.AddDeal(*a, deal);
+        } else {
+            auto it = std::find_if(a->Deals.begin(), a->Deals.end(),
+                                   [&](const TDemoDeal& X) { return X.ID == I(R, 0); });
+            if (C.Code() == 1045) {
+                fill(*it);
+                it->SpendBonus = D(R, 16);
+                it->Margin = D(R, 17);
+            } else {
+                a->Deals.erase(it);
+            }
+        }
+        a->SumHistory = 0;
+        for (const TDemoDeal& X : a->Deals)
+            a->SumHistory += X.Profit;
+        C.AccountChanged(*a);
+        C.Notify(a->GroupID, data.AccountDeals(*a, -1e9, 1e9));
+        return cSuccess;
+    }
+    case 2016:
+    case 2011:
+    case 2024: {
+        const TDemoAccount* a = C.Account(I(R, 0));
+        if (!a)
+            return cForbidden;
+        if (C.Code() == 2016) {
+            C.Answer(data.AccountDeposits(*a));
+        } else if (C.Code() == 2011) {
+            C.Answer(data.AccountDeals(*a, D(R, 1), D(R, 2) > 0 ? D(R, 2) : 1e9));
+        } else {
+            TValueBlock v; // executed pending orders are not kept
+            v.Int32(a->ID);
+            v.Int32(0);
+            C.Answer(MakeMessage(37, v));
+        }
+        return cSuccess;
+    }
+    case 1079:
+    case 1102:
+    case 1019: {
+        const int groupID = C.Code() == 1079 ? 0 : I(R, 0);
+        const double from = C.Code() == 1079 ? -1e9 : D(R, 1);
+        const double to = C.Code() == 1079 ? 1e9 : D(R, 2);
+        std::vector<const TDemoDeal*> deals;
+        for (const TDemoAccount* a : C.Visible(groupID))
+            for (const TDemoDeal& d : a->Deals)
+                if (d.CloseDate >= from && d.CloseDate <= to)
+                    deals.push_back(&d);
+        C.Answer(data.DealRecords(deals, false, C.Code() == 1079 ? 39 : C.Code() == 1102 ? 10 : 94));
+        return cSuccess;
+    }
+    case 1080: {
+        // Value 0 the count, then per operation its account and the six values of message 20.
+        TValueBlock v;
+        int n = 0;
+        for (const TDemoAccount* a : C.Visible())
+            n += int(a->Deposits.size());
+        v.Int32(n);
+        for (const TDemoAccount* a : C.Visible())
+            for (const TDemoDeposit& d : a->Deposits) {
+                v.Int32(a->ID);
+                v.Int32(d.ID);
+                v.DateTime(d.Date);
+                v.Double(d.Amount);
+                v.Text(d.Comment);
+                v.Int32(d.Status);
+                v.Text(d.Manager);
+            }
+        C.Answer(MakeMessage(40, v));
+        return cSuccess;
+    }
+    case 1081:
+    case 1096:
+    case 1098: {
+        TValueBlock v;
+        v.Int32(0);
+        C.Answer(MakeMessage(C.Code() == 1081 ? 41 : C.Code() == 1096 ? 52 : 51, v));
+        return cSuccess;
+    }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists of accounts, positions and orders, groups and managers, report parts
+
+uint8_t TDemoPeer::Lists(TContext& C) {
+    const TBaseMessage& R = C.R;
+    TDemoDataSet& data = C.Data;
+    auto positionsOf = [](const std::vector<const TDemoAccount*>& Accounts) {
+        std::vector<const TDemoPosition*> list;
+        for (const TDemoAccount* a : Accounts)
+            for (const TDemoPosition& p : a->Positions)
+                list.push_back(&p);
+        return list;
+    };
+    auto ordersOf = [](const std::vector<const TDemoAccount*>& Accounts) {
+        std::vector<const TDemoOrder*> list;
+        for (const TDemoAccount* a : Accounts)
+            for (const TDemoOrder& o : a->Orders)
+                list.push_back(&o);
+        return list;
+    };
+    switch (C.Code()) {
+    case 2014:
+    case 2015:
+    case 2013:
+    case 2030:
+    case 1097: {
+        const TDemoAccount* a = C.Account(I(R, 0));
+        if (!a)
+            return cForbidden;
+        if (C.Code() == 2014)
+            C.Answer(data.AccountPositions(*a));
+        else if (C.Code() == 2015)
+            C.Answer(data.AccountOrders(*a));
+        else if (C.Code() == 2013)
+            C.Answer(data.AccountData(*a));
+        else if (C.Code() == 1097)
+            C.Answer(data.AccountCoverage(*a));
+        else {
+            TValueBlock v;
+            v.Int32(a->GroupID);
+            v.Text(data.FindGroup(a->GroupID) ? data.FindGroup(a->GroupID)->Name : QString());
+            C.Answer(MakeMessage(65, v));
+        }
+        return cSuccess;
+    }
+    case 2022: {
+        const TDemoManager* m = data.FindManager(I(R, 0));
+        C.Answer(data.Rights(m ? *m : *C.Manager));
+        return cSuccess;
+    }
+    case 1077: {
+        const TDemoGroup* g = data.FindGroup(I(R, 0));
+        if (!g || !data.Sees(*C.Manager, g->ID))
+            return cForbidden;
+        C.Answer(data.GroupData(*g));
+        return cSuccess;
+    }
+    case 1076: {
+        const TDemoManager* m = data.FindManager(I(R, 0));
+        if (!m)
+            return cForbidden;
+        C.Answer(data.ManagerData(*m, m == C.Manager));
+        return cSuccess;
+    }
+    case 1087:
+        C.Answer(data.ManagerList());
+        return cSuccess;
+    case 1088:
+        C.Answer(data.GroupList(*C.Manager));
+        return cSuccess;
+    case 1092:
+        C.Answer(data.ManagersGroups());
+        return cSuccess;
+    case 1093: {
+        const auto visible = C.Visible();
+        TValueBlock v;
+        v.Int32(int(visible.size()));
+        for (const TDemoAccount* a : visible) {
+            v.Int32(a->ID);
+            v.Int32(a->GroupID);
+        }
+        C.Answer(MakeMessage(48, v));
+        return cSuccess;
+    }
+    case 1103: {
+        std::vector<int> ids;
+        for (const TDemoAccount* a : C.Visible())
+            ids.push_back(a->ID);
+        C.Answer(data.AccountIDs(ids));
+        return cSuccess;
+    }
+    case 1104: {
+        // The count, -1 when the manager asks, then the IDs: the IDs are the last values.
+        const int n = std::min<int>(I(R, 0), int(R.ListParameters.size()) - 1);
+        std::vector<int> ids;
+        for (int i = int(R.ListParameters.size()) - n; i < R.ListParameters.size(); ++i)
+            ids.push_back(I(R, i));
+        C.Answer(data.AccountRecords(C.VisibleOf(ids)));
+        return cSuccess;
+    }
+    case 1163:
+        C.PushSelf(data.AccountRecords(C.VisibleOf(CountedIDs(R, 0)), 153));
+        return cSuccess;
+    case 1073:
+        C.Answer(data.PositionRecords(positionsOf(C.Visible())));
+        return cSuccess;
+    case 1151:
+        C.Answer(data.PositionRecords(positionsOf(C.VisibleOf(CountedIDs(R, 0))), 44));
+        return cSuccess;
+    case 1074:
+        C.Answer(data.OrderRecords(ordersOf(C.Visible())));
+        return cSuccess;
+    case 1152:
+        C.Answer(data.OrderRecords(ordersOf(C.VisibleOf(CountedIDs(R, 0)))));
+        return cSuccess;
+    case 1071:
+        C.Answer(data.OnlineAccounts(C.Visible()));
+        return cSuccess;
+    case 1153:
+        C.Answer(data.OnlineAccounts(C.VisibleOf(CountedIDs(R, 0))));
+        return cSuccess;
+    case 1095:
+        C.Answer(data.AllCoverage(C.Visible()));
+        return cSuccess;
+    case 1157:
+        C.Answer(data.AllCoverage(C.VisibleOf(CountedIDs(R, 0)), 144));
+        return cSuccess;
+    case 1100:
+        C.PushSelf(data.GroupSums(*C.Manager));
+        return cSuccess;
+    case 1101:
+    case 1161: {
+        // The report in parts of 1000 accounts; a part with fewer than 2 values ends it.
+        const auto accounts = C.Visible(I(R, 0));
+        const size_t from = C.Code() == 1101 ? 0 : size_t(std::max(0, I(R, 3)));
+        std::vector<const TDemoAccount*> part;
+        for (size_t i = from; i < accounts.size() && part.size() < 1000; ++i)
+            part.push_back(accounts[i]);
+        const TDemoMessage m = part.empty() ? MakeMessage(149,
+                                                          [] {
+                                                              TValueBlock v;
+                                                              v.Int32(0);
+                                                              return v;
+                                                          }())
+                                            : data.AccountSums(part, C.Code() == 1101 ? 56 : 149);
+        if (C.Code() == 1101)
+            C.Answer({56, m.Block, m.ValueCount});
+        else
+            C.PushSelf(m);
+        return cSuccess;
+    }
+    case 1154: {
+        std::vector<const TDemoDeal*> deals;
+        for (const TDemoAccount* a : C.Visible(I(R, 0)))
+            for (const TDemoDeal& d : a->Deals)
+                if (d.CloseDate >= D(R, 1) && d.CloseDate <= D(R, 2))
+                    deals.push_back(&d);
+        const size_t from = size_t(std::max(0, I(R, 3)));
+        std::vector<const TDemoDeal*> part;
+        for (size_t i = from; i < deals.size() && part.size() < 1000; ++i)
+            part.push_back(deals[i]);
+        C.Answer(data.DealRecords(part, true, 141));
+        return cSuccess;
+    }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Server paging: 1150, 1155, 1156, 1159, 1160
+
+uint8_t TDemoPeer::Paging(TContext& C) {
+    const TBaseMessage& R = C.R;
+    TDemoDataSet& data = C.Data;
+    static const int cCodes[] = {1150, 1155, 1156, 1159, 1160};
+    if (std::find(std::begin(cCodes), std::end(cCodes), C.Code()) == std::end(cCodes))
+        return 0;
+    const int rows = std::max(1, I(R, 0, 50));
+    const int page = std::max(1, I(R, 1, 1));
+    const size_t first = size_t(page - 1) * size_t(rows);
+    // Every page request names its group at a fixed place; empty: all groups.
+    const QString groupName = S(R, C.Code() == 1150 || C.Code() == 1159 ? 5 : 4);
+    const TDemoGroup* group = groupName.isEmpty() ? nullptr : data.FindGroupByName(groupName);
+    if (!groupName.isEmpty() && !group)
+        return cForbidden;
+    const auto accounts = C.Visible(group ? group->ID : 0);
+    auto groupOf = [&](const TDemoAccount& A) {
+        const TDemoGroup* g = data.FindGroup(A.GroupID);
+        return g ? g->Name : QString();
+    };
+    switch (C.Code()) {
+    case 1150: {
+        const int kind = std::clamp(I(R, 4), 0, 3);
+        std::vector<const TDemoAccount*> list;
+        for (const TDemoAccount* a : accounts)
+            if (kind != 1 || a->Online)
+                list.push_back(a);
+        std::vector<const TDemoAccount*> pageRecords;
+        for (size_t i = first; i < list.size() && pageRecords.size() < size_t(rows); ++i)
+            pageRecords.push_back(list[i]);
+        TValueBlock head;
+        head.Int32(kind);
+        head.Int32(int(list.size()));
+        head.Int32(page);
+        // Build the page in one pass: header, then per account its record and two values.
+        QByteArray block = head.Bytes();
+        int count = head.Count();
+        for (const TDemoAccount* a : pageRecords) {
+            const TDemoMessage one = data.AccountRecords({a}, 140);
+            TValueBlock extra;
+            extra.Text(a->IP);
+            extra.Boolean(a->Online);
+            block += one.Block.mid(6) + extra.Bytes();
+            count += one.ValueCount - 1 + extra.Count();
+        }
+        C.PushSelf({140, block, count});
+        return cSuccess;
+    }
+    case 1155: {
+        std::vector<std::pair<const TDemoAccount*, const void*>> items; // positions, then orders
+        double profit = 0, volume = 0;
+        for (const TDemoAccount* a : accounts) {
+            if (const TDemoGroup* g = data.FindGroup(a->GroupID); g && g->TradingInMoney)
+                continue;
+            for (const TDemoPosition& p : a->Positions) {
+                items.emplace_back(a, &p);
+                volume += p.Volume;
+            }
+        }
+        TValueBlock v;
+        v.Int32(int(items.size()));
+        v.Double(profit);
+        v.Double(volume);
+        v.Int32(page);
+        for (size_t i = first; i < items.size() && i < first + size_t(rows); ++i) {
+            const TDemoAccount& a = *items[i].first;
+            const TDemoPosition& p = *static_cast<const TDemoPosition*>(items[i].second);
+            v.Int32(p.ID);
+            v.Int32(a.ID);
+            v.Text(a.Name);
+            v.Text(a.Surname);
+            v.Text(a.Patronymic);
+            v.Text(groupOf(a));
+            v.Text(p.Symbol);
+            v.Double(p.Volume);
+            v.Double(p.OpenPrice);
+            v.Double(p.Swap);
+            v.Double(p.OpenDate);
+            v.Double(p.TP);
+            v.Double(p.SL);
+            v.Double(p.Margin);
+            v.Int32(p.Type);
+            v.Double(p.Commission);
+            v.Int32(p.HedgeStrategyID);
+            v.Int32(p.OpenContractSize);
+            v.Int32(a.Leverage);
+        }
+        C.Answer(MakeMessage(142, v));
+        return cSuccess;
+    }
+    case 1156: {
+        std::vector<std::pair<const TDemoAccount*, const TDemoCoverage*>> items;
+        double volume = 0;
+        for (const TDemoAccount* a : C.Visible())
+            for (const TDemoCoverage& c : a->Coverage) {
+                items.emplace_back(a, &c);
+                volume += c.Volume;
+            }
+        TValueBlock v;
+        v.Int32(int(items.size()));
+        v.Double(0);
+        v.Double(volume);
+        v.Int32(page);
+        for (size_t i = first; i < items.size() && i < first + size_t(rows); ++i) {
+            const TDemoAccount& a = *items[i].first;
+            const TDemoCoverage& c = *items[i].second;
+            v.Int32(c.ID);
+            v.Int32(a.ID);
+            v.Text(a.Name);
+            v.Text(a.Surname);
+            v.Text(a.Patronymic);
+            v.Text(groupOf(a));
+            v.Text(c.Symbol);
+            v.Double(c.Volume);
+            v.Double(c.OpenPrice);
+            v.Double(c.OpenDate);
+            v.Int32(c.Side == QStringLiteral("Buy") ? 105 : 104);
+            v.Text(c.IDInMT);
+            v.Int32(c.IDInKELM);
+        }
+        C.Answer(MakeMessage(143, v));
+        return cSuccess;
+    }
+    case 1159: {
+        std::vector<std::pair<const TDemoAccount*, const TDemoDeal*>> items;
+        double profit = 0, volume = 0;
+        for (const TDemoAccount* a : accounts)
+            for (const TDemoDeal& d : a->Deals)
+                if (d.CloseDate >= D(R, 6) && d.CloseDate <= D(R, 7)) {
+                    items.emplace_back(a, &d);
+                    profit += d.Profit;
+                    volume += d.Volume;
+                }
+        // One pass: header, then each deal's 21 common values and its three page values.
+        QByteArray block;
+        int count = 0;
+        {
+            TValueBlock head;
+            head.Int32(0);
+            head.Int32(int(items.size()));
+            head.Double(profit);
+            head.Double(volume);
+            head.Int32(page);
+            block = head.Bytes();
+            count = head.Count();
+        }
+        for (size_t i = first; i < items.size() && i < first + size_t(rows); ++i) {
+            const TDemoAccount& a = *items[i].first;
+            QByteArray common = data.DealRecords({items[i].second}, true, 145).Block;
+            common.chop(10);
+            TValueBlock tail;
+            tail.Text(groupOf(a));
+            tail.Text(a.Surname + QLatin1Char(' ') + a.Name);
+            tail.Double(items[i].second->Margin);
+            block += common + tail.Bytes();
+            count += 24;
+        }
+        C.Answer({145, block, count});
+        return cSuccess;
+    }
+    case 1160: {
+        std::vector<const TDemoAccount*> part;
+        for (size_t i = first; i < accounts.size() && part.size() < size_t(rows); ++i)
+            part.push_back(accounts[i]);
+        TValueBlock v;
+        v.Int32(0);
+        v.Int32(int(accounts.size()));
+        v.Int32(page);
+        QByteArray block = v.Bytes();
+        int count = v.Count();
+        for (const TDemoAccount* a : part) {
+            QByteArray sums = data.AccountSums({a}).Block.mid(6); // without the header value
+            TValueBlock tail;
+            tail.Int32(a->GroupID);
+            tail.Text(a->Name);
+            tail.Text(a->Surname);
+            tail.Text(a->Patronymic);
+            block += sums + tail.Bytes();
+            count += 12;
+        }
+        C.Answer({146, block, count});
+        return cSuccess;
+    }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Initial load and quotes
+
+std::vector<TDemoMessage> TDemoPeer::InitialLoad(const TDemoManager& Manager, bool LocalPaging,
+                                                 bool ReferenceData) {
+    const TDemoDataSet& data = FData;
+    std::vector<TDemoMessage> load;
+    std::vector<const TDemoAccount*> accounts;
+    for (const TDemoAccount& a : data.Accounts)
+        if (data.Sees(Manager, a.GroupID))
+            accounts.push_back(&a);
+    if (ReferenceData) {
+        load.push_back(data.ServerInfo());
+        load.push_back(data.ServerTime(NowAsDateTime()));
+        load.push_back(data.Rights(Manager));
+        load.push_back(data.ManagerData(Manager, true));
+        load.push_back(data.ManagerList());
+        load.push_back(data.ManagersGroups());
+        load.push_back(data.HolidayList());
+        load.push_back(data.SymbolGroupList());
+        load.push_back(data.SymbolList());
+        load.push_back(data.HedgeParams());
+        if (Manager.Has(drAdministration)) {
+            load.push_back(data.MainSettingsMessage());
+            load.push_back(data.Monitor());
+        }
+        load.push_back(data.OptionSettingsList());
+    }
+    std::vector<int> ids;
+    ids.reserve(accounts.size());
+    for (const TDemoAccount* a : accounts)
+        ids.push_back(a->ID);
+    load.push_back(data.AccountIDs(ids));
+    if (LocalPaging) {
+        for (size_t at = 0; at < accounts.size(); at += cAccountsPerMessage) {
+            const size_t end = std::min(accounts.size(), at + cAccountsPerMessage);
+            load.push_back(
+                data.AccountRecords({accounts.begin() + qsizetype(at), accounts.begin() + qsizetype(end)}));
+        }
+        std::vector<const TDemoPosition*> positions;
+        std::vector<const TDemoOrder*> orders;
+        auto flushPositions = [&] {
+            load.push_back(data.PositionRecords(positions));
+            positions.clear();
+        };
+        auto flushOrders = [&] {
+            load.push_back(data.OrderRecords(orders));
+            orders.clear();
+        };
+        for (const TDemoAccount* a : accounts)
+            for (const TDemoPosition& p : a->Positions) {
+                positions.push_back(&p);
+                if (positions.size() == size_t(cRecordsPerMessage))
+                    flushPositions();
+            }
+        if (!positions.empty())
+            flushPositions();
+        for (const TDemoAccount* a : accounts)
+            for (const TDemoOrder& o : a->Orders) {
+                orders.push_back(&o);
+                if (orders.size() == size_t(cRecordsPerMessage))
+                    flushOrders();
+            }
+        if (!orders.empty())
+            flushOrders();
+        load.push_back(data.AllOptionPositions(accounts));
+    }
+    if (ReferenceData)
+        load.push_back(data.OptionNames());
+    load.push_back(data.AllCoverage(accounts));
+    if (LocalPaging)
+        load.push_back(data.OnlineAccounts(accounts)); // ends the load
+    return load;
+}
+
+void TDemoPeer::StartLoad(const TPeerSessionPtr& Session, const TDemoManager& Manager, bool LocalPaging,
+                          bool ReferenceData) {
+    std::lock_guard<std::mutex> guard(FWorkerLock);
+    std::erase_if(FLoaders, [](TWorker& W) {
+        if (!W.Done->load())
+            return false;
+        W.Thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    // Its own thread, so the query socket keeps answering (pings among them) during a long load;
+    // the messages are built under the lock, as one snapshot, and written after it.
+    FLoaders.push_back({std::thread([this, Session, Manager, LocalPaging, ReferenceData, done] {
+                            std::vector<TDemoMessage> Messages;
+                            {
+                                std::lock_guard<std::mutex> guard(FLock);
+                                Messages = InitialLoad(Manager, LocalPaging, ReferenceData);
+                            }
+                            bool written = true;
+                            for (const TDemoMessage& m : Messages)
+                                if (!(written = Session->Push(Session->BlockFrame(m.Code, m.Block))))
+                                    break;
+                            if (written)
+                                ++FLoadsSent;
+                            done->store(true);
+                        }),
+                        done});
+}
+
+void TDemoPeer::PushQuotes(const std::vector<QString>& Names) {
+    std::vector<std::pair<TPeerSessionPtr, QByteArray>> out;
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        for (auto& [session, state] : FStates) {
+            if (state.ManagerID == 0 || state.Dropped || state.Subscribed.empty())
+                continue;
+            TPeerSessionPtr shared = Shared(session);
+            if (!shared)
+                continue;
+            QByteArray frames;
+            for (const QString& name : Names)
+                if (state.Subscribed.count(name))
+                    if (const TDemoSymbol* s = FData.FindSymbol(name))
+                        frames += TPeerSession::QuoteFrame(
+                            TKELMQuote(s->Name, s->Bid, s->Ask, s->QuoteTime, s->Digits, false));
+            if (!frames.isEmpty())
+                out.emplace_back(shared, frames);
+        }
+    }
+    for (auto& [session, frames] : out)
+        if (!session->Push(frames)) {
+            std::lock_guard<std::mutex> guard(FLock);
+            FStates[session.get()].Dropped = true;
+        }
+}
+
+void TDemoPeer::QuoteLoop() {
+    std::unique_lock<std::mutex> guard(FLock);
+    while (!FStopping) {
+        FWake.wait_for(guard, std::chrono::milliseconds(FQuoteIntervalMs), [this] { return FStopping; });
+        if (FStopping)
+            break;
+        FData.MoveQuotes(FQuoteRandom, NowAsDateTime());
+        std::vector<QString> names;
+        for (const TDemoSymbol& s : FData.Symbols)
+            names.push_back(s.Name);
+        guard.unlock();
+        PushQuotes(names);
+        guard.lock();
+    }
+}

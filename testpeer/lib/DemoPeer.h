@@ -1,0 +1,112 @@
+#pragma once
+
+// The demo trade server: the scripted peer answering every request of the catalogue from a demo
+// data set, keeping that data consistent and pushing what a real server pushes, with quotes that
+// move every QuoteIntervalMs. Loopback only. See DemoPeer.cpp for the login sequence it follows.
+
+#include "DemoDataSet.h"
+#include "KelmTestServer.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class TDemoPeer {
+public:
+    // Result bytes of the refusals the peer gives.
+    static constexpr uint8_t cSuccess = 162;
+    static constexpr uint8_t cUnknownRequest = 161; // "Message is wrong": no such request
+    static constexpr uint8_t cWrongPassword = 167;
+    static constexpr uint8_t cForbidden = 170; // not logged in, or no such record
+    static constexpr uint8_t cNoRight = 172;   // the manager lacks the right
+    // Records per pushed message of the initial load, so each frame stays far below the link's
+    // 2,000,000-byte limit for the receive socket.
+    static constexpr int cAccountsPerMessage = 2000;
+    static constexpr int cRecordsPerMessage = 5000;
+
+    explicit TDemoPeer(const TDemoOptions& Options = {}, bool UseCrypting = true);
+    ~TDemoPeer();
+    TDemoPeer(const TDemoPeer&) = delete;
+    TDemoPeer& operator=(const TDemoPeer&) = delete;
+
+    // Listens on 127.0.0.1 (0: a free port) and starts the quotes; returns the port.
+    int Start(int Port = 0);
+    void Stop();
+    int Port() const { return FServer.Port(); }
+
+    // One line per request (code, values, result) into the file; empty: no log. Before Start.
+    bool SetLogFile(const QString& Path);
+    // Time between two quote rounds (250 ms); before Start.
+    void SetQuoteInterval(int Ms) { FQuoteIntervalMs = Ms; }
+
+    // Closes the sockets of every client, as a server that drops its clients.
+    void DropLinks();
+    // Sessions logged in and not dropped.
+    int LoggedInSessions();
+    // Initial loads completed (all frames written) since Start.
+    int InitialLoadsSent() const { return FLoadsSent.load(); }
+
+    // Reads or changes the data set under the peer's lock.
+    template <class F> auto WithData(F Function) {
+        std::lock_guard<std::mutex> guard(FLock);
+        return Function(FData);
+    }
+
+    TKelmTestServer& Server() { return FServer; }
+
+private:
+    struct TSessionState {
+        int ManagerID = 0;
+        bool Dropped = false;
+        std::set<QString> Subscribed;
+    };
+    struct TContext;
+    struct TWorker {
+        std::thread Thread;
+        std::shared_ptr<std::atomic<bool>> Done;
+    };
+
+    TPeerReply Handle(TPeerSession& Session, const TBaseMessage& Request);
+    uint8_t Dispatch(TContext& C);
+    uint8_t Trading(TContext& C);
+    uint8_t Accounts(TContext& C);
+    uint8_t Administration(TContext& C);
+    uint8_t References(TContext& C);
+    uint8_t Money(TContext& C);
+    uint8_t Lists(TContext& C);
+    uint8_t Paging(TContext& C);
+    // The messages of the initial load, in order (DemoPeer.cpp says which).
+    std::vector<TDemoMessage> InitialLoad(const TDemoManager& Manager, bool LocalPaging, bool ReferenceData);
+    void StartLoad(const TPeerSessionPtr& Session, const TDemoManager& Manager, bool LocalPaging,
+                   bool ReferenceData);
+    void QuoteLoop();
+    void PushQuotes(const std::vector<QString>& Names);
+    void Log(const TBaseMessage& Request, uint8_t Result);
+    TPeerSessionPtr Shared(TPeerSession* Session);
+
+    TKelmTestServer FServer;
+    std::mutex FLock; // the data set and the session states
+    TDemoDataSet FData;
+    std::map<TPeerSession*, TSessionState> FStates;
+    std::mt19937 FQuoteRandom;
+    int FQuoteIntervalMs = 250;
+    bool FStarted = false;
+    bool FStopping = false;
+    std::condition_variable FWake;
+    std::thread FQuoteThread;
+    std::mutex FWorkerLock;
+    std::vector<TWorker> FLoaders;
+    std::atomic<int> FLoadsSent{0};
+    std::mutex FLogLock;
+    std::FILE* FLogFile = nullptr;
+};

@@ -1,0 +1,296 @@
+// The demo peer through the console's own connection object: login, the initial load, quotes,
+// trading and money that keep the data consistent, every request of the catalogue, the refusals,
+// the dropped link and the request log.
+
+#include "DemoPeer_fixture.h"
+
+#include "NetworkLayer/ServerRequests_fixture.h"
+#include "NetworkLayer/unit_Messaging.h"
+#include "model/Quote.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "NetworkLayer/ThreadedSymbolsList.h"
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+#include <typeinfo>
+
+namespace {
+
+using TCallFn = std::function<void(TServerInterAction&, TRequestAnswerHandler)>;
+
+int CountRecords(const QList<TRecordedMessage>& Messages, int Header, int Record) {
+    int n = 0;
+    for (const TRecordedMessage& m : Messages)
+        n += int(m.Values.size() - Header) / Record;
+    return n;
+}
+
+// An account of a group both demo managers see, with at least one open position.
+int TradableAccount(TDemoPeer& Peer) {
+    return Peer.WithData([](TDemoDataSet& D) {
+        for (const TDemoAccount& a : D.Accounts)
+            if (a.GroupID == 1 && !a.Positions.empty())
+                return a.ID;
+        return 0;
+    });
+}
+
+TEST_F(DemoPeerTest, LoginLoadsTheManagersWholeBrokerEndingWithTheOnlineAccounts) {
+    Start();
+    LoginAndLoad();
+    const QList<TRecordedMessage> all = Messages();
+    ASSERT_FALSE(all.isEmpty());
+    EXPECT_EQ(all.first().Code, 28);
+    EXPECT_EQ(all.last().Code, 24);
+    const auto at = [&](int Code) {
+        return std::find_if(all.begin(), all.end(),
+                            [&](const TRecordedMessage& M) { return M.Code == Code; }) -
+               all.begin();
+    };
+    for (int code : {36, 34, 17, 73, 74, 8})
+        EXPECT_LT(at(code), at(44)) << "message " << code << " after the accounts";
+    const auto [accounts, positions, orders, groups] = Peer->WithData([](TDemoDataSet& D) {
+        return std::make_tuple(int(D.Accounts.size()), D.PositionCount(), D.OrderCount(),
+                               int(D.Groups.size()));
+    });
+    EXPECT_EQ(MessagesOf(8).first().Values.first().toInt(), accounts);
+    EXPECT_EQ(CountRecords(MessagesOf(44), 1, 39), accounts);
+    EXPECT_EQ(CountRecords(MessagesOf(31), 1, 15), positions);
+    EXPECT_EQ(CountRecords(MessagesOf(32), 1, 11), orders);
+    EXPECT_EQ((MessagesOf(34).first().Values.size() - 28) / 16, groups);
+    EXPECT_TRUE(PumpUntil([&] { return Peer->InitialLoadsSent() == 1; }));
+}
+
+TEST_F(DemoPeerTest, TheOrdinaryManagerGetsOnlyTheAccountsOfItsGroups) {
+    Start();
+    LoginAndLoad(TDemoDataSet::cOrdinaryManager);
+    const int seen = Peer->WithData([](TDemoDataSet& D) {
+        const TDemoManager& m = *D.FindManager(TDemoDataSet::cOrdinaryManager);
+        return int(std::count_if(D.Accounts.begin(), D.Accounts.end(),
+                                 [&](const TDemoAccount& A) { return D.Sees(m, A.GroupID); }));
+    });
+    EXPECT_LT(seen, Peer->WithData([](TDemoDataSet& D) { return int(D.Accounts.size()); }));
+    EXPECT_EQ(MessagesOf(8).first().Values.first().toInt(), seen);
+    EXPECT_EQ(CountRecords(MessagesOf(44), 1, 39), seen);
+    EXPECT_TRUE(MessagesOf(57).isEmpty()) << "main settings are for administrators";
+}
+
+TEST_F(DemoPeerTest, SubscribedSymbolsGetMovingQuotesAndTheLastQuotesOnRequest) {
+    Start(20);
+    LoginAndLoad();
+    const TRecordedAnswer subscribed = Call([](TServerInterAction& L, TRequestAnswerHandler H) {
+        TThreadedSymbolsList names;
+        names.Add(QStringLiteral("EURUSD"));
+        names.Add(QStringLiteral("XAUUSD"));
+        L.SubscriptionToSymbols(names, H);
+    });
+    ASSERT_EQ(subscribed.Result, rrSuccess);
+    ASSERT_TRUE(subscribed.Answer);
+    EXPECT_EQ(subscribed.Answer->Code, 129);
+    ASSERT_TRUE(PumpUntil([&] {
+        std::set<double> bids;
+        for (const auto& q : Quotes())
+            if (q.Name == QStringLiteral("EURUSD"))
+                bids.insert(q.Bid);
+        return bids.size() >= 3;
+    })) << "EURUSD did not move";
+    for (const auto& q : Quotes()) {
+        EXPECT_TRUE(q.Name == QStringLiteral("EURUSD") || q.Name == QStringLiteral("XAUUSD"))
+            << q.Name.toStdString();
+        EXPECT_GT(q.Ask, q.Bid);
+    }
+    const auto before = Quotes().size();
+    const TRecordedAnswer last =
+        Call([](TServerInterAction& L, TRequestAnswerHandler H) { L.GetLastQuotes(H); });
+    EXPECT_EQ(last.Result, rrSuccess);
+    ASSERT_TRUE(last.Answer);
+    EXPECT_EQ(last.Answer->Code, 63);
+    EXPECT_TRUE(PumpUntil([&] {
+        const auto q = Quotes();
+        return std::any_of(q.begin() + before, q.end(),
+                           [](const auto& X) { return X.Name == QStringLiteral("US500"); });
+    })) << "the last quotes cover every symbol";
+}
+
+TEST_F(DemoPeerTest, AMarketOrderOpensAPositionAndPushesTheAccountsPositions) {
+    Start();
+    LoginAndLoad();
+    const int account = TradableAccount(*Peer);
+    const int held =
+        Peer->WithData([&](TDemoDataSet& D) { return int(D.FindAccount(account)->Positions.size()); });
+    const qsizetype mark = MessageCount();
+    const TRecordedAnswer opened = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+        Unit_QueryTypes::TOpenPositionParams p;
+        p.TraderID = account;
+        p.SymbolName = QStringLiteral("EURUSD");
+        p.Volume = 1.5;
+        p.OperationType = 105;
+        L.OpenPosition(p, H);
+    });
+    ASSERT_EQ(opened.Result, rrSuccess);
+    ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(16, mark).isEmpty(); })) << "no message 16";
+    const TRecordedMessage m = MessagesOf(16, mark).first();
+    EXPECT_EQ(m.Values[0].toInt(), account);
+    EXPECT_EQ((m.Values.size() - 9) / 15, held + 1);
+    const int positionID = m.Values[8].toInt();
+    const auto opened_ = Peer->WithData([&](TDemoDataSet& D) {
+        const TDemoAccount* a = D.AccountOfPosition(positionID);
+        return std::make_pair(a ? a->ID : 0, a ? a->Positions.back().OpenPrice : 0.0);
+    });
+    EXPECT_EQ(opened_.first, account);
+    EXPECT_GT(opened_.second, 0);
+
+    const qsizetype afterOpen = MessageCount();
+    const TRecordedAnswer closed = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+        L.ClosePosition(account, positionID, 1.5, QStringLiteral("EURUSD"), 105, 0, 0, 0, 0, H);
+    });
+    ASSERT_EQ(closed.Result, rrSuccess);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !MessagesOf(78, afterOpen).isEmpty() && !MessagesOf(16, afterOpen).isEmpty(); }));
+    EXPECT_EQ(MessagesOf(78, afterOpen).first().Values[0].toInt(), positionID);
+    EXPECT_EQ((MessagesOf(16, afterOpen).first().Values.size() - 9) / 15, held);
+    EXPECT_EQ(Peer->WithData([&](TDemoDataSet& D) { return D.AccountOfPosition(positionID); }), nullptr);
+}
+
+TEST_F(DemoPeerTest, ADepositChangesTheBalanceAndPushesTheAccount) {
+    Start();
+    LoginAndLoad();
+    const int account = TradableAccount(*Peer);
+    const double input = Peer->WithData([&](TDemoDataSet& D) { return D.FindAccount(account)->SumInput; });
+    const qsizetype mark = MessageCount();
+    const TRecordedAnswer paid = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+        L.Broker_ClientMoneyInOut(account, NowAsDateTime(), 500, QStringLiteral("top up"), 0, H);
+    });
+    ASSERT_EQ(paid.Result, rrSuccess);
+    ASSERT_TRUE(PumpUntil([&] {
+        return !MessagesOf(16, mark).isEmpty() && !MessagesOf(19, mark).isEmpty() &&
+               !MessagesOf(20, mark).isEmpty();
+    }));
+    EXPECT_EQ(MessagesOf(19, mark).first().Values[1].toInt(), account);
+    EXPECT_DOUBLE_EQ(MessagesOf(16, mark).first().Values[1].toDouble(), input + 500);
+    const TRecordedMessage deposits = MessagesOf(20, mark).first();
+    EXPECT_EQ(deposits.Values.last().toString(), QStringLiteral("Super Manager"));
+
+    const double balance = Peer->WithData([&](TDemoDataSet& D) { return D.FindAccount(account)->Balance(); });
+    const TRecordedAnswer overdrawn = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+        L.Broker_ClientMoneyInOut(account, NowAsDateTime(), -(balance + 1), QString(), 0, H);
+    });
+    EXPECT_EQ(overdrawn.Result, rrErrorDeposit);
+}
+
+TEST_F(DemoPeerTest, AnAccountEditPushesTheChangedRecord) {
+    Start();
+    LoginAndLoad();
+    const int account = TradableAccount(*Peer);
+    Unit_QueryTypes::TRealClientParams p;
+    Peer->WithData([&](TDemoDataSet& D) {
+        const TDemoAccount& a = *D.FindAccount(account);
+        p.Name = QStringLiteral("Renamed");
+        p.Surname = a.Surname;
+        p.Leverage = 300;
+        p.GroupID = a.GroupID;
+    });
+    const qsizetype mark = MessageCount();
+    ASSERT_EQ(Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+                  L.Broker_ChangeClientData(account, p, H);
+              }).Result,
+              rrSuccess);
+    ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(19, mark).isEmpty(); }));
+    const TRecordedMessage m = MessagesOf(19, mark).first();
+    EXPECT_EQ(m.Values[1].toInt(), account);
+    EXPECT_EQ(m.Values[2].toString(), QStringLiteral("Renamed"));
+    EXPECT_EQ(m.Values[15].toInt(), 300);
+}
+
+struct TLoginCase {
+    int Manager;
+    const char* Password;
+};
+
+class DemoPeerLogin : public DemoPeerTest, public ::testing::WithParamInterface<TLoginCase> {};
+
+TEST_P(DemoPeerLogin, AnyOtherPasswordOrManagerGetsTheWrongPasswordResult) {
+    Start(10);
+    EXPECT_EQ(Login(GetParam().Manager, QString::fromUtf8(GetParam().Password)).Result, rrWrongPassword);
+    EXPECT_EQ(Peer->LoggedInSessions(), 0);
+    EXPECT_EQ(
+        Call([](TServerInterAction& L, TRequestAnswerHandler H) { L.GetClientAssets(100001, H); }).Result,
+        rrOperationForbidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refused, DemoPeerLogin,
+                         ::testing::Values(TLoginCase{99, "wrong"}, TLoginCase{1, "Demo"}, TLoginCase{99, ""},
+                                           TLoginCase{5, "demo"}),
+                         [](const auto& Info) {
+                             return "Manager" + std::to_string(Info.param.Manager) + "Password" +
+                                    (*Info.param.Password ? std::string(Info.param.Password)
+                                                          : std::string("Empty"));
+                         });
+
+TEST_F(DemoPeerTest, AnUnknownRequestIsRefusedAndARightTheManagerLacksToo) {
+    Start(10);
+    ASSERT_EQ(Login(TDemoDataSet::cOrdinaryManager, QStringLiteral("demo")).Result, rrSuccess);
+    const TRecordedAnswer unknown = Call([](TServerInterAction& L, TRequestAnswerHandler H) {
+        L.PushRequest(new TCallbackedMessage(
+            std::make_unique<TBaseMessage>(1999, QVariantList{QVariant(qint32(1))}), H, mptHigh, 1, 0));
+    });
+    EXPECT_EQ(unknown.RequestCode, 1999);
+    EXPECT_EQ(unknown.Result, rrMessageWrong);
+    EXPECT_EQ(
+        Call([](TServerInterAction& L, TRequestAnswerHandler H) { L.Broker_GetMainSettings(H); }).Result,
+        rrNotEnaughRigths);
+}
+
+TEST_F(DemoPeerTest, EveryRequestOfTheCatalogueGetsAnOutcomeAndItsAnswer) {
+    Start(40);
+    ASSERT_EQ(Login(TDemoDataSet::cSuperManager, QStringLiteral("demo")).Result, rrSuccess);
+    for (const RequestCatalogue::TCase& c : RequestCatalogue::Cases()) {
+        SCOPED_TRACE(c.Name);
+        TRecordedAnswer got;
+        try {
+            got = Call([&](TServerInterAction& L, TRequestAnswerHandler H) { c.Call(L, H); });
+        } catch (const std::bad_cast&) {
+            continue; // a case that sets the catalogue's recording clock, which this link has not
+        }
+        EXPECT_EQ(got.RequestCode, c.Code);
+        EXPECT_NE(got.Result, rrMessageWrong) << "the peer does not know " << c.Code;
+        if (got.Result == rrSuccess && c.AnswerCode != 0) {
+            ASSERT_TRUE(got.Answer.has_value()) << "no answer to " << c.Code;
+            EXPECT_EQ(got.Answer->Code, c.AnswerCode);
+        }
+    }
+}
+
+TEST_F(DemoPeerTest, DroppingTheLinkReachesTheClient) {
+    Start(10);
+    ASSERT_EQ(Login(TDemoDataSet::cSuperManager, QStringLiteral("demo")).Result, rrSuccess);
+    EXPECT_EQ(Peer->LoggedInSessions(), 1);
+    Peer->DropLinks();
+    EXPECT_EQ(Peer->LoggedInSessions(), 0);
+    EXPECT_TRUE(PumpUntil([&] { return Disconnects.load() > 0; }));
+}
+
+TEST_F(DemoPeerTest, TheLogHasOneLinePerRequestWithoutThePassword) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Start(10);
+    const QString path = dir.filePath(QStringLiteral("peer.log"));
+    ASSERT_TRUE(Peer->SetLogFile(path));
+    ASSERT_EQ(Login(TDemoDataSet::cSuperManager, QStringLiteral("demo")).Result, rrSuccess);
+    EXPECT_EQ(Call([](TServerInterAction& L, TRequestAnswerHandler H) { L.GetClientAssets(1, H); }).Result,
+              rrOperationForbidden);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("2001 [99, ***")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("-> 162"));
+    EXPECT_FALSE(lines[0].contains("demo"));
+    EXPECT_EQ(lines[1], QByteArray("2014 [1] -> 170"));
+}
+
+} // namespace
