@@ -262,6 +262,14 @@ private:
     // --- Accounts: the account list loaded in blocks under local paging ---
     // Frees every account of the main filter.
     void ClearAccounts();
+    // The 39-value account records of messages 44, 153 and 130 from position 1 into the main filter
+    // (accounts created when missing); the IDs of the records read, in message order.
+    QList<int> ReadAccountList(const TBaseMessage& Mess);
+    // Under server paging: the page entry of an object just replaced keeps its place only for a
+    // group that trades by volume; the entries of Kind whose object the account no longer holds
+    // leave the page, and the next page is loaded when that empties the positions page.
+    void KeepPageItem(const Structure::TTrader& T, TPageItem::TKind Kind, int ID);
+    void DropStalePageItems(const Structure::TTrader& T, TPageItem::TKind Kind);
     void SendTradersBlock(const QList<int>& Block);
     void RetryTradersBlock(const QList<int>& Block);
     int FTradersLoad = 0;               // counts account lists; a block of an older one is dropped

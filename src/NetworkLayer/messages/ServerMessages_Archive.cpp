@@ -2,16 +2,16 @@
 // (135), accounts restored (130) and groups restored (134). The main window keeps the archived ones
 // apart from the live model (ArchivedTraders, ArchivedGroups).
 
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
-#include "NetworkLayer/messages/ServerMessages_Records.h"
 
 #include "ClientLayer/Captions.h"
 #include "model/nlSymbolsList.h"
 
 using namespace MessageValues;
-using DecoderRecords::CheckRecord;
-using DecoderRecords::IsRepeated;
-using DecoderRecords::LogSkipped;
+using DecodeRecords::CheckRecord;
+using DecodeRecords::ForEachNewRecord;
+using DecodeRecords::IsRepeated;
 using Structure::TGroup;
 using Structure::TTrader;
 
@@ -30,9 +30,7 @@ void TServerMessages::MesArchivedAccounts(TBaseMessage& Mess) {
         Whole = CheckRecord(Decoder, QStringLiteral("account"), Mess, 2 + R * cRecord, Kinds);
     }
     if (!Whole) {
-        LogSkipped(Decoder + QStringLiteral(": %1 accounts announced, %2 values sent; message skipped")
-                                 .arg(N)
-                                 .arg(ValueCount(Mess)));
+        DecodeRecords::LogBadMessage(Decoder, Mess, QStringLiteral("%1 accounts announced").arg(N));
         return;
     }
     const bool IsLastPage = AsBoolean(Mess, 1);
@@ -41,7 +39,7 @@ void TServerMessages::MesArchivedAccounts(TBaseMessage& Mess) {
     for (int R = 0; R < N; ++R) {
         const int P = 2 + R * cRecord;
         const int ID = AsInteger(Mess, P);
-        if (IsRepeated(Decoder, Seen, ID)) {
+        if (IsRepeated(Decoder, Mess, Seen, ID)) {
             continue;
         }
         TTrader* T = FMain.ArchivedTraders.AddTrader(ID);
@@ -73,7 +71,7 @@ void TServerMessages::MesArchivedAccounts(TBaseMessage& Mess) {
 void TServerMessages::MesArchivedGroups(TBaseMessage& Mess) {
     static constexpr TValueKind Kinds[] = {vkInteger, vkText, vkBoolean, vkDouble, vkText, vkBoolean};
     const QString Decoder = QStringLiteral("MesArchivedGroups");
-    DecoderRecords::ForEachNewRecord(Decoder, QStringLiteral("group"), Mess, 0, Kinds, [&](int P) {
+    ForEachNewRecord(Decoder, QStringLiteral("group"), Mess, 0, Kinds, [&](int P) {
         const int ID = AsInteger(Mess, P);
         auto Group = std::make_unique<TGroup>(ID);
         Group->Name = AsText(Mess, P + 1);
@@ -86,7 +84,7 @@ void TServerMessages::MesArchivedGroups(TBaseMessage& Mess) {
 }
 
 void TServerMessages::MesRestoredAccounts(TBaseMessage& Mess) {
-    const QList<int> Restored = DecoderRecords::ReadAccountList(Data(), Mess);
+    const QList<int> Restored = ReadAccountList(Mess);
     Data().MainFilter()->Sort();
     FMain.AllLinkTraderGroup(true);
     FMain.AllLinkTraderDeals();
@@ -131,7 +129,7 @@ void TServerMessages::MesRestoredGroups(TBaseMessage& Mess) {
         return;
     }
     const std::shared_ptr<nlSymbolsList::TSymbolsList> ServerSymbols = nlSymbolsList::SymbolsList();
-    DecoderRecords::ForEachNewRecord(Decoder, QStringLiteral("group"), Mess, 1, Kinds, [&](int P) {
+    ForEachNewRecord(Decoder, QStringLiteral("group"), Mess, 1, Kinds, [&](int P) {
         const int ID = AsInteger(Mess, P);
         auto Group = std::make_unique<TGroup>(ID);
         Group->Name = AsText(Mess, P + 1);

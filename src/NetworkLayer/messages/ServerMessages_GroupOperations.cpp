@@ -1,6 +1,6 @@
 // The results of the operations on many accounts at once: moving them to a group, deleting them.
 
-#include "NetworkLayer/messages/DecodeLog.h"
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
 
 #include "ClientLayer/Captions.h"
@@ -11,9 +11,9 @@
 using namespace MessageValues;
 
 void TServerMessages::ProcessingMessGroupOperation(TBaseMessage& Mess, TGroupOperationType Operation) {
-    const QString Prefix = QStringLiteral("Error while ProcessingMessGroupOperation: ");
+    const QString Decoder = QStringLiteral("ProcessingMessGroupOperation");
     if (!CanRead(Mess, 0, vkInteger) || AsInteger(Mess, 0) < 0 || AsInteger(Mess, 0) >= ValueCount(Mess)) {
-        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("the value count does not fit"));
+        DecodeRecords::LogBadMessage(Decoder, Mess, QStringLiteral("the value count does not fit"));
         return;
     }
     const int Values = AsInteger(Mess, 0);
@@ -22,8 +22,7 @@ void TServerMessages::ProcessingMessGroupOperation(TBaseMessage& Mess, TGroupOpe
     QString FailureText;
     for (int P = 1; P + 1 <= Values; P += 2) {
         constexpr TValueKind Pair[] = {vkInteger, vkInteger};
-        if (!CanReadRecord(Mess, P, Pair)) {
-            DecodeLog::BadRecord(Prefix, P, 2);
+        if (!DecodeRecords::CheckRecord(Decoder, QStringLiteral("result"), Mess, P, Pair)) {
             continue;
         }
         const int AccountID = AsInteger(Mess, P);
@@ -39,7 +38,8 @@ void TServerMessages::ProcessingMessGroupOperation(TBaseMessage& Mess, TGroupOpe
         ++Failures;
     }
     if (Values % 2 != 0) {
-        DecodeLog::BadRecord(Prefix, Values, 2);
+        DecodeRecords::LogBadRecord(Decoder, Mess, QStringLiteral("result"), Values,
+                                    QStringLiteral("cut short by the value count"));
     }
 
     const TGridType Tab = FMain.ActiveTabGridType();
