@@ -259,6 +259,16 @@ private:
     TScheduler FScheduler;
     QHash<int, int> FReissues; // request code -> re-issues in a row
 
+    // --- Groups: the 16-value group record of messages 35, 13, 34 and 134 ---
+    static constexpr int cGroupValues = 16;
+    static const TValueKind cGroupKinds[cGroupValues];
+    // Message 13 carries OptionEqualityPrices before GroupIsTrust; the others the other way round.
+    enum TGroupLayout : std::uint8_t { glTrustFirst, glEqualityFirst };
+    // Fields 1 to 15 of a checked record at P (field 0 is the ID the caller used).
+    void ReadGroupRecord(const TBaseMessage& Mess, int P, TGroupLayout Layout, Structure::TGroup& G);
+    // Every manager allowed to administrate is given the group.
+    void GiveGroupToAdministrators(int GroupID);
+
     // --- Accounts: the account list loaded in blocks under local paging ---
     // Frees every account of the main filter.
     void ClearAccounts();

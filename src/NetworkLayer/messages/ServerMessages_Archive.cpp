@@ -6,7 +6,6 @@
 #include "NetworkLayer/messages/ServerMessages.h"
 
 #include "ClientLayer/Captions.h"
-#include "model/nlSymbolsList.h"
 
 using namespace MessageValues;
 using DecodeRecords::CheckRecord;
@@ -110,9 +109,6 @@ void TServerMessages::MesRestoredAccounts(TBaseMessage& Mess) {
 }
 
 void TServerMessages::MesRestoredGroups(TBaseMessage& Mess) {
-    static constexpr TValueKind Kinds[] = {vkInteger, vkText,    vkText,    vkDouble,  vkText,    vkInteger,
-                                           vkBoolean, vkInteger, vkInteger, vkInteger, vkInteger, vkInteger,
-                                           vkBoolean, vkBoolean, vkBoolean, vkBoolean};
     const QString Decoder = QStringLiteral("MesRestoredGroups");
     static constexpr TValueKind Header[] = {vkText};
     if (!CheckRecord(Decoder, QStringLiteral("header"), Mess, 0, Header)) {
@@ -128,35 +124,11 @@ void TServerMessages::MesRestoredGroups(TBaseMessage& Mess) {
                                 ErrorText);
         return;
     }
-    const std::shared_ptr<nlSymbolsList::TSymbolsList> ServerSymbols = nlSymbolsList::SymbolsList();
-    ForEachNewRecord(Decoder, QStringLiteral("group"), Mess, 1, Kinds, [&](int P) {
+    ForEachNewRecord(Decoder, QStringLiteral("group"), Mess, 1, cGroupKinds, [&](int P) {
         const int ID = AsInteger(Mess, P);
         auto Group = std::make_unique<TGroup>(ID);
-        Group->Name = AsText(Mess, P + 1);
-        Group->Description = AsText(Mess, P + 2);
-        Group->RegistryDate = AsDouble(Mess, P + 3);
-        Group->DepositCurrency = AsText(Mess, P + 4);
-        Group->PositionStep = TPositionStep(AsByte(Mess, P + 5));
-        Group->GroupIsDemo = AsBoolean(Mess, P + 6);
-        Group->MinOptionSumm = AsInteger(Mess, P + 7);
-        Group->MaxOptionSumm = AsInteger(Mess, P + 8);
-        Group->OptionSummLevel1 = AsInteger(Mess, P + 9);
-        Group->OptionSummLevel2 = AsInteger(Mess, P + 10);
-        Group->OptionSummLevel3 = AsInteger(Mess, P + 11);
-        Group->GroupIsTrust = AsBoolean(Mess, P + 12);
-        Group->OptionEqualityPrices = AsBoolean(Mess, P + 13);
-        Group->TradeWithRobots = AsBoolean(Mess, P + 14);
-        Group->TradingInMoney = AsBoolean(Mess, P + 15);
-        if (ServerSymbols) {
-            Group->DepositSymbol =
-                Data().Symbols()->GetSymbolByName(ServerSymbols->GetSymbolByCurrency(Group->DepositCurrency));
-            Group->DepositLocation = ServerSymbols->GetSymbolLocation(Group->DepositCurrency);
-        }
-        Data().Brokers()->ForEach([ID](Structure::TBroker* Broker) {
-            if (Broker->AllowAdministration) {
-                Broker->AddGroup(ID);
-            }
-        });
+        ReadGroupRecord(Mess, P, glTrustFirst, *Group);
+        GiveGroupToAdministrators(ID);
         Data().Groups()->AddOwned(QString::number(ID), std::move(Group));
         FMain.ArchivedGroups.DeleteFromObjectListByID(QString::number(ID));
     });

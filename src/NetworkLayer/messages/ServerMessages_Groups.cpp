@@ -22,27 +22,13 @@ using DecodeRecords::LogBadMessage;
 using Structure::TBroker;
 using Structure::TGroup;
 
-namespace {
-
 // --- Group records ---
 
-constexpr int cGroupRecord = 16;
-constexpr TValueKind GroupKinds[cGroupRecord] = {
+const TValueKind TServerMessages::cGroupKinds[cGroupValues] = {
     vkInteger, vkText,    vkText,    vkDouble,  vkText,    vkInteger, vkBoolean, vkInteger,
     vkInteger, vkInteger, vkInteger, vkInteger, vkBoolean, vkBoolean, vkBoolean, vkBoolean};
 
-// Message 13 carries OptionEqualityPrices before GroupIsTrust; the others the other way round.
-enum TGroupLayout : std::uint8_t { glTrustFirst, glEqualityFirst };
-
-void SetDepositOf(TGroup& G, const Structure::TData& Data) {
-    const auto List = nlSymbolsList::SymbolsList();
-    G.DepositSymbol =
-        List ? Data.Symbols()->GetSymbolByName(List->GetSymbolByCurrency(G.DepositCurrency)) : nullptr;
-    G.DepositLocation = List ? List->GetSymbolLocation(G.DepositCurrency) : 0;
-}
-
-// Fields 1 to 15 of a checked group record at P (field 0 is the ID the caller used).
-void ReadGroup(const TBaseMessage& M, int P, TGroupLayout Layout, const Structure::TData& Data, TGroup& G) {
+void TServerMessages::ReadGroupRecord(const TBaseMessage& M, int P, TGroupLayout Layout, TGroup& G) {
     G.Name = AsText(M, P + 1);
     G.Description = AsText(M, P + 2);
     G.RegistryDate = AsDouble(M, P + 3);
@@ -59,8 +45,21 @@ void ReadGroup(const TBaseMessage& M, int P, TGroupLayout Layout, const Structur
     G.OptionEqualityPrices = AsBoolean(M, P + (TrustFirst ? 13 : 12));
     G.TradeWithRobots = AsBoolean(M, P + 14);
     G.TradingInMoney = AsBoolean(M, P + 15);
-    SetDepositOf(G, Data);
+    const auto List = nlSymbolsList::SymbolsList();
+    G.DepositSymbol =
+        List ? Data().Symbols()->GetSymbolByName(List->GetSymbolByCurrency(G.DepositCurrency)) : nullptr;
+    G.DepositLocation = List ? List->GetSymbolLocation(G.DepositCurrency) : 0;
 }
+
+void TServerMessages::GiveGroupToAdministrators(int GroupID) {
+    Data().Brokers()->ForEach([GroupID](TBroker* B) {
+        if (B->AllowAdministration) {
+            B->AddGroup(GroupID);
+        }
+    });
+}
+
+namespace {
 
 // The group or manager of that ID, created and listed when it is not there.
 template <class TList> auto* FindOrAdd(TList& List, int ID) {
@@ -195,12 +194,12 @@ void TServerMessages::MessGroupList(TBaseMessage& Mess) {
 }
 
 void TServerMessages::messGroupInfo(TBaseMessage& Mess) {
-    if (!CheckRecord(QStringLiteral("messGroupInfo"), QStringLiteral("group"), Mess, 0, GroupKinds)) {
+    if (!CheckRecord(QStringLiteral("messGroupInfo"), QStringLiteral("group"), Mess, 0, cGroupKinds)) {
         return;
     }
     TGroup* G = FindOrAdd(*Data().Groups(), AsInteger(Mess, 0));
     const QString OldName = G->Name;
-    ReadGroup(Mess, 0, glTrustFirst, Data(), *G);
+    ReadGroupRecord(Mess, 0, glTrustFirst, *G);
     if (G->Name != OldName) {
         FMain.UpdateGroupNameCmb(G->Name, OldName);
     }
@@ -273,15 +272,11 @@ void TServerMessages::messGroupDeleted(TBaseMessage& Mess) {
 
 void TServerMessages::messNewGroup(TBaseMessage& Mess) {
     Structure::TData& D = Data();
-    ForEachRecord(QStringLiteral("messNewGroup"), QStringLiteral("group"), Mess, 0, GroupKinds, [&](int P) {
+    ForEachRecord(QStringLiteral("messNewGroup"), QStringLiteral("group"), Mess, 0, cGroupKinds, [&](int P) {
         // A group already listed keeps its object and its accounts; it is updated in place.
         TGroup* G = FindOrAdd(*D.Groups(), AsInteger(Mess, P));
-        ReadGroup(Mess, P, glEqualityFirst, D, *G);
-        D.Brokers()->ForEach([G](TBroker* B) {
-            if (B->AllowAdministration) {
-                B->AddGroup(G->ID);
-            }
-        });
+        ReadGroupRecord(Mess, P, glEqualityFirst, *G);
+        GiveGroupToAdministrators(G->ID);
     });
 }
 
@@ -325,7 +320,7 @@ void TServerMessages::messBrokerData(TBaseMessage& Mess) {
         // rebuilds them; anything else is dropped whole.
         static constexpr TValueKind Names[] = {vkText, vkText};
         if (Count < 28 || !CheckRecord(Decoder, QStringLiteral("name and password"), Mess, 1, Names) ||
-            !CheckRecords(Decoder, QStringLiteral("group"), Mess, 28, GroupKinds)) {
+            !CheckRecords(Decoder, QStringLiteral("group"), Mess, 28, cGroupKinds)) {
             LogBadMessage(Decoder, Mess, QStringLiteral("the manager's own groups cannot be read"));
             return;
         }
@@ -338,9 +333,9 @@ void TServerMessages::messBrokerData(TBaseMessage& Mess) {
             Login->Groups.clear();
         }
         D.Groups()->Clear();
-        for (int P = 28; P < Count; P += cGroupRecord) {
+        for (int P = 28; P < Count; P += cGroupValues) {
             TGroup* G = D.Groups()->Add(new TGroup(AsInteger(Mess, P)));
-            ReadGroup(Mess, P, glTrustFirst, D, *G);
+            ReadGroupRecord(Mess, P, glTrustFirst, *G);
             if (Login) {
                 Login->GetAddGroup(G->ID);
             }

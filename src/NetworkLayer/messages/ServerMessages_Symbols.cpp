@@ -153,8 +153,8 @@ constexpr TValueKind cHolidayKinds[] = {vkInteger, vkText, vkDouble, vkDouble};
 constexpr int cHolidayValues = int(std::size(cHolidayKinds));
 
 // Message 73: a group record up to its holiday count.
-constexpr TValueKind cGroupKinds[] = {vkInteger, vkText, vkText, vkText, vkInteger};
-constexpr int cGroupHeadValues = int(std::size(cGroupKinds));
+constexpr TValueKind cSymbolGroupKinds[] = {vkInteger, vkText, vkText, vkText, vkInteger};
+constexpr int cSymbolGroupHeadValues = int(std::size(cSymbolGroupKinds));
 
 // Message 53: one symbol's hedge parameters.
 constexpr TValueKind cHedgeKinds[] = {vkText, vkText, vkInteger, vkDouble, vkDouble, vkBoolean};
@@ -336,17 +336,17 @@ void TServerMessages::messSymbolGroups(TBaseMessage& Mess) {
     // line up changes nothing.
     for (int P = 0; P < Last;) {
         if (!CanRead(Mess, P + 4, vkInteger) || AsInteger(Mess, P + 4) < 0 ||
-            P + cGroupHeadValues + qint64(AsInteger(Mess, P + 4)) > ValueCount(Mess)) {
+            P + cSymbolGroupHeadValues + qint64(AsInteger(Mess, P + 4)) > ValueCount(Mess)) {
             LogBadMessage(Decoder, Mess, QStringLiteral("group at position %1 cut short").arg(P));
             return;
         }
         const int HolidayCount = AsInteger(Mess, P + 4);
-        const int Values = cGroupHeadValues + HolidayCount;
+        const int Values = cSymbolGroupHeadValues + HolidayCount;
         static constexpr TValueKind HolidayID[] = {vkInteger};
-        bool Readable = CheckRecord(Decoder, QStringLiteral("group"), Mess, P, cGroupKinds);
+        bool Readable = CheckRecord(Decoder, QStringLiteral("group"), Mess, P, cSymbolGroupKinds);
         for (int H = 0; Readable && H < HolidayCount; ++H) {
-            Readable =
-                CheckRecord(Decoder, QStringLiteral("holiday ID"), Mess, P + cGroupHeadValues + H, HolidayID);
+            Readable = CheckRecord(Decoder, QStringLiteral("holiday ID"), Mess,
+                                   P + cSymbolGroupHeadValues + H, HolidayID);
         }
         if (!Readable) {
             P += Values;
@@ -359,7 +359,7 @@ void TServerMessages::messSymbolGroups(TBaseMessage& Mess) {
         Group->ParseTradeMode(AsText(Mess, P + 3));
         for (int H = 0; H < HolidayCount && Holidays; ++H) {
             Holidays->Lock();
-            if (auto Holiday = Holidays->TryGetValue(AsInteger(Mess, P + cGroupHeadValues + H))) {
+            if (auto Holiday = Holidays->TryGetValue(AsInteger(Mess, P + cSymbolGroupHeadValues + H))) {
                 Group->Holidays.append(Holiday);
             }
             Holidays->UnLock();
