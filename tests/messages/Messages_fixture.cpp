@@ -365,9 +365,14 @@ void TDispatcherFixture::Answer(int RequestCode, const QVariantList& RequestValu
     Messages.OnServerAnswer(Request.get(), Reply.get(), Result);
 }
 
-void TDispatcherFixture::Message(int Code, const QVariantList& Values) {
+void TDecoderFixture::Message(int Code, const QVariantList& Values) {
     auto Mess = MakeMessage(Code, Values);
     Messages.OnServerMessage(nullptr, Mess.get());
+}
+
+void TDecoderFixture::Decode(TMessageDecoder Decoder, int Code, const QVariantList& Values) {
+    auto Mess = MakeMessage(Code, Values);
+    (Messages.*Decoder)(*Mess);
 }
 
 Structure::TTrader* TDispatcherFixture::AddTrader(int ID) {

@@ -331,12 +331,23 @@ struct TManualScheduler {
     QList<int> RunAll();
 };
 
-// A main window, its dispatchers, a spy writing "Decode <decoder>" into Calls and a manual clock.
-class TDispatcherFixture {
+// The recording main window and the decoders over it.
+class TDecoderFixture {
 public:
-    TDispatcherFixture();
     TRecordingMainForm Main;
     TServerMessages Messages{Main};
+    Structure::TData& Data() { return Main.OwnData; }
+    // A message through the message dispatcher.
+    void Message(int Code, const QVariantList& Values = {});
+    // A message straight to one decoder.
+    void Decode(TMessageDecoder Decoder, int Code, const QVariantList& Values);
+    void Decode(TMessageDecoder Decoder, const QVariantList& Values) { Decode(Decoder, 0, Values); }
+};
+
+// ... with a spy writing "Decode <decoder>" into Calls and a manual clock.
+class TDispatcherFixture : public TDecoderFixture {
+public:
+    TDispatcherFixture();
     TManualScheduler Clock;
     // The next decoder call of that name raises this text.
     QString FailingDecoder, FailureText;
@@ -344,7 +355,6 @@ public:
     // The answer of a request, delivered as the request thread delivers it.
     void Answer(int RequestCode, const QVariantList& RequestValues, TRequestResult Result, int AnswerCode = 0,
                 const QVariantList& AnswerValues = {});
-    void Message(int Code, const QVariantList& Values = {});
     // An account in the main filter.
     Structure::TTrader* AddTrader(int ID);
 };
