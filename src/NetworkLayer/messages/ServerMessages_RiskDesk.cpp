@@ -7,8 +7,8 @@ using namespace MessageValues;
 
 namespace {
 
-// Records of Kinds from value 0, as many as the values hold whole (the rest is not read). The
-// target is replaced by the records that can be read; when none of several can, it stays.
+// Records of Kinds from value 0 (a trailing part of one is logged and not read). The target is
+// replaced by the records that can be read; when none of several whole ones can, it stays.
 template <class T, std::size_t N, class F>
 void ReplaceByRecords(const TBaseMessage& Mess, const TValueKind (&Kinds)[N], const QString& Decoder,
                       std::vector<T>& Target, F&& Read) {
