@@ -238,6 +238,8 @@ private:
     void EnableAndRecord(TMainControl Control);
     void CloseWindowIfOpen(const QString& WindowClass);
     void CheckDepositTrader();
+    // The trading windows let go of an account another manager deleted.
+    void CloseTradingWindowsOfDeletedAccount(int TraderID);
     // The last block of accounts is in: the IDs follow the main filter, the grids and the
     // report buttons come alive.
     void FinishAccountsLoad();

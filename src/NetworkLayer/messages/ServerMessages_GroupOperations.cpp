@@ -6,7 +6,6 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CloseTypeTexts.h"
 
-#include <climits>
 
 using namespace MessageValues;
 
@@ -78,31 +77,16 @@ void TServerMessages::ShowGroupOperationResult(const QString& Text, int FailCoun
 }
 
 void TServerMessages::RemoveDeletedAccounts(const std::vector<int>& AccountIDs) {
-    IDialogs& Dialogs = FMain.Dialogs();
-    ILockedWindows& Locked = FMain.LockedWindows();
     // One batch: the windows and lists let go of every account first, the grids are refreshed once
     // afterwards, and no window message runs in between.
     for (const int ID : AccountIDs) {
-        if (Dialogs.IsChangePendingOrderFormShowing(ID, INT_MIN)) {
-            Dialogs.ChangePendingOrderCloseAndMessage(cSMAccountDeletedAnother);
-        }
-        if (Dialogs.IsWindowOpen(WindowClass::TNewOrderForm) ||
-            Dialogs.IsWindowOpen(WindowClass::TClosePositionFrm) ||
-            Dialogs.IsWindowOpen(WindowClass::TNewChangePositionForm)) {
-            if (Dialogs.IsWindowOpen(WindowClass::TNewOrderForm) &&
-                Dialogs.WindowTraderID(WindowClass::TNewOrderForm) == ID) {
-                Locked.CloseForm(WindowClass::TNewOrderForm);
-                FMain.ShowNotice(cSMAccountDeletedAnother, 4000, false);
-            }
-            Locked.CloseForm(WindowClass::TNewChangePositionForm);
-            Locked.CloseForm(WindowClass::TClosePositionFrm);
-        }
+        CloseTradingWindowsOfDeletedAccount(ID);
         --Data().TradersCount;
         FMain.DeleteTrader(ID);
         CloseAccountWindowWithMessage(QString::number(ID), cSMAccountDeletedAnother);
     }
-    if (!AccountIDs.empty() && Dialogs.IsWindowOpen(WindowClass::TDepositOperationsForm)) {
-        Dialogs.DepositOperationsCheckTrader();
+    if (!AccountIDs.empty()) {
+        CheckDepositTrader();
     }
     FMain.CheckPaginationMode();
     if (FMain.LocalPagination) {

@@ -148,6 +148,12 @@ void ReadBroker(const TBaseMessage& M, int P, TBrokerLayout Layout, TBroker& B) 
     B.AllowAddQuote = AsBoolean(M, P + 26);
 }
 
+// A window whose group is gone (or no longer the manager's) closes with a notice.
+void CloseForLostGroup(IMainForm& Main, const QString& WindowClass) {
+    Main.Dialogs().CloseWindow(WindowClass);
+    Main.ShowNotice(cMFAccountGroupNoRight, 4000, false);
+}
+
 // The rights each value of message 36 adds or removes (values 2 to 4 are not in number order).
 const TRights RightsOfValue[19] = {
     {},
@@ -260,13 +266,10 @@ void TServerMessages::messGroupDeleted(TBaseMessage& Mess) {
 
     if (D.Groups()->Count() == 0 && IsNewAccountFormShowing() &&
         FMain.Dialogs().WindowTraderID(WindowClass::TNewAccountForm) == -1) {
-        FMain.Dialogs().CloseWindow(WindowClass::TNewAccountForm);
-        FMain.ShowNotice(cMFAccountGroupNoRight, 4000, false);
+        CloseForLostGroup(FMain, WindowClass::TNewAccountForm);
     }
     CloseGroupWindowWithMessage(ID, cSMGroupDeletedAnother);
-    if (FMain.Dialogs().IsWindowOpen(WindowClass::TDepositOperationsForm)) {
-        FMain.Dialogs().DepositOperationsCheckTrader();
-    }
+    CheckDepositTrader();
     FMain.CheckPaginationMode();
 }
 
@@ -342,9 +345,7 @@ void TServerMessages::messBrokerData(TBaseMessage& Mess) {
         }
         RelinkGroups(FMain);
         FMain.ResetGroupNameFilterCmb();
-        if (FMain.Dialogs().IsWindowOpen(WindowClass::TDepositOperationsForm)) {
-            FMain.Dialogs().DepositOperationsCheckTrader();
-        }
+        CheckDepositTrader();
         if (!FMain.LocalPagination) {
             if (IServerPaginator* Paginator = FMain.ServerPaginator()) {
                 Paginator->SendMessage();
@@ -375,13 +376,11 @@ void TServerMessages::messBrokerData(TBaseMessage& Mess) {
     if (IsNewAccountFormShowing() &&
         (Groups.Count() == 0 || (Dialogs.WindowTraderID(WindowClass::TNewAccountForm) != -1 &&
                                  !Groups.GetByName(Dialogs.WindowGroupName(WindowClass::TNewAccountForm))))) {
-        Dialogs.CloseWindow(WindowClass::TNewAccountForm);
-        FMain.ShowNotice(cMFAccountGroupNoRight, 4000, false);
+        CloseForLostGroup(FMain, WindowClass::TNewAccountForm);
     }
     if (IsNewOrderFormShowing() &&
         (Groups.Count() == 0 || !Groups.GetByName(Dialogs.WindowGroupName(WindowClass::TNewOrderForm)))) {
-        Dialogs.CloseWindow(WindowClass::TNewOrderForm);
-        FMain.ShowNotice(cMFAccountGroupNoRight, 4000, false);
+        CloseForLostGroup(FMain, WindowClass::TNewOrderForm);
     }
 }
 
