@@ -6,7 +6,6 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CloseTypeTexts.h"
 
-
 using namespace MessageValues;
 
 void TServerMessages::ProcessingMessGroupOperation(TBaseMessage& Mess, TGroupOperationType Operation) {
