@@ -77,9 +77,9 @@ TEST_F(AccountDecodersTest, ConnectionChangeOfAccountsAndManagers) {
     auto* Manager = new Structure::TBroker(9);
     Manager->IP = "manager ip";
     Main.OwnData.Brokers()->Add(Manager);
-    Feed(&TServerMessages::MesClientConnectionChange, 30,
-         {1, "1.1.1.1", false, 45000.0, 45001.0, 9, "2.2.2.2", false, 45002.0, 45003.0, 5, "3.3.3.3", true,
-          1.0, 2.0});
+    Decode(&TServerMessages::MesClientConnectionChange, 30,
+           {1, "1.1.1.1", false, 45000.0, 45001.0, 9, "2.2.2.2", false, 45002.0, 45003.0, 5, "3.3.3.3", true,
+            1.0, 2.0});
     EXPECT_FALSE(Trader(1)->OnlineStatus());
     EXPECT_EQ(Trader(1)->IP, ""); // going offline empties the address the record carried
     EXPECT_EQ(Trader(1)->LogoutDate, 45001.0);
@@ -95,7 +95,7 @@ TEST_F(AccountDecodersTest, ClientDataSkipsBadAndRepeatedRecordsButKeepsTheRest)
     QVariantList Bad = ClientDataRecord(2, "Bad");
     Bad[0] = "not an ID";
     V << ClientDataRecord(1, "One") << Bad << ClientDataRecord(1, "Again") << ClientDataRecord(3, "Three");
-    Feed(&TServerMessages::MesGetClientData, 19, V);
+    Decode(&TServerMessages::MesGetClientData, 19, V);
     EXPECT_EQ(Trader(1)->Name, "One");
     EXPECT_EQ(Trader(1)->Leverage, 100);
     EXPECT_EQ(Trader(1)->AuthorizationDate, 45003.0);
@@ -107,14 +107,14 @@ TEST_F(AccountDecodersTest, ClientDataSkipsBadAndRepeatedRecordsButKeepsTheRest)
 
 TEST_F(AccountDecodersTest, ClientDataStopsWhereThePaginatorSkips) {
     Main.SkipMessages = true;
-    Feed(&TServerMessages::MesGetClientData, 19, QVariantList{0} + ClientDataRecord(1, "One"));
+    Decode(&TServerMessages::MesGetClientData, 19, QVariantList{0} + ClientDataRecord(1, "One"));
     EXPECT_EQ(Accounts().Count(), 0);
 }
 
 TEST_F(AccountDecodersTest, OpenAccountJoinsTheGroupTheAccountWindowChose) {
     Populate();
     Main.NewAccountGroup = 4;
-    Feed(&TServerMessages::MesOpenAccount, 26, {12, "secret", 45000.0, "investor", "extra"});
+    Decode(&TServerMessages::MesOpenAccount, 26, {12, "secret", 45000.0, "investor", "extra"});
     ASSERT_NE(Trader(12), nullptr);
     EXPECT_EQ(Trader(12)->Password, "secret");
     EXPECT_EQ(Trader(12)->InvestorPassword, "investor");
@@ -126,7 +126,7 @@ TEST_F(AccountDecodersTest, OnlineListMarksEveryOtherAccountOffline) {
     Trader(7)->SetOnlineStatus(true);
     Accounts().AddTrader(8);
     Main.AutoTradingEnabled = true;
-    Feed(&TServerMessages::ProcessOnlineClients, 24, {0, 8, "8.8.8.8", 45000.0, 99, "9.9.9.9", 1.0, 8});
+    Decode(&TServerMessages::ProcessOnlineClients, 24, {0, 8, "8.8.8.8", 45000.0, 99, "9.9.9.9", 1.0, 8});
     EXPECT_FALSE(Trader(7)->OnlineStatus());
     EXPECT_TRUE(Trader(8)->OnlineStatus());
     EXPECT_EQ(Trader(8)->IP, "8.8.8.8");
@@ -134,14 +134,14 @@ TEST_F(AccountDecodersTest, OnlineListMarksEveryOtherAccountOffline) {
     EXPECT_TRUE(Main.OrdersLoaded);
     EXPECT_TRUE(Main.Called("StartAutoTrading"));
 
-    Feed(&TServerMessages::ProcessOnlineClients, 24, {});
+    Decode(&TServerMessages::ProcessOnlineClients, 24, {});
     EXPECT_FALSE(Trader(8)->OnlineStatus());
     EXPECT_EQ(Accounts().OnlineClients()->Count(), 0);
 }
 
 TEST_F(AccountDecodersTest, AccountListIsAskedForInBlocksOfTenThousand) {
     Populate();
-    Feed(&TServerMessages::ProcessAllTradersIDs, 8, IDList(25000));
+    Decode(&TServerMessages::ProcessAllTradersIDs, 8, IDList(25000));
     EXPECT_EQ(Main.OwnData.TradersCount, 25000);
     EXPECT_EQ(Trader(7), nullptr); // every account held before is freed
     // The answer dispatcher asks for the next block after each answer.
@@ -173,7 +173,7 @@ TEST_F(AccountDecodersTest, AccountListIsNotAskedForDuringTheInitialLoadOrUnderS
 
 TEST_F(AccountDecodersTest, EmptyAccountListEndsTheLoad) {
     Populate();
-    Feed(&TServerMessages::ProcessAllTradersIDs, 8, {0});
+    Decode(&TServerMessages::ProcessAllTradersIDs, 8, {0});
     EXPECT_EQ(Accounts().Count(), 0);
     EXPECT_EQ(Main.Calls, (QStringList{"CheckPaginationMode", "SetRecordsCount sRegistration 0",
                                        "SetRecordsCount sOnline 0", "SetRecordsCount sTrade 0",
@@ -184,7 +184,7 @@ TEST_F(AccountDecodersTest, EmptyAccountListEndsTheLoad) {
 }
 
 TEST_F(AccountDecodersTest, AccountListDropsRepeatedIDs) {
-    Feed(&TServerMessages::MesGetAllTradersIDs, 8, {4, 5, 6, 5, 7});
+    Decode(&TServerMessages::MesGetAllTradersIDs, 8, {4, 5, 6, 5, 7});
     EXPECT_EQ(Main.TradersIDs, (std::vector<int>{5, 6, 7}));
     EXPECT_EQ(Main.OwnData.TradersCount, 3);
 }
@@ -192,7 +192,7 @@ TEST_F(AccountDecodersTest, AccountListDropsRepeatedIDs) {
 TEST_F(AccountDecodersTest, FailedBlockIsSentAgainBoundedThenTheManagerIsTold) {
     std::vector<std::function<void()>> Scheduled;
     Messages.SetScheduler([&](int, std::function<void()> Action) { Scheduled.push_back(std::move(Action)); });
-    Feed(&TServerMessages::ProcessAllTradersIDs, 8, IDList(15000));
+    Decode(&TServerMessages::ProcessAllTradersIDs, 8, IDList(15000));
     auto Fail = [&] {
         TCallbackedMessage* Last = Main.Requests.Pushed.back().get();
         Last->OnAnswer()(Last->Request(), nullptr, rrErrorOnServer);
@@ -267,9 +267,9 @@ TEST_F(AccountDecodersTest, AccountPageReplacesTheAccountsAndAsksForItsData) {
 }
 
 TEST_F(AccountDecodersTest, AccountPageFields) {
-    Feed(&TServerMessages::MesPaginationBrokerGetClients, 1150,
-         QVariantList{0, 2, 1} + PageAccountRecord(5, "Five") + PageAccountRecord(5, "Again") +
-             PageAccountRecord(6, "Six", false));
+    Decode(&TServerMessages::MesPaginationBrokerGetClients, 1150,
+           QVariantList{0, 2, 1} + PageAccountRecord(5, "Five") + PageAccountRecord(5, "Again") +
+               PageAccountRecord(6, "Six", false));
     ASSERT_EQ(Accounts().Count(), 2); // the repeated record is skipped, the one after it kept
     EXPECT_EQ(Trader(5)->Name, "Five");
     EXPECT_TRUE(Trader(5)->OnlineStatus());
@@ -283,7 +283,7 @@ TEST_F(AccountDecodersTest, AccountPageFields) {
 
 TEST_F(AccountDecodersTest, HeaderOnlyAccountPageLeavesAnEmptyPage) {
     Populate();
-    Feed(&TServerMessages::MesPaginationBrokerGetClients, 140, {0, 0, 1});
+    Decode(&TServerMessages::MesPaginationBrokerGetClients, 140, {0, 0, 1});
     EXPECT_EQ(Accounts().Count(), 0);
     EXPECT_TRUE(Main.Called("SetRecordsCount sRegistration 0"));
     EXPECT_TRUE(Main.Called("EndLoad"));
@@ -293,8 +293,8 @@ TEST_F(AccountDecodersTest, AccountPageWaitsForABackgroundSort) {
     Populate();
     Main.SortFinished = false;
     const QString Before = ModelPicture(Main);
-    Feed(&TServerMessages::MesPaginationBrokerGetClients, 140,
-         QVariantList{0, 1, 1} + PageAccountRecord(5, "F"));
+    Decode(&TServerMessages::MesPaginationBrokerGetClients, 140,
+           QVariantList{0, 1, 1} + PageAccountRecord(5, "F"));
     EXPECT_EQ(ModelPicture(Main), Before);
     EXPECT_EQ(Main.Calls, QStringList{"Parked 140"});
 }
@@ -303,7 +303,7 @@ TEST_F(AccountDecodersTest, RelinkMovesTheAccountBetweenGroups) {
     Populate();
     Main.OwnData.TradersCount = 10;
     Main.LocalPagination = false;
-    Feed(&TServerMessages::messRelinkTrader, 55, {7, 4, 3});
+    Decode(&TServerMessages::messRelinkTrader, 55, {7, 4, 3});
     EXPECT_EQ(Trader(7)->GroupID, 4);
     EXPECT_EQ(Trader(7)->Group.get(), Main.OwnData.Groups()->GetByID(4));
     EXPECT_TRUE(Main.OwnData.Groups()->GetByID(4)->TraderInFilter(7));
@@ -311,14 +311,14 @@ TEST_F(AccountDecodersTest, RelinkMovesTheAccountBetweenGroups) {
     EXPECT_EQ(Main.OwnData.TradersCount, 10);
     EXPECT_EQ(Main.Calls, (QStringList{"DeleteTraderServerPagination 7 3", "CheckPaginationMode"}));
 
-    Feed(&TServerMessages::messRelinkTrader, 55, {8, 4, -1}); // a new account counts once more
+    Decode(&TServerMessages::messRelinkTrader, 55, {8, 4, -1}); // a new account counts once more
     EXPECT_EQ(Main.OwnData.TradersCount, 11);
-    Feed(&TServerMessages::messRelinkTrader, 55, {7, 4, 4}); // into its own group: stays there
+    Decode(&TServerMessages::messRelinkTrader, 55, {7, 4, 4}); // into its own group: stays there
     EXPECT_TRUE(Main.OwnData.Groups()->GetByID(4)->TraderInFilter(7));
 
     Main.Calls.clear();
     const QString Before = ModelPicture(Main);
-    Feed(&TServerMessages::messRelinkTrader, 55, {7, 3}); // no old group: not moved by halves
+    Decode(&TServerMessages::messRelinkTrader, 55, {7, 3}); // no old group: not moved by halves
     EXPECT_EQ(ModelPicture(Main), Before);
     EXPECT_TRUE(Main.Calls.isEmpty());
 }
@@ -327,22 +327,22 @@ TEST_F(AccountDecodersTest, DeletionsCountOncePerAccount) {
     Populate();
     Accounts().AddTrader(8);
     Main.OwnData.TradersCount = 10;
-    Feed(&TServerMessages::messClientsDeleted, 68, {3, 7, 0, 7, 0, 8, 0});
+    Decode(&TServerMessages::messClientsDeleted, 68, {3, 7, 0, 7, 0, 8, 0});
     EXPECT_EQ(Accounts().Count(), 0);
     EXPECT_EQ(Main.OwnData.TradersCount, 8);
     EXPECT_EQ(Main.Calls, (QStringList{"DeleteTrader 7", "DeleteTrader 8", "CheckPaginationMode"}));
 
     Main.SortFinished = false; // parked during a sort, applied once when replayed
-    Feed(&TServerMessages::messClientDeleted, 33, {5});
+    Decode(&TServerMessages::messClientDeleted, 33, {5});
     EXPECT_EQ(Main.OwnData.TradersCount, 8);
     Main.SortFinished = true;
-    Feed(&TServerMessages::messClientDeleted, 33, {5});
+    Decode(&TServerMessages::messClientDeleted, 33, {5});
     EXPECT_EQ(Main.OwnData.TradersCount, 7);
 }
 
 TEST_F(AccountDecodersTest, MonitorValues) {
-    Feed(&TServerMessages::messClientsOnlineCount, 1, {17});
-    Feed(&TServerMessages::messDatabasesState, 6, {true});
+    Decode(&TServerMessages::messClientsOnlineCount, 1, {17});
+    Decode(&TServerMessages::messDatabasesState, 6, {true});
     EXPECT_EQ(Main.OwnData.ServerMonitorInfo.OnlineClients, 17);
     EXPECT_TRUE(Main.OwnData.ServerMonitorInfo.DatabasesState);
     EXPECT_EQ(Main.Calls, (QStringList{"RefreshOnMessage 1", "RefreshOnMessage 6"}));

@@ -10,7 +10,7 @@ class ArchiveDecodersTest : public DecoderTest {};
 
 TEST_F(ArchiveDecodersTest, LastEmptyPageRedrawsTheGridAndEnablesLoading) {
     Main.StateCheckBoxRestoreAccounts[5] = true;
-    Feed(&TServerMessages::MesArchivedAccounts, 131, {0, true});
+    Decode(&TServerMessages::MesArchivedAccounts, 131, {0, true});
     EXPECT_TRUE(Main.StateCheckBoxRestoreAccounts.isEmpty());
     EXPECT_EQ(Main.Calls, (QStringList{"RefreshGrid sRestoreAccounts", "EnableRestoreAccountsLoadBtn"}));
 }
@@ -19,9 +19,9 @@ TEST_F(ArchiveDecodersTest, ArchivedAccountsFindTheirGroupLiveOrArchived) {
     Populate();
     Main.ArchivedGroups.Add(new Structure::TGroup(20))->Name = "Old";
     Main.IsNeedRefreshGridRestoreAccounts = true;
-    Feed(&TServerMessages::MesArchivedAccounts, 131,
-         QVariantList{3, false} + ArchivedAccountRecord(31, "Gold") + ArchivedAccountRecord(32, "Old") +
-             ArchivedAccountRecord(33, "Nowhere"));
+    Decode(&TServerMessages::MesArchivedAccounts, 131,
+           QVariantList{3, false} + ArchivedAccountRecord(31, "Gold") + ArchivedAccountRecord(32, "Old") +
+               ArchivedAccountRecord(33, "Nowhere"));
     const Structure::TFilter& Archived = Main.ArchivedTraders;
     ASSERT_EQ(Archived.Count(), 3);
     EXPECT_EQ(Archived.GetTraderByID(31)->GroupID, 3);
@@ -35,15 +35,15 @@ TEST_F(ArchiveDecodersTest, ArchivedAccountsFindTheirGroupLiveOrArchived) {
     EXPECT_EQ(Accounts().Count(), 1); // the live model is untouched
 
     // The same account on a later page is the same archived account.
-    Feed(&TServerMessages::MesArchivedAccounts, 131,
-         QVariantList{1, true} + ArchivedAccountRecord(31, "Old"));
+    Decode(&TServerMessages::MesArchivedAccounts, 131,
+           QVariantList{1, true} + ArchivedAccountRecord(31, "Old"));
     EXPECT_EQ(Archived.Count(), 3);
     EXPECT_EQ(Archived.GetTraderByID(31)->GroupID, 20);
 }
 
 TEST_F(ArchiveDecodersTest, ArchivedGroupsAreAdded) {
-    Feed(&TServerMessages::MesArchivedGroups, 135,
-         ArchivedGroupRecord(20, "Old") + ArchivedGroupRecord(21, "Older") + QVariantList{22, "Cut"});
+    Decode(&TServerMessages::MesArchivedGroups, 135,
+           ArchivedGroupRecord(20, "Old") + ArchivedGroupRecord(21, "Older") + QVariantList{22, "Cut"});
     ASSERT_EQ(Main.ArchivedGroups.Count(), 2);
     EXPECT_TRUE(Main.ArchivedGroups.GetByID(20)->Deleted);
     EXPECT_EQ(Main.ArchivedGroups.GetByID(21)->DepositCurrency, "USD");
@@ -53,8 +53,8 @@ TEST_F(ArchiveDecodersTest, RestoredAccountsLeaveTheArchiveOnlyWithoutAnError) {
     Main.ArchivedTraders.AddTrader(41);
     Main.ArchivedTraders.AddTrader(42);
     Main.OwnData.TradersCount = 5;
-    Feed(&TServerMessages::MesRestoredAccounts, 130,
-         QVariantList{""} + AccountRecord(42, "B", 3) + AccountRecord(41, "A", 3));
+    Decode(&TServerMessages::MesRestoredAccounts, 130,
+           QVariantList{""} + AccountRecord(42, "B", 3) + AccountRecord(41, "A", 3));
     EXPECT_EQ(Accounts().Count(), 2);
     EXPECT_EQ(Accounts().GetTrader(0)->ID(), 41); // sorted
     EXPECT_EQ(Main.ArchivedTraders.Count(), 0);
@@ -65,8 +65,8 @@ TEST_F(ArchiveDecodersTest, RestoredAccountsLeaveTheArchiveOnlyWithoutAnError) {
 
 TEST_F(ArchiveDecodersTest, RestoreErrorsOfAccountsGatherInOneMemoWindow) {
     Main.ArchivedTraders.AddTrader(41);
-    Feed(&TServerMessages::MesRestoredAccounts, 130, QVariantList{"first failed"} + AccountRecord(41, "A"));
-    Feed(&TServerMessages::MesRestoredAccounts, 130, {"second failed"});
+    Decode(&TServerMessages::MesRestoredAccounts, 130, QVariantList{"first failed"} + AccountRecord(41, "A"));
+    Decode(&TServerMessages::MesRestoredAccounts, 130, {"second failed"});
     EXPECT_NE(Trader(41), nullptr);             // restored into the live model
     EXPECT_EQ(Main.ArchivedTraders.Count(), 1); // but still archived
     EXPECT_EQ(Main.OwnData.TradersCount, 0);
@@ -77,8 +77,8 @@ TEST_F(ArchiveDecodersTest, RestoreErrorsOfAccountsGatherInOneMemoWindow) {
 }
 
 TEST_F(ArchiveDecodersTest, RestoreErrorsOfGroupsShowOnlyTheLast) {
-    Feed(&TServerMessages::MesRestoredGroups, 134, {"first"});
-    Feed(&TServerMessages::MesRestoredGroups, 134, {"second"});
+    Decode(&TServerMessages::MesRestoredGroups, 134, {"first"});
+    Decode(&TServerMessages::MesRestoredGroups, 134, {"second"});
     const QString Label = cFailedToRestoreOneOrMoreGroups + ":";
     EXPECT_EQ(Main.Calls, (QStringList{"ShowMemoMessage " + cRestoreGroups + " | " + Label + " | first",
                                        "MemoMessageClose",
@@ -92,8 +92,8 @@ TEST_F(ArchiveDecodersTest, RestoredGroupsGoLiveAndToTheAdministrators) {
     Main.OwnData.Brokers()->Add(Admin);
     auto* Clerk = new Structure::TBroker(2);
     Main.OwnData.Brokers()->Add(Clerk);
-    Feed(&TServerMessages::MesRestoredGroups, 134,
-         QVariantList{""} + RestoredGroupRecord(20, "Old") + QVariantList{21, "cut short"});
+    Decode(&TServerMessages::MesRestoredGroups, 134,
+           QVariantList{""} + RestoredGroupRecord(20, "Old") + QVariantList{21, "cut short"});
     const Structure::TGroup* G = Main.OwnData.Groups()->GetByID(20);
     ASSERT_NE(G, nullptr);
     EXPECT_EQ(G->PositionStep, ps0_01);

@@ -12,11 +12,7 @@ struct TVerdictCase {
     QStringList Calls; // exactly, in order, with no window open
 };
 
-class CheckRequestResultTest : public ::testing::Test {
-protected:
-    TRecordingMainForm Main;
-    TServerMessages Messages{Main};
-};
+class CheckRequestResultTest : public ::testing::Test, public TDecoderFixture {};
 
 QString N(int Ms, const QString& Text, bool Modal = false) {
     return QStringLiteral("Notice %1%2: %3").arg(Ms).arg(Modal ? " modal" : "", Text);

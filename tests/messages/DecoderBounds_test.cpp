@@ -85,15 +85,13 @@ std::vector<TDecoderCase> Cases() {
 QString After(const TDecoderCase* C, const QVariantList& Values = {}) {
     struct TRun : DecoderTest {
         void TestBody() override {}
-        using DecoderTest::Feed;
-        using DecoderTest::Main;
         using DecoderTest::Populate;
     } Run;
     Run.Main.LocalPagination = false;
     Run.Main.PaginationPositions = {{7, 70, TPageItem::pkPosition}, {7, 700, TPageItem::pkPendingOrder}};
     Run.Populate();
     if (C) {
-        Run.Feed(C->Decoder, C->Code, Values);
+        Run.Decode(C->Decoder, C->Code, Values);
     }
     return ModelPicture(Run.Main);
 }

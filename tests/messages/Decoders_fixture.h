@@ -39,19 +39,18 @@ QVariantList RestoredGroupRecord(int ID, const QString& Name);
 // positions and orders, the sub-filters, groups, archives, page lists and counters.
 QString ModelPicture(TRecordingMainForm& Main);
 
-class DecoderTest : public ::testing::Test {
+class DecoderTest : public ::testing::Test, public TDecoderFixture {
 protected:
     DecoderTest();
-    void Feed(TMessageDecoder Decoder, int Code, const QVariantList& Values) {
-        auto Mess = MakeMessage(Code, Values);
-        (Messages.*Decoder)(*Mess);
-    }
     Structure::TMainFilter& Accounts() { return *Main.OwnData.MainFilter(); }
     Structure::TTrader* Trader(int ID) { return Accounts().GetTraderByID(ID); }
     // An account 7 in group 3 ("Gold", trading by volume) with position 70 and order 700, a group 4
     // ("Cash") trading in money and the symbol EURUSD.
     void Populate();
-
-    TRecordingMainForm Main;
-    TServerMessages Messages{Main};
+    // The IDs of a list of positions or orders, in list order.
+    template <class TList> static QList<int> IDsOf(const TList& List) {
+        QList<int> IDs;
+        List.ForEach([&](const auto* Item) { IDs << Item->ID(); });
+        return IDs;
+    }
 };

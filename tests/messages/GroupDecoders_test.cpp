@@ -22,13 +22,9 @@ QVariantList Manager34(int ID, const QString& Name) {
     return V;
 }
 
-class GroupTest : public ::testing::Test {
+class GroupTest : public ::testing::Test, public TDecoderFixture {
 protected:
     GroupTest() { Main.UserID = 3; }
-    void Run(int Code, const QVariantList& Values) {
-        auto Mess = MakeMessage(Code, Values);
-        Messages.OnServerMessage(nullptr, Mess.get());
-    }
     Structure::TGroup* AddGroup(int ID, const QString& Name) {
         auto* G = Main.OwnData.Groups()->Add(new Structure::TGroup(ID));
         G->Name = Name;
@@ -41,9 +37,6 @@ protected:
         G->AddClientInList(ID);
         return T;
     }
-
-    TRecordingMainForm Main;
-    TServerMessages Messages{Main};
 };
 
 TEST_F(GroupTest, RightsTable) {
@@ -83,16 +76,16 @@ TEST_F(GroupTest, RightsAreWithdrawnAndABadMessageLeavesThemAlone) {
     Main.Access.Rights.set(202);
     QVariantList V{0,     false, false, true,  false, false, false, false, false, false,
                    false, false, false, false, false, false, false, false, false};
-    Run(36, V);
+    Message(36, V);
     EXPECT_TRUE(Main.Access.IsInRights(203));
     EXPECT_FALSE(Main.Access.IsInRights(202));
 
     const TRights Before = Main.Access.Rights;
     V[3] = false;
     V[9] = QString("maybe");
-    Run(36, V);
+    Message(36, V);
     EXPECT_EQ(Main.Access.Rights, Before);
-    Run(36, V.mid(0, 18));
+    Message(36, V.mid(0, 18));
     EXPECT_EQ(Main.Access.Rights, Before);
 }
 
@@ -107,7 +100,7 @@ TEST_F(GroupTest, OwnManagerDataRebuildsTheGroupsAndRelinksTheAccounts) {
     QVariantList V = Manager34(3, "Me");
     V << 0; // position 27
     V += GroupRecord(5, "Five") + GroupRecord(9, "Nine");
-    Run(34, V);
+    Message(34, V);
 
     const Structure::TGroups& Groups = *Main.OwnData.Groups();
     ASSERT_EQ(Groups.Count(), 2);
@@ -128,7 +121,7 @@ TEST_F(GroupTest, OwnManagerDataWithoutGroupsEmptiesThem) {
     QVariantList V = Manager34(3, "Me");
     V << 0;
     ASSERT_EQ(V.size(), 28);
-    Run(34, V);
+    Message(34, V);
     EXPECT_EQ(Main.OwnData.Groups()->Count(), 0);
 }
 
@@ -142,7 +135,7 @@ TEST_F(GroupTest, OwnManagerDataThatDoesNotFitWholeGroupsChangesNothing) {
     V += GroupRecord(5, "A") + GroupRecord(6, "B") + GroupRecord(7, "C");
     V << 1;
     ASSERT_EQ(V.size(), 28 + 48 + 1);
-    Run(34, V);
+    Message(34, V);
     EXPECT_EQ(Main.OwnData.Groups()->Count(), 1);
     EXPECT_EQ(Main.OwnData.Groups()->GetByID(5), Five);
     EXPECT_EQ(Five->Name, "Five");
@@ -154,7 +147,7 @@ TEST_F(GroupTest, OtherManagerDataTakesEveryOtherValueAsAGroup) {
     QVariantList V = Manager34(8, "Other");
     V << 0 << 11 << 0 << 12 << 0;
     ASSERT_EQ(V.size(), 32);
-    Run(34, V);
+    Message(34, V);
     const Structure::TBroker* B = Main.OwnData.Brokers()->GetByID(8);
     ASSERT_NE(B, nullptr);
     EXPECT_EQ(B->Groups, (std::vector<int>{11, 12}));
@@ -172,7 +165,7 @@ TEST_F(GroupTest, NewGroupsGoToEveryAdministrator) {
     QVariantList A = GroupRecord(20, "Twenty");
     A[12] = false; // message 13: equal prices first
     A[13] = true;  // ... then trust
-    Run(13, A + GroupRecord(21, "Twenty-one"));
+    Message(13, A + GroupRecord(21, "Twenty-one"));
     ASSERT_EQ(Main.OwnData.Groups()->Count(), 2);
     EXPECT_TRUE(Main.OwnData.Groups()->GetByID(20)->GroupIsTrust);
     EXPECT_FALSE(Main.OwnData.Groups()->GetByID(20)->OptionEqualityPrices);
@@ -194,7 +187,7 @@ TEST_F(GroupTest, DeletedGroupTakesItsAccountsAlong) {
     Main.ShowingWindows.insert(WindowClass::TNewAccountForm);
     Main.TraderIDs[WindowClass::TNewAccountForm] = 70;
 
-    Run(12, {5, 45100.0});
+    Message(12, {5, 45100.0});
 
     EXPECT_EQ(Main.OwnData.TradersCount, 7);
     EXPECT_EQ(Main.OwnData.Groups()->Count(), 0);
@@ -214,15 +207,15 @@ TEST_F(GroupTest, DeletedGroupTakesItsAccountsAlong) {
 TEST_F(GroupTest, DeletingAnUnknownGroupChangesNothing) {
     AddGroup(5, "Five");
     Main.OwnData.TradersCount = 10;
-    Run(12, {6, 45100.0});
+    Message(12, {6, 45100.0});
     EXPECT_EQ(Main.OwnData.Groups()->Count(), 1);
     EXPECT_EQ(Main.OwnData.TradersCount, 10);
     EXPECT_EQ(Main.Calls, (QStringList{"RefreshOnMessage 12"}));
 }
 
 TEST_F(GroupTest, GroupListAsksOnceForANewGroup) {
-    Run(46, {0, 5, QString("Five"), QString("d"), 45000.0});
-    Run(46, {0, 5, QString("Five!"), QString("d"), 45000.0});
+    Message(46, {0, 5, QString("Five"), QString("d"), 45000.0});
+    Message(46, {0, 5, QString("Five!"), QString("d"), 45000.0});
     EXPECT_EQ(Main.Requests.Codes(), QList<int>{1077});
     EXPECT_EQ(Main.OwnData.Groups()->GetByID(5)->Name, "Five!");
 }
@@ -258,7 +251,7 @@ TEST_F(GroupTest, ManagerListIsReplacedWhole) {
         B << (I == 0);
     }
     B << 45000.0 << false << 45001.0 << 45002.0 << true << QString("ip") << true;
-    Run(45, QVariantList{0} + B + B.mid(0, 20));
+    Message(45, QVariantList{0} + B + B.mid(0, 20));
     const Structure::TBrokers& Brokers = *Main.OwnData.Brokers();
     ASSERT_EQ(Brokers.Count(), 1);
     EXPECT_EQ(Brokers.At(0)->ID(), 2);

@@ -38,17 +38,13 @@ QVariantList Deal145(int ID, int TraderID) {
     return V;
 }
 
-class HistoryTest : public ::testing::Test {
+class HistoryTest : public ::testing::Test, public TDecoderFixture {
 protected:
     HistoryTest() {
         Main.OwnData.Groups()->Add(new Structure::TGroup(5))->Name = "Live";
         Main.ReportTradeGroupsText = Main.OwnData.Groups()->GetByID(5)->GetCharactersDescription();
         Main.FilterReportTrade.DateFilter.StartDate = 45000;
         Main.FilterReportTrade.DateFilter.EndDate = 45030;
-    }
-    void Run(int Code, const QVariantList& Values) {
-        auto Mess = MakeMessage(Code, Values);
-        Messages.OnServerMessage(nullptr, Mess.get());
     }
     // The values of the pushed request of that code.
     QVariantList Sent(int Code) {
@@ -63,9 +59,6 @@ protected:
         }
         return V;
     }
-
-    TRecordingMainForm Main;
-    TServerMessages Messages{Main};
 };
 
 const QStringList TradeReportEnd{"SignLoaderStartStop 0", "Enable ReportTradeDownloadButton",
@@ -120,7 +113,7 @@ TEST_F(HistoryTest, TradeReportChain) {
 
 TEST_F(HistoryTest, TradeReportPartsAreSortedByCloseDateAndLinkedToLoadedAccounts) {
     Main.OwnData.MainFilter()->AddTrader(7);
-    Run(141, Deal141(1, 7, 45005.0) + Deal141(2, 8, 45001.0));
+    Message(141, Deal141(1, 7, 45005.0) + Deal141(2, 8, 45001.0));
     const Structure::TDeals& Deals = *Main.OwnData.Deals();
     ASSERT_EQ(Deals.Count(), 2);
     EXPECT_EQ(Deals.At(0)->ID, 2);
@@ -135,7 +128,7 @@ TEST_F(HistoryTest, TradeReportPartsAreSortedByCloseDateAndLinkedToLoadedAccount
 TEST_F(HistoryTest, TradeReportPageReplacesTheDealsAndTellsThePaginator) {
     Main.OwnData.Deals()->Add(new Structure::TDeal(99));
     Main.LocalPagination = false;
-    Run(145, QVariantList{0, 40, 120.5, 3.0, 2} + Deal145(1, 7) + Deal145(2, 8) + Deal145(3, 7));
+    Message(145, QVariantList{0, 40, 120.5, 3.0, 2} + Deal145(1, 7) + Deal145(2, 8) + Deal145(3, 7));
     const Structure::TDeals& Deals = *Main.OwnData.Deals();
     ASSERT_EQ(Deals.Count(), 3);
     EXPECT_EQ(Deals.At(0)->GroupName, "Group A");
@@ -151,7 +144,7 @@ TEST_F(HistoryTest, TradeReportPageReplacesTheDealsAndTellsThePaginator) {
 
 TEST_F(HistoryTest, EmptyTradeReportPageStillEndsTheLoad) {
     Main.OwnData.Deals()->Add(new Structure::TDeal(99));
-    Run(145, {0, 0, 0.0, 0.0, 1});
+    Message(145, {0, 0, 0.0, 0.0, 1});
     EXPECT_EQ(Main.OwnData.Deals()->Count(), 0);
     EXPECT_TRUE(Main.Called("SetRecordsCount sReportTrade 0"));
     EXPECT_TRUE(Main.Called("EndLoad"));
@@ -165,9 +158,9 @@ TEST_F(HistoryTest, BalanceOperationsReplaceTheAccountsAndSortByDate) {
     auto* Old = new Structure::TDeposit;
     Old->TraderID = 7;
     Main.OwnData.Deposits.push_back(Old);
-    Run(20, QVariantList{7, 0} + QVariantList{3, 45001.0, 100.0, QString("b"), 1, QString("m")} +
-                QVariantList{2, 45001.0, 50.0, QString("a"), 257, QString("m")} +
-                QVariantList{1, 45009.0, 10.0, QString("c"), 1, QString("m")} + QVariantList{4, 45010.0});
+    Message(20, QVariantList{7, 0} + QVariantList{3, 45001.0, 100.0, QString("b"), 1, QString("m")} +
+                    QVariantList{2, 45001.0, 50.0, QString("a"), 257, QString("m")} +
+                    QVariantList{1, 45009.0, 10.0, QString("c"), 1, QString("m")} + QVariantList{4, 45010.0});
     std::vector<int> IDs;
     for (const Structure::TDeposit* D : Main.OwnData.Deposits) {
         IDs.push_back(D->DepositID);
@@ -180,7 +173,7 @@ TEST_F(HistoryTest, BalanceOperationsWithABadAccountIDChangeNothing) {
     auto* Old = new Structure::TDeposit;
     Old->TraderID = 7;
     Main.OwnData.Deposits.push_back(Old);
-    Run(20, {QString("seven"), 0});
+    Message(20, {QString("seven"), 0});
     EXPECT_EQ(Main.OwnData.Deposits.size(), 1u);
 }
 
@@ -190,7 +183,7 @@ TEST_F(HistoryTest, ExecutedOrdersTakeOnlyWholeRecords) {
     QVariantList Bad = Order;
     Bad[0] = 12;
     Bad[3] = QString("much");
-    Run(37, QVariantList{7, 0} + Order + Bad + Order.mid(0, 11));
+    Message(37, QVariantList{7, 0} + Order + Bad + Order.mid(0, 11));
     ASSERT_EQ(Main.OwnData.ExecutedOrders.size(), 1u);
     const Structure::TExecutedOrder& O = *Main.OwnData.ExecutedOrders[0];
     EXPECT_EQ(O.ID, 11);
@@ -203,7 +196,7 @@ TEST_F(HistoryTest, AFailedDealIDDoesNotSpillIntoThePreviousDeal) {
     QVariantList Second = Deal141(2, 7, 45002.0).mid(0, 21);
     Second[0] = QString("two");
     Second[3] = 99.0;
-    Run(10, QVariantList{0} + First + Second);
+    Message(10, QVariantList{0} + First + Second);
     ASSERT_EQ(Main.OwnData.Deals()->Count(), 1);
     EXPECT_EQ(Main.OwnData.Deals()->At(0)->Volume, 1.5);
 }

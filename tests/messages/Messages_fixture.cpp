@@ -62,6 +62,7 @@ const char* const MainControlNames[] = {
     "DeletebrokerBrokersMenuItem",
     "DeleteHolidayMI",
     "ModifyHolidayAct",
+    "NewHolidayAct",
     "IPAccessGrid",
     "DataFeedsGrid",
     "PrototypeServersGrid",
@@ -71,8 +72,8 @@ const char* const MainControlNames[] = {
     "RiskDeskDealsDownloadBtn",
     "RiskDeskSymbolsDownloadButton",
     "RiskDeskAccountsDownloadButton",
-    "NewHolidayAct",
 };
+static_assert(std::size(MainControlNames) == mcRiskDeskAccountsDownloadButton + 1);
 } // namespace
 
 QString GridTypeName(TGridType GridType) {
@@ -113,6 +114,23 @@ void TRecordingWindow::RefreshOnMessage(int Code) {
     }
 }
 
+void TRecordingQuoteThread::ProcessQuote(const QString& SymbolName, double QuoteBid, double QuoteAsk,
+                                         TDateTime QuoteDateTime) {
+    std::lock_guard<std::mutex> Guard(FLock);
+    FQuotes.push_back({SymbolName, QuoteBid, QuoteAsk, QuoteDateTime});
+}
+
+std::vector<TRecordingQuoteThread::TQuote> TRecordingQuoteThread::Quotes() const {
+    std::lock_guard<std::mutex> Guard(FLock);
+    return FQuotes;
+}
+
+namespace {
+QString ReportPageName(TReportPage Page) {
+    return Page == rpReportAccount ? QStringLiteral("ReportAccount") : QStringLiteral("ReportTrade");
+}
+} // namespace
+
 TRecordingMainForm::TRecordingMainForm() {
     Data = &OwnData;
 }
@@ -129,6 +147,11 @@ QStringList TRecordingMainForm::CallsOf(const QString& Prefix) const {
     return Result;
 }
 
+void TRecordingMainForm::StopQuoteThread() {
+    std::lock_guard<std::mutex> Guard(FQuoteThreadLock);
+    QuoteThread.reset();
+}
+
 IAutoTradingThread* TRecordingMainForm::FindAccountThread(int TraderID) {
     return AutoTrading && TraderID == AutoTradingTraderID ? AutoTrading.get() : nullptr;
 }
@@ -139,6 +162,11 @@ std::vector<IServerMessageWindow*> TRecordingMainForm::ServerMessageWindows() {
         Result.push_back(W.get());
     }
     return Result;
+}
+
+std::shared_ptr<IRefreshOnQuoteThread> TRecordingMainForm::RefreshOnQuoteThread() {
+    std::lock_guard<std::mutex> Guard(FQuoteThreadLock);
+    return QuoteThread;
 }
 
 void TRecordingMainForm::ShowNotice(const QString& Text, int HideDelayMs, bool Modal) {
@@ -218,8 +246,36 @@ void TRecordingMainForm::ChangeStateComponent(TMainControl Control) {
     Calls << "ChangeStateComponent " + MainControlName(Control);
 }
 
+void TRecordingMainForm::SetFeedBackMIEnabled(bool Enabled) {
+    Calls << QStringLiteral("%1 FeedBackMI").arg(Enabled ? "Enable" : "Disable");
+}
+
+void TRecordingMainForm::SetUpdateArchiveBtnEnabled(bool Enabled) {
+    Calls << QStringLiteral("%1 UpdateArchiveBtn").arg(Enabled ? "Enable" : "Disable");
+}
+
 void TRecordingMainForm::SetStatusPanelText(int Panel, const QString& Text) {
     Calls << QStringLiteral("StatusPanel %1: %2").arg(Panel).arg(Text);
+}
+
+void TRecordingMainForm::UncheckGridHeaderCheckBox(TGridType GridType) {
+    Calls << "UncheckGridHeaderCheckBox " + GridTypeName(GridType);
+}
+
+void TRecordingMainForm::SetReportTypeTradeVisible(TReportPage Page, bool Visible) {
+    Calls << QStringLiteral("%1 %2 TypeTrade").arg(Visible ? "Show" : "Hide", ReportPageName(Page));
+}
+
+void TRecordingMainForm::ResizeMenuButton(TReportPage Page, int Left, int Top, int Width) {
+    Calls << QStringLiteral("ResizeMenuButton %1 %2 %3 %4")
+                 .arg(ReportPageName(Page))
+                 .arg(Left)
+                 .arg(Top)
+                 .arg(Width);
+}
+
+void TRecordingMainForm::FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) {
+    Calls << QStringLiteral("FillSummaryLinePositionsInfo %1 %2").arg(TotalProfit).arg(TotalVolume);
 }
 
 void TRecordingMainForm::UpdateGroupNameCmb(const QString& NewName, const QString& OldName) {
@@ -278,6 +334,14 @@ void TRecordingMainForm::SetStatus(const QString& WindowClass, const QString& St
     Calls << "SetStatus " + WindowClass + ": " + Status;
 }
 
+void TRecordingMainForm::NewOrderCheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
+                                                                    double OpenPrice) {
+    Calls << QStringLiteral("NewOrderCheckNeedToCloseFormAndShowMessage %1 %2 %3")
+                 .arg(OrderType)
+                 .arg(SymbolName)
+                 .arg(OpenPrice);
+}
+
 bool TRecordingMainForm::IsChangePendingOrderFormShowing(int TraderID, int OrderID) {
     if (ChangePendingOrderTraderID == INT_MIN) {
         return false;
@@ -288,6 +352,16 @@ bool TRecordingMainForm::IsChangePendingOrderFormShowing(int TraderID, int Order
 
 void TRecordingMainForm::ChangePendingOrderCloseAndMessage(const QString& MessageText) {
     Calls << "ChangePendingOrderCloseAndMessage: " + MessageText;
+}
+
+bool TRecordingMainForm::IsRefreshedOnPendingOrdersServerMessage() {
+    Calls << "IsRefreshedOnPendingOrdersServerMessage";
+    return RefreshedOnPendingOrders;
+}
+
+bool TRecordingMainForm::IsRefreshedOnPendingOrderServerMessage() {
+    Calls << "IsRefreshedOnPendingOrderServerMessage";
+    return RefreshedOnPendingOrder;
 }
 
 bool TRecordingMainForm::ChangePositionValues(int& PositionID, double& TakeProfit, double& StopLoss) {
@@ -314,6 +388,55 @@ bool TRecordingMainForm::IsNewGroupFormShowing(int GroupID) {
 
 void TRecordingMainForm::NewGroupCloseAndMessage(const QString& MessageText) {
     Calls << "NewGroupCloseAndMessage: " + MessageText;
+}
+
+void TRecordingMainForm::AddQuoteFillSymbols(const QString& SymbolToSelect) {
+    Calls << "AddQuoteFillSymbols " + SymbolToSelect;
+}
+
+void TRecordingMainForm::UpdateArchiveSetEnabledButton(bool Enabled) {
+    Calls << QStringLiteral("UpdateArchiveSetEnabledButton %1").arg(Enabled);
+}
+
+void TRecordingMainForm::UpdateArchiveAddLogMessage(const QString& SymbolName, const QString& Period,
+                                                    const QString& ErrorMessage, int ErrorType,
+                                                    int SourceDigits, int OwnDigits) {
+    Calls << QStringLiteral("UpdateArchiveAddLogMessage %1 %2 %3 %4 %5 %6")
+                 .arg(SymbolName, Period, ErrorMessage)
+                 .arg(ErrorType)
+                 .arg(SourceDigits)
+                 .arg(OwnDigits);
+}
+
+void TRecordingMainForm::UpdateArchiveAddImportMessage(const QString& SymbolName, const QString& Period,
+                                                       int QuoteLength, const QString& ErrorMessage,
+                                                       int ErrorType, int SourceDigits, int OwnDigits) {
+    Calls << QStringLiteral("UpdateArchiveAddImportMessage %1 %2 %3 %4 %5 %6 %7")
+                 .arg(SymbolName, Period)
+                 .arg(QuoteLength)
+                 .arg(ErrorMessage)
+                 .arg(ErrorType)
+                 .arg(SourceDigits)
+                 .arg(OwnDigits);
+}
+
+void TRecordingMainForm::MemoMessageClose() {
+    Calls << "MemoMessageClose";
+    MemoOpen = false;
+}
+
+void TRecordingMainForm::ShowMemoMessage(const QString& Caption, const QString& LabelText,
+                                         const QString& MessageText) {
+    Calls << "ShowMemoMessage " + Caption + " | " + LabelText + " | " + MessageText;
+    MemoOpen = true;
+}
+
+void TRecordingMainForm::ShowResultOperationForm(const QString& MessageText, int SuccessCount,
+                                                 int UnsuccessCount) {
+    Calls << QStringLiteral("ResultOperationForm %1 %2: %3")
+                 .arg(SuccessCount)
+                 .arg(UnsuccessCount)
+                 .arg(MessageText);
 }
 
 void TRecordingMainForm::BeginPage(const std::vector<TGridType>& GridTypes) {
@@ -347,6 +470,16 @@ QList<int> TManualScheduler::RunAll() {
     return Delays;
 }
 
+void TDecoderFixture::Message(int Code, const QVariantList& Values) {
+    auto Mess = MakeMessage(Code, Values);
+    Messages.OnServerMessage(nullptr, Mess.get());
+}
+
+void TDecoderFixture::Decode(TMessageDecoder Decoder, int Code, const QVariantList& Values) {
+    auto Mess = MakeMessage(Code, Values);
+    (Messages.*Decoder)(*Mess);
+}
+
 TDispatcherFixture::TDispatcherFixture() {
     Messages.SetScheduler(Clock.Scheduler());
     Messages.SetDecoderSpy([this](const char* Name, const TBaseMessage&) {
@@ -365,11 +498,6 @@ void TDispatcherFixture::Answer(int RequestCode, const QVariantList& RequestValu
     Messages.OnServerAnswer(Request.get(), Reply.get(), Result);
 }
 
-void TDispatcherFixture::Message(int Code, const QVariantList& Values) {
-    auto Mess = MakeMessage(Code, Values);
-    Messages.OnServerMessage(nullptr, Mess.get());
-}
-
 Structure::TTrader* TDispatcherFixture::AddTrader(int ID) {
     return Main.OwnData.MainFilter()->AddTrader(ID);
 }
@@ -381,132 +509,4 @@ TLogCapture::TLogCapture() {
 
 TLogCapture::~TLogCapture() {
     SetLogSink({});
-}
-
-// --- Accounts, online state, orders and positions ---
-
-bool TRecordingMainForm::IsRefreshedOnPendingOrdersServerMessage() {
-    Calls << "IsRefreshedOnPendingOrdersServerMessage";
-    return RefreshedOnPendingOrders;
-}
-
-bool TRecordingMainForm::IsRefreshedOnPendingOrderServerMessage() {
-    Calls << "IsRefreshedOnPendingOrderServerMessage";
-    return RefreshedOnPendingOrder;
-}
-
-void TRecordingMainForm::NewOrderCheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
-                                                                    double OpenPrice) {
-    Calls << QStringLiteral("NewOrderCheckNeedToCloseFormAndShowMessage %1 %2 %3")
-                 .arg(OrderType)
-                 .arg(SymbolName)
-                 .arg(OpenPrice);
-}
-
-void TRecordingMainForm::MemoMessageClose() {
-    Calls << "MemoMessageClose";
-    MemoOpen = false;
-}
-
-void TRecordingMainForm::ShowMemoMessage(const QString& Caption, const QString& LabelText,
-                                         const QString& MessageText) {
-    Calls << "ShowMemoMessage " + Caption + " | " + LabelText + " | " + MessageText;
-    MemoOpen = true;
-}
-
-void TRecordingMainForm::FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) {
-    Calls << QStringLiteral("FillSummaryLinePositionsInfo %1 %2").arg(TotalProfit).arg(TotalVolume);
-}
-
-// --- History, reports, groups, managers, settings, monitor ---
-
-namespace {
-QString ReportPageName(TReportPage Page) {
-    return Page == rpReportAccount ? QStringLiteral("ReportAccount") : QStringLiteral("ReportTrade");
-}
-} // namespace
-
-void TRecordingMainForm::SetFeedBackMIEnabled(bool Enabled) {
-    Calls << QStringLiteral("%1 FeedBackMI").arg(Enabled ? "Enable" : "Disable");
-}
-
-void TRecordingMainForm::SetUpdateArchiveBtnEnabled(bool Enabled) {
-    Calls << QStringLiteral("%1 UpdateArchiveBtn").arg(Enabled ? "Enable" : "Disable");
-}
-
-void TRecordingMainForm::SetReportTypeTradeVisible(TReportPage Page, bool Visible) {
-    Calls << QStringLiteral("%1 %2 TypeTrade").arg(Visible ? "Show" : "Hide", ReportPageName(Page));
-}
-
-void TRecordingMainForm::ResizeMenuButton(TReportPage Page, int Left, int Top, int Width) {
-    Calls << QStringLiteral("ResizeMenuButton %1 %2 %3 %4")
-                 .arg(ReportPageName(Page))
-                 .arg(Left)
-                 .arg(Top)
-                 .arg(Width);
-}
-
-void TRecordingMainForm::UpdateArchiveSetEnabledButton(bool Enabled) {
-    Calls << QStringLiteral("UpdateArchiveSetEnabledButton %1").arg(Enabled);
-}
-
-// --- Reference lists, options, quotes and the risk desk ---
-
-void TRecordingQuoteThread::ProcessQuote(const QString& SymbolName, double QuoteBid, double QuoteAsk,
-                                         TDateTime QuoteDateTime) {
-    std::lock_guard<std::mutex> Guard(FLock);
-    FQuotes.push_back({SymbolName, QuoteBid, QuoteAsk, QuoteDateTime});
-}
-
-std::vector<TRecordingQuoteThread::TQuote> TRecordingQuoteThread::Quotes() const {
-    std::lock_guard<std::mutex> Guard(FLock);
-    return FQuotes;
-}
-
-std::shared_ptr<IRefreshOnQuoteThread> TRecordingMainForm::RefreshOnQuoteThread() {
-    std::lock_guard<std::mutex> Guard(FQuoteThreadLock);
-    return QuoteThread;
-}
-
-void TRecordingMainForm::StopQuoteThread() {
-    std::lock_guard<std::mutex> Guard(FQuoteThreadLock);
-    QuoteThread.reset();
-}
-
-void TRecordingMainForm::UncheckGridHeaderCheckBox(TGridType GridType) {
-    Calls << "UncheckGridHeaderCheckBox " + GridTypeName(GridType);
-}
-
-void TRecordingMainForm::AddQuoteFillSymbols(const QString& SymbolToSelect) {
-    Calls << "AddQuoteFillSymbols " + SymbolToSelect;
-}
-
-void TRecordingMainForm::UpdateArchiveAddLogMessage(const QString& SymbolName, const QString& Period,
-                                                    const QString& ErrorMessage, int ErrorType,
-                                                    int SourceDigits, int OwnDigits) {
-    Calls << QStringLiteral("UpdateArchiveAddLogMessage %1 %2 %3 %4 %5 %6")
-                 .arg(SymbolName, Period, ErrorMessage)
-                 .arg(ErrorType)
-                 .arg(SourceDigits)
-                 .arg(OwnDigits);
-}
-
-void TRecordingMainForm::UpdateArchiveAddImportMessage(const QString& SymbolName, const QString& Period,
-                                                       int QuoteLength, const QString& ErrorMessage,
-                                                       int ErrorType, int SourceDigits, int OwnDigits) {
-    Calls << QStringLiteral("UpdateArchiveAddImportMessage %1 %2 %3 %4 %5 %6 %7")
-                 .arg(SymbolName, Period)
-                 .arg(QuoteLength)
-                 .arg(ErrorMessage)
-                 .arg(ErrorType)
-                 .arg(SourceDigits)
-                 .arg(OwnDigits);
-}
-
-void TRecordingMainForm::ShowResultOperationForm(const QString& MessageText, int SuccessCount,
-                                                 int UnsuccessCount) {
-    Calls << QStringLiteral("ResultOperationForm %1 %2: %3")
-                 .arg(SuccessCount)
-                 .arg(UnsuccessCount)
-                 .arg(MessageText);
 }

@@ -85,9 +85,29 @@ public:
     QStringList CallsOf(const QString& Prefix) const;
     bool Called(const QString& Line) const { return Calls.contains(Line); }
 
-    // Answers of the queries.
+    Structure::TData OwnData;
+    TRecordingServer Requests;
+
+    // --- Answers of the main window ---
     bool HasServer = true;
     bool HasServerPaginator = true;
+    bool SortFinished = true;
+    bool PreloaderShown = false;
+    TGridType ActiveTab = sRegistration;
+    QString ReportTradeGroupsText;
+    QString SelectedSymbolName;
+    Structure::TAdditionalParametersSet ParametersSet = 0;
+    std::unique_ptr<TRecordingAutoTrading> AutoTrading; // the thread of AutoTradingTraderID
+    int AutoTradingTraderID = 0;
+    std::vector<std::unique_ptr<TRecordingWindow>> Windows;
+    bool QuestionAnswer = true; // how AskQuestion is answered (at once)
+    bool DeferQuestion = false; // keep the answer callback in PendingAnswer instead
+    std::function<void(bool Yes)> PendingAnswer;
+    // The quote-refresh thread: runs unless a test stops it (any thread may ask for it).
+    std::shared_ptr<TRecordingQuoteThread> QuoteThread = std::make_shared<TRecordingQuoteThread>();
+    void StopQuoteThread();
+
+    // --- Answers of the locked windows and the dialogs ---
     QSet<QString> Locked;      // registry
     QSet<QString> OpenWindows; // module variable set
     QSet<QString> ShowingWindows;
@@ -95,30 +115,23 @@ public:
     QHash<QString, int> TraderIDs;
     int ChangePendingOrderTraderID = INT_MIN; // INT_MIN: the window is not showing
     int ChangePendingOrderOrderID = INT_MIN;
-    bool ChangePendingOrderExecuting = false;
+    bool RefreshedOnPendingOrders = true;
+    bool RefreshedOnPendingOrder = true;
     int ChangePositionID = -1; // -1: the window is not open
     double ChangePositionTP = 0, ChangePositionSL = 0;
     int ClosePositionFrmID = -1;
+    int DeleteOrderFrmID = -1; // -1: the window is not open
+    int NewAccountGroup = -1;
     int NewGroupFormGroupID = INT_MIN; // INT_MIN: not showing
     std::vector<int> BrokerGroups;
+    std::unique_ptr<Unit_QueryTypes::TBrokerParams> BrokerParams;
     bool AddSymbolEditing = false;
-    bool SortFinished = true;
-    bool PreloaderShown = false;
-    bool AutomaticallyLoadPage = true;
-    bool SkipMessages = false;
-    int ClientCmbIndex = 0;
-    TGridType ActivePaginationGrid = sRegistration;
-    TGridType ActiveTab = sRegistration;
-    TGridType PaginatorGrid = sRegistration;
-    std::unique_ptr<TRecordingAutoTrading> AutoTrading; // the thread of AutoTradingTraderID
-    int AutoTradingTraderID = 0;
-    bool QuestionAnswer = true; // how AskQuestion is answered (at once)
-    bool DeferQuestion = false; // keep the answer callback in PendingAnswer instead
-    std::function<void(bool Yes)> PendingAnswer;
-    std::vector<std::unique_ptr<TRecordingWindow>> Windows;
+    bool MemoOpen = false;
 
-    Structure::TData OwnData;
-    TRecordingServer Requests;
+    // --- Answers of the server paginator ---
+    TGridType PaginatorGrid = sRegistration;
+    bool SkipMessages = false;
+    bool AutomaticallyLoadPage = true;
 
     // IMainForm
     TServerRequests* Server() override { return HasServer ? &Requests : nullptr; }
@@ -128,6 +141,8 @@ public:
     IServerPaginator* ServerPaginator() override { return HasServerPaginator ? this : nullptr; }
     IAutoTradingThread* FindAccountThread(int TraderID) override;
     std::vector<IServerMessageWindow*> ServerMessageWindows() override;
+    std::shared_ptr<IRefreshOnQuoteThread> RefreshOnQuoteThread() override;
+    void StartAutoTrading() override { Calls << "StartAutoTrading"; }
     void ShowNotice(const QString& Text, int HideDelayMs, bool Modal) override;
     void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) override;
     void OnAuthorizationFailed(TConnectingSettingsError ErrorCode) override;
@@ -142,7 +157,7 @@ public:
     void RefreshGrid(TGridType GridType) override;
     bool IsSortFinished() override { return SortFinished; }
     bool IsSortFinished(const TBaseMessage& Mess) override;
-    TGridType GetActivePaginationGridType() override { return ActivePaginationGrid; }
+    TGridType GetActivePaginationGridType() override { return sRegistration; }
     void GoToPage(TGridType GridType, int Page) override;
     TGridType ActiveTabGridType() override { return ActiveTab; }
     void AllLinkTraderGroup(bool IsRelink) override;
@@ -159,11 +174,18 @@ public:
     void ApplyRights() override { Calls << "ApplyRights"; }
     void SetControlEnabled(TMainControl Control, bool Enabled) override;
     void ChangeStateComponent(TMainControl Control) override;
+    void SetFeedBackMIEnabled(bool Enabled) override;
+    void SetUpdateArchiveBtnEnabled(bool Enabled) override;
+    void EnableRestoreAccountsLoadBtn() override { Calls << "EnableRestoreAccountsLoadBtn"; }
     void SetStatusPanelText(int Panel, const QString& Text) override;
     void ResizeStatusBar() override { Calls << "ResizeStatusBar"; }
     void UpdateStatusBarServerTime() override { Calls << "UpdateStatusBarServerTime"; }
     void SetReportTradeButtonText(const QString& Html) override { Calls << "ReportTradeButtonText " + Html; }
-    int IsClientCmbItemIndex() override { return ClientCmbIndex; }
+    int IsClientCmbItemIndex() override { return 0; }
+    QString ReportTradeGroupsCmbText() override { return ReportTradeGroupsText; }
+    QString SelectedSymbol() override { return SelectedSymbolName; }
+    bool IsStatusSymbolsPanelVisible() override { return true; }
+    Structure::TAdditionalParametersSet AdditionalParametersSet() override { return ParametersSet; }
     void SetOptionsVisible() override { Calls << "SetOptionsVisible"; }
     void UseNewOptions() override { Calls << "UseNewOptions"; }
     void SetOnlyOptionsVisible(bool Old) override {
@@ -177,6 +199,10 @@ public:
     void RedrawReportGroupGridHead() override { Calls << "RedrawReportGroupGridHead"; }
     void DrawTradeGridHead() override { Calls << "DrawTradeGridHead"; }
     void RedrawCurrentPositionsGridHead() override { Calls << "RedrawCurrentPositionsGridHead"; }
+    void UncheckGridHeaderCheckBox(TGridType GridType) override;
+    void SetReportTypeTradeVisible(TReportPage Page, bool Visible) override;
+    void ResizeMenuButton(TReportPage Page, int Left, int Top, int Width) override;
+    void FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) override;
     void UpdateGroupNameCmb(const QString& NewName, const QString& OldName) override;
     void ResetGroupNameFilterCmb() override { Calls << "ResetGroupNameFilterCmb"; }
     void ResetDeletedGroupInFilters(const QString& GroupID) override;
@@ -201,22 +227,65 @@ public:
     void CloseWindow(const QString& WindowClass) override;
     void SetStatus(const QString& WindowClass, const QString& Status) override;
     int WindowTraderID(const QString& WindowClass) override { return TraderIDs.value(WindowClass, -1); }
+    QString WindowGroupName(const QString&) override { return QString(); }
+    void NewOrderRefreshTrader() override { Calls << "NewOrderRefreshTrader"; }
+    void NewOrderCheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
+                                                    double OpenPrice) override;
+    void NewOrderFillSymbolList() override { Calls << "NewOrderFillSymbolList"; }
     bool IsChangePendingOrderFormShowing(int TraderID, int OrderID) override;
-    bool IsChangePendingOrderExecuting() override { return ChangePendingOrderExecuting; }
+    bool IsChangePendingOrderExecuting() override { return false; }
     void ChangePendingOrderCloseAndMessage(const QString& MessageText) override;
+    bool IsRefreshedOnPendingOrdersServerMessage() override;
+    bool IsRefreshedOnPendingOrderServerMessage() override;
+    void ChangePendingOrderRefreshOnPositionsServerMessage() override {
+        Calls << "ChangePendingOrderRefreshOnPositionsServerMessage";
+    }
+    void ChangePendingOrderRefreshOnLostPendingOrderReference() override {
+        Calls << "ChangePendingOrderRefreshOnLostPendingOrderReference";
+    }
     void ChangePositionMainBtnChangeActive() override { Calls << "ChangePositionMainBtnChangeActive"; }
     bool ChangePositionValues(int& PositionID, double& TakeProfit, double& StopLoss) override;
+    void ChangePositionCheckNeedToCloseFormAndShowMessage() override {
+        Calls << "ChangePositionCheckNeedToCloseFormAndShowMessage";
+    }
+    void ChangePositionCloseFormPositionClosed() override {
+        Calls << "ChangePositionCloseFormPositionClosed";
+    }
     int ClosePositionID() override { return ClosePositionFrmID; }
     void ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) override;
+    int DeleteOrderID() override { return DeleteOrderFrmID; }
+    void DeleteOrderNeedToCloseFormAndShowMessage() override {
+        Calls << "DeleteOrderNeedToCloseFormAndShowMessage";
+    }
+    void DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) override {
+        Calls << "DeleteOrderShowSMFormOrderPositionAndClose " + QString::number(PositionID);
+    }
     void BuyOptionSetTerminalOffline(bool Value) override;
-    void NewOrderRefreshTrader() override { Calls << "NewOrderRefreshTrader"; }
+    void BuyOptionUpdateSymbolsCmb() override { Calls << "BuyOptionUpdateSymbolsCmb"; }
+    void NewAccountUpdateTrader() override { Calls << "NewAccountUpdateTrader"; }
+    int NewAccountGroupID() override { return NewAccountGroup; }
     bool IsNewGroupFormShowing(int GroupID) override;
     void NewGroupCloseAndMessage(const QString& MessageText) override;
-    void NewAccountUpdateTrader() override { Calls << "NewAccountUpdateTrader"; }
-    void DepositOperationsCheckTrader() override { Calls << "DepositOperationsCheckTrader"; }
     std::vector<int> NewBrokerGroupsList() override { return BrokerGroups; }
+    const Unit_QueryTypes::TBrokerParams* NewBrokerParams() override { return BrokerParams.get(); }
+    void DepositOperationsCheckTrader() override { Calls << "DepositOperationsCheckTrader"; }
     bool AddSymbolEditsExisting() override { return AddSymbolEditing; }
     void DisableAddSymbolNameEdit() override { Calls << "DisableAddSymbolNameEdit"; }
+    void AddQuoteFillSymbols(const QString& SymbolToSelect) override;
+    void UpdateArchiveSetEnabledButton(bool Enabled) override;
+    void UpdateArchiveAddLogMessage(const QString& SymbolName, const QString& Period,
+                                    const QString& ErrorMessage, int ErrorType, int SourceDigits,
+                                    int OwnDigits) override;
+    void UpdateArchiveAddImportMessage(const QString& SymbolName, const QString& Period, int QuoteLength,
+                                       const QString& ErrorMessage, int ErrorType, int SourceDigits,
+                                       int OwnDigits) override;
+    void UpdateArchiveCountAnswer() override { Calls << "UpdateArchiveCountAnswer"; }
+    bool IsMemoMessageFormOpen() override { return MemoOpen; }
+    void MemoMessageAppend(const QString& Text) override { Calls << "MemoMessageAppend: " + Text; }
+    void MemoMessageClose() override;
+    void ShowMemoMessage(const QString& Caption, const QString& LabelText,
+                         const QString& MessageText) override;
+    void ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) override;
 
     // IServerPaginator
     void BeginPage(const std::vector<TGridType>& GridTypes) override;
@@ -231,82 +300,6 @@ public:
         Calls << "DeleteGroupFromFilter " + GroupName;
     }
     bool IsAutomaticallyLoadPage() override { return AutomaticallyLoadPage; }
-
-    // IMainForm: dispatchers
-    // --- Accounts, online state, orders and positions ---
-    int NewAccountGroup = -1;
-    bool RefreshedOnPendingOrders = true;
-    bool RefreshedOnPendingOrder = true;
-    int DeleteOrderFrmID = -1; // -1: the window is not open
-    bool MemoOpen = false;
-    Structure::TAdditionalParametersSet ParametersSet = 0;
-    int NewAccountGroupID() override { return NewAccountGroup; }
-    bool IsRefreshedOnPendingOrdersServerMessage() override;
-    bool IsRefreshedOnPendingOrderServerMessage() override;
-    void ChangePendingOrderRefreshOnPositionsServerMessage() override {
-        Calls << "ChangePendingOrderRefreshOnPositionsServerMessage";
-    }
-    void ChangePendingOrderRefreshOnLostPendingOrderReference() override {
-        Calls << "ChangePendingOrderRefreshOnLostPendingOrderReference";
-    }
-    void NewOrderCheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
-                                                    double OpenPrice) override;
-    void ChangePositionCheckNeedToCloseFormAndShowMessage() override {
-        Calls << "ChangePositionCheckNeedToCloseFormAndShowMessage";
-    }
-    void ChangePositionCloseFormPositionClosed() override {
-        Calls << "ChangePositionCloseFormPositionClosed";
-    }
-    int DeleteOrderID() override { return DeleteOrderFrmID; }
-    void DeleteOrderNeedToCloseFormAndShowMessage() override {
-        Calls << "DeleteOrderNeedToCloseFormAndShowMessage";
-    }
-    void DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) override {
-        Calls << "DeleteOrderShowSMFormOrderPositionAndClose " + QString::number(PositionID);
-    }
-    bool IsMemoMessageFormOpen() override { return MemoOpen; }
-    void MemoMessageAppend(const QString& Text) override { Calls << "MemoMessageAppend: " + Text; }
-    void MemoMessageClose() override;
-    void ShowMemoMessage(const QString& Caption, const QString& LabelText,
-                         const QString& MessageText) override;
-    void EnableRestoreAccountsLoadBtn() override { Calls << "EnableRestoreAccountsLoadBtn"; }
-    void FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) override;
-    Structure::TAdditionalParametersSet AdditionalParametersSet() override { return ParametersSet; }
-    void StartAutoTrading() override { Calls << "StartAutoTrading"; }
-    // --- History, reports, groups, managers, settings, monitor ---
-    QString ReportTradeGroupsText;
-    QHash<QString, QString> GroupNames; // FGroupName by window class
-    std::unique_ptr<Unit_QueryTypes::TBrokerParams> BrokerParams;
-
-    QString ReportTradeGroupsCmbText() override { return ReportTradeGroupsText; }
-    void SetFeedBackMIEnabled(bool Enabled) override;
-    void SetUpdateArchiveBtnEnabled(bool Enabled) override;
-    void SetReportTypeTradeVisible(TReportPage Page, bool Visible) override;
-    void ResizeMenuButton(TReportPage Page, int Left, int Top, int Width) override;
-    QString WindowGroupName(const QString& WindowClass) override { return GroupNames.value(WindowClass); }
-    const Unit_QueryTypes::TBrokerParams* NewBrokerParams() override { return BrokerParams.get(); }
-    void UpdateArchiveSetEnabledButton(bool Enabled) override;
-    // --- Reference lists, options, quotes and the risk desk ---
-    // The quote-refresh thread: runs unless a test stops it (any thread may ask for it).
-    std::shared_ptr<TRecordingQuoteThread> QuoteThread = std::make_shared<TRecordingQuoteThread>();
-    void StopQuoteThread();
-    QString SelectedSymbolName;
-    bool StatusSymbolsPanelVisible = true;
-    std::shared_ptr<IRefreshOnQuoteThread> RefreshOnQuoteThread() override;
-    QString SelectedSymbol() override { return SelectedSymbolName; }
-    bool IsStatusSymbolsPanelVisible() override { return StatusSymbolsPanelVisible; }
-    void UncheckGridHeaderCheckBox(TGridType GridType) override;
-    void NewOrderFillSymbolList() override { Calls << "NewOrderFillSymbolList"; }
-    void BuyOptionUpdateSymbolsCmb() override { Calls << "BuyOptionUpdateSymbolsCmb"; }
-    void AddQuoteFillSymbols(const QString& SymbolToSelect) override;
-    void UpdateArchiveAddLogMessage(const QString& SymbolName, const QString& Period,
-                                    const QString& ErrorMessage, int ErrorType, int SourceDigits,
-                                    int OwnDigits) override;
-    void UpdateArchiveAddImportMessage(const QString& SymbolName, const QString& Period, int QuoteLength,
-                                       const QString& ErrorMessage, int ErrorType, int SourceDigits,
-                                       int OwnDigits) override;
-    void UpdateArchiveCountAnswer() override { Calls << "UpdateArchiveCountAnswer"; }
-    void ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) override;
 
 private:
     std::mutex FQuoteThreadLock;
@@ -331,12 +324,23 @@ struct TManualScheduler {
     QList<int> RunAll();
 };
 
-// A main window, its dispatchers, a spy writing "Decode <decoder>" into Calls and a manual clock.
-class TDispatcherFixture {
+// The recording main window and the decoders over it.
+class TDecoderFixture {
 public:
-    TDispatcherFixture();
     TRecordingMainForm Main;
     TServerMessages Messages{Main};
+    Structure::TData& Data() { return Main.OwnData; }
+    // A message through the message dispatcher.
+    void Message(int Code, const QVariantList& Values = {});
+    // A message straight to one decoder.
+    void Decode(TMessageDecoder Decoder, int Code, const QVariantList& Values);
+    void Decode(TMessageDecoder Decoder, const QVariantList& Values) { Decode(Decoder, 0, Values); }
+};
+
+// ... with a spy writing "Decode <decoder>" into Calls and a manual clock.
+class TDispatcherFixture : public TDecoderFixture {
+public:
+    TDispatcherFixture();
     TManualScheduler Clock;
     // The next decoder call of that name raises this text.
     QString FailingDecoder, FailureText;
@@ -344,7 +348,6 @@ public:
     // The answer of a request, delivered as the request thread delivers it.
     void Answer(int RequestCode, const QVariantList& RequestValues, TRequestResult Result, int AnswerCode = 0,
                 const QVariantList& AnswerValues = {});
-    void Message(int Code, const QVariantList& Values = {});
     // An account in the main filter.
     Structure::TTrader* AddTrader(int ID);
 };

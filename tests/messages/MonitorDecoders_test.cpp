@@ -7,15 +7,9 @@
 
 namespace {
 
-class MonitorTest : public ::testing::Test {
+class MonitorTest : public ::testing::Test, public TDecoderFixture {
 protected:
     ~MonitorTest() override { Structure::SetModelClock({}); }
-    void Run(int Code, const QVariantList& Values) {
-        auto Mess = MakeMessage(Code, Values);
-        Messages.OnServerMessage(nullptr, Mess.get());
-    }
-    TRecordingMainForm Main;
-    TServerMessages Messages{Main};
 };
 
 TEST_F(MonitorTest, ServerTimeDifferenceInWholeSeconds) {
@@ -30,7 +24,7 @@ TEST_F(MonitorTest, ServerTimeDifferenceInWholeSeconds) {
         SCOPED_TRACE(C.OffsetSeconds);
         const TDateTime Server = Local + C.OffsetSeconds / 86400;
         Main.IsGetAllDataForManager = true;
-        Run(11, {DateTimeVariant(Server)});
+        Message(11, {DateTimeVariant(Server)});
         EXPECT_EQ(Main.DifferenceServerAndLocalTime, C.Difference);
         EXPECT_EQ(Main.ServerTime, Server);
         EXPECT_EQ(Main.RealServerTime, Server);
@@ -55,8 +49,7 @@ TEST_F(MonitorTest, QuoteArchiveStateSetsTheUpdateButtons) {
         SCOPED_TRACE(C.Text.toStdString());
         Main.Calls.clear();
         Main.OwnData.ServerMonitorInfo.QuoteArchiveState = "before";
-        auto Mess = MakeMessage(5, {C.Text});
-        Messages.messQuoteArchiveState(*Mess);
+        Decode(&TServerMessages::messQuoteArchiveState, 5, {C.Text});
         EXPECT_EQ(Main.OwnData.ServerMonitorInfo.QuoteArchiveState, C.Calls.isEmpty() ? "before" : C.Text);
         // A good message ends by telling the windows; a bad one tells nobody.
         EXPECT_EQ(Main.Calls,
@@ -79,7 +72,7 @@ QVariantList MonitorValues() {
 }
 
 TEST_F(MonitorTest, MonitorParametersFillTheMonitorAndTellTheWindowsTwice) {
-    Run(7, MonitorValues());
+    Message(7, MonitorValues());
     const Structure::TServerMonitorInfo& I = Main.OwnData.ServerMonitorInfo;
     EXPECT_EQ(I.StartTime, 45000.25);
     EXPECT_EQ(I.MaxClients, 40);
@@ -93,27 +86,25 @@ TEST_F(MonitorTest, BadMonitorParametersLeaveTheMonitorAlone) {
     QVariantList V = MonitorValues();
     V[5] = QString("sometimes");
     Main.OwnData.ServerMonitorInfo.MaxClients = 3;
-    auto Mess = MakeMessage(7, V);
-    Messages.messMonitorParameters(*Mess);
+    Decode(&TServerMessages::messMonitorParameters, 7, V);
     EXPECT_EQ(Main.OwnData.ServerMonitorInfo.MaxClients, 3);
     EXPECT_TRUE(Main.Calls.isEmpty());
 }
 
 TEST_F(MonitorTest, MonitorParametersBeforeTheModelExistsOnlyTellTheWindows) {
     Main.Data = nullptr;
-    auto Mess = MakeMessage(7, MonitorValues());
-    Messages.messMonitorParameters(*Mess);
+    Decode(&TServerMessages::messMonitorParameters, 7, MonitorValues());
     EXPECT_EQ(Main.Calls, QStringList{"RefreshOnMessage 7"});
 }
 
 TEST_F(MonitorTest, SingleMonitorValues) {
-    Run(2, {77});
-    Run(3, {qlonglong(1) << 40});
-    Run(4, {QString("closed")});
+    Message(2, {77});
+    Message(3, {qlonglong(1) << 40});
+    Message(4, {QString("closed")});
     EXPECT_EQ(Main.OwnData.ServerMonitorInfo.MaxClients, 77);
     EXPECT_EQ(Main.OwnData.ServerMonitorInfo.TotalConnections, qlonglong(1) << 40);
     EXPECT_EQ(Main.OwnData.ServerMonitorInfo.MarketState, "closed");
-    Run(2, {QString("many")});
+    Message(2, {QString("many")});
     EXPECT_EQ(Main.OwnData.ServerMonitorInfo.MaxClients, 77);
 }
 

@@ -7,21 +7,12 @@
 
 namespace {
 
-class OptionDecodersTest : public ::testing::Test {
+class OptionDecodersTest : public ::testing::Test, public TDecoderFixture {
 protected:
     void TearDown() override {
         nlOptionSettingsList::SetOptionsSettingsList(nullptr);
         OptionTypeNames = OptionTypeKeys;
     }
-
-    Structure::TData& Data() { return Main.OwnData; }
-    template <class F> void Decode(F Decoder, const QVariantList& Values) {
-        auto Mess = MakeMessage(0, Values);
-        (Messages.*Decoder)(*Mess);
-    }
-
-    TRecordingMainForm Main;
-    TServerMessages Messages{Main};
 };
 
 // --- Option deals ---

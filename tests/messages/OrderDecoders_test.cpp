@@ -10,19 +10,15 @@ namespace {
 
 class OrderDecodersTest : public DecoderTest {
 protected:
-    QList<int> OrderIDs(int TraderID) {
-        QList<int> IDs;
-        Trader(TraderID)->PendingOrders->ForEach([&](const Structure::TPendingOrder* O) { IDs << O->ID(); });
-        return IDs;
-    }
+    QList<int> OrderIDs(int TraderID) { return IDsOf(*Trader(TraderID)->PendingOrders); }
 };
 
 TEST_F(OrderDecodersTest, OrdersOfManyAccountsSkipAnOrderHeldAlready) {
     Populate();
     Trader(7)->PendingOrders->ByID(700)->LabelField = "kept";
-    Feed(&TServerMessages::MesPendingOrders, 32,
-         QVariantList{0} + OrdersRecord(7, 701) + OrdersRecord(7, 700) + OrdersRecord(8, 800, 103) +
-             OrdersRecord(9, 900));
+    Decode(&TServerMessages::MesPendingOrders, 32,
+           QVariantList{0} + OrdersRecord(7, 701) + OrdersRecord(7, 700) + OrdersRecord(8, 800, 103) +
+               OrdersRecord(9, 900));
     EXPECT_EQ(OrderIDs(7), (QList<int>{700, 701}));
     EXPECT_EQ(Trader(7)->PendingOrders->ByID(700)->LabelField, "kept");
     ASSERT_NE(Trader(8), nullptr); // the records after the repeated one are not lost
@@ -41,23 +37,23 @@ TEST_F(OrderDecodersTest, OrdersOfManyAccountsRefreshTheChangeWindowThatLostItsO
     Main.ChangePendingOrderTraderID = 8;
     Main.TraderIDs[WindowClass::TChangePendingOrderForm] = 8;
     Main.RefreshedOnPendingOrders = false;
-    Feed(&TServerMessages::MesPendingOrders, 32, QVariantList{0} + OrdersRecord(8, 800));
+    Decode(&TServerMessages::MesPendingOrders, 32, QVariantList{0} + OrdersRecord(8, 800));
     EXPECT_EQ(Main.Requests.Codes(), QList<int>{2014});
 }
 
 TEST_F(OrderDecodersTest, OneAccountsOrdersReplaceItsSet) {
     Populate();
-    Feed(&TServerMessages::MesPendingOrder, 18,
-         QVariantList{7, 0} + OrderRecord(701) + OrderRecord(702, 104));
+    Decode(&TServerMessages::MesPendingOrder, 18,
+           QVariantList{7, 0} + OrderRecord(701) + OrderRecord(702, 104));
     EXPECT_EQ(OrderIDs(7), (QList<int>{701, 702}));
     EXPECT_EQ(Main.OwnData.OrderByID(700), nullptr);
     EXPECT_EQ(Trader(7)->PendingOrders->ByID(702)->OrderKind(), 104);
     EXPECT_EQ(Trader(7)->PendingOrders->ByID(701)->OpenPrice, 1.3);
 
-    Feed(&TServerMessages::MesPendingOrder, 18, {7, 0});
+    Decode(&TServerMessages::MesPendingOrder, 18, {7, 0});
     EXPECT_EQ(Trader(7)->PendingOrders->Count(), 0);
 
-    Feed(&TServerMessages::MesPendingOrder, 18, {55, 0});
+    Decode(&TServerMessages::MesPendingOrder, 18, {55, 0});
     ASSERT_NE(Trader(55), nullptr);
 }
 
@@ -66,7 +62,7 @@ TEST_F(OrderDecodersTest, OneAccountsOrdersCutShortChangeNothing) {
     const QString Before = ModelPicture(Main);
     QVariantList V = QVariantList{7, 0} + OrderRecord(701) + OrderRecord(702);
     V.removeLast();
-    Feed(&TServerMessages::MesPendingOrder, 18, V);
+    Decode(&TServerMessages::MesPendingOrder, 18, V);
     EXPECT_EQ(ModelPicture(Main), Before); // order 700 is not deleted on a message that lost a record
 }
 
@@ -107,7 +103,7 @@ TEST_F(OrderDecodersTest, PageEntriesOfOrdersGoneAreDroppedAndAnEmptyPageReloads
     // A stop-limit order (kind 104) shares its code with a sell position: the entry knows its kind.
     Trader(7)->PendingOrders->ByID(700)->PositionType = 104;
     Main.PaginationPositions = {{7, 700, TPageItem::pkPendingOrder}};
-    Feed(&TServerMessages::MesPendingOrder, 18, {7, 0});
+    Decode(&TServerMessages::MesPendingOrder, 18, {7, 0});
     EXPECT_TRUE(Main.PaginationPositions.empty());
     EXPECT_EQ(Main.Calls, QStringList{"BeginPage sCoveragePositions"});
 }
@@ -121,7 +117,7 @@ TEST_F(OrderDecodersTest, OneAccountsOrdersTellTheTradingWindows) {
     Main.ChangePendingOrderTraderID = 7;
     Main.ChangePendingOrderOrderID = 700;
     Main.RefreshedOnPendingOrder = false;
-    Feed(&TServerMessages::MesPendingOrder, 18, QVariantList{7, 0} + OrderRecord(701, 100, "GBPUSD"));
+    Decode(&TServerMessages::MesPendingOrder, 18, QVariantList{7, 0} + OrderRecord(701, 100, "GBPUSD"));
     EXPECT_EQ(Main.Calls, (QStringList{"NewOrderCheckNeedToCloseFormAndShowMessage 1 GBPUSD 0",
                                        "IsRefreshedOnPendingOrderServerMessage",
                                        "DeleteOrderNeedToCloseFormAndShowMessage"}));

@@ -8,18 +8,14 @@ namespace {
 
 class PositionDecodersTest : public DecoderTest {
 protected:
-    QList<int> PositionIDs(int TraderID) {
-        QList<int> IDs;
-        Trader(TraderID)->Positions->ForEach([&](const Structure::TPosition* P) { IDs << P->ID(); });
-        return IDs;
-    }
+    QList<int> PositionIDs(int TraderID) { return IDsOf(*Trader(TraderID)->Positions); }
 };
 
 TEST_F(PositionDecodersTest, HeaderOnlyRemovesEveryPositionAndItsPageEntries) {
     Populate();
     Main.LocalPagination = false;
     Main.PaginationPositions = {{7, 700, TPageItem::pkPendingOrder}, {7, 70, TPageItem::pkPosition}};
-    Feed(&TServerMessages::MesTraderTradePositions, 16, PositionsHeader(7));
+    Decode(&TServerMessages::MesTraderTradePositions, 16, PositionsHeader(7));
     EXPECT_TRUE(PositionIDs(7).isEmpty());
     EXPECT_EQ(Main.OwnData.PositionByID(70), nullptr);
     EXPECT_EQ(Main.PaginationPositions, (std::vector<TPageItem>{{7, 700, TPageItem::pkPendingOrder}}));
@@ -31,8 +27,8 @@ TEST_F(PositionDecodersTest, PositionsAreReplacedByNewObjectsThatKeepTheirPageEn
     Populate();
     Main.LocalPagination = false;
     Main.PaginationPositions = {{7, 71, TPageItem::pkPosition}, {7, 70, TPageItem::pkPosition}};
-    Feed(&TServerMessages::MesTraderTradePositions, 16,
-         PositionsHeader(7) + PositionRecord(70) + PositionRecord(72) + PositionRecord(70, "GBPUSD"));
+    Decode(&TServerMessages::MesTraderTradePositions, 16,
+           PositionsHeader(7) + PositionRecord(70) + PositionRecord(72) + PositionRecord(70, "GBPUSD"));
     EXPECT_EQ(PositionIDs(7), (QList<int>{70, 72}));
     const Structure::TPosition* P = Trader(7)->Positions->ByID(70);
     EXPECT_EQ(P->Symbol->SymbolName(), "EURUSD"); // the repeated record is skipped
@@ -47,8 +43,8 @@ TEST_F(PositionDecodersTest, PositionsAreReplacedByNewObjectsThatKeepTheirPageEn
 TEST_F(PositionDecodersTest, CutShortPositionsChangeNothing) {
     Populate();
     const QString Before = ModelPicture(Main);
-    Feed(&TServerMessages::MesTraderTradePositions, 16, PositionsHeader(7).mid(0, 8));
-    Feed(&TServerMessages::MesTraderTradePositions, 16, PositionsHeader(7) + PositionRecord(71).mid(0, 14));
+    Decode(&TServerMessages::MesTraderTradePositions, 16, PositionsHeader(7).mid(0, 8));
+    Decode(&TServerMessages::MesTraderTradePositions, 16, PositionsHeader(7) + PositionRecord(71).mid(0, 14));
     EXPECT_EQ(ModelPicture(Main), Before);
 }
 
@@ -86,8 +82,8 @@ TEST_F(PositionDecodersTest, PositionsTellTheTradingWindows) {
     Main.ChangePendingOrderOrderID = 700;
     Main.DeleteOrderFrmID = 700;
     Main.ClosePositionFrmID = 70;
-    Feed(&TServerMessages::MesTraderTradePositions, 16,
-         PositionsHeader(7) + PositionRecord(71, "GBPUSD", 1.5, 700));
+    Decode(&TServerMessages::MesTraderTradePositions, 16,
+           PositionsHeader(7) + PositionRecord(71, "GBPUSD", 1.5, 700));
     const QString Opened = QString(cMPFOrderPosition).replace(cMPFOrderPosition.indexOf("%s"), 2, "71");
     EXPECT_EQ(Main.Calls,
               (QStringList{"ChangePendingOrderCloseAndMessage: " + QString(Opened).replace("%s", "700"),
@@ -102,17 +98,18 @@ TEST_F(PositionDecodersTest, PositionsTellTheTradingWindows) {
 TEST_F(PositionDecodersTest, ClosePositionWindowOfAnotherAccountStaysOpen) {
     Populate();
     Main.ClosePositionFrmID = 70;
-    Feed(&TServerMessages::MesTraderTradePositions, 16, PositionsHeader(8) + PositionRecord(80));
+    Decode(&TServerMessages::MesTraderTradePositions, 16, PositionsHeader(8) + PositionRecord(80));
     EXPECT_TRUE(Main.CallsOf("ClosePosition").isEmpty());
-    Feed(&TServerMessages::MesTraderTradePositions, 16, PositionsHeader(7) + PositionRecord(70));
+    Decode(&TServerMessages::MesTraderTradePositions, 16, PositionsHeader(7) + PositionRecord(70));
     EXPECT_EQ(Main.CallsOf("ClosePosition"),
               QStringList{"ClosePositionShowMessageAndClose -1 0"}); // modified
 }
 
 TEST_F(PositionDecodersTest, PositionsOfManyAccountsSkipAPositionHeldAlready) {
     Populate();
-    Feed(&TServerMessages::MesAllTraderTradePositions, 31,
-         QVariantList{0} + AllPositionsRecord(71, 7) + AllPositionsRecord(70, 7) + AllPositionsRecord(80, 8));
+    Decode(&TServerMessages::MesAllTraderTradePositions, 31,
+           QVariantList{0} + AllPositionsRecord(71, 7) + AllPositionsRecord(70, 7) +
+               AllPositionsRecord(80, 8));
     EXPECT_EQ(PositionIDs(7), (QList<int>{70, 71}));
     ASSERT_NE(Trader(8), nullptr);
     EXPECT_EQ(PositionIDs(8), QList<int>{80});
@@ -123,7 +120,7 @@ TEST_F(PositionDecodersTest, PositionsOfManyAccountsSkipAPositionHeldAlready) {
 TEST_F(PositionDecodersTest, HeaderOnlyPageIsEmptyAndEndsTheLoad) {
     Populate();
     Main.PaginationPositions = {{7, 70, TPageItem::pkPosition}};
-    Feed(&TServerMessages::MessPaginationBrokerGetPositions, 142, PageHeader(40, 12.5, 3.0, 2));
+    Decode(&TServerMessages::MessPaginationBrokerGetPositions, 142, PageHeader(40, 12.5, 3.0, 2));
     EXPECT_TRUE(Main.PaginationPositions.empty());
     EXPECT_EQ(PositionIDs(7), QList<int>{70}); // the previous page's items stay with their account
     EXPECT_EQ(
@@ -139,10 +136,10 @@ TEST_F(PositionDecodersTest, PageOfPositionsAndOrders) {
     Populate();
     Main.ParametersSet = Structure::ApBit(Structure::apMargin);
     Accounts().AddTrader(9); // held without a group
-    Feed(&TServerMessages::MessPaginationBrokerGetPositions, 142,
-         PageHeader(4, 0, 0, 1) + PagePositionRecord(90, 9, "Gold") +
-             PagePositionRecord(901, 9, "Gold", 102) + PagePositionRecord(91, 10, "Cash") +
-             PagePositionRecord(92, 11, "Gold", 106) + PagePositionRecord(90, 9, "Gold"));
+    Decode(&TServerMessages::MessPaginationBrokerGetPositions, 142,
+           PageHeader(4, 0, 0, 1) + PagePositionRecord(90, 9, "Gold") +
+               PagePositionRecord(901, 9, "Gold", 102) + PagePositionRecord(91, 10, "Cash") +
+               PagePositionRecord(92, 11, "Gold", 106) + PagePositionRecord(90, 9, "Gold"));
     // The account held without a group is filled in, not replaced: the items of its earlier
     // records stay valid.
     ASSERT_NE(Trader(9), nullptr);
@@ -167,9 +164,9 @@ TEST_F(PositionDecodersTest, PageOfPositionsAndOrders) {
 
 TEST_F(PositionDecodersTest, PageOfCoveragePositions) {
     Populate();
-    Feed(&TServerMessages::MessPaginationBrokerGetHedgePositions, 143,
-         PageHeader(2, 1, 2, 1) + PageHedgeRecord(5, 7, "Gold") + PageHedgeRecord(6, 12, "Cash") +
-             PageHedgeRecord(5, 7, "Gold").mid(0, 12));
+    Decode(&TServerMessages::MessPaginationBrokerGetHedgePositions, 143,
+           PageHeader(2, 1, 2, 1) + PageHedgeRecord(5, 7, "Gold") + PageHedgeRecord(6, 12, "Cash") +
+               PageHedgeRecord(5, 7, "Gold").mid(0, 12));
     EXPECT_EQ(Main.PaginationHedgePositions, (std::vector<TPageItem>{{7, 5, TPageItem::pkCoveragePosition}}));
     const Structure::TCoveragePosition* P = Trader(7)->HedgePositions->ByID(5);
     EXPECT_EQ(P->IDInMT, "9001");
@@ -181,9 +178,9 @@ TEST_F(PositionDecodersTest, PageOfCoveragePositions) {
 
 TEST_F(PositionDecodersTest, PageWaitsForABackgroundSort) {
     Main.SortFinished = false;
-    Feed(&TServerMessages::MessPaginationBrokerGetPositions, 142,
-         PageHeader(4, 0, 0, 1) + PagePositionRecord(90, 9, "Gold"));
-    Feed(&TServerMessages::MessPaginationBrokerGetHedgePositions, 143, PageHeader(4, 0, 0, 1));
+    Decode(&TServerMessages::MessPaginationBrokerGetPositions, 142,
+           PageHeader(4, 0, 0, 1) + PagePositionRecord(90, 9, "Gold"));
+    Decode(&TServerMessages::MessPaginationBrokerGetHedgePositions, 143, PageHeader(4, 0, 0, 1));
     EXPECT_EQ(Accounts().Count(), 0);
     EXPECT_EQ(Main.Calls, (QStringList{"Parked 142", "Parked 143"}));
 }

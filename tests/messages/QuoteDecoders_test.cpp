@@ -9,13 +9,8 @@
 
 namespace {
 
-class QuoteDecodersTest : public ::testing::Test {
+class QuoteDecodersTest : public ::testing::Test, public TDecoderFixture {
 protected:
-    Structure::TData& Data() { return Main.OwnData; }
-    template <class F> void Decode(F Decoder, const QVariantList& Values) {
-        auto Mess = MakeMessage(0, Values);
-        (Messages.*Decoder)(*Mess);
-    }
     void AddJournal(const QString& Name, qint64 Size, Structure::TJournalStatus Status) {
         Structure::TJournalFileInfo Entry;
         Entry.FileName = Name;
@@ -31,9 +26,6 @@ protected:
         }
         return Lines;
     }
-
-    TRecordingMainForm Main;
-    TServerMessages Messages{Main};
 };
 
 // --- Quotes ---

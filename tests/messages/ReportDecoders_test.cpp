@@ -8,7 +8,7 @@ QVariantList Sums(int ID) {
     return {ID, 100.0, 30.0, 5.0, 1.0, 2.0, 40.0, 3.5};
 }
 
-struct TReportFixture {
+struct TReportFixture : TDecoderFixture {
     TReportFixture() {
         Main.Locked.insert(WindowClass::TMainForm);
         Main.OwnData.Groups()->Add(new Structure::TGroup(5))->Name = "Live";
@@ -17,12 +17,6 @@ struct TReportFixture {
         Main.FilterReportAccount.DateFilter.EndDate = 45030;
         Main.OwnData.MainFilter()->AddTrader(7);
     }
-    void Run(int Code, const QVariantList& Values) {
-        auto Mess = MakeMessage(Code, Values);
-        Messages.OnServerMessage(nullptr, Mess.get());
-    }
-    TRecordingMainForm Main;
-    TServerMessages Messages{Main};
 };
 
 const QStringList AccountReportEnd{"Enable ReportAccountDownloadButton",
@@ -51,7 +45,7 @@ TEST(ReportDecoders, AccountReportChain) {
         for (const TCase& C : Cases) {
             SCOPED_TRACE(QStringLiteral("%1: %2").arg(Code).arg(C.Name).toStdString());
             TReportFixture F;
-            F.Run(Code, C.Values);
+            F.Message(Code, C.Values);
             EXPECT_EQ(F.Main.AccountsReportCount, C.Accounts);
             EXPECT_EQ(int(F.Main.OwnData.ReportsAccountsID.size()), C.Accounts);
             EXPECT_EQ(F.Main.OwnData.MainFilter()->GetTraderByID(7)->ReportSums.SumInput,
@@ -81,7 +75,7 @@ TEST(ReportDecoders, AccountReportPageReplacesTheAccounts) {
     F.Main.OwnData.AddAccountReport(7);
     QVariantList Rec = Sums(12) + QVariantList{5, QString("Ivan"), QString("Ivanov"), QString("Petrovich")};
     QVariantList Bad = Sums(13) + QVariantList{QString("five"), QString("A"), QString("B"), QString("C")};
-    F.Run(146, QVariantList{0, 30, 3} + Rec + Bad);
+    F.Message(146, QVariantList{0, 30, 3} + Rec + Bad);
     Structure::TMainFilter& Main = *F.Main.OwnData.MainFilter();
     EXPECT_EQ(Main.Count(), 1);
     EXPECT_FALSE(Main.IsTraderInFilter(7));
@@ -104,7 +98,7 @@ TEST(ReportDecoders, GroupReportSkipsGroupsThatAreNotLoaded) {
     const QVariantList Record{5, 100.0, 30.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0};
     QVariantList Unknown = Record;
     Unknown[0] = 6;
-    F.Run(54, QVariantList{0} + Unknown + Record);
+    F.Message(54, QVariantList{0} + Unknown + Record);
     EXPECT_EQ(G.InOut, 70.0);
     EXPECT_EQ(G.SumBalanceStar, 6.0);
     EXPECT_TRUE(F.Main.Called("HidePreloader"));

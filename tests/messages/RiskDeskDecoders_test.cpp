@@ -7,20 +7,12 @@
 
 namespace {
 
-class RiskDeskDecodersTest : public ::testing::Test {
+class RiskDeskDecodersTest : public ::testing::Test, public TDecoderFixture {
 protected:
-    Structure::TData& Data() { return Main.OwnData; }
-    template <class F> void Decode(F Decoder, const QVariantList& Values) {
-        auto Mess = MakeMessage(0, Values);
-        (Messages.*Decoder)(*Mess);
-    }
     void Operation(TGroupOperationType Type, const QVariantList& Values) {
         auto Mess = MakeMessage(Type == gotDeleteAccounts ? 154 : 152, Values);
         Messages.ProcessingMessGroupOperation(*Mess, Type);
     }
-
-    TRecordingMainForm Main;
-    TServerMessages Messages{Main};
 };
 
 // --- Risk-desk figures ---

@@ -12,11 +12,10 @@ namespace {
 
 using Structure::TSymbol;
 
-class SymbolDecodersTest : public ::testing::Test {
+class SymbolDecodersTest : public ::testing::Test, public TDecoderFixture {
 protected:
     void TearDown() override { nlSymbolGroups::SetSymbolGroups(nullptr); }
 
-    Structure::TData& Data() { return Main.OwnData; }
     // The decoder the message table names for the code.
     void Decode(int Code, const QVariantList& Values) {
         auto Mess = MakeMessage(Code, Values);
@@ -39,9 +38,6 @@ protected:
         const auto List = nlSymbolsList::SymbolsList();
         return List ? List->GetSymbolsNamesList() : QStringList{QStringLiteral("<none>")};
     }
-
-    TRecordingMainForm Main;
-    TServerMessages Messages{Main};
 };
 
 // --- The symbol list ---
@@ -139,8 +135,7 @@ TEST_F(SymbolDecodersTest, ConversionSymbolsAreLinkedAndUsdUsdIsOne) {
     Values << SymbolListRecord("USDUSD", true) << SymbolListRecord("EURUSD", true)
            << SymbolListRecord("EURJPY", true, 3, "USDJPY");
     Values << SymbolListRecord("USDJPY", true, 3);
-    auto Mess = MakeMessage(17, Values);
-    Messages.MessSymbolsList(*Mess);
+    Decode(17, Values);
     const TSymbol* Cross = Data().Symbols()->GetSymbolByName("EURJPY");
     EXPECT_EQ(Cross->QuoteSymbol.get(), Data().Symbols()->GetSymbolByName("USDJPY"));
     EXPECT_EQ(Cross->MarginSymbol.get(), Data().Symbols()->GetSymbolByName("EURUSD"));
@@ -163,8 +158,7 @@ TEST_F(SymbolDecodersTest, AListThatCannotBeReadChangesNothing) {
     QVariantList Bad = SymbolListRecord("BAD", true);
     Bad[12] = QStringLiteral("five");
     Values << SymbolListRecord("EURUSD", true) << Bad << SymbolListRecord("GBPUSD", true);
-    auto Mess = MakeMessage(17, Values);
-    Messages.MessSymbolsList(*Mess);
+    Decode(17, Values);
     EXPECT_EQ(ServerNames(), (QStringList{"EURUSD", "GBPUSD"}));
 }
 
@@ -482,8 +476,7 @@ TEST_F(SymbolDecodersTest, ServerPageOfCoveragePositionsNeverHoldsAFreedOne) {
 }
 
 TEST_F(SymbolDecodersTest, CoverageStateIsStoredAndAnnounced) {
-    auto Mess = MakeMessage(138, {true});
-    Messages.ProcessCoverageState(*Mess);
+    Decode(138, {true});
     EXPECT_TRUE(Data().ServerMonitorInfo.CoverageState);
     EXPECT_EQ(Main.Calls, QStringList{"RefreshOnMessage 138"});
 }

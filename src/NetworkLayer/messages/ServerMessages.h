@@ -238,6 +238,8 @@ private:
     void EnableAndRecord(TMainControl Control);
     void CloseWindowIfOpen(const QString& WindowClass);
     void CheckDepositTrader();
+    // The trading windows let go of an account another manager deleted.
+    void CloseTradingWindowsOfDeletedAccount(int TraderID);
     // The last block of accounts is in: the IDs follow the main filter, the grids and the
     // report buttons come alive.
     void FinishAccountsLoad();
@@ -259,9 +261,27 @@ private:
     TScheduler FScheduler;
     QHash<int, int> FReissues; // request code -> re-issues in a row
 
+    // --- Groups: the 16-value group record of messages 35, 13, 34 and 134 ---
+    static constexpr int cGroupValues = 16;
+    static const TValueKind cGroupKinds[cGroupValues];
+    // Message 13 carries OptionEqualityPrices before GroupIsTrust; the others the other way round.
+    enum TGroupLayout : std::uint8_t { glTrustFirst, glEqualityFirst };
+    // Fields 1 to 15 of a checked record at P (field 0 is the ID the caller used).
+    void ReadGroupRecord(const TBaseMessage& Mess, int P, TGroupLayout Layout, Structure::TGroup& G);
+    // Every manager allowed to administrate is given the group.
+    void GiveGroupToAdministrators(int GroupID);
+
     // --- Accounts: the account list loaded in blocks under local paging ---
     // Frees every account of the main filter.
     void ClearAccounts();
+    // The 39-value account records of messages 44, 153 and 130 from position 1 into the main filter
+    // (accounts created when missing); the IDs of the records read, in message order.
+    QList<int> ReadAccountList(const TBaseMessage& Mess);
+    // Under server paging: the page entry of an object just replaced keeps its place only for a
+    // group that trades by volume; the entries of Kind whose object the account no longer holds
+    // leave the page, and the next page is loaded when that empties the positions page.
+    void KeepPageItem(const Structure::TTrader& T, TPageItem::TKind Kind, int ID);
+    void DropStalePageItems(const Structure::TTrader& T, TPageItem::TKind Kind);
     void SendTradersBlock(const QList<int>& Block);
     void RetryTradersBlock(const QList<int>& Block);
     int FTradersLoad = 0;               // counts account lists; a block of an older one is dropped

@@ -63,6 +63,7 @@ enum TMainControl : std::uint8_t {
     mcDeletebrokerBrokersMenuItem,
     mcDeleteHolidayMI,
     mcModifyHolidayAct,
+    mcNewHolidayAct,
     mcIPAccessGrid,
     mcDataFeedsGrid,
     mcPrototypeServersGrid,
@@ -72,8 +73,6 @@ enum TMainControl : std::uint8_t {
     mcRiskDeskDealsDownloadBtn,
     mcRiskDeskSymbolsDownloadButton,
     mcRiskDeskAccountsDownloadButton,
-    // Reference lists, options, quotes and the risk desk
-    mcNewHolidayAct,
 };
 
 // The two report pages whose trade-type filter and status panel the main settings change.
@@ -95,6 +94,8 @@ public:
 class IDialogs {
 public:
     virtual ~IDialogs() = default;
+
+    // --- Any dialog, by class ---
     // The module variable holds a window.
     virtual bool IsWindowOpen(const QString& WindowClass) = 0;
     // ... and it is showing.
@@ -109,73 +110,59 @@ public:
     virtual void CloseWindow(const QString& WindowClass) = 0;
     // SetStatus / ShowQueryStatus of the trading windows.
     virtual void SetStatus(const QString& WindowClass, const QString& Status) = 0;
-    // FTraderID of the account, new-order or deposit window; -1 when not open.
+    // FTraderID of the account, new-order, deposit, change-order or change-position window; -1 when
+    // not open.
     virtual int WindowTraderID(const QString& WindowClass) = 0;
+    // FGroupName of the account or new-order window; empty when not open.
+    virtual QString WindowGroupName(const QString& WindowClass) = 0;
 
-    // Trading dialogs.
+    // --- Trading dialogs ---
+    virtual void NewOrderRefreshTrader() = 0;
+    // OrderType 0: a position was opened at OpenPrice; 1: an order was placed.
+    virtual void NewOrderCheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
+                                                            double OpenPrice) = 0;
+    // FillSymbolList with the window's own symbol kept selected.
+    virtual void NewOrderFillSymbolList() = 0;
     virtual bool IsChangePendingOrderFormShowing(int TraderID, int OrderID) = 0; // INT_MIN: any
     virtual bool IsChangePendingOrderExecuting() = 0;
     virtual void ChangePendingOrderCloseAndMessage(const QString& MessageText) = 0;
-    virtual void ChangePositionMainBtnChangeActive() = 0;
-    // The change-position window's position ID and entered take-profit and stop-loss; false when
-    // the window is not open.
-    virtual bool ChangePositionValues(int& PositionID, double& TakeProfit, double& StopLoss) = 0;
-    // FPositionID of the close-position window; -1 when not open.
-    virtual int ClosePositionID() = 0;
-    virtual void ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) = 0;
-    virtual void BuyOptionSetTerminalOffline(bool Value) = 0;
-    virtual void NewOrderRefreshTrader() = 0;
-
-    // Administration dialogs.
-    virtual bool IsNewGroupFormShowing(int GroupID) = 0; // -1: any
-    virtual void NewGroupCloseAndMessage(const QString& MessageText) = 0;
-    virtual void NewAccountUpdateTrader() = 0;
-    virtual void DepositOperationsCheckTrader() = 0;
-    virtual std::vector<int> NewBrokerGroupsList() = 0;
-    // The symbol window edits an existing symbol (its FSymbol is set).
-    virtual bool AddSymbolEditsExisting() = 0;
-    virtual void DisableAddSymbolNameEdit() = 0;
-
-    // --- Accounts, online state, orders and positions ---
-    // WindowTraderID also answers for TChangePendingOrderForm and TNewChangePositionForm.
-    // The group the account window chose when it sent the request that opens an account.
-    virtual int NewAccountGroupID() = 0;
     virtual bool IsRefreshedOnPendingOrdersServerMessage() = 0;
     virtual bool IsRefreshedOnPendingOrderServerMessage() = 0;
     virtual void ChangePendingOrderRefreshOnPositionsServerMessage() = 0;
     virtual void ChangePendingOrderRefreshOnLostPendingOrderReference() = 0;
-    // OrderType 0: a position was opened at OpenPrice; 1: an order was placed.
-    virtual void NewOrderCheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
-                                                            double OpenPrice) = 0;
+    virtual void ChangePositionMainBtnChangeActive() = 0;
+    // The window's position ID and entered take-profit and stop-loss; false when it is not open.
+    virtual bool ChangePositionValues(int& PositionID, double& TakeProfit, double& StopLoss) = 0;
     virtual void ChangePositionCheckNeedToCloseFormAndShowMessage() = 0;
     virtual void ChangePositionCloseFormPositionClosed() = 0;
+    // FPositionID of the close-position window; -1 when not open.
+    virtual int ClosePositionID() = 0;
+    virtual void ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) = 0;
     // FOrderID of the delete-order window; -1 when not open.
     virtual int DeleteOrderID() = 0;
     virtual void DeleteOrderNeedToCloseFormAndShowMessage() = 0;
     virtual void DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) = 0;
-    // The memo message window (its module's single instance).
-    virtual bool IsMemoMessageFormOpen() = 0;
-    // Appends a line break and Text to the open memo window.
-    virtual void MemoMessageAppend(const QString& Text) = 0;
-    virtual void MemoMessageClose() = 0;
-    // A new memo window with a close button and no automatic hiding, shown and kept in the module.
-    virtual void ShowMemoMessage(const QString& Caption, const QString& LabelText,
-                                 const QString& MessageText) = 0;
-    // --- History, reports, groups, managers, settings, monitor ---
-    // FGroupName of the account or new-order window; empty when not open.
-    virtual QString WindowGroupName(const QString& WindowClass) = 0;
+    virtual void BuyOptionSetTerminalOffline(bool Value) = 0;
+    virtual void BuyOptionUpdateSymbolsCmb() = 0;
+
+    // --- Administration dialogs ---
+    virtual void NewAccountUpdateTrader() = 0;
+    // The group the account window chose when it sent the request that opens an account.
+    virtual int NewAccountGroupID() = 0;
+    virtual bool IsNewGroupFormShowing(int GroupID) = 0; // -1: any
+    virtual void NewGroupCloseAndMessage(const QString& MessageText) = 0;
+    virtual std::vector<int> NewBrokerGroupsList() = 0;
     // The manager parameters the manager window sent last (its module variable); none before.
     virtual const Unit_QueryTypes::TBrokerParams* NewBrokerParams() = 0;
-    // TUpdateArchiveFrm.SetEnabledButton.
-    virtual void UpdateArchiveSetEnabledButton(bool Enabled) = 0;
-    // --- Reference lists, options, quotes and the risk desk ---
-    // TNewOrderForm.FillSymbolList with the window's own symbol kept selected.
-    virtual void NewOrderFillSymbolList() = 0;
-    virtual void BuyOptionUpdateSymbolsCmb() = 0;
-    // TAddQuoteForm: ToolNameCmb refilled with all symbols, SymbolToSelect selected when listed
-    // (else item 0), then ToolNameCmbChange.
+    virtual void DepositOperationsCheckTrader() = 0;
+    // The symbol window edits an existing symbol (its FSymbol is set).
+    virtual bool AddSymbolEditsExisting() = 0;
+    virtual void DisableAddSymbolNameEdit() = 0;
+    // ToolNameCmb refilled with all symbols, SymbolToSelect selected when listed (else item 0),
+    // then ToolNameCmbChange.
     virtual void AddQuoteFillSymbols(const QString& SymbolToSelect) = 0;
     // TUpdateArchiveFrm.
+    virtual void UpdateArchiveSetEnabledButton(bool Enabled) = 0;
     virtual void UpdateArchiveAddLogMessage(const QString& SymbolName, const QString& Period,
                                             const QString& ErrorMessage, int ErrorType, int SourceDigits,
                                             int OwnDigits) = 0;
@@ -184,6 +171,16 @@ public:
                                                int SourceDigits, int OwnDigits) = 0;
     // AnswersCount grows by one.
     virtual void UpdateArchiveCountAnswer() = 0;
+
+    // --- Message windows ---
+    // The memo message window (its module's single instance).
+    virtual bool IsMemoMessageFormOpen() = 0;
+    // Appends a line break and Text to the open memo window.
+    virtual void MemoMessageAppend(const QString& Text) = 0;
+    virtual void MemoMessageClose() = 0;
+    // A new memo window with a close button and no automatic hiding, shown and kept in the module.
+    virtual void ShowMemoMessage(const QString& Caption, const QString& LabelText,
+                                 const QString& MessageText) = 0;
     // A TResultOperationForm owned by the main window, kept in its module variable, shown modeless.
     virtual void ShowResultOperationForm(const QString& MessageText, int SuccessCount,
                                          int UnsuccessCount) = 0;
@@ -252,6 +249,7 @@ enum TConnectingSettingsError : std::uint8_t {
 inline QString MakeConnectionKeyString(const QString& ServerName, int ManagerID) {
     return ServerName + QStringLiteral(" - ") + QString::number(ManagerID);
 }
+
 // One entry of a server page of positions (PaginationPositions, PaginationHedgePositions): which
 // object of which account. The account's lists own the objects and free them when the server
 // replaces them, so a page keeps keys and looks the object up when it needs it.
@@ -270,7 +268,7 @@ class IMainForm {
 public:
     virtual ~IMainForm() = default;
 
-    // --- Fields ---
+    // --- Fields: the session ---
     Structure::TData* Data = nullptr; // owned by the main window
     TAccess Access;
     bool Reconnect = false;
@@ -278,17 +276,26 @@ public:
     QString BrokerName;
     QString UserPassword;
     QString ServerName;
+    int BrokerForChangingGroups = 0;
+    bool UseOptions = false;
+    bool UseBonuses = false;
+    bool UseOnlyOptions = false;
+    bool AutoTradingEnabled = false;
+    // The server's clock and its distance from the local one.
+    double SavedServerTime = 0;
+    double ServerTime = 0;
+    double RealServerTime = 0;
+    double CorrectionalLocalTime = 0;
+    int DifferenceServerAndLocalTime = 0;
+
+    // --- Fields: loading and paging ---
     bool LocalPagination = true;
     TPaginationType PaginationType = ptAuto; // the paging mode of the profile
     bool IsGetAllDataForManager = false;
     bool IsPaginationLoaded = false;
     bool IsPushSymbolsParamsToServer = false;
+    bool OrdersLoaded = false;
     std::vector<int> TradersIDs;
-    int AccountsReportCount = 0;
-    double SavedServerTime = 0;
-    bool UseOptions = false;
-    bool UseBonuses = false;
-    bool UseOnlyOptions = false;
     struct TTradeDataReadyFlags {
         bool IsPositionsReceived = false;
         bool IsOrdersReceived = false;
@@ -296,15 +303,23 @@ public:
         void Init() { *this = TTradeDataReadyFlags{}; }
     } TradePaginationDataReady;
     TPaginationSortSave PaginationSortSave;
-    int BrokerForChangingGroups = 0;
-    bool AutoTradingEnabled = false;
-    bool OrdersLoaded = false;
+    std::vector<TPageItem> PaginationPositions;      // positions and pending orders of the page
+    std::vector<TPageItem> PaginationHedgePositions; // coverage positions of the page
+    double PaginationPositionsTotalProfit = 0;
+    double PaginationPositionsTotalVolume = 0;
+
+    // --- Fields: reports, archives and server lists ---
+    int AccountsReportCount = 0;
     bool IsReportTradeLoaded = false;
     bool IsAccountReportsLoaded = false;
-    double ServerTime = 0;
-    double RealServerTime = 0;
-    double CorrectionalLocalTime = 0;
-    int DifferenceServerAndLocalTime = 0;
+    TFilterServerPagination FilterReportAccount; // GroupName and DateFilter of the account report
+    TFilterServerPagination FilterReportTrade;   // DateFilter of the trade report
+    Structure::TFilter ArchivedTraders{true};    // owns the archived accounts
+    Structure::TGroups ArchivedGroups;
+    QHash<int, bool> StateCheckBoxRestoreAccounts;
+    bool IsNeedRefreshGridRestoreAccounts = false;
+    // The PrototypeServers entry the pending add of a prototype server (2090) was sent for; -1: none.
+    int AddedPrototypeServerIndex = -1;
 
     // --- Collaborators ---
     // The connection object; none before the first connect.
@@ -318,6 +333,10 @@ public:
     virtual IAutoTradingThread* FindAccountThread(int TraderID) = 0;
     // Every open window that depends on server messages, in component order.
     virtual std::vector<IServerMessageWindow*> ServerMessageWindows() = 0;
+    // Any thread (quotes arrive on network threads): the running quote-refresh thread, none when
+    // it is not running; what is returned stays usable while it is held.
+    virtual std::shared_ptr<IRefreshOnQuoteThread> RefreshOnQuoteThread() = 0;
+    virtual void StartAutoTrading() = 0;
 
     // --- User notices (the program's message window, main window as owner, no buttons) ---
     virtual void ShowNotice(const QString& Text, int HideDelayMs, bool Modal) = 0;
@@ -364,11 +383,21 @@ public:
     virtual void SetControlEnabled(TMainControl Control, bool Enabled) = 0;
     // Records a control's enabled state in ComponentsStateDictionary.
     virtual void ChangeStateComponent(TMainControl Control) = 0;
+    virtual void SetFeedBackMIEnabled(bool Enabled) = 0;
+    virtual void SetUpdateArchiveBtnEnabled(bool Enabled) = 0;
+    virtual void EnableRestoreAccountsLoadBtn() = 0;
     virtual void SetStatusPanelText(int Panel, const QString& Text) = 0;
     virtual void ResizeStatusBar() = 0;
     virtual void UpdateStatusBarServerTime() = 0;
     virtual void SetReportTradeButtonText(const QString& Html) = 0;
     virtual int IsClientCmbItemIndex() = 0;
+    // The text of ReportTradeGroupsCmb.
+    virtual QString ReportTradeGroupsCmbText() = 0;
+    // The symbol selected in the main window's symbol grids; empty when none.
+    virtual QString SelectedSymbol() = 0;
+    virtual bool IsStatusSymbolsPanelVisible() = 0;
+    // The additional parameters the settings show for positions and orders.
+    virtual Structure::TAdditionalParametersSet AdditionalParametersSet() = 0;
     virtual void SetOptionsVisible() = 0;
     virtual void UseNewOptions() = 0;
     virtual void SetOnlyOptionsVisible(bool OldUseOnlyOptions) = 0;
@@ -380,6 +409,14 @@ public:
     virtual void RedrawReportGroupGridHead() = 0;
     virtual void DrawTradeGridHead() = 0;
     virtual void RedrawCurrentPositionsGridHead() = 0;
+    // Clears the check box of the grid's top left header cell when it is ticked.
+    virtual void UncheckGridHeaderCheckBox(TGridType GridType) = 0;
+    // Shows or hides a report's trade-type label and combo (ReportAccountGroupTypeTradeLbl and
+    // ReportAccountTypeTradeGroupsCmb, or ReportTradeTypeTradeLbl and ReportTradeTypeTradeCmb).
+    virtual void SetReportTypeTradeVisible(TReportPage Page, bool Visible) = 0;
+    // Lays the report's status panel (StatusReportAccountPanel, StatusReportTradePanel) out again.
+    virtual void ResizeMenuButton(TReportPage Page, int Left, int Top, int Width) = 0;
+    virtual void FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) = 0;
     virtual void UpdateGroupNameCmb(const QString& NewName, const QString& OldName) = 0;
     virtual void ResetGroupNameFilterCmb() = 0;
     virtual void ResetDeletedGroupInFilters(const QString& GroupID) = 0;
@@ -387,42 +424,4 @@ public:
     virtual bool IsPreloaderShown() = 0;
     virtual void SignLoaderStartStop(bool IsStart) = 0;
     virtual void SetLockMainContent(bool Value) = 0;
-
-    // --- Accounts, online state, orders and positions ---
-    Structure::TFilter ArchivedTraders{true}; // owns the archived accounts
-    Structure::TGroups ArchivedGroups;
-    QHash<int, bool> StateCheckBoxRestoreAccounts;
-    bool IsNeedRefreshGridRestoreAccounts = false;
-    std::vector<TPageItem> PaginationPositions;      // positions and pending orders of the page
-    std::vector<TPageItem> PaginationHedgePositions; // coverage positions of the page
-    double PaginationPositionsTotalProfit = 0;
-    double PaginationPositionsTotalVolume = 0;
-    virtual void EnableRestoreAccountsLoadBtn() = 0;
-    virtual void FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) = 0;
-    // The additional parameters the settings show for positions and orders.
-    virtual Structure::TAdditionalParametersSet AdditionalParametersSet() = 0;
-    virtual void StartAutoTrading() = 0;
-    // --- History, reports, groups, managers, settings, monitor ---
-    TFilterServerPagination FilterReportAccount; // GroupName and DateFilter of the account report
-    TFilterServerPagination FilterReportTrade;   // DateFilter of the trade report
-    // The text of ReportTradeGroupsCmb.
-    virtual QString ReportTradeGroupsCmbText() = 0;
-    virtual void SetFeedBackMIEnabled(bool Enabled) = 0;
-    virtual void SetUpdateArchiveBtnEnabled(bool Enabled) = 0;
-    // Shows or hides a report's trade-type label and combo (ReportAccountGroupTypeTradeLbl and
-    // ReportAccountTypeTradeGroupsCmb, or ReportTradeTypeTradeLbl and ReportTradeTypeTradeCmb).
-    virtual void SetReportTypeTradeVisible(TReportPage Page, bool Visible) = 0;
-    // Lays the report's status panel (StatusReportAccountPanel, StatusReportTradePanel) out again.
-    virtual void ResizeMenuButton(TReportPage Page, int Left, int Top, int Width) = 0;
-    // --- Reference lists, options, quotes and the risk desk ---
-    // The PrototypeServers entry the pending add of a prototype server (2090) was sent for; -1: none.
-    int AddedPrototypeServerIndex = -1;
-    // Any thread (quotes arrive on network threads): the running quote-refresh thread, none when
-    // it is not running; what is returned stays usable while it is held.
-    virtual std::shared_ptr<IRefreshOnQuoteThread> RefreshOnQuoteThread() = 0;
-    // The symbol selected in the main window's symbol grids; empty when none.
-    virtual QString SelectedSymbol() = 0;
-    virtual bool IsStatusSymbolsPanelVisible() = 0;
-    // Clears the check box of the grid's top left header cell when it is ticked.
-    virtual void UncheckGridHeaderCheckBox(TGridType GridType) = 0;
 };

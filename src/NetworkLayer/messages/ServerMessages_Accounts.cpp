@@ -8,8 +8,8 @@
 // skipped, so that neither corrupts an account nor hides the records after it. Messages whose
 // header or count is wrong are logged and change nothing.
 
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
-#include "NetworkLayer/messages/ServerMessages_Records.h"
 
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
@@ -17,9 +17,10 @@
 #include <climits>
 
 using namespace MessageValues;
-using DecoderRecords::CheckRecord;
-using DecoderRecords::IsRepeated;
-using DecoderRecords::LogSkipped;
+using DecodeRecords::CheckRecord;
+using DecodeRecords::ForEachRecord;
+using DecodeRecords::IsRepeated;
+using DecodeRecords::LogBadMessage;
 using Structure::TTrader;
 
 namespace {
@@ -107,17 +108,17 @@ void ReadAccount(TTrader& T, const TBaseMessage& M, int First) {
 QList<int> ReadAccountRecords(Structure::TData& Data, const TBaseMessage& M, const QString& Decoder,
                               int First, const TValueKind* Kinds, int RecordSize) {
     QList<int> IDs;
-    DecoderRecords::ForEachNewRecord(Decoder, QStringLiteral("account"), M, First, Kinds, RecordSize,
-                                     RecordSize, [&](int P) {
-                                         const int ID = AsInteger(M, P);
-                                         TTrader* T = Data.MainFilter()->AddTrader(ID);
-                                         ReadAccount(*T, M, P);
-                                         if (RecordSize > cAccountRecord) {
-                                             T->IP = AsText(M, P + 39);
-                                             T->SetOnlineStatus(AsBoolean(M, P + 40));
-                                         }
-                                         IDs << ID;
-                                     });
+    DecodeRecords::ForEachNewRecord(Decoder, QStringLiteral("account"), M, First, Kinds, RecordSize,
+                                    [&](int P) {
+                                        const int ID = AsInteger(M, P);
+                                        TTrader* T = Data.MainFilter()->AddTrader(ID);
+                                        ReadAccount(*T, M, P);
+                                        if (RecordSize > cAccountRecord) {
+                                            T->IP = AsText(M, P + 39);
+                                            T->SetOnlineStatus(AsBoolean(M, P + 40));
+                                        }
+                                        IDs << ID;
+                                    });
     return IDs;
 }
 
@@ -131,9 +132,7 @@ bool IsSkipped(IMainForm& Main, TTrader* Trader) {
 bool ReadAllTradersIDs(IMainForm& Main, const TBaseMessage& M) {
     const QString Decoder = QStringLiteral("MesGetAllTradersIDs");
     if (!CanRead(M, 0, vkInteger) || AsInteger(M, 0) < 0 || AsInteger(M, 0) > ValueCount(M) - 1) {
-        LogSkipped(Decoder + QStringLiteral(": count missing or larger than the IDs sent (%1 values); "
-                                            "message skipped")
-                                 .arg(ValueCount(M)));
+        LogBadMessage(Decoder, M, QStringLiteral("count missing or larger than the IDs sent"));
         return false;
     }
     const int N = AsInteger(M, 0);
@@ -142,11 +141,11 @@ bool ReadAllTradersIDs(IMainForm& Main, const TBaseMessage& M) {
     QSet<int> Seen;
     for (int I = 1; I <= N; ++I) {
         if (!CanRead(M, I, vkInteger)) {
-            LogSkipped(Decoder + QStringLiteral(": ID at %1 is not a number; message skipped").arg(I));
+            LogBadMessage(Decoder, M, QStringLiteral("ID at %1 is not a number").arg(I));
             return false;
         }
         const int ID = AsInteger(M, I);
-        if (!IsRepeated(Decoder, Seen, ID)) {
+        if (!IsRepeated(Decoder, M, Seen, ID)) {
             IDs.push_back(ID);
         }
     }
@@ -170,7 +169,7 @@ void SetPageCounts(IServerPaginator* Paginator, TGridType Grid, int Total, int C
 // --- Account data ---
 
 void TServerMessages::MesGetClientData(TBaseMessage& Mess) {
-    const QString Decoder = QStringLiteral("error MesGetClientData");
+    const QString Decoder = QStringLiteral("MesGetClientData");
     QSet<int> Seen;
     for (int P = 1; P < ValueCount(Mess); P += cClientDataRecord) {
         if (!CheckRecord(Decoder, QStringLiteral("account"), Mess, P, ClientDataKinds)) {
@@ -182,7 +181,7 @@ void TServerMessages::MesGetClientData(TBaseMessage& Mess) {
         if (IsSkipped(FMain, T)) {
             return;
         }
-        if (IsRepeated(Decoder, Seen, ID)) {
+        if (IsRepeated(Decoder, Mess, Seen, ID)) {
             continue;
         }
         if (!T) {
@@ -219,32 +218,28 @@ void TServerMessages::MesOpenAccount(TBaseMessage& Mess) {
 
 void TServerMessages::MesClientConnectionChange(TBaseMessage& Mess) {
     static constexpr TValueKind Kinds[] = {vkInteger, vkText, vkBoolean, vkDouble, vkDouble};
-    const QString Decoder = QStringLiteral("MesClientConnectionChange");
     // A trailing part of a record is logged and left out rather than half applied.
-    for (int P = 0; P < ValueCount(Mess); P += 5) {
-        if (!CheckRecord(Decoder, QStringLiteral("record"), Mess, P, Kinds)) {
-            continue;
-        }
-        const int ID = AsInteger(Mess, P);
-        if (TTrader* T = Data().MainFilter()->GetTraderByID(ID)) {
-            T->IP = AsText(Mess, P + 1);
-            T->SetOnlineStatus(AsBoolean(Mess, P + 2));
-            T->AuthorizationDate = AsDouble(Mess, P + 3);
-            T->LogoutDate = AsDouble(Mess, P + 4);
-        } else if (Structure::TBroker* B = Data().Brokers()->GetByID(ID)) {
-            B->IsOnline = AsBoolean(Mess, P + 2);
-            if (B->IsOnline) {
-                B->IP = AsText(Mess, P + 1);
-            }
-            B->AuthorizationDate = AsDouble(Mess, P + 3);
-            B->LogoutDate = AsDouble(Mess, P + 4);
-        }
-    }
+    ForEachRecord(QStringLiteral("MesClientConnectionChange"), QStringLiteral("record"), Mess, 0, Kinds,
+                  [&](int P) {
+                      const int ID = AsInteger(Mess, P);
+                      if (TTrader* T = Data().MainFilter()->GetTraderByID(ID)) {
+                          T->IP = AsText(Mess, P + 1);
+                          T->SetOnlineStatus(AsBoolean(Mess, P + 2));
+                          T->AuthorizationDate = AsDouble(Mess, P + 3);
+                          T->LogoutDate = AsDouble(Mess, P + 4);
+                      } else if (Structure::TBroker* B = Data().Brokers()->GetByID(ID)) {
+                          B->IsOnline = AsBoolean(Mess, P + 2);
+                          if (B->IsOnline) {
+                              B->IP = AsText(Mess, P + 1);
+                          }
+                          B->AuthorizationDate = AsDouble(Mess, P + 3);
+                          B->LogoutDate = AsDouble(Mess, P + 4);
+                      }
+                  });
 }
 
 void TServerMessages::ProcessOnlineClients(TBaseMessage& Mess) {
     static constexpr TValueKind Kinds[] = {vkInteger, vkText, vkDouble};
-    const QString Decoder = QStringLiteral("ProcessOnlineClients");
     Structure::TMainFilter* Main = Data().MainFilter();
     if (Main->OnlineClients()) {
         Main->OnlineClients()->Clear();
@@ -254,19 +249,17 @@ void TServerMessages::ProcessOnlineClients(TBaseMessage& Mess) {
             T->SetOnlineStatus(false);
         }
     }
-    for (int P = 1; P < ValueCount(Mess); P += 3) {
-        if (!CheckRecord(Decoder, QStringLiteral("record"), Mess, P, Kinds)) {
-            continue;
-        }
-        if (TTrader* T = Main->GetTraderByID(AsInteger(Mess, P))) {
-            T->IP = AsText(Mess, P + 1);
-            T->SetOnlineStatus(true);
-            if (Main->OnlineClients()) {
-                Main->OnlineClients()->AddTrader(T);
-            }
-            T->AuthorizationDate = AsDouble(Mess, P + 2);
-        }
-    }
+    ForEachRecord(QStringLiteral("ProcessOnlineClients"), QStringLiteral("record"), Mess, 1, Kinds,
+                  [&](int P) {
+                      if (TTrader* T = Main->GetTraderByID(AsInteger(Mess, P))) {
+                          T->IP = AsText(Mess, P + 1);
+                          T->SetOnlineStatus(true);
+                          if (Main->OnlineClients()) {
+                              Main->OnlineClients()->AddTrader(T);
+                          }
+                          T->AuthorizationDate = AsDouble(Mess, P + 2);
+                      }
+                  });
     if (FMain.AutoTradingEnabled) {
         FMain.StartAutoTrading();
     }
@@ -302,15 +295,13 @@ void TServerMessages::messClientsDeleted(TBaseMessage& Mess) {
         Whole = CanRead(Mess, 1 + 2 * I, vkInteger);
     }
     if (!Whole) {
-        LogSkipped(Decoder + QStringLiteral(": count missing, wrong or larger than the IDs sent (%1 values); "
-                                            "message skipped")
-                                 .arg(ValueCount(Mess)));
+        LogBadMessage(Decoder, Mess, QStringLiteral("count missing, wrong or larger than the IDs sent"));
         return;
     }
     QSet<int> Seen;
     for (int I = 0; I < N; ++I) {
         const int ID = AsInteger(Mess, 1 + 2 * I);
-        if (IsRepeated(Decoder, Seen, ID)) {
+        if (IsRepeated(Decoder, Mess, Seen, ID)) {
             continue;
         }
         FMain.DeleteTrader(ID);
@@ -428,13 +419,13 @@ void TServerMessages::RetryTradersBlock(const QList<int>& Block) {
     });
 }
 
-QList<int> DecoderRecords::ReadAccountList(Structure::TData& Data, const TBaseMessage& Mess) {
-    return ReadAccountRecords(Data, Mess, QStringLiteral("MesBrokerGetClients"), 1, AccountKinds,
+QList<int> TServerMessages::ReadAccountList(const TBaseMessage& Mess) {
+    return ReadAccountRecords(Data(), Mess, QStringLiteral("MesBrokerGetClients"), 1, AccountKinds,
                               cAccountRecord);
 }
 
 void TServerMessages::MesBrokerGetClients(TBaseMessage& Mess) {
-    DecoderRecords::ReadAccountList(Data(), Mess);
+    ReadAccountList(Mess);
 }
 
 void TServerMessages::MesPaginationBrokerGetClients(TBaseMessage& Mess) {

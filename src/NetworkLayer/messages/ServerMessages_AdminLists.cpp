@@ -1,6 +1,6 @@
 // The administrator's server lists: data feeds, allowed address ranges and prototype servers.
 
-#include "NetworkLayer/messages/DecodeLog.h"
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
 
 #include "ClientLayer/Captions.h"
@@ -13,21 +13,19 @@ namespace {
 // the records Read makes of those that can be read (the others are logged); false (logged, Target
 // kept) when the count does not fit the message.
 template <class T, std::size_t N, class F>
-bool ReplaceByCountedList(const TBaseMessage& Mess, const TValueKind (&Kinds)[N], const QString& Prefix,
+bool ReplaceByCountedList(const TBaseMessage& Mess, const TValueKind (&Kinds)[N], const QString& Decoder,
                           std::vector<T>& Target, F&& Read) {
     if (!CanRead(Mess, 0, vkInteger) || AsInteger(Mess, 0) < 0 ||
         1 + qint64(AsInteger(Mess, 0)) * qint64(N) > ValueCount(Mess)) {
-        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("the record count does not fit"));
+        DecodeRecords::LogBadMessage(Decoder, Mess, QStringLiteral("the record count does not fit"));
         return false;
     }
     const int Count = AsInteger(Mess, 0);
     std::vector<T> Records;
     for (int R = 0; R < Count; ++R) {
         const int P = 1 + R * int(N);
-        if (CanReadRecord(Mess, P, Kinds)) {
+        if (DecodeRecords::CheckRecord(Decoder, QStringLiteral("record"), Mess, P, Kinds)) {
             Records.push_back(Read(P));
-        } else {
-            DecodeLog::BadRecord(Prefix, P, int(N));
         }
     }
     Target = std::move(Records);
@@ -38,11 +36,10 @@ bool ReplaceByCountedList(const TBaseMessage& Mess, const TValueKind (&Kinds)[N]
 
 void TServerMessages::messAllDataFeeds(TBaseMessage& Mess) {
     constexpr TValueKind Kinds[] = {vkText, vkText, vkInteger, vkText};
-    ReplaceByCountedList(Mess, Kinds, QStringLiteral("Error while messAllDataFeeds: "), Data().DataFeeds,
-                         [&](int P) {
-                             return Unit_QueryTypes::TDataFeed{AsText(Mess, P), AsText(Mess, P + 1),
-                                                               AsInteger(Mess, P + 2), AsText(Mess, P + 3)};
-                         });
+    ReplaceByCountedList(Mess, Kinds, QStringLiteral("messAllDataFeeds"), Data().DataFeeds, [&](int P) {
+        return Unit_QueryTypes::TDataFeed{AsText(Mess, P), AsText(Mess, P + 1), AsInteger(Mess, P + 2),
+                                          AsText(Mess, P + 3)};
+    });
     // The grid was disabled while it waited; it is usable again either way.
     FMain.SetControlEnabled(mcDataFeedsGrid, true);
     FMain.RefreshOrAddQueueGrid(sDataFeeds);
@@ -51,8 +48,8 @@ void TServerMessages::messAllDataFeeds(TBaseMessage& Mess) {
 void TServerMessages::messAllowedIPDiapason(TBaseMessage& Mess) {
     constexpr TValueKind Kinds[] = {vkText, vkText, vkInteger};
     // The ID comes last on the wire.
-    ReplaceByCountedList(Mess, Kinds, QStringLiteral("Error while messAllowedIPDiapason: "),
-                         Data().IPDiapasons, [&](int P) {
+    ReplaceByCountedList(Mess, Kinds, QStringLiteral("messAllowedIPDiapason"), Data().IPDiapasons,
+                         [&](int P) {
                              return Unit_QueryTypes::TAllowedIPDiapason{AsInteger(Mess, P + 2),
                                                                         AsText(Mess, P), AsText(Mess, P + 1)};
                          });
@@ -65,8 +62,8 @@ void TServerMessages::ProcessPrototypeServers(TBaseMessage& Mess) {
         return;
     }
     constexpr TValueKind Kinds[] = {vkInteger, vkText, vkText};
-    if (!ReplaceByCountedList(Mess, Kinds, QStringLiteral("Error while ProcessPrototypeServers: "),
-                              Data().PrototypeServers, [&](int P) {
+    if (!ReplaceByCountedList(Mess, Kinds, QStringLiteral("ProcessPrototypeServers"), Data().PrototypeServers,
+                              [&](int P) {
                                   return Unit_QueryTypes::TPrototypeServer{
                                       AsInteger(Mess, P), AsText(Mess, P + 1), AsText(Mess, P + 2)};
                               })) {
@@ -79,7 +76,7 @@ void TServerMessages::ProcessPrototypeServers(TBaseMessage& Mess) {
     FMain.RefreshGrid(sPrototypeServers);
 }
 void TServerMessages::ProcessAddPtototypeServer(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Exception in TServerMessages.ProcessAddPtototypeServer");
+    const QString Decoder = QStringLiteral("ProcessAddPtototypeServer");
     if (ValueCount(Mess) == 0) {
         return;
     }
@@ -88,11 +85,11 @@ void TServerMessages::ProcessAddPtototypeServer(TBaseMessage& Mess) {
     FMain.AddedPrototypeServerIndex = -1;
     auto& Servers = Data().PrototypeServers;
     if (!CanRead(Mess, 0, vkInteger)) {
-        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("no ID"));
+        DecodeRecords::LogBadMessage(Decoder, Mess, QStringLiteral("no ID"));
         return;
     }
     if (Index < 0 || Index >= int(Servers.size())) {
-        DecodeLog::Error(Prefix, QStringLiteral("no entry %1 for the new ID").arg(Index));
+        DecodeRecords::Log(Decoder, QStringLiteral("no entry %1 for the new ID").arg(Index));
         return;
     }
     Servers[size_t(Index)].ID = AsInteger(Mess, 0);

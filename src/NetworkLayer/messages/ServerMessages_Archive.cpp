@@ -2,16 +2,15 @@
 // (135), accounts restored (130) and groups restored (134). The main window keeps the archived ones
 // apart from the live model (ArchivedTraders, ArchivedGroups).
 
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
-#include "NetworkLayer/messages/ServerMessages_Records.h"
 
 #include "ClientLayer/Captions.h"
-#include "model/nlSymbolsList.h"
 
 using namespace MessageValues;
-using DecoderRecords::CheckRecord;
-using DecoderRecords::IsRepeated;
-using DecoderRecords::LogSkipped;
+using DecodeRecords::CheckRecord;
+using DecodeRecords::ForEachNewRecord;
+using DecodeRecords::IsRepeated;
 using Structure::TGroup;
 using Structure::TTrader;
 
@@ -30,9 +29,7 @@ void TServerMessages::MesArchivedAccounts(TBaseMessage& Mess) {
         Whole = CheckRecord(Decoder, QStringLiteral("account"), Mess, 2 + R * cRecord, Kinds);
     }
     if (!Whole) {
-        LogSkipped(Decoder + QStringLiteral(": %1 accounts announced, %2 values sent; message skipped")
-                                 .arg(N)
-                                 .arg(ValueCount(Mess)));
+        DecodeRecords::LogBadMessage(Decoder, Mess, QStringLiteral("%1 accounts announced").arg(N));
         return;
     }
     const bool IsLastPage = AsBoolean(Mess, 1);
@@ -41,7 +38,7 @@ void TServerMessages::MesArchivedAccounts(TBaseMessage& Mess) {
     for (int R = 0; R < N; ++R) {
         const int P = 2 + R * cRecord;
         const int ID = AsInteger(Mess, P);
-        if (IsRepeated(Decoder, Seen, ID)) {
+        if (IsRepeated(Decoder, Mess, Seen, ID)) {
             continue;
         }
         TTrader* T = FMain.ArchivedTraders.AddTrader(ID);
@@ -73,7 +70,7 @@ void TServerMessages::MesArchivedAccounts(TBaseMessage& Mess) {
 void TServerMessages::MesArchivedGroups(TBaseMessage& Mess) {
     static constexpr TValueKind Kinds[] = {vkInteger, vkText, vkBoolean, vkDouble, vkText, vkBoolean};
     const QString Decoder = QStringLiteral("MesArchivedGroups");
-    DecoderRecords::ForEachNewRecord(Decoder, QStringLiteral("group"), Mess, 0, Kinds, [&](int P) {
+    ForEachNewRecord(Decoder, QStringLiteral("group"), Mess, 0, Kinds, [&](int P) {
         const int ID = AsInteger(Mess, P);
         auto Group = std::make_unique<TGroup>(ID);
         Group->Name = AsText(Mess, P + 1);
@@ -86,7 +83,7 @@ void TServerMessages::MesArchivedGroups(TBaseMessage& Mess) {
 }
 
 void TServerMessages::MesRestoredAccounts(TBaseMessage& Mess) {
-    const QList<int> Restored = DecoderRecords::ReadAccountList(Data(), Mess);
+    const QList<int> Restored = ReadAccountList(Mess);
     Data().MainFilter()->Sort();
     FMain.AllLinkTraderGroup(true);
     FMain.AllLinkTraderDeals();
@@ -112,9 +109,6 @@ void TServerMessages::MesRestoredAccounts(TBaseMessage& Mess) {
 }
 
 void TServerMessages::MesRestoredGroups(TBaseMessage& Mess) {
-    static constexpr TValueKind Kinds[] = {vkInteger, vkText,    vkText,    vkDouble,  vkText,    vkInteger,
-                                           vkBoolean, vkInteger, vkInteger, vkInteger, vkInteger, vkInteger,
-                                           vkBoolean, vkBoolean, vkBoolean, vkBoolean};
     const QString Decoder = QStringLiteral("MesRestoredGroups");
     static constexpr TValueKind Header[] = {vkText};
     if (!CheckRecord(Decoder, QStringLiteral("header"), Mess, 0, Header)) {
@@ -130,35 +124,11 @@ void TServerMessages::MesRestoredGroups(TBaseMessage& Mess) {
                                 ErrorText);
         return;
     }
-    const std::shared_ptr<nlSymbolsList::TSymbolsList> ServerSymbols = nlSymbolsList::SymbolsList();
-    DecoderRecords::ForEachNewRecord(Decoder, QStringLiteral("group"), Mess, 1, Kinds, [&](int P) {
+    ForEachNewRecord(Decoder, QStringLiteral("group"), Mess, 1, cGroupKinds, [&](int P) {
         const int ID = AsInteger(Mess, P);
         auto Group = std::make_unique<TGroup>(ID);
-        Group->Name = AsText(Mess, P + 1);
-        Group->Description = AsText(Mess, P + 2);
-        Group->RegistryDate = AsDouble(Mess, P + 3);
-        Group->DepositCurrency = AsText(Mess, P + 4);
-        Group->PositionStep = TPositionStep(AsByte(Mess, P + 5));
-        Group->GroupIsDemo = AsBoolean(Mess, P + 6);
-        Group->MinOptionSumm = AsInteger(Mess, P + 7);
-        Group->MaxOptionSumm = AsInteger(Mess, P + 8);
-        Group->OptionSummLevel1 = AsInteger(Mess, P + 9);
-        Group->OptionSummLevel2 = AsInteger(Mess, P + 10);
-        Group->OptionSummLevel3 = AsInteger(Mess, P + 11);
-        Group->GroupIsTrust = AsBoolean(Mess, P + 12);
-        Group->OptionEqualityPrices = AsBoolean(Mess, P + 13);
-        Group->TradeWithRobots = AsBoolean(Mess, P + 14);
-        Group->TradingInMoney = AsBoolean(Mess, P + 15);
-        if (ServerSymbols) {
-            Group->DepositSymbol =
-                Data().Symbols()->GetSymbolByName(ServerSymbols->GetSymbolByCurrency(Group->DepositCurrency));
-            Group->DepositLocation = ServerSymbols->GetSymbolLocation(Group->DepositCurrency);
-        }
-        Data().Brokers()->ForEach([ID](Structure::TBroker* Broker) {
-            if (Broker->AllowAdministration) {
-                Broker->AddGroup(ID);
-            }
-        });
+        ReadGroupRecord(Mess, P, glTrustFirst, *Group);
+        GiveGroupToAdministrators(ID);
         Data().Groups()->AddOwned(QString::number(ID), std::move(Group));
         FMain.ArchivedGroups.DeleteFromObjectListByID(QString::number(ID));
     });

@@ -1,6 +1,6 @@
 // Coverage: the coverage positions of accounts and the server's coverage state.
 
-#include "NetworkLayer/messages/DecodeLog.h"
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
 
 #include <QSet>
@@ -8,13 +8,17 @@
 #include <algorithm>
 
 using namespace MessageValues;
+using DecodeRecords::CheckRecord;
+using DecodeRecords::LogBadMessage;
 
 namespace {
 
-// A coverage position from its symbol on (49 carries the account once for many positions, 50 and
-// 144 before each position's symbol).
-constexpr TValueKind cPositionKinds[] = {vkText, vkDouble, vkDouble, vkDouble, vkText, vkInteger, vkText};
-constexpr int cPositionValues = int(std::size(cPositionKinds));
+// A coverage position from its ID on: message 49 carries the account once for many positions;
+// 50 and 144 carry it after each position's ID.
+#define POSITION_KINDS vkText, vkDouble, vkDouble, vkDouble, vkText, vkInteger, vkText
+constexpr TValueKind cPositionKinds[] = {vkInteger, POSITION_KINDS};
+constexpr TValueKind cAccountPositionKinds[] = {vkInteger, vkInteger, POSITION_KINDS};
+#undef POSITION_KINDS
 
 void ReadPosition(const TBaseMessage& Mess, int P, Structure::TData& Data, Structure::TTrader* Trader,
                   Structure::TCoveragePosition& Position) {
@@ -28,30 +32,19 @@ void ReadPosition(const TBaseMessage& Mess, int P, Structure::TData& Data, Struc
     Position.IDInMT = AsText(Mess, P + 6);
 }
 
-Structure::TTrader* FindOrAddTrader(Structure::TData& Data, int TraderID) {
-    Structure::TMainFilter* Main = Data.MainFilter();
-    Structure::TTrader* Trader = Main->GetTraderByID(TraderID);
-    return Trader ? Trader : Main->AddTrader(TraderID);
-}
-
 } // namespace
 
 void TServerMessages::messAllHedgedAssets(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error while messAllHedgedAssets: ");
+    const QString Decoder = QStringLiteral("messAllHedgedAssets");
     // From position 1: position ID, account ID, then the position.
-    constexpr int Values = 2 + cPositionValues;
+    constexpr int Values = int(std::size(cAccountPositionKinds));
     const int Count = WholeRecords(Mess, 1, Values);
-    const bool CutShort = WholeRecords(Mess, 1, 1) % Values != 0;
-    auto Readable = [&](int P) {
-        return CanRead(Mess, P, vkInteger) && CanRead(Mess, P + 1, vkInteger) &&
-               CanReadRecord(Mess, P + 2, cPositionKinds);
-    };
     int Good = 0;
     for (int R = 0; R < Count; ++R) {
-        Good += Readable(1 + R * Values) ? 1 : 0;
+        Good += CanReadRecord(Mess, 1 + R * Values, cAccountPositionKinds) ? 1 : 0;
     }
-    if (Good == 0 && (Count > 0 || CutShort)) {
-        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("no position could be read"));
+    if (Good == 0 && ValueCount(Mess) > 1) {
+        LogBadMessage(Decoder, Mess, QStringLiteral("no position could be read"));
         return;
     }
     Structure::TMainFilter* Main = Data().MainFilter();
@@ -60,40 +53,32 @@ void TServerMessages::messAllHedgedAssets(TBaseMessage& Mess) {
             Trader->HedgePositions->Clear();
         }
     }
-    for (int R = 0; R < Count; ++R) {
-        const int P = 1 + R * Values;
-        if (!Readable(P)) {
-            DecodeLog::BadRecord(Prefix, P, Values);
-            continue;
-        }
-        Structure::TTrader* Trader = FindOrAddTrader(Data(), AsInteger(Mess, P + 1));
-        auto Position = std::make_unique<Structure::TCoveragePosition>(AsInteger(Mess, P));
-        ReadPosition(Mess, P + 2, Data(), Trader, *Position);
-        if (Trader->HedgePositions->IsCoveragePositionAdded(Position.get())) {
-            Position.release();
-        } else {
-            // A repeated ID loses only its own record.
-            DecodeLog::Error(
-                Prefix,
-                QStringLiteral("position %1 of account %2 repeated").arg(Position->ID()).arg(Trader->ID()));
-        }
-    }
-    if (CutShort) {
-        DecodeLog::BadRecord(Prefix, 1 + Count * Values, Values);
-    }
+    DecodeRecords::ForEachRecord(
+        Decoder, QStringLiteral("position"), Mess, 1, cAccountPositionKinds, [&](int P) {
+            Structure::TTrader* Trader = Main->AddTrader(AsInteger(Mess, P + 1));
+            auto Position = std::make_unique<Structure::TCoveragePosition>(AsInteger(Mess, P));
+            ReadPosition(Mess, P + 2, Data(), Trader, *Position);
+            if (Trader->HedgePositions->IsCoveragePositionAdded(Position.get())) {
+                Position.release();
+            } else {
+                // A repeated ID loses only its own record.
+                DecodeRecords::Log(Decoder, QStringLiteral("position %1 of account %2 repeated")
+                                                .arg(Position->ID())
+                                                .arg(Trader->ID()));
+            }
+        });
     // The page keeps the entries whose positions came again.
     std::erase_if(FMain.PaginationHedgePositions,
                   [&](const TPageItem& Item) { return !ResolvePageItem(Data(), Item); });
 }
 
 void TServerMessages::messHedgedAssets(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error while messHedgedAssets: ");
-    // From the position ID on.
-    constexpr int Values = 1 + cPositionValues;
+    const QString Decoder = QStringLiteral("messHedgedAssets");
+    constexpr int Values = int(std::size(cPositionKinds));
     constexpr TValueKind AccountKinds[] = {vkInteger, vkDouble, vkInteger};
     // The accounts must line up with the message before anything changes.
     if (!CanRead(Mess, 0, vkInteger) || AsInteger(Mess, 0) < 0) {
-        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("no account count"));
+        LogBadMessage(Decoder, Mess, QStringLiteral("no account count"));
         return;
     }
     const int Accounts = AsInteger(Mess, 0);
@@ -101,7 +86,7 @@ void TServerMessages::messHedgedAssets(TBaseMessage& Mess) {
     for (qint64 A = 0, P = 1; A < Accounts; ++A) {
         if (!CanReadRecord(Mess, int(P), AccountKinds) || AsInteger(Mess, int(P) + 2) < 0 ||
             P + 3 + qint64(AsInteger(Mess, int(P) + 2)) * Values > ValueCount(Mess)) {
-            DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("account %1 cut short").arg(A));
+            LogBadMessage(Decoder, Mess, QStringLiteral("account %1 cut short").arg(A));
             return;
         }
         Starts.push_back(int(P));
@@ -112,14 +97,13 @@ void TServerMessages::messHedgedAssets(TBaseMessage& Mess) {
     auto& Page = FMain.PaginationHedgePositions;
     QSet<int> IDs; // of every account decoded so far
     for (const int Start : Starts) {
-        Structure::TTrader* Trader = FindOrAddTrader(Data(), AsInteger(Mess, Start));
+        Structure::TTrader* Trader = Data().MainFilter()->AddTrader(AsInteger(Mess, Start));
         Trader->CurrentSums.SumHedgeHistory = AsDouble(Mess, Start + 1);
         Structure::THedgePositions& Held = *Trader->HedgePositions;
         const int Count = AsInteger(Mess, Start + 2);
         for (int R = 0; R < Count; ++R) {
             const int P = Start + 3 + R * Values;
-            if (!CanRead(Mess, P, vkInteger) || !CanReadRecord(Mess, P + 1, cPositionKinds)) {
-                DecodeLog::BadRecord(Prefix, P, Values);
+            if (!CheckRecord(Decoder, QStringLiteral("position"), Mess, P, cPositionKinds)) {
                 continue;
             }
             const int ID = AsInteger(Mess, P);
@@ -129,8 +113,8 @@ void TServerMessages::messHedgedAssets(TBaseMessage& Mess) {
             ReadPosition(Mess, P + 1, Data(), Trader, *Position);
             Structure::TCoveragePosition* Added = Position.get();
             if (!Held.IsCoveragePositionAdded(Added)) {
-                DecodeLog::Error(
-                    Prefix, QStringLiteral("position %1 of account %2 repeated").arg(ID).arg(Trader->ID()));
+                DecodeRecords::Log(
+                    Decoder, QStringLiteral("position %1 of account %2 repeated").arg(ID).arg(Trader->ID()));
                 continue;
             }
             Position.release();
@@ -159,9 +143,8 @@ void TServerMessages::messHedgedAssets(TBaseMessage& Mess) {
 }
 
 void TServerMessages::ProcessCoverageState(TBaseMessage& Mess) {
-    if (!CanRead(Mess, 0, vkBoolean)) {
-        DecodeLog::BadMessage(QStringLiteral("Error while ProcessCoverageState: "), Mess,
-                              QStringLiteral("no state"));
+    static constexpr TValueKind Kinds[] = {vkBoolean};
+    if (!CheckRecord(QStringLiteral("ProcessCoverageState"), QStringLiteral("state"), Mess, 0, Kinds)) {
         return;
     }
     Data().ServerMonitorInfo.CoverageState = AsBoolean(Mess, 0);

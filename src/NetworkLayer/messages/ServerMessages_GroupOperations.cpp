@@ -1,19 +1,17 @@
 // The results of the operations on many accounts at once: moving them to a group, deleting them.
 
-#include "NetworkLayer/messages/DecodeLog.h"
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CloseTypeTexts.h"
 
-#include <climits>
-
 using namespace MessageValues;
 
 void TServerMessages::ProcessingMessGroupOperation(TBaseMessage& Mess, TGroupOperationType Operation) {
-    const QString Prefix = QStringLiteral("Error while ProcessingMessGroupOperation: ");
+    const QString Decoder = QStringLiteral("ProcessingMessGroupOperation");
     if (!CanRead(Mess, 0, vkInteger) || AsInteger(Mess, 0) < 0 || AsInteger(Mess, 0) >= ValueCount(Mess)) {
-        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("the value count does not fit"));
+        DecodeRecords::LogBadMessage(Decoder, Mess, QStringLiteral("the value count does not fit"));
         return;
     }
     const int Values = AsInteger(Mess, 0);
@@ -22,8 +20,7 @@ void TServerMessages::ProcessingMessGroupOperation(TBaseMessage& Mess, TGroupOpe
     QString FailureText;
     for (int P = 1; P + 1 <= Values; P += 2) {
         constexpr TValueKind Pair[] = {vkInteger, vkInteger};
-        if (!CanReadRecord(Mess, P, Pair)) {
-            DecodeLog::BadRecord(Prefix, P, 2);
+        if (!DecodeRecords::CheckRecord(Decoder, QStringLiteral("result"), Mess, P, Pair)) {
             continue;
         }
         const int AccountID = AsInteger(Mess, P);
@@ -39,7 +36,8 @@ void TServerMessages::ProcessingMessGroupOperation(TBaseMessage& Mess, TGroupOpe
         ++Failures;
     }
     if (Values % 2 != 0) {
-        DecodeLog::BadRecord(Prefix, Values, 2);
+        DecodeRecords::LogBadRecord(Decoder, Mess, QStringLiteral("result"), Values,
+                                    QStringLiteral("cut short by the value count"));
     }
 
     const TGridType Tab = FMain.ActiveTabGridType();
@@ -78,31 +76,16 @@ void TServerMessages::ShowGroupOperationResult(const QString& Text, int FailCoun
 }
 
 void TServerMessages::RemoveDeletedAccounts(const std::vector<int>& AccountIDs) {
-    IDialogs& Dialogs = FMain.Dialogs();
-    ILockedWindows& Locked = FMain.LockedWindows();
     // One batch: the windows and lists let go of every account first, the grids are refreshed once
     // afterwards, and no window message runs in between.
     for (const int ID : AccountIDs) {
-        if (Dialogs.IsChangePendingOrderFormShowing(ID, INT_MIN)) {
-            Dialogs.ChangePendingOrderCloseAndMessage(cSMAccountDeletedAnother);
-        }
-        if (Dialogs.IsWindowOpen(WindowClass::TNewOrderForm) ||
-            Dialogs.IsWindowOpen(WindowClass::TClosePositionFrm) ||
-            Dialogs.IsWindowOpen(WindowClass::TNewChangePositionForm)) {
-            if (Dialogs.IsWindowOpen(WindowClass::TNewOrderForm) &&
-                Dialogs.WindowTraderID(WindowClass::TNewOrderForm) == ID) {
-                Locked.CloseForm(WindowClass::TNewOrderForm);
-                FMain.ShowNotice(cSMAccountDeletedAnother, 4000, false);
-            }
-            Locked.CloseForm(WindowClass::TNewChangePositionForm);
-            Locked.CloseForm(WindowClass::TClosePositionFrm);
-        }
+        CloseTradingWindowsOfDeletedAccount(ID);
         --Data().TradersCount;
         FMain.DeleteTrader(ID);
         CloseAccountWindowWithMessage(QString::number(ID), cSMAccountDeletedAnother);
     }
-    if (!AccountIDs.empty() && Dialogs.IsWindowOpen(WindowClass::TDepositOperationsForm)) {
-        Dialogs.DepositOperationsCheckTrader();
+    if (!AccountIDs.empty()) {
+        CheckDepositTrader();
     }
     FMain.CheckPaginationMode();
     if (FMain.LocalPagination) {

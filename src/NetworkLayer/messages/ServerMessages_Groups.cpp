@@ -3,11 +3,11 @@
 // (47), one manager's data (34), a deleted manager (9), the edited manager's groups (62), the
 // rights (36), and the group step after a manager was changed (ChangeGroups).
 
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
-#include "NetworkLayer/messages/ServerMessages_Records.h"
 #include "model/nlSymbolsList.h"
 
 #include <algorithm>
@@ -15,30 +15,20 @@
 #include <climits>
 
 using namespace MessageValues;
+using DecodeRecords::CheckRecord;
+using DecodeRecords::CheckRecords;
+using DecodeRecords::ForEachRecord;
+using DecodeRecords::LogBadMessage;
 using Structure::TBroker;
 using Structure::TGroup;
 
-namespace {
-
 // --- Group records ---
 
-constexpr int cGroupRecord = 16;
-constexpr TValueKind GroupKinds[cGroupRecord] = {
+const TValueKind TServerMessages::cGroupKinds[cGroupValues] = {
     vkInteger, vkText,    vkText,    vkDouble,  vkText,    vkInteger, vkBoolean, vkInteger,
     vkInteger, vkInteger, vkInteger, vkInteger, vkBoolean, vkBoolean, vkBoolean, vkBoolean};
 
-// Message 13 carries OptionEqualityPrices before GroupIsTrust; the others the other way round.
-enum TGroupLayout : std::uint8_t { glTrustFirst, glEqualityFirst };
-
-void SetDepositOf(TGroup& G, const Structure::TData& Data) {
-    const auto List = nlSymbolsList::SymbolsList();
-    G.DepositSymbol =
-        List ? Data.Symbols()->GetSymbolByName(List->GetSymbolByCurrency(G.DepositCurrency)) : nullptr;
-    G.DepositLocation = List ? List->GetSymbolLocation(G.DepositCurrency) : 0;
-}
-
-// Fields 1 to 15 of a checked group record at P (field 0 is the ID the caller used).
-void ReadGroup(const TBaseMessage& M, int P, TGroupLayout Layout, const Structure::TData& Data, TGroup& G) {
+void TServerMessages::ReadGroupRecord(const TBaseMessage& M, int P, TGroupLayout Layout, TGroup& G) {
     G.Name = AsText(M, P + 1);
     G.Description = AsText(M, P + 2);
     G.RegistryDate = AsDouble(M, P + 3);
@@ -55,15 +45,29 @@ void ReadGroup(const TBaseMessage& M, int P, TGroupLayout Layout, const Structur
     G.OptionEqualityPrices = AsBoolean(M, P + (TrustFirst ? 13 : 12));
     G.TradeWithRobots = AsBoolean(M, P + 14);
     G.TradingInMoney = AsBoolean(M, P + 15);
-    SetDepositOf(G, Data);
+    const auto List = nlSymbolsList::SymbolsList();
+    G.DepositSymbol =
+        List ? Data().Symbols()->GetSymbolByName(List->GetSymbolByCurrency(G.DepositCurrency)) : nullptr;
+    G.DepositLocation = List ? List->GetSymbolLocation(G.DepositCurrency) : 0;
 }
 
-// The group of that ID, created and listed when it is not there.
-TGroup* FindOrAddGroup(Structure::TGroups& Groups, int ID) {
-    if (TGroup* G = Groups.GetByID(ID)) {
-        return G;
+void TServerMessages::GiveGroupToAdministrators(int GroupID) {
+    Data().Brokers()->ForEach([GroupID](TBroker* B) {
+        if (B->AllowAdministration) {
+            B->AddGroup(GroupID);
+        }
+    });
+}
+
+namespace {
+
+// The group or manager of that ID, created and listed when it is not there.
+template <class TList> auto* FindOrAdd(TList& List, int ID) {
+    using TItem = std::remove_pointer_t<decltype(List.GetByID(ID))>;
+    if (TItem* Found = List.GetByID(ID)) {
+        return Found;
     }
-    return Groups.Add(new TGroup(ID));
+    return List.Add(new TItem(ID));
 }
 
 // After the groups were rebuilt: every account points at the new group of its GroupID, and an
@@ -144,8 +148,10 @@ void ReadBroker(const TBaseMessage& M, int P, TBrokerLayout Layout, TBroker& B) 
     B.AllowAddQuote = AsBoolean(M, P + 26);
 }
 
-bool CanReadBroker(const TBaseMessage& M, int P, const std::array<TValueKind, cBrokerFields>& Kinds) {
-    return CanReadRecord(M, P, Kinds.data(), cBrokerFields);
+// A window whose group is gone (or no longer the manager's) closes with a notice.
+void CloseForLostGroup(IMainForm& Main, const QString& WindowClass) {
+    Main.Dialogs().CloseWindow(WindowClass);
+    Main.ShowNotice(cMFAccountGroupNoRight, 4000, false);
 }
 
 // The rights each value of message 36 adds or removes (values 2 to 4 are not in number order).
@@ -178,7 +184,7 @@ const TRights RightsOfValue[19] = {
 void TServerMessages::MessGroupList(TBaseMessage& Mess) {
     static const TValueKind Kinds[] = {vkInteger, vkText, vkText, vkDouble};
     Structure::TGroups& Groups = *Data().Groups();
-    DecodeRecords::ForEachRecord(Mess, 1, Kinds, DecodeRecords::Prefix("MessGroupList"), [&](int P) {
+    ForEachRecord(QStringLiteral("MessGroupList"), QStringLiteral("group"), Mess, 1, Kinds, [&](int P) {
         const int ID = AsInteger(Mess, P);
         TGroup* G = Groups.GetByID(ID);
         if (!G) {
@@ -194,13 +200,12 @@ void TServerMessages::MessGroupList(TBaseMessage& Mess) {
 }
 
 void TServerMessages::messGroupInfo(TBaseMessage& Mess) {
-    if (!CanReadRecord(Mess, 0, GroupKinds, cGroupRecord)) {
-        DecodeRecords::LogBadMessage(DecodeRecords::Prefix("messGroupInfo"), Mess);
+    if (!CheckRecord(QStringLiteral("messGroupInfo"), QStringLiteral("group"), Mess, 0, cGroupKinds)) {
         return;
     }
-    TGroup* G = FindOrAddGroup(*Data().Groups(), AsInteger(Mess, 0));
+    TGroup* G = FindOrAdd(*Data().Groups(), AsInteger(Mess, 0));
     const QString OldName = G->Name;
-    ReadGroup(Mess, 0, glTrustFirst, Data(), *G);
+    ReadGroupRecord(Mess, 0, glTrustFirst, *G);
     if (G->Name != OldName) {
         FMain.UpdateGroupNameCmb(G->Name, OldName);
     }
@@ -208,8 +213,7 @@ void TServerMessages::messGroupInfo(TBaseMessage& Mess) {
 
 void TServerMessages::messGroupDeleted(TBaseMessage& Mess) {
     static const TValueKind Kinds[] = {vkInteger, vkDouble};
-    if (!CanReadRecord(Mess, 0, Kinds)) {
-        DecodeRecords::LogBadMessage(DecodeRecords::Prefix("messGroupDeleted"), Mess);
+    if (!CheckRecord(QStringLiteral("messGroupDeleted"), QStringLiteral("message"), Mess, 0, Kinds)) {
         return;
     }
     const int ID = AsInteger(Mess, 0);
@@ -262,27 +266,20 @@ void TServerMessages::messGroupDeleted(TBaseMessage& Mess) {
 
     if (D.Groups()->Count() == 0 && IsNewAccountFormShowing() &&
         FMain.Dialogs().WindowTraderID(WindowClass::TNewAccountForm) == -1) {
-        FMain.Dialogs().CloseWindow(WindowClass::TNewAccountForm);
-        FMain.ShowNotice(cMFAccountGroupNoRight, 4000, false);
+        CloseForLostGroup(FMain, WindowClass::TNewAccountForm);
     }
     CloseGroupWindowWithMessage(ID, cSMGroupDeletedAnother);
-    if (FMain.Dialogs().IsWindowOpen(WindowClass::TDepositOperationsForm)) {
-        FMain.Dialogs().DepositOperationsCheckTrader();
-    }
+    CheckDepositTrader();
     FMain.CheckPaginationMode();
 }
 
 void TServerMessages::messNewGroup(TBaseMessage& Mess) {
     Structure::TData& D = Data();
-    DecodeRecords::ForEachRecord(Mess, 0, GroupKinds, DecodeRecords::Prefix("messNewGroup"), [&](int P) {
+    ForEachRecord(QStringLiteral("messNewGroup"), QStringLiteral("group"), Mess, 0, cGroupKinds, [&](int P) {
         // A group already listed keeps its object and its accounts; it is updated in place.
-        TGroup* G = FindOrAddGroup(*D.Groups(), AsInteger(Mess, P));
-        ReadGroup(Mess, P, glEqualityFirst, D, *G);
-        D.Brokers()->ForEach([G](TBroker* B) {
-            if (B->AllowAdministration) {
-                B->AddGroup(G->ID);
-            }
-        });
+        TGroup* G = FindOrAdd(*D.Groups(), AsInteger(Mess, P));
+        ReadGroupRecord(Mess, P, glEqualityFirst, *G);
+        GiveGroupToAdministrators(G->ID);
     });
 }
 
@@ -291,26 +288,18 @@ void TServerMessages::messNewGroup(TBaseMessage& Mess) {
 void TServerMessages::MessBrokerList(TBaseMessage& Mess) {
     Structure::TBrokers& Brokers = *Data().Brokers();
     Brokers.Clear();
-    const QString Prefix = DecodeRecords::Prefix("MessBrokerList");
-    for (int P = 1; P < ValueCount(Mess); P += cBrokerFields) {
-        if (!CanReadBroker(Mess, P, BrokerKinds45)) {
-            DecodeRecords::LogBadRecord(Prefix, Mess, P);
-            continue;
-        }
-        const int ID = AsInteger(Mess, P);
-        TBroker* B = Brokers.GetByID(ID); // a repeated ID of this message
-        if (!B) {
-            B = Brokers.Add(new TBroker(ID));
-        }
-        ReadBroker(Mess, P, blFlagsFirst, *B);
-    }
+    ForEachRecord(QStringLiteral("MessBrokerList"), QStringLiteral("manager"), Mess, 1, BrokerKinds45.data(),
+                  cBrokerFields, [&](int P) {
+                      // A repeated ID of this message updates the manager read before.
+                      ReadBroker(Mess, P, blFlagsFirst, *FindOrAdd(Brokers, AsInteger(Mess, P)));
+                  });
 }
 
 void TServerMessages::messBrokersGroups(TBaseMessage& Mess) {
     Structure::TData& D = Data();
     D.Brokers()->ForEach([](TBroker* B) { B->Groups.clear(); });
     static const TValueKind Kinds[] = {vkInteger, vkInteger};
-    DecodeRecords::ForEachRecord(Mess, 1, Kinds, DecodeRecords::Prefix("messBrokersGroups"), [&](int P) {
+    ForEachRecord(QStringLiteral("messBrokersGroups"), QStringLiteral("pair"), Mess, 1, Kinds, [&](int P) {
         const int GroupID = AsInteger(Mess, P);
         TBroker* B = D.Brokers()->GetByID(AsInteger(Mess, P + 1));
         if (B && D.Groups()->GetByID(GroupID)) {
@@ -320,11 +309,11 @@ void TServerMessages::messBrokersGroups(TBaseMessage& Mess) {
 }
 
 void TServerMessages::messBrokerData(TBaseMessage& Mess) {
-    const QString Prefix = DecodeRecords::Prefix("messBrokerData");
+    const QString Decoder = QStringLiteral("messBrokerData");
     Structure::TData& D = Data();
     const int Count = ValueCount(Mess);
-    if (!CanRead(Mess, 0, vkInteger)) {
-        DecodeRecords::LogBadMessage(Prefix, Mess);
+    static constexpr TValueKind IDKind[] = {vkInteger};
+    if (!CheckRecord(Decoder, QStringLiteral("manager ID"), Mess, 0, IDKind)) {
         return;
     }
     const int ID = AsInteger(Mess, 0);
@@ -332,13 +321,10 @@ void TServerMessages::messBrokerData(TBaseMessage& Mess) {
     if (ID == FMain.UserID) {
         // The logged-in manager's own groups: only a message of whole, well-formed group records
         // rebuilds them; anything else is dropped whole.
-        bool Good = CanRead(Mess, 1, vkText) && CanRead(Mess, 2, vkText) && Count >= 28 &&
-                    (Count - 28) % cGroupRecord == 0;
-        for (int P = 28; Good && P < Count; P += cGroupRecord) {
-            Good = CanReadRecord(Mess, P, GroupKinds, cGroupRecord);
-        }
-        if (!Good) {
-            DecodeRecords::LogBadMessage(Prefix, Mess);
+        static constexpr TValueKind Names[] = {vkText, vkText};
+        if (Count < 28 || !CheckRecord(Decoder, QStringLiteral("name and password"), Mess, 1, Names) ||
+            !CheckRecords(Decoder, QStringLiteral("group"), Mess, 28, cGroupKinds)) {
+            LogBadMessage(Decoder, Mess, QStringLiteral("the manager's own groups cannot be read"));
             return;
         }
         FMain.BrokerName = AsText(Mess, 1);
@@ -350,36 +336,32 @@ void TServerMessages::messBrokerData(TBaseMessage& Mess) {
             Login->Groups.clear();
         }
         D.Groups()->Clear();
-        for (int P = 28; P < Count; P += cGroupRecord) {
+        for (int P = 28; P < Count; P += cGroupValues) {
             TGroup* G = D.Groups()->Add(new TGroup(AsInteger(Mess, P)));
-            ReadGroup(Mess, P, glTrustFirst, D, *G);
+            ReadGroupRecord(Mess, P, glTrustFirst, *G);
             if (Login) {
                 Login->GetAddGroup(G->ID);
             }
         }
         RelinkGroups(FMain);
         FMain.ResetGroupNameFilterCmb();
-        if (FMain.Dialogs().IsWindowOpen(WindowClass::TDepositOperationsForm)) {
-            FMain.Dialogs().DepositOperationsCheckTrader();
-        }
+        CheckDepositTrader();
         if (!FMain.LocalPagination) {
             if (IServerPaginator* Paginator = FMain.ServerPaginator()) {
                 Paginator->SendMessage();
             }
         }
     } else {
-        bool Good = CanReadBroker(Mess, 0, BrokerKinds34);
+        bool Good =
+            CheckRecord(Decoder, QStringLiteral("manager"), Mess, 0, BrokerKinds34.data(), cBrokerFields);
         for (int P = 28; Good && P < Count; P += 2) {
-            Good = CanRead(Mess, P, vkInteger);
+            Good = CheckRecord(Decoder, QStringLiteral("group ID"), Mess, P, IDKind);
         }
         if (!Good) {
-            DecodeRecords::LogBadMessage(Prefix, Mess);
+            LogBadMessage(Decoder, Mess, QStringLiteral("the manager cannot be read"));
             return;
         }
-        Login = D.Brokers()->GetByID(ID);
-        if (!Login) {
-            Login = D.Brokers()->Add(new TBroker(ID));
-        }
+        Login = FindOrAdd(*D.Brokers(), ID);
         ReadBroker(Mess, 0, blDateFirst, *Login);
         Login->Groups.clear();
         for (int P = 28; P < Count; P += 2) {
@@ -394,19 +376,17 @@ void TServerMessages::messBrokerData(TBaseMessage& Mess) {
     if (IsNewAccountFormShowing() &&
         (Groups.Count() == 0 || (Dialogs.WindowTraderID(WindowClass::TNewAccountForm) != -1 &&
                                  !Groups.GetByName(Dialogs.WindowGroupName(WindowClass::TNewAccountForm))))) {
-        Dialogs.CloseWindow(WindowClass::TNewAccountForm);
-        FMain.ShowNotice(cMFAccountGroupNoRight, 4000, false);
+        CloseForLostGroup(FMain, WindowClass::TNewAccountForm);
     }
     if (IsNewOrderFormShowing() &&
         (Groups.Count() == 0 || !Groups.GetByName(Dialogs.WindowGroupName(WindowClass::TNewOrderForm)))) {
-        Dialogs.CloseWindow(WindowClass::TNewOrderForm);
-        FMain.ShowNotice(cMFAccountGroupNoRight, 4000, false);
+        CloseForLostGroup(FMain, WindowClass::TNewOrderForm);
     }
 }
 
 void TServerMessages::messBrokerDeleted(TBaseMessage& Mess) {
-    if (!CanRead(Mess, 0, vkInteger)) {
-        DecodeRecords::LogBadMessage(DecodeRecords::Prefix("messBrokerDeleted"), Mess);
+    static constexpr TValueKind Kinds[] = {vkInteger};
+    if (!CheckRecord(QStringLiteral("messBrokerDeleted"), QStringLiteral("manager ID"), Mess, 0, Kinds)) {
         return;
     }
     Data().Brokers()->DeleteFromObjectListByID(QString::number(AsInteger(Mess, 0)));
@@ -427,7 +407,8 @@ void TServerMessages::messBrokerGroups(TBaseMessage& Mess) {
         Good = CanRead(Mess, 1 + 2 * I, vkInteger);
     }
     if (!Good) {
-        DecodeRecords::LogBadMessage(DecodeRecords::Prefix("messBrokerGroups"), Mess);
+        LogBadMessage(QStringLiteral("messBrokerGroups"), Mess,
+                      QStringLiteral("the group count does not fit"));
         return;
     }
     Login->Groups.clear();
@@ -440,12 +421,12 @@ void TServerMessages::messBrokerGroups(TBaseMessage& Mess) {
 
 void TServerMessages::MesRights(TBaseMessage& Mess) {
     constexpr int cRightValues = 18;
-    for (int P = 1; P <= cRightValues; ++P) {
-        if (!CanRead(Mess, P, vkBoolean)) {
-            // The rights stay as they were rather than half granted.
-            DecodeRecords::LogBadMessage(DecodeRecords::Prefix("MesRights"), Mess);
-            return;
-        }
+    std::array<TValueKind, cRightValues> Kinds{};
+    Kinds.fill(vkBoolean);
+    // The rights stay as they were rather than half granted.
+    if (!CheckRecord(QStringLiteral("MesRights"), QStringLiteral("rights"), Mess, 1, Kinds.data(),
+                     cRightValues)) {
+        return;
     }
     for (int P = 1; P <= cRightValues; ++P) {
         if (AsBoolean(Mess, P)) {

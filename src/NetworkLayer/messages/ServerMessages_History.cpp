@@ -2,17 +2,19 @@
 // account, the closed trades of many accounts (10, 39), and the trade report in chained parts
 // (141) or as one server page (145).
 
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
 
-#include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
-#include "NetworkLayer/messages/ServerMessages_Records.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 
 using namespace MessageValues;
+using DecodeRecords::CheckRecord;
+using DecodeRecords::ForEachRecord;
 using Structure::TDeal;
 using Structure::TDeposit;
 using Structure::TExecutedOrder;
@@ -59,6 +61,28 @@ struct TDealLayout {
     int Length;
     int First;
     int Pos[dfCount];
+    // The kind of each value of a record; every value carries one member.
+    constexpr std::array<TValueKind, dfCount> Kinds() const {
+        std::array<TValueKind, dfCount> K{};
+        for (int F = 0; F < dfCount; ++F) {
+            if (Pos[F] >= 0) {
+                K[size_t(Pos[F])] = DealFieldKinds[F];
+            }
+        }
+        return K;
+    }
+    constexpr bool CarriesEveryValue() const {
+        for (int P = 0; P < Length; ++P) {
+            int Members = 0;
+            for (int F = 0; F < dfCount; ++F) {
+                Members += Pos[F] == P ? 1 : 0;
+            }
+            if (Members != 1) {
+                return false;
+            }
+        }
+        return true;
+    }
 };
 
 // clang-format off
@@ -68,20 +92,10 @@ constexpr TDealLayout Layout10  = {21, 1, {0,  1, 2, 3, 6, 7, 8, 4, 5, 9, 10, 11
 constexpr TDealLayout Layout141 = {22, 0, {0,  1, 2, 3, 6, 7, 8, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, -1, 19, 21, 20, -1, -1}};
 constexpr TDealLayout Layout145 = {24, 5, {0,  1, 2, 3, 6, 7, 8, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, -1, 19, 23, 20, 21, 22}};
 // clang-format on
+static_assert(Layout21.CarriesEveryValue() && Layout10.CarriesEveryValue() && Layout141.CarriesEveryValue() &&
+              Layout145.CarriesEveryValue());
 
-bool CanReadDeal(const TBaseMessage& M, int Start, const TDealLayout& L) {
-    if (Start + L.Length > ValueCount(M)) {
-        return false;
-    }
-    for (int F = 0; F < dfCount; ++F) {
-        if (L.Pos[F] >= 0 && !CanRead(M, Start + L.Pos[F], DealFieldKinds[F])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Fills the members the layout carries; the record was checked with CanReadDeal.
+// Fills the members the layout carries; the record was checked against the layout's kinds.
 void ReadDeal(const TBaseMessage& M, int Start, const TDealLayout& L, const Structure::TData& Data,
               TDeal& D) {
     auto Has = [&](TDealField F) { return L.Pos[F] >= 0; };
@@ -128,19 +142,13 @@ void ReadDeal(const TBaseMessage& M, int Start, const TDealLayout& L, const Stru
 // Returns false when a record was skipped.
 template <class F>
 bool ForEachDeal(const TBaseMessage& M, const TDealLayout& L, const Structure::TData& Data,
-                 const QString& Prefix, F&& OnDeal) {
-    bool AllRead = true;
-    for (int Start = L.First; Start < ValueCount(M); Start += L.Length) {
-        if (!CanReadDeal(M, Start, L)) {
-            DecodeRecords::LogBadRecord(Prefix, M, Start);
-            AllRead = false;
-            continue;
-        }
+                 const QString& Decoder, F&& OnDeal) {
+    const std::array<TValueKind, dfCount> Kinds = L.Kinds();
+    return ForEachRecord(Decoder, QStringLiteral("deal"), M, L.First, Kinds.data(), L.Length, [&](int Start) {
         auto D = std::make_unique<TDeal>();
         ReadDeal(M, Start, L, Data, *D);
         OnDeal(std::move(D));
-    }
-    return AllRead;
+    });
 }
 
 // Lists a deal under its ID (the key is taken before the deal is handed over).
@@ -151,9 +159,9 @@ void AddDeal(Structure::TDeals& Deals, std::unique_ptr<TDeal> D) {
 
 // Value 0 of the one-account messages (20, 21, 37): the account whose history the message replaces.
 // False (and logged) when it is not an account ID: the message is then ignored.
-bool ReadHistoryAccount(const TBaseMessage& Mess, const QString& Prefix, int& TraderID) {
-    if (!CanRead(Mess, 0, vkInteger)) {
-        DecodeRecords::LogBadMessage(Prefix, Mess);
+bool ReadHistoryAccount(const TBaseMessage& Mess, const QString& Decoder, int& TraderID) {
+    static constexpr TValueKind Kinds[] = {vkInteger};
+    if (!CheckRecord(Decoder, QStringLiteral("account ID"), Mess, 0, Kinds)) {
         return false;
     }
     TraderID = AsInteger(Mess, 0);
@@ -168,36 +176,36 @@ template <class T> void SortPointers(std::vector<T*>& Items, int (*Compare)(cons
 } // namespace
 
 void TServerMessages::mesHistoryDeposit(TBaseMessage& Mess) {
+    const QString Decoder = QStringLiteral("mesHistoryDeposit");
     int TraderID = 0;
-    if (!ReadHistoryAccount(Mess, DecodeRecords::Prefix("mesHistoryDeposit"), TraderID)) {
+    if (!ReadHistoryAccount(Mess, Decoder, TraderID)) {
         return;
     }
     Data().DeleteDepositsByTrader(TraderID);
     static const TValueKind Kinds[] = {vkInteger, vkDouble, vkDouble, vkText, vkInteger, vkText};
-    DecodeRecords::ForEachRecord(Mess, 2, Kinds, QStringLiteral("Error while get deposits parameters: "),
-                                 [&](int P) {
-                                     auto* D = new TDeposit;
-                                     D->DepositID = AsInteger(Mess, P);
-                                     D->TraderID = TraderID;
-                                     D->OperationDate = AsDouble(Mess, P + 1);
-                                     D->Equity = AsDouble(Mess, P + 2);
-                                     D->SetComment(AsText(Mess, P + 3));
-                                     D->Status = AsByte(Mess, P + 4);
-                                     D->Manager = AsText(Mess, P + 5);
-                                     Data().Deposits.push_back(D);
-                                 });
+    ForEachRecord(Decoder, QStringLiteral("deposit"), Mess, 2, Kinds, [&](int P) {
+        auto* D = new TDeposit;
+        D->DepositID = AsInteger(Mess, P);
+        D->TraderID = TraderID;
+        D->OperationDate = AsDouble(Mess, P + 1);
+        D->Equity = AsDouble(Mess, P + 2);
+        D->SetComment(AsText(Mess, P + 3));
+        D->Status = AsByte(Mess, P + 4);
+        D->Manager = AsText(Mess, P + 5);
+        Data().Deposits.push_back(D);
+    });
     SortPointers(Data().Deposits, &Structure::CompareDepositsByDate);
 }
 
 void TServerMessages::mesHistoryOperation(TBaseMessage& Mess) {
-    const QString Prefix = DecodeRecords::Prefix("mesHistoryOperation");
+    const QString Decoder = QStringLiteral("mesHistoryOperation");
     int TraderID = 0;
-    if (!ReadHistoryAccount(Mess, Prefix, TraderID)) {
+    if (!ReadHistoryAccount(Mess, Decoder, TraderID)) {
         return;
     }
     Data().DeleteDealsByTrader(TraderID);
     Structure::TTrader* Client = Data().MainFilter()->GetTraderByID(TraderID);
-    ForEachDeal(Mess, Layout21, Data(), Prefix, [&](std::unique_ptr<TDeal> D) {
+    ForEachDeal(Mess, Layout21, Data(), Decoder, [&](std::unique_ptr<TDeal> D) {
         D->TraderID = TraderID;
         D->Client = Client;
         AddDeal(*Data().Deals(), std::move(D));
@@ -206,16 +214,16 @@ void TServerMessages::mesHistoryOperation(TBaseMessage& Mess) {
 }
 
 void TServerMessages::mesHistoryDelayedOrders(TBaseMessage& Mess) {
-    const QString Prefix = DecodeRecords::Prefix("mesHistoryDelayedOrders");
+    const QString Decoder = QStringLiteral("mesHistoryDelayedOrders");
     int TraderID = 0;
-    if (!ReadHistoryAccount(Mess, Prefix, TraderID)) {
+    if (!ReadHistoryAccount(Mess, Decoder, TraderID)) {
         return;
     }
     Data().DeleteExecutedOrdersByTrader(TraderID);
     static const TValueKind Kinds[] = {vkInteger, vkInteger, vkText,   vkDouble,  vkDouble,
                                        vkDouble,  vkDouble,  vkDouble, vkInteger, vkDouble,
                                        vkDouble,  vkText,    vkDouble, vkDouble,  vkDouble};
-    DecodeRecords::ForEachRecord(Mess, 2, Kinds, Prefix, [&](int P) {
+    ForEachRecord(Decoder, QStringLiteral("order"), Mess, 2, Kinds, [&](int P) {
         auto* O = new TExecutedOrder;
         O->ID = AsInteger(Mess, P);
         O->TraderID = TraderID;
@@ -241,7 +249,7 @@ void TServerMessages::mesHistoryDelayedOrders(TBaseMessage& Mess) {
 
 void TServerMessages::messAllHistoryOperation(TBaseMessage& Mess) {
     const Structure::TMainFilter* Main = Data().MainFilter();
-    ForEachDeal(Mess, Layout10, Data(), DecodeRecords::Prefix("messAllHistoryOperation"),
+    ForEachDeal(Mess, Layout10, Data(), QStringLiteral("messAllHistoryOperation"),
                 [&](std::unique_ptr<TDeal> D) {
                     D->Client = Main->GetTraderByID(D->TraderID);
                     AddDeal(*Data().Deals(), std::move(D));
@@ -250,12 +258,11 @@ void TServerMessages::messAllHistoryOperation(TBaseMessage& Mess) {
 
 void TServerMessages::MessPartOfHistoryOperations(TBaseMessage& Mess) {
     const Structure::TMainFilter* Main = Data().MainFilter();
-    const bool AllRead =
-        ForEachDeal(Mess, Layout141, Data(), DecodeRecords::Prefix("MessPartOfHistoryOperations"),
-                    [&](std::unique_ptr<TDeal> D) {
-                        D->Client = Main->GetTraderByID(D->TraderID);
-                        AddDeal(*Data().Deals(), std::move(D));
-                    });
+    const bool AllRead = ForEachDeal(Mess, Layout141, Data(), QStringLiteral("MessPartOfHistoryOperations"),
+                                     [&](std::unique_ptr<TDeal> D) {
+                                         D->Client = Main->GetTraderByID(D->TraderID);
+                                         AddDeal(*Data().Deals(), std::move(D));
+                                     });
     Data().Deals()->SortByDate();
     FMain.IsReportTradeLoaded = true;
     if (FMain.LocalPagination) {
@@ -281,12 +288,11 @@ void TServerMessages::MessPartOfHistoryOperations(TBaseMessage& Mess) {
 }
 
 void TServerMessages::messPaginationHistoryOperation(TBaseMessage& Mess) {
-    const QString Prefix = DecodeRecords::Prefix("messPaginationHistoryOperation");
+    const QString Decoder = QStringLiteral("messPaginationHistoryOperation");
     IServerPaginator* Paginator = FMain.ServerPaginator();
     static const TValueKind Header[] = {vkInteger, vkDouble, vkDouble, vkInteger};
-    if (!CanReadRecord(Mess, 1, Header)) {
+    if (!CheckRecord(Decoder, QStringLiteral("header"), Mess, 1, Header)) {
         // The page stays as it was, but its load ends.
-        DecodeRecords::LogBadMessage(Prefix, Mess);
         if (Paginator) {
             Paginator->EndLoad();
         }
@@ -300,7 +306,7 @@ void TServerMessages::messPaginationHistoryOperation(TBaseMessage& Mess) {
     const int Page = AsInteger(Mess, 4);
     QList<int> TraderIDs; // distinct, in the order first met
     QSet<int> Seen;
-    ForEachDeal(Mess, Layout145, Data(), Prefix, [&](std::unique_ptr<TDeal> D) {
+    ForEachDeal(Mess, Layout145, Data(), Decoder, [&](std::unique_ptr<TDeal> D) {
         if (!Seen.contains(D->TraderID)) {
             Seen.insert(D->TraderID);
             TraderIDs << D->TraderID;

@@ -1,6 +1,6 @@
 // The server's journal files: the list the server sends and a file it delivered.
 
-#include "NetworkLayer/messages/DecodeLog.h"
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/JournalFiles.h"
 #include "NetworkLayer/messages/ServerMessages.h"
 
@@ -20,32 +20,23 @@ int IndexOfJournal(const Structure::TJournalFilesInfo& Files, const QString& Nam
 }
 
 // The list dates its entries by their names; a name without a date is never listed.
-bool HasDate(const QString& Name, const QString& Prefix) {
+bool HasDate(const QString& Name, const QString& Decoder) {
     TDateTime Date = 0;
     if (JournalFiles::FileDate(Name, Date)) {
         return true;
     }
-    DecodeLog::Error(Prefix, QStringLiteral("no date in the journal file name ") + Name);
+    DecodeRecords::Log(Decoder, QStringLiteral("no date in the journal file name ") + Name);
     return false;
 }
 
 } // namespace
 
 void TServerMessages::messJournalFilesInfo(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error while messJournalFilesInfo: ");
     constexpr TValueKind Kinds[] = {vkText, vkInt64};
-    const int Count = WholeRecords(Mess, 1, 2);
-    for (int R = 0; R < Count; ++R) {
-        const int P = 1 + 2 * R;
-        if (CanReadRecord(Mess, P, Kinds)) {
+    DecodeRecords::ForEachRecord(
+        QStringLiteral("messJournalFilesInfo"), QStringLiteral("file"), Mess, 1, Kinds, [&](int P) {
             UpdateJournalFilesInfo(Unit_QueryTypes::TJournalFileData(AsText(Mess, P), AsInt64(Mess, P + 1)));
-        } else {
-            DecodeLog::BadRecord(Prefix, P, 2);
-        }
-    }
-    if (WholeRecords(Mess, 1, 1) % 2 != 0) {
-        DecodeLog::BadRecord(Prefix, 1 + 2 * Count, 2);
-    }
+        });
 }
 
 void TServerMessages::UpdateJournalFilesInfo(const Unit_QueryTypes::TJournalFileData& JournalFileData) {
@@ -56,7 +47,7 @@ void TServerMessages::UpdateJournalFilesInfo(const Unit_QueryTypes::TJournalFile
         if (Files[size_t(Index)].FileSize != JournalFileData.FileSize) {
             Files[size_t(Index)].Status = Structure::jsUpdate;
         }
-    } else if (HasDate(Name, QStringLiteral("Error while UpdateJournalFilesInfo: "))) {
+    } else if (HasDate(Name, QStringLiteral("UpdateJournalFilesInfo"))) {
         FMain.AddToJournalFileList(Name, JournalFileData.FileSize, Structure::jsDownload);
     }
     SortJournalFilesByDate(Files);
@@ -70,7 +61,7 @@ void TServerMessages::OnJournalFile(TReceiver*, const Unit_QueryTypes::TJournalF
         Files[size_t(Index)].FileSize = JournalFileData.FileSize;
         Files[size_t(Index)].Status = Structure::jsOpen;
         FMain.OpenJournalFile(Index);
-    } else if (HasDate(Name, QStringLiteral("Error while OnJournalFile: "))) {
+    } else if (HasDate(Name, QStringLiteral("OnJournalFile"))) {
         FMain.AddToJournalFileList(Name, JournalFileData.FileSize, Structure::jsOpen);
         if (!Files.empty()) {
             FMain.OpenJournalFile(int(Files.size()) - 1);

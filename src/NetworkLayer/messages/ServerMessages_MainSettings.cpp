@@ -1,9 +1,8 @@
 // The server's main settings (message 57, the answer to request 1107). Request 1056 writes the
 // same 100 values in the same order, so the positions here are the wire layout both ways.
 
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
-
-#include "ClientLayer/LogUnit.h"
 
 using namespace MessageValues;
 
@@ -122,17 +121,15 @@ void ReadMainSettings(const TBaseMessage& M, Unit_QueryTypes::TServerMainSetting
 } // namespace
 
 void TServerMessages::messMainSettings(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error in TServerMessages.messMainSettings: ");
+    const QString Decoder = QStringLiteral("messMainSettings");
     if (ValueCount(Mess) < cMainSettingsValues) {
-        LogMessage(
-            Prefix + QStringLiteral("%1 values, %2 expected").arg(ValueCount(Mess)).arg(cMainSettingsValues),
-            QStringLiteral("Info"), 0);
+        DecodeRecords::LogBadMessage(Decoder, Mess, QStringLiteral("%1 expected").arg(cMainSettingsValues));
         return;
     }
     // Decoded into a copy: a value that does not convert leaves the settings as they were, instead
     // of half old and half new.
     Unit_QueryTypes::TServerMainSettingsInfo Settings = Data().ServerMainSettingsInfo;
-    if (!DecodeGuard::Run(Prefix, [&] { ReadMainSettings(Mess, Settings); })) {
+    if (!DecodeGuard::Run(Decoder + QStringLiteral(": "), [&] { ReadMainSettings(Mess, Settings); })) {
         return;
     }
     Data().ServerMainSettingsInfo = Settings;

@@ -321,10 +321,7 @@ void TServerMessages::ProcessClosePositionResult(TBaseMessage& Mess) {
 
 // --- Accounts ---
 
-void TServerMessages::ProcessAccountDeleted(TBaseMessage& Mess) {
-    bool IsNumber = false;
-    const int Read = CanRead(Mess, 0, vkText) ? AsText(Mess, 0).trimmed().toInt(&IsNumber) : 0;
-    const int TraderID = IsNumber ? Read : -1;
+void TServerMessages::CloseTradingWindowsOfDeletedAccount(int TraderID) {
     IDialogs& Dialogs = FMain.Dialogs();
     ILockedWindows& Locked = FMain.LockedWindows();
     if (Dialogs.IsChangePendingOrderFormShowing(TraderID, INT_MIN)) {
@@ -340,6 +337,13 @@ void TServerMessages::ProcessAccountDeleted(TBaseMessage& Mess) {
         Locked.CloseForm(WindowClass::TNewChangePositionForm);
         Locked.CloseForm(WindowClass::TClosePositionFrm);
     }
+}
+
+void TServerMessages::ProcessAccountDeleted(TBaseMessage& Mess) {
+    bool IsNumber = false;
+    const int Read = CanRead(Mess, 0, vkText) ? AsText(Mess, 0).trimmed().toInt(&IsNumber) : 0;
+    const int TraderID = IsNumber ? Read : -1;
+    CloseTradingWindowsOfDeletedAccount(TraderID);
     Decode(33, Mess);
     CloseAccountWindowWithMessage(QString::number(TraderID), cSMAccountDeletedAnother);
     CheckDepositTrader();

@@ -1,20 +1,20 @@
 // The server's monitor values (messages 2, 3, 4, 5, 7) and its clock (message 11). Each monitor
 // decoder tells the windows itself, so the monitor grid is redrawn.
 
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
 
-#include "NetworkLayer/messages/ServerMessages_Records.h"
 #include "model/ModelClock.h"
 
 #include <cmath>
 
 using namespace MessageValues;
+using DecodeRecords::CheckRecord;
 
 namespace {
 
-void LogBadMessage(const char* Decoder, const TBaseMessage& Mess) {
-    DecodeRecords::LogBadMessage(DecodeRecords::Prefix(Decoder), Mess);
-}
+const QString cArchiveStateUnknown =
+    QStringLiteral("the quote-archive state is neither a number nor True/False");
 
 // The quote-archive state as the server words it: a number (true when not zero) or True/False in
 // any letter case. False when it is neither.
@@ -32,8 +32,7 @@ bool ArchiveStateText(const QString& Text, bool& Value) {
 template <class F>
 void StoreMonitorValue(TServerMessages& Messages, const TBaseMessage& Mess, TValueKind Kind,
                        const char* Decoder, F&& Store) {
-    if (!CanRead(Mess, 0, Kind)) {
-        LogBadMessage(Decoder, Mess);
+    if (!CheckRecord(QLatin1String(Decoder), QStringLiteral("value"), Mess, 0, &Kind, 1)) {
         return;
     }
     if (Messages.MainForm().Data) {
@@ -48,10 +47,14 @@ void TServerMessages::messMonitorParameters(TBaseMessage& Mess) {
     if (FMain.Data) {
         static const TValueKind Kinds[] = {vkDouble,  vkInteger, vkInteger, vkInt64, vkText,   vkText,
                                            vkBoolean, vkText,    vkText,    vkText,  vkBoolean};
+        const QString Decoder = QStringLiteral("messMonitorParameters");
         bool ArchiveState = false;
-        if (!CanReadRecord(Mess, 0, Kinds) || !ArchiveStateText(AsText(Mess, 5), ArchiveState)) {
-            // Nothing is stored and the windows keep what they show.
-            LogBadMessage("messMonitorParameters", Mess);
+        // Nothing is stored and the windows keep what they show.
+        if (!CheckRecord(Decoder, QStringLiteral("values"), Mess, 0, Kinds)) {
+            return;
+        }
+        if (!ArchiveStateText(AsText(Mess, 5), ArchiveState)) {
+            DecodeRecords::LogBadMessage(Decoder, Mess, cArchiveStateUnknown);
             return;
         }
         Structure::TServerMonitorInfo& Info = Data().ServerMonitorInfo;
@@ -89,7 +92,7 @@ void TServerMessages::messMarketState(TBaseMessage& Mess) {
 void TServerMessages::messQuoteArchiveState(TBaseMessage& Mess) {
     bool ArchiveState = false;
     if (!CanRead(Mess, 0, vkText) || !ArchiveStateText(AsText(Mess, 0), ArchiveState)) {
-        LogBadMessage("messQuoteArchiveState", Mess);
+        DecodeRecords::LogBadMessage(QStringLiteral("messQuoteArchiveState"), Mess, cArchiveStateUnknown);
         return;
     }
     if (FMain.Data) {
@@ -103,8 +106,8 @@ void TServerMessages::messQuoteArchiveState(TBaseMessage& Mess) {
 }
 
 void TServerMessages::messServerTime(TBaseMessage& Mess) {
-    if (!CanRead(Mess, 0, vkDouble)) {
-        LogBadMessage("messServerTime", Mess);
+    static constexpr TValueKind Kinds[] = {vkDouble};
+    if (!CheckRecord(QStringLiteral("messServerTime"), QStringLiteral("time"), Mess, 0, Kinds)) {
         return;
     }
     const TDateTime T = AsDouble(Mess, 0);

@@ -1,9 +1,8 @@
 // Option deals, option positions, option settings and the option type names.
 
-#include "NetworkLayer/messages/DecodeLog.h"
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
 
-#include "ClientLayer/LogUnit.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "model/nlOptionSettingsList.h"
 
@@ -12,6 +11,9 @@
 #include <algorithm>
 
 using namespace MessageValues;
+using DecodeRecords::CheckRecord;
+using DecodeRecords::ForEachRecord;
+using DecodeRecords::LogBadMessage;
 
 namespace {
 
@@ -43,11 +45,14 @@ TOptionDeal ReadOptionDeal(const TBaseMessage& Mess, int P) {
     return Deal;
 }
 
-// An open option position from its account ID on: type, direction, names, row values, prices.
-constexpr TValueKind cOptionPositionKinds[] = {vkInteger, vkInteger, vkInteger, vkText,    vkText,
-                                               vkInteger, vkInteger, vkInteger, vkInteger, vkDouble,
-                                               vkDouble,  vkDouble,  vkInteger, vkBoolean};
-constexpr int cOptionPositionValues = int(std::size(cOptionPositionKinds));
+// An open option position from its ID on: type, direction, names, row values, prices.
+#define OPTION_POSITION_KINDS                                                                                \
+    vkInteger, vkInteger, vkInteger, vkText, vkText, vkInteger, vkInteger, vkInteger, vkInteger, vkDouble,   \
+        vkDouble, vkDouble, vkInteger, vkBoolean
+constexpr TValueKind cOptionPositionKinds[] = {OPTION_POSITION_KINDS};
+// The same after its account ID (message 110).
+constexpr TValueKind cAccountOptionPositionKinds[] = {vkInteger, OPTION_POSITION_KINDS};
+#undef OPTION_POSITION_KINDS
 
 TOptionPosition ReadOptionPosition(const TBaseMessage& Mess, int P, int TraderID) {
     TOptionPosition Position;
@@ -86,12 +91,13 @@ int SettingValues(const TBaseMessage& Mess, int P) {
     return Rows < 0 || P + Values > ValueCount(Mess) ? -1 : int(Values);
 }
 
-bool CanReadSetting(const TBaseMessage& Mess, int P, int Values) {
-    if (!CanReadRecord(Mess, P, cSettingHeadKinds)) {
+// Whether the setting of that many values at P can be read; the first bad part is logged.
+bool CheckSetting(const QString& Decoder, const TBaseMessage& Mess, int P, int Values) {
+    if (!CheckRecord(Decoder, QStringLiteral("setting"), Mess, P, cSettingHeadKinds)) {
         return false;
     }
     for (int R = P + cSettingHeadValues; R < P + Values; R += cSettingRowValues) {
-        if (!CanReadRecord(Mess, R, cSettingRowKinds)) {
+        if (!CheckRecord(Decoder, QStringLiteral("setting row"), Mess, R, cSettingRowKinds)) {
             return false;
         }
     }
@@ -123,16 +129,16 @@ TOptionSettings ReadSetting(const TBaseMessage& Mess, int P) {
 // The setting of a message of one setting (108, 109) joins the list unless a setting of its name
 // and type is there; ReplaceOwn first drops the setting of its ID. The setting is read in full
 // first, so one that cannot be read changes nothing. False (logged) when nothing could be done.
-bool StoreSetting(const TBaseMessage& Mess, const QString& Prefix, bool ReplaceOwn) {
+bool StoreSetting(const TBaseMessage& Mess, const QString& Decoder, bool ReplaceOwn) {
     const int Values = SettingValues(Mess, 0);
-    if (Values < 0 || !CanReadSetting(Mess, 0, Values)) {
-        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("not an option setting"));
+    if (Values < 0 || !CheckSetting(Decoder, Mess, 0, Values)) {
+        LogBadMessage(Decoder, Mess, QStringLiteral("not an option setting"));
         return false;
     }
     const TOptionSettings Setting = ReadSetting(Mess, 0);
     const auto List = nlOptionSettingsList::OptionsSettingsList();
     if (!List) {
-        DecodeLog::Error(Prefix, QStringLiteral("no option settings list yet"));
+        DecodeRecords::Log(Decoder, QStringLiteral("no option settings list yet"));
         return false;
     }
     // One step for the readers: a changed setting is never missing while its new record is not there.
@@ -150,7 +156,7 @@ bool StoreSetting(const TBaseMessage& Mess, const QString& Prefix, bool ReplaceO
 // Closed option deals into Target: the deals of every account the message names replace that
 // account's deals; an empty message clears the accounts flagged for it.
 void ApplyOptionDeals(Structure::TData& Data, const TBaseMessage& Mess, std::vector<TOptionDeal>& Target,
-                      const QString& Prefix) {
+                      const QString& Decoder) {
     auto DeleteByTrader = [&](int TraderID) {
         if (&Target == &Data.RiskDeskOptionDeals) {
             Data.DeleteRiskDeskOptionDealsByTrader(TraderID);
@@ -171,14 +177,8 @@ void ApplyOptionDeals(Structure::TData& Data, const TBaseMessage& Mess, std::vec
         return;
     }
     std::vector<TOptionDeal> Deals;
-    for (int D = 0; D < Count; ++D) {
-        const int P = D * cOptionDealValues;
-        if (CanReadRecord(Mess, P, cOptionDealKinds)) {
-            Deals.push_back(ReadOptionDeal(Mess, P));
-        } else {
-            DecodeLog::BadRecord(Prefix, P, cOptionDealValues);
-        }
-    }
+    ForEachRecord(Decoder, QStringLiteral("deal"), Mess, 0, cOptionDealKinds,
+                  [&](int P) { Deals.push_back(ReadOptionDeal(Mess, P)); });
     // Every account the message names loses its old deals once, wherever its deals stand in the
     // message, so none of them is lost.
     QSet<int> Replaced;
@@ -200,34 +200,28 @@ void ApplyOptionDeals(Structure::TData& Data, const TBaseMessage& Mess, std::vec
 
 // ApplyOptionDeals with any failure logged.
 void DecodeOptionDeals(Structure::TData& Data, const TBaseMessage& Mess, std::vector<TOptionDeal>& Target,
-                       const QString& Prefix) {
-    try {
-        ApplyOptionDeals(Data, Mess, Target, Prefix);
-    } catch (...) {
-        DecodeLog::Error(Prefix, ExceptionText(std::current_exception()));
-    }
+                       const QString& Decoder) {
+    DecodeGuard::Run(Decoder + QStringLiteral(": "), [&] { ApplyOptionDeals(Data, Mess, Target, Decoder); });
 }
 
 } // namespace
 
 void TServerMessages::ProcessOptionDeals(TBaseMessage& Mess) {
-    DecodeOptionDeals(Data(), Mess, Data().OptionDeals, QStringLiteral("Error while ProcessOptionDeals: "));
+    DecodeOptionDeals(Data(), Mess, Data().OptionDeals, QStringLiteral("ProcessOptionDeals"));
 }
 
 void TServerMessages::ProcessRiskDeskOptionDeals(TBaseMessage& Mess) {
-    DecodeOptionDeals(Data(), Mess, Data().RiskDeskOptionDeals,
-                      QStringLiteral("Error while ProcessRiskDeskOptionDeals: "));
+    DecodeOptionDeals(Data(), Mess, Data().RiskDeskOptionDeals, QStringLiteral("ProcessRiskDeskOptionDeals"));
 }
 
 void TServerMessages::ProcessTraderOptionPositions(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error while ProcessTraderOptionPositions: ");
+    const QString Decoder = QStringLiteral("ProcessTraderOptionPositions");
     if (FMain.Dialogs().IsWindowOpen(WindowClass::TBuyOptionFrm) &&
         FMain.LockedWindows().IsLocked(WindowClass::TBuyOptionFrm)) {
         FMain.LockedWindows().CloseForm(WindowClass::TBuyOptionFrm);
     }
     constexpr TValueKind Head[] = {vkInteger, vkDouble, vkDouble, vkDouble};
-    if (!CanReadRecord(Mess, 0, Head)) {
-        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("no account and sums"));
+    if (!CheckRecord(Decoder, QStringLiteral("account and sums"), Mess, 0, Head)) {
         return;
     }
     Structure::TTrader* Trader = Data().MainFilter()->GetTraderByID(AsInteger(Mess, 0));
@@ -239,22 +233,15 @@ void TServerMessages::ProcessTraderOptionPositions(TBaseMessage& Mess) {
     Trader->CurrentSums.SumSpendBonus = AsDouble(Mess, 3);
     // Built aside and copied in one step, so a reader never sees the list half filled.
     TOptionPositions Positions;
-    const int Count = WholeRecords(Mess, 4, cOptionPositionValues);
-    for (int R = 0; R < Count; ++R) {
-        const int P = 4 + R * cOptionPositionValues;
-        if (CanReadRecord(Mess, P, cOptionPositionKinds)) {
-            Positions.IsOptionPositionAdded(ReadOptionPosition(Mess, P, Trader->ID()));
-        } else {
-            DecodeLog::BadRecord(Prefix, P, cOptionPositionValues);
-        }
-    }
+    ForEachRecord(Decoder, QStringLiteral("position"), Mess, 4, cOptionPositionKinds,
+                  [&](int P) { Positions.IsOptionPositionAdded(ReadOptionPosition(Mess, P, Trader->ID())); });
     Trader->OptionPositions->Replace(Positions);
 }
 
 void TServerMessages::ProcessOptionsSettings(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error while ProcessOptionsSettings: ");
+    const QString Decoder = QStringLiteral("ProcessOptionsSettings");
     if (!CanRead(Mess, 0, vkInteger) || AsInteger(Mess, 0) < 0) {
-        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("no setting count"));
+        LogBadMessage(Decoder, Mess, QStringLiteral("no setting count"));
         return;
     }
     // The whole list is read before it replaces the old one: a message cut short changes nothing.
@@ -264,13 +251,11 @@ void TServerMessages::ProcessOptionsSettings(TBaseMessage& Mess) {
     for (int S = 0; S < Count; ++S) {
         const int Values = SettingValues(Mess, P);
         if (Values < 0) {
-            DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("setting %1 cut short").arg(S));
+            LogBadMessage(Decoder, Mess, QStringLiteral("setting %1 cut short").arg(S));
             return;
         }
-        if (CanReadSetting(Mess, P, Values)) {
+        if (CheckSetting(Decoder, Mess, P, Values)) {
             List->Add(ReadSetting(Mess, P));
-        } else {
-            DecodeLog::BadRecord(Prefix, P, Values);
         }
         P += Values;
     }
@@ -282,27 +267,26 @@ void TServerMessages::ProcessOptionsSettings(TBaseMessage& Mess) {
 }
 
 void TServerMessages::ProcessOptionAliasTypeNames(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error while ProcessOptionAliasTypeNames: ");
+    const QString Decoder = QStringLiteral("ProcessOptionAliasTypeNames");
     if (!CanRead(Mess, 0, vkInteger)) {
-        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("no pair count"));
+        LogBadMessage(Decoder, Mess, QStringLiteral("no pair count"));
         return;
     }
     const int Count = AsInteger(Mess, 0);
     if (Count < 0 || qint64(Count) * 2 + 1 > ValueCount(Mess)) {
-        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("%1 pairs announced").arg(Count));
+        LogBadMessage(Decoder, Mess, QStringLiteral("%1 pairs announced").arg(Count));
         return;
     }
     for (int K = 0; K < Count; ++K) {
         const int P = 1 + 2 * K;
         constexpr TValueKind Pair[] = {vkText, vkText};
-        if (!CanReadRecord(Mess, P, Pair)) {
-            DecodeLog::BadRecord(Prefix, P, 2);
+        if (!CheckRecord(Decoder, QStringLiteral("pair"), Mess, P, Pair)) {
             continue;
         }
         // An unknown key renames nothing (the lookup would fall back to the first type).
         const auto Key = std::find(OptionTypeKeys.begin(), OptionTypeKeys.end(), AsText(Mess, P));
         if (Key == OptionTypeKeys.end()) {
-            DecodeLog::Error(Prefix, QStringLiteral("unknown option type key ") + AsText(Mess, P));
+            DecodeRecords::Log(Decoder, QStringLiteral("unknown option type key ") + AsText(Mess, P));
             continue;
         }
         OptionTypeNames[size_t(Key - OptionTypeKeys.begin())] = AsText(Mess, P + 1);
@@ -310,19 +294,19 @@ void TServerMessages::ProcessOptionAliasTypeNames(TBaseMessage& Mess) {
 }
 
 void TServerMessages::ProcessAddOptionSettings(TBaseMessage& Mess) {
-    if (StoreSetting(Mess, QStringLiteral("Error in ProcessAddOptionSettings: "), false)) {
+    if (StoreSetting(Mess, QStringLiteral("ProcessAddOptionSettings"), false)) {
         FMain.SetOptionsVisible();
     }
 }
 
 void TServerMessages::ProcessChangeOptionSettings(TBaseMessage& Mess) {
-    StoreSetting(Mess, QStringLiteral("Error in ProcessChangeOptionSettings: "), true);
+    StoreSetting(Mess, QStringLiteral("ProcessChangeOptionSettings"), true);
 }
 
 void TServerMessages::ProcessDeleteOptionSettings(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error while ProcessDeleteOptionSettings: ");
-    if (!CanRead(Mess, 0, vkInt64)) {
-        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("no setting ID"));
+    static constexpr TValueKind Kinds[] = {vkInt64};
+    if (!CheckRecord(QStringLiteral("ProcessDeleteOptionSettings"), QStringLiteral("setting ID"), Mess, 0,
+                     Kinds)) {
         return;
     }
     if (const auto List = nlOptionSettingsList::OptionsSettingsList()) {
@@ -332,26 +316,16 @@ void TServerMessages::ProcessDeleteOptionSettings(TBaseMessage& Mess) {
 }
 
 void TServerMessages::ProcessAllOptionPositions(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error in ProcessAllOptionPositions: ");
-    // From position 1: the account ID, then the position.
-    constexpr int Values = 1 + cOptionPositionValues;
     Structure::TMainFilter* Main = Data().MainFilter();
-    const int Count = WholeRecords(Mess, 1, Values);
-    for (int R = 0; R < Count; ++R) {
-        const int P = 1 + R * Values;
-        if (!CanRead(Mess, P, vkInteger) || !CanReadRecord(Mess, P + 1, cOptionPositionKinds)) {
-            DecodeLog::BadRecord(Prefix, P, Values);
-            continue;
-        }
-        const int TraderID = AsInteger(Mess, P);
-        Structure::TTrader* Trader = Main->GetTraderByID(TraderID);
-        if (!Trader) {
-            Trader = Main->AddTrader(TraderID);
-            Trader->OptionPositions->SetLength(0);
-        }
-        Trader->OptionPositions->IsOptionPositionAdded(ReadOptionPosition(Mess, P + 1, TraderID));
-    }
-    if (WholeRecords(Mess, 1, 1) % Values != 0) {
-        DecodeLog::BadRecord(Prefix, 1 + Count * Values, Values);
-    }
+    ForEachRecord(QStringLiteral("ProcessAllOptionPositions"), QStringLiteral("position"), Mess, 1,
+                  cAccountOptionPositionKinds, [&](int P) {
+                      const int TraderID = AsInteger(Mess, P);
+                      Structure::TTrader* Trader = Main->GetTraderByID(TraderID);
+                      if (!Trader) {
+                          Trader = Main->AddTrader(TraderID);
+                          Trader->OptionPositions->SetLength(0);
+                      }
+                      Trader->OptionPositions->IsOptionPositionAdded(
+                          ReadOptionPosition(Mess, P + 1, TraderID));
+                  });
 }

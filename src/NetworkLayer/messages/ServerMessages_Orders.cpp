@@ -1,16 +1,15 @@
 // Pending orders: those of many accounts (32) and the complete set of one account (18).
 
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
-#include "NetworkLayer/messages/ServerMessages_Records.h"
 
 #include "NetworkLayer/Unit_ServerRequests.h"
 
 #include <climits>
 
 using namespace MessageValues;
-using DecoderRecords::CheckRecord;
-using DecoderRecords::IsRepeated;
-using DecoderRecords::LogSkipped;
+using DecodeRecords::CheckRecord;
+using DecodeRecords::IsRepeated;
 using Structure::TPendingOrder;
 using Structure::TTrader;
 
@@ -40,25 +39,22 @@ void TServerMessages::MesPendingOrders(TBaseMessage& Mess) {
     static constexpr TValueKind Kinds[] = {vkInteger, vkInteger, vkInteger, vkText, vkDouble, vkDouble,
                                            vkDouble,  vkDouble,  vkDouble,  vkText, vkDouble};
     const QString Decoder = QStringLiteral("MesPendingOrders");
-    for (int P = 1; P < ValueCount(Mess); P += int(std::size(Kinds))) {
-        if (!CheckRecord(Decoder, QStringLiteral("order"), Mess, P, Kinds)) {
-            continue;
-        }
+    DecodeRecords::ForEachRecord(Decoder, QStringLiteral("order"), Mess, 1, Kinds, [&](int P) {
         const int TraderID = AsInteger(Mess, P);
         const int OrderID = AsInteger(Mess, P + 1);
         TTrader* T = Data().MainFilter()->AddTrader(TraderID);
         // An order the account holds already stays as it is; the records after it still count.
         if (T->PendingOrders->ByID(OrderID)) {
-            LogSkipped(
-                Decoder +
-                QStringLiteral(": order %1 of account %2 held already, skipped").arg(OrderID).arg(TraderID));
-            continue;
+            DecodeRecords::Log(
+                Decoder,
+                QStringLiteral("order %1 of account %2 held already, skipped").arg(OrderID).arg(TraderID));
+            return;
         }
         auto Order = std::make_unique<TPendingOrder>(OrderID);
         Order->Client = T;
         ReadOrder(*Order, Data(), Mess, P + 2, P + 3, P + 4, P);
         T->PendingOrders->IsPendingOrderAdded(Order.release());
-    }
+    });
     IDialogs& Dialogs = FMain.Dialogs();
     if (Dialogs.IsChangePendingOrderFormShowing(INT_MIN, INT_MIN) &&
         !Dialogs.IsRefreshedOnPendingOrdersServerMessage()) {
@@ -80,22 +76,19 @@ void TServerMessages::MesPendingOrder(TBaseMessage& Mess) {
     if (!CheckRecord(Decoder, QStringLiteral("header"), Mess, 0, Header)) {
         return;
     }
-    for (int P = 2; P < ValueCount(Mess); P += cRecord) {
-        if (!CheckRecord(Decoder, QStringLiteral("order"), Mess, P, Kinds)) {
-            LogSkipped(Decoder + QStringLiteral(": message skipped"));
-            return;
-        }
+    if (!DecodeRecords::CheckRecords(Decoder, QStringLiteral("order"), Mess, 2, Kinds)) {
+        DecodeRecords::LogBadMessage(Decoder, Mess, QStringLiteral("an order cannot be read"));
+        return;
     }
 
     const bool ServerPaging = !FMain.LocalPagination;
-    std::vector<TPageItem>& Page = FMain.PaginationPositions;
     TTrader* T = Data().MainFilter()->AddTrader(AsInteger(Mess, 0));
     QSet<int> Listed;
     QString LastSymbolName;
     bool AnyRead = false;
     for (int P = 2; P < ValueCount(Mess); P += cRecord) {
         const int OrderID = AsInteger(Mess, P);
-        if (IsRepeated(Decoder, Listed, OrderID)) {
+        if (IsRepeated(Decoder, Mess, Listed, OrderID)) {
             continue;
         }
         T->PendingOrders->DeleteByID(OrderID);
@@ -106,19 +99,7 @@ void TServerMessages::MesPendingOrder(TBaseMessage& Mess) {
         T->PendingOrders->IsPendingOrderAdded(Order.release());
         AnyRead = true;
         if (ServerPaging) {
-            // The page entry names the order by ID, so it finds the new object; it stays only for a
-            // group that trades by volume.
-            auto It = std::find_if(Page.begin(), Page.end(), [OrderID](const TPageItem& I) {
-                return I.Kind == TPageItem::pkPendingOrder && I.ID == OrderID;
-            });
-            if (It != Page.end()) {
-                const Structure::TGroup* Group = T->Group.get();
-                if (Group && !Group->TradingInMoney) {
-                    It->TraderID = T->ID();
-                } else {
-                    Page.erase(It);
-                }
-            }
+            KeepPageItem(*T, TPageItem::pkPendingOrder, OrderID);
         }
     }
 
@@ -142,15 +123,6 @@ void TServerMessages::MesPendingOrder(TBaseMessage& Mess) {
         Dialogs.DeleteOrderNeedToCloseFormAndShowMessage();
     }
     if (ServerPaging) {
-        const size_t Before = Page.size();
-        std::erase_if(Page, [T](const TPageItem& I) {
-            return I.Kind == TPageItem::pkPendingOrder && I.TraderID == T->ID() &&
-                   !T->PendingOrders->ByID(I.ID);
-        });
-        IServerPaginator* Paginator = FMain.ServerPaginator();
-        if (Page.size() != Before && Page.empty() && Paginator &&
-            Paginator->CurrentGridType() == sCoveragePositions) {
-            Paginator->BeginPage({sCoveragePositions});
-        }
+        DropStalePageItems(*T, TPageItem::pkPendingOrder);
     }
 }

@@ -1,17 +1,17 @@
 // Open positions: the complete set of one account with its sums (16), the positions of many
 // accounts (31), and the server pages of positions and orders (142) and of coverage positions (143).
 
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
-#include "NetworkLayer/messages/ServerMessages_Records.h"
 
 #include "ClientLayer/Captions.h"
 
 #include <climits>
 
 using namespace MessageValues;
-using DecoderRecords::CheckRecord;
-using DecoderRecords::IsRepeated;
-using DecoderRecords::LogSkipped;
+using DecodeRecords::CheckRecord;
+using DecodeRecords::ForEachRecord;
+using DecodeRecords::IsRepeated;
 using Structure::TCoveragePosition;
 using Structure::TGroup;
 using Structure::TPendingOrder;
@@ -35,26 +35,22 @@ Structure::TSimpleOrder* ResolvePageItem(const Structure::TData& Data, const TPa
     return nullptr;
 }
 
-namespace {
-
-// Removes the page entries of Kind of that account whose object the account no longer holds; when
-// that empties the page of the positions grid, its next page is loaded.
-void DropStalePageItems(IMainForm& Main, const TTrader& T, TPageItem::TKind Kind) {
-    std::vector<TPageItem>& Page = Main.PaginationPositions;
+void TServerMessages::DropStalePageItems(const TTrader& T, TPageItem::TKind Kind) {
+    std::vector<TPageItem>& Page = FMain.PaginationPositions;
     const size_t Before = Page.size();
     std::erase_if(Page, [&](const TPageItem& I) {
-        return I.Kind == Kind && I.TraderID == T.ID() && !ResolvePageItem(*Main.Data, I);
+        return I.Kind == Kind && I.TraderID == T.ID() && !ResolvePageItem(Data(), I);
     });
-    IServerPaginator* Paginator = Main.ServerPaginator();
+    IServerPaginator* Paginator = FMain.ServerPaginator();
     if (Page.size() != Before && Page.empty() && Paginator &&
         Paginator->CurrentGridType() == sCoveragePositions) {
         Paginator->BeginPage({sCoveragePositions});
     }
 }
 
-// The page entry of an object just replaced keeps its place only for a group that trades by volume.
-void KeepPageItem(IMainForm& Main, const TTrader& T, TPageItem::TKind Kind, int ID) {
-    std::vector<TPageItem>& Page = Main.PaginationPositions;
+void TServerMessages::KeepPageItem(const TTrader& T, TPageItem::TKind Kind, int ID) {
+    // The entry names the object by ID, so it finds the new object.
+    std::vector<TPageItem>& Page = FMain.PaginationPositions;
     auto It = std::find_if(Page.begin(), Page.end(),
                            [&](const TPageItem& I) { return I.Kind == Kind && I.ID == ID; });
     if (It == Page.end()) {
@@ -66,6 +62,22 @@ void KeepPageItem(IMainForm& Main, const TTrader& T, TPageItem::TKind Kind, int 
     } else {
         Page.erase(It);
     }
+}
+
+namespace {
+
+// The caption with its "%s" placeholders replaced by Args in order.
+QString FormatS(QString Caption, std::initializer_list<QString> Args) {
+    qsizetype From = 0;
+    for (const QString& Arg : Args) {
+        const qsizetype At = Caption.indexOf(QLatin1String("%s"), From);
+        if (At < 0) {
+            break;
+        }
+        Caption.replace(At, 2, Arg);
+        From = At + Arg.size();
+    }
+    return Caption;
 }
 
 // Message 142 record: 19 values.
@@ -140,11 +152,9 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
     if (!CheckRecord(Decoder, QStringLiteral("header"), Mess, 0, Header)) {
         return;
     }
-    for (int P = cFirst; P < ValueCount(Mess); P += cRecord) {
-        if (!CheckRecord(Decoder, QStringLiteral("position"), Mess, P, Kinds)) {
-            LogSkipped(Decoder + QStringLiteral(": message skipped"));
-            return;
-        }
+    if (!DecodeRecords::CheckRecords(Decoder, QStringLiteral("position"), Mess, cFirst, Kinds)) {
+        DecodeRecords::LogBadMessage(Decoder, Mess, QStringLiteral("a position cannot be read"));
+        return;
     }
 
     const bool ServerPaging = !FMain.LocalPagination;
@@ -165,7 +175,7 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
     bool AnyRead = false;
     for (int P = cFirst; P < ValueCount(Mess); P += cRecord) {
         const int ID = AsInteger(Mess, P);
-        if (IsRepeated(Decoder, Listed, ID)) {
+        if (IsRepeated(Decoder, Mess, Listed, ID)) {
             continue;
         }
         T->Positions->DeleteFromObjectListByID(QString::number(ID));
@@ -192,11 +202,11 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
         T->Positions->IsPositionAdded(Position.release());
         AnyRead = true;
         if (ServerPaging) {
-            KeepPageItem(FMain, *T, TPageItem::pkPosition, ID);
+            KeepPageItem(*T, TPageItem::pkPosition, ID);
         }
         if (Dialogs.IsChangePendingOrderFormShowing(TraderID, OrderID)) {
             Dialogs.ChangePendingOrderCloseAndMessage(
-                DecoderRecords::FormatS(cMPFOrderPosition, {QString::number(ID), QString::number(OrderID)}));
+                FormatS(cMPFOrderPosition, {QString::number(ID), QString::number(OrderID)}));
         }
         if (Dialogs.IsWindowShowing(WindowClass::TDeleteOrderMessageForm) &&
             Dialogs.DeleteOrderID() == OrderID) {
@@ -245,7 +255,7 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
         Dialogs.ClosePositionShowMessageAndClose(-1, false);
     }
     if (ServerPaging) {
-        DropStalePageItems(FMain, *T, TPageItem::pkPosition);
+        DropStalePageItems(*T, TPageItem::pkPosition);
     }
 }
 
@@ -255,18 +265,15 @@ void TServerMessages::MesAllTraderTradePositions(TBaseMessage& Mess) {
                                            vkInteger, vkDouble,  vkInteger, vkText,   vkInteger};
     const QString Decoder = QStringLiteral("MesAllTraderTradePositions");
     Structure::TMainFilter* Main = Data().MainFilter();
-    for (int P = 1; P < ValueCount(Mess); P += int(std::size(Kinds))) {
-        if (!CheckRecord(Decoder, QStringLiteral("position"), Mess, P, Kinds)) {
-            continue;
-        }
+    ForEachRecord(Decoder, QStringLiteral("position"), Mess, 1, Kinds, [&](int P) {
         const int ID = AsInteger(Mess, P);
         TTrader* T = Main->AddTrader(AsInteger(Mess, P + 1));
         // A position the account holds already stays as it is; the records after it still count.
         if (T->Positions->ByID(ID)) {
-            LogSkipped(
-                Decoder +
-                QStringLiteral(": position %1 of account %2 held already, skipped").arg(ID).arg(T->ID()));
-            continue;
+            DecodeRecords::Log(
+                Decoder,
+                QStringLiteral("position %1 of account %2 held already, skipped").arg(ID).arg(T->ID()));
+            return;
         }
         auto Position = std::make_unique<TPosition>(ID);
         Position->Client = T;
@@ -287,7 +294,7 @@ void TServerMessages::MesAllTraderTradePositions(TBaseMessage& Mess) {
         if (Main->ClientTrade()) {
             Main->ClientTrade()->AddTrader(T);
         }
-    }
+    });
 }
 
 // --- Server pages of positions ---
@@ -296,7 +303,7 @@ void TServerMessages::MessPaginationBrokerGetPositions(TBaseMessage& Mess) {
     if (!FMain.IsSortFinished(Mess)) {
         return;
     }
-    const QString Decoder = QStringLiteral("Exception in MessPaginationBrokerGetPositions");
+    const QString Decoder = QStringLiteral("MessPaginationBrokerGetPositions");
     if (!CheckRecord(Decoder, QStringLiteral("header"), Mess, 0, PageHeader)) {
         return;
     }
@@ -304,19 +311,16 @@ void TServerMessages::MessPaginationBrokerGetPositions(TBaseMessage& Mess) {
     Page.clear();
     const Structure::TAdditionalParametersSet Parameters = FMain.AdditionalParametersSet();
     QSet<int> Seen;
-    for (int P = 4; P < ValueCount(Mess); P += int(std::size(PagePositionKinds))) {
-        if (!CheckRecord(Decoder, QStringLiteral("record"), Mess, P, PagePositionKinds)) {
-            continue;
-        }
+    ForEachRecord(Decoder, QStringLiteral("record"), Mess, 4, PagePositionKinds, [&](int P) {
         const int ID = AsInteger(Mess, P);
         const int Code = AsInteger(Mess, P + 14);
         const bool IsOrder = Code >= 100 && Code <= 103;
         if (!IsOrder && Code != 104 && Code != 105) {
-            continue;
+            return;
         }
         // Orders and positions have IDs of their own, so a repeat is one within its kind.
-        if (IsRepeated(Decoder, Seen, IsOrder ? -1 - ID : ID)) {
-            continue;
+        if (IsRepeated(Decoder, Mess, Seen, IsOrder ? -1 - ID : ID)) {
+            return;
         }
         TTrader* T = PageAccount(Data(), Mess, P, true);
         std::unique_ptr<TSimpleOrder> Item;
@@ -354,7 +358,7 @@ void TServerMessages::MessPaginationBrokerGetPositions(TBaseMessage& Mess) {
         if (!TradesInMoney(*T)) {
             Page.push_back({T->ID(), ID, IsOrder ? TPageItem::pkPendingOrder : TPageItem::pkPosition});
         }
-    }
+    });
     EndPositionsPage(FMain, Mess, sCoveragePositions, int(Page.size()));
 }
 
@@ -362,13 +366,13 @@ void TServerMessages::MessPaginationBrokerGetHedgePositions(TBaseMessage& Mess) 
     if (!FMain.IsSortFinished(Mess)) {
         return;
     }
-    const QString Decoder = QStringLiteral("Exception in MessPaginationBrokerGetHedgePositions");
+    const QString Decoder = QStringLiteral("MessPaginationBrokerGetHedgePositions");
     if (!CheckRecord(Decoder, QStringLiteral("header"), Mess, 0, PageHeader)) {
         return;
     }
     std::vector<TPageItem>& Page = FMain.PaginationHedgePositions;
     Page.clear();
-    DecoderRecords::ForEachNewRecord(Decoder, QStringLiteral("record"), Mess, 4, PageHedgeKinds, [&](int P) {
+    DecodeRecords::ForEachNewRecord(Decoder, QStringLiteral("record"), Mess, 4, PageHedgeKinds, [&](int P) {
         const int ID = AsInteger(Mess, P);
         TTrader* T = PageAccount(Data(), Mess, P, false);
         auto Position = std::make_unique<TCoveragePosition>(ID);

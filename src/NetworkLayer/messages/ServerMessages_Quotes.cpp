@@ -1,6 +1,6 @@
 // Quotes, and the quote-archive update and import lines of the archive-update window.
 
-#include "NetworkLayer/messages/DecodeLog.h"
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
 
 #include "model/Quote.h"
@@ -25,9 +25,8 @@ TOnKELMQuoteEvent TServerMessages::QuoteHandler() {
 
 void TServerMessages::ProcessArchiveUpdateLog(TBaseMessage& Mess) {
     constexpr TValueKind Kinds[] = {vkText, vkInteger, vkText};
-    if (!CanReadRecord(Mess, 0, Kinds)) {
-        DecodeLog::BadMessage(QStringLiteral("Error while ProcessArchiveUpdateLog: "), Mess,
-                              QStringLiteral("not an update line"));
+    if (!DecodeRecords::CheckRecord(QStringLiteral("ProcessArchiveUpdateLog"), QStringLiteral("update line"),
+                                    Mess, 0, Kinds)) {
         return;
     }
     if (FMain.Dialogs().IsWindowOpen(WindowClass::TUpdateArchiveFrm)) {
@@ -38,9 +37,8 @@ void TServerMessages::ProcessArchiveUpdateLog(TBaseMessage& Mess) {
 
 void TServerMessages::ProcessArchiveImportLog(TBaseMessage& Mess) {
     constexpr TValueKind Kinds[] = {vkText, vkInteger, vkInteger, vkText, vkInteger, vkInteger, vkInteger};
-    if (!CanReadRecord(Mess, 0, Kinds)) {
-        DecodeLog::BadMessage(QStringLiteral("Error while ProcessArchiveImportLog: "), Mess,
-                              QStringLiteral("not an import line"));
+    if (!DecodeRecords::CheckRecord(QStringLiteral("ProcessArchiveImportLog"), QStringLiteral("import line"),
+                                    Mess, 0, Kinds)) {
         return;
     }
     IDialogs& Dialogs = FMain.Dialogs();

@@ -1,12 +1,13 @@
 // The account report, in chained parts (56, 149) or as one server page (146), and the group
 // report (54).
 
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
 
 #include "NetworkLayer/Unit_ServerRequests.h"
-#include "NetworkLayer/messages/ServerMessages_Records.h"
 
 using namespace MessageValues;
+using DecodeRecords::ForEachRecord;
 
 namespace {
 
@@ -27,15 +28,15 @@ void TServerMessages::messAccountsSums(TBaseMessage& Mess) {
     static const TValueKind Kinds[] = {vkInteger, vkDouble, vkDouble, vkDouble,
                                        vkDouble,  vkDouble, vkDouble, vkDouble};
     const Structure::TMainFilter* Main = Data().MainFilter();
-    const bool AllRead =
-        DecodeRecords::ForEachRecord(Mess, 1, Kinds, DecodeRecords::Prefix("messAccountsSums"), [&](int P) {
-            const int ID = AsInteger(Mess, P);
-            Data().AddAccountReport(ID);
-            ++FMain.AccountsReportCount;
-            if (Structure::TTrader* Trader = Main->GetTraderByID(ID)) {
-                ReadReportSums(Mess, P, Trader->ReportSums);
-            }
-        });
+    const bool AllRead = ForEachRecord(QStringLiteral("messAccountsSums"), QStringLiteral("account"), Mess, 1,
+                                       Kinds, [&](int P) {
+                                           const int ID = AsInteger(Mess, P);
+                                           Data().AddAccountReport(ID);
+                                           ++FMain.AccountsReportCount;
+                                           if (Structure::TTrader* Trader = Main->GetTraderByID(ID)) {
+                                               ReadReportSums(Mess, P, Trader->ReportSums);
+                                           }
+                                       });
     TServerRequests* Server = FMain.Server();
     // A part with no account ends the report. So does a bad one: the next part is asked for by the
     // number of accounts held, which a skipped record would put out of step.
@@ -62,12 +63,11 @@ void TServerMessages::messAccountsSums(TBaseMessage& Mess) {
 }
 
 void TServerMessages::messPaginationAccountsSums(TBaseMessage& Mess) {
-    const QString Prefix = DecodeRecords::Prefix("messPaginationAccountsSums");
+    const QString Decoder = QStringLiteral("messPaginationAccountsSums");
     IServerPaginator* Paginator = FMain.ServerPaginator();
     static const TValueKind Header[] = {vkInteger, vkInteger};
-    if (!CanReadRecord(Mess, 1, Header)) {
+    if (!DecodeRecords::CheckRecord(Decoder, QStringLiteral("header"), Mess, 1, Header)) {
         // The page stays as it was, but its load ends.
-        DecodeRecords::LogBadMessage(Prefix, Mess);
         if (Paginator) {
             Paginator->EndLoad();
         }
@@ -81,7 +81,7 @@ void TServerMessages::messPaginationAccountsSums(TBaseMessage& Mess) {
     int Accounts = 0;
     static const TValueKind Kinds[] = {vkInteger, vkDouble, vkDouble,  vkDouble, vkDouble, vkDouble,
                                        vkDouble,  vkDouble, vkInteger, vkText,   vkText,   vkText};
-    DecodeRecords::ForEachRecord(Mess, 3, Kinds, Prefix, [&](int P) {
+    ForEachRecord(Decoder, QStringLiteral("account"), Mess, 3, Kinds, [&](int P) {
         const int ID = AsInteger(Mess, P);
         Structure::TTrader* Trader = Main->AddTrader(ID);
         ++Accounts;
@@ -105,7 +105,7 @@ void TServerMessages::messPaginationAccountsSums(TBaseMessage& Mess) {
 void TServerMessages::messGroupsSums(TBaseMessage& Mess) {
     static const TValueKind Kinds[] = {vkInteger, vkDouble, vkDouble, vkDouble, vkDouble,
                                        vkDouble,  vkDouble, vkDouble, vkDouble};
-    DecodeRecords::ForEachRecord(Mess, 1, Kinds, DecodeRecords::Prefix("messGroupsSums"), [&](int P) {
+    ForEachRecord(QStringLiteral("messGroupsSums"), QStringLiteral("group"), Mess, 1, Kinds, [&](int P) {
         Structure::TGroup* G = Data().Groups()->GetByID(AsInteger(Mess, P));
         if (!G) {
             return;

@@ -1,29 +1,22 @@
 // The risk desk's account and symbol figures.
 
-#include "NetworkLayer/messages/DecodeLog.h"
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
 
 using namespace MessageValues;
 
 namespace {
 
-// Records of Kinds from value 0, as many as the values hold whole (the rest is not read). The
-// target is replaced by the records that can be read; when none of several can, it stays.
+// Records of Kinds from value 0 (a trailing part of one is logged and not read). The target is
+// replaced by the records that can be read; when none of several whole ones can, it stays.
 template <class T, std::size_t N, class F>
-void ReplaceByRecords(const TBaseMessage& Mess, const TValueKind (&Kinds)[N], const QString& Prefix,
+void ReplaceByRecords(const TBaseMessage& Mess, const TValueKind (&Kinds)[N], const QString& Decoder,
                       std::vector<T>& Target, F&& Read) {
-    const int Count = WholeRecords(Mess, 0, int(N));
     std::vector<T> Records;
-    for (int R = 0; R < Count; ++R) {
-        const int P = R * int(N);
-        if (CanReadRecord(Mess, P, Kinds)) {
-            Records.push_back(Read(P));
-        } else {
-            DecodeLog::BadRecord(Prefix, P, int(N));
-        }
-    }
-    if (Records.empty() && Count > 0) {
-        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("no record could be read"));
+    DecodeRecords::ForEachRecord(Decoder, QStringLiteral("record"), Mess, 0, Kinds,
+                                 [&](int P) { Records.push_back(Read(P)); });
+    if (Records.empty() && WholeRecords(Mess, 0, int(N)) > 0) {
+        DecodeRecords::LogBadMessage(Decoder, Mess, QStringLiteral("no record could be read"));
         return;
     }
     Target = std::move(Records);
@@ -34,8 +27,8 @@ void ReplaceByRecords(const TBaseMessage& Mess, const TValueKind (&Kinds)[N], co
 void TServerMessages::ProcessRiskDeskAccounts(TBaseMessage& Mess) {
     constexpr TValueKind Kinds[] = {vkInteger, vkDouble,  vkDouble, vkDouble,  vkInteger,
                                     vkDouble,  vkInteger, vkDouble, vkInteger, vkDouble};
-    ReplaceByRecords(Mess, Kinds, QStringLiteral("Error while ProcessRiskDeskAccounts: "),
-                     Data().RiskDeskAccounts, [&](int P) {
+    ReplaceByRecords(Mess, Kinds, QStringLiteral("ProcessRiskDeskAccounts"), Data().RiskDeskAccounts,
+                     [&](int P) {
                          Unit_QueryTypes::TRiskDeskAccount Account;
                          Account.AccountID = AsInteger(Mess, P);
                          Account.SumInput = AsDouble(Mess, P + 1);
@@ -54,8 +47,8 @@ void TServerMessages::ProcessRiskDeskAccounts(TBaseMessage& Mess) {
 void TServerMessages::ProcessRiskDeskSymbols(TBaseMessage& Mess) {
     constexpr TValueKind Kinds[] = {vkInteger, vkText,    vkInteger, vkInteger, vkDouble, vkInteger,
                                     vkDouble,  vkInteger, vkDouble,  vkInteger, vkDouble, vkInteger};
-    ReplaceByRecords(Mess, Kinds, QStringLiteral("Error while ProcessRiskDeskSymbols: "),
-                     Data().RiskDeskSymbols, [&](int P) {
+    ReplaceByRecords(Mess, Kinds, QStringLiteral("ProcessRiskDeskSymbols"), Data().RiskDeskSymbols,
+                     [&](int P) {
                          Unit_QueryTypes::TRiskDeskSymbol Symbol;
                          Symbol.OptionType = TOptionType(AsByte(Mess, P));
                          Symbol.SymbolName = AsText(Mess, P + 1);

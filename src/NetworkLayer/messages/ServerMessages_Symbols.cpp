@@ -1,11 +1,10 @@
 // Symbols: the symbol list, one symbol added, changed or deleted, the hedge parameters, the
 // symbol groups and the holidays.
 
-#include "NetworkLayer/messages/DecodeLog.h"
+#include "NetworkLayer/messages/DecodeRecords.h"
 #include "NetworkLayer/messages/ServerMessages.h"
 
 #include "ClientLayer/Captions.h"
-#include "ClientLayer/LogUnit.h"
 #include "model/nlHolidaysList.h"
 #include "model/nlSymbolGroups.h"
 #include "model/nlSymbolsList.h"
@@ -13,6 +12,9 @@
 #include <QSet>
 
 using namespace MessageValues;
+using DecodeRecords::CheckRecord;
+using DecodeRecords::ForEachRecord;
+using DecodeRecords::LogBadMessage;
 
 namespace {
 
@@ -151,18 +153,17 @@ constexpr TValueKind cHolidayKinds[] = {vkInteger, vkText, vkDouble, vkDouble};
 constexpr int cHolidayValues = int(std::size(cHolidayKinds));
 
 // Message 73: a group record up to its holiday count.
-constexpr TValueKind cGroupKinds[] = {vkInteger, vkText, vkText, vkText, vkInteger};
-constexpr int cGroupHeadValues = int(std::size(cGroupKinds));
+constexpr TValueKind cSymbolGroupKinds[] = {vkInteger, vkText, vkText, vkText, vkInteger};
+constexpr int cSymbolGroupHeadValues = int(std::size(cSymbolGroupKinds));
 
 // Message 53: one symbol's hedge parameters.
 constexpr TValueKind cHedgeKinds[] = {vkText, vkText, vkInteger, vkDouble, vkDouble, vkBoolean};
-constexpr int cHedgeValues = int(std::size(cHedgeKinds));
 
 } // namespace
 
 void TServerMessages::MessSymbolsList(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error while trying to process symbols list message: ");
-    try {
+    const QString Decoder = QStringLiteral("MessSymbolsList");
+    DecodeGuard::Run(Decoder + QStringLiteral(": "), [&] {
         // Position 28 holds the newer 28th value when it is an integer; otherwise it is the next
         // symbol's name, or there is no such position (one symbol, or none).
         bool HasPrototypeServer = false;
@@ -170,28 +171,15 @@ void TServerMessages::MessSymbolsList(TBaseMessage& Mess) {
             AsText(Mess, 28).toInt(&HasPrototypeServer);
         }
         const int Values = HasPrototypeServer ? 28 : 27;
-        const int Count = WholeRecords(Mess, 1, Values);
-        const bool CutShort = WholeRecords(Mess, 1, 1) % Values != 0;
 
         // The new list is complete before it replaces the old one, so the quote thread never finds
         // the list missing or half built.
         auto List = std::make_shared<nlSymbolsList::TSymbolsList>();
-        int Bad = 0;
-        for (int R = 0; R < Count; ++R) {
-            const int P = 1 + R * Values;
-            if (!CanReadRecord(Mess, P, cListSymbolKinds, Values)) {
-                DecodeLog::BadRecord(Prefix, P, Values);
-                ++Bad;
-                continue;
-            }
-            ReadListSymbol(Mess, P, Values, *List->AddSymbol(AsText(Mess, P)));
-        }
-        if (CutShort) {
-            DecodeLog::BadRecord(Prefix, 1 + Count * Values, Values);
-            ++Bad;
-        }
-        if (List->Count() == 0 && Bad > 0) {
-            DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("no symbol could be read"));
+        const bool AllRead =
+            ForEachRecord(Decoder, QStringLiteral("symbol"), Mess, 1, cListSymbolKinds, Values,
+                          [&](int P) { ReadListSymbol(Mess, P, Values, *List->AddSymbol(AsText(Mess, P))); });
+        if (List->Count() == 0 && !AllRead) {
+            LogBadMessage(Decoder, Mess, QStringLiteral("no symbol could be read"));
             return;
         }
         nlSymbolsList::SetSymbolsList(List);
@@ -238,15 +226,11 @@ void TServerMessages::MessSymbolsList(TBaseMessage& Mess) {
         if (FMain.Dialogs().IsWindowOpen(WindowClass::TNewOrderForm)) {
             FMain.Dialogs().NewOrderFillSymbolList();
         }
-    } catch (...) {
-        DecodeLog::Error(Prefix, ExceptionText(std::current_exception()));
-    }
+    });
 }
 
 void TServerMessages::messAddSymbol(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error while messAddSymbol: ");
-    if (!CanReadRecord(Mess, 0, cAddSymbolKinds)) {
-        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("not a symbol"));
+    if (!CheckRecord(QStringLiteral("messAddSymbol"), QStringLiteral("symbol"), Mess, 0, cAddSymbolKinds)) {
         return;
     }
     auto List = nlSymbolsList::SymbolsList();
@@ -294,9 +278,8 @@ void TServerMessages::messAddSymbol(TBaseMessage& Mess) {
 }
 
 void TServerMessages::messDeleteSymbol(TBaseMessage& Mess) {
-    if (!CanRead(Mess, 0, vkText)) {
-        DecodeLog::BadMessage(QStringLiteral("Error while messDeleteSymbol: "), Mess,
-                              QStringLiteral("no name"));
+    static constexpr TValueKind Kinds[] = {vkText};
+    if (!CheckRecord(QStringLiteral("messDeleteSymbol"), QStringLiteral("name"), Mess, 0, Kinds)) {
         return;
     }
     const QString Name = AsText(Mess, 0);
@@ -322,39 +305,30 @@ void TServerMessages::messDeleteSymbol(TBaseMessage& Mess) {
 }
 
 void TServerMessages::messSymbolHedgeParams(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error while messSymbolHedgeParams: ");
     Structure::THedgeTools& Tools = *Data().HedgeTools();
-    const int Count = WholeRecords(Mess, 1, cHedgeValues);
-    for (int R = 0; R < Count; ++R) {
-        const int P = 1 + R * cHedgeValues;
-        if (!CanReadRecord(Mess, P, cHedgeKinds)) {
-            DecodeLog::BadRecord(Prefix, P, cHedgeValues);
-            continue;
-        }
-        const QString Name = AsText(Mess, P);
-        Structure::THedgeTool* Tool = Tools.GetHedgeToolByName(Name);
-        std::unique_ptr<Structure::THedgeTool> New;
-        if (!Tool) {
-            New = std::make_unique<Structure::THedgeTool>();
-            New->SymbolName = Name;
-            Tool = New.get();
-        }
-        Tool->HedgeName = AsText(Mess, P + 1);
-        Tool->Points = AsInteger(Mess, P + 2);
-        Tool->SvopLong = AsDouble(Mess, P + 3);
-        Tool->SvopShort = AsDouble(Mess, P + 4);
-        Tool->HedgeAllowed = AsBoolean(Mess, P + 5);
-        if (New) {
-            Tools.Add(New.release());
-        }
-    }
-    if (WholeRecords(Mess, 1, 1) % cHedgeValues != 0) {
-        DecodeLog::BadRecord(Prefix, 1 + Count * cHedgeValues, cHedgeValues);
-    }
+    ForEachRecord(QStringLiteral("messSymbolHedgeParams"), QStringLiteral("symbol"), Mess, 1, cHedgeKinds,
+                  [&](int P) {
+                      const QString Name = AsText(Mess, P);
+                      Structure::THedgeTool* Tool = Tools.GetHedgeToolByName(Name);
+                      std::unique_ptr<Structure::THedgeTool> New;
+                      if (!Tool) {
+                          New = std::make_unique<Structure::THedgeTool>();
+                          New->SymbolName = Name;
+                          Tool = New.get();
+                      }
+                      Tool->HedgeName = AsText(Mess, P + 1);
+                      Tool->Points = AsInteger(Mess, P + 2);
+                      Tool->SvopLong = AsDouble(Mess, P + 3);
+                      Tool->SvopShort = AsDouble(Mess, P + 4);
+                      Tool->HedgeAllowed = AsBoolean(Mess, P + 5);
+                      if (New) {
+                          Tools.Add(New.release());
+                      }
+                  });
 }
 
 void TServerMessages::messSymbolGroups(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error while messSymbolGroups: ");
+    const QString Decoder = QStringLiteral("messSymbolGroups");
     const auto Holidays = nlHolidaysList::HolidaysDictionary();
     auto Groups = std::make_shared<TSymbolGroups>();
     const int Last = ValueCount(Mess) - 1;
@@ -362,18 +336,19 @@ void TServerMessages::messSymbolGroups(TBaseMessage& Mess) {
     // line up changes nothing.
     for (int P = 0; P < Last;) {
         if (!CanRead(Mess, P + 4, vkInteger) || AsInteger(Mess, P + 4) < 0 ||
-            P + cGroupHeadValues + qint64(AsInteger(Mess, P + 4)) > ValueCount(Mess)) {
-            DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("group at position %1 cut short").arg(P));
+            P + cSymbolGroupHeadValues + qint64(AsInteger(Mess, P + 4)) > ValueCount(Mess)) {
+            LogBadMessage(Decoder, Mess, QStringLiteral("group at position %1 cut short").arg(P));
             return;
         }
         const int HolidayCount = AsInteger(Mess, P + 4);
-        const int Values = cGroupHeadValues + HolidayCount;
-        bool Readable = CanReadRecord(Mess, P, cGroupKinds);
+        const int Values = cSymbolGroupHeadValues + HolidayCount;
+        static constexpr TValueKind HolidayID[] = {vkInteger};
+        bool Readable = CheckRecord(Decoder, QStringLiteral("group"), Mess, P, cSymbolGroupKinds);
         for (int H = 0; Readable && H < HolidayCount; ++H) {
-            Readable = CanRead(Mess, P + cGroupHeadValues + H, vkInteger);
+            Readable = CheckRecord(Decoder, QStringLiteral("holiday ID"), Mess,
+                                   P + cSymbolGroupHeadValues + H, HolidayID);
         }
         if (!Readable) {
-            DecodeLog::BadRecord(Prefix, P, Values);
             P += Values;
             continue;
         }
@@ -384,7 +359,7 @@ void TServerMessages::messSymbolGroups(TBaseMessage& Mess) {
         Group->ParseTradeMode(AsText(Mess, P + 3));
         for (int H = 0; H < HolidayCount && Holidays; ++H) {
             Holidays->Lock();
-            if (auto Holiday = Holidays->TryGetValue(AsInteger(Mess, P + cGroupHeadValues + H))) {
+            if (auto Holiday = Holidays->TryGetValue(AsInteger(Mess, P + cSymbolGroupHeadValues + H))) {
                 Group->Holidays.append(Holiday);
             }
             Holidays->UnLock();
@@ -403,17 +378,22 @@ void TServerMessages::messSymbolGroups(TBaseMessage& Mess) {
 }
 
 void TServerMessages::messGetHolidays(TBaseMessage& Mess) {
-    const QString Prefix = QStringLiteral("Error while messGetHolidays: ");
+    const QString Decoder = QStringLiteral("messGetHolidays");
     if (!CanRead(Mess, 0, vkInteger) || AsInteger(Mess, 0) < 0 || AsInteger(Mess, 0) >= ValueCount(Mess)) {
-        DecodeLog::BadMessage(Prefix, Mess, QStringLiteral("the value count does not fit"));
+        LogBadMessage(Decoder, Mess, QStringLiteral("the value count does not fit"));
         return;
     }
     const int Values = AsInteger(Mess, 0);
     // Filled before it replaces the old table, so no reader finds the table empty meanwhile.
     auto Table = std::make_shared<THolidaysDictionary>();
     for (int P = 1; P <= Values; P += cHolidayValues) {
-        if (P + cHolidayValues - 1 > Values || !CanReadRecord(Mess, P, cHolidayKinds)) {
-            DecodeLog::BadRecord(Prefix, P, cHolidayValues);
+        // A record that runs past the counted values is not read, whatever follows them.
+        if (P + cHolidayValues - 1 > Values) {
+            DecodeRecords::LogBadRecord(Decoder, Mess, QStringLiteral("holiday"), P,
+                                        QStringLiteral("cut short by the value count"));
+            continue;
+        }
+        if (!CheckRecord(Decoder, QStringLiteral("holiday"), Mess, P, cHolidayKinds)) {
             continue;
         }
         auto Holiday = std::make_shared<THoliday>(&FMain.ServerTime);
