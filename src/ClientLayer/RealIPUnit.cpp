@@ -99,9 +99,23 @@ bool GetRealIP(QString& Address) {
         const TRealIPConfig config = RealIPConfig();
         auto state = std::make_shared<TLookupState>();
         const QString urls[2] = {config.URL1, config.URL2};
+        // The loser is cancelled and both are joined before returning: no lookup outlives the call,
+        // so none can still be inside the TLS library while the program shuts down.
+        THttpOptions http = config.Http;
+        http.Cancel = std::make_shared<std::atomic<bool>>(false);
+        std::thread tasks[2];
+        struct TJoin {
+            std::thread* Tasks;
+            std::atomic<bool>& Cancel;
+            ~TJoin() {
+                Cancel = true;
+                for (int i = 0; i < 2; ++i)
+                    if (Tasks[i].joinable())
+                        Tasks[i].join();
+            }
+        } join{tasks, *http.Cancel};
         for (int i = 0; i < 2; ++i) {
-            // Detached: a task still connecting when the other has won finishes on its own.
-            std::thread([state, i, url = urls[i], http = config.Http] {
+            tasks[i] = std::thread([state, i, url = urls[i], http] {
                 QString text;
                 bool flag = false, normal = false;
                 try {
@@ -112,7 +126,7 @@ bool GetRealIP(QString& Address) {
                 std::lock_guard<std::mutex> hold(state->M);
                 state->Tasks[i] = {true, normal, flag, text};
                 state->Done.notify_all();
-            }).detach();
+            });
         }
         bool dropped[2] = {false, false};
         std::unique_lock<std::mutex> hold(state->M);

@@ -36,6 +36,11 @@ struct TSListFree {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+// A non-zero answer makes libcurl end the transfer.
+int CancelCheck(void* Flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(Flag)->load() ? 1 : 0;
+}
+
 } // namespace
 
 THttpClient::THttpClient(THttpOptions Options) : FOptions(std::move(Options)) {}
@@ -83,6 +88,11 @@ THttpResponse THttpClient::Get(const QString& Url) const {
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    if (FOptions.Cancel) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CancelCheck);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, FOptions.Cancel.get());
+    }
 
     const CURLcode rc = curl_easy_perform(c);
     if (sink.TooLong)

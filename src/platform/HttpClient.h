@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 // The one HTTP(S) client of the program: a thin blocking wrapper over libcurl. TLS 1.2 at least,
@@ -19,6 +21,9 @@ struct THttpOptions {
     // "host:port:address" entries pinning a host name to an address (tests point a name at loopback).
     QStringList Resolve;
     qint64 MaxBodyBytes = 1 << 20;
+    // Set from another thread to end a request under way (checked at least once a second); the
+    // request then fails with EHttpError.
+    std::shared_ptr<std::atomic<bool>> Cancel;
 };
 
 struct THttpResponse {

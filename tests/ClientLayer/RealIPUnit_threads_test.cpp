@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <chrono>
 #include <mutex>
 
@@ -98,6 +100,21 @@ TEST_F(RealIPTest, FirstGoodAnswerWinsOverStalledOrUselessService) {
         EXPECT_EQ(address, "198.51.100.4");
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     }
+}
+
+// A lookup still waiting for the slower service must not outlive the call: at exit it would still
+// be inside the TLS library while the process tears it down.
+TEST_F(RealIPTest, NoLookupOutlivesTheCall) {
+    THttpsStub good(Certs->Cert(), Certs->Key(), R"({"ip":"198.51.100.4"})");
+    TSilentListener silent;
+    Use(good.Url(), silent.Url(), 20000);
+    auto threads = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    const auto before = threads();
+    const auto start = std::chrono::steady_clock::now();
+    QString address;
+    EXPECT_TRUE(GetRealIP(address));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)); // not the 20 s time-out
+    EXPECT_EQ(threads(), before);
 }
 
 TEST_F(RealIPTest, BothFailingEndsWithinTimeOutsAndKeepsAddress) {
