@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/LogUnit.h"
+#include "platform/BoundedRead.h"
 #include "platform/CodePage.h"
 
 #include <QBuffer>
@@ -818,7 +819,7 @@ bool TOptionsSection::LoadFromFile(const QString& FileName, bool Binary) {
     if (F.size() > MaxOptionsFileSize) {
         FLastLoadError = QStringLiteral("File too large");
     } else {
-        Text = F.read(MaxOptionsFileSize + 1);
+        Text = ReadAtMost(F, MaxOptionsFileSize);
         if (Text.size() > MaxOptionsFileSize)
             FLastLoadError = QStringLiteral("File too large");
     }
