@@ -60,8 +60,11 @@ public:
     void GenerateOnJournalFile(const TJournalFileData&) override {}
 };
 
+// In memory where there is a memory file system: the journal's synced rename then costs nothing.
 QTemporaryDir& Folder() {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/kelm-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/kelm-fuzz-XXXXXX"));
     return dir;
 }
 

@@ -4,6 +4,7 @@
 // values aside.
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/SettingsCipher.h"
+#include "OptionsFloat.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,18 +13,6 @@
 #include <cstdlib>
 
 namespace {
-
-bool HasFloat(const TSimpleOption& Node) {
-    if (auto* O = dynamic_cast<const TOption*>(&Node)) {
-        const int Type = O->Value().metaType().id();
-        if (Type == QMetaType::Double || Type == QMetaType::Float)
-            return true;
-    }
-    for (int I = 0; I < Node.ChildCount(); ++I)
-        if (HasFloat(*Node.Child(I)))
-            return true;
-    return false;
-}
 
 void WriteFile(const QString& Name, const QByteArray& Bytes) {
     QFile F(Name);
