@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -170,34 +171,55 @@ QByteArray TPeerSession::PingAnswerFrame() {
 bool TPeerSession::Push(const QByteArray& Frame) {
     {
         std::unique_lock<std::mutex> guard(FLock);
-        if (!FReceiveAttached.wait_for(guard, std::chrono::seconds(5), [this] { return FHasReceive; }))
+        if (!FReceiveAttached.wait_for(guard, std::chrono::seconds(5),
+                                       [this] { return FHasReceive || FClosed; }) ||
+            !FHasReceive)
             return false;
     }
     std::lock_guard<std::mutex> write(FWriteLock);
-    try {
-        FReceive->WriteBytes(Frame);
-        return true;
-    } catch (const ETCPError&) {
-        return false;
-    }
+    return WriteCounted(*FReceive, Frame, "receive");
 }
 
 bool TPeerSession::SendOnQuery(const QByteArray& Frame) {
     std::lock_guard<std::mutex> write(FWriteLock);
+    return WriteCounted(*FQuery, Frame, "query");
+}
+
+bool TPeerSession::WriteCounted(TTCPClient& Socket, const QByteArray& Bytes, const char* Where) {
+    const bool cut = FBudget >= 0 && FBudget <= Bytes.size();
     try {
-        FQuery->WriteBytes(Frame);
-        return true;
+        Socket.WriteBytes(cut ? Bytes.left(FBudget) : Bytes);
     } catch (const ETCPError&) {
         return false;
     }
+    if (FBudget < 0)
+        return true;
+    FBudget -= std::min<int64_t>(FBudget, Bytes.size());
+    if (!cut)
+        return true;
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        if (FDropPoint.isEmpty())
+            FDropPoint = QString::fromLatin1(Where);
+    }
+    Socket.Shutdown(); // during the handshake the session does not hold the socket yet
+    Close();
+    return false;
+}
+
+QString TPeerSession::DropPoint() {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FDropPoint;
 }
 
 void TPeerSession::Close() {
     if (FQuery)
         FQuery->Shutdown();
     std::lock_guard<std::mutex> guard(FLock);
+    FClosed = true;
     if (FReceive)
         FReceive->Shutdown();
+    FReceiveAttached.notify_all();
 }
 
 void TPeerSession::Release(std::unique_ptr<TTCPClient>& Socket) {
@@ -272,6 +294,11 @@ void TKelmTestServer::Stop() {
 void TKelmTestServer::SetScript(int RequestCode, TRequestScript Script) {
     std::lock_guard<std::mutex> guard(FLock);
     FScripts[RequestCode] = std::move(Script);
+}
+
+void TKelmTestServer::DropNextSessionAfter(int64_t Bytes) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FNextBudget = Bytes;
 }
 
 void TKelmTestServer::SetDefaultScript(TRequestScript Script) {
@@ -369,6 +396,8 @@ void TKelmTestServer::Serve(int Fd) {
                 session->ReceiveSentServerIdLine = idLine;
                 session->FReceive = std::move(socket);
                 session->FHasReceive = true;
+                if (session->FClosed)
+                    session->FReceive->Shutdown();
                 session->FReceiveAttached.notify_all();
             }
             FSessionReady.notify_all();
@@ -386,11 +415,17 @@ void TKelmTestServer::Serve(int Fd) {
             session->QueryKind = kind;
             session->QueryServerId = serverId;
             session->QuerySentServerIdLine = idLine;
+            {
+                std::lock_guard<std::mutex> guard(FLock);
+                session->FBudget = std::exchange(FNextBudget, -1);
+            }
             if (FUseCrypting) {
-                socket->WriteLn(FKey.ModulusLine());
-                socket->WriteLn(FKey.ExponentLine());
                 const QByteArray block = FKey.EncipherKey(session->AesKey);
-                socket->WriteBytes(BigEndian32(block.size()) + block);
+                std::lock_guard<std::mutex> write(session->FWriteLock);
+                session->WriteCounted(*socket,
+                                      FKey.ModulusLine() + "\r\n" + FKey.ExponentLine() + "\r\n" +
+                                          BigEndian32(block.size()) + block,
+                                      "handshake");
             }
             session->FQuery = std::move(socket);
             {
