@@ -4,6 +4,7 @@
 #include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/all_codes_Unit.h"
+#include "platform/BoundedRead.h"
 #include "platform/CodePage.h"
 
 #include <QBuffer>
@@ -812,7 +813,7 @@ bool TOptionsSection::LoadFromFile(const QString& FileName, bool Binary) {
     if (F.size() > MaxOptionsFileSize) {
         FLastLoadError = QStringLiteral("File too large");
     } else {
-        Text = F.read(MaxOptionsFileSize + 1);
+        Text = ReadAtMost(F, MaxOptionsFileSize);
         if (Text.size() > MaxOptionsFileSize)
             FLastLoadError = QStringLiteral("File too large");
     }

@@ -66,22 +66,25 @@ TRealIPConfig RealIPConfig() {
     return ConfigRef();
 }
 
+bool IPFromServiceAnswer(const QByteArray& Body, QString& Text) {
+    const QJsonDocument doc = QJsonDocument::fromJson(Body);
+    if (!doc.isObject()) {
+        Text = QStringLiteral("Error Response not JSONObject");
+        return false;
+    }
+    const QJsonObject object = doc.object();
+    if (!object.contains(QStringLiteral("ip"))) {
+        Text = QStringLiteral("Error Response IP not found");
+        return false;
+    }
+    Text = JsonValueText(object.value(QStringLiteral("ip")));
+    return true;
+}
+
 bool RequestIPFromService(const QString& URL, QString& Text, const THttpOptions& Options) {
     Text = QStringLiteral("Error connect ") + URL;
     try {
-        const THttpResponse response = THttpClient(Options).Get(URL);
-        const QJsonDocument doc = QJsonDocument::fromJson(response.Body);
-        if (!doc.isObject()) {
-            Text = QStringLiteral("Error Response not JSONObject");
-            return false;
-        }
-        const QJsonObject object = doc.object();
-        if (!object.contains(QStringLiteral("ip"))) {
-            Text = QStringLiteral("Error Response IP not found");
-            return false;
-        }
-        Text = JsonValueText(object.value(QStringLiteral("ip")));
-        return true;
+        return IPFromServiceAnswer(THttpClient(Options).Get(URL).Body, Text);
     } catch (const std::exception& e) {
         Text =
             QStringLiteral("Error connect ") + URL + QStringLiteral(" Except:") + QString::fromUtf8(e.what());

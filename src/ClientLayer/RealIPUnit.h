@@ -16,6 +16,10 @@ struct TRealIPConfig {
 void SetRealIPConfig(const TRealIPConfig& Config);
 TRealIPConfig RealIPConfig();
 
+// The address in a service's answer body: true with Text = the "ip" member of a JSON object;
+// false with Text = a diagnostic.
+bool IPFromServiceAnswer(const QByteArray& Body, QString& Text);
+
 // One HTTPS request. True with Text = the address; false with Text = a diagnostic.
 bool RequestIPFromService(const QString& URL, QString& Text, const THttpOptions& Options);
 bool RequestIPFromService(const QString& URL, QString& Text);

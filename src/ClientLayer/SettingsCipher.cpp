@@ -1,5 +1,7 @@
 #include "ClientLayer/SettingsCipher.h"
 
+#include "platform/BoundedRead.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -58,7 +60,7 @@ bool SettingsCipherStream(QIODevice& Source, QIODevice& Destination, TSettingsCi
         return false;
     if (!Source.isSequential() && Source.size() > MaxSettingsSize)
         return false;
-    const QByteArray Data = Source.read(MaxSettingsSize + 1);
+    const QByteArray Data = ReadAtMost(Source, MaxSettingsSize);
     if (Data.size() > MaxSettingsSize)
         return false;
     return CipherBytes(Data, Destination, Key, Saving);

@@ -1,6 +1,7 @@
 #include "ClientLayer/TranslateLang.h"
 
 #include "ClientLayer/Captions.h"
+#include "platform/BoundedRead.h"
 #include "platform/CodePage.h"
 
 #include <QCoreApplication>
@@ -45,7 +46,7 @@ QStringList ReadLanguageFile(const QString& Path) {
             ("Cannot open language file " + Path + ": " + F.errorString()).toStdString());
     if (F.size() > MaxLanguageFileSize)
         throw ELanguageFileError(("Language file too large: " + Path).toStdString());
-    const QByteArray Bytes = F.read(MaxLanguageFileSize + 1);
+    const QByteArray Bytes = ReadAtMost(F, MaxLanguageFileSize);
     if (Bytes.size() > MaxLanguageFileSize)
         throw ELanguageFileError(("Language file too large: " + Path).toStdString());
     return LanguageFileLines(Bytes);

@@ -105,17 +105,8 @@ void TServerRequester::Connect(int AtimeOut) {
         const int64_t number = NewClientNumber();
         iUniqueServerNumber.store(number);
         IdTCPClientQuery.WriteInt64(number);
-        if (bUseCrypting) {
-            const QByteArray modulus = IdTCPClientQuery.ReadLn(cMaxKeyLine);
-            const QByteArray exponent = IdTCPClientQuery.ReadLn(cMaxKeyLine);
-            LogInfo(QStringLiteral("recieved server public key   ") + QString::fromLatin1(modulus) +
-                    QStringLiteral("  ") + QString::fromLatin1(exponent));
-            const int32_t count = IdTCPClientQuery.ReadInt32();
-            if (count < 0 || count > cMaxKeyBlock)
-                throw std::runtime_error("wrong size of the key block: " + std::to_string(count));
-            const QByteArray block = IdTCPClientQuery.ReadBytes(count);
-            RdlCipher->SetKey(DecipherConnectionKey(modulus, exponent, block));
-        }
+        if (bUseCrypting)
+            RdlCipher->SetKey(ReadConnectionKey(IdTCPClientQuery));
         if (FSocketsInUse == siuBoth) {
             TReceiver::Connect(AtimeOut);
             IdTCPClientReceive.WriteInt64(number);
@@ -207,6 +198,17 @@ void TServerRequester::UnLockListenSocket() {
         TReceiver::UnLockListenSocket();
     else
         FCriticalSection.unlock();
+}
+
+QByteArray TServerRequester::ReadConnectionKey(TTCPClient& Query) {
+    const QByteArray modulus = Query.ReadLn(cMaxKeyLine);
+    const QByteArray exponent = Query.ReadLn(cMaxKeyLine);
+    LogInfo(QStringLiteral("recieved server public key   ") + QString::fromLatin1(modulus) +
+            QStringLiteral("  ") + QString::fromLatin1(exponent));
+    const int32_t count = Query.ReadInt32();
+    if (count < 0 || count > cMaxKeyBlock)
+        throw std::runtime_error("wrong size of the key block: " + std::to_string(count));
+    return DecipherConnectionKey(modulus, exponent, Query.ReadBytes(count));
 }
 
 QByteArray TServerRequester::DecipherConnectionKey(const QByteArray& ModulusHex,

@@ -54,6 +54,9 @@ public:
 
     // A fresh client number: R1 * 2^32 + R2, each uniform in 0..2,147,483,646, from RAND_bytes.
     static int64_t NewClientNumber();
+    // The key exchange as the query socket carries it (the modulus and exponent lines, the counted
+    // key block); returns the AES key, raises on anything malformed.
+    static QByteArray ReadConnectionKey(TTCPClient& Query);
     // The AES key from the handshake's key block: the RSA public key is given as the two hex lines.
     static QByteArray DecipherConnectionKey(const QByteArray& ModulusHex, const QByteArray& ExponentHex,
                                             const QByteArray& KeyBlock);

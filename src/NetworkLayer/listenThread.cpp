@@ -223,10 +223,8 @@ void TListenThread::ReadFrame(TTCPClient* Socket) {
     try {
         Command = Socket->ReadInt32();
     } catch (const ETCPReadTimeout&) {
+        NeedToWait = true; // nothing arrived
         Command = -1;
-    }
-    if (Command == -1) {
-        NeedToWait = true;
         return;
     }
     if (Command == cPingAnswerCode) {

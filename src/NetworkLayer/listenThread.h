@@ -26,6 +26,8 @@ public:
     TListenThread& operator=(const TListenThread&) = delete;
 
     void Start();
+    // Runs the loop on the calling thread instead, until it ends (the frame fuzzer).
+    void RunHere() { Execute(); }
     // Asks the thread to end: wakes its waits and gives up a pending main-thread hand-over.
     void Terminate();
     bool Terminated() const { return FTerminated.load(); }

@@ -263,6 +263,15 @@ void TTCPClient::AttachSocket(int Fd) {
     FFd.store(Fd);
 }
 
+void TTCPClient::AttachMemory(const QByteArray& Incoming) {
+    Disconnect();
+    FPeerClosed.store(false);
+    FBuffer = Incoming;
+    FBufferPos = 0;
+    FMemoryWritten.clear();
+    FMemory.store(true);
+}
+
 void TTCPClient::Disconnect() {
     std::lock_guard<std::mutex> guard(FFdLock);
     CloseSocketLocked();
@@ -275,6 +284,7 @@ void TTCPClient::CloseSocket() {
 }
 
 void TTCPClient::CloseSocketLocked() {
+    FMemory.store(false);
     const int fd = FFd.exchange(-1);
     if (fd >= 0) {
         shutdown(fd, SHUT_RDWR);
@@ -293,10 +303,16 @@ void TTCPClient::Shutdown() {
 }
 
 bool TTCPClient::Connected() const {
-    return FFd.load() >= 0 && !FShutdown.load() && !FPeerClosed.load();
+    return (FFd.load() >= 0 || FMemory.load()) && !FShutdown.load() && !FPeerClosed.load();
 }
 
 void TTCPClient::WriteBytes(const QByteArray& Data) {
+    if (FMemory.load()) {
+        if (FShutdown.load() || FPeerClosed.load())
+            throw ETCPConnectionClosed("Disconnected.");
+        FMemoryWritten += Data;
+        return;
+    }
     int64_t done = 0;
     while (done < Data.size()) {
         if (FShutdown.load())
@@ -364,6 +380,13 @@ void TTCPClient::Fill() {
     if (FBufferPos > 0 && FBufferPos == FBuffer.size()) {
         FBuffer.clear();
         FBufferPos = 0;
+    }
+    if (FMemory.load()) {
+        // Everything the memory connection will ever receive is in the buffer already.
+        if (FShutdown.load())
+            throw ETCPConnectionClosed("Disconnected.");
+        FPeerClosed.store(true);
+        throw ETCPConnectionClosed("Connection closed gracefully.");
     }
     for (;;) {
         WaitReadable(FReadTimeout.load());

@@ -65,6 +65,12 @@ public:
     void Connect(int ConnectTimeoutMs);
     // Takes over an already connected socket (the test peer's accepted sockets).
     void AttachSocket(int Fd);
+    // An in-memory connection instead of a socket (fuzzing and tests): reads take Incoming, then
+    // fail as if the peer had closed after it; writes are kept in MemoryWritten().
+    void AttachMemory(const QByteArray& Incoming);
+    QByteArray MemoryWritten() const { return FMemoryWritten; }
+    // Runs the proxy's handshake on the open connection (Connect does it once the proxy is reached).
+    void ProxyHandshake(int TimeoutMs);
     // Closes the socket and clears a Shutdown(). Call it only when no other thread reads or writes.
     void Disconnect();
     // Makes every blocked and future connect, read or write fail at once, until Disconnect();
@@ -102,7 +108,6 @@ private:
     void CloseSocket(); // leaves a Shutdown() standing
     void CloseSocketLocked();
     void ConnectDirect(const QString& ToHost, int ToPort, int TimeoutMs);
-    void ProxyHandshake(int TimeoutMs);
     void WaitReadable(int TimeoutMs);
     void Fill();
     QByteArray ReadSome(int64_t Max);
@@ -117,4 +122,6 @@ private:
     std::mutex FFdLock; // Shutdown() against Disconnect()
     QByteArray FBuffer; // received, not yet read: FBuffer[FBufferPos..]
     int FBufferPos = 0;
+    std::atomic<bool> FMemory{false}; // AttachMemory: no socket behind the buffer
+    QByteArray FMemoryWritten;
 };

@@ -17,6 +17,7 @@
 #include <QtEndian>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -206,34 +207,62 @@ QByteArray TPeerSession::PingAnswerFrame() {
 bool TPeerSession::Push(const QByteArray& Frame) {
     {
         std::unique_lock<std::mutex> guard(FLock);
-        if (!FReceiveAttached.wait_for(guard, std::chrono::seconds(5), [this] { return FHasReceive; }))
+        if (!FReceiveAttached.wait_for(guard, std::chrono::seconds(5),
+                                       [this] { return FHasReceive || FClosed; }) ||
+            !FHasReceive)
             return false;
     }
     std::lock_guard<std::mutex> write(FReceiveWriteLock);
-    try {
-        FReceive->WriteBytes(Frame);
-        return true;
-    } catch (const ETCPError&) {
-        return false;
-    }
+    return WriteCounted(*FReceive, Frame, "receive");
 }
 
 bool TPeerSession::SendOnQuery(const QByteArray& Frame) {
     std::lock_guard<std::mutex> write(FQueryWriteLock);
+    return WriteCounted(*FQuery, Frame, "query");
+}
+
+bool TPeerSession::WriteCounted(TTCPClient& Socket, const QByteArray& Bytes, const char* Where) {
+    // The budget is shared by both sockets, which write under locks of their own.
+    bool cut = false;
+    qsizetype take = Bytes.size();
+    {
+        std::lock_guard<std::mutex> guard(FBudgetLock);
+        if (FBudget >= 0) {
+            cut = FBudget <= Bytes.size();
+            take = cut ? qsizetype(FBudget) : Bytes.size();
+            FBudget -= take;
+        }
+    }
     try {
-        FQuery->WriteBytes(Frame);
-        return true;
+        Socket.WriteBytes(cut ? Bytes.left(take) : Bytes);
     } catch (const ETCPError&) {
         return false;
     }
+    if (!cut)
+        return true;
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        if (FDropPoint.isEmpty())
+            FDropPoint = QString::fromLatin1(Where);
+    }
+    Socket.Shutdown(); // during the handshake the session does not hold the socket yet
+    Close();
+    return false;
+}
+
+QString TPeerSession::DropPoint() {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FDropPoint;
 }
 
 void TPeerSession::Close() {
     if (FQuery)
         FQuery->Shutdown();
     std::lock_guard<std::mutex> guard(FLock);
+    FClosed = true;
     if (FReceive)
         FReceive->Shutdown();
+    FReceiveAttached.notify_all();
 }
 
 void TPeerSession::Release(std::unique_ptr<TTCPClient>& Socket) {
@@ -308,6 +337,11 @@ void TKelmTestServer::Stop() {
 void TKelmTestServer::SetScript(int RequestCode, TRequestScript Script) {
     std::lock_guard<std::mutex> guard(FLock);
     FScripts[RequestCode] = std::move(Script);
+}
+
+void TKelmTestServer::DropNextSessionAfter(int64_t Bytes) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FNextBudget = Bytes;
 }
 
 void TKelmTestServer::SetDefaultScript(TRequestScript Script) {
@@ -405,6 +439,8 @@ void TKelmTestServer::Serve(int Fd) {
                 session->ReceiveSentServerIdLine = idLine;
                 session->FReceive = std::move(socket);
                 session->FHasReceive = true;
+                if (session->FClosed)
+                    session->FReceive->Shutdown();
                 session->FReceiveAttached.notify_all();
             }
             FSessionReady.notify_all();
@@ -422,11 +458,18 @@ void TKelmTestServer::Serve(int Fd) {
             session->QueryKind = kind;
             session->QueryServerId = serverId;
             session->QuerySentServerIdLine = idLine;
+            {
+                std::lock_guard<std::mutex> guard(FLock);
+                std::lock_guard<std::mutex> budget(session->FBudgetLock);
+                session->FBudget = std::exchange(FNextBudget, -1);
+            }
             if (FUseCrypting) {
-                socket->WriteLn(FKey.ModulusLine());
-                socket->WriteLn(FKey.ExponentLine());
                 const QByteArray block = FKey.EncipherKey(session->AesKey);
-                socket->WriteBytes(BigEndian32(block.size()) + block);
+                std::lock_guard<std::mutex> write(session->FQueryWriteLock);
+                session->WriteCounted(*socket,
+                                      FKey.ModulusLine() + "\r\n" + FKey.ExponentLine() + "\r\n" +
+                                          BigEndian32(block.size()) + block,
+                                      "handshake");
             }
             session->FQuery = std::move(socket);
             {

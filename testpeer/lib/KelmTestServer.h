@@ -82,8 +82,11 @@ public:
         return Push(JournalFrame(Name, Content));
     }
     bool SendOnQuery(const QByteArray& Frame);
-    // Closes both sockets, as a server that drops the client.
+    // Closes both sockets, as a server that drops the client (a receive socket that arrives later
+    // is closed at once).
     void Close();
+    // Where the session's byte budget ran out: "" (it did not), "handshake", "query" or "receive".
+    QString DropPoint();
 
     // Request codes received, in order; lines ("ping") received on the receive socket.
     QList<int> RequestCodes();
@@ -94,6 +97,9 @@ private:
     // The serving thread of a socket is done with it: the client is dropped and the socket's
     // descriptor freed (under the write lock, so no writer is in it).
     void Release(std::unique_ptr<TTCPClient>& Socket);
+    // Writes within the byte budget; the write that exhausts it is cut there and the session closed.
+    // Call with the socket's write lock held. False when cut or failed.
+    bool WriteCounted(TTCPClient& Socket, const QByteArray& Bytes, const char* Where);
 
     std::unique_ptr<TKelmRijndael> FCipher;
     std::unique_ptr<TTCPClient> FQuery;
@@ -105,6 +111,10 @@ private:
     std::mutex FReceiveWriteLock;
     std::condition_variable FReceiveAttached;
     bool FHasReceive = false;
+    bool FClosed = false;
+    std::mutex FBudgetLock;
+    int64_t FBudget = -1; // bytes the session may still write; < 0: no limit (FBudgetLock)
+    QString FDropPoint;
     QList<int> FRequestCodes;
     QList<QByteArray> FReceiveLines;
 };
@@ -133,6 +143,9 @@ public:
     const TPeerRSAKey& RSAKey() const { return FKey; }
     // Largest request body accepted; a bigger one closes the session.
     int64_t MaxRequestBody = 16 << 20;
+    // The next session closes both sockets once it has written Bytes (handshake included), the write
+    // that reaches the limit cut there: a server that goes away at any point. < 0: no limit.
+    void DropNextSessionAfter(int64_t Bytes);
 
 private:
     void AcceptLoop();
@@ -158,4 +171,5 @@ private:
     std::vector<TPeerSessionPtr> FSessions;
     std::map<int, TRequestScript> FScripts;
     TRequestScript FDefaultScript;
+    int64_t FNextBudget = -1;
 };

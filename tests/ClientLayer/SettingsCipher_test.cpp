@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 const TSettingsCipherKey Keys[] = {
@@ -100,4 +103,37 @@ TEST(SettingsCipher, StreamsAndFiles) {
     EXPECT_FALSE(SettingsCipherDecodeFile(Dir.filePath(QStringLiteral("missing.dat")), Untouched, Key));
     EXPECT_FALSE(SettingsCipherDecodeFile(Dir.path(), Untouched, Key));
     EXPECT_TRUE(Untouched.data().isEmpty());
+}
+
+// A sequential source that records the largest read asked of it.
+class TRecordingSource : public QIODevice {
+public:
+    explicit TRecordingSource(const QByteArray& Data) : FData(Data) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 LargestAsk = 0;
+
+protected:
+    qint64 readData(char* Out, qint64 Max) override {
+        LargestAsk = std::max(LargestAsk, Max);
+        const qint64 N = std::min<qint64>(Max, FData.size() - FPos);
+        std::memcpy(Out, FData.constData() + FPos, size_t(N));
+        FPos += N;
+        return N;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray FData;
+    qint64 FPos = 0;
+};
+
+// The buffer grows with what the file holds, not with the size limit: a profile of a few bytes
+// must not make every load reserve the limit's tens of megabytes.
+TEST(SettingsCipher, SmallStreamReadsInChunksNotAtTheLimit) {
+    TRecordingSource Source(AllBytes());
+    QBuffer Out;
+    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(SettingsCipherStream(Source, Out, Keys[3], false));
+    EXPECT_EQ(Out.data(), Decode(AllBytes(), Keys[3]));
+    EXPECT_LE(Source.LargestAsk, 1 << 20);
 }

@@ -296,6 +296,17 @@ TEST_F(RsaKeyPair, KeyRecords) {
     Back.DecodeKeyRecord(K.EncodeKeyRecord());
     EXPECT_EQ(Back.ModulusAsString(), QStringLiteral("8101"));
 
+    // Past 255 content bytes the lengths take their two-byte form, high byte first.
+    TKelmRSAKey Wide(aks1024);
+    Wide.SetModulusAsString(QString(256, QLatin1Char('F')));
+    Wide.SetExponentAsString(QString(256, QLatin1Char('E')));
+    const QByteArray WideRecord = Wide.EncodeKeyRecord();
+    EXPECT_EQ(WideRecord.left(7).toHex(), QByteArray("30820108028181"));
+    TKelmRSAKey WideBack(aks1024);
+    WideBack.DecodeKeyRecord(WideRecord);
+    EXPECT_EQ(WideBack.ModulusAsString(), Wide.ModulusAsString());
+    EXPECT_EQ(WideBack.ExponentAsString(), Wide.ExponentAsString());
+
     struct {
         QByteArray Record;
         std::string Error;

@@ -204,6 +204,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TBadFrame{"NotAPingAnswer", BE32(28783) + BE32(1), ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A code of -1 read from the server is a wrong code like any other, not the idle read it stands
+// for inside the thread: the frame after it must not be taken as in step.
+TEST_F(LinkTest, ReceivedCodeMinusOneIsAWrongCode) {
+    ConnectLink(false);
+    ASSERT_TRUE(Session->Push(BE32(-1) + Session->MessageFrame(1006, {QVariant(qint32(1))})));
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Disconnects.load() > 0; }));
+    EXPECT_EQ(Rec.Unknown(), QStringList{"22"});
+    EXPECT_TRUE(Rec.Messages().isEmpty());
+}
+
 TEST_F(LinkTest, BulkCodesHaveTheirOwnBodyLimit) {
     TListenLimits limits;
     limits.MaxMessageBody = 100;

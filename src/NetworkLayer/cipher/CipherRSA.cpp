@@ -94,9 +94,10 @@ struct TRecordReader {
             Len = First;
         else if (First == 0x81)
             Len = Byte();
-        else if (First == 0x82)
-            Len = qsizetype(Byte()) << 8 | Byte();
-        else
+        else if (First == 0x82) {
+            const qsizetype High = Byte(); // the two reads in order: '|' does not sequence them
+            Len = High << 8 | Byte();
+        } else
             throw EKelmCipherError(InvalidKey);
         if (Len > R.size() - Pos)
             throw EKelmCipherError(InvalidKey);
