@@ -109,6 +109,8 @@ TEST_F(RealIPTest, NoLookupOutlivesTheCall) {
     TSilentListener silent;
     Use(good.Url(), silent.Url(), 20000);
     auto threads = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    QString warmUp; // the sanitizers' runtimes start helper threads of their own on the first thread
+    GetRealIP(warmUp);
     const auto before = threads();
     const auto start = std::chrono::steady_clock::now();
     QString address;
