@@ -16,7 +16,8 @@
 // --- column lookup ------------------------------------------------------------------------------
 
 int GetColumnIndexByCaption(TStringGrid* Grid, const QString& Caption) {
-    if (!Grid)
+    // An empty caption (an id the catalogue lacks) names no column, not the first blank header.
+    if (!Grid || Caption.isEmpty())
         return -1;
     for (int C = 0; C < Grid->AllColCount(); ++C) {
         const QString Header = Grid->Cells(C, 0);

@@ -341,5 +341,8 @@ private:
     int FPressedButtonCol = -1, FPressedButtonRow = -1;
 };
 
+// An edit mask of the grid's editors ("!00:00:00;1; ") as a QLineEdit input mask.
+QString EditMaskToInputMask(const QString& Mask);
+
 // The type name the window code uses for its grids.
 using TAdvStringGrid = TStringGrid;

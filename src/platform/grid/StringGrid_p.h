@@ -74,6 +74,3 @@ public:
 private:
     TStringGrid* FGrid;
 };
-
-// The grid's edit mask ("!00:00:00;1; ") as a QLineEdit input mask.
-QString EditMaskToInputMask(const QString& Mask);
