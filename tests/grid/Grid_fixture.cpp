@@ -43,3 +43,8 @@ void TGridTest::SetHead(TStringGrid& Grid, const std::vector<std::pair<QString, 
         Grid.SetObjects(C, 0, Columns[size_t(C)].second);
     }
 }
+
+// fontconfig keeps a cache it never frees; that is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}

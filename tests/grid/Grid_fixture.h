@@ -19,6 +19,8 @@ void SavePng(QWidget* Widget, const QString& Name);
 // A tiny column catalogue: captions and weights by id, installed for the test's life.
 class TGridTest : public ::testing::Test {
 protected:
+    // Before any member grid of a derived fixture is built.
+    TGridTest() { EnsureApplication(); }
     void SetUp() override;
     void TearDown() override;
     // Header row of columns (caption, id), each header cell holding its id.
