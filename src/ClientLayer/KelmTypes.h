@@ -1,11 +1,12 @@
 #pragma once
 
+// Small shared types of the main window, the grid services and the dialogs.
+
 #include <cstdint>
 
-// The kinds of grids and data views of the console: the key of grid refresh, paging, sorting and
-// the per-grid column-width coefficients. The value names are also used as text (they head the
-// per-grid blocks of the coefficient lists), so they are spelled exactly as here.
-enum TGridType : std::uint8_t {
+// The kinds of grids and data views: the key of grid refresh, paging, sorting and the per-grid
+// column weights. The names are also written as text (column-weight lists): never rename or reorder.
+enum TGridType : std::int8_t {
     sPositions,
     sPendingOrders,
     sHistoryOperations,
@@ -16,7 +17,7 @@ enum TGridType : std::uint8_t {
     sCoverage,
     sReportGroup,
     sReportAccount,
-    sReportTrade, // 10
+    sReportTrade,
     sSymbols,
     sBrokers,
     sGroups,
@@ -26,7 +27,7 @@ enum TGridType : std::uint8_t {
     sHedgeSymbols,
     sOnline,
     sMonitor,
-    sMainSettings, // 20
+    sMainSettings,
     sDataFeeds,
     sIPAccess,
     sAdminSymbols,
@@ -36,7 +37,7 @@ enum TGridType : std::uint8_t {
     sHolidays,
     sGeneralReport,
     sCoverageHedgePositions,
-    sAccountDeposits, // 30
+    sAccountDeposits,
     sOptionsSettings,
     sOptionPositions,
     sOptionDeals,
@@ -46,10 +47,13 @@ enum TGridType : std::uint8_t {
     sRiskDeskAccounts,
     sRiskDeskSymbols,
     sPluginsSettings,
-    sRestoreAccounts, // 40
+    sRestoreAccounts,
     sPrototypeServers,
     sBTTradesGrid,
-    sEmpty, // no grid
+    sEmpty
 };
+
+// "No grid type" where a lookup finds none (the original's -1).
+inline constexpr TGridType sNoGridType = TGridType(-1);
 
 constexpr int GridTypeCount = int(sEmpty) + 1;

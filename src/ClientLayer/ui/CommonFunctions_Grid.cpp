@@ -1,0 +1,535 @@
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/all_codes_Unit.h"
+#include "ClientLayer/ui/GridServices.h"
+#include "ClientLayer/ui/KelmFunctions_Grid.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScrollBar>
+
+#include <array>
+#include <cmath>
+
+// --- column lookup ------------------------------------------------------------------------------
+
+int GetColumnIndexByCaption(TStringGrid* Grid, const QString& Caption) {
+    // An empty caption (an id the catalogue lacks) names no column, not the first blank header.
+    if (!Grid || Caption.isEmpty())
+        return -1;
+    for (int C = 0; C < Grid->AllColCount(); ++C) {
+        const QString Header = Grid->Cells(C, 0);
+        if (Header == Caption)
+            return C;
+        const QVariant ID = Grid->Objects(C, 0);
+        if (Header.isEmpty() && ID.isValid() && GetColumnCaption(ID.toInt()) == Caption)
+            return C;
+    }
+    return -1;
+}
+
+int ColumnByHeader(TStringGrid* Grid, const QString& Header) {
+    for (int C = 0; Grid && C < Grid->AllColCount(); ++C)
+        if (Grid->Cells(C, 0) == Header)
+            return C;
+    return -1;
+}
+
+void ReplaceGridColumn(TStringGrid* Grid, int ColumnIDA, int ColumnIDB) {
+    const int C = GetColumnIndexByCaption(Grid, GetColumnCaption(ColumnIDA));
+    if (C < 0)
+        return;
+    Grid->SetCells(C, 0, GetColumnCaption(ColumnIDB));
+    Grid->SetObjects(C, 0, ColumnIDB);
+}
+
+void RemoveEmptyColumns(TStringGrid* Grid) {
+    for (int C = Grid ? Grid->AllColCount() - 1 : -1; C >= 0; --C)
+        if (Grid->Cells(C, 0).isEmpty())
+            Grid->RemoveCols(C, 1);
+}
+
+int GetGridCellInt(TStringGrid* Grid, const QString& Caption, int Row) {
+    bool Ok = false;
+    const int Value = Grid ? Grid->Cells(GetColumnIndexByCaption(Grid, Caption), Row).toInt(&Ok) : 0;
+    return Ok ? Value : 0;
+}
+
+int VisibleToColumnIndex(TStringGrid* Grid, int N) {
+    return Grid ? Grid->RealColIndex(N) : N;
+}
+
+QVariant GetRowSymbol(TStringGrid* Grid, int Row) {
+    const int C = GetColumnIndexByCaption(Grid, cWCTClientsPositionsSymbol);
+    return C < 0 ? QVariant() : Grid->Objects(C, Row);
+}
+
+void AddGridColumn(TStringGrid* Grid, int ColumnID, Qt::Alignment Alignment, bool NoCaption, bool Append,
+                   int& Index) {
+    if (!Grid)
+        return;
+    if (Append)
+        Grid->SetAllColCount(Grid->AllColCount() + 1);
+    if (Index >= 0 && Index < Grid->AllColCount()) {
+        Grid->SetAlignments(Index, 0, Alignment);
+        if (!NoCaption)
+            Grid->SetCells(Index, 0, GetColumnCaption(ColumnID));
+        Grid->SetObjects(Index, 0, ColumnID);
+    }
+    ++Index;
+}
+
+// --- column menus -------------------------------------------------------------------------------
+
+namespace {
+
+// Grid types whose column menus have a click handler: built from the header row, from a list.
+bool HasColumnHandler(TGridType GridType, bool FromList) {
+    switch (GridType) {
+    case sPositions:
+    case sHistoryOperations:
+    case sExecutedOrders:
+    case sRegistration:
+    case sTrade:
+    case sCoverage:
+    case sReportGroup:
+    case sReportAccount:
+    case sReportTrade:
+    case sSymbols:
+    case sBrokers:
+    case sGroups:
+    case sHedgeAssets:
+    case sHedgeSymbols:
+    case sOnline:
+    case sGeneralReport:
+        return true;
+    case sCoverageHedgePositions:
+    case sOptionDeals:
+    case sCoveragePositions:
+    case sRiskDeskDeals:
+    case sRiskDeskAccounts:
+    case sRiskDeskSymbols:
+        return !FromList;
+    default:
+        return false;
+    }
+}
+
+void AddColumnItem(QMenu* Menu, const QString& Caption, TGridType GridType, bool FromList) {
+    QAction* Item = Menu->addAction(QString(Caption).replace(QLatin1Char('&'), QLatin1String("&&")));
+    Item->setCheckable(true);
+    if (!HasColumnHandler(GridType, FromList))
+        return;
+    QObject::connect(Item, &QAction::triggered, Item, [Item, GridType](bool Checked) {
+        // The handlers read the tick as it stood before the click.
+        Item->setChecked(!Checked);
+        if (GridServices().ColumnClick)
+            GridServices().ColumnClick(GridType, Item);
+    });
+}
+
+QString ListName(const QString& Entry) {
+    return Entry.section(QLatin1Char('='), 0, 0);
+}
+
+QString ListValue(const QString& Entry) {
+    const int Eq = Entry.indexOf(QLatin1Char('='));
+    return Eq < 0 ? QString() : Entry.mid(Eq + 1);
+}
+
+Qt::Alignment AlignmentFromOrdinal(QChar Ordinal) {
+    switch (Ordinal.unicode()) {
+    case '1':
+        return Qt::AlignRight;
+    case '2':
+        return Qt::AlignHCenter;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
+} // namespace
+
+QString MenuItemCaption(const QAction* Item) {
+    if (!Item)
+        return QString();
+    QString Caption;
+    const QString Text = Item->text();
+    for (int I = 0; I < Text.size(); ++I) {
+        if (Text[I] == QLatin1Char('&') && I + 1 < Text.size())
+            ++I;
+        else if (Text[I] == QLatin1Char('&'))
+            continue;
+        Caption += Text[I];
+    }
+    return Caption;
+}
+
+QAction* FindMenuItemByCaption(QMenu* Item, const QString& Caption) {
+    if (!Item)
+        return nullptr;
+    for (QAction* Child : Item->actions())
+        if (MenuItemCaption(Child) == Caption)
+            return Child;
+    return nullptr;
+}
+
+void BuildColumnsMenuFromList(const QStringList& ColumnList, QMenu* Item, TGridType GridType) {
+    if (!Item)
+        return;
+    Item->clear();
+    for (const QString& Entry : ColumnList) {
+        const QString Caption = ListName(Entry);
+        if (IsColumnAllowed(GridType, OptionsOnlyColumnIndex(Caption)))
+            AddColumnItem(Item, Caption, GridType, true);
+    }
+}
+
+void BuildColumnsMenu(TStringGrid* Grid, QMenu* Item, TGridType GridType) {
+    if (!Grid || !Item)
+        return;
+    Item->clear();
+    for (int C = 0; C < Grid->AllColCount(); ++C) {
+        const QString Caption = Grid->Cells(C, 0);
+        if (!IsColumnAllowed(GridType, OptionsOnlyColumnIndex(Caption)) || Caption.isEmpty())
+            continue;
+        AddColumnItem(Item, Caption, GridType, false);
+    }
+}
+
+void CheckColumnsMenuByList(TStringGrid* Grid, const QStringList& ColumnList, QMenu* Item) {
+    if (!Grid || !Item)
+        return;
+    for (QAction* Child : Item->actions()) {
+        const QString Caption = MenuItemCaption(Child);
+        for (const QString& Entry : ColumnList)
+            if (ListName(Entry) == Caption) {
+                Child->setChecked(ColumnByHeader(Grid, Caption) >= 0);
+                break;
+            }
+    }
+}
+
+void CheckColumnsMenu(TStringGrid* Grid, QMenu* Item) {
+    if (!Grid || !Item)
+        return;
+    for (int C = 0; C < Grid->AllColCount(); ++C)
+        if (QAction* Child = FindMenuItemByCaption(Item, Grid->Cells(C, 0)))
+            Child->setChecked(!Grid->IsHiddenColumn(C));
+}
+
+void ToggleListedColumn(TStringGrid* Grid, const QStringList& ColumnList, QAction* Item, TGridType GridType) {
+    if (!Grid || !Item)
+        return;
+    const QString Caption = MenuItemCaption(Item);
+    if (!Item->isChecked()) {
+        for (int I = 0; I < ColumnList.size(); ++I) {
+            if (ListName(ColumnList[I]) != Caption)
+                continue;
+            Grid->SetAllColCount(Grid->AllColCount() + 1);
+            const int Last = Grid->AllColCount() - 1;
+            int Target = Last;
+            // Before the first later-listed column already shown, so the list order holds.
+            for (int J = I + 1; J < ColumnList.size(); ++J) {
+                const int Existing = ColumnByHeader(Grid, ListName(ColumnList[J]));
+                if (Existing >= 0) {
+                    Target = Existing;
+                    break;
+                }
+            }
+            Grid->MoveColumn(Last, Target);
+            Grid->SetCells(Target, 0, Caption);
+            const QString Value = ListValue(ColumnList[I]);
+            const int Semicolon = Value.indexOf(QLatin1Char(';'));
+            const int ColumnID = (Semicolon < 0 ? Value : Value.left(Semicolon)).toInt();
+            const QChar Alignment =
+                Semicolon >= 0 && Semicolon + 1 < Value.size() ? Value[Semicolon + 1] : QChar('0');
+            int Index = Target;
+            AddGridColumn(Grid, ColumnID, AlignmentFromOrdinal(Alignment), false, false, Index);
+            --Grid->Tag;
+        }
+    } else if (Grid->AllColCount() > 1) {
+        for (int C = Grid->AllColCount() - 1; C >= 0 && Grid->AllColCount() > 1; --C)
+            if (Grid->Cells(C, 0) == Caption) {
+                Grid->RemoveCols(C, 1);
+                ++Grid->Tag;
+            }
+    }
+    AutoSizeGridColumns(Grid, GridType);
+}
+
+void ToggleColumnVisibility(TStringGrid* Grid, QAction* Item, TGridType GridType) {
+    if (!Grid || !Item)
+        return;
+    const QString Caption = MenuItemCaption(Item);
+    if (Item->isChecked()) {
+        for (int C = 0; C < Grid->AllColCount(); ++C) {
+            if (Grid->Cells(C, 0) != Caption || Grid->IsHiddenColumn(C))
+                continue;
+            // The last data column beside the check-box column is never hidden.
+            if (Grid->HasCheckBox(0, 0) && Grid->ColCount() == 2)
+                return;
+            Grid->HideColumn(C);
+            ++Grid->Tag;
+        }
+        AutoSizeGridColumns(Grid, GridType);
+    } else {
+        for (int C = 0; C < Grid->AllColCount(); ++C)
+            if (Grid->Cells(C, 0) == Caption && Grid->IsHiddenColumn(C)) {
+                Grid->UnHideColumn(C);
+                --Grid->Tag;
+            }
+        if (GridServices().RefreshGrid)
+            GridServices().RefreshGrid(GridType);
+    }
+}
+
+void AutoSizeGridColumns(TStringGrid* Grid, TGridType GridType) {
+    if (!Grid)
+        return;
+    auto UserSizing = [Grid](bool On) {
+        Grid->horizontalHeader()->setSectionResizeMode(On ? QHeaderView::Interactive : QHeaderView::Fixed);
+        Grid->setHorizontalScrollBarPolicy(On ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    };
+    UserSizing(false);
+    Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QAction* AutoSize = FindMenuItemByCaption(Grid->PopupMenu, CoAutoSize);
+    const bool AutoArrange = AutoSize ? AutoSize->isChecked() : GridServices().ColumnMenuAutoArrange;
+    if (!AutoArrange) {
+        UserSizing(true);
+        return;
+    }
+    int Width = Grid->viewport()->width();
+    const int Shown = Grid->ColCount();
+    int CheckBoxColumn = -1;
+    std::vector<int> Weights(size_t(std::max(Shown, 0)), 0);
+    long long Sum = 0;
+    for (int I = 0; I < Shown; ++I) {
+        const int C = Grid->RealColIndex(I);
+        const int ID = Grid->Objects(C, 0).toInt();
+        if (CheckBoxColumn < 0 && (Grid->HasCheckBox(C, 1) || ID == cCheckBoxColumnID)) {
+            CheckBoxColumn = I;
+            continue;
+        }
+        Weights[size_t(I)] = std::max(GetColumnCoefficient(ID, GridType), 0);
+        Sum += Weights[size_t(I)];
+    }
+    if (Sum <= 0) {
+        // No weights at all: the columns share the width equally.
+        for (int I = 0; I < Shown; ++I)
+            if (I != CheckBoxColumn) {
+                Weights[size_t(I)] = 1;
+                ++Sum;
+            }
+    }
+    if (CheckBoxColumn >= 0)
+        Width -= cCheckBoxColumnWidth;
+    int Used = 0;
+    for (int I = 0; I < Shown; ++I) {
+        if (I == CheckBoxColumn) {
+            Grid->SetColWidths(I, cCheckBoxColumnWidth);
+        } else if (I == Shown - 1) {
+            Grid->SetColWidths(I, std::max(Width - Used, 0));
+        } else {
+            // Halves go to the even width (the default rounding mode).
+            const int W = Sum > 0 ? int(std::nearbyint(double(Weights[size_t(I)]) * Width / double(Sum))) : 0;
+            Grid->SetColWidths(I, std::max(W, 0));
+            Used += W;
+        }
+    }
+}
+
+// --- options-only display -------------------------------------------------------------------------
+
+namespace {
+
+std::array<quint16, 3>& HiddenMasks() {
+    static std::array<quint16, 3> Masks{};
+    return Masks;
+}
+
+int MaskIndex(TGridType GridType) {
+    switch (GridType) {
+    case sTrade:
+        return 0;
+    case sSymbols:
+        return 1;
+    case sAdminSymbols:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+bool IsColumnAllowed(TGridType GridType, int OptionsIndex) {
+    return !(GridServices().UseOnlyOptions && MaskIndex(GridType) >= 0 && OptionsIndex >= 0 &&
+             OptionsIndex <= 15);
+}
+
+bool WasColumnHidden(TGridType GridType, int OptionsIndex) {
+    const int M = MaskIndex(GridType);
+    return M >= 0 && OptionsIndex >= 0 && OptionsIndex <= 15 &&
+           (HiddenMasks()[size_t(M)] >> OptionsIndex) & 1;
+}
+
+void MarkColumnHidden(TGridType GridType, int OptionsIndex) {
+    const int M = MaskIndex(GridType);
+    if (M >= 0 && OptionsIndex >= 0 && OptionsIndex <= 15)
+        HiddenMasks()[size_t(M)] |= quint16(1u << OptionsIndex);
+}
+
+void RememberHiddenSymbolColumns(QWidget* MainWindow) {
+    HiddenMasks().fill(0);
+    if (!MainWindow)
+        return;
+    for (TStringGrid* Grid : MainWindow->findChildren<TStringGrid*>()) {
+        const TGridType GridType = GridTypeByName(Grid);
+        if (GridType == sNoGridType)
+            continue;
+        for (int C = 0; C < Grid->AllColCount(); ++C) {
+            const int OptionsIndex = OptionsOnlyColumnIndex(Grid->Cells(C, 0));
+            if (Grid->IsHiddenColumn(C) && !IsColumnAllowed(GridType, OptionsIndex))
+                MarkColumnHidden(GridType, OptionsIndex);
+        }
+    }
+}
+
+// --- report totals rows -------------------------------------------------------------------------
+
+namespace {
+
+const QString cPieceGap = QStringLiteral("    ");
+
+QString SumText(double Value) {
+    return FormatFixed(Value, 2, 10);
+}
+
+// Rounded to cents the way the sums were: written with two decimals and read back.
+double Cents(double Value) {
+    return QString::number(Value, 'f', 2).toDouble();
+}
+
+// Clears row N + 1 (added below the N data rows), merges it from the first shown column on and
+// colours it; returns the merged cell's column, or -1 when the grid cannot take the row.
+int PrepareTotalsRow(TStringGrid* Grid, int N) {
+    if (!Grid || N < 0)
+        return -1;
+    const int Row = N + 1;
+    Grid->SetRowCount(N + 2);
+    Grid->SplitCells(0, Row);
+    for (int C = 0; C < Grid->AllColCount(); ++C)
+        Grid->SplitCells(C, Row);
+    Grid->ClearRow(Row);
+    const int First = FirstVisibleScrolledColumn(Grid);
+    if (First >= Grid->AllColCount())
+        return -1;
+    Grid->MergeCells(First, Row, Grid->AllColCount() - First, 1);
+    Grid->SetRowColor(Row, ColorFromTColor(cTotalsRowColor));
+    return First;
+}
+
+} // namespace
+
+void AddReportTotalsRow(const TShowResult& ShowResult, bool ShowProfit, bool ShowPips, TStringGrid* Grid,
+                        const TSettings& Settings, int AccountID, int N, const TReportTotalsSource& Source) {
+    if (!ShowResult.Balance && !ShowResult.Profit && !ShowResult.Comission && !ShowResult.Svop &&
+        !ShowResult.Result)
+        return;
+    const int Column = PrepareTotalsRow(Grid, N);
+    if (Column < 0)
+        return;
+    const int Row = N + 1;
+    if (Settings.Usefilter && !Source.HasFilter(Settings.CaptionFilter))
+        return;
+    double Profit = 0, SpendBonus = 0, Swap = 0, Volume = 0, Commission = 0, Pips = 0;
+    for (int I = 0; I < Source.DealCount(); ++I) {
+        const TTotalsDeal Deal = Source.Deal(I);
+        const bool Owned = Settings.Usefilter
+                               ? Source.FilterHoldsAccount(Settings.CaptionFilter, Deal.TraderID)
+                               : Deal.TraderID == AccountID;
+        if (!Owned || !(Deal.CloseDate > Settings.StartDate) || Deal.CloseDate > Settings.EndDate)
+            continue;
+        Profit += Cents(Deal.Profit);
+        SpendBonus += Cents(Deal.SpendBonus);
+        Swap += Cents(Deal.Swap);
+        Volume += Cents(Deal.Volume);
+        Commission += Cents(Deal.Commission);
+        Pips += Deal.Pips;
+    }
+    QString Text;
+    THighlight ProfitColor;
+    ProfitColor.Bold = false;
+    if (ShowResult.Profit && ShowProfit) {
+        Text += cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ");
+        const QString Sum = SumText(Profit);
+        ProfitColor.Start = int(Text.size());
+        ProfitColor.Length = int(Sum.size());
+        ProfitColor.Color =
+            ColorFromTColor(Profit > 0 ? cProfitUpColor : (Profit < 0 ? cProfitDownColor : cProfitZeroColor));
+        Text += Sum + cPieceGap;
+    }
+    if (ShowResult.Profit && ShowPips)
+        Text += cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") + SumText(Pips) + cPieceGap;
+    if (GridServices().UseBonuses)
+        Text += cWCTBonusSpend + QStringLiteral(": ") + SumText(SpendBonus) + cPieceGap;
+    if (ShowResult.Svop)
+        Text += cWCTTradePositionsFormSwap + QStringLiteral(": ") + SumText(Swap) + cPieceGap;
+    if (ShowResult.Comission)
+        Text += cWCTTradePositionsFormCommission + QStringLiteral(": ") + SumText(Commission) + cPieceGap;
+    Text += cWCTTradePositionsFormVolume + QStringLiteral(": ") + SumText(Volume) + cPieceGap;
+    Grid->SetCells(Column, Row, Text);
+    if (ProfitColor.Length > 0)
+        Grid->AddHighlight(Column, Row, ProfitColor);
+}
+
+void AddDepositTotalsRow(TStringGrid* Grid, int N, int AccountID, TDateTime EndDate, TDateTime StartDate,
+                         const TReportTotalsSource& Source) {
+    const int Column = PrepareTotalsRow(Grid, N);
+    if (Column < 0)
+        return;
+    double Total = 0, Funds = 0, Bonuses = 0, Withdrawals = 0;
+    for (int I = 0; I < Source.DepositCount(); ++I) {
+        const TTotalsDeposit Deposit = Source.Deposit(I);
+        if (Deposit.TraderID != AccountID || Deposit.OperationDate < StartDate ||
+            Deposit.OperationDate > EndDate)
+            continue;
+        Total += Deposit.Equity;
+        if (Deposit.Equity <= 0)
+            Withdrawals += Deposit.Equity;
+        else if (Deposit.Status == 2)
+            Bonuses += Deposit.Equity;
+        else
+            Funds += Deposit.Equity;
+    }
+    Grid->SetCells(
+        Column, N + 1,
+        cWCTOperationDepositMoney + QStringLiteral(": ") + SumText(Total) + cPieceGap +
+            cWCTOperationDepositInputMoneyBonuses + QStringLiteral(": ") + SumText(Funds + Bonuses) +
+            QStringLiteral(" / ") + SumText(Funds) + QStringLiteral(" / ") + SumText(Bonuses) + cPieceGap +
+            cWCTOperationDepositOutputMoney + QStringLiteral(": ") + SumText(Withdrawals) + cPieceGap);
+}
+
+void StyleTotalsRowCell(TStringGrid* Grid, int ACol, int ARow, QFont& Font, QColor& Brush) {
+    if (!Grid || !Grid->IsMergedCell(ACol, ARow))
+        return;
+    int LastShown = -1;
+    for (int C = Grid->AllColCount() - 1; C >= 0 && LastShown < 0; --C)
+        if (!Grid->IsHiddenColumn(C))
+            LastShown = C;
+    const QRect Area = Grid->FullCell(ACol, ARow);
+    if (Area.left() == 0 && Area.right() >= LastShown) {
+        Brush = ColorFromTColor(cTotalsCellColor);
+        Font.setBold(true);
+    }
+}
+
+void GetDepositFormatSettings(const QString& DepositCurrency, TFormatSettings& Settings) {
+    Settings.Locale = QLocale::system();
+    Settings.CurrencyFormat = 3;
+    Settings.NegCurrFormat = 8;
+    Settings.CurrencyString = DepositCurrency;
+}

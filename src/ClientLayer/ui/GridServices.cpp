@@ -1,0 +1,16 @@
+#include "ClientLayer/ui/GridServices.h"
+
+TGridServices& GridServices() {
+    static TGridServices Services;
+    return Services;
+}
+
+QString GetColumnCaption(int ColumnID) {
+    const auto& Lookup = GridServices().GetColumnCaption;
+    return Lookup ? Lookup(ColumnID) : QString();
+}
+
+int GetColumnCoefficient(int ColumnID, TGridType GridType) {
+    const auto& Lookup = GridServices().GetColumnCoefficient;
+    return Lookup ? Lookup(ColumnID, GridType) : 1;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// The grid's model, header and delegate; private to the grid library.
+
+#include "platform/grid/StringGrid.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+
+class TStringGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TStringGridModel(TStringGrid* Grid) : QAbstractTableModel(Grid), FGrid(Grid) {}
+
+    int rowCount(const QModelIndex& Parent = QModelIndex()) const override {
+        return Parent.isValid() ? 0 : FRows;
+    }
+    int columnCount(const QModelIndex& Parent = QModelIndex()) const override {
+        return Parent.isValid() ? 0 : FCols;
+    }
+    QVariant data(const QModelIndex& Index, int Role) const override;
+    bool setData(const QModelIndex& Index, const QVariant& Value, int Role) override;
+    Qt::ItemFlags flags(const QModelIndex& Index) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
+
+    // Tells the view about the grid's dimensions, growing or shrinking at the end.
+    void Publish(int Rows, int Cols);
+    void AllChanged();
+    void RowsChanged(int First, int Last);
+
+private:
+    TStringGrid* FGrid;
+    int FRows = 0;
+    int FCols = 0;
+};
+
+// Draws row 0 of the grid: texts, images, check boxes and the sort indicator.
+class TStringGridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TStringGridHeader(TStringGrid* Grid);
+
+protected:
+    void paintSection(QPainter* Painter, const QRect& Rect, int LogicalIndex) const override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    bool viewportEvent(QEvent* Event) override;
+
+private:
+    TStringGrid* FGrid;
+    int FPressed = -1;
+};
+
+class TStringGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TStringGridDelegate(TStringGrid* Grid) : QStyledItemDelegate(Grid), FGrid(Grid) {}
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override;
+    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
+                          const QModelIndex& Index) const override;
+    void setEditorData(QWidget* Editor, const QModelIndex& Index) const override;
+    void setModelData(QWidget* Editor, QAbstractItemModel* Model, const QModelIndex& Index) const override;
+    void updateEditorGeometry(QWidget* Editor, const QStyleOptionViewItem& Option,
+                              const QModelIndex& Index) const override;
+
+    // Paints one cell (also the header's) into Rect.
+    static void PaintCell(TStringGrid* Grid, QPainter* Painter, const QRect& Rect, int ACol, int ARow,
+                          bool Selected, bool Pressed);
+
+private:
+    TStringGrid* FGrid;
+};

@@ -1,0 +1,520 @@
+// The foundation's grid routines: column lookup, column menus, auto-size, sorting, row routines
+// and the totals rows.
+
+#include "Grid_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "ClientLayer/ui/KelmFunctions_Grid.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QTest>
+#include <QMenu>
+
+namespace {
+
+QStringList Column(const TStringGrid& Grid, int ACol) {
+    QStringList Texts;
+    for (int R = 1; R < Grid.RowCount(); ++R)
+        Texts << Grid.Cells(ACol, R);
+    return Texts;
+}
+
+QStringList Heads(const TStringGrid& Grid) {
+    QStringList Texts;
+    for (int C = 0; C < Grid.AllColCount(); ++C)
+        Texts << Grid.Cells(C, 0);
+    return Texts;
+}
+
+} // namespace
+
+TEST(GridCompare, NumericTexts) {
+    const QLocale Dot(QLocale::English, QLocale::UnitedStates);
+    const QLocale Comma(QLocale::German, QLocale::Germany);
+    struct Case {
+        const char* First;
+        const char* Second;
+        int Result;
+        const QLocale* Locale;
+    };
+    for (const Case& C : {Case{"9", "10", -1, &Dot}, Case{"", "9", -1, &Dot}, Case{"", "0", 0, &Dot},
+                          Case{"abc", "", -1, &Dot}, Case{"abc", "abd", -1, &Dot}, Case{"x", "x", 0, &Dot},
+                          Case{"-1", "abc", 1, &Dot}, Case{"1e3", "999", 1, &Dot},
+                          Case{"1,5", "1,25", 1, &Comma}, Case{"1.5", "1,25", 1, &Comma},
+                          Case{"1,5", "1,5", 0, &Comma}, Case{"1,5", "1.25", -1, &Dot}}) {
+        SCOPED_TRACE(std::string(C.First) + " vs " + C.Second);
+        EXPECT_EQ(CompareNumericTexts(QString::fromLatin1(C.First), QString::fromLatin1(C.Second), *C.Locale),
+                  C.Result);
+    }
+}
+
+TEST(GridCompare, DateTimeTexts) {
+    struct Case {
+        const char* First;
+        const char* Second;
+        int Result;
+    };
+    for (const Case& C : {Case{"01.02.2024 10:00", "01.02.2024 09:59", 1}, Case{"31.12.2023 23:59", "01.01.2024 00:00", -1},
+                          Case{"05.06.2024 12:00", "05.06.2024 12:00", 0}, Case{"garbage", "nonsense", 0},
+                          Case{"garbage", "01.01.1900 00:00", -1}, Case{"1.2.2024 9:05", "01.02.2024 09:05", 0}}) {
+        SCOPED_TRACE(std::string(C.First) + " vs " + C.Second);
+        EXPECT_EQ(CompareDateTimeTexts(QString::fromLatin1(C.First), QString::fromLatin1(C.Second)), C.Result);
+    }
+    EXPECT_EQ(SortStyleByColumnID(19), ssRaw);
+    EXPECT_EQ(SortStyleByColumnID(51), ssAlphabetic);
+    EXPECT_EQ(SortStyleByColumnID(55), ssCustom);
+    EXPECT_EQ(SortStyleByColumnID(1), ssAutomatic);
+}
+
+class GridSorting : public TGridTest {};
+
+// Rows of (text in the numeric column, tag); the last row becomes a merged totals line.
+TEST_F(GridSorting, TotalsRowStaysLastAndEqualKeysKeepTheirOrder) {
+    TStringGrid Grid;
+    SetHead(Grid, {{QStringLiteral("Profit"), 1}, {QStringLiteral("Tag"), 2}});
+    const QStringList Values = {QStringLiteral("10"), QStringLiteral("9"), QString(), QStringLiteral("abc"),
+                                QStringLiteral("9"), QStringLiteral("10")};
+    Grid.SetRowCount(int(Values.size()) + 2);
+    for (int I = 0; I < Values.size(); ++I) {
+        Grid.SetCells(0, I + 1, Values[I]);
+        Grid.SetCells(1, I + 1, QString::number(I));
+    }
+    Grid.SetCells(0, Grid.RowCount() - 1, QStringLiteral("Total: 38"));
+    MergeTotalsRow(&Grid);
+    SetupGridSorting(&Grid);
+
+    Grid.SetSortIndicator(0, sdAscending);
+    Grid.QSort();
+    EXPECT_EQ(Column(Grid, 0), (QStringList{"abc", "", "9", "9", "10", "10", "Total: 38"}));
+    EXPECT_EQ(Column(Grid, 1), (QStringList{"3", "2", "1", "4", "0", "5", ""}));
+    EXPECT_TRUE(Grid.IsMergedCell(1, Grid.RowCount() - 1));
+
+    Grid.SetSortIndicator(0, sdDescending);
+    Grid.QSort();
+    EXPECT_EQ(Column(Grid, 0), (QStringList{"10", "10", "9", "9", "", "abc", "Total: 38"}));
+    EXPECT_EQ(Column(Grid, 1), (QStringList{"0", "5", "1", "4", "2", "3", ""}));
+}
+
+TEST_F(GridSorting, WithoutATotalsLineTheLastRowSortsToo) {
+    TStringGrid Grid;
+    SetHead(Grid, {{QStringLiteral("Close date"), 19}});
+    Grid.SetRowCount(4);
+    Grid.SetCells(0, 1, QStringLiteral("02.01.2024 10:00"));
+    Grid.SetCells(0, 2, QStringLiteral("03.01.2024 10:00"));
+    Grid.SetCells(0, 3, QStringLiteral("01.01.2024 10:00"));
+    SetupGridSorting(&Grid);
+    Grid.SetSortIndicator(0, sdAscending);
+    Grid.QSort();
+    EXPECT_EQ(Column(Grid, 0), (QStringList{"01.01.2024 10:00", "02.01.2024 10:00", "03.01.2024 10:00"}));
+}
+
+TEST_F(GridSorting, HeaderClickAsksTheHooksAndFlipsTheDirection) {
+    TStringGrid Grid;
+    SetHead(Grid, {{QStringLiteral("N"), 1}});
+    Grid.SetRowCount(4);
+    for (int R = 1; R <= 3; ++R)
+        Grid.SetCells(0, R, QString::number(R));
+    SetupGridSorting(&Grid);
+    int Sorted = 0;
+    Grid.OnClickSort = [&](TStringGrid*, int) { ++Sorted; };
+    Grid.show();
+    const QPoint Head = Grid.CellRect(0, 0).center();
+    QTest::mouseClick(Grid.horizontalHeader()->viewport(), Qt::LeftButton, {}, Head);
+    EXPECT_EQ(Grid.SortSettings.Direction, sdAscending);
+    QTest::mouseClick(Grid.horizontalHeader()->viewport(), Qt::LeftButton, {}, Head);
+    EXPECT_EQ(Grid.SortSettings.Direction, sdDescending);
+    EXPECT_EQ(Column(Grid, 0), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(Sorted, 2);
+    EXPECT_EQ(Grid.Tag, 3);
+    SavePng(&Grid, QStringLiteral("sort_indicator_descending"));
+}
+
+class GridRows : public TGridTest {};
+
+TEST_F(GridRows, SelectGridRow) {
+    struct Case {
+        int DataRows, Row;
+        bool AfterDeletion;
+        int Selected;
+    };
+    for (const Case& C : {Case{5, -1, false, 5}, Case{5, 0, false, 1}, Case{1, 3, true, 1}, Case{5, 5, true, 4},
+                          Case{5, -1, true, 4}, Case{5, 3, false, 3}, Case{5, 3, true, 3}, Case{5, 99, false, 5}}) {
+        SCOPED_TRACE(testing::Message() << C.DataRows << " rows, row " << C.Row << ", after deletion "
+                                        << C.AfterDeletion);
+        TStringGrid Grid;
+        Grid.SetRowCount(C.DataRows + 1);
+        SelectGridRow(&Grid, C.Row, C.AfterDeletion);
+        EXPECT_EQ(Grid.Row(), C.Selected);
+    }
+    TStringGrid HeaderOnly;
+    HeaderOnly.SetRowCount(1);
+    SelectGridRow(&HeaderOnly, 1, false); // nothing to select, nothing breaks
+    EXPECT_EQ(HeaderOnly.RowCount(), 1);
+}
+
+TEST_F(GridRows, MergeTotalsRowKeepsTheFirstTextAndImageFromTheFirstShownColumn) {
+    TStringGrid Grid;
+    SetHead(Grid, {{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}});
+    Grid.SetRowCount(3);
+    Grid.SetCells(2, 2, QStringLiteral("Total"));
+    Grid.AddImageIdx(2, 2, 7);
+    Grid.SetCells(3, 2, QStringLiteral("dropped"));
+    Grid.HideColumn(0);
+    MergeTotalsRow(&Grid);
+    EXPECT_EQ(Grid.FullCell(1, 2), QRect(1, 2, 3, 1));
+    EXPECT_EQ(Grid.Cells(1, 2), QStringLiteral("Total"));
+    EXPECT_EQ(Grid.Cells(3, 2), QString());
+    int Image = -1;
+    EXPECT_TRUE(Grid.GetImageIdx(1, 2, Image));
+    EXPECT_EQ(Image, 7);
+    EXPECT_EQ(Grid.Colors(0, 2), ColorFromTColor(cTotalsRowColor));
+    EXPECT_EQ(FirstVisibleScrolledColumn(&Grid), 1);
+}
+
+TEST_F(GridRows, ActionImagesAndHover) {
+    TStringGrid Grid;
+    SetHead(Grid, {{cWCTOperationNumberOperation, 1}, {cWCTTradePositionsAdditionalParameters, 2},
+                   {cWCTTradePositionsFormChange, 3}, {cWCTTradePositionsFormClose, 4}});
+    Captions = {{1, cWCTOperationNumberOperation}, {4, cWCTTradePositionsFormClose}};
+    Grid.SetRowCount(3);
+    Grid.SetCells(0, 1, QStringLiteral("1001"));
+    Grid.SetCells(1, 1, QStringLiteral("TP: 1.2"));
+    SetRowActionImages(&Grid, true, 1);
+    SetRowActionImages(&Grid, false, 2);
+    int Image = -1;
+    Grid.GetImageIdx(3, 2, Image);
+    EXPECT_EQ(Image, cImageCloseDisabled);
+
+    QPoint Hot(-1, -1);
+    UpdateGridHover(&Grid, QPoint(2, 1), Hot);
+    EXPECT_EQ(Hot, QPoint(2, 1));
+    Grid.GetImageIdx(2, 1, Image);
+    EXPECT_EQ(Image, cImageModifyHot);
+    EXPECT_EQ(Grid.Hint, QString()); // the Modify column's id has no caption here
+    SetRowActionImages(&Grid, true, 1); // a hot cell keeps its look
+    Grid.GetImageIdx(2, 1, Image);
+    EXPECT_EQ(Image, cImageModifyHot);
+
+    UpdateGridHover(&Grid, QPoint(1, 1), Hot);
+    EXPECT_EQ(Hot, QPoint(-1, -1));
+    Grid.GetImageIdx(2, 1, Image);
+    EXPECT_EQ(Image, cImageModify);
+    EXPECT_EQ(Grid.Hint, QStringLiteral("TP: 1.2"));
+
+    UpdateGridHover(&Grid, QPoint(3, 2), Hot); // disabled cell, empty number: no light
+    EXPECT_EQ(Hot, QPoint(-1, -1));
+    EXPECT_EQ(Grid.Hint, cWCTTradePositionsFormClose);
+    UpdateGridHover(&Grid, QPoint(3, 0), Hot);
+    EXPECT_EQ(Grid.Hint, QString());
+}
+
+TEST_F(GridRows, GridTypeByNameAndOptionsColumns) {
+    TStringGrid Grid;
+    for (const auto& [Name, Type] : std::vector<std::pair<const char*, TGridType>>{
+             {"TradeGrid", sTrade}, {"SymbolsGrid", sSymbols}, {"AdminSymbolsGrid", sAdminSymbols},
+             {"OrdersGrid", sNoGridType}}) {
+        Grid.setObjectName(QString::fromLatin1(Name));
+        EXPECT_EQ(GridTypeByName(&Grid), Type) << Name;
+    }
+    EXPECT_EQ(OptionsOnlyColumnIndex(cWCTDeals), 0);
+    EXPECT_EQ(OptionsOnlyColumnIndex(cWCTQuoteSpreadAsk), 10);
+    EXPECT_EQ(OptionsOnlyColumnIndex(QStringLiteral("Bid")), -1);
+}
+
+class GridColumns : public TGridTest {};
+
+TEST_F(GridColumns, LookupByCaption) {
+    Captions = {{5, QStringLiteral("Group")}, {6, QStringLiteral("Name")}};
+    TStringGrid Grid;
+    SetHead(Grid, {{QString(), 248}, {QString(), 5}, {QStringLiteral("Name"), 6}, {QString(), 0}});
+    Grid.HideColumn(2);
+    EXPECT_EQ(GetColumnIndexByCaption(&Grid, QStringLiteral("Group")), 1); // header cleared, id names it
+    EXPECT_EQ(GetColumnIndexByCaption(&Grid, QStringLiteral("Name")), 2);  // hidden columns count
+    EXPECT_EQ(GetColumnIndexByCaption(&Grid, QStringLiteral("Equity")), -1);
+    Grid.SetRowCount(2);
+    Grid.SetCells(1, 1, QStringLiteral("42"));
+    Grid.SetCells(2, 1, QStringLiteral("4x"));
+    EXPECT_EQ(GetGridCellInt(&Grid, QStringLiteral("Group"), 1), 42);
+    EXPECT_EQ(GetGridCellInt(&Grid, QStringLiteral("Name"), 1), 0);
+    EXPECT_EQ(GetGridCellInt(&Grid, QStringLiteral("Equity"), 1), 0); // no column -1 read
+    EXPECT_EQ(VisibleToColumnIndex(&Grid, 2), 3);
+    EXPECT_FALSE(GetRowSymbol(&Grid, 1).isValid());
+
+    Captions[7] = QStringLiteral("Leverage");
+    ReplaceGridColumn(&Grid, 6, 7);
+    EXPECT_EQ(Grid.Cells(2, 0), QStringLiteral("Leverage"));
+    EXPECT_EQ(Grid.Objects(2, 0).toInt(), 7);
+    ReplaceGridColumn(&Grid, 99, 7); // an id without a caption names no column: nothing written
+    EXPECT_EQ(Grid.Cells(0, 0), QString());
+    EXPECT_EQ(GetColumnIndexByCaption(&Grid, QString()), -1);
+    RemoveEmptyColumns(&Grid);
+    EXPECT_EQ(Heads(Grid), QStringList{QStringLiteral("Leverage")});
+}
+
+TEST_F(GridColumns, AutoSizeSharesTheWidthByWeight) {
+    Weights = {{1, 1}, {2, 2}, {3, 1}};
+    TStringGrid Grid;
+    SetHead(Grid, {{QString(), 248}, {"A", 1}, {"B", 2}, {"C", 3}});
+    Grid.resize(400, 200);
+    Grid.show();
+    Grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Grid.resize(Grid.width() - Grid.viewport()->width() + 430, 200);
+    ASSERT_EQ(Grid.viewport()->width(), 430);
+    AutoSizeGridColumns(&Grid, sTrade);
+    EXPECT_EQ((std::vector<int>{Grid.ColWidths(0), Grid.ColWidths(1), Grid.ColWidths(2), Grid.ColWidths(3)}),
+              (std::vector<int>{30, 100, 200, 100}));
+
+    // A hidden column takes no share; without any weight the columns share equally.
+    Weights = {{1, 0}, {2, 0}, {3, 0}};
+    Grid.HideColumn(2);
+    AutoSizeGridColumns(&Grid, sTrade);
+    EXPECT_EQ((std::vector<int>{Grid.ColWidths(0), Grid.ColWidths(1), Grid.ColWidths(2)}),
+              (std::vector<int>{30, 200, 200}));
+
+    // The popup's "Auto arrange" item decides; unticked, the user sizes the columns again.
+    QMenu Popup;
+    QAction* AutoArrange = Popup.addAction(CoAutoSize);
+    AutoArrange->setCheckable(true);
+    Grid.PopupMenu = &Popup;
+    Grid.SetColWidths(1, 77);
+    AutoSizeGridColumns(&Grid, sTrade);
+    EXPECT_EQ(Grid.ColWidths(1), 77);
+    EXPECT_EQ(Grid.horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
+    SavePng(&Grid, QStringLiteral("autosize"));
+}
+
+TEST_F(GridColumns, MenusFromHeaderAndToggles) {
+    Captions = {{10, "Number"}, {11, "Name"}, {12, "Email"}};
+    TStringGrid Grid;
+    Grid.setObjectName(QStringLiteral("TradeGrid"));
+    SetHead(Grid, {{QString(), 248}, {"Number", 10}, {"Name", 11}, {cWCTDeals, 12}});
+    Grid.AddCheckBox(0, 0, false);
+    std::vector<std::pair<TGridType, QString>> Clicks;
+    GridServices().ColumnClick = [&](TGridType Type, QAction* Item) { Clicks.emplace_back(Type, MenuItemCaption(Item)); };
+    std::vector<TGridType> Refreshed;
+    GridServices().RefreshGrid = [&](TGridType Type) { Refreshed.push_back(Type); };
+
+    QMenu Columns;
+    BuildColumnsMenu(&Grid, &Columns, sTrade);
+    ASSERT_EQ(Columns.actions().size(), 3);
+    CheckColumnsMenu(&Grid, &Columns);
+    QAction* Name = FindMenuItemByCaption(&Columns, QStringLiteral("Name"));
+    ASSERT_NE(Name, nullptr);
+    EXPECT_TRUE(Name->isChecked());
+    Name->trigger();
+    ASSERT_EQ(Clicks.size(), 1u);
+    EXPECT_EQ(Clicks[0].first, sTrade);
+    EXPECT_TRUE(Name->isChecked()); // the handler sees the tick as before the click
+
+    ToggleColumnVisibility(&Grid, Name, sTrade);
+    EXPECT_TRUE(Grid.IsHiddenColumn(2));
+    EXPECT_EQ(Grid.Tag, 1);
+    ToggleColumnVisibility(&Grid, FindMenuItemByCaption(&Columns, cWCTDeals), sTrade);
+    EXPECT_EQ(Grid.ColCount(), 2);
+    // Check box and one data column left: that column stays.
+    ToggleColumnVisibility(&Grid, FindMenuItemByCaption(&Columns, QStringLiteral("Number")), sTrade);
+    EXPECT_FALSE(Grid.IsHiddenColumn(1));
+    EXPECT_EQ(Grid.Tag, 2);
+
+    CheckColumnsMenu(&Grid, &Columns);
+    EXPECT_FALSE(Name->isChecked());
+    ToggleColumnVisibility(&Grid, Name, sTrade);
+    EXPECT_FALSE(Grid.IsHiddenColumn(2));
+    EXPECT_EQ(Grid.Tag, 1);
+    EXPECT_EQ(Refreshed, std::vector<TGridType>{sTrade});
+
+    // Only options traded: the symbol columns without meaning leave the menu.
+    GridServices().UseOnlyOptions = true;
+    BuildColumnsMenu(&Grid, &Columns, sTrade);
+    EXPECT_EQ(FindMenuItemByCaption(&Columns, cWCTDeals), nullptr);
+    EXPECT_EQ(Columns.actions().size(), 2);
+    BuildColumnsMenu(&Grid, &Columns, sOnline);
+    EXPECT_NE(FindMenuItemByCaption(&Columns, cWCTDeals), nullptr);
+
+    // Deals (options index 0) hidden in the trade grid is remembered.
+    QWidget Window;
+    Grid.setParent(&Window);
+    RememberHiddenSymbolColumns(&Window);
+    EXPECT_TRUE(WasColumnHidden(sTrade, 0));
+    EXPECT_FALSE(WasColumnHidden(sSymbols, 0));
+    EXPECT_FALSE(WasColumnHidden(sTrade, 1));
+    Grid.setParent(nullptr);
+}
+
+TEST_F(GridColumns, ListedColumnsKeepTheListOrder) {
+    Captions = {{1, "Number"}, {2, "Name"}, {3, "Email"}, {4, "City"}};
+    const QStringList List = {"Number=1;0", "Name=2;0", "Email=3;1", "City=4;2"};
+    TStringGrid Grid;
+    SetHead(Grid, {{"Number", 1}, {"City", 4}});
+    Grid.SetRowCount(2);
+    Grid.SetCells(1, 1, QStringLiteral("Berlin"));
+
+    QMenu Columns;
+    BuildColumnsMenuFromList(List, &Columns, sCoveragePositions); // no list handler for this grid
+    ASSERT_EQ(Columns.actions().size(), 4);
+    CheckColumnsMenuByList(&Grid, List, &Columns);
+    QAction* Email = FindMenuItemByCaption(&Columns, QStringLiteral("Email"));
+    EXPECT_FALSE(Email->isChecked());
+    EXPECT_TRUE(FindMenuItemByCaption(&Columns, QStringLiteral("City"))->isChecked());
+
+    ToggleListedColumn(&Grid, List, Email, sTrade);
+    EXPECT_EQ(Heads(Grid), (QStringList{"Number", "Email", "City"}));
+    EXPECT_EQ(Grid.Objects(1, 0).toInt(), 3);
+    EXPECT_EQ(Grid.Alignments(1, 0), Qt::AlignRight);
+    EXPECT_EQ(Grid.Cells(2, 1), QStringLiteral("Berlin")); // data moved with its column
+    EXPECT_EQ(Grid.Tag, -1);
+
+    Email->setChecked(true);
+    ToggleListedColumn(&Grid, List, Email, sTrade);
+    EXPECT_EQ(Heads(Grid), (QStringList{"Number", "City"}));
+    EXPECT_EQ(Grid.Tag, 0);
+}
+
+// --- totals rows ---
+
+namespace {
+
+class TFakeTotals : public TReportTotalsSource {
+public:
+    std::vector<TTotalsDeal> Deals;
+    std::vector<TTotalsDeposit> Deposits;
+    std::map<QString, std::vector<int>> Filters;
+
+    int DealCount() const override { return int(Deals.size()); }
+    TTotalsDeal Deal(int I) const override { return Deals[size_t(I)]; }
+    int DepositCount() const override { return int(Deposits.size()); }
+    TTotalsDeposit Deposit(int I) const override { return Deposits[size_t(I)]; }
+    bool HasFilter(const QString& Caption) const override { return Filters.count(Caption) > 0; }
+    bool FilterHoldsAccount(const QString& Caption, int TraderID) const override {
+        const auto& IDs = Filters.at(Caption);
+        return std::find(IDs.begin(), IDs.end(), TraderID) != IDs.end();
+    }
+};
+
+TTotalsDeal Deal(int Trader, TDateTime Closed, double Profit, double Volume, double Swap = 0, double Commission = 0) {
+    TTotalsDeal D;
+    D.TraderID = Trader;
+    D.CloseDate = Closed;
+    D.Profit = Profit;
+    D.Volume = Volume;
+    D.Swap = Swap;
+    D.Commission = Commission;
+    D.Pips = 10;
+    return D;
+}
+
+} // namespace
+
+class GridTotals : public TGridTest {
+protected:
+    void SetUp() override {
+        TGridTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        SetHead(Grid, {{"Number", 1}, {"Type", 2}, {"Profit", 3}});
+        Grid.SetRowCount(4);
+    }
+    void TearDown() override {
+        QLocale::setDefault(QLocale::system());
+        TGridTest::TearDown();
+    }
+    TStringGrid Grid;
+    TFakeTotals Data;
+};
+
+TEST_F(GridTotals, DealsRowSumsTheAccountsDealsInThePeriod) {
+    Data.Deals = {Deal(7, 10.0, 5.006, 1, 0.5, -1), Deal(7, 20.0, -2.5, 0.5), // counted
+                  Deal(7, 5.0, 100, 1),    // closed exactly at the start: not counted
+                  Deal(7, 25.0, 100, 1),   // after the end
+                  Deal(8, 15.0, 100, 1)};  // another account
+    TShowResult Show;
+    Show.Profit = Show.Svop = Show.Comission = true;
+    TSettings Settings;
+    Settings.StartDate = 5.0;
+    Settings.EndDate = 20.0;
+    AddReportTotalsRow(Show, true, true, &Grid, Settings, 7, 2, Data);
+    ASSERT_EQ(Grid.RowCount(), 4);
+    EXPECT_EQ(Grid.FullCell(2, 3), QRect(0, 3, 3, 1));
+    const QString Text = Grid.Cells(0, 3);
+    EXPECT_EQ(Text, QStringLiteral("Profit: 2.51    Profit: 20.00    Swap: 0.50    Commission: -1.00    "
+                                   "Volume: 1.50    "));
+    const TGridCell Cell = Grid.Cell(0, 3);
+    ASSERT_EQ(Cell.Highlights.size(), 1);
+    EXPECT_EQ(Text.mid(Cell.Highlights[0].Start, Cell.Highlights[0].Length), QStringLiteral("2.51"));
+    EXPECT_EQ(Cell.Highlights[0].Color, QColor(0x12, 0x7E, 0x40));
+    EXPECT_EQ(Grid.Colors(1, 3), ColorFromTColor(cTotalsRowColor));
+    EXPECT_TRUE(Text.indexOf(QLatin1Char('<')) < 0); // no markup in cell text
+
+    GridServices().UseBonuses = true;
+    Show = TShowResult();
+    Show.Result = true; // only makes the row appear
+    Data.Deals = {Deal(7, 10.0, 3, 1), Deal(7, 11.0, -3, 1)};
+    AddReportTotalsRow(Show, true, false, &Grid, Settings, 7, 2, Data);
+    EXPECT_EQ(Grid.Cells(0, 3), QStringLiteral("Spent bonuses: 0.00    Volume: 2.00    "));
+    Show.Profit = true;
+    AddReportTotalsRow(Show, true, false, &Grid, Settings, 7, 2, Data);
+    EXPECT_EQ(Grid.Cell(0, 3).Highlights.value(0).Color, QColor(Qt::black)); // a zero sum in black
+}
+
+TEST_F(GridTotals, FilterAndEdgeCases) {
+    Data.Deals = {Deal(1, 10.0, 1, 1), Deal(2, 10.0, 2, 1), Deal(3, 10.0, 4, 1)};
+    Data.Filters[QStringLiteral("VIP")] = {1, 3};
+    TShowResult Show;
+    Show.Profit = true;
+    TSettings Settings;
+    Settings.Usefilter = true;
+    Settings.CaptionFilter = QStringLiteral("VIP");
+    Settings.EndDate = 30.0;
+    AddReportTotalsRow(Show, true, false, &Grid, Settings, 0, 2, Data);
+    EXPECT_TRUE(Grid.Cells(0, 3).startsWith(QStringLiteral("Profit: 5.00")));
+
+    Settings.CaptionFilter = QStringLiteral("Nobody");
+    AddReportTotalsRow(Show, true, false, &Grid, Settings, 0, 2, Data);
+    EXPECT_EQ(Grid.RowCount(), 4); // present but empty
+    EXPECT_TRUE(Grid.IsMergedCell(0, 3));
+    EXPECT_EQ(Grid.Cells(0, 3), QString());
+
+    AddReportTotalsRow(TShowResult(), true, true, &Grid, Settings, 0, 5, Data); // nothing wanted
+    EXPECT_EQ(Grid.RowCount(), 4);
+    AddReportTotalsRow(Show, true, true, &Grid, Settings, 0, -3, Data); // nonsense count
+    EXPECT_EQ(Grid.RowCount(), 4);
+}
+
+TEST_F(GridTotals, DepositsRow) {
+    auto Deposit = [](int Trader, double Amount, int Status, TDateTime When) {
+        TTotalsDeposit D;
+        D.TraderID = Trader;
+        D.Equity = Amount;
+        D.Status = Status;
+        D.OperationDate = When;
+        return D;
+    };
+    Data.Deposits = {Deposit(7, 100, 0, 10), Deposit(7, 50, 2, 10), Deposit(7, 0, 0, 10), Deposit(7, -30, 0, 20),
+                     Deposit(7, 1000, 0, 21), Deposit(8, 1000, 0, 10), Deposit(7, 5, 0, 5)};
+    AddDepositTotalsRow(&Grid, 1, 7, 20, 5, Data);
+    EXPECT_EQ(Grid.RowCount(), 3);
+    EXPECT_EQ(Grid.Cells(0, 2), QStringLiteral("Sum: 125.00    \u0422otal deposit / funds / bonuses: 155.00 / "
+                                               "105.00 / 50.00    Withdraw: -30.00    "));
+}
+
+TEST_F(GridTotals, TotalsCellStyleAndMoneyFormat) {
+    Grid.SetRowCount(3);
+    Grid.MergeCells(0, 2, 3, 1);
+    Grid.MergeCells(1, 1, 2, 1);
+    QFont Font;
+    QColor Brush(Qt::white);
+    StyleTotalsRowCell(&Grid, 1, 1, Font, Brush); // merge not from column 0
+    EXPECT_EQ(Brush, QColor(Qt::white));
+    StyleTotalsRowCell(&Grid, 2, 2, Font, Brush);
+    EXPECT_EQ(Brush, ColorFromTColor(cTotalsCellColor));
+    EXPECT_TRUE(Font.bold());
+
+    TFormatSettings Format;
+    GetDepositFormatSettings(QStringLiteral("EUR"), Format);
+    EXPECT_EQ(Format.CurrencyFormat, 3);
+    EXPECT_EQ(Format.NegCurrFormat, 8);
+    EXPECT_EQ(Format.CurrencyString, QStringLiteral("EUR"));
+    GetDepositFormatSettings(QString(), Format);
+    EXPECT_EQ(Format.CurrencyString, QString());
+}

@@ -1,0 +1,327 @@
+// The string grid widget offscreen: merged cells, hidden columns, check boxes and buttons by mouse
+// and keyboard, the in-place editors, highlight ranges, the row-source mode and the current row
+// across refreshes.
+
+#include "Grid_fixture.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QPixmap Dot(const QColor& Color) {
+    QPixmap Image(12, 12);
+    Image.fill(Qt::transparent);
+    QPainter Painter(&Image);
+    Painter.setRenderHint(QPainter::Antialiasing);
+    Painter.setBrush(Color);
+    Painter.setPen(Qt::NoPen);
+    Painter.drawEllipse(1, 1, 10, 10);
+    return Image;
+}
+
+QPoint Centre(TStringGrid& Grid, int ACol, int ARow) {
+    return Grid.CellRect(ACol, ARow).center();
+}
+
+} // namespace
+
+class StringGridTest : public TGridTest {
+protected:
+    void SetUp() override {
+        TGridTest::SetUp();
+        Grid.resize(520, 240);
+    }
+    void Show() {
+        Grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid));
+    }
+    TStringGrid Grid;
+};
+
+TEST_F(StringGridTest, EveryIndexIsRangeChecked) {
+    Grid.SetAllColCount(3);
+    Grid.SetRowCount(3);
+    for (const auto& [C, R] : std::vector<std::pair<int, int>>{{-1, 1}, {3, 1}, {0, -1}, {0, 3}, {99, 99}}) {
+        Grid.SetCells(C, R, QStringLiteral("x"));
+        Grid.AddCheckBox(C, R, true);
+        Grid.MergeCells(C, R, 2, 2);
+        EXPECT_EQ(Grid.Cells(C, R), QString());
+        EXPECT_FALSE(Grid.HasCheckBox(C, R));
+    }
+    Grid.HideColumn(-1);
+    Grid.HideColumn(3);
+    EXPECT_EQ(Grid.NumHiddenColumns(), 0);
+    Grid.RemoveRows(0, 1); // the header row stays
+    Grid.RemoveRows(2, 50);
+    EXPECT_EQ(Grid.RowCount(), 2);
+    Grid.MergeCells(1, 1, 10, 10); // clipped to the grid
+    EXPECT_EQ(Grid.FullCell(2, 1), QRect(1, 1, 2, 1));
+}
+
+TEST_F(StringGridTest, MergedCellsAndHiddenColumns) {
+    SetHead(Grid, {{"Section", 1}, {"Value", 2}, {"Hidden", 3}, {"Note", 4}});
+    Grid.SetRowCount(5);
+    Grid.MergeCells(0, 1, 4, 1);
+    Grid.SetCells(0, 1, QStringLiteral("Quotes archive"));
+    Grid.SetFontStyles(0, 1, fsBold);
+    Grid.SetColors(0, 1, ColorFromTColor(0x009FEBFD));
+    for (int R = 2; R < 5; ++R) {
+        Grid.SetCells(0, R, QStringLiteral("Parameter %1").arg(R));
+        Grid.SetCells(1, R, QString::number(R * 100));
+        Grid.SetAlignments(1, R, Qt::AlignRight);
+        Grid.SetCells(2, R, QStringLiteral("secret"));
+        Grid.SetCells(3, R, QStringLiteral("note"));
+    }
+    Grid.HideColumn(2);
+    EXPECT_EQ(Grid.ColCount(), 3);
+    EXPECT_EQ(Grid.AllColCount(), 4);
+    EXPECT_EQ(Grid.RealColIndex(2), 3);
+    EXPECT_EQ(Grid.DisplColIndex(3), 2);
+    EXPECT_EQ(Grid.RealColIndex(7), 7); // no such shown column
+    EXPECT_TRUE(Grid.IsMergedCell(2, 1));
+    EXPECT_FALSE(Grid.IsBaseCell(3, 1));
+    EXPECT_EQ(Grid.BaseCell(3, 1), QPoint(0, 1));
+    // Setting the shown count keeps the hidden column on top.
+    Grid.SetColCount(3);
+    EXPECT_EQ(Grid.AllColCount(), 4);
+    Show();
+    EXPECT_EQ(Grid.columnSpan(0, 0), 4);
+    const QRect Merged = Grid.visualRect(Grid.model()->index(0, 0));
+    EXPECT_EQ(Merged.width(), Grid.ColWidths(0) + Grid.ColWidths(1) + Grid.ColWidths(2));
+    SavePng(&Grid, QStringLiteral("merged_and_hidden"));
+
+    Grid.SortSettings.Show = true;
+    Grid.SetSortIndicator(1, sdAscending);
+    Grid.UnHideColumn(2);
+    EXPECT_EQ(Grid.ColCount(), 4);
+    Grid.SplitCells(3, 1);
+    EXPECT_FALSE(Grid.IsMergedCell(0, 1));
+}
+
+TEST_F(StringGridTest, CheckBoxesByMouseAndKeyboard) {
+    SetHead(Grid, {{QString(), 248}, {"Number", 1}, {"Name", 2}});
+    Grid.SetOptions(goRowSelect);
+    Grid.Bands().Active = true;
+    Grid.SetRowCount(4);
+    Grid.AddCheckBox(0, 0, false);
+    Grid.SetAlignments(0, 0, Qt::AlignHCenter);
+    for (int R = 1; R < 4; ++R) {
+        Grid.AddCheckBox(0, R, false);
+        Grid.SetAlignments(0, R, Qt::AlignHCenter);
+        Grid.SetCells(1, R, QString::number(1000 + R));
+        Grid.SetCells(2, R, QStringLiteral("Account %1").arg(R));
+    }
+    Grid.SetColWidths(0, 30);
+    std::vector<std::tuple<int, int, bool>> Ticks;
+    Grid.OnCheckBoxClick = [&](int C, int R, bool State) { Ticks.emplace_back(C, R, State); };
+    Show();
+
+    QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {}, Centre(Grid, 0, 2));
+    EXPECT_TRUE(Grid.GetCheckBoxState(0, 2));
+    EXPECT_EQ(Grid.Row(), 2);
+    QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {}, Centre(Grid, 2, 3)); // not on a box
+    EXPECT_FALSE(Grid.GetCheckBoxState(0, 3));
+    Grid.SetCol(0);
+    QTest::keyClick(&Grid, Qt::Key_Space);
+    EXPECT_TRUE(Grid.GetCheckBoxState(0, 3));
+    QTest::mouseClick(Grid.horizontalHeader()->viewport(), Qt::LeftButton, {}, Centre(Grid, 0, 0));
+    EXPECT_TRUE(Grid.GetCheckBoxState(0, 0));
+    const std::vector<std::tuple<int, int, bool>> Expected = {{0, 2, true}, {0, 3, true}, {0, 0, true}};
+    EXPECT_EQ(Ticks, Expected);
+    SavePng(&Grid, QStringLiteral("check_boxes"));
+}
+
+TEST_F(StringGridTest, CellButtonsByMouseAndKeyboard) {
+    SetHead(Grid, {{"Parameter", 117}, {"Value", 118}});
+    Grid.SetColWidths(0, 260);
+    Grid.SetColWidths(1, 200);
+    Grid.SetRowCount(3);
+    Grid.SetCells(0, 1, QStringLiteral("Reload archive"));
+    Grid.AddButton(1, 1, QStringLiteral("Start reload"), 110);
+    Grid.SetCells(0, 2, QStringLiteral("Apply settings"));
+    Grid.AddButton(1, 2, QStringLiteral("Apply"), 70);
+    std::vector<QPoint> Clicks;
+    Grid.OnButtonClick = [&](int C, int R) { Clicks.emplace_back(C, R); };
+    Show();
+    const QRect Cell = Grid.CellRect(1, 2);
+    QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {}, Cell.topLeft() + QPoint(20, Cell.height() / 2));
+    QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {}, Cell.topLeft() + QPoint(150, Cell.height() / 2));
+    EXPECT_EQ(Clicks, std::vector<QPoint>{QPoint(1, 2)}); // beside the button is no click
+    Grid.SetRow(1);
+    Grid.SetCol(1);
+    QTest::keyClick(&Grid, Qt::Key_Space);
+    EXPECT_EQ(Clicks.back(), QPoint(1, 1));
+    Grid.RemoveButton(1, 1);
+    EXPECT_FALSE(Grid.HasButton(1, 1));
+    SavePng(&Grid, QStringLiteral("cell_buttons"));
+}
+
+TEST_F(StringGridTest, EditorsChosenPerCell) {
+    SetHead(Grid, {{"Parameter", 117}, {"Value", 118}});
+    Grid.SetColWidths(0, 220);
+    Grid.SetColWidths(1, 200);
+    Grid.SetOptions(goEditing);
+    Grid.SetRowCount(4);
+    Grid.SetCells(0, 1, QStringLiteral("Use bonuses"));
+    Grid.SetCells(1, 1, QStringLiteral("False"));
+    Grid.SetObjects(1, 1, 5);
+    Grid.SetCells(0, 2, QStringLiteral("Backup time"));
+    Grid.SetCells(1, 2, QStringLiteral("00:00:00"));
+    Grid.SetObjects(1, 2, 233);
+    Grid.SetCells(0, 3, QStringLiteral("Name"));
+    Grid.OnCanEditCell = [](int C, int R, bool& CanEdit) { CanEdit = C == 1 && R != 3; };
+    Grid.OnGetEditorType = [this](int C, int R, TEditorType& Editor) {
+        if (Grid.Objects(C, R).toInt() == 5)
+            Editor = edComboList;
+    };
+    Grid.OnGetEditorProp = [this](int, int) {
+        Grid.AddComboString(QStringLiteral("True"));
+        Grid.AddComboString(QStringLiteral("False"));
+    };
+    Grid.OnGetEditMask = [this](int C, int R, QString& Mask) {
+        if (Grid.Objects(C, R).toInt() == 233)
+            Mask = QStringLiteral("!00:00:00;1; ");
+    };
+    std::vector<QPoint> Done;
+    Grid.OnEditCellDone = [&](int C, int R) { Done.emplace_back(C, R); };
+    Show();
+
+    Grid.ShowInplaceEdit(1, 1);
+    auto* Combo = Grid.viewport()->findChild<QComboBox*>();
+    ASSERT_NE(Combo, nullptr);
+    EXPECT_EQ(Combo->count(), 2);
+    EXPECT_EQ(Combo->currentText(), QStringLiteral("False"));
+    SavePng(&Grid, QStringLiteral("editor_combo"));
+    Combo->setCurrentIndex(0);
+    Q_EMIT Combo->activated(0);
+    QApplication::processEvents();
+    EXPECT_EQ(Grid.Cells(1, 1), QStringLiteral("True"));
+
+    Grid.ShowInplaceEdit(1, 2);
+    auto* Edit = Grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(Edit, nullptr);
+    EXPECT_EQ(Edit->inputMask(), QStringLiteral("99:99:99"));
+    Edit->setCursorPosition(0);
+    QTest::keyClicks(Edit, QStringLiteral("123456"));
+    QTest::keyClick(Edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Grid.Cells(1, 2), QStringLiteral("12:34:56"));
+    EXPECT_EQ(Done, (std::vector<QPoint>{QPoint(1, 1), QPoint(1, 2)}));
+
+    Grid.ShowInplaceEdit(1, 3); // refused by the hook
+    EXPECT_FALSE(Grid.EditorMode());
+    Grid.SetOptions(0);
+    Grid.ShowInplaceEdit(1, 2); // editing off
+    EXPECT_FALSE(Grid.EditorMode());
+}
+
+TEST_F(StringGridTest, HighlightRangesAreNotMarkup) {
+    SetHead(Grid, {{"Name", 1}, {"Email", 2}});
+    Grid.SetColWidths(0, 240);
+    Grid.SetColWidths(1, 240);
+    Grid.SetImages({Dot(QColor(0x2E, 0x7D, 0x32)), Dot(QColor(0xC6, 0x28, 0x28))});
+    Grid.SetRowCount(3);
+    Grid.SetCells(0, 1, QStringLiteral("John Smith"));
+    Grid.AddHighlight(0, 1, THighlight{0, 2, QColor(0x1D, 0xC9, 0x57), true});
+    Grid.AddImageIdx(0, 1, 0);
+    Grid.SetCells(1, 1, QStringLiteral("<b>not bold</b>"));
+    Grid.SetCells(0, 2, QStringLiteral("Range past the end"));
+    Grid.AddHighlight(0, 2, THighlight{6, 500, QColor(Qt::red), false});
+    Grid.AddImageIdx(0, 2, 9); // an index the image list lacks: no image
+    Show();
+    EXPECT_EQ(Grid.Cells(1, 1), QStringLiteral("<b>not bold</b>"));
+    EXPECT_EQ(Grid.Cell(0, 1).Highlights.size(), 1);
+    SavePng(&Grid, QStringLiteral("highlights"));
+    Grid.ClearHighlights(0, 1);
+    EXPECT_TRUE(Grid.Cell(0, 1).Highlights.isEmpty());
+}
+
+TEST_F(StringGridTest, CurrentRowKeptAcrossARefill) {
+    SetHead(Grid, {{"Number", 1}});
+    Grid.SetOptions(goRowSelect);
+    Grid.SetRowCount(11);
+    Show();
+    Grid.SetRow(7);
+    Grid.BeginUpdate();
+    Grid.ClearNormalCells();
+    Grid.SetRowCount(2);
+    Grid.SetRowCount(21);
+    for (int R = 1; R < 21; ++R)
+        Grid.SetCells(0, R, QString::number(R));
+    Grid.EndUpdate();
+    EXPECT_EQ(Grid.Row(), 7);
+    Grid.SetRowCount(4);
+    EXPECT_EQ(Grid.Row(), 3);
+    std::vector<std::pair<int, int>> Moves;
+    Grid.OnRowChanging = [&](int Old, int New) { Moves.emplace_back(Old, New); };
+    Grid.OnCellChanging = [](int, int, int NewRow, int, bool& Allow) { Allow = NewRow != 1; };
+    QTest::keyClick(&Grid, Qt::Key_Up);
+    EXPECT_EQ(Grid.Row(), 2);
+    QTest::keyClick(&Grid, Qt::Key_Up); // refused
+    EXPECT_EQ(Grid.Row(), 2);
+    EXPECT_EQ(Moves, (std::vector<std::pair<int, int>>{{3, 2}}));
+}
+
+TEST_F(StringGridTest, RowSourceFormatsOnlyTheRowsInView) {
+    SetHead(Grid, {{"Account", 1}, {"Equity", 2}, {QString(), 248}});
+    std::map<qint64, double> Equity;
+    int Formatted = 0;
+    Grid.SetRowSource([&](qint64 Key, int, QVector<TGridCell>& Cells) {
+        ++Formatted;
+        Cells[0].Text = QString::number(Key);
+        Cells[1].Text = QString::number(Equity[Key], 'f', 2);
+        Cells[1].Alignment = Qt::AlignRight;
+        Cells[2].CheckBox = Key % 2 ? 2 : 1;
+        Cells[2].Alignment = Qt::AlignHCenter;
+    });
+    QVector<qint64> Keys;
+    for (qint64 K = 1; K <= 100000; ++K)
+        Keys.append(K);
+    Grid.SetRowKeys(Keys);
+    EXPECT_EQ(Grid.RowCount(), 100001);
+    Show();
+    EXPECT_LT(Formatted, 60); // the rows in view, not the 100,000
+
+    // Selection follows its key through a reordering refresh.
+    Grid.SetRow(5);
+    EXPECT_EQ(Grid.RowKey(5), 5);
+    std::reverse(Keys.begin(), Keys.end());
+    Grid.SetRowKeys(Keys);
+    EXPECT_EQ(Grid.Row(), 99996);
+    EXPECT_EQ(Grid.RowKey(Grid.Row()), 5);
+    Grid.SetRow(1);
+
+    // A quote refresh: one change signal covering the rows in view.
+    QSignalSpy Changed(Grid.model(), &QAbstractItemModel::dataChanged);
+    for (qint64 K = 100000; K > 99940; --K)
+        Equity[K] = 1000.5;
+    Grid.RefreshVisibleRows();
+    ASSERT_EQ(Changed.count(), 1);
+    const QModelIndex Bottom = Changed[0][1].value<QModelIndex>();
+    EXPECT_LE(Bottom.row(), Grid.VisibleRowCount() + 1);
+    EXPECT_EQ(Grid.Cells(1, 1), QStringLiteral("1000.50"));
+
+    // Writes to data rows are refused; the header stays writable.
+    Grid.SetCells(0, 1, QStringLiteral("x"));
+    EXPECT_EQ(Grid.Cells(0, 1), QStringLiteral("100000"));
+    std::vector<std::tuple<int, int, bool>> Ticks;
+    Grid.OnCheckBoxClick = [&](int C, int R, bool State) { Ticks.emplace_back(C, R, State); };
+    QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {}, Centre(Grid, 2, 2));
+    EXPECT_EQ(Ticks, (std::vector<std::tuple<int, int, bool>>{{2, 2, false}})); // key 99999 was ticked
+    SavePng(&Grid, QStringLiteral("row_source"));
+
+    Grid.SetRowKeys({});
+    EXPECT_EQ(Grid.RowCount(), 1);
+    EXPECT_EQ(Grid.RowKey(1), -1);
+}
+
+TEST(GridEditMask, Conversion) {
+    EXPECT_EQ(EditMaskToInputMask(QStringLiteral("!00:00:00;1; ")), QStringLiteral("99:99:99; "));
+    EXPECT_EQ(EditMaskToInputMask(QStringLiteral("990.LL;0;_")), QStringLiteral("009.AA;_"));
+    EXPECT_EQ(EditMaskToInputMask(QStringLiteral("\\A0")), QStringLiteral("\\A9;_"));
+}
