@@ -1,0 +1,163 @@
+#pragma once
+
+#include "platform/widgets/Graphics.h"
+
+#include <QFont>
+#include <QMargins>
+#include <QWidget>
+
+#include <functional>
+
+class TImageList;
+
+// The glow button base: the properties a glow-button style control publishes (colour sets,
+// image lists, layout, spacing, margins, border and focus switches, group and state). It paints
+// nothing itself: a derived control owns its painting and its mouse and key handling.
+
+enum TAdvButtonState { absUp, absDisabled, absDown, absDropDown, absExclusive };
+enum TAdvButtonStyle { bsButton, bsCheck };
+enum TButtonLayout {
+    blGlyphLeft,
+    blGlyphTop,
+    blGlyphRight,
+    blGlyphBottom,
+    blGlyphLeftAdjusted,
+    blGlyphRightAdjusted,
+    blGlyphTopAdjusted,
+    blGlyphBottomAdjusted
+};
+enum TFocusType { ftNone, ftBorder, ftHot, ftHotBorder };
+enum TBorderStyle { bsNone, bsSingle };
+
+// One look of the button: its two-part gradient and its border.
+struct TGlowColorSet {
+    TColor Color = clWhite;
+    TColor ColorTo = clWhite;
+    TColor ColorMirror = clWhite;
+    TColor ColorMirrorTo = clWhite;
+    TColor BorderColor = clGray;
+    bool operator==(const TGlowColorSet&) const = default;
+};
+
+class TGlowButtonAppearance {
+public:
+    TGlowButtonAppearance();
+    const TGlowColorSet& Normal() const { return FNormal; }
+    const TGlowColorSet& Hot() const { return FHot; }
+    const TGlowColorSet& Down() const { return FDown; }
+    const TGlowColorSet& Checked() const { return FChecked; }
+    const TGlowColorSet& Disabled() const { return FDisabled; }
+    void SetNormal(const TGlowColorSet& Value) { Store(FNormal, Value); }
+    void SetHot(const TGlowColorSet& Value) { Store(FHot, Value); }
+    void SetDown(const TGlowColorSet& Value) { Store(FDown, Value); }
+    void SetChecked(const TGlowColorSet& Value) { Store(FChecked, Value); }
+    void SetDisabled(const TGlowColorSet& Value) { Store(FDisabled, Value); }
+    // Every set at once (the dialogs make all fills of a radio button white).
+    void SetAll(const TGlowColorSet& Value);
+
+    KELM_PROPERTY(TColor, TextColorHot, clBlack)
+    KELM_PROPERTY(TColor, TextColorDown, clBlack)
+    KELM_PROPERTY(TColor, TextColorChecked, clBlack)
+    KELM_PROPERTY(TColor, BorderColorFocused, 0xD98E26)
+    KELM_PROPERTY(bool, TranspHover, false)
+
+public:
+    std::function<void()> OnChange;
+
+private:
+    void Store(TGlowColorSet& Field, const TGlowColorSet& Value) {
+        if (Field == Value)
+            return;
+        Field = Value;
+        Changed();
+    }
+    void Changed() {
+        if (OnChange)
+            OnChange();
+    }
+    TGlowColorSet FNormal, FHot, FDown, FChecked, FDisabled;
+};
+
+class TAdvCustomGlowButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit TAdvCustomGlowButton(QWidget* Parent = nullptr);
+
+    TGlowButtonAppearance& Appearance() { return FAppearance; }
+    const TGlowButtonAppearance& Appearance() const { return FAppearance; }
+
+    // The image lists are not owned.
+    TImageList* Images() const { return FImages; }
+    TImageList* DisabledImages() const { return FDisabledImages; }
+    TImageList* HotImages() const { return FHotImages; }
+    void SetImages(TImageList* Value) { FImages = Value, update(); }
+    void SetDisabledImages(TImageList* Value) { FDisabledImages = Value, update(); }
+    void SetHotImages(TImageList* Value) { FHotImages = Value, update(); }
+
+    QString Caption() const { return FCaption; }
+    virtual void SetCaption(const QString& Value);
+
+    TAdvButtonState State() const { return FState; }
+    void SetState(TAdvButtonState Value) { FState = Value; }
+    TAdvButtonStyle Style() const { return FStyle; }
+    void SetStyle(TAdvButtonStyle Value) { FStyle = Value, update(); }
+    int GroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(int Value) { FGroupIndex = Value; }
+    bool AllowAllUp() const { return FAllowAllUp; }
+    void SetAllowAllUp(bool Value) { FAllowAllUp = Value; }
+
+    // Plain settings used by the painting; changing one repaints.
+#define KELM_GLOW_SETTING(Type, Name, Initial)                                                          \
+public:                                                                                                 \
+    Type Name() const { return F##Name; }                                                               \
+    void Set##Name(Type Value) {                                                                        \
+        if (F##Name == Value)                                                                           \
+            return;                                                                                     \
+        F##Name = Value;                                                                                \
+        update();                                                                                       \
+    }                                                                                                   \
+                                                                                                        \
+private:                                                                                                \
+    Type F##Name = Initial;
+
+    KELM_GLOW_SETTING(TButtonLayout, Layout, blGlyphLeft)
+    KELM_GLOW_SETTING(int, Spacing, 2)
+    KELM_GLOW_SETTING(int, MarginVert, 1)
+    KELM_GLOW_SETTING(int, MarginHorz, 1)
+    KELM_GLOW_SETTING(bool, Transparent, false)
+    KELM_GLOW_SETTING(bool, ShowCaption, true)
+    KELM_GLOW_SETTING(bool, ShowDisabled, true)
+    KELM_GLOW_SETTING(bool, WordWrap, true)
+    KELM_GLOW_SETTING(bool, AutoSize, false)
+    KELM_GLOW_SETTING(bool, Rounded, true)
+    KELM_GLOW_SETTING(TBorderStyle, BorderStyle, bsSingle)
+    KELM_GLOW_SETTING(TFocusType, FocusType, ftBorder)
+    KELM_GLOW_SETTING(bool, Default, false)
+    KELM_GLOW_SETTING(bool, Cancel, false)
+    KELM_GLOW_SETTING(int, ModalResult, 0)
+    KELM_GLOW_SETTING(QMargins, AlignMargins, QMargins(3, 3, 3, 3))
+    KELM_GLOW_SETTING(QFont, NotesFont, QFont(QStringLiteral("Tahoma"), 8))
+#undef KELM_GLOW_SETTING
+
+public:
+    // The pointer is over the control (the hot look).
+    bool Hot() const { return FHot; }
+
+    std::function<void(QWidget*)> OnClick;
+    std::function<void(QWidget*)> OnMouseEnter;
+    std::function<void(QWidget*)> OnMouseLeave;
+
+protected:
+    bool FHot = false;
+
+private:
+    TGlowButtonAppearance FAppearance;
+    TImageList* FImages = nullptr;
+    TImageList* FDisabledImages = nullptr;
+    TImageList* FHotImages = nullptr;
+    QString FCaption;
+    TAdvButtonState FState = absUp;
+    TAdvButtonStyle FStyle = bsButton;
+    int FGroupIndex = 0;
+    bool FAllowAllUp = false;
+};
