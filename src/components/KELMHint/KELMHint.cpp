@@ -123,12 +123,8 @@ void TKELMHint::changeEvent(QEvent* Event) {
     QWidget::changeEvent(Event);
     if (Event->type() != QEvent::ActivationChange)
         return;
-    // Should the hint become active after all, the activation goes back to the window below;
-    // losing it hides the hint.
-    if (isActiveWindow()) {
-        if (FOwner && FOwner->window() != this)
-            FOwner->window()->activateWindow();
-    } else {
+    // The hint is shown without activation; should a window manager activate it anyway, losing
+    // the activation again hides it.
+    if (!isActiveWindow())
         hide();
-    }
 }
