@@ -51,7 +51,8 @@ void TKELMPictures::Assign(const TKELMPictures& Source) {
 
 TKELMButtonSettings::TKELMButtonSettings(TKELMButton& Button)
     : FButton(Button), FFillDefault(0xB5C0C9, 0xFFFFFF, 0x191919), FFillHover(0xAEBAC4, 0xF1F3F5, 0x191919),
-      FFillPressed(0xB2BEC7, 0xF9FAFB, 0x737373), FFillDisabled(0xC4CDD4, 0xFFFFFF, 0xA3A3A3), FPictures(Button) {
+      FFillPressed(0xB2BEC7, 0xF9FAFB, 0x737373), FFillDisabled(0xC4CDD4, 0xFFFFFF, 0xA3A3A3),
+      FPictures(Button) {
     // Only the default look shows a change at once; the others wait for their next use.
     FFillDefault.OnChange = [this] {
         TGDIPFill& Fill = FButton.Fill();
@@ -224,11 +225,13 @@ void TKELMButton::ApplyLook(const TKELMButtonFill& Look, const TAdvGDIPPicture& 
 }
 
 void TKELMButton::ApplyDefault() {
-    ApplyLook(FButtonSettings->FillDefault(), LookPicture(FButtonSettings->Pictures().DynamicPicture().DefaultPicture()));
+    ApplyLook(FButtonSettings->FillDefault(),
+              LookPicture(FButtonSettings->Pictures().DynamicPicture().DefaultPicture()));
 }
 
 void TKELMButton::ApplyHover() {
-    ApplyLook(FButtonSettings->FillHover(), LookPicture(FButtonSettings->Pictures().DynamicPicture().HoverPicture()));
+    ApplyLook(FButtonSettings->FillHover(),
+              LookPicture(FButtonSettings->Pictures().DynamicPicture().HoverPicture()));
 }
 
 void TKELMButton::ApplyPressed() {

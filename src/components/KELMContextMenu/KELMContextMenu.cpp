@@ -167,15 +167,19 @@ void TKELMPopupListBox::paintEvent(QPaintEvent*) {
         Fill.Paint(Painter, R);
         int TextLeft = R.left() + TextIndent;
         if (FMenu.Images()) {
-            FMenu.Images()->Draw(Painter, R.left() + ImageMargin, R.top() + (R.height() - FMenu.Images()->Height()) / 2,
-                                 Item.ImageIndex, Item.Enabled);
+            FMenu.Images()->Draw(Painter, R.left() + ImageMargin,
+                                 R.top() + (R.height() - FMenu.Images()->Height()) / 2, Item.ImageIndex,
+                                 Item.Enabled);
             TextLeft = R.left() + ImageMargin + FMenu.Images()->Width() + ImageMargin;
         }
-        const QFont& Font = !Item.Enabled ? A.CaptionDisabledFont() : Selected ? A.CaptionSelectedFont() : A.CaptionFont();
+        const QFont& Font = !Item.Enabled ? A.CaptionDisabledFont()
+                            : Selected    ? A.CaptionSelectedFont()
+                                          : A.CaptionFont();
         const TColor Color = !Item.Enabled ? A.CaptionDisabledColor()
                              : Selected    ? A.CaptionSelectedColor()
                                            : A.CaptionColor();
-        PaintHTML(Painter, QPoint(TextLeft, R.top() + A.FontVerticalSpacing), Item.NotesText, Font, ToQColor(Color));
+        PaintHTML(Painter, QPoint(TextLeft, R.top() + A.FontVerticalSpacing), Item.NotesText, Font,
+                  ToQColor(Color));
     }
 }
 
@@ -216,7 +220,7 @@ void TKELMPopupListBox::mouseReleaseEvent(QMouseEvent* Event) {
 // ---- the window
 
 TKELMPopupForm::TKELMPopupForm(QWidget* Owner)
-    : QWidget(Owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+    : QWidget(Owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                          Qt::NoDropShadowWindowHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -263,7 +267,9 @@ TKELMContextMenu::~TKELMContextMenu() {
     delete FPopupListBox.data();
 }
 
-bool TKELMContextMenu::Visible() const { return FPopupForm && FPopupForm->isVisible(); }
+bool TKELMContextMenu::Visible() const {
+    return FPopupForm && FPopupForm->isVisible();
+}
 
 void TKELMContextMenu::UnSelectedAll() {
     if (FPopupListBox)

@@ -66,7 +66,8 @@ void TKELMHint::ApplyAppearance() {
 
 int TKELMHint::MeasureLabelTextHeight() const {
     const QFontMetrics Metrics(FLabel->font());
-    return Metrics.boundingRect(QRect(0, 0, std::max(FLabel->width(), 1), INT_MAX), Qt::TextWordWrap, FHintText)
+    return Metrics
+        .boundingRect(QRect(0, 0, std::max(FLabel->width(), 1), INT_MAX), Qt::TextWordWrap, FHintText)
         .height();
 }
 

@@ -18,6 +18,7 @@ void TAdvStatusBarWithoutBorder::DrawPanel(QPainter& Canvas, int Index, const QR
     if (!Styler() || Index == 0)
         return;
     const QBrush Saved = Canvas.brush();
-    Canvas.fillRect(QRect(Rect.left(), Rect.top(), 2, Rect.height()), ToQColor(Styler()->PanelAppearanceLight.Color));
+    Canvas.fillRect(QRect(Rect.left(), Rect.top(), 2, Rect.height()),
+                    ToQColor(Styler()->PanelAppearanceLight.Color));
     Canvas.setBrush(Saved);
 }

@@ -26,7 +26,8 @@ constexpr int BodyLeft = 12, BodyTop = 40, BodyRightGap = 12, BodyBottomGap = He
 
 TMemoMessageForm::TMemoMessageForm(QWidget* Owner, const QString& Caption, const QString& LabelText,
                                    const QString& MessageText, bool ShowButton, bool AutoHide, int HideDelay)
-    : QDialog(Owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint), FShowButton(ShowButton) {
+    : QDialog(Owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint),
+      FShowButton(ShowButton) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setMinimumWidth(MinWidth);
@@ -75,7 +76,8 @@ void TMemoMessageForm::InitLang(const QString& Caption, const QString& LabelText
 }
 
 void TMemoMessageForm::FitCloseButton() {
-    const int TextWidth = QFontMetrics(FBtnClose->Caption().Font()).horizontalAdvance(FBtnClose->Caption().Text());
+    const int TextWidth =
+        QFontMetrics(FBtnClose->Caption().Font()).horizontalAdvance(FBtnClose->Caption().Text());
     const int ButtonWidth = std::max(TextWidth, 75);
     FBtnClose->resize(ButtonWidth, FBtnClose->height());
     if (width() < ButtonWidth)
@@ -101,7 +103,9 @@ void TMemoMessageForm::resizeEvent(QResizeEvent* Event) {
     LayOut();
 }
 
-void TMemoMessageForm::AppendText(const QString& Text) { FRichEditText->appendPlainText(Text); }
+void TMemoMessageForm::AppendText(const QString& Text) {
+    FRichEditText->appendPlainText(Text);
+}
 
 void ShowMemoMessage(QWidget* Owner, const QString& Caption, const QString& LabelText, const QString& Text) {
     if (MemoMessageForm) {

@@ -16,8 +16,8 @@ class TMemoMessageForm : public QDialog {
     Q_OBJECT
 public:
     // ShowButton: the bottom bar with the Close button; AutoHide: close after HideDelay ms.
-    TMemoMessageForm(QWidget* Owner, const QString& Caption, const QString& LabelText, const QString& MessageText,
-                     bool ShowButton, bool AutoHide, int HideDelay);
+    TMemoMessageForm(QWidget* Owner, const QString& Caption, const QString& LabelText,
+                     const QString& MessageText, bool ShowButton, bool AutoHide, int HideDelay);
 
     void InitLang(const QString& Caption, const QString& LabelText);
     // Adds Text on a new line of the body.

@@ -15,7 +15,8 @@ void TKELMPaginationButtonSettings::Assign(const TKELMPaginationButtonSettings& 
     SetSelectedDisabledCaption(Source.SelectedDisabledCaption());
 }
 
-void TKELMPaginationButtonSettings::GetColors(TButtonsState State, TColor& FillColor, TColor& CaptionColor) const {
+void TKELMPaginationButtonSettings::GetColors(TButtonsState State, TColor& FillColor,
+                                              TColor& CaptionColor) const {
     switch (State) {
     case bsDefault:
         FillColor = FNormal, CaptionColor = FNormalCaption;
@@ -181,13 +182,18 @@ void TKELMNavigation::Loaded() {
     BuildNumberButtons();
 }
 
-void TKELMNavigation::SetupNavigationButton(TAdvSmoothPanel* Button, const TKELMNavigationButtonImages& Pictures) {
+void TKELMNavigation::SetupNavigationButton(TAdvSmoothPanel* Button,
+                                            const TKELMNavigationButtonImages& Pictures) {
     Button->Caption().SetLine(false);
     Button->Fill().Assign(FNavigationButtonFill);
     Button->Fill().SetPictureLeft(Pictures.PictureLeft);
     Button->Fill().SetPictureTop(Pictures.PictureTop);
-    Button->OnMouseEnter = [this](TAdvSmoothPanel* B) { PaintButtonState(B, B->isEnabled() ? bsHover : bsDisabled); };
-    Button->OnMouseLeave = [this](TAdvSmoothPanel* B) { PaintButtonState(B, B->isEnabled() ? bsDefault : bsDisabled); };
+    Button->OnMouseEnter = [this](TAdvSmoothPanel* B) {
+        PaintButtonState(B, B->isEnabled() ? bsHover : bsDisabled);
+    };
+    Button->OnMouseLeave = [this](TAdvSmoothPanel* B) {
+        PaintButtonState(B, B->isEnabled() ? bsDefault : bsDisabled);
+    };
     Button->OnMouseDown = [this](TAdvSmoothPanel* B, Qt::MouseButton) { PaintButtonState(B, bsPressed); };
     Button->OnMouseUp = [this](TAdvSmoothPanel* B, Qt::MouseButton) { PaintButtonState(B, bsHover); };
     Button->resize(FButtonsWidth, FButtonsHeigth);
@@ -324,8 +330,8 @@ void TKELMNavigation::ArrangeButtons() {
 
 void TKELMNavigation::SetCenterPosition() {
     const QMargins Padding = FButtonsContainer->Padding();
-    const int Width = int(FButtonsList.size()) * FButtonsSpacing + FTotalNumbersButtonWidth + FButtonsSpacing +
-                      Padding.left() + Padding.right() + 2 * FButtonsWidth;
+    const int Width = int(FButtonsList.size()) * FButtonsSpacing + FTotalNumbersButtonWidth +
+                      FButtonsSpacing + Padding.left() + Padding.right() + 2 * FButtonsWidth;
     const int ParentWidth = parentWidget() ? parentWidget()->width() : Width;
     setGeometry((ParentWidth - Width) / 2, y(), Width, height());
     Realign();
@@ -333,7 +339,8 @@ void TKELMNavigation::SetCenterPosition() {
 
 void TKELMNavigation::PaintButtonState(TAdvSmoothPanel* Button, TButtonsState State) {
     const bool Navigation = Button->Tag() < GapTag;
-    const TKELMPaginationButtonSettings& Colors = Navigation ? FNavigationButtonSetting : FNumbersButtonsSetting;
+    const TKELMPaginationButtonSettings& Colors =
+        Navigation ? FNavigationButtonSetting : FNumbersButtonsSetting;
     TColor FillColor = clNone, CaptionColor = clNone;
     Colors.GetColors(State, FillColor, CaptionColor);
     TGDIPFill& F = Button->Fill();

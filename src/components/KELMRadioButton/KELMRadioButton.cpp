@@ -297,8 +297,12 @@ void TKELMCustomRadioButton::CheckPointer() {
     Inside ? HoverEntry() : HoverExit();
 }
 
-void TKELMCustomRadioButton::enterEvent(QEnterEvent*) { HoverEntry(); }
-void TKELMCustomRadioButton::leaveEvent(QEvent*) { HoverExit(); }
+void TKELMCustomRadioButton::enterEvent(QEnterEvent*) {
+    HoverEntry();
+}
+void TKELMCustomRadioButton::leaveEvent(QEvent*) {
+    HoverExit();
+}
 
 void TKELMCustomRadioButton::focusInEvent(QFocusEvent* Event) {
     TAdvCustomGlowButton::focusInEvent(Event);
@@ -342,7 +346,9 @@ void TKELMCustomRadioButton::MouseDown(Qt::MouseButton Button, const QPoint&) {
     update();
 }
 
-void TKELMCustomRadioButton::mouseMoveEvent(QMouseEvent* Event) { MouseMove(Event->position().toPoint()); }
+void TKELMCustomRadioButton::mouseMoveEvent(QMouseEvent* Event) {
+    MouseMove(Event->position().toPoint());
+}
 
 void TKELMCustomRadioButton::MouseMove(const QPoint& Pos) {
     if (FIsDragging) {

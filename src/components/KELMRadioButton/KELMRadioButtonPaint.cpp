@@ -90,8 +90,10 @@ QSize DrawRadioButton(QPainter* Canvas, const QRect& Rect, const TRadioButtonDra
             RoundedOutline(*Canvas, R, P.Rounded ? 3 : 0, QPen(ToQColor(P.Colors.BorderColor)));
     }
     if (Draw && P.FocusFrame) {
-        RoundedOutline(*Canvas, R.adjusted(1, 1, -1, -1), P.Rounded ? 3 : 0, QPen(ToQColor(P.FocusBorderColor)));
-        RoundedOutline(*Canvas, R.adjusted(2, 2, -2, -2), P.Rounded ? 3 : 0, QPen(ToQColor(clGray), 1, Qt::DotLine));
+        RoundedOutline(*Canvas, R.adjusted(1, 1, -1, -1), P.Rounded ? 3 : 0,
+                       QPen(ToQColor(P.FocusBorderColor)));
+        RoundedOutline(*Canvas, R.adjusted(2, 2, -2, -2), P.Rounded ? 3 : 0,
+                       QPen(ToQColor(clGray), 1, Qt::DotLine));
     }
 
     // Image size, widened by the spacing beside a caption.
@@ -102,8 +104,8 @@ QSize DrawRadioButton(QPainter* Canvas, const QRect& Rect, const TRadioButtonDra
         ImageH = P.Images->Height();
     }
     const int RealImageW = ImageW, RealImageH = ImageH;
-    const bool Left = P.Layout == blGlyphLeft || P.Layout == blGlyphLeftAdjusted || P.Layout == blGlyphRight ||
-                      P.Layout == blGlyphRightAdjusted;
+    const bool Left = P.Layout == blGlyphLeft || P.Layout == blGlyphLeftAdjusted ||
+                      P.Layout == blGlyphRight || P.Layout == blGlyphRightAdjusted;
     const bool Top = P.Layout == blGlyphTop || P.Layout == blGlyphTopAdjusted;
     if (!Text.isEmpty() && ImageW > 0) {
         if (Left)
@@ -121,9 +123,10 @@ QSize DrawRadioButton(QPainter* Canvas, const QRect& Rect, const TRadioButtonDra
                                               (P.WordWrap ? Qt::TextWordWrap : Qt::TextSingleLine), Text);
     const int TW = TextBounds.width(), TH = TextBounds.height();
     const QString NotesText = P.Notes.join(QLatin1Char('\n'));
-    const QRect NotesBounds = NotesText.isEmpty() ? QRect()
-                                                  : QFontMetrics(P.NotesFont).boundingRect(
-                                                        QRect(0, 0, 4096, 4096), Qt::TextWordWrap, NotesText);
+    const QRect NotesBounds =
+        NotesText.isEmpty()
+            ? QRect()
+            : QFontMetrics(P.NotesFont).boundingRect(QRect(0, 0, 4096, 4096), Qt::TextWordWrap, NotesText);
     QSize Needed;
     if (Left)
         Needed = QSize(std::max(TW, NotesBounds.width()) + ImageW + P.Spacing,
@@ -194,9 +197,9 @@ QSize DrawRadioButton(QPainter* Canvas, const QRect& Rect, const TRadioButtonDra
                          Text);
         if (!NotesText.isEmpty()) {
             Canvas->setFont(P.NotesFont);
-            Canvas->drawText(QRect(CaptionRect.left(), CaptionRect.top() + TH, CaptionRect.width(),
-                                   NotesBounds.height()),
-                             int(Horizontal | Qt::AlignTop) | Qt::TextWordWrap, NotesText);
+            Canvas->drawText(
+                QRect(CaptionRect.left(), CaptionRect.top() + TH, CaptionRect.width(), NotesBounds.height()),
+                int(Horizontal | Qt::AlignTop) | Qt::TextWordWrap, NotesText);
         }
         Canvas->restore();
     }
@@ -239,8 +242,12 @@ void TKELMCustomRadioButton::MeasureAndResize() {
 
 void TKELMCustomRadioButton::showEvent(QShowEvent* Event) {
     TAdvCustomGlowButton::showEvent(Event);
+    // The first show stands for the window's creation, after the form has made its settings.
+    if (FIsFirstPaint && !FIsSetChecked)
+        UpdateCheckState();
     if (FIsFirstPaint && AutoSize())
         MeasureAndResize();
+    FIsFirstPaint = false;
 }
 
 void TKELMCustomRadioButton::paintEvent(QPaintEvent*) {
@@ -295,7 +302,8 @@ void TKELMCustomRadioButton::Paint(QPainter& Canvas) {
             Colors.BorderColor = MixColors(X.BorderColor, Y.BorderColor, Step);
     };
     if (AnimationRuns && Enabled) {
-        if (FIsDown || Transparent() || State() == absExclusive || (Style() == bsCheck && State() == absDown)) {
+        if (FIsDown || Transparent() || State() == absExclusive ||
+            (Style() == bsCheck && State() == absDown)) {
             if (Style() == bsCheck && State() == absDown)
                 FIsMouseEnter ? Blend(A.Checked(), A.Down(), FStepPush, false)
                               : Blend(A.Down(), A.Checked(), FStepPush, false);

@@ -107,17 +107,19 @@ public:
     void SetAllowAllUp(bool Value) { FAllowAllUp = Value; }
 
     // Plain settings used by the painting; changing one repaints.
-#define KELM_GLOW_SETTING(Type, Name, Initial)                                                          \
-public:                                                                                                 \
-    Type Name() const { return F##Name; }                                                               \
-    void Set##Name(Type Value) {                                                                        \
-        if (F##Name == Value)                                                                           \
-            return;                                                                                     \
-        F##Name = Value;                                                                                \
-        update();                                                                                       \
-    }                                                                                                   \
-                                                                                                        \
-private:                                                                                                \
+#define KELM_GLOW_SETTING(Type, Name, Initial)                                                               \
+public:                                                                                                      \
+    Type Name() const {                                                                                      \
+        return F##Name;                                                                                      \
+    }                                                                                                        \
+    void Set##Name(Type Value) {                                                                             \
+        if (F##Name == Value)                                                                                \
+            return;                                                                                          \
+        F##Name = Value;                                                                                     \
+        update();                                                                                            \
+    }                                                                                                        \
+                                                                                                             \
+private:                                                                                                     \
     Type F##Name = Initial;
 
     KELM_GLOW_SETTING(TButtonLayout, Layout, blGlyphLeft)
@@ -141,7 +143,9 @@ private:                                                                        
 
 public:
     // The pointer is over the control (the hot look).
-    bool Hot() const { return FHot; }
+    bool Hot() const {
+        return FHot;
+    }
 
     std::function<void(QWidget*)> OnClick;
     std::function<void(QWidget*)> OnMouseEnter;

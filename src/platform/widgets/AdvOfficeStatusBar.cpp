@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-TAdvOfficeStatusBar::TAdvOfficeStatusBar(QWidget* Parent) : QWidget(Parent) { setFixedHeight(22); }
+TAdvOfficeStatusBar::TAdvOfficeStatusBar(QWidget* Parent) : QWidget(Parent) {
+    setFixedHeight(22);
+}
 
 void TAdvOfficeStatusBar::SetStyler(TAdvOfficeStatusBarOfficeStyler* Styler) {
     FStyler = Styler;

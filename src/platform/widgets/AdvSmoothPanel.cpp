@@ -77,8 +77,8 @@ void TAdvSmoothPanel::Realign() {
                                Free.height() - M.top() - M.bottom());
             Free.setLeft(Free.left() + M.left() + Panel->width() + M.right());
         } else if (Panel->FAlign == alRight) {
-            Panel->setGeometry(Free.right() + 1 - M.right() - Panel->width(), Free.top() + M.top(), Panel->width(),
-                               Free.height() - M.top() - M.bottom());
+            Panel->setGeometry(Free.right() + 1 - M.right() - Panel->width(), Free.top() + M.top(),
+                               Panel->width(), Free.height() - M.top() - M.bottom());
             Free.setRight(Free.right() - M.left() - Panel->width() - M.right());
         } else if (Panel->FAlign == alClient) {
             Client = Panel;
@@ -128,8 +128,12 @@ void TAdvSmoothPanel::paintEvent(QPaintEvent*) {
     }
 }
 
-void TAdvSmoothPanel::enterEvent(QEnterEvent*) { MouseEnter(); }
-void TAdvSmoothPanel::leaveEvent(QEvent*) { MouseLeave(); }
+void TAdvSmoothPanel::enterEvent(QEnterEvent*) {
+    MouseEnter();
+}
+void TAdvSmoothPanel::leaveEvent(QEvent*) {
+    MouseLeave();
+}
 
 void TAdvSmoothPanel::mousePressEvent(QMouseEvent* Event) {
     FPressedInside = Event->button() == Qt::LeftButton;

@@ -21,7 +21,7 @@ class TAdvSmoothPanelCaption {
     KELM_PROPERTY(int, Left, 0)
     KELM_PROPERTY(int, Top, 0)
     KELM_PROPERTY(TCaptionLocation, Location, cpCenterCenter)
-    KELM_PROPERTY(bool, Line, true)
+    KELM_PROPERTY(bool, Line, false)
     KELM_PROPERTY(TColor, ColorStart, clBlack)
     KELM_PROPERTY(TColor, ColorEnd, clBlack)
 

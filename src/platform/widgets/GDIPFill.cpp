@@ -84,8 +84,8 @@ void TGDIPFill::Paint(QPainter& Painter, const QRect& Rect) const {
         FillPart(Painter, Path, Body, FColor, FColorTo, FOpacity, FOpacityTo);
     } else {
         const qreal Mid = Body.top() + Body.height() / 2;
-        FillPart(Painter, Path, QRectF(Body.left(), Body.top(), Body.width(), Mid - Body.top()), FColor, FColorTo,
-                 FOpacity, FOpacityTo);
+        FillPart(Painter, Path, QRectF(Body.left(), Body.top(), Body.width(), Mid - Body.top()), FColor,
+                 FColorTo, FOpacity, FOpacityTo);
         FillPart(Painter, Path, QRectF(Body.left(), Mid, Body.width(), Body.bottom() - Mid), FColorMirror,
                  FColorMirrorTo, FOpacityMirror, FOpacityMirrorTo);
     }

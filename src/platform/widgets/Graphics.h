@@ -17,9 +17,15 @@ inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clGray = 0x808080;
 
-constexpr int GetRValue(TColor Color) { return int(Color & 0xFF); }
-constexpr int GetGValue(TColor Color) { return int((Color >> 8) & 0xFF); }
-constexpr int GetBValue(TColor Color) { return int((Color >> 16) & 0xFF); }
+constexpr int GetRValue(TColor Color) {
+    return int(Color & 0xFF);
+}
+constexpr int GetGValue(TColor Color) {
+    return int((Color >> 8) & 0xFF);
+}
+constexpr int GetBValue(TColor Color) {
+    return int((Color >> 16) & 0xFF);
+}
 constexpr TColor RGBToColor(int R, int G, int B) {
     return TColor(R & 0xFF) | (TColor(G & 0xFF) << 8) | (TColor(B & 0xFF) << 16);
 }
@@ -48,15 +54,17 @@ private:
 
 // Declares a stored property with a setter that stores only a changed value and then notifies.
 // The class provides a member `void Changed()`.
-#define KELM_PROPERTY(Type, Name, Initial)                                                              \
-public:                                                                                                 \
-    Type Name() const { return F##Name; }                                                               \
-    void Set##Name(Type Value) {                                                                        \
-        if (F##Name == Value)                                                                           \
-            return;                                                                                     \
-        F##Name = Value;                                                                                \
-        Changed();                                                                                      \
-    }                                                                                                   \
-                                                                                                        \
-private:                                                                                                \
+#define KELM_PROPERTY(Type, Name, Initial)                                                                   \
+public:                                                                                                      \
+    Type Name() const {                                                                                      \
+        return F##Name;                                                                                      \
+    }                                                                                                        \
+    void Set##Name(Type Value) {                                                                             \
+        if (F##Name == Value)                                                                                \
+            return;                                                                                          \
+        F##Name = Value;                                                                                     \
+        Changed();                                                                                           \
+    }                                                                                                        \
+                                                                                                             \
+private:                                                                                                     \
     Type F##Name = Initial;

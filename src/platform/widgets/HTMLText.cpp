@@ -64,7 +64,9 @@ QList<THTMLRun> ParseHTML(const QString& Markup) {
             }
         } else if (C == u'<') {
             const QString Rest = Markup.mid(Pos, 64);
-            auto Starts = [&](const char* Tag) { return Rest.startsWith(QLatin1String(Tag), Qt::CaseInsensitive); };
+            auto Starts = [&](const char* Tag) {
+                return Rest.startsWith(QLatin1String(Tag), Qt::CaseInsensitive);
+            };
             if (Starts("<b>")) {
                 Flush();
                 TStyle Style = Stack.last();

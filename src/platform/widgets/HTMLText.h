@@ -18,7 +18,7 @@ class QPainter;
 struct THTMLRun {
     QString Text;
     bool Bold = false;
-    QColor Color; // invalid: the painter's default colour
+    QColor Color;           // invalid: the painter's default colour
     bool LineBreak = false; // a <br>: Text is empty
 };
 

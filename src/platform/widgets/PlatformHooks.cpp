@@ -61,9 +61,15 @@ std::uint64_t GetTickCount() {
     return std::uint64_t(Clock.elapsed());
 }
 
-void SetCursorPosHook(std::function<QPoint()> Hook) { CursorHook() = std::move(Hook); }
-void SetWindowFromPointHook(std::function<QWidget*(const QPoint&)> Hook) { WindowHook() = std::move(Hook); }
-void SetBeepHook(std::function<void()> Hook) { BeepHook() = std::move(Hook); }
+void SetCursorPosHook(std::function<QPoint()> Hook) {
+    CursorHook() = std::move(Hook);
+}
+void SetWindowFromPointHook(std::function<QWidget*(const QPoint&)> Hook) {
+    WindowHook() = std::move(Hook);
+}
+void SetBeepHook(std::function<void()> Hook) {
+    BeepHook() = std::move(Hook);
+}
 
 TTimer::TTimer(QObject* Owner) : QObject(Owner) {
     AllTimers().push_back(this);
@@ -115,9 +121,13 @@ TManualClock::TManualClock() {
     ActiveClock = this;
 }
 
-TManualClock::~TManualClock() { ActiveClock = nullptr; }
+TManualClock::~TManualClock() {
+    ActiveClock = nullptr;
+}
 
-TManualClock* TManualClock::Current() { return ActiveClock; }
+TManualClock* TManualClock::Current() {
+    return ActiveClock;
+}
 
 void TManualClock::Advance(int Milliseconds) {
     const std::uint64_t Target = FNow + std::uint64_t(std::max(Milliseconds, 0));

@@ -16,7 +16,9 @@ class QWidget;
 QPoint GetCursorPos();
 // The control under the screen point: the deepest visible widget there, or nullptr.
 QWidget* WindowFromPoint(const QPoint& ScreenPos);
-inline QWidget* WindowUnderCursor() { return WindowFromPoint(GetCursorPos()); }
+inline QWidget* WindowUnderCursor() {
+    return WindowFromPoint(GetCursorPos());
+}
 void MessageBeep();
 // Milliseconds of a monotonic clock (the manual clock's time while one is installed).
 std::uint64_t GetTickCount();
