@@ -73,6 +73,16 @@ void ControlsTest::SavePicture(QWidget* Widget, const QString& Name) {
     ASSERT_TRUE(Image.save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png"))) << Name.toStdString();
 }
 
+QImage ControlsTest::Stroke(int Size, const QColor& Color, qreal Width, const QPolygonF& Points) {
+    QImage Image(Size, Size, QImage::Format_ARGB32_Premultiplied);
+    Image.fill(Qt::transparent);
+    QPainter P(&Image);
+    P.setRenderHint(QPainter::Antialiasing);
+    P.setPen(QPen(Color, Width));
+    P.drawPolyline(Points);
+    return Image;
+}
+
 QImage ControlsTest::Glyph(int Kind, bool Checked, int Look) {
     QImage Image(14, 14, QImage::Format_ARGB32_Premultiplied);
     Image.fill(Qt::transparent);

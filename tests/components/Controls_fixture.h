@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
+#include <QPolygonF>
 #include <QString>
 #include <QWidget>
 
@@ -27,6 +28,8 @@ public:
     // One of the 14 x 14 glyph pictures the dialogs give the radio button: Kind 0 check box, 1
     // radio; Checked; Look 0 normal, 1 hover, 2 pressed, 3 disabled.
     static QImage Glyph(int Kind, bool Checked, int Look);
+    // A small transparent picture with one stroked line through Points (arrows, chevrons).
+    static QImage Stroke(int Size, const QColor& Color, qreal Width, const QPolygonF& Points);
 
 protected:
     QPoint FCursor{-1000, -1000};

@@ -4,19 +4,12 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QPainter>
 #include <QTest>
 
 namespace {
 
 QImage Arrow(QColor Color) {
-    QImage Image(12, 12, QImage::Format_ARGB32_Premultiplied);
-    Image.fill(Qt::transparent);
-    QPainter P(&Image);
-    P.setRenderHint(QPainter::Antialiasing);
-    P.setPen(QPen(Color, 2));
-    P.drawPolyline(QPolygonF({QPointF(3, 2), QPointF(8, 6), QPointF(3, 10)}));
-    return Image;
+    return ControlsTest::Stroke(12, Color, 2, QPolygonF({QPointF(3, 2), QPointF(8, 6), QPointF(3, 10)}));
 }
 
 struct ButtonForm {

@@ -2,7 +2,6 @@
 
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 
-#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -19,16 +18,9 @@ QString Range(int From, int To) {
 }
 
 QImage Chevron(bool Left, QColor Color) {
-    QImage Image(10, 10, QImage::Format_ARGB32_Premultiplied);
-    Image.fill(Qt::transparent);
-    QPainter P(&Image);
-    P.setRenderHint(QPainter::Antialiasing);
-    P.setPen(QPen(Color, 1.6));
-    if (Left)
-        P.drawPolyline(QPolygonF({QPointF(6.5, 1.5), QPointF(2.5, 5), QPointF(6.5, 8.5)}));
-    else
-        P.drawPolyline(QPolygonF({QPointF(3.5, 1.5), QPointF(7.5, 5), QPointF(3.5, 8.5)}));
-    return Image;
+    const QPolygonF Points = Left ? QPolygonF({QPointF(6.5, 1.5), QPointF(2.5, 5), QPointF(6.5, 8.5)})
+                                  : QPolygonF({QPointF(3.5, 1.5), QPointF(7.5, 5), QPointF(3.5, 8.5)});
+    return ControlsTest::Stroke(10, Color, 1.6, Points);
 }
 
 // The bar as the main window sets it up under its paged grids.

@@ -11,7 +11,7 @@ class TKELMButton;
 // OnClick fires only while enabled; Enter clicks it.
 
 // One look: the fill's border and four colours, and the caption colour.
-class TKELMButtonFill {
+class TKELMButtonFill : public TChangeNotifier {
     KELM_PROPERTY(TColor, BorderColor, clNone)
     KELM_PROPERTY(TColor, Color, clWhite)
     KELM_PROPERTY(TColor, ColorTo, clWhite)
@@ -25,13 +25,6 @@ public:
     TKELMButtonFill& operator=(const TKELMButtonFill&) = delete;
     void Assign(const TKELMButtonFill& Source);
     // Set by the owner: the default look shows a change at once, the others at their next use.
-    std::function<void()> OnChange;
-
-private:
-    void Changed() {
-        if (OnChange)
-            OnChange();
-    }
 };
 
 class TKELMDynamicPicture {

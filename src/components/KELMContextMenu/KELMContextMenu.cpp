@@ -30,10 +30,7 @@ void InitItemFill(TGDIPFill& Fill, TColor Border, TColor Color) {
     Fill.SetBorderColor(Border);
     Fill.SetBorderWidth(1);
     Fill.SetRounding(3);
-    Fill.SetColor(Color);
-    Fill.SetColorTo(Color);
-    Fill.SetColorMirror(Color);
-    Fill.SetColorMirrorTo(Color);
+    Fill.SetColors(Color);
 }
 
 } // namespace
@@ -79,10 +76,7 @@ void TKELMItemsAppearance::Assign(const TKELMItemsAppearance& Source) {
 
 TKELMMenuSettings::TKELMMenuSettings() {
     FFill.SetBorderColor(0xC4CDD4);
-    FFill.SetColor(clWhite);
-    FFill.SetColorTo(clWhite);
-    FFill.SetColorMirror(clWhite);
-    FFill.SetColorMirrorTo(clWhite);
+    FFill.SetColors(clWhite);
 }
 
 void TKELMMenuSettings::Assign(const TKELMMenuSettings& Source) {

@@ -344,10 +344,7 @@ void TKELMNavigation::PaintButtonState(TAdvSmoothPanel* Button, TButtonsState St
     TColor FillColor = clNone, CaptionColor = clNone;
     Colors.GetColors(State, FillColor, CaptionColor);
     TGDIPFill& F = Button->Fill();
-    F.SetColor(FillColor);
-    F.SetColorTo(FillColor);
-    F.SetColorMirror(FillColor);
-    F.SetColorMirrorTo(FillColor);
+    F.SetColors(FillColor);
     Button->Caption().SetColorStart(CaptionColor);
     Button->Caption().SetColorEnd(CaptionColor);
     if (Button == FPrevButton)

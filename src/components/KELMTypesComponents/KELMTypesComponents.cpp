@@ -120,11 +120,7 @@ void TValueConstraints::AssignTo(TValueConstraints& Dest) const {
 }
 
 void SetFillColors(TAdvSmoothPanel& Panel, TColor Color) {
-    TGDIPFill& Fill = Panel.Fill();
-    Fill.SetColor(Color);
-    Fill.SetColorTo(Color);
-    Fill.SetColorMirror(Color);
-    Fill.SetColorMirrorTo(Color);
+    Panel.Fill().SetColors(Color);
 }
 
 void SetFillOpacities(TAdvSmoothPanel& Panel, int Opacity) {

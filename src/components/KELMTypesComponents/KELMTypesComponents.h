@@ -31,7 +31,7 @@ enum TKELMComboBoxStyle { kcsDropDown, kcsDropDownList };
 // part of the control).
 TKELMComponentState ChooseComponentState(bool Enabled, bool Error, bool Active, bool Hover);
 
-class TKELMAppearance {
+class TKELMAppearance : public TChangeNotifier {
     KELM_PROPERTY(TColor, BorderColor, 0xC4CDD4)
     KELM_PROPERTY(TColor, HoverBorderColor, 0xC1CAD1)
     KELM_PROPERTY(TColor, ActiveBorderColor, 0xD98E26)
@@ -55,17 +55,9 @@ public:
 
     TColor BorderColorOf(TKELMComponentState State) const;
     TColor BackgroundColorOf(TKELMComponentState State) const;
-
-    std::function<void()> OnChange;
-
-private:
-    void Changed() {
-        if (OnChange)
-            OnChange();
-    }
 };
 
-class TKELMHintAppearance {
+class TKELMHintAppearance : public TChangeNotifier {
     KELM_PROPERTY(int, BorderRound, 3)
     KELM_PROPERTY(TColor, BorderColor, 0xC4CDD4)
     KELM_PROPERTY(int, Opacity, 255)
@@ -89,13 +81,6 @@ public:
 
     void Assign(const TKELMHintAppearance& Source);
 
-    std::function<void()> OnChange;
-
-private:
-    void Changed() {
-        if (OnChange)
-            OnChange();
-    }
     QFont FFont;
 };
 

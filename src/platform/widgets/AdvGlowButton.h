@@ -39,7 +39,7 @@ struct TGlowColorSet {
     bool operator==(const TGlowColorSet&) const = default;
 };
 
-class TGlowButtonAppearance {
+class TGlowButtonAppearance : public TChangeNotifier {
 public:
     TGlowButtonAppearance();
     const TGlowColorSet& Normal() const { return FNormal; }
@@ -61,19 +61,12 @@ public:
     KELM_PROPERTY(TColor, BorderColorFocused, 0xD98E26)
     KELM_PROPERTY(bool, TranspHover, false)
 
-public:
-    std::function<void()> OnChange;
-
 private:
     void Store(TGlowColorSet& Field, const TGlowColorSet& Value) {
         if (Field == Value)
             return;
         Field = Value;
         Changed();
-    }
-    void Changed() {
-        if (OnChange)
-            OnChange();
     }
     TGlowColorSet FNormal, FHot, FDown, FChecked, FDisabled;
 };
@@ -107,45 +100,27 @@ public:
     void SetAllowAllUp(bool Value) { FAllowAllUp = Value; }
 
     // Plain settings used by the painting; changing one repaints.
-#define KELM_GLOW_SETTING(Type, Name, Initial)                                                               \
-public:                                                                                                      \
-    Type Name() const {                                                                                      \
-        return F##Name;                                                                                      \
-    }                                                                                                        \
-    void Set##Name(Type Value) {                                                                             \
-        if (F##Name == Value)                                                                                \
-            return;                                                                                          \
-        F##Name = Value;                                                                                     \
-        update();                                                                                            \
-    }                                                                                                        \
-                                                                                                             \
-private:                                                                                                     \
-    Type F##Name = Initial;
-
-    KELM_GLOW_SETTING(TButtonLayout, Layout, blGlyphLeft)
-    KELM_GLOW_SETTING(int, Spacing, 2)
-    KELM_GLOW_SETTING(int, MarginVert, 1)
-    KELM_GLOW_SETTING(int, MarginHorz, 1)
-    KELM_GLOW_SETTING(bool, Transparent, false)
-    KELM_GLOW_SETTING(bool, ShowCaption, true)
-    KELM_GLOW_SETTING(bool, ShowDisabled, true)
-    KELM_GLOW_SETTING(bool, WordWrap, true)
-    KELM_GLOW_SETTING(bool, AutoSize, false)
-    KELM_GLOW_SETTING(bool, Rounded, true)
-    KELM_GLOW_SETTING(TBorderStyle, BorderStyle, bsSingle)
-    KELM_GLOW_SETTING(TFocusType, FocusType, ftBorder)
-    KELM_GLOW_SETTING(bool, Default, false)
-    KELM_GLOW_SETTING(bool, Cancel, false)
-    KELM_GLOW_SETTING(int, ModalResult, 0)
-    KELM_GLOW_SETTING(QMargins, AlignMargins, QMargins(3, 3, 3, 3))
-    KELM_GLOW_SETTING(QFont, NotesFont, QFont(QStringLiteral("Tahoma"), 8))
-#undef KELM_GLOW_SETTING
+    KELM_PROPERTY(TButtonLayout, Layout, blGlyphLeft)
+    KELM_PROPERTY(int, Spacing, 2)
+    KELM_PROPERTY(int, MarginVert, 1)
+    KELM_PROPERTY(int, MarginHorz, 1)
+    KELM_PROPERTY(bool, Transparent, false)
+    KELM_PROPERTY(bool, ShowCaption, true)
+    KELM_PROPERTY(bool, ShowDisabled, true)
+    KELM_PROPERTY(bool, WordWrap, true)
+    KELM_PROPERTY(bool, AutoSize, false)
+    KELM_PROPERTY(bool, Rounded, true)
+    KELM_PROPERTY(TBorderStyle, BorderStyle, bsSingle)
+    KELM_PROPERTY(TFocusType, FocusType, ftBorder)
+    KELM_PROPERTY(bool, Default, false)
+    KELM_PROPERTY(bool, Cancel, false)
+    KELM_PROPERTY(int, ModalResult, 0)
+    KELM_PROPERTY(QMargins, AlignMargins, QMargins(3, 3, 3, 3))
+    KELM_PROPERTY(QFont, NotesFont, QFont(QStringLiteral("Tahoma"), 8))
 
 public:
     // The pointer is over the control (the hot look).
-    bool Hot() const {
-        return FHot;
-    }
+    bool Hot() const { return FHot; }
 
     std::function<void(QWidget*)> OnClick;
     std::function<void(QWidget*)> OnMouseEnter;
@@ -153,6 +128,7 @@ public:
 
 protected:
     bool FHot = false;
+    void Changed() { update(); }
 
 private:
     TGlowButtonAppearance FAppearance;

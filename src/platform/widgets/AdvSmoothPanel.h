@@ -15,7 +15,7 @@
 enum TCaptionLocation { cpCustom, cpCenterCenter, cpCenterLeft, cpTopLeft };
 
 // The caption of a smooth panel. Text is always painted as plain text.
-class TAdvSmoothPanelCaption {
+class TAdvSmoothPanelCaption : public TChangeNotifier {
     KELM_PROPERTY(QString, Text, QString())
     KELM_PROPERTY(QFont, Font, QFont())
     KELM_PROPERTY(int, Left, 0)
@@ -29,13 +29,6 @@ public:
     void Assign(const TAdvSmoothPanelCaption& Source);
     // Where the text is painted inside ClientRect with this caption's font.
     QRect TextRect(const QRect& ClientRect) const;
-    std::function<void()> OnChange;
-
-private:
-    void Changed() {
-        if (OnChange)
-            OnChange();
-    }
 };
 
 enum TAlign { alNone, alLeft, alRight, alClient };

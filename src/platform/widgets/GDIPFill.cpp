@@ -10,6 +10,13 @@ TGDIPFill::TGDIPFill() {
     FPicture.OnChange = [this] { Changed(); };
 }
 
+void TGDIPFill::SetColors(TColor Value) {
+    SetColor(Value);
+    SetColorTo(Value);
+    SetColorMirror(Value);
+    SetColorMirrorTo(Value);
+}
+
 void TGDIPFill::Assign(const TGDIPFill& Source) {
     if (&Source == this)
         return;

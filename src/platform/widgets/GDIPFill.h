@@ -13,7 +13,7 @@ class QPainter;
 // picture. Opacities are 0 (clear) to 255. Setters store only a changed value, then OnChange.
 enum TFillPicturePosition { ppCustom, ppCenterCenter };
 
-class TGDIPFill {
+class TGDIPFill : public TChangeNotifier {
     KELM_PROPERTY(TColor, Color, clWhite)
     KELM_PROPERTY(TColor, ColorTo, clWhite)
     KELM_PROPERTY(TColor, ColorMirror, clNone)
@@ -41,18 +41,14 @@ public:
     TAdvGDIPPicture& Picture() { return FPicture; }
     const TAdvGDIPPicture& Picture() const { return FPicture; }
 
+    // Color, ColorTo, ColorMirror and ColorMirrorTo at once (a plain fill).
+    void SetColors(TColor Value);
+
     // Copies every value (the picture too) through the setters.
     void Assign(const TGDIPFill& Source);
 
     // Paints into Rect: shadow below and right of the body, body, border, picture.
     void Paint(QPainter& Painter, const QRect& Rect) const;
 
-    std::function<void()> OnChange;
-
-private:
-    void Changed() {
-        if (OnChange)
-            OnChange();
-    }
     TAdvGDIPPicture FPicture;
 };

@@ -52,6 +52,18 @@ private:
     QImage FImage;
 };
 
+// Base of the look records: OnChange runs after a setter stored a changed value.
+class TChangeNotifier {
+public:
+    std::function<void()> OnChange;
+
+protected:
+    void Changed() {
+        if (OnChange)
+            OnChange();
+    }
+};
+
 // Declares a stored property with a setter that stores only a changed value and then notifies.
 // The class provides a member `void Changed()`.
 #define KELM_PROPERTY(Type, Name, Initial)                                                                   \
