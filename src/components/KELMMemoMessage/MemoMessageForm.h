@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QPlainTextEdit;
+class QWidget;
+class TKELMButton;
+class TTimer;
+
+// A stay-on-top, non-modal message window for texts too long for a notice, such as the accounts
+// whose restoring from the archive failed. Its body is read-only and shows the text as plain
+// text. It frees itself when closed.
+class TMemoMessageForm : public QDialog {
+    Q_OBJECT
+public:
+    // ShowButton: the bottom bar with the Close button; AutoHide: close after HideDelay ms.
+    TMemoMessageForm(QWidget* Owner, const QString& Caption, const QString& LabelText,
+                     const QString& MessageText, bool ShowButton, bool AutoHide, int HideDelay);
+
+    void InitLang(const QString& Caption, const QString& LabelText);
+    // Adds Text on a new line of the body.
+    void AppendText(const QString& Text);
+
+    QLabel* LabelMessageCaption() const { return FLabelMessageCaption; }
+    QPlainTextEdit* RichEditText() const { return FRichEditText; }
+    QWidget* PanelGroupBottom() const { return FPanelGroupBottom; }
+    TKELMButton* BtnClose() const { return FBtnClose; }
+    bool ShowButton() const { return FShowButton; }
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    void FitCloseButton();
+    void LayOut();
+
+    QWidget* FPanelTop;
+    QLabel* FLabelMessageCaption;
+    QPlainTextEdit* FRichEditText;
+    QWidget* FPanelGroupBottom;
+    TKELMButton* FBtnClose;
+    TTimer* FTimerAutoClose = nullptr;
+    bool FShowButton;
+};
+
+// The single window of this kind.
+extern QPointer<TMemoMessageForm> MemoMessageForm;
+
+// Appends Text to the open window, or opens one (Close button, no auto-close).
+void ShowMemoMessage(QWidget* Owner, const QString& Caption, const QString& LabelText, const QString& Text);

@@ -1,0 +1,255 @@
+#include "Controls_fixture.h"
+
+#include "components/KELMRadioButton/KELMRadioButton.h"
+#include "platform/widgets/ImageList.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QTest>
+
+namespace {
+
+// A dialog with radio pairs and check boxes set up as the program's dialogs set them: white
+// fills, glyphs from an image list, the caption beside them.
+class RadioForm {
+public:
+    RadioForm() : Radios(14, 14), Checks(14, 14) {
+        for (int Look = 0; Look < 4; ++Look)
+            Radios.Add(ControlsTest::Glyph(1, true, Look));
+        for (int Look = 0; Look < 4; ++Look)
+            Radios.Add(ControlsTest::Glyph(1, false, Look));
+        for (int Look = 0; Look < 4; ++Look)
+            Checks.Add(ControlsTest::Glyph(0, false, Look));
+        for (int Look = 0; Look < 4; ++Look)
+            Checks.Add(ControlsTest::Glyph(0, true, Look));
+        Window.resize(360, 200);
+        QPalette White = Window.palette();
+        White.setColor(QPalette::Window, Qt::white);
+        Window.setPalette(White);
+        Window.setAutoFillBackground(true);
+    }
+
+    TKELMRadioButton* Add(const QString& Caption, TAdvButtonStyle Style, int Group, QPoint At,
+                          QWidget* Parent = nullptr) {
+        auto* B = new TKELMRadioButton(Parent ? Parent : &Window);
+        B->SetStyle(Style);
+        B->SetGroupIndex(Group);
+        B->SetImages(Style == bsCheck ? &Checks : &Radios);
+        B->SetImageIndexes(Style == bsCheck ? TKELMRadioButtonImageIndexes::CheckBoxLayout()
+                                            : TKELMRadioButtonImageIndexes::RadioLayout());
+        B->Appearance().SetAll({clWhite, clWhite, clWhite, clWhite, clWhite});
+        B->SetTransparent(true);
+        B->SetLayout(blGlyphLeftAdjusted);
+        B->SetCaption(Caption);
+        B->move(At);
+        B->OnClick = [this](QWidget*) { ++Clicks; };
+        return B;
+    }
+
+    void Show() {
+        Window.show();
+        Window.activateWindow();
+        QTest::qWaitForWindowActive(&Window);
+    }
+
+    QWidget Window;
+    TImageList Radios;
+    TImageList Checks;
+    int Clicks = 0;
+};
+
+} // namespace
+
+using RadioButtonTest = ControlsTest;
+
+TEST_F(RadioButtonTest, GroupIsExclusiveByParentAndGroupIndex) {
+    RadioForm F;
+    auto* Live = F.Add(QStringLiteral("Live"), bsButton, 1, QPoint(10, 10));
+    auto* Demo = F.Add(QStringLiteral("Demo"), bsButton, 1, QPoint(10, 40));
+    auto* Lots = F.Add(QStringLiteral("Lots"), bsButton, 2, QPoint(180, 10));
+    auto* Money = F.Add(QStringLiteral("Money"), bsButton, 2, QPoint(180, 40));
+    QWidget Other(&F.Window);
+    Other.setGeometry(0, 100, 360, 60);
+    auto* Elsewhere = F.Add(QStringLiteral("Other panel"), bsButton, 1, QPoint(10, 10), &Other);
+    F.Show();
+    Live->SetChecked(true);
+    Lots->SetChecked(true);
+    Elsewhere->SetChecked(true);
+
+    Click(Demo, QPoint(5, 12));
+    EXPECT_TRUE(Demo->Checked());
+    EXPECT_FALSE(Live->Checked());
+    EXPECT_TRUE(Lots->Checked());
+    EXPECT_TRUE(Elsewhere->Checked());
+    EXPECT_EQ(F.Clicks, 1);
+    EXPECT_EQ(Demo->State(), absExclusive);
+    EXPECT_EQ(Live->State(), absUp);
+
+    // The checked one stays checked when clicked again.
+    Click(Demo, QPoint(5, 12));
+    EXPECT_TRUE(Demo->Checked());
+    EXPECT_EQ(F.Clicks, 2);
+
+    Click(Money, QPoint(5, 12));
+    EXPECT_TRUE(Money->Checked());
+    EXPECT_FALSE(Lots->Checked());
+    EXPECT_TRUE(Demo->Checked());
+    PointerAway(Money);
+    PointerAway(Demo);
+    SavePicture(&F.Window, QStringLiteral("radio_groups"));
+
+    // Checking by code unchecks the rest of the group at once.
+    Live->SetChecked(true);
+    EXPECT_FALSE(Demo->Checked());
+    EXPECT_EQ(Demo->ImageIndex(), Demo->ImageIndexes().ImageIndexUnselectedDefault);
+    EXPECT_EQ(Live->ImageIndex(), Live->ImageIndexes().ImageIndexSelectedDefault);
+}
+
+TEST_F(RadioButtonTest, AllowAllUpLetsTheCheckedOneGo) {
+    RadioForm F;
+    auto* Only = F.Add(QStringLiteral("Optional"), bsButton, 1, QPoint(10, 10));
+    Only->SetAllowAllUp(true);
+    F.Show();
+    Click(Only, QPoint(5, 12));
+    EXPECT_TRUE(Only->Checked());
+    Click(Only, QPoint(5, 12));
+    EXPECT_FALSE(Only->Checked());
+}
+
+TEST_F(RadioButtonTest, CheckBoxReleasedOutsideDependsOnGroupIndex) {
+    struct Case {
+        int Group;
+        bool Expected;
+    } Cases[] = {{1, true}, {0, false}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Group);
+        RadioForm F;
+        auto* Box = F.Add(QStringLiteral("Stop loss"), bsCheck, C.Group, QPoint(10, 10));
+        F.Show();
+        FCursor = Box->mapToGlobal(QPoint(5, 5));
+        QTest::mousePress(Box, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(Box->Checked()); // a check box toggles on the press
+        FCursor = QPoint(-1000, -1000);
+        QTest::mouseMove(Box, QPoint(400, 5));
+        QTest::mouseRelease(Box, Qt::LeftButton, {}, QPoint(400, 5));
+        EXPECT_EQ(Box->Checked(), C.Expected);
+        EXPECT_EQ(F.Clicks, 0);
+    }
+}
+
+TEST_F(RadioButtonTest, PicturesFollowHoverPressAndDisabling) {
+    RadioForm F;
+    auto* Box = F.Add(QStringLiteral("Take profit"), bsCheck, 1, QPoint(10, 10));
+    auto* Radio = F.Add(QStringLiteral("Partial close"), bsButton, 1, QPoint(10, 40));
+    F.Show();
+    const auto& I = Box->ImageIndexes();
+    EXPECT_EQ(Box->ImageIndex(), I.ImageIndexUnselectedDefault);
+    SavePicture(Box, QStringLiteral("check_unchecked"));
+
+    MovePointer(Box, QPoint(5, 12));
+    EXPECT_EQ(Box->ImageIndex(), I.ImageIndexUnselectedHover);
+    SavePicture(Box, QStringLiteral("check_unchecked_hover"));
+
+    // Pressed, a check box previews the state it toggles to.
+    QTest::mousePress(Box, Qt::LeftButton, {}, QPoint(5, 12));
+    EXPECT_EQ(Box->ImageIndex(), I.ImageIndexUnselectedPressed);
+    QTest::mouseRelease(Box, Qt::LeftButton, {}, QPoint(5, 12));
+    EXPECT_TRUE(Box->Checked());
+    EXPECT_EQ(Box->ImageIndex(), I.ImageIndexSelectedHover);
+    SavePicture(Box, QStringLiteral("check_checked_hover"));
+    PointerAway(Box);
+    EXPECT_EQ(Box->ImageIndex(), I.ImageIndexSelectedDefault);
+    EXPECT_TRUE(Box->Checked()); // leaving after the click keeps its state
+    SavePicture(Box, QStringLiteral("check_checked"));
+
+    Box->setEnabled(false);
+    EXPECT_EQ(Box->ImageIndex(), I.ImageIndexSelectedDisabled);
+    SavePicture(Box, QStringLiteral("check_checked_disabled"));
+    Box->SetChecked(false);
+    EXPECT_EQ(Box->ImageIndex(), I.ImageIndexUnselectedDisabled);
+    SavePicture(Box, QStringLiteral("check_unchecked_disabled"));
+
+    Radio->SetChecked(true);
+    SavePicture(Radio, QStringLiteral("radio_checked"));
+    Radio->setEnabled(false);
+    EXPECT_EQ(Radio->ImageIndex(), Radio->ImageIndexes().ImageIndexSelectedDisabled);
+    SavePicture(Radio, QStringLiteral("radio_checked_disabled"));
+}
+
+TEST_F(RadioButtonTest, KeyboardSpaceAndEnter) {
+    RadioForm F;
+    auto* Box = F.Add(QStringLiteral("Save password"), bsCheck, 1, QPoint(10, 10));
+    auto* Full = F.Add(QStringLiteral("Full close"), bsButton, 1, QPoint(10, 40));
+    auto* Part = F.Add(QStringLiteral("Partial close"), bsButton, 1, QPoint(10, 70));
+    F.Show();
+    EXPECT_EQ(Box->focusPolicy(), Qt::NoFocus); // never a tab stop
+    Box->setFocus();
+    QTest::keyClick(Box, Qt::Key_Space);
+    EXPECT_TRUE(Box->Checked());
+    QTest::keyClick(Box, Qt::Key_Space);
+    EXPECT_FALSE(Box->Checked());
+
+    Full->SetChecked(true);
+    Full->setFocus();
+    QTest::keyClick(Full, Qt::Key_Space);
+    EXPECT_TRUE(Full->Checked()); // Space on a checked radio button changes nothing
+    Part->setFocus();
+    QTest::keyClick(Part, Qt::Key_Space);
+    EXPECT_TRUE(Part->Checked());
+    EXPECT_FALSE(Full->Checked());
+
+    // Enter on the active radio button is taken and does nothing.
+    EXPECT_TRUE(Part->IsActive());
+    QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(Part, &Enter);
+    EXPECT_TRUE(Enter.isAccepted());
+    EXPECT_TRUE(Part->Checked());
+    EXPECT_EQ(F.Clicks, 0);
+}
+
+TEST_F(RadioButtonTest, AnimationRunsOnTheClockAndEnds) {
+    TManualClock Clock;
+    RadioForm F;
+    auto* Box = F.Add(QStringLiteral("Margin"), bsCheck, 1, QPoint(10, 10));
+    F.Show();
+    MovePointer(Box, QPoint(5, 12));
+    Clock.Advance(40);
+    EXPECT_EQ(Box->StepHover(), 40);
+    Clock.Advance(200);
+    EXPECT_EQ(Box->StepHover(), 100);
+    PointerAway(Box);
+    Clock.Advance(60);
+    EXPECT_EQ(Box->StepHover(), 40);
+    Clock.Advance(200);
+    EXPECT_EQ(Box->StepHover(), 0);
+}
+
+TEST_F(RadioButtonTest, AutoSizeFromImageAndCaption) {
+    RadioForm F;
+    auto* Box = F.Add(QStringLiteral("Robot trading"), bsCheck, 1, QPoint(10, 10));
+    Box->SetLayout(blGlyphLeft);
+    Box->SetAutoSize(true);
+    F.Show();
+    const int Text = QFontMetrics(Box->font()).horizontalAdvance(QStringLiteral("Robot trading"));
+    EXPECT_EQ(Box->width(), Text + 14 + 8 + 3 + 3 + 2);
+    EXPECT_EQ(Box->height(), 14);
+    SavePicture(Box, QStringLiteral("check_autosize"));
+}
+
+TEST(RadioButtonColours, MixAndShade) {
+    struct Case {
+        TColor A, B;
+        int Step;
+        TColor Expected;
+    } Mix[] = {
+        {0x0000FF, 0xFF0000, 100, 0x0000FF}, {0x0000FF, 0xFF0000, 0, 0xFF0000},
+        {0x0000FF, 0xFF0000, 150, 0x0000FF}, {clNone, 0xFF0000, 50, 0xFF0000},
+        {0x0000FF, clNone, 50, 0x0000FF},    {0x000064, 0x0000C8, 50, 0x000096},
+    };
+    for (const Case& C : Mix)
+        EXPECT_EQ(MixColors(C.A, C.B, C.Step), C.Expected) << C.Step;
+    EXPECT_EQ(ShadeColor(0x646464, -10), 0x5A5A5Au);
+    EXPECT_EQ(ShadeColor(0x000000, 5), 0x050505u);
+    EXPECT_EQ(ShadeColor(0x000000, -5), 0x000000u);
+    EXPECT_EQ(ShadeColor(0x646464, 20), 0x646464u);
+}
