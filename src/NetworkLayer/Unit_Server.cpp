@@ -24,7 +24,7 @@ TServerInterAction::TServerInterAction(const QString& IP, int Port, bool UseCryp
     TimerTryReconnect->NameThreadForDebugging(QStringLiteral("TimerTryReconnect of ") + ClassName());
     TimerTryReconnect->SetInterval(cLinkCheckInterval);
     TimerTryReconnect->SetOnTimer([this](TTimerThread*) { OnTimerCheckConnectTimer(); });
-    TimerTryReconnect->SetEnabled(true);
+    // Enabled by Connect: its thread calls virtuals, which a subclass still being built cannot take.
     LogInfo(QStringLiteral("TServerInterAction created"));
 }
 
@@ -45,8 +45,13 @@ TServerInterAction::~TServerInterAction() {
 }
 
 void TServerInterAction::StopWorkers() {
-    // Timers first, then the workers.
-    TimerTryReconnect.reset();
+    // Timers first, then the workers. Taken out under the guard, so no later Connect restarts it.
+    std::unique_ptr<TThreadedTimer> timer;
+    {
+        std::lock_guard<std::mutex> hold(FLinkCheckGuard);
+        timer = std::move(TimerTryReconnect);
+    }
+    timer.reset(); // joins its thread
     FExchange.StopRequestThread();
     IdTCPClientQuery.Shutdown();
     FExchange.JoinStoppedThreads();
@@ -100,6 +105,13 @@ void TServerInterAction::InitUnknownMessageHandler(TOnUnknownMessageEvent OnUnkn
 void TServerInterAction::Connect(int AtimeOut) {
     TServerRequester::Connect(AtimeOut);
     FConnected = true;
+    StartLinkCheck();
+}
+
+void TServerInterAction::StartLinkCheck() {
+    std::lock_guard<std::mutex> hold(FLinkCheckGuard);
+    if (TimerTryReconnect)
+        TimerTryReconnect->SetEnabled(true);
 }
 
 void TServerInterAction::Disconnect() {
