@@ -103,7 +103,14 @@ void TServerInterAction::InitUnknownMessageHandler(TOnUnknownMessageEvent OnUnkn
 }
 
 void TServerInterAction::Connect(int AtimeOut) {
+    // Before the lock, as the requester's Connect does: an ended listen thread may wait for the
+    // main thread, and the main thread for the lock.
+    ReapEndedListenThread();
+    // The state is stored under the lock the connect ran under, so a Disconnect lands before or
+    // after both.
+    TReceiverLock hold(*this);
     TServerRequester::Connect(AtimeOut);
+    BeforeConnectedStateStored(true);
     FConnected = true;
     StartLinkCheck();
 }
@@ -116,11 +123,6 @@ void TServerInterAction::StartLinkCheck() {
 
 void TServerInterAction::Disconnect() {
     LogInfo(QStringLiteral("TServerInterAction.Disconnect"));
-    // Not connected afterwards, however this ends; declared first, so the lock is let go before.
-    struct TMarkDisconnected {
-        std::atomic<bool>& Connected;
-        ~TMarkDisconnected() { Connected = false; }
-    } markDisconnected{FConnected};
     // Abort first: an exchange holding the lock fails at once, and a request thread waiting for the
     // main thread gives up, so the lock below is free within moments without pumping events.
     FExchange.StopRequestThread();
@@ -130,6 +132,15 @@ void TServerInterAction::Disconnect() {
     // any lock is taken, since joining it under one could wait on that lock.
     const bool archiveCut = ArchiveReciever && ArchiveReciever->CancelPushers();
     TReceiverLock hold(*this);
+    // Not connected afterwards, however this ends; declared after the lock, so the state is stored
+    // before it is let go and a Connect lands before or after both.
+    struct TMarkDisconnected {
+        TServerInterAction& Owner;
+        ~TMarkDisconnected() {
+            Owner.BeforeConnectedStateStored(false);
+            Owner.FConnected = false;
+        }
+    } markDisconnected{*this};
     try {
         if (ArchiveReciever && (archiveCut || ArchiveReciever->Connected())) {
             ArchiveReciever->Exchange().StopRequestThread();

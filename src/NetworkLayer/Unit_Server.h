@@ -82,6 +82,8 @@ protected:
     void ClearRequestQueue() override { FExchange.ClearRequestQueue(); }
     void StartRequestThread() override { FExchange.StartRequestThread(); }
     void StopRequestThread() override { FExchange.StopRequestThread(); }
+    // Test seam: runs just before Connect (Value true) or Disconnect (false) stores the state.
+    virtual void BeforeConnectedStateStored(bool /*Value*/) {}
 
 private:
     void OnTimerCheckConnectTimer();

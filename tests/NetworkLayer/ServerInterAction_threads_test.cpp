@@ -364,6 +364,77 @@ TEST(ServerInterActionLinkCheck, StartsOnlyOnceTheObjectIsWholeAndRunsAfterConne
                         std::chrono::milliseconds(TServerInterAction::cLinkCheckInterval + 2000)));
 }
 
+namespace {
+
+// When the first of Connect and Disconnect is about to store the state, runs the other one once on
+// a second thread and gives it time to finish there.
+class TInterleavingServer : public TServerInterAction {
+public:
+    explicit TInterleavingServer(int Port) : TServerInterAction("127.0.0.1", Port, false, true, true) {}
+    ~TInterleavingServer() override {
+        JoinOther();
+        StopWorkers();
+    }
+
+    void Arm(bool AtStateStored) {
+        FArmedAt = AtStateStored;
+        FArmed = true;
+    }
+    void JoinOther() {
+        if (FOther.joinable())
+            FOther.join();
+    }
+
+protected:
+    void BeforeConnectedStateStored(bool Value) override {
+        if (Value != FArmedAt || !FArmed.exchange(false))
+            return;
+        FOther = std::thread([this, Value] {
+            if (Value)
+                Disconnect();
+            else
+                Connect(5000);
+            FOtherDone = true;
+        });
+        WaitFor([this] { return FOtherDone.load(); }, 500ms);
+    }
+
+private:
+    std::atomic<bool> FArmed{false};
+    std::atomic<bool> FArmedAt{false};
+    std::atomic<bool> FOtherDone{false};
+    std::thread FOther;
+};
+
+} // namespace
+
+TEST(ServerInterActionState, FollowsTheLastOfConnectAndDisconnect) {
+    TestApp();
+    ResumeMainThreadCalls();
+    const struct {
+        const char* Why;
+        bool ConnectFirst; // else a Disconnect first, with a reconnect as it ends
+        bool Last;         // the state the link ends in
+    } cases[] = {
+        {"a drop while connecting ends", true, false},
+        {"a reconnect while disconnecting ends", false, true},
+    };
+    for (const auto& c : cases) {
+        TKelmTestServer peer(false);
+        TInterleavingServer server(peer.Start());
+        if (!c.ConnectFirst)
+            server.Connect(5000);
+        server.Arm(c.ConnectFirst);
+        if (c.ConnectFirst)
+            server.Connect(5000);
+        else
+            server.Disconnect();
+        server.JoinOther();
+        EXPECT_EQ(server.Connected(), c.Last) << c.Why;
+        EXPECT_EQ(server.ConnectedState(), c.Last) << c.Why;
+    }
+}
+
 TEST(ArchiveRequester, RequestDroppedByFailedConnectIsAnsweredNoConnection) {
     TestApp();
     ResumeMainThreadCalls();
