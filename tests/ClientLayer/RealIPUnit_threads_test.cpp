@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 using namespace kelm_test;
 
@@ -109,6 +110,8 @@ TEST_F(RealIPTest, NoLookupOutlivesTheCall) {
     TSilentListener silent;
     Use(good.Url(), silent.Url(), 20000);
     auto threads = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    // ThreadSanitizer starts a helper thread with the process's first thread: not one of ours.
+    std::thread([] {}).join();
     const auto before = threads();
     const auto start = std::chrono::steady_clock::now();
     QString address;
