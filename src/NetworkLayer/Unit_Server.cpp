@@ -24,7 +24,7 @@ TServerInterAction::TServerInterAction(const QString& IP, int Port, bool UseCryp
     TimerTryReconnect->NameThreadForDebugging(QStringLiteral("TimerTryReconnect of ") + ClassName());
     TimerTryReconnect->SetInterval(cLinkCheckInterval);
     TimerTryReconnect->SetOnTimer([this](TTimerThread*) { OnTimerCheckConnectTimer(); });
-    TimerTryReconnect->SetEnabled(true);
+    // Enabled by Connect: its thread calls virtuals, which a subclass still being built cannot take.
     LogInfo(QStringLiteral("TServerInterAction created"));
 }
 
@@ -45,8 +45,13 @@ TServerInterAction::~TServerInterAction() {
 }
 
 void TServerInterAction::StopWorkers() {
-    // Timers first, then the workers.
-    TimerTryReconnect.reset();
+    // Timers first, then the workers. Taken out under the guard, so no later Connect restarts it.
+    std::unique_ptr<TThreadedTimer> timer;
+    {
+        std::lock_guard<std::mutex> hold(FLinkCheckGuard);
+        timer = std::move(TimerTryReconnect);
+    }
+    timer.reset(); // joins its thread
     FExchange.StopRequestThread();
     IdTCPClientQuery.Shutdown();
     FExchange.JoinStoppedThreads();
@@ -98,17 +103,26 @@ void TServerInterAction::InitUnknownMessageHandler(TOnUnknownMessageEvent OnUnkn
 }
 
 void TServerInterAction::Connect(int AtimeOut) {
+    // Before the lock, as the requester's Connect does: an ended listen thread may wait for the
+    // main thread, and the main thread for the lock.
+    ReapEndedListenThread();
+    // The state is stored under the lock the connect ran under, so a Disconnect lands before or
+    // after both.
+    TReceiverLock hold(*this);
     TServerRequester::Connect(AtimeOut);
+    BeforeConnectedStateStored(true);
     FConnected = true;
+    StartLinkCheck();
+}
+
+void TServerInterAction::StartLinkCheck() {
+    std::lock_guard<std::mutex> hold(FLinkCheckGuard);
+    if (TimerTryReconnect)
+        TimerTryReconnect->SetEnabled(true);
 }
 
 void TServerInterAction::Disconnect() {
     LogInfo(QStringLiteral("TServerInterAction.Disconnect"));
-    // Not connected afterwards, however this ends; declared first, so the lock is let go before.
-    struct TMarkDisconnected {
-        std::atomic<bool>& Connected;
-        ~TMarkDisconnected() { Connected = false; }
-    } markDisconnected{FConnected};
     // Abort first: an exchange holding the lock fails at once, and a request thread waiting for the
     // main thread gives up, so the lock below is free within moments without pumping events.
     FExchange.StopRequestThread();
@@ -118,6 +132,15 @@ void TServerInterAction::Disconnect() {
     // any lock is taken, since joining it under one could wait on that lock.
     const bool archiveCut = ArchiveReciever && ArchiveReciever->CancelPushers();
     TReceiverLock hold(*this);
+    // Not connected afterwards, however this ends; declared after the lock, so the state is stored
+    // before it is let go and a Connect lands before or after both.
+    struct TMarkDisconnected {
+        TServerInterAction& Owner;
+        ~TMarkDisconnected() {
+            Owner.BeforeConnectedStateStored(false);
+            Owner.FConnected = false;
+        }
+    } markDisconnected{*this};
     try {
         if (ArchiveReciever && (archiveCut || ArchiveReciever->Connected())) {
             ArchiveReciever->Exchange().StopRequestThread();

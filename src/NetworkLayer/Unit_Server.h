@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 // ---------------------------------------------------------------------------------------------
 // The console's one connection to the trade server and its request interface. Request methods
@@ -36,7 +37,8 @@ public:
                            TOnGetJournalFileEvent OnJournalFile) override;
     void InitUnknownMessageHandler(TOnUnknownMessageEvent OnUnknownMessage) override;
 
-    // Raises what the handshake raises; the connected state is then unchanged.
+    // Raises what the handshake raises; the connected state is then unchanged. The first that
+    // returns normally starts the link-check timer; a subclass does not call it while being built.
     void Connect(int AtimeOut) override;
     // Aborts the exchange under way instead of waiting for it, then closes both connections.
     // Never pumps window events; Connected() is false afterwards even when closing failed.
@@ -80,11 +82,15 @@ protected:
     void ClearRequestQueue() override { FExchange.ClearRequestQueue(); }
     void StartRequestThread() override { FExchange.StartRequestThread(); }
     void StopRequestThread() override { FExchange.StopRequestThread(); }
+    // Test seam: runs just before Connect (Value true) or Disconnect (false) stores the state.
+    virtual void BeforeConnectedStateStored(bool /*Value*/) {}
 
 private:
     void OnTimerCheckConnectTimer();
+    void StartLinkCheck();
 
     std::atomic<bool> FConnected{false};
     TRequestExchange FExchange;
+    std::mutex FLinkCheckGuard; // TimerTryReconnect: enabled by Connect, taken by StopWorkers
     std::unique_ptr<TThreadedTimer> TimerTryReconnect;
 };

@@ -19,6 +19,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -315,6 +316,123 @@ TEST_F(ServerInterActionTest, ReconnectUnderTheLockDoesNotWaitForTheOldRequestTh
     Server.reset();              // joins every request thread
     for (const TPeerSessionPtr& s : Peer.Sessions())
         EXPECT_EQ(s->RequestCodes().count(2013), 0); // nor sent on the new link
+}
+
+namespace {
+
+// Its own part takes longer to build than one link-check interval; it notes calls into it that
+// come before that part is done, and the link check's calls afterwards.
+class TSlowlyBuiltServer : public TServerInterAction {
+public:
+    explicit TSlowlyBuiltServer(int Port) : TServerInterAction("127.0.0.1", Port, false, true, true) {
+        WaitFor([this] { return CalledHalfBuilt.load(); },
+                std::chrono::milliseconds(cLinkCheckInterval + 500));
+        Built = true;
+    }
+    ~TSlowlyBuiltServer() override { StopWorkers(); }
+
+    bool Connected() override {
+        if (!Built)
+            CalledHalfBuilt = true;
+        else if (OnLinkCheckThread())
+            ++LinkChecks;
+        return TServerInterAction::Connected();
+    }
+
+    std::atomic<bool> Built{false};
+    std::atomic<bool> CalledHalfBuilt{false};
+    std::atomic<int> LinkChecks{0};
+
+private:
+    static bool OnLinkCheckThread() {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof(name));
+        return QByteArray(name).startsWith("TimerTry"); // the timer thread's name, cut to 15 bytes
+    }
+};
+
+} // namespace
+
+TEST(ServerInterActionLinkCheck, StartsOnlyOnceTheObjectIsWholeAndRunsAfterConnect) {
+    TestApp();
+    ResumeMainThreadCalls();
+    TKelmTestServer peer(false);
+    TSlowlyBuiltServer server(peer.Start());
+    EXPECT_FALSE(server.CalledHalfBuilt);
+    server.Connect(5000);
+    EXPECT_TRUE(WaitFor([&] { return server.LinkChecks > 0; },
+                        std::chrono::milliseconds(TServerInterAction::cLinkCheckInterval + 2000)));
+}
+
+namespace {
+
+// When the first of Connect and Disconnect is about to store the state, runs the other one once on
+// a second thread and gives it time to finish there.
+class TInterleavingServer : public TServerInterAction {
+public:
+    explicit TInterleavingServer(int Port) : TServerInterAction("127.0.0.1", Port, false, true, true) {}
+    ~TInterleavingServer() override {
+        JoinOther();
+        StopWorkers();
+    }
+
+    void Arm(bool AtStateStored) {
+        FArmedAt = AtStateStored;
+        FArmed = true;
+    }
+    void JoinOther() {
+        if (FOther.joinable())
+            FOther.join();
+    }
+
+protected:
+    void BeforeConnectedStateStored(bool Value) override {
+        if (Value != FArmedAt || !FArmed.exchange(false))
+            return;
+        FOther = std::thread([this, Value] {
+            if (Value)
+                Disconnect();
+            else
+                Connect(5000);
+            FOtherDone = true;
+        });
+        WaitFor([this] { return FOtherDone.load(); }, 500ms);
+    }
+
+private:
+    std::atomic<bool> FArmed{false};
+    std::atomic<bool> FArmedAt{false};
+    std::atomic<bool> FOtherDone{false};
+    std::thread FOther;
+};
+
+} // namespace
+
+TEST(ServerInterActionState, FollowsTheLastOfConnectAndDisconnect) {
+    TestApp();
+    ResumeMainThreadCalls();
+    const struct {
+        const char* Why;
+        bool ConnectFirst; // else a Disconnect first, with a reconnect as it ends
+        bool Last;         // the state the link ends in
+    } cases[] = {
+        {"a drop while connecting ends", true, false},
+        {"a reconnect while disconnecting ends", false, true},
+    };
+    for (const auto& c : cases) {
+        TKelmTestServer peer(false);
+        TInterleavingServer server(peer.Start());
+        if (!c.ConnectFirst)
+            server.Connect(5000);
+        server.Arm(c.ConnectFirst);
+        if (c.ConnectFirst)
+            server.Connect(5000);
+        else
+            server.Disconnect();
+        server.JoinOther();
+        EXPECT_EQ(server.Connected(), c.Last) << c.Why;
+        EXPECT_EQ(server.ConnectedState(), c.Last) << c.Why;
+    }
 }
 
 TEST(ArchiveRequester, RequestDroppedByFailedConnectIsAnsweredNoConnection) {
