@@ -834,14 +834,26 @@ void TKELMCombobox::RebuildList() {
     const QFontMetrics M(FSettingListItem.Font());
     const int Wrap = width() + FSettingListItem.CaptionLeft() - 24;
     bool Uniform = true;
+    // Widths of the ASCII characters, so that most rows are known to fit without shaping them.
+    int Advance[128];
+    for (int C = 0; C < 128; ++C)
+        Advance[C] = M.horizontalAdvance(QChar(C));
+    auto Fits = [&](const QString& T) {
+        int W = 0;
+        for (QChar C : T) {
+            if (C.unicode() >= 128)
+                return M.horizontalAdvance(T) <= Wrap;
+            W += Advance[C.unicode()];
+        }
+        return W + 2 <= Wrap || M.horizontalAdvance(T) <= Wrap;
+    };
     std::vector<int> Rows(FItems.size());
     for (int I = 0; I < FItems.size(); ++I) {
         FFormatted.append(FormatChoice(FItems.at(I)));
         Rows[I] = I;
         if (Selected < 0 && QString::compare(FItems.at(I), Current, Qt::CaseInsensitive) == 0)
             Selected = I;
-        if (Uniform && FFormatted.last().size() * M.maxWidth() > Wrap &&
-            M.horizontalAdvance(FFormatted.last()) > Wrap)
+        if (Uniform && !Fits(FFormatted.last()))
             Uniform = false;
     }
     FUniformRows = Uniform;
