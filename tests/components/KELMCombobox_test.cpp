@@ -1,0 +1,525 @@
+#include "Controls_fixture.h"
+
+#include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMHint/KELMHint.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+// A white dialog with one combo box at a chosen place, set up as the dialogs set it up.
+class ComboForm {
+public:
+    explicit ComboForm(QPoint At = QPoint(20, 20), QSize WindowSize = QSize(320, 260)) {
+        Window.resize(WindowSize);
+        QPalette White = Window.palette();
+        White.setColor(QPalette::Window, Qt::white);
+        Window.setPalette(White);
+        Window.setAutoFillBackground(true);
+        Combo = new TKELMCombobox(&Window);
+        Combo->move(At);
+        Combo->SettingList().SetMaxCountVisibleItems(5);
+        Combo->OnChange = [this](QObject*) { ++Changes; };
+        Window.show();
+        QApplication::processEvents();
+    }
+    // The dialog together with its open drop-down, for the pictures.
+    QImage WithList() {
+        QImage Image = Window.grab().toImage();
+        if (Combo->IsDroppedDown()) {
+            QPainter P(&Image);
+            const QPoint At = Window.mapFromGlobal(Combo->ParentList()->pos());
+            P.drawPixmap(At, Combo->ParentList()->grab());
+        }
+        return Image;
+    }
+    void Save(const QString& Name) {
+        QDir().mkpath(QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/controls"));
+        WithList().save(QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/controls/") + Name +
+                        QStringLiteral(".png"));
+    }
+
+    QWidget Window;
+    TKELMCombobox* Combo;
+    int Changes = 0;
+};
+
+const QStringList Symbols = {"EURUSD", "GBPUSD", "USDJPY", "EURGBP",       "AUDUSD",
+                             "USDCHF", "NZDUSD", "XAUUSD", "BRENT (spot)", "US500*"};
+
+void Type(QWidget* W, const QString& Text) {
+    for (QChar C : Text)
+        QTest::keyClick(W, C.toLatin1());
+    QApplication::processEvents();
+}
+
+} // namespace
+
+class ComboboxTest : public ControlsTest {};
+
+TEST_F(ComboboxTest, FieldKeepsItsHeightAndTextAssignmentRaisesChange) {
+    ComboForm F;
+    F.Combo->resize(300, 50);
+    EXPECT_EQ(F.Combo->height(), 28);
+    EXPECT_EQ(F.Combo->ItemIndex(), -1);
+    F.Combo->SetText("EURUSD");
+    EXPECT_EQ(F.Changes, 2) << "once from the edit, once at the end of the assignment";
+    F.Combo->SetText("EURUSD");
+    EXPECT_EQ(F.Changes, 2);
+    F.Save("combobox_default");
+}
+
+TEST_F(ComboboxTest, ListStyleShortensWideValueAndShowsItWhole) {
+    ComboForm F;
+    F.Combo->SetItems(Symbols);
+    F.Combo->SetStyle(kcsDropDownList);
+    const QString Wide = "A very long account group name that does not fit the field at all";
+    F.Combo->SetText(Wide);
+    EXPECT_EQ(F.Combo->Text(), Wide);
+    EXPECT_TRUE(F.Combo->StaticText()->text().endsWith("..."));
+    EXPECT_LT(F.Combo->StaticText()->text().size(), Wide.size());
+    EXPECT_EQ(F.Combo->Hint(), Wide);
+    F.Save("combobox_list_style_shortened");
+
+    // In an error state the hint keeps the reason.
+    F.Combo->SetHint("Wrong group");
+    F.Combo->SetIsHasError(true);
+    F.Combo->SetText(Wide + " 2");
+    EXPECT_EQ(F.Combo->Hint(), "Wrong group");
+}
+
+TEST_F(ComboboxTest, TypedValuesReadWriteAndClamp) {
+    ComboForm F;
+    F.Combo->SetIntValue(0);
+    EXPECT_EQ(F.Combo->Text(), "") << "a plain-text field shows no 0";
+    F.Combo->SetEditType(kstInteger);
+    F.Combo->SetIntValue(0);
+    EXPECT_EQ(F.Combo->Text(), "0");
+    F.Combo->SetText("abc");
+    F.Combo->ValueConstraints().SetMinInteger(-5);
+    EXPECT_EQ(F.Combo->IntValue(), -5) << "an unreadable text gives the minimum";
+
+    F.Combo->SetEditType(kstFloat);
+    F.Combo->SetPrecision(2);
+    F.Combo->SetFloatValue(1.5);
+    EXPECT_EQ(F.Combo->Text(), "1.50");
+    F.Combo->SetPrecision(-1);
+    F.Combo->SetFloatValue(3.14159);
+    EXPECT_EQ(F.Combo->Text(), "3.142");
+
+    // Leaving the field clamps only with the switch on.
+    struct Case {
+        bool CheckMax;
+        QString Expected;
+    };
+    for (const Case& C : {Case{true, "100"}, Case{false, "250"}}) {
+        ComboForm G;
+        QLineEdit Other(&G.Window);
+        Other.show();
+        G.Combo->SetEditType(kstInteger);
+        G.Combo->ValueConstraints().SetMaxInteger(100);
+        G.Combo->SetCheckMaxValue(C.CheckMax);
+        G.Combo->SetText("250");
+        G.Window.activateWindow();
+        G.Combo->SetFocus();
+        Other.setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(G.Combo->Text(), C.Expected);
+    }
+}
+
+TEST_F(ComboboxTest, ValidRangeDecidesTheErrorLook) {
+    ComboForm F;
+    F.Combo->SetEditType(kstInteger);
+    F.Combo->ValueConstraints().SetMinValidInteger(1);
+    F.Combo->ValueConstraints().SetMaxValidInteger(10);
+    F.Combo->SetCheckMinValidValue(true);
+    F.Combo->SetShowError(true);
+    for (const auto& [Text, Out] : std::vector<std::pair<QString, bool>>{
+             {"0", false}, {"11", false}, {"-1", true}, {"12", true}, {"", true}, {"5", false}}) {
+        F.Combo->SetText(Text);
+        EXPECT_EQ(F.Combo->IsOutOfValidRange(), Out) << Text.toStdString();
+    }
+    F.Combo->SetText("12");
+    F.Combo->repaint();
+    EXPECT_EQ(F.Combo->ComponentState(), kcsError);
+    F.Save("combobox_error");
+    F.Combo->SetShowError(false);
+    F.Combo->repaint();
+    EXPECT_EQ(F.Combo->ComponentState(), kcsDefault);
+    F.Combo->setEnabled(false);
+    F.Combo->repaint();
+    EXPECT_EQ(F.Combo->ComponentState(), kcsDisabled);
+    F.Save("combobox_disabled");
+}
+
+TEST_F(ComboboxTest, FocusAndHoverLooksOnlyWithShowFocus) {
+    ComboForm F;
+    F.Combo->SetItems(Symbols);
+    F.Combo->SetText("EURUSD");
+    QLineEdit Other(&F.Window);
+    Other.move(20, 100);
+    Other.show();
+    Other.setFocus();
+    MovePointer(F.Combo, QPoint(30, 10));
+    F.Combo->repaint();
+    EXPECT_EQ(F.Combo->ComponentState(), kcsDefault);
+    F.Combo->SetShowFocus(true);
+    F.Combo->repaint();
+    EXPECT_EQ(F.Combo->ComponentState(), kcsHover);
+    F.Save("combobox_hover");
+    F.Combo->SetFocus();
+    F.Combo->repaint();
+    EXPECT_EQ(F.Combo->ComponentState(), kcsActive);
+    F.Save("combobox_active");
+}
+
+TEST_F(ComboboxTest, ItemsAddDeleteAndClear) {
+    ComboForm F;
+    F.Combo->AddItems({"A", "B", "B", "C", "b"});
+    F.Combo->DeleteItem(QString("B"));
+    EXPECT_EQ(F.Combo->Items(), QStringList({"A", "C", "b"}));
+    EXPECT_TRUE(F.Combo->ButtonOpenList()->isVisible());
+    F.Combo->DeleteItem(0);
+    EXPECT_EQ(F.Combo->Items(), QStringList({"C", "b"}));
+    EXPECT_EQ(F.Combo->ListModel()->rowCount(), 2);
+    F.Combo->Clear();
+    EXPECT_TRUE(F.Combo->ButtonOpenList()->isVisible()) << "the button goes only at the next rebuild";
+    F.Combo->DropDown();
+    EXPECT_EQ(F.Combo->ListModel()->rowCount(), 0);
+    EXPECT_FALSE(F.Combo->ButtonOpenList()->isVisible());
+}
+
+TEST_F(ComboboxTest, OpensAndClosesByMouseAndKeyboard) {
+    ComboForm F;
+    F.Combo->SetItems(Symbols);
+    F.Combo->SetText("USDJPY");
+    int DropDowns = 0, CloseUps = 0, Selected = -1;
+    F.Combo->OnDropDown = [&](QObject*) { ++DropDowns; };
+    F.Combo->OnCloseUp = [&](QObject*) { ++CloseUps; };
+    F.Combo->OnItemChanged = [&](QObject*, int I) { Selected = I; };
+
+    Click(F.Combo->ButtonOpenList());
+    ASSERT_TRUE(F.Combo->IsDroppedDown());
+    EXPECT_EQ(DropDowns, 1);
+    EXPECT_EQ(F.Combo->ItemIndex(), 2) << "the current value is selected";
+    F.Save("combobox_open");
+
+    // The release of the click that opened the list chooses nothing.
+    QTest::mouseRelease(F.Combo->ListBox()->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_TRUE(F.Combo->IsDroppedDown());
+
+    // Keyboard: Down moves the selection, Enter chooses.
+    QTest::keyClick(F.Combo->ListBox(), Qt::Key_Down);
+    QTest::keyClick(F.Combo->ListBox(), Qt::Key_Return);
+    EXPECT_FALSE(F.Combo->IsDroppedDown());
+    EXPECT_EQ(F.Combo->Text(), "EURGBP");
+    EXPECT_EQ(Selected, 3);
+    EXPECT_EQ(CloseUps, 0) << "a choice is no deactivation";
+
+    // The button closes an open list again.
+    Click(F.Combo->ButtonOpenList());
+    ASSERT_TRUE(F.Combo->IsDroppedDown());
+    F.Combo->ToggleList();
+    EXPECT_FALSE(F.Combo->IsDroppedDown());
+
+    // Mouse: press and release on a row chooses it; a drag of 3 pixels does not, 2 still does.
+    struct Case {
+        int Drag;
+        bool Chooses;
+    };
+    for (const Case& C : {Case{3, false}, Case{2, true}}) {
+        F.Combo->SetText("EURUSD");
+        F.Combo->DropDown();
+        QWidget* V = F.Combo->ListBox()->viewport();
+        const QRect Row1 = F.Combo->ListBox()->visualRect(F.Combo->ListModel()->index(1));
+        const QPoint P = Row1.center();
+        QTest::mousePress(V, Qt::LeftButton, {}, P);
+        QMouseEvent Move(QEvent::MouseMove, QPointF(P + QPoint(0, C.Drag)), V->mapToGlobal(QPointF(P)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(V, &Move);
+        QTest::mouseRelease(V, Qt::LeftButton, {}, P + QPoint(0, C.Drag));
+        EXPECT_EQ(F.Combo->Text() == "GBPUSD", C.Chooses) << C.Drag;
+        EXPECT_EQ(F.Combo->IsDroppedDown(), !C.Chooses) << C.Drag;
+        F.Combo->CloseUp();
+    }
+
+    // A press outside the window closes it as a deactivation.
+    F.Combo->DropDown();
+    F.Combo->ParentList()->hide();
+    EXPECT_EQ(CloseUps, 1);
+}
+
+TEST_F(ComboboxTest, ListStyleValueClickTogglesTheList) {
+    ComboForm F;
+    F.Combo->SetItems(Symbols);
+    F.Combo->SetStyle(kcsDropDownList);
+    F.Combo->SetItemIndex(1);
+    EXPECT_EQ(F.Combo->Text(), "GBPUSD");
+    Click(F.Combo->StaticText());
+    EXPECT_TRUE(F.Combo->IsDroppedDown());
+    F.Combo->ToggleList();
+    EXPECT_FALSE(F.Combo->IsDroppedDown());
+    F.Save("combobox_list_style");
+}
+
+TEST_F(ComboboxTest, SearchNarrowsLiterallyFromTheSecondCharacter) {
+    ComboForm F;
+    F.Combo->SetItems(Symbols);
+    F.Combo->Filter().SetVisible(true);
+    F.Combo->Filter().SetEmptyText("Search");
+    QStringList Processed;
+    F.Combo->OnFilterProcessed = [&](QObject*, const QString& S) { Processed << S; };
+    F.Combo->DropDown();
+    auto* Search = F.Combo->Filter().Edit();
+    ASSERT_TRUE(Search->isVisible());
+    const int All = Symbols.size();
+
+    Type(Search, "e");
+    EXPECT_EQ(F.Combo->ListModel()->rowCount(), All) << "one character changes nothing";
+    Type(Search, "u");
+    EXPECT_EQ(F.Combo->ListModel()->rowCount(), 2) << "EURUSD, EURGBP";
+    EXPECT_EQ(F.Combo->RowMarkup(0), "<B><font color=\"#268ED9\">EU</font></b>RUSD");
+    F.Save("combobox_search");
+    QTest::keyClick(Search, Qt::Key_Backspace);
+    EXPECT_EQ(Search->text(), "") << "one character left clears the search";
+    EXPECT_EQ(F.Combo->ListModel()->rowCount(), All);
+
+    // Pattern characters are plain characters.
+    Type(Search, "(s");
+    EXPECT_EQ(F.Combo->ListModel()->rowCount(), 1);
+    EXPECT_EQ(F.Combo->RowText(0), "BRENT (spot)");
+    Search->clear();
+    Type(Search, "0*");
+    EXPECT_EQ(F.Combo->ListModel()->rowCount(), 1);
+    EXPECT_EQ(F.Combo->RowText(0), "US500*");
+
+    // A pasted line break cuts the search text.
+    Search->setText("usd\r\nxx");
+    EXPECT_EQ(Search->text(), "usd");
+
+    // Down and Enter choose among the narrowed rows.
+    QTest::keyClick(Search, Qt::Key_Down);
+    QTest::keyClick(Search, Qt::Key_Return);
+    EXPECT_FALSE(F.Combo->IsDroppedDown());
+    EXPECT_EQ(F.Combo->Text(), "GBPUSD");
+    EXPECT_FALSE(Processed.isEmpty());
+}
+
+TEST_F(ComboboxTest, NoMatchShowsPlaceholderThatIsNeverChosen) {
+    ComboForm F;
+    F.Combo->SetItems(Symbols);
+    F.Combo->Filter().SetVisible(true);
+    F.Combo->SetAddEmptyValueListItem(true);
+    F.Combo->SetEmptyValueListItem("Nothing found");
+    F.Combo->SetText("EURUSD");
+    F.Combo->DropDown();
+    auto* Search = F.Combo->Filter().Edit();
+    Type(Search, "qq");
+    ASSERT_EQ(F.Combo->ListModel()->rowCount(), 1);
+    EXPECT_EQ(F.Combo->RowText(0), "Nothing found");
+    F.Save("combobox_search_nothing_found");
+    QTest::keyClick(Search, Qt::Key_Down);
+    QTest::keyClick(Search, Qt::Key_Return);
+    const QPoint P = F.Combo->ListBox()->visualRect(F.Combo->ListModel()->index(0)).center();
+    QTest::mousePress(F.Combo->ListBox()->viewport(), Qt::LeftButton, {}, P);
+    QTest::mouseRelease(F.Combo->ListBox()->viewport(), Qt::LeftButton, {}, P);
+    EXPECT_TRUE(F.Combo->IsDroppedDown());
+    EXPECT_EQ(F.Combo->Text(), "EURUSD");
+
+    F.Combo->SetAddEmptyValueListItem(false);
+    Search->clear();
+    Type(Search, "zz");
+    EXPECT_EQ(F.Combo->ListModel()->rowCount(), 0);
+}
+
+TEST_F(ComboboxTest, HighlightFoldsOnlyLatinLettersAndEscapes) {
+    EXPECT_EQ(TKELMCombobox::HighlightMatches("EURUSD", "eur", 0xD98E26),
+              "<B><font color=\"#268ED9\">EUR</font></b>USD");
+    EXPECT_EQ(TKELMCombobox::HighlightMatches("a<b", "<", 0), "a<B><font color=\"#000000\">&lt;</font></b>b");
+    EXPECT_EQ(TKELMCombobox::HighlightMatches("Ёлка", "ё", 0), "Ёлка");
+    EXPECT_EQ(TKELMCombobox::StripTags("<b>A</b><br>B<HR>C"), "A\nB\nC");
+}
+
+TEST_F(ComboboxTest, DropDownPlacementNearScreenEdges) {
+    const QRect Screen = QApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* Name;
+        QPoint WindowAt;
+        bool Above;
+    };
+    for (const Case& C :
+         {Case{"middle", QPoint(40, 40), false}, Case{"bottom", QPoint(40, Screen.bottom() - 60), true},
+          Case{"right", QPoint(Screen.right() - 200, 40), false}}) {
+        ComboForm F(QPoint(10, 10), QSize(280, 50));
+        F.Window.move(C.WindowAt);
+        QApplication::processEvents();
+        F.Combo->SetItems(Symbols);
+        F.Combo->DropDown();
+        const QRect List = F.Combo->ParentList()->geometry();
+        const QRect Field(F.Combo->mapToGlobal(QPoint(0, 0)), F.Combo->size());
+        EXPECT_EQ(List.width(), Field.width() + 2) << C.Name;
+        EXPECT_TRUE(Screen.contains(List)) << C.Name;
+        if (C.Above)
+            EXPECT_EQ(List.bottom() + 1 + 4, Field.top()) << C.Name;
+        else
+            EXPECT_EQ(List.top(), Field.bottom() + 1 + 4) << C.Name;
+        if (Field.left() - 1 + List.width() <= Screen.right() + 1)
+            EXPECT_EQ(List.left(), Field.left() - 1) << C.Name;
+        F.Combo->CloseUp();
+    }
+}
+
+TEST_F(ComboboxTest, DropDownNeverOutlivesItsCombo) {
+    auto* F = new ComboForm;
+    F->Combo->SetItems(Symbols);
+    F->Combo->DropDown();
+    QPointer<QWidget> List = F->Combo->ParentList();
+    F->Window.hide();
+    EXPECT_FALSE(List->isVisible());
+    F->Window.show();
+    F->Combo->DropDown();
+    delete F;
+    EXPECT_TRUE(List.isNull());
+}
+
+TEST_F(ComboboxTest, HundredThousandItemsOpenAndSearch) {
+    ComboForm F;
+    QStringList Many;
+    Many.reserve(100000);
+    for (int I = 0; I < 100000; ++I)
+        Many << QStringLiteral("SYM%1.x").arg(I, 6, 10, QLatin1Char('0'));
+    F.Combo->SetItems(Many);
+    F.Combo->Filter().SetVisible(true);
+    F.Combo->SetText("SYM099999.x");
+    F.Combo->DropDown();
+    EXPECT_EQ(F.Combo->ItemIndex(), 99999);
+    EXPECT_TRUE(F.Combo->ListBox()->uniformItemSizes());
+    Type(F.Combo->Filter().Edit(), "9999");
+    EXPECT_EQ(F.Combo->ListModel()->rowCount(), 19) << "every literal 9999 among the numbers";
+    Type(F.Combo->Filter().Edit(), ".");
+    EXPECT_EQ(F.Combo->ListModel()->rowCount(), 10) << "'.' is no wildcard";
+}
+
+TEST_F(ComboboxTest, TypedKeysFollowTheEntryRules) {
+    struct Case {
+        const char* Name;
+        TKELMType Type;
+        int Precision, MaxDigits;
+        bool Signed;
+        QString Start, Keys, Expected;
+        int Beeps;
+    };
+    const std::vector<Case> Cases = {
+        {"int digits", kstInteger, 0, 3, false, "", "9999", "999", 1},
+        {"int signed", kstInteger, 0, 3, true, "", "999-", "-999", 0},
+        {"int letter", kstInteger, 0, 0, false, "", "1a2", "12", 1},
+        {"int separator", kstInteger, 0, 0, false, "", "1.2", "12", 1},
+        {"float two decimals", kstFloat, 2, 0, false, "", "1,255", "1.25", 1},
+        {"float one separator", kstFloat, 2, 0, false, "", "1..5", "1.5", 1},
+        {"float precision 0", kstFloat, 0, 0, false, "", "1.5", "15", 1},
+        {"text minus", kstString, 0, 0, false, "ab", "-", "ab", 0},
+        {"text any", kstString, 0, 0, false, "", "a.b", "a.b", 0},
+    };
+    for (const Case& C : Cases) {
+        ComboForm F;
+        F.Combo->SetEditType(C.Type);
+        F.Combo->SetPrecision(C.Precision);
+        F.Combo->SetMaxDigitLength(C.MaxDigits);
+        F.Combo->SetSigned(C.Signed);
+        F.Combo->SetText(C.Start);
+        F.Combo->SetFocus();
+        FBeeps = 0;
+        Type(F.Combo->Edit(), C.Keys);
+        EXPECT_EQ(F.Combo->Text(), C.Expected) << C.Name;
+        EXPECT_EQ(FBeeps, C.Beeps) << C.Name;
+    }
+}
+
+TEST_F(ComboboxTest, SignToggleKeepsTheCaretOnItsCharacter) {
+    ComboForm F;
+    F.Combo->SetEditType(kstInteger);
+    F.Combo->SetSigned(true);
+    F.Combo->SetText("123");
+    F.Combo->Edit()->setCursorPosition(1);
+    QTest::keyClick(F.Combo->Edit(), '-');
+    EXPECT_EQ(F.Combo->Text(), "-123");
+    EXPECT_EQ(F.Combo->SelStart(), 2);
+    QTest::keyClick(F.Combo->Edit(), '-');
+    EXPECT_EQ(F.Combo->Text(), "123");
+    EXPECT_EQ(F.Combo->SelStart(), 1);
+}
+
+TEST_F(ComboboxTest, TypedRangeAndDeletionRules) {
+    ComboForm F;
+    F.Combo->SetEditType(kstInteger);
+    F.Combo->ValueConstraints().SetMinInteger(10);
+    F.Combo->ValueConstraints().SetMaxInteger(100);
+    Type(F.Combo->Edit(), "5");
+    EXPECT_EQ(F.Combo->Text(), "") << "5 lies outside 10..100";
+    Type(F.Combo->Edit(), "0");
+    EXPECT_EQ(F.Combo->Text(), "0") << "0 always passes while typing";
+
+    for (const auto& [Digits, Allowed] : std::vector<std::pair<int, bool>>{{4, false}, {0, true}}) {
+        ComboForm G;
+        G.Combo->SetEditType(kstFloat);
+        G.Combo->SetPrecision(2);
+        G.Combo->SetMaxDigitLength(Digits);
+        G.Combo->SetText("123.45");
+        G.Combo->Edit()->setCursorPosition(4);
+        QTest::keyClick(G.Combo->Edit(), Qt::Key_Backspace);
+        EXPECT_EQ(G.Combo->Text(), Allowed ? "12345" : "123.45") << Digits;
+    }
+}
+
+TEST_F(ComboboxTest, UpAndDownStepThroughTheChoices) {
+    ComboForm F;
+    F.Combo->SetItems(Symbols);
+    QTest::keyClick(F.Combo->Edit(), Qt::Key_Down);
+    EXPECT_EQ(F.Combo->Text(), "EURUSD") << "an unknown value starts at the first choice";
+    QTest::keyClick(F.Combo->Edit(), Qt::Key_Down);
+    EXPECT_EQ(F.Combo->Text(), "GBPUSD");
+    QTest::keyClick(F.Combo->Edit(), Qt::Key_Up);
+    QTest::keyClick(F.Combo->Edit(), Qt::Key_Up);
+    EXPECT_EQ(F.Combo->Text(), "EURUSD");
+    FBeeps = 0;
+    QTest::keyClick(F.Combo->Edit(), Qt::Key_Tab);
+    EXPECT_EQ(FBeeps, 1);
+}
+
+TEST_F(ComboboxTest, PasteFollowsTheValueRules) {
+    struct Case {
+        const char* Name;
+        TKELMType Type;
+        bool CheckMax;
+        QString Clip, Expected;
+    };
+    const std::vector<Case> Cases = {
+        {"int in range", kstInteger, true, "50", "50"},
+        {"int above", kstInteger, true, "150", ""},
+        {"int text", kstInteger, false, "12a", ""},
+        {"float blanks", kstFloat, false, "1 000,5", "1000.5"},
+        {"first line", kstString, false, "abc\r\ndef", "abc"},
+    };
+    for (const Case& C : Cases) {
+        ComboForm F;
+        F.Combo->SetEditType(C.Type);
+        F.Combo->SetPrecision(2);
+        F.Combo->ValueConstraints().SetMaxInteger(100);
+        F.Combo->SetCheckMaxValue(C.CheckMax);
+        QApplication::clipboard()->setText(C.Clip);
+        F.Combo->Edit()->Paste();
+        EXPECT_EQ(F.Combo->Text(), C.Expected) << C.Name;
+    }
+    ComboForm L;
+    L.Combo->SetStyle(kcsDropDownList);
+    QApplication::clipboard()->setText("x");
+    L.Combo->Edit()->Paste();
+    EXPECT_EQ(L.Combo->Text(), "");
+}
