@@ -8,6 +8,7 @@
 #include "ClientLayer/ManagerRights.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "NetworkLayer/Unit_CallbackedMessage.h"
+#include "connections/ConnectionRecords.h"
 #include "model/Structure.h"
 
 #include <QHash>
@@ -229,26 +230,6 @@ public:
     std::atomic<TRequestResult> TradeOperationResult{rrSuccess};
     std::atomic<bool> TradeOperationResultWasReceived{false};
 };
-
-// Why a connection attempt failed (TConnectingSettingsError): the login dialog shows its error.
-enum TConnectingSettingsError : std::uint8_t {
-    cseNone,
-    cseEmptyPassword,
-    cseInvalidAddress,
-    cseInvalidPort,
-    cseQBXNotFound,
-    cseInvalidManagerID,
-    cseWrongPassword,
-    cseOperationForbidden,
-    cseIPForbidden,
-    cseIncorrectSocketInfo,
-    cseNoResponseFromServer,
-};
-
-// The login key text: the server name, " - " and the manager ID.
-inline QString MakeConnectionKeyString(const QString& ServerName, int ManagerID) {
-    return ServerName + QStringLiteral(" - ") + QString::number(ManagerID);
-}
 
 // One entry of a server page of positions (PaginationPositions, PaginationHedgePositions): which
 // object of which account. The account's lists own the objects and free them when the server

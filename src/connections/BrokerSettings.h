@@ -1,0 +1,44 @@
+#pragma once
+
+// The branding file "settings.ini" (folder Config beside the program): terminal name, icon,
+// company texts, menu pictures and a few switches. Read once at start, never written.
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class TIniReader;
+
+// What the About window and the main window show of the brand.
+struct TAboutInfo {
+    QString TerminalName = QStringLiteral("KELM Manager");
+    QString Icon;
+    QString CompanyName = QStringLiteral("KELM Systems");
+    QString CompanySite = QStringLiteral("https://www.kelm.example");
+    QString CompanyEmail = QStringLiteral("support@kelm.example");
+    bool UseStopLevel = false;
+    QString Copyrights1 = QStringLiteral("Copyright (c) KELM Systems");
+    QString Copyrights2 = QStringLiteral("https://www.kelm.example");
+};
+
+struct TBrokerSettings {
+    TAboutInfo About;
+    // Normal, hot and disabled menu-button pictures.
+    std::array<QString, 3> MenuPictures;
+    bool IsQBXSSL = true;
+    bool EnableMetric = true;
+    QString MetricApiKey; // decimal digits or empty
+};
+
+constexpr int MaxBrandingTextLength = 256;
+
+TBrokerSettings LoadBrokerSettings(const TIniReader& Ini);
+// A missing or broken file gives the defaults.
+TBrokerSettings LoadBrokerSettings(const QString& FileName);
+
+// Appends one picture to the image list numbered ListIndex (0 normal, 1 hot, 2 disabled).
+using TMenuPictureAppender = std::function<bool(const QString& FileName, int ListIndex)>;
+// Loads the three menu pictures in order; a missing file stops the pictures after it. True (the
+// main window's IsMenuPicturesLoaded) exactly when no named file was missing.
+bool LoadMenuPictures(const std::array<QString, 3>& FileNames, const TMenuPictureAppender& Append);

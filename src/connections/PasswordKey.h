@@ -1,0 +1,23 @@
+#pragma once
+
+// The key of saved login passwords: derived from the identity of the disk that holds the profile,
+// or from a fixed pass phrase when that disk cannot be read.
+
+#include <QByteArray>
+#include <QString>
+
+class IDiskIdentitySource;
+class TKelmRijndael;
+
+// The pass phrase used when the disk identity cannot be read.
+extern const QByteArray FallbackPasswordPassPhrase;
+
+// Serial + firmware + model when Source reads the disk (Source may be null), else the fallback.
+QByteArray PasswordPassPhrase(IDiskIdentitySource* Source);
+// Sets the cipher to a 256-bit key in ECB mode from PasswordPassPhrase(Source).
+void InitPasswordCipherKey(TKelmRijndael& PasswordCypher, IDiskIdentitySource* Source);
+
+// The password in the ANSI code page, enciphered, as Base64 text.
+QString EncipherSavedPassword(TKelmRijndael& PasswordCypher, const QString& Password);
+// Empty (and Ok false) when the text does not decipher with the current key.
+QString DecipherSavedPassword(TKelmRijndael& PasswordCypher, const QString& Stored, bool* Ok = nullptr);

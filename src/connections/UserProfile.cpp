@@ -1,0 +1,335 @@
+#include "connections/UserProfile.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "ClientLayer/LogUnit.h"
+#include "connections/Connections.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QUuid>
+
+#include <climits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString sSettingsLang = QStringLiteral("SettingsLang");
+const QString sSettingsServerIP = QStringLiteral("SettingsServerIP");
+const QString sMetricSettings = QStringLiteral("MetricSettings");
+const QString sCommonSettings = QStringLiteral("CommonSettings");
+const QString sAutoTradingSettings = QStringLiteral("AutoTradingSettings");
+const QString sAccountsPaths = QStringLiteral("AccountsPathsToFileWithPositions");
+const QString sPaginationTypeSettings = QStringLiteral("PaginationTypeSettings");
+const QString sLastParamsNewOrder = QStringLiteral("LastParamsNewOrder");
+
+// Longest text taken from a profile value.
+constexpr int MaxProfileTextLength = 4096;
+
+QString OptionText(const TOptionsSection* Section, const QString& Caption, const QString& Default = {}) {
+    const TOption* O = Section ? Section->FindOption(Caption) : nullptr;
+    return O ? O->Value().toString().left(MaxProfileTextLength) : Default;
+}
+
+std::optional<qlonglong> OptionInteger(const TOptionsSection* Section, const QString& Caption) {
+    const TOption* O = Section ? Section->FindOption(Caption) : nullptr;
+    if (!O)
+        return std::nullopt;
+    bool Ok = false;
+    const qlonglong V = O->Value().toString().trimmed().toLongLong(&Ok);
+    if (Ok)
+        return V;
+    const double D = O->Value().toString().trimmed().toDouble(&Ok);
+    if (Ok && D >= -9.2e18 && D <= 9.2e18)
+        return qlonglong(D);
+    return std::nullopt;
+}
+
+std::optional<bool> OptionBoolean(const TOptionsSection* Section, const QString& Caption) {
+    const TOption* O = Section ? Section->FindOption(Caption) : nullptr;
+    return O ? BooleanFromVariant(O->Value()) : std::nullopt;
+}
+
+void ReplaceWithSingleOption(TOptionsSection& Profile, const QString& Section, const QString& Caption,
+                             const QVariant& Value) {
+    ReplaceSection(Profile, Section)->AddOption(Caption, Value);
+}
+
+struct TCommonDefault {
+    const char* Key;
+    QVariant Read;
+    QVariant Write;
+};
+
+QList<TCommonDefault> CommonDefaults() {
+    const QString Sep = QLocale().decimalPoint();
+    return {
+        {"setvolumeval", QStringLiteral("1.0"), QStringLiteral("1") + Sep + QStringLiteral("00")},
+        {"setdevalvationval", 5, 5},
+        {"settoolsval", QStringLiteral("EURUSD"), QStringLiteral("EURUSD")},
+        {"setLasttoolsval", QStringLiteral("EURUSD"), QStringLiteral("EURUSD")},
+        {"setlastvolume", QStringLiteral("1,0"), QStringLiteral("1") + Sep + QStringLiteral("0")},
+        {"setlastdevalvation", 5, 5},
+        {"settools", 3, 3},
+        {"setvolume", 0, 2},
+        {"setdevalvation", 2, 2},
+        {"UseUpdate", true, QVariant()}, // never written
+        {"Automat", true, true},
+        {"LevelStop", 2, 3},
+    };
+}
+
+bool LastLoginIsValid(const TUserProfileState& State) {
+    return State.Connections && State.Connections->LastConnectionKey.IsValid();
+}
+
+void ClearChildren(TOptionsSection& Section) {
+    while (Section.ChildCount() > 0)
+        delete Section.Child(Section.ChildCount() - 1);
+}
+
+} // namespace
+
+TUserProfileState::TUserProfileState() = default;
+TUserProfileState::~TUserProfileState() = default;
+
+QString ProfileFileName(const QString& HomeFolder, const QString& ProgramFolder) {
+    const QString User = QDir(HomeFolder).filePath(QStringLiteral("KELM Manager/Config/profile.ini"));
+    if (QFileInfo::exists(User))
+        return User;
+    const QString Beside = QDir(ProgramFolder).filePath(QStringLiteral("Config/profile.ini"));
+    return QFileInfo::exists(Beside) ? Beside : User;
+}
+
+void LoadSettingsLang(TOptionsSection& Profile, const QString& FileName) {
+    CurrLang = QStringLiteral("en");
+    if (!QFileInfo::exists(FileName))
+        return;
+    try {
+        ClearChildren(Profile);
+        Profile.LoadFromFile(FileName);
+    } catch (const std::exception& E) {
+        LogError(QStringLiteral("Profile: ") + QString::fromUtf8(E.what()));
+    }
+    const QString Lang =
+        OptionText(Profile.FindOptionsSection(sSettingsLang), QStringLiteral("CurrLang")).trimmed();
+    if (!Lang.isEmpty() && Lang.size() <= 16 && Lang != QLatin1String("default"))
+        CurrLang = Lang;
+}
+
+void LoadSettingsServerIP(const TOptionsSection& Profile, const QString& FileName) {
+    ServerIP.clear();
+    if (QFileInfo::exists(FileName))
+        ServerIP = OptionText(Profile.FindOptionsSection(sSettingsServerIP), QStringLiteral("ServerIP"));
+}
+
+void LoadMetricSettings(const TOptionsSection& Profile, TUserProfileState& State) {
+    State.MetricClientID =
+        OptionText(Profile.FindOptionsSection(sMetricSettings), QStringLiteral("MetricUserAgent"), {})
+            .left(64);
+    if (State.MetricClientID.trimmed().isEmpty())
+        State.MetricClientID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+void LoadCommonSettings(const TOptionsSection& Profile, TUserProfileState& State) {
+    if (!LastLoginIsValid(State))
+        return;
+    if (!State.CommonSettings) {
+        State.CommonSettings = std::make_unique<TOptionsSection>();
+        State.CommonSettings->SetCaption(sCommonSettings);
+    }
+    const TOptionsSection* Stored = Profile.FindOptionsSection(sCommonSettings);
+    for (const TCommonDefault& D : CommonDefaults()) {
+        const QString Key = QLatin1String(D.Key);
+        const TOption* O = Stored ? Stored->FindOption(Key) : nullptr;
+        const QVariant Value = O ? O->Value() : D.Read;
+        if (TOption* Old = State.CommonSettings->FindOption(Key))
+            delete Old;
+        State.CommonSettings->AddOption(Key, Value);
+        if (Key == QLatin1String("UseUpdate"))
+            State.UpdateMode = BooleanFromVariant(Value).value_or(true) ? umAuto : umManual;
+        else if (Key == QLatin1String("Automat"))
+            State.UpdateMode = BooleanFromVariant(Value).value_or(true) ? umAuto : umPrompt;
+    }
+}
+
+void SaveCommonSettings(TOptionsSection& Profile, const TUserProfileState& State) {
+    if (!LastLoginIsValid(State))
+        return;
+    TOptionsSection* Section = Profile.FindOptionsSection(sCommonSettings);
+    if (!Section)
+        Section = Profile.AddOptionsSection(sCommonSettings);
+    for (const TCommonDefault& D : CommonDefaults()) {
+        if (!D.Write.isValid())
+            continue;
+        const QString Key = QLatin1String(D.Key);
+        const TOption* Current = State.CommonSettings ? State.CommonSettings->FindOption(Key) : nullptr;
+        if (Current) {
+            delete Section->FindOption(Key);
+            Section->AddOption(Key, Current->Value());
+        } else if (!Section->FindOption(Key)) {
+            Section->AddOption(Key, D.Write);
+        }
+    }
+}
+
+void LoadAutoTradingSettings(const TOptionsSection& Profile, TUserProfileState& State) {
+    State.AutoTradingAccounts.clear();
+    State.UseAutoTrading = false;
+    const TOptionsSection* Section = Profile.FindOptionsSection(sAutoTradingSettings);
+    if (!Section)
+        return;
+    State.UseAutoTrading = OptionBoolean(Section, QStringLiteral("UseAutoTrading")).value_or(false);
+    const TOptionsSection* Paths = Section->FindOptionsSection(sAccountsPaths);
+    if (!Paths)
+        return;
+    for (int I = 0; I < Paths->ChildCount(); ++I) {
+        auto* Entry = dynamic_cast<const TOptionsSection*>(Paths->Child(I));
+        if (!Entry)
+            continue;
+        const std::optional<qlonglong> ID = OptionInteger(Entry, QStringLiteral("ID"));
+        if (!ID || *ID < INT_MIN || *ID > INT_MAX || !Entry->FindOption(QStringLiteral("PathToFile"))) {
+            LogError(QStringLiteral("Profile: automatic-trading entry \"%1\" is incomplete, skipped")
+                         .arg(Entry->Caption()));
+            continue;
+        }
+        TAutoTradingAccount A;
+        A.ID = int(*ID);
+        A.PathToFile = OptionText(Entry, QStringLiteral("PathToFile"));
+        const std::optional<qlonglong> K = OptionInteger(Entry, QStringLiteral("Coefficient"));
+        A.Coefficient = K && *K >= 0 && *K <= 255 ? int(*K) : 1;
+        State.AutoTradingAccounts.append(A);
+    }
+}
+
+void SaveAutoTradingSettings(TOptionsSection& Profile, const TUserProfileState& State) {
+    TOptionsSection* Section = Profile.FindOptionsSection(sAutoTradingSettings);
+    if (!Section)
+        Section = Profile.AddOptionsSection(sAutoTradingSettings);
+    SetOrAddOption(*Section, QStringLiteral("UseAutoTrading"), State.UseAutoTrading);
+    TOptionsSection* Paths = ReplaceSection(*Section, sAccountsPaths);
+    for (const TAutoTradingAccount& A : State.AutoTradingAccounts) {
+        TOptionsSection* Entry = Paths->AddOptionsSection(QStringLiteral("Account") + QString::number(A.ID));
+        Entry->AddOption(QStringLiteral("ID"), A.ID);
+        Entry->AddOption(QStringLiteral("PathToFile"), A.PathToFile);
+        Entry->AddOption(QStringLiteral("Coefficient"), double(A.Coefficient));
+    }
+}
+
+void LoadPaginationTypeSettings(const TOptionsSection& Profile, TUserProfileState& State) {
+    State.UseLocalPagination = true;
+    if (const TOptionsSection* Section = Profile.FindOptionsSection(sPaginationTypeSettings)) {
+        State.UseLocalPagination =
+            OptionBoolean(Section, QStringLiteral("UseLocalPagination")).value_or(true);
+        const std::optional<qlonglong> Type = OptionInteger(Section, QStringLiteral("PaginationType"));
+        if (Type && *Type >= ptLocal && *Type <= ptAuto)
+            State.PaginationType = TPaginationType(*Type);
+    }
+}
+
+void SavePaginationTypeSettings(TOptionsSection& Profile, const TUserProfileState& State) {
+    if (TOptionsSection* Section = Profile.FindOptionsSection(sPaginationTypeSettings)) {
+        SetOrAddOption(*Section, QStringLiteral("UseLocalPagination"), State.UseLocalPagination);
+        SetOrAddOption(*Section, QStringLiteral("PaginationType"), int(State.PaginationType));
+        return;
+    }
+    TOptionsSection* Section = Profile.AddOptionsSection(sPaginationTypeSettings);
+    Section->AddOption(QStringLiteral("UseLocalPagination"), true);
+    Section->AddOption(QStringLiteral("PaginationType"), int(State.PaginationType));
+}
+
+void LoadLastParamsNewOrder(const TOptionsSection& Profile, QString& Volume, QString& Symbol,
+                            bool IsTradeInMoney) {
+    Volume.clear();
+    Symbol.clear();
+    const TOptionsSection* Section = Profile.FindOptionsSection(sLastParamsNewOrder);
+    if (!Section)
+        return;
+    Symbol = OptionText(Section, QStringLiteral("LastSymbol"));
+    Volume = OptionText(Section,
+                        IsTradeInMoney ? QStringLiteral("LastVolumeInMoney") : QStringLiteral("LastVolume"));
+}
+
+void SaveLastParamsNewOrder(TOptionsSection& Profile, const QString& Volume, const QString& Symbol,
+                            bool IsTradeInMoney) {
+    TOptionsSection* Section = ReplaceSection(Profile, sLastParamsNewOrder);
+    Section->AddOption(QStringLiteral("LastSymbol"), Symbol);
+    Section->AddOption(IsTradeInMoney ? QStringLiteral("LastVolumeInMoney") : QStringLiteral("LastVolume"),
+                       Volume);
+}
+
+void SaveSettingsLang(TOptionsSection& Profile, const QString& Language) {
+    ReplaceWithSingleOption(Profile, sSettingsLang, QStringLiteral("CurrLang"), Language);
+}
+
+void SaveSettingsServerIP(TOptionsSection& Profile, const QString& AServerIP) {
+    ReplaceWithSingleOption(Profile, sSettingsServerIP, QStringLiteral("ServerIP"), AServerIP);
+}
+
+void SaveMetricSettings(TOptionsSection& Profile, const TUserProfileState& State) {
+    ReplaceWithSingleOption(Profile, sMetricSettings, QStringLiteral("MetricUserAgent"),
+                            State.MetricClientID);
+}
+
+bool LoadProfile(TOptionsSection& Profile, const QString& FileName, TUserProfileState& State) {
+    if (!QFileInfo::exists(FileName))
+        return false;
+    try {
+        ClearChildren(Profile);
+        // A malformed tail keeps what was read before it.
+        Profile.LoadFromFile(FileName);
+        if (State.Connections)
+            State.Connections->Load(Profile);
+        LoadCommonSettings(Profile, State);
+        if (State.LoadGridLayouts)
+            State.LoadGridLayouts(Profile);
+        if (State.LoadFilters)
+            State.LoadFilters(Profile);
+        LoadMetricSettings(Profile, State);
+        LoadAutoTradingSettings(Profile, State);
+        LoadPaginationTypeSettings(Profile, State);
+    } catch (const std::exception& E) {
+        LogError(QStringLiteral("Profile: ") + QString::fromUtf8(E.what()));
+        return false;
+    }
+    return true;
+}
+
+void SaveProfile(TOptionsSection& Profile, const QString& FileName, TUserProfileState& State) {
+    Profile.SetCaption(QStringLiteral("UserProfile"));
+    SaveSettingsLang(Profile, CurrLang);
+    SaveSettingsServerIP(Profile, ServerIP);
+    if (State.SaveGridLayouts)
+        State.SaveGridLayouts(Profile);
+    if (State.SaveFilters)
+        State.SaveFilters(Profile);
+    SaveMetricSettings(Profile, State);
+    if (!State.CommonSettings && LastLoginIsValid(State)) {
+        State.CommonSettings = std::make_unique<TOptionsSection>();
+        State.CommonSettings->SetCaption(sCommonSettings);
+    }
+    SaveCommonSettings(Profile, State);
+    SaveAutoTradingSettings(Profile, State);
+    SavePaginationTypeSettings(Profile, State);
+    if (State.Connections)
+        State.Connections->Save(Profile);
+
+    const QString Folder = QFileInfo(FileName).absolutePath();
+    if (!QDir().mkpath(Folder))
+        throw EFCreateError(QStringLiteral("Cannot create folder \"%1\"").arg(Folder));
+    // The replacement file takes the old file's mode: make that owner-only before writing.
+    const QByteArray Native = QFile::encodeName(FileName);
+    const int Fd = ::open(Native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (Fd < 0)
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(FileName));
+    const bool Restricted = ::fchmod(Fd, 0600) == 0;
+    ::close(Fd);
+    if (!Restricted)
+        throw EFCreateError(QStringLiteral("Cannot protect file \"%1\"").arg(FileName));
+    Profile.SaveToFile(FileName);
+}

@@ -1,0 +1,91 @@
+#include "connections/PasswordKey.h"
+
+#include "NetworkLayer/cipher/CipherClasses.h"
+#include "platform/CodePage.h"
+#include "platform/DiskIdentity.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+namespace {
+
+class TFakeDisk : public IDiskIdentitySource {
+public:
+    explicit TFakeDisk(bool Readable) : FReadable(Readable) {}
+    bool ReadDiskIdentify(TDiskIdentity& Identity) override {
+        if (!FReadable)
+            return false;
+        Identity.Serial = PadIdentityField("WD-1234", 20);
+        Identity.Firmware = PadIdentityField("01.01A01", 8);
+        Identity.Model = PadIdentityField("FAKE DISK 512GB", 40);
+        return true;
+    }
+
+private:
+    bool FReadable;
+};
+
+TEST(PasswordKey, PassPhraseFromTheDiskOrTheFallback) {
+    TFakeDisk Disk(true), Broken(false);
+    const QByteArray Phrase = PasswordPassPhrase(&Disk);
+    EXPECT_EQ(Phrase.size(), 68);
+    EXPECT_TRUE(Phrase.startsWith("WD-1234             01.01A01FAKE DISK"));
+    EXPECT_EQ(PasswordPassPhrase(&Broken), FallbackPasswordPassPhrase);
+    EXPECT_EQ(PasswordPassPhrase(nullptr), FallbackPasswordPassPhrase);
+    EXPECT_EQ(FallbackPasswordPassPhrase.size(), 9);
+}
+
+TEST(PasswordKey, SavedPasswordsDecipherOnlyUnderTheirKey) {
+    TFakeDisk Disk(true), Broken(false);
+    TKelmRijndael ByDisk, ByFallback;
+    InitPasswordCipherKey(ByDisk, &Disk);
+    InitPasswordCipherKey(ByFallback, &Broken);
+    EXPECT_EQ(ByDisk.KeySizeBytes(), 32);
+    EXPECT_NE(ByDisk.GetKey(), ByFallback.GetKey());
+
+    const QString Stored = EncipherSavedPassword(ByFallback, QStringLiteral("Secret-1"));
+    EXPECT_EQ(QByteArray::fromBase64(Stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors).isEmpty(),
+              false);
+    bool Ok = false;
+    EXPECT_EQ(DecipherSavedPassword(ByFallback, Stored, &Ok), "Secret-1");
+    EXPECT_TRUE(Ok);
+    const QString Other = DecipherSavedPassword(ByDisk, Stored, &Ok);
+    EXPECT_NE(Other, "Secret-1"); // the other key gives nothing or garbage, never a crash
+
+    for (const char* Bad : {"", "not base64!", "AAAA", "\xd0\x96\xd0\x96\xd0\x96\xd0\x96"}) {
+        EXPECT_TRUE(DecipherSavedPassword(ByFallback, QString::fromUtf8(Bad), &Ok).isEmpty()) << Bad;
+        EXPECT_FALSE(Ok) << Bad;
+    }
+}
+
+TEST(PasswordKey, KnownVectorUnderTheFallbackKey) {
+    TKelmRijndael Cypher;
+    InitPasswordCipherKey(Cypher, nullptr);
+    // Written by an earlier build: saved profiles must keep deciphering.
+    const QString Stored = QStringLiteral("KKp2QAHRexiqzjIsLGsdlQ==");
+    EXPECT_EQ(DecipherSavedPassword(Cypher, Stored), "Manager#2024");
+    EXPECT_EQ(EncipherSavedPassword(Cypher, QStringLiteral("Manager#2024")), Stored);
+}
+
+TEST(PasswordKey, PasswordsGoThroughTheAnsiCodePage) {
+    TKelmRijndael Cypher;
+    InitPasswordCipherKey(Cypher, nullptr);
+    const QString Typed = QStringLiteral("pass\u4E2D");
+    EXPECT_EQ(DecipherSavedPassword(Cypher, EncipherSavedPassword(Cypher, Typed)),
+              AnsiToUnicode(UnicodeToAnsi(Typed)));
+}
+
+TEST(DiskIdentity, ReadsOrFailsWithoutThrowing) {
+    TSysfsDiskIdentitySource Home(QDir::homePath());
+    TDiskIdentity Identity;
+    if (Home.ReadDiskIdentify(Identity)) {
+        EXPECT_EQ(Identity.Serial.size(), 20);
+        EXPECT_EQ(Identity.Firmware.size(), 8);
+        EXPECT_EQ(Identity.Model.size(), 40);
+    }
+    TSysfsDiskIdentitySource Missing(QStringLiteral("/no/such/path"));
+    EXPECT_FALSE(Missing.ReadDiskIdentify(Identity));
+}
+
+} // namespace

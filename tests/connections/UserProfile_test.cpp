@@ -1,0 +1,193 @@
+#include "connections/UserProfile.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "NetworkLayer/cipher/CipherClasses.h"
+#include "connections/Connections.h"
+#include "connections/PasswordKey.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+
+namespace {
+
+// A profile folder of its own, a store with one valid last login, and the state around them.
+class UserProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        InitPasswordCipherKey(Cypher, nullptr);
+        State.Connections = &Store;
+        FileName = ProfileFileName(Home.path(), Home.filePath("program"));
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    void WithLogin() {
+        Store.CurrentConnectingSettings = Store.GetConnectingSettings("10.0.0.1:8901", "5", true, "pw");
+        Store.AfterReceivingServerName("Main");
+    }
+
+    QTemporaryDir Home;
+    QString FileName;
+    TKelmRijndael Cypher;
+    TConnections Store{&Cypher};
+    TUserProfileState State;
+};
+
+TEST_F(UserProfileTest, FreshProfileAfterOneLogin) {
+    WithLogin();
+    TOptionsSection Profile;
+    CurrLang = "ru";
+    SaveProfile(Profile, FileName, State);
+    EXPECT_TRUE(FileName.endsWith("KELM Manager/Config/profile.ini"));
+    // Saved passwords: owner only.
+    EXPECT_EQ(QFile::permissions(FileName) & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
+
+    const TOptionsSection* Common = Profile.FindOptionsSection("CommonSettings");
+    ASSERT_NE(Common, nullptr);
+    EXPECT_EQ(Common->FindOption("setvolume")->Value().toInt(), 2);
+    EXPECT_EQ(Common->FindOption("LevelStop")->Value().toInt(), 3);
+    EXPECT_EQ(Common->FindOption("setvolumeval")->Value().toString(), "1.00");
+    EXPECT_EQ(Common->FindOption("UseUpdate"), nullptr);
+    EXPECT_EQ(Profile.Caption(), "UserProfile");
+
+    // Read back into a new run.
+    TKelmRijndael Cypher2;
+    InitPasswordCipherKey(Cypher2, nullptr);
+    TConnections Store2(&Cypher2);
+    TUserProfileState State2;
+    State2.Connections = &Store2;
+    TOptionsSection Read;
+    LoadSettingsLang(Read, FileName);
+    EXPECT_EQ(CurrLang, "ru");
+    ASSERT_TRUE(LoadProfile(Read, FileName, State2));
+    EXPECT_EQ(Store2.LastConnectionKey.ToString(), "Main - 5");
+    EXPECT_EQ(Store2.GetConnectingSettings(QStringLiteral("Main - 5")).Password, "pw");
+    ASSERT_TRUE(State2.CommonSettings);
+    EXPECT_EQ(State2.CommonSettings->FindOption("setvolume")->Value().toInt(), 2);
+    EXPECT_TRUE(State2.CommonSettings->FindOption("UseUpdate")->Value().toBool()); // read default
+    EXPECT_FALSE(State2.MetricClientID.isEmpty());
+}
+
+TEST_F(UserProfileTest, WithoutALastLoginCommonSettingsAreNeitherReadNorWritten) {
+    TOptionsSection Profile;
+    Profile.AddOptionsSection("CommonSettings")->AddOption("settools", 9);
+    LoadCommonSettings(Profile, State);
+    EXPECT_FALSE(State.CommonSettings);
+    TOptionsSection Empty;
+    SaveCommonSettings(Empty, State);
+    EXPECT_EQ(Empty.FindOptionsSection("CommonSettings"), nullptr);
+
+    WithLogin();
+    LoadCommonSettings(Profile, State);
+    ASSERT_TRUE(State.CommonSettings);
+    EXPECT_EQ(State.CommonSettings->FindOption("settools")->Value().toInt(), 9);
+    EXPECT_EQ(State.CommonSettings->FindOption("setvolume")->Value().toInt(), 0);
+}
+
+TEST_F(UserProfileTest, LanguageAndServerIP) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(FileName).path()));
+    struct {
+        const char* Lang;
+        const char* Expected;
+    } Cases[] = {{"default", "en"}, {"ru", "ru"}, {nullptr, "en"}};
+    for (const auto& C : Cases) {
+        TOptionsSection Profile;
+        if (C.Lang)
+            SaveSettingsLang(Profile, C.Lang);
+        else
+            Profile.AddOptionsSection("SettingsLang"); // section without its option
+        SaveSettingsServerIP(Profile, "10.1.1.1:443");
+        Profile.SaveToFile(FileName + ".lang");
+        TOptionsSection Read;
+        LoadSettingsLang(Read, FileName + ".lang");
+        LoadSettingsServerIP(Read, FileName + ".lang");
+        EXPECT_EQ(CurrLang, C.Expected);
+        EXPECT_EQ(ServerIP, "10.1.1.1:443");
+    }
+    TOptionsSection Read;
+    LoadSettingsLang(Read, FileName + ".missing");
+    LoadSettingsServerIP(Read, FileName + ".missing");
+    EXPECT_EQ(CurrLang, "en");
+    EXPECT_TRUE(ServerIP.isEmpty());
+}
+
+TEST_F(UserProfileTest, AutoTradingEntries) {
+    TOptionsSection Profile;
+    TOptionsSection* Auto = Profile.AddOptionsSection("AutoTradingSettings");
+    Auto->AddOption("UseAutoTrading", true);
+    TOptionsSection* Paths = Auto->AddOptionsSection("AccountsPathsToFileWithPositions");
+    TOptionsSection* A = Paths->AddOptionsSection("Account1");
+    A->AddOption("ID", 1);
+    A->AddOption("PathToFile", "/a.csv");
+    A->AddOption("Coefficient", 3.0);
+    TOptionsSection* B = Paths->AddOptionsSection("Account2");
+    B->AddOption("ID", 2); // no path: skipped
+    TOptionsSection* C = Paths->AddOptionsSection("Account3");
+    C->AddOption("ID", 3);
+    C->AddOption("PathToFile", "/c.csv"); // no coefficient: 1
+    LoadAutoTradingSettings(Profile, State);
+    EXPECT_TRUE(State.UseAutoTrading);
+    ASSERT_EQ(State.AutoTradingAccounts.size(), 2);
+    EXPECT_EQ(State.AutoTradingAccounts[0].Coefficient, 3);
+    EXPECT_EQ(State.AutoTradingAccounts[1].ID, 3);
+    EXPECT_EQ(State.AutoTradingAccounts[1].Coefficient, 1);
+
+    TOptionsSection Saved;
+    SaveAutoTradingSettings(Saved, State);
+    TUserProfileState Again;
+    LoadAutoTradingSettings(Saved, Again);
+    ASSERT_EQ(Again.AutoTradingAccounts.size(), 2);
+    EXPECT_EQ(Again.AutoTradingAccounts[1].PathToFile, "/c.csv");
+}
+
+TEST_F(UserProfileTest, PagingAndLastOrderParameters) {
+    State.UseLocalPagination = false;
+    State.PaginationType = ptServer;
+    TOptionsSection Profile;
+    SavePaginationTypeSettings(Profile, State); // a new section says local paging
+    TUserProfileState Read;
+    LoadPaginationTypeSettings(Profile, Read);
+    EXPECT_TRUE(Read.UseLocalPagination);
+    EXPECT_EQ(Read.PaginationType, ptServer);
+    SavePaginationTypeSettings(Profile, State);
+    LoadPaginationTypeSettings(Profile, Read);
+    EXPECT_FALSE(Read.UseLocalPagination);
+
+    SaveLastParamsNewOrder(Profile, "2.5", "GBPUSD", true);
+    QString Volume, Symbol;
+    LoadLastParamsNewOrder(Profile, Volume, Symbol, true);
+    EXPECT_EQ(Volume, "2.5");
+    EXPECT_EQ(Symbol, "GBPUSD");
+    LoadLastParamsNewOrder(Profile, Volume, Symbol, false);
+    EXPECT_TRUE(Volume.isEmpty());
+}
+
+TEST_F(UserProfileTest, MissingOrBrokenProfileKeepsDefaultsAndWhatWasRead) {
+    TOptionsSection Profile;
+    EXPECT_FALSE(LoadProfile(Profile, FileName, State));
+    EXPECT_FALSE(Store.LastConnectionKey.IsValid());
+
+    WithLogin();
+    State.UseAutoTrading = true;
+    SaveProfile(Profile, FileName, State);
+    QFile F(FileName);
+    ASSERT_TRUE(F.open(QIODevice::Append));
+    F.write("object broken\r\n"); // a malformed tail
+    F.close();
+
+    TConnections Store2(&Cypher);
+    TUserProfileState State2;
+    State2.Connections = &Store2;
+    TOptionsSection Read;
+    LoadProfile(Read, FileName, State2);
+    EXPECT_EQ(Store2.LastConnectionKey.ToString(), "Main - 5");
+    EXPECT_TRUE(State2.UseAutoTrading);
+}
+
+} // namespace
