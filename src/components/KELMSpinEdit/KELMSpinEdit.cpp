@@ -389,10 +389,8 @@ void TKELMSpinEdit::Layout() {
 
 void TKELMSpinEdit::resizeEvent(QResizeEvent* Event) {
     TAdvSmoothPanel::resizeEvent(Event);
-    if (height() != FixedHeight) {
+    if (height() != FixedHeight)
         resize(width(), FixedHeight);
-        return;
-    }
     Layout();
 }
 
