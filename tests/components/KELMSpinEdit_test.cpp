@@ -115,6 +115,9 @@ TEST_F(SpinEditTest, ErrorLookAndHint) {
     EXPECT_EQ(D.Spin->ComponentState(), kcsError);
     EXPECT_EQ(D.Spin->Fill().BorderColor(), D.Spin->Appearance().ErrorBorderColor());
     D.Spin->SetIsHasError(true);
+    TKELMHintAppearance Red; // the dialogs' error balloon: white text on the error colour
+    Red.SetErrorBackgroundColor(0x463CDD);
+    D.Spin->SetSettingHint(Red);
     MovePointer(D.Spin, QPoint(20, 10));
     ASSERT_TRUE(D.Spin->KELMHint()->isVisible());
     EXPECT_TRUE(D.Spin->KELMHint()->IsError());
