@@ -1,0 +1,475 @@
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
+
+#include "components/KELMHint/KELMHint.h"
+#include "platform/widgets/AdvGlowImageButton.h"
+#include "platform/widgets/PlatformHooks.h"
+
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+TKELMMaskEdit::TKELMMaskEdit(TKELMSpinEdit* SpinEdit) : QLineEdit(SpinEdit), FKELMSpinEdit(SpinEdit) {
+    setFrame(false);
+    setFocusPolicy(Qt::ClickFocus);
+    // Every change must pass the rules: no menu, undo or drop that would go round them.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(false);
+}
+
+TSpinText TKELMMaskEdit::State() const {
+    if (hasSelectedText())
+        return {text(), selectionStart(), int(selectedText().size())};
+    return {text(), cursorPosition(), 0};
+}
+
+void TKELMMaskEdit::Apply(const TSpinText& After) {
+    if (FKELMSpinEdit->FMaxLength > 0 && After.Text.size() > FKELMSpinEdit->FMaxLength)
+        return;
+    if (After.Text != text())
+        setText(After.Text);
+    if (After.SelLength > 0)
+        setSelection(After.Caret, After.SelLength);
+    else
+        setCursorPosition(After.Caret);
+}
+
+void TKELMMaskEdit::Paste() {
+    if (isReadOnly())
+        return;
+    const QString Clip = QGuiApplication::clipboard()->text();
+    if (Clip.isEmpty())
+        return;
+    bool Allow = true;
+    if (FKELMSpinEdit->OnClipboardPaste)
+        FKELMSpinEdit->OnClipboardPaste(this, TKELMSpinRules::PastedText(State(), Clip), Allow);
+    if (!Allow)
+        return;
+    if (const std::optional<TSpinText> After = FKELMSpinEdit->Rules().Paste(State(), Clip))
+        Apply(*After);
+}
+
+void TKELMMaskEdit::Cut() {
+    if (isReadOnly() || !hasSelectedText())
+        return;
+    QGuiApplication::clipboard()->setText(selectedText());
+    if (const std::optional<TSpinText> After = FKELMSpinEdit->Rules().Cut(State()))
+        Apply(*After);
+}
+
+void TKELMMaskEdit::Clear() {
+    if (isReadOnly())
+        return;
+    if (const std::optional<TSpinText> After = FKELMSpinEdit->Rules().Clear(State()))
+        Apply(*After);
+}
+
+void TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
+    TKELMSpinEdit& S = *FKELMSpinEdit;
+    if (isReadOnly()) {
+        if (!Event->matches(QKeySequence::Cut) && !Event->matches(QKeySequence::Paste))
+            QLineEdit::keyPressEvent(Event);
+        return;
+    }
+    if (Event->matches(QKeySequence::Paste))
+        return Paste();
+    if (Event->matches(QKeySequence::Cut))
+        return Cut();
+    if (Event->matches(QKeySequence::Undo) || Event->matches(QKeySequence::Redo))
+        return;
+    int Key = Event->key();
+    const TSpinText Before = State();
+    if (Key == Qt::Key_Up || Key == Qt::Key_Down) {
+        S.Spin(Key == Qt::Key_Up);
+        Key = 0;
+    } else if (Key == Qt::Key_PageUp || Key == Qt::Key_PageDown) {
+        Key = 0;
+    } else if (Key == Qt::Key_Delete && S.SpinType() != kstTime) {
+        if (S.Rules().IsDeleteAllowed(Before, false))
+            Apply(S.Rules().Delete(Before, false));
+        Key = 0;
+    }
+    if (S.OnKeyDown)
+        S.OnKeyDown(this, Key, Event->modifiers());
+    if (Key == 0)
+        return;
+    QChar Char;
+    if (Key == Qt::Key_Backspace)
+        Char = QLatin1Char('\b');
+    else if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
+        Char = QLatin1Char('\r');
+    else if (!Event->text().isEmpty() && Event->text().at(0).isPrint() &&
+             !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        Char = Event->text().at(0);
+    if (Char.isNull()) {
+        QLineEdit::keyPressEvent(Event); // caret movement, selection, copy
+        return;
+    }
+    if (S.OnKeyPress && Char != QLatin1Char('\r')) {
+        S.OnKeyPress(this, Char);
+        if (Char.isNull())
+            return;
+    }
+    const TSpinKeyResult R = S.Rules().TypeChar(Before, Char);
+    if (R.Beep)
+        MessageBeep();
+    if (R.Accepted)
+        Apply(R.After);
+    else if (Char == QLatin1Char('\r'))
+        Event->ignore(); // Enter still reaches the dialog
+}
+
+TKELMSpinEdit::TKELMSpinEdit(QWidget* Parent)
+    : TAdvSmoothPanel(Parent), FMaskEdit(new TKELMMaskEdit(this)), FButtonsContainer(new QWidget(this)),
+      FUpButton(new TAdvGlowButton(FButtonsContainer)), FDownButton(new TAdvGlowButton(FButtonsContainer)),
+      FKELMHint(new TKELMHint(this)) {
+    FRules.Locale = TSpinLocale::FromSystem();
+    FAppearance.OnChange = [this] {
+        FMaskEdit->update();
+        ApplyColors(FAppearance.BorderColor(), FAppearance.BackgroundColor());
+    };
+    FValueConstraints.OnChange = [this] { update(); };
+    Caption().SetLine(false);
+    Caption().SetText(QString());
+    Fill().SetRounding(3);
+    Fill().SetShadowOffset(0);
+    resize(160, FixedHeight);
+    setFocusPolicy(Qt::StrongFocus);
+    FMaskEdit->installEventFilter(this);
+    connect(FMaskEdit, &QLineEdit::textChanged, this, [this] { EditChange(); });
+
+    FButtonsContainer->setVisible(false);
+    FButtonsContainer->setAutoFillBackground(true);
+    FButtonsContainer->installEventFilter(this);
+    for (TAdvGlowButton* B : {FUpButton, FDownButton}) {
+        B->SetBorderStyle(bsNone);
+        B->SetRounded(false);
+        B->SetAutoRepeat(true);
+        B->installEventFilter(this);
+    }
+    FUpButton->OnClick = [this](QWidget*) { UpClick(); };
+    FDownButton->OnClick = [this](QWidget*) { DownClick(); };
+
+    FKELMHint->SetHintAppearance(FSettingHint);
+    ApplyColors(FAppearance.BorderColor(), FAppearance.BackgroundColor());
+    if (FIsRememberLastValue)
+        FLastValue = Text();
+    Layout();
+}
+
+TKELMSpinEdit::~TKELMSpinEdit() = default;
+
+TKELMSpinRules& TKELMSpinEdit::SyncedRules() const {
+    FRules.TakeLimits(FValueConstraints);
+    return FRules;
+}
+
+const TKELMSpinRules& TKELMSpinEdit::Rules() const {
+    return SyncedRules();
+}
+
+void TKELMSpinEdit::SetSettingHint(const TKELMHintAppearance& Value) {
+    FSettingHint.Assign(Value);
+    FKELMHint->SetHintAppearance(Value);
+}
+
+void TKELMSpinEdit::SetSpinType(TKELMSpinType Value) {
+    FRules.Kind = Value;
+    SetIsShowButtons(Value != kstString);
+}
+
+void TKELMSpinEdit::SetShowSeconds(bool Value) {
+    if (FRules.ShowSeconds == Value)
+        return;
+    const double Time = TimeValue();
+    FRules.ShowSeconds = Value;
+    SetTimeValue(Time);
+}
+
+void TKELMSpinEdit::SetMaxLength(int Value) {
+    FMaxLength = Value;
+    FMaskEdit->setMaxLength(Value > 0 ? Value : 32767);
+}
+
+void TKELMSpinEdit::SetIsShowButtons(bool Value) {
+    FIsShowButtons = Value && FRules.Kind != kstString;
+    FButtonsContainer->setVisible(FIsShowButtons);
+    Layout();
+}
+
+void TKELMSpinEdit::SetTextTopIndent(int Value) {
+    FTextTopIndent = Value;
+    Layout();
+}
+
+void TKELMSpinEdit::SetFont(const QFont& Value) {
+    if (QFontDatabase::families().contains(Value.family()))
+        FMaskEdit->setFont(Value);
+}
+
+void TKELMSpinEdit::SetImageIndex(int Value) {
+    FUpButton->SetImageIndex(Value);
+    FDownButton->SetImageIndex(Value);
+}
+
+void TKELMSpinEdit::SetUpImages(TImageList* Normal, TImageList* Hot, TImageList* Disabled) {
+    FUpButton->SetImages(Normal), FUpButton->SetHotImages(Hot), FUpButton->SetDisabledImages(Disabled);
+}
+
+void TKELMSpinEdit::SetDownImages(TImageList* Normal, TImageList* Hot, TImageList* Disabled) {
+    FDownButton->SetImages(Normal), FDownButton->SetHotImages(Hot), FDownButton->SetDisabledImages(Disabled);
+}
+
+void TKELMSpinEdit::SetText(const QString& Value) {
+    const int Before = FMaskEdit->cursorPosition();
+    if (Value != FMaskEdit->text()) {
+        FMaskEdit->setText(Value);
+        FMaskEdit->setCursorPosition(int(Value.size()));
+    }
+    if (FRules.Kind == kstTime)
+        FMaskEdit->setCursorPosition(Before + 1);
+}
+
+int TKELMSpinEdit::IntValue() const {
+    return Rules().IntValue(Text());
+}
+
+void TKELMSpinEdit::SetIntValue(int Value) {
+    if (const std::optional<QString> T = Rules().WriteInt(Text(), Value))
+        SetText(*T);
+    update();
+}
+
+double TKELMSpinEdit::FloatValue() const {
+    return Rules().FloatValue(Text());
+}
+
+void TKELMSpinEdit::SetFloatValue(double Value) {
+    if (const std::optional<QString> T = Rules().WriteFloat(Text(), Value))
+        SetText(*T);
+    update();
+}
+
+double TKELMSpinEdit::TimeValue() const {
+    return Rules().TimeValue(Text(), FTimeValue);
+}
+
+void TKELMSpinEdit::SetTimeValue(double Value) {
+    if (FRules.Kind != kstTime)
+        return;
+    FTimeValue = Rules().ClampTime(Value);
+    const int Caret = FMaskEdit->cursorPosition();
+    FMaskEdit->setText(FRules.FormatTime(FTimeValue));
+    FMaskEdit->setCursorPosition(Caret);
+}
+
+void TKELMSpinEdit::SetSelStart(int Value) {
+    if (FMaskEdit->cursorPosition() != Value)
+        FMaskEdit->setCursorPosition(Value);
+}
+
+bool TKELMSpinEdit::IsOutOfValidRange() const {
+    return Rules().IsOutOfValidRange(Text());
+}
+
+void TKELMSpinEdit::SetIsHasError(bool Value) {
+    const bool New = Value || IsOutOfValidRange();
+    if (FIsHasError == New)
+        return;
+    FIsHasError = New;
+    update();
+}
+
+void TKELMSpinEdit::SetFocus() {
+    if (!IsMouseOverControl())
+        FMaskEdit->setCursorPosition(int(Text().size()));
+    FMaskEdit->setFocus();
+}
+
+void TKELMSpinEdit::Spin(bool Up) {
+    if (ReadOnly())
+        return;
+    if (!FMaskEdit->hasFocus())
+        FMaskEdit->setFocus();
+    const TSpinText Before = FMaskEdit->State();
+    FMaskEdit->Apply(Rules().Step(Before, Up));
+    if (Up && OnUpClick)
+        OnUpClick(this);
+    if (!Up && OnDownClick)
+        OnDownClick(this);
+}
+
+void TKELMSpinEdit::EditChange() {
+    if (FKELMHint->isVisible())
+        FKELMHint->hide();
+    if (OnChange)
+        OnChange(this);
+    const QString Normal = FRules.Normalize(Text());
+    if (Normal != Text())
+        SetText(Normal);
+    update();
+}
+
+void TKELMSpinEdit::EditEnter() {
+    if (FIsRememberLastValue)
+        FLastValue = Text();
+    update();
+}
+
+void TKELMSpinEdit::EditExit() {
+    if (FIsRememberLastValue && Text().isEmpty())
+        SetText(FLastValue);
+    switch (FRules.Kind) {
+    case kstInteger:
+        if (!Text().isEmpty() || FRules.EmptyValueAsZero)
+            SetIntValue(Rules().ClampInt(IntValue()));
+        break;
+    case kstFloat:
+        if (!Text().isEmpty() || FRules.EmptyValueAsZero)
+            SetFloatValue(Rules().ClampFloat(FloatValue()));
+        break;
+    case kstTime:
+        SetTimeValue(TimeValue());
+        break;
+    default:
+        break;
+    }
+    if (OnExit)
+        OnExit(this);
+    update();
+}
+
+bool TKELMSpinEdit::IsMouseOverControl() const {
+    const QWidget* W = WindowUnderCursor();
+    return W && (W == this || W == FMaskEdit || W == FButtonsContainer || W == FUpButton || W == FDownButton);
+}
+
+void TKELMSpinEdit::ApplyColors(TColor Border, TColor Background) {
+    Fill().SetBorderColor(Border);
+    SetFillColors(*this, Background);
+    QPalette P = FMaskEdit->palette();
+    P.setColor(QPalette::Base, ToQColor(Background));
+    P.setColor(QPalette::Text,
+               ToQColor(isEnabled() ? FAppearance.FontColor() : FAppearance.FontDisableColor()));
+    FMaskEdit->setPalette(P);
+    QPalette B = FButtonsContainer->palette();
+    B.setColor(QPalette::Window, ToQColor(Background));
+    FButtonsContainer->setPalette(B);
+    const TGlowColorSet Flat{Background, Background, Background, Background, Background};
+    FUpButton->Appearance().SetAll(Flat);
+    FDownButton->Appearance().SetAll(Flat);
+}
+
+void TKELMSpinEdit::ReDraw() {
+    ApplyColors(FAppearance.BorderColorOf(FComponentState), FAppearance.BackgroundColorOf(FComponentState));
+}
+
+void TKELMSpinEdit::paintEvent(QPaintEvent* Event) {
+    TAdvSmoothPanel::paintEvent(Event);
+    const bool Error = FIsShowError && (FIsHasError || IsOutOfValidRange());
+    const TKELMComponentState State = ChooseComponentState(
+        isEnabled(), Error, FIsShowFocus && FMaskEdit->hasFocus(), FIsShowFocus && IsMouseOverControl());
+    if (State != FComponentState) {
+        FComponentState = State;
+        ReDraw();
+    }
+}
+
+void TKELMSpinEdit::Layout() {
+    const int Right = FIsShowButtons ? 4 + 20 + 2 : 4;
+    FMaskEdit->setGeometry(4, 7 + FTextTopIndent, std::max(0, width() - 4 - Right),
+                           std::max(0, height() - 7 - FTextTopIndent - 4));
+    FButtonsContainer->setGeometry(width() - 4 - 20, 4, 20, 20);
+    const int Half = FButtonsContainer->height() / 2 + 1;
+    FUpButton->setGeometry(0, 0, 20, Half);
+    FDownButton->setGeometry(0, FButtonsContainer->height() - Half, 20, Half);
+}
+
+void TKELMSpinEdit::resizeEvent(QResizeEvent* Event) {
+    TAdvSmoothPanel::resizeEvent(Event);
+    if (height() != FixedHeight)
+        resize(width(), FixedHeight);
+    Layout();
+}
+
+void TKELMSpinEdit::wheelEvent(QWheelEvent* Event) {
+    const bool Down = Event->angleDelta().y() < 0;
+    Event->accept();
+    if (Down && ReadOnly())
+        return;
+    bool Handled = false;
+    if (Down && OnMouseWheelDown)
+        OnMouseWheelDown(this, Handled);
+    if (!Down && OnMouseWheelUp)
+        OnMouseWheelUp(this, Handled);
+    if (!Handled)
+        Spin(!Down);
+}
+
+void TKELMSpinEdit::MouseEnter() {
+    TAdvSmoothPanel::MouseEnter();
+    if (IsMouseOverControl() && !FHint.isEmpty() && FIsUseKELMHint && !FKELMHint->isVisible()) {
+        FKELMHint->SetHintAppearance(FSettingHint);
+        FKELMHint->SetHintText(FHint);
+        FKELMHint->SetIsError(FIsHasError);
+        FKELMHint->ShowHint();
+    }
+    update();
+}
+
+void TKELMSpinEdit::MouseLeave() {
+    TAdvSmoothPanel::MouseLeave();
+    if (!IsMouseOverControl() && FKELMHint->isVisible())
+        FKELMHint->hide();
+    update();
+}
+
+void TKELMSpinEdit::EnabledChanged() {
+    const bool On = isEnabled();
+    FUpButton->setEnabled(On);
+    FDownButton->setEnabled(On);
+    FMaskEdit->setEnabled(On);
+    if (On) {
+        ApplyColors(FAppearance.BorderColor(), FAppearance.BackgroundColor());
+        FMaskEdit->setCursorPosition(int(Text().size()));
+    } else {
+        ApplyColors(FAppearance.DisabledBorderColor(), FAppearance.DisableBackgroundColor());
+    }
+}
+
+void TKELMSpinEdit::focusInEvent(QFocusEvent* Event) {
+    TAdvSmoothPanel::focusInEvent(Event);
+    FMaskEdit->setFocus();
+    FMaskEdit->setCursorPosition(int(Text().size()));
+    update();
+}
+
+bool TKELMSpinEdit::eventFilter(QObject* Watched, QEvent* Event) {
+    switch (Event->type()) {
+    case QEvent::Wheel:
+        if (Watched == FMaskEdit) {
+            wheelEvent(static_cast<QWheelEvent*>(Event));
+            return true;
+        }
+        break;
+    case QEvent::Enter:
+        MouseEnter();
+        break;
+    case QEvent::Leave:
+        MouseLeave();
+        break;
+    case QEvent::FocusIn:
+        if (Watched == FMaskEdit)
+            EditEnter();
+        break;
+    case QEvent::FocusOut:
+        if (Watched == FMaskEdit)
+            EditExit();
+        break;
+    default:
+        break;
+    }
+    return TAdvSmoothPanel::eventFilter(Watched, Event);
+}

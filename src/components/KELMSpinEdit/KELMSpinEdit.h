@@ -1,0 +1,182 @@
+#pragma once
+
+#include "components/KELMSpinEdit/KELMSpinRules.h"
+#include "components/KELMTypesComponents/KELMTypesComponents.h"
+#include "platform/widgets/AdvSmoothPanel.h"
+
+#include <QLineEdit>
+
+#include <functional>
+
+class TAdvGlowButton;
+class TImageList;
+class TKELMHint;
+class TKELMSpinEdit;
+
+// The spin edit's inner edit: every key, paste, cut and clear goes through the spin edit's rules.
+class TKELMMaskEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TKELMMaskEdit(TKELMSpinEdit* SpinEdit);
+
+    void Paste();
+    void Cut();
+    void Clear();
+
+    // The text, caret and selection in the rules' terms, and taking them back.
+    TSpinText State() const;
+    void Apply(const TSpinText& After);
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    TKELMSpinEdit* FKELMSpinEdit;
+};
+
+// The input for numbers and times: a flat rounded field of fixed height with two spin buttons.
+// The value rules live in Rules(); the control keeps them in step with its properties.
+class TKELMSpinEdit : public TAdvSmoothPanel {
+    Q_OBJECT
+public:
+    explicit TKELMSpinEdit(QWidget* Parent = nullptr);
+    ~TKELMSpinEdit() override;
+
+    static constexpr int FixedHeight = 28;
+
+    TKELMAppearance& Appearance() { return FAppearance; }
+    TKELMHintAppearance& SettingHint() { return FSettingHint; }
+    void SetSettingHint(const TKELMHintAppearance& Value);
+    TValueConstraints& ValueConstraints() { return FValueConstraints; }
+    const TKELMSpinRules& Rules() const;
+
+    TKELMMaskEdit* EditText() const { return FMaskEdit; }
+    TAdvGlowButton* UpButton() const { return FUpButton; }
+    TAdvGlowButton* DownButton() const { return FDownButton; }
+    TKELMHint* KELMHint() const { return FKELMHint; }
+    QWidget* ButtonsContainer() const { return FButtonsContainer; }
+    TKELMComponentState ComponentState() const { return FComponentState; }
+
+    TKELMSpinType SpinType() const { return FRules.Kind; }
+    void SetSpinType(TKELMSpinType Value);
+    void SetPrecision(int Value) { FRules.Precision = Value; }
+    void SetSigned(bool Value) { FRules.Signed = Value; }
+    void SetSmart(bool Value) { FRules.Smart = Value; }
+    void SetIntIncrement(int Value) { FRules.IntIncrement = Value; }
+    void SetFloatIncrement(double Value) { FRules.FloatIncrement = Value; }
+    void SetMaxDigitLength(int Value) { FRules.MaxDigitLength = Value; }
+    void SetIsEmptyValueAsZero(bool Value) { FRules.EmptyValueAsZero = Value; }
+    void SetIsCheckMinValue(bool Value) { FRules.CheckMin = Value, update(); }
+    void SetIsCheckMaxValue(bool Value) { FRules.CheckMax = Value, update(); }
+    void SetIsCheckMinValidValue(bool Value) { FRules.CheckMinValid = Value, update(); }
+    void SetIsCheckMaxValidValue(bool Value) { FRules.CheckMaxValid = Value, update(); }
+    void SetMinTimeValue(double Value) { FRules.MinTime = Value; }
+    void SetMaxTimeValue(double Value) { FRules.MaxTime = Value; }
+    void SetShowSeconds(bool Value);
+    void SetIncrementHours(int Value) { FRules.HoursIncrement = Value; }
+    void SetIncrementMinutes(int Value) { FRules.MinutesIncrement = Value; }
+    void SetIncrementSeconds(int Value) { FRules.SecondsIncrement = Value; }
+
+    bool ReadOnly() const { return FMaskEdit->isReadOnly(); }
+    void SetReadOnly(bool Value) { FMaskEdit->setReadOnly(Value); }
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int Value);
+    bool UseKELMHint() const { return FIsUseKELMHint; }
+    void SetUseKELMHint(bool Value) { FIsUseKELMHint = Value; }
+    bool IsShowFocus() const { return FIsShowFocus; }
+    void SetIsShowFocus(bool Value) { FIsShowFocus = Value, update(); }
+    bool IsShowError() const { return FIsShowError; }
+    void SetIsShowError(bool Value) { FIsShowError = Value, update(); }
+    bool IsShowButtons() const { return FIsShowButtons; }
+    void SetIsShowButtons(bool Value);
+    bool IsRememberLastValue() const { return FIsRememberLastValue; }
+    void SetIsRememberLastValue(bool Value) { FIsRememberLastValue = Value; }
+    void SetTextTopIndent(int Value);
+    void SetAligmentText(Qt::Alignment Value) { FMaskEdit->setAlignment(Value); }
+    // Taken only when the family is installed.
+    void SetFont(const QFont& Value);
+
+    void SetImageIndex(int Value);
+    void SetUpImages(TImageList* Normal, TImageList* Hot, TImageList* Disabled);
+    void SetDownImages(TImageList* Normal, TImageList* Hot, TImageList* Disabled);
+
+    // The reason the balloon shows.
+    QString Hint() const { return FHint; }
+    void SetHint(const QString& Value) { FHint = Value; }
+
+    QString Text() const { return FMaskEdit->text(); }
+    void SetText(const QString& Value);
+    int IntValue() const;
+    void SetIntValue(int Value);
+    double FloatValue() const;
+    void SetFloatValue(double Value);
+    double TimeValue() const;
+    void SetTimeValue(double Value);
+    int SelStart() const { return FMaskEdit->cursorPosition(); }
+    void SetSelStart(int Value);
+
+    bool IsHasError() const { return FIsHasError; }
+    void SetIsHasError(bool Value);
+    bool IsOutOfValidRange() const;
+
+    void SetFocus();
+    void ReDraw();
+    void UpClick() { Spin(true); }
+    void DownClick() { Spin(false); }
+
+    std::function<void(TKELMSpinEdit*)> OnChange;
+    std::function<void(QWidget*, const QString&, bool&)> OnClipboardPaste;
+    std::function<void(QWidget*, const QString&, bool&)> OnClipboardCut;
+    std::function<void(QWidget*, const QString&, bool&)> OnClipboardCopy;
+    std::function<void(TKELMSpinEdit*)> OnUpClick;
+    std::function<void(TKELMSpinEdit*)> OnDownClick;
+    std::function<void(TKELMSpinEdit*, bool& Handled)> OnMouseWheelDown;
+    std::function<void(TKELMSpinEdit*, bool& Handled)> OnMouseWheelUp;
+    std::function<void(QWidget*, int& Key, Qt::KeyboardModifiers)> OnKeyDown;
+    std::function<void(QWidget*, QChar& Key)> OnKeyPress;
+    std::function<void(TKELMSpinEdit*)> OnExit;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
+    void MouseEnter() override;
+    void MouseLeave() override;
+    void EnabledChanged() override;
+    void focusInEvent(QFocusEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    friend class TKELMMaskEdit;
+    void Spin(bool Up);
+    void EditChange();
+    void EditEnter();
+    void EditExit();
+    bool IsMouseOverControl() const;
+    void ApplyColors(TColor Border, TColor Background);
+    void Layout();
+    TKELMSpinRules& SyncedRules() const;
+
+    TKELMComponentState FComponentState = kcsDefault;
+    TKELMMaskEdit* FMaskEdit;
+    QWidget* FButtonsContainer;
+    TAdvGlowButton* FUpButton;
+    TAdvGlowButton* FDownButton;
+    TKELMAppearance FAppearance;
+    TValueConstraints FValueConstraints;
+    TKELMHintAppearance FSettingHint;
+    TKELMHint* FKELMHint;
+    mutable TKELMSpinRules FRules;
+    bool FIsUseKELMHint = true;
+    bool FIsHasError = false;
+    bool FIsShowFocus = true;
+    bool FIsShowError = true;
+    bool FIsShowButtons = false;
+    bool FIsRememberLastValue = true;
+    bool FInChange = false;
+    int FMaxLength = 0;
+    int FTextTopIndent = 0;
+    double FTimeValue = 0;
+    QString FLastValue;
+    QString FHint;
+};

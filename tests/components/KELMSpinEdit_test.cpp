@@ -1,0 +1,135 @@
+#include "Controls_fixture.h"
+
+#include "components/KELMHint/KELMHint.h"
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "platform/widgets/AdvGlowImageButton.h"
+#include "platform/widgets/ImageList.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+namespace {
+
+// A dialog with a price field: the spin edit and a second field to move the focus to.
+struct SpinDialog {
+    SpinDialog() {
+        Window.resize(240, 110);
+        Spin = new TKELMSpinEdit(&Window);
+        Spin->setGeometry(20, 20, 160, 40);
+        Other = new QLineEdit(&Window);
+        Other->setGeometry(20, 70, 160, 24);
+        Up.Add(ControlsTest::Stroke(10, QColor(0x60, 0x6B, 0x75), 1.5, {{2, 7}, {5, 4}, {8, 7}}));
+        Down.Add(ControlsTest::Stroke(10, QColor(0x60, 0x6B, 0x75), 1.5, {{2, 3}, {5, 6}, {8, 3}}));
+        Spin->SetUpImages(&Up, &Up, &Up);
+        Spin->SetDownImages(&Down, &Down, &Down);
+        Spin->SetImageIndex(0);
+        Window.show();
+        QApplication::setActiveWindow(&Window);
+        QTest::qWaitForWindowExposed(&Window);
+    }
+    void Type(const QString& Keys) { QTest::keyClicks(Spin->EditText(), Keys); }
+    QWidget Window;
+    TKELMSpinEdit* Spin;
+    QLineEdit* Other;
+    TImageList Up{10, 10}, Down{10, 10};
+};
+
+} // namespace
+
+using SpinEditTest = ControlsTest;
+
+TEST_F(SpinEditTest, KeepsItsHeightAndShowsButtonsOnlyForNumbers) {
+    SpinDialog D;
+    EXPECT_EQ(D.Spin->height(), 28);
+    D.Spin->resize(160, 40);
+    EXPECT_EQ(D.Spin->height(), 28);
+    D.Spin->SetIsShowButtons(true);
+    EXPECT_FALSE(D.Spin->ButtonsContainer()->isVisible()); // text kind
+    D.Spin->SetSpinType(kstFloat);
+    EXPECT_TRUE(D.Spin->ButtonsContainer()->isVisible());
+    EXPECT_EQ(D.Spin->ButtonsContainer()->geometry(), QRect(136, 4, 20, 20));
+    EXPECT_EQ(D.Spin->UpButton()->height(), 11);
+}
+
+TEST_F(SpinEditTest, TypingSteppingAndLeavingTheField) {
+    SpinDialog D;
+    D.Spin->SetSpinType(kstFloat);
+    D.Spin->SetPrecision(2);
+    D.Spin->ValueConstraints().SetMinFloat(0);
+    D.Spin->ValueConstraints().SetMaxFloat(100);
+    D.Spin->SetIsCheckMinValue(true);
+    D.Spin->SetIsCheckMaxValue(true);
+    int Changes = 0;
+    D.Spin->OnChange = [&](TKELMSpinEdit*) { ++Changes; };
+    D.Spin->SetFocus();
+    const QString Sep = D.Spin->Rules().Locale.Decimal;
+    D.Type(QStringLiteral("12,5x"));
+    EXPECT_EQ(D.Spin->Text(), QStringLiteral("12") + Sep + QStringLiteral("5"));
+    EXPECT_EQ(FBeeps, 1);
+    EXPECT_EQ(Changes, 4);
+    QTest::keyClick(D.Spin->EditText(), Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(D.Spin->FloatValue(), 12.6);
+    SavePicture(&D.Window, QStringLiteral("spinedit_active"));
+    D.Other->setFocus();
+    EXPECT_EQ(D.Spin->Text(), QStringLiteral("12") + Sep + QStringLiteral("60"));
+    Click(D.Spin->DownButton(), QPoint(5, 5));
+    EXPECT_EQ(D.Spin->Text(), QStringLiteral("12") + Sep + QStringLiteral("50"));
+    QWheelEvent Wheel(QPointF(5, 5), QPointF(D.Spin->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(D.Spin->EditText(), &Wheel);
+    EXPECT_EQ(D.Spin->Text(), QStringLiteral("12") + Sep + QStringLiteral("40"));
+}
+
+TEST_F(SpinEditTest, PasteOutsideTheLimitsIsRefusedWhole) {
+    SpinDialog D;
+    D.Spin->SetSpinType(kstInteger);
+    D.Spin->ValueConstraints().SetMaxInteger(10);
+    D.Spin->SetIsCheckMaxValue(true);
+    D.Spin->SetFocus();
+    QString Shown;
+    D.Spin->OnClipboardPaste = [&](QWidget*, const QString& Value, bool&) { Shown = Value; };
+    QGuiApplication::clipboard()->setText(QStringLiteral("50"));
+    QTest::keyClick(D.Spin->EditText(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Shown, QStringLiteral("50"));
+    EXPECT_EQ(D.Spin->Text(), QString());
+    QGuiApplication::clipboard()->setText(QStringLiteral("5\n77"));
+    QTest::keyClick(D.Spin->EditText(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(D.Spin->Text(), QStringLiteral("5"));
+}
+
+TEST_F(SpinEditTest, ErrorLookAndHint) {
+    SpinDialog D;
+    D.Spin->SetSpinType(kstInteger);
+    D.Spin->ValueConstraints().SetMinValidInteger(1);
+    D.Spin->ValueConstraints().SetMaxValidInteger(10);
+    D.Spin->SetIsCheckMaxValidValue(true);
+    D.Spin->SetHint(QStringLiteral("Volume must be between 1 and 10"));
+    D.Other->setFocus();
+    D.Spin->SetIntValue(11);
+    D.Spin->repaint();
+    EXPECT_EQ(D.Spin->ComponentState(), kcsDefault);
+    SavePicture(&D.Window, QStringLiteral("spinedit_default"));
+    D.Spin->SetIntValue(12);
+    D.Spin->repaint();
+    EXPECT_EQ(D.Spin->ComponentState(), kcsError);
+    EXPECT_EQ(D.Spin->Fill().BorderColor(), D.Spin->Appearance().ErrorBorderColor());
+    D.Spin->SetIsHasError(true);
+    TKELMHintAppearance Red; // the dialogs' error balloon: white text on the error colour
+    Red.SetErrorBackgroundColor(0x463CDD);
+    D.Spin->SetSettingHint(Red);
+    MovePointer(D.Spin, QPoint(20, 10));
+    ASSERT_TRUE(D.Spin->KELMHint()->isVisible());
+    EXPECT_TRUE(D.Spin->KELMHint()->IsError());
+    EXPECT_EQ(D.Spin->KELMHint()->HintText(), QStringLiteral("Volume must be between 1 and 10"));
+    SavePicture(&D.Window, QStringLiteral("spinedit_error"));
+    SavePicture(D.Spin->KELMHint(), QStringLiteral("spinedit_error_hint"));
+    // Typing hides the balloon first.
+    D.Spin->SetFocus();
+    D.Type(QStringLiteral("1"));
+    EXPECT_FALSE(D.Spin->KELMHint()->isVisible());
+    D.Spin->setEnabled(false);
+    D.Spin->repaint();
+    EXPECT_EQ(D.Spin->ComponentState(), kcsDisabled);
+    SavePicture(&D.Window, QStringLiteral("spinedit_disabled"));
+}
