@@ -355,7 +355,7 @@ TKELMComboBoxFilter::TKELMComboBoxFilter(TKELMCombobox* Owner) : FOwner(Owner) {
     FContainer->Fill().SetRounding(3);
     FContainer->Fill().SetBorderColor(BorderColor());
     SetFillColors(*FContainer, BackgroundColor());
-    FEdit = new TKELMMaskEdit(Owner, FContainer, true);
+    FEdit = new KELMCombobox::TKELMMaskEdit(Owner, FContainer, true);
     FEdit->setGeometry(25, 6, 100, 16);
     FEdit->setFrame(false);
     QObject::connect(FEdit, &QLineEdit::textChanged, FEdit, [this] { EditChanged(); });
@@ -429,24 +429,24 @@ bool TKELMComboBoxFilter::EditKeyDown(int Key) {
 // ---------------------------------------------------------------------------------------------
 // The inner edit
 
-TKELMMaskEdit::TKELMMaskEdit(TKELMCombobox* Owner, QWidget* Parent, bool IsSearch)
+KELMCombobox::TKELMMaskEdit::TKELMMaskEdit(TKELMCombobox* Owner, QWidget* Parent, bool IsSearch)
     : QLineEdit(Parent), FKELMCombobox(Owner), FIsSearch(IsSearch) {
     setFrame(false);
     setContextMenuPolicy(Qt::NoContextMenu);
 }
 
-TKELMMaskEdit::~TKELMMaskEdit() {
+KELMCombobox::TKELMMaskEdit::~TKELMMaskEdit() {
     FKELMCombobox = nullptr;
 }
 
-void TKELMMaskEdit::SetEmptyText(const QString& Value) {
+void KELMCombobox::TKELMMaskEdit::SetEmptyText(const QString& Value) {
     if (FEmptyText == Value)
         return;
     FEmptyText = Value;
     update();
 }
 
-bool TKELMMaskEdit::event(QEvent* Event) {
+bool KELMCombobox::TKELMMaskEdit::event(QEvent* Event) {
     // Tab is ours (a beep in the field, a choice in the search box), not focus navigation.
     if (Event->type() == QEvent::KeyPress) {
         auto* Key = static_cast<QKeyEvent*>(Event);
@@ -458,7 +458,7 @@ bool TKELMMaskEdit::event(QEvent* Event) {
     return QLineEdit::event(Event);
 }
 
-void TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
+void KELMCombobox::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
     auto* C = FKELMCombobox;
     if (!C)
         return QLineEdit::keyPressEvent(Event);
@@ -546,13 +546,13 @@ void TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
     QLineEdit::keyPressEvent(Event);
 }
 
-void TKELMMaskEdit::keyReleaseEvent(QKeyEvent* Event) {
+void KELMCombobox::TKELMMaskEdit::keyReleaseEvent(QKeyEvent* Event) {
     QLineEdit::keyReleaseEvent(Event);
     if (FKELMCombobox && !FIsSearch && FKELMCombobox->OnKeyUp)
         FKELMCombobox->OnKeyUp(this, Event->key());
 }
 
-void TKELMMaskEdit::Paste() {
+void KELMCombobox::TKELMMaskEdit::Paste() {
     auto* C = FKELMCombobox;
     const QString Clip = QApplication::clipboard()->text();
     if (isReadOnly() || Clip.isEmpty() || !C)
@@ -593,7 +593,7 @@ void TKELMMaskEdit::Paste() {
         insert(T);
 }
 
-void TKELMMaskEdit::Cut() {
+void KELMCombobox::TKELMMaskEdit::Cut() {
     auto* C = FKELMCombobox;
     if (isReadOnly() || !hasSelectedText() || !C)
         return;
@@ -619,7 +619,7 @@ void TKELMMaskEdit::Cut() {
     setText(QLocale().toString(V, 'g', 15));
 }
 
-void TKELMMaskEdit::paintEvent(QPaintEvent* Event) {
+void KELMCombobox::TKELMMaskEdit::paintEvent(QPaintEvent* Event) {
     QLineEdit::paintEvent(Event);
     if (!text().isEmpty() || FEmptyText.isEmpty() || hasFocus())
         return;
@@ -630,13 +630,13 @@ void TKELMMaskEdit::paintEvent(QPaintEvent* Event) {
     P.drawText(R, Qt::AlignLeft | Qt::AlignVCenter, FEmptyText);
 }
 
-void TKELMMaskEdit::focusInEvent(QFocusEvent* Event) {
+void KELMCombobox::TKELMMaskEdit::focusInEvent(QFocusEvent* Event) {
     QLineEdit::focusInEvent(Event);
     if (FKELMCombobox)
         FKELMCombobox->update();
 }
 
-void TKELMMaskEdit::focusOutEvent(QFocusEvent* Event) {
+void KELMCombobox::TKELMMaskEdit::focusOutEvent(QFocusEvent* Event) {
     QLineEdit::focusOutEvent(Event);
     if (!FKELMCombobox)
         return;
@@ -650,7 +650,7 @@ void TKELMMaskEdit::focusOutEvent(QFocusEvent* Event) {
     FKELMCombobox->update();
 }
 
-void TKELMMaskEdit::mousePressEvent(QMouseEvent* Event) {
+void KELMCombobox::TKELMMaskEdit::mousePressEvent(QMouseEvent* Event) {
     QLineEdit::mousePressEvent(Event);
     if (!FIsSearch && FKELMCombobox && Event->button() == Qt::LeftButton)
         FKELMCombobox->ClickAction();
@@ -687,7 +687,7 @@ TKELMCombobox::TKELMCombobox(QWidget* Parent) : TAdvSmoothPanel(Parent) {
     FSettingSelectedItem.OnChange = [this] { FListBox->viewport()->update(); };
     FFilter->OnChange = [this] { FFilter->Apply(); };
 
-    FEdit = new TKELMMaskEdit(this, this, false);
+    FEdit = new KELMCombobox::TKELMMaskEdit(this, this, false);
     FEdit->setFocusPolicy(Qt::ClickFocus);
     connect(FEdit, &QLineEdit::textChanged, this, [this] { EditChanged(); });
 

@@ -67,7 +67,10 @@ public:
     void Assign(const TSettingSelectedItem& Source);
 };
 
+// The combo box's inner edit; the spin edit has one of the same name in its own namespace.
+namespace KELMCombobox {
 class TKELMMaskEdit;
+}
 
 // The search box above the list: its settings and its two controls (a panel and an edit), which
 // live as long as the combo box and are only shown and hidden.
@@ -88,7 +91,7 @@ public:
     TKELMComboBoxFilter(const TKELMComboBoxFilter&) = delete;
     TKELMComboBoxFilter& operator=(const TKELMComboBoxFilter&) = delete;
 
-    TKELMMaskEdit* Edit() const { return FEdit; }
+    KELMCombobox::TKELMMaskEdit* Edit() const { return FEdit; }
     TAdvSmoothPanel* Container() const { return FContainer; }
     // Narrows the owner's list to S and raises its OnFilterProcessed.
     void ProcessFilter(const QString& FilterValue);
@@ -96,18 +99,19 @@ public:
 
 private:
     friend class TKELMCombobox;
-    friend class TKELMMaskEdit;
+    friend class KELMCombobox::TKELMMaskEdit;
     void EditChanged();
     bool EditKeyDown(int Key);
 
     TKELMCombobox* FOwner;
     TAdvSmoothPanel* FContainer = nullptr;
-    TKELMMaskEdit* FEdit = nullptr;
+    KELMCombobox::TKELMMaskEdit* FEdit = nullptr;
     bool FInFlow = false;
 };
 
 // The inner edit of the combo box and the edit of its search box. Every key, paste and cut of the
 // inner edit goes through the combo box's entry rules.
+namespace KELMCombobox {
 class TKELMMaskEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -136,6 +140,7 @@ private:
     bool FIsSearch;
     QString FEmptyText;
 };
+} // namespace KELMCombobox
 
 // The rows of the drop-down: indices into the combo box's formatted choices, narrowed by the
 // search text. Only painted rows are ever measured or marked up.
@@ -283,7 +288,7 @@ public:
     void SetSelStart(int Value);
 
     TKELMComponentState ComponentState() const { return FComponentState; }
-    TKELMMaskEdit* Edit() const { return FEdit; }
+    KELMCombobox::TKELMMaskEdit* Edit() const { return FEdit; }
     QLabel* StaticText() const { return FStaticText; }
     QWidget* ButtonOpenList() const { return FButtonOpenList; }
     TKELMListBox* ListBox() const { return FListBox; }
@@ -345,7 +350,7 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    friend class TKELMMaskEdit;
+    friend class KELMCombobox::TKELMMaskEdit;
     friend class TKELMListBox;
     friend class TKELMComboBoxFilter;
     friend class TParentListForm;
@@ -376,7 +381,7 @@ private:
     QPoint FClick;
     QString FStaticValue;
     QLabel* FStaticText = nullptr;
-    TKELMMaskEdit* FEdit = nullptr;
+    KELMCombobox::TKELMMaskEdit* FEdit = nullptr;
     TKELMComboButton* FButtonOpenList = nullptr;
     QStringList FItems;
     QStringList FFormatted;

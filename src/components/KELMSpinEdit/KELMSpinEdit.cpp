@@ -11,7 +11,8 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
-TKELMMaskEdit::TKELMMaskEdit(TKELMSpinEdit* SpinEdit) : QLineEdit(SpinEdit), FKELMSpinEdit(SpinEdit) {
+KELMSpinEdit::TKELMMaskEdit::TKELMMaskEdit(TKELMSpinEdit* SpinEdit)
+    : QLineEdit(SpinEdit), FKELMSpinEdit(SpinEdit) {
     setFrame(false);
     setFocusPolicy(Qt::ClickFocus);
     // Every change must pass the rules: no menu, undo or drop that would go round them.
@@ -19,13 +20,13 @@ TKELMMaskEdit::TKELMMaskEdit(TKELMSpinEdit* SpinEdit) : QLineEdit(SpinEdit), FKE
     setAcceptDrops(false);
 }
 
-TSpinText TKELMMaskEdit::State() const {
+TSpinText KELMSpinEdit::TKELMMaskEdit::State() const {
     if (hasSelectedText())
         return {text(), selectionStart(), int(selectedText().size())};
     return {text(), cursorPosition(), 0};
 }
 
-void TKELMMaskEdit::Apply(const TSpinText& After) {
+void KELMSpinEdit::TKELMMaskEdit::Apply(const TSpinText& After) {
     if (FKELMSpinEdit->FMaxLength > 0 && After.Text.size() > FKELMSpinEdit->FMaxLength)
         return;
     if (After.Text != text())
@@ -36,7 +37,7 @@ void TKELMMaskEdit::Apply(const TSpinText& After) {
         setCursorPosition(After.Caret);
 }
 
-void TKELMMaskEdit::Paste() {
+void KELMSpinEdit::TKELMMaskEdit::Paste() {
     if (isReadOnly())
         return;
     const QString Clip = QGuiApplication::clipboard()->text();
@@ -51,7 +52,7 @@ void TKELMMaskEdit::Paste() {
         Apply(*After);
 }
 
-void TKELMMaskEdit::Cut() {
+void KELMSpinEdit::TKELMMaskEdit::Cut() {
     if (isReadOnly() || !hasSelectedText())
         return;
     QGuiApplication::clipboard()->setText(selectedText());
@@ -59,14 +60,14 @@ void TKELMMaskEdit::Cut() {
         Apply(*After);
 }
 
-void TKELMMaskEdit::Clear() {
+void KELMSpinEdit::TKELMMaskEdit::Clear() {
     if (isReadOnly())
         return;
     if (const std::optional<TSpinText> After = FKELMSpinEdit->Rules().Clear(State()))
         Apply(*After);
 }
 
-void TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
+void KELMSpinEdit::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
     TKELMSpinEdit& S = *FKELMSpinEdit;
     if (isReadOnly()) {
         if (!Event->matches(QKeySequence::Cut) && !Event->matches(QKeySequence::Paste))
@@ -122,9 +123,9 @@ void TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
 }
 
 TKELMSpinEdit::TKELMSpinEdit(QWidget* Parent)
-    : TAdvSmoothPanel(Parent), FMaskEdit(new TKELMMaskEdit(this)), FButtonsContainer(new QWidget(this)),
-      FUpButton(new TAdvGlowButton(FButtonsContainer)), FDownButton(new TAdvGlowButton(FButtonsContainer)),
-      FKELMHint(new TKELMHint(this)) {
+    : TAdvSmoothPanel(Parent), FMaskEdit(new KELMSpinEdit::TKELMMaskEdit(this)),
+      FButtonsContainer(new QWidget(this)), FUpButton(new TAdvGlowButton(FButtonsContainer)),
+      FDownButton(new TAdvGlowButton(FButtonsContainer)), FKELMHint(new TKELMHint(this)) {
     FRules.Locale = TSpinLocale::FromSystem();
     FAppearance.OnChange = [this] {
         FMaskEdit->update();

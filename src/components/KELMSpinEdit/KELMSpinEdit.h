@@ -14,6 +14,8 @@ class TKELMHint;
 class TKELMSpinEdit;
 
 // The spin edit's inner edit: every key, paste, cut and clear goes through the spin edit's rules.
+// The combo box has an inner edit of the same name; each lives in its module's namespace.
+namespace KELMSpinEdit {
 class TKELMMaskEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -33,6 +35,7 @@ protected:
 private:
     TKELMSpinEdit* FKELMSpinEdit;
 };
+} // namespace KELMSpinEdit
 
 // The input for numbers and times: a flat rounded field of fixed height with two spin buttons.
 // The value rules live in Rules(); the control keeps them in step with its properties.
@@ -50,7 +53,7 @@ public:
     TValueConstraints& ValueConstraints() { return FValueConstraints; }
     const TKELMSpinRules& Rules() const;
 
-    TKELMMaskEdit* EditText() const { return FMaskEdit; }
+    KELMSpinEdit::TKELMMaskEdit* EditText() const { return FMaskEdit; }
     TAdvGlowButton* UpButton() const { return FUpButton; }
     TAdvGlowButton* DownButton() const { return FDownButton; }
     TKELMHint* KELMHint() const { return FKELMHint; }
@@ -147,7 +150,7 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    friend class TKELMMaskEdit;
+    friend class KELMSpinEdit::TKELMMaskEdit;
     void Spin(bool Up);
     void EditChange();
     void EditEnter();
@@ -158,7 +161,7 @@ private:
     TKELMSpinRules& SyncedRules() const;
 
     TKELMComponentState FComponentState = kcsDefault;
-    TKELMMaskEdit* FMaskEdit;
+    KELMSpinEdit::TKELMMaskEdit* FMaskEdit;
     QWidget* FButtonsContainer;
     TAdvGlowButton* FUpButton;
     TAdvGlowButton* FDownButton;
