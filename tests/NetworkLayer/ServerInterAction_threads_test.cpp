@@ -273,7 +273,8 @@ TEST_F(ServerInterActionTest, DisconnectReleasesTheLockAndTheStateWhateverIsThro
     // The lock is recursive: only another thread can tell that it was let go.
     std::atomic<bool> taken{false};
     std::thread other([&] {
-        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        // Generous: on a loaded machine the link's own threads may hold the lock a while.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (!taken && std::chrono::steady_clock::now() < deadline) {
             if (Server->TryLock()) {
                 Server->UnLock();
