@@ -122,3 +122,10 @@ TEST_F(HintTest, StaysOnScreenAtEveryEdge) {
         SavePicture(D.Hint, QString::fromLatin1(C.Name));
     }
 }
+
+// An error balloon of the default look must show its reason: text and background differ.
+TEST(HintAppearanceTest, DefaultErrorLookIsReadable) {
+    TKELMHintAppearance Look;
+    EXPECT_NE(Look.ErrorTextColor(), Look.ErrorBackgroundColor());
+    EXPECT_NE(Look.TextColor(), Look.BackgroundColor());
+}

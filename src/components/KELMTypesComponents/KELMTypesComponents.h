@@ -67,7 +67,8 @@ class TKELMHintAppearance : public TChangeNotifier {
     KELM_PROPERTY(TColor, ShadowColor, 0xDBDBDB)
     KELM_PROPERTY(int, ShadowSize, 3)
     KELM_PROPERTY(TColor, ErrorBorderColor, 0x463CDD)
-    KELM_PROPERTY(TColor, ErrorBackgroundColor, 0xFFFFFF)
+    // Red under the white error text: white on white would hide the reason of an error.
+    KELM_PROPERTY(TColor, ErrorBackgroundColor, 0x463CDD)
     KELM_PROPERTY(TColor, ErrorTextColor, 0xFFFFFF)
 
 public:
