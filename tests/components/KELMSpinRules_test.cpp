@@ -191,6 +191,9 @@ TEST(SpinRules, PasteIsCheckedWhole) {
         {"negative into unsigned", Int(), "|", "-5", nullptr},
         {"negative into signed", Int(true), "|", "-5", "-5|"},
         {"comma made the separator", Float(2), "|", "1,5", "1,5|"},
+        {"dot in a comma locale", Float(2, false, Comma), "|", "1.5", "1.5|"},
+        {"thousands separator in a comma locale", Float(2, false, Comma), "|", "1\u00A0000,5", nullptr},
+        {"second separator in a comma locale", Float(2, false, Comma), "1,|", "5,5", nullptr},
         {"too many decimals", Float(2), "|", "1.555", nullptr},
         {"decimals at precision 0", Float(0), "|", "1.5", nullptr},
         {"digit limit",
@@ -256,6 +259,11 @@ TEST(SpinRules, ValuesReadAndWrittenInTheLocale) {
         {3, &Dot, -0.0001, "0.000"},
         {1, &Comma, -12.25, "-12,3"},
         {5, &Dot, 1234567.5, "1234567.50000"},
+        // No digit past the 15th significant one: the rest of a double is noise.
+        {8, &Dot, 123456789012.12345, "123456789012.12300000"},
+        {2, &Comma, 1.2345678901234567e20, "123456789012346000000,00"},
+        {0, &Dot, 0.1 + 0.2, "0.3"},
+        {0, &Comma, -1.2345678901234567e20, "-123456789012346000000"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Text);
@@ -304,6 +312,7 @@ TEST(SpinRules, ArrowsAndWheelStep) {
         {"unsigned float never below 0", Float(2), "0.05|", false, "0.00|"},
         {"signed float goes negative", Float(1, true), "0.0|", false, "-0.1|"},
         {"not snapped to the increment", Float(2), "0.05|", true, "0.15|"},
+        {"precision 0 shows the sum, not its binary noise", Float(0), "0.2|", true, "0.3|"},
         {"max clamps", Limits(Float(1), 0, 1), "0.95|", true, "1.0|"},
         {"empty integer starts at 0", Int(), "|", true, "[1]"},
         {"time minutes roll over",

@@ -142,18 +142,35 @@ double TKELMSpinRules::TimeValue(const QString& Text, double Stored) const {
     return V ? std::floor(Stored) + *V : 0;
 }
 
+namespace {
+
+// The general form written out without an exponent: at most 15 significant digits, so that
+// 0.1 + 0.2 reads 0.3 and the binary value's noise never shows.
+QString PlainGeneral(double Value) {
+    double Rounded = QLocale::c().toDouble(QLocale::c().toString(Value, 'g', 15));
+    if (Rounded == 0)
+        Rounded = 0; // no "-0"
+    return QLocale::c().toString(Rounded, 'f', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
 QString TKELMSpinRules::FormatShortest(double Value) const {
-    if (Value == 0)
-        Value = 0; // no "-0"
-    QString S = QLocale::c().toString(Value, 'f', QLocale::FloatingPointShortest);
-    return S.replace(QLatin1Char('.'), Locale.Decimal);
+    return PlainGeneral(Value).replace(QLatin1Char('.'), Locale.Decimal);
 }
 
 QString TKELMSpinRules::FormatFloat(double Value) const {
     if (Precision > 0) {
-        QString S = QString::number(Value, 'f', Precision);
-        if (S.startsWith(QLatin1Char('-')) && S.mid(1) == QString::number(0.0, 'f', Precision))
+        // Precision decimals, but no digit past the 15th significant one: those would be noise.
+        const double Magnitude = std::fabs(Value);
+        const int IntDigits = Magnitude < 1 ? 0 : int(std::floor(std::log10(Magnitude))) + 1;
+        const int Decimals = std::clamp(15 - IntDigits, 0, int(Precision));
+        QString S = IntDigits > 15 ? PlainGeneral(Value) : QString::number(Value, 'f', Decimals);
+        if (S.startsWith(QLatin1Char('-')) && S.mid(1) == QString::number(0.0, 'f', Decimals))
             S.remove(0, 1); // a tiny negative rounds to zero, not "-0.00"
+        if (Decimals < Precision)
+            S += (Decimals == 0 ? QStringLiteral(".") : QString()) +
+                 QString(Precision - Decimals, QLatin1Char('0'));
         return S.replace(QLatin1Char('.'), Locale.Decimal);
     }
     if (Precision == 0)
