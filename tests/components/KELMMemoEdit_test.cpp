@@ -4,9 +4,12 @@
 #include "components/KELMMemoEdit/KELMMemoEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+
+#include <string>
 
 namespace {
 
@@ -118,4 +121,73 @@ TEST_F(MemoEditTest, ErrorLookOnlyWithShowError) {
     D.Memo->SetIsShowError(false);
     D.Memo->repaint();
     EXPECT_NE(D.Memo->ComponentState(), kcsError);
+}
+
+TEST_F(MemoEditTest, SameScrollBarsKeepTheText) {
+    MemoDialog D;
+    D.Show();
+    D.Memo->SetScrollBars(ssVertical);
+    D.Memo->SetText(QStringLiteral("kept"));
+    D.Memo->SetScrollBars(ssVertical);
+    EXPECT_EQ(D.Memo->Text(), QStringLiteral("kept\r\n"));
+}
+
+TEST_F(MemoEditTest, MaxLengthCountsALineBreakAsTwo) {
+    // The text is sent on with "\r\n" line breaks: what the field holds must fit in it.
+    struct Case {
+        const char* Name;
+        const char* Typed; // "\n" presses Enter
+        const char* Pasted;
+        const char* Text;
+    } Cases[] = {
+        {"typed up to the limit", "ab\ncdef", nullptr, "ab\r\nc\r\n"},
+        {"no room for a line break", "abcd\n", nullptr, "abcd\r\n"},
+        {"a paste cut to the room left", "a", "b\r\ncdef", "ab\r\nc\r\n"},
+        {"a paste never splits a line break", "abcd", "\r\nx", "abcd\r\n"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        MemoDialog D;
+        D.Show();
+        D.Memo->SetMaxLength(5);
+        D.Memo->SetFocus();
+        for (QChar Ch : QString::fromUtf8(C.Typed)) {
+            if (Ch == QLatin1Char('\n'))
+                QTest::keyClick(D.Memo->Memo(), Qt::Key_Return);
+            else
+                QTest::keyClicks(D.Memo->Memo(), QString(Ch));
+        }
+        if (C.Pasted) {
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(C.Pasted));
+            QTest::keyClick(D.Memo->Memo(), Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_EQ(D.Memo->Text(), QString::fromUtf8(C.Text));
+        EXPECT_LE(D.Memo->Text().size() - 2, 5); // the last line's break is the Text's own
+        if (std::string(C.Name) == "typed up to the limit")
+            SavePicture(&D.Window, QStringLiteral("memoedit_full_lines"));
+    }
+}
+
+TEST_F(MemoEditTest, TabLeavesTheMemoAndAClickReachesOnClick) {
+    MemoDialog D;
+    D.Show();
+    int Clicks = 0;
+    D.Memo->OnClick = [&](TAdvSmoothPanel*) { ++Clicks; };
+    Click(D.Memo->Memo()->viewport(), QPoint(10, 10));
+    EXPECT_EQ(Clicks, 1);
+    D.Memo->SetFocus();
+    QTest::keyClick(D.Memo->Memo(), Qt::Key_Tab);
+    EXPECT_EQ(D.Memo->Text(), QString());
+    EXPECT_TRUE(D.Other->hasFocus());
+}
+
+TEST_F(MemoEditTest, SelectionByCode) {
+    MemoDialog D;
+    D.Show();
+    D.Memo->SetText(QStringLiteral("first\r\nsecond"));
+    D.Memo->SetSelStart(2);
+    D.Memo->SetSelLength(6);
+    EXPECT_EQ(D.Memo->SelText(), QStringLiteral("rst\r\nse"));
+    D.Memo->SetSelText(QStringLiteral("X"));
+    EXPECT_EQ(D.Memo->Lines(), QStringList{QStringLiteral("fiXcond")});
 }

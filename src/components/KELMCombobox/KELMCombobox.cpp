@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -154,7 +153,7 @@ void TSettingList::Assign(const TSettingList& Source) {
 }
 
 void TSettingListItem::SetFont(const QFont& Value) {
-    if (!QFontDatabase::families().contains(Value.family()) || FFont == Value)
+    if (!IsFontInstalled(Value) || FFont == Value)
         return;
     FFont = Value;
     Changed();
@@ -313,8 +312,7 @@ void TParentListForm::mousePressEvent(QMouseEvent* Event) {
 
 void TParentListForm::hideEvent(QHideEvent* Event) {
     QWidget::hideEvent(Event);
-    if (FOwner->FKELMHint && FOwner->FKELMHint->isVisible())
-        FOwner->FKELMHint->hide();
+    FOwner->FLook.HideBalloon();
     if (!FOwner->FClosing && FOwner->OnCloseUp)
         FOwner->OnCloseUp(FOwner);
     FOwner->update();
@@ -702,11 +700,10 @@ TKELMCombobox::TKELMCombobox(QWidget* Parent) : TAdvSmoothPanel(Parent) {
     FButtonOpenList->OnClick = [this] { ToggleList(); };
     FButtonOpenList->hide();
 
+    FLook.AddSurface(FEdit);
+    FLook.AddSurface(FStaticText);
     ApplyBackgroundColor(FAppearance.BackgroundColor());
     ApplyBorderColor(FAppearance.BorderColor());
-    FKELMHint = new TKELMHint(this);
-    FKELMHint->SetHintAppearance(FSettingHint);
-    FKELMHint->hide();
 }
 
 TKELMCombobox::~TKELMCombobox() {
@@ -991,8 +988,7 @@ void TKELMCombobox::ChooseRow(int Row) {
 void TKELMCombobox::hideEvent(QHideEvent* Event) {
     // No drop-down outlives the field it belongs to.
     CloseUp();
-    if (FKELMHint->isVisible())
-        FKELMHint->hide();
+    FLook.HideBalloon();
     TAdvSmoothPanel::hideEvent(Event);
 }
 
@@ -1045,8 +1041,8 @@ void TKELMCombobox::SetText(const QString& Value) {
         FEdit->setText(D);
         FStaticText->setText(D);
         if (!FIsHasError && D.endsWith(QStringLiteral("..."))) {
-            FIsUseKELMHint = true;
-            FHint = Value;
+            FLook.SetUseKELMHint(true);
+            FLook.SetHint(Value);
         }
     } else {
         FEdit->setText(Value);
@@ -1058,8 +1054,7 @@ void TKELMCombobox::SetText(const QString& Value) {
 }
 
 void TKELMCombobox::EditChanged() {
-    if (FKELMHint->isVisible())
-        FKELMHint->hide();
+    FLook.HideBalloon();
     if (OnChange)
         OnChange(this);
     if (FStyle == kcsDropDownList)
@@ -1176,7 +1171,7 @@ void TKELMCombobox::SetIsHasError(bool Value) {
         return;
     FIsHasError = B;
     if (B)
-        FIsUseKELMHint = true;
+        FLook.SetUseKELMHint(true);
     update();
 }
 
@@ -1348,13 +1343,7 @@ void TKELMCombobox::ApplyBorderColor(TColor Color) {
 }
 
 void TKELMCombobox::ApplyBackgroundColor(TColor Color) {
-    SetFillColors(*this, Color);
-    QPalette P = FStaticText->palette();
-    if (P.color(QPalette::Window) != ToQColor(Color)) {
-        P.setColor(QPalette::Window, ToQColor(Color));
-        FStaticText->setPalette(P);
-    }
-    FillEdit(FEdit, Color);
+    FLook.ApplyColors(Fill().BorderColor(), Color);
     if (FButtonOpenList->Color != Color) {
         FButtonOpenList->Color = Color;
         FButtonOpenList->update();
@@ -1362,40 +1351,31 @@ void TKELMCombobox::ApplyBackgroundColor(TColor Color) {
 }
 
 void TKELMCombobox::ReDraw() {
-    ApplyBorderColor(FAppearance.BorderColorOf(FComponentState));
-    ApplyBackgroundColor(FAppearance.BackgroundColorOf(FComponentState));
+    ApplyBorderColor(FAppearance.BorderColorOf(ComponentState()));
+    ApplyBackgroundColor(FAppearance.BackgroundColorOf(ComponentState()));
 }
 
 void TKELMCombobox::paintEvent(QPaintEvent* Event) {
-    TAdvSmoothPanel::paintEvent(Event);
     const bool Active = FEdit->hasFocus() || FStaticText->hasFocus() ||
                         (IsDroppedDown() && (FListBox->hasFocus() || FFilter->Visible()));
-    const TKELMComponentState State =
-        ChooseComponentState(isEnabled(), FIsShowError && (FIsHasError || IsOutOfValidRange()),
-                             FIsShowFocus && Active, FIsShowFocus && IsMouseInside(true));
-    if (State != FComponentState) {
-        FComponentState = State;
+    if (FLook.ChooseState(isEnabled(), FIsShowError && (FIsHasError || IsOutOfValidRange()),
+                          FIsShowFocus && Active, FIsShowFocus && IsMouseInside(true)))
         ReDraw();
-    }
+    TAdvSmoothPanel::paintEvent(Event);
 }
 
 void TKELMCombobox::enterEvent(QEnterEvent* Event) {
     TAdvSmoothPanel::enterEvent(Event);
-    if (IsMouseInside(true) && !FHint.isEmpty() && FIsUseKELMHint && !FKELMHint->isVisible() &&
-        !IsDroppedDown()) {
-        FKELMHint->SetHintAppearance(FSettingHint);
-        FKELMHint->SetHintText(FHint);
-        FKELMHint->SetIsError(FIsHasError);
-        FKELMHint->ShowHint();
-    }
+    if (IsMouseInside(true) && !IsDroppedDown())
+        FLook.ShowBalloon(FIsHasError);
     update();
 }
 
 void TKELMCombobox::leaveEvent(QEvent* Event) {
     TAdvSmoothPanel::leaveEvent(Event);
     update();
-    if (!IsMouseInside(true) && FKELMHint->isVisible())
-        FKELMHint->hide();
+    if (!IsMouseInside(true))
+        FLook.HideBalloon();
 }
 
 void TKELMCombobox::changeEvent(QEvent* Event) {

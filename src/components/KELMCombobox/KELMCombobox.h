@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/KELMTypesComponents/KELMInputHelper.h"
 #include "components/KELMTypesComponents/KELMTypesComponents.h"
 #include "platform/widgets/AdvSmoothPanel.h"
 
@@ -221,8 +222,8 @@ public:
     TSettingListItem& SettingListItem() { return FSettingListItem; }
     TSettingSelectedItem& SettingSelectedItem() { return FSettingSelectedItem; }
     TKELMComboBoxFilter& Filter() { return *FFilter; }
-    TKELMHintAppearance& SettingHint() { return FSettingHint; }
-    TKELMHint* Balloon() const { return FKELMHint; }
+    TKELMHintAppearance& SettingHint() { return FLook.SettingHint(); }
+    TKELMHint* Balloon() const { return FLook.Balloon(); }
 
     const QStringList& Items() const { return FItems; }
     void SetItems(const QStringList& Value);
@@ -261,10 +262,10 @@ public:
     void SetShowError(bool Value);
     bool IsHasError() const { return FIsHasError; }
     void SetIsHasError(bool Value);
-    bool UseKELMHint() const { return FIsUseKELMHint; }
-    void SetUseKELMHint(bool Value) { FIsUseKELMHint = Value; }
-    QString Hint() const { return FHint; }
-    void SetHint(const QString& Value) { FHint = Value; }
+    bool UseKELMHint() const { return FLook.UseKELMHint(); }
+    void SetUseKELMHint(bool Value) { FLook.SetUseKELMHint(Value); }
+    QString Hint() const { return FLook.Hint(); }
+    void SetHint(const QString& Value) { FLook.SetHint(Value); }
     bool ReturnLines() const { return FReturnLines; }
     void SetReturnLines(bool Value) { FReturnLines = Value; }
     bool AddEmptyValueListItem() const { return FIsAddEmptyValueListItem; }
@@ -287,7 +288,7 @@ public:
     int SelStart() const;
     void SetSelStart(int Value);
 
-    TKELMComponentState ComponentState() const { return FComponentState; }
+    TKELMComponentState ComponentState() const { return FLook.ComponentState(); }
     KELMCombobox::TKELMMaskEdit* Edit() const { return FEdit; }
     QLabel* StaticText() const { return FStaticText; }
     QWidget* ButtonOpenList() const { return FButtonOpenList; }
@@ -375,7 +376,6 @@ private:
     int ClampInt(int Value) const;
     double ClampFloat(double Value) const;
 
-    TKELMComponentState FComponentState = kcsDefault;
     bool FIsMouseDown = false;
     bool FIsMouseMoved = false;
     QPoint FClick;
@@ -390,18 +390,15 @@ private:
     TParentListForm* FParentList = nullptr;
     TKELMType FEditType = kstString;
     TKELMAppearance FAppearance;
+    TKELMInputHelper FLook{this, FAppearance};
     TValueConstraints FValueConstraints;
     TSettingListItem FSettingListItem;
     TSettingList FSettingList;
     TSettingSelectedItem FSettingSelectedItem;
     TKELMComboBoxFilter* FFilter = nullptr;
-    TKELMHintAppearance FSettingHint;
-    TKELMHint* FKELMHint = nullptr;
     bool FIsShowFocus = false;
     bool FIsShowError = false;
     TKELMComboBoxStyle FStyle = kcsDropDown;
-    bool FIsUseKELMHint = true;
-    QString FHint;
     TColor FScrollColor = 0xB8C3CC;
     int FScrollWidth = 6;
     int FPrecision = 0;

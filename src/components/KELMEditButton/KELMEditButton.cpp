@@ -6,14 +6,33 @@
 #include "platform/widgets/PlatformHooks.h"
 
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 
 TKELMEdit::TKELMEdit(QWidget* Parent) : QLineEdit(Parent) {
     setFrame(false);
     setContextMenuPolicy(Qt::NoContextMenu); // pastes go through the guard
+}
+
+void TKELMEdit::SetEditType(TAdvEditType Value) {
+    if (FEditType == Value)
+        return;
+    FEditType = Value;
+    setEchoMode(Value == etPassword ? QLineEdit::Password : QLineEdit::Normal);
+    // The validator refuses a typed key, a paste or a drop that would leave anything but digits.
+    delete validator();
+    if (Value == etNumeric)
+        setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+}
+
+bool TKELMEdit::IsAcceptable(const QString& Text) const {
+    if (!validator())
+        return true;
+    QString T = Text;
+    int Pos = 0;
+    return validator()->validate(T, Pos) != QValidator::Invalid;
 }
 
 void TKELMEdit::SetEmptyTextColor(TColor Value) {
@@ -36,6 +55,12 @@ void TKELMEdit::keyPressEvent(QKeyEvent* Event) {
             return;
         const QString Clip = QGuiApplication::clipboard()->text();
         if (PasteLimit > 0 && Clip.size() > PasteLimit)
+            return;
+        QString Would = text();
+        if (hasSelectedText())
+            Would.remove(selectionStart(), selectedText().size());
+        Would.insert(hasSelectedText() ? selectionStart() : cursorPosition(), Clip);
+        if (!IsAcceptable(Would))
             return;
         bool Allow = true;
         if (OnClipboardPaste)
@@ -67,8 +92,7 @@ void TKELMEdit::paintEvent(QPaintEvent* Event) {
 }
 
 TKELMEditButton::TKELMEditButton(QWidget* Parent)
-    : TAdvSmoothPanel(Parent), FEdit(new TKELMEdit(this)), FButton(new TAdvGlowButton(this)),
-      FKELMHint(new TKELMHint(this)) {
+    : TAdvSmoothPanel(Parent), FEdit(new TKELMEdit(this)), FButton(new TAdvGlowButton(this)) {
     FAppearance.OnChange = [this] {
         FEdit->update();
         ApplyColors(FAppearance.BorderColor(), FAppearance.BackgroundColor());
@@ -82,10 +106,13 @@ TKELMEditButton::TKELMEditButton(QWidget* Parent)
 
     FEdit->SetFocusBorderColor(FAppearance.BackgroundColor());
     FEdit->SetBorderColor(FAppearance.BackgroundColor());
-    FEdit->installEventFilter(this);
+    FLook.AddSurface(FEdit);
+    FLook.Watch(FEdit);
+    FLook.OnKeyPress = [this](QWidget* Part, QKeyEvent* Event) {
+        return Part == FEdit && FLook.RaiseKeyEvents(FEdit, Event, TypedChar(Event), OnKeyDown, OnKeyPress);
+    };
     connect(FEdit, &QLineEdit::textChanged, this, [this] {
-        if (FKELMHint->isVisible())
-            FKELMHint->hide();
+        FLook.HideBalloon();
         if (OnChange)
             OnChange(this);
         update();
@@ -98,7 +125,10 @@ TKELMEditButton::TKELMEditButton(QWidget* Parent)
 
     FButton->SetBorderStyle(bsNone);
     FButton->SetRounded(false);
-    FButton->installEventFilter(this);
+    FLook.AddButton(FButton);
+    FLook.Watch(FButton);
+    FLook.OnPointerEnter = [this] { MouseEnter(); };
+    FLook.OnPointerLeave = [this] { MouseLeave(); };
     FButton->OnClick = [this](QWidget* Sender) {
         if (FIsCanClickButton && OnButtonClick)
             OnButtonClick(Sender);
@@ -116,7 +146,6 @@ TKELMEditButton::TKELMEditButton(QWidget* Parent)
             FButton->SetImageIndex(IsPassword() ? 6 : 2);
     };
 
-    FKELMHint->SetHintAppearance(FSettingHint);
     ApplyColors(FAppearance.BorderColor(), FAppearance.BackgroundColor());
     ChooseButtonImage();
     Layout();
@@ -124,29 +153,28 @@ TKELMEditButton::TKELMEditButton(QWidget* Parent)
 
 TKELMEditButton::~TKELMEditButton() = default;
 
-void TKELMEditButton::SetSettingHint(const TKELMHintAppearance& Value) {
-    FSettingHint.Assign(Value);
-    FKELMHint->SetHintAppearance(Value);
-}
-
 void TKELMEditButton::SetEditType(TKELMType Value) {
     if (FKELMType == Value)
         return;
-    const bool WasPassword = FEdit->echoMode() == QLineEdit::Password;
     FKELMType = Value;
-    bool Password = WasPassword;
-    if (Value == kstString || Value == kstInteger)
-        Password = false;
+    // The float and time kinds have no rule of their own: the edit keeps the one it has.
+    TAdvEditType Inner = FEdit->EditType();
+    if (Value == kstString)
+        Inner = etString;
+    else if (Value == kstInteger)
+        Inner = etNumeric;
     else if (Value == kstPassword)
-        Password = true;
-    FEdit->setValidator(nullptr);
-    if (Password != WasPassword) {
-        FEdit->setEchoMode(Password ? QLineEdit::Password : QLineEdit::Normal);
-        // The masked text sits one pixel higher and four further right.
-        const int Sign = Password ? 1 : -1;
-        FTextMargins = QMargins(FTextMargins.left() + 4 * Sign, FTextMargins.top() - Sign,
-                                FTextMargins.right(), FTextMargins.bottom());
-        Layout();
+        Inner = etPassword;
+    const bool WasPassword = FEdit->EditType() == etPassword;
+    if (Inner != FEdit->EditType()) {
+        FEdit->SetEditType(Inner);
+        if (WasPassword != (Inner == etPassword)) {
+            // The masked text sits one pixel higher and four further right.
+            const int Sign = WasPassword ? -1 : 1;
+            FTextMargins = QMargins(FTextMargins.left() + 4 * Sign, FTextMargins.top() - Sign,
+                                    FTextMargins.right(), FTextMargins.bottom());
+            Layout();
+        }
     }
     ChooseButtonImage();
     update();
@@ -188,8 +216,14 @@ void TKELMEditButton::SetButtonAlign(TAlign Value) {
     Layout();
 }
 
+void TKELMEditButton::SetButtonMargins(const QMargins& Value) {
+    FButtonMargins = Value;
+    Layout();
+    FButton->update();
+}
+
 void TKELMEditButton::SetFont(const QFont& Value) {
-    if (QFontDatabase::families().contains(Value.family()))
+    if (IsFontInstalled(Value))
         FEdit->setFont(Value);
 }
 
@@ -234,43 +268,33 @@ bool TKELMEditButton::IsInside() const {
 }
 
 void TKELMEditButton::ApplyColors(TColor Border, TColor Background) {
-    Fill().SetBorderColor(Border);
-    SetFillColors(*this, Background);
+    FLook.ApplyColors(Border, Background);
+    // The edit's own frame in the background colour, so that it does not show.
     FEdit->SetBorderColor(Background);
     FEdit->SetFocusBorderColor(Background);
     FEdit->SetDisableBorderColor(Background);
-    QPalette P = FEdit->palette();
-    P.setColor(QPalette::Base, ToQColor(Background));
-    P.setColor(QPalette::Text,
-               ToQColor(isEnabled() ? FAppearance.FontColor() : FAppearance.FontDisableColor()));
-    FEdit->setPalette(P);
-    if (FButton->isVisible())
-        FButton->Appearance().SetAll({Background, Background, Background, Background, Background});
 }
 
 void TKELMEditButton::ReDraw() {
-    ApplyColors(FAppearance.BorderColorOf(FComponentState), FAppearance.BackgroundColorOf(FComponentState));
+    ApplyColors(FAppearance.BorderColorOf(ComponentState()), FAppearance.BackgroundColorOf(ComponentState()));
 }
 
 void TKELMEditButton::paintEvent(QPaintEvent* Event) {
-    TAdvSmoothPanel::paintEvent(Event);
-    const TKELMComponentState State =
-        ChooseComponentState(isEnabled(), FIsHasError, FEdit->hasFocus(), IsInside());
-    if (State != FComponentState) {
-        FComponentState = State;
+    if (FLook.ChooseState(isEnabled(), FIsHasError, FEdit->hasFocus(), IsInside())) {
         ReDraw();
-        if (State == kcsDisabled || State == kcsDefault)
+        if (ComponentState() == kcsDisabled || ComponentState() == kcsDefault)
             ChooseButtonImage();
     }
+    TAdvSmoothPanel::paintEvent(Event);
 }
 
 void TKELMEditButton::Layout() {
-    const QMargins B(3, 4, 4, 4);
-    const int ButtonX = FButtonAlign == alLeft ? B.right() : width() - B.right() - FButtonWidth;
-    FButton->setGeometry(ButtonX, B.top(), FButtonWidth, 20);
+    const QMargins& B = FButtonMargins;
+    const int ButtonX = FButtonAlign == alLeft ? B.left() : width() - B.right() - FButtonWidth;
+    FButton->setGeometry(ButtonX, B.top(), FButtonWidth, std::max(0, height() - B.top() - B.bottom()));
     int Left = FTextMargins.left(), Right = width() - FTextMargins.right();
     if (FButtonAlign == alLeft)
-        Left += ButtonX + FButtonWidth + B.left();
+        Left += ButtonX + FButtonWidth + B.right();
     else
         Right = ButtonX - B.left();
     FEdit->setGeometry(Left, FTextMargins.top(), std::max(0, Right - Left),
@@ -285,19 +309,15 @@ void TKELMEditButton::resizeEvent(QResizeEvent* Event) {
 }
 
 void TKELMEditButton::MouseEnter() {
-    TAdvSmoothPanel::MouseEnter();
-    if (IsInside() && !FHint.isEmpty() && FIsUseKELMHint && !FKELMHint->isVisible()) {
-        FKELMHint->SetHintAppearance(FSettingHint);
-        FKELMHint->SetHintText(FHint);
-        FKELMHint->SetIsError(FIsHasError);
-        FKELMHint->ShowHint();
-    }
+    if (IsInside())
+        FLook.ShowBalloon(FIsHasError);
     update();
+    TAdvSmoothPanel::MouseEnter();
 }
 
 void TKELMEditButton::MouseLeave() {
-    if (FEdit->hasFocus() || (!IsInside() && FKELMHint->isVisible()))
-        FKELMHint->hide();
+    if (FEdit->hasFocus() || !IsInside())
+        FLook.HideBalloon();
     update();
     TAdvSmoothPanel::MouseLeave();
 }
@@ -319,38 +339,4 @@ void TKELMEditButton::focusInEvent(QFocusEvent* Event) {
     FEdit->setFocus();
     FEdit->setCursorPosition(int(FEdit->text().size()));
     update();
-}
-
-bool TKELMEditButton::eventFilter(QObject* Watched, QEvent* Event) {
-    switch (Event->type()) {
-    case QEvent::Enter:
-        MouseEnter();
-        break;
-    case QEvent::Leave:
-        MouseLeave();
-        break;
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
-        update();
-        break;
-    case QEvent::KeyPress:
-        if (Watched == FEdit) {
-            auto* K = static_cast<QKeyEvent*>(Event);
-            int Key = K->key();
-            if (OnKeyDown)
-                OnKeyDown(FEdit, Key, K->modifiers());
-            if (Key == 0)
-                return true;
-            if (OnKeyPress && !K->text().isEmpty()) {
-                QChar C = K->text().at(0);
-                OnKeyPress(FEdit, C);
-                if (C.isNull())
-                    return true;
-            }
-        }
-        break;
-    default:
-        break;
-    }
-    return TAdvSmoothPanel::eventFilter(Watched, Event);
 }

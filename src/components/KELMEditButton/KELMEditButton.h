@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/KELMTypesComponents/KELMInputHelper.h"
 #include "components/KELMTypesComponents/KELMTypesComponents.h"
 #include "platform/widgets/AdvSmoothPanel.h"
 
@@ -11,12 +12,22 @@ class TAdvGlowButton;
 class TImageList;
 class TKELMHint;
 
+// The kinds of text the inner edit takes: any text, digits only, or any text masked.
+enum TAdvEditType { etString, etNumeric, etPassword };
+
 // The inner edit: draws its own placeholder (only while empty and unfocused) and a one-pixel
 // frame in its border colour, which the edit button keeps equal to its background.
 class TKELMEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TKELMEdit(QWidget* Parent = nullptr);
+
+    TAdvEditType EditType() const { return FEditType; }
+    // A numeric edit takes the digits 0 to 9 only, typed, pasted or dropped; a text that would
+    // hold anything else is refused whole. Text set by code is taken as it is.
+    void SetEditType(TAdvEditType Value);
+    // Whether the edit's rule takes Text.
+    bool IsAcceptable(const QString& Text) const;
 
     TColor EmptyTextColor() const { return FEmptyTextColor; }
     void SetEmptyTextColor(TColor Value);
@@ -47,6 +58,7 @@ private:
     TColor FFocusBorderColor = clNone;
     bool FDisabledBorder = false;
     QString FEmptyText;
+    TAdvEditType FEditType = etString;
 };
 
 // The single-line input with a small image button inside its frame (password eye, search glass).
@@ -59,19 +71,19 @@ public:
     static constexpr int FixedHeight = 28;
 
     TKELMAppearance& Appearance() { return FAppearance; }
-    TKELMHintAppearance& SettingHint() { return FSettingHint; }
-    void SetSettingHint(const TKELMHintAppearance& Value);
+    TKELMHintAppearance& SettingHint() { return FLook.SettingHint(); }
+    void SetSettingHint(const TKELMHintAppearance& Value) { FLook.SetSettingHint(Value); }
     TKELMEdit* EditText() const { return FEdit; }
     TAdvGlowButton* Button() const { return FButton; }
-    TKELMHint* KELMHint() const { return FKELMHint; }
-    TKELMComponentState ComponentState() const { return FComponentState; }
+    TKELMHint* KELMHint() const { return FLook.Balloon(); }
+    TKELMComponentState ComponentState() const { return FLook.ComponentState(); }
 
     TKELMType EditType() const { return FKELMType; }
     void SetEditType(TKELMType Value);
     bool ReadOnly() const { return FEdit->isReadOnly(); }
     void SetReadOnly(bool Value) { FEdit->setReadOnly(Value); }
-    bool UseKELMHint() const { return FIsUseKELMHint; }
-    void SetUseKELMHint(bool Value) { FIsUseKELMHint = Value; }
+    bool UseKELMHint() const { return FLook.UseKELMHint(); }
+    void SetUseKELMHint(bool Value) { FLook.SetUseKELMHint(Value); }
     int MaxLength() const { return FEdit->PasteLimit; }
     void SetMaxLength(int Value);
     QString EmptyText() const { return FEdit->EmptyText(); }
@@ -91,9 +103,13 @@ public:
     void SetButtonAlign(TAlign Value);
     int ButtonWidth() const { return FButtonWidth; }
     void SetButtonWidth(int Value) { FButtonWidth = Value, Layout(); }
+    QMargins ButtonMargins() const { return FButtonMargins; }
+    void SetButtonMargins(const QMargins& Value);
+    QFont Font() const { return FEdit->font(); }
+    // Taken only when the family is installed.
     void SetFont(const QFont& Value);
-    QString Hint() const { return FHint; }
-    void SetHint(const QString& Value) { FHint = Value; }
+    QString Hint() const { return FLook.Hint(); }
+    void SetHint(const QString& Value) { FLook.SetHint(Value); }
 
     bool IsHasError() const { return FIsHasError; }
     void SetIsHasError(bool Value);
@@ -107,8 +123,8 @@ public:
 
     std::function<void(TKELMEditButton*)> OnChange;
     std::function<void(QWidget*)> OnButtonClick;
-    std::function<void(QWidget*, int& Key, Qt::KeyboardModifiers)> OnKeyDown;
-    std::function<void(QWidget*, QChar& Key)> OnKeyPress;
+    TKELMKeyDownEvent OnKeyDown;
+    TKELMKeyPressEvent OnKeyPress;
     std::function<void(QWidget*, const QString&, bool&)> OnClipboardPaste;
 
 protected:
@@ -118,7 +134,6 @@ protected:
     void MouseLeave() override;
     void EnabledChanged() override;
     void focusInEvent(QFocusEvent* Event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     bool IsInside() const;
@@ -127,21 +142,18 @@ private:
     void ApplyColors(TColor Border, TColor Background);
     void Layout();
 
-    TKELMComponentState FComponentState = kcsDefault;
     TKELMAppearance FAppearance;
+    TKELMInputHelper FLook{this, FAppearance};
     TKELMType FKELMType = kstString;
     TKELMEdit* FEdit;
     TAdvGlowButton* FButton;
     TImageList* FImages = nullptr;
-    TKELMHintAppearance FSettingHint;
-    TKELMHint* FKELMHint;
-    bool FIsUseKELMHint = true;
     bool FIsCanClickButton = true;
     bool FIsHasError = false;
     bool FIsShowButton = true;
     int FImageIndex = -1;
     TAlign FButtonAlign = alRight;
     int FButtonWidth = 20;
+    QMargins FButtonMargins{3, 4, 4, 4};
     QMargins FTextMargins;
-    QString FHint;
 };

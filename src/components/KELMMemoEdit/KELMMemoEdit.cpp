@@ -3,14 +3,30 @@
 #include "components/KELMHint/KELMHint.h"
 #include "platform/widgets/PlatformHooks.h"
 
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <algorithm>
+
 TKELMMemo::TKELMMemo(QWidget* Parent) : QPlainTextEdit(Parent) {
     setFrameShape(QFrame::NoFrame);
+    // Tab leaves the memo, as in the other inputs of a dialog.
+    setTabChangesFocus(true);
+}
+
+int TKELMMemo::TextLength(const QString& Text) {
+    int Length = int(Text.size());
+    for (QChar C : Text)
+        if (C == QLatin1Char('\n') || C == QChar::ParagraphSeparator)
+            ++Length;
+    return Length;
+}
+
+int TKELMMemo::Room() const {
+    return MaxLength - (TextLength(toPlainText()) - TextLength(textCursor().selectedText()));
 }
 
 bool TKELMMemo::HasScrollBars() const {
@@ -27,46 +43,94 @@ void TKELMMemo::wheelEvent(QWheelEvent* Event) {
 }
 
 void TKELMMemo::keyPressEvent(QKeyEvent* Event) {
-    // The maximum length holds for typing as for pasting.
-    if (MaxLength > 0 && !Event->text().isEmpty() && Event->text().at(0).isPrint() &&
-        toPlainText().size() - textCursor().selectedText().size() >= MaxLength)
-        return;
+    // The maximum length holds for typing as for pasting; a new line takes two characters.
+    if (MaxLength > 0 && !isReadOnly()) {
+        const bool NewLine = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+        const bool Typed = !Event->text().isEmpty() && Event->text().at(0).isPrint();
+        if ((NewLine && Room() < 2) || (Typed && Room() < int(Event->text().size())))
+            return;
+    }
     QPlainTextEdit::keyPressEvent(Event);
 }
 
-void TKELMMemo::insertFromMimeData(const QMimeData* Source) {
-    if (MaxLength <= 0 || !Source->hasText())
-        return QPlainTextEdit::insertFromMimeData(Source);
-    const int Room = MaxLength - int(toPlainText().size() - textCursor().selectedText().size());
-    if (Room > 0)
-        textCursor().insertText(Source->text().left(Room));
+void TKELMMemo::InsertText(const QString& Value) {
+    QString Text = Value;
+    Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    int Take = int(Text.size());
+    if (MaxLength > 0) {
+        // What fits, without splitting a line break.
+        int Left = Room();
+        for (Take = 0; Take < Text.size(); ++Take) {
+            Left -= Text.at(Take) == QLatin1Char('\n') ? 2 : 1;
+            if (Left < 0)
+                break;
+        }
+    }
+    QTextCursor C = textCursor();
+    C.insertText(Text.left(Take));
+    setTextCursor(C);
 }
 
-TKELMMemoEdit::TKELMMemoEdit(QWidget* Parent)
-    : TAdvSmoothPanel(Parent), FMemo(new TKELMMemo(this)), FKELMHint(new TKELMHint(this)) {
+void TKELMMemo::insertFromMimeData(const QMimeData* Source) {
+    if (!Source->hasText())
+        return QPlainTextEdit::insertFromMimeData(Source);
+    InsertText(Source->text());
+}
+
+void TKELMMemo::mouseReleaseEvent(QMouseEvent* Event) {
+    QPlainTextEdit::mouseReleaseEvent(Event);
+    if (Event->button() == Qt::LeftButton && viewport()->rect().contains(Event->position().toPoint()) &&
+        OnClick)
+        OnClick();
+}
+
+TKELMMemoEdit::TKELMMemoEdit(QWidget* Parent) : TAdvSmoothPanel(Parent), FMemo(new TKELMMemo(this)) {
     FMemo->setFocusPolicy(Qt::StrongFocus);
-    FMemo->installEventFilter(this);
-    FMemo->viewport()->installEventFilter(this);
+    FLook.AddSurface(FMemo);
+    FLook.Watch(FMemo);
+    FLook.Watch(FMemo->viewport());
+    FLook.OnPointerEnter = [this] { MouseEnter(); };
+    FLook.OnPointerLeave = [this] { MouseLeave(); };
+    FLook.OnKeyPress = [this](QWidget* Part, QKeyEvent* Event) { return Part == FMemo && KeyPressed(Event); };
+    FLook.OnKeyRelease = [this](QWidget* Part, QKeyEvent* Event) {
+        if (Part == FMemo && OnKeyUp)
+            OnKeyUp(FMemo, Event->key());
+    };
     connect(FMemo, &QPlainTextEdit::textChanged, this, [this] {
         if (OnChange)
             OnChange(this);
     });
-    FAppearance.OnChange = [this] { ApplyColors(FAppearance.BorderColor(), FAppearance.BackgroundColor()); };
+    // The panel's click event, raised for a click on the memo as well.
+    FMemo->OnClick = [this] {
+        if (OnClick)
+            OnClick(this);
+    };
+    FAppearance.OnChange = [this] {
+        FLook.ApplyColors(FAppearance.BorderColor(), FAppearance.BackgroundColor());
+    };
     Caption().SetLine(false);
     Caption().SetText(QString());
     Fill().SetRounding(3);
     resize(160, 160);
     setFocusPolicy(Qt::NoFocus);
-    FKELMHint->SetHintAppearance(FSettingHint);
-    ApplyColors(FAppearance.BorderColor(), FAppearance.BackgroundColor());
-    SetScrollBars(ssNone);
+    FLook.ApplyColors(FAppearance.BorderColor(), FAppearance.BackgroundColor());
+    ApplyScrollBars();
 }
 
 TKELMMemoEdit::~TKELMMemoEdit() = default;
 
-void TKELMMemoEdit::SetSettingHint(const TKELMHintAppearance& Value) {
-    FSettingHint.Assign(Value);
-    FKELMHint->SetHintAppearance(Value);
+bool TKELMMemoEdit::KeyPressed(QKeyEvent* Event) {
+    const bool CtrlA = Event->key() == Qt::Key_A && (Event->modifiers() & Qt::ControlModifier);
+    // Ctrl+A selects the whole text of a read-only memo instead of reaching the key-press event.
+    const TKELMKeyPressEvent Press = [this](QWidget* Sender, QChar& Key) {
+        if (Key == QChar(1) && FMemo->isReadOnly()) {
+            FMemo->selectAll();
+            Key = QChar();
+        } else if (OnKeyPress) {
+            OnKeyPress(Sender, Key);
+        }
+    };
+    return FLook.RaiseKeyEvents(FMemo, Event, CtrlA ? QChar(1) : TypedChar(Event), OnKeyDown, Press);
 }
 
 QStringList TKELMMemoEdit::Lines() const {
@@ -99,13 +163,20 @@ void TKELMMemoEdit::SetText(const QString& Value) {
 }
 
 void TKELMMemoEdit::SetScrollBars(TScrollStyle Value) {
+    if (FScrollBars == Value)
+        return;
     FScrollBars = Value;
+    ApplyScrollBars();
+    if (FWindowCreated)
+        CreateWnd();
+}
+
+void TKELMMemoEdit::ApplyScrollBars() {
+    const TScrollStyle Value = FScrollBars;
     const bool H = Value == ssHorizontal || Value == ssBoth, V = Value == ssVertical || Value == ssBoth;
     FMemo->setHorizontalScrollBarPolicy(H ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     FMemo->setVerticalScrollBarPolicy(V ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     FMemo->setLineWrapMode(H ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-    if (FWindowCreated)
-        CreateWnd();
 }
 
 void TKELMMemoEdit::CreateWnd() {
@@ -114,7 +185,7 @@ void TKELMMemoEdit::CreateWnd() {
     Fill().SetShadowOffset(0);
     Fill().SetRounding(3);
     SetText(QString());
-    ApplyColors(Fill().BorderColor(), FAppearance.BackgroundColor());
+    FLook.ApplyColors(Fill().BorderColor(), FAppearance.BackgroundColor());
 }
 
 void TKELMMemoEdit::showEvent(QShowEvent* Event) {
@@ -124,7 +195,7 @@ void TKELMMemoEdit::showEvent(QShowEvent* Event) {
 }
 
 void TKELMMemoEdit::SetFont(const QFont& Value) {
-    if (QFontDatabase::families().contains(Value.family()))
+    if (IsFontInstalled(Value))
         FMemo->setFont(Value);
 }
 
@@ -150,6 +221,19 @@ int TKELMMemoEdit::SelLength() const {
     return C.selectionEnd() - C.selectionStart();
 }
 
+void TKELMMemoEdit::SetSelLength(int Value) {
+    QTextCursor C = FMemo->textCursor();
+    const int Start = C.selectionStart();
+    C.setPosition(Start);
+    C.setPosition(std::clamp(Start + Value, 0, FMemo->document()->characterCount() - 1),
+                  QTextCursor::KeepAnchor);
+    FMemo->setTextCursor(C);
+}
+
+void TKELMMemoEdit::SetSelText(const QString& Value) {
+    FMemo->InsertText(Value);
+}
+
 QString TKELMMemoEdit::SelText() const {
     return FMemo->textCursor().selectedText().replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
 }
@@ -164,29 +248,15 @@ bool TKELMMemoEdit::IsOver() const {
     return W && (W == this || W == FMemo || W == FMemo->viewport());
 }
 
-void TKELMMemoEdit::ApplyColors(TColor Border, TColor Background) {
-    Fill().SetBorderColor(Border);
-    SetFillColors(*this, Background);
-    QPalette P = FMemo->palette();
-    P.setColor(QPalette::Base, ToQColor(Background));
-    P.setColor(QPalette::Text,
-               ToQColor(isEnabled() ? FAppearance.FontColor() : FAppearance.FontDisableColor()));
-    FMemo->setPalette(P);
-}
-
 void TKELMMemoEdit::ReDraw() {
-    ApplyColors(FAppearance.BorderColorOf(FComponentState), FAppearance.BackgroundColorOf(FComponentState));
+    FLook.ApplyStateColors();
 }
 
 void TKELMMemoEdit::paintEvent(QPaintEvent* Event) {
-    TAdvSmoothPanel::paintEvent(Event);
-    const TKELMComponentState State =
-        ChooseComponentState(isEnabled(), FIsShowError && FIsHasError, FIsShowFocus && FMemo->hasFocus(),
-                             FIsShowFocus && IsOver());
-    if (State != FComponentState) {
-        FComponentState = State;
+    if (FLook.ChooseState(isEnabled(), FIsShowError && FIsHasError, FIsShowFocus && FMemo->hasFocus(),
+                          FIsShowFocus && IsOver()))
         ReDraw();
-    }
+    TAdvSmoothPanel::paintEvent(Event);
 }
 
 void TKELMMemoEdit::resizeEvent(QResizeEvent* Event) {
@@ -196,18 +266,14 @@ void TKELMMemoEdit::resizeEvent(QResizeEvent* Event) {
 
 void TKELMMemoEdit::MouseEnter() {
     TAdvSmoothPanel::MouseEnter();
-    if ((IsOver() || FMemo->hasFocus()) && !FHint.isEmpty() && FIsUseKELMHint && !FKELMHint->isVisible()) {
-        FKELMHint->SetHintAppearance(FSettingHint);
-        FKELMHint->SetHintText(FHint);
-        FKELMHint->SetIsError(FIsHasError);
-        FKELMHint->ShowHint();
-    }
+    if (IsOver() || FMemo->hasFocus())
+        FLook.ShowBalloon(FIsHasError);
     update();
 }
 
 void TKELMMemoEdit::MouseLeave() {
-    if (FMemo->hasFocus() || (!IsOver() && FKELMHint->isVisible()))
-        FKELMHint->hide();
+    if (FMemo->hasFocus() || !IsOver())
+        FLook.HideBalloon();
     update();
     TAdvSmoothPanel::MouseLeave();
 }
@@ -215,57 +281,9 @@ void TKELMMemoEdit::MouseLeave() {
 void TKELMMemoEdit::EnabledChanged() {
     FMemo->setEnabled(isEnabled());
     if (isEnabled()) {
-        ApplyColors(FAppearance.BorderColor(), FAppearance.BackgroundColor());
+        FLook.ApplyColors(FAppearance.BorderColor(), FAppearance.BackgroundColor());
         FMemo->moveCursor(QTextCursor::End);
     } else {
-        ApplyColors(FAppearance.DisabledBorderColor(), FAppearance.DisableBackgroundColor());
+        FLook.ApplyColors(FAppearance.DisabledBorderColor(), FAppearance.DisableBackgroundColor());
     }
-}
-
-bool TKELMMemoEdit::eventFilter(QObject* Watched, QEvent* Event) {
-    switch (Event->type()) {
-    case QEvent::Enter:
-        MouseEnter();
-        break;
-    case QEvent::Leave:
-        MouseLeave();
-        break;
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
-        update();
-        break;
-    case QEvent::KeyPress:
-        if (Watched == FMemo) {
-            auto* K = static_cast<QKeyEvent*>(Event);
-            int Key = K->key();
-            if (OnKeyDown)
-                OnKeyDown(FMemo, Key, K->modifiers());
-            if (Key == 0)
-                return true;
-            if (K->key() == Qt::Key_A && (K->modifiers() & Qt::ControlModifier)) {
-                if (FMemo->isReadOnly()) {
-                    FMemo->selectAll();
-                    return true;
-                }
-                QChar C(1);
-                if (OnKeyPress)
-                    OnKeyPress(FMemo, C);
-                return C.isNull();
-            }
-            if (OnKeyPress && !K->text().isEmpty()) {
-                QChar C = K->text().at(0);
-                OnKeyPress(FMemo, C);
-                if (C.isNull())
-                    return true;
-            }
-        }
-        break;
-    case QEvent::KeyRelease:
-        if (Watched == FMemo && OnKeyUp)
-            OnKeyUp(FMemo, static_cast<QKeyEvent*>(Event)->key());
-        break;
-    default:
-        break;
-    }
-    return TAdvSmoothPanel::eventFilter(Watched, Event);
 }

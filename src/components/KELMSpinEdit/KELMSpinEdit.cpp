@@ -6,7 +6,6 @@
 
 #include <QClipboard>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -125,7 +124,7 @@ void KELMSpinEdit::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
 TKELMSpinEdit::TKELMSpinEdit(QWidget* Parent)
     : TAdvSmoothPanel(Parent), FMaskEdit(new KELMSpinEdit::TKELMMaskEdit(this)),
       FButtonsContainer(new QWidget(this)), FUpButton(new TAdvGlowButton(FButtonsContainer)),
-      FDownButton(new TAdvGlowButton(FButtonsContainer)), FKELMHint(new TKELMHint(this)) {
+      FDownButton(new TAdvGlowButton(FButtonsContainer)) {
     FRules.Locale = TSpinLocale::FromSystem();
     FAppearance.OnChange = [this] {
         FMaskEdit->update();
@@ -138,22 +137,41 @@ TKELMSpinEdit::TKELMSpinEdit(QWidget* Parent)
     Fill().SetShadowOffset(0);
     resize(160, FixedHeight);
     setFocusPolicy(Qt::StrongFocus);
-    FMaskEdit->installEventFilter(this);
+    FLook.AddSurface(FMaskEdit);
+    FLook.AddSurface(FButtonsContainer);
+    FLook.AddButton(FUpButton);
+    FLook.AddButton(FDownButton);
+    for (QWidget* Part : {static_cast<QWidget*>(FMaskEdit), FButtonsContainer,
+                          static_cast<QWidget*>(FUpButton), static_cast<QWidget*>(FDownButton)})
+        FLook.Watch(Part);
+    FLook.OnPointerEnter = [this] { MouseEnter(); };
+    FLook.OnPointerLeave = [this] { MouseLeave(); };
+    FLook.OnWheel = [this](QWidget* Part, QWheelEvent* Event) {
+        if (Part != FMaskEdit)
+            return false;
+        wheelEvent(Event);
+        return true;
+    };
+    FLook.OnFocus = [this](QWidget* Part, bool In) {
+        if (Part != FMaskEdit)
+            return;
+        if (In)
+            EditEnter();
+        else
+            EditExit();
+    };
     connect(FMaskEdit, &QLineEdit::textChanged, this, [this] { EditChange(); });
 
     FButtonsContainer->setVisible(false);
     FButtonsContainer->setAutoFillBackground(true);
-    FButtonsContainer->installEventFilter(this);
     for (TAdvGlowButton* B : {FUpButton, FDownButton}) {
         B->SetBorderStyle(bsNone);
         B->SetRounded(false);
         B->SetAutoRepeat(true);
-        B->installEventFilter(this);
     }
     FUpButton->OnClick = [this](QWidget*) { UpClick(); };
     FDownButton->OnClick = [this](QWidget*) { DownClick(); };
 
-    FKELMHint->SetHintAppearance(FSettingHint);
     ApplyColors(FAppearance.BorderColor(), FAppearance.BackgroundColor());
     if (FIsRememberLastValue)
         FLastValue = Text();
@@ -169,11 +187,6 @@ TKELMSpinRules& TKELMSpinEdit::SyncedRules() const {
 
 const TKELMSpinRules& TKELMSpinEdit::Rules() const {
     return SyncedRules();
-}
-
-void TKELMSpinEdit::SetSettingHint(const TKELMHintAppearance& Value) {
-    FSettingHint.Assign(Value);
-    FKELMHint->SetHintAppearance(Value);
 }
 
 void TKELMSpinEdit::SetSpinType(TKELMSpinType Value) {
@@ -206,7 +219,7 @@ void TKELMSpinEdit::SetTextTopIndent(int Value) {
 }
 
 void TKELMSpinEdit::SetFont(const QFont& Value) {
-    if (QFontDatabase::families().contains(Value.family()))
+    if (IsFontInstalled(Value))
         FMaskEdit->setFont(Value);
 }
 
@@ -303,8 +316,7 @@ void TKELMSpinEdit::Spin(bool Up) {
 }
 
 void TKELMSpinEdit::EditChange() {
-    if (FKELMHint->isVisible())
-        FKELMHint->hide();
+    FLook.HideBalloon();
     if (OnChange)
         OnChange(this);
     const QString Normal = FRules.Normalize(Text());
@@ -348,34 +360,19 @@ bool TKELMSpinEdit::IsMouseOverControl() const {
 }
 
 void TKELMSpinEdit::ApplyColors(TColor Border, TColor Background) {
-    Fill().SetBorderColor(Border);
-    SetFillColors(*this, Background);
-    QPalette P = FMaskEdit->palette();
-    P.setColor(QPalette::Base, ToQColor(Background));
-    P.setColor(QPalette::Text,
-               ToQColor(isEnabled() ? FAppearance.FontColor() : FAppearance.FontDisableColor()));
-    FMaskEdit->setPalette(P);
-    QPalette B = FButtonsContainer->palette();
-    B.setColor(QPalette::Window, ToQColor(Background));
-    FButtonsContainer->setPalette(B);
-    const TGlowColorSet Flat{Background, Background, Background, Background, Background};
-    FUpButton->Appearance().SetAll(Flat);
-    FDownButton->Appearance().SetAll(Flat);
+    FLook.ApplyColors(Border, Background);
 }
 
 void TKELMSpinEdit::ReDraw() {
-    ApplyColors(FAppearance.BorderColorOf(FComponentState), FAppearance.BackgroundColorOf(FComponentState));
+    FLook.ApplyStateColors();
 }
 
 void TKELMSpinEdit::paintEvent(QPaintEvent* Event) {
-    TAdvSmoothPanel::paintEvent(Event);
     const bool Error = FIsShowError && (FIsHasError || IsOutOfValidRange());
-    const TKELMComponentState State = ChooseComponentState(
-        isEnabled(), Error, FIsShowFocus && FMaskEdit->hasFocus(), FIsShowFocus && IsMouseOverControl());
-    if (State != FComponentState) {
-        FComponentState = State;
+    if (FLook.ChooseState(isEnabled(), Error, FIsShowFocus && FMaskEdit->hasFocus(),
+                          FIsShowFocus && IsMouseOverControl()))
         ReDraw();
-    }
+    TAdvSmoothPanel::paintEvent(Event);
 }
 
 void TKELMSpinEdit::Layout() {
@@ -411,19 +408,15 @@ void TKELMSpinEdit::wheelEvent(QWheelEvent* Event) {
 
 void TKELMSpinEdit::MouseEnter() {
     TAdvSmoothPanel::MouseEnter();
-    if (IsMouseOverControl() && !FHint.isEmpty() && FIsUseKELMHint && !FKELMHint->isVisible()) {
-        FKELMHint->SetHintAppearance(FSettingHint);
-        FKELMHint->SetHintText(FHint);
-        FKELMHint->SetIsError(FIsHasError);
-        FKELMHint->ShowHint();
-    }
+    if (IsMouseOverControl())
+        FLook.ShowBalloon(FIsHasError);
     update();
 }
 
 void TKELMSpinEdit::MouseLeave() {
     TAdvSmoothPanel::MouseLeave();
-    if (!IsMouseOverControl() && FKELMHint->isVisible())
-        FKELMHint->hide();
+    if (!IsMouseOverControl())
+        FLook.HideBalloon();
     update();
 }
 
@@ -445,32 +438,4 @@ void TKELMSpinEdit::focusInEvent(QFocusEvent* Event) {
     FMaskEdit->setFocus();
     FMaskEdit->setCursorPosition(int(Text().size()));
     update();
-}
-
-bool TKELMSpinEdit::eventFilter(QObject* Watched, QEvent* Event) {
-    switch (Event->type()) {
-    case QEvent::Wheel:
-        if (Watched == FMaskEdit) {
-            wheelEvent(static_cast<QWheelEvent*>(Event));
-            return true;
-        }
-        break;
-    case QEvent::Enter:
-        MouseEnter();
-        break;
-    case QEvent::Leave:
-        MouseLeave();
-        break;
-    case QEvent::FocusIn:
-        if (Watched == FMaskEdit)
-            EditEnter();
-        break;
-    case QEvent::FocusOut:
-        if (Watched == FMaskEdit)
-            EditExit();
-        break;
-    default:
-        break;
-    }
-    return TAdvSmoothPanel::eventFilter(Watched, Event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/KELMSpinEdit/KELMSpinRules.h"
+#include "components/KELMTypesComponents/KELMInputHelper.h"
 #include "components/KELMTypesComponents/KELMTypesComponents.h"
 #include "platform/widgets/AdvSmoothPanel.h"
 
@@ -48,17 +49,17 @@ public:
     static constexpr int FixedHeight = 28;
 
     TKELMAppearance& Appearance() { return FAppearance; }
-    TKELMHintAppearance& SettingHint() { return FSettingHint; }
-    void SetSettingHint(const TKELMHintAppearance& Value);
+    TKELMHintAppearance& SettingHint() { return FLook.SettingHint(); }
+    void SetSettingHint(const TKELMHintAppearance& Value) { FLook.SetSettingHint(Value); }
     TValueConstraints& ValueConstraints() { return FValueConstraints; }
     const TKELMSpinRules& Rules() const;
 
     KELMSpinEdit::TKELMMaskEdit* EditText() const { return FMaskEdit; }
     TAdvGlowButton* UpButton() const { return FUpButton; }
     TAdvGlowButton* DownButton() const { return FDownButton; }
-    TKELMHint* KELMHint() const { return FKELMHint; }
+    TKELMHint* KELMHint() const { return FLook.Balloon(); }
     QWidget* ButtonsContainer() const { return FButtonsContainer; }
-    TKELMComponentState ComponentState() const { return FComponentState; }
+    TKELMComponentState ComponentState() const { return FLook.ComponentState(); }
 
     TKELMSpinType SpinType() const { return FRules.Kind; }
     void SetSpinType(TKELMSpinType Value);
@@ -84,8 +85,8 @@ public:
     void SetReadOnly(bool Value) { FMaskEdit->setReadOnly(Value); }
     int MaxLength() const { return FMaxLength; }
     void SetMaxLength(int Value);
-    bool UseKELMHint() const { return FIsUseKELMHint; }
-    void SetUseKELMHint(bool Value) { FIsUseKELMHint = Value; }
+    bool UseKELMHint() const { return FLook.UseKELMHint(); }
+    void SetUseKELMHint(bool Value) { FLook.SetUseKELMHint(Value); }
     bool IsShowFocus() const { return FIsShowFocus; }
     void SetIsShowFocus(bool Value) { FIsShowFocus = Value, update(); }
     bool IsShowError() const { return FIsShowError; }
@@ -96,6 +97,7 @@ public:
     void SetIsRememberLastValue(bool Value) { FIsRememberLastValue = Value; }
     void SetTextTopIndent(int Value);
     void SetAligmentText(Qt::Alignment Value) { FMaskEdit->setAlignment(Value); }
+    QFont Font() const { return FMaskEdit->font(); }
     // Taken only when the family is installed.
     void SetFont(const QFont& Value);
 
@@ -104,8 +106,8 @@ public:
     void SetDownImages(TImageList* Normal, TImageList* Hot, TImageList* Disabled);
 
     // The reason the balloon shows.
-    QString Hint() const { return FHint; }
-    void SetHint(const QString& Value) { FHint = Value; }
+    QString Hint() const { return FLook.Hint(); }
+    void SetHint(const QString& Value) { FLook.SetHint(Value); }
 
     QString Text() const { return FMaskEdit->text(); }
     void SetText(const QString& Value);
@@ -135,8 +137,8 @@ public:
     std::function<void(TKELMSpinEdit*)> OnDownClick;
     std::function<void(TKELMSpinEdit*, bool& Handled)> OnMouseWheelDown;
     std::function<void(TKELMSpinEdit*, bool& Handled)> OnMouseWheelUp;
-    std::function<void(QWidget*, int& Key, Qt::KeyboardModifiers)> OnKeyDown;
-    std::function<void(QWidget*, QChar& Key)> OnKeyPress;
+    TKELMKeyDownEvent OnKeyDown;
+    TKELMKeyPressEvent OnKeyPress;
     std::function<void(TKELMSpinEdit*)> OnExit;
 
 protected:
@@ -147,7 +149,6 @@ protected:
     void MouseLeave() override;
     void EnabledChanged() override;
     void focusInEvent(QFocusEvent* Event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     friend class KELMSpinEdit::TKELMMaskEdit;
@@ -160,17 +161,14 @@ private:
     void Layout();
     TKELMSpinRules& SyncedRules() const;
 
-    TKELMComponentState FComponentState = kcsDefault;
+    TKELMAppearance FAppearance;
+    TKELMInputHelper FLook{this, FAppearance};
     KELMSpinEdit::TKELMMaskEdit* FMaskEdit;
     QWidget* FButtonsContainer;
     TAdvGlowButton* FUpButton;
     TAdvGlowButton* FDownButton;
-    TKELMAppearance FAppearance;
     TValueConstraints FValueConstraints;
-    TKELMHintAppearance FSettingHint;
-    TKELMHint* FKELMHint;
     mutable TKELMSpinRules FRules;
-    bool FIsUseKELMHint = true;
     bool FIsHasError = false;
     bool FIsShowFocus = true;
     bool FIsShowError = true;
@@ -181,5 +179,4 @@ private:
     int FTextTopIndent = 0;
     double FTimeValue = 0;
     QString FLastValue;
-    QString FHint;
 };

@@ -69,7 +69,7 @@ TColor TKELMAppearance::BackgroundColorOf(TKELMComponentState State) const {
 TKELMHintAppearance::TKELMHintAppearance() : FFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont)) {}
 
 void TKELMHintAppearance::SetFont(const QFont& Value) {
-    if (!QFontDatabase::families().contains(Value.family(), Qt::CaseInsensitive))
+    if (!IsFontInstalled(Value))
         return;
     if (FFont == Value)
         return;
@@ -130,6 +130,10 @@ void SetFillOpacities(TAdvSmoothPanel& Panel, int Opacity) {
     Fill.SetOpacityTo(Opacity);
     Fill.SetOpacityMirror(Opacity);
     Fill.SetOpacityMirrorTo(Opacity);
+}
+
+bool IsFontInstalled(const QFont& Font) {
+    return QFontDatabase::families().contains(Font.family(), Qt::CaseInsensitive);
 }
 
 QString ColorToHtmlHex(TColor Color) {

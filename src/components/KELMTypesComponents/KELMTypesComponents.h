@@ -124,6 +124,8 @@ private:
 void SetFillColors(TAdvSmoothPanel& Panel, TColor Color);
 // The border opacity and the four fill opacities, likewise.
 void SetFillOpacities(TAdvSmoothPanel& Panel, int Opacity);
+// True when the font's family is installed; records and controls ignore a font that is not.
+bool IsFontInstalled(const QFont& Font);
 // "#RRGGBB" in upper-case hex.
 QString ColorToHtmlHex(TColor Color);
 
