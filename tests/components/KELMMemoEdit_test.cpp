@@ -118,6 +118,7 @@ TEST_F(MemoEditTest, ErrorLookOnlyWithShowError) {
     MovePointer(D.Memo, QPoint(10, 10));
     EXPECT_TRUE(D.Memo->KELMHint()->isVisible());
     SavePicture(&D.Window, QStringLiteral("memoedit_error"));
+    SavePicture(D.Memo->KELMHint(), QStringLiteral("memoedit_error_hint"));
     D.Memo->SetIsShowError(false);
     D.Memo->repaint();
     EXPECT_NE(D.Memo->ComponentState(), kcsError);
