@@ -17,7 +17,8 @@ class TAdvSmoothPanel;
 // How a control uses them: it owns one record of each it needs, sets the record's OnChange to
 // its own repaint, and on every paint asks ChooseComponentState for its state and the record for
 // that state's colours (BorderColorOf, BackgroundColorOf), which it puts on its smooth panel with
-// SetFillColors. A control never hard-codes a colour of its own.
+// SetFillColors. A control never hard-codes a colour of its own. The input controls with an
+// inner edit and a balloon do all this through TKELMInputHelper (KELMInputHelper.h).
 //
 // Every setter stores a value only when it differs and then calls OnChange.
 
