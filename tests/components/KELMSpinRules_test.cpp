@@ -137,6 +137,33 @@ TEST(SpinRules, TypedKeys) {
     }
 }
 
+TEST(SpinRules, TypedDecimalsStopAtThePrecision) {
+    for (const TSpinLocale* L : {&Dot, &Comma}) {
+        for (int Precision = 0; Precision <= 8; ++Precision) {
+            SCOPED_TRACE(
+                QStringLiteral("precision %1, separator %2").arg(Precision).arg(L->Decimal).toStdString());
+            const TKELMSpinRules R = Float(Precision, false, *L);
+            // Both "." and "," type the locale's separator, and only where decimals are allowed.
+            for (char16_t Sep : {u'.', u','}) {
+                const TSpinKeyResult First = R.TypeChar(At(QStringLiteral("7")), QChar(Sep));
+                EXPECT_EQ(First.Accepted, Precision > 0);
+                if (First.Accepted)
+                    EXPECT_EQ(First.After.Text, QStringLiteral("7") + L->Decimal);
+            }
+            if (Precision == 0)
+                continue;
+            QString T = QStringLiteral("7") + L->Decimal;
+            for (int I = 0; I < Precision; ++I) {
+                const TSpinKeyResult Digit = R.TypeChar(At(T), QLatin1Char('3'));
+                ASSERT_TRUE(Digit.Accepted) << I;
+                T = Digit.After.Text;
+            }
+            EXPECT_FALSE(R.TypeChar(At(T), QLatin1Char('3')).Accepted);
+            EXPECT_EQ(R.FormatFloat(R.FloatValue(T)), T); // reads back as it was typed
+        }
+    }
+}
+
 TEST(SpinRules, BackspaceAndDeleteKeepTheFieldReadable) {
     struct Case {
         const char* Name;
