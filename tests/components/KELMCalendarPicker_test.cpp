@@ -313,6 +313,23 @@ TEST_F(CalendarPickerTest, LookHeightStyleAndBalloon) {
     EXPECT_TRUE(F.Picker->Edit()->isReadOnly());
     Click(F.Picker, QPoint(40, 10));
     EXPECT_TRUE(F.Picker->IsDroppedDown());
+    F.Save("calendar_picker_list_open");
+    // A press outside reaches the open pop-up first (as the desktop sends it) and closes it as a
+    // deactivation; on the field it is not replayed (that would reopen), on the button it is.
+    auto PressOutside = [&](QWidget* Target) {
+        QWidget* DropDown = F.Picker->ParentList();
+        const QPoint Global = Target->mapToGlobal(QPoint(5, 5));
+        QMouseEvent Press(QEvent::MouseButtonPress, QPointF(DropDown->mapFromGlobal(Global)), QPointF(Global),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(DropDown, &Press);
+        return DropDown->testAttribute(Qt::WA_NoMouseReplay);
+    };
+    EXPECT_TRUE(PressOutside(F.Picker));
+    EXPECT_FALSE(F.Picker->IsDroppedDown());
+    EXPECT_EQ(F.CloseUps, 1);
+    F.Picker->DropDown();
+    EXPECT_FALSE(PressOutside(F.Picker->OpenCalendarButton()));
+    EXPECT_FALSE(F.Picker->IsDroppedDown());
 }
 
 TEST_F(CalendarPickerTest, DropDownCloseAndFreeWithItsOwner) {

@@ -108,6 +108,23 @@ TEST_F(CalendarTest, MonthGridFollowsTheFirstDayOfWeekAndRowCount) {
     }
 }
 
+TEST_F(CalendarTest, MonthStepsKeepMonthEndsAndLeapDays) {
+    struct Case {
+        TDate From;
+        int Months;
+        TDate To;
+    };
+    const Case Cases[] = {
+        {D(2024, 1, 31), 1, D(2024, 2, 29)},  {D(2023, 1, 31), 1, D(2023, 2, 28)},
+        {D(2024, 2, 29), 12, D(2025, 2, 28)}, {D(2024, 3, 31), -1, D(2024, 2, 29)},
+        {D(2024, 12, 31), 2, D(2025, 2, 28)}, {D(2000, 2, 29), 48, D(2004, 2, 29)},
+        {D(1900, 3, 31), -1, D(1900, 2, 28)},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(Text(IncMonth(C.From, C.Months)), Text(C.To))
+            << Text(C.From).toStdString() << " + " << C.Months;
+}
+
 TEST_F(CalendarTest, CellsFillTheAreaWithoutGaps) {
     TKELMCalendarView View;
     // 209 pixels of cell area inside a one-pixel frame.
@@ -533,6 +550,32 @@ TEST_F(CalendarTest, CellLooksFollowHoverSelectionTodayAndRange) {
     EXPECT_EQ(View.Drawer().PrepareCalendarBackground(false), Blend(clWhite, clBtnFace, 0.5));
     Fill = FromQColor(QColor(View.Render().pixel(AreaRect.topLeft() + QPoint(1, 1))));
     EXPECT_EQ(Fill, Blend(clWhite, clBtnFace, 0.5));
+}
+
+TEST_F(CalendarTest, WeekdayRowAndOtherMonthColours) {
+    TKELMCalendarView View;
+    View.SetDisplayDate(D(2024, 12, 10));
+    const int WithRow = Area(View).CellHeight();
+    ASSERT_TRUE(static_cast<TCalendarViewMonthlyViewInfo&>(Tree(View)).WeekDays());
+    View.SetShowDayOfWeek(false);
+    auto& Month = static_cast<TCalendarViewMonthlyViewInfo&>(Tree(View));
+    EXPECT_FALSE(Month.WeekDays());
+    EXPECT_EQ(Area(View).Top(), 0);
+    EXPECT_GT(Area(View).CellHeight(), WithRow) << "the cells take the row's room";
+    EXPECT_EQ(Title(View), "December 2024") << "the period stays";
+    EXPECT_EQ(Text(Area(View).Cells(0)->Date()), "2024-11-25");
+
+    // Days of other months use OtherMonthsTextColor only while DisabledColor is the button face.
+    std::map<TDate, TColor> Back;
+    View.OnDrawDayItem = [&](QObject*, TDrawViewInfoParams& P, TCellItemViewInfo& Cell) {
+        Back[Cell.Date()] = P.BkColor;
+    };
+    View.Render();
+    EXPECT_EQ(Back[D(2024, 11, 30)], clBtnFace);
+    EXPECT_EQ(Back[D(2024, 12, 1)], clWhite);
+    View.SetDisabledColor(0xEEEEEE);
+    View.Render();
+    EXPECT_EQ(Back[D(2024, 11, 30)], TColor(0xEEEEEE));
 }
 
 TEST_F(CalendarTest, PicturesOfTheThreeViews) {

@@ -118,6 +118,19 @@ void TParentCalendarForm::paintEvent(QPaintEvent*) {
     P.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
+void TParentCalendarForm::mousePressEvent(QMouseEvent* Event) {
+    // A press on the picker's field closes the drop-down without reaching the field again (which
+    // would reopen it in the list style). The calendar button still gets its press: its toggle
+    // guard knows the drop-down was just closed.
+    const QPoint Global = Event->globalPosition().toPoint();
+    QWidget* Button = FOwner->OpenCalendarButton();
+    const bool OnPicker = QRect(FOwner->mapToGlobal(QPoint(0, 0)), FOwner->size()).contains(Global);
+    const bool OnButton = QRect(Button->mapToGlobal(QPoint(0, 0)), Button->size()).contains(Global);
+    setAttribute(Qt::WA_NoMouseReplay,
+                 !rect().contains(Event->position().toPoint()) && OnPicker && !OnButton);
+    QWidget::mousePressEvent(Event);
+}
+
 void TParentCalendarForm::hideEvent(QHideEvent* Event) {
     QWidget::hideEvent(Event);
     if (!FOwner->FClosing)

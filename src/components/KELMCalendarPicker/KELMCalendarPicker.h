@@ -119,6 +119,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
 
 private:
