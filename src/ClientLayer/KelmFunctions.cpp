@@ -60,8 +60,6 @@ QString StripHtmlTags(const QString& Text) {
     return Result;
 }
 
-namespace {
-
 // The locale's short date format made lenient as users type dates: one or two digits for day and
 // month, and two or four for the year (two-digit years fall within 50 years before the current one
 // and the rest of that century).
@@ -88,8 +86,6 @@ QDate ParseShortDate(const QString& Text, const QLocale& Locale) {
         Year += 100;
     return QDate(Year, Date.month(), Date.day());
 }
-
-} // namespace
 
 bool IsValidKelmDate(const QString& Text, const QLocale& Locale) {
     const QDate Date = ParseShortDate(Text, Locale);

@@ -2,6 +2,7 @@
 
 // Texts and validators shared by the windows that need no window.
 
+#include <QDate>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,9 @@ QString SecondsToDaysTimeText(std::uint32_t Seconds);
 QString DepositTypeText(std::uint8_t DepositType);
 // Removes every tag, then one trailing blank.
 QString StripHtmlTags(const QString& Text);
+// A date typed in the locale's short date format, read leniently: one or two digits for day and
+// month, two or four for the year. Invalid when the text is no such date.
+QDate ParseShortDate(const QString& Text, const QLocale& Locale = QLocale());
 // True for a date in the user's short date format after 30 December 1899.
 bool IsValidKelmDate(const QString& Text, const QLocale& Locale = QLocale());
 
