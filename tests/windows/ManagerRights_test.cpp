@@ -3,36 +3,30 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
+// The table itself is checked value by value through the rights message (tests/messages); here:
+// the values share no right, together they are exactly 201 to 221, and each one granted and
+// withdrawn again leaves every other right as it was.
 TEST(ManagerRights, EachMessageValueGrantsAndWithdrawsOnlyItsRights) {
-    const std::vector<std::vector<int>> Table = {
-        {},    {207, 208, 209, 210},
-        {201}, {203},
-        {202}, {204},
-        {205}, {206},
-        {211}, {212},
-        {213}, {214},
-        {215}, {216},
-        {217}, {218},
-        {219}, {220},
-        {221},
-    };
-    for (int Value = 0; Value <= 19; ++Value) {
+    TRights All;
+    for (int Value = 0; Value <= RightsMessageValueCount + 1; ++Value) {
         SCOPED_TRACE(Value);
-        TRights Expected;
-        if (Value < int(Table.size()))
-            for (int R : Table[std::size_t(Value)])
-                Expected.set(std::size_t(R));
-        EXPECT_EQ(RightsOfMessageValue(Value), Expected);
+        const TRights Own = RightsOfMessageValue(Value);
+        EXPECT_EQ(Own.any(), Value >= 1 && Value <= RightsMessageValueCount);
+        EXPECT_TRUE((All & Own).none());
+        All |= Own;
 
         TAccess Access;
-        Access.AddRight(MakeRights({0, 100, 255}));
+        const TRights Others = MakeRights({0, 100, 200, 222, 255});
+        Access.AddRight(Others);
         Access.ApplyRightsMessageValue(Value, true);
-        EXPECT_EQ(Access.Rights, Expected | MakeRights({0, 100, 255}));
+        EXPECT_EQ(Access.Rights, Others | Own);
         Access.ApplyRightsMessageValue(Value, false);
-        EXPECT_EQ(Access.Rights, MakeRights({0, 100, 255}));
+        EXPECT_EQ(Access.Rights, Others);
     }
+    TRights Expected;
+    for (int N = 201; N <= 221; ++N)
+        Expected.set(std::size_t(N));
+    EXPECT_EQ(All, Expected);
 }
 
 TEST(ManagerRights, SetOperationsAndQueries) {
