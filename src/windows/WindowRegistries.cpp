@@ -1,0 +1,162 @@
+#include "windows/WindowRegistries.h"
+
+#include "ClientLayer/LogUnit.h"
+#include "windows/WindowClasses.h"
+
+namespace {
+
+int IndexOfCI(const QStringList& List, const QString& Name) {
+    for (int I = 0; I < List.size(); ++I)
+        if (List[I].compare(Name, Qt::CaseInsensitive) == 0)
+            return I;
+    return -1;
+}
+
+bool MatchesByClass(const TSimpleWindow& Window, const QString& WindowClass) {
+    return Window.inherits(WindowClass.toLatin1().constData());
+}
+
+bool MatchesByName(const TSimpleWindow& Window, const QString& WindowClass) {
+    return Window.ClassName() == WindowClass;
+}
+
+// Calls Action on every window of the snapshot that still exists and matches. A window that fails
+// does not stop the walk; its failure is logged as ErrorPrefix and the message, silently dropped
+// when ErrorPrefix is empty.
+template <class TMatch, class TAction>
+void ForEachWindow(const QObject* Owner, const QString& WindowClass, TMatch Match, const QString& ErrorPrefix,
+                   TAction Action) {
+    for (const QPointer<TSimpleWindow>& Window : OwnedWindows(Owner)) {
+        if (!Window || !Match(*Window, WindowClass))
+            continue;
+        try {
+            Action(*Window);
+        } catch (...) {
+            if (!ErrorPrefix.isEmpty())
+                LogMessage(ErrorPrefix + ExceptionText(std::current_exception()), QStringLiteral("Error"), 1);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<QPointer<TSimpleWindow>> OwnedWindows(const QObject* Owner) {
+    std::vector<QPointer<TSimpleWindow>> Result;
+    if (!Owner)
+        return Result;
+    for (QObject* Child : Owner->children())
+        if (auto* Window = qobject_cast<TSimpleWindow*>(Child))
+            Result.emplace_back(Window);
+    return Result;
+}
+
+namespace {
+
+// The owned windows of kind TWindow, as TResult pointers, in creation order.
+template <class TWindow, class TResult = TWindow> std::vector<TResult*> WindowsOfKind(const QObject* Owner) {
+    std::vector<TResult*> Result;
+    for (const QPointer<TSimpleWindow>& Window : OwnedWindows(Owner))
+        if (auto* W = qobject_cast<TWindow*>(Window.data()))
+            Result.push_back(W);
+    return Result;
+}
+
+} // namespace
+
+std::vector<IServerMessageWindow*> ServerMessageWindowsOf(const QObject* Owner) {
+    return WindowsOfKind<TServerMessageDependingWindow, IServerMessageWindow>(Owner);
+}
+
+std::vector<TQuotesDependingWindow*> QuotesDependingWindowsOf(const QObject* Owner) {
+    return WindowsOfKind<TQuotesDependingWindow>(Owner);
+}
+
+void RefreshQuotesDependingWindows(const QObject* Owner, const QString& SymbolName) {
+    for (const QPointer<TSimpleWindow>& Window : OwnedWindows(Owner)) {
+        auto* W = qobject_cast<TQuotesDependingWindow*>(Window.data());
+        if (!W)
+            continue;
+        try {
+            W->RefreshOnQuote(SymbolName);
+        } catch (...) {
+            LogError(QStringLiteral("RefreshQuotesDependingWindows"),
+                     ExceptionText(std::current_exception()));
+        }
+    }
+}
+
+// --- TLockedWindows ---
+
+void TLockedWindows::Lock(const QString& WindowClass) {
+    if (IndexOfCI(FLwindows, WindowClass) >= 0)
+        return;
+    FLwindows.append(WindowClass);
+    ForEachWindow(FOwner, WindowClass, MatchesByClass, {}, [](TSimpleWindow& W) { W.LockForm(); });
+}
+
+void TLockedWindows::Unlock(const QString& WindowClass) {
+    const int Index = IndexOfCI(FLwindows, WindowClass);
+    if (Index < 0)
+        return;
+    FLwindows.removeAt(Index);
+    ForEachWindow(FOwner, WindowClass, MatchesByClass, {}, [](TSimpleWindow& W) { W.UnLockForm(); });
+}
+
+bool TLockedWindows::IsLocked(const QString& WindowClass) {
+    return IndexOfCI(FLwindows, WindowClass) >= 0;
+}
+
+void TLockedWindows::CloseForm(const QString& WindowClass) {
+    if (const int Index = IndexOfCI(FLwindows, WindowClass); Index >= 0)
+        FLwindows.removeAt(Index);
+    ForEachWindow(FOwner, WindowClass, MatchesByClass, {}, [](TSimpleWindow& W) { W.close(); });
+}
+
+// The list is emptied before the windows are told and one failing window does not keep the others
+// locked: a registry that kept its names after a failure would lock every later window of them.
+void TLockedWindows::UnlockAll() {
+    const QStringList Names = std::exchange(FLwindows, {});
+    for (const QString& Name : Names)
+        ForEachWindow(FOwner, Name, MatchesByName, QStringLiteral("Error in TLockedWindows.UnlockAll: "),
+                      [](TSimpleWindow& W) { W.UnLockForm(); });
+}
+
+void TLockedWindows::CloseAll() {
+    const QStringList Names = std::exchange(FLwindows, {});
+    for (const QString& Name : Names)
+        ForEachWindow(FOwner, Name, MatchesByName, QStringLiteral("Error in TLockedWindows.CloseAll: "),
+                      [](TSimpleWindow& W) {
+                          W.UnLockForm();
+                          W.close();
+                      });
+}
+
+// --- TOpenedWindows ---
+
+void TOpenedWindows::AddOpenWindow(const QString& WindowClass) {
+    if (IndexOfCI(FOpenedWindows, WindowClass) < 0)
+        FOpenedWindows.append(WindowClass);
+}
+
+void TOpenedWindows::DeleteWindow(const QString& WindowClass) {
+    const int Index = IndexOfCI(FOpenedWindows, WindowClass);
+    if (Index < 0)
+        return;
+    FOpenedWindows.removeAt(Index);
+    ForEachWindow(FOwner, WindowClass, MatchesByName, QStringLiteral("Error TOpenedWindows.DeleteWindow: "),
+                  [](TSimpleWindow& W) { W.close(); });
+}
+
+bool TOpenedWindows::IsCloseAllWindows() {
+    bool Closed = false;
+    const QStringList Names = std::exchange(FOpenedWindows, {});
+    for (const QString& Name : Names)
+        ForEachWindow(FOwner, Name, MatchesByName,
+                      QStringLiteral("Error in TOpenedWindows.IsCloseAllWindows: "),
+                      [&Closed](TSimpleWindow& W) {
+                          const bool WasOpen = W.isVisible();
+                          if (W.close() && WasOpen)
+                              Closed = true;
+                      });
+    return Closed;
+}
