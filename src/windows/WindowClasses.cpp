@@ -1,6 +1,7 @@
 #include "windows/WindowClasses.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/ColumnCaptions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/ui/GridServices.h"
 #include "platform/grid/StringGrid.h"
@@ -14,7 +15,7 @@
 namespace {
 
 IMainWindow* GMainWindow = nullptr;
-TWindowCaptionByClass GCaptionLookup;
+TWindowCaptionByClass GCaptionLookup = WindowCaptionByClass;
 
 const QString cWindowsTamplates = QStringLiteral("WindowsTamplates");
 const QString cUserProfile = QStringLiteral("UserProfile");
@@ -79,12 +80,7 @@ bool IsMainWindow(const QObject* Owner) {
 }
 
 void SetWindowCaptionByClass(TWindowCaptionByClass Lookup) {
-    GCaptionLookup = std::move(Lookup);
-}
-
-void WindowCaptionByClass(const QString& ClassName, QString& Caption) {
-    if (GCaptionLookup)
-        GCaptionLookup(ClassName, Caption);
+    GCaptionLookup = Lookup ? std::move(Lookup) : TWindowCaptionByClass(WindowCaptionByClass);
 }
 
 ELoadingSettings::ELoadingSettings() : EWindowClassesError(cWCTErrorOnLoadingSettings) {}
@@ -196,7 +192,7 @@ void TSettingsDependingWindow::SaveSettings(TOptionsSection* OptionSection) {
     }
     try {
         QString DefaultCaption;
-        WindowCaptionByClass(ClassName(), DefaultCaption);
+        GCaptionLookup(ClassName(), DefaultCaption);
         // "Caption [suffix]" counts as the default caption when the part before " [" is it.
         const int Bracket = FUserCaption.indexOf(QLatin1Char('['));
         const QString Plain = Bracket >= 0 ? FUserCaption.left(std::max(0, Bracket - 1)) : FUserCaption;

@@ -53,11 +53,10 @@ void SetMainWindow(IMainWindow* Value);
 // Owner is the registered main window's widget.
 bool IsMainWindow(const QObject* Owner);
 
-// The default caption of a window class (the caption table of the captions module): sets Caption
-// for a known class name and leaves it alone otherwise. Installed by the captions module at start.
+// Where a window finds its class's default caption: the captions module's table unless a test
+// installs another lookup (nullptr restores the table).
 using TWindowCaptionByClass = std::function<void(const QString& ClassName, QString& Caption)>;
 void SetWindowCaptionByClass(TWindowCaptionByClass Lookup);
-void WindowCaptionByClass(const QString& ClassName, QString& Caption);
 
 class EWindowClassesError : public std::runtime_error {
 public:
