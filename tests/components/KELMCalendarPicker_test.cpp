@@ -332,6 +332,20 @@ TEST_F(CalendarPickerTest, LookHeightStyleAndBalloon) {
     EXPECT_FALSE(F.Picker->IsDroppedDown());
 }
 
+// The field's text took the appearance's font colour only once its background had changed, so a
+// fresh picker, or one given another font colour, wrote in the palette's black.
+TEST_F(CalendarPickerTest, FieldTextTakesTheAppearanceFontColours) {
+    PickerForm F;
+    auto TextColor = [&] { return F.Picker->Edit()->palette().color(QPalette::Text); };
+    EXPECT_EQ(TextColor(), ToQColor(F.Picker->Appearance().FontColor()));
+    F.Picker->Appearance().SetFontColor(0x203040);
+    EXPECT_EQ(TextColor(), ToQColor(0x203040));
+    F.Picker->Appearance().SetFontDisableColor(0x909090);
+    F.Picker->setEnabled(false);
+    F.Picker->repaint();
+    EXPECT_EQ(TextColor(), ToQColor(0x909090));
+}
+
 TEST_F(CalendarPickerTest, DropDownCloseAndFreeWithItsOwner) {
     auto* F = new PickerForm;
     F->Picker->DropDown();

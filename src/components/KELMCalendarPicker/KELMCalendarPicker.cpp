@@ -1,11 +1,9 @@
 #include "components/KELMCalendarPicker/KELMCalendarPicker.h"
 
 #include "components/KELMCalendarPicker/CalendarLocale.h"
-#include "components/KELMHint/KELMHint.h"
 #include "platform/widgets/AdvGlowImageButton.h"
 #include "platform/widgets/PlatformHooks.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -52,46 +50,6 @@ KELMCalendarPicker::TKELMMaskEdit::TKELMMaskEdit(TKELMCalendarPicker* Owner, QWi
     setReadOnly(false);
     setMaxLength(10);
     setFocusPolicy(Qt::ClickFocus);
-}
-
-void KELMCalendarPicker::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
-    if (FKELMCalendar->OnKeyDown) {
-        FKELMCalendar->Text();
-        FKELMCalendar->OnKeyDown(this, Event->key(), Event->modifiers());
-    }
-    // Shortcuts (copy, paste, select all) are no typed characters.
-    const QString Typed = Event->text();
-    if (Typed.size() == 1 && !(Event->modifiers() & Qt::ControlModifier) &&
-        (Typed.at(0).isPrint() || Typed.at(0) == QChar(8))) {
-        QChar Key = Typed.at(0);
-        if (Event->key() == Qt::Key_Backspace)
-            Key = QChar(8);
-        FKELMCalendar->EditKeyPress(Key);
-        if (Key.isNull())
-            return;
-        if (Key != Typed.at(0) && Key != QChar(8)) {
-            insert(QString(Key));
-            return;
-        }
-    }
-    QLineEdit::keyPressEvent(Event);
-}
-
-void KELMCalendarPicker::TKELMMaskEdit::keyReleaseEvent(QKeyEvent* Event) {
-    QLineEdit::keyReleaseEvent(Event);
-    if (FKELMCalendar->OnKeyUp)
-        FKELMCalendar->OnKeyUp(this, Event->key(), Event->modifiers());
-}
-
-void KELMCalendarPicker::TKELMMaskEdit::focusInEvent(QFocusEvent* Event) {
-    QLineEdit::focusInEvent(Event);
-    FKELMCalendar->update();
-}
-
-void KELMCalendarPicker::TKELMMaskEdit::focusOutEvent(QFocusEvent* Event) {
-    QLineEdit::focusOutEvent(Event);
-    FKELMCalendar->SetComponentState(kcsDefault);
-    FKELMCalendar->update();
 }
 
 void KELMCalendarPicker::TKELMMaskEdit::mousePressEvent(QMouseEvent* Event) {
@@ -168,11 +126,7 @@ TKELMCalendarPicker::TKELMCalendarPicker(QWidget* Parent) : TAdvSmoothPanel(Pare
     FCalendar->SetMinYear(1900);
     FCalendar->SetMaxYear(3000);
 
-    FAppearance.OnChange = [this] {
-        ApplyBorderColor(FAppearance.BorderColor());
-        ApplyBackgroundColor(FAppearance.BackgroundColor());
-        ReDraw();
-    };
+    FAppearance.OnChange = [this] { ReDraw(); };
 
     FHeaderDividingLine = new TKELMDividingPanel(this, FParentList);
     FHeaderDividingLine->setGeometry(TParentCalendarForm::Edge, TParentCalendarForm::Edge + 22, CalendarWidth,
@@ -201,6 +155,18 @@ TKELMCalendarPicker::TKELMCalendarPicker(QWidget* Parent) : TAdvSmoothPanel(Pare
 
     FEdit = new KELMCalendarPicker::TKELMMaskEdit(this, this);
     connect(FEdit, &QLineEdit::textChanged, this, [this] { EditChanged(); });
+    FLook.AddSurface(FEdit);
+    FLook.Watch(FEdit);
+    FLook.OnFocus = [this](QWidget*, bool In) {
+        if (!In)
+            SetComponentState(kcsDefault);
+        update();
+    };
+    FLook.OnKeyPress = [this](QWidget*, QKeyEvent* Event) { return EditKeyDown(Event); };
+    FLook.OnKeyRelease = [this](QWidget*, QKeyEvent* Event) {
+        if (OnKeyUp)
+            OnKeyUp(FEdit, Event->key(), Event->modifiers());
+    };
 
     FOpenCalendarBtn = new TAdvGlowButton(this);
     FOpenCalendarBtn->SetRounded(false);
@@ -208,12 +174,7 @@ TKELMCalendarPicker::TKELMCalendarPicker(QWidget* Parent) : TAdvSmoothPanel(Pare
     FOpenCalendarBtn->SetTransparent(false);
     FOpenCalendarBtn->setFocusPolicy(Qt::NoFocus);
     FOpenCalendarBtn->OnClick = [this](QWidget*) { ToggleList(); };
-
-    FKELMHint = new TKELMHint(this);
-    FKELMHint->SetHintAppearance(FSettingHint);
-    FKELMHint->hide();
-    ApplyBorderColor(FAppearance.BorderColor());
-    ApplyBackgroundColor(FAppearance.BackgroundColor());
+    FLook.AddButton(FOpenCalendarBtn);
     ReDraw();
 }
 
@@ -235,13 +196,6 @@ void TKELMCalendarPicker::resizeEvent(QResizeEvent* Event) {
 }
 
 // Properties ----------------------------------------------------------------------------------------------
-
-void TKELMCalendarPicker::SetSettingHint(const TKELMHintAppearance& Value) {
-    if (&Value == &FSettingHint)
-        return;
-    FSettingHint.Assign(Value);
-    FKELMHint->SetHintAppearance(FSettingHint);
-}
 
 void TKELMCalendarPicker::SetShowError(bool Value) {
     FIsShowError = Value;
@@ -300,7 +254,7 @@ void TKELMCalendarPicker::SetMaxLength(int Value) {
 }
 
 void TKELMCalendarPicker::SetFont(const QFont& Value) {
-    if (!QFontDatabase::hasFamily(Value.family()))
+    if (!IsFontInstalled(Value))
         return;
     FEdit->setFont(Value);
 }
@@ -369,11 +323,28 @@ void TKELMCalendarPicker::EditChanged() {
         SetCalendarDate(FromQDate(Date));
         FIsEditChange = false;
     }
-    if (FKELMHint->isVisible())
-        FKELMHint->hide();
+    FLook.HideBalloon();
     if (OnChange)
         OnChange(this);
     update();
+}
+
+bool TKELMCalendarPicker::EditKeyDown(QKeyEvent* Event) {
+    // Shortcuts (copy, paste, select all) are no typed characters.
+    const QString Typed = Event->text();
+    QChar Char;
+    if (Typed.size() == 1 && !(Event->modifiers() & Qt::ControlModifier) &&
+        (Typed.at(0).isPrint() || Typed.at(0) == QChar(8)))
+        Char = Event->key() == Qt::Key_Backspace ? QChar(8) : Typed.at(0);
+    return FLook.RaiseKeyEvents(
+        FEdit, Event, Char,
+        [this](QWidget* Sender, int& Key, Qt::KeyboardModifiers Shift) {
+            if (!OnKeyDown)
+                return;
+            Text(); // a typed date moves the calendar before the handler looks
+            OnKeyDown(Sender, Key, Shift);
+        },
+        [this](QWidget*, QChar& Key) { EditKeyPress(Key); });
 }
 
 void TKELMCalendarPicker::EditKeyPress(QChar& Key) {
@@ -525,58 +496,34 @@ bool TKELMCalendarPicker::IsMouseOverControl(bool CalendarFocusCounts) const {
 // Look ------------------------------------------------------------------------------------------------------
 
 void TKELMCalendarPicker::SetComponentState(TKELMComponentState Value) {
-    if (FComponentState == Value)
-        return;
-    FComponentState = Value;
-    ReDraw();
-}
-
-void TKELMCalendarPicker::ApplyBorderColor(TColor Color) {
-    if (Fill().BorderColor() != Color)
-        Fill().SetBorderColor(Color);
-}
-
-void TKELMCalendarPicker::ApplyBackgroundColor(TColor Color) {
-    SetFillColors(*this, Color);
-    QPalette P = FEdit->palette();
-    if (P.color(QPalette::Base) != ToQColor(Color)) {
-        P.setColor(QPalette::Base, ToQColor(Color));
-        P.setColor(QPalette::Text, ToQColor(FAppearance.FontColor()));
-        FEdit->setPalette(P);
-    }
-    FOpenCalendarBtn->Appearance().SetAll({Color, Color, Color, Color, Color});
-    FOpenCalendarBtn->update();
+    if (FLook.SetComponentState(Value))
+        ReDraw();
 }
 
 void TKELMCalendarPicker::ReDraw() {
-    ApplyBorderColor(FAppearance.BorderColorOf(FComponentState));
-    ApplyBackgroundColor(FAppearance.BackgroundColorOf(FComponentState));
+    FLook.ApplyStateColors();
 }
 
 void TKELMCalendarPicker::paintEvent(QPaintEvent* Event) {
-    TAdvSmoothPanel::paintEvent(Event);
     const bool Active = FEdit->hasFocus() || (IsDroppedDown() && FCalendar->hasFocus());
-    SetComponentState(ChooseComponentState(isEnabled(), FIsShowError && FIsHasError, FIsShowFocus && Active,
-                                           FIsShowFocus && IsMouseOverControl(false)));
+    if (FLook.ChooseState(isEnabled(), FIsShowError && FIsHasError, FIsShowFocus && Active,
+                          FIsShowFocus && IsMouseOverControl(false)))
+        ReDraw();
+    TAdvSmoothPanel::paintEvent(Event);
 }
 
 void TKELMCalendarPicker::enterEvent(QEnterEvent* Event) {
     TAdvSmoothPanel::enterEvent(Event);
-    if (IsMouseOverControl() && !FHint.isEmpty() && FIsUseKELMHint && !FKELMHint->isVisible() &&
-        !IsDroppedDown()) {
-        FKELMHint->SetHintAppearance(FSettingHint);
-        FKELMHint->SetHintText(FHint);
-        FKELMHint->SetIsError(FIsHasError);
-        FKELMHint->ShowHint();
-    }
+    if (IsMouseOverControl() && !IsDroppedDown())
+        FLook.ShowBalloon(FIsHasError);
     update();
 }
 
 void TKELMCalendarPicker::leaveEvent(QEvent* Event) {
     TAdvSmoothPanel::leaveEvent(Event);
     update();
-    if ((!IsMouseOverControl() && FKELMHint->isVisible()) || FEdit->hasFocus())
-        FKELMHint->hide();
+    if (!IsMouseOverControl() || FEdit->hasFocus())
+        FLook.HideBalloon();
 }
 
 void TKELMCalendarPicker::changeEvent(QEvent* Event) {
@@ -601,7 +548,6 @@ void TKELMCalendarPicker::focusInEvent(QFocusEvent* Event) {
 void TKELMCalendarPicker::hideEvent(QHideEvent* Event) {
     // No drop-down outlives the field it belongs to.
     HideList();
-    if (FKELMHint->isVisible())
-        FKELMHint->hide();
+    FLook.HideBalloon();
     TAdvSmoothPanel::hideEvent(Event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/KELMCalendarPicker/KELMCalendarView.h"
+#include "components/KELMTypesComponents/KELMInputHelper.h"
 #include "components/KELMTypesComponents/KELMTypesComponents.h"
 #include "platform/widgets/AdvSmoothPanel.h"
 
@@ -63,10 +64,6 @@ public:
     TKELMCalendarPicker* KELMCalendar() const { return FKELMCalendar; }
 
 protected:
-    void keyPressEvent(QKeyEvent* Event) override;
-    void keyReleaseEvent(QKeyEvent* Event) override;
-    void focusInEvent(QFocusEvent* Event) override;
-    void focusOutEvent(QFocusEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
 
 private:
@@ -138,18 +135,18 @@ public:
     void SetAppearance(const TKELMAppearance& Value) { FAppearance.Assign(Value); }
     TSettingCalendar& SettingCalendar() { return FSettingCalendar; }
     void SetSettingCalendar(const TSettingCalendar& Value) { FSettingCalendar.Assign(Value); }
-    TKELMHintAppearance& SettingHint() { return FSettingHint; }
-    void SetSettingHint(const TKELMHintAppearance& Value);
-    bool UseKELMHint() const { return FIsUseKELMHint; }
-    void SetUseKELMHint(bool Value) { FIsUseKELMHint = Value; }
+    TKELMHintAppearance& SettingHint() { return FLook.SettingHint(); }
+    void SetSettingHint(const TKELMHintAppearance& Value) { FLook.SetSettingHint(Value); }
+    bool UseKELMHint() const { return FLook.UseKELMHint(); }
+    void SetUseKELMHint(bool Value) { FLook.SetUseKELMHint(Value); }
     bool ShowError() const { return FIsShowError; }
     void SetShowError(bool Value);
     bool ShowFocus() const { return FIsShowFocus; }
     void SetShowFocus(bool Value);
     bool IsHasError() const { return FIsHasError; }
     void SetIsHasError(bool Value);
-    QString Hint() const { return FHint; }
-    void SetHint(const QString& Value) { FHint = Value; }
+    QString Hint() const { return FLook.Hint(); }
+    void SetHint(const QString& Value) { FLook.SetHint(Value); }
     QString EditMask() const { return FEditMask; }
     void SetEditMask(const QString& Value);
     int ImageButtonIndex() const;
@@ -170,7 +167,7 @@ public:
     int SelStart() const;
     void SetSelStart(int Value);
 
-    TKELMComponentState ComponentState() const { return FComponentState; }
+    TKELMComponentState ComponentState() const { return FLook.ComponentState(); }
     void SetComponentState(TKELMComponentState Value);
     KELMCalendarPicker::TKELMMaskEdit* Edit() const { return FEdit; }
     TAdvGlowButton* OpenCalendarButton() const { return FOpenCalendarBtn; }
@@ -180,7 +177,7 @@ public:
     QLabel* FooterLabel() const { return FFooterLabel; }
     TKELMDividingPanel* HeaderDividingLine() const { return FHeaderDividingLine; }
     TKELMDividingPanel* FooterDividingLine() const { return FFooterDividingLine; }
-    TKELMHint* Balloon() const { return FKELMHint; }
+    TKELMHint* Balloon() const { return FLook.Balloon(); }
     bool IsHideList() const { return FIsHideList; }
 
     virtual void DropDown();
@@ -219,10 +216,10 @@ private:
     friend class KELMCalendarPicker::TKELMMaskEdit;
     friend class TParentCalendarForm;
 
-    void ApplyBorderColor(TColor Color);
-    void ApplyBackgroundColor(TColor Color);
     void ClickOnField();
     void EditChanged();
+    // A key of the field: raises OnKeyDown and the key filter; true when the key is dropped.
+    bool EditKeyDown(QKeyEvent* Event);
     void EditKeyPress(QChar& Key);
     void Deactivated();
     void CalendarExit();
@@ -230,7 +227,6 @@ private:
     bool IsValidDateText(const QString& Text, QDate* Date = nullptr) const;
     void ShowDateInField(TDate Date);
 
-    TKELMComponentState FComponentState = kcsDefault;
     bool FIsHideList = true;
     bool FIsEditChange = false;
     bool FClosing = false;
@@ -245,14 +241,11 @@ private:
     TKELMDividingPanel* FFooterDividingLine;
     TParentCalendarForm* FParentList;
     TKELMAppearance FAppearance;
-    TKELMHintAppearance FSettingHint;
+    TKELMInputHelper FLook{this, FAppearance};
     TSettingCalendar FSettingCalendar;
-    TKELMHint* FKELMHint;
     bool FIsHasError = false;
     bool FIsShowError = false;
     bool FIsShowFocus = false;
     TKELMComboBoxStyle FStyle = kcsDropDown;
-    bool FIsUseKELMHint = true;
     TImageList* FIconImages = nullptr;
-    QString FHint;
 };

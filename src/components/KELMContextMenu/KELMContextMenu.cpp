@@ -1,10 +1,10 @@
 #include "components/KELMContextMenu/KELMContextMenu.h"
 
+#include "components/KELMTypesComponents/KELMTypesComponents.h"
 #include "platform/widgets/HTMLText.h"
 #include "platform/widgets/ImageList.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -20,10 +20,6 @@ QFont RobotoFont() {
     QFont Font(QStringLiteral("Roboto"));
     Font.setPointSize(9);
     return Font;
-}
-
-bool FamilyInstalled(const QFont& Font) {
-    return QFontDatabase::families().contains(Font.family(), Qt::CaseInsensitive);
 }
 
 void InitItemFill(TGDIPFill& Fill, TColor Border, TColor Color) {
@@ -44,12 +40,12 @@ TKELMItemsAppearance::TKELMItemsAppearance()
 }
 
 void TKELMItemsAppearance::SetCaptionFont(const QFont& Value) {
-    if (FamilyInstalled(Value))
+    if (IsFontInstalled(Value))
         FCaptionFont = Value;
 }
 
 void TKELMItemsAppearance::SetCaptionSelectedFont(const QFont& Value) {
-    if (FamilyInstalled(Value))
+    if (IsFontInstalled(Value))
         FCaptionSelectedFont = Value;
 }
 

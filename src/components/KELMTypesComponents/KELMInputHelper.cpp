@@ -19,10 +19,13 @@ TKELMInputHelper::TKELMInputHelper(TAdvSmoothPanel* Control, const TKELMAppearan
 }
 
 bool TKELMInputHelper::ChooseState(bool Enabled, bool Error, bool Active, bool Hover) {
-    const TKELMComponentState State = ChooseComponentState(Enabled, Error, Active, Hover);
-    if (State == FComponentState)
+    return SetComponentState(ChooseComponentState(Enabled, Error, Active, Hover));
+}
+
+bool TKELMInputHelper::SetComponentState(TKELMComponentState Value) {
+    if (Value == FComponentState)
         return false;
-    FComponentState = State;
+    FComponentState = Value;
     return true;
 }
 

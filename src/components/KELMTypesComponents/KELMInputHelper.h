@@ -24,11 +24,11 @@ using TKELMKeyPressEvent = std::function<void(QWidget* Sender, QChar& Key)>;
 // The character a key event types (its text's first character), or none.
 QChar TypedChar(const QKeyEvent* Event);
 
-// What the edit with button, the memo edit, the spin edit and the combo box do alike: the look
-// state chosen at each paint and its colours put on the panel and on the inner parts, the balloon
-// with the control's hint text, and the pointer, focus and key events of the inner parts turned
-// into the control's own. Each control owns one and keeps what is its own (which parts count as
-// "inside", which flags make an error or the focus) in its own code.
+// What the edit with button, the memo edit, the spin edit, the combo box and the calendar picker
+// do alike: the look state chosen at each paint and its colours put on the panel and on the inner
+// parts, the balloon with the control's hint text, and the pointer, focus and key events of the
+// inner parts turned into the control's own. Each control owns one and keeps what is its own
+// (which parts count as "inside", which flags make an error or the focus) in its own code.
 class TKELMInputHelper : public QObject {
 public:
     // The balloon is created here with Control as its owner.
@@ -41,6 +41,8 @@ public:
     // paints, so the frame painted is the frame of the state just chosen.
     TKELMComponentState ComponentState() const { return FComponentState; }
     bool ChooseState(bool Enabled, bool Error, bool Active, bool Hover);
+    // Stores a state set outside the paint (the picker's closing drop-down); true when it changed.
+    bool SetComponentState(TKELMComponentState Value);
     // Inner parts that take the field's background (and the font colour), so the field reads as
     // one flat surface, and inner buttons whose every fill colour becomes that background.
     void AddSurface(QWidget* Part);
