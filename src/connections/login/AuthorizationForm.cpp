@@ -309,7 +309,8 @@ void TConnectionsListBox::mousePressEvent(QMouseEvent* Event) {
 // --- The window ---
 
 TAuthorizationForm::TAuthorizationForm(IMainForm& Main, QWidget* Owner)
-    : QWidget(Owner, Qt::Window | Qt::FramelessWindowHint), FMain(Main) {
+    : TServerUndependingWindow(Owner), FMain(Main) {
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(WindowClass::TAuthorizationForm);
     QFont Arial(QStringLiteral("Arial"));
@@ -465,9 +466,6 @@ TAuthorizationForm::TAuthorizationForm(IMainForm& Main, QWidget* Owner)
         Drag->installEventFilter(this);
     InstallMouseDownHook(this);
     InitLang();
-    // Centred on the main window.
-    if (Owner)
-        move(Owner->geometry().center() - rect().center());
 }
 
 TAuthorizationForm::~TAuthorizationForm() {
@@ -496,7 +494,7 @@ bool TAuthorizationForm::eventFilter(QObject* Watched, QEvent* Event) {
     } else if (Event->type() == QEvent::FocusOut && Watched == ErrorPnl) {
         ErrorPnlExit();
     }
-    return QWidget::eventFilter(Watched, Event);
+    return TServerUndependingWindow::eventFilter(Watched, Event);
 }
 
 void TAuthorizationForm::InitLang() {
@@ -545,7 +543,7 @@ void TAuthorizationForm::UnLockForm() {
 }
 
 void TAuthorizationForm::showEvent(QShowEvent* Event) {
-    QWidget::showEvent(Event);
+    TServerUndependingWindow::showEvent(Event);
     if (!FShown) {
         FShown = true;
         FormShow();
@@ -557,7 +555,7 @@ void TAuthorizationForm::closeEvent(QCloseEvent* Event) {
         FMain.LockedWindows().Unlock(WindowClass::TAuthorizationForm);
     if (gForm == this)
         gForm = nullptr;
-    QWidget::closeEvent(Event);
+    TServerUndependingWindow::closeEvent(Event);
 }
 
 void TAuthorizationForm::FormShow() {

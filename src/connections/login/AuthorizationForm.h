@@ -4,6 +4,7 @@
 // connection and reports its outcome. Main thread only.
 
 #include "connections/ConnectionRecords.h"
+#include "windows/WindowClasses.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -70,7 +71,7 @@ protected:
     void mousePressEvent(QMouseEvent* Event) override;
 };
 
-class TAuthorizationForm : public QWidget {
+class TAuthorizationForm : public TServerUndependingWindow {
     Q_OBJECT
 public:
     TAuthorizationForm(IMainForm& Main, QWidget* Owner);
@@ -81,9 +82,9 @@ public:
     bool FStartingShowError = false;
 
     void InitLang();
-    // Called by the locked-window registry.
-    virtual void LockForm();
-    virtual void UnLockForm();
+    // Called by the locked-window registry: everything but the caption strip and its close button.
+    void LockForm() override;
+    void UnLockForm() override;
     // Marks the current connection in the list (bold, accent) while the console is online.
     void ColorCurrentConnection();
     void DisplayError(TConnectingSettingsError Error);
