@@ -112,6 +112,23 @@ QImage MenuIcon(int Index) {
     return Image;
 }
 
+QImage StateIcon(bool Accepted) {
+    QImage Image = Blank(16);
+    QPainter P(&Image);
+    P.setRenderHint(QPainter::Antialiasing);
+    P.setPen(Qt::NoPen);
+    P.setBrush(Accepted ? QColor(0x3C, 0xA5, 0x5C) : cRed);
+    P.drawEllipse(QRectF(1, 1, 14, 14));
+    P.setPen(QPen(Qt::white, 1.8));
+    if (Accepted) {
+        P.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 5.5)}));
+    } else {
+        P.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+        P.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+    }
+    return Image;
+}
+
 } // namespace
 
 TImageList& CheckBoxImages() {
@@ -153,6 +170,16 @@ TImageList& ConnectionMenuImages() {
         auto* L = new TImageList(16, 16);
         for (int I = 0; I < 7; ++I)
             L->Add(MenuIcon(I));
+        return L;
+    }();
+    return *List;
+}
+
+TImageList& PasswordStateImages() {
+    static TImageList* List = [] {
+        auto* L = new TImageList(16, 16);
+        L->Add(StateIcon(false));
+        L->Add(StateIcon(true));
         return L;
     }();
     return *List;
