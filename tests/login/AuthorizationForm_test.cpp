@@ -94,16 +94,8 @@ protected:
         }
         return F;
     }
-    static void Type(TKELMEditButton* Field, const QString& Text) {
-        Field->EditText()->setFocus();
-        QTest::keyClicks(Field->EditText(), Text);
-    }
-    static void Picture(QWidget* W, const QString& Name) {
-        const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/login");
-        QDir().mkpath(Folder);
-        QApplication::processEvents();
-        ASSERT_TRUE(W->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
-    }
+    static void Type(TKELMEditButton* Field, const QString& Text) { TypeInto(Field, Text); }
+    static void Picture(QWidget* W, const QString& Name) { SaveLoginPicture(W, Name); }
     // The list's captions, sorted (logins saved within one second have no fixed order).
     static QStringList Captions(TAuthorizationForm* F) {
         QStringList R;

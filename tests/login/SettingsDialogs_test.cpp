@@ -40,16 +40,8 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Form));
         return Form;
     }
-    static void Type(TKELMEditButton* Field, const QString& Text) {
-        Field->EditText()->setFocus();
-        QTest::keyClicks(Field->EditText(), Text);
-    }
-    static void Picture(QWidget* W, const QString& Name) {
-        const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/login");
-        QDir().mkpath(Folder);
-        QApplication::processEvents();
-        ASSERT_TRUE(W->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
-    }
+    static void Type(TKELMEditButton* Field, const QString& Text) { TypeInto(Field, Text); }
+    static void Picture(QWidget* W, const QString& Name) { SaveLoginPicture(W, Name); }
     QVariant Value(const char* Section, const char* Key) const {
         const TOptionsSection* S = Profile.FindOptionsSection(QString::fromLatin1(Section));
         const TOption* O = S ? S->FindOption(QString::fromLatin1(Key)) : nullptr;

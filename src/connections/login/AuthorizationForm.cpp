@@ -761,23 +761,20 @@ void TAuthorizationForm::DeleteConnection() {
 }
 
 void TAuthorizationForm::SortConnectionByDate() {
-    TConnections* Connections = FMain.Connections();
-    if (!Connections)
-        return;
-    Connections->LastSortDirectionByDate = Connections->LastSortDirectionByDate == sdASC ? sdDESC : sdASC;
-    Connections->SetSortDirection(Connections->LastSortDirectionByDate);
-    Connections->SetSortField(sfConnectionDate);
-    FillConnectionsList();
-    SelectCurrentInput();
+    if (TConnections* Connections = FMain.Connections())
+        SortConnections(sfConnectionDate, Connections->LastSortDirectionByDate);
 }
 
 void TAuthorizationForm::SortConnectionByName() {
-    TConnections* Connections = FMain.Connections();
-    if (!Connections)
-        return;
-    Connections->LastSortDirectionByName = Connections->LastSortDirectionByName == sdASC ? sdDESC : sdASC;
-    Connections->SetSortDirection(Connections->LastSortDirectionByName);
-    Connections->SetSortField(sfServerName);
+    if (TConnections* Connections = FMain.Connections())
+        SortConnections(sfServerName, Connections->LastSortDirectionByName);
+}
+
+void TAuthorizationForm::SortConnections(TSortField Field, TSortDirection& LastDirection) {
+    // Each command flips its own last direction.
+    LastDirection = LastDirection == sdASC ? sdDESC : sdASC;
+    FMain.Connections()->SetSortDirection(LastDirection);
+    FMain.Connections()->SetSortField(Field);
     FillConnectionsList();
     SelectCurrentInput();
 }

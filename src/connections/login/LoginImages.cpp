@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <functional>
+
 namespace {
 
 const QColor cAccent(0x4C, 0x84, 0xE1);
@@ -131,56 +133,39 @@ QImage StateIcon(bool Accepted) {
 
 } // namespace
 
+namespace {
+
+// A list of Count pictures of Size, made once on first use.
+TImageList* MakeList(int Size, int Count, const std::function<QImage(int)>& Picture) {
+    auto* List = new TImageList(Size, Size);
+    for (int I = 0; I < Count; ++I)
+        List->Add(Picture(I));
+    return List;
+}
+
+} // namespace
+
 TImageList& CheckBoxImages() {
-    static TImageList* List = [] {
-        auto* L = new TImageList(14, 14);
-        for (int Look = 0; Look < 4; ++Look)
-            L->Add(CheckGlyph(false, Look));
-        for (int Look = 0; Look < 4; ++Look)
-            L->Add(CheckGlyph(true, Look));
-        return L;
-    }();
+    static TImageList* List = MakeList(14, 8, [](int I) { return CheckGlyph(I >= 4, I % 4); });
     return *List;
 }
 
 TImageList& PasswordEyeImages() {
-    static TImageList* List = [] {
-        auto* L = new TImageList(16, 16);
-        for (int Look = 0; Look < 4; ++Look)
-            L->Add(Eye(false, Look));
-        for (int Look = 0; Look < 4; ++Look)
-            L->Add(Eye(true, Look));
-        return L;
-    }();
+    static TImageList* List = MakeList(16, 8, [](int I) { return Eye(I >= 4, I % 4); });
     return *List;
 }
 
 TImageList& SearchImages() {
-    static TImageList* List = [] {
-        auto* L = new TImageList(16, 16);
-        for (int Look = 0; Look < 4; ++Look)
-            L->Add(Glass(Look));
-        return L;
-    }();
+    static TImageList* List = MakeList(16, 4, [](int I) { return Glass(I); });
     return *List;
 }
 
 TImageList& ConnectionMenuImages() {
-    static TImageList* List = [] {
-        auto* L = new TImageList(16, 16);
-        for (int I = 0; I < 7; ++I)
-            L->Add(MenuIcon(I));
-        return L;
-    }();
+    static TImageList* List = MakeList(16, 7, [](int I) { return MenuIcon(I); });
     return *List;
 }
 
 TImageList& PasswordStateImages() {
-    static TImageList* List = [] {
-        auto* L = new TImageList(16, 16);
-        L->Add(StateIcon(false));
-        L->Add(StateIcon(true));
-        return L;
-    }();
+    static TImageList* List = MakeList(16, 2, [](int I) { return StateIcon(I == 1); });
     return *List;
 }
