@@ -241,6 +241,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid manager ID or password", false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+TEST_F(LoginDialogTest, AnErrorFollowsTheLanguageAndTheFeedbackCommandTheSettings) {
+    TAuthorizationForm* F = Open();
+    ASSERT_TRUE(F);
+    Dialog->Data->ServerMainSettingsInfo.TelegramBotToken = QStringLiteral("token");
+    F->DisplayError(cseWrongPassword);
+    EXPECT_TRUE(Dialog->Called("Disable FeedBackMI")); // no chat id
+    Dialog->Data->ServerMainSettingsInfo.TelegramChannelID = QStringLiteral("42");
+    F->DisplayError(cseIPForbidden);
+    EXPECT_TRUE(Dialog->Called("Enable FeedBackMI"));
+    const QString English = cSMTIPForbidden;
+    cSMTIPForbidden = QStringLiteral("IP-Adresse gesperrt");
+    F->InitLang();
+    EXPECT_EQ(F->ErrorLbl->text(), cSMTIPForbidden);
+    // Once moved into the hints, a new language reaches the hints.
+    F->ErrorPnlExit();
+    cSMTIPForbidden = English;
+    F->InitLang();
+    EXPECT_EQ(F->IDEdit->Hint(), English);
+    EXPECT_EQ(F->PasswordEdit->Hint(), English);
+}
+
 TEST_F(LoginDialogTest, WithoutAPasswordNothingIsSent) {
     TAuthorizationForm* F = Open();
     ASSERT_TRUE(F);
