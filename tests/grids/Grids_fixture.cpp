@@ -61,6 +61,9 @@ TStringGrid* TRecordingHost::SortableGrid(TGridType GridType) {
 
 void TRecordingHost::ShowSortPreloader() {
     Calls << QStringLiteral("ShowSortPreloader");
+    if (OnShowPreloader) {
+        OnShowPreloader();
+    }
 }
 
 void TRecordingHost::HidePreloader() {

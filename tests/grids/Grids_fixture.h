@@ -49,6 +49,7 @@ public:
     std::map<TGridType, TStringGrid*> Grids;
     // Runs inside each fill, on the main thread (the fill routines resolve IDs there).
     std::function<void(const TSortedRows&)> OnFill;
+    std::function<void()> OnShowPreloader;
 
     int PageBarPage = 0;
     int PageBarCount = 0;
