@@ -8,7 +8,9 @@
 #include <QMetaType>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <utility>
 
@@ -42,25 +44,35 @@ TSortKeyKind KindOf(const QVariant& Value) {
     }
 }
 
-// NaN sorts before every number: a plain "<" is no ordering with NaN in it.
-bool FloatLess(double A, double B) {
-    return std::isnan(A) ? !std::isnan(B) : A < B;
+// Numbers become unsigned keys in the same order, so that the sort compares plain integers. NaN
+// gets the lowest key (a plain "<" is no ordering with NaN in it); -0 and +0 are one key.
+std::uint64_t FloatKey(double Value) {
+    if (std::isnan(Value)) {
+        return 0;
+    }
+    if (Value == 0) {
+        Value = 0.0;
+    }
+    const auto Bits = std::bit_cast<std::uint64_t>(Value);
+    constexpr std::uint64_t Sign = std::uint64_t(1) << 63;
+    return (Bits & Sign) ? ~Bits : (Bits | Sign);
 }
 
-template <class K, class Less>
-std::vector<int> SortPairs(const std::vector<K>& Keys, bool IsInc, Less KeyLess) {
-    std::vector<std::pair<K, int>> Rows;
-    Rows.reserve(Keys.size());
-    for (std::size_t I = 0; I < Keys.size(); ++I) {
-        Rows.emplace_back(Keys[I], int(I));
+std::uint64_t IntegerKey(int Value) {
+    return std::uint64_t(std::uint32_t(Value) ^ 0x80000000u);
+}
+
+// Ties are broken by the row's place in the array, which gives the stable order: std::sort on
+// (key, place) beats std::stable_sort on the key alone.
+template <class K, class ToKey>
+std::vector<int> SortByKeys(const std::vector<K>& Values, bool IsInc, ToKey Key) {
+    std::vector<std::pair<std::uint64_t, int>> Rows;
+    Rows.reserve(Values.size());
+    for (std::size_t I = 0; I < Values.size(); ++I) {
+        const std::uint64_t Sorted = Key(Values[I]);
+        Rows.emplace_back(IsInc ? Sorted : ~Sorted, int(I));
     }
-    if (IsInc) {
-        std::stable_sort(Rows.begin(), Rows.end(),
-                         [&](const auto& L, const auto& R) { return KeyLess(L.first, R.first); });
-    } else {
-        std::stable_sort(Rows.begin(), Rows.end(),
-                         [&](const auto& L, const auto& R) { return KeyLess(R.first, L.first); });
-    }
+    std::sort(Rows.begin(), Rows.end());
     std::vector<int> Order;
     Order.reserve(Rows.size());
     for (const auto& Row : Rows) {
@@ -80,13 +92,11 @@ std::vector<int> SortTexts(const std::vector<QString>& Texts, bool IsInc) {
     }
     std::vector<int> Order(Texts.size());
     std::iota(Order.begin(), Order.end(), 0);
-    if (IsInc) {
-        std::stable_sort(Order.begin(), Order.end(),
-                         [&](int L, int R) { return Keys[L].compare(Keys[R]) < 0; });
-    } else {
-        std::stable_sort(Order.begin(), Order.end(),
-                         [&](int L, int R) { return Keys[R].compare(Keys[L]) < 0; });
-    }
+    const int Sign = IsInc ? 1 : -1;
+    std::sort(Order.begin(), Order.end(), [&](int L, int R) {
+        const int C = Sign * Keys[std::size_t(L)].compare(Keys[std::size_t(R)]);
+        return C < 0 || (C == 0 && L < R);
+    });
     return Order;
 }
 
@@ -111,27 +121,33 @@ TSortSnapshot TakeSortSnapshot(const std::vector<T*>& Value, const QString& Fiel
     if (Kind == skNone) {
         return Snapshot;
     }
+    const int TypeID = Read(*Value.front()).typeId();
+    Snapshot.Integers.reserve(Kind == skInteger || Kind == skBoolean ? Value.size() : 0);
+    Snapshot.Floats.reserve(Kind == skFloat ? Value.size() : 0);
+    Snapshot.Texts.reserve(Kind == skText ? Value.size() : 0);
     for (std::size_t I = 0; I < Value.size(); ++I) {
         const QVariant Key = Value[I] ? Read(*Value[I]) : QVariant();
-        if (KindOf(Key) != Kind) {
+        if (Key.typeId() != TypeID) {
             LogMessage(QStringLiteral("Error in TKELMStructureArray<%1>.Sort: no %2 value of the row %3")
                            .arg(QLatin1String(ElementName<T>()), FieldName)
                            .arg(Snapshot.IDs[I]),
                        QStringLiteral("Info"), 0, -1);
             return TSortSnapshot{skNone, std::move(Snapshot.IDs), {}, {}, {}};
         }
+        // The type is checked: read the value in place.
+        const void* Data = Key.constData();
         switch (Kind) {
         case skInteger:
-            Snapshot.Integers.push_back(Key.toInt());
+            Snapshot.Integers.push_back(*static_cast<const int*>(Data));
             break;
         case skBoolean:
-            Snapshot.Integers.push_back(Key.toBool() ? 1 : 0);
+            Snapshot.Integers.push_back(*static_cast<const bool*>(Data) ? 1 : 0);
             break;
         case skFloat:
-            Snapshot.Floats.push_back(Key.toDouble());
+            Snapshot.Floats.push_back(*static_cast<const double*>(Data));
             break;
         case skText:
-            Snapshot.Texts.push_back(Key.toString());
+            Snapshot.Texts.push_back(*static_cast<const QString*>(Data));
             break;
         case skNone:
             break;
@@ -147,12 +163,12 @@ std::vector<int> SortSnapshot(const TSortSnapshot& Snapshot, bool IsInc) {
     case skInteger:
     case skBoolean:
         if (Snapshot.Integers.size() == N) {
-            return SortPairs(Snapshot.Integers, IsInc, [](int L, int R) { return L < R; });
+            return SortByKeys(Snapshot.Integers, IsInc, IntegerKey);
         }
         break;
     case skFloat:
         if (Snapshot.Floats.size() == N) {
-            return SortPairs(Snapshot.Floats, IsInc, FloatLess);
+            return SortByKeys(Snapshot.Floats, IsInc, FloatKey);
         }
         break;
     case skText:
