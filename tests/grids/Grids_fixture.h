@@ -14,6 +14,11 @@
 #include <vector>
 
 void EnsureGridsApplication();
+// As a fixture's first base: the application object exists before the fixture's members (a grid,
+// a console session, which would make a windowless one).
+struct TGridsApplication {
+    TGridsApplication() { EnsureGridsApplication(); }
+};
 // Runs the main thread's events until Done holds or the time is up; returns Done().
 bool PumpUntil(const std::function<bool()>& Done, int TimeoutMs = 20000);
 

@@ -21,11 +21,6 @@ using namespace Structure;
 
 namespace {
 
-// The application object exists before the fixture's grid.
-struct TGridsApplication {
-    TGridsApplication() { EnsureGridsApplication(); }
-};
-
 class TSortManagerTest : public ::testing::Test, private TGridsApplication {
 protected:
     void SetUp() override {
