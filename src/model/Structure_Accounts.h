@@ -110,6 +110,8 @@ public:
     // member ("CurrentSums", "ReportSums", "Group", "Positions", "ToolOfDeposit") is "Outer.Inner" or
     // the second argument; an unknown name gives an invalid value.
     QVariant GetFieldValue(const QString& Name, const QString& InnerName = QString()) const;
+    // The same lookup done once: the reader gives what GetFieldValue gives for every object.
+    static TFieldReader<TTrader> FieldReader(const QString& Name, const QString& InnerName = QString());
 
     const TLifeToken& LifeToken() const { return FLife; }
 

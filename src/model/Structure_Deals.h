@@ -58,6 +58,8 @@ public:
     long double ProfitWithSwap() const { return (long double)Profit + Swap; }
 
     QVariant GetFieldValue(const QString& Name, const QString& InnerName = QString()) const;
+    // The same lookup done once: the reader gives what GetFieldValue gives for every object.
+    static TFieldReader<TDeal> FieldReader(const QString& Name, const QString& InnerName = QString());
 
     double Swap = 0;
     double Margin = 0;

@@ -23,6 +23,11 @@ template <class T> struct TFieldTable {
     QHash<QString, TValue> Properties;
 
     QVariant Get(const T& Object, const QString& Name, const QString& InnerName) const {
+        const TFieldReader<T> Read = Resolve(Name, InnerName);
+        return Read ? Read(Object) : QVariant();
+    }
+
+    TFieldReader<T> Resolve(const QString& Name, const QString& InnerName) const {
         QString Outer = Name;
         QString Inner = InnerName;
         if (Inner.isEmpty()) {
@@ -36,25 +41,30 @@ template <class T> struct TFieldTable {
         // Fields before properties; only a field that holds a record or an object reads an inner
         // member, a property ignores the inner name.
         if (auto It = Nested.constFind(Key); It != Nested.constEnd()) {
-            return Inner.isEmpty() ? QVariant() : It.value()(Object, Inner);
+            if (Inner.isEmpty()) {
+                return {};
+            }
+            return [Read = It.value(), Inner](const T& Object) -> QVariant { return Read(Object, Inner); };
         }
         TValue Read = nullptr;
         if (auto It = Values.constFind(Key); It != Values.constEnd()) {
             if (!Inner.isEmpty()) {
-                return QVariant();
+                return {};
             }
             Read = It.value();
         } else if (auto P = Properties.constFind(Key); P != Properties.constEnd()) {
             Read = P.value();
         }
         if (!Read) {
-            return QVariant();
+            return {};
         }
-        try {
-            return Read(Object);
-        } catch (const std::exception&) {
-            return QVariant();
-        }
+        return [Read](const T& Object) -> QVariant {
+            try {
+                return Read(Object);
+            } catch (const std::exception&) {
+                return QVariant();
+            }
+        };
     }
 };
 
@@ -393,6 +403,18 @@ QVariant TSimpleOrder::GetFieldValue(const QString& Name, const QString& InnerNa
 
 QVariant TDeal::GetFieldValue(const QString& Name, const QString& InnerName) const {
     return DealTable().Get(*this, Name, InnerName);
+}
+
+TFieldReader<TTrader> TTrader::FieldReader(const QString& Name, const QString& InnerName) {
+    return TraderTable().Resolve(Name, InnerName);
+}
+
+TFieldReader<TSimpleOrder> TSimpleOrder::FieldReader(const QString& Name, const QString& InnerName) {
+    return OrderTable().Resolve(Name, InnerName);
+}
+
+TFieldReader<TDeal> TDeal::FieldReader(const QString& Name, const QString& InnerName) {
+    return DealTable().Resolve(Name, InnerName);
 }
 
 } // namespace Structure

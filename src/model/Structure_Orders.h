@@ -60,6 +60,8 @@ public:
     // member is "Outer.Inner" or the second argument; an unknown name gives an invalid value, and a
     // property (such as the text "Group") ignores the inner name.
     QVariant GetFieldValue(const QString& Name, const QString& InnerName = QString()) const;
+    // The same lookup done once: the reader gives what GetFieldValue gives for every object.
+    static TFieldReader<TSimpleOrder> FieldReader(const QString& Name, const QString& InnerName = QString());
 
     TTrader* Client = nullptr;
     TLink<TSymbol> Symbol;

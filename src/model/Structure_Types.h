@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -52,6 +53,10 @@ template <> struct TLinkKey<TTrader> {
 // The model's one lock: held by the background sort of model arrays, by TFilters::Clear and by a
 // filter while it frees accounts it owns.
 extern std::recursive_mutex StructureLock;
+
+// A reader of one member named by text, resolved once for many objects of a class (GetFieldValue
+// looks the name up on every call); empty when the name resolves to nothing.
+template <class T> using TFieldReader = std::function<QVariant(const T&)>;
 
 // ---------------------------------------------------------------------------------------------
 // Small types of the module

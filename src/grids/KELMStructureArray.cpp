@@ -1,0 +1,208 @@
+#include "grids/KELMStructureArray.h"
+
+#include "ClientLayer/LogUnit.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QLocale>
+#include <QMetaType>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <utility>
+
+using namespace Structure;
+
+namespace {
+
+template <class T> const char* ElementName();
+template <> const char* ElementName<TTrader>() {
+    return "TTrader";
+}
+template <> const char* ElementName<TDeal>() {
+    return "TDeal";
+}
+template <> const char* ElementName<TSimpleOrder>() {
+    return "TSimpleOrder";
+}
+
+TSortKeyKind KindOf(const QVariant& Value) {
+    switch (Value.typeId()) {
+    case QMetaType::Int:
+        return skInteger;
+    case QMetaType::Double:
+        return skFloat;
+    case QMetaType::QString:
+        return skText;
+    case QMetaType::Bool:
+        return skBoolean;
+    default:
+        return skNone;
+    }
+}
+
+// Numbers become unsigned keys in the same order, so that the sort compares plain integers. NaN
+// gets the lowest key (a plain "<" is no ordering with NaN in it); -0 and +0 are one key.
+std::uint64_t FloatKey(double Value) {
+    if (std::isnan(Value)) {
+        return 0;
+    }
+    if (Value == 0) {
+        Value = 0.0;
+    }
+    const auto Bits = std::bit_cast<std::uint64_t>(Value);
+    constexpr std::uint64_t Sign = std::uint64_t(1) << 63;
+    return (Bits & Sign) ? ~Bits : (Bits | Sign);
+}
+
+std::uint64_t IntegerKey(int Value) {
+    return std::uint64_t(std::uint32_t(Value) ^ 0x80000000u);
+}
+
+// Ties are broken by the row's place in the array, which gives the stable order: std::sort on
+// (key, place) beats std::stable_sort on the key alone.
+template <class K, class ToKey>
+std::vector<int> SortByKeys(const std::vector<K>& Values, bool IsInc, ToKey Key) {
+    std::vector<std::pair<std::uint64_t, int>> Rows;
+    Rows.reserve(Values.size());
+    for (std::size_t I = 0; I < Values.size(); ++I) {
+        const std::uint64_t Sorted = Key(Values[I]);
+        Rows.emplace_back(IsInc ? Sorted : ~Sorted, int(I));
+    }
+    std::sort(Rows.begin(), Rows.end());
+    std::vector<int> Order;
+    Order.reserve(Rows.size());
+    for (const auto& Row : Rows) {
+        Order.push_back(Row.second);
+    }
+    return Order;
+}
+
+std::vector<int> SortTexts(const std::vector<QString>& Texts, bool IsInc) {
+    // One collation key per text: comparing keys is far cheaper than collating two texts.
+    QCollator Collator{QLocale()};
+    Collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> Keys;
+    Keys.reserve(Texts.size());
+    for (const QString& Text : Texts) {
+        Keys.push_back(Collator.sortKey(Text));
+    }
+    std::vector<int> Order(Texts.size());
+    std::iota(Order.begin(), Order.end(), 0);
+    const int Sign = IsInc ? 1 : -1;
+    std::sort(Order.begin(), Order.end(), [&](int L, int R) {
+        const int C = Sign * Keys[std::size_t(L)].compare(Keys[std::size_t(R)]);
+        return C < 0 || (C == 0 && L < R);
+    });
+    return Order;
+}
+
+} // namespace
+
+template <class T>
+TSortSnapshot TakeSortSnapshot(const std::vector<T*>& Value, const QString& FieldName,
+                               const QString& InnerFieldName) {
+    TSortSnapshot Snapshot;
+    Snapshot.IDs.reserve(Value.size());
+    for (const T* Element : Value) {
+        Snapshot.IDs.push_back(Element ? SortRowID(*Element) : 0);
+    }
+    if (Value.empty() || FieldName.isEmpty() || !Value.front()) {
+        return Snapshot;
+    }
+    const TFieldReader<T> Read = T::FieldReader(FieldName, InnerFieldName);
+    if (!Read) {
+        return Snapshot;
+    }
+    const TSortKeyKind Kind = KindOf(Read(*Value.front()));
+    if (Kind == skNone) {
+        return Snapshot;
+    }
+    const int TypeID = Read(*Value.front()).typeId();
+    Snapshot.Integers.reserve(Kind == skInteger || Kind == skBoolean ? Value.size() : 0);
+    Snapshot.Floats.reserve(Kind == skFloat ? Value.size() : 0);
+    Snapshot.Texts.reserve(Kind == skText ? Value.size() : 0);
+    for (std::size_t I = 0; I < Value.size(); ++I) {
+        const QVariant Key = Value[I] ? Read(*Value[I]) : QVariant();
+        if (Key.typeId() != TypeID) {
+            LogMessage(QStringLiteral("Error in TKELMStructureArray<%1>.Sort: no %2 value of the row %3")
+                           .arg(QLatin1String(ElementName<T>()), FieldName)
+                           .arg(Snapshot.IDs[I]),
+                       QStringLiteral("Info"), 0, -1);
+            return TSortSnapshot{skNone, std::move(Snapshot.IDs), {}, {}, {}};
+        }
+        // The type is checked: read the value in place.
+        const void* Data = Key.constData();
+        switch (Kind) {
+        case skInteger:
+            Snapshot.Integers.push_back(*static_cast<const int*>(Data));
+            break;
+        case skBoolean:
+            Snapshot.Integers.push_back(*static_cast<const bool*>(Data) ? 1 : 0);
+            break;
+        case skFloat:
+            Snapshot.Floats.push_back(*static_cast<const double*>(Data));
+            break;
+        case skText:
+            Snapshot.Texts.push_back(*static_cast<const QString*>(Data));
+            break;
+        case skNone:
+            break;
+        }
+    }
+    Snapshot.Kind = Kind;
+    return Snapshot;
+}
+
+std::vector<int> SortSnapshot(const TSortSnapshot& Snapshot, bool IsInc) {
+    const std::size_t N = Snapshot.Count();
+    switch (Snapshot.Kind) {
+    case skInteger:
+    case skBoolean:
+        if (Snapshot.Integers.size() == N) {
+            return SortByKeys(Snapshot.Integers, IsInc, IntegerKey);
+        }
+        break;
+    case skFloat:
+        if (Snapshot.Floats.size() == N) {
+            return SortByKeys(Snapshot.Floats, IsInc, FloatKey);
+        }
+        break;
+    case skText:
+        if (Snapshot.Texts.size() == N) {
+            return SortTexts(Snapshot.Texts, IsInc);
+        }
+        break;
+    case skNone:
+        break;
+    }
+    std::vector<int> Order(N);
+    std::iota(Order.begin(), Order.end(), 0);
+    return Order;
+}
+
+template <class T>
+void TKELMStructureArray<T>::Sort(std::vector<T*>& Value, const QString& FieldName,
+                                  const QString& FieldNameField, bool IsInc) {
+    const TSortSnapshot Snapshot = TakeSortSnapshot(Value, FieldName, FieldNameField);
+    if (Snapshot.Kind == skNone) {
+        return;
+    }
+    const std::vector<int> Order = SortSnapshot(Snapshot, IsInc);
+    std::vector<T*> Sorted;
+    Sorted.reserve(Value.size());
+    for (int Index : Order) {
+        Sorted.push_back(Value[std::size_t(Index)]);
+    }
+    Value = std::move(Sorted);
+}
+
+template TSortSnapshot TakeSortSnapshot(const std::vector<TTrader*>&, const QString&, const QString&);
+template TSortSnapshot TakeSortSnapshot(const std::vector<TDeal*>&, const QString&, const QString&);
+template TSortSnapshot TakeSortSnapshot(const std::vector<TSimpleOrder*>&, const QString&, const QString&);
+template class TKELMStructureArray<TTrader>;
+template class TKELMStructureArray<TDeal>;
+template class TKELMStructureArray<TSimpleOrder>;

@@ -1,0 +1,198 @@
+// Sorting accounts, deals and orders by a member named by text: every value kind, both
+// directions, equal keys in their input order, and the names that sort nothing.
+
+#include "Grids_fixture.h"
+
+#include "ClientLayer/LogUnit.h"
+#include "grids/KELMStructureArray.h"
+#include "model/Structure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace Structure;
+
+namespace {
+
+struct TAccountRow {
+    int ID;
+    QString Name;
+    int Leverage;
+    double RegistrationDate;
+    bool Online;
+    TSettingConnectMobileApp MobileApp;
+    double SumHistory;
+    int GroupID;
+};
+
+// Input order 3, 1, 5, 2, 4.
+const TAccountRow AccountRows[] = {
+    {3, QStringLiteral("alice"), 100, 44999.0, false, cmaAllowedBeforeReconnection, 5.0, 1},
+    {1, QStringLiteral("bob"), 100, 45000.5, false, cmaForbidden, 5.0, 1},
+    {5, QStringLiteral("Zed"), 50, 45002.0, true, cmaForbidden, -2.5, 2},
+    {2, QStringLiteral("Alice"), 200, 45000.5, true, cmaAllowed, 0.0, 2},
+    {4, QString::fromUtf8("\xC3\x84rger"), 100, 45001.0, false, cmaForbidden, 7.0, 1},
+};
+
+class TStructureSortTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureGridsApplication();
+        Data.Groups()->Add(new TGroup(1))->Name = QStringLiteral("Beta");
+        Data.Groups()->Add(new TGroup(2))->Name = QStringLiteral("alpha");
+        for (const TAccountRow& Row : AccountRows) {
+            TTrader* T = Data.MainFilter()->AddTrader(Row.ID);
+            T->Name = Row.Name;
+            T->Leverage = Row.Leverage;
+            T->RegistrationDate = Row.RegistrationDate;
+            T->SetOnlineStatus(Row.Online);
+            T->AllowAuthorizationMobileApp = Row.MobileApp;
+            T->CurrentSums.SumHistory = Row.SumHistory;
+            T->GroupID = Row.GroupID;
+            Accounts.push_back(T);
+        }
+        Data.RelinkGroups();
+    }
+
+    static std::vector<int> IDs(const std::vector<TTrader*>& Value) {
+        std::vector<int> Result;
+        for (const TTrader* T : Value) {
+            Result.push_back(T->ID());
+        }
+        return Result;
+    }
+
+    TData Data;
+    std::vector<TTrader*> Accounts;
+};
+
+struct TSortCase {
+    const char* FieldName;
+    const char* InnerName;
+    bool IsInc;
+    std::vector<int> Expected;
+};
+
+const std::vector<int> InputOrder{3, 1, 5, 2, 4};
+
+const TSortCase AccountCases[] = {
+    // integer: a property ("ID") and a field with equal keys
+    {"ID", "", true, {1, 2, 3, 4, 5}},
+    {"ID", "", false, {5, 4, 3, 2, 1}},
+    {"Leverage", "", true, {5, 3, 1, 4, 2}},
+    {"Leverage", "", false, {2, 3, 1, 4, 5}},
+    // float: dates, latest first when descending; 1 and 2 share a date
+    {"RegistrationDate", "", true, {3, 1, 2, 4, 5}},
+    {"RegistrationDate", "", false, {5, 4, 1, 2, 3}},
+    // text in the locale without case: alice and Alice are equal, the umlaut sorts with its letter
+    {"Name", "", true, {3, 2, 4, 1, 5}},
+    {"Name", "", false, {5, 1, 4, 3, 2}},
+    // Boolean: offline first when ascending
+    {"OnlineStatus", "", true, {3, 1, 4, 5, 2}},
+    {"OnlineStatus", "", false, {5, 2, 3, 1, 4}},
+    // enumeration: its first value before all others, which are equal among themselves
+    {"AllowAuthorizationMobileApp", "", true, {1, 5, 4, 3, 2}},
+    {"AllowAuthorizationMobileApp", "", false, {3, 2, 1, 5, 4}},
+    // the inner double of a record field and the inner text of an object field
+    {"CurrentSums", "SumHistory", true, {5, 2, 3, 1, 4}},
+    {"CurrentSums", "SumHistory", false, {4, 3, 1, 2, 5}},
+    {"Group", "Name", true, {5, 2, 3, 1, 4}},
+    {"Group", "Name", false, {3, 1, 4, 5, 2}},
+    // names that sort nothing
+    {"", "", true, InputOrder},
+    {"NoSuchMember", "", true, InputOrder},
+    {"CurrentSums", "", true, InputOrder},
+    {"Group", "", true, InputOrder},
+    {"Leverage", "Inner", true, InputOrder},
+    {"CurrentSums", "NoSuchSum", true, InputOrder},
+};
+
+TEST_F(TStructureSortTest, SortsAccountsByEveryKindOfMember) {
+    for (const TSortCase& Case : AccountCases) {
+        std::vector<TTrader*> Value = Accounts;
+        TKELMStructureArray<TTrader>::Sort(Value, QString::fromLatin1(Case.FieldName),
+                                           QString::fromLatin1(Case.InnerName), Case.IsInc);
+        EXPECT_EQ(IDs(Value), Case.Expected)
+            << Case.FieldName << "." << Case.InnerName << (Case.IsInc ? " ascending" : " descending");
+    }
+}
+
+TEST_F(TStructureSortTest, AnEmptyArrayStaysEmpty) {
+    std::vector<TTrader*> Value;
+    TKELMStructureArray<TTrader>::Sort(Value, QStringLiteral("ID"), QString(), true);
+    EXPECT_TRUE(Value.empty());
+    EXPECT_TRUE(SortSnapshot(TakeSortSnapshot(Value, QStringLiteral("ID"), QString()), true).empty());
+}
+
+TEST_F(TStructureSortTest, AnAccountWithoutItsInnerObjectLeavesTheOrderAndIsLogged) {
+    QStringList Log;
+    SetLogSink([&](const QString& Text, const QString& Caption, int Kind, int) {
+        Log << Caption + QStringLiteral("|") + QString::number(Kind) + QStringLiteral("|") + Text;
+    });
+    Data.MainFilter()->GetTraderByID(5)->Group = nullptr;
+    std::vector<TTrader*> Value = Accounts;
+    TKELMStructureArray<TTrader>::Sort(Value, QStringLiteral("Group"), QStringLiteral("Name"), true);
+    SetLogSink(nullptr);
+    EXPECT_EQ(IDs(Value), InputOrder);
+    ASSERT_EQ(Log.size(), 1);
+    EXPECT_TRUE(Log[0].startsWith(QStringLiteral("Info|0|Error in TKELMStructureArray<TTrader>.Sort: ")))
+        << Log[0].toStdString();
+}
+
+TEST_F(TStructureSortTest, NotANumberSortsFirstAndTheSortEnds) {
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    Data.MainFilter()->GetTraderByID(5)->RegistrationDate = NaN;
+    Data.MainFilter()->GetTraderByID(2)->RegistrationDate = NaN;
+    std::vector<TTrader*> Value = Accounts;
+    TKELMStructureArray<TTrader>::Sort(Value, QStringLiteral("RegistrationDate"), QString(), true);
+    EXPECT_EQ(IDs(Value), (std::vector<int>{5, 2, 3, 1, 4}));
+    TKELMStructureArray<TTrader>::Sort(Value, QStringLiteral("RegistrationDate"), QString(), false);
+    EXPECT_EQ(IDs(Value), (std::vector<int>{4, 1, 3, 5, 2}));
+}
+
+TEST_F(TStructureSortTest, SortsDealsAndOrdersByTheirOwnMembers) {
+    std::vector<std::unique_ptr<TDeal>> Owned;
+    std::vector<TDeal*> Deals;
+    const struct {
+        int ID;
+        const char* Symbol;
+        double Profit;
+    } DealRows[] = {{7, "usdjpy", 10}, {8, "EURUSD", -3}, {9, "eurusd", 10}};
+    for (const auto& Row : DealRows) {
+        Owned.push_back(std::make_unique<TDeal>(Row.ID));
+        Owned.back()->SymbolName = QString::fromLatin1(Row.Symbol);
+        Owned.back()->Profit = Row.Profit;
+        Owned.back()->GroupName = QString::fromLatin1(Row.Symbol).right(3);
+        Deals.push_back(Owned.back().get());
+    }
+    auto DealIDs = [&] {
+        std::vector<int> R;
+        for (TDeal* D : Deals)
+            R.push_back(D->ID);
+        return R;
+    };
+    TKELMStructureArray<TDeal>::Sort(Deals, QStringLiteral("SymbolName"), QString(), true);
+    EXPECT_EQ(DealIDs(), (std::vector<int>{8, 9, 7}));
+    TKELMStructureArray<TDeal>::Sort(Deals, QStringLiteral("Profit"), QString(), false);
+    EXPECT_EQ(DealIDs(), (std::vector<int>{9, 7, 8}));
+    // On deals "Group" is a text property: the inner name is ignored.
+    TKELMStructureArray<TDeal>::Sort(Deals, QStringLiteral("Group"), QStringLiteral("Name"), true);
+    EXPECT_EQ(DealIDs(), (std::vector<int>{7, 9, 8}));
+
+    TPosition A(11), B(12), C(13);
+    A.OpenDate = 45000.25;
+    B.OpenDate = 45000.75;
+    C.OpenDate = 44000;
+    A.OrderID = 3;
+    B.OrderID = 1;
+    std::vector<TSimpleOrder*> Orders{&A, &B, &C};
+    TKELMStructureArray<TSimpleOrder>::Sort(Orders, QStringLiteral("OpenDate"), QString(), false);
+    EXPECT_EQ(Orders, (std::vector<TSimpleOrder*>{&B, &A, &C}));
+    // A member only positions have sorts nothing on an array of orders.
+    TKELMStructureArray<TSimpleOrder>::Sort(Orders, QStringLiteral("OrderID"), QString(), true);
+    EXPECT_EQ(Orders, (std::vector<TSimpleOrder*>{&B, &A, &C}));
+}
+
+} // namespace
