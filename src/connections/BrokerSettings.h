@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 class TIniReader;
@@ -17,9 +18,13 @@ struct TAboutInfo {
     QString CompanyName = QStringLiteral("KELM Systems");
     QString CompanySite = QStringLiteral("https://www.kelm.example");
     QString CompanyEmail = QStringLiteral("support@kelm.example");
+    // Filled by the About window's owner, not from the branding file.
+    QString FirstLineBroker, SecondLineBroker, ThirdLineBroker;
+    std::int32_t StopOut = 0;
     bool UseStopLevel = false;
     QString Copyrights1 = QStringLiteral("Copyright (c) KELM Systems");
     QString Copyrights2 = QStringLiteral("https://www.kelm.example");
+    QString Copyrights3, Copyrights4;
 };
 
 struct TBrokerSettings {

@@ -3,6 +3,7 @@
 // The small types of the data model: the link keys of the linkable objects, the model's lock, the
 // enumerations and records the other parts of the model share.
 
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "model/ModelClock.h"
 #include "model/ModelLink.h"
@@ -83,14 +84,7 @@ using TOrderType = uint8_t;
 enum TJournalStatus : uint8_t { jsDownload, jsUpdate, jsOpen };
 
 // Which account texts the account search compares with (the flags the main window keeps).
-struct TFilterSearchFields {
-    bool IsOnAccountNumber = false;
-    bool IsOnFullName = false;
-    bool IsOnEmail = false;
-    bool IsOnAddress = false;
-    bool IsOnComment = false;
-    bool IsExactMatch = false;
-};
+using ::TFilterSearchFields;
 
 struct TServerMonitorInfo {
     TDateTime StartTime = 0;

@@ -304,8 +304,8 @@ void AutoSizeGridColumns(TStringGrid* Grid, TGridType GridType) {
     int Width = Grid->viewport()->width();
     const int Shown = Grid->ColCount();
     int CheckBoxColumn = -1;
-    std::vector<int> Weights(size_t(std::max(Shown, 0)), 0);
-    long long Sum = 0;
+    std::vector<double> Weights(size_t(std::max(Shown, 0)), 0);
+    double Sum = 0;
     for (int I = 0; I < Shown; ++I) {
         const int C = Grid->RealColIndex(I);
         const int ID = Grid->Objects(C, 0).toInt();
@@ -313,7 +313,7 @@ void AutoSizeGridColumns(TStringGrid* Grid, TGridType GridType) {
             CheckBoxColumn = I;
             continue;
         }
-        Weights[size_t(I)] = std::max(GetColumnCoefficient(ID, GridType), 0);
+        Weights[size_t(I)] = std::max(GetColumnCoefficient(ID, GridType), 0.0);
         Sum += Weights[size_t(I)];
     }
     if (Sum <= 0) {
@@ -334,7 +334,7 @@ void AutoSizeGridColumns(TStringGrid* Grid, TGridType GridType) {
             Grid->SetColWidths(I, std::max(Width - Used, 0));
         } else {
             // Halves go to the even width (the default rounding mode).
-            const int W = Sum > 0 ? int(std::nearbyint(double(Weights[size_t(I)]) * Width / double(Sum))) : 0;
+            const int W = Sum > 0 ? int(std::nearbyint(Weights[size_t(I)] * Width / Sum)) : 0;
             Grid->SetColWidths(I, std::max(W, 0));
             Used += W;
         }

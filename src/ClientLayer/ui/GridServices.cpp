@@ -1,5 +1,7 @@
 #include "ClientLayer/ui/GridServices.h"
 
+#include "ClientLayer/ColumnCaptions.h"
+
 TGridServices& GridServices() {
     static TGridServices Services;
     return Services;
@@ -10,7 +12,12 @@ QString GetColumnCaption(int ColumnID) {
     return Lookup ? Lookup(ColumnID) : QString();
 }
 
-int GetColumnCoefficient(int ColumnID, TGridType GridType) {
+double GetColumnCoefficient(int ColumnID, TGridType GridType) {
     const auto& Lookup = GridServices().GetColumnCoefficient;
     return Lookup ? Lookup(ColumnID, GridType) : 1;
+}
+
+void InstallColumnCatalogue() {
+    GridServices().GetColumnCaption = ColumnCaptionByID;
+    GridServices().GetColumnCoefficient = ColumnCoefficientByID;
 }

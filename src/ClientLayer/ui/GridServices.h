@@ -16,8 +16,8 @@ class QAction;
 struct TGridServices {
     // Caption of a column id in the current language; empty for an unknown id.
     std::function<QString(int ColumnID)> GetColumnCaption;
-    // Width weight of a column id in a grid type; 1 when the catalogue has none.
-    std::function<int(int ColumnID, TGridType GridType)> GetColumnCoefficient;
+    // Width weight of a column id in a grid type (halves occur); 1 when the catalogue has none.
+    std::function<double(int ColumnID, TGridType GridType)> GetColumnCoefficient;
     // The main window's column-menu click handler of a grid type (the clicked item is the sender).
     std::function<void(TGridType GridType, QAction* Item)> ColumnClick;
     // Redraws the grid of that type at once when its tab is visible.
@@ -33,4 +33,7 @@ struct TGridServices {
 TGridServices& GridServices();
 
 QString GetColumnCaption(int ColumnID);
-int GetColumnCoefficient(int ColumnID, TGridType GridType);
+double GetColumnCoefficient(int ColumnID, TGridType GridType);
+
+// Points the column lookups at the program's column catalogue (ClientLayer/ColumnCaptions.h).
+void InstallColumnCatalogue();

@@ -116,6 +116,8 @@ public:
     KELM_PROPERTY(bool, Cancel, false)
     KELM_PROPERTY(int, ModalResult, 0)
     KELM_PROPERTY(QMargins, AlignMargins, QMargins(3, 3, 3, 3))
+    // The margins above are in use (a button bar then leaves the left one free).
+    KELM_PROPERTY(bool, AlignWithMargins, false)
     KELM_PROPERTY(QFont, NotesFont, QFont(QStringLiteral("Tahoma"), 8))
 
 public:

@@ -1,0 +1,606 @@
+#include "ClientLayer/KelmTypes.h"
+
+#include "ClientLayer/Captions.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+const char* const GridTypeNames[GridTypeCount] = {"sPositions",
+                                                  "sPendingOrders",
+                                                  "sHistoryOperations",
+                                                  "sDeposits",
+                                                  "sExecutedOrders",
+                                                  "sRegistration",
+                                                  "sTrade",
+                                                  "sCoverage",
+                                                  "sReportGroup",
+                                                  "sReportAccount",
+                                                  "sReportTrade",
+                                                  "sSymbols",
+                                                  "sBrokers",
+                                                  "sGroups",
+                                                  "sBrokerCurrentGroups",
+                                                  "sQuotes",
+                                                  "sHedgeAssets",
+                                                  "sHedgeSymbols",
+                                                  "sOnline",
+                                                  "sMonitor",
+                                                  "sMainSettings",
+                                                  "sDataFeeds",
+                                                  "sIPAccess",
+                                                  "sAdminSymbols",
+                                                  "sMarketDepth",
+                                                  "sJournal",
+                                                  "sSymbolGroups",
+                                                  "sHolidays",
+                                                  "sGeneralReport",
+                                                  "sCoverageHedgePositions",
+                                                  "sAccountDeposits",
+                                                  "sOptionsSettings",
+                                                  "sOptionPositions",
+                                                  "sOptionDeals",
+                                                  "sAutoTradingData",
+                                                  "sCoveragePositions",
+                                                  "sRiskDeskDeals",
+                                                  "sRiskDeskAccounts",
+                                                  "sRiskDeskSymbols",
+                                                  "sPluginsSettings",
+                                                  "sRestoreAccounts",
+                                                  "sPrototypeServers",
+                                                  "sBTTradesGrid",
+                                                  "sEmpty"};
+
+// Numbers as the dialogs read them: the locale's decimal separator, no group separators.
+QLocale StrictLocale(const QLocale& Locale) {
+    QLocale L = Locale;
+    L.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
+    return L;
+}
+
+std::optional<double> ReadNumber(const QString& Text, const QLocale& Locale) {
+    bool Ok = false;
+    const double V = StrictLocale(Locale).toDouble(Text, &Ok);
+    if (!Ok || !std::isfinite(V))
+        return std::nullopt;
+    return V;
+}
+
+double ReadNumberOr(const QString& Text, double Default, const QLocale& Locale) {
+    return ReadNumber(Text, Locale).value_or(Default);
+}
+
+QChar DecimalSeparator(const QLocale& Locale) {
+    const QString S = Locale.decimalPoint();
+    return S.isEmpty() ? QChar(u'.') : S.at(0);
+}
+
+bool IsDigit(QChar Key) {
+    return Key >= u'0' && Key <= u'9';
+}
+
+// Beyond the limit when the limit is set (-1: none).
+bool Exceeds(double Value, double Maximum, double Minimum) {
+    return (Maximum != -1 && Value > Maximum) || (Minimum != -1 && Value < Minimum);
+}
+
+bool InRange(double Value, const TNumericEditState& Edit) {
+    return Edit.MinFloatValue <= Value && Value <= Edit.MaxFloatValue;
+}
+
+int ClampCaret(int Caret, const QString& Text) {
+    return std::clamp(Caret, 0, int(Text.size()));
+}
+
+// The number shown with the fewest digits that read back to it.
+QString ShortestText(double Value, const QLocale& Locale) {
+    return StrictLocale(Locale).toString(Value, 'f', QLocale::FloatingPointShortest);
+}
+
+// Shared by the edit and the spin edit; Spin selects the spin edit's differences.
+void FilterNumeric(TNumericEditState& Edit, QChar& Key, const TClipboardAccess& Clipboard,
+                   const QLocale& Locale, bool Spin) {
+    const QChar S = DecimalSeparator(Locale);
+    const int P = std::max(Edit.Precision, 0);
+    const QString T = Edit.Text;
+    const int C = ClampCaret(Edit.SelStart, T);
+    const int SelLength = std::clamp(Edit.SelLength, 0, int(T.size()) - C);
+
+    if (Key == QChar(KeyCopy))
+        return;
+
+    if (Key == QChar(KeyBackspace)) {
+        QString Shorter = T;
+        if (SelLength > 0)
+            Shorter.remove(C, SelLength);
+        else if (C > 0)
+            Shorter.remove(C - 1, 1);
+        const bool Ok = InRange(ReadNumberOr(Shorter, 0, Locale), Edit);
+        if (!Spin) {
+            if (!Ok)
+                Key = QChar(0);
+            return;
+        }
+        if (Ok) {
+            Edit.Text = Shorter;
+            Edit.SelStart = SelLength > 0 ? C : std::max(C - 1, 0);
+            Edit.SelLength = 0;
+        }
+        Key = QChar(0);
+        return;
+    }
+
+    if (Key == QChar(KeyPaste)) {
+        Key = QChar(0);
+        QString Pasted = Clipboard.Text ? Clipboard.Text() : QString();
+        if (!ReadNumber(Pasted, Locale)) {
+            if (Clipboard.Clear)
+                Clipboard.Clear();
+            return;
+        }
+        const int K = int(Pasted.indexOf(S));
+        if (K >= 0)
+            Pasted.truncate(K + 1 + P + 1);
+        const std::optional<double> Value = ReadNumber(Pasted, Locale);
+        if (Value && InRange(*Value, Edit)) {
+            Edit.FloatValue = *Value;
+            Edit.Text = StrictLocale(Locale).toString(*Value, 'f', P);
+            Edit.SelStart = int(Edit.Text.size());
+            Edit.SelLength = 0;
+        }
+        return;
+    }
+
+    if (Key == u',' || Key == u'.') {
+        Key = QChar(0);
+        if (T.isEmpty() || P == 0 || T.contains(S))
+            return;
+        QString New = T;
+        New.insert(C, S);
+        int Caret = C + 1;
+        const int K = int(New.indexOf(S));
+        const QString I = New.left(K);
+        const QString F = New.mid(K + 1);
+        if (F.isEmpty()) {
+            New += QString(P, u'0');
+            Caret = K + 1;
+        } else if (F.size() > P) {
+            New.truncate(K + 1 + P);
+        }
+        if (InRange(ReadNumberOr(New, Edit.FloatValue, Locale), Edit) || I == QLatin1String("0")) {
+            Edit.Text = New;
+            Edit.SelStart = ClampCaret(Caret, New);
+            Edit.SelLength = 0;
+        }
+        return;
+    }
+
+    if (Key == u'-') {
+        if (Edit.MinFloatValue >= 0 || T.contains(u'-') || C != 0) {
+            Key = QChar(0);
+            return;
+        }
+        if (!InRange(ReadNumberOr(QLatin1Char('-') + T, Edit.FloatValue, Locale), Edit))
+            Key = QChar(0);
+        return;
+    }
+
+    if (IsDigit(Key)) {
+        if (T.isEmpty() || (C == 0 && SelLength == T.size())) {
+            if (Spin) {
+                Edit.Text = QString(Key);
+                Edit.SelStart = 1;
+                Edit.SelLength = 0;
+                Key = QChar(0);
+            }
+            return;
+        }
+        const int K = int(T.indexOf(S)) + 1; // 1-based; 0 when there is none
+        if (K > 0 && C - K >= 0 && C - K < P) {
+            // In the fraction: the digit overwrites the one after the caret.
+            QString New = T;
+            New.replace(C, 1, Key);
+            const std::optional<double> Value = ReadNumber(New, Locale);
+            if (Value && InRange(*Value, Edit))
+                Edit.Text = New;
+            Edit.SelStart = ClampCaret(C + 1, Edit.Text);
+            Edit.SelLength = 0;
+            Key = QChar(0);
+            return;
+        }
+        QString Copy = T;
+        Copy.insert(C, Key);
+        bool TooLong = false;
+        const int KC = int(Copy.indexOf(S));
+        if (KC >= 0) {
+            const int Digits = int(Copy.size()) - KC - 1;
+            if (Digits == 0)
+                Copy += QString(P, u'0');
+            else if (Digits > P) {
+                Copy.truncate(KC + 1 + P);
+                TooLong = true;
+            }
+        }
+        const double Value = ReadNumberOr(Copy, Edit.FloatValue, Locale);
+        if (TooLong || !InRange(Value, Edit)) {
+            Key = QChar(0);
+            return;
+        }
+        if (Spin) {
+            Edit.Text = ShortestText(Value, Locale);
+            Edit.SelStart = ClampCaret(C + 1, Edit.Text);
+            Edit.SelLength = 0;
+            Key = QChar(0);
+        }
+        return;
+    }
+
+    Key = QChar(0);
+}
+
+} // namespace
+
+QString GridTypeName(TGridType GridType) {
+    const int I = int(GridType);
+    return I >= 0 && I < GridTypeCount ? QString::fromLatin1(GridTypeNames[I]) : QString();
+}
+
+std::optional<TGridType> GridTypeFromName(const QString& Name) {
+    for (int I = 0; I < GridTypeCount; ++I)
+        if (Name == QLatin1String(GridTypeNames[I]))
+            return TGridType(I);
+    return std::nullopt;
+}
+
+void SortFieldsByColumnID(int ColumnID, bool ProfitIsInCurrency, TGridType Grid, QString& FieldNameSort,
+                          QString& InnerFieldNameSort) {
+    const QString Sums =
+        Grid == sReportAccount ? QStringLiteral("ReportSums") : QStringLiteral("CurrentSums");
+    auto Set = [&](const QString& Field, const QString& Inner = {}) {
+        FieldNameSort = Field;
+        InnerFieldNameSort = Inner;
+    };
+    Set({});
+    switch (ColumnID) {
+    case 14:
+        Set(Grid == sCoverageHedgePositions ? QStringLiteral("KelmID") : QStringLiteral("ID"));
+        break;
+    case 16:
+        Set(QStringLiteral("FormattedPositionType"));
+        break;
+    case 17:
+    case 77:
+        Set(QStringLiteral("OpenDate"));
+        break;
+    case 18:
+        Set(QStringLiteral("OpenPrice"));
+        break;
+    case 19:
+        Set(QStringLiteral("CloseDate"));
+        break;
+    case 20:
+        Set(QStringLiteral("FormattedClosePrice"));
+        break;
+    case 21:
+        Set(QStringLiteral("TypeOfClosure"));
+        break;
+    case 25:
+        Set(QStringLiteral("SymbolName"));
+        break;
+    case 29:
+        Set(QStringLiteral("TraderID"));
+        break;
+    case 33:
+    case 97:
+        Set(QStringLiteral("Volume"));
+        break;
+    case 34:
+        Set(QStringLiteral("Commission"));
+        break;
+    case 35:
+        Set(QStringLiteral("Swap"));
+        break;
+    case 36:
+        Set(QStringLiteral("CurrentPrice"));
+        break;
+    case 37:
+        Set(ProfitIsInCurrency ? QStringLiteral("Profit") : QStringLiteral("Pips"));
+        break;
+    case 38:
+    case 287:
+        Set(QStringLiteral("Margin"));
+        break;
+    case 40:
+        Set(QStringLiteral("HedgeResult"));
+        break;
+    case 43:
+        Set(QStringLiteral("FIO"));
+        break;
+    case 44:
+        Set(QStringLiteral("Address"));
+        break;
+    case 46:
+    case 253:
+        Set(QStringLiteral("Email"));
+        break;
+    case 50:
+        Set(QStringLiteral("City"));
+        break;
+    case 51:
+        Set(QStringLiteral("Leverage"));
+        break;
+    case 53:
+        Set(QStringLiteral("Delay"));
+        break;
+    case 54:
+        Set(QStringLiteral("RegistrationIP"));
+        break;
+    case 55:
+        Set(QStringLiteral("IP"));
+        break;
+    case 57:
+        Set(QStringLiteral("Equity"));
+        break;
+    case 68:
+        Set(QStringLiteral("Comment"));
+        break;
+    case 76:
+        Set(QStringLiteral("FormattedPriceStrategy"));
+        break;
+    case 82:
+        Set(QStringLiteral("FreeEquity"));
+        break;
+    case 83:
+        Set(QStringLiteral("Group"), QStringLiteral("Name"));
+        break;
+    case 84:
+        Set(QStringLiteral("RegistrationDate"));
+        break;
+    case 85:
+        Set(Grid == sReportAccount ? QStringLiteral("ReportInOut") : QStringLiteral("InOut"));
+        break;
+    case 87:
+        Set(Sums, QStringLiteral("SumHistory"));
+        break;
+    case 88:
+        Set(Sums, QStringLiteral("SumInput"));
+        break;
+    case 89:
+        Set(Sums, QStringLiteral("SumOutput"));
+        break;
+    case 92:
+        Set(QStringLiteral("HedgeStrategyID"));
+        break;
+    case 95:
+        Set(QStringLiteral("CurrentSums"), QStringLiteral("SumHedgeHistory"));
+        break;
+    case 96:
+        Set(QStringLiteral("HedgeProfit"));
+        break;
+    case 116:
+        Set(QStringLiteral("Positions"), QStringLiteral("GetLevelEquity"));
+        break;
+    case 164:
+        Set(QStringLiteral("HedgedID"));
+        break;
+    case 185:
+        Set(Sums, QStringLiteral("SumOptionDeals"));
+        break;
+    case 188:
+    case 256:
+        Set(QStringLiteral("InputEquity"));
+        break;
+    case 193:
+        Set(QStringLiteral("AuthorizationDate"));
+        break;
+    case 194:
+        Set(QStringLiteral("OnlineStatus"));
+        break;
+    case 195:
+        Set(QStringLiteral("AdditionalParameters"));
+        break;
+    case 209:
+        Set(Sums, QStringLiteral("SumInputBonus"));
+        break;
+    case 210:
+        Set(Sums, QStringLiteral("SumSpendBonus"));
+        break;
+    case 217:
+        Set(QStringLiteral("PersonalEquity"));
+        break;
+    case 220:
+        Set(QStringLiteral("ReportSums"), QStringLiteral("SumDealsVolume"));
+        break;
+    case 223:
+        Set(QStringLiteral("LogoutDate"));
+        break;
+    case 280:
+        Set(QStringLiteral("FormattedOpeningType"));
+        break;
+    default:
+        break;
+    }
+}
+
+// --- key filters ------------------------------------------------------------------------------------
+
+void FilterDigitKey(QChar& Key) {
+    if (Key != QChar(KeyBackspace) && !IsDigit(Key))
+        Key = QChar(0);
+}
+
+void FilterLeadingBlankKey(const TEditState& Edit, QChar& Key) {
+    if (Key == u' ' && Edit.SelStart == 0)
+        Key = QChar(0);
+}
+
+void FilterQuoteKey(const TEditState& Edit, QChar& Key) {
+    if (Key == u'\'' || (Key == u' ' && Edit.SelStart == 0))
+        Key = QChar(0);
+}
+
+void CheckPasteRange(QChar& Key, const TEditState* Edit, double Maximum, double Minimum,
+                     const TClipboardAccess& Clipboard, const QLocale& Locale) {
+    if (Key != QChar(KeyPaste))
+        return;
+    const QString Pasted = Clipboard.Text ? Clipboard.Text() : QString();
+    if (Exceeds(ReadNumberOr(Pasted, -1, Locale), Maximum, Minimum)) {
+        Key = QChar(0);
+        return;
+    }
+    if (!Edit)
+        return;
+    QString New = Edit->Text;
+    const int C = ClampCaret(Edit->SelStart, New);
+    New.remove(C, std::clamp(Edit->SelLength, 0, int(New.size()) - C));
+    New.insert(C, Pasted);
+    if (Exceeds(ReadNumberOr(New, -1, Locale), Maximum, Minimum))
+        Key = QChar(0);
+}
+
+void FilterNumericKey(const TEditState* Edit, QChar& Key, double Maximum, double Minimum,
+                      const TClipboardAccess& Clipboard, const QLocale& Locale) {
+    const bool Allowed = Key == QChar(KeyBackspace) || Key == QChar(KeyCopy) || Key == QChar(KeyPaste) ||
+                         Key == u'\'' || Key == u',' || Key == u'.' || IsDigit(Key);
+    if (!Allowed) {
+        Key = QChar(0);
+        return;
+    }
+    if (IsDigit(Key) && Edit) {
+        QString New = Edit->Text;
+        New.insert(ClampCaret(Edit->SelStart, New), Key);
+        // A text that no longer reads as a number (quotes, two separators) takes no more digits.
+        const std::optional<double> Value = ReadNumber(New, Locale);
+        if (!Value || *Value > Maximum)
+            Key = QChar(0);
+    }
+    CheckPasteRange(Key, Edit, Maximum, Minimum, Clipboard, Locale);
+}
+
+void FilterEditNumericKey(TNumericEditState& Edit, QChar& Key, const TClipboardAccess& Clipboard,
+                          const QLocale& Locale) {
+    FilterNumeric(Edit, Key, Clipboard, Locale, false);
+}
+
+void FilterSpinEditNumericKey(TNumericEditState& Edit, QChar& Key, const TClipboardAccess& Clipboard,
+                              const QLocale& Locale) {
+    FilterNumeric(Edit, Key, Clipboard, Locale, true);
+}
+
+// --- text routines ----------------------------------------------------------------------------------
+
+QString TrimAndReplaceQuotes(const QString& Text) {
+    qsizetype First = 0, Last = Text.size() - 1;
+    while (First <= Last && Text.at(First) <= QChar(u' '))
+        ++First;
+    while (Last >= First && Text.at(Last) <= QChar(u' '))
+        --Last;
+    QString Result = Text.mid(First, Last - First + 1);
+    Result.replace(u'\'', u'"');
+    return Result;
+}
+
+bool IsFirstCharBlankOrQuote(const QString& Text) {
+    return !Text.isEmpty() && (Text.at(0) == u' ' || Text.at(0) == u'\'');
+}
+
+void LimitDecimalPlaces(QString& Text, int Decimals, const QLocale& Locale) {
+    const qsizetype K = Text.indexOf(DecimalSeparator(Locale));
+    if (K < 0)
+        return;
+    const qsizetype Length = Decimals <= 0 ? K : K + 1 + Decimals;
+    if (Text.size() > Length)
+        Text.truncate(Length);
+}
+
+void RestoreIfAboveMaximum(QString& Text, const QString& PreviousText, const QLocale& Locale) {
+    if (ReadNumberOr(Text, 0, Locale) > 9999999.9999999)
+        Text = PreviousText;
+}
+
+TShortFormatSettings GetShortFormatSettings(bool ShowSeconds, const QString& ShortDateFormat,
+                                            const QString& LongTimeFormat) {
+    TShortFormatSettings R{ShortDateFormat, LongTimeFormat};
+    if (!ShowSeconds)
+        R.LongTimeFormat.remove(QStringLiteral(":ss"));
+    R.LongTimeFormat.replace(QStringLiteral("h"), QStringLiteral("hh"));
+    R.LongTimeFormat.replace(QStringLiteral("hhhh"), QStringLiteral("hh"));
+    R.ShortDateFormat.replace(QStringLiteral("d"), QStringLiteral("dd"));
+    R.ShortDateFormat.replace(QStringLiteral("dddd"), QStringLiteral("dd"));
+    R.ShortDateFormat.replace(QStringLiteral("M"), QStringLiteral("MM"));
+    R.ShortDateFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MM"));
+    R.ShortDateFormat.replace(QStringLiteral("yyyy"), QStringLiteral("yy"));
+    return R;
+}
+
+TShortFormatSettings GetShortFormatSettings(bool ShowSeconds, const QLocale& Locale) {
+    // Qt's long time pattern ends in the time zone, which the desktop's has not.
+    QString Time = Locale.timeFormat(QLocale::LongFormat);
+    Time.remove(QRegularExpression(QStringLiteral("\\s*t+$")));
+    return GetShortFormatSettings(ShowSeconds, Locale.dateFormat(QLocale::ShortFormat), Time);
+}
+
+// --- order-type texts -------------------------------------------------------------------------------
+
+int OrderTypeTextToCode(const QString& Text) {
+    const std::pair<QString, int> Texts[] = {{QStringLiteral("Buy"), 105}, {QStringLiteral("Sell"), 104},
+                                             {cWCTBuyLimit, 100},          {cWCTSellLimit, 101},
+                                             {cWCTBuyStop, 102},           {cWCTSellStop, 103}};
+    for (const auto& [Name, Code] : Texts)
+        if (Text == Name)
+            return Code;
+    return 0;
+}
+
+void GetPendingOrderTypeView(int Code, int& ImageIndex, QString& Caption) {
+    ImageIndex = -1;
+    switch (Code) {
+    case 100:
+        ImageIndex = 144, Caption = cMOFBuyLimit;
+        break;
+    case 101:
+        ImageIndex = 145, Caption = cMOFSellLimit;
+        break;
+    case 102:
+        ImageIndex = 142, Caption = cMOFBuyStop;
+        break;
+    case 103:
+        ImageIndex = 143, Caption = cMOFSellStop;
+        break;
+    case 104:
+        Caption = QStringLiteral("Buy stop limit");
+        break;
+    case 105:
+        Caption = QStringLiteral("Sell stop limit");
+        break;
+    default:
+        Caption.clear();
+        break;
+    }
+}
+
+void GetDirectionView(int Code, int& ImageIndex, QString& Caption) {
+    ImageIndex = Code == 105 ? 146 : 147;
+    Caption = Code == 105 ? cMOFBuy : cMOFSell;
+}
+
+QString OrderTypeToText(int Code) {
+    switch (Code) {
+    case 100:
+        return cMOFBuyLimit;
+    case 101:
+        return cMOFSellLimit;
+    case 102:
+        return cMOFBuyStop;
+    case 103:
+        return cMOFSellStop;
+    case 104:
+        return cMOFSell;
+    case 105:
+        return cMOFBuy;
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,169 @@
+#include "ClientLayer/ui/GridLayouts.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "ClientLayer/LogUnit.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "ClientLayer/ui/GridServices.h"
+#include "ClientLayer/ui/KelmFunctions_Grid.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QAction>
+#include <QHeaderView>
+
+#include <optional>
+
+namespace {
+
+const QString sWidth = QStringLiteral("Width");
+const QString sHeight = QStringLiteral("Height");
+const QString sAutoSize = QStringLiteral("AutoSize");
+const QString sCols = QStringLiteral("Cols");
+const QString sColWidth = QStringLiteral("ColWidth");
+const QString sVisible = QStringLiteral("Visible"); // true means hidden: both sides read it so
+
+// Largest grid or column size taken from a profile.
+constexpr int MaxLayoutSize = 100000;
+
+std::optional<int> SizeOption(const TOptionsSection& Section, const QString& Caption) {
+    const TOption* O = Section.FindOption(Caption);
+    if (!O)
+        return std::nullopt;
+    bool Ok = false;
+    const int V = O->Value().toString().trimmed().toInt(&Ok);
+    return Ok && V >= 0 && V <= MaxLayoutSize ? std::optional(V) : std::nullopt;
+}
+
+std::optional<bool> FlagOption(const TOptionsSection& Section, const QString& Caption) {
+    const TOption* O = Section.FindOption(Caption);
+    if (!O)
+        return std::nullopt;
+    const QVariant& V = O->Value();
+    if (V.typeId() == QMetaType::Bool)
+        return V.toBool();
+    const QString Text = V.toString().trimmed();
+    if (Text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (Text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool Ok = false;
+    const qlonglong N = Text.toLongLong(&Ok);
+    return Ok ? std::optional(N != 0) : std::nullopt;
+}
+
+QList<TStringGrid*> Grids(QWidget* Form) {
+    QList<TStringGrid*> Result;
+    if (!Form)
+        return Result;
+    for (TStringGrid* Grid : Form->findChildren<TStringGrid*>())
+        if (!Grid->objectName().isEmpty())
+            Result << Grid;
+    return Result;
+}
+
+bool IsSymbolGrid(TGridType GridType) {
+    return GridType == sTrade || GridType == sSymbols || GridType == sAdminSymbols;
+}
+
+void AllowColumnSizing(TStringGrid* Grid, bool Allow) {
+    Grid->horizontalHeader()->setSectionResizeMode(Allow ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
+// Placeholder heads of columns that never got a caption.
+void ClearTempHeader(TStringGrid* Grid, int ACol) {
+    if (Grid->Cells(ACol, 0) == QStringLiteral("tempcolname") + QString::number(ACol))
+        Grid->SetCells(ACol, 0, QString());
+}
+
+void LoadGridLayout(TStringGrid* Grid, const TOptionsSection& Layout) {
+    const QString Name = Grid->objectName();
+    const std::optional<int> Width = SizeOption(Layout, sWidth), Height = SizeOption(Layout, sHeight);
+    if (!Width || !Height) {
+        LogError(QStringLiteral("Profile: the layout of grid \"%1\" has no valid size, skipped").arg(Name));
+        return;
+    }
+    Grid->resize(*Width, *Height);
+
+    const std::optional<bool> AutoSize = FlagOption(Layout, sAutoSize);
+    if (QAction* Command = FindMenuItemByCaption(Grid->PopupMenu, CoAutoSize)) {
+        if (AutoSize)
+            Command->setChecked(*AutoSize);
+        if (Command->isChecked())
+            AllowColumnSizing(Grid, false);
+    } else if (AutoSize) {
+        GridServices().ColumnMenuAutoArrange = *AutoSize;
+        if (*AutoSize)
+            AllowColumnSizing(Grid, false);
+    }
+
+    const TOptionsSection* Cols = Layout.FindOptionsSection(sCols);
+    if (!Cols)
+        return;
+    QList<const TOptionsSection*> Entries;
+    for (int C = 0; C < Grid->AllColCount(); ++C) {
+        const TOptionsSection* Entry = Cols->FindOptionsSection(QString::number(Grid->Objects(C, 0).toInt()));
+        const std::optional<int> ColWidth = Entry ? SizeOption(*Entry, sColWidth) : std::nullopt;
+        if (Entry && !ColWidth) {
+            LogError(QStringLiteral("Profile: column %1 of grid \"%2\" has no valid width, skipped")
+                         .arg(Entry->Caption(), Name));
+            Entry = nullptr;
+        }
+        Entries << Entry;
+        if (Entry) {
+            Grid->UnHideColumn(C);
+            Grid->setColumnWidth(C, *ColWidth);
+        }
+        ClearTempHeader(Grid, C);
+    }
+
+    const TGridType GridType = GridTypeByName(Grid);
+    Grid->Tag = 0;
+    for (int C = 0; C < Grid->AllColCount(); ++C) {
+        if (Entries[C] && FlagOption(*Entries[C], sVisible).value_or(false)) {
+            Grid->HideColumn(C);
+            ++Grid->Tag;
+        }
+        if (IsSymbolGrid(GridType) && !IsColumnAllowed(GridType, OptionsOnlyColumnIndex(Grid->Cells(C, 0))) &&
+            !Grid->IsHiddenColumn(C)) {
+            Grid->HideColumn(C);
+            ++Grid->Tag;
+        }
+        ClearTempHeader(Grid, C);
+    }
+}
+
+} // namespace
+
+void SaveGridLayouts(QWidget* Form, TOptionsSection& Section, bool WasOnlyOptions) {
+    const bool OptionsOnly = WasOnlyOptions || GridServices().UseOnlyOptions;
+    for (TStringGrid* Grid : Grids(Form)) {
+        while (TOptionsSection* Old = Section.FindOptionsSection(Grid->objectName()))
+            delete Old;
+        TOptionsSection* Layout = Section.AddOptionsSection(Grid->objectName());
+        Layout->AddOption(sWidth, Grid->width());
+        Layout->AddOption(sHeight, Grid->height());
+        if (QAction* Command = FindMenuItemByCaption(Grid->PopupMenu, CoAutoSize))
+            Layout->AddOption(sAutoSize, Command->isChecked());
+        TOptionsSection* Cols = Layout->AddOptionsSection(sCols);
+        const TGridType GridType = GridTypeByName(Grid);
+        for (int C = 0; C < Grid->AllColCount(); ++C) {
+            TOptionsSection* Column = Cols->AddOptionsSection(QString::number(Grid->Objects(C, 0).toInt()));
+            Column->AddOption(sColWidth, Grid->columnWidth(C));
+            // Only the columns hidden for options-only use answer from the remembered mask; the
+            // user's own hidden columns keep their state.
+            const int OptionsIndex = OptionsOnlyColumnIndex(Grid->Cells(C, 0));
+            const bool Hidden = OptionsOnly && IsSymbolGrid(GridType) && OptionsIndex >= 0
+                                    ? WasColumnHidden(GridType, OptionsIndex)
+                                    : Grid->IsHiddenColumn(C);
+            Column->AddOption(sVisible, Hidden);
+        }
+    }
+}
+
+void LoadGridLayouts(QWidget* Form, const TOptionsSection* Section) {
+    if (!Section)
+        return;
+    for (TStringGrid* Grid : Grids(Form))
+        if (const TOptionsSection* Layout = Section->FindOptionsSection(Grid->objectName()))
+            LoadGridLayout(Grid, *Layout);
+}

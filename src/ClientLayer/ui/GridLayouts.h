@@ -1,0 +1,16 @@
+#pragma once
+
+// The layouts of a window's string grids in the user profile: one section per grid, captioned
+// with the grid's object name, holding its size, its auto-arrange state and per column (by column
+// id) the width and whether it is hidden.
+
+class QWidget;
+class TOptionsSection;
+
+// Writes the layout of every string grid below Form into Section, replacing each grid's section.
+// Under options-only handling (WasOnlyOptions, or the server offers only options now) the symbol
+// columns without meaning for options keep the hidden state remembered before they were hidden.
+void SaveGridLayouts(QWidget* Form, TOptionsSection& Section, bool WasOnlyOptions);
+// Applies the stored layouts to Form's grids. A malformed grid entry is logged and skipped (its grid
+// keeps its layout); a malformed column entry likewise; the other entries still apply.
+void LoadGridLayouts(QWidget* Form, const TOptionsSection* Section);
