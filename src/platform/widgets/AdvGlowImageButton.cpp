@@ -42,6 +42,15 @@ void TAdvGlowButton::paintEvent(QPaintEvent*) {
     if (List && FImageIndex >= 0 && FImageIndex < List->Count())
         List->Draw(P, (width() - List->Width()) / 2, (height() - List->Height()) / 2, FImageIndex,
                    isEnabled() || List == DisabledImages());
+    if (ShowCaption() && !Caption().isEmpty()) {
+        const QColor Text = !isEnabled() ? palette().color(QPalette::Disabled, QPalette::ButtonText)
+                            : FDown      ? ToQColor(Appearance().TextColorDown())
+                            : FHot       ? ToQColor(Appearance().TextColorHot())
+                                         : palette().color(QPalette::ButtonText);
+        P.setPen(Text);
+        P.setFont(font());
+        P.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, Caption());
+    }
 }
 
 void TAdvGlowButton::enterEvent(QEnterEvent* Event) {

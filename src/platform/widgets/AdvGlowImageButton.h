@@ -6,7 +6,8 @@ class TTimer;
 
 // The plain glow button the input controls put inside their frame: a fill in the colours of its
 // look (normal, hot, down, disabled), one image of its image lists centred on it (the hot list
-// while the pointer is over it, the disabled list when disabled), a click on release inside, and
+// while the pointer is over it, the disabled list when disabled), its caption centred in its font
+// (the text colour of the hot and down looks while hot or down), a click on release inside, and
 // an optional auto-repeat while held down.
 class TAdvGlowButton : public TAdvCustomGlowButton {
     Q_OBJECT

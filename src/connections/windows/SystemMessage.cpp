@@ -1,0 +1,286 @@
+#include "connections/windows/SystemMessage.h"
+
+#include "ClientLayer/Captions.h"
+#include "platform/widgets/AdvGlowImageButton.h"
+#include "platform/widgets/Graphics.h"
+#include "platform/widgets/PlatformHooks.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+QPointer<TSystemMessageForm> SystemMessageForm;
+
+namespace {
+
+// The form's design, in pixels.
+constexpr int ImageLeft = 8, ImageTop = 13, ImageSize = 49;
+constexpr int LabelTop = 30;
+constexpr int ClientHeightWithButtons = 103, ClientHeightWithoutButtons = 86;
+constexpr int BarHeight = 35;
+constexpr int ButtonTop = 6, ButtonWidth = 58, ButtonHeight = 22, MinButtonWidth = 75;
+constexpr TColor cLineColor = 0x0099A8AC;
+constexpr TColor cBodyColorTo = 0x00D8E9EC;
+constexpr TColor cBarColor = 0x00BCD6DC;
+
+// The white body with its gradient.
+class TBodyPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter P(this);
+        QLinearGradient G(0, 0, 0, height());
+        G.setColorAt(0, Qt::white);
+        G.setColorAt(1, ToQColor(cBodyColorTo));
+        P.fillRect(rect(), G);
+    }
+};
+
+QWidget* FlatPanel(QWidget* Parent, TColor Color) {
+    auto* Panel = new QWidget(Parent);
+    Panel->setAutoFillBackground(true);
+    QPalette Pal = Panel->palette();
+    Pal.setColor(QPalette::Window, ToQColor(Color));
+    Panel->setPalette(Pal);
+    return Panel;
+}
+
+TAdvGlowButton* DialogButton(QWidget* Parent, int Left) {
+    auto* B = new TAdvGlowButton(Parent);
+    B->setGeometry(Left, ButtonTop, ButtonWidth, ButtonHeight);
+    QFont Font(QStringLiteral("Arial"));
+    Font.setPixelSize(11);
+    B->setFont(Font);
+    B->setFocusPolicy(Qt::StrongFocus);
+    TGlowButtonAppearance& A = B->Appearance();
+    A.SetNormal({0x00F9FBFD, 0x00F9FBFD, 0x00E7F2F4, 0x00D8E9EC, 0x0099A8AC});
+    A.SetHot({0x00BCEFFE, 0x00BCEFFE, 0x00A1E5FC, 0x00A1E5FC, 0x0099A8AC});
+    A.SetDown({0x00BCDDE2, 0x00BCDDE2, 0x00BCDDE2, 0x00BCDDE2, 0x0099A8AC});
+    A.SetChecked({0x00CCF4FF, 0x00BCDDE2, 0x00CCF4FF, 0x00BCDDE2, 0x0099A8AC});
+    A.SetDisabled({0x00F9FBFD, 0x00E7F2F4, 0x00E7F2F4, 0x00D8E9EC, 0x00B3B3B3});
+    return B;
+}
+
+int TextWidth(const QFont& Font, const QString& Text) {
+    return QFontMetrics(Font).horizontalAdvance(Text);
+}
+
+} // namespace
+
+QImage TSystemMessageForm::DefaultPicture() {
+    QImage Image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    Image.fill(Qt::transparent);
+    QPainter P(&Image);
+    P.setRenderHint(QPainter::Antialiasing);
+    // A sheet with a folded corner.
+    QPainterPath Sheet;
+    Sheet.moveTo(6.5, 2.5);
+    Sheet.lineTo(30.5, 2.5);
+    Sheet.lineTo(40.5, 12.5);
+    Sheet.lineTo(40.5, 44.5);
+    Sheet.lineTo(6.5, 44.5);
+    Sheet.closeSubpath();
+    P.setPen(QPen(QColor(0x8A, 0x95, 0xA5), 1));
+    P.setBrush(Qt::white);
+    P.drawPath(Sheet);
+    P.setBrush(QColor(0xE4, 0xE9, 0xEF));
+    P.drawPolygon(QPolygonF({QPointF(30.5, 2.5), QPointF(30.5, 12.5), QPointF(40.5, 12.5)}));
+    P.setPen(QPen(QColor(0xC5, 0xCD, 0xD8), 1));
+    for (int Y = 18; Y <= 30; Y += 4)
+        P.drawLine(QPointF(11, Y), QPointF(35, Y));
+    // The warning triangle over the lower right corner.
+    QPainterPath Triangle;
+    Triangle.moveTo(33, 22);
+    Triangle.lineTo(47, 46);
+    Triangle.lineTo(19, 46);
+    Triangle.closeSubpath();
+    P.setPen(QPen(QColor(0xB8, 0x86, 0x00), 1.5));
+    P.setBrush(QColor(0xFF, 0xCC, 0x1A));
+    P.drawPath(Triangle);
+    P.setPen(QPen(QColor(0x30, 0x30, 0x30), 3, Qt::SolidLine, Qt::RoundCap));
+    P.drawLine(QPointF(33, 30), QPointF(33, 38));
+    P.drawPoint(QPointF(33, 42.5));
+    return Image;
+}
+
+TSystemMessageForm::TSystemMessageForm(QWidget* AOwner, const QString& MessageText)
+    : QDialog(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint), FOwner(AOwner) {
+    QFont Font(QStringLiteral("Tahoma"));
+    Font.setPixelSize(11);
+    setFont(Font);
+    setResult(0);
+    FMainFormTopPnl = FlatPanel(this, cLineColor);
+    FAdvPanel1 = new TBodyPanel(this);
+    FImage1 = new QLabel(FAdvPanel1);
+    FImage1->setGeometry(ImageLeft, ImageTop, ImageSize, ImageSize);
+    FImage1->setPixmap(QPixmap::fromImage(DefaultPicture()));
+    FLabel1 = new QLabel(FAdvPanel1);
+    FLabel1->setTextFormat(Qt::PlainText);
+    FLabel1->setAttribute(Qt::WA_TranslucentBackground);
+    FLabel1->setText(MessageText);
+    FLabel1->adjustSize();
+    FLabel1->move(2 * ImageLeft + ImageSize, LabelTop);
+    FControlPnlG = FlatPanel(this, cBarColor);
+    FOKBtn = DialogButton(FControlPnlG, 115);
+    FCancelBtn = DialogButton(FControlPnlG, 180);
+    FOKBtn->OnClick = [this](QWidget*) { OKBtnClick(); };
+    FCancelBtn->OnClick = [this](QWidget*) { CancelBtnClick(); };
+    setTabOrder(FOKBtn, FCancelBtn);
+    for (QWidget* W :
+         {static_cast<QWidget*>(FAdvPanel1), static_cast<QWidget*>(FImage1), static_cast<QWidget*>(FLabel1)})
+        W->installEventFilter(this);
+    InitLang();
+}
+
+TSystemMessageForm::TSystemMessageForm(QWidget* AOwner, const QString& MessageText, const QString& TextOK,
+                                       const QString& TextCancel)
+    : TSystemMessageForm(AOwner, MessageText) {
+    FShowModal = true;
+    FOKBtn->SetCaption(TextOK);
+    FCancelBtn->SetCaption(TextCancel);
+    WithButtons();
+    setResult(0);
+    ShowCentred(true);
+}
+
+TSystemMessageForm::TSystemMessageForm(QWidget* AOwner, const QString& MessageText, bool btnshow,
+                                       const QImage& Picture, bool AutoHide, int HideDelay, bool ShowModal,
+                                       bool crit)
+    : TSystemMessageForm(AOwner, MessageText) {
+    FShowModal = ShowModal;
+    if (!FShowModal)
+        setAttribute(Qt::WA_DeleteOnClose);
+    FTimer1 = new TTimer(this);
+    FTimer1->SetInterval(HideDelay);
+    FTimer1->SetEnabled(AutoHide);
+    FTimer1->OnTimer = [this] { Timer1Timer(); };
+    if (!Picture.isNull())
+        FImage1->setPixmap(QPixmap::fromImage(Picture));
+    if (btnshow) {
+        if (crit) {
+            FOKBtn->SetCaption(cSMNow);
+            FCancelBtn->SetCaption(cWCTTradePositionsFormClose);
+            FOKBtn->resize(TextWidth(font(), cSMNow) + 20, FOKBtn->height());
+        }
+        WithButtons();
+    } else {
+        WithoutButtons();
+    }
+    ShowCentred(FShowModal);
+}
+
+void TSystemMessageForm::InitLang() {
+    setWindowTitle(cMFInfoSymbols);
+    FOKBtn->SetCaption(CWCtYes);
+    FCancelBtn->SetCaption(CWCtNO);
+}
+
+void TSystemMessageForm::FitWidthToText() {
+    resize(3 * ImageLeft + ImageSize + FLabel1->width() + 10, height());
+}
+
+void TSystemMessageForm::WithButtons() {
+    FControlPnlG->setVisible(true);
+    FOKBtn->setVisible(true);
+    FCancelBtn->setVisible(FOKBtn->isVisibleTo(this));
+    FitWidthToText();
+    // A message of several lines gets the height it needs.
+    resize(width(), std::max(ClientHeightWithButtons, LabelTop + FLabel1->height() + 20 + BarHeight));
+    LayOutButtons();
+}
+
+void TSystemMessageForm::WithoutButtons() {
+    FControlPnlG->setVisible(false);
+    FOKBtn->setVisible(false);
+    FCancelBtn->setVisible(false);
+    FitWidthToText();
+    resize(width(), std::max(ClientHeightWithoutButtons, LabelTop + FLabel1->height() + 20));
+    LayOut();
+}
+
+void TSystemMessageForm::LayOutButtons() {
+    // Short captions get 75-pixel buttons; a longer one gets room for its text rather than being cut.
+    for (TAdvGlowButton* B : {FOKBtn, FCancelBtn}) {
+        const int Text = TextWidth(B->font(), B->Caption());
+        B->resize(Text < MinButtonWidth ? MinButtonWidth : std::max(B->width(), Text + 20), B->height());
+    }
+    if (FOKBtn->width() + 5 + FCancelBtn->width() > width())
+        resize(FOKBtn->width() + FCancelBtn->width() + 27, height());
+    LayOut();
+    const int BodyWidth = FAdvPanel1->width();
+    FCancelBtn->move(BodyWidth - FCancelBtn->width() - 2, ButtonTop);
+    FOKBtn->move(FCancelBtn->x() - FOKBtn->width() - 5, ButtonTop);
+}
+
+void TSystemMessageForm::LayOut() {
+    const int Bar = FControlPnlG->isVisibleTo(this) ? BarHeight : 0;
+    FMainFormTopPnl->setGeometry(0, 0, width(), 1);
+    FAdvPanel1->setGeometry(0, 1, width(), height() - 1 - Bar);
+    FControlPnlG->setGeometry(0, height() - Bar, width(), Bar);
+}
+
+void TSystemMessageForm::ShowCentred(bool Modal) {
+    if (!FOwner || !FOwner->isVisible())
+        return;
+    setFixedSize(size());
+    const QRect O = FOwner->frameGeometry();
+    move(O.left() + (O.width() - width()) / 2, O.top() + (O.height() - height()) / 2);
+    if (FOKBtn->isVisibleTo(this))
+        FOKBtn->setFocus();
+    if (Modal) {
+        setResult(0);
+        exec();
+    } else {
+        show();
+    }
+}
+
+void TSystemMessageForm::OKBtnClick() {
+    done(mrOk);
+}
+
+void TSystemMessageForm::CancelBtnClick() {
+    done(mrNo);
+}
+
+void TSystemMessageForm::reject() {
+    // The close box, a click on a notice and the timer all end with mrCancel.
+    done(mrCancel);
+}
+
+void TSystemMessageForm::FormClick() {
+    if (!FOKBtn->isVisibleTo(this))
+        close();
+}
+
+void TSystemMessageForm::Timer1Timer() {
+    FTimer1->SetEnabled(false);
+    close();
+}
+
+bool TSystemMessageForm::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+        FormClick();
+        return true;
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TSystemMessageForm::mouseReleaseEvent(QMouseEvent* Event) {
+    if (Event->button() == Qt::LeftButton)
+        FormClick();
+    QDialog::mouseReleaseEvent(Event);
+}
+
+TSystemMessageForm* ShowSystemMessage(QWidget* Owner, const QString& Text, int HideDelay, bool Modal) {
+    return new TSystemMessageForm(Owner, Text, false, QImage(), true, HideDelay, Modal, false);
+}

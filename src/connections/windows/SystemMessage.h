@@ -1,0 +1,90 @@
+#pragma once
+
+// The one small message window of the console: notices that close themselves after a time and
+// yes/no questions. Creating the window shows it: a modal one runs its modal loop inside the
+// constructor, so the caller reads ModalResult() once the constructor has returned.
+//
+// The message is shown as plain text: server and manager texts never become markup. The window
+// is a tool window kept on top and centred on its owner (the main window as a rule); it is only
+// shown while its owner is visible. Main thread only.
+
+#include <QDialog>
+#include <QImage>
+#include <QPointer>
+
+class QLabel;
+class QWidget;
+class TAdvGlowButton;
+class TTimer;
+
+class TSystemMessageForm : public QDialog {
+    Q_OBJECT
+public:
+    // Results a caller sees: the left button, the right button, any other ending.
+    static constexpr int mrOk = 1;
+    static constexpr int mrNo = 7;
+    static constexpr int mrCancel = 2;
+
+    // The question: modal, both buttons with the given texts. The caller frees the window.
+    TSystemMessageForm(QWidget* AOwner, const QString& MessageText, const QString& TextOK,
+                       const QString& TextCancel);
+    // The notice. btnshow: the "Yes" and "No" bar ("Update now" and "Close" with crit); Picture:
+    // replaces the default picture when not null; AutoHide: close after HideDelay ms; ShowModal:
+    // modal (the owner frees it), else modeless (it frees itself when closed).
+    TSystemMessageForm(QWidget* AOwner, const QString& MessageText, bool btnshow, const QImage& Picture,
+                       bool AutoHide, int HideDelay, bool ShowModal, bool crit);
+
+    void InitLang();
+    // 0 when the window was never shown.
+    int ModalResult() const { return result(); }
+
+    QLabel* Label1() const { return FLabel1; }
+    QLabel* Image1() const { return FImage1; }
+    QWidget* AdvPanel1() const { return FAdvPanel1; }
+    QWidget* ControlPnlG() const { return FControlPnlG; }
+    TAdvGlowButton* OKBtn() const { return FOKBtn; }
+    TAdvGlowButton* CancelBtn() const { return FCancelBtn; }
+    TTimer* Timer1() const { return FTimer1; }
+    bool IsShowModal() const { return FShowModal; }
+
+    // The picture shown when the caller gives none: a page with a warning triangle, 48 x 48.
+    static QImage DefaultPicture();
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+    TSystemMessageForm(QWidget* AOwner, const QString& MessageText);
+    void OKBtnClick();
+    void CancelBtnClick();
+    void FormClick();
+    void Timer1Timer();
+    void WithButtons();
+    void WithoutButtons();
+    void LayOutButtons();
+    void LayOut();
+    void FitWidthToText();
+    void ShowCentred(bool Modal);
+
+    QWidget* FOwner;
+    QWidget* FMainFormTopPnl;
+    QWidget* FAdvPanel1;
+    QLabel* FImage1;
+    QLabel* FLabel1;
+    QWidget* FControlPnlG;
+    TAdvGlowButton* FOKBtn;
+    TAdvGlowButton* FCancelBtn;
+    TTimer* FTimer1 = nullptr;
+    bool FShowModal = false;
+};
+
+// The window whose answer a caller wants to read (callers store it here).
+extern QPointer<TSystemMessageForm> SystemMessageForm;
+
+// A notice without buttons and without picture that closes itself after HideDelay ms: the usual
+// call of the console. Returns the window (gone once a modeless one has closed).
+TSystemMessageForm* ShowSystemMessage(QWidget* Owner, const QString& Text, int HideDelay, bool Modal = false);

@@ -1,0 +1,220 @@
+#include "Windows_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "connections/windows/SystemMessage.h"
+#include "platform/widgets/AdvGlowImageButton.h"
+#include "platform/widgets/PlatformHooks.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+class SystemMessageTest : public WindowsTest {
+protected:
+    SystemMessageTest() { Owner.show(); }
+
+    // Runs Action inside the modal loop the constructor is about to enter.
+    static void InModalLoop(std::function<void(TSystemMessageForm&)> Action) {
+        QTimer::singleShot(0, [Action] {
+            auto* Form = qobject_cast<TSystemMessageForm*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(Form);
+            Action(*Form);
+        });
+    }
+    static void ClickOn(QWidget* W) { QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, 5)); }
+
+    TFakeMainWindow Main;
+    QWidget& Owner = Main.Widget;
+};
+
+} // namespace
+
+TEST_F(SystemMessageTest, ANoticeClosesItselfAfterEachDelay) {
+    for (int Delay : {1000, 2000, 3000, 4000, 5000}) {
+        SCOPED_TRACE(Delay);
+        TManualClock Clock;
+        QPointer<TSystemMessageForm> Form = ShowSystemMessage(&Owner, QStringLiteral("Invalid value"), Delay);
+        ASSERT_TRUE(Form);
+        EXPECT_TRUE(Form->isVisible());
+        EXPECT_FALSE(Form->isModal());
+        EXPECT_FALSE(Form->ControlPnlG()->isVisible());
+        EXPECT_EQ(Form->height(), 86);
+        EXPECT_EQ(Form->Label1()->x(), 65);
+        EXPECT_EQ(Form->width(), Form->Label1()->width() + 83);
+        EXPECT_EQ(Form->windowTitle(), QStringLiteral("Information"));
+        if (Delay == 3000)
+            SavePicture(Form, QStringLiteral("message_notice"));
+        Clock.Advance(Delay - 1);
+        EXPECT_TRUE(Form->isVisible());
+        Clock.Advance(1);
+        Pump();
+        EXPECT_TRUE(Form.isNull()); // a modeless notice frees itself
+    }
+}
+
+TEST_F(SystemMessageTest, AModalNoticeReturnsCancelWhenItsTimerCloses) {
+    TManualClock Clock;
+    bool StillOpen = false;
+    InModalLoop([&](TSystemMessageForm& F) {
+        Clock.Advance(1999);
+        StillOpen = F.isVisible();
+        Clock.Advance(1);
+    });
+    TSystemMessageForm Form(&Owner, QStringLiteral("Position closed"), false, QImage(), true, 2000, true,
+                            false);
+    EXPECT_TRUE(StillOpen);
+    EXPECT_FALSE(Form.isVisible());
+    EXPECT_EQ(Form.ModalResult(), TSystemMessageForm::mrCancel);
+}
+
+TEST_F(SystemMessageTest, QuestionsAnswerYesNoOrCancel) {
+    struct Case {
+        const char* Name;
+        std::function<void(TSystemMessageForm&)> Answer;
+        int Result;
+    } Cases[] = {
+        {"yes", [](TSystemMessageForm& F) { ClickOn(F.OKBtn()); }, 1},
+        {"no", [](TSystemMessageForm& F) { ClickOn(F.CancelBtn()); }, 7},
+        {"close box", [](TSystemMessageForm& F) { F.close(); }, 2},
+        // A click on the text does nothing while the buttons are shown.
+        {"text then no",
+         [](TSystemMessageForm& F) {
+             ClickOn(F.Label1());
+             ClickOn(F.Image1());
+             ClickOn(F.CancelBtn());
+         },
+         7},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        bool Focused = false;
+        InModalLoop([&](TSystemMessageForm& F) {
+            Focused = F.focusWidget() == F.OKBtn();
+            if (QString::fromLatin1(C.Name) == "yes")
+                SavePicture(&F, QStringLiteral("message_question"));
+            C.Answer(F);
+        });
+        TSystemMessageForm Form(&Owner, QStringLiteral("Download file journal_20261212.log?"), CWCtYes,
+                                CWCtNO);
+        EXPECT_EQ(Form.ModalResult(), C.Result);
+        EXPECT_TRUE(Form.IsShowModal());
+        EXPECT_TRUE(Focused);
+    }
+}
+
+TEST_F(SystemMessageTest, AModalNoticeWithButtonsIsReadThroughTheModuleVariable) {
+    InModalLoop([](TSystemMessageForm& F) {
+        EXPECT_EQ(F.OKBtn()->Caption(), QStringLiteral("Yes"));
+        EXPECT_EQ(F.Timer1()->Enabled(), false);
+        ClickOn(F.OKBtn());
+    });
+    SystemMessageForm = new TSystemMessageForm(&Owner, QStringLiteral("Delete the symbol EURUSD?"), true,
+                                               QImage(), false, 3000, true, false);
+    EXPECT_EQ(SystemMessageForm->ModalResult(), 1);
+    EXPECT_EQ(SystemMessageForm->height(), 103);
+    delete SystemMessageForm.data();
+}
+
+TEST_F(SystemMessageTest, AClickAnywhereClosesANoticeWithoutButtons) {
+    QPointer<TSystemMessageForm> Forms[3];
+    for (auto& F : Forms)
+        F = new TSystemMessageForm(&Owner, QStringLiteral("Connection to the server is missing"), false,
+                                   QImage(), false, 3000, false, false);
+    ClickOn(Forms[0]->Label1());
+    ClickOn(Forms[1]->Image1());
+    QTest::mouseClick(Forms[2]->AdvPanel1(), Qt::LeftButton, {}, QPoint(200, 70));
+    Pump();
+    for (auto& F : Forms)
+        EXPECT_TRUE(F.isNull());
+
+    // Without a click and without AutoHide it stays.
+    TManualClock Clock;
+    QPointer<TSystemMessageForm> Stays =
+        new TSystemMessageForm(&Owner, QStringLiteral("Stays"), false, QImage(), false, 1000, false, false);
+    Clock.Advance(60000);
+    Pump();
+    ASSERT_FALSE(Stays.isNull());
+    EXPECT_TRUE(Stays->isVisible());
+    Stays->close();
+}
+
+TEST_F(SystemMessageTest, ButtonsKeepTheirRoomAndTheWindowFitsThem) {
+    InModalLoop([](TSystemMessageForm& F) {
+        EXPECT_EQ(F.OKBtn()->width(), 75);
+        EXPECT_EQ(F.CancelBtn()->width(), 75);
+        EXPECT_EQ(F.width(), 177);
+        EXPECT_EQ(F.CancelBtn()->x(), 177 - 75 - 2);
+        EXPECT_EQ(F.OKBtn()->x(), F.CancelBtn()->x() - 75 - 5);
+        SavePicture(&F, QStringLiteral("message_short_question"));
+        F.close();
+    });
+    TSystemMessageForm Short(&Owner, QStringLiteral("Ok?"), CWCtYes, CWCtNO);
+
+    // A translated caption wider than a 75-pixel button gets the room its text needs.
+    const QString Long = QStringLiteral("Confirm the deletion now");
+    InModalLoop([&](TSystemMessageForm& F) {
+        const int Text = QFontMetrics(F.OKBtn()->font()).horizontalAdvance(Long);
+        EXPECT_GE(Text, 75);
+        EXPECT_EQ(F.OKBtn()->width(), Text + 20);
+        EXPECT_GE(F.width(), F.OKBtn()->width() + F.CancelBtn()->width() + 7);
+        EXPECT_GE(F.OKBtn()->x(), 0);
+        SavePicture(&F, QStringLiteral("message_long_caption"));
+        F.close();
+    });
+    TSystemMessageForm Wide(&Owner, QStringLiteral("Ok?"), Long, CWCtNO);
+}
+
+TEST_F(SystemMessageTest, TheUpdateOfferNeedsButtons) {
+    QPointer<TSystemMessageForm> NoButtons = new TSystemMessageForm(
+        &Owner, QStringLiteral("A new version is available"), false, QImage(), false, 0, false, true);
+    EXPECT_FALSE(NoButtons->ControlPnlG()->isVisible());
+    EXPECT_EQ(NoButtons->OKBtn()->Caption(), QStringLiteral("Yes"));
+    NoButtons->close();
+
+    InModalLoop([](TSystemMessageForm& F) {
+        EXPECT_EQ(F.OKBtn()->Caption(), QStringLiteral("Update now"));
+        EXPECT_EQ(F.CancelBtn()->Caption(), QStringLiteral("Close"));
+        EXPECT_GE(F.OKBtn()->width(), 75);
+        EXPECT_GT(F.OKBtn()->width(), QFontMetrics(F.OKBtn()->font()).horizontalAdvance(cSMNow));
+        SavePicture(&F, QStringLiteral("message_update_offer"));
+        ClickOn(F.CancelBtn());
+    });
+    TSystemMessageForm Offer(&Owner, QStringLiteral("A new version is available"), true, QImage(), false, 0,
+                             true, true);
+    EXPECT_EQ(Offer.ModalResult(), 7);
+}
+
+TEST_F(SystemMessageTest, AHiddenOwnerShowsNothing) {
+    Owner.hide();
+    TSystemMessageForm Question(&Owner, QStringLiteral("Download file?"), CWCtYes, CWCtNO);
+    EXPECT_EQ(Question.ModalResult(), 0); // callers read it as "No"
+    EXPECT_FALSE(Question.isVisible());
+
+    TManualClock Clock;
+    QPointer<TSystemMessageForm> Notice = ShowSystemMessage(&Owner, QStringLiteral("Saved"), 1000);
+    EXPECT_FALSE(Notice->isVisible());
+    Clock.Advance(1000);
+    Pump();
+    EXPECT_TRUE(Notice.isNull());
+}
+
+TEST_F(SystemMessageTest, ServerTextIsShownAsText) {
+    const QString Text = QStringLiteral("Group <b>VIP</b> & <img src=x> deleted");
+    QPointer<TSystemMessageForm> Form = ShowSystemMessage(&Owner, Text, 3000);
+    EXPECT_EQ(Form->Label1()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Form->Label1()->text(), Text);
+    SavePicture(Form, QStringLiteral("message_markup_as_text"));
+    Form->close();
+
+    // A message of several lines gets the height it needs.
+    Form = ShowSystemMessage(&Owner, QStringLiteral("Line one\nLine two\nLine three\nLine four"), 3000);
+    EXPECT_GE(Form->height(), Form->Label1()->y() + Form->Label1()->height());
+    SavePicture(Form, QStringLiteral("message_several_lines"));
+    Form->close();
+}

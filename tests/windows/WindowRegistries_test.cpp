@@ -1,0 +1,216 @@
+#include "Windows_fixture.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace {
+
+const QString cBase = WindowClassOf<TRecordingWindow>();
+const QString cDerived = WindowClassOf<TDerivedRecordingWindow>();
+
+class RegistriesTest : public WindowsTest {
+protected:
+    TFakeMainWindow Main;
+    QStringList Journal;
+
+    TRecordingWindow* Open(const QString& Name, bool Derived = false) {
+        TRecordingWindow* W = Derived ? new TDerivedRecordingWindow(&Main.Widget, Journal, Name)
+                                      : new TRecordingWindow(&Main.Widget, Journal, Name);
+        W->setAttribute(Qt::WA_DeleteOnClose);
+        W->show();
+        return W;
+    }
+};
+
+} // namespace
+
+TEST_F(RegistriesTest, LockAndUnlockReachTheClassAndItsDescendantsOnce) {
+    TRecordingWindow* A = Open(QStringLiteral("A"));
+    TRecordingWindow* B = Open(QStringLiteral("B"), true);
+    Main.Locked.Lock(cBase);
+    Main.Locked.Lock(cBase.toLower()); // the list is looked up ignoring case
+    EXPECT_EQ(Journal, QStringList({"A lock", "B lock"}));
+    EXPECT_TRUE(Main.Locked.IsLocked(cBase.toUpper()));
+    EXPECT_FALSE(Main.Locked.IsLocked(cDerived));
+
+    Journal.clear();
+    Main.Locked.Unlock(cBase);
+    Main.Locked.Unlock(cBase);
+    EXPECT_EQ(Journal, QStringList({"A unlock", "B unlock"}));
+    EXPECT_FALSE(A->Locked);
+    EXPECT_FALSE(B->Locked);
+    EXPECT_TRUE(Main.Locked.Lwindows().isEmpty());
+}
+
+TEST_F(RegistriesTest, TheRegistryShowsTheNewStateToTheWindowItTells) {
+    TRecordingWindow* A = Open(QStringLiteral("A"));
+    bool SeenLocked = false;
+    A->OnNotice = [&] { SeenLocked = Main.Locked.IsLocked(cBase); };
+    Main.Locked.Lock(cBase);
+    EXPECT_TRUE(SeenLocked);
+    A->OnNotice = [&] { SeenLocked = Main.Locked.IsLocked(cBase); };
+    Main.Locked.Unlock(cBase);
+    EXPECT_FALSE(SeenLocked);
+}
+
+TEST_F(RegistriesTest, AWindowCreatedWhileItsClassIsLockedStartsLocked) {
+    Main.Locked.Lock(cBase);
+    // Before it is shown: the first polish runs the creation steps.
+    auto* Hidden = new TRecordingWindow(&Main.Widget, Journal, QStringLiteral("Hidden"));
+    Pump();
+    EXPECT_TRUE(Hidden->Locked);
+    // The test asks for the window's own class: a locked base class does not lock it.
+    TRecordingWindow* Derived = Open(QStringLiteral("Derived"), true);
+    EXPECT_FALSE(Derived->Locked);
+    Main.Locked.Lock(cDerived);
+    TRecordingWindow* Second = Open(QStringLiteral("Second"), true);
+    EXPECT_TRUE(Second->Locked);
+    // Creation locks once; a later lock of the same class does not lock again.
+    Main.Locked.Lock(cDerived);
+    EXPECT_EQ(Journal.count(QStringLiteral("Second lock")), 1);
+    Main.Locked.Unlock(cDerived);
+
+    // The answer arrives before the window is first polished: it opens unlocked.
+    Main.Locked.Unlock(cBase);
+    Journal.clear();
+    Main.Locked.Lock(cDerived);
+    auto* Late = new TDerivedRecordingWindow(&Main.Widget, Journal, QStringLiteral("Late"));
+    Main.Locked.Unlock(cDerived);
+    Late->show();
+    EXPECT_FALSE(Late->Locked);
+    EXPECT_EQ(Journal.count(QStringLiteral("Late lock")), 0);
+}
+
+TEST_F(RegistriesTest, UnlockAllMatchesByNameWhileUnlockMatchesByClass) {
+    struct Case {
+        const char* Name;
+        bool UnlockAll;
+        bool DerivedUnlocked;
+    } Cases[] = {{"UnlockAll", true, false}, {"Unlock", false, true}};
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Journal.clear();
+        TRecordingWindow* Base = Open(QStringLiteral("Base"));
+        TRecordingWindow* Derived = Open(QStringLiteral("Derived"), true);
+        Main.Locked.Lock(cBase);
+        ASSERT_TRUE(Derived->Locked);
+        if (C.UnlockAll)
+            Main.Locked.UnlockAll();
+        else
+            Main.Locked.Unlock(cBase);
+        EXPECT_FALSE(Base->Locked);
+        EXPECT_EQ(!Derived->Locked, C.DerivedUnlocked);
+        EXPECT_TRUE(Main.Locked.Lwindows().isEmpty());
+        delete Base;
+        delete Derived;
+    }
+}
+
+TEST_F(RegistriesTest, CloseFormClosesTheClassWhetherLockedOrNot) {
+    QPointer<TRecordingWindow> A = Open(QStringLiteral("A"));
+    QPointer<TRecordingWindow> B = Open(QStringLiteral("B"), true);
+    QPointer<TRecordingWindow> Other = Open(QStringLiteral("Other"), true);
+    Main.Locked.Lock(cDerived);
+    Main.Locked.CloseForm(cBase); // never locked itself
+    Pump();
+    EXPECT_TRUE(A.isNull());
+    EXPECT_TRUE(B.isNull());
+    EXPECT_TRUE(Other.isNull());
+    EXPECT_TRUE(Main.Locked.IsLocked(cDerived));
+    Main.Locked.CloseForm(cDerived);
+    EXPECT_FALSE(Main.Locked.IsLocked(cDerived));
+}
+
+TEST_F(RegistriesTest, AWindowThatClosesOrOpensAnotherWhileToldBreaksNothing) {
+    TRecordingWindow* A = Open(QStringLiteral("A"));
+    QPointer<TRecordingWindow> B = Open(QStringLiteral("B"));
+    QPointer<TRecordingWindow> Opened;
+    // A destroys B at once and opens a new window of the same class while it is being locked.
+    A->OnNotice = [&] {
+        delete B.data();
+        Opened = new TRecordingWindow(&Main.Widget, Journal, QStringLiteral("C"));
+    };
+    Main.Locked.Lock(cBase);
+    EXPECT_TRUE(B.isNull());
+    EXPECT_EQ(Journal, QStringList({"A lock"}));
+    // The new window was not in the walk, but starts locked since its class is.
+    Opened->show();
+    EXPECT_TRUE(Opened->Locked);
+
+    // The same while closing: A destroys C while it is being unlocked.
+    A->OnNotice = [&] { delete Opened.data(); };
+    Main.Locked.CloseAll();
+    Pump();
+    EXPECT_TRUE(Opened.isNull());
+    EXPECT_TRUE(Main.Locked.Lwindows().isEmpty());
+}
+
+TEST_F(RegistriesTest, ClearingAlwaysEmptiesTheListEvenWhenAWindowFails) {
+    TRecordingWindow* A = Open(QStringLiteral("A"));
+    TRecordingWindow* B = Open(QStringLiteral("B"));
+    Main.Locked.Lock(cBase);
+    Main.Locked.Lock(cDerived);
+    A->OnNotice = [] { throw std::runtime_error("window failed"); };
+    Main.Locked.UnlockAll();
+    EXPECT_TRUE(Main.Locked.Lwindows().isEmpty());
+    EXPECT_FALSE(B->Locked); // the failure of A did not keep B locked
+    // A later window of the class is no longer locked at creation.
+    TRecordingWindow* Later = Open(QStringLiteral("Later"));
+    EXPECT_FALSE(Later->Locked);
+}
+
+TEST_F(RegistriesTest, AnUnlockForAClosedWindowAndTheMainWindowsOwnClassOnlyTouchTheList) {
+    QPointer<TRecordingWindow> A = Open(QStringLiteral("A"));
+    Main.Locked.Lock(cBase);
+    A->close();
+    Pump();
+    ASSERT_TRUE(A.isNull());
+    Main.Locked.Unlock(cBase);
+    Main.Locked.CloseForm(cBase);
+    EXPECT_EQ(Journal, QStringList({"A lock", "A close"}));
+
+    Journal.clear();
+    Open(QStringLiteral("B"));
+    Main.Locked.Lock(WindowClass::TMainForm);
+    EXPECT_TRUE(Main.Locked.IsLocked(WindowClass::TMainForm));
+    Main.Locked.Unlock(WindowClass::TMainForm);
+    EXPECT_TRUE(Journal.isEmpty());
+}
+
+TEST_F(RegistriesTest, OpenWindowsCloseByNameAndReportWhetherAnyWasOpen) {
+    EXPECT_FALSE(Main.Opened.IsCloseAllWindows());
+
+    QPointer<TRecordingWindow> Base = Open(QStringLiteral("Base"));
+    QPointer<TRecordingWindow> Derived = Open(QStringLiteral("Derived"), true);
+    Main.Opened.AddOpenWindow(cBase);
+    Main.Opened.AddOpenWindow(cBase);
+    EXPECT_EQ(Main.Opened.OpenedWindows().size(), 1);
+    Main.Opened.DeleteWindow(cBase);
+    Pump();
+    EXPECT_TRUE(Base.isNull());
+    EXPECT_FALSE(Derived.isNull());     // exactly that class
+    Main.Opened.DeleteWindow(cDerived); // not listed: nothing
+    EXPECT_FALSE(Derived.isNull());
+
+    Main.Opened.AddOpenWindow(cDerived);
+    Main.Opened.AddOpenWindow(cBase); // listed, but no window of it is open
+    EXPECT_TRUE(Main.Opened.IsCloseAllWindows());
+    Pump();
+    EXPECT_TRUE(Derived.isNull());
+    EXPECT_TRUE(Main.Opened.OpenedWindows().isEmpty());
+    Main.Opened.AddOpenWindow(cBase);
+    EXPECT_FALSE(Main.Opened.IsCloseAllWindows());
+}
+
+TEST_F(RegistriesTest, TheDispatchersListsFollowTheOwnedWindows) {
+    TRecordingWindow* A = Open(QStringLiteral("A"));
+    QPointer<TRecordingWindow> B = Open(QStringLiteral("B"), true);
+    for (IServerMessageWindow* W : ServerMessageWindowsOf(&Main.Widget))
+        W->RefreshOnMessage(36);
+    EXPECT_EQ(Journal, QStringList({"A message 36", "B message 36"}));
+    B->close();
+    Pump();
+    EXPECT_EQ(ServerMessageWindowsOf(&Main.Widget), std::vector<IServerMessageWindow*>{A});
+    EXPECT_TRUE(QuotesDependingWindowsOf(&Main.Widget).empty());
+}
