@@ -411,7 +411,7 @@ double ColumnCoefficientByID(int ColumnID, TGridType GridType) {
     return Value;
 }
 
-void WindowCaptionByClass(const QString& ClassName, QString& Caption) {
+void WindowCaptionOfClass(const QString& ClassName, QString& Caption) {
     const std::pair<const char*, const QString*> Windows[] = {{"TTradePositionsForm", &CWNPositions},
                                                               {"TQuotesForm", &CWNQuotes},
                                                               {"TOperationsForm", &CWNOperations},

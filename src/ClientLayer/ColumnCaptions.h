@@ -18,4 +18,4 @@ double ColumnCoefficientByID(int ColumnID, TGridType GridType);
 void FillDefaultColumnCoefficients();
 void FreeColumnCoefficients();
 // The default caption of a child window by its class name; any other class leaves Caption as it was.
-void WindowCaptionByClass(const QString& ClassName, QString& Caption);
+void WindowCaptionOfClass(const QString& ClassName, QString& Caption);

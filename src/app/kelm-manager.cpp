@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
         TMainForm Main(Options);
         const QString ProfilePath = Main.ProfileReadPath();
         LoadBrokerSettings(QDir(ProgramFolder()).filePath(QStringLiteral("Config/settings.ini")));
-        LoadSettingsLang(*Main.ProFile, ProfilePath);
-        LoadSettingsServerIP(*Main.ProFile, ProfilePath);
+        LoadSettingsLang(*Main.ProFile(), ProfilePath);
+        LoadSettingsServerIP(*Main.ProFile(), ProfilePath);
         // The end-to-end test's report folder.
         if (const QString Report = qEnvironmentVariable("KELM_E2E_REPORT"); !Report.isEmpty())
             new TMainProbe(Main, Report);

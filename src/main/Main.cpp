@@ -3,6 +3,7 @@
 #include "main/Main.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/ColumnCaptions.h"
 #include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/LogUnit.h"
@@ -54,6 +55,8 @@ TMainForm* TMainForm::Instance() {
 TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     : QMainWindow(Parent), FOptions(std::move(Options)) {
     GMainForm = this;
+    SetMainWindow(this);
+    SetWindowCaptionByClass(&WindowCaptionOfClass);
     if (FOptions.HomeFolder.isEmpty())
         FOptions.HomeFolder = QDir::homePath();
     FDisconnectContext = new QObject(this);
@@ -61,7 +64,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     Data = FData.get();
     RealServerTime = CorrectionalLocalTime = NowAsDateTime();
     ServerMess = std::make_unique<TServerMessages>(*this);
-    ProFile = std::make_unique<TOptionsSection>();
+    FProFile = std::make_unique<TOptionsSection>();
     CommonSettings = std::make_unique<TOptionsSection>();
     CommonSettings->SetCaption(QStringLiteral("CommonSettings"));
     ServerConfig = std::make_unique<TOptionsSection>();
@@ -197,7 +200,7 @@ void TMainForm::StartTimerTimer() {
     // The grid heads come with the column ids of the grid heads' issue.
     Run([] {});
     Run([this] {
-        ProFile = std::make_unique<TOptionsSection>();
+        FProFile = std::make_unique<TOptionsSection>();
         SettingsFile = std::make_unique<TOptionsSection>();
         LocalPagination = ProfileState.UseLocalPagination;
     });
@@ -208,7 +211,7 @@ void TMainForm::StartTimerTimer() {
         ProfileState.Connections = Connections.get();
     });
     Run([this] {
-        LoadProfile(*ProFile, ProfileReadPath(), ProfileState);
+        LoadProfile(*FProFile, ProfileReadPath(), ProfileState);
         LocalPagination = ProfileState.UseLocalPagination;
         PaginationType = ProfileState.PaginationType;
     });
@@ -298,12 +301,13 @@ void TMainForm::FormCloseQuery() {
     FClosed = true;
     Note(QStringLiteral("FormCloseQuery"));
     StartTimer->SetEnabled(false);
-    if (FPreloader)
-        FPreloader->Close();
+    if (FNotification)
+        FNotification->reject();
+    HidePreloader();
     hide();
     try {
         ProfileState.Connections = Connections.get();
-        SaveProfile(*ProFile, ProfileWritePath(), ProfileState);
+        SaveProfile(*FProFile, ProfileWritePath(), ProfileState);
     } catch (const std::exception& E) {
         LogError(QStringLiteral("TMainForm.FormCloseQuery"), QString::fromUtf8(E.what()));
     }
@@ -329,8 +333,7 @@ void TMainForm::StopWorkers() {
     // Timers first, then every worker, so nothing calls into what is freed next.
     StartTimer->SetEnabled(false);
     RealServerTimeTmr->SetEnabled(false);
-    if (FPreloader)
-        FPreloader->Close();
+    HidePreloader();
     Note(QStringLiteral("StopTimers"));
     if (FReconnectTimer) {
         FReconnectTimer->SetEnabled(false);
@@ -361,6 +364,8 @@ TMainForm::~TMainForm() {
     FData.reset();
     Note(QStringLiteral("FreeModel"));
     FInstanceBlock.reset();
+    if (MainWindow() == this)
+        SetMainWindow(nullptr);
     if (GMainForm == this)
         GMainForm = nullptr;
 }

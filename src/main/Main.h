@@ -15,6 +15,8 @@
 #include "connections/ConnectionRecords.h"
 #include "connections/UserProfile.h"
 #include "main/MainThreads.h"
+#include "windows/WindowClasses.h"
+#include "windows/WindowRegistries.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -28,6 +30,7 @@
 #include <mutex>
 
 class QAction;
+class QDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -81,31 +84,6 @@ private:
     int FLook = 0;
 };
 
-// The busy indicator shown over the grid in view: appears after ShowSecond ms, gives up after
-// Timeout ms and then runs its time-out handler.
-class TBusyIndicator : public QWidget {
-    Q_OBJECT
-public:
-    TBusyIndicator(QWidget* Over, int Timeout, int ShowSecond, std::function<void()> OnTimeout,
-                   std::function<void()> OnShown, std::function<void()> OnHidden);
-    ~TBusyIndicator() override;
-    // Restarts the time-out (another load began while it is shown).
-    void ContinueLoad();
-    bool Showing() const { return FShowing; }
-    void Center();
-    void Close();
-
-protected:
-    void paintEvent(QPaintEvent* Event) override;
-
-private:
-    TTimer* FAppear = nullptr;
-    TTimer* FTimeout = nullptr;
-    std::function<void()> FOnTimeout, FOnShown, FOnHidden;
-    bool FShowing = false;
-    bool FClosed = false;
-};
-
 // What the entry point chooses and what tests replace.
 struct TMainFormOptions {
     // The folder under which "KELM Manager/Config/profile.ini" lies ($HOME by default).
@@ -120,7 +98,7 @@ struct TMainFormOptions {
     std::function<void(const QString& Line)> OnTrace;
 };
 
-class TMainForm : public QMainWindow, public IMainForm, public ILockedWindows, public IDialogs {
+class TMainForm : public QMainWindow, public IMainForm, public IMainWindow, public IDialogs {
     Q_OBJECT
 public:
     explicit TMainForm(TMainFormOptions Options = {}, QWidget* Parent = nullptr);
@@ -178,7 +156,6 @@ public:
     void ShowPreloader(int PreloaderTimeout, int ShowSecond, std::function<void()> OnTimeoutProcedure);
     void ShowNotification();
     void ShowNotification(const QString& NotificationMessage, bool AutoHide);
-    TBusyIndicator* Preloader() const { return FPreloader; }
     bool LockMainContent() const { return FIsLockMainContent; }
     void LockContent();
     void UnLockContent();
@@ -287,7 +264,6 @@ public:
     // --- Fields of the main window ---
     std::unique_ptr<TServerMessages> ServerMess;
     std::unique_ptr<TConnections> Connections;
-    std::unique_ptr<TOptionsSection> ProFile;
     std::unique_ptr<TOptionsSection> SettingsFile;
     std::unique_ptr<TOptionsSection> CommonSettings;
     std::unique_ptr<TOptionsSection> ServerConfig;
@@ -322,11 +298,13 @@ public:
     // --- IMainForm ---
     TServerRequests* Server() override;
     void DisconnectServer() override;
-    ILockedWindows& LockedWindows() override { return *this; }
+    ILockedWindows& LockedWindows() override { return FLockedWindows; }
     IDialogs& Dialogs() override { return *this; }
     IServerPaginator* ServerPaginator() override { return nullptr; }
     IAutoTradingThread* FindAccountThread(int) override { return nullptr; }
-    std::vector<IServerMessageWindow*> ServerMessageWindows() override { return {}; }
+    std::vector<IServerMessageWindow*> ServerMessageWindows() override {
+        return ServerMessageWindowsOf(this);
+    }
     std::shared_ptr<IRefreshOnQuoteThread> RefreshOnQuoteThread() override;
     void StartAutoTrading() override {}
     void ShowNotice(const QString& Text, int HideDelayMs, bool Modal) override;
@@ -393,12 +371,11 @@ public:
     void SignLoaderStartStop(bool IsStart) override;
     void SetLockMainContent(bool Value) override;
 
-    // --- ILockedWindows ---
-    bool IsLocked(const QString& WindowClass) override;
-    void Lock(const QString& WindowClass) override;
-    void CloseForm(const QString& WindowClass) override;
-    void Unlock(const QString& WindowClass) override;
-    void UnlockAll() override;
+    // --- IMainWindow ---
+    QWidget* MainWindowWidget() override { return this; }
+    TOptionsSection* ProFile() override { return FProFile.get(); }
+    bool IsServerConnected() override;
+    TOpenedWindows& OpenedWindows() { return FOpenedWindows; }
 
     // --- IDialogs: no dialog of the later window modules is open yet ---
     bool IsWindowOpen(const QString&) override { return false; }
@@ -480,6 +457,7 @@ private:
     void ViewAdministratorTab();
     void OnHidePreloader();
     void OnShowPreloader();
+    bool FNotificationHidden = false;
     void RunStartupStep(const QString& Name, const std::function<void()>& Step);
     void StopWorkers();
     QAction* LanguageItemByName(const QString& Name) const;
@@ -498,12 +476,15 @@ private:
     std::unique_ptr<TSingleInstanceBlock> FInstanceBlock;
     TTimer* StartTimer = nullptr;
     TTimer* RealServerTimeTmr = nullptr;
-    QPointer<TBusyIndicator> FPreloader;
     bool FIsLockMainContent = false;
     bool FNotificationShowing = false;
+    QPointer<QDialog> FNotification;
+    bool AskNotification(const QString& Text, bool AutoHide);
     bool FClosed = false;
     bool FDestroying = false;
-    QSet<QString> FLockedWindows;
+    std::unique_ptr<TOptionsSection> FProFile;
+    TLockedWindows FLockedWindows{this};
+    TOpenedWindows FOpenedWindows{this};
     QObject* FDisconnectContext = nullptr;
     int FLinkGeneration = 0;
 };

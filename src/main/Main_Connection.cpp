@@ -12,6 +12,8 @@
 #include "NetworkLayer/ThreadedTimer.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/Connections.h"
+#include "connections/windows/BrandedPreloader.h"
+#include "connections/windows/NotificationForm.h"
 #include "main/MainConnect.h"
 #include "model/Quote.h"
 #include "model/nlSymbolsList.h"
@@ -23,7 +25,6 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -139,7 +140,7 @@ void TMainForm::OnReconnect() {
     } else {
         SetOfflineStatus();
     }
-    Unlock(WindowClass::TNewAccountForm);
+    FLockedWindows.Unlock(WindowClass::TNewAccountForm);
 }
 
 void TMainForm::OnServerDisconnect(int Generation) {
@@ -152,7 +153,7 @@ void TMainForm::OnServerDisconnect(int Generation) {
             LastQuotesCount = 0;
             OrdersLoaded = false;
             if (!FConnection || FConnection->Finished()) {
-                UnlockAll();
+                FLockedWindows.UnlockAll();
                 SetOfflineStatus();
                 if (UserID > 0 && !UserPassword.isEmpty() && Reconnect)
                     StartReconnect(false, [this] { OnReconnect(); });
@@ -280,8 +281,9 @@ void TMainForm::SendQuery() {
 bool TMainForm::CanSendPing() {
     if (!FServer || !FServer->Connected())
         return false;
-    return !IsLocked(WindowClass::TNewOrderForm) && !IsLocked(WindowClass::TClosePositionFrm) &&
-           !IsLocked(WindowClass::TBuyOptionFrm);
+    return !FLockedWindows.IsLocked(WindowClass::TNewOrderForm) &&
+           !FLockedWindows.IsLocked(WindowClass::TClosePositionFrm) &&
+           !FLockedWindows.IsLocked(WindowClass::TBuyOptionFrm);
 }
 
 void TMainForm::ShowAuthorization(const QString& ConnectionKeyText, bool AutoConnect) {
@@ -462,30 +464,18 @@ void TMainForm::ShowPreloader(int PreloaderTimeout, int ShowSecond,
     RunOnMainThread([&] {
         if (FClosed)
             return;
-        if (FPreloader) {
-            FPreloader->ContinueLoad();
-            return;
-        }
-        QWidget* Over = ActiveGridWidget();
-        FPreloader = new TBusyIndicator(
-            Over, PreloaderTimeout, ShowSecond, std::move(OnTimeoutProcedure), [this] { OnShowPreloader(); },
-            [this] { OnHidePreloader(); });
+        ::ShowPreloader(
+            this, ActiveGridWidget(), PreloaderTimeout, ShowSecond, std::move(OnTimeoutProcedure),
+            [this] { OnShowPreloader(); }, [this] { OnHidePreloader(); });
     });
 }
 
 void TMainForm::HidePreloader() {
-    RunOnMainThread([this] {
-        if (FPreloader) {
-            TBusyIndicator* P = FPreloader;
-            FPreloader = nullptr;
-            P->Close();
-            P->deleteLater();
-        }
-    });
+    ::HidePreloader();
 }
 
 bool TMainForm::IsPreloaderShown() {
-    return FPreloader && FPreloader->Showing();
+    return ::IsPreloaderShown();
 }
 
 void TMainForm::OnShowPreloader() {
@@ -496,31 +486,30 @@ void TMainForm::OnHidePreloader() {
     SetLockMainContent(false);
 }
 
+bool TMainForm::AskNotification(const QString& Text, bool AutoHide) {
+    if (FOptions.AskRetry)
+        return FOptions.AskRetry(Text);
+    auto* Notice = new TNotificationForm(this, Text, AutoHide, 3000, Qt::black, 102);
+    FNotification = Notice;
+    const int Result = Notice->ShowModal();
+    delete FNotification.data();
+    return Result == TNotificationForm::mrOk;
+}
+
 void TMainForm::ShowNotification() {
-    if (FNotificationShowing)
+    if (FNotificationShowing || FClosed)
         return;
     FNotificationShowing = true;
     Note(QStringLiteral("RetryNotice"));
-    const bool Retry = FOptions.AskRetry
-                           ? FOptions.AskRetry(cNFMessage)
-                           : QMessageBox::question(this, QString(), cNFMessage,
-                                                   QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    const bool Retry = AskNotification(cNFMessage, false);
     FNotificationShowing = false;
-    if (!Retry) {
+    if (!Retry)
         HidePreloader();
-        return;
-    }
-    // Retrying keeps waiting: the indicator gets its full time again.
-    if (FPreloader)
-        FPreloader->ContinueLoad();
+    // Retrying a page waits for the server paginator of the paging issue.
 }
 
-void TMainForm::ShowNotification(const QString& NotificationMessage, bool) {
-    const bool Ok = FOptions.AskRetry
-                        ? FOptions.AskRetry(NotificationMessage)
-                        : QMessageBox::information(this, QString(), NotificationMessage,
-                                                   QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
-    if (!Ok)
+void TMainForm::ShowNotification(const QString& NotificationMessage, bool AutoHide) {
+    if (!AskNotification(NotificationMessage, AutoHide))
         HidePreloader();
 }
 

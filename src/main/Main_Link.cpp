@@ -3,7 +3,10 @@
 
 #include "main/Main.h"
 
+#include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
+#include "NetworkLayer/Unit_Server.h"
+#include "connections/windows/SystemMessage.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
@@ -18,26 +21,8 @@
 
 #include "ClientLayer/TranslateLang.h"
 
-// --- Locked windows ---
-
-bool TMainForm::IsLocked(const QString& Class) {
-    return FLockedWindows.contains(Class);
-}
-
-void TMainForm::Lock(const QString& Class) {
-    FLockedWindows.insert(Class);
-}
-
-void TMainForm::CloseForm(const QString& Class) {
-    FLockedWindows.remove(Class);
-}
-
-void TMainForm::Unlock(const QString& Class) {
-    FLockedWindows.remove(Class);
-}
-
-void TMainForm::UnlockAll() {
-    FLockedWindows.clear();
+bool TMainForm::IsServerConnected() {
+    return FServer && FServer->Connected();
 }
 
 // --- Rights and controls ---
@@ -125,23 +110,21 @@ void TMainForm::OpenJournalFile(int FileIndex) {
 
 void TMainForm::ShowNotice(const QString& Text, int HideDelayMs, bool Modal) {
     Note(QStringLiteral("Notice: ") + Text);
-    auto* Box = new QMessageBox(QMessageBox::Information, windowTitle(), Text, QMessageBox::NoButton, this);
-    Box->setAttribute(Qt::WA_DeleteOnClose);
-    Box->setWindowModality(Modal ? Qt::WindowModal : Qt::NonModal);
-    if (HideDelayMs > 0)
-        QTimer::singleShot(HideDelayMs, Box, &QWidget::close);
-    Box->show();
+    if (!isVisible())
+        return;
+    auto* Notice =
+        new TSystemMessageForm(this, Text, false, QImage(), HideDelayMs > 0, HideDelayMs, Modal, false);
+    if (Modal)
+        delete Notice;
 }
 
 void TMainForm::AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) {
-    auto* Box =
-        new QMessageBox(QMessageBox::Question, windowTitle(), Text, QMessageBox::Yes | QMessageBox::No, this);
-    Box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(Box, &QMessageBox::finished, this, [Box, Answer = std::move(Answer)](int) {
+    // Never inside the caller: the question runs its own modal loop.
+    QTimer::singleShot(0, this, [this, Text, Answer = std::move(Answer)] {
+        TSystemMessageForm Question(this, Text, CWCtYes, CWCtNO);
         if (Answer)
-            Answer(Box->clickedButton() == Box->button(QMessageBox::Yes));
+            Answer(Question.ModalResult() == TSystemMessageForm::mrOk);
     });
-    Box->open();
 }
 
 void TMainForm::ShowMemoMessage(const QString& Caption, const QString& LabelText,

@@ -8,6 +8,7 @@
 #include "ClientLayer/ui/LanguageMenu.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/Connections.h"
+#include "connections/windows/BrandedPreloader.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
 
 #include <QAction>
@@ -130,7 +131,7 @@ void TMainForm::SetLang(QAction* Item) {
     const bool WasTicked = Item->isCheckable() ? !Item->isChecked() : false;
     if (!WasTicked) {
         CurrLang = Tag == -1 ? QStringLiteral("default") : ListLanguages.value(Tag, QStringLiteral("en"));
-        SaveSettingsLang(*ProFile, CurrLang);
+        SaveSettingsLang(*FProFile, CurrLang);
         for (QAction* A : LanguageItems())
             A->setChecked(A == Item);
         try {
@@ -304,7 +305,7 @@ bool TMainForm::WndProc(unsigned Msg, qintptr WParam, qintptr LParam) {
 }
 
 void TMainForm::WMActivate() {
-    if (isMinimized() && FPreloader && !FPreloader->Showing())
+    if (isMinimized() && BrandedPreloader && !BrandedPreloader->isVisible())
         ShowPreloader(60000, 1000, nullptr);
 }
 
@@ -373,6 +374,6 @@ void TMainForm::AutoSizeActiveGrid() {
 }
 
 void TMainForm::CenterPreloader() {
-    if (FPreloader && FPreloader->Showing())
-        FPreloader->Center();
+    if (BrandedPreloader && BrandedPreloader->isVisible())
+        BrandedPreloader->SetCenterPositionRelativeTo();
 }

@@ -109,12 +109,12 @@ TEST_F(ColumnCatalogue, WindowCaptions) {
     };
     for (const auto& [Class, Caption] : Cases) {
         QString Text = QStringLiteral("unchanged");
-        WindowCaptionByClass(QString::fromUtf8(Class), Text);
+        WindowCaptionOfClass(QString::fromUtf8(Class), Text);
         EXPECT_EQ(Text, QString::fromUtf8(Caption)) << Class;
     }
     CWNQuotes = QStringLiteral("Kurse");
     QString Text;
-    WindowCaptionByClass(QStringLiteral("TQuotesForm"), Text);
+    WindowCaptionOfClass(QStringLiteral("TQuotesForm"), Text);
     EXPECT_EQ(Text, QStringLiteral("Kurse"));
 }
 
