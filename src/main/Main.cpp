@@ -194,7 +194,10 @@ void TMainForm::StartTimerTimer() {
         for (QAction* Item : LanguageItems())
             Item->setChecked(Index >= 0 ? Item->property("Tag").toInt() == Index : Item == EnglishLangMI);
     });
-    Run([this] { InitLang(); });
+    Run([this] {
+        FillDefaultColumnCoefficients();
+        InitLang();
+    });
     // The filter combos are filled by the account and report pages of later issues.
     Run([] {});
     // The grid heads come with the column ids of the grid heads' issue.
@@ -254,6 +257,14 @@ void TMainForm::StartTimerTimer() {
         Quotes->Start(QStringLiteral("RefreshOnQuoteThread"));
     });
     Run([this] { AClientInfo->setEnabled(false); });
+}
+
+bool TMainForm::StartTimerEnabled() const {
+    return StartTimer->Enabled();
+}
+
+bool TMainForm::ReconnectTimerEnabled() const {
+    return FReconnectTimer && FReconnectTimer->Enabled();
 }
 
 void TMainForm::ResetAppMenuPictures() {

@@ -140,7 +140,11 @@ public:
     // Gives a new connection object the window's handlers and journal folder. Main thread.
     void PrepareLink(TServerInterAction& NewLink);
     TServerInterAction* Link() const { return FServer.get(); }
-    bool ConnectionRunning() const { return FConnection != nullptr; }
+    bool ConnectionRunning() const;
+    bool StartTimerEnabled() const;
+    bool ReconnectTimerEnabled() const;
+    // The connection object the window last prepared; its disconnect reports count.
+    int LinkGeneration() const { return FLinkGeneration; }
 
     // --- Status bar ---
     QString StatusPanelText(int Panel) const;

@@ -557,8 +557,12 @@ QWidget* TMainForm::GetActiveContentPanel(int Tab) const {
 void TMainForm::SetControlTreeEnabled(QWidget* Control, bool Enabled) {
     if (!Control)
         return;
-    ComponentsStateDictionary.Add(Control->objectName(), Control->isEnabled());
-    Control->setEnabled(Enabled);
+    // A control's own switch, not the state its disabled parent gives it; the window's unnamed inner
+    // parts (scroll bars, viewports) follow their named parent.
+    if (!Control->objectName().isEmpty()) {
+        ComponentsStateDictionary.Add(Control->objectName(), !Control->testAttribute(Qt::WA_ForceDisabled));
+        Control->setEnabled(Enabled);
+    }
     for (QWidget* Child : Control->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         SetControlTreeEnabled(Child, Enabled);
 }
@@ -622,4 +626,8 @@ void TMainForm::UpdateLoadButton() {
     default:
         break;
     }
+}
+
+bool TMainForm::ConnectionRunning() const {
+    return FConnection && !FConnection->Finished();
 }

@@ -4,6 +4,7 @@
 #include "main/Main.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/ColumnCaptions.h"
 #include "ClientLayer/TranslateLang.h"
 #include "ClientLayer/ui/LanguageMenu.h"
 #include "NetworkLayer/Unit_Server.h"
@@ -140,6 +141,7 @@ void TMainForm::SetLang(QAction* Item) {
             LogError(QStringLiteral("TMainForm.SetLang"), QString::fromUtf8(E.what()));
         }
         InitLang();
+        FillDefaultColumnCoefficients();
         // Grid heads and filters of the pages follow with their issues.
         ViewTab(ActiveTab(), false);
         RefreshOrAddQueueGrid(getGridTypeOnActiveTabIndex(ActiveTab()));
