@@ -4,52 +4,6 @@
 #include "NetworkLayer/messages/JournalFiles.h"
 
 namespace {
-const char* const GridTypeNames[] = {"sPositions",
-                                     "sPendingOrders",
-                                     "sHistoryOperations",
-                                     "sDeposits",
-                                     "sExecutedOrders",
-                                     "sRegistration",
-                                     "sTrade",
-                                     "sCoverage",
-                                     "sReportGroup",
-                                     "sReportAccount",
-                                     "sReportTrade",
-                                     "sSymbols",
-                                     "sBrokers",
-                                     "sGroups",
-                                     "sBrokerCurrentGroups",
-                                     "sQuotes",
-                                     "sHedgeAssets",
-                                     "sHedgeSymbols",
-                                     "sOnline",
-                                     "sMonitor",
-                                     "sMainSettings",
-                                     "sDataFeeds",
-                                     "sIPAccess",
-                                     "sAdminSymbols",
-                                     "sMarketDepth",
-                                     "sJournal",
-                                     "sSymbolGroups",
-                                     "sHolidays",
-                                     "sGeneralReport",
-                                     "sCoverageHedgePositions",
-                                     "sAccountDeposits",
-                                     "sOptionsSettings",
-                                     "sOptionPositions",
-                                     "sOptionDeals",
-                                     "sAutoTradingData",
-                                     "sCoveragePositions",
-                                     "sRiskDeskDeals",
-                                     "sRiskDeskAccounts",
-                                     "sRiskDeskSymbols",
-                                     "sPluginsSettings",
-                                     "sRestoreAccounts",
-                                     "sPrototypeServers",
-                                     "sBTTradesGrid",
-                                     "sEmpty"};
-static_assert(std::size(GridTypeNames) == GridTypeCount);
-
 const char* const MainControlNames[] = {
     "AClientInfo",
     "ADeleteSymbol",
@@ -75,10 +29,6 @@ const char* const MainControlNames[] = {
 };
 static_assert(std::size(MainControlNames) == mcRiskDeskAccountsDownloadButton + 1);
 } // namespace
-
-QString GridTypeName(TGridType GridType) {
-    return QString::fromLatin1(GridTypeNames[GridType]);
-}
 
 QString MainControlName(TMainControl Control) {
     return QString::fromLatin1(MainControlNames[Control]);

@@ -308,8 +308,7 @@ private:
 // A message with the given values (built as the wire would deliver them).
 std::unique_ptr<TBaseMessage> MakeMessage(int Code, const QVariantList& Values);
 
-// Text of a grid type and of a main-window control as the fake writes them.
-QString GridTypeName(TGridType GridType);
+// Text of a main-window control as the fake writes it (grid types: GridTypeName of KelmTypes).
 QString MainControlName(TMainControl Control);
 
 // Keeps the actions a dispatcher schedules until a test runs them.
