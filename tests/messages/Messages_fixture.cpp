@@ -1,6 +1,7 @@
 #include "messages/Messages_fixture.h"
 
 #include "ClientLayer/LogUnit.h"
+#include "NetworkLayer/Unit_Server.h"
 #include "NetworkLayer/messages/JournalFiles.h"
 
 namespace {
@@ -134,6 +135,25 @@ void TRecordingMainForm::AskQuestion(const QString& Text, std::function<void(boo
 
 void TRecordingMainForm::OnAuthorizationFailed(TConnectingSettingsError ErrorCode) {
     Calls << "OnAuthorizationFailed " + QString::number(int(ErrorCode));
+}
+
+void TRecordingMainForm::SetConnection(std::shared_ptr<TServerInterAction> Value) {
+    Calls << (Value ? QStringLiteral("SetConnection") : QStringLiteral("SetConnection none"));
+    Link = std::move(Value);
+}
+
+void TRecordingMainForm::SetProxy() {
+    Calls << "SetProxy";
+    if (Link && ProxyToApply.Kind != pkNone)
+        Link->SetProxy(ProxyToApply);
+}
+
+void TRecordingMainForm::ConnectToServerAndAuthorize(const TConnectingSettings& Settings) {
+    Calls << QStringLiteral("ConnectToServerAndAuthorize %1 %2")
+                 .arg(Settings.Server.GetServerAddressText())
+                 .arg(Settings.ManagerID);
+    if (OnConnectToServerAndAuthorize)
+        OnConnectToServerAndAuthorize(Settings);
 }
 
 void TRecordingMainForm::UpdateConnectionQBXPort(int RESTPort, const QString& Name) {

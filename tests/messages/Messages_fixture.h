@@ -7,11 +7,13 @@
 
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessages.h"
+#include "platform/TCPClient.h"
 
 #include <QHash>
 #include <QSet>
 #include <QStringList>
 
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -300,6 +302,33 @@ public:
         Calls << "DeleteGroupFromFilter " + GroupName;
     }
     bool IsAutomaticallyLoadPage() override { return AutomaticallyLoadPage; }
+
+    // --- Connecting ---
+    std::shared_ptr<TServerInterAction> Link; // what Connection() gives
+    bool MainFormVisible = true;
+    bool OnlineServerStatus = false;
+    TConnections* ConnectionsStore = nullptr;
+    TKelmRijndael* Cypher = nullptr;
+    TOptionsSection* Profile = nullptr;
+    TProxySettings ProxyToApply; // SetProxy puts it on the connection when its kind is not pkNone
+    std::atomic<int> ServerConnects{0}, ServerDisconnects{0}; // any thread
+    // What ConnectToServerAndAuthorize does after recording (a test's stand-in main window).
+    std::function<void(const TConnectingSettings&)> OnConnectToServerAndAuthorize;
+
+    std::shared_ptr<TServerInterAction> Connection() override { return Link; }
+    void SetConnection(std::shared_ptr<TServerInterAction> Value) override;
+    void StopQuoteProxyThread() override { Calls << "StopQuoteProxyThread"; }
+    void SetConnectingStatus() override { Calls << "SetConnectingStatus"; }
+    void OnServerConnect(TReceiver*) override { ++ServerConnects; }
+    void OnServerDisconnect(TReceiver*) override { ++ServerDisconnects; }
+    void SetProxy() override;
+    void StopReconnect() override { Calls << "StopReconnect"; }
+    bool IsMainFormVisible() override { return MainFormVisible; }
+    void ConnectToServerAndAuthorize(const TConnectingSettings& Settings) override;
+    bool IsOnlineServerStatus() override { return OnlineServerStatus; }
+    TConnections* Connections() override { return ConnectionsStore; }
+    TKelmRijndael* PasswordCypher() override { return Cypher; }
+    TOptionsSection* ProFile() override { return Profile; }
 
 private:
     std::mutex FQuoteThreadLock;
