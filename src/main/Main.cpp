@@ -315,6 +315,7 @@ void TMainForm::FormCloseQuery() {
     FClosed = true;
     Note(QStringLiteral("FormCloseQuery"));
     StartTimer->SetEnabled(false);
+    ::CloseAuthorizationForm();
     if (FNotification)
         FNotification->reject();
     HidePreloader();

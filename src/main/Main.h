@@ -266,6 +266,8 @@ public:
     QList<TSubPage> ReportPages, CoveragePages, AdministratorPages;
     TPageButton* AdminCoveragePositionsButtonPnl = nullptr;
     TSubPage* FindSubPage(const QString& ButtonName);
+    // The chosen page of the report (3) or coverage (5) tab that decides its grid; none when none is.
+    const TSubPage* ChosenPageOfTab(int TabIndex) const;
     TPageButton* SubPageButton(const QString& ButtonName) { return FindSubPage(ButtonName)->Button; }
 
     // --- Fields of the main window ---
