@@ -1,0 +1,101 @@
+// The console's program entry. With exactly one argument it only stores a language choice in the
+// profile beside the program (an installer passes the Windows language id) and ends; otherwise it
+// creates the main window, which finishes start-up from its start timer.
+//
+// KELM_PROFILE_DIR, when set, is the folder used in place of the home folder for
+// "KELM Manager/Config/profile.ini" (a profile of its own, for instance against the demo peer).
+
+#include "ClientLayer/CommonFunctions.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "ClientLayer/LogUnit.h"
+#include "ClientLayer/TranslateLang.h"
+#include "connections/BrokerSettings.h"
+#include "connections/UserProfile.h"
+#include "main/Main.h"
+#include "main/MainProbe.h"
+#include "platform/MainThreadCall.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+// The language codes an installer's language id stands for.
+QString LanguageOfWindowsId(int Id) {
+    switch (Id) {
+    case 1031:
+        return QStringLiteral("ge");
+    case 1033:
+        return QStringLiteral("en");
+    case 1049:
+        return QStringLiteral("ru");
+    case 1057:
+        return QStringLiteral("in");
+    case 1104:
+        return QStringLiteral("mn");
+    default:
+        return QString();
+    }
+}
+
+int LanguageOnlyMode(int argc, char** argv) {
+    QCoreApplication App(argc, argv);
+    const QString Argument = QString::fromLocal8Bit(argv[1]);
+    int Id = 0;
+    if (!TryTextToInt(Argument, Id)) {
+        std::fprintf(stderr, "kelm-manager: the language id must be a decimal number, not \"%s\"\n", argv[1]);
+        return 2;
+    }
+    const QString FileName = QDir(ProgramFolder()).filePath(QStringLiteral("Config/profile.ini"));
+    TOptionsSection Profile;
+    try {
+        if (QFileInfo::exists(FileName))
+            Profile.LoadFromFile(FileName);
+        if (const QString Code = LanguageOfWindowsId(Id); !Code.isEmpty())
+            SaveSettingsLang(Profile, Code);
+        QDir().mkpath(QFileInfo(FileName).absolutePath());
+        Profile.SaveToFile(FileName);
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "kelm-manager: %s\n", E.what());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2)
+        return LanguageOnlyMode(argc, argv);
+
+    QApplication App(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KELM Manager"));
+    QApplication::setApplicationVersion(QStringLiteral(KELM_VERSION));
+    QApplication::setApplicationDisplayName(QString());
+    if (qEnvironmentVariableIsSet("KELM_LOG"))
+        SetLogSink([](const QString& Text, const QString& Caption, int, int) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(Caption), qPrintable(Text));
+        });
+
+    TMainFormOptions Options;
+    Options.HomeFolder = qEnvironmentVariable("KELM_PROFILE_DIR", QDir::homePath());
+    int Result = 0;
+    {
+        TMainForm Main(Options);
+        const QString ProfilePath = Main.ProfileReadPath();
+        LoadBrokerSettings(QDir(ProgramFolder()).filePath(QStringLiteral("Config/settings.ini")));
+        LoadSettingsLang(*Main.ProFile(), ProfilePath);
+        LoadSettingsServerIP(*Main.ProFile(), ProfilePath);
+        // The end-to-end test's report folder.
+        if (const QString Report = qEnvironmentVariable("KELM_E2E_REPORT"); !Report.isEmpty())
+            new TMainProbe(Main, Report);
+        Result = App.exec();
+        // Calls other threads still wait for must not keep the exit waiting.
+        CancelMainThreadCalls();
+    }
+    return Result;
+}

@@ -1,0 +1,386 @@
+// Creation, start-up and shut-down of the main window.
+
+#include "main/Main.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/ColumnCaptions.h"
+#include "ClientLayer/CommonFunctions.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "ClientLayer/LogUnit.h"
+#include "ClientLayer/TranslateLang.h"
+#include "NetworkLayer/ThreadedTimer.h"
+#include "NetworkLayer/Unit_LoginEnvironment.h"
+#include "NetworkLayer/Unit_Server.h"
+#include "NetworkLayer/cipher/CipherClasses.h"
+#include "NetworkLayer/messages/JournalFiles.h"
+#include "connections/Connections.h"
+#include "connections/PasswordKey.h"
+#include "connections/login/AuthorizationForm.h"
+#include "connections/login/ConnectionThread.h"
+#include "platform/DiskIdentity.h"
+#include "platform/SingleInstance.h"
+#include "platform/widgets/PlatformHooks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <chrono>
+
+namespace {
+TMainForm* GMainForm = nullptr;
+
+// Longest wait for a connection attempt at close: its connect gives up after 5 s.
+constexpr int cCloseWaitMs = 8000;
+} // namespace
+
+void TMainForm::Note(const QString& Line) {
+    Trace << Line;
+    if (FOptions.OnTrace)
+        FOptions.OnTrace(Line);
+}
+
+TMainForm* TMainForm::Instance() {
+    return GMainForm;
+}
+
+TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
+    : QMainWindow(Parent), FOptions(std::move(Options)) {
+    GMainForm = this;
+    SetMainWindow(this);
+    SetAuthorizationMainForm(this, this);
+    if (FOptions.HomeFolder.isEmpty())
+        FOptions.HomeFolder = QDir::homePath();
+    FDisconnectContext = new QObject(this);
+    FData = std::make_unique<Structure::TData>();
+    Data = FData.get();
+    RealServerTime = CorrectionalLocalTime = NowAsDateTime();
+    ServerMess = std::make_unique<TServerMessages>(*this);
+    FProFile = std::make_unique<TOptionsSection>();
+    CommonSettings = std::make_unique<TOptionsSection>();
+    CommonSettings->SetCaption(QStringLiteral("CommonSettings"));
+    ServerConfig = std::make_unique<TOptionsSection>();
+    SettingsFile = std::make_unique<TOptionsSection>();
+    Access = TAccess{};
+    CreateControls();
+    CreateMenus();
+    RealServerTimeTmr = new TTimer(this);
+    RealServerTimeTmr->SetInterval(1000);
+    RealServerTimeTmr->OnTimer = [this] { RealServerTimeTmrTimer(); };
+    StartTimer = new TTimer(this);
+    StartTimer->SetEnabled(false);
+    StartTimer->SetInterval(100);
+    StartTimer->OnTimer = [this] { StartTimerTimer(); };
+    ApplyRights();
+    LocalPagination = FProfileState.UseLocalPagination;
+    // The login tells the server the primary screen's size.
+    TLoginEnvironment Env = LoginEnvironment();
+    Env.ScreenSize = [] {
+        QString Text = ScreenSizeText(0, 0);
+        RunOnMainThread([&Text] {
+            if (const QScreen* Screen = QGuiApplication::primaryScreen())
+                Text = ScreenSizeText(Screen->size().width(), Screen->size().height());
+        });
+        return Text;
+    };
+    SetLoginEnvironment(Env);
+    FormCreate();
+}
+
+void TMainForm::FormCreate() {
+    try {
+        SetOfflineStatus();
+        FReconnectTimer = std::make_unique<TThreadedTimer>();
+        FReconnectTimer->NameThreadForDebugging(QStringLiteral("MainReconnectTimer"));
+        FReconnectTimer->SetInterval(5000);
+        FReconnectTimer->SetOnTimer([this](TTimerThread*) { ReconnectTimerTimer(); });
+        Stopout = QStringLiteral("20");
+        FPasswordCypher = std::make_unique<TKelmRijndael>();
+        FPasswordCypher->SetKeySize(ks256);
+        SetOfflineStatus();
+        if (FOptions.ArmStartTimer)
+            StartTimer->SetEnabled(true);
+        SetActiveTab(0);
+        ViewTab(0, false);
+        SetStatusPanelText(3, QStringLiteral("0/0 Kb"));
+        LoadLocalJournalFiles();
+        SmallRoundProgress->hide();
+        UpdateBtn->hide();
+    } catch (const std::exception& E) {
+        LogError(QStringLiteral("Error in TMainForm.FormCreate:") + QString::fromUtf8(E.what()));
+    }
+}
+
+QString TMainForm::ProfileWritePath() const {
+    return QDir(FOptions.HomeFolder).filePath(QStringLiteral("KELM Manager/Config/profile.ini"));
+}
+
+QString TMainForm::ProfileReadPath() const {
+    return ProfileFileName(FOptions.HomeFolder, ProgramFolder());
+}
+
+void TMainForm::RunStartupStep(const QString& Name, const std::function<void()>& Step) {
+    Note(Name);
+    // A failing step is logged and the next one still runs: half a start-up is worse than a gap.
+    try {
+        if (FOptions.OnStartupStep)
+            FOptions.OnStartupStep(Name);
+        Step();
+    } catch (const std::exception& E) {
+        LogError(QStringLiteral("Error in StartTimerTimer: ") + Name + QStringLiteral(": ") +
+                 QString::fromUtf8(E.what()));
+    } catch (...) {
+        LogError(QStringLiteral("Error in StartTimerTimer: ") + Name);
+    }
+}
+
+QStringList TMainForm::StartupStepNames() const {
+    return {QStringLiteral("SharedMemory"),
+            QStringLiteral("LoadLanguage"),
+            QStringLiteral("BuildLanguageMenu"),
+            QStringLiteral("LanguageTick"),
+            QStringLiteral("InitLang"),
+            QStringLiteral("FillFilterCombos"),
+            QStringLiteral("GridHead"),
+            QStringLiteral("ResetProfile"),
+            QStringLiteral("ResetAppMenuPictures"),
+            QStringLiteral("CreateConnections"),
+            QStringLiteral("LoadProfile"),
+            QStringLiteral("ShowMainWindow"),
+            QStringLiteral("AutoSizeGrids"),
+            QStringLiteral("InitPasswordCipherKey"),
+            QStringLiteral("ShowAuthorization"),
+            QStringLiteral("VersionInfo"),
+            QStringLiteral("StartThreads"),
+            QStringLiteral("DisableClientInfo")};
+}
+
+void TMainForm::StartTimerTimer() {
+    // Off before anything runs: a failing step must not make start-up run again 100 ms later.
+    StartTimer->SetEnabled(false);
+    if (FClosed)
+        return;
+    const QStringList Names = StartupStepNames();
+    int Step = 0;
+    auto Run = [&](const std::function<void()>& Body) { RunStartupStep(Names[Step++], Body); };
+    Run([this] {
+        FInstanceBlock = std::make_unique<TSingleInstanceBlock>(QCoreApplication::applicationFilePath());
+        FInstanceBlock->Write(qint32(QCoreApplication::applicationPid()));
+    });
+    Run([] {
+        try {
+            LoadLanguage(CurrLang);
+        } catch (...) {
+            // A broken language file leaves the English captions.
+        }
+    });
+    Run([this] { BuildLanguageMenu(); });
+    Run([this] {
+        if (CurrLang == QLatin1String("default")) {
+            CurrLang = QStringLiteral("en");
+            for (QAction* Item : LanguageItems())
+                Item->setChecked(Item == EnglishLangMI);
+            return;
+        }
+        const int Index = ListLanguages.indexOf(CurrLang);
+        for (QAction* Item : LanguageItems())
+            Item->setChecked(Index >= 0 ? Item->property("Tag").toInt() == Index : Item == EnglishLangMI);
+    });
+    Run([this] {
+        FillDefaultColumnCoefficients();
+        InitLang();
+    });
+    // The filter combos are filled by the account and report pages of later issues.
+    Run([] {});
+    // The grid heads come with the column ids of the grid heads' issue.
+    Run([] {});
+    Run([this] {
+        FProFile = std::make_unique<TOptionsSection>();
+        SettingsFile = std::make_unique<TOptionsSection>();
+        LocalPagination = FProfileState.UseLocalPagination;
+    });
+    Run([this] { ResetAppMenuPictures(); });
+    Run([this] {
+        if (!FConnections)
+            FConnections = std::make_unique<TConnections>(FPasswordCypher.get());
+        FProfileState.Connections = FConnections.get();
+    });
+    Run([this] {
+        LoadProfile(*FProFile, ProfileReadPath(), FProfileState);
+        LocalPagination = FProfileState.UseLocalPagination;
+        PaginationType = FProfileState.PaginationType;
+    });
+    Run([this] {
+        QCoreApplication::processEvents();
+        show();
+    });
+    Run([this] {
+        AutoSizeActiveGrid();
+        ResizeStatusBar();
+    });
+    Run([this] {
+        TSysfsDiskIdentitySource Source(QFileInfo(ProfileWritePath()).absolutePath());
+        InitPasswordCipherKey(*FPasswordCypher, &Source);
+    });
+    Run([this] {
+        if (FConnections)
+            ShowAuthorization(FConnections->LastConnectionKey.ToString(),
+                              FConnections->IsAllowAutoConnection);
+    });
+    Run([this] {
+        const QStringList Parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+        VersionInfo = {};
+        VersionInfo.Major = Parts.value(0).toInt();
+        VersionInfo.Minor = Parts.value(1).toInt();
+        VersionInfo.Release = Parts.value(2).toInt();
+        VersionInfo.Build = Parts.size() > 3 ? Parts.value(3).toInt() : 0;
+    });
+    Run([this] {
+        FPingThread = std::make_unique<TPingThread>([this] { return CanSendPing(); },
+                                                    [this] {
+                                                        if (FServer)
+                                                            FServer->Ping(ServerMess->AnswerHandler());
+                                                    });
+        FPingThread->Start(QStringLiteral("PingThread"));
+        auto Quotes = std::make_shared<TRefreshOnQuoteThread>([this] { QuoteRefresh(); });
+        {
+            std::lock_guard Guard(FQuoteThreadLock);
+            FRefreshOnQuoteThread = Quotes;
+        }
+        Quotes->Start(QStringLiteral("RefreshOnQuoteThread"));
+    });
+    Run([this] { AClientInfo->setEnabled(false); });
+}
+
+bool TMainForm::StartTimerEnabled() const {
+    return StartTimer->Enabled();
+}
+
+bool TMainForm::ReconnectTimerEnabled() const {
+    return FReconnectTimer && FReconnectTimer->Enabled();
+}
+
+void TMainForm::ResetAppMenuPictures() {
+    AdvAppMenu->setIcon(QIcon());
+}
+
+void TMainForm::LoadLocalJournalFiles() {
+    const QDir Folder(QDir(ProgramFolder()).filePath(QStringLiteral("Journal")));
+    if (!Folder.exists())
+        return;
+    Data->JournalFilesInfo.clear();
+    const QFileInfoList Files =
+        Folder.entryInfoList({QStringLiteral("journal*.*")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& File : Files) {
+        // Any name may lie there; an entry without a date sorts last and never stops start-up.
+        try {
+            AddToJournalFileList(File.fileName(), File.size(), Structure::jsOpen);
+        } catch (const std::exception& E) {
+            LogError(QStringLiteral("TMainForm.LoadLocalJournalFiles"), QString::fromUtf8(E.what()));
+        }
+    }
+    SortJournalFilesByDate(Data->JournalFilesInfo);
+}
+
+void TMainForm::AddToJournalFileList(const QString& FileName, qint64 FileSize,
+                                     Structure::TJournalStatus Status) {
+    Structure::TJournalFileInfo Info;
+    Info.FileName = FileName;
+    Info.FileSize = FileSize;
+    Info.Status = Status;
+    TDateTime Date = 0;
+    if (JournalFiles::FileDate(FileName, Date))
+        Info.FileDate = Date;
+    Data->JournalFilesInfo.push_back(Info);
+}
+
+void TMainForm::closeEvent(QCloseEvent* Event) {
+    FormCloseQuery();
+    Event->accept();
+}
+
+void TMainForm::FormCloseQuery() {
+    if (FClosed)
+        return;
+    FClosed = true;
+    Note(QStringLiteral("FormCloseQuery"));
+    StartTimer->SetEnabled(false);
+    ::CloseAuthorizationForm();
+    if (FNotification)
+        FNotification->reject();
+    HidePreloader();
+    hide();
+    try {
+        FProfileState.Connections = FConnections.get();
+        SaveProfile(*FProFile, ProfileWritePath(), FProfileState);
+    } catch (const std::exception& E) {
+        LogError(QStringLiteral("TMainForm.FormCloseQuery"), QString::fromUtf8(E.what()));
+    }
+    FProfileState.Connections = nullptr;
+    FConnections.reset();
+    StopReconnect();
+    Reconnect = false;
+    if (FPingThread)
+        FPingThread->Terminate();
+    // The connection attempt may be calling into this window: serve it until it ends.
+    if (FConnection) {
+        FConnection->Terminate();
+        const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(cCloseWaitMs);
+        while (FConnection && !FConnection->Finished() && std::chrono::steady_clock::now() < Until)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        FConnection.reset();
+    }
+    if (FServer && FServer->Connected())
+        FServer->Disconnect();
+}
+
+void TMainForm::StopWorkers() {
+    // Timers first, then every worker, so nothing calls into what is freed next.
+    StartTimer->SetEnabled(false);
+    RealServerTimeTmr->SetEnabled(false);
+    HidePreloader();
+    Note(QStringLiteral("StopTimers"));
+    if (FReconnectTimer) {
+        FReconnectTimer->SetEnabled(false);
+        FReconnectTimer.reset();
+    }
+    FPingThread.reset();
+    std::shared_ptr<TRefreshOnQuoteThread> Quotes;
+    {
+        std::lock_guard Guard(FQuoteThreadLock);
+        Quotes = std::move(FRefreshOnQuoteThread);
+    }
+    if (Quotes)
+        Quotes->WaitFor();
+    // The sort thread arrives with the sort manager of the sorting issue.
+    FConnection.reset();
+    Note(QStringLiteral("JoinWorkers"));
+}
+
+TMainForm::~TMainForm() {
+    FDestroying = true;
+    FormCloseQuery();
+    StopWorkers();
+    // The link's own threads (listen, request, archive) end with it, before the dispatchers go.
+    FServer.reset();
+    Note(QStringLiteral("FreeLink"));
+    ServerMess.reset();
+    Data = nullptr;
+    FData.reset();
+    Note(QStringLiteral("FreeModel"));
+    FInstanceBlock.reset();
+    SetAuthorizationMainForm(nullptr, nullptr);
+    if (MainWindow() == this)
+        SetMainWindow(nullptr);
+    if (GMainForm == this)
+        GMainForm = nullptr;
+}

@@ -1,0 +1,506 @@
+#pragma once
+
+// TMainForm: the console's one top-level window and the owner of its objects: the model, the
+// connection object, the dispatchers, the window registries, the worker threads and the timers.
+// It implements what the decoders and dispatchers ask of the main window (ServerMessagesLink.h).
+// Main thread only, except where a method says otherwise.
+//
+// The code is split by concern: Main.cpp creation, start-up and shut-down; Main_Layout.cpp the
+// controls; Main_Connection.cpp the connection state, status bar and busy indicators; Main_Tabs.cpp
+// tabs, pages and grid types; Main_Menus.cpp menus, language switch and window hooks;
+// Main_Link.cpp the rest of the dispatchers' interface.
+
+#include "NetworkLayer/messages/ServerMessages.h"
+#include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "connections/ConnectionRecords.h"
+#include "connections/UserProfile.h"
+#include "main/MainThreads.h"
+#include "windows/WindowClasses.h"
+#include "windows/WindowRegistries.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTabBar;
+class QToolButton;
+class QProgressBar;
+class TAdvOfficeStatusBar;
+class TKelmRijndael;
+class TOptionsSection;
+class TServerInterAction;
+class TSingleInstanceBlock;
+class TStringGrid;
+class TThreadedTimer;
+class TConnections;
+class TTimer;
+class TConnectionThread;
+
+// Window messages the main window's hook handles (the desktop's numbers).
+enum TWindowMessage : unsigned {
+    WM_MOVE = 0x0003,
+    WM_SIZE = 0x0005,
+    WM_ACTIVATE = 0x0006,
+    WM_LBUTTONUP = 0x0202,
+    WM_USER = 0x0400,
+};
+
+// A button of a sub-page bar: Tag 1 marks the chosen sub-page of its bar.
+class TPageButton : public QWidget {
+    Q_OBJECT
+public:
+    TPageButton(const QString& Name, QWidget* Parent);
+    int Tag = 0;
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& Caption);
+    // The look: 0 custom, 1 active (chosen), 2 hot (mouse over).
+    int Look() const { return FLook; }
+    void SetLook(int Look);
+Q_SIGNALS:
+    void Clicked();
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void enterEvent(QEnterEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
+    QSize sizeHint() const override;
+
+private:
+    QString FCaption;
+    int FLook = 0;
+};
+
+// What the entry point chooses and what tests replace.
+struct TMainFormOptions {
+    // The folder under which "KELM Manager/Config/profile.ini" lies ($HOME by default).
+    QString HomeFolder;
+    // FormCreate arms the start timer (tests run the steps themselves).
+    bool ArmStartTimer = true;
+    // The modal retry notice; true when the manager chose OK. Default: a message box.
+    std::function<bool(const QString& Text)> AskRetry;
+    // Runs before each start-up step (tests record or fail steps).
+    std::function<void(const QString& Step)> OnStartupStep;
+    // Sees every line of Trace, also those written while the window is destroyed.
+    std::function<void(const QString& Line)> OnTrace;
+};
+
+class TMainForm : public QMainWindow, public IMainForm, public IMainWindow, public IDialogs {
+    Q_OBJECT
+public:
+    explicit TMainForm(TMainFormOptions Options = {}, QWidget* Parent = nullptr);
+    ~TMainForm() override;
+
+    static TMainForm* Instance();
+
+    // --- Start-up and shut-down ---
+    void FormCreate();
+    void StartTimerTimer();
+    // The named steps of start-up in order; each runs guarded.
+    QStringList StartupStepNames() const;
+    void FormCloseQuery();
+    void LoadLocalJournalFiles();
+    void ResetAppMenuPictures();
+
+    // --- Connection state ---
+    void ConnectToServerAndAuthorize(const TConnectingSettings& ConnectingSettings) override;
+    void StartReconnect(bool ReconnectNow, std::function<void()> OnConnect);
+    void StopReconnect() override;
+    void ReconnectTimerTimer();
+    void OnConnectToServer();
+    void OnReconnect();
+    // Any thread: the link's reports; a report of an older link is ignored.
+    void OnServerDisconnect(TReceiver* Sender) override;
+    void OnServerConnect(TReceiver*) override {}
+    void SetConnectingStatus() override;
+    void SetOfflineStatus();
+    void SetEnableButtons();
+    void ADisconnectExecute();
+    bool IsOnlineServerStatus() override;
+    bool IsSuperManager() const { return UserID == SuperManagerID; }
+    int GetMinGroupID() const;
+    void SendQuery();
+    bool CanSendPing();
+    // The login with saved settings or the login dialog.
+    void ShowAuthorization(const QString& ConnectionKeyText, bool AutoConnect);
+    // The connection object and the login module's view of the window.
+    std::shared_ptr<TServerInterAction> Connection() override { return FServer; }
+    void SetConnection(std::shared_ptr<TServerInterAction> Value) override;
+    void StopQuoteProxyThread() override {}
+    void SetProxy() override;
+    bool IsMainFormVisible() override { return isVisible(); }
+    TConnections* Connections() override { return FConnections.get(); }
+    TKelmRijndael* PasswordCypher() override { return FPasswordCypher.get(); }
+    TServerInterAction* Link() const { return FServer.get(); }
+    bool ConnectionRunning() const;
+    bool StartTimerEnabled() const;
+    bool ReconnectTimerEnabled() const;
+
+    // --- Status bar ---
+    QString StatusPanelText(int Panel) const;
+    QString AccountsCountText() const;
+    int StatusPanelWidth(int Panel) const;
+    void UpdateStatusBarTraffic();
+    void RealServerTimeTmrTimer();
+    // The quote-refresh batch (main thread).
+    void QuoteRefresh();
+
+    // --- Busy indicators ---
+    // Any thread.
+    void ShowPreloader(int PreloaderTimeout, int ShowSecond, std::function<void()> OnTimeoutProcedure);
+    void ShowNotification();
+    void ShowNotification(const QString& NotificationMessage, bool AutoHide);
+    bool LockMainContent() const { return FIsLockMainContent; }
+    void LockContent();
+    void UnLockContent();
+    void SetControlTreeEnabled(QWidget* Control, bool Enabled);
+    QWidget* GetActiveContentPanel(int Tab) const;
+    void RetryRequest();
+    void UpdateLoadButton();
+
+    // --- Tabs and pages ---
+    void ViewTab(int Index, bool IsNeedSendMetric);
+    int ActiveTab() const;
+    void SetActiveTab(int Index);
+    TGridType getGridTypeOnActiveTabIndex(int ActiveTabIndex) const;
+    TStringGrid* GetGridOnActiveTabIndex(int ActiveTabIndex) const;
+    TGridType GetAutoSizeGridType(int TabIndex) const;
+    void SelectSubPageButton(TPageButton* Button);
+    void HideUntaggedPanels(QWidget* Container);
+    void DockToolPanel(QWidget* ToolPanel, QWidget* Holder);
+    void ShowSubPagePanel(QWidget* Page, QWidget* ToolPanel, QWidget* Holder);
+    void BeginSubPageSwitch(TPageButton* Button);
+    void HideAdministratorToolButtons();
+    // A sub-page button was clicked (the handlers of the pages' own Parts run from here).
+    void SubPageButtonClick(TPageButton* Button);
+    // Grid types queued for a rebuild, in order (the refresh engine takes them).
+    const QList<TGridType>& QueuedGrids() const { return QueueGrid; }
+    void ClearQueuedGrids() { QueueGrid.clear(); }
+
+    // --- Menus, language and window hooks ---
+    void BuildLanguageMenu();
+    void SetLang(QAction* Item);
+    void InitLang();
+    void AuthorizationExecute();
+    void AHelpExecute();
+    void AdvAppMenuClick();
+    QString HelpFileName() const;
+    // Every window message passes here; returns true when a hook handled it.
+    bool WndProc(unsigned Msg, qintptr WParam, qintptr LParam);
+    void WMActivate();
+    void WMUpdateProgress(qintptr WParam, qintptr LParam);
+    void JvImgBtnHideTerminalClick();
+    void JvImgBtnUnHideTerminalClick();
+    void FormResize();
+    void AutoSizeActiveGrid();
+    void CenterPreloader();
+    // The id that restores the window and brings it to the front; 0: none is registered.
+    static std::atomic<unsigned> BringToFrontMessage;
+    int BringToFrontCount = 0;
+
+    // --- Controls the tests and the Parts name ---
+    QTabBar* BookmarksTabSet = nullptr;
+    QWidget *RegistrationPanel = nullptr, *OnlinePanel = nullptr, *TradePanel = nullptr,
+            *ReportsPanel = nullptr, *SymbolsPanel = nullptr, *CoveragePnl = nullptr,
+            *AdministratorPanel = nullptr;
+    QWidget *CurrentPositionsPanel = nullptr, *AdvPnlUnhide = nullptr, *PaginatorPnl = nullptr,
+            *MainFormBottomPnl = nullptr, *BottomBorderPanel = nullptr, *PanelTopFooter = nullptr;
+    QSplitter* TradePanelSplitter = nullptr;
+    TStringGrid *RegistrationGrid = nullptr, *OnlineGrid = nullptr, *TradeGrid = nullptr,
+                *CurrentPositionsGrid = nullptr, *ReportTradeGrid = nullptr, *ReportAccountGrid = nullptr,
+                *ReportGroupGrid = nullptr, *SymbolsGrid = nullptr, *CoverageGrd = nullptr,
+                *HedgeAssetsGrid = nullptr, *HedgeSymbolsGrid = nullptr, *CoverageHedgePositionsGrd = nullptr,
+                *CoveragePositionsGrd = nullptr, *RiskDeskDealsGrd = nullptr, *RiskDeskAccountsGrid = nullptr,
+                *RiskDeskSymbolsGrid = nullptr, *JournalsGrd = nullptr, *IPAccessGrid = nullptr,
+                *DataFeedsGrid = nullptr, *PrototypeServersGrid = nullptr;
+    QLabel* AccountsCountLbl = nullptr;
+    QLabel* SymbolsCountLbl = nullptr;
+    QLabel* SmallRoundProgress = nullptr;
+    QPushButton* UpdateBtn = nullptr;
+    QProgressBar* AdvPrgrssBrUpdate = nullptr;
+    TAdvOfficeStatusBar* MainStatusBar = nullptr;
+    QToolButton* AdvAppMenu = nullptr;
+    QMenu* PPSettings = nullptr;
+    QMenu* ListLanguageMI = nullptr;
+    QMenu* NChangeAccount = nullptr;
+    QAction *Authorization = nullptr, *ADisconnect = nullptr, *AClientInfo = nullptr, *ANewAccount = nullptr,
+            *AInoutDeposit = nullptr, *AEditSymbol = nullptr, *AChangeSymbol = nullptr,
+            *AEditClient = nullptr, *AClientOperation = nullptr, *ANewPendingOrder = nullptr,
+            *BuyOptionAct = nullptr, *CloseOptionAct = nullptr, *AHelp = nullptr, *FeedBackMI = nullptr,
+            *NEditPassword = nullptr, *NCommonSettins = nullptr, *NAbortSettings = nullptr,
+            *EnglishLangMI = nullptr;
+    QPushButton *ReportTradeDownloadButton = nullptr, *ReportAccountDownloadButton = nullptr,
+                *ReportGroupDownloadButton = nullptr, *RestoreAccountsLoadBtn = nullptr,
+                *NewBrokerBtn = nullptr, *RegistrationDowloadBtn = nullptr, *OnlineDowloadBtn = nullptr,
+                *TradeDowloadBtn = nullptr;
+    // Sub-page bars and their buttons.
+    QWidget *ReportTabsPnl = nullptr, *ReportContentPnl = nullptr, *ReportsStatusPnl = nullptr;
+    QWidget *CoverageTabsPnl = nullptr, *AdminCoverageTabsPnl = nullptr, *CoverageContentPnl = nullptr,
+            *CoverageStatusPnl = nullptr;
+    QWidget *AdministratorTabsPnl = nullptr, *AdministratorContentPnl = nullptr,
+            *StatusBrokersPanel = nullptr;
+    QLabel* RiskDeskLabel = nullptr;
+    // A sub-page: its button, page panel, tool panel and grid types queued when it is shown.
+    struct TSubPage {
+        TPageButton* Button = nullptr;
+        QWidget* Page = nullptr;
+        QWidget* ToolPanel = nullptr;
+        TStringGrid* Grid = nullptr;
+        TGridType GridType = sEmpty;
+        QList<TGridType> Queued;
+        QList<QWidget*> ToolButtons; // administrator pages: tool-bar buttons made visible
+    };
+    QList<TSubPage> ReportPages, CoveragePages, AdministratorPages;
+    TPageButton* AdminCoveragePositionsButtonPnl = nullptr;
+    TSubPage* FindSubPage(const QString& ButtonName);
+    // The chosen page of the report (3) or coverage (5) tab that decides its grid; none when none is.
+    const TSubPage* ChosenPageOfTab(int TabIndex) const;
+    TPageButton* SubPageButton(const QString& ButtonName) { return FindSubPage(ButtonName)->Button; }
+
+    // --- Fields of the main window ---
+    std::unique_ptr<TServerMessages> ServerMess;
+    std::unique_ptr<TConnections> FConnections;
+    std::unique_ptr<TOptionsSection> SettingsFile;
+    std::unique_ptr<TOptionsSection> CommonSettings;
+    std::unique_ptr<TOptionsSection> ServerConfig;
+    std::unique_ptr<TKelmRijndael> FPasswordCypher;
+    TComponentStateDictionary ComponentsStateDictionary;
+    QStringList ListLanguages;
+    QString Stopout = QStringLiteral("20");
+    QString CaptionMain;
+    int CurrentTraderID = -1;
+    int CurrentBrokerID = 0;
+    int FCurrentGroupID = 0;
+    bool IsAdminConnect = false;
+    qint64 TrafficSended = 0;
+    qint64 TrafficReceived = 0;
+    bool TrafficDisplay = true;
+    int LastQuotesCount = 0;
+    bool IsReloadArchiveFromFile = false;
+    bool IsGroupReportsLoaded = false;
+    QList<TGridType> QueueGrid;
+    QHash<int, bool> StateCheckBoxRegistrationAccounts, StateCheckBoxOnlineAccounts,
+        StateCheckBoxTradeAccounts;
+    struct TVersionInfo {
+        int Major = 0, Minor = 0, Release = 0, Build = 0;
+        QString Comment;
+    } VersionInfo;
+    TUserProfileState FProfileState;
+    // The profile file read at start and the one written at close.
+    QString ProfileReadPath() const;
+    QString ProfileWritePath() const;
+
+    // --- IMainForm ---
+    TServerRequests* Server() override;
+    void DisconnectServer() override;
+    ILockedWindows& LockedWindows() override { return FLockedWindows; }
+    IDialogs& Dialogs() override { return *this; }
+    IServerPaginator* ServerPaginator() override { return nullptr; }
+    IAutoTradingThread* FindAccountThread(int) override { return nullptr; }
+    std::vector<IServerMessageWindow*> ServerMessageWindows() override {
+        return ServerMessageWindowsOf(this);
+    }
+    std::shared_ptr<IRefreshOnQuoteThread> RefreshOnQuoteThread() override;
+    void StartAutoTrading() override {}
+    // The settings dialogs' view of the window (automatic copy trading comes with its own issue).
+    TRequestAnswerHandler AnswerHandler() override { return ServerMess->AnswerHandler(); }
+    TUserProfileState* ProfileState() override { return &FProfileState; }
+    void RefreshAutoTrading() override {}
+    void StopAutoTrading() override {}
+    void EditAutoTradingAccounts(QList<TAutoTradingAccount>&) override {}
+    void ChangePagination(bool Local, bool) override { LocalPagination = Local; }
+    void NEditPasswordClick();
+    void NCommonSettinsClick();
+    void ShowNotice(const QString& Text, int HideDelayMs, bool Modal) override;
+    void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) override;
+    void OnAuthorizationFailed(TConnectingSettingsError ErrorCode) override;
+    void CloseAuthorizationForm() override;
+    void AfterReceivingServerName(const QString& ServerName) override;
+    void UpdateConnectionQBXPort(int RESTPort, const QString& ServerName) override;
+    void RequestProxyModeAndStartQuotes() override {}
+    void RefreshOnMessage(int Code) override;
+    void RefreshOrAddQueueGrid(TGridType GridType) override;
+    void RefreshGrid(TGridType GridType) override;
+    bool IsSortFinished() override { return true; }
+    bool IsSortFinished(const TBaseMessage&) override { return true; }
+    TGridType GetActivePaginationGridType() override;
+    void GoToPage(TGridType, int) override {}
+    TGridType ActiveTabGridType() override { return getGridTypeOnActiveTabIndex(ActiveTab()); }
+    void AllLinkTraderGroup(bool IsRelink) override;
+    void AllLinkTraderDeals() override;
+    void CheckPaginationMode() override {}
+    void DeleteTrader(int TraderID) override;
+    void DeleteTraderServerPagination(int, int) override {}
+    void DeleteAllPaginationPositionsForTrader(Structure::TTrader*) override {}
+    void SubscribeToAllSymbols() override;
+    void AddToJournalFileList(const QString& FileName, qint64 FileSize,
+                              Structure::TJournalStatus Status) override;
+    void OpenJournalFile(int FileIndex) override;
+    void SetOnlineStatus() override;
+    void ApplyRights() override;
+    void SetControlEnabled(TMainControl Control, bool Enabled) override;
+    void ChangeStateComponent(TMainControl Control) override;
+    void SetFeedBackMIEnabled(bool Enabled) override;
+    void SetUpdateArchiveBtnEnabled(bool) override {}
+    void EnableRestoreAccountsLoadBtn() override;
+    void SetStatusPanelText(int Panel, const QString& Text) override;
+    void ResizeStatusBar() override;
+    void UpdateStatusBarServerTime() override;
+    void SetReportTradeButtonText(const QString&) override {}
+    int IsClientCmbItemIndex() override { return 0; }
+    QString ReportTradeGroupsCmbText() override { return QString(); }
+    QString SelectedSymbol() override { return QString(); }
+    bool IsStatusSymbolsPanelVisible() override { return false; }
+    Structure::TAdditionalParametersSet AdditionalParametersSet() override { return 0; }
+    void SetOptionsVisible() override;
+    void UseNewOptions() override {}
+    void SetOnlyOptionsVisible(bool) override {}
+    void RememberHiddenSymbolColumns() override {}
+    void SaveGridLayouts(bool) override {}
+    void RefreshMainSettingsGridHead() override {}
+    void RedrawPrototypeServerGrid() override {}
+    void RedrawReportAccountGridHead() override {}
+    void RedrawReportGroupGridHead() override {}
+    void DrawTradeGridHead() override {}
+    void RedrawCurrentPositionsGridHead() override {}
+    void UncheckGridHeaderCheckBox(TGridType) override {}
+    void SetReportTypeTradeVisible(TReportPage, bool) override {}
+    void ResizeMenuButton(TReportPage, int, int, int) override {}
+    void FillSummaryLinePositionsInfo(double, double) override {}
+    void UpdateGroupNameCmb(const QString&, const QString&) override {}
+    void ResetGroupNameFilterCmb() override {}
+    void ResetDeletedGroupInFilters(const QString&) override {}
+    void HidePreloader() override;
+    bool IsPreloaderShown() override;
+    void SignLoaderStartStop(bool IsStart) override;
+    void SetLockMainContent(bool Value) override;
+
+    // --- IMainWindow ---
+    QWidget* MainWindowWidget() override { return this; }
+    TOptionsSection* ProFile() override { return FProFile.get(); }
+    bool IsServerConnected() override;
+    TOpenedWindows& OpenedWindows() { return FOpenedWindows; }
+
+    // --- IDialogs: no dialog of the later window modules is open yet ---
+    bool IsWindowOpen(const QString&) override { return false; }
+    bool IsWindowShowing(const QString&) override { return false; }
+    QString MainButtonText(const QString&) override { return QString(); }
+    void SetMainButtonText(const QString&, const QString&) override {}
+    void UnLockForm(const QString&) override {}
+    void CloseWindow(const QString&) override {}
+    void SetStatus(const QString&, const QString&) override {}
+    int WindowTraderID(const QString&) override { return -1; }
+    QString WindowGroupName(const QString&) override { return QString(); }
+    void NewOrderRefreshTrader() override {}
+    void NewOrderCheckNeedToCloseFormAndShowMessage(int, const QString&, double) override {}
+    void NewOrderFillSymbolList() override {}
+    bool IsChangePendingOrderFormShowing(int, int) override { return false; }
+    bool IsChangePendingOrderExecuting() override { return false; }
+    void ChangePendingOrderCloseAndMessage(const QString&) override {}
+    bool IsRefreshedOnPendingOrdersServerMessage() override { return false; }
+    bool IsRefreshedOnPendingOrderServerMessage() override { return false; }
+    void ChangePendingOrderRefreshOnPositionsServerMessage() override {}
+    void ChangePendingOrderRefreshOnLostPendingOrderReference() override {}
+    void ChangePositionMainBtnChangeActive() override {}
+    bool ChangePositionValues(int&, double&, double&) override { return false; }
+    void ChangePositionCheckNeedToCloseFormAndShowMessage() override {}
+    void ChangePositionCloseFormPositionClosed() override {}
+    int ClosePositionID() override { return -1; }
+    void ClosePositionShowMessageAndClose(double, bool) override {}
+    int DeleteOrderID() override { return -1; }
+    void DeleteOrderNeedToCloseFormAndShowMessage() override {}
+    void DeleteOrderShowSMFormOrderPositionAndClose(int) override {}
+    void BuyOptionSetTerminalOffline(bool) override {}
+    void BuyOptionUpdateSymbolsCmb() override {}
+    void NewAccountUpdateTrader() override {}
+    int NewAccountGroupID() override { return -1; }
+    bool IsNewGroupFormShowing(int) override { return false; }
+    void NewGroupCloseAndMessage(const QString&) override {}
+    std::vector<int> NewBrokerGroupsList() override { return {}; }
+    const Unit_QueryTypes::TBrokerParams* NewBrokerParams() override { return nullptr; }
+    void DepositOperationsCheckTrader() override {}
+    bool AddSymbolEditsExisting() override { return false; }
+    void DisableAddSymbolNameEdit() override {}
+    void AddQuoteFillSymbols(const QString&) override {}
+    void UpdateArchiveSetEnabledButton(bool) override {}
+    void UpdateArchiveAddLogMessage(const QString&, const QString&, const QString&, int, int, int) override {}
+    void UpdateArchiveAddImportMessage(const QString&, const QString&, int, const QString&, int, int,
+                                       int) override {}
+    void UpdateArchiveCountAnswer() override {}
+    bool IsMemoMessageFormOpen() override { return false; }
+    void MemoMessageAppend(const QString&) override {}
+    void MemoMessageClose() override {}
+    void ShowMemoMessage(const QString& Caption, const QString& LabelText,
+                         const QString& MessageText) override;
+    void ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) override;
+
+    // What start-up, the connection state and shut-down did, in order (tests read it).
+    QStringList Trace;
+    void Note(const QString& Line);
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    void CreateStatusBar(QWidget* Central);
+    // The grid of the page in view as a widget, or the window's content.
+    QWidget* ActiveGridWidget();
+    static void SetGridEnabled(TStringGrid* Grid, bool Enabled);
+    static bool GridEnabled(TStringGrid* Grid);
+    QWidget* CreateAccountTab(const QString& Name, TStringGrid*& Grid, QPushButton*& LoadButton);
+    QWidget* CreateSubPageTab(const QString& Name, QList<TSubPage>& Pages, const QStringList& Buttons,
+                              const QStringList& PageNames, const QList<QList<TGridType>>& Queued,
+                              QWidget*& Bar, QWidget*& Content, QWidget*& ToolHolder);
+    void ShowFirstChosenPage(QList<TSubPage>& Pages, QWidget* Holder);
+    void ViewCoverageTab();
+    void ViewAdministratorTab();
+    void OnHidePreloader();
+    void OnShowPreloader();
+    bool FNotificationHidden = false;
+    void RunStartupStep(const QString& Name, const std::function<void()>& Step);
+    void StopWorkers();
+    QAction* LanguageItemByName(const QString& Name) const;
+    QList<QAction*> LanguageItems() const;
+    QWidget* MainControlWidget(TMainControl Control, QAction** Action);
+
+    TMainFormOptions FOptions;
+    std::unique_ptr<Structure::TData> FData;
+    std::shared_ptr<TServerInterAction> FServer;
+    std::unique_ptr<TConnectionThread> FConnection;
+    std::function<void()> FOnReconnect;
+    std::unique_ptr<TThreadedTimer> FReconnectTimer;
+    std::unique_ptr<TPingThread> FPingThread;
+    std::shared_ptr<TRefreshOnQuoteThread> FRefreshOnQuoteThread;
+    std::mutex FQuoteThreadLock;
+    std::unique_ptr<TSingleInstanceBlock> FInstanceBlock;
+    TTimer* StartTimer = nullptr;
+    TTimer* RealServerTimeTmr = nullptr;
+    bool FIsLockMainContent = false;
+    bool FNotificationShowing = false;
+    QPointer<QDialog> FNotification;
+    bool AskNotification(const QString& Text, bool AutoHide);
+    bool FClosed = false;
+    bool FDestroying = false;
+    std::unique_ptr<TOptionsSection> FProFile;
+    TLockedWindows FLockedWindows{this};
+    TOpenedWindows FOpenedWindows{this};
+    QObject* FDisconnectContext = nullptr;
+};

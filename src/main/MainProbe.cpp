@@ -1,0 +1,45 @@
+#include "main/MainProbe.h"
+
+#include "main/Main.h"
+#include "model/Structure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+#include <QTimer>
+
+TMainProbe::TMainProbe(TMainForm& Main, QString ReportFolder)
+    : QObject(&Main), FMain(Main), FFolder(std::move(ReportFolder)) {
+    auto* Timer = new QTimer(this);
+    connect(Timer, &QTimer::timeout, this, &TMainProbe::Poll);
+    Timer->start(200);
+}
+
+void TMainProbe::Poll() {
+    if (FDone || !FMain.IsOnlineServerStatus() || FMain.IsGetAllDataForManager ||
+        FMain.Data->MainFilter()->Count() == 0)
+        return;
+    FDone = true;
+    FMain.SetActiveTab(2);
+    FMain.ViewTab(2, true);
+    // Let a few quote batches pass so the status bar shows the server's time.
+    QTimer::singleShot(1500, this, &TMainProbe::Report);
+}
+
+void TMainProbe::Report() {
+    QDir().mkpath(FFolder);
+    FMain.grab().save(QDir(FFolder).filePath(QStringLiteral("main-window.png")));
+    QFile File(QDir(FFolder).filePath(QStringLiteral("state.txt")));
+    if (File.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QTextStream Out(&File);
+        Out << "online=" << int(FMain.IsOnlineServerStatus()) << '\n';
+        Out << "server=" << FMain.StatusPanelText(1) << '\n';
+        Out << "status=" << FMain.StatusPanelText(2) << '\n';
+        Out << "accounts=" << FMain.Data->MainFilter()->Count() << '\n';
+        Out << "symbols=" << FMain.Data->Symbols()->Count() << '\n';
+        Out << "tab=" << FMain.ActiveTab() << '\n';
+        Out << "counter=" << FMain.AccountsCountText() << '\n';
+    }
+    File.close();
+    FMain.close();
+}

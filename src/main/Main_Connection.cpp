@@ -1,0 +1,644 @@
+// The connection state as the main window shows and drives it, the status bar and the busy
+// indicators.
+
+#include "main/Main.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/DateTimeUnit.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "ClientLayer/LogUnit.h"
+#include "ClientLayer/TranslateLang.h"
+#include "NetworkLayer/ThreadedSymbolsList.h"
+#include "NetworkLayer/ThreadedTimer.h"
+#include "NetworkLayer/Unit_Server.h"
+#include "connections/Connections.h"
+#include "connections/login/AuthorizationForm.h"
+#include "connections/login/ConnectionThread.h"
+#include "connections/windows/BrandedPreloader.h"
+#include "connections/windows/NotificationForm.h"
+#include "model/Quote.h"
+#include "model/nlSymbolsList.h"
+#include "platform/widgets/AdvOfficeStatusBar.h"
+
+#include "platform/widgets/PlatformHooks.h"
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace {
+// The two fixed texts of panel 2; IsOnlineServerStatus compares against them.
+const QString sOffline = QStringLiteral("Offline");
+const QString sConnecting = QStringLiteral("Connecting");
+
+QString ServerTimeText(TDateTime Time) {
+    return QTime::fromMSecsSinceStartOfDay(int(DateTimeUnit::MSecsOfDay(Time)))
+        .toString(QStringLiteral("HH:mm:ss"));
+}
+} // namespace
+
+// --- Connecting ---
+
+void TMainForm::ConnectToServerAndAuthorize(const TConnectingSettings& ConnectingSettings) {
+    FeedBackMI->setEnabled(false);
+    NewBrokerBtn->setEnabled(false);
+    SetGridEnabled(JournalsGrd, false);
+    try {
+        if (FConnection)
+            FConnection->Terminate();
+        ServerAddressList = QStringList{ConnectingSettings.Server.GetServerAddressText()};
+        UpdateQBXSettings([&](TQBXSettings& Q) {
+            const TSettingsConnection& S = ConnectingSettings.Server;
+            Q.QBXTCPServerPort = S.QBXTCPServerPort;
+            Q.QBXHost = S.QBXServerID.isEmpty() ? S.QBXHost : S.ServerHost;
+            Q.QBXRESTAPIWebServerPort = S.QBXRESTAPIWebServerPort;
+            Q.IsQBXSSL = S.IsQBXSSL;
+        });
+        if (!FConnections)
+            FConnections = std::make_unique<TConnections>(FPasswordCypher.get());
+        FConnections->CurrentConnectingSettings = ConnectingSettings;
+        FConnections->IsAllowAutoConnection = false;
+        Reconnect = true;
+        StartReconnect(true, [this] { OnConnectToServer(); });
+    } catch (const std::exception& E) {
+        LogError(QStringLiteral("TMainForm.ConnectToServerAndAuthorize"), QString::fromUtf8(E.what()));
+        ::OnConnectionFailed(cseIncorrectSocketInfo);
+    }
+}
+
+void TMainForm::StartReconnect(bool ReconnectNow, std::function<void()> OnConnect) {
+    FOnReconnect = std::move(OnConnect);
+    if (!FReconnectTimer)
+        return;
+    FReconnectTimer->SetEnabled(false);
+    if (ReconnectNow)
+        ReconnectTimerTimer();
+    // The handler runs on the main thread while the timer's thread waits: it starts a connection
+    // attempt and reads what only the main thread writes.
+    FReconnectTimer->SetSynchronized(true);
+    FReconnectTimer->SetEnabled(true);
+    ShowPreloader(60000, 1000, [this] { ShowNotification(); });
+    IsAdminConnect = false;
+}
+
+void TMainForm::StopReconnect() {
+    if (FReconnectTimer)
+        FReconnectTimer->SetEnabled(false);
+}
+
+void TMainForm::ReconnectTimerTimer() {
+    if (FClosed)
+        return;
+    if (FServer && FServer->Connected() && FReconnectTimer && FReconnectTimer->Enabled())
+        return;
+    if (FConnection && !FConnection->Finished())
+        return;
+    FConnection.reset();
+    if (ServerAddressList.isEmpty())
+        return;
+    FConnection = std::make_unique<TConnectionThread>(*this, *ServerMess, FOnReconnect);
+}
+
+void TMainForm::SetConnection(std::shared_ptr<TServerInterAction> Value) {
+    // The connection thread holds the old object and frees it on its own thread.
+    FServer = std::move(Value);
+}
+
+void TMainForm::SetProxy() {
+    if (!FServer)
+        return;
+    if (const auto Proxy =
+            ProxySettingsFromProfile(FProFile->FindOptionsSection(QStringLiteral("ProxySettings"))))
+        FServer->SetProxy(*Proxy);
+}
+
+void TMainForm::OnConnectToServer() {
+    if (!FServer || !FServer->Connected()) {
+        SetOfflineStatus();
+        ::OnConnectionFailed(cseNoResponseFromServer);
+        return;
+    }
+    const TConnectingSettings& Settings = FConnections->CurrentConnectingSettings;
+    if (UserID != Settings.ManagerID) {
+        StateCheckBoxTradeAccounts.clear();
+        StateCheckBoxRegistrationAccounts.clear();
+        StateCheckBoxOnlineAccounts.clear();
+    }
+    UserID = Settings.ManagerID;
+    UserPassword = Settings.Password;
+    FServer->Authorize(UserID, UserPassword, ServerMess->AnswerHandler(), mptHigh, 1, CurrLang);
+    StopReconnect();
+    SetGridEnabled(JournalsGrd, !(GridEnabled(JournalsGrd) || AdministratorPanel->isVisible()));
+}
+
+void TMainForm::OnReconnect() {
+    if (FServer && FServer->Connected()) {
+        const QString Password =
+            FConnections ? FConnections->CurrentConnectingSettings.Password : UserPassword;
+        FServer->Authorize(UserID, Password, ServerMess->AnswerHandler(), mptHigh, 1, CurrLang);
+        StopReconnect();
+    } else {
+        SetOfflineStatus();
+    }
+    FLockedWindows.Unlock(WindowClass::TNewAccountForm);
+}
+
+void TMainForm::OnServerDisconnect(TReceiver* Sender) {
+    // Any thread: the offline switch runs on the main thread, without making the caller wait for it.
+    QMetaObject::invokeMethod(
+        FDisconnectContext,
+        [this, Sender] {
+            // A report of a connection object the window no longer holds changes nothing.
+            if (FClosed || !FServer || static_cast<TReceiver*>(FServer.get()) != Sender)
+                return;
+            LastQuotesCount = 0;
+            OrdersLoaded = false;
+            if (!FConnection || FConnection->Finished()) {
+                FLockedWindows.UnlockAll();
+                SetOfflineStatus();
+                if (UserID > 0 && !UserPassword.isEmpty() && Reconnect)
+                    StartReconnect(false, [this] { OnReconnect(); });
+            }
+            IsReloadArchiveFromFile = false;
+            IsReportTradeLoaded = IsAccountReportsLoaded = IsGroupReportsLoaded = false;
+        },
+        Qt::QueuedConnection);
+}
+
+void TMainForm::SetConnectingStatus() {
+    SetStatusPanelText(2, sConnecting);
+    ResizeStatusBar();
+    ReportTradeDownloadButton->setEnabled(false);
+    ReportAccountDownloadButton->setEnabled(false);
+    ANewAccount->setEnabled(false);
+    RestoreAccountsLoadBtn->setEnabled(false);
+    for (QAction* A : {AEditSymbol, AInoutDeposit, AEditClient, AClientOperation, AChangeSymbol})
+        A->setVisible(false);
+    Note(QStringLiteral("Connecting"));
+}
+
+void TMainForm::SetOfflineStatus() {
+    ADisconnect->setEnabled(false);
+    ANewPendingOrder->setVisible(false);
+    ReportTradeDownloadButton->setEnabled(false);
+    ReportAccountDownloadButton->setEnabled(false);
+    for (QAction* A : {AInoutDeposit, AEditSymbol, AChangeSymbol, AEditClient, AClientOperation, BuyOptionAct,
+                       CloseOptionAct})
+        A->setVisible(false);
+    ANewAccount->setEnabled(false);
+    SetStatusPanelText(2, sOffline);
+    RestoreAccountsLoadBtn->setEnabled(false);
+    NewBrokerBtn->setEnabled(false);
+    ResizeStatusBar();
+    AClientInfo->setEnabled(false);
+    IsAdminConnect = false;
+    // The dialogs that need the server close; the manager is told why.
+    if (FOpenedWindows.IsCloseAllWindows())
+        ShowNotice(cSMSNoConnections, 3000, false);
+    if (TAuthorizationForm* Login = AuthorizationForm(); Login && Login->isVisible())
+        Login->ColorCurrentConnection();
+    HidePreloader();
+    Note(QStringLiteral("Offline"));
+}
+
+void TMainForm::SetOnlineStatus() {
+    SetLockMainContent(false);
+    SetEnableButtons();
+    HidePreloader();
+    if (FConnections && ServerName != FConnections->CurrentConnectingSettings.Server.ServerName)
+        LoadLocalJournalFiles();
+    ReportTradeDownloadButton->setEnabled(true);
+    ReportAccountDownloadButton->setEnabled(true);
+    ReportGroupDownloadButton->setEnabled(true);
+    if (TAuthorizationForm* Login = AuthorizationForm(); Login && Login->isVisible())
+        Login->ColorCurrentConnection();
+    // The server clock starts from the local one until the server's time arrives.
+    RealServerTimeTmr->SetEnabled(true);
+    Note(QStringLiteral("Online"));
+}
+
+void TMainForm::SetEnableButtons() {
+    ADisconnect->setEnabled(true);
+    RestoreAccountsLoadBtn->setEnabled(true);
+    ResizeStatusBar();
+    for (QAction* A : {AInoutDeposit, AEditSymbol, AEditClient, AClientOperation})
+        A->setVisible(true);
+    SetOptionsVisible();
+    SetGridEnabled(IPAccessGrid, true);
+    NewBrokerBtn->setEnabled(true);
+}
+
+void TMainForm::ADisconnectExecute() {
+    Authorization->setEnabled(false);
+    ADisconnect->setEnabled(false);
+    FeedBackMI->setEnabled(false);
+    NewBrokerBtn->setEnabled(false);
+    if (FConnection) {
+        FConnection->Terminate();
+        while (!FConnection->Finished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        FConnection.reset();
+    }
+    if (AuthorizationForm())
+        FLockedWindows.Unlock(WindowClass::TAuthorizationForm);
+    Reconnect = false;
+    if (FServer && FServer->Connected())
+        FServer->Disconnect();
+    SetOfflineStatus();
+    Authorization->setEnabled(true);
+    if (FConnections) {
+        FConnections->CurrentConnectingSettings.Password.clear();
+        FConnections->CurrentConnectingSettings.IsAllowSavePassword = false;
+        FConnections->AfterReceivingServerName(ServerName);
+        FConnections->IsAllowAutoConnection = false;
+    }
+    StateCheckBoxTradeAccounts.clear();
+    StateCheckBoxRegistrationAccounts.clear();
+    StateCheckBoxOnlineAccounts.clear();
+    Access = TAccess{};
+    ApplyRights();
+    Data->Filters()->Clear();
+    Data->Symbols()->Clear();
+    AuthorizationExecute();
+}
+
+bool TMainForm::IsOnlineServerStatus() {
+    const QString Text = StatusPanelText(2);
+    return Text != sOffline && Text != sConnecting && FServer && FServer->Connected() &&
+           IsPushSymbolsParamsToServer;
+}
+
+int TMainForm::GetMinGroupID() const {
+    int Min = 0;
+    bool Any = false;
+    const Structure::TGroups* Groups = Data->Groups();
+    for (int I = 0; I < Groups->Count(); ++I) {
+        const int ID = Groups->At(I)->ID;
+        if (!Any || ID < Min)
+            Min = ID;
+        Any = true;
+    }
+    return Min;
+}
+
+void TMainForm::SendQuery() {
+    if (!FServer || !FServer->Connected())
+        return;
+    FServer->GetClientAssets(UserID, ServerMess->AnswerHandler(), mptHigh, 3);
+    FServer->GetClientLimitOrders(UserID, ServerMess->AnswerHandler(), mptHigh, 3);
+}
+
+bool TMainForm::CanSendPing() {
+    if (!FServer || !FServer->Connected())
+        return false;
+    return !FLockedWindows.IsLocked(WindowClass::TNewOrderForm) &&
+           !FLockedWindows.IsLocked(WindowClass::TClosePositionFrm) &&
+           !FLockedWindows.IsLocked(WindowClass::TBuyOptionFrm);
+}
+
+void TMainForm::ShowAuthorization(const QString& ConnectionKeyText, bool AutoConnect) {
+    Note(QStringLiteral("ShowAuthorization"));
+    ::ShowAuthorization(ConnectionKeyText, AutoConnect);
+}
+
+void TMainForm::OnAuthorizationFailed(TConnectingSettingsError ErrorCode) {
+    Note(QStringLiteral("LoginFailed %1").arg(int(ErrorCode)));
+    ::OnAuthorizationFailed(ErrorCode);
+}
+
+void TMainForm::CloseAuthorizationForm() {
+    ::CloseAuthorizationForm();
+}
+
+void TMainForm::AfterReceivingServerName(const QString& Name) {
+    if (FConnections)
+        FConnections->AfterReceivingServerName(Name);
+    SetStatusPanelText(1, Name);
+    ResizeStatusBar();
+}
+
+void TMainForm::UpdateConnectionQBXPort(int RESTPort, const QString& Name) {
+    if (!FConnections)
+        return;
+    FConnections->CurrentConnectingSettings.Server.QBXRESTAPIWebServerPort = RESTPort;
+    TSettingsConnection Server = FConnections->ListSettingsConnection.GetSettings(Name);
+    if (!Server.ServerName.isEmpty()) {
+        Server.QBXRESTAPIWebServerPort = RESTPort;
+        FConnections->ListSettingsConnection.Update(Server);
+    }
+}
+
+void TMainForm::SubscribeToAllSymbols() {
+    if (!FServer)
+        return;
+    TThreadedSymbolsList Names;
+    if (const auto List = nlSymbolsList::SymbolsList())
+        for (const QString& Name : List->GetSymbolsNamesList())
+            Names.Add(Name);
+    FServer->SubscriptionToSymbols(Names, ServerMess->AnswerHandler(), mptHigh, 1);
+}
+
+TServerRequests* TMainForm::Server() {
+    return FServer.get();
+}
+
+void TMainForm::DisconnectServer() {
+    // After the current handler: the request thread that called it waits for it to return.
+    QMetaObject::invokeMethod(
+        FDisconnectContext,
+        [this] {
+            if (FServer)
+                FServer->Disconnect();
+        },
+        Qt::QueuedConnection);
+}
+
+std::shared_ptr<IRefreshOnQuoteThread> TMainForm::RefreshOnQuoteThread() {
+    std::lock_guard Guard(FQuoteThreadLock);
+    return FRefreshOnQuoteThread;
+}
+
+// --- Status bar ---
+
+void TMainForm::CreateStatusBar(QWidget* Central) {
+    auto* Column = static_cast<QVBoxLayout*>(Central->layout());
+    MainStatusBar = new TAdvOfficeStatusBar(Central);
+    MainStatusBar->setObjectName(QStringLiteral("MainStatusBar"));
+    MainStatusBar->setFixedHeight(24);
+    MainStatusBar->Panels() = {TAdvOfficeStatusPanel{}, TAdvOfficeStatusPanel{}, TAdvOfficeStatusPanel{},
+                               TAdvOfficeStatusPanel{}};
+    Column->addWidget(MainStatusBar);
+    AdvPrgrssBrUpdate = new QProgressBar(MainStatusBar);
+    AdvPrgrssBrUpdate->setObjectName(QStringLiteral("AdvPrgrssBrUpdate"));
+    AdvPrgrssBrUpdate->setTextVisible(false);
+    AdvPrgrssBrUpdate->hide();
+}
+
+QString TMainForm::StatusPanelText(int Panel) const {
+    return Panel >= 0 && Panel < MainStatusBar->Panels().size() ? MainStatusBar->Panels()[Panel].Text
+                                                                : QString();
+}
+
+int TMainForm::StatusPanelWidth(int Panel) const {
+    return Panel >= 0 && Panel < MainStatusBar->Panels().size() ? MainStatusBar->Panels()[Panel].Width : 0;
+}
+
+void TMainForm::SetStatusPanelText(int Panel, const QString& Text) {
+    if (Panel < 0 || Panel >= MainStatusBar->Panels().size())
+        return;
+    MainStatusBar->Panels()[Panel].Text = Text;
+    MainStatusBar->update();
+}
+
+void TMainForm::ResizeStatusBar() {
+    QList<TAdvOfficeStatusPanel>& P = MainStatusBar->Panels();
+    const QFontMetrics M(MainStatusBar->font());
+    P[1].Width = M.horizontalAdvance(P[1].Text) + 40;
+    const QString TimeText = ServerTimeText(ServerTime);
+    P[2].Width = std::max({M.horizontalAdvance(sConnecting), M.horizontalAdvance(sOffline),
+                           M.horizontalAdvance(TimeText)}) +
+                 25;
+    if (TrafficDisplay)
+        P[3].Width = M.horizontalAdvance(P[3].Text) + (isMaximized() ? 20 : 35);
+    P[0].Width = std::max(0, MainStatusBar->width() - P[1].Width - P[2].Width - P[3].Width);
+    MainStatusBar->update();
+}
+
+void TMainForm::UpdateStatusBarServerTime() {
+    if (std::abs(ServerTime - SavedServerTime) * 86400.0 < 1.0)
+        return;
+    // On the first update after a login the month-period filters of the registration and risk desk
+    // pages are applied again; those pages come with their own issues.
+    SetStatusPanelText(2, ServerTimeText(ServerTime));
+    SavedServerTime = ServerTime;
+}
+
+void TMainForm::UpdateStatusBarTraffic() {
+    if (AdvPrgrssBrUpdate->isVisible() || !FServer)
+        return;
+    const qint64 Sent = FServer->GetSendByte() / 1024;
+    const qint64 Received = FServer->GetReceivedBytes() / 1024;
+    if (Sent == TrafficSended && Received == TrafficReceived)
+        return;
+    TrafficSended = Sent;
+    TrafficReceived = Received;
+    const QString Text = QStringLiteral("%1/%2 Kb").arg(Received).arg(Sent);
+    const bool Resize = Text.size() != StatusPanelText(3).size();
+    SetStatusPanelText(3, Text);
+    if (Resize)
+        ResizeStatusBar();
+}
+
+void TMainForm::RealServerTimeTmrTimer() {
+    constexpr double cSecond = 1.0 / 86400.0;
+    RealServerTime += cSecond;
+    CorrectionalLocalTime += cSecond;
+    if (FServer && FServer->Connected() &&
+        std::abs(NowAsDateTime() - CorrectionalLocalTime) * 86400000.0 > 50000.0)
+        FServer->GetServerTime(ServerMess->AnswerHandler(), mptHigh, 1);
+}
+
+void TMainForm::QuoteRefresh() {
+    std::shared_ptr<TRefreshOnQuoteThread> Quotes =
+        std::static_pointer_cast<TRefreshOnQuoteThread>(RefreshOnQuoteThread());
+    if (!Quotes || Quotes->Terminated())
+        return;
+    if (const TDateTime Last = Quotes->LastQuoteTime(); Last > 0)
+        ServerTime = Last;
+    if (IsGetAllDataForManager || ServerTime > 0)
+        UpdateStatusBarServerTime();
+    UpdateStatusBarTraffic();
+    if (!Quotes->TakeNeedToRefresh())
+        return;
+    Structure::TSymbols* Symbols = Data->Symbols();
+    for (int I = 0; I < Symbols->Count(); ++I) {
+        Structure::TSymbol* Symbol = Symbols->At(I);
+        TRefreshOnQuoteThread::TRefreshQuoteRecord Record;
+        if (!Quotes->TakeQuote(Symbol->SymbolName(), Record))
+            continue;
+        Symbol->SetLastQuote(Record.Bid, Record.Ask);
+        Symbol->SetTime(Record.Time);
+        // The price cells of the grid in view follow with the quote refresh's own issue.
+    }
+}
+
+// --- Busy indicators ---
+
+void TMainForm::ShowPreloader(int PreloaderTimeout, int ShowSecond,
+                              std::function<void()> OnTimeoutProcedure) {
+    RunOnMainThread([&] {
+        if (FClosed)
+            return;
+        ::ShowPreloader(
+            this, ActiveGridWidget(), PreloaderTimeout, ShowSecond, std::move(OnTimeoutProcedure),
+            [this] { OnShowPreloader(); }, [this] { OnHidePreloader(); });
+    });
+}
+
+void TMainForm::HidePreloader() {
+    ::HidePreloader();
+}
+
+bool TMainForm::IsPreloaderShown() {
+    return ::IsPreloaderShown();
+}
+
+void TMainForm::OnShowPreloader() {
+    SetLockMainContent(true);
+}
+
+void TMainForm::OnHidePreloader() {
+    SetLockMainContent(false);
+}
+
+bool TMainForm::AskNotification(const QString& Text, bool AutoHide) {
+    if (FOptions.AskRetry)
+        return FOptions.AskRetry(Text);
+    auto* Notice = new TNotificationForm(this, Text, AutoHide, 3000, Qt::black, 102);
+    FNotification = Notice;
+    const int Result = Notice->ShowModal();
+    delete FNotification.data();
+    return Result == TNotificationForm::mrOk;
+}
+
+void TMainForm::ShowNotification() {
+    if (FNotificationShowing || FClosed)
+        return;
+    FNotificationShowing = true;
+    Note(QStringLiteral("RetryNotice"));
+    const bool Retry = AskNotification(cNFMessage, false);
+    FNotificationShowing = false;
+    if (!Retry)
+        HidePreloader();
+    // Retrying a page waits for the server paginator of the paging issue.
+}
+
+void TMainForm::ShowNotification(const QString& NotificationMessage, bool AutoHide) {
+    if (!AskNotification(NotificationMessage, AutoHide))
+        HidePreloader();
+}
+
+void TMainForm::SignLoaderStartStop(bool IsStart) {
+    SmallRoundProgress->setVisible(IsStart);
+    PanelTopFooter->repaint();
+}
+
+void TMainForm::SetLockMainContent(bool Value) {
+    if (FIsLockMainContent == Value)
+        return;
+    FIsLockMainContent = Value;
+    if (Value)
+        LockContent();
+    else
+        UnLockContent();
+}
+
+QWidget* TMainForm::GetActiveContentPanel(int Tab) const {
+    switch (Tab) {
+    case 0:
+        return RegistrationPanel;
+    case 1:
+        return OnlinePanel;
+    case 2:
+        return TradePanel;
+    case 3:
+        return ReportsPanel;
+    case 4:
+        return SymbolsPanel;
+    case 5:
+        return CoveragePnl;
+    case 6: {
+        QWidget* Found = AdministratorPanel;
+        for (const TSubPage& S : AdministratorPages)
+            if (S.Button->Tag == 1)
+                Found = S.Page;
+        return Found;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void TMainForm::SetControlTreeEnabled(QWidget* Control, bool Enabled) {
+    if (!Control)
+        return;
+    // A control's own switch, not the state its disabled parent gives it; the window's unnamed inner
+    // parts (scroll bars, viewports) follow their named parent.
+    if (!Control->objectName().isEmpty()) {
+        ComponentsStateDictionary.Add(Control->objectName(), !Control->testAttribute(Qt::WA_ForceDisabled));
+        Control->setEnabled(Enabled);
+    }
+    for (QWidget* Child : Control->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        SetControlTreeEnabled(Child, Enabled);
+}
+
+void TMainForm::LockContent() {
+    BookmarksTabSet->setEnabled(false);
+    SetControlTreeEnabled(GetActiveContentPanel(ActiveTab()), false);
+    if (ActiveTab() == 2)
+        SetControlTreeEnabled(CurrentPositionsPanel, false);
+}
+
+void TMainForm::UnLockContent() {
+    BookmarksTabSet->setEnabled(true);
+    ComponentsStateDictionary.RestoreState([this](const QString& Name, bool IsEnabled) {
+        if (QWidget* W = findChild<QWidget*>(Name))
+            W->setEnabled(IsEnabled);
+    });
+}
+
+void TMainForm::RetryRequest() {
+    HidePreloader();
+    switch (ActiveTab()) {
+    case 0:
+        RegistrationDowloadBtn->click();
+        break;
+    case 1:
+        OnlineDowloadBtn->click();
+        break;
+    case 2:
+        TradeDowloadBtn->click();
+        break;
+    case 3: {
+        QPushButton* Buttons[] = {ReportTradeDownloadButton, ReportAccountDownloadButton,
+                                  ReportGroupDownloadButton};
+        for (int I = 0; I < 3; ++I)
+            if (ReportPages[I].Button->Tag == 1)
+                Buttons[I]->click();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TMainForm::UpdateLoadButton() {
+    switch (ActiveTab()) {
+    case 0:
+        RegistrationDowloadBtn->setEnabled(true);
+        break;
+    case 1:
+        OnlineDowloadBtn->setEnabled(true);
+        break;
+    case 2:
+        TradeDowloadBtn->setEnabled(true);
+        break;
+    case 3:
+        for (QPushButton* B :
+             {ReportTradeDownloadButton, ReportAccountDownloadButton, ReportGroupDownloadButton})
+            B->setEnabled(true);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TMainForm::ConnectionRunning() const {
+    return FConnection && !FConnection->Finished();
+}

@@ -1,0 +1,504 @@
+// The controls of the main window: the top bar with the application menu and the tab set, the seven
+// tab panels with their tool panels, sub-page bars and grids, and the status bar.
+
+#include "main/Main.h"
+
+#include "platform/grid/StringGrid.h"
+#include "platform/widgets/PlatformHooks.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The console's colours, in one place.
+const QColor cTopBar(0x24, 0x33, 0x44);
+const QColor cBarText(0xE6, 0xE6, 0xE6);
+const QColor cToolPanel(0xF2, 0xF4, 0xF7);
+const QColor cPageBar(0xE4, 0xE8, 0xEE);
+const QColor cActiveButton(0x2F, 0x6D, 0xB5);
+const QColor cHotButton(0xD2, 0xDE, 0xEC);
+const QColor cBorder(0xC8, 0xCF, 0xD8);
+
+QWidget* NamedWidget(const QString& Name, QWidget* Parent) {
+    auto* W = new QWidget(Parent);
+    W->setObjectName(Name);
+    return W;
+}
+
+QPushButton* ToolButton(const QString& Name, QWidget* Parent) {
+    auto* B = new QPushButton(Parent);
+    B->setObjectName(Name);
+    B->setMinimumWidth(75);
+    B->setCursor(Qt::PointingHandCursor);
+    return B;
+}
+
+TStringGrid* NamedGrid(const QString& Name, QWidget* Parent) {
+    auto* G = new TStringGrid(Parent);
+    G->setObjectName(Name);
+    G->setFrameShape(QFrame::NoFrame);
+    // Empty until the grid heads give it its columns: a header across the whole width.
+    G->SetRowCount(1);
+    G->SetColCount(1);
+    G->horizontalHeader()->setStretchLastSection(true);
+    return G;
+}
+
+// A tool panel: a light strip across the top of a page holding its filters and buttons.
+QWidget* ToolStrip(const QString& Name, QWidget* Parent) {
+    auto* P = NamedWidget(Name, Parent);
+    P->setAutoFillBackground(true);
+    QPalette Pal = P->palette();
+    Pal.setColor(QPalette::Window, cToolPanel);
+    P->setPalette(Pal);
+    P->setFixedHeight(40);
+    auto* L = new QHBoxLayout(P);
+    L->setContentsMargins(8, 4, 8, 4);
+    L->setSpacing(8);
+    return P;
+}
+
+} // namespace
+
+// --- TPageButton ---
+
+TPageButton::TPageButton(const QString& Name, QWidget* Parent) : QWidget(Parent) {
+    setObjectName(Name);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(40);
+}
+
+void TPageButton::SetCaption(const QString& Caption) {
+    FCaption = Caption;
+    update();
+}
+
+void TPageButton::SetLook(int Look) {
+    if (FLook == Look)
+        return;
+    FLook = Look;
+    update();
+}
+
+QSize TPageButton::sizeHint() const {
+    return {170, 40};
+}
+
+void TPageButton::paintEvent(QPaintEvent*) {
+    QPainter P(this);
+    const QColor Back = FLook == 1 ? cActiveButton : FLook == 2 ? cHotButton : cPageBar;
+    P.fillRect(rect(), Back);
+    P.setPen(cBorder);
+    P.drawLine(rect().bottomLeft(), rect().bottomRight());
+    QFont F = font();
+    F.setBold(FLook == 1);
+    P.setFont(F);
+    P.setPen(FLook == 1 ? Qt::white : QColor(0x25, 0x30, 0x3C));
+    P.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignCenter | Qt::TextWordWrap, FCaption);
+}
+
+void TPageButton::mouseReleaseEvent(QMouseEvent* Event) {
+    if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()))
+        Q_EMIT Clicked();
+}
+
+void TPageButton::enterEvent(QEnterEvent*) {
+    if (Tag != 1)
+        SetLook(2);
+}
+
+void TPageButton::leaveEvent(QEvent*) {
+    if (Tag != 1)
+        SetLook(0);
+}
+
+// --- The window's controls ---
+
+QWidget* TMainForm::CreateAccountTab(const QString& Name, TStringGrid*& Grid, QPushButton*& LoadButton) {
+    auto* Panel = NamedWidget(Name + QStringLiteral("Panel"), this);
+    auto* L = new QVBoxLayout(Panel);
+    L->setContentsMargins(0, 0, 0, 0);
+    L->setSpacing(0);
+    QWidget* Tools = ToolStrip(QStringLiteral("Status") + Name + QStringLiteral("Panel"), Panel);
+    auto* Search = new QLineEdit(Tools);
+    Search->setObjectName(QStringLiteral("SearchIn") + Name + QStringLiteral("Edt"));
+    Search->setFixedWidth(220);
+    Tools->layout()->addWidget(Search);
+    LoadButton = ToolButton(Name + QStringLiteral("DowloadBtn"), Tools);
+    Tools->layout()->addWidget(LoadButton);
+    static_cast<QHBoxLayout*>(Tools->layout())->addStretch(1);
+    L->addWidget(Tools);
+    Grid = NamedGrid(Name + QStringLiteral("Grid"), Panel);
+    L->addWidget(Grid, 1);
+    return Panel;
+}
+
+QWidget* TMainForm::CreateSubPageTab(const QString& Name, QList<TSubPage>& Pages, const QStringList& Buttons,
+                                     const QStringList& PageNames, const QList<QList<TGridType>>& Queued,
+                                     QWidget*& Bar, QWidget*& Content, QWidget*& ToolHolder) {
+    auto* Panel = NamedWidget(Name, this);
+    auto* Row = new QHBoxLayout(Panel);
+    Row->setContentsMargins(0, 0, 0, 0);
+    Row->setSpacing(0);
+    Bar = NamedWidget(Name + QStringLiteral("TabsPnl"), Panel);
+    Bar->setFixedWidth(170);
+    Bar->setAutoFillBackground(true);
+    QPalette Pal = Bar->palette();
+    Pal.setColor(QPalette::Window, cPageBar);
+    Bar->setPalette(Pal);
+    auto* BarLayout = new QVBoxLayout(Bar);
+    BarLayout->setContentsMargins(0, 0, 0, 0);
+    BarLayout->setSpacing(1);
+    auto* Right = new QWidget(Panel);
+    auto* Column = new QVBoxLayout(Right);
+    Column->setContentsMargins(0, 0, 0, 0);
+    Column->setSpacing(0);
+    ToolHolder = ToolStrip(Name + QStringLiteral("StatusPnl"), Right);
+    Column->addWidget(ToolHolder);
+    Content = NamedWidget(Name + QStringLiteral("ContentPnl"), Right);
+    auto* ContentLayout = new QVBoxLayout(Content);
+    ContentLayout->setContentsMargins(0, 0, 0, 0);
+    Column->addWidget(Content, 1);
+    Row->addWidget(Bar);
+    Row->addWidget(Right, 1);
+    for (int I = 0; I < Buttons.size(); ++I) {
+        TSubPage S;
+        S.Button = new TPageButton(Buttons[I], Bar);
+        BarLayout->addWidget(S.Button);
+        S.Page = NamedWidget(PageNames[I], Content);
+        auto* PageLayout = new QVBoxLayout(S.Page);
+        PageLayout->setContentsMargins(0, 0, 0, 0);
+        S.Grid =
+            NamedGrid(QString(PageNames[I]).replace(QStringLiteral("Pnl"), QStringLiteral("Grid")), S.Page);
+        PageLayout->addWidget(S.Grid);
+        ContentLayout->addWidget(S.Page);
+        S.Page->hide();
+        S.ToolPanel = NamedWidget(
+            QString(PageNames[I]).replace(QStringLiteral("Pnl"), QStringLiteral("StatusPnl")), ToolHolder);
+        auto* ToolLayout = new QHBoxLayout(S.ToolPanel);
+        ToolLayout->setContentsMargins(0, 0, 0, 0);
+        ToolLayout->setSpacing(8);
+        S.ToolPanel->setProperty("ToolPanel", true);
+        ToolHolder->layout()->addWidget(S.ToolPanel);
+        S.ToolPanel->hide();
+        S.Queued = Queued.value(I);
+        S.GridType = S.Queued.value(0, sEmpty);
+        TPageButton* Button = S.Button;
+        connect(Button, &TPageButton::Clicked, this, [this, Button] { SubPageButtonClick(Button); });
+        Pages.append(S);
+    }
+    BarLayout->addStretch(1);
+    return Panel;
+}
+
+void TMainForm::CreateControls() {
+    setObjectName(QStringLiteral("MainForm"));
+    resize(1280, 800);
+    auto* Central = new QWidget(this);
+    setCentralWidget(Central);
+    auto* Column = new QVBoxLayout(Central);
+    Column->setContentsMargins(0, 0, 0, 0);
+    Column->setSpacing(0);
+
+    // Top bar: the application menu button and the tab set.
+    PanelTopFooter = NamedWidget(QStringLiteral("PanelTopFooter"), Central);
+    PanelTopFooter->setAutoFillBackground(true);
+    QPalette Top = PanelTopFooter->palette();
+    Top.setColor(QPalette::Window, cTopBar);
+    Top.setColor(QPalette::WindowText, cBarText);
+    Top.setColor(QPalette::ButtonText, cBarText);
+    PanelTopFooter->setPalette(Top);
+    PanelTopFooter->setFixedHeight(44);
+    auto* TopRow = new QHBoxLayout(PanelTopFooter);
+    TopRow->setContentsMargins(8, 0, 8, 0);
+    TopRow->setSpacing(12);
+    AdvAppMenu = new QToolButton(PanelTopFooter);
+    AdvAppMenu->setObjectName(QStringLiteral("AdvAppMenu"));
+    AdvAppMenu->setText(QStringLiteral("KELM Manager"));
+    AdvAppMenu->setAutoRaise(true);
+    AdvAppMenu->setStyleSheet(QStringLiteral("QToolButton{color:#E6E6E6;font-weight:bold;padding:6px 10px;}"
+                                             "QToolButton:disabled{color:#BEBEBE;}"
+                                             "QToolButton:hover{background:#34485E;border-radius:3px;}"));
+    TopRow->addWidget(AdvAppMenu);
+    BookmarksTabSet = new QTabBar(PanelTopFooter);
+    BookmarksTabSet->setObjectName(QStringLiteral("BookmarksTabSet"));
+    BookmarksTabSet->setDrawBase(false);
+    BookmarksTabSet->setExpanding(false);
+    BookmarksTabSet->setStyleSheet(
+        QStringLiteral("QTabBar::tab{color:#C9D3DE;background:transparent;padding:12px 16px;border:none;}"
+                       "QTabBar::tab:selected{color:white;border-bottom:3px solid #4E9BE8;}"
+                       "QTabBar::tab:hover{color:white;}"
+                       "QTabBar::tab:disabled{color:#6F7D8C;}"));
+    for (int I = 0; I < 7; ++I)
+        BookmarksTabSet->addTab(QString());
+    TopRow->addWidget(BookmarksTabSet, 1);
+    SmallRoundProgress = new QLabel(PanelTopFooter);
+    SmallRoundProgress->setObjectName(QStringLiteral("SmallRoundProgress"));
+    SmallRoundProgress->setText(QStringLiteral("\u25CC"));
+    SmallRoundProgress->setStyleSheet(QStringLiteral("color:#4E9BE8;font-size:16px;"));
+    TopRow->addWidget(SmallRoundProgress);
+    UpdateBtn = new QPushButton(PanelTopFooter);
+    UpdateBtn->setObjectName(QStringLiteral("UpdateBtn"));
+    TopRow->addWidget(UpdateBtn);
+    Column->addWidget(PanelTopFooter);
+
+    // The tab panels.
+    auto* Pages = new QWidget(Central);
+    auto* PagesLayout = new QVBoxLayout(Pages);
+    PagesLayout->setContentsMargins(0, 0, 0, 0);
+    PagesLayout->setSpacing(0);
+    RegistrationPanel =
+        CreateAccountTab(QStringLiteral("Registration"), RegistrationGrid, RegistrationDowloadBtn);
+    OnlinePanel = CreateAccountTab(QStringLiteral("Online"), OnlineGrid, OnlineDowloadBtn);
+
+    // Accounts tab: the accounts grid over the current account's positions.
+    TradePanel = NamedWidget(QStringLiteral("TradePanel"), Pages);
+    {
+        auto* L = new QVBoxLayout(TradePanel);
+        L->setContentsMargins(0, 0, 0, 0);
+        L->setSpacing(0);
+        QWidget* Tools = ToolStrip(QStringLiteral("StatusTradePanel"), TradePanel);
+        auto* Search = new QLineEdit(Tools);
+        Search->setObjectName(QStringLiteral("SearchInTradeEdt"));
+        Search->setFixedWidth(220);
+        Tools->layout()->addWidget(Search);
+        TradeDowloadBtn = ToolButton(QStringLiteral("TradeDowloadBtn"), Tools);
+        Tools->layout()->addWidget(TradeDowloadBtn);
+        static_cast<QHBoxLayout*>(Tools->layout())->addStretch(1);
+        AccountsCountLbl = new QLabel(Tools);
+        AccountsCountLbl->setObjectName(QStringLiteral("AccountsCountLbl"));
+        Tools->layout()->addWidget(AccountsCountLbl);
+        L->addWidget(Tools);
+        TradePanelSplitter = new QSplitter(Qt::Vertical, TradePanel);
+        TradePanelSplitter->setObjectName(QStringLiteral("TradePanelSplitter"));
+        TradeGrid = NamedGrid(QStringLiteral("TradeGrid"), TradePanelSplitter);
+        TradePanelSplitter->addWidget(TradeGrid);
+        CurrentPositionsPanel = NamedWidget(QStringLiteral("CurrentPositionsPanel"), TradePanelSplitter);
+        auto* P = new QVBoxLayout(CurrentPositionsPanel);
+        P->setContentsMargins(0, 0, 0, 0);
+        P->setSpacing(0);
+        auto* Head = new QPushButton(CurrentPositionsPanel);
+        Head->setObjectName(QStringLiteral("JvImgBtnHideTerminal"));
+        Head->setFlat(true);
+        Head->setStyleSheet(QStringLiteral("text-align:left;padding:4px 8px;background:#E4E8EE;"));
+        connect(Head, &QPushButton::clicked, this, [this] { JvImgBtnHideTerminalClick(); });
+        P->addWidget(Head);
+        CurrentPositionsGrid = NamedGrid(QStringLiteral("CurrentPositionsGrid"), CurrentPositionsPanel);
+        P->addWidget(CurrentPositionsGrid, 1);
+        TradePanelSplitter->addWidget(CurrentPositionsPanel);
+        TradePanelSplitter->setStretchFactor(0, 3);
+        TradePanelSplitter->setStretchFactor(1, 2);
+        L->addWidget(TradePanelSplitter, 1);
+        AdvPnlUnhide = new QPushButton(TradePanel);
+        AdvPnlUnhide->setObjectName(QStringLiteral("AdvPnlUnhide"));
+        static_cast<QPushButton*>(AdvPnlUnhide)->setFlat(true);
+        AdvPnlUnhide->setStyleSheet(QStringLiteral("text-align:left;padding:4px 8px;background:#E4E8EE;"));
+        connect(static_cast<QPushButton*>(AdvPnlUnhide), &QPushButton::clicked, this,
+                [this] { JvImgBtnUnHideTerminalClick(); });
+        AdvPnlUnhide->hide();
+        L->addWidget(AdvPnlUnhide);
+        BottomBorderPanel = NamedWidget(QStringLiteral("BottomBorderPanel"), TradePanel);
+        BottomBorderPanel->setFixedHeight(1);
+        L->addWidget(BottomBorderPanel);
+    }
+
+    ReportsPanel =
+        CreateSubPageTab(QStringLiteral("Report"), ReportPages,
+                         {QStringLiteral("ReportTradeButtonPnl"), QStringLiteral("ReportAccountButtonPnl"),
+                          QStringLiteral("ReportGroupButtonPnl")},
+                         {QStringLiteral("ReportTradePnl"), QStringLiteral("ReportAccountPnl"),
+                          QStringLiteral("ReportGroupPnl")},
+                         {{sReportTrade}, {sReportAccount}, {sReportGroup}}, ReportTabsPnl, ReportContentPnl,
+                         ReportsStatusPnl);
+    ReportsPanel->setObjectName(QStringLiteral("ReportsPanel"));
+    ReportTradeGrid = ReportPages[0].Grid;
+    ReportAccountGrid = ReportPages[1].Grid;
+    ReportGroupGrid = ReportPages[2].Grid;
+    ReportTradeGrid->setObjectName(QStringLiteral("ReportTradeGrid"));
+    ReportAccountGrid->setObjectName(QStringLiteral("ReportAccountGrid"));
+    ReportGroupGrid->setObjectName(QStringLiteral("ReportGroupGrid"));
+    const QStringList ReportTools = {QStringLiteral("StatusReportTradePanel"),
+                                     QStringLiteral("StatusReportAccountPanel"),
+                                     QStringLiteral("StatusReportGroupPanel")};
+    QPushButton** ReportButtons[] = {&ReportTradeDownloadButton, &ReportAccountDownloadButton,
+                                     &ReportGroupDownloadButton};
+    const QStringList ReportButtonNames = {QStringLiteral("ReportTradeDownloadButton"),
+                                           QStringLiteral("ReportAccountDownloadButton"),
+                                           QStringLiteral("ReportGroupDownloadButton")};
+    for (int I = 0; I < 3; ++I) {
+        ReportPages[I].ToolPanel->setObjectName(ReportTools[I]);
+        *ReportButtons[I] = ToolButton(ReportButtonNames[I], ReportPages[I].ToolPanel);
+        ReportPages[I].ToolPanel->layout()->addWidget(*ReportButtons[I]);
+        static_cast<QHBoxLayout*>(ReportPages[I].ToolPanel->layout())->addStretch(1);
+    }
+
+    SymbolsPanel = NamedWidget(QStringLiteral("SymbolsPanel"), Pages);
+    {
+        auto* L = new QVBoxLayout(SymbolsPanel);
+        L->setContentsMargins(0, 0, 0, 0);
+        L->setSpacing(0);
+        QWidget* Tools = ToolStrip(QStringLiteral("StatusSymbolsPanel"), SymbolsPanel);
+        auto* Find = new QLineEdit(Tools);
+        Find->setObjectName(QStringLiteral("FindSymbolsEdt"));
+        Find->setFixedWidth(220);
+        Tools->layout()->addWidget(Find);
+        static_cast<QHBoxLayout*>(Tools->layout())->addStretch(1);
+        SymbolsCountLbl = new QLabel(Tools);
+        SymbolsCountLbl->setObjectName(QStringLiteral("SymbolsCountLbl"));
+        Tools->layout()->addWidget(SymbolsCountLbl);
+        L->addWidget(Tools);
+        SymbolsGrid = NamedGrid(QStringLiteral("SymbolsGrid"), SymbolsPanel);
+        L->addWidget(SymbolsGrid, 1);
+    }
+
+    CoveragePnl = CreateSubPageTab(
+        QStringLiteral("Coverage"), CoveragePages,
+        {QStringLiteral("CoverageAccountsButtonPnl"), QStringLiteral("CoverageSymbolsButtonPnl"),
+         QStringLiteral("CoverageHedgePositionsButtonPnl"), QStringLiteral("CoveragePositionsButtonPnl"),
+         QStringLiteral("RiskDeskDealsButtonPnl"), QStringLiteral("RiskDeskAccountsButtonPanel"),
+         QStringLiteral("RiskDeskSymbolsButtonPanel")},
+        {QStringLiteral("CoverageAccountsPnl"), QStringLiteral("CoverageSymbolsPnl"),
+         QStringLiteral("CoverageHedgePositionsPnl"), QStringLiteral("CoveragePositionsPnl"),
+         QStringLiteral("RiskDeskDealsPnl"), QStringLiteral("RiskDeskAccountsPnl"),
+         QStringLiteral("RiskDeskSymbolsPnl")},
+        {{sHedgeAssets, sCoverage},
+         {sHedgeSymbols},
+         {sCoverageHedgePositions},
+         {sCoveragePositions, sHedgeAssets},
+         {sRiskDeskDeals},
+         {sRiskDeskAccounts},
+         {sRiskDeskSymbols}},
+        CoverageTabsPnl, CoverageContentPnl, CoverageStatusPnl);
+    CoveragePnl->setObjectName(QStringLiteral("CoveragePnl"));
+    CoveragePages[0].GridType = sCoverage;
+    CoverageGrd = CoveragePages[0].Grid;
+    HedgeSymbolsGrid = CoveragePages[1].Grid;
+    CoverageHedgePositionsGrd = CoveragePages[2].Grid;
+    CoveragePositionsGrd = CoveragePages[3].Grid;
+    RiskDeskDealsGrd = CoveragePages[4].Grid;
+    RiskDeskAccountsGrid = CoveragePages[5].Grid;
+    RiskDeskSymbolsGrid = CoveragePages[6].Grid;
+    CoverageGrd->setObjectName(QStringLiteral("CoverageGrd"));
+    CoverageHedgePositionsGrd->setObjectName(QStringLiteral("CoverageHedgePositionsGrd"));
+    CoveragePositionsGrd->setObjectName(QStringLiteral("CoveragePositionsGrd"));
+    RiskDeskDealsGrd->setObjectName(QStringLiteral("RiskDeskDealsGrd"));
+    // The coverage accounts page shows the chosen account's coverage positions under its grid.
+    HedgeAssetsGrid = NamedGrid(QStringLiteral("HedgeAssetsGrid"), CoveragePages[0].Page);
+    CoveragePages[0].Page->layout()->addWidget(HedgeAssetsGrid);
+    RiskDeskLabel = new QLabel(CoverageTabsPnl);
+    RiskDeskLabel->setObjectName(QStringLiteral("RiskDeskLabel"));
+    RiskDeskLabel->setAlignment(Qt::AlignCenter);
+    RiskDeskLabel->setStyleSheet(QStringLiteral("color:#52606D;font-weight:bold;padding-top:10px;"));
+    static_cast<QVBoxLayout*>(CoverageTabsPnl->layout())->insertWidget(4, RiskDeskLabel);
+    // Managers without the coverage right see only the positions page, through a bar of its own.
+    AdminCoverageTabsPnl = NamedWidget(QStringLiteral("AdminCoverageTabsPnl"), CoveragePnl);
+    AdminCoverageTabsPnl->setFixedWidth(170);
+    {
+        auto* L = new QVBoxLayout(AdminCoverageTabsPnl);
+        L->setContentsMargins(0, 0, 0, 0);
+        AdminCoveragePositionsButtonPnl =
+            new TPageButton(QStringLiteral("AdminCoveragePositionsButtonPnl"), AdminCoverageTabsPnl);
+        L->addWidget(AdminCoveragePositionsButtonPnl);
+        L->addStretch(1);
+        connect(AdminCoveragePositionsButtonPnl, &TPageButton::Clicked, this,
+                [this] { SubPageButtonClick(AdminCoveragePositionsButtonPnl); });
+    }
+    static_cast<QHBoxLayout*>(CoveragePnl->layout())->insertWidget(1, AdminCoverageTabsPnl);
+    AdminCoverageTabsPnl->hide();
+
+    AdministratorPanel = CreateSubPageTab(
+        QStringLiteral("Administrator"), AdministratorPages,
+        {QStringLiteral("MonitorButtonPnl"), QStringLiteral("MainSettingsButtonPnl"),
+         QStringLiteral("DataFeedsButtonPnl"), QStringLiteral("IPAccessButtonPnl"),
+         QStringLiteral("AdminSymbolsButtonPnl"), QStringLiteral("SymbolGroupsButtonPnl"),
+         QStringLiteral("HolidaysButtonPnl"), QStringLiteral("GroupsButtonPnl"),
+         QStringLiteral("ManagersButtonPnl"), QStringLiteral("PluginsSettingsButtonPnl"),
+         QStringLiteral("OptionsSettingsButtonPnl"), QStringLiteral("JournalsButtonPnl"),
+         QStringLiteral("RestoreAccountsButtonPnl"), QStringLiteral("PrototypeServersButtonPnl")},
+        {QStringLiteral("MonitorPnl"), QStringLiteral("MainSettingsPnl"), QStringLiteral("DataFeedsPnl"),
+         QStringLiteral("IPAccessPnl"), QStringLiteral("AdminSymbolsPnl"), QStringLiteral("SymbolGroupsPnl"),
+         QStringLiteral("HolidaysPnl"), QStringLiteral("GroupsPnl"), QStringLiteral("ManagersPnl"),
+         QStringLiteral("PluginsSettingsPnl"), QStringLiteral("OptionsSettingsPnl"),
+         QStringLiteral("JournalsPnl"), QStringLiteral("RestoreAccountsPnl"),
+         QStringLiteral("PrototypeServersPnl")},
+        {{sMonitor},
+         {sMainSettings},
+         {sDataFeeds},
+         {sIPAccess},
+         {sAdminSymbols},
+         {sSymbolGroups},
+         {sHolidays},
+         {sGroups},
+         {sBrokers},
+         {sPluginsSettings},
+         {sOptionsSettings},
+         {sJournal},
+         {sRestoreAccounts},
+         {sPrototypeServers}},
+        AdministratorTabsPnl, AdministratorContentPnl, StatusBrokersPanel);
+    AdministratorPanel->setObjectName(QStringLiteral("AdministratorPanel"));
+    StatusBrokersPanel->setObjectName(QStringLiteral("StatusBrokersPanel"));
+    DataFeedsGrid = AdministratorPages[2].Grid;
+    IPAccessGrid = AdministratorPages[3].Grid;
+    JournalsGrd = AdministratorPages[11].Grid;
+    PrototypeServersGrid = AdministratorPages[13].Grid;
+    JournalsGrd->setObjectName(QStringLiteral("JournalsGrd"));
+    IPAccessGrid->setObjectName(QStringLiteral("IPAccessGrid"));
+    DataFeedsGrid->setObjectName(QStringLiteral("DataFeedsGrid"));
+    PrototypeServersGrid->setObjectName(QStringLiteral("PrototypeServersGrid"));
+    // The plug-ins button is not part of the window's layout.
+    AdministratorPages[9].Button->hide();
+    // Administrator tool-bar buttons, shown per page.
+    auto AddAdminButton = [this](int Page, const QString& Name) {
+        QPushButton* B = ToolButton(Name, StatusBrokersPanel);
+        StatusBrokersPanel->layout()->addWidget(B);
+        B->hide();
+        AdministratorPages[Page].ToolButtons << B;
+        return B;
+    };
+    AddAdminButton(4, QStringLiteral("NewSymbolBtn"));
+    AddAdminButton(4, QStringLiteral("UpdateArchiveBtn"));
+    AddAdminButton(5, QStringLiteral("NewSymbolGroupBtn"));
+    AddAdminButton(6, QStringLiteral("NewHolidayBtn"));
+    AddAdminButton(7, QStringLiteral("NewGroupBtn"));
+    NewBrokerBtn = AddAdminButton(8, QStringLiteral("NewBrokerBtn"));
+    AddAdminButton(10, QStringLiteral("NewOptionSettingsBtn"));
+    RestoreAccountsLoadBtn = AddAdminButton(12, QStringLiteral("RestoreAccountsLoadBtn"));
+    AdministratorPages[13].ToolButtons << PrototypeServersGrid;
+    static_cast<QHBoxLayout*>(StatusBrokersPanel->layout())->addStretch(1);
+
+    for (QWidget* Tab : {RegistrationPanel, OnlinePanel, TradePanel, ReportsPanel, SymbolsPanel, CoveragePnl,
+                         AdministratorPanel}) {
+        Tab->setParent(Pages);
+        PagesLayout->addWidget(Tab);
+        Tab->hide();
+    }
+    Column->addWidget(Pages, 1);
+
+    // The page bar of the paged grids and the bottom area.
+    PaginatorPnl = NamedWidget(QStringLiteral("PaginatorPnl"), Central);
+    PaginatorPnl->hide();
+    MainFormBottomPnl = NamedWidget(QStringLiteral("MainFormBottomPnl"), Central);
+    MainFormBottomPnl->setFixedHeight(1);
+    Column->addWidget(MainFormBottomPnl);
+
+    CreateStatusBar(Central);
+
+    connect(BookmarksTabSet, &QTabBar::currentChanged, this, [this](int Index) {
+        if (Index >= 0 && !FDestroying)
+            ViewTab(Index, true);
+    });
+}

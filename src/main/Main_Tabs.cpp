@@ -1,0 +1,376 @@
+// Tabs, sub-page bars, and which grid type and grid the page in view shows.
+
+#include "main/Main.h"
+
+#include "ClientLayer/Captions.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+
+#include <array>
+
+namespace {
+// Sub-page indexes of the bars, in bar order.
+enum : int { rpTrade, rpAccount, rpGroup };
+enum : int {
+    cpAccounts,
+    cpSymbols,
+    cpHedgePositions,
+    cpPositions,
+    cpRiskDeskDeals,
+    cpRiskDeskAccounts,
+    cpRiskDeskSymbols
+};
+enum : int {
+    apMonitor,
+    apMainSettings,
+    apDataFeeds,
+    apIPAccess,
+    apSymbols,
+    apSymbolGroups,
+    apHolidays,
+    apGroups,
+    apManagers,
+    apPlugins,
+    apOptions,
+    apJournals,
+    apRestoreAccounts,
+    apPrototypeServers
+};
+
+int PanelTag(const QWidget* W) {
+    if (const auto* B = qobject_cast<const TPageButton*>(W))
+        return B->Tag;
+    return W->property("Tag").toInt();
+}
+} // namespace
+
+int TMainForm::ActiveTab() const {
+    return BookmarksTabSet->currentIndex();
+}
+
+void TMainForm::SetActiveTab(int Index) {
+    const QSignalBlocker Block(BookmarksTabSet);
+    BookmarksTabSet->setCurrentIndex(Index);
+}
+
+TMainForm::TSubPage* TMainForm::FindSubPage(const QString& ButtonName) {
+    for (QList<TSubPage>* Pages : {&ReportPages, &CoveragePages, &AdministratorPages})
+        for (TSubPage& S : *Pages)
+            if (S.Button->objectName() == ButtonName)
+                return &S;
+    return nullptr;
+}
+
+const TMainForm::TSubPage* TMainForm::ChosenPageOfTab(int TabIndex) const {
+    // The pages tested in this order; the first chosen one is the tab's.
+    const std::pair<const QList<TSubPage>*, std::array<int, 3>> Order =
+        TabIndex == 3
+            ? std::pair{&ReportPages, std::array<int, 3>{rpGroup, rpTrade, rpAccount}}
+            : std::pair{&CoveragePages, std::array<int, 3>{cpHedgePositions, cpPositions, cpAccounts}};
+    for (int Index : Order.second)
+        if ((*Order.first)[Index].Button->Tag == 1)
+            return &(*Order.first)[Index];
+    return nullptr;
+}
+
+TGridType TMainForm::getGridTypeOnActiveTabIndex(int ActiveTabIndex) const {
+    static const TGridType Fixed[] = {sRegistration, sOnline, sTrade, sEmpty, sSymbols};
+    if (ActiveTabIndex == 3 || ActiveTabIndex == 5) {
+        const TSubPage* Page = ChosenPageOfTab(ActiveTabIndex);
+        return Page ? Page->GridType : sEmpty;
+    }
+    return ActiveTabIndex >= 0 && ActiveTabIndex < 5 ? Fixed[ActiveTabIndex] : sEmpty;
+}
+
+TStringGrid* TMainForm::GetGridOnActiveTabIndex(int ActiveTabIndex) const {
+    TStringGrid* const Fixed[] = {RegistrationGrid, OnlineGrid, TradeGrid, nullptr, SymbolsGrid};
+    switch (ActiveTabIndex) {
+    case 3:
+    case 5: {
+        const TSubPage* Page = ChosenPageOfTab(ActiveTabIndex);
+        return Page ? Page->Grid : nullptr;
+    }
+    case 6:
+        return AdministratorPages[apJournals].Button->Tag == 1 ? JournalsGrd : nullptr;
+    default:
+        return ActiveTabIndex >= 0 && ActiveTabIndex < 5 ? Fixed[ActiveTabIndex] : nullptr;
+    }
+}
+
+TGridType TMainForm::GetAutoSizeGridType(int TabIndex) const {
+    auto Chosen = [](const QList<TSubPage>& Pages, int Index) { return Pages[Index].Button->Tag == 1; };
+    switch (TabIndex) {
+    case 0:
+        return sRegistration;
+    case 1:
+        return sOnline;
+    case 2:
+        return sTrade;
+    case 3:
+        return Chosen(ReportPages, rpGroup)     ? sReportGroup
+               : Chosen(ReportPages, rpTrade)   ? sReportTrade
+               : Chosen(ReportPages, rpAccount) ? sReportAccount
+                                                : sEmpty;
+    case 4:
+        return sSymbols;
+    case 5:
+        return Chosen(CoveragePages, cpSymbols)          ? sHedgeSymbols
+               : Chosen(CoveragePages, cpHedgePositions) ? sCoverageHedgePositions
+               : Chosen(CoveragePages, cpPositions)      ? sCoveragePositions
+               : Chosen(CoveragePages, cpAccounts)       ? sHedgeAssets
+                                                         : sEmpty;
+    case 6: {
+        // Later entries win, in the order the window tests them.
+        static const int Order[] = {apIPAccess,     apDataFeeds, apMainSettings,     apMonitor,
+                                    apManagers,     apGroups,    apSymbols,          apHolidays,
+                                    apSymbolGroups, apJournals,  apPrototypeServers, apRestoreAccounts,
+                                    apPlugins,      apOptions};
+        TGridType Result = sEmpty;
+        for (int Index : Order)
+            if (Chosen(AdministratorPages, Index))
+                Result = AdministratorPages[Index].GridType;
+        return Result;
+    }
+    default:
+        return sEmpty;
+    }
+}
+
+void TMainForm::SelectSubPageButton(TPageButton* Button) {
+    if (!Button)
+        return;
+    if (QWidget* Bar = Button->parentWidget())
+        for (TPageButton* Other : Bar->findChildren<TPageButton*>(QString(), Qt::FindDirectChildrenOnly))
+            if (Other != Button) {
+                Other->Tag = 0;
+                Other->SetLook(0);
+            }
+    Button->Tag = 1;
+    Button->SetLook(1);
+}
+
+void TMainForm::HideUntaggedPanels(QWidget* Container) {
+    if (!Container)
+        return;
+    for (QWidget* Child : Container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (PanelTag(Child) == 0)
+            Child->hide();
+}
+
+void TMainForm::DockToolPanel(QWidget* ToolPanel, QWidget* Holder) {
+    if (!ToolPanel || !Holder)
+        return;
+    for (QWidget* Child : Holder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (Child != ToolPanel && Child->property("ToolPanel").toBool())
+            Child->hide();
+    ToolPanel->setProperty("ToolPanel", true);
+    if (ToolPanel->parentWidget() != Holder) {
+        ToolPanel->setParent(Holder);
+        Holder->layout()->addWidget(ToolPanel);
+    }
+    ToolPanel->show();
+}
+
+void TMainForm::ShowSubPagePanel(QWidget* Page, QWidget* ToolPanel, QWidget* Holder) {
+    HideUntaggedPanels(Page->parentWidget());
+    Page->show();
+    DockToolPanel(ToolPanel, Holder);
+}
+
+void TMainForm::BeginSubPageSwitch(TPageButton* Button) {
+    const bool TotalsTaken =
+        (ActiveTab() == 3 &&
+         (ReportPages[rpTrade].Button->Tag == 1 || ReportPages[rpGroup].Button->Tag == 1)) ||
+        (ActiveTab() == 5 &&
+         (CoveragePages[cpHedgePositions].Button->Tag == 1 || CoveragePages[cpPositions].Button->Tag == 1));
+    if (!TotalsTaken)
+        SetStatusPanelText(0, QString());
+    SelectSubPageButton(Button);
+    HideUntaggedPanels(AdministratorContentPnl);
+    HideAdministratorToolButtons();
+}
+
+void TMainForm::HideAdministratorToolButtons() {
+    for (QWidget* Child : StatusBrokersPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        Child->hide();
+}
+
+void TMainForm::SubPageButtonClick(TPageButton* Button) {
+    if (FIsLockMainContent)
+        return;
+    BeginSubPageSwitch(Button);
+    if (Button == AdminCoveragePositionsButtonPnl)
+        SelectSubPageButton(CoveragePages[cpPositions].Button);
+    // The pages' own handlers (loads, filters) come with their issues; the page is shown from its Tag.
+    ViewTab(ActiveTab(), false);
+}
+
+void TMainForm::ShowFirstChosenPage(QList<TSubPage>& Pages, QWidget* Holder) {
+    for (TSubPage& S : Pages) {
+        if (S.Button->Tag != 1)
+            continue;
+        SelectSubPageButton(S.Button);
+        ShowSubPagePanel(S.Page, S.ToolPanel, Holder);
+        for (TGridType T : S.Queued)
+            RefreshOrAddQueueGrid(T);
+        return;
+    }
+}
+
+void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
+    for (QWidget* Tab : {RegistrationPanel, OnlinePanel, TradePanel, ReportsPanel, SymbolsPanel, CoveragePnl,
+                         AdministratorPanel, CurrentPositionsPanel, AdvPnlUnhide, PaginatorPnl})
+        Tab->hide();
+    MainFormBottomPnl->show();
+    BottomBorderPanel->hide();
+    switch (Index) {
+    case 0:
+    case 1: {
+        AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": %1").arg(Data->MainFilter()->Count()));
+        SetStatusPanelText(0, QString());
+        (Index == 0 ? RegistrationPanel : OnlinePanel)->show();
+        RefreshOrAddQueueGrid(Index == 0 ? sRegistration : sOnline);
+        break;
+    }
+    case 2: {
+        SetStatusPanelText(0, QString());
+        TradePanel->show();
+        const bool Folded = AdvPnlUnhide->property("Tag").toInt() != 0;
+        CurrentPositionsPanel->setVisible(!Folded);
+        BottomBorderPanel->setVisible(!Folded);
+        AdvPnlUnhide->setVisible(Folded);
+        AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": %1").arg(Data->MainFilter()->Count()));
+        RefreshOrAddQueueGrid(sTrade);
+        RefreshOrAddQueueGrid(sPositions);
+        break;
+    }
+    case 3: {
+        ReportsPanel->show();
+        HideUntaggedPanels(ReportContentPnl);
+        bool AnyChosen = false;
+        for (const TSubPage& S : ReportPages)
+            AnyChosen = AnyChosen || S.Button->Tag != 0;
+        if (!AnyChosen)
+            ReportPages[rpTrade].Button->Tag = 1;
+        ShowFirstChosenPage(ReportPages, ReportsStatusPnl);
+        break;
+    }
+    case 4:
+        SetStatusPanelText(0, QString());
+        SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": %1").arg(Data->Symbols()->Count()));
+        SymbolsPanel->show();
+        RefreshOrAddQueueGrid(sSymbols);
+        break;
+    case 5:
+        SetStatusPanelText(0, QString());
+        CoveragePnl->show();
+        ViewCoverageTab();
+        break;
+    case 6:
+        SetStatusPanelText(0, QString());
+        AdministratorPanel->show();
+        ViewAdministratorTab();
+        break;
+    default:
+        break;
+    }
+    // Usage events are sent only while an analytics client runs; none is built here.
+    (void)IsNeedSendMetric;
+}
+
+void TMainForm::ViewCoverageTab() {
+    HideUntaggedPanels(CoverageContentPnl);
+    const bool FullBar = Access.IsInRights(206);
+    CoverageTabsPnl->setVisible(FullBar);
+    AdminCoverageTabsPnl->setVisible(!FullBar);
+    if (FullBar) {
+        bool AnyChosen = false;
+        for (const TSubPage& S : CoveragePages)
+            AnyChosen = AnyChosen || S.Button->Tag != 0;
+        if (!AnyChosen)
+            CoveragePages[UseOnlyOptions ? cpPositions : cpAccounts].Button->Tag = 1;
+        ShowFirstChosenPage(CoveragePages, CoverageStatusPnl);
+        if (CoveragePages[cpAccounts].Button->Tag == 1)
+            BottomBorderPanel->setVisible(HedgeAssetsGrid->isVisible());
+        return;
+    }
+    SelectSubPageButton(AdminCoveragePositionsButtonPnl);
+    TSubPage& Positions = CoveragePages[cpPositions];
+    SelectSubPageButton(Positions.Button);
+    ShowSubPagePanel(Positions.Page, Positions.ToolPanel, CoverageStatusPnl);
+    RefreshOrAddQueueGrid(sCoveragePositions);
+}
+
+void TMainForm::ViewAdministratorTab() {
+    HideUntaggedPanels(AdministratorContentPnl);
+    HideAdministratorToolButtons();
+    AdministratorPages[apOptions].Button->setVisible(UseOptions);
+    bool AnyChosen = false;
+    for (const TSubPage& S : AdministratorPages)
+        AnyChosen = AnyChosen || S.Button->Tag != 0;
+    if (!AnyChosen)
+        AdministratorPages[apMonitor].Button->Tag = 1;
+    static const int Order[] = {apMonitor, apMainSettings, apDataFeeds,       apIPAccess,        apSymbols,
+                                apGroups,  apManagers,     apJournals,        apSymbolGroups,    apHolidays,
+                                apOptions, apPlugins,      apRestoreAccounts, apPrototypeServers};
+    for (int Index : Order) {
+        TSubPage& S = AdministratorPages[Index];
+        if (S.Button->Tag != 1)
+            continue;
+        S.Page->show();
+        for (QWidget* B : S.ToolButtons)
+            B->show();
+        SelectSubPageButton(S.Button);
+        RefreshOrAddQueueGrid(S.GridType);
+        return;
+    }
+}
+
+// --- The refresh queue the refresh engine takes its work from ---
+
+void TMainForm::RefreshOrAddQueueGrid(TGridType GridType) {
+    if (GridType == sEmpty || GridType == sNoGridType)
+        return;
+    if (!QueueGrid.contains(GridType))
+        QueueGrid.append(GridType);
+}
+
+void TMainForm::RefreshGrid(TGridType GridType) {
+    // The grid fills come with the grid engine; until then the counters follow the model.
+    if (GridType == sTrade || GridType == sRegistration || GridType == sOnline)
+        AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": %1").arg(Data->MainFilter()->Count()));
+    if (GridType == sSymbols)
+        SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": %1").arg(Data->Symbols()->Count()));
+}
+
+void TMainForm::RefreshOnMessage(int Code) {
+    Q_UNUSED(Code);
+    // Which grids a message code rebuilds is the refresh engine's table.
+}
+
+TGridType TMainForm::GetActivePaginationGridType() {
+    return getGridTypeOnActiveTabIndex(ActiveTab());
+}
+
+QWidget* TMainForm::ActiveGridWidget() {
+    if (TStringGrid* Grid = GetGridOnActiveTabIndex(ActiveTab()))
+        return Grid;
+    return centralWidget();
+}
+
+void TMainForm::SetGridEnabled(TStringGrid* Grid, bool Enabled) {
+    Grid->setEnabled(Enabled);
+}
+
+bool TMainForm::GridEnabled(TStringGrid* Grid) {
+    return Grid->isEnabled();
+}
+
+QString TMainForm::AccountsCountText() const {
+    return AccountsCountLbl->text();
+}
