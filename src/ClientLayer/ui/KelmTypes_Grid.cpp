@@ -20,7 +20,7 @@ void TSortStatusGrid::Init(TStringGrid* StringGrid, std::int32_t SortCount, std:
     }
     const int ColumnID = StringGrid ? StringGrid->Objects(IndexColumn, 0).toInt() : 0;
     SortFieldsByColumnID(ColumnID, ProfitIsInCurrency, Grid, FieldNameSort, InnerFieldNameSort);
-    const TSortDirection Direction =
+    const TGridSortDirection Direction =
         IndexColumn == ColNumberBefore && SortsCount > 0 ? sdAscending : sdDescending;
     if (StringGrid)
         StringGrid->SetSortIndicator(IndexColumn, Direction);

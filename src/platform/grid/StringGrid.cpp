@@ -1281,7 +1281,7 @@ int TStringGrid::UnSortedRowIndex(int ARow) const {
     return ARow >= 0 && size_t(ARow) < FSortXRef.size() ? FSortXRef[size_t(ARow)] : ARow;
 }
 
-void TStringGrid::SetSortIndicator(int ACol, TSortDirection Direction) {
+void TStringGrid::SetSortIndicator(int ACol, TGridSortDirection Direction) {
     SortSettings.Column = ACol;
     SortSettings.Direction = Direction;
     FHeader->viewport()->update();
@@ -1425,7 +1425,7 @@ void TStringGrid::HeaderClicked(int ACol, const QPoint& Pos) {
         OnClickCell(0, ACol);
     if (!SortSettings.Show)
         return;
-    const TSortDirection Direction =
+    const TGridSortDirection Direction =
         SortSettings.Column == ACol ? (SortSettings.Direction == sdAscending ? sdDescending : sdAscending)
                                     : SortSettings.InitSortDirection;
     bool DoSort = true;

@@ -16,6 +16,8 @@
 // Cell text is plain text; highlighted parts are character ranges painted by the delegate, never
 // markup. Colours are QColor (an invalid colour is "none").
 
+#include "platform/Colors.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
@@ -37,7 +39,6 @@ class TStringGridDelegate;
 
 // A colour given in the original's 0x00BBGGRR order; clNone (0x1FFFFFFF) gives the invalid colour.
 QColor ColorFromTColor(quint32 Value);
-inline constexpr quint32 clNone = 0x1FFFFFFF;
 
 enum TFontStyle : quint8 { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 // Where an image stands in its cell.
@@ -45,7 +46,7 @@ enum THAlign : quint8 { haLeft, haRight, haCenter, haBeforeText, haAfterText };
 enum TVAlign : quint8 { vaTop, vaCenter, vaBottom };
 enum TEditorType : quint8 { edNormal, edComboList, edComboEdit };
 enum TSortStyle : quint8 { ssAutomatic, ssAlphabetic, ssNumeric, ssDate, ssRaw, ssCustom };
-enum TSortDirection : quint8 { sdAscending, sdDescending };
+enum TGridSortDirection : quint8 { sdAscending, sdDescending };
 enum TGridOption : quint8 { goEditing = 1, goRowSelect = 2 };
 
 // A highlighted run of characters of a cell's text.
@@ -88,8 +89,8 @@ struct TGridBands {
 struct TGridSortSettings {
     bool Show = false; // the indicator is drawn and header clicks sort
     int Column = -1;   // real column of the indicator; -1 none
-    TSortDirection Direction = sdAscending;
-    TSortDirection InitSortDirection = sdAscending; // a click on a new column starts so
+    TGridSortDirection Direction = sdAscending;
+    TGridSortDirection InitSortDirection = sdAscending; // a click on a new column starts so
     bool NormalCellsOnly = true;
 };
 
@@ -238,7 +239,7 @@ public:
     void InitSortXRef();
     // The row's index before the sorts since InitSortXRef (the row itself without one).
     int UnSortedRowIndex(int ARow) const;
-    void SetSortIndicator(int ACol, TSortDirection Direction);
+    void SetSortIndicator(int ACol, TGridSortDirection Direction);
 
     // --- in-place editing ---
     void ClearComboString() { FComboList.clear(); }

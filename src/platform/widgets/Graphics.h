@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Colors.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -7,12 +9,8 @@
 #include <cstdint>
 #include <functional>
 
-// Colours and pictures as the controls store them. A colour is a TColor: $00BBGGRR, red in the
-// lowest byte, so that the values written in forms and profiles keep their meaning.
+// Colours and pictures as the controls store them, in the stored colour order of Colors.h.
 
-using TColor = std::uint32_t;
-
-inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clGray = 0x808080;
