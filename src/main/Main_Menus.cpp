@@ -9,6 +9,7 @@
 #include "ClientLayer/ui/LanguageMenu.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/Connections.h"
+#include "connections/login/AuthorizationForm.h"
 #include "connections/windows/BrandedPreloader.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
 
@@ -148,7 +149,9 @@ void TMainForm::SetLang(QAction* Item) {
     } else {
         Item->setChecked(true);
     }
-    // Open windows of the later dialog modules re-apply their captions here.
+    // Open windows re-apply their captions (the dialogs of later issues join here).
+    if (TAuthorizationForm* Login = AuthorizationForm())
+        Login->InitLang();
 }
 
 void TMainForm::InitLang() {
@@ -236,7 +239,7 @@ void TMainForm::InitLang() {
     NewBrokerBtn->setText(cNewBroker);
     UpdateBtn->setText(cMFRefreshPagination);
     UpdateBtn->setToolTip(cMFRefreshPagination);
-    for (QLineEdit* E : findChildren<QLineEdit*>())
+    for (QLineEdit* E : centralWidget()->findChildren<QLineEdit*>())
         E->setPlaceholderText(E->objectName().startsWith(QLatin1String("Find")) ? cFindSymbolPlaceHolder
                                                                                 : cEnterTheKeyword);
     findChild<QPushButton*>(QStringLiteral("JvImgBtnHideTerminal"))
@@ -247,7 +250,7 @@ void TMainForm::InitLang() {
 }
 
 void TMainForm::AuthorizationExecute() {
-    ShowAuthorization(Connections ? Connections->LastConnectionKey.ToString() : QString(), false);
+    ShowAuthorization(FConnections ? FConnections->LastConnectionKey.ToString() : QString(), false);
 }
 
 QString TMainForm::HelpFileName() const {
@@ -263,10 +266,10 @@ void TMainForm::AdvAppMenuClick() {
     Authorization->setEnabled(true);
     NChangeAccount->clear();
     NChangeAccount->menuAction()->setVisible(false);
-    if (Connections) {
-        const QString Current = Connections->LastConnectionKey.ToString();
+    if (FConnections) {
+        const QString Current = FConnections->LastConnectionKey.ToString();
         const bool Connected = FServer && FServer->Connected();
-        for (const TConnectionEntry& Entry : Connections->ArrayConnections()) {
+        for (const TConnectionEntry& Entry : FConnections->ArrayConnections()) {
             if (Connected && Entry.first == Current)
                 continue;
             NChangeAccount->addAction(Entry.first);

@@ -90,9 +90,7 @@ void MainWindowTest::SavePicture(QWidget* Widget, const QString& Name) {
 }
 
 TFakeLink* MainWindowTest::AttachLink() {
-    auto Link = std::make_unique<TFakeLink>();
-    TFakeLink* Raw = Link.get();
-    Main->PrepareLink(*Link);
-    Main->SetServer(std::move(Link));
-    return Raw;
+    auto Link = std::make_shared<TFakeLink>();
+    Main->SetConnection(Link);
+    return Link.get();
 }

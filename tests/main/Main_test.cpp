@@ -6,6 +6,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/TranslateLang.h"
+#include "connections/login/AuthorizationForm.h"
 #include "connections/windows/BrandedPreloader.h"
 #include "platform/grid/StringGrid.h"
 
@@ -65,7 +66,8 @@ TEST_F(MainWindowTest, StartTimerRunsEveryStepOnceInOrderWithTheTimerAlreadyOff)
     EXPECT_EQ(Steps, Main->StartupStepNames());
     EXPECT_TRUE(TimerOffAtFirstStep);
     EXPECT_TRUE(Main->isVisible());
-    EXPECT_TRUE(Trace.contains(QStringLiteral("LoginDialog"))) << "no saved login: the login dialog opens";
+    EXPECT_TRUE(AuthorizationForm() && AuthorizationForm()->isVisible())
+        << "no saved login: the login dialog opens";
     Clock->Advance(1000);
     EXPECT_EQ(Steps.size(), Main->StartupStepNames().size()) << "start-up ran again";
 }
@@ -263,7 +265,7 @@ TEST_F(MainWindowTest, ALostLinkReconnectsOnlyWithAPasswordAndReconnectAllowed) 
         Create();
         Main->StartTimerTimer();
         Main->show();
-        Main->IPs = QStringList{QStringLiteral("127.0.0.1:%1").arg(ClosedPort())};
+        Main->ServerAddressList = QStringList{QStringLiteral("127.0.0.1:%1").arg(ClosedPort())};
         TFakeLink* Link = AttachLink();
         Main->UserID = 99;
         Main->UserPassword = QString::fromLatin1(C.Password);
@@ -272,7 +274,7 @@ TEST_F(MainWindowTest, ALostLinkReconnectsOnlyWithAPasswordAndReconnectAllowed) 
         Main->ServerTime = 46100.25;
         Main->UpdateStatusBarServerTime();
         Link->Up = false;
-        Main->OnServerDisconnect(Main->LinkGeneration());
+        Main->OnServerDisconnect(Link);
         ASSERT_TRUE(PumpUntil([&] { return Main->StatusPanelText(2) == QStringLiteral("Offline"); }));
         EXPECT_EQ(Main->ReconnectTimerEnabled(), C.Expected);
         EXPECT_EQ(bool(BrandedPreloader), C.Expected) << "the busy indicator waits for the reconnect";
@@ -347,15 +349,17 @@ TEST_F(MainWindowTest, LanguageSwitchRewritesEveryCaption) {
         for (int I = 0; I < Main->BookmarksTabSet->count(); ++I)
             if (I != 1) // "Online" is a fixed text
                 Texts << Main->BookmarksTabSet->tabText(I);
-        for (TPageButton* B : Main->findChildren<TPageButton*>())
+        // The window's own controls (the login dialog it owns has captions of its own).
+        QWidget* Content = Main->centralWidget();
+        for (TPageButton* B : Content->findChildren<TPageButton*>())
             Texts << B->Caption();
         for (QAction* A : Main->PPSettings->actions())
             if (!A->text().isEmpty() && A->menu() != Main->ListLanguageMI)
                 Texts << A->text();
-        for (QPushButton* B : Main->findChildren<QPushButton*>())
+        for (QPushButton* B : Content->findChildren<QPushButton*>())
             if (!B->text().isEmpty())
                 Texts << B->text().remove(QRegularExpression(QStringLiteral("^[\u25BE\u25B4] +")));
-        for (QLineEdit* E : Main->findChildren<QLineEdit*>())
+        for (QLineEdit* E : Content->findChildren<QLineEdit*>())
             Texts << E->placeholderText();
         return Texts;
     };
