@@ -4,6 +4,7 @@
 // quotes, the trade grid's rows in view are formatted again and painted). Printed: main-thread
 // time per cycle and its ratio to copying the 100,000 row keys, measured in the same run.
 
+#include "BenchReport.h"
 #include "ClientLayer/Captions.h"
 #include "grids/AccountGridFill.h"
 #include "model/Structure.h"
@@ -145,17 +146,6 @@ void BM_QuoteBatch20Symbols(benchmark::State& State) {
     }
 }
 
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Times; // median real time in ms
-    void ReportRuns(const std::vector<Run>& Runs) override {
-        for (const Run& R : Runs)
-            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
-                Times[R.run_name.function_name] = R.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(Runs);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_Baseline_CopyKeys)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -174,7 +164,7 @@ int main(int argc, char** argv) {
     Args.push_back(Interleave);
     int Count = int(Args.size());
     benchmark::Initialize(&Count, Args.data());
-    TRatioReporter Reporter;
+    TMedianReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     const double Base = Reporter.Times["BM_Baseline_CopyKeys"];
     std::printf("\nmain-thread time per cycle (median), %d accounts, goal under 50 ms:\n", cBenchAccounts);
