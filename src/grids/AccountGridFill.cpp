@@ -18,55 +18,6 @@
 
 using Structure::TTrader;
 
-// --- column-index records ---
-
-void TRegistrationGridIndexes::Init(TStringGrid* Grid) {
-    NumberIndex = GetColumnIndexByCaption(Grid, cWCTOperationNumberOperation);
-    GroupIndex = GetColumnIndexByCaption(Grid, cMGroup);
-    NameIndex = GetColumnIndexByCaption(Grid, cWCTAccountListFormFIO);
-    CityIndex = GetColumnIndexByCaption(Grid, cWCTAccountListFormCity);
-    RegistrationDateIndex = GetColumnIndexByCaption(Grid, cCIFDateRegistration);
-    EMailIndex = GetColumnIndexByCaption(Grid, cWCTAccountListFormEmail);
-    AddressIndex = GetColumnIndexByCaption(Grid, cWCTAccountListFormAddress);
-    CommentIndex = GetColumnIndexByCaption(Grid, cWCTOperationDepositComment);
-}
-
-void TOnlineGridIndexes::Init(TStringGrid* Grid) {
-    GroupIndex = GetColumnIndexByCaption(Grid, cMGroup);
-    NumberIndex = GetColumnIndexByCaption(Grid, cWCTOperationNumberOperation);
-    NameIndex = GetColumnIndexByCaption(Grid, cWCTAccountListFormFIO);
-    AddressIndex = GetColumnIndexByCaption(Grid, cWCTAccountListFormAddress);
-    EMailIndex = GetColumnIndexByCaption(Grid, cWCTAccountListFormEmail);
-    RegistrationDateIndex = GetColumnIndexByCaption(Grid, cCIFDateRegistration);
-    RegistrationIpIndex = GetColumnIndexByCaption(Grid, cWCTAccountListFormIPReg);
-    CurrentIpIndex = GetColumnIndexByCaption(Grid, cWCTAccountListFormCurrentIP);
-    AuthorizationDateIndex = GetColumnIndexByCaption(Grid, cWCTTraderAuthorizationDate);
-    OnlineStatusIndex = GetColumnIndexByCaption(Grid, cWCTTraderOnlineStatus);
-    LogoutDateIndex = GetColumnIndexByCaption(Grid, cWCTTraderLogoutDate);
-}
-
-void TTradeGridIndexes::Init(TStringGrid* Grid) {
-    NumberIndex = GetColumnIndexByCaption(Grid, cWCTOperationNumberOperation);
-    NameIndex = GetColumnIndexByCaption(Grid, cWCTAccountListFormFIO);
-    GroupIndex = GetColumnIndexByCaption(Grid, cMGroup);
-    DepositIndex = GetColumnIndexByCaption(Grid, cWCTOperationDepositInputMoney);
-    WithdrawIndex = GetColumnIndexByCaption(Grid, cWCTOperationDepositOutputMoney);
-    BonusIndex = GetColumnIndexByCaption(Grid, cWCTBonusInOut);
-    SpendBonusIndex = GetColumnIndexByCaption(Grid, cWCTSpentBonus);
-    InOutIndex = GetColumnIndexByCaption(Grid, cNTCInOut);
-    DealsIndex = GetColumnIndexByCaption(Grid, cWCTDeals);
-    MarginLevelIndex = GetColumnIndexByCaption(Grid, cNTCMarginLevel);
-    ProfitIndex = GetColumnIndexByCaption(Grid, cWCTTradePositionsFormProfitByPosition);
-    MarginIndex = GetColumnIndexByCaption(Grid, cWCTSummMargin);
-    FreeIndex = GetColumnIndexByCaption(Grid, cLRFree);
-    EquityIndex = GetColumnIndexByCaption(Grid, cWCTAccountListFormEquity);
-    LeverageIndex = GetColumnIndexByCaption(Grid, cWCTAccountListFormLeverage);
-    // These three are known by their header text only.
-    OptionDealsIndex = ColumnByHeader(Grid, cWCTOptionDeals);
-    PersonalEquityIndex = ColumnByHeader(Grid, cWCTPersonalEquity);
-    Balance = ColumnByHeader(Grid, cWCTBalance);
-}
-
 // --- search highlight ---
 
 namespace {
@@ -496,6 +447,18 @@ QString LastRowStatusText(TStringGrid* Grid) {
         return QString();
     const int ACol = FirstVisibleScrolledColumn(Grid);
     return ACol < Grid->AllColCount() ? Grid->Cells(ACol, Grid->RowCount() - 1) : QString();
+}
+
+void CommonGridHint(TStringGrid* Grid, int ARow, int ACol, const QPoint& MousePos, QString& Hint) {
+    int Image = -1;
+    if (Grid->GetImageIdx(ACol, ARow, Image) &&
+        (Image == cImageTradingInLots || Image == cImageTradingInMoney) &&
+        MousePos.x() - Grid->CellRect(ACol, ARow).left() <= Grid->ImageListWidth()) {
+        Hint = Image == cImageTradingInMoney ? cNGTradingInMoney : cNGTradingInLots;
+        return;
+    }
+    if (ACol == 0 && ARow == 0 && Grid->HasCheckBox(0, 0))
+        Hint = cMFSelectAllonPage;
 }
 
 void ClearPaginationGrid(TStringGrid* Grid) {

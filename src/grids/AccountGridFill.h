@@ -9,10 +9,12 @@
 // the model as it stands then. Main thread only.
 
 #include "ClientLayer/KelmTypes.h"
+#include "grids/GridIndexes.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QHash>
 #include <QLocale>
+#include <QPoint>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -32,29 +34,6 @@ inline constexpr quint32 cCheckedRowColor = 0x00BCEFFE;
 inline constexpr quint32 cSelectedCellColor = 0x00A5EAFE;
 inline constexpr quint32 cOfflineFontColor = 0x000000E0, cOnlineFontColor = 0x00008000;
 inline constexpr quint32 cProfitPositiveColor = 0x00407E12, cProfitNegativeColor = 0x002C23CB;
-
-// --- column-index records: -1 where the grid has no column of that caption ---
-
-struct TRegistrationGridIndexes {
-    int NumberIndex = -1, GroupIndex = -1, NameIndex = -1, CityIndex = -1, RegistrationDateIndex = -1,
-        EMailIndex = -1, AddressIndex = -1, CommentIndex = -1;
-    void Init(TStringGrid* Grid);
-};
-
-struct TOnlineGridIndexes {
-    int GroupIndex = -1, NumberIndex = -1, NameIndex = -1, AddressIndex = -1, EMailIndex = -1,
-        RegistrationDateIndex = -1, RegistrationIpIndex = -1, CurrentIpIndex = -1,
-        AuthorizationDateIndex = -1, OnlineStatusIndex = -1, LogoutDateIndex = -1;
-    void Init(TStringGrid* Grid);
-};
-
-struct TTradeGridIndexes {
-    int NumberIndex = -1, NameIndex = -1, GroupIndex = -1, DepositIndex = -1, WithdrawIndex = -1,
-        BonusIndex = -1, SpendBonusIndex = -1, InOutIndex = -1, DealsIndex = -1, MarginLevelIndex = -1,
-        ProfitIndex = -1, MarginIndex = -1, FreeIndex = -1, EquityIndex = -1, LeverageIndex = -1,
-        OptionDealsIndex = -1, PersonalEquityIndex = -1, Balance = -1;
-    void Init(TStringGrid* Grid);
-};
 
 // --- search highlight ---
 
@@ -149,5 +128,9 @@ void GetProfitCellColor(TStringGrid* Grid, int ACol, int ARow, bool Selected, QC
 // The text of the last data row in the first shown column from the left-most one in view; empty
 // when the grid has no data row.
 QString LastRowStatusText(TStringGrid* Grid);
+// The hint of a cell of the account, report and group grids: the trade mode of a group when the
+// mouse (viewport coordinates) is over the trade-mode image, "select all" over the header's check
+// box; Hint is left as it is otherwise.
+void CommonGridHint(TStringGrid* Grid, int ARow, int ACol, const QPoint& MousePos, QString& Hint);
 // Header and one empty data row.
 void ClearPaginationGrid(TStringGrid* Grid);

@@ -209,6 +209,10 @@ public:
     int FillAccountGrid(TGridType GridType, const QVector<qint64>& IDs);
     TAccountGridFill* AccountGridFill(TGridType GridType) const;
     void RefreshOnQuote(const QString& SymbolName);
+    // Status-bar panel 0 shows the grid's last row (a totals line).
+    void ShowLastRowInStatusBar(TStringGrid* Grid);
+    // The paged grids back to their header and one empty row (after a disconnect).
+    void ClearPaginationGrids();
     void RefreshQuotesDependingWindows(const QString& SymbolName);
     // True while the server paginator loads a page; none: never.
     std::function<bool()> IsServerPageLoading;

@@ -37,6 +37,10 @@ void TMainForm::CreateRefreshEngine() {
     FRegistrationFill.reset(new TAccountGridFill(RegistrationGrid, sRegistration));
     FOnlineFill.reset(new TAccountGridFill(OnlineGrid, sOnline));
     FTradeFill.reset(new TAccountGridFill(TradeGrid, sTrade));
+    for (TStringGrid* Grid : {RegistrationGrid, OnlineGrid, TradeGrid, ReportTradeGrid, ReportAccountGrid})
+        Grid->OnGridHint = [Grid](int ARow, int ACol, QString& Hint) {
+            CommonGridHint(Grid, ARow, ACol, Grid->viewport()->mapFromGlobal(GetCursorPos()), Hint);
+        };
     CheckGridRefresh = new TTimer(this);
     CheckGridRefresh->SetInterval(cCheckGridRefreshMs);
     CheckGridRefresh->OnTimer = [this] { CheckGridRefreshTimer(); };
@@ -226,6 +230,16 @@ int TMainForm::FillAccountGrid(TGridType GridType, const QVector<qint64>& IDs) {
         break;
     }
     return Fill->Fill(IDs);
+}
+
+void TMainForm::ShowLastRowInStatusBar(TStringGrid* Grid) {
+    SetStatusPanelText(0, LastRowStatusText(Grid));
+}
+
+void TMainForm::ClearPaginationGrids() {
+    for (TStringGrid* Grid : {RegistrationGrid, OnlineGrid, TradeGrid, CurrentPositionsGrid,
+                              ReportAccountGrid, ReportGroupGrid, ReportTradeGrid, SymbolsGrid})
+        ClearPaginationGrid(Grid);
 }
 
 // --- codes ---

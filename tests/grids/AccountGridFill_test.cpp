@@ -388,3 +388,52 @@ TEST(RowColours, LastRowTextAndClearedPaginationGrid) {
     EXPECT_EQ(Grid.RowCount(), 2);
     EXPECT_TRUE(Grid.Cells(0, 1).isEmpty());
 }
+
+TEST_F(AccountGridFillTest, OtherGridsFindTheirColumnsTooAndLackingOnesAreMinusOne) {
+    TStringGrid Grid;
+    SetHead(Grid, {cWCTOperationNumberOperation, cWCTHadgeProfit, cWCTTradePositionsFormResult,
+                   cWCTClientsPositionsSymbol, cHSTPositionIDInMT});
+    THedgeGridIndexes Hedge;
+    Hedge.Init(&Grid);
+    EXPECT_EQ(Hedge.NumberIndex, 0);
+    EXPECT_EQ(Hedge.CoverageProfitIndex, 1);
+    EXPECT_EQ(Hedge.ResultIndex, 2);
+    EXPECT_EQ(Hedge.RiskIndex, -1);
+    TCoverageHedgePositionsGridIndexes Coverage;
+    Coverage.Init(&Grid);
+    EXPECT_EQ(Coverage.SymbolIndex, 3);
+    EXPECT_EQ(Coverage.CoverageNumberIndex, 4);
+    EXPECT_EQ(Coverage.DateIndex, -1);
+}
+
+TEST_F(AccountGridFillTest, HintsNameTheTradeModeOverItsImageAndSelectAllOverTheHeaderBox) {
+    TStringGrid Grid;
+    Grid.resize(600, 200);
+    SetHead(Grid, TradeHead());
+    Grid.SetImages(QVector<QPixmap>(150, QPixmap(16, 16)));
+    Grid.SetRowCount(2);
+    AddTradeModeImage(&Grid, 3, 1, true, true);
+    Grid.AddCheckBox(0, 0, false);
+    Grid.show();
+    const QRect Cell = Grid.CellRect(3, 1);
+    struct TCase {
+        int ARow, ACol;
+        QPoint Mouse;
+        QString Hint;
+    } Cases[] = {
+        {1, 3, Cell.topLeft() + QPoint(2, 2), cNGTradingInMoney},
+        {1, 3, Cell.topLeft() + QPoint(Grid.ImageListWidth() + 20, 2), QStringLiteral("as made")},
+        {0, 0, QPoint(), cMFSelectAllonPage},
+        {1, 1, QPoint(), QStringLiteral("as made")},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Hint.toStdString());
+        QString Hint = QStringLiteral("as made");
+        CommonGridHint(&Grid, C.ARow, C.ACol, C.Mouse, Hint);
+        EXPECT_EQ(Hint, C.Hint);
+    }
+    // Without trading in money on the server the group shows no image.
+    AddTradeModeImage(&Grid, 2, 1, false, true);
+    int Image = -1;
+    EXPECT_FALSE(Grid.GetImageIdx(2, 1, Image));
+}
