@@ -217,6 +217,8 @@ public:
     // True while the server paginator loads a page; none: never.
     std::function<bool()> IsServerPageLoading;
     TTimer* CheckGridRefresh = nullptr;
+    // How often each grid type was rebuilt (drawn, not only consumed from the queue).
+    QHash<TGridType, int> RebuildCounts;
     std::uint64_t LastRefreshTime = 0; // GetTickCount of the last queue run
     bool FStopRefreshGrid = false;
     TFilterSearchFields FilterSearchFields;

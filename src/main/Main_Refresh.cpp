@@ -180,7 +180,7 @@ void TMainForm::RefreshGrid(TGridType GridType) {
         // The other grids are drawn by their own pages' fill routines.
         break;
     }
-    Note(QStringLiteral("Rebuilt ") + GridTypeName(GridType));
+    ++RebuildCounts[GridType];
 }
 
 void TMainForm::RefreshAccountGrid(TGridType GridType) {

@@ -20,8 +20,14 @@ QStringList Names(const QList<TGridType>& Types) {
     return R;
 }
 
-QStringList Rebuilt(const QStringList& Trace) {
-    return Trace.filter(QStringLiteral("Rebuilt "));
+// The grid types rebuilt since the counts were cleared, by name.
+QStringList Rebuilt(QHash<TGridType, int>& Counts) {
+    QStringList R;
+    for (auto It = Counts.cbegin(); It != Counts.cend(); ++It)
+        R << QStringLiteral("%1 x%2").arg(GridTypeName(It.key())).arg(It.value());
+    R.sort();
+    Counts.clear();
+    return R;
 }
 
 } // namespace
@@ -77,23 +83,22 @@ TEST_F(MainWindowTest, TheTimerRebuildsTheGridsInViewAtMostOnceIn1001Ms) {
     Create();
     Main->SetActiveTab(0);
     Main->ClearQueuedGrids();
-    Trace.clear();
+    Main->RebuildCounts.clear();
     // Registration is in view, the trade grid is not, report grids always are.
     Main->RefreshOrAddQueueGrid(sTrade);
     Main->RefreshOrAddQueueGrid(sRegistration);
     Main->RefreshOrAddQueueGrid(sReportAccount);
     Clock->Advance(Main->cCheckGridRefreshMs);
-    EXPECT_EQ(Rebuilt(Trace), QStringList({"Rebuilt sRegistration", "Rebuilt sReportAccount"}));
+    EXPECT_EQ(Rebuilt(Main->RebuildCounts), QStringList({"sRegistration x1", "sReportAccount x1"}));
     EXPECT_TRUE(Main->QueuedGrids().isEmpty());
 
     // The next tick is 1000 ms later: too early, the grid waits for the tick after.
-    Trace.clear();
     Main->RefreshOrAddQueueGrid(sRegistration);
     Clock->Advance(1000);
-    EXPECT_TRUE(Rebuilt(Trace).isEmpty());
+    EXPECT_TRUE(Rebuilt(Main->RebuildCounts).isEmpty());
     EXPECT_EQ(Names(Main->QueuedGrids()), Names({sRegistration}));
     Clock->Advance(1000);
-    EXPECT_EQ(Rebuilt(Trace), QStringList({"Rebuilt sRegistration"}));
+    EXPECT_EQ(Rebuilt(Main->RebuildCounts), QStringList({"sRegistration x1"}));
 }
 
 TEST_F(MainWindowTest, QueuedGridsWaitWhileAFilterListIsOpenOrAPageLoads) {
@@ -111,15 +116,15 @@ TEST_F(MainWindowTest, QueuedGridsWaitWhileAFilterListIsOpenOrAPageLoads) {
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Hold);
         Main->ClearQueuedGrids();
-        Trace.clear();
+        Main->RebuildCounts.clear();
         C.Set(true);
         Main->RefreshOnMessage(24); // online accounts
         Clock->Advance(3000);
-        EXPECT_TRUE(Rebuilt(Trace).isEmpty());
+        EXPECT_TRUE(Rebuilt(Main->RebuildCounts).isEmpty());
         EXPECT_EQ(Names(Main->QueuedGrids()), Names({sOnline}));
         C.Set(false);
         Clock->Advance(1000);
-        EXPECT_EQ(Rebuilt(Trace), QStringList({"Rebuilt sOnline"}));
+        EXPECT_EQ(Rebuilt(Main->RebuildCounts), QStringList({"sOnline x1"}));
         EXPECT_TRUE(Main->QueuedGrids().isEmpty());
     }
 }
