@@ -80,6 +80,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     StartTimer->SetEnabled(false);
     StartTimer->SetInterval(100);
     StartTimer->OnTimer = [this] { StartTimerTimer(); };
+    CreateRefreshEngine();
     ApplyRights();
     LocalPagination = FProfileState.UseLocalPagination;
     // The login tells the server the primary screen's size.
@@ -347,6 +348,7 @@ void TMainForm::StopWorkers() {
     // Timers first, then every worker, so nothing calls into what is freed next.
     StartTimer->SetEnabled(false);
     RealServerTimeTmr->SetEnabled(false);
+    CheckGridRefresh->SetEnabled(false);
     HidePreloader();
     Note(QStringLiteral("StopTimers"));
     if (FReconnectTimer) {

@@ -43,6 +43,7 @@ class TKelmRijndael;
 class TOptionsSection;
 class TServerInterAction;
 class TSingleInstanceBlock;
+class TAccountGridFill;
 class TStringGrid;
 class TThreadedTimer;
 class TConnections;
@@ -189,6 +190,39 @@ public:
     // Grid types queued for a rebuild, in order (the refresh engine takes them).
     const QList<TGridType>& QueuedGrids() const { return QueueGrid; }
     void ClearQueuedGrids() { QueueGrid.clear(); }
+
+    // --- Refresh engine (Main_Refresh.cpp) ---
+    static constexpr int cCheckGridRefreshMs = 1000;
+    // A grid is rebuilt at most once in this many milliseconds.
+    static constexpr std::uint64_t cMinRefreshGapMs = 1001;
+    void CheckGridRefreshTimer() { RefreshFromQueueGrid(); }
+    void RefreshFromQueueGrid();
+    void EnterStopRefreshGrid() { FStopRefreshGrid = true; }
+    void ExitStopRefreshGrid() { FStopRefreshGrid = false; }
+    // The queue waits while a filter list is dropped down or a server page loads.
+    bool IsRefreshHeld() const;
+    // The grid of that type is on the tab and sub-page in view (report grids always are).
+    bool IsGridInView(TGridType GridType) const;
+    bool CanClearSummaryPanel() const;
+    // Shows the accounts of IDs in that order in the account grid of that type; the rows are
+    // formatted when painted. Returns the number of rows.
+    int FillAccountGrid(TGridType GridType, const QVector<qint64>& IDs);
+    TAccountGridFill* AccountGridFill(TGridType GridType) const;
+    void RefreshOnQuote(const QString& SymbolName);
+    // Status-bar panel 0 shows the grid's last row (a totals line).
+    void ShowLastRowInStatusBar(TStringGrid* Grid);
+    // The paged grids back to their header and one empty row (after a disconnect).
+    void ClearPaginationGrids();
+    void RefreshQuotesDependingWindows(const QString& SymbolName);
+    // True while the server paginator loads a page; none: never.
+    std::function<bool()> IsServerPageLoading;
+    TTimer* CheckGridRefresh = nullptr;
+    // How often each grid type was rebuilt (drawn, not only consumed from the queue).
+    QHash<TGridType, int> RebuildCounts;
+    std::uint64_t LastRefreshTime = 0; // GetTickCount of the last queue run
+    bool FStopRefreshGrid = false;
+    TFilterSearchFields FilterSearchFields;
+    QString RegistrationSearchKey, OnlineSearchKey, TradeSearchKey;
 
     // --- Menus, language and window hooks ---
     void BuildLanguageMenu();
@@ -458,6 +492,16 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
+    void CreateRefreshEngine();
+    void RefreshAccountGrid(TGridType GridType);
+    void FlushQuoteRefresh();
+    // Freed where the type is complete (its header and Connections.h do not meet).
+    struct TAccountGridFillDeleter {
+        void operator()(TAccountGridFill* Fill) const;
+    };
+    std::unique_ptr<TAccountGridFill, TAccountGridFillDeleter> FRegistrationFill, FOnlineFill, FTradeFill;
+    QSet<QString> FQuotedSymbols; // symbols of the quote batch under way
+    bool FInQuoteBatch = false;
     void CreateControls();
     void CreateMenus();
     void CreateStatusBar(QWidget* Central);

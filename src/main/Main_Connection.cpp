@@ -444,30 +444,6 @@ void TMainForm::RealServerTimeTmrTimer() {
         FServer->GetServerTime(ServerMess->AnswerHandler(), mptHigh, 1);
 }
 
-void TMainForm::QuoteRefresh() {
-    std::shared_ptr<TRefreshOnQuoteThread> Quotes =
-        std::static_pointer_cast<TRefreshOnQuoteThread>(RefreshOnQuoteThread());
-    if (!Quotes || Quotes->Terminated())
-        return;
-    if (const TDateTime Last = Quotes->LastQuoteTime(); Last > 0)
-        ServerTime = Last;
-    if (IsGetAllDataForManager || ServerTime > 0)
-        UpdateStatusBarServerTime();
-    UpdateStatusBarTraffic();
-    if (!Quotes->TakeNeedToRefresh())
-        return;
-    Structure::TSymbols* Symbols = Data->Symbols();
-    for (int I = 0; I < Symbols->Count(); ++I) {
-        Structure::TSymbol* Symbol = Symbols->At(I);
-        TRefreshOnQuoteThread::TRefreshQuoteRecord Record;
-        if (!Quotes->TakeQuote(Symbol->SymbolName(), Record))
-            continue;
-        Symbol->SetLastQuote(Record.Bid, Record.Ask);
-        Symbol->SetTime(Record.Time);
-        // The price cells of the grid in view follow with the quote refresh's own issue.
-    }
-}
-
 // --- Busy indicators ---
 
 void TMainForm::ShowPreloader(int PreloaderTimeout, int ShowSecond,

@@ -331,28 +331,6 @@ void TMainForm::ViewAdministratorTab() {
     }
 }
 
-// --- The refresh queue the refresh engine takes its work from ---
-
-void TMainForm::RefreshOrAddQueueGrid(TGridType GridType) {
-    if (GridType == sEmpty || GridType == sNoGridType)
-        return;
-    if (!QueueGrid.contains(GridType))
-        QueueGrid.append(GridType);
-}
-
-void TMainForm::RefreshGrid(TGridType GridType) {
-    // The grid fills come with the grid engine; until then the counters follow the model.
-    if (GridType == sTrade || GridType == sRegistration || GridType == sOnline)
-        AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": %1").arg(Data->MainFilter()->Count()));
-    if (GridType == sSymbols)
-        SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": %1").arg(Data->Symbols()->Count()));
-}
-
-void TMainForm::RefreshOnMessage(int Code) {
-    Q_UNUSED(Code);
-    // Which grids a message code rebuilds is the refresh engine's table.
-}
-
 TGridType TMainForm::GetActivePaginationGridType() {
     return getGridTypeOnActiveTabIndex(ActiveTab());
 }

@@ -1,0 +1,179 @@
+// The main thread's share of the account grids' refresh at 100,000 accounts: one refresh cycle of
+// the trade grid (the model's account IDs collected, handed to the grid fill, the grid painted)
+// and one quote batch moving 20 symbols while 100,000 positions are open (the symbols take their
+// quotes, the trade grid's rows in view are formatted again and painted). Printed: main-thread
+// time per cycle and its ratio to copying the 100,000 row keys, measured in the same run.
+
+#include "BenchReport.h"
+#include "ClientLayer/Captions.h"
+#include "grids/AccountGridFill.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int cBenchAccounts = 100000;
+constexpr int cSymbols = 20;
+
+struct TBenchModel {
+    Structure::TData Data;
+    std::vector<Structure::TSymbol*> Symbols;
+    QVector<qint64> Keys;
+    std::unique_ptr<TStringGrid> Grid;
+    std::unique_ptr<TAccountGridFill> Fill;
+    QImage Canvas;
+
+    TBenchModel() {
+        auto* Group = new Structure::TGroup;
+        Group->ID = 1;
+        Group->Name = QStringLiteral("real-usd");
+        Data.Groups()->Add(Group);
+        for (int S = 0; S < cSymbols; ++S) {
+            auto* Symbol = Data.Symbols()->Add(new Structure::TSymbol);
+            Symbol->SetSymbolName(QStringLiteral("SYM%1").arg(S));
+            Symbol->SetLastQuote(1.1, 1.1002);
+            Symbols.push_back(Symbol);
+        }
+        // One open position per account, spread over the symbols.
+        for (int ID = 1; ID <= cBenchAccounts; ++ID) {
+            Structure::TTrader* T = Data.MainFilter()->AddTrader(ID);
+            T->Group = Group;
+            T->Surname = QStringLiteral("Account holder %1").arg(ID);
+            T->CurrentSums.SumInput = ID % 977 * 13.5;
+            T->Leverage = 100;
+            auto* P = new Structure::TPosition(ID);
+            P->Client = T;
+            P->Symbol = Symbols[size_t(ID % cSymbols)];
+            P->Volume = 1;
+            P->OpenPrice = 1.1;
+            T->Positions->IsPositionAdded(P);
+            Keys.append(ID);
+        }
+        Grid = std::make_unique<TStringGrid>();
+        Grid->resize(1400, 800);
+        const QStringList Head = {QString(),
+                                  cWCTOperationNumberOperation,
+                                  cWCTAccountListFormFIO,
+                                  cMGroup,
+                                  cWCTOperationDepositInputMoney,
+                                  cWCTOperationDepositOutputMoney,
+                                  cNTCInOut,
+                                  cNTCMarginLevel,
+                                  cWCTTradePositionsFormProfitByPosition,
+                                  cWCTSummMargin,
+                                  cLRFree,
+                                  cWCTAccountListFormEquity,
+                                  cWCTAccountListFormLeverage};
+        Grid->SetAllColCount(int(Head.size()));
+        for (int C = 0; C < Head.size(); ++C)
+            Grid->SetCells(C, 0, Head[C]);
+        Fill = std::make_unique<TAccountGridFill>(Grid.get(), sTrade);
+        Fill->Context.Data = &Data;
+        Grid->show();
+        Canvas = QImage(Grid->size(), QImage::Format_ARGB32_Premultiplied);
+        RefreshCycle();
+    }
+
+    void Paint() {
+        QPainter Painter(&Canvas);
+        Grid->render(&Painter);
+    }
+
+    // As the refresh engine rebuilds the trade grid: every account of the model, then the fill.
+    void RefreshCycle() {
+        const Structure::TMainFilter* Main = Data.MainFilter();
+        QVector<qint64> IDs;
+        IDs.reserve(Main->Count());
+        for (int I = 0; I < Main->Count(); ++I)
+            IDs.append(Main->GetTrader(I)->ID());
+        Fill->Fill(IDs);
+        Paint();
+    }
+
+    // As a quote batch: every symbol moves, the rows in view are formatted once.
+    void QuoteBatch(double Step) {
+        QSet<QString> Moved;
+        for (Structure::TSymbol* S : Symbols) {
+            S->SetLastQuote(S->Bid() + Step, S->Ask() + Step);
+            S->NeedToRefreshGrids = true;
+            Moved.insert(S->SymbolName());
+            S->NeedToRefreshGrids = false;
+        }
+        Fill->RefreshOnQuote(Moved);
+        Paint();
+    }
+};
+
+std::unique_ptr<TBenchModel> Model;
+
+TBenchModel& BenchModel() {
+    if (!Model)
+        Model = std::make_unique<TBenchModel>();
+    return *Model;
+}
+
+void BM_Baseline_CopyKeys(benchmark::State& State) {
+    const TBenchModel& M = BenchModel();
+    for (auto _ : State) {
+        QVector<qint64> Copy(M.Keys.begin(), M.Keys.end());
+        benchmark::DoNotOptimize(Copy.data());
+    }
+}
+
+void BM_TradeGridRefreshCycle(benchmark::State& State) {
+    TBenchModel& M = BenchModel();
+    for (auto _ : State)
+        M.RefreshCycle();
+}
+
+void BM_QuoteBatch20Symbols(benchmark::State& State) {
+    TBenchModel& M = BenchModel();
+    double Step = 0.0001;
+    for (auto _ : State) {
+        M.QuoteBatch(Step);
+        Step = -Step;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Baseline_CopyKeys)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TradeGridRefreshCycle)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_QuoteBatch20Symbols)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int AppArgc = 1;
+    QApplication App(AppArgc, argv);
+    std::vector<char*> Args(argv, argv + argc);
+    char Interleave[] = "--benchmark_enable_random_interleaving=true";
+    Args.push_back(Interleave);
+    int Count = int(Args.size());
+    benchmark::Initialize(&Count, Args.data());
+    TMedianReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    const double Base = Reporter.Times["BM_Baseline_CopyKeys"];
+    std::printf("\nmain-thread time per cycle (median), %d accounts, goal under 50 ms:\n", cBenchAccounts);
+    for (const char* Name : {"BM_TradeGridRefreshCycle", "BM_QuoteBatch20Symbols"}) {
+        const double Time = Reporter.Times[Name];
+        if (Time > 0 && Base > 0)
+            std::printf("%-26s %9.3f ms per cycle, %8.1f x copying the keys (%.3f ms)\n", Name, Time,
+                        Time / Base, Base);
+    }
+    Model.reset();
+    return 0;
+}

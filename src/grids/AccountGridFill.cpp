@@ -1,0 +1,473 @@
+#include "grids/AccountGridFill.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/DateTimeUnit.h"
+#include "ClientLayer/LogUnit.h"
+#include "ClientLayer/all_codes_Unit.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "ClientLayer/ui/KelmFunctions_Grid.h"
+#include "model/Structure.h"
+#include "model/Unit_QueryTypes.h"
+#include "model/Unit_QueryTypes_Options.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+#include <exception>
+
+using Structure::TTrader;
+
+// --- search highlight ---
+
+namespace {
+
+THighlight Range(int Start, int Length) {
+    THighlight H;
+    H.Start = Start;
+    H.Length = Length;
+    H.Color = ColorFromTColor(cSearchHighlightColor);
+    H.Bold = true;
+    return H;
+}
+
+bool IsWordChar(QChar C) {
+    return C.isLetterOrNumber() || C == QLatin1Char('_');
+}
+
+// The first occurrence of Word standing as a whole word: where Word begins (ends) with a word
+// character, the character before (after) it is none.
+int WholeWordIndex(const QString& Text, const QString& Word) {
+    for (int From = 0;;) {
+        const int I = Text.indexOf(Word, From, Qt::CaseInsensitive);
+        if (I < 0)
+            return -1;
+        const int End = I + int(Word.size());
+        const bool StartOk = !IsWordChar(Word.front()) || I == 0 || !IsWordChar(Text[I - 1]);
+        const bool EndOk = !IsWordChar(Word.back()) || End >= Text.size() || !IsWordChar(Text[End]);
+        if (StartOk && EndOk)
+            return I;
+        From = I + 1;
+    }
+}
+
+} // namespace
+
+// Without exact match (and always for account numbers) the search text is a list of words, and
+// the first word that occurs is marked where it first occurs. With exact match a name is marked
+// where the whole text stands as a word, any other field only when it equals the text. Matching
+// ignores case and treats every character of the search text as itself.
+QVector<THighlight> AddSearchHighlight(const QString& SearchText, const QString& CellText, bool IsExactMatch,
+                                       bool AlwaysByWords, bool WholeWord) {
+    if (SearchText.isEmpty() || CellText.isEmpty())
+        return {};
+    if (!IsExactMatch || AlwaysByWords) {
+        QStringList Words;
+        QString Word;
+        for (QChar C : SearchText) {
+            if (C.isSpace() || C.category() == QChar::Other_Control) {
+                if (!Word.isEmpty())
+                    Words.append(std::exchange(Word, QString()));
+            } else {
+                Word.append(C);
+            }
+        }
+        if (!Word.isEmpty())
+            Words.append(Word);
+        for (const QString& W : Words) {
+            const int I = CellText.indexOf(W, 0, Qt::CaseInsensitive);
+            if (I >= 0)
+                return {Range(I, int(W.size()))};
+        }
+        return {};
+    }
+    if (WholeWord) {
+        const int I = WholeWordIndex(CellText, SearchText);
+        return I >= 0 ? QVector<THighlight>{Range(I, int(SearchText.size()))} : QVector<THighlight>{};
+    }
+    if (CellText.compare(SearchText, Qt::CaseInsensitive) == 0)
+        return {Range(0, int(CellText.size()))};
+    return {};
+}
+
+QVector<THighlight> AddSubstringHighlight(const QString& SearchText, const QString& CellText) {
+    if (SearchText.isEmpty())
+        return {};
+    const int I = CellText.indexOf(SearchText, 0, Qt::CaseInsensitive);
+    return I >= 0 ? QVector<THighlight>{Range(I, int(SearchText.size()))} : QVector<THighlight>{};
+}
+
+void AddTradeModeImage(TGridCell& Cell, bool ServerTradeInMoney, bool IsTradingInMoney) {
+    if (!ServerTradeInMoney)
+        return;
+    Cell.ImageIndex = IsTradingInMoney ? cImageTradingInMoney : cImageTradingInLots;
+    Cell.ImageHAlign = haBeforeText;
+    Cell.ImageVAlign = vaTop;
+}
+
+void AddTradeModeImage(TStringGrid* Grid, int ACol, int ARow, bool ServerTradeInMoney,
+                       bool IsTradingInMoney) {
+    if (ServerTradeInMoney)
+        Grid->AddImageIdx(ACol, ARow, IsTradingInMoney ? cImageTradingInMoney : cImageTradingInLots,
+                          haBeforeText, vaTop);
+}
+
+// --- texts ---
+
+QString MoneyText(double Value) {
+    return FormatFixed(Value, 2);
+}
+
+QString GridDateTimeText(TDateTime Value, bool TwoDigitYear) {
+    const QDate Date = DateTimeUnit::DateOfDateTime(Value);
+    if (!Date.isValid())
+        return QString();
+    const QTime Time =
+        QTime::fromMSecsSinceStartOfDay(int(DateTimeUnit::MSecsOfDay(Value) % DateTimeUnit::cMSecsPerDay));
+    return QDateTime(Date, Time)
+        .toString(TwoDigitYear ? QStringLiteral("dd.MM.yy HH:mm") : QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+// --- row writers ---
+
+namespace {
+
+TGridCell* CellAt(QVector<TGridCell>& Cells, int Index) {
+    return Index >= 0 && Index < Cells.size() ? &Cells[Index] : nullptr;
+}
+
+// A plain text cell; skipped when the grid has no such column.
+TGridCell* Put(QVector<TGridCell>& Cells, int Index, const QString& Text,
+               Qt::Alignment Alignment = Qt::AlignLeft) {
+    TGridCell* Cell = CellAt(Cells, Index);
+    if (Cell) {
+        Cell->Text = Text;
+        Cell->Alignment = Alignment | Qt::AlignVCenter;
+    }
+    return Cell;
+}
+
+// A cell the search may mark: only with a search text and that field's switch on.
+void PutSearched(QVector<TGridCell>& Cells, int Index, const QString& Text, const TAccountRowContext& Context,
+                 bool Switch, bool AlwaysByWords, bool WholeWord) {
+    TGridCell* Cell = Put(Cells, Index, Text);
+    if (Cell && Switch && !Context.SearchText.isEmpty())
+        Cell->Highlights = AddSearchHighlight(Context.SearchText, Text, Context.SearchFields.IsExactMatch,
+                                              AlwaysByWords, WholeWord);
+}
+
+bool ServerTradesInMoney(const TAccountRowContext& Context) {
+    return Context.Data && Context.Data->ServerMainSettingsInfo.TradeInMoney;
+}
+
+// The frame every account row shares: the check box of column 0 and the checked-row colour.
+const Structure::TGroup* BeginAccountRow(const TTrader* Account, const TAccountRowContext& Context,
+                                         QVector<TGridCell>& Cells) {
+    if (!Account)
+        return nullptr;
+    const Structure::TGroup* Group = Account->Group.get();
+    if (!Group || Cells.isEmpty())
+        return nullptr;
+    Cells[0].CheckBox = Context.CheckBoxes && Context.CheckBoxes->value(Account->ID(), false) ? 2 : 1;
+    Cells[0].Alignment = Qt::AlignCenter;
+    return Group;
+}
+
+void EndAccountRow(const TTrader* Account, const TAccountRowContext& Context, QVector<TGridCell>& Cells) {
+    // Unticked rows keep the grid's band colour.
+    if (Context.CheckBoxes && Context.CheckBoxes->value(Account->ID(), false)) {
+        const QColor Checked = ColorFromTColor(cCheckedRowColor);
+        for (TGridCell& Cell : Cells)
+            Cell.Color = Checked;
+    }
+}
+
+void PutGroup(QVector<TGridCell>& Cells, int Index, const Structure::TGroup* Group,
+              const TAccountRowContext& Context) {
+    if (TGridCell* Cell = Put(Cells, Index, Group->Name))
+        AddTradeModeImage(*Cell, ServerTradesInMoney(Context), Group->TradingInMoney);
+}
+
+bool IsZeroDate(TDateTime Value) {
+    return std::trunc(Value) == 0;
+}
+
+} // namespace
+
+bool FormatRegistrationRow(const TTrader* Account, const TRegistrationGridIndexes& I,
+                           const TAccountRowContext& Context, QVector<TGridCell>& Cells) {
+    const Structure::TGroup* Group = BeginAccountRow(Account, Context, Cells);
+    if (!Group)
+        return false;
+    const TFilterSearchFields& S = Context.SearchFields;
+    PutSearched(Cells, I.NumberIndex, QString::number(Account->ID()), Context, S.IsOnAccountNumber, true,
+                false);
+    PutGroup(Cells, I.GroupIndex, Group, Context);
+    PutSearched(Cells, I.NameIndex, Account->FIO(), Context, S.IsOnFullName, false, true);
+    PutSearched(Cells, I.CityIndex, Account->City, Context, S.IsOnAddress, false, false);
+    Put(Cells, I.RegistrationDateIndex, GridDateTimeText(Account->RegistrationDate));
+    PutSearched(Cells, I.EMailIndex, Account->Email, Context, S.IsOnEmail, false, false);
+    PutSearched(Cells, I.AddressIndex, Account->Address, Context, S.IsOnAddress, false, false);
+    PutSearched(Cells, I.CommentIndex, Account->Comment, Context, S.IsOnComment, false, false);
+    EndAccountRow(Account, Context, Cells);
+    return true;
+}
+
+bool FormatOnlineRow(const TTrader* Account, const TOnlineGridIndexes& I, const TAccountRowContext& Context,
+                     QVector<TGridCell>& Cells) {
+    const Structure::TGroup* Group = BeginAccountRow(Account, Context, Cells);
+    if (!Group)
+        return false;
+    const TFilterSearchFields& S = Context.SearchFields;
+    PutGroup(Cells, I.GroupIndex, Group, Context);
+    PutSearched(Cells, I.NumberIndex, QString::number(Account->ID()), Context, S.IsOnAccountNumber, true,
+                false);
+    PutSearched(Cells, I.NameIndex, Account->FIO(), Context, S.IsOnFullName, false, true);
+    PutSearched(Cells, I.AddressIndex, Account->Address, Context, S.IsOnAddress, false, false);
+    PutSearched(Cells, I.EMailIndex, Account->Email, Context, S.IsOnEmail, false, false);
+    Put(Cells, I.RegistrationDateIndex, GridDateTimeText(Account->RegistrationDate, true));
+    Put(Cells, I.RegistrationIpIndex, Account->RegistrationIP);
+    Put(Cells, I.CurrentIpIndex, Unit_QueryTypes::GetFirstIP(Account->IP));
+    // These two words are the same in every language.
+    if (TGridCell* Cell = Put(Cells, I.OnlineStatusIndex,
+                              Account->OnlineStatus() ? QStringLiteral("Online") : QStringLiteral("Offline")))
+        Cell->FontColor = ColorFromTColor(Account->OnlineStatus() ? cOnlineFontColor : cOfflineFontColor);
+    Put(Cells, I.AuthorizationDateIndex,
+        IsZeroDate(Account->AuthorizationDate) ? QString() : GridDateTimeText(Account->AuthorizationDate));
+    Put(Cells, I.LogoutDateIndex,
+        IsZeroDate(Account->LogoutDate) || Account->OnlineStatus() ? QString()
+                                                                   : GridDateTimeText(Account->LogoutDate));
+    EndAccountRow(Account, Context, Cells);
+    return true;
+}
+
+bool FormatTradeRow(const TTrader* Account, const TTradeGridIndexes& I, const TAccountRowContext& Context,
+                    QVector<TGridCell>& Cells) {
+    const Structure::TGroup* Group = BeginAccountRow(Account, Context, Cells);
+    if (!Group)
+        return false;
+    const TFilterSearchFields& S = Context.SearchFields;
+    const Structure::TAccountSums& Sums = Account->CurrentSums;
+    const Qt::Alignment R = Qt::AlignRight;
+    PutSearched(Cells, I.NumberIndex, QString::number(Account->ID()), Context, S.IsOnAccountNumber, true,
+                false);
+    PutSearched(Cells, I.NameIndex, Account->FIO(), Context, S.IsOnFullName, false, true);
+    PutGroup(Cells, I.GroupIndex, Group, Context);
+    Put(Cells, I.DepositIndex, MoneyText(Sums.SumInput), R);
+    Put(Cells, I.WithdrawIndex, MoneyText(Sums.SumOutput), R);
+    Put(Cells, I.BonusIndex,
+        MoneyText(Sums.SumInputBonus) + QLatin1Char('/') + MoneyText(Sums.SumOutputBonus), R);
+    Put(Cells, I.SpendBonusIndex, MoneyText(Sums.SumSpendBonus), R);
+    Put(Cells, I.InOutIndex, MoneyText(Account->InOut()), R);
+    Put(Cells, I.DealsIndex,
+        MoneyText(Context.UseOptions ? Sums.SumHistory : Sums.SumHistory + Sums.SumOptionDeals), R);
+    if (I.MarginLevelIndex >= 0)
+        Put(Cells, I.MarginLevelIndex,
+            Account->Positions ? Account->Positions->FormattedlevelEquity() : QString(), R);
+    Put(Cells, I.ProfitIndex, Account->FormattedProfit(), R);
+    Put(Cells, I.MarginIndex, Account->FormattedMargin(), R);
+    Put(Cells, I.FreeIndex, Account->FormattedFreeEquity(), R);
+    Put(Cells, I.EquityIndex, Account->FormattedEquity(), R);
+    if (I.PersonalEquityIndex >= 0)
+        Put(Cells, I.PersonalEquityIndex, Account->FormattedPersonalEquity(), R);
+    Put(Cells, I.LeverageIndex, QStringLiteral("1:") + QString::number(Account->Leverage), R);
+    Put(Cells, I.OptionDealsIndex, MoneyText(Sums.SumOptionDeals), R);
+    Put(Cells, I.Balance, Account->FormattedBalance(), R);
+    EndAccountRow(Account, Context, Cells);
+    return true;
+}
+
+namespace {
+
+template <class TIndexes>
+using TFormat = bool (*)(const TTrader*, const TIndexes&, const TAccountRowContext&, QVector<TGridCell>&);
+
+template <class TIndexes>
+void DrawAccountRow(TStringGrid* Grid, const TTrader* Account, int& Row, const TIndexes& Indexes,
+                    const TAccountRowContext& Context, TFormat<TIndexes> Format, const QString& Where) {
+    if (!Grid || Row < 1 || Row >= Grid->RowCount())
+        return;
+    QVector<TGridCell> Cells(Grid->AllColCount());
+    try {
+        if (!Format(Account, Indexes, Context, Cells))
+            return;
+    } catch (const std::exception& E) {
+        LogError(Where, QString::fromUtf8(E.what()));
+        return;
+    }
+    for (int ACol = 0; ACol < Cells.size(); ++ACol)
+        Grid->SetCell(ACol, Row, Cells[ACol]);
+    ++Row;
+}
+
+} // namespace
+
+void DrawRegistrationGrid(TStringGrid* Grid, const TTrader* Account, int& Row,
+                          const TRegistrationGridIndexes& Indexes, const TAccountRowContext& Context) {
+    DrawAccountRow<TRegistrationGridIndexes>(Grid, Account, Row, Indexes, Context, FormatRegistrationRow,
+                                             QStringLiteral("DrawRegistrationGrid"));
+}
+
+void DrawOnlineGrid(TStringGrid* Grid, const TTrader* Account, int& Row, const TOnlineGridIndexes& Indexes,
+                    const TAccountRowContext& Context) {
+    DrawAccountRow<TOnlineGridIndexes>(Grid, Account, Row, Indexes, Context, FormatOnlineRow,
+                                       QStringLiteral("DrawOnlineGrid"));
+}
+
+void DrawTradeGrid(TStringGrid* Grid, const TTrader* Account, int& Row, const TTradeGridIndexes& Indexes,
+                   const TAccountRowContext& Context) {
+    DrawAccountRow<TTradeGridIndexes>(Grid, Account, Row, Indexes, Context, FormatTradeRow,
+                                      QStringLiteral("DrawTradeGrid"));
+}
+
+// --- TAccountGridFill ---
+
+TAccountGridFill::TAccountGridFill(TStringGrid* Grid, TGridType GridType) : FGrid(Grid), FGridType(GridType) {
+    FGrid->SetRowSource(
+        [this](qint64 Key, int ARow, QVector<TGridCell>& Cells) { FormatRow(Key, ARow, Cells); });
+}
+
+void TAccountGridFill::FormatRow(qint64 Key, int, QVector<TGridCell>& Cells) {
+    const TTrader* Account = Context.Data ? Context.Data->MainFilter()->GetTraderByID(int(Key)) : nullptr;
+    const QString Where = FGridType == sTrade    ? QStringLiteral("DrawTradeGrid")
+                          : FGridType == sOnline ? QStringLiteral("DrawOnlineGrid")
+                                                 : QStringLiteral("DrawRegistrationGrid");
+    // A row the grid asks for is painted: it is written whole or left empty, never in part.
+    try {
+        bool Written = false;
+        if (FGridType == sTrade)
+            Written = FormatTradeRow(Account, FTrade, Context, Cells);
+        else if (FGridType == sOnline)
+            Written = FormatOnlineRow(Account, FOnline, Context, Cells);
+        else
+            Written = FormatRegistrationRow(Account, FRegistration, Context, Cells);
+        if (!Written)
+            Cells.fill(TGridCell());
+    } catch (const std::exception& E) {
+        Cells.fill(TGridCell());
+        LogError(Where, QStringLiteral("account %1: ").arg(Key) + QString::fromUtf8(E.what()));
+    }
+}
+
+int TAccountGridFill::Fill(const QVector<qint64>& IDs) {
+    if (FGridType == sTrade)
+        FTrade.Init(FGrid);
+    else if (FGridType == sOnline)
+        FOnline.Init(FGrid);
+    else
+        FRegistration.Init(FGrid);
+    QVector<qint64> Keys;
+    Keys.reserve(IDs.size());
+    const Structure::TMainFilter* Main = Context.Data ? Context.Data->MainFilter() : nullptr;
+    for (const qint64 ID : IDs) {
+        const TTrader* Account = Main ? Main->GetTraderByID(int(ID)) : nullptr;
+        if (Account && Account->Group.get())
+            Keys.append(ID);
+    }
+    const int Count = int(Keys.size());
+    FGrid->SetRowKeys(std::move(Keys));
+    return Count;
+}
+
+bool TAccountGridFill::RefreshOnQuote(const QSet<QString>& Symbols) {
+    if (Symbols.isEmpty() || !Context.Data || FGrid->RowCount() < 2)
+        return false;
+    const Structure::TMainFilter* Main = Context.Data->MainFilter();
+    const int Top = FGrid->TopRow();
+    const int Last = std::min(Top + FGrid->VisibleRowCount() + 10, FGrid->RowCount() - 1);
+    for (int ARow = Top; ARow <= Last; ++ARow) {
+        const TTrader* Account = Main->GetTraderByID(int(FGrid->RowKey(ARow)));
+        if (!Account)
+            continue;
+        bool Affected = Account->OptionPositions && Account->OptionPositions->Length() > 0;
+        for (auto It = Symbols.cbegin(); !Affected && It != Symbols.cend(); ++It)
+            Affected = Account->GetHasPosition(*It);
+        if (Affected) {
+            FGrid->RefreshVisibleRows();
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- row colours and small grid routines ---
+
+void SetRowColors(TStringGrid* Grid, int ARow, const QColor& AColor) {
+    Grid->SetRowColor(ARow, AColor);
+}
+
+void PaintRowExceptButtons(TStringGrid* Grid, int ARow, const QColor& AColor) {
+    const int Modify = GetColumnIndexByCaption(Grid, cWCTTradePositionsFormChange);
+    const int Close = GetColumnIndexByCaption(Grid, cWCTTradePositionsFormClose);
+    for (int ACol = 0; ACol < Grid->AllColCount(); ++ACol)
+        if (ACol != Modify && ACol != Close)
+            Grid->SetColors(ACol, ARow, AColor);
+}
+
+namespace {
+bool ReadNumber(const QString& Text, double& Value) {
+    bool Ok = false;
+    Value = QLocale().toDouble(Text, &Ok);
+    return Ok;
+}
+} // namespace
+
+void ColorRowByProfit(TStringGrid* Grid, int ARow, const QColor& AColor, bool ColourProfit, bool Force) {
+    if (!Force && ARow >= Grid->RowCount())
+        return;
+    SetRowColors(Grid, ARow, AColor);
+    const int Profit = GetColumnIndexByCaption(Grid, cWCTTradePositionsFormProfitByPosition);
+    if (!ColourProfit || Profit < 0)
+        return;
+    // A text that is no number keeps its font.
+    double Value = 0;
+    if (!ReadNumber(Grid->Cells(Profit, ARow), Value))
+        return;
+    Grid->SetFontColors(Profit, ARow,
+                        Value == 0
+                            ? QColor(Qt::black)
+                            : ColorFromTColor(Value > 0 ? cProfitPositiveColor : cProfitNegativeColor));
+}
+
+void GetProfitCellColor(TStringGrid* Grid, int ACol, int ARow, bool Selected, QColor& Brush,
+                        QColor& FontColor, bool ColourBySign, const QString& ProfitCaption) {
+    const QString Caption = ProfitCaption.isEmpty() ? cWCTTradePositionsFormProfitByPosition : ProfitCaption;
+    double Value = 0;
+    if (ACol == GetColumnIndexByCaption(Grid, Caption) && ReadNumber(Grid->Cells(ACol, ARow), Value)) {
+        FontColor = Qt::black;
+        if (ColourBySign && Value != 0)
+            FontColor = ColorFromTColor(Value > 0 ? cProfitPositiveColor : cProfitNegativeColor);
+    }
+    if (Selected)
+        Brush = ColorFromTColor(cSelectedCellColor);
+}
+
+QString LastRowStatusText(TStringGrid* Grid) {
+    if (Grid->RowCount() < 2)
+        return QString();
+    const int ACol = FirstVisibleScrolledColumn(Grid);
+    return ACol < Grid->AllColCount() ? Grid->Cells(ACol, Grid->RowCount() - 1) : QString();
+}
+
+void CommonGridHint(TStringGrid* Grid, int ARow, int ACol, const QPoint& MousePos, QString& Hint) {
+    int Image = -1;
+    if (Grid->GetImageIdx(ACol, ARow, Image) &&
+        (Image == cImageTradingInLots || Image == cImageTradingInMoney) &&
+        MousePos.x() - Grid->CellRect(ACol, ARow).left() <= Grid->ImageListWidth()) {
+        Hint = Image == cImageTradingInMoney ? cNGTradingInMoney : cNGTradingInLots;
+        return;
+    }
+    if (ACol == 0 && ARow == 0 && Grid->HasCheckBox(0, 0))
+        Hint = cMFSelectAllonPage;
+}
+
+void ClearPaginationGrid(TStringGrid* Grid) {
+    Grid->BeginUpdate();
+    if (Grid->IsRowSource()) {
+        Grid->SetRowKeys({});
+    } else {
+        Grid->SetRowCount(2);
+        Grid->ClearRow(1);
+    }
+    Grid->EndUpdate();
+}

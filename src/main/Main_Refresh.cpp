@@ -1,0 +1,458 @@
+// The refresh engine: message and request codes become queued grid types, a one-second timer
+// rebuilds the queued grids that are in view, and the quote batches rewrite the price cells of the
+// rows in view.
+
+#include "main/Main.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/LogUnit.h"
+#include "grids/AccountGridFill.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+#include "platform/widgets/PlatformHooks.h"
+#include "windows/WindowRegistries.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+
+#include <exception>
+
+namespace {
+// Sub-pages of the report and coverage bars by their place in the bar.
+enum : int { rpTrade = 0, rpGroup = 2 };
+enum : int { cpHedgePositions = 2, cpPositions = 3, cpRiskDeskDeals = 4 };
+
+bool IsChosen(const QList<TMainForm::TSubPage>& Pages, int Index) {
+    return Index < Pages.size() && Pages[Index].Button->Tag == 1;
+}
+} // namespace
+
+void TMainForm::TAccountGridFillDeleter::operator()(TAccountGridFill* Fill) const {
+    delete Fill;
+}
+
+void TMainForm::CreateRefreshEngine() {
+    FRegistrationFill.reset(new TAccountGridFill(RegistrationGrid, sRegistration));
+    FOnlineFill.reset(new TAccountGridFill(OnlineGrid, sOnline));
+    FTradeFill.reset(new TAccountGridFill(TradeGrid, sTrade));
+    for (TStringGrid* Grid : {RegistrationGrid, OnlineGrid, TradeGrid, ReportTradeGrid, ReportAccountGrid})
+        Grid->OnGridHint = [Grid](int ARow, int ACol, QString& Hint) {
+            CommonGridHint(Grid, ARow, ACol, Grid->viewport()->mapFromGlobal(GetCursorPos()), Hint);
+        };
+    CheckGridRefresh = new TTimer(this);
+    CheckGridRefresh->SetInterval(cCheckGridRefreshMs);
+    CheckGridRefresh->OnTimer = [this] { CheckGridRefreshTimer(); };
+}
+
+TAccountGridFill* TMainForm::AccountGridFill(TGridType GridType) const {
+    switch (GridType) {
+    case sRegistration:
+        return FRegistrationFill.get();
+    case sOnline:
+        return FOnlineFill.get();
+    case sTrade:
+        return FTradeFill.get();
+    default:
+        return nullptr;
+    }
+}
+
+// --- the queue ---
+
+void TMainForm::RefreshOrAddQueueGrid(TGridType GridType) {
+    if (GridType == sEmpty || GridType == sNoGridType)
+        return;
+    // Queued again: it moves to the end.
+    QueueGrid.removeOne(GridType);
+    QueueGrid.append(GridType);
+}
+
+bool TMainForm::IsRefreshHeld() const {
+    return FStopRefreshGrid || (IsServerPageLoading && IsServerPageLoading());
+}
+
+void TMainForm::RefreshFromQueueGrid() {
+    if (QueueGrid.isEmpty())
+        return;
+    // A dropped-down filter list or a page on its way: the queue waits for the next tick whole,
+    // so that nothing queued meanwhile is lost.
+    if (IsRefreshHeld())
+        return;
+    const std::uint64_t Now = GetTickCount();
+    if (Now - LastRefreshTime < cMinRefreshGapMs)
+        return;
+    const QList<TGridType> Queue = std::exchange(QueueGrid, {});
+    for (const TGridType GridType : Queue) {
+        // One grid that fails leaves the others to be rebuilt.
+        try {
+            RefreshGrid(GridType);
+        } catch (const std::exception& E) {
+            LogError(QStringLiteral("RefreshFromQueueGrid"),
+                     GridTypeName(GridType) + QStringLiteral(": ") + QString::fromUtf8(E.what()));
+        }
+    }
+    LastRefreshTime = Now;
+}
+
+// --- which grid is in view ---
+
+bool TMainForm::IsGridInView(TGridType GridType) const {
+    const int Tab = ActiveTab();
+    // A sub-page of the coverage or administrator bar that is shown.
+    auto PageShown = [](const QList<TSubPage>& Pages, TGridType Type) {
+        for (const TSubPage& S : Pages)
+            if (S.GridType == Type)
+                return !S.Page->isHidden();
+        return false;
+    };
+    switch (GridType) {
+    case sRegistration:
+        return Tab == 0;
+    case sOnline:
+        return Tab == 1;
+    case sTrade:
+    case sPositions:
+        return Tab == 2;
+    case sSymbols:
+        return Tab == 4;
+    case sReportGroup:
+    case sReportAccount:
+    case sReportTrade:
+        return true;
+    case sHedgeAssets:
+        return Tab == 5 && PageShown(CoveragePages, sCoverage);
+    case sCoverage:
+    case sHedgeSymbols:
+    case sCoverageHedgePositions:
+    case sCoveragePositions:
+    case sRiskDeskDeals:
+    case sRiskDeskAccounts:
+    case sRiskDeskSymbols:
+        return Tab == 5 && PageShown(CoveragePages, GridType);
+    case sBrokers:
+    case sGroups:
+    case sMonitor:
+    case sMainSettings:
+    case sDataFeeds:
+    case sIPAccess:
+    case sAdminSymbols:
+    case sJournal:
+    case sSymbolGroups:
+    case sHolidays:
+    case sOptionsSettings:
+    case sPluginsSettings:
+    case sRestoreAccounts:
+    case sPrototypeServers:
+        return Tab == 6 && PageShown(AdministratorPages, GridType);
+    default:
+        return false;
+    }
+}
+
+bool TMainForm::CanClearSummaryPanel() const {
+    const int Tab = ActiveTab();
+    if (Tab == 3)
+        return !IsChosen(ReportPages, rpTrade) && !IsChosen(ReportPages, rpGroup);
+    if (Tab == 5)
+        return !IsChosen(CoveragePages, cpHedgePositions) && !IsChosen(CoveragePages, cpPositions);
+    return true;
+}
+
+// --- rebuilds ---
+
+void TMainForm::RefreshGrid(TGridType GridType) {
+    if (CanClearSummaryPanel())
+        SetStatusPanelText(0, QString());
+    if (FStopRefreshGrid || !IsGridInView(GridType))
+        return;
+    switch (GridType) {
+    case sRegistration:
+    case sOnline:
+    case sTrade:
+        RefreshAccountGrid(GridType);
+        break;
+    case sSymbols:
+        SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": %1").arg(Data->Symbols()->Count()));
+        break;
+    default:
+        // The other grids are drawn by their own pages' fill routines.
+        break;
+    }
+    ++RebuildCounts[GridType];
+}
+
+void TMainForm::RefreshAccountGrid(TGridType GridType) {
+    // Under server paging the trade grid waits for the positions and orders of its page.
+    if (GridType == sTrade && !LocalPagination && TradePaginationDataReady.IsTradePaginationRequest &&
+        !(TradePaginationDataReady.IsPositionsReceived && TradePaginationDataReady.IsOrdersReceived))
+        return;
+    // Every account of the model in model order; the filters of the pages narrow this down.
+    const Structure::TMainFilter* Main = Data->MainFilter();
+    QVector<qint64> IDs;
+    IDs.reserve(Main->Count());
+    for (int I = 0; I < Main->Count(); ++I)
+        IDs.append(Main->GetTrader(I)->ID());
+    const int Rows = FillAccountGrid(GridType, IDs);
+    if (GridType == sTrade) {
+        TradePaginationDataReady.Init();
+        if (Rows > 0 && !ReportTradeDownloadButton->isEnabled() &&
+            !ReportAccountDownloadButton->isEnabled()) {
+            ReportTradeDownloadButton->setEnabled(true);
+            ReportAccountDownloadButton->setEnabled(true);
+        }
+        AInoutDeposit->setEnabled(Rows > 0);
+    }
+    AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": %1").arg(Rows));
+}
+
+int TMainForm::FillAccountGrid(TGridType GridType, const QVector<qint64>& IDs) {
+    TAccountGridFill* Fill = AccountGridFill(GridType);
+    if (!Fill)
+        return 0;
+    TAccountRowContext& C = Fill->Context;
+    C.Data = Data;
+    C.SearchFields = FilterSearchFields;
+    C.UseOptions = UseOptions;
+    switch (GridType) {
+    case sRegistration:
+        C.SearchText = RegistrationSearchKey.trimmed();
+        C.CheckBoxes = &StateCheckBoxRegistrationAccounts;
+        break;
+    case sOnline:
+        C.SearchText = OnlineSearchKey;
+        C.CheckBoxes = &StateCheckBoxOnlineAccounts;
+        break;
+    default:
+        C.SearchText = TradeSearchKey;
+        C.CheckBoxes = &StateCheckBoxTradeAccounts;
+        break;
+    }
+    return Fill->Fill(IDs);
+}
+
+void TMainForm::ShowLastRowInStatusBar(TStringGrid* Grid) {
+    SetStatusPanelText(0, LastRowStatusText(Grid));
+}
+
+void TMainForm::ClearPaginationGrids() {
+    for (TStringGrid* Grid : {RegistrationGrid, OnlineGrid, TradeGrid, CurrentPositionsGrid,
+                              ReportAccountGrid, ReportGroupGrid, ReportTradeGrid, SymbolsGrid})
+        ClearPaginationGrid(Grid);
+}
+
+// --- codes ---
+
+void TMainForm::RefreshOnMessage(int Code) {
+    QList<TGridType> Types;
+    // Under server paging a model left without accounts asks for its page again.
+    auto BeginPageWhenEmpty = [this] {
+        if (!LocalPagination && ServerPaginator() && Data->MainFilter()->Count() == 0)
+            ServerPaginator()->BeginPage({sRegistration, sTrade, sOnline, sCoverage});
+    };
+    switch (Code) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 138:
+        Types = {sMonitor};
+        break;
+    case 9:
+    case 1084:
+    case 1086:
+    case 1087:
+        Types = {sBrokers};
+        break;
+    case 10:
+    case 21:
+    case 39:
+    case 114:
+    case 141:
+    case 145:
+        IsReportTradeLoaded = true;
+        if (ActiveTab() == 3 && IsChosen(ReportPages, rpTrade))
+            Types = {sReportTrade};
+        break;
+    case 12:
+        Types = {sCoveragePositions, sRegistration, sTrade,   sCoverage, sPositions,
+                 sHedgeAssets,       sGroups,       sBrokers, sOnline,   sCoverageHedgePositions};
+        BeginPageWhenEmpty();
+        break;
+    case 13:
+    case 35:
+    case 134:
+    case 1088:
+    case 1089:
+        Types = {sGroups};
+        break;
+    case 16:
+        Types = {sTrade, sPositions, sCoverage, sHedgeSymbols, sCoveragePositions};
+        break;
+    case 18:
+    case 32:
+    case 1074:
+    case 1152:
+    case 2015:
+        Types = {sPositions, sTrade, sCoveragePositions};
+        break;
+    case 19:
+    case 26:
+    case 130:
+    case 1090:
+        Types = {sRegistration, sTrade, sCoverage, sOnline, sCoveragePositions, sCoverageHedgePositions};
+        break;
+    case 24:
+    case 1071:
+    case 1153:
+        Types = {sOnline};
+        break;
+    case 30:
+        Types = {sOnline, sBrokers};
+        break;
+    case 31:
+    case 1073:
+    case 1151:
+        Types = {sRegistration,          sTrade, sCoverage, sPositions, sHedgeSymbols, sCoveragePositions,
+                 sCoverageHedgePositions};
+        break;
+    case 33:
+    case 68:
+        Types = {
+            sRegistration,     sTrade, sCoverage, sPositions, sHedgeAssets, sOnline, sCoverageHedgePositions,
+            sCoveragePositions};
+        BeginPageWhenEmpty();
+        break;
+    case 34:
+        Types = {sBrokers, sGroups};
+        break;
+    case 49:
+    case 50:
+        Types = {sCoverage, sHedgeAssets, sHedgeSymbols, sCoverageHedgePositions, sCoveragePositions};
+        break;
+    case 53:
+    case 1099:
+        Types = {sHedgeSymbols};
+        break;
+    case 54:
+        IsGroupReportsLoaded = true;
+        Types = {sReportGroup};
+        break;
+    case 55:
+        Types = {sRegistration, sTrade, sCoverage, sOnline, sCoveragePositions};
+        break;
+    case 56:
+    case 146:
+    case 1101:
+        IsAccountReportsLoaded = true;
+        Types = {sReportAccount};
+        break;
+    case 57:
+        Types = {sMainSettings};
+        break;
+    case 59:
+        Types = {sDataFeeds};
+        break;
+    case 60:
+        Types = {sIPAccess};
+        break;
+    case 70:
+        JournalsGrd->setEnabled(true);
+        Types = {sJournal};
+        break;
+    case 108:
+    case 109:
+    case 110:
+    case 111:
+    case 120:
+    case 2061:
+        Types = {sOptionsSettings};
+        break;
+    case 112:
+    case 115:
+        Types = {sTrade, sPositions, sCoveragePositions};
+        break;
+    case 121:
+        if (IsChosen(CoveragePages, cpRiskDeskDeals))
+            Types = {sRiskDeskDeals};
+        break;
+    case 122:
+        Types = {sRiskDeskAccounts};
+        break;
+    case 123:
+        Types = {sRiskDeskSymbols};
+        break;
+    case 1097:
+        Types = {sHedgeAssets, sCoverageHedgePositions};
+        break;
+    default:
+        break;
+    }
+    for (const TGridType T : Types)
+        RefreshOrAddQueueGrid(T);
+}
+
+// --- quotes ---
+
+void TMainForm::QuoteRefresh() {
+    std::shared_ptr<TRefreshOnQuoteThread> Quotes =
+        std::static_pointer_cast<TRefreshOnQuoteThread>(RefreshOnQuoteThread());
+    if (!Quotes || Quotes->Terminated())
+        return;
+    // While a page loads nothing moves, the status bar included; the quotes wait in the thread.
+    if (IsServerPageLoading && IsServerPageLoading())
+        return;
+    try {
+        if (const TDateTime Last = Quotes->LastQuoteTime(); Last > 0)
+            ServerTime = Last;
+        if (IsGetAllDataForManager || ServerTime > 0)
+            UpdateStatusBarServerTime();
+        UpdateStatusBarTraffic();
+        if (!Quotes->TakeNeedToRefresh())
+            return;
+        FInQuoteBatch = true;
+        Structure::TSymbols* Symbols = Data->Symbols();
+        for (int I = 0; I < Symbols->Count(); ++I) {
+            Structure::TSymbol* Symbol = Symbols->At(I);
+            TRefreshOnQuoteThread::TRefreshQuoteRecord Record;
+            if (!Quotes->TakeQuote(Symbol->SymbolName(), Record))
+                continue;
+            Symbol->SetLastQuote(Record.Bid, Record.Ask);
+            Symbol->SetTime(Record.Time);
+            Symbol->NeedToRefreshGrids = true;
+            RefreshOnQuote(Symbol->SymbolName());
+            RefreshQuotesDependingWindows(Symbol->SymbolName());
+            Symbol->NeedToRefreshGrids = false;
+        }
+        FInQuoteBatch = false;
+        FlushQuoteRefresh();
+    } catch (const std::exception& E) {
+        FInQuoteBatch = false;
+        FQuotedSymbols.clear();
+        LogInfo(QStringLiteral("TRefreshOnQuoteThread.QuoteRefresh exception: ") +
+                QString::fromUtf8(E.what()));
+    }
+}
+
+void TMainForm::RefreshOnQuote(const QString& SymbolName) {
+    if (ActiveTab() != 2)
+        return;
+    // Within a batch the rows in view are formatted once for all its symbols.
+    FQuotedSymbols.insert(SymbolName);
+    if (!FInQuoteBatch)
+        FlushQuoteRefresh();
+}
+
+void TMainForm::FlushQuoteRefresh() {
+    const QSet<QString> Symbols = std::exchange(FQuotedSymbols, {});
+    if (!Symbols.isEmpty() && ActiveTab() == 2)
+        FTradeFill->RefreshOnQuote(Symbols);
+}
+
+void TMainForm::RefreshQuotesDependingWindows(const QString& SymbolName) {
+    ::RefreshQuotesDependingWindows(this, SymbolName);
+}

@@ -1,0 +1,439 @@
+// The account grid fills against a small model: columns found by caption, the row writers'
+// texts, colours and images, search highlights as ranges, and the rows a quote refreshes.
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/LogUnit.h"
+#include "grids/AccountGridFill.h"
+#include "model/Structure.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace Structure;
+
+namespace {
+
+void EnsureApplication() {
+    if (!QApplication::instance()) {
+        static int Argc = 1;
+        static char Name[] = "test_grids";
+        static char* Argv[] = {Name, nullptr};
+        new QApplication(Argc, Argv);
+    }
+}
+
+// Money as the grids write it: two decimals, no thousands separator.
+QString Money(double Value) {
+    QLocale L;
+    L.setNumberOptions(QLocale::OmitGroupSeparator);
+    return L.toString(Value, 'f', 2);
+}
+
+void SavePng(QWidget* Widget, const QString& Name) {
+    QDir().mkpath(QStringLiteral(KELM_ARTIFACTS));
+    Widget->grab().save(QStringLiteral(KELM_ARTIFACTS "/") + Name + QStringLiteral(".png"));
+}
+
+class AccountGridFillTest : public ::testing::Test {
+protected:
+    AccountGridFillTest() {
+        EnsureApplication();
+        auto* Real = new TGroup;
+        Real->ID = 1;
+        Real->Name = QStringLiteral("Real-USD");
+        Real->TradingInMoney = true;
+        Data.Groups()->Add(Real);
+        auto* Demo = new TGroup;
+        Demo->ID = 2;
+        Demo->Name = QStringLiteral("Demo");
+        Data.Groups()->Add(Demo);
+        Euro = Data.Symbols()->Add(new TSymbol);
+        Euro->SetSymbolName(QStringLiteral("EURUSD"));
+        Gold = Data.Symbols()->Add(new TSymbol);
+        Gold->SetSymbolName(QStringLiteral("XAUUSD"));
+        Context.Data = &Data;
+        Context.CheckBoxes = &Checked;
+    }
+
+    TTrader* Account(int ID, TGroup* Group, const QString& Surname, const QString& Name = QString()) {
+        TTrader* T = Data.MainFilter()->AddTrader(ID);
+        T->Group = Group;
+        T->Surname = Surname;
+        T->Name = Name;
+        return T;
+    }
+    void OpenPosition(TTrader* T, int ID, TSymbol* Symbol) {
+        auto* P = new TPosition(ID);
+        P->Client = T;
+        P->Symbol = Symbol;
+        P->Volume = 1;
+        T->Positions->IsPositionAdded(P);
+    }
+    static void SetHead(TStringGrid& Grid, const QStringList& Captions) {
+        Grid.SetAllColCount(int(Captions.size()));
+        for (int I = 0; I < Captions.size(); ++I)
+            Grid.SetCells(I, 0, Captions[I]);
+    }
+    QVector<TGridCell> Row(TStringGrid& Grid, int ARow) {
+        QVector<TGridCell> Cells;
+        for (int I = 0; I < Grid.AllColCount(); ++I)
+            Cells.append(Grid.Cell(I, ARow));
+        return Cells;
+    }
+
+    TData Data;
+    TSymbol* Euro = nullptr;
+    TSymbol* Gold = nullptr;
+    QHash<int, bool> Checked;
+    TAccountRowContext Context;
+};
+
+const QStringList TradeHead() {
+    return {QString(),  cWCTOperationNumberOperation,   cWCTAccountListFormFIO,
+            cMGroup,    cWCTOperationDepositInputMoney, cWCTBonusInOut,
+            cWCTDeals,  cWCTAccountListFormLeverage,    cWCTAccountListFormEquity,
+            cWCTBalance};
+}
+
+} // namespace
+
+TEST_F(AccountGridFillTest, ColumnsAreFoundByCaptionAndAMissingColumnIsLeftOut) {
+    TStringGrid Grid;
+    SetHead(Grid, {QString(), cWCTOperationNumberOperation, cMGroup, cWCTAccountListFormFIO,
+                   cWCTAccountListFormEmail});
+    TRegistrationGridIndexes I;
+    I.Init(&Grid);
+    EXPECT_EQ(I.NumberIndex, 1);
+    EXPECT_EQ(I.GroupIndex, 2);
+    EXPECT_EQ(I.NameIndex, 3);
+    EXPECT_EQ(I.EMailIndex, 4);
+    EXPECT_EQ(I.CityIndex, -1);
+    EXPECT_EQ(I.CommentIndex, -1);
+
+    TTrader* T = Account(7, Data.Groups()->GetByID(2), QStringLiteral("Smith"), QStringLiteral("John"));
+    T->City = QStringLiteral("Riga");
+    T->Email = QStringLiteral("js@example.com");
+    Grid.SetRowCount(3);
+    int RowNo = 1;
+    DrawRegistrationGrid(&Grid, T, RowNo, I, Context);
+    EXPECT_EQ(RowNo, 2);
+    EXPECT_EQ(Grid.Cells(1, 1), QStringLiteral("7"));
+    EXPECT_EQ(Grid.Cells(2, 1), QStringLiteral("Demo"));
+    EXPECT_EQ(Grid.Cells(4, 1), QStringLiteral("js@example.com"));
+    EXPECT_TRUE(Grid.HasCheckBox(0, 1));
+
+    // The column moved: the next lookup follows it.
+    Grid.MoveColumn(4, 1);
+    I.Init(&Grid);
+    EXPECT_EQ(I.EMailIndex, 1);
+}
+
+TEST_F(AccountGridFillTest, AnAccountWithoutGroupWritesNothingAndKeepsTheRow) {
+    TStringGrid Grid;
+    SetHead(Grid, TradeHead());
+    Grid.SetRowCount(3);
+    TTradeGridIndexes I;
+    I.Init(&Grid);
+    TTrader* Orphan = Account(5, nullptr, QStringLiteral("Nobody"));
+    TTrader* T = Account(6, Data.Groups()->GetByID(1), QStringLiteral("Doe"));
+    int RowNo = 1;
+    DrawTradeGrid(&Grid, Orphan, RowNo, I, Context);
+    DrawTradeGrid(&Grid, nullptr, RowNo, I, Context);
+    EXPECT_EQ(RowNo, 1);
+    EXPECT_TRUE(Grid.Cells(1, 1).isEmpty());
+    DrawTradeGrid(&Grid, T, RowNo, I, Context);
+    EXPECT_EQ(RowNo, 2);
+    EXPECT_EQ(Grid.Cells(1, 1), QStringLiteral("6"));
+}
+
+TEST_F(AccountGridFillTest, TradeRowWritesMoneyLeverageDealsAndTheTradeModeImage) {
+    TStringGrid Grid;
+    SetHead(Grid, TradeHead());
+    TTradeGridIndexes I;
+    I.Init(&Grid);
+    EXPECT_EQ(I.Balance, 9);
+    TTrader* T = Account(42, Data.Groups()->GetByID(1), QStringLiteral("Doe"));
+    T->CurrentSums.SumInput = 1234.5;
+    T->CurrentSums.SumInputBonus = 10;
+    T->CurrentSums.SumOutputBonus = 2.25;
+    T->CurrentSums.SumHistory = 100;
+    T->CurrentSums.SumOptionDeals = 7;
+    T->Leverage = 100;
+
+    struct TCase {
+        bool UseOptions, ServerTradeInMoney;
+        QString Deals;
+        int Image;
+    };
+    for (const TCase& C :
+         {TCase{false, false, Money(107), -1}, TCase{true, true, Money(100), cImageTradingInMoney}}) {
+        SCOPED_TRACE(C.UseOptions);
+        Context.UseOptions = C.UseOptions;
+        Data.ServerMainSettingsInfo.TradeInMoney = C.ServerTradeInMoney;
+        QVector<TGridCell> Cells(Grid.AllColCount());
+        ASSERT_TRUE(FormatTradeRow(T, I, Context, Cells));
+        EXPECT_EQ(Cells[4].Text, Money(1234.5));
+        EXPECT_TRUE(Cells[4].Alignment & Qt::AlignRight);
+        EXPECT_EQ(Cells[5].Text, Money(10) + "/" + Money(2.25));
+        EXPECT_EQ(Cells[6].Text, C.Deals);
+        EXPECT_EQ(Cells[7].Text, QStringLiteral("1:100"));
+        EXPECT_EQ(Cells[3].Text, QStringLiteral("Real-USD"));
+        EXPECT_EQ(Cells[3].ImageIndex, C.Image);
+    }
+    // A lots group shows the other image.
+    T->Group = Data.Groups()->GetByID(2);
+    QVector<TGridCell> Cells(Grid.AllColCount());
+    ASSERT_TRUE(FormatTradeRow(T, I, Context, Cells));
+    EXPECT_EQ(Cells[3].ImageIndex, cImageTradingInLots);
+}
+
+TEST_F(AccountGridFillTest, MoneyHasTwoDecimalsAndTurnsToExponentPastTenDigits) {
+    const QLocale L;
+    EXPECT_EQ(MoneyText(0), Money(0));
+    EXPECT_EQ(MoneyText(-1234567.891), Money(-1234567.89));
+    EXPECT_FALSE(MoneyText(1234567.0).contains(L.groupSeparator()));
+    EXPECT_TRUE(MoneyText(123456789012.0).contains(QLatin1Char('E'), Qt::CaseInsensitive));
+}
+
+TEST_F(AccountGridFillTest, OnlineRowColoursTheStatusAndHidesTheLogoutOfAnOnlineAccount) {
+    TStringGrid Grid;
+    SetHead(Grid, {QString(), cWCTOperationNumberOperation, cWCTTraderOnlineStatus, cWCTTraderLogoutDate,
+                   cCIFDateRegistration, cWCTAccountListFormCurrentIP});
+    TOnlineGridIndexes I;
+    I.Init(&Grid);
+    TTrader* T = Account(3, Data.Groups()->GetByID(2), QStringLiteral("Roe"));
+    T->LogoutDate = 46000.5;
+    T->RegistrationDate = 46000.25;
+    for (const bool Online : {false, true}) {
+        SCOPED_TRACE(Online);
+        T->SetOnlineStatus(Online);
+        T->IP = QStringLiteral(" 10.0.0.1 , 10.0.0.2");
+        QVector<TGridCell> Cells(Grid.AllColCount());
+        ASSERT_TRUE(FormatOnlineRow(T, I, Context, Cells));
+        EXPECT_EQ(Cells[2].Text, Online ? QStringLiteral("Online") : QStringLiteral("Offline"));
+        EXPECT_EQ(Cells[2].FontColor, ColorFromTColor(Online ? cOnlineFontColor : cOfflineFontColor));
+        EXPECT_EQ(Cells[3].Text.isEmpty(), Online);
+        EXPECT_EQ(Cells[4].Text, QStringLiteral("09.12.25 06:00"));
+        EXPECT_EQ(Cells[5].Text, QStringLiteral("10.0.0.1"));
+    }
+}
+
+TEST_F(AccountGridFillTest, ATickedAccountGetsItsBoxTickedAndTheCheckedColour) {
+    TStringGrid Grid;
+    SetHead(Grid, TradeHead());
+    TTradeGridIndexes I;
+    I.Init(&Grid);
+    TTrader* T = Account(9, Data.Groups()->GetByID(2), QStringLiteral("Poe"));
+    Checked.insert(9, true);
+    QVector<TGridCell> Cells(Grid.AllColCount());
+    ASSERT_TRUE(FormatTradeRow(T, I, Context, Cells));
+    EXPECT_EQ(Cells[0].CheckBox, 2);
+    for (const TGridCell& C : Cells)
+        EXPECT_EQ(C.Color, ColorFromTColor(cCheckedRowColor));
+    Checked.insert(9, false);
+    QVector<TGridCell> Plain(Grid.AllColCount());
+    ASSERT_TRUE(FormatTradeRow(T, I, Context, Plain));
+    EXPECT_EQ(Plain[0].CheckBox, 1);
+    EXPECT_FALSE(Plain[1].Color.isValid());
+}
+
+// Search highlights: at most one range, the search text taken literally.
+TEST(SearchHighlight, MarksTheFirstMatchAsARange) {
+    struct TCase {
+        const char* Search;
+        const char* Cell;
+        bool Exact, ByWords, WholeWord;
+        int Start, Length; // -1: no range
+    } Cases[] = {
+        {"jo sm", "John Smith", false, false, true, 0, 2}, // the first searched word that occurs
+        {"xx sm", "John Smith", false, false, true, 5, 2},
+        {"smith", "John Smith", true, false, true, 5, 5}, // a whole word in exact mode
+        {"smi", "John Smith", true, false, true, -1, 0},
+        {"024", "10245", true, true, false, 1, 3}, // numbers are searched by words
+        {"js@example.com", "JS@example.com", true, false, false, 0, 14},
+        {"js@example", "js@example.com", true, false, false, -1, 0},
+        {"(jr", "John (Jr) Smith", false, false, true, 5, 3}, // "(" is a character
+        {"(Jr)", "John (Jr) Smith", true, false, true, 5, 4},
+        {"a+b", "xa+by", false, false, false, 1, 3},
+        {"[", "a[b", true, false, true, 1, 1},
+        {"<b>", "<b>Bold</b> Ltd", false, false, false, 0, 3}, // markup is plain text
+        {"", "John", false, false, false, -1, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Search);
+        const QVector<THighlight> R = AddSearchHighlight(
+            QString::fromUtf8(C.Search), QString::fromUtf8(C.Cell), C.Exact, C.ByWords, C.WholeWord);
+        if (C.Start < 0) {
+            EXPECT_TRUE(R.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(R.size(), 1);
+        EXPECT_EQ(R[0].Start, C.Start);
+        EXPECT_EQ(R[0].Length, C.Length);
+        EXPECT_EQ(R[0].Color, ColorFromTColor(cSearchHighlightColor));
+        EXPECT_TRUE(R[0].Bold);
+    }
+    const QVector<THighlight> S = AddSubstringHighlight(QStringLiteral("usd"), QStringLiteral("EURUSD"));
+    ASSERT_EQ(S.size(), 1);
+    EXPECT_EQ(S[0].Start, 3);
+}
+
+TEST_F(AccountGridFillTest, SearchedNamesAreHighlightedAndNoRowGoesMissing) {
+    TStringGrid Grid;
+    Grid.resize(900, 300);
+    SetHead(Grid, TradeHead());
+    TAccountGridFill Fill(&Grid, sTrade);
+    Account(1, Data.Groups()->GetByID(1), QStringLiteral("Smith"), QStringLiteral("<b>John</b> (Jr)"));
+    Account(2, Data.Groups()->GetByID(2), QStringLiteral("Brown"), QStringLiteral("Ann"));
+    Fill.Context = Context;
+    Fill.Context.SearchText = QStringLiteral("(J");
+    Fill.Context.SearchFields.IsOnFullName = true;
+    Fill.Context.SearchFields.IsExactMatch = true;
+    EXPECT_EQ(Fill.Fill({1, 2}), 2);
+    ASSERT_EQ(Grid.RowCount(), 3);
+    const TGridCell Name = Grid.Cell(2, 1);
+    EXPECT_TRUE(Name.Text.contains(QStringLiteral("<b>John</b>")));
+    EXPECT_TRUE(Name.Highlights.isEmpty()); // "(J" is no whole word in exact mode
+    EXPECT_EQ(Grid.Cells(1, 2), QStringLiteral("2"));
+    Fill.Context.SearchText = QStringLiteral("(Jr");
+    Grid.RefreshVisibleRows();
+    ASSERT_EQ(Grid.Cell(2, 1).Highlights.size(), 1);
+    EXPECT_EQ(Grid.Cell(2, 1).Highlights[0].Start, int(Name.Text.indexOf(QStringLiteral("(Jr"))));
+    EXPECT_EQ(Grid.Cell(2, 1).Highlights[0].Length, 3);
+    Grid.show();
+    SavePng(&Grid, QStringLiteral("grids_trade_search"));
+}
+
+TEST_F(AccountGridFillTest, FillKeepsOnlyLiveAccountsWithAGroupInTheGivenOrder) {
+    TStringGrid Grid;
+    SetHead(Grid, TradeHead());
+    TAccountGridFill Fill(&Grid, sTrade);
+    Fill.Context = Context;
+    Account(10, Data.Groups()->GetByID(1), QStringLiteral("A"));
+    Account(11, nullptr, QStringLiteral("B"));
+    Account(12, Data.Groups()->GetByID(2), QStringLiteral("C"));
+    EXPECT_EQ(Fill.Fill({12, 11, 99, 10}), 2);
+    EXPECT_EQ(Grid.RowKeys(), (QVector<qint64>{12, 10}));
+    EXPECT_EQ(Grid.Cells(1, 1), QStringLiteral("12"));
+    // An account freed after the fill leaves an empty row, never half of one.
+    Data.MainFilter()->Delete(12);
+    Grid.RefreshVisibleRows();
+    for (int ACol = 0; ACol < Grid.AllColCount(); ++ACol)
+        EXPECT_TRUE(Grid.Cells(ACol, 1).isEmpty() && !Grid.HasCheckBox(ACol, 1)) << ACol;
+}
+
+TEST_F(AccountGridFillTest, AQuoteRefreshesTheRowsInViewOnlyForAccountsHoldingTheSymbol) {
+    TStringGrid Grid;
+    Grid.resize(900, 200);
+    SetHead(Grid, TradeHead());
+    TAccountGridFill Fill(&Grid, sTrade);
+    Fill.Context = Context;
+    QVector<qint64> IDs;
+    for (int ID = 1; ID <= 500; ++ID) {
+        Account(ID, Data.Groups()->GetByID(1), QStringLiteral("A%1").arg(ID));
+        IDs.append(ID);
+    }
+    OpenPosition(Data.MainFilter()->GetTraderByID(3), 1003, Euro);
+    OpenPosition(Data.MainFilter()->GetTraderByID(400), 1400, Gold);
+    Fill.Fill(IDs);
+    EXPECT_TRUE(Fill.RefreshOnQuote({QStringLiteral("EURUSD")}));
+    EXPECT_FALSE(Fill.RefreshOnQuote({QStringLiteral("XAUUSD")})); // account 400 is far below the view
+    EXPECT_FALSE(Fill.RefreshOnQuote({QStringLiteral("GBPUSD")}));
+}
+
+TEST(RowColours, ProfitFontFollowsTheSignOfANumber) {
+    EnsureApplication();
+    TStringGrid Grid;
+    Grid.SetAllColCount(2);
+    Grid.SetCells(1, 0, cWCTTradePositionsFormProfitByPosition);
+    Grid.SetRowCount(2);
+    const QLocale L;
+    struct TCase {
+        QString Text;
+        QColor Font;
+    } Cases[] = {{L.toString(0.0, 'f', 2), Qt::black},
+                 {L.toString(-1.5, 'f', 2), ColorFromTColor(cProfitNegativeColor)},
+                 {L.toString(2.0, 'f', 2), ColorFromTColor(cProfitPositiveColor)},
+                 {QStringLiteral("n/a"), Qt::blue}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Text.toStdString());
+        Grid.SetCells(1, 1, C.Text);
+        QColor Brush, Font = Qt::blue;
+        GetProfitCellColor(&Grid, 1, 1, false, Brush, Font, true);
+        EXPECT_EQ(Font, C.Font);
+        EXPECT_FALSE(Brush.isValid());
+        Grid.SetFontColors(1, 1, Qt::blue);
+        ColorRowByProfit(&Grid, 1, Qt::yellow, true, false);
+        EXPECT_EQ(Grid.FontColors(1, 1), C.Font);
+        EXPECT_EQ(Grid.Colors(0, 1), QColor(Qt::yellow));
+    }
+    QColor Brush, Font;
+    GetProfitCellColor(&Grid, 0, 1, true, Brush, Font, true);
+    EXPECT_EQ(Brush, ColorFromTColor(cSelectedCellColor));
+    EXPECT_FALSE(Font.isValid());
+}
+
+TEST(RowColours, LastRowTextAndClearedPaginationGrid) {
+    EnsureApplication();
+    TStringGrid Grid;
+    Grid.SetAllColCount(2);
+    Grid.SetRowCount(1);
+    EXPECT_TRUE(LastRowStatusText(&Grid).isEmpty());
+    Grid.SetRowCount(3);
+    Grid.SetCells(0, 2, QStringLiteral("Total: 5"));
+    EXPECT_EQ(LastRowStatusText(&Grid), QStringLiteral("Total: 5"));
+    ClearPaginationGrid(&Grid);
+    EXPECT_EQ(Grid.RowCount(), 2);
+    EXPECT_TRUE(Grid.Cells(0, 1).isEmpty());
+}
+
+TEST_F(AccountGridFillTest, OtherGridsFindTheirColumnsTooAndLackingOnesAreMinusOne) {
+    TStringGrid Grid;
+    SetHead(Grid, {cWCTOperationNumberOperation, cWCTHadgeProfit, cWCTTradePositionsFormResult,
+                   cWCTClientsPositionsSymbol, cHSTPositionIDInMT});
+    THedgeGridIndexes Hedge;
+    Hedge.Init(&Grid);
+    EXPECT_EQ(Hedge.NumberIndex, 0);
+    EXPECT_EQ(Hedge.CoverageProfitIndex, 1);
+    EXPECT_EQ(Hedge.ResultIndex, 2);
+    EXPECT_EQ(Hedge.RiskIndex, -1);
+    TCoverageHedgePositionsGridIndexes Coverage;
+    Coverage.Init(&Grid);
+    EXPECT_EQ(Coverage.SymbolIndex, 3);
+    EXPECT_EQ(Coverage.CoverageNumberIndex, 4);
+    EXPECT_EQ(Coverage.DateIndex, -1);
+}
+
+TEST_F(AccountGridFillTest, HintsNameTheTradeModeOverItsImageAndSelectAllOverTheHeaderBox) {
+    TStringGrid Grid;
+    Grid.resize(600, 200);
+    SetHead(Grid, TradeHead());
+    Grid.SetImages(QVector<QPixmap>(150, QPixmap(16, 16)));
+    Grid.SetRowCount(2);
+    AddTradeModeImage(&Grid, 3, 1, true, true);
+    Grid.AddCheckBox(0, 0, false);
+    Grid.show();
+    const QRect Cell = Grid.CellRect(3, 1);
+    struct TCase {
+        int ARow, ACol;
+        QPoint Mouse;
+        QString Hint;
+    } Cases[] = {
+        {1, 3, Cell.topLeft() + QPoint(2, 2), cNGTradingInMoney},
+        {1, 3, Cell.topLeft() + QPoint(Grid.ImageListWidth() + 20, 2), QStringLiteral("as made")},
+        {0, 0, QPoint(), cMFSelectAllonPage},
+        {1, 1, QPoint(), QStringLiteral("as made")},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Hint.toStdString());
+        QString Hint = QStringLiteral("as made");
+        CommonGridHint(&Grid, C.ARow, C.ACol, C.Mouse, Hint);
+        EXPECT_EQ(Hint, C.Hint);
+    }
+    // Without trading in money on the server the group shows no image.
+    AddTradeModeImage(&Grid, 2, 1, false, true);
+    int Image = -1;
+    EXPECT_FALSE(Grid.GetImageIdx(2, 1, Image));
+}

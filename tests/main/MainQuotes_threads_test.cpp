@@ -1,0 +1,61 @@
+// The quote refresh: quotes from a network thread coalesce per symbol and reach the model in the
+// next batch on the main thread, never while a server page loads.
+
+#include "main/Main_fixture.h"
+#include "model/Structure.h"
+
+#include <thread>
+
+namespace {
+
+// Quotes as the link's listen thread hands them over.
+void SendQuotes(IRefreshOnQuoteThread& Thread, const QString& Symbol, int Count, double FirstBid) {
+    std::thread Network([&] {
+        for (int I = 0; I < Count; ++I)
+            Thread.ProcessQuote(Symbol, FirstBid + I, FirstBid + I + 0.5, 46000 + I);
+    });
+    Network.join();
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, QuotesCoalescePerSymbolAndOnlyModelSymbolsTakeThem) {
+    Create();
+    Main->StartTimerTimer();
+    auto* Euro = Main->Data->Symbols()->Add(new Structure::TSymbol);
+    Euro->SetSymbolName(QStringLiteral("EURUSD"));
+    auto Thread = Main->RefreshOnQuoteThread();
+    ASSERT_TRUE(Thread);
+    SendQuotes(*Thread, QStringLiteral("EURUSD"), 10, 1.0);
+    SendQuotes(*Thread, QStringLiteral("NOTLISTED"), 1, 5.0);
+    Main->QuoteRefresh();
+    EXPECT_DOUBLE_EQ(Euro->Bid(), 10.0); // the last of the ten
+    EXPECT_DOUBLE_EQ(Euro->Time(), 46009.0);
+    EXPECT_FALSE(Euro->NeedToRefreshGrids);
+    EXPECT_EQ(Main->ServerTime, 46000.0);
+
+    // Nothing new: the next batch leaves the symbol alone.
+    Euro->SetLastQuote(0, 0);
+    Main->QuoteRefresh();
+    EXPECT_DOUBLE_EQ(Euro->Bid(), 0.0);
+}
+
+TEST_F(MainWindowTest, NoQuoteIsAppliedWhileAServerPageLoads) {
+    Create();
+    Main->StartTimerTimer();
+    auto* Euro = Main->Data->Symbols()->Add(new Structure::TSymbol);
+    Euro->SetSymbolName(QStringLiteral("EURUSD"));
+    bool Loading = true;
+    Main->IsServerPageLoading = [&Loading] { return Loading; };
+    auto Thread = Main->RefreshOnQuoteThread();
+    ASSERT_TRUE(Thread);
+    const QString TimePanel = Main->StatusPanelText(2);
+    SendQuotes(*Thread, QStringLiteral("EURUSD"), 3, 2.0);
+    Main->QuoteRefresh();
+    EXPECT_DOUBLE_EQ(Euro->Bid(), 0.0);
+    EXPECT_EQ(Main->StatusPanelText(2), TimePanel);
+    // After the load the waiting quote is applied.
+    Loading = false;
+    Main->QuoteRefresh();
+    EXPECT_DOUBLE_EQ(Euro->Bid(), 4.0);
+}
