@@ -13,6 +13,7 @@
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 
 namespace {
@@ -33,6 +34,23 @@ const QString* const MonitorRows[] = {
     &cMGStartTime,         &cMGOnlineClients,  &cMGMaxClients,    &cMGTotalConnections, &cMGMarketState,
     &cMGQuoteArchiveState, &cMGDatabasesState, &cMGCoverageState, &cMGServerVersion,    &cMGDBTradeVersion,
     &cMGDBQuotesVersion,   &cMGReloadArchive,  &cMSGRestartServer};
+
+// Keeps the automatic widths of a grid fitting whenever its view changes size (a tab shown, the
+// window resized, a splitter moved); with "Auto arrange" off the routine leaves the widths alone.
+class TAutoArrangeFilter : public QObject {
+public:
+    TAutoArrangeFilter(TStringGrid* Grid, TGridType GridType)
+        : QObject(Grid), FGrid(Grid), FGridType(GridType) {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::Resize && Watched == FGrid->viewport())
+            AutoSizeGridColumns(FGrid, FGridType);
+        return false;
+    }
+
+private:
+    TStringGrid* FGrid;
+    TGridType FGridType;
+};
 
 } // namespace
 
@@ -57,7 +75,10 @@ void TMainForm::CreateGridMenus() {
 
     for (const TGridHead& Head : GridHeadTable()) {
         TStringGrid* Grid = GridByName(QLatin1String(Head.Grid));
-        if (!Grid || !Head.Popup)
+        if (!Grid)
+            continue;
+        Grid->viewport()->installEventFilter(new TAutoArrangeFilter(Grid, Head.GridType));
+        if (!Head.Popup)
             continue;
         QMenu* Popup = MenuByName(QLatin1String(Head.Popup));
         if (!Popup) {
@@ -164,8 +185,7 @@ void TMainForm::BuildGridHead(const TGridHead& Head) {
     if (Head.GridType == sGroups && Grid->SortSettings.Column >= 0)
         Grid->QSort();
     Grid->EndUpdate();
-    if (Head.GridType != sMonitor)
-        AutoSizeGridColumns(Grid, Head.GridType);
+    AutoSizeGridColumns(Grid, Head.GridType);
     if (Head.Queue)
         RefreshOrAddQueueGrid(Head.GridType);
 }

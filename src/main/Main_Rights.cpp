@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabBar>
 
 namespace {
@@ -268,15 +269,21 @@ void TMainForm::ApplyRights() {
         SetNamedVisible(QStringLiteral("FindSymbolPnl"), true);
     }
     // Tabs: the administrator tab, and the risk management tab whole or with its positions page only.
-    BookmarksTabSet->setTabVisible(6, Has(212));
-    if (!Has(212) && ActiveTab() == 6) {
+    // Hiding the current tab moves the tab bar on by itself: the tab in view is decided here, once.
+    const int Active = ActiveTab();
+    auto SetTabVisible = [this](int Index, bool Visible) {
+        const QSignalBlocker Block(BookmarksTabSet);
+        BookmarksTabSet->setTabVisible(Index, Visible);
+    };
+    SetTabVisible(6, Has(212));
+    if (!Has(212) && Active == 6) {
         SetActiveTab(0);
         ViewTab(0, false);
     }
     CoverageTabsPnl->setVisible(Has(206));
     AdminCoverageTabsPnl->setVisible(!CoverageTabsPnl->isVisibleTo(CoveragePnl));
-    BookmarksTabSet->setTabVisible(5, Has(206) || Has(207));
-    if (ActiveTab() == 5 && BookmarksTabSet->isTabVisible(5))
+    SetTabVisible(5, Has(206) || Has(207));
+    if (Active == 5 && BookmarksTabSet->isTabVisible(5))
         ViewTab(5, false);
     AEditClient->setText(MenuText(Has(202) ? cWNDNEdit : cCIFCaption));
     AInoutDeposit->setVisible(Has(203));
@@ -284,7 +291,7 @@ void TMainForm::ApplyRights() {
     for (const char* Item : {"ChangeGroupRegMenuItem", "ChangeGroupTradeMenuItem", "ChangeGroupHadgeMenuItem",
                              "OnlineMoveToGroupMI"})
         SetNamedVisible(QLatin1String(Item), Has(202));
-    if (!BookmarksTabSet->isTabVisible(ActiveTab())) {
+    if (!BookmarksTabSet->isTabVisible(Active) && Active != 0) {
         SetActiveTab(0);
         ViewTab(0, false);
     }
