@@ -109,3 +109,18 @@ int MarkedNearOpenPriceIndex(int ID, int TypeCode, const QStringList& Marks) {
 bool IsMarkedNearOpenPrice(int ID, int TypeCode, const QStringList& Marks) {
     return MarkedNearOpenPriceIndex(ID, TypeCode, Marks) >= 0;
 }
+
+std::optional<bool> BooleanFromVariant(const QVariant& Value) {
+    if (Value.typeId() == QMetaType::Bool)
+        return Value.toBool();
+    const QString Text = Value.toString().trimmed();
+    if (Text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (Text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool Ok = false;
+    const qlonglong N = Text.toLongLong(&Ok);
+    if (!Ok)
+        return std::nullopt;
+    return N != 0;
+}

@@ -5,9 +5,13 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <algorithm>
+#include <optional>
 
+// Boolean text: true or false in any letter case, or a number (0 false); nullopt otherwise.
+std::optional<bool> BooleanFromVariant(const QVariant& Value);
 // True for a non-empty text made only of white space.
 bool IsWhiteSpaceOnly(const QString& Text);
 // True when the text is a 32-bit integer in decimal, optionally signed.

@@ -66,21 +66,6 @@ void SetOrAddOption(TOptionsSection& Parent, const QString& Caption, const QVari
         Parent.AddOption(Caption, Value);
 }
 
-std::optional<bool> BooleanFromVariant(const QVariant& Value) {
-    if (Value.typeId() == QMetaType::Bool)
-        return Value.toBool();
-    const QString Text = Value.toString().trimmed();
-    if (Text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (Text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool Ok = false;
-    const qlonglong N = Text.toLongLong(&Ok);
-    if (!Ok)
-        return std::nullopt;
-    return N != 0;
-}
-
 // --- TListSettingsConnection ---
 
 void TListSettingsConnection::Update(const TSettingsConnection& SettingConnection) {

@@ -2,6 +2,7 @@
 
 // The known trade servers and the saved logins, kept in the user profile.
 
+#include "ClientLayer/CommonFunctions.h"
 #include "connections/ConnectionRecords.h"
 
 #include <QHash>
@@ -101,5 +102,4 @@ QDateTime ConnectionDateTimeFromText(const QString& Text);
 TOptionsSection* ReplaceSection(TOptionsSection& Parent, const QString& Caption);
 // Sets the value of the option captioned Caption, appending the option when missing.
 void SetOrAddOption(TOptionsSection& Parent, const QString& Caption, const QVariant& Value);
-// Boolean text: true or false in any letter case, or a number (0 false); nullopt otherwise.
-std::optional<bool> BooleanFromVariant(const QVariant& Value);
+// BooleanFromVariant: ClientLayer/CommonFunctions.h.

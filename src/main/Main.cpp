@@ -15,7 +15,8 @@
 #include "NetworkLayer/messages/JournalFiles.h"
 #include "connections/Connections.h"
 #include "connections/PasswordKey.h"
-#include "main/MainConnect.h"
+#include "connections/login/AuthorizationForm.h"
+#include "connections/login/ConnectionThread.h"
 #include "platform/DiskIdentity.h"
 #include "platform/SingleInstance.h"
 #include "platform/widgets/PlatformHooks.h"
@@ -57,6 +58,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     GMainForm = this;
     SetMainWindow(this);
     SetWindowCaptionByClass(&WindowCaptionOfClass);
+    SetAuthorizationMainForm(this, this);
     if (FOptions.HomeFolder.isEmpty())
         FOptions.HomeFolder = QDir::homePath();
     FDisconnectContext = new QObject(this);
@@ -105,8 +107,8 @@ void TMainForm::FormCreate() {
         FReconnectTimer->SetInterval(5000);
         FReconnectTimer->SetOnTimer([this](TTimerThread*) { ReconnectTimerTimer(); });
         Stopout = QStringLiteral("20");
-        PasswordCypher = std::make_unique<TKelmRijndael>();
-        PasswordCypher->SetKeySize(ks256);
+        FPasswordCypher = std::make_unique<TKelmRijndael>();
+        FPasswordCypher->SetKeySize(ks256);
         SetOfflineStatus();
         if (FOptions.ArmStartTimer)
             StartTimer->SetEnabled(true);
@@ -196,7 +198,10 @@ void TMainForm::StartTimerTimer() {
         for (QAction* Item : LanguageItems())
             Item->setChecked(Index >= 0 ? Item->property("Tag").toInt() == Index : Item == EnglishLangMI);
     });
-    Run([this] { InitLang(); });
+    Run([this] {
+        FillDefaultColumnCoefficients();
+        InitLang();
+    });
     // The filter combos are filled by the account and report pages of later issues.
     Run([] {});
     Run([this] { StartupGridHead(); });
@@ -207,9 +212,9 @@ void TMainForm::StartTimerTimer() {
     });
     Run([this] { ResetAppMenuPictures(); });
     Run([this] {
-        if (!Connections)
-            Connections = std::make_unique<TConnections>(PasswordCypher.get());
-        ProfileState.Connections = Connections.get();
+        if (!FConnections)
+            FConnections = std::make_unique<TConnections>(FPasswordCypher.get());
+        ProfileState.Connections = FConnections.get();
     });
     Run([this] {
         LoadProfile(*FProFile, ProfileReadPath(), ProfileState);
@@ -226,11 +231,12 @@ void TMainForm::StartTimerTimer() {
     });
     Run([this] {
         TSysfsDiskIdentitySource Source(QFileInfo(ProfileWritePath()).absolutePath());
-        InitPasswordCipherKey(*PasswordCypher, &Source);
+        InitPasswordCipherKey(*FPasswordCypher, &Source);
     });
     Run([this] {
-        if (Connections)
-            ShowAuthorization(Connections->LastConnectionKey.ToString(), Connections->IsAllowAutoConnection);
+        if (FConnections)
+            ShowAuthorization(FConnections->LastConnectionKey.ToString(),
+                              FConnections->IsAllowAutoConnection);
     });
     Run([this] {
         const QStringList Parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
@@ -255,6 +261,14 @@ void TMainForm::StartTimerTimer() {
         Quotes->Start(QStringLiteral("RefreshOnQuoteThread"));
     });
     Run([this] { AClientInfo->setEnabled(false); });
+}
+
+bool TMainForm::StartTimerEnabled() const {
+    return StartTimer->Enabled();
+}
+
+bool TMainForm::ReconnectTimerEnabled() const {
+    return FReconnectTimer && FReconnectTimer->Enabled();
 }
 
 void TMainForm::ResetAppMenuPictures() {
@@ -307,13 +321,13 @@ void TMainForm::FormCloseQuery() {
     HidePreloader();
     hide();
     try {
-        ProfileState.Connections = Connections.get();
+        ProfileState.Connections = FConnections.get();
         SaveProfile(*FProFile, ProfileWritePath(), ProfileState);
     } catch (const std::exception& E) {
         LogError(QStringLiteral("TMainForm.FormCloseQuery"), QString::fromUtf8(E.what()));
     }
     ProfileState.Connections = nullptr;
-    Connections.reset();
+    FConnections.reset();
     StopReconnect();
     Reconnect = false;
     if (FPingThread)
@@ -365,6 +379,7 @@ TMainForm::~TMainForm() {
     FData.reset();
     Note(QStringLiteral("FreeModel"));
     FInstanceBlock.reset();
+    SetAuthorizationMainForm(nullptr, nullptr);
     if (MainWindow() == this)
         SetMainWindow(nullptr);
     if (GMainForm == this)

@@ -47,7 +47,7 @@ class TStringGrid;
 class TThreadedTimer;
 class TConnections;
 class TTimer;
-class TMainConnectAttempt;
+class TConnectionThread;
 struct TGridHead;
 
 // Window messages the main window's hook handles (the desktop's numbers).
@@ -117,31 +117,38 @@ public:
     void ResetAppMenuPictures();
 
     // --- Connection state ---
-    void ConnectToServerAndAuthorize(const TConnectingSettings& ConnectingSettings);
+    void ConnectToServerAndAuthorize(const TConnectingSettings& ConnectingSettings) override;
     void StartReconnect(bool ReconnectNow, std::function<void()> OnConnect);
-    void StopReconnect();
+    void StopReconnect() override;
     void ReconnectTimerTimer();
     void OnConnectToServer();
     void OnReconnect();
-    // Any thread: the link's disconnect report; one of an older link (Generation) is ignored.
-    void OnServerDisconnect(int Generation);
-    void SetConnectingStatus();
+    // Any thread: the link's reports; a report of an older link is ignored.
+    void OnServerDisconnect(TReceiver* Sender) override;
+    void OnServerConnect(TReceiver*) override {}
+    void SetConnectingStatus() override;
     void SetOfflineStatus();
     void SetEnableButtons();
     void ADisconnectExecute();
-    bool IsOnlineServerStatus();
+    bool IsOnlineServerStatus() override;
     bool IsSuperManager() const { return UserID == SuperManagerID; }
     int GetMinGroupID() const;
     void SendQuery();
     bool CanSendPing();
     // The login with saved settings or the login dialog.
     void ShowAuthorization(const QString& ConnectionKeyText, bool AutoConnect);
-    // The connection object the attempt built; the old one is freed. Main thread.
-    void SetServer(std::unique_ptr<TServerInterAction> Link);
-    // Gives a new connection object the window's handlers and journal folder. Main thread.
-    void PrepareLink(TServerInterAction& NewLink);
+    // The connection object and the login module's view of the window.
+    std::shared_ptr<TServerInterAction> Connection() override { return FServer; }
+    void SetConnection(std::shared_ptr<TServerInterAction> Value) override;
+    void StopQuoteProxyThread() override {}
+    void SetProxy() override;
+    bool IsMainFormVisible() override { return isVisible(); }
+    TConnections* Connections() override { return FConnections.get(); }
+    TKelmRijndael* PasswordCypher() override { return FPasswordCypher.get(); }
     TServerInterAction* Link() const { return FServer.get(); }
-    bool ConnectionRunning() const { return FConnection != nullptr; }
+    bool ConnectionRunning() const;
+    bool StartTimerEnabled() const;
+    bool ReconnectTimerEnabled() const;
 
     // --- Status bar ---
     QString StatusPanelText(int Panel) const;
@@ -264,14 +271,13 @@ public:
 
     // --- Fields of the main window ---
     std::unique_ptr<TServerMessages> ServerMess;
-    std::unique_ptr<TConnections> Connections;
+    std::unique_ptr<TConnections> FConnections;
     std::unique_ptr<TOptionsSection> SettingsFile;
     std::unique_ptr<TOptionsSection> CommonSettings;
     std::unique_ptr<TOptionsSection> ServerConfig;
-    std::unique_ptr<TKelmRijndael> PasswordCypher;
+    std::unique_ptr<TKelmRijndael> FPasswordCypher;
     TComponentStateDictionary ComponentsStateDictionary;
     QStringList ListLanguages;
-    QStringList IPs;
     QString Stopout = QStringLiteral("20");
     QString CaptionMain;
     int CurrentTraderID = -1;
@@ -311,7 +317,7 @@ public:
     void ShowNotice(const QString& Text, int HideDelayMs, bool Modal) override;
     void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) override;
     void OnAuthorizationFailed(TConnectingSettingsError ErrorCode) override;
-    void CloseAuthorizationForm() override {}
+    void CloseAuthorizationForm() override;
     void AfterReceivingServerName(const QString& ServerName) override;
     void UpdateConnectionQBXPort(int RESTPort, const QString& ServerName) override;
     void RequestProxyModeAndStartQuotes() override {}
@@ -490,8 +496,8 @@ private:
 
     TMainFormOptions FOptions;
     std::unique_ptr<Structure::TData> FData;
-    std::unique_ptr<TServerInterAction> FServer;
-    std::unique_ptr<TMainConnectAttempt> FConnection;
+    std::shared_ptr<TServerInterAction> FServer;
+    std::unique_ptr<TConnectionThread> FConnection;
     std::function<void()> FOnReconnect;
     std::unique_ptr<TThreadedTimer> FReconnectTimer;
     std::unique_ptr<TPingThread> FPingThread;
@@ -510,5 +516,4 @@ private:
     TLockedWindows FLockedWindows{this};
     TOpenedWindows FOpenedWindows{this};
     QObject* FDisconnectContext = nullptr;
-    int FLinkGeneration = 0;
 };

@@ -12,9 +12,10 @@
 #include "NetworkLayer/ThreadedTimer.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/Connections.h"
+#include "connections/login/AuthorizationForm.h"
+#include "connections/login/ConnectionThread.h"
 #include "connections/windows/BrandedPreloader.h"
 #include "connections/windows/NotificationForm.h"
-#include "main/MainConnect.h"
 #include "model/Quote.h"
 #include "model/nlSymbolsList.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
@@ -51,16 +52,23 @@ void TMainForm::ConnectToServerAndAuthorize(const TConnectingSettings& Connectin
     try {
         if (FConnection)
             FConnection->Terminate();
-        IPs = QStringList{ConnectingSettings.Server.GetServerAddressText()};
-        if (!Connections)
-            Connections = std::make_unique<TConnections>(PasswordCypher.get());
-        Connections->CurrentConnectingSettings = ConnectingSettings;
-        Connections->IsAllowAutoConnection = false;
+        ServerAddressList = QStringList{ConnectingSettings.Server.GetServerAddressText()};
+        UpdateQBXSettings([&](TQBXSettings& Q) {
+            const TSettingsConnection& S = ConnectingSettings.Server;
+            Q.QBXTCPServerPort = S.QBXTCPServerPort;
+            Q.QBXHost = S.QBXServerID.isEmpty() ? S.QBXHost : S.ServerHost;
+            Q.QBXRESTAPIWebServerPort = S.QBXRESTAPIWebServerPort;
+            Q.IsQBXSSL = S.IsQBXSSL;
+        });
+        if (!FConnections)
+            FConnections = std::make_unique<TConnections>(FPasswordCypher.get());
+        FConnections->CurrentConnectingSettings = ConnectingSettings;
+        FConnections->IsAllowAutoConnection = false;
         Reconnect = true;
         StartReconnect(true, [this] { OnConnectToServer(); });
     } catch (const std::exception& E) {
         LogError(QStringLiteral("TMainForm.ConnectToServerAndAuthorize"), QString::fromUtf8(E.what()));
-        OnAuthorizationFailed(cseIncorrectSocketInfo);
+        ::OnConnectionFailed(cseIncorrectSocketInfo);
     }
 }
 
@@ -92,34 +100,31 @@ void TMainForm::ReconnectTimerTimer() {
     if (FConnection && !FConnection->Finished())
         return;
     FConnection.reset();
-    if (IPs.isEmpty())
+    if (ServerAddressList.isEmpty())
         return;
-    FConnection = std::make_unique<TMainConnectAttempt>(*this, IPs.first(), FOnReconnect);
+    FConnection = std::make_unique<TConnectionThread>(*this, *ServerMess, FOnReconnect);
 }
 
-void TMainForm::PrepareLink(TServerInterAction& NewLink) {
-    const int Generation = ++FLinkGeneration;
-    TListenLimits Limits;
-    Limits.JournalFolder = QDir(ProgramFolder()).filePath(QStringLiteral("Journal"));
-    NewLink.SetListenLimits(Limits);
-    NewLink.InitEventHandlers(
-        [](TReceiver*) {}, [this, Generation](TReceiver*) { OnServerDisconnect(Generation); },
-        ServerMess->QuoteHandler(), ServerMess->MessageHandler(), ServerMess->JournalFileHandler());
+void TMainForm::SetConnection(std::shared_ptr<TServerInterAction> Value) {
+    // The connection thread holds the old object and frees it on its own thread.
+    FServer = std::move(Value);
 }
 
-void TMainForm::SetServer(std::unique_ptr<TServerInterAction> NewLink) {
-    // The old link's threads end before it goes; its late disconnect report is ignored.
-    std::unique_ptr<TServerInterAction> Old = std::exchange(FServer, std::move(NewLink));
-    Old.reset();
+void TMainForm::SetProxy() {
+    if (!FServer)
+        return;
+    if (const auto Proxy =
+            ProxySettingsFromProfile(FProFile->FindOptionsSection(QStringLiteral("ProxySettings"))))
+        FServer->SetProxy(*Proxy);
 }
 
 void TMainForm::OnConnectToServer() {
     if (!FServer || !FServer->Connected()) {
         SetOfflineStatus();
-        OnAuthorizationFailed(cseNoResponseFromServer);
+        ::OnConnectionFailed(cseNoResponseFromServer);
         return;
     }
-    const TConnectingSettings& Settings = Connections->CurrentConnectingSettings;
+    const TConnectingSettings& Settings = FConnections->CurrentConnectingSettings;
     if (UserID != Settings.ManagerID) {
         StateCheckBoxTradeAccounts.clear();
         StateCheckBoxRegistrationAccounts.clear();
@@ -134,7 +139,8 @@ void TMainForm::OnConnectToServer() {
 
 void TMainForm::OnReconnect() {
     if (FServer && FServer->Connected()) {
-        const QString Password = Connections ? Connections->CurrentConnectingSettings.Password : UserPassword;
+        const QString Password =
+            FConnections ? FConnections->CurrentConnectingSettings.Password : UserPassword;
         FServer->Authorize(UserID, Password, ServerMess->AnswerHandler(), mptHigh, 1, CurrLang);
         StopReconnect();
     } else {
@@ -143,12 +149,13 @@ void TMainForm::OnReconnect() {
     FLockedWindows.Unlock(WindowClass::TNewAccountForm);
 }
 
-void TMainForm::OnServerDisconnect(int Generation) {
+void TMainForm::OnServerDisconnect(TReceiver* Sender) {
     // Any thread: the offline switch runs on the main thread, without making the caller wait for it.
     QMetaObject::invokeMethod(
         FDisconnectContext,
-        [this, Generation] {
-            if (Generation != FLinkGeneration || FClosed)
+        [this, Sender] {
+            // A report of a connection object the window no longer holds changes nothing.
+            if (FClosed || !FServer || static_cast<TReceiver*>(FServer.get()) != Sender)
                 return;
             LastQuotesCount = 0;
             OrdersLoaded = false;
@@ -199,7 +206,7 @@ void TMainForm::SetOnlineStatus() {
     SetLockMainContent(false);
     SetEnableButtons();
     HidePreloader();
-    if (Connections && ServerName != Connections->CurrentConnectingSettings.Server.ServerName)
+    if (FConnections && ServerName != FConnections->CurrentConnectingSettings.Server.ServerName)
         LoadLocalJournalFiles();
     ReportTradeDownloadButton->setEnabled(true);
     ReportAccountDownloadButton->setEnabled(true);
@@ -231,16 +238,18 @@ void TMainForm::ADisconnectExecute() {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         FConnection.reset();
     }
+    if (AuthorizationForm())
+        FLockedWindows.Unlock(WindowClass::TAuthorizationForm);
     Reconnect = false;
     if (FServer && FServer->Connected())
         FServer->Disconnect();
     SetOfflineStatus();
     Authorization->setEnabled(true);
-    if (Connections) {
-        Connections->CurrentConnectingSettings.Password.clear();
-        Connections->CurrentConnectingSettings.IsAllowSavePassword = false;
-        Connections->AfterReceivingServerName(ServerName);
-        Connections->IsAllowAutoConnection = false;
+    if (FConnections) {
+        FConnections->CurrentConnectingSettings.Password.clear();
+        FConnections->CurrentConnectingSettings.IsAllowSavePassword = false;
+        FConnections->AfterReceivingServerName(ServerName);
+        FConnections->IsAllowAutoConnection = false;
     }
     StateCheckBoxTradeAccounts.clear();
     StateCheckBoxRegistrationAccounts.clear();
@@ -287,39 +296,34 @@ bool TMainForm::CanSendPing() {
 }
 
 void TMainForm::ShowAuthorization(const QString& ConnectionKeyText, bool AutoConnect) {
-    if (!Connections)
-        return;
-    if (AutoConnect && !ConnectionKeyText.isEmpty()) {
-        TConnectingSettings Settings = Connections->GetConnectingSettings(ConnectionKeyText);
-        if (Settings.IsValidToConnect()) {
-            ConnectToServerAndAuthorize(Settings);
-            return;
-        }
-    }
-    // The login dialog comes with the login module.
-    Note(QStringLiteral("LoginDialog"));
+    Note(QStringLiteral("ShowAuthorization"));
+    ::ShowAuthorization(ConnectionKeyText, AutoConnect);
 }
 
 void TMainForm::OnAuthorizationFailed(TConnectingSettingsError ErrorCode) {
-    LogError(QStringLiteral("Login: ") + TConnectingSettings::ErrorToMessage(ErrorCode));
     Note(QStringLiteral("LoginFailed %1").arg(int(ErrorCode)));
+    ::OnAuthorizationFailed(ErrorCode);
+}
+
+void TMainForm::CloseAuthorizationForm() {
+    ::CloseAuthorizationForm();
 }
 
 void TMainForm::AfterReceivingServerName(const QString& Name) {
-    if (Connections)
-        Connections->AfterReceivingServerName(Name);
+    if (FConnections)
+        FConnections->AfterReceivingServerName(Name);
     SetStatusPanelText(1, Name);
     ResizeStatusBar();
 }
 
 void TMainForm::UpdateConnectionQBXPort(int RESTPort, const QString& Name) {
-    if (!Connections)
+    if (!FConnections)
         return;
-    Connections->CurrentConnectingSettings.Server.QBXRESTAPIWebServerPort = RESTPort;
-    TSettingsConnection Server = Connections->ListSettingsConnection.GetSettings(Name);
+    FConnections->CurrentConnectingSettings.Server.QBXRESTAPIWebServerPort = RESTPort;
+    TSettingsConnection Server = FConnections->ListSettingsConnection.GetSettings(Name);
     if (!Server.ServerName.isEmpty()) {
         Server.QBXRESTAPIWebServerPort = RESTPort;
-        Connections->ListSettingsConnection.Update(Server);
+        FConnections->ListSettingsConnection.Update(Server);
     }
 }
 
@@ -557,8 +561,12 @@ QWidget* TMainForm::GetActiveContentPanel(int Tab) const {
 void TMainForm::SetControlTreeEnabled(QWidget* Control, bool Enabled) {
     if (!Control)
         return;
-    ComponentsStateDictionary.Add(Control->objectName(), Control->isEnabled());
-    Control->setEnabled(Enabled);
+    // A control's own switch, not the state its disabled parent gives it; the window's unnamed inner
+    // parts (scroll bars, viewports) follow their named parent.
+    if (!Control->objectName().isEmpty()) {
+        ComponentsStateDictionary.Add(Control->objectName(), !Control->testAttribute(Qt::WA_ForceDisabled));
+        Control->setEnabled(Enabled);
+    }
     for (QWidget* Child : Control->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         SetControlTreeEnabled(Child, Enabled);
 }
@@ -622,4 +630,8 @@ void TMainForm::UpdateLoadButton() {
     default:
         break;
     }
+}
+
+bool TMainForm::ConnectionRunning() const {
+    return FConnection && !FConnection->Finished();
 }

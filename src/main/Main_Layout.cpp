@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -49,6 +50,10 @@ TStringGrid* NamedGrid(const QString& Name, QWidget* Parent) {
     auto* G = new TStringGrid(Parent);
     G->setObjectName(Name);
     G->setFrameShape(QFrame::NoFrame);
+    // Empty until the grid heads give it its columns: a header across the whole width.
+    G->SetRowCount(1);
+    G->SetColCount(1);
+    G->horizontalHeader()->setStretchLastSection(true);
     return G;
 }
 

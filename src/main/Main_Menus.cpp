@@ -4,10 +4,12 @@
 #include "main/Main.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/ColumnCaptions.h"
 #include "ClientLayer/TranslateLang.h"
 #include "ClientLayer/ui/LanguageMenu.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/Connections.h"
+#include "connections/login/AuthorizationForm.h"
 #include "connections/windows/BrandedPreloader.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
 
@@ -141,11 +143,13 @@ void TMainForm::SetLang(QAction* Item) {
     } else {
         Item->setChecked(true);
     }
-    // Open windows of the later dialog modules re-apply their captions here.
+    // Open windows re-apply their captions (the dialogs of later issues join here).
+    if (TAuthorizationForm* Login = AuthorizationForm())
+        Login->InitLang();
 }
 
 void TMainForm::AuthorizationExecute() {
-    ShowAuthorization(Connections ? Connections->LastConnectionKey.ToString() : QString(), false);
+    ShowAuthorization(FConnections ? FConnections->LastConnectionKey.ToString() : QString(), false);
 }
 
 QString TMainForm::HelpFileName() const {
@@ -161,10 +165,10 @@ void TMainForm::AdvAppMenuClick() {
     Authorization->setEnabled(true);
     NChangeAccount->clear();
     NChangeAccount->menuAction()->setVisible(false);
-    if (Connections) {
-        const QString Current = Connections->LastConnectionKey.ToString();
+    if (FConnections) {
+        const QString Current = FConnections->LastConnectionKey.ToString();
         const bool Connected = FServer && FServer->Connected();
-        for (const TConnectionEntry& Entry : Connections->ArrayConnections()) {
+        for (const TConnectionEntry& Entry : FConnections->ArrayConnections()) {
             if (Connected && Entry.first == Current)
                 continue;
             NChangeAccount->addAction(Entry.first);

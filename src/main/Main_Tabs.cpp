@@ -311,7 +311,7 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
 
 void TMainForm::ViewCoverageTab() {
     HideUntaggedPanels(CoverageContentPnl);
-    const bool FullBar = Access.IsInRights(206) || IsSuperManager();
+    const bool FullBar = Access.IsInRights(206);
     CoverageTabsPnl->setVisible(FullBar);
     AdminCoverageTabsPnl->setVisible(!FullBar);
     if (FullBar) {

@@ -88,6 +88,9 @@ THttpResponse THttpClient::Get(const QString& Url) const {
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    const QByteArray userAgent = FOptions.UserAgent.toUtf8();
+    if (!userAgent.isEmpty())
+        curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent.constData());
     if (FOptions.Cancel) {
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CancelCheck);

@@ -21,6 +21,7 @@ struct THttpOptions {
     // "host:port:address" entries pinning a host name to an address (tests point a name at loopback).
     QStringList Resolve;
     qint64 MaxBodyBytes = 1 << 20;
+    QString UserAgent; // empty: none sent
     // Set from another thread to end a request under way (checked at least once a second); the
     // request then fails with EHttpError.
     std::shared_ptr<std::atomic<bool>> Cancel;

@@ -20,12 +20,22 @@ bool MatchesByName(const TSimpleWindow& Window, const QString& WindowClass) {
     return Window.ClassName() == WindowClass;
 }
 
-// Calls Action on every window of the snapshot that still exists and matches.
+// Calls Action on every window of the snapshot that still exists and matches. A window that fails
+// does not stop the walk; its failure is logged as ErrorPrefix and the message, silently dropped
+// when ErrorPrefix is empty.
 template <class TMatch, class TAction>
-void ForEachWindow(const QObject* Owner, const QString& WindowClass, TMatch Match, TAction Action) {
-    for (const QPointer<TSimpleWindow>& Window : OwnedWindows(Owner))
-        if (Window && Match(*Window, WindowClass))
+void ForEachWindow(const QObject* Owner, const QString& WindowClass, TMatch Match, const QString& ErrorPrefix,
+                   TAction Action) {
+    for (const QPointer<TSimpleWindow>& Window : OwnedWindows(Owner)) {
+        if (!Window || !Match(*Window, WindowClass))
+            continue;
+        try {
             Action(*Window);
+        } catch (...) {
+            if (!ErrorPrefix.isEmpty())
+                LogMessage(ErrorPrefix + ExceptionText(std::current_exception()), QStringLiteral("Error"), 1);
+        }
+    }
 }
 
 } // namespace
@@ -40,20 +50,25 @@ std::vector<QPointer<TSimpleWindow>> OwnedWindows(const QObject* Owner) {
     return Result;
 }
 
-std::vector<IServerMessageWindow*> ServerMessageWindowsOf(const QObject* Owner) {
-    std::vector<IServerMessageWindow*> Result;
+namespace {
+
+// The owned windows of kind TWindow, as TResult pointers, in creation order.
+template <class TWindow, class TResult = TWindow> std::vector<TResult*> WindowsOfKind(const QObject* Owner) {
+    std::vector<TResult*> Result;
     for (const QPointer<TSimpleWindow>& Window : OwnedWindows(Owner))
-        if (auto* W = qobject_cast<TServerMessageDependingWindow*>(Window.data()))
+        if (auto* W = qobject_cast<TWindow*>(Window.data()))
             Result.push_back(W);
     return Result;
 }
 
+} // namespace
+
+std::vector<IServerMessageWindow*> ServerMessageWindowsOf(const QObject* Owner) {
+    return WindowsOfKind<TServerMessageDependingWindow, IServerMessageWindow>(Owner);
+}
+
 std::vector<TQuotesDependingWindow*> QuotesDependingWindowsOf(const QObject* Owner) {
-    std::vector<TQuotesDependingWindow*> Result;
-    for (const QPointer<TSimpleWindow>& Window : OwnedWindows(Owner))
-        if (auto* W = qobject_cast<TQuotesDependingWindow*>(Window.data()))
-            Result.push_back(W);
-    return Result;
+    return WindowsOfKind<TQuotesDependingWindow>(Owner);
 }
 
 void RefreshQuotesDependingWindows(const QObject* Owner, const QString& SymbolName) {
@@ -76,12 +91,7 @@ void TLockedWindows::Lock(const QString& WindowClass) {
     if (IndexOfCI(FLwindows, WindowClass) >= 0)
         return;
     FLwindows.append(WindowClass);
-    ForEachWindow(FOwner, WindowClass, MatchesByClass, [](TSimpleWindow& W) {
-        try {
-            W.LockForm();
-        } catch (...) {
-        }
-    });
+    ForEachWindow(FOwner, WindowClass, MatchesByClass, {}, [](TSimpleWindow& W) { W.LockForm(); });
 }
 
 void TLockedWindows::Unlock(const QString& WindowClass) {
@@ -89,12 +99,7 @@ void TLockedWindows::Unlock(const QString& WindowClass) {
     if (Index < 0)
         return;
     FLwindows.removeAt(Index);
-    ForEachWindow(FOwner, WindowClass, MatchesByClass, [](TSimpleWindow& W) {
-        try {
-            W.UnLockForm();
-        } catch (...) {
-        }
-    });
+    ForEachWindow(FOwner, WindowClass, MatchesByClass, {}, [](TSimpleWindow& W) { W.UnLockForm(); });
 }
 
 bool TLockedWindows::IsLocked(const QString& WindowClass) {
@@ -104,12 +109,7 @@ bool TLockedWindows::IsLocked(const QString& WindowClass) {
 void TLockedWindows::CloseForm(const QString& WindowClass) {
     if (const int Index = IndexOfCI(FLwindows, WindowClass); Index >= 0)
         FLwindows.removeAt(Index);
-    ForEachWindow(FOwner, WindowClass, MatchesByClass, [](TSimpleWindow& W) {
-        try {
-            W.close();
-        } catch (...) {
-        }
-    });
+    ForEachWindow(FOwner, WindowClass, MatchesByClass, {}, [](TSimpleWindow& W) { W.close(); });
 }
 
 // The list is emptied before the windows are told and one failing window does not keep the others
@@ -117,26 +117,18 @@ void TLockedWindows::CloseForm(const QString& WindowClass) {
 void TLockedWindows::UnlockAll() {
     const QStringList Names = std::exchange(FLwindows, {});
     for (const QString& Name : Names)
-        ForEachWindow(FOwner, Name, MatchesByName, [](TSimpleWindow& W) {
-            try {
-                W.UnLockForm();
-            } catch (...) {
-                LogError(QStringLiteral("TLockedWindows.UnlockAll"), ExceptionText(std::current_exception()));
-            }
-        });
+        ForEachWindow(FOwner, Name, MatchesByName, QStringLiteral("Error in TLockedWindows.UnlockAll: "),
+                      [](TSimpleWindow& W) { W.UnLockForm(); });
 }
 
 void TLockedWindows::CloseAll() {
     const QStringList Names = std::exchange(FLwindows, {});
     for (const QString& Name : Names)
-        ForEachWindow(FOwner, Name, MatchesByName, [](TSimpleWindow& W) {
-            try {
-                W.UnLockForm();
-                W.close();
-            } catch (...) {
-                LogError(QStringLiteral("TLockedWindows.CloseAll"), ExceptionText(std::current_exception()));
-            }
-        });
+        ForEachWindow(FOwner, Name, MatchesByName, QStringLiteral("Error in TLockedWindows.CloseAll: "),
+                      [](TSimpleWindow& W) {
+                          W.UnLockForm();
+                          W.close();
+                      });
 }
 
 // --- TOpenedWindows ---
@@ -151,30 +143,20 @@ void TOpenedWindows::DeleteWindow(const QString& WindowClass) {
     if (Index < 0)
         return;
     FOpenedWindows.removeAt(Index);
-    ForEachWindow(FOwner, WindowClass, MatchesByName, [](TSimpleWindow& W) {
-        try {
-            W.close();
-        } catch (...) {
-            LogMessage(QStringLiteral("Error TOpenedWindows.DeleteWindow: ") +
-                           ExceptionText(std::current_exception()),
-                       QStringLiteral("Error"), 1);
-        }
-    });
+    ForEachWindow(FOwner, WindowClass, MatchesByName, QStringLiteral("Error TOpenedWindows.DeleteWindow: "),
+                  [](TSimpleWindow& W) { W.close(); });
 }
 
 bool TOpenedWindows::IsCloseAllWindows() {
     bool Closed = false;
     const QStringList Names = std::exchange(FOpenedWindows, {});
     for (const QString& Name : Names)
-        ForEachWindow(FOwner, Name, MatchesByName, [&Closed](TSimpleWindow& W) {
-            try {
-                const bool WasOpen = W.isVisible();
-                if (W.close() && WasOpen)
-                    Closed = true;
-            } catch (...) {
-                LogError(QStringLiteral("TOpenedWindows.IsCloseAllWindows"),
-                         ExceptionText(std::current_exception()));
-            }
-        });
+        ForEachWindow(FOwner, Name, MatchesByName,
+                      QStringLiteral("Error in TOpenedWindows.IsCloseAllWindows: "),
+                      [&Closed](TSimpleWindow& W) {
+                          const bool WasOpen = W.isVisible();
+                          if (W.close() && WasOpen)
+                              Closed = true;
+                      });
     return Closed;
 }

@@ -1,55 +1,10 @@
 #include "messages/Messages_fixture.h"
 
 #include "ClientLayer/LogUnit.h"
+#include "NetworkLayer/Unit_Server.h"
 #include "NetworkLayer/messages/JournalFiles.h"
 
 namespace {
-const char* const GridTypeNames[] = {"sPositions",
-                                     "sPendingOrders",
-                                     "sHistoryOperations",
-                                     "sDeposits",
-                                     "sExecutedOrders",
-                                     "sRegistration",
-                                     "sTrade",
-                                     "sCoverage",
-                                     "sReportGroup",
-                                     "sReportAccount",
-                                     "sReportTrade",
-                                     "sSymbols",
-                                     "sBrokers",
-                                     "sGroups",
-                                     "sBrokerCurrentGroups",
-                                     "sQuotes",
-                                     "sHedgeAssets",
-                                     "sHedgeSymbols",
-                                     "sOnline",
-                                     "sMonitor",
-                                     "sMainSettings",
-                                     "sDataFeeds",
-                                     "sIPAccess",
-                                     "sAdminSymbols",
-                                     "sMarketDepth",
-                                     "sJournal",
-                                     "sSymbolGroups",
-                                     "sHolidays",
-                                     "sGeneralReport",
-                                     "sCoverageHedgePositions",
-                                     "sAccountDeposits",
-                                     "sOptionsSettings",
-                                     "sOptionPositions",
-                                     "sOptionDeals",
-                                     "sAutoTradingData",
-                                     "sCoveragePositions",
-                                     "sRiskDeskDeals",
-                                     "sRiskDeskAccounts",
-                                     "sRiskDeskSymbols",
-                                     "sPluginsSettings",
-                                     "sRestoreAccounts",
-                                     "sPrototypeServers",
-                                     "sBTTradesGrid",
-                                     "sEmpty"};
-static_assert(std::size(GridTypeNames) == GridTypeCount);
-
 const char* const MainControlNames[] = {
     "AClientInfo",
     "ADeleteSymbol",
@@ -75,10 +30,6 @@ const char* const MainControlNames[] = {
 };
 static_assert(std::size(MainControlNames) == mcRiskDeskAccountsDownloadButton + 1);
 } // namespace
-
-QString GridTypeName(TGridType GridType) {
-    return QString::fromLatin1(GridTypeNames[GridType]);
-}
 
 QString MainControlName(TMainControl Control) {
     return QString::fromLatin1(MainControlNames[Control]);
@@ -184,6 +135,25 @@ void TRecordingMainForm::AskQuestion(const QString& Text, std::function<void(boo
 
 void TRecordingMainForm::OnAuthorizationFailed(TConnectingSettingsError ErrorCode) {
     Calls << "OnAuthorizationFailed " + QString::number(int(ErrorCode));
+}
+
+void TRecordingMainForm::SetConnection(std::shared_ptr<TServerInterAction> Value) {
+    Calls << (Value ? QStringLiteral("SetConnection") : QStringLiteral("SetConnection none"));
+    Link = std::move(Value);
+}
+
+void TRecordingMainForm::SetProxy() {
+    Calls << "SetProxy";
+    if (Link && ProxyToApply.Kind != pkNone)
+        Link->SetProxy(ProxyToApply);
+}
+
+void TRecordingMainForm::ConnectToServerAndAuthorize(const TConnectingSettings& Settings) {
+    Calls << QStringLiteral("ConnectToServerAndAuthorize %1 %2")
+                 .arg(Settings.Server.GetServerAddressText())
+                 .arg(Settings.ManagerID);
+    if (OnConnectToServerAndAuthorize)
+        OnConnectToServerAndAuthorize(Settings);
 }
 
 void TRecordingMainForm::UpdateConnectionQBXPort(int RESTPort, const QString& Name) {

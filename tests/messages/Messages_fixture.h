@@ -7,11 +7,13 @@
 
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessages.h"
+#include "platform/TCPClient.h"
 
 #include <QHash>
 #include <QSet>
 #include <QStringList>
 
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -301,6 +303,33 @@ public:
     }
     bool IsAutomaticallyLoadPage() override { return AutomaticallyLoadPage; }
 
+    // --- Connecting ---
+    std::shared_ptr<TServerInterAction> Link; // what Connection() gives
+    bool MainFormVisible = true;
+    bool OnlineServerStatus = false;
+    TConnections* ConnectionsStore = nullptr;
+    TKelmRijndael* Cypher = nullptr;
+    TOptionsSection* Profile = nullptr;
+    TProxySettings ProxyToApply; // SetProxy puts it on the connection when its kind is not pkNone
+    std::atomic<int> ServerConnects{0}, ServerDisconnects{0}; // any thread
+    // What ConnectToServerAndAuthorize does after recording (a test's stand-in main window).
+    std::function<void(const TConnectingSettings&)> OnConnectToServerAndAuthorize;
+
+    std::shared_ptr<TServerInterAction> Connection() override { return Link; }
+    void SetConnection(std::shared_ptr<TServerInterAction> Value) override;
+    void StopQuoteProxyThread() override { Calls << "StopQuoteProxyThread"; }
+    void SetConnectingStatus() override { Calls << "SetConnectingStatus"; }
+    void OnServerConnect(TReceiver*) override { ++ServerConnects; }
+    void OnServerDisconnect(TReceiver*) override { ++ServerDisconnects; }
+    void SetProxy() override;
+    void StopReconnect() override { Calls << "StopReconnect"; }
+    bool IsMainFormVisible() override { return MainFormVisible; }
+    void ConnectToServerAndAuthorize(const TConnectingSettings& Settings) override;
+    bool IsOnlineServerStatus() override { return OnlineServerStatus; }
+    TConnections* Connections() override { return ConnectionsStore; }
+    TKelmRijndael* PasswordCypher() override { return Cypher; }
+    TOptionsSection* ProFile() override { return Profile; }
+
 private:
     std::mutex FQuoteThreadLock;
 };
@@ -308,8 +337,7 @@ private:
 // A message with the given values (built as the wire would deliver them).
 std::unique_ptr<TBaseMessage> MakeMessage(int Code, const QVariantList& Values);
 
-// Text of a grid type and of a main-window control as the fake writes them.
-QString GridTypeName(TGridType GridType);
+// Text of a main-window control as the fake writes it (grid types: GridTypeName of KelmTypes).
 QString MainControlName(TMainControl Control);
 
 // Keeps the actions a dispatcher schedules until a test runs them.

@@ -1,10 +1,10 @@
 // The button-bar layout.
 
+#include "KelmTypes_fixture.h"
+
 #include "ClientLayer/ui/KelmTypes_Widgets.h"
 #include "platform/widgets/AdvGlowImageButton.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -13,24 +13,9 @@
 
 namespace {
 
-void EnsureWindowsApplication() {
-    if (QApplication::instance())
-        return;
-    static int Argc = 1;
-    static char Name[] = "test_windows";
-    static char* Argv[] = {Name, nullptr};
-    new QApplication(Argc, Argv);
-}
-
-void SaveButtonBarPng(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/windows");
-    QDir().mkpath(Folder);
-    EXPECT_TRUE(Widget->grab().save(Folder + u'/' + Name + QStringLiteral(".png")));
-}
-
 // The application object before any member widget.
 struct TWithApplication : ::testing::Test {
-    TWithApplication() { EnsureWindowsApplication(); }
+    TWithApplication() { EnsureKelmTypesApplication(); }
 };
 
 class ButtonBar : public TWithApplication {
@@ -86,7 +71,7 @@ TEST_F(ButtonBar, LeftAlignedByTagWithTrailingControls) {
     EXPECT_EQ(Frame->x(), 600 - 40 - 6);
     EXPECT_EQ(Status->x(), Frame->x() - 30 - 3);
     EXPECT_EQ(Status->width(), 30);
-    SaveButtonBarPng(&Bar, QStringLiteral("button_bar_left"));
+    SaveKelmTypesPng(&Bar, QStringLiteral("button_bar_left"));
 }
 
 TEST_F(ButtonBar, RightAlignedHiddenSameTagAndBlankButtons) {
@@ -113,7 +98,7 @@ TEST_F(ButtonBar, RightAlignedHiddenSameTagAndBlankButtons) {
     EXPECT_TRUE(Hidden->isHidden());
     EXPECT_EQ(Blank->x(), 321); // OnlyGlowButtons: a blank button stays
     EXPECT_EQ(Other->x(), 222); // and so does any other control
-    SaveButtonBarPng(&Bar, QStringLiteral("button_bar_right"));
+    SaveKelmTypesPng(&Bar, QStringLiteral("button_bar_right"));
 }
 
 TEST_F(ButtonBar, ImagesAndMarginsWidenOrNarrowTheGap) {

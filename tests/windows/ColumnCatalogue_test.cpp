@@ -1,6 +1,8 @@
 // Column captions, width weights per grid type and window captions, and the grid routines reading
 // them through the grid services.
 
+#include "KelmTypes_fixture.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
 #include "ClientLayer/LogUnit.h"
@@ -9,7 +11,6 @@
 #include "platform/grid/StringGrid.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -120,12 +121,7 @@ TEST_F(ColumnCatalogue, WindowCaptions) {
 
 // The grid routines see the catalogue through the grid services; half weights keep their halves.
 TEST_F(ColumnCatalogue, AutoSizeUsesTheCatalogueWeights) {
-    if (!QApplication::instance()) {
-        static int Argc = 1;
-        static char Name[] = "test_windows";
-        static char* Argv[] = {Name, nullptr};
-        new QApplication(Argc, Argv);
-    }
+    EnsureKelmTypesApplication();
     const TGridServices Saved = GridServices();
     InstallColumnCatalogue();
     TStringGrid Grid;
@@ -145,8 +141,6 @@ TEST_F(ColumnCatalogue, AutoSizeUsesTheCatalogueWeights) {
     EXPECT_NEAR(Grid.ColWidths(1), 4 * Unit, 2);
     EXPECT_NEAR(Grid.ColWidths(2), Unit / 2.0, 1);
     EXPECT_NEAR(Grid.ColWidths(3), Unit / 2.0, 2);
-    QDir().mkpath(QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/windows"));
-    EXPECT_TRUE(
-        Grid.grab().save(QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/windows/column_weights.png")));
+    SaveKelmTypesPng(&Grid, QStringLiteral("column_weights"));
     GridServices() = Saved;
 }

@@ -1,28 +1,16 @@
 // The sort click of a grid header and the column width for a text.
 
+#include "KelmTypes_fixture.h"
+
 #include "ClientLayer/ui/KelmTypes_Widgets.h"
 #include "platform/grid/StringGrid.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-void EnsureGridApplication() {
-    if (QApplication::instance())
-        return;
-    static int Argc = 1;
-    static char Name[] = "test_windows";
-    static char* Argv[] = {Name, nullptr};
-    new QApplication(Argc, Argv);
-}
-
-} // namespace
-
 TEST(SortClick, ThreeClicksAndUnknownColumns) {
-    EnsureGridApplication();
+    EnsureKelmTypesApplication();
     TStringGrid Grid;
     Grid.SetAllColCount(3);
     Grid.SetObjects(0, 0, 37);  // profit
@@ -60,7 +48,7 @@ TEST(SortClick, ThreeClicksAndUnknownColumns) {
 }
 
 TEST(ColumnWidthForText, AtLeastSeventyFive) {
-    EnsureGridApplication();
+    EnsureKelmTypesApplication();
     TStringGrid Grid;
     const QFontMetrics Metrics(Grid.font());
     QString Short = QStringLiteral("a"), Long;

@@ -1,6 +1,7 @@
 #include "ClientLayer/ui/GridLayouts.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
@@ -36,19 +37,7 @@ std::optional<int> SizeOption(const TOptionsSection& Section, const QString& Cap
 
 std::optional<bool> FlagOption(const TOptionsSection& Section, const QString& Caption) {
     const TOption* O = Section.FindOption(Caption);
-    if (!O)
-        return std::nullopt;
-    const QVariant& V = O->Value();
-    if (V.typeId() == QMetaType::Bool)
-        return V.toBool();
-    const QString Text = V.toString().trimmed();
-    if (Text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (Text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool Ok = false;
-    const qlonglong N = Text.toLongLong(&Ok);
-    return Ok ? std::optional(N != 0) : std::nullopt;
+    return O ? BooleanFromVariant(O->Value()) : std::nullopt;
 }
 
 QList<TStringGrid*> Grids(QWidget* Form) {

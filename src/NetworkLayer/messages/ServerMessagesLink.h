@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -20,6 +21,11 @@
 #include <vector>
 
 class TServerRequests;
+class TServerInterAction;
+class TReceiver;
+class TConnections;
+class TKelmRijndael;
+class TOptionsSection;
 
 // Window classes as the registries name them.
 namespace WindowClass {
@@ -49,6 +55,8 @@ inline const QString TChangeOperationForm = QStringLiteral("TChangeOperationForm
 inline const QString TModifyOptionDealFrm = QStringLiteral("TModifyOptionDealFrm");
 inline const QString TDeleteAccountMessageForm = QStringLiteral("TDeleteAccountMessageForm");
 inline const QString TUpdateArchiveFrm = QStringLiteral("TUpdateArchiveFrm");
+inline const QString TAuthorizationForm = QStringLiteral("TAuthorizationForm");
+inline const QString TCommonSettingsForm = QStringLiteral("TCommonSettingsForm");
 } // namespace WindowClass
 
 // Actions, menu items, grids and buttons of the main window whose enabled state the dispatchers set.
@@ -405,4 +413,43 @@ public:
     virtual bool IsPreloaderShown() = 0;
     virtual void SignLoaderStartStop(bool IsStart) = 0;
     virtual void SetLockMainContent(bool Value) = 0;
+
+    // --- Connecting: the connection thread and the login dialog ---
+    // The addresses the next connection thread tries in turn (host ":" port, "#" and a quote-proxy
+    // server id when present); a login puts exactly one there.
+    QStringList ServerAddressList;
+    // The connection object; none before a connection thread built one. Shared: a connection
+    // thread keeps the object it connects alive until it is done with it, so the last holder frees it.
+    virtual std::shared_ptr<TServerInterAction> Connection() = 0;
+    virtual void SetConnection(std::shared_ptr<TServerInterAction> Value) = 0;
+    // Stops and frees the quote-proxy client's connection thread when one runs.
+    virtual void StopQuoteProxyThread() = 0;
+    // Status panel 2 "Connecting", the report download buttons, the new-account action and the
+    // archive load button off, the symbol and deposit actions hidden, the update client off.
+    virtual void SetConnectingStatus() = 0;
+    // The connection object's handlers. Both come on any thread (the link's threads, a connection
+    // thread): they hand their work to the main thread without waiting for it.
+    virtual void OnServerConnect(TReceiver* Sender) = 0;
+    virtual void OnServerDisconnect(TReceiver* Sender) = 0;
+    // Applies the profile's "ProxySettings" to the current connection object (ProxySettingsFromProfile).
+    virtual void SetProxy() = 0;
+    // Disables the 5000 ms reconnect timer.
+    virtual void StopReconnect() = 0;
+    // The main window is showing (a connection thread's after-connect step runs only then).
+    virtual bool IsMainFormVisible() = 0;
+    // Starts a login with these settings: ends a running connection thread, puts the one address
+    // into ServerAddressList, sets the shared quote-proxy values, makes the settings the current
+    // ones of Connections(), sets Reconnect and starts the connection thread with the after-connect
+    // step (login request 2001). A failure to start reports cseIncorrectSocketInfo through the login
+    // module's OnConnectionFailed.
+    virtual void ConnectToServerAndAuthorize(const TConnectingSettings& Settings) = 0;
+    // Status panel 2 shows neither "Offline" nor "Connecting", the link is up and the symbol
+    // parameters were sent. No side effect.
+    virtual bool IsOnlineServerStatus() = 0;
+    // The saved connections and logins; none before the main window made them.
+    virtual TConnections* Connections() = 0;
+    // The cipher of the saved passwords (its key set at start-up); none before.
+    virtual TKelmRijndael* PasswordCypher() = 0;
+    // The loaded profile tree (ProFile); none before it is read.
+    virtual TOptionsSection* ProFile() = 0;
 };

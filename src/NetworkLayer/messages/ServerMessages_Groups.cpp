@@ -154,29 +154,6 @@ void CloseForLostGroup(IMainForm& Main, const QString& WindowClass) {
     Main.ShowNotice(cMFAccountGroupNoRight, 4000, false);
 }
 
-// The rights each value of message 36 adds or removes (values 2 to 4 are not in number order).
-const TRights RightsOfValue[19] = {
-    {},
-    MakeRights({207, 208, 209, 210}),
-    MakeRights({201}),
-    MakeRights({203}),
-    MakeRights({202}),
-    MakeRights({204}),
-    MakeRights({205}),
-    MakeRights({206}),
-    MakeRights({211}),
-    MakeRights({212}),
-    MakeRights({213}),
-    MakeRights({214}),
-    MakeRights({215}),
-    MakeRights({216}),
-    MakeRights({217}),
-    MakeRights({218}),
-    MakeRights({219}),
-    MakeRights({220}),
-    MakeRights({221}),
-};
-
 } // namespace
 
 // --- Groups ---
@@ -420,7 +397,7 @@ void TServerMessages::messBrokerGroups(TBaseMessage& Mess) {
 // --- Rights ---
 
 void TServerMessages::MesRights(TBaseMessage& Mess) {
-    constexpr int cRightValues = 18;
+    constexpr int cRightValues = RightsMessageValueCount;
     std::array<TValueKind, cRightValues> Kinds{};
     Kinds.fill(vkBoolean);
     // The rights stay as they were rather than half granted.
@@ -429,11 +406,7 @@ void TServerMessages::MesRights(TBaseMessage& Mess) {
         return;
     }
     for (int P = 1; P <= cRightValues; ++P) {
-        if (AsBoolean(Mess, P)) {
-            FMain.Access.AddRight(RightsOfValue[P]);
-        } else {
-            FMain.Access.DelRight(RightsOfValue[P]);
-        }
+        FMain.Access.ApplyRightsMessageValue(P, AsBoolean(Mess, P));
     }
 }
 

@@ -1,0 +1,175 @@
+// The real kelm-manager program: against the demo peer under a virtual display it logs in with the
+// saved login of its own profile, loads the broker, shows it and ends cleanly when its window
+// closes; with one argument it only stores a language in the profile beside the program.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Binary(const char* Name) {
+    return QStringLiteral(KELM_BINARY_DIR "/") + QLatin1String(Name);
+}
+
+QCoreApplication& App() {
+    static int Argc = 1;
+    static char Name[] = "program_test";
+    static char* Argv[] = {Name, nullptr};
+    static QCoreApplication* Instance = new QCoreApplication(Argc, Argv);
+    return *Instance;
+}
+
+QHash<QString, QString> ReadState(const QString& FileName) {
+    QHash<QString, QString> State;
+    QFile F(FileName);
+    if (F.open(QIODevice::ReadOnly))
+        for (const QString& Line :
+             QString::fromUtf8(F.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            State.insert(Line.section(QLatin1Char('='), 0, 0), Line.section(QLatin1Char('='), 1));
+    return State;
+}
+
+// The demo peer on a free loopback port, stopped with the test.
+class TPeerProcess {
+public:
+    explicit TPeerProcess(int Accounts) {
+        FProcess.start(Binary("kelm-test-server"),
+                       {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
+                        QStringLiteral("--seconds"), QStringLiteral("600"), QStringLiteral("--accounts"),
+                        QString::number(Accounts)});
+        if (!FProcess.waitForStarted(10000))
+            return;
+        QElapsedTimer T;
+        T.start();
+        while (Port == 0 && T.elapsed() < 30000 && FProcess.waitForReadyRead(1000)) {
+            const QRegularExpressionMatch M = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))
+                                                  .match(QString::fromUtf8(FProcess.readAll()));
+            if (M.hasMatch())
+                Port = M.captured(1).toInt();
+        }
+    }
+    ~TPeerProcess() {
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(10000))
+            FProcess.kill();
+        FProcess.waitForFinished(5000);
+    }
+    int Port = 0;
+
+private:
+    QProcess FProcess;
+};
+
+} // namespace
+
+TEST(ProgramTest, LogsInToTheDemoPeerShowsTheBrokerAndEndsCleanlyWhenClosed) {
+    App();
+    const QString XvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (XvfbRun.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
+    constexpr int cAccounts = 500;
+    TPeerProcess Peer(cAccounts);
+    ASSERT_GT(Peer.Port, 0) << "the demo peer did not start";
+    QTemporaryDir Home;
+    QProcess Profile;
+    Profile.start(Binary("kelm-demo-profile"), {QStringLiteral("--home"), Home.path(),
+                                                QStringLiteral("--port"), QString::number(Peer.Port)});
+    ASSERT_TRUE(Profile.waitForFinished(60000));
+    ASSERT_EQ(Profile.exitCode(), 0) << Profile.readAllStandardError().toStdString();
+
+    const QString Report = QStringLiteral(KELM_ARTIFACTS "/e2e");
+    QDir(Report).removeRecursively();
+    QProcess Console;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("KELM_PROFILE_DIR"), Home.path());
+    Env.insert(QStringLiteral("KELM_E2E_REPORT"), Report);
+    Env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the real display of the virtual server
+    Console.setProcessEnvironment(Env);
+    Console.start(XvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"),
+                            QStringLiteral("-screen 0 1400x900x24"), Binary("kelm-manager")});
+    ASSERT_TRUE(Console.waitForStarted(10000));
+
+    // The window reports once it is online with the broker loaded, then closes itself.
+    const QString StateFile = QDir(Report).filePath(QStringLiteral("state.txt"));
+    QElapsedTimer T;
+    T.start();
+    while (!QFile::exists(StateFile) && Console.state() != QProcess::NotRunning && T.elapsed() < 120000)
+        Console.waitForFinished(100);
+    ASSERT_TRUE(QFile::exists(StateFile)) << "no report: " << Console.readAllStandardError().toStdString();
+    T.restart();
+    ASSERT_TRUE(Console.waitForFinished(10000))
+        << "the program did not end within 10 s of closing its window";
+    const QString Errors = QString::fromUtf8(Console.readAllStandardError());
+    EXPECT_EQ(Console.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Console.exitCode(), 0) << Errors.toStdString();
+    EXPECT_FALSE(Errors.contains(QStringLiteral("Sanitizer")) ||
+                 Errors.contains(QStringLiteral("runtime error")))
+        << Errors.toStdString();
+
+    const QHash<QString, QString> State = ReadState(StateFile);
+    EXPECT_EQ(State.value(QStringLiteral("online")), QStringLiteral("1"));
+    EXPECT_EQ(State.value(QStringLiteral("server")), QStringLiteral("KELM Demo"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
+                    .match(State.value(QStringLiteral("status")))
+                    .hasMatch())
+        << "the status bar shows the server's time: " << State.value(QStringLiteral("status")).toStdString();
+    EXPECT_EQ(State.value(QStringLiteral("accounts")).toInt(), cAccounts) << "the whole broker was loaded";
+    EXPECT_GT(State.value(QStringLiteral("symbols")).toInt(), 0);
+    EXPECT_EQ(State.value(QStringLiteral("tab")), QStringLiteral("2"));
+    EXPECT_EQ(State.value(QStringLiteral("counter")), QStringLiteral("Total accounts: %1").arg(cAccounts));
+    EXPECT_GT(QFileInfo(QDir(Report).filePath(QStringLiteral("main-window.png"))).size(), 1000);
+    // The profile was written back at close, the saved login still in it.
+    QFile Saved(QDir(Home.path()).filePath(QStringLiteral("KELM Manager/Config/profile.ini")));
+    ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(Saved.readAll().contains("KELM Demo"));
+}
+
+TEST(ProgramTest, OneArgumentOnlyStoresTheLanguageBesideTheProgram) {
+    App();
+    // A copy of the program, so that its own Config folder is the test's.
+    QTemporaryDir Dir;
+    const QString Program = Dir.filePath(QStringLiteral("kelm-manager"));
+    ASSERT_TRUE(QFile::copy(Binary("kelm-manager"), Program));
+    QFile::setPermissions(Program, QFile::permissions(Program) | QFileDevice::ExeOwner);
+    const QString ProfileFile = Dir.filePath(QStringLiteral("Config/profile.ini"));
+    auto Language = [&] {
+        QFile F(ProfileFile);
+        if (!F.open(QIODevice::ReadOnly))
+            return QString();
+        const QString Text = QString::fromUtf8(F.readAll());
+        const QRegularExpressionMatch M =
+            QRegularExpression(QStringLiteral("Caption = 'CurrLang'\\s*Value = '([^']*)'")).match(Text);
+        return M.hasMatch() ? M.captured(1) : QStringLiteral("<none>");
+    };
+    struct TCase {
+        const char* Argument;
+        int ExitCode;
+        const char* Stored; // the language in the file afterwards
+    } const Cases[] = {
+        {"1049", 0, "ru"}, {"1031", 0, "ge"}, {"2052", 0, "ge"},        {"1057", 0, "in"},
+        {"12ab", 2, "in"}, {"", 2, "in"},     {"99999999999", 2, "in"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Argument);
+        QProcess P;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.remove(QStringLiteral("DISPLAY")); // no window in this mode
+        P.setProcessEnvironment(Env);
+        P.start(Program, {QString::fromLatin1(C.Argument)});
+        ASSERT_TRUE(P.waitForFinished(60000));
+        EXPECT_EQ(P.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(P.exitCode(), C.ExitCode) << P.readAllStandardError().toStdString();
+        if (C.ExitCode != 0)
+            EXPECT_TRUE(P.readAllStandardError().contains("decimal number"));
+        EXPECT_EQ(Language(), QString::fromLatin1(C.Stored));
+    }
+}

@@ -1,0 +1,432 @@
+// The login dialog offscreen: its fields and saved logins, the remember-password box, the errors of
+// each field, auto-login, and the refusals of the demo peer (wrong password, forbidden address).
+
+#include "login/Login_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "NetworkLayer/Unit_Server.h"
+#include "NetworkLayer/cipher/CipherClasses.h"
+#include "components/KELMButton/KELMButton.h"
+#include "components/KELMContextMenu/KELMContextMenu.h"
+#include "components/KELMEditButton/KELMEditButton.h"
+#include "components/KELMRadioButton/KELMRadioButton.h"
+#include "connections/Connections.h"
+#include "connections/PasswordKey.h"
+#include "connections/login/AuthorizationForm.h"
+#include "platform/widgets/AdvGlowImageButton.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+// The main window of these tests: the login main window, whose login outcomes reach the login
+// module as the real main window passes them on.
+class TDialogMainForm : public TLoginMainForm {
+public:
+    TDialogMainForm() {
+        OnConnectToServer = [this] {
+            ++AfterConnectSteps;
+            if (Link && Link->Connected())
+                Link->Authorize(UserID, UserPassword, Messages.AnswerHandler());
+            else
+                ::OnConnectionFailed(cseNoResponseFromServer);
+        };
+        OnConnectToServerAndAuthorize = [this](const TConnectingSettings& Settings) {
+            if (ConnectionsStore)
+                ConnectionsStore->CurrentConnectingSettings = Settings;
+            UserID = Settings.ManagerID;
+            UserPassword = Settings.Password;
+            ServerAddressList = QStringList{Settings.Server.GetServerAddressText()};
+            StartThread();
+        };
+    }
+    void OnAuthorizationFailed(TConnectingSettingsError Error) override {
+        TRecordingMainForm::OnAuthorizationFailed(Error);
+        ::OnAuthorizationFailed(Error);
+    }
+    void CloseAuthorizationForm() override {
+        TRecordingMainForm::CloseAuthorizationForm();
+        ::CloseAuthorizationForm();
+    }
+};
+
+class LoginDialogTest : public ConnectingTest {
+protected:
+    void SetUp() override {
+        ConnectingTest::SetUp();
+        Main.reset();
+        Dialog = std::make_unique<TDialogMainForm>();
+        Main.reset(Dialog.get()); // the base fixture's waits and tear-down use it
+        InitPasswordCipherKey(Cypher, nullptr);
+        Dialog->ConnectionsStore = &Store;
+        Dialog->Cypher = &Cypher;
+        SetAuthorizationMainForm(Dialog.get(), nullptr);
+    }
+    void TearDown() override {
+        if (TAuthorizationForm* F = AuthorizationForm())
+            delete F;
+        SetAuthorizationMainForm(nullptr, nullptr);
+        Main.release();
+        Dialog.reset();
+        ConnectingTest::TearDown();
+    }
+    // A saved login, as a successful login leaves it.
+    void Save(const QString& Address, int ID, const QString& Name, const QString& Password,
+              bool Keep = true) {
+        Store.CurrentConnectingSettings =
+            Store.GetConnectingSettings(Address, QString::number(ID), Keep, Password);
+        ASSERT_EQ(Store.CurrentConnectingSettings.Error, cseNone);
+        Store.AfterReceivingServerName(Name);
+    }
+    QString PeerAddress() const { return QStringLiteral("127.0.0.1:%1").arg(Port); }
+    // The login window as start-up opens it.
+    TAuthorizationForm* Open(const QString& Key = QString()) {
+        ShowAuthorization(Key, false);
+        TAuthorizationForm* F = AuthorizationForm();
+        EXPECT_TRUE(F);
+        if (F) {
+            QApplication::setActiveWindow(F);
+            QTest::qWaitForWindowExposed(F);
+        }
+        return F;
+    }
+    static void Type(TKELMEditButton* Field, const QString& Text) {
+        Field->EditText()->setFocus();
+        QTest::keyClicks(Field->EditText(), Text);
+    }
+    static void Picture(QWidget* W, const QString& Name) {
+        const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/login");
+        QDir().mkpath(Folder);
+        QApplication::processEvents();
+        ASSERT_TRUE(W->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
+    }
+    // The list's captions, sorted (logins saved within one second have no fixed order).
+    static QStringList Captions(TAuthorizationForm* F) {
+        QStringList R;
+        for (int Row = 0; Row < F->ConnectionsList->count(); ++Row)
+            R << F->ConnectionsList->Caption(Row);
+        R.sort();
+        return R;
+    }
+    int Attempts() const { return int(Dialog->CallsOf("ConnectToServerAndAuthorize").size()); }
+
+    std::unique_ptr<TDialogMainForm> Dialog;
+    TKelmRijndael Cypher;
+    TConnections Store{&Cypher};
+};
+
+TEST_F(LoginDialogTest, ShowsTheSavedLoginsAndTheLastOne) {
+    Save("10.0.0.1:8901", 5, "Main", "Secret1");
+    Save(PeerAddress(), 99, "Demo", "demo");
+    TAuthorizationForm* F = Open(QStringLiteral("Demo - 99"));
+    ASSERT_TRUE(F);
+    EXPECT_EQ(F->size(), QSize(570, 428));
+    EXPECT_EQ(F->IDEdit->geometry(), QRect(52, 96, 228, 28));
+    EXPECT_EQ(F->PasswordEdit->geometry(), QRect(52, 158, 228, 28));
+    EXPECT_EQ(F->ServerList->geometry(), QRect(52, 256, 228, 28));
+    EXPECT_EQ(F->AuthorizationBtn->geometry(), QRect(52, 318, 228, 32));
+    EXPECT_EQ(F->CaptionLbl->text(), QStringLiteral("Sign in to the KELM Manager"));
+    EXPECT_EQ(F->AuthorizationBtn->ButtonSettings().Text(), QStringLiteral("Sign in"));
+    // Each item the key above the address.
+    EXPECT_EQ(Captions(F), (QStringList{"<font>Demo - 99</font>", "<font>Main - 5</font>"}));
+    const int Demo = F->ConnectionsList->Caption(0).contains("Demo") ? 0 : 1;
+    EXPECT_EQ(F->ConnectionsList->item(Demo)->data(TConnectionsListBox::NotesRole).toString(),
+              "<font>" + PeerAddress() + "</font>");
+    EXPECT_FALSE(F->NoConnectionsPnl->isVisible());
+    // The last login fills the form, its password deciphered and masked.
+    EXPECT_EQ(F->IDEdit->Text(), QStringLiteral("99"));
+    EXPECT_EQ(F->PasswordEdit->Text(), QStringLiteral("demo"));
+    EXPECT_EQ(F->PasswordEdit->EditType(), kstPassword);
+    EXPECT_EQ(F->ServerList->Text(), PeerAddress());
+    EXPECT_TRUE(F->SavePasswordCheck->Checked());
+    EXPECT_TRUE(F->AuthorizationBtn->isEnabled());
+    Picture(F, QStringLiteral("login_saved_connections"));
+
+    // Another item fills the form from it.
+    F->ConnectionsList->SelectRow(1 - Demo);
+    EXPECT_EQ(F->IDEdit->Text(), QStringLiteral("5"));
+    EXPECT_EQ(F->PasswordEdit->Text(), QStringLiteral("Secret1"));
+    EXPECT_EQ(F->ServerList->Text(), QStringLiteral("10.0.0.1:8901"));
+
+    // The eye shows the password and hides it again.
+    QTest::mouseClick(F->PasswordEdit->Button(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(F->PasswordEdit->EditType(), kstString);
+    Picture(F, QStringLiteral("login_password_shown"));
+    QTest::mouseClick(F->PasswordEdit->Button(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(F->PasswordEdit->EditType(), kstPassword);
+}
+
+TEST_F(LoginDialogTest, WithoutSavedLoginsTheFormIsEmpty) {
+    TAuthorizationForm* F = Open();
+    ASSERT_TRUE(F);
+    EXPECT_TRUE(F->NoConnectionsPnl->isVisible());
+    EXPECT_FALSE(F->ConnectionsList->isVisible());
+    EXPECT_EQ(F->NoConnectionLbl->text(), QStringLiteral("No saved connections"));
+    EXPECT_TRUE(F->IDEdit->Text().isEmpty());
+    EXPECT_TRUE(F->SavePasswordCheck->Checked());
+    EXPECT_FALSE(F->AuthorizationBtn->isEnabled());
+    EXPECT_TRUE(F->IDEdit->EditText()->hasFocus());
+    Picture(F, QStringLiteral("login_empty"));
+}
+
+TEST_F(LoginDialogTest, ManagerIdTakesDigitsOnly) {
+    TAuthorizationForm* F = Open();
+    ASSERT_TRUE(F);
+    Type(F->IDEdit, QStringLiteral("1a2b"));
+    EXPECT_EQ(F->IDEdit->Text(), QStringLiteral("12"));
+    Type(F->IDEdit, QStringLiteral("345"));
+    EXPECT_EQ(F->IDEdit->Text(), QStringLiteral("1234")); // four digits at most
+    for (const auto& [Pasted, Result] : {std::pair{"12a", ""}, std::pair{"123", "123"}}) {
+        F->IDEdit->SetText(QString());
+        QApplication::clipboard()->setText(QString::fromLatin1(Pasted));
+        F->IDEdit->EditText()->setFocus();
+        // As the desktop sends it: Ctrl+V carries its control character.
+        QTest::sendKeyEvent(QTest::Click, F->IDEdit->EditText(), Qt::Key_V, QChar(0x16), Qt::ControlModifier);
+        EXPECT_EQ(F->IDEdit->Text(), QString::fromLatin1(Result)) << Pasted;
+    }
+}
+
+// Input refused before anything is sent: the error under the right field.
+struct TFieldError {
+    const char* Name;
+    const char* ID;
+    const char* Password;
+    const char* Server;
+    bool OnServer;      // the server field is in error, else the ID and password fields
+    const char* Text;   // in the error panel; "" : no panel
+    bool ButtonEnabled; // afterwards
+};
+
+class LoginFieldErrorTest : public LoginDialogTest, public ::testing::WithParamInterface<TFieldError> {};
+
+TEST_P(LoginFieldErrorTest, ShowsTheErrorOnItsField) {
+    const TFieldError& C = GetParam();
+    TAuthorizationForm* F = Open();
+    ASSERT_TRUE(F);
+    Type(F->IDEdit, QString::fromLatin1(C.ID));
+    Type(F->PasswordEdit, QString::fromLatin1(C.Password));
+    Type(F->ServerList, QString::fromLatin1(C.Server));
+    ASSERT_TRUE(F->AuthorizationBtn->isEnabled());
+    QTest::keyClick(F->ServerList->EditText(), Qt::Key_Return);
+    EXPECT_EQ(Attempts(), 0);
+    EXPECT_EQ(F->ServerList->IsHasError(), C.OnServer);
+    EXPECT_EQ(F->IDEdit->IsHasError(), !C.OnServer);
+    EXPECT_EQ(F->PasswordEdit->IsHasError(), !C.OnServer);
+    EXPECT_EQ(F->ErrorPnl->isVisible(), *C.Text != 0);
+    EXPECT_EQ(F->ErrorLbl->text(), QString::fromUtf8(C.Text));
+    const TKELMEditButton* Field = C.OnServer ? F->ServerList : F->PasswordEdit;
+    if (*C.Text)
+        EXPECT_EQ(F->ErrorPnl->y(), Field->geometry().bottom() + 5);
+    EXPECT_EQ(F->AuthorizationBtn->isEnabled(), C.ButtonEnabled);
+    EXPECT_FALSE(F->IsConnecting());
+    Picture(F, QStringLiteral("login_error_") + C.Name);
+    // Leaving the error panel moves its text into the hints of the fields in error.
+    if (*C.Text) {
+        F->IDEdit->EditText()->setFocus();
+        QApplication::processEvents();
+        EXPECT_FALSE(F->ErrorPnl->isVisible());
+        EXPECT_EQ(Field->Hint(), QString::fromUtf8(C.Text));
+    }
+    // Editing a field leaves the error state.
+    F->IDEdit->EditText()->setFocus();
+    QTest::keyClick(F->IDEdit->EditText(), Qt::Key_Backspace);
+    EXPECT_FALSE(F->ServerList->IsHasError() || F->IDEdit->IsHasError());
+    EXPECT_TRUE(F->AuthorizationBtn->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Login, LoginFieldErrorTest,
+    ::testing::Values(
+        TFieldError{"OtherScheme", "99", "demo", "ftp://127.0.0.1:4901", true, "Invalid server", false},
+        TFieldError{"BadHost", "99", "demo", "local_host:4901", true, "Invalid server", false},
+        TFieldError{"NoPort", "99", "demo", "127.0.0.1", true, "Server's port not specified", false},
+        TFieldError{"ManagerIDOutOfRange", "9999", "demo", "127.0.0.1:4901", false,
+                    "Invalid manager ID or password", false}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(LoginDialogTest, WithoutAPasswordNothingIsSent) {
+    TAuthorizationForm* F = Open();
+    ASSERT_TRUE(F);
+    Type(F->IDEdit, QStringLiteral("12"));
+    Type(F->ServerList, PeerAddress());
+    EXPECT_FALSE(F->AuthorizationBtn->isEnabled());
+    QTest::keyClick(F->IDEdit->EditText(), Qt::Key_Return);
+    F->ConnectionsList->itemDoubleClicked(nullptr);
+    EXPECT_EQ(Attempts(), 0);
+}
+
+// The demo peer's refusals reach the dialog through the dispatchers; the dialog stays usable.
+struct TRefusal {
+    const char* Name;
+    const char* Password;
+    bool IPForbidden; // the peer refuses the login with the forbidden-address result
+    const char* Text;
+};
+
+class LoginRefusalTest : public LoginDialogTest, public ::testing::WithParamInterface<TRefusal> {};
+
+TEST_P(LoginRefusalTest, ShowsTheRefusalAndStaysUsable) {
+    const TRefusal& C = GetParam();
+    if (C.IPForbidden)
+        Peer->Server().SetScript(2001, [](TPeerSession&, const TBaseMessage&) {
+            TPeerReply Reply;
+            Reply.Result = WireOf(rrIpForbidden);
+            return Reply;
+        });
+    TAuthorizationForm* F = Open();
+    ASSERT_TRUE(F);
+    Type(F->IDEdit, QStringLiteral("99"));
+    Type(F->PasswordEdit, QString::fromLatin1(C.Password));
+    Type(F->ServerList, PeerAddress());
+    // Two clicks in a row start one attempt.
+    F->AuthorizationBtnClick();
+    F->AuthorizationBtnClick();
+    EXPECT_TRUE(F->IsConnecting());
+    EXPECT_EQ(F->AuthorizationBtn->ButtonSettings().Text(), QStringLiteral("Connecting..."));
+    EXPECT_TRUE(Dialog->Called("Lock TAuthorizationForm"));
+    Picture(F, QStringLiteral("login_connecting"));
+    ASSERT_TRUE(PumpUntil([&] { return !F->IsConnecting(); }, 20000));
+    EXPECT_EQ(Attempts(), 1);
+    EXPECT_EQ(AuthorizationForm(), F);
+    EXPECT_TRUE(Dialog->Called("Unlock TAuthorizationForm"));
+    EXPECT_EQ(F->ErrorLbl->text(), QString::fromUtf8(C.Text));
+    EXPECT_TRUE(F->ErrorPnl->isVisible());
+    EXPECT_TRUE(F->IDEdit->IsHasError());
+    EXPECT_TRUE(F->PasswordEdit->IsHasError());
+    EXPECT_EQ(F->ErrorPnl->y(), F->PasswordEdit->geometry().bottom() + 5);
+    EXPECT_FALSE(F->AuthorizationBtn->isEnabled());
+    EXPECT_TRUE(Dialog->Called("StopReconnect"));
+    Picture(F, QStringLiteral("login_refused_") + C.Name);
+    // A corrected password goes out as a new attempt.
+    F->PasswordEdit->SetText(QString());
+    Type(F->PasswordEdit, QStringLiteral("demo"));
+    EXPECT_TRUE(F->AuthorizationBtn->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Login, LoginRefusalTest,
+    ::testing::Values(TRefusal{"WrongPassword", "wrong", false, "Invalid manager ID or password"},
+                      TRefusal{"IPForbidden", "demo", true, "Your IP address is blacklisted"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(LoginDialogTest, ASuccessfulLoginClosesTheDialog) {
+    TAuthorizationForm* F = Open();
+    ASSERT_TRUE(F);
+    Type(F->IDEdit, QStringLiteral("99"));
+    Type(F->PasswordEdit, QStringLiteral("demo"));
+    Type(F->ServerList, PeerAddress());
+    QTest::mouseClick(F->SavePasswordCheck, Qt::LeftButton, {}, QPoint(7, 7)); // not to be saved
+    EXPECT_FALSE(F->SavePasswordCheck->Checked());
+    QTest::keyClick(F->PasswordEdit->EditText(), Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return !AuthorizationForm(); }, 20000));
+    EXPECT_EQ(Attempts(), 1);
+    EXPECT_FALSE(Store.CurrentConnectingSettings.IsAllowSavePassword);
+    EXPECT_EQ(Peer->LoggedInSessions(), 1);
+}
+
+TEST_F(LoginDialogTest, AutoLoginWithTheLastSavedLogin) {
+    Save(PeerAddress(), 99, "Demo", "demo");
+    ShowAuthorization(Store.LastConnectionKey.ToString(), true);
+    EXPECT_FALSE(AuthorizationForm());
+    EXPECT_EQ(Attempts(), 1);
+    EXPECT_TRUE(OpenLoginOnFailure());
+    ASSERT_TRUE(PumpUntil([&] { return Peer->LoggedInSessions() == 1; }, 20000));
+    EXPECT_FALSE(AuthorizationForm());
+}
+
+TEST_F(LoginDialogTest, AutoLoginThatFailsOpensTheDialogWithTheError) {
+    Save("127.0.0.1:1", 99, "Gone", "demo");
+    ShowAuthorization(QStringLiteral("Gone - 99"), true);
+    ASSERT_TRUE(PumpUntil([&] { return AuthorizationForm() != nullptr; }, 20000));
+    TAuthorizationForm* F = AuthorizationForm();
+    QTest::qWaitForWindowExposed(F);
+    EXPECT_FALSE(OpenLoginOnFailure());
+    EXPECT_EQ(F->ErrorLbl->text(), QStringLiteral("No response from the server"));
+    EXPECT_TRUE(F->ServerList->IsHasError());
+    EXPECT_TRUE(F->AuthorizationBtn->isEnabled()); // may be tried again at once
+    EXPECT_EQ(F->IDEdit->Text(), QStringLiteral("99"));
+    Picture(F, QStringLiteral("login_no_response"));
+}
+
+TEST_F(LoginDialogTest, AutoLoginNeedsASavedPassword) {
+    Save(PeerAddress(), 99, "Demo", "demo", false);
+    ShowAuthorization(QStringLiteral("Demo - 99"), true);
+    EXPECT_EQ(Attempts(), 0);
+    TAuthorizationForm* F = AuthorizationForm();
+    ASSERT_TRUE(F);
+    QTest::qWaitForWindowExposed(F);
+    EXPECT_EQ(F->IDEdit->Text(), QStringLiteral("99"));
+    EXPECT_FALSE(F->SavePasswordCheck->Checked());
+    EXPECT_TRUE(F->PasswordEdit->EditText()->hasFocus());
+}
+
+TEST_F(LoginDialogTest, SearchFiltersAndHighlights) {
+    Save("10.0.0.1:8901", 5, "Main", "x");
+    Save("10.0.0.2:8901", 7, "Demo", "x");
+    Save("10.0.0.3:8901", 8, "Desk", "x");
+    TAuthorizationForm* F = Open();
+    ASSERT_TRUE(F);
+    Type(F->SearchConnectionEdit, QStringLiteral("d"));
+    EXPECT_EQ(F->ConnectionsList->count(), 3); // one character: no filter
+    EXPECT_FALSE(F->ConnectionsList->Caption(0).contains("color"));
+    Type(F->SearchConnectionEdit, QStringLiteral("E"));
+    EXPECT_EQ(Captions(F), (QStringList{"<font><font color=\"#4C84E1\">De</font>mo - 7</font>",
+                                        "<font><font color=\"#4C84E1\">De</font>sk - 8</font>"}));
+    Picture(F, QStringLiteral("login_search"));
+    F->SearchConnectionEdit->SetText(QStringLiteral("zz"));
+    EXPECT_EQ(F->ConnectionsList->count(), 0);
+    EXPECT_EQ(F->NoConnectionLbl->text(), QStringLiteral("No connections found"));
+}
+
+TEST_F(LoginDialogTest, DeletingTheOnlyLoginClearsTheForm) {
+    Save(PeerAddress(), 99, "Demo", "demo");
+    TAuthorizationForm* F = Open(QStringLiteral("Demo - 99"));
+    ASSERT_TRUE(F);
+    F->ConnectionsList->SelectRow(0);
+    F->ConnectionsMenuPopup();
+    EXPECT_TRUE(F->ConnectionsMenu->Items().last().Enabled);
+    F->DeleteConnection();
+    EXPECT_TRUE(Store.IsEmpty());
+    EXPECT_TRUE(F->NoConnectionsPnl->isVisible());
+    EXPECT_EQ(F->NoConnectionLbl->text(), QStringLiteral("No saved connections"));
+    EXPECT_TRUE(F->IDEdit->Text().isEmpty());
+    EXPECT_TRUE(F->PasswordEdit->Text().isEmpty());
+    F->ConnectionsMenuPopup();
+    EXPECT_FALSE(F->ConnectionsMenu->Items().last().Enabled);
+    EXPECT_EQ(F->ConnectionsMenu->Items().last().ImageIndex, 2);
+}
+
+TEST_F(LoginDialogTest, SortingByDateTwiceFlipsItsIcon) {
+    Save("10.0.0.1:8901", 5, "Main", "x");
+    TAuthorizationForm* F = Open();
+    ASSERT_TRUE(F);
+    QList<int> Icons;
+    for (int I = 0; I < 2; ++I) {
+        F->SortConnectionByDate();
+        F->ConnectionsMenuPopup();
+        Icons << F->ConnectionsMenu->Items()[1].ImageIndex;
+    }
+    EXPECT_EQ(Icons, (QList<int>{4, 3}));
+}
+
+TEST_F(LoginDialogTest, TheCurrentConnectionIsMarkedWhileOnline) {
+    Save("10.0.0.1:8901", 5, "Main", "x");
+    Save("10.0.0.2:8901", 7, "Demo", "x");
+    TAuthorizationForm* F = Open();
+    ASSERT_TRUE(F);
+    Store.CurrentConnectingSettings = Store.GetConnectingSettings(QStringLiteral("Main - 5"));
+    Dialog->OnlineServerStatus = true;
+    F->ColorCurrentConnection();
+    EXPECT_EQ(Captions(F), (QStringList{"<b><font color=\"#4C84E1\"><font>Main - 5</font></font></b>",
+                                        "<font>Demo - 7</font>"}));
+    Picture(F, QStringLiteral("login_online"));
+    Dialog->OnlineServerStatus = false;
+    F->ColorCurrentConnection();
+    EXPECT_EQ(Captions(F), (QStringList{"<font>Demo - 7</font>", "<font>Main - 5</font>"}));
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+// Shut-down while the workers run and a connection attempt hangs in its handshake: the window
+// closes within seconds, in order, and leaves no thread behind.
+
+#include "main/Main_fixture.h"
+
+#include "connections/ConnectionRecords.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int ThreadCount() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// A loopback server that takes connections but never says a word: a handshake waits on it.
+class TSilentServer {
+public:
+    TSilentServer() {
+        FSocket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in A{};
+        A.sin_family = AF_INET;
+        A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(FSocket, reinterpret_cast<sockaddr*>(&A), sizeof A);
+        listen(FSocket, 8);
+        socklen_t L = sizeof A;
+        getsockname(FSocket, reinterpret_cast<sockaddr*>(&A), &L);
+        Port = ntohs(A.sin_port);
+    }
+    ~TSilentServer() { close(FSocket); }
+    int Port = 0;
+
+private:
+    int FSocket = -1;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, ClosingDuringAConnectionAttemptJoinsEveryWorkerInOrder) {
+    TSilentServer Silent;
+    const int ThreadsBefore = ThreadCount();
+    Create();
+    Main->StartTimerTimer(); // ping and quote-refresh threads
+    ASSERT_TRUE(Main->isVisible());
+    TConnectingSettings Settings;
+    Settings.Server.ServerHost = QStringLiteral("127.0.0.1");
+    Settings.Server.ServerPort = QString::number(Silent.Port);
+    Settings.ManagerID = 99;
+    Settings.Password = QStringLiteral("demo");
+    Main->ConnectToServerAndAuthorize(Settings);
+    ASSERT_TRUE(PumpUntil([&] { return Main->StatusPanelText(2) == QStringLiteral("Connecting"); }));
+    EXPECT_TRUE(Main->ConnectionRunning());
+    EXPECT_TRUE(Main->ReconnectTimerEnabled());
+    EXPECT_GT(ThreadCount(), ThreadsBefore);
+
+    QElapsedTimer T;
+    T.start();
+    Main->close();
+    Main.reset();
+    EXPECT_LT(T.elapsed(), 7000) << "the close waits at most for the attempt's connect time-out";
+    const QStringList Order = {QStringLiteral("FormCloseQuery"), QStringLiteral("StopTimers"),
+                               QStringLiteral("JoinWorkers"), QStringLiteral("FreeLink"),
+                               QStringLiteral("FreeModel")};
+    qsizetype Last = -1;
+    for (const QString& Step : Order) {
+        const qsizetype At = Trace.indexOf(Step);
+        EXPECT_GT(At, Last) << Step.toStdString();
+        Last = At;
+    }
+    EXPECT_TRUE(PumpUntil([&] { return ThreadCount() == ThreadsBefore; }, std::chrono::seconds(2)))
+        << ThreadCount() << " threads, " << ThreadsBefore << " before";
+    // The profile was written where the window reads it next time.
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("home/KELM Manager/Config/profile.ini"))));
+}
+
+TEST_F(MainWindowTest, ClosingWhileOnlineStopsTheWorkersAndDisconnects) {
+    const int ThreadsBefore = ThreadCount();
+    Create();
+    Main->StartTimerTimer();
+    TFakeLink* Link = AttachLink();
+    ASSERT_TRUE(Link->Up);
+    Main->UserID = 99;
+    Main->UserPassword = QStringLiteral("demo");
+    Main->Reconnect = true;
+    // Quotes arrive from another thread while the window closes.
+    std::atomic<bool> Stop{false};
+    TMainForm* Window = Main.get();
+    std::thread Quotes([&] {
+        while (!Stop)
+            if (auto Thread = Window->RefreshOnQuoteThread())
+                Thread->ProcessQuote(QStringLiteral("EURUSD"), 1.1, 1.2, 46100.5);
+    });
+    Pump(600); // a quote batch or two
+    Window->close();
+    EXPECT_FALSE(Link->Up) << "the link is closed at close";
+    EXPECT_FALSE(Window->ReconnectTimerEnabled());
+    Stop = true;
+    Quotes.join();
+    Main.reset();
+    EXPECT_TRUE(PumpUntil([&] { return ThreadCount() == ThreadsBefore; }, std::chrono::seconds(2)));
+}

@@ -1,0 +1,96 @@
+#include "main/Main_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/LogUnit.h"
+#include "ClientLayer/TranslateLang.h"
+#include "platform/MainThreadCall.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+namespace {
+QApplication& App() {
+    static int Argc = 1;
+    static char Name[] = "main_test";
+    static char* Argv[] = {Name, nullptr};
+    static QApplication* Instance = new QApplication(Argc, Argv);
+    return *Instance;
+}
+} // namespace
+
+void TFakeLink::PushRequest(TCallbackedMessage* Request) {
+    Codes << Request->Request()->MessageCode;
+    delete Request;
+}
+
+MainWindowTest::MainWindowTest() {
+    App();
+    ResumeMainThreadCalls();
+    QDir().mkpath(ProgramPath(QStringLiteral("Journal")));
+    QDir().mkpath(Dir.filePath(QStringLiteral("home")));
+    SetProgramFolder(Dir.filePath(QStringLiteral("program")));
+    CurrLang = QStringLiteral("en");
+    SetLogSink([this](const QString& Text, const QString& Caption, int, int) {
+        RunOnMainThread([&] { LogLines << Caption + QStringLiteral(": ") + Text; });
+    });
+    Options.HomeFolder = Dir.filePath(QStringLiteral("home"));
+    Options.ArmStartTimer = false;
+    Options.AskRetry = [this](const QString& Text) {
+        Notices << Text;
+        return AnswerRetry;
+    };
+    Options.OnTrace = [this](const QString& Line) { Trace << Line; };
+    Clock = std::make_unique<TManualClock>();
+}
+
+MainWindowTest::~MainWindowTest() {
+    Main.reset();
+    SetLogSink({});
+    LoadLanguage(QStringLiteral("en")); // English captions for the next test
+    Clock.reset();
+    QApplication::processEvents();
+}
+
+QString MainWindowTest::ProgramPath(const QString& Relative) const {
+    return Dir.filePath(QStringLiteral("program/") + Relative);
+}
+
+void MainWindowTest::Create(bool Arm) {
+    Options.ArmStartTimer = Arm;
+    Main = std::make_unique<TMainForm>(Options);
+    Main->resize(1280, 800);
+}
+
+bool MainWindowTest::PumpUntil(const std::function<bool()>& Done, std::chrono::milliseconds Limit) {
+    QElapsedTimer T;
+    T.start();
+    while (!Done()) {
+        if (T.elapsed() > Limit.count())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void MainWindowTest::Pump(int Ms) {
+    QElapsedTimer T;
+    T.start();
+    while (T.elapsed() < Ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void MainWindowTest::SavePicture(QWidget* Widget, const QString& Name) {
+    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/main");
+    QDir().mkpath(Folder);
+    QApplication::processEvents();
+    const QImage Image = Widget->grab().toImage();
+    ASSERT_FALSE(Image.isNull()) << Name.toStdString();
+    ASSERT_TRUE(Image.save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png"))) << Name.toStdString();
+}
+
+TFakeLink* MainWindowTest::AttachLink() {
+    auto Link = std::make_shared<TFakeLink>();
+    Main->SetConnection(Link);
+    return Link.get();
+}

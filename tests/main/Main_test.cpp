@@ -1,0 +1,426 @@
+// The main window offscreen: start-up, tabs and pages, the connection state in the status bar, the
+// busy indicator, the language switch and the window hooks.
+
+#include "main/Main_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "ClientLayer/TranslateLang.h"
+#include "connections/login/AuthorizationForm.h"
+#include "connections/windows/BrandedPreloader.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+void WriteFile(const QString& Path, const QByteArray& Body) {
+    QDir().mkpath(QFileInfo(Path).absolutePath());
+    QFile F(Path);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Body);
+}
+
+// A loopback port nothing listens on.
+int ClosedPort() {
+    const int S = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A);
+    socklen_t L = sizeof A;
+    getsockname(S, reinterpret_cast<sockaddr*>(&A), &L);
+    close(S);
+    return ntohs(A.sin_port);
+}
+
+} // namespace
+
+// --- Start-up ---
+
+TEST_F(MainWindowTest, StartTimerRunsEveryStepOnceInOrderWithTheTimerAlreadyOff) {
+    bool TimerOffAtFirstStep = false;
+    QStringList Steps;
+    Options.OnStartupStep = [&](const QString& Step) {
+        if (Steps.isEmpty())
+            TimerOffAtFirstStep = !Main->StartTimerEnabled();
+        Steps << Step;
+    };
+    Create(true);
+    EXPECT_TRUE(Main->StartTimerEnabled());
+    EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("Offline"));
+    Clock->Advance(100);
+    EXPECT_EQ(Steps, Main->StartupStepNames());
+    EXPECT_TRUE(TimerOffAtFirstStep);
+    EXPECT_TRUE(Main->isVisible());
+    EXPECT_TRUE(AuthorizationForm() && AuthorizationForm()->isVisible())
+        << "no saved login: the login dialog opens";
+    Clock->Advance(1000);
+    EXPECT_EQ(Steps.size(), Main->StartupStepNames().size()) << "start-up ran again";
+}
+
+TEST_F(MainWindowTest, AFailingStartupStepIsLoggedAndTheRestStillRuns) {
+    Create();
+    for (const QString& Failing : {QStringLiteral("SharedMemory"), QStringLiteral("LoadProfile"),
+                                   QStringLiteral("InitLang"), QStringLiteral("ShowAuthorization")}) {
+        SCOPED_TRACE(Failing.toStdString());
+        QStringList Steps;
+        LogLines.clear();
+        Options.OnStartupStep = [&](const QString& Step) {
+            Steps << Step;
+            if (Step == Failing)
+                throw std::runtime_error("boom");
+        };
+        Main.reset();
+        Create();
+        Main->StartTimerTimer();
+        EXPECT_EQ(Steps, Main->StartupStepNames());
+        EXPECT_EQ(LogLines.filter(QStringLiteral("Error in StartTimerTimer")),
+                  QStringList{QStringLiteral("Error: Error in StartTimerTimer: ") + Failing +
+                              QStringLiteral(": boom")});
+    }
+}
+
+TEST_F(MainWindowTest, StrayFilesInTheJournalFolderNeverStopStartUp) {
+    for (const char* Name : {"journal03.02.2026.txt", "journal.txt", "journal..", "journal\xD0\x96.bin",
+                             "journal99.99.9999.txt", "journal01.02.2026.txt", "other.txt"})
+        WriteFile(ProgramPath(QStringLiteral("Journal/") + QString::fromUtf8(Name)), "x");
+    QDir().mkpath(ProgramPath(QStringLiteral("Journal/journal-folder")));
+    Create();
+    Main->StartTimerTimer();
+    QStringList Listed;
+    for (const Structure::TJournalFileInfo& F : Main->Data->JournalFilesInfo)
+        Listed << F.FileName;
+    ASSERT_EQ(Listed.size(), 6) << Listed.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(Listed.mid(0, 2),
+              (QStringList{QStringLiteral("journal03.02.2026.txt"), QStringLiteral("journal01.02.2026.txt")}))
+        << "dated files first, newest first";
+    EXPECT_FALSE(Listed.contains(QStringLiteral("other.txt")));
+    EXPECT_TRUE(Trace.contains(QStringLiteral("StartThreads")));
+}
+
+// --- Tabs, pages and grid types ---
+
+TEST_F(MainWindowTest, EachTabShowsItsPanelAndTellsItsGridType) {
+    Create();
+    Main->StartTimerTimer();
+    // The risk management and administrator tabs are shown only to managers with their rights.
+    Main->Access.Rights.set(206);
+    Main->Access.Rights.set(212);
+    Main->ApplyRights();
+    struct TCase {
+        int Tab;
+        QWidget* Panel;
+        TGridType Type;
+        TStringGrid* Grid;
+        const char* Picture;
+    };
+    const TCase Cases[] = {
+        {0, Main->RegistrationPanel, sRegistration, Main->RegistrationGrid, "tab-0-registrations"},
+        {1, Main->OnlinePanel, sOnline, Main->OnlineGrid, "tab-1-online"},
+        {2, Main->TradePanel, sTrade, Main->TradeGrid, "tab-2-accounts"},
+        {3, Main->ReportsPanel, sReportTrade, Main->ReportTradeGrid, "tab-3-reports"},
+        {4, Main->SymbolsPanel, sSymbols, Main->SymbolsGrid, "tab-4-symbols"},
+        {5, Main->CoveragePnl, sCoverage, Main->CoverageGrd, "tab-5-risk-management"},
+        {6, Main->AdministratorPanel, sEmpty, nullptr, "tab-6-administrator"},
+    };
+    QWidget* Panels[] = {Main->RegistrationPanel, Main->OnlinePanel,  Main->TradePanel,
+                         Main->ReportsPanel,      Main->SymbolsPanel, Main->CoveragePnl,
+                         Main->AdministratorPanel};
+    Main->SetActiveTab(6); // so that clicking tab 0 changes the tab
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Picture);
+        Main->ClearQueuedGrids();
+        // Clicking the tab, as the manager does.
+        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
+                          Main->BookmarksTabSet->tabRect(C.Tab).center());
+        EXPECT_EQ(Main->ActiveTab(), C.Tab);
+        for (QWidget* P : Panels)
+            EXPECT_EQ(P->isVisible(), P == C.Panel) << P->objectName().toStdString();
+        EXPECT_EQ(Main->getGridTypeOnActiveTabIndex(C.Tab), C.Type);
+        EXPECT_EQ(Main->GetGridOnActiveTabIndex(C.Tab), C.Grid);
+        if (C.Type != sEmpty)
+            EXPECT_TRUE(Main->QueuedGrids().contains(C.Type == sCoverage ? sHedgeAssets : C.Type));
+        SavePicture(Main.get(), QString::fromLatin1(C.Picture));
+    }
+    // The administrator tab opens on the monitor page.
+    EXPECT_EQ(Main->SubPageButton(QStringLiteral("MonitorButtonPnl"))->Tag, 1);
+    EXPECT_TRUE(Main->QueuedGrids().contains(sMonitor));
+    // Past the last tab nothing is shown.
+    Main->ViewTab(7, false);
+    for (QWidget* P : Panels)
+        EXPECT_FALSE(P->isVisible());
+    EXPECT_EQ(Main->getGridTypeOnActiveTabIndex(7), sEmpty);
+    EXPECT_EQ(Main->GetGridOnActiveTabIndex(7), nullptr);
+}
+
+TEST_F(MainWindowTest, SubPagesKeepTheChosenPageAcrossTabSwitches) {
+    Create();
+    Main->StartTimerTimer();
+    Main->show();
+    Main->BookmarksTabSet->setCurrentIndex(3);
+    QTest::mouseClick(Main->SubPageButton(QStringLiteral("ReportGroupButtonPnl")), Qt::LeftButton);
+    EXPECT_EQ(Main->ActiveTabGridType(), sReportGroup);
+    Main->BookmarksTabSet->setCurrentIndex(0);
+    Main->BookmarksTabSet->setCurrentIndex(3);
+    EXPECT_EQ(Main->ActiveTabGridType(), sReportGroup);
+    EXPECT_EQ(Main->SubPageButton(QStringLiteral("ReportTradeButtonPnl"))->Tag, 0);
+    SavePicture(Main.get(), QStringLiteral("reports-group-report"));
+
+    // The journals page: no grid type, but its grid is the busy indicator's place.
+    Main->BookmarksTabSet->setCurrentIndex(6);
+    QTest::mouseClick(Main->SubPageButton(QStringLiteral("JournalsButtonPnl")), Qt::LeftButton);
+    EXPECT_EQ(Main->ActiveTabGridType(), sEmpty);
+    EXPECT_EQ(Main->GetGridOnActiveTabIndex(6), Main->JournalsGrd);
+    EXPECT_EQ(Main->GetActiveContentPanel(6)->objectName(), QStringLiteral("JournalsPnl"));
+    SavePicture(Main.get(), QStringLiteral("administrator-journals"));
+}
+
+TEST_F(MainWindowTest, CoverageTabOffersOnlyThePositionsPageWithoutTheCoverageRight) {
+    struct TCase {
+        bool Right206;
+        bool OnlyOptions;
+        TGridType Expected;
+        bool ShortBar;
+    };
+    for (const TCase C :
+         {TCase{false, false, sCoveragePositions, true}, TCase{true, true, sCoveragePositions, false},
+          TCase{true, false, sCoverage, false}}) {
+        SCOPED_TRACE(testing::Message() << C.Right206 << C.OnlyOptions);
+        Main.reset();
+        Create();
+        Main->show();
+        Main->Access.Rights.set(206, C.Right206);
+        Main->UseOnlyOptions = C.OnlyOptions;
+        Main->BookmarksTabSet->setCurrentIndex(5);
+        EXPECT_EQ(Main->ActiveTabGridType(), C.Expected);
+        EXPECT_EQ(Main->AdminCoverageTabsPnl->isVisible(), C.ShortBar);
+        EXPECT_EQ(Main->CoverageTabsPnl->isVisible(), !C.ShortBar);
+        if (C.ShortBar) {
+            EXPECT_EQ(Main->AdminCoveragePositionsButtonPnl->Tag, 1);
+            EXPECT_EQ(Main->SubPageButton(QStringLiteral("CoveragePositionsButtonPnl"))->Tag, 1);
+            SavePicture(Main.get(), QStringLiteral("coverage-short-bar"));
+        }
+    }
+}
+
+// --- Connection state ---
+
+TEST_F(MainWindowTest, StatusBarShowsConnectingOnlineAndOffline) {
+    Create();
+    Main->StartTimerTimer();
+    Main->show();
+    EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("Offline"));
+    EXPECT_FALSE(Main->ADisconnect->isEnabled());
+
+    Main->SetConnectingStatus();
+    EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("Connecting"));
+    EXPECT_FALSE(Main->ReportTradeDownloadButton->isEnabled());
+    SavePicture(Main.get(), QStringLiteral("status-connecting"));
+
+    TFakeLink* Link = AttachLink();
+    Main->AfterReceivingServerName(QStringLiteral("KELM Demo"));
+    Main->SetOnlineStatus();
+    EXPECT_TRUE(Main->ADisconnect->isEnabled());
+    EXPECT_FALSE(Main->IsOnlineServerStatus()) << "online only once the symbol list arrived";
+    Main->IsPushSymbolsParamsToServer = true;
+    EXPECT_FALSE(Main->IsOnlineServerStatus()) << "the panel still reads Connecting";
+    Main->ServerTime = 46100.5 + (12 * 3600 + 34 * 60 + 56) / 86400.0 - 0.5;
+    Main->UpdateStatusBarServerTime();
+    EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("12:34:56"));
+    EXPECT_EQ(Main->StatusPanelText(1), QStringLiteral("KELM Demo"));
+    EXPECT_TRUE(Main->IsOnlineServerStatus());
+    EXPECT_GE(Main->StatusPanelWidth(1),
+              QFontMetrics(Main->font()).horizontalAdvance(QStringLiteral("KELM Demo")));
+    SavePicture(Main.get(), QStringLiteral("status-online"));
+
+    Link->Up = false;
+    EXPECT_FALSE(Main->IsOnlineServerStatus());
+    Main->SetOfflineStatus();
+    EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("Offline"));
+    EXPECT_FALSE(Main->ADisconnect->isEnabled());
+    SavePicture(Main.get(), QStringLiteral("status-offline"));
+}
+
+TEST_F(MainWindowTest, ALostLinkReconnectsOnlyWithAPasswordAndReconnectAllowed) {
+    struct TCase {
+        bool Reconnect;
+        const char* Password;
+        bool Expected;
+    } const Cases[] = {{true, "demo", true}, {false, "demo", false}, {true, "", false}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Reconnect << " '" << C.Password << "'");
+        Main.reset();
+        Trace.clear();
+        Create();
+        Main->StartTimerTimer();
+        Main->show();
+        Main->ServerAddressList = QStringList{QStringLiteral("127.0.0.1:%1").arg(ClosedPort())};
+        TFakeLink* Link = AttachLink();
+        Main->UserID = 99;
+        Main->UserPassword = QString::fromLatin1(C.Password);
+        Main->Reconnect = C.Reconnect;
+        Main->IsPushSymbolsParamsToServer = true;
+        Main->ServerTime = 46100.25;
+        Main->UpdateStatusBarServerTime();
+        Link->Up = false;
+        Main->OnServerDisconnect(Link);
+        ASSERT_TRUE(PumpUntil([&] { return Main->StatusPanelText(2) == QStringLiteral("Offline"); }));
+        EXPECT_EQ(Main->ReconnectTimerEnabled(), C.Expected);
+        EXPECT_EQ(bool(BrandedPreloader), C.Expected) << "the busy indicator waits for the reconnect";
+        if (!C.Expected)
+            continue;
+        // The reconnect timer's tick: a connection attempt announces itself, fails and goes offline.
+        Trace.clear();
+        Main->ReconnectTimerTimer();
+        ASSERT_TRUE(PumpUntil([&] { return Trace.contains(QStringLiteral("Connecting")); }));
+        ASSERT_TRUE(PumpUntil([&] {
+            return Trace.lastIndexOf(QStringLiteral("Offline")) > Trace.indexOf(QStringLiteral("Connecting"));
+        }));
+        EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("Offline"));
+        EXPECT_TRUE(Main->ReconnectTimerEnabled()) << "it keeps trying every 5 s";
+    }
+}
+
+// --- Busy indicator ---
+
+TEST_F(MainWindowTest, BusyIndicatorGivesUpAfterItsTimeWithTheRetryNotice) {
+    Create();
+    Main->StartTimerTimer();
+    Main->show();
+    Main->RegistrationDowloadBtn->setEnabled(false); // stays as it was after the lock
+    Main->ShowPreloader(60000, 1000, [this] { Main->ShowNotification(); });
+    EXPECT_TRUE(Main->LockMainContent());
+    EXPECT_FALSE(Main->BookmarksTabSet->isEnabled());
+    EXPECT_FALSE(Main->RegistrationPanel->isEnabled());
+    Clock->Advance(1000);
+    ASSERT_TRUE(BrandedPreloader);
+    EXPECT_TRUE(BrandedPreloader->isVisible());
+    SavePicture(Main.get(), QStringLiteral("busy-indicator"));
+    // Another wait within the time restarts it.
+    Clock->Advance(30000);
+    Main->ShowPreloader(60000, 1000, [this] { Main->ShowNotification(); });
+    Clock->Advance(59000);
+    EXPECT_TRUE(Notices.isEmpty());
+    Clock->Advance(1000);
+    ASSERT_EQ(Notices, QStringList{cNFMessage});
+    EXPECT_FALSE(BrandedPreloader);
+    EXPECT_FALSE(Main->LockMainContent());
+    EXPECT_TRUE(Main->BookmarksTabSet->isEnabled());
+    EXPECT_TRUE(Main->RegistrationPanel->isEnabled());
+    EXPECT_TRUE(Main->findChild<QLineEdit*>(QStringLiteral("SearchInRegistrationEdt"))->isEnabled());
+    EXPECT_FALSE(Main->RegistrationDowloadBtn->isEnabled()) << "the state before the lock comes back";
+}
+
+// --- Language ---
+
+TEST_F(MainWindowTest, LanguageSwitchRewritesEveryCaption) {
+    QByteArray Russian;
+    for (std::size_t I = 0; I < CaptionKeyCount(); ++I)
+        Russian +=
+            QByteArray(CaptionKeys()[I].Key) + "=\n=RU " + CaptionKeys()[I].EnglishDefault->toUtf8() + "\n";
+    WriteFile(ProgramPath(QStringLiteral("Languages/ru.ulng")), Russian);
+    WriteFile(ProgramPath(QStringLiteral("Languages/en.ulng")), "");
+    Create();
+    Main->StartTimerTimer();
+    Main->show();
+    QAction* RussianItem = Main->ListLanguageMI->findChild<QAction*>(QStringLiteral("RussianLangMI"));
+    if (!RussianItem)
+        for (QAction* A : Main->ListLanguageMI->actions())
+            if (A->objectName() == QLatin1String("RussianLangMI"))
+                RussianItem = A;
+    ASSERT_TRUE(RussianItem);
+    EXPECT_TRUE(RussianItem->isVisible());
+    EXPECT_TRUE(Main->EnglishLangMI->isChecked());
+
+    // Every text the window shows from a caption, as the manager sees it.
+    auto Captions = [this] {
+        QStringList Texts;
+        for (int I = 0; I < Main->BookmarksTabSet->count(); ++I)
+            if (I != 1) // "Online" is a fixed text
+                Texts << Main->BookmarksTabSet->tabText(I);
+        // The window's own controls (the login dialog it owns has captions of its own).
+        QWidget* Content = Main->centralWidget();
+        for (TPageButton* B : Content->findChildren<TPageButton*>())
+            Texts << B->Caption();
+        for (QAction* A : Main->PPSettings->actions())
+            if (!A->text().isEmpty() && A->menu() != Main->ListLanguageMI)
+                Texts << A->text();
+        for (QPushButton* B : Content->findChildren<QPushButton*>())
+            if (!B->text().isEmpty())
+                Texts << B->text().remove(QRegularExpression(QStringLiteral("^[\u25BE\u25B4] +")));
+        for (QLineEdit* E : Content->findChildren<QLineEdit*>())
+            Texts << E->placeholderText();
+        return Texts;
+    };
+    const QStringList English = Captions();
+    ASSERT_GT(English.size(), 40);
+    RussianItem->trigger();
+    EXPECT_EQ(CurrLang, QStringLiteral("ru"));
+    EXPECT_TRUE(RussianItem->isChecked());
+    EXPECT_FALSE(Main->EnglishLangMI->isChecked());
+    const QStringList Translated = Captions();
+    ASSERT_EQ(Translated.size(), English.size());
+    for (int I = 0; I < English.size(); ++I)
+        EXPECT_EQ(Translated[I], QStringLiteral("RU ") + English[I]);
+    EXPECT_EQ(Main->BookmarksTabSet->tabText(1), QStringLiteral("Online"));
+    EXPECT_TRUE(Main->AccountsCountText().startsWith(QStringLiteral("RU "))) << "counters follow";
+    const TOptionsSection* Lang = Main->ProFile()->FindOptionsSection(QStringLiteral("SettingsLang"));
+    ASSERT_TRUE(Lang);
+    EXPECT_EQ(Lang->FindOption(QStringLiteral("CurrLang"))->Value().toString(), QStringLiteral("ru"));
+    SavePicture(Main.get(), QStringLiteral("language-ru"));
+
+    // The ticked item again changes nothing.
+    RussianItem->trigger();
+    EXPECT_TRUE(RussianItem->isChecked());
+    EXPECT_EQ(Captions(), Translated);
+
+    Main->EnglishLangMI->trigger();
+    EXPECT_EQ(CurrLang, QStringLiteral("en"));
+    EXPECT_EQ(Captions(), English);
+}
+
+// --- Window hooks ---
+
+TEST_F(MainWindowTest, WindowHooksActOnlyOnTheMessagesTheyName) {
+    Create();
+    Main->StartTimerTimer();
+    Main->show();
+    const QString Traffic = Main->StatusPanelText(3);
+    for (unsigned Msg : {0u, 0x1234u, unsigned(WM_LBUTTONUP)}) {
+        EXPECT_FALSE(Main->WndProc(Msg, 5, 5)) << Msg;
+        EXPECT_EQ(Main->BringToFrontCount, 0);
+        EXPECT_EQ(Main->StatusPanelText(3), Traffic);
+    }
+    TMainForm::BringToFrontMessage = 0xC123;
+    EXPECT_TRUE(Main->WndProc(0xC123, 0, 0));
+    EXPECT_EQ(Main->BringToFrontCount, 1);
+    EXPECT_FALSE(Main->WndProc(0, 0, 0)) << "zero is never the bring-to-front message";
+    TMainForm::BringToFrontMessage = 0;
+    EXPECT_FALSE(Main->WndProc(0, 0, 0));
+    EXPECT_EQ(Main->BringToFrontCount, 1);
+
+    // The updater's download progress takes panel 3 and gives it back.
+    AttachLink();
+    EXPECT_TRUE(Main->WndProc(WM_USER, 100, 40));
+    EXPECT_TRUE(Main->AdvPrgrssBrUpdate->isVisible());
+    EXPECT_EQ(Main->AdvPrgrssBrUpdate->value(), 40);
+    EXPECT_EQ(Main->StatusPanelText(3), QString());
+    SavePicture(Main.get(), QStringLiteral("update-progress"));
+    EXPECT_TRUE(Main->WndProc(WM_USER, qintptr(-1), 0));
+    EXPECT_FALSE(Main->AdvPrgrssBrUpdate->isVisible());
+    EXPECT_EQ(Main->StatusPanelText(3), QStringLiteral("0/0 Kb"));
+}
