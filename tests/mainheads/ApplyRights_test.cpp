@@ -159,14 +159,16 @@ TEST_F(ApplyRights, EachRightGatesItsControls) {
             for (int R : Gate.Rights)
                 Expected = Expected || Holds(R);
             EXPECT_EQ(Shown(Gate.Name), Expected) << Gate.Name;
-            if (Gate.Enabled && Main->ActionByName(QLatin1String(Gate.Name)))
+            if (Gate.Enabled && Main->ActionByName(QLatin1String(Gate.Name))) {
                 EXPECT_EQ(Enabled(Gate.Name), Expected) << Gate.Name;
+            }
         }
         const auto* Tabs = Main->BookmarksTabSet;
         EXPECT_EQ(Tabs->isTabVisible(6), Holds(212));
         EXPECT_EQ(Tabs->isTabVisible(5), Holds(206) || Holds(207));
-        for (int T : {0, 1, 2, 3, 4})
+        for (int T : {0, 1, 2, 3, 4}) {
             EXPECT_TRUE(Tabs->isTabVisible(T));
+        }
         EXPECT_EQ(Main->AdminCoverageTabsPnl->isHidden(), Holds(206));
         EXPECT_EQ(Main->IsAdminConnect, Holds(212));
         EXPECT_EQ(Enabled("EditbrokerBrokersMenuItem"), Holds(212));
@@ -175,8 +177,9 @@ TEST_F(ApplyRights, EachRightGatesItsControls) {
         EXPECT_EQ(Main->AEditClient->text(), Holds(202) ? "Edit account" : "Account information");
         // Recovering to a position needs trading as well.
         EXPECT_EQ(Shown("ARecoverToPosition"), Holds(211) && Holds(204));
-        if (Shown("ARecoverToPosition"))
+        if (Shown("ARecoverToPosition")) {
             EXPECT_TRUE(Enabled("ARecoverToPosition"));
+        }
         EXPECT_FALSE(Shown("ARecoverAssets"));
         EXPECT_FALSE(Enabled("ARecoverAssets"));
         EXPECT_EQ(CheckBoxColumnsShown(), Holds(202) || Holds(214));

@@ -171,8 +171,9 @@ TEST_F(GridHeads, EveryGridTypeHasItsHeadAndColumnMenu) {
         const TGridHead* Head = FindGridHead(QLatin1String(Case.Grid));
         ASSERT_NE(Head, nullptr);
         // Every header cell keeps its column id, the key of the fill routines and the layouts.
-        for (int C = 0; C < G->AllColCount(); ++C)
+        for (int C = 0; C < G->AllColCount(); ++C) {
             EXPECT_GT(G->Objects(C, 0).toInt(), 0) << C;
+        }
         if (Head->ColumnsItem) {
             // One item per column with a caption, hidden ones included; none for the check boxes and
             // the row buttons.
@@ -193,8 +194,9 @@ TEST_F(GridHeads, EveryGridTypeHasItsHeadAndColumnMenu) {
         }
     }
     // The select-all box of the account grids.
-    for (const char* Name : {"RegistrationGrid", "OnlineGrid", "TradeGrid"})
+    for (const char* Name : {"RegistrationGrid", "OnlineGrid", "TradeGrid"}) {
         EXPECT_TRUE(Grid(Name)->HasCheckBox(0, 0)) << Name;
+    }
     // The monitor's rows and its two buttons.
     TStringGrid* Monitor = Grid("MonitorGrid");
     EXPECT_EQ(Monitor->RowCount(), 14);
@@ -203,8 +205,9 @@ TEST_F(GridHeads, EveryGridTypeHasItsHeadAndColumnMenu) {
     EXPECT_TRUE(Monitor->HasButton(1, 12));
     EXPECT_TRUE(Monitor->HasButton(1, 13));
     // The grids whose content is rebuilt as soon as their head stands.
-    for (TGridType T : {sMonitor, sMainSettings, sDataFeeds, sIPAccess, sJournal, sPrototypeServers})
+    for (TGridType T : {sMonitor, sMainSettings, sDataFeeds, sIPAccess, sJournal, sPrototypeServers}) {
         EXPECT_TRUE(Main->QueuedGrids().contains(T)) << GridTypeName(T).toStdString();
+    }
 }
 
 TEST_F(GridHeads, ModuleSettingsAddTheBonusAndOptionColumns) {
@@ -289,8 +292,9 @@ TEST_F(GridHeads, AutoArrangeSharesTheWidthByWeight) {
         }
         EXPECT_EQ(Total, Width);
         const int Checks = G->HasCheckBox(0, 0) ? 30 : 0;
-        if (Checks)
+        if (Checks) {
             EXPECT_EQ(G->ColWidths(0), 30);
+        }
         for (int D = 0; D + 1 < G->ColCount(); ++D) {
             const int C = G->RealColIndex(D);
             if (G->HasCheckBox(C, 0))

@@ -61,22 +61,27 @@ TEST_F(InitLang, EveryControlTakesTheNewLanguage) {
     }
     // Every action, menu item and sub-page button the window builds is among them.
     for (const TPopupItem& Item : PopupItemTable())
-        if (Item.Kind != pkSeparator)
+        if (Item.Kind != pkSeparator) {
             EXPECT_TRUE(Captioned.contains(QLatin1String(Item.Name))) << Item.Name;
+        }
     for (QAction* A : Main->findChildren<QAction*>())
         if (!A->objectName().isEmpty() && !A->isSeparator() && !A->menu() && A->parent() == Main.get() &&
-            A != Main->AEditClient && A != Main->ANewPendingOrder) // captioned by their own rules
+            A != Main->AEditClient && A != Main->ANewPendingOrder) { // captioned by their own rules
             EXPECT_TRUE(Captioned.contains(A->objectName())) << A->objectName().toStdString();
+        }
     for (TPageButton* B : Main->findChildren<TPageButton*>())
-        if (B != Main->AdminCoveragePositionsButtonPnl)
+        if (B != Main->AdminCoveragePositionsButtonPnl) {
             EXPECT_TRUE(Captioned.contains(B->objectName())) << B->objectName().toStdString();
+        }
     EXPECT_EQ(Main->AdminCoveragePositionsButtonPnl->Caption(), cLBlPositions);
     // The column menus and their items.
     for (const TGridHead& Head : GridHeadTable()) {
-        if (Head.AutoSizeItem)
+        if (Head.AutoSizeItem) {
             EXPECT_EQ(ShownText(Main->findChild<QAction*>(QLatin1String(Head.AutoSizeItem))), "[CoAutoSize]");
-        if (Head.ColumnsItem)
+        }
+        if (Head.ColumnsItem) {
             EXPECT_EQ(ShownText(Main->MenuByName(QLatin1String(Head.ColumnsItem))), "[cPPCColumns]");
+        }
     }
     EXPECT_EQ(Main->TradeGrid->Cells(1, 0), "[cMGroup]");
     // The edit-or-view action follows the right and the language.
