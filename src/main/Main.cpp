@@ -84,7 +84,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     StartTimer->SetInterval(100);
     StartTimer->OnTimer = [this] { StartTimerTimer(); };
     ApplyRights();
-    LocalPagination = ProfileState.UseLocalPagination;
+    LocalPagination = FProfileState.UseLocalPagination;
     // The login tells the server the primary screen's size.
     TLoginEnvironment Env = LoginEnvironment();
     Env.ScreenSize = [] {
@@ -208,18 +208,18 @@ void TMainForm::StartTimerTimer() {
     Run([this] {
         FProFile = std::make_unique<TOptionsSection>();
         SettingsFile = std::make_unique<TOptionsSection>();
-        LocalPagination = ProfileState.UseLocalPagination;
+        LocalPagination = FProfileState.UseLocalPagination;
     });
     Run([this] { ResetAppMenuPictures(); });
     Run([this] {
         if (!FConnections)
             FConnections = std::make_unique<TConnections>(FPasswordCypher.get());
-        ProfileState.Connections = FConnections.get();
+        FProfileState.Connections = FConnections.get();
     });
     Run([this] {
-        LoadProfile(*FProFile, ProfileReadPath(), ProfileState);
-        LocalPagination = ProfileState.UseLocalPagination;
-        PaginationType = ProfileState.PaginationType;
+        LoadProfile(*FProFile, ProfileReadPath(), FProfileState);
+        LocalPagination = FProfileState.UseLocalPagination;
+        PaginationType = FProfileState.PaginationType;
     });
     Run([this] {
         QCoreApplication::processEvents();
@@ -316,17 +316,18 @@ void TMainForm::FormCloseQuery() {
     FClosed = true;
     Note(QStringLiteral("FormCloseQuery"));
     StartTimer->SetEnabled(false);
+    ::CloseAuthorizationForm();
     if (FNotification)
         FNotification->reject();
     HidePreloader();
     hide();
     try {
-        ProfileState.Connections = FConnections.get();
-        SaveProfile(*FProFile, ProfileWritePath(), ProfileState);
+        FProfileState.Connections = FConnections.get();
+        SaveProfile(*FProFile, ProfileWritePath(), FProfileState);
     } catch (const std::exception& E) {
         LogError(QStringLiteral("TMainForm.FormCloseQuery"), QString::fromUtf8(E.what()));
     }
-    ProfileState.Connections = nullptr;
+    FProfileState.Connections = nullptr;
     FConnections.reset();
     StopReconnect();
     Reconnect = false;

@@ -267,6 +267,8 @@ public:
     QList<TSubPage> ReportPages, CoveragePages, AdministratorPages;
     TPageButton* AdminCoveragePositionsButtonPnl = nullptr;
     TSubPage* FindSubPage(const QString& ButtonName);
+    // The chosen page of the report (3) or coverage (5) tab that decides its grid; none when none is.
+    const TSubPage* ChosenPageOfTab(int TabIndex) const;
     TPageButton* SubPageButton(const QString& ButtonName) { return FindSubPage(ButtonName)->Button; }
 
     // --- Fields of the main window ---
@@ -297,7 +299,7 @@ public:
         int Major = 0, Minor = 0, Release = 0, Build = 0;
         QString Comment;
     } VersionInfo;
-    TUserProfileState ProfileState;
+    TUserProfileState FProfileState;
     // The profile file read at start and the one written at close.
     QString ProfileReadPath() const;
     QString ProfileWritePath() const;
@@ -314,6 +316,15 @@ public:
     }
     std::shared_ptr<IRefreshOnQuoteThread> RefreshOnQuoteThread() override;
     void StartAutoTrading() override {}
+    // The settings dialogs' view of the window (automatic copy trading comes with its own issue).
+    TRequestAnswerHandler AnswerHandler() override { return ServerMess->AnswerHandler(); }
+    TUserProfileState* ProfileState() override { return &FProfileState; }
+    void RefreshAutoTrading() override {}
+    void StopAutoTrading() override {}
+    void EditAutoTradingAccounts(QList<TAutoTradingAccount>&) override {}
+    void ChangePagination(bool Local, bool) override { LocalPagination = Local; }
+    void NEditPasswordClick();
+    void NCommonSettinsClick();
     void ShowNotice(const QString& Text, int HideDelayMs, bool Modal) override;
     void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) override;
     void OnAuthorizationFailed(TConnectingSettingsError ErrorCode) override;

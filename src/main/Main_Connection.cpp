@@ -198,6 +198,11 @@ void TMainForm::SetOfflineStatus() {
     ResizeStatusBar();
     AClientInfo->setEnabled(false);
     IsAdminConnect = false;
+    // The dialogs that need the server close; the manager is told why.
+    if (FOpenedWindows.IsCloseAllWindows())
+        ShowNotice(cSMSNoConnections, 3000, false);
+    if (TAuthorizationForm* Login = AuthorizationForm(); Login && Login->isVisible())
+        Login->ColorCurrentConnection();
     HidePreloader();
     Note(QStringLiteral("Offline"));
 }
@@ -211,6 +216,8 @@ void TMainForm::SetOnlineStatus() {
     ReportTradeDownloadButton->setEnabled(true);
     ReportAccountDownloadButton->setEnabled(true);
     ReportGroupDownloadButton->setEnabled(true);
+    if (TAuthorizationForm* Login = AuthorizationForm(); Login && Login->isVisible())
+        Login->ColorCurrentConnection();
     // The server clock starts from the local one until the server's time arrives.
     RealServerTimeTmr->SetEnabled(true);
     Note(QStringLiteral("Online"));

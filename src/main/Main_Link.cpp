@@ -6,6 +6,8 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_Server.h"
+#include "connections/login/ChangePasswordForm.h"
+#include "connections/login/CommonSettingsForm.h"
 #include "connections/windows/SystemMessage.h"
 #include "platform/grid/StringGrid.h"
 
@@ -100,6 +102,18 @@ void TMainForm::OpenJournalFile(int FileIndex) {
     // Only the bare file name: a listed name never leads outside the journal folder.
     const QString Name = QFileInfo(Data->JournalFilesInfo[std::size_t(FileIndex)].FileName).fileName();
     QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(Folder).filePath(Name)));
+}
+
+// --- Settings menu ---
+
+void TMainForm::NEditPasswordClick() {
+    TChangePasswordForm Form(*this, this, UserID, UserPassword, false, true);
+    Form.exec();
+}
+
+void TMainForm::NCommonSettinsClick() {
+    TCommonSettingsForm Form(*this, this);
+    Form.exec();
 }
 
 // --- Notices ---

@@ -58,6 +58,8 @@ void TMainForm::CreateMenus() {
     connect(Authorization, &QAction::triggered, this, [this] { AuthorizationExecute(); });
     connect(ADisconnect, &QAction::triggered, this, [this] { ADisconnectExecute(); });
     connect(AHelp, &QAction::triggered, this, [this] { AHelpExecute(); });
+    connect(NEditPassword, &QAction::triggered, this, [this] { NEditPasswordClick(); });
+    connect(NCommonSettins, &QAction::triggered, this, [this] { NCommonSettinsClick(); });
 
     PPSettings = new QMenu(this);
     PPSettings->setObjectName(QStringLiteral("PPSettings"));

@@ -11,6 +11,8 @@
 #include <QSplitter>
 #include <QTabBar>
 
+#include <array>
+
 namespace {
 // Sub-page indexes of the bars, in bar order.
 enum : int { rpTrade, rpAccount, rpGroup };
@@ -64,67 +66,39 @@ TMainForm::TSubPage* TMainForm::FindSubPage(const QString& ButtonName) {
     return nullptr;
 }
 
+const TMainForm::TSubPage* TMainForm::ChosenPageOfTab(int TabIndex) const {
+    // The pages tested in this order; the first chosen one is the tab's.
+    const std::pair<const QList<TSubPage>*, std::array<int, 3>> Order =
+        TabIndex == 3
+            ? std::pair{&ReportPages, std::array<int, 3>{rpGroup, rpTrade, rpAccount}}
+            : std::pair{&CoveragePages, std::array<int, 3>{cpHedgePositions, cpPositions, cpAccounts}};
+    for (int Index : Order.second)
+        if ((*Order.first)[Index].Button->Tag == 1)
+            return &(*Order.first)[Index];
+    return nullptr;
+}
+
 TGridType TMainForm::getGridTypeOnActiveTabIndex(int ActiveTabIndex) const {
-    switch (ActiveTabIndex) {
-    case 0:
-        return sRegistration;
-    case 1:
-        return sOnline;
-    case 2:
-        return sTrade;
-    case 3:
-        if (ReportPages[rpGroup].Button->Tag == 1)
-            return sReportGroup;
-        if (ReportPages[rpTrade].Button->Tag == 1)
-            return sReportTrade;
-        if (ReportPages[rpAccount].Button->Tag == 1)
-            return sReportAccount;
-        return sEmpty;
-    case 4:
-        return sSymbols;
-    case 5:
-        if (CoveragePages[cpHedgePositions].Button->Tag == 1)
-            return sCoverageHedgePositions;
-        if (CoveragePages[cpPositions].Button->Tag == 1)
-            return sCoveragePositions;
-        if (CoveragePages[cpAccounts].Button->Tag == 1)
-            return sCoverage;
-        return sEmpty;
-    default:
-        return sEmpty;
+    static const TGridType Fixed[] = {sRegistration, sOnline, sTrade, sEmpty, sSymbols};
+    if (ActiveTabIndex == 3 || ActiveTabIndex == 5) {
+        const TSubPage* Page = ChosenPageOfTab(ActiveTabIndex);
+        return Page ? Page->GridType : sEmpty;
     }
+    return ActiveTabIndex >= 0 && ActiveTabIndex < 5 ? Fixed[ActiveTabIndex] : sEmpty;
 }
 
 TStringGrid* TMainForm::GetGridOnActiveTabIndex(int ActiveTabIndex) const {
+    TStringGrid* const Fixed[] = {RegistrationGrid, OnlineGrid, TradeGrid, nullptr, SymbolsGrid};
     switch (ActiveTabIndex) {
-    case 0:
-        return RegistrationGrid;
-    case 1:
-        return OnlineGrid;
-    case 2:
-        return TradeGrid;
     case 3:
-        if (ReportPages[rpGroup].Button->Tag == 1)
-            return ReportGroupGrid;
-        if (ReportPages[rpTrade].Button->Tag == 1)
-            return ReportTradeGrid;
-        if (ReportPages[rpAccount].Button->Tag == 1)
-            return ReportAccountGrid;
-        return nullptr;
-    case 4:
-        return SymbolsGrid;
-    case 5:
-        if (CoveragePages[cpHedgePositions].Button->Tag == 1)
-            return CoverageHedgePositionsGrd;
-        if (CoveragePages[cpPositions].Button->Tag == 1)
-            return CoveragePositionsGrd;
-        if (CoveragePages[cpAccounts].Button->Tag == 1)
-            return CoverageGrd;
-        return nullptr;
+    case 5: {
+        const TSubPage* Page = ChosenPageOfTab(ActiveTabIndex);
+        return Page ? Page->Grid : nullptr;
+    }
     case 6:
         return AdministratorPages[apJournals].Button->Tag == 1 ? JournalsGrd : nullptr;
     default:
-        return nullptr;
+        return ActiveTabIndex >= 0 && ActiveTabIndex < 5 ? Fixed[ActiveTabIndex] : nullptr;
     }
 }
 

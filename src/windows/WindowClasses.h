@@ -14,6 +14,8 @@
 // its constructor (starting locked when the class is locked, the class template, centring on the
 // owner) run in AfterConstruction: at the first polish of the window (before it is first shown, or
 // when the event loop next runs, whichever comes first), or earlier when the window loads a layout.
+// A constructor that polishes its window early (adjustSize, ensurePolished) runs them there, so it
+// creates its controls and grids first.
 
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 

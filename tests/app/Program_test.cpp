@@ -50,9 +50,13 @@ public:
             return;
         QElapsedTimer T;
         T.start();
-        while (Port == 0 && T.elapsed() < 30000 && FProcess.waitForReadyRead(1000)) {
-            const QRegularExpressionMatch M = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))
-                                                  .match(QString::fromUtf8(FProcess.readAll()));
+        QString Output;
+        // A loaded machine may take a while to build the broker: wait for the line, not for one read.
+        while (Port == 0 && T.elapsed() < 60000 && FProcess.state() == QProcess::Running) {
+            FProcess.waitForReadyRead(500);
+            Output += QString::fromUtf8(FProcess.readAll());
+            const QRegularExpressionMatch M =
+                QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(Output);
             if (M.hasMatch())
                 Port = M.captured(1).toInt();
         }

@@ -90,20 +90,12 @@ protected:
         EXPECT_TRUE(F);
         if (F) {
             QApplication::setActiveWindow(F);
-            QTest::qWaitForWindowExposed(F);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(F));
         }
         return F;
     }
-    static void Type(TKELMEditButton* Field, const QString& Text) {
-        Field->EditText()->setFocus();
-        QTest::keyClicks(Field->EditText(), Text);
-    }
-    static void Picture(QWidget* W, const QString& Name) {
-        const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/login");
-        QDir().mkpath(Folder);
-        QApplication::processEvents();
-        ASSERT_TRUE(W->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
-    }
+    static void Type(TKELMEditButton* Field, const QString& Text) { TypeInto(Field, Text); }
+    static void Picture(QWidget* W, const QString& Name) { SaveLoginPicture(W, Name); }
     // The list's captions, sorted (logins saved within one second have no fixed order).
     static QStringList Captions(TAuthorizationForm* F) {
         QStringList R;
@@ -219,8 +211,9 @@ TEST_P(LoginFieldErrorTest, ShowsTheErrorOnItsField) {
     EXPECT_EQ(F->ErrorPnl->isVisible(), *C.Text != 0);
     EXPECT_EQ(F->ErrorLbl->text(), QString::fromUtf8(C.Text));
     const TKELMEditButton* Field = C.OnServer ? F->ServerList : F->PasswordEdit;
-    if (*C.Text)
+    if (*C.Text) {
         EXPECT_EQ(F->ErrorPnl->y(), Field->geometry().bottom() + 5);
+    }
     EXPECT_EQ(F->AuthorizationBtn->isEnabled(), C.ButtonEnabled);
     EXPECT_FALSE(F->IsConnecting());
     Picture(F, QStringLiteral("login_error_") + C.Name);
@@ -343,7 +336,7 @@ TEST_F(LoginDialogTest, AutoLoginThatFailsOpensTheDialogWithTheError) {
     ShowAuthorization(QStringLiteral("Gone - 99"), true);
     ASSERT_TRUE(PumpUntil([&] { return AuthorizationForm() != nullptr; }, 20000));
     TAuthorizationForm* F = AuthorizationForm();
-    QTest::qWaitForWindowExposed(F);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(F));
     EXPECT_FALSE(OpenLoginOnFailure());
     EXPECT_EQ(F->ErrorLbl->text(), QStringLiteral("No response from the server"));
     EXPECT_TRUE(F->ServerList->IsHasError());
@@ -358,7 +351,7 @@ TEST_F(LoginDialogTest, AutoLoginNeedsASavedPassword) {
     EXPECT_EQ(Attempts(), 0);
     TAuthorizationForm* F = AuthorizationForm();
     ASSERT_TRUE(F);
-    QTest::qWaitForWindowExposed(F);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(F));
     EXPECT_EQ(F->IDEdit->Text(), QStringLiteral("99"));
     EXPECT_FALSE(F->SavePasswordCheck->Checked());
     EXPECT_TRUE(F->PasswordEdit->EditText()->hasFocus());

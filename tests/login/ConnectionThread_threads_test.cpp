@@ -168,8 +168,9 @@ TEST_P(TwoAttemptsTest, OnlyTheLastOneLogsIn) {
     Main->UserPassword = TDemoDataSet::cPassword;
     Main->ServerAddressList = {Local(Port)};
     Main->StartThread();
-    if (GetParam()) // let the first one get as far as its own link
+    if (GetParam()) { // let the first one get as far as its own link
         ASSERT_TRUE(PumpUntil([&] { return Main->Called("SetConnection"); }));
+    }
     Main->StartThread();
     ASSERT_TRUE(WaitForThreads());
     EXPECT_EQ(Main->AfterConnectSteps, 1);
@@ -238,11 +239,12 @@ TEST_P(ProxyAnswerTest, SetsTheSharedValues) {
     EXPECT_EQ(Ask(), C.Result);
     EXPECT_EQ(QBXSettings().IsProxyMode, C.ProxyMode);
     EXPECT_EQ(QBXSettings().QBXTCPServerPort, C.TCPPort);
-    if (*C.LogPart)
+    if (*C.LogPart) {
         EXPECT_TRUE(Log.Contains(QStringLiteral("Info: /v3/isProxyMode request failed: ") + C.LogPart))
             << Log.Lines().join('\n').toStdString();
-    else
+    } else {
         EXPECT_TRUE(Log.Lines().isEmpty()) << Log.Lines().join('\n').toStdString();
+    }
     const QByteArray Head = Stub.Request();
     EXPECT_TRUE(Head.startsWith("GET /v3/isProxyMode HTTP/1.1\r\n")) << Head.toStdString();
     EXPECT_TRUE(Head.contains("User-Agent: Mozilla/5.0 (Windows NT 10.0; WOW64)")) << Head.toStdString();

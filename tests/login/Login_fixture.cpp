@@ -6,7 +6,11 @@
 #include "NetworkLayer/Unit_Server.h"
 #include "platform/MainThreadCall.h"
 
+#include "components/KELMEditButton/KELMEditButton.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QTest>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,6 +22,18 @@ void LoginApp() {
     static char* Argv[] = {Name, nullptr};
     if (!QCoreApplication::instance())
         new QApplication(Argc, Argv); // lives for the whole test program
+}
+
+void TypeInto(TKELMEditButton* Field, const QString& Text) {
+    Field->EditText()->setFocus();
+    QTest::keyClicks(Field->EditText(), Text);
+}
+
+void SaveLoginPicture(QWidget* Widget, const QString& Name) {
+    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/login");
+    QDir().mkpath(Folder);
+    QApplication::processEvents();
+    ASSERT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
 }
 
 // --- Log ---

@@ -19,8 +19,15 @@
 #include <mutex>
 #include <thread>
 
+class TKELMEditButton;
+class QWidget;
+
 // The QApplication of the whole test program (widgets and threads tests share it).
 void LoginApp();
+// Types Text into the field's inner edit, as the keyboard does.
+void TypeInto(TKELMEditButton* Field, const QString& Text);
+// Saves the widget's picture as artifacts/login/<Name>.png.
+void SaveLoginPicture(QWidget* Widget, const QString& Name);
 
 // What the program logs while it lives, from any thread.
 class TSafeLogCapture {

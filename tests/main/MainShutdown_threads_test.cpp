@@ -16,7 +16,14 @@
 
 namespace {
 
+// The threads of the process; the sanitizers' own helper starts with the first thread, so one is
+// started and joined before the first count.
 int ThreadCount() {
+    static const bool Warm = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)Warm;
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 

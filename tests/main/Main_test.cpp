@@ -6,7 +6,6 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/TranslateLang.h"
-#include "connections/login/AuthorizationForm.h"
 #include "connections/windows/BrandedPreloader.h"
 #include "platform/grid/StringGrid.h"
 
@@ -66,8 +65,11 @@ TEST_F(MainWindowTest, StartTimerRunsEveryStepOnceInOrderWithTheTimerAlreadyOff)
     EXPECT_EQ(Steps, Main->StartupStepNames());
     EXPECT_TRUE(TimerOffAtFirstStep);
     EXPECT_TRUE(Main->isVisible());
-    EXPECT_TRUE(AuthorizationForm() && AuthorizationForm()->isVisible())
-        << "no saved login: the login dialog opens";
+    bool LoginShown = false;
+    for (QWidget* W : QApplication::topLevelWidgets())
+        LoginShown = LoginShown || (W->isVisible() && QLatin1String(W->metaObject()->className()) ==
+                                                          QLatin1String("TAuthorizationForm"));
+    EXPECT_TRUE(LoginShown) << "no saved login: the login dialog opens";
     Clock->Advance(1000);
     EXPECT_EQ(Steps.size(), Main->StartupStepNames().size()) << "start-up ran again";
 }

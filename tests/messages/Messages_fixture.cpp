@@ -156,6 +156,15 @@ void TRecordingMainForm::ConnectToServerAndAuthorize(const TConnectingSettings& 
         OnConnectToServerAndAuthorize(Settings);
 }
 
+void TRecordingMainForm::EditAutoTradingAccounts(QList<TAutoTradingAccount>& Accounts) {
+    Calls << QStringLiteral("EditAutoTradingAccounts %1").arg(Accounts.size());
+    Accounts = EditedAccounts;
+}
+
+void TRecordingMainForm::ChangePagination(bool LocalPagination, bool IsOnlineServerStatus) {
+    Calls << QStringLiteral("ChangePagination %1 %2").arg(LocalPagination).arg(IsOnlineServerStatus);
+}
+
 void TRecordingMainForm::UpdateConnectionQBXPort(int RESTPort, const QString& Name) {
     Calls << QStringLiteral("UpdateConnectionQBXPort %1 %2").arg(RESTPort).arg(Name);
 }

@@ -7,6 +7,7 @@
 
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessages.h"
+#include "connections/UserProfile.h"
 #include "platform/TCPClient.h"
 
 #include <QHash>
@@ -329,6 +330,17 @@ public:
     TConnections* Connections() override { return ConnectionsStore; }
     TKelmRijndael* PasswordCypher() override { return Cypher; }
     TOptionsSection* ProFile() override { return Profile; }
+
+    // --- The settings dialogs ---
+    TRequestAnswerHandler Handler;             // what AnswerHandler gives
+    TUserProfileState* State = nullptr;        // what ProfileState gives
+    QList<TAutoTradingAccount> EditedAccounts; // what the auto-trading list ends with
+    TRequestAnswerHandler AnswerHandler() override { return Handler; }
+    TUserProfileState* ProfileState() override { return State; }
+    void RefreshAutoTrading() override { Calls << "RefreshAutoTrading"; }
+    void StopAutoTrading() override { Calls << "StopAutoTrading"; }
+    void EditAutoTradingAccounts(QList<TAutoTradingAccount>& Accounts) override;
+    void ChangePagination(bool LocalPagination, bool IsOnlineServerStatus) override;
 
 private:
     std::mutex FQuoteThreadLock;

@@ -26,6 +26,8 @@ class TReceiver;
 class TConnections;
 class TKelmRijndael;
 class TOptionsSection;
+struct TUserProfileState;
+struct TAutoTradingAccount;
 
 // Window classes as the registries name them.
 namespace WindowClass {
@@ -452,4 +454,20 @@ public:
     virtual TKelmRijndael* PasswordCypher() = 0;
     // The loaded profile tree (ProFile); none before it is read.
     virtual TOptionsSection* ProFile() = 0;
+
+    // --- The settings dialogs ---
+    // The answer handler the dialogs give their requests (TServerMessages.OnServerAnswer).
+    virtual TRequestAnswerHandler AnswerHandler() = 0;
+    // The main window's part of the profile: its common settings section, the auto-trading list
+    // and switch, the paging mode. UseAutoTrading and UseLocalPagination there are the same
+    // switches as AutoTradingEnabled and LocalPagination here: the dialogs set both.
+    virtual TUserProfileState* ProfileState() = 0;
+    virtual void RefreshAutoTrading() = 0;
+    virtual void StopAutoTrading() = 0;
+    // Opens the list of auto-traded accounts on Accounts, modally, and leaves there the list it
+    // ends with.
+    virtual void EditAutoTradingAccounts(QList<TAutoTradingAccount>& Accounts) = 0;
+    // TServerPaginator.ChangePagination: switches the grids between local and server paging and
+    // resets every page.
+    virtual void ChangePagination(bool LocalPagination, bool IsOnlineServerStatus) = 0;
 };

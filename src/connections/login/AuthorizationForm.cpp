@@ -8,6 +8,7 @@
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "connections/Connections.h"
 #include "connections/PasswordKey.h"
+#include "connections/login/DialogParts.h"
 #include "connections/login/LoginImages.h"
 #include "platform/widgets/AdvGlowImageButton.h"
 #include "platform/widgets/HTMLText.h"
@@ -26,9 +27,7 @@ namespace {
 
 // Colours of the dialog (#RRGGBB) and the same as TColor ($00BBGGRR) for the controls.
 const QColor cAccent(0x4C, 0x84, 0xE1);
-constexpr TColor tcAccent = 0xE1844C;
-constexpr TColor tcEditFill = 0xFBFBFB;
-constexpr TColor tcEditBorder = 0xD9D9D9;
+constexpr TColor tcAccent = tcDialogAccent;
 constexpr TColor tcWhite = 0xFFFFFF;
 const QString cAccentFont = QStringLiteral("<font color=\"#4C84E1\">");
 
@@ -94,35 +93,6 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(200, 31); }
 };
-
-QLabel* MakeLabel(QWidget* Parent, int X, int Y, QColor Color, int PixelSize = 12, bool Bold = false) {
-    auto* L = new QLabel(Parent);
-    QFont F(QStringLiteral("Arial"));
-    F.setPixelSize(PixelSize);
-    F.setBold(Bold);
-    L->setFont(F);
-    QPalette Pal = L->palette();
-    Pal.setColor(QPalette::WindowText, Color);
-    L->setPalette(Pal);
-    L->move(X, Y);
-    return L;
-}
-
-TKELMEditButton* MakeEdit(QWidget* Parent, int X, int Y, int Width) {
-    auto* E = new TKELMEditButton(Parent);
-    E->setGeometry(X, Y, Width, TKELMEditButton::FixedHeight);
-    TKELMAppearance& A = E->Appearance();
-    A.SetBackgroundColor(tcEditFill);
-    A.SetHoverBackgroundColor(tcEditFill);
-    A.SetActiveBackgroundColor(tcWhite);
-    A.SetBorderColor(tcEditBorder);
-    A.SetActiveBorderColor(tcAccent);
-    QFont F(QStringLiteral("Arial"));
-    F.setPixelSize(13);
-    E->SetFont(F);
-    E->SetEmptyTextColor(0xA3A3A3);
-    return E;
-}
 
 bool IsControlText(const QChar C) {
     return C.unicode() < 32 || C.unicode() == 127;
@@ -349,7 +319,7 @@ TAuthorizationForm::TAuthorizationForm(IMainForm& Main, QWidget* Owner)
     AddConnectionBtn->ButtonSettings().FillDefault().SetFontColor(tcAccent);
     AddConnectionBtn->SetText(QStringLiteral("+"));
     AddConnectionBtn->OnClick = [this](TAdvSmoothPanel*) { AddConnection(); };
-    SearchConnectionEdit = MakeEdit(ServersPnl, 6, 39, 214);
+    SearchConnectionEdit = MakeEdit(ServersPnl, 6, 39, 214, true);
     SearchConnectionEdit->SetMaxLength(100);
     SearchConnectionEdit->SetIconImages(&SearchImages());
     SearchConnectionEdit->SetButtonAlign(alLeft);
@@ -389,27 +359,13 @@ TAuthorizationForm::TAuthorizationForm(IMainForm& Main, QWidget* Owner)
     ServerLbl = MakeLabel(DataAccountPnl, 52, 236, QColor(0x75, 0x75, 0x75));
     IDEdit = MakeEdit(DataAccountPnl, 52, 96, 228);
     IDEdit->SetMaxLength(4);
-    IDEdit->SetShowButton(false);
-    IDEdit->SetCanClickButton(false);
-    IDEdit->Button()->hide(); // no picture: an empty box otherwise
-    PasswordEdit = MakeEdit(DataAccountPnl, 52, 158, 228);
+    PasswordEdit = MakeEdit(DataAccountPnl, 52, 158, 228, true);
     PasswordEdit->SetMaxLength(100);
     PasswordEdit->SetIconImages(&PasswordEyeImages());
     PasswordEdit->SetEditType(kstPassword);
-    SavePasswordCheck = new TKELMRadioButton(DataAccountPnl);
-    SavePasswordCheck->SetStyle(bsCheck);
-    SavePasswordCheck->SetImages(&CheckBoxImages());
-    SavePasswordCheck->SetImageIndexes(TKELMRadioButtonImageIndexes::CheckBoxLayout());
-    SavePasswordCheck->Appearance().SetAll({clWhite, clWhite, clWhite, clWhite, clWhite});
-    SavePasswordCheck->SetTransparent(true);
-    SavePasswordCheck->SetLayout(blGlyphLeftAdjusted);
-    SavePasswordCheck->setFont(Arial);
-    SavePasswordCheck->move(49, 198);
+    SavePasswordCheck = MakeCheckBox(DataAccountPnl, 49, 198);
     SavePasswordCheck->OnClick = [this](QWidget*) { DeselectList(); };
     ServerList = MakeEdit(DataAccountPnl, 52, 256, 228);
-    ServerList->SetShowButton(false);
-    ServerList->SetCanClickButton(false);
-    ServerList->Button()->hide();
     ErrorPnl = new TRoundPanel(DataAccountPnl, QColor(0xFC, 0xEC, 0xED), TRoundPanel::rcAll);
     ErrorPnl->setGeometry(52, 288, 228, 26);
     ErrorPnl->setFocusPolicy(Qt::StrongFocus);
@@ -418,22 +374,8 @@ TAuthorizationForm::TAuthorizationForm(IMainForm& Main, QWidget* Owner)
     ErrorLbl = MakeLabel(ErrorPnl, 8, 6, QColor(0xDD, 0x3C, 0x46), 11);
     ErrorLbl->setGeometry(8, 0, 212, 26);
     ErrorLbl->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-    AuthorizationBtn = new TKELMButton(DataAccountPnl);
-    AuthorizationBtn->SetAutoWidthFromText(false);
-    AuthorizationBtn->SetAutoHeightFromText(false);
+    AuthorizationBtn = MakeButton(DataAccountPnl, true);
     AuthorizationBtn->setGeometry(52, 318, 228, 32);
-    for (TKELMButtonFill* Fill :
-         {&AuthorizationBtn->ButtonSettings().FillDefault(), &AuthorizationBtn->ButtonSettings().FillHover(),
-          &AuthorizationBtn->ButtonSettings().FillPressed()}) {
-        Fill->SetBorderColor(tcAccent);
-        Fill->SetColor(tcAccent);
-        Fill->SetColorTo(tcAccent);
-        Fill->SetColorMirror(tcAccent);
-        Fill->SetColorMirrorTo(tcAccent);
-        Fill->SetFontColor(tcWhite);
-    }
-    AuthorizationBtn->ButtonSettings().FillHover().SetColor(0xD2703A);
-    AuthorizationBtn->ButtonSettings().FillHover().SetColorTo(0xD2703A);
     AuthorizationBtn->OnClick = [this](TAdvSmoothPanel*) { AuthorizationBtnClick(); };
 
     ConnectionsMenu = new TKELMContextMenu(this);
@@ -819,23 +761,20 @@ void TAuthorizationForm::DeleteConnection() {
 }
 
 void TAuthorizationForm::SortConnectionByDate() {
-    TConnections* Connections = FMain.Connections();
-    if (!Connections)
-        return;
-    Connections->LastSortDirectionByDate = Connections->LastSortDirectionByDate == sdASC ? sdDESC : sdASC;
-    Connections->SetSortDirection(Connections->LastSortDirectionByDate);
-    Connections->SetSortField(sfConnectionDate);
-    FillConnectionsList();
-    SelectCurrentInput();
+    if (TConnections* Connections = FMain.Connections())
+        SortConnections(sfConnectionDate, Connections->LastSortDirectionByDate);
 }
 
 void TAuthorizationForm::SortConnectionByName() {
-    TConnections* Connections = FMain.Connections();
-    if (!Connections)
-        return;
-    Connections->LastSortDirectionByName = Connections->LastSortDirectionByName == sdASC ? sdDESC : sdASC;
-    Connections->SetSortDirection(Connections->LastSortDirectionByName);
-    Connections->SetSortField(sfServerName);
+    if (TConnections* Connections = FMain.Connections())
+        SortConnections(sfServerName, Connections->LastSortDirectionByName);
+}
+
+void TAuthorizationForm::SortConnections(TSortField Field, TSortDirection& LastDirection) {
+    // Each command flips its own last direction.
+    LastDirection = LastDirection == sdASC ? sdDESC : sdASC;
+    FMain.Connections()->SetSortDirection(LastDirection);
+    FMain.Connections()->SetSortField(Field);
     FillConnectionsList();
     SelectCurrentInput();
 }

@@ -4,6 +4,7 @@
 // connection and reports its outcome. Main thread only.
 
 #include "connections/ConnectionRecords.h"
+#include "connections/Connections.h"
 #include "windows/WindowClasses.h"
 
 #include <QListWidget>
@@ -144,6 +145,7 @@ private:
     void SelectConnectionByKey(const QString& Key);
     void SelectCurrentInput();
     void SetConnecting(bool Value);
+    void SortConnections(TSortField Field, TSortDirection& LastDirection);
     void ConnectionsListItemSelected(int Row);
     void ConnectionsListDblClick(int Row);
     void FieldEdited();

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <functional>
+
 namespace {
 
 const QColor cAccent(0x4C, 0x84, 0xE1);
@@ -112,48 +114,58 @@ QImage MenuIcon(int Index) {
     return Image;
 }
 
+QImage StateIcon(bool Accepted) {
+    QImage Image = Blank(16);
+    QPainter P(&Image);
+    P.setRenderHint(QPainter::Antialiasing);
+    P.setPen(Qt::NoPen);
+    P.setBrush(Accepted ? QColor(0x3C, 0xA5, 0x5C) : cRed);
+    P.drawEllipse(QRectF(1, 1, 14, 14));
+    P.setPen(QPen(Qt::white, 1.8));
+    if (Accepted) {
+        P.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 5.5)}));
+    } else {
+        P.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+        P.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+    }
+    return Image;
+}
+
+} // namespace
+
+namespace {
+
+// A list of Count pictures of Size, made once on first use.
+TImageList* MakeList(int Size, int Count, const std::function<QImage(int)>& Picture) {
+    auto* List = new TImageList(Size, Size);
+    for (int I = 0; I < Count; ++I)
+        List->Add(Picture(I));
+    return List;
+}
+
 } // namespace
 
 TImageList& CheckBoxImages() {
-    static TImageList* List = [] {
-        auto* L = new TImageList(14, 14);
-        for (int Look = 0; Look < 4; ++Look)
-            L->Add(CheckGlyph(false, Look));
-        for (int Look = 0; Look < 4; ++Look)
-            L->Add(CheckGlyph(true, Look));
-        return L;
-    }();
+    static TImageList* List = MakeList(14, 8, [](int I) { return CheckGlyph(I >= 4, I % 4); });
     return *List;
 }
 
 TImageList& PasswordEyeImages() {
-    static TImageList* List = [] {
-        auto* L = new TImageList(16, 16);
-        for (int Look = 0; Look < 4; ++Look)
-            L->Add(Eye(false, Look));
-        for (int Look = 0; Look < 4; ++Look)
-            L->Add(Eye(true, Look));
-        return L;
-    }();
+    static TImageList* List = MakeList(16, 8, [](int I) { return Eye(I >= 4, I % 4); });
     return *List;
 }
 
 TImageList& SearchImages() {
-    static TImageList* List = [] {
-        auto* L = new TImageList(16, 16);
-        for (int Look = 0; Look < 4; ++Look)
-            L->Add(Glass(Look));
-        return L;
-    }();
+    static TImageList* List = MakeList(16, 4, [](int I) { return Glass(I); });
     return *List;
 }
 
 TImageList& ConnectionMenuImages() {
-    static TImageList* List = [] {
-        auto* L = new TImageList(16, 16);
-        for (int I = 0; I < 7; ++I)
-            L->Add(MenuIcon(I));
-        return L;
-    }();
+    static TImageList* List = MakeList(16, 7, [](int I) { return MenuIcon(I); });
+    return *List;
+}
+
+TImageList& PasswordStateImages() {
+    static TImageList* List = MakeList(16, 2, [](int I) { return StateIcon(I == 1); });
     return *List;
 }

@@ -17,3 +17,5 @@ TImageList& SearchImages();
 // The connection menu (16 x 16): 0 add, 1 delete, 2 delete disabled, 3 date descending, 4 date
 // ascending, 5 name ascending, 6 name descending.
 TImageList& ConnectionMenuImages();
+// The state of a new password (16 x 16): 0 refused (the main image list's 112), 1 accepted (113).
+TImageList& PasswordStateImages();

@@ -1,0 +1,398 @@
+// The change-password, proxy and common settings dialogs offscreen: their field rules, what they
+// send, and what they store in the profile.
+
+#include "login/Login_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "components/KELMButton/KELMButton.h"
+#include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMEditButton/KELMEditButton.h"
+#include "components/KELMRadioButton/KELMRadioButton.h"
+#include "connections/Connections.h"
+#include "connections/login/ChangePasswordForm.h"
+#include "connections/login/CommonSettingsForm.h"
+#include "connections/login/ProxyForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+// The recording main window with a profile, its main-window part and a valid last login.
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoginApp();
+        QLocale::setDefault(QLocale::c());
+        Profile.SetCaption(QStringLiteral("UserProfile"));
+        Store.LastConnectionKey.Assign(99, QStringLiteral("Demo"));
+        State.Connections = &Store;
+        Main.Profile = &Profile;
+        Main.State = &State;
+    }
+    template <class TForm> TForm* Shown(TForm* Form) {
+        Form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Form));
+        return Form;
+    }
+    static void Type(TKELMEditButton* Field, const QString& Text) { TypeInto(Field, Text); }
+    static void Picture(QWidget* W, const QString& Name) { SaveLoginPicture(W, Name); }
+    QVariant Value(const char* Section, const char* Key) const {
+        const TOptionsSection* S = Profile.FindOptionsSection(QString::fromLatin1(Section));
+        const TOption* O = S ? S->FindOption(QString::fromLatin1(Key)) : nullptr;
+        return O ? O->Value() : QVariant();
+    }
+
+    TRecordingMainForm Main;
+    TOptionsSection Profile;
+    TConnections Store;
+    TUserProfileState State;
+};
+
+// --- Change password ---
+
+struct TPasswordLayout {
+    const char* Name;
+    bool Investor;
+    bool Manager;
+    int Height;
+    int MaxLength;
+    int MinLength;
+};
+
+class PasswordLayoutTest : public SettingsTest, public ::testing::WithParamInterface<TPasswordLayout> {};
+
+TEST_P(PasswordLayoutTest, FollowsTheKindOfLogin) {
+    const TPasswordLayout& C = GetParam();
+    auto* F =
+        Shown(CreateChangePasswordForm(Main, nullptr, 7, QStringLiteral("Old1pass"), C.Investor, C.Manager));
+    EXPECT_EQ(ChangePasswordForm(), F);
+    EXPECT_EQ(F->height(), C.Height);
+    EXPECT_EQ(F->width(), C.Manager ? 380 : 330);
+    EXPECT_EQ(F->PassTypeCmb->isVisible(), C.Investor);
+    EXPECT_EQ(F->PassTypeCmb->Items().size(), C.Investor ? 2 : 1);
+    EXPECT_FALSE(F->OldPasswordEdt->isVisible());
+    EXPECT_EQ(F->NewPasswordEdt->MaxLength(), C.MaxLength);
+    EXPECT_EQ(F->MinLength(), C.MinLength);
+    EXPECT_FALSE(F->AdvGlwBtnEdit->isEnabled());
+    EXPECT_EQ(F->windowTitle(), QStringLiteral("Change password"));
+    // The labels end 3 pixels before the send button's left edge, the inputs start there.
+    EXPECT_EQ(F->LblNewPass->geometry().right() + 1 + 3, F->AdvGlwBtnEdit->x());
+    EXPECT_EQ(F->NewPasswordEdt->x(), F->AdvGlwBtnEdit->x());
+    EXPECT_GE(F->LblPassMust3->geometry().top(), 0);
+    EXPECT_LT(F->RepeatPasswordEdt->geometry().bottom(), F->ControlPnlG->y() + 4);
+    Picture(F, QStringLiteral("password_") + C.Name);
+    F->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(ChangePasswordForm());
+}
+
+INSTANTIATE_TEST_SUITE_P(Password, PasswordLayoutTest,
+                         ::testing::Values(TPasswordLayout{"Account", true, false, 250, 15, 8},
+                                           TPasswordLayout{"Manager", false, true, 201, 20, 10}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(SettingsTest, ManagerPasswordNeedsTenCharactersAndASymbol) {
+    auto* F = Shown(CreateChangePasswordForm(Main, nullptr, 7, QStringLiteral("Old1pass#x"), false, true));
+    Type(F->NewPasswordEdt, QStringLiteral("Abcdefgh1"));
+    Type(F->RepeatPasswordEdt, QStringLiteral("Abcdefgh1"));
+    EXPECT_FALSE(F->AdvGlwBtnEdit->isEnabled()); // nine characters
+    EXPECT_EQ(F->PassIcon(), TChangePasswordForm::piError);
+    Type(F->NewPasswordEdt, QStringLiteral("#"));
+    Type(F->RepeatPasswordEdt, QStringLiteral("#"));
+    EXPECT_TRUE(F->AdvGlwBtnEdit->isEnabled());
+    EXPECT_EQ(F->PassIcon(), TChangePasswordForm::piAccepted);
+    Picture(F, QStringLiteral("password_accepted"));
+    F->AdvGlwBtnEditClick();
+    const TCallbackedMessage* Sent = Main.Requests.Find(2003);
+    ASSERT_TRUE(Sent);
+    const auto& V = Sent->Request()->ListParameters;
+    ASSERT_EQ(V.size(), 4);
+    EXPECT_EQ(V[0].Value.toInt(), 7);
+    EXPECT_EQ(V[1].Value.toString(), QStringLiteral("Old1pass#x"));
+    EXPECT_EQ(V[2].Value.toString(), QStringLiteral("Abcdefgh1#"));
+    EXPECT_FALSE(V[3].Value.toBool());
+    EXPECT_EQ(Sent->Priority, mptHigh);
+    EXPECT_EQ(Sent->RepeatCount(), 3);
+    EXPECT_TRUE(Main.Called("Lock TChangePasswordForm"));
+    // The registry's lock disables everything until the answer.
+    F->LockForm();
+    EXPECT_FALSE(F->NewPasswordEdt->isEnabled());
+    F->UnLockForm();
+    EXPECT_TRUE(F->AdvGlwBtnEdit->isEnabled());
+    F->close();
+}
+
+TEST_F(SettingsTest, AccountPasswordPolicyAndConfirmation) {
+    auto* F = Shown(CreateChangePasswordForm(Main, nullptr, 1001, QStringLiteral("pw1001"), true, false));
+    // Eight characters without a digit: accepted as typed, refused on sending.
+    Type(F->NewPasswordEdt, QStringLiteral("Abcdefgh"));
+    Type(F->RepeatPasswordEdt, QStringLiteral("Abcdefgh"));
+    EXPECT_EQ(F->PassIcon(), TChangePasswordForm::piAccepted);
+    EXPECT_TRUE(F->AdvGlwBtnEdit->isEnabled());
+    F->AdvGlwBtnEditClick();
+    EXPECT_TRUE(Main.Called("Notice 5000: The password must be at least 8 characters long and  contain upper "
+                            "and lower latin characters and \rat least 1 figure."))
+        << Main.Calls.join('\n').toStdString();
+    EXPECT_TRUE(Main.Requests.Pushed.empty());
+    // A valid password with a different confirmation: Enter says so and sends nothing.
+    F->NewPasswordEdt->SetText(QStringLiteral("Abcdefg1"));
+    F->RepeatPasswordEdt->SetText(QStringLiteral("Abcdefg2"));
+    EXPECT_EQ(F->PassIcon(), TChangePasswordForm::piError);
+    EXPECT_FALSE(F->AdvGlwBtnEdit->isEnabled());
+    F->RepeatPasswordEdt->EditText()->setFocus();
+    QTest::keyClick(F->RepeatPasswordEdt->EditText(), Qt::Key_Return);
+    EXPECT_TRUE(Main.Called("Notice 3000: Passwords do not match"));
+    EXPECT_TRUE(Main.Requests.Pushed.empty());
+    // The investor password of the account.
+    F->RepeatPasswordEdt->SetText(QStringLiteral("Abcdefg1"));
+    F->PassTypeCmb->SetItemIndex(1);
+    QTest::keyClick(F->RepeatPasswordEdt->EditText(), Qt::Key_Return);
+    ASSERT_TRUE(Main.Requests.Find(2003));
+    EXPECT_TRUE(Main.Requests.Find(2003)->Request()->ListParameters[3].Value.toBool());
+    // Sixteen characters do not fit.
+    F->NewPasswordEdt->SetText(QString());
+    Type(F->NewPasswordEdt, QStringLiteral("Abcdefgh12345678"));
+    EXPECT_EQ(F->NewPasswordEdt->Text().size(), 15);
+    F->close();
+}
+
+// --- Proxy ---
+
+struct TProxyCase {
+    const char* Name;
+    const char* Address;
+    bool Stored;
+};
+
+class ProxyAddressTest : public SettingsTest, public ::testing::WithParamInterface<TProxyCase> {};
+
+TEST_P(ProxyAddressTest, StoresOnlyHostAndIntegerPort) {
+    const TProxyCase& C = GetParam();
+    auto* F = Shown(CreateProxyForm(Main, nullptr));
+    Type(F->ServerAddressEdt, QString::fromLatin1(C.Address));
+    Type(F->UsernameEdt, QStringLiteral("bob"));
+    Type(F->PasswordEdt, QStringLiteral("s3cret"));
+    F->SocksTypeCmb->SetItemIndex(3);
+    F->SaveBtnClick();
+    EXPECT_EQ(Value("ProxySettings", "Address").isValid(), C.Stored);
+    EXPECT_EQ(Main.Called("Notice 2000: Invalid format server address"), !C.Stored);
+    if (C.Stored) {
+        EXPECT_EQ(Value("ProxySettings", "Address").toString(), QString::fromLatin1(C.Address));
+        EXPECT_EQ(Value("ProxySettings", "Username").toString(), QStringLiteral("bob"));
+        EXPECT_EQ(Value("ProxySettings", "Password").toString(), QStringLiteral("s3cret"));
+        EXPECT_EQ(Value("ProxySettings", "Type").toInt(), 3);
+        EXPECT_TRUE(F->isVisible()); // the dialog stays open
+    } else {
+        EXPECT_TRUE(F->ServerAddressEdt->EditText()->hasFocus());
+    }
+    F->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Proxy, ProxyAddressTest,
+                         ::testing::Values(TProxyCase{"NoPort", "10.0.0.9", false},
+                                           TProxyCase{"PortNotANumber", "10.0.0.9:80x", false},
+                                           TProxyCase{"PortOutOfRange", "10.0.0.9:99999", true},
+                                           TProxyCase{"Plain", "proxy.example:1080", true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(SettingsTest, ProxyDialogReadsTheProfileAndAddsAMissingSection) {
+    auto* Empty = Shown(CreateProxyForm(Main, nullptr));
+    EXPECT_TRUE(Profile.FindOptionsSection(QStringLiteral("ProxySettings")));
+    EXPECT_TRUE(Empty->ServerAddressEdt->Text().isEmpty());
+    EXPECT_EQ(Empty->SocksTypeCmb->ItemIndex(), 0);
+    EXPECT_EQ(Empty->SocksTypeCmb->Items(), (QStringList{"SOCKS5", "SOCKS4A", "SOCKS4", "HTTP"}));
+    Picture(Empty, QStringLiteral("proxy_empty"));
+    Empty->close();
+    TOptionsSection* S = Profile.FindOptionsSection(QStringLiteral("ProxySettings"));
+    S->AddOption(QStringLiteral("Address"), QStringLiteral("10.1.1.1:3128"));
+    S->AddOption(QStringLiteral("Type"), 2);
+    S->AddOption(QStringLiteral("Password"), QStringLiteral("pw"));
+    auto* F = Shown(CreateProxyForm(Main, nullptr));
+    EXPECT_EQ(F->ServerAddressEdt->Text(), QStringLiteral("10.1.1.1:3128"));
+    EXPECT_EQ(F->SocksTypeCmb->ItemIndex(), 2);
+    EXPECT_EQ(F->PasswordEdt->Text(), QStringLiteral("pw"));
+    EXPECT_EQ(F->PasswordEdt->EditText()->echoMode(), QLineEdit::Normal);
+    EXPECT_TRUE(F->UsernameEdt->Text().isEmpty());
+    F->close();
+}
+
+TEST_F(SettingsTest, ProxyButtonsWidenWithTheirCaptions) {
+    const QString Saved = cMFSave;
+    cMFSave = QStringLiteral("Save the proxy settings now");
+    auto* F = Shown(CreateProxyForm(Main, nullptr));
+    cMFSave = Saved;
+    EXPECT_GT(F->SaveBtn->width(), 75);
+    EXPECT_EQ(F->CloseBtn->width(), F->SaveBtn->width());
+    EXPECT_EQ(F->SocksTypeCmb->width(), F->SaveBtn->width());
+    EXPECT_EQ(F->width(), 300 + F->SaveBtn->width() - 75);
+    F->close();
+}
+
+TEST(ProxyProfile, SettingsForTheConnection) {
+    TOptionsSection S;
+    S.AddOption(QStringLiteral("Use"), true);
+    EXPECT_FALSE(ProxySettingsFromProfile(&S)); // nothing more than the switch
+    S.AddOption(QStringLiteral("Address"), QStringLiteral("10.1.1.1:3128"));
+    S.AddOption(QStringLiteral("Username"), QStringLiteral("bob"));
+    S.AddOption(QStringLiteral("Password"), QStringLiteral("pw"));
+    S.AddOption(QStringLiteral("Type"), 1);
+    std::optional<TProxySettings> P = ProxySettingsFromProfile(&S);
+    ASSERT_TRUE(P);
+    EXPECT_EQ(P->Kind, pkSocks4A);
+    EXPECT_EQ(P->Host, QStringLiteral("10.1.1.1"));
+    EXPECT_EQ(P->Port, 3128);
+    EXPECT_EQ(P->UserName, QStringLiteral("bob"));
+    S.FindOption(QStringLiteral("Type"))->SetValue(3);
+    EXPECT_EQ(ProxySettingsFromProfile(&S)->Kind, pkHttpConnect);
+    EXPECT_TRUE(ProxySettingsFromProfile(&S)->Password.isEmpty()); // no credentials for HTTP
+    S.FindOption(QStringLiteral("Use"))->SetValue(false);
+    EXPECT_FALSE(ProxySettingsFromProfile(&S));
+}
+
+// --- Common settings ---
+
+TEST_F(SettingsTest, CommonSettingsDefaultsWithoutTheSection) {
+    auto* F = Shown(new TCommonSettingsForm(Main, nullptr));
+    EXPECT_EQ(F->size(), QSize(316, 175));
+    EXPECT_EQ(F->CommonSettingsTbs->currentIndex(), 1);
+    EXPECT_TRUE(F->TradingPanel->isVisible());
+    EXPECT_FALSE(F->ConnectPanel->isVisible());
+    EXPECT_FALSE(F->CommonSettingsTbs->isTabVisible(3));
+    EXPECT_EQ(F->VolumeCmb->ItemIndex(), 0);
+    EXPECT_EQ(F->VolumeValueCmb->Text(), QStringLiteral("1.00"));
+    EXPECT_FALSE(F->VolumeValueCmb->isEnabled());
+    EXPECT_TRUE(F->AdvChckBxAutomat->Checked());
+    EXPECT_EQ(F->StopLevelCmb->Text(), QStringLiteral("3"));
+    EXPECT_FALSE(F->SaveBtn->isEnabled());
+    Picture(F, QStringLiteral("common_trade"));
+    F->CommonSettingsTbs->setCurrentIndex(0);
+    EXPECT_TRUE(F->ConnectPanel->isVisible());
+    EXPECT_FALSE(F->UseDDE->isVisible());
+    Picture(F, QStringLiteral("common_connection"));
+    F->close();
+}
+
+TEST_F(SettingsTest, CommonSettingsWithTheSectionButNoVolumeMode) {
+    Profile.AddOptionsSection(QStringLiteral("CommonSettings"))->AddOption(QStringLiteral("LevelStop"), 5);
+    auto* F = Shown(new TCommonSettingsForm(Main, nullptr));
+    EXPECT_EQ(F->VolumeCmb->ItemIndex(), 2);
+    EXPECT_FALSE(F->VolumeValueCmb->isEnabled());
+    EXPECT_EQ(F->StopLevelCmb->Text(), QStringLiteral("6"));
+    F->close();
+}
+
+TEST_F(SettingsTest, VolumeKeysKeepTheFormat) {
+    TOptionsSection* Common = Profile.AddOptionsSection(QStringLiteral("CommonSettings"));
+    Common->AddOption(QStringLiteral("setvolume"), 1);
+    Common->AddOption(QStringLiteral("setvolumeval"), QStringLiteral("12.34"));
+    auto* F = Shown(new TCommonSettingsForm(Main, nullptr));
+    TKELMCombobox* V = F->VolumeValueCmb;
+    ASSERT_TRUE(V->isEnabled());
+    const auto Press = [V](QChar Key) {
+        V->OnKeyPress(V, Key);
+        return Key;
+    };
+    // Behind the separator a digit replaces the two after the caret.
+    V->SetSelStart(3);
+    EXPECT_TRUE(Press(QLatin1Char('5')).isNull());
+    EXPECT_EQ(V->Text(), QStringLiteral("12.5"));
+    EXPECT_TRUE(Press(QLatin1Char('7')).isNull());
+    EXPECT_EQ(V->Text(), QStringLiteral("12.57"));
+    // No sixth digit in the integer part.
+    V->SetText(QStringLiteral("12345.00"));
+    V->SetSelStart(5);
+    EXPECT_TRUE(Press(QLatin1Char('6')).isNull());
+    EXPECT_EQ(V->Text(), QStringLiteral("12345.00"));
+    V->SetSelStart(0);
+    EXPECT_TRUE(Press(QLatin1Char('9')).isNull());
+    EXPECT_EQ(V->Text(), QStringLiteral("92345.00"));
+    // A separator typed into a whole number ends it with two zeros; letters never pass.
+    V->SetText(QStringLiteral("25"));
+    V->SetSelStart(2);
+    EXPECT_TRUE(Press(QLatin1Char(',')).isNull());
+    EXPECT_EQ(V->Text(), QStringLiteral("25.00"));
+    EXPECT_TRUE(Press(QLatin1Char('x')).isNull());
+    EXPECT_EQ(Press(QChar(8)), QChar(8));
+    F->close();
+}
+
+TEST_F(SettingsTest, SavingStoresTheSettingsAndAppliesThem) {
+    Main.EditedAccounts = {TAutoTradingAccount{1001, QStringLiteral("/tmp/pos.txt"), 2}};
+    auto* F = Shown(new TCommonSettingsForm(Main, nullptr));
+    F->VolumeCmb->SetItemIndex(1);
+    EXPECT_TRUE(F->VolumeValueCmb->isEnabled());
+    EXPECT_TRUE(F->SaveBtn->isEnabled());
+    F->VolumeValueCmb->SetText(QStringLiteral("2.5"));
+    F->StopLevelCmb->SetItemIndex(4);
+    F->UseProxy->SetChecked(true);
+    F->UseAutoTradingChckBx->SetChecked(true);
+    F->EditAccountWithAutoTradingListClick();
+    F->SaveBtnClick();
+    EXPECT_FALSE(F->SaveBtn->isEnabled());
+    EXPECT_EQ(F->VolumeValueCmb->Text(), QStringLiteral("2.50"));
+    // The main window's common settings, and the profile's.
+    ASSERT_TRUE(State.CommonSettings);
+    EXPECT_EQ(State.CommonSettings->Caption(), QStringLiteral("CommonSettings"));
+    EXPECT_EQ(Value("CommonSettings", "setvolume").toInt(), 1);
+    EXPECT_EQ(Value("CommonSettings", "setvolumeval").toString(), QStringLiteral("2.50"));
+    EXPECT_EQ(Value("CommonSettings", "setlastvolume").toString(), QStringLiteral("2.50"));
+    EXPECT_EQ(Value("CommonSettings", "LevelStop").toInt(), 4);
+    EXPECT_TRUE(Value("CommonSettings", "Automat").toBool());
+    EXPECT_TRUE(Value("ProxySettings", "Use").toBool());
+    EXPECT_TRUE(Value("PaginationTypeSettings", "UseLocalPagination").toBool());
+    // Auto trading starts, with the edited accounts.
+    EXPECT_TRUE(Main.Called("StartAutoTrading"));
+    EXPECT_TRUE(Main.AutoTradingEnabled);
+    EXPECT_TRUE(State.UseAutoTrading);
+    ASSERT_EQ(State.AutoTradingAccounts.size(), 1);
+    EXPECT_EQ(State.AutoTradingAccounts[0].ID, 1001);
+    // The paging switch runs on every save, online flag true when the mode stayed.
+    EXPECT_TRUE(Main.Called("ChangePagination 1 1"));
+    // Saving again while it runs refreshes it; switched off it stops.
+    F->SaveBtnClick();
+    EXPECT_TRUE(Main.Called("RefreshAutoTrading"));
+    F->UseAutoTradingChckBx->SetChecked(false);
+    F->SaveBtnClick();
+    EXPECT_TRUE(Main.Called("StopAutoTrading"));
+    EXPECT_FALSE(Main.AutoTradingEnabled);
+    F->close();
+}
+
+TEST_F(SettingsTest, AVolumeThatIsNoNumberIsNotSaved) {
+    TOptionsSection* Common = Profile.AddOptionsSection(QStringLiteral("CommonSettings"));
+    Common->AddOption(QStringLiteral("setvolume"), 1);
+    auto* F = Shown(new TCommonSettingsForm(Main, nullptr));
+    F->VolumeValueCmb->SetText(QStringLiteral("1.2.3"));
+    F->SaveBtnClick();
+    EXPECT_TRUE(F->VolumeValueCmb->IsHasError());
+    EXPECT_FALSE(State.CommonSettings);
+    EXPECT_FALSE(Main.Called("ChangePagination 1 1"));
+    // Empty takes the drop-down's first item.
+    F->VolumeValueCmb->OnDropDown(F->VolumeValueCmb);
+    F->VolumeValueCmb->SetText(QString());
+    F->SaveBtnClick();
+    EXPECT_EQ(Value("CommonSettings", "setvolumeval").toString(), QStringLiteral("1.00"));
+    F->close();
+}
+
+TEST_F(SettingsTest, SwitchingToServerPagingOffline) {
+    auto* F = Shown(new TCommonSettingsForm(Main, nullptr, 2)); // the auto-trading tab alone
+    EXPECT_EQ(F->CommonSettingsTbs->currentIndex(), 2);
+    EXPECT_FALSE(F->CommonSettingsTbs->isTabVisible(1));
+    EXPECT_TRUE(F->AutoTradingPnl->isVisible());
+    Picture(F, QStringLiteral("common_auto_trading"));
+    F->UseServerPagination->SetChecked(true);
+    F->SaveBtnClick();
+    EXPECT_FALSE(Main.LocalPagination);
+    EXPECT_FALSE(State.UseLocalPagination);
+    EXPECT_TRUE(Main.Called("ChangePagination 0 0")) << Main.Calls.join('\n').toStdString();
+    F->close();
+}
+
+} // namespace
