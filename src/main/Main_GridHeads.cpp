@@ -108,8 +108,8 @@ void TMainForm::CreateGridMenus() {
         GridPopupColumnClick(GridType, Item);
     };
     GridServices().RefreshGrid = [this](TGridType GridType) { RefreshGrid(GridType); };
-    ProfileState.LoadGridLayouts = [this](const TOptionsSection& Root) { ApplyGridLayouts(&Root); };
-    ProfileState.SaveGridLayouts = [this](TOptionsSection& Root) { ::SaveGridLayouts(this, Root, false); };
+    FProfileState.LoadGridLayouts = [this](const TOptionsSection& Root) { ApplyGridLayouts(&Root); };
+    FProfileState.SaveGridLayouts = [this](TOptionsSection& Root) { ::SaveGridLayouts(this, Root, false); };
 }
 
 void TMainForm::AutoSizeMenuClick(TStringGrid* Grid, TGridType GridType) {

@@ -248,7 +248,7 @@ TEST_F(ApplyRights, HiddenCheckBoxesLeaveNoChoiceBehind) {
     // A layout saved by a manager who could choose does not bring the column back.
     TOptionsSection Root;
     GiveRights(1, {214});
-    Main->ProfileState.SaveGridLayouts(Root);
+    Main->ProfileState()->SaveGridLayouts(Root);
     GiveRights(1, {});
     Main->ApplyGridLayouts(&Root);
     EXPECT_TRUE(Trade->IsHiddenColumn(0));

@@ -357,7 +357,7 @@ TEST_F(GridHeads, LayoutsRoundTripThroughTheProfile) {
     Grid("SymbolsGrid")->SetColWidths(1, 321);
 
     TOptionsSection Saved;
-    Main->ProfileState.SaveGridLayouts(Saved);
+    Main->ProfileState()->SaveGridLayouts(Saved);
     const QString File = Dir.filePath(QStringLiteral("layouts.ini"));
     Saved.SaveToFile(File);
     TOptionsSection Read;
@@ -368,7 +368,7 @@ TEST_F(GridHeads, LayoutsRoundTripThroughTheProfile) {
     GiveRights(99, {202, 204, 214});
     Trade = Grid("TradeGrid");
     EXPECT_FALSE(Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Deals"))));
-    Main->ProfileState.LoadGridLayouts(Read);
+    Main->ProfileState()->LoadGridLayouts(Read);
     EXPECT_TRUE(Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Deals"))));
     EXPECT_FALSE(Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Balance"))));
     EXPECT_TRUE(Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Leverage"))));
