@@ -73,6 +73,8 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     Access = TAccess{};
     CreateControls();
     CreateMenus();
+    CreateGridMenus();
+    CreateRightsControls();
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);
     RealServerTimeTmr->OnTimer = [this] { RealServerTimeTmrTimer(); };
@@ -202,8 +204,7 @@ void TMainForm::StartTimerTimer() {
     });
     // The filter combos are filled by the account and report pages of later issues.
     Run([] {});
-    // The grid heads come with the column ids of the grid heads' issue.
-    Run([] {});
+    Run([this] { StartupGridHead(); });
     Run([this] {
         FProFile = std::make_unique<TOptionsSection>();
         SettingsFile = std::make_unique<TOptionsSection>();

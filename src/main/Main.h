@@ -49,6 +49,7 @@ class TThreadedTimer;
 class TConnections;
 class TTimer;
 class TConnectionThread;
+struct TGridHead;
 
 // Window messages the main window's hook handles (the desktop's numbers).
 enum TWindowMessage : unsigned {
@@ -403,13 +404,13 @@ public:
     void UseNewOptions() override {}
     void SetOnlyOptionsVisible(bool) override {}
     void RememberHiddenSymbolColumns() override {}
-    void SaveGridLayouts(bool) override {}
+    void SaveGridLayouts(bool WasOnlyOptions) override;
     void RefreshMainSettingsGridHead() override {}
     void RedrawPrototypeServerGrid() override {}
-    void RedrawReportAccountGridHead() override {}
-    void RedrawReportGroupGridHead() override {}
-    void DrawTradeGridHead() override {}
-    void RedrawCurrentPositionsGridHead() override {}
+    void RedrawReportAccountGridHead() override;
+    void RedrawReportGroupGridHead() override;
+    void DrawTradeGridHead() override;
+    void RedrawCurrentPositionsGridHead() override;
     void UncheckGridHeaderCheckBox(TGridType) override {}
     void SetReportTypeTradeVisible(TReportPage, bool) override {}
     void ResizeMenuButton(TReportPage, int, int, int) override {}
@@ -481,6 +482,23 @@ public:
                          const QString& MessageText) override;
     void ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) override;
 
+    // --- Grid heads and column menus (Main_GridHeads.cpp) ---
+    void GridHead();
+    // The start-up step: the heads and the columns hidden until the profile's layouts arrive.
+    void StartupGridHead();
+    void BuildGridHead(const TGridHead& Head);
+    // The profile's layouts over the heads, kept usable and within the rights.
+    void ApplyGridLayouts(const TOptionsSection* Root);
+    void AutoSizeMenuClick(TStringGrid* Grid, TGridType GridType);
+    void GridPopupColumnClick(TGridType GridType, QAction* Item);
+    TStringGrid* GridByName(const QString& Name) const;
+    QMenu* MenuByName(const QString& Name) const;
+    QAction* ActionByName(const QString& Name) const;
+
+    // --- Rights (Main_Rights.cpp) ---
+    void ApplyCheckBoxColumnRights();
+    void ApplyRowButtonColumnRights();
+
     // What start-up, the connection state and shut-down did, in order (tests read it).
     QStringList Trace;
     void Note(const QString& Line);
@@ -505,6 +523,12 @@ private:
     void CreateControls();
     void CreateMenus();
     void CreateStatusBar(QWidget* Central);
+    void CreateGridMenus();
+    void CreateRightsControls();
+    static void KeepHeadUsable(TStringGrid* Grid);
+    void SetActionRight(const QString& Name, bool Enabled, bool Visible, bool Recorded);
+    void SetNamedVisible(const QString& Name, bool Visible);
+    bool FHeadsBuilt = false;
     // The grid of the page in view as a widget, or the window's content.
     QWidget* ActiveGridWidget();
     static void SetGridEnabled(TStringGrid* Grid, bool Enabled);

@@ -29,10 +29,6 @@ bool TMainForm::IsServerConnected() {
 
 // --- Rights and controls ---
 
-void TMainForm::ApplyRights() {
-    // What each right shows or hides is the rights issue's table; the tabs stay usable meanwhile.
-}
-
 void TMainForm::SetOptionsVisible() {
     BuyOptionAct->setVisible(UseOptions);
     CloseOptionAct->setVisible(UseOptions);

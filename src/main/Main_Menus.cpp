@@ -30,12 +30,6 @@
 
 std::atomic<unsigned> TMainForm::BringToFrontMessage{0};
 
-namespace {
-QString Centered(const QString& Caption) {
-    return Caption;
-}
-} // namespace
-
 void TMainForm::CreateMenus() {
     auto MakeAction = [this](const QString& Name) {
         auto* A = new QAction(this);
@@ -144,8 +138,8 @@ void TMainForm::SetLang(QAction* Item) {
             LogError(QStringLiteral("TMainForm.SetLang"), QString::fromUtf8(E.what()));
         }
         InitLang();
-        FillDefaultColumnCoefficients();
-        // Grid heads and filters of the pages follow with their issues.
+        GridHead();
+        // Filters of the pages follow with their issues.
         ViewTab(ActiveTab(), false);
         RefreshOrAddQueueGrid(getGridTypeOnActiveTabIndex(ActiveTab()));
     } else {
@@ -154,101 +148,6 @@ void TMainForm::SetLang(QAction* Item) {
     // Open windows re-apply their captions (the dialogs of later issues join here).
     if (TAuthorizationForm* Login = AuthorizationForm())
         Login->InitLang();
-}
-
-void TMainForm::InitLang() {
-    SetStatusPanelText(0, QString());
-    const QString Tabs[] = {cTabRegistration, QStringLiteral("Online"), cAccounts,        cTabReports,
-                            cQSSymbols,       cTabRiskManagement,       cTabAdministrator};
-    for (int I = 0; I < 7; ++I)
-        BookmarksTabSet->setTabText(I, Tabs[I]);
-    ListLanguageMI->setTitle(QStringLiteral("Language"));
-    static const QHash<QString, QString> Native = {
-        {QStringLiteral("EnglishLangMI"), QStringLiteral("English")},
-        {QStringLiteral("PolishLangMI"), QStringLiteral("Polski")},
-        {QStringLiteral("RussianLangMI"), QStringLiteral("\u0420\u0443\u0441\u0441\u043A\u0438\u0439")},
-        {QStringLiteral("MongolianLangMI"), QStringLiteral("Mongolian")},
-        {QStringLiteral("GermanLangMI"), QStringLiteral("Deutsch")},
-        {QStringLiteral("IndonesianLangMI"), QStringLiteral("Indonesian")},
-        {QStringLiteral("ArabicLangMI"), QStringLiteral("Arabic")},
-        {QStringLiteral("FrenchLangMI"), QStringLiteral("French")},
-        {QStringLiteral("GeorgianLangMI"), QStringLiteral("Georgian")},
-        {QStringLiteral("ChinaLangMI"), QStringLiteral("Chinese")},
-        {QStringLiteral("SpanishLangMI"), QStringLiteral("Espa\u00F1ol")},
-        {QStringLiteral("PersianLangMI"), QStringLiteral("Persian")},
-        {QStringLiteral("KoreanLangMI"), QStringLiteral("Korean")},
-        {QStringLiteral("TraditionalChineseLangMI"), QStringLiteral("Traditional Chinese")},
-        {QStringLiteral("SwedishLangMI"), QStringLiteral("Swedish")},
-        {QStringLiteral("PortugueseLangMI"), QStringLiteral("Portugu\u00EAs")}};
-    for (QAction* A : LanguageItems())
-        A->setText(Native.value(A->objectName()));
-    // Actions and the settings menu.
-    Authorization->setText(cBTNConnect);
-    AClientInfo->setText(cMAFAccountInformation);
-    AInoutDeposit->setText(cAKFInputOutputDeposit);
-    AEditSymbol->setText(cWNEditSymbol);
-    AChangeSymbol->setText(cWNEditSymbol);
-    ANewAccount->setText(cNCBFCaption);
-    AClientOperation->setText(cMFReport);
-    BuyOptionAct->setText(cMFBuyOption);
-    CloseOptionAct->setText(cPPCDeleteOptionPosition);
-    ADisconnect->setText(cBTNDisconnect);
-    NChangeAccount->setTitle(cMAFChangeAccount);
-    NEditPassword->setText(cMFEditPAssword);
-    NCommonSettins->setText(cMFCommonSettings);
-    AHelp->setText(cMFHelp);
-    NAbortSettings->setText(cMFAbout);
-    FeedBackMI->setText(cAlgoFeedBack);
-    // Sub-page buttons.
-    const QHash<QString, QString> Buttons = {
-        {QStringLiteral("ReportTradeButtonPnl"), cRTReportTrade},
-        {QStringLiteral("ReportAccountButtonPnl"), cRTReportAccount},
-        {QStringLiteral("ReportGroupButtonPnl"), cRTReportGroup},
-        {QStringLiteral("CoverageAccountsButtonPnl"), cAccounts},
-        {QStringLiteral("CoverageSymbolsButtonPnl"), cQSSymbols},
-        {QStringLiteral("CoverageHedgePositionsButtonPnl"), cWCTCoveragePositions},
-        {QStringLiteral("CoveragePositionsButtonPnl"), cLBlPositions},
-        {QStringLiteral("RiskDeskDealsButtonPnl"), cWCTDeals},
-        {QStringLiteral("RiskDeskAccountsButtonPanel"), cAccounts},
-        {QStringLiteral("RiskDeskSymbolsButtonPanel"), cRDTools},
-        {QStringLiteral("MonitorButtonPnl"), cMGMonitor},
-        {QStringLiteral("MainSettingsButtonPnl"), cMSGMainSettings},
-        {QStringLiteral("DataFeedsButtonPnl"), cDFGDataFeeds},
-        {QStringLiteral("IPAccessButtonPnl"), cIAGIPAccess},
-        {QStringLiteral("GroupsButtonPnl"), cGGGroups},
-        {QStringLiteral("ManagersButtonPnl"), cMGManagers},
-        {QStringLiteral("AdminSymbolsButtonPnl"), cQSSymbols},
-        {QStringLiteral("JournalsButtonPnl"), cJGJournals},
-        {QStringLiteral("PrototypeServersButtonPnl"), cPGPrototypeServers},
-        {QStringLiteral("SymbolGroupsButtonPnl"), cSGSymbolGroups},
-        {QStringLiteral("HolidaysButtonPnl"), cHGHolidays},
-        {QStringLiteral("OptionsSettingsButtonPnl"), cOSGOptions},
-        {QStringLiteral("PluginsSettingsButtonPnl"), cMFPlugins},
-        {QStringLiteral("RestoreAccountsButtonPnl"), cArchivedAccounts}};
-    for (QList<TSubPage>* Pages : {&ReportPages, &CoveragePages, &AdministratorPages})
-        for (TSubPage& S : *Pages)
-            S.Button->SetCaption(Centered(Buttons.value(S.Button->objectName())));
-    AdminCoveragePositionsButtonPnl->SetCaption(CoveragePages[3].Button->Caption());
-    RiskDeskLabel->setText(cRiskDesk);
-    // Tool buttons.
-    for (QPushButton* B : {RegistrationDowloadBtn, OnlineDowloadBtn, TradeDowloadBtn}) {
-        B->setText(cBTNRequest);
-        B->setToolTip(cBTNHintRequest);
-    }
-    for (QPushButton* B : {ReportTradeDownloadButton, ReportAccountDownloadButton, ReportGroupDownloadButton,
-                           RestoreAccountsLoadBtn})
-        B->setText(cMFDownload);
-    NewBrokerBtn->setText(cNewBroker);
-    UpdateBtn->setText(cMFRefreshPagination);
-    UpdateBtn->setToolTip(cMFRefreshPagination);
-    for (QLineEdit* E : centralWidget()->findChildren<QLineEdit*>())
-        E->setPlaceholderText(E->objectName().startsWith(QLatin1String("Find")) ? cFindSymbolPlaceHolder
-                                                                                : cEnterTheKeyword);
-    findChild<QPushButton*>(QStringLiteral("JvImgBtnHideTerminal"))
-        ->setText(QStringLiteral("\u25BE  ") + cLBlPositions);
-    static_cast<QPushButton*>(AdvPnlUnhide)->setText(QStringLiteral("\u25B4  ") + cLBlPositions);
-    // Counters follow the language too.
-    ViewTab(ActiveTab(), false);
 }
 
 void TMainForm::AuthorizationExecute() {

@@ -324,7 +324,7 @@ void TMainForm::ViewAdministratorTab() {
             continue;
         S.Page->show();
         for (QWidget* B : S.ToolButtons)
-            B->show();
+            B->setVisible(IsSuperManager() || !B->property("SuperManagerOnly").toBool());
         SelectSubPageButton(S.Button);
         RefreshOrAddQueueGrid(S.GridType);
         return;

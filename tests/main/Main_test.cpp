@@ -119,7 +119,10 @@ TEST_F(MainWindowTest, StrayFilesInTheJournalFolderNeverStopStartUp) {
 TEST_F(MainWindowTest, EachTabShowsItsPanelAndTellsItsGridType) {
     Create();
     Main->StartTimerTimer();
+    // The risk management and administrator tabs are shown only to managers with their rights.
     Main->Access.Rights.set(206);
+    Main->Access.Rights.set(212);
+    Main->ApplyRights();
     struct TCase {
         int Tab;
         QWidget* Panel;

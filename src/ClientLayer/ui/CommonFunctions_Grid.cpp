@@ -309,7 +309,8 @@ void AutoSizeGridColumns(TStringGrid* Grid, TGridType GridType) {
     for (int I = 0; I < Shown; ++I) {
         const int C = Grid->RealColIndex(I);
         const int ID = Grid->Objects(C, 0).toInt();
-        if (CheckBoxColumn < 0 && (Grid->HasCheckBox(C, 1) || ID == cCheckBoxColumnID)) {
+        if (CheckBoxColumn < 0 &&
+            (Grid->HasCheckBox(C, 0) || Grid->HasCheckBox(C, 1) || IsCheckBoxColumnID(ID))) {
             CheckBoxColumn = I;
             continue;
         }

@@ -21,6 +21,14 @@ class QMenu;
 
 // Column id of the check-box column of the account grids.
 inline constexpr int cCheckBoxColumnID = 248;
+// The check-box columns of the trade, registration and online grids (the header holds the
+// select-all box).
+inline constexpr int cTradeCheckBoxColumnID = 289, cRegistrationCheckBoxColumnID = 290,
+                     cOnlineCheckBoxColumnID = 291;
+inline constexpr bool IsCheckBoxColumnID(int ID) {
+    return ID == cCheckBoxColumnID || ID == cTradeCheckBoxColumnID || ID == cRegistrationCheckBoxColumnID ||
+           ID == cOnlineCheckBoxColumnID;
+}
 // Width of a check-box column under automatic widths.
 inline constexpr int cCheckBoxColumnWidth = 30;
 // Brush of a totals-row cell (0x00BBGGRR).

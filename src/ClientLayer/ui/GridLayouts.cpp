@@ -136,7 +136,12 @@ void SaveGridLayouts(QWidget* Form, TOptionsSection& Section, bool WasOnlyOption
         TOptionsSection* Cols = Layout->AddOptionsSection(sCols);
         const TGridType GridType = GridTypeByName(Grid);
         for (int C = 0; C < Grid->AllColCount(); ++C) {
-            TOptionsSection* Column = Cols->AddOptionsSection(QString::number(Grid->Objects(C, 0).toInt()));
+            // Columns are keyed by id: a second column with the same id (or none yet) has no entry
+            // of its own, and must not stop the rest of the profile from being written.
+            const QString Key = QString::number(Grid->Objects(C, 0).toInt());
+            if (Cols->FindOptionsSection(Key))
+                continue;
+            TOptionsSection* Column = Cols->AddOptionsSection(Key);
             Column->AddOption(sColWidth, Grid->columnWidth(C));
             // Only the columns hidden for options-only use answer from the remembered mask; the
             // user's own hidden columns keep their state.

@@ -1,0 +1,267 @@
+// Grid heads and column menus: every grid's header row from the head table (GridHeadTable.h), the
+// grids' popup menus with "Auto arrange" and "Columns", and the saved layouts applied over the heads.
+
+#include "main/Main.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/ColumnCaptions.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "ClientLayer/ui/GridLayouts.h"
+#include "ClientLayer/ui/GridServices.h"
+#include "ClientLayer/ui/KelmTypes_Widgets.h"
+#include "main/GridHeadTable.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QMenu>
+
+namespace {
+
+Qt::Alignment HeadAlignment(char Align) {
+    switch (Align) {
+    case 'R':
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case 'C':
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+// The monitor page's rows, under the head.
+const QString* const MonitorRows[] = {
+    &cMGStartTime,         &cMGOnlineClients,  &cMGMaxClients,    &cMGTotalConnections, &cMGMarketState,
+    &cMGQuoteArchiveState, &cMGDatabasesState, &cMGCoverageState, &cMGServerVersion,    &cMGDBTradeVersion,
+    &cMGDBQuotesVersion,   &cMGReloadArchive,  &cMSGRestartServer};
+
+// Keeps the automatic widths of a grid fitting whenever its view changes size (a tab shown, the
+// window resized, a splitter moved); with "Auto arrange" off the routine leaves the widths alone.
+class TAutoArrangeFilter : public QObject {
+public:
+    TAutoArrangeFilter(TStringGrid* Grid, TGridType GridType)
+        : QObject(Grid), FGrid(Grid), FGridType(GridType) {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::Resize && Watched == FGrid->viewport())
+            AutoSizeGridColumns(FGrid, FGridType);
+        return false;
+    }
+
+private:
+    TStringGrid* FGrid;
+    TGridType FGridType;
+};
+
+} // namespace
+
+TStringGrid* TMainForm::GridByName(const QString& Name) const {
+    return findChild<TStringGrid*>(Name);
+}
+
+QMenu* TMainForm::MenuByName(const QString& Name) const {
+    return findChild<QMenu*>(Name);
+}
+
+void TMainForm::CreateGridMenus() {
+    // The sub-page grids take the names the profile and the grid routines know them by.
+    CoveragePages[1].Grid->setObjectName(QStringLiteral("HedgeSymbolsGrid"));
+    const std::pair<int, const char*> AdminGrids[] = {
+        {4, "AdminSymbolsGrid"},     {5, "SymbolGroupsGrd"}, {6, "HolidaysGrd"},
+        {7, "BrokerAllGroupGrid"},   {8, "BrokersGrid"},     {10, "OptionsSettingsGrd"},
+        {12, "RestoreAccountsGrid"}, {0, "MonitorGrid"},     {1, "MainSettingsGrid"},
+        {9, "PluginsSettingsGrid"}};
+    for (const auto& [Page, Name] : AdminGrids)
+        AdministratorPages[Page].Grid->setObjectName(QLatin1String(Name));
+
+    for (const TGridHead& Head : GridHeadTable()) {
+        TStringGrid* Grid = GridByName(QLatin1String(Head.Grid));
+        if (!Grid)
+            continue;
+        Grid->viewport()->installEventFilter(new TAutoArrangeFilter(Grid, Head.GridType));
+        if (!Head.Popup)
+            continue;
+        QMenu* Popup = MenuByName(QLatin1String(Head.Popup));
+        if (!Popup) {
+            Popup = new QMenu(this);
+            Popup->setObjectName(QLatin1String(Head.Popup));
+        }
+        Grid->PopupMenu = Popup;
+        const TGridType GridType = Head.GridType;
+        if (Head.AutoSizeItem) {
+            QAction* AutoSize = Popup->addAction(CoAutoSize);
+            AutoSize->setObjectName(QLatin1String(Head.AutoSizeItem));
+            AutoSize->setCheckable(true);
+            // Every grid starts with automatic widths.
+            AutoSize->setChecked(true);
+            connect(AutoSize, &QAction::triggered, this,
+                    [this, Grid, GridType] { AutoSizeMenuClick(Grid, GridType); });
+        }
+        if (Head.ColumnsItem) {
+            QMenu* Columns = Popup->addMenu(cPPCColumns);
+            Columns->setObjectName(QLatin1String(Head.ColumnsItem));
+            Columns->menuAction()->setObjectName(QLatin1String(Head.ColumnsItem));
+            connect(Columns, &QMenu::aboutToShow, this, [Grid, Columns] { CheckColumnsMenu(Grid, Columns); });
+        }
+    }
+    InstallColumnCatalogue();
+    GridServices().ColumnClick = [this](TGridType GridType, QAction* Item) {
+        GridPopupColumnClick(GridType, Item);
+    };
+    GridServices().RefreshGrid = [this](TGridType GridType) { RefreshGrid(GridType); };
+    FProfileState.LoadGridLayouts = [this](const TOptionsSection& Root) { ApplyGridLayouts(&Root); };
+    FProfileState.SaveGridLayouts = [this](TOptionsSection& Root) { ::SaveGridLayouts(this, Root, false); };
+}
+
+void TMainForm::AutoSizeMenuClick(TStringGrid* Grid, TGridType GridType) {
+    // The item ticked or unticked itself on the click.
+    AutoSizeGridColumns(Grid, GridType);
+    if (GridType == sGroups && Grid->SortSettings.Column >= 0)
+        Grid->QSort();
+}
+
+void TMainForm::GridPopupColumnClick(TGridType GridType, QAction* Item) {
+    const TGridHead* Head = FindGridHead(GridType);
+    TStringGrid* Grid = Head ? GridByName(QLatin1String(Head->Grid)) : nullptr;
+    if (!Grid)
+        return;
+    ToggleColumnVisibility(Grid, Item, GridType);
+    switch (Head->FollowUp) {
+    case cfQueue:
+        RefreshOrAddQueueGrid(TGridType(Head->Code));
+        break;
+    case cfMessage:
+        RefreshOnMessage(Head->Code);
+        break;
+    case cfHedgeAssets:
+        if (Data->MainFilter()->GetTraderByID(CurrentTraderID))
+            RefreshOnMessage(Head->Code);
+        break;
+    case cfRiskDeskSymbols:
+        RefreshOrAddQueueGrid(sRiskDeskSymbols);
+        break;
+    case cfNone:
+        break;
+    }
+}
+
+void TMainForm::BuildGridHead(const TGridHead& Head) {
+    TStringGrid* Grid = GridByName(QLatin1String(Head.Grid));
+    if (!Grid)
+        return;
+    if (!Head.Fixed) {
+        if (Head.Queue)
+            RefreshOrAddQueueGrid(Head.GridType);
+        return;
+    }
+    GridServices().UseBonuses = UseBonuses;
+    GridServices().UseOnlyOptions = UseOnlyOptions;
+    const std::vector<TGridHeadColumn> Columns = PresentColumns(Head, UseBonuses, UseOptions);
+    Grid->BeginUpdate();
+    Grid->UnHideColumnsAll();
+    Grid->Clear();
+    Grid->SetRowCount(std::max(Grid->RowCount(), 2));
+    Grid->SetAllColCount(int(Columns.size()));
+    for (int C = 0; C < int(Columns.size()); ++C) {
+        const TGridHeadColumn& Column = Columns[size_t(C)];
+        Grid->SetAlignments(C, 0, HeadAlignment(Column.Align));
+        Grid->SetCells(C, 0, GridHeadCaption(Head, Column));
+        Grid->SetObjects(C, 0, Column.ID);
+        if (Column.Flags & hfCheckBox)
+            Grid->AddCheckBox(C, 0, false);
+    }
+    for (int C = 0; C < int(Columns.size()); ++C)
+        if (Columns[size_t(C)].Flags & hfHidden)
+            Grid->HideColumn(C);
+    if (Head.GridType == sMonitor) {
+        Grid->SetRowCount(14);
+        for (int R = 0; R < 13; ++R)
+            Grid->SetCells(0, R + 1, *MonitorRows[R]);
+        Grid->AddButton(1, 12, cMGStartReload, GetColumnWidthForText(Grid, cMGStartReload));
+        Grid->AddButton(1, 13, cMSGRestart, GetColumnWidthForText(Grid, cMSGRestart));
+    }
+    Grid->Tag = Grid->NumHiddenColumns();
+    if (Head.ColumnsItem)
+        BuildColumnsMenu(Grid, MenuByName(QLatin1String(Head.ColumnsItem)), Head.GridType);
+    if (Head.GridType == sGroups && Grid->SortSettings.Column >= 0)
+        Grid->QSort();
+    Grid->EndUpdate();
+    AutoSizeGridColumns(Grid, Head.GridType);
+    if (Head.Queue)
+        RefreshOrAddQueueGrid(Head.GridType);
+}
+
+void TMainForm::GridHead() {
+    // The weights are written with the user's decimal separator, the captions in the language just loaded.
+    FillDefaultColumnCoefficients();
+    // A rebuild (a language change) keeps what the manager did to the columns since start.
+    if (FHeadsBuilt)
+        ::SaveGridLayouts(this, *FProFile, false);
+    for (const TGridHead& Head : GridHeadTable())
+        if (Head.GridType != sPositions)
+            BuildGridHead(Head);
+    FHeadsBuilt = true;
+    // Last, so the saved layouts land on finished heads.
+    RedrawCurrentPositionsGridHead();
+}
+
+void TMainForm::DrawTradeGridHead() {
+    BuildGridHead(*FindGridHead(sTrade));
+    ApplyCheckBoxColumnRights();
+}
+
+void TMainForm::RedrawReportAccountGridHead() {
+    BuildGridHead(*FindGridHead(sReportAccount));
+}
+
+void TMainForm::RedrawReportGroupGridHead() {
+    BuildGridHead(*FindGridHead(sReportGroup));
+}
+
+void TMainForm::RedrawCurrentPositionsGridHead() {
+    BuildGridHead(*FindGridHead(sPositions));
+    ApplyGridLayouts(FProFile.get());
+}
+
+void TMainForm::ApplyGridLayouts(const TOptionsSection* Root) {
+    LoadGridLayouts(this, Root);
+    for (const TGridHead& Head : GridHeadTable())
+        if (TStringGrid* Grid = GridByName(QLatin1String(Head.Grid)))
+            KeepHeadUsable(Grid);
+    // A layout saved under other rights never shows what the rights hide.
+    ApplyRowButtonColumnRights();
+    ApplyCheckBoxColumnRights();
+}
+
+void TMainForm::KeepHeadUsable(TStringGrid* Grid) {
+    // A layout that hides every column with a caption leaves nothing to work with: show them all.
+    bool AnyShown = false;
+    for (int C = 0; C < Grid->AllColCount() && !AnyShown; ++C)
+        AnyShown = !Grid->IsHiddenColumn(C) && !Grid->Cells(C, 0).isEmpty();
+    if (!AnyShown)
+        for (int C = 0; C < Grid->AllColCount(); ++C)
+            if (!Grid->Cells(C, 0).isEmpty())
+                Grid->UnHideColumn(C);
+    Grid->Tag = Grid->NumHiddenColumns();
+}
+
+void TMainForm::StartupGridHead() {
+    GridHead();
+    // The start-up layout of the report, managers and positions grids, before the profile's own.
+    if (ReportTradeGrid->AllColCount() > 14)
+        ReportTradeGrid->HideColumn(14);
+    if (const int C = GetColumnIndexByCaption(ReportTradeGrid, cWCTTradePositionsFormCommission); C >= 0)
+        ReportTradeGrid->HideColumn(C);
+    if (TStringGrid* Brokers = GridByName(QStringLiteral("BrokersGrid"));
+        Brokers && Brokers->AllColCount() > 12)
+        Brokers->HideColumn(12);
+    if (CurrentPositionsGrid->AllColCount() > 4)
+        CurrentPositionsGrid->HideColumn(4);
+    for (TStringGrid* Grid :
+         {ReportTradeGrid, GridByName(QStringLiteral("BrokersGrid")), CurrentPositionsGrid})
+        if (Grid)
+            Grid->Tag = Grid->NumHiddenColumns();
+}
+
+void TMainForm::SaveGridLayouts(bool WasOnlyOptions) {
+    ::SaveGridLayouts(this, *FProFile, WasOnlyOptions);
+}

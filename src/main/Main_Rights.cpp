@@ -1,0 +1,488 @@
+// Rights and captions of the main window: what the logged-in manager may see and do (ApplyRights)
+// and the current language's text in every control (InitLang).
+
+#include "main/Main.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "main/GridHeadTable.h"
+#include "main/MainCaptionTable.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+
+namespace {
+
+// Menu texts keep a literal "&".
+QString MenuText(const QString& Caption) {
+    return QString(Caption).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+void SetControlText(QObject* Control, const QString& Text) {
+    if (auto* A = qobject_cast<QAction*>(Control))
+        A->setText(MenuText(Text));
+    else if (auto* M = qobject_cast<QMenu*>(Control))
+        M->setTitle(MenuText(Text));
+    else if (auto* P = qobject_cast<TPageButton*>(Control))
+        P->SetCaption(Text);
+    else if (auto* L = qobject_cast<QLabel*>(Control))
+        L->setText(Text);
+    else if (auto* B = qobject_cast<QAbstractButton*>(Control))
+        B->setText(Text);
+    else if (auto* E = qobject_cast<QLineEdit*>(Control))
+        E->setPlaceholderText(Text);
+}
+
+// A push button that shows an action: its text, enabled state and visibility follow the action.
+QPushButton* ActionButton(QAction* Action, const QString& Name, QWidget* Parent) {
+    auto* B = new QPushButton(Parent);
+    B->setObjectName(Name);
+    B->setMinimumWidth(75);
+    B->setCursor(Qt::PointingHandCursor);
+    auto Sync = [B, Action] {
+        B->setText(Action->text().replace(QLatin1String("&&"), QLatin1String("&")));
+        B->setEnabled(Action->isEnabled());
+        B->setVisible(Action->isVisible());
+    };
+    QObject::connect(Action, &QAction::changed, B, Sync);
+    QObject::connect(B, &QPushButton::clicked, Action, &QAction::trigger);
+    Sync();
+    return B;
+}
+
+QFrame* VerticalRule(const QString& Name, QWidget* Parent) {
+    auto* F = new QFrame(Parent);
+    F->setObjectName(Name);
+    F->setFrameShape(QFrame::VLine);
+    F->setFrameShadow(QFrame::Sunken);
+    return F;
+}
+
+void InsertBeforeStretch(QWidget* Panel, QWidget* Control) {
+    auto* L = qobject_cast<QHBoxLayout*>(Panel->layout());
+    if (!L)
+        return;
+    // The tool strips end with a stretch and, on some, a counter after it.
+    int At = L->count();
+    for (int I = 0; I < L->count(); ++I)
+        if (L->itemAt(I)->spacerItem()) {
+            At = I;
+            break;
+        }
+    L->insertWidget(At, Control);
+}
+
+const char* const ActionNames[] = {
+    "ANewMarketOrder",    "AAddQuote",        "AEditHedgeSymbols",       "AChangeStrategy",
+    "ANewGroup",          "AEditGroup",       "ADeleteMultipleAccounts", "ANewBroker",
+    "AEditBroker",        "ARecoverAssets",   "ARecoverToPosition",      "AReportModifyOperation",
+    "ChangeDepositAct",   "ANewOperation",    "ModifyOperationAct",      "DeleteDepositAct",
+    "DeleteOperationAct", "ANewSymbol",       "ADeleteSymbol",           "ANewSymbolGroup",
+    "AModifySymbolGroup", "ModifyHolidayAct", "NewHolidayAct",           "ModifyOptionSettingsAct",
+    "ShowMarketDepthAct", "ADeleteAccount",   "AChangeClientGroup"};
+
+} // namespace
+
+QAction* TMainForm::ActionByName(const QString& Name) const {
+    for (QAction* A : findChildren<QAction*>(Name))
+        if (!A->menu())
+            return A;
+    return nullptr;
+}
+
+void TMainForm::CreateRightsControls() {
+    for (const char* Name : ActionNames)
+        if (!ActionByName(QLatin1String(Name))) {
+            auto* A = new QAction(this);
+            A->setObjectName(QLatin1String(Name));
+        }
+    // The popup items beside the column menus; the pages' own handlers connect to them by name.
+    for (const TPopupItem& Item : PopupItemTable()) {
+        QMenu* Popup = MenuByName(QLatin1String(Item.Popup));
+        if (!Popup) {
+            Popup = new QMenu(this);
+            Popup->setObjectName(QLatin1String(Item.Popup));
+        }
+        QMenu* Into = Item.Parent ? MenuByName(QLatin1String(Item.Parent)) : Popup;
+        // Before the "Auto arrange" and "Columns" items, which close every grid popup.
+        QAction* Before = nullptr;
+        if (!Item.Parent)
+            if (const TGridHead* Head = [&]() -> const TGridHead* {
+                    for (const TGridHead& H : GridHeadTable())
+                        if (H.Popup && Item.Popup == QLatin1String(H.Popup))
+                            return &H;
+                    return nullptr;
+                }())
+                if (Head->AutoSizeItem || Head->ColumnsItem) {
+                    const QList<QAction*> Existing = Popup->actions();
+                    for (QAction* A : Existing)
+                        if ((Head->AutoSizeItem && A->objectName() == QLatin1String(Head->AutoSizeItem)) ||
+                            (Head->ColumnsItem && A->objectName() == QLatin1String(Head->ColumnsItem))) {
+                            Before = A;
+                            break;
+                        }
+                }
+        QAction* Added = nullptr;
+        switch (Item.Kind) {
+        case pkAction:
+            Added = ActionByName(QLatin1String(Item.Name));
+            break;
+        case pkSeparator:
+            Added = new QAction(Into);
+            Added->setSeparator(true);
+            Added->setObjectName(QLatin1String(Item.Name));
+            break;
+        case pkSubmenu: {
+            auto* Sub = new QMenu(Into);
+            Sub->setObjectName(QLatin1String(Item.Name));
+            Added = Sub->menuAction();
+            Added->setObjectName(QLatin1String(Item.Name));
+            break;
+        }
+        case pkItem:
+            Added = new QAction(Into);
+            Added->setObjectName(QLatin1String(Item.Name));
+            break;
+        }
+        if (Added)
+            Into->insertAction(Before, Added);
+    }
+    // Tool buttons the rights show and hide.
+    QWidget* Registration = RegistrationPanel->findChild<QWidget*>(QStringLiteral("StatusRegistrationPanel"));
+    if (Registration && !findChild<QWidget*>(QStringLiteral("NewClientButton"))) {
+        InsertBeforeStretch(Registration, VerticalRule(QStringLiteral("NewClientSplitter"), Registration));
+        InsertBeforeStretch(Registration,
+                            ActionButton(ANewAccount, QStringLiteral("NewClientButton"), Registration));
+    }
+    QWidget* Trade = TradePanel->findChild<QWidget*>(QStringLiteral("StatusTradePanel"));
+    if (Trade && !findChild<QWidget*>(QStringLiteral("NewMarketOrderBtn"))) {
+        QAction* NewOrder = ActionByName(QStringLiteral("ANewMarketOrder"));
+        InsertBeforeStretch(Trade, VerticalRule(QStringLiteral("ANewOrderBtnSeparator"), Trade));
+        InsertBeforeStretch(Trade, ActionButton(NewOrder, QStringLiteral("NewMarketOrderBtn"), Trade));
+    }
+    QWidget* Symbols = SymbolsPanel->findChild<QWidget*>(QStringLiteral("StatusSymbolsPanel"));
+    if (Symbols && !findChild<QWidget*>(QStringLiteral("ExportToCSVSymbolsBtn"))) {
+        auto* B = new QPushButton(Symbols);
+        B->setObjectName(QStringLiteral("ExportToCSVSymbolsBtn"));
+        InsertBeforeStretch(Symbols, B);
+    }
+    if (!findChild<QWidget*>(QStringLiteral("ImportFromCSVBtn"))) {
+        for (const char* Name : {"ImportFromCSVBtn", "ExportToCSVBtn"}) {
+            auto* B = new QPushButton(StatusBrokersPanel);
+            B->setObjectName(QLatin1String(Name));
+            B->setProperty("SuperManagerOnly", true);
+            InsertBeforeStretch(StatusBrokersPanel, B);
+            B->hide();
+            AdministratorPages[4].ToolButtons << B;
+        }
+        auto* Find = new QWidget(StatusBrokersPanel);
+        Find->setObjectName(QStringLiteral("FindSymbolPnl"));
+        auto* L = new QHBoxLayout(Find);
+        L->setContentsMargins(0, 0, 0, 0);
+        auto* Edit = new QLineEdit(Find);
+        Edit->setObjectName(QStringLiteral("FindSmblEdit"));
+        Edit->setFixedWidth(180);
+        L->addWidget(Edit);
+        InsertBeforeStretch(StatusBrokersPanel, Find);
+        Find->hide();
+        AdministratorPages[4].ToolButtons << Find;
+        if (QWidget* NewSymbol = StatusBrokersPanel->findChild<QWidget*>(QStringLiteral("NewSymbolBtn")))
+            NewSymbol->setProperty("SuperManagerOnly", true);
+    }
+    // Rows per page: only the super manager may ask for all rows on one page.
+    if (!findChild<QComboBox*>(QStringLiteral("CountLinesDropDownList"))) {
+        auto* L = PaginatorPnl->layout() ? qobject_cast<QHBoxLayout*>(PaginatorPnl->layout())
+                                         : new QHBoxLayout(PaginatorPnl);
+        auto* Show = new QLabel(PaginatorPnl);
+        Show->setObjectName(QStringLiteral("CountRowsLbl"));
+        auto* Count = new QLabel(QStringLiteral("50"), PaginatorPnl);
+        Count->setObjectName(QStringLiteral("CountLinesLbl"));
+        auto* List = new QComboBox(PaginatorPnl);
+        List->setObjectName(QStringLiteral("CountLinesDropDownList"));
+        List->addItems(
+            {QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("250"), QStringLiteral("500")});
+        if (L) {
+            L->setContentsMargins(8, 2, 8, 2);
+            L->addWidget(Show);
+            L->addWidget(Count);
+            L->addWidget(List);
+            L->addStretch(1);
+        }
+    }
+}
+
+void TMainForm::SetActionRight(const QString& Name, bool Enabled, bool Visible, bool Recorded) {
+    QAction* A = ActionByName(Name);
+    if (!A)
+        return;
+    A->setEnabled(Enabled);
+    A->setVisible(Visible);
+    if (Recorded)
+        ComponentsStateDictionary.ChangeStateComponent(Name, Enabled);
+}
+
+void TMainForm::SetNamedVisible(const QString& Name, bool Visible) {
+    for (QObject* O : findChildren<QObject*>(Name)) {
+        if (auto* W = qobject_cast<QWidget*>(O); W && !qobject_cast<QMenu*>(W))
+            W->setVisible(Visible);
+        else if (auto* A = qobject_cast<QAction*>(O))
+            A->setVisible(Visible);
+    }
+}
+
+void TMainForm::ApplyRights() {
+    const bool Super = IsSuperManager();
+    auto Has = [this](int Right) { return Access.IsInRights(std::uint8_t(Right)); };
+    // Accounts.
+    SetActionRight(QStringLiteral("ANewAccount"), Has(201), Has(201), true);
+    if (QWidget* B = findChild<QWidget*>(QStringLiteral("NewClientButton")))
+        ComponentsStateDictionary.ChangeStateComponent(B->objectName(), Has(201));
+    SetNamedVisible(QStringLiteral("NewClientSplitter"), ANewAccount->isEnabled());
+    SetNamedVisible(QStringLiteral("TradeMenuNewAccountSeparator"), ANewAccount->isVisible());
+    SetNamedVisible(QStringLiteral("RegistrationMenuNewAccountSeparator"), ANewAccount->isVisible());
+    SetActionRight(QStringLiteral("AEditSymbol"), Has(212), Has(212), true);
+    SetActionRight(QStringLiteral("AAddQuote"), Has(221), Has(221), true);
+    if (QAction* NewOrder = ActionByName(QStringLiteral("ANewMarketOrder"))) {
+        NewOrder->setVisible(Has(204));
+        SetNamedVisible(QStringLiteral("ANewOrderBtnSeparator"), NewOrder->isVisible());
+    }
+    // Symbols.
+    SubPageButton(QStringLiteral("DataFeedsButtonPnl"))->setVisible(Super);
+    TSubPage* AdminSymbols = FindSubPage(QStringLiteral("AdminSymbolsButtonPnl"));
+    SetNamedVisible(QStringLiteral("NewSymbolBtn"),
+                    Super && ActiveTab() == 6 && AdminSymbols->Page->isVisible());
+    SetActionRight(QStringLiteral("AChangeSymbol"), Has(213) || Super, Has(213) || Super, false);
+    SetNamedVisible(QStringLiteral("ExportToCSVSymbolsBtn"), Super);
+    if (AdminSymbols->Button->Tag == 1) {
+        SetNamedVisible(QStringLiteral("ImportFromCSVBtn"), Super);
+        SetNamedVisible(QStringLiteral("ExportToCSVBtn"), Super);
+        SetNamedVisible(QStringLiteral("FindSymbolPnl"), true);
+    }
+    // Tabs: the administrator tab, and the risk management tab whole or with its positions page only.
+    // Hiding the current tab moves the tab bar on by itself: the tab in view is decided here, once.
+    const int Active = ActiveTab();
+    auto SetTabVisible = [this](int Index, bool Visible) {
+        const QSignalBlocker Block(BookmarksTabSet);
+        BookmarksTabSet->setTabVisible(Index, Visible);
+    };
+    SetTabVisible(6, Has(212));
+    if (!Has(212) && Active == 6) {
+        SetActiveTab(0);
+        ViewTab(0, false);
+    }
+    CoverageTabsPnl->setVisible(Has(206));
+    AdminCoverageTabsPnl->setVisible(!CoverageTabsPnl->isVisibleTo(CoveragePnl));
+    SetTabVisible(5, Has(206) || Has(207));
+    if (Active == 5 && BookmarksTabSet->isTabVisible(5))
+        ViewTab(5, false);
+    AEditClient->setText(MenuText(Has(202) ? cWNDNEdit : cCIFCaption));
+    AInoutDeposit->setVisible(Has(203));
+    SetActionRight(QStringLiteral("AChangeClientGroup"), Has(202), true, true);
+    for (const char* Item : {"ChangeGroupRegMenuItem", "ChangeGroupTradeMenuItem", "ChangeGroupHadgeMenuItem",
+                             "OnlineMoveToGroupMI"})
+        SetNamedVisible(QLatin1String(Item), Has(202));
+    if (!BookmarksTabSet->isTabVisible(Active) && Active != 0) {
+        SetActiveTab(0);
+        ViewTab(0, false);
+    }
+    SetActionRight(QStringLiteral("ADeleteAccount"), Has(214), Has(214), true);
+    for (const char* Item : {"DeleteAccountRegistrationMI", "DeleteAccountTradeMI",
+                             "RegistrationPopupDeleteAccSeparator", "TradePopupDeleteAccSeparator"})
+        SetNamedVisible(QLatin1String(Item), Has(214));
+    // Operations.
+    SetActionRight(QStringLiteral("ChangeDepositAct"), Has(215), Has(215), true);
+    SetActionRight(QStringLiteral("ModifyOperationAct"), Has(211), Has(211), true);
+    SetActionRight(QStringLiteral("ANewOperation"), Has(217), Has(217), true);
+    SetActionRight(QStringLiteral("DeleteOperationAct"), Has(218), Has(218), true);
+    SetActionRight(QStringLiteral("DeleteDepositAct"), Has(216), Has(216), true);
+    SetActionRight(QStringLiteral("ARecoverAssets"), false, false, false);
+    SetActionRight(QStringLiteral("ARecoverToPosition"), Has(211), Has(211) && Has(204), true);
+    SetActionRight(QStringLiteral("AReportModifyOperation"), Has(211), Has(211), false);
+    SetActionRight(QStringLiteral("BuyOptionAct"), Has(204), Has(204), true);
+    SetActionRight(QStringLiteral("CloseOptionAct"), Has(218), Has(218), true);
+    ApplyRowButtonColumnRights();
+    // Exports.
+    for (const char* Item : {"ExportToHTMLTradeMI",
+                             "ExportToHtmlRegistrationMI",
+                             "ExportToHTMLRiskDeskDealsMI",
+                             "ExportToHTMLRiskDeskSymbolsMI",
+                             "ExportToHTMLRiskDeskAccountsMI",
+                             "ExportToHTMLCoveragePositionsMI",
+                             "ReportHTMLReportGroupMenuItem",
+                             "ReportHTMLReportTradeMenuItem",
+                             "ReportHTMLReportAccountMenuItem",
+                             "ExportToXLSXRegistrationMI",
+                             "ExportToXLSXTradeMI",
+                             "ReportXLSXReportGroupMenuItem",
+                             "ReportXLSXReportTradeMenuItem",
+                             "ReportXLSXReportAccountMenuItem",
+                             "ExportToXLSXCoveragePositionsMI",
+                             "ExportToXLSXRiskDeskAccountsMI",
+                             "ExportToXLSXRiskDeskSymbolsMI",
+                             "ExportToXLSXRiskDeskDealsMI",
+                             "ExportToXLSXBrokerAllGroupsMI",
+                             "ExportToHTMLBrokerAllGroupsMI"})
+        SetNamedVisible(QLatin1String(Item), Has(219));
+    // Rows per page: "All" is the super manager's alone.
+    if (auto* Lines = findChild<QComboBox*>(QStringLiteral("CountLinesDropDownList"))) {
+        if (Lines->count() > 0 && Lines->itemText(Lines->count() - 1) == cAllLines) {
+            if (Lines->currentIndex() > 3)
+                if (auto* Label = findChild<QLabel*>(QStringLiteral("CountLinesLbl")))
+                    Label->setText(Lines->itemText(0));
+            Lines->removeItem(Lines->count() - 1);
+        }
+        if (Super)
+            Lines->addItem(cAllLines);
+    }
+    SubPageButton(QStringLiteral("PrototypeServersButtonPnl"))->setVisible(Super);
+    IsAdminConnect = Has(212);
+    SetNamedVisible(QStringLiteral("EditbrokerBrokersMenuItem"), true);
+    for (const char* Item : {"EditbrokerBrokersMenuItem", "DeletebrokerBrokersMenuItem"})
+        for (QAction* A : findChildren<QAction*>(QLatin1String(Item)))
+            A->setEnabled(IsAdminConnect);
+    SetNamedVisible(QStringLiteral("RegistrationMenuChangeSeparator"), Has(202));
+    SetNamedVisible(QStringLiteral("TradeMenuChangeSeparator"), Has(202));
+    SetNamedVisible(QStringLiteral("MoveAccountsToGroupMenuItem"), Has(202));
+    if (QAction* DeleteMany = ActionByName(QStringLiteral("ADeleteMultipleAccounts")))
+        DeleteMany->setVisible(Has(214));
+    if (!Has(214))
+        CloseWindow(WindowClass::TDeleteAccountMessageForm);
+    ApplyCheckBoxColumnRights();
+}
+
+void TMainForm::ApplyRowButtonColumnRights() {
+    // The Modify and Close buttons of a position row act only for a manager who may trade.
+    const bool Trade = Access.IsInRights(204);
+    for (TStringGrid* Grid : {CurrentPositionsGrid, CoveragePositionsGrd}) {
+        for (int C = 0; C < Grid->AllColCount(); ++C) {
+            const int ID = Grid->Objects(C, 0).toInt();
+            if (ID != 73 && ID != 74)
+                continue;
+            if (Trade)
+                Grid->UnHideColumn(C);
+            else
+                Grid->HideColumn(C);
+        }
+        Grid->Tag = Grid->NumHiddenColumns();
+    }
+}
+
+void TMainForm::ApplyCheckBoxColumnRights() {
+    const bool Choose = Access.IsInRights(214) || Access.IsInRights(202);
+    const std::pair<TStringGrid*, QHash<int, bool>*> Grids[] = {
+        {TradeGrid, &StateCheckBoxTradeAccounts},
+        {RegistrationGrid, &StateCheckBoxRegistrationAccounts},
+        {OnlineGrid, &StateCheckBoxOnlineAccounts}};
+    for (const auto& [Grid, Ticked] : Grids) {
+        if (Grid->AllColCount() == 0)
+            continue;
+        if (Choose) {
+            Grid->UnHideColumn(0);
+        } else {
+            Grid->HideColumn(0);
+            // Ticks nobody can see must not feed a group operation.
+            const bool HadTicks = !Ticked->isEmpty();
+            Ticked->clear();
+            for (int R = 0; R < Grid->RowCount(); ++R)
+                if (Grid->HasCheckBox(0, R))
+                    Grid->SetCheckBoxState(0, R, false);
+            if (HadTicks && GetGridOnActiveTabIndex(ActiveTab()) == Grid)
+                RefreshGrid(getGridTypeOnActiveTabIndex(ActiveTab()));
+        }
+        Grid->Tag = Grid->NumHiddenColumns();
+    }
+}
+
+void TMainForm::InitLang() {
+    for (const TControlCaption& Entry : ControlCaptionTable())
+        for (QObject* Control : findChildren<QObject*>(QLatin1String(Entry.Name)))
+            SetControlText(Control, *Entry.Caption);
+    for (const TGridHead& Head : GridHeadTable()) {
+        if (Head.AutoSizeItem)
+            for (QObject* Item : findChildren<QObject*>(QLatin1String(Head.AutoSizeItem)))
+                SetControlText(Item, CoAutoSize);
+        if (Head.ColumnsItem)
+            for (QObject* Item : findChildren<QObject*>(QLatin1String(Head.ColumnsItem)))
+                SetControlText(Item, cPPCColumns);
+    }
+    // The keyword search of the risk desk is rewritten only while it shows its placeholder.
+    if (auto* Search = findChild<QLineEdit*>(QStringLiteral("SearchInRiskDeskAccountsEdit")))
+        if (Search->property("ShowsPlaceholder").toBool())
+            Search->setText(cEnterTheKeyword);
+    SetStatusPanelText(0, QString());
+    for (const char* Name : {"IsClientCmb", "TradeMoneyOutedCmb", "TradeProfitableCmb", "CoverageCoveredCmb",
+                             "CoverageMoneyOutedCmb", "CoverageProfitableCmb", "OnlineOnlineCmb"})
+        if (auto* Combo = findChild<QComboBox*>(QLatin1String(Name))) {
+            Combo->clear();
+            Combo->addItems({cAllGroup, CWCtYes, CWCtNO});
+        }
+    const QString Tabs[] = {cTabRegistration, QStringLiteral("Online"), cAccounts,        cTabReports,
+                            cQSSymbols,       cTabRiskManagement,       cTabAdministrator};
+    for (int I = 0; I < 7; ++I)
+        BookmarksTabSet->setTabText(I, Tabs[I]);
+    // The language items carry each language's own name.
+    ListLanguageMI->setTitle(QStringLiteral("Language"));
+    static const QHash<QString, QString> Native = {
+        {QStringLiteral("EnglishLangMI"), QStringLiteral("English")},
+        {QStringLiteral("PolishLangMI"), QStringLiteral("Polski")},
+        {QStringLiteral("RussianLangMI"), QStringLiteral("\u0420\u0443\u0441\u0441\u043A\u0438\u0439")},
+        {QStringLiteral("MongolianLangMI"), QStringLiteral("Mongolian")},
+        {QStringLiteral("GermanLangMI"), QStringLiteral("Deutsch")},
+        {QStringLiteral("IndonesianLangMI"), QStringLiteral("Indonesian")},
+        {QStringLiteral("ArabicLangMI"), QStringLiteral("Arabic")},
+        {QStringLiteral("FrenchLangMI"), QStringLiteral("French")},
+        {QStringLiteral("GeorgianLangMI"), QStringLiteral("Georgian")},
+        {QStringLiteral("ChinaLangMI"), QStringLiteral("Chinese")},
+        {QStringLiteral("SpanishLangMI"), QStringLiteral("Espa\u00F1ol")},
+        {QStringLiteral("PersianLangMI"), QStringLiteral("Persian")},
+        {QStringLiteral("KoreanLangMI"), QStringLiteral("Korean")},
+        {QStringLiteral("TraditionalChineseLangMI"), QStringLiteral("Traditional Chinese")},
+        {QStringLiteral("SwedishLangMI"), QStringLiteral("Swedish")},
+        {QStringLiteral("PortugueseLangMI"), QStringLiteral("Portugu\u00EAs")}};
+    for (QAction* A : ListLanguageMI->actions())
+        A->setText(Native.value(A->objectName()));
+    for (const auto& [Name, Text] :
+         {std::pair{"NoCoverageMI", "No coverage"}, {"MarketCoverageMI", "Market coverage"}})
+        for (QObject* Item : findChildren<QObject*>(QLatin1String(Name)))
+            SetControlText(Item, QLatin1String(Text));
+    for (QObject* Item : findChildren<QObject*>(QStringLiteral("NAccountInfo")))
+        SetControlText(Item, AClientInfo->text());
+    if (auto* Balance = findChild<QLabel*>(QStringLiteral("CoverageBalanceLbl")))
+        if (auto* Trade = findChild<QLabel*>(QStringLiteral("TradeBalanceLabel")))
+            Balance->setText(Trade->text());
+    AdminCoveragePositionsButtonPnl->SetCaption(
+        SubPageButton(QStringLiteral("CoveragePositionsButtonPnl"))->Caption());
+    for (const char* Name :
+         {"OnlineDowloadBtn", "RegistrationDowloadBtn", "TradeDowloadBtn", "CoveragePositionsDownloadBtn",
+          "CoverageHedgePositionsDownloadBtn", "CoverageAccountsDowloadBtn"})
+        if (auto* B = findChild<QWidget*>(QLatin1String(Name)))
+            B->setToolTip(cBTNHintRequest);
+    UpdateBtn->setText(cMFRefreshPagination);
+    UpdateBtn->setToolTip(cMFRefreshPagination);
+    if (auto* Settings = findChild<QWidget*>(QStringLiteral("DataProcessingSettingsBtn")))
+        Settings->setToolTip(cMFSettingsPagination);
+    AEditClient->setText(MenuText(Access.IsInRights(202) ? cWNDNEdit : cCIFCaption));
+    if (auto* Lines = findChild<QComboBox*>(QStringLiteral("CountLinesDropDownList"));
+        Lines && Lines->count() > 4)
+        Lines->setItemText(Lines->count() - 1, cAllLines);
+    for (const char* Name :
+         {"SearchInRegistrationEdt", "SearchInOnlineEdt", "SearchInTradeEdt", "RestoreAccountsSearchEdit",
+          "SearchInRiskDeskAccountsEdit", "SearchInReportEdt"})
+        if (auto* Edit = findChild<QLineEdit*>(QLatin1String(Name)))
+            Edit->setPlaceholderText(cEnterTheKeyword);
+    findChild<QPushButton*>(QStringLiteral("JvImgBtnHideTerminal"))
+        ->setText(QStringLiteral("\u25BE  ") + cLBlPositions);
+    static_cast<QPushButton*>(AdvPnlUnhide)->setText(QStringLiteral("\u25B4  ") + cLBlPositions);
+    // Counters follow the language too.
+    ViewTab(ActiveTab(), false);
+}
