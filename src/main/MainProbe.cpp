@@ -2,6 +2,7 @@
 
 #include "main/Main.h"
 #include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,11 @@ void TMainProbe::Poll() {
 }
 
 void TMainProbe::Report() {
+    // The refresh timer fills the accounts grid within a second or two; wait for it, not forever.
+    if (FMain.TradeGrid->RowCount() < 2 && ++FWaits < 50) {
+        QTimer::singleShot(200, this, &TMainProbe::Report);
+        return;
+    }
     QDir().mkpath(FFolder);
     FMain.grab().save(QDir(FFolder).filePath(QStringLiteral("main-window.png")));
     QFile File(QDir(FFolder).filePath(QStringLiteral("state.txt")));
@@ -39,6 +45,13 @@ void TMainProbe::Report() {
         Out << "symbols=" << FMain.Data->Symbols()->Count() << '\n';
         Out << "tab=" << FMain.ActiveTab() << '\n';
         Out << "counter=" << FMain.AccountsCountText() << '\n';
+        // The first account row as the grid shows it.
+        const TStringGrid* Grid = FMain.TradeGrid;
+        Out << "rows=" << Grid->RowCount() - 1 << '\n';
+        QStringList First;
+        for (int Col = 0; Grid->RowCount() > 1 && Col < Grid->ColCount(); ++Col)
+            First << Grid->Cells(Col, 1);
+        Out << "row1=" << First.join(QLatin1Char('|')) << '\n';
     }
     File.close();
     FMain.close();

@@ -20,4 +20,5 @@ private:
     TMainForm& FMain;
     QString FFolder;
     bool FDone = false;
+    int FWaits = 0;
 };

@@ -89,10 +89,25 @@ void TMainForm::EnableRestoreAccountsLoadBtn() {
     RestoreAccountsLoadBtn->setEnabled(true);
 }
 
-// --- Model upkeep of the account and group issue ---
+// --- Model upkeep ---
 
-void TMainForm::AllLinkTraderGroup(bool) {}
-void TMainForm::AllLinkTraderDeals() {}
+void TMainForm::AllLinkTraderGroup(bool IsRelink) {
+    const Structure::TMainFilter* Main = Data->MainFilter();
+    const Structure::TGroups* Groups = Data->Groups();
+    for (int I = 0; I < Main->Count(); ++I) {
+        Structure::TTrader* Account = Main->GetTrader(I);
+        if (Account && (IsRelink || !Account->Group))
+            Account->Group = Groups->GetByID(Account->GroupID);
+    }
+}
+
+void TMainForm::AllLinkTraderDeals() {
+    const Structure::TMainFilter* Main = Data->MainFilter();
+    Data->Deals()->ForEach([Main](Structure::TDeal* Deal) {
+        if (Deal)
+            Deal->Client = Main->GetTraderByID(Deal->TraderID);
+    });
+}
 void TMainForm::DeleteTrader(int) {}
 
 void TMainForm::OpenJournalFile(int FileIndex) {

@@ -130,6 +130,13 @@ TEST(ProgramTest, LogsInToTheDemoPeerShowsTheBrokerAndEndsCleanlyWhenClosed) {
     EXPECT_GT(State.value(QStringLiteral("symbols")).toInt(), 0);
     EXPECT_EQ(State.value(QStringLiteral("tab")), QStringLiteral("2"));
     EXPECT_EQ(State.value(QStringLiteral("counter")), QStringLiteral("Total accounts: %1").arg(cAccounts));
+    // The accounts tab shows the demo accounts: one row each, the first written whole.
+    EXPECT_EQ(State.value(QStringLiteral("rows")).toInt(), cAccounts);
+    const QStringList Row = State.value(QStringLiteral("row1")).split(QLatin1Char('|'));
+    ASSERT_GE(Row.size(), 4) << State.value(QStringLiteral("row1")).toStdString();
+    EXPECT_FALSE(Row[1].isEmpty()) << "group";
+    EXPECT_GT(Row[2].toInt(), 0) << "account number";
+    EXPECT_FALSE(Row[3].isEmpty()) << "name";
     EXPECT_GT(QFileInfo(QDir(Report).filePath(QStringLiteral("main-window.png"))).size(), 1000);
     // The profile was written back at close, the saved login still in it.
     QFile Saved(QDir(Home.path()).filePath(QStringLiteral("KELM Manager/Config/profile.ini")));

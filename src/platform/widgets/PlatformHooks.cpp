@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -55,10 +55,11 @@ void MessageBeep() {
 std::uint64_t GetTickCount() {
     if (ActiveClock)
         return ActiveClock->Now();
-    static QElapsedTimer Clock;
-    if (!Clock.isValid())
-        Clock.start();
-    return std::uint64_t(Clock.elapsed());
+    // Counted from the clock's own origin (the system's start), not from the first call, so that a
+    // "last time" of 0 lies far enough back.
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count());
 }
 
 void SetCursorPosHook(std::function<QPoint()> Hook) {
