@@ -54,6 +54,25 @@ TEST_F(MessageDispatcherTest, OneFailingWindowDoesNotKeepTheOthersUninformed) {
     EXPECT_TRUE(Log.Lines.contains("Error: Error while RefreshFormsOnMessage: window failed"));
 }
 
+namespace {
+// A window whose refresh closes (frees) the window after it, as a window may close a dependent one.
+class TClosingWindow : public IServerMessageWindow {
+public:
+    explicit TClosingWindow(TRecordingMainForm& Main) : FMain(Main) {}
+    void RefreshOnMessage(int) override { FMain.Windows.pop_back(); }
+
+private:
+    TRecordingMainForm& FMain;
+};
+} // namespace
+
+TEST_F(MessageDispatcherTest, AWindowFreedByAnotherOnesRefreshIsNotTold) {
+    Main.Windows.push_back(std::make_unique<TClosingWindow>(Main));
+    Main.Windows.push_back(std::make_unique<TRecordingWindow>(Main.Calls, "Dependent"));
+    Message(999);
+    EXPECT_EQ(Main.Calls, QStringList({"RefreshOnMessage 999"}));
+}
+
 // --- End of the initial load ---
 
 TEST_F(MessageDispatcherTest, InitialLoadEndsWithTheFirstExpectedMessage) {

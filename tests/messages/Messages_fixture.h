@@ -102,7 +102,7 @@ public:
     Structure::TAdditionalParametersSet ParametersSet = 0;
     std::unique_ptr<TRecordingAutoTrading> AutoTrading; // the thread of AutoTradingTraderID
     int AutoTradingTraderID = 0;
-    std::vector<std::unique_ptr<TRecordingWindow>> Windows;
+    std::vector<std::unique_ptr<IServerMessageWindow>> Windows;
     bool QuestionAnswer = true; // how AskQuestion is answered (at once)
     bool DeferQuestion = false; // keep the answer callback in PendingAnswer instead
     std::function<void(bool Yes)> PendingAnswer;

@@ -8,6 +8,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 TServerMessages::TServerMessages(IMainForm& MainForm) : FMain(MainForm) {
     FScheduler = [](int DelayMs, std::function<void()> Action) {
         QTimer::singleShot(DelayMs, std::move(Action));
@@ -79,6 +81,10 @@ void TServerMessages::RefreshFormsOnMessage(int messCode) {
                    QStringLiteral("Error"), 1);
     }
     for (IServerMessageWindow* Window : FMain.ServerMessageWindows()) {
+        // A window's refresh may close and free another window of the list.
+        const std::vector<IServerMessageWindow*> Open = FMain.ServerMessageWindows();
+        if (std::find(Open.cbegin(), Open.cend(), Window) == Open.cend())
+            continue;
         try {
             Window->RefreshOnMessage(messCode);
         } catch (...) {
