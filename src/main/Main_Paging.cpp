@@ -92,12 +92,16 @@ void TMainForm::CreatePaging() {
 }
 
 void TMainForm::ShowPaginatorOnGrid(TStringGrid* Grid) {
-    QWidget* Parent = Grid ? Grid->parentWidget() : nullptr;
-    auto* L = Parent ? qobject_cast<QBoxLayout*>(Parent->layout()) : nullptr;
-    if (L && L->indexOf(PaginatorPnl) != L->indexOf(Grid) - 1) {
+    // Above the grid, or above the splitter that holds it.
+    QWidget* Above = Grid;
+    while (Above && Above->parentWidget() && !qobject_cast<QBoxLayout*>(Above->parentWidget()->layout()))
+        Above = Above->parentWidget();
+    auto* L =
+        Above && Above->parentWidget() ? qobject_cast<QBoxLayout*>(Above->parentWidget()->layout()) : nullptr;
+    if (L && L->indexOf(PaginatorPnl) != L->indexOf(Above) - 1) {
         if (QWidget* Old = PaginatorPnl->parentWidget(); Old && Old->layout())
             Old->layout()->removeWidget(PaginatorPnl);
-        L->insertWidget(L->indexOf(Grid), PaginatorPnl);
+        L->insertWidget(L->indexOf(Above), PaginatorPnl);
     }
     PaginatorPnl->show();
 }

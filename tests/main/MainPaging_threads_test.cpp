@@ -56,7 +56,6 @@ protected:
         Create();
         Main->StartTimerTimer();
         FillTradeTab(*Main, Accounts);
-        Main->show();
         QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
                           Main->BookmarksTabSet->tabRect(2).center());
     }
