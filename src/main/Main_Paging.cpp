@@ -311,12 +311,7 @@ void TMainForm::SetSearchFilter() {
     SetSearchFilterKeys();
     TSearcFilterServerPagination& S = Entry->SearcFiltrType;
     S.SearchLine = GetSearchString();
-    S.ExactMatch = FilterSearchFields.IsExactMatch;
-    S.IDFilter = FilterSearchFields.IsOnAccountNumber;
-    S.FullNameFilter = FilterSearchFields.IsOnFullName;
-    S.AddressFilter = FilterSearchFields.IsOnAddress;
-    S.CommentFilter = FilterSearchFields.IsOnComment;
-    S.EmailFilter = FilterSearchFields.IsOnEmail;
+    SetSearchSwitches(S, FilterSearchFields);
 }
 
 void TMainForm::ChangePagination(bool Local, bool IsOnline) {
