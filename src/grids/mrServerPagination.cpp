@@ -500,6 +500,15 @@ void TServerPaginator::DeleteGroupFromFilter(const QString& GroupName) {
     FCurrentGridType = Saved;
 }
 
+void SetSearchSwitches(TSearcFilterServerPagination& Search, const TFilterSearchFields& Fields) {
+    Search.ExactMatch = Fields.IsExactMatch;
+    Search.IDFilter = Fields.IsOnAccountNumber;
+    Search.FullNameFilter = Fields.IsOnFullName;
+    Search.AddressFilter = Fields.IsOnAddress;
+    Search.CommentFilter = Fields.IsOnComment;
+    Search.EmailFilter = Fields.IsOnEmail;
+}
+
 void TServerPaginator::ChangeSearcFiltr(const TFilterSearchFields& FilterSearchFields,
                                         const QString& SearchString) {
     if (TPaginationSortSave* E = Current()) {
@@ -508,12 +517,7 @@ void TServerPaginator::ChangeSearcFiltr(const TFilterSearchFields& FilterSearchF
             E->CurrentPage = 1;
         }
         S.SearchLine = SearchString;
-        S.ExactMatch = FilterSearchFields.IsExactMatch;
-        S.IDFilter = FilterSearchFields.IsOnAccountNumber;
-        S.FullNameFilter = FilterSearchFields.IsOnFullName;
-        S.AddressFilter = FilterSearchFields.IsOnAddress;
-        S.CommentFilter = FilterSearchFields.IsOnComment;
-        S.EmailFilter = FilterSearchFields.IsOnEmail;
+        SetSearchSwitches(S, FilterSearchFields);
     }
     SendPageRequest();
 }

@@ -129,5 +129,8 @@ private:
     bool FIsDataLoading = false;
 };
 
+// The search switches of the main window into an entry's search record.
+void SetSearchSwitches(TSearcFilterServerPagination& Search, const TFilterSearchFields& Fields);
+
 // The total caption of a server-paged grid ("Total accounts", "Total operations", "Total positions").
 QString ServerPageTotalCaption(TGridType GridType);

@@ -83,6 +83,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     StartTimer->SetInterval(100);
     StartTimer->OnTimer = [this] { StartTimerTimer(); };
     CreateRefreshEngine();
+    CreatePaging();
     ApplyRights();
     LocalPagination = FProfileState.UseLocalPagination;
     // The login tells the server the primary screen's size.
@@ -364,7 +365,8 @@ void TMainForm::StopWorkers() {
     }
     if (Quotes)
         Quotes->WaitFor();
-    // The sort thread arrives with the sort manager of the sorting issue.
+    // A sort in progress writes into the grids and reads the model: it ends before both go.
+    StopSortThread();
     FConnection.reset();
     Note(QStringLiteral("JoinWorkers"));
 }

@@ -47,6 +47,11 @@ class TAccountGridFill;
 class TStringGrid;
 class TThreadedTimer;
 class TConnections;
+class TKELMNavigation;
+class TPaginator;
+class TServerPaginator;
+class TSortManager;
+struct TMainPaging;
 class TTimer;
 class TConnectionThread;
 struct TGridHead;
@@ -343,7 +348,7 @@ public:
     void DisconnectServer() override;
     ILockedWindows& LockedWindows() override { return FLockedWindows; }
     IDialogs& Dialogs() override { return *this; }
-    IServerPaginator* ServerPaginator() override { return nullptr; }
+    IServerPaginator* ServerPaginator() override;
     IAutoTradingThread* FindAccountThread(int) override { return nullptr; }
     std::vector<IServerMessageWindow*> ServerMessageWindows() override {
         return ServerMessageWindowsOf(this);
@@ -356,7 +361,7 @@ public:
     void RefreshAutoTrading() override {}
     void StopAutoTrading() override {}
     void EditAutoTradingAccounts(QList<TAutoTradingAccount>&) override {}
-    void ChangePagination(bool Local, bool) override { LocalPagination = Local; }
+    void ChangePagination(bool Local, bool IsOnline) override;
     void NEditPasswordClick();
     void NCommonSettinsClick();
     void ShowNotice(const QString& Text, int HideDelayMs, bool Modal) override;
@@ -369,8 +374,8 @@ public:
     void RefreshOnMessage(int Code) override;
     void RefreshOrAddQueueGrid(TGridType GridType) override;
     void RefreshGrid(TGridType GridType) override;
-    bool IsSortFinished() override { return true; }
-    bool IsSortFinished(const TBaseMessage&) override { return true; }
+    bool IsSortFinished() override;
+    bool IsSortFinished(const TBaseMessage& Mess) override;
     TGridType GetActivePaginationGridType() override;
     void GoToPage(TGridType, int) override {}
     TGridType ActiveTabGridType() override { return getGridTypeOnActiveTabIndex(ActiveTab()); }
@@ -503,6 +508,30 @@ public:
     QStringList Trace;
     void Note(const QString& Line);
 
+    // --- Local and server paging, background sort ---
+    // Created with the window; the sort thread ends in StopWorkers, before the link and the model.
+    void CreatePaging();
+    void StopSortThread();
+    TPaginator* Paginator() const;
+    TSortManager* SortManager() const;
+    TServerPaginator* ServerPaging() const;
+    TKELMNavigation* PaginationControl = nullptr;
+    // The page bar above that grid.
+    void ShowPaginatorOnGrid(TStringGrid* Grid);
+    // The sort the next refresh causes shows the busy indicator (a user's click or filter).
+    void UpdateAutomaticSort(bool IsAutomatic);
+    // A click on a column head of an account grid: local paging sorts here, server paging asks
+    // the server for the page in that order.
+    void AccountGridHeadClick(TGridType GridType, int ACol);
+    // Writes the sorted IDs of the page into the account grid of that type.
+    void FillSortedAccountGrid(TGridType GridType, const QVector<qint64>& IDs);
+    // The filter and search controls of the pages into the server paginator's entries.
+    void SetAllFilters();
+    void SetFilters(TGridType GridType);
+    void SetSearchFilter();
+    QString GetSearchString() const;
+    void SetSearchFilterKeys();
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void changeEvent(QEvent* Event) override;
@@ -564,6 +593,10 @@ private:
     bool FIsLockMainContent = false;
     bool FNotificationShowing = false;
     QPointer<QDialog> FNotification;
+    struct TMainPagingDeleter {
+        void operator()(TMainPaging* Paging) const;
+    };
+    std::unique_ptr<TMainPaging, TMainPagingDeleter> FPaging;
     bool AskNotification(const QString& Text, bool AutoHide);
     bool FClosed = false;
     bool FDestroying = false;

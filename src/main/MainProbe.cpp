@@ -1,5 +1,6 @@
 #include "main/MainProbe.h"
 
+#include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "main/Main.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
@@ -48,6 +49,7 @@ void TMainProbe::Report() {
         // The first account row as the grid shows it.
         const TStringGrid* Grid = FMain.TradeGrid;
         Out << "rows=" << Grid->RowCount() - 1 << '\n';
+        Out << "pages=" << (FMain.PaginationControl ? FMain.PaginationControl->PageCount() : 0) << '\n';
         QStringList First;
         for (int Col = 0; Grid->RowCount() > 1 && Col < Grid->ColCount(); ++Col)
             First << Grid->Cells(Col, 1);

@@ -4,6 +4,8 @@
 
 #include "main/Main.h"
 
+#include "grids/SortThread.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "grids/AccountGridFill.h"
@@ -188,12 +190,19 @@ void TMainForm::RefreshAccountGrid(TGridType GridType) {
     if (GridType == sTrade && !LocalPagination && TradePaginationDataReady.IsTradePaginationRequest &&
         !(TradePaginationDataReady.IsPositionsReceived && TradePaginationDataReady.IsOrdersReceived))
         return;
-    // Every account of the model in model order; the filters of the pages narrow this down.
+    // Every account of the model; the filters of the pages narrow this down. The sort thread
+    // orders them and writes the current page (FillSortedAccountGrid).
     const Structure::TMainFilter* Main = Data->MainFilter();
-    QVector<qint64> IDs;
-    IDs.reserve(Main->Count());
+    std::vector<Structure::TTrader*> Traders;
+    Traders.reserve(std::size_t(Main->Count()));
+    // An account not yet linked to its group has no row: it counts on no page either.
     for (int I = 0; I < Main->Count(); ++I)
-        IDs.append(Main->GetTrader(I)->ID());
+        if (Structure::TTrader* Trader = Main->GetTrader(I); Trader->Group.get())
+            Traders.push_back(Trader);
+    SortManager()->AddSort(GridType, Traders);
+}
+
+void TMainForm::FillSortedAccountGrid(TGridType GridType, const QVector<qint64>& IDs) {
     const int Rows = FillAccountGrid(GridType, IDs);
     if (GridType == sTrade) {
         TradePaginationDataReady.Init();
@@ -204,7 +213,6 @@ void TMainForm::RefreshAccountGrid(TGridType GridType) {
         }
         AInoutDeposit->setEnabled(Rows > 0);
     }
-    AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": %1").arg(Rows));
 }
 
 int TMainForm::FillAccountGrid(TGridType GridType, const QVector<qint64>& IDs) {

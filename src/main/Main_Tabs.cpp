@@ -234,12 +234,14 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
         AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": %1").arg(Data->MainFilter()->Count()));
         SetStatusPanelText(0, QString());
         (Index == 0 ? RegistrationPanel : OnlinePanel)->show();
+        ShowPaginatorOnGrid(Index == 0 ? RegistrationGrid : OnlineGrid);
         RefreshOrAddQueueGrid(Index == 0 ? sRegistration : sOnline);
         break;
     }
     case 2: {
         SetStatusPanelText(0, QString());
         TradePanel->show();
+        ShowPaginatorOnGrid(TradeGrid);
         const bool Folded = AdvPnlUnhide->property("Tag").toInt() != 0;
         CurrentPositionsPanel->setVisible(!Folded);
         BottomBorderPanel->setVisible(!Folded);

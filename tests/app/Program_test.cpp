@@ -130,8 +130,11 @@ TEST(ProgramTest, LogsInToTheDemoPeerShowsTheBrokerAndEndsCleanlyWhenClosed) {
     EXPECT_GT(State.value(QStringLiteral("symbols")).toInt(), 0);
     EXPECT_EQ(State.value(QStringLiteral("tab")), QStringLiteral("2"));
     EXPECT_EQ(State.value(QStringLiteral("counter")), QStringLiteral("Total accounts: %1").arg(cAccounts));
-    // The accounts tab shows the demo accounts: one row each, the first written whole.
-    EXPECT_EQ(State.value(QStringLiteral("rows")).toInt(), cAccounts);
+    // The accounts tab shows the demo accounts a page at a time (50 rows per page at first), the
+    // first row written whole; the page bar offers every page.
+    constexpr int cRowsPerPage = 50;
+    EXPECT_EQ(State.value(QStringLiteral("rows")).toInt(), cRowsPerPage);
+    EXPECT_EQ(State.value(QStringLiteral("pages")).toInt(), cAccounts / cRowsPerPage);
     const QStringList Row = State.value(QStringLiteral("row1")).split(QLatin1Char('|'));
     ASSERT_GE(Row.size(), 4) << State.value(QStringLiteral("row1")).toStdString();
     EXPECT_FALSE(Row[1].isEmpty()) << "group";

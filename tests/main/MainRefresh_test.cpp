@@ -152,6 +152,8 @@ TEST_F(MainWindowTest, TheTradeGridShowsTheModelsAccountsWithAGroup) {
     Main->StateCheckBoxTradeAccounts.insert(503, true);
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(2).center());
     Clock->Advance(2000);
+    // The sort thread hands the page back through the event loop.
+    ASSERT_TRUE(PumpUntil([&] { return Grid->RowKeys().size() == 2; }));
     EXPECT_EQ(Grid->RowKeys(), (QVector<qint64>{501, 503}));
     EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("Client 501"));
     EXPECT_TRUE(Grid->GetCheckBoxState(0, 2));

@@ -1,0 +1,550 @@
+// The main window's paging and sorting: it owns the local paginator, the sort manager (with its
+// sort thread) and the server paginator, and is their host.
+
+#include "main/Main.h"
+#include "main/MainPaging.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/KelmTypes.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
+#include "NetworkLayer/messages/ServerMessages.h"
+#include "components/KELMPaginationControl/KELMPaginationControl.h"
+#include "connections/Connections.h"
+#include "grids/AccountGridFill.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+struct TMainPaging {
+    explicit TMainPaging(TMainForm& Main)
+        : Host(Main), Paginator(&Host), ServerPaginator(&Host), SortManager(&Host, &Paginator) {}
+    TMainPagingHost Host;
+    TPaginator Paginator;
+    TServerPaginator ServerPaginator;
+    // Last: its thread stops first when the paging goes.
+    TSortManager SortManager;
+};
+
+void TMainForm::TMainPagingDeleter::operator()(TMainPaging* Paging) const {
+    delete Paging;
+}
+
+namespace {
+
+bool IsAccountGrid(TGridType GridType) {
+    return GridType == sRegistration || GridType == sOnline || GridType == sTrade;
+}
+
+const char* const cDownloadButtons[] = {"RegistrationDowloadBtn",
+                                        "OnlineDowloadBtn",
+                                        "TradeDowloadBtn",
+                                        "CoveragePositionsDownloadBtn",
+                                        "CoverageHedgePositionsDownloadBtn",
+                                        "CoverageAccountsDowloadBtn"};
+
+} // namespace
+
+void TMainForm::CreatePaging() {
+    FPaging.reset(new TMainPaging(*this));
+    IsServerPageLoading = [this] { return FPaging && FPaging->ServerPaginator.IsDataLoading(); };
+    // The page bar sits in the footer's paginator panel, left of the rows-per-page choice.
+    PaginationControl = new TKELMNavigation(PaginatorPnl);
+    PaginationControl->setObjectName(QStringLiteral("PaginationControl"));
+    auto* L = qobject_cast<QHBoxLayout*>(PaginatorPnl->layout());
+    if (!L)
+        L = new QHBoxLayout(PaginatorPnl);
+    L->insertWidget(0, PaginationControl, 1);
+    PaginationControl->SetPageCount(1);
+    PaginationControl->SetCurrentPage(1);
+    PaginationControl->OnPageChanged = [this](QObject*) {
+        const int Page = PaginationControl->CurrentPage();
+        if (LocalPagination)
+            FPaging->Paginator.GoToPage(FPaging->Paginator.GetActivePaginationGridType(), Page);
+        else
+            FPaging->ServerPaginator.GoToPage(Page, true);
+    };
+    if (auto* Lines = findChild<QComboBox*>(QStringLiteral("CountLinesDropDownList")))
+        connect(Lines, &QComboBox::textActivated, this, [this](const QString& Text) {
+            if (auto* Label = findChild<QLabel*>(QStringLiteral("CountLinesLbl")))
+                Label->setText(Text);
+            if (LocalPagination) {
+                RefreshOrAddQueueGrid(FPaging->Paginator.GetActivePaginationGridType());
+            } else {
+                bool IsNumber = false;
+                const int Rows = Text.toInt(&IsNumber);
+                FPaging->ServerPaginator.SetRowCount(IsNumber ? Rows : 50, true);
+            }
+        });
+    for (auto [Grid, GridType] : {std::pair{RegistrationGrid, sRegistration}, std::pair{OnlineGrid, sOnline},
+                                  std::pair{TradeGrid, sTrade}}) {
+        // The account grids show pages of a sorted array: they never sort their own rows.
+        Grid->SortSettings.Show = false;
+        Grid->OnClickCell = [this, GridType](int ARow, int ACol) {
+            if (ARow == 0)
+                AccountGridHeadClick(GridType, ACol);
+        };
+    }
+}
+
+void TMainForm::ShowPaginatorOnGrid(TStringGrid* Grid) {
+    // Above the grid, or above the splitter that holds it.
+    QWidget* Above = Grid;
+    while (Above && Above->parentWidget() && !qobject_cast<QBoxLayout*>(Above->parentWidget()->layout()))
+        Above = Above->parentWidget();
+    auto* L =
+        Above && Above->parentWidget() ? qobject_cast<QBoxLayout*>(Above->parentWidget()->layout()) : nullptr;
+    if (L && L->indexOf(PaginatorPnl) != L->indexOf(Above) - 1) {
+        if (QWidget* Old = PaginatorPnl->parentWidget(); Old && Old->layout())
+            Old->layout()->removeWidget(PaginatorPnl);
+        L->insertWidget(L->indexOf(Above), PaginatorPnl);
+    }
+    PaginatorPnl->show();
+}
+
+void TMainForm::StopSortThread() {
+    if (!FPaging)
+        return;
+    FPaging->SortManager.Clear();
+    // Joins the thread; a fill it waits for on the main thread is given up.
+    FPaging.reset();
+    IsServerPageLoading = nullptr;
+}
+
+TPaginator* TMainForm::Paginator() const {
+    return FPaging ? &FPaging->Paginator : nullptr;
+}
+
+TSortManager* TMainForm::SortManager() const {
+    return FPaging ? &FPaging->SortManager : nullptr;
+}
+
+TServerPaginator* TMainForm::ServerPaging() const {
+    return FPaging ? &FPaging->ServerPaginator : nullptr;
+}
+
+IServerPaginator* TMainForm::ServerPaginator() {
+    return ServerPaging();
+}
+
+bool TMainForm::IsSortFinished() {
+    return !FPaging || FPaging->SortManager.IsSortFinished();
+}
+
+bool TMainForm::IsSortFinished(const TBaseMessage& Mess) {
+    return !FPaging || FPaging->SortManager.IsSortFinished(Mess);
+}
+
+void TMainForm::UpdateAutomaticSort(bool IsAutomatic) {
+    if (FPaging)
+        FPaging->SortManager.SetIsAutomaticSort(IsAutomatic);
+}
+
+void TMainForm::AccountGridHeadClick(TGridType GridType, int ACol) {
+    if (!FPaging || ACol < 0)
+        return;
+    TStringGrid* Grid = FPaging->Host.SortableGrid(GridType);
+    FPaging->SortManager.SaveSort(GridType, Grid, ACol);
+    if (!LocalPagination) {
+        FPaging->ServerPaginator.SendPageRequest();
+        return;
+    }
+    FPaging->SortManager.Clear();
+    // A click after a page turn still re-sorts: the page in view stays, in the new order.
+    if (const TPagination* P = FPaging->Paginator.Pagination(GridType))
+        FPaging->Paginator.SetPreviousPage(GridType, P->CurrentPage);
+    UpdateAutomaticSort(false);
+    RefreshOrAddQueueGrid(GridType);
+}
+
+// --- filters and search into the server paginator ---
+
+namespace {
+
+// The group a group combo names; empty for "All" or no choice.
+QString GroupOf(const QComboBox* Box) {
+    if (!Box || Box->currentIndex() < 0)
+        return QString();
+    const QString Text = Box->currentText().trimmed();
+    return Text == cAllGroup ? QString() : Text;
+}
+
+int IndexOf(const QComboBox* Box) {
+    return Box ? std::max(0, Box->currentIndex()) : 0;
+}
+
+} // namespace
+
+void TMainForm::SetAllFilters() {
+    if (!FPaging)
+        return;
+    TServerPaginator& SP = FPaging->ServerPaginator;
+    auto Box = [this](const char* Name) { return findChild<QComboBox*>(QLatin1String(Name)); };
+    const TGridType Current = SP.CurrentGridType();
+    // Only the controls the pages have; each filter goes to its own grid's entry.
+    auto Apply = [&](TGridType GridType, const std::function<void()>& Set) {
+        SP.ChanceGrid(GridType);
+        Set();
+    };
+    Apply(sRegistration, [&] {
+        if (QComboBox* B = Box("RegistrationGroupCmb"))
+            SP.ChangeFiltr(ftGroupName, GroupOf(B));
+        if (QComboBox* B = Box("RegistrationGroupTypeCmb"))
+            SP.ChangeFiltr(ftIsDemo, IndexOf(B));
+        if (QComboBox* B = Box("IsClientCmb"))
+            SP.ChangeFiltr(ftIsTheClient, IndexOf(B));
+    });
+    Apply(sOnline, [&] {
+        if (QComboBox* B = Box("OnlineGroupTypeCmb"))
+            SP.ChangeFiltr(ftIsDemo, IndexOf(B));
+        if (QComboBox* B = Box("OnlineGroupCmb"))
+            SP.ChangeFiltr(ftGroupName, GroupOf(B));
+        if (QComboBox* B = Box("OnlineOnlineCmb"))
+            SP.ChangeFiltr(ftOnlineStatus, IndexOf(B));
+    });
+    Apply(sTrade, [&] {
+        if (QComboBox* B = Box("TradeGroupsCmb"))
+            SP.ChangeFiltr(ftGroupName, GroupOf(B));
+        if (QComboBox* B = Box("TradeMoneyOutedCmb"))
+            SP.ChangeFiltr(ftMoneyBack, IndexOf(B));
+        if (QComboBox* B = Box("TradeProfitableCmb"))
+            SP.ChangeFiltr(ftProfitable, IndexOf(B));
+        if (QComboBox* B = Box("TradeGroupTypeCmb"))
+            SP.ChangeFiltr(ftIsDemo, IndexOf(B));
+        if (QComboBox* B = Box("TradeDepositCmb"))
+            SP.ChangeFiltr(ftEquity, IndexOf(B));
+    });
+    Apply(sCoverageHedgePositions, [&] {
+        if (QComboBox* B = Box("CoverageHedgePositionsGroupCmbx"))
+            SP.ChangeFiltr(ftGroupName, GroupOf(B));
+    });
+    Apply(sCoverage, [&] {
+        if (QComboBox* B = Box("CoverageGroupsCmb"))
+            SP.ChangeFiltr(ftGroupName, GroupOf(B));
+        if (QComboBox* B = Box("CoverageCoveredCmb"))
+            SP.ChangeFiltr(ftCoverageCovered, IndexOf(B));
+        if (QComboBox* B = Box("CoverageMoneyOutedCmb"))
+            SP.ChangeFiltr(ftMoneyBack, IndexOf(B));
+        if (QComboBox* B = Box("CoverageProfitableCmb"))
+            SP.ChangeFiltr(ftProfitable, IndexOf(B));
+        if (QComboBox* B = Box("CoverageGroupTypeCmb"))
+            SP.ChangeFiltr(ftIsDemo, IndexOf(B));
+        if (QComboBox* B = Box("CoverageDepositCmb"))
+            SP.ChangeFiltr(ftEquity, IndexOf(B));
+    });
+    Apply(sReportAccount, [&] {
+        if (QComboBox* B = Box("ReportAccountGroupsCmb"))
+            SP.ChangeFiltr(ftGroupName, GroupOf(B));
+        if (QComboBox* B = Box("ReportAccountTypeCmb"))
+            SP.ChangeFiltr(ftIsDemo, IndexOf(B));
+    });
+    SP.ChanceGrid(Current);
+}
+
+void TMainForm::SetFilters(TGridType GridType) {
+    if (!FPaging)
+        return;
+    TServerPaginator& SP = FPaging->ServerPaginator;
+    const TGridType Current = SP.CurrentGridType();
+    if (GridType == sCoverageHedgePositions) {
+        if (auto* B = findChild<QComboBox*>(QStringLiteral("CoverageHedgePositionsGroupCmbx"))) {
+            SP.ChanceGrid(GridType);
+            SP.ChangeFiltr(ftGroupName, GroupOf(B));
+        }
+    }
+    // The report and coverage position filters come with their pages.
+    SP.ChanceGrid(Current);
+}
+
+QString TMainForm::GetSearchString() const {
+    if (!FPaging)
+        return QString();
+    const char* Name = nullptr;
+    switch (FPaging->ServerPaginator.CurrentGridType()) {
+    case sRegistration:
+        Name = "SearchInRegistrationEdt";
+        break;
+    case sTrade:
+        Name = "SearchInTradeEdt";
+        break;
+    case sOnline:
+        Name = "SearchInOnlineEdt";
+        break;
+    default:
+        return QString();
+    }
+    const auto* Edit = findChild<QLineEdit*>(QLatin1String(Name));
+    if (!Edit)
+        return QString();
+    const QString Text = Edit->text().trimmed();
+    return Text == cEnterTheKeyword ? QString() : Text;
+}
+
+void TMainForm::SetSearchFilterKeys() {
+    if (!FPaging)
+        return;
+    switch (FPaging->ServerPaginator.CurrentGridType()) {
+    case sRegistration:
+        RegistrationSearchKey = GetSearchString();
+        break;
+    case sTrade:
+        TradeSearchKey = GetSearchString();
+        break;
+    case sOnline:
+        OnlineSearchKey = GetSearchString();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::SetSearchFilter() {
+    if (!FPaging)
+        return;
+    TPaginationSortSave* Entry = FPaging->ServerPaginator.Current();
+    if (!Entry)
+        return;
+    SetSearchFilterKeys();
+    TSearcFilterServerPagination& S = Entry->SearcFiltrType;
+    S.SearchLine = GetSearchString();
+    SetSearchSwitches(S, FilterSearchFields);
+}
+
+void TMainForm::ChangePagination(bool Local, bool IsOnline) {
+    if (!FPaging) {
+        LocalPagination = Local;
+        return;
+    }
+    TServerPaginator& SP = FPaging->ServerPaginator;
+    IsReportTradeLoaded = false;
+    IsAccountReportsLoaded = false;
+    IsGroupReportsLoaded = false;
+    SP.ResetPaginationData();
+    if (!SP.IsAutomaticallyLoadPage())
+        RefreshOrAddQueueGrid(SP.CurrentGridType());
+    if (auto* Label = findChild<QLabel*>(QStringLiteral("CountLinesLbl"))) {
+        bool IsNumber = false;
+        const int Rows = Label->text().toInt(&IsNumber);
+        if (IsNumber)
+            SP.SetRowCount(Rows, false);
+    }
+    const int Tab = ActiveTab();
+    if ((Tab >= 0 && Tab <= 3) || Tab == 5) {
+        if (Local) {
+            FPaging->Paginator.ResetPages();
+            if (IsOnline) {
+                ShowPreloader(60000, 1000, nullptr);
+                if (TPaginationSortSave* Entry = SP.Current())
+                    Entry->RecordsCount = 0;
+                SetSearchFilterKeys();
+                if (!IsGetAllDataForManager && Server()) {
+                    Server()->GetAllDataForLocalPagination(AnswerHandler(), mptHigh, 1);
+                    IsGetAllDataForManager = true;
+                }
+            }
+        } else {
+            SetAllFilters();
+            SetSearchFilter();
+            SP.ResetPage();
+            if (IsOnline) {
+                if (SP.IsAutomaticallyLoadPage())
+                    SP.SendPageRequest();
+                else
+                    SP.StartLoadWithoutRequest();
+            }
+        }
+    }
+    LocalPagination = Local;
+    SP.ChangeVisibleStatus(!Local);
+}
+
+// --- the host ---
+
+int TMainPagingHost::MainTabIndex() {
+    return FMain.ActiveTab();
+}
+
+bool TMainPagingHost::IsSubPageActive(TGridType GridType) {
+    return FMain.IsGridInView(GridType);
+}
+
+void TMainPagingHost::SetPageBarCurrentPage(int Page) {
+    if (FMain.PaginationControl)
+        FMain.PaginationControl->SetCurrentPage(Page);
+}
+
+void TMainPagingHost::RefreshOrAddQueueGrid(TGridType GridType) {
+    FMain.RefreshOrAddQueueGrid(GridType);
+}
+
+void TMainPagingHost::RefreshGrid(TGridType GridType) {
+    FMain.RefreshGrid(GridType);
+}
+
+void TMainPagingHost::FillSortedGrid(const TSortedRows& Rows) {
+    // The other paged grids are written by their own pages' fills.
+    if (!IsAccountGrid(Rows.GridType))
+        return;
+    QVector<qint64> IDs;
+    IDs.reserve(qsizetype(Rows.IDs.size()));
+    for (int ID : Rows.IDs)
+        IDs.append(ID);
+    FMain.FillSortedAccountGrid(Rows.GridType, IDs);
+}
+
+bool TMainPagingHost::LocalPagination() {
+    return FMain.LocalPagination;
+}
+
+TStringGrid* TMainPagingHost::SortableGrid(TGridType GridType) {
+    switch (GridType) {
+    case sRegistration:
+        return FMain.RegistrationGrid;
+    case sOnline:
+        return FMain.OnlineGrid;
+    case sTrade:
+        return FMain.TradeGrid;
+    case sCoverage:
+        return FMain.CoverageGrd;
+    case sReportAccount:
+        return FMain.ReportAccountGrid;
+    case sReportTrade:
+        return FMain.ReportTradeGrid;
+    case sCoverageHedgePositions:
+        return FMain.CoverageHedgePositionsGrd;
+    case sCoveragePositions:
+        return FMain.CoveragePositionsGrd;
+    default:
+        return nullptr;
+    }
+}
+
+bool TMainPagingHost::IsProfitInMoney(TGridType) {
+    // The profit switches come with the coverage and report pages.
+    return true;
+}
+
+QString TMainPagingHost::CountLinesText() {
+    const auto* Label = FMain.findChild<QLabel*>(QStringLiteral("CountLinesLbl"));
+    return Label ? Label->text() : QString();
+}
+
+TGridType TMainPagingHost::GridTypeOnActiveTab() {
+    return FMain.getGridTypeOnActiveTabIndex(FMain.ActiveTab());
+}
+
+void TMainPagingHost::SetPageCount(int PageCount) {
+    if (FMain.PaginationControl)
+        FMain.PaginationControl->SetPageCount(PageCount);
+}
+
+void TMainPagingHost::SetAccountsCountText(const QString& Text) {
+    FMain.AccountsCountLbl->setText(Text);
+}
+
+void TMainPagingHost::ShowSortPreloader() {
+    FMain.ShowPreloader(60000, 100, nullptr);
+}
+
+void TMainPagingHost::HidePreloader() {
+    FMain.HidePreloader();
+}
+
+void TMainPagingHost::ServerPaginatorSort(int ACol) {
+    FMain.ServerPaging()->Sort(ACol);
+}
+
+void TMainPagingHost::ReplayMessage(TBaseMessage& Mess) {
+    if (FMain.ServerMess)
+        FMain.ServerMess->OnServerMessage(nullptr, &Mess);
+}
+
+TServerRequests* TMainPagingHost::Server() {
+    return FMain.Server();
+}
+
+bool TMainPagingHost::IsConnected() {
+    return FMain.Server() && FMain.IsOnlineServerStatus();
+}
+
+TRequestAnswerHandler TMainPagingHost::AnswerHandler() {
+    return FMain.AnswerHandler();
+}
+
+bool TMainPagingHost::IsAllowAutoConnection() {
+    return FMain.Connections() && FMain.Connections()->IsAllowAutoConnection;
+}
+
+void TMainPagingHost::ShowNotification(const QString& Text) {
+    FMain.ShowNotice(Text, 3000, false);
+}
+
+void TMainPagingHost::ShowPreloader(int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
+    FMain.ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
+}
+
+void TMainPagingHost::SetPaginationLoaded() {
+    FMain.IsPaginationLoaded = true;
+}
+
+void TMainPagingHost::SetPageBarCanChangePage(bool Value) {
+    if (FMain.PaginationControl)
+        FMain.PaginationControl->SetIsCanChangePage(Value);
+}
+
+void TMainPagingHost::SetCountLinesText(const QString& Text) {
+    if (auto* Label = FMain.findChild<QLabel*>(QStringLiteral("CountLinesLbl")))
+        Label->setText(Text);
+}
+
+void TMainPagingHost::SetDownloadButtonsVisible(bool Visible) {
+    for (const char* Name : cDownloadButtons)
+        if (auto* B = FMain.findChild<QWidget*>(QLatin1String(Name)))
+            B->setVisible(Visible);
+}
+
+void TMainPagingHost::SetDownloadButtonsEnabled(bool Enabled) {
+    for (const char* Name : cDownloadButtons)
+        if (auto* B = FMain.findChild<QWidget*>(QLatin1String(Name)))
+            B->setEnabled(Enabled);
+    for (QWidget* B : {static_cast<QWidget*>(FMain.ReportTradeDownloadButton),
+                       static_cast<QWidget*>(FMain.ReportAccountDownloadButton)})
+        if (B)
+            B->setEnabled(Enabled);
+}
+
+void TMainPagingHost::SetSortIndicator(TGridType GridType, int Column, bool Descending) {
+    if (TStringGrid* Grid = SortableGrid(GridType))
+        Grid->SetSortIndicator(Column, Descending ? sdDescending : sdAscending);
+}
+
+QString TMainPagingHost::HeadCaption(TGridType GridType, int Column) {
+    TStringGrid* Grid = SortableGrid(GridType);
+    return Grid && Column >= 0 && Column < Grid->ColCount() ? Grid->Cells(Column, 0) : QString();
+}
+
+bool TMainPagingHost::IsInCurrency(TGridType) {
+    return true;
+}
+
+Structure::TAdditionalParametersSet TMainPagingHost::CoveragePositionsParameters() {
+    return FMain.AdditionalParametersSet();
+}
+
+void TMainPagingHost::ClearGridRows(TGridType GridType) {
+    if (TStringGrid* Grid = SortableGrid(GridType))
+        ClearPaginationGrid(Grid);
+    if (GridType == sReportAccount)
+        FMain.IsAccountReportsLoaded = false;
+    else if (GridType == sReportTrade)
+        FMain.IsReportTradeLoaded = false;
+}
+
+void TMainPagingHost::ClearLoadedData() {
+    if (TSortManager* Sort = FMain.SortManager())
+        Sort->Clear();
+}
