@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 
 struct TMainPaging {
@@ -48,67 +47,6 @@ const char* const cDownloadButtons[] = {"RegistrationDowloadBtn",
                                         "CoverageHedgePositionsDownloadBtn",
                                         "CoverageAccountsDowloadBtn"};
 
-// A chevron of the page bar's previous and next buttons.
-QImage PageBarChevron(bool Left, const QColor& Color) {
-    const QPolygonF Points = Left ? QPolygonF({QPointF(6.5, 1.5), QPointF(2.5, 5), QPointF(6.5, 8.5)})
-                                  : QPolygonF({QPointF(3.5, 1.5), QPointF(7.5, 5), QPointF(3.5, 8.5)});
-    QImage Image(10, 10, QImage::Format_ARGB32_Premultiplied);
-    Image.fill(Qt::transparent);
-    QPainter P(&Image);
-    P.setRenderHint(QPainter::Antialiasing);
-    P.setPen(QPen(Color, 1.6));
-    P.drawPolyline(Points);
-    return Image;
-}
-
-// The page bar's look under the paged grids: flat number buttons, the current page highlighted.
-void StylePageBar(TKELMNavigation* Bar) {
-    Bar->Fill().SetColor(0xF5F2EF);
-    Bar->Fill().SetColorTo(0xF5F2EF);
-    Bar->Fill().SetBorderColor(0xF5F2EF);
-    Bar->Fill().SetRounding(0);
-    TAdvSmoothPanelCaption Caption;
-    QFont Font(QStringLiteral("Arial"));
-    Font.setPixelSize(11);
-    Font.setBold(true);
-    Caption.SetFont(Font);
-    Caption.SetLocation(cpCenterCenter);
-    Caption.SetColorStart(0x586D75);
-    Bar->SetNumberButtonsCaption(Caption);
-    Bar->SetButtonsWidth(24);
-    Bar->SetButtonsHeigth(24);
-    Bar->SetButtonsSpacing(1);
-    Bar->SetButtonsContainerPadding(QMargins(1, 0, 1, 0));
-    Bar->SetMaxPageButtonsCount(11);
-    auto& N = Bar->NumberButtonsSetting();
-    N.SetNormal(0xD8E9EC), N.SetHover(0xC3D5DA), N.SetPressed(0xC3D5DA), N.SetSelected(0xBCEFFE);
-    N.SetDisabled(0xD8E9EC), N.SetSelectedDisabled(0xBCEFFE), N.SetNormalCaption(0x586C74);
-    N.SetSelectedCaption(clBlack), N.SetDisabledCaption(0xAEB6BA), N.SetSelectedDisabledCaption(0x7B9AA3);
-    auto& V = Bar->NavigationButtonsSetting();
-    V.SetNormal(0xCEDFE3), V.SetSelected(0xCEDFE3), V.SetDisabled(0xCEDFE3), V.SetHover(0xC3D5DA);
-    V.SetPressed(0xC3D5DA);
-    TGDIPFill Numbers;
-    Numbers.SetBorderWidth(0);
-    Numbers.SetRounding(5);
-    Bar->SetNumberButtonsFill(Numbers);
-    TGDIPFill Navigation;
-    Navigation.SetBorderWidth(0);
-    Navigation.SetRounding(5);
-    Navigation.SetPicturePosition(ppCenterCenter);
-    Navigation.SetPictureAspectRatio(true);
-    Bar->SetNavigationButtonsFill(Navigation);
-    TKELMNavigationButtonImages Prev, Next;
-    Prev.ButtonPictureNormal.SetImage(PageBarChevron(true, QColor(0x58, 0x6D, 0x75)));
-    Prev.ButtonPictureDisabled.SetImage(PageBarChevron(true, QColor(0xBA, 0xC6, 0xCA)));
-    Next.ButtonPictureNormal.SetImage(PageBarChevron(false, QColor(0x58, 0x6D, 0x75)));
-    Next.ButtonPictureDisabled.SetImage(PageBarChevron(false, QColor(0xBA, 0xC6, 0xCA)));
-    Prev.PictureLeft = Prev.PictureTop = Next.PictureLeft = Next.PictureTop = 1;
-    Bar->SetPrevButtonPictures(Prev);
-    Bar->SetNextButtonPictures(Next);
-    // Eleven number buttons and the two arrows, 25 pixels each.
-    Bar->setFixedSize(13 * 25 + 4, 28);
-}
-
 } // namespace
 
 void TMainForm::CreatePaging() {
@@ -121,7 +59,9 @@ void TMainForm::CreatePaging() {
     if (!L)
         L = new QHBoxLayout(PaginatorPnl);
     L->insertWidget(0, PaginationControl);
-    StylePageBar(PaginationControl);
+    SetPageBarLook(PaginationControl);
+    // Eleven number buttons and the two arrows, 25 pixels each.
+    PaginationControl->setFixedSize(13 * 25 + 4, 28);
     PaginationControl->SetPageCount(1);
     PaginationControl->SetCurrentPage(1);
     PaginationControl->Loaded();

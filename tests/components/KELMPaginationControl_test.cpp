@@ -17,60 +17,13 @@ QString Range(int From, int To) {
     return Joined(Labels);
 }
 
-QImage Chevron(bool Left, QColor Color) {
-    const QPolygonF Points = Left ? QPolygonF({QPointF(6.5, 1.5), QPointF(2.5, 5), QPointF(6.5, 8.5)})
-                                  : QPolygonF({QPointF(3.5, 1.5), QPointF(7.5, 5), QPointF(3.5, 8.5)});
-    return ControlsTest::Stroke(10, Color, 1.6, Points);
-}
-
 // The bar as the main window sets it up under its paged grids.
 struct PageBarForm {
     PageBarForm() {
         Window.resize(640, 40);
         Bar = new TKELMNavigation(&Window);
         Bar->setGeometry(0, 6, 300, 28);
-        Bar->Fill().SetColor(0xD8E9EC);
-        Bar->Fill().SetColorTo(0xD8E9EC);
-        Bar->Fill().SetBorderColor(0xE3B28D);
-        Bar->Fill().SetRounding(0);
-        TAdvSmoothPanelCaption Caption;
-        QFont Font(QStringLiteral("Arial"));
-        Font.setPixelSize(11);
-        Font.setBold(true);
-        Caption.SetFont(Font);
-        Caption.SetLocation(cpCenterCenter);
-        Caption.SetColorStart(0x586D75);
-        Bar->SetNumberButtonsCaption(Caption);
-        Bar->SetButtonsWidth(24);
-        Bar->SetButtonsHeigth(24);
-        Bar->SetButtonsSpacing(1);
-        Bar->SetButtonsContainerPadding(QMargins(1, 0, 1, 0));
-        Bar->SetMaxPageButtonsCount(11);
-        auto& N = Bar->NumberButtonsSetting();
-        N.SetNormal(0xD8E9EC), N.SetHover(0xC3D5DA), N.SetPressed(0xC3D5DA), N.SetSelected(0xBCEFFE);
-        N.SetDisabled(0xD8E9EC), N.SetSelectedDisabled(0xBCEFFE), N.SetNormalCaption(0x586C74);
-        N.SetSelectedCaption(clBlack), N.SetDisabledCaption(0xAEB6BA), N.SetSelectedDisabledCaption(0x7B9AA3);
-        auto& V = Bar->NavigationButtonsSetting();
-        V.SetNormal(0xCEDFE3), V.SetSelected(0xCEDFE3), V.SetDisabled(0xCEDFE3), V.SetHover(0xC3D5DA);
-        V.SetPressed(0xC3D5DA);
-        TGDIPFill Numbers;
-        Numbers.SetBorderWidth(0);
-        Numbers.SetRounding(5);
-        Bar->SetNumberButtonsFill(Numbers);
-        TGDIPFill Navigation;
-        Navigation.SetBorderWidth(0);
-        Navigation.SetRounding(5);
-        Navigation.SetPicturePosition(ppCenterCenter);
-        Navigation.SetPictureAspectRatio(true);
-        Bar->SetNavigationButtonsFill(Navigation);
-        TKELMNavigationButtonImages Prev, Next;
-        Prev.ButtonPictureNormal.SetImage(Chevron(true, QColor(0x58, 0x6D, 0x75)));
-        Prev.ButtonPictureDisabled.SetImage(Chevron(true, QColor(0xBA, 0xC6, 0xCA)));
-        Next.ButtonPictureNormal.SetImage(Chevron(false, QColor(0x58, 0x6D, 0x75)));
-        Next.ButtonPictureDisabled.SetImage(Chevron(false, QColor(0xBA, 0xC6, 0xCA)));
-        Prev.PictureLeft = Prev.PictureTop = Next.PictureLeft = Next.PictureTop = 1;
-        Bar->SetPrevButtonPictures(Prev);
-        Bar->SetNextButtonPictures(Next);
+        SetPageBarLook(Bar);
         Bar->SetPageCount(1);
         Bar->SetCurrentPage(1);
         Bar->SetAutoHide(true);

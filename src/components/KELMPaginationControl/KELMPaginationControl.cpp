@@ -1,5 +1,7 @@
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 
+#include <QPainter>
+
 #include <algorithm>
 
 void TKELMPaginationButtonSettings::Assign(const TKELMPaginationButtonSettings& Source) {
@@ -402,4 +404,62 @@ void TKELMNavigation::EnabledChanged() {
         PaintButtonState(Button, Button->Tag() == FCurrentPage ? bsSelectedDisabled : bsDisabled);
         Button->setEnabled(false);
     }
+}
+
+// A chevron of the page bar's previous and next buttons.
+static QImage PageBarChevron(bool Left, const QColor& Color) {
+    const QPolygonF Points = Left ? QPolygonF({QPointF(6.5, 1.5), QPointF(2.5, 5), QPointF(6.5, 8.5)})
+                                  : QPolygonF({QPointF(3.5, 1.5), QPointF(7.5, 5), QPointF(3.5, 8.5)});
+    QImage Image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    Image.fill(Qt::transparent);
+    QPainter P(&Image);
+    P.setRenderHint(QPainter::Antialiasing);
+    P.setPen(QPen(Color, 1.6));
+    P.drawPolyline(Points);
+    return Image;
+}
+
+void SetPageBarLook(TKELMNavigation* Bar) {
+    Bar->Fill().SetColor(0xF5F2EF);
+    Bar->Fill().SetColorTo(0xF5F2EF);
+    Bar->Fill().SetBorderColor(0xF5F2EF);
+    Bar->Fill().SetRounding(0);
+    TAdvSmoothPanelCaption Caption;
+    QFont Font(QStringLiteral("Arial"));
+    Font.setPixelSize(11);
+    Font.setBold(true);
+    Caption.SetFont(Font);
+    Caption.SetLocation(cpCenterCenter);
+    Caption.SetColorStart(0x586D75);
+    Bar->SetNumberButtonsCaption(Caption);
+    Bar->SetButtonsWidth(24);
+    Bar->SetButtonsHeigth(24);
+    Bar->SetButtonsSpacing(1);
+    Bar->SetButtonsContainerPadding(QMargins(1, 0, 1, 0));
+    Bar->SetMaxPageButtonsCount(11);
+    auto& N = Bar->NumberButtonsSetting();
+    N.SetNormal(0xD8E9EC), N.SetHover(0xC3D5DA), N.SetPressed(0xC3D5DA), N.SetSelected(0xBCEFFE);
+    N.SetDisabled(0xD8E9EC), N.SetSelectedDisabled(0xBCEFFE), N.SetNormalCaption(0x586C74);
+    N.SetSelectedCaption(clBlack), N.SetDisabledCaption(0xAEB6BA), N.SetSelectedDisabledCaption(0x7B9AA3);
+    auto& V = Bar->NavigationButtonsSetting();
+    V.SetNormal(0xCEDFE3), V.SetSelected(0xCEDFE3), V.SetDisabled(0xCEDFE3), V.SetHover(0xC3D5DA);
+    V.SetPressed(0xC3D5DA);
+    TGDIPFill Numbers;
+    Numbers.SetBorderWidth(0);
+    Numbers.SetRounding(5);
+    Bar->SetNumberButtonsFill(Numbers);
+    TGDIPFill Navigation;
+    Navigation.SetBorderWidth(0);
+    Navigation.SetRounding(5);
+    Navigation.SetPicturePosition(ppCenterCenter);
+    Navigation.SetPictureAspectRatio(true);
+    Bar->SetNavigationButtonsFill(Navigation);
+    TKELMNavigationButtonImages Prev, Next;
+    Prev.ButtonPictureNormal.SetImage(PageBarChevron(true, QColor(0x58, 0x6D, 0x75)));
+    Prev.ButtonPictureDisabled.SetImage(PageBarChevron(true, QColor(0xBA, 0xC6, 0xCA)));
+    Next.ButtonPictureNormal.SetImage(PageBarChevron(false, QColor(0x58, 0x6D, 0x75)));
+    Next.ButtonPictureDisabled.SetImage(PageBarChevron(false, QColor(0xBA, 0xC6, 0xCA)));
+    Prev.PictureLeft = Prev.PictureTop = Next.PictureLeft = Next.PictureTop = 1;
+    Bar->SetPrevButtonPictures(Prev);
+    Bar->SetNextButtonPictures(Next);
 }

@@ -148,3 +148,7 @@ private:
     TKELMNavigationButtonImages FNextButtonPictures;
     bool FIsCanChangePage = true;
 };
+
+// The look the main window gives its page bars: flat number buttons with the current page
+// highlighted and chevron arrows. The owner still places the bar and calls Loaded.
+void SetPageBarLook(TKELMNavigation* Bar);
