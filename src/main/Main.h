@@ -13,6 +13,7 @@
 #include "NetworkLayer/messages/ServerMessages.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "connections/ConnectionRecords.h"
+#include "connections/ProfileFilters.h"
 #include "connections/UserProfile.h"
 #include "main/MainThreads.h"
 #include "windows/WindowClasses.h"
@@ -227,7 +228,6 @@ public:
     QHash<TGridType, int> RebuildCounts;
     std::uint64_t LastRefreshTime = 0; // GetTickCount of the last queue run
     bool FStopRefreshGrid = false;
-    TFilterSearchFields FilterSearchFields;
     QString RegistrationSearchKey, OnlineSearchKey, TradeSearchKey;
 
     // --- Menus, language and window hooks ---
@@ -309,6 +309,23 @@ public:
     // The chosen page of the report (3) or coverage (5) tab that decides its grid; none when none is.
     const TSubPage* ChosenPageOfTab(int TabIndex) const;
     TPageButton* SubPageButton(const QString& ButtonName) { return FindSubPage(ButtonName)->Button; }
+
+    // --- Filter records of the pages: read from the profile at start, written at close ---
+    TProfileFilters Filters;
+    TFilterRegistration& FilterRegistration = Filters.FilterRegistration;
+    TFilterOnline& FilterOnline = Filters.FilterOnline;
+    TFilterTrade& FilterTrade = Filters.FilterTrade;
+    TFilterHedge& FilterHedge = Filters.FilterHedge;
+    TFilterReportTrade& FilterReportTrade = Filters.FilterReportTrade;
+    TFilterReportAccount& FilterReportAccount = Filters.FilterReportAccount;
+    TFilterHedgeSymbols& FilterHedgeSymbols = Filters.FilterHedgeSymbols;
+    TFilterCoveragePositions& FilterCoveragePositions = Filters.FilterCoveragePositions;
+    TFilterCoverageHedgePositions FilterCoverageHedgePositions;
+    TFilterRiskDeskAccounts& FilterRiskDeskAccounts = Filters.FilterRiskDeskAccounts;
+    TFilterRiskDeskDeals& FilterRiskDeskDeals = Filters.FilterRiskDeskDeals;
+    TFilterRiskDeskSymbols& FilterRiskDeskSymbols = Filters.FilterRiskDeskSymbols;
+    TFilterRestoreAccounts& FilterRestoreAccounts = Filters.FilterRestoreAccounts;
+    TFilterSearchFields& FilterSearchFields = Filters.SearchFields;
 
     // --- Fields of the main window ---
     std::unique_ptr<TServerMessages> ServerMess;

@@ -110,6 +110,8 @@ void TMainForm::CreateGridMenus() {
     GridServices().RefreshGrid = [this](TGridType GridType) { RefreshGrid(GridType); };
     FProfileState.LoadGridLayouts = [this](const TOptionsSection& Root) { ApplyGridLayouts(&Root); };
     FProfileState.SaveGridLayouts = [this](TOptionsSection& Root) { ::SaveGridLayouts(this, Root, false); };
+    FProfileState.LoadFilters = [this](const TOptionsSection& Root) { ::LoadFilters(Root, Filters); };
+    FProfileState.SaveFilters = [this](TOptionsSection& Root) { ::SaveFilters(Root, Filters); };
 }
 
 void TMainForm::AutoSizeMenuClick(TStringGrid* Grid, TGridType GridType) {
