@@ -13,6 +13,10 @@
 class QWidget;
 
 void EnsureApplication();
+// A first member or base that makes sure the application exists before any widget member.
+struct TApplicationFirst {
+    TApplicationFirst() { EnsureApplication(); }
+};
 // Writes the widget's picture to the artifacts folder as combos/<Name>.png.
 void SavePng(QWidget* Widget, const QString& Name);
 
