@@ -133,25 +133,25 @@ bool ClientTypeMatches(const TTrader& Trader, TClientType ClientType) {
     }
 }
 
-bool RegistrationDateAndGroupMatch(const TData& Data, const TTrader& Trader, const TDateFilter& Period,
-                                   const QString& GroupName) {
+bool RegistrationDateAndGroupMatch(const TTrader& Trader, const TDateFilter& Period, const TGroup* Chosen) {
     if (Period.DateComboIndex > 0 && !InPeriodInclusive(Period, Trader.RegistrationDate))
         return false;
-    const TGroup* Chosen = ChosenGroup(Data, GroupName);
     return !Chosen || OwnGroupID(Trader) == Chosen->ID;
 }
 
-bool RegistrationTraderMatches(const TGridSelectionInput& Input, const TTrader& Trader) {
+bool RegistrationTraderMatches(const TGridSelectionInput& Input, const TTrader& Trader,
+                               const TGroup* Chosen) {
     const TFilterRegistration& F = Input.Registration;
     return ClientTypeMatches(Trader, F.ClientType) &&
-           RegistrationDateAndGroupMatch(*Input.Data, Trader, F.DateFilter, F.GroupName) &&
+           RegistrationDateAndGroupMatch(Trader, F.DateFilter, Chosen) &&
            DemoLiveMatches(&Trader, Input.RegistrationGroupType) &&
            TraderMatchesSearch(&Trader, Input.RegistrationSearch, Input.SearchFields);
 }
 
 std::vector<TTrader*> CollectRegistrationTraders(const TGridSelectionInput& Input) {
+    const TGroup* Chosen = ChosenGroup(*Input.Data, Input.Registration.GroupName);
     return CollectFromMainFilter(*Input.Data, [&](const TTrader& T) {
-        return T.Group.get() && (!Input.LocalPagination || RegistrationTraderMatches(Input, T));
+        return T.Group.get() && (!Input.LocalPagination || RegistrationTraderMatches(Input, T, Chosen));
     });
 }
 
@@ -204,21 +204,22 @@ bool TradeProfitableMatches(const TFilterTrade& Filter, const TTrader& Trader) {
     return SumChoiceMatches(Filter.Profitable, Trader.CurrentSums.SumHistory);
 }
 
-bool TradeDateAndGroupMatch(const TData& Data, const TFilterTrade& Filter, const TTrader& Trader) {
-    return RegistrationDateAndGroupMatch(Data, Trader, Filter.DateFilter, Filter.GroupName);
+bool TradeDateAndGroupMatch(const TFilterTrade& Filter, const TTrader& Trader, const TGroup* Chosen) {
+    return RegistrationDateAndGroupMatch(Trader, Filter.DateFilter, Chosen);
 }
 
-bool TradeTraderMatches(const TGridSelectionInput& Input, const TTrader& Trader) {
+bool TradeTraderMatches(const TGridSelectionInput& Input, const TTrader& Trader, const TGroup* Chosen) {
     const TFilterTrade& F = Input.Trade;
     return TradeBalanceMatches(F, Trader) && TradeMoneyMatches(F, Trader) &&
-           TradeProfitableMatches(F, Trader) && TradeDateAndGroupMatch(*Input.Data, F, Trader) &&
+           TradeProfitableMatches(F, Trader) && TradeDateAndGroupMatch(F, Trader, Chosen) &&
            DemoLiveMatches(&Trader, Input.TradeGroupType) &&
            TraderMatchesSearch(&Trader, Input.TradeSearch, Input.SearchFields);
 }
 
 std::vector<TTrader*> CollectTradeTraders(const TGridSelectionInput& Input) {
+    const TGroup* Chosen = ChosenGroup(*Input.Data, Input.Trade.GroupName);
     return CollectFromMainFilter(*Input.Data, [&](const TTrader& T) {
-        return T.Group.get() && (!Input.LocalPagination || TradeTraderMatches(Input, T));
+        return T.Group.get() && (!Input.LocalPagination || TradeTraderMatches(Input, T, Chosen));
     });
 }
 
@@ -271,14 +272,14 @@ std::vector<TTrader*> CollectCoverageTraders(const TGridSelectionInput& Input) {
 
 // --- reports ---
 
-bool ReportTraderGroupMatches(const TData& Data, const QString& GroupName, const TTrader& Trader) {
-    const TGroup* Chosen = ChosenGroup(Data, GroupName);
+bool ReportTraderGroupMatches(const TGroup* Chosen, const TTrader& Trader) {
     const int GroupID = OwnGroupID(Trader);
     return !Chosen || GroupID == Chosen->ID || GroupID == -1;
 }
 
-bool ReportAccountTraderMatches(const TGridSelectionInput& Input, const TTrader& Trader) {
-    return ReportTraderGroupMatches(*Input.Data, Input.ReportAccount.GroupName, Trader) &&
+bool ReportAccountTraderMatches(const TGridSelectionInput& Input, const TTrader& Trader,
+                                const TGroup* Chosen) {
+    return ReportTraderGroupMatches(Chosen, Trader) &&
            DemoLiveMatches(&Trader, Input.ReportAccountGroupType) &&
            TradeTypeMatches(*Input.Data, &Trader, Input.ReportAccountTradeType) &&
            TraderMatchesSearch(&Trader, Input.ReportAccountSearch, Input.SearchFields);
@@ -288,12 +289,13 @@ std::vector<TTrader*> CollectReportAccountTraders(const TGridSelectionInput& Inp
     std::vector<TTrader*> Result;
     const TMainFilter* Main = Input.Data->MainFilter();
     const std::vector<int>& IDs = Input.Data->ReportsAccountsID;
+    const TGroup* Chosen = ChosenGroup(*Input.Data, Input.ReportAccount.GroupName);
     const size_t Limit = std::min(IDs.size(), size_t(std::max(0, Main->Count())));
     for (size_t I = 0; I < Limit; ++I) {
         TTrader* Trader = Main->GetTraderByID(IDs[I]);
         if (!Trader || !Trader->Group.get())
             continue;
-        if (Input.LocalPagination && !ReportAccountTraderMatches(Input, *Trader))
+        if (Input.LocalPagination && !ReportAccountTraderMatches(Input, *Trader, Chosen))
             continue;
         Result.push_back(Trader);
     }
@@ -304,9 +306,9 @@ bool ReportTradeDealDateMatches(const TDateFilter& Period, TDateTime CloseDate) 
     return CloseDate > Period.StartDate && (Period.EndDate == 0 || CloseDate < Period.EndDate);
 }
 
-bool ReportTradeDealMatches(const TData& Data, const TFilterReportTrade& Filter, const TDeal& Deal) {
-    if (const TGroup* Chosen = ChosenGroup(Data, Filter.GroupName);
-        Chosen && GroupsOf(Data).GetFindGroupID(Deal.TraderID) != Chosen->ID)
+bool ReportTradeDealMatches(const TData& Data, const TFilterReportTrade& Filter, const TDeal& Deal,
+                            const TGroup* Chosen) {
+    if (Chosen && GroupsOf(Data).GetFindGroupID(Deal.TraderID) != Chosen->ID)
         return false;
     return std::fabs(Deal.Pips()) >= Filter.PipsConditions &&
            ReportTradeDealDateMatches(Filter.DateFilter, Deal.CloseDate);
@@ -319,12 +321,13 @@ std::vector<TDeal*> CollectReportTradeDeals(const TGridSelectionInput& Input, TF
     std::vector<TDeal*> Result;
     const TData& Data = *Input.Data;
     const TDeals* Deals = Data.Deals();
+    const TGroup* Chosen = ChosenGroup(Data, Filter.GroupName);
     for (int I = 0; I < Deals->Count(); ++I) {
         TDeal* Deal = Deals->At(I);
         if (!Deal)
             continue;
         if (Input.LocalPagination) {
-            if (!ReportTradeDealMatches(Data, Filter, *Deal))
+            if (!ReportTradeDealMatches(Data, Filter, *Deal, Chosen))
                 continue;
             const TTrader* Trader = Data.MainFilter()->GetTraderByID(Deal->TraderID);
             if (!DemoLiveMatches(Trader, Input.ReportTradeGroupType) ||

@@ -112,26 +112,29 @@ bool BalanceMatches(int Balance, double Equity);
 bool SumChoiceMatches(int Choice, double Sum);
 
 bool ClientTypeMatches(const Structure::TTrader& Trader, TClientType ClientType);
-bool RegistrationDateAndGroupMatch(const Structure::TData& Data, const Structure::TTrader& Trader,
-                                   const TDateFilter& Period, const QString& GroupName);
-bool RegistrationTraderMatches(const TGridSelectionInput& Input, const Structure::TTrader& Trader);
+// Chosen: the page's chosen group (ChosenGroup), none for every group.
+bool RegistrationDateAndGroupMatch(const Structure::TTrader& Trader, const TDateFilter& Period,
+                                   const Structure::TGroup* Chosen);
+bool RegistrationTraderMatches(const TGridSelectionInput& Input, const Structure::TTrader& Trader,
+                               const Structure::TGroup* Chosen);
 bool OnlineTraderMatchesStatus(const Structure::TTrader& Trader, TOnlineStatuses Status);
 bool TraderInGroupID(const Structure::TData& Data, const Structure::TTrader& Trader, int GroupID);
 bool OnlineTraderMatches(const TGridSelectionInput& Input, const Structure::TTrader& Trader, int GroupID);
 bool TradeBalanceMatches(const TFilterTrade& Filter, const Structure::TTrader& Trader);
 bool TradeMoneyMatches(const TFilterTrade& Filter, const Structure::TTrader& Trader);
 bool TradeProfitableMatches(const TFilterTrade& Filter, const Structure::TTrader& Trader);
-bool TradeDateAndGroupMatch(const Structure::TData& Data, const TFilterTrade& Filter,
-                            const Structure::TTrader& Trader);
-bool TradeTraderMatches(const TGridSelectionInput& Input, const Structure::TTrader& Trader);
+bool TradeDateAndGroupMatch(const TFilterTrade& Filter, const Structure::TTrader& Trader,
+                            const Structure::TGroup* Chosen);
+bool TradeTraderMatches(const TGridSelectionInput& Input, const Structure::TTrader& Trader,
+                        const Structure::TGroup* Chosen);
 bool CoverageMoneyMatches(const TFilterHedge& Filter, const Structure::TTrader& Trader);
 bool CoverageProfitableMatches(const TFilterHedge& Filter, const Structure::TTrader& Trader);
 bool CoverageHedgedMatches(const TFilterHedge& Filter, const Structure::TTrader& Trader);
-bool ReportTraderGroupMatches(const Structure::TData& Data, const QString& GroupName,
-                              const Structure::TTrader& Trader);
-bool ReportAccountTraderMatches(const TGridSelectionInput& Input, const Structure::TTrader& Trader);
+bool ReportTraderGroupMatches(const Structure::TGroup* Chosen, const Structure::TTrader& Trader);
+bool ReportAccountTraderMatches(const TGridSelectionInput& Input, const Structure::TTrader& Trader,
+                                const Structure::TGroup* Chosen);
 bool ReportTradeDealMatches(const Structure::TData& Data, const TFilterReportTrade& Filter,
-                            const Structure::TDeal& Deal);
+                            const Structure::TDeal& Deal, const Structure::TGroup* Chosen);
 // After the start, and before the end unless the end is 0 (no end); both strict.
 bool ReportTradeDealDateMatches(const TDateFilter& Period, TDateTime CloseDate);
 // The symbol filter is empty or the symbol, and the open date lies strictly inside the period.

@@ -8,7 +8,7 @@
 #include "connections/Connections.h"
 #include "grids/mrPaginator.h"
 #include "grids/mrServerPagination.h"
-#include "main/Main_fixture.h"
+#include "main/MainSelection_fixture.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 #include "testpeer/lib/DemoPeer.h"
@@ -34,7 +34,7 @@ struct TOnlineFilter {
     int GroupAccounts = 0; // every account of the group, online or not
 };
 
-class MainSelectionDemoTest : public MainWindowTest {
+class MainSelectionDemoTest : public MainSelectionFixture {
 protected:
     MainSelectionDemoTest() {
         // The link's threads log too: they must not wait for the main thread, which may be logging.
@@ -104,12 +104,8 @@ protected:
                           Main->BookmarksTabSet->tabRect(1).center());
     }
 
-    // The refresh timer rebuilds the online grid; true once it shows Expected (in any order).
     bool OnlineGridShows(const std::vector<qint64>& Expected) {
-        Main->RefreshOrAddQueueGrid(sOnline);
-        Clock->Advance(2000);
-        return PumpUntil([&] { return Sorted(Main->OnlineGrid->RowKeys()) == Expected; },
-                         std::chrono::seconds(10));
+        return GridShows(sOnline, Main->OnlineGrid, QVector<qint64>(Expected.begin(), Expected.end()));
     }
 
     // The loaded accounts that have a group: what a page holds.
@@ -209,10 +205,12 @@ TEST_F(MainSelectionDemoTest, TheServerFiltersThePageAndLocalPagingFiltersTheSam
 
     // Without the search every online account of the group shows.
     Main->OnlineSearchKey.clear();
-    Main->RefreshOrAddQueueGrid(sOnline);
-    Clock->Advance(2000);
-    EXPECT_TRUE(PumpUntil([&] { return Main->OnlineGrid->RowKeys().size() > qsizetype(Page.size()); }))
-        << Main->OnlineGrid->RowKeys().size() << " rows";
+    std::vector<qint64> OnlineOfTheGroup;
+    for (const qint64 ID : PeerOnline)
+        if (Main->Data->MainFilter()->GetTraderByID(int(ID))->Group->Name == Filter.GroupName)
+            OnlineOfTheGroup.push_back(ID);
+    ASSERT_GT(OnlineOfTheGroup.size(), Page.size());
+    EXPECT_TRUE(OnlineGridShows(OnlineOfTheGroup)) << Main->OnlineGrid->RowKeys().size() << " rows";
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // (by its index in the filter record) and whether the search box shows its grey placeholder.
 
 #include "ClientLayer/Captions.h"
-#include "main/Main_fixture.h"
+#include "main/MainSelection_fixture.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-class MainSelectionTest : public MainWindowTest {
+class MainSelectionTest : public MainSelectionFixture {
 protected:
     // The trade tab with a head of number, name and group; accounts 1..4, odd ones demo.
     void OpenTradeTab() {
@@ -38,11 +38,7 @@ protected:
         QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
                           Main->BookmarksTabSet->tabRect(2).center());
     }
-    bool TradeGridShows(const QVector<qint64>& Keys) {
-        Main->RefreshOrAddQueueGrid(sTrade);
-        Clock->Advance(2000);
-        return PumpUntil([&] { return Main->TradeGrid->RowKeys() == Keys; }, std::chrono::seconds(5));
-    }
+    bool TradeGridShows(const QVector<qint64>& Keys) { return GridShows(sTrade, Main->TradeGrid, Keys); }
     QComboBox* GroupTypeCombo() {
         // The page's own combo when the window has one.
         auto* Combo = Main->findChild<QComboBox*>(QStringLiteral("TradeGroupTypeCmb"));
@@ -77,7 +73,7 @@ TEST_F(MainSelectionTest, ASearchBoxShowingItsPlaceholderFiltersNothing) {
     auto* Edit = Main->findChild<QLineEdit*>(QStringLiteral("SearchInTradeEdt"));
     ASSERT_TRUE(Edit);
     Main->FilterSearchFields.IsOnFullName = true;
-    Main->TradeSearchKey = QStringLiteral("client 3");
+    Main->TradeSearchKey = QStringLiteral("3");
     QPalette Grey = Edit->palette();
     Grey.setColor(QPalette::Text, QColor(0xB3, 0xB3, 0xB3));
     Edit->setPalette(Grey);
@@ -85,9 +81,9 @@ TEST_F(MainSelectionTest, ASearchBoxShowingItsPlaceholderFiltersNothing) {
     QPalette Black = Edit->palette();
     Black.setColor(QPalette::Text, Qt::black);
     Edit->setPalette(Black);
-    EXPECT_TRUE(TradeGridShows({1, 2, 3, 4})) << "either word of the key";
-    Main->TradeSearchKey = QStringLiteral("3");
     EXPECT_TRUE(TradeGridShows({3}));
+    Main->TradeSearchKey = QStringLiteral("client 3");
+    EXPECT_TRUE(TradeGridShows({1, 2, 3, 4})) << "either word of the key";
     SavePicture(Main.get(), QStringLiteral("selection-trade-search"));
 }
 
