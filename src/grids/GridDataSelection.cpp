@@ -344,8 +344,7 @@ std::vector<TDeal*> CollectReportTradeDeals(const TGridSelectionInput& Input, TF
 bool IsPositionTypeInFilter(int TypeIndex, const QString& ItemText, int TypeCode) {
     if (TypeIndex == 0)
         return true;
-    return (ItemText == QLatin1String("Buy") && TypeCode == 105) ||
-           (ItemText == QLatin1String("Sell") && TypeCode == 104);
+    return (ItemText == cFixBuy && TypeCode == 105) || (ItemText == cFixSell && TypeCode == 104);
 }
 
 bool IsOrderTypeInFilter(int TypeIndex, const QString& ItemText, int Kind) {
