@@ -74,6 +74,74 @@ TValueBlock Values() {
     return TValueBlock();
 }
 
+// The account filters of a page of accounts (1150), read from the request: the group has been
+// applied already. Choices follow the console's filter combos; a choice out of range takes none.
+struct TAccountPageFilter {
+    int ClientType = 0; // 0 all, 1 with equity, 2 without
+    double PeriodStart = 0, PeriodEnd = 0;
+    int PeriodIndex = 0;               // 0: no registration period
+    int GroupType = 0;                 // 0 all, 1 demo, 2 live
+    int OnlineStatus = 0;              // 0 all, 1 online, 2 offline
+    int Equity = 0;                    // 0 all, 1 >= 300, 2 >= 1000, 3 <= 300, 4 <= 1000
+    int MoneyBack = 0, Profitable = 0; // 0 all, 1 sum > 0, 2 sum <= 0
+    int Covered = 0;                   // coverage page: 0 all, 1 not covered, 2 covered
+    QString SearchLine;
+    bool Exact = false, ByID = false, ByFullName = false, ByAddress = false, ByComment = false,
+         ByEmail = false;
+
+    explicit TAccountPageFilter(const TBaseMessage& R)
+        : ClientType(I(R, 6)), PeriodStart(D(R, 7)), PeriodEnd(D(R, 8)), PeriodIndex(I(R, 9)),
+          GroupType(I(R, 10)), OnlineStatus(I(R, 11)), Equity(I(R, 12)), MoneyBack(I(R, 13)),
+          Profitable(I(R, 14)), Covered(I(R, 15)), SearchLine(S(R, 16).trimmed()), Exact(B(R, 17)),
+          ByID(B(R, 18)), ByFullName(B(R, 19)), ByAddress(B(R, 20)), ByComment(B(R, 21)), ByEmail(B(R, 22)) {}
+
+    static bool Choice(int Value, bool Positive) {
+        return Value == 0 || (Value == 1 && Positive) || (Value == 2 && !Positive);
+    }
+
+    bool Matches(const TDemoAccount& A, const TDemoGroup* Group, bool CoveragePage) const {
+        // The balance with bonuses and option results; open profit is left out.
+        const double equity = A.Balance() + A.SumInputBonus - A.SumOutputBonus + A.SumOptionDeals;
+        const bool equityMatches = Equity == 0 || (Equity == 1 && equity >= 300) ||
+                                   (Equity == 2 && equity >= 1000) || (Equity == 3 && equity <= 300) ||
+                                   (Equity == 4 && equity <= 1000);
+        const bool isDemo = Group && Group->IsDemo;
+        return Choice(ClientType, std::fabs(equity) > 1e-12) &&
+               (PeriodIndex <= 0 || (PeriodStart <= A.RegistrationDate && A.RegistrationDate <= PeriodEnd)) &&
+               Choice(GroupType, isDemo) && Choice(OnlineStatus, A.Online) && equityMatches &&
+               Choice(MoneyBack, A.SumOutput > 0) && Choice(Profitable, A.SumHistory > 0) &&
+               (!CoveragePage || Choice(Covered, A.HedgeStrategyID != 1)) && SearchMatches(A);
+    }
+
+    // The console's search: words split at blanks, matched literally and without case.
+    bool SearchMatches(const TDemoAccount& A) const {
+        if (SearchLine.isEmpty())
+            return true;
+        QStringList fields;
+        if (ByID)
+            fields << QString::number(A.ID);
+        if (ByFullName)
+            fields << A.Surname + QLatin1Char(' ') + A.Name << A.Name + QLatin1Char(' ') + A.Surname << A.Name
+                   << A.Surname << A.Patronymic;
+        if (ByEmail)
+            fields << A.Email;
+        if (ByAddress)
+            fields << A.Index << A.Address << A.Country << A.Region << A.City;
+        if (ByComment)
+            fields << A.Comment;
+        const QStringList words = SearchLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString& field : fields) {
+            if (Exact && field.compare(SearchLine, Qt::CaseInsensitive) == 0)
+                return true;
+            if (!Exact)
+                for (const QString& word : words)
+                    if (field.contains(word, Qt::CaseInsensitive))
+                        return true;
+        }
+        return Exact && ByID && words.contains(QString::number(A.ID));
+    }
+};
+
 } // namespace
 
 // What one request has to work with, and what it produces besides its result.
@@ -1761,9 +1829,10 @@ uint8_t TDemoPeer::Paging(TContext& C) {
     switch (C.Code()) {
     case 1150: {
         const int kind = std::clamp(I(R, 4), 0, 3);
+        const TAccountPageFilter filter(R);
         std::vector<const TDemoAccount*> list;
         for (const TDemoAccount* a : accounts)
-            if (kind != 1 || a->Online)
+            if ((kind != 1 || a->Online) && filter.Matches(*a, data.FindGroup(a->GroupID), kind == 3))
                 list.push_back(a);
         std::vector<const TDemoAccount*> pageRecords;
         for (size_t i = first; i < list.size() && pageRecords.size() < size_t(rows); ++i)

@@ -1,0 +1,27 @@
+#include "main/MainSelection_fixture.h"
+
+#include "grids/SortThread.h"
+#include "platform/grid/StringGrid.h"
+
+#include <algorithm>
+
+bool MainSelectionFixture::GridShows(TGridType GridType, TStringGrid* Grid, QVector<qint64> Keys) {
+    std::sort(Keys.begin(), Keys.end());
+    auto Shows = [&] {
+        QVector<qint64> Shown = Grid->RowKeys();
+        std::sort(Shown.begin(), Shown.end());
+        return Shown == Keys;
+    };
+    const int Before = Main->RebuildCounts.value(GridType);
+    const bool Done = PumpUntil([&] {
+        if (Main->RebuildCounts.value(GridType) > Before && Main->SortManager()->IsSortFinished() && Shows())
+            return true;
+        if (!Main->QueuedGrids().contains(GridType))
+            Main->RefreshOrAddQueueGrid(GridType);
+        Clock->Advance(1100);
+        return false;
+    });
+    // A fill still on its way would change the rows.
+    Pump(200);
+    return Done && Shows();
+}

@@ -1,0 +1,127 @@
+// The demo peer's pages of accounts (1150) honour every filter the server paginator sends: each
+// two-way choice splits the accounts, a choice out of range takes none, the registration period
+// holds its bounds, and the search line matches as the console's own search does.
+
+#include "DemoPeer_fixture.h"
+
+#include "NetworkLayer/Unit_ServerRequests.h"
+
+#include <functional>
+
+namespace {
+
+class DemoPeerPagingTest : public DemoPeerTest {
+protected:
+    void SetUp() override {
+        DemoPeerTest::SetUp();
+        Start(300);
+        ASSERT_EQ(Login(TDemoDataSet::cSuperManager, QStringLiteral("demo")).Result, rrSuccess);
+    }
+
+    // How many accounts of that table the page request with these filters counts.
+    int Count(TTableName Table, const std::function<void(TPaginationSortSave&)>& Set) {
+        TPaginationSortSave Page;
+        Page.RowCount = 1;
+        Page.CurrentPage = 1;
+        Set(Page);
+        const qsizetype Before = MessageCount();
+        const TRecordedAnswer Answer = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+            L.Broker_GetPaginationOfTradersData(Page, Table, H);
+        });
+        EXPECT_EQ(Answer.Result, rrSuccess);
+        if (!PumpUntil([&] { return !MessagesOf(140, Before).isEmpty(); }))
+            return -1;
+        return MessagesOf(140, Before).front().Values.value(1).toInt();
+    }
+    int Count(const std::function<void(TPaginationSortSave&)>& Set) { return Count(tnTrade, Set); }
+
+    // The fields of the first account, as the peer holds it.
+    TDemoAccount First() {
+        return Peer->WithData([](TDemoDataSet& D) { return D.Accounts.front(); });
+    }
+};
+
+TEST_F(DemoPeerPagingTest, EveryTwoWayChoiceSplitsTheAccounts) {
+    const int All = Count([](TPaginationSortSave&) {});
+    ASSERT_EQ(All, 300);
+    struct TChoice {
+        const char* Name;
+        std::function<void(TFilterServerPagination&, int)> Set;
+    } Choices[] = {
+        {"is client", [](auto& F, int V) { F.ClientType = TClientType(V); }},
+        {"demo or live", [](auto& F, int V) { F.GroupTypeIndex = V; }},
+        {"online status", [](auto& F, int V) { F.OnlineStatus = TOnlineStatuses(V); }},
+        {"money back", [](auto& F, int V) { F.MoneyOuted = V; }},
+        {"profitable", [](auto& F, int V) { F.Profitable = V; }},
+    };
+    for (const TChoice& C : Choices) {
+        SCOPED_TRACE(C.Name);
+        const int Yes = Count([&](TPaginationSortSave& P) { C.Set(P.FiltrType, 1); });
+        const int No = Count([&](TPaginationSortSave& P) { C.Set(P.FiltrType, 2); });
+        EXPECT_EQ(Yes + No, All);
+        EXPECT_EQ(Count([&](TPaginationSortSave& P) { C.Set(P.FiltrType, 3); }), 0);
+    }
+    // The online table lists online accounts only; its filter cannot widen that.
+    const int Online = Count([](TPaginationSortSave& P) { P.FiltrType.OnlineStatus = osOnline; });
+    EXPECT_GT(Online, 0);
+    EXPECT_EQ(Count(tnOnline, [](TPaginationSortSave&) {}), Online);
+    EXPECT_EQ(Count(tnOnline, [](TPaginationSortSave& P) { P.FiltrType.OnlineStatus = osOffline; }), 0);
+}
+
+TEST_F(DemoPeerPagingTest, EquityChoicesHoldTheirBounds) {
+    // Every demo account holds more than 1000; three get 200, exactly 300 and exactly 1000.
+    Peer->WithData([](TDemoDataSet& D) {
+        const double Equities[] = {200, 300, 1000};
+        for (int I = 0; I < 3; ++I) {
+            TDemoAccount& A = D.Accounts[size_t(I)];
+            A.SumInput = Equities[I];
+            A.SumOutput = A.SumHistory = A.SumInputBonus = A.SumOutputBonus = A.SumOptionDeals = 0;
+        }
+        return 0;
+    });
+    auto Equity = [&](int Choice) {
+        return Count([&](TPaginationSortSave& P) { P.FiltrType.Balance = Choice; });
+    };
+    EXPECT_EQ(Equity(0), 300);
+    EXPECT_EQ(Equity(1), 299);
+    EXPECT_EQ(Equity(2), 298);
+    EXPECT_EQ(Equity(3), 2);
+    EXPECT_EQ(Equity(4), 3);
+    EXPECT_EQ(Equity(5), 0);
+}
+
+TEST_F(DemoPeerPagingTest, TheRegistrationPeriodHoldsItsBoundsAndIndex0TestsNoDate) {
+    const double Day = First().RegistrationDate;
+    const double Ms = 1.0 / 86400000.0;
+    auto Period = [&](double Start, double End, int Index) {
+        return Count([&](TPaginationSortSave& P) { P.FiltrType.DateFilter = {Start, End, Index}; });
+    };
+    const int OnTheDay = Period(Day, Day, 4);
+    EXPECT_GE(OnTheDay, 1);
+    EXPECT_LT(OnTheDay, 300);
+    // One millisecond past either bound leaves the accounts of that moment out.
+    EXPECT_EQ(Period(Day + Ms, Day + 1, 4) + OnTheDay, Period(Day, Day + 1, 4));
+    EXPECT_EQ(Period(Day - 1, Day - Ms, 4) + OnTheDay, Period(Day - 1, Day, 4));
+    EXPECT_EQ(Period(Day + 9999, Day + 9999, 0), 300);
+}
+
+TEST_F(DemoPeerPagingTest, TheSearchLineMatchesLikeTheConsolesSearch) {
+    const TDemoAccount A = First();
+    auto Search = [&](const QString& Line, bool Exact, bool ByID, bool ByName, bool ByComment = false) {
+        return Count([&](TPaginationSortSave& P) {
+            P.SearcFiltrType = {Line, Exact, ByID, ByName, false, ByComment, false};
+        });
+    };
+    EXPECT_EQ(Search(QString(), false, true, true), 300);
+    EXPECT_EQ(Search(QString::number(A.ID), false, true, false), 1);
+    EXPECT_EQ(Search(QStringLiteral("999 ") + QString::number(A.ID), true, true, false), 1);
+    EXPECT_EQ(Search(QStringLiteral("999 ") + QString::number(A.ID), true, false, true), 0);
+    const int BySurname = Search(A.Surname.toUpper(), false, false, true);
+    EXPECT_GE(BySurname, 1);
+    EXPECT_LT(BySurname, 300);
+    EXPECT_EQ(Search(A.Surname, false, true, false), 0) << "the number field alone";
+    EXPECT_EQ(Search(QStringLiteral("   "), false, true, true), 300) << "blanks are no search line";
+    EXPECT_EQ(Search(QStringLiteral(".*"), false, true, true, true), 0) << "no pattern characters";
+}
+
+} // namespace
