@@ -3,6 +3,7 @@
 #include "main/Main.h"
 
 #include "ClientLayer/Captions.h"
+#include "grids/mrServerPagination.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QLabel>
@@ -231,6 +232,9 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
     switch (Index) {
     case 0:
     case 1: {
+        // Each account tab keeps its own server page; switching asks for the page of this one.
+        if (TServerPaginator* SP = ServerPaging())
+            SP->ChanceGrid(Index == 0 ? sRegistration : sOnline);
         AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": %1").arg(Data->MainFilter()->Count()));
         SetStatusPanelText(0, QString());
         (Index == 0 ? RegistrationPanel : OnlinePanel)->show();
@@ -239,6 +243,8 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
         break;
     }
     case 2: {
+        if (TServerPaginator* SP = ServerPaging())
+            SP->ChanceGrid(sTrade);
         SetStatusPanelText(0, QString());
         TradePanel->show();
         ShowPaginatorOnGrid(TradeGrid);
