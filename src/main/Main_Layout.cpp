@@ -501,4 +501,5 @@ void TMainForm::CreateControls() {
         if (Index >= 0 && !FDestroying)
             ViewTab(Index, true);
     });
+    CreateFilterControls();
 }
