@@ -505,6 +505,30 @@ TEST_F(CalendarTest, MultipleSelectionBatchesAndRanges) {
     EXPECT_EQ(Range.SelectionCount(), 3);
 }
 
+TEST_F(CalendarTest, DaysAfterTheLatestSelectableDayCannotBeChosen) {
+    TKELMCalendarView View;
+    View.resize(208, 230);
+    View.SetDate(D(2024, 12, 3));
+    View.SetMaxSelectableDate(D(2024, 12, 10) + 0.75);
+    EXPECT_EQ(View.MaxSelectableDate(), D(2024, 12, 10));
+    ClickDay(View, D(2024, 12, 11));
+    EXPECT_EQ(Text(View.Date()), QStringLiteral("2024-12-03")) << "the selection held stays";
+    ClickDay(View, D(2024, 12, 10));
+    EXPECT_EQ(Text(View.Date()), QStringLiteral("2024-12-10"));
+    EXPECT_FALSE(Tree(View).IsNavigate(true)) << "no paging past the limit";
+    EXPECT_TRUE(Tree(View).IsNavigate(false));
+    Settle();
+
+    TKELMCalendarView Several;
+    Several.SetSelectionMode(smMultiple);
+    Several.SetMaxSelectableDate(D(2024, 12, 2));
+    Several.AddToSelectedDates(QList<TDate>{D(2024, 12, 1), D(2024, 12, 2), D(2024, 12, 3)});
+    EXPECT_EQ(Several.SelectionCount(), 2);
+    Several.SetMaxSelectableDate(NullDate);
+    Several.AddToSelectedDates(D(2024, 12, 3));
+    EXPECT_EQ(Several.SelectionCount(), 3);
+}
+
 TEST_F(CalendarTest, CellLooksFollowHoverSelectionTodayAndRange) {
     TKELMCalendarView View;
     View.resize(208, 230);

@@ -383,7 +383,8 @@ void FillDepositTypeCombo(QComboBox* Combo, const TData& Data) {
 }
 
 void FillCoverageTypeCombo(QComboBox* Combo) {
-    RefillKeepingIndex(Combo, {cFixNoCoverage, cFixMarketCoverage});
+    // Plain texts: the coverage kinds are not translated.
+    RefillKeepingIndex(Combo, {QStringLiteral("No coverage"), QStringLiteral("Market coverage")});
 }
 
 void FillNoYesCombo(QComboBox* Combo) {

@@ -311,6 +311,9 @@ void TCellItemViewInfo::Draw(const QPoint& Pos, QPainter& Canvas, ICalendarViewC
         P.Include(vpFocused);
     if (Area && (Area->InAnimationState() || Area->IsItemInCurrentRange(Date())))
         P.Include(vpCurrent);
+    // Days that may not be chosen look like days of another month.
+    if (Area && Area->DisplayMode() == dmMonth && !Controller.IsDateAllowed(Date()))
+        P.Exclude(vpCurrent);
     if (Area && Area->IsItemFirstOfGroup(Date()))
         P.Include(vpFirstOfGroup);
     Params.FocusRectWidth = Drawer.Scaled(2);

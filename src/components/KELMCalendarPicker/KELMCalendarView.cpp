@@ -410,10 +410,22 @@ TDate TKELMCustomCalendarView::CorrectDate(TDate Value) const {
 }
 
 bool TKELMCustomCalendarView::IsDateAllowed(TDate Value) const {
-    if (!IsDate(Value))
+    if (!IsDate(Value) || IsAfterMaxSelectable(Value))
         return false;
     const int Year = YearOf(Value);
     return (FFirstYear == 0 || Year >= FFirstYear) && (FLastYear == 0 || Year <= FLastYear);
+}
+
+bool TKELMCustomCalendarView::IsAfterMaxSelectable(TDate Value) const {
+    return FMaxSelectableDate != NullDate && IsDate(Value) && WholeDay(Value) > FMaxSelectableDate;
+}
+
+void TKELMCustomCalendarView::SetMaxSelectableDate(TDate Value) {
+    const TDate Day = IsDate(Value) ? WholeDay(Value) : NullDate;
+    if (Day == FMaxSelectableDate)
+        return;
+    FMaxSelectableDate = Day;
+    Changed();
 }
 
 TDate TKELMCustomCalendarView::Date() const {
@@ -452,7 +464,7 @@ void TKELMCustomCalendarView::SetDate(TDate Value) {
 }
 
 void TKELMCustomCalendarView::AddOne(TDate Value) {
-    if (!IsDate(Value))
+    if (!IsDate(Value) || IsAfterMaxSelectable(Value))
         return;
     const TDate Day = WholeDay(CorrectDate(Value));
     if (FSelectionMode == smSingle) {
@@ -501,6 +513,9 @@ void TKELMCustomCalendarView::ClearSelection() {
 }
 
 void TKELMCustomCalendarView::ClickOnDate(TDate Value) {
+    // Ignored as a whole: the selection held stays.
+    if (IsAfterMaxSelectable(Value))
+        return;
     if (FSelectionMode == smSingle) {
         ClearSelection();
         AddOne(Value);

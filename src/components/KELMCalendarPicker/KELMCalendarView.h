@@ -144,6 +144,10 @@ public:
     void SetMaxYear(int Value) { FMaxYear = Value; }
     TColor FocusedColor() const { return FFocusedColor; }
     void SetFocusedColor(TColor Value) { SetAndRelayout(FFocusedColor, Value); }
+    // The latest day the user may select (NullDate: no limit). Later days look like days of
+    // another month, a click on one is ignored and the view does not page past the limit.
+    TDate MaxSelectableDate() const { return FMaxSelectableDate; }
+    void SetMaxSelectableDate(TDate Value);
     TColor HighlightColor() const { return FHighlightColor; }
     void SetHighlightColor(TColor Value) { SetAndRelayout(FHighlightColor, Value); }
     bool IsHighlightToday() const { return FIsHighlightToday; }
@@ -238,6 +242,7 @@ private:
     }
     void AnnounceChange();
     void AddOne(TDate Value);
+    bool IsAfterMaxSelectable(TDate Value) const;
     void ClearSelection();
     void SetHoverItem(TCalendarViewInfoBase* Item);
     void RetireViewInfo();
@@ -263,6 +268,7 @@ private:
     TCalendarViewInfoBase* FLastHoverItem = nullptr;
     int FLastYear = 0;
     int FMaxYear = 0;
+    TDate FMaxSelectableDate = NullDate;
     int FMinYear = 0;
     int FNumberOfWeeksInView = 6;
     QList<TDate> FSelectedDates;

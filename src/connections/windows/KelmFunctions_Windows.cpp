@@ -1,6 +1,6 @@
 #include "connections/windows/KelmFunctions_Windows.h"
 
-#include "ClientLayer/Captions.h"
+#include "ClientLayer/ui/CommonFunctions_Periods.h"
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "platform/widgets/AdvSmoothPanel.h"
 
@@ -11,7 +11,7 @@ void FillReportPeriodCombo(TKELMCombobox* Combo) {
     if (!Combo)
         return;
     Combo->Clear();
-    Combo->AddItems({cPDTCurrent, cPDTWeek, cPDTmonth, cPDT3month, cPDTAll, cPDTEnter});
+    Combo->AddItems(ReportPeriodItems());
     Combo->SetItemIndex(0);
 }
 
