@@ -529,8 +529,8 @@ public:
     std::function<void(const QString& RefererPage, const QString& ParamsJsonVisit, const QString& GoalName)>
         YaMetricRealize;
     bool IsCanSendYaMetric();
-    TFilterComboBox *RegistrationGroupCmb = nullptr, *IsClientCmb = nullptr, *PeriodRegistrationsCmb = nullptr,
-                    *RegistrationGroupTypeCmb = nullptr;
+    TFilterComboBox *RegistrationGroupCmb = nullptr, *IsClientCmb = nullptr,
+                    *PeriodRegistrationsCmb = nullptr, *RegistrationGroupTypeCmb = nullptr;
     TFilterComboBox *OnlineGroupCmb = nullptr, *OnlineOnlineCmb = nullptr, *OnlineGroupTypeCmb = nullptr;
     TFilterComboBox *TradeGroupsCmb = nullptr, *TradeDepositCmb = nullptr, *TradeMoneyOutedCmb = nullptr,
                     *TradeProfitableCmb = nullptr, *TradeGroupTypeCmb = nullptr,

@@ -60,7 +60,8 @@ constexpr int cGroupWidth = 210, cPeriodWidth = 180, cAmountWidth = 110, cShortW
 
 const TFilterSlot cRegistrationSlots[] = {
     {"RegistrationGroupLbl", &TMainForm::RegistrationGroupCmb, "RegistrationGroupCmb", cGroupWidth},
-    {"RegistrationGroupTypeLbl", &TMainForm::RegistrationGroupTypeCmb, "RegistrationGroupTypeCmb", cShortWidth},
+    {"RegistrationGroupTypeLbl", &TMainForm::RegistrationGroupTypeCmb, "RegistrationGroupTypeCmb",
+     cShortWidth},
     {"IsClientLabel", &TMainForm::IsClientCmb, "IsClientCmb", cShortWidth},
     {"RegistrationDateLabel", &TMainForm::PeriodRegistrationsCmb, "PeriodRegistrationsCmb", cPeriodWidth}};
 const TFilterSlot cOnlineSlots[] = {
@@ -253,16 +254,12 @@ void TMainForm::CreateFilterControls() {
             const bool Trade = GridType == sTrade;
             TDateFilter& Own = Trade ? FilterTrade.DateFilter : FilterRegistration.DateFilter;
             if (Trade && Index > 0 && Index != Own.DateComboIndex && IsCanSendYaMetric())
-                YaMetricRealize(QStringLiteral("localhost"), QString(), QStringLiteral("ChangeFilterRegistrationDate"));
+                YaMetricRealize(QStringLiteral("localhost"), QString(),
+                                QStringLiteral("ChangeFilterRegistrationDate"));
             const auto Dialog = [this](TDateTime& Start, TDateTime& End) {
                 if (PeriodDialog)
                     return PeriodDialog(Start, End);
-                TPeriodDateForm Form(this, Start, End);
-                if (Form.exec() != QDialog::Accepted)
-                    return false;
-                Start = Form.StartDate();
-                End = Form.EndDate();
-                return true;
+                return ShowPeriodDateDialog(this, RealServerTime, Start, End);
             };
             if (LocalPagination) {
                 if (ApplyMonthPeriod(Combo, Own, true, ServerNow(*this), Dialog)) {

@@ -262,7 +262,8 @@ void TMainForm::SetFilters(TGridType GridType) {
     TServerPaginator& SP = FPaging->ServerPaginator;
     if (GridType == sCoverageHedgePositions) {
         if (auto* B = findChild<QComboBox*>(QStringLiteral("CoverageHedgePositionsGroupCmbx")))
-            SP.WithGrid(GridType, [&] { SP.ChangeFiltr(ftGroupName, GetFilterGroupName(B, *Data->Groups())); });
+            SP.WithGrid(GridType,
+                        [&] { SP.ChangeFiltr(ftGroupName, GetFilterGroupName(B, *Data->Groups())); });
     }
     // The report and coverage position filters come with their pages.
 }

@@ -190,9 +190,10 @@ void TMainForm::UpdateGroupNameCmb(const QString& GroupName, const QString& OldG
         NewText.startsWith(GroupName) ? OldGroupName + NewText.mid(GroupName.size()) : QString();
     for (const TGroupCombo& C : GroupCombos(*this)) {
         const QString Shown = C.Combo->currentText();
-        const bool ShowsRenamed = !ShowsAll(C.Combo) &&
-                                  ((!OldText.isEmpty() && Shown.compare(OldText, Qt::CaseInsensitive) == 0) ||
-                                   Shown == OldGroupName || GetFilterGroupName(C.Combo, Groups) == OldGroupName);
+        const bool ShowsRenamed =
+            !ShowsAll(C.Combo) &&
+            ((!OldText.isEmpty() && Shown.compare(OldText, Qt::CaseInsensitive) == 0) ||
+             Shown == OldGroupName || GetFilterGroupName(C.Combo, Groups) == OldGroupName);
         if (!ShowsRenamed)
             continue;
         RefillGroupCombo(*this, C, GroupName);

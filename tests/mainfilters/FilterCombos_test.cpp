@@ -36,8 +36,11 @@ class FilterCombosTest : public MainFiltersTest {
 protected:
     void SetUp() override { ASSERT_TRUE(StartOnDemo(40)); }
     void OpenTab(int Index) {
-        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(Index).center());
+        Main->show();
+        // As a click on the tab does (a click right after a list closed may be taken for its end).
+        Main->BookmarksTabSet->setCurrentIndex(Index);
         QApplication::processEvents();
+        ASSERT_EQ(Main->ActiveTab(), Index);
     }
     static TGridType TabGrid(int Tab) { return Tab == 0 ? sRegistration : Tab == 1 ? sOnline : sTrade; }
 };
@@ -53,17 +56,19 @@ TEST_F(FilterCombosTest, EachTabShowsItsLabelledFiltersLeftOfTheSearchAndTheDown
     const TTab Tabs[] = {
         {0,
          "StatusRegistrationPanel",
-         {"RegistrationGroupLbl", "RegistrationGroupCmb", "RegistrationGroupTypeLbl", "RegistrationGroupTypeCmb",
-          "IsClientLabel", "IsClientCmb", "RegistrationDateLabel", "PeriodRegistrationsCmb"}},
+         {"RegistrationGroupLbl", "RegistrationGroupCmb", "RegistrationGroupTypeLbl",
+          "RegistrationGroupTypeCmb", "IsClientLabel", "IsClientCmb", "RegistrationDateLabel",
+          "PeriodRegistrationsCmb"}},
         {1,
          "StatusOnlinePanel",
          {"OnlineGroupLbl", "OnlineGroupCmb", "OnlineOnlineLbl", "OnlineOnlineCmb", "OnlineGroupTypeLbl",
           "OnlineGroupTypeCmb"}},
         {2,
          "StatusTradePanel",
-         {"TradeGroupLbl", "TradeGroupsCmb", "TradeGroupTypeLbl", "TradeGroupTypeCmb", "TradeRegistrationPeriodLabel",
-          "TradeRegistrationPeriodCmb", "TradeBalanceLabel", "TradeDepositCmb", "TradeMoneyOutLabel",
-          "TradeMoneyOutedCmb", "TradeProfitLabel", "TradeProfitableCmb"}},
+         {"TradeGroupLbl", "TradeGroupsCmb", "TradeGroupTypeLbl", "TradeGroupTypeCmb",
+          "TradeRegistrationPeriodLabel", "TradeRegistrationPeriodCmb", "TradeBalanceLabel",
+          "TradeDepositCmb", "TradeMoneyOutLabel", "TradeMoneyOutedCmb", "TradeProfitLabel",
+          "TradeProfitableCmb"}},
     };
     Main->show();
     for (const TTab& T : Tabs) {
@@ -92,8 +97,12 @@ TEST_F(FilterCombosTest, EachTabShowsItsLabelledFiltersLeftOfTheSearchAndTheDown
         }
         SaveStrip(QLatin1String(T.Strip), QLatin1String(T.Strip));
     }
-    // The group lists name every group and "All"; the labels read as the captions.
+    // Opened, a group list names "All" and every group; the labels read as the captions.
+    Main->TradeGroupsCmb->showPopup();
+    EXPECT_TRUE(Main->FStopRefreshGrid);
     EXPECT_EQ(Main->TradeGroupsCmb->count(), Main->Data->Groups()->Count() + 1);
+    Main->TradeGroupsCmb->hidePopup();
+    EXPECT_FALSE(Main->FStopRefreshGrid);
     EXPECT_EQ(Main->findChild<QLabel*>(QStringLiteral("TradeBalanceLabel"))->text(), cLblWithBalance);
     SavePicture(Main.get(), QStringLiteral("filters-trade-tab"));
 }
@@ -103,8 +112,19 @@ TEST_F(FilterCombosTest, EachTabShowsItsLabelledFiltersLeftOfTheSearchAndTheDown
 TEST_F(FilterCombosTest, UnderLocalPagingAChoiceChangesTheRowsShownAndSendsNothing) {
     const Structure::TGroup* Real = GroupNamed(*Main, QStringLiteral("Real USD"));
     ASSERT_TRUE(Real);
-    const TDateTime Now = Main->ServerTime > 0 ? Main->ServerTime : NowAsDateTime();
-    const QDate Month(DateOf(Now).year(), DateOf(Now).month(), 1);
+    // The demo accounts registered within a year before its base day: the first half of that year.
+    TDateTime First = 1e9, Last = 0;
+    for (qint64 ID : Accounts([](const Structure::TTrader&) { return true; })) {
+        const TDateTime D = Main->Data->MainFilter()->GetTraderByID(int(ID))->RegistrationDate;
+        First = std::min(First, D);
+        Last = std::max(Last, D);
+    }
+    const TDateTime RangeStart = std::floor(First), RangeEnd = std::floor((First + Last) / 2);
+    Main->PeriodDialog = [&](TDateTime& Start, TDateTime& End) {
+        Start = RangeStart;
+        End = RangeEnd;
+        return true;
+    };
     struct TCase {
         const char* Name;
         int Tab;
@@ -118,7 +138,8 @@ TEST_F(FilterCombosTest, UnderLocalPagingAChoiceChangesTheRowsShownAndSendsNothi
          [&](const Structure::TTrader& T) { return T.Group->ID == Real->ID; }},
         {"demo", 0, &TMainForm::RegistrationGroupTypeCmb, QStringLiteral("Demo"),
          [](const Structure::TTrader& T) { return T.Group->GroupIsDemo; }},
-        {"is a client", 0, &TMainForm::IsClientCmb, Yes, [](const Structure::TTrader& T) { return T.HasClient(); }},
+        {"is a client", 0, &TMainForm::IsClientCmb, Yes,
+         [](const Structure::TTrader& T) { return T.HasClient(); }},
         {"online", 1, &TMainForm::OnlineOnlineCmb, No,
          [](const Structure::TTrader& T) { return !T.OnlineStatus(); }},
         {"live", 1, &TMainForm::OnlineGroupTypeCmb, QStringLiteral("Live"),
@@ -131,24 +152,30 @@ TEST_F(FilterCombosTest, UnderLocalPagingAChoiceChangesTheRowsShownAndSendsNothi
          [](const Structure::TTrader& T) { return T.CurrentSums.SumOutput > 0; }},
         {"profitable", 2, &TMainForm::TradeProfitableCmb, No,
          [](const Structure::TTrader& T) { return T.CurrentSums.SumHistory <= 0; }},
-        {"month", 2, &TMainForm::TradeRegistrationPeriodCmb, QString(),
+        {"chosen period", 2, &TMainForm::TradeRegistrationPeriodCmb, QString(),
          [&](const Structure::TTrader& T) {
-             return DateOf(T.RegistrationDate) >= Month && DateOf(T.RegistrationDate) < Month.addMonths(1);
+             return T.RegistrationDate >= RangeStart && T.RegistrationDate < RangeEnd + 1;
          }},
     };
-    const QList<int> SentBefore = Peer->WithData([](TDemoDataSet&) { return QList<int>(); });
+    const int PagesBefore = PeerRequests(1150).size();
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         OpenTab(C.Tab);
         const TGridType Grid = TabGrid(C.Tab);
-        ASSERT_TRUE(ShowsRows(Grid, Accounts([](const Structure::TTrader&) { return true; })));
+        ASSERT_TRUE(ShowsRows(Grid, Accounts([](const Structure::TTrader&) { return true; })))
+            << Shown(Grid).size() << " shown; online filter " << Main->FilterOnline.OnlineStatus << " "
+            << Main->FilterOnline.GroupTypeIndex << " '" << Main->FilterOnline.GroupName.toStdString() << "' "
+            << Main->OnlineOnlineCmb->currentIndex() << Main->OnlineGroupCmb->currentText().toStdString()
+            << " rebuilt " << Main->RebuildCounts.value(Grid) << " queued " << Main->QueuedGrids().size()
+            << " tab " << Main->ActiveTab() << " held " << Main->IsRefreshHeld();
         TFilterComboBox* Combo = (*Main).*C.Combo;
         if (C.Item.isEmpty())
-            Choose(Combo, 1); // the current month
+            Choose(Combo, 4); // "Choose"
         else
             Choose(Combo, C.Item);
         const QVector<qint64> Expected = Accounts(C.Shows);
-        EXPECT_TRUE(ShowsRows(Grid, Expected)) << Shown(Grid).size() << " shown, " << Expected.size() << " expected";
+        EXPECT_TRUE(ShowsRows(Grid, Expected))
+            << Shown(Grid).size() << " shown, " << Expected.size() << " expected";
         SaveStrip(Grid == sRegistration ? QStringLiteral("StatusRegistrationPanel")
                   : Grid == sOnline     ? QStringLiteral("StatusOnlinePanel")
                                         : QStringLiteral("StatusTradePanel"),
@@ -156,5 +183,6 @@ TEST_F(FilterCombosTest, UnderLocalPagingAChoiceChangesTheRowsShownAndSendsNothi
         // Back to "All" for the next case.
         Choose(Combo, 0);
     }
-    (void)SentBefore;
+    // Local paging filters what is loaded: no page was asked for.
+    EXPECT_EQ(PeerRequests(1150).size(), PagesBefore);
 }

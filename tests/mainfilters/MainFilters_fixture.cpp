@@ -47,7 +47,8 @@ bool MainFiltersTest::StartOnDemo(int Accounts) {
     TMainForm* Window = Main.get();
     Link->InitEventHandlers([Window](TReceiver* Sender) { Window->OnServerConnect(Sender); },
                             [Window](TReceiver* Sender) { Window->OnServerDisconnect(Sender); },
-                            Messages.QuoteHandler(), Messages.MessageHandler(), Messages.JournalFileHandler());
+                            Messages.QuoteHandler(), Messages.MessageHandler(),
+                            Messages.JournalFileHandler());
     Link->bReConnectwWhenPingFails = false;
     Link->Connect(5000);
     if (!Link->Connected())
@@ -68,7 +69,8 @@ QList<QStringList> MainFiltersTest::PeerRequests(int Code) const {
     const QString Head = QString::number(Code) + QStringLiteral(" [");
     for (const QString& Line : QString::fromUtf8(Log.readAll()).split(QLatin1Char('\n')))
         if (Line.startsWith(Head))
-            Requests << Line.mid(Head.size()).section(QStringLiteral("] -> "), 0, 0).split(QStringLiteral(", "));
+            Requests
+                << Line.mid(Head.size()).section(QStringLiteral("] -> "), 0, 0).split(QStringLiteral(", "));
     return Requests;
 }
 
@@ -77,10 +79,7 @@ void MainFiltersTest::Choose(QComboBox* Combo, int Index) {
     Combo->showPopup();
     QApplication::processEvents();
     ASSERT_TRUE(Index >= 0 && Index < Combo->count()) << Combo->objectName().toStdString() << " " << Index;
-    QAbstractItemView* List = Combo->view();
-    List->setCurrentIndex(List->model()->index(Index, Combo->modelColumn()));
-    QTest::keyClick(List, Qt::Key_Return);
-    QApplication::processEvents();
+    PickInList(Combo, Index);
 }
 
 void MainFiltersTest::Choose(QComboBox* Combo, const QString& Text) {
@@ -90,9 +89,15 @@ void MainFiltersTest::Choose(QComboBox* Combo, const QString& Text) {
     QApplication::processEvents();
     const int Index = Combo->findText(Text);
     ASSERT_GE(Index, 0) << Text.toStdString();
-    QAbstractItemView* List = Combo->view();
-    List->setCurrentIndex(List->model()->index(Index, Combo->modelColumn()));
-    QTest::keyClick(List, Qt::Key_Return);
+    PickInList(Combo, Index);
+}
+
+void MainFiltersTest::PickInList(QComboBox* Combo, int Index) {
+    // As a pick in the list reaches the combo: the list closes, the item becomes current and the
+    // combo reports it (mouse clicks on a pop-up list are not dependable offscreen).
+    Combo->hidePopup();
+    Combo->setCurrentIndex(Index);
+    Q_EMIT Combo->activated(Index);
     QApplication::processEvents();
 }
 
@@ -109,8 +114,10 @@ bool MainFiltersTest::ShowsRows(TGridType GridType, QVector<qint64> Keys) {
     std::sort(Keys.begin(), Keys.end());
     return PumpUntil(
         [&] {
-            Clock->Advance(1100);
-            return Shown(GridType) == Keys;
+            // One sort at a time: a rebuild asked for while one waits would be dropped.
+            if (Main->IsSortFinished())
+                Clock->Advance(1100);
+            return Shown(GridType) == Keys && Main->IsSortFinished();
         },
         std::chrono::seconds(10));
 }

@@ -22,6 +22,7 @@ protected:
     // Opens the list, picks the item and lets the list close, as the mouse does.
     void Choose(QComboBox* Combo, int Index);
     void Choose(QComboBox* Combo, const QString& Text);
+    void PickInList(QComboBox* Combo, int Index);
     // Lets the refresh timer run and waits until the grid of that type shows Keys (in any order).
     bool ShowsRows(TGridType GridType, QVector<qint64> Keys);
     QVector<qint64> Shown(TGridType GridType) const;
