@@ -1,5 +1,7 @@
 #include "main/FilterComboBox.h"
 
+#include <QAbstractItemView>
+
 TFilterComboBox::TFilterComboBox(QWidget* Parent) : QComboBox(Parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 }
@@ -8,6 +10,8 @@ void TFilterComboBox::showPopup() {
     if (OnDropDown)
         OnDropDown();
     FDropped = true;
+    // A group with a long description is still read in full in the list.
+    view()->setMinimumWidth(view()->sizeHintForColumn(0) + 24);
     QComboBox::showPopup();
 }
 

@@ -16,10 +16,12 @@
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
+#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
 #include <cmath>
@@ -56,14 +58,15 @@ const QString& LabelCaption(const char* Name) {
 
 // Widths that show the longest item of each kind: a group's description, a chosen date range, the
 // amount choices, and the short Yes/No and Demo/Live lists.
-constexpr int cGroupWidth = 210, cPeriodWidth = 180, cAmountWidth = 110, cShortWidth = 80;
+constexpr int cGroupWidth = 224, cPeriodWidth = 180, cAmountWidth = 100, cShortWidth = 72;
 
+// In rows of pairs whose columns line up: the wide lists (groups, periods) share a column.
 const TFilterSlot cRegistrationSlots[] = {
     {"RegistrationGroupLbl", &TMainForm::RegistrationGroupCmb, "RegistrationGroupCmb", cGroupWidth},
     {"RegistrationGroupTypeLbl", &TMainForm::RegistrationGroupTypeCmb, "RegistrationGroupTypeCmb",
      cShortWidth},
-    {"IsClientLabel", &TMainForm::IsClientCmb, "IsClientCmb", cShortWidth},
-    {"RegistrationDateLabel", &TMainForm::PeriodRegistrationsCmb, "PeriodRegistrationsCmb", cPeriodWidth}};
+    {"RegistrationDateLabel", &TMainForm::PeriodRegistrationsCmb, "PeriodRegistrationsCmb", cPeriodWidth},
+    {"IsClientLabel", &TMainForm::IsClientCmb, "IsClientCmb", cShortWidth}};
 const TFilterSlot cOnlineSlots[] = {
     {"OnlineGroupLbl", &TMainForm::OnlineGroupCmb, "OnlineGroupCmb", cGroupWidth},
     {"OnlineOnlineLbl", &TMainForm::OnlineOnlineCmb, "OnlineOnlineCmb", cShortWidth},
@@ -71,9 +74,9 @@ const TFilterSlot cOnlineSlots[] = {
 const TFilterSlot cTradeSlots[] = {
     {"TradeGroupLbl", &TMainForm::TradeGroupsCmb, "TradeGroupsCmb", cGroupWidth},
     {"TradeGroupTypeLbl", &TMainForm::TradeGroupTypeCmb, "TradeGroupTypeCmb", cShortWidth},
+    {"TradeBalanceLabel", &TMainForm::TradeDepositCmb, "TradeDepositCmb", cAmountWidth},
     {"TradeRegistrationPeriodLabel", &TMainForm::TradeRegistrationPeriodCmb, "TradeRegistrationPeriodCmb",
      cPeriodWidth},
-    {"TradeBalanceLabel", &TMainForm::TradeDepositCmb, "TradeDepositCmb", cAmountWidth},
     {"TradeMoneyOutLabel", &TMainForm::TradeMoneyOutedCmb, "TradeMoneyOutedCmb", cShortWidth},
     {"TradeProfitLabel", &TMainForm::TradeProfitableCmb, "TradeProfitableCmb", cShortWidth}};
 
@@ -128,15 +131,23 @@ void TMainForm::CreateFilterControls() {
             Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             auto* Combo = new TFilterComboBox(Block);
             Combo->setObjectName(QLatin1String(Slot.ComboName));
-            Combo->setFixedWidth(Slot.Width);
+            int Width = Slot.Width;
+            // A chosen range shows two dates in the user's short format: the widest date of a year.
+            if (Width == cPeriodWidth) {
+                const QString Day = QLocale().toString(QDate(2025, 9, 28), QLocale::ShortFormat);
+                Width = std::max(
+                    Width, Combo->fontMetrics().horizontalAdvance(Day + QStringLiteral(" - ") + Day) + 44);
+            }
+            Combo->setFixedWidth(Width);
             Combo->setMaxVisibleItems(20);
             Label->setBuddy(Combo);
             this->*Slot.Combo = Combo;
             const int GridRow = I / S.Columns, Pair = I % S.Columns;
-            // A little air between one pair and the next label.
-            Label->setContentsMargins(Pair > 0 ? 10 : 0, 0, 0, 0);
-            Grid->addWidget(Label, GridRow, Pair * 2);
-            Grid->addWidget(Combo, GridRow, Pair * 2 + 1, Qt::AlignLeft);
+            Grid->addWidget(Label, GridRow, Pair * 3);
+            Grid->addWidget(Combo, GridRow, Pair * 3 + 1, Qt::AlignLeft);
+            // Air between a combo and the next pair's label.
+            if (Pair + 1 < S.Columns)
+                Grid->setColumnMinimumWidth(Pair * 3 + 2, 8);
         }
         const int Rows = (S.Count + S.Columns - 1) / S.Columns;
         if (Rows > 1)

@@ -50,6 +50,7 @@ bool MainFiltersTest::StartOnDemo(int Accounts) {
                             Messages.QuoteHandler(), Messages.MessageHandler(),
                             Messages.JournalFileHandler());
     Link->bReConnectwWhenPingFails = false;
+    Main->SetConnectingStatus();
     Link->Connect(5000);
     if (!Link->Connected())
         return false;
@@ -57,8 +58,12 @@ bool MainFiltersTest::StartOnDemo(int Accounts) {
     Main->UserID = TDemoDataSet::cSuperManager;
     Main->UserPassword = TDemoDataSet::cPassword;
     Link->Authorize(Main->UserID, Main->UserPassword, Messages.AnswerHandler());
-    return PumpUntil([&] { return Main->Data->MainFilter()->Count() == Accounts && Main->OrdersLoaded; },
-                     std::chrono::seconds(30));
+    return PumpUntil(
+        [&] {
+            return Main->Data->MainFilter()->Count() == Accounts && Main->OrdersLoaded &&
+                   Main->IsOnlineServerStatus();
+        },
+        std::chrono::seconds(30));
 }
 
 QList<QStringList> MainFiltersTest::PeerRequests(int Code) const {
