@@ -426,8 +426,8 @@ void TMainForm::SetFilters() {
         {Named("RiskDeskDealsDataCmbx"), &FilterRiskDeskDeals.DateFilter}};
     for (const auto& [Combo, Filter] : PeriodCombos)
         if (Combo) {
-            if (Combo->count() < 5)
-                FillMonthPeriodCombo(Combo, ServerNow(*this));
+            // Refilled: the month names follow the language.
+            FillMonthPeriodCombo(Combo, ServerNow(*this));
             SetDateFilterCombo(Combo, *Filter);
         }
     if (QComboBox* Combo = Named("CoveragePositionsDataCmb"))
@@ -441,8 +441,7 @@ void TMainForm::SetFilters() {
     for (const auto& [Combo, Value] : DemoLive)
         if (Combo)
             FillDemoLiveCombo(Combo, Value);
-    if (TradeDepositCmb->count() == 0)
-        FillAmountFilterCombo(TradeDepositCmb);
+    FillAmountFilterCombo(TradeDepositCmb);
     Index(TradeDepositCmb, FilterTrade.Balance);
     Index(TradeMoneyOutedCmb, FilterTrade.MoneyOuted);
     Index(TradeProfitableCmb, FilterTrade.Profitable);

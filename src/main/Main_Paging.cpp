@@ -185,15 +185,17 @@ void TMainForm::SetAllFilters() {
     auto Box = [this](const char* Name) { return findChild<QComboBox*>(QLatin1String(Name)); };
     // The server filters by the group's name; a combo shows the group's description.
     auto GroupOf = [this](const QComboBox* B) { return GetFilterGroupName(B, *Data->Groups()); };
-    // The period of a month list without asking for dates: stored only when one results.
-    auto PeriodOf = [&](QComboBox* B) {
+    // The period of a month list without asking for dates: stored only when one results. A range
+    // chosen earlier is the tab's own record's.
+    auto PeriodOf = [&](QComboBox* B, const TDateFilter& Own) {
+        if (B->currentIndex() == cMonthChoose) {
+            if (Own.DateComboIndex == cMonthChoose)
+                SP.ChangeFiltr(ftRegistrationDate, Own);
+            return;
+        }
         TDateFilter Filter = SP.GetFiltr(ftRegistrationDate);
-        const QString Shown = B->currentText();
         if (ApplyMonthPeriod(B, Filter, false, ServerTime > 0 ? ServerTime : NowAsDateTime(), nullptr))
             SP.ChangeFiltr(ftRegistrationDate, Filter);
-        // A chosen range keeps its text.
-        if (B->currentText() != Shown && B->currentIndex() >= 0)
-            B->setItemText(B->currentIndex(), Shown);
     };
     // Only the controls the pages have; each filter goes to its own grid's entry, and no page is
     // asked for meanwhile.
@@ -202,7 +204,7 @@ void TMainForm::SetAllFilters() {
         if (QComboBox* B = Box("RegistrationGroupCmb"))
             SP.ChangeFiltr(ftGroupName, GroupOf(B));
         if (QComboBox* B = Box("PeriodRegistrationsCmb"))
-            PeriodOf(B);
+            PeriodOf(B, FilterRegistration.DateFilter);
         if (QComboBox* B = Box("RegistrationGroupTypeCmb"))
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
         if (QComboBox* B = Box("IsClientCmb"))
@@ -224,7 +226,7 @@ void TMainForm::SetAllFilters() {
         if (QComboBox* B = Box("TradeProfitableCmb"))
             SP.ChangeFiltr(ftProfitable, IndexOf(B));
         if (QComboBox* B = Box("TradeRegistrationPeriodCmb"))
-            PeriodOf(B);
+            PeriodOf(B, FilterTrade.DateFilter);
         if (QComboBox* B = Box("TradeGroupTypeCmb"))
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
         if (QComboBox* B = Box("TradeDepositCmb"))

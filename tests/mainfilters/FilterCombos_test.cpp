@@ -407,3 +407,35 @@ TEST_F(FilterCombosTest, TheTradeTabSendsAGoalForEachChangedFilterBeforeApplying
     EXPECT_FALSE(Main->IsCanSendYaMetric());
     Choose(Main->TradeDepositCmb, 3);
 }
+
+TEST_F(FilterCombosTest, SwitchingToServerPagingCopiesTheCombosIntoEveryPageWithGroupNames) {
+    const QString Real = GroupNamed(*Main, QStringLiteral("Real USD"))->GetCharactersDescription();
+    const QString Euro = GroupNamed(*Main, QStringLiteral("Real EUR"))->GetCharactersDescription();
+    Main->PeriodDialog = [](TDateTime& Start, TDateTime& End) {
+        Start = 45600;
+        End = 45650;
+        return true;
+    };
+    // Chosen under local paging.
+    Choose(Main->RegistrationGroupCmb, Real);
+    Choose(Main->PeriodRegistrationsCmb, 4);
+    Choose(Main->OnlineGroupCmb, Euro);
+    Choose(Main->TradeDepositCmb, 2);
+    const int Sent = PeerRequests(1150).size();
+    TServerPaginator* SP = Main->ServerPaging();
+    const TGridType Current = SP->CurrentGridType();
+    Main->LocalPagination = false;
+    Main->SetAllFilters();
+    Pump(200);
+    EXPECT_EQ(PeerRequests(1150).size(), Sent) << "copying the filters asks for no page";
+    EXPECT_EQ(SP->CurrentGridType(), Current);
+    // The server filters by group name, not by the text the combo shows.
+    EXPECT_EQ(SP->Entry(sRegistration)->FiltrType.GroupName, QStringLiteral("Real USD"));
+    EXPECT_EQ(SP->Entry(sRegistration)->FiltrType.DateFilter, Main->FilterRegistration.DateFilter);
+    EXPECT_EQ(SP->Entry(sRegistration)->FiltrType.DateFilter.DateComboIndex, 4);
+    EXPECT_EQ(SP->Entry(sOnline)->FiltrType.GroupName, QStringLiteral("Real EUR"));
+    EXPECT_EQ(SP->Entry(sTrade)->FiltrType.GroupName, QString());
+    EXPECT_EQ(SP->Entry(sTrade)->FiltrType.Balance, 2);
+    // The range stays in view.
+    EXPECT_EQ(Main->PeriodRegistrationsCmb->currentText(), RangeText(45600, 45650));
+}
