@@ -8,14 +8,18 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "grids/AccountGridFill.h"
+#include "grids/GridDataSelection.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 #include "platform/widgets/PlatformHooks.h"
 #include "windows/WindowRegistries.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -28,6 +32,41 @@ enum : int { cpHedgePositions = 2, cpPositions = 3, cpRiskDeskDeals = 4 };
 
 bool IsChosen(const QList<TMainForm::TSubPage>& Pages, int Index) {
     return Index < Pages.size() && Pages[Index].Button->Tag == 1;
+}
+
+// The text of a page combo's item; "All" when the page has no such combo or item.
+QString ComboItemText(const QWidget& Form, const QString& Name, int Index) {
+    const auto* Combo = Form.findChild<QComboBox*>(Name);
+    return Combo && Index >= 0 && Index < Combo->count() ? Combo->itemText(Index) : cAllGroup;
+}
+
+// A search box shows its grey placeholder: what it holds is no keyword.
+TSelectionSearch SearchOf(const QWidget& Form, const QString& EditName, const QString& Key) {
+    static const QColor Placeholder(0xB3, 0xB3, 0xB3);
+    const auto* Edit = Form.findChild<QLineEdit*>(EditName);
+    return {Key, Edit && Edit->palette().color(QPalette::Text) == Placeholder};
+}
+
+// What the selection of the three account grids reads from the window.
+TGridSelectionInput AccountSelectionInput(const TMainForm& Main) {
+    TGridSelectionInput In;
+    In.Data = Main.Data;
+    In.LocalPagination = Main.LocalPagination;
+    In.SearchFields = Main.FilterSearchFields;
+    In.Registration = Main.FilterRegistration;
+    In.RegistrationSearch =
+        SearchOf(Main, QStringLiteral("SearchInRegistrationEdt"), Main.RegistrationSearchKey);
+    In.RegistrationGroupType = ComboItemText(Main, QStringLiteral("RegistrationGroupTypeCmb"),
+                                             Main.FilterRegistration.GroupTypeIndex);
+    In.Online = Main.FilterOnline;
+    In.OnlineSearch = SearchOf(Main, QStringLiteral("SearchInOnlineEdt"), Main.OnlineSearchKey);
+    In.OnlineGroupType =
+        ComboItemText(Main, QStringLiteral("OnlineGroupTypeCmb"), Main.FilterOnline.GroupTypeIndex);
+    In.Trade = Main.FilterTrade;
+    In.TradeSearch = SearchOf(Main, QStringLiteral("SearchInTradeEdt"), Main.TradeSearchKey);
+    In.TradeGroupType =
+        ComboItemText(Main, QStringLiteral("TradeGroupTypeCmb"), Main.FilterTrade.GroupTypeIndex);
+    return In;
 }
 } // namespace
 
@@ -190,15 +229,21 @@ void TMainForm::RefreshAccountGrid(TGridType GridType) {
     if (GridType == sTrade && !LocalPagination && TradePaginationDataReady.IsTradePaginationRequest &&
         !(TradePaginationDataReady.IsPositionsReceived && TradePaginationDataReady.IsOrdersReceived))
         return;
-    // Every account of the model; the filters of the pages narrow this down. The sort thread
-    // orders them and writes the current page (FillSortedAccountGrid).
-    const Structure::TMainFilter* Main = Data->MainFilter();
+    // The accounts the page's filters and search let through (under server paging: the loaded
+    // page); the sort thread orders them and writes the current page (FillSortedAccountGrid).
+    const TGridSelectionInput Input = AccountSelectionInput(*this);
     std::vector<Structure::TTrader*> Traders;
-    Traders.reserve(std::size_t(Main->Count()));
-    // An account not yet linked to its group has no row: it counts on no page either.
-    for (int I = 0; I < Main->Count(); ++I)
-        if (Structure::TTrader* Trader = Main->GetTrader(I); Trader->Group.get())
-            Traders.push_back(Trader);
+    switch (GridType) {
+    case sRegistration:
+        Traders = CollectRegistrationTraders(Input);
+        break;
+    case sOnline:
+        Traders = CollectOnlineTraders(Input, GetGroupIDByName(*Data->Groups(), FilterOnline.GroupName, -1));
+        break;
+    default:
+        Traders = CollectTradeTraders(Input);
+        break;
+    }
     SortManager()->AddSort(GridType, Traders);
 }
 
