@@ -147,7 +147,8 @@ void TDeleteAccountMessageForm::LayOut(int QuestionGap, int RestoreGap, int Pane
 }
 
 bool TDeleteAccountMessageForm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == HeaderPanel || Watched == HeaderDeleteAccountLbl) {
+    const bool Mouse_ = Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseMove;
+    if ((Watched == HeaderPanel || Watched == HeaderDeleteAccountLbl) && Mouse_) {
         auto* Mouse = static_cast<QMouseEvent*>(Event);
         if (Event->type() == QEvent::MouseButtonPress && Mouse->button() == Qt::LeftButton) {
             FDragFrom = Mouse->globalPosition().toPoint() - frameGeometry().topLeft();

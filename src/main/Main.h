@@ -635,7 +635,8 @@ private:
         int Tab = 0;
         TGridType GridType = sRegistration;
         QLineEdit* Edit = nullptr;
-        QPushButton *SearchBtn = nullptr, *ClearBtn = nullptr, *FieldsBtn = nullptr;
+        QPushButton* SearchBtn = nullptr;
+        QToolButton *ClearBtn = nullptr, *FieldsBtn = nullptr;
         QString* Key = nullptr;
     };
     TAccountSearch FSearches[3];

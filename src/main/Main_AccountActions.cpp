@@ -64,7 +64,10 @@ void TMainForm::AChangeClientGroupExecute() {
     const Structure::TTrader* Trader = CurrentTrader();
     if (!Trader)
         return;
-    const Structure::TGroup* Group = Data->Groups()->GetByID(Data->Groups()->GetFindGroupID(Trader->ID()));
+    // The account's own group; the groups' account lists when it is not linked yet.
+    const Structure::TGroup* Group =
+        Trader->Group.get() ? Trader->Group.get()
+                            : Data->Groups()->GetByID(Data->Groups()->GetFindGroupID(Trader->ID()));
     if (!Group)
         return;
     auto ChangeOne = [this](QAction* Item) { ChangeTraderGroupPopupClick(Item); };

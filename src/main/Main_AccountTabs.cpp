@@ -118,6 +118,12 @@ void TMainForm::CreateAccountTabControls() {
     connect(SearchFilterFieldsPopup, &QMenu::triggered, this,
             [this](QAction* Item) { SearchFilterFieldsClick(Item); });
 
+    // Under server paging a tab's page comes when its download button asks for it.
+    for (QPushButton* Download : {RegistrationDowloadBtn, OnlineDowloadBtn, TradeDowloadBtn})
+        connect(Download, &QPushButton::clicked, this, [this] {
+            if (TServerPaginator* SP = ServerPaging())
+                SP->SendMessage();
+        });
     HookAccountGrid(RegistrationGrid, sRegistration);
     HookAccountGrid(OnlineGrid, sOnline);
     HookAccountGrid(TradeGrid, sTrade);
@@ -133,17 +139,19 @@ void TMainForm::CreateSearchControls(int Tab, const QString& Name, QString* Key,
     auto* L = qobject_cast<QHBoxLayout*>(Tools->layout());
     S.SearchBtn =
         SearchToolButton(QStringLiteral("SearchIn") + Name + QStringLiteral("Btn"), cEFSearch, Tools);
-    S.ClearBtn = SearchToolButton(QStringLiteral("ClearSearch") + Name + QStringLiteral("Btn"),
-                                  QStringLiteral("\u2715"), Tools);
-    S.FieldsBtn =
-        SearchToolButton(Name + QStringLiteral("SearchFilterFields"), QStringLiteral("\u2630"), Tools);
-    for (QPushButton* B : {S.ClearBtn, S.FieldsBtn})
-        B->setFixedWidth(28);
+    // Two small picture buttons: their glyphs are no captions.
+    auto Glyph = [Tools](const QString& ObjectName, const QString& Text) {
+        auto* B = new QToolButton(Tools);
+        B->setObjectName(ObjectName);
+        B->setText(Text);
+        B->setCursor(Qt::PointingHandCursor);
+        B->setFixedSize(28, 26);
+        return B;
+    };
+    S.ClearBtn =
+        Glyph(QStringLiteral("ClearSearch") + Name + QStringLiteral("Btn"), QStringLiteral("\u2715"));
+    S.FieldsBtn = Glyph(Name + QStringLiteral("SearchFilterFields"), QStringLiteral("\u2630"));
     S.ClearBtn->setToolTip(cUAFClear);
-    // The row keeps its place while the clear button comes and goes.
-    QSizePolicy Keep = S.ClearBtn->sizePolicy();
-    Keep.setRetainSizeWhenHidden(true);
-    S.ClearBtn->setSizePolicy(Keep);
     int At = L->indexOf(S.Edit) + 1;
     L->setSpacing(8);
     // Edit and its buttons as one group.
@@ -165,8 +173,8 @@ void TMainForm::CreateSearchControls(int Tab, const QString& Name, QString* Key,
     S.Edit->installEventFilter(this);
     connect(S.Edit, &QLineEdit::textChanged, this, [this, Tab] { SearchChange(Tab); });
     connect(S.SearchBtn, &QPushButton::clicked, this, [this, Tab] { SearchBtnClick(Tab); });
-    connect(S.ClearBtn, &QPushButton::clicked, this, [this, Tab] { ClearSearchBtnClick(Tab); });
-    connect(S.FieldsBtn, &QPushButton::clicked, this, [this] { ShowSearchFieldsMenu(); });
+    connect(S.ClearBtn, &QToolButton::clicked, this, [this, Tab] { ClearSearchBtnClick(Tab); });
+    connect(S.FieldsBtn, &QToolButton::clicked, this, [this] { ShowSearchFieldsMenu(); });
     ShowSearchPlaceholder(S.Edit);
 }
 
@@ -210,6 +218,9 @@ void TMainForm::CreateRowsPerPageBox() {
     CountLinesDropDownList = new QListWidget(DropDownPanel);
     CountLinesDropDownList->setObjectName(QStringLiteral("CountLinesDropDownList"));
     CountLinesDropDownList->setFrameShape(QFrame::NoFrame);
+    CountLinesDropDownList->setStyleSheet(
+        QStringLiteral("QListWidget::item{padding:2px 6px;}"
+                       "QListWidget::item:selected{background:#E4EEF9;color:black;}"));
     CountLinesDropDownList->addItems(
         {QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("250"), QStringLiteral("500")});
     CountLinesDropDownList->setMouseTracking(true);
@@ -310,6 +321,10 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
             DeleteSelectedAccounts();
             return true;
         }
+        // The first click of a grid without a current cell changes no row: it still selects.
+        if (Type == QEvent::MouseButtonRelease && Watched == Grid->viewport() &&
+            Grid->currentIndex().isValid() && RowAccountID(Grid, Grid->Row()) != CurrentTraderID)
+            AccountGridRowChanging(Grid, Grid->Row());
         if (Type == QEvent::MouseButtonPress && Grid != OnlineGrid) {
             if (Watched == Grid->horizontalHeader())
                 HeaderRowMouseDown = true;
@@ -465,7 +480,7 @@ void TMainForm::ShowSearchFieldsMenu() {
     const int Tab = ActiveTab();
     if (Tab < 0 || Tab > 2)
         return;
-    QPushButton* Button = FSearches[Tab].FieldsBtn;
+    QToolButton* Button = FSearches[Tab].FieldsBtn;
     SearchFilterFieldsPopup->popup(Button->mapToGlobal(QPoint(0, Button->height())));
 }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QTabBar>
 #include <QTest>
 
@@ -37,8 +38,18 @@ TDemoOptions MainAccountsTest::DemoOptions() {
     return Options;
 }
 
-bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging) {
+bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRealGroup) {
     Peer = std::make_unique<TDemoPeer>(DemoOptions());
+    if (SecondRealGroup)
+        Peer->WithData([](TDemoDataSet& D) {
+            TDemoGroup G = D.Groups.front();
+            G.ID = D.NextGroupID();
+            G.Name = QStringLiteral("Real USD 2");
+            G.Description = QStringLiteral("More live accounts in US dollars");
+            D.Groups.push_back(G);
+            for (TDemoManager& M : D.Managers)
+                M.GroupIDs << G.ID;
+        });
     Peer->SetLogFile(PeerLogPath);
     Peer->SetQuoteInterval(1000);
     const int Port = Peer->Start();
@@ -46,6 +57,8 @@ bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging) {
     Main->StartTimerTimer();
     Main->LocalPagination = LocalPaging;
     Main->show();
+    // Focus moves between the window's controls only in the active window.
+    QApplication::setActiveWindow(Main.get());
     // The window's link to the peer, made as its connection thread makes it, and the login.
     TMainForm* M = Main.get();
     auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
@@ -83,7 +96,8 @@ bool MainAccountsTest::OpenTab(int Tab) {
 
 bool MainAccountsTest::Rebuild(TStringGrid* Grid, const std::function<bool()>& Done) {
     (void)Grid;
-    Clock->Advance(1100);
+    // Two ticks of the refresh timer: a rebuild waits 1001 ms after the last one.
+    Clock->Advance(2100);
     return PumpUntil(Done, std::chrono::seconds(10));
 }
 
@@ -101,15 +115,29 @@ int MainAccountsTest::RequestsOf(int Code) {
     return N;
 }
 
+void MainAccountsTest::ChooseRowsPerPage(int Item) {
+    if (!Main->DropDownPanel->isVisible())
+        QTest::mouseClick(Main->CountLinesCbb, Qt::LeftButton);
+    QListWidget* List = Main->CountLinesDropDownList;
+    const QPoint At = List->visualItemRect(List->item(Item)).center();
+    QTest::mouseMove(List->viewport(), At);
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, At);
+}
+
+QList<int> MainAccountsTest::GridIDs(TStringGrid* Grid) {
+    QList<int> IDs;
+    for (const qint64 Key : Grid->RowKeys())
+        IDs << int(Key);
+    return IDs;
+}
+
 QPoint MainAccountsTest::CellCentre(TStringGrid* Grid, int ACol, int ARow) {
     return Grid->CellRect(ACol, ARow).center();
 }
 
 void MainAccountsTest::ClickCheckBox(TStringGrid* Grid, int ARow) {
-    const QRect R = Grid->CellRect(0, ARow);
     Grid->scrollTo(Grid->model()->index(ARow - 1, 0));
     QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(0, ARow).center());
-    (void)R;
 }
 
 void MainAccountsTest::SaveShot(QWidget* Widget, const QString& Name) {

@@ -20,7 +20,14 @@ protected:
     ~MainAccountsTest() override;
 
     // Starts the peer, creates the window, logs Manager in and waits for the initial load.
-    bool LoginToDemo(int Manager = TDemoDataSet::cSuperManager, bool LocalPaging = true);
+    // With SecondRealGroup the peer has a second live USD group ("Real USD 2", the managers see it),
+    // so that accounts have somewhere to move.
+    bool LoginToDemo(int Manager = TDemoDataSet::cSuperManager, bool LocalPaging = true,
+                     bool SecondRealGroup = false);
+    // Chooses an item of the rows-per-page list by the mouse, as a manager does.
+    void ChooseRowsPerPage(int Item);
+    // The IDs the grid shows, in order.
+    static QList<int> GridIDs(TStringGrid* Grid);
     // Shows the tab and waits until its grid holds the rows of a rebuild.
     bool OpenTab(int Tab);
     // Moves the clock past the refresh gap and waits until the grid's rows satisfy Done.
