@@ -58,6 +58,7 @@ class TSortManager;
 struct TMainPaging;
 class TTimer;
 class TConnectionThread;
+class TFilterComboBox;
 struct TGridHead;
 
 // Window messages the main window's hook handles (the desktop's numbers).
@@ -403,8 +404,8 @@ public:
     void AllLinkTraderDeals() override;
     void CheckPaginationMode() override {}
     void DeleteTrader(int TraderID) override;
-    void DeleteTraderServerPagination(int, int) override {}
-    void DeleteAllPaginationPositionsForTrader(Structure::TTrader*) override {}
+    void DeleteTraderServerPagination(int TraderID, int OldGroupID) override;
+    void DeleteAllPaginationPositionsForTrader(Structure::TTrader* Trader) override;
     void SubscribeToAllSymbols() override;
     void AddToJournalFileList(const QString& FileName, qint64 FileSize,
                               Structure::TJournalStatus Status) override;
@@ -420,7 +421,7 @@ public:
     void ResizeStatusBar() override;
     void UpdateStatusBarServerTime() override;
     void SetReportTradeButtonText(const QString&) override {}
-    int IsClientCmbItemIndex() override { return 0; }
+    int IsClientCmbItemIndex() override;
     QString ReportTradeGroupsCmbText() override { return QString(); }
     QString SelectedSymbol() override { return QString(); }
     bool IsStatusSymbolsPanelVisible() override { return false; }
@@ -440,9 +441,9 @@ public:
     void SetReportTypeTradeVisible(TReportPage, bool) override {}
     void ResizeMenuButton(TReportPage, int, int, int) override {}
     void FillSummaryLinePositionsInfo(double, double) override {}
-    void UpdateGroupNameCmb(const QString&, const QString&) override {}
-    void ResetGroupNameFilterCmb() override {}
-    void ResetDeletedGroupInFilters(const QString&) override {}
+    void UpdateGroupNameCmb(const QString& GroupName, const QString& OldGroupName) override;
+    void ResetGroupNameFilterCmb() override;
+    void ResetDeletedGroupInFilters(const QString& GroupIDText) override;
     void HidePreloader() override;
     bool IsPreloaderShown() override;
     void SignLoaderStartStop(bool IsStart) override;
@@ -507,6 +508,42 @@ public:
     void ShowMemoMessage(const QString& Caption, const QString& LabelText,
                          const QString& MessageText) override;
     void ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) override;
+
+    // --- Filter combos of the account tabs (Main_Filters.cpp) ---
+    // The labels and filter combos of the registration, online and trade tabs, in their tool strips.
+    void CreateFilterControls();
+    // Start-up: the filter combos filled, each at its first item.
+    void FillFilterCombos();
+    // Shows the stored filter records in their combos (after the profile and after a language change).
+    void SetFilters();
+    // Every combo of an account tab into that tab's filter record; before the grid is rebuilt.
+    void ReadFilterControls(TGridType GridType);
+    // The period edit of the risk-desk page in view from its filter's period list.
+    void CheckPeriodFilter();
+    // The combo's text of the chosen range after a period combo closes.
+    void PeriodRegistrationsCmbCloseUp();
+    void TradeRegistrationPeriodCmbCloseUp();
+    void RegistrationDowloadBtnClick();
+    void OnlineDowloadBtnClick();
+    void TradeDowloadBtnClick();
+    // Asks for a date range ("Choose" of a period combo); true on OK. Default: the period dialog.
+    std::function<bool(TDateTime& StartDate, TDateTime& EndDate)> PeriodDialog;
+    // Web analytics: queues one hit (referrer page, visit parameters, goal). None until an analytics
+    // client exists, and then nothing is sent.
+    std::function<void(const QString& RefererPage, const QString& ParamsJsonVisit, const QString& GoalName)>
+        YaMetricRealize;
+    bool IsCanSendYaMetric();
+    TFilterComboBox *RegistrationGroupCmb = nullptr, *IsClientCmb = nullptr,
+                    *PeriodRegistrationsCmb = nullptr, *RegistrationGroupTypeCmb = nullptr;
+    TFilterComboBox *OnlineGroupCmb = nullptr, *OnlineOnlineCmb = nullptr, *OnlineGroupTypeCmb = nullptr;
+    TFilterComboBox *TradeGroupsCmb = nullptr, *TradeDepositCmb = nullptr, *TradeMoneyOutedCmb = nullptr,
+                    *TradeProfitableCmb = nullptr, *TradeGroupTypeCmb = nullptr,
+                    *TradeRegistrationPeriodCmb = nullptr;
+
+    // --- Account and group upkeep (Main_Upkeep.cpp) ---
+    void DeleteTraderFromTradersIDs(int TraderID);
+    // Open positions, pending orders and option positions of every loaded account.
+    int CalculateAllPositionsCount();
 
     // --- Grid heads and column menus (Main_GridHeads.cpp) ---
     void GridHead();

@@ -502,4 +502,5 @@ void TMainForm::CreateControls() {
         if (Index >= 0 && !FDestroying)
             ViewTab(Index, true);
     });
+    CreateFilterControls();
 }

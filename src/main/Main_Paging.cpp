@@ -6,11 +6,14 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmTypes.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "ClientLayer/ui/CommonFunctions_Periods.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessages.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "connections/Connections.h"
 #include "grids/AccountGridFill.h"
+#include "model/Quote.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
@@ -161,14 +164,6 @@ void TMainForm::AccountGridHeadClick(TGridType GridType, int ACol) {
 
 namespace {
 
-// The group a group combo names; empty for "All" or no choice.
-QString GroupOf(const QComboBox* Box) {
-    if (!Box || Box->currentIndex() < 0)
-        return QString();
-    const QString Text = Box->currentText().trimmed();
-    return Text == cAllGroup ? QString() : Text;
-}
-
 int IndexOf(const QComboBox* Box) {
     return Box ? std::max(0, Box->currentIndex()) : 0;
 }
@@ -180,15 +175,26 @@ void TMainForm::SetAllFilters() {
         return;
     TServerPaginator& SP = FPaging->ServerPaginator;
     auto Box = [this](const char* Name) { return findChild<QComboBox*>(QLatin1String(Name)); };
-    const TGridType Current = SP.CurrentGridType();
-    // Only the controls the pages have; each filter goes to its own grid's entry.
-    auto Apply = [&](TGridType GridType, const std::function<void()>& Set) {
-        SP.ChanceGrid(GridType);
-        Set();
+    // The server filters by the group's name; a combo shows the group's description.
+    auto GroupOf = [this](const QComboBox* B) { return GetFilterGroupName(B, *Data->Groups()); };
+    // The period of a month list without asking for dates: stored only when one results.
+    auto PeriodOf = [&](QComboBox* B) {
+        TDateFilter Filter = SP.GetFiltr(ftRegistrationDate);
+        const QString Shown = B->currentText();
+        if (ApplyMonthPeriod(B, Filter, false, ServerTime > 0 ? ServerTime : NowAsDateTime(), nullptr))
+            SP.ChangeFiltr(ftRegistrationDate, Filter);
+        // A chosen range keeps its text.
+        if (B->currentText() != Shown && B->currentIndex() >= 0)
+            B->setItemText(B->currentIndex(), Shown);
     };
+    // Only the controls the pages have; each filter goes to its own grid's entry, and no page is
+    // asked for meanwhile.
+    auto Apply = [&](TGridType GridType, const std::function<void()>& Set) { SP.WithGrid(GridType, Set); };
     Apply(sRegistration, [&] {
         if (QComboBox* B = Box("RegistrationGroupCmb"))
             SP.ChangeFiltr(ftGroupName, GroupOf(B));
+        if (QComboBox* B = Box("PeriodRegistrationsCmb"))
+            PeriodOf(B);
         if (QComboBox* B = Box("RegistrationGroupTypeCmb"))
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
         if (QComboBox* B = Box("IsClientCmb"))
@@ -209,6 +215,8 @@ void TMainForm::SetAllFilters() {
             SP.ChangeFiltr(ftMoneyBack, IndexOf(B));
         if (QComboBox* B = Box("TradeProfitableCmb"))
             SP.ChangeFiltr(ftProfitable, IndexOf(B));
+        if (QComboBox* B = Box("TradeRegistrationPeriodCmb"))
+            PeriodOf(B);
         if (QComboBox* B = Box("TradeGroupTypeCmb"))
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
         if (QComboBox* B = Box("TradeDepositCmb"))
@@ -238,22 +246,18 @@ void TMainForm::SetAllFilters() {
         if (QComboBox* B = Box("ReportAccountTypeCmb"))
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
     });
-    SP.ChanceGrid(Current);
 }
 
 void TMainForm::SetFilters(TGridType GridType) {
     if (!FPaging)
         return;
     TServerPaginator& SP = FPaging->ServerPaginator;
-    const TGridType Current = SP.CurrentGridType();
     if (GridType == sCoverageHedgePositions) {
-        if (auto* B = findChild<QComboBox*>(QStringLiteral("CoverageHedgePositionsGroupCmbx"))) {
-            SP.ChanceGrid(GridType);
-            SP.ChangeFiltr(ftGroupName, GroupOf(B));
-        }
+        if (auto* B = findChild<QComboBox*>(QStringLiteral("CoverageHedgePositionsGroupCmbx")))
+            SP.WithGrid(GridType,
+                        [&] { SP.ChangeFiltr(ftGroupName, GetFilterGroupName(B, *Data->Groups())); });
     }
     // The report and coverage position filters come with their pages.
-    SP.ChanceGrid(Current);
 }
 
 QString TMainForm::GetSearchString() const {

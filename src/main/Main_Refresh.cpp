@@ -212,6 +212,7 @@ void TMainForm::RefreshGrid(TGridType GridType) {
     case sRegistration:
     case sOnline:
     case sTrade:
+        ReadFilterControls(GridType);
         RefreshAccountGrid(GridType);
         break;
     case sSymbols:
