@@ -110,7 +110,7 @@ void TMainForm::ChangeTraderGroupPopupClick(QAction* Item) {
     const Structure::TTrader* Trader = CurrentTrader();
     const Structure::TGroup* Target = Item ? Data->Groups()->GetByID(Item->property("Tag").toInt()) : nullptr;
     TServerRequests* Link = Server();
-    if (!Trader || !Target || !Link)
+    if (!Trader || !Target || !Link || !IsOnlineServerStatus())
         return;
     if (!IsSameDepositCurrency(Trader, Target->DepositCurrency)) {
         ShowNotice(cSMTOperationForbidden, 3000, false);
@@ -123,7 +123,7 @@ void TMainForm::MoveAccountsToGroupPopupClick(QAction* Item) {
     const TGridType GridType = getGridTypeOnActiveTabIndex(ActiveTab());
     QHash<int, bool>* Ticked = CheckBoxesOf(GridType);
     TServerRequests* Link = Server();
-    if (!Item || !Ticked || Ticked->isEmpty() || !Link)
+    if (!Item || !Ticked || Ticked->isEmpty() || !Link || !IsOnlineServerStatus())
         return;
     QList<int> IDs;
     for (auto It = Ticked->cbegin(); It != Ticked->cend(); ++It)

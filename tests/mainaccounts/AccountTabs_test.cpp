@@ -407,6 +407,11 @@ TEST_F(MainAccountsTest, TheDeleteKeyOpensTheRightDeletionWindow) {
     EXPECT_TRUE(
         PumpUntil([&] { return !DeleteAccountMessageForm || !DeleteAccountMessageForm->isVisible(); }));
     EXPECT_TRUE(Rebuild(Grid, [&] { return !GridIDs(Grid).contains(Single); }));
+    // The account is gone: its actions look it up again and do nothing.
+    Main->CurrentTraderID = Single;
+    QTest::keyClick(Grid, Qt::Key_Delete);
+    Main->ADeleteAccount->trigger();
+    EXPECT_TRUE(PumpUntil([&] { return !DeleteAccountMessageForm; }));
 
     // A demo account: no restore note.
     for (int Row = 1; Row < Grid->RowCount(); ++Row)
