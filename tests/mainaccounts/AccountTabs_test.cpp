@@ -10,6 +10,7 @@
 #include "grids/mrServerPagination.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
+#include "platform/widgets/PlatformHooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -69,8 +71,15 @@ TEST_F(MainAccountsTest, SearchNeedsTwoCharactersAFieldAndClearsOnTheLastBackspa
     EXPECT_LT(SearchBtn->geometry().left() - EditBox.right(), 10);
     SaveShot(Main.get(), QStringLiteral("registration-search-empty"));
 
-    // The fields: none; the search opens the fields menu instead, also with "Exact match" alone.
+    // The fields: "Select All" ticks the five, "Select None" unticks them; then the search opens
+    // the fields menu instead, also with "Exact match" alone.
     Main->FilterSearchFields = {};
+    Item(Main->SearchFilterFieldsPopup, "SearchFilterSelectAllMI")->trigger();
+    EXPECT_TRUE(Main->FilterSearchFields.IsOnAccountNumber && Main->FilterSearchFields.IsOnEmail &&
+                Main->FilterSearchFields.IsOnAddress && Main->FilterSearchFields.IsOnComment &&
+                Main->FilterSearchFields.IsOnFullName);
+    Item(Main->SearchFilterFieldsPopup, "SearchFilterSelectNoneMI")->trigger();
+    EXPECT_TRUE(Main->FilterSearchFields.IsNoneSelected());
     const int SentBefore = SentRequests(PeerLog());
     QTest::mouseClick(Edit, Qt::LeftButton);
     EXPECT_EQ(Edit->text(), QString());
@@ -380,6 +389,37 @@ TEST_F(MainAccountsTest, RightClickChoosesThePopupAndItsGroupSubmenus) {
         const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(One);
         return T && T->Group.get() && T->Group->ID == Target;
     }));
+}
+
+// --- mouse ---
+
+TEST_F(MainAccountsTest, ADoubleClickEditsTheAccountExceptOnTheOnlineTab) {
+    ASSERT_TRUE(LoginToDemo());
+    QSignalSpy Edits(Main->AEditClient, &QAction::triggered);
+    const struct {
+        int Tab;
+        int Edits;
+    } Cases[] = {{0, 1}, {1, 0}, {2, 1}};
+    for (const auto& C : Cases) {
+        ASSERT_TRUE(OpenTab(C.Tab));
+        TStringGrid* Grid = Main->GetGridOnActiveTabIndex(C.Tab);
+        const QPoint At = CellCentre(Grid, 2, 3);
+        SetCursorPosHook([&] { return Grid->viewport()->mapToGlobal(At); });
+        Edits.clear();
+        // The first click of a double click selects the row.
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, At);
+        QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, At);
+        EXPECT_EQ(Edits.count(), C.Edits) << C.Tab;
+        EXPECT_EQ(Main->CurrentTraderID, Main->RowAccountID(Grid, 3)) << C.Tab;
+    }
+    // Not on a check box: that click ticks the account instead.
+    TStringGrid* Grid = Main->TradeGrid;
+    const QPoint Box = CellCentre(Grid, 0, 4);
+    SetCursorPosHook([&] { return Grid->viewport()->mapToGlobal(Box); });
+    Edits.clear();
+    QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Box);
+    EXPECT_EQ(Edits.count(), 0);
+    SetCursorPosHook({});
 }
 
 // --- deleting ---
