@@ -32,7 +32,10 @@
 
 class QAction;
 class QDialog;
+class QFrame;
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QMenu;
 class QPushButton;
 class QSplitter;
@@ -434,7 +437,7 @@ public:
     void RedrawReportGroupGridHead() override;
     void DrawTradeGridHead() override;
     void RedrawCurrentPositionsGridHead() override;
-    void UncheckGridHeaderCheckBox(TGridType) override {}
+    void UncheckGridHeaderCheckBox(TGridType GridType) override;
     void SetReportTypeTradeVisible(TReportPage, bool) override {}
     void ResizeMenuButton(TReportPage, int, int, int) override {}
     void FillSummaryLinePositionsInfo(double, double) override {}
@@ -453,12 +456,13 @@ public:
     TOpenedWindows& OpenedWindows() { return FOpenedWindows; }
 
     // --- IDialogs: no dialog of the later window modules is open yet ---
-    bool IsWindowOpen(const QString&) override { return false; }
-    bool IsWindowShowing(const QString&) override { return false; }
+    // The window of that class the main window owns (the dialogs built so far).
+    bool IsWindowOpen(const QString& WindowClass) override;
+    bool IsWindowShowing(const QString& WindowClass) override;
     QString MainButtonText(const QString&) override { return QString(); }
     void SetMainButtonText(const QString&, const QString&) override {}
     void UnLockForm(const QString&) override {}
-    void CloseWindow(const QString&) override {}
+    void CloseWindow(const QString& WindowClass) override;
     void SetStatus(const QString&, const QString&) override {}
     int WindowTraderID(const QString&) override { return -1; }
     QString WindowGroupName(const QString&) override { return QString(); }
@@ -554,6 +558,76 @@ public:
     QMenu* MenuByName(const QString& Name) const;
     QAction* ActionByName(const QString& Name) const;
 
+    // --- Account tabs: search, rows per page, selection, check boxes, popups (Main_AccountTabs.cpp) ---
+    // The search controls, the rows-per-page box, the selected-accounts label and the grids' hooks.
+    void CreateAccountTabControls();
+    // Search boxes: an empty box shows the grey placeholder in the box itself.
+    static constexpr unsigned cPlaceholderColor = 0xB3B3B3; // #RRGGBB
+    static bool IsSearchPlaceholderShown(const QLineEdit* Edit);
+    void ShowSearchPlaceholder(QLineEdit* Edit);
+    void ClearSearchPlaceholder(QLineEdit* Edit);
+    void SearchInRegistrationChange() { SearchChange(0); }
+    void SearchInOnlineChange() { SearchChange(1); }
+    void SearchInTradeChange() { SearchChange(2); }
+    void SearchInRegistrationBtnClick() { SearchBtnClick(0); }
+    void SearchInOnlineBtnClick() { SearchBtnClick(1); }
+    void SearchInTradeBtnClick() { SearchBtnClick(2); }
+    void ClearSearchRegistrationBtnClick() { ClearSearchBtnClick(0); }
+    void ClearSearchOnlineBtnClick() { ClearSearchBtnClick(1); }
+    void ClearSearchTradeBtnClick() { ClearSearchBtnClick(2); }
+    void ResetPaginationSearchLine();
+    void UpdateSearchButton();
+    // The search-fields popup under the active tab's search-fields button.
+    void ShowSearchFieldsMenu();
+    void FocusActiveSearchEdit();
+    void SearchFilterFieldsClick(QAction* Item);
+    // Rows per page.
+    void CountLinesDropDownBtnClick();
+    void CountLinesDropDownListMouseUp(int Item);
+    bool IsNotFocusedCountLinesCbb = true;
+    // Selecting an account and ticking accounts for a group operation.
+    void SelectCurrentUserInGrid(TStringGrid* Grid, int ARow);
+    Structure::TTrader* GetClient(TStringGrid* Grid, int Row) const;
+    // The account ID of a data row; -1 when the row names none.
+    int RowAccountID(TStringGrid* Grid, int Row) const;
+    void UpdateStateCheckBoxAccounts(const QVector<qint64>& AccountIDs, TStringGrid* Grid);
+    void GridSetCheckBoxState(TStringGrid* Grid, bool IsState);
+    void ColorRowGroupOperation(TStringGrid* Grid, int Col, int Row, bool IsState);
+    void UpdateHeaderCheckBox(TStringGrid* Grid, bool Value, int Row);
+    void UpdateSelectedAccountsLabel();
+    void GridCheckBoxChange(TStringGrid* Grid, int ACol, int ARow, bool State);
+    void GridCheckBoxClick(TStringGrid* Grid, int ACol, int ARow, bool State);
+    bool IsGroupOperationRow(TStringGrid* Grid, int CheckedCount, int Row) const;
+    bool IsMouseOnGridCheckBox(TStringGrid* Grid) const;
+    // The check-box dictionary of the active tab; none on the other tabs.
+    QHash<int, bool>* ActiveTabCheckBoxes();
+    QHash<int, bool>* CheckBoxesOf(TGridType GridType);
+    void AccountGridRowChanging(TStringGrid* Grid, int NewRow);
+    void AccountGridRightClickCell(TStringGrid* Grid, int ARow, int ACol);
+    void AccountGridDblClick(TStringGrid* Grid);
+    void DeleteSelectedAccounts();
+    bool IsShowRegistrationMenuChangeSeparator() const;
+    bool IsShowTradeMenuChangeSeparator() const;
+    bool HeaderRowMouseDown = false;
+    QLabel* SelectLbl = nullptr;
+    QWidget* CountLinesCbb = nullptr;
+    QLabel* CountLinesLbl = nullptr;
+    QToolButton* CountLinesDropDownBtn = nullptr;
+    QFrame* DropDownPanel = nullptr;
+    QListWidget* CountLinesDropDownList = nullptr;
+    QMenu *SearchFilterFieldsPopup = nullptr, *AccountsGroupOperationsPopup = nullptr;
+
+    // --- Account actions (Main_AccountActions.cpp) ---
+    void ADeleteAccountExecute();
+    void ADeleteMultipleAccountsExecute();
+    void AChangeClientGroupExecute();
+    void ChangeTraderGroupPopupClick(QAction* Item);
+    void MoveAccountsToGroupPopupClick(QAction* Item);
+    bool IsSameDepositCurrency(const Structure::TTrader* Trader, const QString& Currency) const;
+    // The selected account, looked up again in the main filter; none when it is gone.
+    Structure::TTrader* CurrentTrader() const;
+    QAction *ADeleteAccount = nullptr, *ADeleteMultipleAccounts = nullptr, *AChangeClientGroup = nullptr;
+
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();
     void ApplyRowButtonColumnRights();
@@ -593,6 +667,25 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
+    // One search box of an account tab with its buttons.
+    struct TAccountSearch {
+        int Tab = 0;
+        TGridType GridType = sRegistration;
+        QLineEdit* Edit = nullptr;
+        QPushButton* SearchBtn = nullptr;
+        QToolButton *ClearBtn = nullptr, *FieldsBtn = nullptr;
+        QString* Key = nullptr;
+    };
+    TAccountSearch FSearches[3];
+    void SearchChange(int Tab);
+    void SearchBtnClick(int Tab);
+    void ClearSearchBtnClick(int Tab);
+    void CreateSearchControls(int Tab, const QString& Name, QString* Key, TGridType GridType);
+    void CreateRowsPerPageBox();
+    void HookAccountGrid(TStringGrid* Grid, TGridType GridType);
+    void CloseCountLinesList();
+    void SetCountLinesBorder(unsigned TColorValue);
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void CreateRefreshEngine();
     void RefreshAccountGrid(TGridType GridType);
     void FlushQuoteRefresh();

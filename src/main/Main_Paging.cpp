@@ -75,18 +75,6 @@ void TMainForm::CreatePaging() {
         else
             FPaging->ServerPaginator.GoToPage(Page, true);
     };
-    if (auto* Lines = findChild<QComboBox*>(QStringLiteral("CountLinesDropDownList")))
-        connect(Lines, &QComboBox::textActivated, this, [this](const QString& Text) {
-            if (auto* Label = findChild<QLabel*>(QStringLiteral("CountLinesLbl")))
-                Label->setText(Text);
-            if (LocalPagination) {
-                RefreshOrAddQueueGrid(FPaging->Paginator.GetActivePaginationGridType());
-            } else {
-                bool IsNumber = false;
-                const int Rows = Text.toInt(&IsNumber);
-                FPaging->ServerPaginator.SetRowCount(IsNumber ? Rows : 50, true);
-            }
-        });
     for (auto [Grid, GridType] : {std::pair{RegistrationGrid, sRegistration}, std::pair{OnlineGrid, sOnline},
                                   std::pair{TradeGrid, sTrade}}) {
         // The account grids show pages of a sorted array: they never sort their own rows.
@@ -166,6 +154,10 @@ void TMainForm::AccountGridHeadClick(TGridType GridType, int ACol) {
         FPaging->Paginator.SetPreviousPage(GridType, P->CurrentPage);
     UpdateAutomaticSort(false);
     RefreshOrAddQueueGrid(GridType);
+    // The current account follows the row in view.
+    SelectCurrentUserInGrid(Grid, Grid ? Grid->Row() : -1);
+    if (GridType == sTrade)
+        RefreshOrAddQueueGrid(sPositions);
 }
 
 // --- filters and search into the server paginator ---
