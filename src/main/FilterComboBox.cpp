@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 
+#include <algorithm>
+
 TFilterComboBox::TFilterComboBox(QWidget* Parent) : QComboBox(Parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 }
@@ -11,7 +13,10 @@ void TFilterComboBox::showPopup() {
         OnDropDown();
     FDropped = true;
     // A group with a long description is still read in full in the list.
-    view()->setMinimumWidth(view()->sizeHintForColumn(0) + 24);
+    int Longest = 0;
+    for (int I = 0; I < count(); ++I)
+        Longest = std::max(Longest, fontMetrics().horizontalAdvance(itemText(I)));
+    view()->setMinimumWidth(Longest + 32);
     QComboBox::showPopup();
 }
 

@@ -523,9 +523,6 @@ public:
     // The combo's text of the chosen range after a period combo closes.
     void PeriodRegistrationsCmbCloseUp();
     void TradeRegistrationPeriodCmbCloseUp();
-    void RegistrationDowloadBtnClick();
-    void OnlineDowloadBtnClick();
-    void TradeDowloadBtnClick();
     // Asks for a date range ("Choose" of a period combo); true on OK. Default: the period dialog.
     std::function<bool(TDateTime& StartDate, TDateTime& EndDate)> PeriodDialog;
     // Web analytics: queues one hit (referrer page, visit parameters, goal). None until an analytics

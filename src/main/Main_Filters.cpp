@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPushButton>
 
 #include <cmath>
 
@@ -58,7 +57,7 @@ const QString& LabelCaption(const char* Name) {
 
 // Widths that show the longest item of each kind: a group's description, a chosen date range, the
 // amount choices, and the short Yes/No and Demo/Live lists.
-constexpr int cGroupWidth = 224, cPeriodWidth = 180, cAmountWidth = 100, cShortWidth = 72;
+constexpr int cGroupWidth = 196, cPeriodWidth = 170, cAmountWidth = 96, cShortWidth = 64;
 
 // In rows of pairs whose columns line up: the wide lists (groups, periods) share a column.
 const TFilterSlot cRegistrationSlots[] = {
@@ -121,8 +120,8 @@ void TMainForm::CreateFilterControls() {
         auto* Block = new QWidget(Strip);
         Block->setObjectName(QLatin1String(S.Block));
         auto* Grid = new QGridLayout(Block);
-        Grid->setContentsMargins(0, 0, 12, 0);
-        Grid->setHorizontalSpacing(6);
+        Grid->setContentsMargins(0, 0, 8, 0);
+        Grid->setHorizontalSpacing(4);
         Grid->setVerticalSpacing(4);
         for (int I = 0; I < S.Count; ++I) {
             const TFilterSlot& Slot = S.Slots[I];
@@ -136,7 +135,7 @@ void TMainForm::CreateFilterControls() {
             if (Width == cPeriodWidth) {
                 const QString Day = QLocale().toString(QDate(2025, 9, 28), QLocale::ShortFormat);
                 Width = std::max(
-                    Width, Combo->fontMetrics().horizontalAdvance(Day + QStringLiteral(" - ") + Day) + 44);
+                    Width, Combo->fontMetrics().horizontalAdvance(Day + QStringLiteral(" - ") + Day) + 36);
             }
             Combo->setFixedWidth(Width);
             Combo->setMaxVisibleItems(20);
@@ -147,7 +146,7 @@ void TMainForm::CreateFilterControls() {
             Grid->addWidget(Combo, GridRow, Pair * 3 + 1, Qt::AlignLeft);
             // Air between a combo and the next pair's label.
             if (Pair + 1 < S.Columns)
-                Grid->setColumnMinimumWidth(Pair * 3 + 2, 8);
+                Grid->setColumnMinimumWidth(Pair * 3 + 2, 6);
         }
         const int Rows = (S.Count + S.Columns - 1) / S.Columns;
         if (Rows > 1)
@@ -293,10 +292,6 @@ void TMainForm::CreateFilterControls() {
     };
     Period(PeriodRegistrationsCmb, sRegistration);
     Period(TradeRegistrationPeriodCmb, sTrade);
-
-    connect(RegistrationDowloadBtn, &QPushButton::clicked, this, [this] { RegistrationDowloadBtnClick(); });
-    connect(OnlineDowloadBtn, &QPushButton::clicked, this, [this] { OnlineDowloadBtnClick(); });
-    connect(TradeDowloadBtn, &QPushButton::clicked, this, [this] { TradeDowloadBtnClick(); });
 }
 
 bool TMainForm::IsCanSendYaMetric() {
@@ -349,33 +344,6 @@ void TMainForm::TradeRegistrationPeriodCmbCloseUp() {
     UpdateAutomaticSort(false);
     ExitStopRefreshGrid();
     ShowAppliedPeriod(TradeRegistrationPeriodCmb, AppliedPeriod(*this, sTrade, FilterTrade.DateFilter), true);
-}
-
-// --- download buttons ---
-
-namespace {
-void DownloadPage(TMainForm& Main, TGridType GridType) {
-    TServerPaginator* SP = Main.ServerPaging();
-    if (!SP || Main.LocalPagination)
-        return;
-    // A switch to the page's grid asks for its page itself.
-    if (SP->CurrentGridType() != GridType)
-        SP->ChanceGrid(GridType);
-    else
-        SP->SendMessage();
-}
-} // namespace
-
-void TMainForm::RegistrationDowloadBtnClick() {
-    DownloadPage(*this, sRegistration);
-}
-
-void TMainForm::OnlineDowloadBtnClick() {
-    DownloadPage(*this, sOnline);
-}
-
-void TMainForm::TradeDowloadBtnClick() {
-    DownloadPage(*this, sTrade);
 }
 
 // --- filling, showing and reading ---

@@ -100,8 +100,13 @@ TEST_F(FilterCombosTest, EachTabShowsItsLabelledFiltersLeftOfTheSearchAndTheDown
             int Longest = 0;
             for (int Item = 0; Item < Combo->count(); ++Item)
                 Longest = std::max(Longest, Combo->fontMetrics().horizontalAdvance(Combo->itemText(Item)));
+            // A group's description may be long: the open list shows it whole.
+            const int Shows = (T.Pairs[I + 1].endsWith(QStringLiteral("GroupCmb")) ||
+                               T.Pairs[I + 1].endsWith(QStringLiteral("GroupsCmb")))
+                                  ? std::max(Combo->width(), Combo->view()->minimumWidth())
+                                  : Combo->width();
             Combo->hidePopup();
-            EXPECT_GE(Combo->width(), Longest + 24) << T.Pairs[I + 1].toStdString();
+            EXPECT_GE(Shows, Longest + 24) << T.Pairs[I + 1].toStdString();
         }
         SaveStrip(QLatin1String(T.Strip), QLatin1String(T.Strip));
     }
@@ -112,6 +117,8 @@ TEST_F(FilterCombosTest, EachTabShowsItsLabelledFiltersLeftOfTheSearchAndTheDown
     Main->TradeGroupsCmb->hidePopup();
     EXPECT_FALSE(Main->FStopRefreshGrid);
     EXPECT_EQ(Main->findChild<QLabel*>(QStringLiteral("TradeBalanceLabel"))->text(), cLblWithBalance);
+    // The whole strip fits the window's default width.
+    EXPECT_LE(Main->findChild<QWidget*>(QStringLiteral("StatusTradePanel"))->minimumSizeHint().width(), 1280);
     SavePicture(Main.get(), QStringLiteral("filters-trade-tab"));
 }
 
@@ -235,9 +242,10 @@ TEST_F(FilterCombosTest, UnderServerPagingAChoiceWaitsForTheDownloadButtonWhichA
         SCOPED_TRACE(C.Name);
         OpenTab(C.Tab);
         const TGridType Grid = TabGrid(C.Tab);
-        // Download the tab's page and turn to a later page first.
-        QTest::mouseClick((*Main).*C.Download, Qt::LeftButton);
-        ASSERT_TRUE(PumpUntil([&] { return !SP->IsDataLoading() && SP->CurrentGridType() == Grid; }));
+        // The tab's page in view (viewing a tab switches the server pager to its grid), then a
+        // later page.
+        SP->ChanceGrid(Grid);
+        ASSERT_TRUE(PumpUntil([&] { return !SP->IsDataLoading(); }));
         SP->Entry(Grid)->CurrentPage = 3;
         const int Sent = PeerRequests(1150).size();
         if (C.Item.isEmpty())
