@@ -264,7 +264,15 @@ bool FormatTradeRow(const TTrader* Account, const TTradeGridIndexes& I, const TA
     if (I.MarginLevelIndex >= 0)
         Put(Cells, I.MarginLevelIndex,
             Account->Positions ? Account->Positions->FormattedlevelEquity() : QString(), R);
-    Put(Cells, I.ProfitIndex, Account->FormattedProfit(), R);
+    // The profit by its sign (the trade grid's cell colours): the grid's colour hook sets no pen.
+    if (TGridCell* Profit = Put(Cells, I.ProfitIndex, Account->FormattedProfit(), R)) {
+        bool IsNumber = false;
+        const double Value = QLocale().toDouble(Profit->Text, &IsNumber);
+        if (IsNumber)
+            Profit->FontColor =
+                Value == 0 ? QColor(Qt::black)
+                           : ColorFromTColor(Value > 0 ? cProfitPositiveColor : cProfitNegativeColor);
+    }
     Put(Cells, I.MarginIndex, Account->FormattedMargin(), R);
     Put(Cells, I.FreeIndex, Account->FormattedFreeEquity(), R);
     Put(Cells, I.EquityIndex, Account->FormattedEquity(), R);

@@ -251,7 +251,8 @@ void TSortManager::UpdatePaginationInfo() {
     int RowsOnPage = Lines.toInt(&IsNumber);
     if (Lines == cAllLines) {
         const TPagination* P = FPaginator->Pagination(GridType);
-        RowsOnPage = P ? P->RecordCount : 0;
+        // "All" of nothing is a page of the default size, not a page of no rows.
+        RowsOnPage = P && P->RecordCount > 0 ? P->RecordCount : 50;
     } else if (!IsNumber) {
         RowsOnPage = 50;
     }

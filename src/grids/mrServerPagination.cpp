@@ -489,6 +489,27 @@ TDateFilter TServerPaginator::GetFiltr(TFiltrType FiltrType) {
     return E && FiltrType == ftRegistrationDate ? E->FiltrType.DateFilter : TDateFilter{};
 }
 
+void TServerPaginator::WithGrid(TGridType GridType, const std::function<void()>& Action) {
+    const TGridType SavedGrid = FCurrentGridType;
+    const TTableName SavedTable = FCurrentTableName;
+    FCurrentGridType = GridType;
+    for (const TServerGrid& G : ServerGrids) {
+        if (G.GridType == GridType) {
+            FCurrentTableName = G.TableName;
+        }
+    }
+    struct TRestore {
+        TServerPaginator& P;
+        TGridType Grid;
+        TTableName Table;
+        ~TRestore() {
+            P.FCurrentGridType = Grid;
+            P.FCurrentTableName = Table;
+        }
+    } Restore{*this, SavedGrid, SavedTable};
+    Action();
+}
+
 void TServerPaginator::DeleteGroupFromFilter(const QString& GroupName) {
     const TGridType Saved = FCurrentGridType;
     for (auto& [GridType, E] : PaginationList) {

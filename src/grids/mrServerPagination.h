@@ -113,6 +113,9 @@ public:
     void SetCurrentPage(TGridType GridType, int PageNumber) override;
     void EndLoad() override;
     TGridType CurrentGridType() override { return FCurrentGridType; }
+    // Runs Action with that grid's entry as the current one, without the page request a switch
+    // sends, and restores the current grid (filters of pages not in view).
+    void WithGrid(TGridType GridType, const std::function<void()>& Action);
     bool IsSkipMessage(Structure::TTrader* Trader) override;
     void SendMessage() override { SendPageRequest(); }
     void DeleteGroupFromFilter(const QString& GroupName) override;

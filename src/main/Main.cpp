@@ -203,8 +203,7 @@ void TMainForm::StartTimerTimer() {
         FillDefaultColumnCoefficients();
         InitLang();
     });
-    // The filter combos are filled by the account and report pages of later issues.
-    Run([] {});
+    Run([this] { FillFilterCombos(); });
     Run([this] { StartupGridHead(); });
     Run([this] {
         FProFile = std::make_unique<TOptionsSection>();
@@ -223,6 +222,7 @@ void TMainForm::StartTimerTimer() {
         PaginationType = FProfileState.PaginationType;
     });
     Run([this] {
+        SetFilters();
         QCoreApplication::processEvents();
         show();
     });

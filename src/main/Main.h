@@ -32,7 +32,10 @@
 
 class QAction;
 class QDialog;
+class QFrame;
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QMenu;
 class QPushButton;
 class QSplitter;
@@ -55,6 +58,7 @@ class TSortManager;
 struct TMainPaging;
 class TTimer;
 class TConnectionThread;
+class TFilterComboBox;
 struct TGridHead;
 
 // Window messages the main window's hook handles (the desktop's numbers).
@@ -400,8 +404,8 @@ public:
     void AllLinkTraderDeals() override;
     void CheckPaginationMode() override {}
     void DeleteTrader(int TraderID) override;
-    void DeleteTraderServerPagination(int, int) override {}
-    void DeleteAllPaginationPositionsForTrader(Structure::TTrader*) override {}
+    void DeleteTraderServerPagination(int TraderID, int OldGroupID) override;
+    void DeleteAllPaginationPositionsForTrader(Structure::TTrader* Trader) override;
     void SubscribeToAllSymbols() override;
     void AddToJournalFileList(const QString& FileName, qint64 FileSize,
                               Structure::TJournalStatus Status) override;
@@ -417,7 +421,7 @@ public:
     void ResizeStatusBar() override;
     void UpdateStatusBarServerTime() override;
     void SetReportTradeButtonText(const QString&) override {}
-    int IsClientCmbItemIndex() override { return 0; }
+    int IsClientCmbItemIndex() override;
     QString ReportTradeGroupsCmbText() override { return QString(); }
     QString SelectedSymbol() override { return QString(); }
     bool IsStatusSymbolsPanelVisible() override { return false; }
@@ -433,13 +437,13 @@ public:
     void RedrawReportGroupGridHead() override;
     void DrawTradeGridHead() override;
     void RedrawCurrentPositionsGridHead() override;
-    void UncheckGridHeaderCheckBox(TGridType) override {}
+    void UncheckGridHeaderCheckBox(TGridType GridType) override;
     void SetReportTypeTradeVisible(TReportPage, bool) override {}
     void ResizeMenuButton(TReportPage, int, int, int) override {}
     void FillSummaryLinePositionsInfo(double, double) override {}
-    void UpdateGroupNameCmb(const QString&, const QString&) override {}
-    void ResetGroupNameFilterCmb() override {}
-    void ResetDeletedGroupInFilters(const QString&) override {}
+    void UpdateGroupNameCmb(const QString& GroupName, const QString& OldGroupName) override;
+    void ResetGroupNameFilterCmb() override;
+    void ResetDeletedGroupInFilters(const QString& GroupIDText) override;
     void HidePreloader() override;
     bool IsPreloaderShown() override;
     void SignLoaderStartStop(bool IsStart) override;
@@ -452,12 +456,13 @@ public:
     TOpenedWindows& OpenedWindows() { return FOpenedWindows; }
 
     // --- IDialogs: no dialog of the later window modules is open yet ---
-    bool IsWindowOpen(const QString&) override { return false; }
-    bool IsWindowShowing(const QString&) override { return false; }
+    // The window of that class the main window owns (the dialogs built so far).
+    bool IsWindowOpen(const QString& WindowClass) override;
+    bool IsWindowShowing(const QString& WindowClass) override;
     QString MainButtonText(const QString&) override { return QString(); }
     void SetMainButtonText(const QString&, const QString&) override {}
     void UnLockForm(const QString&) override {}
-    void CloseWindow(const QString&) override {}
+    void CloseWindow(const QString& WindowClass) override;
     void SetStatus(const QString&, const QString&) override {}
     int WindowTraderID(const QString&) override { return -1; }
     QString WindowGroupName(const QString&) override { return QString(); }
@@ -504,6 +509,39 @@ public:
                          const QString& MessageText) override;
     void ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) override;
 
+    // --- Filter combos of the account tabs (Main_Filters.cpp) ---
+    // The labels and filter combos of the registration, online and trade tabs, in their tool strips.
+    void CreateFilterControls();
+    // Start-up: the filter combos filled, each at its first item.
+    void FillFilterCombos();
+    // Shows the stored filter records in their combos (after the profile and after a language change).
+    void SetFilters();
+    // Every combo of an account tab into that tab's filter record; before the grid is rebuilt.
+    void ReadFilterControls(TGridType GridType);
+    // The period edit of the risk-desk page in view from its filter's period list.
+    void CheckPeriodFilter();
+    // The combo's text of the chosen range after a period combo closes.
+    void PeriodRegistrationsCmbCloseUp();
+    void TradeRegistrationPeriodCmbCloseUp();
+    // Asks for a date range ("Choose" of a period combo); true on OK. Default: the period dialog.
+    std::function<bool(TDateTime& StartDate, TDateTime& EndDate)> PeriodDialog;
+    // Web analytics: queues one hit (referrer page, visit parameters, goal). None until an analytics
+    // client exists, and then nothing is sent.
+    std::function<void(const QString& RefererPage, const QString& ParamsJsonVisit, const QString& GoalName)>
+        YaMetricRealize;
+    bool IsCanSendYaMetric();
+    TFilterComboBox *RegistrationGroupCmb = nullptr, *IsClientCmb = nullptr,
+                    *PeriodRegistrationsCmb = nullptr, *RegistrationGroupTypeCmb = nullptr;
+    TFilterComboBox *OnlineGroupCmb = nullptr, *OnlineOnlineCmb = nullptr, *OnlineGroupTypeCmb = nullptr;
+    TFilterComboBox *TradeGroupsCmb = nullptr, *TradeDepositCmb = nullptr, *TradeMoneyOutedCmb = nullptr,
+                    *TradeProfitableCmb = nullptr, *TradeGroupTypeCmb = nullptr,
+                    *TradeRegistrationPeriodCmb = nullptr;
+
+    // --- Account and group upkeep (Main_Upkeep.cpp) ---
+    void DeleteTraderFromTradersIDs(int TraderID);
+    // Open positions, pending orders and option positions of every loaded account.
+    int CalculateAllPositionsCount();
+
     // --- Grid heads and column menus (Main_GridHeads.cpp) ---
     void GridHead();
     // The start-up step: the heads and the columns hidden until the profile's layouts arrive.
@@ -516,6 +554,76 @@ public:
     TStringGrid* GridByName(const QString& Name) const;
     QMenu* MenuByName(const QString& Name) const;
     QAction* ActionByName(const QString& Name) const;
+
+    // --- Account tabs: search, rows per page, selection, check boxes, popups (Main_AccountTabs.cpp) ---
+    // The search controls, the rows-per-page box, the selected-accounts label and the grids' hooks.
+    void CreateAccountTabControls();
+    // Search boxes: an empty box shows the grey placeholder in the box itself.
+    static constexpr unsigned cPlaceholderColor = 0xB3B3B3; // #RRGGBB
+    static bool IsSearchPlaceholderShown(const QLineEdit* Edit);
+    void ShowSearchPlaceholder(QLineEdit* Edit);
+    void ClearSearchPlaceholder(QLineEdit* Edit);
+    void SearchInRegistrationChange() { SearchChange(0); }
+    void SearchInOnlineChange() { SearchChange(1); }
+    void SearchInTradeChange() { SearchChange(2); }
+    void SearchInRegistrationBtnClick() { SearchBtnClick(0); }
+    void SearchInOnlineBtnClick() { SearchBtnClick(1); }
+    void SearchInTradeBtnClick() { SearchBtnClick(2); }
+    void ClearSearchRegistrationBtnClick() { ClearSearchBtnClick(0); }
+    void ClearSearchOnlineBtnClick() { ClearSearchBtnClick(1); }
+    void ClearSearchTradeBtnClick() { ClearSearchBtnClick(2); }
+    void ResetPaginationSearchLine();
+    void UpdateSearchButton();
+    // The search-fields popup under the active tab's search-fields button.
+    void ShowSearchFieldsMenu();
+    void FocusActiveSearchEdit();
+    void SearchFilterFieldsClick(QAction* Item);
+    // Rows per page.
+    void CountLinesDropDownBtnClick();
+    void CountLinesDropDownListMouseUp(int Item);
+    bool IsNotFocusedCountLinesCbb = true;
+    // Selecting an account and ticking accounts for a group operation.
+    void SelectCurrentUserInGrid(TStringGrid* Grid, int ARow);
+    Structure::TTrader* GetClient(TStringGrid* Grid, int Row) const;
+    // The account ID of a data row; -1 when the row names none.
+    int RowAccountID(TStringGrid* Grid, int Row) const;
+    void UpdateStateCheckBoxAccounts(const QVector<qint64>& AccountIDs, TStringGrid* Grid);
+    void GridSetCheckBoxState(TStringGrid* Grid, bool IsState);
+    void ColorRowGroupOperation(TStringGrid* Grid, int Col, int Row, bool IsState);
+    void UpdateHeaderCheckBox(TStringGrid* Grid, bool Value, int Row);
+    void UpdateSelectedAccountsLabel();
+    void GridCheckBoxChange(TStringGrid* Grid, int ACol, int ARow, bool State);
+    void GridCheckBoxClick(TStringGrid* Grid, int ACol, int ARow, bool State);
+    bool IsGroupOperationRow(TStringGrid* Grid, int CheckedCount, int Row) const;
+    bool IsMouseOnGridCheckBox(TStringGrid* Grid) const;
+    // The check-box dictionary of the active tab; none on the other tabs.
+    QHash<int, bool>* ActiveTabCheckBoxes();
+    QHash<int, bool>* CheckBoxesOf(TGridType GridType);
+    void AccountGridRowChanging(TStringGrid* Grid, int NewRow);
+    void AccountGridRightClickCell(TStringGrid* Grid, int ARow, int ACol);
+    void AccountGridDblClick(TStringGrid* Grid);
+    void DeleteSelectedAccounts();
+    bool IsShowRegistrationMenuChangeSeparator() const;
+    bool IsShowTradeMenuChangeSeparator() const;
+    bool HeaderRowMouseDown = false;
+    QLabel* SelectLbl = nullptr;
+    QWidget* CountLinesCbb = nullptr;
+    QLabel* CountLinesLbl = nullptr;
+    QToolButton* CountLinesDropDownBtn = nullptr;
+    QFrame* DropDownPanel = nullptr;
+    QListWidget* CountLinesDropDownList = nullptr;
+    QMenu *SearchFilterFieldsPopup = nullptr, *AccountsGroupOperationsPopup = nullptr;
+
+    // --- Account actions (Main_AccountActions.cpp) ---
+    void ADeleteAccountExecute();
+    void ADeleteMultipleAccountsExecute();
+    void AChangeClientGroupExecute();
+    void ChangeTraderGroupPopupClick(QAction* Item);
+    void MoveAccountsToGroupPopupClick(QAction* Item);
+    bool IsSameDepositCurrency(const Structure::TTrader* Trader, const QString& Currency) const;
+    // The selected account, looked up again in the main filter; none when it is gone.
+    Structure::TTrader* CurrentTrader() const;
+    QAction *ADeleteAccount = nullptr, *ADeleteMultipleAccounts = nullptr, *AChangeClientGroup = nullptr;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();
@@ -556,6 +664,25 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
+    // One search box of an account tab with its buttons.
+    struct TAccountSearch {
+        int Tab = 0;
+        TGridType GridType = sRegistration;
+        QLineEdit* Edit = nullptr;
+        QPushButton* SearchBtn = nullptr;
+        QToolButton *ClearBtn = nullptr, *FieldsBtn = nullptr;
+        QString* Key = nullptr;
+    };
+    TAccountSearch FSearches[3];
+    void SearchChange(int Tab);
+    void SearchBtnClick(int Tab);
+    void ClearSearchBtnClick(int Tab);
+    void CreateSearchControls(int Tab, const QString& Name, QString* Key, TGridType GridType);
+    void CreateRowsPerPageBox();
+    void HookAccountGrid(TStringGrid* Grid, TGridType GridType);
+    void CloseCountLinesList();
+    void SetCountLinesBorder(unsigned TColorValue);
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void CreateRefreshEngine();
     void RefreshAccountGrid(TGridType GridType);
     void FlushQuoteRefresh();

@@ -496,9 +496,11 @@ void TMainForm::CreateControls() {
     Column->addWidget(MainFormBottomPnl);
 
     CreateStatusBar(Central);
+    CreateAccountTabControls();
 
     connect(BookmarksTabSet, &QTabBar::currentChanged, this, [this](int Index) {
         if (Index >= 0 && !FDestroying)
             ViewTab(Index, true);
     });
+    CreateFilterControls();
 }

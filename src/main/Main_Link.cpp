@@ -89,26 +89,7 @@ void TMainForm::EnableRestoreAccountsLoadBtn() {
     RestoreAccountsLoadBtn->setEnabled(true);
 }
 
-// --- Model upkeep ---
-
-void TMainForm::AllLinkTraderGroup(bool IsRelink) {
-    const Structure::TMainFilter* Main = Data->MainFilter();
-    const Structure::TGroups* Groups = Data->Groups();
-    for (int I = 0; I < Main->Count(); ++I) {
-        Structure::TTrader* Account = Main->GetTrader(I);
-        if (Account && (IsRelink || !Account->Group))
-            Account->Group = Groups->GetByID(Account->GroupID);
-    }
-}
-
-void TMainForm::AllLinkTraderDeals() {
-    const Structure::TMainFilter* Main = Data->MainFilter();
-    Data->Deals()->ForEach([Main](Structure::TDeal* Deal) {
-        if (Deal)
-            Deal->Client = Main->GetTraderByID(Deal->TraderID);
-    });
-}
-void TMainForm::DeleteTrader(int) {}
+// Model upkeep (accounts and groups) is in Main_Upkeep.cpp.
 
 void TMainForm::OpenJournalFile(int FileIndex) {
     if (FileIndex < 0 || FileIndex >= int(Data->JournalFilesInfo.size()))

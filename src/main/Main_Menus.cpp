@@ -139,7 +139,7 @@ void TMainForm::SetLang(QAction* Item) {
         }
         InitLang();
         GridHead();
-        // Filters of the pages follow with their issues.
+        SetFilters();
         ViewTab(ActiveTab(), false);
         RefreshOrAddQueueGrid(getGridTypeOnActiveTabIndex(ActiveTab()));
     } else {

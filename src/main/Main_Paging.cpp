@@ -6,11 +6,14 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmTypes.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "ClientLayer/ui/CommonFunctions_Periods.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessages.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "connections/Connections.h"
 #include "grids/AccountGridFill.h"
+#include "model/Quote.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
@@ -72,18 +75,6 @@ void TMainForm::CreatePaging() {
         else
             FPaging->ServerPaginator.GoToPage(Page, true);
     };
-    if (auto* Lines = findChild<QComboBox*>(QStringLiteral("CountLinesDropDownList")))
-        connect(Lines, &QComboBox::textActivated, this, [this](const QString& Text) {
-            if (auto* Label = findChild<QLabel*>(QStringLiteral("CountLinesLbl")))
-                Label->setText(Text);
-            if (LocalPagination) {
-                RefreshOrAddQueueGrid(FPaging->Paginator.GetActivePaginationGridType());
-            } else {
-                bool IsNumber = false;
-                const int Rows = Text.toInt(&IsNumber);
-                FPaging->ServerPaginator.SetRowCount(IsNumber ? Rows : 50, true);
-            }
-        });
     for (auto [Grid, GridType] : {std::pair{RegistrationGrid, sRegistration}, std::pair{OnlineGrid, sOnline},
                                   std::pair{TradeGrid, sTrade}}) {
         // The account grids show pages of a sorted array: they never sort their own rows.
@@ -163,19 +154,15 @@ void TMainForm::AccountGridHeadClick(TGridType GridType, int ACol) {
         FPaging->Paginator.SetPreviousPage(GridType, P->CurrentPage);
     UpdateAutomaticSort(false);
     RefreshOrAddQueueGrid(GridType);
+    // The current account follows the row in view.
+    SelectCurrentUserInGrid(Grid, Grid ? Grid->Row() : -1);
+    if (GridType == sTrade)
+        RefreshOrAddQueueGrid(sPositions);
 }
 
 // --- filters and search into the server paginator ---
 
 namespace {
-
-// The group a group combo names; empty for "All" or no choice.
-QString GroupOf(const QComboBox* Box) {
-    if (!Box || Box->currentIndex() < 0)
-        return QString();
-    const QString Text = Box->currentText().trimmed();
-    return Text == cAllGroup ? QString() : Text;
-}
 
 int IndexOf(const QComboBox* Box) {
     return Box ? std::max(0, Box->currentIndex()) : 0;
@@ -188,15 +175,28 @@ void TMainForm::SetAllFilters() {
         return;
     TServerPaginator& SP = FPaging->ServerPaginator;
     auto Box = [this](const char* Name) { return findChild<QComboBox*>(QLatin1String(Name)); };
-    const TGridType Current = SP.CurrentGridType();
-    // Only the controls the pages have; each filter goes to its own grid's entry.
-    auto Apply = [&](TGridType GridType, const std::function<void()>& Set) {
-        SP.ChanceGrid(GridType);
-        Set();
+    // The server filters by the group's name; a combo shows the group's description.
+    auto GroupOf = [this](const QComboBox* B) { return GetFilterGroupName(B, *Data->Groups()); };
+    // The period of a month list without asking for dates: stored only when one results. A range
+    // chosen earlier is the tab's own record's.
+    auto PeriodOf = [&](QComboBox* B, const TDateFilter& Own) {
+        if (B->currentIndex() == cMonthChoose) {
+            if (Own.DateComboIndex == cMonthChoose)
+                SP.ChangeFiltr(ftRegistrationDate, Own);
+            return;
+        }
+        TDateFilter Filter = SP.GetFiltr(ftRegistrationDate);
+        if (ApplyMonthPeriod(B, Filter, false, ServerTime > 0 ? ServerTime : NowAsDateTime(), nullptr))
+            SP.ChangeFiltr(ftRegistrationDate, Filter);
     };
+    // Only the controls the pages have; each filter goes to its own grid's entry, and no page is
+    // asked for meanwhile.
+    auto Apply = [&](TGridType GridType, const std::function<void()>& Set) { SP.WithGrid(GridType, Set); };
     Apply(sRegistration, [&] {
         if (QComboBox* B = Box("RegistrationGroupCmb"))
             SP.ChangeFiltr(ftGroupName, GroupOf(B));
+        if (QComboBox* B = Box("PeriodRegistrationsCmb"))
+            PeriodOf(B, FilterRegistration.DateFilter);
         if (QComboBox* B = Box("RegistrationGroupTypeCmb"))
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
         if (QComboBox* B = Box("IsClientCmb"))
@@ -217,6 +217,8 @@ void TMainForm::SetAllFilters() {
             SP.ChangeFiltr(ftMoneyBack, IndexOf(B));
         if (QComboBox* B = Box("TradeProfitableCmb"))
             SP.ChangeFiltr(ftProfitable, IndexOf(B));
+        if (QComboBox* B = Box("TradeRegistrationPeriodCmb"))
+            PeriodOf(B, FilterTrade.DateFilter);
         if (QComboBox* B = Box("TradeGroupTypeCmb"))
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
         if (QComboBox* B = Box("TradeDepositCmb"))
@@ -246,22 +248,18 @@ void TMainForm::SetAllFilters() {
         if (QComboBox* B = Box("ReportAccountTypeCmb"))
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
     });
-    SP.ChanceGrid(Current);
 }
 
 void TMainForm::SetFilters(TGridType GridType) {
     if (!FPaging)
         return;
     TServerPaginator& SP = FPaging->ServerPaginator;
-    const TGridType Current = SP.CurrentGridType();
     if (GridType == sCoverageHedgePositions) {
-        if (auto* B = findChild<QComboBox*>(QStringLiteral("CoverageHedgePositionsGroupCmbx"))) {
-            SP.ChanceGrid(GridType);
-            SP.ChangeFiltr(ftGroupName, GroupOf(B));
-        }
+        if (auto* B = findChild<QComboBox*>(QStringLiteral("CoverageHedgePositionsGroupCmbx")))
+            SP.WithGrid(GridType,
+                        [&] { SP.ChangeFiltr(ftGroupName, GetFilterGroupName(B, *Data->Groups())); });
     }
     // The report and coverage position filters come with their pages.
-    SP.ChanceGrid(Current);
 }
 
 QString TMainForm::GetSearchString() const {

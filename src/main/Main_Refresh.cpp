@@ -212,6 +212,7 @@ void TMainForm::RefreshGrid(TGridType GridType) {
     case sRegistration:
     case sOnline:
     case sTrade:
+        ReadFilterControls(GridType);
         RefreshAccountGrid(GridType);
         break;
     case sSymbols:
@@ -249,6 +250,10 @@ void TMainForm::RefreshAccountGrid(TGridType GridType) {
 
 void TMainForm::FillSortedAccountGrid(TGridType GridType, const QVector<qint64>& IDs) {
     const int Rows = FillAccountGrid(GridType, IDs);
+    if (TAccountGridFill* Fill = AccountGridFill(GridType)) {
+        UpdateStateCheckBoxAccounts(Fill->Grid()->RowKeys(), Fill->Grid());
+        SelectCurrentUserInGrid(Fill->Grid(), Fill->Grid()->Row());
+    }
     if (GridType == sTrade) {
         TradePaginationDataReady.Init();
         if (Rows > 0 && !ReportTradeDownloadButton->isEnabled() &&

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -199,26 +200,6 @@ void TMainForm::CreateRightsControls() {
         if (QWidget* NewSymbol = StatusBrokersPanel->findChild<QWidget*>(QStringLiteral("NewSymbolBtn")))
             NewSymbol->setProperty("SuperManagerOnly", true);
     }
-    // Rows per page: only the super manager may ask for all rows on one page.
-    if (!findChild<QComboBox*>(QStringLiteral("CountLinesDropDownList"))) {
-        auto* L = PaginatorPnl->layout() ? qobject_cast<QHBoxLayout*>(PaginatorPnl->layout())
-                                         : new QHBoxLayout(PaginatorPnl);
-        auto* Show = new QLabel(PaginatorPnl);
-        Show->setObjectName(QStringLiteral("CountRowsLbl"));
-        auto* Count = new QLabel(QStringLiteral("50"), PaginatorPnl);
-        Count->setObjectName(QStringLiteral("CountLinesLbl"));
-        auto* List = new QComboBox(PaginatorPnl);
-        List->setObjectName(QStringLiteral("CountLinesDropDownList"));
-        List->addItems(
-            {QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("250"), QStringLiteral("500")});
-        if (L) {
-            L->setContentsMargins(8, 2, 8, 2);
-            L->addWidget(Show);
-            L->addWidget(Count);
-            L->addWidget(List);
-            L->addStretch(1);
-        }
-    }
 }
 
 void TMainForm::SetActionRight(const QString& Name, bool Enabled, bool Visible, bool Recorded) {
@@ -334,12 +315,11 @@ void TMainForm::ApplyRights() {
                              "ExportToHTMLBrokerAllGroupsMI"})
         SetNamedVisible(QLatin1String(Item), Has(219));
     // Rows per page: "All" is the super manager's alone.
-    if (auto* Lines = findChild<QComboBox*>(QStringLiteral("CountLinesDropDownList"))) {
-        if (Lines->count() > 0 && Lines->itemText(Lines->count() - 1) == cAllLines) {
-            if (Lines->currentIndex() > 3)
-                if (auto* Label = findChild<QLabel*>(QStringLiteral("CountLinesLbl")))
-                    Label->setText(Lines->itemText(0));
-            Lines->removeItem(Lines->count() - 1);
+    if (QListWidget* Lines = CountLinesDropDownList) {
+        if (Lines->count() > 0 && Lines->item(Lines->count() - 1)->text() == cAllLines) {
+            if (CountLinesLbl->text() == cAllLines)
+                CountLinesLbl->setText(Lines->item(0)->text());
+            delete Lines->takeItem(Lines->count() - 1);
         }
         if (Super)
             Lines->addItem(cAllLines);
@@ -350,8 +330,9 @@ void TMainForm::ApplyRights() {
     for (const char* Item : {"EditbrokerBrokersMenuItem", "DeletebrokerBrokersMenuItem"})
         for (QAction* A : findChildren<QAction*>(QLatin1String(Item)))
             A->setEnabled(IsAdminConnect);
-    SetNamedVisible(QStringLiteral("RegistrationMenuChangeSeparator"), Has(202));
-    SetNamedVisible(QStringLiteral("TradeMenuChangeSeparator"), Has(202));
+    SetNamedVisible(QStringLiteral("RegistrationMenuChangeSeparator"),
+                    IsShowRegistrationMenuChangeSeparator());
+    SetNamedVisible(QStringLiteral("TradeMenuChangeSeparator"), IsShowTradeMenuChangeSeparator());
     SetNamedVisible(QStringLiteral("MoveAccountsToGroupMenuItem"), Has(202));
     if (QAction* DeleteMany = ActionByName(QStringLiteral("ADeleteMultipleAccounts")))
         DeleteMany->setVisible(Has(214));
@@ -467,17 +448,24 @@ void TMainForm::InitLang() {
           "CoverageHedgePositionsDownloadBtn", "CoverageAccountsDowloadBtn"})
         if (auto* B = findChild<QWidget*>(QLatin1String(Name)))
             B->setToolTip(cBTNHintRequest);
+    UpdateSelectedAccountsLabel();
     UpdateBtn->setText(cMFRefreshPagination);
     UpdateBtn->setToolTip(cMFRefreshPagination);
     if (auto* Settings = findChild<QWidget*>(QStringLiteral("DataProcessingSettingsBtn")))
         Settings->setToolTip(cMFSettingsPagination);
     AEditClient->setText(MenuText(Access.IsInRights(202) ? cWNDNEdit : cCIFCaption));
-    if (auto* Lines = findChild<QComboBox*>(QStringLiteral("CountLinesDropDownList"));
-        Lines && Lines->count() > 4)
-        Lines->setItemText(Lines->count() - 1, cAllLines);
+    if (QListWidget* Lines = CountLinesDropDownList; Lines && Lines->count() > 4) {
+        // A label showing "All" follows the language too.
+        if (CountLinesLbl->text() == Lines->item(Lines->count() - 1)->text())
+            CountLinesLbl->setText(cAllLines);
+        Lines->item(Lines->count() - 1)->setText(cAllLines);
+    }
+    // The account tabs' boxes show the grey placeholder in the box itself.
+    for (const char* Name : {"SearchInRegistrationEdt", "SearchInOnlineEdt", "SearchInTradeEdt"})
+        if (auto* Edit = findChild<QLineEdit*>(QLatin1String(Name)))
+            ShowSearchPlaceholder(Edit);
     for (const char* Name :
-         {"SearchInRegistrationEdt", "SearchInOnlineEdt", "SearchInTradeEdt", "RestoreAccountsSearchEdit",
-          "SearchInRiskDeskAccountsEdit", "SearchInReportEdt"})
+         {"RestoreAccountsSearchEdit", "SearchInRiskDeskAccountsEdit", "SearchInReportEdt"})
         if (auto* Edit = findChild<QLineEdit*>(QLatin1String(Name)))
             Edit->setPlaceholderText(cEnterTheKeyword);
     findChild<QPushButton*>(QStringLiteral("JvImgBtnHideTerminal"))

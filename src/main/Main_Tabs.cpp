@@ -287,6 +287,7 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
     default:
         break;
     }
+    UpdateSelectedAccountsLabel();
     // Usage events are sent only while an analytics client runs; none is built here.
     (void)IsNeedSendMetric;
 }

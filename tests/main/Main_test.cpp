@@ -364,8 +364,9 @@ TEST_F(MainWindowTest, LanguageSwitchRewritesEveryCaption) {
         for (QPushButton* B : Content->findChildren<QPushButton*>())
             if (!B->text().isEmpty())
                 Texts << B->text().remove(QRegularExpression(QStringLiteral("^[\u25BE\u25B4] +")));
+        // The account tabs' boxes show their placeholder as grey text in the box.
         for (QLineEdit* E : Content->findChildren<QLineEdit*>())
-            Texts << E->placeholderText();
+            Texts << (TMainForm::IsSearchPlaceholderShown(E) ? E->text() : E->placeholderText());
         return Texts;
     };
     const QStringList English = Captions();

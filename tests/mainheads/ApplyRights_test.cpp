@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QTabBar>
 
@@ -49,7 +50,8 @@ const QList<TGate>& Gates() {
         {"OnlineMoveToGroupMI", {202}},
         {"MoveAccountsToGroupMenuItem", {202}},
         {"RegistrationMenuChangeSeparator", {202}},
-        {"TradeMenuChangeSeparator", {202}},
+        // Also above the deposit item of the trade popup.
+        {"TradeMenuChangeSeparator", {202, 203}},
         {"ADeleteAccount", {214}},
         {"DeleteAccountRegistrationMI", {214}},
         {"DeleteAccountTradeMI", {214}},
@@ -99,6 +101,9 @@ protected:
         const QList<QObject*> Found = Main->findChildren<QObject*>(QLatin1String(Name));
         EXPECT_FALSE(Found.isEmpty()) << Name;
         for (QObject* O : Found) {
+            // A submenu shows as its item.
+            if (auto* M = qobject_cast<QMenu*>(O))
+                return M->menuAction()->isVisible();
             if (auto* A = qobject_cast<QAction*>(O))
                 return A->isVisible();
             if (auto* W = qobject_cast<QWidget*>(O))
@@ -185,8 +190,7 @@ TEST_F(ApplyRights, EachRightGatesItsControls) {
         EXPECT_EQ(CheckBoxColumnsShown(), Holds(202) || Holds(214));
         EXPECT_EQ(RowButtonsShown(Main->CurrentPositionsGrid), Holds(204));
         EXPECT_EQ(RowButtonsShown(Main->CoveragePositionsGrd), Holds(204));
-        auto* Lines = Main->findChild<QComboBox*>(QStringLiteral("CountLinesDropDownList"));
-        EXPECT_EQ(Lines->count(), ID == 99 ? 5 : 4);
+        EXPECT_EQ(Main->CountLinesDropDownList->count(), ID == 99 ? 5 : 4);
     }
 }
 
@@ -211,15 +215,14 @@ TEST_F(ApplyRights, LosingATabLeavesIt) {
 }
 
 TEST_F(ApplyRights, OnlyTheSuperManagerShowsAllRows) {
-    auto* Lines = Main->findChild<QComboBox*>(QStringLiteral("CountLinesDropDownList"));
-    auto* Label = Main->findChild<QLabel*>(QStringLiteral("CountLinesLbl"));
+    QListWidget* Lines = Main->CountLinesDropDownList;
+    QLabel* Label = Main->CountLinesLbl;
     GiveRights(99, {});
     ASSERT_EQ(Lines->count(), 5);
-    EXPECT_EQ(Lines->itemText(4), "All");
+    EXPECT_EQ(Lines->item(4)->text(), "All");
     // Rights arriving again do not add a second "All".
     GiveRights(99, {});
     EXPECT_EQ(Lines->count(), 5);
-    Lines->setCurrentIndex(4);
     Label->setText(QStringLiteral("All"));
     GiveRights(1, {212});
     EXPECT_EQ(Lines->count(), 4);

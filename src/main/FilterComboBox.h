@@ -1,0 +1,22 @@
+#pragma once
+
+// A drop-down list of a page's filter bar. The handlers must know when the list opens (to refill it
+// and hold the grid rebuilds) and when it closes again, which a plain combo box does not report.
+
+#include <QComboBox>
+
+#include <functional>
+
+class TFilterComboBox : public QComboBox {
+public:
+    explicit TFilterComboBox(QWidget* Parent = nullptr);
+    // Runs before the list opens (it may refill the items) and after it has closed.
+    std::function<void()> OnDropDown;
+    std::function<void()> OnCloseUp;
+
+    void showPopup() override;
+    void hidePopup() override;
+
+private:
+    bool FDropped = false;
+};

@@ -1,0 +1,844 @@
+// The account tabs (registration, online, trade) before an action: the keyword search boxes and
+// their search-fields popup, the rows-per-page box, the grids' sort, colour and selection hooks,
+// the mouse and keys of the grids, the popups, and the check boxes that choose accounts for a
+// group operation.
+
+#include "main/Main.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/CommonFunctions.h"
+#include "ClientLayer/KelmFunctions.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "ClientLayer/ui/KelmFunctions_Grid.h"
+#include "grids/AccountGridFill.h"
+#include "grids/SortThread.h"
+#include "grids/mrPaginator.h"
+#include "grids/mrServerPagination.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+#include "platform/widgets/PlatformHooks.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+// Colours of the rows-per-page box (0x00BBGGRR).
+constexpr unsigned cCountLinesBorder = 0x0094ABB1, cCountLinesHot = 0x00EBA747, cCountLinesOpen = 0x00AD721F;
+// Brush of a selected online-status cell.
+constexpr unsigned cOnlineStatusSelected = 0x00BAEFFE;
+constexpr int cMinSearchLength = 2;
+constexpr int cDefaultRowsOnPage = 50;
+
+QPushButton* SearchToolButton(const QString& Name, const QString& Text, QWidget* Parent) {
+    auto* B = new QPushButton(Text, Parent);
+    B->setObjectName(Name);
+    B->setCursor(Qt::PointingHandCursor);
+    return B;
+}
+
+void SetEditTextColor(QLineEdit* Edit, const QColor& Color) {
+    QPalette Pal = Edit->palette();
+    Pal.setColor(QPalette::Text, Color);
+    Edit->setPalette(Pal);
+}
+
+QMenu* NamedMenu(QObject* Owner, QWidget* Parent, const QString& Name) {
+    if (auto* M = Owner->findChild<QMenu*>(Name))
+        return M;
+    auto* M = new QMenu(Parent);
+    M->setObjectName(Name);
+    return M;
+}
+
+} // namespace
+
+// --- creation ---
+
+void TMainForm::CreateAccountTabControls() {
+    CreateSearchControls(0, QStringLiteral("Registration"), &RegistrationSearchKey, sRegistration);
+    CreateSearchControls(1, QStringLiteral("Online"), &OnlineSearchKey, sOnline);
+    CreateSearchControls(2, QStringLiteral("Trade"), &TradeSearchKey, sTrade);
+    CreateRowsPerPageBox();
+
+    // The actions the popups and keys run; the rights decide their state later.
+    auto NewAction = [this](const QString& Name) {
+        auto* A = new QAction(this);
+        A->setObjectName(Name);
+        return A;
+    };
+    ADeleteAccount = NewAction(QStringLiteral("ADeleteAccount"));
+    ADeleteMultipleAccounts = NewAction(QStringLiteral("ADeleteMultipleAccounts"));
+    AChangeClientGroup = NewAction(QStringLiteral("AChangeClientGroup"));
+    connect(ADeleteAccount, &QAction::triggered, this, [this] { ADeleteAccountExecute(); });
+    connect(ADeleteMultipleAccounts, &QAction::triggered, this, [this] { ADeleteMultipleAccountsExecute(); });
+    connect(AChangeClientGroup, &QAction::triggered, this, [this] { AChangeClientGroupExecute(); });
+
+    // The popups: their items are added by the grid heads and the rights; they act by item name.
+    for (const char* Name :
+         {"RegistrationPopup", "OnlinePopup", "TradePopup", "AccountsGroupOperationsPopup"}) {
+        QMenu* Popup = NamedMenu(this, this, QLatin1String(Name));
+        // Each opening rebuilds the change-group submenus for the selected account.
+        connect(Popup, &QMenu::aboutToShow, this, [this] { AChangeClientGroup->trigger(); });
+        connect(Popup, &QMenu::triggered, this, [this](QAction* Item) {
+            const QString Item_ = Item->objectName();
+            if (Item_ == QLatin1String("DeleteAccountRegistrationMI") ||
+                Item_ == QLatin1String("DeleteAccountTradeMI"))
+                ADeleteAccount->trigger();
+        });
+    }
+    AccountsGroupOperationsPopup = findChild<QMenu*>(QStringLiteral("AccountsGroupOperationsPopup"));
+    SearchFilterFieldsPopup = NamedMenu(this, this, QStringLiteral("SearchFilterFieldsPopup"));
+    connect(SearchFilterFieldsPopup, &QMenu::aboutToShow, this, [this] {
+        const TFilterSearchFields& F = FilterSearchFields;
+        const std::pair<const char*, bool> Marks[] = {{"SearchFilterAccountNumberMI", F.IsOnAccountNumber},
+                                                      {"SearchFilterFullNameMI", F.IsOnFullName},
+                                                      {"SearchFilterAddressMI", F.IsOnAddress},
+                                                      {"SearchFilterCommentMI", F.IsOnComment},
+                                                      {"SearchFilterEmailMI", F.IsOnEmail},
+                                                      {"SearchFilterExactMatchMI", F.IsExactMatch}};
+        for (const auto& [Name, Checked] : Marks)
+            for (QAction* A : SearchFilterFieldsPopup->findChildren<QAction*>(QLatin1String(Name))) {
+                A->setCheckable(true);
+                A->setChecked(Checked);
+            }
+    });
+    connect(SearchFilterFieldsPopup, &QMenu::triggered, this,
+            [this](QAction* Item) { SearchFilterFieldsClick(Item); });
+
+    // Under server paging a tab's page comes when its download button asks for it.
+    for (QPushButton* Download : {RegistrationDowloadBtn, OnlineDowloadBtn, TradeDowloadBtn})
+        connect(Download, &QPushButton::clicked, this, [this] {
+            if (TServerPaginator* SP = ServerPaging())
+                SP->SendMessage();
+        });
+    HookAccountGrid(RegistrationGrid, sRegistration);
+    HookAccountGrid(OnlineGrid, sOnline);
+    HookAccountGrid(TradeGrid, sTrade);
+}
+
+void TMainForm::CreateSearchControls(int Tab, const QString& Name, QString* Key, TGridType GridType) {
+    TAccountSearch& S = FSearches[Tab];
+    S.Tab = Tab;
+    S.GridType = GridType;
+    S.Key = Key;
+    S.Edit = findChild<QLineEdit*>(QStringLiteral("SearchIn") + Name + QStringLiteral("Edt"));
+    QWidget* Tools = S.Edit->parentWidget();
+    auto* L = qobject_cast<QHBoxLayout*>(Tools->layout());
+    S.SearchBtn =
+        SearchToolButton(QStringLiteral("SearchIn") + Name + QStringLiteral("Btn"), cEFSearch, Tools);
+    // Two small picture buttons: their glyphs are no captions.
+    auto Glyph = [Tools](const QString& ObjectName, const QString& Text) {
+        auto* B = new QToolButton(Tools);
+        B->setObjectName(ObjectName);
+        B->setText(Text);
+        B->setCursor(Qt::PointingHandCursor);
+        B->setFixedSize(28, 26);
+        return B;
+    };
+    S.ClearBtn =
+        Glyph(QStringLiteral("ClearSearch") + Name + QStringLiteral("Btn"), QStringLiteral("\u2715"));
+    S.FieldsBtn = Glyph(Name + QStringLiteral("SearchFilterFields"), QStringLiteral("\u2630"));
+    S.ClearBtn->setToolTip(cUAFClear);
+    int At = L->indexOf(S.Edit) + 1;
+    L->setSpacing(8);
+    // Edit and its buttons as one group.
+    auto* Group = new QWidget(Tools);
+    Group->setObjectName(QStringLiteral("SearchGroup") + Name);
+    auto* G = new QHBoxLayout(Group);
+    G->setContentsMargins(0, 0, 0, 0);
+    G->setSpacing(2);
+    L->insertWidget(At, Group);
+    L->removeWidget(S.Edit);
+    S.Edit->setParent(Group);
+    for (QWidget* W : {static_cast<QWidget*>(S.Edit), static_cast<QWidget*>(S.SearchBtn),
+                       static_cast<QWidget*>(S.ClearBtn), static_cast<QWidget*>(S.FieldsBtn)}) {
+        W->setParent(Group);
+        G->addWidget(W);
+    }
+    S.SearchBtn->setEnabled(false);
+    S.ClearBtn->hide();
+    S.Edit->installEventFilter(this);
+    connect(S.Edit, &QLineEdit::textChanged, this, [this, Tab] { SearchChange(Tab); });
+    connect(S.SearchBtn, &QPushButton::clicked, this, [this, Tab] { SearchBtnClick(Tab); });
+    connect(S.ClearBtn, &QToolButton::clicked, this, [this, Tab] { ClearSearchBtnClick(Tab); });
+    connect(S.FieldsBtn, &QToolButton::clicked, this, [this] { ShowSearchFieldsMenu(); });
+    ShowSearchPlaceholder(S.Edit);
+}
+
+void TMainForm::CreateRowsPerPageBox() {
+    auto* L = PaginatorPnl->layout() ? qobject_cast<QHBoxLayout*>(PaginatorPnl->layout())
+                                     : new QHBoxLayout(PaginatorPnl);
+    L->setContentsMargins(8, 2, 8, 2);
+    L->setSpacing(6);
+    auto* Show = new QLabel(PaginatorPnl);
+    Show->setObjectName(QStringLiteral("CountRowsLbl"));
+    auto* Box = new QFrame(PaginatorPnl);
+    CountLinesCbb = Box;
+    Box->setObjectName(QStringLiteral("CountLinesCbb"));
+    Box->setFixedSize(64, 24);
+    Box->setCursor(Qt::PointingHandCursor);
+    auto* B = new QHBoxLayout(Box);
+    B->setContentsMargins(6, 1, 1, 1);
+    B->setSpacing(0);
+    CountLinesLbl = new QLabel(QString::number(cDefaultRowsOnPage), Box);
+    CountLinesLbl->setObjectName(QStringLiteral("CountLinesLbl"));
+    // Clicks on the label are the box's.
+    CountLinesLbl->setAttribute(Qt::WA_TransparentForMouseEvents);
+    CountLinesDropDownBtn = new QToolButton(Box);
+    CountLinesDropDownBtn->setObjectName(QStringLiteral("CountLinesDropDownBtn"));
+    CountLinesDropDownBtn->setText(QStringLiteral("\u25BE"));
+    CountLinesDropDownBtn->setAutoRaise(true);
+    CountLinesDropDownBtn->setFixedSize(20, 20);
+    B->addWidget(CountLinesLbl, 1);
+    B->addWidget(CountLinesDropDownBtn);
+    Box->installEventFilter(this);
+    connect(CountLinesDropDownBtn, &QToolButton::clicked, this, [this] { CountLinesDropDownBtnClick(); });
+    SetCountLinesBorder(cCountLinesBorder);
+
+    DropDownPanel = new QFrame(this);
+    DropDownPanel->setObjectName(QStringLiteral("DropDownPanel"));
+    DropDownPanel->setFrameShape(QFrame::Box);
+    DropDownPanel->setStyleSheet(
+        QStringLiteral("QFrame#DropDownPanel{border:1px solid #1F72AD;background:white;}"));
+    auto* P = new QVBoxLayout(DropDownPanel);
+    P->setContentsMargins(1, 1, 1, 1);
+    CountLinesDropDownList = new QListWidget(DropDownPanel);
+    CountLinesDropDownList->setObjectName(QStringLiteral("CountLinesDropDownList"));
+    CountLinesDropDownList->setFrameShape(QFrame::NoFrame);
+    CountLinesDropDownList->setStyleSheet(
+        QStringLiteral("QListWidget::item{padding:2px 6px;}"
+                       "QListWidget::item:selected{background:#E4EEF9;color:black;}"));
+    CountLinesDropDownList->addItems(
+        {QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("250"), QStringLiteral("500")});
+    CountLinesDropDownList->setMouseTracking(true);
+    CountLinesDropDownList->viewport()->installEventFilter(this);
+    CountLinesDropDownList->installEventFilter(this);
+    P->addWidget(CountLinesDropDownList);
+    DropDownPanel->hide();
+
+    SelectLbl = new QLabel(PaginatorPnl);
+    SelectLbl->setObjectName(QStringLiteral("SelectLbl"));
+    SelectLbl->setStyleSheet(QStringLiteral("color:#2F6DB5;font-weight:bold;"));
+    SelectLbl->hide();
+
+    // The page bar centres itself in the panel; the choice of rows sits at the right end, the
+    // count of ticked accounts at the left.
+    L->addWidget(SelectLbl);
+    L->addStretch(1);
+    L->addWidget(Show);
+    L->addWidget(Box);
+}
+
+void TMainForm::HookAccountGrid(TStringGrid* Grid, TGridType GridType) {
+    Grid->OnRowChanging = [this, Grid](int, int NewRow) { AccountGridRowChanging(Grid, NewRow); };
+    Grid->OnRightClickCell = [this, Grid](int ARow, int ACol) {
+        AccountGridRightClickCell(Grid, ARow, ACol);
+    };
+    Grid->OnCheckBoxClick = [this, Grid](int ACol, int ARow, bool State) {
+        GridCheckBoxChange(Grid, ACol, ARow, State);
+        GridCheckBoxClick(Grid, ACol, ARow, State);
+    };
+    Grid->OnGetFormat = [](TStringGrid* G, int ACol, TSortStyle& Style) {
+        Style = SortStyleByColumnID(G->Objects(ACol, 0).toInt());
+    };
+    if (GridType != sTrade) {
+        Grid->OnRawCompare = [](TStringGrid* G, int ACol, int Row1, int Row2, int& Res) {
+            Res = CompareDateTimeTexts(G->Cells(ACol, Row1), G->Cells(ACol, Row2));
+        };
+        Grid->OnDblClickCell = [this, Grid, GridType](int, int) {
+            // A double click on an online account opens nothing.
+            if (GridType == sRegistration)
+                AccountGridDblClick(Grid);
+        };
+    } else {
+        Grid->OnDblClickCell = [this, Grid](int, int) { AccountGridDblClick(Grid); };
+    }
+    if (GridType == sOnline) {
+        Grid->OnCustomCompare = [](TStringGrid*, const QString& S1, const QString& S2, int& Res) {
+            Res = CompareIPAddresses(S1, S2);
+        };
+        Grid->OnGetCellColor = [](TStringGrid* G, int ACol, int ARow, bool Selected, QColor& Brush, QFont&) {
+            if (Selected && ARow > 0 && G->Cells(ACol, 0) == cWCTTraderOnlineStatus)
+                Brush = ColorFromTColor(cOnlineStatusSelected);
+        };
+    }
+    if (GridType == sTrade)
+        Grid->OnGetCellColor = [](TStringGrid* G, int ACol, int ARow, bool Selected, QColor& Brush, QFont&) {
+            QColor Font;
+            GetProfitCellColor(G, ACol, ARow, Selected, Brush, Font, true);
+        };
+    Grid->installEventFilter(this);
+    Grid->viewport()->installEventFilter(this);
+    Grid->horizontalHeader()->installEventFilter(this);
+}
+
+// --- events ---
+
+bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
+    const QEvent::Type Type = Event->type();
+    // Search boxes.
+    for (TAccountSearch& S : FSearches) {
+        if (Watched != S.Edit)
+            continue;
+        if (Type == QEvent::FocusIn || Type == QEvent::MouseButtonPress)
+            ClearSearchPlaceholder(S.Edit);
+        else if (Type == QEvent::FocusOut)
+            ShowSearchPlaceholder(S.Edit);
+        else if (Type == QEvent::KeyPress) {
+            const int Key = static_cast<QKeyEvent*>(Event)->key();
+            if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+                if (S.SearchBtn->isEnabled())
+                    SearchBtnClick(S.Tab);
+                return true;
+            }
+            // The search ends before the last character goes.
+            if (Key == Qt::Key_Backspace && !IsSearchPlaceholderShown(S.Edit) && S.Edit->text().size() == 1) {
+                ClearSearchBtnClick(S.Tab);
+                return true;
+            }
+            if (IsSearchPlaceholderShown(S.Edit) && S.Edit->text() != cEnterTheKeyword)
+                SetEditTextColor(S.Edit, Qt::black);
+        }
+        return false;
+    }
+    // The account grids: Delete, and whether the last press hit the header row.
+    for (TStringGrid* Grid : {RegistrationGrid, OnlineGrid, TradeGrid}) {
+        if (Watched == Grid && Type == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Delete) {
+            DeleteSelectedAccounts();
+            return true;
+        }
+        // The first click of a grid without a current cell changes no row: it still selects.
+        if (Type == QEvent::MouseButtonRelease && Watched == Grid->viewport() &&
+            Grid->currentIndex().isValid() && RowAccountID(Grid, Grid->Row()) != CurrentTraderID)
+            AccountGridRowChanging(Grid, Grid->Row());
+        if (Type == QEvent::MouseButtonPress && Grid != OnlineGrid) {
+            if (Watched == Grid->horizontalHeader())
+                HeaderRowMouseDown = true;
+            else if (Watched == Grid->viewport())
+                HeaderRowMouseDown = false;
+        }
+    }
+    // The rows-per-page box and its list.
+    if (Watched == CountLinesCbb) {
+        if (Type == QEvent::Enter && IsNotFocusedCountLinesCbb)
+            SetCountLinesBorder(cCountLinesHot);
+        else if (Type == QEvent::Leave && IsNotFocusedCountLinesCbb)
+            SetCountLinesBorder(cCountLinesBorder);
+        else if (Type == QEvent::MouseButtonRelease &&
+                 static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+            CountLinesDropDownBtnClick();
+            return true;
+        }
+    } else if (CountLinesDropDownList && Watched == CountLinesDropDownList->viewport()) {
+        if (Type == QEvent::MouseMove) {
+            const QPoint Pos = static_cast<QMouseEvent*>(Event)->position().toPoint();
+            if (QListWidgetItem* Item = CountLinesDropDownList->itemAt(Pos))
+                CountLinesDropDownList->setCurrentItem(Item);
+        } else if (Type == QEvent::MouseButtonRelease) {
+            const QPoint Pos = static_cast<QMouseEvent*>(Event)->position().toPoint();
+            QListWidgetItem* Item = CountLinesDropDownList->itemAt(Pos);
+            CountLinesDropDownListMouseUp(Item ? CountLinesDropDownList->row(Item) : -1);
+            return true;
+        }
+    } else if (Watched == CountLinesDropDownList && Type == QEvent::KeyPress) {
+        const int Key = static_cast<QKeyEvent*>(Event)->key();
+        if (Key == Qt::Key_Escape) {
+            CloseCountLinesList();
+            return true;
+        }
+        if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+            CountLinesDropDownListMouseUp(CountLinesDropDownList->currentRow());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+// --- search boxes ---
+
+bool TMainForm::IsSearchPlaceholderShown(const QLineEdit* Edit) {
+    return Edit && (Edit->palette().color(QPalette::Text).rgb() & 0xFFFFFF) == cPlaceholderColor;
+}
+
+void TMainForm::ShowSearchPlaceholder(QLineEdit* Edit) {
+    if (!Edit || !(IsSearchPlaceholderShown(Edit) || Edit->text().trimmed().isEmpty()))
+        return;
+    // Grey first: the change handler then sees the placeholder, not a keyword.
+    SetEditTextColor(Edit, QColor(QRgb(cPlaceholderColor)));
+    Edit->setText(cEnterTheKeyword);
+}
+
+void TMainForm::ClearSearchPlaceholder(QLineEdit* Edit) {
+    if (!Edit)
+        return;
+    const bool RealKeyword = !IsSearchPlaceholderShown(Edit) && Edit->text() != cEnterTheKeyword &&
+                             !Edit->text().trimmed().isEmpty();
+    if (RealKeyword)
+        return;
+    SetEditTextColor(Edit, Qt::black);
+    if (!Edit->text().isEmpty())
+        Edit->setText(QString());
+}
+
+void TMainForm::SearchChange(int Tab) {
+    TAccountSearch& S = FSearches[Tab];
+    S.SearchBtn->setEnabled(false);
+    const bool Placeholder = IsSearchPlaceholderShown(S.Edit);
+    const QString Trimmed = Placeholder ? QString() : S.Edit->text().trimmed();
+    S.ClearBtn->setVisible(!Trimmed.isEmpty());
+    S.SearchBtn->setEnabled(Trimmed.size() >= cMinSearchLength);
+    if (Trimmed.isEmpty() && !S.Key->isEmpty()) {
+        S.Key->clear();
+        RefreshOrAddQueueGrid(S.GridType);
+        ResetPaginationSearchLine();
+    }
+}
+
+void TMainForm::SearchBtnClick(int Tab) {
+    TAccountSearch& S = FSearches[Tab];
+    if (IsSearchPlaceholderShown(S.Edit))
+        return;
+    const QString Trimmed = S.Edit->text().trimmed();
+    if (Trimmed.size() < cMinSearchLength)
+        return;
+    // With no field to look in nothing is searched, and the key stays as it was: a key without
+    // fields would match no account at all.
+    if (FilterSearchFields.IsNoneSelected()) {
+        ShowSearchFieldsMenu();
+        return;
+    }
+    *S.Key = Trimmed;
+    if (LocalPagination) {
+        if (TPaginator* P = Paginator())
+            P->BeginPage(S.GridType);
+        if (TSortManager* Sort = SortManager())
+            Sort->Clear();
+        UpdateAutomaticSort(false);
+        RefreshOrAddQueueGrid(S.GridType);
+        if (S.GridType == sTrade) {
+            SelectCurrentUserInGrid(TradeGrid, TradeGrid->Row());
+            RefreshOrAddQueueGrid(sPositions);
+        }
+    } else if (TServerPaginator* SP = ServerPaging()) {
+        SP->ChangeSearcFiltr(FilterSearchFields, Trimmed);
+    }
+}
+
+void TMainForm::ClearSearchBtnClick(int Tab) {
+    TAccountSearch& S = FSearches[Tab];
+    const bool HadKey = !S.Key->isEmpty();
+    SetEditTextColor(S.Edit, Qt::black);
+    // The change handler drops the key, queues the grid and resets the server's search line.
+    S.Edit->setText(QString());
+    SearchChange(Tab);
+    if (LocalPagination) {
+        if (S.GridType == sTrade) {
+            SelectCurrentUserInGrid(TradeGrid, TradeGrid->Row());
+            RefreshOrAddQueueGrid(sPositions);
+        }
+        if (TPaginator* P = Paginator())
+            P->BeginPage(S.GridType);
+    } else if (!HadKey) {
+        // A key that was applied was reset by the change handler already: one request is enough.
+        if (TServerPaginator* SP = ServerPaging())
+            if (const TPaginationSortSave* E = SP->Current(); E && !E->SearcFiltrType.SearchLine.isEmpty())
+                SP->ChangeSearcFiltr(FilterSearchFields, QString());
+    }
+    if (S.Edit->isEnabled() && S.Edit->isVisible())
+        S.Edit->setFocus();
+    else
+        ShowSearchPlaceholder(S.Edit);
+}
+
+void TMainForm::ResetPaginationSearchLine() {
+    if (LocalPagination)
+        return;
+    if (TServerPaginator* SP = ServerPaging())
+        SP->ChangeSearcFiltr(FilterSearchFields, QString());
+}
+
+void TMainForm::UpdateSearchButton() {
+    for (int Tab = 0; Tab < 3; ++Tab)
+        SearchChange(Tab);
+}
+
+void TMainForm::ShowSearchFieldsMenu() {
+    const int Tab = ActiveTab();
+    if (Tab < 0 || Tab > 2)
+        return;
+    QToolButton* Button = FSearches[Tab].FieldsBtn;
+    SearchFilterFieldsPopup->popup(Button->mapToGlobal(QPoint(0, Button->height())));
+}
+
+void TMainForm::FocusActiveSearchEdit() {
+    QLineEdit* Edit = nullptr;
+    const int Tab = ActiveTab();
+    if (Tab >= 0 && Tab <= 2)
+        Edit = FSearches[Tab].Edit;
+    else if (Tab == 5)
+        Edit = findChild<QLineEdit*>(QStringLiteral("SearchInRiskDeskAccountsEdit"));
+    else if (Tab == 6 && SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"))->Tag == 1)
+        Edit = findChild<QLineEdit*>(QStringLiteral("RestoreAccountsSearchEdit"));
+    if (!Edit)
+        return;
+    Edit->setFocus();
+    Edit->selectAll();
+    ClearSearchPlaceholder(Edit);
+}
+
+void TMainForm::SearchFilterFieldsClick(QAction* Item) {
+    TFilterSearchFields& F = FilterSearchFields;
+    const QString Name = Item->objectName();
+    // A field item was ticked or unticked by the click itself: its new mark is the flag.
+    const std::pair<const char*, bool*> Fields[] = {{"SearchFilterAccountNumberMI", &F.IsOnAccountNumber},
+                                                    {"SearchFilterFullNameMI", &F.IsOnFullName},
+                                                    {"SearchFilterAddressMI", &F.IsOnAddress},
+                                                    {"SearchFilterCommentMI", &F.IsOnComment},
+                                                    {"SearchFilterEmailMI", &F.IsOnEmail}};
+    for (const auto& [Field, Flag] : Fields)
+        if (Name == QLatin1String(Field)) {
+            *Flag = Item->isChecked();
+            FocusActiveSearchEdit();
+            return;
+        }
+    if (Name == QLatin1String("SearchFilterSelectAllMI")) {
+        for (const auto& Field : Fields)
+            *Field.second = true;
+        FocusActiveSearchEdit();
+    } else if (Name == QLatin1String("SearchFilterSelectNoneMI")) {
+        for (const auto& Field : Fields)
+            *Field.second = false;
+    } else if (Name == QLatin1String("SearchFilterExactMatchMI")) {
+        F.IsExactMatch = Item->isChecked();
+    }
+}
+
+// --- rows per page ---
+
+void TMainForm::SetCountLinesBorder(unsigned TColorValue) {
+    const QColor C = ColorFromTColor(TColorValue);
+    CountLinesCbb->setProperty("BorderColor", C);
+    CountLinesCbb->setStyleSheet(QStringLiteral("QFrame#CountLinesCbb{border:1px solid %1;border-radius:2px;"
+                                                "background:white;}")
+                                     .arg(C.name()));
+}
+
+void TMainForm::CountLinesDropDownBtnClick() {
+    if (DropDownPanel->isVisible()) {
+        CloseCountLinesList();
+        return;
+    }
+    IsNotFocusedCountLinesCbb = false;
+    SetCountLinesBorder(cCountLinesOpen);
+    CountLinesDropDownList->clearSelection();
+    CountLinesDropDownList->setCurrentRow(-1);
+    const int ItemHeight = std::max(CountLinesDropDownList->sizeHintForRow(0), 18);
+    const int Border = 1;
+    const int Height = std::min(CountLinesDropDownList->count(), 8) * ItemHeight + 2 * Border + 2;
+    // Below the box, or above it when the window's bottom edge would cut it.
+    const QPoint BoxTop = CountLinesCbb->mapTo(this, QPoint(0, 0));
+    int Top = BoxTop.y() + CountLinesCbb->height() + 1;
+    if (Top + Height > height())
+        Top = BoxTop.y() - Height + 1;
+    DropDownPanel->setGeometry(BoxTop.x(), Top, CountLinesCbb->width(), Height);
+    CountLinesDropDownBtn->setEnabled(false);
+    DropDownPanel->show();
+    DropDownPanel->raise();
+    CountLinesDropDownList->setFocus();
+}
+
+void TMainForm::CloseCountLinesList() {
+    CountLinesDropDownBtn->setEnabled(true);
+    DropDownPanel->hide();
+    IsNotFocusedCountLinesCbb = true;
+    SetCountLinesBorder(cCountLinesBorder);
+}
+
+void TMainForm::CountLinesDropDownListMouseUp(int Item) {
+    if (Item < 0 || Item >= CountLinesDropDownList->count()) {
+        CloseCountLinesList();
+        return;
+    }
+    const QString Text = CountLinesDropDownList->item(Item)->text();
+    int Size = Text.toInt();
+    const TGridType GridType = LocalPagination
+                                   ? (Paginator() ? Paginator()->GetActivePaginationGridType() : sEmpty)
+                                   : (ServerPaging() ? ServerPaging()->CurrentGridType() : sEmpty);
+    if (Item > 3) {
+        int Records = 0;
+        if (LocalPagination) {
+            if (const TPagination* P = Paginator() ? Paginator()->Pagination(GridType) : nullptr)
+                Records = P->RecordCount;
+        } else if (const TPaginationSortSave* E =
+                       ServerPaging() ? ServerPaging()->Entry(GridType) : nullptr) {
+            Records = E->FullRecordsCount;
+        }
+        Size = Records > 0 ? Records : cDefaultRowsOnPage;
+    }
+    CountLinesLbl->setText(Text);
+    if (LocalPagination) {
+        if (TPaginator* P = Paginator())
+            P->SetRowOnPageCount(GridType, Size);
+        RefreshGrid(GridType);
+    } else if (TServerPaginator* SP = ServerPaging()) {
+        SP->SetRowCount(Size, true);
+    }
+    CloseCountLinesList();
+}
+
+// --- the current account ---
+
+int TMainForm::RowAccountID(TStringGrid* Grid, int Row) const {
+    if (!Grid || Row < 1 || Row >= Grid->RowCount())
+        return -1;
+    if (Grid->IsRowSource())
+        return int(Grid->RowKey(Row));
+    const int Number = GetColumnIndexByCaption(Grid, cWCTOperationNumberOperation);
+    bool IsNumber = false;
+    const int ID = Number < 0 ? -1 : StripHtmlTags(Grid->Cells(Number, Row)).trimmed().toInt(&IsNumber);
+    return IsNumber ? ID : -1;
+}
+
+Structure::TTrader* TMainForm::GetClient(TStringGrid* Grid, int Row) const {
+    const int ID = RowAccountID(Grid, Row);
+    return ID < 0 ? nullptr : Data->MainFilter()->GetTraderByID(ID);
+}
+
+void TMainForm::SelectCurrentUserInGrid(TStringGrid* Grid, int ARow) {
+    if (!Grid || ARow < 1 || ARow >= Grid->RowCount())
+        return;
+    // By the row's account ID: the row's place says nothing about which account it shows.
+    const Structure::TTrader* Trader = GetClient(Grid, ARow);
+    CurrentTraderID = Trader ? Trader->ID() : -1;
+}
+
+void TMainForm::AccountGridRowChanging(TStringGrid* Grid, int NewRow) {
+    SelectCurrentUserInGrid(Grid, NewRow);
+    if (Grid != TradeGrid)
+        return;
+    const Structure::TTrader* Trader = CurrentTrader();
+    if (IsTraderTradingInMoney(Trader))
+        ReplaceGridColumn(CurrentPositionsGrid, 33, 288);
+    else
+        ReplaceGridColumn(CurrentPositionsGrid, 288, 33);
+    RefreshOrAddQueueGrid(sPositions);
+}
+
+// --- mouse and keys ---
+
+bool TMainForm::IsMouseOnGridCheckBox(TStringGrid* Grid) const {
+    if (!Grid || Grid->IsHiddenColumn(0))
+        return false;
+    int ACol = -1, ARow = -1;
+    if (!Grid->MouseToCell(Grid->viewport()->mapFromGlobal(GetCursorPos()), ACol, ARow))
+        return false;
+    return Grid->HasCheckBox(ACol, ARow);
+}
+
+void TMainForm::AccountGridDblClick(TStringGrid* Grid) {
+    if (IsMouseOnGridCheckBox(Grid) || HeaderRowMouseDown || !IsServerConnected())
+        return;
+    AEditClient->trigger();
+}
+
+void TMainForm::DeleteSelectedAccounts() {
+    if (CurrentTraderID == -1)
+        return;
+    TStringGrid* Grid = GetGridOnActiveTabIndex(ActiveTab());
+    const QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
+    if (!Grid || !Ticked)
+        return;
+    for (int Row = 1; Row < Grid->RowCount(); ++Row) {
+        if (RowAccountID(Grid, Row) != CurrentTraderID)
+            continue;
+        if (IsGroupOperationRow(Grid, int(Ticked->size()), Row))
+            ADeleteMultipleAccounts->trigger();
+        else
+            ADeleteAccount->trigger();
+        return;
+    }
+}
+
+bool TMainForm::IsGroupOperationRow(TStringGrid* Grid, int CheckedCount, int Row) const {
+    if (!Grid || Row < 0 || Grid->IsHiddenColumn(0) || CheckedCount <= 1)
+        return false;
+    if (Row == 0)
+        return Grid->GetCheckBoxState(0, 0);
+    const int ID = RowAccountID(Grid, Row);
+    const QHash<int, bool>* Ticked = const_cast<TMainForm*>(this)->ActiveTabCheckBoxes();
+    return ID >= 0 && Ticked && Ticked->value(ID, false);
+}
+
+void TMainForm::AccountGridRightClickCell(TStringGrid* Grid, int ARow, int ACol) {
+    (void)ACol;
+    if (ARow > 0)
+        SelectGridRow(Grid, ARow, false);
+    // The row's own account, also when the row did not change.
+    SelectCurrentUserInGrid(Grid, ARow);
+    const QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
+    const int Count = Ticked ? int(Ticked->size()) : 0;
+    const char* Own = Grid == RegistrationGrid ? "RegistrationPopup"
+                      : Grid == OnlineGrid     ? "OnlinePopup"
+                                               : "TradePopup";
+    Grid->PopupMenu = IsGroupOperationRow(Grid, Count, ARow) ? AccountsGroupOperationsPopup
+                                                             : MenuByName(QLatin1String(Own));
+}
+
+bool TMainForm::IsShowRegistrationMenuChangeSeparator() const {
+    const QAction* Change = findChild<QMenu*>(QStringLiteral("ChangeGroupRegMenuItem"))
+                                ? findChild<QMenu*>(QStringLiteral("ChangeGroupRegMenuItem"))->menuAction()
+                                : nullptr;
+    return AEditClient->isVisible() || (Change && Change->isVisible());
+}
+
+bool TMainForm::IsShowTradeMenuChangeSeparator() const {
+    const QMenu* Change = findChild<QMenu*>(QStringLiteral("ChangeGroupTradeMenuItem"));
+    return AEditClient->isVisible() || AInoutDeposit->isVisible() || AClientOperation->isVisible() ||
+           (Change && Change->menuAction()->isVisible());
+}
+
+// --- check boxes ---
+
+QHash<int, bool>* TMainForm::CheckBoxesOf(TGridType GridType) {
+    switch (GridType) {
+    case sRegistration:
+        return &StateCheckBoxRegistrationAccounts;
+    case sOnline:
+        return &StateCheckBoxOnlineAccounts;
+    case sTrade:
+        return &StateCheckBoxTradeAccounts;
+    default:
+        return nullptr;
+    }
+}
+
+QHash<int, bool>* TMainForm::ActiveTabCheckBoxes() {
+    const int Tab = ActiveTab();
+    return Tab >= 0 && Tab <= 2 ? CheckBoxesOf(FSearches[Tab].GridType) : nullptr;
+}
+
+void TMainForm::GridCheckBoxChange(TStringGrid* Grid, int ACol, int ARow, bool State) {
+    QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
+    if (!Ticked)
+        return;
+    if (ACol == 0 && ARow == 0) {
+        GridSetCheckBoxState(Grid, State);
+    } else if (const int ID = RowAccountID(Grid, ARow); ID >= 0) {
+        if (State)
+            Ticked->insert(ID, true);
+        else
+            Ticked->remove(ID);
+    }
+    UpdateSelectedAccountsLabel();
+}
+
+void TMainForm::GridCheckBoxClick(TStringGrid* Grid, int ACol, int ARow, bool State) {
+    if (!ActiveTabCheckBoxes())
+        return;
+    ColorRowGroupOperation(Grid, ACol, ARow, State);
+    UpdateHeaderCheckBox(Grid, State, ARow);
+}
+
+void TMainForm::GridSetCheckBoxState(TStringGrid* Grid, bool IsState) {
+    QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
+    if (!Ticked)
+        return;
+    Ticked->clear();
+    for (int Row = 1; Row < Grid->RowCount(); ++Row) {
+        if (!Grid->IsRowSource() && Grid->HasCheckBox(0, Row))
+            Grid->SetCheckBoxState(0, Row, IsState);
+        if (const int ID = RowAccountID(Grid, Row); IsState && ID >= 0)
+            Ticked->insert(ID, true);
+    }
+    // Row-source rows take their boxes from the dictionary.
+    if (Grid->IsRowSource())
+        Grid->RefreshVisibleRows();
+}
+
+void TMainForm::ColorRowGroupOperation(TStringGrid* Grid, int Col, int Row, bool IsState) {
+    (void)Col;
+    const QColor Checked = ColorFromTColor(cCheckedRowColor);
+    // Row-source rows are coloured by their formatter from the dictionary.
+    if (Grid->IsRowSource()) {
+        if (Row == 0)
+            Grid->RefreshVisibleRows();
+        else
+            Grid->RefreshRow(Row);
+        return;
+    }
+    // An invalid colour paints the row in its band.
+    if (Row == 0) {
+        for (int R = 1; R < Grid->RowCount(); ++R)
+            Grid->SetRowColor(R, IsState ? Checked : QColor());
+        if (IsState)
+            return;
+    }
+    if (Row > 0)
+        Grid->SetRowColor(Row, Grid->GetCheckBoxState(0, Row) ? Checked : QColor());
+}
+
+void TMainForm::UpdateHeaderCheckBox(TStringGrid* Grid, bool Value, int Row) {
+    if (!Grid->HasCheckBox(0, 0))
+        return;
+    if (Row > 0 && !Value) {
+        Grid->SetCheckBoxState(0, 0, false);
+        return;
+    }
+    const QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
+    bool All = Grid->RowCount() > 1;
+    bool Any = false;
+    for (int R = 1; R < Grid->RowCount() && All; ++R) {
+        const int ID = RowAccountID(Grid, R);
+        if (ID < 0)
+            continue;
+        Any = true;
+        All = Ticked && Ticked->value(ID, false);
+    }
+    Grid->SetCheckBoxState(0, 0, Any ? All : Value);
+}
+
+void TMainForm::UpdateStateCheckBoxAccounts(const QVector<qint64>& AccountIDs, TStringGrid* Grid) {
+    QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
+    if (!Ticked || GetGridOnActiveTabIndex(ActiveTab()) != Grid)
+        return;
+    const QSet<qint64> Shown(AccountIDs.cbegin(), AccountIDs.cend());
+    for (auto It = Ticked->begin(); It != Ticked->end();)
+        It = Shown.contains(It.key()) ? std::next(It) : Ticked->erase(It);
+    UpdateHeaderCheckBox(Grid, false, 0);
+    UpdateSelectedAccountsLabel();
+}
+
+void TMainForm::UpdateSelectedAccountsLabel() {
+    if (!SelectLbl)
+        return;
+    const QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
+    if (!Ticked || Ticked->isEmpty()) {
+        SelectLbl->hide();
+        return;
+    }
+    SelectLbl->setText(cMFSelectedAccounts + QStringLiteral(": ") + QString::number(Ticked->size()));
+    SelectLbl->show();
+}
+
+void TMainForm::UncheckGridHeaderCheckBox(TGridType GridType) {
+    TStringGrid* Grid = GridType == sRegistration ? RegistrationGrid
+                        : GridType == sOnline     ? OnlineGrid
+                        : GridType == sTrade      ? TradeGrid
+                                                  : nullptr;
+    if (Grid && Grid->GetCheckBoxState(0, 0))
+        Grid->SetCheckBoxState(0, 0, false);
+}

@@ -1,0 +1,475 @@
+// The filter combos of the registration, online and trade tabs: their labels and places in the tool
+// strips, what opening, choosing and closing them does under local and server paging, the combos
+// shown from the stored filter records, and the records read back before a rebuild.
+
+#include "main/FilterComboBox.h"
+#include "main/Main.h"
+#include "main/MainPaging.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/KelmFunctions.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "ClientLayer/ui/CommonFunctions_Periods.h"
+#include "admin/PeriodDate.h"
+#include "grids/SortThread.h"
+#include "model/Quote.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+// One label and its combo in a page's filter block.
+struct TFilterSlot {
+    const char* Label;
+    TFilterComboBox* TMainForm::*Combo;
+    const char* ComboName;
+    int Width;
+};
+
+const QString& LabelCaption(const char* Name) {
+    static const QHash<QString, const QString*> Captions = {
+        {QStringLiteral("RegistrationGroupLbl"), &cMGroup},
+        {QStringLiteral("RegistrationGroupTypeLbl"), &cMDemoLive},
+        {QStringLiteral("IsClientLabel"), &cIsClient},
+        {QStringLiteral("RegistrationDateLabel"), &cPeriodRegistration},
+        {QStringLiteral("OnlineGroupLbl"), &cTheGroup},
+        {QStringLiteral("OnlineOnlineLbl"), &cOPOnline},
+        {QStringLiteral("OnlineGroupTypeLbl"), &cMDemoLive},
+        {QStringLiteral("TradeGroupLbl"), &cMGroup},
+        {QStringLiteral("TradeGroupTypeLbl"), &cMDemoLive},
+        {QStringLiteral("TradeRegistrationPeriodLabel"), &cPeriodRegistration},
+        {QStringLiteral("TradeBalanceLabel"), &cLblWithBalance},
+        {QStringLiteral("TradeMoneyOutLabel"), &cLblMoneyOut},
+        {QStringLiteral("TradeProfitLabel"), &cLblProfitable}};
+    static const QString None;
+    const QString* Caption = Captions.value(QLatin1String(Name));
+    return Caption ? *Caption : None;
+}
+
+// Widths that show the longest item of each kind: a group's description, a chosen date range, the
+// amount choices, and the short Yes/No and Demo/Live lists.
+constexpr int cGroupWidth = 196, cPeriodWidth = 170, cAmountWidth = 96, cShortWidth = 64;
+
+// In rows of pairs whose columns line up: the wide lists (groups, periods) share a column.
+const TFilterSlot cRegistrationSlots[] = {
+    {"RegistrationGroupLbl", &TMainForm::RegistrationGroupCmb, "RegistrationGroupCmb", cGroupWidth},
+    {"RegistrationGroupTypeLbl", &TMainForm::RegistrationGroupTypeCmb, "RegistrationGroupTypeCmb",
+     cShortWidth},
+    {"RegistrationDateLabel", &TMainForm::PeriodRegistrationsCmb, "PeriodRegistrationsCmb", cPeriodWidth},
+    {"IsClientLabel", &TMainForm::IsClientCmb, "IsClientCmb", cShortWidth}};
+const TFilterSlot cOnlineSlots[] = {
+    {"OnlineGroupLbl", &TMainForm::OnlineGroupCmb, "OnlineGroupCmb", cGroupWidth},
+    {"OnlineOnlineLbl", &TMainForm::OnlineOnlineCmb, "OnlineOnlineCmb", cShortWidth},
+    {"OnlineGroupTypeLbl", &TMainForm::OnlineGroupTypeCmb, "OnlineGroupTypeCmb", cShortWidth}};
+const TFilterSlot cTradeSlots[] = {
+    {"TradeGroupLbl", &TMainForm::TradeGroupsCmb, "TradeGroupsCmb", cGroupWidth},
+    {"TradeGroupTypeLbl", &TMainForm::TradeGroupTypeCmb, "TradeGroupTypeCmb", cShortWidth},
+    {"TradeBalanceLabel", &TMainForm::TradeDepositCmb, "TradeDepositCmb", cAmountWidth},
+    {"TradeRegistrationPeriodLabel", &TMainForm::TradeRegistrationPeriodCmb, "TradeRegistrationPeriodCmb",
+     cPeriodWidth},
+    {"TradeMoneyOutLabel", &TMainForm::TradeMoneyOutedCmb, "TradeMoneyOutedCmb", cShortWidth},
+    {"TradeProfitLabel", &TMainForm::TradeProfitableCmb, "TradeProfitableCmb", cShortWidth}};
+
+// The date of the month lists: the server's, or the local clock's before the server has told it.
+TDateTime ServerNow(const TMainForm& Main) {
+    return Main.ServerTime > 0 ? Main.ServerTime : NowAsDateTime();
+}
+
+// The account of the grid's current row, -1 when the row shows none.
+int CurrentRowTraderID(const TMainForm& Main, TStringGrid* Grid) {
+    const qint64 Key = Grid->RowKey(Grid->Row());
+    if (Key < 0)
+        return -1;
+    const Structure::TTrader* Trader = Main.Data->MainFilter()->GetTraderByID(int(Key));
+    return Trader ? Trader->ID() : -1;
+}
+
+} // namespace
+
+// --- controls ---
+
+void TMainForm::CreateFilterControls() {
+    struct TStrip {
+        const char* Panel;
+        const char* Block;
+        const TFilterSlot* Slots;
+        int Count;
+        int Columns;
+    };
+    const TStrip Strips[] = {
+        {"StatusRegistrationPanel", "RegistrationFiltersPnl", cRegistrationSlots, 4, 2},
+        {"StatusOnlinePanel", "OnlineFiltersPnl", cOnlineSlots, 3, 3},
+        {"StatusTradePanel", "TradeFiltersPnl", cTradeSlots, 6, 3},
+    };
+    for (const TStrip& S : Strips) {
+        auto* Strip = findChild<QWidget*>(QLatin1String(S.Panel));
+        auto* Row = Strip ? qobject_cast<QHBoxLayout*>(Strip->layout()) : nullptr;
+        if (!Row)
+            continue;
+        // The filters as a block of label-combo pairs left of the search, in rows of Columns pairs
+        // whose labels and combos line up.
+        auto* Block = new QWidget(Strip);
+        Block->setObjectName(QLatin1String(S.Block));
+        auto* Grid = new QGridLayout(Block);
+        Grid->setContentsMargins(0, 0, 8, 0);
+        Grid->setHorizontalSpacing(4);
+        Grid->setVerticalSpacing(4);
+        for (int I = 0; I < S.Count; ++I) {
+            const TFilterSlot& Slot = S.Slots[I];
+            auto* Label = new QLabel(LabelCaption(Slot.Label), Block);
+            Label->setObjectName(QLatin1String(Slot.Label));
+            Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            auto* Combo = new TFilterComboBox(Block);
+            Combo->setObjectName(QLatin1String(Slot.ComboName));
+            int Width = Slot.Width;
+            // A chosen range shows two dates in the user's short format: the widest date of a year.
+            if (Width == cPeriodWidth) {
+                const QString Day = QLocale().toString(QDate(2025, 9, 28), QLocale::ShortFormat);
+                Width = std::max(
+                    Width, Combo->fontMetrics().horizontalAdvance(Day + QStringLiteral(" - ") + Day) + 36);
+            }
+            Combo->setFixedWidth(Width);
+            Combo->setMaxVisibleItems(20);
+            Label->setBuddy(Combo);
+            this->*Slot.Combo = Combo;
+            const int GridRow = I / S.Columns, Pair = I % S.Columns;
+            Grid->addWidget(Label, GridRow, Pair * 3);
+            Grid->addWidget(Combo, GridRow, Pair * 3 + 1, Qt::AlignLeft);
+            // Air between a combo and the next pair's label.
+            if (Pair + 1 < S.Columns)
+                Grid->setColumnMinimumWidth(Pair * 3 + 2, 6);
+        }
+        const int Rows = (S.Count + S.Columns - 1) / S.Columns;
+        if (Rows > 1)
+            Strip->setFixedHeight(8 + Rows * 26 + (Rows - 1) * 4);
+        int At = 0;
+        if (auto* Search = Strip->findChild<QLineEdit*>()) {
+            At = Row->indexOf(Search);
+            if (At < 0)
+                At = 0;
+        }
+        Row->insertWidget(At, Block);
+    }
+
+    // Opening a list holds the rebuilds and refills it; closing it lets them run again.
+    auto Wire = [this](TFilterComboBox* Combo, std::function<void()> Refill) {
+        Combo->OnDropDown = [this, Refill = std::move(Refill)] {
+            EnterStopRefreshGrid();
+            if (Refill)
+                Refill();
+        };
+        Combo->OnCloseUp = [this] { ExitStopRefreshGrid(); };
+    };
+    auto RefillGroups = [this](TFilterComboBox* Combo) {
+        return [this, Combo] {
+            FillGroupsCombo(Combo, *Data, true, GetSelectedGroupName(Combo, *Data->Groups()), true, nullptr);
+        };
+    };
+    auto RefillDemoLive = [](TFilterComboBox* Combo) { return [Combo] { RefillDemoLiveCombo(Combo); }; };
+    auto RefillPeriod = [this](TFilterComboBox* Combo) {
+        return [this, Combo] { FillMonthPeriodCombo(Combo, ServerNow(*this)); };
+    };
+    Wire(RegistrationGroupCmb, RefillGroups(RegistrationGroupCmb));
+    Wire(OnlineGroupCmb, RefillGroups(OnlineGroupCmb));
+    Wire(TradeGroupsCmb, RefillGroups(TradeGroupsCmb));
+    Wire(RegistrationGroupTypeCmb, RefillDemoLive(RegistrationGroupTypeCmb));
+    Wire(OnlineGroupTypeCmb, RefillDemoLive(OnlineGroupTypeCmb));
+    // The trade tab's type list shares the group list's handler: both lists are refilled.
+    Wire(TradeGroupTypeCmb, [this, Groups = RefillGroups(TradeGroupsCmb)] {
+        Groups();
+        RefillDemoLiveCombo(TradeGroupTypeCmb);
+    });
+    Wire(TradeDepositCmb, [this] { FillAmountFilterCombo(TradeDepositCmb); });
+    for (TFilterComboBox* Combo : {IsClientCmb, OnlineOnlineCmb, TradeMoneyOutedCmb, TradeProfitableCmb})
+        Wire(Combo, nullptr);
+    Wire(PeriodRegistrationsCmb, RefillPeriod(PeriodRegistrationsCmb));
+    Wire(TradeRegistrationPeriodCmb, RefillPeriod(TradeRegistrationPeriodCmb));
+    PeriodRegistrationsCmb->OnCloseUp = [this] { PeriodRegistrationsCmbCloseUp(); };
+    TradeRegistrationPeriodCmb->OnCloseUp = [this] { TradeRegistrationPeriodCmbCloseUp(); };
+
+    // A choice: (grid type, server filter, current account taken again, analytics goal).
+    struct TChoice {
+        TFilterComboBox* Combo;
+        TGridType GridType;
+        TFiltrType Filter;
+        bool TakesCurrentAccount;
+        const char* Goal;
+    };
+    const TChoice Choices[] = {
+        {RegistrationGroupCmb, sRegistration, ftGroupName, false, nullptr},
+        {IsClientCmb, sRegistration, ftIsTheClient, true, nullptr},
+        {RegistrationGroupTypeCmb, sRegistration, ftIsDemo, false, nullptr},
+        {OnlineGroupCmb, sOnline, ftGroupName, false, nullptr},
+        {OnlineOnlineCmb, sOnline, ftOnlineStatus, false, nullptr},
+        {OnlineGroupTypeCmb, sOnline, ftIsDemo, false, nullptr},
+        {TradeGroupsCmb, sTrade, ftGroupName, true, "ChangeFilterGroup"},
+        {TradeDepositCmb, sTrade, ftEquity, true, "ChangeFilterEquity"},
+        {TradeMoneyOutedCmb, sTrade, ftMoneyBack, true, "ChangeFilterMoneyback"},
+        {TradeProfitableCmb, sTrade, ftProfitable, true, "ChangeFilterProfitable"},
+        {TradeGroupTypeCmb, sTrade, ftIsDemo, true, "ChangeFilterAccountType"},
+    };
+    for (const TChoice& C : Choices)
+        connect(C.Combo, &QComboBox::activated, this, [this, C](int Index) {
+            // Sent before the filter is applied: the stored record still holds the old value.
+            if (C.Goal && Index > 0 && IsCanSendYaMetric()) {
+                bool Differs = false;
+                if (C.Filter == ftGroupName)
+                    Differs = GetFilterGroupName(C.Combo, *Data->Groups()) != FilterTrade.GroupName;
+                else if (C.Filter == ftEquity)
+                    Differs = Index != FilterTrade.Balance;
+                else if (C.Filter == ftMoneyBack)
+                    Differs = Index != FilterTrade.MoneyOuted;
+                else if (C.Filter == ftProfitable)
+                    Differs = Index != FilterTrade.Profitable;
+                else if (C.Filter == ftIsDemo)
+                    Differs = Index != FilterTrade.GroupTypeIndex;
+                if (Differs)
+                    YaMetricRealize(QStringLiteral("localhost"), QString(), QLatin1String(C.Goal));
+            }
+            if (LocalPagination) {
+                if (TSortManager* Sort = SortManager())
+                    Sort->Clear();
+                UpdateAutomaticSort(false);
+                RefreshOrAddQueueGrid(C.GridType);
+                if (C.TakesCurrentAccount) {
+                    TStringGrid* Grid = C.GridType == sTrade ? TradeGrid : RegistrationGrid;
+                    if (const int ID = CurrentRowTraderID(*this, Grid); ID >= 0)
+                        CurrentTraderID = ID;
+                    RefreshOnMessage(18);
+                }
+                return;
+            }
+            TServerPaginator* SP = ServerPaging();
+            if (!SP)
+                return;
+            const QVariant Value = C.Filter == ftGroupName
+                                       ? QVariant(GetFilterGroupName(C.Combo, *Data->Groups()))
+                                       : QVariant(std::max(0, Index));
+            // Stored for the page's grid; the download button sends it.
+            SP->WithGrid(C.GridType, [&] { SP->ChangeFiltr(C.Filter, Value); });
+        });
+
+    // The period lists turn the choice into a date range.
+    auto Period = [this](TFilterComboBox* Combo, TGridType GridType) {
+        connect(Combo, &QComboBox::activated, this, [this, Combo, GridType](int Index) {
+            const bool Trade = GridType == sTrade;
+            TDateFilter& Own = Trade ? FilterTrade.DateFilter : FilterRegistration.DateFilter;
+            if (Trade && Index > 0 && Index != Own.DateComboIndex && IsCanSendYaMetric())
+                YaMetricRealize(QStringLiteral("localhost"), QString(),
+                                QStringLiteral("ChangeFilterRegistrationDate"));
+            const auto Dialog = [this](TDateTime& Start, TDateTime& End) {
+                if (PeriodDialog)
+                    return PeriodDialog(Start, End);
+                return ShowPeriodDateDialog(this, RealServerTime, Start, End);
+            };
+            if (LocalPagination) {
+                if (ApplyMonthPeriod(Combo, Own, true, ServerNow(*this), Dialog)) {
+                    if (TSortManager* Sort = SortManager())
+                        Sort->Clear();
+                    RefreshOrAddQueueGrid(GridType);
+                    if (Trade)
+                        RefreshOrAddQueueGrid(sPositions);
+                }
+            } else if (TServerPaginator* SP = ServerPaging()) {
+                SP->WithGrid(GridType, [&] {
+                    TDateFilter Filter = SP->GetFiltr(ftRegistrationDate);
+                    if (ApplyMonthPeriod(Combo, Filter, true, ServerNow(*this), Dialog))
+                        SP->ChangeFiltr(ftRegistrationDate, Filter);
+                });
+            }
+            // Qt closes the list before it reports the choice: the chosen range is shown here.
+            Trade ? TradeRegistrationPeriodCmbCloseUp() : PeriodRegistrationsCmbCloseUp();
+        });
+    };
+    Period(PeriodRegistrationsCmb, sRegistration);
+    Period(TradeRegistrationPeriodCmb, sTrade);
+}
+
+bool TMainForm::IsCanSendYaMetric() {
+    return bool(YaMetricRealize) && IsServerConnected();
+}
+
+int TMainForm::IsClientCmbItemIndex() {
+    return IsClientCmb ? IsClientCmb->currentIndex() : 0;
+}
+
+// --- closing the period lists ---
+
+namespace {
+
+// The date filter a period list of the tab now applies: the tab's own under local paging, the
+// server paginator's under server paging.
+TDateFilter AppliedPeriod(TMainForm& Main, TGridType GridType, const TDateFilter& Own) {
+    if (Main.LocalPagination || !Main.ServerPaging())
+        return Own;
+    TDateFilter Filter;
+    TServerPaginator* SP = Main.ServerPaging();
+    SP->WithGrid(GridType, [&] { Filter = SP->GetFiltr(ftRegistrationDate); });
+    return Filter;
+}
+
+// A chosen range stays in view as "start - end"; a cancelled choice shows the period in force.
+void ShowAppliedPeriod(QComboBox* Combo, TDateFilter Filter, bool WholeDays) {
+    if (Combo->currentIndex() == 4 && Filter.DateComboIndex == 4) {
+        if (WholeDays) {
+            Filter.StartDate = std::floor(Filter.StartDate);
+            Filter.EndDate = std::floor(Filter.EndDate);
+        }
+        SetDateFilterCombo(Combo, Filter);
+    } else if (Combo->currentIndex() != Filter.DateComboIndex && Filter.DateComboIndex >= 0 &&
+               Filter.DateComboIndex < Combo->count()) {
+        SetDateFilterCombo(Combo, Filter);
+    }
+}
+
+} // namespace
+
+void TMainForm::PeriodRegistrationsCmbCloseUp() {
+    UpdateAutomaticSort(false);
+    ExitStopRefreshGrid();
+    ShowAppliedPeriod(PeriodRegistrationsCmb,
+                      AppliedPeriod(*this, sRegistration, FilterRegistration.DateFilter), false);
+}
+
+void TMainForm::TradeRegistrationPeriodCmbCloseUp() {
+    UpdateAutomaticSort(false);
+    ExitStopRefreshGrid();
+    ShowAppliedPeriod(TradeRegistrationPeriodCmb, AppliedPeriod(*this, sTrade, FilterTrade.DateFilter), true);
+}
+
+// --- filling, showing and reading ---
+
+void TMainForm::FillFilterCombos() {
+    for (TFilterComboBox* Combo : {RegistrationGroupCmb, OnlineGroupCmb, TradeGroupsCmb})
+        FillGroupsCombo(Combo, *Data, true, QString(), true, nullptr);
+    for (TFilterComboBox* Combo : {RegistrationGroupTypeCmb, OnlineGroupTypeCmb, TradeGroupTypeCmb})
+        FillDemoLiveCombo(Combo, 0);
+    for (TFilterComboBox* Combo : {PeriodRegistrationsCmb, TradeRegistrationPeriodCmb}) {
+        FillMonthPeriodCombo(Combo, ServerNow(*this));
+        Combo->setCurrentIndex(0);
+    }
+    FillAmountFilterCombo(TradeDepositCmb);
+    // The Yes/No lists got their items with the captions.
+    for (TFilterComboBox* Combo :
+         {TradeDepositCmb, TradeMoneyOutedCmb, TradeProfitableCmb, IsClientCmb, OnlineOnlineCmb})
+        Combo->setCurrentIndex(Combo->count() > 0 ? 0 : -1);
+    FilterRegistration.DateFilter.DateComboIndex = 0;
+    FilterReportAccount.DateFilter.DateComboIndex = 0;
+}
+
+void TMainForm::SetFilters() {
+    const Structure::TGroups& Groups = *Data->Groups();
+    auto Index = [](QComboBox* Combo, int Value) {
+        if (Combo)
+            Combo->setCurrentIndex(Combo->count() > 0 ? std::clamp(Value, 0, Combo->count() - 1) : -1);
+    };
+    auto Named = [this](const char* Name) { return findChild<QComboBox*>(QLatin1String(Name)); };
+    Index(IsClientCmb, FilterRegistration.ClientType);
+    // Group lists, also of the pages that have them.
+    const std::pair<QComboBox*, const QString*> GroupCombos[] = {
+        {RegistrationGroupCmb, &FilterRegistration.GroupName},
+        {TradeGroupsCmb, &FilterTrade.GroupName},
+        {OnlineGroupCmb, &FilterOnline.GroupName},
+        {Named("CoverageGroupsCmb"), &FilterHedge.GroupName},
+        {Named("HedgeSymbolsGroupCmbx"), &FilterHedgeSymbols.GroupName},
+        {Named("CoverageHedgePositionsGroupCmbx"), &FilterCoverageHedgePositions.GroupName},
+        {Named("CoveragePositionsGroupCmbx"), &FilterCoveragePositions.GroupName},
+        {Named("RiskDeskDealsGroupCmbx"), &FilterRiskDeskDeals.GroupName},
+        {Named("RestoreAccountsFilterGroup"), &FilterRestoreAccounts.GroupName}};
+    for (const auto& [Combo, Name] : GroupCombos)
+        if (Combo)
+            ShowGroupInCombo(Combo, Groups, *Name);
+    const std::pair<QComboBox*, const TDateFilter*> PeriodCombos[] = {
+        {PeriodRegistrationsCmb, &FilterRegistration.DateFilter},
+        {TradeRegistrationPeriodCmb, &FilterTrade.DateFilter},
+        {Named("RiskDeskDealsDataCmbx"), &FilterRiskDeskDeals.DateFilter}};
+    for (const auto& [Combo, Filter] : PeriodCombos)
+        if (Combo) {
+            // Refilled: the month names follow the language.
+            FillMonthPeriodCombo(Combo, ServerNow(*this));
+            SetDateFilterCombo(Combo, *Filter);
+        }
+    if (QComboBox* Combo = Named("CoveragePositionsDataCmb"))
+        SetPeriodCombo(Combo, FilterCoveragePositions.DateFilter);
+    const std::pair<QComboBox*, int> DemoLive[] = {
+        {RegistrationGroupTypeCmb, FilterRegistration.GroupTypeIndex},
+        {TradeGroupTypeCmb, FilterTrade.GroupTypeIndex},
+        {Named("CoverageGroupTypeCmb"), FilterHedge.GroupTypeIndex},
+        {Named("CoveragePositionsGroupTypeCmb"), FilterCoveragePositions.GroupTypeIndex},
+        {OnlineGroupTypeCmb, FilterOnline.GroupTypeIndex}};
+    for (const auto& [Combo, Value] : DemoLive)
+        if (Combo)
+            FillDemoLiveCombo(Combo, Value);
+    FillAmountFilterCombo(TradeDepositCmb);
+    Index(TradeDepositCmb, FilterTrade.Balance);
+    Index(TradeMoneyOutedCmb, FilterTrade.MoneyOuted);
+    Index(TradeProfitableCmb, FilterTrade.Profitable);
+    Index(Named("CoverageDepositCmb"), FilterHedge.Balance);
+    Index(Named("CoverageCoveredCmb"), FilterHedge.Hedged);
+    Index(Named("CoverageMoneyOutedCmb"), FilterHedge.MoneyOuted);
+    Index(Named("CoverageProfitableCmb"), FilterHedge.Profitable);
+    Index(OnlineOnlineCmb, FilterOnline.OnlineStatus);
+    if (!LocalPagination)
+        SetAllFilters();
+}
+
+void TMainForm::ReadFilterControls(TGridType GridType) {
+    const Structure::TGroups& Groups = *Data->Groups();
+    // A stored group not (yet) among the model's groups keeps its name.
+    auto Group = [&Groups](const QComboBox* Combo) { return GetSelectedGroupName(Combo, Groups); };
+    switch (GridType) {
+    case sRegistration:
+        FilterRegistration.GroupName = Group(RegistrationGroupCmb);
+        FilterRegistration.ClientType = TClientType(std::clamp(IsClientCmb->currentIndex(), 0, 2));
+        FilterRegistration.GroupTypeIndex = RegistrationGroupTypeCmb->currentIndex();
+        break;
+    case sOnline:
+        FilterOnline.GroupName = Group(OnlineGroupCmb);
+        FilterOnline.OnlineStatus = TOnlineStatuses(std::clamp(OnlineOnlineCmb->currentIndex(), 0, 2));
+        FilterOnline.GroupTypeIndex = OnlineGroupTypeCmb->currentIndex();
+        break;
+    case sTrade:
+        FilterTrade.GroupName = Group(TradeGroupsCmb);
+        FilterTrade.Balance = TradeDepositCmb->currentIndex();
+        FilterTrade.MoneyOuted = TradeMoneyOutedCmb->currentIndex();
+        FilterTrade.Profitable = TradeProfitableCmb->currentIndex();
+        FilterTrade.GroupTypeIndex = TradeGroupTypeCmb->currentIndex();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- the risk desk's period text ---
+
+void TMainForm::CheckPeriodFilter() {
+    auto Chosen = [this](const char* Button) {
+        const auto* B = findChild<TPageButton*>(QLatin1String(Button));
+        return B && B->Tag == 1;
+    };
+    auto Text = [](const QStringList& Periods) {
+        if (Periods.isEmpty())
+            return cAllGroup;
+        if (Periods.size() > 1)
+            return cSeveral;
+        return PeriodToText(Periods.first().toUInt());
+    };
+    // The page's own edit, when the page is built.
+    auto Write = [this](const char* Edit, const QString& Value) {
+        if (QWidget* W = findChild<QWidget*>(QLatin1String(Edit)))
+            W->setProperty("text", Value);
+    };
+    if (Chosen("RiskDeskDealsButtonPnl"))
+        Write("RiskDeskDealsPeriodEditBtn", Text(FilterRiskDeskDeals.Period));
+    else if (Chosen("RiskDeskSymbolsButtonPanel"))
+        Write("RiskDeskSymbolsOptionPeriodEditBtn", Text(FilterRiskDeskSymbols.Period));
+}

@@ -1,0 +1,507 @@
+// The account tabs against the demo peer: the keyword search with its fields, the rows per page,
+// ticking accounts, the popups and their group submenus, and deleting accounts with the Delete key.
+
+#include "mainaccounts/MainAccounts_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "admin/DeleteAccountMessage.h"
+#include "grids/AccountGridFill.h"
+#include "grids/mrPaginator.h"
+#include "grids/mrServerPagination.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+#include "platform/widgets/PlatformHooks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QLineEdit* SearchEdit(TMainForm& Main, const char* Name) {
+    return Main.findChild<QLineEdit*>(QLatin1String(Name));
+}
+
+QAction* Item(QMenu* Menu, const char* Name) {
+    for (QAction* A : Menu->findChildren<QAction*>(QLatin1String(Name)))
+        return A;
+    return nullptr;
+}
+
+QString FullName(const Structure::TTrader* T) {
+    return T->Surname + QLatin1Char(' ') + T->Name + QLatin1Char(' ') + T->Patronymic;
+}
+
+// The requests the window sent, other than pings.
+int SentRequests(const QStringList& Log) {
+    int N = 0;
+    for (const QString& Line : Log)
+        N += Line.startsWith(QStringLiteral("2025 ")) ? 0 : 1;
+    return N;
+}
+
+} // namespace
+
+// --- search ---
+
+TEST_F(MainAccountsTest, SearchNeedsTwoCharactersAFieldAndClearsOnTheLastBackspace) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(OpenTab(0));
+    TStringGrid* Grid = Main->RegistrationGrid;
+    QLineEdit* Edit = SearchEdit(*Main, "SearchInRegistrationEdt");
+    auto* SearchBtn = Main->findChild<QPushButton*>(QStringLiteral("SearchInRegistrationBtn"));
+    auto* ClearBtn = Main->findChild<QToolButton*>(QStringLiteral("ClearSearchRegistrationBtn"));
+    // The empty box shows its grey placeholder; the buttons sit together right of it.
+    EXPECT_EQ(Edit->text(), cEnterTheKeyword);
+    EXPECT_TRUE(TMainForm::IsSearchPlaceholderShown(Edit));
+    EXPECT_FALSE(SearchBtn->isEnabled());
+    EXPECT_TRUE(ClearBtn->isHidden());
+    const QRect EditBox = Edit->geometry();
+    EXPECT_EQ(SearchBtn->parentWidget(), Edit->parentWidget());
+    EXPECT_LT(SearchBtn->geometry().left() - EditBox.right(), 10);
+    SaveShot(Main.get(), QStringLiteral("registration-search-empty"));
+
+    // The fields: "Select All" ticks the five, "Select None" unticks them; then the search opens
+    // the fields menu instead, also with "Exact match" alone.
+    Main->FilterSearchFields = {};
+    Item(Main->SearchFilterFieldsPopup, "SearchFilterSelectAllMI")->trigger();
+    EXPECT_TRUE(Main->FilterSearchFields.IsOnAccountNumber && Main->FilterSearchFields.IsOnEmail &&
+                Main->FilterSearchFields.IsOnAddress && Main->FilterSearchFields.IsOnComment &&
+                Main->FilterSearchFields.IsOnFullName);
+    Item(Main->SearchFilterFieldsPopup, "SearchFilterSelectNoneMI")->trigger();
+    EXPECT_TRUE(Main->FilterSearchFields.IsNoneSelected());
+    const int SentBefore = SentRequests(PeerLog());
+    QTest::mouseClick(Edit, Qt::LeftButton);
+    EXPECT_EQ(Edit->text(), QString());
+    EXPECT_FALSE(TMainForm::IsSearchPlaceholderShown(Edit));
+    // One character: the button stays disabled and Enter does nothing.
+    QTest::keyClicks(Edit, QStringLiteral("q"));
+    EXPECT_FALSE(SearchBtn->isEnabled());
+    EXPECT_FALSE(ClearBtn->isHidden());
+    QTest::keyClick(Edit, Qt::Key_Return);
+    EXPECT_TRUE(Main->RegistrationSearchKey.isEmpty());
+    EXPECT_FALSE(Main->SearchFilterFieldsPopup->isVisible());
+    // Backspace on it with no key applied: the box empties.
+    QTest::keyClick(Edit, Qt::Key_Backspace);
+    EXPECT_EQ(Edit->text(), QString());
+    EXPECT_TRUE(Main->RegistrationSearchKey.isEmpty());
+
+    // The surname of an account of the page: the first three letters.
+    const QString Word = Main->Data->MainFilter()->GetTraderByID(GridIDs(Grid).value(3))->Surname.left(3);
+    QTest::keyClicks(Edit, Word);
+    EXPECT_TRUE(SearchBtn->isEnabled());
+    QTest::keyClick(Edit, Qt::Key_Return);
+    EXPECT_TRUE(Main->SearchFilterFieldsPopup->isVisible());
+    EXPECT_TRUE(Main->RegistrationSearchKey.isEmpty());
+    SaveShot(Main->SearchFilterFieldsPopup, QStringLiteral("search-fields-menu"));
+    Item(Main->SearchFilterFieldsPopup, "SearchFilterExactMatchMI")->trigger();
+    Main->SearchFilterFieldsPopup->hide();
+    EXPECT_TRUE(Main->FilterSearchFields.IsExactMatch);
+    QTest::keyClick(Edit, Qt::Key_Return);
+    EXPECT_TRUE(Main->SearchFilterFieldsPopup->isVisible()) << "exact match alone is no field";
+    EXPECT_TRUE(Main->RegistrationSearchKey.isEmpty());
+    // "Full Name": the item ticks its field and gives the box the focus back.
+    QAction* FullNameItem = Item(Main->SearchFilterFieldsPopup, "SearchFilterFullNameMI");
+    ASSERT_TRUE(FullNameItem);
+    EXPECT_FALSE(FullNameItem->isChecked());
+    FullNameItem->trigger();
+    Main->SearchFilterFieldsPopup->hide();
+    EXPECT_TRUE(Main->FilterSearchFields.IsOnFullName);
+    Main->FilterSearchFields.IsExactMatch = false;
+    EXPECT_EQ(Edit->text(), Word);
+
+    // The search: every account whose full name holds the word, literally, on one page.
+    QTest::keyClick(Edit, Qt::Key_Return);
+    EXPECT_EQ(Main->RegistrationSearchKey, Word);
+    ChooseRowsPerPage(4); // "All"
+    QList<int> Expected;
+    const Structure::TMainFilter* Accounts = Main->Data->MainFilter();
+    for (int I = 0; I < Accounts->Count(); ++I)
+        if (FullName(Accounts->GetTrader(I)).contains(Word, Qt::CaseInsensitive))
+            Expected << Accounts->GetTrader(I)->ID();
+    ASSERT_FALSE(Expected.isEmpty());
+    ASSERT_TRUE(Rebuild(Grid,
+                        [&] {
+                            QList<int> Shown = GridIDs(Grid);
+                            std::sort(Shown.begin(), Shown.end());
+                            return Shown == Expected;
+                        }))
+        << GridIDs(Grid).size() << " rows, expected " << Expected.size();
+    SaveShot(Main.get(), QStringLiteral("registration-search-applied"));
+    // Under local paging nothing went to the server.
+    EXPECT_EQ(SentRequests(PeerLog()), SentBefore);
+
+    // Backspace on the last character ends the search and requeues the grid.
+    Edit->setText(Word.left(1));
+    EXPECT_EQ(Main->RegistrationSearchKey, Word) << "a shorter text is no new search";
+    Main->ClearQueuedGrids();
+    QTest::keyClick(Edit, Qt::Key_Backspace);
+    EXPECT_TRUE(Main->RegistrationSearchKey.isEmpty());
+    EXPECT_EQ(Edit->text(), QString());
+    EXPECT_TRUE(Main->QueuedGrids().contains(sRegistration));
+    EXPECT_TRUE(Rebuild(Grid, [&] { return Grid->RowCount() == Accounts->Count() + 1; }));
+    // Leaving the box puts the placeholder back.
+    QFocusEvent Leave(QEvent::FocusOut);
+    QApplication::sendEvent(Edit, &Leave);
+    EXPECT_TRUE(TMainForm::IsSearchPlaceholderShown(Edit));
+    EXPECT_EQ(Edit->text(), cEnterTheKeyword);
+}
+
+TEST_F(MainAccountsTest, ASearchUnderServerPagingAsksForItsPageAtOnce) {
+    ASSERT_TRUE(LoginToDemo(TDemoDataSet::cSuperManager, false));
+    TServerPaginator* Pages = Main->ServerPaging();
+    ASSERT_EQ(Pages->CurrentGridType(), sRegistration);
+    TStringGrid* Grid = Main->RegistrationGrid;
+    ASSERT_TRUE(Rebuild(Grid, [&] { return !Pages->IsDataLoading() && Grid->RowCount() > 2; }));
+    const int PageRequests = RequestsOf(1150);
+    Main->FilterSearchFields = {};
+    Main->FilterSearchFields.IsOnFullName = true;
+    QLineEdit* Edit = SearchEdit(*Main, "SearchInRegistrationEdt");
+    const QString Word = Main->Data->MainFilter()->GetTrader(0)->Surname.left(4);
+    QTest::mouseClick(Edit, Qt::LeftButton);
+    QTest::keyClicks(Edit, Word);
+    QTest::keyClick(Edit, Qt::Key_Return);
+    EXPECT_EQ(Pages->Current()->SearcFiltrType.SearchLine, Word);
+    ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1150) == PageRequests + 1 && !Pages->IsDataLoading(); }));
+    // The request carries the word and the field it is looked for in.
+    const QString Request = PeerLog().filter(QStringLiteral("1150 ")).last();
+    EXPECT_TRUE(Request.contains(QStringLiteral(", ") + Word + QStringLiteral(", false, false, true,")))
+        << Request.toStdString();
+    SaveShot(Main.get(), QStringLiteral("registration-search-server-paging"));
+    // The clear button asks for the page without the search, once.
+    QTest::mouseClick(Main->findChild<QToolButton*>(QStringLiteral("ClearSearchRegistrationBtn")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(Pages->Current()->SearcFiltrType.SearchLine.isEmpty());
+    EXPECT_TRUE(Main->RegistrationSearchKey.isEmpty());
+    EXPECT_TRUE(PumpUntil([&] { return RequestsOf(1150) == PageRequests + 2 && !Pages->IsDataLoading(); }));
+    Pump(300);
+    EXPECT_EQ(RequestsOf(1150), PageRequests + 2);
+}
+
+// --- rows per page ---
+
+TEST_F(MainAccountsTest, RowsPerPageComeFromTheListBesideThePageBar) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(OpenTab(2));
+    TStringGrid* Grid = Main->TradeGrid;
+    QListWidget* List = Main->CountLinesDropDownList;
+    // In the page bar, with "All" for the super manager.
+    EXPECT_TRUE(Main->PaginatorPnl->isAncestorOf(Main->CountLinesCbb));
+    ASSERT_EQ(List->count(), 5);
+    EXPECT_EQ(List->item(4)->text(), cAllLines);
+    EXPECT_EQ(Main->CountLinesCbb->property("BorderColor").value<QColor>(), QColor(0xB1, 0xAB, 0x94));
+
+    QTest::mouseClick(Main->CountLinesCbb, Qt::LeftButton);
+    EXPECT_TRUE(Main->DropDownPanel->isVisible());
+    EXPECT_FALSE(Main->IsNotFocusedCountLinesCbb);
+    EXPECT_FALSE(Main->CountLinesDropDownBtn->isEnabled());
+    EXPECT_EQ(Main->CountLinesCbb->property("BorderColor").value<QColor>(), QColor(0x1F, 0x72, 0xAD));
+    // Below the box, as wide as it.
+    const QRect Box(Main->CountLinesCbb->mapTo(Main.get(), QPoint(0, 0)), Main->CountLinesCbb->size());
+    EXPECT_EQ(Main->DropDownPanel->geometry().top(), Box.bottom() + 2);
+    EXPECT_EQ(Main->DropDownPanel->width(), Box.width());
+    SaveShot(Main.get(), QStringLiteral("rows-per-page-open"));
+    // A second click closes it again.
+    QTest::mouseClick(Main->CountLinesCbb, Qt::LeftButton);
+    EXPECT_FALSE(Main->DropDownPanel->isVisible());
+    EXPECT_TRUE(Main->CountLinesDropDownBtn->isEnabled());
+
+    const struct {
+        int Item;
+        int Rows;
+    } Cases[] = {{1, 100}, {2, 120}, {3, 120}, {0, 50}, {4, 120}};
+    for (const auto& C : Cases) {
+        ChooseRowsPerPage(C.Item);
+        EXPECT_FALSE(Main->DropDownPanel->isVisible());
+        EXPECT_EQ(Main->CountLinesLbl->text(), List->item(C.Item)->text());
+        EXPECT_EQ(Main->Paginator()->Pagination(sTrade)->RowsOnPage,
+                  C.Item == 4 ? 120 : List->item(C.Item)->text().toInt());
+        EXPECT_TRUE(Rebuild(Grid, [&] { return Grid->RowCount() == C.Rows + 1; }))
+            << C.Item << ": " << Grid->RowCount();
+    }
+    SaveShot(Main.get(), QStringLiteral("rows-per-page-all"));
+
+    // "All" of a grid with no records is a page of 50.
+    Main->FilterSearchFields.IsOnFullName = true;
+    QLineEdit* Edit = SearchEdit(*Main, "SearchInTradeEdt");
+    QTest::mouseClick(Edit, Qt::LeftButton);
+    QTest::keyClicks(Edit, QStringLiteral("zzzzzz"));
+    QTest::keyClick(Edit, Qt::Key_Return);
+    ASSERT_TRUE(Rebuild(Grid, [&] { return Main->Paginator()->Pagination(sTrade)->RecordCount == 0; }));
+    ChooseRowsPerPage(4);
+    EXPECT_EQ(Main->Paginator()->Pagination(sTrade)->RowsOnPage, 50);
+    Main->RefreshOrAddQueueGrid(sTrade);
+    Clock->Advance(1100);
+    Pump(300);
+    EXPECT_EQ(Main->Paginator()->Pagination(sTrade)->RowsOnPage, 50) << "after the rebuild too";
+}
+
+TEST_F(MainAccountsTest, AnOrdinaryManagerHasNoAllRowsChoice) {
+    ASSERT_TRUE(LoginToDemo(TDemoDataSet::cOrdinaryManager));
+    ASSERT_TRUE(PumpUntil([&] {
+        return Main->IsAdminConnect || Main->Access.IsInRights(201) || Main->Access.IsInRights(214);
+    }));
+    EXPECT_EQ(Main->CountLinesDropDownList->count(), 4);
+    for (int I = 0; I < Main->CountLinesDropDownList->count(); ++I)
+        EXPECT_NE(Main->CountLinesDropDownList->item(I)->text(), cAllLines);
+}
+
+// --- ticking, popups, group changes ---
+
+TEST_F(MainAccountsTest, TicksFollowTheRowsTheLabelAndTheHeaderBox) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(OpenTab(2));
+    TStringGrid* Grid = Main->TradeGrid;
+    QHash<int, bool>& Ticked = Main->StateCheckBoxTradeAccounts;
+    const QList<int> IDs = GridIDs(Grid);
+    ClickCheckBox(Grid, 1);
+    ClickCheckBox(Grid, 3);
+    EXPECT_EQ(Ticked.keys().size(), 2);
+    EXPECT_TRUE(Ticked.value(IDs[0]) && Ticked.value(IDs[2]));
+    EXPECT_TRUE(Grid->GetCheckBoxState(0, 1));
+    EXPECT_EQ(Grid->Cell(2, 1).Color, ColorFromTColor(cCheckedRowColor));
+    EXPECT_FALSE(Grid->Cell(2, 2).Color.isValid());
+    EXPECT_FALSE(Main->SelectLbl->isHidden());
+    EXPECT_EQ(Main->SelectLbl->text(), cMFSelectedAccounts + QStringLiteral(": 2"));
+    EXPECT_FALSE(Grid->GetCheckBoxState(0, 0));
+    SaveShot(Main.get(), QStringLiteral("trade-two-ticked"));
+
+    // The header box ticks the whole page; unticking it empties the choice.
+    const QRect Head = Grid->CellRect(0, 0);
+    QTest::mouseClick(Grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, Head.center());
+    EXPECT_TRUE(Grid->GetCheckBoxState(0, 0));
+    EXPECT_EQ(Ticked.size(), IDs.size());
+    EXPECT_EQ(Main->SelectLbl->text(), cMFSelectedAccounts + QStringLiteral(": %1").arg(IDs.size()));
+    // One row unticked unticks the header.
+    ClickCheckBox(Grid, 2);
+    EXPECT_FALSE(Grid->GetCheckBoxState(0, 0));
+    EXPECT_EQ(Ticked.size(), IDs.size() - 1);
+    ClickCheckBox(Grid, 2);
+    EXPECT_TRUE(Grid->GetCheckBoxState(0, 0)) << "every row ticked again";
+    QTest::mouseClick(Grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, Head.center());
+    EXPECT_TRUE(Ticked.isEmpty());
+    EXPECT_TRUE(Main->SelectLbl->isHidden());
+
+    // A refill that no longer shows a ticked account drops it.
+    ClickCheckBox(Grid, 1);
+    ClickCheckBox(Grid, 2);
+    const Structure::TTrader* Kept = Main->Data->MainFilter()->GetTraderByID(IDs[0]);
+    Main->FilterSearchFields = {};
+    Main->FilterSearchFields.IsOnAccountNumber = true;
+    QLineEdit* Edit = SearchEdit(*Main, "SearchInTradeEdt");
+    QTest::mouseClick(Edit, Qt::LeftButton);
+    QTest::keyClicks(Edit, QString::number(Kept->ID()));
+    QTest::keyClick(Edit, Qt::Key_Return);
+    ASSERT_TRUE(Rebuild(Grid, [&] { return GridIDs(Grid) == QList<int>{Kept->ID()}; }));
+    EXPECT_EQ(Ticked.keys(), QList<int>{Kept->ID()});
+    EXPECT_EQ(Main->SelectLbl->text(), cMFSelectedAccounts + QStringLiteral(": 1"));
+    EXPECT_TRUE(Grid->GetCheckBoxState(0, 0));
+}
+
+TEST_F(MainAccountsTest, RightClickChoosesThePopupAndItsGroupSubmenus) {
+    ASSERT_TRUE(LoginToDemo(TDemoDataSet::cSuperManager, true, true));
+    ASSERT_TRUE(OpenTab(2));
+    TStringGrid* Grid = Main->TradeGrid;
+    QMenu* TradePopup = Main->MenuByName(QStringLiteral("TradePopup"));
+    const Structure::TGroups* Groups = Main->Data->Groups();
+    // Two live USD accounts of the first group, and one more row.
+    QList<int> RealRows;
+    for (int Row = 1; Row < Grid->RowCount() && RealRows.size() < 3; ++Row)
+        if (Main->GetClient(Grid, Row)->Group->Name == QLatin1String("Real USD"))
+            RealRows << Row;
+    ASSERT_EQ(RealRows.size(), 3);
+    auto RightClick = [&](int Row) {
+        QTest::mouseClick(Grid->viewport(), Qt::RightButton, {}, CellCentre(Grid, 2, Row));
+    };
+
+    // One ticked account: its own row still gets the tab's popup.
+    ClickCheckBox(Grid, RealRows[0]);
+    RightClick(RealRows[0]);
+    EXPECT_EQ(Grid->PopupMenu, TradePopup);
+    EXPECT_EQ(Grid->Row(), RealRows[0]);
+    EXPECT_EQ(Main->CurrentTraderID, Main->RowAccountID(Grid, RealRows[0]));
+    // Its change-group submenu offers the one compatible group.
+    TradePopup->popup(Grid->viewport()->mapToGlobal(CellCentre(Grid, 2, RealRows[0])));
+    QMenu* Change = Main->findChild<QMenu*>(QStringLiteral("ChangeGroupTradeMenuItem"));
+    ASSERT_TRUE(Change);
+    ASSERT_EQ(Change->actions().size(), 1);
+    const int Target = Change->actions()[0]->property("Tag").toInt();
+    EXPECT_EQ(Groups->GetByID(Target)->Name, "Real USD 2");
+    SaveShot(TradePopup, QStringLiteral("trade-popup"));
+    TradePopup->hide();
+
+    // Two ticked: a ticked row gets the group-operation popup, an unticked one the tab's.
+    ClickCheckBox(Grid, RealRows[1]);
+    RightClick(RealRows[1]);
+    EXPECT_EQ(Grid->PopupMenu, Main->AccountsGroupOperationsPopup);
+    RightClick(RealRows[2]);
+    EXPECT_EQ(Grid->PopupMenu, TradePopup);
+    RightClick(RealRows[1]);
+    Main->AccountsGroupOperationsPopup->popup(
+        Grid->viewport()->mapToGlobal(CellCentre(Grid, 2, RealRows[1])));
+    QMenu* Move = Main->findChild<QMenu*>(QStringLiteral("MoveAccountsToGroupMenuItem"));
+    ASSERT_TRUE(Move);
+    ASSERT_EQ(Move->actions().size(), 1);
+    EXPECT_EQ(Move->actions()[0]->property("Tag").toInt(), Target);
+    EXPECT_TRUE(Main->ADeleteMultipleAccounts->isVisible());
+    SaveShot(Main->AccountsGroupOperationsPopup, QStringLiteral("group-operations-popup"));
+
+    // A move the server refuses (the group went meanwhile) keeps the ticks.
+    const QList<int> Chosen = {Main->RowAccountID(Grid, RealRows[0]), Main->RowAccountID(Grid, RealRows[1])};
+    QAction Gone;
+    Gone.setProperty("Tag", 9999);
+    Main->MoveAccountsToGroupPopupClick(&Gone);
+    ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1162) == 1; }));
+    Pump(300);
+    EXPECT_EQ(Main->StateCheckBoxTradeAccounts.size(), 2);
+    EXPECT_EQ(Main->SelectLbl->text(), cMFSelectedAccounts + QStringLiteral(": 2"));
+
+    // The move the submenu offers: both accounts change group, and then the ticks go.
+    Move->actions()[0]->trigger();
+    Main->AccountsGroupOperationsPopup->hide();
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::all_of(Chosen.begin(), Chosen.end(), [&](int ID) {
+            const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(ID);
+            return T && T->Group.get() && T->Group->ID == Target;
+        });
+    }));
+    EXPECT_TRUE(PumpUntil([&] { return Main->StateCheckBoxTradeAccounts.isEmpty(); }));
+    EXPECT_TRUE(Main->SelectLbl->isHidden());
+
+    // One account through its change-group submenu.
+    const int One = Main->RowAccountID(Grid, RealRows[2]);
+    RightClick(RealRows[2]);
+    TradePopup->popup(Grid->viewport()->mapToGlobal(CellCentre(Grid, 2, RealRows[2])));
+    ASSERT_EQ(Change->actions().size(), 1);
+    Change->actions()[0]->trigger();
+    TradePopup->hide();
+    EXPECT_TRUE(PumpUntil([&] {
+        const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(One);
+        return T && T->Group.get() && T->Group->ID == Target;
+    }));
+}
+
+// --- mouse ---
+
+TEST_F(MainAccountsTest, ADoubleClickEditsTheAccountExceptOnTheOnlineTab) {
+    ASSERT_TRUE(LoginToDemo());
+    QSignalSpy Edits(Main->AEditClient, &QAction::triggered);
+    const struct {
+        int Tab;
+        int Edits;
+    } Cases[] = {{0, 1}, {1, 0}, {2, 1}};
+    for (const auto& C : Cases) {
+        ASSERT_TRUE(OpenTab(C.Tab));
+        TStringGrid* Grid = Main->GetGridOnActiveTabIndex(C.Tab);
+        const QPoint At = CellCentre(Grid, 2, 3);
+        SetCursorPosHook([&] { return Grid->viewport()->mapToGlobal(At); });
+        Edits.clear();
+        // The first click of a double click selects the row.
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, At);
+        QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, At);
+        EXPECT_EQ(Edits.count(), C.Edits) << C.Tab;
+        EXPECT_EQ(Main->CurrentTraderID, Main->RowAccountID(Grid, 3)) << C.Tab;
+    }
+    // Not on a check box: that click ticks the account instead.
+    TStringGrid* Grid = Main->TradeGrid;
+    const QPoint Box = CellCentre(Grid, 0, 4);
+    SetCursorPosHook([&] { return Grid->viewport()->mapToGlobal(Box); });
+    Edits.clear();
+    QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Box);
+    EXPECT_EQ(Edits.count(), 0);
+    SetCursorPosHook({});
+}
+
+// --- deleting ---
+
+TEST_F(MainAccountsTest, TheDeleteKeyOpensTheRightDeletionWindow) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(OpenTab(0));
+    TStringGrid* Grid = Main->RegistrationGrid;
+    auto Select = [&](int Row) {
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, CellCentre(Grid, 2, Row));
+        return Main->RowAccountID(Grid, Row);
+    };
+    // One account: the single window, and deleting removes it from the grid.
+    const int Single = Select(4);
+    EXPECT_EQ(Main->CurrentTraderID, Single);
+    QTest::keyClick(Grid, Qt::Key_Delete);
+    ASSERT_TRUE(DeleteAccountMessageForm);
+    EXPECT_FALSE(DeleteAccountMessageForm->IsGroupOperation());
+    EXPECT_EQ(DeleteAccountMessageForm->TraderID(), Single);
+    EXPECT_TRUE(DeleteAccountMessageForm->DeleteMessageLbl->text().contains(QString::number(Single)));
+    Pump(50);
+    SaveShot(DeleteAccountMessageForm, QStringLiteral("delete-one"));
+    QTest::mouseClick(DeleteAccountMessageForm->DeleteAccountBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return !Main->Data->MainFilter()->GetTraderByID(Single); }));
+    EXPECT_TRUE(
+        PumpUntil([&] { return !DeleteAccountMessageForm || !DeleteAccountMessageForm->isVisible(); }));
+    EXPECT_TRUE(Rebuild(Grid, [&] { return !GridIDs(Grid).contains(Single); }));
+    // The account is gone: its actions look it up again and do nothing.
+    Main->CurrentTraderID = Single;
+    QTest::keyClick(Grid, Qt::Key_Delete);
+    Main->ADeleteAccount->trigger();
+    EXPECT_TRUE(PumpUntil([&] { return !DeleteAccountMessageForm; }));
+
+    // A demo account: no restore note.
+    for (int Row = 1; Row < Grid->RowCount(); ++Row)
+        if (Main->GetClient(Grid, Row)->Group->GroupIsDemo) {
+            Select(Row);
+            QTest::keyClick(Grid, Qt::Key_Delete);
+            ASSERT_TRUE(DeleteAccountMessageForm);
+            EXPECT_EQ(DeleteAccountMessageForm->DeleteAccountDescriptionLbl->text(),
+                      cDAMDeleteDemoAccountDescription);
+            EXPECT_TRUE(DeleteAccountMessageForm->DeleteAccountRestoredDescriptionLbl->isHidden());
+            QTest::mouseClick(DeleteAccountMessageForm->CancelBtn, Qt::LeftButton);
+            break;
+        }
+    EXPECT_TRUE(PumpUntil([&] { return !DeleteAccountMessageForm; }));
+
+    // Several ticked: Delete on a ticked row asks for all of them, on an unticked row for that one.
+    ClickCheckBox(Grid, 1);
+    ClickCheckBox(Grid, 2);
+    const QList<int> Ticked = {Main->RowAccountID(Grid, 1), Main->RowAccountID(Grid, 2)};
+    Select(5);
+    QTest::keyClick(Grid, Qt::Key_Delete);
+    ASSERT_TRUE(DeleteAccountMessageForm);
+    EXPECT_FALSE(DeleteAccountMessageForm->IsGroupOperation());
+    QTest::mouseClick(DeleteAccountMessageForm->CancelBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return !DeleteAccountMessageForm; }));
+    Select(2);
+    QTest::keyClick(Grid, Qt::Key_Delete);
+    ASSERT_TRUE(DeleteAccountMessageForm);
+    EXPECT_TRUE(DeleteAccountMessageForm->IsGroupOperation());
+    EXPECT_EQ(DeleteAccountMessageForm->HeaderDeleteAccountLbl->text(), cMFDeleteAccounts);
+    EXPECT_EQ(DeleteAccountMessageForm->DeleteMessageLbl->text(),
+              QString(cMFDeleteSelectedAccounts).replace(QStringLiteral("%s"), QStringLiteral("2")));
+    Pump(50);
+    SaveShot(DeleteAccountMessageForm, QStringLiteral("delete-several"));
+    QTest::mouseClick(DeleteAccountMessageForm->DeleteAccountBtn, Qt::LeftButton);
+    EXPECT_TRUE(Main->LockedWindows().IsLocked(QStringLiteral("TDeleteAccountMessageForm")));
+    ASSERT_TRUE(PumpUntil([&] {
+        return !Main->Data->MainFilter()->GetTraderByID(Ticked[0]) &&
+               !Main->Data->MainFilter()->GetTraderByID(Ticked[1]);
+    }));
+    EXPECT_TRUE(
+        PumpUntil([&] { return !DeleteAccountMessageForm || !DeleteAccountMessageForm->isVisible(); }));
+    EXPECT_FALSE(Main->LockedWindows().IsLocked(QStringLiteral("TDeleteAccountMessageForm")));
+    ASSERT_TRUE(Rebuild(Grid, [&] {
+        const QList<int> IDs = GridIDs(Grid);
+        return !IDs.contains(Ticked[0]) && !IDs.contains(Ticked[1]);
+    }));
+    // The deleted accounts leave the choice with their rows.
+    EXPECT_TRUE(Main->StateCheckBoxRegistrationAccounts.isEmpty());
+    EXPECT_EQ(RequestsOf(1164), 1);
+    EXPECT_EQ(RequestsOf(1075), 1);
+    SaveShot(Main.get(), QStringLiteral("registration-after-deleting"));
+}

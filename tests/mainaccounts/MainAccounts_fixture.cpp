@@ -1,0 +1,145 @@
+#include "mainaccounts/MainAccounts_fixture.h"
+
+#include "ClientLayer/LogUnit.h"
+#include "NetworkLayer/Unit_Server.h"
+#include "connections/Connections.h"
+#include "grids/mrServerPagination.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTest>
+
+MainAccountsTest::MainAccountsTest() {
+    PeerLogPath = Dir.filePath(QStringLiteral("peer.log"));
+    // The link's threads log too: they must not wait for the main thread, which may be logging.
+    SetLogSink([this](const QString& Text, const QString& Caption, int, int) {
+        std::lock_guard Hold(FLogLock);
+        FLog << Caption + QStringLiteral(": ") + Text;
+    });
+}
+
+MainAccountsTest::~MainAccountsTest() {
+    // The window lets go of the link before the peer goes.
+    Main.reset();
+    if (Peer)
+        Peer->Stop();
+}
+
+TDemoOptions MainAccountsTest::DemoOptions() {
+    TDemoOptions Options;
+    Options.Seed = 7;
+    Options.Accounts = 120;
+    Options.PositionsPerAccount = 1;
+    return Options;
+}
+
+bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRealGroup) {
+    Peer = std::make_unique<TDemoPeer>(DemoOptions());
+    if (SecondRealGroup)
+        Peer->WithData([](TDemoDataSet& D) {
+            TDemoGroup G = D.Groups.front();
+            G.ID = D.NextGroupID();
+            G.Name = QStringLiteral("Real USD 2");
+            G.Description = QStringLiteral("More live accounts in US dollars");
+            D.Groups.push_back(G);
+            for (TDemoManager& M : D.Managers)
+                M.GroupIDs << G.ID;
+        });
+    Peer->SetLogFile(PeerLogPath);
+    Peer->SetQuoteInterval(1000);
+    const int Port = Peer->Start();
+    Create();
+    Main->StartTimerTimer();
+    Main->LocalPagination = LocalPaging;
+    Main->show();
+    // Focus moves between the window's controls only in the active window.
+    QApplication::setActiveWindow(Main.get());
+    // The window's link to the peer, made as its connection thread makes it, and the login.
+    TMainForm* M = Main.get();
+    auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
+    Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
+                            [M](TReceiver* S) { M->OnServerDisconnect(S); }, M->ServerMess->QuoteHandler(),
+                            M->ServerMess->MessageHandler(), M->ServerMess->JournalFileHandler());
+    Main->SetConnection(Link);
+    Link->Connect(5000);
+    if (!Link->Connected())
+        return false;
+    TConnectingSettings& Settings = Main->Connections()->CurrentConnectingSettings;
+    Settings.ManagerID = Manager;
+    Settings.Password = TDemoDataSet::cPassword;
+    Main->OnConnectToServer();
+    if (!LocalPaging)
+        return PumpUntil([&] { return Main->IsPaginationLoaded && !Main->ServerPaging()->IsDataLoading(); },
+                         std::chrono::seconds(30));
+    const int Accounts = Peer->WithData([&](TDemoDataSet& D) {
+        int N = 0;
+        for (const TDemoAccount& A : D.Accounts)
+            N += D.Sees(*D.FindManager(Manager), A.GroupID) ? 1 : 0;
+        return N;
+    });
+    return PumpUntil(
+        [&] { return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts; },
+        std::chrono::seconds(30));
+}
+
+bool MainAccountsTest::OpenTab(int Tab) {
+    QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
+                      Main->BookmarksTabSet->tabRect(Tab).center());
+    TStringGrid* Grid = Main->GetGridOnActiveTabIndex(Tab);
+    return Grid && Rebuild(Grid, [Grid] { return Grid->RowCount() > 2; });
+}
+
+bool MainAccountsTest::Rebuild(TStringGrid* Grid, const std::function<bool()>& Done) {
+    (void)Grid;
+    // Two ticks of the refresh timer: a rebuild waits 1001 ms after the last one.
+    Clock->Advance(2100);
+    return PumpUntil(Done, std::chrono::seconds(10));
+}
+
+QStringList MainAccountsTest::PeerLog() {
+    QFile F(PeerLogPath);
+    if (!F.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(F.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+int MainAccountsTest::RequestsOf(int Code) {
+    int N = 0;
+    for (const QString& Line : PeerLog())
+        N += Line.startsWith(QString::number(Code) + QLatin1Char(' ')) ? 1 : 0;
+    return N;
+}
+
+void MainAccountsTest::ChooseRowsPerPage(int Item) {
+    if (!Main->DropDownPanel->isVisible())
+        QTest::mouseClick(Main->CountLinesCbb, Qt::LeftButton);
+    QListWidget* List = Main->CountLinesDropDownList;
+    const QPoint At = List->visualItemRect(List->item(Item)).center();
+    QTest::mouseMove(List->viewport(), At);
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, At);
+}
+
+QList<int> MainAccountsTest::GridIDs(TStringGrid* Grid) {
+    QList<int> IDs;
+    for (const qint64 Key : Grid->RowKeys())
+        IDs << int(Key);
+    return IDs;
+}
+
+QPoint MainAccountsTest::CellCentre(TStringGrid* Grid, int ACol, int ARow) {
+    return Grid->CellRect(ACol, ARow).center();
+}
+
+void MainAccountsTest::ClickCheckBox(TStringGrid* Grid, int ARow) {
+    Grid->scrollTo(Grid->model()->index(ARow - 1, 0));
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(0, ARow).center());
+}
+
+void MainAccountsTest::SaveShot(QWidget* Widget, const QString& Name) {
+    SavePicture(Widget, QStringLiteral("accounts-") + Name);
+}

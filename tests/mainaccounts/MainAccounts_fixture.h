@@ -1,0 +1,49 @@
+#pragma once
+
+// The main window logged in to the demo peer through the real link: the connection thread, the
+// login, the initial load and the dispatchers, as a manager starts the console. The window's timers
+// run on the test clock; the refresh engine rebuilds a grid when the test moves the clock on.
+
+#include "main/Main_fixture.h"
+#include "testpeer/lib/DemoPeer.h"
+
+#include <QPoint>
+
+#include <mutex>
+
+class QMenu;
+class TStringGrid;
+
+class MainAccountsTest : public MainWindowTest {
+protected:
+    MainAccountsTest();
+    ~MainAccountsTest() override;
+
+    // Starts the peer, creates the window, logs Manager in and waits for the initial load.
+    // With SecondRealGroup the peer has a second live USD group ("Real USD 2", the managers see it),
+    // so that accounts have somewhere to move.
+    bool LoginToDemo(int Manager = TDemoDataSet::cSuperManager, bool LocalPaging = true,
+                     bool SecondRealGroup = false);
+    // Chooses an item of the rows-per-page list by the mouse, as a manager does.
+    void ChooseRowsPerPage(int Item);
+    // The IDs the grid shows, in order.
+    static QList<int> GridIDs(TStringGrid* Grid);
+    // Shows the tab and waits until its grid holds the rows of a rebuild.
+    bool OpenTab(int Tab);
+    // Moves the clock past the refresh gap and waits until the grid's rows satisfy Done.
+    bool Rebuild(TStringGrid* Grid, const std::function<bool()>& Done);
+    // The peer's request log lines with that code, in order ("<code> ...").
+    int RequestsOf(int Code);
+    QStringList PeerLog();
+    // Centre of a data row's cell, in the grid's viewport.
+    static QPoint CellCentre(TStringGrid* Grid, int ACol, int ARow);
+    // Ticks the check box of a data row with the mouse.
+    static void ClickCheckBox(TStringGrid* Grid, int ARow);
+    void SaveShot(QWidget* Widget, const QString& Name);
+
+    TDemoOptions DemoOptions();
+    std::unique_ptr<TDemoPeer> Peer;
+    QString PeerLogPath;
+    std::mutex FLogLock;
+    QStringList FLog;
+};

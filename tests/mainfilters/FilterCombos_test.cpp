@@ -1,0 +1,449 @@
+// The filter combos of the registration, online and trade tabs on a window logged in at the demo
+// peer: their place in the tool strips, what a choice does under local paging (the rows shown) and
+// under server paging (stored, sent with the next download), the period list's chosen range, the
+// stored filters shown again, and the analytics goals of the trade tab.
+
+#include "mainfilters/MainFilters_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "ClientLayer/ui/CommonFunctions_Periods.h"
+#include "connections/ProfileFilters.h"
+#include "grids/mrServerPagination.h"
+#include "main/FilterComboBox.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+const Structure::TGroup* GroupNamed(const TMainForm& Main, const QString& Name) {
+    return Main.Data->Groups()->GetByName(Name);
+}
+
+QDate DateOf(TDateTime T) {
+    return QDate(1899, 12, 30).addDays(qint64(std::floor(T)));
+}
+
+} // namespace
+
+class FilterCombosTest : public MainFiltersTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(StartOnDemo(40)); }
+    void OpenTab(int Index) {
+        Main->show();
+        // As a click on the tab does (a click right after a list closed may be taken for its end).
+        Main->BookmarksTabSet->setCurrentIndex(Index);
+        QApplication::processEvents();
+        ASSERT_EQ(Main->ActiveTab(), Index);
+    }
+    static TGridType TabGrid(int Tab) { return Tab == 0 ? sRegistration : Tab == 1 ? sOnline : sTrade; }
+};
+
+// --- the strips ---
+
+TEST_F(FilterCombosTest, EachTabShowsItsLabelledFiltersLeftOfTheSearchAndTheDownloadButton) {
+    struct TTab {
+        int Index;
+        const char* Strip;
+        QStringList Pairs; // label, combo
+    };
+    const TTab Tabs[] = {
+        {0,
+         "StatusRegistrationPanel",
+         {"RegistrationGroupLbl", "RegistrationGroupCmb", "RegistrationGroupTypeLbl",
+          "RegistrationGroupTypeCmb", "IsClientLabel", "IsClientCmb", "RegistrationDateLabel",
+          "PeriodRegistrationsCmb"}},
+        {1,
+         "StatusOnlinePanel",
+         {"OnlineGroupLbl", "OnlineGroupCmb", "OnlineOnlineLbl", "OnlineOnlineCmb", "OnlineGroupTypeLbl",
+          "OnlineGroupTypeCmb"}},
+        {2,
+         "StatusTradePanel",
+         {"TradeGroupLbl", "TradeGroupsCmb", "TradeGroupTypeLbl", "TradeGroupTypeCmb",
+          "TradeRegistrationPeriodLabel", "TradeRegistrationPeriodCmb", "TradeBalanceLabel",
+          "TradeDepositCmb", "TradeMoneyOutLabel", "TradeMoneyOutedCmb", "TradeProfitLabel",
+          "TradeProfitableCmb"}},
+    };
+    Main->show();
+    for (const TTab& T : Tabs) {
+        OpenTab(T.Index);
+        QWidget* Strip = Main->findChild<QWidget*>(QLatin1String(T.Strip));
+        ASSERT_TRUE(Strip && Strip->isVisible()) << T.Strip;
+        auto* Search = Strip->findChild<QLineEdit*>();
+        ASSERT_TRUE(Search);
+        const QRect SearchAt(Search->mapTo(Strip, QPoint()), Search->size());
+        for (int I = 0; I < T.Pairs.size(); I += 2) {
+            auto* Label = Strip->findChild<QLabel*>(T.Pairs[I]);
+            auto* Combo = Strip->findChild<TFilterComboBox*>(T.Pairs[I + 1]);
+            ASSERT_TRUE(Label && Combo) << T.Pairs[I].toStdString();
+            EXPECT_TRUE(Label->isVisible() && Combo->isVisible()) << T.Pairs[I].toStdString();
+            EXPECT_FALSE(Label->text().isEmpty()) << T.Pairs[I].toStdString();
+            const QRect L(Label->mapTo(Strip, QPoint()), Label->size());
+            const QRect C(Combo->mapTo(Strip, QPoint()), Combo->size());
+            // Label then combo on one line, all inside the strip and left of the search box.
+            EXPECT_LE(L.right(), C.left()) << T.Pairs[I].toStdString();
+            EXPECT_TRUE(L.center().y() - C.center().y() <= 2 && C.center().y() - L.center().y() <= 2);
+            EXPECT_TRUE(Strip->rect().contains(C)) << T.Pairs[I].toStdString();
+            EXPECT_LT(C.right(), SearchAt.left()) << T.Pairs[I].toStdString();
+            // Wide enough for what it lists (its list is filled when it opens).
+            Combo->showPopup();
+            EXPECT_GT(Combo->count(), 0) << T.Pairs[I + 1].toStdString();
+            int Longest = 0;
+            for (int Item = 0; Item < Combo->count(); ++Item)
+                Longest = std::max(Longest, Combo->fontMetrics().horizontalAdvance(Combo->itemText(Item)));
+            // A group's description may be long: the open list shows it whole.
+            const int Shows = (T.Pairs[I + 1].endsWith(QStringLiteral("GroupCmb")) ||
+                               T.Pairs[I + 1].endsWith(QStringLiteral("GroupsCmb")))
+                                  ? std::max(Combo->width(), Combo->view()->minimumWidth())
+                                  : Combo->width();
+            Combo->hidePopup();
+            EXPECT_GE(Shows, Longest + 24) << T.Pairs[I + 1].toStdString();
+        }
+        SaveStrip(QLatin1String(T.Strip), QLatin1String(T.Strip));
+    }
+    // Opened, a group list names "All" and every group; the labels read as the captions.
+    Main->TradeGroupsCmb->showPopup();
+    EXPECT_TRUE(Main->FStopRefreshGrid);
+    EXPECT_EQ(Main->TradeGroupsCmb->count(), Main->Data->Groups()->Count() + 1);
+    Main->TradeGroupsCmb->hidePopup();
+    EXPECT_FALSE(Main->FStopRefreshGrid);
+    EXPECT_EQ(Main->findChild<QLabel*>(QStringLiteral("TradeBalanceLabel"))->text(), cLblWithBalance);
+    // The whole strip fits the window's default width.
+    EXPECT_LE(Main->findChild<QWidget*>(QStringLiteral("StatusTradePanel"))->minimumSizeHint().width(), 1280);
+    SavePicture(Main.get(), QStringLiteral("filters-trade-tab"));
+}
+
+// --- local paging ---
+
+TEST_F(FilterCombosTest, UnderLocalPagingAChoiceChangesTheRowsShownAndSendsNothing) {
+    const Structure::TGroup* Real = GroupNamed(*Main, QStringLiteral("Real USD"));
+    ASSERT_TRUE(Real);
+    // The demo accounts registered within a year before its base day: the first half of that year.
+    TDateTime First = 1e9, Last = 0;
+    for (qint64 ID : Accounts([](const Structure::TTrader&) { return true; })) {
+        const TDateTime D = Main->Data->MainFilter()->GetTraderByID(int(ID))->RegistrationDate;
+        First = std::min(First, D);
+        Last = std::max(Last, D);
+    }
+    const TDateTime RangeStart = std::floor(First), RangeEnd = std::floor((First + Last) / 2);
+    Main->PeriodDialog = [&](TDateTime& Start, TDateTime& End) {
+        Start = RangeStart;
+        End = RangeEnd;
+        return true;
+    };
+    struct TCase {
+        const char* Name;
+        int Tab;
+        TFilterComboBox* TMainForm::*Combo;
+        QString Item;
+        std::function<bool(const Structure::TTrader&)> Shows;
+    };
+    const QString Yes = CWCtYes, No = CWCtNO;
+    const TCase Cases[] = {
+        {"group", 0, &TMainForm::RegistrationGroupCmb, Real->GetCharactersDescription(),
+         [&](const Structure::TTrader& T) { return T.Group->ID == Real->ID; }},
+        {"demo", 0, &TMainForm::RegistrationGroupTypeCmb, QStringLiteral("Demo"),
+         [](const Structure::TTrader& T) { return T.Group->GroupIsDemo; }},
+        {"is a client", 0, &TMainForm::IsClientCmb, Yes,
+         [](const Structure::TTrader& T) { return T.HasClient(); }},
+        {"online", 1, &TMainForm::OnlineOnlineCmb, No,
+         [](const Structure::TTrader& T) { return !T.OnlineStatus(); }},
+        {"live", 1, &TMainForm::OnlineGroupTypeCmb, QStringLiteral("Live"),
+         [](const Structure::TTrader& T) { return !T.Group->GroupIsDemo; }},
+        {"trade group", 2, &TMainForm::TradeGroupsCmb, Real->GetCharactersDescription(),
+         [&](const Structure::TTrader& T) { return T.Group->ID == Real->ID; }},
+        {"equity", 2, &TMainForm::TradeDepositCmb, cCMBMore + QStringLiteral(" 1000"),
+         [](const Structure::TTrader& T) { return T.Positions && T.Positions->Equity() >= 1000; }},
+        {"money out", 2, &TMainForm::TradeMoneyOutedCmb, Yes,
+         [](const Structure::TTrader& T) { return T.CurrentSums.SumOutput > 0; }},
+        {"profitable", 2, &TMainForm::TradeProfitableCmb, No,
+         [](const Structure::TTrader& T) { return T.CurrentSums.SumHistory <= 0; }},
+        {"chosen period", 2, &TMainForm::TradeRegistrationPeriodCmb, QString(),
+         [&](const Structure::TTrader& T) {
+             return T.RegistrationDate >= RangeStart && T.RegistrationDate < RangeEnd + 1;
+         }},
+    };
+    const int PagesBefore = PeerRequests(1150).size();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        OpenTab(C.Tab);
+        const TGridType Grid = TabGrid(C.Tab);
+        ASSERT_TRUE(ShowsRows(Grid, Accounts([](const Structure::TTrader&) { return true; })))
+            << Shown(Grid).size() << " shown; online filter " << Main->FilterOnline.OnlineStatus << " "
+            << Main->FilterOnline.GroupTypeIndex << " '" << Main->FilterOnline.GroupName.toStdString() << "' "
+            << Main->OnlineOnlineCmb->currentIndex() << Main->OnlineGroupCmb->currentText().toStdString()
+            << " rebuilt " << Main->RebuildCounts.value(Grid) << " queued " << Main->QueuedGrids().size()
+            << " tab " << Main->ActiveTab() << " held " << Main->IsRefreshHeld();
+        TFilterComboBox* Combo = (*Main).*C.Combo;
+        if (C.Item.isEmpty())
+            Choose(Combo, 4); // "Choose"
+        else
+            Choose(Combo, C.Item);
+        const QVector<qint64> Expected = Accounts(C.Shows);
+        EXPECT_TRUE(ShowsRows(Grid, Expected))
+            << Shown(Grid).size() << " shown, " << Expected.size() << " expected";
+        SaveStrip(Grid == sRegistration ? QStringLiteral("StatusRegistrationPanel")
+                  : Grid == sOnline     ? QStringLiteral("StatusOnlinePanel")
+                                        : QStringLiteral("StatusTradePanel"),
+                  QStringLiteral("local-") + QString::fromLatin1(C.Name).replace(' ', '-'));
+        // Back to "All" for the next case.
+        Choose(Combo, 0);
+    }
+    // Local paging filters what is loaded: no page was asked for.
+    EXPECT_EQ(PeerRequests(1150).size(), PagesBefore);
+}
+
+// --- server paging ---
+
+TEST_F(FilterCombosTest, UnderServerPagingAChoiceWaitsForTheDownloadButtonWhichAsksForPageOne) {
+    const Structure::TGroup* Real = GroupNamed(*Main, QStringLiteral("Real USD"));
+    ASSERT_TRUE(Real);
+    TServerPaginator* SP = Main->ServerPaging();
+    Main->PeriodDialog = [](TDateTime& Start, TDateTime& End) {
+        Start = 45600;
+        End = 45650;
+        return true;
+    };
+    ASSERT_TRUE(Main->IsOnlineServerStatus())
+        << Main->StatusPanelText(2).toStdString() << " pushed " << Main->IsPushSymbolsParamsToServer;
+    Main->ChangePagination(false, true);
+    ASSERT_TRUE(PumpUntil([&] { return !SP->IsDataLoading() && !PeerRequests(1150).isEmpty(); }));
+    // The values of a page request: rows, page, ..., group name (5), ..., period index (9), online
+    // state (11), equity choice (12).
+    struct TCase {
+        const char* Name;
+        int Tab;
+        TFilterComboBox* TMainForm::*Combo;
+        QString Item;
+        QPushButton* TMainForm::*Download;
+        int Value;
+        QString Sent;
+    };
+    const TCase Cases[] = {
+        {"group", 0, &TMainForm::RegistrationGroupCmb, Real->GetCharactersDescription(),
+         &TMainForm::RegistrationDowloadBtn, 5, QStringLiteral("Real USD")},
+        {"online", 1, &TMainForm::OnlineOnlineCmb, CWCtYes, &TMainForm::OnlineDowloadBtn, 11,
+         QString(QChar(1))}, // a byte: logged as the character of that code
+        {"equity", 2, &TMainForm::TradeDepositCmb, cCMBLess + QStringLiteral(" 300"),
+         &TMainForm::TradeDowloadBtn, 12, QStringLiteral("3")},
+        {"period", 2, &TMainForm::TradeRegistrationPeriodCmb, QString(), &TMainForm::TradeDowloadBtn, 9,
+         QStringLiteral("4")},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        OpenTab(C.Tab);
+        const TGridType Grid = TabGrid(C.Tab);
+        // The tab's page in view (viewing a tab switches the server pager to its grid), then a
+        // later page.
+        SP->ChanceGrid(Grid);
+        ASSERT_TRUE(PumpUntil([&] { return !SP->IsDataLoading(); }));
+        SP->Entry(Grid)->CurrentPage = 3;
+        const int Sent = PeerRequests(1150).size();
+        if (C.Item.isEmpty())
+            Choose((*Main).*C.Combo, 4);
+        else
+            Choose((*Main).*C.Combo, C.Item);
+        Pump(300);
+        EXPECT_EQ(PeerRequests(1150).size(), Sent) << "a choice sends nothing by itself";
+        EXPECT_TRUE(SP->Entry(Grid)->ChangeFiltr);
+        // The button asks for page 1 with the new filter.
+        QTest::mouseClick((*Main).*C.Download, Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([&] { return PeerRequests(1150).size() > Sent && !SP->IsDataLoading(); }));
+        const QStringList Values = PeerRequests(1150).last();
+        EXPECT_EQ(Values.value(1), QStringLiteral("1"));
+        EXPECT_EQ(Values.value(C.Value), C.Sent) << Values.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(SP->Entry(Grid)->ChangeFiltr);
+        SaveStrip(Grid == sRegistration ? QStringLiteral("StatusRegistrationPanel")
+                  : Grid == sOnline     ? QStringLiteral("StatusOnlinePanel")
+                                        : QStringLiteral("StatusTradePanel"),
+                  QStringLiteral("server-") + QLatin1String(C.Name));
+    }
+    // The chosen range stays in view as its two dates.
+    EXPECT_EQ(Main->TradeRegistrationPeriodCmb->currentText(), RangeText(45600, 45650));
+}
+
+// --- the period lists ---
+
+TEST_F(FilterCombosTest, AChosenRangeStaysInViewAsItsDatesAfterTheListCloses) {
+    OpenTab(0);
+    TFilterComboBox* Combo = Main->PeriodRegistrationsCmb;
+    bool Ok = true;
+    Main->PeriodDialog = [&](TDateTime& Start, TDateTime& End) {
+        Start = 45500;
+        End = 45530;
+        return Ok;
+    };
+    Choose(Combo, 4);
+    const QString Range = RangeText(45500, 45530);
+    EXPECT_EQ(Combo->currentIndex(), 4);
+    EXPECT_EQ(Combo->currentText(), Range);
+    EXPECT_EQ(Main->FilterRegistration.DateFilter.DateComboIndex, 4);
+    EXPECT_DOUBLE_EQ(std::floor(Main->FilterRegistration.DateFilter.StartDate), 45500);
+    SaveStrip(QStringLiteral("StatusRegistrationPanel"), QStringLiteral("period-chosen"));
+    // Opened again the list offers "Choose"; closed without a choice it shows the range again.
+    Combo->showPopup();
+    EXPECT_NE(Combo->itemText(4), Range);
+    Combo->hidePopup();
+    EXPECT_EQ(Combo->currentText(), Range);
+    EXPECT_FALSE(Main->FStopRefreshGrid);
+    // A month, then "Choose" cancelled: the month stays chosen and shown.
+    Choose(Combo, 2);
+    EXPECT_EQ(Main->FilterRegistration.DateFilter.DateComboIndex, 2);
+    Ok = false;
+    Choose(Combo, 4);
+    EXPECT_EQ(Combo->currentIndex(), 2);
+    EXPECT_EQ(Main->FilterRegistration.DateFilter.DateComboIndex, 2);
+}
+
+// --- stored filters ---
+
+TEST_F(FilterCombosTest, SetFiltersShowsTheFiltersOfALoadedProfile) {
+    TProfileFilters Stored;
+    Stored.FilterRegistration.GroupName = QStringLiteral("Demo USD");
+    Stored.FilterRegistration.ClientType = ctIsNotClient;
+    Stored.FilterRegistration.GroupTypeIndex = 1;
+    Stored.FilterRegistration.DateFilter = {45500, 45530.99, 4};
+    Stored.FilterOnline.GroupName = QStringLiteral("Real EUR");
+    Stored.FilterOnline.OnlineStatus = osOffline;
+    Stored.FilterOnline.GroupTypeIndex = 2;
+    Stored.FilterTrade.GroupName = QStringLiteral("Real USD");
+    Stored.FilterTrade.Balance = 4;
+    Stored.FilterTrade.MoneyOuted = -1;
+    Stored.FilterTrade.Profitable = 1;
+    Stored.FilterTrade.GroupTypeIndex = 2;
+    Stored.FilterTrade.DateFilter.DateComboIndex = 3;
+    TOptionsSection Root;
+    SaveFilters(Root, Stored);
+    Main->FProfileState.LoadFilters(Root);
+    Main->SetFilters();
+
+    const auto Described = [&](const char* Name) {
+        return GroupNamed(*Main, QLatin1String(Name))->GetCharactersDescription();
+    };
+    EXPECT_EQ(Main->RegistrationGroupCmb->currentText(), Described("Demo USD"));
+    EXPECT_EQ(Main->IsClientCmb->currentText(), CWCtNO);
+    EXPECT_EQ(Main->RegistrationGroupTypeCmb->currentText(), QStringLiteral("Demo"));
+    EXPECT_EQ(Main->PeriodRegistrationsCmb->currentText(), RangeText(45500, 45530.99));
+    EXPECT_EQ(Main->OnlineGroupCmb->currentText(), Described("Real EUR"));
+    EXPECT_EQ(Main->OnlineOnlineCmb->currentText(), CWCtNO);
+    EXPECT_EQ(Main->OnlineGroupTypeCmb->currentText(), QStringLiteral("Live"));
+    EXPECT_EQ(Main->TradeGroupsCmb->currentText(), Described("Real USD"));
+    EXPECT_EQ(Main->TradeDepositCmb->currentText(), cCMBLess + QStringLiteral(" 1000"));
+    EXPECT_EQ(Main->TradeMoneyOutedCmb->currentIndex(), 0);
+    EXPECT_EQ(Main->TradeProfitableCmb->currentText(), CWCtYes);
+    EXPECT_EQ(Main->TradeGroupTypeCmb->currentText(), QStringLiteral("Live"));
+    EXPECT_EQ(Main->TradeRegistrationPeriodCmb->currentIndex(), 3);
+    SaveStrip(QStringLiteral("StatusRegistrationPanel"), QStringLiteral("stored-registration"));
+    SaveStrip(QStringLiteral("StatusTradePanel"), QStringLiteral("stored-trade"));
+
+    // A rebuild reads the same filters back; the registration grid shows what they select.
+    OpenTab(0);
+    const TDateFilter Period = Main->FilterRegistration.DateFilter;
+    EXPECT_TRUE(ShowsRows(sRegistration, Accounts([&](const Structure::TTrader& T) {
+                              return T.Group->Name == QStringLiteral("Demo USD") && !T.HasClient() &&
+                                     T.RegistrationDate >= Period.StartDate &&
+                                     T.RegistrationDate <= Period.EndDate;
+                          })));
+    EXPECT_EQ(Main->FilterRegistration.GroupName, QStringLiteral("Demo USD"));
+    EXPECT_EQ(Main->FilterRegistration.ClientType, ctIsNotClient);
+    EXPECT_EQ(Main->FilterRegistration.GroupTypeIndex, 1);
+    EXPECT_EQ(Main->FilterRegistration.DateFilter, Stored.FilterRegistration.DateFilter);
+}
+
+// --- analytics ---
+
+TEST_F(FilterCombosTest, TheTradeTabSendsAGoalForEachChangedFilterBeforeApplyingIt) {
+    QStringList Goals;
+    Main->YaMetricRealize = [&](const QString& Referer, const QString& Params, const QString& Goal) {
+        EXPECT_EQ(Referer, QStringLiteral("localhost"));
+        EXPECT_TRUE(Params.isEmpty());
+        // Before the filter is applied: the record still holds the former choice.
+        Goals << Goal + QStringLiteral(":") + Main->FilterTrade.GroupName;
+    };
+    Main->PeriodDialog = [](TDateTime& Start, TDateTime& End) {
+        Start = 45500;
+        End = 45530;
+        return true;
+    };
+    const QString Real = GroupNamed(*Main, QStringLiteral("Real USD"))->GetCharactersDescription();
+    struct TCase {
+        int Tab;
+        TFilterComboBox* TMainForm::*Combo;
+        int Index;    // -1: the Real USD group
+        QString Goal; // empty: none
+    };
+    const TCase Cases[] = {
+        {2, &TMainForm::TradeGroupsCmb, 0, QString()}, // "All"
+        {2, &TMainForm::TradeGroupsCmb, -1, QStringLiteral("ChangeFilterGroup:")},
+        {2, &TMainForm::TradeGroupsCmb, -1, QString()}, // unchanged
+        {2, &TMainForm::TradeDepositCmb, 1, QStringLiteral("ChangeFilterEquity:Real USD")},
+        {2, &TMainForm::TradeMoneyOutedCmb, 2, QStringLiteral("ChangeFilterMoneyback:Real USD")},
+        {2, &TMainForm::TradeProfitableCmb, 1, QStringLiteral("ChangeFilterProfitable:Real USD")},
+        {2, &TMainForm::TradeGroupTypeCmb, 2, QStringLiteral("ChangeFilterAccountType:Real USD")},
+        {2, &TMainForm::TradeRegistrationPeriodCmb, 4,
+         QStringLiteral("ChangeFilterRegistrationDate:Real USD")},
+        {2, &TMainForm::TradeRegistrationPeriodCmb, 0, QString()},
+        // The other tabs send none.
+        {0, &TMainForm::RegistrationGroupCmb, -1, QString()},
+        {1, &TMainForm::OnlineOnlineCmb, 1, QString()},
+    };
+    for (const TCase& C : Cases) {
+        OpenTab(C.Tab);
+        Goals.clear();
+        TFilterComboBox* Combo = (*Main).*C.Combo;
+        if (C.Index < 0)
+            Choose(Combo, Real);
+        else
+            Choose(Combo, C.Index);
+        EXPECT_EQ(Goals, C.Goal.isEmpty() ? QStringList() : QStringList{C.Goal})
+            << Combo->objectName().toStdString();
+        // The rebuild stores the choice.
+        Main->RefreshGrid(TabGrid(C.Tab));
+        ASSERT_TRUE(PumpUntil([&] { return Main->IsSortFinished(); }));
+    }
+    // Without a client nothing may be sent.
+    Main->YaMetricRealize = nullptr;
+    EXPECT_FALSE(Main->IsCanSendYaMetric());
+    Choose(Main->TradeDepositCmb, 3);
+}
+
+TEST_F(FilterCombosTest, SwitchingToServerPagingCopiesTheCombosIntoEveryPageWithGroupNames) {
+    const QString Real = GroupNamed(*Main, QStringLiteral("Real USD"))->GetCharactersDescription();
+    const QString Euro = GroupNamed(*Main, QStringLiteral("Real EUR"))->GetCharactersDescription();
+    Main->PeriodDialog = [](TDateTime& Start, TDateTime& End) {
+        Start = 45600;
+        End = 45650;
+        return true;
+    };
+    // Chosen under local paging.
+    Choose(Main->RegistrationGroupCmb, Real);
+    Choose(Main->PeriodRegistrationsCmb, 4);
+    Choose(Main->OnlineGroupCmb, Euro);
+    Choose(Main->TradeDepositCmb, 2);
+    const int Sent = PeerRequests(1150).size();
+    TServerPaginator* SP = Main->ServerPaging();
+    const TGridType Current = SP->CurrentGridType();
+    Main->LocalPagination = false;
+    Main->SetAllFilters();
+    Pump(200);
+    EXPECT_EQ(PeerRequests(1150).size(), Sent) << "copying the filters asks for no page";
+    EXPECT_EQ(SP->CurrentGridType(), Current);
+    // The server filters by group name, not by the text the combo shows.
+    EXPECT_EQ(SP->Entry(sRegistration)->FiltrType.GroupName, QStringLiteral("Real USD"));
+    EXPECT_EQ(SP->Entry(sRegistration)->FiltrType.DateFilter, Main->FilterRegistration.DateFilter);
+    EXPECT_EQ(SP->Entry(sRegistration)->FiltrType.DateFilter.DateComboIndex, 4);
+    EXPECT_EQ(SP->Entry(sOnline)->FiltrType.GroupName, QStringLiteral("Real EUR"));
+    EXPECT_EQ(SP->Entry(sTrade)->FiltrType.GroupName, QString());
+    EXPECT_EQ(SP->Entry(sTrade)->FiltrType.Balance, 2);
+    // The range stays in view.
+    EXPECT_EQ(Main->PeriodRegistrationsCmb->currentText(), RangeText(45600, 45650));
+}

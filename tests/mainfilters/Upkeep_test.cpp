@@ -1,0 +1,272 @@
+// Account and group upkeep of the main window: accounts leaving every list, the loaded-account IDs
+// and the report buttons, the positions of a server page, the group links, and the group filter
+// combos with their filter records after a group is renamed, deleted or the manager's groups change.
+// A small model of three groups and four accounts; the combos of pages not built yet are absent.
+
+#include "main/Main_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "grids/mrServerPagination.h"
+#include "main/FilterComboBox.h"
+#include "model/Structure.h"
+
+#include <QPushButton>
+
+namespace {
+
+using Structure::TGroup;
+using Structure::TTrader;
+
+} // namespace
+
+class UpkeepTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        Create();
+        AddGroup(1, "Real", false);
+        AddGroup(2, "Demo", true);
+        AddGroup(3, "Gold", false);
+        // Accounts 11 and 12 in Real, 21 in Demo, 31 in Gold.
+        for (auto [ID, Group] : {std::pair{11, 1}, {12, 1}, {21, 2}, {31, 3}})
+            AddAccount(ID, Group);
+        Main->TradersIDs = {11, 12, 21, 31};
+        Main->FillFilterCombos();
+        Main->ReportTradeDownloadButton->setEnabled(true);
+        Main->ReportAccountDownloadButton->setEnabled(true);
+    }
+    TGroup* AddGroup(int ID, const char* Name, bool Demo) {
+        auto* G = new TGroup(ID);
+        G->Name = QLatin1String(Name);
+        G->GroupIsDemo = Demo;
+        G->DepositCurrency = QStringLiteral("USD");
+        return Main->Data->Groups()->Add(G);
+    }
+    TTrader* AddAccount(int ID, int GroupID) {
+        TTrader* T = Main->Data->MainFilter()->AddTrader(ID);
+        T->GroupID = GroupID;
+        T->Group = Main->Data->Groups()->GetByID(GroupID);
+        T->Group->AddClientInList(ID);
+        return T;
+    }
+    QString Description(int GroupID) const {
+        return Main->Data->Groups()->GetByID(GroupID)->GetCharactersDescription();
+    }
+    // The combo refilled and showing that group, and the record following it (as after a rebuild).
+    void Show(QComboBox* Combo, QString& Record, int GroupID) {
+        FillGroupsCombo(Combo, *Main->Data, true, QString(), true, nullptr);
+        Combo->setCurrentIndex(Combo->findText(Description(GroupID)));
+        ASSERT_GE(Combo->currentIndex(), 0);
+        Record = Main->Data->Groups()->GetByID(GroupID)->Name;
+    }
+};
+
+// --- accounts ---
+
+TEST_F(UpkeepTest, DeleteTraderTakesTheAccountOutOfEveryListAndFreesOnlyALoadedOne) {
+    struct TCase {
+        const char* Name;
+        int ID;
+        bool Loaded;
+        int GroupID; // whose member list held it
+    };
+    const TCase Cases[] = {
+        {"loaded", 11, true, 1},
+        // Listed by its group and among the IDs, but never loaded.
+        {"not loaded", 77, false, 3},
+    };
+    Main->Data->Groups()->GetByID(3)->AddClientInList(77);
+    Main->TradersIDs.push_back(77);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const int Loaded = Main->Data->MainFilter()->Count();
+        Main->DeleteTrader(C.ID);
+        EXPECT_FALSE(Main->Data->Groups()->GetByID(C.GroupID)->TraderInFilter(C.ID));
+        EXPECT_EQ(Main->Data->MainFilter()->GetTraderByID(C.ID), nullptr);
+        EXPECT_EQ(Main->Data->MainFilter()->Count(), Loaded - (C.Loaded ? 1 : 0));
+        EXPECT_EQ(std::count(Main->TradersIDs.begin(), Main->TradersIDs.end(), C.ID), 0);
+        // Accounts remain: the report buttons stay.
+        EXPECT_TRUE(Main->ReportTradeDownloadButton->isEnabled());
+    }
+    // The other accounts are untouched.
+    EXPECT_TRUE(Main->Data->Groups()->GetByID(1)->TraderInFilter(12));
+    EXPECT_NE(Main->Data->MainFilter()->GetTraderByID(12), nullptr);
+}
+
+TEST_F(UpkeepTest, TheLastAccountGoneDisablesBothReportDownloadButtons) {
+    for (int ID : {11, 12, 21}) {
+        Main->DeleteTrader(ID);
+        EXPECT_TRUE(Main->ReportTradeDownloadButton->isEnabled()) << ID;
+    }
+    Main->DeleteTrader(31);
+    EXPECT_TRUE(Main->TradersIDs.empty());
+    EXPECT_FALSE(Main->ReportTradeDownloadButton->isEnabled());
+    EXPECT_FALSE(Main->ReportAccountDownloadButton->isEnabled());
+}
+
+TEST_F(UpkeepTest, DeleteTraderFromTradersIDsRemovesTheFirstEntryOnly) {
+    struct TCase {
+        std::vector<int> Before;
+        int ID;
+        std::vector<int> After;
+        bool ButtonsOn;
+    };
+    const TCase Cases[] = {
+        {{11, 12, 21}, 12, {11, 21}, true},
+        {{11, 12, 11}, 11, {12, 11}, true},
+        {{11}, 99, {11}, true},
+        {{11}, 11, {}, false},
+        // Already empty: the buttons go off all the same.
+        {{}, 11, {}, false},
+    };
+    for (const TCase& C : Cases) {
+        Main->TradersIDs = C.Before;
+        Main->ReportTradeDownloadButton->setEnabled(true);
+        Main->ReportAccountDownloadButton->setEnabled(true);
+        Main->DeleteTraderFromTradersIDs(C.ID);
+        EXPECT_EQ(Main->TradersIDs, C.After) << C.ID;
+        EXPECT_EQ(Main->ReportTradeDownloadButton->isEnabled(), C.ButtonsOn) << C.ID;
+        EXPECT_EQ(Main->ReportAccountDownloadButton->isEnabled(), C.ButtonsOn) << C.ID;
+    }
+}
+
+TEST_F(UpkeepTest, TheLastPositionOfTheShownCoveragePageAsksForThePageOnce) {
+    TFakeLink* Link = AttachLink();
+    // Online: logged in, the symbols sent, the server's clock in the status bar.
+    Main->SetOnlineStatus();
+    Main->IsPushSymbolsParamsToServer = true;
+    Main->ServerTime = 46100.5;
+    Main->UpdateStatusBarServerTime();
+    ASSERT_TRUE(Main->IsOnlineServerStatus());
+    TServerPaginator* SP = Main->ServerPaging();
+    // To the coverage positions page without a request, then server paging.
+    SP->ChanceGrid(sCoveragePositions);
+    SP->Entry(sCoveragePositions)->CurrentPage = 1; // a page is shown
+    Main->LocalPagination = false;
+    Main->PaginationPositions = {
+        {11, 1, TPageItem::pkPosition}, {21, 2, TPageItem::pkPosition}, {11, 3, TPageItem::pkPendingOrder}};
+    Link->Codes.clear();
+    // Account 11 leaves two rows; one remains: nothing asked.
+    Main->DeleteAllPaginationPositionsForTrader(Main->Data->MainFilter()->GetTraderByID(11));
+    EXPECT_EQ(Main->PaginationPositions, (std::vector<TPageItem>{{21, 2, TPageItem::pkPosition}}));
+    Pump(20);
+    EXPECT_TRUE(Link->Codes.isEmpty());
+    // The last row goes: the page is asked for again, once.
+    Main->DeleteTrader(21);
+    EXPECT_TRUE(Main->PaginationPositions.empty());
+    Pump(20);
+    EXPECT_EQ(Link->Codes, QList<int>{1155});
+    // Another grid in view: an emptied list asks for nothing.
+    Main->LocalPagination = true;
+    SP->ChanceGrid(sTrade);
+    Main->LocalPagination = false;
+    Main->PaginationPositions = {{12, 5, TPageItem::pkPosition}};
+    Link->Codes.clear();
+    Main->DeleteTrader(12);
+    Pump(20);
+    EXPECT_TRUE(Main->PaginationPositions.empty());
+    EXPECT_TRUE(Link->Codes.isEmpty());
+}
+
+TEST_F(UpkeepTest, AnAccountLeavingTheGroupOfTheServerPageIsDropped) {
+    TServerPaginator* SP = Main->ServerPaging();
+    Main->LocalPagination = false;
+    SP->WithGrid(SP->CurrentGridType(), [&] { SP->ChangeFiltr(ftGroupName, QStringLiteral("Real")); });
+    // Moved from Gold: the page shows Real, it stays.
+    Main->DeleteTraderServerPagination(31, 3);
+    EXPECT_NE(Main->Data->MainFilter()->GetTraderByID(31), nullptr);
+    // Moved out of Real: gone from the page's model.
+    Main->DeleteTraderServerPagination(11, 1);
+    EXPECT_EQ(Main->Data->MainFilter()->GetTraderByID(11), nullptr);
+    EXPECT_FALSE(Main->Data->Groups()->GetByID(1)->TraderInFilter(11));
+    EXPECT_EQ(Main->TradersIDs, (std::vector<int>{12, 21, 31}));
+}
+
+TEST_F(UpkeepTest, LinkingAccountsToGroupsRelinksOnlyWhenAsked) {
+    TTrader* Unlinked = AddAccount(41, 1);
+    Unlinked->Group = nullptr;
+    Main->Data->Groups()->GetByID(1)->DelClientInList(41);
+    // 12 says Demo now but is still linked to Real.
+    TTrader* Moved = Main->Data->MainFilter()->GetTraderByID(12);
+    Moved->GroupID = 2;
+    Main->AllLinkTraderGroup(false);
+    EXPECT_EQ(Unlinked->Group.get(), Main->Data->Groups()->GetByID(1));
+    EXPECT_TRUE(Main->Data->Groups()->GetByID(1)->TraderInFilter(41));
+    EXPECT_EQ(Moved->Group.get(), Main->Data->Groups()->GetByID(1));
+    Main->AllLinkTraderGroup(true);
+    EXPECT_EQ(Moved->Group.get(), Main->Data->Groups()->GetByID(2));
+    EXPECT_TRUE(Main->Data->Groups()->GetByID(2)->TraderInFilter(12));
+}
+
+TEST_F(UpkeepTest, CalculateAllPositionsCountIsZeroWithoutPositions) {
+    EXPECT_EQ(Main->CalculateAllPositionsCount(), 0);
+}
+
+// --- group filter combos ---
+
+TEST_F(UpkeepTest, ARenamedGroupIsRenamedInTheCombosShowingIt) {
+    Show(Main->RegistrationGroupCmb, Main->FilterRegistration.GroupName, 1);
+    Show(Main->TradeGroupsCmb, Main->FilterTrade.GroupName, 3);
+    // The model is renamed first, as the group message does.
+    Main->Data->Groups()->GetByID(1)->Name = QStringLiteral("Real Pro");
+    Main->UpdateGroupNameCmb(QStringLiteral("Real Pro"), QStringLiteral("Real"));
+    EXPECT_EQ(Main->RegistrationGroupCmb->currentText(), Description(1));
+    EXPECT_TRUE(Main->RegistrationGroupCmb->currentText().startsWith(QStringLiteral("Real Pro (")));
+    EXPECT_EQ(Main->FilterRegistration.GroupName, QStringLiteral("Real Pro"));
+    // A group no combo shows: nothing changes.
+    const QString TradeShown = Main->TradeGroupsCmb->currentText();
+    Main->Data->Groups()->GetByID(2)->Name = QStringLiteral("Demo 2");
+    Main->UpdateGroupNameCmb(QStringLiteral("Demo 2"), QStringLiteral("Demo"));
+    EXPECT_EQ(Main->TradeGroupsCmb->currentText(), TradeShown);
+    EXPECT_EQ(Main->FilterTrade.GroupName, QStringLiteral("Gold"));
+    EXPECT_EQ(Main->OnlineGroupCmb->currentText(), cAllGroup);
+    EXPECT_EQ(Main->FilterOnline.GroupName, QString());
+}
+
+TEST_F(UpkeepTest, TheManagersGroupsChangedResetsOnlyCombosOfGroupsGone) {
+    Show(Main->RegistrationGroupCmb, Main->FilterRegistration.GroupName, 1);
+    Show(Main->TradeGroupsCmb, Main->FilterTrade.GroupName, 3);
+    // A stored group shown by name before the groups were known.
+    ShowGroupInCombo(Main->OnlineGroupCmb, Structure::TGroups(), QStringLiteral("Demo"));
+    Main->FilterOnline.GroupName = QStringLiteral("Demo");
+    // Gold is no longer the manager's.
+    Main->Data->Groups()->DeleteFromObjectListByID(QStringLiteral("3"));
+    Main->ResetGroupNameFilterCmb();
+    EXPECT_EQ(Main->RegistrationGroupCmb->currentText(), Description(1));
+    EXPECT_EQ(Main->FilterRegistration.GroupName, QStringLiteral("Real"));
+    EXPECT_EQ(Main->TradeGroupsCmb->currentIndex(), 0);
+    EXPECT_EQ(Main->TradeGroupsCmb->currentText(), cAllGroup);
+    EXPECT_EQ(Main->FilterTrade.GroupName, cAllGroup);
+    EXPECT_EQ(Main->OnlineGroupCmb->currentText(), Description(2));
+    EXPECT_EQ(Main->FilterOnline.GroupName, QStringLiteral("Demo"));
+    // A name no group has any more, shown alone, goes back to "All" rather than to an empty item.
+    ShowGroupInCombo(Main->OnlineGroupCmb, Structure::TGroups(), QStringLiteral("Gold"));
+    Main->FilterOnline.GroupName = QStringLiteral("Gold");
+    Main->ResetGroupNameFilterCmb();
+    EXPECT_EQ(Main->OnlineGroupCmb->currentText(), cAllGroup);
+    EXPECT_EQ(Main->FilterOnline.GroupName, cAllGroup);
+}
+
+TEST_F(UpkeepTest, ADeletedGroupShownByACombosIsReallyReset) {
+    Show(Main->RegistrationGroupCmb, Main->FilterRegistration.GroupName, 3);
+    Show(Main->TradeGroupsCmb, Main->FilterTrade.GroupName, 1);
+    ShowGroupInCombo(Main->OnlineGroupCmb, Structure::TGroups(), QStringLiteral("Gold"));
+    Main->FilterOnline.GroupName = QStringLiteral("Gold");
+    struct TCase {
+        QString IDText;
+        bool Resets;
+    };
+    // No number, a negative one and an ID no group has change nothing.
+    for (const TCase& C : {TCase{QStringLiteral("x"), false}, TCase{QStringLiteral("-3"), false},
+                           TCase{QStringLiteral("9"), false}, TCase{QStringLiteral("3"), true}}) {
+        Main->ResetDeletedGroupInFilters(C.IDText);
+        // The combo showing Gold's description and the one showing its name.
+        EXPECT_EQ(Main->RegistrationGroupCmb->currentText() == cAllGroup, C.Resets) << C.IDText.toStdString();
+        EXPECT_EQ(Main->OnlineGroupCmb->currentText() == cAllGroup, C.Resets) << C.IDText.toStdString();
+    }
+    EXPECT_EQ(Main->FilterRegistration.GroupName, cAllGroup);
+    EXPECT_EQ(Main->FilterOnline.GroupName, cAllGroup);
+    // The combo of another group keeps it.
+    EXPECT_EQ(Main->TradeGroupsCmb->currentText(), Description(1));
+    EXPECT_EQ(Main->FilterTrade.GroupName, QStringLiteral("Real"));
+}
