@@ -168,6 +168,8 @@ void TMainForm::CreateSearchControls(int Tab, const QString& Name, QString* Key,
         W->setParent(Group);
         G->addWidget(W);
     }
+    // Narrower than a free edit: the tool strip holds the filters as well.
+    S.Edit->setFixedWidth(180);
     S.SearchBtn->setEnabled(false);
     S.ClearBtn->hide();
     S.Edit->installEventFilter(this);
