@@ -13,6 +13,7 @@
 #include "platform/grid/StringGrid.h"
 #include "testpeer/lib/DemoPeer.h"
 
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 
@@ -198,7 +199,13 @@ TEST_F(MainSelectionDemoTest, TheServerFiltersThePageAndLocalPagingFiltersTheSam
     };
     ASSERT_TRUE(PumpUntil([&] { return LoadedOnline() == PeerOnline; }, std::chrono::seconds(20)))
         << LoadedOnline().size() << " of " << PeerOnline.size();
+    // The page's combos and search box hold the filter: a rebuild reads them.
     Main->FilterOnline = {Filter.GroupName, osOnline, 0};
+    Main->SetFilters();
+    auto* Search = Main->findChild<QLineEdit*>(QStringLiteral("SearchInOnlineEdt"));
+    ASSERT_TRUE(Search);
+    Main->ClearSearchPlaceholder(Search);
+    Search->setText(Filter.Word);
     Main->OnlineSearchKey = Filter.Word;
     EXPECT_TRUE(OnlineGridShows(Page)) << Main->OnlineGrid->RowKeys().size() << " rows of " << Page.size();
     SavePicture(Main.get(), QStringLiteral("selection-local-paging-online"));

@@ -54,17 +54,15 @@ protected:
 
 TEST_F(MainSelectionTest, TheDemoLiveItemOfThePageComboChoosesTheAccounts) {
     OpenTradeTab();
-    // No combo on the page: every account.
-    Main->FilterTrade.GroupTypeIndex = 1;
-    if (!Main->findChild<QComboBox*>(QStringLiteral("TradeGroupTypeCmb")))
-        EXPECT_TRUE(TradeGridShows({1, 2, 3, 4}));
-    GroupTypeCombo();
+    // A rebuild reads the page's combo into the filter record and selects by the item's text.
+    QComboBox* Combo = GroupTypeCombo();
+    Combo->setCurrentIndex(1);
     EXPECT_TRUE(TradeGridShows({1, 3}));
-    Main->FilterTrade.GroupTypeIndex = 2;
+    EXPECT_EQ(Main->FilterTrade.GroupTypeIndex, 1);
+    Combo->setCurrentIndex(2);
     EXPECT_TRUE(TradeGridShows({2, 4}));
     SavePicture(Main.get(), QStringLiteral("selection-trade-live"));
-    // An index past the combo's items takes every account.
-    Main->FilterTrade.GroupTypeIndex = 7;
+    Combo->setCurrentIndex(0);
     EXPECT_TRUE(TradeGridShows({1, 2, 3, 4}));
 }
 
