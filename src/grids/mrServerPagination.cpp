@@ -478,7 +478,10 @@ void TServerPaginator::ChangeFiltr(TFiltrType FiltrType, const TDateFilter& Date
             New.DateComboIndex = 0;
         }
     }
-    if (New.DateComboIndex != E->FiltrType.DateFilter.DateComboIndex) {
+    // A new range under the same item is a new filter too: the page in view may not exist in it.
+    const TDateFilter& Old = E->FiltrType.DateFilter;
+    if (New.DateComboIndex != Old.DateComboIndex || New.StartDate != Old.StartDate ||
+        New.EndDate != Old.EndDate) {
         E->ChangeFiltr = true;
     }
     E->FiltrType.DateFilter = New;

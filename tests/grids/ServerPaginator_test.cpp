@@ -261,6 +261,15 @@ TEST_F(TServerPaginatorTest, FiltersAndSearchStartAtPageOne) {
     EXPECT_TRUE(SameValue(LastRequest().ListParameters[16], S("ann")));
     EXPECT_TRUE(SameValue(LastRequest().ListParameters[22], L(true)));
 
+    // A chosen range counts as a new filter, also when only its dates change.
+    Paginator.ChangeFiltr(ftRegistrationDate, TDateFilter{100, 200, 4});
+    Paginator.SendPageRequest();
+    Paginator.Entry(sRegistration)->CurrentPage = 3;
+    Paginator.ChangeFiltr(ftRegistrationDate, TDateFilter{100, 200, 4});
+    EXPECT_FALSE(Paginator.Current()->ChangeFiltr);
+    Paginator.ChangeFiltr(ftRegistrationDate, TDateFilter{150, 200, 4});
+    EXPECT_TRUE(Paginator.Current()->ChangeFiltr);
+
     // The coverage positions period combo lists "today" last.
     Paginator.ChanceGrid(sCoveragePositions);
     Paginator.ChangeFiltr(ftPositionsPeriod, TDateFilter{1, 2, 0});
