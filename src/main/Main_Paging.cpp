@@ -517,6 +517,8 @@ void TMainPagingHost::SetDownloadButtonsEnabled(bool Enabled) {
                        static_cast<QWidget*>(FMain.ReportAccountDownloadButton)})
         if (B)
             B->setEnabled(Enabled);
+    // The search buttons follow their boxes again.
+    FMain.UpdateSearchButton();
 }
 
 void TMainPagingHost::SetSortIndicator(TGridType GridType, int Column, bool Descending) {
