@@ -4,6 +4,7 @@
 
 #include "main/FilterComboBox.h"
 #include "main/Main.h"
+#include "main/MainCaptionTable.h"
 #include "main/MainPaging.h"
 
 #include "ClientLayer/Captions.h"
@@ -35,24 +36,13 @@ struct TFilterSlot {
     int Width;
 };
 
+// The label's caption from the window's caption table (InitLang sets it again on a language change).
 const QString& LabelCaption(const char* Name) {
-    static const QHash<QString, const QString*> Captions = {
-        {QStringLiteral("RegistrationGroupLbl"), &cMGroup},
-        {QStringLiteral("RegistrationGroupTypeLbl"), &cMDemoLive},
-        {QStringLiteral("IsClientLabel"), &cIsClient},
-        {QStringLiteral("RegistrationDateLabel"), &cPeriodRegistration},
-        {QStringLiteral("OnlineGroupLbl"), &cTheGroup},
-        {QStringLiteral("OnlineOnlineLbl"), &cOPOnline},
-        {QStringLiteral("OnlineGroupTypeLbl"), &cMDemoLive},
-        {QStringLiteral("TradeGroupLbl"), &cMGroup},
-        {QStringLiteral("TradeGroupTypeLbl"), &cMDemoLive},
-        {QStringLiteral("TradeRegistrationPeriodLabel"), &cPeriodRegistration},
-        {QStringLiteral("TradeBalanceLabel"), &cLblWithBalance},
-        {QStringLiteral("TradeMoneyOutLabel"), &cLblMoneyOut},
-        {QStringLiteral("TradeProfitLabel"), &cLblProfitable}};
+    for (const TControlCaption& Entry : ControlCaptionTable())
+        if (qstrcmp(Entry.Name, Name) == 0)
+            return *Entry.Caption;
     static const QString None;
-    const QString* Caption = Captions.value(QLatin1String(Name));
-    return Caption ? *Caption : None;
+    return None;
 }
 
 // Widths that show the longest item of each kind: a group's description, a chosen date range, the
