@@ -641,6 +641,7 @@ public:
     TSortManager* SortManager() const;
     TServerPaginator* ServerPaging() const;
     TKELMNavigation* PaginationControl = nullptr;
+    QWidget* PageBarHolder = nullptr; // the page bar centres itself in it
     // The page bar above that grid.
     void ShowPaginatorOnGrid(TStringGrid* Grid);
     // The sort the next refresh causes shows the busy indicator (a user's click or filter).

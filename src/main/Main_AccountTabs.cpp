@@ -11,6 +11,7 @@
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
+#include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "grids/AccountGridFill.h"
 #include "grids/SortThread.h"
 #include "grids/mrPaginator.h"
@@ -231,17 +232,33 @@ void TMainForm::CreateRowsPerPageBox() {
     P->addWidget(CountLinesDropDownList);
     DropDownPanel->hide();
 
-    SelectLbl = new QLabel(PaginatorPnl);
+    // Two sides of equal width around the page bar (CreatePaging puts it between them), so the
+    // bar stays centred whether or not the count of ticked accounts shows at the left; the choice
+    // of rows sits at the right end.
+    auto Side = [this](const char* Name) {
+        auto* W = new QWidget(PaginatorPnl);
+        W->setObjectName(QLatin1String(Name));
+        W->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto* SideLayout = new QHBoxLayout(W);
+        SideLayout->setContentsMargins(0, 0, 0, 0);
+        SideLayout->setSpacing(6);
+        return std::pair{W, SideLayout};
+    };
+    auto [Left, LeftLayout] = Side("PaginatorLeftPnl");
+    auto [Right, RightLayout] = Side("PaginatorRightPnl");
+    SelectLbl = new QLabel(Left);
     SelectLbl->setObjectName(QStringLiteral("SelectLbl"));
     SelectLbl->setStyleSheet(QStringLiteral("color:#2F6DB5;font-weight:bold;"));
     SelectLbl->hide();
-
-    // The page bar centres itself in the panel; the choice of rows sits at the right end, the
-    // count of ticked accounts at the left.
-    L->addWidget(SelectLbl);
-    L->addStretch(1);
-    L->addWidget(Show);
-    L->addWidget(Box);
+    LeftLayout->addWidget(SelectLbl);
+    LeftLayout->addStretch(1);
+    Show->setParent(Right);
+    Box->setParent(Right);
+    RightLayout->addStretch(1);
+    RightLayout->addWidget(Show);
+    RightLayout->addWidget(Box);
+    L->addWidget(Left, 1);
+    L->addWidget(Right, 1);
 }
 
 void TMainForm::HookAccountGrid(TStringGrid* Grid, TGridType GridType) {
@@ -291,6 +308,10 @@ void TMainForm::HookAccountGrid(TStringGrid* Grid, TGridType GridType) {
 
 bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
     const QEvent::Type Type = Event->type();
+    if (Watched == PageBarHolder && Type == QEvent::Resize && PaginationControl) {
+        PaginationControl->SetCenterPosition();
+        return false;
+    }
     // Search boxes.
     for (TAccountSearch& S : FSearches) {
         if (Watched != S.Edit)

@@ -55,16 +55,22 @@ const char* const cDownloadButtons[] = {"RegistrationDowloadBtn",
 void TMainForm::CreatePaging() {
     FPaging.reset(new TMainPaging(*this));
     IsServerPageLoading = [this] { return FPaging && FPaging->ServerPaginator.IsDataLoading(); };
-    // The page bar sits in the footer's paginator panel, left of the rows-per-page choice.
-    PaginationControl = new TKELMNavigation(PaginatorPnl);
-    PaginationControl->setObjectName(QStringLiteral("PaginationControl"));
+    // The page bar sizes itself to its buttons and centres itself in its parent: a holder in the
+    // middle of the footer's paginator panel, between its two sides when it has them.
     auto* L = qobject_cast<QHBoxLayout*>(PaginatorPnl->layout());
     if (!L)
         L = new QHBoxLayout(PaginatorPnl);
-    L->insertWidget(0, PaginationControl);
+    PageBarHolder = new QWidget(PaginatorPnl);
+    PageBarHolder->setObjectName(QStringLiteral("PageBarHolderPnl"));
+    PageBarHolder->setFixedHeight(28);
+    PageBarHolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    PageBarHolder->installEventFilter(this);
+    const auto* Left = PaginatorPnl->findChild<QWidget*>(QStringLiteral("PaginatorLeftPnl"));
+    L->insertWidget(Left ? L->indexOf(Left) + 1 : 0, PageBarHolder, 2);
+    PaginationControl = new TKELMNavigation(PageBarHolder);
+    PaginationControl->setObjectName(QStringLiteral("PaginationControl"));
     SetPageBarLook(PaginationControl);
-    // Eleven number buttons and the two arrows, 25 pixels each.
-    PaginationControl->setFixedSize(13 * 25 + 4, 28);
+    PaginationControl->resize(PaginationControl->width(), 28);
     PaginationControl->SetPageCount(1);
     PaginationControl->SetCurrentPage(1);
     PaginationControl->Loaded();
