@@ -1,6 +1,8 @@
 // The account grid fills against a small model: columns found by caption, the row writers'
 // texts, colours and images, search highlights as ranges, and the rows a quote refreshes.
 
+#include "Grids_fixture.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "grids/AccountGridFill.h"
@@ -14,15 +16,6 @@
 using namespace Structure;
 
 namespace {
-
-void EnsureApplication() {
-    if (!QApplication::instance()) {
-        static int Argc = 1;
-        static char Name[] = "test_grids";
-        static char* Argv[] = {Name, nullptr};
-        new QApplication(Argc, Argv);
-    }
-}
 
 // Money as the grids write it: two decimals, no thousands separator.
 QString Money(double Value) {
@@ -39,7 +32,7 @@ void SavePng(QWidget* Widget, const QString& Name) {
 class AccountGridFillTest : public ::testing::Test {
 protected:
     AccountGridFillTest() {
-        EnsureApplication();
+        EnsureGridsApplication();
         auto* Real = new TGroup;
         Real->ID = 1;
         Real->Name = QStringLiteral("Real-USD");
@@ -344,7 +337,7 @@ TEST_F(AccountGridFillTest, AQuoteRefreshesTheRowsInViewOnlyForAccountsHoldingTh
 }
 
 TEST(RowColours, ProfitFontFollowsTheSignOfANumber) {
-    EnsureApplication();
+    EnsureGridsApplication();
     TStringGrid Grid;
     Grid.SetAllColCount(2);
     Grid.SetCells(1, 0, cWCTTradePositionsFormProfitByPosition);
@@ -376,7 +369,7 @@ TEST(RowColours, ProfitFontFollowsTheSignOfANumber) {
 }
 
 TEST(RowColours, LastRowTextAndClearedPaginationGrid) {
-    EnsureApplication();
+    EnsureGridsApplication();
     TStringGrid Grid;
     Grid.SetAllColCount(2);
     Grid.SetRowCount(1);
