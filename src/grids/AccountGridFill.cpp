@@ -97,6 +97,19 @@ QVector<THighlight> AddSubstringHighlight(const QString& SearchText, const QStri
     return I >= 0 ? QVector<THighlight>{Range(I, int(SearchText.size()))} : QVector<THighlight>{};
 }
 
+namespace {
+bool ReadNumber(const QString& Text, double& Value) {
+    bool Ok = false;
+    Value = QLocale().toDouble(Text, &Ok);
+    return Ok;
+}
+} // namespace
+
+QColor ProfitFontColor(double Value) {
+    return Value == 0 ? QColor(Qt::black)
+                      : ColorFromTColor(Value > 0 ? cProfitPositiveColor : cProfitNegativeColor);
+}
+
 void AddTradeModeImage(TGridCell& Cell, bool ServerTradeInMoney, bool IsTradingInMoney) {
     if (!ServerTradeInMoney)
         return;
@@ -265,14 +278,9 @@ bool FormatTradeRow(const TTrader* Account, const TTradeGridIndexes& I, const TA
         Put(Cells, I.MarginLevelIndex,
             Account->Positions ? Account->Positions->FormattedlevelEquity() : QString(), R);
     // The profit by its sign (the trade grid's cell colours): the grid's colour hook sets no pen.
-    if (TGridCell* Profit = Put(Cells, I.ProfitIndex, Account->FormattedProfit(), R)) {
-        bool IsNumber = false;
-        const double Value = QLocale().toDouble(Profit->Text, &IsNumber);
-        if (IsNumber)
-            Profit->FontColor =
-                Value == 0 ? QColor(Qt::black)
-                           : ColorFromTColor(Value > 0 ? cProfitPositiveColor : cProfitNegativeColor);
-    }
+    if (TGridCell* Profit = Put(Cells, I.ProfitIndex, Account->FormattedProfit(), R))
+        if (double Value = 0; ReadNumber(Profit->Text, Value))
+            Profit->FontColor = ProfitFontColor(Value);
     Put(Cells, I.MarginIndex, Account->FormattedMargin(), R);
     Put(Cells, I.FreeIndex, Account->FormattedFreeEquity(), R);
     Put(Cells, I.EquityIndex, Account->FormattedEquity(), R);
@@ -412,13 +420,6 @@ void PaintRowExceptButtons(TStringGrid* Grid, int ARow, const QColor& AColor) {
             Grid->SetColors(ACol, ARow, AColor);
 }
 
-namespace {
-bool ReadNumber(const QString& Text, double& Value) {
-    bool Ok = false;
-    Value = QLocale().toDouble(Text, &Ok);
-    return Ok;
-}
-} // namespace
 
 void ColorRowByProfit(TStringGrid* Grid, int ARow, const QColor& AColor, bool ColourProfit, bool Force) {
     if (!Force && ARow >= Grid->RowCount())
@@ -431,10 +432,7 @@ void ColorRowByProfit(TStringGrid* Grid, int ARow, const QColor& AColor, bool Co
     double Value = 0;
     if (!ReadNumber(Grid->Cells(Profit, ARow), Value))
         return;
-    Grid->SetFontColors(Profit, ARow,
-                        Value == 0
-                            ? QColor(Qt::black)
-                            : ColorFromTColor(Value > 0 ? cProfitPositiveColor : cProfitNegativeColor));
+    Grid->SetFontColors(Profit, ARow, ProfitFontColor(Value));
 }
 
 void GetProfitCellColor(TStringGrid* Grid, int ACol, int ARow, bool Selected, QColor& Brush,
@@ -442,9 +440,7 @@ void GetProfitCellColor(TStringGrid* Grid, int ACol, int ARow, bool Selected, QC
     const QString Caption = ProfitCaption.isEmpty() ? cWCTTradePositionsFormProfitByPosition : ProfitCaption;
     double Value = 0;
     if (ACol == GetColumnIndexByCaption(Grid, Caption) && ReadNumber(Grid->Cells(ACol, ARow), Value)) {
-        FontColor = Qt::black;
-        if (ColourBySign && Value != 0)
-            FontColor = ColorFromTColor(Value > 0 ? cProfitPositiveColor : cProfitNegativeColor);
+        FontColor = ColourBySign ? ProfitFontColor(Value) : QColor(Qt::black);
     }
     if (Selected)
         Brush = ColorFromTColor(cSelectedCellColor);

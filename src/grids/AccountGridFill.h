@@ -120,6 +120,8 @@ private:
 void SetRowColors(TStringGrid* Grid, int ARow, const QColor& AColor);
 // The same except the "Modify" and "Close" columns.
 void PaintRowExceptButtons(TStringGrid* Grid, int ARow, const QColor& AColor);
+// The font of a profit: black for 0, else by its sign.
+QColor ProfitFontColor(double Value);
 void ColorRowByProfit(TStringGrid* Grid, int ARow, const QColor& AColor, bool ColourProfit, bool Force);
 // A cell colour decision: the font of the profit column (ProfitCaption, "Profit" when empty) by
 // the sign of its number, left as it is for a text that is no number; the brush of a selected cell.

@@ -398,7 +398,7 @@ public:
     bool IsSortFinished() override;
     bool IsSortFinished(const TBaseMessage& Mess) override;
     TGridType GetActivePaginationGridType() override;
-    void GoToPage(TGridType, int) override {}
+    void GoToPage(TGridType GridType, int Page) override;
     TGridType ActiveTabGridType() override { return getGridTypeOnActiveTabIndex(ActiveTab()); }
     void AllLinkTraderGroup(bool IsRelink) override;
     void AllLinkTraderDeals() override;
@@ -455,8 +455,8 @@ public:
     bool IsServerConnected() override;
     TOpenedWindows& OpenedWindows() { return FOpenedWindows; }
 
-    // --- IDialogs: no dialog of the later window modules is open yet ---
-    // The window of that class the main window owns (the dialogs built so far).
+    // --- IDialogs: the windows of that class the main window owns; the dialogs of later modules
+    // answer as not open ---
     bool IsWindowOpen(const QString& WindowClass) override;
     bool IsWindowShowing(const QString& WindowClass) override;
     QString MainButtonText(const QString&) override { return QString(); }
@@ -707,6 +707,8 @@ private:
     QWidget* ActiveGridWidget();
     static void SetGridEnabled(TStringGrid* Grid, bool Enabled);
     static bool GridEnabled(TStringGrid* Grid);
+    // The tool strip above an account grid: its search box and its download button.
+    QWidget* CreateAccountToolStrip(const QString& Name, QWidget* Panel, QPushButton*& LoadButton);
     QWidget* CreateAccountTab(const QString& Name, TStringGrid*& Grid, QPushButton*& LoadButton);
     QWidget* CreateSubPageTab(const QString& Name, QList<TSubPage>& Pages, const QStringList& Buttons,
                               const QStringList& PageNames, const QList<QList<TGridType>>& Queued,

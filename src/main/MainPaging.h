@@ -51,7 +51,7 @@ public:
     QString HeadCaption(TGridType GridType, int Column) override;
     bool IsInCurrency(TGridType GridType) override;
     Structure::TAdditionalParametersSet CoveragePositionsParameters() override;
-    void ClearPagedPositions() override {}
+    void ClearPagedPositions() override;
     void ClearGridRows(TGridType GridType) override;
     void ClearLoadedData() override;
 

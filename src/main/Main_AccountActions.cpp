@@ -153,11 +153,8 @@ void TMainForm::MoveAccountsToGroupPopupClick(QAction* Item) {
 // --- the dialogs the window owns ---
 
 bool TMainForm::IsWindowOpen(const QString& WindowClass) {
-    // A closed window waits for its deletion: it is no longer open.
-    for (const QPointer<TSimpleWindow>& W : OwnedWindows(this))
-        if (W && W->ClassName() == WindowClass && W->isVisible())
-            return true;
-    return false;
+    // A closed window waits for its deletion: only a shown one is open.
+    return IsWindowShowing(WindowClass);
 }
 
 bool TMainForm::IsWindowShowing(const QString& WindowClass) {

@@ -294,10 +294,12 @@ void TMainForm::HookAccountGrid(TStringGrid* Grid, TGridType GridType) {
                 Brush = ColorFromTColor(cOnlineStatusSelected);
         };
     }
+    // The profit's font comes with the row (the trade row writer colours it by its sign); here
+    // only the brush of a selected cell.
     if (GridType == sTrade)
-        Grid->OnGetCellColor = [](TStringGrid* G, int ACol, int ARow, bool Selected, QColor& Brush, QFont&) {
-            QColor Font;
-            GetProfitCellColor(G, ACol, ARow, Selected, Brush, Font, true);
+        Grid->OnGetCellColor = [](TStringGrid*, int, int, bool Selected, QColor& Brush, QFont&) {
+            if (Selected)
+                Brush = ColorFromTColor(cSelectedCellColor);
         };
     Grid->installEventFilter(this);
     Grid->viewport()->installEventFilter(this);

@@ -127,11 +127,7 @@ void TPageButton::leaveEvent(QEvent*) {
 
 // --- The window's controls ---
 
-QWidget* TMainForm::CreateAccountTab(const QString& Name, TStringGrid*& Grid, QPushButton*& LoadButton) {
-    auto* Panel = NamedWidget(Name + QStringLiteral("Panel"), this);
-    auto* L = new QVBoxLayout(Panel);
-    L->setContentsMargins(0, 0, 0, 0);
-    L->setSpacing(0);
+QWidget* TMainForm::CreateAccountToolStrip(const QString& Name, QWidget* Panel, QPushButton*& LoadButton) {
     QWidget* Tools = ToolStrip(QStringLiteral("Status") + Name + QStringLiteral("Panel"), Panel);
     auto* Search = new QLineEdit(Tools);
     Search->setObjectName(QStringLiteral("SearchIn") + Name + QStringLiteral("Edt"));
@@ -140,7 +136,15 @@ QWidget* TMainForm::CreateAccountTab(const QString& Name, TStringGrid*& Grid, QP
     LoadButton = ToolButton(Name + QStringLiteral("DowloadBtn"), Tools);
     Tools->layout()->addWidget(LoadButton);
     static_cast<QHBoxLayout*>(Tools->layout())->addStretch(1);
-    L->addWidget(Tools);
+    return Tools;
+}
+
+QWidget* TMainForm::CreateAccountTab(const QString& Name, TStringGrid*& Grid, QPushButton*& LoadButton) {
+    auto* Panel = NamedWidget(Name + QStringLiteral("Panel"), this);
+    auto* L = new QVBoxLayout(Panel);
+    L->setContentsMargins(0, 0, 0, 0);
+    L->setSpacing(0);
+    L->addWidget(CreateAccountToolStrip(Name, Panel, LoadButton));
     Grid = NamedGrid(Name + QStringLiteral("Grid"), Panel);
     L->addWidget(Grid, 1);
     return Panel;
@@ -270,14 +274,7 @@ void TMainForm::CreateControls() {
         auto* L = new QVBoxLayout(TradePanel);
         L->setContentsMargins(0, 0, 0, 0);
         L->setSpacing(0);
-        QWidget* Tools = ToolStrip(QStringLiteral("StatusTradePanel"), TradePanel);
-        auto* Search = new QLineEdit(Tools);
-        Search->setObjectName(QStringLiteral("SearchInTradeEdt"));
-        Search->setFixedWidth(220);
-        Tools->layout()->addWidget(Search);
-        TradeDowloadBtn = ToolButton(QStringLiteral("TradeDowloadBtn"), Tools);
-        Tools->layout()->addWidget(TradeDowloadBtn);
-        static_cast<QHBoxLayout*>(Tools->layout())->addStretch(1);
+        QWidget* Tools = CreateAccountToolStrip(QStringLiteral("Trade"), TradePanel, TradeDowloadBtn);
         AccountsCountLbl = new QLabel(Tools);
         AccountsCountLbl->setObjectName(QStringLiteral("AccountsCountLbl"));
         Tools->layout()->addWidget(AccountsCountLbl);

@@ -116,6 +116,11 @@ void TMainForm::StopSortThread() {
     IsServerPageLoading = nullptr;
 }
 
+void TMainForm::GoToPage(TGridType GridType, int Page) {
+    if (FPaging)
+        FPaging->Paginator.GoToPage(GridType, Page);
+}
+
 TPaginator* TMainForm::Paginator() const {
     return FPaging ? &FPaging->Paginator : nullptr;
 }
@@ -543,6 +548,11 @@ bool TMainPagingHost::IsInCurrency(TGridType) {
 
 Structure::TAdditionalParametersSet TMainPagingHost::CoveragePositionsParameters() {
     return FMain.AdditionalParametersSet();
+}
+
+void TMainPagingHost::ClearPagedPositions() {
+    FMain.PaginationPositions.clear();
+    FMain.PaginationHedgePositions.clear();
 }
 
 void TMainPagingHost::ClearGridRows(TGridType GridType) {
