@@ -24,7 +24,7 @@
 #include <QLineEdit>
 #include <QLocale>
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
@@ -311,8 +311,8 @@ TDateFilter AppliedPeriod(TMainForm& Main, TGridType GridType, const TDateFilter
 void ShowAppliedPeriod(QComboBox* Combo, TDateFilter Filter, bool WholeDays) {
     if (Combo->currentIndex() == 4 && Filter.DateComboIndex == 4) {
         if (WholeDays) {
-            Filter.StartDate = std::floor(Filter.StartDate);
-            Filter.EndDate = std::floor(Filter.EndDate);
+            Filter.StartDate = StartOfTheDay(Filter.StartDate);
+            Filter.EndDate = StartOfTheDay(Filter.EndDate);
         }
         SetDateFilterCombo(Combo, Filter);
     } else if (Combo->currentIndex() != Filter.DateComboIndex && Filter.DateComboIndex >= 0 &&
