@@ -4,13 +4,13 @@
 
 #include "main/Main.h"
 
-#include "grids/SortThread.h"
-
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "grids/AccountGridFill.h"
 #include "grids/GridDataSelection.h"
+#include "grids/SortThread.h"
+#include "main/FilterComboBox.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 #include "platform/widgets/PlatformHooks.h"
@@ -34,17 +34,14 @@ bool IsChosen(const QList<TMainForm::TSubPage>& Pages, int Index) {
     return Index < Pages.size() && Pages[Index].Button->Tag == 1;
 }
 
-// The text of a page combo's item; "All" when the page has no such combo or item.
-QString ComboItemText(const QWidget& Form, const QString& Name, int Index) {
-    const auto* Combo = Form.findChild<QComboBox*>(Name);
+// The text of a page combo's item; "All" when the combo has no such item.
+QString ComboItemText(const QComboBox* Combo, int Index) {
     return Combo && Index >= 0 && Index < Combo->count() ? Combo->itemText(Index) : cAllGroup;
 }
 
 // A search box shows its grey placeholder: what it holds is no keyword.
 TSelectionSearch SearchOf(const QWidget& Form, const QString& EditName, const QString& Key) {
-    static const QColor Placeholder(0xB3, 0xB3, 0xB3);
-    const auto* Edit = Form.findChild<QLineEdit*>(EditName);
-    return {Key, Edit && Edit->palette().color(QPalette::Text) == Placeholder};
+    return {Key, TMainForm::IsSearchPlaceholderShown(Form.findChild<QLineEdit*>(EditName))};
 }
 
 // What the selection of the three account grids reads from the window.
@@ -56,16 +53,14 @@ TGridSelectionInput AccountSelectionInput(const TMainForm& Main) {
     In.Registration = Main.FilterRegistration;
     In.RegistrationSearch =
         SearchOf(Main, QStringLiteral("SearchInRegistrationEdt"), Main.RegistrationSearchKey);
-    In.RegistrationGroupType = ComboItemText(Main, QStringLiteral("RegistrationGroupTypeCmb"),
-                                             Main.FilterRegistration.GroupTypeIndex);
+    In.RegistrationGroupType =
+        ComboItemText(Main.RegistrationGroupTypeCmb, Main.FilterRegistration.GroupTypeIndex);
     In.Online = Main.FilterOnline;
     In.OnlineSearch = SearchOf(Main, QStringLiteral("SearchInOnlineEdt"), Main.OnlineSearchKey);
-    In.OnlineGroupType =
-        ComboItemText(Main, QStringLiteral("OnlineGroupTypeCmb"), Main.FilterOnline.GroupTypeIndex);
+    In.OnlineGroupType = ComboItemText(Main.OnlineGroupTypeCmb, Main.FilterOnline.GroupTypeIndex);
     In.Trade = Main.FilterTrade;
     In.TradeSearch = SearchOf(Main, QStringLiteral("SearchInTradeEdt"), Main.TradeSearchKey);
-    In.TradeGroupType =
-        ComboItemText(Main, QStringLiteral("TradeGroupTypeCmb"), Main.FilterTrade.GroupTypeIndex);
+    In.TradeGroupType = ComboItemText(Main.TradeGroupTypeCmb, Main.FilterTrade.GroupTypeIndex);
     return In;
 }
 } // namespace
