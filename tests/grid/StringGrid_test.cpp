@@ -1,6 +1,6 @@
 // The string grid widget offscreen: merged cells, hidden columns, check boxes and buttons by mouse
-// and keyboard, the in-place editors, highlight ranges, the row-source mode and the current row
-// across refreshes.
+// and keyboard, the in-place editors, highlight ranges, texts cut with an ellipsis and their hints,
+// the sort arrow, the row-source mode, and the current row and the view across refreshes.
 
 #include "Grid_fixture.h"
 
@@ -8,8 +8,11 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QHelpEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -26,6 +29,26 @@ QPixmap Dot(const QColor& Color) {
 
 QPoint Centre(TStringGrid& Grid, int ACol, int ARow) {
     return Grid.CellRect(ACol, ARow).center();
+}
+
+// The tooltip the grid shows for the mouse resting on a cell (row 0: the head).
+QString ToolTipAt(TStringGrid& Grid, int ACol, int ARow) {
+    QWidget* Target = ARow == 0 ? Grid.horizontalHeader()->viewport() : Grid.viewport();
+    const QPoint Pos = Centre(Grid, ACol, ARow);
+    // A tip being hidden keeps its text a while: a mark tells "no tip" from a tip.
+    const QString Mark = QStringLiteral("(none)");
+    QToolTip::showText(Target->mapToGlobal(Pos), Mark, Target);
+    QHelpEvent Event(QEvent::ToolTip, Pos, Target->mapToGlobal(Pos));
+    QApplication::sendEvent(Target, &Event);
+    const QString Text = QToolTip::text();
+    return Text == Mark ? QString() : Text;
+}
+
+QVector<qint64> KeyRange(qint64 First, qint64 Last) {
+    QVector<qint64> Keys;
+    for (qint64 K = First; First <= Last ? K <= Last : K >= Last; K += First <= Last ? 1 : -1)
+        Keys.append(K);
+    return Keys;
 }
 
 } // namespace
@@ -318,6 +341,151 @@ TEST_F(StringGridTest, RowSourceFormatsOnlyTheRowsInView) {
     Grid.SetRowKeys({});
     EXPECT_EQ(Grid.RowCount(), 1);
     EXPECT_EQ(Grid.RowKey(1), -1);
+}
+
+TEST_F(StringGridTest, TextsWiderThanTheirColumnEndInAnEllipsisAndShowWholeAsTheHint) {
+    SetHead(Grid, {{"Name", 1}, {"Equity", 2}, {"Group with a long caption", 3}, {"Comment", 4}});
+    Grid.SetRowCount(3);
+    const QString Name = QStringLiteral("Alexandra Konstantinopolskaya-Vasilyeva");
+    const QString Comment = QStringLiteral("Deposit by bank transfer, reference 2026-11-30/7781");
+    Grid.SetCells(0, 1, Name);
+    Grid.AddHighlight(0, 1, {10, 8, QColor(0x1D, 0xC9, 0x57), true}); // "Konstanti"
+    Grid.SetCells(1, 1, QStringLiteral("1250.00"));
+    Grid.SetAlignments(1, 1, Qt::AlignRight);
+    Grid.SetCells(2, 1, QStringLiteral("Real"));
+    Grid.SetCells(3, 1, Comment);
+    Grid.AddCheckBox(3, 1, true); // the box takes room from the text
+    Grid.SetCells(0, 2, QStringLiteral("Ann"));
+    Grid.SetCells(1, 2, QStringLiteral("99999999999.00"));
+    Grid.SetAlignments(1, 2, Qt::AlignRight);
+    Grid.SetSortIndicator(2, sdDescending); // the arrow takes room from the caption
+    Show();
+    for (int C = 0; C < 4; ++C)
+        Grid.SetColWidths(C, 90);
+    QApplication::processEvents();
+
+    const struct {
+        int Col, Row;
+        bool Cut;
+    } Cases[] = {
+        {0, 1, true}, {1, 1, false}, {2, 1, false}, {3, 1, true}, {0, 2, false}, {1, 2, true},
+        {2, 0, true}, // the head's caption
+        {0, 0, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "cell " << Case.Col << "," << Case.Row);
+        const QString Text = Grid.Cells(Case.Col, Case.Row);
+        const QString Shown = Grid.ShownText(Case.Col, Case.Row);
+        if (Case.Cut) {
+            ASSERT_TRUE(Shown.endsWith(QChar(0x2026))) << Shown.toStdString();
+            EXPECT_TRUE(Text.startsWith(Shown.chopped(1))) << Shown.toStdString();
+            EXPECT_GT(Shown.size(), 1) << "a 90-pixel column shows more than the ellipsis";
+            const QFont Font = Case.Row == 0 ? Grid.FixedFont() : Grid.font();
+            EXPECT_LE(QFontMetrics(Font).horizontalAdvance(Shown), Grid.CellRect(Case.Col, Case.Row).width());
+            EXPECT_EQ(ToolTipAt(Grid, Case.Col, Case.Row), Text);
+        } else {
+            EXPECT_EQ(Shown, Text);
+            EXPECT_EQ(ToolTipAt(Grid, Case.Col, Case.Row), QString());
+        }
+    }
+    // The grid's own hint, and what the hint hook makes of it, still come first.
+    Grid.OnGridHint = [](int ARow, int ACol, QString& Hint) {
+        if (ARow == 1 && ACol == 1)
+            Hint = QStringLiteral("equity");
+    };
+    EXPECT_EQ(ToolTipAt(Grid, 1, 1), QStringLiteral("equity"));
+    EXPECT_EQ(ToolTipAt(Grid, 0, 1), Name);
+    SavePng(&Grid, QStringLiteral("cut_texts"));
+
+    // Wide enough: nothing is cut, nothing is hinted.
+    Grid.SetColWidths(0, 400);
+    EXPECT_EQ(Grid.ShownText(0, 1), Name);
+    EXPECT_EQ(ToolTipAt(Grid, 0, 1), QString());
+    QToolTip::hideText();
+}
+
+TEST_F(StringGridTest, TheSortArrowShowsWhoeverSortsTheRows) {
+    SetHead(Grid, {{"Number", 1}, {"Name", 2}, {"Equity", 3}});
+    Grid.SetRowCount(4);
+    for (int R = 1; R < 4; ++R)
+        Grid.SetCells(1, R, QString(QChar('a' + R)));
+    Show();
+    // A grid whose rows another part sorts: its head clicks do not sort, but the arrow shows.
+    Grid.SortSettings.Show = false;
+    int Clicks = 0;
+    Grid.OnClickCell = [&](int ARow, int) { Clicks += ARow == 0; };
+    QTest::mouseClick(Grid.horizontalHeader()->viewport(), Qt::LeftButton, {}, Centre(Grid, 1, 0));
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(Grid.Cells(1, 1), QStringLiteral("b"));
+    EXPECT_TRUE(Grid.SortIndicatorRect(1).isEmpty());
+
+    Grid.SetSortIndicator(1, sdDescending);
+    const QRect Arrow = Grid.SortIndicatorRect(1);
+    ASSERT_FALSE(Arrow.isEmpty());
+    EXPECT_TRUE(Grid.CellRect(1, 0).contains(Arrow));
+    EXPECT_GT(Arrow.left(), Grid.CellRect(1, 0).center().x()) << "at the right of the head cell";
+    EXPECT_TRUE(Grid.SortIndicatorRect(0).isEmpty());
+    EXPECT_TRUE(Grid.SortIndicatorRect(2).isEmpty());
+    SavePng(&Grid, QStringLiteral("sort_arrow_descending"));
+    Grid.HideColumn(1);
+    EXPECT_TRUE(Grid.SortIndicatorRect(1).isEmpty());
+    Grid.UnHideColumn(1);
+    Grid.SetSortIndicator(-1, sdDescending); // the sort removed
+    EXPECT_TRUE(Grid.SortIndicatorRect(1).isEmpty());
+}
+
+TEST_F(StringGridTest, TheViewStaysOnTheFirstRowOrTheCurrentOneAcrossRefills) {
+    SetHead(Grid, {{"Account", 1}, {"Name", 2}});
+    Grid.SetOptions(goRowSelect);
+    Grid.SetRowSource([](qint64 Key, int, QVector<TGridCell>& Cells) {
+        Cells[0].Text = QString::number(Key);
+        Cells[1].Text = QStringLiteral("Client %1").arg(Key);
+    });
+    Grid.SetRowKeys(KeyRange(1, 200));
+    Show();
+    auto RowInView = [&](int ARow) {
+        const QRect Rect = Grid.CellRect(0, ARow);
+        return Rect.top() >= 0 && Rect.bottom() < Grid.viewport()->height();
+    };
+
+    // No chosen row (the focus gives the view a current cell, which is no choice): a new order (a
+    // sort, a search, "All") shows from the first row.
+    EXPECT_FALSE(Grid.selectionModel()->hasSelection());
+    Grid.SetRowKeys(KeyRange(200, 1));
+    EXPECT_EQ(Grid.TopRow(), 1);
+    EXPECT_FALSE(Grid.selectionModel()->hasSelection()) << "a refill chooses nothing by itself";
+    Grid.verticalScrollBar()->setValue(Grid.verticalScrollBar()->maximum());
+    Grid.SetRowKeys(KeyRange(1, 30)); // a search that leaves fewer rows
+    EXPECT_EQ(Grid.TopRow(), 1);
+    Grid.SetRowKeys(KeyRange(1, 200)); // "All"
+    EXPECT_EQ(Grid.TopRow(), 1);
+
+    // The same rows again (a quote or a timer refresh): the view stays where the user left it.
+    Grid.verticalScrollBar()->setValue(80);
+    const int Top = Grid.TopRow();
+    Grid.SetRowKeys(KeyRange(1, 200));
+    EXPECT_EQ(Grid.TopRow(), Top);
+
+    // A current row follows its account into view when a sort moves it ...
+    Grid.SetRow(20);
+    Grid.verticalScrollBar()->setValue(0);
+    Grid.SetRowKeys(KeyRange(200, 1));
+    EXPECT_EQ(Grid.Row(), 181);
+    EXPECT_EQ(Grid.RowKey(Grid.Row()), 20);
+    EXPECT_TRUE(RowInView(181)) << "top row " << Grid.TopRow();
+    // ... the view is left alone while the row stays where it is ...
+    Grid.verticalScrollBar()->setValue(0);
+    Grid.SetRowKeys(KeyRange(200, 1) + QVector<qint64>{201});
+    EXPECT_EQ(Grid.Row(), 181);
+    EXPECT_EQ(Grid.TopRow(), 1);
+    // ... and when a search leaves it out, the first row is current and in view, not the last.
+    Grid.SetRow(150);
+    Grid.SetRowKeys(KeyRange(1, 40));
+    EXPECT_EQ(Grid.Row(), 1);
+    EXPECT_EQ(Grid.TopRow(), 1);
+    SavePng(&Grid, QStringLiteral("refill_first_row"));
+    Grid.SetRowKeys({});
+    EXPECT_EQ(Grid.RowCount(), 1);
 }
 
 TEST(GridEditMask, Conversion) {

@@ -19,6 +19,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -27,10 +28,17 @@ namespace {
 constexpr int cRowCacheSlots = 256;
 constexpr int cCheckBoxSize = 13;
 constexpr int cCellPadding = 3;
+// Room at the right of a head cell that shows the sort arrow.
+constexpr int cSortArrowRoom = 16;
 
 const TGridCell& EmptyCell() {
     static const TGridCell Empty;
     return Empty;
+}
+
+// The sort arrow of a head cell: a small triangle at its right.
+QRect SortArrowRect(const QRect& Area) {
+    return QRect(Area.right() - 13, Area.center().y() - 3, 9, 7);
 }
 
 int SlotOf(int ARow) {
@@ -147,19 +155,18 @@ void TStringGridHeader::paintSection(QPainter* Painter, const QRect& Rect, int L
     Painter->save();
     Painter->setClipRect(Area);
     TStringGridDelegate::PaintCell(FGrid, Painter, Area, LogicalIndex, 0, false, FPressed == LogicalIndex);
-    const TGridSortSettings& Sort = FGrid->SortSettings;
-    if (Sort.Show && Sort.Column == LogicalIndex) {
+    if (FGrid->ShowsSortArrow(LogicalIndex)) {
+        const QRect Arrow = SortArrowRect(Area);
         // A small triangle at the right: up for ascending, down for descending.
-        const int H = 4, CX = Area.right() - 9, CY = Area.center().y();
-        QPolygon Arrow;
-        if (Sort.Direction == sdAscending)
-            Arrow << QPoint(CX - H, CY + H / 2) << QPoint(CX + H, CY + H / 2) << QPoint(CX, CY - H / 2 - 1);
+        QPolygon Points;
+        if (FGrid->SortSettings.Direction == sdAscending)
+            Points << Arrow.bottomLeft() << Arrow.bottomRight() << QPoint(Arrow.center().x(), Arrow.top());
         else
-            Arrow << QPoint(CX - H, CY - H / 2) << QPoint(CX + H, CY - H / 2) << QPoint(CX, CY + H / 2 + 1);
+            Points << Arrow.topLeft() << Arrow.topRight() << QPoint(Arrow.center().x(), Arrow.bottom());
         Painter->setRenderHint(QPainter::Antialiasing);
         Painter->setPen(Qt::NoPen);
         Painter->setBrush(QColor(0x50, 0x5A, 0x66));
-        Painter->drawPolygon(Arrow);
+        Painter->drawPolygon(Points);
     }
     Painter->setPen(QColor(0xC8, 0xCE, 0xD6));
     Painter->drawLine(Area.topRight(), Area.bottomRight());
@@ -211,9 +218,7 @@ bool TStringGridHeader::viewportEvent(QEvent* Event) {
     if (Event->type() == QEvent::ToolTip) {
         auto* Help = static_cast<QHelpEvent*>(Event);
         const int Section = logicalIndexAt(Help->pos());
-        QString Hint = FGrid->Hint;
-        if (Section >= 0 && FGrid->OnGridHint)
-            FGrid->OnGridHint(0, FGrid->BaseCell(Section, 0).x(), Hint);
+        const QString Hint = Section >= 0 ? FGrid->HintAt(Section, 0) : FGrid->Hint;
         if (FGrid->ShowHint && !Hint.isEmpty())
             QToolTip::showText(Help->globalPos(), Hint, this);
         else
@@ -226,65 +231,109 @@ bool TStringGridHeader::viewportEvent(QEvent* Event) {
 // ---------------------------------------------------------------------------------------------
 // Delegate
 
-void TStringGridDelegate::PaintCell(TStringGrid* Grid, QPainter* Painter, const QRect& Rect, int ACol,
-                                    int ARow, bool Selected, bool Pressed) {
-    const TGridCell Cell = Grid->Cell(ACol, ARow); // a copy: hooks may format other rows
-    QFont Font = ARow == 0 ? Grid->FixedFont() : Grid->font();
-    QColor Brush;
+namespace {
+
+QList<QTextLayout::FormatRange> HighlightFormats(const QVector<THighlight>& Highlights, int TextLength) {
+    QList<QTextLayout::FormatRange> Formats;
+    for (const THighlight& H : Highlights) {
+        const int Start = std::clamp(H.Start, 0, TextLength);
+        const int Length = std::clamp(H.Length, 0, TextLength - Start);
+        if (Length == 0)
+            continue;
+        QTextLayout::FormatRange Range;
+        Range.start = Start;
+        Range.length = Length;
+        if (H.Color.isValid())
+            Range.format.setForeground(H.Color);
+        if (H.Bold)
+            Range.format.setFontWeight(QFont::Bold);
+        Formats.append(Range);
+    }
+    return Formats;
+}
+
+// The ranges that fall in the first Length characters.
+QList<QTextLayout::FormatRange> FormatsWithin(const QList<QTextLayout::FormatRange>& Formats, int Length) {
+    QList<QTextLayout::FormatRange> Kept;
+    for (QTextLayout::FormatRange Range : Formats) {
+        if (Range.start >= Length)
+            continue;
+        Range.length = std::min(Range.length, Length - Range.start);
+        Kept.append(Range);
+    }
+    return Kept;
+}
+
+qreal TextWidth(const QString& Text, const QFont& Font, const QList<QTextLayout::FormatRange>& Formats,
+                QPaintDevice* Device) {
+    QTextLayout Layout(Text, Font, Device);
+    QTextOption Option;
+    Option.setWrapMode(QTextOption::NoWrap);
+    Layout.setTextOption(Option);
+    Layout.setFormats(Formats);
+    Layout.beginLayout();
+    QTextLine Line = Layout.createLine();
+    qreal Width = 0;
+    if (Line.isValid()) {
+        Line.setLineWidth(1e6);
+        Width = Line.naturalTextWidth();
+    }
+    Layout.endLayout();
+    return Width;
+}
+
+} // namespace
+
+TCellLook TStringGridDelegate::Look(TStringGrid* Grid, const TGridCell& Cell, int ACol, int ARow, bool Selected) {
+    TCellLook Result;
+    Result.Font = ARow == 0 ? Grid->FixedFont() : Grid->font();
     if (ARow == 0)
-        Brush = Cell.Color.isValid() ? Cell.Color : Grid->FixedColor;
+        Result.Brush = Cell.Color.isValid() ? Cell.Color : Grid->FixedColor;
     else if (Cell.Color.isValid())
-        Brush = Cell.Color;
+        Result.Brush = Cell.Color;
     else if (Grid->FBands.Active)
-        Brush = (ARow % 2) ? Grid->FBands.PrimaryColor : Grid->FBands.SecondaryColor;
+        Result.Brush = (ARow % 2) ? Grid->FBands.PrimaryColor : Grid->FBands.SecondaryColor;
     else
-        Brush = Grid->palette().color(QPalette::Base);
+        Result.Brush = Grid->palette().color(QPalette::Base);
     if (Selected)
-        Brush = Grid->SelectionColor;
-    Font.setBold(Font.bold() || (Cell.FontStyle & fsBold));
-    Font.setItalic(Cell.FontStyle & fsItalic);
-    Font.setUnderline(Cell.FontStyle & fsUnderline);
-    Font.setStrikeOut(Cell.FontStyle & fsStrikeOut);
+        Result.Brush = Grid->SelectionColor;
+    Result.Font.setBold(Result.Font.bold() || (Cell.FontStyle & fsBold));
+    Result.Font.setItalic(Cell.FontStyle & fsItalic);
+    Result.Font.setUnderline(Cell.FontStyle & fsUnderline);
+    Result.Font.setStrikeOut(Cell.FontStyle & fsStrikeOut);
     if (Grid->OnGetCellColor)
-        Grid->OnGetCellColor(Grid, ACol, ARow, Selected, Brush, Font);
+        Grid->OnGetCellColor(Grid, ACol, ARow, Selected, Result.Brush, Result.Font);
+    return Result;
+}
 
-    Painter->save();
-    Painter->fillRect(Rect, Brush);
-    Painter->setFont(Font);
-    QRect Content = Rect.adjusted(cCellPadding, 1, -cCellPadding, -1);
-    QStyle* Style = Grid->style();
+TCellAreas TStringGridDelegate::Areas(TStringGrid* Grid, const TGridCell& Cell, const QRect& Rect, int ACol,
+                                      int ARow) {
+    TCellAreas A;
+    QRect& Content = A.Text;
+    Content = Rect.adjusted(cCellPadding, 1, -cCellPadding, -1);
+    // The head's sort arrow keeps its own room at the right.
+    if (ARow == 0 && Grid->ShowsSortArrow(ACol))
+        Content.setRight(std::min(Content.right(), Rect.right() - cSortArrowRoom));
     const Qt::Alignment HAlign = Cell.Alignment & Qt::AlignHorizontal_Mask;
-
     if (Cell.HasButton) {
-        QStyleOptionButton Button;
-        Button.rect = Grid->ButtonRect(Cell, Rect);
-        Button.text = Cell.ButtonCaption;
-        Button.state = QStyle::State_Enabled | (Pressed ? QStyle::State_Sunken : QStyle::State_Raised);
-        Button.palette = Grid->palette();
-        Button.fontMetrics = QFontMetrics(Font);
-        Style->drawControl(QStyle::CE_PushButton, &Button, Painter, Grid);
-        if (Button.rect.right() >= Content.right()) {
-            Painter->restore();
-            return;
+        A.Button = Grid->ButtonRect(Cell, Rect);
+        if (A.Button.right() >= Content.right()) {
+            A.Text = QRect();
+            return A;
         }
-        Content.setLeft(Button.rect.right() + cCellPadding);
+        Content.setLeft(A.Button.right() + cCellPadding);
     }
     if (Cell.HasCheckBox()) {
-        QStyleOptionButton Box;
-        Box.rect = Grid->CheckBoxRect(Rect);
+        A.Box = Grid->CheckBoxRect(Rect);
         if (!Cell.Text.isEmpty() || !(HAlign & (Qt::AlignHCenter | Qt::AlignRight)))
-            Box.rect.moveLeft(Content.left());
+            A.Box.moveLeft(Content.left());
         else if (HAlign & Qt::AlignRight)
-            Box.rect.moveRight(Content.right());
-        Box.state = QStyle::State_Enabled | (Cell.CheckBox == 2 ? QStyle::State_On : QStyle::State_Off);
-        Box.palette = Grid->palette();
-        Style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &Box, Painter, Grid);
-        Content.setLeft(Box.rect.right() + cCellPadding + 1);
+            A.Box.moveRight(Content.right());
+        Content.setLeft(A.Box.right() + cCellPadding + 1);
     }
     if (Cell.ImageIndex >= 0 && Cell.ImageIndex < Grid->FImages.size() &&
         !Grid->FImages[Cell.ImageIndex].isNull()) {
-        const QPixmap& Image = Grid->FImages[Cell.ImageIndex];
-        const QSize Size = Image.deviceIndependentSize().toSize();
+        const QSize Size = Grid->FImages[Cell.ImageIndex].deviceIndependentSize().toSize();
         int X = Content.left();
         if (Cell.ImageHAlign == haRight || Cell.ImageHAlign == haAfterText)
             X = Content.right() - Size.width() + 1;
@@ -295,35 +344,84 @@ void TStringGridDelegate::PaintCell(TStringGrid* Grid, QPainter* Painter, const 
             Y = Content.top() + 1;
         else if (Cell.ImageVAlign == vaBottom)
             Y = Content.bottom() - Size.height();
-        Painter->drawPixmap(X, Y, Image);
+        A.Image = QRect(QPoint(X, Y), Size);
         if (Cell.ImageHAlign == haBeforeText || Cell.ImageHAlign == haLeft)
             Content.setLeft(X + Size.width() + cCellPadding);
         else if (Cell.ImageHAlign == haAfterText || Cell.ImageHAlign == haRight)
             Content.setRight(X - cCellPadding);
     }
+    return A;
+}
+
+TShownText TStringGridDelegate::FitText(const TGridCell& Cell, const QFont& Font, int Width,
+                                        QPaintDevice* Device) {
+    TShownText Shown;
+    Shown.Text = Cell.Text;
+    Shown.Formats = HighlightFormats(Cell.Highlights, int(Cell.Text.size()));
+    if (Cell.Text.isEmpty() || std::ceil(TextWidth(Cell.Text, Font, Shown.Formats, Device)) <= Width)
+        return Shown;
+    // The longest start of the text that fits with the ellipsis after it.
+    static const QString Ellipsis(QChar(0x2026));
+    auto Fits = [&](int Length) {
+        const QString Text = Cell.Text.left(Length) + Ellipsis;
+        return std::ceil(TextWidth(Text, Font, FormatsWithin(Shown.Formats, Length), Device)) <= Width;
+    };
+    int Low = 0, High = int(Cell.Text.size()) - 1;
+    while (Low < High) {
+        const int Mid = (Low + High + 1) / 2;
+        if (Fits(Mid))
+            Low = Mid;
+        else
+            High = Mid - 1;
+    }
+    if (Low > 0 && Cell.Text[Low - 1].isHighSurrogate())
+        --Low;
+    Shown.Text = Cell.Text.left(Low) + Ellipsis;
+    Shown.Formats = FormatsWithin(Shown.Formats, Low);
+    Shown.Cut = true;
+    return Shown;
+}
+
+void TStringGridDelegate::PaintCell(TStringGrid* Grid, QPainter* Painter, const QRect& Rect, int ACol,
+                                    int ARow, bool Selected, bool Pressed) {
+    const TGridCell Cell = Grid->Cell(ACol, ARow); // a copy: hooks may format other rows
+    const TCellLook Look = TStringGridDelegate::Look(Grid, Cell, ACol, ARow, Selected);
+    const TCellAreas Areas = TStringGridDelegate::Areas(Grid, Cell, Rect, ACol, ARow);
+
+    Painter->save();
+    Painter->fillRect(Rect, Look.Brush);
+    Painter->setFont(Look.Font);
+    QStyle* Style = Grid->style();
+    if (Cell.HasButton) {
+        QStyleOptionButton Button;
+        Button.rect = Areas.Button;
+        Button.text = Cell.ButtonCaption;
+        Button.state = QStyle::State_Enabled | (Pressed ? QStyle::State_Sunken : QStyle::State_Raised);
+        Button.palette = Grid->palette();
+        Button.fontMetrics = QFontMetrics(Look.Font);
+        Style->drawControl(QStyle::CE_PushButton, &Button, Painter, Grid);
+    }
+    if (!Areas.Box.isNull()) {
+        QStyleOptionButton Box;
+        Box.rect = Areas.Box;
+        Box.state = QStyle::State_Enabled | (Cell.CheckBox == 2 ? QStyle::State_On : QStyle::State_Off);
+        Box.palette = Grid->palette();
+        Style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &Box, Painter, Grid);
+    }
+    if (!Areas.Image.isNull())
+        Painter->drawPixmap(Areas.Image.topLeft(), Grid->FImages[Cell.ImageIndex]);
+    const QRect& Content = Areas.Text;
     if (!Cell.Text.isEmpty() && Content.width() > 0) {
         const QColor Pen = Cell.FontColor.isValid() ? Cell.FontColor : Grid->palette().color(QPalette::Text);
-        // Plain text laid out once; highlighted ranges are formats over it, never markup.
-        QTextLayout Layout(Cell.Text, Font, Painter->device());
+        // Plain text laid out once; highlighted ranges are formats over it, never markup. A text
+        // wider than its room ends in an ellipsis.
+        const TShownText Shown = FitText(Cell, Look.Font, Content.width(), Painter->device());
+        QTextLayout Layout(Shown.Text, Look.Font, Painter->device());
+        const Qt::Alignment HAlign = Cell.Alignment & Qt::AlignHorizontal_Mask;
         QTextOption TextOption(HAlign ? HAlign : Qt::AlignLeft);
         TextOption.setWrapMode(QTextOption::NoWrap);
         Layout.setTextOption(TextOption);
-        QList<QTextLayout::FormatRange> Formats;
-        for (const THighlight& H : Cell.Highlights) {
-            const int Start = std::clamp(H.Start, 0, int(Cell.Text.size()));
-            const int Length = std::clamp(H.Length, 0, int(Cell.Text.size()) - Start);
-            if (Length == 0)
-                continue;
-            QTextLayout::FormatRange Range;
-            Range.start = Start;
-            Range.length = Length;
-            if (H.Color.isValid())
-                Range.format.setForeground(H.Color);
-            if (H.Bold)
-                Range.format.setFontWeight(QFont::Bold);
-            Formats.append(Range);
-        }
-        Layout.setFormats(Formats);
+        Layout.setFormats(Shown.Formats);
         Layout.beginLayout();
         QTextLine Line = Layout.createLine();
         Line.setLineWidth(Content.width());
@@ -1074,42 +1172,73 @@ void TStringGrid::SetRowSource(TRowFormatter Formatter) {
 void TStringGrid::SetRowKeys(QVector<qint64> Keys) {
     if (!IsRowSource())
         return;
-    const int OldRow = Row();
+    // The current row follows its key and is brought into view when it moved. Without a current
+    // row, or when its key left the grid, changed rows show from the first one. The view never
+    // follows the moves Qt makes of a current row whose model row goes away.
+    // Only a chosen row counts: the view's own current cell (given with the focus) is no choice.
+    const QModelIndex Current = currentIndex();
+    const bool Chosen = Current.isValid() && selectionModel()->isSelected(Current);
+    const int OldRow = Chosen ? Current.row() + 1 : -1;
+    const int OldCol = Chosen ? Current.column() : 0;
     const qint64 CurrentKey = RowKey(OldRow);
-    const int OldCol = Col();
+    const bool Changed = Keys != FKeys;
     FKeys = std::move(Keys);
     FRowCacheRow.assign(cRowCacheSlots, -1);
-    const int NewCount = int(FKeys.size()) + 1;
-    if (NewCount != FRowCount) {
-        FRowCount = NewCount;
-        if (FUpdateCount > 0) {
-            FStructurePending = true;
-            return;
-        }
-        FInCurrentChange = true;
-        FModel->Publish(FRowCount - 1, FColCount);
-        FInCurrentChange = false;
-    } else if (FUpdateCount > 0) {
-        FCellsPending = true;
-    } else {
-        RefreshVisibleRows();
-    }
-    // The current row follows its key; a key that left the grid leaves the row where it was.
+    int NewRow = -1;
     if (CurrentKey >= 0) {
-        int NewRow = OldRow;
-        if (RowKey(OldRow) != CurrentKey) {
+        if (RowKey(OldRow) == CurrentKey) {
+            NewRow = OldRow;
+        } else {
             const auto Found = std::find(FKeys.cbegin(), FKeys.cend(), CurrentKey);
             if (Found != FKeys.cend())
                 NewRow = int(Found - FKeys.cbegin()) + 1;
         }
-        NewRow = std::min(NewRow, FRowCount - 1);
-        if (NewRow != Row() || OldCol != Col()) {
-            FInCurrentChange = true;
-            if (NewRow >= 1)
-                setCurrentIndex(FModel->index(ModelRow(NewRow), std::max(OldCol, 0)));
-            FInCurrentChange = false;
-        }
     }
+    FInCurrentChange = true;
+    if ((OldRow >= 1 && NewRow != OldRow) || (!Chosen && Changed && Current.isValid())) {
+        selectionModel()->clearCurrentIndex();
+        selectionModel()->clearSelection();
+    }
+    const int NewCount = int(FKeys.size()) + 1;
+    if (NewCount != FRowCount) {
+        FRowCount = NewCount;
+        FModel->Publish(FRowCount - 1, FColCount);
+    }
+    FInCurrentChange = false;
+    if (FUpdateCount > 0)
+        FCellsPending = true;
+    else
+        RefreshVisibleRows();
+    if (OldRow >= 1 && NewRow != OldRow) {
+        // A current row whose key left the grid becomes the first row.
+        const int Row = NewRow >= 1 ? NewRow : (FRowCount > 1 ? 1 : -1);
+        if (Row >= 1) {
+            const bool AutoScroll = hasAutoScroll();
+            setAutoScroll(false);
+            FInCurrentChange = true;
+            setCurrentIndex(FModel->index(ModelRow(Row), std::clamp(OldCol, 0, FColCount - 1)));
+            FInCurrentChange = false;
+            setAutoScroll(AutoScroll);
+        }
+        if (NewRow >= 1)
+            ShowRow(NewRow);
+        else
+            verticalScrollBar()->setValue(0);
+    } else if (OldRow < 1 && Changed) {
+        verticalScrollBar()->setValue(0);
+    }
+}
+
+void TStringGrid::ShowRow(int ARow) {
+    if (ARow < 1 || ARow >= FRowCount)
+        return;
+    const int Y = rowViewportPosition(ModelRow(ARow));
+    if (Y >= 0 && Y + rowHeight(ModelRow(ARow)) <= viewport()->height())
+        return;
+    // Only the rows scroll: the columns in view stay.
+    const int X = horizontalScrollBar()->value();
+    scrollTo(FModel->index(ModelRow(ARow), 0), QAbstractItemView::EnsureVisible);
+    horizontalScrollBar()->setValue(X);
 }
 
 qint64 TStringGrid::RowKey(int ARow) const {
@@ -1285,6 +1414,61 @@ void TStringGrid::SetSortIndicator(int ACol, TGridSortDirection Direction) {
     SortSettings.Column = ACol;
     SortSettings.Direction = Direction;
     FHeader->viewport()->update();
+}
+
+bool TStringGrid::ShowsSortArrow(int ACol) const {
+    return ACol >= 0 && ACol < FColCount && ACol == SortSettings.Column && !FHiddenCols[size_t(ACol)] &&
+           IsBaseCell(ACol, 0);
+}
+
+QRect TStringGrid::SortIndicatorRect(int ACol) const {
+    return ShowsSortArrow(ACol) ? SortArrowRect(PaintRect(ACol, 0)) : QRect();
+}
+
+QRect TStringGrid::PaintRect(int ACol, int ARow) const {
+    if (!IsValidCell(ACol, ARow))
+        return QRect();
+    const QPoint Base = BaseCell(ACol, ARow);
+    if (ARow > 0)
+        return visualRect(FModel->index(ModelRow(Base.y()), Base.x()));
+    QRect Area(FHeader->sectionViewportPosition(Base.x()), 0, FHeader->sectionSize(Base.x()), FHeader->height());
+    const QSize Span = CellSpan(Base.x(), 0);
+    for (int C = Base.x() + 1; C < Base.x() + Span.width(); ++C)
+        if (!FHeader->isSectionHidden(C))
+            Area.setRight(Area.right() + FHeader->sectionSize(C));
+    return Area;
+}
+
+QString TStringGrid::ShownText(int ACol, int ARow) const {
+    if (!IsValidCell(ACol, ARow))
+        return QString();
+    const QPoint Base = BaseCell(ACol, ARow);
+    auto* Self = const_cast<TStringGrid*>(this);
+    const TGridCell Cell = this->Cell(Base.x(), Base.y());
+    const QRect Rect = PaintRect(Base.x(), Base.y());
+    if (Cell.Text.isEmpty() || Rect.isEmpty())
+        return Cell.Text;
+    const bool Selected = Base.y() > 0 && selectionModel() &&
+                          selectionModel()->isSelected(FModel->index(ModelRow(Base.y()), Base.x()));
+    const TCellLook Look = TStringGridDelegate::Look(Self, Cell, Base.x(), Base.y(), Selected);
+    const TCellAreas Areas = TStringGridDelegate::Areas(Self, Cell, Rect, Base.x(), Base.y());
+    if (Areas.Text.width() <= 0)
+        return QString();
+    QWidget* Device = Base.y() == 0 ? FHeader->viewport() : viewport();
+    return TStringGridDelegate::FitText(Cell, Look.Font, Areas.Text.width(), Device).Text;
+}
+
+QString TStringGrid::HintAt(int ACol, int ARow) const {
+    QString Result = Hint;
+    if (!IsValidCell(ACol, ARow))
+        return Result;
+    const QPoint Base = BaseCell(ACol, ARow);
+    const QString Text = Cells(Base.x(), Base.y());
+    if (!Text.isEmpty() && ShownText(Base.x(), Base.y()) != Text)
+        Result = Text;
+    if (OnGridHint)
+        OnGridHint(Base.y(), Base.x(), Result);
+    return Result;
 }
 
 namespace {
@@ -1572,9 +1756,7 @@ bool TStringGrid::viewportEvent(QEvent* Event) {
     if (Event->type() == QEvent::ToolTip) {
         auto* Help = static_cast<QHelpEvent*>(Event);
         int ACol = -1, ARow = -1;
-        QString Hint = this->Hint;
-        if (MouseToCell(Help->pos(), ACol, ARow) && OnGridHint)
-            OnGridHint(ARow, ACol, Hint);
+        const QString Hint = MouseToCell(Help->pos(), ACol, ARow) ? HintAt(ACol, ARow) : this->Hint;
         if (ShowHint && !Hint.isEmpty())
             QToolTip::showText(Help->globalPos(), Hint, viewport());
         else

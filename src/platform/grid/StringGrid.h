@@ -87,8 +87,8 @@ struct TGridBands {
 };
 
 struct TGridSortSettings {
-    bool Show = false; // the indicator is drawn and header clicks sort
-    int Column = -1;   // real column of the indicator; -1 none
+    bool Show = false; // header clicks sort the grid's own rows
+    int Column = -1;   // real column of the indicator, drawn in the head whoever sorts; -1 none
     TGridSortDirection Direction = sdAscending;
     TGridSortDirection InitSortDirection = sdAscending; // a click on a new column starts so
     bool NormalCellsOnly = true;
@@ -195,7 +195,10 @@ public:
     // --- row-source mode ---
     void SetRowSource(TRowFormatter Formatter);
     bool IsRowSource() const { return bool(FFormatter); }
-    // The data rows become one row per key (row = index + 1); the current row follows its key.
+    // The data rows become one row per key (row = index + 1). The current row follows its key
+    // and is scrolled into view when it moved; when its key is gone the first row becomes current.
+    // Without a current row, or when its key is gone, changed rows show from the first one.
+    // Unchanged keys leave the view as it is.
     void SetRowKeys(QVector<qint64> Keys);
     const QVector<qint64>& RowKeys() const { return FKeys; }
     qint64 RowKey(int ARow) const; // -1 outside the data rows
@@ -211,6 +214,8 @@ public:
     // --- selection, scrolling, geometry ---
     int Row() const;
     void SetRow(int ARow);
+    // Scrolls the rows (not the columns) so that data row ARow is wholly in view.
+    void ShowRow(int ARow);
     int Col() const;
     void SetCol(int ACol);
     int TopRow() const;          // first data row in view
@@ -240,6 +245,17 @@ public:
     // The row's index before the sorts since InitSortXRef (the row itself without one).
     int UnSortedRowIndex(int ARow) const;
     void SetSortIndicator(int ACol, TGridSortDirection Direction);
+    // Where the head shows the sort arrow of column ACol (header viewport coordinates); empty
+    // when that column shows none.
+    QRect SortIndicatorRect(int ACol) const;
+
+    // --- texts that do not fit ---
+    // The cell's text as painted: the whole text, or its start and "…" when the text is wider
+    // than the room its column leaves it. The cell's hint is then the whole text.
+    QString ShownText(int ACol, int ARow) const;
+    // The hint at a point of the viewport (row > 0) or of the head (row 0): the grid's Hint, the
+    // whole text of a cell shown cut, then what OnGridHint makes of it.
+    QString HintAt(int ACol, int ARow) const;
 
     // --- in-place editing ---
     void ClearComboString() { FComboList.clear(); }
@@ -310,6 +326,10 @@ private:
     bool CanEditCell(int ACol, int ARow) const;
     void ToggleCheckBox(int ACol, int ARow);
     int CompareRows(int ACol, TSortStyle Style, int Row1, int Row2);
+    bool ShowsSortArrow(int ACol) const;
+    // The painted rectangle of a cell, merges included: the head's viewport coordinates for row
+    // 0, the view's for the others.
+    QRect PaintRect(int ACol, int ARow) const;
     QRect CheckBoxRect(const QRect& CellRect) const;
     QRect ButtonRect(const TGridCell& Cell, const QRect& CellRect) const;
 

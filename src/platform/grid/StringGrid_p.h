@@ -7,6 +7,29 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
+
+// How a cell is painted: its brush and font after the cell's own style and the drawing hook.
+struct TCellLook {
+    QFont Font;
+    QColor Brush;
+};
+
+// Where the parts of a cell go; a null rectangle for a part the cell has not. Text is the room
+// left for the text (null when a button takes the whole cell).
+struct TCellAreas {
+    QRect Button;
+    QRect Box;
+    QRect Image;
+    QRect Text;
+};
+
+// A cell's text as it fits its room: whole, or cut with an ellipsis.
+struct TShownText {
+    QString Text;
+    QList<QTextLayout::FormatRange> Formats;
+    bool Cut = false;
+};
 
 class TStringGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -70,6 +93,9 @@ public:
     // Paints one cell (also the header's) into Rect.
     static void PaintCell(TStringGrid* Grid, QPainter* Painter, const QRect& Rect, int ACol, int ARow,
                           bool Selected, bool Pressed);
+    static TCellLook Look(TStringGrid* Grid, const TGridCell& Cell, int ACol, int ARow, bool Selected);
+    static TCellAreas Areas(TStringGrid* Grid, const TGridCell& Cell, const QRect& Rect, int ACol, int ARow);
+    static TShownText FitText(const TGridCell& Cell, const QFont& Font, int Width, QPaintDevice* Device);
 
 private:
     TStringGrid* FGrid;
