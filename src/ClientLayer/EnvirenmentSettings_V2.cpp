@@ -235,7 +235,21 @@ namespace {
 const char* const CRLF = "\r\n";
 
 void Indent(QByteArray& Out, int Level) {
-    Out.append(QByteArray(2 * Level, ' '));
+    Out.append(2 * Level, ' ');
+}
+
+// "#" and the decimal code, without a temporary per character: long texts are mostly codes.
+void AppendCode(QByteArray& Out, char16_t C) {
+    char Digits[5];
+    int N = 0;
+    unsigned V = C;
+    do {
+        Digits[N++] = char('0' + V % 10);
+        V /= 10;
+    } while (V);
+    Out.append('#');
+    while (N > 0)
+        Out.append(Digits[--N]);
 }
 
 bool NeedsCode(char16_t C) {
@@ -257,7 +271,7 @@ void WriteString(QByteArray& Out, const QString& S, int Level) {
     while (I < L) {
         const char16_t C = S[I].unicode();
         if (NeedsCode(C)) {
-            Out.append('#').append(QByteArray::number(int(C)));
+            AppendCode(Out, C);
             ++I;
         } else {
             const qsizetype J = I;
@@ -413,29 +427,55 @@ struct TToken {
 };
 
 constexpr int MaxDepth = 200;
+// A text with more unreadable parts than this is not a damaged profile but something else.
+constexpr int MaxSkippedParts = 1000;
 
 } // namespace
 
+// Reads what it can: a part it cannot read (a damaged line, an unknown class, a clashing name) is
+// skipped, and reading goes on at the next object or end line. In the writer's indented form the
+// indentation of that line says where it belongs; otherwise it continues at the current object.
 class TOptionsTextReader {
 public:
-    explicit TOptionsTextReader(QByteArrayView Text) : T(Text) { Next(); }
+    explicit TOptionsTextReader(QByteArrayView Text) : T(Text) {}
+
+    // The first error and how many parts were skipped; both empty/zero for a clean text.
+    QString FirstError;
+    int Skipped = 0;
 
     void ReadRoot(TOptionsSection& Into) {
-        ReadHeader(&Into, nullptr);
-        ReadProperties(Into);
-        while (!IsKeyword("end")) {
-            TSimpleOption* Child = ReadObject(1);
-            AttachTo(Into, Child);
+        Stack.push_back({&Into, 0});
+        ItemLine = 0;
+        bool Go = true;
+        try {
+            Next();
+            ReadHeader(&Into, nullptr);
+            ReadProperties(Into);
+        } catch (const EParse& E) {
+            Go = Recover(E);
         }
-        Next();
-        if (Tok.Kind != TTok::End)
-            Fail(QStringLiteral("Text after the end of the root object"));
+        while (Go) {
+            try {
+                ReadBody();
+                Go = false;
+            } catch (const EParse& E) {
+                Go = Recover(E);
+            }
+        }
     }
 
 private:
+    struct TOpen {
+        TSimpleOption* Node;
+        int Level; // the root is at 0
+    };
+
     QByteArrayView T;
     qsizetype P = 0;
     TToken Tok;
+    std::vector<TOpen> Stack;  // the objects open at the current position
+    qsizetype ItemLine = 0;    // where the part being read began
+    int Indented = -1;         // unknown until a recovery asks
 
     [[noreturn]] void Fail(const QString& Message) const {
         throw EParse{QStringLiteral("%1 at offset %2").arg(Message).arg(Tok.Pos)};
@@ -693,9 +733,26 @@ private:
         }
     }
 
-    // A nested object, complete with its children; the caller attaches it.
-    TSimpleOption* ReadObject(int Depth) {
-        if (Depth > MaxDepth)
+    // Objects and ends until the root's end; then nothing may follow.
+    void ReadBody() {
+        while (!Stack.empty()) {
+            ItemLine = LineStart(Tok.Pos);
+            if (Tok.Kind == TTok::End)
+                Fail(QStringLiteral("\"end\" expected"));
+            if (IsKeyword("end")) {
+                Stack.pop_back();
+                Next();
+                continue;
+            }
+            ReadChild();
+        }
+        if (Tok.Kind != TTok::End)
+            Fail(QStringLiteral("Text after the end of the root object"));
+    }
+
+    // A nested object's header and properties; it joins its parent only when both were read.
+    void ReadChild() {
+        if (int(Stack.size()) > MaxDepth)
             Fail(QStringLiteral("Objects nested too deeply"));
         QString Name;
         const QByteArray ClassName = ReadHeader(nullptr, &Name);
@@ -711,28 +768,102 @@ private:
         if (!Name.isEmpty())
             SetNameOf(*Node, Name);
         ReadProperties(*Node);
-        while (!IsKeyword("end")) {
-            if (Tok.Kind == TTok::End)
+        // Anything else after the properties is a damaged line: a node it may have cost its caption
+        // or its value is not taken.
+        if (!IsKeyword("end") && !IsKeyword("object") && !IsKeyword("inherited") && !IsKeyword("inline")) {
+            const auto* O = dynamic_cast<const TOption*>(Node.get());
+            if (Node->Caption().isEmpty() || (O && !O->Value().isValid()))
                 Fail(QStringLiteral("\"end\" expected"));
-            TSimpleOption* Child = ReadObject(Depth + 1);
-            AttachTo(*Node, Child);
         }
-        Next();
-        return Node.release();
+        TSimpleOption* Child = Node.release();
+        AttachTo(*Stack.back().Node, Child);
+        Stack.push_back({Child, Stack.back().Level + 1});
+    }
+
+    // Lines for the recovery end at a line feed: a lone carriage return is damage, not a line end.
+    qsizetype LineStart(qsizetype Pos) const {
+        Pos = std::min(Pos, T.size());
+        while (Pos > 0 && T[Pos - 1] != '\n')
+            --Pos;
+        return Pos;
+    }
+
+    qsizetype NextLine(qsizetype Pos) const {
+        while (Pos < T.size() && T[Pos] != '\n')
+            ++Pos;
+        return Pos < T.size() ? Pos + 1 : Pos;
+    }
+
+    bool OnlyBlanksFrom(qsizetype Pos) const {
+        for (; Pos < T.size(); ++Pos)
+            if (!IsBlank(T[Pos]))
+                return false;
+        return true;
+    }
+
+    // The writer's form: the root's children two blanks in.
+    bool IsIndented() {
+        if (Indented < 0) {
+            Indented = 0;
+            for (qsizetype L = 0; L < T.size(); L = NextLine(L))
+                if (T.sliced(L).startsWith("  object ")) {
+                    Indented = 1;
+                    break;
+                }
+        }
+        return Indented == 1;
+    }
+
+    // Skips from the failed part to the next line that opens or ends an object and that has a
+    // place among the objects still open; false when none is left.
+    bool Recover(const EParse& E) {
+        if (FirstError.isEmpty())
+            FirstError = E.Message;
+        if (++Skipped > MaxSkippedParts)
+            return false;
+        qsizetype Line = LineStart(Tok.Pos);
+        if (Line <= ItemLine)
+            Line = NextLine(ItemLine);
+        for (; Line < T.size() && !Stack.empty(); Line = NextLine(Line)) {
+            qsizetype Q = Line;
+            while (Q < T.size() && (T[Q] == ' ' || T[Q] == '\t'))
+                ++Q;
+            const int Level = int((Q - Line) / 2);
+            qsizetype W = Q;
+            while (W < T.size() && IsAlpha(T[W]))
+                ++W;
+            if (W < T.size() && !IsBlank(T[W]))
+                continue;
+            const QByteArray Word = T.sliced(Q, W - Q).toByteArray().toLower();
+            const bool Opens = Word == "object" || Word == "inherited" || Word == "inline";
+            if (!Opens && Word != "end")
+                continue;
+            if (IsIndented()) {
+                // An object at level L belongs to the open object at L - 1; an end closes the one at L.
+                const int Keep = Opens ? Level - 1 : Level;
+                if (Keep < 0 || Keep > Stack.back().Level || (!Opens && Keep == 0 && !OnlyBlanksFrom(W)))
+                    continue;
+                while (Stack.back().Level > Keep)
+                    Stack.pop_back();
+            }
+            P = Line;
+            ItemLine = Line;
+            Next();
+            return true;
+        }
+        return false;
     }
 };
 
 bool OptionsFromText(QByteArrayView Text, TOptionsSection& Into, QString* Error) {
-    try {
-        TOptionsTextReader(Text).ReadRoot(Into);
-        if (Error)
-            Error->clear();
-        return true;
-    } catch (const EParse& E) {
-        if (Error)
-            *Error = E.Message;
-        return false;
+    TOptionsTextReader Reader(Text);
+    Reader.ReadRoot(Into);
+    if (Error) {
+        *Error = Reader.FirstError;
+        if (Reader.Skipped > 1)
+            *Error += QStringLiteral(" (%1 parts skipped)").arg(Reader.Skipped);
     }
+    return Reader.Skipped == 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -767,19 +898,52 @@ void NotifyMissingFile(const QString& FileName) {
 
 } // namespace
 
+namespace {
+
+std::function<void(const QString&)>& BeforeCommitHook() {
+    static std::function<void(const QString&)> Hook;
+    return Hook;
+}
+
+} // namespace
+
+void SetOptionsBeforeCommitHook(std::function<void(const QString& FileName)> Hook) {
+    BeforeCommitHook() = std::move(Hook);
+}
+
+QString TOptionsSection::KeepFaultyFile() {
+    if (FFaultyLoadFile.isEmpty() || !QFileInfo::exists(FFaultyLoadFile))
+        return QString();
+    const QString Backup = BackupName(FFaultyLoadFile);
+    if (!QFile::copy(FFaultyLoadFile, Backup))
+        throw EFCreateError(QStringLiteral("Cannot create backup file \"%1\"").arg(Backup));
+    FFaultyLoadFile.clear();
+    return Backup;
+}
+
 void TOptionsSection::WriteFile(const QString& FileName, const QByteArray& Bytes) {
+    // What the next start would refuse to read is not written: the file keeps what it held.
+    if (Bytes.size() > MaxOptionsFileSize)
+        throw EFCreateError(QStringLiteral("The options take %1 bytes, more than the %2 allowed; \"%3\" "
+                                           "was not written")
+                                .arg(Bytes.size())
+                                .arg(MaxOptionsFileSize)
+                                .arg(FileName));
     // The user's file held more than the tree shows: keep it before it is replaced.
-    if (!FFaultyLoadFile.isEmpty() && FFaultyLoadFile == AbsolutePath(FileName) &&
-        QFileInfo::exists(FileName)) {
-        const QString Backup = BackupName(FileName);
-        if (!QFile::copy(FileName, Backup))
-            throw EFCreateError(QStringLiteral("Cannot create backup file \"%1\"").arg(Backup));
-        FFaultyLoadFile.clear();
-    }
+    if (!FFaultyLoadFile.isEmpty() && FFaultyLoadFile == AbsolutePath(FileName))
+        KeepFaultyFile();
+    // A temporary file renamed over the old one: a stop at any point leaves the old file or the
+    // new one, never a part.
     QSaveFile F(FileName);
     if (!F.open(QIODevice::WriteOnly))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, F.errorString()));
-    if (F.write(Bytes) != Bytes.size() || !F.commit())
+    if (FOwnerOnly && !F.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw EFCreateError(QStringLiteral("Cannot protect file \"%1\". %2").arg(FileName, F.errorString()));
+    if (F.write(Bytes) != Bytes.size())
+        throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, F.errorString()));
+    if (BeforeCommitHook())
+        BeforeCommitHook()(FileName);
+    if (!F.commit())
         throw EFCreateError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, F.errorString()));
 }
 

@@ -147,18 +147,23 @@ public:
 
     // Writes this section and its subtree as text: a temporary file renamed over FileName. After a
     // load of the same file that failed part-way, the original is first copied to a backup
-    // ("<file>.bak", or "<file>.<n>.bak" when that exists). Throws EFCreateError on failure.
-    // Only the text form exists: Binary must be false.
+    // ("<file>.bak", or "<file>.<n>.bak" when that exists). A text above MaxOptionsFileSize is not
+    // written. Throws EFCreateError on failure. Only the text form exists: Binary must be false.
     void SaveToFile(const QString& FileName, bool Binary = false);
     // Reads the file into this section (after the children it has). A missing file shows the
-    // "file not found" notice and changes nothing. A malformed file keeps what was read completely
-    // before the error and returns false. Throws EFOpenError when the file cannot be read.
+    // "file not found" notice and changes nothing. From a malformed file it keeps every part it can
+    // read and returns false. Throws EFOpenError when the file cannot be opened.
     bool LoadFromFile(const QString& FileName, bool Binary = false);
     // The same text form passed through the settings-file cipher on its way to or from the file.
     void DecryptSaveToFile(const QString& FileName, const TFourDigitKey& Key);
     bool DecryptLoadFromFile(const QString& FileName, const TFourDigitKey& Key);
     // The reason of the last failed load; empty after a good one.
     const QString& LastLoadError() const { return FLastLoadError; }
+    // After a load that failed or skipped parts: copies the file to its backup now (see SaveToFile)
+    // and returns the backup's name; empty when there is nothing to keep. Throws EFCreateError.
+    QString KeepFaultyFile();
+    // Files saved from here on are readable by their owner only (the profile holds passwords).
+    void SetOwnerOnly(bool Value) { FOwnerOnly = Value; }
 
 protected:
     bool IsOfMyClass(const TSimpleOption* Candidate) const override {
@@ -170,6 +175,7 @@ private:
 
     QString FLastLoadError;
     QString FFaultyLoadFile; // absolute path of a file whose load failed part-way, until backed up
+    bool FOwnerOnly = false;
 
     void WriteFile(const QString& FileName, const QByteArray& Bytes);
     bool ReadText(const QString& FileName, const QByteArray& Text);
@@ -178,7 +184,9 @@ private:
 // Text form of a tree: CR LF lines, two-blank indentation, strings in quoted runs and #codes.
 QByteArray OptionsToText(const TSimpleOption& Root);
 // Reads Text into Into (root name and caption replace Into's, nodes are appended to its children).
-// On a malformed text returns false with the reason in Error; the nodes read completely stay.
+// A part it cannot read is skipped (an object with what it holds, an option whose value is damaged)
+// and reading goes on at the next object; false when anything was skipped, with the first reason
+// in Error.
 bool OptionsFromText(QByteArrayView Text, TOptionsSection& Into, QString* Error = nullptr);
 
 // The message window, as the options tree needs it: a notice without buttons that closes itself
@@ -186,5 +194,9 @@ bool OptionsFromText(QByteArrayView Text, TOptionsSection& Into, QString* Error 
 using TOptionsNoticeHandler = std::function<void(const QString& MessageText, int HideDelay)>;
 void SetOptionsNoticeHandler(TOptionsNoticeHandler Handler);
 
-// Largest options file read, in bytes.
+// Largest options file read or written, in bytes.
 constexpr qint64 MaxOptionsFileSize = 64 * 1024 * 1024;
+
+// Test seam: runs after an options file's temporary copy is written and before it is renamed over
+// the file; a hook that throws stands for the program stopped at that point.
+void SetOptionsBeforeCommitHook(std::function<void(const QString& FileName)> Hook);

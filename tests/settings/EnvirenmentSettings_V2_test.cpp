@@ -12,6 +12,8 @@
 
 #include <limits>
 #include <memory>
+#include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -263,6 +265,126 @@ TEST(OptionsText, DeepNestingIsRefusedNotCrashed) {
     EXPECT_FALSE(OptionsFromText(Text, Root));
 }
 
+// The tree as one line: sections as Caption[children], options as Caption=value.
+QString Shape(const TSimpleOption& Node) {
+    QStringList Parts;
+    for (int I = 0; I < Node.ChildCount(); ++I) {
+        const TSimpleOption* C = Node.Child(I);
+        if (C->IsSection())
+            Parts << C->Caption() + QLatin1Char('[') + Shape(*C) + QLatin1Char(']');
+        else if (auto* O = dynamic_cast<const TOption*>(C))
+            Parts << C->Caption() + QLatin1Char('=') + O->Value().toString();
+    }
+    return Parts.join(QLatin1Char(' '));
+}
+
+// Two sections of two options each, in the writer's form; line by line so a case can spoil one.
+QByteArrayList SmallProfileLines() {
+    auto Root = std::make_unique<TOptionsSection>();
+    for (const char* S : {"A", "B"}) {
+        TOptionsSection* Section = Root->AddOptionsSection(QString::fromLatin1(S));
+        Section->AddOption(QString::fromLatin1(S) + QLatin1Char('1'), 1);
+        Section->AddOption(QString::fromLatin1(S) + QLatin1Char('2'), 2);
+    }
+    return OptionsToText(*Root).split('\n');
+}
+
+TEST(OptionsText, DamagedPartsAreSkippedAndTheRestIsKept) {
+    // Lines of SmallProfileLines: 0 root header, 1 A header, 2 A caption, 3-6 A1, 7-10 A2, 11 A end,
+    // 12 B header, 13 B caption, 14-17 B1, 18-21 B2, 22 B end, 23 root end.
+    struct TCase {
+        const char* What;
+        QList<int> Lines; // spoiled lines
+        const char* Kept;
+    } const Cases[] = {
+        {"root header", {0}, "A[A1=1 A2=2] B[B1=1 B2=2]"},
+        {"an option's header", {3}, "A[A2=2] B[B1=1 B2=2]"},
+        {"an option's value", {5}, "A[A2=2] B[B1=1 B2=2]"},
+        {"an option's end", {6}, "A[A1=1 A2=2] B[B1=1 B2=2]"},
+        {"a section's header: its options go with it", {1}, "B[B1=1 B2=2]"},
+        {"a section's end", {11}, "A[A1=1 A2=2] B[B1=1 B2=2]"},
+        {"a section's header and caption: its options go with it", {12, 13}, "A[A1=1 A2=2]"},
+        {"the root's end", {23}, "A[A1=1 A2=2] B[B1=1 B2=2]"},
+        {"one line in each section", {8, 16}, "A[A1=1] B[B2=2]"},
+    };
+    const QByteArrayList Lines = SmallProfileLines();
+    ASSERT_EQ(Lines.size(), 25); // the last line end leaves an empty piece
+    for (const TCase& C : Cases) {
+        QByteArrayList Spoiled = Lines;
+        for (int L : C.Lines)
+            Spoiled[L] = QByteArray(Spoiled[L].size() / 2, ' ') + "\x01%'\x7f" + Spoiled[L].right(3);
+        TOptionsSection Root;
+        QString Error;
+        EXPECT_FALSE(OptionsFromText(Spoiled.join('\n'), Root, &Error)) << C.What;
+        EXPECT_FALSE(Error.isEmpty()) << C.What;
+        EXPECT_EQ(Shape(Root).toStdString(), C.Kept) << C.What;
+    }
+}
+
+TEST(OptionsText, ATruncatedTextKeepsWhatCameBeforeTheCut) {
+    const QByteArray Text = SmallProfileLines().join('\n');
+    const struct {
+        qsizetype Cut;
+        const char* Kept;
+    } Cases[] = {
+        {0, ""},
+        {Text.indexOf("Value = 2"), "A[A1=1]"},
+        {Text.indexOf("'B2'") - 10, "A[A1=1 A2=2] B[B1=1]"},
+        {Text.size() - 6, "A[A1=1 A2=2] B[B1=1 B2=2]"},
+    };
+    for (const auto& C : Cases) {
+        TOptionsSection Root;
+        EXPECT_FALSE(OptionsFromText(Text.left(C.Cut), Root)) << C.Cut;
+        EXPECT_EQ(Shape(Root).toStdString(), C.Kept) << C.Cut;
+    }
+}
+
+// 64 random bytes anywhere near the start of a profile: every section whose lines they missed is
+// read back whole, and what was read writes back as text that reads cleanly.
+TEST(OptionsText, RandomDamageCostsOnlyTheSectionsItHits) {
+    auto Source = std::make_unique<TOptionsSection>();
+    for (int S = 0; S < 16; ++S) {
+        TOptionsSection* Section = Source->AddOptionsSection(QStringLiteral("S%1").arg(S));
+        for (int O = 0; O < 6; ++O)
+            Section->AddOption(QStringLiteral("O%1").arg(O), QStringLiteral("value %1.%2").arg(S).arg(O));
+    }
+    const QByteArray Text = OptionsToText(*Source);
+    std::mt19937 Random(38);
+    for (int Round = 0; Round < 150; ++Round) {
+        QByteArray Damaged = Text;
+        const qsizetype Spot = qsizetype(Random() % 3000);
+        for (int I = 0; I < 64; ++I)
+            Damaged[Spot + I] = char(Random() % 256);
+        // The damaged lines, from the start of the first to the end of the last.
+        qsizetype From = Spot, To = Spot + 64;
+        while (From > 0 && Text[From - 1] != '\n')
+            --From;
+        while (To < Text.size() && Text[To] != '\n')
+            ++To;
+
+        TOptionsSection Read;
+        OptionsFromText(Damaged, Read);
+        for (int S = 0; S < Source->ChildCount(); ++S) {
+            const QString Caption = Source->Child(S)->Caption();
+            // From the section's header line to the end of its end line.
+            const qsizetype At = Text.indexOf(QStringLiteral("Caption = '%1'\r").arg(Caption).toLatin1());
+            const qsizetype Begin = Text.lastIndexOf('\n', Text.lastIndexOf('\n', At) - 1) + 1;
+            const qsizetype End = Text.indexOf("\r\n  end\r\n", At) + 9;
+            if (End < From || Begin > To) {
+                const TOptionsSection* Got = Read.FindOptionsSection(Caption);
+                ASSERT_NE(Got, nullptr) << "round " << Round << ", " << Caption.toStdString();
+                EXPECT_EQ(Shape(*Got).toStdString(), Shape(*Source->Child(S)).toStdString())
+                    << "round " << Round;
+            }
+        }
+        const QByteArray Again = OptionsToText(Read);
+        TOptionsSection Back;
+        QString Error;
+        ASSERT_TRUE(OptionsFromText(Again, Back, &Error)) << "round " << Round << ": " << Error.toStdString();
+        EXPECT_EQ(OptionsToText(Back), Again);
+    }
+}
+
 class OptionsFile : public ::testing::Test {
 protected:
     QTemporaryDir Dir;
@@ -292,8 +414,11 @@ TEST_F(OptionsFile, MalformedProfileKeepsCompleteNodesAndIsBackedUpBeforeTheFirs
     TOptionsSection Root;
     EXPECT_FALSE(Root.LoadFromFile(File));
     EXPECT_FALSE(Root.LastLoadError().isEmpty());
-    ASSERT_EQ(Root.ChildCount(), 1); // the section read completely before the error
+    ASSERT_EQ(Root.ChildCount(), 2); // both sections; the damaged option is left out
     EXPECT_EQ(Root.Child(0)->Caption(), "SettingsLang");
+    EXPECT_EQ(Root.Child(0)->ChildCount(), 1);
+    EXPECT_EQ(Root.Child(1)->Caption(), "ServersSettings");
+    EXPECT_EQ(Root.Child(1)->ChildCount(), 0);
 
     Root.SaveToFile(File);
     EXPECT_EQ(ReadAll(File + QStringLiteral(".bak")), Original);
@@ -330,6 +455,44 @@ TEST_F(OptionsFile, MissingFileShowsTheNoticeAndChangesNothing) {
     EXPECT_EQ(Shown, cSMSNoExistsFile);
     EXPECT_EQ(Delay, 2000);
     EXPECT_EQ(Root.ChildCount(), 1);
+}
+
+TEST_F(OptionsFile, SavingAndLoadingKeepToOneSizeLimit) {
+    const QString File = Path("profile.ini");
+    GoldenTree()->SaveToFile(File);
+    const QByteArray Before = ReadAll(File);
+
+    // Every character written as a five-byte code: 13.5 million make a text above the limit.
+    TOptionsSection Big;
+    Big.AddOption(QStringLiteral("Huge"), QString(13'500'000, QChar(0x0416)));
+    EXPECT_THROW(Big.SaveToFile(File), EFCreateError);
+    EXPECT_EQ(ReadAll(File), Before);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"profile.ini"});
+
+    // A file above the limit is not read.
+    const QString Large = Path("large.ini");
+    WriteAll(Large, Before);
+    ASSERT_TRUE(QFile::resize(Large, MaxOptionsFileSize + 1));
+    TOptionsSection Root;
+    EXPECT_FALSE(Root.LoadFromFile(Large));
+    EXPECT_EQ(Root.ChildCount(), 0);
+}
+
+TEST_F(OptionsFile, AStopBeforeTheRenameLeavesTheOldFileOrNone) {
+    const QString File = Path("profile.ini");
+    SetOptionsBeforeCommitHook([](const QString&) { throw std::runtime_error("stopped"); });
+    EXPECT_THROW(GoldenTree()->SaveToFile(File), std::runtime_error);
+    EXPECT_FALSE(QFile::exists(File));
+    SetOptionsBeforeCommitHook(nullptr);
+
+    GoldenTree()->SaveToFile(File);
+    const QByteArray Before = ReadAll(File);
+    SetOptionsBeforeCommitHook([](const QString&) { throw std::runtime_error("stopped"); });
+    TOptionsSection Other;
+    Other.AddOption(QStringLiteral("New"), 1);
+    EXPECT_THROW(Other.SaveToFile(File), std::runtime_error);
+    SetOptionsBeforeCommitHook(nullptr);
+    EXPECT_EQ(ReadAll(File), Before);
 }
 
 TEST_F(OptionsFile, SaveIntoAMissingFolderFailsWithoutWritingAnything) {
