@@ -1,0 +1,40 @@
+#pragma once
+
+// The answer slot of one account's copy-trading command thread: where the trade requests report the
+// outcome of the one open or close request the thread waits for. The slot carries a ticket of that
+// request; only the refusal or the answer of the request holding the current ticket fills it, so
+// neither a manager's own trade on the account nor the late answer of an earlier request does.
+//
+// Writers run on the main thread; the command thread polls WasReceived and then reads the result.
+// The result is always stored before the flag.
+
+#include "NetworkLayer/Unit_CallbackedMessage.h"
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <mutex>
+
+class TAutoTradingAnswerSlot {
+public:
+    // A new ticket for the request about to be queued; the slot forgets any earlier one and clears
+    // its flag.
+    quint64 Await();
+    // Fills the slot when Ticket is the one it waits for and it has not been filled for it yet;
+    // true when it did.
+    bool Deliver(quint64 Ticket, TRequestResult Result);
+    // Forgets the awaited request and clears the flag.
+    void Clear();
+
+    bool TradeOperationResultWasReceived() const { return FReceived.load(std::memory_order_acquire); }
+    TRequestResult TradeOperationResult() const { return FResult.load(std::memory_order_acquire); }
+    // The ticket waited for; 0 for none.
+    quint64 AwaitedTicket() const { return FAwaited.load(std::memory_order_acquire); }
+
+private:
+    std::mutex FWriteLock; // Await and Deliver are one step each
+    std::atomic<quint64> FNextTicket{0};
+    std::atomic<quint64> FAwaited{0};
+    std::atomic<TRequestResult> FResult{rrSuccess};
+    std::atomic<bool> FReceived{false};
+};
