@@ -388,3 +388,43 @@ TEST_F(RadioButtonTest, TextTopIndentMovesWrappedCaptionAndCentresSingleLine) {
         EXPECT_EQ(Moved.height(), Base.height());
     }
 }
+
+TEST_F(RadioButtonTest, RadioPicturesInEveryState) {
+    RadioForm F;
+    auto* Live = F.Add(QStringLiteral("Live"), bsButton, 1, QPoint(10, 10));
+    auto* Demo = F.Add(QStringLiteral("Demo"), bsButton, 1, QPoint(10, 40));
+    F.Show();
+    const auto& I = Demo->ImageIndexes();
+    const QPoint At(5, 12);
+    struct Step {
+        std::function<void()> Act;
+        int Expected;
+        const char* Name;
+    } Steps[] = {
+        {[] {}, I.ImageIndexUnselectedDefault, "radio_unchecked"},
+        {[&] { MovePointer(Demo, At); }, I.ImageIndexUnselectedHover, "radio_unchecked_hover"},
+        {[&] { QTest::mousePress(Demo, Qt::LeftButton, {}, At); }, I.ImageIndexUnselectedPressed,
+         "radio_unchecked_pressed"},
+        {[&] { QTest::mouseRelease(Demo, Qt::LeftButton, {}, At); }, I.ImageIndexSelectedHover,
+         "radio_checked_hover"},
+        {[&] { QTest::mousePress(Demo, Qt::LeftButton, {}, At); }, I.ImageIndexSelectedPressed,
+         "radio_checked_pressed"},
+        {[&] {
+             QTest::mouseRelease(Demo, Qt::LeftButton, {}, At);
+             PointerAway(Demo);
+         },
+         I.ImageIndexSelectedDefault, "radio_checked_default"},
+        {[&] { Live->setEnabled(false); }, -1, nullptr},
+    };
+    for (const Step& S : Steps) {
+        S.Act();
+        if (!S.Name)
+            continue;
+        EXPECT_EQ(Demo->ImageIndex(), S.Expected) << S.Name;
+        SavePicture(Demo, QString::fromLatin1(S.Name));
+    }
+    EXPECT_TRUE(Demo->Checked());
+    EXPECT_EQ(Live->ImageIndex(), Live->ImageIndexes().ImageIndexUnselectedDisabled);
+    SavePicture(Live, QStringLiteral("radio_unchecked_disabled"));
+    SavePicture(&F.Window, QStringLiteral("radio_pair_states"));
+}
