@@ -11,6 +11,7 @@
 #include "NetworkLayer/ThreadedSymbolsList.h"
 #include "NetworkLayer/ThreadedTimer.h"
 #include "NetworkLayer/Unit_Server.h"
+#include "components/KELMMemoMessage/AdvStatusBarWithoutBorder.h"
 #include "connections/Connections.h"
 #include "connections/login/AuthorizationForm.h"
 #include "connections/login/ConnectionThread.h"
@@ -368,7 +369,8 @@ std::shared_ptr<IRefreshOnQuoteThread> TMainForm::RefreshOnQuoteThread() {
 
 void TMainForm::CreateStatusBar(QWidget* Central) {
     auto* Column = static_cast<QVBoxLayout*>(Central->layout());
-    MainStatusBar = new TAdvOfficeStatusBar(Central);
+    MainStatusBar = new TAdvStatusBarWithoutBorder(Central);
+    MainStatusBar->SetStyler(TAdvStatusBarWithoutBorder::Office2013WhiteStyler());
     MainStatusBar->setObjectName(QStringLiteral("MainStatusBar"));
     MainStatusBar->setFixedHeight(24);
     MainStatusBar->Panels() = {TAdvOfficeStatusPanel{}, TAdvOfficeStatusPanel{}, TAdvOfficeStatusPanel{},

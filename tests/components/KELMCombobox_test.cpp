@@ -2,13 +2,17 @@
 
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMHint/KELMHint.h"
+#include "platform/widgets/ImageList.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontDatabase>
+#include <QLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -522,4 +526,232 @@ TEST_F(ComboboxTest, PasteFollowsTheValueRules) {
     QApplication::clipboard()->setText("x");
     L.Combo->Edit()->Paste();
     EXPECT_EQ(L.Combo->Text(), "");
+}
+
+TEST_F(ComboboxTest, FieldSettingsFontIndentReturnTabButtonAndScroll) {
+    ComboForm F;
+    QLineEdit Next(&F.Window);
+    Next.move(20, 100);
+    Next.show();
+    F.Combo->SetItems(Symbols);
+
+    // Font: taken into both value displays only when its face is installed.
+    const QString Installed = QFontDatabase::families().value(0);
+    ASSERT_FALSE(Installed.isEmpty());
+    struct FontCase {
+        QString Family;
+        bool Taken;
+    };
+    for (const FontCase& C : {FontCase{Installed, true}, FontCase{"No Such Face 7", false}}) {
+        QFont Font(C.Family, 13);
+        const QFont Before = F.Combo->Font();
+        F.Combo->SetFont(Font);
+        EXPECT_EQ(F.Combo->Font() == Font, C.Taken) << C.Family.toStdString();
+        EXPECT_EQ(F.Combo->Edit()->font(), F.Combo->StaticText()->font());
+        if (!C.Taken)
+            EXPECT_EQ(F.Combo->Font(), Before);
+    }
+    F.Combo->SetStyle(kcsDropDownList);
+    EXPECT_EQ(F.Combo->Font(), F.Combo->StaticText()->font());
+    F.Combo->SetStyle(kcsDropDown);
+
+    // TextTopIndent: the value's top margin is 7 plus the indent.
+    for (int Indent : {0, -2, 3}) {
+        F.Combo->SetTextTopIndent(Indent);
+        EXPECT_EQ(F.Combo->TextTopIndent(), Indent);
+        EXPECT_EQ(F.Combo->Edit()->y(), 7 + Indent);
+        EXPECT_EQ(F.Combo->StaticText()->y(), 7 + Indent);
+    }
+
+    // The open-list button's image list and index are set apart.
+    TImageList Icons(12, 12);
+    Icons.Add(Stroke(12, Qt::black, 1.5, QPolygonF({QPointF(2, 4), QPointF(6, 8), QPointF(10, 4)})));
+    Icons.Add(Stroke(12, Qt::red, 1.5, QPolygonF({QPointF(2, 8), QPointF(6, 4), QPointF(10, 8)})));
+    EXPECT_EQ(F.Combo->ButtonImageIndex(), -1);
+    F.Combo->SetIconImages(&Icons);
+    EXPECT_EQ(F.Combo->IconImages(), &Icons);
+    EXPECT_EQ(F.Combo->ButtonImageIndex(), -1);
+    F.Combo->SetButtonImageIndex(1);
+    EXPECT_EQ(F.Combo->ButtonImageIndex(), 1);
+    EXPECT_EQ(F.Combo->IconImages(), &Icons);
+    F.Save("combobox_button_image");
+
+    // Scroll thumb: defaults, then the gap and opacity reach the list's thumb.
+    EXPECT_EQ(F.Combo->ScrollPadding(), 5);
+    EXPECT_EQ(F.Combo->ScrollOpacity(), 255);
+    F.Combo->SetScrollPadding(9);
+    F.Combo->SetScrollOpacity(128);
+    const QString Sheet = F.Combo->ListBox()->verticalScrollBar()->styleSheet();
+    EXPECT_TRUE(Sheet.contains("margin:9px 2px 9px 0")) << Sheet.toStdString();
+    EXPECT_TRUE(Sheet.contains("rgba(204,195,184,128)")) << Sheet.toStdString();
+    F.Combo->SetScrollWidth(3);
+    EXPECT_TRUE(F.Combo->ListBox()->verticalScrollBar()->styleSheet().contains(",0)"))
+        << "a thumb of 2 pixels is not drawn";
+
+    // ReturnTab: Enter moves the focus on like Tab; off, Enter stays in the field.
+    struct EnterCase {
+        bool ReturnTab;
+        bool MovesOn;
+    };
+    F.Window.activateWindow();
+    for (const EnterCase& C : {EnterCase{true, true}, EnterCase{false, false}}) {
+        F.Combo->SetReturnTab(C.ReturnTab);
+        F.Combo->SetFocus();
+        ASSERT_TRUE(F.Combo->Edit()->hasFocus());
+        QTest::keyClick(F.Combo->Edit(), Qt::Key_Return);
+        EXPECT_EQ(Next.hasFocus(), C.MovesOn) << C.ReturnTab;
+        EXPECT_EQ(F.Combo->Edit()->hasFocus(), !C.MovesOn) << C.ReturnTab;
+    }
+    EXPECT_EQ(F.Combo->Text(), "") << "Enter never reaches the text";
+}
+
+TEST_F(ComboboxTest, ListRaisesMouseEventsAndItemSelected) {
+    ComboForm F;
+    F.Combo->SetItems(Symbols);
+    F.Combo->SetAddEmptyValueListItem(true);
+    F.Combo->SetEmptyValueListItem("Nothing found");
+    QStringList Log;
+    auto Name = [&](QObject* Sender) { return Sender == F.Combo->ListBox() ? QString("list") : QString("?"); };
+    F.Combo->OnMouseDown = [&](QObject* S, Qt::MouseButton B, const QPoint&) {
+        Log << QString("down %1 %2").arg(Name(S)).arg(int(B));
+    };
+    F.Combo->OnMouseUp = [&](QObject* S, Qt::MouseButton B, const QPoint&) {
+        Log << QString("up %1 %2").arg(Name(S)).arg(int(B));
+    };
+    int Moves = 0;
+    F.Combo->OnMouseMove = [&](QObject* S, Qt::MouseButtons, const QPoint&) { Moves += S == F.Combo->ListBox(); };
+    QList<int> Selected;
+    F.Combo->OnItemSelected = [&](QObject* S, int Row) {
+        EXPECT_EQ(S, F.Combo->ListBox());
+        Selected << Row;
+    };
+    F.Combo->DropDown();
+    QWidget* V = F.Combo->ListBox()->viewport();
+    const QPoint Row2 = F.Combo->ListBox()->visualRect(F.Combo->ListModel()->index(2)).center();
+    MovePointer(V, Row2);
+    EXPECT_GE(Moves, 1);
+    QTest::mousePress(V, Qt::RightButton, {}, Row2);
+    QTest::mouseRelease(V, Qt::RightButton, {}, Row2);
+    EXPECT_TRUE(Selected.isEmpty()) << "the right button selects nothing";
+    QTest::mousePress(V, Qt::LeftButton, {}, Row2);
+    EXPECT_EQ(Selected, QList<int>{2});
+    QTest::mouseRelease(V, Qt::LeftButton, {}, Row2);
+    EXPECT_EQ(Log, QStringList({"down list 2", "up list 2", "down list 1", "up list 1"}));
+    EXPECT_EQ(F.Combo->Text(), "USDJPY");
+
+    // The keys in the list select too; the placeholder never.
+    F.Combo->DropDown();
+    Selected.clear();
+    QTest::keyClick(F.Combo->ListBox(), Qt::Key_Down);
+    EXPECT_EQ(Selected, QList<int>{3});
+    F.Combo->Filter().SetVisible(true);
+    F.Combo->DropDown();
+    Type(F.Combo->Filter().Edit(), "qq");
+    ASSERT_TRUE(F.Combo->ListModel()->IsPlaceholder(0));
+    Selected.clear();
+    const QPoint Row0 = F.Combo->ListBox()->visualRect(F.Combo->ListModel()->index(0)).center();
+    QTest::mousePress(V, Qt::LeftButton, {}, Row0);
+    QTest::mouseRelease(V, Qt::LeftButton, {}, Row0);
+    EXPECT_TRUE(Selected.isEmpty());
+}
+
+TEST_F(ComboboxTest, SearchBoxLook) {
+    ComboForm F(QPoint(20, 20), QSize(320, 300));
+    F.Combo->SetItems(Symbols);
+    F.Combo->SetText("GBPUSD");
+    auto& Box = F.Combo->Filter();
+    Box.SetVisible(true);
+    Box.SetEmptyText("Search symbol");
+    Box.SetBackgroundColor(0xF7F4F2);
+    Box.SetBackgroundHoverColor(0xFAFAFA);
+    Box.SetBorderWidth(1);
+    Box.SetLineHeight(2);
+    Box.SetRoundingType(rtBoth);
+    Box.SetRounding(5);
+    TAdvGDIPPicture Magnifier;
+    QImage Glass(12, 12, QImage::Format_ARGB32_Premultiplied);
+    Glass.fill(Qt::transparent);
+    {
+        QPainter P(&Glass);
+        P.setRenderHint(QPainter::Antialiasing);
+        P.setPen(QPen(QColor(0x75, 0x75, 0x75), 1.5));
+        P.drawEllipse(QRectF(1, 1, 7, 7));
+        P.drawLine(QPointF(7.5, 7.5), QPointF(11, 11));
+    }
+    Magnifier.SetImage(Glass);
+    Box.SetPictureSearch(Magnifier);
+    EXPECT_FALSE(Box.PictureSearch().Empty()) << "assigning copies the picture";
+    Magnifier.Clear();
+    EXPECT_FALSE(Box.PictureSearch().Empty());
+    const QString Installed = QFontDatabase::families().value(0);
+    Box.SetFont(QFont(Installed, 11));
+    Box.SetFont(QFont("No Such Face 7", 11));
+    EXPECT_EQ(Box.Font().family(), Installed);
+    EXPECT_EQ(Box.Edit()->font().family(), Installed);
+
+    auto& List = F.Combo->SettingList();
+    List.SetShadowOffset(3);
+    List.SetShadowColor(0xE1E1E1);
+    List.SetRoundingType(rtBottom);
+    F.Combo->SettingSelectedItem().SetRoundingType(rtLeft);
+    F.Combo->DropDown();
+    auto* Panel = Box.Container();
+    EXPECT_EQ(Panel->height(), 28);
+    EXPECT_EQ(Box.Edit()->geometry(), QRect(25, 6, Panel->width() - 27, 16));
+    // The shadow's room lies right and below the rows.
+    const QMargins Room = F.Combo->ParentList()->layout()->contentsMargins();
+    EXPECT_EQ(Room, QMargins(1, 1, 1 + 3, 1 + 3));
+
+    // Hover: the hover colour only while the pointer is over the box (the edit unfocused).
+    Box.Edit()->clearFocus();
+    MovePointer(Panel, QPoint(100, 10));
+    EXPECT_EQ(Panel->Fill().Color(), 0xFAFAFAu);
+    PointerAway(Panel);
+    EXPECT_EQ(Panel->Fill().Color(), 0xF7F4F2u);
+    Type(Box.Edit(), "us");
+    EXPECT_EQ(F.Combo->ListModel()->rowCount(), 8);
+    Box.Edit()->setFocus();
+    F.Save("combobox_search_look");
+}
+
+TEST_F(ComboboxTest, LookRecordsCopyEveryProperty) {
+    TSettingList A, B;
+    A.SetRoundingType(rtTop);
+    A.SetShadowColor(0x123456);
+    A.SetShadowType(stSurround);
+    A.SetShadowOffset(4);
+    int Changes = 0;
+    B.OnChange = [&] { ++Changes; };
+    B.Assign(A);
+    EXPECT_EQ(B.RoundingType(), rtTop);
+    EXPECT_EQ(B.ShadowColor(), 0x123456u);
+    EXPECT_EQ(B.ShadowType(), stSurround);
+    EXPECT_EQ(B.ShadowOffset(), 4);
+    EXPECT_EQ(Changes, 4);
+    TSettingSelectedItem S, T;
+    S.SetRoundingType(rtRight);
+    T.Assign(S);
+    EXPECT_EQ(T.RoundingType(), rtRight);
+    EXPECT_EQ(TSettingList().ShadowColor(), 0xF0FFFFu);
+    EXPECT_EQ(TSettingList().ShadowType(), stRightBottom);
+    EXPECT_EQ(TSettingList().RoundingType(), rtBoth);
+}
+
+TEST(ComboboxRoundedPath, OnlyTheNamedCornersAreRounded) {
+    const QRectF R(0, 0, 40, 20);
+    struct Case {
+        TFillRoundingType Type;
+        bool TopLeft, TopRight, BottomRight, BottomLeft;
+    } Cases[] = {{rtNone, false, false, false, false}, {rtTop, true, true, false, false},
+                 {rtBottom, false, false, true, true}, {rtBoth, true, true, true, true},
+                 {rtLeft, true, false, false, true},   {rtRight, false, true, true, false}};
+    for (const Case& C : Cases) {
+        const QPainterPath P = RoundedPath(R, 5, C.Type);
+        // A rounded corner leaves its very corner point outside the shape.
+        EXPECT_EQ(!P.contains(QPointF(0.2, 0.2)), C.TopLeft) << C.Type;
+        EXPECT_EQ(!P.contains(QPointF(39.8, 0.2)), C.TopRight) << C.Type;
+        EXPECT_EQ(!P.contains(QPointF(39.8, 19.8)), C.BottomRight) << C.Type;
+        EXPECT_EQ(!P.contains(QPointF(0.2, 19.8)), C.BottomLeft) << C.Type;
+        EXPECT_TRUE(P.contains(QPointF(20, 10)));
+    }
 }

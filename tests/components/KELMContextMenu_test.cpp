@@ -146,3 +146,41 @@ TEST_F(ContextMenuTest, CaptionMarkupIsTheSmallSetAndServerTextStaysPlain) {
               QStringLiteral("<b>Real</b> & Co - 7"));
     SavePicture(F.Menu.PopupForm(), QStringLiteral("menu_markup"));
 }
+
+TEST_F(ContextMenuTest, CtrlPicksSeveralItemsOnlyWithMultiSelect) {
+    struct Case {
+        bool MultiSelect;
+        QList<int> Picked;
+    };
+    for (const Case& C : {Case{true, {0, 2}}, Case{false, {}}}) {
+        MenuForm F;
+        F.Menu.MenuSettings().MultiSelect = C.MultiSelect;
+        F.PopupUnderOpener();
+        for (int Index : {0, 1, 2})
+            Click(F.List(), F.ItemCentre(Index), Qt::ControlModifier);
+        Click(F.List(), F.ItemCentre(1), Qt::ControlModifier); // a second Ctrl+click lets it go
+        ASSERT_TRUE(F.Menu.Visible()) << C.MultiSelect;
+        EXPECT_EQ(F.Clicked, (QList<int>{0, 1, 2, 1})) << C.MultiSelect;
+        if (C.MultiSelect)
+            SavePicture(F.Menu.PopupForm(), QStringLiteral("menu_multiselect"));
+        // The pointer leaving takes only the hover highlight away.
+        QEvent Leave(QEvent::Leave);
+        QApplication::sendEvent(F.List(), &Leave);
+        EXPECT_EQ(F.Menu.PopupListBox()->SelectedItems(), C.Picked) << C.MultiSelect;
+        F.Menu.UnSelectedAll();
+        EXPECT_TRUE(F.Menu.PopupListBox()->SelectedItems().isEmpty());
+    }
+}
+
+TEST_F(ContextMenuTest, MenuWithoutOwnerSurvivesOtherWindowsDeactivating) {
+    TKELMContextMenu Menu(nullptr);
+    TKELMMenuItem Item;
+    Item.Caption = QStringLiteral("Market");
+    Menu.Items().append(Item);
+    Menu.Popup(50, 50);
+    ASSERT_TRUE(Menu.Visible());
+    QWidget Other;
+    QEvent Deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&Other, &Deactivate);
+    EXPECT_TRUE(Menu.Visible());
+}

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -252,4 +253,178 @@ TEST(RadioButtonColours, MixAndShade) {
     EXPECT_EQ(ShadeColor(0x000000, 5), 0x050505u);
     EXPECT_EQ(ShadeColor(0x000000, -5), 0x000000u);
     EXPECT_EQ(ShadeColor(0x646464, 20), 0x646464u);
+}
+
+TEST_F(RadioButtonTest, RepeatClickWhileHeld) {
+    struct Case {
+        bool RepeatClick;
+        int HeldMs;
+        int ClicksWhileHeld;
+    } Cases[] = {{false, 650, 0}, {true, 399, 0}, {true, 400, 1}, {true, 650, 3}};
+    for (const Case& C : Cases) {
+        TManualClock Clock;
+        RadioForm F;
+        auto* Radio = F.Add(QStringLiteral("Lots"), bsButton, 1, QPoint(10, 10));
+        Radio->SetRepeatClick(C.RepeatClick);
+        EXPECT_EQ(Radio->InitRepeatPause(), 400);
+        EXPECT_EQ(Radio->RepeatPause(), 100);
+        F.Show();
+        QTest::mousePress(Radio, Qt::LeftButton, {}, QPoint(5, 12));
+        Clock.Advance(C.HeldMs);
+        EXPECT_EQ(F.Clicks, C.ClicksWhileHeld) << C.RepeatClick << " " << C.HeldMs;
+        QTest::mouseRelease(Radio, Qt::LeftButton, {}, QPoint(5, 12));
+        EXPECT_EQ(F.Clicks, C.ClicksWhileHeld + 1) << "the release clicks as always";
+        Clock.Advance(1000);
+        EXPECT_EQ(F.Clicks, C.ClicksWhileHeld + 1) << "the release stops the repeat";
+    }
+}
+
+TEST_F(RadioButtonTest, HoverLeavesNoStaleLookAnywhereInTheWindow) {
+    RadioForm F;
+    auto* Panel = new QWidget(&F.Window);
+    Panel->setGeometry(0, 100, 360, 100);
+    auto* Live = F.Add(QStringLiteral("Live"), bsButton, 1, QPoint(10, 10));
+    auto* Lots = F.Add(QStringLiteral("Lots"), bsButton, 1, QPoint(10, 10), Panel);
+    F.Show();
+    // The desktop's leave for the first button never came.
+    MovePointer(Live, QPoint(5, 12));
+    ASSERT_TRUE(Live->IsMouseEnter());
+    FUnderPointer = nullptr;
+    MovePointer(Lots, QPoint(5, 12));
+    EXPECT_TRUE(Lots->IsMouseEnter());
+    EXPECT_FALSE(Live->IsMouseEnter());
+    EXPECT_FALSE(Live->Hot());
+}
+
+TEST_F(RadioButtonTest, PressingACheckedButtonBlendsCheckedTowardsDown) {
+    TManualClock Clock;
+    RadioForm F;
+    auto* Radio = F.Add(QStringLiteral("Demo"), bsButton, 1, QPoint(10, 10));
+    Radio->SetTransparent(false);
+    Radio->Appearance().SetChecked({0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, clGray});
+    Radio->Appearance().SetDown({0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, clGray});
+    Radio->SetChecked(true);
+    F.Show();
+    MovePointer(Radio, QPoint(5, 12));
+    QTest::mousePress(Radio, Qt::LeftButton, {}, QPoint(5, 12));
+    Clock.Advance(40);
+    ASSERT_EQ(Radio->StepPush(), 40);
+    Radio->grab();
+    EXPECT_EQ(Radio->State(), absExclusive);
+    EXPECT_EQ(Radio->PaintedColors().Color, MixColors(0x0000FF, 0xFF0000, 40));
+    EXPECT_EQ(Radio->PaintedColors().ColorMirrorTo, MixColors(0x0000FF, 0xFF0000, 40));
+    SavePicture(Radio, QStringLiteral("radio_checked_pressed_blend"));
+    QTest::mouseRelease(Radio, Qt::LeftButton, {}, QPoint(5, 12));
+    Clock.Advance(200);
+    Radio->grab();
+    EXPECT_EQ(Radio->PaintedColors().Color, 0x0000FFu) << "the animation over, Checked again";
+}
+
+TEST_F(RadioButtonTest, DrawEventAndCornerCut) {
+    RadioForm F;
+    struct Case {
+        TButtonPosition Position;
+        QList<QPoint> Cut;
+    };
+    const int R = 149, B = 24;
+    const Case Cases[] = {{bpStandalone, {{0, 0}, {0, B}, {R, 0}, {R, B}}},
+                          {bpLeft, {{0, 0}, {0, B}}},
+                          {bpMiddle, {}},
+                          {bpRight, {{R, 0}, {R, B}}}};
+    auto* Button = F.Add(QStringLiteral("Money"), bsButton, 1, QPoint(10, 10));
+    Button->SetTransparent(false);
+    Button->SetLayout(blGlyphLeft);
+    Button->SetRounded(true);
+    Button->Appearance().SetAll({0xD98E26, 0xD98E26, 0xD98E26, 0xD98E26, 0xD98E26});
+    QList<int> States;
+    Button->OnDrawButton = [&](QWidget* Sender, QPainter&, int State, const QRect& Rect) {
+        EXPECT_EQ(Sender, Button);
+        EXPECT_EQ(Rect, Button->rect());
+        States << State;
+    };
+    F.Show();
+    for (const Case& C : Cases) {
+        Button->SetPosition(C.Position);
+        // The form's picture of the button's place: the parent under it, the button on top.
+        const QImage Image = F.Window.grab(Button->geometry()).toImage();
+        EXPECT_EQ(Button->CutCorners(), C.Cut) << C.Position;
+        // The cut pixels show the white form, the others the button.
+        for (const QPoint& P : {QPoint(0, 0), QPoint(R, B)})
+            EXPECT_EQ(Image.pixelColor(P) == QColor(Qt::white), C.Cut.contains(P)) << C.Position;
+    }
+    SavePicture(Button, QStringLiteral("radio_rounded_right_segment"));
+    ASSERT_FALSE(States.isEmpty());
+    EXPECT_EQ(States.last(), 0);
+    MovePointer(Button, QPoint(5, 12));
+    Button->grab();
+    EXPECT_EQ(States.last(), 1) << "pointer entered";
+
+    // A square or transparent, idle button cuts nothing.
+    Button->SetRounded(false);
+    Button->grab();
+    EXPECT_TRUE(Button->CutCorners().isEmpty());
+}
+
+TEST_F(RadioButtonTest, TextTopIndentMovesWrappedCaptionAndCentresSingleLine) {
+    QImage Image(150, 25, QImage::Format_ARGB32_Premultiplied);
+    struct Case {
+        bool WordWrap;
+        int Indent;
+        int Shift; // of the caption's top against indent 0
+    } Cases[] = {{true, -1, -1}, {true, 4, 4}, {false, -2, -1}, {false, 4, 2}, {false, 0, 0}};
+    for (const Case& C : Cases) {
+        QRect Base, Moved;
+        TRadioButtonDrawParams P;
+        P.Caption = QStringLiteral("Partial close");
+        P.Layout = blGlyphLeftAdjusted;
+        P.WordWrap = C.WordWrap;
+        QPainter Canvas(&Image);
+        P.CaptionRectOut = &Base;
+        DrawRadioButton(&Canvas, Image.rect(), P);
+        P.TextTopIndent = C.Indent;
+        P.CaptionRectOut = &Moved;
+        DrawRadioButton(&Canvas, Image.rect(), P);
+        EXPECT_EQ(Moved.top() - Base.top(), C.Shift) << C.WordWrap << " " << C.Indent;
+        EXPECT_EQ(Moved.height(), Base.height());
+    }
+}
+
+TEST_F(RadioButtonTest, RadioPicturesInEveryState) {
+    RadioForm F;
+    auto* Live = F.Add(QStringLiteral("Live"), bsButton, 1, QPoint(10, 10));
+    auto* Demo = F.Add(QStringLiteral("Demo"), bsButton, 1, QPoint(10, 40));
+    F.Show();
+    const auto& I = Demo->ImageIndexes();
+    const QPoint At(5, 12);
+    struct Step {
+        std::function<void()> Act;
+        int Expected;
+        const char* Name;
+    } Steps[] = {
+        {[] {}, I.ImageIndexUnselectedDefault, "radio_unchecked"},
+        {[&] { MovePointer(Demo, At); }, I.ImageIndexUnselectedHover, "radio_unchecked_hover"},
+        {[&] { QTest::mousePress(Demo, Qt::LeftButton, {}, At); }, I.ImageIndexUnselectedPressed,
+         "radio_unchecked_pressed"},
+        {[&] { QTest::mouseRelease(Demo, Qt::LeftButton, {}, At); }, I.ImageIndexSelectedHover,
+         "radio_checked_hover"},
+        {[&] { QTest::mousePress(Demo, Qt::LeftButton, {}, At); }, I.ImageIndexSelectedPressed,
+         "radio_checked_pressed"},
+        {[&] {
+             QTest::mouseRelease(Demo, Qt::LeftButton, {}, At);
+             PointerAway(Demo);
+         },
+         I.ImageIndexSelectedDefault, "radio_checked_default"},
+        {[&] { Live->setEnabled(false); }, -1, nullptr},
+    };
+    for (const Step& S : Steps) {
+        S.Act();
+        if (!S.Name)
+            continue;
+        EXPECT_EQ(Demo->ImageIndex(), S.Expected) << S.Name;
+        SavePicture(Demo, QString::fromLatin1(S.Name));
+    }
+    EXPECT_TRUE(Demo->Checked());
+    EXPECT_EQ(Live->ImageIndex(), Live->ImageIndexes().ImageIndexUnselectedDisabled);
+    SavePicture(Live, QStringLiteral("radio_unchecked_disabled"));
+    SavePicture(&F.Window, QStringLiteral("radio_pair_states"));
 }

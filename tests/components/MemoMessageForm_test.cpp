@@ -108,3 +108,15 @@ TEST_F(MemoMessageTest, StatusBarLosesBorderOnlyInWhiteStyleAndSeparatorsAlways)
         SavePicture(&Bar, QString::fromLatin1(C.Name));
     }
 }
+
+TEST_F(MemoMessageTest, MainWindowStyleIsOneFlatWhiteSurface) {
+    TAdvStatusBarWithoutBorder Bar;
+    Bar.resize(300, 22);
+    Bar.Panels() = {{QStringLiteral("Connected"), 120}, {QStringLiteral("12:00:01"), 100}};
+    Bar.SetStyler(TAdvStatusBarWithoutBorder::Office2013WhiteStyler());
+    ASSERT_EQ(Bar.Styler()->Style, psOffice2013White);
+    const QImage Image = Bar.grab().toImage();
+    for (const QPoint P : {QPoint(0, 12), QPoint(150, 0), QPoint(299, 12), QPoint(150, 21), QPoint(120, 12)})
+        EXPECT_EQ(Image.pixelColor(P), QColor(Qt::white)) << P.x() << "," << P.y();
+    SavePicture(&Bar, QStringLiteral("statusbar_main"));
+}

@@ -104,9 +104,8 @@ public:
                                        -List.HorizontalSpacing(), 0);
         P->save();
         P->setRenderHint(QPainter::Antialiasing);
-        QPainterPath Path;
         const int Round = Selected ? Sel.Round() : Item.Round();
-        Path.addRoundedRect(QRectF(R), Round, Round);
+        const QPainterPath Path = RoundedPath(QRectF(R), Round, Selected ? Sel.RoundingType() : rtBoth);
         P->fillPath(Path, ToQColor(Selected ? Sel.Color() : Item.BackgroundColor()));
         const int Border = Selected ? Sel.BorderWidth() : Item.BorderWidth();
         if (Border > 0) {
@@ -136,6 +135,87 @@ private:
 
 } // namespace
 
+QPainterPath RoundedPath(const QRectF& Rect, qreal Radius, TFillRoundingType Type) {
+    QPainterPath Path;
+    Radius = std::min({Radius, Rect.width() / 2, Rect.height() / 2});
+    if (Radius <= 0 || Type == rtNone) {
+        Path.addRect(Rect);
+        return Path;
+    }
+    const bool TopLeft = Type == rtTop || Type == rtBoth || Type == rtLeft;
+    const bool TopRight = Type == rtTop || Type == rtBoth || Type == rtRight;
+    const bool BottomRight = Type == rtBottom || Type == rtBoth || Type == rtRight;
+    const bool BottomLeft = Type == rtBottom || Type == rtBoth || Type == rtLeft;
+    const qreal D = 2 * Radius;
+    const qreal L = Rect.left(), T = Rect.top(), R = Rect.right(), B = Rect.bottom();
+    Path.moveTo(L + (TopLeft ? Radius : 0), T);
+    if (TopRight) {
+        Path.lineTo(R - Radius, T);
+        Path.arcTo(R - D, T, D, D, 90, -90);
+    } else {
+        Path.lineTo(R, T);
+    }
+    if (BottomRight) {
+        Path.lineTo(R, B - Radius);
+        Path.arcTo(R - D, B - D, D, D, 0, -90);
+    } else {
+        Path.lineTo(R, B);
+    }
+    if (BottomLeft) {
+        Path.lineTo(L + Radius, B);
+        Path.arcTo(L, B - D, D, D, 270, -90);
+    } else {
+        Path.lineTo(L, B);
+    }
+    if (TopLeft) {
+        Path.lineTo(L, T + Radius);
+        Path.arcTo(L, T, D, D, 180, -90);
+    }
+    Path.closeSubpath();
+    return Path;
+}
+
+// The search box's panel: its fill with the chosen corners rounded, the magnifier 8 pixels from
+// the left, then the underline of the focused search edit.
+class TKELMFilterPanel : public TAdvSmoothPanel {
+public:
+    TKELMFilterPanel(TKELMComboBoxFilter& Filter, QWidget* Parent) : TAdvSmoothPanel(Parent), FFilter(Filter) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter P(this);
+        P.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath Path =
+            RoundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), FFilter.Rounding(), FFilter.RoundingType());
+        const bool Focused = FFilter.Edit() && FFilter.Edit()->hasFocus();
+        P.fillPath(Path, ToQColor(Focused ? FFilter.BackgroundColor() : Fill().Color()));
+        if (FFilter.BorderWidth() > 0) {
+            P.setPen(QPen(ToQColor(FFilter.BorderColor()), FFilter.BorderWidth()));
+            P.drawPath(Path);
+        }
+        const TAdvGDIPPicture& Picture = FFilter.PictureSearch();
+        if (!Picture.Empty())
+            P.drawImage(8, (height() - Picture.Height()) / 2, Picture.Image());
+        FFilter.OnDrawFilter(P);
+    }
+    void resizeEvent(QResizeEvent* Event) override {
+        TAdvSmoothPanel::resizeEvent(Event);
+        if (FFilter.Edit())
+            FFilter.Edit()->setGeometry(25, 6, std::max(width() - 27, 1), std::max(height() - 12, 1));
+    }
+    void MouseEnter() override {
+        TAdvSmoothPanel::MouseEnter();
+        FFilter.UpdateHover();
+    }
+    void MouseLeave() override {
+        TAdvSmoothPanel::MouseLeave();
+        FFilter.UpdateHover();
+    }
+
+private:
+    TKELMComboBoxFilter& FFilter;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Look records
 
@@ -146,8 +226,11 @@ void TSettingList::Assign(const TSettingList& Source) {
     SetVerticalSpacing(Source.VerticalSpacing());
     SetHorizontalSpacing(Source.HorizontalSpacing());
     SetMaxCountVisibleItems(Source.MaxCountVisibleItems());
+    SetRoundingType(Source.RoundingType());
     SetPaddingTop(Source.PaddingTop());
     SetShadowOffset(Source.ShadowOffset());
+    SetShadowColor(Source.ShadowColor());
+    SetShadowType(Source.ShadowType());
     SetHeight(Source.Height());
     SetAutoHeight(Source.AutoHeight());
 }
@@ -175,6 +258,7 @@ void TSettingSelectedItem::Assign(const TSettingSelectedItem& Source) {
     SetBorderColor(Source.BorderColor());
     SetBorderWidth(Source.BorderWidth());
     SetRound(Source.Round());
+    SetRoundingType(Source.RoundingType());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -227,6 +311,17 @@ TKELMListBox::TKELMListBox(TKELMCombobox* Owner, QWidget* Parent) : QListView(Pa
     setBatchSize(200);
 }
 
+void TKELMListBox::RowSelected(int Row) {
+    // The list's item-selected event: a row chosen by a press or by the keys, never the
+    // placeholder.
+    if (Row < 0 || FOwner->ListModel()->IsPlaceholder(Row))
+        return;
+    if (currentIndex().row() != Row)
+        setCurrentIndex(FOwner->ListModel()->index(Row));
+    if (FOwner->OnItemSelected)
+        FOwner->OnItemSelected(this, Row);
+}
+
 void TKELMListBox::keyPressEvent(QKeyEvent* Event) {
     auto* M = FOwner->ListModel();
     if (M->rowCount() == 0 || M->IsPlaceholder(0))
@@ -235,15 +330,24 @@ void TKELMListBox::keyPressEvent(QKeyEvent* Event) {
         FOwner->ChooseRow(currentIndex().row());
         return;
     }
+    const int Before = currentIndex().row();
     QListView::keyPressEvent(Event);
+    if (currentIndex().row() != Before)
+        RowSelected(currentIndex().row());
 }
 
 void TKELMListBox::mousePressEvent(QMouseEvent* Event) {
+    const QPoint Pos = Event->position().toPoint();
+    if (FOwner->OnMouseDown)
+        FOwner->OnMouseDown(this, Event->button(), Pos);
     if (Event->button() != Qt::LeftButton)
         return QListView::mousePressEvent(Event);
     FOwner->FIsMouseDown = true;
     FOwner->FIsMouseMoved = false;
-    FOwner->FClick = Event->position().toPoint();
+    FOwner->FClick = Pos;
+    const QModelIndex Under = indexAt(Pos);
+    if (Under.isValid())
+        RowSelected(Under.row());
     viewport()->update();
 }
 
@@ -252,12 +356,16 @@ void TKELMListBox::mouseMoveEvent(QMouseEvent* Event) {
     if (FOwner->FIsMouseDown && (Event->buttons() & Qt::LeftButton) &&
         (std::abs(Pos.x() - FOwner->FClick.x()) > 2 || std::abs(Pos.y() - FOwner->FClick.y()) > 2))
         FOwner->FIsMouseMoved = true;
+    if (FOwner->OnMouseMove)
+        FOwner->OnMouseMove(this, Event->buttons(), Pos);
     const QModelIndex Under = indexAt(Pos);
     if (Under.isValid() && !FOwner->ListModel()->IsPlaceholder(Under.row()) && Under != currentIndex())
         setCurrentIndex(Under);
 }
 
 void TKELMListBox::mouseReleaseEvent(QMouseEvent* Event) {
+    if (FOwner->OnMouseUp)
+        FOwner->OnMouseUp(this, Event->button(), Event->position().toPoint());
     if (Event->button() != Qt::LeftButton)
         return QListView::mouseReleaseEvent(Event);
     const bool Pressed = FOwner->FIsMouseDown;
@@ -293,11 +401,36 @@ void TParentListForm::paintEvent(QPaintEvent*) {
     QPainter P(this);
     P.setRenderHint(QPainter::Antialiasing);
     auto& L = FOwner->SettingList();
-    QPainterPath Path;
-    Path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), L.Round(), L.Round());
+    const int Off = std::max(L.ShadowOffset(), 0);
+    // The body leaves the shadow its offset: right and bottom, bottom only, or all around.
+    QRectF Body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QRectF Shadow = Body;
+    switch (L.ShadowType()) {
+    case stRightBottom:
+        Body.adjust(0, 0, -Off, -Off);
+        Shadow = Body.translated(Off, Off);
+        break;
+    case stBottom:
+        Body.adjust(0, 0, 0, -Off);
+        Shadow = Body.translated(0, Off);
+        break;
+    case stSurround:
+        Body.adjust(Off / 2.0, Off / 2.0, -Off / 2.0, -Off / 2.0);
+        break;
+    }
+    // The window's see-through colour draws no shadow.
+    if (Off > 0 && L.ShadowColor() != 0xF0FFFF && L.ShadowColor() != clNone)
+        P.fillPath(RoundedPath(Shadow, L.Round(), L.RoundingType()), ToQColor(L.ShadowColor()));
+    const QPainterPath Path = RoundedPath(Body, L.Round(), L.RoundingType());
     P.fillPath(Path, ToQColor(L.BackgroundColor()));
     P.setPen(ToQColor(L.BorderColor()));
     P.drawPath(Path);
+    // A list rounded at the bottom only looks open towards the field above it.
+    if (L.RoundingType() == rtBottom) {
+        P.setRenderHint(QPainter::Antialiasing, false);
+        P.setPen(ToQColor(L.BackgroundColor()));
+        P.drawLine(1, 0, width() - Off - 2, 0);
+    }
 }
 
 void TParentListForm::mousePressEvent(QMouseEvent* Event) {
@@ -348,7 +481,7 @@ void TKELMComboButton::mousePressEvent(QMouseEvent* Event) {
 // The search box
 
 TKELMComboBoxFilter::TKELMComboBoxFilter(TKELMCombobox* Owner) : FOwner(Owner) {
-    FContainer = new TAdvSmoothPanel(Owner->ParentList());
+    FContainer = new TKELMFilterPanel(*this, Owner->ParentList());
     FContainer->setFixedHeight(28);
     FContainer->Fill().SetRounding(3);
     FContainer->Fill().SetBorderColor(BorderColor());
@@ -356,19 +489,64 @@ TKELMComboBoxFilter::TKELMComboBoxFilter(TKELMCombobox* Owner) : FOwner(Owner) {
     FEdit = new KELMCombobox::TKELMMaskEdit(Owner, FContainer, true);
     FEdit->setGeometry(25, 6, 100, 16);
     FEdit->setFrame(false);
+    FillEdit(FEdit, BackgroundHoverColor());
+    FFont = FEdit->font();
+    FPictureSearch.OnChange = [this] { Changed(); };
     QObject::connect(FEdit, &QLineEdit::textChanged, FEdit, [this] { EditChanged(); });
     FContainer->hide();
+}
+
+TAdvSmoothPanel* TKELMComboBoxFilter::Container() const {
+    return FContainer;
+}
+
+void TKELMComboBoxFilter::SetFont(const QFont& Value) {
+    if (!IsFontInstalled(Value) || FFont == Value)
+        return;
+    FFont = Value;
+    Changed();
 }
 
 void TKELMComboBoxFilter::Apply() {
     SetFillColors(*FContainer, BackgroundColor());
     FContainer->Fill().SetBorderColor(BorderColor());
+    FContainer->Fill().SetBorderWidth(BorderWidth());
+    FContainer->Fill().SetRounding(Rounding());
     FEdit->SetEmptyText(EmptyText());
+    FEdit->setFont(FFont);
     FillEdit(FEdit, BackgroundColor());
     FEdit->setMaxLength(MaxLength() > 0 ? MaxLength() : 32767);
     FContainer->setVisible(Visible());
     if (FEdit->text() != FilterText())
         FEdit->setText(FilterText());
+    if (FEdit->hasFocus())
+        FContainer->repaint();
+    else
+        FContainer->update();
+}
+
+void TKELMComboBoxFilter::OnDrawFilter(QPainter& Canvas) {
+    if (!FEdit->hasFocus())
+        return;
+    FillEdit(FEdit, BackgroundColor());
+    // The underline: LineHeight thick, its top LineHeight + 1 pixels above the bottom (a zero
+    // height still draws a hairline).
+    const int H = LineHeight();
+    Canvas.save();
+    Canvas.setRenderHint(QPainter::Antialiasing);
+    Canvas.setPen(QPen(ToQColor(LineColor()), H));
+    Canvas.setBrush(Qt::NoBrush);
+    Canvas.drawRect(QRectF(0, FContainer->height() - (H + 1), FContainer->width(), H));
+    Canvas.restore();
+}
+
+void TKELMComboBoxFilter::UpdateHover() {
+    QWidget* Under = WindowUnderCursor();
+    const bool Hover = Under == FContainer || Under == FEdit || FEdit->hasFocus();
+    const TColor Color = Hover ? BackgroundHoverColor() : BackgroundColor();
+    SetFillColors(*FContainer, Color);
+    FillEdit(FEdit, FEdit->hasFocus() ? BackgroundColor() : Color);
+    FContainer->update();
 }
 
 void TKELMComboBoxFilter::ProcessFilter(const QString& FilterValue) {
@@ -485,6 +663,11 @@ void KELMCombobox::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
         C->OnKeyDown(this, Key, Event->modifiers());
     if (Key == 0)
         return;
+    if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && C->ReturnTab() &&
+        !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        C->focusNextPrevChild(true);
+        return;
+    }
     if (Event->modifiers() & Qt::ControlModifier) {
         if (Key == Qt::Key_A) {
             if (C->Style() == kcsDropDown)
@@ -630,6 +813,8 @@ void KELMCombobox::TKELMMaskEdit::paintEvent(QPaintEvent* Event) {
 
 void KELMCombobox::TKELMMaskEdit::focusInEvent(QFocusEvent* Event) {
     QLineEdit::focusInEvent(Event);
+    if (FKELMCombobox && FIsSearch)
+        FKELMCombobox->FFilter->UpdateHover();
     if (FKELMCombobox)
         FKELMCombobox->update();
 }
@@ -639,7 +824,7 @@ void KELMCombobox::TKELMMaskEdit::focusOutEvent(QFocusEvent* Event) {
     if (!FKELMCombobox)
         return;
     if (FIsSearch) {
-        FKELMCombobox->FFilter->FContainer->update();
+        FKELMCombobox->FFilter->UpdateHover();
         return;
     }
     // Opening our own list moves the focus into it; that is not leaving the control.
@@ -681,7 +866,10 @@ TKELMCombobox::TKELMCombobox(QWidget* Parent) : TAdvSmoothPanel(Parent) {
     };
     FValueConstraints.OnChange = [this] { update(); };
     FSettingListItem.OnChange = [this] { RebuildList(); };
-    FSettingList.OnChange = [this] { FListBox->viewport()->update(); };
+    FSettingList.OnChange = [this] {
+        ApplyListLook();
+        FListBox->viewport()->update();
+    };
     FSettingSelectedItem.OnChange = [this] { FListBox->viewport()->update(); };
     FFilter->OnChange = [this] { FFilter->Apply(); };
 
@@ -718,10 +906,37 @@ TKELMCombobox::~TKELMCombobox() {
 
 void TKELMCombobox::resizeEvent(QResizeEvent* Event) {
     TAdvSmoothPanel::resizeEvent(Event);
+    LayoutValue();
+}
+
+void TKELMCombobox::LayoutValue() {
     const int Right = width() - ButtonWidth - 2;
+    // The value's top margin is 7, moved by TextTopIndent; the bottom margins stay.
+    const int Top = 7 + FTextTopIndent;
     FButtonOpenList->setGeometry(Right, 2, ButtonWidth, height() - 4);
-    FEdit->setGeometry(8, 7, Right - 8, height() - 11);
-    FStaticText->setGeometry(8, 7, Right - 8, height() - 8);
+    FEdit->setGeometry(8, Top, Right - 8, std::max(height() - Top - 4, 1));
+    FStaticText->setGeometry(8, Top, Right - 8, std::max(height() - Top - 1, 1));
+}
+
+void TKELMCombobox::SetTextTopIndent(int Value) {
+    if (FTextTopIndent == Value)
+        return;
+    FTextTopIndent = Value;
+    LayoutValue();
+}
+
+QFont TKELMCombobox::Font() const {
+    return FStaticText->isVisible() || FStyle == kcsDropDownList ? FStaticText->font() : FEdit->font();
+}
+
+void TKELMCombobox::SetFont(const QFont& Value) {
+    if (!IsFontInstalled(Value))
+        return;
+    FEdit->setFont(Value);
+    FStaticText->setFont(Value);
+    if (FStyle == kcsDropDownList)
+        FStaticText->setText(FitStaticText(FStaticValue));
+    update();
 }
 
 // Items ----------------------------------------------------------------------------------------
@@ -904,6 +1119,20 @@ void TKELMCombobox::ScrollToSelected() {
     FListBox->scrollTo(FModel->index(std::min(Row, Count - Visible)), QAbstractItemView::PositionAtTop);
 }
 
+void TKELMCombobox::ApplyListLook() {
+    // The shadow's room stays outside the rows and the search box.
+    const int Off = std::max(FSettingList.ShadowOffset(), 0);
+    QMargins M(1, 1, 1, 1);
+    if (FSettingList.ShadowType() == stRightBottom)
+        M += QMargins(0, 0, Off, Off);
+    else if (FSettingList.ShadowType() == stBottom)
+        M += QMargins(0, 0, 0, Off);
+    else
+        M += QMargins(Off / 2, Off / 2, Off - Off / 2, Off - Off / 2);
+    FParentList->layout()->setContentsMargins(M);
+    FParentList->update();
+}
+
 void TKELMCombobox::UpdateListHeight() {
     int H = FSettingList.Height();
     if (FSettingList.AutoHeight()) {
@@ -940,6 +1169,7 @@ void TKELMCombobox::DropDown() {
     FIsMouseMoved = true;
     FIsMouseDown = false;
     RebuildList();
+    ApplyListLook();
     FFilter->Apply();
     UpdateListHeight();
     PlaceList();
@@ -1246,26 +1476,65 @@ void TKELMCombobox::SetShowError(bool Value) {
 
 void TKELMCombobox::SetScrollColor(TColor Value) {
     FScrollColor = Value;
-    SetScrollWidth(FScrollWidth);
+    ApplyScrollLook();
 }
 
 void TKELMCombobox::SetScrollWidth(int Value) {
     FScrollWidth = Value;
-    // The thin thumb of the list: no arrows, no groove, rounded.
+    ApplyScrollLook();
+}
+
+void TKELMCombobox::SetScrollPadding(int Value) {
+    FScrollPadding = Value;
+    ApplyScrollLook();
+}
+
+void TKELMCombobox::SetScrollOpacity(int Value) {
+    FScrollOpacity = std::clamp(Value, 0, 255);
+    ApplyScrollLook();
+}
+
+void TKELMCombobox::ApplyScrollLook() {
+    // The thin thumb of the list: no arrows, no groove, rounded, ScrollPadding above and below,
+    // ScrollWidth - 1 wide; a thumb of 2 pixels or less is not drawn.
+    const int Thumb = std::max(FScrollWidth - 1, 1);
+    const QColor Color = ToQColor(FScrollColor, Thumb > 2 ? FScrollOpacity : 0);
     FListBox->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical{background:transparent;width:%1px;margin:5px 2px 5px 0;}"
-                       "QScrollBar::handle:vertical{background:%2;border-radius:%3px;min-height:%1px;}"
+        QStringLiteral("QScrollBar:vertical{background:transparent;width:%1px;margin:%4px 2px %4px 0;}"
+                       "QScrollBar::handle:vertical{background:rgba(%2);border-radius:%3px;min-height:%1px;}"
                        "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"
                        "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
-            .arg(Value + 2)
-            .arg(ToQColor(FScrollColor).name())
-            .arg(std::max(Value - 1, 1) / 2));
+            .arg(FScrollWidth + 2)
+            .arg(QStringLiteral("%1,%2,%3,%4").arg(Color.red()).arg(Color.green()).arg(Color.blue()).arg(Color.alpha()))
+            .arg(Thumb / 2)
+            .arg(std::max(FScrollPadding, 0)));
+}
+
+TImageList* TKELMCombobox::IconImages() const {
+    return FButtonOpenList->Images;
+}
+
+void TKELMCombobox::SetIconImages(TImageList* Images) {
+    if (FButtonOpenList->Images == Images)
+        return;
+    FButtonOpenList->Images = Images;
+    FButtonOpenList->update();
+}
+
+int TKELMCombobox::ButtonImageIndex() const {
+    return FButtonOpenList->ImageIndex;
+}
+
+void TKELMCombobox::SetButtonImageIndex(int Value) {
+    if (FButtonOpenList->ImageIndex == Value)
+        return;
+    FButtonOpenList->ImageIndex = Value;
+    FButtonOpenList->update();
 }
 
 void TKELMCombobox::SetIconImages(TImageList* Images, int ImageIndex) {
-    FButtonOpenList->Images = Images;
-    FButtonOpenList->ImageIndex = ImageIndex;
-    FButtonOpenList->update();
+    SetIconImages(Images);
+    SetButtonImageIndex(ImageIndex);
 }
 
 int TKELMCombobox::SelStart() const {
@@ -1320,6 +1589,18 @@ bool TKELMCombobox::eventFilter(QObject* Watched, QEvent* Event) {
 void TKELMCombobox::Click() {
     ClickAction();
     TAdvSmoothPanel::Click();
+}
+
+void TKELMCombobox::MouseDown(Qt::MouseButton Button, const QPoint& Pos) {
+    TAdvSmoothPanel::MouseDown(Button, Pos);
+    if (OnMouseDown)
+        OnMouseDown(this, Button, Pos);
+}
+
+void TKELMCombobox::MouseUp(Qt::MouseButton Button, const QPoint& Pos) {
+    TAdvSmoothPanel::MouseUp(Button, Pos);
+    if (OnMouseUp)
+        OnMouseUp(this, Button, Pos);
 }
 
 bool TKELMCombobox::IsMouseInside(bool ListFocusCounts) const {

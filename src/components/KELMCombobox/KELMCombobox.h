@@ -5,6 +5,7 @@
 #include "platform/widgets/AdvSmoothPanel.h"
 
 #include <QAbstractListModel>
+#include <QPainterPath>
 #include <QLineEdit>
 #include <QListView>
 #include <QStringList>
@@ -19,6 +20,14 @@ class TKELMCombobox;
 class TKELMHint;
 class TParentListForm;
 
+// Which corners of a fill are rounded.
+enum TFillRoundingType { rtNone, rtTop, rtBottom, rtBoth, rtLeft, rtRight };
+// Where a fill's shadow falls.
+enum TShadowType { stRightBottom, stBottom, stSurround };
+
+// Rect with the corners Type names rounded by Radius, the others square.
+QPainterPath RoundedPath(const QRectF& Rect, qreal Radius, TFillRoundingType Type);
+
 // Look of the drop-down list. Height and AutoHeight only store (no repaint of their own).
 class TSettingList : public TChangeNotifier {
     KELM_PROPERTY(TColor, BackgroundColor, clWhite)
@@ -27,8 +36,12 @@ class TSettingList : public TChangeNotifier {
     KELM_PROPERTY(int, VerticalSpacing, 5)
     KELM_PROPERTY(int, HorizontalSpacing, 4)
     KELM_PROPERTY(int, MaxCountVisibleItems, 1)
+    KELM_PROPERTY(TFillRoundingType, RoundingType, rtBoth)
     KELM_PROPERTY(int, PaddingTop, 4)
     KELM_PROPERTY(int, ShadowOffset, 0)
+    // The default is the window's see-through colour: no visible shadow.
+    KELM_PROPERTY(TColor, ShadowColor, 0xF0FFFF)
+    KELM_PROPERTY(TShadowType, ShadowType, stRightBottom)
 public:
     int Height() const { return FHeight; }
     void SetHeight(int Value) { FHeight = Value; }
@@ -64,6 +77,7 @@ class TSettingSelectedItem : public TChangeNotifier {
     KELM_PROPERTY(TColor, BorderColor, 0xC4CDD4)
     KELM_PROPERTY(int, BorderWidth, 0)
     KELM_PROPERTY(int, Round, 3)
+    KELM_PROPERTY(TFillRoundingType, RoundingType, rtBoth)
 public:
     void Assign(const TSettingSelectedItem& Source);
 };
@@ -72,6 +86,7 @@ public:
 namespace KELMCombobox {
 class TKELMMaskEdit;
 }
+class TKELMFilterPanel;
 
 // The search box above the list: its settings and its two controls (a panel and an edit), which
 // live as long as the combo box and are only shown and hidden.
@@ -87,13 +102,25 @@ class TKELMComboBoxFilter : public TChangeNotifier {
     KELM_PROPERTY(TColor, EmptyTextColor, 0x757575)
     KELM_PROPERTY(QString, FilterText, QString())
     KELM_PROPERTY(bool, Visible, false)
+    KELM_PROPERTY(int, Rounding, 3)
+    KELM_PROPERTY(TFillRoundingType, RoundingType, rtTop)
 public:
     explicit TKELMComboBoxFilter(TKELMCombobox* Owner);
     TKELMComboBoxFilter(const TKELMComboBoxFilter&) = delete;
     TKELMComboBoxFilter& operator=(const TKELMComboBoxFilter&) = delete;
 
     KELMCombobox::TKELMMaskEdit* Edit() const { return FEdit; }
-    TAdvSmoothPanel* Container() const { return FContainer; }
+    TAdvSmoothPanel* Container() const;
+    // The search text's font; taken only when the family is installed.
+    const QFont& Font() const { return FFont; }
+    void SetFont(const QFont& Value);
+    // The magnifier at the left; assigning copies the picture.
+    const TAdvGDIPPicture& PictureSearch() const { return FPictureSearch; }
+    void SetPictureSearch(const TAdvGDIPPicture& Value) { FPictureSearch.Assign(Value); }
+    // The panel's paint step: the underline while the search edit has the focus.
+    void OnDrawFilter(QPainter& Canvas);
+    // The pointer entered or left the panel or its edit.
+    void UpdateHover();
     // Narrows the owner's list to S and raises its OnFilterProcessed.
     void ProcessFilter(const QString& FilterValue);
     void Apply();
@@ -105,8 +132,10 @@ private:
     bool EditKeyDown(int Key);
 
     TKELMCombobox* FOwner;
-    TAdvSmoothPanel* FContainer = nullptr;
+    TKELMFilterPanel* FContainer = nullptr;
     KELMCombobox::TKELMMaskEdit* FEdit = nullptr;
+    QFont FFont;
+    TAdvGDIPPicture FPictureSearch;
     bool FInFlow = false;
 };
 
@@ -177,6 +206,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
 
 private:
+    void RowSelected(int Row);
     TKELMCombobox* FOwner;
 };
 
@@ -284,7 +314,25 @@ public:
     void SetScrollColor(TColor Value);
     int ScrollWidth() const { return FScrollWidth; }
     void SetScrollWidth(int Value);
+    int ScrollPadding() const { return FScrollPadding; }
+    void SetScrollPadding(int Value);
+    int ScrollOpacity() const { return FScrollOpacity; }
+    void SetScrollOpacity(int Value);
+    TImageList* IconImages() const;
+    void SetIconImages(TImageList* Images);
+    int ButtonImageIndex() const;
+    void SetButtonImageIndex(int Value);
     void SetIconImages(TImageList* Images, int ImageIndex);
+    // The static text's font while it shows, else the inner edit's; a font whose family is not
+    // installed is ignored.
+    QFont Font() const;
+    void SetFont(const QFont& Value);
+    // Moves the value down (up when negative) from its top margin of 7 pixels.
+    int TextTopIndent() const { return FTextTopIndent; }
+    void SetTextTopIndent(int Value);
+    // Enter in the inner edit moves the focus on like Tab.
+    bool ReturnTab() const { return FReturnTab; }
+    void SetReturnTab(bool Value) { FReturnTab = Value; }
     int SelStart() const;
     void SetSelStart(int Value);
 
@@ -332,6 +380,11 @@ public:
     std::function<void(QObject*, int&, Qt::KeyboardModifiers)> OnKeyDown;
     std::function<void(QObject*, QChar&)> OnKeyPress;
     std::function<void(QObject*, int)> OnKeyUp;
+    // Presses, releases and moves of the pointer over the drop-down list (Sender: the list) and
+    // over the field itself (Sender: the combo box).
+    std::function<void(QObject*, Qt::MouseButton, const QPoint&)> OnMouseDown;
+    std::function<void(QObject*, Qt::MouseButton, const QPoint&)> OnMouseUp;
+    std::function<void(QObject*, Qt::MouseButtons, const QPoint&)> OnMouseMove;
 
     // Formatting tags out of a row text: <BR> and <HR> become a line break, other tags vanish.
     static QString StripTags(const QString& Markup);
@@ -348,6 +401,8 @@ protected:
     void focusInEvent(QFocusEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
     void Click() override;
+    void MouseDown(Qt::MouseButton Button, const QPoint& Pos) override;
+    void MouseUp(Qt::MouseButton Button, const QPoint& Pos) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -362,6 +417,9 @@ private:
     void ChooseRow(int Row);
     void ApplyBorderColor(TColor Color);
     void ApplyBackgroundColor(TColor Color);
+    void ApplyListLook();
+    void ApplyScrollLook();
+    void LayoutValue();
     void UpdateListHeight();
     void ScrollToSelected();
     void PlaceList();
@@ -401,6 +459,10 @@ private:
     TKELMComboBoxStyle FStyle = kcsDropDown;
     TColor FScrollColor = 0xB8C3CC;
     int FScrollWidth = 6;
+    int FScrollPadding = 5;
+    int FScrollOpacity = 255;
+    int FTextTopIndent = 0;
+    bool FReturnTab = true;
     int FPrecision = 0;
     int FMaxDigitLength = 0;
     bool FIsAddEmptyValueListItem = false;

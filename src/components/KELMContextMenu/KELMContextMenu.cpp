@@ -106,6 +106,28 @@ void TKELMPopupListBox::SetSelectedItemIndex(int Index) {
         FMenu.OnItemSelected(this, Index);
 }
 
+void TKELMPopupListBox::SetMultiSelect(bool Value) {
+    FMultiSelect = Value;
+    if (!Value && !FPicked.isEmpty()) {
+        FPicked.clear();
+        update();
+    }
+}
+
+QList<int> TKELMPopupListBox::SelectedItems() const {
+    QList<int> Result = FPicked;
+    if (FSelected >= 0 && !Result.contains(FSelected))
+        Result.append(FSelected);
+    std::sort(Result.begin(), Result.end());
+    return Result;
+}
+
+void TKELMPopupListBox::ClearSelection() {
+    FPicked.clear();
+    SetSelectedItemIndex(-1);
+    update();
+}
+
 QRect TKELMPopupListBox::ItemRect(int Index) const {
     const TKELMItemsAppearance& A = FMenu.MenuSettings().ItemsAppearance();
     const TGDIPFill& Fill = FMenu.MenuSettings().Fill();
@@ -150,9 +172,9 @@ void TKELMPopupListBox::paintEvent(QPaintEvent*) {
                              ToQColor(A.SeparatorColor));
             continue;
         }
-        const bool Selected = I == FSelected;
+        const bool Selected = IsItemSelected(I);
         const TGDIPFill& Fill = !Item.Enabled ? A.FillDisabled()
-                                : Selected    ? (FPressed ? A.FillPressed() : A.FillSelected())
+                                : Selected    ? (FPressed && I == FSelected ? A.FillPressed() : A.FillSelected())
                                               : A.Fill();
         Fill.Paint(Painter, R);
         int TextLeft = R.left() + TextIndent;
@@ -187,6 +209,12 @@ void TKELMPopupListBox::mousePressEvent(QMouseEvent* Event) {
     if (Index < 0 || !FItems.at(Index).Enabled)
         return;
     FPressed = true;
+    if (FMultiSelect && (Event->modifiers() & Qt::ControlModifier)) {
+        if (!FPicked.removeOne(Index))
+            FPicked.append(Index);
+    } else {
+        FPicked.clear();
+    }
     SetSelectedItemIndex(Index);
     update();
 }
@@ -234,7 +262,8 @@ bool TKELMPopupForm::eventFilter(QObject* Watched, QEvent* Event) {
         auto* Widget = qobject_cast<QWidget*>(Watched);
         if (Widget && Widget->window() != this)
             hide();
-    } else if (Event->type() == QEvent::WindowDeactivate && Watched == parentWidget()->window()) {
+    } else if (Event->type() == QEvent::WindowDeactivate && parentWidget() &&
+               Watched == parentWidget()->window()) {
         hide();
     }
     return false;
@@ -255,6 +284,9 @@ TKELMContextMenu::~TKELMContextMenu() {
     if (FPopupForm)
         FPopupForm->hide();
     delete FPopupListBox.data();
+    // Without an owner form nobody else frees the window.
+    if (FPopupForm && !FPopupForm->parent())
+        delete FPopupForm.data();
 }
 
 bool TKELMContextMenu::Visible() const {
@@ -263,7 +295,7 @@ bool TKELMContextMenu::Visible() const {
 
 void TKELMContextMenu::UnSelectedAll() {
     if (FPopupListBox)
-        FPopupListBox->SetSelectedItemIndex(-1);
+        FPopupListBox->ClearSelection();
 }
 
 void TKELMContextMenu::ItemClicked(int Index) {
@@ -339,6 +371,9 @@ void TKELMContextMenu::Popup(int X, int Y) {
     FPopupListBox->setToolTip(QString());
     int Widest = 0;
     BuildItems(Widest);
+    // Every popup starts a fresh pick.
+    FPopupListBox->ClearSelection();
+    FPopupListBox->SetMultiSelect(FMenuSettings->MultiSelect);
     if (FMenuSettings->SelectedItemIndex != -1) {
         FPopupListBox->SetSelectedItemIndex(FMenuSettings->SelectedItemIndex);
         FMenuSettings->SelectedItemIndex = -1;

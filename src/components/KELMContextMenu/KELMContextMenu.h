@@ -121,6 +121,14 @@ public:
     const QList<TKELMPopupListItem>& Items() const { return FItems; }
     int SelectedItemIndex() const { return FSelected; }
     void SetSelectedItemIndex(int Index);
+    // With multi-select on, a Ctrl+press adds an item to (or takes it from) the picked items,
+    // which stay highlighted while the pointer moves on; otherwise only one item is ever
+    // highlighted.
+    bool MultiSelect() const { return FMultiSelect; }
+    void SetMultiSelect(bool Value);
+    bool IsItemSelected(int Index) const { return Index == FSelected || FPicked.contains(Index); }
+    QList<int> SelectedItems() const;
+    void ClearSelection();
     // The item at a point of the list, or -1.
     int ItemAtPos(const QPoint& Pos) const;
     QRect ItemRect(int Index) const;
@@ -138,6 +146,8 @@ private:
     TKELMContextMenu& FMenu;
     QList<TKELMPopupListItem> FItems;
     int FSelected = -1;
+    QList<int> FPicked;
+    bool FMultiSelect = true;
     bool FPressed = false;
 };
 

@@ -2,6 +2,17 @@
 
 #include <QPainter>
 
+TAdvOfficeStatusBarOfficeStyler* TAdvStatusBarWithoutBorder::Office2013WhiteStyler() {
+    static TAdvOfficeStatusBarOfficeStyler Styler = [] {
+        TAdvOfficeStatusBarOfficeStyler S;
+        S.Style = psOffice2013White;
+        S.PanelAppearanceLight.Color = clWhite;
+        S.BorderColor = 0xC4CDD4;
+        return S;
+    }();
+    return &Styler;
+}
+
 void TAdvStatusBarWithoutBorder::Paint(QPainter& Canvas) {
     TAdvOfficeStatusBar::Paint(Canvas);
     if (!Styler() || Styler()->Style != psOffice2013White)

@@ -9,6 +9,10 @@ class TAdvStatusBarWithoutBorder : public TAdvOfficeStatusBar {
 public:
     using TAdvOfficeStatusBar::TAdvOfficeStatusBar;
 
+    // The main window's style: office 2013 white, one flat surface. Shared, lives as long as the
+    // program.
+    static TAdvOfficeStatusBarOfficeStyler* Office2013WhiteStyler();
+
 protected:
     void Paint(QPainter& Canvas) override;
     void DrawPanel(QPainter& Canvas, int Index, const QRect& Rect) override;

@@ -69,6 +69,13 @@ void TKELMCustomRadioButton::SetTextTopIndent(int Value) {
     update();
 }
 
+void TKELMCustomRadioButton::SetPosition(TButtonPosition Value) {
+    if (FPosition == Value)
+        return;
+    FPosition = Value;
+    update();
+}
+
 void TKELMCustomRadioButton::SetCaption(const QString& Value) {
     if (Caption() == Value)
         return;
@@ -246,9 +253,9 @@ void TKELMCustomRadioButton::HoverEntry() {
         OnMouseEnter(this);
     if (FIsMouseEnter)
         return;
-    // No button of the form keeps a stale hover look.
-    for (TKELMCustomRadioButton* Other : Siblings())
-        if (Other->FIsMouseEnter) {
+    // No button of the form keeps a stale hover look, whatever panel holds it.
+    for (TKELMCustomRadioButton* Other : window()->findChildren<TKELMCustomRadioButton*>())
+        if (Other != this && Other->FIsMouseEnter) {
             Other->FIsMouseEnter = false;
             Other->FHot = false;
             Other->FIsLeftDown = false;
@@ -333,6 +340,14 @@ void TKELMCustomRadioButton::mousePressEvent(QMouseEvent* Event) {
 void TKELMCustomRadioButton::MouseDown(Qt::MouseButton Button, const QPoint&) {
     if (Button != Qt::LeftButton)
         return;
+    if (FRepeatClick) {
+        if (!FRepeatTimer) {
+            FRepeatTimer = new TTimer(this);
+            FRepeatTimer->OnTimer = [this] { RepeatTimerTick(); };
+        }
+        FRepeatTimer->SetInterval(FInitRepeatPause);
+        FRepeatTimer->SetEnabled(true);
+    }
     FIsDown = true;
     FIsMouseDown = true;
     StartAnimation(true, AnimationStep);
@@ -408,9 +423,29 @@ void TKELMCustomRadioButton::MouseUp(Qt::MouseButton Button, const QPoint& Pos) 
     FIsGotButtonClick = false;
     if (Clicked)
         Click();
+    StopRepeat();
     if (!FIsSetChecked)
         UpdateCheckState();
     update();
+}
+
+void TKELMCustomRadioButton::StopRepeat() {
+    if (FRepeatTimer)
+        FRepeatTimer->SetEnabled(false);
+}
+
+void TKELMCustomRadioButton::RepeatTimerTick() {
+    FRepeatTimer->SetInterval(FRepeatPause);
+    if (!FIsMouseDown || !isEnabled() || !isVisible()) {
+        StopRepeat();
+        return;
+    }
+    try {
+        Click();
+    } catch (...) {
+        StopRepeat();
+        throw;
+    }
 }
 
 // ---- keyboard

@@ -7,6 +7,9 @@
 
 class QPainter;
 
+// Where a button stands in a row of buttons; the corner cut spares the inner corners.
+enum TButtonPosition { bpStandalone, bpLeft, bpMiddle, bpRight };
+
 // The program's radio button and check box in one control, drawn from an image list of eight
 // pictures (checked and unchecked, each normal, hover, pressed and disabled) with the caption
 // beside it. Style bsButton: a radio button, exclusive among the radio buttons of the same parent
@@ -53,6 +56,21 @@ public:
     int TextTopIndent() const { return FTextTopIndent; }
     void SetTextTopIndent(int Value);
     void SetCaption(const QString& Value) override;
+    TButtonPosition Position() const { return FPosition; }
+    void SetPosition(TButtonPosition Value);
+
+    // While the left button is held: a click after InitRepeatPause, then one every RepeatPause
+    // milliseconds.
+    bool RepeatClick() const { return FRepeatClick; }
+    void SetRepeatClick(bool Value) { FRepeatClick = Value; }
+    int InitRepeatPause() const { return FInitRepeatPause; }
+    void SetInitRepeatPause(int Value) { FInitRepeatPause = Value; }
+    int RepeatPause() const { return FRepeatPause; }
+    void SetRepeatPause(int Value) { FRepeatPause = Value; }
+
+    // Raised after the button has drawn itself: Sender, Canvas, state (2 down, 1 pointer
+    // entered, 0 otherwise), the client rectangle.
+    std::function<void(QWidget*, QPainter&, int, const QRect&)> OnDrawButton;
 
     // Copies Checked, then the image indexes.
     void Assign(const TKELMCustomRadioButton& Source);
@@ -68,12 +86,18 @@ public:
     // The hover and press animation steps (0..100) that blend the painted colours.
     int StepHover() const { return FStepHover; }
     int StepPush() const { return FStepPush; }
+    // The colours the last painting used, after every blend.
+    const TGlowColorSet& PaintedColors() const { return FPaintedColors; }
+    // The corner pixels the last painting left to the parent (rounded buttons only).
+    const QList<QPoint>& CutCorners() const { return FCutCorners; }
 
 protected:
     virtual void MouseDown(Qt::MouseButton Button, const QPoint& Pos);
     virtual void MouseUp(Qt::MouseButton Button, const QPoint& Pos);
     virtual void MouseMove(const QPoint& Pos);
     virtual void Paint(QPainter& Canvas);
+    // One repeated click per tick while the button is held; a failing click stops the repeat.
+    virtual void RepeatTimerTick();
 
     bool event(QEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
@@ -102,6 +126,7 @@ private:
     void StartAnimation(bool Press, int Increment);
     void AnimationTick();
     void MeasureAndResize();
+    void StopRepeat();
     QList<TKELMCustomRadioButton*> Siblings() const;
 
     bool FIsActive = false;
@@ -129,6 +154,13 @@ private:
     bool FIsSetChecked = false;
     int FTextTopIndent = 0;
     int FShortcutId = 0;
+    TTimer* FRepeatTimer = nullptr;
+    bool FRepeatClick = false;
+    int FInitRepeatPause = 400;
+    int FRepeatPause = 100;
+    TButtonPosition FPosition = bpStandalone;
+    TGlowColorSet FPaintedColors;
+    QList<QPoint> FCutCorners;
 };
 
 // The control as the dialogs place it: GroupIndex 1, Spacing 8, square, borderless, no focus frame.
@@ -162,6 +194,8 @@ struct TRadioButtonDrawParams {
     int TextTopIndent = 0;
     bool WordWrap = false;
     bool MeasureOnly = false;
+    // Out: where the caption was drawn (empty without caption).
+    QRect* CaptionRectOut = nullptr;
 };
 
 // Lays out and (unless MeasureOnly) draws background, border, focus frame, image, caption and

@@ -182,14 +182,23 @@ QSize DrawRadioButton(QPainter* Canvas, const QRect& Rect, const TRadioButtonDra
     }
 
     if (!Text.isEmpty()) {
-        // The caption (and notes under it) centred as one block, then moved by TextTopIndent.
         QRect CaptionRect = TextRect;
-        if (Align & Qt::AlignVCenter) {
-            CaptionRect.setTop(TextRect.top() + (TextRect.height() - Block) / 2);
-            CaptionRect.setHeight(TH);
-        }
-        CaptionRect.translate(0, P.TextTopIndent);
         const Qt::Alignment Horizontal = Align & Qt::AlignHorizontal_Mask;
+        if (!P.WordWrap && NotesText.isEmpty() && (Align & Qt::AlignVCenter)) {
+            // A single line is centred between the moved top and the unchanged bottom.
+            CaptionRect.setTop(TextRect.top() + P.TextTopIndent);
+            CaptionRect.setTop(CaptionRect.top() + (CaptionRect.height() - TH) / 2);
+            CaptionRect.setHeight(TH);
+        } else {
+            // Wrapped text (and notes under it) centred as one block, then moved by TextTopIndent.
+            if (Align & Qt::AlignVCenter) {
+                CaptionRect.setTop(TextRect.top() + (TextRect.height() - Block) / 2);
+                CaptionRect.setHeight(TH);
+            }
+            CaptionRect.translate(0, P.TextTopIndent);
+        }
+        if (P.CaptionRectOut)
+            *P.CaptionRectOut = CaptionRect;
         Canvas->save();
         Canvas->setFont(P.Font);
         Canvas->setPen(P.Enabled ? ToQColor(P.FontColor) : ToQColor(clGray));
@@ -284,6 +293,16 @@ void TKELMCustomRadioButton::Paint(QPainter& Canvas) {
             HotLook = true;
         } else if (State() == absExclusive || (State() == absDown && Style() == bsCheck)) {
             Colors = A.Checked();
+            // Pressing a checked button blends its Checked look towards Down.
+            const bool Blends =
+                FIsMouseInControl || (Style() == bsButton && (GroupIndex() < 1 || State() == absDown)) ||
+                (Style() == bsCheck && State() == absDown && FIsMouseEnter);
+            if (AnimationRuns && Blends) {
+                Colors.Color = MixColors(A.Checked().Color, A.Down().Color, FStepPush);
+                Colors.ColorTo = MixColors(A.Checked().ColorTo, A.Down().ColorTo, FStepPush);
+                Colors.ColorMirror = MixColors(A.Checked().ColorMirror, A.Down().ColorMirror, FStepPush);
+                Colors.ColorMirrorTo = MixColors(A.Checked().ColorMirrorTo, A.Down().ColorMirrorTo, FStepPush);
+            }
         } else if (Hot()) {
             Colors = A.Hot();
             HotLook = true;
@@ -362,6 +381,25 @@ void TKELMCustomRadioButton::Paint(QPainter& Canvas) {
     Params.MarginHorz = MarginHorz();
     Params.TextTopIndent = FTextTopIndent;
     Params.WordWrap = WordWrap();
+    FPaintedColors = Colors;
+
+    // Corner cut: a rounded button leaves its outer corner pixels to the parent.
+    FCutCorners.clear();
+    if (parentWidget() && Rounded() && (!Transparent() || FIsMouseEnter || State() == absDown || HotLook)) {
+        const int Right = width() - 1, Bottom = height() - 1;
+        if (FPosition == bpStandalone || FPosition == bpLeft)
+            FCutCorners << QPoint(0, 0) << QPoint(0, Bottom);
+        if (FPosition == bpStandalone || FPosition == bpRight)
+            FCutCorners << QPoint(Right, 0) << QPoint(Right, Bottom);
+    }
+    if (!FCutCorners.isEmpty()) {
+        QRegion Clip(rect());
+        for (const QPoint& Corner : FCutCorners)
+            Clip -= QRect(Corner, QSize(1, 1));
+        Canvas.setClipRegion(Clip);
+    }
     DrawRadioButton(&Canvas, rect(), Params);
+    if (OnDrawButton)
+        OnDrawButton(this, Canvas, State() == absDown ? 2 : (FIsMouseEnter ? 1 : 0), rect());
     FIsPainting = false;
 }
