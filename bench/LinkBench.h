@@ -69,7 +69,7 @@ inline TDemoPeer& SmallPeer() {
 // so the receiver knows which send it answers.
 class TQuotePusher {
 public:
-    TQuotePusher(TPeerSessionPtr Target, int Count) : FTarget(std::move(Target)), SentNs(size_t(Count)) {
+    TQuotePusher(TPeerSessionPtr Target, int Count) : SentNs(size_t(Count)), FTarget(std::move(Target)) {
         FNames = SmallPeer().WithData([](TDemoDataSet& D) {
             QStringList n;
             for (const TDemoSymbol& s : D.Symbols)

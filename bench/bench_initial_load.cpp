@@ -77,12 +77,14 @@ int main(int argc, char** argv) {
     Peer();
     TMedianReporter reporter;
     RunInterleaved(argc, argv, reporter);
-    std::printf("peak memory: %.0f MiB (the peer and its data set alone: %.0f MiB)\n", PeakMemoryMiB(),
-                PeerMemoryMiB);
+    const double peak = PeakMemoryMiB();
+    std::printf("peak memory: %.0f MiB (the peer and its data set alone: %.0f MiB; the console's share: "
+                "%.0f MiB, goal <= 400)\n",
+                peak, PeerMemoryMiB, peak - PeerMemoryMiB);
     const double raw = reporter.Times["BM_ReceiveAndInflate"];
     const double load = reporter.Times["BM_LoginToInitialLoadEnded"];
     if (raw > 0 && load > 0)
-        std::printf("ratio login to initial load ended / receive and inflate (medians): %.2f (goal <= 3.0)\n",
+        std::printf("ratio login to initial load ended / receive and inflate (medians): %.2f (goal <= 1.5)\n",
                     load / raw);
     benchmark::Shutdown();
     return 0;

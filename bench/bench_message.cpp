@@ -128,10 +128,13 @@ void BM_InflateDecipherDecode(benchmark::State& State) {
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> Times;
+    std::map<std::string, double> CpuTimes;
     void ReportRuns(const std::vector<Run>& Runs) override {
         for (const Run& R : Runs)
-            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
+            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median") {
                 Times[R.run_name.function_name] = R.GetAdjustedRealTime();
+                CpuTimes[R.run_name.function_name] = R.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(Runs);
     }
 };
@@ -163,8 +166,13 @@ int main(int argc, char** argv) {
     const double Raw = Reporter.Times["BM_RawInflate"];
     const double Receive = Reporter.Times["BM_InflateDecipherDecode"];
     if (Raw > 0 && Receive > 0)
-        std::printf("ratio inflate+decipher+decode / raw inflate (medians): %.2f (goal <= 2.0)\n",
+        std::printf("ratio inflate+decipher+decode / raw inflate (medians): %.2f (goal <= 1.5)\n",
                     Receive / Raw);
+    // On a busy machine real time waits for the processor; the processor time shows the work alone.
+    const double RawCpu = Reporter.CpuTimes["BM_RawInflate"];
+    const double ReceiveCpu = Reporter.CpuTimes["BM_InflateDecipherDecode"];
+    if (RawCpu > 0 && ReceiveCpu > 0)
+        std::printf("the same in processor time: %.2f (goal <= 1.5)\n", ReceiveCpu / RawCpu);
     benchmark::Shutdown();
     return 0;
 }

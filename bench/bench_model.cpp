@@ -1,5 +1,6 @@
 // Account arithmetic at scale: equity and margin of one account with 1,000 positions in 50
-// symbols, and the filter sums over 100,000 accounts. Each figure is printed in microseconds per
+// symbols, and the filter sums over 100,000 accounts with 300,000 positions (each account holds two
+// symbols, one of them on both sides). Each figure is printed in microseconds per
 // call, then as a ratio to a baseline measured in the same run (a plain sum over as many doubles).
 
 #include "model/Structure.h"
@@ -50,7 +51,9 @@ struct TBenchModel {
             for (int P = 0; P < PositionsPerAccount; ++P) {
                 auto* Position = new TPosition(PositionID++);
                 Position->Client = T;
-                Position->Symbol = Data.Symbols()->At(P % SymbolCount);
+                // Position 2 takes position 0's symbol on the other side, so the margins net.
+                const int Slot = (P == 2 && PositionsPerAccount <= 3) ? 0 : P;
+                Position->Symbol = Data.Symbols()->At((A * 7 + Slot) % SymbolCount);
                 Position->PositionType = (P % 2) ? 104 : 105;
                 Position->Volume = 0.1;
                 Position->OpenPrice = 1.1;
@@ -69,7 +72,7 @@ TBenchModel& BigAccount() {
 }
 
 TBenchModel& ManyAccounts() {
-    static TBenchModel Model(100000, 1, 50);
+    static TBenchModel Model(100000, 3, 50);
     return Model;
 }
 
@@ -109,14 +112,14 @@ void BM_Baseline_SumOf100000Doubles(benchmark::State& State) {
     }
 }
 
-void BM_FilterPladge_100000Accounts(benchmark::State& State) {
+void BM_FilterPladge_100000Accounts300000Positions(benchmark::State& State) {
     TMainFilter* Main = ManyAccounts().Data.MainFilter();
     for (auto _ : State) {
         benchmark::DoNotOptimize(Main->Pladge());
     }
 }
 
-void BM_FilterProfitByPosition_100000Accounts(benchmark::State& State) {
+void BM_FilterProfitByPosition_100000Accounts300000Positions(benchmark::State& State) {
     TMainFilter* Main = ManyAccounts().Data.MainFilter();
     for (auto _ : State) {
         benchmark::DoNotOptimize(Main->ProfitByPosition());
@@ -174,11 +177,11 @@ BENCHMARK(BM_Baseline_SumOf100000Doubles)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_FilterPladge_100000Accounts)
+BENCHMARK(BM_FilterPladge_100000Accounts300000Positions)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_FilterProfitByPosition_100000Accounts)
+BENCHMARK(BM_FilterProfitByPosition_100000Accounts300000Positions)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -193,17 +196,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&Count, Args.data());
     TRatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
-    const auto Ratio = [&](const char* Name, const char* Baseline) {
+    const auto Ratio = [&](const char* Name, const char* Baseline, const char* Goal) {
         const double Time = Reporter.Times[Name];
         const double Base = Reporter.Times[Baseline];
         if (Time > 0 && Base > 0) {
-            std::printf("ratio %s / %s (medians): %.1f\n", Name, Baseline, Time / Base);
+            std::printf("ratio %s / %s (medians): %.1f%s\n", Name, Baseline, Time / Base, Goal);
         }
     };
-    Ratio("BM_AccountEquity_1000Positions50Symbols", "BM_Baseline_SumOf1000Doubles");
-    Ratio("BM_AccountMargin_1000Positions50Symbols", "BM_Baseline_SumOf1000Doubles");
-    Ratio("BM_FilterPladge_100000Accounts", "BM_Baseline_SumOf100000Doubles");
-    Ratio("BM_FilterProfitByPosition_100000Accounts", "BM_Baseline_SumOf100000Doubles");
+    Ratio("BM_AccountEquity_1000Positions50Symbols", "BM_Baseline_SumOf1000Doubles", "");
+    Ratio("BM_AccountMargin_1000Positions50Symbols", "BM_Baseline_SumOf1000Doubles", "");
+    Ratio("BM_FilterPladge_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles", " (goal <= 100)");
+    Ratio("BM_FilterProfitByPosition_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles",
+          " (goal <= 100)");
     benchmark::Shutdown();
     return 0;
 }

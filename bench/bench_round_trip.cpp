@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
     auto& raw = reporter.Counters["BM_RawRoundTrip"];
     auto& idle = reporter.Counters["BM_LinkRoundTripIdle"];
     auto& flood = reporter.Counters["BM_LinkRoundTripUnderFlood"];
-    std::printf("round trip p50 / p99: by hand %.3f / %.3f ms, link idle %.2f / %.2f ms, link under 50,000 "
-                "quotes/s %.2f / %.2f ms (goal: p99 < 20 ms)\n",
+    std::printf("round trip p50 / p99: by hand %.3f / %.3f ms, link idle %.2f / %.2f ms (goal: p99 < 1 ms), "
+                "link under 50,000 quotes/s %.2f / %.2f ms (goal: p99 < 5 ms)\n",
                 raw["p50_ms"], raw["p99_ms"], idle["p50_ms"], idle["p99_ms"], flood["p50_ms"],
                 flood["p99_ms"]);
     if (raw["p99_ms"] > 0)

@@ -47,6 +47,19 @@ void TMessagePriorityQueue::Push(TCallbackedMessage* Mess) {
         return; // a corrupt level: freed rather than lost in no queue
     LogServerMessage(Mess->Request() ? Mess->Request()->MessageCode : 0, QString(), true);
     Queues[level].PushMess(owned.release());
+    Wake();
+}
+
+void TMessagePriorityQueue::WaitForRequest(std::chrono::milliseconds MaxWait, const std::atomic<bool>& Stop) {
+    std::unique_lock<std::mutex> hold(FWaitGuard);
+    FWaiting.wait_for(hold, MaxWait, [&] { return Stop.load() || !IsEmpty(); });
+}
+
+void TMessagePriorityQueue::Wake() {
+    {
+        std::lock_guard<std::mutex> hold(FWaitGuard);
+    }
+    FWaiting.notify_all();
 }
 
 TCallbackedMessage* TMessagePriorityQueue::Pop() {

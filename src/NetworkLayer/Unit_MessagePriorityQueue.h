@@ -2,6 +2,9 @@
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -41,6 +44,17 @@ public:
     bool IsEmpty() const;
     int Size() const;
     void Clear();
+    // Waits until a request is queued through Push, Wake is called or Stop is set, at most MaxWait;
+    // returns at once when a request is waiting or Stop is set.
+    void WaitForRequest(std::chrono::milliseconds MaxWait, const std::atomic<bool>& Stop);
+    // Ends every wait under way (a waiter whose stop flag was set then sees it).
+    void Wake();
 
     TMessageQueue Queues[3]; // indexed by TMessagePriorityTypes
+
+private:
+    // Held while a waiter tests for work and by every signal, so that no signal falls between the
+    // test and the wait.
+    std::mutex FWaitGuard;
+    std::condition_variable FWaiting;
 };

@@ -39,9 +39,8 @@ void TProccessMessageQueueThread::Start() {
 }
 
 void TProccessMessageQueueThread::Terminate() {
-    std::lock_guard<std::mutex> hold(FGuard);
     FTerminated = true;
-    FWake.notify_all();
+    FQueue->Wake();
 }
 
 void TProccessMessageQueueThread::WaitFor() {
@@ -49,18 +48,13 @@ void TProccessMessageQueueThread::WaitFor() {
         FThread.join();
 }
 
-bool TProccessMessageQueueThread::WaitTick() {
-    std::unique_lock<std::mutex> hold(FGuard);
-    FWake.wait_for(hold, std::chrono::milliseconds(10), [this] { return FTerminated.load(); });
-    return !FTerminated;
-}
-
 void TProccessMessageQueueThread::Execute() {
     while (!FTerminated) {
         try {
             TCallbackedMessage* request = FQueue->IsEmpty() ? nullptr : FQueue->Pop();
             if (!request) {
-                WaitTick();
+                // Woken by a push or by Terminate; looks again after 10 ms in any case.
+                FQueue->WaitForRequest(std::chrono::milliseconds(10), FTerminated);
                 continue;
             }
             LastMessage = request;

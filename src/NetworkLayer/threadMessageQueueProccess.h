@@ -4,10 +4,8 @@
 #include "NetworkLayer/Unit_MessagePriorityQueue.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 // What the request thread needs of its connection: one exchange per attempt. Neither operation
@@ -58,15 +56,12 @@ public:
 private:
     void Execute();
     void FireOnAnswer(TCallbackedMessage* CbMess);
-    bool WaitTick();
 
     TMessagePriorityQueue* FQueue;
     IRequestServer* Server;
     TMainThreadCaller FSynchronize;
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FEnded{false};
-    std::mutex FGuard;
-    std::condition_variable FWake;
     std::thread FThread;
 };
 

@@ -12,6 +12,8 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <type_traits>
 
 namespace {
 
@@ -106,6 +108,30 @@ struct TBlockReader {
             return QVariant(Raw<quint32>());
         default:
             return QVariant(Raw<qint64>()); // tagInt64
+        }
+    }
+
+    // The same, built in Dest, which holds no value yet (a null variant needs no destruction).
+    void ScalarInto(int Base, QVariant& Dest) {
+        switch (Base) {
+        case tagInteger:
+            new (&Dest) QVariant(Raw<qint32>());
+            break;
+        case tagDouble:
+            new (&Dest) QVariant(RawDouble());
+            break;
+        case tagBoolean:
+            new (&Dest) QVariant(*P++ != 0);
+            break;
+        case tagLongWord:
+            new (&Dest) QVariant(Raw<quint32>());
+            break;
+        case tagInt64:
+            new (&Dest) QVariant(Raw<qint64>());
+            break;
+        default:
+            new (&Dest) QVariant(Scalar(Base));
+            break;
         }
     }
 
@@ -243,31 +269,43 @@ qsizetype CountValues(const QByteArray& Block) {
     return Count;
 }
 
+// Builds in Dest (a null variant, which needs no destruction) a variant holding Value, moved in: the
+// variant constructors of texts and lists copy, and the copy's reference counting costs more than
+// the rest of a text's decoding.
+template <class T> void PlaceMoved(QVariant& Dest, T&& Value) {
+    using TValue = std::decay_t<T>;
+    new (&Dest) QVariant(QMetaType::fromType<TValue>());
+    *static_cast<TValue*>(Dest.data()) = std::forward<T>(Value);
+}
+
 void DecodeBlock(const QByteArray& Block, QList<TParameter>& List, bool& Broken) {
+    // Sized once and filled in place: each value is built where it stays, never moved.
     List.clear();
-    List.reserve(CountValues(Block));
+    List.resize(CountValues(Block));
+    qsizetype Read = 0;
+    // A value that cannot be read whole is not listed, nor is anything after it.
+    struct TKeepRead {
+        QList<TParameter>& L;
+        const qsizetype& N;
+        ~TKeepRead() {
+            if (L.size() != N)
+                L.resize(N);
+        }
+    } Keep{List, Read};
     TBlockReader R{reinterpret_cast<const uchar*>(Block.constData()),
                    reinterpret_cast<const uchar*>(Block.constData()) + Block.size()};
     while (R.P < R.End) {
         R.Need(2, "tag cut short by the end of the block");
-        TParameter& Par = List.emplace_back();
+        if (Read == List.size())
+            List.resize(Read + 1); // not expected: the count walks the same tags
+        TParameter& Par = List.data()[Read];
         const int Tag = R.Raw<quint16>();
-        Par.ParameterType = Tag;
         const int Base = Tag & 0xFFF;
         const int Size = PayloadSize(Base);
-        // A value that cannot be read whole is not listed.
-        struct TDropUnfinished {
-            QList<TParameter>& L;
-            bool Done = false;
-            ~TDropUnfinished() {
-                if (!Done)
-                    L.removeLast();
-            }
-        } Guard{List};
         if (Size < 0) {
             Broken = true; // unknown type: no payload consumed
         } else if (Base == tagText) {
-            Par.Value = R.Text();
+            PlaceMoved(Par.Value, R.Text());
         } else if (Tag & tagArrayBit) {
             R.Need(4, "array count cut short by the end of the block");
             const qint32 Count = R.Raw<qint32>();
@@ -279,12 +317,13 @@ void DecodeBlock(const QByteArray& Block, QList<TParameter>& List, bool& Broken)
             Items.reserve(Count);
             for (qint32 I = 0; I < Count; ++I)
                 Items.append(R.Scalar(Base));
-            Par.Value = std::move(Items);
+            PlaceMoved(Par.Value, std::move(Items));
         } else {
             R.Need(Size, "value cut short by the end of the block");
-            Par.Value = R.Scalar(Base);
+            R.ScalarInto(Base, Par.Value);
         }
-        Guard.Done = true;
+        Par.ParameterType = Tag;
+        ++Read;
     }
 }
 

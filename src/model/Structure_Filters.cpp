@@ -199,7 +199,10 @@ template <class TEntries, class TOf> double SumOverAccounts(const TEntries& Entr
 } // namespace
 
 double TFilter::Pladge() const {
-    return SumOverAccounts(FTraders, [](const TTrader& T) { return T.Positions->Margin(); });
+    // One set of symbol facts for the whole pass: most accounts share their symbols.
+    TMarginSymbolCache Symbols;
+    Symbols.Begin();
+    return SumOverAccounts(FTraders, [&Symbols](const TTrader& T) { return T.Positions->Margin(Symbols); });
 }
 
 double TFilter::ProfitByPosition() const {

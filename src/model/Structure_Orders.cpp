@@ -467,46 +467,88 @@ double CarrySum(double Value) {
 }
 } // namespace
 
+TMarginSymbolCache::TMarginSymbolCache() : FSlots(256) {
+    Begin();
+}
+
+void TMarginSymbolCache::Begin() {
+    ++FPass;
+    FNames.clear();
+    FRanks.clear();
+}
+
+const TMarginSymbolCache::TFacts& TMarginSymbolCache::Of(const TSymbol* Symbol) {
+    // Direct-mapped by address: a pass meets few symbols, and a collision only costs a lookup.
+    const size_t Index = size_t((reinterpret_cast<uintptr_t>(Symbol) >> 4) * 0x9E3779B97F4A7C15ULL >> 56) %
+                         FSlots.size();
+    TSlot& Slot = FSlots[Index];
+    if (Slot.Pass != FPass || Slot.Symbol != Symbol) {
+        Slot.Facts = Lookup(Symbol);
+        Slot.Symbol = Symbol;
+        Slot.Pass = FPass;
+    }
+    return Slot.Facts;
+}
+
+TMarginSymbolCache::TFacts TMarginSymbolCache::Lookup(const TSymbol* Symbol) {
+    const QString Name = Symbol ? Symbol->SymbolName() : QString();
+    TFacts Facts;
+    Facts.Strategy = StrategyOf(Name);
+    size_t K = 0;
+    while (K < FNames.size() && FNames[K].compare(Name, Qt::CaseInsensitive) != 0) {
+        ++K;
+    }
+    if (K == FNames.size()) {
+        int Rank = 0;
+        for (size_t I = 0; I < FNames.size(); ++I) {
+            if (FNames[I].compare(Name, Qt::CaseInsensitive) < 0) {
+                ++Rank;
+            } else {
+                ++FRanks[I];
+            }
+        }
+        FNames.push_back(Name);
+        FRanks.push_back(Rank);
+    }
+    Facts.Class = int(K);
+    return Facts;
+}
+
 double TPositions::Margin() const {
+    thread_local TMarginSymbolCache Symbols;
+    Symbols.Begin();
+    return Margin(Symbols);
+}
+
+double TPositions::Margin(TMarginSymbolCache& Symbols) const {
     struct TSides {
-        QString Name;
+        int Class;
+        TSymbolCoverageMarginStrategy Strategy; // of the first symbol of the class in list order
         double Buy = 0;
         double Sell = 0;
     };
-    struct TSlot {
-        const TSymbol* Symbol;
-        size_t Sides;
-    };
     // One running sum per symbol name (names compare without regard to case), added to in list
-    // order. Most accounts hold few symbols, so short lists beat maps here; a position finds its
-    // sums through its symbol object first. Reused scratch lists: the sums of many accounts are
-    // taken one after another.
+    // order. Most accounts hold few symbols, so a short list beats a map here. A reused scratch
+    // list: the sums of many accounts are taken one after another.
     thread_local std::vector<TSides> Sums;
-    thread_local std::vector<TSlot> Slots;
     Sums.clear();
-    Slots.clear();
+    const TSymbol* LastSymbol = nullptr;
     size_t Last = 0;
     for (const auto& E : FItems) {
         const TPosition* P = E.Obj.get();
         const TSymbol* S = P->Symbol.get();
-        if (Last >= Slots.size() || Slots[Last].Symbol != S) {
+        if (Sums.empty() || S != LastSymbol) {
+            const TMarginSymbolCache::TFacts& Facts = Symbols.Of(S);
             Last = 0;
-            while (Last < Slots.size() && Slots[Last].Symbol != S) {
+            while (Last < Sums.size() && Sums[Last].Class != Facts.Class) {
                 ++Last;
             }
-            if (Last == Slots.size()) {
-                const QString Name = S ? S->SymbolName() : QString();
-                size_t K = 0;
-                while (K < Sums.size() && Sums[K].Name.compare(Name, Qt::CaseInsensitive) != 0) {
-                    ++K;
-                }
-                if (K == Sums.size()) {
-                    Sums.push_back(TSides{Name});
-                }
-                Slots.push_back(TSlot{S, K});
+            if (Last == Sums.size()) {
+                Sums.push_back(TSides{Facts.Class, Facts.Strategy});
             }
+            LastSymbol = S;
         }
-        TSides& Sides = Sums[Slots[Last].Sides];
+        TSides& Sides = Sums[Last];
         if (P->PositionType == 105) {
             Sides.Buy = CarrySum(Sides.Buy + P->Margin);
         } else if (P->PositionType == 104) {
@@ -515,15 +557,15 @@ double TPositions::Margin() const {
     }
     // The names are taken in ascending order.
     if (Sums.size() > 1) {
-        std::sort(Sums.begin(), Sums.end(), [](const TSides& A, const TSides& B) {
-            return A.Name.compare(B.Name, Qt::CaseInsensitive) < 0;
+        std::sort(Sums.begin(), Sums.end(), [&Symbols](const TSides& A, const TSides& B) {
+            return Symbols.Rank(A.Class) < Symbols.Rank(B.Class);
         });
     }
     long double Total = 0;
     for (const TSides& Sides : Sums) {
         const double Buy = Sides.Buy;
         const double Sell = Sides.Sell;
-        switch (StrategyOf(Sides.Name)) {
+        switch (Sides.Strategy) {
         case cmsOff:
             Total += (long double)Buy + Sell;
             break;

@@ -267,6 +267,36 @@ private:
     TOrderIDIndex<T>* FIDIndex = nullptr;
 };
 
+// What the margin sums need of each symbol, looked up once per symbol for a whole pass over many
+// accounts (the filter sums) instead of once per account: the class of its name (names equal but
+// for case share one), the order of the classes' names, and the coverage margin strategy of the
+// server symbol of its exact name. Valid for one pass only (Begin starts another): symbols may be
+// freed or renamed and strategies changed between passes.
+class TMarginSymbolCache {
+public:
+    TMarginSymbolCache();
+    void Begin();
+    struct TFacts {
+        int Class = 0;
+        TSymbolCoverageMarginStrategy Strategy{};
+    };
+    const TFacts& Of(const TSymbol* Symbol);
+    // The place of the class's name among the names seen in this pass, without regard to case.
+    int Rank(int Class) const { return FRanks[size_t(Class)]; }
+
+private:
+    struct TSlot {
+        const TSymbol* Symbol = nullptr;
+        uint64_t Pass = 0;
+        TFacts Facts;
+    };
+    TFacts Lookup(const TSymbol* Symbol);
+    std::vector<TSlot> FSlots;
+    uint64_t FPass = 0;
+    std::vector<QString> FNames; // per class: the first name seen
+    std::vector<int> FRanks;     // per class
+};
+
 // An account's open positions, keyed by ID; owns them, and is owned by the account (Client).
 class TPositions : public TIndexedOrderList<TPosition> {
 public:
@@ -288,6 +318,8 @@ public:
 
     // Account arithmetic over the positions of Client.
     double Margin() const;
+    // The same with the symbol facts of a pass over many accounts.
+    double Margin(TMarginSymbolCache& Symbols) const;
     double Equity() const;
     double FreeEquity() const;
     double levelEquity() const;

@@ -39,7 +39,7 @@ public:
     void SetDirection(TToolDirection Value) { FDirection = Value; }
     TToolDirection PeekDirection() const { return FDirection; }
     bool Change() const { return FChanged; }
-    QString SymbolName() const { return FSymbolName; }
+    const QString& SymbolName() const { return FSymbolName; }
     void SetSymbolName(const QString& Value) { FSymbolName = Value; }
     TDateTime Time() const { return FTime; }
     void SetTime(TDateTime Value) { FTime = Value; }

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -237,4 +238,54 @@ TEST(MessagePriorityQueue, ConcurrentPushPopAndClearLoseNothingTwice) {
     q.Clear();
     EXPECT_TRUE(q.IsEmpty());
     EXPECT_LE(popped.load(), 2000);
+}
+
+// The request thread sleeps on the queue: a push or a stop must end the wait, not its time limit.
+TEST(MessagePriorityQueue, WaitEndsOnPushAndOnStopLongBeforeItsLimit) {
+    const struct {
+        const char* Why;
+        bool Push;
+    } cases[] = {{"a request pushed", true}, {"stop set and woken", false}};
+    for (const auto& c : cases) {
+        TMessagePriorityQueue q;
+        std::atomic<bool> stop{false};
+        std::atomic<bool> waiting{false};
+        auto waited = std::chrono::steady_clock::duration::zero();
+        std::thread waiter([&] {
+            waiting = true;
+            const auto start = std::chrono::steady_clock::now();
+            q.WaitForRequest(std::chrono::milliseconds(60000), stop);
+            waited = std::chrono::steady_clock::now() - start;
+        });
+        ASSERT_TRUE(WaitFor([&] { return waiting.load(); }));
+        std::this_thread::sleep_for(20ms); // most likely inside the wait by now
+        if (c.Push) {
+            q.Push(new TCallbackedMessage(std::make_unique<TBaseMessage>(1), {}, mptLow, 1, 0));
+        } else {
+            stop = true;
+            q.Wake();
+        }
+        waiter.join();
+        EXPECT_LT(waited, 30s) << c.Why;
+    }
+    // With a request waiting or the stop set, no wait at all.
+    TMessagePriorityQueue q;
+    std::atomic<bool> stop{true};
+    const auto start = std::chrono::steady_clock::now();
+    q.WaitForRequest(std::chrono::milliseconds(60000), stop);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+}
+
+TEST_F(RequestThreadTest, RequestQueuedWithoutSignalIsStillTakenByTheRegularLook) {
+    TProccessMessageQueueThread thread(&Queue, &Server, {});
+    std::this_thread::sleep_for(30ms); // the thread is waiting on the empty queue
+    Queue.Queues[mptHigh].PushMess(new TCallbackedMessage(
+        std::make_unique<TBaseMessage>(7, QVariantList{QVariant(qint32(1))}),
+        [this](TBaseMessage* Req, TBaseMessage*, TRequestResult R) {
+            std::lock_guard<std::mutex> hold(M);
+            Delivered.push_back({Req->MessageCode, R, 0});
+        },
+        mptHigh, 1, 0));
+    ASSERT_TRUE(WaitFor([&] { return Deliveries().size() == 1; }));
+    EXPECT_EQ(Server.SentCodes(), (std::vector<int>{7}));
 }
