@@ -1229,6 +1229,14 @@ void TStringGrid::SetRowKeys(QVector<qint64> Keys) {
     }
 }
 
+void TStringGrid::ShowChosenOrFirstRow() {
+    const QModelIndex Current = currentIndex();
+    if (Current.isValid() && selectionModel()->isSelected(Current))
+        ShowRow(Current.row() + 1);
+    else
+        verticalScrollBar()->setValue(0);
+}
+
 void TStringGrid::ShowRow(int ARow) {
     if (ARow < 1 || ARow >= FRowCount)
         return;
