@@ -266,6 +266,9 @@ QList<QTextLayout::FormatRange> FormatsWithin(const QList<QTextLayout::FormatRan
 
 qreal TextWidth(const QString& Text, const QFont& Font, const QList<QTextLayout::FormatRange>& Formats,
                 QPaintDevice* Device) {
+    // Plain text (most cells) is measured from the font's cached metrics.
+    if (Formats.isEmpty())
+        return QFontMetricsF(Font, Device).horizontalAdvance(Text);
     QTextLayout Layout(Text, Font, Device);
     QTextOption Option;
     Option.setWrapMode(QTextOption::NoWrap);
