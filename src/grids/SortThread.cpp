@@ -106,6 +106,7 @@ void TSortThread::Execute() {
                 FIsSortFinished = false;
             }
             Automatic = FIsAutomatic;
+            Params.IsAutomatic = Automatic;
         }
         const std::vector<int>& IDs = Params.Snapshot.IDs;
         if (Params.IsSortOnClient && !IDs.empty()) {
@@ -195,6 +196,9 @@ void TSortManager::QueueSortRequest(TGridType GridType, TDataType DataType, cons
                 FSortParams.Snapshot.Integers = LastOrderRanks(GridType, FSortParams.Snapshot.IDs);
                 FSortParams.Snapshot.Kind = skInteger;
                 FSortParams.IsInc = true;
+                // The rows keep the last sort's order, and its column keeps the arrow.
+                if (Pagination)
+                    FSortParams.SortColumnNumber = Pagination->SortStatus.ColNumberBefore;
             } else {
                 FSortParams.FieldName = Pagination->SortStatus.FieldNameSort;
                 FSortParams.InnerFieldName = Pagination->SortStatus.InnerFieldNameSort;
@@ -344,14 +348,24 @@ void TSortManager::FillSortedGrid(TSortParams& Params) {
         Rows.IDs = std::move(Params.OrderedIDs);
     }
     FHost->FillSortedGrid(Rows);
+    // What the manager asked for starts at the top, not where the old rows were scrolled to.
+    if (!Params.IsAutomatic) {
+        if (TStringGrid* Grid = FHost->SortableGrid(Params.GridType)) {
+            Grid->ShowChosenOrFirstRow();
+        }
+    }
 }
 
-void TSortManager::FinishSort(TSortParams&) {
+void TSortManager::FinishSort(TSortParams& Params) {
     if (FPreloaderShown) {
         FHost->HidePreloader();
         FPreloaderShown = false;
     }
-    SetIsAutomaticSort(true);
+    // Only the sort the manager asked for ends its mode: a request the manager made while a
+    // timer's sort ran stays the manager's when it is taken.
+    if (!Params.IsAutomatic) {
+        SetIsAutomaticSort(true);
+    }
     // Each parked message runs once, in arrival order, and is freed after its run.
     std::vector<std::unique_ptr<TBaseMessage>> Parked;
     Parked.swap(FParked);

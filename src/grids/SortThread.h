@@ -39,6 +39,9 @@ struct TSortParams {
     bool IsInc = true;
     int SortColumnNumber = -1; // the column with the sort indicator; below 0: none
     bool IsSortOnClient = true;
+    // False for a sort the manager asked for (a head click, a filter, a search): the grid then
+    // shows its first row, or its chosen row when that is still there.
+    bool IsAutomatic = true;
     TSortSnapshot Snapshot;
     std::vector<int> OrderedIDs;
 };

@@ -9,7 +9,8 @@
 // --- TComponentStateDictionary ---
 
 void TComponentStateDictionary::Add(const QString& ComponentName, bool IsEnabled) {
-    if (!ComponentName.isEmpty())
+    // The first state counts: a panel locked again inside another one is already disabled.
+    if (!ComponentName.isEmpty() && !FComponentsDictionary.contains(ComponentName))
         FComponentsDictionary.insert(ComponentName, IsEnabled);
 }
 

@@ -19,7 +19,8 @@
 // Enabled states of the controls the content lock disabled, by control name.
 class TComponentStateDictionary {
 public:
-    // Stores or overwrites; an empty name is ignored.
+    // Stores the state until the next restore; a name stored already keeps its first state, and an
+    // empty name is ignored.
     void Add(const QString& ComponentName, bool IsEnabled);
     // Overwrites only a name already stored.
     void ChangeStateComponent(const QString& ComponentName, bool IsEnabled);

@@ -547,8 +547,9 @@ void TMainForm::SetControlTreeEnabled(QWidget* Control, bool Enabled) {
     if (!Control)
         return;
     // A control's own switch, not the state its disabled parent gives it; the window's unnamed inner
-    // parts (scroll bars, viewports) follow their named parent.
-    if (!Control->objectName().isEmpty()) {
+    // parts follow their named parent, and so do Qt's own (viewports, scroll bar holders), whose
+    // names repeat in every scroll area and could not be told apart when the state comes back.
+    if (!Control->objectName().isEmpty() && !Control->objectName().startsWith(QLatin1String("qt_"))) {
         ComponentsStateDictionary.Add(Control->objectName(), !Control->testAttribute(Qt::WA_ForceDisabled));
         Control->setEnabled(Enabled);
     }

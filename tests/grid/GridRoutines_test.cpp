@@ -8,9 +8,11 @@
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QTest>
 #include <QMenu>
+#include <QScrollBar>
 
 namespace {
 
@@ -283,6 +285,36 @@ TEST_F(GridColumns, AutoSizeSharesTheWidthByWeight) {
     EXPECT_EQ(Grid.ColWidths(1), 77);
     EXPECT_EQ(Grid.horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
     SavePng(&Grid, QStringLiteral("autosize"));
+}
+
+TEST_F(GridColumns, AutoSizedColumnsThatCannotFitScrollSideways) {
+    TStringGrid Grid;
+    std::vector<std::pair<QString, int>> Head;
+    for (int ID = 1; ID <= 24; ++ID)
+        Head.emplace_back(QStringLiteral("Column %1").arg(ID), ID);
+    SetHead(Grid, Head);
+    Grid.SetRowCount(3);
+    for (int C = 0; C < 24; ++C)
+        Grid.SetCells(C, 1, QStringLiteral("value %1").arg(C + 1));
+    Grid.resize(300, 160);
+    Grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid));
+    AutoSizeGridColumns(&Grid, sTrade);
+    QApplication::processEvents();
+    ASSERT_GT(Grid.horizontalHeader()->length(), Grid.viewport()->width()) << "the columns cannot fit";
+    ASSERT_TRUE(Grid.horizontalScrollBar()->isVisible());
+    Grid.horizontalScrollBar()->setValue(Grid.horizontalScrollBar()->maximum());
+    const QRect Last = Grid.CellRect(23, 1);
+    EXPECT_GE(Last.left(), 0);
+    EXPECT_LE(Last.right(), Grid.viewport()->width()) << "the last column can be brought into view";
+    SavePng(&Grid, QStringLiteral("autosize_scrolled"));
+
+    // Wide enough again: the columns fit and the bar goes.
+    Grid.resize(2400, 160);
+    AutoSizeGridColumns(&Grid, sTrade);
+    QApplication::processEvents();
+    EXPECT_LE(Grid.horizontalHeader()->length(), Grid.viewport()->width());
+    EXPECT_FALSE(Grid.horizontalScrollBar()->isVisible());
 }
 
 TEST_F(GridColumns, MenusFromHeaderAndToggles) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <QSet>
 
 #include <memory>
@@ -120,6 +121,9 @@ TEST_F(TSortManagerTest, APageTurnShowsTheRowsInTheirLastOrder) {
     QSet<int> Shown(FirstPage.begin(), FirstPage.end());
     for (int ID : SecondPage)
         EXPECT_FALSE(Shown.contains(ID)) << ID;
+    // The rows are still in the order of that column: its head keeps the arrow.
+    EXPECT_EQ(Grid.SortSettings.Column, 2);
+    EXPECT_EQ(Grid.SortSettings.Direction, sdAscending);
 }
 
 TEST_F(TSortManagerTest, ColumnClicksSortDescendingThenAscendingThenNotAtAll) {
@@ -167,6 +171,32 @@ TEST_F(TSortManagerTest, OnlyOneRequestWaitsBehindTheRunningOne) {
     EXPECT_EQ(Host.Fills[1].IDs.front(), 11);
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(Host.Fills.size(), 2u);
+}
+
+TEST_F(TSortManagerTest, AHeadClickDuringATimersSortKeepsItsBusyIndicatorAndShowsTheFirstRow) {
+    AddAccounts(60);
+    Host.CountLines = QStringLiteral("All");
+    Grid.resize(300, 120);
+    Grid.show();
+    Host.OnFill = [&](const TSortedRows& Rows) {
+        QVector<qint64> Keys(Rows.IDs.begin(), Rows.IDs.end());
+        Grid.SetRowKeys(Keys);
+        if (Host.Fills.empty()) {
+            // The manager clicks a head while the timer's sort fills: its request waits.
+            Grid.verticalScrollBar()->setValue(Grid.verticalScrollBar()->maximum());
+            Manager.SaveSort(sRegistration, &Grid, 1);
+            Manager.Clear();
+            Manager.SetIsAutomaticSort(false);
+            Manager.AddSort(sRegistration, Accounts());
+        }
+    };
+    Grid.SetRowSource([](qint64 Key, int, QVector<TGridCell>& Cells) { Cells[1].Text = QString::number(Key); });
+    Manager.AddSort(sRegistration, Accounts());
+    ASSERT_TRUE(PumpUntil([&] { return Host.Fills.size() == 2 && Manager.IsAutomaticSort(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Manager.IsSortFinished(); }));
+    EXPECT_EQ(Host.Calls.filter(QStringLiteral("ShowSortPreloader")).size(), 1) << Host.Calls.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(Host.Fills[1].IDs.front(), 60) << "by e-mail, descending";
+    EXPECT_EQ(Grid.TopRow(), 1) << "the sorted rows show from the first";
 }
 
 TEST_F(TSortManagerTest, ClearDropsTheWaitingRequest) {

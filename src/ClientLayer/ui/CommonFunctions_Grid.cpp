@@ -340,6 +340,10 @@ void AutoSizeGridColumns(TStringGrid* Grid, TGridType GridType) {
             Used += W;
         }
     }
+    // A column is never narrower than its head allows: a grid whose columns still do not fit
+    // scrolls sideways instead of hiding its right part.
+    if (Grid->horizontalHeader()->length() > Grid->viewport()->width())
+        Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 // --- options-only display -------------------------------------------------------------------------

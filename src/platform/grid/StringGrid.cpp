@@ -266,6 +266,9 @@ QList<QTextLayout::FormatRange> FormatsWithin(const QList<QTextLayout::FormatRan
 
 qreal TextWidth(const QString& Text, const QFont& Font, const QList<QTextLayout::FormatRange>& Formats,
                 QPaintDevice* Device) {
+    // Plain text (most cells) is measured from the font's cached metrics.
+    if (Formats.isEmpty())
+        return QFontMetricsF(Font, Device).horizontalAdvance(Text);
     QTextLayout Layout(Text, Font, Device);
     QTextOption Option;
     Option.setWrapMode(QTextOption::NoWrap);
@@ -1227,6 +1230,14 @@ void TStringGrid::SetRowKeys(QVector<qint64> Keys) {
     } else if (OldRow < 1 && Changed) {
         verticalScrollBar()->setValue(0);
     }
+}
+
+void TStringGrid::ShowChosenOrFirstRow() {
+    const QModelIndex Current = currentIndex();
+    if (Current.isValid() && selectionModel()->isSelected(Current))
+        ShowRow(Current.row() + 1);
+    else
+        verticalScrollBar()->setValue(0);
 }
 
 void TStringGrid::ShowRow(int ARow) {

@@ -216,6 +216,8 @@ public:
     void SetRow(int ARow);
     // Scrolls the rows (not the columns) so that data row ARow is wholly in view.
     void ShowRow(int ARow);
+    // The chosen (current and selected) row into view, or the first row when none is chosen.
+    void ShowChosenOrFirstRow();
     int Col() const;
     void SetCol(int ACol);
     int TopRow() const;          // first data row in view
