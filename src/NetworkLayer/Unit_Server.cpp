@@ -126,6 +126,9 @@ void TServerInterAction::Disconnect() {
     // Abort first: an exchange holding the lock fails at once, and a request thread waiting for the
     // main thread gives up, so the lock below is free within moments without pumping events.
     FExchange.StopRequestThread();
+    // The listen thread is told before its socket goes: it must not take this for a dropped link
+    // and disconnect (and report it) a second time on its own thread.
+    TerminateListenThread();
     IdTCPClientQuery.Shutdown();
     IdTCPClientReceive.Shutdown();
     // A pusher still opening the archive connection would leave it open after this; ended before

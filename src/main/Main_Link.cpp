@@ -102,14 +102,13 @@ void TMainForm::OpenJournalFile(int FileIndex) {
 
 // --- Settings menu ---
 
+// Both forms delete themselves when they close.
 void TMainForm::NEditPasswordClick() {
-    TChangePasswordForm Form(*this, this, UserID, UserPassword, false, true);
-    Form.exec();
+    (new TChangePasswordForm(*this, this, UserID, UserPassword, false, true))->exec();
 }
 
 void TMainForm::NCommonSettinsClick() {
-    TCommonSettingsForm Form(*this, this);
-    Form.exec();
+    (new TCommonSettingsForm(*this, this))->exec();
 }
 
 // --- Notices ---

@@ -253,8 +253,9 @@ class PeerCloseTest : public LinkTest, public ::testing::WithParamInterface<QByt
 
 TEST_P(PeerCloseTest, FiresTheDisconnectHookExactlyOnce) {
     ConnectLink(false);
-    if (!GetParam().isEmpty())
+    if (!GetParam().isEmpty()) {
         ASSERT_TRUE(Session->Push(GetParam()));
+    }
     Session->Close();
     ASSERT_TRUE(PumpUntil([&] { return Rec.Disconnects.load() > 0; }));
     PumpUntil([] { return false; }, 300);

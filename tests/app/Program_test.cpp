@@ -2,6 +2,8 @@
 // saved login of its own profile, loads the broker, shows it and ends cleanly when its window
 // closes; with one argument it only stores a language in the profile beside the program.
 
+#include "e2e/Program_fixture.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,18 +18,6 @@
 
 namespace {
 
-QString Binary(const char* Name) {
-    return QStringLiteral(KELM_BINARY_DIR "/") + QLatin1String(Name);
-}
-
-QCoreApplication& App() {
-    static int Argc = 1;
-    static char Name[] = "program_test";
-    static char* Argv[] = {Name, nullptr};
-    static QCoreApplication* Instance = new QCoreApplication(Argc, Argv);
-    return *Instance;
-}
-
 QHash<QString, QString> ReadState(const QString& FileName) {
     QHash<QString, QString> State;
     QFile F(FileName);
@@ -38,68 +28,25 @@ QHash<QString, QString> ReadState(const QString& FileName) {
     return State;
 }
 
-// The demo peer on a free loopback port, stopped with the test.
-class TPeerProcess {
-public:
-    explicit TPeerProcess(int Accounts) {
-        FProcess.start(Binary("kelm-test-server"),
-                       {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
-                        QStringLiteral("--seconds"), QStringLiteral("600"), QStringLiteral("--accounts"),
-                        QString::number(Accounts)});
-        if (!FProcess.waitForStarted(10000))
-            return;
-        QElapsedTimer T;
-        T.start();
-        QString Output;
-        // A loaded machine may take a while to build the broker: wait for the line, not for one read.
-        while (Port == 0 && T.elapsed() < 60000 && FProcess.state() == QProcess::Running) {
-            FProcess.waitForReadyRead(500);
-            Output += QString::fromUtf8(FProcess.readAll());
-            const QRegularExpressionMatch M =
-                QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(Output);
-            if (M.hasMatch())
-                Port = M.captured(1).toInt();
-        }
-    }
-    ~TPeerProcess() {
-        FProcess.terminate();
-        if (!FProcess.waitForFinished(10000))
-            FProcess.kill();
-        FProcess.waitForFinished(5000);
-    }
-    int Port = 0;
-
-private:
-    QProcess FProcess;
-};
-
 } // namespace
 
 TEST(ProgramTest, LogsInToTheDemoPeerShowsTheBrokerAndEndsCleanlyWhenClosed) {
-    App();
-    const QString XvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (XvfbRun.isEmpty())
+    ProgramTestApp();
+    if (XvfbRun().isEmpty())
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
     constexpr int cAccounts = 500;
     TPeerProcess Peer(cAccounts);
     ASSERT_GT(Peer.Port, 0) << "the demo peer did not start";
     QTemporaryDir Home;
-    QProcess Profile;
-    Profile.start(Binary("kelm-demo-profile"), {QStringLiteral("--home"), Home.path(),
-                                                QStringLiteral("--port"), QString::number(Peer.Port)});
-    ASSERT_TRUE(Profile.waitForFinished(60000));
-    ASSERT_EQ(Profile.exitCode(), 0) << Profile.readAllStandardError().toStdString();
+    const QString ProfileError = WriteDemoProfile(Home.path(), Peer.Port);
+    ASSERT_TRUE(ProfileError.isEmpty()) << ProfileError.toStdString();
 
     const QString Report = QStringLiteral(KELM_ARTIFACTS "/e2e");
     QDir(Report).removeRecursively();
     QProcess Console;
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    Env.insert(QStringLiteral("KELM_PROFILE_DIR"), Home.path());
-    Env.insert(QStringLiteral("KELM_E2E_REPORT"), Report);
-    Env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the real display of the virtual server
-    Console.setProcessEnvironment(Env);
-    Console.start(XvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"),
-                            QStringLiteral("-screen 0 1400x900x24"), Binary("kelm-manager")});
+    QProcessEnvironment Extra;
+    Extra.insert(QStringLiteral("KELM_E2E_REPORT"), Report);
+    StartConsole(Console, Home.path(), Extra);
     ASSERT_TRUE(Console.waitForStarted(10000));
 
     // The window reports once it is online with the broker loaded, then closes itself.
@@ -109,15 +56,12 @@ TEST(ProgramTest, LogsInToTheDemoPeerShowsTheBrokerAndEndsCleanlyWhenClosed) {
     while (!QFile::exists(StateFile) && Console.state() != QProcess::NotRunning && T.elapsed() < 120000)
         Console.waitForFinished(100);
     ASSERT_TRUE(QFile::exists(StateFile)) << "no report: " << Console.readAllStandardError().toStdString();
-    T.restart();
-    ASSERT_TRUE(Console.waitForFinished(10000))
-        << "the program did not end within 10 s of closing its window";
+    // It may have ended already while the loop above waited.
+    ASSERT_TRUE(WaitForEnd(Console, 10000)) << "the program did not end within 10 s of closing its window";
     const QString Errors = QString::fromUtf8(Console.readAllStandardError());
     EXPECT_EQ(Console.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Console.exitCode(), 0) << Errors.toStdString();
-    EXPECT_FALSE(Errors.contains(QStringLiteral("Sanitizer")) ||
-                 Errors.contains(QStringLiteral("runtime error")))
-        << Errors.toStdString();
+    EXPECT_FALSE(HasSanitizerReport(Errors)) << Errors.toStdString();
 
     const QHash<QString, QString> State = ReadState(StateFile);
     EXPECT_EQ(State.value(QStringLiteral("online")), QStringLiteral("1"));
@@ -148,11 +92,11 @@ TEST(ProgramTest, LogsInToTheDemoPeerShowsTheBrokerAndEndsCleanlyWhenClosed) {
 }
 
 TEST(ProgramTest, OneArgumentOnlyStoresTheLanguageBesideTheProgram) {
-    App();
+    ProgramTestApp();
     // A copy of the program, so that its own Config folder is the test's.
     QTemporaryDir Dir;
     const QString Program = Dir.filePath(QStringLiteral("kelm-manager"));
-    ASSERT_TRUE(QFile::copy(Binary("kelm-manager"), Program));
+    ASSERT_TRUE(QFile::copy(ProgramPath("kelm-manager"), Program));
     QFile::setPermissions(Program, QFile::permissions(Program) | QFileDevice::ExeOwner);
     const QString ProfileFile = Dir.filePath(QStringLiteral("Config/profile.ini"));
     auto Language = [&] {
@@ -182,8 +126,9 @@ TEST(ProgramTest, OneArgumentOnlyStoresTheLanguageBesideTheProgram) {
         ASSERT_TRUE(P.waitForFinished(60000));
         EXPECT_EQ(P.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(P.exitCode(), C.ExitCode) << P.readAllStandardError().toStdString();
-        if (C.ExitCode != 0)
+        if (C.ExitCode != 0) {
             EXPECT_TRUE(P.readAllStandardError().contains("decimal number"));
+        }
         EXPECT_EQ(Language(), QString::fromLatin1(C.Stored));
     }
 }

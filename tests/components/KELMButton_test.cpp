@@ -20,7 +20,7 @@ struct ButtonForm {
         Button->OnClick = [this](TAdvSmoothPanel*) { ++Clicks; };
         Window.show();
         Window.activateWindow();
-        QTest::qWaitForWindowActive(&Window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Window));
     }
     QWidget Window;
     TKELMButton* Button;

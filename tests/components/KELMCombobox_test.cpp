@@ -370,12 +370,14 @@ TEST_F(ComboboxTest, DropDownPlacementNearScreenEdges) {
         const QRect Field(F.Combo->mapToGlobal(QPoint(0, 0)), F.Combo->size());
         EXPECT_EQ(List.width(), Field.width() + 2) << C.Name;
         EXPECT_TRUE(Screen.contains(List)) << C.Name;
-        if (C.Above)
+        if (C.Above) {
             EXPECT_EQ(List.bottom() + 1 + 4, Field.top()) << C.Name;
-        else
+        } else {
             EXPECT_EQ(List.top(), Field.bottom() + 1 + 4) << C.Name;
-        if (Field.left() - 1 + List.width() <= Screen.right() + 1)
+        }
+        if (Field.left() - 1 + List.width() <= Screen.right() + 1) {
             EXPECT_EQ(List.left(), Field.left() - 1) << C.Name;
+        }
         F.Combo->CloseUp();
     }
 }

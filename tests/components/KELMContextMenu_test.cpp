@@ -28,7 +28,7 @@ struct MenuForm {
         Menu.OnPopup = [this] { ++Popups; };
         Window.show();
         Window.activateWindow();
-        QTest::qWaitForWindowActive(&Window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Window));
     }
     void PopupUnderOpener() {
         const QPoint At = Opener->mapToGlobal(QPoint(0, Opener->height()));

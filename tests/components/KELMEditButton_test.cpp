@@ -27,7 +27,7 @@ struct EditDialog {
         Edit->SetIconImages(&List);
         Window.show();
         QApplication::setActiveWindow(&Window);
-        QTest::qWaitForWindowExposed(&Window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
         Other->setFocus();
     }
     QWidget Window;

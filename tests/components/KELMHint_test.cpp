@@ -24,7 +24,7 @@ struct HintDialog {
         Window.move(ScreenPos);
         Window.show();
         Window.activateWindow();
-        QTest::qWaitForWindowActive(&Window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Window));
         Field->setFocus();
     }
     QWidget Window;

@@ -25,7 +25,7 @@ struct MemoDialog {
     void Show() {
         Window.show();
         QApplication::setActiveWindow(&Window);
-        QTest::qWaitForWindowExposed(&Window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
         Other->setFocus();
     }
     QWidget Window;

@@ -50,7 +50,7 @@ public:
     void Show() {
         Window.show();
         Window.activateWindow();
-        QTest::qWaitForWindowActive(&Window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Window));
     }
 
     QWidget Window;

@@ -26,7 +26,7 @@ struct SpinDialog {
         Spin->SetImageIndex(0);
         Window.show();
         QApplication::setActiveWindow(&Window);
-        QTest::qWaitForWindowExposed(&Window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
     }
     void Type(const QString& Keys) { QTest::keyClicks(Spin->EditText(), Keys); }
     QWidget Window;

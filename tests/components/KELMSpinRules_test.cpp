@@ -147,8 +147,9 @@ TEST(SpinRules, TypedDecimalsStopAtThePrecision) {
             for (char16_t Sep : {u'.', u','}) {
                 const TSpinKeyResult First = R.TypeChar(At(QStringLiteral("7")), QChar(Sep));
                 EXPECT_EQ(First.Accepted, Precision > 0);
-                if (First.Accepted)
+                if (First.Accepted) {
                     EXPECT_EQ(First.After.Text, QStringLiteral("7") + L->Decimal);
+                }
             }
             if (Precision == 0)
                 continue;

@@ -82,8 +82,9 @@ TEST_F(ConnectionsTest, TypedInput) {
         EXPECT_EQ(S.Error, C.Error) << C.Server << " " << C.Manager;
         EXPECT_EQ(S.Server.ServerHost, QString::fromUtf8(C.Host)) << C.Server;
         EXPECT_EQ(S.Server.IsQBXSSL, C.SSL) << C.Server;
-        if (C.Error == cseEmptyPassword)
+        if (C.Error == cseEmptyPassword) {
             EXPECT_FALSE(S.IsAllowSavePassword);
+        }
     }
 }
 

@@ -184,6 +184,24 @@ TEST_P(TwoAttemptsTest, OnlyTheLastOneLogsIn) {
 INSTANTIATE_TEST_SUITE_P(Connecting, TwoAttemptsTest, ::testing::Values(false, true),
                          [](const auto& Info) { return Info.param ? "WhileConnecting" : "AtOnce"; });
 
+// The race behind the test above, made certain: the attempt has connected and waits for the main
+// thread to run its after-connect step when the main window ends it. The step is not run.
+TEST_F(ConnectingTest, AnAttemptEndedWhileItsAfterConnectStepWaitsSkipsIt) {
+    Main->ServerAddressList = {Local(Port)};
+    Main->StartThread();
+    ASSERT_TRUE(PumpUntil([&] { return Main->Called("SetProxy"); }));
+    // Not pumped from here: the attempt connects, then waits for the main thread.
+    const auto Deadline = std::chrono::steady_clock::now() + 20s;
+    while (!Main->Link->Connected() && std::chrono::steady_clock::now() < Deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(Main->Link->Connected());
+    std::this_thread::sleep_for(200ms);
+    Main->Thread->Terminate();
+    ASSERT_TRUE(WaitForThreads());
+    EXPECT_EQ(Main->AfterConnectSteps, 0);
+    EXPECT_FALSE(Main->Called("OnConnectToServer"));
+}
+
 TEST_F(ConnectingTest, DestroyingARunningAttemptReturnsPromptly) {
     Main->ServerAddressList = {Local(Port)};
     Main->StartThread();

@@ -154,8 +154,9 @@ TEST_F(MainWindowTest, EachTabShowsItsPanelAndTellsItsGridType) {
             EXPECT_EQ(P->isVisible(), P == C.Panel) << P->objectName().toStdString();
         EXPECT_EQ(Main->getGridTypeOnActiveTabIndex(C.Tab), C.Type);
         EXPECT_EQ(Main->GetGridOnActiveTabIndex(C.Tab), C.Grid);
-        if (C.Type != sEmpty)
+        if (C.Type != sEmpty) {
             EXPECT_TRUE(Main->QueuedGrids().contains(C.Type == sCoverage ? sHedgeAssets : C.Type));
+        }
         SavePicture(Main.get(), QString::fromLatin1(C.Picture));
     }
     // The administrator tab opens on the monitor page.

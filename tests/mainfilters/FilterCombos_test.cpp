@@ -29,10 +29,6 @@ const Structure::TGroup* GroupNamed(const TMainForm& Main, const QString& Name) 
     return Main.Data->Groups()->GetByName(Name);
 }
 
-QDate DateOf(TDateTime T) {
-    return QDate(1899, 12, 30).addDays(qint64(std::floor(T)));
-}
-
 } // namespace
 
 class FilterCombosTest : public MainFiltersTest {

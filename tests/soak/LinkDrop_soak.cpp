@@ -198,8 +198,9 @@ TEST(LinkSoak, SurvivesAThousandDropsAtRandomPoints) {
     std::lock_guard<std::mutex> hold(ledger.Lock);
     for (const auto& [id, count] : ledger.Delivered) {
         EXPECT_EQ(count, 1) << "request " << id << " delivered more than once";
-        if (ledger.Results[id] == rrSuccess)
+        if (ledger.Results[id] == rrSuccess) {
             EXPECT_EQ(ledger.AtPeer.count(id), 1u) << "request " << id << " succeeded unseen";
+        }
     }
     for (int id : ledger.AtPeer)
         EXPECT_EQ(ledger.AtPeer.count(id), 1u) << "request " << id << " reached the peer twice";

@@ -136,7 +136,9 @@ void TConnectionThread::Execute() {
             if (FOnConnect && !Terminated())
                 RunOnMainThread(
                     [this] {
-                        if (FMain.IsMainFormVisible())
+                        // Asked again here: the main window ends an attempt on this thread, and
+                        // may have done so since the check above.
+                        if (!Terminated() && FMain.IsMainFormVisible())
                             FOnConnect();
                     },
                     FToken);

@@ -165,8 +165,9 @@ TEST_F(Periods, ChoosingAMonthRange) {
         EXPECT_EQ(Filter.EndDate, Former.EndDate);
         EXPECT_EQ(Filter.DateComboIndex, C.FormerIndex);
         EXPECT_EQ(Combo.currentIndex(), C.FormerIndex);
-        if (C.FormerIndex == cMonthChoose)
+        if (C.FormerIndex == cMonthChoose) {
             EXPECT_EQ(Combo.currentText(), RangeText(Former.StartDate, Former.EndDate));
+        }
     }
     SavePng(&Combo, QStringLiteral("month-period-chosen"));
 }

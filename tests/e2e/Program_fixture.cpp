@@ -1,0 +1,87 @@
+#include "e2e/Program_fixture.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+QString ProgramPath(const char* Name) {
+    return QStringLiteral(KELM_BINARY_DIR "/") + QLatin1String(Name);
+}
+
+QCoreApplication& ProgramTestApp() {
+    static int Argc = 1;
+    static char Name[] = "program_test";
+    static char* Argv[] = {Name, nullptr};
+    static QCoreApplication* Instance = new QCoreApplication(Argc, Argv);
+    return *Instance;
+}
+
+QString XvfbRun() {
+    return QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+}
+
+TPeerProcess::TPeerProcess(int Accounts) {
+    FProcess.start(ProgramPath("kelm-test-server"),
+                   {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
+                    QStringLiteral("--seconds"), QStringLiteral("600"), QStringLiteral("--accounts"),
+                    QString::number(Accounts)});
+    if (!FProcess.waitForStarted(10000))
+        return;
+    QElapsedTimer T;
+    T.start();
+    QString Output;
+    // A loaded machine may take a while to build the broker: wait for the line, not for one read.
+    while (Port == 0 && T.elapsed() < 60000 && FProcess.state() == QProcess::Running) {
+        FProcess.waitForReadyRead(500);
+        Output += QString::fromUtf8(FProcess.readAll());
+        const QRegularExpressionMatch M = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(Output);
+        if (M.hasMatch())
+            Port = M.captured(1).toInt();
+    }
+}
+
+TPeerProcess::~TPeerProcess() {
+    FProcess.terminate();
+    if (!WaitForEnd(FProcess, 10000))
+        FProcess.kill();
+    WaitForEnd(FProcess, 5000);
+}
+
+QString WriteDemoProfile(const QString& Home, int Port) {
+    QProcess Profile;
+    Profile.start(ProgramPath("kelm-demo-profile"),
+                  {QStringLiteral("--home"), Home, QStringLiteral("--port"), QString::number(Port)});
+    if (!Profile.waitForFinished(60000))
+        return QStringLiteral("kelm-demo-profile did not end");
+    if (Profile.exitStatus() != QProcess::NormalExit || Profile.exitCode() != 0)
+        return QString::fromUtf8(Profile.readAllStandardError());
+    return QString();
+}
+
+void StartConsole(QProcess& Console, const QString& Home, const QProcessEnvironment& Extra,
+                  const QString& Preload) {
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("KELM_PROFILE_DIR"), Home);
+    Env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the real display of the virtual server
+    Env.insert(Extra);
+    Console.setProcessEnvironment(Env);
+    // Test programs running side by side start their search for a free display at numbers of
+    // their own: two that look at the same number at once can both take it.
+    const int FirstDisplay = 100 + int(QCoreApplication::applicationPid() % 20000) * 2;
+    QStringList Arguments = {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(FirstDisplay),
+                             QStringLiteral("-s"), QStringLiteral("-screen 0 1400x900x24")};
+    // Preloaded into the console only, not into the virtual display's server.
+    if (!Preload.isEmpty())
+        Arguments << QStringLiteral("env") << QStringLiteral("LD_PRELOAD=") + Preload;
+    Arguments << ProgramPath("kelm-manager");
+    Console.start(XvfbRun(), Arguments);
+}
+
+bool WaitForEnd(QProcess& Process, int Ms) {
+    // waitForFinished is false for a process that has ended already.
+    return Process.state() == QProcess::NotRunning || Process.waitForFinished(Ms);
+}
+
+bool HasSanitizerReport(const QString& Errors) {
+    return Errors.contains(QStringLiteral("Sanitizer")) || Errors.contains(QStringLiteral("runtime error"));
+}

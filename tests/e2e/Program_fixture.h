@@ -1,0 +1,42 @@
+#pragma once
+
+// The programs of the build tree for the end-to-end tests: the demo peer on a free loopback port, a
+// console profile with a saved login for it, and kelm-manager under a virtual display.
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+// A program of the build tree.
+QString ProgramPath(const char* Name);
+// The application object of a test program that only starts processes.
+QCoreApplication& ProgramTestApp();
+// The path of xvfb-run, or empty when it is not installed.
+QString XvfbRun();
+
+// The demo peer on a free loopback port, stopped with the object.
+class TPeerProcess {
+public:
+    explicit TPeerProcess(int Accounts);
+    ~TPeerProcess();
+    int Port = 0;
+
+private:
+    QProcess FProcess;
+};
+
+// Writes a profile with a saved login for the demo peer on Port under Home; empty when it worked,
+// else what went wrong.
+QString WriteDemoProfile(const QString& Home, int Port);
+
+// Starts kelm-manager under xvfb-run with the profile under Home, the extra variables and the
+// libraries to preload into it (LD_PRELOAD).
+void StartConsole(QProcess& Console, const QString& Home, const QProcessEnvironment& Extra = {},
+                  const QString& Preload = {});
+
+// Waits up to Ms for the process to end; true also when it had ended before the call.
+bool WaitForEnd(QProcess& Process, int Ms);
+
+// The sanitizers' reports in a program's error output.
+bool HasSanitizerReport(const QString& Errors);

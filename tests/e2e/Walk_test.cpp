@@ -1,0 +1,98 @@
+// The real kelm-manager under a virtual display against the demo peer, logged in as the super
+// manager: every tab and sub-page is shown, every window the menus and tool buttons open is opened
+// and closed again, and the program is still running afterwards, ends cleanly and reports nothing
+// to the sanitizers. The walker (walk/Walker.cpp) is preloaded into the program and driven by the
+// table below; a new window is one more row.
+
+#include "e2e/Program_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// name | tab | opener | menu item | window class | close (see walk/Walker.cpp)
+const char* const cWalk[] = {
+    "tabs            |    | BookmarksTabSet",
+    "login           | -1 | click:AdvAppMenu                | Authorization        | TAuthorizationForm        | close",
+    "change-password | -1 | click:AdvAppMenu                | NEditPassword        | TChangePasswordForm       | close",
+    "options         | -1 | click:AdvAppMenu                | NCommonSettins       | TCommonSettingsForm       | close",
+    "period          |  0 | combo:PeriodRegistrationsCmb=4  |                      | TPeriodDateForm           | escape",
+    "trade-period    |  2 | combo:TradeRegistrationPeriodCmb=4 |                   | TPeriodDateForm           | close",
+    "delete-account  |  2 | rclick:TradeGrid@80,35          | DeleteAccountTradeMI | TDeleteAccountMessageForm | click:CancelBtn",
+};
+
+// The tabs the super manager sees.
+constexpr int cTabs = 7;
+
+QStringList ReadLines(const QString& FileName) {
+    QFile F(FileName);
+    if (!F.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(F.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
+    ProgramTestApp();
+    if (XvfbRun().isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
+    TPeerProcess Peer(200);
+    ASSERT_GT(Peer.Port, 0) << "the demo peer did not start";
+    QTemporaryDir Home;
+    const QString ProfileError = WriteDemoProfile(Home.path(), Peer.Port);
+    ASSERT_TRUE(ProfileError.isEmpty()) << ProfileError.toStdString();
+
+    const QString Report = QStringLiteral(KELM_ARTIFACTS "/e2e/walk");
+    QDir(Report).removeRecursively();
+    QDir().mkpath(Report);
+    const QString Table = QDir(Report).filePath(QStringLiteral("table.txt"));
+    {
+        QFile F(Table);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Text));
+        for (const char* Row : cWalk)
+            F.write(QByteArray(Row) + '\n');
+    }
+    QProcessEnvironment Extra;
+    Extra.insert(QStringLiteral("KELM_E2E_WALK"), Table);
+    Extra.insert(QStringLiteral("KELM_E2E_WALK_REPORT"), Report);
+    // The sanitizer runtime must come first among the libraries it watches.
+    const QString Runtime = QStringLiteral(KELM_SANITIZER_RUNTIME);
+    QProcess Console;
+    StartConsole(Console, Home.path(), Extra,
+                 (Runtime.isEmpty() ? QString() : Runtime + QLatin1Char(':')) + QStringLiteral(KELM_WALKER));
+    ASSERT_TRUE(Console.waitForStarted(10000));
+    // The walker closes the window when it is through.
+    const bool Ended = WaitForEnd(Console, 240000);
+    if (!Ended) {
+        Console.kill();
+        WaitForEnd(Console, 5000);
+    }
+    const QString Errors = QString::fromUtf8(Console.readAllStandardError());
+    const QStringList Lines = ReadLines(QDir(Report).filePath(QStringLiteral("walk.txt")));
+    ASSERT_TRUE(Ended) << "the program did not end; the walk so far:\n"
+                       << Lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Console.exitStatus(), QProcess::NormalExit) << Errors.toStdString();
+    EXPECT_EQ(Console.exitCode(), 0) << Errors.toStdString();
+    EXPECT_FALSE(HasSanitizerReport(Errors)) << Errors.toStdString();
+
+    const std::string Walk = Lines.join(QLatin1Char('\n')).toStdString();
+    for (const QString& Line : Lines)
+        EXPECT_FALSE(Line.contains(QStringLiteral(" fail "))) << Line.toStdString();
+    for (const char* Row : cWalk) {
+        const QString Name = QString::fromLatin1(Row).section(QLatin1Char('|'), 0, 0).trimmed();
+        if (Name != QLatin1String("tabs")) {
+            EXPECT_TRUE(Lines.contains(Name + QStringLiteral(" ok"))) << Name.toStdString() << "\n" << Walk;
+        }
+    }
+    for (int Tab = 0; Tab < cTabs; ++Tab)
+        EXPECT_TRUE(Lines.contains(QStringLiteral("tab %1 ok").arg(Tab))) << Tab << "\n" << Walk;
+    // The sub-pages of the reports, symbols, coverage and administrator tabs.
+    EXPECT_GE(Lines.filter(QRegularExpression(QStringLiteral("^page \\S+ ok$"))).size(), 20) << Walk;
+    EXPECT_TRUE(Lines.contains(QStringLiteral("done"))) << Walk;
+}

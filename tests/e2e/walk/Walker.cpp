@@ -1,0 +1,460 @@
+// The end-to-end walk, preloaded into the real kelm-manager (LD_PRELOAD) by the walk test. When
+// KELM_E2E_WALK names a table file it waits until the main window is online with the broker loaded,
+// then runs the table: each row opens one window the way a manager does (a click, a menu item, a
+// list choice) and closes it again; a "tabs" row shows every tab of a tab bar and every sub-page of
+// each tab. It writes one line per row and per tab and page into KELM_E2E_WALK_REPORT/walk.txt,
+// saves a picture of each, and closes the main window at the end.
+//
+// Only Qt's own classes are used: the program is driven by object and class names, never by its
+// code, so the walk sees what a manager sees.
+//
+// Table lines (fields split by '|', '#' starts a comment):
+//   name | tab | opener | menu item | window class | close
+//     tab          index of the main tab bar to show first, or -1
+//     opener       click:<object>          a left click in the middle of the widget
+//                  rclick:<object>@x,y     a left click at x,y (selects), then the context menu there
+//                  combo:<object>=<index>  the list's item chosen as the manager does
+//     menu item    the object name of the action to choose in the popup menu the opener shows (or empty)
+//     window class the class the window that opens must be (or inherit)
+//     close        close (as the title bar's button), escape, or click:<object> in the window
+//   tabs | <tab bar object> |
+//     every enabled tab in turn, and in each every visible sub-page button (class TPageButton)
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSet>
+#include <QTabBar>
+#include <QTextStream>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+struct TRow {
+    QString Name;
+    int Tab = -1;
+    QString Opener;
+    QString MenuItem;
+    QString WindowClass;
+    QString Close;
+};
+
+// One step: Start runs from a timer of its own (it may enter a modal loop and stay there), Done is
+// polled until it holds or the step's time is up.
+struct TStep {
+    int Row = -1; // the table row the step belongs to; a failure skips the rest of the row
+    std::function<void()> Start;
+    std::function<bool()> Done;
+    int TimeoutMs = 10000;
+    QString Failure; // what is reported when the time is up
+};
+
+QWidget* MainWindow() {
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (W->objectName() == QLatin1String("MainForm"))
+            return W;
+    return nullptr;
+}
+
+template <class T>
+T* Named(const QString& Name) {
+    QWidget* Main = MainWindow();
+    return Main ? Main->findChild<T*>(Name) : nullptr;
+}
+
+// A press and a release at Pos, as the mouse gives them.
+void Click(QWidget* W, Qt::MouseButton Button, Qt::KeyboardModifiers, QPoint Pos) {
+    if (!W)
+        return;
+    QPointer<QWidget> Guard = W;
+    const QPointF Global = W->mapToGlobal(QPointF(Pos));
+    QMouseEvent Press(QEvent::MouseButtonPress, QPointF(Pos), Global, Button, Button, Qt::NoModifier);
+    QApplication::sendEvent(W, &Press);
+    if (!Guard)
+        return;
+    QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(Pos), Global, Button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(W, &Release);
+}
+
+// The windows on screen besides the main window and popups.
+QList<QWidget*> OpenWindows() {
+    QList<QWidget*> Result;
+    for (QWidget* W : QApplication::topLevelWidgets())
+        if (W->isVisible() && W->objectName() != QLatin1String("MainForm") && !qobject_cast<QMenu*>(W) &&
+            W->windowType() != Qt::ToolTip && W->windowType() != Qt::Popup)
+            Result << W;
+    return Result;
+}
+
+class TWalker : public QObject {
+public:
+    TWalker(QString TableFile, QString ReportFolder) : FFolder(std::move(ReportFolder)) {
+        QDir().mkpath(FFolder);
+        FReport.setFileName(QDir(FFolder).filePath(QStringLiteral("walk.txt")));
+        FReport.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+        QFile Table(TableFile);
+        if (!Table.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            Write(QStringLiteral("table fail cannot read ") + TableFile);
+            return;
+        }
+        for (const QString& Raw : QString::fromUtf8(Table.readAll()).split(QLatin1Char('\n'))) {
+            const QString Line = Raw.section(QLatin1Char('#'), 0, 0).trimmed();
+            if (Line.isEmpty())
+                continue;
+            QStringList F = Line.split(QLatin1Char('|'));
+            for (QString& Field : F)
+                Field = Field.trimmed();
+            while (F.size() < 6)
+                F << QString();
+            FRows.append({F[0], F[1].isEmpty() ? -1 : F[1].toInt(), F[2], F[3], F[4], F[5]});
+        }
+        PlanStart();
+        auto* Poll = new QTimer(this);
+        connect(Poll, &QTimer::timeout, this, [this] { Tick(); });
+        Poll->start(50);
+        Next();
+    }
+
+private:
+    void Write(const QString& Line) {
+        QTextStream(&FReport) << Line << '\n';
+        FReport.flush();
+    }
+    void Picture(QWidget* W, const QString& Name) {
+        if (W)
+            W->grab().save(QDir(FFolder).filePath(Name + QStringLiteral(".png")));
+    }
+
+    // Online with the broker loaded: the sign-out item is enabled and the load sign is gone, for a
+    // second in a row.
+    void PlanStart() {
+        auto Since = std::make_shared<QElapsedTimer>();
+        FSteps.append({-1, [] {},
+                       [Since] {
+                           QWidget* Main = MainWindow();
+                           auto* Disconnect = Main ? Main->findChild<QAction*>(QStringLiteral("ADisconnect")) : nullptr;
+                           auto* Loading = Named<QWidget>(QStringLiteral("SmallRoundProgress"));
+                           const bool Ready = Main && Main->isVisible() && Disconnect && Disconnect->isEnabled() &&
+                                              Loading && !Loading->isVisible();
+                           if (!Ready) {
+                               Since->invalidate();
+                               return false;
+                           }
+                           if (!Since->isValid())
+                               Since->start();
+                           return Since->elapsed() > 1000;
+                       },
+                       120000, QStringLiteral("start fail the window did not come online with the broker")});
+        for (int I = 0; I < FRows.size(); ++I)
+            PlanRow(I);
+        FSteps.append({-1, [this] {
+                           Write(QStringLiteral("done"));
+                           if (QWidget* Main = MainWindow())
+                               Main->close();
+                       },
+                       [] { return true; }, 1000, QString()});
+    }
+
+    void PlanRow(int I) {
+        const TRow& R = FRows[I];
+        const QString Fail = R.Name + QStringLiteral(" fail ");
+        if (R.Name == QLatin1String("tabs")) {
+            FSteps.append({I, [] {}, [this, I, Bar = QString(FRows[I].Opener)] {
+                               PlanTabs(I, Bar);
+                               return true;
+                           },
+                           1000, QString()});
+            return;
+        }
+        if (R.Tab >= 0)
+            AppendShowTab(I, R.Tab, QString());
+        // The opener.
+        auto Before = std::make_shared<QSet<QWidget*>>();
+        FSteps.append({I, [this, I, Before] {
+                           for (QWidget* W : OpenWindows())
+                               Before->insert(W);
+                           Open(FRows[I]);
+                       },
+                       [] { return true; }, 10000, Fail + QStringLiteral("the opener did not return")});
+        if (!R.MenuItem.isEmpty()) {
+            auto Menu = std::make_shared<QPointer<QMenu>>();
+            FSteps.append({I, [] {},
+                           [Menu, Item = R.MenuItem] {
+                               auto* Popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                               if (!Popup || !Popup->isVisible())
+                                   return false;
+                               for (QAction* A : Popup->actions())
+                                   if (A->objectName() == Item && A->isVisible() && A->isEnabled()) {
+                                       *Menu = Popup;
+                                       return true;
+                                   }
+                               return false;
+                           },
+                           5000, Fail + QStringLiteral("no enabled menu item ") + R.MenuItem});
+            FSteps.append({I, [this, I, Menu, Item = R.MenuItem] {
+                               QMenu* Popup = Menu->data();
+                               if (!Popup)
+                                   return;
+                               Picture(Popup, FRows[I].Name + QStringLiteral("-menu"));
+                               for (QAction* A : Popup->actions())
+                                   if (A->objectName() == Item) {
+                                       Click(Popup, Qt::LeftButton, {},
+                                                         Popup->actionGeometry(A).center());
+                                       break;
+                                   }
+                           },
+                           [] { return true; }, 1000, QString()});
+        }
+        // The window that opens, shown a moment, then closed.
+        auto Window = std::make_shared<QPointer<QWidget>>();
+        auto Seen = std::make_shared<QElapsedTimer>();
+        FSteps.append({I, [] {},
+                       [Before, Window, Seen, Class = R.WindowClass] {
+                           if (!*Window) {
+                               for (QWidget* W : OpenWindows())
+                                   if (!Before->contains(W) && W->inherits(Class.toLatin1().constData())) {
+                                       *Window = W;
+                                       Seen->start();
+                                   }
+                               return false;
+                           }
+                           return Seen->elapsed() > 500;
+                       },
+                       10000, Fail + QStringLiteral("no window of class ") + R.WindowClass + QStringLiteral(" opened")});
+        FSteps.append({I, [this, I, Window] {
+                           QWidget* W = Window->data();
+                           if (!W)
+                               return;
+                           Picture(W, FRows[I].Name);
+                           Close(W, FRows[I].Close);
+                       },
+                       [Window] { return Window->isNull() || !(*Window)->isVisible(); }, 10000,
+                       Fail + QStringLiteral("the window did not close")});
+        AppendAlive(I, R.Name + QStringLiteral(" ok"));
+    }
+
+    // After a step of the row: the main window is still there and shown.
+    void AppendAlive(int I, const QString& Line) {
+        auto Since = std::make_shared<QElapsedTimer>();
+        FSteps.append({I, [Since] { Since->start(); },
+                       [this, Since, Line] {
+                           QWidget* Main = MainWindow();
+                           if (!Main || !Main->isVisible() || Since->elapsed() < 300)
+                               return false;
+                           Write(Line);
+                           return true;
+                       },
+                       5000, FRows.value(I).Name + QStringLiteral(" fail the main window is gone")});
+    }
+
+    void AppendShowTab(int I, int Tab, const QString& Line, int At = -1) {
+        TStep Step{I,
+                   [Tab] {
+                       if (auto* Bar = Named<QTabBar>(QStringLiteral("BookmarksTabSet")))
+                           Bar->setCurrentIndex(Tab);
+                   },
+                   [this, Tab, Line, Since = std::make_shared<QElapsedTimer>()] {
+                       auto* Bar = Named<QTabBar>(QStringLiteral("BookmarksTabSet"));
+                       if (!Bar || Bar->currentIndex() != Tab)
+                           return false;
+                       if (!Since->isValid())
+                           Since->start();
+                       if (Since->elapsed() < 700)
+                           return false;
+                       if (!Line.isEmpty()) {
+                           Picture(MainWindow(), QStringLiteral("tab-%1").arg(Tab));
+                           Write(Line);
+                       }
+                       return true;
+                   },
+                   10000, QStringLiteral("tab %1 fail it was not shown").arg(Tab)};
+        if (At < 0)
+            FSteps.append(Step);
+        else
+            FSteps.insert(At, Step);
+    }
+
+    // Every enabled tab of the bar, and after each its sub-page buttons; planned when the row is
+    // reached, as the pages a tab shows depend on the manager's rights.
+    void PlanTabs(int I, const QString& BarName) {
+        auto* Bar = Named<QTabBar>(BarName);
+        if (!Bar) {
+            Write(FRows[I].Name + QStringLiteral(" fail no tab bar ") + BarName);
+            return;
+        }
+        int At = FCurrent + 1;
+        for (int Tab = 0; Tab < Bar->count(); ++Tab) {
+            if (!Bar->isTabEnabled(Tab) || !Bar->isTabVisible(Tab))
+                continue;
+            AppendShowTab(I, Tab, QStringLiteral("tab %1 ok").arg(Tab), At++);
+            // The sub-pages, found once the tab is shown.
+            FSteps.insert(At++, {I, [] {},
+                                 [this, I, Tab] {
+                                     PlanPages(I, Tab);
+                                     return true;
+                                 },
+                                 1000, QString()});
+        }
+    }
+
+    void PlanPages(int I, int Tab) {
+        QWidget* Main = MainWindow();
+        if (!Main)
+            return;
+        int At = FCurrent + 1;
+        for (QWidget* W : Main->findChildren<QWidget*>()) {
+            if (!W->inherits("TPageButton") || !W->isVisibleTo(Main) || W->objectName().isEmpty())
+                continue;
+            const QString Name = W->objectName();
+            QPointer<QWidget> Button = W;
+            FSteps.insert(At++, {I,
+                                 [Button] {
+                                     if (Button)
+                                         Click(Button, Qt::LeftButton, {}, Button->rect().center());
+                                 },
+                                 [this, Tab, Name, Since = std::make_shared<QElapsedTimer>()] {
+                                     if (!Since->isValid())
+                                         Since->start();
+                                     QWidget* Main = MainWindow();
+                                     if (!Main || !Main->isVisible() || Since->elapsed() < 500)
+                                         return false;
+                                     Picture(Main, QStringLiteral("tab-%1-%2").arg(Tab).arg(Name));
+                                     Write(QStringLiteral("page %1 ok").arg(Name));
+                                     return true;
+                                 },
+                                 5000, QStringLiteral("page %1 fail the main window is gone").arg(Name)});
+        }
+    }
+
+    static void Open(const TRow& R) {
+        const QString Kind = R.Opener.section(QLatin1Char(':'), 0, 0);
+        const QString What = R.Opener.section(QLatin1Char(':'), 1);
+        if (Kind == QLatin1String("click")) {
+            if (auto* W = Named<QWidget>(What))
+                Click(W, Qt::LeftButton, {}, W->rect().center());
+        } else if (Kind == QLatin1String("rclick")) {
+            const QString Name = What.section(QLatin1Char('@'), 0, 0);
+            const QStringList XY = What.section(QLatin1Char('@'), 1).split(QLatin1Char(','));
+            QWidget* W = Named<QWidget>(Name);
+            if (!W || XY.size() != 2)
+                return;
+            if (auto* Area = qobject_cast<QAbstractScrollArea*>(W))
+                W = Area->viewport();
+            const QPoint At(XY[0].toInt(), XY[1].toInt());
+            Click(W, Qt::LeftButton, {}, At);
+            QContextMenuEvent Event(QContextMenuEvent::Mouse, At, W->mapToGlobal(At));
+            QApplication::sendEvent(W, &Event);
+        } else if (Kind == QLatin1String("combo")) {
+            auto* Combo = Named<QComboBox>(What.section(QLatin1Char('='), 0, 0));
+            const int Index = What.section(QLatin1Char('='), 1).toInt();
+            if (!Combo)
+                return;
+            // As a choice from the open list: the index changes, then the list reports it.
+            Combo->setCurrentIndex(Index);
+            QMetaObject::invokeMethod(Combo, "activated", Qt::DirectConnection, Q_ARG(int, Index));
+        }
+    }
+
+    static void Close(QWidget* W, const QString& How) {
+        if (How.startsWith(QLatin1String("click:"))) {
+            if (auto* B = W->findChild<QWidget*>(How.mid(6)))
+                Click(B, Qt::LeftButton, {}, B->rect().center());
+        } else if (How == QLatin1String("escape")) {
+            QKeyEvent Press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(W, &Press);
+            QApplication::sendEvent(W, &Release);
+        } else {
+            W->close();
+        }
+    }
+
+    void Next() {
+        ++FCurrent;
+        if (FCurrent >= FSteps.size())
+            return;
+        FClock.restart();
+        FStarted = false;
+        const int Index = FCurrent;
+        QTimer::singleShot(0, this, [this, Index] {
+            FStarted = FStarted || Index == FCurrent;
+            if (Index < FSteps.size()) {
+                auto Start = FSteps[Index].Start; // a copy: the list may grow while it runs
+                Start();
+            }
+        });
+    }
+
+    void Tick() {
+        if (FCurrent < 0 || FCurrent >= FSteps.size() || !FStarted)
+            return;
+        // A copy: a step may plan more steps, and the list may move while it runs.
+        const auto Done = FSteps[FCurrent].Done;
+        if (Done()) {
+            Next();
+            return;
+        }
+        if (FClock.elapsed() <= FSteps[FCurrent].TimeoutMs)
+            return;
+        const int Row = FSteps[FCurrent].Row;
+        // What was on screen, to tell a window that did not open from one that was not recognised.
+        QStringList Shown;
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (W->isVisible())
+                Shown << QStringLiteral("%1 %2 0x%3")
+                             .arg(QLatin1String(W->metaObject()->className()), W->objectName())
+                             .arg(int(W->windowFlags()), 0, 16);
+        Write(FSteps[FCurrent].Failure + QStringLiteral(" (on screen: ") + Shown.join(QStringLiteral(", ")) +
+              QLatin1Char(')'));
+        // Whatever the row left open goes, and the walk goes on with the next row.
+        for (QWidget* W : OpenWindows())
+            W->close();
+        if (QWidget* Popup = QApplication::activePopupWidget())
+            Popup->close();
+        if (Row < 0) {
+            FCurrent = FSteps.size() - 2; // the closing step
+        } else {
+            while (FCurrent + 1 < FSteps.size() && FSteps[FCurrent + 1].Row == Row)
+                ++FCurrent;
+        }
+        Next();
+    }
+
+    QString FFolder;
+    QFile FReport;
+    QList<TRow> FRows;
+    QList<TStep> FSteps;
+    int FCurrent = -1;
+    bool FStarted = false;
+    QElapsedTimer FClock;
+};
+
+void StartWalker() {
+    const QString Table = qEnvironmentVariable("KELM_E2E_WALK");
+    if (Table.isEmpty() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    auto* Walker = new TWalker(Table, qEnvironmentVariable("KELM_E2E_WALK_REPORT", QDir::tempPath()));
+    Walker->setParent(QCoreApplication::instance());
+}
+
+// Called while the application object is being built: the walk starts from its event loop.
+void Schedule() {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { StartWalker(); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(Schedule)
