@@ -3,6 +3,7 @@
 // The known trade servers and the saved logins, kept in the user profile.
 
 #include "ClientLayer/CommonFunctions.h"
+#include "connections/BrokerSettings.h"
 #include "connections/ConnectionRecords.h"
 
 #include <QHash>
@@ -75,7 +76,7 @@ public:
     TConnectionKey LastConnectionKey;
     bool IsAllowAutoConnection = false;
     // The branding file's IsQBXSSL: the default of a stored server without its own.
-    bool DefaultIsQBXSSL = true;
+    bool DefaultIsQBXSSL = BrokerSettings().IsQBXSSL;
 
 private:
     void LoadConnections(const TOptionsSection& Profile);
