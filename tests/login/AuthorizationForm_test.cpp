@@ -10,6 +10,7 @@
 #include "components/KELMContextMenu/KELMContextMenu.h"
 #include "components/KELMEditButton/KELMEditButton.h"
 #include "components/KELMRadioButton/KELMRadioButton.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "connections/Connections.h"
 #include "connections/PasswordKey.h"
 #include "connections/login/AuthorizationForm.h"
@@ -536,6 +537,39 @@ TEST_F(LoginDialogTest, TheServerGivenAtStartFillsTheServerField) {
     ShowAuthorization(QStringLiteral("Demo - 99"), true);
     EXPECT_EQ(Attempts(), 1);
     EXPECT_FALSE(AuthorizationForm());
+}
+
+TEST_F(LoginDialogTest, ASavedPasswordOutlivesASignOutAndARestart) {
+    Save("10.0.0.1:8901", 5, "Main", "Secret1", false); // not to be saved
+    Save(PeerAddress(), 99, "Demo", "demo");             // saved; the current login
+    Store.AfterSignOut(QStringLiteral("Demo"));
+    // Nothing reconnects and the next start does not log in by itself...
+    EXPECT_TRUE(Store.CurrentConnectingSettings.Password.isEmpty());
+    EXPECT_FALSE(Store.IsAllowAutoConnection);
+    EXPECT_EQ(Store.LastConnectionKey.ToString(), QStringLiteral("Demo - 99"));
+    // ...but the login window offers the saved password, the box still ticked.
+    TAuthorizationForm* F = Open(QStringLiteral("Demo - 99"));
+    ASSERT_TRUE(F);
+    EXPECT_EQ(F->PasswordEdit->Text(), QStringLiteral("demo"));
+    EXPECT_TRUE(F->SavePasswordCheck->Checked());
+    EXPECT_TRUE(F->AuthorizationBtn->isEnabled());
+    Picture(F, QStringLiteral("login_after_sign_out"));
+    delete F;
+    // A restart reads the same profile (and, the key being the same, the same password).
+    TOptionsSection Profile;
+    Store.Save(Profile);
+    TConnections Again(&Cypher);
+    Again.Load(Profile);
+    EXPECT_FALSE(Again.IsAllowAutoConnection);
+    const TConnectingSettings Demo = Again.GetConnectingSettings(QStringLiteral("Demo - 99"));
+    EXPECT_EQ(Demo.Password, QStringLiteral("demo"));
+    EXPECT_TRUE(Demo.IsValidToConnect());
+    // A login the manager did not save stays without a password after its sign-out.
+    Store.CurrentConnectingSettings = Store.GetConnectingSettings(QStringLiteral("10.0.0.1:8901"),
+                                                                  QStringLiteral("5"), false,
+                                                                  QStringLiteral("Secret1"));
+    Store.AfterSignOut(QStringLiteral("Main"));
+    EXPECT_TRUE(Store.GetConnectionByKeyString(QStringLiteral("Main - 5")).Password.isEmpty());
 }
 
 } // namespace
