@@ -4,6 +4,7 @@
 #include "ClientLayer/ui/KelmTypes_Widgets.h"
 #include "components/KELMCalendarPicker/KELMCalendarView.h"
 #include "platform/widgets/AdvGlowImageButton.h"
+#include "windows/WindowFrame.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -27,8 +28,7 @@ TAdvGlowButton* MakeButton(QWidget* Parent, int Tag) {
 } // namespace
 
 TPeriodDateForm::TPeriodDateForm(QWidget* Owner, TDateTime RealServerTime)
-    : QDialog(Owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(Owner, Qt::Dialog | Qt::FramelessWindowHint),
       FServerDay(StartOfTheDay(RealServerTime)) {
     setFixedSize(cClientWidth, cClientHeight);
     Lblstart = new QLabel(this);
@@ -51,6 +51,7 @@ TPeriodDateForm::TPeriodDateForm(QWidget* Owner, TDateTime RealServerTime)
     OKBtn->OnClick = [this](QWidget*) { OKBtnClick(); };
     CancelBtn->OnClick = [this](QWidget*) { reject(); };
     InitLang();
+    TWindowFrame::Install(this); // frame and caption strip of the window framework
 }
 
 void TPeriodDateForm::InitLang() {

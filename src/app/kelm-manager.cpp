@@ -1,6 +1,7 @@
-// The console's program entry. With exactly one argument it only stores a language choice in the
-// profile beside the program (an installer passes the Windows language id) and ends; otherwise it
-// creates the main window, which finishes start-up from its start timer.
+// The console's program entry. With exactly one argument that is no switch it only stores a
+// language choice in the profile beside the program (an installer passes the Windows language id)
+// and ends; otherwise it creates the main window, which finishes start-up from its start timer.
+// "--server HOST:PORT" opens the login window with that server.
 //
 // KELM_PROFILE_DIR, when set, is the folder used in place of the home folder for
 // "KELM Manager/Config/profile.ini" (a profile of its own, for instance against the demo peer).
@@ -9,7 +10,9 @@
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/TranslateLang.h"
+#include "app/start/AppStart.h"
 #include "connections/BrokerSettings.h"
+#include "connections/login/AuthorizationForm.h"
 #include "connections/UserProfile.h"
 #include "main/Main.h"
 #include "main/MainProbe.h"
@@ -42,12 +45,12 @@ QString LanguageOfWindowsId(int Id) {
     }
 }
 
-int LanguageOnlyMode(int argc, char** argv) {
+int LanguageOnlyMode(int argc, char** argv, const QString& Argument) {
     QCoreApplication App(argc, argv);
-    const QString Argument = QString::fromLocal8Bit(argv[1]);
     int Id = 0;
     if (!TryTextToInt(Argument, Id)) {
-        std::fprintf(stderr, "kelm-manager: the language id must be a decimal number, not \"%s\"\n", argv[1]);
+        std::fprintf(stderr, "kelm-manager: the language id must be a decimal number, not \"%s\"\n",
+                     qPrintable(Argument));
         return 2;
     }
     const QString FileName = QDir(ProgramFolder()).filePath(QStringLiteral("Config/profile.ini"));
@@ -69,8 +72,12 @@ int LanguageOnlyMode(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2)
-        return LanguageOnlyMode(argc, argv);
+    QStringList Arguments;
+    for (int I = 1; I < argc; ++I)
+        Arguments << QString::fromLocal8Bit(argv[I]);
+    const TStartArguments Start = ParseStartArguments(Arguments);
+    if (Start.LanguageOnly)
+        return LanguageOnlyMode(argc, argv, Start.LanguageId);
 
     QApplication App(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KELM Manager"));
@@ -87,7 +94,10 @@ int main(int argc, char** argv) {
     {
         TMainForm Main(Options);
         const QString ProfilePath = Main.ProfileReadPath();
-        LoadBrokerSettings(QDir(ProgramFolder()).filePath(QStringLiteral("Config/settings.ini")));
+        ApplyBranding(Main, LoadBrokerSettings(QDir(ProgramFolder()).filePath(QStringLiteral("Config/settings.ini"))),
+                      ProgramFolder());
+        if (!Start.Server.isEmpty())
+            SetStartingServerAddress(Start.Server);
         LoadSettingsLang(*Main.ProFile(), ProfilePath);
         LoadSettingsServerIP(*Main.ProFile(), ProfilePath);
         // The end-to-end test's report folder.

@@ -9,6 +9,11 @@ namespace {
 
 const QString sBrokerSettings = QStringLiteral("BrokerSettings");
 
+TBrokerSettings& Current() {
+    static TBrokerSettings Value;
+    return Value;
+}
+
 QString ReadText(const TIniReader& Ini, const char* Key, const QString& Default) {
     QString V = Ini.ReadString(sBrokerSettings, QLatin1String(Key), Default).left(MaxBrandingTextLength);
     // No control characters reach captions or paths.
@@ -23,6 +28,14 @@ bool ReadBoolean(const TIniReader& Ini, const char* Key, const char* Default, bo
 }
 
 } // namespace
+
+const TBrokerSettings& BrokerSettings() {
+    return Current();
+}
+
+void SetBrokerSettings(const TBrokerSettings& Value) {
+    Current() = Value;
+}
 
 TBrokerSettings LoadBrokerSettings(const TIniReader& Ini) {
     TBrokerSettings R;

@@ -38,6 +38,12 @@ struct TBrokerSettings {
 
 constexpr int MaxBrandingTextLength = 256;
 
+// The branding read at start, for those who need it later: the trade dialogs' stop-level rule,
+// the analytics client, the About window, the default of stored servers. Set once at start,
+// before other threads run.
+const TBrokerSettings& BrokerSettings();
+void SetBrokerSettings(const TBrokerSettings& Value);
+
 TBrokerSettings LoadBrokerSettings(const TIniReader& Ini);
 // A missing or broken file gives the defaults.
 TBrokerSettings LoadBrokerSettings(const QString& FileName);

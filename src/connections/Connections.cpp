@@ -390,6 +390,21 @@ void TConnections::AfterReceivingServerName(const QString& ServerName) {
     RebuildConnectionsArray();
 }
 
+void TConnections::AfterSignOut(const QString& ServerName) {
+    const QString Key = MakeConnectionKeyString(ServerName, CurrentConnectingSettings.ManagerID);
+    const QString Saved = FDictionaryConnections.value(Key).Password;
+    CurrentConnectingSettings.Password.clear();
+    CurrentConnectingSettings.IsAllowSavePassword = false;
+    AfterReceivingServerName(ServerName);
+    if (!Saved.isEmpty()) {
+        const auto It = FDictionaryConnections.find(Key);
+        if (It != FDictionaryConnections.end())
+            It->Password = Saved;
+        RebuildConnectionsArray();
+    }
+    IsAllowAutoConnection = false;
+}
+
 void TConnections::RenameServer(const QString& OldName, const QString& NewName) {
     ListSettingsConnection.RenameServer(OldName, NewName);
     QList<TConnection> Moved;

@@ -3,6 +3,7 @@
 // The known trade servers and the saved logins, kept in the user profile.
 
 #include "ClientLayer/CommonFunctions.h"
+#include "connections/BrokerSettings.h"
 #include "connections/ConnectionRecords.h"
 
 #include <QHash>
@@ -58,6 +59,10 @@ public:
     TSettingsConnection GetSettingsServer(const QString& ServerName) const;
     void Delete(std::int32_t ManagerID, const QString& ServerName);
     void AfterReceivingServerName(const QString& ServerName);
+    // Sign-out: the login is recorded as after a login and the attempt forgets its password, so
+    // nothing reconnects and the next start does not log in by itself; a password the manager
+    // chose to save stays saved.
+    void AfterSignOut(const QString& ServerName);
     void RenameServer(const QString& OldName, const QString& NewName);
 
     TSortDirection SortDirection() const { return FSortDirection; }
@@ -75,7 +80,7 @@ public:
     TConnectionKey LastConnectionKey;
     bool IsAllowAutoConnection = false;
     // The branding file's IsQBXSSL: the default of a stored server without its own.
-    bool DefaultIsQBXSSL = true;
+    bool DefaultIsQBXSSL = BrokerSettings().IsQBXSSL;
 
 private:
     void LoadConnections(const TOptionsSection& Profile);

@@ -4,7 +4,21 @@
 #include "platform/CodePage.h"
 #include "platform/DiskIdentity.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 const QByteArray FallbackPasswordPassPhrase = QByteArrayLiteral("Km7Qx2Rw9");
+
+QString PasswordKeyFolder(const QString& ProfileFileName) {
+    QString Folder = QFileInfo(ProfileFileName).absolutePath();
+    while (!QFileInfo(Folder).isDir()) {
+        const QString Parent = QFileInfo(Folder).absolutePath();
+        if (Parent == Folder)
+            break;
+        Folder = Parent;
+    }
+    return QDir::cleanPath(Folder);
+}
 
 QByteArray PasswordPassPhrase(IDiskIdentitySource* Source) {
     TDiskIdentity Identity;

@@ -12,6 +12,10 @@ class TKelmRijndael;
 // The pass phrase used when the disk identity cannot be read.
 extern const QByteArray FallbackPasswordPassPhrase;
 
+// The folder whose disk keys the saved passwords: the profile file's folder, or before the first
+// save its nearest parent that exists, so the first start and every later one read the same disk.
+QString PasswordKeyFolder(const QString& ProfileFileName);
+
 // Serial + firmware + model when Source reads the disk (Source may be null), else the fallback.
 QByteArray PasswordPassPhrase(IDiskIdentitySource* Source);
 // Sets the cipher to a 256-bit key in ECB mode from PasswordPassPhrase(Source).

@@ -231,7 +231,7 @@ void TMainForm::StartTimerTimer() {
         ResizeStatusBar();
     });
     Run([this] {
-        TSysfsDiskIdentitySource Source(QFileInfo(ProfileWritePath()).absolutePath());
+        TSysfsDiskIdentitySource Source(PasswordKeyFolder(ProfileWritePath()));
         InitPasswordCipherKey(*FPasswordCypher, &Source);
     });
     Run([this] {
@@ -273,7 +273,7 @@ bool TMainForm::ReconnectTimerEnabled() const {
 }
 
 void TMainForm::ResetAppMenuPictures() {
-    AdvAppMenu->setIcon(QIcon());
+    AdvAppMenu->setIcon(AppMenuPicture);
 }
 
 void TMainForm::LoadLocalJournalFiles() {

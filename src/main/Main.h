@@ -20,6 +20,7 @@
 #include "windows/WindowRegistries.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
@@ -277,6 +278,8 @@ public:
     QProgressBar* AdvPrgrssBrUpdate = nullptr;
     TAdvOfficeStatusBar* MainStatusBar = nullptr;
     QToolButton* AdvAppMenu = nullptr;
+    // The branding file's menu-button pictures; none when they were not all there.
+    QIcon AppMenuPicture;
     QMenu* PPSettings = nullptr;
     QMenu* ListLanguageMI = nullptr;
     QMenu* NChangeAccount = nullptr;

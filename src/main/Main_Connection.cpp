@@ -253,12 +253,8 @@ void TMainForm::ADisconnectExecute() {
         FServer->Disconnect();
     SetOfflineStatus();
     Authorization->setEnabled(true);
-    if (FConnections) {
-        FConnections->CurrentConnectingSettings.Password.clear();
-        FConnections->CurrentConnectingSettings.IsAllowSavePassword = false;
-        FConnections->AfterReceivingServerName(ServerName);
-        FConnections->IsAllowAutoConnection = false;
-    }
+    if (FConnections)
+        FConnections->AfterSignOut(ServerName);
     StateCheckBoxTradeAccounts.clear();
     StateCheckBoxRegistrationAccounts.clear();
     StateCheckBoxOnlineAccounts.clear();

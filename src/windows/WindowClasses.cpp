@@ -5,6 +5,7 @@
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/ui/GridServices.h"
 #include "platform/grid/StringGrid.h"
+#include "windows/WindowFrame.h"
 
 #include <QEvent>
 #include <QPalette>
@@ -113,7 +114,19 @@ void TSimpleWindow::EnsureConstructed() {
     AfterConstruction();
 }
 
+void TSimpleWindow::InstallFrame() {
+    if (!isWindow() || !(windowFlags() & Qt::FramelessWindowHint))
+        return;
+    QWidget* Strip = FCaptionStrip;
+    if (!Strip)
+        for (const char* Name : {"CaptionPnl", "FormCaptionPnl", "HeaderPnl", "HeaderPanel"})
+            if ((Strip = findChild<QWidget*>(QLatin1String(Name), Qt::FindDirectChildrenOnly)))
+                break;
+    TWindowFrame::Install(this, Strip);
+}
+
 void TSimpleWindow::AfterConstruction() {
+    InstallFrame();
     // A window opened while a request of its class is outstanding starts locked.
     try {
         if (IMainWindow* Main = MainWindow(); Main && Main->LockedWindows().IsLocked(ClassName()))

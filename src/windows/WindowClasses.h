@@ -103,6 +103,11 @@ public:
     // Runs the creation steps once (see the file comment); later calls do nothing.
     void EnsureConstructed();
 
+    // A window without a system frame gets the frame of WindowFrame.h when it is constructed;
+    // Strip is its own caption panel. Without one, a direct child named CaptionPnl,
+    // FormCaptionPnl, HeaderPnl or HeaderPanel serves, else the frame makes a strip.
+    void SetCaptionStrip(QWidget* Strip) { FCaptionStrip = Strip; }
+
 protected:
     virtual void AfterConstruction();
     bool event(QEvent* Event) override;
@@ -114,7 +119,9 @@ protected:
 
 private:
     void TrackWindowState();
+    void InstallFrame();
     bool FConstructed = false;
+    QWidget* FCaptionStrip = nullptr;
 };
 
 // A window whose size, position, caption and grid layouts the profile can keep.

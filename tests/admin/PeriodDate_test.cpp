@@ -4,6 +4,7 @@
 #include "admin/PeriodDate.h"
 #include "components/KELMCalendarPicker/KELMCalendarView.h"
 #include "platform/widgets/AdvGlowImageButton.h"
+#include "windows/WindowFrame.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -88,7 +89,14 @@ TEST_F(PeriodDate, WithoutAPeriodItProposesTheLastMonthUpToTheServerDay) {
 
 TEST_F(PeriodDate, LayoutOfTheWindow) {
     TPeriodDateForm& F = Open(At(2024, 3, 1), At(2024, 3, 20), At(2024, 3, 25));
-    EXPECT_EQ(F.size(), QSize(390, 252));
+    // Border-less: its own line round it and a caption strip with the title above the content.
+    EXPECT_TRUE(F.windowFlags() & Qt::FramelessWindowHint);
+    const TWindowFrame* Frame = TWindowFrame::Of(&F);
+    ASSERT_TRUE(Frame);
+    EXPECT_EQ(F.size(), QSize(390, 252 + TWindowFrame::CaptionHeight));
+    EXPECT_EQ(Frame->Border()->geometry(), F.rect());
+    EXPECT_EQ(Frame->CaptionLabel()->text(), cPDFcaption);
+    EXPECT_EQ(F.Lblstart->y(), 8 + TWindowFrame::CaptionHeight);
     EXPECT_EQ(F.Clndrstart->size(), QSize(180, 180));
     EXPECT_EQ(F.Clndrend->size(), QSize(180, 180));
     EXPECT_LT(F.Clndrstart->geometry().right(), F.Clndrend->geometry().left());

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -34,6 +36,48 @@ TEST(PasswordKey, PassPhraseFromTheDiskOrTheFallback) {
     EXPECT_EQ(PasswordPassPhrase(&Broken), FallbackPasswordPassPhrase);
     EXPECT_EQ(PasswordPassPhrase(nullptr), FallbackPasswordPassPhrase);
     EXPECT_EQ(FallbackPasswordPassPhrase.size(), 9);
+}
+
+// Reads the disk only when its folder exists, as the identity of the disk under a path does.
+class TFolderDisk : public IDiskIdentitySource {
+public:
+    explicit TFolderDisk(QString Folder) : FFolder(std::move(Folder)) {}
+    bool ReadDiskIdentify(TDiskIdentity& Identity) override {
+        if (!QFileInfo(FFolder).isDir())
+            return false;
+        Identity.Serial = PadIdentityField("HOME-DISK", 20);
+        Identity.Firmware = PadIdentityField("1", 8);
+        Identity.Model = PadIdentityField("DISK", 40);
+        return true;
+    }
+
+private:
+    QString FFolder;
+};
+
+TEST(PasswordKey, TheKeyIsTheSameOnTheFirstStartAndEveryLaterOne) {
+    QTemporaryDir Home;
+    ASSERT_TRUE(Home.isValid());
+    const QString Profile = Home.path() + QStringLiteral("/KELM Manager/Config/profile.ini");
+    // First start: no profile folder yet; the key comes from the home folder's disk.
+    EXPECT_EQ(PasswordKeyFolder(Profile), QDir::cleanPath(Home.path()));
+    TFolderDisk FirstDisk(PasswordKeyFolder(Profile));
+    TKelmRijndael First;
+    InitPasswordCipherKey(First, &FirstDisk);
+    const QString Saved = EncipherSavedPassword(First, QStringLiteral("Secret-1"));
+    // The profile is saved; the next start finds its folder on the same disk.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(Profile).absolutePath()));
+    EXPECT_EQ(PasswordKeyFolder(Profile), QDir::cleanPath(QFileInfo(Profile).absolutePath()));
+    TFolderDisk NextDisk(PasswordKeyFolder(Profile));
+    TKelmRijndael Next;
+    InitPasswordCipherKey(Next, &NextDisk);
+    EXPECT_EQ(First.GetKey(), Next.GetKey());
+    bool Ok = false;
+    EXPECT_EQ(DecipherSavedPassword(Next, Saved, &Ok), QStringLiteral("Secret-1"));
+    EXPECT_TRUE(Ok);
+    TKelmRijndael Fallback;
+    InitPasswordCipherKey(Fallback, nullptr);
+    EXPECT_NE(First.GetKey(), Fallback.GetKey()); // the disk's key, not the fallback
 }
 
 TEST(PasswordKey, SavedPasswordsDecipherOnlyUnderTheirKey) {

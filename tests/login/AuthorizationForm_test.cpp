@@ -10,15 +10,18 @@
 #include "components/KELMContextMenu/KELMContextMenu.h"
 #include "components/KELMEditButton/KELMEditButton.h"
 #include "components/KELMRadioButton/KELMRadioButton.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "connections/Connections.h"
 #include "connections/PasswordKey.h"
 #include "connections/login/AuthorizationForm.h"
 #include "platform/widgets/AdvGlowImageButton.h"
+#include "windows/WindowFrame.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace {
@@ -314,7 +317,16 @@ TEST_P(LoginRefusalTest, ShowsTheRefusalAndStaysUsable) {
     EXPECT_EQ(F->ErrorPnl->y(), F->PasswordEdit->geometry().bottom() + 5);
     EXPECT_FALSE(F->AuthorizationBtn->isEnabled());
     EXPECT_TRUE(Dialog->Called("StopReconnect"));
+    // The save-password box stays in sight below the error and can be changed meanwhile.
+    EXPECT_TRUE(F->SavePasswordCheck->isVisible());
+    EXPECT_FALSE(F->SavePasswordCheck->geometry().intersects(F->ErrorPnl->geometry()));
+    EXPECT_LT(F->SavePasswordCheck->geometry().bottom(), F->ServerLbl->y());
     Picture(F, QStringLiteral("login_refused_") + C.Name);
+    const bool Ticked = F->SavePasswordCheck->Checked();
+    F->SavePasswordCheck->SetChecked(!Ticked);
+    EXPECT_EQ(F->SavePasswordCheck->Checked(), !Ticked);
+    F->ErrorPnlExit();
+    EXPECT_EQ(F->SavePasswordCheck->y(), 198);
     // A corrected password goes out as a new attempt.
     F->PasswordEdit->SetText(QString());
     Type(F->PasswordEdit, QStringLiteral("demo"));
@@ -441,6 +453,123 @@ TEST_F(LoginDialogTest, TheCurrentConnectionIsMarkedWhileOnline) {
     Dialog->OnlineServerStatus = false;
     F->ColorCurrentConnection();
     EXPECT_EQ(Captions(F), (QStringList{"<font>Demo - 7</font>", "<font>Main - 5</font>"}));
+}
+
+TEST_F(LoginDialogTest, TheCaptionPanelFramesAndMovesTheWindow) {
+    TAuthorizationForm* F = Open();
+    ASSERT_TRUE(F);
+    const TWindowFrame* Frame = TWindowFrame::Of(F);
+    ASSERT_TRUE(Frame);
+    EXPECT_EQ(Frame->CaptionStrip(), F->CaptionPnl);
+    EXPECT_EQ(Frame->Border()->geometry(), F->rect());
+    EXPECT_EQ(F->size(), QSize(570, 428)); // its own strip: nothing added
+    EXPECT_EQ(F->CaptionLbl->text(), QStringLiteral("Sign in to the KELM Manager"));
+    const QPoint Before = F->pos();
+    const QPoint At(200, 12), Global = F->CaptionPnl->mapToGlobal(At);
+    QMouseEvent Press(QEvent::MouseButtonPress, QPointF(At), QPointF(Global), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(F->CaptionPnl, &Press);
+    QMouseEvent Move(QEvent::MouseMove, QPointF(At + QPoint(30, 15)), QPointF(Global + QPoint(30, 15)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(F->CaptionPnl, &Move);
+    QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(At + QPoint(30, 15)),
+                        QPointF(Global + QPoint(30, 15)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(F->CaptionPnl, &Release);
+    EXPECT_EQ(F->pos(), Before + QPoint(30, 15));
+    // Locked while connecting, the caption still moves the window.
+    F->LockForm();
+    EXPECT_TRUE(F->CaptionPnl->isEnabled());
+    EXPECT_FALSE(F->IDEdit->isEnabled());
+    Picture(F, QStringLiteral("login_frame"));
+}
+
+TEST_F(LoginDialogTest, ReleasedWithoutAnOutcomeTheManagerMayRetryAtOnce) {
+    // The attempt stays open: no connection thread answers it.
+    Dialog->OnConnectToServerAndAuthorize = [](const TConnectingSettings&) {};
+    TAuthorizationForm* F = Open();
+    ASSERT_TRUE(F);
+    Type(F->IDEdit, QStringLiteral("99"));
+    Type(F->PasswordEdit, QStringLiteral("demo"));
+    Type(F->ServerList, PeerAddress());
+    F->AuthorizationBtnClick();
+    ASSERT_TRUE(F->IsConnecting());
+    F->LockForm();
+    // The link dropped: the registry lets every window go, no error follows.
+    Dialog->UnlockAll();
+    F->UnLockForm();
+    QApplication::processEvents();
+    EXPECT_FALSE(F->IsConnecting());
+    EXPECT_EQ(F->AuthorizationBtn->ButtonSettings().Text(), QStringLiteral("Sign in"));
+    EXPECT_TRUE(F->AuthorizationBtn->isEnabled());
+    F->AuthorizationBtnClick();
+    EXPECT_EQ(Attempts(), 2);
+    // A release followed at once by the refusal shows the refusal.
+    Dialog->UnlockAll();
+    F->UnLockForm();
+    OnAuthorizationFailed(cseWrongPassword);
+    QApplication::processEvents();
+    EXPECT_EQ(F->LastError(), cseWrongPassword);
+    EXPECT_TRUE(F->ErrorPnl->isVisible());
+}
+
+TEST_F(LoginDialogTest, TheServerGivenAtStartFillsTheServerField) {
+    Save("10.0.0.1:8901", 5, "Main", "Secret1");
+    SetStartingServerAddress(PeerAddress());
+    // The last login is on another server: no automatic login there, the given server is shown.
+    ShowAuthorization(QStringLiteral("Main - 5"), true);
+    EXPECT_EQ(Attempts(), 0);
+    TAuthorizationForm* F = AuthorizationForm();
+    ASSERT_TRUE(F);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(F));
+    EXPECT_EQ(F->ServerList->Text(), PeerAddress());
+    EXPECT_TRUE(F->IDEdit->Text().isEmpty());
+    EXPECT_TRUE(F->PasswordEdit->Text().isEmpty());
+    EXPECT_TRUE(F->SavePasswordCheck->Checked());
+    Picture(F, QStringLiteral("login_given_server"));
+    // Only once: the next opening shows the last login again.
+    ShowAuthorization(QStringLiteral("Main - 5"), false);
+    ASSERT_TRUE(AuthorizationForm());
+    EXPECT_EQ(AuthorizationForm()->ServerList->Text(), QStringLiteral("10.0.0.1:8901"));
+    // The last login on the given server still logs in by itself.
+    delete AuthorizationForm();
+    Save(PeerAddress(), 99, "Demo", "demo");
+    SetStartingServerAddress(QStringLiteral(" ") + PeerAddress());
+    ShowAuthorization(QStringLiteral("Demo - 99"), true);
+    EXPECT_EQ(Attempts(), 1);
+    EXPECT_FALSE(AuthorizationForm());
+}
+
+TEST_F(LoginDialogTest, ASavedPasswordOutlivesASignOutAndARestart) {
+    Save("10.0.0.1:8901", 5, "Main", "Secret1", false); // not to be saved
+    Save(PeerAddress(), 99, "Demo", "demo");             // saved; the current login
+    Store.AfterSignOut(QStringLiteral("Demo"));
+    // Nothing reconnects and the next start does not log in by itself...
+    EXPECT_TRUE(Store.CurrentConnectingSettings.Password.isEmpty());
+    EXPECT_FALSE(Store.IsAllowAutoConnection);
+    EXPECT_EQ(Store.LastConnectionKey.ToString(), QStringLiteral("Demo - 99"));
+    // ...but the login window offers the saved password, the box still ticked.
+    TAuthorizationForm* F = Open(QStringLiteral("Demo - 99"));
+    ASSERT_TRUE(F);
+    EXPECT_EQ(F->PasswordEdit->Text(), QStringLiteral("demo"));
+    EXPECT_TRUE(F->SavePasswordCheck->Checked());
+    EXPECT_TRUE(F->AuthorizationBtn->isEnabled());
+    Picture(F, QStringLiteral("login_after_sign_out"));
+    delete F;
+    // A restart reads the same profile (and, the key being the same, the same password).
+    TOptionsSection Profile;
+    Store.Save(Profile);
+    TConnections Again(&Cypher);
+    Again.Load(Profile);
+    EXPECT_FALSE(Again.IsAllowAutoConnection);
+    const TConnectingSettings Demo = Again.GetConnectingSettings(QStringLiteral("Demo - 99"));
+    EXPECT_EQ(Demo.Password, QStringLiteral("demo"));
+    EXPECT_TRUE(Demo.IsValidToConnect());
+    // A login the manager did not save stays without a password after its sign-out.
+    Store.CurrentConnectingSettings = Store.GetConnectingSettings(QStringLiteral("10.0.0.1:8901"),
+                                                                  QStringLiteral("5"), false,
+                                                                  QStringLiteral("Secret1"));
+    Store.AfterSignOut(QStringLiteral("Main"));
+    EXPECT_TRUE(Store.GetConnectionByKeyString(QStringLiteral("Main - 5")).Password.isEmpty());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "connections/login/ChangePasswordForm.h"
 #include "connections/login/CommonSettingsForm.h"
 #include "connections/login/ProxyForm.h"
+#include "windows/WindowFrame.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,6 +43,15 @@ protected:
     }
     static void Type(TKELMEditButton* Field, const QString& Text) { TypeInto(Field, Text); }
     static void Picture(QWidget* W, const QString& Name) { SaveLoginPicture(W, Name); }
+    // Border-less, with the line round it and a caption strip that shows Title.
+    static void ExpectFramed(QWidget* W, const QString& Title) {
+        EXPECT_TRUE(W->windowFlags() & Qt::FramelessWindowHint);
+        const TWindowFrame* Frame = TWindowFrame::Of(W);
+        ASSERT_TRUE(Frame);
+        EXPECT_EQ(Frame->Border()->geometry(), W->rect());
+        EXPECT_EQ(Frame->CaptionStrip()->geometry(), QRect(0, 0, W->width(), TWindowFrame::CaptionHeight));
+        EXPECT_EQ(Frame->CaptionLabel()->text(), Title);
+    }
     QVariant Value(const char* Section, const char* Key) const {
         const TOptionsSection* S = Profile.FindOptionsSection(QString::fromLatin1(Section));
         const TOption* O = S ? S->FindOption(QString::fromLatin1(Key)) : nullptr;
@@ -72,7 +82,9 @@ TEST_P(PasswordLayoutTest, FollowsTheKindOfLogin) {
     auto* F =
         Shown(CreateChangePasswordForm(Main, nullptr, 7, QStringLiteral("Old1pass"), C.Investor, C.Manager));
     EXPECT_EQ(ChangePasswordForm(), F);
-    EXPECT_EQ(F->height(), C.Height);
+    // The client area below the caption strip of the window's own frame.
+    ExpectFramed(F, QStringLiteral("Change password"));
+    EXPECT_EQ(F->height() - TWindowFrame::CaptionHeight, C.Height);
     EXPECT_EQ(F->width(), C.Manager ? 380 : 330);
     EXPECT_EQ(F->PassTypeCmb->isVisible(), C.Investor);
     EXPECT_EQ(F->PassTypeCmb->Items().size(), C.Investor ? 2 : 1);
@@ -203,6 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Proxy, ProxyAddressTest,
 
 TEST_F(SettingsTest, ProxyDialogReadsTheProfileAndAddsAMissingSection) {
     auto* Empty = Shown(CreateProxyForm(Main, nullptr));
+    ExpectFramed(Empty, QStringLiteral("Proxy"));
+    EXPECT_EQ(Empty->ContentPnl->y(), 4 + TWindowFrame::CaptionHeight);
     EXPECT_TRUE(Profile.FindOptionsSection(QStringLiteral("ProxySettings")));
     EXPECT_TRUE(Empty->ServerAddressEdt->Text().isEmpty());
     EXPECT_EQ(Empty->SocksTypeCmb->ItemIndex(), 0);
@@ -259,7 +273,8 @@ TEST(ProxyProfile, SettingsForTheConnection) {
 
 TEST_F(SettingsTest, CommonSettingsDefaultsWithoutTheSection) {
     auto* F = Shown(new TCommonSettingsForm(Main, nullptr));
-    EXPECT_EQ(F->size(), QSize(316, 175));
+    ExpectFramed(F, QStringLiteral("Options"));
+    EXPECT_EQ(F->size(), QSize(316, 175 + TWindowFrame::CaptionHeight));
     EXPECT_EQ(F->CommonSettingsTbs->currentIndex(), 1);
     EXPECT_TRUE(F->TradingPanel->isVisible());
     EXPECT_FALSE(F->ConnectPanel->isVisible());

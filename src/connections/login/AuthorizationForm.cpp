@@ -21,7 +21,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWindow>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -36,6 +38,7 @@ IMainForm* gMain = nullptr;
 QPointer<QWidget> gOwner;
 QPointer<TAuthorizationForm> gForm;
 bool gOpenLoginOnFailure = false;
+QString gStartingServerAddress;
 
 // A plain panel with a fill and rounded corners on the chosen side.
 class TRoundPanel : public QWidget {
@@ -158,11 +161,25 @@ void StartConnecting(const TConnectingSettings& ConnectingSettings) {
     gMain->ConnectToServerAndAuthorize(ConnectingSettings);
 }
 
+void SetStartingServerAddress(const QString& Address) {
+    gStartingServerAddress = Address.trimmed();
+}
+
 void ShowAuthorization(const QString& ConnectionKeyString, bool AutoConnect) {
     if (!gMain || !gMain->Connections())
         return;
     CloseLoginWindow();
-    const TConnectingSettings Settings = gMain->Connections()->GetConnectingSettings(ConnectionKeyString);
+    TConnectingSettings Settings = gMain->Connections()->GetConnectingSettings(ConnectionKeyString);
+    // An address given at start wins over a last login on another server, once.
+    if (const QString Address = std::exchange(gStartingServerAddress, QString()); !Address.isEmpty()) {
+        TSettingsConnection Given;
+        Given.SetServerAddress(Address);
+        if (Given.GetServerAddressText() != Settings.Server.GetServerAddressText()) {
+            Settings.AssignDefaultValues();
+            Settings.Server = Given;
+            AutoConnect = false;
+        }
+    }
     if (AutoConnect && Settings.IsValidToConnect())
         StartConnecting(Settings);
     else
@@ -364,6 +381,8 @@ TAuthorizationForm::TAuthorizationForm(IMainForm& Main, QWidget* Owner)
     PasswordEdit->SetIconImages(&PasswordEyeImages());
     PasswordEdit->SetEditType(kstPassword);
     SavePasswordCheck = MakeCheckBox(DataAccountPnl, 49, 198);
+    SavePasswordCheck->resize(228, 14); // fits between the error panel and the server label
+    FSavePasswordTop = SavePasswordCheck->y();
     SavePasswordCheck->OnClick = [this](QWidget*) { DeselectList(); };
     ServerList = MakeEdit(DataAccountPnl, 52, 256, 228);
     ErrorPnl = new TRoundPanel(DataAccountPnl, QColor(0xFC, 0xEC, 0xED), TRoundPanel::rcAll);
@@ -404,8 +423,8 @@ TAuthorizationForm::TAuthorizationForm(IMainForm& Main, QWidget* Owner)
         PasswordEdit->SetEditType(PasswordEdit->EditType() == kstPassword ? kstString : kstPassword);
     };
 
-    for (QWidget* Drag : {CaptionPnl, static_cast<QWidget*>(CaptionLbl)})
-        Drag->installEventFilter(this);
+    // The caption panel drags the window (the window framework's frame).
+    SetCaptionStrip(CaptionPnl);
     InstallMouseDownHook(this);
     InitLang();
 }
@@ -427,12 +446,6 @@ bool TAuthorizationForm::eventFilter(QObject* Watched, QEvent* Event) {
     if (Event->type() == QEvent::MouseButtonPress) {
         // Every press first moves a shown error into the fields' hints.
         ErrorPnlExit();
-        auto* Mouse = static_cast<QMouseEvent*>(Event);
-        if ((Watched == CaptionPnl || Watched == CaptionLbl) && Mouse->button() != Qt::RightButton) {
-            if (QWindow* W = windowHandle())
-                W->startSystemMove();
-            return true;
-        }
     } else if (Event->type() == QEvent::FocusOut && Watched == ErrorPnl) {
         ErrorPnlExit();
     }
@@ -482,6 +495,14 @@ void TAuthorizationForm::UnLockForm() {
         if (auto* W = qobject_cast<QWidget*>(Child))
             W->setEnabled(true);
     UpdateLoginButton();
+    // Released without an outcome shown (the link dropped, a refusal the dialog has no text for):
+    // once the release's own handling is done, the manager may try again at once. An outcome
+    // reported right after the release has ended the attempt by then.
+    if (FIsConnecting)
+        QTimer::singleShot(0, this, [this] {
+            if (FIsConnecting && !FMain.LockedWindows().IsLocked(WindowClass::TAuthorizationForm))
+                SetConnecting(false);
+        });
 }
 
 void TAuthorizationForm::showEvent(QShowEvent* Event) {
@@ -531,8 +552,13 @@ void TAuthorizationForm::ShowErrorPanel(bool Value) {
     ErrorPnl->setVisible(Value);
     if (Value)
         ErrorPnl->raise();
-    // Under the password field the panel lies over the check box, which would peek out beside it.
-    SavePasswordCheck->setVisible(!Value || !ErrorPnl->geometry().intersects(SavePasswordCheck->geometry()));
+    // Under the password field the panel takes the save-password box's place: the box moves
+    // below the panel meanwhile, visible and usable.
+    QRect Home = SavePasswordCheck->geometry();
+    Home.moveTop(FSavePasswordTop);
+    const bool Covered = Value && ErrorPnl->geometry().intersects(Home);
+    SavePasswordCheck->move(SavePasswordCheck->x(),
+                            Covered ? ErrorPnl->geometry().bottom() + 1 + 4 : FSavePasswordTop);
 }
 
 void TAuthorizationForm::ErrorPnlExit() {

@@ -29,6 +29,9 @@ void StartConnecting(const TConnectingSettings& ConnectingSettings);
 // Closes an open login window; with AutoConnect and valid settings for the key logs in at once,
 // otherwise opens the login window with them.
 void ShowAuthorization(const QString& ConnectionKeyString, bool AutoConnect);
+// The server address given at start (--server HOST:PORT): the next ShowAuthorization opens the
+// login window with it in the server field, unless the last login is on that very server.
+void SetStartingServerAddress(const QString& Address);
 // Records the outcome of an attempt and shows it in the login window (opening one when the
 // attempt was started without a window and failed).
 void OnAuthorizationResult(TConnectingSettingsError Error);
@@ -161,4 +164,5 @@ private:
     bool FIsConnecting = false;
     bool FFilling = false; // the list is being refilled: selections are not the user's
     bool FShown = false;
+    int FSavePasswordTop = 0;
 };

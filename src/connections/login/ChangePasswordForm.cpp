@@ -9,6 +9,7 @@
 #include "connections/login/DialogParts.h"
 #include "connections/login/LoginImages.h"
 #include "platform/widgets/ImageList.h"
+#include "windows/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -46,8 +47,8 @@ TChangePasswordForm::TChangePasswordForm(IMainForm& Main, QWidget* Owner, int Cl
       FIsInvestorPasswordAllowed(IsInvestorPasswordAllowed), FIsPasswordForManager(IsPasswordForManager) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    // Framed and captioned by the window framework, the same on every desktop.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     QPalette Pal = palette();
     Pal.setColor(QPalette::Window, Qt::white);
     setPalette(Pal);
@@ -170,9 +171,10 @@ void TChangePasswordForm::showEvent(QShowEvent* Event) {
 
 void TChangePasswordForm::MoveUp(int A) {
     const int Height = (PassTypeCmb->Items().size() == 2 ? 300 : 295) - A;
-    setFixedSize(width(), Height);
+    const int Top = TWindowFrame::ClientTop(this); // below the caption strip
+    setFixedSize(width(), Top + Height);
     MainPnl->resize(width(), Height - 4 - cButtonBarHeight);
-    ControlPnlG->move(0, Height - cButtonBarHeight);
+    ControlPnlG->move(0, Top + Height - cButtonBarHeight);
     // Our fields are 28 pixels high: the confirmation keeps 4 pixels from the new password, and
     // the labels sit on the middle of their fields.
     NewPasswordEdt->move(NewPasswordEdt->x(), 171 - A);

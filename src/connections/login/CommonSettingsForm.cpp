@@ -43,7 +43,8 @@ const TOption* Option(const TOptionsSection* Section, const char* Caption) {
 TCommonSettingsForm::TCommonSettingsForm(IMainForm& Main, QWidget* Owner, int ActivePage)
     : TSettingsDependingWindow(Owner), FMain(Main) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // Framed and captioned by the window framework, the same on every desktop.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     QPalette Pal = palette();
     Pal.setColor(QPalette::Window, Qt::white);
     setPalette(Pal);

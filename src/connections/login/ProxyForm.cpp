@@ -8,6 +8,7 @@
 #include "components/KELMEditButton/KELMEditButton.h"
 #include "connections/Connections.h"
 #include "connections/login/DialogParts.h"
+#include "windows/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -34,7 +35,7 @@ TProxyForm* CreateProxyForm(IMainForm& Main, QWidget* Owner) {
 }
 
 TProxyForm::TProxyForm(IMainForm& Main, QWidget* Owner)
-    : QDialog(Owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(Owner, Qt::Dialog | Qt::FramelessWindowHint),
       FMain(Main), FDesignWidth(cDesignWidth) {
     setAttribute(Qt::WA_DeleteOnClose);
     QPalette Pal = palette();
@@ -81,6 +82,8 @@ TProxyForm::TProxyForm(IMainForm& Main, QWidget* Owner)
             SocksTypeCmb->SetItemIndex(O->Value().toInt());
     }
     ServerAddressEdt->SetFocus();
+    // A plain dialog: the frame and caption strip of the window framework, given here.
+    TWindowFrame::Install(this);
 }
 
 TProxyForm::~TProxyForm() {
