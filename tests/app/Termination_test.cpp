@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QSharedMemory>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -40,6 +42,12 @@ TEST(ProgramTermination, SigtermSavesTheProfileAndEndsNormally) {
     // Start-up to the login dialog: no answer is awaited, so a few seconds are plenty.
     Console.waitForFinished(5000);
     ASSERT_EQ(Console.state(), QProcess::Running) << Console.readAllStandardError().toStdString();
+    // The single-instance block an updater finds the console by, keyed by the program's path.
+    const QString Key = QFileInfo(QStringLiteral(KELM_BINARY_DIR "/kelm-manager")).canonicalFilePath();
+    {
+        QSharedMemory Block(Key);
+        ASSERT_TRUE(Block.attach(QSharedMemory::ReadOnly)) << "the program holds no block yet";
+    }
 
     ::kill(pid_t(Console.processId()), SIGTERM);
     ASSERT_TRUE(Console.waitForFinished(30000)) << "the program did not end after SIGTERM";
@@ -49,4 +57,6 @@ TEST(ProgramTermination, SigtermSavesTheProfileAndEndsNormally) {
     QFile Saved(Profile);
     ASSERT_TRUE(Saved.open(QIODevice::ReadOnly)) << "the profile was not saved";
     EXPECT_TRUE(Saved.readAll().contains("UserProfile"));
+    QSharedMemory Block(Key);
+    EXPECT_FALSE(Block.attach(QSharedMemory::ReadOnly)) << "the shared memory was left behind";
 }
