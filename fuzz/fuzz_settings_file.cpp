@@ -1,10 +1,16 @@
-// Reads arbitrary bytes as an enciphered settings file: the first eight bytes are the key record
-// (four 16-bit words, little-endian), the rest is the file. Whatever part of a tree is read,
-// written back as text and enciphered with the same key, reads back to the same text, floating
-// values aside.
+// Reads arbitrary bytes as the user profile, the way the program does at start: the file through
+// the options text reader, then every section of the profile (saved servers and logins, common,
+// filter, metric, automatic-trading and paging settings, the language and the last order). The
+// settings are then written back into the tree, and the tree as text reads again cleanly and,
+// floating values aside, writes identically.
+#include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
-#include "ClientLayer/SettingsCipher.h"
+#include "NetworkLayer/cipher/CipherClasses.h"
 #include "OptionsFloat.h"
+#include "connections/Connections.h"
+#include "connections/PasswordKey.h"
+#include "connections/ProfileFilters.h"
+#include "connections/UserProfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,38 +18,54 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void WriteFile(const QString& Name, const QByteArray& Bytes) {
-    QFile F(Name);
-    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate) || F.write(Bytes) != Bytes.size())
-        std::abort();
-}
-
-std::uint16_t Word(const std::uint8_t* P) {
-    return std::uint16_t(P[0] | P[1] << 8);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
-    if (Size < 8)
-        return 0;
     static QTemporaryDir Dir;
-    const TFourDigitKey Key{Word(Data), Word(Data + 2), Word(Data + 4), Word(Data + 6)};
+    static TKelmRijndael* Cypher = [] {
+        auto* C = new TKelmRijndael;
+        InitPasswordCipherKey(*C, nullptr);
+        return C;
+    }();
     const QString Name = Dir.filePath(QStringLiteral("profile.ini"));
-    WriteFile(Name, QByteArray(reinterpret_cast<const char*>(Data + 8), qsizetype(Size - 8)));
-    TOptionsSection Root;
-    Root.DecryptLoadFromFile(Name, Key);
-    const QByteArray Text = OptionsToText(Root);
-    // Enciphered as the save does, but without its synced rename, which would slow the run to a crawl.
-    QByteArray Enciphered(Text.size(), Qt::Uninitialized);
-    SettingsCipherEncodeBuffer(Text.constData(), Text.size(), Enciphered.data(), Enciphered.size(), Key);
-    WriteFile(Name, Enciphered);
+    {
+        QFile F(Name);
+        if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            F.write(reinterpret_cast<const char*>(Data), qint64(Size)) != qint64(Size))
+            std::abort();
+    }
+
+    TConnections Connections(Cypher);
+    TProfileFilters Filters;
+    TUserProfileState State;
+    State.Connections = &Connections;
+    State.LoadFilters = [&](const TOptionsSection& Root) { LoadFilters(Root, Filters); };
+    State.SaveFilters = [&](TOptionsSection& Root) { SaveFilters(Root, Filters); };
+
+    TOptionsSection Profile;
+    LoadSettingsLang(Profile, Name);
+    LoadSettingsServerIP(Profile, Name);
+    TOptionsSection Read;
+    LoadProfile(Read, Name, State);
+    QString Volume, Symbol;
+    LoadLastParamsNewOrder(Read, Volume, Symbol, false);
+    if (!Connections.LastConnectionKey.ToString().isEmpty())
+        (void)Connections.GetConnectingSettings(Connections.LastConnectionKey.ToString());
+
+    // What SaveProfile puts into the tree before it writes the file.
+    SaveSettingsLang(Read, CurrLang);
+    SaveSettingsServerIP(Read, ServerIP);
+    State.SaveFilters(Read);
+    SaveMetricSettings(Read, State);
+    SaveCommonSettings(Read, State);
+    SaveAutoTradingSettings(Read, State);
+    SavePaginationTypeSettings(Read, State);
+    SaveLastParamsNewOrder(Read, Volume, Symbol, false);
+    Connections.Save(Read);
+
+    const QByteArray Text = OptionsToText(Read);
     TOptionsSection Back;
-    if (!Back.DecryptLoadFromFile(Name, Key))
+    if (!OptionsFromText(Text, Back))
         std::abort();
-    if (!HasFloat(Root) && OptionsToText(Back) != Text)
+    if (!HasFloat(Read) && OptionsToText(Back) != Text)
         std::abort();
     return 0;
 }

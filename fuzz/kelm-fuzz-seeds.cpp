@@ -1,15 +1,21 @@
 // kelm-fuzz-seeds <folder>: writes the seeds of the fuzz targets that read what the server sends
 // (or what the console stored), each made by the test peer or the code that writes it.
 #include "ClientLayer/SettingsCipher.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "NetworkLayer/cipher/CipherClasses.h"
 #include "NetworkLayer/cipher/CipherRSA.h"
 #include "NetworkLayer/unit_Messaging.h"
 #include "model/Quote.h"
+#include "connections/Connections.h"
+#include "connections/PasswordKey.h"
+#include "connections/ProfileFilters.h"
+#include "connections/UserProfile.h"
 #include "testpeer/lib/KelmTestServer.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <cstdio>
@@ -134,20 +140,31 @@ int main(int argc, char** argv) {
         Write("fuzz_saved_password", (QByteArray("file") + Suffix).constData(), Mode(3 + Chain) + Stream);
     }
 
-    // The options file of the options-text seeds, enciphered with a key record.
+    // Profiles as the program reads them: the options-text golden file, and one written by the
+    // profile code with a saved login and every section.
     QFile Golden(QStringLiteral(KELM_SOURCE_DIR "/fuzz/seeds/fuzz_options_text/golden.ini"));
-    if (Golden.open(QIODevice::ReadOnly)) {
-        const QByteArray Text = Golden.readAll();
-        const TSettingsCipherKey Cipher{0x4E35, 0x1D2B, 0xA7C1, 0x0193};
-        QByteArray Enciphered(Text.size(), Qt::Uninitialized);
-        SettingsCipherEncodeBuffer(Text.constData(), Text.size(), Enciphered.data(), Enciphered.size(),
-                                   Cipher);
-        QByteArray KeyBytes(8, '\0');
-        qToLittleEndian<quint16>(Cipher.Multiplier, KeyBytes.data());
-        qToLittleEndian<quint16>(Cipher.Addend, KeyBytes.data() + 2);
-        qToLittleEndian<quint16>(Cipher.RunningKey, KeyBytes.data() + 4);
-        qToLittleEndian<quint16>(Cipher.SecondMultiplier, KeyBytes.data() + 6);
-        Write("fuzz_settings_file", "golden", KeyBytes + Enciphered);
+    if (Golden.open(QIODevice::ReadOnly))
+        Write("fuzz_settings_file", "golden", Golden.readAll());
+    {
+        TKelmRijndael Cypher;
+        InitPasswordCipherKey(Cypher, nullptr);
+        TConnections Connections(&Cypher);
+        Connections.CurrentConnectingSettings = Connections.GetConnectingSettings("10.0.0.1:8901", "5", true, "pw");
+        Connections.AfterReceivingServerName(QStringLiteral("Main"));
+        TProfileFilters Filters;
+        TUserProfileState State;
+        State.Connections = &Connections;
+        State.UseAutoTrading = true;
+        State.AutoTradingAccounts = {{7, QStringLiteral("/tmp/positions.csv"), 2}};
+        State.SaveFilters = [&](TOptionsSection& Root) { SaveFilters(Root, Filters); };
+        QTemporaryDir Dir;
+        const QString Name = Dir.filePath(QStringLiteral("profile.ini"));
+        TOptionsSection Profile;
+        SaveLastParamsNewOrder(Profile, QStringLiteral("1.5"), QStringLiteral("EURUSD"), false);
+        SaveProfile(Profile, Name, State);
+        QFile Saved(Name);
+        if (Saved.open(QIODevice::ReadOnly))
+            Write("fuzz_settings_file", "profile", Saved.readAll());
     }
 
     // Texts: first byte picks the parser.

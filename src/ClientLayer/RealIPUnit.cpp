@@ -158,7 +158,10 @@ bool GetRealIP(QString& Address) {
         Address = QStringLiteral("Exception in GetRealIP: ") + QString::fromUtf8(e.what());
         result = false;
     }
+    // The caller's text is usually empty (the connection object passes nothing): then the line
+    // names what failed, not an empty "Error: ".
     if (!result)
-        LogMessage(Address, QStringLiteral("Error"), 1, -1);
+        LogMessage(Address.isEmpty() ? QStringLiteral("GetRealIP: no lookup service gave an address") : Address,
+                   QStringLiteral("Error"), 1, -1);
     return result;
 }

@@ -178,7 +178,7 @@ void TranslateCaption(const QString& Key, QString& Caption) {
         Text = S.Languages.Translation(Key);
     if (!Text)
         return;
-    Caption = (Text->isEmpty() || *Text == QLatin1String(" ")) ? Fallback : *Text;
+    Caption = (Text->isEmpty() || *Text == QLatin1String(" ")) ? Fallback : Text->left(MaxCaptionLength);
 }
 
 void TranslateAllCaptions() {

@@ -58,3 +58,6 @@ QStringList LanguageFileLines(const QByteArray& Bytes);
 
 // Largest language file read, in bytes.
 constexpr qint64 MaxLanguageFileSize = 16 * 1024 * 1024;
+// The longest caption taken from a language file: a longer one is cut, so that no caption can
+// stretch a window past the screen.
+constexpr int MaxCaptionLength = 1024;

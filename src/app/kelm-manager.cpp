@@ -16,7 +16,9 @@
 #include "connections/UserProfile.h"
 #include "main/Main.h"
 #include "main/MainProbe.h"
+#include "connections/windows/SystemMessage.h"
 #include "platform/MainThreadCall.h"
+#include "TerminationSignal.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,6 +26,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -93,6 +96,17 @@ int main(int argc, char** argv) {
     int Result = 0;
     {
         TMainForm Main(Options);
+        // What became of the profile is told with the program's message window: modal and closed
+        // by a click, so that at start and at close alike the manager reads it before going on.
+        SetProfileNoticeHandler([&Main](const QString& Text) {
+            auto Notice = std::make_unique<TSystemMessageForm>(Main.isVisible() ? &Main : nullptr, Text, false,
+                                                               QImage(), false, 0, true, false);
+        });
+        // A logout or a shutdown ends the program as a close of its window does.
+        TTerminationSignal Termination([&Main] {
+            Main.close();
+            QCoreApplication::quit();
+        });
         const QString ProfilePath = Main.ProfileReadPath();
         ApplyBranding(Main, LoadBrokerSettings(QDir(ProgramFolder()).filePath(QStringLiteral("Config/settings.ini"))),
                       ProgramFolder());
@@ -106,6 +120,7 @@ int main(int argc, char** argv) {
         Result = App.exec();
         // Calls other threads still wait for must not keep the exit waiting.
         CancelMainThreadCalls();
+        SetProfileNoticeHandler(nullptr);
     }
     return Result;
 }

@@ -40,13 +40,17 @@ QString EncipherSavedPassword(TKelmRijndael& PasswordCypher, const QString& Pass
 QString DecipherSavedPassword(TKelmRijndael& PasswordCypher, const QString& Stored, bool* Ok) {
     if (Ok)
         *Ok = false;
-    if (Stored.isEmpty())
+    // Far above what a password of MaxPasswordLength enciphers to: longer text is not ours.
+    constexpr int MaxStoredLength = 1024;
+    if (Stored.isEmpty() || Stored.size() > MaxStoredLength)
         return {};
     for (QChar C : Stored)
         if (C.unicode() > 0x7F)
             return {};
     try {
         const QString Plain = AnsiToUnicode(PasswordCypher.DecryptString(Stored.toLatin1()));
+        if (Plain.size() > MaxPasswordLength)
+            return {};
         if (Ok)
             *Ok = true;
         return Plain;

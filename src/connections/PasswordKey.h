@@ -21,7 +21,11 @@ QByteArray PasswordPassPhrase(IDiskIdentitySource* Source);
 // Sets the cipher to a 256-bit key in ECB mode from PasswordPassPhrase(Source).
 void InitPasswordCipherKey(TKelmRijndael& PasswordCypher, IDiskIdentitySource* Source);
 
+// The longest password the login dialog takes; a longer saved one counts as not saved.
+constexpr int MaxPasswordLength = 100;
+
 // The password in the ANSI code page, enciphered, as Base64 text.
 QString EncipherSavedPassword(TKelmRijndael& PasswordCypher, const QString& Password);
-// Empty (and Ok false) when the text does not decipher with the current key.
+// Empty (and Ok false) when the text does not decipher with the current key or deciphers to more
+// than MaxPasswordLength characters.
 QString DecipherSavedPassword(TKelmRijndael& PasswordCypher, const QString& Stored, bool* Ok = nullptr);

@@ -13,9 +13,6 @@
 
 #include <climits>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -93,14 +90,41 @@ void ClearChildren(TOptionsSection& Section) {
         delete Section.Child(Section.ChildCount() - 1);
 }
 
+TProfileNoticeHandler& NoticeHandler() {
+    static TProfileNoticeHandler H;
+    return H;
+}
+
+void TellManager(const QString& Text) {
+    LogError(QStringLiteral("Profile: ") + Text);
+    if (NoticeHandler())
+        NoticeHandler()(Text);
+}
+
+QString AbsolutePath(const QString& FileName) {
+    const QFileInfo Info(FileName);
+    const QString Canonical = Info.canonicalFilePath();
+    return Canonical.isEmpty() ? Info.absoluteFilePath() : Canonical;
+}
+
+// An empty file holds nothing to read or to keep.
+bool HasProfile(const QString& FileName) {
+    const QFileInfo Info(FileName);
+    return Info.exists() && Info.size() > 0;
+}
+
 } // namespace
+
+void SetProfileNoticeHandler(TProfileNoticeHandler Handler) {
+    NoticeHandler() = std::move(Handler);
+}
 
 TUserProfileState::TUserProfileState() = default;
 TUserProfileState::~TUserProfileState() = default;
 
 QString ProfileFileName(const QString& HomeFolder, const QString& ProgramFolder) {
     const QString User = QDir(HomeFolder).filePath(QStringLiteral("KELM Manager/Config/profile.ini"));
-    if (QFileInfo::exists(User))
+    if (HasProfile(User))
         return User;
     const QString Beside = QDir(ProgramFolder).filePath(QStringLiteral("Config/profile.ini"));
     return QFileInfo::exists(Beside) ? Beside : User;
@@ -277,12 +301,42 @@ void SaveMetricSettings(TOptionsSection& Profile, const TUserProfileState& State
 }
 
 bool LoadProfile(TOptionsSection& Profile, const QString& FileName, TUserProfileState& State) {
-    if (!QFileInfo::exists(FileName))
+    State.UnreadProfile.clear();
+    if (!HasProfile(FileName))
         return false;
+    ClearChildren(Profile);
+    bool Whole = false;
     try {
-        ClearChildren(Profile);
-        // A malformed tail keeps what was read before it.
-        Profile.LoadFromFile(FileName);
+        Whole = Profile.LoadFromFile(FileName);
+    } catch (const std::exception& E) {
+        LogError(QStringLiteral("Profile: ") + QString::fromUtf8(E.what()));
+    }
+    if (!Whole) {
+        QString Backup;
+        if (Profile.ChildCount() > 0) {
+            try {
+                Backup = Profile.KeepFaultyFile();
+            } catch (const std::exception& E) {
+                LogError(QStringLiteral("Profile: ") + QString::fromUtf8(E.what()));
+            }
+        }
+        if (Backup.isEmpty()) {
+            State.UnreadProfile = AbsolutePath(FileName);
+            TellManager((Profile.ChildCount() == 0
+                             ? QStringLiteral("The profile \"%1\" could not be read; the console starts "
+                                              "with default settings and leaves the file as it is.")
+                             : QStringLiteral("Part of the profile \"%1\" could not be read and was left "
+                                              "out; the file is left as it is."))
+                            .arg(QDir::toNativeSeparators(FileName)));
+            if (Profile.ChildCount() == 0)
+                return false;
+        } else {
+            TellManager(QStringLiteral("Part of the profile \"%1\" could not be read and was left out; "
+                                       "the file as it was is kept in \"%2\".")
+                            .arg(QDir::toNativeSeparators(FileName), QDir::toNativeSeparators(Backup)));
+        }
+    }
+    try {
         if (State.Connections)
             State.Connections->Load(Profile);
         LoadCommonSettings(Profile, State);
@@ -301,6 +355,13 @@ bool LoadProfile(TOptionsSection& Profile, const QString& FileName, TUserProfile
 }
 
 void SaveProfile(TOptionsSection& Profile, const QString& FileName, TUserProfileState& State) {
+    if (!State.UnreadProfile.isEmpty() && State.UnreadProfile == AbsolutePath(FileName)) {
+        const QString Text = QStringLiteral("The settings were not saved: the profile \"%1\" could not be "
+                                            "read at start and is left as it is.")
+                                 .arg(QDir::toNativeSeparators(FileName));
+        TellManager(Text);
+        throw EFCreateError(Text);
+    }
     Profile.SetCaption(QStringLiteral("UserProfile"));
     SaveSettingsLang(Profile, CurrLang);
     SaveSettingsServerIP(Profile, ServerIP);
@@ -319,17 +380,15 @@ void SaveProfile(TOptionsSection& Profile, const QString& FileName, TUserProfile
     if (State.Connections)
         State.Connections->Save(Profile);
 
-    const QString Folder = QFileInfo(FileName).absolutePath();
-    if (!QDir().mkpath(Folder))
-        throw EFCreateError(QStringLiteral("Cannot create folder \"%1\"").arg(Folder));
-    // The replacement file takes the old file's mode: make that owner-only before writing.
-    const QByteArray Native = QFile::encodeName(FileName);
-    const int Fd = ::open(Native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (Fd < 0)
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\"").arg(FileName));
-    const bool Restricted = ::fchmod(Fd, 0600) == 0;
-    ::close(Fd);
-    if (!Restricted)
-        throw EFCreateError(QStringLiteral("Cannot protect file \"%1\"").arg(FileName));
-    Profile.SaveToFile(FileName);
+    try {
+        const QString Folder = QFileInfo(FileName).absolutePath();
+        if (!QDir().mkpath(Folder))
+            throw EFCreateError(QStringLiteral("Cannot create folder \"%1\"").arg(Folder));
+        Profile.SetOwnerOnly(true);
+        Profile.SaveToFile(FileName);
+    } catch (const EEnvirenmentSettingsException& E) {
+        TellManager(QStringLiteral("The settings were not saved to \"%1\": %2")
+                        .arg(QDir::toNativeSeparators(FileName), E.Message()));
+        throw;
+    }
 }

@@ -39,10 +39,17 @@ struct TUserProfileState {
     // The main window's grid layouts and filter choices, read from and written to the profile root.
     std::function<void(const TOptionsSection&Root)> LoadGridLayouts, LoadFilters;
     std::function<void(TOptionsSection&Root)> SaveGridLayouts, SaveFilters;
+    // A profile file that could not be read at start (absolute path): it is never written over.
+    QString UnreadProfile;
 };
 
+// Tells the manager what became of the profile: a file read only in part or not at all, a save
+// that failed. Set by the program; without one the text goes to the log.
+using TProfileNoticeHandler = std::function<void(const QString& Text)>;
+void SetProfileNoticeHandler(TProfileNoticeHandler Handler);
+
 // "<home>/KELM Manager/Config/profile.ini", or "Config/profile.ini" beside the program when the
-// former does not exist.
+// former does not exist or is empty.
 QString ProfileFileName(const QString& HomeFolder, const QString& ProgramFolder);
 
 void LoadSettingsLang(TOptionsSection& Profile, const QString& FileName);
@@ -54,7 +61,9 @@ void LoadPaginationTypeSettings(const TOptionsSection& Profile, TUserProfileStat
 void LoadLastParamsNewOrder(const TOptionsSection& Profile, QString& Volume, QString& Symbol,
                             bool IsTradeInMoney);
 // Reads the file into Profile, then every section; a failing section ends the reading there.
-// False when the file is missing or unreadable.
+// Parts of the file it cannot read are skipped: the file is then copied to its backup and the
+// manager told where it lies. A file read not at all is left as it is (State.UnreadProfile) and
+// the manager told. False when the file is missing, empty or unreadable.
 bool LoadProfile(TOptionsSection& Profile, const QString& FileName, TUserProfileState& State);
 
 void SaveSettingsLang(TOptionsSection& Profile, const QString& Language);
@@ -66,5 +75,6 @@ void SavePaginationTypeSettings(TOptionsSection& Profile, const TUserProfileStat
 void SaveLastParamsNewOrder(TOptionsSection& Profile, const QString& Volume, const QString& Symbol,
                             bool IsTradeInMoney);
 // Writes every section and then the file (through a temporary file, mode 0600: it holds the
-// saved passwords); the folder is created when missing. Throws EFCreateError on failure.
+// saved passwords); the folder is created when missing. Throws EFCreateError on failure, after
+// telling the manager; State.UnreadProfile is not written.
 void SaveProfile(TOptionsSection& Profile, const QString& FileName, TUserProfileState& State);

@@ -129,4 +129,11 @@ TEST_F(RealIPTest, BothFailingEndsWithinTimeOutsAndKeepsAddress) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_EQ(address, "0.0.0.0"); // the caller's placeholder stands
     EXPECT_TRUE(Log().contains("Error: 0.0.0.0")) << Log().join('\n').toStdString();
+
+    // The connection object passes an empty text: the line still says what failed.
+    address.clear();
+    EXPECT_FALSE(GetRealIP(address));
+    EXPECT_FALSE(Log().contains("Error: ")) << Log().join('\n').toStdString();
+    EXPECT_TRUE(Log().contains("Error: GetRealIP: no lookup service gave an address"))
+        << Log().join('\n').toStdString();
 }

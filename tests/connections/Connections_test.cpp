@@ -56,6 +56,14 @@ TEST_F(ConnectionsTest, LoginAddsServerAndLoginAndMakesItTheLast) {
     EXPECT_TRUE(Keys(Store).isEmpty());
 }
 
+// The auto-login reads the saved password: one longer than the dialog takes is never sent.
+TEST_F(ConnectionsTest, AnOverlongSavedPasswordIsNotUsedForTheAutoLogin) {
+    Login("10.0.0.1:8901", 5, "Main", QString(800 * 1024, QLatin1Char('x')));
+    const TConnectingSettings Auto = Store.GetConnectingSettings(QStringLiteral("Main - 5"));
+    EXPECT_TRUE(Auto.Password.isEmpty());
+    EXPECT_EQ(Auto.Error, cseEmptyPassword);
+}
+
 TEST_F(ConnectionsTest, TypedInput) {
     Login("10.0.0.1:8901#3", 5, "MAIN");
     struct {

@@ -151,6 +151,25 @@ TEST_F(GridLayoutsTest, OptionsOnlyKeepsTheUsersHiddenColumns) {
     MarkColumnHidden(sTrade, -1);
 }
 
+// Widths stretched by an overlong caption are cut when saved, and when read from an older profile.
+TEST_F(GridLayoutsTest, OverlongSizesAreClamped) {
+    TLayoutWindow Before;
+    Before.Deals->resize(30000, 180);
+    Before.Deals->setColumnWidth(1, 32767);
+    TOptionsSection Profile;
+    SaveGridLayouts(&Before.Form, Profile, false);
+    EXPECT_EQ(Profile.FindOptionsSection("DealsGrid")->FindOption("Width")->Value().toInt(), MaxGridExtent);
+    EXPECT_EQ(Column(Profile, "DealsGrid", "25")->FindOption("ColWidth")->Value().toInt(), MaxColumnWidth);
+
+    const_cast<TOptionsSection*>(Column(Profile, "DealsGrid", "25"))->FindOption("ColWidth")->SetValue(32767);
+    Profile.FindOptionsSection("DealsGrid")->FindOption("Width")->SetValue(32767);
+    TLayoutWindow After;
+    LoadGridLayouts(&After.Form, &Profile);
+    EXPECT_EQ(After.Deals->width(), MaxGridExtent);
+    EXPECT_EQ(After.Deals->columnWidth(1), MaxColumnWidth);
+    EXPECT_TRUE(Log.isEmpty()) << Log.join('\n').toStdString();
+}
+
 TEST_F(GridLayoutsTest, MalformedEntriesAreSkippedAndTheRestSurvives) {
     TLayoutWindow Before;
     Before.Deals->resize(400, 150);

@@ -103,6 +103,25 @@ TEST(PasswordKey, SavedPasswordsDecipherOnlyUnderTheirKey) {
     }
 }
 
+// A saved password longer than the login dialog takes is not sent at auto-login: it counts as not
+// saved, however it got into the profile.
+TEST(PasswordKey, ASavedPasswordIsBoundedByWhatTheDialogTakes) {
+    TKelmRijndael Cypher;
+    InitPasswordCipherKey(Cypher, nullptr);
+    const struct {
+        int Length;
+        bool Kept;
+    } Cases[] = {{1, true}, {MaxPasswordLength, true}, {MaxPasswordLength + 1, false}, {800 * 1024, false}};
+    for (const auto& C : Cases) {
+        const QString Password(C.Length, QLatin1Char('p'));
+        bool Ok = !C.Kept;
+        EXPECT_EQ(DecipherSavedPassword(Cypher, EncipherSavedPassword(Cypher, Password), &Ok),
+                  C.Kept ? Password : QString())
+            << C.Length;
+        EXPECT_EQ(Ok, C.Kept) << C.Length;
+    }
+}
+
 TEST(PasswordKey, KnownVectorUnderTheFallbackKey) {
     TKelmRijndael Cypher;
     InitPasswordCipherKey(Cypher, nullptr);

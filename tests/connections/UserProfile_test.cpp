@@ -14,6 +14,9 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <stdexcept>
+
 namespace {
 
 // A profile folder of its own, a store with one valid last login, and the state around them.
@@ -188,6 +191,133 @@ TEST_F(UserProfileTest, MissingOrBrokenProfileKeepsDefaultsAndWhatWasRead) {
     LoadProfile(Read, FileName, State2);
     EXPECT_EQ(Store2.LastConnectionKey.ToString(), "Main - 5");
     EXPECT_TRUE(State2.UseAutoTrading);
+}
+
+// What a start makes of a spoiled profile: the login kept or not, the manager told once, and
+// whether the next close may write over the file.
+TEST_F(UserProfileTest, SpoiledProfilesAreReadAsFarAsTheyGoAndTheManagerIsTold) {
+    WithLogin();
+    {
+        TOptionsSection Profile;
+        SaveProfile(Profile, FileName, State);
+    }
+    QFile Stored(FileName);
+    ASSERT_TRUE(Stored.open(QIODevice::ReadOnly));
+    const QByteArray Good = Stored.readAll();
+    Stored.close();
+
+    struct TCase {
+        const char* What;
+        std::function<QByteArray(QByteArray)> Spoil;
+        bool Oversized;
+        bool LoginKept;
+        bool Told;
+        bool BackedUp;
+    } const Cases[] = {
+        {"64 damaged bytes near the start",
+         [](QByteArray B) { return B.replace(40, 64, QByteArray(64, '\x93')); }, false, true, true, true},
+        {"cut before the saved logins", [](QByteArray B) { return B.left(B.indexOf("ServersSettings")); },
+         false, false, true, true},
+        {"empty", [](QByteArray) { return QByteArray(); }, false, false, false, false},
+        {"above the size limit", [](QByteArray B) { return B; }, true, false, true, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        QDir(QFileInfo(FileName).absolutePath()).removeRecursively();
+        QDir().mkpath(QFileInfo(FileName).absolutePath());
+        QFile F(FileName);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        const QByteArray Spoiled = C.Spoil(Good);
+        F.write(Spoiled);
+        F.close();
+        if (C.Oversized) {
+            ASSERT_TRUE(QFile::resize(FileName, MaxOptionsFileSize + 1));
+        }
+
+        QStringList Told;
+        SetProfileNoticeHandler([&](const QString& Text) { Told << Text; });
+        TConnections Store2(&Cypher);
+        TUserProfileState State2;
+        State2.Connections = &Store2;
+        TOptionsSection Read;
+        LoadSettingsLang(Read, FileName); // the program's early read tells nothing
+        TOptionsSection Profile;
+        LoadProfile(Profile, FileName, State2);
+        EXPECT_EQ(Store2.LastConnectionKey.IsValid(), C.LoginKept);
+        if (C.LoginKept) {
+            EXPECT_EQ(Store2.LastConnectionKey.ToString(), "Main - 5");
+        }
+        ASSERT_EQ(Told.size(), C.Told ? 1 : 0) << Told.join("\n").toStdString();
+        const QString Backup = FileName + ".bak";
+        EXPECT_EQ(QFile::exists(Backup), C.BackedUp);
+        if (C.BackedUp) {
+            EXPECT_TRUE(Told[0].contains(QDir::toNativeSeparators(Backup))) << Told[0].toStdString();
+            QFile B(Backup);
+            ASSERT_TRUE(B.open(QIODevice::ReadOnly));
+            EXPECT_EQ(B.readAll(), Spoiled);
+        }
+
+        // The close: a file that was not read at all stays as it is, and the manager hears why.
+        Told.clear();
+        if (C.Oversized) {
+            EXPECT_THROW(SaveProfile(Profile, FileName, State2), EFCreateError);
+            EXPECT_EQ(QFileInfo(FileName).size(), MaxOptionsFileSize + 1);
+            EXPECT_EQ(Told.size(), 1);
+        } else {
+            SaveProfile(Profile, FileName, State2);
+            EXPECT_TRUE(Told.isEmpty());
+            TOptionsSection Again;
+            EXPECT_TRUE(Again.LoadFromFile(FileName));
+        }
+        SetProfileNoticeHandler(nullptr);
+    }
+}
+
+TEST_F(UserProfileTest, AnEmptyProfileGivesWayToTheOneBesideTheProgram) {
+    const QString Beside = Home.filePath("program/Config/profile.ini");
+    QDir().mkpath(QFileInfo(Beside).absolutePath());
+    TOptionsSection Shipped;
+    SaveSettingsLang(Shipped, "de");
+    Shipped.SaveToFile(Beside);
+    const QString User = Home.filePath("KELM Manager/Config/profile.ini");
+    QDir().mkpath(QFileInfo(User).absolutePath());
+    QFile Empty(User);
+    ASSERT_TRUE(Empty.open(QIODevice::WriteOnly));
+    Empty.close();
+    EXPECT_EQ(ProfileFileName(Home.path(), Home.filePath("program")), Beside);
+}
+
+// The program stopped after the temporary file is written and before it replaces the profile:
+// the first save leaves no profile at all, a later one the previous profile.
+TEST_F(UserProfileTest, AStopWhileSavingNeverLeavesAnEmptyOrPartProfile) {
+    WithLogin();
+    SetOptionsBeforeCommitHook([](const QString&) { throw std::runtime_error("stopped"); });
+    {
+        TOptionsSection Profile;
+        EXPECT_THROW(SaveProfile(Profile, FileName, State), std::runtime_error);
+    }
+    SetOptionsBeforeCommitHook(nullptr);
+    EXPECT_FALSE(QFile::exists(FileName));
+    EXPECT_EQ(QDir(QFileInfo(FileName).absolutePath()).entryList(QDir::Files), QStringList());
+
+    {
+        TOptionsSection Profile;
+        SaveProfile(Profile, FileName, State);
+    }
+    QFile F(FileName);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QByteArray Saved = F.readAll();
+    F.close();
+    CurrLang = "de";
+    SetOptionsBeforeCommitHook([](const QString&) { throw std::runtime_error("stopped"); });
+    {
+        TOptionsSection Profile;
+        EXPECT_THROW(SaveProfile(Profile, FileName, State), std::runtime_error);
+    }
+    SetOptionsBeforeCommitHook(nullptr);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    EXPECT_EQ(F.readAll(), Saved);
+    EXPECT_EQ(QFile::permissions(FileName) & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
 }
 
 } // namespace

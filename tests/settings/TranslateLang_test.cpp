@@ -63,6 +63,15 @@ TEST_F(LanguageFiles, LookupOrderAndFallbacks) {
     EXPECT_EQ(cMOFBuy, "Buy"); // keys the files lack keep English
 }
 
+// A 20,000-character caption once stretched the main window to the widget maximum.
+TEST_F(LanguageFiles, CaptionsAreCutToTheirLimit) {
+    Write("Languages", "de",
+          "cMFSave=\r\n=" + QByteArray(20000, 'S') + "\r\ncMFHelp=\r\n=" + QByteArray(MaxCaptionLength, 'H'));
+    LoadLanguage(QStringLiteral("de"));
+    EXPECT_EQ(cMFSave, QString(MaxCaptionLength, QLatin1Char('S')));
+    EXPECT_EQ(cMFHelp, QString(MaxCaptionLength, QLatin1Char('H')));
+}
+
 TEST_F(LanguageFiles, KeyLineAtTheEndHasNoTranslation) {
     Write("Languages", "pl", "cMFSave=\r\n=Zapisz\r\ncMFHelp=\r\n");
     LoadLanguage(QStringLiteral("pl"));

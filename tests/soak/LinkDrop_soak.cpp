@@ -121,6 +121,13 @@ TEST(LinkSoak, SurvivesAThousandDropsAtRandomPoints) {
     std::vector<int> ids; // the requests of the current round
     std::map<QString, int> dropPoints;
     int logins = 0, nextId = 1;
+    // The baseline after a first connect and disconnect: the link keeps its link-check timer
+    // thread from its first connect on, and that thread is no leak.
+    try {
+        link->Connect(5000);
+    } catch (const std::exception&) {
+    }
+    link->Disconnect();
     PumpUntil([] { return false; }, 200);
     const int threadsBefore = ThreadCount();
     int64_t heapWarm = 0;

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QHeaderView>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -23,16 +24,18 @@ const QString sCols = QStringLiteral("Cols");
 const QString sColWidth = QStringLiteral("ColWidth");
 const QString sVisible = QStringLiteral("Visible"); // true means hidden: both sides read it so
 
-// Largest grid or column size taken from a profile.
+// Largest size a profile value may hold; larger ones are damage.
 constexpr int MaxLayoutSize = 100000;
 
-std::optional<int> SizeOption(const TOptionsSection& Section, const QString& Caption) {
+// A size from the profile, cut to Limit: an overlong caption once widened a column to the widget
+// maximum, and that width must not come back at every start.
+std::optional<int> SizeOption(const TOptionsSection& Section, const QString& Caption, int Limit) {
     const TOption* O = Section.FindOption(Caption);
     if (!O)
         return std::nullopt;
     bool Ok = false;
     const int V = O->Value().toString().trimmed().toInt(&Ok);
-    return Ok && V >= 0 && V <= MaxLayoutSize ? std::optional(V) : std::nullopt;
+    return Ok && V >= 0 && V <= MaxLayoutSize ? std::optional(std::min(V, Limit)) : std::nullopt;
 }
 
 std::optional<bool> FlagOption(const TOptionsSection& Section, const QString& Caption) {
@@ -66,7 +69,8 @@ void ClearTempHeader(TStringGrid* Grid, int ACol) {
 
 void LoadGridLayout(TStringGrid* Grid, const TOptionsSection& Layout) {
     const QString Name = Grid->objectName();
-    const std::optional<int> Width = SizeOption(Layout, sWidth), Height = SizeOption(Layout, sHeight);
+    const std::optional<int> Width = SizeOption(Layout, sWidth, MaxGridExtent),
+                             Height = SizeOption(Layout, sHeight, MaxGridExtent);
     if (!Width || !Height) {
         LogError(QStringLiteral("Profile: the layout of grid \"%1\" has no valid size, skipped").arg(Name));
         return;
@@ -91,7 +95,7 @@ void LoadGridLayout(TStringGrid* Grid, const TOptionsSection& Layout) {
     QList<const TOptionsSection*> Entries;
     for (int C = 0; C < Grid->AllColCount(); ++C) {
         const TOptionsSection* Entry = Cols->FindOptionsSection(QString::number(Grid->Objects(C, 0).toInt()));
-        const std::optional<int> ColWidth = Entry ? SizeOption(*Entry, sColWidth) : std::nullopt;
+        const std::optional<int> ColWidth = Entry ? SizeOption(*Entry, sColWidth, MaxColumnWidth) : std::nullopt;
         if (Entry && !ColWidth) {
             LogError(QStringLiteral("Profile: column %1 of grid \"%2\" has no valid width, skipped")
                          .arg(Entry->Caption(), Name));
@@ -129,8 +133,8 @@ void SaveGridLayouts(QWidget* Form, TOptionsSection& Section, bool WasOnlyOption
         while (TOptionsSection* Old = Section.FindOptionsSection(Grid->objectName()))
             delete Old;
         TOptionsSection* Layout = Section.AddOptionsSection(Grid->objectName());
-        Layout->AddOption(sWidth, Grid->width());
-        Layout->AddOption(sHeight, Grid->height());
+        Layout->AddOption(sWidth, std::min(Grid->width(), MaxGridExtent));
+        Layout->AddOption(sHeight, std::min(Grid->height(), MaxGridExtent));
         if (QAction* Command = FindMenuItemByCaption(Grid->PopupMenu, CoAutoSize))
             Layout->AddOption(sAutoSize, Command->isChecked());
         TOptionsSection* Cols = Layout->AddOptionsSection(sCols);
@@ -142,7 +146,7 @@ void SaveGridLayouts(QWidget* Form, TOptionsSection& Section, bool WasOnlyOption
             if (Cols->FindOptionsSection(Key))
                 continue;
             TOptionsSection* Column = Cols->AddOptionsSection(Key);
-            Column->AddOption(sColWidth, Grid->columnWidth(C));
+            Column->AddOption(sColWidth, std::min(Grid->columnWidth(C), MaxColumnWidth));
             // Only the columns hidden for options-only use answer from the remembered mask; the
             // user's own hidden columns keep their state.
             const int OptionsIndex = OptionsOnlyColumnIndex(Grid->Cells(C, 0));

@@ -7,6 +7,10 @@
 class QWidget;
 class TOptionsSection;
 
+// The largest grid side and column width written to or taken from the profile, in pixels.
+constexpr int MaxGridExtent = 16384;
+constexpr int MaxColumnWidth = 2048;
+
 // Writes the layout of every string grid below Form into Section, replacing each grid's section.
 // Under options-only handling (WasOnlyOptions, or the server offers only options now) the symbol
 // columns without meaning for options keep the hidden state remembered before they were hidden.
