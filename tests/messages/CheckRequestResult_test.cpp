@@ -170,28 +170,4 @@ TEST_F(CheckRequestResultTest, NoticesFollowTheLanguage) {
     EXPECT_TRUE(Main.Called(N(1000, "Preis geändert")));
 }
 
-TEST(CheckResultForAutoTradingTest, HandsTradeVerdictsToTheAccountsThread) {
-    TRecordingMainForm Main;
-    TServerMessages Messages{Main};
-    Main.AutoTrading = std::make_unique<TRecordingAutoTrading>();
-    Main.AutoTradingTraderID = 77;
-
-    for (int Code : {1039, 1066}) {
-        Main.AutoTrading->TradeOperationResultWasReceived = false;
-        auto Request = MakeMessage(Code, {qint32(77), qint32(1)});
-        Messages.CheckResultForAutoTrading(*Request, rrQuoteIsChanged);
-        EXPECT_TRUE(Main.AutoTrading->TradeOperationResultWasReceived) << Code;
-        EXPECT_EQ(Main.AutoTrading->TradeOperationResult.load(), rrQuoteIsChanged) << Code;
-    }
-
-    // Another account, another request: the thread is not touched.
-    Main.AutoTrading->TradeOperationResultWasReceived = false;
-    Messages.CheckResultForAutoTrading(*MakeMessage(1039, {qint32(78)}), rrSuccess);
-    Messages.CheckResultForAutoTrading(*MakeMessage(1067, {qint32(77)}), rrSuccess);
-    EXPECT_FALSE(Main.AutoTrading->TradeOperationResultWasReceived);
-
-    // A trade request without values cannot name its account.
-    EXPECT_THROW(Messages.CheckResultForAutoTrading(*MakeMessage(1066, {}), rrSuccess), EDecodeError);
-}
-
 } // namespace

@@ -532,3 +532,24 @@ TEST(VolumeListTest, WithoutAccountOrSymbolOneZero) {
 }
 
 } // namespace
+
+// --- The last volume and symbol ---
+
+#include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "connections/UserProfile.h"
+#include "trading/LastOrderParams.h"
+
+namespace {
+
+TEST(LastOrderParamsTest, KeepsOneVolumeAndOneSymbol) {
+    TUserProfileState State;
+    TradeFunction::SaveLastVolumeAndSymbol(State, nullptr, "0.25", "GBPUSD");
+    TradeFunction::SaveLastVolumeAndSymbol(State, nullptr, "1.50", "EURUSD");
+    ASSERT_TRUE(State.CommonSettings);
+    EXPECT_EQ(State.CommonSettings->Caption(), "CommonSettings");
+    EXPECT_EQ(State.CommonSettings->ChildCount(), 2);
+    EXPECT_EQ(State.CommonSettings->FindOption("setlastvolume")->Value().toString(), "1.50");
+    EXPECT_EQ(State.CommonSettings->FindOption("setLasttoolsval")->Value().toString(), "EURUSD");
+}
+
+} // namespace

@@ -71,7 +71,6 @@ public:
     TOnMessageEvent MessageHandler();
 
     // --- Request result reactions ---
-    void CheckResultForAutoTrading(const TBaseMessage& RequestMess, TRequestResult ResultCode);
     // True: the answer handler goes on with the request's own handling.
     bool CheckRequestResult(TRequestResult ResultCode, int RequestCode);
     bool IsNewOrderExecuting();

@@ -231,14 +231,13 @@ public:
 };
 
 // The automatic copy-trading command thread of one account (TAccountAutoTradingThread). The
-// thread polls the two fields: the result is stored before the flag.
+// verdicts of its own requests reach it through its answer slot (trading/AutoTradingAnswerSlot.h),
+// filled by the trade requests, not by the dispatcher.
 class IAutoTradingThread {
 public:
     virtual ~IAutoTradingThread() = default;
     virtual quint64 SystemID() const = 0;
     virtual void SetNewPosition(Structure::TPosition* Value) = 0;
-    std::atomic<TRequestResult> TradeOperationResult{rrSuccess};
-    std::atomic<bool> TradeOperationResultWasReceived{false};
 };
 
 // One entry of a server page of positions (PaginationPositions, PaginationHedgePositions): which

@@ -11,9 +11,9 @@ using namespace MessageValues;
 void TServerMessages::OnServerAnswer(TBaseMessage* RequestMess, TBaseMessage* AnswerMess,
                                      TRequestResult ResultCode) {
     try {
-        if (RequestMess) {
-            CheckResultForAutoTrading(*RequestMess, ResultCode);
-        } else {
+        // The copy trading learns its own requests' verdicts from the handler the trade requests
+        // wrap around this one; an answer of another request of the account is none of its business.
+        if (!RequestMess) {
             LogMessage(QStringLiteral("TServerMessages.OnServerAnswer not Assigned(RequestMess): ") +
                            QString::number(int(ResultCode)),
                        QStringLiteral("Info"), 0);

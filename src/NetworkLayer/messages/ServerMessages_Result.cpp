@@ -1,5 +1,4 @@
-// What a request's verdict means before the request's own handling: the automatic-trading hook,
-// the user notice of a refusal, the windows to unlock, the controls to enable again, a dropped link.
+// What a request's verdict means before the request's own handling: the user notice of a refusal, the windows to unlock, the controls to enable again, a dropped link.
 
 #include "NetworkLayer/messages/ServerMessages.h"
 
@@ -9,31 +8,10 @@
 #include <climits>
 
 namespace {
-constexpr int cCloseRequest = 1039;
-constexpr int cOpenRequest = 1066;
 constexpr int cChangeSymbolRequest = 1070;
 constexpr int cDeleteSymbolRequest = 1040;
 constexpr int cDeleteBrokerRequest = 1085;
 } // namespace
-
-void TServerMessages::CheckResultForAutoTrading(const TBaseMessage& RequestMess, TRequestResult ResultCode) {
-    if (RequestMess.MessageCode != cCloseRequest && RequestMess.MessageCode != cOpenRequest) {
-        return;
-    }
-    const int TraderID = MessageValues::AsInteger(RequestMess, 0);
-    IAutoTradingThread* Thread = FMain.FindAccountThread(TraderID);
-    if (!Thread) {
-        return;
-    }
-    // The thread polls the flag: store the result first.
-    Thread->TradeOperationResult.store(ResultCode);
-    Thread->TradeOperationResultWasReceived.store(true);
-    LogMessage(QStringLiteral("TServerMessages.OnServerAnswer CheckResultForAutoTrading: %1 %2 True %3")
-                   .arg(Thread->SystemID())
-                   .arg(TraderID)
-                   .arg(int(ResultCode)),
-               QStringLiteral("Info"), 0);
-}
 
 bool TServerMessages::CheckRequestResult(TRequestResult ResultCode, int RequestCode) {
     ILockedWindows& Locked = FMain.LockedWindows();
