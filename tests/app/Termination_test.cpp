@@ -39,15 +39,20 @@ TEST(ProgramTermination, SigtermSavesTheProfileAndEndsNormally) {
     Console.setProcessEnvironment(Env);
     Console.start(QStringLiteral(KELM_BINARY_DIR "/kelm-manager"), {});
     ASSERT_TRUE(Console.waitForStarted(10000));
-    // Start-up to the login dialog: no answer is awaited, so a few seconds are plenty.
-    Console.waitForFinished(5000);
-    ASSERT_EQ(Console.state(), QProcess::Running) << Console.readAllStandardError().toStdString();
-    // The single-instance block an updater finds the console by, keyed by the program's path.
+    // Start-up has reached its first step once the single-instance block an updater finds the
+    // console by (keyed by the program's path) is there.
     const QString Key = QFileInfo(QStringLiteral(KELM_BINARY_DIR "/kelm-manager")).canonicalFilePath();
-    {
+    QElapsedTimer Waited;
+    Waited.start();
+    bool Started = false;
+    while (!Started && Waited.elapsed() < 60000 && Console.state() == QProcess::Running) {
         QSharedMemory Block(Key);
-        ASSERT_TRUE(Block.attach(QSharedMemory::ReadOnly)) << "the program holds no block yet";
+        Started = Block.attach(QSharedMemory::ReadOnly);
+        if (!Started)
+            Console.waitForFinished(200);
     }
+    ASSERT_TRUE(Started) << "the program holds no block: " << Console.readAllStandardError().toStdString();
+    Console.waitForFinished(1000); // the rest of start-up, to the login dialog
 
     ::kill(pid_t(Console.processId()), SIGTERM);
     ASSERT_TRUE(Console.waitForFinished(30000)) << "the program did not end after SIGTERM";
