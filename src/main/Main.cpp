@@ -2,6 +2,9 @@
 
 #include "main/Main.h"
 
+#include "main/MainDialogs.h"
+#include "main/pages/AccountPages.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
 #include "ClientLayer/CommonFunctions.h"
@@ -71,6 +74,8 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     ServerConfig = std::make_unique<TOptionsSection>();
     SettingsFile = std::make_unique<TOptionsSection>();
     Access = TAccess{};
+    FDialogs = std::make_unique<TMainDialogs>(*this);
+    AccountPages = std::make_unique<TAccountPages>(*this);
     CreateControls();
     CreateMenus();
     CreateGridMenus();
@@ -203,7 +208,7 @@ void TMainForm::StartTimerTimer() {
         FillDefaultColumnCoefficients();
         InitLang();
     });
-    Run([this] { FillFilterCombos(); });
+    Run([this] { AccountPages->FillFilterCombos(); });
     Run([this] { StartupGridHead(); });
     Run([this] {
         FProFile = std::make_unique<TOptionsSection>();
@@ -222,7 +227,7 @@ void TMainForm::StartTimerTimer() {
         PaginationType = FProfileState.PaginationType;
     });
     Run([this] {
-        SetFilters();
+        AccountPages->SetFilters();
         QCoreApplication::processEvents();
         show();
     });

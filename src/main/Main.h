@@ -60,6 +60,8 @@ struct TMainPaging;
 class TTimer;
 class TConnectionThread;
 class TFilterComboBox;
+class TAccountPages;
+class TMainDialogs;
 struct TGridHead;
 
 // Window messages the main window's hook handles (the desktop's numbers).
@@ -111,7 +113,7 @@ struct TMainFormOptions {
     std::function<void(const QString& Line)> OnTrace;
 };
 
-class TMainForm : public QMainWindow, public IMainForm, public IMainWindow, public IDialogs {
+class TMainForm : public QMainWindow, public IMainForm, public IMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(TMainFormOptions Options = {}, QWidget* Parent = nullptr);
@@ -216,10 +218,6 @@ public:
     // The grid of that type is on the tab and sub-page in view (report grids always are).
     bool IsGridInView(TGridType GridType) const;
     bool CanClearSummaryPanel() const;
-    // Shows the accounts of IDs in that order in the account grid of that type; the rows are
-    // formatted when painted. Returns the number of rows.
-    int FillAccountGrid(TGridType GridType, const QVector<qint64>& IDs);
-    TAccountGridFill* AccountGridFill(TGridType GridType) const;
     void RefreshOnQuote(const QString& SymbolName);
     // Status-bar panel 0 shows the grid's last row (a totals line).
     void ShowLastRowInStatusBar(TStringGrid* Grid);
@@ -233,7 +231,6 @@ public:
     QHash<TGridType, int> RebuildCounts;
     std::uint64_t LastRefreshTime = 0; // GetTickCount of the last queue run
     bool FStopRefreshGrid = false;
-    QString RegistrationSearchKey, OnlineSearchKey, TradeSearchKey;
 
     // --- Menus, language and window hooks ---
     void BuildLanguageMenu();
@@ -264,8 +261,7 @@ public:
     QWidget *CurrentPositionsPanel = nullptr, *AdvPnlUnhide = nullptr, *PaginatorPnl = nullptr,
             *MainFormBottomPnl = nullptr, *BottomBorderPanel = nullptr, *PanelTopFooter = nullptr;
     QSplitter* TradePanelSplitter = nullptr;
-    TStringGrid *RegistrationGrid = nullptr, *OnlineGrid = nullptr, *TradeGrid = nullptr,
-                *CurrentPositionsGrid = nullptr, *ReportTradeGrid = nullptr, *ReportAccountGrid = nullptr,
+    TStringGrid *CurrentPositionsGrid = nullptr, *ReportTradeGrid = nullptr, *ReportAccountGrid = nullptr,
                 *ReportGroupGrid = nullptr, *SymbolsGrid = nullptr, *CoverageGrd = nullptr,
                 *HedgeAssetsGrid = nullptr, *HedgeSymbolsGrid = nullptr, *CoverageHedgePositionsGrd = nullptr,
                 *CoveragePositionsGrd = nullptr, *RiskDeskDealsGrd = nullptr, *RiskDeskAccountsGrid = nullptr,
@@ -291,8 +287,7 @@ public:
             *EnglishLangMI = nullptr;
     QPushButton *ReportTradeDownloadButton = nullptr, *ReportAccountDownloadButton = nullptr,
                 *ReportGroupDownloadButton = nullptr, *RestoreAccountsLoadBtn = nullptr,
-                *NewBrokerBtn = nullptr, *RegistrationDowloadBtn = nullptr, *OnlineDowloadBtn = nullptr,
-                *TradeDowloadBtn = nullptr;
+                *NewBrokerBtn = nullptr;
     // Sub-page bars and their buttons.
     QWidget *ReportTabsPnl = nullptr, *ReportContentPnl = nullptr, *ReportsStatusPnl = nullptr;
     QWidget *CoverageTabsPnl = nullptr, *AdminCoverageTabsPnl = nullptr, *CoverageContentPnl = nullptr,
@@ -356,8 +351,6 @@ public:
     bool IsReloadArchiveFromFile = false;
     bool IsGroupReportsLoaded = false;
     QList<TGridType> QueueGrid;
-    QHash<int, bool> StateCheckBoxRegistrationAccounts, StateCheckBoxOnlineAccounts,
-        StateCheckBoxTradeAccounts;
     struct TVersionInfo {
         int Major = 0, Minor = 0, Release = 0, Build = 0;
         QString Comment;
@@ -371,7 +364,7 @@ public:
     TServerRequests* Server() override;
     void DisconnectServer() override;
     ILockedWindows& LockedWindows() override { return FLockedWindows; }
-    IDialogs& Dialogs() override { return *this; }
+    IDialogs& Dialogs() override;
     IServerPaginator* ServerPaginator() override;
     IAutoTradingThread* FindAccountThread(int) override { return nullptr; }
     std::vector<IServerMessageWindow*> ServerMessageWindows() override {
@@ -406,6 +399,7 @@ public:
     void AllLinkTraderGroup(bool IsRelink) override;
     void AllLinkTraderDeals() override;
     void CheckPaginationMode() override {}
+    // Account upkeep belongs to the account tabs.
     void DeleteTrader(int TraderID) override;
     void DeleteTraderServerPagination(int TraderID, int OldGroupID) override;
     void DeleteAllPaginationPositionsForTrader(Structure::TTrader* Trader) override;
@@ -458,93 +452,6 @@ public:
     bool IsServerConnected() override;
     TOpenedWindows& OpenedWindows() { return FOpenedWindows; }
 
-    // --- IDialogs: the windows of that class the main window owns; the dialogs of later modules
-    // answer as not open ---
-    bool IsWindowOpen(const QString& WindowClass) override;
-    bool IsWindowShowing(const QString& WindowClass) override;
-    QString MainButtonText(const QString&) override { return QString(); }
-    void SetMainButtonText(const QString&, const QString&) override {}
-    void UnLockForm(const QString&) override {}
-    void CloseWindow(const QString& WindowClass) override;
-    void SetStatus(const QString&, const QString&) override {}
-    int WindowTraderID(const QString&) override { return -1; }
-    QString WindowGroupName(const QString&) override { return QString(); }
-    void NewOrderRefreshTrader() override {}
-    void NewOrderCheckNeedToCloseFormAndShowMessage(int, const QString&, double) override {}
-    void NewOrderFillSymbolList() override {}
-    bool IsChangePendingOrderFormShowing(int, int) override { return false; }
-    bool IsChangePendingOrderExecuting() override { return false; }
-    void ChangePendingOrderCloseAndMessage(const QString&) override {}
-    bool IsRefreshedOnPendingOrdersServerMessage() override { return false; }
-    bool IsRefreshedOnPendingOrderServerMessage() override { return false; }
-    void ChangePendingOrderRefreshOnPositionsServerMessage() override {}
-    void ChangePendingOrderRefreshOnLostPendingOrderReference() override {}
-    void ChangePositionMainBtnChangeActive() override {}
-    bool ChangePositionValues(int&, double&, double&) override { return false; }
-    void ChangePositionCheckNeedToCloseFormAndShowMessage() override {}
-    void ChangePositionCloseFormPositionClosed() override {}
-    int ClosePositionID() override { return -1; }
-    void ClosePositionShowMessageAndClose(double, bool) override {}
-    int DeleteOrderID() override { return -1; }
-    void DeleteOrderNeedToCloseFormAndShowMessage() override {}
-    void DeleteOrderShowSMFormOrderPositionAndClose(int) override {}
-    void BuyOptionSetTerminalOffline(bool) override {}
-    void BuyOptionUpdateSymbolsCmb() override {}
-    void NewAccountUpdateTrader() override {}
-    int NewAccountGroupID() override { return -1; }
-    bool IsNewGroupFormShowing(int) override { return false; }
-    void NewGroupCloseAndMessage(const QString&) override {}
-    std::vector<int> NewBrokerGroupsList() override { return {}; }
-    const Unit_QueryTypes::TBrokerParams* NewBrokerParams() override { return nullptr; }
-    void DepositOperationsCheckTrader() override {}
-    bool AddSymbolEditsExisting() override { return false; }
-    void DisableAddSymbolNameEdit() override {}
-    void AddQuoteFillSymbols(const QString&) override {}
-    void UpdateArchiveSetEnabledButton(bool) override {}
-    void UpdateArchiveAddLogMessage(const QString&, const QString&, const QString&, int, int, int) override {}
-    void UpdateArchiveAddImportMessage(const QString&, const QString&, int, const QString&, int, int,
-                                       int) override {}
-    void UpdateArchiveCountAnswer() override {}
-    bool IsMemoMessageFormOpen() override { return false; }
-    void MemoMessageAppend(const QString&) override {}
-    void MemoMessageClose() override {}
-    void ShowMemoMessage(const QString& Caption, const QString& LabelText,
-                         const QString& MessageText) override;
-    void ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) override;
-
-    // --- Filter combos of the account tabs (Main_Filters.cpp) ---
-    // The labels and filter combos of the registration, online and trade tabs, in their tool strips.
-    void CreateFilterControls();
-    // Start-up: the filter combos filled, each at its first item.
-    void FillFilterCombos();
-    // Shows the stored filter records in their combos (after the profile and after a language change).
-    void SetFilters();
-    // Every combo of an account tab into that tab's filter record; before the grid is rebuilt.
-    void ReadFilterControls(TGridType GridType);
-    // The period edit of the risk-desk page in view from its filter's period list.
-    void CheckPeriodFilter();
-    // The combo's text of the chosen range after a period combo closes.
-    void PeriodRegistrationsCmbCloseUp();
-    void TradeRegistrationPeriodCmbCloseUp();
-    // Asks for a date range ("Choose" of a period combo); true on OK. Default: the period dialog.
-    std::function<bool(TDateTime& StartDate, TDateTime& EndDate)> PeriodDialog;
-    // Web analytics: queues one hit (referrer page, visit parameters, goal). None until an analytics
-    // client exists, and then nothing is sent.
-    std::function<void(const QString& RefererPage, const QString& ParamsJsonVisit, const QString& GoalName)>
-        YaMetricRealize;
-    bool IsCanSendYaMetric();
-    TFilterComboBox *RegistrationGroupCmb = nullptr, *IsClientCmb = nullptr,
-                    *PeriodRegistrationsCmb = nullptr, *RegistrationGroupTypeCmb = nullptr;
-    TFilterComboBox *OnlineGroupCmb = nullptr, *OnlineOnlineCmb = nullptr, *OnlineGroupTypeCmb = nullptr;
-    TFilterComboBox *TradeGroupsCmb = nullptr, *TradeDepositCmb = nullptr, *TradeMoneyOutedCmb = nullptr,
-                    *TradeProfitableCmb = nullptr, *TradeGroupTypeCmb = nullptr,
-                    *TradeRegistrationPeriodCmb = nullptr;
-
-    // --- Account and group upkeep (Main_Upkeep.cpp) ---
-    void DeleteTraderFromTradersIDs(int TraderID);
-    // Open positions, pending orders and option positions of every loaded account.
-    int CalculateAllPositionsCount();
-
     // --- Grid heads and column menus (Main_GridHeads.cpp) ---
     void GridHead();
     // The start-up step: the heads and the columns hidden until the profile's layouts arrive.
@@ -558,75 +465,16 @@ public:
     QMenu* MenuByName(const QString& Name) const;
     QAction* ActionByName(const QString& Name) const;
 
-    // --- Account tabs: search, rows per page, selection, check boxes, popups (Main_AccountTabs.cpp) ---
-    // The search controls, the rows-per-page box, the selected-accounts label and the grids' hooks.
-    void CreateAccountTabControls();
-    // Search boxes: an empty box shows the grey placeholder in the box itself.
-    static constexpr unsigned cPlaceholderColor = 0xB3B3B3; // #RRGGBB
-    static bool IsSearchPlaceholderShown(const QLineEdit* Edit);
-    void ShowSearchPlaceholder(QLineEdit* Edit);
-    void ClearSearchPlaceholder(QLineEdit* Edit);
-    void SearchInRegistrationChange() { SearchChange(0); }
-    void SearchInOnlineChange() { SearchChange(1); }
-    void SearchInTradeChange() { SearchChange(2); }
-    void SearchInRegistrationBtnClick() { SearchBtnClick(0); }
-    void SearchInOnlineBtnClick() { SearchBtnClick(1); }
-    void SearchInTradeBtnClick() { SearchBtnClick(2); }
-    void ClearSearchRegistrationBtnClick() { ClearSearchBtnClick(0); }
-    void ClearSearchOnlineBtnClick() { ClearSearchBtnClick(1); }
-    void ClearSearchTradeBtnClick() { ClearSearchBtnClick(2); }
-    void ResetPaginationSearchLine();
-    void UpdateSearchButton();
-    // The search-fields popup under the active tab's search-fields button.
-    void ShowSearchFieldsMenu();
-    void FocusActiveSearchEdit();
-    void SearchFilterFieldsClick(QAction* Item);
-    // Rows per page.
-    void CountLinesDropDownBtnClick();
-    void CountLinesDropDownListMouseUp(int Item);
-    bool IsNotFocusedCountLinesCbb = true;
-    // Selecting an account and ticking accounts for a group operation.
-    void SelectCurrentUserInGrid(TStringGrid* Grid, int ARow);
-    Structure::TTrader* GetClient(TStringGrid* Grid, int Row) const;
-    // The account ID of a data row; -1 when the row names none.
-    int RowAccountID(TStringGrid* Grid, int Row) const;
-    void UpdateStateCheckBoxAccounts(const QVector<qint64>& AccountIDs, TStringGrid* Grid);
-    void GridSetCheckBoxState(TStringGrid* Grid, bool IsState);
-    void ColorRowGroupOperation(TStringGrid* Grid, int Col, int Row, bool IsState);
-    void UpdateHeaderCheckBox(TStringGrid* Grid, bool Value, int Row);
-    void UpdateSelectedAccountsLabel();
-    void GridCheckBoxChange(TStringGrid* Grid, int ACol, int ARow, bool State);
-    void GridCheckBoxClick(TStringGrid* Grid, int ACol, int ARow, bool State);
-    bool IsGroupOperationRow(TStringGrid* Grid, int CheckedCount, int Row) const;
-    bool IsMouseOnGridCheckBox(TStringGrid* Grid) const;
-    // The check-box dictionary of the active tab; none on the other tabs.
-    QHash<int, bool>* ActiveTabCheckBoxes();
-    QHash<int, bool>* CheckBoxesOf(TGridType GridType);
-    void AccountGridRowChanging(TStringGrid* Grid, int NewRow);
-    void AccountGridRightClickCell(TStringGrid* Grid, int ARow, int ACol);
-    void AccountGridDblClick(TStringGrid* Grid);
-    void DeleteSelectedAccounts();
-    bool IsShowRegistrationMenuChangeSeparator() const;
-    bool IsShowTradeMenuChangeSeparator() const;
-    bool HeaderRowMouseDown = false;
-    QLabel* SelectLbl = nullptr;
-    QWidget* CountLinesCbb = nullptr;
-    QLabel* CountLinesLbl = nullptr;
-    QToolButton* CountLinesDropDownBtn = nullptr;
-    QFrame* DropDownPanel = nullptr;
-    QListWidget* CountLinesDropDownList = nullptr;
-    QMenu *SearchFilterFieldsPopup = nullptr, *AccountsGroupOperationsPopup = nullptr;
+    // --- Analytics hooks ---
+    // Web analytics: queues one hit (referrer page, visit parameters, goal). None until an analytics
+    // client exists, and then nothing is sent.
+    std::function<void(const QString& RefererPage, const QString& ParamsJsonVisit, const QString& GoalName)>
+        YaMetricRealize;
+    bool IsCanSendYaMetric();
 
-    // --- Account actions (Main_AccountActions.cpp) ---
-    void ADeleteAccountExecute();
-    void ADeleteMultipleAccountsExecute();
-    void AChangeClientGroupExecute();
-    void ChangeTraderGroupPopupClick(QAction* Item);
-    void MoveAccountsToGroupPopupClick(QAction* Item);
-    bool IsSameDepositCurrency(const Structure::TTrader* Trader, const QString& Currency) const;
-    // The selected account, looked up again in the main filter; none when it is gone.
-    Structure::TTrader* CurrentTrader() const;
-    QAction *ADeleteAccount = nullptr, *ADeleteMultipleAccounts = nullptr, *AChangeClientGroup = nullptr;
+    // --- Pages ---
+    // The registration, online and trade tabs.
+    std::unique_ptr<TAccountPages> AccountPages;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();
@@ -652,8 +500,6 @@ public:
     // A click on a column head of an account grid: local paging sorts here, server paging asks
     // the server for the page in that order.
     void AccountGridHeadClick(TGridType GridType, int ACol);
-    // Writes the sorted IDs of the page into the account grid of that type.
-    void FillSortedAccountGrid(TGridType GridType, const QVector<qint64>& IDs);
     // The filter and search controls of the pages into the server paginator's entries.
     void SetAllFilters();
     void SetFilters(TGridType GridType);
@@ -668,33 +514,9 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
-    // One search box of an account tab with its buttons.
-    struct TAccountSearch {
-        int Tab = 0;
-        TGridType GridType = sRegistration;
-        QLineEdit* Edit = nullptr;
-        QPushButton* SearchBtn = nullptr;
-        QToolButton *ClearBtn = nullptr, *FieldsBtn = nullptr;
-        QString* Key = nullptr;
-    };
-    TAccountSearch FSearches[3];
-    void SearchChange(int Tab);
-    void SearchBtnClick(int Tab);
-    void ClearSearchBtnClick(int Tab);
-    void CreateSearchControls(int Tab, const QString& Name, QString* Key, TGridType GridType);
-    void CreateRowsPerPageBox();
-    void HookAccountGrid(TStringGrid* Grid, TGridType GridType);
-    void CloseCountLinesList();
-    void SetCountLinesBorder(unsigned TColorValue);
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void CreateRefreshEngine();
-    void RefreshAccountGrid(TGridType GridType);
     void FlushQuoteRefresh();
-    // Freed where the type is complete (its header and Connections.h do not meet).
-    struct TAccountGridFillDeleter {
-        void operator()(TAccountGridFill* Fill) const;
-    };
-    std::unique_ptr<TAccountGridFill, TAccountGridFillDeleter> FRegistrationFill, FOnlineFill, FTradeFill;
     QSet<QString> FQuotedSymbols; // symbols of the quote batch under way
     bool FInQuoteBatch = false;
     void CreateControls();
@@ -702,6 +524,9 @@ private:
     void CreateStatusBar(QWidget* Central);
     void CreateGridMenus();
     void CreateRightsControls();
+    // The tool strip above an account grid: its search box and its download button.
+    QWidget* CreateAccountToolStrip(const QString& Name, QWidget* Panel, QPushButton*& LoadButton);
+    QWidget* CreateAccountTab(const QString& Name, TStringGrid*& Grid, QPushButton*& LoadButton);
     static void KeepHeadUsable(TStringGrid* Grid);
     void SetActionRight(const QString& Name, bool Enabled, bool Visible, bool Recorded);
     void SetNamedVisible(const QString& Name, bool Visible);
@@ -710,9 +535,6 @@ private:
     QWidget* ActiveGridWidget();
     static void SetGridEnabled(TStringGrid* Grid, bool Enabled);
     static bool GridEnabled(TStringGrid* Grid);
-    // The tool strip above an account grid: its search box and its download button.
-    QWidget* CreateAccountToolStrip(const QString& Name, QWidget* Panel, QPushButton*& LoadButton);
-    QWidget* CreateAccountTab(const QString& Name, TStringGrid*& Grid, QPushButton*& LoadButton);
     QWidget* CreateSubPageTab(const QString& Name, QList<TSubPage>& Pages, const QStringList& Buttons,
                               const QStringList& PageNames, const QList<QList<TGridType>>& Queued,
                               QWidget*& Bar, QWidget*& Content, QWidget*& ToolHolder);
@@ -743,6 +565,7 @@ private:
     bool FIsLockMainContent = false;
     bool FNotificationShowing = false;
     QPointer<QDialog> FNotification;
+    QPointer<QDialog> FCommonSettingsForm;
     struct TMainPagingDeleter {
         void operator()(TMainPaging* Paging) const;
     };
@@ -751,6 +574,7 @@ private:
     bool FClosed = false;
     bool FDestroying = false;
     std::unique_ptr<TOptionsSection> FProFile;
+    std::unique_ptr<TMainDialogs> FDialogs;
     TLockedWindows FLockedWindows{this};
     TOpenedWindows FOpenedWindows{this};
     QObject* FDisconnectContext = nullptr;

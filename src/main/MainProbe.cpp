@@ -2,6 +2,8 @@
 
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "main/Main.h"
+
+#include "main/pages/AccountPages.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
@@ -30,7 +32,7 @@ void TMainProbe::Poll() {
 
 void TMainProbe::Report() {
     // The refresh timer fills the accounts grid within a second or two; wait for it, not forever.
-    if (FMain.TradeGrid->RowCount() < 2 && ++FWaits < 50) {
+    if (FMain.AccountPages->TradeGrid->RowCount() < 2 && ++FWaits < 50) {
         QTimer::singleShot(200, this, &TMainProbe::Report);
         return;
     }
@@ -47,7 +49,7 @@ void TMainProbe::Report() {
         Out << "tab=" << FMain.ActiveTab() << '\n';
         Out << "counter=" << FMain.AccountsCountText() << '\n';
         // The first account row as the grid shows it.
-        const TStringGrid* Grid = FMain.TradeGrid;
+        const TStringGrid* Grid = FMain.AccountPages->TradeGrid;
         Out << "rows=" << Grid->RowCount() - 1 << '\n';
         Out << "pages=" << (FMain.PaginationControl ? FMain.PaginationControl->PageCount() : 0) << '\n';
         QStringList First;

@@ -3,6 +3,8 @@
 
 #include "main/Main.h"
 
+#include "main/pages/AccountPages.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
@@ -127,9 +129,9 @@ void TMainForm::OnConnectToServer() {
     }
     const TConnectingSettings& Settings = FConnections->CurrentConnectingSettings;
     if (UserID != Settings.ManagerID) {
-        StateCheckBoxTradeAccounts.clear();
-        StateCheckBoxRegistrationAccounts.clear();
-        StateCheckBoxOnlineAccounts.clear();
+        AccountPages->StateCheckBoxTradeAccounts.clear();
+        AccountPages->StateCheckBoxRegistrationAccounts.clear();
+        AccountPages->StateCheckBoxOnlineAccounts.clear();
     }
     UserID = Settings.ManagerID;
     UserPassword = Settings.Password;
@@ -255,9 +257,9 @@ void TMainForm::ADisconnectExecute() {
     Authorization->setEnabled(true);
     if (FConnections)
         FConnections->AfterSignOut(ServerName);
-    StateCheckBoxTradeAccounts.clear();
-    StateCheckBoxRegistrationAccounts.clear();
-    StateCheckBoxOnlineAccounts.clear();
+    AccountPages->StateCheckBoxTradeAccounts.clear();
+    AccountPages->StateCheckBoxRegistrationAccounts.clear();
+    AccountPages->StateCheckBoxOnlineAccounts.clear();
     Access = TAccess{};
     ApplyRights();
     Data->Filters()->Clear();
@@ -572,13 +574,13 @@ void TMainForm::RetryRequest() {
     HidePreloader();
     switch (ActiveTab()) {
     case 0:
-        RegistrationDowloadBtn->click();
+        AccountPages->RegistrationDowloadBtn->click();
         break;
     case 1:
-        OnlineDowloadBtn->click();
+        AccountPages->OnlineDowloadBtn->click();
         break;
     case 2:
-        TradeDowloadBtn->click();
+        AccountPages->TradeDowloadBtn->click();
         break;
     case 3: {
         QPushButton* Buttons[] = {ReportTradeDownloadButton, ReportAccountDownloadButton,
@@ -596,13 +598,13 @@ void TMainForm::RetryRequest() {
 void TMainForm::UpdateLoadButton() {
     switch (ActiveTab()) {
     case 0:
-        RegistrationDowloadBtn->setEnabled(true);
+        AccountPages->RegistrationDowloadBtn->setEnabled(true);
         break;
     case 1:
-        OnlineDowloadBtn->setEnabled(true);
+        AccountPages->OnlineDowloadBtn->setEnabled(true);
         break;
     case 2:
-        TradeDowloadBtn->setEnabled(true);
+        AccountPages->TradeDowloadBtn->setEnabled(true);
         break;
     case 3:
         for (QPushButton* B :

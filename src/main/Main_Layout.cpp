@@ -3,6 +3,8 @@
 
 #include "main/Main.h"
 
+#include "main/pages/AccountPages.h"
+
 #include "platform/grid/StringGrid.h"
 #include "platform/widgets/PlatformHooks.h"
 
@@ -265,8 +267,9 @@ void TMainForm::CreateControls() {
     PagesLayout->setContentsMargins(0, 0, 0, 0);
     PagesLayout->setSpacing(0);
     RegistrationPanel =
-        CreateAccountTab(QStringLiteral("Registration"), RegistrationGrid, RegistrationDowloadBtn);
-    OnlinePanel = CreateAccountTab(QStringLiteral("Online"), OnlineGrid, OnlineDowloadBtn);
+        CreateAccountTab(QStringLiteral("Registration"), AccountPages->RegistrationGrid,
+                         AccountPages->RegistrationDowloadBtn);
+    OnlinePanel = CreateAccountTab(QStringLiteral("Online"), AccountPages->OnlineGrid, AccountPages->OnlineDowloadBtn);
 
     // Accounts tab: the accounts grid over the current account's positions.
     TradePanel = NamedWidget(QStringLiteral("TradePanel"), Pages);
@@ -274,15 +277,15 @@ void TMainForm::CreateControls() {
         auto* L = new QVBoxLayout(TradePanel);
         L->setContentsMargins(0, 0, 0, 0);
         L->setSpacing(0);
-        QWidget* Tools = CreateAccountToolStrip(QStringLiteral("Trade"), TradePanel, TradeDowloadBtn);
+        QWidget* Tools = CreateAccountToolStrip(QStringLiteral("Trade"), TradePanel, AccountPages->TradeDowloadBtn);
         AccountsCountLbl = new QLabel(Tools);
         AccountsCountLbl->setObjectName(QStringLiteral("AccountsCountLbl"));
         Tools->layout()->addWidget(AccountsCountLbl);
         L->addWidget(Tools);
         TradePanelSplitter = new QSplitter(Qt::Vertical, TradePanel);
         TradePanelSplitter->setObjectName(QStringLiteral("TradePanelSplitter"));
-        TradeGrid = NamedGrid(QStringLiteral("TradeGrid"), TradePanelSplitter);
-        TradePanelSplitter->addWidget(TradeGrid);
+        AccountPages->TradeGrid = NamedGrid(QStringLiteral("TradeGrid"), TradePanelSplitter);
+        TradePanelSplitter->addWidget(AccountPages->TradeGrid);
         CurrentPositionsPanel = NamedWidget(QStringLiteral("CurrentPositionsPanel"), TradePanelSplitter);
         auto* P = new QVBoxLayout(CurrentPositionsPanel);
         P->setContentsMargins(0, 0, 0, 0);
@@ -493,11 +496,11 @@ void TMainForm::CreateControls() {
     Column->addWidget(MainFormBottomPnl);
 
     CreateStatusBar(Central);
-    CreateAccountTabControls();
+    AccountPages->CreateAccountTabControls();
 
     connect(BookmarksTabSet, &QTabBar::currentChanged, this, [this](int Index) {
         if (Index >= 0 && !FDestroying)
             ViewTab(Index, true);
     });
-    CreateFilterControls();
+    AccountPages->CreateFilterControls();
 }

@@ -3,6 +3,9 @@
 
 #include "main/Main.h"
 
+#include "main/MainDialogs.h"
+#include "main/pages/AccountPages.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_Server.h"
@@ -102,13 +105,15 @@ void TMainForm::OpenJournalFile(int FileIndex) {
 
 // --- Settings menu ---
 
-// Both forms delete themselves when they close.
+// Both dialogs delete themselves when closed: they live on the heap, and the reference clears.
 void TMainForm::NEditPasswordClick() {
-    (new TChangePasswordForm(*this, this, UserID, UserPassword, false, true))->exec();
+    if (TChangePasswordForm* Form = CreateChangePasswordForm(*this, this, UserID, UserPassword, false, true))
+        Form->exec();
 }
 
 void TMainForm::NCommonSettinsClick() {
-    (new TCommonSettingsForm(*this, this))->exec();
+    FCommonSettingsForm = new TCommonSettingsForm(*this, this);
+    FCommonSettingsForm->exec();
 }
 
 // --- Notices ---
@@ -132,11 +137,52 @@ void TMainForm::AskQuestion(const QString& Text, std::function<void(bool Yes)> A
     });
 }
 
-void TMainForm::ShowMemoMessage(const QString& Caption, const QString& LabelText,
-                                const QString& MessageText) {
-    ShowNotice(Caption + QStringLiteral("\n") + LabelText + QStringLiteral("\n") + MessageText, 0, false);
+bool TMainForm::IsCanSendYaMetric() {
+    return bool(YaMetricRealize) && IsServerConnected();
 }
 
-void TMainForm::ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) {
-    ShowNotice(MessageText + QStringLiteral(" (%1/%2)").arg(SuccessCount).arg(UnsuccessCount), 0, false);
+// --- what the dispatchers ask about accounts, answered by the account tabs ---
+
+IDialogs& TMainForm::Dialogs() {
+    return *FDialogs;
+}
+
+int TMainForm::IsClientCmbItemIndex() {
+    return AccountPages->IsClientCmbItemIndex();
+}
+
+void TMainForm::UncheckGridHeaderCheckBox(TGridType GridType) {
+    AccountPages->UncheckGridHeaderCheckBox(GridType);
+}
+
+void TMainForm::DeleteTrader(int TraderID) {
+    AccountPages->DeleteTrader(TraderID);
+}
+
+void TMainForm::DeleteTraderServerPagination(int TraderID, int OldGroupID) {
+    AccountPages->DeleteTraderServerPagination(TraderID, OldGroupID);
+}
+
+void TMainForm::DeleteAllPaginationPositionsForTrader(Structure::TTrader* Trader) {
+    AccountPages->DeleteAllPaginationPositionsForTrader(Trader);
+}
+
+void TMainForm::AllLinkTraderGroup(bool IsRelink) {
+    AccountPages->AllLinkTraderGroup(IsRelink);
+}
+
+void TMainForm::AllLinkTraderDeals() {
+    AccountPages->AllLinkTraderDeals();
+}
+
+void TMainForm::UpdateGroupNameCmb(const QString& GroupName, const QString& OldGroupName) {
+    AccountPages->UpdateGroupNameCmb(GroupName, OldGroupName);
+}
+
+void TMainForm::ResetGroupNameFilterCmb() {
+    AccountPages->ResetGroupNameFilterCmb();
+}
+
+void TMainForm::ResetDeletedGroupInFilters(const QString& GroupIDText) {
+    AccountPages->ResetDeletedGroupInFilters(GroupIDText);
 }

@@ -3,6 +3,8 @@
 
 #include "main/Main.h"
 
+#include "main/pages/AccountPages.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
 #include "ClientLayer/TranslateLang.h"
@@ -139,7 +141,7 @@ void TMainForm::SetLang(QAction* Item) {
         }
         InitLang();
         GridHead();
-        SetFilters();
+        AccountPages->SetFilters();
         ViewTab(ActiveTab(), false);
         RefreshOrAddQueueGrid(getGridTypeOnActiveTabIndex(ActiveTab()));
     } else {

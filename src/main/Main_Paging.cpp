@@ -2,6 +2,10 @@
 // sort thread) and the server paginator, and is their host.
 
 #include "main/Main.h"
+
+#include <QEvent>
+
+#include "main/pages/AccountPages.h"
 #include "main/MainPaging.h"
 
 #include "ClientLayer/Captions.h"
@@ -81,8 +85,8 @@ void TMainForm::CreatePaging() {
         else
             FPaging->ServerPaginator.GoToPage(Page, true);
     };
-    for (auto [Grid, GridType] : {std::pair{RegistrationGrid, sRegistration}, std::pair{OnlineGrid, sOnline},
-                                  std::pair{TradeGrid, sTrade}}) {
+    for (auto [Grid, GridType] : {std::pair{AccountPages->RegistrationGrid, sRegistration}, std::pair{AccountPages->OnlineGrid, sOnline},
+                                  std::pair{AccountPages->TradeGrid, sTrade}}) {
         // The account grids show pages of a sorted array: they never sort their own rows.
         Grid->SortSettings.Show = false;
         Grid->OnClickCell = [this, GridType](int ARow, int ACol) {
@@ -166,7 +170,7 @@ void TMainForm::AccountGridHeadClick(TGridType GridType, int ACol) {
     UpdateAutomaticSort(false);
     RefreshOrAddQueueGrid(GridType);
     // The current account follows the row in view.
-    SelectCurrentUserInGrid(Grid, Grid ? Grid->Row() : -1);
+    AccountPages->SelectCurrentUserInGrid(Grid, Grid ? Grid->Row() : -1);
     if (GridType == sTrade)
         RefreshOrAddQueueGrid(sPositions);
 }
@@ -302,13 +306,13 @@ void TMainForm::SetSearchFilterKeys() {
         return;
     switch (FPaging->ServerPaginator.CurrentGridType()) {
     case sRegistration:
-        RegistrationSearchKey = GetSearchString();
+        AccountPages->RegistrationSearchKey = GetSearchString();
         break;
     case sTrade:
-        TradeSearchKey = GetSearchString();
+        AccountPages->TradeSearchKey = GetSearchString();
         break;
     case sOnline:
-        OnlineSearchKey = GetSearchString();
+        AccountPages->OnlineSearchKey = GetSearchString();
         break;
     default:
         break;
@@ -406,7 +410,7 @@ void TMainPagingHost::FillSortedGrid(const TSortedRows& Rows) {
     IDs.reserve(qsizetype(Rows.IDs.size()));
     for (int ID : Rows.IDs)
         IDs.append(ID);
-    FMain.FillSortedAccountGrid(Rows.GridType, IDs);
+    FMain.AccountPages->FillSortedAccountGrid(Rows.GridType, IDs);
 }
 
 bool TMainPagingHost::LocalPagination() {
@@ -416,11 +420,11 @@ bool TMainPagingHost::LocalPagination() {
 TStringGrid* TMainPagingHost::SortableGrid(TGridType GridType) {
     switch (GridType) {
     case sRegistration:
-        return FMain.RegistrationGrid;
+        return FMain.AccountPages->RegistrationGrid;
     case sOnline:
-        return FMain.OnlineGrid;
+        return FMain.AccountPages->OnlineGrid;
     case sTrade:
-        return FMain.TradeGrid;
+        return FMain.AccountPages->TradeGrid;
     case sCoverage:
         return FMain.CoverageGrd;
     case sReportAccount:
@@ -529,7 +533,7 @@ void TMainPagingHost::SetDownloadButtonsEnabled(bool Enabled) {
         if (B)
             B->setEnabled(Enabled);
     // The search buttons follow their boxes again.
-    FMain.UpdateSearchButton();
+    FMain.AccountPages->UpdateSearchButton();
 }
 
 void TMainPagingHost::SetSortIndicator(TGridType GridType, int Column, bool Descending) {
@@ -567,4 +571,11 @@ void TMainPagingHost::ClearGridRows(TGridType GridType) {
 void TMainPagingHost::ClearLoadedData() {
     if (TSortManager* Sort = FMain.SortManager())
         Sort->Clear();
+}
+
+bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
+    // The page bar stays centred in its holder.
+    if (Watched == PageBarHolder && Event->type() == QEvent::Resize && PaginationControl)
+        PaginationControl->SetCenterPosition();
+    return QMainWindow::eventFilter(Watched, Event);
 }

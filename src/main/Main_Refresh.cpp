@@ -4,6 +4,8 @@
 
 #include "main/Main.h"
 
+#include "main/pages/AccountPages.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
@@ -34,65 +36,18 @@ bool IsChosen(const QList<TMainForm::TSubPage>& Pages, int Index) {
     return Index < Pages.size() && Pages[Index].Button->Tag == 1;
 }
 
-// The text of a page combo's item; "All" when the combo has no such item.
-QString ComboItemText(const QComboBox* Combo, int Index) {
-    return Combo && Index >= 0 && Index < Combo->count() ? Combo->itemText(Index) : cAllGroup;
-}
-
-// A search box shows its grey placeholder: what it holds is no keyword.
-TSelectionSearch SearchOf(const QWidget& Form, const QString& EditName, const QString& Key) {
-    return {Key, TMainForm::IsSearchPlaceholderShown(Form.findChild<QLineEdit*>(EditName))};
-}
-
-// What the selection of the three account grids reads from the window.
-TGridSelectionInput AccountSelectionInput(const TMainForm& Main) {
-    TGridSelectionInput In;
-    In.Data = Main.Data;
-    In.LocalPagination = Main.LocalPagination;
-    In.SearchFields = Main.FilterSearchFields;
-    In.Registration = Main.FilterRegistration;
-    In.RegistrationSearch =
-        SearchOf(Main, QStringLiteral("SearchInRegistrationEdt"), Main.RegistrationSearchKey);
-    In.RegistrationGroupType =
-        ComboItemText(Main.RegistrationGroupTypeCmb, Main.FilterRegistration.GroupTypeIndex);
-    In.Online = Main.FilterOnline;
-    In.OnlineSearch = SearchOf(Main, QStringLiteral("SearchInOnlineEdt"), Main.OnlineSearchKey);
-    In.OnlineGroupType = ComboItemText(Main.OnlineGroupTypeCmb, Main.FilterOnline.GroupTypeIndex);
-    In.Trade = Main.FilterTrade;
-    In.TradeSearch = SearchOf(Main, QStringLiteral("SearchInTradeEdt"), Main.TradeSearchKey);
-    In.TradeGroupType = ComboItemText(Main.TradeGroupTypeCmb, Main.FilterTrade.GroupTypeIndex);
-    return In;
-}
 } // namespace
 
-void TMainForm::TAccountGridFillDeleter::operator()(TAccountGridFill* Fill) const {
-    delete Fill;
-}
-
 void TMainForm::CreateRefreshEngine() {
-    FRegistrationFill.reset(new TAccountGridFill(RegistrationGrid, sRegistration));
-    FOnlineFill.reset(new TAccountGridFill(OnlineGrid, sOnline));
-    FTradeFill.reset(new TAccountGridFill(TradeGrid, sTrade));
-    for (TStringGrid* Grid : {RegistrationGrid, OnlineGrid, TradeGrid, ReportTradeGrid, ReportAccountGrid})
+    AccountPages->CreateFills();
+    for (TStringGrid* Grid : {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid,
+                              ReportTradeGrid, ReportAccountGrid})
         Grid->OnGridHint = [Grid](int ARow, int ACol, QString& Hint) {
             CommonGridHint(Grid, ARow, ACol, Grid->viewport()->mapFromGlobal(GetCursorPos()), Hint);
         };
     CheckGridRefresh = new TTimer(this);
     CheckGridRefresh->SetInterval(cCheckGridRefreshMs);
     CheckGridRefresh->OnTimer = [this] { CheckGridRefreshTimer(); };
-}
-
-TAccountGridFill* TMainForm::AccountGridFill(TGridType GridType) const {
-    switch (GridType) {
-    case sRegistration:
-        return FRegistrationFill.get();
-    case sOnline:
-        return FOnlineFill.get();
-    case sTrade:
-        return FTradeFill.get();
-    default:
-        return nullptr;
-    }
 }
 
 // --- the queue ---
@@ -207,8 +162,8 @@ void TMainForm::RefreshGrid(TGridType GridType) {
     case sRegistration:
     case sOnline:
     case sTrade:
-        ReadFilterControls(GridType);
-        RefreshAccountGrid(GridType);
+        AccountPages->ReadFilterControls(GridType);
+        AccountPages->RefreshAccountGrid(GridType);
         break;
     case sSymbols:
         SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": %1").arg(Data->Symbols()->Count()));
@@ -220,77 +175,12 @@ void TMainForm::RefreshGrid(TGridType GridType) {
     ++RebuildCounts[GridType];
 }
 
-void TMainForm::RefreshAccountGrid(TGridType GridType) {
-    // Under server paging the trade grid waits for the positions and orders of its page.
-    if (GridType == sTrade && !LocalPagination && TradePaginationDataReady.IsTradePaginationRequest &&
-        !(TradePaginationDataReady.IsPositionsReceived && TradePaginationDataReady.IsOrdersReceived))
-        return;
-    // The accounts the page's filters and search let through (under server paging: the loaded
-    // page); the sort thread orders them and writes the current page (FillSortedAccountGrid).
-    const TGridSelectionInput Input = AccountSelectionInput(*this);
-    std::vector<Structure::TTrader*> Traders;
-    switch (GridType) {
-    case sRegistration:
-        Traders = CollectRegistrationTraders(Input);
-        break;
-    case sOnline:
-        Traders = CollectOnlineTraders(Input, GetGroupIDByName(*Data->Groups(), FilterOnline.GroupName, -1));
-        break;
-    default:
-        Traders = CollectTradeTraders(Input);
-        break;
-    }
-    SortManager()->AddSort(GridType, Traders);
-}
-
-void TMainForm::FillSortedAccountGrid(TGridType GridType, const QVector<qint64>& IDs) {
-    const int Rows = FillAccountGrid(GridType, IDs);
-    if (TAccountGridFill* Fill = AccountGridFill(GridType)) {
-        UpdateStateCheckBoxAccounts(Fill->Grid()->RowKeys(), Fill->Grid());
-        SelectCurrentUserInGrid(Fill->Grid(), Fill->Grid()->Row());
-    }
-    if (GridType == sTrade) {
-        TradePaginationDataReady.Init();
-        if (Rows > 0 && !ReportTradeDownloadButton->isEnabled() &&
-            !ReportAccountDownloadButton->isEnabled()) {
-            ReportTradeDownloadButton->setEnabled(true);
-            ReportAccountDownloadButton->setEnabled(true);
-        }
-        AInoutDeposit->setEnabled(Rows > 0);
-    }
-}
-
-int TMainForm::FillAccountGrid(TGridType GridType, const QVector<qint64>& IDs) {
-    TAccountGridFill* Fill = AccountGridFill(GridType);
-    if (!Fill)
-        return 0;
-    TAccountRowContext& C = Fill->Context;
-    C.Data = Data;
-    C.SearchFields = FilterSearchFields;
-    C.UseOptions = UseOptions;
-    switch (GridType) {
-    case sRegistration:
-        C.SearchText = RegistrationSearchKey.trimmed();
-        C.CheckBoxes = &StateCheckBoxRegistrationAccounts;
-        break;
-    case sOnline:
-        C.SearchText = OnlineSearchKey;
-        C.CheckBoxes = &StateCheckBoxOnlineAccounts;
-        break;
-    default:
-        C.SearchText = TradeSearchKey;
-        C.CheckBoxes = &StateCheckBoxTradeAccounts;
-        break;
-    }
-    return Fill->Fill(IDs);
-}
-
 void TMainForm::ShowLastRowInStatusBar(TStringGrid* Grid) {
     SetStatusPanelText(0, LastRowStatusText(Grid));
 }
 
 void TMainForm::ClearPaginationGrids() {
-    for (TStringGrid* Grid : {RegistrationGrid, OnlineGrid, TradeGrid, CurrentPositionsGrid,
+    for (TStringGrid* Grid : {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid, CurrentPositionsGrid,
                               ReportAccountGrid, ReportGroupGrid, ReportTradeGrid, SymbolsGrid})
         ClearPaginationGrid(Grid);
 }
@@ -503,7 +393,7 @@ void TMainForm::RefreshOnQuote(const QString& SymbolName) {
 void TMainForm::FlushQuoteRefresh() {
     const QSet<QString> Symbols = std::exchange(FQuotedSymbols, {});
     if (!Symbols.isEmpty() && ActiveTab() == 2)
-        FTradeFill->RefreshOnQuote(Symbols);
+        AccountPages->AccountGridFill(sTrade)->RefreshOnQuote(Symbols);
 }
 
 void TMainForm::RefreshQuotesDependingWindows(const QString& SymbolName) {

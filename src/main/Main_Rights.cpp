@@ -3,6 +3,8 @@
 
 #include "main/Main.h"
 
+#include "main/pages/AccountPages.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "main/GridHeadTable.h"
@@ -315,10 +317,10 @@ void TMainForm::ApplyRights() {
                              "ExportToHTMLBrokerAllGroupsMI"})
         SetNamedVisible(QLatin1String(Item), Has(219));
     // Rows per page: "All" is the super manager's alone.
-    if (QListWidget* Lines = CountLinesDropDownList) {
+    if (QListWidget* Lines = AccountPages->CountLinesDropDownList) {
         if (Lines->count() > 0 && Lines->item(Lines->count() - 1)->text() == cAllLines) {
-            if (CountLinesLbl->text() == cAllLines)
-                CountLinesLbl->setText(Lines->item(0)->text());
+            if (AccountPages->CountLinesLbl->text() == cAllLines)
+                AccountPages->CountLinesLbl->setText(Lines->item(0)->text());
             delete Lines->takeItem(Lines->count() - 1);
         }
         if (Super)
@@ -331,13 +333,13 @@ void TMainForm::ApplyRights() {
         for (QAction* A : findChildren<QAction*>(QLatin1String(Item)))
             A->setEnabled(IsAdminConnect);
     SetNamedVisible(QStringLiteral("RegistrationMenuChangeSeparator"),
-                    IsShowRegistrationMenuChangeSeparator());
-    SetNamedVisible(QStringLiteral("TradeMenuChangeSeparator"), IsShowTradeMenuChangeSeparator());
+                    AccountPages->IsShowRegistrationMenuChangeSeparator());
+    SetNamedVisible(QStringLiteral("TradeMenuChangeSeparator"), AccountPages->IsShowTradeMenuChangeSeparator());
     SetNamedVisible(QStringLiteral("MoveAccountsToGroupMenuItem"), Has(202));
     if (QAction* DeleteMany = ActionByName(QStringLiteral("ADeleteMultipleAccounts")))
         DeleteMany->setVisible(Has(214));
     if (!Has(214))
-        CloseWindow(WindowClass::TDeleteAccountMessageForm);
+        Dialogs().CloseWindow(WindowClass::TDeleteAccountMessageForm);
     ApplyCheckBoxColumnRights();
 }
 
@@ -361,9 +363,9 @@ void TMainForm::ApplyRowButtonColumnRights() {
 void TMainForm::ApplyCheckBoxColumnRights() {
     const bool Choose = Access.IsInRights(214) || Access.IsInRights(202);
     const std::pair<TStringGrid*, QHash<int, bool>*> Grids[] = {
-        {TradeGrid, &StateCheckBoxTradeAccounts},
-        {RegistrationGrid, &StateCheckBoxRegistrationAccounts},
-        {OnlineGrid, &StateCheckBoxOnlineAccounts}};
+        {AccountPages->TradeGrid, &AccountPages->StateCheckBoxTradeAccounts},
+        {AccountPages->RegistrationGrid, &AccountPages->StateCheckBoxRegistrationAccounts},
+        {AccountPages->OnlineGrid, &AccountPages->StateCheckBoxOnlineAccounts}};
     for (const auto& [Grid, Ticked] : Grids) {
         if (Grid->AllColCount() == 0)
             continue;
@@ -448,22 +450,22 @@ void TMainForm::InitLang() {
           "CoverageHedgePositionsDownloadBtn", "CoverageAccountsDowloadBtn"})
         if (auto* B = findChild<QWidget*>(QLatin1String(Name)))
             B->setToolTip(cBTNHintRequest);
-    UpdateSelectedAccountsLabel();
+    AccountPages->UpdateSelectedAccountsLabel();
     UpdateBtn->setText(cMFRefreshPagination);
     UpdateBtn->setToolTip(cMFRefreshPagination);
     if (auto* Settings = findChild<QWidget*>(QStringLiteral("DataProcessingSettingsBtn")))
         Settings->setToolTip(cMFSettingsPagination);
     AEditClient->setText(MenuText(Access.IsInRights(202) ? cWNDNEdit : cCIFCaption));
-    if (QListWidget* Lines = CountLinesDropDownList; Lines && Lines->count() > 4) {
+    if (QListWidget* Lines = AccountPages->CountLinesDropDownList; Lines && Lines->count() > 4) {
         // A label showing "All" follows the language too.
-        if (CountLinesLbl->text() == Lines->item(Lines->count() - 1)->text())
-            CountLinesLbl->setText(cAllLines);
+        if (AccountPages->CountLinesLbl->text() == Lines->item(Lines->count() - 1)->text())
+            AccountPages->CountLinesLbl->setText(cAllLines);
         Lines->item(Lines->count() - 1)->setText(cAllLines);
     }
     // The account tabs' boxes show the grey placeholder in the box itself.
     for (const char* Name : {"SearchInRegistrationEdt", "SearchInOnlineEdt", "SearchInTradeEdt"})
         if (auto* Edit = findChild<QLineEdit*>(QLatin1String(Name)))
-            ShowSearchPlaceholder(Edit);
+            AccountPages->ShowSearchPlaceholder(Edit);
     for (const char* Name :
          {"RestoreAccountsSearchEdit", "SearchInRiskDeskAccountsEdit", "SearchInReportEdt"})
         if (auto* Edit = findChild<QLineEdit*>(QLatin1String(Name)))

@@ -2,6 +2,8 @@
 
 #include "main/Main.h"
 
+#include "main/pages/AccountPages.h"
+
 #include "ClientLayer/Captions.h"
 #include "grids/mrServerPagination.h"
 #include "platform/grid/StringGrid.h"
@@ -89,7 +91,7 @@ TGridType TMainForm::getGridTypeOnActiveTabIndex(int ActiveTabIndex) const {
 }
 
 TStringGrid* TMainForm::GetGridOnActiveTabIndex(int ActiveTabIndex) const {
-    TStringGrid* const Fixed[] = {RegistrationGrid, OnlineGrid, TradeGrid, nullptr, SymbolsGrid};
+    TStringGrid* const Fixed[] = {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid, nullptr, SymbolsGrid};
     switch (ActiveTabIndex) {
     case 3:
     case 5: {
@@ -238,7 +240,7 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
         AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": %1").arg(Data->MainFilter()->Count()));
         SetStatusPanelText(0, QString());
         (Index == 0 ? RegistrationPanel : OnlinePanel)->show();
-        ShowPaginatorOnGrid(Index == 0 ? RegistrationGrid : OnlineGrid);
+        ShowPaginatorOnGrid(Index == 0 ? AccountPages->RegistrationGrid : AccountPages->OnlineGrid);
         RefreshOrAddQueueGrid(Index == 0 ? sRegistration : sOnline);
         break;
     }
@@ -247,7 +249,7 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
             SP->ChanceGrid(sTrade);
         SetStatusPanelText(0, QString());
         TradePanel->show();
-        ShowPaginatorOnGrid(TradeGrid);
+        ShowPaginatorOnGrid(AccountPages->TradeGrid);
         const bool Folded = AdvPnlUnhide->property("Tag").toInt() != 0;
         CurrentPositionsPanel->setVisible(!Folded);
         BottomBorderPanel->setVisible(!Folded);
@@ -287,7 +289,7 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
     default:
         break;
     }
-    UpdateSelectedAccountsLabel();
+    AccountPages->UpdateSelectedAccountsLabel();
     // Usage events are sent only while an analytics client runs; none is built here.
     (void)IsNeedSendMetric;
 }

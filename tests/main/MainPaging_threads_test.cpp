@@ -2,6 +2,7 @@
 // sorted accounts, the page bar follows, a column head click re-sorts the page in view, and
 // closing the window while a sort waits for the main thread ends cleanly.
 
+#include "main/pages/AccountPages.h"
 #include "ClientLayer/Captions.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "grids/SortThread.h"
@@ -25,7 +26,7 @@ constexpr int cNameCol = 2;
 // The trade tab with a head of number, name and group, and Count accounts (IDs 1001 ..) in one
 // group, named so that name order is the reverse of number order.
 void FillTradeTab(TMainForm& Main, int Count) {
-    TStringGrid* Grid = Main.TradeGrid;
+    TStringGrid* Grid = Main.AccountPages->TradeGrid;
     const QStringList Head = {QString(), cWCTOperationNumberOperation, cWCTAccountListFormFIO, cMGroup};
     Grid->SetAllColCount(int(Head.size()));
     for (int I = 0; I < Head.size(); ++I)
@@ -62,13 +63,13 @@ protected:
     // The refresh timer runs and the sort thread's page reaches the grid.
     bool RebuildAndWait(const QVector<qint64>& Keys) {
         Clock->Advance(2000);
-        return PumpUntil([&] { return Main->TradeGrid->RowKeys() == Keys; }, std::chrono::seconds(5));
+        return PumpUntil([&] { return Main->AccountPages->TradeGrid->RowKeys() == Keys; }, std::chrono::seconds(5));
     }
 };
 
 TEST_F(MainPagingTest, TheTradeGridShowsOnePageAndThePageBarFollows) {
     OpenTradeTab(120);
-    TStringGrid* Grid = Main->TradeGrid;
+    TStringGrid* Grid = Main->AccountPages->TradeGrid;
     ASSERT_TRUE(RebuildAndWait(IDRange(1001, 1050))) << Grid->RowKeys().size();
     EXPECT_EQ(Grid->RowCount(), 51);
     EXPECT_EQ(Main->PaginationControl->PageCount(), 3);
@@ -95,7 +96,7 @@ TEST_F(MainPagingTest, TheTradeGridShowsOnePageAndThePageBarFollows) {
 
 TEST_F(MainPagingTest, AColumnHeadClickReSortsThePageInView) {
     OpenTradeTab(120);
-    TStringGrid* Grid = Main->TradeGrid;
+    TStringGrid* Grid = Main->AccountPages->TradeGrid;
     ASSERT_TRUE(RebuildAndWait(IDRange(1001, 1050)));
     // Turn to page 2 first: the click must still sort, not keep the last order.
     Main->Paginator()->GoToPage(sTrade, 2);

@@ -1,6 +1,7 @@
 // The refresh engine of the main window: codes to grid types, the queue and its timer, the grids
 // in view, and the account grids filled from the model.
 
+#include "main/pages/AccountPages.h"
 #include "ClientLayer/Captions.h"
 #include "grids/AccountGridFill.h"
 #include "main/Main_fixture.h"
@@ -132,7 +133,7 @@ TEST_F(MainWindowTest, QueuedGridsWaitWhileAFilterListIsOpenOrAPageLoads) {
 TEST_F(MainWindowTest, TheTradeGridShowsTheModelsAccountsWithAGroup) {
     Create();
     Main->StartTimerTimer();
-    TStringGrid* Grid = Main->TradeGrid;
+    TStringGrid* Grid = Main->AccountPages->TradeGrid;
     const QStringList Head = {QString(), cWCTOperationNumberOperation,   cWCTAccountListFormFIO,
                               cMGroup,   cWCTOperationDepositInputMoney, cWCTAccountListFormEquity};
     Grid->SetAllColCount(int(Head.size()));
@@ -149,7 +150,7 @@ TEST_F(MainWindowTest, TheTradeGridShowsTheModelsAccountsWithAGroup) {
         if (ID != 502)
             T->Group = Group;
     }
-    Main->StateCheckBoxTradeAccounts.insert(503, true);
+    Main->AccountPages->StateCheckBoxTradeAccounts.insert(503, true);
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(2).center());
     Clock->Advance(2000);
     // The sort thread hands the page back through the event loop.

@@ -2,6 +2,7 @@
 // filters the page and the window shows the page as it came, whatever its own filter records say;
 // under local paging the same filter is applied by the window to every loaded account.
 
+#include "main/pages/AccountPages.h"
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_Server.h"
@@ -106,7 +107,7 @@ protected:
     }
 
     bool OnlineGridShows(const std::vector<qint64>& Expected) {
-        return GridShows(sOnline, Main->OnlineGrid, QVector<qint64>(Expected.begin(), Expected.end()));
+        return GridShows(sOnline, Main->AccountPages->OnlineGrid, QVector<qint64>(Expected.begin(), Expected.end()));
     }
 
     // The loaded accounts that have a group: what a page holds.
@@ -171,9 +172,9 @@ TEST_F(MainSelectionDemoTest, TheServerFiltersThePageAndLocalPagingFiltersTheSam
     }
     // The window's own records would let none of them through: under server paging they do not count.
     Main->FilterOnline.OnlineStatus = osOffline;
-    Main->OnlineSearchKey = QStringLiteral("nobody-at-all");
+    Main->AccountPages->OnlineSearchKey = QStringLiteral("nobody-at-all");
     Main->FilterSearchFields = ByName;
-    EXPECT_TRUE(OnlineGridShows(Page)) << Main->OnlineGrid->RowKeys().size() << " rows of " << Page.size();
+    EXPECT_TRUE(OnlineGridShows(Page)) << Main->AccountPages->OnlineGrid->RowKeys().size() << " rows of " << Page.size();
     SavePicture(Main.get(), QStringLiteral("selection-server-paging-online"));
 
     // Local paging: every account is loaded, and the window applies the same filter itself.
@@ -201,23 +202,23 @@ TEST_F(MainSelectionDemoTest, TheServerFiltersThePageAndLocalPagingFiltersTheSam
         << LoadedOnline().size() << " of " << PeerOnline.size();
     // The page's combos and search box hold the filter: a rebuild reads them.
     Main->FilterOnline = {Filter.GroupName, osOnline, 0};
-    Main->SetFilters();
+    Main->AccountPages->SetFilters();
     auto* Search = Main->findChild<QLineEdit*>(QStringLiteral("SearchInOnlineEdt"));
     ASSERT_TRUE(Search);
-    Main->ClearSearchPlaceholder(Search);
+    Main->AccountPages->ClearSearchPlaceholder(Search);
     Search->setText(Filter.Word);
-    Main->OnlineSearchKey = Filter.Word;
-    EXPECT_TRUE(OnlineGridShows(Page)) << Main->OnlineGrid->RowKeys().size() << " rows of " << Page.size();
+    Main->AccountPages->OnlineSearchKey = Filter.Word;
+    EXPECT_TRUE(OnlineGridShows(Page)) << Main->AccountPages->OnlineGrid->RowKeys().size() << " rows of " << Page.size();
     SavePicture(Main.get(), QStringLiteral("selection-local-paging-online"));
 
     // Without the search every online account of the group shows.
-    Main->OnlineSearchKey.clear();
+    Main->AccountPages->OnlineSearchKey.clear();
     std::vector<qint64> OnlineOfTheGroup;
     for (const qint64 ID : PeerOnline)
         if (Main->Data->MainFilter()->GetTraderByID(int(ID))->Group->Name == Filter.GroupName)
             OnlineOfTheGroup.push_back(ID);
     ASSERT_GT(OnlineOfTheGroup.size(), Page.size());
-    EXPECT_TRUE(OnlineGridShows(OnlineOfTheGroup)) << Main->OnlineGrid->RowKeys().size() << " rows";
+    EXPECT_TRUE(OnlineGridShows(OnlineOfTheGroup)) << Main->AccountPages->OnlineGrid->RowKeys().size() << " rows";
 }
 
 } // namespace

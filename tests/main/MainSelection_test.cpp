@@ -1,6 +1,7 @@
 // What the account grids' selection reads from the window: the Demo/Live item of the page's combo
 // (by its index in the filter record) and whether the search box shows its grey placeholder.
 
+#include "main/pages/AccountPages.h"
 #include "ClientLayer/Captions.h"
 #include "main/MainSelection_fixture.h"
 #include "model/Structure.h"
@@ -19,7 +20,7 @@ protected:
     void OpenTradeTab() {
         Create();
         Main->StartTimerTimer();
-        TStringGrid* Grid = Main->TradeGrid;
+        TStringGrid* Grid = Main->AccountPages->TradeGrid;
         const QStringList Head = {QString(), cWCTOperationNumberOperation, cWCTAccountListFormFIO, cMGroup};
         Grid->SetAllColCount(int(Head.size()));
         for (int I = 0; I < Head.size(); ++I)
@@ -38,7 +39,7 @@ protected:
         QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
                           Main->BookmarksTabSet->tabRect(2).center());
     }
-    bool TradeGridShows(const QVector<qint64>& Keys) { return GridShows(sTrade, Main->TradeGrid, Keys); }
+    bool TradeGridShows(const QVector<qint64>& Keys) { return GridShows(sTrade, Main->AccountPages->TradeGrid, Keys); }
     QComboBox* GroupTypeCombo() {
         // The page's own combo when the window has one.
         auto* Combo = Main->findChild<QComboBox*>(QStringLiteral("TradeGroupTypeCmb"));
@@ -71,7 +72,7 @@ TEST_F(MainSelectionTest, ASearchBoxShowingItsPlaceholderFiltersNothing) {
     auto* Edit = Main->findChild<QLineEdit*>(QStringLiteral("SearchInTradeEdt"));
     ASSERT_TRUE(Edit);
     Main->FilterSearchFields.IsOnFullName = true;
-    Main->TradeSearchKey = QStringLiteral("3");
+    Main->AccountPages->TradeSearchKey = QStringLiteral("3");
     QPalette Grey = Edit->palette();
     Grey.setColor(QPalette::Text, QColor(0xB3, 0xB3, 0xB3));
     Edit->setPalette(Grey);
@@ -80,7 +81,7 @@ TEST_F(MainSelectionTest, ASearchBoxShowingItsPlaceholderFiltersNothing) {
     Black.setColor(QPalette::Text, Qt::black);
     Edit->setPalette(Black);
     EXPECT_TRUE(TradeGridShows({3}));
-    Main->TradeSearchKey = QStringLiteral("client 3");
+    Main->AccountPages->TradeSearchKey = QStringLiteral("client 3");
     EXPECT_TRUE(TradeGridShows({1, 2, 3, 4})) << "either word of the key";
     SavePicture(Main.get(), QStringLiteral("selection-trade-search"));
 }

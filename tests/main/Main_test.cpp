@@ -1,6 +1,7 @@
 // The main window offscreen: start-up, tabs and pages, the connection state in the status bar, the
 // busy indicator, the language switch and the window hooks.
 
+#include "main/pages/AccountPages.h"
 #include "main/Main_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -19,6 +20,9 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
+#include <QPointer>
+#include <QDialog>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -131,9 +135,9 @@ TEST_F(MainWindowTest, EachTabShowsItsPanelAndTellsItsGridType) {
         const char* Picture;
     };
     const TCase Cases[] = {
-        {0, Main->RegistrationPanel, sRegistration, Main->RegistrationGrid, "tab-0-registrations"},
-        {1, Main->OnlinePanel, sOnline, Main->OnlineGrid, "tab-1-online"},
-        {2, Main->TradePanel, sTrade, Main->TradeGrid, "tab-2-accounts"},
+        {0, Main->RegistrationPanel, sRegistration, Main->AccountPages->RegistrationGrid, "tab-0-registrations"},
+        {1, Main->OnlinePanel, sOnline, Main->AccountPages->OnlineGrid, "tab-1-online"},
+        {2, Main->TradePanel, sTrade, Main->AccountPages->TradeGrid, "tab-2-accounts"},
         {3, Main->ReportsPanel, sReportTrade, Main->ReportTradeGrid, "tab-3-reports"},
         {4, Main->SymbolsPanel, sSymbols, Main->SymbolsGrid, "tab-4-symbols"},
         {5, Main->CoveragePnl, sCoverage, Main->CoverageGrd, "tab-5-risk-management"},
@@ -304,7 +308,7 @@ TEST_F(MainWindowTest, BusyIndicatorGivesUpAfterItsTimeWithTheRetryNotice) {
     Create();
     Main->StartTimerTimer();
     Main->show();
-    Main->RegistrationDowloadBtn->setEnabled(false); // stays as it was after the lock
+    Main->AccountPages->RegistrationDowloadBtn->setEnabled(false); // stays as it was after the lock
     Main->ShowPreloader(60000, 1000, [this] { Main->ShowNotification(); });
     EXPECT_TRUE(Main->LockMainContent());
     EXPECT_FALSE(Main->BookmarksTabSet->isEnabled());
@@ -325,7 +329,43 @@ TEST_F(MainWindowTest, BusyIndicatorGivesUpAfterItsTimeWithTheRetryNotice) {
     EXPECT_TRUE(Main->BookmarksTabSet->isEnabled());
     EXPECT_TRUE(Main->RegistrationPanel->isEnabled());
     EXPECT_TRUE(Main->findChild<QLineEdit*>(QStringLiteral("SearchInRegistrationEdt"))->isEnabled());
-    EXPECT_FALSE(Main->RegistrationDowloadBtn->isEnabled()) << "the state before the lock comes back";
+    EXPECT_FALSE(Main->AccountPages->RegistrationDowloadBtn->isEnabled()) << "the state before the lock comes back";
+}
+
+// --- Dialogs of the settings menu ---
+
+// Each dialog the settings menu opens closes by its own Close button and leaves the window running:
+// a dialog that deletes itself on close must live on the heap.
+TEST_F(MainWindowTest, DISABLED_SettingsMenuDialogsOpenAndCloseWithoutHarm) {
+    Create();
+    Main->StartTimerTimer();
+    Main->show();
+    const struct {
+        const char* Name;
+        QAction* TMainForm::*Item;
+    } Cases[] = {{"change-password", &TMainForm::NEditPassword}, {"options", &TMainForm::NCommonSettins}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        QPointer<QWidget> Shown;
+        QTimer Closer;
+        Closer.setInterval(20);
+        QObject::connect(&Closer, &QTimer::timeout, [&] {
+            for (QWidget* W : QApplication::topLevelWidgets())
+                if (auto* D = qobject_cast<QDialog*>(W); D && D->isVisible()) {
+                    Closer.stop();
+                    Shown = D;
+                    SavePicture(D, QStringLiteral("settings-menu-") + QLatin1String(C.Name));
+                    D->close(); // what the dialog's Close button does
+                    return;
+                }
+        });
+        Closer.start();
+        ((*Main).*C.Item)->trigger();
+        ASSERT_TRUE(Shown) << "no modal dialog opened";
+        PumpUntil([&] { return Shown.isNull(); });
+        EXPECT_TRUE(Shown.isNull()) << "the closed dialog is freed";
+        EXPECT_TRUE(Main->isVisible());
+    }
 }
 
 // --- Language ---
@@ -367,7 +407,7 @@ TEST_F(MainWindowTest, LanguageSwitchRewritesEveryCaption) {
                 Texts << B->text().remove(QRegularExpression(QStringLiteral("^[\u25BE\u25B4] +")));
         // The account tabs' boxes show their placeholder as grey text in the box.
         for (QLineEdit* E : Content->findChildren<QLineEdit*>())
-            Texts << (TMainForm::IsSearchPlaceholderShown(E) ? E->text() : E->placeholderText());
+            Texts << (TAccountPages::IsSearchPlaceholderShown(E) ? E->text() : E->placeholderText());
         return Texts;
     };
     const QStringList English = Captions();

@@ -1,6 +1,7 @@
 // The account tabs against the demo peer: the keyword search with its fields, the rows per page,
 // ticking accounts, the popups and their group submenus, and deleting accounts with the Delete key.
 
+#include "main/pages/AccountPages.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -57,13 +58,13 @@ int SentRequests(const QStringList& Log) {
 TEST_F(MainAccountsTest, SearchNeedsTwoCharactersAFieldAndClearsOnTheLastBackspace) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(OpenTab(0));
-    TStringGrid* Grid = Main->RegistrationGrid;
+    TStringGrid* Grid = Main->AccountPages->RegistrationGrid;
     QLineEdit* Edit = SearchEdit(*Main, "SearchInRegistrationEdt");
     auto* SearchBtn = Main->findChild<QPushButton*>(QStringLiteral("SearchInRegistrationBtn"));
     auto* ClearBtn = Main->findChild<QToolButton*>(QStringLiteral("ClearSearchRegistrationBtn"));
     // The empty box shows its grey placeholder; the buttons sit together right of it.
     EXPECT_EQ(Edit->text(), cEnterTheKeyword);
-    EXPECT_TRUE(TMainForm::IsSearchPlaceholderShown(Edit));
+    EXPECT_TRUE(TAccountPages::IsSearchPlaceholderShown(Edit));
     EXPECT_FALSE(SearchBtn->isEnabled());
     EXPECT_TRUE(ClearBtn->isHidden());
     const QRect EditBox = Edit->geometry();
@@ -74,55 +75,55 @@ TEST_F(MainAccountsTest, SearchNeedsTwoCharactersAFieldAndClearsOnTheLastBackspa
     // The fields: "Select All" ticks the five, "Select None" unticks them; then the search opens
     // the fields menu instead, also with "Exact match" alone.
     Main->FilterSearchFields = {};
-    Item(Main->SearchFilterFieldsPopup, "SearchFilterSelectAllMI")->trigger();
+    Item(Main->AccountPages->SearchFilterFieldsPopup, "SearchFilterSelectAllMI")->trigger();
     EXPECT_TRUE(Main->FilterSearchFields.IsOnAccountNumber && Main->FilterSearchFields.IsOnEmail &&
                 Main->FilterSearchFields.IsOnAddress && Main->FilterSearchFields.IsOnComment &&
                 Main->FilterSearchFields.IsOnFullName);
-    Item(Main->SearchFilterFieldsPopup, "SearchFilterSelectNoneMI")->trigger();
+    Item(Main->AccountPages->SearchFilterFieldsPopup, "SearchFilterSelectNoneMI")->trigger();
     EXPECT_TRUE(Main->FilterSearchFields.IsNoneSelected());
     const int SentBefore = SentRequests(PeerLog());
     QTest::mouseClick(Edit, Qt::LeftButton);
     EXPECT_EQ(Edit->text(), QString());
-    EXPECT_FALSE(TMainForm::IsSearchPlaceholderShown(Edit));
+    EXPECT_FALSE(TAccountPages::IsSearchPlaceholderShown(Edit));
     // One character: the button stays disabled and Enter does nothing.
     QTest::keyClicks(Edit, QStringLiteral("q"));
     EXPECT_FALSE(SearchBtn->isEnabled());
     EXPECT_FALSE(ClearBtn->isHidden());
     QTest::keyClick(Edit, Qt::Key_Return);
-    EXPECT_TRUE(Main->RegistrationSearchKey.isEmpty());
-    EXPECT_FALSE(Main->SearchFilterFieldsPopup->isVisible());
+    EXPECT_TRUE(Main->AccountPages->RegistrationSearchKey.isEmpty());
+    EXPECT_FALSE(Main->AccountPages->SearchFilterFieldsPopup->isVisible());
     // Backspace on it with no key applied: the box empties.
     QTest::keyClick(Edit, Qt::Key_Backspace);
     EXPECT_EQ(Edit->text(), QString());
-    EXPECT_TRUE(Main->RegistrationSearchKey.isEmpty());
+    EXPECT_TRUE(Main->AccountPages->RegistrationSearchKey.isEmpty());
 
     // The surname of an account of the page: the first three letters.
     const QString Word = Main->Data->MainFilter()->GetTraderByID(GridIDs(Grid).value(3))->Surname.left(3);
     QTest::keyClicks(Edit, Word);
     EXPECT_TRUE(SearchBtn->isEnabled());
     QTest::keyClick(Edit, Qt::Key_Return);
-    EXPECT_TRUE(Main->SearchFilterFieldsPopup->isVisible());
-    EXPECT_TRUE(Main->RegistrationSearchKey.isEmpty());
-    SaveShot(Main->SearchFilterFieldsPopup, QStringLiteral("search-fields-menu"));
-    Item(Main->SearchFilterFieldsPopup, "SearchFilterExactMatchMI")->trigger();
-    Main->SearchFilterFieldsPopup->hide();
+    EXPECT_TRUE(Main->AccountPages->SearchFilterFieldsPopup->isVisible());
+    EXPECT_TRUE(Main->AccountPages->RegistrationSearchKey.isEmpty());
+    SaveShot(Main->AccountPages->SearchFilterFieldsPopup, QStringLiteral("search-fields-menu"));
+    Item(Main->AccountPages->SearchFilterFieldsPopup, "SearchFilterExactMatchMI")->trigger();
+    Main->AccountPages->SearchFilterFieldsPopup->hide();
     EXPECT_TRUE(Main->FilterSearchFields.IsExactMatch);
     QTest::keyClick(Edit, Qt::Key_Return);
-    EXPECT_TRUE(Main->SearchFilterFieldsPopup->isVisible()) << "exact match alone is no field";
-    EXPECT_TRUE(Main->RegistrationSearchKey.isEmpty());
+    EXPECT_TRUE(Main->AccountPages->SearchFilterFieldsPopup->isVisible()) << "exact match alone is no field";
+    EXPECT_TRUE(Main->AccountPages->RegistrationSearchKey.isEmpty());
     // "Full Name": the item ticks its field and gives the box the focus back.
-    QAction* FullNameItem = Item(Main->SearchFilterFieldsPopup, "SearchFilterFullNameMI");
+    QAction* FullNameItem = Item(Main->AccountPages->SearchFilterFieldsPopup, "SearchFilterFullNameMI");
     ASSERT_TRUE(FullNameItem);
     EXPECT_FALSE(FullNameItem->isChecked());
     FullNameItem->trigger();
-    Main->SearchFilterFieldsPopup->hide();
+    Main->AccountPages->SearchFilterFieldsPopup->hide();
     EXPECT_TRUE(Main->FilterSearchFields.IsOnFullName);
     Main->FilterSearchFields.IsExactMatch = false;
     EXPECT_EQ(Edit->text(), Word);
 
     // The search: every account whose full name holds the word, literally, on one page.
     QTest::keyClick(Edit, Qt::Key_Return);
-    EXPECT_EQ(Main->RegistrationSearchKey, Word);
+    EXPECT_EQ(Main->AccountPages->RegistrationSearchKey, Word);
     ChooseRowsPerPage(4); // "All"
     QList<int> Expected;
     const Structure::TMainFilter* Accounts = Main->Data->MainFilter();
@@ -143,17 +144,17 @@ TEST_F(MainAccountsTest, SearchNeedsTwoCharactersAFieldAndClearsOnTheLastBackspa
 
     // Backspace on the last character ends the search and requeues the grid.
     Edit->setText(Word.left(1));
-    EXPECT_EQ(Main->RegistrationSearchKey, Word) << "a shorter text is no new search";
+    EXPECT_EQ(Main->AccountPages->RegistrationSearchKey, Word) << "a shorter text is no new search";
     Main->ClearQueuedGrids();
     QTest::keyClick(Edit, Qt::Key_Backspace);
-    EXPECT_TRUE(Main->RegistrationSearchKey.isEmpty());
+    EXPECT_TRUE(Main->AccountPages->RegistrationSearchKey.isEmpty());
     EXPECT_EQ(Edit->text(), QString());
     EXPECT_TRUE(Main->QueuedGrids().contains(sRegistration));
     EXPECT_TRUE(Rebuild(Grid, [&] { return Grid->RowCount() == Accounts->Count() + 1; }));
     // Leaving the box puts the placeholder back.
     QFocusEvent Leave(QEvent::FocusOut);
     QApplication::sendEvent(Edit, &Leave);
-    EXPECT_TRUE(TMainForm::IsSearchPlaceholderShown(Edit));
+    EXPECT_TRUE(TAccountPages::IsSearchPlaceholderShown(Edit));
     EXPECT_EQ(Edit->text(), cEnterTheKeyword);
 }
 
@@ -161,7 +162,7 @@ TEST_F(MainAccountsTest, ASearchUnderServerPagingAsksForItsPageAtOnce) {
     ASSERT_TRUE(LoginToDemo(TDemoDataSet::cSuperManager, false));
     TServerPaginator* Pages = Main->ServerPaging();
     ASSERT_EQ(Pages->CurrentGridType(), sRegistration);
-    TStringGrid* Grid = Main->RegistrationGrid;
+    TStringGrid* Grid = Main->AccountPages->RegistrationGrid;
     ASSERT_TRUE(Rebuild(Grid, [&] { return !Pages->IsDataLoading() && Grid->RowCount() > 2; }));
     const int PageRequests = RequestsOf(1150);
     Main->FilterSearchFields = {};
@@ -182,7 +183,7 @@ TEST_F(MainAccountsTest, ASearchUnderServerPagingAsksForItsPageAtOnce) {
     QTest::mouseClick(Main->findChild<QToolButton*>(QStringLiteral("ClearSearchRegistrationBtn")),
                       Qt::LeftButton);
     EXPECT_TRUE(Pages->Current()->SearcFiltrType.SearchLine.isEmpty());
-    EXPECT_TRUE(Main->RegistrationSearchKey.isEmpty());
+    EXPECT_TRUE(Main->AccountPages->RegistrationSearchKey.isEmpty());
     EXPECT_TRUE(PumpUntil([&] { return RequestsOf(1150) == PageRequests + 2 && !Pages->IsDataLoading(); }));
     Pump(300);
     EXPECT_EQ(RequestsOf(1150), PageRequests + 2);
@@ -193,28 +194,28 @@ TEST_F(MainAccountsTest, ASearchUnderServerPagingAsksForItsPageAtOnce) {
 TEST_F(MainAccountsTest, RowsPerPageComeFromTheListBesideThePageBar) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(OpenTab(2));
-    TStringGrid* Grid = Main->TradeGrid;
-    QListWidget* List = Main->CountLinesDropDownList;
+    TStringGrid* Grid = Main->AccountPages->TradeGrid;
+    QListWidget* List = Main->AccountPages->CountLinesDropDownList;
     // In the page bar, with "All" for the super manager.
-    EXPECT_TRUE(Main->PaginatorPnl->isAncestorOf(Main->CountLinesCbb));
+    EXPECT_TRUE(Main->PaginatorPnl->isAncestorOf(Main->AccountPages->CountLinesCbb));
     ASSERT_EQ(List->count(), 5);
     EXPECT_EQ(List->item(4)->text(), cAllLines);
-    EXPECT_EQ(Main->CountLinesCbb->property("BorderColor").value<QColor>(), QColor(0xB1, 0xAB, 0x94));
+    EXPECT_EQ(Main->AccountPages->CountLinesCbb->property("BorderColor").value<QColor>(), QColor(0xB1, 0xAB, 0x94));
 
-    QTest::mouseClick(Main->CountLinesCbb, Qt::LeftButton);
-    EXPECT_TRUE(Main->DropDownPanel->isVisible());
-    EXPECT_FALSE(Main->IsNotFocusedCountLinesCbb);
-    EXPECT_FALSE(Main->CountLinesDropDownBtn->isEnabled());
-    EXPECT_EQ(Main->CountLinesCbb->property("BorderColor").value<QColor>(), QColor(0x1F, 0x72, 0xAD));
+    QTest::mouseClick(Main->AccountPages->CountLinesCbb, Qt::LeftButton);
+    EXPECT_TRUE(Main->AccountPages->DropDownPanel->isVisible());
+    EXPECT_FALSE(Main->AccountPages->IsNotFocusedCountLinesCbb);
+    EXPECT_FALSE(Main->AccountPages->CountLinesDropDownBtn->isEnabled());
+    EXPECT_EQ(Main->AccountPages->CountLinesCbb->property("BorderColor").value<QColor>(), QColor(0x1F, 0x72, 0xAD));
     // Below the box, as wide as it.
-    const QRect Box(Main->CountLinesCbb->mapTo(Main.get(), QPoint(0, 0)), Main->CountLinesCbb->size());
-    EXPECT_EQ(Main->DropDownPanel->geometry().top(), Box.bottom() + 2);
-    EXPECT_EQ(Main->DropDownPanel->width(), Box.width());
+    const QRect Box(Main->AccountPages->CountLinesCbb->mapTo(Main.get(), QPoint(0, 0)), Main->AccountPages->CountLinesCbb->size());
+    EXPECT_EQ(Main->AccountPages->DropDownPanel->geometry().top(), Box.bottom() + 2);
+    EXPECT_EQ(Main->AccountPages->DropDownPanel->width(), Box.width());
     SaveShot(Main.get(), QStringLiteral("rows-per-page-open"));
     // A second click closes it again.
-    QTest::mouseClick(Main->CountLinesCbb, Qt::LeftButton);
-    EXPECT_FALSE(Main->DropDownPanel->isVisible());
-    EXPECT_TRUE(Main->CountLinesDropDownBtn->isEnabled());
+    QTest::mouseClick(Main->AccountPages->CountLinesCbb, Qt::LeftButton);
+    EXPECT_FALSE(Main->AccountPages->DropDownPanel->isVisible());
+    EXPECT_TRUE(Main->AccountPages->CountLinesDropDownBtn->isEnabled());
 
     const struct {
         int Item;
@@ -222,8 +223,8 @@ TEST_F(MainAccountsTest, RowsPerPageComeFromTheListBesideThePageBar) {
     } Cases[] = {{1, 100}, {2, 120}, {3, 120}, {0, 50}, {4, 120}};
     for (const auto& C : Cases) {
         ChooseRowsPerPage(C.Item);
-        EXPECT_FALSE(Main->DropDownPanel->isVisible());
-        EXPECT_EQ(Main->CountLinesLbl->text(), List->item(C.Item)->text());
+        EXPECT_FALSE(Main->AccountPages->DropDownPanel->isVisible());
+        EXPECT_EQ(Main->AccountPages->CountLinesLbl->text(), List->item(C.Item)->text());
         EXPECT_EQ(Main->Paginator()->Pagination(sTrade)->RowsOnPage,
                   C.Item == 4 ? 120 : List->item(C.Item)->text().toInt());
         EXPECT_TRUE(Rebuild(Grid, [&] { return Grid->RowCount() == C.Rows + 1; }))
@@ -251,9 +252,9 @@ TEST_F(MainAccountsTest, AnOrdinaryManagerHasNoAllRowsChoice) {
     ASSERT_TRUE(PumpUntil([&] {
         return Main->IsAdminConnect || Main->Access.IsInRights(201) || Main->Access.IsInRights(214);
     }));
-    EXPECT_EQ(Main->CountLinesDropDownList->count(), 4);
-    for (int I = 0; I < Main->CountLinesDropDownList->count(); ++I)
-        EXPECT_NE(Main->CountLinesDropDownList->item(I)->text(), cAllLines);
+    EXPECT_EQ(Main->AccountPages->CountLinesDropDownList->count(), 4);
+    for (int I = 0; I < Main->AccountPages->CountLinesDropDownList->count(); ++I)
+        EXPECT_NE(Main->AccountPages->CountLinesDropDownList->item(I)->text(), cAllLines);
 }
 
 // --- ticking, popups, group changes ---
@@ -261,8 +262,8 @@ TEST_F(MainAccountsTest, AnOrdinaryManagerHasNoAllRowsChoice) {
 TEST_F(MainAccountsTest, TicksFollowTheRowsTheLabelAndTheHeaderBox) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(OpenTab(2));
-    TStringGrid* Grid = Main->TradeGrid;
-    QHash<int, bool>& Ticked = Main->StateCheckBoxTradeAccounts;
+    TStringGrid* Grid = Main->AccountPages->TradeGrid;
+    QHash<int, bool>& Ticked = Main->AccountPages->StateCheckBoxTradeAccounts;
     const QList<int> IDs = GridIDs(Grid);
     ClickCheckBox(Grid, 1);
     ClickCheckBox(Grid, 3);
@@ -271,8 +272,8 @@ TEST_F(MainAccountsTest, TicksFollowTheRowsTheLabelAndTheHeaderBox) {
     EXPECT_TRUE(Grid->GetCheckBoxState(0, 1));
     EXPECT_EQ(Grid->Cell(2, 1).Color, ColorFromTColor(cCheckedRowColor));
     EXPECT_FALSE(Grid->Cell(2, 2).Color.isValid());
-    EXPECT_FALSE(Main->SelectLbl->isHidden());
-    EXPECT_EQ(Main->SelectLbl->text(), cMFSelectedAccounts + QStringLiteral(": 2"));
+    EXPECT_FALSE(Main->AccountPages->SelectLbl->isHidden());
+    EXPECT_EQ(Main->AccountPages->SelectLbl->text(), cMFSelectedAccounts + QStringLiteral(": 2"));
     EXPECT_FALSE(Grid->GetCheckBoxState(0, 0));
     SaveShot(Main.get(), QStringLiteral("trade-two-ticked"));
 
@@ -281,7 +282,7 @@ TEST_F(MainAccountsTest, TicksFollowTheRowsTheLabelAndTheHeaderBox) {
     QTest::mouseClick(Grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, Head.center());
     EXPECT_TRUE(Grid->GetCheckBoxState(0, 0));
     EXPECT_EQ(Ticked.size(), IDs.size());
-    EXPECT_EQ(Main->SelectLbl->text(), cMFSelectedAccounts + QStringLiteral(": %1").arg(IDs.size()));
+    EXPECT_EQ(Main->AccountPages->SelectLbl->text(), cMFSelectedAccounts + QStringLiteral(": %1").arg(IDs.size()));
     // One row unticked unticks the header.
     ClickCheckBox(Grid, 2);
     EXPECT_FALSE(Grid->GetCheckBoxState(0, 0));
@@ -290,7 +291,7 @@ TEST_F(MainAccountsTest, TicksFollowTheRowsTheLabelAndTheHeaderBox) {
     EXPECT_TRUE(Grid->GetCheckBoxState(0, 0)) << "every row ticked again";
     QTest::mouseClick(Grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, Head.center());
     EXPECT_TRUE(Ticked.isEmpty());
-    EXPECT_TRUE(Main->SelectLbl->isHidden());
+    EXPECT_TRUE(Main->AccountPages->SelectLbl->isHidden());
 
     // A refill that no longer shows a ticked account drops it.
     ClickCheckBox(Grid, 1);
@@ -304,20 +305,20 @@ TEST_F(MainAccountsTest, TicksFollowTheRowsTheLabelAndTheHeaderBox) {
     QTest::keyClick(Edit, Qt::Key_Return);
     ASSERT_TRUE(Rebuild(Grid, [&] { return GridIDs(Grid) == QList<int>{Kept->ID()}; }));
     EXPECT_EQ(Ticked.keys(), QList<int>{Kept->ID()});
-    EXPECT_EQ(Main->SelectLbl->text(), cMFSelectedAccounts + QStringLiteral(": 1"));
+    EXPECT_EQ(Main->AccountPages->SelectLbl->text(), cMFSelectedAccounts + QStringLiteral(": 1"));
     EXPECT_TRUE(Grid->GetCheckBoxState(0, 0));
 }
 
 TEST_F(MainAccountsTest, RightClickChoosesThePopupAndItsGroupSubmenus) {
     ASSERT_TRUE(LoginToDemo(TDemoDataSet::cSuperManager, true, true));
     ASSERT_TRUE(OpenTab(2));
-    TStringGrid* Grid = Main->TradeGrid;
+    TStringGrid* Grid = Main->AccountPages->TradeGrid;
     QMenu* TradePopup = Main->MenuByName(QStringLiteral("TradePopup"));
     const Structure::TGroups* Groups = Main->Data->Groups();
     // Two live USD accounts of the first group, and one more row.
     QList<int> RealRows;
     for (int Row = 1; Row < Grid->RowCount() && RealRows.size() < 3; ++Row)
-        if (Main->GetClient(Grid, Row)->Group->Name == QLatin1String("Real USD"))
+        if (Main->AccountPages->GetClient(Grid, Row)->Group->Name == QLatin1String("Real USD"))
             RealRows << Row;
     ASSERT_EQ(RealRows.size(), 3);
     auto RightClick = [&](int Row) {
@@ -329,7 +330,7 @@ TEST_F(MainAccountsTest, RightClickChoosesThePopupAndItsGroupSubmenus) {
     RightClick(RealRows[0]);
     EXPECT_EQ(Grid->PopupMenu, TradePopup);
     EXPECT_EQ(Grid->Row(), RealRows[0]);
-    EXPECT_EQ(Main->CurrentTraderID, Main->RowAccountID(Grid, RealRows[0]));
+    EXPECT_EQ(Main->CurrentTraderID, Main->AccountPages->RowAccountID(Grid, RealRows[0]));
     // Its change-group submenu offers the one compatible group.
     TradePopup->popup(Grid->viewport()->mapToGlobal(CellCentre(Grid, 2, RealRows[0])));
     QMenu* Change = Main->findChild<QMenu*>(QStringLiteral("ChangeGroupTradeMenuItem"));
@@ -343,43 +344,43 @@ TEST_F(MainAccountsTest, RightClickChoosesThePopupAndItsGroupSubmenus) {
     // Two ticked: a ticked row gets the group-operation popup, an unticked one the tab's.
     ClickCheckBox(Grid, RealRows[1]);
     RightClick(RealRows[1]);
-    EXPECT_EQ(Grid->PopupMenu, Main->AccountsGroupOperationsPopup);
+    EXPECT_EQ(Grid->PopupMenu, Main->AccountPages->AccountsGroupOperationsPopup);
     RightClick(RealRows[2]);
     EXPECT_EQ(Grid->PopupMenu, TradePopup);
     RightClick(RealRows[1]);
-    Main->AccountsGroupOperationsPopup->popup(
+    Main->AccountPages->AccountsGroupOperationsPopup->popup(
         Grid->viewport()->mapToGlobal(CellCentre(Grid, 2, RealRows[1])));
     QMenu* Move = Main->findChild<QMenu*>(QStringLiteral("MoveAccountsToGroupMenuItem"));
     ASSERT_TRUE(Move);
     ASSERT_EQ(Move->actions().size(), 1);
     EXPECT_EQ(Move->actions()[0]->property("Tag").toInt(), Target);
-    EXPECT_TRUE(Main->ADeleteMultipleAccounts->isVisible());
-    SaveShot(Main->AccountsGroupOperationsPopup, QStringLiteral("group-operations-popup"));
+    EXPECT_TRUE(Main->AccountPages->ADeleteMultipleAccounts->isVisible());
+    SaveShot(Main->AccountPages->AccountsGroupOperationsPopup, QStringLiteral("group-operations-popup"));
 
     // A move the server refuses (the group went meanwhile) keeps the ticks.
-    const QList<int> Chosen = {Main->RowAccountID(Grid, RealRows[0]), Main->RowAccountID(Grid, RealRows[1])};
+    const QList<int> Chosen = {Main->AccountPages->RowAccountID(Grid, RealRows[0]), Main->AccountPages->RowAccountID(Grid, RealRows[1])};
     QAction Gone;
     Gone.setProperty("Tag", 9999);
-    Main->MoveAccountsToGroupPopupClick(&Gone);
+    Main->AccountPages->MoveAccountsToGroupPopupClick(&Gone);
     ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1162) == 1; }));
     Pump(300);
-    EXPECT_EQ(Main->StateCheckBoxTradeAccounts.size(), 2);
-    EXPECT_EQ(Main->SelectLbl->text(), cMFSelectedAccounts + QStringLiteral(": 2"));
+    EXPECT_EQ(Main->AccountPages->StateCheckBoxTradeAccounts.size(), 2);
+    EXPECT_EQ(Main->AccountPages->SelectLbl->text(), cMFSelectedAccounts + QStringLiteral(": 2"));
 
     // The move the submenu offers: both accounts change group, and then the ticks go.
     Move->actions()[0]->trigger();
-    Main->AccountsGroupOperationsPopup->hide();
+    Main->AccountPages->AccountsGroupOperationsPopup->hide();
     ASSERT_TRUE(PumpUntil([&] {
         return std::all_of(Chosen.begin(), Chosen.end(), [&](int ID) {
             const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(ID);
             return T && T->Group.get() && T->Group->ID == Target;
         });
     }));
-    EXPECT_TRUE(PumpUntil([&] { return Main->StateCheckBoxTradeAccounts.isEmpty(); }));
-    EXPECT_TRUE(Main->SelectLbl->isHidden());
+    EXPECT_TRUE(PumpUntil([&] { return Main->AccountPages->StateCheckBoxTradeAccounts.isEmpty(); }));
+    EXPECT_TRUE(Main->AccountPages->SelectLbl->isHidden());
 
     // One account through its change-group submenu.
-    const int One = Main->RowAccountID(Grid, RealRows[2]);
+    const int One = Main->AccountPages->RowAccountID(Grid, RealRows[2]);
     RightClick(RealRows[2]);
     TradePopup->popup(Grid->viewport()->mapToGlobal(CellCentre(Grid, 2, RealRows[2])));
     ASSERT_EQ(Change->actions().size(), 1);
@@ -410,10 +411,10 @@ TEST_F(MainAccountsTest, ADoubleClickEditsTheAccountExceptOnTheOnlineTab) {
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, At);
         QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, At);
         EXPECT_EQ(Edits.count(), C.Edits) << C.Tab;
-        EXPECT_EQ(Main->CurrentTraderID, Main->RowAccountID(Grid, 3)) << C.Tab;
+        EXPECT_EQ(Main->CurrentTraderID, Main->AccountPages->RowAccountID(Grid, 3)) << C.Tab;
     }
     // Not on a check box: that click ticks the account instead.
-    TStringGrid* Grid = Main->TradeGrid;
+    TStringGrid* Grid = Main->AccountPages->TradeGrid;
     const QPoint Box = CellCentre(Grid, 0, 4);
     SetCursorPosHook([&] { return Grid->viewport()->mapToGlobal(Box); });
     Edits.clear();
@@ -427,10 +428,10 @@ TEST_F(MainAccountsTest, ADoubleClickEditsTheAccountExceptOnTheOnlineTab) {
 TEST_F(MainAccountsTest, TheDeleteKeyOpensTheRightDeletionWindow) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(OpenTab(0));
-    TStringGrid* Grid = Main->RegistrationGrid;
+    TStringGrid* Grid = Main->AccountPages->RegistrationGrid;
     auto Select = [&](int Row) {
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, CellCentre(Grid, 2, Row));
-        return Main->RowAccountID(Grid, Row);
+        return Main->AccountPages->RowAccountID(Grid, Row);
     };
     // One account: the single window, and deleting removes it from the grid.
     const int Single = Select(4);
@@ -450,12 +451,12 @@ TEST_F(MainAccountsTest, TheDeleteKeyOpensTheRightDeletionWindow) {
     // The account is gone: its actions look it up again and do nothing.
     Main->CurrentTraderID = Single;
     QTest::keyClick(Grid, Qt::Key_Delete);
-    Main->ADeleteAccount->trigger();
+    Main->AccountPages->ADeleteAccount->trigger();
     EXPECT_TRUE(PumpUntil([&] { return !DeleteAccountMessageForm; }));
 
     // A demo account: no restore note.
     for (int Row = 1; Row < Grid->RowCount(); ++Row)
-        if (Main->GetClient(Grid, Row)->Group->GroupIsDemo) {
+        if (Main->AccountPages->GetClient(Grid, Row)->Group->GroupIsDemo) {
             Select(Row);
             QTest::keyClick(Grid, Qt::Key_Delete);
             ASSERT_TRUE(DeleteAccountMessageForm);
@@ -470,7 +471,7 @@ TEST_F(MainAccountsTest, TheDeleteKeyOpensTheRightDeletionWindow) {
     // Several ticked: Delete on a ticked row asks for all of them, on an unticked row for that one.
     ClickCheckBox(Grid, 1);
     ClickCheckBox(Grid, 2);
-    const QList<int> Ticked = {Main->RowAccountID(Grid, 1), Main->RowAccountID(Grid, 2)};
+    const QList<int> Ticked = {Main->AccountPages->RowAccountID(Grid, 1), Main->AccountPages->RowAccountID(Grid, 2)};
     Select(5);
     QTest::keyClick(Grid, Qt::Key_Delete);
     ASSERT_TRUE(DeleteAccountMessageForm);
@@ -500,7 +501,7 @@ TEST_F(MainAccountsTest, TheDeleteKeyOpensTheRightDeletionWindow) {
         return !IDs.contains(Ticked[0]) && !IDs.contains(Ticked[1]);
     }));
     // The deleted accounts leave the choice with their rows.
-    EXPECT_TRUE(Main->StateCheckBoxRegistrationAccounts.isEmpty());
+    EXPECT_TRUE(Main->AccountPages->StateCheckBoxRegistrationAccounts.isEmpty());
     EXPECT_EQ(RequestsOf(1164), 1);
     EXPECT_EQ(RequestsOf(1075), 1);
     SaveShot(Main.get(), QStringLiteral("registration-after-deleting"));

@@ -1,3 +1,4 @@
+#include "main/pages/AccountPages.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "ClientLayer/LogUnit.h"
@@ -116,9 +117,9 @@ int MainAccountsTest::RequestsOf(int Code) {
 }
 
 void MainAccountsTest::ChooseRowsPerPage(int Item) {
-    if (!Main->DropDownPanel->isVisible())
-        QTest::mouseClick(Main->CountLinesCbb, Qt::LeftButton);
-    QListWidget* List = Main->CountLinesDropDownList;
+    if (!Main->AccountPages->DropDownPanel->isVisible())
+        QTest::mouseClick(Main->AccountPages->CountLinesCbb, Qt::LeftButton);
+    QListWidget* List = Main->AccountPages->CountLinesDropDownList;
     const QPoint At = List->visualItemRect(List->item(Item)).center();
     QTest::mouseMove(List->viewport(), At);
     QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, At);

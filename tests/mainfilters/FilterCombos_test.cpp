@@ -3,6 +3,7 @@
 // under server paging (stored, sent with the next download), the period list's chosen range, the
 // stored filters shown again, and the analytics goals of the trade tab.
 
+#include "main/pages/AccountPages.h"
 #include "mainfilters/MainFilters_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -107,10 +108,10 @@ TEST_F(FilterCombosTest, EachTabShowsItsLabelledFiltersLeftOfTheSearchAndTheDown
         SaveStrip(QLatin1String(T.Strip), QLatin1String(T.Strip));
     }
     // Opened, a group list names "All" and every group; the labels read as the captions.
-    Main->TradeGroupsCmb->showPopup();
+    Main->AccountPages->TradeGroupsCmb->showPopup();
     EXPECT_TRUE(Main->FStopRefreshGrid);
-    EXPECT_EQ(Main->TradeGroupsCmb->count(), Main->Data->Groups()->Count() + 1);
-    Main->TradeGroupsCmb->hidePopup();
+    EXPECT_EQ(Main->AccountPages->TradeGroupsCmb->count(), Main->Data->Groups()->Count() + 1);
+    Main->AccountPages->TradeGroupsCmb->hidePopup();
     EXPECT_FALSE(Main->FStopRefreshGrid);
     EXPECT_EQ(Main->findChild<QLabel*>(QStringLiteral("TradeBalanceLabel"))->text(), cLblWithBalance);
     // The whole strip fits the window's default width.
@@ -131,7 +132,7 @@ TEST_F(FilterCombosTest, UnderLocalPagingAChoiceChangesTheRowsShownAndSendsNothi
         Last = std::max(Last, D);
     }
     const TDateTime RangeStart = std::floor(First), RangeEnd = std::floor((First + Last) / 2);
-    Main->PeriodDialog = [&](TDateTime& Start, TDateTime& End) {
+    Main->AccountPages->PeriodDialog = [&](TDateTime& Start, TDateTime& End) {
         Start = RangeStart;
         End = RangeEnd;
         return true;
@@ -139,31 +140,31 @@ TEST_F(FilterCombosTest, UnderLocalPagingAChoiceChangesTheRowsShownAndSendsNothi
     struct TCase {
         const char* Name;
         int Tab;
-        TFilterComboBox* TMainForm::*Combo;
+        TFilterComboBox* TAccountPages::*Combo;
         QString Item;
         std::function<bool(const Structure::TTrader&)> Shows;
     };
     const QString Yes = CWCtYes, No = CWCtNO;
     const TCase Cases[] = {
-        {"group", 0, &TMainForm::RegistrationGroupCmb, Real->GetCharactersDescription(),
+        {"group", 0, &TAccountPages::RegistrationGroupCmb, Real->GetCharactersDescription(),
          [&](const Structure::TTrader& T) { return T.Group->ID == Real->ID; }},
-        {"demo", 0, &TMainForm::RegistrationGroupTypeCmb, QStringLiteral("Demo"),
+        {"demo", 0, &TAccountPages::RegistrationGroupTypeCmb, QStringLiteral("Demo"),
          [](const Structure::TTrader& T) { return T.Group->GroupIsDemo; }},
-        {"is a client", 0, &TMainForm::IsClientCmb, Yes,
+        {"is a client", 0, &TAccountPages::IsClientCmb, Yes,
          [](const Structure::TTrader& T) { return T.HasClient(); }},
-        {"online", 1, &TMainForm::OnlineOnlineCmb, No,
+        {"online", 1, &TAccountPages::OnlineOnlineCmb, No,
          [](const Structure::TTrader& T) { return !T.OnlineStatus(); }},
-        {"live", 1, &TMainForm::OnlineGroupTypeCmb, QStringLiteral("Live"),
+        {"live", 1, &TAccountPages::OnlineGroupTypeCmb, QStringLiteral("Live"),
          [](const Structure::TTrader& T) { return !T.Group->GroupIsDemo; }},
-        {"trade group", 2, &TMainForm::TradeGroupsCmb, Real->GetCharactersDescription(),
+        {"trade group", 2, &TAccountPages::TradeGroupsCmb, Real->GetCharactersDescription(),
          [&](const Structure::TTrader& T) { return T.Group->ID == Real->ID; }},
-        {"equity", 2, &TMainForm::TradeDepositCmb, cCMBMore + QStringLiteral(" 1000"),
+        {"equity", 2, &TAccountPages::TradeDepositCmb, cCMBMore + QStringLiteral(" 1000"),
          [](const Structure::TTrader& T) { return T.Positions && T.Positions->Equity() >= 1000; }},
-        {"money out", 2, &TMainForm::TradeMoneyOutedCmb, Yes,
+        {"money out", 2, &TAccountPages::TradeMoneyOutedCmb, Yes,
          [](const Structure::TTrader& T) { return T.CurrentSums.SumOutput > 0; }},
-        {"profitable", 2, &TMainForm::TradeProfitableCmb, No,
+        {"profitable", 2, &TAccountPages::TradeProfitableCmb, No,
          [](const Structure::TTrader& T) { return T.CurrentSums.SumHistory <= 0; }},
-        {"chosen period", 2, &TMainForm::TradeRegistrationPeriodCmb, QString(),
+        {"chosen period", 2, &TAccountPages::TradeRegistrationPeriodCmb, QString(),
          [&](const Structure::TTrader& T) {
              return T.RegistrationDate >= RangeStart && T.RegistrationDate < RangeEnd + 1;
          }},
@@ -176,10 +177,10 @@ TEST_F(FilterCombosTest, UnderLocalPagingAChoiceChangesTheRowsShownAndSendsNothi
         ASSERT_TRUE(ShowsRows(Grid, Accounts([](const Structure::TTrader&) { return true; })))
             << Shown(Grid).size() << " shown; online filter " << Main->FilterOnline.OnlineStatus << " "
             << Main->FilterOnline.GroupTypeIndex << " '" << Main->FilterOnline.GroupName.toStdString() << "' "
-            << Main->OnlineOnlineCmb->currentIndex() << Main->OnlineGroupCmb->currentText().toStdString()
+            << Main->AccountPages->OnlineOnlineCmb->currentIndex() << Main->AccountPages->OnlineGroupCmb->currentText().toStdString()
             << " rebuilt " << Main->RebuildCounts.value(Grid) << " queued " << Main->QueuedGrids().size()
             << " tab " << Main->ActiveTab() << " held " << Main->IsRefreshHeld();
-        TFilterComboBox* Combo = (*Main).*C.Combo;
+        TFilterComboBox* Combo = (*Main->AccountPages).*C.Combo;
         if (C.Item.isEmpty())
             Choose(Combo, 4); // "Choose"
         else
@@ -204,7 +205,7 @@ TEST_F(FilterCombosTest, UnderServerPagingAChoiceWaitsForTheDownloadButtonWhichA
     const Structure::TGroup* Real = GroupNamed(*Main, QStringLiteral("Real USD"));
     ASSERT_TRUE(Real);
     TServerPaginator* SP = Main->ServerPaging();
-    Main->PeriodDialog = [](TDateTime& Start, TDateTime& End) {
+    Main->AccountPages->PeriodDialog = [](TDateTime& Start, TDateTime& End) {
         Start = 45600;
         End = 45650;
         return true;
@@ -218,20 +219,20 @@ TEST_F(FilterCombosTest, UnderServerPagingAChoiceWaitsForTheDownloadButtonWhichA
     struct TCase {
         const char* Name;
         int Tab;
-        TFilterComboBox* TMainForm::*Combo;
+        TFilterComboBox* TAccountPages::*Combo;
         QString Item;
-        QPushButton* TMainForm::*Download;
+        QPushButton* TAccountPages::*Download;
         int Value;
         QString Sent;
     };
     const TCase Cases[] = {
-        {"group", 0, &TMainForm::RegistrationGroupCmb, Real->GetCharactersDescription(),
-         &TMainForm::RegistrationDowloadBtn, 5, QStringLiteral("Real USD")},
-        {"online", 1, &TMainForm::OnlineOnlineCmb, CWCtYes, &TMainForm::OnlineDowloadBtn, 11,
+        {"group", 0, &TAccountPages::RegistrationGroupCmb, Real->GetCharactersDescription(),
+         &TAccountPages::RegistrationDowloadBtn, 5, QStringLiteral("Real USD")},
+        {"online", 1, &TAccountPages::OnlineOnlineCmb, CWCtYes, &TAccountPages::OnlineDowloadBtn, 11,
          QString(QChar(1))}, // a byte: logged as the character of that code
-        {"equity", 2, &TMainForm::TradeDepositCmb, cCMBLess + QStringLiteral(" 300"),
-         &TMainForm::TradeDowloadBtn, 12, QStringLiteral("3")},
-        {"period", 2, &TMainForm::TradeRegistrationPeriodCmb, QString(), &TMainForm::TradeDowloadBtn, 9,
+        {"equity", 2, &TAccountPages::TradeDepositCmb, cCMBLess + QStringLiteral(" 300"),
+         &TAccountPages::TradeDowloadBtn, 12, QStringLiteral("3")},
+        {"period", 2, &TAccountPages::TradeRegistrationPeriodCmb, QString(), &TAccountPages::TradeDowloadBtn, 9,
          QStringLiteral("4")},
     };
     for (const TCase& C : Cases) {
@@ -245,14 +246,14 @@ TEST_F(FilterCombosTest, UnderServerPagingAChoiceWaitsForTheDownloadButtonWhichA
         SP->Entry(Grid)->CurrentPage = 3;
         const int Sent = PeerRequests(1150).size();
         if (C.Item.isEmpty())
-            Choose((*Main).*C.Combo, 4);
+            Choose((*Main->AccountPages).*C.Combo, 4);
         else
-            Choose((*Main).*C.Combo, C.Item);
+            Choose((*Main->AccountPages).*C.Combo, C.Item);
         Pump(300);
         EXPECT_EQ(PeerRequests(1150).size(), Sent) << "a choice sends nothing by itself";
         EXPECT_TRUE(SP->Entry(Grid)->ChangeFiltr);
         // The button asks for page 1 with the new filter.
-        QTest::mouseClick((*Main).*C.Download, Qt::LeftButton);
+        QTest::mouseClick((*Main->AccountPages).*C.Download, Qt::LeftButton);
         ASSERT_TRUE(PumpUntil([&] { return PeerRequests(1150).size() > Sent && !SP->IsDataLoading(); }));
         const QStringList Values = PeerRequests(1150).last();
         EXPECT_EQ(Values.value(1), QStringLiteral("1"));
@@ -264,16 +265,16 @@ TEST_F(FilterCombosTest, UnderServerPagingAChoiceWaitsForTheDownloadButtonWhichA
                   QStringLiteral("server-") + QLatin1String(C.Name));
     }
     // The chosen range stays in view as its two dates.
-    EXPECT_EQ(Main->TradeRegistrationPeriodCmb->currentText(), RangeText(45600, 45650));
+    EXPECT_EQ(Main->AccountPages->TradeRegistrationPeriodCmb->currentText(), RangeText(45600, 45650));
 }
 
 // --- the period lists ---
 
 TEST_F(FilterCombosTest, AChosenRangeStaysInViewAsItsDatesAfterTheListCloses) {
     OpenTab(0);
-    TFilterComboBox* Combo = Main->PeriodRegistrationsCmb;
+    TFilterComboBox* Combo = Main->AccountPages->PeriodRegistrationsCmb;
     bool Ok = true;
-    Main->PeriodDialog = [&](TDateTime& Start, TDateTime& End) {
+    Main->AccountPages->PeriodDialog = [&](TDateTime& Start, TDateTime& End) {
         Start = 45500;
         End = 45530;
         return Ok;
@@ -320,24 +321,24 @@ TEST_F(FilterCombosTest, SetFiltersShowsTheFiltersOfALoadedProfile) {
     TOptionsSection Root;
     SaveFilters(Root, Stored);
     Main->FProfileState.LoadFilters(Root);
-    Main->SetFilters();
+    Main->AccountPages->SetFilters();
 
     const auto Described = [&](const char* Name) {
         return GroupNamed(*Main, QLatin1String(Name))->GetCharactersDescription();
     };
-    EXPECT_EQ(Main->RegistrationGroupCmb->currentText(), Described("Demo USD"));
-    EXPECT_EQ(Main->IsClientCmb->currentText(), CWCtNO);
-    EXPECT_EQ(Main->RegistrationGroupTypeCmb->currentText(), QStringLiteral("Demo"));
-    EXPECT_EQ(Main->PeriodRegistrationsCmb->currentText(), RangeText(45500, 45530.99));
-    EXPECT_EQ(Main->OnlineGroupCmb->currentText(), Described("Real EUR"));
-    EXPECT_EQ(Main->OnlineOnlineCmb->currentText(), CWCtNO);
-    EXPECT_EQ(Main->OnlineGroupTypeCmb->currentText(), QStringLiteral("Live"));
-    EXPECT_EQ(Main->TradeGroupsCmb->currentText(), Described("Real USD"));
-    EXPECT_EQ(Main->TradeDepositCmb->currentText(), cCMBLess + QStringLiteral(" 1000"));
-    EXPECT_EQ(Main->TradeMoneyOutedCmb->currentIndex(), 0);
-    EXPECT_EQ(Main->TradeProfitableCmb->currentText(), CWCtYes);
-    EXPECT_EQ(Main->TradeGroupTypeCmb->currentText(), QStringLiteral("Live"));
-    EXPECT_EQ(Main->TradeRegistrationPeriodCmb->currentIndex(), 3);
+    EXPECT_EQ(Main->AccountPages->RegistrationGroupCmb->currentText(), Described("Demo USD"));
+    EXPECT_EQ(Main->AccountPages->IsClientCmb->currentText(), CWCtNO);
+    EXPECT_EQ(Main->AccountPages->RegistrationGroupTypeCmb->currentText(), QStringLiteral("Demo"));
+    EXPECT_EQ(Main->AccountPages->PeriodRegistrationsCmb->currentText(), RangeText(45500, 45530.99));
+    EXPECT_EQ(Main->AccountPages->OnlineGroupCmb->currentText(), Described("Real EUR"));
+    EXPECT_EQ(Main->AccountPages->OnlineOnlineCmb->currentText(), CWCtNO);
+    EXPECT_EQ(Main->AccountPages->OnlineGroupTypeCmb->currentText(), QStringLiteral("Live"));
+    EXPECT_EQ(Main->AccountPages->TradeGroupsCmb->currentText(), Described("Real USD"));
+    EXPECT_EQ(Main->AccountPages->TradeDepositCmb->currentText(), cCMBLess + QStringLiteral(" 1000"));
+    EXPECT_EQ(Main->AccountPages->TradeMoneyOutedCmb->currentIndex(), 0);
+    EXPECT_EQ(Main->AccountPages->TradeProfitableCmb->currentText(), CWCtYes);
+    EXPECT_EQ(Main->AccountPages->TradeGroupTypeCmb->currentText(), QStringLiteral("Live"));
+    EXPECT_EQ(Main->AccountPages->TradeRegistrationPeriodCmb->currentIndex(), 3);
     SaveStrip(QStringLiteral("StatusRegistrationPanel"), QStringLiteral("stored-registration"));
     SaveStrip(QStringLiteral("StatusTradePanel"), QStringLiteral("stored-trade"));
 
@@ -365,7 +366,7 @@ TEST_F(FilterCombosTest, TheTradeTabSendsAGoalForEachChangedFilterBeforeApplying
         // Before the filter is applied: the record still holds the former choice.
         Goals << Goal + QStringLiteral(":") + Main->FilterTrade.GroupName;
     };
-    Main->PeriodDialog = [](TDateTime& Start, TDateTime& End) {
+    Main->AccountPages->PeriodDialog = [](TDateTime& Start, TDateTime& End) {
         Start = 45500;
         End = 45530;
         return true;
@@ -373,29 +374,29 @@ TEST_F(FilterCombosTest, TheTradeTabSendsAGoalForEachChangedFilterBeforeApplying
     const QString Real = GroupNamed(*Main, QStringLiteral("Real USD"))->GetCharactersDescription();
     struct TCase {
         int Tab;
-        TFilterComboBox* TMainForm::*Combo;
+        TFilterComboBox* TAccountPages::*Combo;
         int Index;    // -1: the Real USD group
         QString Goal; // empty: none
     };
     const TCase Cases[] = {
-        {2, &TMainForm::TradeGroupsCmb, 0, QString()}, // "All"
-        {2, &TMainForm::TradeGroupsCmb, -1, QStringLiteral("ChangeFilterGroup:")},
-        {2, &TMainForm::TradeGroupsCmb, -1, QString()}, // unchanged
-        {2, &TMainForm::TradeDepositCmb, 1, QStringLiteral("ChangeFilterEquity:Real USD")},
-        {2, &TMainForm::TradeMoneyOutedCmb, 2, QStringLiteral("ChangeFilterMoneyback:Real USD")},
-        {2, &TMainForm::TradeProfitableCmb, 1, QStringLiteral("ChangeFilterProfitable:Real USD")},
-        {2, &TMainForm::TradeGroupTypeCmb, 2, QStringLiteral("ChangeFilterAccountType:Real USD")},
-        {2, &TMainForm::TradeRegistrationPeriodCmb, 4,
+        {2, &TAccountPages::TradeGroupsCmb, 0, QString()}, // "All"
+        {2, &TAccountPages::TradeGroupsCmb, -1, QStringLiteral("ChangeFilterGroup:")},
+        {2, &TAccountPages::TradeGroupsCmb, -1, QString()}, // unchanged
+        {2, &TAccountPages::TradeDepositCmb, 1, QStringLiteral("ChangeFilterEquity:Real USD")},
+        {2, &TAccountPages::TradeMoneyOutedCmb, 2, QStringLiteral("ChangeFilterMoneyback:Real USD")},
+        {2, &TAccountPages::TradeProfitableCmb, 1, QStringLiteral("ChangeFilterProfitable:Real USD")},
+        {2, &TAccountPages::TradeGroupTypeCmb, 2, QStringLiteral("ChangeFilterAccountType:Real USD")},
+        {2, &TAccountPages::TradeRegistrationPeriodCmb, 4,
          QStringLiteral("ChangeFilterRegistrationDate:Real USD")},
-        {2, &TMainForm::TradeRegistrationPeriodCmb, 0, QString()},
+        {2, &TAccountPages::TradeRegistrationPeriodCmb, 0, QString()},
         // The other tabs send none.
-        {0, &TMainForm::RegistrationGroupCmb, -1, QString()},
-        {1, &TMainForm::OnlineOnlineCmb, 1, QString()},
+        {0, &TAccountPages::RegistrationGroupCmb, -1, QString()},
+        {1, &TAccountPages::OnlineOnlineCmb, 1, QString()},
     };
     for (const TCase& C : Cases) {
         OpenTab(C.Tab);
         Goals.clear();
-        TFilterComboBox* Combo = (*Main).*C.Combo;
+        TFilterComboBox* Combo = (*Main->AccountPages).*C.Combo;
         if (C.Index < 0)
             Choose(Combo, Real);
         else
@@ -409,22 +410,22 @@ TEST_F(FilterCombosTest, TheTradeTabSendsAGoalForEachChangedFilterBeforeApplying
     // Without a client nothing may be sent.
     Main->YaMetricRealize = nullptr;
     EXPECT_FALSE(Main->IsCanSendYaMetric());
-    Choose(Main->TradeDepositCmb, 3);
+    Choose(Main->AccountPages->TradeDepositCmb, 3);
 }
 
 TEST_F(FilterCombosTest, SwitchingToServerPagingCopiesTheCombosIntoEveryPageWithGroupNames) {
     const QString Real = GroupNamed(*Main, QStringLiteral("Real USD"))->GetCharactersDescription();
     const QString Euro = GroupNamed(*Main, QStringLiteral("Real EUR"))->GetCharactersDescription();
-    Main->PeriodDialog = [](TDateTime& Start, TDateTime& End) {
+    Main->AccountPages->PeriodDialog = [](TDateTime& Start, TDateTime& End) {
         Start = 45600;
         End = 45650;
         return true;
     };
     // Chosen under local paging.
-    Choose(Main->RegistrationGroupCmb, Real);
-    Choose(Main->PeriodRegistrationsCmb, 4);
-    Choose(Main->OnlineGroupCmb, Euro);
-    Choose(Main->TradeDepositCmb, 2);
+    Choose(Main->AccountPages->RegistrationGroupCmb, Real);
+    Choose(Main->AccountPages->PeriodRegistrationsCmb, 4);
+    Choose(Main->AccountPages->OnlineGroupCmb, Euro);
+    Choose(Main->AccountPages->TradeDepositCmb, 2);
     const int Sent = PeerRequests(1150).size();
     TServerPaginator* SP = Main->ServerPaging();
     const TGridType Current = SP->CurrentGridType();
@@ -441,5 +442,5 @@ TEST_F(FilterCombosTest, SwitchingToServerPagingCopiesTheCombosIntoEveryPageWith
     EXPECT_EQ(SP->Entry(sTrade)->FiltrType.GroupName, QString());
     EXPECT_EQ(SP->Entry(sTrade)->FiltrType.Balance, 2);
     // The range stays in view.
-    EXPECT_EQ(Main->PeriodRegistrationsCmb->currentText(), RangeText(45600, 45650));
+    EXPECT_EQ(Main->AccountPages->PeriodRegistrationsCmb->currentText(), RangeText(45600, 45650));
 }

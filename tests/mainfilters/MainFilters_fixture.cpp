@@ -1,3 +1,4 @@
+#include "main/pages/AccountPages.h"
 #include "mainfilters/MainFilters_fixture.h"
 
 #include "ClientLayer/LogUnit.h"
@@ -107,9 +108,9 @@ void MainFiltersTest::PickInList(QComboBox* Combo, int Index) {
 }
 
 QVector<qint64> MainFiltersTest::Shown(TGridType GridType) const {
-    TStringGrid* Grid = GridType == sRegistration ? Main->RegistrationGrid
-                        : GridType == sOnline     ? Main->OnlineGrid
-                                                  : Main->TradeGrid;
+    TStringGrid* Grid = GridType == sRegistration ? Main->AccountPages->RegistrationGrid
+                        : GridType == sOnline     ? Main->AccountPages->OnlineGrid
+                                                  : Main->AccountPages->TradeGrid;
     QVector<qint64> Keys = Grid->RowKeys();
     std::sort(Keys.begin(), Keys.end());
     return Keys;

@@ -1,6 +1,7 @@
 // The period text of the risk desk pages: the period edit of the page in view reads "All" for no
 // period, the period itself for one, and "Several" for more.
 
+#include "main/pages/AccountPages.h"
 #include "main/Main_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -34,13 +35,13 @@ TEST_F(RiskDeskPeriodTest, ThePageInViewShowsItsPeriodList) {
         // The deals page chosen: only its edit is written.
         Main->SubPageButton(QStringLiteral("RiskDeskDealsButtonPnl"))->Tag = 1;
         Main->SubPageButton(QStringLiteral("RiskDeskSymbolsButtonPanel"))->Tag = 0;
-        Main->CheckPeriodFilter();
+        Main->AccountPages->CheckPeriodFilter();
         EXPECT_EQ(Deals->text(), C.Shown);
         EXPECT_TRUE(Symbols->text().isEmpty());
         Main->SubPageButton(QStringLiteral("RiskDeskDealsButtonPnl"))->Tag = 0;
         Main->SubPageButton(QStringLiteral("RiskDeskSymbolsButtonPanel"))->Tag = 1;
         Deals->clear();
-        Main->CheckPeriodFilter();
+        Main->AccountPages->CheckPeriodFilter();
         EXPECT_EQ(Symbols->text(), C.Shown);
         EXPECT_TRUE(Deals->text().isEmpty());
     }

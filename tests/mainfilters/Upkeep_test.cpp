@@ -3,6 +3,7 @@
 // combos with their filter records after a group is renamed, deleted or the manager's groups change.
 // A small model of three groups and four accounts; the combos of pages not built yet are absent.
 
+#include "main/pages/AccountPages.h"
 #include "main/Main_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -31,7 +32,7 @@ protected:
         for (auto [ID, Group] : {std::pair{11, 1}, {12, 1}, {21, 2}, {31, 3}})
             AddAccount(ID, Group);
         Main->TradersIDs = {11, 12, 21, 31};
-        Main->FillFilterCombos();
+        Main->AccountPages->FillFilterCombos();
         Main->ReportTradeDownloadButton->setEnabled(true);
         Main->ReportAccountDownloadButton->setEnabled(true);
     }
@@ -123,7 +124,7 @@ TEST_F(UpkeepTest, DeleteTraderFromTradersIDsRemovesTheFirstEntryOnly) {
         Main->TradersIDs = C.Before;
         Main->ReportTradeDownloadButton->setEnabled(true);
         Main->ReportAccountDownloadButton->setEnabled(true);
-        Main->DeleteTraderFromTradersIDs(C.ID);
+        Main->AccountPages->DeleteTraderFromTradersIDs(C.ID);
         EXPECT_EQ(Main->TradersIDs, C.After) << C.ID;
         EXPECT_EQ(Main->ReportTradeDownloadButton->isEnabled(), C.ButtonsOn) << C.ID;
         EXPECT_EQ(Main->ReportAccountDownloadButton->isEnabled(), C.ButtonsOn) << C.ID;
@@ -199,58 +200,58 @@ TEST_F(UpkeepTest, LinkingAccountsToGroupsRelinksOnlyWhenAsked) {
 }
 
 TEST_F(UpkeepTest, CalculateAllPositionsCountIsZeroWithoutPositions) {
-    EXPECT_EQ(Main->CalculateAllPositionsCount(), 0);
+    EXPECT_EQ(Main->AccountPages->CalculateAllPositionsCount(), 0);
 }
 
 // --- group filter combos ---
 
 TEST_F(UpkeepTest, ARenamedGroupIsRenamedInTheCombosShowingIt) {
-    Show(Main->RegistrationGroupCmb, Main->FilterRegistration.GroupName, 1);
-    Show(Main->TradeGroupsCmb, Main->FilterTrade.GroupName, 3);
+    Show(Main->AccountPages->RegistrationGroupCmb, Main->FilterRegistration.GroupName, 1);
+    Show(Main->AccountPages->TradeGroupsCmb, Main->FilterTrade.GroupName, 3);
     // The model is renamed first, as the group message does.
     Main->Data->Groups()->GetByID(1)->Name = QStringLiteral("Real Pro");
     Main->UpdateGroupNameCmb(QStringLiteral("Real Pro"), QStringLiteral("Real"));
-    EXPECT_EQ(Main->RegistrationGroupCmb->currentText(), Description(1));
-    EXPECT_TRUE(Main->RegistrationGroupCmb->currentText().startsWith(QStringLiteral("Real Pro (")));
+    EXPECT_EQ(Main->AccountPages->RegistrationGroupCmb->currentText(), Description(1));
+    EXPECT_TRUE(Main->AccountPages->RegistrationGroupCmb->currentText().startsWith(QStringLiteral("Real Pro (")));
     EXPECT_EQ(Main->FilterRegistration.GroupName, QStringLiteral("Real Pro"));
     // A group no combo shows: nothing changes.
-    const QString TradeShown = Main->TradeGroupsCmb->currentText();
+    const QString TradeShown = Main->AccountPages->TradeGroupsCmb->currentText();
     Main->Data->Groups()->GetByID(2)->Name = QStringLiteral("Demo 2");
     Main->UpdateGroupNameCmb(QStringLiteral("Demo 2"), QStringLiteral("Demo"));
-    EXPECT_EQ(Main->TradeGroupsCmb->currentText(), TradeShown);
+    EXPECT_EQ(Main->AccountPages->TradeGroupsCmb->currentText(), TradeShown);
     EXPECT_EQ(Main->FilterTrade.GroupName, QStringLiteral("Gold"));
-    EXPECT_EQ(Main->OnlineGroupCmb->currentText(), cAllGroup);
+    EXPECT_EQ(Main->AccountPages->OnlineGroupCmb->currentText(), cAllGroup);
     EXPECT_EQ(Main->FilterOnline.GroupName, QString());
 }
 
 TEST_F(UpkeepTest, TheManagersGroupsChangedResetsOnlyCombosOfGroupsGone) {
-    Show(Main->RegistrationGroupCmb, Main->FilterRegistration.GroupName, 1);
-    Show(Main->TradeGroupsCmb, Main->FilterTrade.GroupName, 3);
+    Show(Main->AccountPages->RegistrationGroupCmb, Main->FilterRegistration.GroupName, 1);
+    Show(Main->AccountPages->TradeGroupsCmb, Main->FilterTrade.GroupName, 3);
     // A stored group shown by name before the groups were known.
-    ShowGroupInCombo(Main->OnlineGroupCmb, Structure::TGroups(), QStringLiteral("Demo"));
+    ShowGroupInCombo(Main->AccountPages->OnlineGroupCmb, Structure::TGroups(), QStringLiteral("Demo"));
     Main->FilterOnline.GroupName = QStringLiteral("Demo");
     // Gold is no longer the manager's.
     Main->Data->Groups()->DeleteFromObjectListByID(QStringLiteral("3"));
     Main->ResetGroupNameFilterCmb();
-    EXPECT_EQ(Main->RegistrationGroupCmb->currentText(), Description(1));
+    EXPECT_EQ(Main->AccountPages->RegistrationGroupCmb->currentText(), Description(1));
     EXPECT_EQ(Main->FilterRegistration.GroupName, QStringLiteral("Real"));
-    EXPECT_EQ(Main->TradeGroupsCmb->currentIndex(), 0);
-    EXPECT_EQ(Main->TradeGroupsCmb->currentText(), cAllGroup);
+    EXPECT_EQ(Main->AccountPages->TradeGroupsCmb->currentIndex(), 0);
+    EXPECT_EQ(Main->AccountPages->TradeGroupsCmb->currentText(), cAllGroup);
     EXPECT_EQ(Main->FilterTrade.GroupName, cAllGroup);
-    EXPECT_EQ(Main->OnlineGroupCmb->currentText(), Description(2));
+    EXPECT_EQ(Main->AccountPages->OnlineGroupCmb->currentText(), Description(2));
     EXPECT_EQ(Main->FilterOnline.GroupName, QStringLiteral("Demo"));
     // A name no group has any more, shown alone, goes back to "All" rather than to an empty item.
-    ShowGroupInCombo(Main->OnlineGroupCmb, Structure::TGroups(), QStringLiteral("Gold"));
+    ShowGroupInCombo(Main->AccountPages->OnlineGroupCmb, Structure::TGroups(), QStringLiteral("Gold"));
     Main->FilterOnline.GroupName = QStringLiteral("Gold");
     Main->ResetGroupNameFilterCmb();
-    EXPECT_EQ(Main->OnlineGroupCmb->currentText(), cAllGroup);
+    EXPECT_EQ(Main->AccountPages->OnlineGroupCmb->currentText(), cAllGroup);
     EXPECT_EQ(Main->FilterOnline.GroupName, cAllGroup);
 }
 
 TEST_F(UpkeepTest, ADeletedGroupShownByACombosIsReallyReset) {
-    Show(Main->RegistrationGroupCmb, Main->FilterRegistration.GroupName, 3);
-    Show(Main->TradeGroupsCmb, Main->FilterTrade.GroupName, 1);
-    ShowGroupInCombo(Main->OnlineGroupCmb, Structure::TGroups(), QStringLiteral("Gold"));
+    Show(Main->AccountPages->RegistrationGroupCmb, Main->FilterRegistration.GroupName, 3);
+    Show(Main->AccountPages->TradeGroupsCmb, Main->FilterTrade.GroupName, 1);
+    ShowGroupInCombo(Main->AccountPages->OnlineGroupCmb, Structure::TGroups(), QStringLiteral("Gold"));
     Main->FilterOnline.GroupName = QStringLiteral("Gold");
     struct TCase {
         QString IDText;
@@ -261,12 +262,12 @@ TEST_F(UpkeepTest, ADeletedGroupShownByACombosIsReallyReset) {
                            TCase{QStringLiteral("9"), false}, TCase{QStringLiteral("3"), true}}) {
         Main->ResetDeletedGroupInFilters(C.IDText);
         // The combo showing Gold's description and the one showing its name.
-        EXPECT_EQ(Main->RegistrationGroupCmb->currentText() == cAllGroup, C.Resets) << C.IDText.toStdString();
-        EXPECT_EQ(Main->OnlineGroupCmb->currentText() == cAllGroup, C.Resets) << C.IDText.toStdString();
+        EXPECT_EQ(Main->AccountPages->RegistrationGroupCmb->currentText() == cAllGroup, C.Resets) << C.IDText.toStdString();
+        EXPECT_EQ(Main->AccountPages->OnlineGroupCmb->currentText() == cAllGroup, C.Resets) << C.IDText.toStdString();
     }
     EXPECT_EQ(Main->FilterRegistration.GroupName, cAllGroup);
     EXPECT_EQ(Main->FilterOnline.GroupName, cAllGroup);
     // The combo of another group keeps it.
-    EXPECT_EQ(Main->TradeGroupsCmb->currentText(), Description(1));
+    EXPECT_EQ(Main->AccountPages->TradeGroupsCmb->currentText(), Description(1));
     EXPECT_EQ(Main->FilterTrade.GroupName, QStringLiteral("Real"));
 }

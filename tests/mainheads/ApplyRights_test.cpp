@@ -1,5 +1,6 @@
 // What each right of the manager shows and enables in the main window.
 
+#include "main/pages/AccountPages.h"
 #include "MainHeads_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -120,7 +121,7 @@ protected:
     }
     bool CheckBoxColumnsShown() {
         bool Any = false, All = true;
-        for (TStringGrid* G : {Main->RegistrationGrid, Main->OnlineGrid, Main->TradeGrid}) {
+        for (TStringGrid* G : {Main->AccountPages->RegistrationGrid, Main->AccountPages->OnlineGrid, Main->AccountPages->TradeGrid}) {
             Any = Any || !G->IsHiddenColumn(0);
             All = All && !G->IsHiddenColumn(0);
         }
@@ -190,7 +191,7 @@ TEST_F(ApplyRights, EachRightGatesItsControls) {
         EXPECT_EQ(CheckBoxColumnsShown(), Holds(202) || Holds(214));
         EXPECT_EQ(RowButtonsShown(Main->CurrentPositionsGrid), Holds(204));
         EXPECT_EQ(RowButtonsShown(Main->CoveragePositionsGrd), Holds(204));
-        EXPECT_EQ(Main->CountLinesDropDownList->count(), ID == 99 ? 5 : 4);
+        EXPECT_EQ(Main->AccountPages->CountLinesDropDownList->count(), ID == 99 ? 5 : 4);
     }
 }
 
@@ -215,8 +216,8 @@ TEST_F(ApplyRights, LosingATabLeavesIt) {
 }
 
 TEST_F(ApplyRights, OnlyTheSuperManagerShowsAllRows) {
-    QListWidget* Lines = Main->CountLinesDropDownList;
-    QLabel* Label = Main->CountLinesLbl;
+    QListWidget* Lines = Main->AccountPages->CountLinesDropDownList;
+    QLabel* Label = Main->AccountPages->CountLinesLbl;
     GiveRights(99, {});
     ASSERT_EQ(Lines->count(), 5);
     EXPECT_EQ(Lines->item(4)->text(), "All");
@@ -231,20 +232,20 @@ TEST_F(ApplyRights, OnlyTheSuperManagerShowsAllRows) {
 
 TEST_F(ApplyRights, HiddenCheckBoxesLeaveNoChoiceBehind) {
     GiveRights(1, {202});
-    TStringGrid* Trade = Main->TradeGrid;
+    TStringGrid* Trade = Main->AccountPages->TradeGrid;
     Trade->SetRowCount(3);
     Trade->AddCheckBox(0, 1, true);
     Trade->AddCheckBox(0, 2, false);
     Trade->SetCheckBoxState(0, 0, true);
-    Main->StateCheckBoxTradeAccounts.insert(1001, true);
-    Main->StateCheckBoxRegistrationAccounts.insert(1002, true);
-    Main->StateCheckBoxOnlineAccounts.insert(1003, true);
+    Main->AccountPages->StateCheckBoxTradeAccounts.insert(1001, true);
+    Main->AccountPages->StateCheckBoxRegistrationAccounts.insert(1002, true);
+    Main->AccountPages->StateCheckBoxOnlineAccounts.insert(1003, true);
 
     GiveRights(1, {204});
     EXPECT_TRUE(Trade->IsHiddenColumn(0));
-    EXPECT_TRUE(Main->StateCheckBoxTradeAccounts.isEmpty());
-    EXPECT_TRUE(Main->StateCheckBoxRegistrationAccounts.isEmpty());
-    EXPECT_TRUE(Main->StateCheckBoxOnlineAccounts.isEmpty());
+    EXPECT_TRUE(Main->AccountPages->StateCheckBoxTradeAccounts.isEmpty());
+    EXPECT_TRUE(Main->AccountPages->StateCheckBoxRegistrationAccounts.isEmpty());
+    EXPECT_TRUE(Main->AccountPages->StateCheckBoxOnlineAccounts.isEmpty());
     EXPECT_FALSE(Trade->GetCheckBoxState(0, 0));
     EXPECT_FALSE(Trade->GetCheckBoxState(0, 1));
 

@@ -1,5 +1,6 @@
 // The current language's text in every control of the main window.
 
+#include "main/pages/AccountPages.h"
 #include "MainHeads_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -83,7 +84,7 @@ TEST_F(InitLang, EveryControlTakesTheNewLanguage) {
             EXPECT_EQ(ShownText(Main->MenuByName(QLatin1String(Head.ColumnsItem))), "[cPPCColumns]");
         }
     }
-    EXPECT_EQ(Main->TradeGrid->Cells(1, 0), "[cMGroup]");
+    EXPECT_EQ(Main->AccountPages->TradeGrid->Cells(1, 0), "[cMGroup]");
     // The edit-or-view action follows the right and the language.
     EXPECT_EQ(Main->AEditClient->text(), "[cWNDNEdit]");
     // Tabs: "Online" in every language.
@@ -96,7 +97,7 @@ TEST_F(InitLang, EveryControlTakesTheNewLanguage) {
     // And back to English.
     SwitchLanguage(QStringLiteral("en"));
     EXPECT_EQ(Main->BookmarksTabSet->tabText(0), "Registrations");
-    EXPECT_EQ(Main->TradeGrid->Cells(1, 0), "Group");
+    EXPECT_EQ(Main->AccountPages->TradeGrid->Cells(1, 0), "Group");
     EXPECT_EQ(ShownText(Main->findChild<QAction*>(QStringLiteral("ExportToHTMLTradeMI"))), "Export to HTML");
 }
 
@@ -134,18 +135,18 @@ TEST_F(InitLang, TheMainWindowInTwoLanguages) {
     Main->SetActiveTab(2);
     Main->ViewTab(2, false);
     Main->AutoSizeActiveGrid();
-    for (TStringGrid* G : {Main->TradeGrid, Main->CurrentPositionsGrid})
-        AutoSizeGridColumns(G, G == Main->TradeGrid ? sTrade : sPositions);
+    for (TStringGrid* G : {Main->AccountPages->TradeGrid, Main->CurrentPositionsGrid})
+        AutoSizeGridColumns(G, G == Main->AccountPages->TradeGrid ? sTrade : sPositions);
     Pump();
     SavePicture(Main.get(), QStringLiteral("main_accounts_en"));
-    EXPECT_EQ(Main->TradeGrid->Cells(6, 0), "Withdraw");
+    EXPECT_EQ(Main->AccountPages->TradeGrid->Cells(6, 0), "Withdraw");
 
     SwitchLanguage(QStringLiteral("de"));
-    for (TStringGrid* G : {Main->TradeGrid, Main->CurrentPositionsGrid})
-        AutoSizeGridColumns(G, G == Main->TradeGrid ? sTrade : sPositions);
+    for (TStringGrid* G : {Main->AccountPages->TradeGrid, Main->CurrentPositionsGrid})
+        AutoSizeGridColumns(G, G == Main->AccountPages->TradeGrid ? sTrade : sPositions);
     Pump();
     SavePicture(Main.get(), QStringLiteral("main_accounts_de"));
-    EXPECT_EQ(Main->TradeGrid->Cells(6, 0), "Auszahlung");
+    EXPECT_EQ(Main->AccountPages->TradeGrid->Cells(6, 0), "Auszahlung");
     EXPECT_EQ(Main->BookmarksTabSet->tabText(2), "Konten");
     EXPECT_EQ(Main->findChild<QAbstractButton*>(QStringLiteral("TradeDowloadBtn"))->text(), "Anfordern");
 

@@ -3,6 +3,8 @@
 // shown from the stored filter records, and the records read back before a rebuild.
 
 #include "main/FilterComboBox.h"
+#include "main/pages/AccountPages.h"
+
 #include "main/Main.h"
 #include "main/MainCaptionTable.h"
 #include "main/MainPaging.h"
@@ -31,7 +33,7 @@ namespace {
 // One label and its combo in a page's filter block.
 struct TFilterSlot {
     const char* Label;
-    TFilterComboBox* TMainForm::*Combo;
+    TFilterComboBox* TAccountPages::*Combo;
     const char* ComboName;
     int Width;
 };
@@ -51,23 +53,23 @@ constexpr int cGroupWidth = 196, cPeriodWidth = 170, cAmountWidth = 96, cShortWi
 
 // In rows of pairs whose columns line up: the wide lists (groups, periods) share a column.
 const TFilterSlot cRegistrationSlots[] = {
-    {"RegistrationGroupLbl", &TMainForm::RegistrationGroupCmb, "RegistrationGroupCmb", cGroupWidth},
-    {"RegistrationGroupTypeLbl", &TMainForm::RegistrationGroupTypeCmb, "RegistrationGroupTypeCmb",
+    {"RegistrationGroupLbl", &TAccountPages::RegistrationGroupCmb, "RegistrationGroupCmb", cGroupWidth},
+    {"RegistrationGroupTypeLbl", &TAccountPages::RegistrationGroupTypeCmb, "RegistrationGroupTypeCmb",
      cShortWidth},
-    {"RegistrationDateLabel", &TMainForm::PeriodRegistrationsCmb, "PeriodRegistrationsCmb", cPeriodWidth},
-    {"IsClientLabel", &TMainForm::IsClientCmb, "IsClientCmb", cShortWidth}};
+    {"RegistrationDateLabel", &TAccountPages::PeriodRegistrationsCmb, "PeriodRegistrationsCmb", cPeriodWidth},
+    {"IsClientLabel", &TAccountPages::IsClientCmb, "IsClientCmb", cShortWidth}};
 const TFilterSlot cOnlineSlots[] = {
-    {"OnlineGroupLbl", &TMainForm::OnlineGroupCmb, "OnlineGroupCmb", cGroupWidth},
-    {"OnlineOnlineLbl", &TMainForm::OnlineOnlineCmb, "OnlineOnlineCmb", cShortWidth},
-    {"OnlineGroupTypeLbl", &TMainForm::OnlineGroupTypeCmb, "OnlineGroupTypeCmb", cShortWidth}};
+    {"OnlineGroupLbl", &TAccountPages::OnlineGroupCmb, "OnlineGroupCmb", cGroupWidth},
+    {"OnlineOnlineLbl", &TAccountPages::OnlineOnlineCmb, "OnlineOnlineCmb", cShortWidth},
+    {"OnlineGroupTypeLbl", &TAccountPages::OnlineGroupTypeCmb, "OnlineGroupTypeCmb", cShortWidth}};
 const TFilterSlot cTradeSlots[] = {
-    {"TradeGroupLbl", &TMainForm::TradeGroupsCmb, "TradeGroupsCmb", cGroupWidth},
-    {"TradeGroupTypeLbl", &TMainForm::TradeGroupTypeCmb, "TradeGroupTypeCmb", cShortWidth},
-    {"TradeBalanceLabel", &TMainForm::TradeDepositCmb, "TradeDepositCmb", cAmountWidth},
-    {"TradeRegistrationPeriodLabel", &TMainForm::TradeRegistrationPeriodCmb, "TradeRegistrationPeriodCmb",
+    {"TradeGroupLbl", &TAccountPages::TradeGroupsCmb, "TradeGroupsCmb", cGroupWidth},
+    {"TradeGroupTypeLbl", &TAccountPages::TradeGroupTypeCmb, "TradeGroupTypeCmb", cShortWidth},
+    {"TradeBalanceLabel", &TAccountPages::TradeDepositCmb, "TradeDepositCmb", cAmountWidth},
+    {"TradeRegistrationPeriodLabel", &TAccountPages::TradeRegistrationPeriodCmb, "TradeRegistrationPeriodCmb",
      cPeriodWidth},
-    {"TradeMoneyOutLabel", &TMainForm::TradeMoneyOutedCmb, "TradeMoneyOutedCmb", cShortWidth},
-    {"TradeProfitLabel", &TMainForm::TradeProfitableCmb, "TradeProfitableCmb", cShortWidth}};
+    {"TradeMoneyOutLabel", &TAccountPages::TradeMoneyOutedCmb, "TradeMoneyOutedCmb", cShortWidth},
+    {"TradeProfitLabel", &TAccountPages::TradeProfitableCmb, "TradeProfitableCmb", cShortWidth}};
 
 // The date of the month lists: the server's, or the local clock's before the server has told it.
 TDateTime ServerNow(const TMainForm& Main) {
@@ -87,7 +89,7 @@ int CurrentRowTraderID(const TMainForm& Main, TStringGrid* Grid) {
 
 // --- controls ---
 
-void TMainForm::CreateFilterControls() {
+void TAccountPages::CreateFilterControls() {
     struct TStrip {
         const char* Panel;
         const char* Block;
@@ -101,7 +103,7 @@ void TMainForm::CreateFilterControls() {
         {"StatusTradePanel", "TradeFiltersPnl", cTradeSlots, 6, 3},
     };
     for (const TStrip& S : Strips) {
-        auto* Strip = findChild<QWidget*>(QLatin1String(S.Panel));
+        auto* Strip = MF.findChild<QWidget*>(QLatin1String(S.Panel));
         auto* Row = Strip ? qobject_cast<QHBoxLayout*>(Strip->layout()) : nullptr;
         if (!Row)
             continue;
@@ -153,20 +155,20 @@ void TMainForm::CreateFilterControls() {
     // Opening a list holds the rebuilds and refills it; closing it lets them run again.
     auto Wire = [this](TFilterComboBox* Combo, std::function<void()> Refill) {
         Combo->OnDropDown = [this, Refill = std::move(Refill)] {
-            EnterStopRefreshGrid();
+            MF.EnterStopRefreshGrid();
             if (Refill)
                 Refill();
         };
-        Combo->OnCloseUp = [this] { ExitStopRefreshGrid(); };
+        Combo->OnCloseUp = [this] { MF.ExitStopRefreshGrid(); };
     };
     auto RefillGroups = [this](TFilterComboBox* Combo) {
         return [this, Combo] {
-            FillGroupsCombo(Combo, *Data, true, GetSelectedGroupName(Combo, *Data->Groups()), true, nullptr);
+            FillGroupsCombo(Combo, *MF.Data, true, GetSelectedGroupName(Combo, *MF.Data->Groups()), true, nullptr);
         };
     };
     auto RefillDemoLive = [](TFilterComboBox* Combo) { return [Combo] { RefillDemoLiveCombo(Combo); }; };
     auto RefillPeriod = [this](TFilterComboBox* Combo) {
-        return [this, Combo] { FillMonthPeriodCombo(Combo, ServerNow(*this)); };
+        return [this, Combo] { FillMonthPeriodCombo(Combo, ServerNow(MF)); };
     };
     Wire(RegistrationGroupCmb, RefillGroups(RegistrationGroupCmb));
     Wire(OnlineGroupCmb, RefillGroups(OnlineGroupCmb));
@@ -208,41 +210,41 @@ void TMainForm::CreateFilterControls() {
         {TradeGroupTypeCmb, sTrade, ftIsDemo, true, "ChangeFilterAccountType"},
     };
     for (const TChoice& C : Choices)
-        connect(C.Combo, &QComboBox::activated, this, [this, C](int Index) {
+        connect(C.Combo, &QComboBox::activated, &MF, [this, C](int Index) {
             // Sent before the filter is applied: the stored record still holds the old value.
-            if (C.Goal && Index > 0 && IsCanSendYaMetric()) {
+            if (C.Goal && Index > 0 && MF.IsCanSendYaMetric()) {
                 bool Differs = false;
                 if (C.Filter == ftGroupName)
-                    Differs = GetFilterGroupName(C.Combo, *Data->Groups()) != FilterTrade.GroupName;
+                    Differs = GetFilterGroupName(C.Combo, *MF.Data->Groups()) != MF.FilterTrade.GroupName;
                 else if (C.Filter == ftEquity)
-                    Differs = Index != FilterTrade.Balance;
+                    Differs = Index != MF.FilterTrade.Balance;
                 else if (C.Filter == ftMoneyBack)
-                    Differs = Index != FilterTrade.MoneyOuted;
+                    Differs = Index != MF.FilterTrade.MoneyOuted;
                 else if (C.Filter == ftProfitable)
-                    Differs = Index != FilterTrade.Profitable;
+                    Differs = Index != MF.FilterTrade.Profitable;
                 else if (C.Filter == ftIsDemo)
-                    Differs = Index != FilterTrade.GroupTypeIndex;
+                    Differs = Index != MF.FilterTrade.GroupTypeIndex;
                 if (Differs)
-                    YaMetricRealize(QStringLiteral("localhost"), QString(), QLatin1String(C.Goal));
+                    MF.YaMetricRealize(QStringLiteral("localhost"), QString(), QLatin1String(C.Goal));
             }
-            if (LocalPagination) {
-                if (TSortManager* Sort = SortManager())
+            if (MF.LocalPagination) {
+                if (TSortManager* Sort = MF.SortManager())
                     Sort->Clear();
-                UpdateAutomaticSort(false);
-                RefreshOrAddQueueGrid(C.GridType);
+                MF.UpdateAutomaticSort(false);
+                MF.RefreshOrAddQueueGrid(C.GridType);
                 if (C.TakesCurrentAccount) {
                     TStringGrid* Grid = C.GridType == sTrade ? TradeGrid : RegistrationGrid;
-                    if (const int ID = CurrentRowTraderID(*this, Grid); ID >= 0)
-                        CurrentTraderID = ID;
-                    RefreshOnMessage(18);
+                    if (const int ID = CurrentRowTraderID(MF, Grid); ID >= 0)
+                        MF.CurrentTraderID = ID;
+                    MF.RefreshOnMessage(18);
                 }
                 return;
             }
-            TServerPaginator* SP = ServerPaging();
+            TServerPaginator* SP = MF.ServerPaging();
             if (!SP)
                 return;
             const QVariant Value = C.Filter == ftGroupName
-                                       ? QVariant(GetFilterGroupName(C.Combo, *Data->Groups()))
+                                       ? QVariant(GetFilterGroupName(C.Combo, *MF.Data->Groups()))
                                        : QVariant(std::max(0, Index));
             // Stored for the page's grid; the download button sends it.
             SP->WithGrid(C.GridType, [&] { SP->ChangeFiltr(C.Filter, Value); });
@@ -250,29 +252,29 @@ void TMainForm::CreateFilterControls() {
 
     // The period lists turn the choice into a date range.
     auto Period = [this](TFilterComboBox* Combo, TGridType GridType) {
-        connect(Combo, &QComboBox::activated, this, [this, Combo, GridType](int Index) {
+        connect(Combo, &QComboBox::activated, &MF, [this, Combo, GridType](int Index) {
             const bool Trade = GridType == sTrade;
-            TDateFilter& Own = Trade ? FilterTrade.DateFilter : FilterRegistration.DateFilter;
-            if (Trade && Index > 0 && Index != Own.DateComboIndex && IsCanSendYaMetric())
-                YaMetricRealize(QStringLiteral("localhost"), QString(),
+            TDateFilter& Own = Trade ? MF.FilterTrade.DateFilter : MF.FilterRegistration.DateFilter;
+            if (Trade && Index > 0 && Index != Own.DateComboIndex && MF.IsCanSendYaMetric())
+                MF.YaMetricRealize(QStringLiteral("localhost"), QString(),
                                 QStringLiteral("ChangeFilterRegistrationDate"));
             const auto Dialog = [this](TDateTime& Start, TDateTime& End) {
                 if (PeriodDialog)
                     return PeriodDialog(Start, End);
-                return ShowPeriodDateDialog(this, RealServerTime, Start, End);
+                return ShowPeriodDateDialog(&MF, MF.RealServerTime, Start, End);
             };
-            if (LocalPagination) {
-                if (ApplyMonthPeriod(Combo, Own, true, ServerNow(*this), Dialog)) {
-                    if (TSortManager* Sort = SortManager())
+            if (MF.LocalPagination) {
+                if (ApplyMonthPeriod(Combo, Own, true, ServerNow(MF), Dialog)) {
+                    if (TSortManager* Sort = MF.SortManager())
                         Sort->Clear();
-                    RefreshOrAddQueueGrid(GridType);
+                    MF.RefreshOrAddQueueGrid(GridType);
                     if (Trade)
-                        RefreshOrAddQueueGrid(sPositions);
+                        MF.RefreshOrAddQueueGrid(sPositions);
                 }
-            } else if (TServerPaginator* SP = ServerPaging()) {
+            } else if (TServerPaginator* SP = MF.ServerPaging()) {
                 SP->WithGrid(GridType, [&] {
                     TDateFilter Filter = SP->GetFiltr(ftRegistrationDate);
-                    if (ApplyMonthPeriod(Combo, Filter, true, ServerNow(*this), Dialog))
+                    if (ApplyMonthPeriod(Combo, Filter, true, ServerNow(MF), Dialog))
                         SP->ChangeFiltr(ftRegistrationDate, Filter);
                 });
             }
@@ -284,11 +286,8 @@ void TMainForm::CreateFilterControls() {
     Period(TradeRegistrationPeriodCmb, sTrade);
 }
 
-bool TMainForm::IsCanSendYaMetric() {
-    return bool(YaMetricRealize) && IsServerConnected();
-}
 
-int TMainForm::IsClientCmbItemIndex() {
+int TAccountPages::IsClientCmbItemIndex() {
     return IsClientCmb ? IsClientCmb->currentIndex() : 0;
 }
 
@@ -323,28 +322,28 @@ void ShowAppliedPeriod(QComboBox* Combo, TDateFilter Filter, bool WholeDays) {
 
 } // namespace
 
-void TMainForm::PeriodRegistrationsCmbCloseUp() {
-    UpdateAutomaticSort(false);
-    ExitStopRefreshGrid();
+void TAccountPages::PeriodRegistrationsCmbCloseUp() {
+    MF.UpdateAutomaticSort(false);
+    MF.ExitStopRefreshGrid();
     ShowAppliedPeriod(PeriodRegistrationsCmb,
-                      AppliedPeriod(*this, sRegistration, FilterRegistration.DateFilter), false);
+                      AppliedPeriod(MF, sRegistration, MF.FilterRegistration.DateFilter), false);
 }
 
-void TMainForm::TradeRegistrationPeriodCmbCloseUp() {
-    UpdateAutomaticSort(false);
-    ExitStopRefreshGrid();
-    ShowAppliedPeriod(TradeRegistrationPeriodCmb, AppliedPeriod(*this, sTrade, FilterTrade.DateFilter), true);
+void TAccountPages::TradeRegistrationPeriodCmbCloseUp() {
+    MF.UpdateAutomaticSort(false);
+    MF.ExitStopRefreshGrid();
+    ShowAppliedPeriod(TradeRegistrationPeriodCmb, AppliedPeriod(MF, sTrade, MF.FilterTrade.DateFilter), true);
 }
 
 // --- filling, showing and reading ---
 
-void TMainForm::FillFilterCombos() {
+void TAccountPages::FillFilterCombos() {
     for (TFilterComboBox* Combo : {RegistrationGroupCmb, OnlineGroupCmb, TradeGroupsCmb})
-        FillGroupsCombo(Combo, *Data, true, QString(), true, nullptr);
+        FillGroupsCombo(Combo, *MF.Data, true, QString(), true, nullptr);
     for (TFilterComboBox* Combo : {RegistrationGroupTypeCmb, OnlineGroupTypeCmb, TradeGroupTypeCmb})
         FillDemoLiveCombo(Combo, 0);
     for (TFilterComboBox* Combo : {PeriodRegistrationsCmb, TradeRegistrationPeriodCmb}) {
-        FillMonthPeriodCombo(Combo, ServerNow(*this));
+        FillMonthPeriodCombo(Combo, ServerNow(MF));
         Combo->setCurrentIndex(0);
     }
     FillAmountFilterCombo(TradeDepositCmb);
@@ -352,87 +351,87 @@ void TMainForm::FillFilterCombos() {
     for (TFilterComboBox* Combo :
          {TradeDepositCmb, TradeMoneyOutedCmb, TradeProfitableCmb, IsClientCmb, OnlineOnlineCmb})
         Combo->setCurrentIndex(Combo->count() > 0 ? 0 : -1);
-    FilterRegistration.DateFilter.DateComboIndex = 0;
-    FilterReportAccount.DateFilter.DateComboIndex = 0;
+    MF.FilterRegistration.DateFilter.DateComboIndex = 0;
+    MF.FilterReportAccount.DateFilter.DateComboIndex = 0;
 }
 
-void TMainForm::SetFilters() {
-    const Structure::TGroups& Groups = *Data->Groups();
+void TAccountPages::SetFilters() {
+    const Structure::TGroups& Groups = *MF.Data->Groups();
     auto Index = [](QComboBox* Combo, int Value) {
         if (Combo)
             Combo->setCurrentIndex(Combo->count() > 0 ? std::clamp(Value, 0, Combo->count() - 1) : -1);
     };
-    auto Named = [this](const char* Name) { return findChild<QComboBox*>(QLatin1String(Name)); };
-    Index(IsClientCmb, FilterRegistration.ClientType);
+    auto Named = [this](const char* Name) { return MF.findChild<QComboBox*>(QLatin1String(Name)); };
+    Index(IsClientCmb, MF.FilterRegistration.ClientType);
     // Group lists, also of the pages that have them.
     const std::pair<QComboBox*, const QString*> GroupCombos[] = {
-        {RegistrationGroupCmb, &FilterRegistration.GroupName},
-        {TradeGroupsCmb, &FilterTrade.GroupName},
-        {OnlineGroupCmb, &FilterOnline.GroupName},
-        {Named("CoverageGroupsCmb"), &FilterHedge.GroupName},
-        {Named("HedgeSymbolsGroupCmbx"), &FilterHedgeSymbols.GroupName},
-        {Named("CoverageHedgePositionsGroupCmbx"), &FilterCoverageHedgePositions.GroupName},
-        {Named("CoveragePositionsGroupCmbx"), &FilterCoveragePositions.GroupName},
-        {Named("RiskDeskDealsGroupCmbx"), &FilterRiskDeskDeals.GroupName},
-        {Named("RestoreAccountsFilterGroup"), &FilterRestoreAccounts.GroupName}};
+        {RegistrationGroupCmb, &MF.FilterRegistration.GroupName},
+        {TradeGroupsCmb, &MF.FilterTrade.GroupName},
+        {OnlineGroupCmb, &MF.FilterOnline.GroupName},
+        {Named("CoverageGroupsCmb"), &MF.FilterHedge.GroupName},
+        {Named("HedgeSymbolsGroupCmbx"), &MF.FilterHedgeSymbols.GroupName},
+        {Named("CoverageHedgePositionsGroupCmbx"), &MF.FilterCoverageHedgePositions.GroupName},
+        {Named("CoveragePositionsGroupCmbx"), &MF.FilterCoveragePositions.GroupName},
+        {Named("RiskDeskDealsGroupCmbx"), &MF.FilterRiskDeskDeals.GroupName},
+        {Named("RestoreAccountsFilterGroup"), &MF.FilterRestoreAccounts.GroupName}};
     for (const auto& [Combo, Name] : GroupCombos)
         if (Combo)
             ShowGroupInCombo(Combo, Groups, *Name);
     const std::pair<QComboBox*, const TDateFilter*> PeriodCombos[] = {
-        {PeriodRegistrationsCmb, &FilterRegistration.DateFilter},
-        {TradeRegistrationPeriodCmb, &FilterTrade.DateFilter},
-        {Named("RiskDeskDealsDataCmbx"), &FilterRiskDeskDeals.DateFilter}};
+        {PeriodRegistrationsCmb, &MF.FilterRegistration.DateFilter},
+        {TradeRegistrationPeriodCmb, &MF.FilterTrade.DateFilter},
+        {Named("RiskDeskDealsDataCmbx"), &MF.FilterRiskDeskDeals.DateFilter}};
     for (const auto& [Combo, Filter] : PeriodCombos)
         if (Combo) {
             // Refilled: the month names follow the language.
-            FillMonthPeriodCombo(Combo, ServerNow(*this));
+            FillMonthPeriodCombo(Combo, ServerNow(MF));
             SetDateFilterCombo(Combo, *Filter);
         }
     if (QComboBox* Combo = Named("CoveragePositionsDataCmb"))
-        SetPeriodCombo(Combo, FilterCoveragePositions.DateFilter);
+        SetPeriodCombo(Combo, MF.FilterCoveragePositions.DateFilter);
     const std::pair<QComboBox*, int> DemoLive[] = {
-        {RegistrationGroupTypeCmb, FilterRegistration.GroupTypeIndex},
-        {TradeGroupTypeCmb, FilterTrade.GroupTypeIndex},
-        {Named("CoverageGroupTypeCmb"), FilterHedge.GroupTypeIndex},
-        {Named("CoveragePositionsGroupTypeCmb"), FilterCoveragePositions.GroupTypeIndex},
-        {OnlineGroupTypeCmb, FilterOnline.GroupTypeIndex}};
+        {RegistrationGroupTypeCmb, MF.FilterRegistration.GroupTypeIndex},
+        {TradeGroupTypeCmb, MF.FilterTrade.GroupTypeIndex},
+        {Named("CoverageGroupTypeCmb"), MF.FilterHedge.GroupTypeIndex},
+        {Named("CoveragePositionsGroupTypeCmb"), MF.FilterCoveragePositions.GroupTypeIndex},
+        {OnlineGroupTypeCmb, MF.FilterOnline.GroupTypeIndex}};
     for (const auto& [Combo, Value] : DemoLive)
         if (Combo)
             FillDemoLiveCombo(Combo, Value);
     FillAmountFilterCombo(TradeDepositCmb);
-    Index(TradeDepositCmb, FilterTrade.Balance);
-    Index(TradeMoneyOutedCmb, FilterTrade.MoneyOuted);
-    Index(TradeProfitableCmb, FilterTrade.Profitable);
-    Index(Named("CoverageDepositCmb"), FilterHedge.Balance);
-    Index(Named("CoverageCoveredCmb"), FilterHedge.Hedged);
-    Index(Named("CoverageMoneyOutedCmb"), FilterHedge.MoneyOuted);
-    Index(Named("CoverageProfitableCmb"), FilterHedge.Profitable);
-    Index(OnlineOnlineCmb, FilterOnline.OnlineStatus);
-    if (!LocalPagination)
-        SetAllFilters();
+    Index(TradeDepositCmb, MF.FilterTrade.Balance);
+    Index(TradeMoneyOutedCmb, MF.FilterTrade.MoneyOuted);
+    Index(TradeProfitableCmb, MF.FilterTrade.Profitable);
+    Index(Named("CoverageDepositCmb"), MF.FilterHedge.Balance);
+    Index(Named("CoverageCoveredCmb"), MF.FilterHedge.Hedged);
+    Index(Named("CoverageMoneyOutedCmb"), MF.FilterHedge.MoneyOuted);
+    Index(Named("CoverageProfitableCmb"), MF.FilterHedge.Profitable);
+    Index(OnlineOnlineCmb, MF.FilterOnline.OnlineStatus);
+    if (!MF.LocalPagination)
+        MF.SetAllFilters();
 }
 
-void TMainForm::ReadFilterControls(TGridType GridType) {
-    const Structure::TGroups& Groups = *Data->Groups();
+void TAccountPages::ReadFilterControls(TGridType GridType) {
+    const Structure::TGroups& Groups = *MF.Data->Groups();
     // A stored group not (yet) among the model's groups keeps its name.
     auto Group = [&Groups](const QComboBox* Combo) { return GetSelectedGroupName(Combo, Groups); };
     switch (GridType) {
     case sRegistration:
-        FilterRegistration.GroupName = Group(RegistrationGroupCmb);
-        FilterRegistration.ClientType = TClientType(std::clamp(IsClientCmb->currentIndex(), 0, 2));
-        FilterRegistration.GroupTypeIndex = RegistrationGroupTypeCmb->currentIndex();
+        MF.FilterRegistration.GroupName = Group(RegistrationGroupCmb);
+        MF.FilterRegistration.ClientType = TClientType(std::clamp(IsClientCmb->currentIndex(), 0, 2));
+        MF.FilterRegistration.GroupTypeIndex = RegistrationGroupTypeCmb->currentIndex();
         break;
     case sOnline:
-        FilterOnline.GroupName = Group(OnlineGroupCmb);
-        FilterOnline.OnlineStatus = TOnlineStatuses(std::clamp(OnlineOnlineCmb->currentIndex(), 0, 2));
-        FilterOnline.GroupTypeIndex = OnlineGroupTypeCmb->currentIndex();
+        MF.FilterOnline.GroupName = Group(OnlineGroupCmb);
+        MF.FilterOnline.OnlineStatus = TOnlineStatuses(std::clamp(OnlineOnlineCmb->currentIndex(), 0, 2));
+        MF.FilterOnline.GroupTypeIndex = OnlineGroupTypeCmb->currentIndex();
         break;
     case sTrade:
-        FilterTrade.GroupName = Group(TradeGroupsCmb);
-        FilterTrade.Balance = TradeDepositCmb->currentIndex();
-        FilterTrade.MoneyOuted = TradeMoneyOutedCmb->currentIndex();
-        FilterTrade.Profitable = TradeProfitableCmb->currentIndex();
-        FilterTrade.GroupTypeIndex = TradeGroupTypeCmb->currentIndex();
+        MF.FilterTrade.GroupName = Group(TradeGroupsCmb);
+        MF.FilterTrade.Balance = TradeDepositCmb->currentIndex();
+        MF.FilterTrade.MoneyOuted = TradeMoneyOutedCmb->currentIndex();
+        MF.FilterTrade.Profitable = TradeProfitableCmb->currentIndex();
+        MF.FilterTrade.GroupTypeIndex = TradeGroupTypeCmb->currentIndex();
         break;
     default:
         break;
@@ -441,9 +440,9 @@ void TMainForm::ReadFilterControls(TGridType GridType) {
 
 // --- the risk desk's period text ---
 
-void TMainForm::CheckPeriodFilter() {
+void TAccountPages::CheckPeriodFilter() {
     auto Chosen = [this](const char* Button) {
-        const auto* B = findChild<TPageButton*>(QLatin1String(Button));
+        const auto* B = MF.findChild<TPageButton*>(QLatin1String(Button));
         return B && B->Tag == 1;
     };
     auto Text = [](const QStringList& Periods) {
@@ -455,11 +454,11 @@ void TMainForm::CheckPeriodFilter() {
     };
     // The page's own edit, when the page is built.
     auto Write = [this](const char* Edit, const QString& Value) {
-        if (QWidget* W = findChild<QWidget*>(QLatin1String(Edit)))
+        if (QWidget* W = MF.findChild<QWidget*>(QLatin1String(Edit)))
             W->setProperty("text", Value);
     };
     if (Chosen("RiskDeskDealsButtonPnl"))
-        Write("RiskDeskDealsPeriodEditBtn", Text(FilterRiskDeskDeals.Period));
+        Write("RiskDeskDealsPeriodEditBtn", Text(MF.FilterRiskDeskDeals.Period));
     else if (Chosen("RiskDeskSymbolsButtonPanel"))
-        Write("RiskDeskSymbolsOptionPeriodEditBtn", Text(FilterRiskDeskSymbols.Period));
+        Write("RiskDeskSymbolsOptionPeriodEditBtn", Text(MF.FilterRiskDeskSymbols.Period));
 }

@@ -3,6 +3,8 @@
 // the mouse and keys of the grids, the popups, and the check boxes that choose accounts for a
 // group operation.
 
+#include "main/pages/AccountPages.h"
+
 #include "main/Main.h"
 
 #include "ClientLayer/Captions.h"
@@ -68,7 +70,7 @@ QMenu* NamedMenu(QObject* Owner, QWidget* Parent, const QString& Name) {
 
 // --- creation ---
 
-void TMainForm::CreateAccountTabControls() {
+void TAccountPages::CreateAccountTabControls() {
     CreateSearchControls(0, QStringLiteral("Registration"), &RegistrationSearchKey, sRegistration);
     CreateSearchControls(1, QStringLiteral("Online"), &OnlineSearchKey, sOnline);
     CreateSearchControls(2, QStringLiteral("Trade"), &TradeSearchKey, sTrade);
@@ -76,34 +78,34 @@ void TMainForm::CreateAccountTabControls() {
 
     // The actions the popups and keys run; the rights decide their state later.
     auto NewAction = [this](const QString& Name) {
-        auto* A = new QAction(this);
+        auto* A = new QAction(&MF);
         A->setObjectName(Name);
         return A;
     };
     ADeleteAccount = NewAction(QStringLiteral("ADeleteAccount"));
     ADeleteMultipleAccounts = NewAction(QStringLiteral("ADeleteMultipleAccounts"));
     AChangeClientGroup = NewAction(QStringLiteral("AChangeClientGroup"));
-    connect(ADeleteAccount, &QAction::triggered, this, [this] { ADeleteAccountExecute(); });
-    connect(ADeleteMultipleAccounts, &QAction::triggered, this, [this] { ADeleteMultipleAccountsExecute(); });
-    connect(AChangeClientGroup, &QAction::triggered, this, [this] { AChangeClientGroupExecute(); });
+    connect(ADeleteAccount, &QAction::triggered, &MF, [this] { ADeleteAccountExecute(); });
+    connect(ADeleteMultipleAccounts, &QAction::triggered, &MF, [this] { ADeleteMultipleAccountsExecute(); });
+    connect(AChangeClientGroup, &QAction::triggered, &MF, [this] { AChangeClientGroupExecute(); });
 
     // The popups: their items are added by the grid heads and the rights; they act by item name.
     for (const char* Name :
          {"RegistrationPopup", "OnlinePopup", "TradePopup", "AccountsGroupOperationsPopup"}) {
-        QMenu* Popup = NamedMenu(this, this, QLatin1String(Name));
+        QMenu* Popup = NamedMenu(&MF, &MF, QLatin1String(Name));
         // Each opening rebuilds the change-group submenus for the selected account.
-        connect(Popup, &QMenu::aboutToShow, this, [this] { AChangeClientGroup->trigger(); });
-        connect(Popup, &QMenu::triggered, this, [this](QAction* Item) {
+        connect(Popup, &QMenu::aboutToShow, &MF, [this] { AChangeClientGroup->trigger(); });
+        connect(Popup, &QMenu::triggered, &MF, [this](QAction* Item) {
             const QString Item_ = Item->objectName();
             if (Item_ == QLatin1String("DeleteAccountRegistrationMI") ||
                 Item_ == QLatin1String("DeleteAccountTradeMI"))
                 ADeleteAccount->trigger();
         });
     }
-    AccountsGroupOperationsPopup = findChild<QMenu*>(QStringLiteral("AccountsGroupOperationsPopup"));
-    SearchFilterFieldsPopup = NamedMenu(this, this, QStringLiteral("SearchFilterFieldsPopup"));
-    connect(SearchFilterFieldsPopup, &QMenu::aboutToShow, this, [this] {
-        const TFilterSearchFields& F = FilterSearchFields;
+    AccountsGroupOperationsPopup = MF.findChild<QMenu*>(QStringLiteral("AccountsGroupOperationsPopup"));
+    SearchFilterFieldsPopup = NamedMenu(&MF, &MF, QStringLiteral("SearchFilterFieldsPopup"));
+    connect(SearchFilterFieldsPopup, &QMenu::aboutToShow, &MF, [this] {
+        const TFilterSearchFields& F = MF.FilterSearchFields;
         const std::pair<const char*, bool> Marks[] = {{"SearchFilterAccountNumberMI", F.IsOnAccountNumber},
                                                       {"SearchFilterFullNameMI", F.IsOnFullName},
                                                       {"SearchFilterAddressMI", F.IsOnAddress},
@@ -116,13 +118,13 @@ void TMainForm::CreateAccountTabControls() {
                 A->setChecked(Checked);
             }
     });
-    connect(SearchFilterFieldsPopup, &QMenu::triggered, this,
+    connect(SearchFilterFieldsPopup, &QMenu::triggered, &MF,
             [this](QAction* Item) { SearchFilterFieldsClick(Item); });
 
     // Under server paging a tab's page comes when its download button asks for it.
     for (QPushButton* Download : {RegistrationDowloadBtn, OnlineDowloadBtn, TradeDowloadBtn})
-        connect(Download, &QPushButton::clicked, this, [this] {
-            if (TServerPaginator* SP = ServerPaging())
+        connect(Download, &QPushButton::clicked, &MF, [this] {
+            if (TServerPaginator* SP = MF.ServerPaging())
                 SP->SendMessage();
         });
     HookAccountGrid(RegistrationGrid, sRegistration);
@@ -130,12 +132,12 @@ void TMainForm::CreateAccountTabControls() {
     HookAccountGrid(TradeGrid, sTrade);
 }
 
-void TMainForm::CreateSearchControls(int Tab, const QString& Name, QString* Key, TGridType GridType) {
+void TAccountPages::CreateSearchControls(int Tab, const QString& Name, QString* Key, TGridType GridType) {
     TAccountSearch& S = FSearches[Tab];
     S.Tab = Tab;
     S.GridType = GridType;
     S.Key = Key;
-    S.Edit = findChild<QLineEdit*>(QStringLiteral("SearchIn") + Name + QStringLiteral("Edt"));
+    S.Edit = MF.findChild<QLineEdit*>(QStringLiteral("SearchIn") + Name + QStringLiteral("Edt"));
     QWidget* Tools = S.Edit->parentWidget();
     auto* L = qobject_cast<QHBoxLayout*>(Tools->layout());
     S.SearchBtn =
@@ -173,22 +175,22 @@ void TMainForm::CreateSearchControls(int Tab, const QString& Name, QString* Key,
     S.Edit->setFixedWidth(180);
     S.SearchBtn->setEnabled(false);
     S.ClearBtn->hide();
-    S.Edit->installEventFilter(this);
-    connect(S.Edit, &QLineEdit::textChanged, this, [this, Tab] { SearchChange(Tab); });
-    connect(S.SearchBtn, &QPushButton::clicked, this, [this, Tab] { SearchBtnClick(Tab); });
-    connect(S.ClearBtn, &QToolButton::clicked, this, [this, Tab] { ClearSearchBtnClick(Tab); });
-    connect(S.FieldsBtn, &QToolButton::clicked, this, [this] { ShowSearchFieldsMenu(); });
+    S.Edit->installEventFilter(&MF);
+    connect(S.Edit, &QLineEdit::textChanged, &MF, [this, Tab] { SearchChange(Tab); });
+    connect(S.SearchBtn, &QPushButton::clicked, &MF, [this, Tab] { SearchBtnClick(Tab); });
+    connect(S.ClearBtn, &QToolButton::clicked, &MF, [this, Tab] { ClearSearchBtnClick(Tab); });
+    connect(S.FieldsBtn, &QToolButton::clicked, &MF, [this] { ShowSearchFieldsMenu(); });
     ShowSearchPlaceholder(S.Edit);
 }
 
-void TMainForm::CreateRowsPerPageBox() {
-    auto* L = PaginatorPnl->layout() ? qobject_cast<QHBoxLayout*>(PaginatorPnl->layout())
-                                     : new QHBoxLayout(PaginatorPnl);
+void TAccountPages::CreateRowsPerPageBox() {
+    auto* L = MF.PaginatorPnl->layout() ? qobject_cast<QHBoxLayout*>(MF.PaginatorPnl->layout())
+                                     : new QHBoxLayout(MF.PaginatorPnl);
     L->setContentsMargins(8, 2, 8, 2);
     L->setSpacing(6);
-    auto* Show = new QLabel(PaginatorPnl);
+    auto* Show = new QLabel(MF.PaginatorPnl);
     Show->setObjectName(QStringLiteral("CountRowsLbl"));
-    auto* Box = new QFrame(PaginatorPnl);
+    auto* Box = new QFrame(MF.PaginatorPnl);
     CountLinesCbb = Box;
     Box->setObjectName(QStringLiteral("CountLinesCbb"));
     Box->setFixedSize(64, 24);
@@ -207,11 +209,11 @@ void TMainForm::CreateRowsPerPageBox() {
     CountLinesDropDownBtn->setFixedSize(20, 20);
     B->addWidget(CountLinesLbl, 1);
     B->addWidget(CountLinesDropDownBtn);
-    Box->installEventFilter(this);
-    connect(CountLinesDropDownBtn, &QToolButton::clicked, this, [this] { CountLinesDropDownBtnClick(); });
+    Box->installEventFilter(&MF);
+    connect(CountLinesDropDownBtn, &QToolButton::clicked, &MF, [this] { CountLinesDropDownBtnClick(); });
     SetCountLinesBorder(cCountLinesBorder);
 
-    DropDownPanel = new QFrame(this);
+    DropDownPanel = new QFrame(&MF);
     DropDownPanel->setObjectName(QStringLiteral("DropDownPanel"));
     DropDownPanel->setFrameShape(QFrame::Box);
     DropDownPanel->setStyleSheet(
@@ -227,8 +229,8 @@ void TMainForm::CreateRowsPerPageBox() {
     CountLinesDropDownList->addItems(
         {QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("250"), QStringLiteral("500")});
     CountLinesDropDownList->setMouseTracking(true);
-    CountLinesDropDownList->viewport()->installEventFilter(this);
-    CountLinesDropDownList->installEventFilter(this);
+    CountLinesDropDownList->viewport()->installEventFilter(&MF);
+    CountLinesDropDownList->installEventFilter(&MF);
     P->addWidget(CountLinesDropDownList);
     DropDownPanel->hide();
 
@@ -236,7 +238,7 @@ void TMainForm::CreateRowsPerPageBox() {
     // bar stays centred whether or not the count of ticked accounts shows at the left; the choice
     // of rows sits at the right end.
     auto Side = [this](const char* Name) {
-        auto* W = new QWidget(PaginatorPnl);
+        auto* W = new QWidget(MF.PaginatorPnl);
         W->setObjectName(QLatin1String(Name));
         W->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* SideLayout = new QHBoxLayout(W);
@@ -261,7 +263,7 @@ void TMainForm::CreateRowsPerPageBox() {
     L->addWidget(Right, 1);
 }
 
-void TMainForm::HookAccountGrid(TStringGrid* Grid, TGridType GridType) {
+void TAccountPages::HookAccountGrid(TStringGrid* Grid, TGridType GridType) {
     Grid->OnRowChanging = [this, Grid](int, int NewRow) { AccountGridRowChanging(Grid, NewRow); };
     Grid->OnRightClickCell = [this, Grid](int ARow, int ACol) {
         AccountGridRightClickCell(Grid, ARow, ACol);
@@ -301,19 +303,15 @@ void TMainForm::HookAccountGrid(TStringGrid* Grid, TGridType GridType) {
             if (Selected)
                 Brush = ColorFromTColor(cSelectedCellColor);
         };
-    Grid->installEventFilter(this);
-    Grid->viewport()->installEventFilter(this);
-    Grid->horizontalHeader()->installEventFilter(this);
+    Grid->installEventFilter(&MF);
+    Grid->viewport()->installEventFilter(&MF);
+    Grid->horizontalHeader()->installEventFilter(&MF);
 }
 
 // --- events ---
 
-bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
+bool TAccountPages::eventFilter(QObject* Watched, QEvent* Event) {
     const QEvent::Type Type = Event->type();
-    if (Watched == PageBarHolder && Type == QEvent::Resize && PaginationControl) {
-        PaginationControl->SetCenterPosition();
-        return false;
-    }
     // Search boxes.
     for (TAccountSearch& S : FSearches) {
         if (Watched != S.Edit)
@@ -348,7 +346,7 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
         }
         // The first click of a grid without a current cell changes no row: it still selects.
         if (Type == QEvent::MouseButtonRelease && Watched == Grid->viewport() &&
-            Grid->currentIndex().isValid() && RowAccountID(Grid, Grid->Row()) != CurrentTraderID)
+            Grid->currentIndex().isValid() && RowAccountID(Grid, Grid->Row()) != MF.CurrentTraderID)
             AccountGridRowChanging(Grid, Grid->Row());
         if (Type == QEvent::MouseButtonPress && Grid != OnlineGrid) {
             if (Watched == Grid->horizontalHeader())
@@ -390,16 +388,16 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {
             return true;
         }
     }
-    return QMainWindow::eventFilter(Watched, Event);
+    return QObject::eventFilter(Watched, Event);
 }
 
 // --- search boxes ---
 
-bool TMainForm::IsSearchPlaceholderShown(const QLineEdit* Edit) {
+bool TAccountPages::IsSearchPlaceholderShown(const QLineEdit* Edit) {
     return Edit && (Edit->palette().color(QPalette::Text).rgb() & 0xFFFFFF) == cPlaceholderColor;
 }
 
-void TMainForm::ShowSearchPlaceholder(QLineEdit* Edit) {
+void TAccountPages::ShowSearchPlaceholder(QLineEdit* Edit) {
     if (!Edit || !(IsSearchPlaceholderShown(Edit) || Edit->text().trimmed().isEmpty()))
         return;
     // Grey first: the change handler then sees the placeholder, not a keyword.
@@ -407,7 +405,7 @@ void TMainForm::ShowSearchPlaceholder(QLineEdit* Edit) {
     Edit->setText(cEnterTheKeyword);
 }
 
-void TMainForm::ClearSearchPlaceholder(QLineEdit* Edit) {
+void TAccountPages::ClearSearchPlaceholder(QLineEdit* Edit) {
     if (!Edit)
         return;
     const bool RealKeyword = !IsSearchPlaceholderShown(Edit) && Edit->text() != cEnterTheKeyword &&
@@ -419,7 +417,7 @@ void TMainForm::ClearSearchPlaceholder(QLineEdit* Edit) {
         Edit->setText(QString());
 }
 
-void TMainForm::SearchChange(int Tab) {
+void TAccountPages::SearchChange(int Tab) {
     TAccountSearch& S = FSearches[Tab];
     S.SearchBtn->setEnabled(false);
     const bool Placeholder = IsSearchPlaceholderShown(S.Edit);
@@ -428,12 +426,12 @@ void TMainForm::SearchChange(int Tab) {
     S.SearchBtn->setEnabled(Trimmed.size() >= cMinSearchLength);
     if (Trimmed.isEmpty() && !S.Key->isEmpty()) {
         S.Key->clear();
-        RefreshOrAddQueueGrid(S.GridType);
+        MF.RefreshOrAddQueueGrid(S.GridType);
         ResetPaginationSearchLine();
     }
 }
 
-void TMainForm::SearchBtnClick(int Tab) {
+void TAccountPages::SearchBtnClick(int Tab) {
     TAccountSearch& S = FSearches[Tab];
     if (IsSearchPlaceholderShown(S.Edit))
         return;
@@ -442,46 +440,46 @@ void TMainForm::SearchBtnClick(int Tab) {
         return;
     // With no field to look in nothing is searched, and the key stays as it was: a key without
     // fields would match no account at all.
-    if (FilterSearchFields.IsNoneSelected()) {
+    if (MF.FilterSearchFields.IsNoneSelected()) {
         ShowSearchFieldsMenu();
         return;
     }
     *S.Key = Trimmed;
-    if (LocalPagination) {
-        if (TPaginator* P = Paginator())
+    if (MF.LocalPagination) {
+        if (TPaginator* P = MF.Paginator())
             P->BeginPage(S.GridType);
-        if (TSortManager* Sort = SortManager())
+        if (TSortManager* Sort = MF.SortManager())
             Sort->Clear();
-        UpdateAutomaticSort(false);
-        RefreshOrAddQueueGrid(S.GridType);
+        MF.UpdateAutomaticSort(false);
+        MF.RefreshOrAddQueueGrid(S.GridType);
         if (S.GridType == sTrade) {
             SelectCurrentUserInGrid(TradeGrid, TradeGrid->Row());
-            RefreshOrAddQueueGrid(sPositions);
+            MF.RefreshOrAddQueueGrid(sPositions);
         }
-    } else if (TServerPaginator* SP = ServerPaging()) {
-        SP->ChangeSearcFiltr(FilterSearchFields, Trimmed);
+    } else if (TServerPaginator* SP = MF.ServerPaging()) {
+        SP->ChangeSearcFiltr(MF.FilterSearchFields, Trimmed);
     }
 }
 
-void TMainForm::ClearSearchBtnClick(int Tab) {
+void TAccountPages::ClearSearchBtnClick(int Tab) {
     TAccountSearch& S = FSearches[Tab];
     const bool HadKey = !S.Key->isEmpty();
     SetEditTextColor(S.Edit, Qt::black);
     // The change handler drops the key, queues the grid and resets the server's search line.
     S.Edit->setText(QString());
     SearchChange(Tab);
-    if (LocalPagination) {
+    if (MF.LocalPagination) {
         if (S.GridType == sTrade) {
             SelectCurrentUserInGrid(TradeGrid, TradeGrid->Row());
-            RefreshOrAddQueueGrid(sPositions);
+            MF.RefreshOrAddQueueGrid(sPositions);
         }
-        if (TPaginator* P = Paginator())
+        if (TPaginator* P = MF.Paginator())
             P->BeginPage(S.GridType);
     } else if (!HadKey) {
         // A key that was applied was reset by the change handler already: one request is enough.
-        if (TServerPaginator* SP = ServerPaging())
+        if (TServerPaginator* SP = MF.ServerPaging())
             if (const TPaginationSortSave* E = SP->Current(); E && !E->SearcFiltrType.SearchLine.isEmpty())
-                SP->ChangeSearcFiltr(FilterSearchFields, QString());
+                SP->ChangeSearcFiltr(MF.FilterSearchFields, QString());
     }
     if (S.Edit->isEnabled() && S.Edit->isVisible())
         S.Edit->setFocus();
@@ -489,35 +487,35 @@ void TMainForm::ClearSearchBtnClick(int Tab) {
         ShowSearchPlaceholder(S.Edit);
 }
 
-void TMainForm::ResetPaginationSearchLine() {
-    if (LocalPagination)
+void TAccountPages::ResetPaginationSearchLine() {
+    if (MF.LocalPagination)
         return;
-    if (TServerPaginator* SP = ServerPaging())
-        SP->ChangeSearcFiltr(FilterSearchFields, QString());
+    if (TServerPaginator* SP = MF.ServerPaging())
+        SP->ChangeSearcFiltr(MF.FilterSearchFields, QString());
 }
 
-void TMainForm::UpdateSearchButton() {
+void TAccountPages::UpdateSearchButton() {
     for (int Tab = 0; Tab < 3; ++Tab)
         SearchChange(Tab);
 }
 
-void TMainForm::ShowSearchFieldsMenu() {
-    const int Tab = ActiveTab();
+void TAccountPages::ShowSearchFieldsMenu() {
+    const int Tab = MF.ActiveTab();
     if (Tab < 0 || Tab > 2)
         return;
     QToolButton* Button = FSearches[Tab].FieldsBtn;
     SearchFilterFieldsPopup->popup(Button->mapToGlobal(QPoint(0, Button->height())));
 }
 
-void TMainForm::FocusActiveSearchEdit() {
+void TAccountPages::FocusActiveSearchEdit() {
     QLineEdit* Edit = nullptr;
-    const int Tab = ActiveTab();
+    const int Tab = MF.ActiveTab();
     if (Tab >= 0 && Tab <= 2)
         Edit = FSearches[Tab].Edit;
     else if (Tab == 5)
-        Edit = findChild<QLineEdit*>(QStringLiteral("SearchInRiskDeskAccountsEdit"));
-    else if (Tab == 6 && SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"))->Tag == 1)
-        Edit = findChild<QLineEdit*>(QStringLiteral("RestoreAccountsSearchEdit"));
+        Edit = MF.findChild<QLineEdit*>(QStringLiteral("SearchInRiskDeskAccountsEdit"));
+    else if (Tab == 6 && MF.SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"))->Tag == 1)
+        Edit = MF.findChild<QLineEdit*>(QStringLiteral("RestoreAccountsSearchEdit"));
     if (!Edit)
         return;
     Edit->setFocus();
@@ -525,8 +523,8 @@ void TMainForm::FocusActiveSearchEdit() {
     ClearSearchPlaceholder(Edit);
 }
 
-void TMainForm::SearchFilterFieldsClick(QAction* Item) {
-    TFilterSearchFields& F = FilterSearchFields;
+void TAccountPages::SearchFilterFieldsClick(QAction* Item) {
+    TFilterSearchFields& F = MF.FilterSearchFields;
     const QString Name = Item->objectName();
     // A field item was ticked or unticked by the click itself: its new mark is the flag.
     const std::pair<const char*, bool*> Fields[] = {{"SearchFilterAccountNumberMI", &F.IsOnAccountNumber},
@@ -554,7 +552,7 @@ void TMainForm::SearchFilterFieldsClick(QAction* Item) {
 
 // --- rows per page ---
 
-void TMainForm::SetCountLinesBorder(unsigned TColorValue) {
+void TAccountPages::SetCountLinesBorder(unsigned TColorValue) {
     const QColor C = ColorFromTColor(TColorValue);
     CountLinesCbb->setProperty("BorderColor", C);
     CountLinesCbb->setStyleSheet(QStringLiteral("QFrame#CountLinesCbb{border:1px solid %1;border-radius:2px;"
@@ -562,7 +560,7 @@ void TMainForm::SetCountLinesBorder(unsigned TColorValue) {
                                      .arg(C.name()));
 }
 
-void TMainForm::CountLinesDropDownBtnClick() {
+void TAccountPages::CountLinesDropDownBtnClick() {
     if (DropDownPanel->isVisible()) {
         CloseCountLinesList();
         return;
@@ -575,9 +573,9 @@ void TMainForm::CountLinesDropDownBtnClick() {
     const int Border = 1;
     const int Height = std::min(CountLinesDropDownList->count(), 8) * ItemHeight + 2 * Border + 2;
     // Below the box, or above it when the window's bottom edge would cut it.
-    const QPoint BoxTop = CountLinesCbb->mapTo(this, QPoint(0, 0));
+    const QPoint BoxTop = CountLinesCbb->mapTo(&MF, QPoint(0, 0));
     int Top = BoxTop.y() + CountLinesCbb->height() + 1;
-    if (Top + Height > height())
+    if (Top + Height > MF.height())
         Top = BoxTop.y() - Height + 1;
     DropDownPanel->setGeometry(BoxTop.x(), Top, CountLinesCbb->width(), Height);
     CountLinesDropDownBtn->setEnabled(false);
@@ -586,40 +584,40 @@ void TMainForm::CountLinesDropDownBtnClick() {
     CountLinesDropDownList->setFocus();
 }
 
-void TMainForm::CloseCountLinesList() {
+void TAccountPages::CloseCountLinesList() {
     CountLinesDropDownBtn->setEnabled(true);
     DropDownPanel->hide();
     IsNotFocusedCountLinesCbb = true;
     SetCountLinesBorder(cCountLinesBorder);
 }
 
-void TMainForm::CountLinesDropDownListMouseUp(int Item) {
+void TAccountPages::CountLinesDropDownListMouseUp(int Item) {
     if (Item < 0 || Item >= CountLinesDropDownList->count()) {
         CloseCountLinesList();
         return;
     }
     const QString Text = CountLinesDropDownList->item(Item)->text();
     int Size = Text.toInt();
-    const TGridType GridType = LocalPagination
-                                   ? (Paginator() ? Paginator()->GetActivePaginationGridType() : sEmpty)
-                                   : (ServerPaging() ? ServerPaging()->CurrentGridType() : sEmpty);
+    const TGridType GridType = MF.LocalPagination
+                                   ? (MF.Paginator() ? MF.Paginator()->GetActivePaginationGridType() : sEmpty)
+                                   : (MF.ServerPaging() ? MF.ServerPaging()->CurrentGridType() : sEmpty);
     if (Item > 3) {
         int Records = 0;
-        if (LocalPagination) {
-            if (const TPagination* P = Paginator() ? Paginator()->Pagination(GridType) : nullptr)
+        if (MF.LocalPagination) {
+            if (const TPagination* P = MF.Paginator() ? MF.Paginator()->Pagination(GridType) : nullptr)
                 Records = P->RecordCount;
         } else if (const TPaginationSortSave* E =
-                       ServerPaging() ? ServerPaging()->Entry(GridType) : nullptr) {
+                       MF.ServerPaging() ? MF.ServerPaging()->Entry(GridType) : nullptr) {
             Records = E->FullRecordsCount;
         }
         Size = Records > 0 ? Records : cDefaultRowsOnPage;
     }
     CountLinesLbl->setText(Text);
-    if (LocalPagination) {
-        if (TPaginator* P = Paginator())
+    if (MF.LocalPagination) {
+        if (TPaginator* P = MF.Paginator())
             P->SetRowOnPageCount(GridType, Size);
-        RefreshGrid(GridType);
-    } else if (TServerPaginator* SP = ServerPaging()) {
+        MF.RefreshGrid(GridType);
+    } else if (TServerPaginator* SP = MF.ServerPaging()) {
         SP->SetRowCount(Size, true);
     }
     CloseCountLinesList();
@@ -627,7 +625,7 @@ void TMainForm::CountLinesDropDownListMouseUp(int Item) {
 
 // --- the current account ---
 
-int TMainForm::RowAccountID(TStringGrid* Grid, int Row) const {
+int TAccountPages::RowAccountID(TStringGrid* Grid, int Row) const {
     if (!Grid || Row < 1 || Row >= Grid->RowCount())
         return -1;
     if (Grid->IsRowSource())
@@ -638,34 +636,34 @@ int TMainForm::RowAccountID(TStringGrid* Grid, int Row) const {
     return IsNumber ? ID : -1;
 }
 
-Structure::TTrader* TMainForm::GetClient(TStringGrid* Grid, int Row) const {
+Structure::TTrader* TAccountPages::GetClient(TStringGrid* Grid, int Row) const {
     const int ID = RowAccountID(Grid, Row);
-    return ID < 0 ? nullptr : Data->MainFilter()->GetTraderByID(ID);
+    return ID < 0 ? nullptr : MF.Data->MainFilter()->GetTraderByID(ID);
 }
 
-void TMainForm::SelectCurrentUserInGrid(TStringGrid* Grid, int ARow) {
+void TAccountPages::SelectCurrentUserInGrid(TStringGrid* Grid, int ARow) {
     if (!Grid || ARow < 1 || ARow >= Grid->RowCount())
         return;
     // By the row's account ID: the row's place says nothing about which account it shows.
     const Structure::TTrader* Trader = GetClient(Grid, ARow);
-    CurrentTraderID = Trader ? Trader->ID() : -1;
+    MF.CurrentTraderID = Trader ? Trader->ID() : -1;
 }
 
-void TMainForm::AccountGridRowChanging(TStringGrid* Grid, int NewRow) {
+void TAccountPages::AccountGridRowChanging(TStringGrid* Grid, int NewRow) {
     SelectCurrentUserInGrid(Grid, NewRow);
     if (Grid != TradeGrid)
         return;
     const Structure::TTrader* Trader = CurrentTrader();
     if (IsTraderTradingInMoney(Trader))
-        ReplaceGridColumn(CurrentPositionsGrid, 33, 288);
+        ReplaceGridColumn(MF.CurrentPositionsGrid, 33, 288);
     else
-        ReplaceGridColumn(CurrentPositionsGrid, 288, 33);
-    RefreshOrAddQueueGrid(sPositions);
+        ReplaceGridColumn(MF.CurrentPositionsGrid, 288, 33);
+    MF.RefreshOrAddQueueGrid(sPositions);
 }
 
 // --- mouse and keys ---
 
-bool TMainForm::IsMouseOnGridCheckBox(TStringGrid* Grid) const {
+bool TAccountPages::IsMouseOnGridCheckBox(TStringGrid* Grid) const {
     if (!Grid || Grid->IsHiddenColumn(0))
         return false;
     int ACol = -1, ARow = -1;
@@ -674,21 +672,21 @@ bool TMainForm::IsMouseOnGridCheckBox(TStringGrid* Grid) const {
     return Grid->HasCheckBox(ACol, ARow);
 }
 
-void TMainForm::AccountGridDblClick(TStringGrid* Grid) {
-    if (IsMouseOnGridCheckBox(Grid) || HeaderRowMouseDown || !IsServerConnected())
+void TAccountPages::AccountGridDblClick(TStringGrid* Grid) {
+    if (IsMouseOnGridCheckBox(Grid) || HeaderRowMouseDown || !MF.IsServerConnected())
         return;
-    AEditClient->trigger();
+    MF.AEditClient->trigger();
 }
 
-void TMainForm::DeleteSelectedAccounts() {
-    if (CurrentTraderID == -1)
+void TAccountPages::DeleteSelectedAccounts() {
+    if (MF.CurrentTraderID == -1)
         return;
-    TStringGrid* Grid = GetGridOnActiveTabIndex(ActiveTab());
+    TStringGrid* Grid = MF.GetGridOnActiveTabIndex(MF.ActiveTab());
     const QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
     if (!Grid || !Ticked)
         return;
     for (int Row = 1; Row < Grid->RowCount(); ++Row) {
-        if (RowAccountID(Grid, Row) != CurrentTraderID)
+        if (RowAccountID(Grid, Row) != MF.CurrentTraderID)
             continue;
         if (IsGroupOperationRow(Grid, int(Ticked->size()), Row))
             ADeleteMultipleAccounts->trigger();
@@ -698,17 +696,17 @@ void TMainForm::DeleteSelectedAccounts() {
     }
 }
 
-bool TMainForm::IsGroupOperationRow(TStringGrid* Grid, int CheckedCount, int Row) const {
+bool TAccountPages::IsGroupOperationRow(TStringGrid* Grid, int CheckedCount, int Row) const {
     if (!Grid || Row < 0 || Grid->IsHiddenColumn(0) || CheckedCount <= 1)
         return false;
     if (Row == 0)
         return Grid->GetCheckBoxState(0, 0);
     const int ID = RowAccountID(Grid, Row);
-    const QHash<int, bool>* Ticked = const_cast<TMainForm*>(this)->ActiveTabCheckBoxes();
+    const QHash<int, bool>* Ticked = const_cast<TAccountPages*>(this)->ActiveTabCheckBoxes();
     return ID >= 0 && Ticked && Ticked->value(ID, false);
 }
 
-void TMainForm::AccountGridRightClickCell(TStringGrid* Grid, int ARow, int ACol) {
+void TAccountPages::AccountGridRightClickCell(TStringGrid* Grid, int ARow, int ACol) {
     (void)ACol;
     if (ARow > 0)
         SelectGridRow(Grid, ARow, false);
@@ -720,25 +718,25 @@ void TMainForm::AccountGridRightClickCell(TStringGrid* Grid, int ARow, int ACol)
                       : Grid == OnlineGrid     ? "OnlinePopup"
                                                : "TradePopup";
     Grid->PopupMenu = IsGroupOperationRow(Grid, Count, ARow) ? AccountsGroupOperationsPopup
-                                                             : MenuByName(QLatin1String(Own));
+                                                             : MF.MenuByName(QLatin1String(Own));
 }
 
-bool TMainForm::IsShowRegistrationMenuChangeSeparator() const {
-    const QAction* Change = findChild<QMenu*>(QStringLiteral("ChangeGroupRegMenuItem"))
-                                ? findChild<QMenu*>(QStringLiteral("ChangeGroupRegMenuItem"))->menuAction()
+bool TAccountPages::IsShowRegistrationMenuChangeSeparator() const {
+    const QAction* Change = MF.findChild<QMenu*>(QStringLiteral("ChangeGroupRegMenuItem"))
+                                ? MF.findChild<QMenu*>(QStringLiteral("ChangeGroupRegMenuItem"))->menuAction()
                                 : nullptr;
-    return AEditClient->isVisible() || (Change && Change->isVisible());
+    return MF.AEditClient->isVisible() || (Change && Change->isVisible());
 }
 
-bool TMainForm::IsShowTradeMenuChangeSeparator() const {
-    const QMenu* Change = findChild<QMenu*>(QStringLiteral("ChangeGroupTradeMenuItem"));
-    return AEditClient->isVisible() || AInoutDeposit->isVisible() || AClientOperation->isVisible() ||
+bool TAccountPages::IsShowTradeMenuChangeSeparator() const {
+    const QMenu* Change = MF.findChild<QMenu*>(QStringLiteral("ChangeGroupTradeMenuItem"));
+    return MF.AEditClient->isVisible() || MF.AInoutDeposit->isVisible() || MF.AClientOperation->isVisible() ||
            (Change && Change->menuAction()->isVisible());
 }
 
 // --- check boxes ---
 
-QHash<int, bool>* TMainForm::CheckBoxesOf(TGridType GridType) {
+QHash<int, bool>* TAccountPages::CheckBoxesOf(TGridType GridType) {
     switch (GridType) {
     case sRegistration:
         return &StateCheckBoxRegistrationAccounts;
@@ -751,12 +749,12 @@ QHash<int, bool>* TMainForm::CheckBoxesOf(TGridType GridType) {
     }
 }
 
-QHash<int, bool>* TMainForm::ActiveTabCheckBoxes() {
-    const int Tab = ActiveTab();
+QHash<int, bool>* TAccountPages::ActiveTabCheckBoxes() {
+    const int Tab = MF.ActiveTab();
     return Tab >= 0 && Tab <= 2 ? CheckBoxesOf(FSearches[Tab].GridType) : nullptr;
 }
 
-void TMainForm::GridCheckBoxChange(TStringGrid* Grid, int ACol, int ARow, bool State) {
+void TAccountPages::GridCheckBoxChange(TStringGrid* Grid, int ACol, int ARow, bool State) {
     QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
     if (!Ticked)
         return;
@@ -771,14 +769,14 @@ void TMainForm::GridCheckBoxChange(TStringGrid* Grid, int ACol, int ARow, bool S
     UpdateSelectedAccountsLabel();
 }
 
-void TMainForm::GridCheckBoxClick(TStringGrid* Grid, int ACol, int ARow, bool State) {
+void TAccountPages::GridCheckBoxClick(TStringGrid* Grid, int ACol, int ARow, bool State) {
     if (!ActiveTabCheckBoxes())
         return;
     ColorRowGroupOperation(Grid, ACol, ARow, State);
     UpdateHeaderCheckBox(Grid, State, ARow);
 }
 
-void TMainForm::GridSetCheckBoxState(TStringGrid* Grid, bool IsState) {
+void TAccountPages::GridSetCheckBoxState(TStringGrid* Grid, bool IsState) {
     QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
     if (!Ticked)
         return;
@@ -794,7 +792,7 @@ void TMainForm::GridSetCheckBoxState(TStringGrid* Grid, bool IsState) {
         Grid->RefreshVisibleRows();
 }
 
-void TMainForm::ColorRowGroupOperation(TStringGrid* Grid, int Col, int Row, bool IsState) {
+void TAccountPages::ColorRowGroupOperation(TStringGrid* Grid, int Col, int Row, bool IsState) {
     (void)Col;
     const QColor Checked = ColorFromTColor(cCheckedRowColor);
     // Row-source rows are coloured by their formatter from the dictionary.
@@ -816,7 +814,7 @@ void TMainForm::ColorRowGroupOperation(TStringGrid* Grid, int Col, int Row, bool
         Grid->SetRowColor(Row, Grid->GetCheckBoxState(0, Row) ? Checked : QColor());
 }
 
-void TMainForm::UpdateHeaderCheckBox(TStringGrid* Grid, bool Value, int Row) {
+void TAccountPages::UpdateHeaderCheckBox(TStringGrid* Grid, bool Value, int Row) {
     if (!Grid->HasCheckBox(0, 0))
         return;
     if (Row > 0 && !Value) {
@@ -836,9 +834,9 @@ void TMainForm::UpdateHeaderCheckBox(TStringGrid* Grid, bool Value, int Row) {
     Grid->SetCheckBoxState(0, 0, Any ? All : Value);
 }
 
-void TMainForm::UpdateStateCheckBoxAccounts(const QVector<qint64>& AccountIDs, TStringGrid* Grid) {
+void TAccountPages::UpdateStateCheckBoxAccounts(const QVector<qint64>& AccountIDs, TStringGrid* Grid) {
     QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
-    if (!Ticked || GetGridOnActiveTabIndex(ActiveTab()) != Grid)
+    if (!Ticked || MF.GetGridOnActiveTabIndex(MF.ActiveTab()) != Grid)
         return;
     const QSet<qint64> Shown(AccountIDs.cbegin(), AccountIDs.cend());
     for (auto It = Ticked->begin(); It != Ticked->end();)
@@ -847,7 +845,7 @@ void TMainForm::UpdateStateCheckBoxAccounts(const QVector<qint64>& AccountIDs, T
     UpdateSelectedAccountsLabel();
 }
 
-void TMainForm::UpdateSelectedAccountsLabel() {
+void TAccountPages::UpdateSelectedAccountsLabel() {
     if (!SelectLbl)
         return;
     const QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
@@ -859,7 +857,7 @@ void TMainForm::UpdateSelectedAccountsLabel() {
     SelectLbl->show();
 }
 
-void TMainForm::UncheckGridHeaderCheckBox(TGridType GridType) {
+void TAccountPages::UncheckGridHeaderCheckBox(TGridType GridType) {
     TStringGrid* Grid = GridType == sRegistration ? RegistrationGrid
                         : GridType == sOnline     ? OnlineGrid
                         : GridType == sTrade      ? TradeGrid

@@ -3,6 +3,8 @@
 // that refers to them; the group filter combos of the pages and their filter records follow the
 // groups.
 
+#include "main/pages/AccountPages.h"
+
 #include "main/Main.h"
 
 #include "ClientLayer/Captions.h"
@@ -71,72 +73,72 @@ bool ShowsAll(const QComboBox* Combo) {
 
 // --- accounts ---
 
-void TMainForm::DeleteTrader(int IDClient) {
-    Structure::TGroups* Groups = Data->Groups();
+void TAccountPages::DeleteTrader(int IDClient) {
+    Structure::TGroups* Groups = MF.Data->Groups();
     int GroupID = Groups->GetFindGroupID(IDClient);
     if (GroupID == -1)
-        GroupID = ArchivedGroups.GetFindGroupID(IDClient);
+        GroupID = MF.ArchivedGroups.GetFindGroupID(IDClient);
     if (Structure::TGroup* Group = Groups->GetByID(GroupID))
         Group->DelClientInList(IDClient);
-    Structure::TTrader* Trader = Data->MainFilter()->GetTraderByID(IDClient);
+    Structure::TTrader* Trader = MF.Data->MainFilter()->GetTraderByID(IDClient);
     // Its page positions go while the account still exists.
-    if (Trader && !LocalPagination)
+    if (Trader && !MF.LocalPagination)
         DeleteAllPaginationPositionsForTrader(Trader);
     // Out of every filter; the main filter frees it. An account not loaded frees nothing.
     if (Trader)
-        Data->Filters()->DeleteTrader(IDClient);
+        MF.Data->Filters()->DeleteTrader(IDClient);
     DeleteTraderFromTradersIDs(IDClient);
 }
 
-void TMainForm::DeleteTraderServerPagination(int TraderID, int OldGroupID) {
-    TServerPaginator* SP = ServerPaging();
+void TAccountPages::DeleteTraderServerPagination(int TraderID, int OldGroupID) {
+    TServerPaginator* SP = MF.ServerPaging();
     if (!SP)
         return;
     const QString PageGroup = SP->GetCurrentGridGroupName();
     if (PageGroup.isEmpty())
         return;
-    Structure::TGroup* Old = Data->Groups()->GetByID(OldGroupID);
+    Structure::TGroup* Old = MF.Data->Groups()->GetByID(OldGroupID);
     if (!Old || Old->Name != PageGroup)
         return;
     // The account left the group the page shows.
-    if (!Data->MainFilter()->GetTraderByID(TraderID))
+    if (!MF.Data->MainFilter()->GetTraderByID(TraderID))
         return;
     Old->DelClientInList(TraderID);
-    Data->Filters()->DeleteTrader(TraderID);
+    MF.Data->Filters()->DeleteTrader(TraderID);
     DeleteTraderFromTradersIDs(TraderID);
 }
 
-void TMainForm::DeleteTraderFromTradersIDs(int TraderID) {
-    const auto At = std::find(TradersIDs.begin(), TradersIDs.end(), TraderID);
-    if (At != TradersIDs.end())
-        TradersIDs.erase(At);
+void TAccountPages::DeleteTraderFromTradersIDs(int TraderID) {
+    const auto At = std::find(MF.TradersIDs.begin(), MF.TradersIDs.end(), TraderID);
+    if (At != MF.TradersIDs.end())
+        MF.TradersIDs.erase(At);
     // No account left to report on.
-    if (TradersIDs.empty()) {
-        ReportTradeDownloadButton->setEnabled(false);
-        ReportAccountDownloadButton->setEnabled(false);
+    if (MF.TradersIDs.empty()) {
+        MF.ReportTradeDownloadButton->setEnabled(false);
+        MF.ReportAccountDownloadButton->setEnabled(false);
     }
 }
 
-void TMainForm::DeleteAllPaginationPositionsForTrader(Structure::TTrader* Trader) {
+void TAccountPages::DeleteAllPaginationPositionsForTrader(Structure::TTrader* Trader) {
     if (!Trader)
         return;
     const int ID = Trader->ID();
     bool Emptied = false;
-    for (auto I = PaginationPositions.size(); I-- > 0;) {
-        if (PaginationPositions[I].TraderID != ID)
+    for (auto I = MF.PaginationPositions.size(); I-- > 0;) {
+        if (MF.PaginationPositions[I].TraderID != ID)
             continue;
-        PaginationPositions.erase(PaginationPositions.begin() + std::ptrdiff_t(I));
-        Emptied = Emptied || PaginationPositions.empty();
+        MF.PaginationPositions.erase(MF.PaginationPositions.begin() + std::ptrdiff_t(I));
+        Emptied = Emptied || MF.PaginationPositions.empty();
     }
     // The page in view lost its last row: it is asked for again, once.
     if (Emptied)
-        if (TServerPaginator* SP = ServerPaging(); SP && SP->CurrentGridType() == sCoveragePositions)
+        if (TServerPaginator* SP = MF.ServerPaging(); SP && SP->CurrentGridType() == sCoveragePositions)
             SP->BeginPage({sCoveragePositions});
 }
 
-int TMainForm::CalculateAllPositionsCount() {
+int TAccountPages::CalculateAllPositionsCount() {
     int Count = 0;
-    const Structure::TMainFilter* Main = Data->MainFilter();
+    const Structure::TMainFilter* Main = MF.Data->MainFilter();
     for (int I = 0; I < Main->Count(); ++I) {
         Structure::TTrader* Trader = Main->GetTrader(I);
         if (Trader->Positions)
@@ -149,9 +151,9 @@ int TMainForm::CalculateAllPositionsCount() {
     return Count;
 }
 
-void TMainForm::AllLinkTraderGroup(bool IsRelink) {
-    Structure::TGroups* Groups = Data->Groups();
-    const Structure::TMainFilter* Main = Data->MainFilter();
+void TAccountPages::AllLinkTraderGroup(bool IsRelink) {
+    Structure::TGroups* Groups = MF.Data->Groups();
+    const Structure::TMainFilter* Main = MF.Data->MainFilter();
     for (int I = 0; I < Main->Count(); ++I) {
         Structure::TTrader* Account = Main->GetTrader(I);
         if (Account->GroupID == -1 || (!IsRelink && Account->Group))
@@ -162,8 +164,8 @@ void TMainForm::AllLinkTraderGroup(bool IsRelink) {
             Group->AddClientInList(Account->ID());
     }
     // Archived accounts keep their old link when their group is no longer listed.
-    for (int I = 0; I < ArchivedTraders.Count(); ++I) {
-        Structure::TTrader* Account = ArchivedTraders.GetTrader(I);
+    for (int I = 0; I < MF.ArchivedTraders.Count(); ++I) {
+        Structure::TTrader* Account = MF.ArchivedTraders.GetTrader(I);
         if (Account->GroupID == -1 || (!IsRelink && Account->Group))
             continue;
         if (Structure::TGroup* Group = Groups->GetByID(Account->GroupID))
@@ -171,9 +173,9 @@ void TMainForm::AllLinkTraderGroup(bool IsRelink) {
     }
 }
 
-void TMainForm::AllLinkTraderDeals() {
-    const Structure::TMainFilter* Main = Data->MainFilter();
-    Data->Deals()->ForEach([Main](Structure::TDeal* Deal) {
+void TAccountPages::AllLinkTraderDeals() {
+    const Structure::TMainFilter* Main = MF.Data->MainFilter();
+    MF.Data->Deals()->ForEach([Main](Structure::TDeal* Deal) {
         if (Deal)
             Deal->Client = Main->GetTraderByID(Deal->TraderID);
     });
@@ -181,14 +183,14 @@ void TMainForm::AllLinkTraderDeals() {
 
 // --- groups in the filter combos ---
 
-void TMainForm::UpdateGroupNameCmb(const QString& GroupName, const QString& OldGroupName) {
-    const Structure::TGroups& Groups = *Data->Groups();
+void TAccountPages::UpdateGroupNameCmb(const QString& GroupName, const QString& OldGroupName) {
+    const Structure::TGroups& Groups = *MF.Data->Groups();
     // The group is renamed already, so a combo still shows its old description: the new one with
     // the old name in front (or the plain old name).
     const QString NewText = GetGroupDescription(Groups, GroupName);
     const QString OldText =
         NewText.startsWith(GroupName) ? OldGroupName + NewText.mid(GroupName.size()) : QString();
-    for (const TGroupCombo& C : GroupCombos(*this)) {
+    for (const TGroupCombo& C : GroupCombos(MF)) {
         const QString Shown = C.Combo->currentText();
         const bool ShowsRenamed =
             !ShowsAll(C.Combo) &&
@@ -196,7 +198,7 @@ void TMainForm::UpdateGroupNameCmb(const QString& GroupName, const QString& OldG
              Shown == OldGroupName || GetFilterGroupName(C.Combo, Groups) == OldGroupName);
         if (!ShowsRenamed)
             continue;
-        RefillGroupCombo(*this, C, GroupName);
+        RefillGroupCombo(MF, C, GroupName);
         const int At = C.Combo->findText(NewText);
         if (At >= 0)
             C.Combo->setCurrentIndex(At);
@@ -204,9 +206,9 @@ void TMainForm::UpdateGroupNameCmb(const QString& GroupName, const QString& OldG
     }
 }
 
-void TMainForm::ResetGroupNameFilterCmb() {
-    const Structure::TGroups& Groups = *Data->Groups();
-    for (const TGroupCombo& C : GroupCombos(*this)) {
+void TAccountPages::ResetGroupNameFilterCmb() {
+    const Structure::TGroups& Groups = *MF.Data->Groups();
+    for (const TGroupCombo& C : GroupCombos(MF)) {
         if (ShowsAll(C.Combo) || Groups.GetByCharactersDescription(C.Combo->currentText()))
             continue;
         // A stored group shown by name before the groups were known.
@@ -216,25 +218,25 @@ void TMainForm::ResetGroupNameFilterCmb() {
             C.Combo->setItemText(0, Description);
             C.Combo->setCurrentIndex(0);
         } else {
-            ResetGroupFilterCombo(*this, C);
+            ResetGroupFilterCombo(MF, C);
         }
     }
 }
 
-void TMainForm::ResetDeletedGroupInFilters(const QString& GroupIDText) {
+void TAccountPages::ResetDeletedGroupInFilters(const QString& GroupIDText) {
     bool IsNumber = false;
     const int ID = GroupIDText.trimmed().toInt(&IsNumber);
     if (!IsNumber || ID < 0)
         return;
-    const Structure::TGroup* Group = Data->Groups()->GetByID(ID);
+    const Structure::TGroup* Group = MF.Data->Groups()->GetByID(ID);
     if (!Group)
         return;
     // A combo shows the group's description (or its plain name before the groups were known).
     const QString Name = Group->Name;
     const QString Description = Group->GetCharactersDescription();
-    for (const TGroupCombo& C : GroupCombos(*this)) {
+    for (const TGroupCombo& C : GroupCombos(MF)) {
         const QString Shown = C.Combo->currentText();
         if (!ShowsAll(C.Combo) && (Shown.compare(Description, Qt::CaseInsensitive) == 0 || Shown == Name))
-            ResetGroupFilterCombo(*this, C);
+            ResetGroupFilterCombo(MF, C);
     }
 }

@@ -1,0 +1,203 @@
+#pragma once
+
+// TAccountPages: the registration, online and trade tabs of the main window. The page owns their
+// grids, filter combos, search boxes, the rows-per-page box, the check boxes that choose accounts
+// for a group operation, the popups and account actions, the wiring of the grids' fills, and the
+// upkeep of the loaded accounts and groups. The main window shows the tabs and forwards to the
+// page what the dispatchers ask about accounts.
+//
+// AccountPages_Tabs.cpp search, rows per page, selection and check boxes; AccountPages_Filters.cpp
+// the filter combos; AccountPages_Actions.cpp the account actions; AccountPages_Upkeep.cpp account
+// and group upkeep; AccountPages_Fill.cpp the grids' fills and head clicks.
+
+#include "ClientLayer/DateTimeUnit.h"
+#include "ClientLayer/KelmTypes.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QEvent;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QWidget;
+class TAccountGridFill;
+class TFilterComboBox;
+class TMainForm;
+class TStringGrid;
+namespace Structure {
+class TTrader;
+}
+
+class TAccountPages : public QObject {
+    Q_OBJECT
+public:
+    explicit TAccountPages(TMainForm& Main);
+    ~TAccountPages() override;
+
+    TMainForm& MF;
+
+    // --- Grids and load buttons (created by the window's layout) ---
+    TStringGrid *RegistrationGrid = nullptr, *OnlineGrid = nullptr, *TradeGrid = nullptr;
+    QPushButton *RegistrationDowloadBtn = nullptr, *OnlineDowloadBtn = nullptr, *TradeDowloadBtn = nullptr;
+    // The search keys last applied to each grid (trimmed); empty: no search.
+    QString RegistrationSearchKey, OnlineSearchKey, TradeSearchKey;
+    // Account ID -> ticked, one per grid: the accounts chosen for a group operation.
+    QHash<int, bool> StateCheckBoxRegistrationAccounts, StateCheckBoxOnlineAccounts,
+        StateCheckBoxTradeAccounts;
+
+    // --- Fills ---
+    void CreateFills();
+    // Shows the accounts of IDs in that order in the account grid of that type; the rows are
+    // formatted when painted. Returns the number of rows.
+    int FillAccountGrid(TGridType GridType, const QVector<qint64>& IDs);
+    TAccountGridFill* AccountGridFill(TGridType GridType) const;
+    // The rebuild of an account grid: filter records from the combos, the selection, the sort.
+    void RefreshAccountGrid(TGridType GridType);
+    // Writes the sorted IDs of the page into the account grid of that type.
+    void FillSortedAccountGrid(TGridType GridType, const QVector<qint64>& IDs);
+
+    // --- Filter combos of the account tabs (AccountPages_Filters.cpp) ---
+    // The labels and filter combos of the registration, online and trade tabs, in their tool strips.
+    void CreateFilterControls();
+    // Start-up: the filter combos filled, each at its first item.
+    void FillFilterCombos();
+    // Shows the stored filter records in their combos (after the profile and after a language change).
+    void SetFilters();
+    // Every combo of an account tab into that tab's filter record; before the grid is rebuilt.
+    void ReadFilterControls(TGridType GridType);
+    // The period edit of the risk-desk page in view from its filter's period list.
+    void CheckPeriodFilter();
+    // The combo's text of the chosen range after a period combo closes.
+    void PeriodRegistrationsCmbCloseUp();
+    void TradeRegistrationPeriodCmbCloseUp();
+    // Asks for a date range ("Choose" of a period combo); true on OK. Default: the period dialog.
+    std::function<bool(TDateTime& StartDate, TDateTime& EndDate)> PeriodDialog;
+    TFilterComboBox *RegistrationGroupCmb = nullptr, *IsClientCmb = nullptr,
+                    *PeriodRegistrationsCmb = nullptr, *RegistrationGroupTypeCmb = nullptr;
+    TFilterComboBox *OnlineGroupCmb = nullptr, *OnlineOnlineCmb = nullptr, *OnlineGroupTypeCmb = nullptr;
+    TFilterComboBox *TradeGroupsCmb = nullptr, *TradeDepositCmb = nullptr, *TradeMoneyOutedCmb = nullptr,
+                    *TradeProfitableCmb = nullptr, *TradeGroupTypeCmb = nullptr,
+                    *TradeRegistrationPeriodCmb = nullptr;
+
+    // --- Account and group upkeep (AccountPages_Upkeep.cpp) ---
+    void DeleteTraderFromTradersIDs(int TraderID);
+    // Open positions, pending orders and option positions of every loaded account.
+    int CalculateAllPositionsCount();
+
+    // --- Account tabs: search, rows per page, selection, check boxes, popups (AccountPages_Tabs.cpp) ---
+    // The search controls, the rows-per-page box, the selected-accounts label and the grids' hooks.
+    void CreateAccountTabControls();
+    // Search boxes: an empty box shows the grey placeholder in the box itself.
+    static constexpr unsigned cPlaceholderColor = 0xB3B3B3; // #RRGGBB
+    static bool IsSearchPlaceholderShown(const QLineEdit* Edit);
+    void ShowSearchPlaceholder(QLineEdit* Edit);
+    void ClearSearchPlaceholder(QLineEdit* Edit);
+    void SearchInRegistrationChange() { SearchChange(0); }
+    void SearchInOnlineChange() { SearchChange(1); }
+    void SearchInTradeChange() { SearchChange(2); }
+    void SearchInRegistrationBtnClick() { SearchBtnClick(0); }
+    void SearchInOnlineBtnClick() { SearchBtnClick(1); }
+    void SearchInTradeBtnClick() { SearchBtnClick(2); }
+    void ClearSearchRegistrationBtnClick() { ClearSearchBtnClick(0); }
+    void ClearSearchOnlineBtnClick() { ClearSearchBtnClick(1); }
+    void ClearSearchTradeBtnClick() { ClearSearchBtnClick(2); }
+    void ResetPaginationSearchLine();
+    void UpdateSearchButton();
+    // The search-fields popup under the active tab's search-fields button.
+    void ShowSearchFieldsMenu();
+    void FocusActiveSearchEdit();
+    void SearchFilterFieldsClick(QAction* Item);
+    // Rows per page.
+    void CountLinesDropDownBtnClick();
+    void CountLinesDropDownListMouseUp(int Item);
+    bool IsNotFocusedCountLinesCbb = true;
+    // Selecting an account and ticking accounts for a group operation.
+    void SelectCurrentUserInGrid(TStringGrid* Grid, int ARow);
+    Structure::TTrader* GetClient(TStringGrid* Grid, int Row) const;
+    // The account ID of a data row; -1 when the row names none.
+    int RowAccountID(TStringGrid* Grid, int Row) const;
+    void UpdateStateCheckBoxAccounts(const QVector<qint64>& AccountIDs, TStringGrid* Grid);
+    void GridSetCheckBoxState(TStringGrid* Grid, bool IsState);
+    void ColorRowGroupOperation(TStringGrid* Grid, int Col, int Row, bool IsState);
+    void UpdateHeaderCheckBox(TStringGrid* Grid, bool Value, int Row);
+    void UpdateSelectedAccountsLabel();
+    void GridCheckBoxChange(TStringGrid* Grid, int ACol, int ARow, bool State);
+    void GridCheckBoxClick(TStringGrid* Grid, int ACol, int ARow, bool State);
+    bool IsGroupOperationRow(TStringGrid* Grid, int CheckedCount, int Row) const;
+    bool IsMouseOnGridCheckBox(TStringGrid* Grid) const;
+    // The check-box dictionary of the active tab; none on the other tabs.
+    QHash<int, bool>* ActiveTabCheckBoxes();
+    QHash<int, bool>* CheckBoxesOf(TGridType GridType);
+    void AccountGridRowChanging(TStringGrid* Grid, int NewRow);
+    void AccountGridRightClickCell(TStringGrid* Grid, int ARow, int ACol);
+    void AccountGridDblClick(TStringGrid* Grid);
+    void DeleteSelectedAccounts();
+    bool IsShowRegistrationMenuChangeSeparator() const;
+    bool IsShowTradeMenuChangeSeparator() const;
+    bool HeaderRowMouseDown = false;
+    QLabel* SelectLbl = nullptr;
+    QWidget* CountLinesCbb = nullptr;
+    QLabel* CountLinesLbl = nullptr;
+    QToolButton* CountLinesDropDownBtn = nullptr;
+    QFrame* DropDownPanel = nullptr;
+    QListWidget* CountLinesDropDownList = nullptr;
+    QMenu *SearchFilterFieldsPopup = nullptr, *AccountsGroupOperationsPopup = nullptr;
+
+    // --- Account actions (AccountPages_Actions.cpp) ---
+    void ADeleteAccountExecute();
+    void ADeleteMultipleAccountsExecute();
+    void AChangeClientGroupExecute();
+    void ChangeTraderGroupPopupClick(QAction* Item);
+    void MoveAccountsToGroupPopupClick(QAction* Item);
+    bool IsSameDepositCurrency(const Structure::TTrader* Trader, const QString& Currency) const;
+    // The selected account, looked up again in the main filter; none when it is gone.
+    Structure::TTrader* CurrentTrader() const;
+    QAction *ADeleteAccount = nullptr, *ADeleteMultipleAccounts = nullptr, *AChangeClientGroup = nullptr;
+
+    // --- The dispatchers' calls the main window forwards ---
+    int IsClientCmbItemIndex();
+    void UncheckGridHeaderCheckBox(TGridType GridType);
+    void DeleteTrader(int TraderID);
+    void DeleteTraderServerPagination(int TraderID, int OldGroupID);
+    void DeleteAllPaginationPositionsForTrader(Structure::TTrader* Trader);
+    void AllLinkTraderGroup(bool IsRelink);
+    void AllLinkTraderDeals();
+    void UpdateGroupNameCmb(const QString& GroupName, const QString& OldGroupName);
+    void ResetGroupNameFilterCmb();
+    void ResetDeletedGroupInFilters(const QString& GroupIDText);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    // One search box of an account tab with its buttons.
+    struct TAccountSearch {
+        int Tab = 0;
+        TGridType GridType = sRegistration;
+        QLineEdit* Edit = nullptr;
+        QPushButton* SearchBtn = nullptr;
+        QToolButton *ClearBtn = nullptr, *FieldsBtn = nullptr;
+        QString* Key = nullptr;
+    };
+    TAccountSearch FSearches[3];
+    void SearchChange(int Tab);
+    void SearchBtnClick(int Tab);
+    void ClearSearchBtnClick(int Tab);
+    void CreateSearchControls(int Tab, const QString& Name, QString* Key, TGridType GridType);
+    void CreateRowsPerPageBox();
+    void HookAccountGrid(TStringGrid* Grid, TGridType GridType);
+    void CloseCountLinesList();
+    void SetCountLinesBorder(unsigned TColorValue);
+    std::unique_ptr<TAccountGridFill> FRegistrationFill, FOnlineFill, FTradeFill;
+};
