@@ -1,6 +1,7 @@
 // The buffered read and write streams against a plain QBuffer, with tiny buffers.
 
 #include "ClientLayer/containers/BufferedStreams.h"
+#include "ClientLayer/containers/ConsoleOutputStream.h"
 #include "ClientLayer/containers/ContainerErrors.h"
 
 #include <QBuffer>
@@ -117,6 +118,24 @@ TEST(BufferedWriteStream, MatchesAModelUnderRandomSeeks) {
         }
         EXPECT_EQ(Destination.data(), Model) << BufSize;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConsoleOutputStream, WritesUnitsAndRefusesTheRest) {
+    TConsoleOutputStream Console;
+    const char16_t Text[] = u"ok";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Console.Write(reinterpret_cast<const char*>(Text), 4), 4);
+    TConsoleOutputStream::Writeln();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ok\n");
+    char Byte;
+    EXPECT_THROW(Console.Read(&Byte, 1), EContainerError);
+    EXPECT_THROW(Console.Seek(0, 0), EContainerError);
+    EXPECT_THROW(Console.Size(), EContainerError);
+    EXPECT_THROW(Console.SetSize(1), EContainerError);
 }
 
 } // namespace
