@@ -1,6 +1,8 @@
 #include "ClientLayer/ui/KelmTypes_Widgets.h"
 
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/containers/AATree.h"
+#include "ClientLayer/containers/Views.h"
 #include "platform/widgets/AdvGlowImageButton.h"
 #include "platform/widgets/AdvSmoothPanel.h"
 
@@ -10,7 +12,6 @@
 #include <QLabel>
 #include <QVariant>
 
-#include <map>
 
 int ControlTag(const QWidget* Control) {
     if (const auto* Panel = dynamic_cast<const TAdvSmoothPanel*>(Control))
@@ -64,15 +65,20 @@ void ResizeMenuButton(QWidget* Panel, bool RightAligned, bool OnlyGlowButtons, i
     if (!Panel)
         return;
     try {
-        std::map<int, QWidget*> Leading, Trailing;
+        // Tag -> index of the child control, walked in ascending tag order.
+        QList<QWidget*> Controls;
+        TTInteger Leading(&StorageClass<TCMap>, {&TTInteger::Class});
+        TTInteger Trailing(&StorageClass<TCMap>, {&TTInteger::Class});
         for (QObject* Child : Panel->children())
             if (auto* Control = qobject_cast<QWidget*>(Child); Control && !Control->isWindow()) {
                 const int Tag = ControlTag(Control);
-                (Tag >= 0 ? Leading : Trailing)[Tag] = Control;
+                (Tag >= 0 ? Leading : Trailing).PutMap(Tag, static_cast<int>(Controls.size()));
+                Controls.append(Control);
             }
 
         int Last = RightAligned ? Panel->width() : 0, Width = 0, Gap = 0;
-        for (const auto& [Tag, Control] : Leading) {
+        for (int32_t H = Leading.First(); H != -1; Leading.Next(H)) {
+            QWidget* Control = Controls[Leading.GetField(1)->GetAsInteger(H)];
             if (OnlyGlowButtons) {
                 const auto* Button = qobject_cast<TAdvGlowButton*>(Control);
                 if (!Button || Button->Caption().isEmpty())
@@ -91,7 +97,8 @@ void ResizeMenuButton(QWidget* Panel, bool RightAligned, bool OnlyGlowButtons, i
         }
 
         Last = Panel->width();
-        for (const auto& [Tag, Control] : Trailing) {
+        for (int32_t H = Trailing.First(); H != -1; Trailing.Next(H)) {
+            QWidget* Control = Controls[Trailing.GetField(1)->GetAsInteger(H)];
             if (!Control->isVisibleTo(Panel))
                 continue;
             const int Base = Last != 0 ? Last : 5;
