@@ -550,8 +550,9 @@ TEST_F(ComboboxTest, FieldSettingsFontIndentReturnTabButtonAndScroll) {
         F.Combo->SetFont(Font);
         EXPECT_EQ(F.Combo->Font() == Font, C.Taken) << C.Family.toStdString();
         EXPECT_EQ(F.Combo->Edit()->font(), F.Combo->StaticText()->font());
-        if (!C.Taken)
+        if (!C.Taken) {
             EXPECT_EQ(F.Combo->Font(), Before);
+        }
     }
     F.Combo->SetStyle(kcsDropDownList);
     EXPECT_EQ(F.Combo->Font(), F.Combo->StaticText()->font());

@@ -6,6 +6,7 @@
 #include "grids/SortThread.h"
 #include "grids/mrPaginator.h"
 #include "main/Main_fixture.h"
+#include "main/pages/AccountPages.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
@@ -23,7 +24,7 @@ constexpr int cNameCol = 2;
 // The trade tab with a head of number, name and group, and Count accounts (IDs 1001 ..) in one
 // group, named so that name order is the reverse of number order.
 void FillTradeTab(TMainForm& Main, int Count) {
-    TStringGrid* Grid = Main.TradeGrid;
+    TStringGrid* Grid = Main.AccountPages->TradeGrid;
     const QStringList Head = {QString(), cWCTOperationNumberOperation, cWCTAccountListFormFIO, cMGroup};
     Grid->SetAllColCount(int(Head.size()));
     for (int I = 0; I < Head.size(); ++I)
@@ -58,7 +59,7 @@ TEST_F(MainGridSortTest, AHeadClickSortLeavesTheGridUsableWithItsArrowAndTheFirs
     FillTradeTab(*Main, 120);
     Main->show();
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(2).center());
-    TStringGrid* Grid = Main->TradeGrid;
+    TStringGrid* Grid = Main->AccountPages->TradeGrid;
     Clock->Advance(2000);
     ASSERT_TRUE(PumpUntil([&] { return Grid->RowKeys().size() == 50 && Grid->RowKeys().first() == 1001; }));
     const std::map<QWidget*, bool> Before = EnabledStates(Main.get());

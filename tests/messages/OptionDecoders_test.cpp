@@ -45,6 +45,20 @@ QList<int> DealIDs(const std::vector<TOptionDeal>& Deals) {
     return IDs;
 }
 
+// Records with just their IDs set.
+TOptionDeal DealOf(int ID, int TraderID) {
+    TOptionDeal D;
+    D.ID = ID;
+    D.TraderID = TraderID;
+    return D;
+}
+
+TOptionPosition PositionOf(int ID) {
+    TOptionPosition P;
+    P.ID = ID;
+    return P;
+}
+
 TEST_F(OptionDecodersTest, ThirtyFiveValuesGiveTwoDealsNewestFirst) {
     Decode(&TServerMessages::ProcessOptionDeals, Deal(1, 7, 45001.0) + Deal(2, 7, 45002.0) + QVariantList{1});
     ASSERT_EQ(DealIDs(Data().OptionDeals), (QList<int>{2, 1}));
@@ -60,7 +74,7 @@ TEST_F(OptionDecodersTest, ThirtyFiveValuesGiveTwoDealsNewestFirst) {
 }
 
 TEST_F(OptionDecodersTest, DealsReplaceTheirAccountsDealsWhereverTheyStand) {
-    Data().OptionDeals = {TOptionDeal{.ID = 90, .TraderID = 7}, TOptionDeal{.ID = 91, .TraderID = 8}};
+    Data().OptionDeals = {DealOf(90, 7), DealOf(91, 8)};
     // Account 7's deals come in two runs; both are kept. Equal close dates order by ID.
     Decode(&TServerMessages::ProcessRiskDeskOptionDeals,
            Deal(5, 7, 45001.0) + Deal(3, 9, 45001.0) + Deal(4, 7, 45003.0));
@@ -74,7 +88,7 @@ TEST_F(OptionDecodersTest, EmptyDealsMessageClearsOnlyFlaggedAccounts) {
     Structure::TTrader* Flagged = Data().MainFilter()->AddTrader(7);
     Flagged->IsOptionDealDeleted = true;
     Data().MainFilter()->AddTrader(8);
-    Data().OptionDeals = {TOptionDeal{.ID = 1, .TraderID = 7}, TOptionDeal{.ID = 2, .TraderID = 8}};
+    Data().OptionDeals = {DealOf(1, 7), DealOf(2, 8)};
     Decode(&TServerMessages::ProcessOptionDeals, {});
     EXPECT_EQ(DealIDs(Data().OptionDeals), QList<int>{2});
     EXPECT_FALSE(Flagged->IsOptionDealDeleted);
@@ -108,7 +122,7 @@ QVariantList Position(int ID) {
 
 TEST_F(OptionDecodersTest, AccountOptionPositionsAreReplacedWithItsSums) {
     Structure::TTrader* Trader = Data().MainFilter()->AddTrader(7);
-    Trader->OptionPositions->Add(TOptionPosition{.ID = 99});
+    Trader->OptionPositions->Add(PositionOf(99));
     Main.OpenWindows = {WindowClass::TBuyOptionFrm};
     Main.Locked = {WindowClass::TBuyOptionFrm};
     Decode(&TServerMessages::ProcessTraderOptionPositions,
@@ -139,7 +153,7 @@ TEST_F(OptionDecodersTest, OptionPositionsOfAnUnknownAccountChangeNothing) {
 
 TEST_F(OptionDecodersTest, AllOptionPositionsCreateMissingAccountsAndAddEachPositionOnce) {
     Structure::TTrader* Known = Data().MainFilter()->AddTrader(7);
-    Known->OptionPositions->Add(TOptionPosition{.ID = 99});
+    Known->OptionPositions->Add(PositionOf(99));
     const QVariantList Values =
         QVariantList{qint32(0), qint32(7)} + Position(1) + QVariantList{qint32(8)} + Position(2);
     Decode(&TServerMessages::ProcessAllOptionPositions, Values);
