@@ -94,18 +94,22 @@ int main(int argc, char** argv) {
     TMainFormOptions Options;
     Options.HomeFolder = qEnvironmentVariable("KELM_PROFILE_DIR", QDir::homePath());
     int Result = 0;
+    // The handler is in place before the main window takes its single-instance block, so that a
+    // signal at any time after the block is visible ends the program as a close of its window does.
+    TMainForm* MainWindow = nullptr;
+    TTerminationSignal Termination([&MainWindow] {
+        if (MainWindow)
+            MainWindow->close();
+        QCoreApplication::quit();
+    });
     {
         TMainForm Main(Options);
+        MainWindow = &Main;
         // What became of the profile is told with the program's message window: modal and closed
         // by a click, so that at start and at close alike the manager reads it before going on.
         SetProfileNoticeHandler([&Main](const QString& Text) {
             auto Notice = std::make_unique<TSystemMessageForm>(Main.isVisible() ? &Main : nullptr, Text, false,
                                                                QImage(), false, 0, true, false);
-        });
-        // A logout or a shutdown ends the program as a close of its window does.
-        TTerminationSignal Termination([&Main] {
-            Main.close();
-            QCoreApplication::quit();
         });
         const QString ProfilePath = Main.ProfileReadPath();
         ApplyBranding(Main, LoadBrokerSettings(QDir(ProgramFolder()).filePath(QStringLiteral("Config/settings.ini"))),
@@ -121,6 +125,7 @@ int main(int argc, char** argv) {
         // Calls other threads still wait for must not keep the exit waiting.
         CancelMainThreadCalls();
         SetProfileNoticeHandler(nullptr);
+        MainWindow = nullptr;
     }
     return Result;
 }

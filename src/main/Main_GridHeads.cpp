@@ -42,14 +42,30 @@ public:
     TAutoArrangeFilter(TStringGrid* Grid, TGridType GridType)
         : QObject(Grid), FGrid(Grid), FGridType(GridType) {}
     bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Event->type() == QEvent::Resize && Watched == FGrid->viewport())
+        if (Event->type() != QEvent::Resize || Watched != FGrid->viewport())
+            return false;
+        // Sizing can show or hide a scroll bar, which resizes the view again: note it and size once
+        // more afterwards instead of recursing; a bar that keeps toggling stops after a few rounds.
+        if (FBusy) {
+            FAgain = true;
+            return false;
+        }
+        FBusy = true;
+        for (int Round = 0; Round < 3; ++Round) {
+            FAgain = false;
             AutoSizeGridColumns(FGrid, FGridType);
+            if (!FAgain)
+                break;
+        }
+        FBusy = false;
         return false;
     }
 
 private:
     TStringGrid* FGrid;
     TGridType FGridType;
+    bool FBusy = false;
+    bool FAgain = false;
 };
 
 } // namespace

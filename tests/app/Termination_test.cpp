@@ -9,11 +9,11 @@
 #include <QSharedMemory>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -37,21 +37,34 @@ TEST(ProgramTermination, SigtermSavesTheProfileAndEndsNormally) {
     Env.insert(QStringLiteral("KELM_PROFILE_DIR"), Home.path());
     Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     Console.setProcessEnvironment(Env);
-    Console.start(QStringLiteral(KELM_BINARY_DIR "/kelm-manager"), {});
+    // A program of its own path: the single-instance block is keyed by the path, and other tests
+    // run the program from the build tree at the same time.
+    QTemporaryDir Bin(QStringLiteral(KELM_BINARY_DIR "/termination-XXXXXX"));
+    ASSERT_TRUE(Bin.isValid());
+    const QString Program = Bin.filePath(QStringLiteral("kelm-manager"));
+    ASSERT_EQ(::link(KELM_BINARY_DIR "/kelm-manager", Program.toLocal8Bit().constData()), 0);
+    Console.start(Program, {});
     ASSERT_TRUE(Console.waitForStarted(10000));
-    // Start-up has reached its first step once the single-instance block an updater finds the
-    // console by (keyed by the program's path) is there.
-    const QString Key = QFileInfo(QStringLiteral(KELM_BINARY_DIR "/kelm-manager")).canonicalFilePath();
+    // The program is ready for the signal once it catches SIGTERM.
+    const qint64 Pid = Console.processId();
+    auto CatchesSigterm = [Pid] {
+        QFile Status(QStringLiteral("/proc/%1/status").arg(Pid));
+        if (!Status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& Line : Status.readAll().split('\n'))
+            if (Line.startsWith("SigCgt:"))
+                return ((Line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
+        return false;
+    };
     QElapsedTimer Waited;
     Waited.start();
     bool Started = false;
     while (!Started && Waited.elapsed() < 60000 && Console.state() == QProcess::Running) {
-        QSharedMemory Block(Key);
-        Started = Block.attach(QSharedMemory::ReadOnly);
+        Started = CatchesSigterm();
         if (!Started)
-            Console.waitForFinished(200);
+            Console.waitForFinished(50);
     }
-    ASSERT_TRUE(Started) << "the program holds no block: " << Console.readAllStandardError().toStdString();
+    ASSERT_TRUE(Started) << "the program never caught SIGTERM: " << Console.readAllStandardError().toStdString();
     Console.waitForFinished(1000); // the rest of start-up, to the login dialog
 
     ::kill(pid_t(Console.processId()), SIGTERM);
@@ -62,6 +75,6 @@ TEST(ProgramTermination, SigtermSavesTheProfileAndEndsNormally) {
     QFile Saved(Profile);
     ASSERT_TRUE(Saved.open(QIODevice::ReadOnly)) << "the profile was not saved";
     EXPECT_TRUE(Saved.readAll().contains("UserProfile"));
-    QSharedMemory Block(Key);
+    QSharedMemory Block(QFileInfo(Program).canonicalFilePath());
     EXPECT_FALSE(Block.attach(QSharedMemory::ReadOnly)) << "the shared memory was left behind";
 }

@@ -289,12 +289,20 @@ void ToggleColumnVisibility(TStringGrid* Grid, QAction* Item, TGridType GridType
 void AutoSizeGridColumns(TStringGrid* Grid, TGridType GridType) {
     if (!Grid)
         return;
-    auto UserSizing = [Grid](bool On) {
-        Grid->horizontalHeader()->setSectionResizeMode(On ? QHeaderView::Interactive : QHeaderView::Fixed);
-        Grid->setHorizontalScrollBarPolicy(On ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // The policy is set only when it changes: the bar coming and going resizes the view, and the
+    // view's resize calls this routine again.
+    auto SideBar = [Grid](bool On) {
+        const Qt::ScrollBarPolicy Policy = On ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+        if (Grid->horizontalScrollBarPolicy() != Policy)
+            Grid->setHorizontalScrollBarPolicy(Policy);
     };
-    UserSizing(false);
-    Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto UserSizing = [Grid, SideBar](bool On) {
+        Grid->horizontalHeader()->setSectionResizeMode(On ? QHeaderView::Interactive : QHeaderView::Fixed);
+        SideBar(On);
+    };
+    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    if (Grid->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded)
+        Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QAction* AutoSize = FindMenuItemByCaption(Grid->PopupMenu, CoAutoSize);
     const bool AutoArrange = AutoSize ? AutoSize->isChecked() : GridServices().ColumnMenuAutoArrange;
     if (!AutoArrange) {
@@ -342,8 +350,7 @@ void AutoSizeGridColumns(TStringGrid* Grid, TGridType GridType) {
     }
     // A column is never narrower than its head allows: a grid whose columns still do not fit
     // scrolls sideways instead of hiding its right part.
-    if (Grid->horizontalHeader()->length() > Grid->viewport()->width())
-        Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SideBar(Grid->horizontalHeader()->length() > Grid->viewport()->width());
 }
 
 // --- options-only display -------------------------------------------------------------------------
