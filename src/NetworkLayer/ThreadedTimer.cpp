@@ -109,12 +109,13 @@ void TTimerThread::Execute() {
                 }
             }
         } catch (...) {
+            // A failed firing still counts as one, so a failing handler cannot spin; it ended now,
+            // not after the log line.
+            FPreviousOperationDateTime = FClock();
+            FPPreviousOperationDateTime = &FPreviousOperationDateTime;
             LogMessage(QStringLiteral("Exception in TTimerThread.Execute: ") +
                            ExceptionText(std::current_exception()),
                        QStringLiteral("Error"), 1, -1);
-            // A failed firing still counts as one, so a failing handler cannot spin.
-            FPreviousOperationDateTime = FClock();
-            FPPreviousOperationDateTime = &FPreviousOperationDateTime;
         }
         if (!fired && !WaitTick())
             return;

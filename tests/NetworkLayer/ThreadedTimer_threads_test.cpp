@@ -142,7 +142,8 @@ TEST_F(TimerTest, FailingHandlerIsLoggedAndTimerGoesOn) {
         });
         timer.SetEnabled(true);
         Clock.Now = 100;
-        ASSERT_TRUE(WaitFor([&] { return calls == 1; }));
+        // Logged means the failed firing has been counted: the clock may move on.
+        ASSERT_TRUE(WaitFor([&] { return logged == 1; }));
         std::this_thread::sleep_for(40ms);
         EXPECT_EQ(calls, 1); // not retried every tick
         Clock.Now = 200;

@@ -42,7 +42,10 @@ TEST(ProgramTest, LogsInToTheDemoPeerShowsTheBrokerAndEndsCleanlyWhenClosed) {
     ASSERT_TRUE(ProfileError.isEmpty()) << ProfileError.toStdString();
 
     const QString Report = QStringLiteral(KELM_ARTIFACTS "/e2e");
-    QDir(Report).removeRecursively();
+    // Only this test's own files: the walk keeps its report in a folder below, maybe at this moment.
+    for (const char* Own : {"state.txt", "main-window.png"})
+        QFile::remove(QDir(Report).filePath(QString::fromLatin1(Own)));
+    QDir().mkpath(Report);
     QProcess Console;
     QProcessEnvironment Extra;
     Extra.insert(QStringLiteral("KELM_E2E_REPORT"), Report);

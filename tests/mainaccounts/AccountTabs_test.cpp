@@ -43,14 +43,6 @@ QString FullName(const Structure::TTrader* T) {
     return T->Surname + QLatin1Char(' ') + T->Name + QLatin1Char(' ') + T->Patronymic;
 }
 
-// The requests the window sent, other than pings.
-int SentRequests(const QStringList& Log) {
-    int N = 0;
-    for (const QString& Line : Log)
-        N += Line.startsWith(QStringLiteral("2025 ")) ? 0 : 1;
-    return N;
-}
-
 } // namespace
 
 // --- search ---
@@ -81,7 +73,8 @@ TEST_F(MainAccountsTest, SearchNeedsTwoCharactersAFieldAndClearsOnTheLastBackspa
                 Main->FilterSearchFields.IsOnFullName);
     Item(Main->AccountPages->SearchFilterFieldsPopup, "SearchFilterSelectNoneMI")->trigger();
     EXPECT_TRUE(Main->FilterSearchFields.IsNoneSelected());
-    const int SentBefore = SentRequests(PeerLog());
+    // The page requests only: the tail of the login may still be asking for other things.
+    const int SentBefore = RequestsOf(1150);
     QTest::mouseClick(Edit, Qt::LeftButton);
     EXPECT_EQ(Edit->text(), QString());
     EXPECT_FALSE(TAccountPages::IsSearchPlaceholderShown(Edit));
@@ -140,7 +133,7 @@ TEST_F(MainAccountsTest, SearchNeedsTwoCharactersAFieldAndClearsOnTheLastBackspa
         << GridIDs(Grid).size() << " rows, expected " << Expected.size();
     SaveShot(Main.get(), QStringLiteral("registration-search-applied"));
     // Under local paging nothing went to the server.
-    EXPECT_EQ(SentRequests(PeerLog()), SentBefore);
+    EXPECT_EQ(RequestsOf(1150), SentBefore) << PeerLog().join(QLatin1Char('\n')).toStdString();
 
     // Backspace on the last character ends the search and requeues the grid.
     Edit->setText(Word.left(1));
