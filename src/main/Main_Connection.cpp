@@ -19,6 +19,9 @@
 #include "connections/login/ConnectionThread.h"
 #include "connections/windows/BrandedPreloader.h"
 #include "connections/windows/NotificationForm.h"
+#include "components/KELMPaginationControl/KELMPaginationControl.h"
+#include "grids/mrPaginator.h"
+#include "grids/mrServerPagination.h"
 #include "model/Quote.h"
 #include "model/nlSymbolsList.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
@@ -260,10 +263,27 @@ void TMainForm::ADisconnectExecute() {
     AccountPages->StateCheckBoxTradeAccounts.clear();
     AccountPages->StateCheckBoxRegistrationAccounts.clear();
     AccountPages->StateCheckBoxOnlineAccounts.clear();
+    // Nothing the last login loaded stays on screen: no row, total or count of it looks live.
+    setUpdatesEnabled(false);
     Access = TAccess{};
     ApplyRights();
     Data->Filters()->Clear();
     Data->Symbols()->Clear();
+    CurrentTraderID = -1;
+    if (TServerPaginator* SP = ServerPaging(); SP && !LocalPagination)
+        SP->ResetPaginationData();
+    if (TPaginator* P = Paginator())
+        P->ResetPages();
+    ClearPaginationGrids();
+    for (const TGridType GridType : {sRegistration, sOnline, sTrade})
+        AccountPages->UncheckGridHeaderCheckBox(GridType);
+    AccountPages->UpdateSelectedAccountsLabel();
+    SetStatusPanelText(0, QString());
+    AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": 0"));
+    SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": 0"));
+    PaginationControl->SetPageCount(1);
+    PaginationControl->SetCurrentPage(1);
+    setUpdatesEnabled(true);
     AuthorizationExecute();
 }
 

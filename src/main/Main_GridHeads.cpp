@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QMenu>
+#include <QResizeEvent>
 
 namespace {
 
@@ -42,30 +43,27 @@ public:
     TAutoArrangeFilter(TStringGrid* Grid, TGridType GridType)
         : QObject(Grid), FGrid(Grid), FGridType(GridType) {}
     bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Event->type() != QEvent::Resize || Watched != FGrid->viewport())
-            return false;
-        // Sizing can show or hide a scroll bar, which resizes the view again: note it and size once
-        // more afterwards instead of recursing; a bar that keeps toggling stops after a few rounds.
-        if (FBusy) {
-            FAgain = true;
-            return false;
+        // Only a new width changes the columns. The routine switches the scroll bars, which resizes
+        // the view again while it runs: that nested call would start over and never end.
+        if (Event->type() == QEvent::Resize && Watched == FGrid->viewport() && !FArranging &&
+            static_cast<QResizeEvent*>(Event)->oldSize().width() != static_cast<QResizeEvent*>(Event)->size().width()) {
+            FArranging = true;
+            // Once more when a scroll bar the first pass showed or hid took width from the view.
+            for (int Pass = 0; Pass < 2; ++Pass) {
+                const int Width = FGrid->viewport()->width();
+                AutoSizeGridColumns(FGrid, FGridType);
+                if (FGrid->viewport()->width() == Width)
+                    break;
+            }
+            FArranging = false;
         }
-        FBusy = true;
-        for (int Round = 0; Round < 3; ++Round) {
-            FAgain = false;
-            AutoSizeGridColumns(FGrid, FGridType);
-            if (!FAgain)
-                break;
-        }
-        FBusy = false;
         return false;
     }
 
 private:
     TStringGrid* FGrid;
     TGridType FGridType;
-    bool FBusy = false;
-    bool FAgain = false;
+    bool FArranging = false;
 };
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/TranslateLang.h"
+#include "components/KELMButton/KELMButton.h"
+#include "connections/login/ChangePasswordForm.h"
+#include "connections/login/CommonSettingsForm.h"
 #include "connections/windows/BrandedPreloader.h"
 #include "platform/grid/StringGrid.h"
 
@@ -335,33 +338,54 @@ TEST_F(MainWindowTest, BusyIndicatorGivesUpAfterItsTimeWithTheRetryNotice) {
 // --- Dialogs of the settings menu ---
 
 // Each dialog the settings menu opens closes by its own Close button and leaves the window running:
-// a dialog that deletes itself on close must live on the heap.
-TEST_F(MainWindowTest, DISABLED_SettingsMenuDialogsOpenAndCloseWithoutHarm) {
+// a dialog that deletes itself on close must live on the heap. The dialog is told by its class:
+// start-up shows the login window, which is a visible dialog too.
+TEST_F(MainWindowTest, SettingsMenuDialogsOpenAndCloseWithoutHarm) {
     Create();
     Main->StartTimerTimer();
     Main->show();
     const struct {
         const char* Name;
         QAction* TMainForm::*Item;
-    } Cases[] = {{"change-password", &TMainForm::NEditPassword}, {"options", &TMainForm::NCommonSettins}};
+        const char* Class;
+        std::function<QWidget*(QWidget*)> CloseButton;
+    } Cases[] = {
+        {"change-password", &TMainForm::NEditPassword, "TChangePasswordForm",
+         [](QWidget* D) -> QWidget* { return static_cast<TChangePasswordForm*>(D)->AdvGlwBtnClose; }},
+        {"options", &TMainForm::NCommonSettins, "TCommonSettingsForm",
+         [](QWidget* D) -> QWidget* { return static_cast<TCommonSettingsForm*>(D)->CloseBtn; }}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         QPointer<QWidget> Shown;
+        bool Clicked = false;
         QTimer Closer;
         Closer.setInterval(20);
         QObject::connect(&Closer, &QTimer::timeout, [&] {
+            // Runs inside the dialog's own modal loop.
             for (QWidget* W : QApplication::topLevelWidgets())
-                if (auto* D = qobject_cast<QDialog*>(W); D && D->isVisible()) {
+                if (W->isVisible() && W->inherits(C.Class)) {
                     Closer.stop();
-                    Shown = D;
-                    SavePicture(D, QStringLiteral("settings-menu-") + QLatin1String(C.Name));
-                    D->close(); // what the dialog's Close button does
+                    Shown = W;
+                    SavePicture(W, QStringLiteral("settings-menu-") + QLatin1String(C.Name));
+                    QWidget* Button = C.CloseButton(W);
+                    Clicked = Button && Button->isVisible();
+                    QTest::mouseClick(Button, Qt::LeftButton);
                     return;
                 }
         });
+        // A dialog that never shows, or stays open, ends the test instead of hanging it.
+        QTimer Guard;
+        Guard.setSingleShot(true);
+        QObject::connect(&Guard, &QTimer::timeout, [&] {
+            Closer.stop();
+            if (QWidget* Modal = QApplication::activeModalWidget())
+                Modal->close();
+        });
+        Guard.start(10000);
         Closer.start();
         ((*Main).*C.Item)->trigger();
-        ASSERT_TRUE(Shown) << "no modal dialog opened";
+        ASSERT_TRUE(Shown || Clicked) << "no dialog of its class opened";
+        EXPECT_TRUE(Clicked) << "its Close button is not shown";
         PumpUntil([&] { return Shown.isNull(); });
         EXPECT_TRUE(Shown.isNull()) << "the closed dialog is freed";
         EXPECT_TRUE(Main->isVisible());

@@ -6,6 +6,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "admin/DeleteAccountMessage.h"
+#include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "grids/AccountGridFill.h"
 #include "grids/mrPaginator.h"
 #include "grids/mrServerPagination.h"
@@ -36,6 +37,14 @@ QLineEdit* SearchEdit(TMainForm& Main, const char* Name) {
 QAction* Item(QMenu* Menu, const char* Name) {
     for (QAction* A : Menu->findChildren<QAction*>(QLatin1String(Name)))
         return A;
+    return nullptr;
+}
+
+// An item the menu shows, whoever owns it.
+QAction* Shown(QMenu* Menu, const char* Name) {
+    for (QAction* A : Menu->actions())
+        if (A->objectName() == QLatin1String(Name))
+            return A;
     return nullptr;
 }
 
@@ -302,6 +311,148 @@ TEST_F(MainAccountsTest, TicksFollowTheRowsTheLabelAndTheHeaderBox) {
     EXPECT_TRUE(Grid->GetCheckBoxState(0, 0));
 }
 
+// The ticks of other pages still count: in the label, for the group-operation popup and for the
+// accounts the deletion window asks about; the header box ticks and unticks its page only.
+TEST_F(MainAccountsTest, TicksOfOtherPagesStillCountUpToTheDeletionWindow) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(OpenTab(2));
+    TStringGrid* Grid = Main->AccountPages->TradeGrid;
+    QHash<int, bool>& Ticked = Main->AccountPages->StateCheckBoxTradeAccounts;
+    QLabel* Label = Main->AccountPages->SelectLbl;
+    const QList<int> FirstPage = GridIDs(Grid);
+    ASSERT_EQ(FirstPage.size(), 50);
+    ClickCheckBox(Grid, 1);
+    const int First = FirstPage[0];
+
+    // The next page: the tick of the first one still counts.
+    QTest::mouseClick(Main->PaginationControl->NextButton(), Qt::LeftButton);
+    ASSERT_TRUE(Rebuild(Grid, [&] { return !GridIDs(Grid).isEmpty() && !GridIDs(Grid).contains(First); }));
+    EXPECT_EQ(Main->PaginationControl->CurrentPage(), 2);
+    EXPECT_EQ(Ticked.keys(), QList<int>{First});
+    EXPECT_FALSE(Label->isHidden());
+    EXPECT_EQ(Label->text(), cMFSelectedAccounts + QStringLiteral(": 1"));
+    // A rebuild of the same page keeps it too.
+    Main->RefreshOrAddQueueGrid(sTrade);
+    Clock->Advance(2100);
+    Pump(300);
+    EXPECT_EQ(Label->text(), cMFSelectedAccounts + QStringLiteral(": 1"));
+    ClickCheckBox(Grid, 3);
+    const int Second = Main->AccountPages->RowAccountID(Grid, 3);
+    EXPECT_EQ(Label->text(), cMFSelectedAccounts + QStringLiteral(": 2"));
+    SaveShot(Main.get(), QStringLiteral("trade-ticks-of-two-pages"));
+
+    // A right click on the ticked row: the group-operation popup, and its deletion asks for both.
+    const QPoint At = CellCentre(Grid, 2, 3);
+    QTest::mouseClick(Grid->viewport(), Qt::RightButton, {}, At);
+    ASSERT_EQ(Grid->PopupMenu, Main->AccountPages->AccountsGroupOperationsPopup);
+    Grid->PopupMenu->popup(Grid->viewport()->mapToGlobal(At));
+    QAction* DeleteTicked = Shown(Grid->PopupMenu, "ADeleteMultipleAccounts");
+    ASSERT_TRUE(DeleteTicked && DeleteTicked->isVisible());
+    DeleteTicked->trigger();
+    Grid->PopupMenu->hide();
+    ASSERT_TRUE(DeleteAccountMessageForm);
+    EXPECT_TRUE(DeleteAccountMessageForm->IsGroupOperation());
+    QList<int> Asked = DeleteAccountMessageForm->AccountIDs();
+    std::sort(Asked.begin(), Asked.end());
+    QList<int> Both = {First, Second};
+    std::sort(Both.begin(), Both.end());
+    EXPECT_EQ(Asked, Both);
+    EXPECT_EQ(DeleteAccountMessageForm->DeleteMessageLbl->text(),
+              QString(cMFDeleteSelectedAccounts).replace(QStringLiteral("%s"), QStringLiteral("2")));
+    Pump(50);
+    SaveShot(DeleteAccountMessageForm, QStringLiteral("delete-ticked-of-two-pages"));
+    QTest::mouseClick(DeleteAccountMessageForm->CancelBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return !DeleteAccountMessageForm; }));
+    // An unticked row keeps the tab's popup: its deletion is that row's account alone.
+    QTest::mouseClick(Grid->viewport(), Qt::RightButton, {}, CellCentre(Grid, 2, 4));
+    ASSERT_EQ(Grid->PopupMenu, Main->MenuByName(QStringLiteral("TradePopup")));
+    QAction* DeleteOne = Shown(Grid->PopupMenu, "DeleteAccountTradeMI");
+    ASSERT_TRUE(DeleteOne && DeleteOne->isVisible());
+    DeleteOne->trigger();
+    ASSERT_TRUE(DeleteAccountMessageForm);
+    EXPECT_FALSE(DeleteAccountMessageForm->IsGroupOperation());
+    EXPECT_EQ(DeleteAccountMessageForm->TraderID(), Main->AccountPages->RowAccountID(Grid, 4));
+    QTest::mouseClick(DeleteAccountMessageForm->CancelBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return !DeleteAccountMessageForm; }));
+
+    // The header box: the whole page and the other page's tick; unticked, that tick alone.
+    const QRect Head = Grid->CellRect(0, 0);
+    QTest::mouseClick(Grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, Head.center());
+    EXPECT_EQ(Ticked.size(), GridIDs(Grid).size() + 1);
+    QTest::mouseClick(Grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, Head.center());
+    EXPECT_EQ(Ticked.keys(), QList<int>{First});
+    EXPECT_EQ(Label->text(), cMFSelectedAccounts + QStringLiteral(": 1"));
+    // The tab's filter leaves the account out: its tick goes.
+    Main->FilterSearchFields = {};
+    Main->FilterSearchFields.IsOnAccountNumber = true;
+    QLineEdit* Edit = SearchEdit(*Main, "SearchInTradeEdt");
+    QTest::mouseClick(Edit, Qt::LeftButton);
+    QTest::keyClicks(Edit, QString::number(Second));
+    QTest::keyClick(Edit, Qt::Key_Return);
+    ASSERT_TRUE(Rebuild(Grid, [&] { return GridIDs(Grid) == QList<int>{Second}; }));
+    EXPECT_TRUE(Ticked.isEmpty());
+    EXPECT_TRUE(Label->isHidden());
+}
+
+// Under server paging only the page is loaded: the ticks of other pages count while the same
+// selection is paged through, and a new search keeps only the ticks of the page it shows.
+TEST_F(MainAccountsTest, UnderServerPagingTicksOfOtherPagesCountUntilTheSelectionChanges) {
+    ASSERT_TRUE(LoginToDemo(TDemoDataSet::cSuperManager, false));
+    TServerPaginator* Pages = Main->ServerPaging();
+    TStringGrid* Grid = Main->AccountPages->RegistrationGrid;
+    ASSERT_TRUE(Rebuild(Grid, [&] { return !Pages->IsDataLoading() && Grid->RowCount() > 2; }));
+    QHash<int, bool>& Ticked = Main->AccountPages->StateCheckBoxRegistrationAccounts;
+    // A page comes when the server answers and shows at the refresh timer's next rebuild.
+    auto PageShown = [&](const std::function<bool()>& Done) {
+        for (int Tick = 0; Tick < 20; ++Tick) {
+            if (!Pages->IsDataLoading() && Done())
+                return true;
+            Clock->Advance(1100);
+            Pump(200);
+        }
+        return false;
+    };
+    ClickCheckBox(Grid, 2);
+    const int First = Main->AccountPages->RowAccountID(Grid, 2);
+    const Structure::TTrader* Account = Main->Data->MainFilter()->GetTraderByID(First);
+    ASSERT_TRUE(Account);
+    const QString Surname = Account->Surname;
+    ASSERT_GT(Pages->GetPageCount(), 1);
+    Pages->GoToPage(2, true);
+    ASSERT_TRUE(PageShown([&] { return !GridIDs(Grid).isEmpty() && !GridIDs(Grid).contains(First); }));
+    Pump(300);
+    EXPECT_EQ(Ticked.keys(), QList<int>{First});
+    EXPECT_EQ(Main->AccountPages->SelectLbl->text(), cMFSelectedAccounts + QStringLiteral(": 1"));
+    // A surname of this page that is not the ticked account's.
+    QString OtherSurname;
+    for (const int ID : GridIDs(Grid)) {
+        const QString Name = Main->Data->MainFilter()->GetTraderByID(ID)->Surname;
+        if (!Name.contains(Surname, Qt::CaseInsensitive) && !Surname.contains(Name, Qt::CaseInsensitive)) {
+            OtherSurname = Name;
+            break;
+        }
+    }
+    ASSERT_FALSE(OtherSurname.isEmpty());
+    // A search for the ticked account's surname: a new selection, whose page shows it or not.
+    Main->FilterSearchFields = {};
+    Main->FilterSearchFields.IsOnFullName = true;
+    QLineEdit* Edit = SearchEdit(*Main, "SearchInRegistrationEdt");
+    QTest::mouseClick(Edit, Qt::LeftButton);
+    QTest::keyClicks(Edit, Surname);
+    QTest::keyClick(Edit, Qt::Key_Return);
+    ASSERT_TRUE(PageShown([&] { return GridIDs(Grid).contains(First); }));
+    Pump(300);
+    EXPECT_EQ(Ticked.keys(), QList<int>{First}) << "shown on the new page";
+    // Another surname: the page no longer shows it, and its tick goes.
+    Edit->selectAll();
+    QTest::keyClicks(Edit, OtherSurname);
+    QTest::keyClick(Edit, Qt::Key_Return);
+    ASSERT_TRUE(PageShown([&] { return !GridIDs(Grid).isEmpty() && !GridIDs(Grid).contains(First); }));
+    Pump(300);
+    EXPECT_TRUE(Ticked.isEmpty());
+    EXPECT_TRUE(Main->AccountPages->SelectLbl->isHidden());
+}
+
 TEST_F(MainAccountsTest, RightClickChoosesThePopupAndItsGroupSubmenus) {
     ASSERT_TRUE(LoginToDemo(TDemoDataSet::cSuperManager, true, true));
     ASSERT_TRUE(OpenTab(2));
@@ -499,3 +650,4 @@ TEST_F(MainAccountsTest, TheDeleteKeyOpensTheRightDeletionWindow) {
     EXPECT_EQ(RequestsOf(1075), 1);
     SaveShot(Main.get(), QStringLiteral("registration-after-deleting"));
 }
+

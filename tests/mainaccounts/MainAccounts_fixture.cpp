@@ -74,9 +74,14 @@ bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRea
     Settings.ManagerID = Manager;
     Settings.Password = TDemoDataSet::cPassword;
     Main->OnConnectToServer();
+    // The load ends with the message that makes the window subscribe to the symbols and ask for
+    // the last quotes (2029); the accounts may all be there before it. Until the peer has that
+    // request, the requests the window sends of its own are not all counted yet.
+    auto LoadEnded = [&] { return !Main->IsGetAllDataForManager && RequestsOf(2029) > 0; };
     if (!LocalPaging)
-        return PumpUntil([&] { return Main->IsPaginationLoaded && !Main->ServerPaging()->IsDataLoading(); },
-                         std::chrono::seconds(30));
+        return PumpUntil(
+            [&] { return Main->IsPaginationLoaded && !Main->ServerPaging()->IsDataLoading() && LoadEnded(); },
+            std::chrono::seconds(30));
     const int Accounts = Peer->WithData([&](TDemoDataSet& D) {
         int N = 0;
         for (const TDemoAccount& A : D.Accounts)
@@ -84,7 +89,9 @@ bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRea
         return N;
     });
     return PumpUntil(
-        [&] { return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts; },
+        [&] {
+            return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts && LoadEnded();
+        },
         std::chrono::seconds(30));
 }
 

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QEvent;
@@ -128,6 +129,9 @@ public:
     // The account ID of a data row; -1 when the row names none.
     int RowAccountID(TStringGrid* Grid, int Row) const;
     void UpdateStateCheckBoxAccounts(const QVector<qint64>& AccountIDs, TStringGrid* Grid);
+    // The accounts whose ticks outlive a fill that shows Shown: the ticks of other pages still
+    // count while the selection is the same.
+    QVector<qint64> TickableAccounts(TGridType GridType, const QVector<qint64>& Shown);
     void GridSetCheckBoxState(TStringGrid* Grid, bool IsState);
     void ColorRowGroupOperation(TStringGrid* Grid, int Col, int Row, bool IsState);
     void UpdateHeaderCheckBox(TStringGrid* Grid, bool Value, int Row);
@@ -200,4 +204,8 @@ private:
     void CloseCountLinesList();
     void SetCountLinesBorder(unsigned TColorValue);
     std::unique_ptr<TAccountGridFill> FRegistrationFill, FOnlineFill, FTradeFill;
+    // Per account grid type: under local paging the accounts of its last selection, every page;
+    // under server paging the filter and search of the page it last showed.
+    QHash<int, QVector<qint64>> FSelections;
+    QHash<int, std::pair<TFilterServerPagination, TSearcFilterServerPagination>> FServerSelections;
 };

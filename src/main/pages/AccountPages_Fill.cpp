@@ -94,13 +94,18 @@ void TAccountPages::RefreshAccountGrid(TGridType GridType) {
         Traders = CollectTradeTraders(Input);
         break;
     }
+    QVector<qint64>& Selection = FSelections[int(GridType)];
+    Selection.clear();
+    Selection.reserve(qsizetype(Traders.size()));
+    for (const Structure::TTrader* T : Traders)
+        Selection.append(T->ID());
     MF.SortManager()->AddSort(GridType, Traders);
 }
 
 void TAccountPages::FillSortedAccountGrid(TGridType GridType, const QVector<qint64>& IDs) {
     const int Rows = FillAccountGrid(GridType, IDs);
     if (TAccountGridFill* Fill = AccountGridFill(GridType)) {
-        UpdateStateCheckBoxAccounts(Fill->Grid()->RowKeys(), Fill->Grid());
+        UpdateStateCheckBoxAccounts(TickableAccounts(GridType, Fill->Grid()->RowKeys()), Fill->Grid());
         SelectCurrentUserInGrid(Fill->Grid(), Fill->Grid()->Row());
     }
     if (GridType == sTrade) {

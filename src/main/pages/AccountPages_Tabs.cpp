@@ -780,12 +780,16 @@ void TAccountPages::GridSetCheckBoxState(TStringGrid* Grid, bool IsState) {
     QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
     if (!Ticked)
         return;
-    Ticked->clear();
+    // The header box stands for the page: the ticks of other pages stay as they are.
     for (int Row = 1; Row < Grid->RowCount(); ++Row) {
         if (!Grid->IsRowSource() && Grid->HasCheckBox(0, Row))
             Grid->SetCheckBoxState(0, Row, IsState);
-        if (const int ID = RowAccountID(Grid, Row); IsState && ID >= 0)
-            Ticked->insert(ID, true);
+        if (const int ID = RowAccountID(Grid, Row); ID >= 0) {
+            if (IsState)
+                Ticked->insert(ID, true);
+            else
+                Ticked->remove(ID);
+        }
     }
     // Row-source rows take their boxes from the dictionary.
     if (Grid->IsRowSource())
@@ -838,11 +842,32 @@ void TAccountPages::UpdateStateCheckBoxAccounts(const QVector<qint64>& AccountID
     QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
     if (!Ticked || MF.GetGridOnActiveTabIndex(MF.ActiveTab()) != Grid)
         return;
-    const QSet<qint64> Shown(AccountIDs.cbegin(), AccountIDs.cend());
-    for (auto It = Ticked->begin(); It != Ticked->end();)
-        It = Shown.contains(It.key()) ? std::next(It) : Ticked->erase(It);
+    if (!Ticked->isEmpty()) {
+        const QSet<qint64> Kept(AccountIDs.cbegin(), AccountIDs.cend());
+        for (auto It = Ticked->begin(); It != Ticked->end();)
+            It = Kept.contains(It.key()) ? std::next(It) : Ticked->erase(It);
+    }
     UpdateHeaderCheckBox(Grid, false, 0);
     UpdateSelectedAccountsLabel();
+}
+
+QVector<qint64> TAccountPages::TickableAccounts(TGridType GridType, const QVector<qint64>& Shown) {
+    if (MF.LocalPagination)
+        return FSelections.value(int(GridType), Shown);
+    // Under server paging only the page is here: the ticks of the other pages stay while the
+    // server is asked for the same selection, and a new filter or search keeps only the page's.
+    const TPaginationSortSave* Entry = MF.ServerPaging() ? MF.ServerPaging()->Entry(GridType) : nullptr;
+    if (!Entry)
+        return Shown;
+    const std::pair Selection{Entry->FiltrType, Entry->SearcFiltrType};
+    const auto Last = FServerSelections.constFind(int(GridType));
+    const bool Same = Last != FServerSelections.cend() && *Last == Selection;
+    FServerSelections.insert(int(GridType), Selection);
+    QVector<qint64> Kept = Shown;
+    if (const QHash<int, bool>* Ticked = CheckBoxesOf(GridType); Same && Ticked)
+        for (auto It = Ticked->cbegin(); It != Ticked->cend(); ++It)
+            Kept.append(It.key());
+    return Kept;
 }
 
 void TAccountPages::UpdateSelectedAccountsLabel() {

@@ -88,6 +88,11 @@ void TAccountPages::DeleteTrader(int IDClient) {
     if (Trader)
         MF.Data->Filters()->DeleteTrader(IDClient);
     DeleteTraderFromTradersIDs(IDClient);
+    // A deleted account is no longer chosen, on whatever page it was ticked.
+    for (QHash<int, bool>* Ticked :
+         {&StateCheckBoxRegistrationAccounts, &StateCheckBoxOnlineAccounts, &StateCheckBoxTradeAccounts})
+        Ticked->remove(IDClient);
+    UpdateSelectedAccountsLabel();
 }
 
 void TAccountPages::DeleteTraderServerPagination(int TraderID, int OldGroupID) {

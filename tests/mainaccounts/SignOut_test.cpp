@@ -1,0 +1,89 @@
+// Signing out of the demo peer: the window goes offline and shows nothing of the last login: no
+// account, profit, position, report or symbol row, no totals and no counts, and the timer's next
+// rebuild brings none of it back.
+
+#include "main/pages/AccountPages.h"
+#include "mainaccounts/MainAccounts_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "components/KELMPaginationControl/KELMPaginationControl.h"
+#include "grids/mrServerPagination.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+// Every cell of the grid's data rows is empty (a cleared grid keeps one empty data row).
+bool ShowsNoRow(TStringGrid* Grid) {
+    if (Grid->IsRowSource() && !Grid->RowKeys().isEmpty())
+        return false;
+    for (int Row = 1; Row < Grid->RowCount(); ++Row)
+        for (int Col = 0; Col < Grid->AllColCount(); ++Col)
+            if (!Grid->Cells(Col, Row).isEmpty())
+                return false;
+    return true;
+}
+
+class SignOutTest : public MainAccountsTest, public ::testing::WithParamInterface<bool> {};
+
+} // namespace
+
+TEST_P(SignOutTest, LeavesNoFigureOfTheLastLoginOnScreen) {
+    const bool LocalPaging = GetParam();
+    ASSERT_TRUE(LoginToDemo(TDemoDataSet::cSuperManager, LocalPaging));
+    // Local paging: the accounts with their money; server paging: the page the login loaded.
+    const int Tab = LocalPaging ? 2 : 0;
+    ASSERT_TRUE(OpenTab(Tab));
+    TStringGrid* Grid = Main->GetGridOnActiveTabIndex(Tab);
+    // A ticked account, the count of accounts, and totals such as the report and coverage pages
+    // write into the status bar.
+    ClickCheckBox(Grid, 1);
+    ASSERT_FALSE(Main->AccountPages->SelectLbl->isHidden());
+    ASSERT_FALSE(Main->Data->MainFilter()->Count() == 0);
+    if (LocalPaging)
+        ASSERT_EQ(Main->AccountsCountLbl->text(), cSPAccounts + QStringLiteral(": 120"));
+    else
+        Main->AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": 120")); // the accounts tab's count
+    Main->SetStatusPanelText(0, QStringLiteral("Profit: 1234.56"));
+    SaveShot(Main.get(), LocalPaging ? QStringLiteral("sign-out-before") : QStringLiteral("sign-out-before-server"));
+
+    Main->ADisconnect->trigger();
+    EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("Offline"));
+    auto NothingShown = [&] {
+        for (TStringGrid* G : {Main->AccountPages->RegistrationGrid, Main->AccountPages->OnlineGrid,
+                               Main->AccountPages->TradeGrid, Main->CurrentPositionsGrid, Main->ReportAccountGrid,
+                               Main->ReportGroupGrid, Main->ReportTradeGrid, Main->SymbolsGrid})
+            EXPECT_TRUE(ShowsNoRow(G)) << G->objectName().toStdString();
+        EXPECT_EQ(Main->Data->MainFilter()->Count(), 0);
+        EXPECT_EQ(Main->StatusPanelText(0).toStdString(), "") << "no totals";
+        EXPECT_EQ(Main->AccountsCountLbl->text(), cSPAccounts + QStringLiteral(": 0"))
+            << Main->AccountsCountLbl->text().toStdString();
+        EXPECT_EQ(Main->SymbolsCountLbl->text(), cMFTotal + QStringLiteral(": 0"))
+            << Main->SymbolsCountLbl->text().toStdString();
+        EXPECT_TRUE(Main->AccountPages->SelectLbl->isHidden()) << "no ticked account";
+        EXPECT_LE(Main->PaginationControl->PageCount(), 1);
+    };
+    NothingShown();
+    SaveShot(Main.get(), LocalPaging ? QStringLiteral("sign-out-local-paging") : QStringLiteral("sign-out-server-paging"));
+    // The refresh timer rebuilds the grid in view from what is left: nothing.
+    Clock->Advance(2100);
+    Pump(500);
+    NothingShown();
+    // The other account tabs show nothing either.
+    for (const int Other : {0, 1, 2}) {
+        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(Other).center());
+        Clock->Advance(2100);
+        Pump(300);
+        NothingShown();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paging, SignOutTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                             return Info.param ? std::string("Local") : std::string("Server");
+                         });
