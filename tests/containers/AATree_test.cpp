@@ -14,8 +14,6 @@
 
 namespace {
 
-using TNode = TCAATree::T_AATreeItem;
-
 struct TMap {
     TTInteger Keys{&StorageClass<TCMap>, {&TTInteger::Class}};
     TCAATree& Tree() const { return *static_cast<TCAATree*>(Keys.Storage()); }
@@ -31,37 +29,35 @@ std::vector<int32_t> Walk(const TTInteger& Keys, bool Backwards = false) {
 }
 
 // Levels, parent links and key order of the subtree; returns its node count.
-int CheckSubtree(const TCAATree& Tree, int32_t H, int32_t Parent, const int32_t* Low, const int32_t* High,
-                 TCAATree& Mutable) {
+int CheckSubtree(TCAATree& Tree, int32_t H, int32_t Parent, const int32_t* Low, const int32_t* High) {
     if (H == -1)
         return 0;
-    const TNode* Node = Tree.Node(H);
-    const TNode* Left = Tree.Node(Node->Left);
-    const TNode* Right = Tree.Node(Node->Right);
-    EXPECT_EQ(Node->Parent, Parent);
+    const TCAATree::TLinks Node = Tree.Links(H);
+    const TCAATree::TLinks Left = Tree.Links(Node.Left);
+    const TCAATree::TLinks Right = Tree.Links(Node.Right);
+    EXPECT_EQ(Node.Parent, Parent);
     int32_t Key;
-    std::memcpy(&Key, Mutable.Get(H), 4);
+    std::memcpy(&Key, Tree.Get(H), 4);
     if (Low) {
         EXPECT_LT(*Low, Key);
     }
     if (High) {
         EXPECT_LT(Key, *High);
     }
-    EXPECT_EQ(Left->Level, Node->Level - 1) << "left child one level down";
-    EXPECT_TRUE(Right->Level == Node->Level || Right->Level == Node->Level - 1);
-    if (Node->Right != -1) {
-        EXPECT_LT(Tree.Node(Right->Right)->Level, Node->Level) << "no two right horizontal links";
+    EXPECT_EQ(Left.Level, Node.Level - 1) << "left child one level down";
+    EXPECT_TRUE(Right.Level == Node.Level || Right.Level == Node.Level - 1);
+    if (Node.Right != -1) {
+        EXPECT_LT(Tree.Links(Right.Right).Level, Node.Level) << "no two right horizontal links";
     }
-    if (Node->Level > 1) {
-        EXPECT_TRUE(Node->Left != -1 && Node->Right != -1);
+    if (Node.Level > 1) {
+        EXPECT_TRUE(Node.Left != -1 && Node.Right != -1);
     }
-    return 1 + CheckSubtree(Tree, Node->Left, H, Low, &Key, Mutable) +
-           CheckSubtree(Tree, Node->Right, H, &Key, High, Mutable);
+    return 1 + CheckSubtree(Tree, Node.Left, H, Low, &Key) + CheckSubtree(Tree, Node.Right, H, &Key, High);
 }
 
 void CheckTree(TCAATree& Tree) {
-    EXPECT_EQ(Tree.Node(-1)->Level, 0);
-    EXPECT_EQ(CheckSubtree(Tree, Tree.Root(), -1, nullptr, nullptr, Tree), Tree.Count());
+    EXPECT_EQ(Tree.Links(-1).Level, 0);
+    EXPECT_EQ(CheckSubtree(Tree, Tree.RootHandle(), -1, nullptr, nullptr), Tree.Count());
 }
 
 class MapDifferential : public ::testing::TestWithParam<TMemoryManagerType> {};
