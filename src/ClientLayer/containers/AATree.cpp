@@ -46,7 +46,12 @@ int32_t TCAATree::NewNode() {
 }
 
 void TCAATree::DisposeNode(int32_t Node) {
-    FMM->FreeItem(Node);
+    Release(N(Node));
+}
+
+void TCAATree::Release(TNode* Node) {
+    // The address is at hand: the allocator need not look the handle up.
+    FMM->FreeItem(Node->Handle, reinterpret_cast<std::byte*>(Node));
     --FCount;
 }
 
@@ -105,7 +110,7 @@ void TCAATree::Split(TNode*& T) {
 // On the way up, skew and split stop changing anything above the first node that keeps its
 // place and its level, unless its right link just became a horizontal one: the levels above
 // were valid before the insertion and see nothing new.
-TCAATree::TInsertResult TCAATree::InsertNode(TNode*& T, TNode* Parent, TNode* Node) {
+template <bool Int> TCAATree::TInsertResult TCAATree::InsertNode(TNode*& T, TNode* Parent, TNode* Node) {
     if (T == FBottom) {
         Node->Parent = Parent;
         Node->Left = Node->Right = FBottom;
@@ -113,11 +118,14 @@ TCAATree::TInsertResult TCAATree::InsertNode(TNode*& T, TNode* Parent, TNode* No
         T = Node;
         return irInserted;
     }
-    const int C = Compare(Data(Node), Data(T));
+    // Skew and split on the way back read the levels around both children.
+    __builtin_prefetch(T->Left);
+    __builtin_prefetch(T->Right);
+    const int C = Cmp<Int>(Data(Node), Data(T));
     if (C == 0)
         return irExists;
     const bool Right = C > 0;
-    const TInsertResult Result = InsertNode(Right ? T->Right : T->Left, T, Node);
+    const TInsertResult Result = InsertNode<Int>(Right ? T->Right : T->Left, T, Node);
     if (Result != irInserted)
         return Result;
     TNode* const Before = T;
@@ -130,11 +138,15 @@ TCAATree::TInsertResult TCAATree::InsertNode(TNode*& T, TNode* Parent, TNode* No
     return irInserted;
 }
 
+TCAATree::TInsertResult TCAATree::InsertKeyed(TNode* Node) {
+    return IntKeys() ? InsertNode<true>(FRoot, FBottom, Node) : InsertNode<false>(FRoot, FBottom, Node);
+}
+
 int32_t TCAATree::AddItem(const std::byte* Item) {
     const int32_t Handle = NewNode();
     TNode* Node = N(Handle);
     std::memcpy(Data(Node), Item, static_cast<size_t>(FFieldSize));
-    if (InsertNode(FRoot, FBottom, Node) != irExists)
+    if (InsertKeyed(Node) != irExists)
         return Handle;
     DisposeNode(Handle);
     return -1;
@@ -159,18 +171,21 @@ bool TCAATree::Rebalance(TNode*& T) {
 
 // Once a node needs no rebalancing, none above it does: its level and place are unchanged and
 // the levels above were valid before the deletion.
-bool TCAATree::DeleteNode(TNode*& T, const std::byte* Key) {
+template <bool Int> bool TCAATree::DeleteNode(TNode*& T, const std::byte* Key) {
     if (T == FBottom)
         return false;
+    // Rebalancing on the way back reads the levels of both children; fetch them early.
+    __builtin_prefetch(T->Left);
+    __builtin_prefetch(T->Right);
     FLast = T;
     bool Done;
-    if (Compare(Key, Data(T)) < 0) {
-        Done = DeleteNode(T->Left, Key);
+    if (Cmp<Int>(Key, Data(T)) < 0) {
+        Done = DeleteNode<Int>(T->Left, Key);
     } else {
         FDeleted = T;
-        Done = DeleteNode(T->Right, Key);
+        Done = DeleteNode<Int>(T->Right, Key);
     }
-    if (T == FLast && FDeleted != FBottom && Compare(Key, Data(FDeleted)) == 0) {
+    if (T == FLast && FDeleted != FBottom && Cmp<Int>(Key, Data(FDeleted)) == 0) {
         if (!FSuspendCallbacks)
             NotifyDeleted(FDeleted->Handle);
         if (FDeleted != FLast)
@@ -198,7 +213,7 @@ TCAATree::TNode* TCAATree::Unlink(const std::byte* Key) {
     FDeleted = FLast = FBottom;
     FSettled = false;
     TNode* Removed = nullptr;
-    if (DeleteNode(FRoot, Key)) {
+    if (IntKeys() ? DeleteNode<true>(FRoot, Key) : DeleteNode<false>(FRoot, Key)) {
         Removed = FDeleted;
         if (FDeleted != FLast) {
             // The survivor keeps its own node and takes the removed node's place.
@@ -223,13 +238,13 @@ void TCAATree::Delete(int32_t Handle) {
     // The key is copied out: the unlinking writes another key into the matched node.
     std::memcpy(FKey.data(), Data(N(Handle)), static_cast<size_t>(FFieldSize));
     if (TNode* Removed = Unlink(FKey.data()))
-        DisposeNode(Removed->Handle);
+        Release(Removed);
 }
 
 void TCAATree::Remove(const std::byte* Item) {
     std::memcpy(FKey.data(), Item, static_cast<size_t>(FFieldSize));
     if (TNode* Removed = Unlink(FKey.data()))
-        DisposeNode(Removed->Handle);
+        Release(Removed);
 }
 
 void TCAATree::Put(int32_t Handle, const std::byte* Item) {
@@ -254,7 +269,7 @@ void TCAATree::Put(int32_t Handle, const std::byte* Item) {
         ContainerRaise(cGeneralError);
     KELM_CASSERT(Removed == Node, cAssertionFailure);
     std::memcpy(Data(Node), NewKey.data(), NewKey.size());
-    if (InsertNode(FRoot, FBottom, Node) == irExists) {
+    if (InsertKeyed(Node) == irExists) {
         NotifyDeleted(Handle);
         DisposeNode(Handle);
     }
@@ -356,9 +371,13 @@ void TCAATree::Prev(int32_t& Handle) {
 }
 
 int32_t TCAATree::Find(const std::byte* Item) {
+    return IntKeys() ? FindNode<true>(Item) : FindNode<false>(Item);
+}
+
+template <bool Int> int32_t TCAATree::FindNode(const std::byte* Item) const {
     TNode* Node = FRoot;
     while (Node != FBottom) {
-        const int C = Compare(Item, Data(Node));
+        const int C = Cmp<Int>(Item, Data(Node));
         if (C == 0)
             return Node->Handle;
         Node = C < 0 ? Node->Left : Node->Right;

@@ -2,6 +2,8 @@
 
 #include "ClientLayer/containers/Storage.h"
 
+#include <cstring>
+
 // The ordered storage: an AA (Andersson) tree keyed by field 0, keys unique. Nodes link to each
 // other by address; a handle is the allocator's 32-bit name of the item's node, kept in the
 // node, stable for the life of the item.
@@ -82,11 +84,27 @@ private:
 
     TNode* N(int32_t H) const { return H == -1 ? FBottom : reinterpret_cast<TNode*>(FMM->Ptr(H)); }
     static std::byte* Data(TNode* Node) { return reinterpret_cast<std::byte*>(Node) + cHeaderSize; }
+    // The hot paths come twice: keys compared in place as signed 32-bit integers, or through
+    // the storage's comparison.
+    bool IntKeys() const { return FCompareValue.Code == &CompareInt32; }
+    template <bool Int> int Cmp(const std::byte* A, const std::byte* B) const {
+        if constexpr (Int) {
+            int32_t X, Y;
+            std::memcpy(&X, A, 4);
+            std::memcpy(&Y, B, 4);
+            return (X > Y) - (X < Y);
+        } else {
+            return Compare(A, B);
+        }
+    }
     void Skew(TNode*& T);
     void Split(TNode*& T);
-    TInsertResult InsertNode(TNode*& T, TNode* Parent, TNode* Node);
-    bool DeleteNode(TNode*& T, const std::byte* Key);
+    TInsertResult InsertKeyed(TNode* Node);
+    template <bool Int> TInsertResult InsertNode(TNode*& T, TNode* Parent, TNode* Node);
+    template <bool Int> bool DeleteNode(TNode*& T, const std::byte* Key);
+    template <bool Int> int32_t FindNode(const std::byte* Item) const;
     bool Rebalance(TNode*& T);
+    void Release(TNode* Node);
     // Unlinks the node holding Key; the survivor takes the removed node's place. Gives the
     // removed node (not yet given back) or none.
     TNode* Unlink(const std::byte* Key);

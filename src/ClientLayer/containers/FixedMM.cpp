@@ -49,8 +49,8 @@ int32_t TDefaultMM::AllocItem() {
     return Slot;
 }
 
-void TDefaultMM::FreeItem(int32_t Item) {
-    std::free(FBlocks[static_cast<size_t>(Item)]);
+void TDefaultMM::FreeItem(int32_t Item, std::byte* Block) {
+    std::free(Block);
     FBlocks[static_cast<size_t>(Item)] = nullptr;
     FFreeSlots.push_back(Item);
     --FInUse;

@@ -19,6 +19,8 @@ public:
     virtual void SetItemSize(int Value);
     virtual int32_t AllocItem() = 0;
     virtual void FreeItem(int32_t Item) = 0;
+    // The same, for a caller that holds the block's address already.
+    virtual void FreeItem(int32_t Item, std::byte*) { FreeItem(Item); }
     virtual void Clear() = 0;
     virtual bool ClearOverridesFree() const = 0;
 
@@ -45,7 +47,8 @@ public:
     explicit TDefaultMM(int AItemSize) { SetItemSize(AItemSize); }
     ~TDefaultMM() override;
     int32_t AllocItem() override;
-    void FreeItem(int32_t Item) override;
+    void FreeItem(int32_t Item) override { FreeItem(Item, FBlocks[static_cast<size_t>(Item)]); }
+    void FreeItem(int32_t Item, std::byte* Block) override;
     void Clear() override {}
     bool ClearOverridesFree() const override { return false; }
 
@@ -63,6 +66,7 @@ public:
     ~TFixedMM() override { Clear(); }
     void SetItemSize(int Value) override;
     int32_t AllocItem() override;
+    using TCustomFixedMM::FreeItem;
     void FreeItem(int32_t Item) override;
     void Clear() override;
     bool ClearOverridesFree() const override { return true; }

@@ -16,13 +16,6 @@ TTCustom* TTInteger::Class(TCCustom* Container) {
     return new TTInteger(Container);
 }
 
-int TTInteger::CompareDefault(const void*, const std::byte* A, const std::byte* B) {
-    int32_t X, Y;
-    std::memcpy(&X, A, 4);
-    std::memcpy(&Y, B, 4);
-    return X < Y ? -1 : (X > Y ? 1 : 0);
-}
-
 int TTInteger::CompareByEvent(const void* Data, const std::byte* A, const std::byte* B) {
     int32_t X, Y;
     std::memcpy(&X, A, 4);
@@ -49,7 +42,7 @@ void TTInteger::InstallOrder() {
     else if (FOnCompareProc)
         FContainer->SetCompareValue({&CompareByProc, this});
     else
-        FContainer->SetCompareValue({&CompareDefault, this});
+        FContainer->SetCompareValue({&CompareInt32, this});
     FSortMemoryRange = FOnCompare || FOnCompareProc ? nullptr : &SortRange;
 }
 

@@ -36,6 +36,13 @@ TGroupMember::TGroupMember() {
         PendingHeap.erase(It);
 }
 
+int CompareInt32(const void*, const std::byte* A, const std::byte* B) {
+    int32_t X, Y;
+    std::memcpy(&X, A, 4);
+    std::memcpy(&Y, B, 4);
+    return X < Y ? -1 : (X > Y ? 1 : 0);
+}
+
 TCCustom::TCCustom() = default;
 
 TCCustom::~TCCustom() {

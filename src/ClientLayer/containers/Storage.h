@@ -31,6 +31,9 @@ struct TCompareMethod {
     bool operator==(const TCompareMethod&) const = default;
 };
 
+// The signed 32-bit order of a field's first four bytes; storages recognise it and compare in place.
+int CompareInt32(const void* Data, const std::byte* A, const std::byte* B);
+
 // Handle comparison of a field sort.
 using THandleCompare = std::function<int(TTCustom* View, int32_t H1, int32_t H2)>;
 using TDeleteHandler = std::function<void(int32_t Handle)>;

@@ -448,7 +448,6 @@ public:
     int32_t SetValue(int32_t Key, void* Value);
 
 private:
-    static int CompareDefault(const void* Data, const std::byte* A, const std::byte* B);
     static int CompareByEvent(const void* Data, const std::byte* A, const std::byte* B);
     static int CompareByProc(const void* Data, const std::byte* A, const std::byte* B);
     static void SortRange(void* Buffer, int L, int R);
