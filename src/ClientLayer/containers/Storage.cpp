@@ -248,21 +248,16 @@ void TCCustom::Assign(TCCustom* Source) {
     Self->SetGrowDown(Source->GrowDown());
     Self->SetInitZero(Source->InitZero());
     Self->Clear();
-    // Items are appended in the source's order so that the later fields land on their own items.
-    Self->FSorted = false;
     for (int I = 0; I < Self->FieldCount(); ++I)
         Self->GetField(I)->AssignShape(Source->GetField(I));
-    const int32_t From = Source->First();
-    if (From != -1) {
-        const int32_t Start = Self->Count() > 0 ? Self->Last() : -1;
-        Source->GetField(0)->AddRangeTo(Self->GetField(0), From, Source->Last());
-        int32_t Added = Start;
-        if (Added == -1)
-            Added = Self->First();
-        else
-            Self->Next(Added);
+    // Item by item, so that each item's later fields land on that item even where the order of
+    // this storage differs from the source's.
+    for (int32_t From = Source->First(); From != -1; Source->Next(From)) {
+        const int32_t To = Source->GetField(0)->AddValueTo(Self->GetField(0), From);
+        if (To == -1)
+            continue;
         for (int I = 1; I < Self->FieldCount(); ++I)
-            Source->GetField(I)->CopyRangeTo(Self->GetField(I), From, Added, Source->Last());
+            Source->GetField(I)->CopyValueTo(Self->GetField(I), From, To);
     }
     Self->SetSorted(Source->Sorted());
 }

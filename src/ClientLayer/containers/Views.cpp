@@ -306,24 +306,16 @@ int32_t TTCustom::ImportStorage(TCCustom* Source, int32_t Default) {
                 Mine->GetField(I)->SetAsVariant(To, Source->GetField(I)->GetAsVariant(From));
         }
     };
+    // Item by item, so that each item's later fields land on that item whatever the order of
+    // this storage.
     int32_t Added = Default;
-    if (Same[0]) {
-        const int32_t Before = Mine->Last();
-        Added = Source->GetField(0)->AddRangeTo(Mine->GetField(0), Source->First(), Source->Last());
-        int32_t To = Before;
-        if (To == -1)
-            To = Mine->First();
-        else
-            Mine->Next(To);
-        for (int32_t From = Source->First(); From != -1; Source->Next(From), Mine->Next(To)) {
-            KELM_CASSERT(To != -1, cAssertionFailure);
-            CopyFields(From, To);
-        }
-        return Added;
-    }
     for (int32_t From = Source->First(); From != -1; Source->Next(From)) {
-        Added = Mine->GetField(0)->AddList({TConst(Source->GetField(0)->GetAsVariant(From))});
-        CopyFields(From, Added);
+        const int32_t To = Same[0] ? Source->GetField(0)->AddValueTo(Mine->GetField(0), From)
+                                   : Mine->GetField(0)->AddList({TConst(Source->GetField(0)->GetAsVariant(From))});
+        if (To == -1)
+            continue;
+        CopyFields(From, To);
+        Added = To;
     }
     return Added;
 }
