@@ -19,7 +19,8 @@ class TCCustom;
 
 enum TFieldState { fsNormal, fsDestroying };
 enum TMemoryManagerType { mmNone, mmDefault, mmFixed, mmCustom };
-enum TFileFormat { ffAnsi, ffUnicode, ffUTF8, ffBinary };
+// A fixed underlying type: a stored format value outside the four is representable (and refused).
+enum TFileFormat : int { ffAnsi, ffUnicode, ffUTF8, ffBinary };
 enum TSkipEmptyLines { selAuto, selSkip, selLoad };
 
 // Comparison of two items by the field of the storage that installed it: negative, 0, positive.
