@@ -50,12 +50,18 @@ TEST(Storage, FreeingAnyMemberFreesTheGroupOnce) {
 TEST(Storage, ViewsOnTheStackLetGoOfTheirStorage) {
     {
         TCVector Vec; // the storage outlives the view that reads it
+        int Deleted = 0;
         {
-            TTInteger View(&Vec);
-            View.Add(1);
+            auto* View = new TTInteger(&Vec);
+            View->Add(1);
+            View->Add(2);
+            View->SetOnDeleted([&](int32_t) { ++Deleted; });
+            delete View;
         }
         EXPECT_EQ(Vec.FieldCount(), 0);
-        EXPECT_EQ(Vec.Count(), 1);
+        EXPECT_EQ(Vec.Count(), 2);
+        Vec.Delete(0); // the view's handler went with it
+        EXPECT_EQ(Deleted, 0);
     }
     // A view made without a storage owns a new vector, freed with it (the leak check watches).
     TTInteger Own;

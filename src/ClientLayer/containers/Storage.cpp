@@ -546,10 +546,12 @@ T_CJoin::~T_CJoin() {
     FState = fsDestroying;
     if (FOrphan || FParent->State() == fsDestroying)
         return;
-    if (FParent->OnHeap())
+    if (FParent->OnHeap()) {
         delete FParent;
-    else
+    } else {
+        FParent->RemoveDeleteHandler(FView);
         FParent->DetachField(FView);
+    }
 }
 
 void T_CJoin::SetItemSize(int Value) {

@@ -60,37 +60,6 @@ void TMemoryStream::SetSize(int64_t Value) {
     FPos = std::min<int64_t>(FPos, FData.size());
 }
 
-TDeviceStream::~TDeviceStream() {
-    if (FOwned)
-        delete FDevice;
-}
-
-int64_t TDeviceStream::Read(char* Buffer, int64_t Count) {
-    return std::max<int64_t>(0, FDevice->read(Buffer, Count));
-}
-
-int64_t TDeviceStream::Write(const char* Buffer, int64_t Count) {
-    return std::max<int64_t>(0, FDevice->write(Buffer, Count));
-}
-
-int64_t TDeviceStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-    const int64_t Base = Origin == soBeginning ? 0 : (Origin == soCurrent ? FDevice->pos() : FDevice->size());
-    FDevice->seek(std::max<int64_t>(0, Base + Offset));
-    return FDevice->pos();
-}
-
-int64_t TDeviceStream::Size() {
-    return FDevice->size();
-}
-
-void TDeviceStream::SetSize(int64_t Value) {
-    ResizeDevice(FDevice, Value);
-}
-
-int64_t TDeviceStream::Position() {
-    return FDevice->pos();
-}
-
 TStringListStream::TStringListStream(QStringList* ADst, const QString& ALineBreak)
     : Dst(ADst), LineBreakbuf(reinterpret_cast<const char*>(ALineBreak.utf16()), ALineBreak.size() * 2) {}
 

@@ -52,24 +52,6 @@ private:
     int64_t FPos = 0;
 };
 
-// A Qt device (a file, a buffer) as a stream; owned when asked.
-class TDeviceStream : public TStream {
-public:
-    TDeviceStream(QIODevice* Device, bool Owned = false) : FDevice(Device), FOwned(Owned) {}
-    ~TDeviceStream() override;
-    using TStream::Seek;
-    int64_t Read(char* Buffer, int64_t Count) override;
-    int64_t Write(const char* Buffer, int64_t Count) override;
-    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
-    int64_t Size() override;
-    void SetSize(int64_t Value) override;
-    int64_t Position() override;
-
-private:
-    QIODevice* FDevice;
-    bool FOwned;
-};
-
 // Write-only: appends UTF-16 text to a string list; a write of exactly the line break's bytes
 // starts a new line.
 class TStringListStream : public TStream {

@@ -30,10 +30,13 @@ TTCustom::~TTCustom() {
     TCCustom* Own = FContainer;
     if (!Own || Own->State() == fsDestroying)
         return;
-    if (Own->OnHeap())
+    if (Own->OnHeap()) {
         delete Own;
-    else
-        Own->DetachField(this);
+        return;
+    }
+    // The storage lives on without this field.
+    Own->RemoveDeleteHandler(this);
+    Own->DetachField(this);
 }
 
 void TTCustom::SetContainer(TCCustom* AContainer) {
