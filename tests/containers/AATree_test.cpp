@@ -1,7 +1,6 @@
 // The ordered map: AA tree shape, handle stability, and the integer map over it.
 
-#include "ClientLayer/containers/AATree.h"
-#include "ClientLayer/containers/Views.h"
+#include "Containers_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,55 +13,11 @@
 
 namespace {
 
-using TNode = TCAATree::T_AATreeItem;
-
 struct TMap {
     TTInteger Keys{&StorageClass<TCMap>, {&TTInteger::Class}};
     TCAATree& Tree() const { return *static_cast<TCAATree*>(Keys.Storage()); }
     int32_t Value(int32_t H) const { return Keys.GetField(1)->GetAsInteger(H); }
 };
-
-std::vector<int32_t> Walk(const TTInteger& Keys, bool Backwards = false) {
-    std::vector<int32_t> Seen;
-    for (int32_t H = Backwards ? Keys.Last() : Keys.First(); H != -1;
-         Backwards ? Keys.Prev(H) : Keys.Next(H))
-        Seen.push_back(Keys.GetItem(H));
-    return Seen;
-}
-
-// Levels, parent links and key order of the subtree; returns its node count.
-int CheckSubtree(const TCAATree& Tree, int32_t H, int32_t Parent, const int32_t* Low, const int32_t* High,
-                 TCAATree& Mutable) {
-    if (H == -1)
-        return 0;
-    const TNode* Node = Tree.Node(H);
-    const TNode* Left = Tree.Node(Node->Left);
-    const TNode* Right = Tree.Node(Node->Right);
-    EXPECT_EQ(Node->Parent, Parent);
-    int32_t Key;
-    std::memcpy(&Key, Mutable.Get(H), 4);
-    if (Low) {
-        EXPECT_LT(*Low, Key);
-    }
-    if (High) {
-        EXPECT_LT(Key, *High);
-    }
-    EXPECT_EQ(Left->Level, Node->Level - 1) << "left child one level down";
-    EXPECT_TRUE(Right->Level == Node->Level || Right->Level == Node->Level - 1);
-    if (Node->Right != -1) {
-        EXPECT_LT(Tree.Node(Right->Right)->Level, Node->Level) << "no two right horizontal links";
-    }
-    if (Node->Level > 1) {
-        EXPECT_TRUE(Node->Left != -1 && Node->Right != -1);
-    }
-    return 1 + CheckSubtree(Tree, Node->Left, H, Low, &Key, Mutable) +
-           CheckSubtree(Tree, Node->Right, H, &Key, High, Mutable);
-}
-
-void CheckTree(TCAATree& Tree) {
-    EXPECT_EQ(Tree.Node(-1)->Level, 0);
-    EXPECT_EQ(CheckSubtree(Tree, Tree.Root(), -1, nullptr, nullptr, Tree), Tree.Count());
-}
 
 class MapDifferential : public ::testing::TestWithParam<TMemoryManagerType> {};
 
@@ -255,6 +210,10 @@ TEST(OrderedMap, Refusals) {
         {"GetField(2)", [&] { M.Keys.GetField(2); }, "Invalid index"},
         {"allocator swap while items live", [&] { M.Tree().SetMemoryManagerType(mmFixed); },
          "Invalid operation"},
+        {"no allocator while items live", [&] { M.Tree().SetMemoryManagerType(mmNone); }, "Invalid operation"},
+        {"optimization for speed while items live", [&] { M.Keys.SetOptimization(optSpeed); },
+         "Invalid operation"},
+        {"another field while items live", [&] { M.Keys.AddField(&TTInteger::Class); }, "Invalid operation"},
     };
     for (const TCase& Case : Cases) {
         try {
@@ -268,8 +227,13 @@ TEST(OrderedMap, Refusals) {
     EXPECT_EQ(M.Tree().MemoryManagerType(), mmDefault);
     M.Tree().SetCount(0); // clears
     EXPECT_EQ(M.Keys.Count(), 0);
-    M.Tree().SetMemoryManagerType(mmFixed); // empty: allowed
+    M.Keys.SetOptimization(optSpeed); // empty: allowed
+    EXPECT_EQ(M.Tree().MemoryManagerType(), mmFixed);
     EXPECT_NE(M.Keys.Add(3), -1);
+    M.Keys.Clear();
+    M.Tree().SetMemoryManagerType(mmNone);
+    EXPECT_TRUE(RaisesContainerError([&] { M.Keys.Add(4); }, "Invalid operation")) << "no allocator, no items";
+    EXPECT_EQ(M.Keys.Count(), 0);
 }
 
 TEST(OrderedMap, ClearNotifiesEachItemOnlyWithHandlers) {

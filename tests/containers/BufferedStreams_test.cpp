@@ -139,3 +139,36 @@ TEST(ConsoleOutputStream, WritesUnitsAndRefusesTheRest) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StringListStream, LinesFromWrites) {
+    QStringList Lines;
+    TStringListStream S(&Lines, QStringLiteral("\r\n"));
+    const QString Break = QStringLiteral("\r\n"), A = QStringLiteral("ab"), B = QStringLiteral("c");
+    const auto Put = [&](const QString& Text) { return S.Write(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2); };
+    EXPECT_EQ(Put(A), 4);
+    EXPECT_EQ(Put(B), 2);
+    EXPECT_EQ(Put(Break), 4);
+    EXPECT_EQ(Put(Break), 4);
+    EXPECT_EQ(Put(B), 2);
+    EXPECT_EQ(S.Write("x", 0), 0);
+    EXPECT_EQ(Lines, (QStringList{"abc", "", "c"}));
+    char Byte;
+    EXPECT_THROW(S.Read(&Byte, 1), EContainerError);
+}
+
+TEST(MemoryStream, GrowsOnWritesPastTheEnd) {
+    TMemoryStream S;
+    S.Seek(int64_t{3}, soBeginning);
+    S.WriteBuffer("ab", 2);
+    EXPECT_EQ(S.Data(), QByteArray("\0\0\0ab", 5));
+    S.Seek(int64_t{-2}, soEnd);
+    char Out[4];
+    EXPECT_EQ(S.Read(Out, 4), 2);
+    EXPECT_THROW(S.ReadBuffer(Out, 1), EReadError);
+    S.SetSize(1);
+    EXPECT_EQ(S.Position(), 1);
+}
+
+} // namespace

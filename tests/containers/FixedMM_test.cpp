@@ -1,5 +1,6 @@
 // The item allocators.
 
+#include "ClientLayer/containers/ContainerErrors.h"
 #include "ClientLayer/containers/FixedMM.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,23 @@ TEST(DefaultMM, ZeroFilledBlocksWithStableHandles) {
     MM.FreeItem(B);
     MM.FreeItem(C);
     EXPECT_EQ(MM.InUse(), 0);
+}
+
+// Blocks in use were cut for their size: a new size is refused until they are all back; pages
+// cut for another stride are dropped with their free list.
+TEST(FixedMM, ItemSizeChangesOnlyWhenNothingIsInUse) {
+    TFixedMM Fixed(8, 64);
+    TDefaultMM Default(8);
+    for (TCustomFixedMM* MM : {static_cast<TCustomFixedMM*>(&Fixed), static_cast<TCustomFixedMM*>(&Default)}) {
+        const int32_t A = MM->AllocItem();
+        EXPECT_THROW(MM->SetItemSize(16), EContainerAssertion);
+        MM->FreeItem(A);
+        MM->SetItemSize(16);
+        const int32_t B = MM->AllocItem(), C = MM->AllocItem();
+        EXPECT_NE(MM->Ptr(B), MM->Ptr(C));
+        EXPECT_GE(std::abs(MM->Ptr(B) - MM->Ptr(C)), 16) << "no overlap at the new size";
+    }
+    EXPECT_EQ(Fixed.Capacity(), 4);
 }
 
 } // namespace

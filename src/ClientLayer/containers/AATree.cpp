@@ -1,9 +1,12 @@
 #include "ClientLayer/containers/AATree.h"
 
+#include "ClientLayer/containers/Views.h"
+
 #include <algorithm>
 #include <cstring>
 
 TCAATree::TCAATree() {
+    FBottomNode.Left = FBottomNode.Right = FBottomNode.Parent = FBottom;
     FMM = std::make_unique<TDefaultMM>(cHeaderSize);
 }
 
@@ -12,6 +15,10 @@ TCAATree::~TCAATree() {
 }
 
 void TCAATree::SetItemSize(int Value) {
+    if (Value != FItemSize) {
+        // Nodes cut for the old size are still linked.
+        KELM_CASSERT(FCount == 0, cInvalidOperation);
+    }
     TCCustom::SetItemSize(Value);
     FKey.assign(static_cast<size_t>(std::max(Value, 1)), std::byte{0});
     if (FMM)
@@ -33,198 +40,236 @@ int32_t TCAATree::NewNode() {
     // A tree without an allocator cannot hold items.
     KELM_CASSERT(FMM != nullptr, cInvalidOperation);
     const int32_t Node = FMM->AllocItem();
+    N(Node)->Handle = Node;
     ++FCount;
     return Node;
 }
 
 void TCAATree::DisposeNode(int32_t Node) {
-    FMM->FreeItem(Node);
+    Release(N(Node));
+}
+
+void TCAATree::Release(TNode* Node) {
+    // The address is at hand: the allocator need not look the handle up.
+    FMM->FreeItem(Node->Handle, reinterpret_cast<std::byte*>(Node));
     --FCount;
 }
 
 void TCAATree::DisposeSubtree(int32_t Node) {
-    if (Node == cBottom)
+    if (Node == -1)
         return;
-    DisposeSubtree(N(Node)->Left);
-    DisposeSubtree(N(Node)->Right);
+    DisposeSubtree(N(Node)->Left->Handle);
+    DisposeSubtree(N(Node)->Right->Handle);
     NotifyDeleted(Node);
     DisposeNode(Node);
 }
 
+void TCAATree::MoveNodeItem(int32_t Source, int32_t Destination) {
+    FMoveItem(Data(N(Source)), Data(N(Destination)), static_cast<size_t>(FItemSize));
+}
+
 std::byte* TCAATree::Get(int32_t Handle) {
     KELM_CASSERT(Handle != -1, cInvalidHandle);
-    return Data(Handle);
+    return Data(N(Handle));
 }
 
-void TCAATree::Skew(int32_t& T) {
-    if (T == cBottom)
+TCAATree::TLinks TCAATree::Links(int32_t Handle) const {
+    const TNode* Node = N(Handle);
+    return {Node->Parent->Handle, Node->Left->Handle, Node->Right->Handle, Node->Level};
+}
+
+void TCAATree::Skew(TNode*& T) {
+    TNode* Node = T;
+    TNode* Child = Node->Left;
+    if (Child->Level != Node->Level || Node == FBottom)
         return;
-    T_AATreeItem* Node = N(T);
-    const int32_t L = Node->Left;
-    if (L == cBottom || N(L)->Level != Node->Level)
-        return;
-    T_AATreeItem* Child = N(L);
     Node->Left = Child->Right;
-    if (Node->Left != cBottom)
-        N(Node->Left)->Parent = T;
-    Child->Right = T;
+    if (Node->Left != FBottom)
+        Node->Left->Parent = Node;
+    Child->Right = Node;
     Child->Parent = Node->Parent;
-    Node->Parent = L;
-    T = L;
+    Node->Parent = Child;
+    T = Child;
 }
 
-void TCAATree::Split(int32_t& T) {
-    if (T == cBottom)
+void TCAATree::Split(TNode*& T) {
+    TNode* Node = T;
+    TNode* Child = Node->Right;
+    if (Child->Right->Level != Node->Level || Child == FBottom || Node == FBottom)
         return;
-    T_AATreeItem* Node = N(T);
-    const int32_t R = Node->Right;
-    if (R == cBottom || N(R)->Right == cBottom || N(N(R)->Right)->Level != Node->Level)
-        return;
-    T_AATreeItem* Child = N(R);
     Node->Right = Child->Left;
-    if (Node->Right != cBottom)
-        N(Node->Right)->Parent = T;
-    Child->Left = T;
+    if (Node->Right != FBottom)
+        Node->Right->Parent = Node;
+    Child->Left = Node;
     Child->Parent = Node->Parent;
-    Node->Parent = R;
+    Node->Parent = Child;
     ++Child->Level;
-    T = R;
+    T = Child;
 }
 
-bool TCAATree::InsertNode(int32_t& T, int32_t Parent, int32_t Node) {
-    if (T == cBottom) {
-        T_AATreeItem* New = N(Node);
-        New->Parent = Parent;
-        New->Left = New->Right = cBottom;
-        New->Level = 1;
+// On the way up, skew and split stop changing anything above the first node that keeps its
+// place and its level, unless its right link just became a horizontal one: the levels above
+// were valid before the insertion and see nothing new.
+template <bool Int> TCAATree::TInsertResult TCAATree::InsertNode(TNode*& T, TNode* Parent, TNode* Node) {
+    if (T == FBottom) {
+        Node->Parent = Parent;
+        Node->Left = Node->Right = FBottom;
+        Node->Level = 1;
         T = Node;
-        return true;
+        return irInserted;
     }
-    const int C = Compare(Data(Node), Data(T));
-    bool Done;
-    if (C > 0)
-        Done = InsertNode(N(T)->Right, T, Node);
-    else if (C < 0)
-        Done = InsertNode(N(T)->Left, T, Node);
-    else
-        return false;
-    if (Done) {
-        Skew(T);
-        Split(T);
-    }
-    return Done;
+    // Skew and split on the way back read the levels around both children.
+    __builtin_prefetch(T->Left);
+    __builtin_prefetch(T->Right);
+    const int C = Cmp<Int>(Data(Node), Data(T));
+    if (C == 0)
+        return irExists;
+    const bool Right = C > 0;
+    const TInsertResult Result = InsertNode<Int>(Right ? T->Right : T->Left, T, Node);
+    if (Result != irInserted)
+        return Result;
+    TNode* const Before = T;
+    const int32_t LevelBefore = T->Level;
+    Skew(T);
+    Split(T);
+    // A skew then a split can bring the same node back, one level up.
+    if (T == Before && T->Level == LevelBefore && (!Right || T->Right->Level < T->Level))
+        return irSettled;
+    return irInserted;
+}
+
+TCAATree::TInsertResult TCAATree::InsertKeyed(TNode* Node) {
+    return IntKeys() ? InsertNode<true>(FRoot, FBottom, Node) : InsertNode<false>(FRoot, FBottom, Node);
 }
 
 int32_t TCAATree::AddItem(const std::byte* Item) {
-    const int32_t Node = NewNode();
+    const int32_t Handle = NewNode();
+    TNode* Node = N(Handle);
     std::memcpy(Data(Node), Item, static_cast<size_t>(FFieldSize));
-    if (InsertNode(FRoot, cBottom, Node))
-        return Node;
-    DisposeNode(Node);
+    if (InsertKeyed(Node) != irExists)
+        return Handle;
+    DisposeNode(Handle);
     return -1;
 }
 
-void TCAATree::Rebalance(int32_t& T) {
-    T_AATreeItem* Node = N(T);
+// Gives whether anything had to change.
+bool TCAATree::Rebalance(TNode*& T) {
+    TNode* Node = T;
     const int M = Node->Level - 1;
-    if (N(Node->Left)->Level >= M && N(Node->Right)->Level >= M)
-        return;
+    if (Node->Left->Level >= M && Node->Right->Level >= M)
+        return false;
     Node->Level = M;
-    if (Node->Right != cBottom && N(Node->Right)->Level > M)
-        N(Node->Right)->Level = M;
+    if (Node->Right->Level > M)
+        Node->Right->Level = M;
     Skew(T);
-    Skew(N(T)->Right);
-    if (N(T)->Right != cBottom)
-        Skew(N(N(T)->Right)->Right);
+    Skew(T->Right);
+    Skew(T->Right->Right);
     Split(T);
-    Split(N(T)->Right);
+    Split(T->Right);
+    return true;
 }
 
-bool TCAATree::DeleteNode(int32_t& T, const std::byte* Key) {
-    if (T == cBottom)
+// Once a node needs no rebalancing, none above it does: its level and place are unchanged and
+// the levels above were valid before the deletion.
+template <bool Int> bool TCAATree::DeleteNode(TNode*& T, const std::byte* Key) {
+    if (T == FBottom)
         return false;
+    // Rebalancing on the way back reads the levels of both children; fetch them early.
+    __builtin_prefetch(T->Left);
+    __builtin_prefetch(T->Right);
     FLast = T;
     bool Done;
-    if (Compare(Key, Data(T)) < 0) {
-        Done = DeleteNode(N(T)->Left, Key);
+    if (Cmp<Int>(Key, Data(T)) < 0) {
+        Done = DeleteNode<Int>(T->Left, Key);
     } else {
         FDeleted = T;
-        Done = DeleteNode(N(T)->Right, Key);
+        Done = DeleteNode<Int>(T->Right, Key);
     }
-    if (T == FLast && FDeleted != cBottom && Compare(Key, Data(FDeleted)) == 0) {
+    if (T == FLast && FDeleted != FBottom && Cmp<Int>(Key, Data(FDeleted)) == 0) {
         if (!FSuspendCallbacks)
-            NotifyDeleted(FDeleted);
+            NotifyDeleted(FDeleted->Handle);
         if (FDeleted != FLast)
             std::memcpy(Data(FDeleted), Data(FLast), static_cast<size_t>(FFieldSize));
-        const int32_t Right = N(T)->Right;
-        if (Right != cBottom)
-            N(Right)->Parent = N(T)->Parent;
+        TNode* Right = T->Right;
+        if (Right != FBottom)
+            Right->Parent = T->Parent;
         T = Right;
+        FSettled = false;
         return true;
     }
-    Rebalance(T);
+    if (!FSettled && !Rebalance(T))
+        FSettled = true;
     return Done;
 }
 
-int32_t& TCAATree::LinkTo(int32_t Node) {
-    const int32_t Parent = N(Node)->Parent;
-    if (Parent == cBottom)
+TCAATree::TNode*& TCAATree::LinkTo(TNode* Node) {
+    TNode* Parent = Node->Parent;
+    if (Parent == FBottom)
         return FRoot;
-    return N(Parent)->Left == Node ? N(Parent)->Left : N(Parent)->Right;
+    return Parent->Left == Node ? Parent->Left : Parent->Right;
 }
 
-// The survivor leaves its own place (already unlinked) and takes the removed node's.
-void TCAATree::TakePlace(int32_t Survivor, int32_t Removed) {
-    T_AATreeItem* From = N(Removed);
-    T_AATreeItem* To = N(Survivor);
-    LinkTo(Removed) = Survivor;
-    To->Parent = From->Parent;
-    To->Left = From->Left;
-    To->Right = From->Right;
-    To->Level = From->Level;
-    if (To->Left != cBottom)
-        N(To->Left)->Parent = Survivor;
-    if (To->Right != cBottom)
-        N(To->Right)->Parent = Survivor;
+TCAATree::TNode* TCAATree::Unlink(const std::byte* Key) {
+    FDeleted = FLast = FBottom;
+    FSettled = false;
+    TNode* Removed = nullptr;
+    if (IntKeys() ? DeleteNode<true>(FRoot, Key) : DeleteNode<false>(FRoot, Key)) {
+        Removed = FDeleted;
+        if (FDeleted != FLast) {
+            // The survivor keeps its own node and takes the removed node's place.
+            TNode* Survivor = FLast;
+            MoveNodeItem(Survivor->Handle, Removed->Handle);
+            LinkTo(Removed) = Survivor;
+            Survivor->Parent = Removed->Parent;
+            Survivor->Left = Removed->Left;
+            Survivor->Right = Removed->Right;
+            Survivor->Level = Removed->Level;
+            if (Survivor->Left != FBottom)
+                Survivor->Left->Parent = Survivor;
+            if (Survivor->Right != FBottom)
+                Survivor->Right->Parent = Survivor;
+        }
+    }
+    FDeleted = FLast = FBottom;
+    return Removed;
 }
 
 void TCAATree::Delete(int32_t Handle) {
     // The key is copied out: the unlinking writes another key into the matched node.
-    std::memcpy(FKey.data(), Data(Handle), static_cast<size_t>(FFieldSize));
-    FDeleted = FLast = cBottom;
-    if (DeleteNode(FRoot, FKey.data())) {
-        if (FDeleted != FLast)
-            TakePlace(FLast, FDeleted);
-        DisposeNode(FDeleted);
-    }
-    FDeleted = FLast = cBottom;
+    std::memcpy(FKey.data(), Data(N(Handle)), static_cast<size_t>(FFieldSize));
+    if (TNode* Removed = Unlink(FKey.data()))
+        Release(Removed);
+}
+
+void TCAATree::Remove(const std::byte* Item) {
+    std::memcpy(FKey.data(), Item, static_cast<size_t>(FFieldSize));
+    if (TNode* Removed = Unlink(FKey.data()))
+        Release(Removed);
 }
 
 void TCAATree::Put(int32_t Handle, const std::byte* Item) {
     KELM_CASSERT(Handle != -1, cInvalidHandle);
+    TNode* Node = N(Handle);
     std::vector<std::byte> NewKey(Item, Item + FFieldSize);
-    std::memcpy(FTemp.data(), Data(Handle), static_cast<size_t>(FItemSize));
-    std::memcpy(FKey.data(), Data(Handle), static_cast<size_t>(FFieldSize));
-    FDeleted = FLast = cBottom;
+    std::vector<std::byte> Saved(Data(Node), Data(Node) + FItemSize);
+    std::memcpy(FKey.data(), Data(Node), static_cast<size_t>(FFieldSize));
     FSuspendCallbacks = true;
-    bool Found;
+    TNode* Removed;
     try {
-        Found = DeleteNode(FRoot, FKey.data());
+        Removed = Unlink(FKey.data());
     } catch (...) {
         FSuspendCallbacks = false;
         throw;
     }
     FSuspendCallbacks = false;
-    const int32_t Removed = FDeleted;
-    if (Found && FDeleted != FLast)
-        TakePlace(FLast, FDeleted);
-    FDeleted = FLast = cBottom;
-    std::memcpy(Data(Handle), FTemp.data(), static_cast<size_t>(FItemSize));
-    if (!Found)
+    std::memcpy(Data(Node), Saved.data(), Saved.size());
+    if (FField && FField->NeedFieldDeleted())
+        FField->FieldDeleted(Handle);
+    if (!Removed)
         ContainerRaise(cGeneralError);
-    KELM_CASSERT(Removed == Handle, cAssertionFailure);
-    std::memcpy(Data(Handle), NewKey.data(), NewKey.size());
-    if (!InsertNode(FRoot, cBottom, Handle)) {
+    KELM_CASSERT(Removed == Node, cAssertionFailure);
+    std::memcpy(Data(Node), NewKey.data(), NewKey.size());
+    if (InsertKeyed(Node) == irExists) {
         NotifyDeleted(Handle);
         DisposeNode(Handle);
     }
@@ -236,10 +281,11 @@ void TCAATree::Clear() {
     if (FDelFields.empty() && FMM->ClearOverridesFree())
         FCount = 0;
     else
-        DisposeSubtree(FRoot);
+        DisposeSubtree(FRoot->Handle);
     FMM->Clear();
-    FBottom = {cBottom, cBottom, cBottom, 0};
-    FRoot = FDeleted = FLast = cBottom;
+    FBottomNode.Level = 0;
+    FBottomNode.Left = FBottomNode.Right = FBottom;
+    FRoot = FDeleted = FLast = FBottom;
 }
 
 int32_t TCAATree::Insert(int32_t) {
@@ -248,7 +294,16 @@ int32_t TCAATree::Insert(int32_t) {
 int32_t TCAATree::InsertAfter(int32_t) {
     ContainerRaise(cInvalidOperation);
 }
+int32_t TCAATree::InsertItem(int32_t, const std::byte*) {
+    ContainerRaise(cInvalidOperation);
+}
+int32_t TCAATree::InsertAfterItem(int32_t, const std::byte*) {
+    ContainerRaise(cInvalidOperation);
+}
 void TCAATree::Swap(int32_t, int32_t) {
+    ContainerRaise(cInvalidOperation);
+}
+void TCAATree::Swap(int32_t, int32_t, int32_t) {
     ContainerRaise(cInvalidOperation);
 }
 void TCAATree::Move(int32_t, int32_t) {
@@ -268,70 +323,72 @@ int32_t TCAATree::GetHandle(int Index) {
 }
 
 int32_t TCAATree::First() {
-    if (FRoot == cBottom)
-        return -1;
-    int32_t H = FRoot;
-    while (N(H)->Left != cBottom)
-        H = N(H)->Left;
-    return H;
+    TNode* Node = FRoot;
+    while (Node->Left != FBottom)
+        Node = Node->Left;
+    return Node->Handle;
 }
 
 int32_t TCAATree::Last() {
-    if (FRoot == cBottom)
-        return -1;
-    int32_t H = FRoot;
-    while (N(H)->Right != cBottom)
-        H = N(H)->Right;
-    return H;
+    TNode* Node = FRoot;
+    while (Node->Right != FBottom)
+        Node = Node->Right;
+    return Node->Handle;
 }
 
 void TCAATree::Next(int32_t& Handle) {
-    const T_AATreeItem* Node = N(Handle);
-    if (Node->Right != cBottom) {
-        Handle = Node->Right;
-        while (N(Handle)->Left != cBottom)
-            Handle = N(Handle)->Left;
+    TNode* Node = N(Handle);
+    if (Node->Right != FBottom) {
+        Node = Node->Right;
+        while (Node->Left != FBottom)
+            Node = Node->Left;
+        Handle = Node->Handle;
         return;
     }
-    int32_t Parent = Node->Parent;
-    while (Parent != cBottom && N(Parent)->Right == Handle) {
-        Handle = Parent;
-        Parent = N(Parent)->Parent;
+    TNode* Parent = Node->Parent;
+    while (Parent != FBottom && Parent->Right == Node) {
+        Node = Parent;
+        Parent = Parent->Parent;
     }
-    Handle = Parent;
+    Handle = Parent->Handle;
 }
 
 void TCAATree::Prev(int32_t& Handle) {
-    const T_AATreeItem* Node = N(Handle);
-    if (Node->Left != cBottom) {
-        Handle = Node->Left;
-        while (N(Handle)->Right != cBottom)
-            Handle = N(Handle)->Right;
+    TNode* Node = N(Handle);
+    if (Node->Left != FBottom) {
+        Node = Node->Left;
+        while (Node->Right != FBottom)
+            Node = Node->Right;
+        Handle = Node->Handle;
         return;
     }
-    int32_t Parent = Node->Parent;
-    while (Parent != cBottom && N(Parent)->Left == Handle) {
-        Handle = Parent;
-        Parent = N(Parent)->Parent;
+    TNode* Parent = Node->Parent;
+    while (Parent != FBottom && Parent->Left == Node) {
+        Node = Parent;
+        Parent = Parent->Parent;
     }
-    Handle = Parent;
+    Handle = Parent->Handle;
 }
 
 int32_t TCAATree::Find(const std::byte* Item) {
-    int32_t H = FRoot;
-    while (H != cBottom) {
-        const int C = Compare(Item, Data(H));
+    return IntKeys() ? FindNode<true>(Item) : FindNode<false>(Item);
+}
+
+template <bool Int> int32_t TCAATree::FindNode(const std::byte* Item) const {
+    TNode* Node = FRoot;
+    while (Node != FBottom) {
+        const int C = Cmp<Int>(Item, Data(Node));
         if (C == 0)
-            return H;
-        H = C < 0 ? N(H)->Left : N(H)->Right;
+            return Node->Handle;
+        Node = C < 0 ? Node->Left : Node->Right;
     }
     return -1;
 }
 
-int TCAATree::Height(int32_t Node) const {
-    if (Node == cBottom)
+int TCAATree::Height(const TNode* Node) const {
+    if (Node == FBottom)
         return 0;
-    return 1 + std::max(Height(N(Node)->Left), Height(N(Node)->Right));
+    return 1 + std::max(Height(Node->Left), Height(Node->Right));
 }
 
 int TCAATree::TreeHeight() const {

@@ -2,24 +2,8 @@
 
 #include "ClientLayer/containers/ContainerErrors.h"
 
-#include <QBuffer>
-#include <QFileDevice>
-
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-void ResizeDevice(QIODevice* Device, int64_t Size) {
-    if (auto* File = qobject_cast<QFileDevice*>(Device))
-        File->resize(Size);
-    else if (auto* Buffer = qobject_cast<QBuffer*>(Device))
-        Buffer->buffer().resize(static_cast<qsizetype>(Size));
-    else
-        ContainerRaise(cInvalidOperation);
-}
-
-} // namespace
 
 TBufferedReadStream::TBufferedReadStream(QIODevice* Src, bool Owned, int BufSize)
     : FBuf(static_cast<size_t>(std::max(BufSize, 1))), FCapacity(std::max(BufSize, 1)), FStreamSize(Src->size()),
@@ -67,12 +51,6 @@ int64_t TBufferedReadStream::Seek(int64_t Offset, TSeekOrigin Origin) {
     return Position();
 }
 
-int64_t TBufferedReadStream::Seek(int32_t Offset, uint16_t Origin) {
-    if (Origin > 2)
-        ContainerRaise(cInvalidOperation);
-    return Seek(static_cast<int64_t>(Offset), static_cast<TSeekOrigin>(Origin));
-}
-
 bool TBufferedReadStream::MoveTo(int64_t P) {
     if (P < 0 || P >= FStreamSize)
         return false;
@@ -104,13 +82,18 @@ bool TBufferedReadStream::MoveTo(int64_t P) {
 }
 
 TBufferedWriteStream::~TBufferedWriteStream() {
-    Flush();
+    try {
+        Flush();
+    } catch (const EWriteError&) {
+        // Whoever needs to know flushes before freeing the stream.
+    }
 }
 
 void TBufferedWriteStream::Flush() {
     if (FCount > 0) {
         FOrigin->seek(FBufPos);
-        FOrigin->write(FBuf.data(), FCount);
+        if (FOrigin->write(FBuf.data(), FCount) != FCount)
+            throw EWriteError("Stream write error");
     }
 }
 
@@ -149,7 +132,8 @@ bool TBufferedWriteStream::MoveTo(int64_t P) {
         const int Q = FCapacity / 4;
         const int Out = FCapacity - Q;
         FOrigin->seek(FBufPos);
-        FOrigin->write(FBuf.data(), Out);
+        if (FOrigin->write(FBuf.data(), Out) != Out)
+            throw EWriteError("Stream write error");
         FBufPos += Out;
         std::memmove(FBuf.data(), FBuf.data() + Out, static_cast<size_t>(Q));
         FCount = FPos = Q;

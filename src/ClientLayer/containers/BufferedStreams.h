@@ -1,28 +1,25 @@
 #pragma once
 
+#include "ClientLayer/containers/Streams.h"
+
 #include <QIODevice>
 
 #include <cstdint>
 #include <vector>
 
-enum TSeekOrigin { soBeginning, soCurrent, soEnd };
-
 // A large buffer in front of another stream, for reading.
-class TBufferedReadStream {
+class TBufferedReadStream : public TStream {
 public:
     TBufferedReadStream(QIODevice* Src, bool Owned, int BufSize);
-    TBufferedReadStream(const TBufferedReadStream&) = delete;
-    TBufferedReadStream& operator=(const TBufferedReadStream&) = delete;
-    virtual ~TBufferedReadStream();
+    ~TBufferedReadStream() override;
 
-    int64_t Size() const { return FStreamSize; }
-    virtual void SetSize(int64_t Value);
-    int64_t Position() const { return FBufPos + FPos; }
-    virtual int64_t Read(char* Buffer, int64_t Count);
-    virtual int64_t Write(const char* Buffer, int64_t Count);
-    int64_t Seek(int64_t Offset, TSeekOrigin Origin);
-    // The 32-bit form: origins 0, 1 and 2 only.
-    int64_t Seek(int32_t Offset, uint16_t Origin);
+    using TStream::Seek;
+    int64_t Size() override { return FStreamSize; }
+    void SetSize(int64_t Value) override;
+    int64_t Position() override { return FBufPos + FPos; }
+    int64_t Read(char* Buffer, int64_t Count) override;
+    int64_t Write(const char* Buffer, int64_t Count) override;
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
     virtual bool MoveTo(int64_t P);
 
 protected:
@@ -46,7 +43,6 @@ public:
     int64_t Read(char* Buffer, int64_t Count) override;
     int64_t Write(const char* Buffer, int64_t Count) override;
     bool MoveTo(int64_t P) override;
-
-private:
+    // Writes the buffered bytes now; a short write raises.
     void Flush();
 };

@@ -30,10 +30,10 @@ int64_t TConsoleOutputStream::Write(const char* Buffer, int64_t Count) {
 int64_t TConsoleOutputStream::Read(char*, int64_t) {
     ContainerRaise(cInvalidOperation);
 }
-int64_t TConsoleOutputStream::Seek(int64_t, int) {
+int64_t TConsoleOutputStream::Seek(int64_t, TSeekOrigin) {
     ContainerRaise(cInvalidOperation);
 }
-int64_t TConsoleOutputStream::Size() const {
+int64_t TConsoleOutputStream::Size() {
     ContainerRaise(cInvalidOperation);
 }
 void TConsoleOutputStream::SetSize(int64_t) {

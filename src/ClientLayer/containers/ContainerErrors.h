@@ -15,6 +15,42 @@ public:
     using EContainerError::EContainerError;
 };
 
+// A stream that gives or takes fewer bytes than asked.
+class EReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+class EWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A file that cannot be created or opened.
+class EFileStreamError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+class EFCreateError : public EFileStreamError {
+public:
+    using EFileStreamError::EFileStreamError;
+};
+class EFOpenError : public EFileStreamError {
+public:
+    using EFileStreamError::EFileStreamError;
+};
+
+// A text that is not a number of the asked kind.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A Variant that cannot be converted to the asked type.
+class EVariantTypeCastError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 [[noreturn]] void ContainerRaise(const char* Message);
 [[noreturn]] void ContainerAssertFailed(const char* Message, int Line);
 
@@ -29,3 +65,5 @@ inline constexpr const char* cInvalidHandle = "Invalid handle";
 inline constexpr const char* cInvalidIndex = "Invalid index";
 inline constexpr const char* cAssertionFailure = "Assertion failure";
 inline constexpr const char* cGeneralError = "General error";
+inline constexpr const char* cInvalidCount = "Invalid count";
+inline constexpr const char* cInvalidCapacity = "Invalid capacity";

@@ -1,5 +1,7 @@
 #include "ClientLayer/containers/FixedMM.h"
 
+#include "ClientLayer/containers/ContainerErrors.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -16,8 +18,14 @@ std::byte* ZeroBlock(size_t Size) {
 
 } // namespace
 
+void TCustomFixedMM::SetItemSize(int Value) {
+    // Blocks in use were cut for the old size.
+    KELM_CASSERT(Value == FItemSize || FInUse == 0, cInvalidOperation);
+    FItemSize = Value;
+}
+
 TDefaultMM::~TDefaultMM() {
-    for (std::byte* Block : FTable)
+    for (std::byte* Block : FBlocks)
         std::free(Block);
 }
 
@@ -27,22 +35,23 @@ int32_t TDefaultMM::AllocItem() {
     if (!FFreeSlots.empty()) {
         Slot = FFreeSlots.back();
         FFreeSlots.pop_back();
-        FTable[static_cast<size_t>(Slot)] = Block;
+        FBlocks[static_cast<size_t>(Slot)] = Block;
     } else {
-        if (FTable.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        if (FBlocks.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
             std::free(Block);
             throw std::bad_alloc();
         }
-        Slot = static_cast<int32_t>(FTable.size());
-        FTable.push_back(Block);
+        Slot = static_cast<int32_t>(FBlocks.size());
+        FBlocks.push_back(Block);
+        FTable = FBlocks.data();
     }
     ++FInUse;
     return Slot;
 }
 
-void TDefaultMM::FreeItem(int32_t Item) {
-    std::free(FTable[static_cast<size_t>(Item)]);
-    FTable[static_cast<size_t>(Item)] = nullptr;
+void TDefaultMM::FreeItem(int32_t Item, std::byte* Block) {
+    std::free(Block);
+    FBlocks[static_cast<size_t>(Item)] = nullptr;
     FFreeSlots.push_back(Item);
     --FInUse;
 }
@@ -52,11 +61,19 @@ TFixedMM::TFixedMM(int AItemSize, int APageSize) : FPageSize(APageSize) {
 }
 
 void TFixedMM::SetItemSize(int Value) {
-    FItemSize = Value;
+    TCustomFixedMM::SetItemSize(Value);
+    // Pages and free links cut for another stride would overlap the new items.
+    if (FPagesCount > 0 && (Value <= 4 ? 4 : Value) != FInternalItemSize)
+        Clear();
     FInternalItemSize = Value <= 4 ? 4 : Value;
     if (FPageSize < FInternalItemSize)
         FPageSize = FInternalItemSize;
     FCapacity = FPageSize / FInternalItemSize;
+    FShift = 0;
+    while ((1u << FShift) < static_cast<unsigned>(FCapacity))
+        ++FShift;
+    FMask = (1u << FShift) - 1;
+    FStride = static_cast<size_t>(FInternalItemSize);
 }
 
 int32_t TFixedMM::AllocItem() {
@@ -69,18 +86,19 @@ int32_t TFixedMM::AllocItem() {
         return Item;
     }
     if (FLeft == 0) {
-        if (static_cast<int64_t>(FPagesCount + 1) * FCapacity > std::numeric_limits<int32_t>::max())
+        // The page index must fit above the slot bits of a non-negative 32-bit handle.
+        if (static_cast<int64_t>(FPagesCount) >= (int64_t{1} << (31 - FShift)))
             throw std::bad_alloc();
         if (FPagesCount == FPagesCapacity) {
             const int Grown = FPagesCapacity < 64 ? 64 : FPagesCapacity * 2;
-            auto** Table = static_cast<std::byte**>(std::realloc(FPages, sizeof(std::byte*) * Grown));
+            auto** Table = static_cast<std::byte**>(std::realloc(FTable, sizeof(std::byte*) * static_cast<size_t>(Grown)));
             if (!Table)
                 throw std::bad_alloc();
-            FPages = Table;
+            FTable = Table;
             FPagesCapacity = Grown;
         }
-        FPages[FPagesCount] = ZeroBlock(static_cast<size_t>(FPageSize));
-        FNext = FPagesCount * FCapacity;
+        FTable[FPagesCount] = ZeroBlock(static_cast<size_t>(FPageSize));
+        FNext = static_cast<int32_t>(static_cast<uint32_t>(FPagesCount) << FShift);
         ++FPagesCount;
         FLeft = FCapacity;
     }
@@ -97,9 +115,9 @@ void TFixedMM::FreeItem(int32_t Item) {
 
 void TFixedMM::Clear() {
     for (int I = 0; I < FPagesCount; ++I)
-        std::free(FPages[I]);
-    std::free(FPages);
-    FPages = nullptr;
+        std::free(FTable[I]);
+    std::free(FTable);
+    FTable = nullptr;
     FPagesCapacity = FPagesCount = FLeft = 0;
     FFreeItems = -1;
     FNext = 0;

@@ -1,9 +1,17 @@
 #include "ClientLayer/containers/Shared.h"
 
+#include "ClientLayer/containers/ContainerErrors.h"
+#include "platform/CodePage.h"
+
 #include <QLocale>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -176,4 +184,126 @@ const char16_t* WideStrPos(const char16_t* Text, const char16_t* Pattern) {
         return Text + T.size();
     const size_t At = T.find(P);
     return At == std::u16string_view::npos ? nullptr : Text + At;
+}
+
+TObjList::~TObjList() {
+    for (auto& [Object, Free] : FItems)
+        Free(Object);
+}
+
+TGuardInternalClass::~TGuardInternalClass() {
+    if (objects)
+        for (auto& [Object, Free] : *objects)
+            Free(Object);
+    if (memptrs)
+        for (void* Mem : *memptrs)
+            std::free(Mem);
+}
+
+void* TGuardInternalClass::AddObject(void* Object, void (*Free)(void*)) {
+    if (!objects)
+        objects = std::make_unique<std::vector<std::pair<void*, void (*)(void*)>>>();
+    objects->push_back({Object, Free});
+    return Object;
+}
+
+uintptr_t TGuardInternalClass::Add(uintptr_t Handle) {
+    Add(new THandleGuard(Handle));
+    return Handle;
+}
+
+void* TGuardInternalClass::AddMem(void* Mem) {
+    if (!memptrs)
+        memptrs = std::make_unique<std::vector<void*>>();
+    memptrs->push_back(Mem);
+    return Mem;
+}
+
+TObjList* TGuardInternalClass::AddList(TObjList* AObjList) {
+    if (!AObjList)
+        AObjList = new TObjList;
+    Add(new TObjListGuard(AObjList));
+    return AObjList;
+}
+
+THandleGuard::~THandleGuard() {
+    ::close(static_cast<int>(h));
+}
+
+bool TObjectArg::IsNone() const {
+    return std::holds_alternative<std::monostate>(Object);
+}
+
+uintptr_t TObjectArg::Address() const {
+    return std::visit(
+        [](auto P) -> uintptr_t {
+            if constexpr (std::is_same_v<decltype(P), std::monostate>)
+                return 0;
+            else
+                return reinterpret_cast<uintptr_t>(P);
+        },
+        Object);
+}
+
+QVariant ConstToVariant(const TConst& C) {
+    switch (C.Kind) {
+    case TConst::ckInteger:
+        return QVariant(static_cast<int32_t>(C.Int));
+    case TConst::ckInt64:
+        return QVariant(static_cast<qlonglong>(C.Int));
+    case TConst::ckBoolean:
+        return QVariant(C.Int != 0);
+    case TConst::ckAnsiChar:
+        return QVariant(AnsiToUnicode(QByteArray(1, static_cast<char>(C.Int))));
+    case TConst::ckWideChar:
+        return QVariant(QString(QChar(static_cast<char16_t>(C.Int))));
+    case TConst::ckFloat:
+        return QVariant(C.Float);
+    case TConst::ckAnsiString:
+        return QVariant(AnsiToUnicode(C.Ansi));
+    case TConst::ckString:
+        return QVariant(C.Str);
+    case TConst::ckPointer:
+        return QVariant(static_cast<qlonglong>(reinterpret_cast<intptr_t>(C.Ptr)));
+    case TConst::ckObject:
+        return QVariant(static_cast<qlonglong>(C.Object.Address()));
+    case TConst::ckVariant:
+        return C.Var;
+    case TConst::ckInterface:
+        break;
+    }
+    throw EConstKindError();
+}
+
+int64_t RoundHalfEven64(double Value) {
+    const double R = std::nearbyint(Value);
+    if (!(R >= -9223372036854775808.0 && R < 9223372036854775808.0))
+        throw EConvertError("Invalid floating point operation");
+    return static_cast<int64_t>(R);
+}
+
+int64_t StrToInt64(const QString& Text) {
+    const auto Fail = [&]() -> int64_t {
+        throw EConvertError("'" + Text.toStdString() + "' is not a valid integer value");
+    };
+    qsizetype I = 0;
+    while (I < Text.size() && Text[I] == u' ')
+        ++I;
+    bool Negative = false;
+    if (I < Text.size() && (Text[I] == u'-' || Text[I] == u'+'))
+        Negative = Text[I++] == u'-';
+    if (I == Text.size())
+        return Fail();
+    uint64_t Value = 0;
+    const uint64_t Limit = Negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    for (; I < Text.size(); ++I) {
+        const char16_t Ch = Text[I].unicode();
+        if (Ch < u'0' || Ch > u'9')
+            return Fail();
+        const uint64_t Digit = Ch - u'0';
+        if (Value > (Limit - Digit) / 10)
+            return Fail();
+        Value = Value * 10 + Digit;
+    }
+    return Negative ? static_cast<int64_t>(0 - Value) : static_cast<int64_t>(Value);
 }

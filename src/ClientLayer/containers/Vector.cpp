@@ -4,11 +4,14 @@
 #include "ClientLayer/containers/Views.h"
 
 #include <algorithm>
-
 #include <cstring>
+#include <limits>
+#include <random>
 #include <utility>
 
-TCVector::TCVector() = default;
+TCVector::TCVector() {
+    FInitZero = true;
+}
 
 TCVector::~TCVector() {
     Clear();
@@ -21,7 +24,7 @@ void TCVector::SetItemSize(int Value) {
 }
 
 void TCVector::SetCapacity(int Value) {
-    KELM_CASSERT(Value >= FCount, "Invalid capacity");
+    KELM_CASSERT(Value >= FCount, cInvalidCapacity);
     if (Value == FCapacity)
         return;
     // The added part is zero-filled either way (the block is a vector of bytes).
@@ -34,7 +37,7 @@ void TCVector::Grow() {
 }
 
 void TCVector::SetCount(int Value) {
-    KELM_CASSERT(Value >= 0, "Invalid count");
+    KELM_CASSERT(Value >= 0, cInvalidCount);
     for (int32_t H = FCount - 1; H >= Value; --H)
         NotifyDeleted(H);
     const int Old = FCount;
@@ -47,19 +50,15 @@ void TCVector::SetCount(int Value) {
         std::memset(At(Old), 0, static_cast<size_t>(Value - Old) * static_cast<size_t>(FItemSize));
 }
 
-void TCVector::SetSorted(bool Value) {
-    if (Value && !FSorted)
-        Sort();
-    FSorted = Value;
-}
-
 std::byte* TCVector::Get(int32_t Handle) {
-    KELM_CASSERT(Handle >= 0 && Handle < FCount, cInvalidHandle);
+    KELM_CASSERT(Valid(Handle), cInvalidHandle);
     return At(Handle);
 }
 
 void TCVector::Put(int32_t Handle, const std::byte* Item) {
-    KELM_CASSERT(Handle >= 0 && Handle < FCount, cInvalidHandle);
+    KELM_CASSERT(Valid(Handle), cInvalidHandle);
+    if (FField && FField->NeedFieldDeleted())
+        FField->FieldDeleted(Handle);
     std::memmove(At(Handle), Item, static_cast<size_t>(FFieldSize));
 }
 
@@ -100,7 +99,7 @@ int32_t TCVector::AddItem(const std::byte* Item) {
 }
 
 void TCVector::Delete(int32_t Handle) {
-    KELM_CASSERT(Handle >= 0 && Handle < FCount, cInvalidHandle);
+    KELM_CASSERT(Valid(Handle), cInvalidHandle);
     NotifyDeleted(Handle);
     std::memmove(At(Handle), At(Handle + 1), static_cast<size_t>(FCount - Handle - 1) * static_cast<size_t>(FItemSize));
     --FCount;
@@ -115,17 +114,13 @@ void TCVector::Clear() {
 }
 
 void TCVector::Swap(int32_t Handle1, int32_t Handle2) {
-    KELM_CASSERT(Handle1 >= 0 && Handle1 < FCount && Handle2 >= 0 && Handle2 < FCount, cInvalidHandle);
-    if (Handle1 == Handle2)
-        return;
-    const size_t Size = static_cast<size_t>(FItemSize);
-    std::memcpy(FTemp.data(), At(Handle1), Size);
-    std::memcpy(At(Handle1), At(Handle2), Size);
-    std::memcpy(At(Handle2), FTemp.data(), Size);
+    KELM_CASSERT(Valid(Handle1) && Valid(Handle2), cInvalidHandle);
+    if (Handle1 != Handle2)
+        FSwapItem(At(Handle1), At(Handle2), FTemp.data(), static_cast<size_t>(FItemSize));
 }
 
 void TCVector::Move(int32_t Current, int32_t New) {
-    KELM_CASSERT(Current >= 0 && Current < FCount && New >= 0 && New < FCount, cInvalidHandle);
+    KELM_CASSERT(Valid(Current) && Valid(New), cInvalidHandle);
     if (Current == New)
         return;
     const size_t Size = static_cast<size_t>(FItemSize);
@@ -138,9 +133,10 @@ void TCVector::Move(int32_t Current, int32_t New) {
 }
 
 void TCVector::Copy(int32_t Source, int32_t Destination) {
-    KELM_CASSERT(Source >= 0 && Source < FCount && Destination >= 0 && Destination < FCount, cInvalidHandle);
+    KELM_CASSERT(Valid(Source) && Valid(Destination), cInvalidHandle);
     NotifyDeleted(Destination);
-    std::memmove(At(Destination), At(Source), static_cast<size_t>(FItemSize));
+    if (!NotifyCopied(Source, Destination))
+        std::memmove(At(Destination), At(Source), static_cast<size_t>(FItemSize));
 }
 
 int32_t TCVector::Search(const std::byte* P, int32_t& Insertion) {
@@ -240,6 +236,8 @@ void TCVector::RemoveAll(const std::byte* Item) {
 }
 
 void TCVector::Reverse(int32_t AFirst, int32_t ALast) {
+    if (AFirst == -1 || ALast == -1)
+        return;
     if (AFirst > ALast)
         std::swap(AFirst, ALast);
     while (AFirst < ALast)
@@ -291,26 +289,24 @@ bool TCVector::PrevPermutation() {
     return Permute(-1);
 }
 
-void TCVector::Sort() {
-    if (FCount >= 1)
-        Sort(0, FCount - 1);
-}
-
 void TCVector::Sort(int32_t AFirst, int32_t ALast) {
     if (FCount < 2)
         return;
-    if (FieldCount() == 1 && dynamic_cast<TTInteger*>(GetField(0)) && FItemSize == 4) {
-        HybridSort(reinterpret_cast<int32_t*>(At(AFirst)), ALast - AFirst + 1);
-        return;
+    // The view's own sorter orders raw values, which is right only while its default order rules.
+    if (FieldCount() == 1) {
+        if (const TSortMemoryRange Sorter = GetField(0)->SortMemoryRange()) {
+            Sorter(FBuf.data(), AFirst, ALast);
+            return;
+        }
     }
     QuickSort(AFirst, ALast);
 }
 
-void TCVector::Sort(TCompareProc Proc, int32_t AFirst, int32_t ALast) {
+void TCVector::Sort(const TCompareMethod& Compare, int32_t AFirst, int32_t ALast) {
     if (FCount < 2)
         return;
-    const TCompareProc Own = FCompareValue;
-    FCompareValue = Proc;
+    const TCompareMethod Own = FCompareValue;
+    FCompareValue = Compare;
     try {
         QuickSort(AFirst, ALast);
     } catch (...) {
@@ -318,6 +314,23 @@ void TCVector::Sort(TCompareProc Proc, int32_t AFirst, int32_t ALast) {
         throw;
     }
     FCompareValue = Own;
+}
+
+void TCVector::Sort(TTCustom* Field, const THandleCompare& Compare, int32_t AFirst, int32_t ALast) {
+    if (FCount == 0)
+        return;
+    KELM_CASSERT(Valid(AFirst) && Valid(ALast), cAssertionFailure);
+    FSortCompare = Compare;
+    FSortField = Field;
+    try {
+        HandleQuickSort(AFirst, ALast);
+    } catch (...) {
+        FSortCompare = nullptr;
+        FSortField = nullptr;
+        throw;
+    }
+    FSortCompare = nullptr;
+    FSortField = nullptr;
 }
 
 void TCVector::QuickSort(int32_t Lo, int32_t Hi) {
@@ -342,4 +355,60 @@ void TCVector::QuickSort(int32_t Lo, int32_t Hi) {
             QuickSort(Lo, J);
         Lo = I;
     }
+}
+
+void TCVector::HandleQuickSort(int32_t Lo, int32_t Hi) {
+    while (Lo < Hi) {
+        int32_t I = Lo, J = Hi, P = Lo + (Hi - Lo) / 2;
+        do {
+            while (FSortCompare(FSortField, I, P) < 0)
+                ++I;
+            while (FSortCompare(FSortField, J, P) > 0)
+                --J;
+            if (I <= J) {
+                Swap(I, J);
+                if (P == I)
+                    P = J;
+                else if (P == J)
+                    P = I;
+                ++I;
+                --J;
+            }
+        } while (I <= J);
+        if (Lo < J)
+            HandleQuickSort(Lo, J);
+        Lo = I;
+    }
+}
+
+void TCVector::RandomShuffle(int32_t AFirst, int32_t ALast) {
+    if (AFirst == ALast)
+        return;
+    if (AFirst > ALast)
+        std::swap(AFirst, ALast);
+    KELM_CASSERT(Valid(AFirst) && Valid(ALast), cAssertionFailure);
+    static thread_local std::mt19937 Random(std::random_device{}());
+    const int32_t N = ALast - AFirst + 1;
+    for (int32_t I = AFirst; I <= ALast; ++I)
+        Swap(I, AFirst + std::uniform_int_distribution<int32_t>(0, N - 1)(Random));
+}
+
+void TCVector::SaveToStream(TStream& Stream, TFileFormat Format) {
+    if (Format != ffBinary || FieldCount() == 0 || HasPointerFields()) {
+        GeneralSave(Stream, Format);
+        return;
+    }
+    Stream.WriteBuffer(FBuf.data(), static_cast<int64_t>(FCount) * FItemSize);
+}
+
+void TCVector::LoadFromStream(TStream& Stream, TFileFormat Format) {
+    if (Format != ffBinary || FieldCount() == 0 || HasPointerFields()) {
+        GeneralLoad(Stream, Format);
+        return;
+    }
+    const int64_t Items = (Stream.Size() - Stream.Position()) / FItemSize;
+    KELM_CASSERT(Items <= std::numeric_limits<int32_t>::max(), cInvalidCapacity);
+    SetCapacity(static_cast<int>(Items));
+    SetCount(static_cast<int>(Items));
+    Stream.ReadBuffer(FBuf.data(), Items * FItemSize);
 }
