@@ -440,7 +440,11 @@ bool TPositionsGridFill::UpdateMarks(const QSet<QString>* Symbols) {
     for (auto It = FMarks.cbegin(); It != FMarks.cend(); ++It)
         if ((!Symbols || Symbols->contains(It.value())) && !Within.contains(It.key()))
             Remove << It.key();
+    // A key two objects share (a stop-limit order and a position of one number) stays while
+    // either of them is near.
     for (const QString& Key : Remove) {
+        if (Within.contains(Key))
+            continue;
         NearOpenPriceMarks.removeAll(Key);
         FMarks.remove(Key);
     }

@@ -37,7 +37,9 @@ struct TParamsModel {
         Group->Name = QStringLiteral("Live");
         Group->TradingInMoney = TradingInMoney;
         Data.Groups()->Add(Group);
-        Symbol = Data.Symbols()->Add(new TSymbol(QStringLiteral("EURUSD")));
+        Symbol = new TSymbol;
+        Symbol->SetSymbolName(QStringLiteral("EURUSD"));
+        Data.Symbols()->Add(Symbol);
         Symbol->SetDigits(5);
         Symbol->SetContractSize(100000);
         Symbol->Asset = QStringLiteral("EUR");
