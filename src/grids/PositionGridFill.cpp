@@ -399,6 +399,8 @@ bool TPositionsGridFill::RefreshOnQuote(const QSet<QString>& Symbols) {
     const TTrader* T = Account();
     if (!T)
         return false;
+    // The head may have been rebuilt since the fill (a language change, the server's settings).
+    FIndexes.Init(FGrid);
     bool Affected = UpdateMarks(&Symbols);
     if (!Affected && T->OptionPositions)
         for (auto It = Symbols.cbegin(); !Affected && It != Symbols.cend(); ++It)
@@ -509,7 +511,7 @@ void TPositionsGridFill::FormatPosition(const TTrader& Account, int ID, bool Hea
     const TCurrentPositionsGridIndexes& I = FIndexes;
     const TSymbol* S = P->Symbol.get();
     const Qt::Alignment R = Qt::AlignRight;
-    if (Head && IsShown(I.Symbol))
+    if (Head)
         Put(Cells, I.Symbol, P->SymbolName());
     if (TGridCell* Number = Put(Cells, I.Number, QString::number(P->ID())))
         Number->Object = int(P->PositionType);
@@ -520,26 +522,20 @@ void TPositionsGridFill::FormatPosition(const TTrader& Account, int ID, bool Hea
         Type->ImageIndex = Image;
         Type->ImageHAlign = haBeforeText;
     }
-    if (IsShown(I.Volume))
-        Put(Cells, I.Volume, MoneyText(std::fabs(P->Volume)) + QLatin1Char(' ') + cOFLot, R);
-    if (IsShown(I.Amount))
-        Put(Cells, I.Amount, FormatFixed(std::fabs(P->Margin), 0), R);
-    if (IsShown(I.OpenDate))
-        Put(Cells, I.OpenDate, GridDateTimeText(P->OpenDate));
-    if (IsShown(I.OpenPrice))
-        Put(Cells, I.OpenPrice, P->FormattedOpenPrice(), R);
+    Put(Cells, I.Volume, MoneyText(std::fabs(P->Volume)) + QLatin1Char(' ') + cOFLot, R);
+    Put(Cells, I.Amount, FormatFixed(std::fabs(P->Margin), 0), R);
+    Put(Cells, I.OpenDate, GridDateTimeText(P->OpenDate));
+    Put(Cells, I.OpenPrice, P->FormattedOpenPrice(), R);
     Put(Cells, I.AdditionalParameters, PositionAdditionalParamsText(*P, Context.AdditionalParams));
-    if (IsShown(I.CurrentPrice) && S)
+    if (S)
         Put(Cells, I.CurrentPrice, P->PositionType == 105 ? S->FormattedBid().Value : S->FormattedAsk().Value, R);
-    if (IsShown(I.Profit)) {
-        // Both switches on: the points win, as they are written last.
-        QString Text;
-        if (Context.ProfitInMoney)
-            Text = P->FormattedProfit();
-        if (Context.ProfitInPips)
-            Text = P->FormattedPips();
-        PutProfit(Cells, I.Profit, Text, Context.ProfitInPips ? P->Pips() : P->Profit(), Context.ProfitInMoney);
-    }
+    // Both switches on: the points win, as they are written last.
+    QString ProfitText;
+    if (Context.ProfitInMoney)
+        ProfitText = P->FormattedProfit();
+    if (Context.ProfitInPips)
+        ProfitText = P->FormattedPips();
+    PutProfit(Cells, I.Profit, ProfitText, Context.ProfitInPips ? P->Pips() : P->Profit(), Context.ProfitInMoney);
     const bool Near = S && P->PointsBeforeOpen() <= S->StopLevel;
     ColourRow(Cells, I, Near ? ColorFromTColor(cStopLevelRowColor) : PositionBandColor(ARow));
     MarkStopLevelCells(Cells, I, S, false);
@@ -554,7 +550,7 @@ void TPositionsGridFill::FormatPendingOrder(const TTrader& Account, int ID, bool
     const TCurrentPositionsGridIndexes& I = FIndexes;
     const TSymbol* S = O->Symbol.get();
     const Qt::Alignment R = Qt::AlignRight;
-    if (Head && IsShown(I.Symbol))
+    if (Head)
         Put(Cells, I.Symbol, O->SymbolName());
     if (TGridCell* Number = Put(Cells, I.Number, QString::number(O->ID())))
         Number->Object = int(O->OrderKind());
@@ -565,10 +561,8 @@ void TPositionsGridFill::FormatPendingOrder(const TTrader& Account, int ID, bool
         Type->ImageIndex = Image;
         Type->ImageHAlign = haBeforeText;
     }
-    if (IsShown(I.Volume))
-        Put(Cells, I.Volume, O->FormattedVolume() + QLatin1Char(' ') + cOFLot, R);
-    if (IsShown(I.Amount))
-        Put(Cells, I.Amount, FormatFixed(std::fabs(O->Amount), 0), R);
+    Put(Cells, I.Volume, O->FormattedVolume() + QLatin1Char(' ') + cOFLot, R);
+    Put(Cells, I.Amount, FormatFixed(std::fabs(O->Amount), 0), R);
     Put(Cells, I.OpenDate, GridDateTimeText(O->OpenDate));
     Put(Cells, I.OpenPrice, O->FormattedOpenPrice(), R);
     Put(Cells, I.AdditionalParameters, PendingOrderAdditionalParamsText(*O, Context.AdditionalParams));

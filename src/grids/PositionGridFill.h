@@ -137,7 +137,6 @@ private:
     void FormatOptionPosition(const Structure::TTrader& Account, int ID, bool Head, int ARow,
                               QVector<TGridCell>& Cells);
     void PutActionImages(QVector<TGridCell>& Cells, int ARow, bool ModifyLive, bool CloseLive) const;
-    bool IsShown(int ACol) const { return ACol >= 0 && !FGrid->IsHiddenColumn(ACol); }
     // Symbols: the orders on these symbols only; none: every order of the account. True when the
     // account has an order on one of them.
     bool UpdateMarks(const QSet<QString>* Symbols);

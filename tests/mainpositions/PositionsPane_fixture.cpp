@@ -135,6 +135,18 @@ bool PositionsPaneTest::PickAccount(int ID) {
         ADD_FAILURE() << "the click chose account " << Main->CurrentTraderID;
         return false;
     }
+    // The quotes of the subscription have reached every symbol (a batch applies them and moves the
+    // pane's rows at once).
+    const Structure::TSymbols* Symbols = Main->Data->Symbols();
+    if (!PumpUntil([&] {
+            for (int S = 0; S < Symbols->Count(); ++S)
+                if (Symbols->At(S)->Bid() <= 0)
+                    return false;
+            return true;
+        })) {
+        ADD_FAILURE() << "the symbols have no quotes";
+        return false;
+    }
     if (!Rebuild([&] { return Pane().ShownTraderID() == ID; })) {
         std::lock_guard Hold(FLogLock);
         ADD_FAILURE() << "the pane shows account " << Pane().ShownTraderID() << " after "
