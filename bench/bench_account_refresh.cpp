@@ -296,11 +296,14 @@ int main(int argc, char** argv) {
             std::printf("%-26s %9.3f ms per cycle, %8.1f x copying the keys (%.3f ms)\n", Name, Time,
                         Time / Base, Base);
     }
-    const double PaneTime = Reporter.Times["BM_PositionsPaneQuoteBatch"];
+    // The main thread's own time, and the wall time, which adds the waits for the painter's helper
+    // threads and whatever else the machine runs.
+    const double PaneTime = Reporter.CpuTimes["BM_PositionsPaneQuoteBatch"];
+    const double PaneWall = Reporter.Times["BM_PositionsPaneQuoteBatch"];
     if (PaneTime > 0 && Base > 0)
-        std::printf("\npositions pane, %d positions and %d orders: %.3f ms per quote batch (median), "
-                    "%.1f x copying the keys; goal under 5 ms\n",
-                    cPanePositions, cPaneOrders, PaneTime, PaneTime / Base);
+        std::printf("\npositions pane, %d positions and %d orders, one quote batch (medians): %.3f ms of "
+                    "main-thread time (%.3f ms wall), %.1f x copying the keys; goal under 5 ms\n",
+                    cPanePositions, cPaneOrders, PaneTime, PaneWall, PaneWall / Base);
     Model.reset();
     Pane.reset();
     return 0;
