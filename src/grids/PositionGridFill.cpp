@@ -36,7 +36,8 @@ TGridCell* CellAt(QVector<TGridCell>& Cells, int Index) {
     return Index >= 0 && Index < Cells.size() ? &Cells[Index] : nullptr;
 }
 
-TGridCell* Put(QVector<TGridCell>& Cells, int Index, const QString& Text, Qt::Alignment Alignment = Qt::AlignLeft) {
+TGridCell* Put(QVector<TGridCell>& Cells, int Index, const QString& Text,
+               Qt::Alignment Alignment = Qt::AlignLeft) {
     TGridCell* Cell = CellAt(Cells, Index);
     if (Cell) {
         Cell->Text = Text;
@@ -274,8 +275,8 @@ bool IsNeedToChangeCellColor(const QString& AdditionalParameters, const QString&
            (StopLoss > 0 && std::fabs(Price - StopLoss) <= Limit);
 }
 
-void MarkStopLevelCells(QVector<TGridCell>& Cells, const TCurrentPositionsGridIndexes& I, const TSymbol* Symbol,
-                        std::optional<bool> IsPendingOrder) {
+void MarkStopLevelCells(QVector<TGridCell>& Cells, const TCurrentPositionsGridIndexes& I,
+                        const TSymbol* Symbol, std::optional<bool> IsPendingOrder) {
     const TGridCell* Open = CellAt(Cells, I.OpenPrice);
     const TGridCell* Current = CellAt(Cells, I.CurrentPrice);
     if (!Symbol || !Open || !Current || Open->Text.isEmpty() || Current->Text.isEmpty())
@@ -321,7 +322,8 @@ void PaintOverCells(TStringGrid* Grid, const QColor& Color, int Row, const TSymb
 
 TPositionsGridFill::TPositionsGridFill(TStringGrid* Grid) : FGrid(Grid) {
     FGrid->SetImages(PositionGridImages());
-    FGrid->SetRowSource([this](qint64 Key, int ARow, QVector<TGridCell>& Cells) { FormatRow(Key, ARow, Cells); });
+    FGrid->SetRowSource(
+        [this](qint64 Key, int ARow, QVector<TGridCell>& Cells) { FormatRow(Key, ARow, Cells); });
 }
 
 TPositionsGridFill::~TPositionsGridFill() {
@@ -489,7 +491,8 @@ void TPositionsGridFill::FormatRow(qint64 Key, int ARow, QVector<TGridCell>& Cel
     }
 }
 
-void TPositionsGridFill::PutActionImages(QVector<TGridCell>& Cells, int ARow, bool ModifyLive, bool CloseLive) const {
+void TPositionsGridFill::PutActionImages(QVector<TGridCell>& Cells, int ARow, bool ModifyLive,
+                                         bool CloseLive) const {
     auto Put = [&](int ACol, bool Live, int Normal, int Hot, int Disabled) {
         TGridCell* Cell = CellAt(Cells, ACol);
         if (!Cell)
@@ -528,14 +531,16 @@ void TPositionsGridFill::FormatPosition(const TTrader& Account, int ID, bool Hea
     Put(Cells, I.OpenPrice, P->FormattedOpenPrice(), R);
     Put(Cells, I.AdditionalParameters, PositionAdditionalParamsText(*P, Context.AdditionalParams));
     if (S)
-        Put(Cells, I.CurrentPrice, P->PositionType == 105 ? S->FormattedBid().Value : S->FormattedAsk().Value, R);
+        Put(Cells, I.CurrentPrice, P->PositionType == 105 ? S->FormattedBid().Value : S->FormattedAsk().Value,
+            R);
     // Both switches on: the points win, as they are written last.
     QString ProfitText;
     if (Context.ProfitInMoney)
         ProfitText = P->FormattedProfit();
     if (Context.ProfitInPips)
         ProfitText = P->FormattedPips();
-    PutProfit(Cells, I.Profit, ProfitText, Context.ProfitInPips ? P->Pips() : P->Profit(), Context.ProfitInMoney);
+    PutProfit(Cells, I.Profit, ProfitText, Context.ProfitInPips ? P->Pips() : P->Profit(),
+              Context.ProfitInMoney);
     const bool Near = S && P->PointsBeforeOpen() <= S->StopLevel;
     ColourRow(Cells, I, Near ? ColorFromTColor(cStopLevelRowColor) : PositionBandColor(ARow));
     MarkStopLevelCells(Cells, I, S, false);
@@ -610,21 +615,24 @@ void TPositionsGridFill::FormatOptionPosition(const TTrader& Account, int ID, bo
     }
     const Structure::TGroup* Group = Account.Group.get();
     Put(Cells, I.Volume,
-        QString::number(O.InvestmentSum) + QLatin1Char(' ') + (Group ? Group->DepositCurrency : QString()), R);
+        QString::number(O.InvestmentSum) + QLatin1Char(' ') + (Group ? Group->DepositCurrency : QString()),
+        R);
     Put(Cells, I.OpenDate, DateTimeWithSeconds(O.OpenDate));
     if (S) {
         Put(Cells, I.OpenPrice, FormatFixed(O.OpenPrice, S->Digits()), R);
         Put(Cells, I.CurrentPrice, S->FormattedBid().Value, R);
     }
     Put(Cells, I.AdditionalParameters,
-        OptionPositionAdditionalParamsText(O, Context.Expiry, Context.AdditionalParams, S, Context.ServerTime));
+        OptionPositionAdditionalParamsText(O, Context.Expiry, Context.AdditionalParams, S,
+                                           Context.ServerTime));
     const double Profit = O.Profit(-1);
     PutProfit(Cells, I.Profit, MoneyText(Profit), Profit, Context.ProfitInMoney);
     // An option is never modified; its close is refused early and after its stop time.
     bool CloseLive = Context.CanCloseOption;
     int CloseObject = cOptionClosable;
     if (O.IsEarlyClosingForbidden(Context.ServerTime)) {
-        CloseObject = O.GetStopTime() > Context.ServerTime ? cOptionCloseForbidden : cOptionCloseAfterStopTime;
+        CloseObject =
+            O.GetStopTime() > Context.ServerTime ? cOptionCloseForbidden : cOptionCloseAfterStopTime;
         CloseLive = false;
     }
     PutActionImages(Cells, ARow, false, CloseLive);

@@ -131,7 +131,8 @@ public:
 
 private:
     void FormatRow(qint64 Key, int ARow, QVector<TGridCell>& Cells);
-    void FormatPosition(const Structure::TTrader& Account, int ID, bool Head, int ARow, QVector<TGridCell>& Cells);
+    void FormatPosition(const Structure::TTrader& Account, int ID, bool Head, int ARow,
+                        QVector<TGridCell>& Cells);
     void FormatPendingOrder(const Structure::TTrader& Account, int ID, bool Head, int ARow,
                             QVector<TGridCell>& Cells);
     void FormatOptionPosition(const Structure::TTrader& Account, int ID, bool Head, int ARow,
@@ -144,7 +145,7 @@ private:
 
     QPointer<TStringGrid> FGrid;
     TCurrentPositionsGridIndexes FIndexes;
-    QHash<qint64, int> FRows; // (kind, ID) -> data row
+    QHash<qint64, int> FRows;       // (kind, ID) -> data row
     QHash<QString, QString> FMarks; // mark key -> its order's symbol
 };
 

@@ -338,12 +338,15 @@ TEST_F(PositionGridFillTest, OptionRowsShowTheirSettingAndWhetherTheyMayBeClosed
 
 TEST_F(PositionGridFillTest, HedgeAssetsShowCoveragePositionsOfLotAccountsOnly) {
     TStringGrid Hedge;
-    const std::pair<int, QString> Columns[] = {
-        {25, cWCTClientsPositionsSymbol},    {14, cWCTOperationNumberOperation},
-        {164, cHSTPositionIDInMT},           {16, cWCTOperationOperationType},
-        {33, cWCTTradePositionsFormVolume},  {77, cEDDate},
-        {18, cWCTOperationOpenPrice},        {36, cWCTTradePositionsFormCurrentPrice},
-        {37, cWCTTradePositionsFormProfitByPosition}};
+    const std::pair<int, QString> Columns[] = {{25, cWCTClientsPositionsSymbol},
+                                               {14, cWCTOperationNumberOperation},
+                                               {164, cHSTPositionIDInMT},
+                                               {16, cWCTOperationOperationType},
+                                               {33, cWCTTradePositionsFormVolume},
+                                               {77, cEDDate},
+                                               {18, cWCTOperationOpenPrice},
+                                               {36, cWCTTradePositionsFormCurrentPrice},
+                                               {37, cWCTTradePositionsFormProfitByPosition}};
     Hedge.SetAllColCount(int(std::size(Columns)));
     for (int C = 0; C < int(std::size(Columns)); ++C)
         Hedge.SetCells(C, 0, Columns[C].second);

@@ -125,7 +125,8 @@ bool PositionsPaneTest::PickAccount(int ID) {
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(2).center());
     TStringGrid* Trade = Main->AccountPages->TradeGrid;
     if (!Rebuild([&] { return Trade->RowKeys().contains(ID); })) {
-        ADD_FAILURE() << "account " << ID << " is not in the trade grid of " << Trade->RowKeys().size() << " rows";
+        ADD_FAILURE() << "account " << ID << " is not in the trade grid of " << Trade->RowKeys().size()
+                      << " rows";
         return false;
     }
     const int Row = int(Trade->RowKeys().indexOf(ID)) + 1;
@@ -150,8 +151,9 @@ bool PositionsPaneTest::PickAccount(int ID) {
     if (!Rebuild([&] { return Pane().ShownTraderID() == ID; })) {
         std::lock_guard Hold(FLogLock);
         ADD_FAILURE() << "the pane shows account " << Pane().ShownTraderID() << " after "
-                      << Main->RebuildCounts.value(sPositions) << " rebuilds, queued " << Main->QueuedGrids().size()
-                      << " held " << Main->IsRefreshHeld() << " tab " << Main->ActiveTab() << "; log:\n"
+                      << Main->RebuildCounts.value(sPositions) << " rebuilds, queued "
+                      << Main->QueuedGrids().size() << " held " << Main->IsRefreshHeld() << " tab "
+                      << Main->ActiveTab() << "; log:\n"
                       << FLog.join(QLatin1Char('\n')).toStdString();
         return false;
     }
@@ -167,11 +169,13 @@ void PushToEverySession(TDemoPeer& Peer, const TDemoMessage& Message) {
 } // namespace
 
 void PositionsPaneTest::PushPositions(int ID) {
-    PushToEverySession(*Peer, Peer->WithData([ID](TDemoDataSet& D) { return D.AccountPositions(*D.FindAccount(ID)); }));
+    PushToEverySession(
+        *Peer, Peer->WithData([ID](TDemoDataSet& D) { return D.AccountPositions(*D.FindAccount(ID)); }));
 }
 
 void PositionsPaneTest::PushOrders(int ID) {
-    PushToEverySession(*Peer, Peer->WithData([ID](TDemoDataSet& D) { return D.AccountOrders(*D.FindAccount(ID)); }));
+    PushToEverySession(*Peer,
+                       Peer->WithData([ID](TDemoDataSet& D) { return D.AccountOrders(*D.FindAccount(ID)); }));
 }
 
 TPositionsPane& PositionsPaneTest::Pane() {
@@ -191,5 +195,6 @@ QPoint PositionsPaneTest::CellCentre(TStringGrid* Grid, int ACol, int ARow) {
 }
 
 void PositionsPaneTest::SaveShot(QWidget* Widget, const QString& Name) {
-    SavePicture(Widget, QStringLiteral("positions-") + Name + (LocalPaging() ? QString() : QStringLiteral("-server")));
+    SavePicture(Widget, QStringLiteral("positions-") + Name +
+                            (LocalPaging() ? QString() : QStringLiteral("-server")));
 }

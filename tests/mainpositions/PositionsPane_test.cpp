@@ -88,8 +88,9 @@ TEST_P(PositionsPaneTest, PickingAnAccountShowsExactlyItsPositionsOrdersAndOptio
             continue;
         }
         EXPECT_FALSE(InOptions) << "option positions come last";
-        const TSimpleOrder* O = Row.Kind == prPosition ? static_cast<const TSimpleOrder*>(T->Positions->ByID(Row.ID))
-                                                       : T->PendingOrders->ByID(Row.ID);
+        const TSimpleOrder* O = Row.Kind == prPosition
+                                    ? static_cast<const TSimpleOrder*>(T->Positions->ByID(Row.ID))
+                                    : T->PendingOrders->ByID(Row.ID);
         ASSERT_TRUE(O) << R;
         // Grouped by symbol, in the model's order of symbols; the group's first row names it.
         const int SymbolIndex = Symbols->GetIndex(O->SymbolName());
@@ -101,7 +102,8 @@ TEST_P(PositionsPaneTest, PickingAnAccountShowsExactlyItsPositionsOrdersAndOptio
             Positions << Row.ID;
             const auto* P = static_cast<const TPosition*>(O);
             EXPECT_EQ(Grid()->Cells(I.Type, R), P->PositionType == 105 ? cMOFBuy : cMOFSell);
-            EXPECT_EQ(Grid()->Cells(I.Volume, R), MoneyText(std::fabs(P->Volume)) + QStringLiteral(" ") + cOFLot);
+            EXPECT_EQ(Grid()->Cells(I.Volume, R),
+                      MoneyText(std::fabs(P->Volume)) + QStringLiteral(" ") + cOFLot);
             EXPECT_EQ(Grid()->Cells(I.CurrentPrice, R),
                       P->PositionType == 105 ? S->FormattedBid().Value : S->FormattedAsk().Value);
             EXPECT_EQ(Grid()->Cells(I.Profit, R), P->FormattedProfit());
@@ -168,7 +170,9 @@ TEST_P(PositionsPaneTest, PositionsAndOrdersTheServerOpensAndClosesAppearAndDisa
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
     QList<TCall> Closed;
-    Pane().Openers.CloseOrder = [&](int TraderID, int ID, bool Pending) { Closed << TCall{TraderID, ID, Pending}; };
+    Pane().Openers.CloseOrder = [&](int TraderID, int ID, bool Pending) {
+        Closed << TCall{TraderID, ID, Pending};
+    };
     const int NewID = Peer->WithData([this](TDemoDataSet& D) {
         TDemoAccount& A = *D.FindAccount(AccountID);
         TDemoPosition P;
@@ -262,7 +266,9 @@ TEST_P(PositionsPaneTest, ProfitAsMoneyOrPointsAndParametersAreKeptInTheProfile)
     ASSERT_TRUE(ParamsColumn);
     ParamsColumn->trigger();
     EXPECT_FALSE(Grid()->IsHiddenColumn(I.AdditionalParameters));
-    EXPECT_TRUE(Grid()->Cells(I.AdditionalParameters, Row).contains(cWCTTradePositionsFormSwap + QStringLiteral(": ")));
+    EXPECT_TRUE(Grid()
+                    ->Cells(I.AdditionalParameters, Row)
+                    .contains(cWCTTradePositionsFormSwap + QStringLiteral(": ")));
     Q_EMIT Pane().AdditionalParametersMenu->aboutToShow();
     QAction* Swap = ItemWithData(Pane().AdditionalParametersMenu, apSwap);
     ASSERT_TRUE(Swap);
@@ -271,7 +277,9 @@ TEST_P(PositionsPaneTest, ProfitAsMoneyOrPointsAndParametersAreKeptInTheProfile)
     Swap->trigger();
     const std::uint16_t Chosen = Main->Filters.AdditionalParameters0;
     EXPECT_FALSE(Chosen & ApBit(apSwap));
-    EXPECT_FALSE(Grid()->Cells(I.AdditionalParameters, Row).contains(cWCTTradePositionsFormSwap + QStringLiteral(": ")));
+    EXPECT_FALSE(Grid()
+                     ->Cells(I.AdditionalParameters, Row)
+                     .contains(cWCTTradePositionsFormSwap + QStringLiteral(": ")));
     SaveShot(Main.get(), QStringLiteral("parameters"));
 
     // Closed and opened again: the choices come back from the profile.
@@ -290,7 +298,8 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
     const TCurrentPositionsGridIndexes& I = Fill().Indexes();
     const int PositionID = T->Positions->Pattern(0)->ID();
     const int OrderID = T->PendingOrders->Pattern(T->PendingOrders->Count() - 1)->ID();
-    const int PositionRow = Fill().RowOf(prPosition, PositionID), OrderRow = Fill().RowOf(prPendingOrder, OrderID);
+    const int PositionRow = Fill().RowOf(prPosition, PositionID),
+              OrderRow = Fill().RowOf(prPendingOrder, OrderID);
 
     // No dialog yet: the cells show disabled images, the menu items are there but disabled.
     EXPECT_EQ(Image(Grid(), I.Modify, PositionRow), cImageModifyDisabled);
@@ -309,7 +318,9 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
     // The dialogs arrive.
     QList<TCall> Changed, Closed;
     QList<int> OptionsClosed, NewOrders;
-    Pane().Openers.ChangePositionOrOrder = [&](int A, int ID, bool Pending) { Changed << TCall{A, ID, Pending}; };
+    Pane().Openers.ChangePositionOrOrder = [&](int A, int ID, bool Pending) {
+        Changed << TCall{A, ID, Pending};
+    };
     Pane().Openers.CloseOrder = [&](int A, int ID, bool Pending) { Closed << TCall{A, ID, Pending}; };
     Pane().Openers.CloseOptionPosition = [&](int A, int ID) { OptionsClosed << A << ID; };
     Pane().Openers.NewMarketOrder = [&](int A) { NewOrders << A; };

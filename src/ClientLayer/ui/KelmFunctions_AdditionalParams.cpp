@@ -16,18 +16,18 @@
 
 namespace {
 
-const QString* const ParamCaptions[cAdditionalParamCount] = {
-    &cWCTTradePositionsFormMarginByPosition,
-    &cWCTTradePositionsFormVolume,
-    &cWCTTradePositionsFormTP,
-    &cWCTTradePositionsFormSL,
-    &cWCTTradePositionsFormSwap,
-    &cWCTTradePositionsFormCommission,
-    &cOPSTopBorder,
-    &cOPSBottomBorder,
-    &cOPGPayout,
-    &cOPGOptionExpiration};
-const QString* const RiskDeskCaptions[cRiskDeskParamCount] = {&cOPSTopBorder, &cOPSBottomBorder, &cOPSInterval};
+const QString* const ParamCaptions[cAdditionalParamCount] = {&cWCTTradePositionsFormMarginByPosition,
+                                                             &cWCTTradePositionsFormVolume,
+                                                             &cWCTTradePositionsFormTP,
+                                                             &cWCTTradePositionsFormSL,
+                                                             &cWCTTradePositionsFormSwap,
+                                                             &cWCTTradePositionsFormCommission,
+                                                             &cOPSTopBorder,
+                                                             &cOPSBottomBorder,
+                                                             &cOPGPayout,
+                                                             &cOPGOptionExpiration};
+const QString* const RiskDeskCaptions[cRiskDeskParamCount] = {&cOPSTopBorder, &cOPSBottomBorder,
+                                                              &cOPSInterval};
 
 const QString cSeparator = QStringLiteral("/ ");
 
@@ -73,7 +73,8 @@ int ItemIndex(const QAction* Item, int Count) {
     return Ok && Index >= 0 && Index < Count ? Index : -1;
 }
 
-QAction* AddItem(QMenu* Menu, const QString& Caption, int Index, const std::function<void(QAction*)>& OnClick) {
+QAction* AddItem(QMenu* Menu, const QString& Caption, int Index,
+                 const std::function<void(QAction*)>& OnClick) {
     QAction* Item = Menu->addAction(QString(Caption).replace(QLatin1Char('&'), QLatin1String("&&")));
     Item->setCheckable(true);
     Item->setData(Index);
@@ -146,15 +147,16 @@ QString PositionAdditionalParamsText(const Structure::TPosition& Position, std::
     if (Has(Flags, Structure::apSwap))
         AddPart(Text, AdditionalParamName(Structure::apSwap), FormatFixed(Position.Swap, 2));
     if (Has(Flags, Structure::apCommission))
-        AddPart(Text, AdditionalParamName(Structure::apCommission), FormatFixed(Position.Commission, 2), false);
+        AddPart(Text, AdditionalParamName(Structure::apCommission), FormatFixed(Position.Commission, 2),
+                false);
     return Text;
 }
 
 QString PendingOrderAdditionalParamsText(const Structure::TPendingOrder& Order, std::uint16_t Flags) {
     QString TakeProfit, StopLoss;
     if (Has(Flags, Structure::apTakeProfit) && Order.TP != 0)
-        TakeProfit = AdditionalParamName(Structure::apTakeProfit) + QStringLiteral(": ") + Order.FormattedTP() +
-                     QLatin1Char(' ');
+        TakeProfit = AdditionalParamName(Structure::apTakeProfit) + QStringLiteral(": ") +
+                     Order.FormattedTP() + QLatin1Char(' ');
     if (Has(Flags, Structure::apStopLoss) && Order.SL != 0)
         StopLoss = AdditionalParamName(Structure::apStopLoss) + QStringLiteral(": ") +
                    (Order.TrailingStop >= 0 ? QStringLiteral("TS: ") + Order.FormattedSL() + QLatin1Char(' ')
@@ -211,7 +213,8 @@ QString OptionPositionAdditionalParamsText(const TOptionPosition& Position, TOpt
     if (Has(Flags, Structure::apOptionExpiration)) {
         QString Expiry;
         if (Switches.ShowRemainingTime)
-            Expiry = QStringLiteral("Rem: ") + SecondsToDaysTimeText(SecondsLeft(ServerTime, Position.ExpiryDate));
+            Expiry =
+                QStringLiteral("Rem: ") + SecondsToDaysTimeText(SecondsLeft(ServerTime, Position.ExpiryDate));
         else if (Switches.ShowExpiryDate)
             Expiry = QStringLiteral("Exp: ") + ExpiryText(Position.ExpiryDate);
         if (!Expiry.isEmpty())

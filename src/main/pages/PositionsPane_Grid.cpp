@@ -17,7 +17,8 @@
 namespace {
 
 bool IsLiveActionImage(int Image) {
-    return Image == cImageModify || Image == cImageClose || Image == cImageModifyHot || Image == cImageCloseHot;
+    return Image == cImageModify || Image == cImageClose || Image == cImageModifyHot ||
+           Image == cImageCloseHot;
 }
 
 // The row's number cell as an integer; -1 when it holds none.
@@ -152,8 +153,8 @@ QStringList TPositionsPane::GetSelectedRowInfo(const QStringList& Headers, TStri
     QList<bool> Found(Headers.size(), false);
     const int Row = Grid->Row();
     for (int C = 0; C < Grid->AllColCount(); ++C) {
-        const QString Header = Grid->Cells(C, 0).isEmpty() ? GetColumnCaption(Grid->Objects(C, 0).toInt())
-                                                           : Grid->Cells(C, 0);
+        const QString Header =
+            Grid->Cells(C, 0).isEmpty() ? GetColumnCaption(Grid->Objects(C, 0).toInt()) : Grid->Cells(C, 0);
         for (int N = 0; N < Headers.size(); ++N)
             if (!Found[N] && Header == Headers[N]) {
                 Found[N] = true;
@@ -179,7 +180,8 @@ int TPositionsPane::GetSelectedOrderIndex(TStringGrid* Grid, int TraderID, int& 
         TraderID == -1 ? nullptr : MF.Data->MainFilter()->GetTraderByID(TraderID);
     if (!Trader)
         return -1;
-    const QStringList Info = GetSelectedRowInfo({cWCTOperationNumberOperation, cWCTOperationOperationType}, Grid);
+    const QStringList Info =
+        GetSelectedRowInfo({cWCTOperationNumberOperation, cWCTOperationOperationType}, Grid);
     const int Number = NumberText(Info[0]);
     if (Info[0].isEmpty() || Info[1].isEmpty() || Number < 0)
         return -1;
@@ -203,7 +205,8 @@ int TPositionsPane::GetSelectedPendingOrderIndex(TStringGrid* Grid, int TraderID
 
 int TPositionsPane::GetOrderIndexServerPagination(TStringGrid* Grid, int& AOrderType) const {
     AOrderType = 0;
-    const QStringList Info = GetSelectedRowInfo({cWCTOperationNumberOperation, cWCTOperationOperationType}, Grid);
+    const QStringList Info =
+        GetSelectedRowInfo({cWCTOperationNumberOperation, cWCTOperationOperationType}, Grid);
     const int Number = NumberText(Info[0]);
     if (Number < 0 || Info[1].isEmpty())
         return -1;

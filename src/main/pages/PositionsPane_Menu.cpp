@@ -83,8 +83,9 @@ void TPositionsPane::CreateMenuItems() {
 
     AdditionalParametersMenu = new QMenu(&MF);
     AdditionalParametersMenu->setObjectName(QStringLiteral("CurrentPositionsAdditionalParametersMI"));
-    connect(AdditionalParametersMenu, &QMenu::aboutToShow, this,
-            [this] { CheckAdditionalParamsMenu(AdditionalParametersMenu, CurrentPositionsAdditionalParams()); });
+    connect(AdditionalParametersMenu, &QMenu::aboutToShow, this, [this] {
+        CheckAdditionalParamsMenu(AdditionalParametersMenu, CurrentPositionsAdditionalParams());
+    });
 
     AutoArrangeItem = new QAction(this);
     AutoArrangeItem->setObjectName(QStringLiteral("CurrentPositionsAutoSizeMI"));

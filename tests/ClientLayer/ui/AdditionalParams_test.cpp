@@ -81,7 +81,8 @@ TEST(AdditionalParamsTest, PositionTextHasThePartsChosenInOrder) {
          "Margin: 270.50 / Take Profit: 1.10000 / Stop Loss: 1.05000 / Swap: -1.50 / Commission: -0.75"},
         {"no take profit: the next part has no separator before it", false, Bits({apTakeProfit, apStopLoss}),
          0, -1, "Stop Loss: 1.05000 "},
-        {"a trailing stop marks the stop loss", false, Bits({apStopLoss}), 1.1, 20, "Stop Loss: TS: 1.05000 "},
+        {"a trailing stop marks the stop loss", false, Bits({apStopLoss}), 1.1, 20,
+         "Stop Loss: TS: 1.05000 "},
         {"money account: volume in the asset", true, Bits({apMargin, apVolume, apSwap}), 1.1, -1,
          "Volume: 25000.00 EUR / Swap: -1.50 "},
         {"money account with margin asked and volume not: neither", true, Bits({apMargin}), 1.1, -1, ""},
@@ -100,7 +101,8 @@ TEST(AdditionalParamsTest, PendingOrderTextShowsTakeProfitAndStopLossOnly) {
     const std::uint16_t All = 0x3FF;
     O.TP = 1.2;
     O.SL = 1.1;
-    EXPECT_EQ(PendingOrderAdditionalParamsText(O, All), QStringLiteral("Take Profit: 1.20000 / Stop Loss: 1.10000"));
+    EXPECT_EQ(PendingOrderAdditionalParamsText(O, All),
+              QStringLiteral("Take Profit: 1.20000 / Stop Loss: 1.10000"));
     O.TrailingStop = 15;
     EXPECT_EQ(PendingOrderAdditionalParamsText(O, All),
               QStringLiteral("Take Profit: 1.20000 / Stop Loss: TS: 1.10000"));
@@ -114,11 +116,13 @@ TEST(AdditionalParamsTest, OptionTextsShowBordersIntervalPayoutAndExpiry) {
     Touch.OptionType = otOneTouch;
     Touch.OpenPrice = 1.2;
     Touch.TopBorderPrice = 1.2015;
-    EXPECT_EQ(OptionDealAdditionalParamsText(Touch, 7), QStringLiteral("Top border: 1.2015 / Interval: 0.0015 "));
+    EXPECT_EQ(OptionDealAdditionalParamsText(Touch, 7),
+              QStringLiteral("Top border: 1.2015 / Interval: 0.0015 "));
     TOptionDeal Range = Touch;
     Range.OptionType = otRange;
     Range.BottomBorderPrice = 1.1985;
-    EXPECT_EQ(OptionDealAdditionalParamsText(Range, 6), QStringLiteral("Bottom border: 1.1985 / Interval: 0.0015 "));
+    EXPECT_EQ(OptionDealAdditionalParamsText(Range, 6),
+              QStringLiteral("Bottom border: 1.1985 / Interval: 0.0015 "));
 
     TParamsModel M(false);
     TOptionPosition P;
@@ -128,18 +132,22 @@ TEST(AdditionalParamsTest, OptionTextsShowBordersIntervalPayoutAndExpiry) {
     P.InvestmentSum = 100;
     P.ExpiryDate = 45000.5;
     const std::uint16_t Borders = Bits({apMargin, apTopBorder, apBottomBorder, apOptionExpiration});
-    EXPECT_EQ(OptionPositionAdditionalParamsText(P, {true, false}, Borders, M.Symbol, 45000),
-              QStringLiteral("Margin: 100 / Top border: 1.20150 / Bottom border: 1.19850 / Exp: 15.03.2023 12:00"));
+    EXPECT_EQ(
+        OptionPositionAdditionalParamsText(P, {true, false}, Borders, M.Symbol, 45000),
+        QStringLiteral("Margin: 100 / Top border: 1.20150 / Bottom border: 1.19850 / Exp: 15.03.2023 12:00"));
     // The time left counts from the server time; a border at or below zero is written as 0.
     P.OptionType = otOneTouch;
     P.Direction = odBottom;
     P.OpenPrice = 0.001;
     EXPECT_EQ(OptionPositionAdditionalParamsText(P, {false, true}, Borders, M.Symbol, 45000.25),
-              QStringLiteral("Margin: 100 / Bottom border: 0 / Rem: 0 ") + cOPDay + QStringLiteral(" 06:00:00"));
-    EXPECT_EQ(OptionPositionAdditionalParamsText(P, {false, true}, Bits({apOptionExpiration}), M.Symbol, 45001),
-              QStringLiteral("Rem: 0 ") + cOPDay + QStringLiteral(" 00:00:00"));
-    EXPECT_EQ(OptionPositionAdditionalParamsText(P, {false, false}, Bits({apOptionExpiration}), M.Symbol, 45000),
-              QString());
+              QStringLiteral("Margin: 100 / Bottom border: 0 / Rem: 0 ") + cOPDay +
+                  QStringLiteral(" 06:00:00"));
+    EXPECT_EQ(
+        OptionPositionAdditionalParamsText(P, {false, true}, Bits({apOptionExpiration}), M.Symbol, 45001),
+        QStringLiteral("Rem: 0 ") + cOPDay + QStringLiteral(" 00:00:00"));
+    EXPECT_EQ(
+        OptionPositionAdditionalParamsText(P, {false, false}, Bits({apOptionExpiration}), M.Symbol, 45000),
+        QString());
 }
 
 TEST(AdditionalParamsTest, MenuItemsToggleByTheirIndexWhateverTheirCaption) {
