@@ -17,11 +17,13 @@
 class TMedianReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> Times;
+    std::map<std::string, double> CpuTimes; // the benchmark thread's own CPU time
     std::map<std::string, std::map<std::string, double>> Counters;
     void ReportRuns(const std::vector<Run>& Runs) override {
         for (const Run& R : Runs)
             if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median") {
                 Times[R.run_name.function_name] = R.GetAdjustedRealTime();
+                CpuTimes[R.run_name.function_name] = R.GetAdjustedCPUTime();
                 for (const auto& [name, counter] : R.counters)
                     Counters[R.run_name.function_name][name] = counter.value;
             }

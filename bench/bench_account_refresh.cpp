@@ -3,10 +3,15 @@
 // and one quote batch moving 20 symbols while 100,000 positions are open (the symbols take their
 // quotes, the trade grid's rows in view are formatted again and painted). Printed: main-thread
 // time per cycle and its ratio to copying the 100,000 row keys, measured in the same run.
+// The current positions pane beside it: one 500 ms quote batch moving all 20 symbols while the
+// chosen account holds 1,000 positions and 100 pending orders (the marks of the orders within the
+// stop level kept, the pane's rows in view formatted and painted); goal under 5 ms.
 
 #include "BenchReport.h"
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/ui/GridServices.h"
 #include "grids/AccountGridFill.h"
+#include "grids/PositionGridFill.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
@@ -117,6 +122,110 @@ struct TBenchModel {
 
 std::unique_ptr<TBenchModel> Model;
 
+constexpr int cPanePositions = 1000;
+constexpr int cPaneOrders = 100;
+
+// One account with 1,000 positions and 100 pending orders over the 20 symbols, in the positions
+// pane's grid as the main window builds its head.
+struct TPaneModel {
+    Structure::TData Data;
+    std::vector<Structure::TSymbol*> Symbols;
+    std::unique_ptr<TStringGrid> Grid;
+    std::unique_ptr<TPositionsGridFill> Fill;
+    QImage Canvas;
+
+    TPaneModel() {
+        InstallColumnCatalogue();
+        auto* Group = new Structure::TGroup;
+        Group->ID = 1;
+        Group->Name = QStringLiteral("real-usd");
+        Data.Groups()->Add(Group);
+        for (int S = 0; S < cSymbols; ++S) {
+            auto* Symbol = Data.Symbols()->Add(new Structure::TSymbol);
+            Symbol->SetSymbolName(QStringLiteral("SYM%1").arg(S));
+            Symbol->SetDigits(5);
+            Symbol->StopLevel = 5;
+            Symbol->SetContractSize(100000);
+            Symbol->SetLastQuote(1.1, 1.1002);
+            Symbols.push_back(Symbol);
+        }
+        Structure::TTrader* T = Data.MainFilter()->AddTrader(1);
+        T->Group = Group;
+        for (int ID = 1; ID <= cPanePositions; ++ID) {
+            auto* P = new Structure::TPosition(ID);
+            P->Client = T;
+            P->Symbol = Symbols[size_t(ID % cSymbols)];
+            P->PositionType = ID % 2 ? 105 : 104;
+            P->Volume = 1;
+            P->OpenPrice = 1.1;
+            P->TrailingStop = -1;
+            // Every tenth position has a take profit that the quotes move in and out of the level.
+            if (ID % 10 == 0)
+                P->TP = P->PositionType == 105 ? 1.10003 : 1.09999;
+            T->Positions->IsPositionAdded(P);
+        }
+        for (int ID = 1; ID <= cPaneOrders; ++ID) {
+            auto* O = new Structure::TPendingOrder(ID);
+            O->Client = T;
+            O->Symbol = Symbols[size_t(ID % cSymbols)];
+            O->SetOrderKind(std::uint8_t(100 + ID % 4));
+            O->Volume = 1;
+            O->OpenPrice = 1.09;
+            O->TrailingStop = -1;
+            T->PendingOrders->IsPendingOrderAdded(O);
+        }
+        Grid = std::make_unique<TStringGrid>();
+        Grid->resize(1400, 300);
+        const std::pair<int, QString> Head[] = {{25, cWCTClientsPositionsSymbol},
+                                                {14, cWCTOperationNumberOperation},
+                                                {16, cWCTOperationOperationType},
+                                                {33, cWCTTradePositionsFormVolume},
+                                                {17, cWCTOperationOpenDate},
+                                                {18, cWCTOperationOpenPrice},
+                                                {195, cWCTTradePositionsAdditionalParameters},
+                                                {36, cWCTTradePositionsFormCurrentPrice},
+                                                {37, cWCTTradePositionsFormProfitByPosition},
+                                                {73, QString()},
+                                                {74, QString()}};
+        Grid->SetAllColCount(int(std::size(Head)));
+        for (int C = 0; C < int(std::size(Head)); ++C) {
+            Grid->SetCells(C, 0, Head[C].second);
+            Grid->SetObjects(C, 0, Head[C].first);
+        }
+        Fill = std::make_unique<TPositionsGridFill>(Grid.get());
+        Fill->Context.Data = &Data;
+        Fill->Context.TraderID = 1;
+        Fill->Fill();
+        Grid->show();
+        Canvas = QImage(Grid->size(), QImage::Format_ARGB32_Premultiplied);
+        Paint();
+    }
+
+    void Paint() {
+        QPainter Painter(&Canvas);
+        Grid->render(&Painter);
+    }
+
+    // As a quote batch with the pane in view: every symbol moves, the pane follows once.
+    void QuoteBatch(double Step) {
+        QSet<QString> Moved;
+        for (Structure::TSymbol* S : Symbols) {
+            S->SetLastQuote(S->Bid() + Step, S->Ask() + Step);
+            Moved.insert(S->SymbolName());
+        }
+        Fill->RefreshOnQuote(Moved);
+        Paint();
+    }
+};
+
+std::unique_ptr<TPaneModel> Pane;
+
+TPaneModel& PaneModel() {
+    if (!Pane)
+        Pane = std::make_unique<TPaneModel>();
+    return *Pane;
+}
+
 TBenchModel& BenchModel() {
     if (!Model)
         Model = std::make_unique<TBenchModel>();
@@ -146,6 +255,15 @@ void BM_QuoteBatch20Symbols(benchmark::State& State) {
     }
 }
 
+void BM_PositionsPaneQuoteBatch(benchmark::State& State) {
+    TPaneModel& M = PaneModel();
+    double Step = 0.00004;
+    for (auto _ : State) {
+        M.QuoteBatch(Step);
+        Step = -Step;
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Baseline_CopyKeys)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -154,6 +272,10 @@ BENCHMARK(BM_TradeGridRefreshCycle)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_QuoteBatch20Symbols)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PositionsPaneQuoteBatch)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -174,6 +296,15 @@ int main(int argc, char** argv) {
             std::printf("%-26s %9.3f ms per cycle, %8.1f x copying the keys (%.3f ms)\n", Name, Time,
                         Time / Base, Base);
     }
+    // The main thread's own time, and the wall time, which adds the waits for the painter's helper
+    // threads and whatever else the machine runs.
+    const double PaneTime = Reporter.CpuTimes["BM_PositionsPaneQuoteBatch"];
+    const double PaneWall = Reporter.Times["BM_PositionsPaneQuoteBatch"];
+    if (PaneTime > 0 && Base > 0)
+        std::printf("\npositions pane, %d positions and %d orders, one quote batch (medians): %.3f ms of "
+                    "main-thread time (%.3f ms wall), %.1f x copying the keys; goal under 5 ms\n",
+                    cPanePositions, cPaneOrders, PaneTime, PaneWall, PaneWall / Base);
     Model.reset();
+    Pane.reset();
     return 0;
 }

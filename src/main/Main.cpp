@@ -4,6 +4,7 @@
 
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
+#include "main/pages/PositionsPane.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
@@ -76,6 +77,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     Access = TAccess{};
     FDialogs = std::make_unique<TMainDialogs>(*this);
     AccountPages = std::make_unique<TAccountPages>(*this);
+    PositionsPane = std::make_unique<TPositionsPane>(*this);
     CreateControls();
     CreateMenus();
     CreateGridMenus();

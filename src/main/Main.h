@@ -61,6 +61,7 @@ class TTimer;
 class TConnectionThread;
 class TFilterComboBox;
 class TAccountPages;
+class TPositionsPane;
 class TMainDialogs;
 struct TGridHead;
 
@@ -422,7 +423,8 @@ public:
     QString ReportTradeGroupsCmbText() override { return QString(); }
     QString SelectedSymbol() override { return QString(); }
     bool IsStatusSymbolsPanelVisible() override { return false; }
-    Structure::TAdditionalParametersSet AdditionalParametersSet() override { return 0; }
+    // The additional parameters of the current positions pane.
+    Structure::TAdditionalParametersSet AdditionalParametersSet() override { return Filters.AdditionalParameters0; }
     void SetOptionsVisible() override;
     void UseNewOptions() override {}
     void SetOnlyOptionsVisible(bool) override {}
@@ -475,6 +477,8 @@ public:
     // --- Pages ---
     // The registration, online and trade tabs.
     std::unique_ptr<TAccountPages> AccountPages;
+    // The current positions pane of the trade tab.
+    std::unique_ptr<TPositionsPane> PositionsPane;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();

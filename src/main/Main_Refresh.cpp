@@ -5,6 +5,7 @@
 #include "main/Main.h"
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/PositionsPane.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
@@ -40,6 +41,7 @@ bool IsChosen(const QList<TMainForm::TSubPage>& Pages, int Index) {
 
 void TMainForm::CreateRefreshEngine() {
     AccountPages->CreateFills();
+    PositionsPane->Create();
     for (TStringGrid* Grid : {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid,
                               ReportTradeGrid, ReportAccountGrid})
         Grid->OnGridHint = [Grid](int ARow, int ACol, QString& Hint) {
@@ -164,6 +166,12 @@ void TMainForm::RefreshGrid(TGridType GridType) {
     case sTrade:
         AccountPages->ReadFilterControls(GridType);
         AccountPages->RefreshAccountGrid(GridType);
+        break;
+    case sPositions:
+        PositionsPane->DrawCurrentPositionsGrid();
+        break;
+    case sHedgeAssets:
+        PositionsPane->DrawHedgeAssetsGrid();
         break;
     case sSymbols:
         SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": %1").arg(Data->Symbols()->Count()));
@@ -392,8 +400,11 @@ void TMainForm::RefreshOnQuote(const QString& SymbolName) {
 
 void TMainForm::FlushQuoteRefresh() {
     const QSet<QString> Symbols = std::exchange(FQuotedSymbols, {});
-    if (!Symbols.isEmpty() && ActiveTab() == 2)
-        AccountPages->AccountGridFill(sTrade)->RefreshOnQuote(Symbols);
+    if (Symbols.isEmpty() || ActiveTab() != 2)
+        return;
+    AccountPages->AccountGridFill(sTrade)->RefreshOnQuote(Symbols);
+    if (CurrentPositionsPanel->isVisible())
+        PositionsPane->RefreshOnQuote(Symbols);
 }
 
 void TMainForm::RefreshQuotesDependingWindows(const QString& SymbolName) {

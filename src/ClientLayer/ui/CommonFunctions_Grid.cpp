@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QSet>
 #include <QScrollBar>
 
 #include <array>
@@ -287,8 +289,13 @@ void ToggleColumnVisibility(TStringGrid* Grid, QAction* Item, TGridType GridType
 }
 
 void AutoSizeGridColumns(TStringGrid* Grid, TGridType GridType) {
-    if (!Grid)
+    // The scroll bars this routine switches resize the view, and a resize asks for the widths
+    // again: a grid that fits with one bar and not without it would recurse without end.
+    static QSet<const TStringGrid*> Sizing;
+    if (!Grid || Sizing.contains(Grid))
         return;
+    Sizing.insert(Grid);
+    const auto Done = qScopeGuard([Grid] { Sizing.remove(Grid); });
     // The policy is set only when it changes: the bar coming and going resizes the view, and the
     // view's resize calls this routine again.
     auto SideBar = [Grid](bool On) {

@@ -109,6 +109,8 @@ void TAccountPages::FillSortedAccountGrid(TGridType GridType, const QVector<qint
         SelectCurrentUserInGrid(Fill->Grid(), Fill->Grid()->Row());
     }
     if (GridType == sTrade) {
+        // The positions pane follows the account the rebuilt grid has chosen.
+        MF.RefreshOrAddQueueGrid(sPositions);
         MF.TradePaginationDataReady.Init();
         if (Rows > 0 && !MF.ReportTradeDownloadButton->isEnabled() &&
             !MF.ReportAccountDownloadButton->isEnabled()) {

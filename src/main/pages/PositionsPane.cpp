@@ -1,0 +1,146 @@
+// Creation of the current positions pane, its fills and its quote refresh.
+
+#include "main/pages/PositionsPane.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "grids/PositionGridFill.h"
+#include "main/Main.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+// The additional parameters shown at first: margin, take profit, stop loss, swap, the borders, the
+// payout and the option expiry.
+constexpr std::uint16_t cDefaultAdditionalParams = 989;
+} // namespace
+
+TPositionsPane::TPositionsPane(TMainForm& Main) : QObject(&Main), MF(Main) {
+    // Before the profile: what a manager without saved choices sees.
+    MF.Filters.Profit = {true, false};
+    MF.Filters.ProfitHedgeAssets = {true, false};
+    MF.Filters.AdditionalParameters0 = cDefaultAdditionalParams;
+}
+
+TPositionsPane::~TPositionsPane() = default;
+
+TStringGrid* TPositionsPane::Grid() const {
+    return MF.CurrentPositionsGrid;
+}
+
+void TPositionsPane::Create() {
+    TStringGrid* G = Grid();
+    FFill = std::make_unique<TPositionsGridFill>(G);
+    G->OnClickCell = [this](int ARow, int ACol) { CurrentPositionsGridClickCell(ARow, ACol); };
+    G->OnDblClickCell = [this](int ARow, int ACol) { CurrentPositionsGridDblClickCell(ARow, ACol); };
+    G->OnRightClickCell = [this](int ARow, int ACol) { CurrentPositionsGridRightClickCell(ARow, ACol); };
+    G->OnMouseMoveCell = [this](int ACol, int ARow) { CurrentPositionsGridMouseMove(ACol, ARow); };
+    // A cell marked within the stop level keeps its colour in the selected row.
+    G->OnGetCellColor = [](TStringGrid* Grid, int ACol, int ARow, bool Selected, QColor& Brush, QFont&) {
+        if (Selected && ARow > 0 && Grid->Colors(ACol, ARow) == ColorFromTColor(cStopLevelCellColor))
+            Brush = ColorFromTColor(cStopLevelCellColor);
+    };
+    // The title of the pane names the account it shows.
+    if (auto* Head = MF.findChild<QPushButton*>(QStringLiteral("JvImgBtnHideTerminal"))) {
+        auto* Layout = new QHBoxLayout(Head);
+        Layout->setContentsMargins(8, 0, 8, 0);
+        CurrentTradeLbl = new QLabel(cMFTrade, Head);
+        CurrentTradeLbl->setObjectName(QStringLiteral("CurrentTradeLbl"));
+        CurrentTradeLbl->setAttribute(Qt::WA_TransparentForMouseEvents);
+        Layout->addWidget(CurrentTradeLbl);
+        Layout->addStretch(1);
+        Head->setMinimumHeight(CurrentTradeLbl->sizeHint().height() + 8);
+    }
+    CreateMenuItems();
+    PushContext(false);
+}
+
+int TPositionsPane::ShownTraderID() const {
+    return FFill ? FFill->Context.TraderID : -1;
+}
+
+bool TPositionsPane::ProfitInMoney() const {
+    return MF.Filters.Profit.Currency;
+}
+
+bool TPositionsPane::ProfitInPips() const {
+    return MF.Filters.Profit.Pips;
+}
+
+std::uint16_t TPositionsPane::CurrentPositionsAdditionalParams() const {
+    return MF.Filters.AdditionalParameters0;
+}
+
+bool TPositionsPane::OptionExpirationCloseDate() const {
+    return MF.Filters.OptionExpirationCloseDate;
+}
+
+bool TPositionsPane::OptionExpirationRemainedTime() const {
+    return MF.Filters.OptionExpirationRemainedTime;
+}
+
+void TPositionsPane::PushContext(bool KeepAccount) {
+    TPositionRowContext& C = FFill->Context;
+    C.Data = MF.Data;
+    if (!KeepAccount)
+        C.TraderID = MF.CurrentTraderID;
+    C.ProfitInMoney = ProfitInMoney();
+    C.ProfitInPips = ProfitInPips();
+    C.AdditionalParams = CurrentPositionsAdditionalParams();
+    C.Expiry = {OptionExpirationCloseDate(), OptionExpirationRemainedTime()};
+    C.ServerTime = MF.ServerTime;
+    C.CanModify = bool(Openers.ChangePositionOrOrder);
+    C.CanClose = bool(Openers.CloseOrder);
+    C.CanCloseOption = bool(Openers.CloseOptionPosition);
+    C.HotCell = FCurrentPositionsGridOldHighlightedCell;
+}
+
+void TPositionsPane::DrawCurrentPositionsGrid() {
+    if (!FFill)
+        return;
+    TStringGrid* G = Grid();
+    G->BeginUpdate();
+    FCurrentPositionsGridOldHighlightedCell = QPoint(-1, -1);
+    const Structure::TTrader* Trader = MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID);
+    // The volume column shows the amount for an account trading in money.
+    if (Trader && IsTraderTradingInMoney(Trader))
+        ReplaceGridColumn(G, 33, 288);
+    else if (Trader)
+        ReplaceGridColumn(G, 288, 33);
+    PushContext(false);
+    FFill->Fill();
+    if (CurrentTradeLbl)
+        CurrentTradeLbl->setText(Trader ? cMFTrade + QStringLiteral(" - ") + QString::number(Trader->ID())
+                                        : cMFTrade);
+    AutoSizeGridColumns(G, sPositions);
+    G->EndUpdate();
+}
+
+void TPositionsPane::DrawHedgeAssetsGrid() {
+    const Structure::TTrader* Trader = MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID);
+    // No coverage at all: nothing to show.
+    if (Trader && Trader->Group.get() && Trader->HedgeStrategyID != 1)
+        ::DrawHedgeAssetsGrid(MF.HedgeAssetsGrid, Trader, MF.Filters.ProfitHedgeAssets.Currency,
+                              MF.Filters.ProfitHedgeAssets.Pips);
+    else
+        ::DrawHedgeAssetsGrid(MF.HedgeAssetsGrid, nullptr, false, false);
+}
+
+void TPositionsPane::RefreshOnQuote(const QSet<QString>& Symbols) {
+    if (!FFill)
+        return;
+    PushContext(true);
+    FFill->RefreshOnQuote(Symbols);
+}
+
+void TPositionsPane::ViewChanged(int Code) {
+    PushContext(true);
+    Grid()->RefreshVisibleRows();
+    MF.RefreshOnMessage(Code);
+}

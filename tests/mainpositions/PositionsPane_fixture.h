@@ -1,0 +1,46 @@
+#pragma once
+
+// The main window logged in to the demo peer through the real link, under local or server paging,
+// with one account that trades in several symbols: two positions in EURUSD (one with its take
+// profit within the stop level), one in GBPUSD, a pending order in EURUSD and one in USDJPY, and an
+// option position. The peer's quotes stand still; the tests move them.
+
+#include "main/Main_fixture.h"
+#include "testpeer/lib/DemoPeer.h"
+
+#include <QPoint>
+
+#include <mutex>
+
+class TPositionsGridFill;
+class TPositionsPane;
+class TStringGrid;
+
+class PositionsPaneTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    PositionsPaneTest();
+    ~PositionsPaneTest() override;
+
+    bool LocalPaging() const { return GetParam(); }
+    // Starts the peer, creates the window, logs the super manager in and waits for the initial load.
+    bool LoginToDemo();
+    // Shows the trade tab, clicks the account's row and waits for the pane to show its rows.
+    bool PickAccount(int AccountID);
+    // Moves the clock past the refresh gap and waits until Done.
+    bool Rebuild(const std::function<bool()>& Done);
+    // The peer's data changed for the account: its positions (message 16) or pending orders
+    // (message 18) go to the console as the server pushes them.
+    void PushPositions(int AccountID);
+    void PushOrders(int AccountID);
+
+    TPositionsPane& Pane();
+    TStringGrid* Grid();
+    TPositionsGridFill& Fill();
+    static QPoint CellCentre(TStringGrid* Grid, int ACol, int ARow);
+    void SaveShot(QWidget* Widget, const QString& Name);
+
+    std::unique_ptr<TDemoPeer> Peer;
+    int AccountID = 0; // the account the fixture gave its trades
+    std::mutex FLogLock;
+    QStringList FLog;
+};

@@ -1,0 +1,382 @@
+// The current positions pane against the demo peer, under local and under server paging: the rows
+// of the account picked on the trade tab checked against the model, quotes moving the rows in view,
+// positions and orders the server opens and closes, the view settings of the right-click menu kept
+// in the profile, and the action cells and menu items that open the trading dialogs.
+
+#include "mainpositions/PositionsPane_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/CommonFunctions.h"
+#include "ClientLayer/ui/KelmFunctions_Grid.h"
+#include "grids/AccountGridFill.h"
+#include "grids/PositionGridFill.h"
+#include "main/pages/PositionsPane.h"
+#include "model/Structure.h"
+#include "model/Unit_QueryTypes_Options.h"
+#include "model/nlOptionSettingsList.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+#include <cmath>
+
+using namespace Structure;
+
+namespace {
+
+struct TCall {
+    int TraderID = 0, ID = 0;
+    bool IsPendingOrder = false;
+    bool operator==(const TCall&) const = default;
+};
+
+QAction* ItemWithData(QMenu* Menu, int Index) {
+    for (QAction* A : Menu->actions())
+        if (A->data().isValid() && A->data().toInt() == Index)
+            return A;
+    return nullptr;
+}
+
+QAction* ItemWithText(QMenu* Menu, const QString& Text) {
+    for (QAction* A : Menu->actions())
+        if (A->text() == Text)
+            return A;
+    return nullptr;
+}
+
+int Image(TStringGrid* Grid, int ACol, int ARow) {
+    int Index = -1;
+    Grid->GetImageIdx(ACol, ARow, Index);
+    return Index;
+}
+
+} // namespace
+
+TEST_P(PositionsPaneTest, PickingAnAccountShowsExactlyItsPositionsOrdersAndOptions) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    ASSERT_TRUE(T);
+    ASSERT_GE(T->Positions->Count(), 3);
+    ASSERT_GE(T->PendingOrders->Count(), 2);
+    // Under server paging the initial load brings no option positions.
+    if (LocalPaging()) {
+        ASSERT_GE(T->OptionPositions->Length(), 1);
+    }
+    EXPECT_EQ(Grid()->RowCount() - 1,
+              T->Positions->Count() + T->PendingOrders->Count() + T->OptionPositions->Length());
+    EXPECT_EQ(Pane().CurrentTradeLbl->text(), cMFTrade + QStringLiteral(" - ") + QString::number(AccountID));
+
+    const TCurrentPositionsGridIndexes& I = Fill().Indexes();
+    const TSymbols* Symbols = Main->Data->Symbols();
+    QSet<int> Positions, Orders, Options;
+    int LastSymbol = -1;
+    bool InOptions = false;
+    for (int R = 1; R < Grid()->RowCount(); ++R) {
+        const TPositionRow Row = Fill().RowAt(R);
+        EXPECT_EQ(Grid()->Cells(I.Number, R), QString::number(Row.ID)) << R;
+        if (Row.Kind == prOptionPosition) {
+            InOptions = true;
+            Options << Row.ID;
+            EXPECT_EQ(Grid()->Objects(I.Symbol, R).toInt(), Row.ID);
+            EXPECT_EQ(Grid()->Cells(I.Type, R), QStringLiteral("Express"));
+            continue;
+        }
+        EXPECT_FALSE(InOptions) << "option positions come last";
+        const TSimpleOrder* O = Row.Kind == prPosition
+                                    ? static_cast<const TSimpleOrder*>(T->Positions->ByID(Row.ID))
+                                    : T->PendingOrders->ByID(Row.ID);
+        ASSERT_TRUE(O) << R;
+        // Grouped by symbol, in the model's order of symbols; the group's first row names it.
+        const int SymbolIndex = Symbols->GetIndex(O->SymbolName());
+        EXPECT_GE(SymbolIndex, LastSymbol) << R;
+        EXPECT_EQ(Grid()->Cells(I.Symbol, R), SymbolIndex != LastSymbol ? O->SymbolName() : QString()) << R;
+        LastSymbol = SymbolIndex;
+        const TSymbol* S = O->Symbol.get();
+        if (Row.Kind == prPosition) {
+            Positions << Row.ID;
+            const auto* P = static_cast<const TPosition*>(O);
+            EXPECT_EQ(Grid()->Cells(I.Type, R), P->PositionType == 105 ? cMOFBuy : cMOFSell);
+            EXPECT_EQ(Grid()->Cells(I.Volume, R),
+                      MoneyText(std::fabs(P->Volume)) + QStringLiteral(" ") + cOFLot);
+            EXPECT_EQ(Grid()->Cells(I.CurrentPrice, R),
+                      P->PositionType == 105 ? S->FormattedBid().Value : S->FormattedAsk().Value);
+            EXPECT_EQ(Grid()->Cells(I.Profit, R), P->FormattedProfit());
+            EXPECT_EQ(Grid()->Cells(I.OpenPrice, R), P->FormattedOpenPrice());
+        } else {
+            Orders << Row.ID;
+            const auto* P = static_cast<const TPendingOrder*>(O);
+            EXPECT_EQ(Grid()->Cells(I.OpenPrice, R), P->FormattedOpenPrice());
+            EXPECT_EQ(Grid()->Cells(I.Profit, R), QString());
+        }
+    }
+    EXPECT_EQ(Positions.size(), T->Positions->Count());
+    EXPECT_EQ(Orders.size(), T->PendingOrders->Count());
+    EXPECT_EQ(Options.size(), T->OptionPositions->Length());
+
+    // The position whose take profit lies within the stop level is marked for the trading dialogs.
+    const TSymbol* Euro = Symbols->ByName(QStringLiteral("EURUSD"));
+    int Near = 0;
+    T->Positions->ForEach([&](const TPosition* P) {
+        if (P->PointsBeforeOpen() <= Euro->StopLevel && P->Symbol.get() == Euro) {
+            ++Near;
+            EXPECT_TRUE(IsMarkedNearOpenPrice(P->ID(), P->PositionType));
+            EXPECT_EQ(Grid()->Colors(I.Number, Fill().RowOf(prPosition, P->ID())),
+                      ColorFromTColor(cStopLevelRowColor));
+        }
+    });
+    EXPECT_EQ(Near, 1);
+    SaveShot(Main.get(), QStringLiteral("account"));
+}
+
+TEST_P(PositionsPaneTest, QuotesMoveThePricesAndProfitsOfTheRowsInView) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    TSymbol* Euro = Main->Data->Symbols()->ByName(QStringLiteral("EURUSD"));
+    const TCurrentPositionsGridIndexes& I = Fill().Indexes();
+    // The buy in EURUSD that sits near its take profit.
+    const TPosition* Buy = nullptr;
+    T->Positions->ForEach([&](const TPosition* P) {
+        if (P->Symbol.get() == Euro && P->TP > 0)
+            Buy = P;
+    });
+    ASSERT_TRUE(Buy);
+    const int Row = Fill().RowOf(prPosition, Buy->ID());
+    const QString Price = Grid()->Cells(I.CurrentPrice, Row), Profit = Grid()->Cells(I.Profit, Row);
+    const int Builds = Main->RebuildCounts.value(sPositions);
+
+    // Fifty points up: the rows follow in the next batch, without a rebuild.
+    Main->RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("EURUSD"), Euro->Bid() + 0.0005,
+                                               Euro->Ask() + 0.0005, Main->ServerTime + 1.0 / 86400);
+    Main->QuoteRefresh();
+    EXPECT_EQ(Grid()->Cells(I.CurrentPrice, Row), Euro->FormattedBid().Value);
+    EXPECT_NE(Grid()->Cells(I.CurrentPrice, Row), Price);
+    EXPECT_EQ(Grid()->Cells(I.Profit, Row), Buy->FormattedProfit());
+    EXPECT_NE(Grid()->Cells(I.Profit, Row), Profit);
+    EXPECT_EQ(Main->RebuildCounts.value(sPositions), Builds);
+    // Now far from its take profit: no longer marked.
+    EXPECT_FALSE(IsMarkedNearOpenPrice(Buy->ID(), 105));
+    EXPECT_EQ(Grid()->Colors(I.Number, Row), PositionBandColor(Row));
+    SaveShot(Main.get(), QStringLiteral("quote"));
+}
+
+TEST_P(PositionsPaneTest, PositionsAndOrdersTheServerOpensAndClosesAppearAndDisappear) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    QList<TCall> Closed;
+    Pane().Openers.CloseOrder = [&](int TraderID, int ID, bool Pending) {
+        Closed << TCall{TraderID, ID, Pending};
+    };
+    const int NewID = Peer->WithData([this](TDemoDataSet& D) {
+        TDemoAccount& A = *D.FindAccount(AccountID);
+        TDemoPosition P;
+        P.Symbol = QStringLiteral("XAUUSD");
+        P.Type = 105;
+        P.Volume = 0.1;
+        P.OpenPrice = D.FindSymbol(P.Symbol)->Ask;
+        P.OpenDate = D.StartTime();
+        P.OpenContractSize = 100;
+        return D.AddPosition(A, P).ID;
+    });
+    PushPositions(AccountID);
+    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    ASSERT_TRUE(PumpUntil([&] { return T->Positions->ByID(NewID) != nullptr; }));
+    ASSERT_TRUE(Rebuild([&] { return Fill().RowOf(prPosition, NewID) > 0; }));
+    const int Row = Fill().RowOf(prPosition, NewID);
+    const TCurrentPositionsGridIndexes& I = Fill().Indexes();
+    EXPECT_EQ(Grid()->Cells(I.Symbol, Row), QStringLiteral("XAUUSD"));
+    EXPECT_EQ(Grid()->RowCount() - 1,
+              T->Positions->Count() + T->PendingOrders->Count() + T->OptionPositions->Length());
+
+    // Closed by the server while its row is in view: the row names nothing until the next rebuild,
+    // and its Close cell does nothing.
+    Peer->WithData([&](TDemoDataSet& D) { D.RemovePosition(*D.FindAccount(AccountID), NewID); });
+    PushPositions(AccountID);
+    ASSERT_TRUE(PumpUntil([&] { return T->Positions->ByID(NewID) == nullptr; }));
+    Grid()->RefreshVisibleRows();
+    EXPECT_EQ(Grid()->Cells(I.Number, Row), QString());
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(Grid(), I.Close, Row));
+    EXPECT_TRUE(Closed.isEmpty());
+    ASSERT_TRUE(Rebuild([&] { return Fill().RowOf(prPosition, NewID) == -1; }));
+    EXPECT_EQ(Grid()->RowCount() - 1,
+              T->Positions->Count() + T->PendingOrders->Count() + T->OptionPositions->Length());
+
+    // A pending order the server adds joins its symbol's group.
+    const int OrderID = Peer->WithData([this](TDemoDataSet& D) {
+        TDemoOrder O;
+        O.Symbol = QStringLiteral("GBPUSD");
+        O.Kind = 101;
+        O.Volume = 0.2;
+        O.Price = D.FindSymbol(O.Symbol)->Bid + 0.01;
+        O.OpenDate = D.StartTime();
+        return D.AddOrder(*D.FindAccount(AccountID), O).ID;
+    });
+    PushOrders(AccountID);
+    ASSERT_TRUE(PumpUntil([&] { return T->PendingOrders->ByID(OrderID) != nullptr; }));
+    ASSERT_TRUE(Rebuild([&] { return Fill().RowOf(prPendingOrder, OrderID) > 0; }));
+    const int OrderRow = Fill().RowOf(prPendingOrder, OrderID);
+    EXPECT_EQ(Grid()->Cells(I.Type, OrderRow), cMOFSellLimit);
+    EXPECT_EQ(Fill().RowAt(OrderRow - 1).Kind, prPosition) << "after the GBPUSD position";
+    SaveShot(Main.get(), QStringLiteral("server-changes"));
+}
+
+TEST_P(PositionsPaneTest, ProfitAsMoneyOrPointsAndParametersAreKeptInTheProfile) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    const TCurrentPositionsGridIndexes& I = Fill().Indexes();
+    const int Row = Fill().RowOf(prPosition, T->Positions->Pattern(0)->ID());
+    const TPosition* P = T->Positions->Pattern(0);
+
+    // The menu as the manager opens it with the right mouse button.
+    QContextMenuEvent Open(QContextMenuEvent::Mouse, CellCentre(Grid(), 1, Row),
+                           Grid()->viewport()->mapToGlobal(CellCentre(Grid(), 1, Row)));
+    QApplication::sendEvent(Grid()->viewport(), &Open);
+    QMenu* Popup = Pane().CurrentPositionsPopup;
+    ASSERT_TRUE(PumpUntil([&] { return Popup->isVisible(); }));
+    ASSERT_TRUE(Popup->actions().contains(Pane().ProfitMenu->menuAction()));
+    SaveShot(Popup, QStringLiteral("menu"));
+    Popup->close();
+
+    // As points: the pips, black; the grids of the positions queued.
+    Main->ClearQueuedGrids();
+    Q_EMIT Pane().ProfitMenu->aboutToShow();
+    EXPECT_TRUE(Pane().ProfitInMoneyItem->isChecked());
+    Pane().ProfitInPipsItem->trigger();
+    EXPECT_TRUE(Main->Filters.Profit.Pips);
+    EXPECT_FALSE(Main->Filters.Profit.Currency);
+    EXPECT_EQ(Grid()->Cells(I.Profit, Row), P->FormattedPips());
+    EXPECT_EQ(Grid()->FontColors(I.Profit, Row), QColor(Qt::black));
+    EXPECT_TRUE(Main->QueuedGrids().contains(sPositions));
+    SaveShot(Main.get(), QStringLiteral("points"));
+
+    // The additional parameters column shown through "Columns", then the swap taken out of it by
+    // an item whose caption was translated.
+    QMenu* Columns = Main->findChild<QMenu*>(QStringLiteral("CurrentPositionsColumsPopup"));
+    ASSERT_TRUE(Columns);
+    Pane().CurrentPositionsPopupPopup();
+    Q_EMIT Columns->aboutToShow();
+    QAction* ParamsColumn = ItemWithText(Columns, cWCTTradePositionsAdditionalParameters);
+    ASSERT_TRUE(ParamsColumn);
+    ParamsColumn->trigger();
+    EXPECT_FALSE(Grid()->IsHiddenColumn(I.AdditionalParameters));
+    EXPECT_TRUE(Grid()
+                    ->Cells(I.AdditionalParameters, Row)
+                    .contains(cWCTTradePositionsFormSwap + QStringLiteral(": ")));
+    Q_EMIT Pane().AdditionalParametersMenu->aboutToShow();
+    QAction* Swap = ItemWithData(Pane().AdditionalParametersMenu, apSwap);
+    ASSERT_TRUE(Swap);
+    EXPECT_TRUE(Swap->isChecked());
+    Swap->setText(QStringLiteral("&Intercambio"));
+    Swap->trigger();
+    const std::uint16_t Chosen = Main->Filters.AdditionalParameters0;
+    EXPECT_FALSE(Chosen & ApBit(apSwap));
+    EXPECT_FALSE(Grid()
+                     ->Cells(I.AdditionalParameters, Row)
+                     .contains(cWCTTradePositionsFormSwap + QStringLiteral(": ")));
+    SaveShot(Main.get(), QStringLiteral("parameters"));
+
+    // Closed and opened again: the choices come back from the profile.
+    Main.reset();
+    Create();
+    Main->StartTimerTimer();
+    EXPECT_EQ(Main->Filters.AdditionalParameters0, Chosen);
+    EXPECT_TRUE(Main->Filters.Profit.Pips);
+    EXPECT_FALSE(Main->Filters.Profit.Currency);
+}
+
+TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    const TCurrentPositionsGridIndexes& I = Fill().Indexes();
+    const int PositionID = T->Positions->Pattern(0)->ID();
+    const int OrderID = T->PendingOrders->Pattern(T->PendingOrders->Count() - 1)->ID();
+    const int PositionRow = Fill().RowOf(prPosition, PositionID),
+              OrderRow = Fill().RowOf(prPendingOrder, OrderID);
+
+    // No dialog yet: the cells show disabled images, the menu items are there but disabled.
+    EXPECT_EQ(Image(Grid(), I.Modify, PositionRow), cImageModifyDisabled);
+    EXPECT_EQ(Image(Grid(), I.Close, PositionRow), cImageCloseDisabled);
+    QTest::mouseClick(Grid()->viewport(), Qt::RightButton, {}, CellCentre(Grid(), 1, PositionRow));
+    EXPECT_EQ(Grid()->Row(), PositionRow);
+    Pane().CurrentPositionsPopupPopup();
+    QMenu* Popup = Pane().CurrentPositionsPopup;
+    ASSERT_TRUE(Popup->actions().contains(Pane().EditPositionItem));
+    EXPECT_TRUE(Pane().EditPositionItem->isVisible());
+    EXPECT_FALSE(Pane().EditPositionItem->isEnabled());
+    EXPECT_FALSE(Pane().ClosePositionItem->isEnabled());
+    EXPECT_FALSE(Pane().NewMarketOrderItem->isEnabled());
+    EXPECT_FALSE(Popup->actions().contains(Pane().EditOrderItem));
+
+    // The dialogs arrive.
+    QList<TCall> Changed, Closed;
+    QList<int> OptionsClosed, NewOrders;
+    Pane().Openers.ChangePositionOrOrder = [&](int A, int ID, bool Pending) {
+        Changed << TCall{A, ID, Pending};
+    };
+    Pane().Openers.CloseOrder = [&](int A, int ID, bool Pending) { Closed << TCall{A, ID, Pending}; };
+    Pane().Openers.CloseOptionPosition = [&](int A, int ID) { OptionsClosed << A << ID; };
+    Pane().Openers.NewMarketOrder = [&](int A) { NewOrders << A; };
+    Main->RefreshOrAddQueueGrid(sPositions);
+    ASSERT_TRUE(Rebuild([&] { return Image(Grid(), I.Close, PositionRow) == cImageClose; }));
+    // Hot under the mouse, with the column's caption as hint; over a pending order's Close: "Delete".
+    QTest::mouseMove(Grid()->viewport(), CellCentre(Grid(), I.Close, PositionRow));
+    EXPECT_EQ(Image(Grid(), I.Close, PositionRow), cImageCloseHot);
+    EXPECT_EQ(Grid()->Hint, cWCTTradePositionsFormClose);
+    QTest::mouseMove(Grid()->viewport(), CellCentre(Grid(), I.Close, OrderRow));
+    EXPECT_EQ(Image(Grid(), I.Close, PositionRow), cImageClose);
+    EXPECT_EQ(Grid()->Hint, cATDelete);
+    QTest::mouseMove(Grid()->viewport(), CellCentre(Grid(), I.Number, PositionRow));
+    EXPECT_EQ(Grid()->Hint, Grid()->Cells(I.AdditionalParameters, PositionRow));
+
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(Grid(), I.Close, PositionRow));
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(Grid(), I.Modify, OrderRow));
+    QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(Grid(), 1, PositionRow));
+    EXPECT_EQ(Closed, (QList<TCall>{{AccountID, PositionID, false}}));
+    ASSERT_FALSE(Changed.isEmpty());
+    EXPECT_EQ(Changed.front(), (TCall{AccountID, OrderID, true}));
+    EXPECT_EQ(Changed.back(), (TCall{AccountID, PositionID, false}));
+
+    // The menu of an order row: modify and delete the order.
+    QTest::mouseClick(Grid()->viewport(), Qt::RightButton, {}, CellCentre(Grid(), 1, OrderRow));
+    Pane().CurrentPositionsPopupPopup();
+    ASSERT_TRUE(Popup->actions().contains(Pane().DeleteOrderItem));
+    EXPECT_FALSE(Popup->actions().contains(Pane().EditPositionItem));
+    EXPECT_TRUE(Pane().DeleteOrderItem->isEnabled());
+    Pane().DeleteOrderItem->trigger();
+    EXPECT_EQ(Closed.back(), (TCall{AccountID, OrderID, true}));
+    Pane().NewMarketOrderItem->trigger();
+    EXPECT_EQ(NewOrders, QList<int>{AccountID});
+
+    // The option row (the initial load of local paging brings it): its menu closes the option.
+    const int OptionRow = Grid()->RowCount() - 1;
+    if (LocalPaging()) {
+        ASSERT_EQ(Fill().RowAt(OptionRow).Kind, prOptionPosition);
+        QTest::mouseClick(Grid()->viewport(), Qt::RightButton, {}, CellCentre(Grid(), 1, OptionRow));
+        Pane().CurrentPositionsPopupPopup();
+        EXPECT_TRUE(Popup->actions().contains(Pane().CloseOptionItem));
+        Pane().CloseOptionItem->trigger();
+        EXPECT_EQ(OptionsClosed, (QList<int>{AccountID, Fill().RowAt(OptionRow).ID}));
+        EXPECT_EQ(Image(Grid(), I.Modify, OptionRow), cImageModifyDisabled);
+    }
+
+    // A server of options only: no market order, no profit.
+    Main->UseOnlyOptions = true;
+    Pane().CurrentPositionsPopupPopup();
+    EXPECT_FALSE(Popup->actions().contains(Pane().NewMarketOrderItem));
+    EXPECT_FALSE(Popup->actions().contains(Pane().ProfitMenu->menuAction()));
+    Main->UseOnlyOptions = false;
+    SaveShot(Main.get(), QStringLiteral("actions"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paging, PositionsPaneTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                             return Info.param ? "LocalPaging" : "ServerPaging";
+                         });
