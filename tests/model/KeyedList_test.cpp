@@ -1,6 +1,7 @@
 // The keyed list walks its elements while it is short and keeps a hash index once it is long: driven
 // up and down across both limits by random adds, updates, deletions and renames, it must answer
-// every lookup, index and iteration as a plain ordered reference does.
+// every lookup, index and iteration as a plain ordered reference does. The main filter's index of
+// orders by ID, which shares the trade-off, too.
 
 #include "model/Structure_Lists.h"
 #include "model/Structure_Orders.h"
@@ -236,6 +237,38 @@ TEST(KeyedList, FollowsAChangedIDOnEitherSideOfTheLimit) {
         const auto Again = std::make_unique<TPosition>(1003);
         EXPECT_FALSE(L.IsPositionAdded(Again.get()));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The main filter's index by ID keeps every order of an ID in the order added, whichever leaves.
+TEST(OrderIDIndex, KeepsTheOrdersOfOneIDInTheOrderAdded) {
+    TPosition A(5), B(5), C(5), D(6), Stranger(5);
+    TOrderIDIndex<TPosition> Index;
+    for (TPosition* P : {&A, &B, &C, &D}) {
+        Index.Add(P);
+    }
+    using TList = std::vector<TPosition*>;
+    EXPECT_EQ(Index.Candidates(5), (TList{&A, &B, &C}));
+    EXPECT_EQ(Index.Candidates(6), (TList{&D}));
+    Index.Remove(&Stranger); // never added
+    Index.Remove(&B);
+    EXPECT_EQ(Index.Candidates(5), (TList{&A, &C}));
+    Index.Remove(&A);
+    EXPECT_EQ(Index.Candidates(5), (TList{&C}));
+    Index.Add(&A);
+    EXPECT_EQ(Index.Candidates(5), (TList{&C, &A}));
+    Index.Remove(&C);
+    Index.Remove(&A);
+    Index.Remove(&A);
+    EXPECT_TRUE(Index.Candidates(5).empty());
+    // An order is removed under the ID it was added with, though its ID has changed since.
+    D.SetID(7);
+    Index.Remove(&D);
+    EXPECT_TRUE(Index.Candidates(6).empty());
+    EXPECT_TRUE(Index.Candidates(7).empty());
 }
 
 } // namespace
