@@ -12,8 +12,10 @@
 
 namespace Structure {
 
-// Owns its objects under a text key, in insertion order, with a hash index; keys compare without
-// regard to case. Adding under a key that is already present updates the stored object in place
+// Owns its objects under a text key, in insertion order; keys compare without regard to case. A
+// lookup walks the list while it is short and uses a hash index once it grows past cHashAbove
+// elements (most lists are an account's few positions or orders, and an index for each costs more
+// than the elements); the index goes again when the list shrinks to cDropHashAt or fewer. Adding under a key that is already present updates the stored object in place
 // (so pointers to it stay valid and no total counts it twice); lists whose elements cannot be
 // assigned keep both pairs, and a lookup returns the older one.
 template <class T> class TKELMObjectList {
@@ -34,10 +36,10 @@ public:
     void DeleteFromObjectListByID(const QString& ID);
     virtual void Clear();
 
-    T* ObjectByKey(const QString& ID) const {
-        auto It = FIndex.constFind(ID.toUpper());
-        return It == FIndex.constEnd() ? nullptr : It.value();
-    }
+    static constexpr size_t cHashAbove = 8;
+    static constexpr size_t cDropHashAt = 4;
+
+    T* ObjectByKey(const QString& ID) const { return FindUpper(ID.toUpper()); }
     int IndexOfKey(const QString& ID) const;
     // The element at Index; none outside 0..Count-1.
     T* At(int Index) const {
@@ -64,6 +66,10 @@ protected:
     void Rekey(size_t Index, const QString& Key);
     // Points the index entry of an upper-cased key at the first element stored under it, if any.
     void RefreshIndex(const QString& Upper);
+    // The first element stored under an upper-cased key.
+    T* FindUpper(const QString& Upper) const;
+    // The place of the first element stored under an upper-cased key; -1 when none.
+    int LinearIndexOf(const QString& Upper) const;
     // Called for an element that joins the list, and for one about to leave it (not from the base
     // destructor: a derived list that needs the call clears itself in its own destructor). An element
     // updated in place leaves and joins again.
@@ -73,7 +79,12 @@ protected:
     template <class Less> void StableSortBy(Less&& L);
 
     std::vector<TEntry> FItems;
-    QHash<QString, T*> FIndex; // upper-cased key -> first element stored under it
+    QHash<QString, T*> FIndex; // upper-cased key -> first element stored under it, while FHashed
+    bool FHashed = false;
+
+private:
+    void BuildIndex();
+    void DropIndex();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -97,7 +108,7 @@ template <class T> T* TKELMObjectList<T>::AddOwned(const QString& ID, std::uniqu
     }
     const QString Upper = ID.toUpper();
     if constexpr (std::is_move_assignable_v<T>) {
-        if (T* Existing = FIndex.value(Upper, nullptr)) {
+        if (T* Existing = FindUpper(Upper)) {
             // It leaves and joins again, so that what follows the element sees its new values.
             ItemRemoving(Existing);
             *Existing = std::move(*Element);
@@ -107,14 +118,54 @@ template <class T> T* TKELMObjectList<T>::AddOwned(const QString& ID, std::uniqu
     }
     T* Raw = Element.get();
     FItems.push_back(TEntry{ID, std::move(Element)});
-    if (!FIndex.contains(Upper)) {
-        FIndex.insert(Upper, Raw);
+    if (FHashed) {
+        if (!FIndex.contains(Upper)) {
+            FIndex.insert(Upper, Raw);
+        }
+    } else if (FItems.size() > cHashAbove) {
+        BuildIndex();
     }
     ItemAdded(Raw);
     return Raw;
 }
 
+template <class T> T* TKELMObjectList<T>::FindUpper(const QString& Upper) const {
+    if (FHashed) {
+        return FIndex.value(Upper, nullptr);
+    }
+    const int I = LinearIndexOf(Upper);
+    return I < 0 ? nullptr : FItems[size_t(I)].Obj.get();
+}
+
+template <class T> int TKELMObjectList<T>::LinearIndexOf(const QString& Upper) const {
+    for (size_t I = 0; I < FItems.size(); ++I) {
+        if (FItems[I].Key.toUpper() == Upper) {
+            return int(I);
+        }
+    }
+    return -1;
+}
+
+template <class T> void TKELMObjectList<T>::BuildIndex() {
+    FIndex.reserve(qsizetype(FItems.size()));
+    for (const TEntry& E : FItems) {
+        const QString Upper = E.Key.toUpper();
+        if (!FIndex.contains(Upper)) {
+            FIndex.insert(Upper, E.Obj.get());
+        }
+    }
+    FHashed = true;
+}
+
+template <class T> void TKELMObjectList<T>::DropIndex() {
+    FIndex.clear();
+    FHashed = false;
+}
+
 template <class T> int TKELMObjectList<T>::IndexOfKey(const QString& ID) const {
+    if (!FHashed) {
+        return LinearIndexOf(ID.toUpper());
+    }
     T* Found = ObjectByKey(ID);
     if (!Found) {
         return -1;
@@ -132,8 +183,12 @@ template <class T> void TKELMObjectList<T>::RemoveAt(size_t Index) {
     std::unique_ptr<T> Gone = std::move(FItems[Index].Obj);
     const QString Upper = FItems[Index].Key.toUpper();
     FItems.erase(FItems.begin() + std::ptrdiff_t(Index));
-    if (FIndex.value(Upper, nullptr) == Gone.get()) {
-        RefreshIndex(Upper);
+    if (FHashed) {
+        if (FItems.size() <= cDropHashAt) {
+            DropIndex();
+        } else if (FIndex.value(Upper, nullptr) == Gone.get()) {
+            RefreshIndex(Upper);
+        }
     }
     Gone.reset();
 }
@@ -141,6 +196,9 @@ template <class T> void TKELMObjectList<T>::RemoveAt(size_t Index) {
 template <class T> void TKELMObjectList<T>::Rekey(size_t Index, const QString& Key) {
     const QString Old = FItems[Index].Key.toUpper();
     FItems[Index].Key = Key;
+    if (!FHashed) {
+        return;
+    }
     RefreshIndex(Old);
     RefreshIndex(Key.toUpper());
 }
@@ -173,13 +231,15 @@ template <class T> void TKELMObjectList<T>::Clear() {
     for (const TEntry& E : FItems) {
         ItemRemoving(E.Obj.get());
     }
-    FIndex.clear();
+    DropIndex();
     std::vector<TEntry> Gone;
     Gone.swap(FItems);
     Gone.clear();
 }
 
 template <class T> template <class Less> void TKELMObjectList<T>::StableSortBy(Less&& L) {
+    // One element per key, so the element a key finds does not depend on the order.
+    static_assert(std::is_move_assignable_v<T>);
     std::stable_sort(FItems.begin(), FItems.end(),
                      [&](const TEntry& A, const TEntry& B) { return L(*A.Obj, *B.Obj); });
 }

@@ -179,27 +179,58 @@ public:
     void Add(T* Order) {
         const int ID = Order->ID();
         FRegistered.insert(Order, ID);
-        FByID[ID].push_back(Order);
+        auto It = FFirst.find(ID);
+        if (It == FFirst.end()) {
+            FFirst.insert(ID, Order);
+        } else {
+            FMore[ID].push_back(Order);
+        }
     }
     void Remove(T* Order) {
         auto Reg = FRegistered.find(Order);
         if (Reg == FRegistered.end()) {
             return;
         }
-        auto It = FByID.find(Reg.value());
-        if (It != FByID.end()) {
-            std::erase(It.value(), Order);
-            if (It.value().empty()) {
-                FByID.erase(It);
+        const int ID = Reg.value();
+        FRegistered.erase(Reg);
+        auto First = FFirst.find(ID);
+        if (First == FFirst.end()) {
+            return;
+        }
+        auto More = FMore.find(ID);
+        if (More != FMore.end()) {
+            std::erase(More.value(), Order);
+        }
+        if (First.value() == Order) {
+            if (More == FMore.end() || More.value().empty()) {
+                FFirst.erase(First);
+            } else {
+                First.value() = More.value().front(); // the next added takes its place
+                More.value().erase(More.value().begin());
             }
         }
-        FRegistered.erase(Reg);
+        if (More != FMore.end() && More.value().empty()) {
+            FMore.erase(More);
+        }
     }
     // Every order registered under that ID, in the order they were added.
-    std::vector<T*> Candidates(int ID) const { return FByID.value(ID); }
+    std::vector<T*> Candidates(int ID) const {
+        std::vector<T*> All;
+        if (T* First = FFirst.value(ID, nullptr)) {
+            All.push_back(First);
+            auto More = FMore.constFind(ID);
+            if (More != FMore.constEnd()) {
+                All.insert(All.end(), More.value().begin(), More.value().end());
+            }
+        }
+        return All;
+    }
 
 private:
-    QHash<int, std::vector<T*>> FByID;
+    // Nearly every ID is held by one order: the rare others wait in FMore, so that the common case
+    // costs no list of its own.
+    QHash<int, T*> FFirst;
+    QHash<int, std::vector<T*>> FMore;
     QHash<T*, int> FRegistered; // the ID each order was registered under
 };
 
