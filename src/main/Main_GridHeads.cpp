@@ -42,14 +42,19 @@ public:
     TAutoArrangeFilter(TStringGrid* Grid, TGridType GridType)
         : QObject(Grid), FGrid(Grid), FGridType(GridType) {}
     bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Event->type() == QEvent::Resize && Watched == FGrid->viewport())
+        // Sizing may show or hide the scroll bar, which resizes the view again: once is enough.
+        if (Event->type() == QEvent::Resize && Watched == FGrid->viewport() && !FSizing) {
+            FSizing = true;
             AutoSizeGridColumns(FGrid, FGridType);
+            FSizing = false;
+        }
         return false;
     }
 
 private:
     TStringGrid* FGrid;
     TGridType FGridType;
+    bool FSizing = false;
 };
 
 } // namespace

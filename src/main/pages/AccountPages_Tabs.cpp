@@ -175,7 +175,7 @@ void TAccountPages::CreateSearchControls(int Tab, const QString& Name, QString* 
     S.Edit->setFixedWidth(180);
     S.SearchBtn->setEnabled(false);
     S.ClearBtn->hide();
-    S.Edit->installEventFilter(&MF);
+    S.Edit->installEventFilter(this);
     connect(S.Edit, &QLineEdit::textChanged, &MF, [this, Tab] { SearchChange(Tab); });
     connect(S.SearchBtn, &QPushButton::clicked, &MF, [this, Tab] { SearchBtnClick(Tab); });
     connect(S.ClearBtn, &QToolButton::clicked, &MF, [this, Tab] { ClearSearchBtnClick(Tab); });
@@ -209,7 +209,7 @@ void TAccountPages::CreateRowsPerPageBox() {
     CountLinesDropDownBtn->setFixedSize(20, 20);
     B->addWidget(CountLinesLbl, 1);
     B->addWidget(CountLinesDropDownBtn);
-    Box->installEventFilter(&MF);
+    Box->installEventFilter(this);
     connect(CountLinesDropDownBtn, &QToolButton::clicked, &MF, [this] { CountLinesDropDownBtnClick(); });
     SetCountLinesBorder(cCountLinesBorder);
 
@@ -229,8 +229,8 @@ void TAccountPages::CreateRowsPerPageBox() {
     CountLinesDropDownList->addItems(
         {QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("250"), QStringLiteral("500")});
     CountLinesDropDownList->setMouseTracking(true);
-    CountLinesDropDownList->viewport()->installEventFilter(&MF);
-    CountLinesDropDownList->installEventFilter(&MF);
+    CountLinesDropDownList->viewport()->installEventFilter(this);
+    CountLinesDropDownList->installEventFilter(this);
     P->addWidget(CountLinesDropDownList);
     DropDownPanel->hide();
 
@@ -303,9 +303,9 @@ void TAccountPages::HookAccountGrid(TStringGrid* Grid, TGridType GridType) {
             if (Selected)
                 Brush = ColorFromTColor(cSelectedCellColor);
         };
-    Grid->installEventFilter(&MF);
-    Grid->viewport()->installEventFilter(&MF);
-    Grid->horizontalHeader()->installEventFilter(&MF);
+    Grid->installEventFilter(this);
+    Grid->viewport()->installEventFilter(this);
+    Grid->horizontalHeader()->installEventFilter(this);
 }
 
 // --- events ---
