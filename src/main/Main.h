@@ -398,7 +398,7 @@ public:
     TGridType ActiveTabGridType() override { return getGridTypeOnActiveTabIndex(ActiveTab()); }
     void AllLinkTraderGroup(bool IsRelink) override;
     void AllLinkTraderDeals() override;
-    void CheckPaginationMode() override {}
+    void CheckPaginationMode() override;
     // Account upkeep belongs to the account tabs.
     void DeleteTrader(int TraderID) override;
     void DeleteTraderServerPagination(int TraderID, int OldGroupID) override;
@@ -422,7 +422,9 @@ public:
     QString ReportTradeGroupsCmbText() override { return QString(); }
     QString SelectedSymbol() override { return QString(); }
     bool IsStatusSymbolsPanelVisible() override { return false; }
-    Structure::TAdditionalParametersSet AdditionalParametersSet() override { return 0; }
+    Structure::TAdditionalParametersSet AdditionalParametersSet() override {
+        return Filters.AdditionalParameters0;
+    }
     void SetOptionsVisible() override;
     void UseNewOptions() override {}
     void SetOnlyOptionsVisible(bool) override {}
@@ -497,15 +499,13 @@ public:
     void ShowPaginatorOnGrid(TStringGrid* Grid);
     // The sort the next refresh causes shows the busy indicator (a user's click or filter).
     void UpdateAutomaticSort(bool IsAutomatic);
-    // A click on a column head of an account grid: local paging sorts here, server paging asks
-    // the server for the page in that order.
-    void AccountGridHeadClick(TGridType GridType, int ACol);
-    // The filter and search controls of the pages into the server paginator's entries.
+    // The filter controls of the pages into the server paginator's entries.
     void SetAllFilters();
     void SetFilters(TGridType GridType);
-    void SetSearchFilter();
-    QString GetSearchString() const;
-    void SetSearchFilterKeys();
+    // The data-processing mode "automatic": the paging follows the number of accounts.
+    void AutoChangePagination();
+    // The server's page of the grid in view again (the refresh button of the top bar).
+    void UpdateBtnClick();
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -516,6 +516,8 @@ protected:
 private:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void CreateRefreshEngine();
+    // The positions page's filter controls into the current entry of the server paginator.
+    void SetCoveragePositionsFilters();
     void FlushQuoteRefresh();
     QSet<QString> FQuotedSymbols; // symbols of the quote batch under way
     bool FInQuoteBatch = false;

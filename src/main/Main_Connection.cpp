@@ -14,11 +14,15 @@
 #include "NetworkLayer/ThreadedTimer.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "components/KELMMemoMessage/AdvStatusBarWithoutBorder.h"
+#include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "connections/Connections.h"
 #include "connections/login/AuthorizationForm.h"
 #include "connections/login/ConnectionThread.h"
 #include "connections/windows/BrandedPreloader.h"
 #include "connections/windows/NotificationForm.h"
+#include "grids/SortThread.h"
+#include "grids/mrPaginator.h"
+#include "grids/mrServerPagination.h"
 #include "model/Quote.h"
 #include "model/nlSymbolsList.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
@@ -76,6 +80,8 @@ void TMainForm::ConnectToServerAndAuthorize(const TConnectingSettings& Connectin
 }
 
 void TMainForm::StartReconnect(bool ReconnectNow, std::function<void()> OnConnect) {
+    // What the link brings after the login is sorted without the busy indicator.
+    UpdateAutomaticSort(true);
     FOnReconnect = std::move(OnConnect);
     if (!FReconnectTimer)
         return;
@@ -170,6 +176,12 @@ void TMainForm::OnServerDisconnect(TReceiver* Sender) {
             }
             IsReloadArchiveFromFile = false;
             IsReportTradeLoaded = IsAccountReportsLoaded = IsGroupReportsLoaded = false;
+            // A report shown under server paging counts nothing until it is asked for again.
+            if (TServerPaginator* SP = ServerPaging();
+                SP && !LocalPagination && !SP->IsAutomaticallyLoadPage()) {
+                SP->SetRecordsCount(SP->CurrentGridType(), 0);
+                SP->SetFullRecordsCount(SP->CurrentGridType(), 0);
+            }
         },
         Qt::QueuedConnection);
 }
@@ -200,7 +212,14 @@ void TMainForm::SetOfflineStatus() {
     NewBrokerBtn->setEnabled(false);
     ResizeStatusBar();
     AClientInfo->setEnabled(false);
+    // The Request buttons ask the server for a page: none while offline. A page on its way will
+    // not come over the link that went.
+    if (TServerPaginator* SP = ServerPaging()) {
+        SP->ChangeVisibleStatus(false);
+        SP->CancelLoad();
+    }
     IsAdminConnect = false;
+    // (The offline view of the account figures comes here.)
     // The dialogs that need the server close; the manager is told why.
     if (FOpenedWindows.IsCloseAllWindows())
         ShowNotice(cSMSNoConnections, 3000, false);
@@ -214,8 +233,24 @@ void TMainForm::SetOnlineStatus() {
     SetLockMainContent(false);
     SetEnableButtons();
     HidePreloader();
+    if (FNotification)
+        FNotification->reject();
     if (FConnections && ServerName != FConnections->CurrentConnectingSettings.Server.ServerName)
         LoadLocalJournalFiles();
+    TServerPaginator* SP = ServerPaging();
+    if (SP)
+        SP->ChangeVisibleStatus(true);
+    // The paged grid in view waits for its data; the reports and symbols only briefly.
+    const int Tab = ActiveTab();
+    if (Paginator() && Paginator()->Pagination(getGridTypeOnActiveTabIndex(Tab))) {
+        if (Tab == 3 || Tab == 4)
+            ShowPreloader(3000, 1000, [this] { HidePreloader(); });
+        else
+            ShowPreloader(60000, 1000, [this] { ShowNotification(); });
+    }
+    // (The archived accounts are asked for here when their page is chosen and none is loaded.)
+    if (!LocalPagination)
+        UpdateBtn->show();
     ReportTradeDownloadButton->setEnabled(true);
     ReportAccountDownloadButton->setEnabled(true);
     ReportGroupDownloadButton->setEnabled(true);
@@ -260,10 +295,21 @@ void TMainForm::ADisconnectExecute() {
     AccountPages->StateCheckBoxTradeAccounts.clear();
     AccountPages->StateCheckBoxRegistrationAccounts.clear();
     AccountPages->StateCheckBoxOnlineAccounts.clear();
+    setUpdatesEnabled(false);
     Access = TAccess{};
     ApplyRights();
+    // Nothing of this login stays for the next one: no waiting sort names an account freed here,
+    // and no grid, count or page shows what it loaded.
+    if (TSortManager* Sort = SortManager())
+        Sort->Clear();
     Data->Filters()->Clear();
     Data->Symbols()->Clear();
+    CurrentTraderID = -1;
+    if (!LocalPagination)
+        if (TServerPaginator* SP = ServerPaging())
+            SP->ResetPaginationData();
+    ClearPaginationGrids();
+    setUpdatesEnabled(true);
     AuthorizationExecute();
 }
 
@@ -413,8 +459,12 @@ void TMainForm::ResizeStatusBar() {
 void TMainForm::UpdateStatusBarServerTime() {
     if (std::abs(ServerTime - SavedServerTime) * 86400.0 < 1.0)
         return;
-    // On the first update after a login the month-period filters of the registration and risk desk
-    // pages are applied again; those pages come with their own issues.
+    // The first server time after a login: the month periods follow the server's date.
+    if (SavedServerTime == 0) {
+        if (ActiveTab() == 0)
+            AccountPages->ReapplyMonthPeriods();
+        // (On tab 5 the risk-desk accounts period list is applied again here.)
+    }
     SetStatusPanelText(2, ServerTimeText(ServerTime));
     SavedServerTime = ServerTime;
 }
@@ -462,7 +512,8 @@ void TMainForm::HidePreloader() {
 }
 
 bool TMainForm::IsPreloaderShown() {
-    return ::IsPreloaderShown();
+    // Shown or about to appear: a wait that ends before its indicator appears still ends it.
+    return BrandedPreloader != nullptr;
 }
 
 void TMainForm::OnShowPreloader() {
@@ -471,6 +522,8 @@ void TMainForm::OnShowPreloader() {
 
 void TMainForm::OnHidePreloader() {
     SetLockMainContent(false);
+    if (PaginationControl)
+        PaginationControl->ChangeNavigationEnableState();
 }
 
 bool TMainForm::AskNotification(const QString& Text, bool AutoHide) {
@@ -486,13 +539,28 @@ bool TMainForm::AskNotification(const QString& Text, bool AutoHide) {
 void TMainForm::ShowNotification() {
     if (FNotificationShowing || FClosed)
         return;
+    // A minimised window keeps the notice until it is shown again.
+    if (isMinimized()) {
+        FNotificationHidden = true;
+        Note(QStringLiteral("RetryNotice kept"));
+        return;
+    }
+    FNotificationHidden = false;
     FNotificationShowing = true;
     Note(QStringLiteral("RetryNotice"));
     const bool Retry = AskNotification(cNFMessage, false);
     FNotificationShowing = false;
+    TServerPaginator* SP = ServerPaging();
+    const bool PagedInView = SP && SP->Entry(getGridTypeOnActiveTabIndex(ActiveTab()));
+    if (Retry && !LocalPagination && PagedInView) {
+        SP->SendMessage();
+        return;
+    }
     if (!Retry)
         HidePreloader();
-    // Retrying a page waits for the server paginator of the paging issue.
+    // The page asked for is not asked again: nothing waits for it any more.
+    if (SP)
+        SP->CancelLoad();
 }
 
 void TMainForm::ShowNotification(const QString& NotificationMessage, bool AutoHide) {

@@ -258,6 +258,7 @@ void TMainForm::CreateControls() {
     TopRow->addWidget(SmallRoundProgress);
     UpdateBtn = new QPushButton(PanelTopFooter);
     UpdateBtn->setObjectName(QStringLiteral("UpdateBtn"));
+    connect(UpdateBtn, &QPushButton::clicked, this, [this] { UpdateBtnClick(); });
     TopRow->addWidget(UpdateBtn);
     Column->addWidget(PanelTopFooter);
 
@@ -277,10 +278,8 @@ void TMainForm::CreateControls() {
         auto* L = new QVBoxLayout(TradePanel);
         L->setContentsMargins(0, 0, 0, 0);
         L->setSpacing(0);
-        QWidget* Tools = CreateAccountToolStrip(QStringLiteral("Trade"), TradePanel, AccountPages->TradeDowloadBtn);
-        AccountsCountLbl = new QLabel(Tools);
-        AccountsCountLbl->setObjectName(QStringLiteral("AccountsCountLbl"));
-        Tools->layout()->addWidget(AccountsCountLbl);
+        QWidget* Tools =
+            CreateAccountToolStrip(QStringLiteral("Trade"), TradePanel, AccountPages->TradeDowloadBtn);
         L->addWidget(Tools);
         TradePanelSplitter = new QSplitter(Qt::Vertical, TradePanel);
         TradePanelSplitter->setObjectName(QStringLiteral("TradePanelSplitter"));
@@ -491,6 +490,9 @@ void TMainForm::CreateControls() {
     // The page bar of the paged grids and the bottom area.
     PaginatorPnl = NamedWidget(QStringLiteral("PaginatorPnl"), Central);
     PaginatorPnl->hide();
+    // The paged grids' counter sits at the left of their page bar.
+    AccountsCountLbl = new QLabel(PaginatorPnl);
+    AccountsCountLbl->setObjectName(QStringLiteral("AccountsCountLbl"));
     MainFormBottomPnl = NamedWidget(QStringLiteral("MainFormBottomPnl"), Central);
     MainFormBottomPnl->setFixedHeight(1);
     Column->addWidget(MainFormBottomPnl);
