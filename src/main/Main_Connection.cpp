@@ -309,6 +309,12 @@ void TMainForm::ADisconnectExecute() {
         if (TServerPaginator* SP = ServerPaging())
             SP->ResetPaginationData();
     ClearPaginationGrids();
+    AccountsCountLbl->setText(ServerPageTotalCaption(getGridTypeOnActiveTabIndex(ActiveTab())) +
+                              QStringLiteral(": 0"));
+    if (PaginationControl) {
+        PaginationControl->SetCurrentPage(1);
+        PaginationControl->SetPageCount(1);
+    }
     setUpdatesEnabled(true);
     AuthorizationExecute();
 }

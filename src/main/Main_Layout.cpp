@@ -258,6 +258,13 @@ void TMainForm::CreateControls() {
     TopRow->addWidget(SmallRoundProgress);
     UpdateBtn = new QPushButton(PanelTopFooter);
     UpdateBtn->setObjectName(QStringLiteral("UpdateBtn"));
+    UpdateBtn->setCursor(Qt::PointingHandCursor);
+    // Light on the dark top bar, as the bar's other controls.
+    UpdateBtn->setStyleSheet(
+        QStringLiteral("QPushButton{color:#E6E6E6;background:#34485E;border:1px solid #4E6A86;"
+                       "border-radius:3px;padding:4px 12px;}"
+                       "QPushButton:hover{background:#3E5670;}"
+                       "QPushButton:disabled{color:#8A97A6;}"));
     connect(UpdateBtn, &QPushButton::clicked, this, [this] { UpdateBtnClick(); });
     TopRow->addWidget(UpdateBtn);
     Column->addWidget(PanelTopFooter);

@@ -377,6 +377,8 @@ TEST_F(AccountPagingTest, SigningInAgainShowsNothingOfTheEarlierLogin) {
         }
         EXPECT_EQ(Main->CurrentTraderID, -1);
         EXPECT_EQ(Main->Data->MainFilter()->Count(), 0);
+        EXPECT_EQ(Main->AccountsCountText(), Total(0));
+        EXPECT_EQ(Main->PaginationControl->PageCount(), 1);
         if (!Local) {
             EXPECT_EQ(Main->ServerPaging()->Entry(sTrade)->FullRecordsCount, 0);
         }
