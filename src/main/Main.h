@@ -7,8 +7,10 @@
 //
 // The code is split by concern: Main.cpp creation, start-up and shut-down; Main_Layout.cpp the
 // controls; Main_Connection.cpp the connection state, status bar and busy indicators; Main_Tabs.cpp
-// tabs, pages and grid types; Main_Menus.cpp menus, language switch and window hooks;
-// Main_Link.cpp the rest of the dispatchers' interface.
+// tabs, pages and grid types; Main_Refresh.cpp the refresh queue and the quote refresh;
+// Main_Paging.cpp the paginators, the sort manager and the paging mode; Main_Menus.cpp menus,
+// language switch and window hooks; Main_Link.cpp the rest of the dispatchers' interface. The pages
+// are classes of their own (pages/); the window forwards to them what they own.
 
 #include "NetworkLayer/messages/ServerMessages.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
@@ -33,10 +35,7 @@
 
 class QAction;
 class QDialog;
-class QFrame;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMenu;
 class QPushButton;
 class QSplitter;
@@ -48,7 +47,6 @@ class TKelmRijndael;
 class TOptionsSection;
 class TServerInterAction;
 class TSingleInstanceBlock;
-class TAccountGridFill;
 class TStringGrid;
 class TThreadedTimer;
 class TConnections;
@@ -59,7 +57,6 @@ class TSortManager;
 struct TMainPaging;
 class TTimer;
 class TConnectionThread;
-class TFilterComboBox;
 class TAccountPages;
 class TMainDialogs;
 struct TGridHead;
