@@ -3,6 +3,7 @@
 
 #include "main/Main.h"
 
+#include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
 
 #include "ClientLayer/Captions.h"
@@ -166,6 +167,8 @@ void TMainForm::OnServerDisconnect(TReceiver* Sender) {
             // A report of a connection object the window no longer holds changes nothing.
             if (FClosed || !FServer || static_cast<TReceiver*>(FServer.get()) != Sender)
                 return;
+            if (AutoTradingEnabled)
+                StopAutoTrading();
             LastQuotesCount = 0;
             OrdersLoaded = false;
             if (!FConnection || FConnection->Finished()) {
@@ -182,6 +185,7 @@ void TMainForm::OnServerDisconnect(TReceiver* Sender) {
                 SP->SetRecordsCount(SP->CurrentGridType(), 0);
                 SP->SetFullRecordsCount(SP->CurrentGridType(), 0);
             }
+            StopQuoteProxyThread();
         },
         Qt::QueuedConnection);
 }
@@ -212,6 +216,7 @@ void TMainForm::SetOfflineStatus() {
     NewBrokerBtn->setEnabled(false);
     ResizeStatusBar();
     AClientInfo->setEnabled(false);
+    FDialogs->BuyOptionSetTerminalOffline(true);
     // The Request buttons ask the server for a page: none while offline. A page on its way will
     // not come over the link that went.
     if (TServerPaginator* SP = ServerPaging()) {

@@ -420,6 +420,16 @@ void TAccountPages::SetFilters() {
     Index(Named("CoverageMoneyOutedCmb"), MF.FilterHedge.MoneyOuted);
     Index(Named("CoverageProfitableCmb"), MF.FilterHedge.Profitable);
     Index(OnlineOnlineCmb, MF.FilterOnline.OnlineStatus);
+    // The symbol, order-type and option-type lists of the positions and risk-desk pages.
+    if (QComboBox* Combo = Named("CoveragePositionsSymbolCmbx"))
+        SelectSymbolFilter(Combo, *MF.Data, MF.FilterCoveragePositions.SymbolName);
+    if (QComboBox* Combo = Named("RiskDeskDealsSymbolCmbx"))
+        SelectSymbolFilter(Combo, *MF.Data, MF.FilterRiskDeskDeals.SymbolName);
+    if (QComboBox* Combo = Named("CoveragePositionsTypeCmbx"))
+        FillOrderTypeFilterComboAt(Combo, *MF.Data, MF.FilterCoveragePositions.OrderTypeIndex);
+    if (QComboBox* Combo = Named("RiskDeskDealsTypeCle"))
+        FillOptionTypeCheckListChecked(Combo, MF.FilterRiskDeskDeals.TypeIndex);
+    // (The risk-desk accounts and symbols pages refill their filter controls here.)
     if (!MF.LocalPagination)
         MF.SetAllFilters();
 }
