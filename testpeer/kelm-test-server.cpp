@@ -1,7 +1,10 @@
-// kelm-test-server --port P [--seconds N] [--demo [--accounts N] [--seed S] [--log FILE]]: plays the
-// trade server on 127.0.0.1 until N seconds have passed (or until interrupted). Without --demo every
-// request is answered with success; with --demo the demo broker answers every request of the
-// catalogue from its data set (managers 99 and 1, password "demo") and sends moving quotes.
+// kelm-test-server --port P [--seconds N] [--demo [--accounts N] [--seed S] [--log FILE]
+//                  [--refuse CODE=RESULT]... [--drop CODE]...]: plays the trade server on 127.0.0.1
+// until N seconds have passed (or until interrupted). Without --demo every request is answered with
+// success; with --demo the demo broker answers every request of the catalogue from its data set
+// (managers 99 and 1, password "demo") and sends moving quotes. --refuse refuses every request of
+// CODE with the result byte RESULT; --drop leaves every request of CODE unanswered (the success byte,
+// then nothing: no answer, no pushed message).
 
 #include "testpeer/lib/DemoPeer.h"
 #include "testpeer/lib/KelmTestServer.h"
@@ -14,12 +17,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace {
 
 int Usage(const char* Program) {
-    std::fprintf(stderr, "usage: %s --port P [--seconds N] [--demo [--accounts N] [--seed S] [--log FILE]]\n",
+    std::fprintf(stderr,
+                 "usage: %s --port P [--seconds N] [--demo [--accounts N] [--seed S] [--log FILE]\n"
+                 "       [--refuse CODE=RESULT]... [--drop CODE]...]\n",
                  Program);
     return 2;
 }
@@ -31,12 +39,20 @@ long Number(const char* Text) {
     return (*Text == '\0' || *end != '\0' || v < 0 || v > 100000000) ? -1 : v;
 }
 
+// A request code (1 to 65535).
+long Code(const char* Text) {
+    const long v = Number(Text);
+    return v >= 1 && v <= 65535 ? v : -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     long port = -1, seconds = 0, accounts = 2000, seed = 1;
     bool demo = false;
     QString log;
+    std::vector<std::pair<int, int>> refusals; // code, result byte
+    std::vector<int> drops;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--port") == 0 && hasValue)
@@ -51,11 +67,25 @@ int main(int argc, char** argv) {
             log = QString::fromLocal8Bit(argv[++i]);
         else if (std::strcmp(argv[i], "--demo") == 0)
             demo = true;
+        else if (std::strcmp(argv[i], "--refuse") == 0 && hasValue) {
+            const std::string rule = argv[++i];
+            const size_t at = rule.find('=');
+            const long code = at == std::string::npos ? -1 : Code(rule.substr(0, at).c_str());
+            const long result = at == std::string::npos ? -1 : Number(rule.substr(at + 1).c_str());
+            if (code < 0 || result < 0 || result > 255)
+                return Usage(argv[0]);
+            refusals.emplace_back(int(code), int(result));
+        } else if (std::strcmp(argv[i], "--drop") == 0 && hasValue) {
+            const long code = Code(argv[++i]);
+            if (code < 0)
+                return Usage(argv[0]);
+            drops.push_back(int(code));
+        }
         else
             return Usage(argv[0]);
     }
     if (port < 0 || port > 65535 || seconds < 0 || accounts < 0 || seed < 0 ||
-        (!demo && (!log.isEmpty() || accounts != 2000 || seed != 1)))
+        (!demo && (!log.isEmpty() || accounts != 2000 || seed != 1 || !refusals.empty() || !drops.empty())))
         return Usage(argv[0]);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -76,6 +106,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "cannot open the log file\n");
                 return 1;
             }
+            for (const auto& [code, result] : refusals)
+                demoPeer->RefuseRequests(code, uint8_t(result));
+            for (int code : drops)
+                demoPeer->DropRequests(code);
             port = demoPeer->Start(int(port));
         } else {
             plain = std::make_unique<TKelmTestServer>();

@@ -241,6 +241,7 @@ void TServerPaginator::SetCurrentPage() {
 void TServerPaginator::SetCurrentPage(TGridType GridType, int PageNumber) {
     if (TPaginationSortSave* E = Entry(GridType)) {
         E->CurrentPage = std::max(1, PageNumber);
+        FShownPage[GridType] = E->CurrentPage;
     }
 }
 
@@ -268,6 +269,7 @@ void TServerPaginator::ResetPaginationData() {
         E.FullRecordsCount = 0;
         E.CurrentPage = 1;
     }
+    FShownPage.clear();
 }
 
 void TServerPaginator::SetDefaultPaginationSort(TGridType GridType) {
@@ -330,6 +332,23 @@ void TServerPaginator::EndLoad() {
     FHost->HidePreloader();
     if (const TPaginationSortSave* E = Current()) {
         UpdateGrid(E->ColumNumber);
+    }
+    SetCurrentPage();
+    ChangeEnabledStatus(true);
+    FIsDataLoading = false;
+    FHost->SetPageBarCanChangePage(true);
+}
+
+void TServerPaginator::CancelLoad() {
+    if (!FIsDataLoading) {
+        return;
+    }
+    FHost->HidePreloader();
+    // The grid still shows the page that came last; the page asked for is forgotten.
+    if (TPaginationSortSave* E = Current()) {
+        if (const auto Shown = FShownPage.find(FCurrentGridType); Shown != FShownPage.end()) {
+            E->CurrentPage = Shown->second;
+        }
     }
     SetCurrentPage();
     ChangeEnabledStatus(true);

@@ -112,6 +112,9 @@ public:
     void SetFullRecordsCount(TGridType GridType, int FullRecordsCount) override;
     void SetCurrentPage(TGridType GridType, int PageNumber) override;
     void EndLoad() override;
+    // Ends a load whose page will not come: the page bar and the entry go back to the page last
+    // shown, the controls are enabled again and nothing waits any more.
+    void CancelLoad() override;
     TGridType CurrentGridType() override { return FCurrentGridType; }
     // Runs Action with that grid's entry as the current one, without the page request a switch
     // sends, and restores the current grid (filters of pages not in view).
@@ -130,6 +133,8 @@ private:
     TGridType FCurrentGridType = sRegistration;
     TTableName FCurrentTableName = tnRegistration;
     bool FIsDataLoading = false;
+    // The page the server last sent of each grid.
+    std::map<TGridType, int> FShownPage;
 };
 
 // The search switches of the main window into an entry's search record.

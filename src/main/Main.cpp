@@ -75,6 +75,12 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     ServerConfig = std::make_unique<TOptionsSection>();
     SettingsFile = std::make_unique<TOptionsSection>();
     Access = TAccess{};
+    // The additional parameters shown until the profile says otherwise: of the current positions
+    // and of the positions page every one but the volume and the commission (989), of the risk
+    // desk's deals all three (7).
+    Filters.AdditionalParameters0 = 989;
+    Filters.AdditionalParameters35 = 989;
+    Filters.AdditionalParameters36 = 7;
     FDialogs = std::make_unique<TMainDialogs>(*this);
     AccountPages = std::make_unique<TAccountPages>(*this);
     PositionsPane = std::make_unique<TPositionsPane>(*this);

@@ -7,8 +7,10 @@
 //
 // The code is split by concern: Main.cpp creation, start-up and shut-down; Main_Layout.cpp the
 // controls; Main_Connection.cpp the connection state, status bar and busy indicators; Main_Tabs.cpp
-// tabs, pages and grid types; Main_Menus.cpp menus, language switch and window hooks;
-// Main_Link.cpp the rest of the dispatchers' interface.
+// tabs, pages and grid types; Main_Refresh.cpp the refresh queue and the quote refresh;
+// Main_Paging.cpp the paginators, the sort manager and the paging mode; Main_Menus.cpp menus,
+// language switch and window hooks; Main_Link.cpp the rest of the dispatchers' interface. The pages
+// are classes of their own (pages/); the window forwards to them what they own.
 
 #include "NetworkLayer/messages/ServerMessages.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
@@ -33,10 +35,7 @@
 
 class QAction;
 class QDialog;
-class QFrame;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMenu;
 class QPushButton;
 class QSplitter;
@@ -48,7 +47,6 @@ class TKelmRijndael;
 class TOptionsSection;
 class TServerInterAction;
 class TSingleInstanceBlock;
-class TAccountGridFill;
 class TStringGrid;
 class TThreadedTimer;
 class TConnections;
@@ -59,7 +57,6 @@ class TSortManager;
 struct TMainPaging;
 class TTimer;
 class TConnectionThread;
-class TFilterComboBox;
 class TAccountPages;
 class TPositionsPane;
 class TMainDialogs;
@@ -399,7 +396,7 @@ public:
     TGridType ActiveTabGridType() override { return getGridTypeOnActiveTabIndex(ActiveTab()); }
     void AllLinkTraderGroup(bool IsRelink) override;
     void AllLinkTraderDeals() override;
-    void CheckPaginationMode() override {}
+    void CheckPaginationMode() override;
     // Account upkeep belongs to the account tabs.
     void DeleteTrader(int TraderID) override;
     void DeleteTraderServerPagination(int TraderID, int OldGroupID) override;
@@ -501,15 +498,13 @@ public:
     void ShowPaginatorOnGrid(TStringGrid* Grid);
     // The sort the next refresh causes shows the busy indicator (a user's click or filter).
     void UpdateAutomaticSort(bool IsAutomatic);
-    // A click on a column head of an account grid: local paging sorts here, server paging asks
-    // the server for the page in that order.
-    void AccountGridHeadClick(TGridType GridType, int ACol);
-    // The filter and search controls of the pages into the server paginator's entries.
+    // The filter controls of the pages into the server paginator's entries.
     void SetAllFilters();
     void SetFilters(TGridType GridType);
-    void SetSearchFilter();
-    QString GetSearchString() const;
-    void SetSearchFilterKeys();
+    // The data-processing mode "automatic": the paging follows the number of accounts.
+    void AutoChangePagination();
+    // The server's page of the grid in view again (the refresh button of the top bar).
+    void UpdateBtnClick();
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -520,6 +515,8 @@ protected:
 private:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void CreateRefreshEngine();
+    // The positions page's filter controls into the current entry of the server paginator.
+    void SetCoveragePositionsFilters();
     void FlushQuoteRefresh();
     QSet<QString> FQuotedSymbols; // symbols of the quote batch under way
     bool FInQuoteBatch = false;

@@ -3,6 +3,7 @@
 
 #include "main/Main.h"
 
+#include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
 
 #include "ClientLayer/Captions.h"
@@ -14,12 +15,14 @@
 #include "NetworkLayer/ThreadedTimer.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "components/KELMMemoMessage/AdvStatusBarWithoutBorder.h"
+#include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "connections/Connections.h"
 #include "connections/login/AuthorizationForm.h"
 #include "connections/login/ConnectionThread.h"
 #include "connections/windows/BrandedPreloader.h"
 #include "connections/windows/NotificationForm.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
+#include "grids/SortThread.h"
 #include "grids/mrPaginator.h"
 #include "grids/mrServerPagination.h"
 #include "model/Quote.h"
@@ -79,6 +82,8 @@ void TMainForm::ConnectToServerAndAuthorize(const TConnectingSettings& Connectin
 }
 
 void TMainForm::StartReconnect(bool ReconnectNow, std::function<void()> OnConnect) {
+    // What the link brings after the login is sorted without the busy indicator.
+    UpdateAutomaticSort(true);
     FOnReconnect = std::move(OnConnect);
     if (!FReconnectTimer)
         return;
@@ -163,6 +168,8 @@ void TMainForm::OnServerDisconnect(TReceiver* Sender) {
             // A report of a connection object the window no longer holds changes nothing.
             if (FClosed || !FServer || static_cast<TReceiver*>(FServer.get()) != Sender)
                 return;
+            if (AutoTradingEnabled)
+                StopAutoTrading();
             LastQuotesCount = 0;
             OrdersLoaded = false;
             if (!FConnection || FConnection->Finished()) {
@@ -173,6 +180,13 @@ void TMainForm::OnServerDisconnect(TReceiver* Sender) {
             }
             IsReloadArchiveFromFile = false;
             IsReportTradeLoaded = IsAccountReportsLoaded = IsGroupReportsLoaded = false;
+            // A report shown under server paging counts nothing until it is asked for again.
+            if (TServerPaginator* SP = ServerPaging();
+                SP && !LocalPagination && !SP->IsAutomaticallyLoadPage()) {
+                SP->SetRecordsCount(SP->CurrentGridType(), 0);
+                SP->SetFullRecordsCount(SP->CurrentGridType(), 0);
+            }
+            StopQuoteProxyThread();
         },
         Qt::QueuedConnection);
 }
@@ -203,7 +217,15 @@ void TMainForm::SetOfflineStatus() {
     NewBrokerBtn->setEnabled(false);
     ResizeStatusBar();
     AClientInfo->setEnabled(false);
+    FDialogs->BuyOptionSetTerminalOffline(true);
+    // The Request buttons ask the server for a page: none while offline. A page on its way will
+    // not come over the link that went.
+    if (TServerPaginator* SP = ServerPaging()) {
+        SP->ChangeVisibleStatus(false);
+        SP->CancelLoad();
+    }
     IsAdminConnect = false;
+    // (The offline view of the account figures comes here.)
     // The dialogs that need the server close; the manager is told why.
     if (FOpenedWindows.IsCloseAllWindows())
         ShowNotice(cSMSNoConnections, 3000, false);
@@ -217,8 +239,24 @@ void TMainForm::SetOnlineStatus() {
     SetLockMainContent(false);
     SetEnableButtons();
     HidePreloader();
+    if (FNotification)
+        FNotification->reject();
     if (FConnections && ServerName != FConnections->CurrentConnectingSettings.Server.ServerName)
         LoadLocalJournalFiles();
+    TServerPaginator* SP = ServerPaging();
+    if (SP)
+        SP->ChangeVisibleStatus(true);
+    // The paged grid in view waits for its data; the reports and symbols only briefly.
+    const int Tab = ActiveTab();
+    if (Paginator() && Paginator()->Pagination(getGridTypeOnActiveTabIndex(Tab))) {
+        if (Tab == 3 || Tab == 4)
+            ShowPreloader(3000, 1000, [this] { HidePreloader(); });
+        else
+            ShowPreloader(60000, 1000, [this] { ShowNotification(); });
+    }
+    // (The archived accounts are asked for here when their page is chosen and none is loaded.)
+    if (!LocalPagination)
+        UpdateBtn->show();
     ReportTradeDownloadButton->setEnabled(true);
     ReportAccountDownloadButton->setEnabled(true);
     ReportGroupDownloadButton->setEnabled(true);
@@ -263,10 +301,13 @@ void TMainForm::ADisconnectExecute() {
     AccountPages->StateCheckBoxTradeAccounts.clear();
     AccountPages->StateCheckBoxRegistrationAccounts.clear();
     AccountPages->StateCheckBoxOnlineAccounts.clear();
-    // Nothing the last login loaded stays on screen: no row, total or count of it looks live.
     setUpdatesEnabled(false);
     Access = TAccess{};
     ApplyRights();
+    // Nothing of this login stays for the next one: no waiting sort names an account freed here,
+    // and no grid, count or page shows what it loaded.
+    if (TSortManager* Sort = SortManager())
+        Sort->Clear();
     Data->Filters()->Clear();
     Data->Symbols()->Clear();
     CurrentTraderID = -1;
@@ -279,7 +320,8 @@ void TMainForm::ADisconnectExecute() {
         AccountPages->UncheckGridHeaderCheckBox(GridType);
     AccountPages->UpdateSelectedAccountsLabel();
     SetStatusPanelText(0, QString());
-    AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": 0"));
+    AccountsCountLbl->setText(ServerPageTotalCaption(getGridTypeOnActiveTabIndex(ActiveTab())) +
+                              QStringLiteral(": 0"));
     SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": 0"));
     PaginationControl->SetPageCount(1);
     PaginationControl->SetCurrentPage(1);
@@ -433,8 +475,12 @@ void TMainForm::ResizeStatusBar() {
 void TMainForm::UpdateStatusBarServerTime() {
     if (std::abs(ServerTime - SavedServerTime) * 86400.0 < 1.0)
         return;
-    // On the first update after a login the month-period filters of the registration and risk desk
-    // pages are applied again; those pages come with their own issues.
+    // The first server time after a login: the month periods follow the server's date.
+    if (SavedServerTime == 0) {
+        if (ActiveTab() == 0)
+            AccountPages->ReapplyMonthPeriods();
+        // (On tab 5 the risk-desk accounts period list is applied again here.)
+    }
     SetStatusPanelText(2, ServerTimeText(ServerTime));
     SavedServerTime = ServerTime;
 }
@@ -482,7 +528,8 @@ void TMainForm::HidePreloader() {
 }
 
 bool TMainForm::IsPreloaderShown() {
-    return ::IsPreloaderShown();
+    // Shown or about to appear: a wait that ends before its indicator appears still ends it.
+    return BrandedPreloader != nullptr;
 }
 
 void TMainForm::OnShowPreloader() {
@@ -491,6 +538,8 @@ void TMainForm::OnShowPreloader() {
 
 void TMainForm::OnHidePreloader() {
     SetLockMainContent(false);
+    if (PaginationControl)
+        PaginationControl->ChangeNavigationEnableState();
 }
 
 bool TMainForm::AskNotification(const QString& Text, bool AutoHide) {
@@ -506,13 +555,28 @@ bool TMainForm::AskNotification(const QString& Text, bool AutoHide) {
 void TMainForm::ShowNotification() {
     if (FNotificationShowing || FClosed)
         return;
+    // A minimised window keeps the notice until it is shown again.
+    if (isMinimized()) {
+        FNotificationHidden = true;
+        Note(QStringLiteral("RetryNotice kept"));
+        return;
+    }
+    FNotificationHidden = false;
     FNotificationShowing = true;
     Note(QStringLiteral("RetryNotice"));
     const bool Retry = AskNotification(cNFMessage, false);
     FNotificationShowing = false;
+    TServerPaginator* SP = ServerPaging();
+    const bool PagedInView = SP && SP->Entry(getGridTypeOnActiveTabIndex(ActiveTab()));
+    if (Retry && !LocalPagination && PagedInView) {
+        SP->SendMessage();
+        return;
+    }
     if (!Retry)
         HidePreloader();
-    // Retrying a page waits for the server paginator of the paging issue.
+    // The page asked for is not asked again: nothing waits for it any more.
+    if (SP)
+        SP->CancelLoad();
 }
 
 void TMainForm::ShowNotification(const QString& NotificationMessage, bool AutoHide) {

@@ -258,6 +258,14 @@ void TMainForm::CreateControls() {
     TopRow->addWidget(SmallRoundProgress);
     UpdateBtn = new QPushButton(PanelTopFooter);
     UpdateBtn->setObjectName(QStringLiteral("UpdateBtn"));
+    UpdateBtn->setCursor(Qt::PointingHandCursor);
+    // Light on the dark top bar, as the bar's other controls.
+    UpdateBtn->setStyleSheet(
+        QStringLiteral("QPushButton{color:#E6E6E6;background:#34485E;border:1px solid #4E6A86;"
+                       "border-radius:3px;padding:4px 12px;}"
+                       "QPushButton:hover{background:#3E5670;}"
+                       "QPushButton:disabled{color:#8A97A6;}"));
+    connect(UpdateBtn, &QPushButton::clicked, this, [this] { UpdateBtnClick(); });
     TopRow->addWidget(UpdateBtn);
     Column->addWidget(PanelTopFooter);
 
@@ -277,10 +285,8 @@ void TMainForm::CreateControls() {
         auto* L = new QVBoxLayout(TradePanel);
         L->setContentsMargins(0, 0, 0, 0);
         L->setSpacing(0);
-        QWidget* Tools = CreateAccountToolStrip(QStringLiteral("Trade"), TradePanel, AccountPages->TradeDowloadBtn);
-        AccountsCountLbl = new QLabel(Tools);
-        AccountsCountLbl->setObjectName(QStringLiteral("AccountsCountLbl"));
-        Tools->layout()->addWidget(AccountsCountLbl);
+        QWidget* Tools =
+            CreateAccountToolStrip(QStringLiteral("Trade"), TradePanel, AccountPages->TradeDowloadBtn);
         L->addWidget(Tools);
         TradePanelSplitter = new QSplitter(Qt::Vertical, TradePanel);
         TradePanelSplitter->setObjectName(QStringLiteral("TradePanelSplitter"));
@@ -491,6 +497,9 @@ void TMainForm::CreateControls() {
     // The page bar of the paged grids and the bottom area.
     PaginatorPnl = NamedWidget(QStringLiteral("PaginatorPnl"), Central);
     PaginatorPnl->hide();
+    // The paged grids' counter sits at the left of their page bar.
+    AccountsCountLbl = new QLabel(PaginatorPnl);
+    AccountsCountLbl->setObjectName(QStringLiteral("AccountsCountLbl"));
     MainFormBottomPnl = NamedWidget(QStringLiteral("MainFormBottomPnl"), Central);
     MainFormBottomPnl->setFixedHeight(1);
     Column->addWidget(MainFormBottomPnl);

@@ -215,6 +215,9 @@ bool TMainForm::WndProc(unsigned Msg, qintptr WParam, qintptr LParam) {
 void TMainForm::WMActivate() {
     if (isMinimized() && BrandedPreloader && !BrandedPreloader->isVisible())
         ShowPreloader(60000, 1000, nullptr);
+    // The retry notice kept while the window was minimised.
+    if (FNotificationHidden && !isMinimized())
+        ShowNotification();
 }
 
 void TMainForm::WMUpdateProgress(qintptr WParam, qintptr LParam) {
@@ -274,6 +277,7 @@ void TMainForm::FormResize() {
         return;
     ResizeStatusBar();
     AutoSizeActiveGrid();
+    AccountPages->CloseCountLinesDropDown();
     CenterPreloader();
 }
 

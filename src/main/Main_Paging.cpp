@@ -91,7 +91,7 @@ void TMainForm::CreatePaging() {
         Grid->SortSettings.Show = false;
         Grid->OnClickCell = [this, GridType](int ARow, int ACol) {
             if (ARow == 0)
-                AccountGridHeadClick(GridType, ACol);
+                AccountPages->AccountGridHeadClick(GridType, ACol);
         };
     }
 }
@@ -152,27 +152,6 @@ bool TMainForm::IsSortFinished(const TBaseMessage& Mess) {
 void TMainForm::UpdateAutomaticSort(bool IsAutomatic) {
     if (FPaging)
         FPaging->SortManager.SetIsAutomaticSort(IsAutomatic);
-}
-
-void TMainForm::AccountGridHeadClick(TGridType GridType, int ACol) {
-    if (!FPaging || ACol < 0)
-        return;
-    TStringGrid* Grid = FPaging->Host.SortableGrid(GridType);
-    FPaging->SortManager.SaveSort(GridType, Grid, ACol);
-    if (!LocalPagination) {
-        FPaging->ServerPaginator.SendPageRequest();
-        return;
-    }
-    FPaging->SortManager.Clear();
-    // A click after a page turn still re-sorts: the page in view stays, in the new order.
-    if (const TPagination* P = FPaging->Paginator.Pagination(GridType))
-        FPaging->Paginator.SetPreviousPage(GridType, P->CurrentPage);
-    UpdateAutomaticSort(false);
-    RefreshOrAddQueueGrid(GridType);
-    // The current account follows the row in view.
-    AccountPages->SelectCurrentUserInGrid(Grid, Grid ? Grid->Row() : -1);
-    if (GridType == sTrade)
-        RefreshOrAddQueueGrid(sPositions);
 }
 
 // --- filters and search into the server paginator ---
@@ -257,78 +236,105 @@ void TMainForm::SetAllFilters() {
         if (QComboBox* B = Box("CoverageDepositCmb"))
             SP.ChangeFiltr(ftEquity, IndexOf(B));
     });
+    // The controls of the coverage and report pages: the rows do their work once the pages have them.
+    Apply(sCoveragePositions, [&] { SetCoveragePositionsFilters(); });
+    Apply(sReportTrade, [&] {
+        if (QComboBox* B = Box("ReportTradeConditionsCmb"))
+            SP.ChangeFiltr(ftPips, B->currentText().toInt());
+        if (QComboBox* B = Box("ReportTradeGroupsCmb"))
+            SP.ChangeFiltr(ftGroupName, GroupOf(B));
+        if (QComboBox* B = Box("ReportTradeGroupTypeCmb"))
+            SP.ChangeFiltr(ftIsDemo, IndexOf(B));
+        if (QComboBox* B = Box("ReportTradeDateCmb"))
+            PeriodOf(B, FilterReportTrade.DateFilter);
+    });
     Apply(sReportAccount, [&] {
         if (QComboBox* B = Box("ReportAccountGroupsCmb"))
             SP.ChangeFiltr(ftGroupName, GroupOf(B));
         if (QComboBox* B = Box("ReportAccountTypeCmb"))
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
+        if (QComboBox* B = Box("ReportAccountPeriodCmb"))
+            PeriodOf(B, FilterReportAccount.DateFilter);
     });
+}
+
+void TMainForm::SetCoveragePositionsFilters() {
+    TServerPaginator& SP = FPaging->ServerPaginator;
+    auto Box = [this](const char* Name) { return findChild<QComboBox*>(QLatin1String(Name)); };
+    if (QComboBox* B = Box("CoveragePositionsGroupCmbx"))
+        SP.ChangeFiltr(ftGroupName, GetFilterGroupName(B, *Data->Groups()));
+    if (QComboBox* B = Box("CoveragePositionsSymbolCmbx"); B && B->currentText() != cAllGroup)
+        SP.ChangeFiltr(ftSymbolName, B->currentText());
+    if (QComboBox* B = Box("CoveragePositionsTypeCmbx"))
+        SP.ChangeFiltr(ftPositionType, OrderTypeTextToCode(B->currentText()));
+    if (QComboBox* B = Box("CoveragePositionsGroupTypeCmb"))
+        SP.ChangeFiltr(ftIsDemo, IndexOf(B));
+    SP.ChangeFiltr(ftPositionsPeriod, FilterCoveragePositions.DateFilter);
 }
 
 void TMainForm::SetFilters(TGridType GridType) {
     if (!FPaging)
         return;
     TServerPaginator& SP = FPaging->ServerPaginator;
-    if (GridType == sCoverageHedgePositions) {
-        if (auto* B = findChild<QComboBox*>(QStringLiteral("CoverageHedgePositionsGroupCmbx")))
-            SP.WithGrid(GridType,
-                        [&] { SP.ChangeFiltr(ftGroupName, GetFilterGroupName(B, *Data->Groups())); });
-    }
-    // The report and coverage position filters come with their pages.
-}
-
-QString TMainForm::GetSearchString() const {
-    if (!FPaging)
-        return QString();
-    const char* Name = nullptr;
-    switch (FPaging->ServerPaginator.CurrentGridType()) {
-    case sRegistration:
-        Name = "SearchInRegistrationEdt";
-        break;
-    case sTrade:
-        Name = "SearchInTradeEdt";
-        break;
-    case sOnline:
-        Name = "SearchInOnlineEdt";
-        break;
-    default:
-        return QString();
-    }
-    const auto* Edit = findChild<QLineEdit*>(QLatin1String(Name));
-    if (!Edit)
-        return QString();
-    const QString Text = Edit->text().trimmed();
-    return Text == cEnterTheKeyword ? QString() : Text;
-}
-
-void TMainForm::SetSearchFilterKeys() {
-    if (!FPaging)
-        return;
-    switch (FPaging->ServerPaginator.CurrentGridType()) {
-    case sRegistration:
-        AccountPages->RegistrationSearchKey = GetSearchString();
-        break;
-    case sTrade:
-        AccountPages->TradeSearchKey = GetSearchString();
-        break;
-    case sOnline:
-        AccountPages->OnlineSearchKey = GetSearchString();
-        break;
-    default:
-        break;
-    }
-}
-
-void TMainForm::SetSearchFilter() {
-    if (!FPaging)
-        return;
-    TPaginationSortSave* Entry = FPaging->ServerPaginator.Current();
-    if (!Entry)
-        return;
-    SetSearchFilterKeys();
-    TSearcFilterServerPagination& S = Entry->SearcFiltrType;
-    S.SearchLine = GetSearchString();
-    SetSearchSwitches(S, FilterSearchFields);
+    auto Box = [this](const char* Name) { return findChild<QComboBox*>(QLatin1String(Name)); };
+    auto GroupOf = [this](const QComboBox* B) { return GetFilterGroupName(B, *Data->Groups()); };
+    const bool TradeInMoney = Data->ServerMainSettingsInfo.TradeInMoney;
+    // The month the list shows, or the report's own chosen range.
+    auto PeriodOf = [&](QComboBox* B, TDateFilter Filter) {
+        const TDateTime Now = ServerTime > 0 ? ServerTime : NowAsDateTime();
+        if (B->currentIndex() == cMonthChoose ? Filter.DateComboIndex == cMonthChoose
+                                              : ApplyMonthPeriod(B, Filter, false, Now, nullptr))
+            SP.ChangeFiltr(ftRegistrationDate, Filter);
+    };
+    // A report keeps the page it shows: opening it or pressing its download button is no new filter.
+    auto KeepPage = [&](const std::function<void()>& Set) {
+        TPaginationSortSave* E = SP.Current();
+        const int Page = E ? E->CurrentPage : 1;
+        Set();
+        if (E) {
+            E->CurrentPage = Page;
+            E->ChangeFiltr = false;
+        }
+    };
+    SP.WithGrid(GridType, [&] {
+        switch (GridType) {
+        case sReportAccount:
+            KeepPage([&] {
+                if (QComboBox* B = Box("ReportAccountGroupsCmb"))
+                    SP.ChangeFiltr(ftGroupName, GroupOf(B));
+                if (QComboBox* B = Box("ReportAccountTypeCmb"))
+                    SP.ChangeFiltr(ftIsDemo, IndexOf(B));
+                const QComboBox* Trade = Box("ReportAccountTypeTradeGroupsCmb");
+                SP.ChangeFiltr(ftIsTradeInMoney, TradeInMoney ? IndexOf(Trade) : 0);
+                if (QComboBox* B = Box("ReportAccountPeriodCmb"))
+                    PeriodOf(B, FilterReportAccount.DateFilter);
+            });
+            break;
+        case sReportTrade:
+            KeepPage([&] {
+                if (QComboBox* B = Box("ReportTradeConditionsCmb"))
+                    SP.ChangeFiltr(ftPips, B->currentText().toInt());
+                if (QComboBox* B = Box("ReportTradeGroupsCmb"))
+                    SP.ChangeFiltr(ftGroupName, GroupOf(B));
+                if (QComboBox* B = Box("ReportTradeGroupTypeCmb"))
+                    SP.ChangeFiltr(ftIsDemo, IndexOf(B));
+                const QComboBox* Trade = Box("ReportTradeTypeTradeCmb");
+                SP.ChangeFiltr(ftIsTradeInMoney, TradeInMoney ? IndexOf(Trade) : 0);
+                if (QComboBox* B = Box("ReportTradeDateCmb"))
+                    PeriodOf(B, FilterReportTrade.DateFilter);
+            });
+            break;
+        case sCoverageHedgePositions:
+            if (QComboBox* B = Box("CoverageHedgePositionsGroupCmbx"))
+                SP.ChangeFiltr(ftGroupName, GroupOf(B));
+            break;
+        case sCoveragePositions:
+            SetCoveragePositionsFilters();
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 void TMainForm::ChangePagination(bool Local, bool IsOnline) {
@@ -337,15 +343,22 @@ void TMainForm::ChangePagination(bool Local, bool IsOnline) {
         return;
     }
     TServerPaginator& SP = FPaging->ServerPaginator;
+    // What either mode loaded goes: the closed deals and the reports drawn from them.
+    Data->Deals()->Clear();
+    Data->Deals()->SumProfitDeals = 0;
+    Data->Deals()->SumVolumeDeals = 0;
     IsReportTradeLoaded = false;
     IsAccountReportsLoaded = false;
     IsGroupReportsLoaded = false;
+    // The account report's search key comes from its search box when the reports page has one.
     SP.ResetPaginationData();
     if (!SP.IsAutomaticallyLoadPage())
         RefreshOrAddQueueGrid(SP.CurrentGridType());
-    if (auto* Label = findChild<QLabel*>(QStringLiteral("CountLinesLbl"))) {
+    PaginationPositions.clear();
+    PaginationHedgePositions.clear();
+    {
         bool IsNumber = false;
-        const int Rows = Label->text().toInt(&IsNumber);
+        const int Rows = AccountPages->CountLinesLbl->text().toInt(&IsNumber);
         if (IsNumber)
             SP.SetRowCount(Rows, false);
     }
@@ -354,10 +367,10 @@ void TMainForm::ChangePagination(bool Local, bool IsOnline) {
         if (Local) {
             FPaging->Paginator.ResetPages();
             if (IsOnline) {
-                ShowPreloader(60000, 1000, nullptr);
+                ShowPreloader(60000, 1000, [this] { ShowNotification(); });
                 if (TPaginationSortSave* Entry = SP.Current())
                     Entry->RecordsCount = 0;
-                SetSearchFilterKeys();
+                AccountPages->SetSearchFilterKeys();
                 if (!IsGetAllDataForManager && Server()) {
                     Server()->GetAllDataForLocalPagination(AnswerHandler(), mptHigh, 1);
                     IsGetAllDataForManager = true;
@@ -365,7 +378,7 @@ void TMainForm::ChangePagination(bool Local, bool IsOnline) {
             }
         } else {
             SetAllFilters();
-            SetSearchFilter();
+            AccountPages->SetSearchFilter();
             SP.ResetPage();
             if (IsOnline) {
                 if (SP.IsAutomaticallyLoadPage())
@@ -379,6 +392,36 @@ void TMainForm::ChangePagination(bool Local, bool IsOnline) {
     SP.ChangeVisibleStatus(!Local);
 }
 
+void TMainForm::CheckPaginationMode() {
+    if (PaginationType == ptAuto)
+        AutoChangePagination();
+}
+
+void TMainForm::AutoChangePagination() {
+    // Ten thousand accounts and more are paged by the server.
+    constexpr int cServerPagingFrom = 10000;
+    const int Accounts = Data->TradersCount;
+    if (LocalPagination == (Accounts < cServerPagingFrom))
+        return;
+    ChangePagination(Accounts < cServerPagingFrom, IsOnlineServerStatus());
+    FProfileState.UseLocalPagination = LocalPagination;
+    UpdateBtn->setVisible(!LocalPagination);
+    if (!LocalPagination) {
+        // The page in view waits for the page on its way; with none on its way nothing would
+        // unlock it again.
+        if (ServerPaging()->IsDataLoading())
+            SetLockMainContent(true);
+        SmallRoundProgress->hide();
+    }
+    UpdateAutomaticSort(true);
+}
+
+void TMainForm::UpdateBtnClick() {
+    if (!LocalPagination)
+        if (TServerPaginator* SP = ServerPaging())
+            SP->SendMessage();
+}
+
 // --- the host ---
 
 int TMainPagingHost::MainTabIndex() {
@@ -390,8 +433,10 @@ bool TMainPagingHost::IsSubPageActive(TGridType GridType) {
 }
 
 void TMainPagingHost::SetPageBarCurrentPage(int Page) {
-    if (FMain.PaginationControl)
+    if (FMain.PaginationControl) {
         FMain.PaginationControl->SetCurrentPage(Page);
+        FMain.PaginationControl->ChangeNavigationEnableState();
+    }
 }
 
 void TMainPagingHost::RefreshOrAddQueueGrid(TGridType GridType) {
@@ -411,6 +456,11 @@ void TMainPagingHost::FillSortedGrid(const TSortedRows& Rows) {
     for (int ID : Rows.IDs)
         IDs.append(ID);
     FMain.AccountPages->FillSortedAccountGrid(Rows.GridType, IDs);
+    // A server page holds a page of the records; the total is the server's.
+    if (Rows.IsServerPage)
+        if (const TPaginationSortSave* E = FMain.ServerPaging()->Entry(Rows.GridType))
+            SetAccountsCountText(ServerPageTotalCaption(Rows.GridType) + QStringLiteral(": ") +
+                                 QString::number(E->FullRecordsCount));
 }
 
 bool TMainPagingHost::LocalPagination() {
@@ -485,7 +535,8 @@ TServerRequests* TMainPagingHost::Server() {
 }
 
 bool TMainPagingHost::IsConnected() {
-    return FMain.Server() && FMain.IsOnlineServerStatus();
+    // The link itself: a page may be asked for as soon as the login is through.
+    return FMain.IsServerConnected();
 }
 
 TRequestAnswerHandler TMainPagingHost::AnswerHandler() {
@@ -501,6 +552,9 @@ void TMainPagingHost::ShowNotification(const QString& Text) {
 }
 
 void TMainPagingHost::ShowPreloader(int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
+    // A page that does not come in time ends in the notice that offers to ask for it again.
+    if (!OnTimeout)
+        OnTimeout = [&Main = FMain] { Main.ShowNotification(); };
     FMain.ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
 }
 
@@ -551,7 +605,7 @@ bool TMainPagingHost::IsInCurrency(TGridType) {
 }
 
 Structure::TAdditionalParametersSet TMainPagingHost::CoveragePositionsParameters() {
-    return FMain.AdditionalParametersSet();
+    return FMain.Filters.AdditionalParameters35;
 }
 
 void TMainPagingHost::ClearPagedPositions() {
@@ -569,8 +623,14 @@ void TMainPagingHost::ClearGridRows(TGridType GridType) {
 }
 
 void TMainPagingHost::ClearLoadedData() {
+    // No waiting sort may name what is freed here.
     if (TSortManager* Sort = FMain.SortManager())
         Sort->Clear();
+    Structure::TDeals* Deals = FMain.Data->Deals();
+    Deals->Clear();
+    Deals->SumProfitDeals = 0;
+    Deals->SumVolumeDeals = 0;
+    FMain.Data->MainFilter()->Clear();
 }
 
 bool TMainForm::eventFilter(QObject* Watched, QEvent* Event) {

@@ -10,9 +10,11 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "grids/AccountGridFill.h"
 #include "grids/GridDataSelection.h"
 #include "grids/SortThread.h"
+#include "grids/mrServerPagination.h"
 #include "main/FilterComboBox.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
@@ -158,29 +160,38 @@ bool TMainForm::CanClearSummaryPanel() const {
 void TMainForm::RefreshGrid(TGridType GridType) {
     if (CanClearSummaryPanel())
         SetStatusPanelText(0, QString());
-    if (FStopRefreshGrid || !IsGridInView(GridType))
-        return;
-    switch (GridType) {
-    case sRegistration:
-    case sOnline:
-    case sTrade:
-        AccountPages->ReadFilterControls(GridType);
-        AccountPages->RefreshAccountGrid(GridType);
-        break;
-    case sPositions:
-        PositionsPane->DrawCurrentPositionsGrid();
-        break;
-    case sHedgeAssets:
-        PositionsPane->DrawHedgeAssetsGrid();
-        break;
-    case sSymbols:
-        SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": %1").arg(Data->Symbols()->Count()));
-        break;
-    default:
-        // The other grids are drawn by their own pages' fill routines.
-        break;
+    if (!FStopRefreshGrid && IsGridInView(GridType)) {
+        switch (GridType) {
+        case sRegistration:
+        case sOnline:
+        case sTrade:
+            // A server page of the trade grid waits for its positions and orders, and so does
+            // its page count.
+            if (GridType == sTrade && !LocalPagination && !TradePaginationDataReady.IsCanRefresh())
+                return;
+            AccountPages->ReadFilterControls(GridType);
+            AccountPages->RefreshAccountGrid(GridType);
+            break;
+        case sPositions:
+            PositionsPane->DrawCurrentPositionsGrid();
+            break;
+        case sHedgeAssets:
+            PositionsPane->DrawHedgeAssetsGrid();
+            break;
+        case sSymbols:
+            SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": %1").arg(Data->Symbols()->Count()));
+            break;
+        default:
+            // The other grids are drawn by their own pages' fill routines.
+            break;
+        }
+        ++RebuildCounts[GridType];
     }
-    ++RebuildCounts[GridType];
+    // Under server paging the page bar counts the server's pages of the grid in view; no records
+    // still make one (empty) page.
+    if (!LocalPagination && PaginationControl)
+        if (TServerPaginator* SP = ServerPaging())
+            PaginationControl->SetPageCount(std::max(1, SP->GetPageCount()));
 }
 
 void TMainForm::ShowLastRowInStatusBar(TStringGrid* Grid) {

@@ -5,6 +5,8 @@
 #include "main/pages/AccountPages.h"
 
 #include "ClientLayer/Captions.h"
+#include "components/KELMPaginationControl/KELMPaginationControl.h"
+#include "grids/mrPaginator.h"
 #include "grids/mrServerPagination.h"
 #include "platform/grid/StringGrid.h"
 
@@ -229,15 +231,30 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
     for (QWidget* Tab : {RegistrationPanel, OnlinePanel, TradePanel, ReportsPanel, SymbolsPanel, CoveragePnl,
                          AdministratorPanel, CurrentPositionsPanel, AdvPnlUnhide, PaginatorPnl})
         Tab->hide();
+    if (PaginationControl)
+        PaginationControl->SetPageCount(1);
     MainFormBottomPnl->show();
     BottomBorderPanel->hide();
+    // The accounts counter of an account tab: the records of its local pages, or the total the
+    // server reported for its pages.
+    auto ShowAccountsCount = [this](TGridType GridType) {
+        int Count = 0;
+        if (LocalPagination) {
+            const TPagination* Page = Paginator() ? Paginator()->Pagination(GridType) : nullptr;
+            Count = Page ? Page->RecordCount : 0;
+        } else if (const TPaginationSortSave* Entry =
+                       ServerPaging() ? ServerPaging()->Entry(GridType) : nullptr) {
+            Count = Entry->FullRecordsCount;
+        }
+        AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": %1").arg(Count));
+    };
     switch (Index) {
     case 0:
     case 1: {
         // Each account tab keeps its own server page; switching asks for the page of this one.
         if (TServerPaginator* SP = ServerPaging())
             SP->ChanceGrid(Index == 0 ? sRegistration : sOnline);
-        AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": %1").arg(Data->MainFilter()->Count()));
+        ShowAccountsCount(Index == 0 ? sRegistration : sOnline);
         SetStatusPanelText(0, QString());
         (Index == 0 ? RegistrationPanel : OnlinePanel)->show();
         ShowPaginatorOnGrid(Index == 0 ? AccountPages->RegistrationGrid : AccountPages->OnlineGrid);
@@ -254,7 +271,7 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
         CurrentPositionsPanel->setVisible(!Folded);
         BottomBorderPanel->setVisible(!Folded);
         AdvPnlUnhide->setVisible(Folded);
-        AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": %1").arg(Data->MainFilter()->Count()));
+        ShowAccountsCount(sTrade);
         RefreshOrAddQueueGrid(sTrade);
         RefreshOrAddQueueGrid(sPositions);
         break;
@@ -292,6 +309,7 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
     AccountPages->UpdateSelectedAccountsLabel();
     // Usage events are sent only while an analytics client runs; none is built here.
     (void)IsNeedSendMetric;
+    AccountPages->ShowRowsPerPage(getGridTypeOnActiveTabIndex(Index));
 }
 
 void TMainForm::ViewCoverageTab() {

@@ -285,7 +285,32 @@ TPeerSessionPtr TDemoPeer::Shared(TPeerSession* Session) {
     return nullptr;
 }
 
-void TDemoPeer::Log(const TBaseMessage& Request, uint8_t Result) {
+void TDemoPeer::RefuseRequests(int Code, uint8_t Result, int Times) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FRules[Code] = {true, Result, Times};
+}
+
+void TDemoPeer::DropRequests(int Code, int Times) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FRules[Code] = {false, cSuccess, Times};
+}
+
+void TDemoPeer::ServeRequests(int Code) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FRules.erase(Code);
+}
+
+std::optional<TDemoPeer::TRequestRule> TDemoPeer::TakeRule(int Code) {
+    auto it = FRules.find(Code);
+    if (it == FRules.end())
+        return std::nullopt;
+    const TRequestRule rule = it->second;
+    if (rule.Times > 0 && --it->second.Times == 0)
+        FRules.erase(it);
+    return rule;
+}
+
+void TDemoPeer::Log(const TBaseMessage& Request, uint8_t Result, const char* Note) {
     std::lock_guard<std::mutex> guard(FLogLock);
     if (!FLogFile)
         return;
@@ -296,10 +321,11 @@ void TDemoPeer::Log(const TBaseMessage& Request, uint8_t Result) {
             (Request.MessageCode == 2001 && i == 1) || (Request.MessageCode == 2003 && (i == 1 || i == 2));
         values << (secret ? QStringLiteral("***") : Request.ListParameters[i].Value.toString());
     }
-    const QByteArray line = QStringLiteral("%1 [%2] -> %3\n")
+    const QByteArray line = QStringLiteral("%1 [%2] -> %3%4\n")
                                 .arg(Request.MessageCode)
                                 .arg(values.join(QStringLiteral(", ")))
                                 .arg(Result)
+                                .arg(Note ? QLatin1Char(' ') + QLatin1String(Note) : QString())
                                 .toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), FLogFile);
     std::fflush(FLogFile);
@@ -307,6 +333,13 @@ void TDemoPeer::Log(const TBaseMessage& Request, uint8_t Result) {
 
 TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request) {
     std::unique_lock<std::mutex> guard(FLock);
+    if (const std::optional<TRequestRule> rule = TakeRule(Request.MessageCode)) {
+        guard.unlock();
+        TPeerReply reply;
+        reply.Result = rule->Result;
+        Log(Request, rule->Result, rule->Refuse ? "(refused as told)" : "(left unanswered)");
+        return reply;
+    }
     TSessionState& state = FStates[&Session];
     TContext c(*this, Session, Request, state, FData.FindManager(state.ManagerID), FData);
     uint8_t result = cUnknownRequest;

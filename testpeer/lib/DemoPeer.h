@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -56,6 +57,18 @@ public:
     // Initial loads completed (all frames written) since Start.
     int InitialLoadsSent() const { return FLoadsSent.load(); }
 
+    // What the peer does with every request of one code, for tests of refusals and of answers
+    // that never come. A refused request gets the result byte Result and nothing else; an
+    // unanswered one gets the success byte (so the link stays in step) and nothing after it: no
+    // answer frame, no pushed message. Neither is carried out: the data set does not change.
+    // Times: how many requests of the code the rule serves (-1: every one). Any time, any thread.
+    // A request whose answer comes on the query socket after its result still ends in the link's
+    // own wait for that answer running out.
+    void RefuseRequests(int Code, uint8_t Result, int Times = -1);
+    void DropRequests(int Code, int Times = -1);
+    // The code is served as usual again.
+    void ServeRequests(int Code);
+
     // Reads or changes the data set under the peer's lock.
     template <class F> auto WithData(F Function) {
         std::lock_guard<std::mutex> guard(FLock);
@@ -76,7 +89,15 @@ private:
         std::shared_ptr<std::atomic<bool>> Done;
     };
 
+    struct TRequestRule {
+        bool Refuse = true; // false: unanswered
+        uint8_t Result = cSuccess;
+        int Times = -1;
+    };
+
     TPeerReply Handle(TPeerSession& Session, const TBaseMessage& Request);
+    // The rule for the code, counted as served; none when the code is served as usual (FLock).
+    std::optional<TRequestRule> TakeRule(int Code);
     uint8_t Dispatch(TContext& C);
     uint8_t Trading(TContext& C);
     uint8_t Accounts(TContext& C);
@@ -91,13 +112,14 @@ private:
                    bool ReferenceData);
     void QuoteLoop();
     void PushQuotes(const std::vector<QString>& Names);
-    void Log(const TBaseMessage& Request, uint8_t Result);
+    void Log(const TBaseMessage& Request, uint8_t Result, const char* Note = nullptr);
     TPeerSessionPtr Shared(TPeerSession* Session);
 
     TKelmTestServer FServer;
     std::mutex FLock; // the data set and the session states
     TDemoDataSet FData;
     std::map<TPeerSession*, TSessionState> FStates;
+    std::map<int, TRequestRule> FRules;
     std::mt19937 FQuoteRandom;
     int FQuoteIntervalMs = 250;
     bool FStarted = false;

@@ -233,6 +233,33 @@ TEST_F(TServerPaginatorTest, ThePageBarFollowsTheAnswers) {
     EXPECT_TRUE(SameValue(LastRequest().ListParameters[0], I(500)));
 }
 
+TEST_F(TServerPaginatorTest, ALoadWhosePageWillNotComeEndsOnThePageShown) {
+    Paginator.SendPageRequest();
+    Paginator.SetFullRecordsCount(sRegistration, 500);
+    Paginator.SetCurrentPage(sRegistration, 3);
+    Paginator.EndLoad();
+    Paginator.NextPage();
+    ASSERT_TRUE(Paginator.IsDataLoading());
+    Host.ButtonsEnabled = false;
+    Host.PageBarUnlocked = false;
+    Host.Calls.clear();
+
+    Paginator.CancelLoad();
+    EXPECT_FALSE(Paginator.IsDataLoading());
+    EXPECT_TRUE(Host.PageBarUnlocked);
+    EXPECT_TRUE(Host.ButtonsEnabled);
+    EXPECT_EQ(Host.Calls, QStringList{QStringLiteral("HidePreloader")});
+    // The grid still shows page 3, and so do the entry and the page bar.
+    EXPECT_EQ(Paginator.GetCurrentPage(), 3);
+    EXPECT_EQ(Host.PageBarPage, 3);
+    EXPECT_FALSE(Host.Calls.contains(QStringLiteral("PaginationLoaded")));
+
+    // Nothing waits: a second cancel changes nothing.
+    Host.Calls.clear();
+    Paginator.CancelLoad();
+    EXPECT_TRUE(Host.Calls.isEmpty());
+}
+
 TEST_F(TServerPaginatorTest, GoingToAPageOfAnEmptyGridLandsOnPageOne) {
     Paginator.GoToPage(5, false);
     EXPECT_EQ(Paginator.GetCurrentPage(), 1);

@@ -57,6 +57,8 @@ bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRea
     Create();
     Main->StartTimerTimer();
     Main->LocalPagination = LocalPaging;
+    // The login asks the server for this paging, which then sends pages instead of every account.
+    Main->PaginationType = LocalPaging ? ptLocal : ptServer;
     Main->show();
     // Focus moves between the window's controls only in the active window.
     QApplication::setActiveWindow(Main.get());

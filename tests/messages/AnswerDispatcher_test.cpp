@@ -227,6 +227,40 @@ TEST_F(AnswerDispatcherTest, ReissuesAreBoundedWithGrowingPauses) {
     EXPECT_EQ(Clock.RunAll(), QList<int>{500});
 }
 
+TEST_F(AnswerDispatcherTest, APageRequestThatGetsNoPageEndsTheLoad) {
+    const struct {
+        int Code;
+        TRequestResult Result;
+        bool WithAnswer;
+        bool Ends;
+    } Cases[] = {
+        {1155, rrSymbolNotFound, false, true},     // past the common handling, no page
+        {1156, rrOperationForbidden, false, true}, // stopped by the common handling
+        {1159, rrNotEnaughRigths, false, true},
+        {1160, rrSymbolNotFound, false, true},
+        {1160, rrSuccess, false, true}, // accepted, but the answer did not come
+        {1150, rrOperationForbidden, false, true},
+        {1155, rrSuccess, true, false},
+        {1073, rrOperationForbidden, false, false}, // not a page request
+    };
+    for (const auto& C : Cases) {
+        Main.Calls.clear();
+        Answer(C.Code, {qint32(1)}, C.Result, C.WithAnswer ? 142 : 0);
+        EXPECT_EQ(Main.Called(QStringLiteral("CancelLoad")), C.Ends) << C.Code << " " << int(C.Result);
+    }
+
+    // A refused page of accounts is asked for again, sorted by ID, and given up only at the end.
+    Main.Calls.clear();
+    for (int I = 0; I < TServerMessages::cMaxReissues; ++I) {
+        Answer(1150, {}, rrSymbolNotFound);
+        Clock.RunAll();
+    }
+    EXPECT_EQ(Main.PaginationSortSave.SortParam, pspID);
+    EXPECT_FALSE(Main.Called(QStringLiteral("CancelLoad")));
+    Answer(1150, {}, rrSymbolNotFound);
+    EXPECT_TRUE(Main.Called(QStringLiteral("CancelLoad")));
+}
+
 TEST_F(AnswerDispatcherTest, SuccessOrLoginResetsTheReissueCount) {
     for (int I = 0; I < 3; ++I) {
         Answer(2064, {}, rrSymbolNotFound);

@@ -296,6 +296,7 @@ public:
     void SetFullRecordsCount(TGridType GridType, int FullRecordsCount) override;
     void SetCurrentPage(TGridType GridType, int PageNumber) override;
     void EndLoad() override { Calls << "EndLoad"; }
+    void CancelLoad() override { Calls << "CancelLoad"; }
     TGridType CurrentGridType() override { return PaginatorGrid; }
     bool IsSkipMessage(Structure::TTrader*) override { return SkipMessages; }
     void SendMessage() override { Calls << "SendMessage"; }

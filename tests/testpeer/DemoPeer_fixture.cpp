@@ -56,8 +56,11 @@ void DemoPeerTest::Start(int Accounts) {
     options.Seed = 7;
     Peer = std::make_unique<TDemoPeer>(options);
     Peer->SetQuoteInterval(50);
-    const int port = Peer->Start();
-    Link = std::make_unique<TServerInterAction>(QStringLiteral("127.0.0.1"), port, true, true, true);
+    Connect(Peer->Start());
+}
+
+void DemoPeerTest::Connect(int Port) {
+    Link = std::make_unique<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, true);
     Link->InitEventHandlers([](TReceiver*) {}, [this](TReceiver*) { ++Disconnects; },
                             [this](TReceiver*, const TKELMQuote& Q) {
                                 std::lock_guard<std::mutex> guard(FLock);

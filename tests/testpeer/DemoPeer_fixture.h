@@ -38,6 +38,8 @@ protected:
 
     // Starts the peer with Accounts accounts and connects (no login yet).
     void Start(int Accounts = 300);
+    // Connects the link to a peer on that port of 127.0.0.1.
+    void Connect(int Port);
     // Sends a request through the link and waits for its outcome.
     TRecordedAnswer Call(const std::function<void(TServerInterAction&, TRequestAnswerHandler)>& Request);
     TRecordedAnswer Login(int Manager, const QString& Password);

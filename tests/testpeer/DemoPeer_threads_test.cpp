@@ -1,6 +1,6 @@
 // The demo peer through the console's own connection object: login, the initial load, quotes,
 // trading and money that keep the data consistent, every request of the catalogue, the refusals,
-// the dropped link and the request log.
+// the dropped link, the request log, and the refusals and silences a test tells the peer to give.
 
 #include "DemoPeer_fixture.h"
 
@@ -9,6 +9,8 @@
 #include "model/Quote.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "NetworkLayer/ThreadedSymbolsList.h"
@@ -294,3 +296,115 @@ TEST_F(DemoPeerTest, TheLogHasOneLinePerRequestWithoutThePassword) {
 }
 
 } // namespace
+
+namespace {
+
+// A page of accounts (1150) asked for; the page itself comes pushed as message 140.
+TRecordedAnswer AskForAPage(const std::function<TRecordedAnswer(const TCallFn&)>& Call) {
+    TPaginationSortSave Page;
+    Page.RowCount = 10;
+    Page.CurrentPage = 1;
+    return Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+        L.Broker_GetPaginationOfTradersData(Page, tnTrade, H);
+    });
+}
+
+} // namespace
+
+TEST_F(DemoPeerTest, ToldRulesRefuseOrLeaveUnansweredTheNextRequestsOfACodeAndCarryNothingOut) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Start(50);
+    const QString path = dir.filePath(QStringLiteral("peer.log"));
+    ASSERT_TRUE(Peer->SetLogFile(path));
+    ASSERT_EQ(Login(TDemoDataSet::cSuperManager, QStringLiteral("demo")).Result, rrSuccess);
+    auto call = [this](const TCallFn& F) { return Call(F); };
+    // Whether a page arrives within a while after the request.
+    auto pageCame = [this](qsizetype Mark, int Ms) {
+        return PumpUntil([&] { return !MessagesOf(140, Mark).isEmpty(); }, std::chrono::milliseconds(Ms));
+    };
+
+    struct TCase {
+        const char* Why;
+        std::function<void()> Tell;
+        TRequestResult Result;
+    } cases[] = {
+        {"refused with the byte given", [&] { Peer->RefuseRequests(1150, TDemoPeer::cNoRight, 1); },
+         rrNotEnaughRigths},
+        {"left unanswered", [&] { Peer->DropRequests(1150, 1); }, rrSuccess},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        c.Tell();
+        const qsizetype mark = MessageCount();
+        EXPECT_EQ(AskForAPage(call).Result, c.Result);
+        EXPECT_FALSE(pageCame(mark, 500));
+        // The rule served its one request: the next is answered as usual.
+        const qsizetype again = MessageCount();
+        EXPECT_EQ(AskForAPage(call).Result, rrSuccess);
+        EXPECT_TRUE(pageCame(again, 5000));
+    }
+
+    // A rule without a count holds until it is lifted; a refused change changes nothing.
+    const int account = TradableAccount(*Peer);
+    const double input = Peer->WithData([&](TDemoDataSet& D) { return D.FindAccount(account)->SumInput; });
+    Peer->RefuseRequests(1063, 160);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+                      L.Broker_ClientMoneyInOut(account, NowAsDateTime(), 500, QString(), 0, H);
+                  }).Result,
+                  rrErrorOnServer);
+    EXPECT_DOUBLE_EQ(Peer->WithData([&](TDemoDataSet& D) { return D.FindAccount(account)->SumInput; }), input);
+    Peer->ServeRequests(1063);
+    EXPECT_EQ(Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+                  L.Broker_ClientMoneyInOut(account, NowAsDateTime(), 500, QString(), 0, H);
+              }).Result,
+              rrSuccess);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray log = file.readAll();
+    EXPECT_TRUE(log.contains("-> 172 (refused as told)\n"));
+    EXPECT_TRUE(log.contains("-> 162 (left unanswered)\n"));
+    EXPECT_EQ(log.count("1063 ["), 3);
+}
+
+TEST_F(DemoPeerTest, TheServerProgramTakesTheSameRulesFromItsCommandLine) {
+    QProcess server;
+    server.start(QStringLiteral(KELM_BINARY_DIR "/kelm-test-server"),
+                 {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--seconds"),
+                  QStringLiteral("120"), QStringLiteral("--accounts"), QStringLiteral("20"),
+                  QStringLiteral("--refuse"), QStringLiteral("2014=170"), QStringLiteral("--drop"),
+                  QStringLiteral("1150")});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    QString output;
+    int port = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        server.waitForReadyRead(50);
+        output += QString::fromUtf8(server.readAll());
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(output);
+        port = m.hasMatch() ? m.captured(1).toInt() : 0;
+        return port > 0;
+    }, std::chrono::seconds(60)));
+    Connect(port);
+    ASSERT_EQ(Login(TDemoDataSet::cSuperManager, QStringLiteral("demo")).Result, rrSuccess);
+    EXPECT_EQ(Call([](TServerInterAction& L, TRequestAnswerHandler H) { L.GetClientAssets(1, H); }).Result,
+              rrOperationForbidden);
+    const qsizetype mark = MessageCount();
+    EXPECT_EQ(AskForAPage([this](const TCallFn& F) { return Call(F); }).Result, rrSuccess);
+    EXPECT_FALSE(PumpUntil([&] { return !MessagesOf(140, mark).isEmpty(); }, std::chrono::milliseconds(500)));
+    Link->Disconnect();
+    server.terminate();
+    EXPECT_TRUE(server.waitForFinished(10000));
+
+    // A malformed rule is refused with the usage text.
+    for (const QStringList& bad : {QStringList{QStringLiteral("--refuse"), QStringLiteral("1150")},
+                                   QStringList{QStringLiteral("--refuse"), QStringLiteral("1150=256")},
+                                   QStringList{QStringLiteral("--drop"), QStringLiteral("0")}}) {
+        QProcess refused;
+        refused.start(QStringLiteral(KELM_BINARY_DIR "/kelm-test-server"),
+                      QStringList{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")} + bad);
+        ASSERT_TRUE(refused.waitForFinished(10000)) << bad.join(u' ').toStdString();
+        EXPECT_EQ(refused.exitCode(), 2) << bad.join(u' ').toStdString();
+    }
+}

@@ -51,7 +51,7 @@ bool TServerMessages::Decode(int Code, TBaseMessage& Mess) {
     return true;
 }
 
-void TServerMessages::Reissue(int RequestCode, std::function<void(TServerRequests&)> Send) {
+bool TServerMessages::Reissue(int RequestCode, std::function<void(TServerRequests&)> Send) {
     int& Count = FReissues[RequestCode];
     if (Count >= cMaxReissues) {
         // The server keeps refusing: stop asking and say so, instead of circling forever.
@@ -61,7 +61,7 @@ void TServerMessages::Reissue(int RequestCode, std::function<void(TServerRequest
                    QStringLiteral("Info"), 0);
         FReissues.remove(RequestCode);
         FMain.ShowNotice(cSMTServerError, 3000, false);
-        return;
+        return false;
     }
     const int DelayMs = cFirstReissueDelayMs << Count;
     ++Count;
@@ -70,6 +70,7 @@ void TServerMessages::Reissue(int RequestCode, std::function<void(TServerRequest
             Send(*Server);
         }
     });
+    return true;
 }
 
 void TServerMessages::RefreshFormsOnMessage(int messCode) {

@@ -207,8 +207,9 @@ private:
     void Decode(const char* Name, TMessageDecoder Decoder, TBaseMessage& Mess);
     // The decoder of the message table for that code; false when the code has none.
     bool Decode(int Code, TBaseMessage& Mess);
-    // Queues Send again for a failed load of RequestCode, paced and bounded.
-    void Reissue(int RequestCode, std::function<void(TServerRequests&)> Send);
+    // Queues Send again for a failed load of RequestCode, paced and bounded; false when the
+    // request failed too often in a row and is not sent again.
+    bool Reissue(int RequestCode, std::function<void(TServerRequests&)> Send);
     void ResetReissues(int RequestCode) { FReissues.remove(RequestCode); }
 
     // One finished request as the answer handler sees it.
@@ -234,6 +235,8 @@ private:
     // A load that delivered resets its re-issue count; one that did not is sent again.
     void SettleLoad(const TBaseMessage& RequestMess, bool Loaded);
     void ReissueLoad(const TBaseMessage& RequestMess);
+    // A page request that will get no page: the server paginator stops waiting for it.
+    void EndRefusedPageLoad(int RequestCode);
     void EnableAndRecord(TMainControl Control);
     void CloseWindowIfOpen(const QString& WindowClass);
     void CheckDepositTrader();

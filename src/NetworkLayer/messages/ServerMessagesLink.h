@@ -215,6 +215,8 @@ public:
     virtual void SetFullRecordsCount(TGridType GridType, int FullRecordsCount) = 0;
     virtual void SetCurrentPage(TGridType GridType, int PageNumber) = 0;
     virtual void EndLoad() = 0;
+    // The page asked for will not come (refused, or given up): the load ends without a page.
+    virtual void CancelLoad() = 0;
     virtual TGridType CurrentGridType() = 0;
     // True when a message about that account (or none) must not be applied while a page loads.
     virtual bool IsSkipMessage(Structure::TTrader* Trader) = 0;
@@ -291,6 +293,10 @@ public:
         bool IsOrdersReceived = false;
         bool IsTradePaginationRequest = false;
         void Init() { *this = TTradeDataReadyFlags{}; }
+        // A page of the trade grid is drawn only with the positions and orders of its accounts.
+        bool IsCanRefresh() const {
+            return !IsTradePaginationRequest || (IsPositionsReceived && IsOrdersReceived);
+        }
     } TradePaginationDataReady;
     TPaginationSortSave PaginationSortSave;
     std::vector<TPageItem> PaginationPositions;      // positions and pending orders of the page

@@ -6,6 +6,9 @@
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace MessageValues;
 
 void TServerMessages::OnServerAnswer(TBaseMessage* RequestMess, TBaseMessage* AnswerMess,
@@ -24,6 +27,7 @@ void TServerMessages::OnServerAnswer(TBaseMessage* RequestMess, TBaseMessage* An
             if (RequestCode == 1049 || RequestCode == 1050) {
                 FMain.SetControlEnabled(mcIPAccessGrid, true);
             }
+            EndRefusedPageLoad(RequestCode);
             return;
         }
         if (!RequestMess) {
@@ -64,6 +68,16 @@ void TServerMessages::SettleLoad(const TBaseMessage& RequestMess, bool Loaded) {
         ResetReissues(RequestMess.MessageCode);
     } else {
         ReissueLoad(RequestMess);
+    }
+}
+
+void TServerMessages::EndRefusedPageLoad(int RequestCode) {
+    static constexpr int PageRequests[] = {1150, 1155, 1156, 1159, 1160};
+    if (std::find(std::begin(PageRequests), std::end(PageRequests), RequestCode) == std::end(PageRequests)) {
+        return;
+    }
+    if (IServerPaginator* Paginator = FMain.ServerPaginator()) {
+        Paginator->CancelLoad();
     }
 }
 
@@ -432,11 +446,14 @@ bool TServerMessages::HandleAccountsAnswer(const TAnswer& A) {
             // Ask again sorted by ID, in case the sort itself was refused.
             FMain.PaginationSortSave.SortParam = pspID;
             FMain.PaginationSortSave.SortDirection = psdAscending;
-            Reissue(1150, [this](TServerRequests&) {
+            const bool Again = Reissue(1150, [this](TServerRequests&) {
                 if (IServerPaginator* Paginator = FMain.ServerPaginator()) {
                     Paginator->SendMessage();
                 }
             });
+            if (!Again) {
+                EndRefusedPageLoad(1150);
+            }
         }
         if (IsNewAccountFormShowing()) {
             Dialogs.NewAccountUpdateTrader();
@@ -446,6 +463,8 @@ bool TServerMessages::HandleAccountsAnswer(const TAnswer& A) {
     case 1156:
         if (A.Loaded()) {
             ReadAnswer(A.Code(), *A.Answer);
+        } else {
+            EndRefusedPageLoad(A.Code());
         }
         return true;
     case 1071:
@@ -494,6 +513,8 @@ bool TServerMessages::HandleReportAnswer(const TAnswer& A) {
     case 1160:
         if (A.Loaded()) {
             ReadAnswer(Code, *A.Answer);
+        } else {
+            EndRefusedPageLoad(Code);
         }
         FMain.SetControlEnabled(mcReportAccountDownloadButton, true);
         return true;
@@ -527,6 +548,9 @@ bool TServerMessages::HandleReportAnswer(const TAnswer& A) {
                 EnableAndRecord(mcRiskDeskDealsDownloadBtn);
             }
             OnServerMessage(nullptr, A.Answer);
+        }
+        if (!A.Loaded()) {
+            EndRefusedPageLoad(Code);
         }
         if (!A.Loaded() || TradeReport) {
             EnableAndRecord(mcReportTradeDownloadButton);

@@ -122,6 +122,7 @@ public:
     // Rows per page.
     void CountLinesDropDownBtnClick();
     void CountLinesDropDownListMouseUp(int Item);
+    void CloseCountLinesDropDown();
     bool IsNotFocusedCountLinesCbb = true;
     // Selecting an account and ticking accounts for a group operation.
     void SelectCurrentUserInGrid(TStringGrid* Grid, int ARow);
@@ -169,6 +170,23 @@ public:
     Structure::TTrader* CurrentTrader() const;
     QAction *ADeleteAccount = nullptr, *ADeleteMultipleAccounts = nullptr, *AChangeClientGroup = nullptr;
 
+    // --- Paging of the account grids ---
+    // A click on a column head: local paging sorts here, server paging asks the server for the
+    // page in that order.
+    void AccountGridHeadClick(TGridType GridType, int ACol);
+    // The label shows the rows per page of that grid type's local page ("All" for the super
+    // manager's whole list).
+    void ShowRowsPerPage(TGridType GridType);
+    bool IsAllRowsOnPage(TGridType GridType) const;
+    // The download buttons ask for the tab's page; under local paging they do nothing.
+    void DowloadBtnClick();
+    // The month periods as of the server's date, on the first server time after a login.
+    void ReapplyMonthPeriods();
+    // The search box of the server paginator's grid into its entry and into the tab's key.
+    QString GetSearchString() const;
+    void SetSearchFilterKeys();
+    void SetSearchFilter();
+
     // --- The dispatchers' calls the main window forwards ---
     int IsClientCmbItemIndex();
     void UncheckGridHeaderCheckBox(TGridType GridType);
@@ -200,8 +218,9 @@ private:
     void ClearSearchBtnClick(int Tab);
     void CreateSearchControls(int Tab, const QString& Name, QString* Key, TGridType GridType);
     void CreateRowsPerPageBox();
+    // A choice in a period list: the date range of the month, or one chosen in the dialog.
+    void PeriodChange(TFilterComboBox* Combo, TGridType GridType, int Index, bool ByManager);
     void HookAccountGrid(TStringGrid* Grid, TGridType GridType);
-    void CloseCountLinesList();
     void SetCountLinesBorder(unsigned TColorValue);
     std::unique_ptr<TAccountGridFill> FRegistrationFill, FOnlineFill, FTradeFill;
     // Per account grid type: under local paging the accounts of its last selection, every page;

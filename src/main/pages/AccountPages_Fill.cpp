@@ -76,8 +76,7 @@ TAccountGridFill* TAccountPages::AccountGridFill(TGridType GridType) const {
 
 void TAccountPages::RefreshAccountGrid(TGridType GridType) {
     // Under server paging the trade grid waits for the positions and orders of its page.
-    if (GridType == sTrade && !MF.LocalPagination && MF.TradePaginationDataReady.IsTradePaginationRequest &&
-        !(MF.TradePaginationDataReady.IsPositionsReceived && MF.TradePaginationDataReady.IsOrdersReceived))
+    if (GridType == sTrade && !MF.LocalPagination && !MF.TradePaginationDataReady.IsCanRefresh())
         return;
     // The accounts the page's filters and search let through (under server paging: the loaded
     // page); the sort thread orders them and writes the current page (FillSortedAccountGrid).
@@ -104,6 +103,9 @@ void TAccountPages::RefreshAccountGrid(TGridType GridType) {
 
 void TAccountPages::FillSortedAccountGrid(TGridType GridType, const QVector<qint64>& IDs) {
     const int Rows = FillAccountGrid(GridType, IDs);
+    // An empty grid names no account.
+    if (Rows == 0)
+        MF.CurrentTraderID = -1;
     if (TAccountGridFill* Fill = AccountGridFill(GridType)) {
         UpdateStateCheckBoxAccounts(TickableAccounts(GridType, Fill->Grid()->RowKeys()), Fill->Grid());
         SelectCurrentUserInGrid(Fill->Grid(), Fill->Grid()->Row());

@@ -251,41 +251,54 @@ void TAccountPages::CreateFilterControls() {
         });
 
     // The period lists turn the choice into a date range.
-    auto Period = [this](TFilterComboBox* Combo, TGridType GridType) {
-        connect(Combo, &QComboBox::activated, &MF, [this, Combo, GridType](int Index) {
-            const bool Trade = GridType == sTrade;
-            TDateFilter& Own = Trade ? MF.FilterTrade.DateFilter : MF.FilterRegistration.DateFilter;
-            if (Trade && Index > 0 && Index != Own.DateComboIndex && MF.IsCanSendYaMetric())
-                MF.YaMetricRealize(QStringLiteral("localhost"), QString(),
-                                QStringLiteral("ChangeFilterRegistrationDate"));
-            const auto Dialog = [this](TDateTime& Start, TDateTime& End) {
-                if (PeriodDialog)
-                    return PeriodDialog(Start, End);
-                return ShowPeriodDateDialog(&MF, MF.RealServerTime, Start, End);
-            };
-            if (MF.LocalPagination) {
-                if (ApplyMonthPeriod(Combo, Own, true, ServerNow(MF), Dialog)) {
-                    if (TSortManager* Sort = MF.SortManager())
-                        Sort->Clear();
-                    MF.RefreshOrAddQueueGrid(GridType);
-                    if (Trade)
-                        MF.RefreshOrAddQueueGrid(sPositions);
-                }
-            } else if (TServerPaginator* SP = MF.ServerPaging()) {
-                SP->WithGrid(GridType, [&] {
-                    TDateFilter Filter = SP->GetFiltr(ftRegistrationDate);
-                    if (ApplyMonthPeriod(Combo, Filter, true, ServerNow(MF), Dialog))
-                        SP->ChangeFiltr(ftRegistrationDate, Filter);
-                });
-            }
-            // Qt closes the list before it reports the choice: the chosen range is shown here.
-            Trade ? TradeRegistrationPeriodCmbCloseUp() : PeriodRegistrationsCmbCloseUp();
-        });
-    };
-    Period(PeriodRegistrationsCmb, sRegistration);
-    Period(TradeRegistrationPeriodCmb, sTrade);
+    connect(PeriodRegistrationsCmb, &QComboBox::activated, &MF,
+            [this](int Index) { PeriodChange(PeriodRegistrationsCmb, sRegistration, Index, true); });
+    connect(TradeRegistrationPeriodCmb, &QComboBox::activated, &MF,
+            [this](int Index) { PeriodChange(TradeRegistrationPeriodCmb, sTrade, Index, true); });
 }
 
+void TAccountPages::PeriodChange(TFilterComboBox* Combo, TGridType GridType, int Index, bool ByManager) {
+    const bool Trade = GridType == sTrade;
+    TDateFilter& Own = Trade ? MF.FilterTrade.DateFilter : MF.FilterRegistration.DateFilter;
+    if (Trade && Index > 0 && Index != Own.DateComboIndex && MF.IsCanSendYaMetric())
+        MF.YaMetricRealize(QStringLiteral("localhost"), QString(),
+                           QStringLiteral("ChangeFilterRegistrationDate"));
+    const auto Dialog = [this](TDateTime& Start, TDateTime& End) {
+        if (PeriodDialog)
+            return PeriodDialog(Start, End);
+        return ShowPeriodDateDialog(&MF, MF.RealServerTime, Start, End);
+    };
+    if (MF.LocalPagination) {
+        if (ApplyMonthPeriod(Combo, Own, true, ServerNow(MF), Dialog)) {
+            if (TSortManager* Sort = MF.SortManager())
+                Sort->Clear();
+            MF.RefreshOrAddQueueGrid(GridType);
+            if (Trade)
+                MF.RefreshOrAddQueueGrid(sPositions);
+        }
+    } else if (TServerPaginator* SP = MF.ServerPaging()) {
+        SP->WithGrid(GridType, [&] {
+            TDateFilter Filter = SP->GetFiltr(ftRegistrationDate);
+            if (ApplyMonthPeriod(Combo, Filter, true, ServerNow(MF), Dialog))
+                SP->ChangeFiltr(ftRegistrationDate, Filter);
+        });
+    }
+    // Qt closes the list before it reports the manager's choice: the chosen range is shown here.
+    if (ByManager)
+        Trade ? TradeRegistrationPeriodCmbCloseUp() : PeriodRegistrationsCmbCloseUp();
+}
+
+void TAccountPages::ReapplyMonthPeriods() {
+    // The months of the lists are those of the server's date, which the local clock may not share.
+    const std::pair<TFilterComboBox*, TGridType> Lists[] = {{TradeRegistrationPeriodCmb, sTrade},
+                                                            {PeriodRegistrationsCmb, sRegistration}};
+    for (const auto& [Combo, GridType] : Lists) {
+        if (Combo->currentIndex() == cMonthChoose)
+            continue;
+        FillMonthPeriodCombo(Combo, ServerNow(MF));
+        PeriodChange(Combo, GridType, Combo->currentIndex(), false);
+    }
+}
 
 int TAccountPages::IsClientCmbItemIndex() {
     return IsClientCmb ? IsClientCmb->currentIndex() : 0;
@@ -407,6 +420,16 @@ void TAccountPages::SetFilters() {
     Index(Named("CoverageMoneyOutedCmb"), MF.FilterHedge.MoneyOuted);
     Index(Named("CoverageProfitableCmb"), MF.FilterHedge.Profitable);
     Index(OnlineOnlineCmb, MF.FilterOnline.OnlineStatus);
+    // The symbol, order-type and option-type lists of the positions and risk-desk pages.
+    if (QComboBox* Combo = Named("CoveragePositionsSymbolCmbx"))
+        SelectSymbolFilter(Combo, *MF.Data, MF.FilterCoveragePositions.SymbolName);
+    if (QComboBox* Combo = Named("RiskDeskDealsSymbolCmbx"))
+        SelectSymbolFilter(Combo, *MF.Data, MF.FilterRiskDeskDeals.SymbolName);
+    if (QComboBox* Combo = Named("CoveragePositionsTypeCmbx"))
+        FillOrderTypeFilterComboAt(Combo, *MF.Data, MF.FilterCoveragePositions.OrderTypeIndex);
+    if (QComboBox* Combo = Named("RiskDeskDealsTypeCle"))
+        FillOptionTypeCheckListChecked(Combo, MF.FilterRiskDeskDeals.TypeIndex);
+    // (The risk-desk accounts and symbols pages refill their filter controls here.)
     if (!MF.LocalPagination)
         MF.SetAllFilters();
 }

@@ -23,6 +23,7 @@
 #include "platform/widgets/PlatformHooks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -123,10 +124,7 @@ void TAccountPages::CreateAccountTabControls() {
 
     // Under server paging a tab's page comes when its download button asks for it.
     for (QPushButton* Download : {RegistrationDowloadBtn, OnlineDowloadBtn, TradeDowloadBtn})
-        connect(Download, &QPushButton::clicked, &MF, [this] {
-            if (TServerPaginator* SP = MF.ServerPaging())
-                SP->SendMessage();
-        });
+        connect(Download, &QPushButton::clicked, &MF, [this] { DowloadBtnClick(); });
     HookAccountGrid(RegistrationGrid, sRegistration);
     HookAccountGrid(OnlineGrid, sOnline);
     HookAccountGrid(TradeGrid, sTrade);
@@ -248,6 +246,7 @@ void TAccountPages::CreateRowsPerPageBox() {
     };
     auto [Left, LeftLayout] = Side("PaginatorLeftPnl");
     auto [Right, RightLayout] = Side("PaginatorRightPnl");
+    LeftLayout->addWidget(MF.AccountsCountLbl);
     SelectLbl = new QLabel(Left);
     SelectLbl->setObjectName(QStringLiteral("SelectLbl"));
     SelectLbl->setStyleSheet(QStringLiteral("color:#2F6DB5;font-weight:bold;"));
@@ -312,6 +311,14 @@ void TAccountPages::HookAccountGrid(TStringGrid* Grid, TGridType GridType) {
 
 bool TAccountPages::eventFilter(QObject* Watched, QEvent* Event) {
     const QEvent::Type Type = Event->type();
+    // While the rows-per-page list is open (this filter then sees every event of the program), a
+    // click anywhere but on the list or its box closes it; the box opens and closes it itself.
+    if (Type == QEvent::MouseButtonRelease && Watched->isWidgetType() && DropDownPanel->isVisible()) {
+        const auto* Under = static_cast<QWidget*>(Watched);
+        auto Inside = [Under](const QWidget* W) { return W == Under || W->isAncestorOf(Under); };
+        if (!Inside(CountLinesCbb) && !Inside(DropDownPanel))
+            CloseCountLinesDropDown();
+    }
     // Search boxes.
     for (TAccountSearch& S : FSearches) {
         if (Watched != S.Edit)
@@ -380,7 +387,7 @@ bool TAccountPages::eventFilter(QObject* Watched, QEvent* Event) {
     } else if (Watched == CountLinesDropDownList && Type == QEvent::KeyPress) {
         const int Key = static_cast<QKeyEvent*>(Event)->key();
         if (Key == Qt::Key_Escape) {
-            CloseCountLinesList();
+            CloseCountLinesDropDown();
             return true;
         }
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
@@ -562,7 +569,7 @@ void TAccountPages::SetCountLinesBorder(unsigned TColorValue) {
 
 void TAccountPages::CountLinesDropDownBtnClick() {
     if (DropDownPanel->isVisible()) {
-        CloseCountLinesList();
+        CloseCountLinesDropDown();
         return;
     }
     IsNotFocusedCountLinesCbb = false;
@@ -582,9 +589,13 @@ void TAccountPages::CountLinesDropDownBtnClick() {
     DropDownPanel->show();
     DropDownPanel->raise();
     CountLinesDropDownList->setFocus();
+    qApp->installEventFilter(this);
 }
 
-void TAccountPages::CloseCountLinesList() {
+void TAccountPages::CloseCountLinesDropDown() {
+    if (!DropDownPanel)
+        return;
+    qApp->removeEventFilter(this);
     CountLinesDropDownBtn->setEnabled(true);
     DropDownPanel->hide();
     IsNotFocusedCountLinesCbb = true;
@@ -593,7 +604,7 @@ void TAccountPages::CloseCountLinesList() {
 
 void TAccountPages::CountLinesDropDownListMouseUp(int Item) {
     if (Item < 0 || Item >= CountLinesDropDownList->count()) {
-        CloseCountLinesList();
+        CloseCountLinesDropDown();
         return;
     }
     const QString Text = CountLinesDropDownList->item(Item)->text();
@@ -620,7 +631,7 @@ void TAccountPages::CountLinesDropDownListMouseUp(int Item) {
     } else if (TServerPaginator* SP = MF.ServerPaging()) {
         SP->SetRowCount(Size, true);
     }
-    CloseCountLinesList();
+    CloseCountLinesDropDown();
 }
 
 // --- the current account ---
