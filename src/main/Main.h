@@ -61,6 +61,7 @@ class TTimer;
 class TConnectionThread;
 class TFilterComboBox;
 class TAccountPages;
+class TSymbolsPage;
 class TMainDialogs;
 struct TGridHead;
 
@@ -420,8 +421,8 @@ public:
     void SetReportTradeButtonText(const QString&) override {}
     int IsClientCmbItemIndex() override;
     QString ReportTradeGroupsCmbText() override { return QString(); }
-    QString SelectedSymbol() override { return QString(); }
-    bool IsStatusSymbolsPanelVisible() override { return false; }
+    QString SelectedSymbol() override;
+    bool IsStatusSymbolsPanelVisible() override;
     Structure::TAdditionalParametersSet AdditionalParametersSet() override { return 0; }
     void SetOptionsVisible() override;
     void UseNewOptions() override {}
@@ -475,6 +476,8 @@ public:
     // --- Pages ---
     // The registration, online and trade tabs.
     std::unique_ptr<TAccountPages> AccountPages;
+    // The symbols tab, and the symbol search it shares with the administrator and coverage pages.
+    std::unique_ptr<TSymbolsPage> SymbolsPage;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();
