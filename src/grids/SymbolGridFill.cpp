@@ -313,20 +313,27 @@ void DrawHedgeSymbolsGrid(TStringGrid* Grid, TSymbol* Symbol, int Row, const QSt
             Write(Grid, C, Row, cRight, Text);
 }
 
-void RefreshHedgeSymbolsGridOnQuote(TSymbol* Symbol, TStringGrid* Grid, const THedgeSymbolsContext& Context) {
-    if (!Symbol || !Grid || !Context.Data)
+void RefreshHedgeSymbolsGridOnQuote(TStringGrid* Grid, const THedgeSymbolsContext& Context) {
+    if (!Grid || !Context.Data)
         return;
     const int C = Column(Grid, cHSTProfitPosition);
     if (!Shown(Grid, C))
         return;
-    const int Row = RowInWindow(Grid, Symbol->SymbolName());
-    if (Row < 0)
-        return;
     const TData& Data = *Context.Data;
-    const THedgeSymbolTotals T = Data.MainFilter()->HedgeSymbolSums().Totals(
-        *Symbol, THedgeSymbolFilter::ByName(*Data.Groups(), Context.GroupName));
+    int SymbolCol = Column(Grid, cWCTClientsPositionsSymbol);
+    if (SymbolCol < 0)
+        SymbolCol = 0;
+    const THedgeSymbolFilter Filter = THedgeSymbolFilter::ByName(*Data.Groups(), Context.GroupName);
+    int First = 0, Last = 0;
+    RefreshWindow(Grid, First, Last);
     Grid->BeginUpdate();
-    Grid->SetCells(C, Row, Pair(T.Profit, T.CoveredProfit));
+    for (int R = First; R <= Last; ++R) {
+        const TSymbol* Symbol = Data.Symbols()->GetSymbolByName(Grid->Cells(SymbolCol, R));
+        if (!Symbol || Grid->Cells(C, R).isEmpty())
+            continue;
+        const THedgeSymbolTotals T = Data.MainFilter()->HedgeSymbolSums().Totals(*Symbol, Filter);
+        Grid->SetCells(C, R, Pair(T.Profit, T.CoveredProfit));
+    }
     Grid->EndUpdate();
 }
 

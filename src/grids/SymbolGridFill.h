@@ -83,10 +83,10 @@ struct THedgeSymbolsContext {
 // the row stays empty.
 void DrawHedgeSymbolsGrid(TStringGrid* Grid, Structure::TSymbol* Symbol, int Row, const QString& SearchText,
                           const THedgeSymbolsContext& Context);
-// The profit cell of the symbol's first row within the rows in view plus 10, from the same sums and
-// with the same filters as DrawHedgeSymbolsGrid.
-void RefreshHedgeSymbolsGridOnQuote(Structure::TSymbol* Symbol, TStringGrid* Grid,
-                                    const THedgeSymbolsContext& Context);
+// After a batch of quotes: the profit cell of every row within the rows in view plus 10, from the
+// same sums and with the same filters as DrawHedgeSymbolsGrid. The whole batch at once, since a
+// cross symbol's profit moves with the quotes of its conversion symbols too.
+void RefreshHedgeSymbolsGridOnQuote(TStringGrid* Grid, const THedgeSymbolsContext& Context);
 // The key a "client / covered" cell sorts by: the first number less the second, 0 when either
 // does not read as a number.
 double HedgePairKey(const QString& Text);

@@ -395,15 +395,15 @@ void TMainForm::QuoteRefresh() {
 void TMainForm::RefreshOnQuote(const QString& SymbolName) {
     // The symbols tab and the coverage symbols page update their own rows.
     SymbolsPage->RefreshOnQuote(SymbolName);
-    if (ActiveTab() != 2)
-        return;
     // Within a batch the rows in view are formatted once for all its symbols.
-    FQuotedSymbols.insert(SymbolName);
+    if (ActiveTab() == 2)
+        FQuotedSymbols.insert(SymbolName);
     if (!FInQuoteBatch)
         FlushQuoteRefresh();
 }
 
 void TMainForm::FlushQuoteRefresh() {
+    SymbolsPage->FlushQuoteRefresh();
     const QSet<QString> Symbols = std::exchange(FQuotedSymbols, {});
     if (!Symbols.isEmpty() && ActiveTab() == 2)
         AccountPages->AccountGridFill(sTrade)->RefreshOnQuote(Symbols);

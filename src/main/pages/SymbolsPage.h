@@ -64,6 +64,8 @@ public:
     // A symbol of the quote batch: the price cells of the symbols tab, or the profit of the
     // coverage symbols page, whichever is in view.
     void RefreshOnQuote(const QString& SymbolName);
+    // The end of a quote batch: the coverage symbols in view take the batch's profits.
+    void FlushQuoteRefresh();
     bool IsHedgeSymbolsPageShown() const;
     THedgeSymbolsContext HedgeSymbolsContext() const;
 
@@ -99,6 +101,7 @@ private:
     void SortByColumn(TStringGrid* Grid, int Column);
     QToolButton* ClearButtonOf(const QLineEdit* Edit) const;
 
+    bool FHedgeQuoted = false; // a quote of the batch under way moved the coverage symbols page
     QString FCurrentSymbol;
     QString FSymbolsGridSymbol, FHedgeSymbolsGridSymbol, FAdminSymbolsGridSymbol;
 };

@@ -15,6 +15,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 using Structure::TSymbol;
@@ -259,5 +260,10 @@ void TSymbolsPage::RefreshOnQuote(const QString& SymbolName) {
     if (Symbols)
         RefreshSymbolsGridOnQuote(Symbol, SymbolsGrid());
     else
-        RefreshHedgeSymbolsGridOnQuote(Symbol, HedgeSymbolsGrid(), HedgeSymbolsContext());
+        FHedgeQuoted = true;
+}
+
+void TSymbolsPage::FlushQuoteRefresh() {
+    if (std::exchange(FHedgeQuoted, false) && IsHedgeSymbolsPageShown())
+        RefreshHedgeSymbolsGridOnQuote(HedgeSymbolsGrid(), HedgeSymbolsContext());
 }
