@@ -380,3 +380,22 @@ TEST_F(MainWindowTest, AQuoteWithoutTimeOrForAnUnknownSymbolChangesNothing) {
     EXPECT_EQ(CellByCaption(Grid, cWCTQuoteTime, 1), FormatQuoteTime(46001.25));
     EXPECT_EQ(Main->ServerTime, 46001.25);
 }
+
+TEST_F(MainSymbolsTest, TheAdministratorsSymbolsGridShowsEverySymbolsSettings) {
+    ASSERT_TRUE(LoginToDemo());
+    QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
+    QTest::mouseClick(Main->SubPageButton(QStringLiteral("AdminSymbolsButtonPnl")), Qt::LeftButton);
+    TStringGrid* Admin = Page().AdminSymbolsGrid();
+    ASSERT_TRUE(Rebuild(Admin, [&] { return Admin->RowCount() == 21 && !Admin->Cells(0, 1).isEmpty(); }));
+    const TSymbols& Symbols = *Main->Data->Symbols();
+    for (int Row = 1; Row < Admin->RowCount(); ++Row) {
+        const TSymbol* S = Symbols.GetSymbolByName(CellByCaption(Admin, cWCTClientsPositionsSymbol, Row));
+        ASSERT_TRUE(S) << Row;
+        EXPECT_EQ(CellByCaption(Admin, cLSDescription, Row), S->Description);
+        EXPECT_EQ(CellByCaption(Admin, cSOSymbolGroup, Row), S->SymbolGroupName());
+        EXPECT_EQ(CellByCaption(Admin, cSOTradeForbidden, Row), S->TradeForbidden ? CWCtYes : CWCtNO);
+    }
+    // The quote feeds are shown to the super manager.
+    EXPECT_FALSE(Admin->IsHiddenColumn(GetColumnIndexByCaption(Admin, cWCTQuotesFeed)));
+    SavePicture(Main.get(), QStringLiteral("symbols-administrator"));
+}
