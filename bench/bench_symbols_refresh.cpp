@@ -219,6 +219,13 @@ void UpdateOnly(benchmark::State& State, int Accounts) {
     }
 }
 
+// Every position counted into the sums again: what the sums add to a whole initial load.
+void RecountSums(benchmark::State& State, int Accounts) {
+    TBenchModel& M = BenchModel(Accounts);
+    for (auto _ : State)
+        M.Data.MainFilter()->HedgeSymbolSums().Recount();
+}
+
 void PlainWalk(benchmark::State& State, int Accounts) {
     TBenchModel& M = BenchModel(Accounts);
     for (auto _ : State)
@@ -238,6 +245,7 @@ int main(int argc, char** argv) {
         Register("PlainAccountWalk", Accounts, PlainWalk);
         Register("PaintWhole", Accounts, PaintWhole);
         Register("UpdateOnly", Accounts, UpdateOnly);
+        Register("RecountSums", Accounts, RecountSums);
     }
     benchmark::Initialize(&argc, argv);
     TMedianReporter Reporter;
@@ -254,8 +262,10 @@ int main(int argc, char** argv) {
                     Name, Small, Large, Small > 0 ? Large / Small : 0, Small < 2 && Large < 2 ? "met" : "NOT met",
                     Walk, Large > 0 ? Walk / Large : 0);
     }
-    std::printf("for scale: the whole symbols grid painted %.3f ms; the batch's cell updates alone %.3f ms\n",
-                Reporter.Times["PaintWhole_100000"], Reporter.Times["UpdateOnly_100000"]);
+    std::printf("for scale at 100,000 accounts: the whole symbols grid painted %.3f ms; the batch's cell updates "
+                "alone %.3f ms; every position counted into the sums from scratch %.1f ms\n",
+                Reporter.Times["PaintWhole_100000"], Reporter.Times["UpdateOnly_100000"],
+                Reporter.Times["RecountSums_100000"]);
     Model.reset();
     return 0;
 }

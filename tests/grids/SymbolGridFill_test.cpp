@@ -20,10 +20,9 @@ namespace {
 // 5 March 2025, as a TDateTime.
 constexpr TDateTime cDay = 45721;
 
-class SymbolGridFillTest : public ::testing::Test {
+class SymbolGridFillTest : public TGridsApplication, public ::testing::Test {
 protected:
     SymbolGridFillTest() {
-        EnsureGridsApplication();
         for (const char* Name : {"EURUSD", "USDUSD", "XAUUSD"}) {
             auto* S = Data.Symbols()->Add(new TSymbol);
             S->SetSymbolName(QLatin1String(Name));

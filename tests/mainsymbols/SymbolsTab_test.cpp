@@ -13,6 +13,7 @@
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +91,13 @@ class MainSymbolsTest : public MainAccountsTest {
 protected:
     TSymbolsPage& Page() { return *Main->SymbolsPage; }
     TStringGrid* Grid() { return Main->SymbolsGrid; }
+
+    // Focus moves between the window's controls only while the window is active.
+    bool Activate() {
+        Main->activateWindow();
+        QApplication::setActiveWindow(Main.get());
+        return QTest::qWaitForWindowActive(Main.get(), 5000);
+    }
 
     // Types into the edit as a manager does and lets the search timer run out.
     void Search(QLineEdit* Edit, const QString& Text) {
@@ -197,6 +205,7 @@ TEST_F(MainSymbolsTest, EverySymbolShowsItsPricesAndTheyMoveWithTheQuotes) {
 TEST_F(MainSymbolsTest, SearchFindsByNameThenByDescriptionAndClearingShowsAll) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(OpenTab(4));
+    ASSERT_TRUE(Activate());
     QLineEdit* Edit = Page().FindSymbolsEdt;
     struct TCase {
         const char* Typed;

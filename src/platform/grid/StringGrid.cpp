@@ -657,7 +657,7 @@ void TStringGrid::CellChanged(int ACol, int ARow) {
     if (FUpdateCount > 0) {
         // A few data cells changed in an update repaint alone (a quote's prices); more, or the
         // header, repaint the grid.
-        if (!FCellsPending && ARow >= 1 && FPendingCells.size() < cMaxPendingCells) {
+        if (!FCellsPending && !IsRowSource() && ARow >= 1 && FPendingCells.size() < cMaxPendingCells) {
             FPendingCells.append(QPoint(ACol, ARow));
         } else {
             FCellsPending = true;
