@@ -42,14 +42,20 @@ public:
     TAutoArrangeFilter(TStringGrid* Grid, TGridType GridType)
         : QObject(Grid), FGrid(Grid), FGridType(GridType) {}
     bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Event->type() == QEvent::Resize && Watched == FGrid->viewport())
+        // The widths may show or hide a scroll bar, which resizes the view again: that resize is
+        // the arrangement's own and starts no other (one that did would never end).
+        if (Event->type() == QEvent::Resize && Watched == FGrid->viewport() && !FArranging) {
+            FArranging = true;
             AutoSizeGridColumns(FGrid, FGridType);
+            FArranging = false;
+        }
         return false;
     }
 
 private:
     TStringGrid* FGrid;
     TGridType FGridType;
+    bool FArranging = false;
 };
 
 } // namespace
