@@ -5,6 +5,7 @@
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
+#include "main/pages/SymbolsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
@@ -84,10 +85,12 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     FDialogs = std::make_unique<TMainDialogs>(*this);
     AccountPages = std::make_unique<TAccountPages>(*this);
     PositionsPane = std::make_unique<TPositionsPane>(*this);
+    SymbolsPage = std::make_unique<TSymbolsPage>(*this);
     CreateControls();
     CreateMenus();
     CreateGridMenus();
     CreateRightsControls();
+    SymbolsPage->CreateControls();
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);
     RealServerTimeTmr->OnTimer = [this] { RealServerTimeTmrTimer(); };

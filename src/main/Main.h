@@ -59,6 +59,7 @@ class TTimer;
 class TConnectionThread;
 class TAccountPages;
 class TPositionsPane;
+class TSymbolsPage;
 class TMainDialogs;
 struct TGridHead;
 
@@ -418,9 +419,8 @@ public:
     void SetReportTradeButtonText(const QString&) override {}
     int IsClientCmbItemIndex() override;
     QString ReportTradeGroupsCmbText() override { return QString(); }
-    QString SelectedSymbol() override { return QString(); }
-    bool IsStatusSymbolsPanelVisible() override { return false; }
-    // The additional parameters of the current positions pane.
+    QString SelectedSymbol() override;
+    bool IsStatusSymbolsPanelVisible() override;
     Structure::TAdditionalParametersSet AdditionalParametersSet() override { return Filters.AdditionalParameters0; }
     void SetOptionsVisible() override;
     void UseNewOptions() override {}
@@ -476,6 +476,8 @@ public:
     std::unique_ptr<TAccountPages> AccountPages;
     // The current positions pane of the trade tab.
     std::unique_ptr<TPositionsPane> PositionsPane;
+    // The symbols tab, and the symbol search it shares with the administrator and coverage pages.
+    std::unique_ptr<TSymbolsPage> SymbolsPage;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();

@@ -93,7 +93,8 @@ void TPingThread::Execute() {
 
 void TRefreshOnQuoteThread::ProcessQuote(const QString& SymbolName, double QuoteBid, double QuoteAsk,
                                          TDateTime QuoteDateTime) {
-    if (Terminated())
+    // A quote without a time is no quote: it changes nothing.
+    if (Terminated() || QuoteDateTime == 0)
         return;
     std::lock_guard Guard(FProcessQuoteCriticalSection);
     FLastQuoteTime = QuoteDateTime;

@@ -5,6 +5,7 @@
 
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
+#include "main/pages/SymbolsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
@@ -145,6 +146,15 @@ bool TMainForm::IsCanSendYaMetric() {
 
 IDialogs& TMainForm::Dialogs() {
     return *FDialogs;
+}
+
+QString TMainForm::SelectedSymbol() {
+    return SymbolsPage->SelectedSymbol();
+}
+
+bool TMainForm::IsStatusSymbolsPanelVisible() {
+    const QWidget* Tools = SymbolsPanel->findChild<QWidget*>(QStringLiteral("StatusSymbolsPanel"));
+    return Tools && Tools->isVisible();
 }
 
 int TMainForm::IsClientCmbItemIndex() {

@@ -6,6 +6,7 @@
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
+#include "main/pages/SymbolsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
@@ -179,7 +180,13 @@ void TMainForm::RefreshGrid(TGridType GridType) {
             PositionsPane->DrawHedgeAssetsGrid();
             break;
         case sSymbols:
-            SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": %1").arg(Data->Symbols()->Count()));
+            SymbolsPage->RefreshSymbolsGrid();
+            break;
+        case sHedgeSymbols:
+            SymbolsPage->RefreshHedgeSymbolsGrid();
+            break;
+        case sAdminSymbols:
+            SymbolsPage->RefreshAdminSymbolsGrid();
             break;
         default:
             // The other grids are drawn by their own pages' fill routines.
@@ -369,29 +376,33 @@ void TMainForm::QuoteRefresh() {
     if (IsServerPageLoading && IsServerPageLoading())
         return;
     try {
-        if (const TDateTime Last = Quotes->LastQuoteTime(); Last > 0)
-            ServerTime = Last;
+        // The server time is that of the latest quote the model took: a quote for a symbol it
+        // does not know changes nothing.
+        TDateTime Latest = 0;
+        if (Quotes->TakeNeedToRefresh()) {
+            FInQuoteBatch = true;
+            Structure::TSymbols* Symbols = Data->Symbols();
+            for (int I = 0; I < Symbols->Count(); ++I) {
+                Structure::TSymbol* Symbol = Symbols->At(I);
+                TRefreshOnQuoteThread::TRefreshQuoteRecord Record;
+                if (!Quotes->TakeQuote(Symbol->SymbolName(), Record))
+                    continue;
+                Latest = std::max(Latest, Record.Time);
+                Symbol->SetLastQuote(Record.Bid, Record.Ask);
+                Symbol->SetTime(Record.Time);
+                Symbol->NeedToRefreshGrids = true;
+                RefreshOnQuote(Symbol->SymbolName());
+                RefreshQuotesDependingWindows(Symbol->SymbolName());
+                Symbol->NeedToRefreshGrids = false;
+            }
+            FInQuoteBatch = false;
+            FlushQuoteRefresh();
+        }
+        if (Latest > 0)
+            ServerTime = Latest;
         if (IsGetAllDataForManager || ServerTime > 0)
             UpdateStatusBarServerTime();
         UpdateStatusBarTraffic();
-        if (!Quotes->TakeNeedToRefresh())
-            return;
-        FInQuoteBatch = true;
-        Structure::TSymbols* Symbols = Data->Symbols();
-        for (int I = 0; I < Symbols->Count(); ++I) {
-            Structure::TSymbol* Symbol = Symbols->At(I);
-            TRefreshOnQuoteThread::TRefreshQuoteRecord Record;
-            if (!Quotes->TakeQuote(Symbol->SymbolName(), Record))
-                continue;
-            Symbol->SetLastQuote(Record.Bid, Record.Ask);
-            Symbol->SetTime(Record.Time);
-            Symbol->NeedToRefreshGrids = true;
-            RefreshOnQuote(Symbol->SymbolName());
-            RefreshQuotesDependingWindows(Symbol->SymbolName());
-            Symbol->NeedToRefreshGrids = false;
-        }
-        FInQuoteBatch = false;
-        FlushQuoteRefresh();
     } catch (const std::exception& E) {
         FInQuoteBatch = false;
         FQuotedSymbols.clear();
@@ -401,15 +412,17 @@ void TMainForm::QuoteRefresh() {
 }
 
 void TMainForm::RefreshOnQuote(const QString& SymbolName) {
-    if (ActiveTab() != 2)
-        return;
+    // The symbols tab and the coverage symbols page update their own rows.
+    SymbolsPage->RefreshOnQuote(SymbolName);
     // Within a batch the rows in view are formatted once for all its symbols.
-    FQuotedSymbols.insert(SymbolName);
+    if (ActiveTab() == 2)
+        FQuotedSymbols.insert(SymbolName);
     if (!FInQuoteBatch)
         FlushQuoteRefresh();
 }
 
 void TMainForm::FlushQuoteRefresh() {
+    SymbolsPage->FlushQuoteRefresh();
     const QSet<QString> Symbols = std::exchange(FQuotedSymbols, {});
     if (Symbols.isEmpty() || ActiveTab() != 2)
         return;

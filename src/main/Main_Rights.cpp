@@ -4,6 +4,7 @@
 #include "main/Main.h"
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/SymbolsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
@@ -466,6 +467,7 @@ void TMainForm::InitLang() {
     for (const char* Name : {"SearchInRegistrationEdt", "SearchInOnlineEdt", "SearchInTradeEdt"})
         if (auto* Edit = findChild<QLineEdit*>(QLatin1String(Name)))
             AccountPages->ShowSearchPlaceholder(Edit);
+    SymbolsPage->InitLang();
     for (const char* Name :
          {"RestoreAccountsSearchEdit", "SearchInRiskDeskAccountsEdit", "SearchInReportEdt"})
         if (auto* Edit = findChild<QLineEdit*>(QLatin1String(Name)))

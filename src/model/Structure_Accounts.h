@@ -40,6 +40,37 @@ struct TReportSums {
     int OrderID = 0;
 };
 
+// Told when an account's link to its group is pointed at another group.
+class TAccountGroupWatcher {
+public:
+    virtual void AccountGroupChanged(TTrader* Account) = 0;
+
+protected:
+    ~TAccountGroupWatcher() = default;
+};
+
+// An account's link to its group. Whoever counts the account's positions by group (the main filter's
+// hedge sums) watches it, since the decoders point accounts at other groups directly.
+class TAccountGroupLink : public TLink<TGroup> {
+public:
+    TAccountGroupLink& operator=(TGroup* Target) {
+        TGroup* Old = get();
+        TLink<TGroup>::operator=(Target);
+        if (FWatcher && Old != Target) {
+            FWatcher->AccountGroupChanged(FAccount);
+        }
+        return *this;
+    }
+    void SetWatcher(TAccountGroupWatcher* Watcher, TTrader* Account) {
+        FWatcher = Watcher;
+        FAccount = Account;
+    }
+
+private:
+    TAccountGroupWatcher* FWatcher = nullptr;
+    TTrader* FAccount = nullptr;
+};
+
 class TSimpleTrader {
 public:
     explicit TSimpleTrader(int ID = 0) : FID(ID) {}
@@ -147,7 +178,7 @@ public:
     bool SpendBonuses = false;
     bool ShowBonuses = false;
     QString ClientCode;
-    TLink<TGroup> Group;
+    TAccountGroupLink Group;
     TDateTime AuthorizationDate = 0;
     bool IsLoggedInByInvestorPassword = true;
     QString InvestorPassword;

@@ -187,15 +187,22 @@ void TData::RelinkSymbols() {
         FGroup->At(I)->DepositSymbol.Relink(Resolve);
     }
     const TMainFilter* Main = MainFilter();
+    bool KeysMoved = false;
     for (int I = 0; I < Main->Count(); ++I) {
         TTrader* T = Main->GetTrader(I);
         if (!T) {
             continue;
         }
         T->ToolOfDeposit.Relink(Resolve);
-        T->Positions->ForEach([&](TPosition* P) { P->Symbol.Relink(Resolve); });
+        // The hedge sums know positions by symbol name: a name found in other letter case moves them.
+        auto RelinkCounted = [&](TPosition* P) {
+            const QString Before = P->Symbol.LinkKey();
+            P->Symbol.Relink(Resolve);
+            KeysMoved = KeysMoved || P->Symbol.LinkKey() != Before;
+        };
+        T->Positions->ForEach(RelinkCounted);
         T->PendingOrders->ForEach([&](TPendingOrder* P) { P->Symbol.Relink(Resolve); });
-        T->HedgePositions->ForEach([&](TCoveragePosition* P) { P->Symbol.Relink(Resolve); });
+        T->HedgePositions->ForEach(RelinkCounted);
         T->CanceledPendingOrders->ForEach([&](TPosition* P) { P->Symbol.Relink(Resolve); });
     }
     auto RelinkOperation = [&](TOperationParameters* O) {
@@ -208,6 +215,9 @@ void TData::RelinkSymbols() {
             O->Symbol = Resolve(O->SymbolName);
         }
     };
+    if (KeysMoved) {
+        MainFilter()->HedgeSymbolSums().Recount();
+    }
     FDeals->ForEach(RelinkOperation);
     for (TDeal* D : RiskDeskDeals) {
         RelinkOperation(D);

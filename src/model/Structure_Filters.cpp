@@ -237,9 +237,11 @@ void TMainFilter::Clear() {
 void TMainFilter::Adopt(TTrader* Trader) {
     Trader->Positions->AttachIndex(&FPositionIndex);
     Trader->PendingOrders->AttachIndex(&FOrderIndex);
+    FHedgeSums.Watch(Trader);
 }
 
 void TMainFilter::Release(TTrader* Trader) {
+    FHedgeSums.Unwatch(Trader);
     Trader->Positions->AttachIndex(nullptr);
     Trader->PendingOrders->AttachIndex(nullptr);
 }

@@ -3,6 +3,7 @@
 // Account filters: named sets of accounts keyed by ID, the main filter that holds every account, and
 // the list of filters.
 
+#include "model/HedgeSymbolSums.h"
 #include "model/Structure_Accounts.h"
 #include "model/Structure_Lists.h"
 #include "model/Structure_Orders.h"
@@ -105,6 +106,9 @@ public:
     // when several accounts hold the ID; none when no account does.
     TPosition* PositionByID(int ID) const;
     TPendingOrder* OrderByID(int ID) const;
+    // Volumes and profits per symbol of every account held here.
+    THedgeSymbolSums& HedgeSymbolSums() { return FHedgeSums; }
+    const THedgeSymbolSums& HedgeSymbolSums() const { return FHedgeSums; }
 
 protected:
     void Adopt(TTrader* Trader) override;
@@ -114,6 +118,7 @@ private:
     template <class T> T* FirstInFilterOrder(std::vector<T*> Candidates, int ID) const;
     TOrderIDIndex<TPosition> FPositionIndex;
     TOrderIDIndex<TPendingOrder> FOrderIndex;
+    THedgeSymbolSums FHedgeSums;
 };
 
 // The filters; owns them (TData holds the list). Item 0 is the main filter.

@@ -110,22 +110,32 @@ double TPosition::Pips() const {
     return S->Precision() * (S->Bid() - OpenPrice);
 }
 
+bool PositionProfitRates(const TSymbol* Symbol, const TGroup* Group, uint8_t PositionType, double& QuotePrice,
+                         double& DepositPrice, int& QuoteLocation) {
+    QuotePrice = 1;
+    DepositPrice = 1;
+    QuoteLocation = 1;
+    if (!Group || !Symbol) {
+        return false;
+    }
+    GetPricesByPositionType(Symbol, Group->DepositSymbol.get(), PositionType, QuotePrice, DepositPrice,
+                            QuoteLocation);
+    const int DepositLocation = Group->DepositLocation;
+    return !((QuoteLocation == 1 && DepositLocation == 1 && DepositPrice == 0) ||
+             (QuoteLocation == 0 && DepositLocation == 1 && (QuotePrice == 0 || DepositPrice == 0)) ||
+             (QuoteLocation == 0 && DepositLocation == 0 && QuotePrice == 0));
+}
+
 double TPosition::Profit() const {
     const TGroup* G = Client ? Client->Group.get() : nullptr;
     const TSymbol* S = Symbol.get();
-    if (!G || !S) {
-        return 0;
-    }
     double QuotePrice = 1;
     double DepositPrice = 1;
     int QuoteLocation = 1;
-    GetPricesByPositionType(S, G->DepositSymbol.get(), PositionType, QuotePrice, DepositPrice, QuoteLocation);
-    const int DepositLocation = G->DepositLocation;
-    if ((QuoteLocation == 1 && DepositLocation == 1 && DepositPrice == 0) ||
-        (QuoteLocation == 0 && DepositLocation == 1 && (QuotePrice == 0 || DepositPrice == 0)) ||
-        (QuoteLocation == 0 && DepositLocation == 0 && QuotePrice == 0)) {
+    if (!PositionProfitRates(S, G, PositionType, QuotePrice, DepositPrice, QuoteLocation)) {
         return 0;
     }
+    const int DepositLocation = G->DepositLocation;
     const double ClosePrice = PositionType == 105 ? S->Bid() : S->Ask();
     return CalcProfit(S->SymbolName(), QuoteLocation, DepositLocation, OpenContractSize, Swap, ClosePrice,
                       OpenPrice, Volume, PositionType, DepositPrice, QuotePrice) -

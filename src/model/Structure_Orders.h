@@ -167,6 +167,11 @@ QString FixedKindText(uint8_t Kind);
 // The caption of a limit or stop kind (100 to 103) in the current language; empty otherwise.
 QString KindCaption(uint8_t Kind);
 
+// The prices that turn a position's price difference into the deposit currency, with its group's
+// deposit symbol: false when the position shows no profit at these prices (a price it needs is 0).
+bool PositionProfitRates(const TSymbol* Symbol, const TGroup* Group, uint8_t PositionType, double& QuotePrice,
+                         double& DepositPrice, int& QuoteLocation);
+
 // The prices that convert a deal's profit: the quote symbol's and the deposit symbol's price on the
 // closing side (Ask for a sell, Bid for a buy), 1 where a symbol is missing.
 void GetPricesByPositionType(const TSymbol* Symbol, const TSymbol* DepositSymbol, uint8_t PositionType,
@@ -234,15 +239,55 @@ private:
     QHash<T*, int> FRegistered; // the ID each order was registered under
 };
 
+// Told of every order that joins a list it watches, and of every one before it leaves (an order
+// updated in place leaves and joins again), with the account the list was attached for.
+template <class T> class TOrderListWatcher {
+public:
+    virtual void OrderAdded(TTrader* Owner, T* Order) = 0;
+    virtual void OrderRemoving(TTrader* Owner, T* Order) = 0;
+
+protected:
+    ~TOrderListWatcher() = default;
+};
+
 // An owning list of orders keyed by ID: an order whose ID changes is stored under the new one.
 template <class T> class TOrderList : public TKELMObjectList<T>, private TOrderIDListener {
+public:
+    // The watcher is told of the elements held now (the old one of their leaving), then of every
+    // change; none detaches. The list holds no watcher when it is freed.
+    void SetWatcher(TOrderListWatcher<T>* Watcher, TTrader* Owner) {
+        if (FWatcher == Watcher && FWatchOwner == Owner) {
+            return;
+        }
+        if (FWatcher) {
+            this->ForEach([this](T* O) { FWatcher->OrderRemoving(FWatchOwner, O); });
+        }
+        FWatcher = Watcher;
+        FWatchOwner = Owner;
+        if (FWatcher) {
+            this->ForEach([this](T* O) { FWatcher->OrderAdded(FWatchOwner, O); });
+        }
+    }
+
 protected:
-    void ItemAdded(T* Item) override { Item->FIDWatcher.List = this; }
-    void ItemRemoving(T* Item) override { Item->FIDWatcher.List = nullptr; }
+    void ItemAdded(T* Item) override {
+        Item->FIDWatcher.List = this;
+        if (FWatcher) {
+            FWatcher->OrderAdded(FWatchOwner, Item);
+        }
+    }
+    void ItemRemoving(T* Item) override {
+        Item->FIDWatcher.List = nullptr;
+        if (FWatcher) {
+            FWatcher->OrderRemoving(FWatchOwner, Item);
+        }
+    }
     // Called after the key of an element followed its new ID.
     virtual void IDChanged(T*) {}
 
 private:
+    TOrderListWatcher<T>* FWatcher = nullptr;
+    TTrader* FWatchOwner = nullptr;
     void OrderIDChanged(TSimpleOrder* Order, int OldID) override {
         for (size_t I = 0; I < this->FItems.size(); ++I) {
             T* Item = this->FItems[I].Obj.get();

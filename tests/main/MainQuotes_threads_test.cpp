@@ -32,7 +32,8 @@ TEST_F(MainWindowTest, QuotesCoalescePerSymbolAndOnlyModelSymbolsTakeThem) {
     EXPECT_DOUBLE_EQ(Euro->Bid(), 10.0); // the last of the ten
     EXPECT_DOUBLE_EQ(Euro->Time(), 46009.0);
     EXPECT_FALSE(Euro->NeedToRefreshGrids);
-    EXPECT_EQ(Main->ServerTime, 46000.0);
+    // The server time is the latest quote the model took; the unknown symbol moved nothing.
+    EXPECT_EQ(Main->ServerTime, 46009.0);
 
     // Nothing new: the next batch leaves the symbol alone.
     Euro->SetLastQuote(0, 0);

@@ -10,7 +10,11 @@ using namespace MessageValues;
 
 void TServerMessages::OnKELMQuote(TReceiver*, const TKELMQuote& Quote) {
     // Network thread: each step holds what it uses for its own duration, so the main thread may
-    // stop the refresh thread or replace the symbol list meanwhile.
+    // stop the refresh thread or replace the symbol list meanwhile. A quote without a time changes
+    // nothing.
+    if (Quote.QuoteTime == 0) {
+        return;
+    }
     if (const auto Thread = FMain.RefreshOnQuoteThread()) {
         Thread->ProcessQuote(Quote.SymbolName, Quote.FBid, Quote.FAsk, Quote.QuoteTime);
     }

@@ -19,6 +19,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <numeric>
 
@@ -122,6 +123,11 @@ void TStringGridModel::AllChanged() {
         Q_EMIT dataChanged(index(0, 0), index(FRows - 1, FCols - 1));
     if (FCols > 0)
         Q_EMIT headerDataChanged(Qt::Horizontal, 0, FCols - 1);
+}
+
+void TStringGridModel::CellChanged(int Row, int Col) {
+    if (Row >= 0 && Row < FRows && Col >= 0 && Col < FCols)
+        Q_EMIT dataChanged(index(Row, Col), index(Row, Col));
 }
 
 void TStringGridModel::RowsChanged(int First, int Last) {
@@ -649,7 +655,14 @@ TGridCell* TStringGrid::MutableCell(int ACol, int ARow) {
 
 void TStringGrid::CellChanged(int ACol, int ARow) {
     if (FUpdateCount > 0) {
-        FCellsPending = true;
+        // A few data cells changed in an update repaint alone (a quote's prices); more, or the
+        // header, repaint the grid.
+        if (!FCellsPending && !IsRowSource() && ARow >= 1 && FPendingCells.size() < cMaxPendingCells) {
+            FPendingCells.append(QPoint(ACol, ARow));
+        } else {
+            FCellsPending = true;
+            FPendingCells.clear();
+        }
         return;
     }
     if (ARow == 0)
@@ -1282,12 +1295,16 @@ void TStringGrid::BeginUpdate() {
 void TStringGrid::EndUpdate() {
     if (FUpdateCount == 0 || --FUpdateCount > 0)
         return;
+    const QVector<QPoint> Cells = std::exchange(FPendingCells, {});
     if (FStructurePending)
         StructureChanged();
     else if (FCellsPending) {
         FCellsPending = false;
         FModel->AllChanged();
         FHeader->viewport()->update();
+    } else {
+        for (const QPoint& Cell : Cells)
+            FModel->CellChanged(ModelRow(Cell.y()), Cell.x());
     }
 }
 

@@ -359,6 +359,9 @@ private:
     int FUpdateCount = 0;
     bool FStructurePending = false;
     bool FCellsPending = false;
+    // Data cells changed during an update, while they are few; FCellsPending once they are not.
+    static constexpr int cMaxPendingCells = 256;
+    QVector<QPoint> FPendingCells;
     bool FInCurrentChange = false;
     int FMouseCol = -1, FMouseRow = -1;
     int FPressedButtonCol = -1, FPressedButtonRow = -1;

@@ -51,6 +51,7 @@ public:
     void Publish(int Rows, int Cols);
     void AllChanged();
     void RowsChanged(int First, int Last);
+    void CellChanged(int Row, int Col);
 
 private:
     TStringGrid* FGrid;
