@@ -1,0 +1,67 @@
+// The demo peer program takes its refuse and drop rules from the command line. A test of the
+// program's switches: it starts a child process, so it stays out of the ThreadSanitizer tree.
+
+#include "DemoPeer_fixture.h"
+#include "NetworkLayer/ServerRequests_fixture.h"
+#include "NetworkLayer/unit_Messaging.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TCallFn = std::function<void(TServerInterAction&, TRequestAnswerHandler)>;
+
+// A page of accounts (1150) asked for; the page itself comes pushed as message 140.
+TRecordedAnswer AskForAPage(const std::function<TRecordedAnswer(const TCallFn&)>& Call) {
+    TPaginationSortSave Page;
+    Page.RowCount = 10;
+    Page.CurrentPage = 1;
+    return Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+        L.Broker_GetPaginationOfTradersData(Page, tnTrade, H);
+    });
+}
+
+} // namespace
+
+TEST_F(DemoPeerTest, TheServerProgramTakesTheSameRulesFromItsCommandLine) {
+    QProcess server;
+    server.start(QStringLiteral(KELM_BINARY_DIR "/kelm-test-server"),
+                 {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--seconds"),
+                  QStringLiteral("120"), QStringLiteral("--accounts"), QStringLiteral("20"),
+                  QStringLiteral("--refuse"), QStringLiteral("2014=170"), QStringLiteral("--drop"),
+                  QStringLiteral("1150")});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    QString output;
+    int port = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        server.waitForReadyRead(50);
+        output += QString::fromUtf8(server.readAll());
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(output);
+        port = m.hasMatch() ? m.captured(1).toInt() : 0;
+        return port > 0;
+    }, std::chrono::seconds(60)));
+    Connect(port);
+    ASSERT_EQ(Login(TDemoDataSet::cSuperManager, QStringLiteral("demo")).Result, rrSuccess);
+    EXPECT_EQ(Call([](TServerInterAction& L, TRequestAnswerHandler H) { L.GetClientAssets(1, H); }).Result,
+              rrOperationForbidden);
+    const qsizetype mark = MessageCount();
+    EXPECT_EQ(AskForAPage([this](const TCallFn& F) { return Call(F); }).Result, rrSuccess);
+    EXPECT_FALSE(PumpUntil([&] { return !MessagesOf(140, mark).isEmpty(); }, std::chrono::milliseconds(500)));
+    Link->Disconnect();
+    server.terminate();
+    EXPECT_TRUE(server.waitForFinished(10000));
+
+    // A malformed rule is refused with the usage text.
+    for (const QStringList& bad : {QStringList{QStringLiteral("--refuse"), QStringLiteral("1150")},
+                                   QStringList{QStringLiteral("--refuse"), QStringLiteral("1150=256")},
+                                   QStringList{QStringLiteral("--drop"), QStringLiteral("0")}}) {
+        QProcess refused;
+        refused.start(QStringLiteral(KELM_BINARY_DIR "/kelm-test-server"),
+                      QStringList{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")} + bad);
+        ASSERT_TRUE(refused.waitForFinished(10000)) << bad.join(u' ').toStdString();
+        EXPECT_EQ(refused.exitCode(), 2) << bad.join(u' ').toStdString();
+    }
+}
