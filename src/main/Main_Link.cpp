@@ -3,6 +3,8 @@
 
 #include "main/Main.h"
 
+#include <memory>
+
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/SymbolsPage.h"
@@ -132,9 +134,10 @@ void TMainForm::ShowNotice(const QString& Text, int HideDelayMs, bool Modal) {
 void TMainForm::AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) {
     // Never inside the caller: the question runs its own modal loop.
     QTimer::singleShot(0, this, [this, Text, Answer = std::move(Answer)] {
-        TSystemMessageForm Question(this, Text, CWCtYes, CWCtNO);
+        // On the heap, as every window of the program is made.
+        const auto Question = std::make_unique<TSystemMessageForm>(this, Text, CWCtYes, CWCtNO);
         if (Answer)
-            Answer(Question.ModalResult() == TSystemMessageForm::mrOk);
+            Answer(Question->ModalResult() == TSystemMessageForm::mrOk);
     });
 }
 
