@@ -106,9 +106,11 @@ bool MainAccountsTest::OpenTab(int Tab) {
 
 bool MainAccountsTest::Rebuild(TStringGrid* Grid, const std::function<bool()>& Done) {
     (void)Grid;
-    // Two ticks of the refresh timer: a rebuild waits 1001 ms after the last one.
+    // Two ticks of the refresh timer: a rebuild waits 1001 ms after the last one. The rows can be
+    // in place while the background sort still runs; its busy indicator locks the page's controls
+    // until it ends, so the rebuild is done only once the indicator is gone.
     Clock->Advance(2100);
-    return PumpUntil(Done, std::chrono::seconds(10));
+    return PumpUntil([&] { return Done() && !Main->IsPreloaderShown(); }, std::chrono::seconds(10));
 }
 
 QStringList MainAccountsTest::PeerLog() {
