@@ -24,6 +24,7 @@
 #include "connections/login/ConnectionThread.h"
 #include "platform/DiskIdentity.h"
 #include "platform/SingleInstance.h"
+#include "services/AutoUpdateClient.h"
 #include "platform/widgets/PlatformHooks.h"
 
 #include <QAction>
@@ -113,6 +114,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
         return Text;
     };
     SetLoginEnvironment(Env);
+    CreateAutoUpdateClient();
     FormCreate();
 }
 
@@ -236,6 +238,8 @@ void TMainForm::StartTimerTimer() {
         LoadProfile(*FProFile, ProfileReadPath(), FProfileState);
         LocalPagination = FProfileState.UseLocalPagination;
         PaginationType = FProfileState.PaginationType;
+        if (AutoUpdateClient)
+            AutoUpdateClient->SetUpdateMode(FProfileState.UpdateMode);
     });
     Run([this] {
         AccountPages->SetFilters();
@@ -348,6 +352,9 @@ void TMainForm::FormCloseQuery() {
     FConnections.reset();
     StopReconnect();
     Reconnect = false;
+    // No update runs from here on; a critical question still open is answered "no".
+    SetUpdaterEnabled(false);
+    StopAutoUpdateClient();
     if (FPingThread)
         FPingThread->Terminate();
     // The connection attempt may be calling into this window: serve it until it ends.
@@ -384,6 +391,8 @@ void TMainForm::StopWorkers() {
     // A sort in progress writes into the grids and reads the model: it ends before both go.
     StopSortThread();
     FConnection.reset();
+    // After the connection attempt, which uses it.
+    AutoUpdateClient.reset();
     Note(QStringLiteral("JoinWorkers"));
 }
 

@@ -57,6 +57,7 @@ class TSortManager;
 struct TMainPaging;
 class TTimer;
 class TConnectionThread;
+class TAutoUpdateClient;
 class TAccountPages;
 class TPositionsPane;
 class TSymbolsPage;
@@ -110,6 +111,8 @@ struct TMainFormOptions {
     std::function<void(const QString& Step)> OnStartupStep;
     // Sees every line of Trace, also those written while the window is destroyed.
     std::function<void(const QString& Line)> OnTrace;
+    // The update client asks the update service before each connection attempt.
+    bool UseUpdateClient = true;
 };
 
 class TMainForm : public QMainWindow, public IMainForm, public IMainWindow {
@@ -243,6 +246,13 @@ public:
     bool WndProc(unsigned Msg, qintptr WParam, qintptr LParam);
     void WMActivate();
     void WMUpdateProgress(qintptr WParam, qintptr LParam);
+
+    // --- Update client (Main_Update.cpp) ---
+    // Given to every connection attempt; none when the options leave it out.
+    std::unique_ptr<TAutoUpdateClient> AutoUpdateClient;
+    void CreateAutoUpdateClient();
+    void SetUpdaterEnabled(bool Value);
+    void StopAutoUpdateClient();
     void JvImgBtnHideTerminalClick();
     void JvImgBtnUnHideTerminalClick();
     void FormResize();

@@ -19,6 +19,7 @@
 #include "connections/Connections.h"
 #include "connections/login/AuthorizationForm.h"
 #include "connections/login/ConnectionThread.h"
+#include "services/AutoUpdateClient.h"
 #include "connections/windows/BrandedPreloader.h"
 #include "connections/windows/NotificationForm.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
@@ -113,7 +114,7 @@ void TMainForm::ReconnectTimerTimer() {
     FConnection.reset();
     if (ServerAddressList.isEmpty())
         return;
-    FConnection = std::make_unique<TConnectionThread>(*this, *ServerMess, FOnReconnect);
+    FConnection = std::make_unique<TConnectionThread>(*this, *ServerMess, FOnReconnect, AutoUpdateClient.get());
 }
 
 void TMainForm::SetConnection(std::shared_ptr<TServerInterAction> Value) {
@@ -172,6 +173,7 @@ void TMainForm::OnServerDisconnect(TReceiver* Sender) {
                 StopAutoTrading();
             LastQuotesCount = 0;
             OrdersLoaded = false;
+            SetUpdaterEnabled(false);
             if (!FConnection || FConnection->Finished()) {
                 FLockedWindows.UnlockAll();
                 SetOfflineStatus();
@@ -192,6 +194,7 @@ void TMainForm::OnServerDisconnect(TReceiver* Sender) {
 }
 
 void TMainForm::SetConnectingStatus() {
+    SetUpdaterEnabled(false);
     SetStatusPanelText(2, sConnecting);
     ResizeStatusBar();
     ReportTradeDownloadButton->setEnabled(false);
@@ -204,6 +207,7 @@ void TMainForm::SetConnectingStatus() {
 }
 
 void TMainForm::SetOfflineStatus() {
+    SetUpdaterEnabled(false);
     ADisconnect->setEnabled(false);
     ANewPendingOrder->setVisible(false);
     ReportTradeDownloadButton->setEnabled(false);

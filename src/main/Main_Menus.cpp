@@ -14,6 +14,10 @@
 #include "connections/login/AuthorizationForm.h"
 #include "connections/windows/BrandedPreloader.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
+#include "services/AutoUpdateClient.h"
+#include "services/CriticalUpdateForm.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QActionGroup>
@@ -221,14 +225,21 @@ void TMainForm::WMActivate() {
 }
 
 void TMainForm::WMUpdateProgress(qintptr WParam, qintptr LParam) {
+    // During a critical update the bar is the critical update window's.
+    if (AutoUpdateClient && AutoUpdateClient->Critical() && CriticalUpdateForm) {
+        if (WParam >= 0)
+            CriticalUpdateForm->SetProgress(WParam, LParam);
+        return;
+    }
     if (WParam >= 0) {
         AdvPrgrssBrUpdate->setGeometry(MainStatusBar->PanelRect(3).adjusted(2, 3, -2, -3));
         AdvPrgrssBrUpdate->show();
         TrafficDisplay = false;
         MainStatusBar->Panels()[3].Width = 60;
         SetStatusPanelText(3, QString());
-        AdvPrgrssBrUpdate->setMaximum(int(WParam));
-        AdvPrgrssBrUpdate->setValue(int(LParam));
+        // A total of 0 leaves an empty bar, not a busy one.
+        AdvPrgrssBrUpdate->setMaximum(int(std::max<qintptr>(1, WParam)));
+        AdvPrgrssBrUpdate->setValue(int(std::clamp<qintptr>(LParam, 0, std::max<qintptr>(1, WParam))));
         return;
     }
     AdvPrgrssBrUpdate->hide();

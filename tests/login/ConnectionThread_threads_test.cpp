@@ -114,6 +114,7 @@ class TRecordingUpdater : public IAutoUpdateClient {
 public:
     void SetAddress(const QString& Value) override { Address = Value; }
     void SetPort(int Value) override { Port = Value; }
+    void ResetPort() override { Port = OwnPort; }
     TUpdateMode UpdateMode() const override { return Mode; }
     void SetUpdateMode(TUpdateMode Value) override { Modes << int(Value), Mode = Value; }
     void SetEnabled(bool Value) override { Enabled = Value; }
@@ -121,6 +122,7 @@ public:
     void StartUpdateWaitThread() override { ++Waits; }
     QString Address;
     int Port = 2;
+    int OwnPort = 22;
     TUpdateMode Mode = umManual;
     QList<int> Modes;
     bool Enabled = false;
@@ -142,15 +144,15 @@ TEST_F(ConnectingTest, UpdateClientFollowsTheAddressAndACriticalUpdateStopsRecon
     EXPECT_EQ(Updater.Waits, 1);
     EXPECT_TRUE(Main->Link && Main->Link->Connected());
 
-    // Without an id it keeps its own port; a critical update: no connect, reconnecting stops.
-    Updater.Port = 2;
+    // Without an id it goes back to its own port (not the last address's trade port); a critical
+    // update: no connect, reconnecting stops.
     Updater.Critical = true;
     Main->Reconnect = true;
     Main->ServerAddressList = {Local(Port)};
     const size_t Sessions = Peer->Server().Sessions().size();
     Main->StartThread();
     ASSERT_TRUE(WaitForThreads());
-    EXPECT_EQ(Updater.Port, 2);
+    EXPECT_EQ(Updater.Port, 22);
     EXPECT_EQ(Updater.Mode, umManual);
     EXPECT_FALSE(Main->Reconnect);
     EXPECT_TRUE(Main->Called("StopReconnect"));

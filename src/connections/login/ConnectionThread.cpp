@@ -240,8 +240,11 @@ void TConnectionThread::TryAddresses(const QStringList& Addresses) {
             server->SetQBXKELMServerID(serverID);
             if (FUpdater) {
                 FUpdater->SetAddress(host);
+                // Each address decides afresh: an earlier one's trade port does not stay.
                 if (!serverID.isEmpty())
                     FUpdater->SetPort(server->GetPort());
+                else
+                    FUpdater->ResetPort();
                 savedMode = FUpdater->UpdateMode();
                 FUpdater->SetUpdateMode(umPrompt);
                 FUpdater->SetEnabled(true);

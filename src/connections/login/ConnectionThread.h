@@ -32,6 +32,8 @@ public:
     virtual ~IAutoUpdateClient() = default;
     virtual void SetAddress(const QString& Value) = 0;
     virtual void SetPort(int Value) = 0;
+    // Back to the client's own port (an address without a quote-proxy id).
+    virtual void ResetPort() = 0;
     virtual TUpdateMode UpdateMode() const = 0;
     virtual void SetUpdateMode(TUpdateMode Value) = 0;
     virtual void SetEnabled(bool Value) = 0;
