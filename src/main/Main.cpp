@@ -2,6 +2,8 @@
 
 #include "main/Main.h"
 
+#include "services/QBXConnection.h"
+
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
@@ -374,6 +376,8 @@ void TMainForm::StopWorkers() {
         FReconnectTimer.reset();
     }
     FPingThread.reset();
+    // Its quotes go to the dispatcher and the quote refresh, which go after it.
+    StopQuoteProxyThread();
     std::shared_ptr<TRefreshOnQuoteThread> Quotes;
     {
         std::lock_guard Guard(FQuoteThreadLock);

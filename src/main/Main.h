@@ -57,6 +57,8 @@ class TSortManager;
 struct TMainPaging;
 class TTimer;
 class TConnectionThread;
+class TProxyModeRequest;
+class TQBXConnectionThread;
 class TAccountPages;
 class TPositionsPane;
 class TSymbolsPage;
@@ -153,7 +155,8 @@ public:
     // The connection object and the login module's view of the window.
     std::shared_ptr<TServerInterAction> Connection() override { return FServer; }
     void SetConnection(std::shared_ptr<TServerInterAction> Value) override;
-    void StopQuoteProxyThread() override {}
+    // Ends the proxy-mode ask and the quote-proxy client (within a second).
+    void StopQuoteProxyThread() override;
     void SetProxy() override;
     bool IsMainFormVisible() override { return isVisible(); }
     TConnections* Connections() override { return FConnections.get(); }
@@ -386,7 +389,12 @@ public:
     void CloseAuthorizationForm() override;
     void AfterReceivingServerName(const QString& ServerName) override;
     void UpdateConnectionQBXPort(int RESTPort, const QString& ServerName) override;
-    void RequestProxyModeAndStartQuotes() override {}
+    // Asks the quote proxy off the main thread whether proxy mode is on; then
+    // StartReceiveQuotesFromQBX on the main thread.
+    void RequestProxyModeAndStartQuotes() override;
+    void StartReceiveQuotesFromQBX();
+    // The quote-proxy client while quotes come from the quote proxy; none otherwise.
+    std::unique_ptr<TQBXConnectionThread> QBXConnectionThread;
     void RefreshOnMessage(int Code) override;
     void RefreshOrAddQueueGrid(TGridType GridType) override;
     void RefreshGrid(TGridType GridType) override;
@@ -557,6 +565,7 @@ private:
     std::unique_ptr<Structure::TData> FData;
     std::shared_ptr<TServerInterAction> FServer;
     std::unique_ptr<TConnectionThread> FConnection;
+    std::unique_ptr<TProxyModeRequest> FProxyModeRequest;
     std::function<void()> FOnReconnect;
     std::unique_ptr<TThreadedTimer> FReconnectTimer;
     std::unique_ptr<TPingThread> FPingThread;

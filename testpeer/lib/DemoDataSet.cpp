@@ -625,7 +625,7 @@ TDemoMessage TDemoDataSet::ServerInfo(int Code) const {
     v.Boolean(false);
     for (int i = 6; i < 14; ++i)
         v.Int32(0);
-    v.Int32(0);
+    v.Int32(QBXRESTPort);
     return MakeMessage(Code, v);
 }
 
