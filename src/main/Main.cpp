@@ -2,7 +2,9 @@
 
 #include "main/Main.h"
 
+#include "services/FeedbackInformationForm.h"
 #include "services/QBXConnection.h"
+#include "services/YaMetric.h"
 
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
@@ -335,6 +337,10 @@ void TMainForm::FormCloseQuery() {
     FClosed = true;
     Note(QStringLiteral("FormCloseQuery"));
     StartTimer->SetEnabled(false);
+    YaMetricRealize = nullptr;
+    YaMetric.reset();
+    if (FeedbackInformationForm)
+        FeedbackInformationForm->close();
     ::CloseAuthorizationForm();
     if (FNotification)
         FNotification->reject();

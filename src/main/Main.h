@@ -58,6 +58,8 @@ struct TMainPaging;
 class TTimer;
 class TConnectionThread;
 class TProxyModeRequest;
+class TYaMetric;
+struct TBrokerSettings;
 class TQBXConnectionThread;
 class TAccountPages;
 class TPositionsPane;
@@ -477,6 +479,12 @@ public:
     // client exists, and then nothing is sent.
     std::function<void(const QString& RefererPage, const QString& ParamsJsonVisit, const QString& GoalName)>
         YaMetricRealize;
+    // Start-up: the analytics client when the branding file enables it with a numeric counter key;
+    // it queues the first page view. Freed when the window closes.
+    void IsNeedCreateYaMetric(const TBrokerSettings& Settings);
+    std::unique_ptr<TYaMetric> YaMetric;
+    // The feedback menu item: the feedback window, created once, shown without blocking.
+    void FeedBackBtnClick();
     bool IsCanSendYaMetric();
 
     // --- Pages ---

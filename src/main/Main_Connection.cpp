@@ -26,6 +26,7 @@
 #include "grids/mrPaginator.h"
 #include "grids/mrServerPagination.h"
 #include "model/Quote.h"
+#include "services/FeedbackInformationForm.h"
 #include "services/QBXConnection.h"
 #include "model/nlSymbolsList.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
@@ -284,6 +285,8 @@ void TMainForm::ADisconnectExecute() {
     ADisconnect->setEnabled(false);
     FeedBackMI->setEnabled(false);
     NewBrokerBtn->setEnabled(false);
+    if (FeedbackInformationForm)
+        FeedbackInformationForm->close();
     if (FConnection) {
         FConnection->Terminate();
         while (!FConnection->Finished())
