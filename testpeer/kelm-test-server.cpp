@@ -4,10 +4,14 @@
 // success; with --demo the demo broker answers every request of the catalogue from its data set
 // (managers 99 and 1, password "demo") and sends moving quotes. --refuse refuses every request of
 // CODE with the result byte RESULT; --drop leaves every request of CODE unanswered (the success byte,
-// then nothing: no answer, no pushed message).
+// then nothing: no answer, no pushed message). --quote-proxy also serves a quote proxy on loopback
+// (its REST endpoint announced in the server information): the quotes then come from it alone, to a
+// console that logs in with a quote-proxy server ID ("http://127.0.0.1:P#1").
 
 #include "testpeer/lib/DemoPeer.h"
 #include "testpeer/lib/KelmTestServer.h"
+#include "testpeer/lib/QuoteProxyStub.h"
+#include "model/Quote.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,7 +31,7 @@ namespace {
 int Usage(const char* Program) {
     std::fprintf(stderr,
                  "usage: %s --port P [--seconds N] [--demo [--accounts N] [--seed S] [--log FILE]\n"
-                 "       [--refuse CODE=RESULT]... [--drop CODE]...]\n",
+                 "       [--refuse CODE=RESULT]... [--drop CODE]... [--quote-proxy]]\n",
                  Program);
     return 2;
 }
@@ -49,7 +53,7 @@ long Code(const char* Text) {
 
 int main(int argc, char** argv) {
     long port = -1, seconds = 0, accounts = 2000, seed = 1;
-    bool demo = false;
+    bool demo = false, quoteProxy = false;
     QString log;
     std::vector<std::pair<int, int>> refusals; // code, result byte
     std::vector<int> drops;
@@ -67,6 +71,8 @@ int main(int argc, char** argv) {
             log = QString::fromLocal8Bit(argv[++i]);
         else if (std::strcmp(argv[i], "--demo") == 0)
             demo = true;
+        else if (std::strcmp(argv[i], "--quote-proxy") == 0)
+            quoteProxy = true;
         else if (std::strcmp(argv[i], "--refuse") == 0 && hasValue) {
             const std::string rule = argv[++i];
             const size_t at = rule.find('=');
@@ -85,7 +91,7 @@ int main(int argc, char** argv) {
             return Usage(argv[0]);
     }
     if (port < 0 || port > 65535 || seconds < 0 || accounts < 0 || seed < 0 ||
-        (!demo && (!log.isEmpty() || accounts != 2000 || seed != 1 || !refusals.empty() || !drops.empty())))
+        (!demo && (quoteProxy || !log.isEmpty() || accounts != 2000 || seed != 1 || !refusals.empty() || !drops.empty())))
         return Usage(argv[0]);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -96,6 +102,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<TKelmTestServer> plain;
     std::unique_ptr<TDemoPeer> demoPeer;
+    std::unique_ptr<TQuoteProxyStub> proxy;
     try {
         if (demo) {
             TDemoOptions options;
@@ -110,6 +117,13 @@ int main(int argc, char** argv) {
                 demoPeer->RefuseRequests(code, uint8_t(result));
             for (int code : drops)
                 demoPeer->DropRequests(code);
+            if (quoteProxy) {
+                proxy = std::make_unique<TQuoteProxyStub>();
+                proxy->Start();
+                TQuoteProxyStub* stub = proxy.get();
+                demoPeer->WithData([stub](TDemoDataSet& D) { D.QBXRESTPort = stub->RESTPort(); });
+                demoPeer->SetQuoteSink([stub](const QList<TKELMQuote>& Quotes) { stub->PublishQuotes(Quotes); });
+            }
             port = demoPeer->Start(int(port));
         } else {
             plain = std::make_unique<TKelmTestServer>();
@@ -120,6 +134,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("kelm-test-server%s listening on 127.0.0.1:%ld\n", demo ? " (demo)" : "", port);
+    if (proxy)
+        std::printf("quote proxy: REST 127.0.0.1:%d, TCP 127.0.0.1:%d\n", proxy->RESTPort(), proxy->TCPPort());
     std::fflush(stdout);
     if (seconds > 0)
         alarm(static_cast<unsigned>(seconds));
@@ -127,6 +143,8 @@ int main(int argc, char** argv) {
     sigwait(&stopSignals, &signal);
     if (demoPeer)
         demoPeer->Stop();
+    if (proxy)
+        proxy->Stop();
     if (plain)
         plain->Stop();
     return 0;

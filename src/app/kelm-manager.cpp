@@ -112,12 +112,14 @@ int main(int argc, char** argv) {
                                                                QImage(), false, 0, true, false);
         });
         const QString ProfilePath = Main.ProfileReadPath();
-        ApplyBranding(Main, LoadBrokerSettings(QDir(ProgramFolder()).filePath(QStringLiteral("Config/settings.ini"))),
-                      ProgramFolder());
+        const TBrokerSettings Branding =
+            LoadBrokerSettings(QDir(ProgramFolder()).filePath(QStringLiteral("Config/settings.ini")));
+        ApplyBranding(Main, Branding, ProgramFolder());
         if (!Start.Server.isEmpty())
             SetStartingServerAddress(Start.Server);
         LoadSettingsLang(*Main.ProFile(), ProfilePath);
         LoadSettingsServerIP(*Main.ProFile(), ProfilePath);
+        Main.IsNeedCreateYaMetric(Branding);
         // The end-to-end test's report folder.
         if (const QString Report = qEnvironmentVariable("KELM_E2E_REPORT"); !Report.isEmpty())
             new TMainProbe(Main, Report);

@@ -2,6 +2,10 @@
 
 #include "main/Main.h"
 
+#include "services/FeedbackInformationForm.h"
+#include "services/QBXConnection.h"
+#include "services/YaMetric.h"
+
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
@@ -337,6 +341,10 @@ void TMainForm::FormCloseQuery() {
     FClosed = true;
     Note(QStringLiteral("FormCloseQuery"));
     StartTimer->SetEnabled(false);
+    YaMetricRealize = nullptr;
+    YaMetric.reset();
+    if (FeedbackInformationForm)
+        FeedbackInformationForm->close();
     ::CloseAuthorizationForm();
     if (FNotification)
         FNotification->reject();
@@ -381,6 +389,8 @@ void TMainForm::StopWorkers() {
         FReconnectTimer.reset();
     }
     FPingThread.reset();
+    // Its quotes go to the dispatcher and the quote refresh, which go after it.
+    StopQuoteProxyThread();
     std::shared_ptr<TRefreshOnQuoteThread> Quotes;
     {
         std::lock_guard Guard(FQuoteThreadLock);

@@ -58,6 +58,10 @@ struct TMainPaging;
 class TTimer;
 class TConnectionThread;
 class TAutoUpdateClient;
+class TProxyModeRequest;
+class TYaMetric;
+struct TBrokerSettings;
+class TQBXConnectionThread;
 class TAccountPages;
 class TPositionsPane;
 class TSymbolsPage;
@@ -156,7 +160,8 @@ public:
     // The connection object and the login module's view of the window.
     std::shared_ptr<TServerInterAction> Connection() override { return FServer; }
     void SetConnection(std::shared_ptr<TServerInterAction> Value) override;
-    void StopQuoteProxyThread() override {}
+    // Ends the proxy-mode ask and the quote-proxy client (within a second).
+    void StopQuoteProxyThread() override;
     void SetProxy() override;
     bool IsMainFormVisible() override { return isVisible(); }
     TConnections* Connections() override { return FConnections.get(); }
@@ -396,7 +401,12 @@ public:
     void CloseAuthorizationForm() override;
     void AfterReceivingServerName(const QString& ServerName) override;
     void UpdateConnectionQBXPort(int RESTPort, const QString& ServerName) override;
-    void RequestProxyModeAndStartQuotes() override {}
+    // Asks the quote proxy off the main thread whether proxy mode is on; then
+    // StartReceiveQuotesFromQBX on the main thread.
+    void RequestProxyModeAndStartQuotes() override;
+    void StartReceiveQuotesFromQBX();
+    // The quote-proxy client while quotes come from the quote proxy; none otherwise.
+    std::unique_ptr<TQBXConnectionThread> QBXConnectionThread;
     void RefreshOnMessage(int Code) override;
     void RefreshOrAddQueueGrid(TGridType GridType) override;
     void RefreshGrid(TGridType GridType) override;
@@ -479,6 +489,12 @@ public:
     // client exists, and then nothing is sent.
     std::function<void(const QString& RefererPage, const QString& ParamsJsonVisit, const QString& GoalName)>
         YaMetricRealize;
+    // Start-up: the analytics client when the branding file enables it with a numeric counter key;
+    // it queues the first page view. Freed when the window closes.
+    void IsNeedCreateYaMetric(const TBrokerSettings& Settings);
+    std::unique_ptr<TYaMetric> YaMetric;
+    // The feedback menu item: the feedback window, created once, shown without blocking.
+    void FeedBackBtnClick();
     bool IsCanSendYaMetric();
 
     // --- Pages ---
@@ -567,6 +583,7 @@ private:
     std::unique_ptr<Structure::TData> FData;
     std::shared_ptr<TServerInterAction> FServer;
     std::unique_ptr<TConnectionThread> FConnection;
+    std::unique_ptr<TProxyModeRequest> FProxyModeRequest;
     std::function<void()> FOnReconnect;
     std::unique_ptr<TThreadedTimer> FReconnectTimer;
     std::unique_ptr<TPingThread> FPingThread;

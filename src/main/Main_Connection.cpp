@@ -27,6 +27,8 @@
 #include "grids/mrPaginator.h"
 #include "grids/mrServerPagination.h"
 #include "model/Quote.h"
+#include "services/FeedbackInformationForm.h"
+#include "services/QBXConnection.h"
 #include "model/nlSymbolsList.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
 
@@ -287,6 +289,8 @@ void TMainForm::ADisconnectExecute() {
     ADisconnect->setEnabled(false);
     FeedBackMI->setEnabled(false);
     NewBrokerBtn->setEnabled(false);
+    if (FeedbackInformationForm)
+        FeedbackInformationForm->close();
     if (FConnection) {
         FConnection->Terminate();
         while (!FConnection->Finished())
@@ -389,6 +393,8 @@ void TMainForm::AfterReceivingServerName(const QString& Name) {
 }
 
 void TMainForm::UpdateConnectionQBXPort(int RESTPort, const QString& Name) {
+    // The proxy-mode ask that follows goes to this port.
+    UpdateQBXSettings([RESTPort](TQBXSettings& Q) { Q.QBXRESTAPIWebServerPort = RESTPort; });
     if (!FConnections)
         return;
     FConnections->CurrentConnectingSettings.Server.QBXRESTAPIWebServerPort = RESTPort;
@@ -400,13 +406,49 @@ void TMainForm::UpdateConnectionQBXPort(int RESTPort, const QString& Name) {
 }
 
 void TMainForm::SubscribeToAllSymbols() {
+    QStringList All;
+    if (const auto List = nlSymbolsList::SymbolsList())
+        All = List->GetSymbolsNamesList();
+    if (QBXSettings().IsProxyMode && QBXConnectionThread) {
+        QBXConnectionThread->UpdateSymbols(All);
+        return;
+    }
     if (!FServer)
         return;
     TThreadedSymbolsList Names;
-    if (const auto List = nlSymbolsList::SymbolsList())
-        for (const QString& Name : List->GetSymbolsNamesList())
-            Names.Add(Name);
+    for (const QString& Name : All)
+        Names.Add(Name);
     FServer->SubscriptionToSymbols(Names, ServerMess->AnswerHandler(), mptHigh, 1);
+}
+
+void TMainForm::RequestProxyModeAndStartQuotes() {
+    StopQuoteProxyThread();
+    // The finished ask is kept until the next one or the disconnect (its worker has ended by then).
+    FProxyModeRequest = std::make_unique<TProxyModeRequest>([this](bool) { StartReceiveQuotesFromQBX(); });
+}
+
+void TMainForm::StartReceiveQuotesFromQBX() {
+    const TQBXSettings Q = QBXSettings();
+    if (!Q.IsProxyMode || !FServer)
+        return;
+    TQBXConnectionCreateParameters P;
+    P.QBXTCPHost = FServer->GetHost();
+    P.QBXHTTPHost = Q.QBXHost;
+    P.QBXTCPServerPort = Q.QBXTCPServerPort;
+    P.QBXRESTAPIWebServerPort = Q.QBXRESTAPIWebServerPort;
+    P.QBXKELMServerID = FServer->QBXKELMServerID();
+    P.ClientID = UserID;
+    QBXConnectionThread = std::make_unique<TQBXConnectionThread>(P, false, ServerMess->QuoteHandler());
+    Note(QStringLiteral("QuoteProxy"));
+    // The ask ends off the main thread, maybe after the symbols were subscribed at the trade server:
+    // the proxy gets the list the console has now.
+    if (const auto List = nlSymbolsList::SymbolsList(); List && List->Count() > 0)
+        QBXConnectionThread->UpdateSymbols(List->GetSymbolsNamesList());
+}
+
+void TMainForm::StopQuoteProxyThread() {
+    FProxyModeRequest.reset();
+    QBXConnectionThread.reset();
 }
 
 TServerRequests* TMainForm::Server() {

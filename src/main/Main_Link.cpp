@@ -8,10 +8,14 @@
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/SymbolsPage.h"
+#include "services/FeedbackInformationForm.h"
+#include "services/YaMetric.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_Server.h"
+#include "connections/BrokerSettings.h"
+#include "connections/UserProfile.h"
 #include "connections/login/ChangePasswordForm.h"
 #include "connections/login/CommonSettingsForm.h"
 #include "connections/windows/SystemMessage.h"
@@ -198,4 +202,56 @@ void TMainForm::ResetGroupNameFilterCmb() {
 
 void TMainForm::ResetDeletedGroupInFilters(const QString& GroupIDText) {
     AccountPages->ResetDeletedGroupInFilters(GroupIDText);
+}
+
+// --- Outside services: analytics and feedback ---
+
+void TMainForm::IsNeedCreateYaMetric(const TBrokerSettings& Settings) {
+    if (!Settings.EnableMetric || YaMetric)
+        return;
+    try {
+        bool Ok = false;
+        const qint64 Counter = Settings.MetricApiKey.toLongLong(&Ok);
+        if (!Ok)
+            throw std::invalid_argument(
+                QStringLiteral("'%1' is not a valid integer value").arg(Settings.MetricApiKey).toStdString());
+        // The visitor identifier of the profile, made now when it has none and kept for the next run.
+        if (FProfileState.MetricClientID.isEmpty()) {
+            LoadMetricSettings(*FProFile, FProfileState);
+            SaveMetricSettings(*FProFile, FProfileState);
+        }
+        TYaMetricOptions Options;
+        Options.TerminalName = Settings.About.TerminalName;
+        YaMetric = std::make_unique<TYaMetric>(Counter, FProfileState.MetricClientID, 0, QStringLiteral("utf-8"),
+                                               std::move(Options));
+        YaMetricRealize = [this](const QString& RefererPage, const QString& ParamsJsonVisit, const QString& GoalName) {
+            if (!YaMetric)
+                return;
+            TYaMetricData Data;
+            Data.Init(RefererPage, ParamsJsonVisit, GoalName);
+            YaMetric->Realize(Data);
+        };
+        YaMetricRealize(QStringLiteral("localhost"), QString(), QString());
+    } catch (const std::exception& E) {
+        LogError(QStringLiteral("Exception in TYaMetrika.Create: ") + QString::fromUtf8(E.what()));
+    }
+}
+
+void TMainForm::FeedBackBtnClick() {
+    ShowFeedbackInformationForm(this, [this] {
+        TFeedbackContext C;
+        if (FData) {
+            C.Token = FData->ServerMainSettingsInfo.TelegramBotToken;
+            C.ChatID = FData->ServerMainSettingsInfo.TelegramChannelID;
+        }
+        C.TerminalName = BrokerSettings().About.TerminalName;
+        C.CompanyName = BrokerSettings().About.CompanyName;
+        C.Version = QStringLiteral("%1.%2.%3").arg(VersionInfo.Major).arg(VersionInfo.Minor).arg(VersionInfo.Release);
+        C.HasServer = FServer != nullptr;
+        C.ServerName = ServerName;
+        if (FServer)
+            C.ServerHost = FServer->GetHost();
+        C.ManagerID = UserID;
+        return C;
+    });
 }

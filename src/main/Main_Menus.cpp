@@ -3,6 +3,8 @@
 
 #include "main/Main.h"
 
+#include "services/FeedbackInformationForm.h"
+
 #include "main/pages/AccountPages.h"
 
 #include "ClientLayer/Captions.h"
@@ -62,6 +64,7 @@ void TMainForm::CreateMenus() {
     NCommonSettins = MakeAction(QStringLiteral("NCommonSettins"));
     NAbortSettings = MakeAction(QStringLiteral("NAbortSettings"));
     connect(Authorization, &QAction::triggered, this, [this] { AuthorizationExecute(); });
+    connect(FeedBackMI, &QAction::triggered, this, [this] { FeedBackBtnClick(); });
     connect(ADisconnect, &QAction::triggered, this, [this] { ADisconnectExecute(); });
     connect(AHelp, &QAction::triggered, this, [this] { AHelpExecute(); });
     connect(NEditPassword, &QAction::triggered, this, [this] { NEditPasswordClick(); });
@@ -154,6 +157,9 @@ void TMainForm::SetLang(QAction* Item) {
     // Open windows re-apply their captions (the dialogs of later issues join here).
     if (TAuthorizationForm* Login = AuthorizationForm())
         Login->InitLang();
+    if (FeedbackInformationForm)
+        FeedbackInformationForm->InitLang(FeedbackInformationForm->MessageIsPlaceholder(),
+                                          FeedbackInformationForm->SubjectIsPlaceholder());
 }
 
 void TMainForm::AuthorizationExecute() {

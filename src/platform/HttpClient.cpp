@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <memory>
 #include <mutex>
 
@@ -32,6 +35,9 @@ size_t WriteBody(char* Data, size_t Size, size_t Count, void* User) {
 struct TCurlFree {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
+struct TMimeFree {
+    void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
 struct TSListFree {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -46,6 +52,13 @@ int CancelCheck(void* Flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 THttpClient::THttpClient(THttpOptions Options) : FOptions(std::move(Options)) {}
 
 THttpResponse THttpClient::Get(const QString& Url) const {
+    THttpRequest request;
+    request.Url = Url;
+    return Send(request);
+}
+
+THttpResponse THttpClient::Send(const THttpRequest& Request) const {
+    const QString& Url = Request.Url;
     if (IsMainThread())
         throw EHttpError("HTTP request refused on the main thread");
     GlobalInit();
@@ -69,7 +82,60 @@ THttpResponse THttpClient::Get(const QString& Url) const {
 
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    std::unique_ptr<curl_mime, TMimeFree> mime;
+    if (!Request.Form.isEmpty()) {
+        if (Request.Method != "POST")
+            throw EHttpError("a form goes with POST only");
+        mime.reset(curl_mime_init(c));
+        for (const THttpFormPart& part : Request.Form) {
+            curl_mimepart* p = curl_mime_addpart(mime.get());
+            curl_mime_name(p, part.Name.constData());
+            if (part.FilePath.isEmpty()) {
+                curl_mime_data(p, part.Data.constData(), size_t(part.Data.size()));
+            } else if (curl_mime_filedata(p, QFile::encodeName(part.FilePath).constData()) != CURLE_OK) {
+                throw EHttpError("cannot read " + QFileInfo(part.FilePath).fileName().toStdString());
+            } else {
+                curl_mime_filename(p, QFileInfo(part.FilePath).fileName().toUtf8().constData());
+            }
+            if (!part.ContentType.isEmpty())
+                curl_mime_type(p, part.ContentType.constData());
+            if (!part.Headers.isEmpty()) {
+                curl_slist* headers = nullptr;
+                for (const QByteArray& h : part.Headers)
+                    headers = curl_slist_append(headers, h.constData());
+                curl_mime_headers(p, headers, 1); // the part owns the list
+            }
+        }
+        curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    } else if (Request.Method == "GET") {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    } else if (Request.Method == "POST" || Request.Method == "PUT" || Request.Method == "DELETE") {
+        if (Request.Method != "DELETE" || !Request.Body.isEmpty()) {
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Request.Body.size()));
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, Request.Body.constData());
+        }
+        if (Request.Method != "POST")
+            curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, Request.Method.constData());
+    } else {
+        throw EHttpError("unknown HTTP method " + Request.Method.toStdString());
+    }
+    std::unique_ptr<curl_slist, TSListFree> headers;
+    // No "Expect: 100-continue" round trip before a body.
+    QList<QByteArray> headerLines{QByteArrayLiteral("Expect:")};
+    for (const auto& [name, value] : Request.Headers) {
+        if (name.contains('\n') || name.contains('\r') || value.contains('\n') || value.contains('\r'))
+            throw EHttpError("a line break in a header");
+        headerLines << (value.isEmpty() ? name + ';' : name + ": " + value);
+    }
+    for (const QByteArray& line : headerLines) {
+        curl_slist* next = curl_slist_append(headers.get(), line.constData());
+        if (!next)
+            throw EHttpError("cannot build the header list");
+        headers.release();
+        headers.reset(next);
+    }
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L); // no SIGALRM games in a threaded program
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);

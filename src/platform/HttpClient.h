@@ -3,6 +3,8 @@
 #include "platform/MainThreadCall.h" // IsMainThread
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,23 @@ struct THttpResponse {
     QByteArray Body;
 };
 
+// One part of a multipart/form-data body: a value, or a file read from FilePath at sending time.
+struct THttpFormPart {
+    QByteArray Name;
+    QByteArray Data;          // the value when FilePath is empty
+    QString FilePath;         // a file to upload; its name (without folders) goes as the file name
+    QByteArray ContentType;   // empty: libcurl's choice
+    QList<QByteArray> Headers; // further part headers ("Content-Transfer-Encoding: 8bit")
+};
+
+struct THttpRequest {
+    QByteArray Method = "GET"; // GET, POST, PUT or DELETE
+    QString Url;
+    QList<QPair<QByteArray, QByteArray>> Headers; // name, value; sent in this order
+    QByteArray Body;                              // POST and PUT; Content-Type goes in Headers
+    QList<THttpFormPart> Form;                    // not empty: a multipart/form-data POST instead of Body
+};
+
 class EHttpError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -44,6 +63,8 @@ public:
     // Blocking GET. Throws EHttpError on a transport, TLS, time-out or size failure and when called
     // on the main thread; any HTTP status is returned as is.
     THttpResponse Get(const QString& Url) const;
+    // Blocking request of any method, with its headers and body; fails as Get does.
+    THttpResponse Send(const THttpRequest& Request) const;
 
     const THttpOptions& Options() const { return FOptions; }
 

@@ -426,7 +426,12 @@ void TDemoDataSet::BuildMainSettings() {
     for (int i = 0; i < 100; ++i) {
         switch (cKinds[i]) {
         case 'T':
-            v.Text(i == 0 ? ServerName() : i == 82 ? QStringLiteral("KELM Exchange") : QString());
+            // 95 and 96: a chat bot for feedback (a made-up one: sending fails, the window works).
+            v.Text(i == 0    ? ServerName()
+                   : i == 82 ? QStringLiteral("KELM Exchange")
+                   : i == 95 ? QStringLiteral("0:demo-bot-token")
+                   : i == 96 ? QStringLiteral("-1000")
+                             : QString());
             break;
         case 'I':
             v.Int32(i == 1 ? 4901 : i == 58 ? 1 : i == 99 ? 3600 : 0);
@@ -625,7 +630,7 @@ TDemoMessage TDemoDataSet::ServerInfo(int Code) const {
     v.Boolean(false);
     for (int i = 6; i < 14; ++i)
         v.Int32(0);
-    v.Int32(0);
+    v.Int32(QBXRESTPort);
     return MakeMessage(Code, v);
 }
 

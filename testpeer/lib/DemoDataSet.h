@@ -292,6 +292,8 @@ public:
 
     // --- Messages, by the code they travel under ---
     TDemoMessage ServerInfo(int Code = 28) const;
+    // The quote proxy's REST port the server information announces (0: none).
+    int QBXRESTPort = 0;
     TDemoMessage ServerTime(double Now, int Code = 11) const;
     TDemoMessage Rights(const TDemoManager& Manager, int Code = 36) const;
     // Message 34: the manager's own data with its groups (OwnGroups) or another manager's.

@@ -2166,10 +2166,17 @@ void TDemoPeer::QuoteLoop() {
             break;
         FData.MoveQuotes(FQuoteRandom, NowAsDateTime());
         std::vector<QString> names;
-        for (const TDemoSymbol& s : FData.Symbols)
+        QList<TKELMQuote> quotes;
+        for (const TDemoSymbol& s : FData.Symbols) {
             names.push_back(s.Name);
+            if (FQuoteSink)
+                quotes << TKELMQuote(s.Name, s.Bid, s.Ask, s.QuoteTime, s.Digits, false);
+        }
         guard.unlock();
-        PushQuotes(names);
+        if (FQuoteSink)
+            FQuoteSink(quotes);
+        else
+            PushQuotes(names);
         guard.lock();
     }
 }

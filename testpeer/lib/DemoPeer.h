@@ -7,12 +7,14 @@
 #include "DemoDataSet.h"
 #include "KelmTestServer.h"
 
+#include <QList>
 #include <QString>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,6 +51,9 @@ public:
     bool SetLogFile(const QString& Path);
     // Time between two quote rounds (250 ms); before Start.
     void SetQuoteInterval(int Ms) { FQuoteIntervalMs = Ms; }
+    // Quotes go to Sink (a quote proxy) instead of the link: every symbol's quote, each round.
+    // Before Start.
+    void SetQuoteSink(std::function<void(const QList<TKELMQuote>& Quotes)> Sink) { FQuoteSink = std::move(Sink); }
 
     // Closes the sockets of every client, as a server that drops its clients.
     void DropLinks();
@@ -122,6 +127,7 @@ private:
     std::map<int, TRequestRule> FRules;
     std::mt19937 FQuoteRandom;
     int FQuoteIntervalMs = 250;
+    std::function<void(const QList<TKELMQuote>&)> FQuoteSink;
     bool FStarted = false;
     bool FStopping = false;
     std::condition_variable FWake;

@@ -21,6 +21,7 @@ const char* const cWalk[] = {
     "login           | -1 | click:AdvAppMenu                | Authorization        | TAuthorizationForm        | close",
     "change-password | -1 | click:AdvAppMenu                | NEditPassword        | TChangePasswordForm       | close",
     "options         | -1 | click:AdvAppMenu                | NCommonSettins       | TCommonSettingsForm       | close",
+    "feedback        | -1 | click:AdvAppMenu                | FeedBackMI           | TFeedbackInformationForm  | click:CancelBtn",
     "period          |  0 | combo:PeriodRegistrationsCmb=4  |                      | TPeriodDateForm           | escape",
     "trade-period    |  2 | combo:TradeRegistrationPeriodCmb=4 |                   | TPeriodDateForm           | close",
     "delete-account  |  2 | rclick:TradeGrid@80,35          | DeleteAccountTradeMI | TDeleteAccountMessageForm | click:CancelBtn",

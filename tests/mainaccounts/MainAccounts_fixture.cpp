@@ -53,6 +53,8 @@ bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRea
         });
     Peer->SetLogFile(PeerLogPath);
     Peer->SetQuoteInterval(1000);
+    if (BeforePeerStart)
+        BeforePeerStart(*Peer);
     const int Port = Peer->Start();
     Create();
     Main->StartTimerTimer();
@@ -68,6 +70,7 @@ bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRea
     Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
                             [M](TReceiver* S) { M->OnServerDisconnect(S); }, M->ServerMess->QuoteHandler(),
                             M->ServerMess->MessageHandler(), M->ServerMess->JournalFileHandler());
+    Link->SetQBXKELMServerID(QBXServerID);
     Main->SetConnection(Link);
     Link->Connect(5000);
     if (!Link->Connected())

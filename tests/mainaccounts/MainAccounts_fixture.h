@@ -42,6 +42,10 @@ protected:
     void SaveShot(QWidget* Widget, const QString& Name);
 
     TDemoOptions DemoOptions();
+    // Runs on the peer before it starts (quote-proxy tests hand its quotes to a proxy).
+    std::function<void(TDemoPeer&)> BeforePeerStart;
+    // The quote-proxy server ID the link names at its handshake, as "host:port#ID" gives it.
+    QString QBXServerID;
     std::unique_ptr<TDemoPeer> Peer;
     QString PeerLogPath;
     std::mutex FLogLock;

@@ -11,6 +11,13 @@
 #include "main/pages/SymbolsPage.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
+#include "connections/login/ConnectionThread.h"
+#include "model/Quote.h"
+#include "model/nlSymbolsList.h"
+#include "services/QBXConnection.h"
+#include "testpeer/lib/QuoteProxyStub.h"
+
+#include <QDateTime>
 
 #include <QAction>
 #include <QApplication>
@@ -407,4 +414,49 @@ TEST_F(MainSymbolsTest, TheAdministratorsSymbolsGridShowsEverySymbolsSettings) {
     // The quote feeds are shown to the super manager.
     EXPECT_FALSE(Admin->IsHiddenColumn(GetColumnIndexByCaption(Admin, cWCTQuotesFeed)));
     SavePicture(Main.get(), QStringLiteral("symbols-administrator"));
+}
+
+// The console in proxy mode: the quote proxy's REST endpoint says so, the window opens a session at
+// the proxy's TCP service, hands it every symbol, and the symbols tab shows the proxy's quotes (the
+// peer sends none of its own). A lost link ends the proxy client.
+TEST_F(MainSymbolsTest, InProxyModeTheSymbolsShowTheQuoteProxysQuotes) {
+    TQuoteProxyStub Proxy;
+    Proxy.Start();
+    struct TRestore {
+        TQBXSettings Saved = QBXSettings();
+        ~TRestore() { SetQBXSettings(Saved); }
+    } Restore;
+    TQBXSettings Q;
+    Q.QBXHost = QStringLiteral("127.0.0.1");
+    Q.IsQBXSSL = false;
+    SetQBXSettings(Q);
+    BeforePeerStart = [&](TDemoPeer& P) {
+        P.WithData([&](TDemoDataSet& D) { D.QBXRESTPort = Proxy.RESTPort(); });
+        P.SetQuoteSink([](const QList<TKELMQuote>&) {}); // quotes come from the test alone
+    };
+    QBXServerID = QStringLiteral("7");
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PumpUntil([&] { return Proxy.Tickers().size() == 20; }));
+    ASSERT_EQ(Proxy.RESTRequests().size(), 1);
+    EXPECT_TRUE(Proxy.RESTRequests().front().startsWith("GET /v3/isProxyMode HTTP/1.1\r\n"));
+    EXPECT_EQ(Proxy.Lines().front(), R"({"requestType":"session","kelmServerId":"7"})");
+    EXPECT_EQ(Proxy.Tickers(), nlSymbolsList::SymbolsList()->GetSymbolsNamesList());
+    ASSERT_TRUE(Main->QBXConnectionThread);
+
+    ASSERT_TRUE(OpenTab(4));
+    const int Euro = RowOf(Grid(), QStringLiteral("EURUSD"));
+    ASSERT_GT(Euro, 0);
+    const qint64 Date = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(Proxy.SendLine(QByteArrayLiteral(R"({"quoteDetails":{"symbol":"EURUSD","bid":"1.23456","ask":1.23478,"date":)") +
+                               QByteArray::number(Date) + "}}"));
+    const TSymbol* S = Main->Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
+    ASSERT_TRUE(PumpUntil([&] { return CellByCaption(Grid(), cWCTQuoteBid, Euro) == S->FormattedBid().Value &&
+                                       std::fabs(S->Bid() - 1.23456) < 1e-9; }));
+    EXPECT_NEAR(S->Ask(), 1.23478, 1e-9);
+    EXPECT_NEAR(S->Time(), double(Date) / 86400.0 + 25569.0, DateTimeUnit::cOneSecond);
+    EXPECT_EQ(CellByCaption(Grid(), cWCTQuoteTime, Euro), FormatQuoteTime(S->Time()));
+    SavePicture(Main.get(), QStringLiteral("symbols-tab-quote-proxy"));
+
+    Peer->DropLinks();
+    EXPECT_TRUE(PumpUntil([&] { return !Main->QBXConnectionThread; }));
 }
