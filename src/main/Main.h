@@ -60,6 +60,7 @@ class TConnectionThread;
 class TAccountPages;
 class TPositionsPane;
 class TSymbolsPage;
+class TTradeActions;
 class TMainDialogs;
 struct TGridHead;
 
@@ -478,6 +479,8 @@ public:
     std::unique_ptr<TPositionsPane> PositionsPane;
     // The symbols tab, and the symbol search it shares with the administrator and coverage pages.
     std::unique_ptr<TSymbolsPage> SymbolsPage;
+    // The trade actions: new orders and position recovery, and the pane's order openers.
+    std::unique_ptr<TTradeActions> TradeActions;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();
