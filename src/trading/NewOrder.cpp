@@ -254,6 +254,7 @@ void TNewOrderForm::CreateControls() {
         return S;
     };
     PriceOrder = Spin("PriceOrder", 12, 218);
+    PriceOrder->setEnabled(false);
     PriceOrder->OnChange = [this](TKELMSpinEdit*) {
         if (FUpdating)
             return;
@@ -291,6 +292,7 @@ void TNewOrderForm::CreateControls() {
     RestrictionsBtn = ToolButton(this, "RestrictionsBtn", QString());
     RestrictionsBtn->setGeometry(194, 278, 170, 24);
     RestrictionsBtn->setPopupMode(QToolButton::InstantPopup);
+    RestrictionsBtn->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     ListRestrictionsType = new QMenu(this);
     ListRestrictionsType->setObjectName(QStringLiteral("ListRestrictionsType"));
     auto TypeItem = [this](const char* Name, TRestrictionsType Type) {
@@ -314,6 +316,8 @@ void TNewOrderForm::CreateControls() {
     SLCheck->OnClick = [this](QWidget*) { SetStopLossOn(SLCheck->Checked()); };
     TakeProfitEdit = Spin("TakeProfitEdit", 12, 334);
     StopLossEdit = Spin("StopLossEdit", 194, 334);
+    TakeProfitEdit->setEnabled(false);
+    StopLossEdit->setEnabled(false);
     for (TKELMSpinEdit* E : {TakeProfitEdit, StopLossEdit}) {
         E->SetIsEmptyValueAsZero(true);
         const bool IsStopLoss = E == StopLossEdit;
@@ -562,7 +566,7 @@ void TNewOrderForm::SymbolChanged() {
     FShiftPrice = S->Precision() > 0 ? 3.0 * std::max(0, S->StopLevel) / S->Precision() : 0;
     const int Digits = S->Digits();
     PriceOrder->SetPrecision(Digits);
-    PriceOrder->SetMaxLength(11 - Digits);
+    PriceOrder->SetMaxDigitLength(11 - Digits);
     PriceOrder->ValueConstraints().SetMaxFloat(cMaxPoints / std::pow(10.0, Digits));
     PriceOrder->ValueConstraints().SetMinFloat(0);
     PriceOrder->SetFloatIncrement(1 / std::pow(10.0, Digits));
@@ -898,7 +902,7 @@ void TNewOrderForm::SetStopsEditsLimits() {
         switch (FRestrictionsType) {
         case rtPips:
             E->SetPrecision(0);
-            E->SetMaxLength(11);
+            E->SetMaxDigitLength(11);
             E->ValueConstraints().SetMinFloat(-cMaxPoints);
             E->ValueConstraints().SetMaxFloat(cMaxPoints);
             E->SetFloatIncrement(1);
@@ -906,7 +910,7 @@ void TNewOrderForm::SetStopsEditsLimits() {
             break;
         case rtProfit:
             E->SetPrecision(2);
-            E->SetMaxLength(9);
+            E->SetMaxDigitLength(9);
             E->ValueConstraints().SetMinFloat(-cMaxProfit);
             E->ValueConstraints().SetMaxFloat(cMaxProfit);
             E->SetFloatIncrement(0.01);
@@ -914,7 +918,7 @@ void TNewOrderForm::SetStopsEditsLimits() {
             break;
         default:
             E->SetPrecision(Digits);
-            E->SetMaxLength(11 - Digits);
+            E->SetMaxDigitLength(11 - Digits);
             E->ValueConstraints().SetMinFloat(0);
             E->ValueConstraints().SetMaxFloat(cMaxPoints / P);
             E->SetFloatIncrement(1 / P);
@@ -1348,7 +1352,9 @@ void TNewOrderForm::RequestAnswered(quint64 Token, bool Succeeded) {
         // Refused: the dispatcher told why and released the window; it may be sent again.
         FRequest = rsNone;
         FConfirmedNotice.clear();
-        if (!IsLocked())
+        if (IsLocked())
+            UpdateOpenButton();
+        else
             UnLockForm();
         return;
     }
@@ -1403,16 +1409,16 @@ void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QStr
     CloseAndNotify(Notice);
 }
 
-void TNewOrderForm::CloseAndNotify(const QString& Text) {
+void TNewOrderForm::CloseAndNotify(QString Text) {
     FRequest = rsNone;
     FConfirmedNotice.clear();
+    // The class leaves the registry without being unlocked: the window closes as it stands.
+    FLocked = false;
     QPointer<TNewOrderForm> Self(this);
     if (IMainWindow* Main = MainWindow())
         Main->LockedWindows().CloseForm(ClassName());
-    if (Self) {
-        FLocked = false;
+    if (Self && isVisible())
         close();
-    }
     FHost.ShowNotice(Text, cDoneNoticeMs);
 }
 

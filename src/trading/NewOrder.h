@@ -180,7 +180,7 @@ private:
     void SendPendingOrderRequest();
     void RememberKnownOrders();
     void RequestAnswered(quint64 Token, bool Succeeded);
-    void CloseAndNotify(const QString& Text);
+    void CloseAndNotify(QString Text);
     bool IsOwnNewOrder(const QString& SymbolName) const;
     bool IsLocked() const;
     void SaveLastParams();
