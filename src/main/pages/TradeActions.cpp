@@ -102,7 +102,15 @@ void TTradeActions::ShowNewMarketOrderForm() {
         }
     }
     const TOrderParameters Parameters = TOrderParameters::Init(Symbol, Trader->ID(), Pane.FCurrentOrderIndex);
-    NewOrder::ShowNewOrderForm(&MF, Parameters, Host(), MF.ProfileState());
+    TNewOrderForm* Form = NewOrder::ShowNewOrderForm(&MF, Parameters, Host(), MF.ProfileState());
+    // Listed among the open windows while it lives: going offline closes it (unless it waits).
+    const QString Class = Form->ClassName();
+    MF.OpenedWindows().AddOpenWindow(Class);
+    QPointer<TMainForm> Main(&MF);
+    connect(Form, &QObject::destroyed, this, [Main, Class] {
+        if (Main && !NewOrder::Instance())
+            Main->OpenedWindows().DeleteWindow(Class);
+    });
 }
 
 void TTradeActions::ARecoverToPositionExecute() {
