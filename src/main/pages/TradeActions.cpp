@@ -107,8 +107,9 @@ void TTradeActions::ShowNewMarketOrderForm() {
     const QString Class = Form->ClassName();
     MF.OpenedWindows().AddOpenWindow(Class);
     QPointer<TMainForm> Main(&MF);
+    // A new window is made only after the old one is gone, so none of the class is left here.
     connect(Form, &QObject::destroyed, this, [Main, Class] {
-        if (Main && !NewOrder::Instance())
+        if (Main)
             Main->OpenedWindows().DeleteWindow(Class);
     });
 }
