@@ -10,6 +10,7 @@
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/SymbolsPage.h"
+#include "main/pages/TradeActions.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
@@ -91,6 +92,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     AccountPages = std::make_unique<TAccountPages>(*this);
     PositionsPane = std::make_unique<TPositionsPane>(*this);
     SymbolsPage = std::make_unique<TSymbolsPage>(*this);
+    TradeActions = std::make_unique<TTradeActions>(*this);
     CreateControls();
     CreateMenus();
     CreateGridMenus();
@@ -104,6 +106,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     StartTimer->SetInterval(100);
     StartTimer->OnTimer = [this] { StartTimerTimer(); };
     CreateRefreshEngine();
+    TradeActions->Create();
     CreatePaging();
     ApplyRights();
     LocalPagination = FProfileState.UseLocalPagination;

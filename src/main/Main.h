@@ -65,6 +65,7 @@ class TQBXConnectionThread;
 class TAccountPages;
 class TPositionsPane;
 class TSymbolsPage;
+class TTradeActions;
 class TMainDialogs;
 struct TGridHead;
 
@@ -504,6 +505,8 @@ public:
     std::unique_ptr<TPositionsPane> PositionsPane;
     // The symbols tab, and the symbol search it shares with the administrator and coverage pages.
     std::unique_ptr<TSymbolsPage> SymbolsPage;
+    // The trade actions: new orders and position recovery, and the pane's order openers.
+    std::unique_ptr<TTradeActions> TradeActions;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();

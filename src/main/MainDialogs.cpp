@@ -3,6 +3,7 @@
 #include "main/MainDialogs.h"
 
 #include "main/Main.h"
+#include "trading/NewOrder.h"
 
 // --- the dialogs the window owns ---
 
@@ -31,4 +32,64 @@ void TMainDialogs::ShowMemoMessage(const QString& Caption, const QString& LabelT
 
 void TMainDialogs::ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) {
     FMain.ShowNotice(MessageText + QStringLiteral(" (%1/%2)").arg(SuccessCount).arg(UnsuccessCount), 0, false);
+}
+
+// --- the trading windows by class ---
+
+namespace {
+
+// The new order window when it is the class asked about and it is open.
+TNewOrderForm* NewOrderOf(const QString& WindowClass) {
+    return WindowClass == WindowClass::TNewOrderForm ? NewOrder::Instance() : nullptr;
+}
+
+} // namespace
+
+QString TMainDialogs::MainButtonText(const QString& WindowClass) {
+    if (TNewOrderForm* Form = NewOrderOf(WindowClass))
+        return Form->Status();
+    return QString();
+}
+
+void TMainDialogs::SetMainButtonText(const QString& WindowClass, const QString& Text) {
+    if (TNewOrderForm* Form = NewOrderOf(WindowClass))
+        Form->SetStatus(Text);
+}
+
+void TMainDialogs::UnLockForm(const QString& WindowClass) {
+    if (TNewOrderForm* Form = NewOrderOf(WindowClass))
+        Form->UnLockForm();
+}
+
+void TMainDialogs::SetStatus(const QString& WindowClass, const QString& Status) {
+    if (TNewOrderForm* Form = NewOrderOf(WindowClass))
+        Form->SetStatus(Status);
+}
+
+int TMainDialogs::WindowTraderID(const QString& WindowClass) {
+    if (TNewOrderForm* Form = NewOrderOf(WindowClass))
+        return Form->TraderID();
+    return -1;
+}
+
+QString TMainDialogs::WindowGroupName(const QString& WindowClass) {
+    if (TNewOrderForm* Form = NewOrderOf(WindowClass))
+        return Form->GroupName();
+    return QString();
+}
+
+void TMainDialogs::NewOrderRefreshTrader() {
+    if (TNewOrderForm* Form = NewOrder::Instance())
+        Form->RefreshTrader();
+}
+
+void TMainDialogs::NewOrderCheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
+                                                              double OpenPrice) {
+    if (TNewOrderForm* Form = NewOrder::Instance())
+        Form->CheckNeedToCloseFormAndShowMessage(OrderType, SymbolName, OpenPrice);
+}
+
+void TMainDialogs::NewOrderFillSymbolList() {
+    if (TNewOrderForm* Form = NewOrder::Instance())
+        Form->FillSymbolList(true);
 }

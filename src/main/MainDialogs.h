@@ -14,16 +14,18 @@ public:
 
     bool IsWindowOpen(const QString& WindowClass) override;
     bool IsWindowShowing(const QString& WindowClass) override;
-    QString MainButtonText(const QString&) override { return QString(); }
-    void SetMainButtonText(const QString&, const QString&) override {}
-    void UnLockForm(const QString&) override {}
     void CloseWindow(const QString& WindowClass) override;
-    void SetStatus(const QString&, const QString&) override {}
-    int WindowTraderID(const QString&) override { return -1; }
-    QString WindowGroupName(const QString&) override { return QString(); }
-    void NewOrderRefreshTrader() override {}
-    void NewOrderCheckNeedToCloseFormAndShowMessage(int, const QString&, double) override {}
-    void NewOrderFillSymbolList() override {}
+    QString MainButtonText(const QString& WindowClass) override;
+    void SetMainButtonText(const QString& WindowClass, const QString& Text) override;
+    void UnLockForm(const QString& WindowClass) override;
+    void SetStatus(const QString& WindowClass, const QString& Status) override;
+    int WindowTraderID(const QString& WindowClass) override;
+    QString WindowGroupName(const QString& WindowClass) override;
+    // --- The new order window (trading/NewOrder.h) ---
+    void NewOrderRefreshTrader() override;
+    void NewOrderCheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
+                                                    double OpenPrice) override;
+    void NewOrderFillSymbolList() override;
     bool IsChangePendingOrderFormShowing(int, int) override { return false; }
     bool IsChangePendingOrderExecuting() override { return false; }
     void ChangePendingOrderCloseAndMessage(const QString&) override {}

@@ -185,7 +185,10 @@ void TMainForm::AdvAppMenuClick() {
         for (const TConnectionEntry& Entry : FConnections->ArrayConnections()) {
             if (Connected && Entry.first == Current)
                 continue;
-            NChangeAccount->addAction(Entry.first);
+            QAction* Item = NChangeAccount->addAction(Entry.first);
+            // PPChangeAccountClick: the login with that saved connection, at once.
+            connect(Item, &QAction::triggered, this,
+                    [this, Key = Entry.first] { ShowAuthorization(Key, true); });
             NChangeAccount->menuAction()->setVisible(true);
         }
     }

@@ -20,7 +20,8 @@
 //   2029 answers 63 without values and pushes the last quote of every symbol.
 // Changes are pushed to every session whose manager sees the account's group, the requester's
 // own after its result: a market order 1066 gives 16 (the account's sums and positions, value 8
-// the new position); a close 1039 gives 16 and, to the requester, 78; a deposit 1063 gives 19,
+// the new position; opened at the manager's own price when the request carries it, an amount of
+// money turned into lots for a group that trades in money); a close 1039 gives 16 and, to the requester, 78; a deposit 1063 gives 19,
 // 16 (the balance travels in the sums of 16) and 20; an account edit 1062 gives 19 (and 55 when
 // its group changed); order requests give 18; group, symbol, holiday, option-setting, feed and
 // range edits push the changed record or list.
@@ -450,14 +451,27 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             return 192;
         if (!a->TradePermission || s->TradeForbidden)
             return 169;
-        const double volume = D(R, 3);
-        if (!(volume > 0) || volume > 1000)
+        // A group trading in money sends an amount: the position gets the lots that amount buys
+        // with the account's leverage.
+        const TDemoGroup* g = C.Data.FindGroup(a->GroupID);
+        const bool inMoney = g && g->TradingInMoney;
+        double volume = D(R, 3);
+        if (!(volume > 0) || volume > (inMoney ? 1e7 : 1000))
             return 182;
         TDemoPosition p;
         p.Symbol = s->Name;
         p.Type = I(R, 4) == 104 ? 104 : 105;
-        p.Volume = volume;
         p.OpenPrice = p.Type == 105 ? s->Ask : s->Bid;
+        // The manager's own price (the flag after the 14 values of the request).
+        if (B(R, 14) && D(R, 5) > 0)
+            p.OpenPrice = D(R, 5);
+        if (inMoney) {
+            const double unitPrice = p.OpenPrice * std::max(1, s->ContractSize);
+            volume = unitPrice > 0 ? Round(volume * std::max(1, a->Leverage) / unitPrice, 2) : 0;
+            if (volume < 0.01)
+                return 182;
+        }
+        p.Volume = volume;
         p.OpenDate = NowAsDateTime();
         p.TP = D(R, 7);
         p.SL = D(R, 8);

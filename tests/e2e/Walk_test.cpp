@@ -25,6 +25,8 @@ const char* const cWalk[] = {
     "period          |  0 | combo:PeriodRegistrationsCmb=4  |                      | TPeriodDateForm           | escape",
     "trade-period    |  2 | combo:TradeRegistrationPeriodCmb=4 |                   | TPeriodDateForm           | close",
     "delete-account  |  2 | rclick:TradeGrid@80,35          | DeleteAccountTradeMI | TDeleteAccountMessageForm | click:CancelBtn",
+    "new-order       |  2 | click:NewMarketOrderBtn         |                      | TNewOrderForm             | click:CancelFormBtn",
+    "pane-new-order  |  2 | rclick:CurrentPositionsGrid@80,35 | CurrentPositionsNewOrderMI | TNewOrderForm     | escape",
 };
 
 // The tabs the super manager sees.

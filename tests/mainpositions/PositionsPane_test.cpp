@@ -312,7 +312,8 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
     EXPECT_TRUE(Pane().EditPositionItem->isVisible());
     EXPECT_FALSE(Pane().EditPositionItem->isEnabled());
     EXPECT_FALSE(Pane().ClosePositionItem->isEnabled());
-    EXPECT_FALSE(Pane().NewMarketOrderItem->isEnabled());
+    // The new order window exists: its item is live from the start.
+    EXPECT_TRUE(Pane().NewMarketOrderItem->isEnabled());
     EXPECT_FALSE(Popup->actions().contains(Pane().EditOrderItem));
 
     // The dialogs arrive.

@@ -299,6 +299,30 @@ TEST_F(MessageDispatcherTest, DeletedAccountClosesItsWindows) {
                                        "RefreshOnMessage 33"}));
 }
 
+TEST_F(MessageDispatcherTest, NewOrderWindowWaitingForItsAnswerIgnoresOtherAccountsAndGroups) {
+    auto* Gold = new Structure::TGroup(3);
+    Gold->Name = "Gold";
+    Main.OwnData.Groups()->Add(Gold);
+    auto* Silver = new Structure::TGroup(4);
+    Silver->Name = "Silver";
+    Main.OwnData.Groups()->Add(Silver);
+    Main.OpenWindows = {WindowClass::TNewOrderForm};
+    Main.ShowingWindows = {WindowClass::TNewOrderForm};
+    Main.Locked = {WindowClass::TNewOrderForm};
+    Main.TraderIDs[WindowClass::TNewOrderForm] = 12;
+    Main.GroupNames[WindowClass::TNewOrderForm] = "Gold";
+    // The pending orders of another account, and of its own (the window decides which is its order).
+    Message(18, {qint32(13), QString()});
+    Message(18, {qint32(12), QString()});
+    // Another group deleted.
+    Message(12, {qint32(4), 0.0});
+    EXPECT_FALSE(Main.Called("CloseForm TNewOrderForm"));
+    EXPECT_TRUE(Main.Locked.contains(WindowClass::TNewOrderForm));
+    // Its own group deleted.
+    Message(12, {qint32(3), 0.0});
+    EXPECT_TRUE(Main.Called("CloseForm TNewOrderForm"));
+}
+
 TEST_F(MessageDispatcherTest, DeletedAccountThatIsNoNumberClosesNoAccountWindow) {
     // The new-order window is closed, so it belongs to no account (-1), like the unreadable ID.
     Main.OpenWindows = {WindowClass::TClosePositionFrm};

@@ -116,6 +116,7 @@ public:
     QSet<QString> ShowingWindows;
     QHash<QString, QString> ButtonTexts;
     QHash<QString, int> TraderIDs;
+    QHash<QString, QString> GroupNames; // FGroupName of the windows
     int ChangePendingOrderTraderID = INT_MIN; // INT_MIN: the window is not showing
     int ChangePendingOrderOrderID = INT_MIN;
     bool RefreshedOnPendingOrders = true;
@@ -230,7 +231,7 @@ public:
     void CloseWindow(const QString& WindowClass) override;
     void SetStatus(const QString& WindowClass, const QString& Status) override;
     int WindowTraderID(const QString& WindowClass) override { return TraderIDs.value(WindowClass, -1); }
-    QString WindowGroupName(const QString&) override { return QString(); }
+    QString WindowGroupName(const QString& WindowClass) override { return GroupNames.value(WindowClass); }
     void NewOrderRefreshTrader() override { Calls << "NewOrderRefreshTrader"; }
     void NewOrderCheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
                                                     double OpenPrice) override;

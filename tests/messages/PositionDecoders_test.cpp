@@ -83,7 +83,7 @@ TEST_F(PositionDecodersTest, PositionsTellTheTradingWindows) {
     Main.DeleteOrderFrmID = 700;
     Main.ClosePositionFrmID = 70;
     Decode(&TServerMessages::MesTraderTradePositions, 16,
-           PositionsHeader(7) + PositionRecord(71, "GBPUSD", 1.5, 700));
+           PositionsHeader(7, 71) + PositionRecord(71, "GBPUSD", 1.5, 700));
     const QString Opened = QString(cMPFOrderPosition).replace(cMPFOrderPosition.indexOf("%s"), 2, "71");
     EXPECT_EQ(Main.Calls,
               (QStringList{"ChangePendingOrderCloseAndMessage: " + QString(Opened).replace("%s", "700"),
@@ -93,6 +93,32 @@ TEST_F(PositionDecodersTest, PositionsTellTheTradingWindows) {
                            "ChangePositionCloseFormPositionClosed",
                            "ChangePendingOrderRefreshOnPositionsServerMessage",
                            "ClosePositionShowMessageAndClose -1 0"}));
+}
+
+TEST_F(PositionDecodersTest, NewOrderWindowHearsOnlyOfTheNewPositionOfItsAccount) {
+    struct TCase {
+        const char* Name;
+        int TraderID;
+        int NewPositionID;
+        QStringList Calls;
+    };
+    // The new position is not the message's last one: an older GBPUSD position follows it.
+    const TCase Cases[] = {
+        {"its account's new position", 7, 71, {"NewOrderCheckNeedToCloseFormAndShowMessage 0 EURUSD 1.25"}},
+        {"no new position named", 7, -1, {}},
+        {"a new position the message does not list", 7, 99, {}},
+        {"another account's new position", 8, 71, {}},
+    };
+    Populate();
+    Main.ShowingWindows << WindowClass::TNewOrderForm;
+    Main.TraderIDs[WindowClass::TNewOrderForm] = 7;
+    for (const TCase& C : Cases) {
+        Main.Calls.clear();
+        Decode(&TServerMessages::MesTraderTradePositions, 16,
+               PositionsHeader(C.TraderID, C.NewPositionID) + PositionRecord(71, "EURUSD", 1.25) +
+                   PositionRecord(72, "GBPUSD", 1.5));
+        EXPECT_EQ(Main.CallsOf("NewOrder"), C.Calls) << C.Name;
+    }
 }
 
 TEST_F(PositionDecodersTest, ClosePositionWindowOfAnotherAccountStaysOpen) {

@@ -16,6 +16,7 @@
 #include "NetworkLayer/ThreadedSymbolsList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <tuple>
 #include <typeinfo>
@@ -156,6 +157,36 @@ TEST_F(DemoPeerTest, AMarketOrderOpensAPositionAndPushesTheAccountsPositions) {
     EXPECT_EQ(MessagesOf(78, afterOpen).first().Values[0].toInt(), positionID);
     EXPECT_EQ((MessagesOf(16, afterOpen).first().Values.size() - 9) / 15, held);
     EXPECT_EQ(Peer->WithData([&](TDemoDataSet& D) { return D.AccountOfPosition(positionID); }), nullptr);
+}
+
+TEST_F(DemoPeerTest, AMarketOrderTakesTheManagersPriceAndAnAmountOfMoney) {
+    Start();
+    LoginAndLoad();
+    const int account = TradableAccount(*Peer);
+    auto Open = [&](double Volume, double Price, bool OwnPrice) {
+        const TRecordedAnswer a = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+            Unit_QueryTypes::TOpenPositionParams p;
+            p.TraderID = account;
+            p.SymbolName = QStringLiteral("EURUSD");
+            p.Volume = Volume;
+            p.OperationType = 105;
+            p.Price = Price;
+            L.OpenPosition(p, H, mptHigh, 1, false, QString(), false, OwnPrice);
+        });
+        EXPECT_EQ(a.Result, rrSuccess);
+        return Peer->WithData([&](TDemoDataSet& D) { return D.FindAccount(account)->Positions.back(); });
+    };
+    const TDemoPosition Own = Open(0.2, 1.2345, true);
+    EXPECT_DOUBLE_EQ(Own.OpenPrice, 1.2345);
+    EXPECT_DOUBLE_EQ(Own.Volume, 0.2);
+    // The same group trading in money: the volume is an amount, turned into lots by the leverage.
+    const int leverage = Peer->WithData([&](TDemoDataSet& D) {
+        TDemoAccount* a = D.FindAccount(account);
+        D.FindGroup(a->GroupID)->TradingInMoney = true;
+        return a->Leverage;
+    });
+    const TDemoPosition Amount = Open(5000, 1.25, true);
+    EXPECT_NEAR(Amount.Volume, std::round(5000.0 * leverage / (1.25 * 100000) * 100) / 100, 1e-9);
 }
 
 TEST_F(DemoPeerTest, ADepositChangesTheBalanceAndPushesTheAccount) {

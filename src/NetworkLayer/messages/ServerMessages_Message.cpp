@@ -59,14 +59,21 @@ void TServerMessages::HandleMessage(TBaseMessage& Mess) {
             Decode(Code, Mess);
         }
         break;
-    case 12:
-        if (AnyTradeWindowOpen()) {
+    case 12: {
+        // The new order window goes with its own account's group only.
+        const Structure::TGroup* Deleted =
+            CanRead(Mess, 0, vkInteger) ? Data().Groups()->GetByID(AsInteger(Mess, 0)) : nullptr;
+        if (Deleted && Dialogs.IsWindowOpen(WindowClass::TNewOrderForm) &&
+            Dialogs.WindowGroupName(WindowClass::TNewOrderForm) == Deleted->Name) {
             Locked.CloseForm(WindowClass::TNewOrderForm);
+        }
+        if (AnyTradeWindowOpen()) {
             Locked.CloseForm(WindowClass::TNewChangePositionForm);
             Locked.CloseForm(WindowClass::TClosePositionFrm);
         }
         Decode(Code, Mess);
         break;
+    }
     case 16:
         // A change of the account's positions ends what those windows waited for.
         if (Locked.IsLocked(WindowClass::TClosePositionFrm) ||
@@ -86,9 +93,8 @@ void TServerMessages::HandleMessage(TBaseMessage& Mess) {
         }
         break;
     case 18:
-        if (Locked.IsLocked(WindowClass::TNewOrderForm)) {
-            Locked.CloseForm(WindowClass::TNewOrderForm);
-        }
+        // The new order window waiting for its order closes itself when its own account lists it
+        // (MesPendingOrder), never on the orders of another account.
         Decode(Code, Mess);
         break;
     case 19: {

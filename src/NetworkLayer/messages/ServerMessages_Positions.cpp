@@ -170,9 +170,11 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
     S.SumHistory = AsDouble(Mess, 6);
 
     QSet<int> Listed;
-    QString LastSymbolName;
-    double LastOpenPrice = 0;
-    bool AnyRead = false;
+    // The position the server says this message opened (value 8), when it lists it.
+    const int NewPositionID = AsInteger(Mess, 8);
+    QString NewSymbolName;
+    double NewOpenPrice = 0;
+    bool NewListed = false;
     for (int P = cFirst; P < ValueCount(Mess); P += cRecord) {
         const int ID = AsInteger(Mess, P);
         if (IsRepeated(Decoder, Mess, Listed, ID)) {
@@ -181,8 +183,8 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
         T->Positions->DeleteFromObjectListByID(QString::number(ID));
         auto Position = std::make_unique<TPosition>(ID);
         Position->Client = T;
-        LastSymbolName = AsText(Mess, P + 1);
-        Position->Symbol = Data().Symbols()->GetSymbolByName(LastSymbolName);
+        const QString SymbolName = AsText(Mess, P + 1);
+        Position->Symbol = Data().Symbols()->GetSymbolByName(SymbolName);
         Position->TrailingStop = -1;
         Position->Volume = AsDouble(Mess, P + 2);
         Position->OpenPrice = AsDouble(Mess, P + 3);
@@ -197,10 +199,13 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
         Position->LabelField = AsText(Mess, P + 12);
         Position->HedgeStrategyID = AsInteger(Mess, P + 13);
         Position->OrderID = AsInteger(Mess, P + 14);
-        LastOpenPrice = Position->OpenPrice;
+        if (ID == NewPositionID && NewPositionID >= 0) {
+            NewListed = true;
+            NewSymbolName = SymbolName;
+            NewOpenPrice = Position->OpenPrice;
+        }
         const int OrderID = Position->OrderID;
         T->Positions->IsPositionAdded(Position.release());
-        AnyRead = true;
         if (ServerPaging) {
             KeepPageItem(*T, TPageItem::pkPosition, ID);
         }
@@ -220,9 +225,10 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
             Thread->SetNewPosition(T->Positions->ByID(AutoPositionID));
         }
     }
-    if (IsNewOrderFormShowing() && AnyRead &&
-        Dialogs.WindowTraderID(WindowClass::TNewOrderForm) == TraderID) {
-        Dialogs.NewOrderCheckNeedToCloseFormAndShowMessage(0, LastSymbolName, LastOpenPrice);
+    // The new order window hears only of the position the server opened for its own account: the
+    // last position of a message may be any earlier one of the same symbol.
+    if (IsNewOrderFormShowing() && NewListed && Dialogs.WindowTraderID(WindowClass::TNewOrderForm) == TraderID) {
+        Dialogs.NewOrderCheckNeedToCloseFormAndShowMessage(0, NewSymbolName, NewOpenPrice);
     }
     if (Dialogs.WindowTraderID(WindowClass::TNewChangePositionForm) == TraderID) {
         if (Dialogs.IsWindowShowing(WindowClass::TNewChangePositionForm)) {

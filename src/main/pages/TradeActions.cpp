@@ -1,0 +1,145 @@
+// The trade actions of the main window: one table of what each action runs, and the handlers.
+
+#include "main/pages/TradeActions.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/LogUnit.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
+#include "connections/BrokerSettings.h"
+#include "main/Main.h"
+#include "main/pages/PositionsPane.h"
+#include "model/KelmFunctions_Model.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+#include "trading/NewOrder.h"
+#include "trading/NewOrderChecks.h"
+#include "trading/TradeHost.h"
+
+#include <QAction>
+
+namespace {
+
+constexpr int cNoticeMs = 3000;
+
+// What an action runs; none: its dialog comes later, and the action stays disabled until then.
+struct TTradeAction {
+    const char* Name;
+    void (TTradeActions::*Handler)();
+};
+
+const TTradeAction TradeActionTable[] = {
+    {"ANewMarketOrder", &TTradeActions::ANewMarketOrderExecute},
+    {"ANewPendingOrder", nullptr}, // the new pending order window
+    {"ARecoverAssets", nullptr},   // the position recovery window
+    {"ARecoverToPosition", &TTradeActions::ARecoverToPositionExecute},
+};
+
+} // namespace
+
+TTradeActions::TTradeActions(TMainForm& Main) : QObject(&Main), MF(Main) {}
+
+TTradeActions::~TTradeActions() = default;
+
+ITradeHost& TTradeActions::Host() {
+    if (!FHost)
+        FHost = std::make_unique<TMainFormTradeHost>(
+            MF, [this] { return MF.CurrentTraderID; }, BrokerSettings().About.UseStopLevel);
+    return *FHost;
+}
+
+void TTradeActions::Create() {
+    for (const TTradeAction& Entry : TradeActionTable) {
+        QAction* Action = MF.ActionByName(QLatin1String(Entry.Name));
+        if (!Action)
+            continue;
+        if (!Entry.Handler) {
+            Action->setEnabled(false);
+            continue;
+        }
+        connect(Action, &QAction::triggered, this, [this, Handler = Entry.Handler] { (this->*Handler)(); });
+    }
+    // The current positions pane opens the new order window for the account it shows.
+    MF.PositionsPane->Openers.NewMarketOrder = [this](int) { ShowNewMarketOrderForm(); };
+}
+
+void TTradeActions::ANewMarketOrderExecute() {
+    if (MF.CurrentTraderID != -1 && MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID))
+        ShowNewMarketOrderForm();
+}
+
+void TTradeActions::ShowNewMarketOrderForm() {
+    if (TNewOrderForm* Old = NewOrder::Instance(); Old && !MF.LockedWindows().IsLocked(Old->ClassName()))
+        delete Old;
+    if (!MF.IsOnlineServerStatus()) {
+        MF.ShowNotice(cMOFNoConnectionServer, cNoticeMs, false);
+        return;
+    }
+    const Structure::TTrader* Trader =
+        MF.CurrentTraderID == -1 ? nullptr : MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID);
+    if (!Trader)
+        return;
+    QString Reason;
+    if (!CanOpenOrder(Trader, Reason)) {
+        MF.ShowNotice(Reason, cNoticeMs, false);
+        return;
+    }
+    // The symbol of the row the manager right-clicked in the current positions pane.
+    Structure::TSymbol* Symbol = nullptr;
+    TPositionsPane& Pane = *MF.PositionsPane;
+    TStringGrid* Grid = MF.CurrentPositionsGrid;
+    const int Clicked = Pane.FCurrentOrdersCell.y();
+    if (Grid && Clicked >= 1 && Clicked < Grid->RowCount()) {
+        if (Grid->Row() == Clicked) {
+            int OrderType = 0;
+            Pane.FCurrentOrderIndex = Pane.GetSelectedOrderIndex(Grid, Trader->ID(), OrderType);
+            const int Index = Pane.FCurrentOrderIndex;
+            if (OrderType == 0 && Index >= 0 && Index < Trader->Positions->Count())
+                Symbol = Trader->Positions->Pattern(Index)->Symbol.get();
+            else if (OrderType == 1 && Index >= 0 && Index < Trader->PendingOrders->Count())
+                Symbol = Trader->PendingOrders->Pattern(Index)->Symbol.get();
+        } else {
+            Symbol = MF.Data->Symbols()->GetSymbolByName(Grid->Cells(0, Clicked).trimmed());
+        }
+    }
+    const TOrderParameters Parameters = TOrderParameters::Init(Symbol, Trader->ID(), Pane.FCurrentOrderIndex);
+    TNewOrderForm* Form = NewOrder::ShowNewOrderForm(&MF, Parameters, Host(), MF.ProfileState());
+    // Listed among the open windows while it lives: going offline closes it (unless it waits).
+    const QString Class = Form->ClassName();
+    MF.OpenedWindows().AddOpenWindow(Class);
+    QPointer<TMainForm> Main(&MF);
+    // A new window is made only after the old one is gone, so none of the class is left here.
+    connect(Form, &QObject::destroyed, this, [Main, Class] {
+        if (Main)
+            Main->OpenedWindows().DeleteWindow(Class);
+    });
+}
+
+void TTradeActions::ARecoverToPositionExecute() {
+    QAction* Action = MF.ActionByName(QStringLiteral("ARecoverToPosition"));
+    const int OperationID = Action ? Action->property("Tag").toInt() : 0;
+    if (OperationID == 0)
+        return;
+    const Structure::TDeal* Deal = MF.Data->DealByID(OperationID);
+    if (!Deal)
+        return;
+    const Structure::TSymbol* Symbol = MF.Data->Symbols()->GetSymbolByName(Deal->SymbolName);
+    if (!Symbol) {
+        MF.ShowNotice(NewOrderChecks::FormatS(cThisSymbolNotFound, {Deal->SymbolName}), cNoticeMs, false);
+        return;
+    }
+    if (Symbol->TradeForbidden) {
+        MF.ShowNotice(NewOrderChecks::FormatS(cMOFTradingSymbolForbidden, {Deal->SymbolName}), cNoticeMs, false);
+        return;
+    }
+    const QString Number = QString::number(OperationID);
+    const QString Question = CurrLang == QLatin1String("ar")
+                                 ? QStringLiteral("?") + Number + QStringLiteral("# ") + cSMRecoverToPosition
+                                 : cSMRecoverToPosition + QStringLiteral(" #") + Number + QStringLiteral("?");
+    QPointer<TMainForm> Main(&MF);
+    MF.AskQuestion(Question, [Main, OperationID](bool Yes) {
+        if (!Yes || !Main)
+            return;
+        if (TServerRequests* Link = Main->Server())
+            Link->Broker_RecoverToPosition(OperationID, Main->AnswerHandler(), mptMiddle, 1);
+    });
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// TTradeActions: the main window's trade actions and what each opens, in one table
+// (TradeActions.cpp): the new market order for the selected account, the new pending order, the
+// recovery of positions and of a closed operation, and the current positions pane's openers. An
+// action whose dialog does not exist yet stays disabled; its dialog's module enables it here.
+
+#include <QObject>
+
+#include <memory>
+
+class ITradeHost;
+class QAction;
+class TMainForm;
+
+class TTradeActions : public QObject {
+    Q_OBJECT
+public:
+    explicit TTradeActions(TMainForm& Main);
+    ~TTradeActions() override;
+
+    // Connects every action of the table and the pane's openers; before the rights are applied.
+    void Create();
+
+    // --- Handlers ---
+    // ANewMarketOrder: the new order window for the selected account.
+    void ANewMarketOrderExecute();
+    // Frees a window left from before; refuses offline or for an account that may not trade; the
+    // symbol of the right-clicked row of the current positions pane, if any; the window, modally.
+    void ShowNewMarketOrderForm();
+    // ARecoverToPosition: the operation ID in the action's Tag, asked about, then request 1058.
+    void ARecoverToPositionExecute();
+
+    // The trade requests' view of the main window (made at first use, after the branding).
+    ITradeHost& Host();
+
+private:
+    TMainForm& MF;
+    std::unique_ptr<ITradeHost> FHost;
+};

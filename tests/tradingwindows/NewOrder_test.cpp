@@ -1,0 +1,366 @@
+// The new order window offscreen over a small model, with the recording connection object: its
+// sides, order types, volumes and stops, the checks on each field, and the one request it sends.
+
+#include "trading/Trading_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "connections/UserProfile.h"
+#include "ClientLayer/all_codes_Unit.h"
+#include "components/KELMButton/KELMButton.h"
+#include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMRadioButton/KELMRadioButton.h"
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "trading/NewOrder.h"
+#include "windows/WindowRegistries.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Structure;
+
+namespace {
+
+class TFakeMain : public IMainWindow {
+public:
+    TFakeMain() { SetMainWindow(this); }
+    ~TFakeMain() override { SetMainWindow(nullptr); }
+    QWidget* MainWindowWidget() override { return &Widget; }
+    ILockedWindows& LockedWindows() override { return Locked; }
+    TOptionsSection* ProFile() override { return &Profile; }
+    bool IsServerConnected() override { return true; }
+    QWidget Widget;
+    TLockedWindows Locked{&Widget};
+    TOptionsSection Profile;
+};
+
+QApplication& App() {
+    static int Argc = 1;
+    static char Name[] = "test";
+    static char* Argv[] = {Name, nullptr};
+    static QApplication* A = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance())
+                                                      : new QApplication(Argc, Argv);
+    return *A;
+}
+
+void Pump() {
+    for (int I = 0; I < 3; ++I) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+class NewOrderTest : public ::testing::Test {
+protected:
+    NewOrderTest() {
+        QLocale::setDefault(QLocale::c());
+        Symbol = Model.AddSymbol("EURUSD", ctForex, 100000, 100, 1.1, 1.1001);
+        Symbol->StopLevel = 10;
+        Symbol->Description = "Euro vs US Dollar";
+        Model.AddSymbol("GBPUSD", ctForex, 100000, 100, 1.25, 1.2502)->Description = "Pound";
+        Lots = Model.AddGroup(1, "USD", ps0_01);
+        Money = Model.AddGroup(2, "USD", ps0_01, true);
+        Model.AddTrader(7, Lots, 100, 100000);
+        Model.AddTrader(8, Money, 100, 100000);
+    }
+    ~NewOrderTest() override {
+        delete Form.data();
+        Pump();
+    }
+
+    TNewOrderForm* Open(int TraderID, const QString& SymbolName = "EURUSD") {
+        TOrderParameters P = TOrderParameters::Init(Model.Data.Symbols()->GetSymbolByName(SymbolName), TraderID, -1);
+        Form = NewOrder::ShowNewOrderForm(&Main.Widget, P, Host, nullptr);
+        Pump();
+        return Form;
+    }
+
+    static void Picture(QWidget* W, const QString& Name) {
+        const QString Dir = QStringLiteral(KELM_ARTIFACTS "/tradingwindows");
+        QDir().mkpath(Dir);
+        W->grab().save(Dir + "/" + Name + ".png");
+    }
+
+    static void Click(QWidget* W) {
+        QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(W->width() / 2, W->height() / 2));
+        Pump();
+    }
+
+    static void Type(TKELMSpinEdit* E, const QString& Text) {
+        E->SetText(Text);
+        Pump();
+    }
+
+    QApplication& FApp = App(); // before any widget
+    TTradeModel Model;
+    TRecordingTradeHost Host{Model};
+    TFakeMain Main;
+    TSymbol* Symbol = nullptr;
+    TGroup* Lots = nullptr;
+    TGroup* Money = nullptr;
+    QPointer<TNewOrderForm> Form;
+};
+
+TEST_F(NewOrderTest, OpensAsABuyAtTheMarketForItsAccount) {
+    TNewOrderForm* F = Open(7);
+    EXPECT_EQ(F->ClassName(), WindowClass::TNewOrderForm);
+    EXPECT_EQ(F->FormCaption->text(), "New order  -  account 7");
+    EXPECT_EQ(F->TraderID(), 7);
+    EXPECT_EQ(F->GroupName(), "G1");
+    EXPECT_EQ(F->SymbolName(), "EURUSD");
+    EXPECT_EQ(F->SymbolCaptions(), (QStringList{"EURUSD (Euro vs US Dollar)", "GBPUSD (Pound)"}));
+    EXPECT_EQ(F->OperationTrade(), otBuy);
+    EXPECT_EQ(F->Status(), "BUY");
+    EXPECT_FALSE(F->PriceOrder->isEnabled());
+    EXPECT_EQ(F->findChild<QLabel*>("SmBuyPrice")->text(), "1.10010");
+    EXPECT_EQ(F->findChild<QLabel*>("SmSellPrice")->text(), "1.10000");
+    EXPECT_EQ(F->VolumeOrder->Text(), "0.01");
+    EXPECT_TRUE(F->DescriptionMarginLbl->text().startsWith("Margin: "));
+    EXPECT_TRUE(F->OpenOrderBtn->isEnabled());
+    EXPECT_FALSE(F->RestrictionsBtn->isEnabled());
+    EXPECT_EQ(F->size(), QSize(376, 465));
+    // Nothing is clipped: every label fits its own width.
+    for (QLabel* L : F->findChildren<QLabel*>()) {
+        if (L->isVisibleTo(F) && L->textFormat() != Qt::RichText && !L->text().isEmpty()) {
+            EXPECT_LE(L->fontMetrics().horizontalAdvance(L->text()), L->width()) << L->objectName().toStdString();
+        }
+    }
+    Picture(F, "buy-market");
+    Click(F->findChild<QWidget*>("SellTabPnl"));
+    EXPECT_EQ(F->OperationTrade(), otSell);
+    EXPECT_EQ(F->Status(), "SELL");
+    Picture(F, "sell-market");
+}
+
+TEST_F(NewOrderTest, PendingAndOwnPriceOrdersTakeTheirDefaultPrice) {
+    TNewOrderForm* F = Open(7);
+    F->SetOrderType(NewOrderChecks::otPendingOrder);
+    EXPECT_TRUE(F->PriceOrder->isEnabled());
+    EXPECT_EQ(F->Status(), "PLACE");
+    // Three stop levels (30 points) below the Ask for a buy, above the Bid for a sell.
+    EXPECT_EQ(F->PriceOrder->Text(), "1.09980");
+    EXPECT_EQ(F->PriceDescriptionLbl->text(), "Buy (Limit)");
+    Picture(F, "buy-pending");
+    F->SetOperationTrade(otSell);
+    EXPECT_EQ(F->PriceOrder->Text(), "1.10030");
+    EXPECT_EQ(F->PriceDescriptionLbl->text(), "Sell (Limit)");
+    Picture(F, "sell-pending");
+    // A step of 0.01 allows 999.98 lots for a pending order, 999.99 at the market.
+    EXPECT_DOUBLE_EQ(F->VolumeOrder->ValueConstraints().MaxFloat(), 999.98);
+    F->SetOrderType(NewOrderChecks::otPositionByPrice);
+    EXPECT_DOUBLE_EQ(F->VolumeOrder->ValueConstraints().MaxFloat(), 999.99);
+    EXPECT_EQ(F->PriceOrder->Text(), "1.10000");
+    EXPECT_EQ(F->Status(), "SELL");
+    Picture(F, "sell-own-price");
+}
+
+TEST_F(NewOrderTest, AnAccountTradingInMoneyEntersAnAmount) {
+    TNewOrderForm* F = Open(8);
+    EXPECT_TRUE(F->IsTradingInMoney());
+    EXPECT_EQ(F->VolumeLbl->text(), "Amount (USD)");
+    EXPECT_EQ(F->VolumeOrder->Precision(), 0);
+    EXPECT_DOUBLE_EQ(F->VolumeOrder->ValueConstraints().MaxFloat(), 10000000);
+    F->VolumeOrder->SetText("1000");
+    Pump();
+    EXPECT_TRUE(F->DescriptionMarginLbl->text().startsWith("Volume: "));
+    EXPECT_GT(F->VolumeLots(), 0);
+    Picture(F, "money-mode");
+}
+
+TEST_F(NewOrderTest, EachFieldShowsWhyItFails) {
+    TNewOrderForm* F = Open(7);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Do;
+        std::function<QString()> Hint;
+        QString Expected;
+    };
+    const TCase Cases[] = {
+        {"volume-empty", [&] { F->VolumeOrder->SetText(""); },
+         [&] { return F->VolumeOrder->Hint(); }, cMOFSpecifyVolume},
+        {"volume-too-big", [&] { F->VolumeOrder->SetText("999.99"); },
+         [&] { return F->VolumeOrder->Hint(); },
+         cMOFAvailableVolume + " " + FormatGeneral(F->VolumeOrder->ValueConstraints().MaxValidFloat())},
+        {"stop-loss-inside",
+         [&] {
+             F->VolumeOrder->SetText("0.01");
+             F->SetStopLossOn(true);
+             F->StopLossEdit->SetText("1.09995");
+         },
+         [&] { return F->StopLossEdit->Hint(); }, "Values below 1.0999 are available"},
+        {"take-profit-inside",
+         [&] {
+             F->SetStopLossOn(false);
+             F->SetTakeProfitOn(true);
+             F->TakeProfitEdit->SetText("1.10005");
+         },
+         [&] { return F->TakeProfitEdit->Hint(); }, "Values above 1.1001 are available"},
+        {"price-inside-band",
+         [&] {
+             F->SetTakeProfitOn(false);
+             F->SetOrderType(NewOrderChecks::otPendingOrder);
+             F->PriceOrder->SetText("1.10015");
+         },
+         [&] { return F->PriceOrder->Hint(); }, "Prices below 1.1 and above 1.1002 are available"},
+    };
+    for (const TCase& C : Cases) {
+        C.Do();
+        Pump();
+        EXPECT_EQ(C.Hint(), C.Expected) << C.Name;
+        EXPECT_FALSE(F->OpenOrderBtn->isEnabled()) << C.Name;
+        Picture(F, QStringLiteral("error-") + C.Name);
+    }
+}
+
+TEST_F(NewOrderTest, StopsSwitchBetweenPriceAndPipsAndBothOffMeansNone) {
+    TNewOrderForm* F = Open(7);
+    F->SetStopLossOn(true);
+    EXPECT_EQ(F->RestrictionsType(), StopsCalculator::rtPrice);
+    EXPECT_TRUE(F->RestrictionsBtn->isEnabled());
+    // The default: three stop levels below the buy's open (the Ask).
+    EXPECT_EQ(F->StopLossEdit->Text(), "1.09980");
+    F->StopLossEdit->SetText("1.09910");
+    F->SetRestrictionsType(StopsCalculator::rtPips);
+    EXPECT_EQ(F->StopLossEdit->Text(), "100");
+    F->SetRestrictionsType(StopsCalculator::rtPrice);
+    EXPECT_EQ(F->StopLossEdit->Text(), "1.09910");
+    F->SetStopLossOn(false);
+    EXPECT_EQ(F->RestrictionsType(), StopsCalculator::rtNone);
+    EXPECT_FALSE(F->RestrictionsBtn->isEnabled());
+    F->SetTakeProfitOn(true);
+    EXPECT_EQ(F->RestrictionsType(), StopsCalculator::rtPrice);
+    Picture(F, "take-profit-by-price");
+}
+
+TEST_F(NewOrderTest, ByProfitWaitsForTheRates) {
+    // A symbol quoted in another currency whose quote symbol has no price yet.
+    TSymbol* Yen = Model.AddSymbol("USDJPY", ctForex, 100000, 100, 150, 150.02, 3);
+    TSymbol* Rate = Model.AddSymbol("JPYUSD", ctForex, 100000, 100, 0, 0, 5);
+    Yen->QuoteSymbol = Rate;
+    Yen->QuoteSymbolLocation = 0;
+    TNewOrderForm* F = Open(7, "USDJPY");
+    F->SetTakeProfitOn(true);
+    EXPECT_FALSE(F->IsProfitAvailable());
+    F->SetRestrictionsType(StopsCalculator::rtProfit);
+    EXPECT_EQ(F->RestrictionsType(), StopsCalculator::rtPrice);
+    Rate->SetBid(0.0066);
+    Rate->SetAsk(0.0067);
+    EXPECT_TRUE(F->IsProfitAvailable());
+    F->SetRestrictionsType(StopsCalculator::rtProfit);
+    EXPECT_EQ(F->RestrictionsType(), StopsCalculator::rtProfit);
+}
+
+TEST_F(NewOrderTest, AMarketOrderIsSentOnceAndClosesOnItsOwnNewPosition) {
+    TNewOrderForm* F = Open(7);
+    F->VolumeOrder->SetText("0.50");
+    Pump();
+    Click(F->OpenOrderBtn);
+    ASSERT_EQ(int(Host.Requests.Pushed.size()), 1);
+    EXPECT_EQ(Host.LastCode(), 1066);
+    EXPECT_EQ(Host.LastValues()[0].Value.toInt(), 7);
+    EXPECT_EQ(F->Status(), "EXECUTION");
+    EXPECT_TRUE(F->IsExecuting());
+    Picture(F, "executing");
+    // Nothing more leaves while the answer is awaited.
+    Click(F->OpenOrderBtn);
+    F->OpenOrderBtnClick();
+    EXPECT_EQ(int(Host.Requests.Pushed.size()), 1);
+    // A position of another symbol, or one listed before the answer: the window stays.
+    TTrader* T = Model.Data.MainFilter()->GetTraderByID(7);
+    Model.AddPosition(T, 501, Symbol, 105, 0.5, 10);
+    F->CheckNeedToCloseFormAndShowMessage(0, "GBPUSD", 1.25);
+    F->CheckNeedToCloseFormAndShowMessage(0, "EURUSD", 1.1001);
+    Pump();
+    ASSERT_TRUE(Form);
+    // The answer says it was this request: the position reported before it closes the window.
+    Host.AnswerLast(rrSuccess);
+    Pump();
+    EXPECT_FALSE(Form);
+    EXPECT_TRUE(Host.Events.contains("Notice 3000 The position has been opened at price 1.1001"));
+}
+
+TEST_F(NewOrderTest, ARefusedOrderLeavesTheWindowOpenToTryAgain) {
+    TNewOrderForm* F = Open(7);
+    Click(F->OpenOrderBtn);
+    ASSERT_EQ(int(Host.Requests.Pushed.size()), 1);
+    Host.AnswerLast(rrMarginLevel);
+    Pump();
+    ASSERT_TRUE(Form);
+    EXPECT_EQ(F->Status(), "BUY");
+    // The dispatcher releases the window on a refusal.
+    Main.Locked.Unlock(F->ClassName());
+    EXPECT_EQ(F->Status(), "BUY");
+    EXPECT_TRUE(F->OpenOrderBtn->isEnabled());
+    // A position message after the refusal is not this window's.
+    Model.AddPosition(Model.Data.MainFilter()->GetTraderByID(7), 502, Symbol, 105, 0.01, 10);
+    F->CheckNeedToCloseFormAndShowMessage(0, "EURUSD", 1.1001);
+    EXPECT_TRUE(Form);
+    Click(F->OpenOrderBtn);
+    EXPECT_EQ(int(Host.Requests.Pushed.size()), 2);
+    Host.AnswerLast(rrSuccess);
+    // Only a position the window did not know when it sent closes it.
+    F->CheckNeedToCloseFormAndShowMessage(0, "EURUSD", 1.1001);
+    Pump();
+    EXPECT_TRUE(Form);
+    Model.AddPosition(Model.Data.MainFilter()->GetTraderByID(7), 503, Symbol, 105, 0.01, 10);
+    F->CheckNeedToCloseFormAndShowMessage(0, "EURUSD", 1.10012);
+    Pump();
+    EXPECT_FALSE(Form);
+}
+
+TEST_F(NewOrderTest, APendingOrderTakesItsKindFromThePrice) {
+    struct TCase {
+        TOperationTradeType Side;
+        const char* Price;
+        int Kind;
+    };
+    const TCase Cases[] = {{otBuy, "1.10100", 102}, {otBuy, "1.09900", 100}, {otSell, "1.10100", 101},
+                           {otSell, "1.09900", 103}};
+    int Sent = 0;
+    for (const TCase& C : Cases) {
+        TNewOrderForm* F = Open(7);
+        F->SetOrderType(NewOrderChecks::otPendingOrder);
+        F->SetOperationTrade(C.Side);
+        F->PriceOrder->SetText(C.Price);
+        Pump();
+        Click(F->OpenOrderBtn);
+        ASSERT_EQ(int(Host.Requests.Pushed.size()), ++Sent) << C.Price;
+        EXPECT_EQ(Host.LastCode(), 1067);
+        EXPECT_EQ(Host.LastValues()[1].Value.toInt(), C.Kind) << C.Price;
+        // Its order listed: the window closes once the answer has come.
+        Model.AddPendingOrder(Model.Data.MainFilter()->GetTraderByID(7), 900 + Sent, Symbol, C.Kind, 0.01, 1.1);
+        F->CheckNeedToCloseFormAndShowMessage(1, "EURUSD", 0);
+        EXPECT_TRUE(Form);
+        Host.AnswerLast(rrSuccess);
+        Pump();
+        EXPECT_FALSE(Form) << C.Price;
+    }
+    EXPECT_TRUE(Host.Events.contains("Notice 3000 The order has been placed successfully"))
+        << Host.Events.join("|").toStdString();
+}
+
+TEST_F(NewOrderTest, ALockedWindowRefusesToClose) {
+    TNewOrderForm* F = Open(7);
+    Main.Locked.Lock(F->ClassName());
+    EXPECT_FALSE(F->CancelFormBtn->isEnabled());
+    F->close();
+    Pump();
+    EXPECT_TRUE(Form && Form->isVisible());
+    Main.Locked.Unlock(F->ClassName());
+    QTest::keyClick(F, Qt::Key_Escape);
+    Pump();
+    EXPECT_FALSE(Form);
+    // The volume and symbol went into the profile on the way out.
+    QString Volume, Symbol;
+    LoadLastParamsNewOrder(Main.Profile, Volume, Symbol, false);
+    EXPECT_EQ(Symbol, "EURUSD");
+    EXPECT_EQ(Volume, "0.01");
+}
+
+} // namespace
