@@ -90,6 +90,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CreateMenus();
     CreateGridMenus();
     CreateRightsControls();
+    ConnectTradingDialogOpeners();
     SymbolsPage->CreateControls();
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);

@@ -3,6 +3,8 @@
 #include "main/MainDialogs.h"
 
 #include "main/Main.h"
+#include "trading/dialogs/NewPendingOrder.h"
+#include "trading/dialogs/clBuyOption.h"
 
 // --- the dialogs the window owns ---
 
@@ -31,4 +33,29 @@ void TMainDialogs::ShowMemoMessage(const QString& Caption, const QString& LabelT
 
 void TMainDialogs::ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) {
     FMain.ShowNotice(MessageText + QStringLiteral(" (%1/%2)").arg(SuccessCount).arg(UnsuccessCount), 0, false);
+}
+
+// --- the trading dialogs ---
+
+void TMainDialogs::SetStatus(const QString& WindowClass, const QString& Status) {
+    if (WindowClass == WindowClass::TBuyOptionFrm && BuyOptionFrm)
+        BuyOptionFrm->ShowQueryStatus(Status);
+}
+
+int TMainDialogs::WindowTraderID(const QString& WindowClass) {
+    if (WindowClass == WindowClass::TBuyOptionFrm)
+        return BuyOptionFrm ? BuyOptionFrm->TraderID() : -1;
+    if (WindowClass == WindowClass::TNewPendingOrderForm)
+        return NewPendingOrderForm ? NewPendingOrderForm->ClientID() : -1;
+    return -1;
+}
+
+void TMainDialogs::BuyOptionSetTerminalOffline(bool Value) {
+    if (BuyOptionFrm)
+        BuyOptionFrm->SetTerminalOffline(Value);
+}
+
+void TMainDialogs::BuyOptionUpdateSymbolsCmb() {
+    if (BuyOptionFrm)
+        BuyOptionFrm->UpdateSymbolsCmb();
 }

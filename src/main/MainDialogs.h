@@ -18,8 +18,8 @@ public:
     void SetMainButtonText(const QString&, const QString&) override {}
     void UnLockForm(const QString&) override {}
     void CloseWindow(const QString& WindowClass) override;
-    void SetStatus(const QString&, const QString&) override {}
-    int WindowTraderID(const QString&) override { return -1; }
+    void SetStatus(const QString& WindowClass, const QString& Status) override;
+    int WindowTraderID(const QString& WindowClass) override;
     QString WindowGroupName(const QString&) override { return QString(); }
     void NewOrderRefreshTrader() override {}
     void NewOrderCheckNeedToCloseFormAndShowMessage(int, const QString&, double) override {}
@@ -40,8 +40,8 @@ public:
     int DeleteOrderID() override { return -1; }
     void DeleteOrderNeedToCloseFormAndShowMessage() override {}
     void DeleteOrderShowSMFormOrderPositionAndClose(int) override {}
-    void BuyOptionSetTerminalOffline(bool) override {}
-    void BuyOptionUpdateSymbolsCmb() override {}
+    void BuyOptionSetTerminalOffline(bool Value) override;
+    void BuyOptionUpdateSymbolsCmb() override;
     void NewAccountUpdateTrader() override {}
     int NewAccountGroupID() override { return -1; }
     bool IsNewGroupFormShowing(int) override { return false; }

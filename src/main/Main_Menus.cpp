@@ -150,6 +150,7 @@ void TMainForm::SetLang(QAction* Item) {
     // Open windows re-apply their captions (the dialogs of later issues join here).
     if (TAuthorizationForm* Login = AuthorizationForm())
         Login->InitLang();
+    TradingDialogsInitLang();
 }
 
 void TMainForm::AuthorizationExecute() {

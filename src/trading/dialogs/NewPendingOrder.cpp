@@ -67,9 +67,9 @@ QString Separator() {
 
 } // namespace
 
-TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, const TOrderParameters& OrderParameters,
-                                           bool IsUseManagerPrice)
-    : TNewOrderWindow(AOwner, OrderParameters, IsUseManagerPrice), FMain(Main) {
+TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
+                                           const TOrderParameters& OrderParameters, bool IsUseManagerPrice)
+    : TNewOrderWindow(AOwner, OrderParameters, IsUseManagerPrice), FMain(Main), FHost(std::move(Host)) {
     setObjectName(QStringLiteral("NewPendingOrderForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TNewPendingOrderForm{background:white;}"));
@@ -228,13 +228,14 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, con
             InstallPriceEditPasteGuard(Edit);
 
     TypeTab->setCurrentIndex(0);
-    InitLang();
     FClientID = OrderParameters.TraderID;
-    setWindowTitle(windowTitle() + QStringLiteral(" - ") + QString::number(FClientID));
+    InitLang();
     FNeedRecalcPrice = true;
     UpdateSymbolsCmb(OrderParameters.Symbol ? OrderParameters.Symbol->SymbolName() : QString());
     OpenPriceSEdt->setFocus();
 }
+
+TNewPendingOrderForm::~TNewPendingOrderForm() = default;
 
 // --- Lookups ---
 
@@ -277,7 +278,7 @@ double TNewPendingOrderForm::DefaultOpenPrice() const {
 // --- Building ---
 
 void TNewPendingOrderForm::InitLang() {
-    setWindowTitle(cMFNewPendingOrder);
+    setWindowTitle(cMFNewPendingOrder + QStringLiteral(" - ") + QString::number(FClientID));
     SetButton->setText(cNPFPut);
     ConfinesLbl->setText(cNMOFconfines + QLatin1Char(':'));
     TakeProfitLbl->setText(cWCTTradePositionsFormTP + QLatin1Char(':'));
@@ -697,8 +698,7 @@ void TNewPendingOrderForm::SetButtonClick() {
     }
     double TakeProfit = 0, StopLoss = 0;
     StopPrices(TakeProfit, StopLoss);
-    const std::shared_ptr<TServerInterAction> Link = FMain.Connection();
-    if (!FMain.Server() || !Link || !Link->Connected()) {
+    if (!FHost->Server() || !FHost->IsServerConnected()) {
         FMain.ShowNotice(cMOFNoConnectionServer, cNoticeMs, false);
         return;
     }
@@ -708,8 +708,7 @@ void TNewPendingOrderForm::SetButtonClick() {
         for (int I = 0; I < T->PendingOrders->Count(); ++I)
             FOrdersBefore.insert(T->PendingOrders->Pattern(I)->ID());
     Locked.Lock(ClassName());
-    TMainFormTradeHost Host(FMain, [] { return -1; }, true);
-    const bool Sent = TradeRequests::SendPendingOrder(Host, FClientID, FTypeOrder, FSymbolName, Volume,
+    const bool Sent = TradeRequests::SendPendingOrder(*FHost, FClientID, FTypeOrder, FSymbolName, Volume,
                                                       FOrderOperation, OpenPriceSEdt->value(), TakeProfit > 0,
                                                       StopLoss > 0, TakeProfit, StopLoss, -1);
     FWaiting = Sent;
@@ -817,8 +816,8 @@ void TNewPendingOrderForm::closeEvent(QCloseEvent* Event) {
         deleteLater();
 }
 
-TNewPendingOrderForm* ShowNewPendingOrderForm(QWidget* Owner, IMainForm& Main, int TraderID,
-                                              const QString& SymbolName) {
+TNewPendingOrderForm* ShowNewPendingOrderForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
+                                              int TraderID, const QString& SymbolName) {
     if (NewPendingOrderForm) {
         NewPendingOrderForm->activateWindow();
         NewPendingOrderForm->raise();
@@ -829,7 +828,7 @@ TNewPendingOrderForm* ShowNewPendingOrderForm(QWidget* Owner, IMainForm& Main, i
     try {
         Structure::TSymbol* Symbol = SymbolName.isEmpty() ? nullptr : Main.Data->Symbols()->GetSymbolByName(SymbolName);
         const TOrderParameters Params = TOrderParameters::Init(Symbol, TraderID, -1);
-        NewPendingOrderForm = new TNewPendingOrderForm(Owner, Main, Params, true);
+        NewPendingOrderForm = new TNewPendingOrderForm(Owner, Main, std::move(Host), Params, true);
         NewPendingOrderForm->show();
     } catch (const std::exception& E) {
         LogError(QStringLiteral("ShowNewOrderForm exception: "), QString::fromUtf8(E.what()));

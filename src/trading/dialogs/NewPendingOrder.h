@@ -16,8 +16,10 @@
 #include <QSet>
 
 #include <cstdint>
+#include <memory>
 
 class IMainForm;
+class ITradeHost;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -34,8 +36,10 @@ class TTrader;
 class TNewPendingOrderForm : public TNewOrderWindow {
     Q_OBJECT
 public:
-    TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, const TOrderParameters& OrderParameters,
-                         bool IsUseManagerPrice);
+    // Host: the model, link and notices the order request goes through; the window keeps it.
+    TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
+                         const TOrderParameters& OrderParameters, bool IsUseManagerPrice);
+    ~TNewPendingOrderForm() override;
 
     void InitLang();
     void RefreshOnQuote(const QString& SymbolName) override;
@@ -113,6 +117,7 @@ private:
     bool IsOwnOrderPlaced() const;
 
     IMainForm& FMain;
+    std::unique_ptr<ITradeHost> FHost;
     int FClientID = -1;
     QString FSymbolName;
     std::uint8_t FTypeOrder = 100;
@@ -132,5 +137,5 @@ extern QPointer<TNewPendingOrderForm> NewPendingOrderForm;
 
 // ShowNewPendingOrderForm: focuses the open window, or opens one for the account (not modal) with
 // the given symbol (empty: the first tradable one). None without the account.
-TNewPendingOrderForm* ShowNewPendingOrderForm(QWidget* Owner, IMainForm& Main, int TraderID,
-                                              const QString& SymbolName);
+TNewPendingOrderForm* ShowNewPendingOrderForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
+                                              int TraderID, const QString& SymbolName);

@@ -8,6 +8,7 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/Unit_QueryTypes_Options.h"
+#include "trading/TradeHost.h"
 #include "trading/VolumeKeyFilters.h"
 #include "trading/inputs/PasteGuard.h"
 
@@ -55,8 +56,9 @@ bool IsTypeOffered(TOptionType Type) {
 
 } // namespace
 
-TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, const TBuyOptionParams& BuyOptionParams)
-    : TQuotesDependingWindow(AOwner), FMain(Main), FOptionSettings(BuyOptionParams.OptionSettings),
+TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
+                             const TBuyOptionParams& BuyOptionParams)
+    : TQuotesDependingWindow(AOwner), FMain(Main), FHost(std::move(Host)), FOptionSettings(BuyOptionParams.OptionSettings),
       FOptionType(BuyOptionParams.OptionType), FOptionSettingsParamsID(BuyOptionParams.OptionSettingsParamsID),
       FTraderID(BuyOptionParams.TraderID), FInvestmentSum(BuyOptionParams.InvestmentSum) {
     setObjectName(QStringLiteral("BuyOptionFrm"));
@@ -158,6 +160,8 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, const TBuyOptionP
     connect(HighBtn, &QPushButton::clicked, this, [this] { HighBtnClick(); });
     UpdateSymbolsCmb();
 }
+
+TBuyOptionFrm::~TBuyOptionFrm() = default;
 
 // --- Lookups ---
 
@@ -553,11 +557,10 @@ void TBuyOptionFrm::BuyOption(bool High) {
     Position.Period = Row.Period;
     Position.Direction = High ? cHighDirection[FOptionType] : cLowDirection[FOptionType];
     Locked.Lock(ClassName());
-    const std::shared_ptr<TServerInterAction> Link = FMain.Connection();
-    TServerRequests* Server = FMain.Server();
-    if (Server && Link && Link->Connected()) {
+    TServerRequests* Server = FHost->Server();
+    if (Server && FHost->IsServerConnected()) {
         ShowQueryStatus(cWCMQuerySent);
-        Server->OpenOptionPosition(Position, FOptionSettingsParamsID, int(FOptionSettings.ID), FMain.AnswerHandler(),
+        Server->OpenOptionPosition(Position, FOptionSettingsParamsID, int(FOptionSettings.ID), FHost->AnswerHandler(),
                                    mptHigh, 1);
     } else {
         Locked.UnlockAll();
@@ -616,7 +619,7 @@ bool GetOptionParameters(const Structure::TData& Data, int TraderID, TBuyOptionP
     return true;
 }
 
-TBuyOptionFrm* CallBuyOptionForm(QWidget* Owner, IMainForm& Main, int TraderID) {
+TBuyOptionFrm* CallBuyOptionForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host, int TraderID) {
     if (BuyOptionFrm) {
         BuyOptionFrm->activateWindow();
         BuyOptionFrm->raise();
@@ -633,7 +636,7 @@ TBuyOptionFrm* CallBuyOptionForm(QWidget* Owner, IMainForm& Main, int TraderID) 
     }
     TBuyOptionParams Params;
     GetOptionParameters(*Main.Data, TraderID, Params);
-    BuyOptionFrm = new TBuyOptionFrm(Owner, Main, Params);
+    BuyOptionFrm = new TBuyOptionFrm(Owner, Main, std::move(Host), Params);
     BuyOptionFrm->show();
     return BuyOptionFrm;
 }

@@ -16,7 +16,10 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class IMainForm;
+class ITradeHost;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -41,7 +44,10 @@ struct TBuyOptionParams {
 class TBuyOptionFrm : public TQuotesDependingWindow {
     Q_OBJECT
 public:
-    TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, const TBuyOptionParams& BuyOptionParams);
+    // Host: the model and link the purchase goes through; the window keeps it.
+    TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
+                  const TBuyOptionParams& BuyOptionParams);
+    ~TBuyOptionFrm() override;
 
     // Rebuilds the whole dialog from the option settings list and the account's group.
     void UpdateSymbolsCmb();
@@ -115,6 +121,7 @@ private:
     bool CloseWhenAccountGone();
 
     IMainForm& FMain;
+    std::unique_ptr<ITradeHost> FHost;
     TOptionSettings FOptionSettings;
     TOptionType FOptionType = otExpress;
     QString FSymbolName; // of the chosen setting; empty without a valid one
@@ -137,4 +144,4 @@ bool GetOptionParameters(const Structure::TData& Data, int TraderID, TBuyOptionP
 
 // CallBuyOptionForm: focuses the open window, or opens one for the account (not modal). Refuses with
 // a notice when the account or its group is missing; none is then returned.
-TBuyOptionFrm* CallBuyOptionForm(QWidget* Owner, IMainForm& Main, int TraderID);
+TBuyOptionFrm* CallBuyOptionForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host, int TraderID);
