@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "windows/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -97,7 +98,10 @@ void TRecoverPositionsForm::FormCreate() {
     RecoverBtn->setText(cRARecover);
     CloseBtn->setText(cRAClose);
     // Wide enough for the caption and for both buttons.
-    const int CaptionWidth = QFontMetrics(font()).horizontalAdvance(windowTitle()) + 28;
+    // The caption strip writes the title in bold beside its close cross.
+    QFont Bold = font();
+    Bold.setBold(true);
+    const int CaptionWidth = QFontMetrics(Bold).horizontalAdvance(windowTitle()) + 28 + TWindowFrame::CaptionHeight;
     const int ButtonsWidth = std::max(cButtonWidth, RecoverBtn->sizeHint().width()) +
                              std::max(cButtonWidth, CloseBtn->sizeHint().width()) + 21 + 24;
     setMinimumWidth(std::max({cMinWidth, CaptionWidth, ButtonsWidth}));
