@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -373,6 +374,9 @@ void TBuyOptionFrm::ShowPriceLabels() {
     RangeDelimiterLbl->setVisible(Prices && FOptionType == otRange);
     PriceCaptionLbl->setVisible(Prices);
     QueryStatusLbl->setVisible(!Prices);
+    // The labels' new texts take their full width at once.
+    ContentPnl->layout()->invalidate();
+    ContentPnl->layout()->activate();
 }
 
 void TBuyOptionFrm::ShowQueryStatus(const QString& Status) {
