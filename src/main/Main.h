@@ -464,6 +464,17 @@ public:
     TStringGrid* GridByName(const QString& Name) const;
     QMenu* MenuByName(const QString& Name) const;
     QAction* ActionByName(const QString& Name) const;
+    // The openers of the pending order, buy option and position recovery windows
+    // (Main_TradingDialogs.cpp).
+    void ConnectTradingDialogOpeners();
+    std::unique_ptr<ITradeHost> TradeHost();
+    void ANewPendingOrderExecute();
+    void BuyOptionActExecute();
+    void ARecoverAssetsExecute();
+    // Options switched off: the buy option window closes.
+    void HideOptions();
+    // A language change: the open trading dialogs take the new captions.
+    void TradingDialogsInitLang();
 
     // --- Analytics hooks ---
     // Web analytics: queues one hit (referrer page, visit parameters, goal). None until an analytics
@@ -533,17 +544,6 @@ private:
     QWidget* CreateAccountTab(const QString& Name, TStringGrid*& Grid, QPushButton*& LoadButton);
     static void KeepHeadUsable(TStringGrid* Grid);
     void SetActionRight(const QString& Name, bool Enabled, bool Visible, bool Recorded);
-    // The openers of the pending order, buy option and position recovery windows
-    // (Main_TradingDialogs.cpp).
-    void ConnectTradingDialogOpeners();
-    std::unique_ptr<ITradeHost> TradeHost();
-    void ANewPendingOrderExecute();
-    void BuyOptionActExecute();
-    void ARecoverAssetsExecute();
-    // Options switched off: the buy option window closes.
-    void HideOptions();
-    // A language change: the open trading dialogs take the new captions.
-    void TradingDialogsInitLang();
     void SetNamedVisible(const QString& Name, bool Visible);
     bool FHeadsBuilt = false;
     // The grid of the page in view as a widget, or the window's content.
