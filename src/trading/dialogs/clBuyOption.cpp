@@ -220,18 +220,19 @@ bool TBuyOptionFrm::CloseWhenAccountGone() {
 }
 
 void TBuyOptionFrm::UpdateSymbolsCmb() {
-    // The sum levels and limits need the account's group: without it the window cannot buy.
-    if (CloseWhenAccountGone())
-        return;
+    // The sum levels and limits need the account's group: without it (an account off the server's
+    // page, a group out of reach) the sums stay empty and the window cannot buy.
     FUpdating = true;
     for (int I = 0; I < 4; ++I)
         TypeTab->setTabVisible(I, IsTypeOffered(TOptionType(I)));
     InitLang();
     const Structure::TGroup* Group = TraderGroup();
     SumCmb->clear();
-    for (int Level : {Group->OptionSummLevel1, Group->OptionSummLevel2, Group->OptionSummLevel3})
-        SumCmb->addItem(QString::number(Level));
-    SumCmb->setEditText(QString::number(FInvestmentSum != 0 ? FInvestmentSum : Group->OptionSummLevel1));
+    if (Group) {
+        for (int Level : {Group->OptionSummLevel1, Group->OptionSummLevel2, Group->OptionSummLevel3})
+            SumCmb->addItem(QString::number(Level));
+        SumCmb->setEditText(QString::number(FInvestmentSum != 0 ? FInvestmentSum : Group->OptionSummLevel1));
+    }
     for (QLabel* L : {PriceValueLbl, BottomBorderPriceValueLbl, TopBorderPriceValueLbl})
         L->clear();
     FillOptionNames();
@@ -511,9 +512,13 @@ void TBuyOptionFrm::RefreshOnQuote(const QString& SymbolName) {
     RefreshDirectionButtons();
 }
 
-void TBuyOptionFrm::RefreshOnMessage(int) {
-    // An account deleted or moved out of reach ends the window; anything else may change the funds.
-    if (!FIsOptionOpening && CloseWhenAccountGone())
+void TBuyOptionFrm::RefreshOnMessage(int messCode) {
+    // The account deleted (alone, with its group or in a bulk deletion) ends the window; any other
+    // message may change the funds.
+    constexpr int cGroupDeleted = 12, cAccountDeleted = 33, cAccountsDeleted = 68, cGroupOperation = 154;
+    if (!FIsOptionOpening && (messCode == cGroupDeleted || messCode == cAccountDeleted ||
+                              messCode == cAccountsDeleted || messCode == cGroupOperation) &&
+        CloseWhenAccountGone())
         return;
     RefreshDirectionButtons();
 }
