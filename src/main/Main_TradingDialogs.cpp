@@ -19,7 +19,8 @@ void TMainForm::ConnectTradingDialogOpeners() {
 
 // The trading windows' way to the model, the link and the notices.
 std::unique_ptr<ITradeHost> TMainForm::TradeHost() {
-    return std::make_unique<TMainFormTradeHost>(*this, [this] { return CurrentTraderID; }, true);
+    return std::make_unique<TMainFormTradeHost>(
+        *this, [this] { return CurrentTraderID; }, true);
 }
 
 void TMainForm::ANewPendingOrderExecute() {

@@ -42,7 +42,8 @@ TEST_P(PositionsPaneTest, AnOptionBoughtFromThePositionsMenuClosesItsWindowOnThe
     ASSERT_FALSE(BuyOptionFrm.isNull());
     TBuyOptionFrm* W = BuyOptionFrm;
     EXPECT_EQ(W->TraderID(), AccountID);
-    ASSERT_TRUE(PumpUntil([&] { return W->HighBtn->isEnabled(); })) << W->OptionNameCmb->currentText().toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return W->HighBtn->isEnabled(); }))
+        << W->OptionNameCmb->currentText().toStdString();
     SaveShot(W, QStringLiteral("buy-option"));
     QTest::mouseClick(W->HighBtn, Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([] { return BuyOptionFrm.isNull(); }));

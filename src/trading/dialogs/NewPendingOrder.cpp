@@ -117,7 +117,8 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     PicturePnl = new QWidget(this);
     PicturePnl->setObjectName(QStringLiteral("PicturePnl"));
     PicturePnl->setGeometry(205, 38, 110, 160);
-    PicturePnl->setStyleSheet(QStringLiteral("QWidget#PicturePnl{background:#F2F4F7;border:1px solid #C8CFD8;}"));
+    PicturePnl->setStyleSheet(
+        QStringLiteral("QWidget#PicturePnl{background:#F2F4F7;border:1px solid #C8CFD8;}"));
     LblbuylimR = MakeLabel("LblbuylimR", PicturePnl);
     LblSellLimR = MakeLabel("LblSellLimR", PicturePnl);
     LblbuylimO = MakeLabel("LblbuylimO", PicturePnl);
@@ -222,8 +223,9 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     connect(AdvChckBxPips, &QCheckBox::clicked, this, [this] { AdvChckBxPipsClick(); });
     connect(AdvChckBxPrice, &QCheckBox::clicked, this, [this] { AdvChckBxPriceClick(); });
     connect(SetButton, &QPushButton::clicked, this, [this] { SetButtonClick(); });
-    for (QLineEdit* Edit : {OpenPriceSEdt->findChild<QLineEdit*>(), TakeProfitByPriceSEdt->findChild<QLineEdit*>(),
-                            StopLossByPriceSEdt->findChild<QLineEdit*>()})
+    for (QLineEdit* Edit :
+         {OpenPriceSEdt->findChild<QLineEdit*>(), TakeProfitByPriceSEdt->findChild<QLineEdit*>(),
+          StopLossByPriceSEdt->findChild<QLineEdit*>()})
         if (Edit)
             InstallPriceEditPasteGuard(Edit);
 
@@ -376,8 +378,9 @@ void TNewPendingOrderForm::UpdateSymbolsCmb(const QString& SymbolName) {
     FUpdating = true;
     ViewPanel();
     const bool HasSymbol = Symbol() != nullptr;
-    for (QWidget* W : std::initializer_list<QWidget*>{AdvChckBxNo, AdvChckBxPips, AdvChckBxPrice, TakeProfitByPipsSEdt,
-                                                      StopLossByPipsSEdt, TakeProfitLbl, StopLossLbl})
+    for (QWidget* W :
+         std::initializer_list<QWidget*>{AdvChckBxNo, AdvChckBxPips, AdvChckBxPrice, TakeProfitByPipsSEdt,
+                                         StopLossByPipsSEdt, TakeProfitLbl, StopLossLbl})
         W->setEnabled(HasSymbol);
     OpenPriceSEdt->setValue(HasSymbol ? DefaultOpenPrice() : 0);
     FNeedRecalcPrice = false;
@@ -427,11 +430,12 @@ void TNewPendingOrderForm::ApplySettings() {
                 Volume = Read("setvolumeval");
             }
             bool Ok = false;
-            const double Value = TradeFunction::RoundVolumeToStep(Step, TradeFunction::IsTraderTradingInMoney(T),
-                                                                  QLocale().toDouble(Volume, &Ok));
+            const double Value = TradeFunction::RoundVolumeToStep(
+                Step, TradeFunction::IsTraderTradingInMoney(T), QLocale().toDouble(Volume, &Ok));
             Volume = QLocale().toString(Ok ? Value : 0, 'f', 2);
             const Structure::TPosition* Last = TradeFunction::FindLastSymbolPosition(T, S);
-            if (TradeFunction::IsMarginLevelSufficient(T, S, Last, TradeFunction::GetOppositeSignedVolume(Last, Value))) {
+            if (TradeFunction::IsMarginLevelSufficient(T, S, Last,
+                                                       TradeFunction::GetOppositeSignedVolume(Last, Value))) {
                 VolumeCmb->setEditText(Volume);
             } else {
                 VolumeCmbDropDown();
@@ -533,8 +537,8 @@ void TNewPendingOrderForm::SetCheckBox(TRestrictionState RestState) {
         Box->setChecked(false);
     FRestrictionState = RestState;
     const bool ReadOnly = RestState == rsNoRestriction;
-    for (QAbstractSpinBox* E : std::initializer_list<QAbstractSpinBox*>{TakeProfitByPriceSEdt, StopLossByPriceSEdt,
-                                                                        TakeProfitByPipsSEdt, StopLossByPipsSEdt})
+    for (QAbstractSpinBox* E : std::initializer_list<QAbstractSpinBox*>{
+             TakeProfitByPriceSEdt, StopLossByPriceSEdt, TakeProfitByPipsSEdt, StopLossByPipsSEdt})
         E->setReadOnly(ReadOnly);
     const bool Prices = RestState == rsPrice;
     TakeProfitByPriceSEdt->setVisible(Prices);
@@ -675,7 +679,8 @@ void TNewPendingOrderForm::SetButtonClick() {
     if (FLocked || Locked.IsLocked(ClassName()) || !CheckTrade())
         return;
     if (TUserProfileState* State = FMain.ProfileState())
-        TradeFunction::SaveLastVolumeAndSymbol(*State, FMain.ProFile(), VolumeCmb->currentText(), FSymbolName);
+        TradeFunction::SaveLastVolumeAndSymbol(*State, FMain.ProFile(), VolumeCmb->currentText(),
+                                               FSymbolName);
     const double Volume = VolumeValue();
     if (OpenPriceSEdt->text().isEmpty()) {
         FMain.ShowNotice(cTFWWrongPrice, cNoticeMs, false);
@@ -691,7 +696,8 @@ void TNewPendingOrderForm::SetButtonClick() {
         return;
     // The volume in the account's step and money mode, as every trading window takes it.
     const TPositionStep Step = TradeFunction::GetTradePositionStep(T, S);
-    const double Rounded = TradeFunction::RoundVolumeToStep(Step, TradeFunction::IsTraderTradingInMoney(T), Volume);
+    const double Rounded =
+        TradeFunction::RoundVolumeToStep(Step, TradeFunction::IsTraderTradingInMoney(T), Volume);
     if (Rounded <= 0 || !TradeFunction::IsSameValue(Rounded, Volume)) {
         FMain.ShowNotice(cSMSInvalidVolume, cNoticeMs, false);
         return;
@@ -767,7 +773,8 @@ bool TNewPendingOrderForm::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == VolumeCmb->lineEdit() && Event->type() == QEvent::KeyPress) {
         auto* Key = static_cast<QKeyEvent*>(Event);
         QLineEdit* Edit = VolumeCmb->lineEdit();
-        TEditState State{Edit->text(), Edit->hasSelectedText() ? Edit->selectionStart() : Edit->cursorPosition(),
+        TEditState State{Edit->text(),
+                         Edit->hasSelectedText() ? Edit->selectionStart() : Edit->cursorPosition(),
                          int(Edit->selectedText().size())};
         if (Key->key() == Qt::Key_Delete) {
             const QString Before = State.Text;
@@ -816,8 +823,9 @@ void TNewPendingOrderForm::closeEvent(QCloseEvent* Event) {
         deleteLater();
 }
 
-TNewPendingOrderForm* ShowNewPendingOrderForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
-                                              int TraderID, const QString& SymbolName) {
+TNewPendingOrderForm* ShowNewPendingOrderForm(QWidget* Owner, IMainForm& Main,
+                                              std::unique_ptr<ITradeHost> Host, int TraderID,
+                                              const QString& SymbolName) {
     if (NewPendingOrderForm) {
         NewPendingOrderForm->activateWindow();
         NewPendingOrderForm->raise();
@@ -826,7 +834,8 @@ TNewPendingOrderForm* ShowNewPendingOrderForm(QWidget* Owner, IMainForm& Main, s
     if (!Main.Data || !Main.Data->MainFilter()->GetTraderByID(TraderID))
         return nullptr;
     try {
-        Structure::TSymbol* Symbol = SymbolName.isEmpty() ? nullptr : Main.Data->Symbols()->GetSymbolByName(SymbolName);
+        Structure::TSymbol* Symbol =
+            SymbolName.isEmpty() ? nullptr : Main.Data->Symbols()->GetSymbolByName(SymbolName);
         const TOrderParameters Params = TOrderParameters::Init(Symbol, TraderID, -1);
         NewPendingOrderForm = new TNewPendingOrderForm(Owner, Main, std::move(Host), Params, true);
         NewPendingOrderForm->show();

@@ -137,5 +137,6 @@ extern QPointer<TNewPendingOrderForm> NewPendingOrderForm;
 
 // ShowNewPendingOrderForm: focuses the open window, or opens one for the account (not modal) with
 // the given symbol (empty: the first tradable one). None without the account.
-TNewPendingOrderForm* ShowNewPendingOrderForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
-                                              int TraderID, const QString& SymbolName);
+TNewPendingOrderForm* ShowNewPendingOrderForm(QWidget* Owner, IMainForm& Main,
+                                              std::unique_ptr<ITradeHost> Host, int TraderID,
+                                              const QString& SymbolName);

@@ -101,7 +101,8 @@ void TRecoverPositionsForm::FormCreate() {
     // The caption strip writes the title in bold beside its close cross.
     QFont Bold = font();
     Bold.setBold(true);
-    const int CaptionWidth = QFontMetrics(Bold).horizontalAdvance(windowTitle()) + 28 + TWindowFrame::CaptionHeight;
+    const int CaptionWidth =
+        QFontMetrics(Bold).horizontalAdvance(windowTitle()) + 28 + TWindowFrame::CaptionHeight;
     const int ButtonsWidth = std::max(cButtonWidth, RecoverBtn->sizeHint().width()) +
                              std::max(cButtonWidth, CloseBtn->sizeHint().width()) + 21 + 24;
     setMinimumWidth(std::max({cMinWidth, CaptionWidth, ButtonsWidth}));

@@ -59,9 +59,10 @@ bool IsTypeOffered(TOptionType Type) {
 
 TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
                              const TBuyOptionParams& BuyOptionParams)
-    : TQuotesDependingWindow(AOwner), FMain(Main), FHost(std::move(Host)), FOptionSettings(BuyOptionParams.OptionSettings),
-      FOptionType(BuyOptionParams.OptionType), FOptionSettingsParamsID(BuyOptionParams.OptionSettingsParamsID),
-      FTraderID(BuyOptionParams.TraderID), FInvestmentSum(BuyOptionParams.InvestmentSum) {
+    : TQuotesDependingWindow(AOwner), FMain(Main), FHost(std::move(Host)),
+      FOptionSettings(BuyOptionParams.OptionSettings), FOptionType(BuyOptionParams.OptionType),
+      FOptionSettingsParamsID(BuyOptionParams.OptionSettingsParamsID), FTraderID(BuyOptionParams.TraderID),
+      FInvestmentSum(BuyOptionParams.InvestmentSum) {
     setObjectName(QStringLiteral("BuyOptionFrm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TBuyOptionFrm{background:white;}"));
@@ -136,10 +137,12 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
     LowBtn->setObjectName(QStringLiteral("LowBtn"));
     HighBtn = new QPushButton(this);
     HighBtn->setObjectName(QStringLiteral("HighBtn"));
-    LowBtn->setStyleSheet(QStringLiteral("QPushButton{background:#C62828;color:white;border:none;padding:6px;}"
-                                         "QPushButton:disabled{background:#D9A3A3;}"));
-    HighBtn->setStyleSheet(QStringLiteral("QPushButton{background:#2E7D32;color:white;border:none;padding:6px;}"
-                                          "QPushButton:disabled{background:#A5C8A7;}"));
+    LowBtn->setStyleSheet(
+        QStringLiteral("QPushButton{background:#C62828;color:white;border:none;padding:6px;}"
+                       "QPushButton:disabled{background:#D9A3A3;}"));
+    HighBtn->setStyleSheet(
+        QStringLiteral("QPushButton{background:#2E7D32;color:white;border:none;padding:6px;}"
+                       "QPushButton:disabled{background:#A5C8A7;}"));
     Buttons->addWidget(LowBtn);
     Buttons->addWidget(HighBtn);
     Column->addLayout(Buttons);
@@ -236,8 +239,9 @@ void TBuyOptionFrm::UpdateSymbolsCmb() {
     for (QLabel* L : {PriceValueLbl, BottomBorderPriceValueLbl, TopBorderPriceValueLbl})
         L->clear();
     FillOptionNames();
-    PriceCaptionLbl->setText((FOptionType == otExpress || FOptionType == otClassic ? cWCTOptionPrice : cOPSBorders) +
-                             QLatin1Char(':'));
+    PriceCaptionLbl->setText(
+        (FOptionType == otExpress || FOptionType == otClassic ? cWCTOptionPrice : cOPSBorders) +
+        QLatin1Char(':'));
     // The tab of the chosen type, else the first one offered.
     int Tab = int(FOptionType);
     if (!TypeTab->isTabVisible(Tab)) {
@@ -265,12 +269,14 @@ void TBuyOptionFrm::InitLang() {
     QString Limits;
     if (const Structure::TGroup* Group = TraderGroup())
         Limits = QStringLiteral("(%1 - %2)").arg(Group->MinOptionSumm).arg(Group->MaxOptionSumm);
-    SumLbl->setText(CurrLang == QLatin1String("ar") ? Limits + QLatin1Char(' ') + cWCTOptionSum + QLatin1Char(':')
-                                                    : cWCTOptionSum + QLatin1Char(' ') + Limits + QLatin1Char(':'));
+    SumLbl->setText(CurrLang == QLatin1String("ar")
+                        ? Limits + QLatin1Char(' ') + cWCTOptionSum + QLatin1Char(':')
+                        : cWCTOptionSum + QLatin1Char(' ') + Limits + QLatin1Char(':'));
     PayoutCaptionLbl->setText(cWCTOptionPayout + QLatin1Char(':'));
     PeriodLbl->setText(cOPSPeriod + QLatin1Char(':'));
-    PriceCaptionLbl->setText((FOptionType == otExpress || FOptionType == otClassic ? cWCTOptionPrice : cOPSBorders) +
-                             QLatin1Char(':'));
+    PriceCaptionLbl->setText(
+        (FOptionType == otExpress || FOptionType == otClassic ? cWCTOptionPrice : cOPSBorders) +
+        QLatin1Char(':'));
     LowBtn->setText(OptionDirectionNames[cLowDirection[FOptionType]]);
     HighBtn->setText(OptionDirectionNames[cHighDirection[FOptionType]]);
     for (int I = 0; I < 4; ++I)
@@ -389,9 +395,9 @@ void TBuyOptionFrm::ShowQueryStatus(const QString& Status) {
 void TBuyOptionFrm::SetSettingControlsEnabled(bool Enabled) {
     if (FIsOptionOpening)
         return;
-    for (QWidget* W : std::initializer_list<QWidget*>{PeriodCmb, PeriodLbl, SumCmb, SumLbl, PayoutValueLbl,
-                                                      PayoutCaptionLbl, PriceValueLbl, BottomBorderPriceValueLbl,
-                                                      TopBorderPriceValueLbl, RangeDelimiterLbl, PriceCaptionLbl})
+    for (QWidget* W : std::initializer_list<QWidget*>{
+             PeriodCmb, PeriodLbl, SumCmb, SumLbl, PayoutValueLbl, PayoutCaptionLbl, PriceValueLbl,
+             BottomBorderPriceValueLbl, TopBorderPriceValueLbl, RangeDelimiterLbl, PriceCaptionLbl})
         W->setEnabled(Enabled);
 }
 
@@ -403,9 +409,10 @@ bool TBuyOptionFrm::IsEnoughMoney() const {
         return false;
     const Structure::TAccountSums& S = T->CurrentSums;
     const double Investments = T->OptionPositions ? T->OptionPositions->Investments() : 0;
-    const double G = T->Positions->Profit() +
-                     (S.SumInput - S.SumOutput + S.SumInputBonus - S.SumOutputBonus + S.SumHistory + S.SumOptionDeals) -
-                     Investments;
+    const double G =
+        T->Positions->Profit() +
+        (S.SumInput - S.SumOutput + S.SumInputBonus - S.SumOutputBonus + S.SumHistory + S.SumOptionDeals) -
+        Investments;
     const double F = Sum();
     const double Margin = T->Positions->Margin();
     if ((Margin != 0 || F > G) && Margin > G - F)
@@ -516,8 +523,9 @@ void TBuyOptionFrm::RefreshOnMessage(int messCode) {
     // The account deleted (alone, with its group or in a bulk deletion) ends the window; any other
     // message may change the funds.
     constexpr int cGroupDeleted = 12, cAccountDeleted = 33, cAccountsDeleted = 68, cGroupOperation = 154;
-    if (!FIsOptionOpening && (messCode == cGroupDeleted || messCode == cAccountDeleted ||
-                              messCode == cAccountsDeleted || messCode == cGroupOperation) &&
+    if (!FIsOptionOpening &&
+        (messCode == cGroupDeleted || messCode == cAccountDeleted || messCode == cAccountsDeleted ||
+         messCode == cGroupOperation) &&
         CloseWhenAccountGone())
         return;
     RefreshDirectionButtons();
@@ -569,8 +577,8 @@ void TBuyOptionFrm::BuyOption(bool High) {
     TServerRequests* Server = FHost->Server();
     if (Server && FHost->IsServerConnected()) {
         ShowQueryStatus(cWCMQuerySent);
-        Server->OpenOptionPosition(Position, FOptionSettingsParamsID, int(FOptionSettings.ID), FHost->AnswerHandler(),
-                                   mptHigh, 1);
+        Server->OpenOptionPosition(Position, FOptionSettingsParamsID, int(FOptionSettings.ID),
+                                   FHost->AnswerHandler(), mptHigh, 1);
     } else {
         Locked.UnlockAll();
         FMain.ShowNotice(cMOFNoConnectionServer, cNoConnectionMs, false);
@@ -620,7 +628,8 @@ bool GetOptionParameters(const Structure::TData& Data, int TraderID, TBuyOptionP
         BuyOptionParams.OptionSettings = List->GetOneUsedOptionSettings(Type);
         BuyOptionParams.OptionType = Type;
         if (!BuyOptionParams.OptionSettings.OptionSettingsParams.isEmpty())
-            BuyOptionParams.OptionSettingsParamsID = BuyOptionParams.OptionSettings.OptionSettingsParams.first().ID;
+            BuyOptionParams.OptionSettingsParamsID =
+                BuyOptionParams.OptionSettings.OptionSettingsParams.first().ID;
     } else {
         BuyOptionParams.OptionType = otExpress;
         BuyOptionParams.OptionSettings = TOptionSettings::NotFound();
@@ -628,7 +637,8 @@ bool GetOptionParameters(const Structure::TData& Data, int TraderID, TBuyOptionP
     return true;
 }
 
-TBuyOptionFrm* CallBuyOptionForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host, int TraderID) {
+TBuyOptionFrm* CallBuyOptionForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
+                                 int TraderID) {
     if (BuyOptionFrm) {
         BuyOptionFrm->activateWindow();
         BuyOptionFrm->raise();

@@ -144,4 +144,5 @@ bool GetOptionParameters(const Structure::TData& Data, int TraderID, TBuyOptionP
 
 // CallBuyOptionForm: focuses the open window, or opens one for the account (not modal). Refuses with
 // a notice when the account or its group is missing; none is then returned.
-TBuyOptionFrm* CallBuyOptionForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host, int TraderID);
+TBuyOptionFrm* CallBuyOptionForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
+                                 int TraderID);

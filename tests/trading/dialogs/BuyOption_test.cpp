@@ -47,11 +47,16 @@ protected:
     BuyOptionTest() {
         AddSetting(11, QStringLiteral("Express EURUSD"), QStringLiteral("EURUSD"), otExpress,
                    {Row(111, 60, 83), Row(112, 300, 85)});
-        AddSetting(12, QStringLiteral("Another express"), QStringLiteral("EURUSD"), otExpress, {Row(121, 120, 70)});
-        AddSetting(31, QStringLiteral("Touch EURUSD"), QStringLiteral("EURUSD"), otOneTouch, {Row(311, 900, 150, 50)});
-        AddSetting(41, QStringLiteral("Range EURUSD"), QStringLiteral("EURUSD"), otRange, {Row(411, 600, 120, 50)});
+        AddSetting(12, QStringLiteral("Another express"), QStringLiteral("EURUSD"), otExpress,
+                   {Row(121, 120, 70)});
+        AddSetting(31, QStringLiteral("Touch EURUSD"), QStringLiteral("EURUSD"), otOneTouch,
+                   {Row(311, 900, 150, 50)});
+        AddSetting(41, QStringLiteral("Range EURUSD"), QStringLiteral("EURUSD"), otRange,
+                   {Row(411, 600, 120, 50)});
     }
-    TBuyOptionFrm* Open(int TraderID = cAccount) { return CallBuyOptionForm(&Main.Owner, Main, Host(), TraderID); }
+    TBuyOptionFrm* Open(int TraderID = cAccount) {
+        return CallBuyOptionForm(&Main.Owner, Main, Host(), TraderID);
+    }
     void Close(TBuyOptionFrm* W) {
         Main.Registry.UnlockAll();
         W->close();
@@ -112,7 +117,8 @@ TEST_F(BuyOptionTest, ShowsTheOfferedTypesTheirSettingsPeriodsPricesAndPayout) {
     SavePicture(W, QStringLiteral("buy-option-range"));
 
     // A classic setting arriving shows its tab.
-    AddSetting(21, QStringLiteral("Classic EURUSD"), QStringLiteral("EURUSD"), otClassic, {Row(211, 3600, 90)});
+    AddSetting(21, QStringLiteral("Classic EURUSD"), QStringLiteral("EURUSD"), otClassic,
+               {Row(211, 3600, 90)});
     Main.Messages.OnServerMessage(nullptr, MakeMessage(77, {QStringLiteral("NONE")}).get());
     W->UpdateSymbolsCmb();
     EXPECT_TRUE(W->TypeTab->isTabVisible(otClassic));
@@ -192,7 +198,8 @@ TEST_F(BuyOptionTest, APeriodEndingOnAClosedMarketIsMarkedAndCannotBeBought) {
                {Row(511, 60, 80), Row(512, 300, 80)});
     TBuyOptionFrm* W = Open();
     EXPECT_EQ(W->PeriodCmb->itemText(0), PeriodToText(60));
-    EXPECT_EQ(W->PeriodCmb->itemText(1), PeriodToText(300) + QStringLiteral(" (") + cOPClosed + QLatin1Char(')'));
+    EXPECT_EQ(W->PeriodCmb->itemText(1),
+              PeriodToText(300) + QStringLiteral(" (") + cOPClosed + QLatin1Char(')'));
     EXPECT_TRUE(W->HighBtn->isEnabled());
     W->PeriodCmb->setCurrentIndex(1);
     EXPECT_FALSE(W->HighBtn->isEnabled());

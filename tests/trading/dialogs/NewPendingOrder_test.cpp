@@ -56,7 +56,8 @@ TEST_F(NewPendingOrderTest, ProposesAPriceThreeStopLevelsFromTheMarketOnEveryTab
     ASSERT_NE(W, nullptr);
     EXPECT_EQ(W->windowTitle(), QStringLiteral("New pending order - %1").arg(cAccount));
     EXPECT_EQ(W->StopLevelMultiplier(), 3);
-    EXPECT_EQ(W->VolumeCmb->currentText(), QStringLiteral("1") + QLocale().decimalPoint() + QStringLiteral("00"));
+    EXPECT_EQ(W->VolumeCmb->currentText(),
+              QStringLiteral("1") + QLocale().decimalPoint() + QStringLiteral("00"));
     struct TCase {
         int Tab;
         std::uint8_t Kind, Side;
@@ -101,8 +102,8 @@ TEST_F(NewPendingOrderTest, PlaceStaysDisabledWhileThePriceOrAStopBreaksTheStopL
     };
     const TCase Prices[] = {
         {0, 1.20010, false}, // buy limit exactly at ask - d
-        {0, 1.20009, true},  {1, 1.20010, false}, {1, 1.20011, true},  {2, 1.20030, false},
-        {2, 1.20031, true},  {3, 1.19990, false}, {3, 1.19989, true},  {0, 0, false},
+        {0, 1.20009, true},  {1, 1.20010, false}, {1, 1.20011, true}, {2, 1.20030, false},
+        {2, 1.20031, true},  {3, 1.19990, false}, {3, 1.19989, true}, {0, 0, false},
     };
     for (const TCase& C : Prices) {
         W->TypeTab->setCurrentIndex(C.Tab);
@@ -210,7 +211,8 @@ TEST_F(NewPendingOrderTest, PlacesOnceAndOnlyItsOwnAccountsRefusalOrNewOrderEnds
     EXPECT_EQ(Codes().size(), 1);
 
     // Another account's refusal leaves the window waiting; its own releases it.
-    auto Other = MakeMessage(1067, {cAccount + 1, 101, QStringLiteral("EURUSD"), 1.0, 1.2003, 0.0, 0.0, QString()});
+    auto Other =
+        MakeMessage(1067, {cAccount + 1, 101, QStringLiteral("EURUSD"), 1.0, 1.2003, 0.0, 0.0, QString()});
     Main.Messages.OnServerAnswer(Other.get(), nullptr, rrInvalidPrice);
     EXPECT_TRUE(Main.Registry.IsLocked(WindowClass::TNewPendingOrderForm));
     Main.Answer(*Last(), rrInvalidPrice);

@@ -48,8 +48,8 @@ TEST_F(TradingDialogsTest, RecoveryProposesTheServerDayAndSendsTheRangeOnceThenC
 
     // Waiting: nothing can be used, the window does not close, a second click sends nothing.
     EXPECT_TRUE(Main.Registry.IsLocked(WindowClass::TRecoverPositionsForm));
-    for (QWidget* Control : std::initializer_list<QWidget*>{W->RecoverBtn, W->CloseBtn, W->StartDateDtp,
-                                                            W->FinishTimeDtp})
+    for (QWidget* Control :
+         std::initializer_list<QWidget*>{W->RecoverBtn, W->CloseBtn, W->StartDateDtp, W->FinishTimeDtp})
         EXPECT_FALSE(Control->isEnabled()) << Control->objectName().toStdString();
     SavePicture(W, QStringLiteral("recover-positions-waiting"));
     W->close();
@@ -82,7 +82,8 @@ TEST_F(TradingDialogsTest, RecoveryOfARangeEndingBeforeItStartsIsNeverSent) {
         W->FinishDateDtp->setDate(W->StartDateDtp->date().addDays(C.FinishDayOffset));
         W->StartTimeDtp->setTime(C.StartTime);
         W->FinishTimeDtp->setTime(C.FinishTime);
-        EXPECT_EQ(W->RecoverBtn->isEnabled(), C.Sent) << C.FinishDayOffset << " " << C.FinishTime.toString().toStdString();
+        EXPECT_EQ(W->RecoverBtn->isEnabled(), C.Sent)
+            << C.FinishDayOffset << " " << C.FinishTime.toString().toStdString();
         W->RecoverBtnClick();
         EXPECT_EQ(Codes().size(), C.Sent ? 1 : 0) << C.FinishDayOffset;
         if (C.Sent)

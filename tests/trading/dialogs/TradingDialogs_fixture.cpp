@@ -124,7 +124,8 @@ TradingDialogsTest::~TradingDialogsTest() {
     nlSymbolGroups::SetSymbolGroups(nullptr);
 }
 
-TSymbol* TradingDialogsTest::AddSymbol(const QString& Name, double Bid, double Ask, int Digits, int StopLevel) {
+TSymbol* TradingDialogsTest::AddSymbol(const QString& Name, double Bid, double Ask, int Digits,
+                                       int StopLevel) {
     auto* Made = new TSymbol(Name);
     Made->SetSymbolName(Name);
     TSymbol* S = Data.Symbols()->Add(Made);

@@ -59,7 +59,9 @@ public:
 class TDialogTradeHost : public TMainFormTradeHost {
 public:
     explicit TDialogTradeHost(TDialogMain& Main)
-        : TMainFormTradeHost(Main, [] { return -1; }, true), FMain(Main) {}
+        : TMainFormTradeHost(
+              Main, [] { return -1; }, true),
+          FMain(Main) {}
     bool IsServerConnected() override { return FMain.LinkUp; }
 
 private:
@@ -83,7 +85,8 @@ protected:
 
     TDialogMain Main;
     Structure::TData& Data = Main.OwnData;
-    std::shared_ptr<nlSymbolsList::TSymbolsList> ServerSymbols = std::make_shared<nlSymbolsList::TSymbolsList>();
+    std::shared_ptr<nlSymbolsList::TSymbolsList> ServerSymbols =
+        std::make_shared<nlSymbolsList::TSymbolsList>();
     std::shared_ptr<TOptionsSettingsList> Settings = std::make_shared<TOptionsSettingsList>();
     Structure::TGroup* Group = nullptr;
     Structure::TTrader* Trader = nullptr;
