@@ -62,7 +62,7 @@ public:
 
     // The default open price of the active tab.
     double DefaultOpenPrice() const;
-    // The stop prices the inputs give (0: none); Valid false when one of them is refused.
+    // The stop prices the inputs give (0: none; a negative one is refused by CheckTrade).
     void StopPrices(double& TakeProfit, double& StopLoss) const;
 
     int ClientID() const { return FClientID; }
@@ -127,7 +127,7 @@ private:
     bool FNeedRecalcPrice = true;
     bool FUpdating = false;
     bool FLocked = false;
-    // The account's orders when the request was sent; -1 (no request) before.
+    // The account's orders when the request was sent: an order not among them is this request's.
     QSet<int> FOrdersBefore;
     bool FWaiting = false;
 };
