@@ -33,6 +33,7 @@
 #include <memory>
 #include <mutex>
 
+class ITradeHost;
 class QAction;
 class QDialog;
 class QLabel;
@@ -484,6 +485,16 @@ public:
     TStringGrid* GridByName(const QString& Name) const;
     QMenu* MenuByName(const QString& Name) const;
     QAction* ActionByName(const QString& Name) const;
+    // The openers of the pending order, buy option and position recovery windows
+    // (Main_TradingDialogs.cpp).
+    std::unique_ptr<ITradeHost> TradeHost();
+    void ANewPendingOrderExecute();
+    void BuyOptionActExecute();
+    void ARecoverAssetsExecute();
+    // Options switched off: the buy option window closes.
+    void HideOptions();
+    // A language change: the open trading dialogs take the new captions.
+    void TradingDialogsInitLang();
 
     // --- Analytics hooks ---
     // Web analytics: queues one hit (referrer page, visit parameters, goal). None until an analytics

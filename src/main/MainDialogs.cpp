@@ -4,6 +4,8 @@
 
 #include "main/Main.h"
 #include "trading/NewOrder.h"
+#include "trading/dialogs/NewPendingOrder.h"
+#include "trading/dialogs/clBuyOption.h"
 
 // --- the dialogs the window owns ---
 
@@ -64,11 +66,17 @@ void TMainDialogs::UnLockForm(const QString& WindowClass) {
 void TMainDialogs::SetStatus(const QString& WindowClass, const QString& Status) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         Form->SetStatus(Status);
+    else if (WindowClass == WindowClass::TBuyOptionFrm && BuyOptionFrm)
+        BuyOptionFrm->ShowQueryStatus(Status);
 }
 
 int TMainDialogs::WindowTraderID(const QString& WindowClass) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         return Form->TraderID();
+    if (WindowClass == WindowClass::TBuyOptionFrm)
+        return BuyOptionFrm ? BuyOptionFrm->TraderID() : -1;
+    if (WindowClass == WindowClass::TNewPendingOrderForm)
+        return NewPendingOrderForm ? NewPendingOrderForm->ClientID() : -1;
     return -1;
 }
 
@@ -92,4 +100,14 @@ void TMainDialogs::NewOrderCheckNeedToCloseFormAndShowMessage(int OrderType, con
 void TMainDialogs::NewOrderFillSymbolList() {
     if (TNewOrderForm* Form = NewOrder::Instance())
         Form->FillSymbolList(true);
+}
+
+void TMainDialogs::BuyOptionSetTerminalOffline(bool Value) {
+    if (BuyOptionFrm)
+        BuyOptionFrm->SetTerminalOffline(Value);
+}
+
+void TMainDialogs::BuyOptionUpdateSymbolsCmb() {
+    if (BuyOptionFrm)
+        BuyOptionFrm->UpdateSymbolsCmb();
 }

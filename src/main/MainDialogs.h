@@ -42,8 +42,8 @@ public:
     int DeleteOrderID() override { return -1; }
     void DeleteOrderNeedToCloseFormAndShowMessage() override {}
     void DeleteOrderShowSMFormOrderPositionAndClose(int) override {}
-    void BuyOptionSetTerminalOffline(bool) override {}
-    void BuyOptionUpdateSymbolsCmb() override {}
+    void BuyOptionSetTerminalOffline(bool Value) override;
+    void BuyOptionUpdateSymbolsCmb() override;
     void NewAccountUpdateTrader() override {}
     int NewAccountGroupID() override { return -1; }
     bool IsNewGroupFormShowing(int) override { return false; }

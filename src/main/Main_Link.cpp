@@ -40,6 +40,8 @@ bool TMainForm::IsServerConnected() {
 // --- Rights and controls ---
 
 void TMainForm::SetOptionsVisible() {
+    if (!UseOptions)
+        HideOptions();
     BuyOptionAct->setVisible(UseOptions);
     CloseOptionAct->setVisible(UseOptions);
     RiskDeskLabel->setVisible(UseOptions);

@@ -160,6 +160,7 @@ void TMainForm::SetLang(QAction* Item) {
     if (FeedbackInformationForm)
         FeedbackInformationForm->InitLang(FeedbackInformationForm->MessageIsPlaceholder(),
                                           FeedbackInformationForm->SubjectIsPlaceholder());
+    TradingDialogsInitLang();
 }
 
 void TMainForm::AuthorizationExecute() {

@@ -567,6 +567,15 @@ uint8_t TDemoPeer::Trading(TContext& C) {
                     setting = &s;
             if (!setting)
                 return 188;
+            // The period row must be one of the setting's, the sum a positive one.
+            const TDemoOptionSetting::TRow* row = nullptr;
+            for (const TDemoOptionSetting::TRow& r : setting->Rows)
+                if (r.ID == I(R, 4))
+                    row = &r;
+            if (!row)
+                return 188;
+            if (I(R, 3) <= 0)
+                return 182;
             TDemoOptionPosition o;
             o.ID = C.Data.NextID();
             o.AccountID = a->ID;
@@ -576,7 +585,11 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             o.Symbol = setting->Symbol;
             o.OpenPrice = D(R, 2);
             o.OpenDate = NowAsDateTime();
-            o.ExpiryDate = o.OpenDate + 1.0 / 24;
+            o.ExpiryDate = o.OpenDate + row->Period / 86400.0;
+            o.StopLine = row->StopLine;
+            o.Payout = row->Payout;
+            o.EarlyClosing = row->EarlyClosing;
+            o.Interval = row->Interval;
             o.InvestmentSum = I(R, 3);
             a->OptionPositions.push_back(o);
             a->SumOptionPositions += o.InvestmentSum;
@@ -589,8 +602,38 @@ uint8_t TDemoPeer::Trading(TContext& C) {
         C.Notify(a->GroupID, C.Data.AccountOptionPositions(*a));
         return cSuccess;
     }
-    case 1046:
-        return C.Has(drTrade) ? cSuccess : cNoRight;
+    case 1046: {
+        // The deals closed within the range become open positions again, each account's pushed once.
+        if (!C.Has(drTrade))
+            return cNoRight;
+        const double start = D(R, 0), finish = D(R, 1);
+        if (!(finish >= start))
+            return cForbidden;
+        for (TDemoAccount& a : C.Data.Accounts) {
+            if (!C.Account(a.ID))
+                continue;
+            bool changed = false;
+            for (auto it = a.Deals.begin(); it != a.Deals.end();) {
+                if (it->CloseDate < start || it->CloseDate > finish) {
+                    ++it;
+                    continue;
+                }
+                TDemoPosition p;
+                p.Symbol = it->Symbol;
+                p.Type = it->OperationType == QStringLiteral("Buy") ? 105 : 104;
+                p.Volume = it->Volume;
+                p.OpenPrice = it->OpenPrice;
+                p.OpenDate = it->OpenDate;
+                a.SumHistory -= it->Profit;
+                it = a.Deals.erase(it);
+                C.Data.AddPosition(a, p);
+                changed = true;
+            }
+            if (changed)
+                C.AccountChanged(a);
+        }
+        return cSuccess;
+    }
     case 1058: {
         if (!C.Has(drTrade))
             return cNoRight;

@@ -27,6 +27,9 @@ const char* const cWalk[] = {
     "delete-account  |  2 | rclick:TradeGrid@80,35          | DeleteAccountTradeMI | TDeleteAccountMessageForm | click:CancelBtn",
     "new-order       |  2 | click:NewMarketOrderBtn         |                      | TNewOrderForm             | click:CancelFormBtn",
     "pane-new-order  |  2 | rclick:CurrentPositionsGrid@80,35 | CurrentPositionsNewOrderMI | TNewOrderForm     | escape",
+    // The account chosen by the row above: its positions pane offers the trading windows.
+    "pending-order   |  2 | rclick:CurrentPositionsGrid@40,60 | CurrentPositionsNewPendingOrderMI | TNewPendingOrderForm | close",
+    "buy-option      |  2 | rclick:CurrentPositionsGrid@40,60 | CurrentPositionsBuyOptionMI | TBuyOptionFrm        | close",
 };
 
 // The tabs the super manager sees.

@@ -125,6 +125,11 @@ TEST_F(OptionDecodersTest, AccountOptionPositionsAreReplacedWithItsSums) {
     Trader->OptionPositions->Add(PositionOf(99));
     Main.OpenWindows = {WindowClass::TBuyOptionFrm};
     Main.Locked = {WindowClass::TBuyOptionFrm};
+    // The waiting purchase window of another account stays; the account's own closes.
+    Main.TraderIDs[WindowClass::TBuyOptionFrm] = 8;
+    Decode(&TServerMessages::ProcessTraderOptionPositions, QVariantList{qint32(7), 1.0, 2.0, 3.0});
+    EXPECT_FALSE(Main.Called("CloseForm TBuyOptionFrm"));
+    Main.TraderIDs[WindowClass::TBuyOptionFrm] = 7;
     Decode(&TServerMessages::ProcessTraderOptionPositions,
            QVariantList{qint32(7), 1.0, 2.0, 3.0} + Position(1) + Position(2) + Position(1));
     EXPECT_TRUE(Main.Called("CloseForm TBuyOptionFrm"));

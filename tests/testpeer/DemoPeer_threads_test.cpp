@@ -399,3 +399,40 @@ TEST_F(DemoPeerTest, ToldRulesRefuseOrLeaveUnansweredTheNextRequestsOfACodeAndCa
     EXPECT_TRUE(log.contains("-> 162 (left unanswered)\n"));
     EXPECT_EQ(log.count("1063 ["), 3);
 }
+
+TEST_F(DemoPeerTest, ARecoveryByDateReopensTheDealsClosedInTheRangeAndAnInvertedRangeNothing) {
+    Start();
+    LoginAndLoad();
+    const int account = TradableAccount(*Peer);
+    // A deal closed now, and one closed long ago that stays closed.
+    const auto [deals, positions] = Peer->WithData([&](TDemoDataSet& D) {
+        TDemoAccount& a = *D.FindAccount(account);
+        TDemoDeal recent, old;
+        recent.Symbol = old.Symbol = QStringLiteral("EURUSD");
+        recent.OperationType = old.OperationType = QStringLiteral("Buy");
+        recent.Volume = old.Volume = 1;
+        recent.OpenPrice = old.OpenPrice = 1.1;
+        recent.CloseDate = NowAsDateTime();
+        old.CloseDate = recent.CloseDate - 400;
+        D.AddDeal(a, recent);
+        D.AddDeal(a, old);
+        return std::make_pair(int(a.Deals.size()), int(a.Positions.size()));
+    });
+    const double now = NowAsDateTime();
+    const TRecordedAnswer inverted = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+        L.Broker_RecoverAssets(now + 1, now - 1, H, mptMiddle, 1);
+    });
+    EXPECT_NE(inverted.Result, rrSuccess);
+    const qsizetype mark = MessageCount();
+    const TRecordedAnswer recovered = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+        L.Broker_RecoverAssets(now - 1, now + 1, H, mptMiddle, 1);
+    });
+    ASSERT_EQ(recovered.Result, rrSuccess);
+    ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(16, mark).isEmpty(); })) << "no message 16";
+    const auto after = Peer->WithData([&](TDemoDataSet& D) {
+        const TDemoAccount& a = *D.FindAccount(account);
+        return std::make_pair(int(a.Deals.size()), int(a.Positions.size()));
+    });
+    EXPECT_EQ(after.first, deals - 1);
+    EXPECT_EQ(after.second, positions + 1);
+}

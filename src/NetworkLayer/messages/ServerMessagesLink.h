@@ -38,6 +38,7 @@ inline const QString TClosePositionFrm = QStringLiteral("TClosePositionFrm");
 inline const QString TNewChangePositionForm = QStringLiteral("TNewChangePositionForm");
 inline const QString TDeleteOrderMessageForm = QStringLiteral("TDeleteOrderMessageForm");
 inline const QString TBuyOptionFrm = QStringLiteral("TBuyOptionFrm");
+inline const QString TNewPendingOrderForm = QStringLiteral("TNewPendingOrderForm");
 inline const QString TRecoverPositionsForm = QStringLiteral("TRecoverPositionsForm");
 inline const QString TNewAccountForm = QStringLiteral("TNewAccountForm");
 inline const QString TEditClientHedgeForm = QStringLiteral("TEditClientHedgeForm");

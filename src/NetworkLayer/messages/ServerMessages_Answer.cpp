@@ -578,6 +578,11 @@ bool TServerMessages::HandleTradingAnswer(const TAnswer& A) {
         return true;
     case 1066:
     case 1067:
+        // The pending order window waits for its own account's request only.
+        if (!A.Success() && A.Code() == 1067 &&
+            Dialogs.WindowTraderID(WindowClass::TNewPendingOrderForm) == AsInteger(A.Request, 0)) {
+            Locked.Unlock(WindowClass::TNewPendingOrderForm);
+        }
         if (!A.Success()) {
             Locked.Unlock(WindowClass::TNewOrderForm);
         } else if (Dialogs.IsWindowOpen(WindowClass::TNewOrderForm)) {
@@ -721,6 +726,9 @@ bool TServerMessages::HandleAdministrationAnswer(const TAnswer& A) {
         if (Ok && Dialogs.IsWindowOpen(WindowClass::TRecoverPositionsForm)) {
             Locked.Unlock(WindowClass::TRecoverPositionsForm);
             Dialogs.CloseWindow(WindowClass::TRecoverPositionsForm);
+        } else if (!Ok) {
+            // A refusal the result check did not release still frees the window.
+            Locked.Unlock(WindowClass::TRecoverPositionsForm);
         }
         return true;
     case 1049:

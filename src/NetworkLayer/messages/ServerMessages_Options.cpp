@@ -216,8 +216,10 @@ void TServerMessages::ProcessRiskDeskOptionDeals(TBaseMessage& Mess) {
 
 void TServerMessages::ProcessTraderOptionPositions(TBaseMessage& Mess) {
     const QString Decoder = QStringLiteral("ProcessTraderOptionPositions");
-    if (FMain.Dialogs().IsWindowOpen(WindowClass::TBuyOptionFrm) &&
-        FMain.LockedWindows().IsLocked(WindowClass::TBuyOptionFrm)) {
+    // The waiting purchase window closes on its own account's option positions only.
+    if (CanRead(Mess, 0, vkInteger) && FMain.Dialogs().IsWindowOpen(WindowClass::TBuyOptionFrm) &&
+        FMain.LockedWindows().IsLocked(WindowClass::TBuyOptionFrm) &&
+        FMain.Dialogs().WindowTraderID(WindowClass::TBuyOptionFrm) == AsInteger(Mess, 0)) {
         FMain.LockedWindows().CloseForm(WindowClass::TBuyOptionFrm);
     }
     constexpr TValueKind Head[] = {vkInteger, vkDouble, vkDouble, vkDouble};

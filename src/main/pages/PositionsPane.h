@@ -135,6 +135,8 @@ public:
             *EditPositionItem = nullptr, *ClosePositionItem = nullptr, *EditOrderItem = nullptr,
             *DeleteOrderItem = nullptr, *ProfitInMoneyItem = nullptr, *ProfitInPipsItem = nullptr,
             *CloseDateItem = nullptr, *RemainedTimeItem = nullptr, *AutoArrangeItem = nullptr;
+    // The items that carry the main window's new pending order and buy option actions.
+    QAction *NewPendingOrderItem = nullptr, *BuyOptionItem = nullptr;
 
 private:
     // The fill's context from the view settings, the openers and the clock; the account too unless

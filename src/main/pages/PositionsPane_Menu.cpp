@@ -43,6 +43,15 @@ void TPositionsPane::CreateMenuItems() {
         if (const int ID = GetSelectedOptionID(); ID != -1 && Openers.CloseOptionPosition)
             Openers.CloseOptionPosition(ShownTraderID(), ID);
     });
+    // They run the main window's actions for the account the pane shows.
+    NewPendingOrderItem = Item("CurrentPositionsNewPendingOrderMI", [this] {
+        if (QAction* A = MF.ActionByName(QStringLiteral("ANewPendingOrder")); A && FFill->Account())
+            A->trigger();
+    });
+    BuyOptionItem = Item("CurrentPositionsBuyOptionMI", [this] {
+        if (FFill->Account())
+            MF.BuyOptionAct->trigger();
+    });
     NewOrderSeparator = new QAction(this);
     NewOrderSeparator->setObjectName(QStringLiteral("ANewOrderBtnSeparator"));
     NewOrderSeparator->setSeparator(true);
@@ -124,6 +133,17 @@ void TPositionsPane::CurrentPositionsPopupPopup() {
             NewMarketOrderItem->setVisible(!Rights || Rights->isVisible());
             NewMarketOrderItem->setEnabled(bool(Openers.NewMarketOrder));
             Popup->addAction(NewMarketOrderItem);
+        }
+        const bool CanTrade = MF.IsOnlineServerStatus() && MF.Access.IsInRights(204);
+        if (!MF.UseOnlyOptions) {
+            NewPendingOrderItem->setText(cMFNewPendingOrder);
+            NewPendingOrderItem->setVisible(CanTrade);
+            Popup->addAction(NewPendingOrderItem);
+        }
+        if (MF.UseOptions) {
+            BuyOptionItem->setText(cMFBuyOption);
+            BuyOptionItem->setVisible(CanTrade && MF.BuyOptionAct->isVisible());
+            Popup->addAction(BuyOptionItem);
         }
         if (MF.UseOptions && GetSelectedOptionID() != -1) {
             CloseOptionItem->setText(cPPCDeleteOptionPosition);

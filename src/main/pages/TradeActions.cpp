@@ -29,8 +29,9 @@ struct TTradeAction {
 
 const TTradeAction TradeActionTable[] = {
     {"ANewMarketOrder", &TTradeActions::ANewMarketOrderExecute},
-    {"ANewPendingOrder", nullptr}, // the new pending order window
-    {"ARecoverAssets", nullptr},   // the position recovery window
+    {"ANewPendingOrder", &TTradeActions::ANewPendingOrderExecute},
+    {"BuyOptionAct", &TTradeActions::BuyOptionActExecute},
+    {"ARecoverAssets", &TTradeActions::ARecoverAssetsExecute},
     {"ARecoverToPosition", &TTradeActions::ARecoverToPositionExecute},
 };
 
@@ -60,6 +61,19 @@ void TTradeActions::Create() {
     }
     // The current positions pane opens the new order window for the account it shows.
     MF.PositionsPane->Openers.NewMarketOrder = [this](int) { ShowNewMarketOrderForm(); };
+}
+
+// The windows of the trading dialogs' module, opened by the main window (Main_TradingDialogs.cpp).
+void TTradeActions::ANewPendingOrderExecute() {
+    MF.ANewPendingOrderExecute();
+}
+
+void TTradeActions::BuyOptionActExecute() {
+    MF.BuyOptionActExecute();
+}
+
+void TTradeActions::ARecoverAssetsExecute() {
+    MF.ARecoverAssetsExecute();
 }
 
 void TTradeActions::ANewMarketOrderExecute() {

@@ -28,6 +28,10 @@ public:
     // Frees a window left from before; refuses offline or for an account that may not trade; the
     // symbol of the right-clicked row of the current positions pane, if any; the window, modally.
     void ShowNewMarketOrderForm();
+    // The new pending order, the option purchase and the position recovery.
+    void ANewPendingOrderExecute();
+    void BuyOptionActExecute();
+    void ARecoverAssetsExecute();
     // ARecoverToPosition: the operation ID in the action's Tag, asked about, then request 1058.
     void ARecoverToPositionExecute();
 

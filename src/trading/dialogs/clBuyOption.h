@@ -1,0 +1,148 @@
+#pragma once
+
+// The buy option dialog: buys an option for one account. The manager picks the option type (a tab),
+// an option setting of that type, one of its periods and the sum, sees the price or the barriers,
+// the payout and whether the market is open until expiry, and presses a direction button. The
+// purchase (request 2060) goes once; the window waits locked and closes when the option positions of
+// its own account arrive (message 112).
+//
+// The window keeps IDs and names only (account, setting, period row, symbol name): accounts, groups
+// and symbols are looked up in the model whenever they are needed, as the decoders re-create them.
+// Main thread only.
+
+#include "ClientLayer/all_codes_Unit.h"
+#include "model/nlOptionSettingsList.h"
+#include "windows/WindowClasses.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class IMainForm;
+class ITradeHost;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabBar;
+struct TOptionPosition;
+
+namespace Structure {
+class TData;
+class TGroup;
+class TSymbol;
+class TTrader;
+} // namespace Structure
+
+struct TBuyOptionParams {
+    int TraderID = -1;
+    TOptionSettings OptionSettings = TOptionSettings::NotFound();
+    int OptionSettingsParamsID = -1;
+    TOptionType OptionType = otExpress;
+    int InvestmentSum = 0;
+};
+
+class TBuyOptionFrm : public TQuotesDependingWindow {
+    Q_OBJECT
+public:
+    // Host: the model and link the purchase goes through; the window keeps it.
+    TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
+                  const TBuyOptionParams& BuyOptionParams);
+    ~TBuyOptionFrm() override;
+
+    // Rebuilds the whole dialog from the option settings list and the account's group.
+    void UpdateSymbolsCmb();
+    void InitLang();
+    void ShowQueryStatus(const QString& Status);
+    void SetTerminalOffline(bool Value);
+    void RefreshOnQuote(const QString& SymbolName) override;
+    void RefreshOnMessage(int messCode) override;
+    void LockForm() override;
+    void UnLockForm() override;
+
+    void OptionNameCmbChange();
+    void SumCmbChange();
+    void PeriodCmbChange();
+    void TypeTabChange();
+    void LowBtnClick() { BuyOption(false); }
+    void HighBtnClick() { BuyOption(true); }
+
+    int TraderID() const { return FTraderID; }
+    TOptionType OptionType() const { return FOptionType; }
+    const TOptionSettings& OptionSettings() const { return FOptionSettings; }
+    int OptionSettingsParamsID() const { return FOptionSettingsParamsID; }
+    bool IsOptionOpening() const { return FIsOptionOpening; }
+    // The funds check of the account for the sum typed.
+    bool IsEnoughMoney() const;
+
+    QWidget* ContentPnl = nullptr;
+    QLabel* OptionNameLbl = nullptr;
+    QComboBox* OptionNameCmb = nullptr;
+    QLabel* SumLbl = nullptr;
+    QComboBox* SumCmb = nullptr;
+    QLabel* PeriodLbl = nullptr;
+    QComboBox* PeriodCmb = nullptr;
+    QLabel* PriceCaptionLbl = nullptr;
+    QLabel* PriceValueLbl = nullptr;
+    QLabel* BottomBorderPriceValueLbl = nullptr;
+    QLabel* RangeDelimiterLbl = nullptr;
+    QLabel* TopBorderPriceValueLbl = nullptr;
+    QLabel* PayoutCaptionLbl = nullptr;
+    QLabel* PayoutValueLbl = nullptr;
+    QLabel* QueryStatusLbl = nullptr;
+    QPushButton* LowBtn = nullptr;
+    QPushButton* HighBtn = nullptr;
+    QTabBar* TypeTab = nullptr;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    Structure::TTrader* Trader() const;
+    Structure::TGroup* TraderGroup() const;
+    Structure::TSymbol* Symbol() const;
+    TOptionSettingParams PeriodRow() const;
+    // The sum as a whole number; 0 when it is none.
+    int Sum() const;
+    // The symbol trades now and at the expiry of a period of that many seconds.
+    bool IsOpenUntil(int PeriodSeconds) const;
+
+    void FillOptionNames();
+    void RefreshSettingDependants();
+    void FillPeriods();
+    void RefreshPayout();
+    void RefreshPrices();
+    void ShowPriceLabels();
+    void RefreshDirectionButtons();
+    void SetSettingControlsEnabled(bool Enabled);
+    void BuyOption(bool High);
+    bool IsDirectionAllowed() const;
+    // Closes the window with a notice when its account or the account's group is gone.
+    bool CloseWhenAccountGone();
+
+    IMainForm& FMain;
+    std::unique_ptr<ITradeHost> FHost;
+    TOptionSettings FOptionSettings;
+    TOptionType FOptionType = otExpress;
+    QString FSymbolName; // of the chosen setting; empty without a valid one
+    int FOptionSettingsParamsID = -1;
+    bool FIsOptionOpening = false;
+    int FTraderID = -1;
+    bool FTerminalOffline = false;
+    int FInvestmentSum = 0;
+    bool FStatusShown = false;
+    bool FUpdating = false;
+};
+
+// The one buy option window; none when it is closed.
+extern QPointer<TBuyOptionFrm> BuyOptionFrm;
+
+// GetOptionParameters: the preset for the account: the type, setting and period of its most recent
+// option position (and its sum), else the first used setting with its first period, else Express
+// without a setting. False without the account.
+bool GetOptionParameters(const Structure::TData& Data, int TraderID, TBuyOptionParams& BuyOptionParams);
+
+// CallBuyOptionForm: focuses the open window, or opens one for the account (not modal). Refuses with
+// a notice when the account or its group is missing; none is then returned.
+TBuyOptionFrm* CallBuyOptionForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
+                                 int TraderID);

@@ -1,0 +1,314 @@
+// The buy option window: the tabs, names, periods, prices and payout it shows from the option
+// settings and the account's group, the rules that keep its direction buttons disabled, the one
+// purchase it sends with the bid itself, and the answers and messages that end its wait (only its
+// own account's option positions close it).
+
+#include "trading/dialogs/TradingDialogs_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/KelmFunctions.h"
+#include "NetworkLayer/messages/MessageValues.h"
+#include "model/Unit_QueryTypes_Options.h"
+#include "model/nlSymbolGroups.h"
+#include "trading/dialogs/clBuyOption.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+using namespace Structure;
+
+namespace {
+
+void Settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+TOptionSettingParams Row(int ID, int Period, int Payout, int Interval = 0) {
+    TOptionSettingParams R;
+    R.ID = ID;
+    R.Period = Period;
+    R.PayoutPercentage = Payout;
+    R.Interval = Interval;
+    R.StopLine = 5;
+    R.EarlyClosing = 10;
+    return R;
+}
+
+class BuyOptionTest : public TradingDialogsTest {
+protected:
+    BuyOptionTest() {
+        AddSetting(11, QStringLiteral("Express EURUSD"), QStringLiteral("EURUSD"), otExpress,
+                   {Row(111, 60, 83), Row(112, 300, 85)});
+        AddSetting(12, QStringLiteral("Another express"), QStringLiteral("EURUSD"), otExpress,
+                   {Row(121, 120, 70)});
+        AddSetting(31, QStringLiteral("Touch EURUSD"), QStringLiteral("EURUSD"), otOneTouch,
+                   {Row(311, 900, 150, 50)});
+        AddSetting(41, QStringLiteral("Range EURUSD"), QStringLiteral("EURUSD"), otRange,
+                   {Row(411, 600, 120, 50)});
+    }
+    TBuyOptionFrm* Open(int TraderID = cAccount) {
+        return CallBuyOptionForm(&Main.Owner, Main, Host(), TraderID);
+    }
+    void Close(TBuyOptionFrm* W) {
+        Main.Registry.UnlockAll();
+        W->close();
+        Settle();
+        ASSERT_TRUE(BuyOptionFrm.isNull());
+    }
+    static void SetSum(TBuyOptionFrm* W, const QString& Text) { W->SumCmb->setEditText(Text); }
+};
+
+} // namespace
+
+TEST_F(BuyOptionTest, ShowsTheOfferedTypesTheirSettingsPeriodsPricesAndPayout) {
+    TBuyOptionFrm* W = Open();
+    ASSERT_NE(W, nullptr);
+    EXPECT_EQ(W->windowTitle(), QStringLiteral("Buy option - %1").arg(cAccount));
+    // Classic has no setting: no tab.
+    EXPECT_TRUE(W->TypeTab->isTabVisible(otExpress));
+    EXPECT_FALSE(W->TypeTab->isTabVisible(otClassic));
+    EXPECT_TRUE(W->TypeTab->isTabVisible(otOneTouch));
+    EXPECT_TRUE(W->TypeTab->isTabVisible(otRange));
+    EXPECT_EQ(W->SumLbl->text(), QStringLiteral("Sum (10 - 1000):"));
+    // Sorted names; the first used setting and its first period are preset.
+    ASSERT_EQ(W->OptionNameCmb->count(), 2);
+    EXPECT_EQ(W->OptionNameCmb->itemText(0), QStringLiteral("Another express"));
+    EXPECT_EQ(W->OptionNameCmb->currentText(), QStringLiteral("Express EURUSD"));
+    ASSERT_EQ(W->PeriodCmb->count(), 2);
+    EXPECT_EQ(W->PeriodCmb->itemText(1), PeriodToText(300));
+    EXPECT_EQ(W->OptionSettingsParamsID(), 111);
+    EXPECT_EQ(W->SumCmb->currentText(), QStringLiteral("100"));
+    EXPECT_EQ(W->PayoutValueLbl->text(), QStringLiteral("183.00 (83%)"));
+    EXPECT_EQ(W->PriceValueLbl->text(), QStringLiteral("1.20000"));
+    EXPECT_TRUE(W->PriceValueLbl->isVisible());
+    EXPECT_FALSE(W->RangeDelimiterLbl->isVisible());
+    EXPECT_TRUE(W->HighBtn->isEnabled());
+    EXPECT_EQ(W->HighBtn->text(), QStringLiteral("High"));
+    SavePicture(W, QStringLiteral("buy-option-express"));
+
+    W->PeriodCmb->setCurrentIndex(1);
+    EXPECT_EQ(W->OptionSettingsParamsID(), 112);
+    EXPECT_EQ(W->PayoutValueLbl->text(), QStringLiteral("185.00 (85%)"));
+
+    // One Touch: the borders at the interval's distance from the bid.
+    W->TypeTab->setCurrentIndex(otOneTouch);
+    EXPECT_EQ(W->OptionType(), otOneTouch);
+    EXPECT_EQ(W->PriceCaptionLbl->text(), QStringLiteral("Borders:"));
+    EXPECT_EQ(W->BottomBorderPriceValueLbl->text(), QStringLiteral("1.19950"));
+    EXPECT_EQ(W->TopBorderPriceValueLbl->text(), QStringLiteral("1.20050"));
+    EXPECT_TRUE(W->BottomBorderPriceValueLbl->isVisible());
+    EXPECT_FALSE(W->PriceValueLbl->isVisible());
+    EXPECT_FALSE(W->RangeDelimiterLbl->isVisible());
+    EXPECT_EQ(W->LowBtn->text(), QStringLiteral("Bottom"));
+    SavePicture(W, QStringLiteral("buy-option-one-touch"));
+    // Range: the borders joined by "/".
+    W->TypeTab->setCurrentIndex(otRange);
+    EXPECT_TRUE(W->RangeDelimiterLbl->isVisible());
+    EXPECT_EQ(W->HighBtn->text(), QStringLiteral("Inside"));
+    EXPECT_EQ(W->PayoutValueLbl->text(), QStringLiteral("220.00 (120%)"));
+    SavePicture(W, QStringLiteral("buy-option-range"));
+
+    // A classic setting arriving shows its tab.
+    AddSetting(21, QStringLiteral("Classic EURUSD"), QStringLiteral("EURUSD"), otClassic,
+               {Row(211, 3600, 90)});
+    Main.Messages.OnServerMessage(nullptr, MakeMessage(77, {QStringLiteral("NONE")}).get());
+    W->UpdateSymbolsCmb();
+    EXPECT_TRUE(W->TypeTab->isTabVisible(otClassic));
+    W->TypeTab->setCurrentIndex(otClassic);
+    EXPECT_EQ(W->OptionNameCmb->currentText(), QStringLiteral("Classic EURUSD"));
+    EXPECT_EQ(W->PriceCaptionLbl->text(), QStringLiteral("Price:"));
+    SavePicture(W, QStringLiteral("buy-option-classic"));
+    Close(W);
+}
+
+TEST_F(BuyOptionTest, TheDirectionButtonsNeedASumWithinTheGroupsLimitsAndEnoughFunds) {
+    TBuyOptionFrm* W = Open();
+    struct TCase {
+        QString Sum;
+        double Balance;
+        int MinDeposit;
+        bool Enabled;
+    };
+    const TCase Cases[] = {
+        {"10", 5000, 0, true},    {"9", 5000, 0, false},      {"1000", 5000, 0, true},
+        {"1001", 5000, 0, false}, {"", 5000, 0, false},       {"100", 99, 0, false}, // not enough free equity
+        {"100", 100, 0, true},    {"100", 5000, 5001, false}, // below the minimum deposit
+    };
+    for (const TCase& C : Cases) {
+        Trader->CurrentSums.SumInput = C.Balance;
+        Trader->MinDeposit = C.MinDeposit;
+        SetSum(W, C.Sum);
+        W->RefreshOnMessage(19); // the account's data changed
+        EXPECT_EQ(W->HighBtn->isEnabled(), C.Enabled) << C.Sum.toStdString() << " " << C.Balance;
+        EXPECT_EQ(W->LowBtn->isEnabled(), C.Enabled) << C.Sum.toStdString();
+    }
+    // An empty sum empties the payout.
+    SetSum(W, QString());
+    EXPECT_TRUE(W->PayoutValueLbl->text().isEmpty());
+    SetSum(W, QStringLiteral("100"));
+    Trader->CurrentSums.SumInput = 5000;
+    Trader->MinDeposit = 0;
+    // Offline, the buttons wait for the link.
+    W->SetTerminalOffline(true);
+    EXPECT_FALSE(W->HighBtn->isEnabled());
+    W->SetTerminalOffline(false);
+    EXPECT_TRUE(W->HighBtn->isEnabled());
+    Close(W);
+}
+
+TEST_F(BuyOptionTest, TheSumTakesDigitsOnlyWithoutALeadingZeroNineAtMostAndNoPaste) {
+    TBuyOptionFrm* W = Open();
+    W->show();
+    QLineEdit* Edit = W->SumCmb->lineEdit();
+    Edit->setFocus();
+    Edit->clear();
+    QTest::keyClicks(Edit, QStringLiteral("0a1-2.3"));
+    EXPECT_EQ(Edit->text(), QStringLiteral("123"));
+    Edit->setCursorPosition(0);
+    QTest::keyClick(Edit, Qt::Key_0);
+    EXPECT_EQ(Edit->text(), QStringLiteral("123"));
+    QTest::keyClicks(Edit, QStringLiteral("45678912"));
+    EXPECT_EQ(Edit->text().size(), 9);
+    QApplication::clipboard()->setText(QStringLiteral("7"));
+    Edit->clear();
+    QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(Edit->text().isEmpty());
+    Close(W);
+}
+
+TEST_F(BuyOptionTest, APeriodEndingOnAClosedMarketIsMarkedAndCannotBeBought) {
+    // Monday's session of this symbol ends at 12:03; the server is at 12:00.
+    auto Short = std::make_shared<TSymbolGroup>();
+    Short->ID = 2;
+    Short->Name = QStringLiteral("Short");
+    Short->ParseTradeMode(QStringLiteral("2;0;0;12;3;"));
+    nlSymbolGroups::SymbolGroups()->Add(Short);
+    AddSymbol(QStringLiteral("GBPUSD"), 1.3, 1.3002, 5, 10);
+    ServerSymbols->GetFI(QStringLiteral("GBPUSD"))->SymbolGroupID = 2;
+    Settings->Clear();
+    AddSetting(51, QStringLiteral("Express GBPUSD"), QStringLiteral("GBPUSD"), otExpress,
+               {Row(511, 60, 80), Row(512, 300, 80)});
+    TBuyOptionFrm* W = Open();
+    EXPECT_EQ(W->PeriodCmb->itemText(0), PeriodToText(60));
+    EXPECT_EQ(W->PeriodCmb->itemText(1),
+              PeriodToText(300) + QStringLiteral(" (") + cOPClosed + QLatin1Char(')'));
+    EXPECT_TRUE(W->HighBtn->isEnabled());
+    W->PeriodCmb->setCurrentIndex(1);
+    EXPECT_FALSE(W->HighBtn->isEnabled());
+    W->HighBtnClick();
+    EXPECT_TRUE(Codes().isEmpty());
+    SavePicture(W, QStringLiteral("buy-option-closed-period"));
+    Close(W);
+}
+
+TEST_F(BuyOptionTest, APurchaseGoesOnceWithTheBidAndOnlyTheAccountsOwnOptionPositionsCloseTheWindow) {
+    TBuyOptionFrm* W = Open();
+    W->show();
+    // A bid whose text the label rounds: the request carries the bid itself.
+    Euro->SetBid(1.2000049);
+    W->RefreshOnQuote(QStringLiteral("EURUSD"));
+    QTest::mouseClick(W->HighBtn, Qt::LeftButton);
+    ASSERT_EQ(Codes(), QList<int>{2060});
+    const TBaseMessage& R = *Last()->Request();
+    EXPECT_EQ(MessageValues::AsInteger(R, 0), cAccount);
+    EXPECT_EQ(MessageValues::AsInteger(R, 1), int(odHighExpress));
+    EXPECT_DOUBLE_EQ(MessageValues::AsDouble(R, 2), 1.2000049);
+    EXPECT_EQ(MessageValues::AsInteger(R, 3), 100);
+    EXPECT_EQ(MessageValues::AsInteger(R, 4), 111);
+    EXPECT_EQ(MessageValues::AsInteger(R, 5), 11);
+    EXPECT_EQ(Last()->RepeatCount(), 1);
+    EXPECT_TRUE(W->IsOptionOpening());
+    EXPECT_FALSE(W->HighBtn->isEnabled());
+    EXPECT_TRUE(W->QueryStatusLbl->isVisible());
+    EXPECT_EQ(W->QueryStatusLbl->text(), cWCMQuerySent);
+    EXPECT_FALSE(W->PriceValueLbl->isVisible());
+    W->HighBtnClick();
+    W->LowBtnClick();
+    EXPECT_EQ(Codes().size(), 1);
+
+    Main.Answer(*Last(), rrSuccess);
+    EXPECT_EQ(W->QueryStatusLbl->text(), cWCMQueryReceived);
+    SavePicture(W, QStringLiteral("buy-option-executing"));
+    // Another account's option positions leave the window waiting.
+    Main.Push(112, {cAccount + 1, 0.0, 0.0, 0.0});
+    Settle();
+    ASSERT_FALSE(BuyOptionFrm.isNull());
+    EXPECT_TRUE(W->isVisible());
+    Main.Push(112, {cAccount, 100.0, 0.0, 0.0});
+    Settle();
+    EXPECT_TRUE(BuyOptionFrm.isNull());
+}
+
+TEST_F(BuyOptionTest, RefusalsAndAMissingLinkReleaseTheWindow) {
+    TBuyOptionFrm* W = Open();
+    W->show();
+    Main.LinkUp = false;
+    W->HighBtnClick();
+    EXPECT_TRUE(Codes().isEmpty());
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 5000: ") + cMOFNoConnectionServer));
+    EXPECT_FALSE(W->IsOptionOpening());
+    EXPECT_TRUE(W->HighBtn->isEnabled());
+
+    Main.LinkUp = true;
+    W->LowBtnClick();
+    ASSERT_EQ(Codes().size(), 1);
+    EXPECT_EQ(MessageValues::AsInteger(*Last()->Request(), 1), int(odLowExpress));
+    Main.Answer(*Last(), rrInvalidPrice);
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 2000 modal: ") + cSMTServerError));
+    EXPECT_FALSE(W->IsOptionOpening());
+    EXPECT_TRUE(W->PriceValueLbl->isVisible());
+    EXPECT_FALSE(W->QueryStatusLbl->isVisible());
+    EXPECT_TRUE(W->LowBtn->isEnabled());
+    Close(W);
+}
+
+TEST_F(BuyOptionTest, OpensOnlyForAnAccountWithAGroupPresetFromItsLastOptionPosition) {
+    EXPECT_EQ(Open(cAccount + 7), nullptr);
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cMFAccountNotfound));
+    TTrader* Lonely = Data.MainFilter()->AddTrader(cAccount + 8);
+    EXPECT_EQ(Open(Lonely->ID()), nullptr);
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cMFAccountGroupNoRight));
+
+    TOptionPosition Older, Newer;
+    Older.ID = 1;
+    Older.OpenDate = 100;
+    Older.OptionType = otExpress;
+    Older.SettingName = QStringLiteral("Express EURUSD");
+    Newer = Older;
+    Newer.ID = 2;
+    Newer.OpenDate = 200;
+    Newer.OptionType = otOneTouch;
+    Newer.SettingName = QStringLiteral("Touch EURUSD");
+    Newer.Period = 900;
+    Newer.InvestmentSum = 250;
+    Trader->OptionPositions->IsOptionPositionAdded(Newer);
+    Trader->OptionPositions->IsOptionPositionAdded(Older);
+    TBuyOptionParams Params;
+    ASSERT_TRUE(GetOptionParameters(Data, cAccount, Params));
+    EXPECT_EQ(Params.OptionType, otOneTouch);
+    EXPECT_EQ(Params.OptionSettings.ID, 31);
+    EXPECT_EQ(Params.OptionSettingsParamsID, 311);
+    EXPECT_EQ(Params.InvestmentSum, 250);
+    TBuyOptionFrm* W = Open();
+    ASSERT_NE(W, nullptr);
+    EXPECT_EQ(W->TypeTab->currentIndex(), int(otOneTouch));
+    EXPECT_EQ(W->SumCmb->currentText(), QStringLiteral("250"));
+    // A second opening only focuses the open window.
+    EXPECT_EQ(Open(), W);
+
+    // The account deleted: the window goes with a notice.
+    Data.MainFilter()->Delete(cAccount);
+    Trader = nullptr;
+    W->RefreshOnMessage(33);
+    Settle();
+    EXPECT_TRUE(BuyOptionFrm.isNull());
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 4000: ") + cSMAccountDeletedAnother));
+}

@@ -1,0 +1,244 @@
+// The new pending order window: the open price it proposes per kind, the stop-level rules that keep
+// "Place" disabled, the volume in the account's step, the one request it sends, and how its own
+// account's refusal or new order ends the wait while other accounts' answers and orders do not.
+
+#include "trading/dialogs/TradingDialogs_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "NetworkLayer/messages/MessageValues.h"
+#include "trading/dialogs/NewPendingOrder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTest>
+
+using namespace Structure;
+
+namespace {
+
+void Settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// One record of message 18 (an account's pending orders).
+QVariantList OrderRecord(int ID, int Kind, const QString& Symbol, double Volume, double Price) {
+    return {ID, Kind, Symbol, Volume, QString(), Price, 45000.0, 0.0, 0.0, QString(), 0.0};
+}
+
+class NewPendingOrderTest : public TradingDialogsTest {
+protected:
+    TNewPendingOrderForm* Open(const QString& Symbol = QStringLiteral("EURUSD")) {
+        TNewPendingOrderForm* W = ShowNewPendingOrderForm(&Main.Owner, Main, Host(), cAccount, Symbol);
+        if (W)
+            W->show();
+        return W;
+    }
+    void Close(TNewPendingOrderForm* W) {
+        Main.Registry.UnlockAll();
+        W->close();
+        Settle();
+        ASSERT_TRUE(NewPendingOrderForm.isNull());
+    }
+};
+
+} // namespace
+
+TEST_F(NewPendingOrderTest, ProposesAPriceThreeStopLevelsFromTheMarketOnEveryTab) {
+    // Bid 1.20000, ask 1.20020, stop level 10 points: 30 points from the market.
+    TNewPendingOrderForm* W = Open();
+    ASSERT_NE(W, nullptr);
+    EXPECT_EQ(W->windowTitle(), QStringLiteral("New pending order - %1").arg(cAccount));
+    EXPECT_EQ(W->StopLevelMultiplier(), 3);
+    EXPECT_EQ(W->VolumeCmb->currentText(),
+              QStringLiteral("1") + QLocale().decimalPoint() + QStringLiteral("00"));
+    struct TCase {
+        int Tab;
+        std::uint8_t Kind, Side;
+        double Price;
+        const char* Picture;
+    };
+    const TCase Cases[] = {{0, 100, 105, 1.19990, "buy-limit"},
+                           {1, 101, 104, 1.20030, "sell-limit"},
+                           {2, 102, 105, 1.20050, "buy-stop"},
+                           {3, 103, 104, 1.19970, "sell-stop"}};
+    for (const TCase& C : Cases) {
+        W->TypeTab->setCurrentIndex(C.Tab);
+        EXPECT_EQ(W->TypeOrder(), C.Kind);
+        EXPECT_EQ(W->OrderOperation(), C.Side);
+        EXPECT_NEAR(W->OpenPriceSEdt->value(), C.Price, 1e-9) << C.Picture;
+        EXPECT_TRUE(W->SetButton->isEnabled()) << C.Picture;
+        SavePicture(W, QStringLiteral("pending-order-") + QLatin1String(C.Picture));
+    }
+    // The order price sits on its side of the market in the picture.
+    W->TypeTab->setCurrentIndex(0);
+    EXPECT_LT(W->LblbuylimR->y(), W->LblbuylimO->y());
+    W->TypeTab->setCurrentIndex(3);
+    EXPECT_LT(W->LblSellLimR->y(), W->LblSellLimO->y());
+    EXPECT_FALSE(W->LblbuylimR->isVisible());
+    Close(W);
+
+    // Without a stop level the proposal is three points away, and no distance is asked.
+    Euro->StopLevel = 0;
+    W = Open();
+    EXPECT_NEAR(W->OpenPriceSEdt->value(), 1.20017, 1e-9);
+    W->OpenPriceSEdt->setValue(1.20019);
+    EXPECT_TRUE(W->SetButton->isEnabled());
+    Close(W);
+}
+
+TEST_F(NewPendingOrderTest, PlaceStaysDisabledWhileThePriceOrAStopBreaksTheStopLevel) {
+    TNewPendingOrderForm* W = Open();
+    struct TCase {
+        int Tab;
+        double Price;
+        bool Enabled;
+    };
+    const TCase Prices[] = {
+        {0, 1.20010, false}, // buy limit exactly at ask - d
+        {0, 1.20009, true},  {1, 1.20010, false}, {1, 1.20011, true}, {2, 1.20030, false},
+        {2, 1.20031, true},  {3, 1.19990, false}, {3, 1.19989, true}, {0, 0, false},
+    };
+    for (const TCase& C : Prices) {
+        W->TypeTab->setCurrentIndex(C.Tab);
+        W->OpenPriceSEdt->setValue(C.Price);
+        EXPECT_EQ(W->SetButton->isEnabled(), C.Enabled) << C.Tab << " " << C.Price;
+    }
+
+    // Stops by price on a buy limit at 1.19900: strictly farther than 10 points.
+    W->TypeTab->setCurrentIndex(0);
+    W->OpenPriceSEdt->setValue(1.19900);
+    QTest::mouseClick(W->AdvChckBxPrice, Qt::LeftButton);
+    ASSERT_EQ(W->RestrictionState(), rsPrice);
+    struct TStops {
+        double TakeProfit, StopLoss;
+        bool Enabled;
+    };
+    const TStops ByPrice[] = {{1.19910, 0, false}, {1.19911, 0, true},  {0, 1.19890, false},
+                              {0, 1.19889, true},  {1.19800, 0, false}, {0, 0, true}};
+    for (const TStops& C : ByPrice) {
+        W->TakeProfitByPriceSEdt->setValue(C.TakeProfit);
+        W->StopLossByPriceSEdt->setValue(C.StopLoss);
+        EXPECT_EQ(W->SetButton->isEnabled(), C.Enabled) << C.TakeProfit << " " << C.StopLoss;
+    }
+    SavePicture(W, QStringLiteral("pending-order-stops-by-price"));
+
+    // Stops in points: 0 is no stop, the stop level itself is refused.
+    QTest::mouseClick(W->AdvChckBxPips, Qt::LeftButton);
+    ASSERT_EQ(W->RestrictionState(), rsPips);
+    EXPECT_EQ(W->TakeProfitByPipsSEdt->value(), 30);
+    const TStops ByPips[] = {{10, 0, false}, {11, 0, true}, {0, 10, false}, {0, 11, true}, {0, 0, true}};
+    for (const TStops& C : ByPips) {
+        W->TakeProfitByPipsSEdt->setValue(int(C.TakeProfit));
+        W->StopLossByPipsSEdt->setValue(int(C.StopLoss));
+        EXPECT_EQ(W->SetButton->isEnabled(), C.Enabled) << C.TakeProfit << " " << C.StopLoss;
+    }
+    SavePicture(W, QStringLiteral("pending-order-stops-by-pips"));
+    // A stop loss that would lie below zero is refused, not dropped.
+    W->OpenPriceSEdt->setValue(0.00050);
+    W->StopLossByPipsSEdt->setValue(100);
+    EXPECT_FALSE(W->SetButton->isEnabled());
+    W->SetButtonClick();
+    EXPECT_TRUE(Codes().isEmpty());
+
+    // "No" clears the stops and makes them read-only.
+    QTest::mouseClick(W->AdvChckBxNo, Qt::LeftButton);
+    EXPECT_EQ(W->RestrictionState(), rsNoRestriction);
+    EXPECT_TRUE(W->StopLossByPipsSEdt->isReadOnly());
+    EXPECT_EQ(W->StopLossByPipsSEdt->value(), 0);
+    Close(W);
+}
+
+TEST_F(NewPendingOrderTest, ChangingTheSymbolResetsTheStopsAndTheProposal) {
+    AddSymbol(QStringLiteral("USDJPY"), 150.0, 150.02, 3, 20);
+    TNewPendingOrderForm* W = Open();
+    QTest::mouseClick(W->AdvChckBxPrice, Qt::LeftButton);
+    W->TakeProfitByPriceSEdt->setValue(1.3);
+    W->SymbolCmb->setCurrentIndex(W->SymbolCmb->findText(QStringLiteral("USDJPY")));
+    EXPECT_EQ(W->SymbolName(), QStringLiteral("USDJPY"));
+    EXPECT_EQ(W->TakeProfitByPriceSEdt->value(), 0);
+    EXPECT_EQ(W->OpenPriceSEdt->decimals(), 3);
+    EXPECT_NEAR(W->OpenPriceSEdt->value(), 150.02 - 0.060, 1e-9);
+    EXPECT_EQ(W->Lblfullnamequotes->text(), QStringLiteral("USDJPY description"));
+    Close(W);
+}
+
+TEST_F(NewPendingOrderTest, AVolumeOutsideTheAccountsStepIsRefused) {
+    Group->PositionStep = ps0_1;
+    TNewPendingOrderForm* W = Open();
+    const QString Sep = QLocale().decimalPoint();
+    W->VolumeCmb->setEditText(QStringLiteral("0") + Sep + QStringLiteral("15"));
+    W->SetButtonClick();
+    EXPECT_TRUE(Codes().isEmpty());
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cSMSInvalidVolume));
+    EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TNewPendingOrderForm));
+    W->VolumeCmb->setEditText(QStringLiteral("0") + Sep + QStringLiteral("20"));
+    W->SetButtonClick();
+    EXPECT_EQ(Codes(), QList<int>{1067});
+    Close(W);
+}
+
+TEST_F(NewPendingOrderTest, PlacesOnceAndOnlyItsOwnAccountsRefusalOrNewOrderEndsTheWait) {
+    TNewPendingOrderForm* W = Open();
+    W->TypeTab->setCurrentIndex(1);
+    QTest::mouseClick(W->AdvChckBxPips, Qt::LeftButton);
+    W->StopLossByPipsSEdt->setValue(0);
+    QTest::mouseClick(W->SetButton, Qt::LeftButton);
+    ASSERT_EQ(Codes(), QList<int>{1067});
+    const TBaseMessage& R = *Last()->Request();
+    EXPECT_EQ(MessageValues::AsInteger(R, 0), cAccount);
+    EXPECT_EQ(MessageValues::AsInteger(R, 1), 101);
+    EXPECT_EQ(MessageValues::AsText(R, 2), QStringLiteral("EURUSD"));
+    EXPECT_DOUBLE_EQ(MessageValues::AsDouble(R, 3), 1.0);
+    EXPECT_NEAR(MessageValues::AsDouble(R, 4), 1.20030, 1e-9);
+    EXPECT_NEAR(MessageValues::AsDouble(R, 5), 1.20030 - 0.00030, 1e-9); // take profit 30 points below
+    EXPECT_DOUBLE_EQ(MessageValues::AsDouble(R, 6), 0.0);
+    EXPECT_EQ(Last()->RepeatCount(), 1);
+    // Waiting: locked, not closable, a second press sends nothing.
+    EXPECT_TRUE(Main.Registry.IsLocked(WindowClass::TNewPendingOrderForm));
+    EXPECT_FALSE(W->SetButton->isEnabled());
+    EXPECT_FALSE(W->OpenPriceSEdt->isEnabled());
+    SavePicture(W, QStringLiteral("pending-order-waiting"));
+    W->close();
+    EXPECT_TRUE(W->isVisible());
+    W->SetButtonClick();
+    EXPECT_EQ(Codes().size(), 1);
+
+    // Another account's refusal leaves the window waiting; its own releases it.
+    auto Other =
+        MakeMessage(1067, {cAccount + 1, 101, QStringLiteral("EURUSD"), 1.0, 1.2003, 0.0, 0.0, QString()});
+    Main.Messages.OnServerAnswer(Other.get(), nullptr, rrInvalidPrice);
+    EXPECT_TRUE(Main.Registry.IsLocked(WindowClass::TNewPendingOrderForm));
+    Main.Answer(*Last(), rrInvalidPrice);
+    EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TNewPendingOrderForm));
+    EXPECT_TRUE(W->SetButton->isEnabled());
+
+    // Placed: the answer keeps it waiting, another account's orders too; its own new order closes it.
+    Euro->StopLevel = 10;
+    TSymbol* Symbol = Euro;
+    auto* Existing = new TPendingOrder(900);
+    Existing->Client = Trader;
+    Existing->Symbol = Symbol;
+    Existing->SetOrderKind(100);
+    Trader->PendingOrders->IsPendingOrderAdded(Existing);
+    W->SetButtonClick();
+    ASSERT_EQ(Codes().size(), 2);
+    Main.Answer(*Last(), rrSuccess);
+    EXPECT_TRUE(Main.Registry.IsLocked(WindowClass::TNewPendingOrderForm));
+    Main.Push(18, QVariantList{cAccount + 1, 0} + OrderRecord(950, 101, QStringLiteral("EURUSD"), 1, 1.2003));
+    Main.Push(18, QVariantList{cAccount, 0} + OrderRecord(900, 100, QStringLiteral("EURUSD"), 1, 1.1));
+    Settle();
+    ASSERT_FALSE(NewPendingOrderForm.isNull());
+    EXPECT_TRUE(Main.Registry.IsLocked(WindowClass::TNewPendingOrderForm));
+    Main.Push(18, QVariantList{cAccount, 0} + OrderRecord(900, 100, QStringLiteral("EURUSD"), 1, 1.1) +
+                      OrderRecord(901, 101, QStringLiteral("EURUSD"), 1, 1.2003));
+    Settle();
+    EXPECT_TRUE(NewPendingOrderForm.isNull());
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cMOFOrderPlacedSuccessfully));
+}
