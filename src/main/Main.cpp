@@ -25,6 +25,9 @@
 #include "platform/DiskIdentity.h"
 #include "platform/SingleInstance.h"
 #include "platform/widgets/PlatformHooks.h"
+#include "trading/AutoTrading.h"
+#include "trading/AutoTradingHost.h"
+#include "trading/TradeHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -374,6 +377,8 @@ void TMainForm::StopWorkers() {
         FReconnectTimer.reset();
     }
     FPingThread.reset();
+    // Copy trading reads the model and queues requests on the link: it ends before both.
+    FAutoTrading.reset();
     std::shared_ptr<TRefreshOnQuoteThread> Quotes;
     {
         std::lock_guard Guard(FQuoteThreadLock);
