@@ -387,6 +387,40 @@ void TAccountAutoTradingThread::ClosePositionCommand(int& Index) {
     });
 }
 
+bool TAccountAutoTradingThread::TakeNewPosition(const TTradeCommandData& Command, const QSet<int>& Before,
+                                                bool& Failed) {
+    const std::optional<std::vector<TAccountPosition>> Positions = FHost.AccountPositions(AccountID);
+    if (!Positions) {
+        Failed = true;
+        return false;
+    }
+    std::lock_guard<std::mutex> Guard(FBindingsLock);
+    for (const TAccountPosition& P : *Positions) {
+        const std::int64_t Bound = FMTPositionsBindingArray.GetMTIDByKelmID(P.ID);
+        if (Before.contains(P.ID) || (Bound != -1 && Bound != Command.MTPositionID) || P.Symbol != Command.Symbol ||
+            P.OperationType != Command.OperationType || P.VolumeUnits != Command.VolumeUnits) {
+            continue;
+        }
+        if (Command.MTPositionID > 0) {
+            const TKelmPositionData* B = FMTPositionsBindingArray.Find(Command.MTPositionID);
+            if (!B || B->PositionID <= 0) {
+                FMTPositionsBindingArray.Set(Command.MTPositionID,
+                                             {Command.Symbol, Command.VolumeUnits, Command.OperationType, P.ID});
+                SaveBindings();
+            }
+        }
+        // No other open may take the same position.
+        std::lock_guard<std::mutex> CommandsGuard(FCommandsLock);
+        for (TTradeCommandData& Other : FCommands) {
+            if (Other.OpenUnconfirmed) {
+                Other.OpenedBefore.insert(P.ID);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
 bool TAccountAutoTradingThread::FindUnconfirmedOpen(TTradeCommandData& Command, bool& Failed) {
     Failed = false;
     auto Answered = std::make_shared<std::atomic<int>>(-1);
@@ -406,36 +440,7 @@ bool TAccountAutoTradingThread::FindUnconfirmedOpen(TTradeCommandData& Command, 
         return false;
     }
     bool Taken = false;
-    Synchronize([&] {
-        const std::optional<std::vector<TAccountPosition>> Positions = FHost.AccountPositions(AccountID);
-        if (!Positions) {
-            Failed = true;
-            return;
-        }
-        std::lock_guard<std::mutex> Guard(FBindingsLock);
-        for (const TAccountPosition& P : *Positions) {
-            const std::int64_t Bound = FMTPositionsBindingArray.GetMTIDByKelmID(P.ID);
-            if (Command.OpenedBefore.contains(P.ID) || (Bound != -1 && Bound != Command.MTPositionID) ||
-                P.Symbol != Command.Symbol || P.OperationType != Command.OperationType ||
-                P.VolumeUnits != Command.VolumeUnits) {
-                continue;
-            }
-            Taken = true;
-            if (Command.MTPositionID > 0) {
-                FMTPositionsBindingArray.Set(Command.MTPositionID,
-                                             {Command.Symbol, Command.VolumeUnits, Command.OperationType, P.ID});
-                SaveBindings();
-            }
-            // No other unanswered open may take the same position.
-            std::lock_guard<std::mutex> CommandsGuard(FCommandsLock);
-            for (TTradeCommandData& Other : FCommands) {
-                if (Other.OpenUnconfirmed) {
-                    Other.OpenedBefore.insert(P.ID);
-                }
-            }
-            break;
-        }
-    });
+    Synchronize([&] { Taken = TakeNewPosition(Command, Command.OpenedBefore, Failed); });
     return Taken;
 }
 
@@ -538,6 +543,10 @@ void TAccountAutoTradingThread::OpenNeededPosition(int& Index) {
             C.OpenUnconfirmed = false;
             C.OpenedBefore.clear();
         });
+        // Bound now when the position is already known; else when its message comes
+        // (SetNewPosition).
+        bool Failed = false;
+        Synchronize([&] { TakeNewPosition(Command, Before, Failed); });
         return;
     }
     SetCommand(Index, [&](TTradeCommandData& C) {

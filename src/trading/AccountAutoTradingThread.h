@@ -107,6 +107,9 @@ private:
     // Sends on the main thread through Send and waits for the slot; the result, or none when no
     // answer came (Sent false: nothing was sent).
     std::optional<TRequestResult> SendAndWait(const std::function<void()>& Send, bool& Sent, bool& Immediate);
+    // Main thread: binds the first position that was not there Before and matches the command,
+    // unless another outside position holds it; true when one was found.
+    bool TakeNewPosition(const TTradeCommandData& Command, const QSet<int>& Before, bool& Failed);
     // Looks for the position an unanswered open may have opened; true when it was found and taken.
     bool FindUnconfirmedOpen(TTradeCommandData& Command, bool& Failed);
     void SaveBindings();
