@@ -110,6 +110,7 @@ protected:
             Trading->StopAutoTrading();
         }
         Session.Main.AccountThreads = nullptr;
+        SetLogSink({});
     }
 
     void Write(const QString& File, const QString& Text) {
