@@ -222,12 +222,13 @@ void LoadAutoTradingSettings(const TOptionsSection& Profile, TUserProfileState& 
                          .arg(Entry->Caption()));
             continue;
         }
-        TAutoTradingAccount A;
-        A.ID = int(*ID);
+        TAccountAutoTradingSettings A;
+        A.AccountID = int(*ID);
         A.PathToFile = OptionText(Entry, QStringLiteral("PathToFile"));
         const std::optional<qlonglong> K = OptionInteger(Entry, QStringLiteral("Coefficient"));
-        A.Coefficient = K && *K >= 0 && *K <= 255 ? int(*K) : 1;
-        State.AutoTradingAccounts.append(A);
+        // Out of range the volumes would be scaled by a factor no dialog allows.
+        A.Coefficient = K && *K >= 1 && *K <= 100 ? std::uint8_t(*K) : 1;
+        State.AutoTradingAccounts.push_back(A);
     }
 }
 
@@ -237,9 +238,9 @@ void SaveAutoTradingSettings(TOptionsSection& Profile, const TUserProfileState& 
         Section = Profile.AddOptionsSection(sAutoTradingSettings);
     SetOrAddOption(*Section, QStringLiteral("UseAutoTrading"), State.UseAutoTrading);
     TOptionsSection* Paths = ReplaceSection(*Section, sAccountsPaths);
-    for (const TAutoTradingAccount& A : State.AutoTradingAccounts) {
-        TOptionsSection* Entry = Paths->AddOptionsSection(QStringLiteral("Account") + QString::number(A.ID));
-        Entry->AddOption(QStringLiteral("ID"), A.ID);
+    for (const TAccountAutoTradingSettings& A : State.AutoTradingAccounts) {
+        TOptionsSection* Entry = Paths->AddOptionsSection(QStringLiteral("Account") + QString::number(A.AccountID));
+        Entry->AddOption(QStringLiteral("ID"), A.AccountID);
         Entry->AddOption(QStringLiteral("PathToFile"), A.PathToFile);
         Entry->AddOption(QStringLiteral("Coefficient"), double(A.Coefficient));
     }

@@ -3,6 +3,7 @@
 // The user profile: one options tree kept in "profile.ini", read at start and written at close.
 // Saved servers and logins are TConnections'; the grid layouts are the window layer's (hooks).
 
+#include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/all_codes_Unit.h"
 
 #include <QList>
@@ -16,12 +17,6 @@ class TConnections;
 
 enum TUpdateMode : std::uint8_t { umAuto, umManual, umPrompt };
 
-struct TAutoTradingAccount {
-    int ID = 0;
-    QString PathToFile;
-    int Coefficient = 1;
-};
-
 // The main window's part of the profile.
 struct TUserProfileState {
     TUserProfileState();
@@ -33,7 +28,7 @@ struct TUserProfileState {
     TUpdateMode UpdateMode = umAuto;
     QString MetricClientID;
     bool UseAutoTrading = false;
-    QList<TAutoTradingAccount> AutoTradingAccounts;
+    TAccountsAutoTradingSettings AutoTradingAccounts;
     bool UseLocalPagination = true;
     TPaginationType PaginationType = ptLocal;
     // The main window's grid layouts and filter choices, read from and written to the profile root.

@@ -31,6 +31,9 @@
 #include "platform/SingleInstance.h"
 #include "services/AutoUpdateClient.h"
 #include "platform/widgets/PlatformHooks.h"
+#include "trading/AutoTrading.h"
+#include "trading/AutoTradingHost.h"
+#include "trading/TradeHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -394,6 +397,8 @@ void TMainForm::StopWorkers() {
     FPingThread.reset();
     // Its quotes go to the dispatcher and the quote refresh, which go after it.
     StopQuoteProxyThread();
+    // Copy trading reads the model and queues requests on the link: it ends before both.
+    FAutoTrading.reset();
     std::shared_ptr<TRefreshOnQuoteThread> Quotes;
     {
         std::lock_guard Guard(FQuoteThreadLock);

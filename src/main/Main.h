@@ -69,6 +69,12 @@ class TSymbolsPage;
 class TTradeActions;
 class TMainDialogs;
 struct TGridHead;
+class ITradeHost;
+namespace AutoTrading {
+class IAutoTradingHost;
+class TAutoTrading;
+struct TAutoTradingOptions;
+} // namespace AutoTrading
 
 // Window messages the main window's hook handles (the desktop's numbers).
 enum TWindowMessage : unsigned {
@@ -382,18 +388,27 @@ public:
     ILockedWindows& LockedWindows() override { return FLockedWindows; }
     IDialogs& Dialogs() override;
     IServerPaginator* ServerPaginator() override;
-    IAutoTradingThread* FindAccountThread(int) override { return nullptr; }
+    IAutoTradingThread* FindAccountThread(int TraderID) override;
     std::vector<IServerMessageWindow*> ServerMessageWindows() override {
         return ServerMessageWindowsOf(this);
     }
     std::shared_ptr<IRefreshOnQuoteThread> RefreshOnQuoteThread() override;
-    void StartAutoTrading() override {}
-    // The settings dialogs' view of the window (automatic copy trading comes with its own issue).
+    void StartAutoTrading() override;
+    // The settings dialogs' view of the window.
     TRequestAnswerHandler AnswerHandler() override { return ServerMess->AnswerHandler(); }
     TUserProfileState* ProfileState() override { return &FProfileState; }
-    void RefreshAutoTrading() override {}
-    void StopAutoTrading() override {}
-    void EditAutoTradingAccounts(QList<TAutoTradingAccount>&) override {}
+    void RefreshAutoTrading() override;
+    void StopAutoTrading() override;
+    void EditAutoTradingAccounts(TAccountsAutoTradingSettings& Accounts) override;
+    // --- Automatic copy trading (Main_AutoTrading.cpp) ---
+    // The reader threads wait until the online accounts are known and a quote per symbol came in.
+    bool IsAutoTradingReady() const;
+    // The running copy trading; none before it was first started.
+    AutoTrading::TAutoTrading* AutoTradingThreads() const { return FAutoTrading.get(); }
+    // Where the binding files lie (the profile's folder).
+    QString AutoTradingBindingsFolder() const;
+    // Tests shorten the threads' waits.
+    std::function<void(AutoTrading::TAutoTradingOptions&)> AdjustAutoTradingOptions;
     void ChangePagination(bool Local, bool IsOnline) override;
     void NEditPasswordClick();
     void NCommonSettinsClick();
@@ -619,6 +634,9 @@ private:
     bool FDestroying = false;
     std::unique_ptr<TOptionsSection> FProFile;
     std::unique_ptr<TMainDialogs> FDialogs;
+    std::unique_ptr<ITradeHost> FAutoTradingTradeHost;
+    std::unique_ptr<AutoTrading::IAutoTradingHost> FAutoTradingHost;
+    std::unique_ptr<AutoTrading::TAutoTrading> FAutoTrading;
     TLockedWindows FLockedWindows{this};
     TOpenedWindows FOpenedWindows{this};
     QObject* FDisconnectContext = nullptr;

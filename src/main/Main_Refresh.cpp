@@ -387,6 +387,9 @@ void TMainForm::QuoteRefresh() {
                 TRefreshOnQuoteThread::TRefreshQuoteRecord Record;
                 if (!Quotes->TakeQuote(Symbol->SymbolName(), Record))
                     continue;
+                // Copy trading waits for a quote per symbol since connecting.
+                if (LastQuotesCount <= Symbols->Count())
+                    ++LastQuotesCount;
                 Latest = std::max(Latest, Record.Time);
                 Symbol->SetLastQuote(Record.Bid, Record.Ask);
                 Symbol->SetTime(Record.Time);

@@ -75,7 +75,7 @@ TYaMetric::~TYaMetric() {
 bool TYaMetric::Realize(TYaMetricData Data) {
     if (Data.Language.isEmpty())
         Data.Language = CurrLang;
-    if (FDataQueue.TryPush(std::move(Data)))
+    if (FDataQueue.Push(std::move(Data)) == TPushResult::prPushed)
         return true;
     LogError(QStringLiteral("TYaMetric.Realize: the queue is full, the hit is dropped"));
     return false;
@@ -100,7 +100,7 @@ void TYaMetric::Execute() {
         } catch (const std::exception& e) {
             LogError(QStringLiteral("Exception in TYaMetricThread.Execute: ") + QString::fromUtf8(e.what()));
         }
-        if (FDataQueue.Count() > 0) {
+        if (FDataQueue.Size() > 0) {
             std::unique_lock<std::mutex> hold(FStopLock);
             FStopWake.wait_for(hold, std::chrono::milliseconds(FOptions.BacklogPauseMs), [this] { return FStopping; });
         }

@@ -41,8 +41,9 @@ void TMainFormTradeHost::ShowNotice(const QString& Text, int HideDelayMs) {
     FMain.ShowNotice(Text, HideDelayMs, false);
 }
 
-std::shared_ptr<TAutoTradingAnswerSlot> TMainFormTradeHost::FindAccountThread(int) {
-    return nullptr;
+std::shared_ptr<TAutoTradingAnswerSlot> TMainFormTradeHost::FindAccountThread(int AccountID) {
+    IAutoTradingThread* Thread = FMain.FindAccountThread(AccountID);
+    return Thread ? Thread->AnswerSlot() : nullptr;
 }
 
 int TMainFormTradeHost::CurrentTraderID() {

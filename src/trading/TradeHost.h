@@ -57,8 +57,7 @@ public:
     virtual QStringList NearOpenPriceMarks() = 0;
 };
 
-// ITradeHost over the dispatchers' view of the main window. Copy trading has no command threads
-// yet, so FindAccountThread finds none.
+// ITradeHost over the dispatchers' view of the main window.
 class TMainFormTradeHost : public ITradeHost {
 public:
     TMainFormTradeHost(IMainForm& Main, std::function<int()> CurrentTraderID, bool UseStopLevel);

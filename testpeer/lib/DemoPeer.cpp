@@ -296,6 +296,11 @@ void TDemoPeer::DropRequests(int Code, int Times) {
     FRules[Code] = {false, cSuccess, Times};
 }
 
+void TDemoPeer::DelayAnswers(int Code, int DelayMs, int Times) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FRules[Code] = {false, cSuccess, Times, std::max(1, DelayMs)};
+}
+
 void TDemoPeer::ServeRequests(int Code) {
     std::lock_guard<std::mutex> guard(FLock);
     FRules.erase(Code);
@@ -334,7 +339,10 @@ void TDemoPeer::Log(const TBaseMessage& Request, uint8_t Result, const char* Not
 
 TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request) {
     std::unique_lock<std::mutex> guard(FLock);
-    if (const std::optional<TRequestRule> rule = TakeRule(Request.MessageCode)) {
+    int delayMs = 0;
+    if (const std::optional<TRequestRule> rule = TakeRule(Request.MessageCode); rule && rule->DelayMs > 0) {
+        delayMs = rule->DelayMs;
+    } else if (rule) {
         guard.unlock();
         TPeerReply reply;
         reply.Result = rule->Result;
@@ -377,6 +385,8 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
             StartLoad(self, c.LoadManager, c.LoadLocal, c.LoadReference);
     if (!c.QuotesToPush.empty())
         PushQuotes(c.QuotesToPush);
+    if (delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     return c.Reply;
 }
 

@@ -71,6 +71,9 @@ public:
     // own wait for that answer running out.
     void RefuseRequests(int Code, uint8_t Result, int Times = -1);
     void DropRequests(int Code, int Times = -1);
+    // Requests of the code are carried out (and their messages pushed) at once, but their result
+    // comes only DelayMs later: an answer the client may give up waiting for.
+    void DelayAnswers(int Code, int DelayMs, int Times = -1);
     // The code is served as usual again.
     void ServeRequests(int Code);
 
@@ -98,6 +101,7 @@ private:
         bool Refuse = true; // false: unanswered
         uint8_t Result = cSuccess;
         int Times = -1;
+        int DelayMs = 0; // above 0: carried out, the result delayed
     };
 
     TPeerReply Handle(TPeerSession& Session, const TBaseMessage& Request);

@@ -138,7 +138,7 @@ TEST_F(UserProfileTest, AutoTradingEntries) {
     EXPECT_TRUE(State.UseAutoTrading);
     ASSERT_EQ(State.AutoTradingAccounts.size(), 2);
     EXPECT_EQ(State.AutoTradingAccounts[0].Coefficient, 3);
-    EXPECT_EQ(State.AutoTradingAccounts[1].ID, 3);
+    EXPECT_EQ(State.AutoTradingAccounts[1].AccountID, 3);
     EXPECT_EQ(State.AutoTradingAccounts[1].Coefficient, 1);
 
     TOptionsSection Saved;

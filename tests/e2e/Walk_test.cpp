@@ -22,6 +22,12 @@ const char* const cWalk[] = {
     "change-password | -1 | click:AdvAppMenu                | NEditPassword        | TChangePasswordForm       | close",
     "options         | -1 | click:AdvAppMenu                | NCommonSettins       | TCommonSettingsForm       | close",
     "feedback        | -1 | click:AdvAppMenu                | FeedBackMI           | TFeedbackInformationForm  | click:CancelBtn",
+    // The copy-trading accounts: the list from the options, the entry editor from the list.
+    "auto-trading-options | -1 | click:AdvAppMenu           | NCommonSettins       | TCommonSettingsForm       | keep",
+    "auto-trading-list | -1 | tab:CommonSettingsTbs=2,click:EditAccountWithAutoTradingList | | TAccountsWithAutoTradingListForm | keep",
+    "auto-trading-entry | -1 | click:AccountsWithAutoTradingListForm/AddBtn | | TNewAccountWithAutoTradingForm | click:CancelBtn",
+    "auto-trading-list-close | -1 | shown:TAccountsWithAutoTradingListForm | | TAccountsWithAutoTradingListForm | click:CloseBtn",
+    "auto-trading-options-close | -1 | shown:TCommonSettingsForm |            | TCommonSettingsForm       | close",
     "period          |  0 | combo:PeriodRegistrationsCmb=4  |                      | TPeriodDateForm           | escape",
     "trade-period    |  2 | combo:TradeRegistrationPeriodCmb=4 |                   | TPeriodDateForm           | close",
     "delete-account  |  2 | rclick:TradeGrid@80,35          | DeleteAccountTradeMI | TDeleteAccountMessageForm | click:CancelBtn",

@@ -338,7 +338,7 @@ TEST_F(SettingsTest, VolumeKeysKeepTheFormat) {
 }
 
 TEST_F(SettingsTest, SavingStoresTheSettingsAndAppliesThem) {
-    Main.EditedAccounts = {TAutoTradingAccount{1001, QStringLiteral("/tmp/pos.txt"), 2}};
+    Main.EditedAccounts = {TAccountAutoTradingSettings{1001, QStringLiteral("/tmp/pos.txt"), 2}};
     auto* F = Shown(new TCommonSettingsForm(Main, nullptr));
     F->VolumeCmb->SetItemIndex(1);
     EXPECT_TRUE(F->VolumeValueCmb->isEnabled());
@@ -366,7 +366,7 @@ TEST_F(SettingsTest, SavingStoresTheSettingsAndAppliesThem) {
     EXPECT_TRUE(Main.AutoTradingEnabled);
     EXPECT_TRUE(State.UseAutoTrading);
     ASSERT_EQ(State.AutoTradingAccounts.size(), 1);
-    EXPECT_EQ(State.AutoTradingAccounts[0].ID, 1001);
+    EXPECT_EQ(State.AutoTradingAccounts[0].AccountID, 1001);
     // The paging switch runs on every save, online flag true when the mode stayed.
     EXPECT_TRUE(Main.Called("ChangePagination 1 1"));
     // Saving again while it runs refreshes it; switched off it stops.

@@ -104,6 +104,11 @@ void TRecordingMainForm::StopQuoteThread() {
 }
 
 IAutoTradingThread* TRecordingMainForm::FindAccountThread(int TraderID) {
+    if (AccountThreads) {
+        if (IAutoTradingThread* Thread = AccountThreads(TraderID)) {
+            return Thread;
+        }
+    }
     return AutoTrading && TraderID == AutoTradingTraderID ? AutoTrading.get() : nullptr;
 }
 
@@ -156,7 +161,7 @@ void TRecordingMainForm::ConnectToServerAndAuthorize(const TConnectingSettings& 
         OnConnectToServerAndAuthorize(Settings);
 }
 
-void TRecordingMainForm::EditAutoTradingAccounts(QList<TAutoTradingAccount>& Accounts) {
+void TRecordingMainForm::EditAutoTradingAccounts(TAccountsAutoTradingSettings& Accounts) {
     Calls << QStringLiteral("EditAutoTradingAccounts %1").arg(Accounts.size());
     Accounts = EditedAccounts;
 }

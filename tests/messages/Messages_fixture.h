@@ -57,6 +57,7 @@ class TRecordingAutoTrading : public IAutoTradingThread {
 public:
     quint64 SystemID() const override { return 4242; }
     void SetNewPosition(Structure::TPosition* Value) override { NewPosition = Value; }
+    std::shared_ptr<TAutoTradingAnswerSlot> AnswerSlot() override { return nullptr; }
     Structure::TPosition* NewPosition = nullptr;
 };
 
@@ -102,6 +103,8 @@ public:
     Structure::TAdditionalParametersSet ParametersSet = 0;
     std::unique_ptr<TRecordingAutoTrading> AutoTrading; // the thread of AutoTradingTraderID
     int AutoTradingTraderID = 0;
+    // Real command threads, when a test runs them; asked before AutoTrading.
+    std::function<IAutoTradingThread*(int TraderID)> AccountThreads;
     std::vector<std::unique_ptr<IServerMessageWindow>> Windows;
     bool QuestionAnswer = true; // how AskQuestion is answered (at once)
     bool DeferQuestion = false; // keep the answer callback in PendingAnswer instead
@@ -336,12 +339,12 @@ public:
     // --- The settings dialogs ---
     TRequestAnswerHandler Handler;             // what AnswerHandler gives
     TUserProfileState* State = nullptr;        // what ProfileState gives
-    QList<TAutoTradingAccount> EditedAccounts; // what the auto-trading list ends with
+    TAccountsAutoTradingSettings EditedAccounts; // what the auto-trading list ends with
     TRequestAnswerHandler AnswerHandler() override { return Handler; }
     TUserProfileState* ProfileState() override { return State; }
     void RefreshAutoTrading() override { Calls << "RefreshAutoTrading"; }
     void StopAutoTrading() override { Calls << "StopAutoTrading"; }
-    void EditAutoTradingAccounts(QList<TAutoTradingAccount>& Accounts) override;
+    void EditAutoTradingAccounts(TAccountsAutoTradingSettings& Accounts) override;
     void ChangePagination(bool LocalPagination, bool IsOnlineServerStatus) override;
 
 private:

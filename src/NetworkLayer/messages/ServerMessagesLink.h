@@ -26,8 +26,8 @@ class TReceiver;
 class TConnections;
 class TKelmRijndael;
 class TOptionsSection;
+class TAutoTradingAnswerSlot;
 struct TUserProfileState;
-struct TAutoTradingAccount;
 
 // Window classes as the registries name them.
 namespace WindowClass {
@@ -241,6 +241,8 @@ public:
     virtual ~IAutoTradingThread() = default;
     virtual quint64 SystemID() const = 0;
     virtual void SetNewPosition(Structure::TPosition* Value) = 0;
+    // Shared: an answer arriving after the thread stopped still has a slot to (harmlessly) fill.
+    virtual std::shared_ptr<TAutoTradingAnswerSlot> AnswerSlot() = 0;
 };
 
 // One entry of a server page of positions (PaginationPositions, PaginationHedgePositions): which
@@ -472,7 +474,7 @@ public:
     virtual void StopAutoTrading() = 0;
     // Opens the list of auto-traded accounts on Accounts, modally, and leaves there the list it
     // ends with.
-    virtual void EditAutoTradingAccounts(QList<TAutoTradingAccount>& Accounts) = 0;
+    virtual void EditAutoTradingAccounts(TAccountsAutoTradingSettings& Accounts) = 0;
     // TServerPaginator.ChangePagination: switches the grids between local and server paging and
     // resets every page.
     virtual void ChangePagination(bool LocalPagination, bool IsOnlineServerStatus) = 0;

@@ -54,6 +54,7 @@ TCommonSettingsForm::TCommonSettingsForm(IMainForm& Main, QWidget* Owner, int Ac
     TabPnl = new QWidget(this);
     TabPnl->setGeometry(0, 1, cWidth, 36);
     CommonSettingsTbs = new QTabBar(TabPnl);
+    CommonSettingsTbs->setObjectName(QStringLiteral("CommonSettingsTbs"));
     CommonSettingsTbs->setGeometry(0, 3, cWidth, 33);
     CommonSettingsTbs->setDrawBase(false);
     CommonSettingsTbs->setExpanding(false);
@@ -93,6 +94,7 @@ TCommonSettingsForm::TCommonSettingsForm(IMainForm& Main, QWidget* Owner, int Ac
     UseAutoTradingChckBx->resize(cWidth - 32, 20);
     AccountsWithAutoTradingLbl = MakeLabel(AutoTradingPnl, 16, 52);
     EditAccountWithAutoTradingList = MakeButton(AutoTradingPnl, false);
+    EditAccountWithAutoTradingList->setObjectName(QStringLiteral("EditAccountWithAutoTradingList"));
     EditAccountWithAutoTradingList->setGeometry(16, 70, 180, 28);
 
     PaginationPnl = MakePanel();

@@ -34,7 +34,7 @@ public:
     void AdvGlowButton3Click();
 
     // The account list being edited.
-    const QList<TAutoTradingAccount>& AccountsCopy() const { return FAccounts; }
+    const TAccountsAutoTradingSettings& AccountsCopy() const { return FAccounts; }
 
     QWidget* TabPnl;
     QTabBar* CommonSettingsTbs;
@@ -72,7 +72,7 @@ private:
     QString DefaultVolume() const;
 
     IMainForm& FMain;
-    QList<TAutoTradingAccount> FAccounts;
+    TAccountsAutoTradingSettings FAccounts;
     bool FShown = false;
     bool FFilling = false; // FormShow sets the controls: no change of the user's
 };

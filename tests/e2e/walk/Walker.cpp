@@ -14,9 +14,13 @@
 //     opener       click:<object>          a left click in the middle of the widget
 //                  rclick:<object>@x,y     a left click at x,y (selects), then the context menu there
 //                  combo:<object>=<index>  the list's item chosen as the manager does
+//                  tab:<tab bar>=<index>   the tab chosen
+//                  shown:<class>           nothing: the row works on a window a row before kept open
+//                  several openers, split by ',', run in turn; <object> may be <window>/<object>
 //     menu item    the object name of the action to choose in the popup menu the opener shows (or empty)
 //     window class the class the window that opens must be (or inherit)
-//     close        close (as the title bar's button), escape, or click:<object> in the window
+//     close        close (as the title bar's button), escape, click:<object> in the window, or keep
+//                  (left open for the rows after it, which open windows from it)
 //   tabs | <tab bar object> |
 //     every enabled tab in turn, and in each every visible sub-page button (class TPageButton)
 
@@ -69,10 +73,17 @@ QWidget* MainWindow() {
     return nullptr;
 }
 
+// A widget below the main window by object name; "Window/Name" looks only inside the named window.
 template <class T>
 T* Named(const QString& Name) {
     QWidget* Main = MainWindow();
-    return Main ? Main->findChild<T*>(Name) : nullptr;
+    if (!Main)
+        return nullptr;
+    if (Name.contains(QLatin1Char('/'))) {
+        QWidget* Window = Main->findChild<QWidget*>(Name.section(QLatin1Char('/'), 0, 0));
+        return Window ? Window->findChild<T*>(Name.section(QLatin1Char('/'), 1)) : nullptr;
+    }
+    return Main->findChild<T*>(Name);
 }
 
 // A press and a release at Pos, as the mouse gives them.
@@ -221,11 +232,12 @@ private:
         // The window that opens, shown a moment, then closed.
         auto Window = std::make_shared<QPointer<QWidget>>();
         auto Seen = std::make_shared<QElapsedTimer>();
+        const bool Shown = R.Opener.startsWith(QLatin1String("shown:"));
         FSteps.append({I, [] {},
-                       [Before, Window, Seen, Class = R.WindowClass] {
+                       [Before, Window, Seen, Shown, Class = R.WindowClass] {
                            if (!*Window) {
                                for (QWidget* W : OpenWindows())
-                                   if (!Before->contains(W) && W->inherits(Class.toLatin1().constData())) {
+                                   if ((Shown || !Before->contains(W)) && W->inherits(Class.toLatin1().constData())) {
                                        *Window = W;
                                        Seen->start();
                                    }
@@ -234,6 +246,15 @@ private:
                            return Seen->elapsed() > 500;
                        },
                        10000, Fail + QStringLiteral("no window of class ") + R.WindowClass + QStringLiteral(" opened")});
+        if (R.Close == QLatin1String("keep")) {
+            FSteps.append({I, [this, I, Window] {
+                               if (QWidget* W = Window->data())
+                                   Picture(W, FRows[I].Name);
+                           },
+                           [] { return true; }, 1000, QString()});
+            AppendAlive(I, R.Name + QStringLiteral(" ok"));
+            return;
+        }
         FSteps.append({I, [this, I, Window] {
                            QWidget* W = Window->data();
                            if (!W)
@@ -340,9 +361,17 @@ private:
     }
 
     static void Open(const TRow& R) {
-        const QString Kind = R.Opener.section(QLatin1Char(':'), 0, 0);
-        const QString What = R.Opener.section(QLatin1Char(':'), 1);
-        if (Kind == QLatin1String("click")) {
+        for (const QString& Opener : R.Opener.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            OpenOne(Opener.trimmed());
+    }
+
+    static void OpenOne(const QString& Opener) {
+        const QString Kind = Opener.section(QLatin1Char(':'), 0, 0);
+        const QString What = Opener.section(QLatin1Char(':'), 1);
+        if (Kind == QLatin1String("tab")) {
+            if (auto* Bar = Named<QTabBar>(What.section(QLatin1Char('='), 0, 0)))
+                Bar->setCurrentIndex(What.section(QLatin1Char('='), 1).toInt());
+        } else if (Kind == QLatin1String("click")) {
             if (auto* W = Named<QWidget>(What))
                 Click(W, Qt::LeftButton, {}, W->rect().center());
         } else if (Kind == QLatin1String("rclick")) {

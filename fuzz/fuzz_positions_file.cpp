@@ -1,0 +1,42 @@
+// Runs arbitrary bytes through the positions-file reader as one copied account's reader does:
+// whatever it takes stays within what a wanted position may be.
+#include "trading/AutoTradingPositionsFile.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void Check(bool Condition) {
+    if (!Condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
+    if (Size < 1)
+        return 0;
+    using namespace AutoTrading;
+    TLineContext Context;
+    Context.AccountID = 1001;
+    Context.Step = TPositionStep(Data[0] % 7);
+    Context.Symbols = {QStringLiteral("EURUSD"), QStringLiteral("GBPUSD"), QStringLiteral("US500")};
+    const QByteArray Bytes(reinterpret_cast<const char*>(Data + 1), qsizetype(Size - 1));
+    const TPositionsFileResult Result = ParsePositionsFile(Bytes, Context);
+    Check(Result.Whole || Result.Positions.empty());
+    for (const TPositionData& P : Result.Positions) {
+        Check(P.Count >= 1);
+        Check(P.VolumeUnits > 0 && P.VolumeUnits <= cMaxVolumeUnits);
+        Check(P.OperationType == QLatin1String("Buy") || P.OperationType == QLatin1String("Sell"));
+        Check(Context.Symbols.contains(P.Symbol));
+        Check(P.PositionID == -1 || P.PositionID > 0);
+        // No finer than the group's step.
+        const int Digits = PositionStepDigits(Context.Step, 0);
+        std::int64_t Step = cVolumeUnitsPerLot;
+        for (int I = 0; I < Digits; ++I)
+            Step /= 10;
+        Check(P.VolumeUnits % Step == 0);
+    }
+    return 0;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// The command list of one copied account: what to keep, open and close so that the account holds
+// what the positions file wants. Pure data: the command thread runs it, tests drive it directly.
+
+#include "NetworkLayer/Unit_CallbackedMessage.h"
+#include "trading/AutoTradingPositionsFile.h"
+
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace AutoTrading {
+
+enum TTradeOperation : std::uint8_t {
+    tpNoAction, // a platform position that is wanted and there
+    tpOpen,     // a wanted position to open
+    tpClose,    // a platform position to close
+};
+
+// One command (TTradeCommandData), the symbol by name.
+struct TTradeCommandData {
+    QString Symbol;
+    std::int64_t VolumeUnits = 0; // after the coefficient
+    QString OperationType;        // "Buy" / "Sell"
+    std::int64_t MTPositionID = -1;
+    // Milliseconds on the thread's clock when the last try got a refusal worth waiting after; 0: none.
+    std::int64_t LastSendedTime = 0;
+    TRequestResult Status = rrSuccess;
+    bool Found = false;
+    TTradeOperation Action = tpNoAction;
+    // An open that was sent and got no answer: before it is sent again the account's positions are
+    // asked afresh, and a position that was not there before (OpenedBefore) is taken as its result.
+    bool OpenUnconfirmed = false;
+    QSet<int> OpenedBefore;
+};
+using TTradeCommands = std::vector<TTradeCommandData>;
+
+// The wanted positions of a snapshot as commands (each repeated Count times), volumes times the
+// coefficient; all tpNoAction.
+TTradeCommands ParseSnapshot(const TPositionsData& Snapshot, int Coefficient);
+
+// Merges the commands of a new snapshot into the pending ones: a wanted position already held or
+// being opened is kept (also one whose close is pending), one no longer wanted is closed (or its open dropped), a new one is opened.
+void ReconcileCommands(TTradeCommands& Commands, TTradeCommands New);
+
+// Whether a command refused with Status may be tried again ElapsedMs after the refusal.
+bool IsRetryDue(TRequestResult Status, std::int64_t ElapsedMs);
+
+} // namespace AutoTrading

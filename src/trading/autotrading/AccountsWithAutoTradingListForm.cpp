@@ -1,0 +1,147 @@
+#include "trading/autotrading/AccountsWithAutoTradingListForm.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
+
+TAccountsWithAutoTradingListForm::TAccountsWithAutoTradingListForm(
+    QWidget* Owner, const TAccountsAutoTradingSettings& AccountsPathsToFiles, TMayHoldPositions MayHoldPositions)
+    : QDialog(Owner), FAccountsAutoTradingSettings(AccountsPathsToFiles),
+      FMayHoldPositions(std::move(MayHoldPositions)) {
+    setObjectName(QStringLiteral("AccountsWithAutoTradingListForm"));
+    setModal(true);
+    resize(483, 190);
+
+    AutoTradingDataGrd = new TStringGrid(this);
+    AutoTradingDataGrd->setObjectName(QStringLiteral("AutoTradingDataGrd"));
+    AutoTradingDataGrd->setGeometry(1, 0, 384, 190);
+    AutoTradingDataPopup = new QMenu(this);
+    AutoTradingDataPopup->setObjectName(QStringLiteral("AutoTradingDataPopup"));
+    AutoSizeDataFeedsMI = AutoTradingDataPopup->addAction(QString());
+    AutoSizeDataFeedsMI->setObjectName(QStringLiteral("AutoSizeDataFeedsMI"));
+    connect(AutoSizeDataFeedsMI, &QAction::triggered, this,
+            [this] { AutoSizeGridColumns(AutoTradingDataGrd, sAutoTradingData); });
+    AutoTradingDataGrd->OnRightClickCell = [this](int, int) { AutoTradingDataPopup->popup(QCursor::pos()); };
+
+    PanelGroupButtons = new QWidget(this);
+    PanelGroupButtons->setObjectName(QStringLiteral("PanelGroupButtons"));
+    PanelGroupButtons->setGeometry(386, 0, 97, 190);
+    auto MakeButton = [this](const char* Name, int Top) {
+        auto* B = new QPushButton(PanelGroupButtons);
+        B->setObjectName(QLatin1String(Name));
+        B->setGeometry(6, Top, 85, 28);
+        return B;
+    };
+    AddBtn = MakeButton("AddBtn", 6);
+    EditBtn = MakeButton("EditBtn", 41);
+    DeleteBtn = MakeButton("DeleteBtn", 76);
+    CloseBtn = MakeButton("CloseBtn", 158);
+    EditBtn->setEnabled(false);
+    DeleteBtn->setEnabled(false);
+    connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
+    connect(EditBtn, &QPushButton::clicked, this, [this] { EditBtnClick(); });
+    connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    AutoTradingDataGrd->OnDblClickCell = [this](int ARow, int) {
+        if (ARow > 0 && EditBtn->isEnabled()) {
+            EditBtnClick();
+        }
+    };
+
+    RunEditor = [](TNewAccountWithAutoTradingForm& Editor) { return Editor.exec() == QDialog::Accepted; };
+
+    InitLang();
+    FillGrid();
+    if (QWidget* O = parentWidget()) {
+        move(O->geometry().center() - rect().center());
+    }
+}
+
+void TAccountsWithAutoTradingListForm::InitLang() {
+    setWindowTitle(cCSFListOfAccountsWithAutoTrading);
+    AddBtn->setText(cDFGAddDataFeed);
+    EditBtn->setText(cATEdit);
+    DeleteBtn->setText(cATDelete);
+    CloseBtn->setText(cWCTTradePositionsFormClose);
+    AutoSizeDataFeedsMI->setText(CoAutoSize);
+}
+
+void TAccountsWithAutoTradingListForm::FillGrid() {
+    TStringGrid* Grid = AutoTradingDataGrd;
+    const int Selected = Grid->Row();
+    Grid->SetAllColCount(3);
+    int Index = 0;
+    AddGridColumn(Grid, 14, Qt::AlignLeft | Qt::AlignVCenter, false, false, Index);
+    AddGridColumn(Grid, 187, Qt::AlignLeft | Qt::AlignVCenter, false, false, Index);
+    AddGridColumn(Grid, 192, Qt::AlignLeft | Qt::AlignVCenter, false, false, Index);
+    const int Rows = int(FAccountsAutoTradingSettings.size());
+    Grid->SetRowCount(1 + std::max(1, Rows));
+    for (int C = 0; C < 3; ++C) {
+        Grid->SetCells(C, 1, QString());
+    }
+    for (int R = 0; R < Rows; ++R) {
+        const TAccountAutoTradingSettings& A = FAccountsAutoTradingSettings[size_t(R)];
+        Grid->SetCells(0, R + 1, QString::number(A.AccountID));
+        Grid->SetCells(1, R + 1, A.PathToFile);
+        Grid->SetCells(2, R + 1, QString::number(A.Coefficient));
+    }
+    Grid->SetRow(std::clamp(Selected, 1, Grid->RowCount() - 1));
+    AutoSizeGridColumns(Grid, sAutoTradingData);
+    EditBtn->setEnabled(Rows > 0);
+    DeleteBtn->setEnabled(Rows > 0);
+}
+
+void TAccountsWithAutoTradingListForm::resizeEvent(QResizeEvent* Event) {
+    QDialog::resizeEvent(Event);
+    AutoTradingDataGrd->setGeometry(1, 0, std::max(10, width() - 99), height());
+    PanelGroupButtons->setGeometry(width() - 97, 0, 97, height());
+    AutoSizeGridColumns(AutoTradingDataGrd, sAutoTradingData);
+}
+
+int TAccountsWithAutoTradingListForm::SelectedAccountID() const {
+    const int Row = AutoTradingDataGrd->Row();
+    bool Ok = false;
+    const int ID = AutoTradingDataGrd->Cells(0, Row).toInt(&Ok);
+    return Row > 0 && Ok ? ID : -1;
+}
+
+void TAccountsWithAutoTradingListForm::AddBtnClick() {
+    TNewAccountWithAutoTradingForm Editor(this, FAccountsAutoTradingSettings, FMayHoldPositions);
+    if (!RunEditor(Editor)) {
+        return;
+    }
+    FAccountsAutoTradingSettings.push_back({Editor.AccountID, Editor.PathToFile, std::uint8_t(Editor.Coefficient)});
+    FillGrid();
+}
+
+void TAccountsWithAutoTradingListForm::EditBtnClick() {
+    const int ID = SelectedAccountID();
+    auto It = std::find_if(FAccountsAutoTradingSettings.begin(), FAccountsAutoTradingSettings.end(),
+                           [ID](const TAccountAutoTradingSettings& A) { return A.AccountID == ID; });
+    if (It == FAccountsAutoTradingSettings.end()) {
+        return;
+    }
+    TNewAccountWithAutoTradingForm Editor(this, It->AccountID, It->PathToFile, It->Coefficient,
+                                          FAccountsAutoTradingSettings, FMayHoldPositions);
+    if (!RunEditor(Editor)) {
+        return;
+    }
+    *It = {Editor.AccountID, Editor.PathToFile, std::uint8_t(Editor.Coefficient)};
+    FillGrid();
+}
+
+void TAccountsWithAutoTradingListForm::DeleteBtnClick() {
+    const int ID = SelectedAccountID();
+    auto It = std::find_if(FAccountsAutoTradingSettings.begin(), FAccountsAutoTradingSettings.end(),
+                           [ID](const TAccountAutoTradingSettings& A) { return A.AccountID == ID; });
+    if (It == FAccountsAutoTradingSettings.end()) {
+        return;
+    }
+    FAccountsAutoTradingSettings.erase(It);
+    FillGrid();
+}

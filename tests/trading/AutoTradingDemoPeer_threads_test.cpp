@@ -1,0 +1,196 @@
+// Copy trading against the demo peer, through the real link, dispatchers, model and trade
+// requests, with a real positions file: what the peer ends up holding is what the file wants, and
+// nothing else, also when a file is empty or half-written and when an open's answer comes too late.
+
+#include "ClientLayer/LogUnit.h"
+#include "NetworkLayer/EventPump.h"
+#include "e2e/Session_fixture.h"
+#include "model/Structure.h"
+#include "platform/MainThreadCall.h"
+#include "trading/AutoTrading.h"
+#include "trading/AutoTradingHost.h"
+#include "trading/TradeHost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+
+using namespace AutoTrading;
+
+namespace {
+
+// The trade requests' view of the session's main window, with the session's link and dispatcher.
+class TSessionTradeHost : public TMainFormTradeHost {
+public:
+    TSessionTradeHost(TConsoleSession& Session, std::function<TAutoTrading*()> Trading)
+        : TMainFormTradeHost(Session.Main, [] { return -1; }, false), FSession(Session),
+          FTrading(std::move(Trading)) {}
+    TServerRequests* Server() override { return FSession.Link.get(); }
+    bool IsServerConnected() override { return FSession.Link && FSession.Link->ConnectedState(); }
+    TRequestAnswerHandler AnswerHandler() override { return FSession.Messages.AnswerHandler(); }
+    std::shared_ptr<TAutoTradingAnswerSlot> FindAccountThread(int AccountID) override {
+        TAccountAutoTradingThread* Thread = FTrading() ? FTrading()->FindAccountThread(AccountID) : nullptr;
+        return Thread ? Thread->AnswerSlot() : nullptr;
+    }
+
+private:
+    TConsoleSession& FSession;
+    std::function<TAutoTrading*()> FTrading;
+};
+
+struct THeld {
+    QString Symbol;
+    int Type = 0;
+    double Volume = 0;
+    bool operator==(const THeld&) const = default;
+};
+
+class AutoTradingDemoPeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        ResumeMainThreadCalls();
+        SetLogSink([](const QString& Text, const QString&, int, int) {
+            if (qEnvironmentVariableIsSet("KELM_TEST_LOG")) {
+                fprintf(stderr, "log: %s\n", qPrintable(Text));
+            }
+        });
+        Session.Connect();
+        ASSERT_TRUE(Session.LoginAndLoad());
+        Session.Peer.WithData([this](TDemoDataSet& D) {
+            A = D.Accounts[0].ID;
+            B = D.Accounts[1].ID;
+            Symbol = D.Symbols[0].Name;
+            return 0;
+        });
+        // What the real main window does beside the dispatchers: accounts linked to their groups,
+        // quotes applied to the symbols.
+        Structure::TData& Data = *Session.Main.Data;
+        for (int I = 0; I < Data.MainFilter()->Count(); ++I) {
+            Structure::TTrader* T = Data.MainFilter()->GetTrader(I);
+            T->Group = Data.Groups()->GetByID(T->GroupID);
+        }
+        Session.Peer.WithData([&Data](TDemoDataSet& D) {
+            for (const TDemoSymbol& S : D.Symbols) {
+                if (Structure::TSymbol* Model = Data.Symbols()->ByName(S.Name)) {
+                    Model->SetLastQuote(S.Bid, S.Ask);
+                }
+            }
+            return 0;
+        });
+        Session.Main.AccountThreads = [this](int ID) -> IAutoTradingThread* {
+            return Trading ? Trading->FindAccountThread(ID) : nullptr;
+        };
+        TAutoTradingOptions Options;
+        Options.BindingsFolder = Dir.filePath(QStringLiteral("Config"));
+        Options.PassMs = 20;
+        Options.ReplyTimeoutMs = 1000;
+        Options.ResendMs = 300;
+        Options.EmptyStableMs = 1000;
+        Options.NowMs = [this] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count() +
+                   ClockOffset.load();
+        };
+        Options.LocalNow = [] { return QDateTime(QDate(2026, 12, 9), QTime(12, 0)); }; // a Wednesday
+        Trading = std::make_unique<TAutoTrading>(Model, Options);
+        FileA = Dir.filePath(QStringLiteral("a.txt"));
+        FileB = Dir.filePath(QStringLiteral("b.txt"));
+        Trading->StartAutoTrading({{A, FileA, 1}, {B, FileB, 3}});
+        ASSERT_EQ(Trading->ReaderThreadCount(), 2);
+    }
+    void TearDown() override {
+        if (Trading) {
+            Trading->StopAutoTrading();
+        }
+        Session.Main.AccountThreads = nullptr;
+        SetLogSink({});
+    }
+
+    void Write(const QString& File, const QString& Text) {
+        QFile F(File);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(Text.toUtf8());
+    }
+    // What the peer holds for the account: its positions, sorted.
+    std::vector<THeld> Held(int Account) {
+        return Session.Peer.WithData([Account](TDemoDataSet& D) {
+            std::vector<THeld> Result;
+            for (const TDemoPosition& P : D.FindAccount(Account)->Positions) {
+                Result.push_back({P.Symbol, P.Type, P.Volume});
+            }
+            std::sort(Result.begin(), Result.end(),
+                      [](const THeld& X, const THeld& Y) { return std::tie(X.Type, X.Volume) < std::tie(Y.Type, Y.Volume); });
+            return Result;
+        });
+    }
+    void Idle(int Ms) { PumpUntil([] { return false; }, Ms); }
+
+    TConsoleSession Session{TDemoOptions{7, 4, 0}};
+    QTemporaryDir TempDir;
+    QDir Dir{TempDir.path()};
+    std::atomic<std::int64_t> ClockOffset{0};
+    std::unique_ptr<TAutoTrading> Trading;
+    TSessionTradeHost Trade{Session, [this] { return Trading.get(); }};
+    TAutoTradingModelHost Model{Trade, [] { return true; }};
+    int A = 0, B = 0;
+    QString Symbol, FileA, FileB;
+};
+
+TEST_F(AutoTradingDemoPeer, TheAccountsHoldWhatTheirFilesWant) {
+    const QString Line = QStringLiteral("%1|%2|%3|%4|%5\r\n");
+    // A new line opens; the coefficient of B scales its copy.
+    Write(FileA, Line.arg(A).arg(Symbol).arg(0).arg(QStringLiteral("1")).arg(501));
+    Write(FileB, Line.arg(B).arg(Symbol).arg(1).arg(QStringLiteral("0,5")).arg(601));
+    ASSERT_TRUE(PumpUntil([&] { return Held(A).size() == 1 && Held(B).size() == 1; }, 20000));
+    EXPECT_EQ(Held(A)[0], (THeld{Symbol, 105, 1.0}));
+    EXPECT_EQ(Held(B)[0], (THeld{Symbol, 104, 1.5}));
+    // The copy of 501 is bound once the peer reports it, and the binding is on disk.
+    ASSERT_TRUE(PumpUntil([&] {
+        const TAutotradingMTPositionsBindingArray Bindings = Trading->FindAccountThread(A)->Bindings();
+        return Bindings.Find(501) && Bindings.Find(501)->PositionID > 0;
+    }));
+
+    // Empty, then half-written: nothing is closed, however long it stays so.
+    Write(FileA, QString());
+    Idle(1500);
+    Write(FileA, Line.arg(A).arg(Symbol).arg(0).arg(QStringLiteral("1")).arg(501).left(12));
+    Idle(1500);
+    EXPECT_EQ(Held(A).size(), 1u);
+
+    // The line removed (the file now wants only a position of B): A's copy is closed.
+    Write(FileA, Line.arg(B).arg(Symbol).arg(1).arg(QStringLiteral("0,5")).arg(601));
+    ASSERT_TRUE(PumpUntil([&] { return Held(A).empty(); }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return Trading->FindAccountThread(A)->Bindings().Find(501) == nullptr; }));
+
+    // The answer of B's next open comes after the thread stopped waiting: before sending again the
+    // thread asks for B's positions, finds the one its open made, and opens no second one.
+    Session.Peer.DelayAnswers(1066, 2500, 1);
+    Write(FileB, Line.arg(B).arg(Symbol).arg(1).arg(QStringLiteral("0,5")).arg(601) +
+                     Line.arg(B).arg(Symbol).arg(0).arg(QStringLiteral("0,2")).arg(602));
+    ASSERT_TRUE(PumpUntil([&] { return Held(B).size() == 2; }, 20000));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const TTradeCommands C = Trading->FindAccountThread(B)->Commands();
+            return C.size() == 2 && C[1].OpenUnconfirmed;
+        },
+        10000));
+    ClockOffset += 6000; // the retry is due
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const TTradeCommands C = Trading->FindAccountThread(B)->Commands();
+            return C.size() == 2 && C[1].Action == tpNoAction;
+        },
+        20000));
+    Idle(1500);
+    EXPECT_EQ(Held(B), (std::vector<THeld>{{Symbol, 104, 1.5}, {Symbol, 105, 0.6}}));
+    EXPECT_EQ(Held(A).size(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,381 @@
+// Copy trading's threads against a scripted main window: a positions file on disk, the reader and
+// command threads, and a host that plays the trade requests (opening and closing positions of its
+// own small account list, answering, refusing or staying silent). What matters is what was sent:
+// every open and close the file did not ask for is a fault.
+
+#include "NetworkLayer/EventPump.h"
+#include "platform/MainThreadCall.h"
+#include "trading/AutoTrading.h"
+#include "trading/AutoTradingAnswerSlot.h"
+#include "trading/AutoTradingHost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+
+using namespace AutoTrading;
+
+namespace {
+
+// The main window as the threads see it. Main thread only, except the counters read by tests.
+class TScriptedHost : public IAutoTradingHost {
+public:
+    // What the trade requests do with the next request of their kind.
+    enum TReply { rpAnswer, rpRefuseAtOnce, rpCarryOutSilently, rpSilent };
+
+    struct TRequest {
+        bool Open = false;
+        int AccountID = 0;
+        QString Symbol;
+        bool Buy = false;
+        std::int64_t Units = 0;
+        int PositionID = 0;
+    };
+
+    std::function<TAutoTrading*()> Trading;
+    std::map<int, std::vector<TAccountPosition>> Accounts; // loaded accounts
+    bool Ready = true;
+    QSet<int> Locked; // position IDs within the stop level
+    TReply OpenReply = rpAnswer, CloseReply = rpAnswer;
+    TRequestResult Result = rrSuccess; // of answers and refusals
+    int NextID = 100;
+    std::vector<TRequest> Requests;
+    QStringList Notices;
+    int PositionQueries = 0;
+
+    TReaderContext ReaderContext(int AccountID) override {
+        TReaderContext C;
+        C.Ready = Ready;
+        C.AccountLoaded = Accounts.count(AccountID) > 0;
+        C.Step = ps0_01;
+        C.Symbols = {QStringLiteral("EURUSD"), QStringLiteral("GBPUSD")};
+        return C;
+    }
+    bool IsAccountLoaded(int AccountID) override { return Accounts.count(AccountID) > 0; }
+    std::optional<std::vector<TAccountPosition>> AccountPositions(int AccountID) override {
+        auto It = Accounts.find(AccountID);
+        if (It == Accounts.end()) {
+            return std::nullopt;
+        }
+        std::vector<TAccountPosition> Result = It->second;
+        for (int I = 0; I < int(Result.size()); ++I) {
+            Result[size_t(I)].Index = I;
+        }
+        return Result;
+    }
+    bool IsPositionLocked(int AccountID, int PositionIndex, bool ShowNotice) override {
+        const auto& List = Accounts[AccountID];
+        const bool IsLocked = PositionIndex < int(List.size()) && Locked.contains(List[size_t(PositionIndex)].ID);
+        if (IsLocked && ShowNotice) {
+            Notices << QStringLiteral("locked");
+        }
+        return IsLocked;
+    }
+    void SendClosePosition(int AccountID, int PositionID) override {
+        Requests.push_back({false, AccountID, QString(), false, 0, PositionID});
+        Reply(AccountID, CloseReply, [this, AccountID, PositionID] {
+            auto& List = Accounts[AccountID];
+            List.erase(std::remove_if(List.begin(), List.end(),
+                                      [PositionID](const TAccountPosition& P) { return P.ID == PositionID; }),
+                       List.end());
+        });
+    }
+    void OpenMarketPosition(int AccountID, const QString& Symbol, bool Buy, double Volume) override {
+        Requests.push_back({true, AccountID, Symbol, Buy, LotsToUnits(Volume), 0});
+        Reply(AccountID, OpenReply, [this, AccountID, Symbol, Buy, Volume] {
+            Accounts[AccountID].push_back({NextID++, 0, Symbol, OperationTypeText(Buy), LotsToUnits(Volume)});
+        });
+    }
+    bool RequestAccountPositions(int, std::function<void(bool)> Done) override {
+        ++PositionQueries;
+        QTimer::singleShot(5, &FContext, [Done] { Done(true); });
+        return true;
+    }
+
+    int Count(bool Open) const {
+        return int(std::count_if(Requests.begin(), Requests.end(), [Open](const TRequest& R) { return R.Open == Open; }));
+    }
+
+private:
+    QObject FContext; // what is scheduled dies with the host
+    // As the trade requests: a ticket, then a refusal at once or the request's answer later.
+    void Reply(int AccountID, TReply How, std::function<void()> CarryOut) {
+        TAccountAutoTradingThread* Thread = Trading ? Trading()->FindAccountThread(AccountID) : nullptr;
+        if (!Thread) {
+            return;
+        }
+        const std::shared_ptr<TAutoTradingAnswerSlot> Slot = Thread->AnswerSlot();
+        const quint64 Ticket = Slot->Await();
+        const TRequestResult R = Result;
+        switch (How) {
+        case rpRefuseAtOnce:
+            Slot->Deliver(Ticket, R);
+            break;
+        case rpAnswer:
+            QTimer::singleShot(5, &FContext, [Slot, Ticket, R, CarryOut] {
+                if (R == rrSuccess) {
+                    CarryOut();
+                }
+                Slot->Deliver(Ticket, R);
+            });
+            break;
+        case rpCarryOutSilently:
+            QTimer::singleShot(5, &FContext, CarryOut);
+            break;
+        case rpSilent:
+            break;
+        }
+    }
+};
+
+class AutoTradingThreads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        ResumeMainThreadCalls();
+        Options.BindingsFolder = Dir.filePath(QStringLiteral("Config"));
+        Options.PassMs = 10;
+        Options.ReplyTimeoutMs = 300;
+        Options.ErrorPauseMs = 20;
+        Options.ResendMs = 150;
+        Options.EmptyStableMs = 300;
+        Options.NowMs = [this] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count() +
+                   ClockOffset.load();
+        };
+        Options.LocalNow = [this] { return Weekend.load() ? QDateTime(QDate(2026, 12, 12), QTime(12, 0))
+                                                           : QDateTime(QDate(2026, 12, 9), QTime(12, 0)); };
+        Host.Accounts[1001] = {};
+        Host.Trading = [this] { return Trading.get(); };
+        Positions = Dir.filePath(QStringLiteral("positions.txt"));
+    }
+    void TearDown() override {
+        if (Trading) {
+            Trading->StopAutoTrading();
+        }
+    }
+    void Start(int Coefficient = 1) {
+        Trading = std::make_unique<TAutoTrading>(Host, Options);
+        Trading->StartAutoTrading({{1001, Positions, std::uint8_t(Coefficient)}});
+    }
+    void Write(const QByteArray& Text) {
+        QFile F(Positions);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(Text);
+    }
+    // Pumps the main thread for a while: what must not happen has had its chance.
+    void Idle(int Ms) { PumpUntil([] { return false; }, Ms); }
+    TTradeCommands Commands() { return Trading->FindAccountThread(1001)->Commands(); }
+
+    QTemporaryDir TempDir;
+    QDir Dir{TempDir.path()};
+    QString Positions;
+    TAutoTradingOptions Options;
+    std::atomic<std::int64_t> ClockOffset{0};
+    std::atomic<bool> Weekend{false};
+    TScriptedHost Host;
+    std::unique_ptr<TAutoTrading> Trading;
+};
+
+TEST_F(AutoTradingThreads, ANewLineOpensARemovedLineClosesAndTheCoefficientScales) {
+    Start(3);
+    Write("1001|EURUSD|0|0.1|5\n");
+    ASSERT_TRUE(PumpUntil([&] { return Host.Count(true) == 1 && Host.Accounts[1001].size() == 1; }));
+    EXPECT_EQ(Host.Requests[0].Units, 300); // 0.1 lots × 3
+    EXPECT_TRUE(Host.Requests[0].Buy);
+    Idle(400); // resent unchanged: nothing more
+    EXPECT_EQ(Host.Count(true), 1);
+
+    // The file wants nothing of this account any more: its copy is closed, once.
+    Write("1002|EURUSD|0|0.1\n");
+    ASSERT_TRUE(PumpUntil([&] { return Host.Accounts[1001].empty(); }));
+    Idle(300);
+    EXPECT_EQ(Host.Count(false), 1);
+    EXPECT_EQ(Host.Count(true), 1);
+}
+
+TEST_F(AutoTradingThreads, AnEmptyHalfWrittenOrUnreadableFileClosesNothing) {
+    Host.Accounts[1001] = {{11, 0, QStringLiteral("EURUSD"), QStringLiteral("Buy"), 100}};
+    Start();
+    Write("1001|EURUSD|0|0.1\n"); // wants what is held
+    Idle(400);
+    for (const QByteArray& Text : {QByteArray(), QByteArray("\r\n  \n"), QByteArray("1001|EURUSD|0|"),
+                                   QByteArray("1001|EURUSD|0|0.1\n1001|GBP"), QByteArray("\xEF\xBB\xBF\xC3\x28")}) {
+        Write(Text);
+        Idle(700); // longer than a file wanting nothing must stay
+        EXPECT_TRUE(Host.Requests.empty()) << Text.toStdString();
+    }
+    ASSERT_EQ(Commands().size(), 1u);
+    EXPECT_EQ(Commands()[0].Action, tpNoAction);
+
+    // A file that reads whole and wants nothing of the account, for long enough: the copy goes.
+    Write("1002|EURUSD|0|0.1\n");
+    ASSERT_TRUE(PumpUntil([&] { return Host.Accounts[1001].empty(); }));
+    EXPECT_EQ(Host.Count(false), 1);
+}
+
+TEST_F(AutoTradingThreads, AnUnansweredOpenIsLookedForBeforeItIsSentAgain) {
+    struct {
+        const char* Name;
+        TScriptedHost::TReply First;
+        int Opens;
+    } Cases[] = {
+        {"carried out, answer lost: found, not sent again", TScriptedHost::rpCarryOutSilently, 1},
+        {"not carried out: sent again", TScriptedHost::rpSilent, 2},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Host.Requests.clear();
+        Host.Accounts[1001] = {};
+        Host.PositionQueries = 0;
+        Host.OpenReply = C.First;
+        Start();
+        Write("1001|EURUSD|1|0.2|9\n");
+        ASSERT_TRUE(PumpUntil([&] { return Host.Count(true) == 1; }));
+        ASSERT_TRUE(PumpUntil([&] { return Commands().size() == 1 && Commands()[0].OpenUnconfirmed; }));
+        Host.OpenReply = TScriptedHost::rpAnswer;
+        Idle(300);
+        EXPECT_EQ(Host.Count(true), 1); // no busy retry
+        ClockOffset += 6000;
+        ASSERT_TRUE(PumpUntil([&] { return Commands().size() == 1 && Commands()[0].Action == tpNoAction; }));
+        Idle(300);
+        EXPECT_EQ(Host.PositionQueries, 1);
+        EXPECT_EQ(Host.Count(true), C.Opens);
+        EXPECT_EQ(Host.Accounts[1001].size(), 1u);
+        Trading->StopAutoTrading();
+        Trading.reset();
+    }
+}
+
+TEST_F(AutoTradingThreads, ABindingGoesOnlyWithASuccessfulCloseAndRefusalsWait) {
+    // The copy of outside position 5 from an earlier run.
+    QDir().mkpath(Options.BindingsFolder);
+    {
+        QFile F(BindingFilePath(Options.BindingsFolder, 1001));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("5|EURUSD|0.1|Buy|11\r\n");
+    }
+    Host.Accounts[1001] = {{11, 0, QStringLiteral("EURUSD"), QStringLiteral("Buy"), 100},
+                           {12, 1, QStringLiteral("EURUSD"), QStringLiteral("Buy"), 100}};
+    Start();
+    ASSERT_EQ(Commands().size(), 2u);
+    EXPECT_EQ(Commands()[0].MTPositionID, 5);
+    EXPECT_EQ(Commands()[1].MTPositionID, -1);
+
+    // Position 11 waits for the market to move away from its stop level: one notice, no close.
+    Host.Locked = {11};
+    Host.CloseReply = TScriptedHost::rpRefuseAtOnce;
+    Host.Result = rrNoConnection;
+    Write("1001|EURUSD|0|0.1\n"); // position 12 (no outside ID) is wanted, 5 is not
+    Idle(700);
+    EXPECT_EQ(Host.Notices.size(), 1);
+    EXPECT_EQ(Host.Count(false), 0);
+
+    // Free again: the close is refused for no connection, tried again after a while, not in a loop;
+    // the binding stays until the close succeeds.
+    Host.Locked.clear();
+    ASSERT_TRUE(PumpUntil([&] { return Host.Count(false) == 1; }));
+    Idle(300);
+    EXPECT_EQ(Host.Count(false), 1);
+    EXPECT_NE(Trading->FindAccountThread(1001)->Bindings().Find(5), nullptr);
+    Host.CloseReply = TScriptedHost::rpAnswer;
+    Host.Result = rrSuccess;
+    ClockOffset += 6000;
+    ASSERT_TRUE(PumpUntil([&] { return Host.Accounts[1001].size() == 1; }));
+    EXPECT_EQ(Host.Accounts[1001][0].ID, 12);
+    EXPECT_EQ(Host.Count(false), 2);
+    ASSERT_TRUE(PumpUntil([&] { return Trading->FindAccountThread(1001)->Bindings().Find(5) == nullptr; }));
+    QFile Saved(BindingFilePath(Options.BindingsFolder, 1001));
+    ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(Saved.readAll().isEmpty());
+    EXPECT_EQ(Host.Count(true), 0);
+}
+
+TEST_F(AutoTradingThreads, NothingIsReadOnAWeekendOrBeforeTheSessionIsReady) {
+    Weekend = true;
+    Start();
+    Write("1001|EURUSD|0|0.1\n");
+    Idle(400);
+    EXPECT_TRUE(Host.Requests.empty());
+    Weekend = false;
+    Host.Ready = false;
+    Idle(400);
+    EXPECT_TRUE(Host.Requests.empty());
+    Host.Ready = true;
+    EXPECT_TRUE(PumpUntil([&] { return Host.Count(true) == 1; }));
+}
+
+TEST_F(AutoTradingThreads, RefreshFollowsTheSettings) {
+    Host.Accounts[1002] = {};
+    Trading = std::make_unique<TAutoTrading>(Host, Options);
+    EXPECT_EQ(Trading->FindAccountThread(1001), nullptr); // stopped: nothing to find
+    Trading->RefreshAutoTrading({{1001, Positions, 1}});
+    EXPECT_FALSE(Trading->IsRunning());
+    // Account 1003 is not loaded: no thread for it until it is.
+    Trading->StartAutoTrading({{1001, Positions, 1}, {1003, Positions, 1}});
+    EXPECT_EQ(Trading->ReaderThreadCount(), 1);
+    Trading->StartAutoTrading({{1001, Positions, 1}}); // no second set
+    EXPECT_EQ(Trading->ReaderThreadCount(), 1);
+
+    // Another file and coefficient for 1001, a new loaded account 1002.
+    const QString Other = Dir.filePath(QStringLiteral("other.txt"));
+    {
+        QFile F(Other);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("1001|GBPUSD|0|0.2\n");
+    }
+    TAccountAutoTradingThread* Before = Trading->FindAccountThread(1001);
+    Trading->RefreshAutoTrading({{1001, Other, 2}, {1002, Positions, 1}});
+    EXPECT_EQ(Trading->ReaderThreadCount(), 2);
+    EXPECT_EQ(Trading->FindAccountThread(1001), Before);
+    EXPECT_EQ(Before->Coefficient(), 2);
+    EXPECT_EQ(Trading->FindReaderThread(1001)->PathToFile(), Other);
+    ASSERT_TRUE(PumpUntil([&] { return Host.Count(true) == 1; }));
+    EXPECT_EQ(Host.Requests[0].Symbol, QStringLiteral("GBPUSD"));
+    EXPECT_EQ(Host.Requests[0].Units, 400);
+
+    Trading->RefreshAutoTrading({{1002, Positions, 1}});
+    EXPECT_EQ(Trading->FindAccountThread(1001), nullptr);
+    EXPECT_NE(Trading->FindAccountThread(1002), nullptr);
+    Trading->StopAutoTrading();
+    EXPECT_FALSE(Trading->IsRunning());
+    EXPECT_EQ(Trading->FindAccountThread(1002), nullptr);
+}
+
+// Stopping on a disconnect: whatever the threads wait for (an answer, the main thread itself,
+// their sleep), every thread ends at once and nothing is left waiting.
+TEST_F(AutoTradingThreads, StoppingNeverWaitsForWhatTheThreadsWaitFor) {
+    using namespace std::chrono;
+    Options.ReplyTimeoutMs = 60000;
+    Host.OpenReply = TScriptedHost::rpSilent;
+    for (int Account = 2001; Account <= 2004; ++Account) {
+        Host.Accounts[Account] = {};
+    }
+    Trading = std::make_unique<TAutoTrading>(Host, Options);
+    Write("2001|EURUSD|0|0.1\n2002|EURUSD|0|0.1\n2003|EURUSD|0|0.1\n2004|EURUSD|0|0.1\n");
+    Trading->StartAutoTrading({{2001, Positions, 1}, {2002, Positions, 1}, {2003, Positions, 1}, {2004, Positions, 1}});
+    // Waiting for answers that never come.
+    ASSERT_TRUE(PumpUntil([&] { return Host.Count(true) == 4; }));
+    auto Start = steady_clock::now();
+    Trading->StopAutoTrading();
+    EXPECT_LT(steady_clock::now() - Start, milliseconds(2000));
+
+    // Waiting for the main thread, which does not run their calls: the main thread stops them.
+    Trading->StartAutoTrading({{2001, Positions, 1}, {2002, Positions, 1}});
+    std::this_thread::sleep_for(milliseconds(200)); // no event loop: every call into it waits
+    Start = steady_clock::now();
+    Trading->StopAutoTrading();
+    EXPECT_LT(steady_clock::now() - Start, milliseconds(2000));
+    Idle(50); // the abandoned calls are skipped, never run
+}
+
+} // namespace
