@@ -13,11 +13,11 @@
 #include "connections/Connections.h"
 #include "connections/login/AuthorizationForm.h"
 #include "connections/windows/BrandedPreloader.h"
+#include "platform/Desktop.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
@@ -28,7 +28,6 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolButton>
-#include <QUrl>
 
 std::atomic<unsigned> TMainForm::BringToFrontMessage{0};
 
@@ -157,12 +156,11 @@ void TMainForm::AuthorizationExecute() {
 }
 
 QString TMainForm::HelpFileName() const {
-    const QString Suffix = CurrLang == QLatin1String("ru") ? QStringLiteral("ru") : QStringLiteral("en");
-    return QDir(ProgramFolder()).filePath(QStringLiteral("Help/KELMManager_%1.pdf").arg(Suffix));
+    return Desktop::HelpFile(ProgramFolder(), CurrLang);
 }
 
 void TMainForm::AHelpExecute() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFileName()));
+    Desktop::OpenDocument(HelpFileName());
 }
 
 void TMainForm::AdvAppMenuClick() {
