@@ -479,6 +479,14 @@ public:
     // The symbols tab, and the symbol search it shares with the administrator and coverage pages.
     std::unique_ptr<TSymbolsPage> SymbolsPage;
 
+    // --- Administration's small windows (Main_Admin.cpp) ---
+    void CreateAdminActions();
+    void AClientInfoExecute();
+    void NAbortSettingsClick();
+    // Forgets every saved login (the About window's hidden button).
+    void ClearSavedLogins();
+    void AAddQuoteExecute();
+
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();
     void ApplyRowButtonColumnRights();

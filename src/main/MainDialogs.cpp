@@ -4,6 +4,9 @@
 
 #include "main/Main.h"
 
+#include "admin/AddQuote.h"
+#include "admin/ResultOperation.h"
+
 // --- the dialogs the window owns ---
 
 bool TMainDialogs::IsWindowOpen(const QString& WindowClass) {
@@ -30,5 +33,10 @@ void TMainDialogs::ShowMemoMessage(const QString& Caption, const QString& LabelT
 }
 
 void TMainDialogs::ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) {
-    FMain.ShowNotice(MessageText + QStringLiteral(" (%1/%2)").arg(SuccessCount).arg(UnsuccessCount), 0, false);
+    ::ShowResultOperationForm(&FMain, MessageText, SuccessCount, UnsuccessCount);
+}
+
+void TMainDialogs::AddQuoteFillSymbols(const QString& SymbolToSelect) {
+    if (AddQuoteForm)
+        AddQuoteForm->FillSymbols(SymbolToSelect);
 }

@@ -5,6 +5,8 @@
 
 #include "main/pages/AccountPages.h"
 
+#include "admin/AddQuote.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
 #include "ClientLayer/TranslateLang.h"
@@ -149,6 +151,8 @@ void TMainForm::SetLang(QAction* Item) {
     // Open windows re-apply their captions (the dialogs of later issues join here).
     if (TAuthorizationForm* Login = AuthorizationForm())
         Login->InitLang();
+    if (AddQuoteForm)
+        AddQuoteForm->InitLang();
 }
 
 void TMainForm::AuthorizationExecute() {
