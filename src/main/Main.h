@@ -486,6 +486,11 @@ public:
     // Forgets every saved login (the About window's hidden button).
     void ClearSavedLogins();
     void AAddQuoteExecute();
+    void DataProcessingSettingsBtnClick();
+    // The data-processing mode chosen in its dialog, applied and saved.
+    void ApplyPaginationType(TPaginationType Mode);
+    void OptionsTypeNameBtnClick();
+    QPushButton* DataProcessingSettingsBtn = nullptr;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();

@@ -7,6 +7,8 @@
 #include "admin/About.h"
 #include "admin/AddQuote.h"
 #include "admin/ClientInfo.h"
+#include "admin/DataProcessingMessage.h"
+#include "admin/OptionSettingAliasName.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
@@ -14,12 +16,32 @@
 #include "connections/Connections.h"
 
 #include <QAction>
+#include <QHBoxLayout>
+#include <QPushButton>
 
 void TMainForm::CreateAdminActions() {
     connect(AClientInfo, &QAction::triggered, this, [this] { AClientInfoExecute(); });
     connect(NAbortSettings, &QAction::triggered, this, [this] { NAbortSettingsClick(); });
     if (QAction* AddQuote = ActionByName(QStringLiteral("AAddQuote")))
         connect(AddQuote, &QAction::triggered, this, [this] { AAddQuoteExecute(); });
+    // The data-processing settings button sits on the top bar beside the refresh button.
+    DataProcessingSettingsBtn = new QPushButton(QStringLiteral("\u2699"), PanelTopFooter);
+    DataProcessingSettingsBtn->setObjectName(QStringLiteral("DataProcessingSettingsBtn"));
+    DataProcessingSettingsBtn->setCursor(Qt::PointingHandCursor);
+    DataProcessingSettingsBtn->setStyleSheet(UpdateBtn->styleSheet());
+    if (auto* Row = qobject_cast<QHBoxLayout*>(PanelTopFooter->layout()))
+        Row->insertWidget(Row->indexOf(UpdateBtn) + 1, DataProcessingSettingsBtn);
+    connect(DataProcessingSettingsBtn, &QPushButton::clicked, this, [this] { DataProcessingSettingsBtnClick(); });
+    // The option type names button of the options page.
+    auto* Names = new QPushButton(StatusBrokersPanel);
+    Names->setObjectName(QStringLiteral("OptionsTypeNameBtn"));
+    Names->setMinimumWidth(75);
+    Names->setCursor(Qt::PointingHandCursor);
+    if (auto* Bar = qobject_cast<QHBoxLayout*>(StatusBrokersPanel->layout()))
+        Bar->insertWidget(Bar->count() - 1, Names);
+    Names->hide();
+    AdministratorPages[10].ToolButtons << Names;
+    connect(Names, &QPushButton::clicked, this, [this] { OptionsTypeNameBtnClick(); });
 }
 
 void TMainForm::AClientInfoExecute() {
@@ -59,4 +81,35 @@ void TMainForm::AAddQuoteExecute() {
     if (SelectedSymbol().isEmpty())
         return;
     ShowAddQuoteForm(this, *this);
+}
+
+void TMainForm::DataProcessingSettingsBtnClick() {
+    if (!DataProcessingMessageForm) {
+        DataProcessingMessageForm = new TDataProcessingMessageForm(this);
+        DataProcessingMessageForm->ModeInForce = [this] { return PaginationType; };
+        DataProcessingMessageForm->OnSave = [this](TPaginationType Mode) { ApplyPaginationType(Mode); };
+    }
+    DataProcessingMessageForm->exec();
+}
+
+void TMainForm::ApplyPaginationType(TPaginationType Mode) {
+    UpdateAutomaticSort(true);
+    // The automatic mode is decided by the accounts loaded; it needs the new mode in force first.
+    PaginationType = Mode;
+    if (Mode == ptAuto)
+        AutoChangePagination();
+    else
+        ChangePagination(Mode == ptLocal, IsOnlineServerStatus());
+    FProfileState.PaginationType = Mode;
+    FProfileState.UseLocalPagination = LocalPagination;
+    if (FProFile)
+        SavePaginationTypeSettings(*FProFile, FProfileState);
+    UpdateBtn->setVisible(!LocalPagination);
+    if (!LocalPagination)
+        SignLoaderStartStop(false);
+    Note(QStringLiteral("ApplyPaginationType %1").arg(int(Mode)));
+}
+
+void TMainForm::OptionsTypeNameBtnClick() {
+    ShowOptionSettingAliasNameFrm(this, *this);
 }

@@ -6,6 +6,7 @@
 #include "main/pages/AccountPages.h"
 
 #include "admin/AddQuote.h"
+#include "admin/DataProcessingMessage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
@@ -153,6 +154,8 @@ void TMainForm::SetLang(QAction* Item) {
         Login->InitLang();
     if (AddQuoteForm)
         AddQuoteForm->InitLang();
+    if (DataProcessingMessageForm && DataProcessingMessageForm->isVisible())
+        DataProcessingMessageForm->Prepare();
 }
 
 void TMainForm::AuthorizationExecute() {

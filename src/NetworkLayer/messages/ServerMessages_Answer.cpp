@@ -662,10 +662,16 @@ bool TServerMessages::HandleAdministrationAnswer(const TAnswer& A) {
         }
     };
     switch (Code) {
+    case 2068:
+        // The names window waits for its answer: closed on success, released on a refusal.
+        if (Ok)
+            Locked.CloseForm(WindowClass::TOptionSettingAliasNameFrm);
+        else
+            Locked.Unlock(WindowClass::TOptionSettingAliasNameFrm);
+        [[fallthrough]];
     case 1000:
     case 1001:
     case 1002:
-    case 2068:
         SuccessCloseForm(1000, WindowClass::TOptionSettingsOperationsFrm);
         Enable({mcDeleteOptionSettingsMI, mcModifyOptionSettingsAct});
         return true;
