@@ -58,7 +58,7 @@ TAddQuoteForm::TAddQuoteForm(QWidget* AOwner, IMainForm& Main) : TServerMessageD
     auto* Body = new QWidget(this);
     auto* G = new QGridLayout(Body);
     G->setContentsMargins(16, 12, 16, 8);
-    G->setVerticalSpacing(8);
+    G->setVerticalSpacing(10);
     ToolNameLbl = new QLabel(Body);
     ToolNameCmb = new QComboBox(Body);
     ToolNameCmb->setObjectName(QStringLiteral("ToolNameCmb"));
@@ -75,6 +75,7 @@ TAddQuoteForm::TAddQuoteForm(QWidget* AOwner, IMainForm& Main) : TServerMessageD
         E->SetIsCheckMinValue(true);
         E->SetIsCheckMaxValue(true);
         InstallPriceEditPasteGuard(E);
+        E->setFixedHeight(TKELMSpinEdit::FixedHeight);
     }
     G->addWidget(ToolNameLbl, 0, 0);
     G->addWidget(ToolNameCmb, 0, 1);

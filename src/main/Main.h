@@ -490,6 +490,11 @@ public:
     // The data-processing mode chosen in its dialog, applied and saved.
     void ApplyPaginationType(TPaginationType Mode);
     void OptionsTypeNameBtnClick();
+    // "Choose" of a risk-desk page's period menu: the period list for the page in view.
+    void SelectPeriodClick();
+    void PluginAddActionExecute();
+    void PluginEditActionExecute();
+    void DelGroupBrokerAllGroupGridMenuItemClick();
     QPushButton* DataProcessingSettingsBtn = nullptr;
 
     // --- Rights (Main_Rights.cpp) ---

@@ -8,12 +8,17 @@
 #include "admin/AddQuote.h"
 #include "admin/ClientInfo.h"
 #include "admin/DataProcessingMessage.h"
+#include "admin/DeleteMessage.h"
 #include "admin/OptionSettingAliasName.h"
+#include "admin/PeriodList.h"
+#include "admin/ServerPlugin.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "connections/BrokerSettings.h"
 #include "connections/Connections.h"
+#include "NetworkLayer/Unit_Server.h"
+#include "platform/grid/StringGrid.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -42,6 +47,25 @@ void TMainForm::CreateAdminActions() {
     Names->hide();
     AdministratorPages[10].ToolButtons << Names;
     connect(Names, &QPushButton::clicked, this, [this] { OptionsTypeNameBtnClick(); });
+    for (const char* Name : {"SelectPeriodRiskDeskDealsMI", "SelectPeriodRiskDeskSymbolsMI"})
+        for (QAction* Item : findChildren<QAction*>(QLatin1String(Name)))
+            connect(Item, &QAction::triggered, this, [this] { SelectPeriodClick(); });
+    for (QAction* Item : findChildren<QAction*>(QStringLiteral("DelGroupBrokerAllGroupGridMenuItem")))
+        connect(Item, &QAction::triggered, this, [this] { DelGroupBrokerAllGroupGridMenuItemClick(); });
+    // The plug-ins grid's menu.
+    auto* PluginAdd = new QAction(this);
+    PluginAdd->setObjectName(QStringLiteral("PluginAddAction"));
+    PluginAdd->setText(cDFGAddDataFeed);
+    auto* PluginEdit = new QAction(this);
+    PluginEdit->setObjectName(QStringLiteral("PluginEditAction"));
+    PluginEdit->setText(cBTNEdit);
+    connect(PluginAdd, &QAction::triggered, this, [this] { PluginAddActionExecute(); });
+    connect(PluginEdit, &QAction::triggered, this, [this] { PluginEditActionExecute(); });
+    if (TStringGrid* Plugins = AdministratorPages[9].Grid) {
+        Plugins->setContextMenuPolicy(Qt::ActionsContextMenu);
+        Plugins->addAction(PluginAdd);
+        Plugins->addAction(PluginEdit);
+    }
 }
 
 void TMainForm::AClientInfoExecute() {
@@ -112,4 +136,45 @@ void TMainForm::ApplyPaginationType(TPaginationType Mode) {
 
 void TMainForm::OptionsTypeNameBtnClick() {
     ShowOptionSettingAliasNameFrm(this, *this);
+}
+
+void TMainForm::SelectPeriodClick() {
+    const bool Deals = SubPageButton(QStringLiteral("RiskDeskDealsButtonPnl"))->Tag == 1;
+    const bool Symbols = SubPageButton(QStringLiteral("RiskDeskSymbolsButtonPanel"))->Tag == 1;
+    if (!Deals && !Symbols)
+        return;
+    const char* FieldName = Deals ? "RiskDeskDealsPeriodEditBtn" : "RiskDeskSymbolsOptionPeriodEditBtn";
+    QWidget* Field = findChild<QWidget*>(QLatin1String(FieldName));
+    const QStringList& Periods = Deals ? FilterRiskDeskDeals.Period : FilterRiskDeskSymbols.SavedPeriod;
+    const bool All = (Field && Field->property("text").toString() == cAllGroup) || Periods.isEmpty();
+    auto* Form = new TPeriodListForm(this, OfferedOptionPeriods(), All, Periods);
+    Form->OnSave = [this, Deals, Field = QPointer<QWidget>(Field)](const QString& Text, const QStringList& Chosen) {
+        (Deals ? FilterRiskDeskDeals.Period : FilterRiskDeskSymbols.SavedPeriod) = Chosen;
+        if (Field)
+            Field->setProperty("text", Text);
+    };
+    Form->show();
+}
+
+void TMainForm::PluginAddActionExecute() {
+    ShowServerPluginForm(this, *this, fstAdd);
+}
+
+void TMainForm::PluginEditActionExecute() {
+    ShowServerPluginForm(this, *this, fstAdd);
+}
+
+void TMainForm::DelGroupBrokerAllGroupGridMenuItemClick() {
+    const Structure::TGroup* Group = Data && Data->Groups() ? Data->Groups()->GetByID(FCurrentGroupID) : nullptr;
+    if (!Group)
+        return;
+    const int GroupID = Group->ID;
+    const QString Question = CurrLang == QLatin1String("ar")
+                                 ? QStringLiteral("?") + Group->Name + QLatin1Char(' ') + cDMDeleteGroup
+                                 : cDMDeleteGroup + QLatin1Char(' ') + Group->Name + QStringLiteral("?");
+    const QString Message = Group->GroupIsDemo ? cDMDeleteDemoGroupMessage : cDMDeleteGroupMessage;
+    if (AskDeleteMessage(this, cDMDeleteGroup, Question, Message, false, 3000) != TDeleteMessageForm::mrOk)
+        return;
+    if (TServerRequests* Link = Server())
+        Link->Broker_DeleteGroup(GroupID, AnswerHandler(), mptMiddle, 1);
 }
