@@ -7,11 +7,16 @@
 #include "admin/ClientInfo.h"
 #include "admin/DataProcessingMessage.h"
 #include "admin/DeleteAccountMessage.h"
+#include "admin/DeleteMessage.h"
 #include "admin/OptionSettingAliasName.h"
+#include "admin/PeriodList.h"
 #include "admin/ResultOperation.h"
+#include "admin/ServerPlugin.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/KelmFunctions.h"
 #include "ClientLayer/all_codes_Unit.h"
+#include "platform/grid/StringGrid.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "messages/Messages_fixture.h"
 #include "model/Structure.h"
@@ -23,12 +28,14 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -429,6 +436,113 @@ TEST_F(AdminWindows, AboutClearsTheSavedLoginsOnlyAfterAskingFromItsHiddenButton
     Answer = true;
     Click(Form.ClearAccountsBtn);
     EXPECT_EQ(Cleared, 1);
+}
+
+// --- Period list ---
+
+TEST_F(AdminWindows, PeriodListGroupsThePeriodsByLength) {
+    // Two settings offer 3600: one node.
+    TPeriodListForm Form(&Owner, {86400, 60, 3600, 2592000, 3600, 31536000}, true, {});
+    EXPECT_EQ(Form.Categories(), (QStringList{"Minutes", "Hours", "Days", "Months", "Year"}));
+    for (int I = 0; I < 5; ++I) {
+        QTreeWidgetItem* C = Form.PeriodsTrv->topLevelItem(I);
+        EXPECT_EQ(C->childCount(), 1) << I;
+        EXPECT_EQ(C->checkState(0), Qt::Checked);
+    }
+    EXPECT_EQ(Form.PeriodsTrv->topLevelItem(1)->child(0)->text(0), PeriodToText(3600));
+    EXPECT_FALSE(Form.SaveBtn->isEnabled());
+    // Without option settings every category goes.
+    TPeriodListForm Empty(&Owner, {}, true, {});
+    EXPECT_EQ(Empty.PeriodsTrv->topLevelItemCount(), 0);
+}
+
+TEST_F(AdminWindows, PeriodListSavesAllOneOrSeveralAndNeverAnEmptyChoice) {
+    TPeriodListForm Form(&Owner, {60, 300, 3600}, false, {QStringLiteral("300")});
+    QStringList Saved;
+    QString Text;
+    Form.OnSave = [&](const QString& T, const QStringList& P) {
+        Text = T;
+        Saved = P;
+    };
+    Form.show();
+    QTreeWidgetItem* Minutes = Form.PeriodsTrv->topLevelItem(0);
+    EXPECT_EQ(Minutes->checkState(0), Qt::PartiallyChecked);
+    SavePng(&Form, QStringLiteral("period-list"));
+    // A click on the check box of 60: ticked, Save allowed.
+    QTreeWidgetItem* Sixty = Minutes->child(0);
+    const QRect Row = Form.PeriodsTrv->visualItemRect(Sixty);
+    QTest::mouseClick(Form.PeriodsTrv->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(Row.left() + 10, Row.center().y()));
+    if (Sixty->checkState(0) != Qt::Checked) { // the check box's offset differs between styles
+        QTest::mouseClick(Form.PeriodsTrv->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(Row.left() + 4, Row.center().y()));
+    }
+    ASSERT_EQ(Sixty->checkState(0), Qt::Checked);
+    EXPECT_TRUE(Form.SaveBtn->isEnabled());
+    Click(Form.SaveBtn);
+    EXPECT_EQ(Text, cSeveral);
+    EXPECT_EQ(Saved, (QStringList{"300", "60"}));
+    Form.SelectAllBtnClick();
+    Form.SaveUsabilityOfTools();
+    EXPECT_EQ(Text, cAllGroup);
+    EXPECT_TRUE(Saved.isEmpty());
+    Form.RemoveAllBtnClick();
+    Form.PeriodsTrv->topLevelItem(1)->child(0)->setCheckState(0, Qt::Checked);
+    Form.SaveUsabilityOfTools();
+    EXPECT_EQ(Text, PeriodToText(3600));
+    EXPECT_EQ(Saved, QStringList{"3600"});
+    // Nothing ticked (the Space key leaves Save as it was): not saved.
+    Form.RemoveAllBtnClick();
+    Text.clear();
+    Form.SaveUsabilityOfTools();
+    EXPECT_TRUE(Text.isEmpty());
+}
+
+// --- Delete confirmation ---
+
+TEST_F(AdminWindows, DeleteConfirmationAnswersOneForDeleteAndNoneForItsTimer) {
+    const struct {
+        const char* Press; // empty: the timer closes it
+        int Result;
+    } Cases[] = {{"DeleteButton", TDeleteMessageForm::mrOk}, {"CancelButton", TDeleteMessageForm::mrNo}, {"", 0}};
+    for (const auto& C : Cases) {
+        QTimer::singleShot(50, [&] {
+            auto* Form = Owner.findChild<TDeleteMessageForm*>();
+            ASSERT_TRUE(Form);
+            EXPECT_EQ(Form->DeleteButton->text(), cDMDelete);
+            if (*C.Press == 0)
+                return;
+            SavePng(Form, QStringLiteral("delete-group"));
+            Click(Form->findChild<QPushButton*>(QLatin1String(C.Press)));
+        });
+        EXPECT_EQ(AskDeleteMessage(&Owner, cDMDeleteGroup, cDMDeleteGroup + QStringLiteral(" Real USD?"),
+                                   cDMDeleteGroupMessage, *C.Press == 0, 300),
+                  C.Result)
+            << C.Press;
+    }
+}
+
+// --- Server plug-in ---
+
+TEST_F(AdminWindows, PluginWindowMarksItsListsAndSaysItCannotSave) {
+    TServerPluginForm Form(&Owner, Main, fstAdd);
+    Form.show();
+    QApplication::processEvents();
+    for (TStringGrid* Grid : {Form.FirstGrd, Form.SecondGrd})
+        EXPECT_EQ(Grid->Cells(1, Grid->RowCount() - 1), TServerPluginForm::AddMarker());
+    SavePng(&Form, QStringLiteral("server-plugin"));
+    // An empty cell of column 1 takes the marker.
+    Form.FirstGrd->SetRowCount(3);
+    Form.GridClickCell(Form.FirstGrd, 2, 1);
+    EXPECT_EQ(Form.FirstGrd->Cells(1, 2), TServerPluginForm::AddMarker());
+    Form.GridClickCell(Form.FirstGrd, 2, 1);
+    EXPECT_TRUE(Form.ListParamsPopup->isVisible());
+    Form.ListParamsPopup->close();
+    Click(Form.SaveBtn);
+    EXPECT_EQ(Main.CallsOf(QStringLiteral("Notice")).size(), 1);
+    TServerPluginForm Edit(&Owner, Main, fstEdit);
+    Edit.show();
+    EXPECT_FALSE(Edit.NameEdt->isVisible());
 }
 
 } // namespace
