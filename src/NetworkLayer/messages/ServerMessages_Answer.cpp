@@ -27,6 +27,10 @@ void TServerMessages::OnServerAnswer(TBaseMessage* RequestMess, TBaseMessage* An
             if (RequestCode == 1049 || RequestCode == 1050) {
                 FMain.SetControlEnabled(mcIPAccessGrid, true);
             }
+            // The option type names window waits for its answer: any refusal releases it.
+            if (RequestCode == 2068) {
+                FMain.LockedWindows().Unlock(WindowClass::TOptionSettingAliasNameFrm);
+            }
             EndRefusedPageLoad(RequestCode);
             return;
         }

@@ -14,6 +14,7 @@
 //     opener       click:<object>          a left click in the middle of the widget
 //                  rclick:<object>@x,y     a left click at x,y (selects), then the context menu there
 //                  combo:<object>=<index>  the list's item chosen as the manager does
+//                  several openers joined by ";" run in turn (a sub-page button, then its tool button)
 //     menu item    the object name of the action to choose in the popup menu the opener shows (or empty)
 //     window class the class the window that opens must be (or inherit)
 //     close        close (as the title bar's button), escape, or click:<object> in the window
@@ -340,8 +341,18 @@ private:
     }
 
     static void Open(const TRow& R) {
-        const QString Kind = R.Opener.section(QLatin1Char(':'), 0, 0);
-        const QString What = R.Opener.section(QLatin1Char(':'), 1);
+        const QStringList Steps = R.Opener.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (int I = 0; I + 1 < Steps.size(); ++I) {
+            OpenOne(Steps[I].trimmed());
+            QApplication::processEvents();
+        }
+        if (!Steps.isEmpty())
+            OpenOne(Steps.last().trimmed());
+    }
+
+    static void OpenOne(const QString& Opener) {
+        const QString Kind = Opener.section(QLatin1Char(':'), 0, 0);
+        const QString What = Opener.section(QLatin1Char(':'), 1);
         if (Kind == QLatin1String("click")) {
             if (auto* W = Named<QWidget>(What))
                 Click(W, Qt::LeftButton, {}, W->rect().center());
