@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPushButton>
 
 void TMainForm::CreateAdminActions() {
@@ -30,8 +31,25 @@ void TMainForm::CreateAdminActions() {
     if (QAction* AddQuote = ActionByName(QStringLiteral("AAddQuote")))
         connect(AddQuote, &QAction::triggered, this, [this] { AAddQuoteExecute(); });
     // The data-processing settings button sits on the top bar beside the refresh button.
-    DataProcessingSettingsBtn = new QPushButton(QStringLiteral("\u2699"), PanelTopFooter);
+    // A picture, no text: its caption is the tool tip.
+    DataProcessingSettingsBtn = new QPushButton(PanelTopFooter);
     DataProcessingSettingsBtn->setObjectName(QStringLiteral("DataProcessingSettingsBtn"));
+    {
+        QPixmap Cog(16, 16);
+        Cog.fill(Qt::transparent);
+        QPainter P(&Cog);
+        P.setRenderHint(QPainter::Antialiasing);
+        P.setPen(QPen(QColor(0xE6, 0xE6, 0xE6), 2));
+        for (int Tooth = 0; Tooth < 8; ++Tooth) {
+            P.save();
+            P.translate(8, 8);
+            P.rotate(Tooth * 45);
+            P.drawLine(QPointF(0, -5), QPointF(0, -7.5));
+            P.restore();
+        }
+        P.drawEllipse(QRectF(3.5, 3.5, 9, 9));
+        DataProcessingSettingsBtn->setIcon(QIcon(Cog));
+    }
     DataProcessingSettingsBtn->setCursor(Qt::PointingHandCursor);
     DataProcessingSettingsBtn->setStyleSheet(UpdateBtn->styleSheet());
     if (auto* Row = qobject_cast<QHBoxLayout*>(PanelTopFooter->layout()))
