@@ -73,10 +73,8 @@ void TMainForm::CreateAdminActions() {
     // The plug-ins grid's menu.
     auto* PluginAdd = new QAction(this);
     PluginAdd->setObjectName(QStringLiteral("PluginAddAction"));
-    PluginAdd->setText(cDFGAddDataFeed);
     auto* PluginEdit = new QAction(this);
     PluginEdit->setObjectName(QStringLiteral("PluginEditAction"));
-    PluginEdit->setText(cBTNEdit);
     connect(PluginAdd, &QAction::triggered, this, [this] { PluginAddActionExecute(); });
     connect(PluginEdit, &QAction::triggered, this, [this] { PluginEditActionExecute(); });
     if (TStringGrid* Plugins = AdministratorPages[9].Grid) {
