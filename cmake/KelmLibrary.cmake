@@ -1,13 +1,20 @@
-# kelm_library(<name> DIRS <dir>... DEPS <target>...)
+# kelm_library(<name> DIRS <dir>... [FILES <file>...] [EXCLUDE <regex>] DEPS <target>...)
 # A static library from the sources directly in the given folders (not their subfolders,
-# which are libraries or parts of their own). src/ is the include root.
+# which are libraries or parts of their own) and the files named; EXCLUDE leaves out the files
+# whose path matches. src/ is the include root.
 function(kelm_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS;FILES;DEPS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS
       ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c ${CMAKE_SOURCE_DIR}/${dir}/*.h)
     list(APPEND sources ${found})
+  endforeach()
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  foreach(file IN LISTS ARG_FILES)
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/${file})
   endforeach()
   set(compiled ${sources})
   list(FILTER compiled INCLUDE REGEX "\\.(cpp|c)$")

@@ -101,6 +101,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CreateGridMenus();
     CreateRightsControls();
     SymbolsPage->CreateControls();
+    CreateAdminActions();
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);
     RealServerTimeTmr->OnTimer = [this] { RealServerTimeTmrTimer(); };

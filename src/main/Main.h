@@ -534,6 +534,24 @@ public:
     // The trade actions: new orders and position recovery, and the pane's order openers.
     std::unique_ptr<TTradeActions> TradeActions;
 
+    // --- Administration's small windows (Main_Admin.cpp) ---
+    void CreateAdminActions();
+    void AClientInfoExecute();
+    void NAbortSettingsClick();
+    // Forgets every saved login (the About window's hidden button).
+    void ClearSavedLogins();
+    void AAddQuoteExecute();
+    void DataProcessingSettingsBtnClick();
+    // The data-processing mode chosen in its dialog, applied and saved.
+    void ApplyPaginationType(TPaginationType Mode);
+    void OptionsTypeNameBtnClick();
+    // "Choose" of a risk-desk page's period menu: the period list for the page in view.
+    void SelectPeriodClick();
+    void PluginAddActionExecute();
+    void PluginEditActionExecute();
+    void DelGroupBrokerAllGroupGridMenuItemClick();
+    QPushButton* DataProcessingSettingsBtn = nullptr;
+
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();
     void ApplyRowButtonColumnRights();

@@ -167,6 +167,8 @@ const std::vector<TControlCaption>& ControlCaptionTable() {
         {"BuyOptionAct", &cMFBuyOption},
         {"CloseOptionAct", &cPPCDeleteOptionPosition},
         {"ADeleteAccount", &cMIDeleteAccount},
+        {"PluginAddAction", &cDFGAddDataFeed},
+        {"PluginEditAction", &cBTNEdit},
         {"AChangeClientGroup", &cChangeGroup},
         // Popup menus.
         {"SelectPeriodRiskDeskDealsMI", &cPDTEnter},

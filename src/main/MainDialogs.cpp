@@ -7,6 +7,9 @@
 #include "trading/dialogs/NewPendingOrder.h"
 #include "trading/dialogs/clBuyOption.h"
 
+#include "admin/AddQuote.h"
+#include "admin/ResultOperation.h"
+
 // --- the dialogs the window owns ---
 
 bool TMainDialogs::IsWindowOpen(const QString& WindowClass) {
@@ -33,7 +36,12 @@ void TMainDialogs::ShowMemoMessage(const QString& Caption, const QString& LabelT
 }
 
 void TMainDialogs::ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) {
-    FMain.ShowNotice(MessageText + QStringLiteral(" (%1/%2)").arg(SuccessCount).arg(UnsuccessCount), 0, false);
+    ::ShowResultOperationForm(&FMain, MessageText, SuccessCount, UnsuccessCount);
+}
+
+void TMainDialogs::AddQuoteFillSymbols(const QString& SymbolToSelect) {
+    if (AddQuoteForm)
+        AddQuoteForm->FillSymbols(SymbolToSelect);
 }
 
 // --- the trading windows by class ---

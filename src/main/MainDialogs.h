@@ -53,7 +53,7 @@ public:
     void DepositOperationsCheckTrader() override {}
     bool AddSymbolEditsExisting() override { return false; }
     void DisableAddSymbolNameEdit() override {}
-    void AddQuoteFillSymbols(const QString&) override {}
+    void AddQuoteFillSymbols(const QString& SymbolToSelect) override;
     void UpdateArchiveSetEnabledButton(bool) override {}
     void UpdateArchiveAddLogMessage(const QString&, const QString&, const QString&, int, int, int) override {}
     void UpdateArchiveAddImportMessage(const QString&, const QString&, int, const QString&, int, int,

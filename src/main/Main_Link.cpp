@@ -19,17 +19,16 @@
 #include "connections/login/ChangePasswordForm.h"
 #include "connections/login/CommonSettingsForm.h"
 #include "connections/windows/SystemMessage.h"
+#include "platform/Desktop.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 
 #include "ClientLayer/TranslateLang.h"
 
@@ -109,7 +108,7 @@ void TMainForm::OpenJournalFile(int FileIndex) {
     const QString Folder = QDir(ProgramFolder()).filePath(QStringLiteral("Journal"));
     // Only the bare file name: a listed name never leads outside the journal folder.
     const QString Name = QFileInfo(Data->JournalFilesInfo[std::size_t(FileIndex)].FileName).fileName();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(Folder).filePath(Name)));
+    Desktop::OpenDocument(QDir(Folder).filePath(Name));
 }
 
 // --- Settings menu ---

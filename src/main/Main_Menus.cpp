@@ -7,6 +7,9 @@
 
 #include "main/pages/AccountPages.h"
 
+#include "admin/AddQuote.h"
+#include "admin/DataProcessingMessage.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
 #include "ClientLayer/TranslateLang.h"
@@ -15,6 +18,7 @@
 #include "connections/Connections.h"
 #include "connections/login/AuthorizationForm.h"
 #include "connections/windows/BrandedPreloader.h"
+#include "platform/Desktop.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
 #include "services/AutoUpdateClient.h"
 #include "services/CriticalUpdateForm.h"
@@ -23,7 +27,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
@@ -34,7 +37,6 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolButton>
-#include <QUrl>
 
 std::atomic<unsigned> TMainForm::BringToFrontMessage{0};
 
@@ -161,6 +163,10 @@ void TMainForm::SetLang(QAction* Item) {
         FeedbackInformationForm->InitLang(FeedbackInformationForm->MessageIsPlaceholder(),
                                           FeedbackInformationForm->SubjectIsPlaceholder());
     TradingDialogsInitLang();
+    if (AddQuoteForm)
+        AddQuoteForm->InitLang();
+    if (DataProcessingMessageForm && DataProcessingMessageForm->isVisible())
+        DataProcessingMessageForm->Prepare();
 }
 
 void TMainForm::AuthorizationExecute() {
@@ -168,12 +174,11 @@ void TMainForm::AuthorizationExecute() {
 }
 
 QString TMainForm::HelpFileName() const {
-    const QString Suffix = CurrLang == QLatin1String("ru") ? QStringLiteral("ru") : QStringLiteral("en");
-    return QDir(ProgramFolder()).filePath(QStringLiteral("Help/KELMManager_%1.pdf").arg(Suffix));
+    return Desktop::HelpFile(ProgramFolder(), CurrLang);
 }
 
 void TMainForm::AHelpExecute() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFileName()));
+    Desktop::OpenDocument(HelpFileName());
 }
 
 void TMainForm::AdvAppMenuClick() {

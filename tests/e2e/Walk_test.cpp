@@ -36,6 +36,11 @@ const char* const cWalk[] = {
     // The account chosen by the row above: its positions pane offers the trading windows.
     "pending-order   |  2 | rclick:CurrentPositionsGrid@40,60 | CurrentPositionsNewPendingOrderMI | TNewPendingOrderForm | close",
     "buy-option      |  2 | rclick:CurrentPositionsGrid@40,60 | CurrentPositionsBuyOptionMI | TBuyOptionFrm        | close",
+    "client-info     | -1 | click:AdvAppMenu                | AClientInfo          | TClientInfoForm           | close",
+    "about           | -1 | click:AdvAppMenu                | NAbortSettings       | TAboutForm                | close",
+    "data-processing | -1 | click:DataProcessingSettingsBtn |                      | TDataProcessingMessageForm | click:CancelBtn",
+    "add-quote       |  4 | rclick:SymbolsGrid@80,35        | AddQuoteSymbolsMI    | TAddQuoteForm             | click:CloseButton",
+    "option-names    |  6 | click:OptionsSettingsButtonPnl,click:OptionsTypeNameBtn | | TOptionSettingAliasNameFrm | click:CloseButton",
 };
 
 // The tabs the super manager sees.

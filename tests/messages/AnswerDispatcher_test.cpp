@@ -85,6 +85,16 @@ TEST_F(AnswerDispatcherTest, RefusedIpRangeChangeEnablesItsGrid) {
     EXPECT_FALSE(Main.Called("RefreshOnMessage 1050"));
 }
 
+TEST_F(AnswerDispatcherTest, OptionTypeNamesWindowClosesOnSuccessAndIsReleasedOnARefusal) {
+    Answer(2068, {}, rrSuccess);
+    EXPECT_TRUE(Main.Called("CloseForm TOptionSettingAliasNameFrm"));
+    EXPECT_FALSE(Main.Called("Unlock TOptionSettingAliasNameFrm"));
+    Main.Calls.clear();
+    Answer(2068, {}, rrOperationForbidden);
+    EXPECT_TRUE(Main.Called("Unlock TOptionSettingAliasNameFrm"));
+    EXPECT_FALSE(Main.Called("CloseForm TOptionSettingAliasNameFrm"));
+}
+
 // --- Login ---
 
 TEST_F(AnswerDispatcherTest, LoginClearsTheAccountsAndAsksForAllData) {

@@ -50,6 +50,7 @@ inline const QString TChangePasswordForm = QStringLiteral("TChangePasswordForm")
 inline const QString TAddSymbol = QStringLiteral("TAddSymbol");
 inline const QString TAddQuoteForm = QStringLiteral("TAddQuoteForm");
 inline const QString TOptionSettingsOperationsFrm = QStringLiteral("TOptionSettingsOperationsFrm");
+inline const QString TOptionSettingAliasNameFrm = QStringLiteral("TOptionSettingAliasNameFrm");
 inline const QString THolidayOperationsFrm = QStringLiteral("THolidayOperationsFrm");
 inline const QString TSymbolGroupOperationsFrm = QStringLiteral("TSymbolGroupOperationsFrm");
 inline const QString TOperationsForm = QStringLiteral("TOperationsForm");

@@ -27,6 +27,10 @@ void TServerMessages::OnServerAnswer(TBaseMessage* RequestMess, TBaseMessage* An
             if (RequestCode == 1049 || RequestCode == 1050) {
                 FMain.SetControlEnabled(mcIPAccessGrid, true);
             }
+            // The option type names window waits for its answer: any refusal releases it.
+            if (RequestCode == 2068) {
+                FMain.LockedWindows().Unlock(WindowClass::TOptionSettingAliasNameFrm);
+            }
             EndRefusedPageLoad(RequestCode);
             return;
         }
@@ -667,10 +671,16 @@ bool TServerMessages::HandleAdministrationAnswer(const TAnswer& A) {
         }
     };
     switch (Code) {
+    case 2068:
+        // The names window waits for its answer: closed on success, released on a refusal.
+        if (Ok)
+            Locked.CloseForm(WindowClass::TOptionSettingAliasNameFrm);
+        else
+            Locked.Unlock(WindowClass::TOptionSettingAliasNameFrm);
+        [[fallthrough]];
     case 1000:
     case 1001:
     case 1002:
-    case 2068:
         SuccessCloseForm(1000, WindowClass::TOptionSettingsOperationsFrm);
         Enable({mcDeleteOptionSettingsMI, mcModifyOptionSettingsAct});
         return true;

@@ -361,8 +361,13 @@ private:
     }
 
     static void Open(const TRow& R) {
-        for (const QString& Opener : R.Opener.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            OpenOne(Opener.trimmed());
+        const QStringList Steps = R.Opener.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (int I = 0; I + 1 < Steps.size(); ++I) {
+            OpenOne(Steps[I].trimmed());
+            QApplication::processEvents();
+        }
+        if (!Steps.isEmpty())
+            OpenOne(Steps.last().trimmed());
     }
 
     static void OpenOne(const QString& Opener) {
