@@ -60,6 +60,7 @@ class TConnectionThread;
 class TAccountPages;
 class TPositionsPane;
 class TSymbolsPage;
+class TReportsPage;
 class TMainDialogs;
 struct TGridHead;
 
@@ -418,7 +419,7 @@ public:
     void UpdateStatusBarServerTime() override;
     void SetReportTradeButtonText(const QString&) override {}
     int IsClientCmbItemIndex() override;
-    QString ReportTradeGroupsCmbText() override { return QString(); }
+    QString ReportTradeGroupsCmbText() override;
     QString SelectedSymbol() override;
     bool IsStatusSymbolsPanelVisible() override;
     Structure::TAdditionalParametersSet AdditionalParametersSet() override { return Filters.AdditionalParameters0; }
@@ -478,6 +479,8 @@ public:
     std::unique_ptr<TPositionsPane> PositionsPane;
     // The symbols tab, and the symbol search it shares with the administrator and coverage pages.
     std::unique_ptr<TSymbolsPage> SymbolsPage;
+    // The reports tab.
+    std::unique_ptr<TReportsPage> ReportsPage;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();

@@ -8,6 +8,7 @@
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/SymbolsPage.h"
+#include "main/pages/ReportsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
@@ -198,4 +199,8 @@ void TMainForm::ResetGroupNameFilterCmb() {
 
 void TMainForm::ResetDeletedGroupInFilters(const QString& GroupIDText) {
     AccountPages->ResetDeletedGroupInFilters(GroupIDText);
+}
+
+QString TMainForm::ReportTradeGroupsCmbText() {
+    return ReportsPage->ReportTradeGroupsCmbText();
 }

@@ -6,6 +6,7 @@
 #include <QEvent>
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/ReportsPage.h"
 #include "main/MainPaging.h"
 
 #include "ClientLayer/Captions.h"
@@ -448,6 +449,10 @@ void TMainPagingHost::RefreshGrid(TGridType GridType) {
 }
 
 void TMainPagingHost::FillSortedGrid(const TSortedRows& Rows) {
+    if (Rows.GridType == sReportAccount || Rows.GridType == sReportTrade) {
+        FMain.ReportsPage->FillSortedGrid(Rows);
+        return;
+    }
     // The other paged grids are written by their own pages' fills.
     if (!IsAccountGrid(Rows.GridType))
         return;
@@ -490,8 +495,10 @@ TStringGrid* TMainPagingHost::SortableGrid(TGridType GridType) {
     }
 }
 
-bool TMainPagingHost::IsProfitInMoney(TGridType) {
-    // The profit switches come with the coverage and report pages.
+bool TMainPagingHost::IsProfitInMoney(TGridType GridType) {
+    if (GridType == sReportTrade)
+        return FMain.ReportsPage->ReportTradeProfitInMoney();
+    // The profit switches of the coverage pages come with those pages.
     return true;
 }
 
