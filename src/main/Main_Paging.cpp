@@ -430,6 +430,11 @@ int TMainPagingHost::MainTabIndex() {
 }
 
 bool TMainPagingHost::IsSubPageActive(TGridType GridType) {
+    // The report grids are rebuilt even out of view; the page in view is the chosen report.
+    if (GridType == sReportAccount || GridType == sReportTrade || GridType == sReportGroup) {
+        const TMainForm::TSubPage* Page = FMain.ChosenPageOfTab(3);
+        return Page && Page->GridType == GridType;
+    }
     return FMain.IsGridInView(GridType);
 }
 

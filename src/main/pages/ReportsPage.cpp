@@ -507,6 +507,10 @@ void TReportsPage::ReportAccountDownloadButtonClick() {
     if (F.DateFilter.DateComboIndex == 0)
         F.DateFilter.EndDate = MF.ServerTime + 1;
     MF.AccountsReportCount = 0;
+    // The decoder asks for the following parts with the group and period the dispatchers read.
+    IMainForm& Link = MF;
+    Link.FilterReportAccount.GroupName = F.GroupName;
+    Link.FilterReportAccount.DateFilter = F.DateFilter;
     MF.AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": 0"));
     MF.Server()->Broker_GetPartAccountsSumsReport(GetGroupIDByName(*MF.Data->Groups(), F.GroupName, 0),
                                                   F.DateFilter.StartDate, F.DateFilter.EndDate, 0,
@@ -536,6 +540,10 @@ void TReportsPage::ReportTradeDownloadButtonClick() {
         }
         if (!MF.IsOnlineServerStatus() || !MF.Server())
             return;
+        // The following parts are asked for with the period the dispatchers read.
+        IMainForm& Link = MF;
+        Link.FilterReportTrade.GroupName = F.GroupName;
+        Link.FilterReportTrade.DateFilter = F.DateFilter;
         MF.Server()->Broker_GetPartOfOperationsByGroupAndDate(
             GetGroupIDByName(*MF.Data->Groups(), F.GroupName, 0), F.DateFilter.StartDate, F.DateFilter.EndDate, 0,
             ReportAnswerHandler(mcReportTradeDownloadButton), mptHigh, 1);

@@ -142,5 +142,7 @@ private:
     // The page's requests end their wait on a refusal here, before the window's handler.
     TRequestAnswerHandler ReportAnswerHandler(TMainControl Button);
     TPageButton* Button(int Index) const;
+    // The report of that place in the bar (0 trade, 1 account, 2 group) is in view.
+    bool IsReportShown(int Report) const;
     int FRightClickRow = -1;
 };

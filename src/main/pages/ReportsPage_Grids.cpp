@@ -105,9 +105,15 @@ double TReportsPage::GetVolumeDeals(const std::vector<TDeal*>& Deals) {
 
 // --- rebuilds ---
 
+bool TReportsPage::IsReportShown(int Report) const {
+    return MF.ActiveTab() == 3 && Button(Report)->Tag == 1;
+}
+
 void TReportsPage::RefreshReportAccountGrid() {
     TSortManager* Sort = MF.SortManager();
-    if (!Sort)
+    // The sort thread takes one request at a time and drops one made while another waits: a report
+    // out of view would push out the one in view. Its button queues it again when it is shown.
+    if (!Sort || !IsReportShown(1))
         return;
     TGridSelectionInput In;
     In.Data = MF.Data;
@@ -125,7 +131,7 @@ void TReportsPage::RefreshReportAccountGrid() {
 
 void TReportsPage::RefreshReportTradeGrid() {
     TSortManager* Sort = MF.SortManager();
-    if (!Sort)
+    if (!Sort || !IsReportShown(0))
         return;
     TGridSelectionInput In;
     In.Data = MF.Data;
@@ -163,7 +169,7 @@ void TReportsPage::RefreshReportGroupGrid() {
     if (Grid->SortSettings.Column >= 0 && Row > 2)
         Grid->QSort();
     Grid->EndUpdate();
-    if (MF.ActiveTab() == 3 && Button(2)->Tag == 1)
+    if (IsReportShown(2))
         RefreshStatusBarPanelForReportGroup();
 }
 
@@ -201,7 +207,7 @@ void TReportsPage::FillSortedGrid(const TSortedRows& Rows) {
             MF.AccountsCountLbl->setText((Trade ? cSPOperations : cSPAccounts) + QStringLiteral(": ") +
                                          QString::number(E->FullRecordsCount));
     if (Trade) {
-        if (MF.ActiveTab() == 3 && Button(0)->Tag == 1)
+        if (IsReportShown(0))
             RefreshStatusBarPanelForReportTrade();
         RememberReportTradeDeal(Grid->Row());
     }
