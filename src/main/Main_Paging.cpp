@@ -104,7 +104,9 @@ void TMainForm::ShowPaginatorOnGrid(TStringGrid* Grid) {
         Above = Above->parentWidget();
     auto* L =
         Above && Above->parentWidget() ? qobject_cast<QBoxLayout*>(Above->parentWidget()->layout()) : nullptr;
-    if (L && L->indexOf(PaginatorPnl) != L->indexOf(Above) - 1) {
+    // Not in this layout yet, or not right above the grid (a grid first in its layout included).
+    const int At = L ? L->indexOf(PaginatorPnl) : -1;
+    if (L && (At < 0 || At != L->indexOf(Above) - 1)) {
         if (QWidget* Old = PaginatorPnl->parentWidget(); Old && Old->layout())
             Old->layout()->removeWidget(PaginatorPnl);
         L->insertWidget(L->indexOf(Above), PaginatorPnl);

@@ -72,6 +72,11 @@ protected:
         Pump(20);
         ASSERT_EQ(Main->ReportPages[Report].Button->Tag, 1);
         ASSERT_FALSE(Main->ReportPages[Report].Page->isHidden());
+        // The account and trade reports are paged: the page bar stands above their grids.
+        if (Report != rpGroup) {
+            EXPECT_TRUE(Main->PaginatorPnl->isVisible() &&
+                        Main->ReportPages[Report].Page->isAncestorOf(Main->PaginatorPnl));
+        }
     }
 
     // A choice in a filter combo as the manager makes it.

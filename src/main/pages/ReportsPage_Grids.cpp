@@ -12,6 +12,7 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "grids/GridDataSelection.h"
+#include "grids/PositionGridFill.h"
 #include "grids/ReportGridFill.h"
 #include "grids/SortThread.h"
 #include "grids/mrServerPagination.h"
@@ -254,6 +255,7 @@ void TReportsPage::HookGrids() {
     }
     MF.ReportAccountGrid->OnDblClickCell = [this](int ARow, int) { ReportAccountGridDblClickCell(ARow); };
     TStringGrid* Trade = MF.ReportTradeGrid;
+    Trade->SetImages(PositionGridImages());
     Trade->Bands().Active = true;
     Trade->OnCellChanging = [this](int OldRow, int, int NewRow, int, bool&) {
         ReportTradeGridCellChanging(OldRow, NewRow);
