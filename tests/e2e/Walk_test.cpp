@@ -23,6 +23,7 @@ const char* const cWalk[] = {
     "options         | -1 | click:AdvAppMenu                | NCommonSettins       | TCommonSettingsForm       | close",
     "period          |  0 | combo:PeriodRegistrationsCmb=4  |                      | TPeriodDateForm           | escape",
     "trade-period    |  2 | combo:TradeRegistrationPeriodCmb=4 |                   | TPeriodDateForm           | close",
+    "report-period   |  3 | combo:ReportTradeDateCmb=4      |                      | TPeriodDateForm           | close",
     "delete-account  |  2 | rclick:TradeGrid@80,35          | DeleteAccountTradeMI | TDeleteAccountMessageForm | click:CancelBtn",
 };
 
