@@ -602,6 +602,7 @@ void TMainPagingHost::SetDownloadButtonsEnabled(bool Enabled) {
             B->setEnabled(Enabled);
     // The search buttons follow their boxes again.
     FMain.AccountPages->UpdateSearchButton();
+    FMain.ReportsPage->SearchInReportChange();
 }
 
 void TMainPagingHost::SetSortIndicator(TGridType GridType, int Column, bool Descending) {

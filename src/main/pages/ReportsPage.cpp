@@ -30,7 +30,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -484,8 +486,10 @@ void TReportsPage::EndDownload(TMainControl ButtonControl, bool ShowRetry) {
     MF.SetLockMainContent(false);
     MF.LockedWindows().Unlock(WindowClass::TMainForm);
     MF.SetControlEnabled(ButtonControl, true);
+    // The modal notice waits until the answer handler has returned: the request thread that runs
+    // the handler is not held while the manager reads it.
     if (ShowRetry)
-        MF.ShowNotification();
+        QTimer::singleShot(0, this, [this] { MF.ShowNotification(); });
 }
 
 void TReportsPage::ReportAccountDownloadButtonClick() {
@@ -516,7 +520,10 @@ void TReportsPage::ReportAccountDownloadButtonClick() {
                                                   F.DateFilter.StartDate, F.DateFilter.EndDate, 0,
                                                   ReportAnswerHandler(mcReportAccountDownloadButton), mptHigh, 1);
     MF.UpdateAutomaticSort(true);
-    MF.ShowPreloader(cAccountAndTradeTimeoutMs, 1000, [this] { EndDownload(mcReportAccountDownloadButton, true); });
+    MF.ShowPreloader(cAccountAndTradeTimeoutMs, 1000, [Self = QPointer<TReportsPage>(this)] {
+        if (Self)
+            Self->EndDownload(mcReportAccountDownloadButton, true);
+    });
 }
 
 void TReportsPage::ReportTradeDownloadButtonClick() {
@@ -550,7 +557,10 @@ void TReportsPage::ReportTradeDownloadButtonClick() {
         MF.LockedWindows().Lock(WindowClass::TMainForm);
         MF.UpdateAutomaticSort(true);
         // The window's class is unlocked again by the last part, a refusal, or the time-out.
-        MF.ShowPreloader(cAccountAndTradeTimeoutMs, 1000, [this] { EndDownload(mcReportTradeDownloadButton, true); });
+        MF.ShowPreloader(cAccountAndTradeTimeoutMs, 1000, [Self = QPointer<TReportsPage>(this)] {
+        if (Self)
+            Self->EndDownload(mcReportTradeDownloadButton, true);
+    });
     } catch (const std::exception& E) {
         LogMessage(QStringLiteral("Error in ReportTradeDownload: ") + QString::fromUtf8(E.what()),
                    QStringLiteral("Error"), 1);
@@ -571,7 +581,10 @@ void TReportsPage::ReportGroupDownloadButtonClick() {
         F.DateFilter.EndDate = MF.ServerTime + 1;
     MF.Server()->Broker_GetGroupsSums(F.DateFilter.StartDate, F.DateFilter.EndDate,
                                       ReportAnswerHandler(mcReportGroupDownloadButton), mptHigh, 3);
-    MF.ShowPreloader(cGroupTimeoutMs, 1000, [this] { EndDownload(mcReportGroupDownloadButton, true); });
+    MF.ShowPreloader(cGroupTimeoutMs, 1000, [Self = QPointer<TReportsPage>(this)] {
+        if (Self)
+            Self->EndDownload(mcReportGroupDownloadButton, true);
+    });
 }
 
 // --- account report search ---
