@@ -6,11 +6,14 @@
 #include "Grids_fixture.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/all_codes_Unit.h"
 #include "grids/ReportGridFill.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace Structure;
 
@@ -59,6 +62,7 @@ class ReportRowsTest : public ::testing::Test {
 protected:
     ReportRowsTest() {
         EnsureGridsApplication();
+        Grid = std::make_unique<TStringGrid>();
         Data.ServerMainSettingsInfo.TradeInMoney = true;
         Money = new TGroup(4);
         Money->Name = QStringLiteral("Money USD");
@@ -71,20 +75,20 @@ protected:
     }
     // A trade report grid with the columns of the head, in a shuffled order.
     void TradeGrid(const QStringList& Captions) {
-        Grid.SetColCount(int(Captions.size()));
-        Grid.SetRowCount(3);
+        Grid->SetColCount(int(Captions.size()));
+        Grid->SetRowCount(3);
         for (int C = 0; C < Captions.size(); ++C)
-            Grid.SetCells(C, 0, Captions[C]);
+            Grid->SetCells(C, 0, Captions[C]);
     }
     QString At(const QString& Caption, int Row) {
-        for (int C = 0; C < Grid.AllColCount(); ++C)
-            if (Grid.Cells(C, 0) == Caption)
-                return Grid.Cells(C, Row);
+        for (int C = 0; C < Grid->AllColCount(); ++C)
+            if (Grid->Cells(C, 0) == Caption)
+                return Grid->Cells(C, Row);
         return QStringLiteral("<no column>");
     }
     int ColumnOf(const QString& Caption) {
-        for (int C = 0; C < Grid.AllColCount(); ++C)
-            if (Grid.Cells(C, 0) == Caption)
+        for (int C = 0; C < Grid->AllColCount(); ++C)
+            if (Grid->Cells(C, 0) == Caption)
                 return C;
         return -1;
     }
@@ -92,14 +96,14 @@ protected:
     TData Data;
     TGroup* Money = nullptr;
     TSymbol* Gold = nullptr;
-    TStringGrid Grid;
+    std::unique_ptr<TStringGrid> Grid;
 };
 
 TEST_F(ReportRowsTest, TradeRowOfADealOfAClosedAccount) {
     TradeGrid({cWCTTradePositionsFormProfitByPosition, cMGroup, cWCTOperationNumberOperation,
                cWCTTradePositionsFormVolume, cWCTOperationCloseType, cWCTOperationOperationType});
     TReportTradeGridIndexes I;
-    I.Init(&Grid);
+    I.Init(Grid.get());
     TDeal Deal(77);
     Deal.GroupName = QStringLiteral("Money USD"); // the account is not loaded: found by the name
     Deal.SymbolName = QStringLiteral("XAUUSD");
@@ -111,18 +115,18 @@ TEST_F(ReportRowsTest, TradeRowOfADealOfAClosedAccount) {
     TReportTradeContext Context;
     Context.Data = &Data;
     int Row = 1;
-    DrawReportTradeGrid(&Grid, &Deal, Row, I, Context);
+    DrawReportTradeGrid(Grid.get(), &Deal, Row, I, Context);
     ASSERT_EQ(Row, 2);
     EXPECT_EQ(At(cMGroup, 1), QStringLiteral("Money USD"));
     int Image = -1;
-    ASSERT_TRUE(Grid.GetImageIdx(ColumnOf(cMGroup), 1, Image));
+    ASSERT_TRUE(Grid->GetImageIdx(ColumnOf(cMGroup), 1, Image));
     EXPECT_EQ(Image, cImageTradingInMoney);
     // Traded in money: the contract's amount, not lots.
-    EXPECT_EQ(At(cWCTTradePositionsFormVolume, 1), QStringLiteral("25 Metal"));
+    EXPECT_EQ(At(cWCTTradePositionsFormVolume, 1), FloatToStrSignificant(2, 25) + QStringLiteral(" Metal"));
     EXPECT_EQ(At(cWCTOperationCloseType, 1), QString()) << "220 is no close type";
     EXPECT_EQ(At(cWCTOperationOperationType, 1), cMOFSell);
     EXPECT_EQ(At(cWCTTradePositionsFormProfitByPosition, 1), MoneyText(-12.5));
-    EXPECT_EQ(Grid.FontColors(ColumnOf(cWCTTradePositionsFormProfitByPosition), 1),
+    EXPECT_EQ(Grid->FontColors(ColumnOf(cWCTTradePositionsFormProfitByPosition), 1),
               ColorFromTColor(cProfitNegativeColor));
 
     // As points, in black; a group gone leaves the group cell without an image.
@@ -130,17 +134,17 @@ TEST_F(ReportRowsTest, TradeRowOfADealOfAClosedAccount) {
     Deal.TypeOfClosure = 211;
     Context.ProfitInMoney = false;
     Context.ProfitInPips = true;
-    DrawReportTradeGrid(&Grid, &Deal, Row, I, Context);
+    DrawReportTradeGrid(Grid.get(), &Deal, Row, I, Context);
     ASSERT_EQ(Row, 3);
-    EXPECT_FALSE(Grid.GetImageIdx(ColumnOf(cMGroup), 2, Image));
+    EXPECT_FALSE(Grid->GetImageIdx(ColumnOf(cMGroup), 2, Image));
     EXPECT_EQ(At(cWCTTradePositionsFormProfitByPosition, 2), Deal.FormattedPips());
-    EXPECT_EQ(Grid.FontColors(ColumnOf(cWCTTradePositionsFormProfitByPosition), 2), QColor(Qt::black));
+    EXPECT_EQ(Grid->FontColors(ColumnOf(cWCTTradePositionsFormProfitByPosition), 2), QColor(Qt::black));
     EXPECT_EQ(At(cWCTOperationCloseType, 2), QStringLiteral("Stop out"));
     EXPECT_EQ(At(cWCTTradePositionsFormVolume, 2), MoneyText(0.25) + QStringLiteral(" ") + cOFLot +
                                                        QStringLiteral(" Metal"));
 
     // No deal: nothing written, the counter stays.
-    DrawReportTradeGrid(&Grid, nullptr, Row, I, Context);
+    DrawReportTradeGrid(Grid.get(), nullptr, Row, I, Context);
     EXPECT_EQ(Row, 3);
 }
 
@@ -154,11 +158,11 @@ TEST_F(ReportRowsTest, GroupRowFindsStarredColumnsOnEitherSideAndSortsBonusesByV
     Money->SumInputBonus = 100;
     Money->SumOutputBonus = 20;
     int Row = 1;
-    DrawReportGroupGrid(&Grid, Money, Row, true);
+    DrawReportGroupGrid(Grid.get(), Money, Row, true);
     ASSERT_EQ(Row, 2);
     EXPECT_EQ(At(QStringLiteral("*") + cNTCInOut, 1), MoneyText(200));
     EXPECT_EQ(At(cWCTAccountListFormEquity + QStringLiteral("*"), 1), MoneyText(1234.5));
-    EXPECT_EQ(Grid.Colors(ColumnOf(cWCTAccountListFormEquity + QStringLiteral("*")), 1),
+    EXPECT_EQ(Grid->Colors(ColumnOf(cWCTAccountListFormEquity + QStringLiteral("*")), 1),
               ColorFromTColor(cReportEquityColor));
     EXPECT_EQ(At(cWCTBonusInOut, 1), MoneyText(100) + QStringLiteral("/") + MoneyText(20));
 
