@@ -11,6 +11,7 @@
 #include "main/pages/PositionsPane.h"
 #include "main/pages/SymbolsPage.h"
 #include "main/pages/TradeActions.h"
+#include "main/pages/ReportsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
@@ -96,12 +97,14 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     PositionsPane = std::make_unique<TPositionsPane>(*this);
     SymbolsPage = std::make_unique<TSymbolsPage>(*this);
     TradeActions = std::make_unique<TTradeActions>(*this);
+    ReportsPage = std::make_unique<TReportsPage>(*this);
     CreateControls();
     CreateMenus();
     CreateGridMenus();
     CreateRightsControls();
     SymbolsPage->CreateControls();
     CreateAdminActions();
+    ReportsPage->CreateControls();
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);
     RealServerTimeTmr->OnTimer = [this] { RealServerTimeTmrTimer(); };
@@ -232,7 +235,10 @@ void TMainForm::StartTimerTimer() {
         FillDefaultColumnCoefficients();
         InitLang();
     });
-    Run([this] { AccountPages->FillFilterCombos(); });
+    Run([this] {
+        AccountPages->FillFilterCombos();
+        ReportsPage->FillFilterCombos();
+    });
     Run([this] { StartupGridHead(); });
     Run([this] {
         FProFile = std::make_unique<TOptionsSection>();

@@ -67,6 +67,7 @@ class TAccountPages;
 class TPositionsPane;
 class TSymbolsPage;
 class TTradeActions;
+class TReportsPage;
 class TMainDialogs;
 struct TGridHead;
 class ITradeHost;
@@ -455,7 +456,7 @@ public:
     void UpdateStatusBarServerTime() override;
     void SetReportTradeButtonText(const QString&) override {}
     int IsClientCmbItemIndex() override;
-    QString ReportTradeGroupsCmbText() override { return QString(); }
+    QString ReportTradeGroupsCmbText() override;
     QString SelectedSymbol() override;
     bool IsStatusSymbolsPanelVisible() override;
     Structure::TAdditionalParametersSet AdditionalParametersSet() override { return Filters.AdditionalParameters0; }
@@ -551,6 +552,8 @@ public:
     void PluginEditActionExecute();
     void DelGroupBrokerAllGroupGridMenuItemClick();
     QPushButton* DataProcessingSettingsBtn = nullptr;
+    // The reports tab.
+    std::unique_ptr<TReportsPage> ReportsPage;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();

@@ -10,6 +10,7 @@
 #include "main/pages/SymbolsPage.h"
 #include "services/FeedbackInformationForm.h"
 #include "services/YaMetric.h"
+#include "main/pages/ReportsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
@@ -255,4 +256,8 @@ void TMainForm::FeedBackBtnClick() {
         C.ManagerID = UserID;
         return C;
     });
+}
+
+QString TMainForm::ReportTradeGroupsCmbText() {
+    return ReportsPage->ReportTradeGroupsCmbText();
 }

@@ -6,6 +6,7 @@
 #include <QEvent>
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/ReportsPage.h"
 #include "main/MainPaging.h"
 
 #include "ClientLayer/Captions.h"
@@ -103,7 +104,9 @@ void TMainForm::ShowPaginatorOnGrid(TStringGrid* Grid) {
         Above = Above->parentWidget();
     auto* L =
         Above && Above->parentWidget() ? qobject_cast<QBoxLayout*>(Above->parentWidget()->layout()) : nullptr;
-    if (L && L->indexOf(PaginatorPnl) != L->indexOf(Above) - 1) {
+    // Not in this layout yet, or not right above the grid (a grid first in its layout included).
+    const int At = L ? L->indexOf(PaginatorPnl) : -1;
+    if (L && (At < 0 || At != L->indexOf(Above) - 1)) {
         if (QWidget* Old = PaginatorPnl->parentWidget(); Old && Old->layout())
             Old->layout()->removeWidget(PaginatorPnl);
         L->insertWidget(L->indexOf(Above), PaginatorPnl);
@@ -429,6 +432,11 @@ int TMainPagingHost::MainTabIndex() {
 }
 
 bool TMainPagingHost::IsSubPageActive(TGridType GridType) {
+    // The report grids are rebuilt even out of view; the page in view is the chosen report.
+    if (GridType == sReportAccount || GridType == sReportTrade || GridType == sReportGroup) {
+        const TMainForm::TSubPage* Page = FMain.ChosenPageOfTab(3);
+        return Page && Page->GridType == GridType;
+    }
     return FMain.IsGridInView(GridType);
 }
 
@@ -448,6 +456,10 @@ void TMainPagingHost::RefreshGrid(TGridType GridType) {
 }
 
 void TMainPagingHost::FillSortedGrid(const TSortedRows& Rows) {
+    if (Rows.GridType == sReportAccount || Rows.GridType == sReportTrade) {
+        FMain.ReportsPage->FillSortedGrid(Rows);
+        return;
+    }
     // The other paged grids are written by their own pages' fills.
     if (!IsAccountGrid(Rows.GridType))
         return;
@@ -490,8 +502,10 @@ TStringGrid* TMainPagingHost::SortableGrid(TGridType GridType) {
     }
 }
 
-bool TMainPagingHost::IsProfitInMoney(TGridType) {
-    // The profit switches come with the coverage and report pages.
+bool TMainPagingHost::IsProfitInMoney(TGridType GridType) {
+    if (GridType == sReportTrade)
+        return FMain.ReportsPage->ReportTradeProfitInMoney();
+    // The profit switches of the coverage pages come with those pages.
     return true;
 }
 
@@ -588,6 +602,7 @@ void TMainPagingHost::SetDownloadButtonsEnabled(bool Enabled) {
             B->setEnabled(Enabled);
     // The search buttons follow their boxes again.
     FMain.AccountPages->UpdateSearchButton();
+    FMain.ReportsPage->SearchInReportChange();
 }
 
 void TMainPagingHost::SetSortIndicator(TGridType GridType, int Column, bool Descending) {

@@ -7,6 +7,7 @@
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/SymbolsPage.h"
+#include "main/pages/ReportsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
@@ -187,6 +188,15 @@ void TMainForm::RefreshGrid(TGridType GridType) {
             break;
         case sAdminSymbols:
             SymbolsPage->RefreshAdminSymbolsGrid();
+            break;
+        case sReportAccount:
+            ReportsPage->RefreshReportAccountGrid();
+            break;
+        case sReportTrade:
+            ReportsPage->RefreshReportTradeGrid();
+            break;
+        case sReportGroup:
+            ReportsPage->RefreshReportGroupGrid();
             break;
         default:
             // The other grids are drawn by their own pages' fill routines.

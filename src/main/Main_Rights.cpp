@@ -464,7 +464,7 @@ void TMainForm::InitLang() {
         Lines->item(Lines->count() - 1)->setText(cAllLines);
     }
     // The account tabs' boxes show the grey placeholder in the box itself.
-    for (const char* Name : {"SearchInRegistrationEdt", "SearchInOnlineEdt", "SearchInTradeEdt"})
+    for (const char* Name : {"SearchInRegistrationEdt", "SearchInOnlineEdt", "SearchInTradeEdt", "SearchInReportEdt"})
         if (auto* Edit = findChild<QLineEdit*>(QLatin1String(Name)))
             AccountPages->ShowSearchPlaceholder(Edit);
     SymbolsPage->InitLang();

@@ -3,6 +3,7 @@
 #include "main/Main.h"
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/ReportsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
@@ -276,17 +277,9 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
         RefreshOrAddQueueGrid(sPositions);
         break;
     }
-    case 3: {
-        ReportsPanel->show();
-        HideUntaggedPanels(ReportContentPnl);
-        bool AnyChosen = false;
-        for (const TSubPage& S : ReportPages)
-            AnyChosen = AnyChosen || S.Button->Tag != 0;
-        if (!AnyChosen)
-            ReportPages[rpTrade].Button->Tag = 1;
-        ShowFirstChosenPage(ReportPages, ReportsStatusPnl);
+    case 3:
+        ReportsPage->ViewReportsTab();
         break;
-    }
     case 4:
         SetStatusPanelText(0, QString());
         SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": %1").arg(Data->Symbols()->Count()));

@@ -378,8 +378,12 @@ void TDemoDataSet::GenerateTrades(std::mt19937& R) {
             deal.Profit = Round(Real(R, -300, 400), 2);
             a.SumHistory += deal.Profit;
             deal.Balance = a.Balance();
-            deal.OpeningOrder = QStringLiteral("market");
-            AddDeal(a, deal);
+            deal.OpeningOrder = QStringLiteral("-1");
+            TDemoDeal& added = AddDeal(a, deal);
+            // Every fourth deal came from a pending order; deals were closed in every way there is.
+            if (added.ID % 4 == 0)
+                added.OpeningOrder = QStringLiteral("%1 %2").arg(100 + added.ID / 4 % 4).arg(5000 + added.ID);
+            added.TypeOfClosure = 210 + added.ID % 10;
         }
     }
     for (int i = 0; i < std::max(1, FOptions.Accounts / 50); ++i) {
@@ -1367,38 +1371,74 @@ TDemoMessage TDemoDataSet::AccountOptionPositions(const TDemoAccount& A, int Cod
     return MakeMessage(Code, v);
 }
 
+TDemoDataSet::TPeriodSums TDemoDataSet::PeriodSums(const TDemoAccount& A, bool WholeTime, double From,
+                                                    double To) const {
+    TPeriodSums s;
+    s.InputBonus = A.SumInputBonus;
+    s.OutputBonus = A.SumOutputBonus;
+    s.SpendBonus = A.SumSpendBonus;
+    s.HedgeHistory = A.SumHedgeHistory;
+    auto within = [&](double Date) { return WholeTime || (Date >= From && (To == 0 || Date <= To)); };
+    for (const TDemoDeal& d : A.Deals)
+        if (within(d.CloseDate))
+            s.DealsVolume += d.Volume;
+    if (WholeTime) {
+        s.Input = A.SumInput;
+        s.Output = A.SumOutput;
+        s.History = A.SumHistory;
+        return s;
+    }
+    for (const TDemoDeposit& d : A.Deposits)
+        if (within(d.Date))
+            (d.Amount >= 0 ? s.Input : s.Output) += std::fabs(d.Amount);
+    for (const TDemoDeal& d : A.Deals)
+        if (within(d.CloseDate))
+            s.History += d.Profit;
+    return s;
+}
+
 TDemoMessage TDemoDataSet::AccountSums(const std::vector<const TDemoAccount*>& List, int Code) const {
+    return AccountSums(List, Code, 0, 0);
+}
+
+TDemoMessage TDemoDataSet::AccountSums(const std::vector<const TDemoAccount*>& List, int Code, double From,
+                                       double To) const {
+    const bool whole = From == 0 && To == 0;
     TValueBlock v;
     v.Int32(int(List.size()));
     for (const TDemoAccount* a : List) {
-        double volume = 0;
-        for (const TDemoDeal& d : a->Deals)
-            volume += d.Volume;
+        const TPeriodSums s = PeriodSums(*a, whole, From, To);
         v.Int32(a->ID);
-        v.Double(a->SumInput);
-        v.Double(a->SumOutput);
-        v.Double(a->SumInputBonus);
-        v.Double(a->SumOutputBonus);
-        v.Double(a->SumSpendBonus);
-        v.Double(a->SumHistory);
-        v.Double(volume);
+        v.Double(s.Input);
+        v.Double(s.Output);
+        v.Double(s.InputBonus);
+        v.Double(s.OutputBonus);
+        v.Double(s.SpendBonus);
+        v.Double(s.History);
+        v.Double(s.DealsVolume);
     }
     return MakeMessage(Code, v);
 }
 
 TDemoMessage TDemoDataSet::GroupSums(const TDemoManager& Manager, int Code) const {
+    return GroupSums(Manager, Code, 0, 0);
+}
+
+TDemoMessage TDemoDataSet::GroupSums(const TDemoManager& Manager, int Code, double From, double To) const {
+    const bool whole = From == 0 && To == 0;
     std::map<int, std::array<double, 8>> sums;
     for (const TDemoAccount& a : Accounts) {
         if (!Sees(Manager, a.GroupID))
             continue;
+        const TPeriodSums p = PeriodSums(a, whole, From, To);
         auto& s = sums[a.GroupID];
-        s[0] += a.SumInput;
-        s[1] += a.SumOutput;
-        s[2] += a.SumInputBonus;
-        s[3] += a.SumOutputBonus;
-        s[4] += a.SumSpendBonus;
-        s[5] += a.SumHistory;
-        s[6] += a.SumHedgeHistory;
+        s[0] += p.Input;
+        s[1] += p.Output;
+        s[2] += p.InputBonus;
+        s[3] += p.OutputBonus;
+        s[4] += p.SpendBonus;
+        s[5] += p.History;
+        s[6] += p.HedgeHistory;
         s[7] += a.Balance();
     }
     TValueBlock v;

@@ -337,8 +337,21 @@ public:
     TDemoMessage AccountCoverage(const TDemoAccount& Account, int Code = 49) const;
     TDemoMessage AllOptionPositions(const std::vector<const TDemoAccount*>& Accounts, int Code = 115) const;
     TDemoMessage AccountOptionPositions(const TDemoAccount& Account, int Code = 112) const;
+    // Message 56 (149): each account's sums; with a period, of the deposits dated and the deals
+    // closed within it (From and To inclusive, To 0: no end), else the account's running totals.
+    // Bonuses are kept as totals only and count in every period.
     TDemoMessage AccountSums(const std::vector<const TDemoAccount*>& Accounts, int Code = 56) const;
+    TDemoMessage AccountSums(const std::vector<const TDemoAccount*>& Accounts, int Code, double From,
+                             double To) const;
+    // Message 54: the sums of each group the manager sees, over the period as AccountSums counts
+    // it; the equity without bonuses is the accounts' balance now.
     TDemoMessage GroupSums(const TDemoManager& Manager, int Code = 54) const;
+    TDemoMessage GroupSums(const TDemoManager& Manager, int Code, double From, double To) const;
+    struct TPeriodSums {
+        double Input = 0, Output = 0, InputBonus = 0, OutputBonus = 0, SpendBonus = 0, History = 0,
+               HedgeHistory = 0, DealsVolume = 0;
+    };
+    TPeriodSums PeriodSums(const TDemoAccount& Account, bool WholeTime, double From, double To) const;
     TDemoMessage ArchivedAccountList(int Code = 131) const;
     TDemoMessage ArchivedGroupList(int Code = 135) const;
 

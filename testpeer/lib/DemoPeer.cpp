@@ -442,7 +442,7 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             deal.Swap = it->Swap;
             a->SumHistory += deal.Profit;
             deal.Balance = a->Balance();
-            deal.OpeningOrder = QStringLiteral("market");
+            deal.OpeningOrder = QStringLiteral("-1"); // opened at the market
             const int closedID = it->ID;
             if (whole)
                 C.Data.RemovePosition(*a, closedID);
@@ -1864,7 +1864,7 @@ uint8_t TDemoPeer::Lists(TContext& C) {
         C.Answer(data.AllCoverage(C.VisibleOf(CountedIDs(R, 0)), 144));
         return cSuccess;
     case 1100:
-        C.PushSelf(data.GroupSums(*C.Manager));
+        C.PushSelf(data.GroupSums(*C.Manager, 54, D(R, 0), D(R, 1)));
         return cSuccess;
     case 1101:
     case 1161: {
@@ -1880,7 +1880,8 @@ uint8_t TDemoPeer::Lists(TContext& C) {
                                                               v.Int32(0);
                                                               return v;
                                                           }())
-                                            : data.AccountSums(part, C.Code() == 1101 ? 56 : 149);
+                                            : data.AccountSums(part, C.Code() == 1101 ? 56 : 149, D(R, 1),
+                                                               D(R, 2));
         if (C.Code() == 1101)
             C.Answer({56, m.Block, m.ValueCount});
         else
@@ -1888,10 +1889,11 @@ uint8_t TDemoPeer::Lists(TContext& C) {
         return cSuccess;
     }
     case 1154: {
+        // An end of 0 is a period without an end.
         std::vector<const TDemoDeal*> deals;
         for (const TDemoAccount* a : C.Visible(I(R, 0)))
             for (const TDemoDeal& d : a->Deals)
-                if (d.CloseDate >= D(R, 1) && d.CloseDate <= D(R, 2))
+                if (d.CloseDate >= D(R, 1) && (D(R, 2) == 0 || d.CloseDate <= D(R, 2)))
                     deals.push_back(&d);
         const size_t from = size_t(std::max(0, I(R, 3)));
         std::vector<const TDemoDeal*> part;

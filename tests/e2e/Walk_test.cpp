@@ -30,6 +30,7 @@ const char* const cWalk[] = {
     "auto-trading-options-close | -1 | shown:TCommonSettingsForm |            | TCommonSettingsForm       | close",
     "period          |  0 | combo:PeriodRegistrationsCmb=4  |                      | TPeriodDateForm           | escape",
     "trade-period    |  2 | combo:TradeRegistrationPeriodCmb=4 |                   | TPeriodDateForm           | close",
+    "report-period   |  3 | combo:ReportTradeDateCmb=4      |                      | TPeriodDateForm           | close",
     "delete-account  |  2 | rclick:TradeGrid@80,35          | DeleteAccountTradeMI | TDeleteAccountMessageForm | click:CancelBtn",
     "new-order       |  2 | click:NewMarketOrderBtn         |                      | TNewOrderForm             | click:CancelFormBtn",
     "pane-new-order  |  2 | rclick:CurrentPositionsGrid@80,35 | CurrentPositionsNewOrderMI | TNewOrderForm     | escape",

@@ -71,6 +71,7 @@ TEST_F(HistoryTest, TradeReportChain) {
         QVariantList Values;
         int Deals;
         bool AsksNext;
+        bool AlreadyHeld = false; // the deals of the part are held before it comes
     };
     QVariantList Bad = Deal141(2, 7, 45002.0);
     Bad[7] = QString("not a price");
@@ -80,6 +81,9 @@ TEST_F(HistoryTest, TradeReportChain) {
         {"a bad value ends the report", Deal141(1, 7, 45001.0) + Bad, 1, false},
         {"a part cut short ends the report", Deal141(1, 7, 45001.0) + Deal141(2, 7, 45002.0).mid(0, 5), 1,
          false},
+        // Asking again by the same count would bring the same part back for ever.
+        {"a part of deals held already ends the report", Deal141(1, 7, 45001.0) + Deal141(2, 7, 45002.0), 2,
+         false, true},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -89,6 +93,9 @@ TEST_F(HistoryTest, TradeReportChain) {
         M.ReportTradeGroupsText = Main.ReportTradeGroupsText;
         M.OwnData.Groups()->Add(new Structure::TGroup(5))->Name = "Live";
         M.FilterReportTrade = Main.FilterReportTrade;
+        if (C.AlreadyHeld)
+            for (int ID : {1, 2})
+                M.OwnData.Deals()->Add(new Structure::TDeal(ID));
         auto Mess = MakeMessage(141, C.Values);
         S.MessPartOfHistoryOperations(*Mess);
 

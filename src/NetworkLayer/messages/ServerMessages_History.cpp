@@ -258,6 +258,7 @@ void TServerMessages::messAllHistoryOperation(TBaseMessage& Mess) {
 
 void TServerMessages::MessPartOfHistoryOperations(TBaseMessage& Mess) {
     const Structure::TMainFilter* Main = Data().MainFilter();
+    const int Held = Data().Deals()->Count();
     const bool AllRead = ForEachDeal(Mess, Layout141, Data(), QStringLiteral("MessPartOfHistoryOperations"),
                                      [&](std::unique_ptr<TDeal> D) {
                                          D->Client = Main->GetTraderByID(D->TraderID);
@@ -271,8 +272,9 @@ void TServerMessages::MessPartOfHistoryOperations(TBaseMessage& Mess) {
     }
     TServerRequests* Server = FMain.Server();
     // An empty part ends the report. So does a bad one: the next part is asked for by the number of
-    // deals held, which a skipped record would put out of step.
-    if (ValueCount(Mess) == 0 || !AllRead || !Server) {
+    // deals held, which a skipped record would put out of step. So does a part of deals held
+    // already: asking again by the same number would repeat it for ever.
+    if (ValueCount(Mess) == 0 || !AllRead || !Server || Data().Deals()->Count() <= Held) {
         FMain.SignLoaderStartStop(false);
         FMain.SetControlEnabled(mcReportTradeDownloadButton, true);
         FMain.ChangeStateComponent(mcReportTradeDownloadButton);

@@ -1,0 +1,651 @@
+// The reports tab's controls: the filter bars of the three reports, the account report's search box,
+// the page buttons, the period rule, and the downloads with their busy indicators.
+
+#include "main/pages/ReportsPage.h"
+
+#include "main/FilterComboBox.h"
+#include "main/Main.h"
+#include "main/MainCaptionTable.h"
+#include "main/pages/AccountPages.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/LogUnit.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "ClientLayer/ui/CommonFunctions_Periods.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
+#include "admin/PeriodDate.h"
+#include "components/KELMPaginationControl/KELMPaginationControl.h"
+#include "grids/SortThread.h"
+#include "grids/mrServerPagination.h"
+#include "model/Quote.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QAction>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// Report sub-pages by their place in the bar.
+enum : int { rpTrade = 0, rpAccount = 1, rpGroup = 2 };
+
+const QString& LabelCaption(const char* Name) {
+    for (const TControlCaption& Entry : ControlCaptionTable())
+        if (qstrcmp(Entry.Name, Name) == 0)
+            return *Entry.Caption;
+    static const QString None;
+    return None;
+}
+
+constexpr int cGroupWidth = 196, cPeriodWidth = 170, cShortWidth = 64;
+
+struct TSlot {
+    const char* Label;
+    TFilterComboBox* TReportsPage::*Combo;
+    const char* ComboName;
+    int Width;
+};
+
+const TSlot cTradeSlots[] = {
+    {"ReportTradeGroupLbl", &TReportsPage::ReportTradeGroupsCmb, "ReportTradeGroupsCmb", cGroupWidth},
+    {"ReportTradeGroupTypeLbl", &TReportsPage::ReportTradeGroupTypeCmb, "ReportTradeGroupTypeCmb", cShortWidth},
+    {"ReportTraderPeriodLabel", &TReportsPage::ReportTradeDateCmb, "ReportTradeDateCmb", cPeriodWidth},
+    {"ReportTradeConditionsLabel", &TReportsPage::ReportTradeConditionsCmb, "ReportTradeConditionsCmb",
+     cShortWidth},
+    {"ReportTradeTypeTradeLbl", &TReportsPage::ReportTradeTypeTradeCmb, "ReportTradeTypeTradeCmb", cGroupWidth}};
+const TSlot cAccountSlots[] = {
+    {"ReportAccountGroupLbl", &TReportsPage::ReportAccountGroupsCmb, "ReportAccountGroupsCmb", cGroupWidth},
+    {"ReportAccountTypeLbl", &TReportsPage::ReportAccountTypeCmb, "ReportAccountTypeCmb", cShortWidth},
+    {"ReportAccountPeriodLabel", &TReportsPage::ReportAccountPeriodCmb, "ReportAccountPeriodCmb", cPeriodWidth},
+    {"ReportAccountGroupTypeTradeLbl", &TReportsPage::ReportAccountTypeTradeGroupsCmb,
+     "ReportAccountTypeTradeGroupsCmb", cGroupWidth}};
+const TSlot cGroupSlots[] = {
+    {"ReportGroupTypeLbl", &TReportsPage::ReportGroupTypeCmb, "ReportGroupTypeCmb", cShortWidth},
+    {"ReportGroupPerionLabel", &TReportsPage::ReportGroupPeriodCmb, "ReportGroupPeriodCmb", cPeriodWidth}};
+
+void SetEditTextColor(QLineEdit* Edit, const QColor& Color) {
+    QPalette Pal = Edit->palette();
+    Pal.setColor(QPalette::Text, Color);
+    Edit->setPalette(Pal);
+}
+
+} // namespace
+
+TReportsPage::TReportsPage(TMainForm& Main) : QObject(&Main), MF(Main) {}
+
+TReportsPage::~TReportsPage() = default;
+
+TPageButton* TReportsPage::Button(int Index) const {
+    return MF.ReportPages[Index].Button;
+}
+
+TDateTime TReportsPage::ServerNow() const {
+    return MF.ServerTime > 0 ? MF.ServerTime : NowAsDateTime();
+}
+
+bool TReportsPage::AskPeriod(TDateTime& Start, TDateTime& End) {
+    if (PeriodDialog)
+        return PeriodDialog(Start, End);
+    return ShowPeriodDateDialog(&MF, MF.RealServerTime, Start, End);
+}
+
+// --- controls ---
+
+void TReportsPage::CreateControls() {
+    CreateFilterBars();
+    CreateSearchControls();
+    connect(MF.ReportTradeDownloadButton, &QPushButton::clicked, this, [this] { ReportTradeDownloadButtonClick(); });
+    connect(MF.ReportAccountDownloadButton, &QPushButton::clicked, this,
+            [this] { ReportAccountDownloadButtonClick(); });
+    connect(MF.ReportGroupDownloadButton, &QPushButton::clicked, this, [this] { ReportGroupDownloadButtonClick(); });
+    HookGrids();
+    HookPopups();
+}
+
+void TReportsPage::CreateFilterBars() {
+    struct TBar {
+        int Page;
+        const char* Block;
+        const TSlot* Slots;
+        int Count;
+        int Columns;
+    };
+    const TBar Bars[] = {{rpTrade, "ReportTradeFiltersPnl", cTradeSlots, 5, 3},
+                         {rpAccount, "ReportAccountFiltersPnl", cAccountSlots, 4, 2},
+                         {rpGroup, "ReportGroupFiltersPnl", cGroupSlots, 2, 2}};
+    for (const TBar& B : Bars) {
+        QWidget* Tools = MF.ReportPages[B.Page].ToolPanel;
+        auto* Row = qobject_cast<QHBoxLayout*>(Tools->layout());
+        auto* Block = new QWidget(Tools);
+        Block->setObjectName(QLatin1String(B.Block));
+        auto* Grid = new QGridLayout(Block);
+        Grid->setContentsMargins(0, 0, 8, 0);
+        Grid->setHorizontalSpacing(4);
+        Grid->setVerticalSpacing(4);
+        for (int I = 0; I < B.Count; ++I) {
+            const TSlot& S = B.Slots[I];
+            auto* Label = new QLabel(LabelCaption(S.Label), Block);
+            Label->setObjectName(QLatin1String(S.Label));
+            Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            auto* Combo = new TFilterComboBox(Block);
+            Combo->setObjectName(QLatin1String(S.ComboName));
+            int Width = S.Width;
+            if (Width == cPeriodWidth) {
+                // A chosen range shows two dates in the user's short format.
+                const QString Day = QLocale().toString(QDate(2025, 9, 28), QLocale::ShortFormat);
+                Width = std::max(Width,
+                                 Combo->fontMetrics().horizontalAdvance(Day + QStringLiteral(" - ") + Day) + 36);
+            }
+            Combo->setFixedWidth(Width);
+            Combo->setMaxVisibleItems(20);
+            Label->setBuddy(Combo);
+            this->*S.Combo = Combo;
+            const int GridRow = I / B.Columns, Pair = I % B.Columns;
+            Grid->addWidget(Label, GridRow, Pair * 3);
+            Grid->addWidget(Combo, GridRow, Pair * 3 + 1, Qt::AlignLeft);
+            if (Pair + 1 < B.Columns)
+                Grid->setColumnMinimumWidth(Pair * 3 + 2, 6);
+        }
+        Row->insertWidget(0, Block);
+    }
+    // Two rows of filters: the tool holder of the tab grows to hold them.
+    MF.ReportsStatusPnl->setFixedHeight(8 + 2 * 26 + 4);
+
+    auto Groups = [this](TFilterComboBox* Combo) {
+        return [this, Combo] {
+            FillGroupsCombo(Combo, *MF.Data, true, GetSelectedGroupName(Combo, *MF.Data->Groups()), true, nullptr);
+        };
+    };
+    auto Wire = [this](TFilterComboBox* Combo, std::function<void()> Refill) {
+        // No close-up handler of their own: the rebuilds wait only while a list is open.
+        Combo->OnDropDown = [this, Refill = std::move(Refill)] {
+            MF.EnterStopRefreshGrid();
+            if (Refill)
+                Refill();
+        };
+        Combo->OnCloseUp = [this] { MF.ExitStopRefreshGrid(); };
+    };
+    Wire(ReportAccountGroupsCmb, Groups(ReportAccountGroupsCmb));
+    Wire(ReportTradeGroupsCmb, Groups(ReportTradeGroupsCmb));
+    for (TFilterComboBox* C : {ReportAccountTypeCmb, ReportTradeGroupTypeCmb, ReportGroupTypeCmb})
+        Wire(C, [C] { RefillDemoLiveCombo(C); });
+    for (TFilterComboBox* C : {ReportAccountTypeTradeGroupsCmb, ReportTradeTypeTradeCmb})
+        Wire(C, [C] { RefillGroupTradeTypeCombo(C); });
+    Wire(ReportTradeConditionsCmb, [this] { FillTradeConditionsCombo(ReportTradeConditionsCmb); });
+    for (TFilterComboBox* C : {ReportAccountPeriodCmb, ReportTradeDateCmb, ReportGroupPeriodCmb})
+        Wire(C, [this, C] { FillMonthPeriodCombo(C, ServerNow()); });
+    for (TFilterComboBox* C : {ReportAccountGroupsCmb, ReportAccountTypeCmb, ReportAccountTypeTradeGroupsCmb,
+                               ReportAccountPeriodCmb, ReportTradeGroupsCmb, ReportTradeGroupTypeCmb,
+                               ReportTradeTypeTradeCmb, ReportTradeConditionsCmb, ReportTradeDateCmb,
+                               ReportGroupTypeCmb, ReportGroupPeriodCmb})
+        connect(C, &QComboBox::activated, this, [this, C] { FilterChange(C); });
+}
+
+void TReportsPage::CreateSearchControls() {
+    QWidget* Tools = MF.ReportPages[rpAccount].ToolPanel;
+    auto* Row = qobject_cast<QHBoxLayout*>(Tools->layout());
+    auto* Group = new QWidget(Tools);
+    Group->setObjectName(QStringLiteral("SearchGroupReport"));
+    auto* G = new QHBoxLayout(Group);
+    G->setContentsMargins(0, 0, 0, 0);
+    G->setSpacing(2);
+    SearchInReportEdt = new QLineEdit(Group);
+    SearchInReportEdt->setObjectName(QStringLiteral("SearchInReportEdt"));
+    SearchInReportEdt->setFixedWidth(180);
+    SearchInReportEdt->setMaxLength(1000);
+    SearchInReportBtn = new QPushButton(LabelCaption("SearchInReportBtn"), Group);
+    SearchInReportBtn->setObjectName(QStringLiteral("SearchInReportBtn"));
+    SearchInReportBtn->setCursor(Qt::PointingHandCursor);
+    auto Glyph = [Group](const QString& Name, const QString& Text) {
+        auto* B = new QToolButton(Group);
+        B->setObjectName(Name);
+        B->setText(Text);
+        B->setCursor(Qt::PointingHandCursor);
+        B->setFixedSize(28, 26);
+        return B;
+    };
+    ClearSearchReportBtn = Glyph(QStringLiteral("ClearSearchReportBtn"), QStringLiteral("\u2715"));
+    ClearSearchReportBtn->setToolTip(cUAFClear);
+    ReportSearchFilterFields = Glyph(QStringLiteral("ReportSearchFilterFields"), QStringLiteral("\u2630"));
+    for (QWidget* W : {static_cast<QWidget*>(SearchInReportEdt), static_cast<QWidget*>(SearchInReportBtn),
+                       static_cast<QWidget*>(ClearSearchReportBtn), static_cast<QWidget*>(ReportSearchFilterFields)})
+        G->addWidget(W);
+    Row->insertWidget(Row->indexOf(MF.ReportAccountDownloadButton), Group);
+    SearchInReportBtn->setEnabled(false);
+    ClearSearchReportBtn->hide();
+    SearchInReportEdt->installEventFilter(this);
+    connect(SearchInReportEdt, &QLineEdit::textChanged, this, [this] { SearchInReportChange(); });
+    connect(SearchInReportBtn, &QPushButton::clicked, this, [this] { SearchInReportBtnClick(); });
+    connect(ClearSearchReportBtn, &QToolButton::clicked, this, [this] { ClearSearchReportBtnClick(); });
+    connect(ReportSearchFilterFields, &QToolButton::clicked, this, [this] { ReportSearchFilterFieldsClick(); });
+    MF.AccountPages->ShowSearchPlaceholder(SearchInReportEdt);
+}
+
+bool TReportsPage::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == SearchInReportEdt) {
+        const QEvent::Type Type = Event->type();
+        if (Type == QEvent::FocusIn || Type == QEvent::MouseButtonPress) {
+            MF.AccountPages->ClearSearchPlaceholder(SearchInReportEdt);
+        } else if (Type == QEvent::FocusOut) {
+            MF.AccountPages->ShowSearchPlaceholder(SearchInReportEdt);
+        } else if (Type == QEvent::KeyPress) {
+            const int Key = static_cast<QKeyEvent*>(Event)->key();
+            if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+                if (SearchInReportBtn->isEnabled())
+                    SearchInReportBtn->click();
+                return true;
+            }
+            if (Key == Qt::Key_Backspace && !TAccountPages::IsSearchPlaceholderShown(SearchInReportEdt) &&
+                SearchInReportEdt->text().size() == 1) {
+                ClearSearchReportBtn->click();
+                return true;
+            }
+            if (TAccountPages::IsSearchPlaceholderShown(SearchInReportEdt))
+                SetEditTextColor(SearchInReportEdt, Qt::black);
+        }
+    }
+    return QObject::eventFilter(Watched, Event);
+}
+
+// --- filter combos ---
+
+void TReportsPage::FillFilterCombos() {
+    for (TFilterComboBox* C : {ReportAccountGroupsCmb, ReportTradeGroupsCmb})
+        FillGroupsCombo(C, *MF.Data, true, QString(), true, nullptr);
+    for (TFilterComboBox* C : {ReportAccountTypeCmb, ReportTradeGroupTypeCmb, ReportGroupTypeCmb})
+        FillDemoLiveCombo(C, 0);
+    for (TFilterComboBox* C : {ReportAccountTypeTradeGroupsCmb, ReportTradeTypeTradeCmb})
+        FillGroupTradeTypeCombo(C, 0);
+    for (TFilterComboBox* C : {ReportAccountPeriodCmb, ReportTradeDateCmb, ReportGroupPeriodCmb}) {
+        FillMonthPeriodCombo(C, ServerNow());
+        C->setCurrentIndex(0);
+    }
+    ReportTradeConditionsCmb->clear();
+    FillTradeConditionsCombo(ReportTradeConditionsCmb);
+    ReportTradeConditionsCmb->setCurrentIndex(-1);
+}
+
+void TReportsPage::FillReportFilterControls(int Kind) {
+    const Structure::TGroups& Groups = *MF.Data->Groups();
+    // The trade-type lists mean something only on a server that trades in money.
+    const bool TradeInMoney = MF.Data->ServerMainSettingsInfo.TradeInMoney;
+    for (const char* Name : {"ReportTradeTypeTradeLbl", "ReportAccountGroupTypeTradeLbl"})
+        if (auto* L = MF.findChild<QLabel*>(QLatin1String(Name)))
+            L->setVisible(TradeInMoney);
+    ReportTradeTypeTradeCmb->setVisible(TradeInMoney);
+    ReportAccountTypeTradeGroupsCmb->setVisible(TradeInMoney);
+    switch (Kind) {
+    case 0: {
+        TFilterReportTrade& F = MF.FilterReportTrade;
+        ShowGroupInCombo(ReportTradeGroupsCmb, Groups, F.GroupName);
+        const int Selected = std::max(0, ReportTradeConditionsCmb->currentIndex());
+        ReportTradeConditionsCmb->clear();
+        if (F.PipsConditions > 0) {
+            ReportTradeConditionsCmb->addItem(QString::number(F.PipsConditions));
+            ReportTradeConditionsCmb->setCurrentIndex(std::min(Selected, ReportTradeConditionsCmb->count() - 1));
+        }
+        FillMonthPeriodCombo(ReportTradeDateCmb, ServerNow());
+        FillGroupTradeTypeCombo(ReportTradeTypeTradeCmb, F.GroupTradeTypeIndex);
+        SetDateFilterCombo(ReportTradeDateCmb, F.DateFilter);
+        F.SavedDateFilter = F.DateFilter;
+        FillDemoLiveCombo(ReportTradeGroupTypeCmb, F.GroupTypeIndex);
+        MF.SetFilters(sReportTrade);
+        break;
+    }
+    case 1: {
+        TFilterReportAccount& F = MF.FilterReportAccount;
+        FillMonthPeriodCombo(ReportAccountPeriodCmb, ServerNow());
+        SetDateFilterCombo(ReportAccountPeriodCmb, F.DateFilter);
+        F.SavedDateFilter = F.DateFilter;
+        ShowGroupInCombo(ReportAccountGroupsCmb, Groups, F.GroupName);
+        FillDemoLiveCombo(ReportAccountTypeCmb, F.GroupTypeIndex);
+        FillGroupTradeTypeCombo(ReportAccountTypeTradeGroupsCmb, F.GroupTradeTypeIndex);
+        MF.SetFilters(sReportAccount);
+        break;
+    }
+    default: {
+        TFilterReportGroup& F = MF.Filters.FilterReportGroup;
+        FillMonthPeriodCombo(ReportGroupPeriodCmb, ServerNow());
+        SetDateFilterCombo(ReportGroupPeriodCmb, F.DateFilter);
+        F.SavedDateFilter = F.DateFilter;
+        FillDemoLiveCombo(ReportGroupTypeCmb, F.GroupTypeIndex);
+        break;
+    }
+    }
+}
+
+QString TReportsPage::ReportTradeGroupsCmbText() const {
+    return ReportTradeGroupsCmb ? ReportTradeGroupsCmb->currentText() : QString();
+}
+
+void TReportsPage::FilterChange(TFilterComboBox* Combo) {
+    const Structure::TGroups& Groups = *MF.Data->Groups();
+    const int Index = std::max(0, Combo->currentIndex());
+    TServerPaginator* SP = MF.LocalPagination ? nullptr : MF.ServerPaging();
+    // Under server paging the value goes to the report's entry, which asks for the page again.
+    auto Server = [SP](TGridType GridType, TFiltrType Filter, const QVariant& Value) {
+        if (SP)
+            SP->WithGrid(GridType, [&] { SP->ChangeFiltr(Filter, Value); });
+    };
+    TFilterReportAccount& A = MF.FilterReportAccount;
+    TFilterReportTrade& T = MF.FilterReportTrade;
+    if (Combo == ReportAccountGroupsCmb) {
+        A.GroupName = GetFilterGroupName(Combo, Groups);
+        Server(sReportAccount, ftGroupName, A.GroupName);
+    } else if (Combo == ReportAccountTypeCmb) {
+        A.GroupTypeIndex = Index;
+        Server(sReportAccount, ftIsDemo, Index);
+    } else if (Combo == ReportAccountTypeTradeGroupsCmb) {
+        A.GroupTradeTypeIndex = Index;
+        Server(sReportAccount, ftIsTradeInMoney, Index);
+    } else if (Combo == ReportAccountPeriodCmb) {
+        ReportPeriodChange(Combo, sReportAccount, &A, nullptr);
+    } else if (Combo == ReportTradeGroupsCmb) {
+        T.GroupName = GetFilterGroupName(Combo, Groups);
+        if (MF.LocalPagination) {
+            // The loaded deals are shown for the chosen group at once.
+            if (TSortManager* Sort = MF.SortManager())
+                Sort->Clear();
+            MF.UpdateAutomaticSort(false);
+            MF.RefreshOrAddQueueGrid(sReportTrade);
+        }
+        Server(sReportTrade, ftGroupName, T.GroupName);
+    } else if (Combo == ReportTradeGroupTypeCmb) {
+        T.GroupTypeIndex = Index;
+        Server(sReportTrade, ftIsDemo, Index);
+    } else if (Combo == ReportTradeTypeTradeCmb) {
+        T.GroupTradeTypeIndex = Index;
+        Server(sReportTrade, ftIsTradeInMoney, Index);
+    } else if (Combo == ReportTradeConditionsCmb) {
+        bool Ok = false;
+        const int Pips = Combo->currentText().toInt(&Ok);
+        T.PipsConditions = Ok ? Pips : 0;
+        Server(sReportTrade, ftPips, T.PipsConditions);
+    } else if (Combo == ReportTradeDateCmb) {
+        ReportPeriodChange(Combo, sReportTrade, nullptr, &T);
+    } else if (Combo == ReportGroupTypeCmb) {
+        MF.Filters.FilterReportGroup.GroupTypeIndex = Index;
+    } else if (Combo == ReportGroupPeriodCmb) {
+        ReportGroupPeriodChange();
+    }
+}
+
+void TReportsPage::ReportPeriodChange(TFilterComboBox* Combo, TGridType GridType, TFilterReportAccount* Account,
+                                      TFilterReportTrade* Trade) {
+    TDateFilter& Own = Account ? Account->DateFilter : Trade->DateFilter;
+    TDateFilter& Saved = Account ? Account->SavedDateFilter : Trade->SavedDateFilter;
+    const auto Dialog = [this](TDateTime& Start, TDateTime& End) { return AskPeriod(Start, End); };
+    TServerPaginator* SP = MF.LocalPagination ? nullptr : MF.ServerPaging();
+    if (!SP) {
+        if (ApplyMonthPeriod(Combo, Own, true, ServerNow(), Dialog))
+            Saved = Own;
+        return;
+    }
+    SP->WithGrid(GridType, [&] {
+        TDateFilter Filter = SP->GetFiltr(ftRegistrationDate);
+        if (ApplyMonthPeriod(Combo, Filter, true, ServerNow(), Dialog))
+            SP->ChangeFiltr(ftRegistrationDate, Filter);
+        Saved = Filter;
+        Own = Filter;
+    });
+}
+
+void TReportsPage::ReportGroupPeriodChange() {
+    TFilterReportGroup& F = MF.Filters.FilterReportGroup;
+    if (ApplyMonthPeriod(ReportGroupPeriodCmb, F.DateFilter, true, ServerNow(),
+                         [this](TDateTime& Start, TDateTime& End) { return AskPeriod(Start, End); }))
+        F.SavedDateFilter = F.DateFilter;
+}
+
+// --- page buttons ---
+
+void TReportsPage::ViewReportsTab() {
+    MF.ReportsPanel->show();
+    MF.HideUntaggedPanels(MF.ReportContentPnl);
+    if (Button(rpTrade)->Tag == 0 && Button(rpAccount)->Tag == 0 && Button(rpGroup)->Tag == 0)
+        Button(rpTrade)->Tag = 1;
+    if (Button(rpTrade)->Tag == 1)
+        ReportTradeButtonPnlClick();
+    else if (Button(rpAccount)->Tag == 1)
+        ReportAccountButtonPnlClick();
+    else
+        ReportGroupButtonPnlClick();
+}
+
+void TReportsPage::ReportAccountButtonPnlClick() {
+    if (MF.PaginationControl)
+        MF.PaginationControl->SetPageCount(1);
+    MF.BeginSubPageSwitch(Button(rpAccount));
+    MF.ShowSubPagePanel(MF.ReportPages[rpAccount].Page, MF.ReportPages[rpAccount].ToolPanel, MF.ReportsStatusPnl);
+    FillReportFilterControls(1);
+    MF.RefreshOrAddQueueGrid(sReportAccount);
+    MF.ShowPaginatorOnGrid(MF.ReportAccountGrid);
+    if (TServerPaginator* SP = MF.ServerPaging()) {
+        SP->ChanceGrid(sReportAccount);
+        if (!MF.LocalPagination)
+            SP->SetCurrentPage();
+    }
+    MF.AccountPages->ShowSearchPlaceholder(SearchInReportEdt);
+}
+
+void TReportsPage::ReportTradeButtonPnlClick() {
+    if (MF.PaginationControl)
+        MF.PaginationControl->SetPageCount(1);
+    MF.BeginSubPageSwitch(Button(rpTrade));
+    MF.ShowSubPagePanel(MF.ReportPages[rpTrade].Page, MF.ReportPages[rpTrade].ToolPanel, MF.ReportsStatusPnl);
+    FillReportFilterControls(0);
+    RefreshStatusBarPanelForReportTrade();
+    MF.RefreshOrAddQueueGrid(sReportTrade);
+    MF.ShowPaginatorOnGrid(MF.ReportTradeGrid);
+    if (TServerPaginator* SP = MF.ServerPaging()) {
+        SP->ChanceGrid(sReportTrade);
+        if (!MF.LocalPagination)
+            SP->SetCurrentPage();
+    }
+}
+
+void TReportsPage::ReportGroupButtonPnlClick() {
+    MF.BeginSubPageSwitch(Button(rpGroup));
+    MF.ShowSubPagePanel(MF.ReportPages[rpGroup].Page, MF.ReportPages[rpGroup].ToolPanel, MF.ReportsStatusPnl);
+    FillReportFilterControls(2);
+    RefreshStatusBarPanelForReportGroup();
+    MF.PaginatorPnl->hide();
+}
+
+// --- downloads ---
+
+TRequestAnswerHandler TReportsPage::ReportAnswerHandler(TMainControl ButtonControl) {
+    const TRequestAnswerHandler Window = MF.AnswerHandler();
+    QPointer<TReportsPage> Self(this);
+    return [Self, Window, ButtonControl](TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
+        if (Window)
+            Window(Request, Answer, Result);
+        // No rows will come for a refused request: nothing else would end its wait.
+        if (Result != rrSuccess && Self)
+            Self->EndDownload(ButtonControl, true);
+    };
+}
+
+void TReportsPage::EndDownload(TMainControl ButtonControl, bool ShowRetry) {
+    MF.HidePreloader();
+    MF.SignLoaderStartStop(false);
+    MF.SetLockMainContent(false);
+    MF.LockedWindows().Unlock(WindowClass::TMainForm);
+    MF.SetControlEnabled(ButtonControl, true);
+    // The modal notice waits until the answer handler has returned: the request thread that runs
+    // the handler is not held while the manager reads it.
+    if (ShowRetry)
+        QTimer::singleShot(0, this, [this] { MF.ShowNotification(); });
+}
+
+void TReportsPage::ReportAccountDownloadButtonClick() {
+    TFilterReportAccount& F = MF.FilterReportAccount;
+    if (F.SavedDateFilter.DateComboIndex == 0)
+        F.SavedDateFilter.EndDate = 0;
+    F.DateFilter = F.SavedDateFilter;
+    MF.Data->ClearAccountsReports();
+    MF.IsAccountReportsLoaded = false;
+    if (!MF.LocalPagination) {
+        if (TServerPaginator* SP = MF.ServerPaging()) {
+            MF.SetFilters(sReportAccount);
+            SP->SendMessage();
+        }
+        return;
+    }
+    if (!MF.IsOnlineServerStatus() || !MF.Server())
+        return;
+    if (F.DateFilter.DateComboIndex == 0)
+        F.DateFilter.EndDate = MF.ServerTime + 1;
+    MF.AccountsReportCount = 0;
+    // The decoder asks for the following parts with the group and period the dispatchers read.
+    IMainForm& Link = MF;
+    Link.FilterReportAccount.GroupName = F.GroupName;
+    Link.FilterReportAccount.DateFilter = F.DateFilter;
+    MF.AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": 0"));
+    MF.Server()->Broker_GetPartAccountsSumsReport(GetGroupIDByName(*MF.Data->Groups(), F.GroupName, 0),
+                                                  F.DateFilter.StartDate, F.DateFilter.EndDate, 0,
+                                                  ReportAnswerHandler(mcReportAccountDownloadButton), mptHigh, 1);
+    MF.UpdateAutomaticSort(true);
+    MF.ShowPreloader(cAccountAndTradeTimeoutMs, 1000, [Self = QPointer<TReportsPage>(this)] {
+        if (Self)
+            Self->EndDownload(mcReportAccountDownloadButton, true);
+    });
+}
+
+void TReportsPage::ReportTradeDownloadButtonClick() {
+    try {
+        TFilterReportTrade& F = MF.FilterReportTrade;
+        F.GroupName.clear();
+        if (F.SavedDateFilter.DateComboIndex == 0)
+            F.SavedDateFilter.EndDate = 0;
+        F.DateFilter = F.SavedDateFilter;
+        F.GroupName = GetFilterGroupName(ReportTradeGroupsCmb, *MF.Data->Groups());
+        MF.Data->DeleteAllNotOptionsOperations();
+        MF.Data->DeleteAllOptionsOperations();
+        MF.Data->Deals()->Clear();
+        MF.IsReportTradeLoaded = false;
+        if (!MF.LocalPagination) {
+            if (TServerPaginator* SP = MF.ServerPaging()) {
+                MF.SetFilters(sReportTrade);
+                SP->SendMessage();
+            }
+            return;
+        }
+        if (!MF.IsOnlineServerStatus() || !MF.Server())
+            return;
+        // The following parts are asked for with the period the dispatchers read.
+        IMainForm& Link = MF;
+        Link.FilterReportTrade.GroupName = F.GroupName;
+        Link.FilterReportTrade.DateFilter = F.DateFilter;
+        MF.Server()->Broker_GetPartOfOperationsByGroupAndDate(
+            GetGroupIDByName(*MF.Data->Groups(), F.GroupName, 0), F.DateFilter.StartDate, F.DateFilter.EndDate, 0,
+            ReportAnswerHandler(mcReportTradeDownloadButton), mptHigh, 1);
+        MF.LockedWindows().Lock(WindowClass::TMainForm);
+        MF.UpdateAutomaticSort(true);
+        // The window's class is unlocked again by the last part, a refusal, or the time-out.
+        MF.ShowPreloader(cAccountAndTradeTimeoutMs, 1000, [Self = QPointer<TReportsPage>(this)] {
+        if (Self)
+            Self->EndDownload(mcReportTradeDownloadButton, true);
+    });
+    } catch (const std::exception& E) {
+        LogMessage(QStringLiteral("Error in ReportTradeDownload: ") + QString::fromUtf8(E.what()),
+                   QStringLiteral("Error"), 1);
+    }
+}
+
+void TReportsPage::ReportGroupDownloadButtonClick() {
+    TFilterReportGroup& F = MF.Filters.FilterReportGroup;
+    if (F.SavedDateFilter.DateComboIndex == 0)
+        F.SavedDateFilter.EndDate = MF.ServerTime + 1;
+    F.DateFilter = F.SavedDateFilter;
+    MF.ReportGroupGrid->ClearNormalCells();
+    MF.ReportGroupGrid->SetRowCount(2);
+    MF.IsGroupReportsLoaded = false;
+    if (!MF.IsOnlineServerStatus() || !MF.Server())
+        return;
+    if (F.DateFilter.DateComboIndex == 0)
+        F.DateFilter.EndDate = MF.ServerTime + 1;
+    MF.Server()->Broker_GetGroupsSums(F.DateFilter.StartDate, F.DateFilter.EndDate,
+                                      ReportAnswerHandler(mcReportGroupDownloadButton), mptHigh, 3);
+    MF.ShowPreloader(cGroupTimeoutMs, 1000, [Self = QPointer<TReportsPage>(this)] {
+        if (Self)
+            Self->EndDownload(mcReportGroupDownloadButton, true);
+    });
+}
+
+// --- account report search ---
+
+void TReportsPage::SearchInReportChange() {
+    SearchInReportBtn->setEnabled(false);
+    if (!TAccountPages::IsSearchPlaceholderShown(SearchInReportEdt)) {
+        const QString Trimmed = SearchInReportEdt->text().trimmed();
+        ClearSearchReportBtn->setVisible(!Trimmed.isEmpty());
+        SearchInReportBtn->setEnabled(Trimmed.size() > 1);
+        if (Trimmed.isEmpty() && !ReportAccountSearchKey.isEmpty()) {
+            // The whole list comes back at once.
+            ReportAccountSearchKey.clear();
+            MF.RefreshOrAddQueueGrid(sReportAccount);
+        }
+    }
+}
+
+void TReportsPage::SearchInReportBtnClick() {
+    if (TAccountPages::IsSearchPlaceholderShown(SearchInReportEdt))
+        return;
+    const QString Trimmed = SearchInReportEdt->text().trimmed();
+    // With no field to look in, the key stays as it was: it would match no account at all.
+    if (MF.FilterSearchFields.IsNoneSelected()) {
+        ReportSearchFilterFieldsClick();
+        return;
+    }
+    if (!MF.IsAccountReportsLoaded)
+        return;
+    ReportAccountSearchKey = Trimmed;
+    if (MF.LocalPagination) {
+        if (TPaginator* P = MF.Paginator())
+            P->BeginPage(MF.getGridTypeOnActiveTabIndex(MF.ActiveTab()));
+        if (TSortManager* Sort = MF.SortManager())
+            Sort->Clear();
+        MF.UpdateAutomaticSort(false);
+        MF.RefreshOrAddQueueGrid(sReportAccount);
+    } else if (TServerPaginator* SP = MF.ServerPaging()) {
+        SP->ChangeSearcFiltr(MF.FilterSearchFields, Trimmed);
+    }
+}
+
+void TReportsPage::ClearSearchReportBtnClick() {
+    SearchInReportEdt->setText(QString());
+    SearchInReportChange();
+    if (MF.IsAccountReportsLoaded) {
+        if (MF.LocalPagination) {
+            if (TPaginator* P = MF.Paginator())
+                P->BeginPage(MF.getGridTypeOnActiveTabIndex(MF.ActiveTab()));
+        } else if (TServerPaginator* SP = MF.ServerPaging()) {
+            SP->ChangeSearcFiltr(MF.FilterSearchFields, QString());
+        }
+    }
+    if (SearchInReportEdt->isEnabled())
+        SearchInReportEdt->setFocus();
+    else
+        MF.AccountPages->ShowSearchPlaceholder(SearchInReportEdt);
+}
+
+void TReportsPage::ReportSearchFilterFieldsClick() {
+    // The shared menu ticks its items from the search fields when it opens.
+    QMenu* Menu = MF.AccountPages->SearchFilterFieldsPopup;
+    Menu->popup(ReportSearchFilterFields->mapToGlobal(QPoint(0, ReportSearchFilterFields->height())));
+}

@@ -1,0 +1,464 @@
+// The reports tab's grids: the rebuilds the refresh engine asks for, the sorted pages the sort
+// thread writes, the status-bar totals, and the grids' clicks, popups and sorting.
+
+#include "main/pages/ReportsPage.h"
+
+#include "main/FilterComboBox.h"
+#include "main/Main.h"
+#include "main/pages/AccountPages.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/all_codes_Unit.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "ClientLayer/ui/KelmFunctions_Grid.h"
+#include "grids/GridDataSelection.h"
+#include "grids/PositionGridFill.h"
+#include "grids/ReportGridFill.h"
+#include "grids/SortThread.h"
+#include "grids/mrServerPagination.h"
+#include "model/Structure.h"
+#include "model/nlOptionSettingsList.h"
+#include "platform/grid/StringGrid.h"
+#include "platform/widgets/PlatformHooks.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <cmath>
+
+using Structure::TDeal;
+
+namespace {
+
+QString ItemText(const QComboBox* Combo, int Index) {
+    return Combo && Index >= 0 && Index < Combo->count() ? Combo->itemText(Index) : cAllGroup;
+}
+
+// Sums of a column's cells that read as numbers, rows 1 to the last.
+double ColumnSum(TStringGrid* Grid, int Col, bool FirstWordOnly) {
+    double Sum = 0;
+    if (Col < 0)
+        return 0;
+    for (int R = 1; R < Grid->RowCount(); ++R) {
+        QString Text = Grid->Cells(Col, R).trimmed();
+        if (Text.isEmpty())
+            continue;
+        if (FirstWordOnly)
+            Text = Text.section(QLatin1Char(' '), 0, 0);
+        double Value = 0;
+        if (ReportCellNumber(Text, Value))
+            Sum += Value;
+    }
+    return Sum;
+}
+
+int StarredColumn(TStringGrid* Grid, const QString& Caption) {
+    const int Behind = GetColumnIndexByCaption(Grid, Caption + QLatin1Char('*'));
+    return Behind >= 0 ? Behind : GetColumnIndexByCaption(Grid, QLatin1Char('*') + Caption);
+}
+
+// A grid column's header names the "Bonus In/Out" column.
+bool IsBonusColumn(TStringGrid* Grid, int ACol) {
+    return ACol >= 0 && Grid->Cells(ACol, 0) == cWCTBonusInOut;
+}
+
+} // namespace
+
+// --- profit switch ---
+
+bool TReportsPage::ReportTradeProfitInPips() const {
+    const TProfit& P = MF.Filters.ProfitReportTrade;
+    return P.Pips && !P.Currency;
+}
+
+bool TReportsPage::ReportTradeProfitInMoney() const {
+    return !ReportTradeProfitInPips();
+}
+
+void TReportsPage::SetReportTradeProfit(bool InMoney) {
+    MF.Filters.ProfitReportTrade.Currency = InMoney;
+    MF.Filters.ProfitReportTrade.Pips = !InMoney;
+}
+
+double TReportsPage::GetProfitDeals(const std::vector<TDeal*>& Deals) const {
+    double Sum = 0;
+    const bool Money = ReportTradeProfitInMoney(), Pips = ReportTradeProfitInPips();
+    for (const TDeal* D : Deals) {
+        if (!D)
+            continue;
+        if (Money)
+            Sum += D->Profit;
+        if (Pips)
+            Sum += D->Pips();
+    }
+    return Sum;
+}
+
+double TReportsPage::GetVolumeDeals(const std::vector<TDeal*>& Deals) {
+    double Sum = 0;
+    for (const TDeal* D : Deals)
+        if (D)
+            Sum += std::fabs(D->Volume);
+    return Sum;
+}
+
+// --- rebuilds ---
+
+bool TReportsPage::IsReportShown(int Report) const {
+    return MF.ActiveTab() == 3 && Button(Report)->Tag == 1;
+}
+
+void TReportsPage::RefreshReportAccountGrid() {
+    TSortManager* Sort = MF.SortManager();
+    // The sort thread takes one request at a time and drops one made while another waits: a report
+    // out of view would push out the one in view. Its button queues it again when it is shown.
+    if (!Sort || !IsReportShown(1))
+        return;
+    TGridSelectionInput In;
+    In.Data = MF.Data;
+    In.LocalPagination = MF.LocalPagination;
+    In.SearchFields = MF.FilterSearchFields;
+    In.ReportAccount = MF.FilterReportAccount;
+    In.ReportAccountSearch = {ReportAccountSearchKey, false};
+    In.ReportAccountGroupType = ItemText(ReportAccountTypeCmb, MF.FilterReportAccount.GroupTypeIndex);
+    In.ReportAccountTradeType =
+        MF.Data->ServerMainSettingsInfo.TradeInMoney
+            ? ItemText(ReportAccountTypeTradeGroupsCmb, MF.FilterReportAccount.GroupTradeTypeIndex)
+            : cAllGroup;
+    Sort->AddSort(sReportAccount, CollectReportAccountTraders(In));
+}
+
+void TReportsPage::RefreshReportTradeGrid() {
+    TSortManager* Sort = MF.SortManager();
+    if (!Sort || !IsReportShown(0))
+        return;
+    TGridSelectionInput In;
+    In.Data = MF.Data;
+    In.LocalPagination = MF.LocalPagination;
+    In.SearchFields = MF.FilterSearchFields;
+    In.ReportTradePeriodIsFirstItem = ReportTradeDateCmb->currentIndex() == 0;
+    In.ReportTradeGroupType = ItemText(ReportTradeGroupTypeCmb, MF.FilterReportTrade.GroupTypeIndex);
+    In.ReportTradeTradeType = MF.Data->ServerMainSettingsInfo.TradeInMoney
+                                  ? ItemText(ReportTradeTypeTradeCmb, MF.FilterReportTrade.GroupTradeTypeIndex)
+                                  : cAllGroup;
+    Sort->AddSort(sReportTrade, CollectReportTradeDeals(In, MF.FilterReportTrade));
+}
+
+void TReportsPage::RefreshReportGroupGrid() {
+    TStringGrid* Grid = MF.ReportGroupGrid;
+    // The sums are those of the last download; before one there is nothing to show.
+    std::vector<const Structure::TGroup*> Shown;
+    if (MF.IsGroupReportsLoaded) {
+        const int Type = MF.Filters.FilterReportGroup.GroupTypeIndex;
+        const Structure::TGroups& Groups = *MF.Data->Groups();
+        for (int I = 0; I < Groups.Count(); ++I) {
+            const Structure::TGroup* G = Groups.At(I);
+            if (G && (Type <= 0 || (Type == 1) == G->GroupIsDemo))
+                Shown.push_back(G);
+        }
+    }
+    Grid->BeginUpdate();
+    Grid->ClearNormalCells();
+    Grid->SetRowCount(int(std::max<size_t>(1, Shown.size())) + 1);
+    int Row = 1;
+    for (const Structure::TGroup* G : Shown)
+        DrawReportGroupGrid(Grid, G, Row, MF.Data->ServerMainSettingsInfo.TradeInMoney);
+    Grid->SetRowCount(std::max(2, Row));
+    // The grid keeps the order its head was last clicked for.
+    if (Grid->SortSettings.Column >= 0 && Row > 2)
+        Grid->QSort();
+    Grid->EndUpdate();
+    if (IsReportShown(2))
+        RefreshStatusBarPanelForReportGroup();
+}
+
+void TReportsPage::FillSortedGrid(const TSortedRows& Rows) {
+    const bool Trade = Rows.GridType == sReportTrade;
+    TStringGrid* Grid = Trade ? MF.ReportTradeGrid : MF.ReportAccountGrid;
+    Grid->BeginUpdate();
+    Grid->ClearNormalCells();
+    Grid->SetRowCount(int(std::max<size_t>(1, Rows.IDs.size())) + 1);
+    int Row = 1;
+    if (Trade) {
+        TReportTradeGridIndexes Indexes;
+        Indexes.Init(Grid);
+        TReportTradeContext Context;
+        Context.Data = MF.Data;
+        Context.ProfitInMoney = ReportTradeProfitInMoney();
+        Context.ProfitInPips = ReportTradeProfitInPips();
+        for (int ID : Rows.IDs)
+            DrawReportTradeGrid(Grid, MF.Data->DealByID(ID), Row, Indexes, Context);
+    } else {
+        TReportAccountGridIndexes Indexes;
+        Indexes.Init(Grid);
+        TAccountRowContext Context;
+        Context.Data = MF.Data;
+        Context.SearchFields = MF.FilterSearchFields;
+        Context.SearchText = ReportAccountSearchKey;
+        const Structure::TMainFilter* Main = MF.Data->MainFilter();
+        for (int ID : Rows.IDs)
+            DrawReportAccountsGrid(Grid, Main->GetTraderByID(ID), Row, Indexes, Context);
+    }
+    Grid->SetRowCount(std::max(2, Row));
+    Grid->EndUpdate();
+    if (Rows.IsServerPage)
+        if (const TPaginationSortSave* E = MF.ServerPaging()->Entry(Rows.GridType))
+            MF.AccountsCountLbl->setText((Trade ? cSPOperations : cSPAccounts) + QStringLiteral(": ") +
+                                         QString::number(E->FullRecordsCount));
+    if (Trade) {
+        if (IsReportShown(0))
+            RefreshStatusBarPanelForReportTrade();
+        RememberReportTradeDeal(Grid->Row());
+    }
+}
+
+// --- status-bar totals ---
+
+void TReportsPage::RefreshStatusBarPanelForReportTrade() {
+    TStringGrid* Grid = MF.ReportTradeGrid;
+    double Profit = 0, Volume = 0;
+    if (MF.IsReportTradeLoaded && Grid->RowCount() > 1) {
+        Profit = ColumnSum(Grid, GetColumnIndexByCaption(Grid, cWCTTradePositionsFormProfitByPosition), false);
+        Volume = ColumnSum(Grid, GetColumnIndexByCaption(Grid, cWCTTradePositionsFormVolume), true);
+    }
+    // The user's decimal separator and no thousands separators, as every number of the window.
+    MF.SetStatusPanelText(0, cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") + FormatGeneral(Profit) +
+                                 QStringLiteral("    ") + cWCTPositionsVolume + QStringLiteral(": ") +
+                                 FormatFixed(Volume, 2));
+}
+
+void TReportsPage::RefreshStatusBarPanelForReportGroup() {
+    TStringGrid* Grid = MF.ReportGroupGrid;
+    double Equity = 0, InOut = 0;
+    if (Grid->RowCount() > 1) {
+        Equity = ColumnSum(Grid, StarredColumn(Grid, cWCTAccountListFormEquity), false);
+        InOut = ColumnSum(Grid, StarredColumn(Grid, cNTCInOut), false);
+    }
+    MF.SetStatusPanelText(0, cWCTAccountListFormEquity + QStringLiteral("*: ") + FormatFixed(Equity, 2) +
+                                 QStringLiteral("    ") + cNTCInOut + QStringLiteral("*: ") + FormatFixed(InOut, 2) +
+                                 QStringLiteral("    * - ") + cMFWithoutBonuses);
+}
+
+// --- grids' events ---
+
+void TReportsPage::HookGrids() {
+    for (auto [Grid, GridType] :
+         {std::pair{MF.ReportAccountGrid, sReportAccount}, std::pair{MF.ReportTradeGrid, sReportTrade}}) {
+        // Pages of a sorted array: the grid never sorts its own rows.
+        Grid->SortSettings.Show = false;
+        Grid->OnClickCell = [this, Grid](int ARow, int ACol) {
+            if (ARow == 0)
+                ReportGridHeadClick(Grid, ACol);
+        };
+    }
+    MF.ReportAccountGrid->OnDblClickCell = [this](int ARow, int) { ReportAccountGridDblClickCell(ARow); };
+    TStringGrid* Trade = MF.ReportTradeGrid;
+    Trade->SetImages(PositionGridImages());
+    Trade->Bands().Active = true;
+    Trade->OnCellChanging = [this](int OldRow, int, int NewRow, int, bool&) {
+        ReportTradeGridCellChanging(OldRow, NewRow);
+    };
+    Trade->OnRowChanging = [this](int, int NewRow) { RememberReportTradeDeal(NewRow); };
+    Trade->OnRightClickCell = [this, Trade](int ARow, int) {
+        FRightClickRow = ARow;
+        if (ARow > 0)
+            SelectGridRow(Trade, ARow, false);
+    };
+    Trade->OnDblClickCell = [this](int ARow, int) {
+        if (ARow > 0)
+            AReportModifyOperationExecute();
+    };
+    TStringGrid* Group = MF.ReportGroupGrid;
+    Group->SortSettings.Show = true;
+    Group->SortSettings.InitSortDirection = sdDescending;
+    Group->OnGetFormat = [](TStringGrid* Grid, int ACol, TSortStyle& Style) {
+        Style = IsBonusColumn(Grid, ACol) ? ssRaw : ssAutomatic;
+    };
+    Group->OnRawCompare = [this](TStringGrid*, int ACol, int Row1, int Row2, int& Res) {
+        ReportGroupGridRawCompare(ACol, Row1, Row2, Res);
+    };
+}
+
+void TReportsPage::ReportGridHeadClick(TStringGrid* Grid, int ACol) {
+    TSortManager* Sort = MF.SortManager();
+    if (!Sort || ACol < 0)
+        return;
+    const TGridType GridType = Grid == MF.ReportTradeGrid ? sReportTrade : sReportAccount;
+    Sort->SaveSort(GridType, Grid, ACol);
+    if (!MF.LocalPagination) {
+        if (TServerPaginator* SP = MF.ServerPaging())
+            SP->SendMessage();
+        return;
+    }
+    Sort->Clear();
+    MF.UpdateAutomaticSort(false);
+    MF.RefreshOrAddQueueGrid(GridType);
+}
+
+void TReportsPage::ReportAccountGridDblClickCell(int ARow) {
+    MF.AccountPages->SelectCurrentUserInGrid(MF.ReportAccountGrid, ARow);
+    if (MF.CurrentTraderID != -1 && MF.AClientOperation && MF.AClientOperation->isEnabled())
+        MF.AClientOperation->trigger();
+}
+
+void TReportsPage::ReportAccountPopupPopup() {
+    TStringGrid* Grid = MF.ReportAccountGrid;
+    MF.AccountPages->SelectCurrentUserInGrid(Grid, Grid->Row());
+    if (ClientOperationsReportAccountMenuItem)
+        ClientOperationsReportAccountMenuItem->setEnabled(MF.CurrentTraderID != -1);
+}
+
+void TReportsPage::ReportTradeGridCellChanging(int OldRow, int NewRow) {
+    if (OldRow == NewRow)
+        return;
+    TStringGrid* Grid = MF.ReportTradeGrid;
+    const bool Money = ReportTradeProfitInMoney();
+    if (OldRow > 0 && OldRow < Grid->RowCount())
+        ColorRowByProfit(Grid, OldRow, OldRow % 2 ? Grid->Bands().PrimaryColor : Grid->Bands().SecondaryColor,
+                         Money, true);
+    if (NewRow > 0 && NewRow < Grid->RowCount())
+        ColorRowByProfit(Grid, NewRow, ColorFromTColor(cSelectedCellColor), Money, true);
+}
+
+int TReportsPage::DealIDOfRow(int ARow) const {
+    TStringGrid* Grid = MF.ReportTradeGrid;
+    const int Col = GetColumnIndexByCaption(Grid, cWCTOperationNumberOperation);
+    if (Col < 0 || ARow < 1 || ARow >= Grid->RowCount())
+        return -1;
+    bool Ok = false;
+    const int ID = Grid->Cells(Col, ARow).trimmed().toInt(&Ok);
+    return Ok ? ID : -1;
+}
+
+void TReportsPage::RememberReportTradeDeal(int ARow) {
+    if (QAction* A = MF.ActionByName(QStringLiteral("ARecoverToPosition")))
+        A->setProperty("Tag", std::max(0, DealIDOfRow(ARow)));
+}
+
+void TReportsPage::ReportTradePopupPopup(int ARow) {
+    QAction* Recover = MF.ActionByName(QStringLiteral("ARecoverToPosition"));
+    if (!Recover)
+        return;
+    const int ID = DealIDOfRow(ARow);
+    const bool Known = ID >= 0 && MF.Data->Deals()->GetById(ID);
+    Recover->setEnabled(Known);
+    if (Known)
+        Recover->setProperty("Tag", ID);
+    // An option deal is not restored to a position.
+    const int TypeCol = GetColumnIndexByCaption(MF.ReportTradeGrid, cWCTOperationOperationType);
+    if (TypeCol >= 0 && ARow > 0 && ARow < MF.ReportTradeGrid->RowCount() &&
+        nlOptionSettingsList::IsOptionTypeName(MF.ReportTradeGrid->Cells(TypeCol, ARow)))
+        Recover->setEnabled(false);
+}
+
+void TReportsPage::ProfitReportTradeMenuItemClick() {
+    if (QAction* Pips = MF.ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem")))
+        Pips->setChecked(ReportTradeProfitInPips());
+    if (QAction* Money = MF.ActionByName(QStringLiteral("ProfitinMoneyReportTradeMenuItem")))
+        Money->setChecked(ReportTradeProfitInMoney());
+}
+
+void TReportsPage::ProfitinMoneyReportTradeMenuItemClick(QAction* Item) {
+    SetReportTradeProfit(Item->objectName() == QLatin1String("ProfitinMoneyReportTradeMenuItem"));
+    if (TSortManager* Sort = MF.SortManager())
+        Sort->UpdateSort(sReportTrade, MF.ReportTradeGrid);
+    MF.RefreshOnMessage(21);
+}
+
+void TReportsPage::AReportModifyOperationExecute() {
+    if (!MF.Access.IsInRights(211))
+        return;
+    TStringGrid* Grid = MF.ReportTradeGrid;
+    const TDeal* Deal = MF.Data->DealByID(DealIDOfRow(Grid->Row()));
+    if (!Deal || !MF.Data->MainFilter()->GetTraderByID(Deal->TraderID))
+        return;
+    TDealParams P;
+    P.OperationID = Deal->ID;
+    P.TraderID = Deal->TraderID;
+    P.SymbolName = Deal->SymbolName;
+    P.OperationType = Deal->OperationType;
+    P.Volume = Deal->Volume;
+    P.Margin = Deal->Margin;
+    P.OpenDateTime = Deal->OpenDate;
+    P.CloseDateTime = Deal->CloseDate;
+    P.OpenPrice = Deal->OpenPrice;
+    P.ClosePrice = Deal->ClosePrice;
+    P.QuoteClosePrice = Deal->QuoteClosePrice;
+    P.DepositClosePrice = Deal->DepositClosePrice;
+    P.TakeProfit = Deal->TakeProfit;
+    P.StopLoss = Deal->StopLoss;
+    P.SpendBonus = Deal->SpendBonus;
+    P.Swap = Deal->Swap;
+    P.TypeOfClosure = Deal->TypeOfClosure;
+    P.Commission = Deal->Commission;
+    P.Profit = Deal->Profit;
+    if (ShowChangeOperation)
+        ShowChangeOperation(P);
+}
+
+void TReportsPage::ReportGroupGridRawCompare(int ACol, int Row1, int Row2, int& Res) {
+    TStringGrid* Grid = MF.ReportGroupGrid;
+    if (!IsBonusColumn(Grid, ACol))
+        return;
+    // The values, not their texts: a cell that is no pair of numbers sorts as 0.
+    double Key1 = 0, Key2 = 0;
+    if (!BonusInOutKey(Grid->Cells(ACol, Row1), Key1))
+        Key1 = 0;
+    if (!BonusInOutKey(Grid->Cells(ACol, Row2), Key2))
+        Key2 = 0;
+    Res = std::fabs(Key1 - Key2) <= 0.01 ? 0 : Key1 < Key2 ? -1 : 1;
+}
+
+// --- popups ---
+
+void TReportsPage::HookPopups() {
+    auto Insert = [](QMenu* Popup, const QString& Name, QAction* Action) {
+        auto* Item = new QAction(Popup);
+        Item->setObjectName(Name);
+        QAction* Before = Popup->actions().value(0);
+        Popup->insertAction(Before, Item);
+        if (Action) {
+            // The item shows and runs its action.
+            auto Sync = [Item, Action] {
+                Item->setText(Action->text());
+                Item->setVisible(Action->isVisible());
+                Item->setEnabled(Action->isEnabled());
+            };
+            Sync();
+            QObject::connect(Action, &QAction::changed, Item, Sync);
+            QObject::connect(Item, &QAction::triggered, Action, &QAction::trigger);
+        }
+        return Item;
+    };
+    if (QMenu* Popup = MF.MenuByName(QStringLiteral("ReportAccountPopup"))) {
+        ClientOperationsReportAccountMenuItem =
+            Insert(Popup, QStringLiteral("ClientOperationsReportAccountMenuItem"), MF.AClientOperation);
+        Popup->insertSeparator(Popup->actions().value(1));
+        connect(Popup, &QMenu::aboutToShow, this, [this] { ReportAccountPopupPopup(); });
+    }
+    if (QMenu* Popup = MF.MenuByName(QStringLiteral("ReportTradePopup"))) {
+        // In reverse: each goes first.
+        RecoverAssets = Insert(Popup, QStringLiteral("RecoverAssets"), MF.ActionByName(QStringLiteral("ARecoverAssets")));
+        RecoverToPosition =
+            Insert(Popup, QStringLiteral("RecoverToPosition"), MF.ActionByName(QStringLiteral("ARecoverToPosition")));
+        ReportModifyOperation = Insert(Popup, QStringLiteral("ReportModifyOperation"),
+                                       MF.ActionByName(QStringLiteral("AReportModifyOperation")));
+        connect(Popup, &QMenu::aboutToShow, this, [this] {
+            // The row under the cursor, or the current one when the popup came from the keyboard.
+            const int Row = FRightClickRow > 0 ? FRightClickRow : MF.ReportTradeGrid->Row();
+            FRightClickRow = -1;
+            ReportTradePopupPopup(Row);
+        });
+        if (QAction* Modify = MF.ActionByName(QStringLiteral("AReportModifyOperation")))
+            connect(Modify, &QAction::triggered, this, [this] { AReportModifyOperationExecute(); });
+        if (QMenu* Profit = Popup->findChild<QMenu*>(QStringLiteral("ProfitReportTradeMenuItem")))
+            connect(Profit, &QMenu::aboutToShow, this, [this] { ProfitReportTradeMenuItemClick(); });
+        for (const char* Name : {"ProfitinMoneyReportTradeMenuItem", "ProfitInPipsReportTradeMenuItem"})
+            if (QAction* Item = MF.ActionByName(QLatin1String(Name))) {
+                Item->setCheckable(true);
+                connect(Item, &QAction::triggered, this, [this, Item] { ProfitinMoneyReportTradeMenuItemClick(Item); });
+            }
+    }
+}

@@ -1,0 +1,384 @@
+// The reports tab against the demo peer: each report downloaded for a chosen period and group (or
+// group type), its rows and status-bar totals equal to sums over the demo broker's deposits and
+// deals of that period, and a refused or unanswered report request leaving the page usable with
+// the retry notice.
+
+#include "mainaccounts/MainAccounts_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/all_codes_Unit.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "ClientLayer/ui/CommonFunctions_Periods.h"
+#include "grids/ReportGridFill.h"
+#include "main/FilterComboBox.h"
+#include "main/pages/ReportsPage.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+// The generated history lies around 1 March 2025 (the data set's reference day).
+constexpr double cBaseDay = 45717.0;
+
+enum : int { rpTrade = 0, rpAccount = 1, rpGroup = 2 };
+
+// An account's sums over a period, straight from the demo data: deposits dated and deals closed in
+// it (both ends inclusive).
+struct TExpected {
+    double Input = 0, Output = 0, History = 0, Volume = 0, Balance = 0;
+    int Deals = 0;
+};
+
+TExpected PeriodOf(const TDemoAccount& A, double From, double To) {
+    TExpected E;
+    for (const TDemoDeposit& D : A.Deposits)
+        if (D.Date >= From && D.Date <= To)
+            (D.Amount >= 0 ? E.Input : E.Output) += std::fabs(D.Amount);
+    for (const TDemoDeal& D : A.Deals)
+        if (D.CloseDate >= From && D.CloseDate <= To) {
+            E.History += D.Profit;
+            E.Volume += D.Volume;
+            ++E.Deals;
+        }
+    E.Balance = A.Balance();
+    return E;
+}
+
+double Number(const QString& Text) {
+    double Value = 0;
+    EXPECT_TRUE(ReportCellNumber(Text.section(QLatin1Char(' '), 0, 0), Value)) << Text.toStdString();
+    return Value;
+}
+
+class MainReportsTest : public MainAccountsTest {
+protected:
+    TReportsPage& Page() { return *Main->ReportsPage; }
+
+    // Shows the reports tab and the report of that place in the bar.
+    void OpenReport(int Report) {
+        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(3).center());
+        Pump(20);
+        QTest::mouseClick(Main->ReportPages[Report].Button, Qt::LeftButton);
+        Pump(20);
+        ASSERT_EQ(Main->ReportPages[Report].Button->Tag, 1);
+        ASSERT_FALSE(Main->ReportPages[Report].Page->isHidden());
+        // The account and trade reports are paged: the page bar stands above their grids.
+        if (Report != rpGroup) {
+            EXPECT_TRUE(Main->PaginatorPnl->isVisible() &&
+                        Main->ReportPages[Report].Page->isAncestorOf(Main->PaginatorPnl));
+        }
+    }
+
+    // A choice in a filter combo as the manager makes it.
+    static void Choose(TFilterComboBox* Combo, int Index) {
+        Combo->setCurrentIndex(Index);
+        Q_EMIT Combo->activated(Index);
+    }
+    // The group list at the group of that name.
+    void ChooseGroup(TFilterComboBox* Combo, const QString& Name) {
+        Combo->showPopup();
+        Combo->hidePopup();
+        const QString Description = GetGroupDescription(*Main->Data->Groups(), Name);
+        const int Index = Combo->findText(Description);
+        ASSERT_GE(Index, 0) << Name.toStdString();
+        Choose(Combo, Index);
+    }
+    // "Choose" of a period list, answered with these days.
+    void ChoosePeriod(TFilterComboBox* Combo, double From, double To) {
+        Page().PeriodDialog = [From, To](TDateTime& Start, TDateTime& End) {
+            Start = From;
+            End = To;
+            return true;
+        };
+        Choose(Combo, cMonthChoose);
+    }
+
+    // Clicks the download button and waits for the report's last part and its rebuild.
+    bool Download(QPushButton* Button, const std::function<bool()>& Loaded, TStringGrid* Grid) {
+        // Rows of an earlier download are no sign of this one.
+        ClearPaginationGrid(Grid);
+        QTest::mouseClick(Button, Qt::LeftButton);
+        if (!PumpUntil(Loaded, std::chrono::seconds(20)))
+            return false;
+        const int Before = Main->RebuildCounts.value(
+            Grid == Main->ReportTradeGrid ? sReportTrade : Grid == Main->ReportAccountGrid ? sReportAccount
+                                                                                            : sReportGroup);
+        Clock->Advance(2100);
+        return PumpUntil([&] {
+            Clock->Advance(1100);
+            const TGridType T = Grid == Main->ReportTradeGrid    ? sReportTrade
+                                : Grid == Main->ReportAccountGrid ? sReportAccount
+                                                                  : sReportGroup;
+            return Main->RebuildCounts.value(T) > Before && Main->QueuedGrids().isEmpty();
+        }) && PumpUntil([&] {
+                   // The sort thread writes the rows after it reports its sort finished.
+                   const int Number = GetColumnIndexByCaption(Grid, Grid == Main->ReportGroupGrid
+                                                                        ? cMGroup
+                                                                        : cWCTOperationNumberOperation);
+                   return Grid->RowCount() > 2 && !Grid->Cells(Number, Grid->RowCount() - 1).isEmpty();
+               });
+    }
+
+    QString Cell(TStringGrid* Grid, const QString& Caption, int Row) {
+        const int Col = GetColumnIndexByCaption(Grid, Caption);
+        EXPECT_GE(Col, 0) << Caption.toStdString();
+        return Grid->Cells(Col, Row);
+    }
+
+    // The accounts the super manager sees, by ID, with their sums over the period (group: any when
+    // empty).
+    std::map<int, TExpected> ExpectedAccounts(double From, double To, const QString& GroupName) {
+        return Peer->WithData([&](TDemoDataSet& D) {
+            std::map<int, TExpected> R;
+            const TDemoGroup* G = GroupName.isEmpty() ? nullptr : D.FindGroupByName(GroupName);
+            for (const TDemoAccount& A : D.Accounts)
+                if (D.Sees(*D.FindManager(TDemoDataSet::cSuperManager), A.GroupID) && (!G || A.GroupID == G->ID))
+                    R[A.ID] = PeriodOf(A, From, To);
+            return R;
+        });
+    }
+};
+
+TEST_F(MainReportsTest, AccountReportShowsEachAccountsSumsOfThePeriodAndGroup) {
+    ASSERT_TRUE(LoginToDemo());
+    OpenReport(rpAccount);
+    struct TCase {
+        const char* Name;
+        QString Group;
+        double From, To;
+    };
+    const TCase Cases[] = {
+        {"all groups, ten days of deals", QString(), cBaseDay - 40, cBaseDay - 30},
+        {"Real USD, the last half year", QStringLiteral("Real USD"), cBaseDay - 180, cBaseDay},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        if (C.Group.isEmpty())
+            Choose(Page().ReportAccountGroupsCmb, 0);
+        else
+            ChooseGroup(Page().ReportAccountGroupsCmb, C.Group);
+        ChoosePeriod(Page().ReportAccountPeriodCmb, C.From, C.To);
+        const int Before = RequestsOf(1161);
+        ASSERT_TRUE(Download(Main->ReportAccountDownloadButton, [&] { return Main->IsAccountReportsLoaded && RequestsOf(1161) > Before + 1; },
+                             Main->ReportAccountGrid));
+        const std::map<int, TExpected> Expected = ExpectedAccounts(C.From, EndOfTheDay(C.To), C.Group);
+        EXPECT_EQ(Main->AccountsCountText(), cSPAccounts + QStringLiteral(": %1").arg(Expected.size()));
+        TStringGrid* Grid = Main->ReportAccountGrid;
+        ASSERT_GT(Grid->RowCount(), 2);
+        for (int R = 1; R < Grid->RowCount(); ++R) {
+            const int ID = Cell(Grid, cWCTOperationNumberOperation, R).toInt();
+            ASSERT_TRUE(Expected.count(ID)) << "row " << R << " account " << ID;
+            const TExpected& E = Expected.at(ID);
+            EXPECT_NEAR(Number(Cell(Grid, cWCTOperationDepositInputMoney, R)), E.Input, 0.005) << ID;
+            EXPECT_NEAR(Number(Cell(Grid, cWCTOperationDepositOutputMoney, R)), E.Output, 0.005) << ID;
+            EXPECT_NEAR(Number(Cell(Grid, cNTCInOut, R)), E.Input - E.Output, 0.005) << ID;
+            EXPECT_NEAR(Number(Cell(Grid, cWCTDeals, R)), E.History, 0.005) << ID;
+            EXPECT_EQ(Cell(Grid, cMVolumeOfTransactions, R), MoneyText(E.Volume) + QStringLiteral(" ") + cOFLot);
+            if (!C.Group.isEmpty()) {
+                EXPECT_EQ(Cell(Grid, cMGroup, R), C.Group);
+            }
+        }
+    }
+    SavePicture(Main.get(), QStringLiteral("reports-account"));
+}
+
+TEST_F(MainReportsTest, AccountReportSearchNarrowsTheRowsAndClearingBringsThemBack) {
+    ASSERT_TRUE(LoginToDemo());
+    OpenReport(rpAccount);
+    ChoosePeriod(Page().ReportAccountPeriodCmb, cBaseDay - 400, cBaseDay);
+    ASSERT_TRUE(Download(Main->ReportAccountDownloadButton, [&] { return Main->IsAccountReportsLoaded; },
+                         Main->ReportAccountGrid));
+    TStringGrid* Grid = Main->ReportAccountGrid;
+    const QString Wanted = Cell(Grid, cWCTOperationNumberOperation, 1);
+    QLineEdit* Edit = Page().SearchInReportEdt;
+    QTest::mouseClick(Edit, Qt::LeftButton);
+    QTest::keyClicks(Edit, Wanted.left(1));
+    EXPECT_FALSE(Page().SearchInReportBtn->isEnabled()) << "one letter is no search";
+    QTest::keyClicks(Edit, Wanted.mid(1));
+    ASSERT_TRUE(Page().SearchInReportBtn->isEnabled());
+    QTest::keyClick(Edit, Qt::Key_Return);
+    ASSERT_TRUE(Rebuild(
+        Grid, [&] { return Grid->RowCount() == 2 && Cell(Grid, cWCTOperationNumberOperation, 1) == Wanted; }));
+    EXPECT_EQ(Cell(Grid, cWCTOperationNumberOperation, 1), Wanted);
+    SavePicture(Main.get(), QStringLiteral("reports-account-search"));
+    // Back to empty: the full list returns without a click.
+    Edit->selectAll();
+    QTest::keyClick(Edit, Qt::Key_Delete);
+    EXPECT_TRUE(Page().ReportAccountSearchKey.isEmpty());
+    EXPECT_TRUE(Rebuild(Grid, [&] {
+        return Grid->RowCount() > 2 && !Cell(Grid, cWCTOperationNumberOperation, Grid->RowCount() - 1).isEmpty();
+    }));
+}
+
+TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {
+    ASSERT_TRUE(LoginToDemo());
+    OpenReport(rpTrade);
+    ChooseGroup(Page().ReportTradeGroupsCmb, QStringLiteral("Real USD"));
+    ChoosePeriod(Page().ReportTradeDateCmb, cBaseDay - 40, cBaseDay - 25);
+    ASSERT_TRUE(Download(Main->ReportTradeDownloadButton,
+                         [&] { return Main->IsReportTradeLoaded && !Main->LockedWindows().IsLocked(WindowClass::TMainForm); },
+                         Main->ReportTradeGrid));
+    // The deals of Real USD's accounts closed within the period, by ID.
+    std::map<int, TDemoDeal> Expected = Peer->WithData([&](TDemoDataSet& D) {
+        std::map<int, TDemoDeal> R;
+        const int Group = D.FindGroupByName(QStringLiteral("Real USD"))->ID;
+        for (const TDemoAccount& A : D.Accounts)
+            if (A.GroupID == Group)
+                for (const TDemoDeal& Deal : A.Deals)
+                    if (Deal.CloseDate >= cBaseDay - 40 && Deal.CloseDate <= EndOfTheDay(cBaseDay - 25))
+                        R[Deal.ID] = Deal;
+        return R;
+    });
+    ASSERT_FALSE(Expected.empty());
+    ASSERT_LE(Expected.size(), 50u) << "one page";
+    TStringGrid* Grid = Main->ReportTradeGrid;
+    ASSERT_EQ(Grid->RowCount() - 1, int(Expected.size()));
+    EXPECT_EQ(Main->AccountsCountText(), cSPOperations + QStringLiteral(": %1").arg(Expected.size()));
+    double Profit = 0, Volume = 0;
+    for (int R = 1; R < Grid->RowCount(); ++R) {
+        const int ID = Cell(Grid, cWCTOperationNumberOperation, R).toInt();
+        ASSERT_TRUE(Expected.count(ID)) << "row " << R;
+        const TDemoDeal& D = Expected.at(ID);
+        EXPECT_EQ(Cell(Grid, cWCTTradePositionsFormProfitByPosition, R), FormatFixed(D.Profit, 2));
+        EXPECT_EQ(Cell(Grid, cWCTClientsPositionsSymbol, R), D.Symbol);
+        EXPECT_EQ(Cell(Grid, cMGroup, R), QStringLiteral("Real USD"));
+        // The opening and closing types of the demo's deals.
+        int Image = -1;
+        EXPECT_EQ(Cell(Grid, cHOGPositionOpeningType, R), OpeningTypeText(D.OpeningOrder, Image));
+        EXPECT_FALSE(Cell(Grid, cWCTOperationCloseType, R).isEmpty()) << "code " << D.TypeOfClosure;
+        Profit += D.Profit;
+        Volume += D.Volume;
+    }
+    // Profit as the cells add up, the volume with two decimals.
+    const QString Status = Main->StatusPanelText(0);
+    EXPECT_EQ(Status, cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
+                          FormatGeneral(std::round(Profit * 100) / 100) + QStringLiteral("    ") +
+                          cWCTPositionsVolume + QStringLiteral(": ") + FormatFixed(Volume, 2))
+        << Status.toStdString();
+    SavePicture(Main.get(), QStringLiteral("reports-trade"));
+
+    // As points: the same rows, the pips in black, the totals in points.
+    Page().ProfitinMoneyReportTradeMenuItemClick(Main->ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem")));
+    EXPECT_TRUE(Page().ReportTradeProfitInPips());
+    auto PipsShown = [&] {
+        for (int R = 1; R < Grid->RowCount(); ++R) {
+            const Structure::TDeal* Deal = Main->Data->DealByID(Cell(Grid, cWCTOperationNumberOperation, R).toInt());
+            if (!Deal || Cell(Grid, cWCTTradePositionsFormProfitByPosition, R) != Deal->FormattedPips())
+                return false;
+        }
+        return Main->IsSortFinished();
+    };
+    EXPECT_TRUE(Rebuild(Grid, PipsShown));
+    EXPECT_EQ(Grid->RowCount() - 1, int(Expected.size()));
+    EXPECT_EQ(Grid->FontColors(GetColumnIndexByCaption(Grid, cWCTTradePositionsFormProfitByPosition), 1),
+              QColor(Qt::black));
+}
+
+TEST_F(MainReportsTest, GroupReportShowsTheLiveGroupsSumsAndTheirStarredTotals) {
+    ASSERT_TRUE(LoginToDemo());
+    OpenReport(rpGroup);
+    Choose(Page().ReportGroupTypeCmb, 2); // "Live"
+    ChoosePeriod(Page().ReportGroupPeriodCmb, cBaseDay - 50, cBaseDay - 20);
+    ASSERT_TRUE(Download(Main->ReportGroupDownloadButton, [&] { return Main->IsGroupReportsLoaded; },
+                         Main->ReportGroupGrid));
+    struct TGroupSums {
+        double Input = 0, Output = 0, History = 0, Balance = 0;
+    };
+    std::map<QString, TGroupSums> Expected = Peer->WithData([&](TDemoDataSet& D) {
+        std::map<QString, TGroupSums> R;
+        for (const TDemoAccount& A : D.Accounts) {
+            const TDemoGroup* G = D.FindGroup(A.GroupID);
+            if (G->IsDemo)
+                continue;
+            const TExpected E = PeriodOf(A, cBaseDay - 50, EndOfTheDay(cBaseDay - 20));
+            TGroupSums& S = R[G->Name];
+            S.Input += E.Input;
+            S.Output += E.Output;
+            S.History += E.History;
+            S.Balance += E.Balance;
+        }
+        return R;
+    });
+    TStringGrid* Grid = Main->ReportGroupGrid;
+    ASSERT_EQ(Grid->RowCount() - 1, int(Expected.size()));
+    double Equity = 0, InOut = 0;
+    for (int R = 1; R < Grid->RowCount(); ++R) {
+        const QString Name = Cell(Grid, cMGroup, R);
+        ASSERT_TRUE(Expected.count(Name)) << Name.toStdString();
+        const TGroupSums& S = Expected.at(Name);
+        EXPECT_NEAR(Number(Cell(Grid, cWCTOperationDepositInputMoney, R)), S.Input, 0.005);
+        EXPECT_NEAR(Number(Cell(Grid, cWCTOperationDepositOutputMoney, R)), S.Output, 0.005);
+        EXPECT_NEAR(Number(Cell(Grid, cNTCInOut + QStringLiteral("*"), R)), S.Input - S.Output, 0.005);
+        EXPECT_NEAR(Number(Cell(Grid, cWCTDeals, R)), S.History, 0.005);
+        EXPECT_NEAR(Number(Cell(Grid, cWCTAccountListFormEquity + QStringLiteral("*"), R)), S.Balance, 0.005);
+        Equity += Number(Cell(Grid, cWCTAccountListFormEquity + QStringLiteral("*"), R));
+        InOut += Number(Cell(Grid, cNTCInOut + QStringLiteral("*"), R));
+    }
+    EXPECT_EQ(Main->StatusPanelText(0), cWCTAccountListFormEquity + QStringLiteral("*: ") + FormatFixed(Equity, 2) +
+                                            QStringLiteral("    ") + cNTCInOut + QStringLiteral("*: ") +
+                                            FormatFixed(InOut, 2) + QStringLiteral("    * - ") + cMFWithoutBonuses);
+    SavePicture(Main.get(), QStringLiteral("reports-group"));
+}
+
+// A refused request and one whose rows never come: the busy indicator ends, the window's class is
+// unlocked, the page takes clicks again, the retry notice is shown, and the next download works.
+TEST_F(MainReportsTest, RefusedOrUnansweredReportLeavesThePageUsable) {
+    ASSERT_TRUE(LoginToDemo());
+    struct TCase {
+        const char* Name;
+        int Report, Code;
+        bool Refuse;
+        int TimeoutMs;
+    };
+    const TCase Cases[] = {
+        {"account report refused", rpAccount, 1161, true, 0},
+        {"trade report refused", rpTrade, 1154, true, 0},
+        {"group report unanswered", rpGroup, 1100, false, TReportsPage::cGroupTimeoutMs},
+        {"account report unanswered", rpAccount, 1161, false, TReportsPage::cAccountAndTradeTimeoutMs},
+    };
+    QPushButton* Buttons[] = {Main->ReportTradeDownloadButton, Main->ReportAccountDownloadButton,
+                              Main->ReportGroupDownloadButton};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        OpenReport(C.Report);
+        if (C.Refuse)
+            Peer->RefuseRequests(C.Code, TDemoPeer::cNoRight, 1);
+        else
+            Peer->DropRequests(C.Code, 1);
+        Notices.clear();
+        QTest::mouseClick(Buttons[C.Report], Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([&] { return RequestsOf(C.Code) > 0; }));
+        if (!C.Refuse) {
+            ASSERT_TRUE(Main->IsPreloaderShown());
+            Clock->Advance(1100); // the indicator shows and the page is locked
+            Pump(20);
+            EXPECT_TRUE(Main->LockMainContent());
+            Clock->Advance(C.TimeoutMs + 100);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !Notices.isEmpty(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(Notices.last(), cNFMessage);
+        EXPECT_FALSE(Main->IsPreloaderShown());
+        EXPECT_FALSE(Main->LockMainContent());
+        EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TMainForm));
+        EXPECT_TRUE(Buttons[C.Report]->isEnabled());
+        EXPECT_TRUE(Main->BookmarksTabSet->isEnabled());
+        EXPECT_TRUE(Main->ReportPages[C.Report].Grid->isEnabled());
+    }
+    // Served again: the download goes through.
+    OpenReport(rpGroup);
+    ASSERT_TRUE(Download(Main->ReportGroupDownloadButton, [&] { return Main->IsGroupReportsLoaded; },
+                         Main->ReportGroupGrid));
+    EXPECT_GT(Main->ReportGroupGrid->RowCount(), 2);
+}
+
+} // namespace
