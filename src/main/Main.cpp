@@ -4,6 +4,7 @@
 
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
+#include "main/pages/CoveragePage.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/SymbolsPage.h"
 
@@ -86,11 +87,13 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     AccountPages = std::make_unique<TAccountPages>(*this);
     PositionsPane = std::make_unique<TPositionsPane>(*this);
     SymbolsPage = std::make_unique<TSymbolsPage>(*this);
+    CoveragePage = std::make_unique<TCoveragePage>(*this);
     CreateControls();
     CreateMenus();
     CreateGridMenus();
     CreateRightsControls();
     SymbolsPage->CreateControls();
+    CoveragePage->CreateControls();
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);
     RealServerTimeTmr->OnTimer = [this] { RealServerTimeTmrTimer(); };
@@ -219,7 +222,10 @@ void TMainForm::StartTimerTimer() {
         FillDefaultColumnCoefficients();
         InitLang();
     });
-    Run([this] { AccountPages->FillFilterCombos(); });
+    Run([this] {
+        AccountPages->FillFilterCombos();
+        CoveragePage->FillFilterCombos();
+    });
     Run([this] { StartupGridHead(); });
     Run([this] {
         FProFile = std::make_unique<TOptionsSection>();

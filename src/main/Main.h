@@ -60,6 +60,7 @@ class TConnectionThread;
 class TAccountPages;
 class TPositionsPane;
 class TSymbolsPage;
+class TCoveragePage;
 class TMainDialogs;
 struct TGridHead;
 
@@ -436,7 +437,7 @@ public:
     void UncheckGridHeaderCheckBox(TGridType GridType) override;
     void SetReportTypeTradeVisible(TReportPage, bool) override {}
     void ResizeMenuButton(TReportPage, int, int, int) override {}
-    void FillSummaryLinePositionsInfo(double, double) override {}
+    void FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) override;
     void UpdateGroupNameCmb(const QString& GroupName, const QString& OldGroupName) override;
     void ResetGroupNameFilterCmb() override;
     void ResetDeletedGroupInFilters(const QString& GroupIDText) override;
@@ -478,6 +479,8 @@ public:
     std::unique_ptr<TPositionsPane> PositionsPane;
     // The symbols tab, and the symbol search it shares with the administrator and coverage pages.
     std::unique_ptr<TSymbolsPage> SymbolsPage;
+    // The coverage pages of the risk-management tab.
+    std::unique_ptr<TCoveragePage> CoveragePage;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();

@@ -6,6 +6,7 @@
 #include <QEvent>
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/CoveragePage.h"
 #include "main/MainPaging.h"
 
 #include "ClientLayer/Captions.h"
@@ -448,6 +449,11 @@ void TMainPagingHost::RefreshGrid(TGridType GridType) {
 }
 
 void TMainPagingHost::FillSortedGrid(const TSortedRows& Rows) {
+    if (Rows.GridType == sCoverage || Rows.GridType == sCoverageHedgePositions ||
+        Rows.GridType == sCoveragePositions) {
+        FMain.CoveragePage->FillSortedGrid(Rows);
+        return;
+    }
     // The other paged grids are written by their own pages' fills.
     if (!IsAccountGrid(Rows.GridType))
         return;
@@ -490,8 +496,10 @@ TStringGrid* TMainPagingHost::SortableGrid(TGridType GridType) {
     }
 }
 
-bool TMainPagingHost::IsProfitInMoney(TGridType) {
-    // The profit switches come with the coverage and report pages.
+bool TMainPagingHost::IsProfitInMoney(TGridType GridType) {
+    // The trade report's switch comes with the reports page.
+    if (GridType == sCoverage || GridType == sCoverageHedgePositions)
+        return FMain.CoveragePage->IsProfitInMoney(GridType);
     return true;
 }
 
@@ -600,8 +608,8 @@ QString TMainPagingHost::HeadCaption(TGridType GridType, int Column) {
     return Grid && Column >= 0 && Column < Grid->ColCount() ? Grid->Cells(Column, 0) : QString();
 }
 
-bool TMainPagingHost::IsInCurrency(TGridType) {
-    return true;
+bool TMainPagingHost::IsInCurrency(TGridType GridType) {
+    return IsProfitInMoney(GridType);
 }
 
 Structure::TAdditionalParametersSet TMainPagingHost::CoveragePositionsParameters() {
