@@ -129,6 +129,9 @@ public:
     // The coverage positions grid's selected row: its object when it is a position (or pending
     // order) of its account; ID -1 when it is none.
     TPageItem SelectedPositionsItem() const;
+    // The account of that row of the coverage accounts grid becomes the current one; the hedge
+    // assets below follow.
+    void ChooseCoverageAccount(int ARow);
     void CoveragePositionsGrdClickCell(int ARow, int ACol);
     void CoveragePositionsGrdDblClickCell(int ARow, int ACol);
 

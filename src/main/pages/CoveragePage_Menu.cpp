@@ -56,6 +56,8 @@ void TCoveragePage::HookGrids() {
                 GridHeadClick(GridType, ACol);
             else if (GridType == sCoveragePositions)
                 CoveragePositionsGrdClickCell(ARow, ACol);
+            else if (GridType == sCoverage)
+                ChooseCoverageAccount(ARow);
         };
         // A right click chooses the row the menu acts on.
         Grid->OnRightClickCell = [Grid](int ARow, int) {
@@ -64,16 +66,18 @@ void TCoveragePage::HookGrids() {
         };
     }
     // The coverage positions of the chosen account follow the row.
-    MF.CoverageGrd->OnRowChanging = [this](int, int NewRow) {
-        const qint64 Key = MF.CoverageGrd->RowKey(NewRow);
-        if (Key >= 0 && MF.Data->MainFilter()->GetTraderByID(int(Key))) {
-            MF.CurrentTraderID = int(Key);
-            MF.RefreshOrAddQueueGrid(sHedgeAssets);
-        }
-    };
+    MF.CoverageGrd->OnRowChanging = [this](int, int NewRow) { ChooseCoverageAccount(NewRow); };
     MF.CoveragePositionsGrd->OnDblClickCell = [this](int ARow, int ACol) {
         CoveragePositionsGrdDblClickCell(ARow, ACol);
     };
+}
+
+void TCoveragePage::ChooseCoverageAccount(int ARow) {
+    const qint64 Key = MF.CoverageGrd->RowKey(ARow);
+    if (Key >= 0 && Key != MF.CurrentTraderID && MF.Data->MainFilter()->GetTraderByID(int(Key))) {
+        MF.CurrentTraderID = int(Key);
+        MF.RefreshOrAddQueueGrid(sHedgeAssets);
+    }
 }
 
 TPageItem TCoveragePage::SelectedPositionsItem() const {
