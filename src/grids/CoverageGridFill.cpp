@@ -264,6 +264,39 @@ bool FormatHedgePositionLine(const TSimpleOrder* Order, const TCoverageHedgePosi
     return true;
 }
 
+void CoveragePositionsTotals(const TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
+                             double& TotalProfit, double& TotalVolume) {
+    TotalProfit = 0;
+    TotalVolume = 0;
+    // The items of one account stand together: its lookup is made once for them.
+    const TTrader* Account = nullptr;
+    int AccountID = 0;
+    for (const TPageItem& Item : Items) {
+        if (!Account || Item.TraderID != AccountID) {
+            AccountID = Item.TraderID;
+            Account = Data.MainFilter()->GetTraderByID(AccountID);
+        }
+        if (!Account)
+            continue;
+        const TSimpleOrder* Order = nullptr;
+        switch (Item.Kind) {
+        case TPageItem::pkPosition:
+            Order = Account->Positions ? Account->Positions->ByID(Item.ID) : nullptr;
+            break;
+        case TPageItem::pkPendingOrder:
+            Order = Account->PendingOrders ? Account->PendingOrders->ByID(Item.ID) : nullptr;
+            break;
+        case TPageItem::pkCoveragePosition:
+            Order = Account->HedgePositions ? Account->HedgePositions->ByID(Item.ID) : nullptr;
+            break;
+        }
+        if (!Order)
+            continue;
+        TotalProfit += IsInCurrency ? Order->Profit() : Order->Pips();
+        TotalVolume += Order->Volume;
+    }
+}
+
 // --- TCoverageGridFill ---
 
 namespace {

@@ -38,6 +38,11 @@ bool IsPositionNotCovered(const Structure::TPosition& Position, bool LocalPagina
 // The strategy words of the accounts grid: 1, 2 and 3; empty for another value.
 QString HedgeStrategyText(int HedgeStrategyID);
 
+// The status-bar totals of a position page: the profit (money, or points unless IsInCurrency) and
+// the volume of the items' objects; items whose object is gone count nothing.
+void CoveragePositionsTotals(const Structure::TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
+                             double& TotalProfit, double& TotalVolume);
+
 // What the rows of the three grids read besides their object.
 struct TCoverageRowContext {
     const Structure::TData* Data = nullptr;

@@ -8,6 +8,7 @@
 #include "main/Main.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "grids/AccountGridFill.h"
 #include "grids/CoverageGridFill.h"
 #include "grids/GridDataSelection.h"
@@ -128,6 +129,7 @@ void TCoveragePage::FillSortedGrid(const TSortedRows& Rows) {
             IDs.append(ID);
         FCoverageFill->Context = Context;
         FCoverageFill->Fill(IDs);
+        AutoSizeGridColumns(MF.CoverageGrd, sCoverage);
         // The chosen account stays chosen; an empty grid names none.
         TStringGrid* Grid = MF.CoverageGrd;
         if (IDs.isEmpty()) {
@@ -165,6 +167,7 @@ void TCoveragePage::FillSortedGrid(const TSortedRows& Rows) {
     if (Rows.GridType == sCoverageHedgePositions)
         Fill->Context.ProfitInMoney = IsProfitInMoney(sCoverageHedgePositions);
     Fill->Fill(Items);
+    AutoSizeGridColumns(Fill->Grid(), Rows.GridType);
     if (Rows.IsServerPage) {
         if (const TPaginationSortSave* E = MF.ServerPaging()->Entry(Rows.GridType))
             MF.AccountsCountLbl->setText(ServerPageTotalCaption(Rows.GridType) + QStringLiteral(": ") +
@@ -194,13 +197,7 @@ void TCoveragePage::RefreshOnQuote(const QSet<QString>& Symbols) {
 
 void TCoveragePage::CalcCoveragePositions(bool IsInCurrency) {
     double TotalProfit = 0, TotalVolume = 0;
-    for (const TPageItem& Item : FilteredPositions) {
-        const TSimpleOrder* Order = ResolvePageItem(*MF.Data, Item);
-        if (!Order)
-            continue;
-        TotalProfit += IsInCurrency ? Order->Profit() : Order->Pips();
-        TotalVolume += Order->Volume;
-    }
+    CoveragePositionsTotals(*MF.Data, FilteredPositions, IsInCurrency, TotalProfit, TotalVolume);
     FillSummaryLinePositionsInfo(TotalProfit, TotalVolume);
 }
 
