@@ -81,7 +81,9 @@ struct TCoverageModel {
         }
         auto MakeGrid = [](const std::vector<std::pair<int, QString>>& Head) {
             auto Grid = std::make_unique<TStringGrid>();
-            Grid->resize(1400, 800);
+            // The page's size in a 1280 x 800 window: the grid right of the page bar, below the
+            // filters, above the coverage positions of the chosen account.
+            Grid->resize(1110, 420);
             Grid->SetAllColCount(int(Head.size()));
             for (int C = 0; C < int(Head.size()); ++C) {
                 Grid->SetCells(C, 0, Head[size_t(C)].second);
@@ -169,6 +171,21 @@ void BM_CoverageAccountsQuoteBatch(benchmark::State& State) {
     }
 }
 
+// The painting alone, rows unchanged: what any batch that repaints the view costs.
+void BM_CoverageAccountsPaintOnly(benchmark::State& State) {
+    TCoverageModel& M = CoverageModel();
+    for (auto _ : State) {
+        M.Accounts->RefreshVisibleRows();
+        M.Paint(M.Accounts.get());
+    }
+}
+
+void BM_CoveragePositionsTotalsOnly(benchmark::State& State) {
+    TCoverageModel& M = CoverageModel();
+    for (auto _ : State)
+        CoveragePositionsTotals(M.Data, M.Items, true, M.Profit, M.Volume);
+}
+
 void BM_CoveragePositionsQuoteBatch(benchmark::State& State) {
     TCoverageModel& M = CoverageModel();
     double Step = 0.0001;
@@ -187,6 +204,8 @@ BENCHMARK(BM_CoverageAccountsQuoteBatch)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CoverageAccountsPaintOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CoveragePositionsTotalsOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CoveragePositionsQuoteBatch)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
@@ -207,7 +226,8 @@ int main(int argc, char** argv) {
     std::printf("\ncoverage pages, %d accounts, one quote batch of %d symbols (medians), goal under 5 ms of "
                 "main-thread time:\n",
                 cBenchAccounts, cSymbols);
-    for (const char* Name : {"BM_CoverageAccountsQuoteBatch", "BM_CoveragePositionsQuoteBatch"}) {
+    for (const char* Name : {"BM_CoverageAccountsQuoteBatch", "BM_CoverageAccountsPaintOnly",
+                             "BM_CoveragePositionsQuoteBatch", "BM_CoveragePositionsTotalsOnly"}) {
         const double Cpu = Reporter.CpuTimes[Name];
         const double Wall = Reporter.Times[Name];
         if (Cpu > 0 && Base > 0)

@@ -268,32 +268,53 @@ void CoveragePositionsTotals(const TData& Data, const QVector<TPageItem>& Items,
                              double& TotalProfit, double& TotalVolume) {
     TotalProfit = 0;
     TotalVolume = 0;
-    // The items of one account stand together: its lookup is made once for them.
-    const TTrader* Account = nullptr;
-    int AccountID = 0;
-    for (const TPageItem& Item : Items) {
-        if (!Account || Item.TraderID != AccountID) {
-            AccountID = Item.TraderID;
-            Account = Data.MainFilter()->GetTraderByID(AccountID);
-        }
-        if (!Account)
+    // Every quote batch walks the whole selection: the items of one account stand together, so the
+    // account is looked up once and its lists are walked, not searched by text key item by item.
+    const TMainFilter* Main = Data.MainFilter();
+    QSet<int> Wanted;
+    for (qsizetype First = 0; First < Items.size();) {
+        qsizetype End = First;
+        while (End < Items.size() && Items[End].TraderID == Items[First].TraderID)
+            ++End;
+        const TTrader* Account = Main->GetTraderByID(Items[First].TraderID);
+        if (!Account) {
+            First = End;
             continue;
-        const TSimpleOrder* Order = nullptr;
-        switch (Item.Kind) {
-        case TPageItem::pkPosition:
-            Order = Account->Positions ? Account->Positions->ByID(Item.ID) : nullptr;
-            break;
-        case TPageItem::pkPendingOrder:
-            Order = Account->PendingOrders ? Account->PendingOrders->ByID(Item.ID) : nullptr;
-            break;
-        case TPageItem::pkCoveragePosition:
-            Order = Account->HedgePositions ? Account->HedgePositions->ByID(Item.ID) : nullptr;
-            break;
         }
-        if (!Order)
-            continue;
-        TotalProfit += IsInCurrency ? Order->Profit() : Order->Pips();
-        TotalVolume += Order->Volume;
+        const bool Few = End - First <= 16;
+        if (!Few) {
+            Wanted.clear();
+            for (qsizetype I = First; I < End; ++I)
+                Wanted.insert(Items[I].ID * 4 + int(Items[I].Kind));
+        }
+        auto Chosen = [&](int ID, TPageItem::TKind Kind) {
+            if (!Few)
+                return Wanted.contains(ID * 4 + int(Kind));
+            for (qsizetype I = First; I < End; ++I)
+                if (Items[I].ID == ID && Items[I].Kind == Kind)
+                    return true;
+            return false;
+        };
+        auto Add = [&](const TSimpleOrder& Order) {
+            TotalProfit += IsInCurrency ? Order.Profit() : Order.Pips();
+            TotalVolume += Order.Volume;
+        };
+        if (Account->Positions)
+            Account->Positions->ForEach([&](TPosition* P) {
+                if (Chosen(P->ID(), TPageItem::pkPosition))
+                    Add(*P);
+            });
+        if (Account->PendingOrders)
+            Account->PendingOrders->ForEach([&](TPendingOrder* O) {
+                if (Chosen(O->ID(), TPageItem::pkPendingOrder))
+                    Add(*O);
+            });
+        if (Account->HedgePositions)
+            Account->HedgePositions->ForEach([&](TCoveragePosition* C) {
+                if (Chosen(C->ID(), TPageItem::pkCoveragePosition))
+                    Add(*C);
+            });
+        First = End;
     }
 }
 
