@@ -130,8 +130,12 @@ protected:
     // Shows the risk-management tab and the page of that button.
     bool ShowPage(int Page, TStringGrid* Grid) {
         QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(5).center());
-        // The page of the tab's first page is on its way: the window takes no click until it is in.
-        if (!PumpUntil([&] { return !Main->ServerPaging()->IsDataLoading() && !Main->LockMainContent(); })) {
+        // The page of the tab's first page (the accounts) is on its way: the window takes no click
+        // until it is in and shown.
+        if (!Rebuild([&] {
+                return !Main->ServerPaging()->IsDataLoading() && !Main->LockMainContent() &&
+                       !Main->CoverageGrd->RowKeys().isEmpty();
+            })) {
             ADD_FAILURE() << "the first page did not come";
             return false;
         }
