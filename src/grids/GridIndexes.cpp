@@ -136,4 +136,6 @@ void TCoverageHedgePositionsGridIndexes::Init(TStringGrid* Grid) {
     VolumeIndex = Find(Grid, cWCTTradePositionsFormVolume);
     DateIndex = Find(Grid, cEDDate);
     OpenPriceIndex = Find(Grid, cWCTOperationOpenPrice);
+    CurrentPriceIndex = Find(Grid, cWCTTradePositionsFormCurrentPrice);
+    ProfitIndex = Find(Grid, cWCTTradePositionsFormProfitByPosition);
 }

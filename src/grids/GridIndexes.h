@@ -60,6 +60,7 @@ struct TPositionsGridIndexes {
 
 struct TCoverageHedgePositionsGridIndexes {
     int SymbolIndex = -1, GroupIndex = -1, AccountIndex = -1, NumberIndex = -1, CoverageNumberIndex = -1,
-        TypeIndex = -1, VolumeIndex = -1, DateIndex = -1, OpenPriceIndex = -1;
+        TypeIndex = -1, VolumeIndex = -1, DateIndex = -1, OpenPriceIndex = -1, CurrentPriceIndex = -1,
+        ProfitIndex = -1;
     void Init(TStringGrid* Grid);
 };

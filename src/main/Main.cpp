@@ -8,6 +8,7 @@
 
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
+#include "main/pages/CoveragePage.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/SymbolsPage.h"
 #include "main/pages/TradeActions.h"
@@ -98,6 +99,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     SymbolsPage = std::make_unique<TSymbolsPage>(*this);
     TradeActions = std::make_unique<TTradeActions>(*this);
     ReportsPage = std::make_unique<TReportsPage>(*this);
+    CoveragePage = std::make_unique<TCoveragePage>(*this);
     CreateControls();
     CreateMenus();
     CreateGridMenus();
@@ -105,6 +107,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     SymbolsPage->CreateControls();
     CreateAdminActions();
     ReportsPage->CreateControls();
+    CoveragePage->CreateControls();
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);
     RealServerTimeTmr->OnTimer = [this] { RealServerTimeTmrTimer(); };
@@ -238,6 +241,7 @@ void TMainForm::StartTimerTimer() {
     Run([this] {
         AccountPages->FillFilterCombos();
         ReportsPage->FillFilterCombos();
+        CoveragePage->FillFilterCombos();
     });
     Run([this] { StartupGridHead(); });
     Run([this] {

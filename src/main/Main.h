@@ -68,6 +68,7 @@ class TPositionsPane;
 class TSymbolsPage;
 class TTradeActions;
 class TReportsPage;
+class TCoveragePage;
 class TMainDialogs;
 struct TGridHead;
 class ITradeHost;
@@ -474,7 +475,7 @@ public:
     void UncheckGridHeaderCheckBox(TGridType GridType) override;
     void SetReportTypeTradeVisible(TReportPage, bool) override {}
     void ResizeMenuButton(TReportPage, int, int, int) override {}
-    void FillSummaryLinePositionsInfo(double, double) override {}
+    void FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) override;
     void UpdateGroupNameCmb(const QString& GroupName, const QString& OldGroupName) override;
     void ResetGroupNameFilterCmb() override;
     void ResetDeletedGroupInFilters(const QString& GroupIDText) override;
@@ -554,6 +555,8 @@ public:
     QPushButton* DataProcessingSettingsBtn = nullptr;
     // The reports tab.
     std::unique_ptr<TReportsPage> ReportsPage;
+    // The coverage pages of the risk-management tab.
+    std::unique_ptr<TCoveragePage> CoveragePage;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();

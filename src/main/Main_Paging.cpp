@@ -7,6 +7,7 @@
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/ReportsPage.h"
+#include "main/pages/CoveragePage.h"
 #include "main/MainPaging.h"
 
 #include "ClientLayer/Captions.h"
@@ -460,6 +461,11 @@ void TMainPagingHost::FillSortedGrid(const TSortedRows& Rows) {
         FMain.ReportsPage->FillSortedGrid(Rows);
         return;
     }
+    if (Rows.GridType == sCoverage || Rows.GridType == sCoverageHedgePositions ||
+        Rows.GridType == sCoveragePositions) {
+        FMain.CoveragePage->FillSortedGrid(Rows);
+        return;
+    }
     // The other paged grids are written by their own pages' fills.
     if (!IsAccountGrid(Rows.GridType))
         return;
@@ -505,7 +511,8 @@ TStringGrid* TMainPagingHost::SortableGrid(TGridType GridType) {
 bool TMainPagingHost::IsProfitInMoney(TGridType GridType) {
     if (GridType == sReportTrade)
         return FMain.ReportsPage->ReportTradeProfitInMoney();
-    // The profit switches of the coverage pages come with those pages.
+    if (GridType == sCoverage || GridType == sCoverageHedgePositions)
+        return FMain.CoveragePage->IsProfitInMoney(GridType);
     return true;
 }
 
@@ -615,8 +622,8 @@ QString TMainPagingHost::HeadCaption(TGridType GridType, int Column) {
     return Grid && Column >= 0 && Column < Grid->ColCount() ? Grid->Cells(Column, 0) : QString();
 }
 
-bool TMainPagingHost::IsInCurrency(TGridType) {
-    return true;
+bool TMainPagingHost::IsInCurrency(TGridType GridType) {
+    return IsProfitInMoney(GridType);
 }
 
 Structure::TAdditionalParametersSet TMainPagingHost::CoveragePositionsParameters() {

@@ -5,6 +5,7 @@
 #include "main/Main.h"
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/CoveragePage.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/SymbolsPage.h"
 #include "main/pages/ReportsPage.h"
@@ -184,7 +185,17 @@ void TMainForm::RefreshGrid(TGridType GridType) {
             SymbolsPage->RefreshSymbolsGrid();
             break;
         case sHedgeSymbols:
+            CoveragePage->ReadFilterControls(sHedgeSymbols);
             SymbolsPage->RefreshHedgeSymbolsGrid();
+            break;
+        case sCoverage:
+            CoveragePage->RefreshCoverageGrid();
+            break;
+        case sCoverageHedgePositions:
+            CoveragePage->RefreshCoverageHedgePositionsGrid();
+            break;
+        case sCoveragePositions:
+            CoveragePage->RefreshCoveragePositionsGrid();
             break;
         case sAdminSymbols:
             SymbolsPage->RefreshAdminSymbolsGrid();
@@ -209,6 +220,10 @@ void TMainForm::RefreshGrid(TGridType GridType) {
     if (!LocalPagination && PaginationControl)
         if (TServerPaginator* SP = ServerPaging())
             PaginationControl->SetPageCount(std::max(1, SP->GetPageCount()));
+}
+
+void TMainForm::FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) {
+    CoveragePage->FillSummaryLinePositionsInfo(TotalProfit, TotalVolume);
 }
 
 void TMainForm::ShowLastRowInStatusBar(TStringGrid* Grid) {
@@ -428,7 +443,7 @@ void TMainForm::RefreshOnQuote(const QString& SymbolName) {
     // The symbols tab and the coverage symbols page update their own rows.
     SymbolsPage->RefreshOnQuote(SymbolName);
     // Within a batch the rows in view are formatted once for all its symbols.
-    if (ActiveTab() == 2)
+    if (ActiveTab() == 2 || ActiveTab() == 5)
         FQuotedSymbols.insert(SymbolName);
     if (!FInQuoteBatch)
         FlushQuoteRefresh();
@@ -437,6 +452,8 @@ void TMainForm::RefreshOnQuote(const QString& SymbolName) {
 void TMainForm::FlushQuoteRefresh() {
     SymbolsPage->FlushQuoteRefresh();
     const QSet<QString> Symbols = std::exchange(FQuotedSymbols, {});
+    if (!Symbols.isEmpty() && ActiveTab() == 5)
+        CoveragePage->RefreshOnQuote(Symbols);
     if (Symbols.isEmpty() || ActiveTab() != 2)
         return;
     AccountPages->AccountGridFill(sTrade)->RefreshOnQuote(Symbols);

@@ -4,6 +4,7 @@
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/ReportsPage.h"
+#include "main/pages/CoveragePage.h"
 
 #include "ClientLayer/Captions.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
@@ -209,10 +210,25 @@ void TMainForm::HideAdministratorToolButtons() {
 void TMainForm::SubPageButtonClick(TPageButton* Button) {
     if (FIsLockMainContent)
         return;
+    // The coverage pages' own handlers.
+    const std::pair<TPageButton*, void (TCoveragePage::*)()> Coverage[] = {
+        {CoveragePages[cpAccounts].Button, &TCoveragePage::CoverageAccountsButtonPnlClick},
+        {CoveragePages[cpSymbols].Button, &TCoveragePage::CoverageSymbolsButtonPnlClick},
+        {CoveragePages[cpHedgePositions].Button, &TCoveragePage::CoverageHedgePositionsButtonPnlClick},
+        {CoveragePages[cpPositions].Button, &TCoveragePage::CoveragePositionsButtonPnlClick},
+        {AdminCoveragePositionsButtonPnl, &TCoveragePage::CoveragePositionsButtonPnlClick}};
+    for (const auto& [Page, Handler] : Coverage)
+        if (Button == Page && ActiveTab() == 5) {
+            (CoveragePage.get()->*Handler)();
+            if (Button == AdminCoveragePositionsButtonPnl)
+                SelectSubPageButton(AdminCoveragePositionsButtonPnl);
+            return;
+        }
     BeginSubPageSwitch(Button);
     if (Button == AdminCoveragePositionsButtonPnl)
         SelectSubPageButton(CoveragePages[cpPositions].Button);
-    // The pages' own handlers (loads, filters) come with their issues; the page is shown from its Tag.
+    // The other pages' own handlers (loads, filters) come with their issues; the page is shown from
+    // its Tag.
     ViewTab(ActiveTab(), false);
 }
 
@@ -310,21 +326,44 @@ void TMainForm::ViewCoverageTab() {
     const bool FullBar = Access.IsInRights(206);
     CoverageTabsPnl->setVisible(FullBar);
     AdminCoverageTabsPnl->setVisible(!FullBar);
+    TServerPaginator* SP = ServerPaging();
     if (FullBar) {
         bool AnyChosen = false;
         for (const TSubPage& S : CoveragePages)
             AnyChosen = AnyChosen || S.Button->Tag != 0;
         if (!AnyChosen)
             CoveragePages[UseOnlyOptions ? cpPositions : cpAccounts].Button->Tag = 1;
+        // The coverage pages' filter controls, page bar and server page before they are queued.
+        CoveragePage->FillCoverageFilterControls(-1);
+        for (int Kind : {cpAccounts, cpSymbols, cpHedgePositions, cpPositions}) {
+            if (CoveragePages[Kind].Button->Tag != 1)
+                continue;
+            CoveragePage->FillCoverageFilterControls(Kind);
+            if (Kind == cpSymbols)
+                break;
+            const TGridType GridType = CoveragePages[Kind].GridType;
+            if (SP)
+                SP->ChanceGrid(GridType);
+            ShowPaginatorOnGrid(CoveragePages[Kind].Grid);
+            if (Kind != cpAccounts && !LocalPagination)
+                FillSummaryLinePositionsInfo(PaginationPositionsTotalProfit, PaginationPositionsTotalVolume);
+            break;
+        }
         ShowFirstChosenPage(CoveragePages, CoverageStatusPnl);
         if (CoveragePages[cpAccounts].Button->Tag == 1)
-            BottomBorderPanel->setVisible(HedgeAssetsGrid->isVisible());
+            BottomBorderPanel->setVisible(!HedgeAssetsGrid->isHidden());
         return;
     }
     SelectSubPageButton(AdminCoveragePositionsButtonPnl);
     TSubPage& Positions = CoveragePages[cpPositions];
     SelectSubPageButton(Positions.Button);
     ShowSubPagePanel(Positions.Page, Positions.ToolPanel, CoverageStatusPnl);
+    CoveragePage->FillCoverageFilterControls(cpPositions);
+    if (!LocalPagination && SP) {
+        SetFilters(sCoveragePositions);
+        SP->ChanceGrid(sCoveragePositions);
+    }
+    ShowPaginatorOnGrid(CoveragePositionsGrd);
     RefreshOrAddQueueGrid(sCoveragePositions);
 }
 

@@ -23,8 +23,8 @@
 // the new position; opened at the manager's own price when the request carries it, an amount of
 // money turned into lots for a group that trades in money); a close 1039 gives 16 and, to the requester, 78; a deposit 1063 gives 19,
 // 16 (the balance travels in the sums of 16) and 20; an account edit 1062 gives 19 (and 55 when
-// its group changed); order requests give 18; group, symbol, holiday, option-setting, feed and
-// range edits push the changed record or list.
+// its group changed; group 0 leaves it unchanged); order requests give 18; group, symbol, holiday,
+// option-setting, feed and range edits push the changed record or list.
 // Refusals: 161 for a request code the peer does not know (never left unanswered), 170 for an
 // unknown account, position or record, 172 for a right the manager lacks, and the specific bytes
 // 169, 177, 178, 182, 185, 192, 194, 202, 208 and 210 where those apply. Answers of codes no
@@ -782,7 +782,8 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
         TDemoAccount* a = C.Account(I(R, 0));
         if (!a)
             return cForbidden;
-        const int groupID = I(R, 21);
+        // Group 0 leaves the account in its group (the hedge settings send no group).
+        const int groupID = I(R, 21) == 0 ? a->GroupID : I(R, 21);
         if (groupID != a->GroupID && (!data.FindGroup(groupID) || !data.Sees(*C.Manager, groupID)))
             return cForbidden;
         ReadContact(*a, R, 1);

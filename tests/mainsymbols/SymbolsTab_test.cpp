@@ -8,6 +8,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "grids/SymbolGridFill.h"
+#include "main/pages/CoveragePage.h"
 #include "main/pages/SymbolsPage.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
@@ -310,8 +311,10 @@ TEST_F(MainSymbolsTest, CoverageSymbolsSumsEqualASumOverTheModelsPositions) {
         ExpectHedgeSumsOfModel(QString(), "a quote batch");
     }
 
-    // The group filter applies to both paths alike.
+    // The group filter applies to both paths alike (the stored filter shown in the page's combo,
+    // which the rebuild reads).
     Main->FilterHedgeSymbols.GroupName = QStringLiteral("Real EUR");
+    Main->CoveragePage->FillCoverageFilterControls(1);
     Main->RefreshOrAddQueueGrid(sHedgeSymbols);
     const int Rebuilt = Main->RebuildCounts.value(sHedgeSymbols);
     ASSERT_TRUE(Rebuild(Hedge, [&] { return Main->RebuildCounts.value(sHedgeSymbols) > Rebuilt; }));

@@ -1,0 +1,103 @@
+#pragma once
+
+// The grids of the coverage tab that list many accounts: the coverage accounts grid (one row per
+// account with its profit, its coverage profit and the result), the positions grid (the positions
+// and pending orders of every account with their coverage strategy) and the coverage positions
+// grid (the coverage positions of every account).
+//
+// All three run in the string grid's row-source mode: the accounts grid keeps account IDs, the two
+// position grids keep page items (account, object ID and kind), never model objects, so an order
+// the server removes while its row is in view leaves an empty row until the next fill. Only the
+// rows painted or read are formatted, from the model as it stands then; a quote batch formats the
+// rows in view again only when one of them shows a quoted symbol. Main thread only.
+
+#include "ClientLayer/KelmTypes.h"
+#include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "grids/GridIndexes.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+
+namespace Structure {
+class TData;
+class TPosition;
+class TSimpleOrder;
+class TTrader;
+} // namespace Structure
+
+// The account, its group, its positions and its coverage positions exist.
+bool IsValidTrader(const Structure::TTrader* Account);
+// Under local paging: no coverage position of the account refers to the position; under server
+// paging the server tells it (the position's coverage strategy 0).
+bool IsPositionNotCovered(const Structure::TPosition& Position, bool LocalPagination);
+// The strategy words of the accounts grid: 1, 2 and 3; empty for another value.
+QString HedgeStrategyText(int HedgeStrategyID);
+
+// The status-bar totals of a position page: the profit (money, or points unless IsInCurrency) and
+// the volume of the items' objects; items whose object is gone count nothing.
+void CoveragePositionsTotals(const Structure::TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
+                             double& TotalProfit, double& TotalVolume);
+
+// What the rows of the three grids read besides their object.
+struct TCoverageRowContext {
+    const Structure::TData* Data = nullptr;
+    bool LocalPagination = true;
+    bool ProfitInMoney = true;
+    bool ProfitInPips = false;
+    // The positions grid: the extra parameters shown, and which action cells are live.
+    std::uint16_t AdditionalParams = 989;
+    bool CanModify = false;
+    bool CanClose = false;
+};
+
+// Fill Cells (empty beforehand) with one row. False, and nothing written, when the object or what
+// it needs (account, group, symbol) is missing.
+bool FormatCoverageRow(const Structure::TTrader* Account, const THedgeGridIndexes& Indexes,
+                       const TCoverageRowContext& Context, QVector<TGridCell>& Cells);
+bool FormatPositionLine(const Structure::TSimpleOrder* Order, const TPositionsGridIndexes& Indexes,
+                        const TCoverageRowContext& Context, int ARow, QVector<TGridCell>& Cells);
+bool FormatHedgePositionLine(const Structure::TSimpleOrder* Order, const TCoverageHedgePositionsGridIndexes& Indexes,
+                             const TCoverageRowContext& Context, int ARow, QVector<TGridCell>& Cells);
+
+// The coverage accounts grid.
+class TCoverageGridFill {
+public:
+    explicit TCoverageGridFill(TStringGrid* Grid);
+    TStringGrid* Grid() const { return FGrid; }
+    TCoverageRowContext Context;
+    // Looks the columns up again and shows the accounts of IDs in that order. Returns the rows.
+    int Fill(const QVector<qint64>& IDs);
+    // The rows in view (and ten below) formatted again when one of their accounts holds a position
+    // or a coverage position in one of Symbols; true when they were.
+    bool RefreshOnQuote(const QSet<QString>& Symbols);
+
+private:
+    QPointer<TStringGrid> FGrid;
+    THedgeGridIndexes FIndexes;
+};
+
+// The positions grid (sCoveragePositions) or the coverage positions grid (sCoverageHedgePositions).
+class TCoveragePositionsGridFill {
+public:
+    TCoveragePositionsGridFill(TStringGrid* Grid, TGridType GridType);
+    TStringGrid* Grid() const { return FGrid; }
+    TGridType GridType() const { return FGridType; }
+    TCoverageRowContext Context;
+    int Fill(const QVector<TPageItem>& Items);
+    // The item of a data row; Kind pkPosition and ID 0 outside the rows.
+    TPageItem ItemAt(int ARow) const;
+    bool RefreshOnQuote(const QSet<QString>& Symbols);
+    const TPositionsGridIndexes& PositionIndexes() const { return FPositions; }
+
+private:
+    QPointer<TStringGrid> FGrid;
+    TGridType FGridType;
+    QVector<TPageItem> FItems;
+    TPositionsGridIndexes FPositions;
+    TCoverageHedgePositionsGridIndexes FHedge;
+};

@@ -1,0 +1,212 @@
+// The rebuilds of the coverage pages' three account-wide grids: the selection the filters let
+// through (under server paging: the loaded page), the background sort, the rows written into the
+// grid; the quote updates of the rows in view; the status-bar totals of the two position pages.
+
+#include "main/pages/CoveragePage.h"
+
+#include "main/FilterComboBox.h"
+#include "main/Main.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "grids/AccountGridFill.h"
+#include "grids/CoverageGridFill.h"
+#include "grids/GridDataSelection.h"
+#include "grids/SortThread.h"
+#include "grids/mrServerPagination.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QAction>
+#include <QLabel>
+
+using namespace Structure;
+
+namespace {
+
+QString ItemText(const QComboBox* Combo, int Index) {
+    return Combo && Index >= 0 && Index < Combo->count() ? Combo->itemText(Index) : cAllGroup;
+}
+
+TPageItem::TKind KindOf(const TSimpleOrder* Order) {
+    if (dynamic_cast<const TCoveragePosition*>(Order))
+        return TPageItem::pkCoveragePosition;
+    if (dynamic_cast<const TPendingOrder*>(Order))
+        return TPageItem::pkPendingOrder;
+    return TPageItem::pkPosition;
+}
+
+enum : int { cpAccounts = 0, cpHedgePositions = 2, cpPositions = 3 };
+
+} // namespace
+
+bool TCoveragePage::IsPageShown(TGridType GridType) const {
+    if (MF.ActiveTab() != 5)
+        return false;
+    const int Index = GridType == sCoverage                 ? cpAccounts
+                      : GridType == sCoverageHedgePositions ? cpHedgePositions
+                      : GridType == sCoveragePositions      ? cpPositions
+                                                            : -1;
+    return Index >= 0 && !MF.CoveragePages[Index].Page->isHidden();
+}
+
+void TCoveragePage::RefreshCoverageGrid() {
+    ReadFilterControls(sCoverage);
+    TGridSelectionInput In;
+    In.Data = MF.Data;
+    In.LocalPagination = MF.LocalPagination;
+    In.Hedge = MF.FilterHedge;
+    In.HedgeGroupType = ItemText(CoverageGroupTypeCmb, MF.FilterHedge.GroupTypeIndex);
+    const std::vector<TTrader*> Traders = CollectCoverageTraders(In);
+    if (QAction* Change = MF.ActionByName(QStringLiteral("AChangeStrategy")))
+        Change->setEnabled(!Traders.empty());
+    MF.SortManager()->AddSort(sCoverage, Traders);
+}
+
+void TCoveragePage::RefreshCoverageHedgePositionsGrid() {
+    ReadFilterControls(sCoverageHedgePositions);
+    std::vector<TSimpleOrder*> Orders;
+    if (MF.LocalPagination) {
+        TGridSelectionInput In;
+        In.Data = MF.Data;
+        In.CoverageHedgePositions = MF.FilterCoverageHedgePositions;
+        Orders = CollectCoverageHedgePositions(In);
+    } else {
+        for (const TPageItem& Item : MF.PaginationHedgePositions)
+            if (TSimpleOrder* Order = ResolvePageItem(*MF.Data, Item))
+                Orders.push_back(Order);
+    }
+    QVector<TPageItem>& Items = FSortItems[int(sCoverageHedgePositions)];
+    Items.clear();
+    for (const TSimpleOrder* Order : Orders)
+        Items.append({Order->Client ? Order->Client->ID() : 0, Order->ID(), KindOf(Order)});
+    FilteredPositions = Items;
+    MF.SortManager()->AddSort(sCoverageHedgePositions, Orders);
+}
+
+void TCoveragePage::RefreshCoveragePositionsGrid() {
+    ReadFilterControls(sCoveragePositions);
+    std::vector<TSimpleOrder*> Orders;
+    if (MF.LocalPagination) {
+        TGridSelectionInput In;
+        In.Data = MF.Data;
+        In.LocalPagination = true;
+        In.CoveragePositions = MF.FilterCoveragePositions;
+        In.CoveragePositionsGroupType =
+            ItemText(CoveragePositionsGroupTypeCmb, MF.FilterCoveragePositions.GroupTypeIndex);
+        In.CoveragePositionsOrderType =
+            ItemText(CoveragePositionsTypeCmbx, MF.FilterCoveragePositions.OrderTypeIndex);
+        In.CoveragePositionsParameters = MF.Filters.AdditionalParameters35;
+        Orders = CollectCoveragePositions(In);
+    } else {
+        for (const TPageItem& Item : MF.PaginationPositions)
+            if (TSimpleOrder* Order = ResolvePageItem(*MF.Data, Item))
+                Orders.push_back(Order);
+        SetAdditionalParameters(Orders, MF.Filters.AdditionalParameters35);
+    }
+    QVector<TPageItem>& Items = FSortItems[int(sCoveragePositions)];
+    Items.clear();
+    for (const TSimpleOrder* Order : Orders)
+        Items.append({Order->Client ? Order->Client->ID() : 0, Order->ID(), KindOf(Order)});
+    FilteredPositions = Items;
+    MF.SortManager()->AddSort(sCoveragePositions, Orders);
+}
+
+void TCoveragePage::FillSortedGrid(const TSortedRows& Rows) {
+    TCoverageRowContext Context;
+    Context.Data = MF.Data;
+    Context.LocalPagination = MF.LocalPagination;
+    Context.AdditionalParams = MF.Filters.AdditionalParameters35;
+    Context.CanModify = bool(Openers.ChangePositionOrOrder) && MF.Access.IsInRights(204);
+    Context.CanClose = bool(Openers.ClosePositionOrDeletePendingOrder) && MF.Access.IsInRights(204);
+    const TProfit Pair = ProfitPair(Rows.GridType);
+    Context.ProfitInMoney = Pair.Currency;
+    Context.ProfitInPips = Pair.Pips;
+    if (Rows.GridType == sCoverage) {
+        QVector<qint64> IDs;
+        IDs.reserve(qsizetype(Rows.IDs.size()));
+        for (int ID : Rows.IDs)
+            IDs.append(ID);
+        FCoverageFill->Context = Context;
+        FCoverageFill->Fill(IDs);
+        AutoSizeGridColumns(MF.CoverageGrd, sCoverage);
+        // The chosen account stays chosen; an empty grid names none.
+        TStringGrid* Grid = MF.CoverageGrd;
+        if (IDs.isEmpty()) {
+            MF.CurrentTraderID = -1;
+        } else if (const qsizetype At = IDs.indexOf(MF.CurrentTraderID); At >= 0) {
+            Grid->SetRow(int(At) + 1);
+        } else {
+            MF.CurrentTraderID = int(Grid->RowKey(std::max(1, Grid->Row())));
+        }
+        MF.RefreshOrAddQueueGrid(sHedgeAssets);
+        if (Rows.IsServerPage)
+            if (const TPaginationSortSave* E = MF.ServerPaging()->Entry(sCoverage))
+                MF.AccountsCountLbl->setText(ServerPageTotalCaption(sCoverage) + QStringLiteral(": ") +
+                                             QString::number(E->FullRecordsCount));
+        return;
+    }
+    // The items behind the sorted IDs: each ID takes the next item of that ID, so that a position
+    // and an order sharing an ID both keep their rows.
+    QHash<int, QVector<TPageItem>> ByID;
+    for (const TPageItem& Item : FSortItems.value(int(Rows.GridType)))
+        ByID[Item.ID].append(Item);
+    QHash<int, int> Taken;
+    QVector<TPageItem> Items;
+    Items.reserve(qsizetype(Rows.IDs.size()));
+    for (int ID : Rows.IDs) {
+        const QVector<TPageItem>& Same = ByID.value(ID);
+        int& Next = Taken[ID];
+        if (Next < Same.size())
+            Items.append(Same[Next++]);
+    }
+    TCoveragePositionsGridFill* Fill =
+        Rows.GridType == sCoveragePositions ? FPositionsFill.get() : FHedgePositionsFill.get();
+    Fill->Context = Context;
+    // The coverage positions grid shows money or points by its one flag.
+    if (Rows.GridType == sCoverageHedgePositions)
+        Fill->Context.ProfitInMoney = IsProfitInMoney(sCoverageHedgePositions);
+    Fill->Fill(Items);
+    AutoSizeGridColumns(Fill->Grid(), Rows.GridType);
+    if (Rows.IsServerPage) {
+        if (const TPaginationSortSave* E = MF.ServerPaging()->Entry(Rows.GridType))
+            MF.AccountsCountLbl->setText(ServerPageTotalCaption(Rows.GridType) + QStringLiteral(": ") +
+                                         QString::number(E->FullRecordsCount));
+        if (IsPageShown(Rows.GridType))
+            FillSummaryLinePositionsInfo(MF.PaginationPositionsTotalProfit, MF.PaginationPositionsTotalVolume);
+    } else if (IsPageShown(Rows.GridType)) {
+        CalcCoveragePositions(Rows.GridType == sCoveragePositions || IsProfitInMoney(sCoverageHedgePositions));
+    }
+}
+
+void TCoveragePage::RefreshOnQuote(const QSet<QString>& Symbols) {
+    if (IsPageShown(sCoverage)) {
+        FCoverageFill->RefreshOnQuote(Symbols);
+        return;
+    }
+    if (IsPageShown(sCoveragePositions)) {
+        FPositionsFill->RefreshOnQuote(Symbols);
+        if (MF.LocalPagination)
+            CalcCoveragePositions(true);
+    } else if (IsPageShown(sCoverageHedgePositions)) {
+        FHedgePositionsFill->RefreshOnQuote(Symbols);
+        if (MF.LocalPagination)
+            CalcCoveragePositions(IsProfitInMoney(sCoverageHedgePositions));
+    }
+}
+
+void TCoveragePage::CalcCoveragePositions(bool IsInCurrency) {
+    double TotalProfit = 0, TotalVolume = 0;
+    CoveragePositionsTotals(*MF.Data, FilteredPositions, IsInCurrency, TotalProfit, TotalVolume);
+    FillSummaryLinePositionsInfo(TotalProfit, TotalVolume);
+}
+
+QString TCoveragePage::SummaryLineText(double TotalProfit, double TotalVolume) {
+    const QString Gap = QStringLiteral("    ");
+    return cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") + MoneyText(TotalProfit) + Gap +
+           cWCTPositionsVolume + QStringLiteral(": ") + MoneyText(TotalVolume) + Gap;
+}
+
+void TCoveragePage::FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) {
+    MF.SetStatusPanelText(0, SummaryLineText(TotalProfit, TotalVolume));
+}

@@ -1,0 +1,364 @@
+// The coverage pages' grid events and popups: the profit display of the four coverage grids (money
+// or points), the hedge strategy of the chosen account, and the positions page's right-click menu,
+// whose option and parameter items are made anew at every opening.
+
+#include "main/pages/CoveragePage.h"
+
+#include "main/Main.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/ui/KelmFunctions_AdditionalParams.h"
+#include "NetworkLayer/Unit_Server.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
+#include "grids/CoverageGridFill.h"
+#include "grids/SortThread.h"
+#include "grids/mrServerPagination.h"
+#include "model/Structure.h"
+#include "model/Unit_QueryTypes.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QAction>
+#include <QMenu>
+
+using namespace Structure;
+
+namespace {
+
+struct TProfitMenu {
+    TGridType GridType;
+    const char* Parent;
+    const char* Money;
+    const char* Points;
+};
+const TProfitMenu cProfitMenus[] = {
+    {sCoverage, "ProfitHedgeGridMenuItem", "ProfitInMoneyHedgeGridMenuItem", "ProfitInPipsHedgeGridMenuItem"},
+    {sHedgeAssets, "ProfitHedgeAssetsGridMenuItem", "ProfitinMoneyHedgeAssetsGridMenuItem",
+     "ProfitinPipsyHedgeAssetsGridMenuItem"},
+    {sCoverageHedgePositions, "ProfitCoverageHedgePositionsMI", "ProfitMoneyCoverageHedgePositionsMI",
+     "ProfitPipsCoverageHedgePositionsMI"},
+    {sCoveragePositions, "ProfitCoveragePositionsMI", "ProfitMoneyCoveragePositionsMI",
+     "ProfitPipsCoveragePositionsMI"},
+};
+
+} // namespace
+
+// --- grid events ---
+
+void TCoveragePage::HookGrids() {
+    const std::pair<TStringGrid*, TGridType> Grids[] = {{MF.CoverageGrd, sCoverage},
+                                                        {MF.CoverageHedgePositionsGrd, sCoverageHedgePositions},
+                                                        {MF.CoveragePositionsGrd, sCoveragePositions}};
+    for (const auto& [Grid, GridType] : Grids) {
+        // Pages of a sorted array: the grids never sort their own rows.
+        Grid->SortSettings.Show = false;
+        Grid->OnClickCell = [this, GridType](int ARow, int ACol) {
+            if (ARow == 0)
+                GridHeadClick(GridType, ACol);
+            else if (GridType == sCoveragePositions)
+                CoveragePositionsGrdClickCell(ARow, ACol);
+            else if (GridType == sCoverage)
+                ChooseCoverageAccount(ARow);
+        };
+        // A right click chooses the row the menu acts on.
+        Grid->OnRightClickCell = [Grid](int ARow, int) {
+            if (ARow > 0)
+                Grid->SetRow(ARow);
+        };
+    }
+    // The coverage positions of the chosen account follow the row.
+    MF.CoverageGrd->OnRowChanging = [this](int, int NewRow) { ChooseCoverageAccount(NewRow); };
+    MF.CoveragePositionsGrd->OnDblClickCell = [this](int ARow, int ACol) {
+        CoveragePositionsGrdDblClickCell(ARow, ACol);
+    };
+}
+
+void TCoveragePage::ChooseCoverageAccount(int ARow) {
+    const qint64 Key = MF.CoverageGrd->RowKey(ARow);
+    if (Key >= 0 && Key != MF.CurrentTraderID && MF.Data->MainFilter()->GetTraderByID(int(Key))) {
+        MF.CurrentTraderID = int(Key);
+        MF.RefreshOrAddQueueGrid(sHedgeAssets);
+    }
+}
+
+TPageItem TCoveragePage::SelectedPositionsItem() const {
+    TPageItem Item = FPositionsFill->ItemAt(MF.CoveragePositionsGrd->Row());
+    if (Item.TraderID == 0 || !ResolvePageItem(*MF.Data, Item))
+        return {0, -1, TPageItem::pkPosition};
+    return Item;
+}
+
+void TCoveragePage::CoveragePositionsGrdClickCell(int ARow, int ACol) {
+    const TPageItem Item = FPositionsFill->ItemAt(ARow);
+    if (ARow < 1 || Item.TraderID == 0 || !ResolvePageItem(*MF.Data, Item) || !MF.Access.IsInRights(204))
+        return;
+    const TPositionsGridIndexes& I = FPositionsFill->PositionIndexes();
+    const bool Pending = Item.Kind == TPageItem::pkPendingOrder;
+    if (ACol == I.CloseIndex && Openers.ClosePositionOrDeletePendingOrder)
+        Openers.ClosePositionOrDeletePendingOrder(Item.TraderID, Item.ID, Pending);
+    else if (ACol == I.ModifyIndex && Openers.ChangePositionOrOrder)
+        Openers.ChangePositionOrOrder(Item.TraderID, Item.ID, Pending);
+}
+
+void TCoveragePage::CoveragePositionsGrdDblClickCell(int ARow, int) {
+    const TPageItem Item = FPositionsFill->ItemAt(ARow);
+    if (ARow > 0 && Item.TraderID != 0 && ResolvePageItem(*MF.Data, Item) && MF.Access.IsInRights(204) &&
+        Openers.ChangePositionOrOrder)
+        Openers.ChangePositionOrOrder(Item.TraderID, Item.ID, Item.Kind == TPageItem::pkPendingOrder);
+}
+
+// --- popups ---
+
+void TCoveragePage::CreateMenuItems() {
+    for (const TProfitMenu& M : cProfitMenus) {
+        QMenu* Parent = MF.findChild<QMenu*>(QLatin1String(M.Parent));
+        if (!Parent)
+            continue;
+        const TGridType GridType = M.GridType;
+        for (const char* Name : {M.Money, M.Points})
+            if (QAction* Child = MF.findChild<QAction*>(QLatin1String(Name))) {
+                Child->setCheckable(true);
+                connect(Child, &QAction::triggered, this, [this, GridType, Child] { ProfitChildClick(GridType, Child); });
+            }
+        connect(Parent, &QMenu::aboutToShow, this, [this, GridType] { ProfitParentClick(GridType); });
+    }
+
+    // "Change strategy": its two fixed words as a submenu.
+    if (QAction* Change = MF.findChild<QAction*>(QStringLiteral("ChangeStrategyMI"))) {
+        ChangeStrategyMenu = new QMenu(&MF);
+        ChangeStrategyMenu->setObjectName(QStringLiteral("ChangeStrategyMenu"));
+        NoCoverageMI = ChangeStrategyMenu->addAction(QStringLiteral("No coverage"));
+        NoCoverageMI->setObjectName(QStringLiteral("NoCoverageMI"));
+        MarketCoverageMI = ChangeStrategyMenu->addAction(QStringLiteral("Market coverage"));
+        MarketCoverageMI->setObjectName(QStringLiteral("MarketCoverageMI"));
+        for (QAction* A : {NoCoverageMI, MarketCoverageMI})
+            A->setCheckable(true);
+        Change->setMenu(ChangeStrategyMenu);
+        connect(ChangeStrategyMenu, &QMenu::aboutToShow, this, [this] { ChangeStrategyMIClick(); });
+        connect(NoCoverageMI, &QAction::triggered, this, [this] { ChangeHedgeStrategy(0); });
+        connect(MarketCoverageMI, &QAction::triggered, this, [this] { ChangeHedgeStrategy(1); });
+    }
+    if (QMenu* Pop = MF.MenuByName(QStringLiteral("CoveragePop")))
+        connect(Pop, &QMenu::aboutToShow, this, [this] {
+            if (QAction* A = MF.ActionByName(QStringLiteral("AChangeClientGroup")))
+                A->trigger();
+        });
+
+    // The positions page: "Modify" and "Close" first; they stay disabled until their dialogs exist.
+    if (QMenu* Popup = MF.MenuByName(QStringLiteral("CoveragePositionsPopup"))) {
+        QAction* First = Popup->actions().value(0);
+        ChangePositionOrOrderMI = new QAction(Popup);
+        ChangePositionOrOrderMI->setObjectName(QStringLiteral("ChangePositionOrOrderMI"));
+        ClosePositionOrOrderMI = new QAction(Popup);
+        ClosePositionOrOrderMI->setObjectName(QStringLiteral("ClosePositionOrOrderMI"));
+        Popup->insertAction(First, ChangePositionOrOrderMI);
+        Popup->insertAction(First, ClosePositionOrOrderMI);
+        connect(ChangePositionOrOrderMI, &QAction::triggered, this, [this] {
+            const TPageItem Item = SelectedPositionsItem();
+            if (Item.ID != -1 && Openers.ChangePositionOrOrder)
+                Openers.ChangePositionOrOrder(Item.TraderID, Item.ID, Item.Kind == TPageItem::pkPendingOrder);
+        });
+        connect(ClosePositionOrOrderMI, &QAction::triggered, this, [this] {
+            const TPageItem Item = SelectedPositionsItem();
+            if (Item.ID != -1 && Openers.ClosePositionOrDeletePendingOrder)
+                Openers.ClosePositionOrDeletePendingOrder(Item.TraderID, Item.ID,
+                                                          Item.Kind == TPageItem::pkPendingOrder);
+        });
+        connect(Popup, &QMenu::aboutToShow, this, [this] { CoveragePositionsPopupPopup(); });
+    }
+}
+
+void TCoveragePage::CoveragePositionsPopupPopup() {
+    QMenu* Popup = MF.MenuByName(QStringLiteral("CoveragePositionsPopup"));
+    if (!Popup)
+        return;
+    // 1. The first two items name what the selected row is.
+    const TPageItem Item = SelectedPositionsItem();
+    const bool IsPosition = Item.ID != -1 && Item.Kind == TPageItem::pkPosition;
+    const bool IsOrder = Item.ID != -1 && Item.Kind == TPageItem::pkPendingOrder;
+    ChangePositionOrOrderMI->setText(IsOrder ? cPPCEditOrder : cMCPChangePositions);
+    ClosePositionOrOrderMI->setText(IsOrder ? cPPCDelOrder : cClPFClose);
+    const bool Visible = (IsPosition || IsOrder) && MF.Access.IsInRights(204);
+    ChangePositionOrOrderMI->setVisible(Visible);
+    ClosePositionOrOrderMI->setVisible(Visible);
+    ChangePositionOrOrderMI->setEnabled(bool(Openers.ChangePositionOrOrder));
+    ClosePositionOrOrderMI->setEnabled(bool(Openers.ClosePositionOrDeletePendingOrder));
+    // 2. The items of the last opening go: none stays from an earlier one.
+    for (QAction* A : std::exchange(FDynamicItems, {})) {
+        Popup->removeAction(A);
+        if (QMenu* Sub = A->menu())
+            Sub->deleteLater();
+        A->deleteLater();
+    }
+    // 3. Points make no sense where only options are traded.
+    if (QMenu* Profit = ProfitMenu(sCoveragePositions))
+        Profit->menuAction()->setVisible(!MF.UseOnlyOptions);
+    QAction* AutoArrange = MF.findChild<QAction*>(QStringLiteral("AutoSizeCoveragePositionsMI"));
+    auto Insert = [&](QMenu* Sub) {
+        Popup->insertMenu(AutoArrange && Popup->actions().contains(AutoArrange) ? AutoArrange : nullptr, Sub);
+        FDynamicItems << Sub->menuAction();
+    };
+    // 4. The option expiry display.
+    if (MF.UseOptions) {
+        auto* Expiry = new QMenu(cOPGOptionExpiration, Popup);
+        Expiry->setObjectName(QStringLiteral("CoverageOptionExpirationMI"));
+        QAction* CloseDate = Expiry->addAction(cOPGCloseDate);
+        QAction* Remained = Expiry->addAction(cOPGRemainedTime);
+        for (QAction* A : {CloseDate, Remained})
+            A->setCheckable(true);
+        connect(Expiry, &QMenu::aboutToShow, this, [this, CloseDate, Remained] {
+            CloseDate->setChecked(MF.Filters.CoverageOptionExpirationCloseDate);
+            Remained->setChecked(MF.Filters.CoverageOptionExpirationRemainedTime);
+        });
+        for (QAction* A : {CloseDate, Remained})
+            connect(A, &QAction::triggered, this, [this, A, CloseDate] {
+                MF.Filters.CoverageOptionExpirationCloseDate = A == CloseDate;
+                MF.Filters.CoverageOptionExpirationRemainedTime = A != CloseDate;
+                MF.RefreshOnMessage(32);
+            });
+        Insert(Expiry);
+    }
+    // 5. The additional parameters shown.
+    auto* Params = new QMenu(cWCTTradePositionsAdditionalParameters, Popup);
+    Params->setObjectName(QStringLiteral("CoverageAdditionalParametersMI"));
+    BuildAdditionalParamsMenu(Params, false, MF.UseOptions, [this](QAction* A) {
+        if (ToggleAdditionalParam(A, MF.Filters.AdditionalParameters35)) {
+            MF.CoveragePositionsGrd->RefreshVisibleRows();
+            MF.RefreshOnMessage(2015);
+        }
+    });
+    connect(Params, &QMenu::aboutToShow, this,
+            [this, Params] { CheckAdditionalParamsMenu(Params, MF.Filters.AdditionalParameters35); });
+    Insert(Params);
+}
+
+// --- profit display ---
+
+TProfit& TCoveragePage::ProfitPair(TGridType GridType) {
+    switch (GridType) {
+    case sCoverage:
+        return MF.Filters.ProfitHedge;
+    case sHedgeAssets:
+        return MF.Filters.ProfitHedgeAssets;
+    case sCoverageHedgePositions:
+        return MF.Filters.ProfitCoveragePositions;
+    default:
+        return MF.Filters.ProfitPositions;
+    }
+}
+
+bool TCoveragePage::IsProfitInMoney(TGridType GridType) const {
+    return const_cast<TCoveragePage*>(this)->ProfitPair(GridType).Currency;
+}
+
+QMenu* TCoveragePage::ProfitMenu(TGridType GridType) const {
+    for (const TProfitMenu& M : cProfitMenus)
+        if (M.GridType == GridType)
+            return MF.findChild<QMenu*>(QLatin1String(M.Parent));
+    return nullptr;
+}
+
+void TCoveragePage::ProfitParentClick(TGridType GridType) {
+    const TProfit& Pair = ProfitPair(GridType);
+    if (QMenu* Menu = ProfitMenu(GridType))
+        for (QAction* A : Menu->actions()) {
+            if (A->text() == cWCTTradePositionsFormPips)
+                A->setChecked(Pair.Pips);
+            else if (A->text() == cWCTTradePositionsFormCurrency)
+                A->setChecked(Pair.Currency);
+        }
+}
+
+void TCoveragePage::ProfitChildClick(TGridType GridType, QAction* Item) {
+    TProfit& Pair = ProfitPair(GridType);
+    if (Item->text() == cWCTTradePositionsFormPips)
+        Pair = {false, true};
+    else if (Item->text() == cWCTTradePositionsFormCurrency)
+        Pair = {true, false};
+    else
+        return;
+    // Under server paging the server sorts again only when the order depends on the profit.
+    auto SortedByProfit = [](TStringGrid* Grid, const QStringList& Captions) {
+        const int Column = Grid->SortSettings.Column;
+        return Column >= 0 && Captions.contains(Grid->Cells(Column, 0));
+    };
+    switch (GridType) {
+    case sCoverage:
+        if (MF.LocalPagination) {
+            if (TSortManager* Sort = MF.SortManager())
+                Sort->UpdateSort(sCoverage, MF.CoverageGrd);
+        } else if (SortedByProfit(MF.CoverageGrd, {cWCTTradePositionsFormProfitByPosition, cWCTHadgeProfit})) {
+            if (TServerPaginator* SP = MF.ServerPaging())
+                SP->UpdateSort();
+        }
+        MF.RefreshOnMessage(49);
+        break;
+    case sHedgeAssets:
+        MF.RefreshOnMessage(50);
+        break;
+    case sCoverageHedgePositions:
+        if (MF.LocalPagination) {
+            if (TSortManager* Sort = MF.SortManager())
+                Sort->UpdateSort(sCoverageHedgePositions, MF.CoverageHedgePositionsGrd);
+        } else if (SortedByProfit(MF.CoverageHedgePositionsGrd, {cWCTTradePositionsFormProfitByPosition})) {
+            if (TServerPaginator* SP = MF.ServerPaging())
+                SP->UpdateSort();
+        }
+        MF.RefreshOnMessage(50);
+        break;
+    default:
+        MF.RefreshOnMessage(32);
+        break;
+    }
+}
+
+// --- hedge strategy ---
+
+bool TCoveragePage::IsServerReadyForTrader(TServerInterAction* Server, const TTrader* Trader) {
+    return Server && Server->Connected() && Trader;
+}
+
+void TCoveragePage::ChangeStrategyMIClick() {
+    const TTrader* T = MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID);
+    if (!T)
+        return;
+    for (QAction* A : ChangeStrategyMenu->actions()) {
+        if (A->text() == QLatin1String("No coverage"))
+            A->setChecked(T->HedgeStrategyID == 1);
+        else if (A->text() == QLatin1String("Market coverage"))
+            A->setChecked(T->HedgeStrategyID == 2);
+    }
+}
+
+void TCoveragePage::ChangeHedgeStrategy(int Kind) {
+    const TTrader* T = MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID);
+    if (!IsServerReadyForTrader(MF.Link(), T))
+        return;
+    // Every setting goes out as the account has it: only the strategy changes.
+    Unit_QueryTypes::TRealClientParams P;
+    P.Delay = T->Delay;
+    P.HedgeStrategyID = Kind == 0 ? 1 : Kind == 1 ? 2 : 0;
+    P.PriceStrategy = T->PriceStrategyID;
+    P.Name = T->Name;
+    P.Patronimic = T->Patronymic;
+    P.Surname = T->Surname;
+    P.Country = T->Country;
+    P.Region = T->Region;
+    P.City = T->City;
+    P.EMail = T->Email;
+    P.Address = T->Address;
+    P.Index = T->Index;
+    P.Leverage = T->Leverage;
+    P.TradingPermision = T->TradePermission;
+    P.StopOut = T->StopOut;
+    P.DepositPercent = T->PercentOnFreeDeposit;
+    P.MinDeposit = T->MinDeposit;
+    P.MaxOrdersCount = T->OrderLevel;
+    P.Comment = T->Comment;
+    P.SpendBonuses = T->SpendBonuses;
+    P.ShowBonuses = T->ShowBonuses;
+    P.TradeWithRobots = T->TradeWithRobots;
+    P.AllowAuthorization = std::uint8_t(T->AllowAuthorizationMobileApp);
+    // No group: 0 leaves the account in its group.
+    P.GroupID = 0;
+    MF.Server()->Broker_ChangeClientData(T->ID(), P, MF.AnswerHandler(), mptHigh, 1);
+}

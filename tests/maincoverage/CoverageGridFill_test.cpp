@@ -1,0 +1,146 @@
+// The row writers of the coverage grids over a small model: the strategy words, the covered test
+// under each paging, the profit as money or points, and pending orders without profit.
+
+#include "ClientLayer/Captions.h"
+#include "grids/CoverageGridFill.h"
+#include "grids/GridIndexes.h"
+#include "model/Structure.h"
+
+#include <gtest/gtest.h>
+
+using namespace Structure;
+
+namespace {
+
+struct TCoverageModel {
+    TData Data;
+    TGroup* Group = new TGroup;
+    TSymbol* Euro = nullptr;
+    TTrader* Account = nullptr;
+    TPosition* Position = nullptr;
+    TPendingOrder* Order = nullptr;
+
+    TCoverageModel() {
+        Group->ID = 1;
+        Group->Name = QStringLiteral("real");
+        Data.Groups()->Add(Group);
+        Euro = Data.Symbols()->Add(new TSymbol);
+        Euro->SetSymbolName(QStringLiteral("EURUSD"));
+        Euro->SetDigits(5);
+        Euro->SetContractSize(100000);
+        Euro->SetLastQuote(1.1010, 1.1012);
+        Account = Data.MainFilter()->AddTrader(7);
+        Account->Group = Group;
+        Position = new TPosition(70);
+        Position->Client = Account;
+        Position->Symbol = Euro;
+        Position->PositionType = 105;
+        Position->Volume = 1;
+        Position->OpenPrice = 1.1000;
+        Account->Positions->IsPositionAdded(Position);
+        Order = new TPendingOrder(70); // the same ID as the position: each keeps its own row
+        Order->Client = Account;
+        Order->Symbol = Euro;
+        Order->SetOrderKind(100);
+        Order->PositionType = 100;
+        Order->Volume = 2;
+        Order->OpenPrice = 1.0900;
+        Account->PendingOrders->IsPendingOrderAdded(Order);
+    }
+};
+
+// Columns in a fixed order, as the grid's head would give them.
+TPositionsGridIndexes PositionColumns() {
+    TPositionsGridIndexes I;
+    I.GroupIndex = 0;
+    I.AccountIndex = 1;
+    I.NumberIndex = 2;
+    I.SymbolIndex = 3;
+    I.TypeIndex = 4;
+    I.ProfitIndex = 5;
+    I.StrategyIndex = 6;
+    I.CurrentPriceIndex = 7;
+    return I;
+}
+
+} // namespace
+
+TEST(CoverageRow, StrategyWordsAndAnUnknownStrategyLeavesTheCellAlone) {
+    TCoverageModel M;
+    THedgeGridIndexes I;
+    I.NumberIndex = 0;
+    I.StrategyIndex = 1;
+    const struct {
+        int Strategy;
+        QString Expected;
+    } Cases[] = {{1, QStringLiteral("No coverage")},
+                 {2, QStringLiteral("Market coverage")},
+                 {3, QStringLiteral("Pending coverage")},
+                 {4, QStringLiteral("as it was")}};
+    for (const auto& C : Cases) {
+        M.Account->HedgeStrategyID = std::uint8_t(C.Strategy);
+        QVector<TGridCell> Cells(3);
+        Cells[1].Text = QStringLiteral("as it was");
+        ASSERT_TRUE(FormatCoverageRow(M.Account, I, {&M.Data}, Cells));
+        EXPECT_EQ(Cells[0].Text, QStringLiteral("7"));
+        EXPECT_EQ(Cells[1].Text, C.Expected) << C.Strategy;
+    }
+    // Without a group the account has no row.
+    M.Account->Group = nullptr;
+    QVector<TGridCell> Cells(3);
+    EXPECT_FALSE(FormatCoverageRow(M.Account, I, {&M.Data}, Cells));
+}
+
+TEST(CoverageRow, CoveredUnderLocalPagingByACoveragePositionUnderServerPagingByTheServer) {
+    TCoverageModel M;
+    EXPECT_TRUE(IsPositionNotCovered(*M.Position, true));
+    auto* Cover = new TCoveragePosition(900);
+    Cover->Client = M.Account;
+    Cover->Symbol = M.Euro;
+    Cover->IDInKELM = M.Position->ID();
+    M.Account->HedgePositions->IsCoveragePositionAdded(Cover);
+    EXPECT_FALSE(IsPositionNotCovered(*M.Position, true));
+    // Under server paging the position's own strategy tells.
+    M.Position->HedgeStrategyID = 0;
+    EXPECT_TRUE(IsPositionNotCovered(*M.Position, false));
+    M.Position->HedgeStrategyID = 2;
+    EXPECT_FALSE(IsPositionNotCovered(*M.Position, false));
+
+    const TPositionsGridIndexes I = PositionColumns();
+    QVector<TGridCell> Cells(8);
+    ASSERT_TRUE(FormatPositionLine(M.Position, I, {&M.Data, true}, 1, Cells));
+    EXPECT_EQ(Cells[I.StrategyIndex].Text, QStringLiteral("Market coverage"));
+}
+
+TEST(CoverageRow, ProfitAsMoneyOrPointsAndNoneForAPendingOrder) {
+    TCoverageModel M;
+    const TPositionsGridIndexes I = PositionColumns();
+    TCoverageRowContext Money{&M.Data};
+    TCoverageRowContext Points{&M.Data, true, false, true};
+    TCoverageRowContext Both{&M.Data, true, true, true};
+    QVector<TGridCell> Cells(8);
+    ASSERT_TRUE(FormatPositionLine(M.Position, I, Money, 1, Cells));
+    EXPECT_EQ(Cells[I.ProfitIndex].Text, M.Position->FormattedProfit());
+    EXPECT_EQ(Cells[I.CurrentPriceIndex].Text, M.Euro->FormattedBid().Value) << "a buy closes at the bid";
+    Cells = QVector<TGridCell>(8);
+    ASSERT_TRUE(FormatPositionLine(M.Position, I, Points, 1, Cells));
+    EXPECT_EQ(Cells[I.ProfitIndex].Text, M.Position->FormattedPips());
+    // Both switches on: the points win.
+    Cells = QVector<TGridCell>(8);
+    ASSERT_TRUE(FormatPositionLine(M.Position, I, Both, 1, Cells));
+    EXPECT_EQ(Cells[I.ProfitIndex].Text, M.Position->FormattedPips());
+    // A buy limit opens at the ask and has no profit.
+    Cells = QVector<TGridCell>(8);
+    ASSERT_TRUE(FormatPositionLine(M.Order, I, Money, 2, Cells));
+    EXPECT_TRUE(Cells[I.ProfitIndex].Text.isEmpty());
+    EXPECT_TRUE(Cells[I.StrategyIndex].Text.isEmpty());
+    EXPECT_EQ(Cells[I.CurrentPriceIndex].Text, M.Euro->FormattedAsk().Value);
+    // The totals count each object once, the order's volume too, and nothing for a gone one.
+    double Profit = 0, Volume = 0;
+    CoveragePositionsTotals(M.Data,
+                            {{7, 70, TPageItem::pkPosition}, {7, 70, TPageItem::pkPendingOrder},
+                             {7, 71, TPageItem::pkPosition}, {8, 70, TPageItem::pkPosition}},
+                            true, Profit, Volume);
+    EXPECT_DOUBLE_EQ(Profit, M.Position->Profit());
+    EXPECT_DOUBLE_EQ(Volume, 3);
+}

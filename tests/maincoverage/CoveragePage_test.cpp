@@ -1,0 +1,430 @@
+// The coverage pages against the demo peer, under local and under server paging: the accounts,
+// coverage positions and positions grids checked against the model, the status-bar totals equal to
+// the sums over the model (or the server's page totals), the profit shown as money or points, a
+// hedge strategy changed through the popup, filters that keep the chosen account, and the positions
+// popup rebuilt at every opening.
+
+#include "main/Main_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/LogUnit.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "NetworkLayer/Unit_Server.h"
+#include "connections/Connections.h"
+#include "grids/AccountGridFill.h"
+#include "grids/CoverageGridFill.h"
+#include "grids/GridDataSelection.h"
+#include "grids/GridIndexes.h"
+#include "grids/mrPaginator.h"
+#include "grids/mrServerPagination.h"
+#include "main/FilterComboBox.h"
+#include "main/pages/CoveragePage.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+#include "testpeer/lib/DemoPeer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <cmath>
+#include <mutex>
+
+using namespace Structure;
+
+namespace {
+
+enum : int { cpAccounts = 0, cpSymbols = 1, cpHedgePositions = 2, cpPositions = 3 };
+// "All operations" of the report periods.
+constexpr int cAllOperations = 4;
+
+class CoveragePageTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    CoveragePageTest() {
+        SetLogSink([this](const QString& Text, const QString& Caption, int, int) {
+            std::lock_guard Hold(FLogLock);
+            FLog << Caption + QStringLiteral(": ") + Text;
+        });
+    }
+    ~CoveragePageTest() override {
+        Main.reset();
+        if (Peer)
+            Peer->Stop();
+    }
+
+    bool LocalPaging() const { return GetParam(); }
+
+    // The first account has no coverage, the others market coverage; the second also holds a
+    // pending order beside its positions.
+    bool LoginToDemo() {
+        TDemoOptions Options;
+        Options.Seed = 7;
+        Options.Accounts = 120;
+        Options.PositionsPerAccount = 2;
+        Peer = std::make_unique<TDemoPeer>(Options);
+        Peer->WithData([this](TDemoDataSet& D) {
+            for (TDemoAccount& A : D.Accounts)
+                A.HedgeStrategyID = 2;
+            TDemoAccount& First = D.Accounts.front();
+            First.HedgeStrategyID = 1;
+            First.Leverage = 200;
+            First.Comment = QStringLiteral("keep me");
+            First.TradeWithRobots = 1;
+            First.ShowBonuses = true;
+            FirstID = First.ID;
+            FirstGroupID = First.GroupID;
+            TDemoAccount& Second = D.Accounts[1];
+            const TDemoSymbol Euro = *D.FindSymbol(QStringLiteral("EURUSD"));
+            TDemoOrder O;
+            O.Symbol = Euro.Name;
+            O.Kind = 100;
+            O.Volume = 0.7;
+            O.Price = Euro.Ask - 0.0100;
+            O.OpenDate = D.StartTime() - 0.5;
+            D.AddOrder(Second, O);
+            return 0;
+        });
+        Peer->SetQuoteInterval(3600 * 1000);
+        const int Port = Peer->Start();
+        Create();
+        Main->StartTimerTimer();
+        Main->LocalPagination = LocalPaging();
+        Main->show();
+        QApplication::setActiveWindow(Main.get());
+        TMainForm* M = Main.get();
+        auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
+        Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
+                                [M](TReceiver* S) { M->OnServerDisconnect(S); }, M->ServerMess->QuoteHandler(),
+                                M->ServerMess->MessageHandler(), M->ServerMess->JournalFileHandler());
+        Main->SetConnection(Link);
+        Link->Connect(5000);
+        if (!Link->Connected())
+            return false;
+        TConnectingSettings& Settings = Main->Connections()->CurrentConnectingSettings;
+        Settings.ManagerID = TDemoDataSet::cSuperManager;
+        Settings.Password = TDemoDataSet::cPassword;
+        Main->OnConnectToServer();
+        if (!LocalPaging())
+            return PumpUntil([&] { return Main->IsPaginationLoaded && !Main->ServerPaging()->IsDataLoading(); },
+                             std::chrono::seconds(30));
+        const int Accounts = Peer->WithData([](TDemoDataSet& D) { return int(D.Accounts.size()); });
+        return PumpUntil(
+            [&] { return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts; },
+            std::chrono::seconds(30));
+    }
+
+    // Moves the clock past the refresh gap until Done.
+    bool Rebuild(const std::function<bool()>& Done) {
+        for (int Tick = 0; Tick < 100; ++Tick) {
+            Clock->Advance(1100);
+            if (PumpUntil(Done, std::chrono::milliseconds(100)))
+                return true;
+        }
+        return false;
+    }
+
+    // Shows the risk-management tab and the page of that button.
+    bool ShowPage(int Page, TStringGrid* Grid) {
+        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(5).center());
+        // The page of the tab's first page (the accounts) is on its way: the window takes no click
+        // until it is in and shown.
+        if (!Rebuild([&] {
+                return !Main->ServerPaging()->IsDataLoading() && !Main->LockMainContent() &&
+                       !Main->CoverageGrd->RowKeys().isEmpty();
+            })) {
+            ADD_FAILURE() << "the first page did not come";
+            return false;
+        }
+        // The positions of every day, not only today's.
+        if (Page == cpPositions) {
+            TFilterComboBox* Period = Main->CoveragePage->CoveragePositionsDataCmb;
+            Period->setCurrentIndex(cAllOperations);
+            Q_EMIT Period->activated(cAllOperations);
+        }
+        QTest::mouseClick(Main->CoveragePages[Page].Button, Qt::LeftButton);
+        if (!Rebuild([&] { return Grid->RowKeys().size() > 0; })) {
+            std::lock_guard Hold(FLogLock);
+            ADD_FAILURE() << "page " << Page << " shows no rows; log:\n" << FLog.join(QLatin1Char('\n')).toStdString();
+            return false;
+        }
+        return true;
+    }
+
+    TCoveragePage& Page() { return *Main->CoveragePage; }
+
+    void Shot(QWidget* W, const QString& Name) {
+        SavePicture(W, QStringLiteral("coverage-") + Name + (LocalPaging() ? QString() : QStringLiteral("-server")));
+    }
+
+    std::unique_ptr<TDemoPeer> Peer;
+    int FirstID = 0, FirstGroupID = 0;
+    std::mutex FLogLock;
+    QStringList FLog;
+};
+
+QAction* Named(QObject* Root, const char* Name) {
+    return Root->findChild<QAction*>(QLatin1String(Name));
+}
+
+} // namespace
+
+TEST_P(CoveragePageTest, AccountsPageShowsEveryCoveredAccountWithItsFiguresAndTheRequestButtonByPaging) {
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->CoverageGrd;
+    ASSERT_TRUE(ShowPage(cpAccounts, Grid));
+    // The Request button sends the filters to the server: it shows only under server paging.
+    EXPECT_EQ(Page().CoverageAccountsDowloadBtn->isVisible(), !LocalPaging());
+    if (LocalPaging()) {
+        int Expected = 0;
+        for (int I = 0; I < Main->Data->MainFilter()->Count(); ++I)
+            if (const TTrader* T = Main->Data->MainFilter()->GetTrader(I); IsValidTrader(T) && !IsTraderTradingInMoney(T))
+                ++Expected;
+        const TPagination* Paged = Main->Paginator()->Pagination(sCoverage);
+        ASSERT_TRUE(Paged);
+        EXPECT_EQ(Paged->RecordCount, Expected);
+        EXPECT_EQ(Grid->RowKeys().size(), std::min(Expected, Paged->RowsOnPage));
+    }
+    THedgeGridIndexes I;
+    I.Init(Grid);
+    ASSERT_GE(I.ProfitIndex, 0);
+    ASSERT_GE(I.CoverageProfitIndex, 0);
+    for (int Row = 1; Row < std::min(Grid->RowCount(), 15); ++Row) {
+        const TTrader* T = Main->Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
+        ASSERT_TRUE(T);
+        EXPECT_EQ(Grid->Cells(I.NumberIndex, Row), QString::number(T->ID()));
+        EXPECT_EQ(Grid->Cells(I.ProfitIndex, Row), T->Positions->FormattedProfit());
+        EXPECT_EQ(Grid->Cells(I.CoverageProfitIndex, Row), T->HedgePositions->FormattedProfit());
+        EXPECT_EQ(Grid->Cells(I.StrategyIndex, Row), HedgeStrategyText(T->HedgeStrategyID));
+        EXPECT_EQ(Grid->Cells(I.ResultIndex, Row), MoneyText(double(T->HedgeResult())));
+    }
+    Shot(Main.get(), QStringLiteral("accounts"));
+
+    // As points: the pair switches and the grid is rebuilt with the pips.
+    QAction* Points = Named(Main.get(), "ProfitInPipsHedgeGridMenuItem");
+    ASSERT_TRUE(Points);
+    Points->trigger();
+    EXPECT_TRUE(Main->Filters.ProfitHedge.Pips);
+    EXPECT_FALSE(Main->Filters.ProfitHedge.Currency);
+    const int Row = 1;
+    ASSERT_TRUE(Rebuild([&] {
+        const TTrader* T = Main->Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
+        return T && Grid->Cells(I.ProfitIndex, Row) == T->Positions->FormattedPips();
+    }));
+    // Opening the submenu ticks the child of the pair.
+    QMenu* Parent = Main->findChild<QMenu*>(QStringLiteral("ProfitHedgeGridMenuItem"));
+    ASSERT_TRUE(Parent);
+    Page().ProfitParentClick(sCoverage);
+    EXPECT_TRUE(Points->isChecked());
+    EXPECT_FALSE(Named(Main.get(), "ProfitInMoneyHedgeGridMenuItem")->isChecked());
+    Shot(Main.get(), QStringLiteral("accounts-points"));
+}
+
+TEST_P(CoveragePageTest, PositionsPageShowsPositionsAndOrdersWithTotalsOfTheModel) {
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->CoveragePositionsGrd;
+    ASSERT_TRUE(ShowPage(cpPositions, Grid));
+    EXPECT_EQ(Page().CoveragePositionsDownloadBtn->isVisible(), !LocalPaging());
+    TPositionsGridIndexes I;
+    I.Init(Grid);
+    ASSERT_GE(I.AccountIndex, 0);
+    ASSERT_GE(I.NumberIndex, 0);
+    // Every row names an object of its account, and shows it.
+    int Orders = 0;
+    for (int Row = 1; Row < std::min(Grid->RowCount(), 40); ++Row) {
+        const TPageItem Item = Page().PositionsFill()->ItemAt(Row);
+        const TSimpleOrder* O = ResolvePageItem(*Main->Data, Item);
+        ASSERT_TRUE(O) << "row " << Row;
+        EXPECT_EQ(Grid->Cells(I.AccountIndex, Row), QString::number(Item.TraderID));
+        EXPECT_EQ(Grid->Cells(I.NumberIndex, Row), QString::number(O->ID()));
+        if (Item.Kind == TPageItem::pkPendingOrder) {
+            ++Orders;
+            EXPECT_TRUE(Grid->Cells(I.ProfitIndex, Row).isEmpty());
+        }
+    }
+    // The totals: under local paging the sums over the model's filtered orders; under server
+    // paging the page's totals as the server sent them.
+    double Profit = 0, Volume = 0;
+    if (LocalPaging()) {
+        int Count = 0;
+        for (int A = 0; A < Main->Data->MainFilter()->Count(); ++A) {
+            const TTrader* T = Main->Data->MainFilter()->GetTrader(A);
+            if (!T || !T->Group.get() || IsTraderTradingInMoney(T))
+                continue;
+            T->Positions->ForEach([&](TPosition* P) {
+                Profit += P->Profit();
+                Volume += P->Volume;
+                ++Count;
+            });
+            T->PendingOrders->ForEach([&](TPendingOrder* P) {
+                Volume += P->Volume;
+                ++Count;
+            });
+        }
+        EXPECT_EQ(Page().FilteredPositions.size(), Count);
+    } else {
+        Profit = Main->PaginationPositionsTotalProfit;
+        Volume = Main->PaginationPositionsTotalVolume;
+    }
+    EXPECT_EQ(Main->StatusPanelText(0), TCoveragePage::SummaryLineText(Profit, Volume));
+    Shot(Main.get(), QStringLiteral("positions"));
+}
+
+TEST_P(CoveragePageTest, CoveragePositionsPageShowsTheCoveragePositionsOfCoveredAccounts) {
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->CoverageHedgePositionsGrd;
+    ASSERT_TRUE(ShowPage(cpHedgePositions, Grid));
+    EXPECT_EQ(Page().CoverageHedgePositionsDownloadBtn->isVisible(), !LocalPaging());
+    TCoverageHedgePositionsGridIndexes I;
+    I.Init(Grid);
+    if (LocalPaging()) {
+        int Expected = 0;
+        for (int A = 0; A < Main->Data->MainFilter()->Count(); ++A) {
+            const TTrader* T = Main->Data->MainFilter()->GetTrader(A);
+            if (T && T->HedgePositions && T->Group.get() && T->HedgeStrategyID != 1 && !IsTraderTradingInMoney(T))
+                Expected += T->HedgePositions->Count();
+        }
+        EXPECT_EQ(Page().FilteredPositions.size(), Expected);
+    }
+    for (int Row = 1; Row < Grid->RowCount(); ++Row) {
+        const auto* P = dynamic_cast<const TCoveragePosition*>(
+            ResolvePageItem(*Main->Data, Page().HedgePositionsFill()->ItemAt(Row)));
+        ASSERT_TRUE(P);
+        EXPECT_EQ(Grid->Cells(I.NumberIndex, Row), QString::number(P->IDInKELM));
+        EXPECT_EQ(Grid->Cells(I.CoverageNumberIndex, Row), P->IDInMT);
+        EXPECT_EQ(Grid->Cells(I.ProfitIndex, Row), P->FormattedProfit());
+    }
+    Shot(Main.get(), QStringLiteral("coverage-positions"));
+}
+
+TEST_P(CoveragePageTest, MarketCoverageSentForTheChosenAccountKeepsItsOtherSettings) {
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->CoverageGrd;
+    ASSERT_TRUE(ShowPage(cpAccounts, Grid));
+    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(FirstID);
+    ASSERT_TRUE(T);
+    ASSERT_EQ(T->HedgeStrategyID, 1);
+    Main->CurrentTraderID = FirstID;
+    Page().ChangeStrategyMIClick();
+    EXPECT_TRUE(Page().NoCoverageMI->isChecked());
+    EXPECT_FALSE(Page().MarketCoverageMI->isChecked());
+    Page().MarketCoverageMI->trigger();
+    ASSERT_TRUE(PumpUntil([&] {
+        const TTrader* Now = Main->Data->MainFilter()->GetTraderByID(FirstID);
+        return Now && Now->HedgeStrategyID == 2;
+    }));
+    // The account stays in its group with its settings; only the strategy changed.
+    Peer->WithData([&](TDemoDataSet& D) {
+        const TDemoAccount* A = D.FindAccount(FirstID);
+        EXPECT_EQ(A->GroupID, FirstGroupID);
+        EXPECT_EQ(A->HedgeStrategyID, 2);
+        EXPECT_EQ(A->Leverage, 200);
+        EXPECT_EQ(A->Comment, QStringLiteral("keep me"));
+        EXPECT_EQ(A->TradeWithRobots, 1);
+        EXPECT_TRUE(A->ShowBonuses);
+        return 0;
+    });
+    Page().ChangeStrategyMIClick();
+    EXPECT_TRUE(Page().MarketCoverageMI->isChecked());
+    EXPECT_FALSE(Page().NoCoverageMI->isChecked());
+
+    // With the link down nothing is sent: the strategy stays.
+    Main->Link()->Disconnect();
+    Page().NoCoverageMI->trigger();
+    Pump(300);
+    Peer->WithData([&](TDemoDataSet& D) {
+        EXPECT_EQ(D.FindAccount(FirstID)->HedgeStrategyID, 2);
+        return 0;
+    });
+}
+
+TEST_P(CoveragePageTest, PositionsPopupIsRebuiltAtEveryOpening) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(ShowPage(cpPositions, Main->CoveragePositionsGrd));
+    Main->UseOptions = true;
+    QMenu* Popup = Main->MenuByName(QStringLiteral("CoveragePositionsPopup"));
+    ASSERT_TRUE(Popup);
+    auto Count = [&](const QString& Text) {
+        int N = 0;
+        for (QAction* A : Popup->actions())
+            N += A->text() == Text;
+        return N;
+    };
+    for (int Opening = 0; Opening < 3; ++Opening) {
+        Page().CoveragePositionsPopupPopup();
+        QApplication::processEvents();
+        EXPECT_EQ(Count(cOPGOptionExpiration), 1);
+        EXPECT_EQ(Count(cWCTTradePositionsAdditionalParameters), 1);
+    }
+    // The items made at the opening stand before "Auto arrange"; the modify and close items stay
+    // disabled without their dialogs.
+    auto IndexOf = [&](const QString& Text) {
+        const QList<QAction*> Items = Popup->actions();
+        for (int I = 0; I < Items.size(); ++I)
+            if (Items[I]->text() == Text)
+                return I;
+        return -1;
+    };
+    EXPECT_LT(IndexOf(cWCTTradePositionsAdditionalParameters), IndexOf(CoAutoSize));
+    EXPECT_LT(IndexOf(cOPGOptionExpiration), IndexOf(CoAutoSize));
+    Main->CoveragePositionsGrd->SetRow(1);
+    Page().CoveragePositionsPopupPopup();
+    EXPECT_TRUE(Page().ChangePositionOrOrderMI->isVisible());
+    EXPECT_FALSE(Page().ChangePositionOrOrderMI->isEnabled());
+    EXPECT_FALSE(Page().ClosePositionOrOrderMI->isEnabled());
+    Main->UseOptions = false;
+    Page().CoveragePositionsPopupPopup();
+    EXPECT_EQ(Count(cOPGOptionExpiration), 0);
+    EXPECT_EQ(Count(cWCTTradePositionsAdditionalParameters), 1);
+}
+
+TEST_P(CoveragePageTest, DepositFilterKeepsTheChosenAccount) {
+    ASSERT_TRUE(LoginToDemo());
+    if (!LocalPaging())
+        GTEST_SKIP() << "under server paging the filter waits for the Request button";
+    TStringGrid* Grid = Main->CoverageGrd;
+    ASSERT_TRUE(ShowPage(cpAccounts, Grid));
+    ASSERT_GE(Grid->RowCount(), 4);
+    const int Chosen = int(Grid->RowKey(3));
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(1, 3).center());
+    ASSERT_EQ(Grid->Row(), 3);
+    EXPECT_EQ(Main->CurrentTraderID, Chosen);
+    // "Equity at least 300" or "at most 300": whichever keeps the chosen account.
+    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(Chosen);
+    ASSERT_TRUE(T);
+    const int Choice = SelectionEquity(*T) >= 300 ? 1 : 3;
+    TFilterComboBox* Deposit = Page().CoverageDepositCmb;
+    Deposit->setCurrentIndex(Choice);
+    Q_EMIT Deposit->activated(Choice);
+    auto AllMatch = [&] {
+        for (int Row = 1; Row < Grid->RowCount(); ++Row) {
+            const TTrader* A = Main->Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
+            if (!A || !BalanceMatches(Choice, SelectionEquity(*A)))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(Rebuild([&] { return Main->FilterHedge.Balance == Choice && AllMatch(); }));
+    EXPECT_EQ(Main->CurrentTraderID, Chosen);
+    EXPECT_EQ(Grid->RowKey(Grid->Row()), Chosen);
+    Shot(Main.get(), QStringLiteral("accounts-deposit-filter"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paging, CoveragePageTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                             return Info.param ? std::string("Local") : std::string("Server");
+                         });
+
+// The status-bar totals: captions, two decimals, four blanks after each value, also for points.
+TEST(CoverageSummaryLine, TwoDecimalsAndFourBlanks) {
+    const QString Dot = QLocale().decimalPoint();
+    EXPECT_EQ(TCoveragePage::SummaryLineText(12.5, 3),
+              cWCTTradePositionsFormProfitByPosition + QStringLiteral(": 12") + Dot + QStringLiteral("50    ") +
+                  cWCTPositionsVolume + QStringLiteral(": 3") + Dot + QStringLiteral("00    "));
+    EXPECT_EQ(TCoveragePage::SummaryLineText(-40, 0.25),
+              cWCTTradePositionsFormProfitByPosition + QStringLiteral(": -40") + Dot + QStringLiteral("00    ") +
+                  cWCTPositionsVolume + QStringLiteral(": 0") + Dot + QStringLiteral("25    "));
+}
