@@ -63,8 +63,16 @@ protected:
         Session.Connect();
         ASSERT_TRUE(Session.LoginAndLoad());
         Session.Peer.WithData([this](TDemoDataSet& D) {
-            A = D.Accounts[0].ID;
-            B = D.Accounts[1].ID;
+            // Accounts of groups that trade in lots: a group trading in money takes the volume as
+            // an amount.
+            std::vector<int> InLots;
+            for (const TDemoAccount& Acc : D.Accounts) {
+                const TDemoGroup* G = D.FindGroup(Acc.GroupID);
+                if (G && !G->TradingInMoney)
+                    InLots.push_back(Acc.ID);
+            }
+            A = InLots.at(0);
+            B = InLots.at(1);
             Symbol = D.Symbols[0].Name;
             return 0;
         });
