@@ -24,7 +24,7 @@ const char* const cWalk[] = {
     "feedback        | -1 | click:AdvAppMenu                | FeedBackMI           | TFeedbackInformationForm  | click:CancelBtn",
     // The copy-trading accounts: the list from the options, the entry editor from the list.
     "auto-trading-options | -1 | click:AdvAppMenu           | NCommonSettins       | TCommonSettingsForm       | keep",
-    "auto-trading-list | -1 | tab:CommonSettingsTbs=2,click:EditAccountWithAutoTradingList | | TAccountsWithAutoTradingListForm | keep",
+    "auto-trading-list | -1 | tab:CommonSettingsTbs=2;click:EditAccountWithAutoTradingList | | TAccountsWithAutoTradingListForm | keep",
     "auto-trading-entry | -1 | click:AccountsWithAutoTradingListForm/AddBtn | | TNewAccountWithAutoTradingForm | click:CancelBtn",
     "auto-trading-list-close | -1 | shown:TAccountsWithAutoTradingListForm | | TAccountsWithAutoTradingListForm | click:CloseBtn",
     "auto-trading-options-close | -1 | shown:TCommonSettingsForm |            | TCommonSettingsForm       | close",
@@ -41,7 +41,7 @@ const char* const cWalk[] = {
     "about           | -1 | click:AdvAppMenu                | NAbortSettings       | TAboutForm                | close",
     "data-processing | -1 | click:DataProcessingSettingsBtn |                      | TDataProcessingMessageForm | click:CancelBtn",
     "add-quote       |  4 | rclick:SymbolsGrid@80,35        | AddQuoteSymbolsMI    | TAddQuoteForm             | click:CloseButton",
-    "option-names    |  6 | click:OptionsSettingsButtonPnl,click:OptionsTypeNameBtn | | TOptionSettingAliasNameFrm | click:CloseButton",
+    "option-names    |  6 | click:OptionsSettingsButtonPnl;click:OptionsTypeNameBtn | | TOptionSettingAliasNameFrm | click:CloseButton",
 };
 
 // The tabs the super manager sees.

@@ -16,7 +16,7 @@
 //                  combo:<object>=<index>  the list's item chosen as the manager does
 //                  tab:<tab bar>=<index>   the tab chosen
 //                  shown:<class>           nothing: the row works on a window a row before kept open
-//                  several openers, split by ',', run in turn; <object> may be <window>/<object>
+//                  several openers joined by ';' run in turn; <object> may be <window>/<object>
 //     menu item    the object name of the action to choose in the popup menu the opener shows (or empty)
 //     window class the class the window that opens must be (or inherit)
 //     close        close (as the title bar's button), escape, click:<object> in the window, or keep
@@ -279,6 +279,16 @@ private:
                            return true;
                        },
                        5000, FRows.value(I).Name + QStringLiteral(" fail the main window is gone")});
+        // A download a window started (a report for a period chosen) locks the page under its busy
+        // indicator; the manager waits for it to end before the next row, and so does the walk.
+        FSteps.append({I, [] {},
+                       [] {
+                           for (QWidget* W : QApplication::topLevelWidgets())
+                               if (W->inherits("TBrandedPreloader"))
+                                   return false;
+                           return true;
+                       },
+                       60000, FRows.value(I).Name + QStringLiteral(" fail the busy indicator stays")});
     }
 
     void AppendShowTab(int I, int Tab, const QString& Line, int At = -1) {
@@ -361,7 +371,7 @@ private:
     }
 
     static void Open(const TRow& R) {
-        const QStringList Steps = R.Opener.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList Steps = R.Opener.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (int I = 0; I + 1 < Steps.size(); ++I) {
             OpenOne(Steps[I].trimmed());
             QApplication::processEvents();
