@@ -97,10 +97,9 @@ QByteArray FormatBindings(const TAutotradingMTPositionsBindingArray& Bindings) {
         if (Key <= 0 || Data.PositionID <= 0) {
             continue;
         }
-        Text += QStringLiteral("%1|%2|%3|%4|%5\r\n")
-                    .arg(Key)
-                    .arg(Data.Symbol, FormatUnits(Data.VolumeUnits), Data.OperationType)
-                    .arg(Data.PositionID);
+        // Joined, not substituted: a symbol may itself hold "%1".
+        Text += QString::number(Key) + u'|' + Data.Symbol + u'|' + FormatUnits(Data.VolumeUnits) + u'|' +
+                Data.OperationType + u'|' + QString::number(Data.PositionID) + QStringLiteral("\r\n");
     }
     return Text.toUtf8();
 }

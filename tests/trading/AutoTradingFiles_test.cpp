@@ -138,6 +138,10 @@ TEST(BindingFileTest, BindingsSurviveARestartAndOldFilesStillRead) {
     B.Set(42, {"GBPUSD", 1500, "Sell", -1});           // still waiting: not written
     B.Set(7, {"GBPUSD", 1000, "Sell", 19});
     EXPECT_EQ(FormatBindings(B), QByteArray("5000000000|EURUSD|0.3|Buy|17\r\n7|GBPUSD|1|Sell|19\r\n"));
+    // A symbol holding a place marker is written as it is.
+    TAutotradingMTPositionsBindingArray Marked;
+    Marked.Set(8, {"E%1", 1000, "Sell", 20});
+    EXPECT_EQ(FormatBindings(Marked), QByteArray("8|E%1|1|Sell|20\r\n"));
     EXPECT_EQ(B.GetMTIDByKelmID(19), 7);
     EXPECT_EQ(B.GetMTIDByKelmID(99), -1);
 
