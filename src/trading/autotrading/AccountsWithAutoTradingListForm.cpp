@@ -7,7 +7,10 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QPointer>
 #include <QResizeEvent>
+
+#include <memory>
 
 TAccountsWithAutoTradingListForm::TAccountsWithAutoTradingListForm(
     QWidget* Owner, const TAccountsAutoTradingSettings& AccountsPathsToFiles, TMayHoldPositions MayHoldPositions)
@@ -111,11 +114,18 @@ int TAccountsWithAutoTradingListForm::SelectedAccountID() const {
 }
 
 void TAccountsWithAutoTradingListForm::AddBtnClick() {
-    TNewAccountWithAutoTradingForm Editor(this, FAccountsAutoTradingSettings, FMayHoldPositions);
-    if (!RunEditor(Editor)) {
+    // On the heap: the list may be closed while the editor runs, and then frees it as its child.
+    QPointer<TNewAccountWithAutoTradingForm> Editor =
+        new TNewAccountWithAutoTradingForm(this, FAccountsAutoTradingSettings, FMayHoldPositions);
+    const bool Accepted = RunEditor(*Editor);
+    if (!Editor) {
         return;
     }
-    FAccountsAutoTradingSettings.push_back({Editor.AccountID, Editor.PathToFile, std::uint8_t(Editor.Coefficient)});
+    const std::unique_ptr<TNewAccountWithAutoTradingForm> Owned(Editor.data());
+    if (!Accepted) {
+        return;
+    }
+    FAccountsAutoTradingSettings.push_back({Owned->AccountID, Owned->PathToFile, std::uint8_t(Owned->Coefficient)});
     FillGrid();
 }
 
@@ -126,12 +136,19 @@ void TAccountsWithAutoTradingListForm::EditBtnClick() {
     if (It == FAccountsAutoTradingSettings.end()) {
         return;
     }
-    TNewAccountWithAutoTradingForm Editor(this, It->AccountID, It->PathToFile, It->Coefficient,
-                                          FAccountsAutoTradingSettings, FMayHoldPositions);
-    if (!RunEditor(Editor)) {
+    const int Index = int(It - FAccountsAutoTradingSettings.begin());
+    QPointer<TNewAccountWithAutoTradingForm> Editor = new TNewAccountWithAutoTradingForm(
+        this, It->AccountID, It->PathToFile, It->Coefficient, FAccountsAutoTradingSettings, FMayHoldPositions);
+    const bool Accepted = RunEditor(*Editor);
+    if (!Editor) {
         return;
     }
-    *It = {Editor.AccountID, Editor.PathToFile, std::uint8_t(Editor.Coefficient)};
+    const std::unique_ptr<TNewAccountWithAutoTradingForm> Owned(Editor.data());
+    if (!Accepted) {
+        return;
+    }
+    FAccountsAutoTradingSettings[std::size_t(Index)] = {Owned->AccountID, Owned->PathToFile,
+                                                        std::uint8_t(Owned->Coefficient)};
     FillGrid();
 }
 
