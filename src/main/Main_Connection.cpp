@@ -2,6 +2,7 @@
 // indicators.
 
 #include "main/Main.h"
+#include "platform/MainThreadCall.h"
 
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
@@ -165,34 +166,31 @@ void TMainForm::OnReconnect() {
 
 void TMainForm::OnServerDisconnect(TReceiver* Sender) {
     // Any thread: the offline switch runs on the main thread, without making the caller wait for it.
-    QMetaObject::invokeMethod(
-        FDisconnectContext,
-        [this, Sender] {
-            // A report of a connection object the window no longer holds changes nothing.
-            if (FClosed || !FServer || static_cast<TReceiver*>(FServer.get()) != Sender)
-                return;
-            if (AutoTradingEnabled)
-                StopAutoTrading();
-            LastQuotesCount = 0;
-            OrdersLoaded = false;
-            SetUpdaterEnabled(false);
-            if (!FConnection || FConnection->Finished()) {
-                FLockedWindows.UnlockAll();
-                SetOfflineStatus();
-                if (UserID > 0 && !UserPassword.isEmpty() && Reconnect)
-                    StartReconnect(false, [this] { OnReconnect(); });
-            }
-            IsReloadArchiveFromFile = false;
-            IsReportTradeLoaded = IsAccountReportsLoaded = IsGroupReportsLoaded = false;
-            // A report shown under server paging counts nothing until it is asked for again.
-            if (TServerPaginator* SP = ServerPaging();
-                SP && !LocalPagination && !SP->IsAutomaticallyLoadPage()) {
-                SP->SetRecordsCount(SP->CurrentGridType(), 0);
-                SP->SetFullRecordsCount(SP->CurrentGridType(), 0);
-            }
-            StopQuoteProxyThread();
-        },
-        Qt::QueuedConnection);
+    PostToContext(FDisconnectContext, [this, Sender] {
+        // A report of a connection object the window no longer holds changes nothing.
+        if (FClosed || !FServer || static_cast<TReceiver*>(FServer.get()) != Sender)
+            return;
+        if (AutoTradingEnabled)
+            StopAutoTrading();
+        LastQuotesCount = 0;
+        OrdersLoaded = false;
+        SetUpdaterEnabled(false);
+        if (!FConnection || FConnection->Finished()) {
+            FLockedWindows.UnlockAll();
+            SetOfflineStatus();
+            if (UserID > 0 && !UserPassword.isEmpty() && Reconnect)
+                StartReconnect(false, [this] { OnReconnect(); });
+        }
+        IsReloadArchiveFromFile = false;
+        IsReportTradeLoaded = IsAccountReportsLoaded = IsGroupReportsLoaded = false;
+        // A report shown under server paging counts nothing until it is asked for again.
+        if (TServerPaginator* SP = ServerPaging();
+            SP && !LocalPagination && !SP->IsAutomaticallyLoadPage()) {
+            SP->SetRecordsCount(SP->CurrentGridType(), 0);
+            SP->SetFullRecordsCount(SP->CurrentGridType(), 0);
+        }
+        StopQuoteProxyThread();
+    });
 }
 
 void TMainForm::SetConnectingStatus() {
@@ -457,13 +455,10 @@ TServerRequests* TMainForm::Server() {
 
 void TMainForm::DisconnectServer() {
     // After the current handler: the request thread that called it waits for it to return.
-    QMetaObject::invokeMethod(
-        FDisconnectContext,
-        [this] {
-            if (FServer)
-                FServer->Disconnect();
-        },
-        Qt::QueuedConnection);
+    PostToContext(FDisconnectContext, [this] {
+        if (FServer)
+            FServer->Disconnect();
+    });
 }
 
 std::shared_ptr<IRefreshOnQuoteThread> TMainForm::RefreshOnQuoteThread() {

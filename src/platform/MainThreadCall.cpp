@@ -29,6 +29,11 @@ bool IsCancelledLocked(const TMainThreadCancelTokenPtr& Token) {
     return GlobalCancelled || (Token && Token->IsCancelled());
 }
 
+std::mutex& PostLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 } // namespace
 
 void TMainThreadCancelToken::Cancel() {
@@ -46,6 +51,17 @@ bool TMainThreadCancelToken::IsCancelled() const {
 bool IsMainThread() {
     QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+void PostToContext(QObject* Context, std::function<void()> Call) {
+    std::lock_guard<std::mutex> hold(PostLock());
+    QMetaObject::invokeMethod(
+        Context,
+        [Call = std::move(Call)] {
+            { std::lock_guard<std::mutex> posted(PostLock()); }
+            Call();
+        },
+        Qt::QueuedConnection);
 }
 
 bool RunOnMainThread(const std::function<void()>& Call, const TMainThreadCancelTokenPtr& Token) {

@@ -210,17 +210,7 @@ bool TAutoUpdateClient::WaitUntil(const std::function<bool()>& Done) {
 void TAutoUpdateClient::Post(std::function<void()> Call) {
     if (FStopped)
         return;
-    // Posted under a lock the call takes first: the posting visibly happens before the run, and the
-    // posted call is freed on the main thread, also to a race detector that cannot see into Qt's
-    // event queue.
-    std::lock_guard<std::mutex> Hold(FPostLock);
-    QMetaObject::invokeMethod(
-        FContext,
-        [this, Call = std::move(Call)] {
-            { std::lock_guard<std::mutex> Posted(FPostLock); }
-            Call();
-        },
-        Qt::QueuedConnection);
+    PostToContext(FContext, std::move(Call));
 }
 
 void TAutoUpdateClient::PostProgress(qint64 Total, qint64 Counted) {

@@ -223,7 +223,6 @@ private:
     TAutoUpdatePaths FPaths;
     TAutoUpdateHooks FHooks;
     QObject* FContext = nullptr; // main thread; posted calls die with it
-    std::mutex FPostLock;        // held while posting; a posted call takes it first
     TMainThreadCancelTokenPtr FToken = std::make_shared<TMainThreadCancelToken>();
 
     mutable std::mutex FLock; // Address, the download list, the received list, the connection

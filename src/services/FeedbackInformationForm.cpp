@@ -1,4 +1,5 @@
 #include "services/FeedbackInformationForm.h"
+#include "platform/MainThreadCall.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
@@ -598,13 +599,10 @@ void TFeedbackInformationForm::SendTeleBotMessagesBtnClick() {
                      QString::fromUtf8(e.what()));
         }
         // The window outlives the worker (it joins it before it goes), so the result may be queued to it.
-        QMetaObject::invokeMethod(
-            this,
-            [this, sending, ok, result] {
-                if (sending == FSending)
-                    DoShowSentResult(ok, result);
-            },
-            Qt::QueuedConnection);
+        PostToContext(this, [this, sending, ok, result] {
+            if (sending == FSending)
+                DoShowSentResult(ok, result);
+        });
     });
 }
 

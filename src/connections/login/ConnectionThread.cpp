@@ -1,4 +1,5 @@
 #include "connections/login/ConnectionThread.h"
+#include "platform/MainThreadCall.h"
 
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/LogUnit.h"
@@ -357,14 +358,11 @@ TProxyModeRequest::TProxyModeRequest(std::function<void(bool Result)> Done)
         if (cancel->load())
             return;
         // Queued to the context: dropped when the object is gone before it runs.
-        QMetaObject::invokeMethod(
-            context,
-            [this, Done, result] {
-                FDelivered = true;
-                if (Done)
-                    Done(result);
-            },
-            Qt::QueuedConnection);
+        PostToContext(context, [this, Done, result] {
+            FDelivered = true;
+            if (Done)
+                Done(result);
+        });
     });
 }
 
