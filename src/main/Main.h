@@ -367,6 +367,7 @@ public:
     int CurrentTraderID = -1;
     int CurrentBrokerID = 0;
     int FCurrentGroupID = 0;
+    qint64 CurrentOptionSettingsID = -1; // the record selected in the option settings list
     bool IsAdminConnect = false;
     qint64 TrafficSended = 0;
     qint64 TrafficReceived = 0;
@@ -551,6 +552,13 @@ public:
     void SelectPeriodClick();
     void PluginAddActionExecute();
     void PluginEditActionExecute();
+    // The group, manager and option settings editors' actions and buttons.
+    void CreateAdminEditorActions();
+    void ANewGroupExecute();
+    void AEditGroupExecute();
+    void ANewBrokerExecute();
+    void AEditBrokerExecute();
+    void ModifyOptionSettingsActExecute();
     void DelGroupBrokerAllGroupGridMenuItemClick();
     QPushButton* DataProcessingSettingsBtn = nullptr;
     // The reports tab.

@@ -8,6 +8,8 @@
 #include "trading/dialogs/clBuyOption.h"
 
 #include "admin/AddQuote.h"
+#include "admin/NewBroker.h"
+#include "admin/NewGroup.h"
 #include "admin/ResultOperation.h"
 
 // --- the dialogs the window owns ---
@@ -118,4 +120,22 @@ void TMainDialogs::BuyOptionSetTerminalOffline(bool Value) {
 void TMainDialogs::BuyOptionUpdateSymbolsCmb() {
     if (BuyOptionFrm)
         BuyOptionFrm->UpdateSymbolsCmb();
+}
+
+// --- The group, manager and option settings editors ---
+
+bool TMainDialogs::IsNewGroupFormShowing(int GroupID) {
+    return ::IsNewGroupFormShowing(GroupID);
+}
+
+void TMainDialogs::NewGroupCloseAndMessage(const QString& MessageText) {
+    TNewGroupForm::CloseAndMessage(FMain, MessageText);
+}
+
+std::vector<int> TMainDialogs::NewBrokerGroupsList() {
+    return NewBrokerForm ? NewBrokerForm->BrokerGroupsList() : std::vector<int>{};
+}
+
+const Unit_QueryTypes::TBrokerParams* TMainDialogs::NewBrokerParams() {
+    return ::NewBrokerParams();
 }

@@ -46,10 +46,10 @@ public:
     void BuyOptionUpdateSymbolsCmb() override;
     void NewAccountUpdateTrader() override {}
     int NewAccountGroupID() override { return -1; }
-    bool IsNewGroupFormShowing(int) override { return false; }
-    void NewGroupCloseAndMessage(const QString&) override {}
-    std::vector<int> NewBrokerGroupsList() override { return {}; }
-    const Unit_QueryTypes::TBrokerParams* NewBrokerParams() override { return nullptr; }
+    bool IsNewGroupFormShowing(int GroupID) override;
+    void NewGroupCloseAndMessage(const QString& MessageText) override;
+    std::vector<int> NewBrokerGroupsList() override;
+    const Unit_QueryTypes::TBrokerParams* NewBrokerParams() override;
     void DepositOperationsCheckTrader() override {}
     bool AddSymbolEditsExisting() override { return false; }
     void DisableAddSymbolNameEdit() override {}

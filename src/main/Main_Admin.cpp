@@ -9,13 +9,17 @@
 #include "admin/ClientInfo.h"
 #include "admin/DataProcessingMessage.h"
 #include "admin/DeleteMessage.h"
+#include "admin/NewBroker.h"
+#include "admin/NewGroup.h"
 #include "admin/OptionSettingAliasName.h"
+#include "admin/OptionSettingsOperations.h"
 #include "admin/PeriodList.h"
 #include "admin/ServerPlugin.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "connections/BrokerSettings.h"
+#include "connections/login/ChangePasswordForm.h"
 #include "connections/Connections.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "platform/grid/StringGrid.h"
@@ -82,6 +86,7 @@ void TMainForm::CreateAdminActions() {
         Plugins->addAction(PluginAdd);
         Plugins->addAction(PluginEdit);
     }
+    CreateAdminEditorActions();
 }
 
 void TMainForm::AClientInfoExecute() {
@@ -193,4 +198,62 @@ void TMainForm::DelGroupBrokerAllGroupGridMenuItemClick() {
         return;
     if (TServerRequests* Link = Server())
         Link->Broker_DeleteGroup(GroupID, AnswerHandler(), mptMiddle, 1);
+}
+
+// --- The group, manager and option settings editors ---
+
+void TMainForm::CreateAdminEditorActions() {
+    auto OnAction = [this](const char* Name, std::function<void()> Run) {
+        if (QAction* A = ActionByName(QLatin1String(Name)))
+            connect(A, &QAction::triggered, this, std::move(Run));
+    };
+    auto OnButton = [this](const char* Name, const char* Action) {
+        if (auto* B = StatusBrokersPanel->findChild<QPushButton*>(QLatin1String(Name)))
+            connect(B, &QPushButton::clicked, this, [this, Action] {
+                if (QAction* A = ActionByName(QLatin1String(Action)); A && A->isEnabled())
+                    A->trigger();
+            });
+    };
+    OnAction("ANewGroup", [this] { ANewGroupExecute(); });
+    OnAction("AEditGroup", [this] { AEditGroupExecute(); });
+    OnButton("NewGroupBtn", "ANewGroup");
+    OnAction("ANewBroker", [this] { ANewBrokerExecute(); });
+    OnAction("AEditBroker", [this] { AEditBrokerExecute(); });
+    OnButton("NewBrokerBtn", "ANewBroker");
+    for (QAction* Item : findChildren<QAction*>(QStringLiteral("EditbrokerBrokersMenuItem")))
+        connect(Item, &QAction::triggered, this, [this] { AEditBrokerExecute(); });
+    if (auto* B = StatusBrokersPanel->findChild<QPushButton*>(QStringLiteral("NewOptionSettingsBtn")))
+        connect(B, &QPushButton::clicked, this, [this] { ShowOptionSettingsOperationsFrm(this, *this, -1); });
+    OnAction("ModifyOptionSettingsAct", [this] { ModifyOptionSettingsActExecute(); });
+}
+
+void TMainForm::ANewGroupExecute() {
+    ShowNewGroupForm(this, *this, -1);
+}
+
+void TMainForm::AEditGroupExecute() {
+    // The group selected in the group list.
+    if (Data && Data->Groups() && Data->Groups()->GetByID(FCurrentGroupID))
+        ShowNewGroupForm(this, *this, FCurrentGroupID);
+}
+
+void TMainForm::ANewBrokerExecute() {
+    ShowNewBrokerForm(this, *this, -1);
+}
+
+void TMainForm::AEditBrokerExecute() {
+    // The manager of the selected row of the manager list.
+    if (!Data || !Data->Brokers() || !Data->Brokers()->GetByID(CurrentBrokerID))
+        return;
+    ShowNewBrokerForm(this, *this, CurrentBrokerID, [this](int BrokerID, const QString& Password) {
+        CreateChangePasswordForm(*this, this, BrokerID, Password, false, true)->exec();
+    });
+}
+
+void TMainForm::ModifyOptionSettingsActExecute() {
+    // The record selected in the option settings list.
+    const std::shared_ptr<TOptionsSettingsList> List = nlOptionSettingsList::OptionsSettingsList();
+    if (CurrentOptionSettingsID < 0 || !List || !List->IsContains(CurrentOptionSettingsID))
+        return;
+    ShowOptionSettingsOperationsFrm(this, *this, CurrentOptionSettingsID);
 }

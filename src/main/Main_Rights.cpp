@@ -6,6 +6,8 @@
 #include "main/pages/AccountPages.h"
 #include "main/pages/SymbolsPage.h"
 
+#include "admin/NewBroker.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "main/GridHeadTable.h"
@@ -342,6 +344,9 @@ void TMainForm::ApplyRights() {
     if (!Has(214))
         Dialogs().CloseWindow(WindowClass::TDeleteAccountMessageForm);
     ApplyCheckBoxColumnRights();
+    // The manager window offers only the rights the manager holds himself.
+    if (NewBrokerForm && NewBrokerForm->isVisible())
+        NewBrokerForm->CheckBrokerRight();
 }
 
 void TMainForm::ApplyRowButtonColumnRights() {

@@ -1036,7 +1036,9 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
                                               drExport};
         const int first = creating ? 1 : 3;
         m->Name = S(R, creating ? 0 : 1);
-        m->Password = S(R, creating ? 18 : 2);
+        // A change with an empty password keeps the one the manager has.
+        if (creating || !S(R, 2).isEmpty())
+            m->Password = S(R, creating ? 18 : 2);
         for (int i = 0; i < 17; ++i)
             m->Rights[cFlags[i]] = B(R, first + i);
         m->Rights[drAddQuotes] = B(R, creating ? 20 : 21);
@@ -1494,9 +1496,18 @@ uint8_t TDemoPeer::References(TContext& C) {
             if (o.ID != s.ID && o.Name == s.Name && o.OptionType == s.OptionType)
                 return 187;
         const int rows = I(R, k + 3);
+        // A change may name its rows' IDs after the rows; a named row of the record keeps its ID.
+        const int idsAt = k + 5 + 5 * rows;
+        const bool hasIDs = C.Code() == 1001 && R.ListParameters.size() >= idsAt + rows;
         for (int i = 0; i < rows; ++i) {
             const int at = k + 5 + 5 * i;
-            s.Rows.append({data.NextID(), I(R, at), I(R, at + 1), I(R, at + 2), I(R, at + 3), I(R, at + 4)});
+            int rowID = 0;
+            if (hasIDs && it != data.OptionSettings.end())
+                for (const TDemoOptionSetting::TRow& old : it->Rows)
+                    if (old.ID == I(R, idsAt + i) && old.ID != 0)
+                        rowID = old.ID;
+            s.Rows.append({rowID ? rowID : data.NextID(), I(R, at), I(R, at + 1), I(R, at + 2), I(R, at + 3),
+                           I(R, at + 4)});
         }
         if (C.Code() == 1002)
             data.OptionSettings.push_back(s);

@@ -42,6 +42,12 @@ const char* const cWalk[] = {
     "data-processing | -1 | click:DataProcessingSettingsBtn |                      | TDataProcessingMessageForm | click:CancelBtn",
     "add-quote       |  4 | rclick:SymbolsGrid@80,35        | AddQuoteSymbolsMI    | TAddQuoteForm             | click:CloseButton",
     "option-names    |  6 | click:OptionsSettingsButtonPnl;click:OptionsTypeNameBtn | | TOptionSettingAliasNameFrm | click:CloseButton",
+    // The group, manager and option settings editors from the administration pages' buttons.
+    "new-group       |  6 | click:GroupsButtonPnl;click:NewGroupBtn |         | TNewGroupForm             | click:CancelFormBtn",
+    "new-manager     |  6 | click:ManagersButtonPnl;click:NewBrokerBtn |      | TNewBrokerForm            | click:CloseButton",
+    "new-option-settings | 6 | click:OptionsSettingsButtonPnl;click:NewOptionSettingsBtn | | TOptionSettingsOperationsFrm | keep",
+    "option-period-row | -1 | click:OptionSettingsOperationsFrm/AddParamBtn |  | TOptionParamSettingsFrm   | click:CloseParamBtn",
+    "new-option-settings-close | -1 | shown:TOptionSettingsOperationsFrm |     | TOptionSettingsOperationsFrm | click:CloseButton",
 };
 
 // The tabs the super manager sees.
