@@ -165,7 +165,9 @@ TEST_F(MainAdminEditorsTest, AManagerIsCreatedAndChangedWithGroupsKeepingPasswor
         QStringLiteral("edit-manager")));
     ASSERT_TRUE(Changed) << Trace.join(QLatin1Char('\n')).toStdString();
     const TSeen After = AtPeer();
-    EXPECT_EQ(After.Password, QStringLiteral("Abcdef#123"));
+    EXPECT_EQ(New.Password, QStringLiteral("Abcdef#123"));
+    EXPECT_EQ(After.Password, QStringLiteral("Abcdef#123"))
+        << PeerLog().filter(QStringLiteral("108")).join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(After.Mail);
     EXPECT_EQ(After.Groups.size(), 2);
     EXPECT_GE(RequestsOf(1089), 1);
@@ -219,7 +221,7 @@ TEST_F(MainAdminEditorsTest, OptionSettingsAreCreatedWithPeriodRowsAndChangedKee
         },
         QStringLiteral("change-option-settings")));
     ASSERT_TRUE(Changed);
-    EXPECT_EQ(RowIDs(), Before);
+    EXPECT_EQ(RowIDs(), Before) << PeerLog().filter(QStringLiteral("100")).join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
