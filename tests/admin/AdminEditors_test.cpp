@@ -553,6 +553,17 @@ TEST_F(AdminEditors, OwnLoginOrNoLinkSendsNothingAndSaysWhy) {
     EXPECT_TRUE(Main.Called(QStringLiteral("Notice 2000: ") + cSMSNoConnections));
 }
 
+TEST_F(AdminEditors, ANewRightOfTheLoggedInManagerReachesTheOpenTree) {
+    TNewBrokerForm* Form = OpenBroker(8);
+    EXPECT_FALSE(Form->BrokerRightsTrv->topLevelItem(3)->flags() & Qt::ItemIsEnabled);
+    Main.OwnData.Brokers()->GetByID(7)->AllowDeleteAccount = true;
+    Form->CheckBrokerRight();
+    EXPECT_TRUE(Form->BrokerRightsTrv->topLevelItem(3)->flags() & Qt::ItemIsEnabled);
+    EXPECT_TRUE(Form->SaveButton->isEnabled());
+    // The rights the edited manager holds are shown again, not lost.
+    EXPECT_EQ(TNewBrokerForm::Picture(Form->BrokerRightsTrv->topLevelItem(4)), 2);
+}
+
 // --- Option settings editor ---
 
 TEST_F(AdminEditors, ChangingOptionSettingsShowsTheRowsByPeriodAndSendsTheirIDs) {
