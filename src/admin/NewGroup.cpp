@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <cmath>
 
 QPointer<TNewGroupForm> NewGroupForm;
@@ -169,9 +170,10 @@ TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
     HelpItem->setObjectName(QStringLiteral("HelpDescriptionMinLotMI"));
     auto* HelpText = new QLabel(MinLotHelp);
     HelpText->setWordWrap(true);
-    HelpText->setEnabled(false);
     HelpText->setContentsMargins(8, 4, 8, 4);
-    HelpText->setFixedWidth(360);
+    HelpText->setFixedWidth(420);
+    // The item is disabled, its text still reads plainly.
+    HelpText->setStyleSheet(QStringLiteral("QLabel{color:#272944;}"));
     HelpItem->setDefaultWidget(HelpText);
     HelpItem->setEnabled(false);
     MinLotHelp->addAction(HelpItem);
@@ -285,8 +287,10 @@ void TNewGroupForm::InitLang() {
             Text->setText(cNGHelpDescriptionMinLot);
             // The item is taller in the languages whose text runs longer.
             const int ItemHeight = CurrLang == QLatin1String("en") ? 106 : CurrLang == QLatin1String("pl") ? 118 : 130;
-            Text->setFixedHeight(ItemHeight);
-            MinLotHelp->setFixedHeight(ItemHeight + 7);
+            // Never shorter than the text needs in this font.
+            const int Height = std::max(ItemHeight, Text->heightForWidth(Text->width()));
+            Text->setFixedHeight(Height);
+            MinLotHelp->setFixedHeight(Height + 7);
         }
 }
 
