@@ -165,11 +165,8 @@ void TServerRequests::Manager_AddOptionSettings(const TOptionSettings& OptionSet
 void TServerRequests::Manager_ChangeOptionSettings(const TOptionSettings& OptionSettings,
                                                    TRequestAnswerHandler OnAnswer,
                                                    TMessagePriorityTypes Priority, int RepeatCount) {
-    // The rows' IDs follow the rows, so the server keeps the rows open options refer to (0: a new row).
-    QVariantList Values = QVariantList{Int64(OptionSettings.ID)} + OptionSettingsValues(OptionSettings);
-    for (const TOptionSettingParams& Row : OptionSettings.OptionSettingsParams)
-        Values << Int32(Row.ID);
-    Queue(1001, 0, Values, std::move(OnAnswer), Priority, RepeatCount);
+    Queue(1001, 0, QVariantList{Int64(OptionSettings.ID)} + OptionSettingsValues(OptionSettings),
+          std::move(OnAnswer), Priority, RepeatCount);
 }
 
 void TServerRequests::Manager_DeleteOptionSettings(qint64 OptionSettingsID, TRequestAnswerHandler OnAnswer,

@@ -1496,18 +1496,9 @@ uint8_t TDemoPeer::References(TContext& C) {
             if (o.ID != s.ID && o.Name == s.Name && o.OptionType == s.OptionType)
                 return 187;
         const int rows = I(R, k + 3);
-        // A change may name its rows' IDs after the rows; a named row of the record keeps its ID.
-        const int idsAt = k + 5 + 5 * rows;
-        const bool hasIDs = C.Code() == 1001 && R.ListParameters.size() >= idsAt + rows;
         for (int i = 0; i < rows; ++i) {
             const int at = k + 5 + 5 * i;
-            int rowID = 0;
-            if (hasIDs && it != data.OptionSettings.end())
-                for (const TDemoOptionSetting::TRow& old : it->Rows)
-                    if (old.ID == I(R, idsAt + i) && old.ID != 0)
-                        rowID = old.ID;
-            s.Rows.append({rowID ? rowID : data.NextID(), I(R, at), I(R, at + 1), I(R, at + 2), I(R, at + 3),
-                           I(R, at + 4)});
+            s.Rows.append({data.NextID(), I(R, at), I(R, at + 1), I(R, at + 2), I(R, at + 3), I(R, at + 4)});
         }
         if (C.Code() == 1002)
             data.OptionSettings.push_back(s);

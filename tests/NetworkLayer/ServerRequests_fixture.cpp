@@ -1245,7 +1245,7 @@ std::vector<TCase> Cases() {
                  mptHigh,
                  1,
                  {J(5000000000LL), S("Opt"), S("EURUSD"), B(2), I(2), L(true), I(60), I(10), I(80), I(5),
-                  I(20), I(120), I(11), I(81), I(6), I(21), I(900), I(901)}});
+                  I(20), I(120), I(11), I(81), I(6), I(21)}});
     C.push_back(
         {"Manager_DeleteOptionSettings",
          [](TServerRequests& R, TRequestAnswerHandler H) { R.Manager_DeleteOptionSettings(5000000000LL, H); },
