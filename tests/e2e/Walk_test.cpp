@@ -42,6 +42,8 @@ const char* const cWalk[] = {
     "data-processing | -1 | click:DataProcessingSettingsBtn |                      | TDataProcessingMessageForm | click:CancelBtn",
     "add-quote       |  4 | rclick:SymbolsGrid@80,35        | AddQuoteSymbolsMI    | TAddQuoteForm             | click:CloseButton",
     "option-names    |  6 | click:OptionsSettingsButtonPnl;click:OptionsTypeNameBtn | | TOptionSettingAliasNameFrm | click:CloseButton",
+    // "Modify" by a double click on a row of the chosen account's positions pane.
+    "change-position |  2 | dblclick:CurrentPositionsGrid@40,35 |                   | TNewChangePositionForm    | click:CancelBtn",
 };
 
 // The tabs the super manager sees.
