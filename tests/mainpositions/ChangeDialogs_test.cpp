@@ -18,6 +18,7 @@
 #include "trading/dialogs/ChangeStops.h"
 
 #include <QLocale>
+#include <QPointer>
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_P(PositionsPaneTest, APositionsVolumeAndStopsChangeAndARefusalReturnsToEdit
     ASSERT_TRUE(Pane().Openers.ChangePositionOrOrder);
     Pane().Openers.ChangePositionOrOrder(AccountID, PositionID, false);
     ASSERT_FALSE(NewChangePositionForm.isNull());
-    TNewChangePositionForm* W = NewChangePositionForm;
+    QPointer<TNewChangePositionForm> W = NewChangePositionForm;
     EXPECT_EQ(W->PositionID(), PositionID);
     const double Volume = T->Positions->ByID(PositionID)->Volume;
     W->VolumeCmbBox->SetText(Num(Volume + 0.5, 2));
@@ -51,7 +52,8 @@ TEST_P(PositionsPaneTest, APositionsVolumeAndStopsChangeAndARefusalReturnsToEdit
     Peer->RefuseRequests(1125, ResultCodeToWire(rrTradeForbidden), 1);
     W->ChangePositionBtnClick();
     EXPECT_EQ(W->MainButtonText(), cMOFExecution);
-    ASSERT_TRUE(PumpUntil([&] { return W->MainButtonText() == cMCPModify; }));
+    ASSERT_TRUE(PumpUntil([&] { return !W || W->MainButtonText() == cMCPModify; }));
+    ASSERT_TRUE(W) << Main->Trace.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(NewChangePositionForm.isNull());
     SaveShot(W, QStringLiteral("change-position-refused"));
     EXPECT_DOUBLE_EQ(Main->Data->MainFilter()->GetTraderByID(AccountID)->Positions->ByID(PositionID)->Volume, Volume);
@@ -84,7 +86,7 @@ TEST_P(PositionsPaneTest, APendingOrdersPriceAndStopsChange) {
     const int Digits = O->Symbol.get() ? O->Symbol->Digits() : 5;
     Pane().Openers.ChangePositionOrOrder(AccountID, OrderID, true);
     ASSERT_FALSE(ChangePendingOrderForm.isNull());
-    TChangePendingOrderForm* W = ChangePendingOrderForm;
+    QPointer<TChangePendingOrderForm> W = ChangePendingOrderForm;
     // Ten points farther from the market, on the order's own side.
     const bool Below = Kind == 100 || Kind == 103;
     const double NewPrice = Price + (Below ? -10 : 10) / std::pow(10.0, Digits);

@@ -718,8 +718,9 @@ void TNewChangePositionForm::ChangePositionBtnClick() {
     FSentCommission = CommissionSpinEdit->FloatValue();
     SetMainButtonText(cMOFExecution);
     ChangePositionBtn->setEnabled(false);
+    // One try: a refused change sent again could be carried out after the window was told "no".
     Server->Broker_ChangePosition(FPositionID, FTraderID, TakeProfitValue, StopLossValue, FHost->AnswerHandler(),
-                                  mptHigh, 3, Volume, OpenPrice, OpenDate, FSentCommission, FSentSwap,
+                                  mptHigh, 1, Volume, OpenPrice, OpenDate, FSentCommission, FSentSwap,
                                   MarginCheck->Checked());
 }
 

@@ -230,6 +230,8 @@ TEST_F(ChangePositionTest, SendsOnceAndOnlyItsOwnRefusalOrPositionsMessageEndsTh
     EXPECT_NEAR(MessageValues::AsDouble(R, 5), 1.195, 1e-12);
     EXPECT_NEAR(MessageValues::AsDouble(R, 6), OpenDate, 1e-9);
     EXPECT_EQ(MessageValues::AsBoolean(R, 9), false);
+    // Sent once: a refused change is not tried again behind the window's back.
+    EXPECT_EQ(Last()->RepeatCount(), 1);
     EXPECT_EQ(W->MainButtonText(), cMOFExecution);
     EXPECT_FALSE(Live(W));
     SavePicture(W, QStringLiteral("change-position-executing"));
