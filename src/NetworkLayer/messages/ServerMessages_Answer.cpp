@@ -620,8 +620,11 @@ bool TServerMessages::HandleTradingAnswer(const TAnswer& A) {
         return true;
     case 2008:
         if (!A.Success()) {
-            Locked.Unlock(WindowClass::TChangePendingOrderForm);
             const int TraderID = AsInteger(A.Request, 0);
+            // Only the refusal of its own account's change releases the window.
+            if (Dialogs.WindowTraderID(WindowClass::TChangePendingOrderForm) == TraderID) {
+                Locked.Unlock(WindowClass::TChangePendingOrderForm);
+            }
             if (TServerRequests* Server = FMain.Server()) {
                 Server->GetClientLimitOrders(TraderID, AnswerHandler(), mptHigh, 1);
             }

@@ -208,16 +208,20 @@ TEST_F(ChangePendingOrderTest, SendsTheChangeOnceAndOnlyItsOwnOrderListingEndsTh
     W->ChangeOrderBtnClick();
     EXPECT_EQ(Codes().size(), 1);
 
-    // Refused: released, and the account's orders asked again.
-    Main.Answer(*Last(), rrInvalidPrice);
+    // Another account's refusal leaves it waiting; its own releases it and asks the orders again.
+    const TCallbackedMessage& Own = *Last();
+    auto Other = MakeMessage(2008, {cAccount + 1, cOrder, 100, QStringLiteral("EURUSD"), 1.0, 105, 1.185, 0.0, 0.0});
+    Main.Messages.OnServerAnswer(Other.get(), nullptr, rrInvalidPrice);
+    EXPECT_TRUE(Main.Registry.IsLocked(WindowClass::TChangePendingOrderForm));
+    Main.Answer(Own, rrInvalidPrice);
     EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TChangePendingOrderForm));
     EXPECT_EQ(W->MainButtonText(), cMCPModify);
-    EXPECT_EQ(Codes(), (QList<int>{2008, 2015}));
+    EXPECT_EQ(Codes(), (QList<int>{2008, 2015, 2015}));
     EXPECT_TRUE(Live(W));
 
     // Accepted: another account's orders and its own unchanged order leave it waiting.
     W->ChangeOrderBtnClick();
-    ASSERT_EQ(Codes().size(), 3);
+    ASSERT_EQ(Codes().size(), 4);
     Main.Answer(*Last(), rrSuccess);
     Main.Push(18, QVariantList{cAccount + 1, 0} + OrderRecord(cOrder, 100, 1, 1.185, 0, 1.1847));
     Main.Push(18, QVariantList{cAccount, 0} + OrderRecord(cOrder, 100, 1, 1.19));
@@ -271,5 +275,22 @@ TEST_F(ChangePendingOrderTest, TheAccountListClearedLocksItUntilTheOrderIsFoundA
                                QString(), 0.0});
     EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TChangePendingOrderForm));
     EXPECT_TRUE(W->PriceOrder->isEnabled());
+    Close(W);
+}
+
+TEST_F(ChangePendingOrderTest, MoneyAccountsChangeTheAmount) {
+    Group->TradingInMoney = true;
+    AddOrder(101, 1.21)->Amount = 1200;
+    TChangePendingOrderForm* W = Open();
+    EXPECT_EQ(W->VolumeOrder->Text(), QStringLiteral("1200"));
+    EXPECT_EQ(W->VolumeLbl->text(), QStringLiteral("Amount (USD)"));
+    EXPECT_FALSE(Live(W));
+    W->VolumeOrder->SetText(QStringLiteral("1500"));
+    EXPECT_TRUE(Live(W));
+    SavePicture(W, QStringLiteral("change-order-money"));
+    W->ChangeOrderBtnClick();
+    ASSERT_EQ(Codes(), QList<int>{2008});
+    EXPECT_DOUBLE_EQ(MessageValues::AsDouble(*Last()->Request(), 4), 1500);
+    Main.Registry.UnlockAll();
     Close(W);
 }
