@@ -56,14 +56,16 @@ TEST_P(PositionsPaneTest, APositionsVolumeAndStopsChangeAndARefusalReturnsToEdit
     ASSERT_TRUE(W) << Main->Trace.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(NewChangePositionForm.isNull());
     SaveShot(W, QStringLiteral("change-position-refused"));
-    EXPECT_DOUBLE_EQ(Main->Data->MainFilter()->GetTraderByID(AccountID)->Positions->ByID(PositionID)->Volume, Volume);
+    EXPECT_DOUBLE_EQ(Main->Data->MainFilter()->GetTraderByID(AccountID)->Positions->ByID(PositionID)->Volume,
+                     Volume);
 
     // Sent again: the positions message carrying the change closes the window.
     ASSERT_TRUE(PumpUntil([&] { return W->ChangePositionBtn->isEnabled(); }));
     const double StopLoss = W->Stops->StopLossPrice();
     W->ChangePositionBtnClick();
     ASSERT_TRUE(PumpUntil([] { return NewChangePositionForm.isNull(); })) << "the window stayed open";
-    const Structure::TPosition* P = Main->Data->MainFilter()->GetTraderByID(AccountID)->Positions->ByID(PositionID);
+    const Structure::TPosition* P =
+        Main->Data->MainFilter()->GetTraderByID(AccountID)->Positions->ByID(PositionID);
     ASSERT_NE(P, nullptr);
     EXPECT_NEAR(P->Volume, Volume + 0.5, 1e-9);
     EXPECT_NEAR(P->SL, StopLoss, 1e-9);
@@ -93,7 +95,8 @@ TEST_P(PositionsPaneTest, APendingOrdersPriceAndStopsChange) {
     W->PriceOrder->SetText(Num(NewPrice, Digits));
     if (!W->Stops->TPCheck->Checked())
         W->Stops->SetTakeProfitOn(true);
-    ASSERT_TRUE(PumpUntil([&] { return W->ChangeOrderBtn->isEnabled(); })) << W->PriceOrder->Hint().toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return W->ChangeOrderBtn->isEnabled(); }))
+        << W->PriceOrder->Hint().toStdString();
     const double TakeProfit = W->Stops->TakeProfitPrice();
     SaveShot(W, QStringLiteral("change-order"));
     W->ChangeOrderBtnClick();

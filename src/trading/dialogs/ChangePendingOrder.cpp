@@ -57,10 +57,10 @@ bool IsBuyKind(std::uint8_t Kind) {
 
 } // namespace
 
-TChangePendingOrderForm::TChangePendingOrderForm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
-                                                 int TraderID, int OrderID)
-    : TNewOrderWindow(AOwner, TOrderParameters(), false), FMain(Main), FHost(std::move(Host)), FTraderID(TraderID),
-      FPendingOrderID(OrderID) {
+TChangePendingOrderForm::TChangePendingOrderForm(QWidget* AOwner, IMainForm& Main,
+                                                 std::unique_ptr<ITradeHost> Host, int TraderID, int OrderID)
+    : TNewOrderWindow(AOwner, TOrderParameters(), false), FMain(Main), FHost(std::move(Host)),
+      FTraderID(TraderID), FPendingOrderID(OrderID) {
     setObjectName(QStringLiteral("ChangePendingOrderForm"));
     setWindowFlag(Qt::FramelessWindowHint);
     setFixedSize(cWidth, cHeight);
@@ -105,7 +105,8 @@ TChangePendingOrderForm::TChangePendingOrderForm(QWidget* AOwner, IMainForm& Mai
             VolumeOrder->ValueConstraints().SetMaxValidFloat(999.98);
         }
         FillVolumeItems();
-        VolumeOrder->SetText(FormatFixed(FIsTradingInMoney ? O->Amount : O->Volume, VolumeOrder->Precision()));
+        VolumeOrder->SetText(
+            FormatFixed(FIsTradingInMoney ? O->Amount : O->Volume, VolumeOrder->Precision()));
         PriceOrder->SetText(FormatFixed(O->OpenPrice, FDigits));
         Stops->Load(O->TP, O->SL);
     }
@@ -243,9 +244,9 @@ void TChangePendingOrderForm::CreateControls() {
 void TChangePendingOrderForm::InitLang() {
     FormCaption->setText(cPPCEditOrder + QStringLiteral(" #") + QString::number(FPendingOrderID));
     CurrentPriceLbl->setText(cWCTTradePositionsFormCurrentPrice + QLatin1Char(':'));
-    VolumeLbl->setText(FIsTradingInMoney ? QStringLiteral("%1 (%2)").arg(cWCTAmount, FCurrency)
-                                         : cWCTTradePositionsFormVolume + QStringLiteral(" (") + cOFLot +
-                                               QLatin1Char(')'));
+    VolumeLbl->setText(FIsTradingInMoney
+                           ? QStringLiteral("%1 (%2)").arg(cWCTAmount, FCurrency)
+                           : cWCTTradePositionsFormVolume + QStringLiteral(" (") + cOFLot + QLatin1Char(')'));
     OpenPriceLbl->setText(cMCPOpenPrice);
     ChangeOrderBtn->SetText(cMCPModify);
     CancelFormBtn->SetText(CNMRcansel);
@@ -390,7 +391,8 @@ void TChangePendingOrderForm::UpdateChangeOrderButton() {
     const TPendingOrder* O = PendingOrder();
     bool Enabled = false;
     if (O && !IsLocked() && !IsExecuting() && !FIsWaitingForClose) {
-        const bool VolumeDiffers = !IsSameValue(VolumeOrder->FloatValue(), FIsTradingInMoney ? O->Amount : O->Volume);
+        const bool VolumeDiffers =
+            !IsSameValue(VolumeOrder->FloatValue(), FIsTradingInMoney ? O->Amount : O->Volume);
         const bool PriceDiffers = !IsSameValue(PriceOrder->FloatValue(), O->OpenPrice);
         const bool StopsDiffer = Stops->IsModified(O->TP, O->SL);
         if (VolumeDiffers || PriceDiffers || StopsDiffer) {
@@ -420,7 +422,8 @@ void TChangePendingOrderForm::RefreshOnQuote(const QString& SymbolName) {
                                           MoneyText(std::isfinite(Margin) ? Margin : 0, FCurrency));
         }
         const double Point = TradeFunction::GetPointValue(S, T, Side(), VolumeLots(), 0);
-        QString Pip = cMOFPipValue + QStringLiteral(": ") + FloatToStrSignificant(2, std::isfinite(Point) ? Point : 1);
+        QString Pip =
+            cMOFPipValue + QStringLiteral(": ") + FloatToStrSignificant(2, std::isfinite(Point) ? Point : 1);
         if (!FCurrency.isEmpty())
             Pip += QLatin1Char(' ') + FCurrency;
         PipLbl->setText(Pip);
@@ -466,9 +469,9 @@ void TChangePendingOrderForm::ChangeOrderBtnClick() {
     FMain.LockedWindows().Lock(ClassName());
     ChangeOrderBtn->SetText(cMOFExecution);
     ChangeOrderBtn->update();
-    if (!TradeRequests::SendPendingOrder(*FHost, FTraderID, FKind, FSymbolName, FSentVolume, Side(), FSentPrice,
-                                         FSentTakeProfit > 0, FSentStopLoss > 0, FSentTakeProfit, FSentStopLoss,
-                                         FPendingOrderID)) {
+    if (!TradeRequests::SendPendingOrder(*FHost, FTraderID, FKind, FSymbolName, FSentVolume, Side(),
+                                         FSentPrice, FSentTakeProfit > 0, FSentStopLoss > 0, FSentTakeProfit,
+                                         FSentStopLoss, FPendingOrderID)) {
         // Refused before sending: every window was released, this one too.
         if (FLocked)
             UnLockForm();
@@ -552,7 +555,8 @@ void TChangePendingOrderForm::LockForm() {
         return;
     FLocked = true;
     Stops->Lock();
-    for (QWidget* W : std::initializer_list<QWidget*>{VolumeOrder, PriceOrder, ChangeOrderBtn, CancelFormBtn, BtnClose})
+    for (QWidget* W :
+         std::initializer_list<QWidget*>{VolumeOrder, PriceOrder, ChangeOrderBtn, CancelFormBtn, BtnClose})
         W->setEnabled(false);
 }
 
@@ -587,8 +591,9 @@ void TChangePendingOrderForm::keyPressEvent(QKeyEvent* Event) {
 
 // --- module ---
 
-TChangePendingOrderForm* ShowChangePendingOrderForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
-                                                    int TraderID, int OrderID) {
+TChangePendingOrderForm* ShowChangePendingOrderForm(QWidget* Owner, IMainForm& Main,
+                                                    std::unique_ptr<ITradeHost> Host, int TraderID,
+                                                    int OrderID) {
     if (ChangePendingOrderForm) {
         if (ChangePendingOrderForm->isVisible() && MainWindow() &&
             MainWindow()->LockedWindows().IsLocked(ChangePendingOrderForm->ClassName()))
@@ -596,9 +601,10 @@ TChangePendingOrderForm* ShowChangePendingOrderForm(QWidget* Owner, IMainForm& M
         delete ChangePendingOrderForm.data();
     }
     const TData* Data = Host ? Host->Data() : nullptr;
-    const TTrader* T = Data && Data->MainFilter() && TraderID >= 0 ? Data->MainFilter()->GetTraderByID(TraderID)
-                                                                   : nullptr;
-    const TPendingOrder* O = T && T->PendingOrders && OrderID >= 0 ? T->PendingOrders->ByID(OrderID) : nullptr;
+    const TTrader* T =
+        Data && Data->MainFilter() && TraderID >= 0 ? Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
+    const TPendingOrder* O =
+        T && T->PendingOrders && OrderID >= 0 ? T->PendingOrders->ByID(OrderID) : nullptr;
     // A missing order (or symbol) opens nothing: there is nothing to change.
     if (!O || !Data->Symbols() || !Data->Symbols()->GetSymbolByName(O->SymbolName()))
         return nullptr;

@@ -119,8 +119,9 @@ extern QPointer<TChangePendingOrderForm> ChangePendingOrderForm;
 
 // Opens the window for the account's order, modally; none (and no window) when the account or the
 // order or its symbol is not there.
-TChangePendingOrderForm* ShowChangePendingOrderForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
-                                                    int TraderID, int OrderID);
+TChangePendingOrderForm* ShowChangePendingOrderForm(QWidget* Owner, IMainForm& Main,
+                                                    std::unique_ptr<ITradeHost> Host, int TraderID,
+                                                    int OrderID);
 // The window is showing; for that account and order unless INT_MIN.
 bool IsChangePendingOrderFormShowing(int TraderID, int OrderID);
 bool IsChangePendingOrderExecuting();

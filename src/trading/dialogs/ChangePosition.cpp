@@ -84,8 +84,8 @@ void ShowPlainCheck(QWidget* Control, const QString& Hint) {
 
 } // namespace
 
-TNewChangePositionForm::TNewChangePositionForm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
-                                               int TraderID, int PositionID)
+TNewChangePositionForm::TNewChangePositionForm(QWidget* AOwner, IMainForm& Main,
+                                               std::unique_ptr<ITradeHost> Host, int TraderID, int PositionID)
     : TQuotesDependingWindow(AOwner), FMain(Main), FHost(std::move(Host)), FTraderID(TraderID),
       FPositionID(PositionID) {
     setObjectName(QStringLiteral("NewChangePositionForm"));
@@ -292,8 +292,8 @@ void TNewChangePositionForm::CreateControls() {
         const TGroup* G = T ? T->Group.get() : nullptr;
         O.RatesKnown = false;
         if (S && G) {
-            GetPricesByPositionType(S, G->DepositSymbol.get(), FKoefOperationTrade > 0 ? 105 : 104, Quote, Deposit,
-                                    Location);
+            GetPricesByPositionType(S, G->DepositSymbol.get(), FKoefOperationTrade > 0 ? 105 : 104, Quote,
+                                    Deposit, Location);
             const double Rate = ConversionRate(Location, G->DepositLocation, Quote, Deposit);
             O.RatesKnown = std::isfinite(Rate) && Rate > 0;
             if (O.RatesKnown)
@@ -337,14 +337,17 @@ void TNewChangePositionForm::CreateControls() {
 void TNewChangePositionForm::InitLang() {
     HeaderChangePositionLbl->setText(cMCPChangePositions);
     HeaderPositionNumberLbl->setText(QStringLiteral("#") + QString::number(FPositionID));
-    HeaderPositionNumberLbl->move(12 + HeaderChangePositionLbl->fontMetrics().horizontalAdvance(cMCPChangePositions) + 6,
-                                  0);
-    VolumeLbl->setText(FIsTradingInMoney ? QStringLiteral("%1 (%2)").arg(cWCTAmount, FCurrency) : cMCPVolumeLot);
-    MarginNameLbl->setText((FIsTradingInMoney ? cWCTTradePositionsFormVolume : cMCPMargin) + QLatin1Char(':'));
+    HeaderPositionNumberLbl->move(
+        12 + HeaderChangePositionLbl->fontMetrics().horizontalAdvance(cMCPChangePositions) + 6, 0);
+    VolumeLbl->setText(FIsTradingInMoney ? QStringLiteral("%1 (%2)").arg(cWCTAmount, FCurrency)
+                                         : cMCPVolumeLot);
+    MarginNameLbl->setText((FIsTradingInMoney ? cWCTTradePositionsFormVolume : cMCPMargin) +
+                           QLatin1Char(':'));
     OpenPriceLbl->setText(cMCPOpenPrice);
     OpenDateLbl->setText(cMCPOpenDate);
     OpenTimeLbl->setText(cMCPOpenTime);
-    const QString Unit = FCurrency.isEmpty() ? QString() : QStringLiteral(" (") + FCurrency + QLatin1Char(')');
+    const QString Unit =
+        FCurrency.isEmpty() ? QString() : QStringLiteral(" (") + FCurrency + QLatin1Char(')');
     SwapLbl->setText(cWCTTradePositionsFormSwap + Unit);
     CommissionLbl->setText(cMCPCommission + Unit);
     CurrentPriceNameLbl->setText(cMCPCurrentPrice + QLatin1Char(':'));
@@ -389,8 +392,8 @@ double TNewChangePositionForm::VolumeLots() const {
     const TTrader* T = Trader();
     if (!P || !T || !T->Group.get())
         return 0;
-    const double Lots = TradeFunction::GetPositionVolumeByAmount(P, T->Group.get(), Volume,
-                                                                 OpenPriceSpinEdit->FloatValue());
+    const double Lots =
+        TradeFunction::GetPositionVolumeByAmount(P, T->Group.get(), Volume, OpenPriceSpinEdit->FloatValue());
     return std::isfinite(Lots) ? Lots : 0;
 }
 
@@ -501,7 +504,8 @@ bool TNewChangePositionForm::CheckDate() {
     if (!Date.isValid() || Date < QDate(1900, 1, 1))
         FDateHint = cMCPIncorrectDate;
     else if (Server.isValid() && Date > Server)
-        FDateHint = NewOrderChecks::FormatS(cMCPAvailableDates, {QLocale().toString(Server, ShortDateFormat())});
+        FDateHint =
+            NewOrderChecks::FormatS(cMCPAvailableDates, {QLocale().toString(Server, ShortDateFormat())});
     ShowPlainCheck(OpenDatePicker, FDateHint);
     return FDateHint.isEmpty();
 }
@@ -509,8 +513,10 @@ bool TNewChangePositionForm::CheckDate() {
 bool TNewChangePositionForm::CheckTime() {
     const QDateTime Server = FromDateTime(FMain.ServerTime);
     FTimeHint.clear();
-    if (Server.isValid() && OpenDatePicker->date() == Server.date() && OpenTimeSpinEdit->time() > Server.time())
-        FTimeHint = cMCPTimeAvailableUpTo + QLatin1Char(' ') + Server.time().toString(QStringLiteral("HH:mm:ss"));
+    if (Server.isValid() && OpenDatePicker->date() == Server.date() &&
+        OpenTimeSpinEdit->time() > Server.time())
+        FTimeHint =
+            cMCPTimeAvailableUpTo + QLatin1Char(' ') + Server.time().toString(QStringLiteral("HH:mm:ss"));
     ShowPlainCheck(OpenTimeSpinEdit, FTimeHint);
     return FTimeHint.isEmpty();
 }
@@ -549,7 +555,8 @@ bool TNewChangePositionForm::IsModified() {
     const QDateTime Open = FromDateTime(P->OpenDate);
     if (OpenDatePicker->date() != Open.date())
         return true;
-    if (OpenTimeSpinEdit->time().toString(QStringLiteral("HH:mm:ss")) != Open.time().toString(QStringLiteral("HH:mm:ss")))
+    if (OpenTimeSpinEdit->time().toString(QStringLiteral("HH:mm:ss")) !=
+        Open.time().toString(QStringLiteral("HH:mm:ss")))
         return true;
     if (FormatFixed(SwapSpinEdit->FloatValue(), 2) != FormatFixed(P->Swap, 2))
         return true;
@@ -581,10 +588,10 @@ double TNewChangePositionForm::NewProfit() const {
         return 0;
     const double Close = FKoefOperationTrade > 0 ? S->Bid() : S->Ask();
     const double Close2 = QLocale().toDouble(FormatFixed(Close, FDigits));
-    const double Profit = CalcProfit(FSymbolName, Location, G->DepositLocation, P->OpenContractSize,
-                                     SwapSpinEdit->FloatValue(), Close2, OpenPriceSpinEdit->FloatValue(), VolumeLots(),
-                                     P->PositionType, Deposit, Quote) -
-                          CommissionSpinEdit->FloatValue();
+    const double Profit =
+        CalcProfit(FSymbolName, Location, G->DepositLocation, P->OpenContractSize, SwapSpinEdit->FloatValue(),
+                   Close2, OpenPriceSpinEdit->FloatValue(), VolumeLots(), P->PositionType, Deposit, Quote) -
+        CommissionSpinEdit->FloatValue();
     return std::isfinite(Profit) ? RoundTo(Profit, 2) : 0;
 }
 
@@ -613,10 +620,11 @@ void TNewChangePositionForm::ShowMarginPreview() {
     if (!MarginCheck->isEnabled())
         MarginCheck->SetChecked(false);
     if (MarginCheck->Checked()) {
-        const double Margin = TradeFunction::GetPositionAmountByVolume(P, T->Group.get(), VolumeCmbBox->FloatValue(),
-                                                                       OpenPriceSpinEdit->FloatValue());
-        ChangeMarginLbl->setText(QStringLiteral("\u2192 <span style=\"font-size:11px;color:#1DC964\">%1</span>")
-                                     .arg(MoneyText(std::isfinite(Margin) ? Margin : 0, FCurrency).toHtmlEscaped()));
+        const double Margin = TradeFunction::GetPositionAmountByVolume(
+            P, T->Group.get(), VolumeCmbBox->FloatValue(), OpenPriceSpinEdit->FloatValue());
+        ChangeMarginLbl->setText(
+            QStringLiteral("\u2192 <span style=\"font-size:11px;color:#1DC964\">%1</span>")
+                .arg(MoneyText(std::isfinite(Margin) ? Margin : 0, FCurrency).toHtmlEscaped()));
         ChangeMarginLbl->setVisible(true);
     } else {
         ChangeMarginLbl->setVisible(false);
@@ -630,7 +638,8 @@ void TNewChangePositionForm::ShowCalcVolume() {
     if (!S)
         return;
     const QString Text = cWCTTradePositionsFormVolume + QStringLiteral(": ") +
-                         FloatToStrSignificant(2, VolumeLots() * S->ContractSize()) + QLatin1Char(' ') + S->Asset;
+                         FloatToStrSignificant(2, VolumeLots() * S->ContractSize()) + QLatin1Char(' ') +
+                         S->Asset;
     if (CalcVolumeLbl->text() != Text)
         CalcVolumeLbl->setText(Text);
 }
@@ -671,7 +680,8 @@ void TNewChangePositionForm::ChangePositionBtnClick() {
     StopLossValue = Stops->StopLossPrice();
     const TPosition* P = Position();
     if (!P) {
-        FMain.ShowNotice(NewOrderChecks::FormatS(cMCPPositionNotFound, {QString::number(FPositionID)}), 0, false);
+        FMain.ShowNotice(NewOrderChecks::FormatS(cMCPPositionNotFound, {QString::number(FPositionID)}), 0,
+                         false);
         close();
         return;
     }
@@ -689,9 +699,9 @@ void TNewChangePositionForm::ChangePositionBtnClick() {
     const double Volume = QLocale().toDouble(VolumeCmbBox->Text().trimmed(), &Ok);
     const TTrader* T = Trader();
     const TPositionStep Step = T && Symbol() ? TradeFunction::GetTradePositionStep(T, Symbol()) : ps0_01;
-    const bool VolumeValid = Ok && std::isfinite(Volume) &&
-                             (FIsTradingInMoney ? (Volume >= 1 || IsSameValue(Volume, 1))
-                                                : IsValidVolume(Step, cMaxLots, Volume));
+    const bool VolumeValid =
+        Ok && std::isfinite(Volume) &&
+        (FIsTradingInMoney ? (Volume >= 1 || IsSameValue(Volume, 1)) : IsValidVolume(Step, cMaxLots, Volume));
     if (!VolumeValid) {
         FMain.ShowNotice(cSMSInvalidVolume, 2000, true);
         return;
@@ -719,9 +729,9 @@ void TNewChangePositionForm::ChangePositionBtnClick() {
     SetMainButtonText(cMOFExecution);
     ChangePositionBtn->setEnabled(false);
     // One try: a refused change sent again could be carried out after the window was told "no".
-    Server->Broker_ChangePosition(FPositionID, FTraderID, TakeProfitValue, StopLossValue, FHost->AnswerHandler(),
-                                  mptHigh, 1, Volume, OpenPrice, OpenDate, FSentCommission, FSentSwap,
-                                  MarginCheck->Checked());
+    Server->Broker_ChangePosition(FPositionID, FTraderID, TakeProfitValue, StopLossValue,
+                                  FHost->AnswerHandler(), mptHigh, 1, Volume, OpenPrice, OpenDate,
+                                  FSentCommission, FSentSwap, MarginCheck->Checked());
 }
 
 void TNewChangePositionForm::MainBtnChangeActive() {
@@ -740,10 +750,11 @@ void TNewChangePositionForm::CheckNeedToCloseFormAndShowMessage() {
     // The server lists the position again for many reasons: only one carrying what was sent is
     // this change done.
     const double Point = 0.5 / std::pow(10.0, FDigits);
-    const bool Carries = std::fabs(P->TP - TakeProfitValue) < Point && std::fabs(P->SL - StopLossValue) < Point &&
-                         std::fabs(P->OpenPrice - FSentOpenPrice) < Point &&
-                         (FIsTradingInMoney || IsSameValue(P->Volume, FSentVolume)) &&
-                         std::fabs(P->Swap - FSentSwap) < 0.005 && std::fabs(P->Commission - FSentCommission) < 0.005;
+    const bool Carries =
+        std::fabs(P->TP - TakeProfitValue) < Point && std::fabs(P->SL - StopLossValue) < Point &&
+        std::fabs(P->OpenPrice - FSentOpenPrice) < Point &&
+        (FIsTradingInMoney || IsSameValue(P->Volume, FSentVolume)) &&
+        std::fabs(P->Swap - FSentSwap) < 0.005 && std::fabs(P->Commission - FSentCommission) < 0.005;
     if (!Carries)
         return;
     FExecuting = false;
@@ -771,15 +782,16 @@ void TNewChangePositionForm::keyPressEvent(QKeyEvent* Event) {
     TQuotesDependingWindow::keyPressEvent(Event);
 }
 
-TNewChangePositionForm* ShowChangePositionForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
-                                               int TraderID, int PositionID) {
+TNewChangePositionForm* ShowChangePositionForm(QWidget* Owner, IMainForm& Main,
+                                               std::unique_ptr<ITradeHost> Host, int TraderID,
+                                               int PositionID) {
     if (NewChangePositionForm) {
         NewChangePositionForm->close();
         delete NewChangePositionForm.data();
     }
     const TData* Data = Host ? Host->Data() : nullptr;
-    const TTrader* T = Data && Data->MainFilter() && TraderID >= 0 ? Data->MainFilter()->GetTraderByID(TraderID)
-                                                                   : nullptr;
+    const TTrader* T =
+        Data && Data->MainFilter() && TraderID >= 0 ? Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
     // Nothing to change: no window (and so nothing can be sent for a missing position).
     if (!T || PositionID < 0 || !T->Positions || !T->Positions->ByID(PositionID))
         return nullptr;

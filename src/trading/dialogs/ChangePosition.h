@@ -88,7 +88,8 @@ public:
     QDateEdit* OpenDatePicker = nullptr;
     QTimeEdit* OpenTimeSpinEdit = nullptr;
     QWidget* MarginPnl = nullptr;
-    QLabel *MarginNameLbl = nullptr, *MarginLbl = nullptr, *ChangeMarginLbl = nullptr, *CalcVolumeLbl = nullptr;
+    QLabel *MarginNameLbl = nullptr, *MarginLbl = nullptr, *ChangeMarginLbl = nullptr,
+           *CalcVolumeLbl = nullptr;
     TKELMRadioButton* MarginCheck = nullptr;
     TChangeStops* Stops = nullptr;
     QLabel *ProfitNameLbl = nullptr, *ProfitLbl = nullptr, *ChangeProfitLbl = nullptr;
@@ -143,5 +144,6 @@ extern QPointer<TNewChangePositionForm> NewChangePositionForm;
 
 // Opens the window for the account's position, modally; none (and no window) when the account or
 // the position is not there.
-TNewChangePositionForm* ShowChangePositionForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
-                                               int TraderID, int PositionID);
+TNewChangePositionForm* ShowChangePositionForm(QWidget* Owner, IMainForm& Main,
+                                               std::unique_ptr<ITradeHost> Host, int TraderID,
+                                               int PositionID);

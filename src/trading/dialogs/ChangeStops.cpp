@@ -86,8 +86,8 @@ TChangeStops::TChangeStops(QWidget* Parent, TRules Rules, int Top, int Left, int
             Changed();
         };
     }
-    auto Panel = [Parent](const char* Name, int X, int W, QLabel*& Upper, QLabel*& Lower, const char* UpperName,
-                          const char* LowerName) {
+    auto Panel = [Parent](const char* Name, int X, int W, QLabel*& Upper, QLabel*& Lower,
+                          const char* UpperName, const char* LowerName) {
         auto* P = new QWidget(Parent);
         P->setObjectName(QLatin1String(Name));
         P->setGeometry(X, 0, W, 36);
@@ -129,8 +129,9 @@ void TChangeStops::InitLang() {
 
 void TChangeStops::UpdateCaptions() {
     const QString Names[] = {QString(), cMOFByPrice, cMOFByPips, cMOFByProfit};
-    RestrictionsBtn->setText(Names[FRestrictionsType].isEmpty() ? QString()
-                                                                : Names[FRestrictionsType] + QStringLiteral(" \u25BE"));
+    RestrictionsBtn->setText(Names[FRestrictionsType].isEmpty()
+                                 ? QString()
+                                 : Names[FRestrictionsType] + QStringLiteral(" \u25BE"));
     QString Unit;
     if (FRules == srPosition) {
         if (FRestrictionsType == rtPips)
@@ -270,7 +271,8 @@ void TChangeStops::SetStopValue(bool StopLoss, bool UseDefault) {
             // The position's level far from the market: the default counts from the market, in the
             // price unit on both sides of the comparison.
             const double Close = O.Close();
-            if (FRules == srPosition && C.Precision > 0 && 3.0 * O.StopLevel / C.Precision < std::fabs(C.Open - Close))
+            if (FRules == srPosition && C.Precision > 0 &&
+                3.0 * O.StopLevel / C.Precision < std::fabs(C.Open - Close))
                 Value = Close + 3.0 * N / C.Precision * double(Kind) * C.Koef;
             Value = RoundTo(Value, C.Digits);
         } else if (FRestrictionsType == rtPips) {
@@ -385,7 +387,9 @@ void TChangeStops::ShowConversions(bool StopLoss) {
     const TStopKind Kind = StopLoss ? skStopLoss : skTakeProfit;
     const double X = Edit->FloatValue();
     const QLocale L;
-    auto Pips = [&](double N) { return Grey(cMCPPips + QStringLiteral(": ") + L.toString(std::trunc(N), 'f', 0)); };
+    auto Pips = [&](double N) {
+        return Grey(cMCPPips + QStringLiteral(": ") + L.toString(std::trunc(N), 'f', 0));
+    };
     auto Price = [&](double P) { return Grey(cMCPPrice + QStringLiteral(": ") + FormatFixed(P, C.Digits)); };
     auto Profit = [&](double M) {
         if (!std::isfinite(M) || M < -cMaxProfit || M > cMaxProfit)
@@ -395,7 +399,8 @@ void TChangeStops::ShowConversions(bool StopLoss) {
             Amount += QLatin1Char(' ') + Currency;
         return Grey(cMCPProfit + QStringLiteral(": ")) +
                QStringLiteral("<font color=\"%1\">%2</font>")
-                   .arg(M >= 0 ? QStringLiteral("#1DC964") : QStringLiteral("#DA3B45"), Amount.toHtmlEscaped());
+                   .arg(M >= 0 ? QStringLiteral("#1DC964") : QStringLiteral("#DA3B45"),
+                        Amount.toHtmlEscaped());
     };
     switch (FRestrictionsType) {
     case rtPrice:
@@ -439,7 +444,8 @@ void TChangeStops::Lock() {
     FLocked = true;
     FIsEnabledTakeProfit = TakeProfitEdit->isEnabled();
     FIsEnabledStopLoss = StopLossEdit->isEnabled();
-    for (QWidget* W : std::initializer_list<QWidget*>{RestrictionsBtn, TPCheck, SLCheck, TakeProfitEdit, StopLossEdit})
+    for (QWidget* W :
+         std::initializer_list<QWidget*>{RestrictionsBtn, TPCheck, SLCheck, TakeProfitEdit, StopLossEdit})
         W->setEnabled(false);
 }
 

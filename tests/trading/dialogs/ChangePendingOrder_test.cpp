@@ -43,7 +43,13 @@ QVariantList PositionsHeader(int TraderID) {
 }
 
 QVariantList PositionRecord(int ID, int OrderID) {
-    return {ID, QStringLiteral("EURUSD"), 1.0, 1.19, 0.0, 45000.0, 0.0, 0.0, 1200.0, 105, 0.0, 100000, QString(), 0,
+    return {ID,        QStringLiteral("EURUSD"),
+            1.0,       1.19,
+            0.0,       45000.0,
+            0.0,       0.0,
+            1200.0,    105,
+            0.0,       100000,
+            QString(), 0,
             OrderID};
 }
 
@@ -93,8 +99,8 @@ TEST_F(ChangePendingOrderTest, ThePriceKeepsItsBoundAndTheVolumeItsStep) {
         bool Live;
     };
     const TCase Cases[] = {
-        {Num(1, 2), 1.19, false},      {Num(1, 2), 1.2001, false}, {Num(1, 2), 1.20009, true},
-        {Num(2, 2), 1.19, true},       {Num(999.99, 2), 1.19, false}, {QStringLiteral("0"), 1.19, false},
+        {Num(1, 2), 1.19, false}, {Num(1, 2), 1.2001, false},    {Num(1, 2), 1.20009, true},
+        {Num(2, 2), 1.19, true},  {Num(999.99, 2), 1.19, false}, {QStringLiteral("0"), 1.19, false},
     };
     for (const TCase& C : Cases) {
         W->VolumeOrder->SetText(C.Volume);
@@ -210,7 +216,8 @@ TEST_F(ChangePendingOrderTest, SendsTheChangeOnceAndOnlyItsOwnOrderListingEndsTh
 
     // Another account's refusal leaves it waiting; its own releases it and asks the orders again.
     const TCallbackedMessage& Own = *Last();
-    auto Other = MakeMessage(2008, {cAccount + 1, cOrder, 100, QStringLiteral("EURUSD"), 1.0, 105, 1.185, 0.0, 0.0});
+    auto Other =
+        MakeMessage(2008, {cAccount + 1, cOrder, 100, QStringLiteral("EURUSD"), 1.0, 105, 1.185, 0.0, 0.0});
     Main.Messages.OnServerAnswer(Other.get(), nullptr, rrInvalidPrice);
     EXPECT_TRUE(Main.Registry.IsLocked(WindowClass::TChangePendingOrderForm));
     Main.Answer(Own, rrInvalidPrice);
@@ -261,7 +268,8 @@ TEST_F(ChangePendingOrderTest, TheOrderVanishingOrFilledClosesTheWindow) {
     Main.Push(16, PositionsHeader(cAccount));
     Settle();
     EXPECT_TRUE(ChangePendingOrderForm.isNull());
-    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: Order #900 has been deleted by a trader or manager")));
+    EXPECT_TRUE(
+        Main.Called(QStringLiteral("Notice 3000: Order #900 has been deleted by a trader or manager")));
 }
 
 TEST_F(ChangePendingOrderTest, TheAccountListClearedLocksItUntilTheOrderIsFoundAgain) {
@@ -271,8 +279,8 @@ TEST_F(ChangePendingOrderTest, TheAccountListClearedLocksItUntilTheOrderIsFoundA
     EXPECT_TRUE(Main.Registry.IsLocked(WindowClass::TChangePendingOrderForm));
     EXPECT_FALSE(W->PriceOrder->isEnabled());
     // All accounts' orders: found again, released.
-    Main.Push(32, QVariantList{1, cAccount, cOrder, 100, QStringLiteral("EURUSD"), 1.0, 1.19, 45000.0, 0.0, 0.0,
-                               QString(), 0.0});
+    Main.Push(32, QVariantList{1, cAccount, cOrder, 100, QStringLiteral("EURUSD"), 1.0, 1.19, 45000.0, 0.0,
+                               0.0, QString(), 0.0});
     EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TChangePendingOrderForm));
     EXPECT_TRUE(W->PriceOrder->isEnabled());
     Close(W);

@@ -17,8 +17,8 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
-#include <QToolButton>
 #include <QTimeEdit>
+#include <QToolButton>
 
 #include <functional>
 
@@ -39,10 +39,16 @@ QString Num(double Value, int Decimals) {
 }
 
 // One record of message 16 (an account's open positions) for a buy of EURUSD.
-QVariantList PositionRecord(int ID, double Volume, double Open, double TP, double SL, double Swap, double Commission,
-                            double OpenDate) {
-    return {ID, QStringLiteral("EURUSD"), Volume, Open, Swap, OpenDate, TP, SL, 1200.0, 105, Commission, 100000,
-            QString(), 0, 0};
+QVariantList PositionRecord(int ID, double Volume, double Open, double TP, double SL, double Swap,
+                            double Commission, double OpenDate) {
+    return {ID,         QStringLiteral("EURUSD"),
+            Volume,     Open,
+            Swap,       OpenDate,
+            TP,         SL,
+            1200.0,     105,
+            Commission, 100000,
+            QString(),  0,
+            0};
 }
 
 QVariantList Header(int TraderID) {
@@ -163,7 +169,8 @@ TEST_F(ChangePositionTest, StopsConvertBetweenPricePipsAndProfitAndKeepTheStopLe
     S.SetRestrictionsType(rtPips);
     EXPECT_EQ(S.TakeProfitEdit->Text(), QStringLiteral("25"));
     EXPECT_EQ(S.StopLossEdit->Text(), QStringLiteral("30"));
-    EXPECT_EQ(S.TPCheck->Caption(), cWCTTradePositionsFormTP + QStringLiteral(" (") + cMCPPips + QLatin1Char(')'));
+    EXPECT_EQ(S.TPCheck->Caption(),
+              cWCTTradePositionsFormTP + QStringLiteral(" (") + cMCPPips + QLatin1Char(')'));
     SavePicture(W, QStringLiteral("change-position-pips"));
     S.SetRestrictionsType(rtProfit);
     // 25 points of 1 lot (100000 units) less the commission 3 plus the swap -0.5.
@@ -179,8 +186,8 @@ TEST_F(ChangePositionTest, StopsConvertBetweenPricePipsAndProfitAndKeepTheStopLe
         double TakeProfit, StopLoss;
         bool Valid;
     };
-    const TCase Cases[] = {{1.2001, 1.1996, false}, {1.20011, 1.1996, true}, {1.20015, 1.1999, false},
-                           {1.20015, 1.19989, true}};
+    const TCase Cases[] = {
+        {1.2001, 1.1996, false}, {1.20011, 1.1996, true}, {1.20015, 1.1999, false}, {1.20015, 1.19989, true}};
     for (const TCase& C : Cases) {
         S.TakeProfitEdit->SetText(Num(C.TakeProfit, 5));
         S.StopLossEdit->SetText(Num(C.StopLoss, 5));
@@ -188,7 +195,8 @@ TEST_F(ChangePositionTest, StopsConvertBetweenPricePipsAndProfitAndKeepTheStopLe
     }
     S.TakeProfitEdit->SetText(Num(1.2001, 5));
     S.CheckStop(false);
-    EXPECT_EQ(S.TakeProfitEdit->Hint(), QStringLiteral("Values above %1 are available").arg(FormatGeneral(1.2001)));
+    EXPECT_EQ(S.TakeProfitEdit->Hint(),
+              QStringLiteral("Values above %1 are available").arg(FormatGeneral(1.2001)));
     SavePicture(W, QStringLiteral("change-position-price"));
 
     // Unticking a box that held the position's level makes the window modified.
@@ -225,7 +233,8 @@ TEST_F(ChangePositionTest, SendsOnceAndOnlyItsOwnRefusalOrPositionsMessageEndsTh
     EXPECT_EQ(MessageValues::AsDouble(R, 0), cPosition);
     EXPECT_EQ(MessageValues::AsDouble(R, 1), cAccount);
     EXPECT_DOUBLE_EQ(MessageValues::AsDouble(R, 2), 0);
-    EXPECT_NEAR(MessageValues::AsDouble(R, 3), 1.1991, 1e-9); // Bid 1.2 less 3 x 30 points: far from the market
+    EXPECT_NEAR(MessageValues::AsDouble(R, 3), 1.1991,
+                1e-9); // Bid 1.2 less 3 x 30 points: far from the market
     EXPECT_DOUBLE_EQ(MessageValues::AsDouble(R, 4), 1.5);
     EXPECT_NEAR(MessageValues::AsDouble(R, 5), 1.195, 1e-12);
     EXPECT_NEAR(MessageValues::AsDouble(R, 6), OpenDate, 1e-9);
@@ -243,8 +252,8 @@ TEST_F(ChangePositionTest, SendsOnceAndOnlyItsOwnRefusalOrPositionsMessageEndsTh
     EXPECT_EQ(Codes().size(), 1);
 
     // Another account's refusal leaves it waiting; its own (any result) returns it to editing.
-    auto Other = MakeMessage(1125, {double(cPosition), double(cAccount + 1), 0.0, 0.0, 1.0, 1.2, 45000.0, 0.0, 0.0,
-                                    false});
+    auto Other = MakeMessage(
+        1125, {double(cPosition), double(cAccount + 1), 0.0, 0.0, 1.0, 1.2, 45000.0, 0.0, 0.0, false});
     Main.Messages.OnServerAnswer(Other.get(), nullptr, rrQuoteIsChanged);
     EXPECT_EQ(W->MainButtonText(), cMOFExecution);
     Main.Answer(*Last(), rrStopLevelError);
@@ -281,8 +290,8 @@ TEST_F(ChangePositionTest, AVanishedPositionClosesTheWindowAndNothingOpensWithou
     Main.Push(16, Header(cAccount) + PositionRecord(cPosition + 5, 1, 1.195, 0, 0, 0, 0, OpenDate));
     Settle();
     EXPECT_TRUE(NewChangePositionForm.isNull());
-    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 0: ") +
-                            QStringLiteral("Position %1 not found").arg(cPosition)));
+    EXPECT_TRUE(
+        Main.Called(QStringLiteral("Notice 0: ") + QStringLiteral("Position %1 not found").arg(cPosition)));
     EXPECT_TRUE(Codes().isEmpty());
     (void)W;
 }
