@@ -44,6 +44,7 @@ const char* const cWalk[] = {
     "option-names    |  6 | click:OptionsSettingsButtonPnl;click:OptionsTypeNameBtn | | TOptionSettingAliasNameFrm | click:CloseButton",
     // "Modify" by a double click on a row of the chosen account's positions pane.
     "change-position |  2 | dblclick:CurrentPositionsGrid@40,35 |                   | TNewChangePositionForm    | click:CancelBtn",
+    "change-order    |  2 | dblclick:CurrentPositionsGrid@40,143 |                  | TChangePendingOrderForm   | click:CancelFormBtn",
 };
 
 // The tabs the super manager sees.
