@@ -4,6 +4,8 @@
 
 #include "main/Main.h"
 #include "trading/NewOrder.h"
+#include "trading/dialogs/ChangePendingOrder.h"
+#include "trading/dialogs/ChangePosition.h"
 #include "trading/dialogs/NewPendingOrder.h"
 #include "trading/dialogs/clBuyOption.h"
 
@@ -60,17 +62,25 @@ TNewOrderForm* NewOrderOf(const QString& WindowClass) {
 QString TMainDialogs::MainButtonText(const QString& WindowClass) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         return Form->Status();
+    if (WindowClass == WindowClass::TNewChangePositionForm && NewChangePositionForm)
+        return NewChangePositionForm->MainButtonText();
+    if (WindowClass == WindowClass::TChangePendingOrderForm && ChangePendingOrderForm)
+        return ChangePendingOrderForm->MainButtonText();
     return QString();
 }
 
 void TMainDialogs::SetMainButtonText(const QString& WindowClass, const QString& Text) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         Form->SetStatus(Text);
+    else if (WindowClass == WindowClass::TNewChangePositionForm && NewChangePositionForm)
+        NewChangePositionForm->SetMainButtonText(Text);
 }
 
 void TMainDialogs::UnLockForm(const QString& WindowClass) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         Form->UnLockForm();
+    else if (WindowClass == WindowClass::TChangePendingOrderForm && ChangePendingOrderForm)
+        ChangePendingOrderForm->UnLockForm();
 }
 
 void TMainDialogs::SetStatus(const QString& WindowClass, const QString& Status) {
@@ -87,6 +97,10 @@ int TMainDialogs::WindowTraderID(const QString& WindowClass) {
         return BuyOptionFrm ? BuyOptionFrm->TraderID() : -1;
     if (WindowClass == WindowClass::TNewPendingOrderForm)
         return NewPendingOrderForm ? NewPendingOrderForm->ClientID() : -1;
+    if (WindowClass == WindowClass::TNewChangePositionForm)
+        return NewChangePositionForm ? NewChangePositionForm->TraderID() : -1;
+    if (WindowClass == WindowClass::TChangePendingOrderForm)
+        return ChangePendingOrderForm ? ChangePendingOrderForm->TraderID() : -1;
     return -1;
 }
 
@@ -138,4 +152,61 @@ std::vector<int> TMainDialogs::NewBrokerGroupsList() {
 
 const Unit_QueryTypes::TBrokerParams* TMainDialogs::NewBrokerParams() {
     return ::NewBrokerParams();
+}
+
+// --- the change pending order and change position windows ---
+
+bool TMainDialogs::IsChangePendingOrderFormShowing(int TraderID, int OrderID) {
+    return ::IsChangePendingOrderFormShowing(TraderID, OrderID);
+}
+
+bool TMainDialogs::IsChangePendingOrderExecuting() {
+    return ::IsChangePendingOrderExecuting();
+}
+
+void TMainDialogs::ChangePendingOrderCloseAndMessage(const QString& MessageText) {
+    if (ChangePendingOrderForm)
+        ChangePendingOrderForm->CloseAndMessage(MessageText);
+}
+
+bool TMainDialogs::IsRefreshedOnPendingOrdersServerMessage() {
+    return ChangePendingOrderForm && ChangePendingOrderForm->IsRefreshedOnPendingOrdersServerMessage();
+}
+
+bool TMainDialogs::IsRefreshedOnPendingOrderServerMessage() {
+    return ChangePendingOrderForm && ChangePendingOrderForm->IsRefreshedOnPendingOrderServerMessage();
+}
+
+void TMainDialogs::ChangePendingOrderRefreshOnPositionsServerMessage() {
+    if (ChangePendingOrderForm)
+        ChangePendingOrderForm->RefreshOnPositionsServerMessage();
+}
+
+void TMainDialogs::ChangePendingOrderRefreshOnLostPendingOrderReference() {
+    if (ChangePendingOrderForm)
+        ChangePendingOrderForm->RefreshOnLostPendingOrderReference();
+}
+
+void TMainDialogs::ChangePositionMainBtnChangeActive() {
+    if (NewChangePositionForm)
+        NewChangePositionForm->MainBtnChangeActive();
+}
+
+bool TMainDialogs::ChangePositionValues(int& PositionID, double& TakeProfit, double& StopLoss) {
+    if (!NewChangePositionForm)
+        return false;
+    PositionID = NewChangePositionForm->PositionID();
+    TakeProfit = NewChangePositionForm->SentTakeProfit();
+    StopLoss = NewChangePositionForm->SentStopLoss();
+    return true;
+}
+
+void TMainDialogs::ChangePositionCheckNeedToCloseFormAndShowMessage() {
+    if (NewChangePositionForm)
+        NewChangePositionForm->CheckNeedToCloseFormAndShowMessage();
+}
+
+void TMainDialogs::ChangePositionCloseFormPositionClosed() {
+    if (NewChangePositionForm)
+        NewChangePositionForm->CloseFormPositionClosed();
 }

@@ -26,17 +26,18 @@ public:
     void NewOrderCheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
                                                     double OpenPrice) override;
     void NewOrderFillSymbolList() override;
-    bool IsChangePendingOrderFormShowing(int, int) override { return false; }
-    bool IsChangePendingOrderExecuting() override { return false; }
-    void ChangePendingOrderCloseAndMessage(const QString&) override {}
-    bool IsRefreshedOnPendingOrdersServerMessage() override { return false; }
-    bool IsRefreshedOnPendingOrderServerMessage() override { return false; }
-    void ChangePendingOrderRefreshOnPositionsServerMessage() override {}
-    void ChangePendingOrderRefreshOnLostPendingOrderReference() override {}
-    void ChangePositionMainBtnChangeActive() override {}
-    bool ChangePositionValues(int&, double&, double&) override { return false; }
-    void ChangePositionCheckNeedToCloseFormAndShowMessage() override {}
-    void ChangePositionCloseFormPositionClosed() override {}
+    // --- The change pending order and change position windows (trading/dialogs/) ---
+    bool IsChangePendingOrderFormShowing(int TraderID, int OrderID) override;
+    bool IsChangePendingOrderExecuting() override;
+    void ChangePendingOrderCloseAndMessage(const QString& MessageText) override;
+    bool IsRefreshedOnPendingOrdersServerMessage() override;
+    bool IsRefreshedOnPendingOrderServerMessage() override;
+    void ChangePendingOrderRefreshOnPositionsServerMessage() override;
+    void ChangePendingOrderRefreshOnLostPendingOrderReference() override;
+    void ChangePositionMainBtnChangeActive() override;
+    bool ChangePositionValues(int& PositionID, double& TakeProfit, double& StopLoss) override;
+    void ChangePositionCheckNeedToCloseFormAndShowMessage() override;
+    void ChangePositionCloseFormPositionClosed() override;
     int ClosePositionID() override { return -1; }
     void ClosePositionShowMessageAndClose(double, bool) override {}
     int DeleteOrderID() override { return -1; }

@@ -48,6 +48,9 @@ const char* const cWalk[] = {
     "new-option-settings | 6 | click:OptionsSettingsButtonPnl;click:NewOptionSettingsBtn | | TOptionSettingsOperationsFrm | keep",
     "option-period-row | -1 | click:OptionSettingsOperationsFrm/AddParamBtn |  | TOptionParamSettingsFrm   | click:CloseParamBtn",
     "new-option-settings-close | -1 | shown:TOptionSettingsOperationsFrm |     | TOptionSettingsOperationsFrm | click:CloseButton",
+    // "Modify" by a double click on a row of the chosen account's positions pane.
+    "change-position |  2 | dblclick:CurrentPositionsGrid@40,35 |                   | TNewChangePositionForm    | click:CancelBtn",
+    "change-order    |  2 | dblclick:CurrentPositionsGrid@40,143 |                  | TChangePendingOrderForm   | click:CancelFormBtn",
 };
 
 // The tabs the super manager sees.

@@ -301,8 +301,9 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
     const int PositionRow = Fill().RowOf(prPosition, PositionID),
               OrderRow = Fill().RowOf(prPendingOrder, OrderID);
 
-    // No dialog yet: the cells show disabled images, the menu items are there but disabled.
-    EXPECT_EQ(Image(Grid(), I.Modify, PositionRow), cImageModifyDisabled);
+    // No dialog yet: the cells show disabled images, the menu items are there but disabled. The
+    // change windows exist: "Modify" is live from the start.
+    EXPECT_EQ(Image(Grid(), I.Modify, PositionRow), cImageModify);
     EXPECT_EQ(Image(Grid(), I.Close, PositionRow), cImageCloseDisabled);
     QTest::mouseClick(Grid()->viewport(), Qt::RightButton, {}, CellCentre(Grid(), 1, PositionRow));
     EXPECT_EQ(Grid()->Row(), PositionRow);
@@ -310,7 +311,7 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
     QMenu* Popup = Pane().CurrentPositionsPopup;
     ASSERT_TRUE(Popup->actions().contains(Pane().EditPositionItem));
     EXPECT_TRUE(Pane().EditPositionItem->isVisible());
-    EXPECT_FALSE(Pane().EditPositionItem->isEnabled());
+    EXPECT_TRUE(Pane().EditPositionItem->isEnabled());
     EXPECT_FALSE(Pane().ClosePositionItem->isEnabled());
     // The new order window exists: its item is live from the start.
     EXPECT_TRUE(Pane().NewMarketOrderItem->isEnabled());

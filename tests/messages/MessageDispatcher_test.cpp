@@ -291,12 +291,18 @@ TEST_F(MessageDispatcherTest, DeletedAccountClosesItsWindows) {
     Main.OpenWindows = {WindowClass::TNewOrderForm, WindowClass::TClosePositionFrm};
     Main.TraderIDs[WindowClass::TNewOrderForm] = 12;
     Main.ChangePendingOrderTraderID = 12;
+    Main.TraderIDs[WindowClass::TNewChangePositionForm] = 12;
     Message(33, {qint32(12)});
     EXPECT_EQ(Main.Calls, QStringList({"ChangePendingOrderCloseAndMessage: " + cSMAccountDeletedAnother,
                                        "CloseForm TNewOrderForm", N(4000, cSMAccountDeletedAnother),
                                        "CloseForm TNewChangePositionForm", "CloseForm TClosePositionFrm",
                                        "Decode messClientDeleted", "DeleteTrader 12", "CheckPaginationMode",
                                        "RefreshOnMessage 33"}));
+    // Another account's deletion leaves the change position window open.
+    Main.Calls.clear();
+    Main.ChangePendingOrderTraderID = INT_MIN;
+    Message(33, {qint32(13)});
+    EXPECT_FALSE(Main.Called("CloseForm TNewChangePositionForm"));
 }
 
 TEST_F(MessageDispatcherTest, NewOrderWindowWaitingForItsAnswerIgnoresOtherAccountsAndGroups) {

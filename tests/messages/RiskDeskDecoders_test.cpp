@@ -111,6 +111,8 @@ TEST_F(RiskDeskDecodersTest, DeletionRemovesTheAccountsInOneBatch) {
     Data().TradersCount = 3;
     Main.OpenWindows = {WindowClass::TNewOrderForm, WindowClass::TDepositOperationsForm};
     Main.TraderIDs[WindowClass::TNewOrderForm] = 8;
+    // The change position window of account 8 goes with it, and only then.
+    Main.TraderIDs[WindowClass::TNewChangePositionForm] = 8;
     // The delete window is not locked: the accounts go, no result is shown.
     Operation(gotDeleteAccounts, {qint32(4), qint32(7), qint32(1), qint32(8), qint32(1)});
     EXPECT_EQ(Data().MainFilter()->Count(), 1);
@@ -118,7 +120,7 @@ TEST_F(RiskDeskDecodersTest, DeletionRemovesTheAccountsInOneBatch) {
     EXPECT_EQ(
         Main.Calls,
         (QStringList{"UncheckGridHeaderCheckBox sRegistration", "RefreshGrid sRegistration",
-                     "CloseForm TNewChangePositionForm", "CloseForm TClosePositionFrm", "DeleteTrader 7",
+                     "CloseForm TClosePositionFrm", "DeleteTrader 7",
                      "CloseForm TNewOrderForm", "Notice 4000: " + cSMAccountDeletedAnother,
                      "CloseForm TNewChangePositionForm", "CloseForm TClosePositionFrm", "DeleteTrader 8",
                      "DepositOperationsCheckTrader", "CheckPaginationMode", "RefreshOnMessage 33"}));

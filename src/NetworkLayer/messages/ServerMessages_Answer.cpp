@@ -11,6 +11,24 @@
 
 using namespace MessageValues;
 
+namespace {
+
+// Any refusal of the position change returns the change window to editing, when the window waits
+// for this very request (its account and position).
+void ChangePositionRefused(IDialogs& Dialogs, const TBaseMessage& Request) {
+    int PositionID = -1;
+    double TakeProfit = 0, StopLoss = 0;
+    if (!Dialogs.ChangePositionValues(PositionID, TakeProfit, StopLoss) ||
+        Dialogs.WindowTraderID(WindowClass::TNewChangePositionForm) != int(AsDouble(Request, 1)) ||
+        PositionID != int(AsDouble(Request, 0)) ||
+        Dialogs.MainButtonText(WindowClass::TNewChangePositionForm).compare(cMOFExecution, Qt::CaseInsensitive) != 0) {
+        return;
+    }
+    Dialogs.ChangePositionMainBtnChangeActive();
+}
+
+} // namespace
+
 void TServerMessages::OnServerAnswer(TBaseMessage* RequestMess, TBaseMessage* AnswerMess,
                                      TRequestResult ResultCode) {
     try {
@@ -22,7 +40,11 @@ void TServerMessages::OnServerAnswer(TBaseMessage* RequestMess, TBaseMessage* An
                        QStringLiteral("Info"), 0);
         }
         const int RequestCode = RequestMess ? RequestMess->MessageCode : 0;
-        if (!CheckRequestResult(ResultCode, RequestCode)) {
+        const bool Passed = CheckRequestResult(ResultCode, RequestCode);
+        if (RequestCode == 1125 && ResultCode != rrSuccess && RequestMess) {
+            ChangePositionRefused(FMain.Dialogs(), *RequestMess);
+        }
+        if (!Passed) {
             // The IP-range grid was disabled while its change was outstanding.
             if (RequestCode == 1049 || RequestCode == 1050) {
                 FMain.SetControlEnabled(mcIPAccessGrid, true);
@@ -598,8 +620,11 @@ bool TServerMessages::HandleTradingAnswer(const TAnswer& A) {
         return true;
     case 2008:
         if (!A.Success()) {
-            Locked.Unlock(WindowClass::TChangePendingOrderForm);
             const int TraderID = AsInteger(A.Request, 0);
+            // Only the refusal of its own account's change releases the window.
+            if (Dialogs.WindowTraderID(WindowClass::TChangePendingOrderForm) == TraderID) {
+                Locked.Unlock(WindowClass::TChangePendingOrderForm);
+            }
             if (TServerRequests* Server = FMain.Server()) {
                 Server->GetClientLimitOrders(TraderID, AnswerHandler(), mptHigh, 1);
             }

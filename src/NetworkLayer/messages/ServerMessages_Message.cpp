@@ -340,7 +340,9 @@ void TServerMessages::CloseTradingWindowsOfDeletedAccount(int TraderID) {
             Locked.CloseForm(WindowClass::TNewOrderForm);
             FMain.ShowNotice(cSMAccountDeletedAnother, 4000, false);
         }
-        Locked.CloseForm(WindowClass::TNewChangePositionForm);
+        if (Dialogs.WindowTraderID(WindowClass::TNewChangePositionForm) == TraderID) {
+            Locked.CloseForm(WindowClass::TNewChangePositionForm);
+        }
         Locked.CloseForm(WindowClass::TClosePositionFrm);
     }
 }

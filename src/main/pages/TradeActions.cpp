@@ -7,6 +7,7 @@
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "connections/BrokerSettings.h"
 #include "main/Main.h"
+#include "main/pages/CoveragePage.h"
 #include "main/pages/PositionsPane.h"
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
@@ -14,6 +15,8 @@
 #include "trading/NewOrder.h"
 #include "trading/NewOrderChecks.h"
 #include "trading/TradeHost.h"
+#include "trading/dialogs/ChangePendingOrder.h"
+#include "trading/dialogs/ChangePosition.h"
 
 #include <QAction>
 
@@ -61,6 +64,30 @@ void TTradeActions::Create() {
     }
     // The current positions pane opens the new order window for the account it shows.
     MF.PositionsPane->Openers.NewMarketOrder = [this](int) { ShowNewMarketOrderForm(); };
+    // "Modify" of a position or a pending order, in the current positions pane and the coverage page.
+    auto Modify = [this](int TraderID, int OrderID, bool IsPendingOrder) {
+        ChangePositionOrOrder(TraderID, OrderID, IsPendingOrder);
+    };
+    MF.PositionsPane->Openers.ChangePositionOrOrder = Modify;
+    if (MF.CoveragePage)
+        MF.CoveragePage->Openers.ChangePositionOrOrder = Modify;
+}
+
+void TTradeActions::ChangePositionOrOrder(int TraderID, int OrderID, bool IsPendingOrder) {
+    if (TraderID < 0 || OrderID < 0)
+        return;
+    if (!MF.IsOnlineServerStatus()) {
+        MF.ShowNotice(cMOFNoConnectionServer, cNoticeMs, false);
+        return;
+    }
+    if (!MF.Access.IsInRights(204)) {
+        MF.ShowNotice(cMOFNotRightTrade, cNoticeMs, false);
+        return;
+    }
+    if (IsPendingOrder)
+        ShowChangePendingOrderForm(&MF, MF, MF.TradeHost(), TraderID, OrderID);
+    else
+        ShowChangePositionForm(&MF, MF, MF.TradeHost(), TraderID, OrderID);
 }
 
 // The windows of the trading dialogs' module, opened by the main window (Main_TradingDialogs.cpp).

@@ -35,6 +35,10 @@ public:
     // ARecoverToPosition: the operation ID in the action's Tag, asked about, then request 1058.
     void ARecoverToPositionExecute();
 
+    // "Modify" of a position or pending order row (current positions pane, coverage positions):
+    // online and with the trade right, the change position or change pending order window.
+    void ChangePositionOrOrder(int TraderID, int OrderID, bool IsPendingOrder);
+
     // The trade requests' view of the main window (made at first use, after the branding).
     ITradeHost& Host();
 

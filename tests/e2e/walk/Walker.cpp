@@ -13,6 +13,7 @@
 //     tab          index of the main tab bar to show first, or -1
 //     opener       click:<object>          a left click in the middle of the widget
 //                  rclick:<object>@x,y     a left click at x,y (selects), then the context menu there
+//                  dblclick:<object>@x,y   a double click at x,y
 //                  combo:<object>=<index>  the list's item chosen as the manager does
 //                  tab:<tab bar>=<index>   the tab chosen
 //                  shown:<class>           nothing: the row works on a window a row before kept open
@@ -401,6 +402,19 @@ private:
             Click(W, Qt::LeftButton, {}, At);
             QContextMenuEvent Event(QContextMenuEvent::Mouse, At, W->mapToGlobal(At));
             QApplication::sendEvent(W, &Event);
+        } else if (Kind == QLatin1String("dblclick")) {
+            const QStringList XY = What.section(QLatin1Char('@'), 1).split(QLatin1Char(','));
+            QWidget* W = Named<QWidget>(What.section(QLatin1Char('@'), 0, 0));
+            if (!W || XY.size() != 2)
+                return;
+            if (auto* Area = qobject_cast<QAbstractScrollArea*>(W))
+                W = Area->viewport();
+            const QPoint At(XY[0].toInt(), XY[1].toInt());
+            Click(W, Qt::LeftButton, {}, At);
+            const QPointF Global = W->mapToGlobal(QPointF(At));
+            QMouseEvent Double(QEvent::MouseButtonDblClick, QPointF(At), Global, Qt::LeftButton, Qt::LeftButton,
+                               Qt::NoModifier);
+            QApplication::sendEvent(W, &Double);
         } else if (Kind == QLatin1String("combo")) {
             auto* Combo = Named<QComboBox>(What.section(QLatin1Char('='), 0, 0));
             const int Index = What.section(QLatin1Char('='), 1).toInt();

@@ -2,6 +2,8 @@
 
 #include "model/nlHolidaysList.h"
 #include "model/nlSymbolGroups.h"
+#include "trading/dialogs/ChangePendingOrder.h"
+#include "trading/dialogs/ChangePosition.h"
 #include "trading/dialogs/NewPendingOrder.h"
 #include "trading/dialogs/clBuyOption.h"
 
@@ -48,7 +50,82 @@ int TDialogMain::WindowTraderID(const QString& WindowClass) {
         return BuyOptionFrm ? BuyOptionFrm->TraderID() : -1;
     if (WindowClass == WindowClass::TNewPendingOrderForm)
         return NewPendingOrderForm ? NewPendingOrderForm->ClientID() : -1;
+    if (WindowClass == WindowClass::TNewChangePositionForm)
+        return NewChangePositionForm ? NewChangePositionForm->TraderID() : -1;
+    if (WindowClass == WindowClass::TChangePendingOrderForm)
+        return ChangePendingOrderForm ? ChangePendingOrderForm->TraderID() : -1;
     return -1;
+}
+
+QString TDialogMain::MainButtonText(const QString& WindowClass) {
+    if (WindowClass == WindowClass::TNewChangePositionForm && NewChangePositionForm)
+        return NewChangePositionForm->MainButtonText();
+    if (WindowClass == WindowClass::TChangePendingOrderForm && ChangePendingOrderForm)
+        return ChangePendingOrderForm->MainButtonText();
+    return TRecordingMainForm::MainButtonText(WindowClass);
+}
+
+void TDialogMain::UnLockForm(const QString& WindowClass) {
+    if (WindowClass == WindowClass::TChangePendingOrderForm && ChangePendingOrderForm)
+        ChangePendingOrderForm->UnLockForm();
+    else
+        TRecordingMainForm::UnLockForm(WindowClass);
+}
+
+bool TDialogMain::IsChangePendingOrderFormShowing(int TraderID, int OrderID) {
+    return ::IsChangePendingOrderFormShowing(TraderID, OrderID);
+}
+
+bool TDialogMain::IsChangePendingOrderExecuting() {
+    return ::IsChangePendingOrderExecuting();
+}
+
+void TDialogMain::ChangePendingOrderCloseAndMessage(const QString& MessageText) {
+    if (ChangePendingOrderForm)
+        ChangePendingOrderForm->CloseAndMessage(MessageText);
+}
+
+bool TDialogMain::IsRefreshedOnPendingOrdersServerMessage() {
+    return ChangePendingOrderForm && ChangePendingOrderForm->IsRefreshedOnPendingOrdersServerMessage();
+}
+
+bool TDialogMain::IsRefreshedOnPendingOrderServerMessage() {
+    return ChangePendingOrderForm && ChangePendingOrderForm->IsRefreshedOnPendingOrderServerMessage();
+}
+
+void TDialogMain::ChangePendingOrderRefreshOnPositionsServerMessage() {
+    if (ChangePendingOrderForm)
+        ChangePendingOrderForm->RefreshOnPositionsServerMessage();
+}
+
+void TDialogMain::ChangePendingOrderRefreshOnLostPendingOrderReference() {
+    if (ChangePendingOrderForm)
+        ChangePendingOrderForm->RefreshOnLostPendingOrderReference();
+}
+
+void TDialogMain::ChangePositionMainBtnChangeActive() {
+    Calls << QStringLiteral("ChangePositionMainBtnChangeActive");
+    if (NewChangePositionForm)
+        NewChangePositionForm->MainBtnChangeActive();
+}
+
+bool TDialogMain::ChangePositionValues(int& PositionID, double& TakeProfit, double& StopLoss) {
+    if (!NewChangePositionForm)
+        return false;
+    PositionID = NewChangePositionForm->PositionID();
+    TakeProfit = NewChangePositionForm->SentTakeProfit();
+    StopLoss = NewChangePositionForm->SentStopLoss();
+    return true;
+}
+
+void TDialogMain::ChangePositionCheckNeedToCloseFormAndShowMessage() {
+    if (NewChangePositionForm)
+        NewChangePositionForm->CheckNeedToCloseFormAndShowMessage();
+}
+
+void TDialogMain::ChangePositionCloseFormPositionClosed() {
+    if (NewChangePositionForm)
+        NewChangePositionForm->CloseFormPositionClosed();
 }
 
 void TDialogMain::SetStatus(const QString& WindowClass, const QString& Status) {

@@ -41,6 +41,19 @@ public:
     void CloseWindow(const QString& WindowClass) override;
     int WindowTraderID(const QString& WindowClass) override;
     void SetStatus(const QString& WindowClass, const QString& Status) override;
+    QString MainButtonText(const QString& WindowClass) override;
+    void UnLockForm(const QString& WindowClass) override;
+    bool IsChangePendingOrderFormShowing(int TraderID, int OrderID) override;
+    bool IsChangePendingOrderExecuting() override;
+    void ChangePendingOrderCloseAndMessage(const QString& MessageText) override;
+    bool IsRefreshedOnPendingOrdersServerMessage() override;
+    bool IsRefreshedOnPendingOrderServerMessage() override;
+    void ChangePendingOrderRefreshOnPositionsServerMessage() override;
+    void ChangePendingOrderRefreshOnLostPendingOrderReference() override;
+    void ChangePositionMainBtnChangeActive() override;
+    bool ChangePositionValues(int& PositionID, double& TakeProfit, double& StopLoss) override;
+    void ChangePositionCheckNeedToCloseFormAndShowMessage() override;
+    void ChangePositionCloseFormPositionClosed() override;
     void BuyOptionSetTerminalOffline(bool Value) override;
     void BuyOptionUpdateSymbolsCmb() override;
 

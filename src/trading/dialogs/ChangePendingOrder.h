@@ -1,0 +1,127 @@
+#pragma once
+
+// The change pending order window: the manager changes one pending order of an account (volume or
+// money amount, open price, take profit and stop loss by price, points or money) and sends the
+// change (request 2008). "Modify" is enabled only while something differs and every check passes.
+// While the request is outstanding the window is locked and its button reads "Execution"; the
+// account's pending-order message listing the order with what was sent closes it, a refusal
+// releases it, and the order turning into a position or vanishing closes it with its notice.
+//
+// The window keeps the account and order IDs and the symbol name and looks the order up whenever it
+// needs it; it never opens for an order it cannot find, so no change is sent without an order
+// number. Main thread only.
+
+#include "windows/WindowClasses.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class IMainForm;
+class ITradeHost;
+class QLabel;
+class QToolButton;
+class TChangeStops;
+class TKELMButton;
+class TKELMCombobox;
+class TKELMSpinEdit;
+
+namespace Structure {
+class TPendingOrder;
+class TSymbol;
+class TTrader;
+} // namespace Structure
+
+class TChangePendingOrderForm : public TNewOrderWindow {
+    Q_OBJECT
+public:
+    TChangePendingOrderForm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host, int TraderID,
+                            int OrderID);
+    ~TChangePendingOrderForm() override;
+
+    int TraderID() const { return FTraderID; }
+    int PendingOrderID() const { return FPendingOrderID; }
+    Structure::TPendingOrder* PendingOrder() const;
+
+    void InitLang();
+    void RefreshOnQuote(const QString& SymbolName) override;
+    void LockForm() override;
+    void UnLockForm() override;
+
+    // --- What the dispatchers call ---
+    // The account's pending orders arrived: the order listed with what was sent ends the wait;
+    // false when the order is gone (the window then waits for the positions to close it).
+    bool IsRefreshedOnPendingOrderServerMessage();
+    // Every account's orders arrived again: false when the order is gone.
+    bool IsRefreshedOnPendingOrdersServerMessage();
+    void RefreshOnPositionsServerMessage();
+    // The account list is being rebuilt: locked until the order is found again.
+    void RefreshOnLostPendingOrderReference();
+    void CloseAndMessage(const QString& MessageText);
+    QString MainButtonText() const;
+    bool IsExecuting() const;
+    bool IsWaitingForClose() const { return FIsWaitingForClose; }
+
+    void ChangeOrderBtnClick();
+    // Sets "Modify" enabled from the differences and the checks.
+    void UpdateChangeOrderButton();
+    bool CheckVolume();
+    bool CheckPrice();
+
+    QWidget* FormCaptionPnl = nullptr;
+    QLabel* FormCaption = nullptr;
+    QToolButton* BtnClose = nullptr;
+    QLabel *SymbolNameLbl = nullptr, *TypeOrderLbl = nullptr;
+    QLabel *VolumeLbl = nullptr, *OpenPriceLbl = nullptr;
+    TKELMCombobox* VolumeOrder = nullptr;
+    TKELMSpinEdit* PriceOrder = nullptr;
+    QLabel *DescriptionMarginLbl = nullptr, *PipLbl = nullptr;
+    TChangeStops* Stops = nullptr;
+    QLabel *CurrentPriceLbl = nullptr, *CarrentPriceValueLbl = nullptr;
+    TKELMButton *ChangeOrderBtn = nullptr, *CancelFormBtn = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    void CreateControls();
+    Structure::TTrader* Trader() const;
+    Structure::TSymbol* Symbol() const;
+    std::uint8_t Side() const;
+    double VolumeLots() const;
+    void FillVolumeItems();
+    bool IsLocked() const;
+    // The order listed now carries what the request sent.
+    bool CarriesSent(const Structure::TPendingOrder& Order) const;
+
+    IMainForm& FMain;
+    std::unique_ptr<ITradeHost> FHost;
+    int FTraderID = -1;
+    int FPendingOrderID = -1;
+    QString FSymbolName;
+    std::uint8_t FKind = 100;
+    int FKoefOperationTrade = 1;
+    bool FIsTradingInMoney = false;
+    QString FCurrency;
+    int FDigits = 5;
+    bool FIsWaitingForClose = false;
+    bool FLostReference = false;
+    bool FLocked = false;
+    bool FUpdating = false;
+    double FSentVolume = 0, FSentPrice = 0, FSentTakeProfit = 0, FSentStopLoss = 0;
+};
+
+// The one window; none when it is closed.
+extern QPointer<TChangePendingOrderForm> ChangePendingOrderForm;
+
+// Opens the window for the account's order, modally; none (and no window) when the account or the
+// order or its symbol is not there.
+TChangePendingOrderForm* ShowChangePendingOrderForm(QWidget* Owner, IMainForm& Main,
+                                                    std::unique_ptr<ITradeHost> Host, int TraderID,
+                                                    int OrderID);
+// The window is showing; for that account and order unless INT_MIN.
+bool IsChangePendingOrderFormShowing(int TraderID, int OrderID);
+bool IsChangePendingOrderExecuting();

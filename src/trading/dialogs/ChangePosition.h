@@ -1,0 +1,149 @@
+#pragma once
+
+// The change position window: the dealer rewrites an open position of an account (open price,
+// date and time, volume or money amount, swap, commission, take profit and stop loss, and whether
+// the margin is adjusted), sees the profit after the change, and sends it as one request (1125).
+// "Modify" is enabled only while something differs and every input passes its check.
+//
+// While the request is outstanding the button reads "Execution" and stays disabled (quotes do not
+// re-enable it); a refusal of the account's request returns it to editing, the account's positions
+// message closes it with its notice once the position carries what was sent. The window keeps the
+// account and position IDs and the symbol name, and looks the position up whenever it needs it.
+// Main thread only.
+
+#include "windows/WindowClasses.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class IMainForm;
+class ITradeHost;
+class QDateEdit;
+class QLabel;
+class QTimeEdit;
+class QToolButton;
+class TChangeStops;
+class TKELMButton;
+class TKELMCombobox;
+class TKELMRadioButton;
+class TKELMSpinEdit;
+
+namespace Structure {
+class TPosition;
+class TSymbol;
+class TTrader;
+} // namespace Structure
+
+class TNewChangePositionForm : public TQuotesDependingWindow {
+    Q_OBJECT
+public:
+    TNewChangePositionForm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host, int TraderID,
+                           int PositionID);
+    ~TNewChangePositionForm() override;
+
+    int TraderID() const { return FTraderID; }
+    int PositionID() const { return FPositionID; }
+    // The position, looked up by ID in the account (none when it is gone).
+    Structure::TPosition* Position() const;
+
+    void InitLang();
+    void RefreshOnQuote(const QString& SymbolName) override;
+    void LockForm() override {}
+    void UnLockForm() override {}
+
+    // --- What the dispatchers call ---
+    // The account's positions arrived: while executing, the position carrying what was sent closes
+    // the window with its notice.
+    void CheckNeedToCloseFormAndShowMessage();
+    // The position is gone: its notice, and the window closes.
+    void CloseFormPositionClosed();
+    // The request was refused: back to editing.
+    void MainBtnChangeActive();
+    QString MainButtonText() const;
+    void SetMainButtonText(const QString& Text);
+    bool IsExecuting() const;
+    // The position ID and the stops the last request carried.
+    double SentTakeProfit() const { return TakeProfitValue; }
+    double SentStopLoss() const { return StopLossValue; }
+
+    // Something differs from the position and every input passes.
+    bool IsModified();
+    void ChangePositionBtnClick();
+    // The profit after the change, as the preview shows it.
+    double NewProfit() const;
+    // The reasons shown on the date and time inputs (empty: valid).
+    QString DateHint() const { return FDateHint; }
+    QString TimeHint() const { return FTimeHint; }
+
+    QWidget* HeaderPnl = nullptr;
+    QLabel *HeaderChangePositionLbl = nullptr, *HeaderPositionNumberLbl = nullptr;
+    QToolButton* CloseBtn = nullptr;
+    QLabel *SymbolLbl = nullptr, *TypePositionLbl = nullptr;
+    QLabel *VolumeLbl = nullptr, *OpenPriceLbl = nullptr, *OpenDateLbl = nullptr, *OpenTimeLbl = nullptr,
+           *SwapLbl = nullptr, *CommissionLbl = nullptr;
+    TKELMCombobox* VolumeCmbBox = nullptr;
+    TKELMSpinEdit *OpenPriceSpinEdit = nullptr, *SwapSpinEdit = nullptr, *CommissionSpinEdit = nullptr;
+    QDateEdit* OpenDatePicker = nullptr;
+    QTimeEdit* OpenTimeSpinEdit = nullptr;
+    QWidget* MarginPnl = nullptr;
+    QLabel *MarginNameLbl = nullptr, *MarginLbl = nullptr, *ChangeMarginLbl = nullptr,
+           *CalcVolumeLbl = nullptr;
+    TKELMRadioButton* MarginCheck = nullptr;
+    TChangeStops* Stops = nullptr;
+    QLabel *ProfitNameLbl = nullptr, *ProfitLbl = nullptr, *ChangeProfitLbl = nullptr;
+    QLabel *CurrentPriceNameLbl = nullptr, *CurrentPriceLbl = nullptr;
+    TKELMButton *ChangePositionBtn = nullptr, *CancelBtn = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    void CreateControls();
+    Structure::TTrader* Trader() const;
+    Structure::TSymbol* Symbol() const;
+    void FillFromPosition(const Structure::TPosition& P);
+    void FillVolumeList();
+    double VolumeLots() const;
+    double ClosePrice() const;
+    bool RatesKnown() const;
+    bool CheckVolume();
+    bool CheckOpenPrice();
+    bool CheckDate();
+    bool CheckTime();
+    bool CheckSwap();
+    bool CheckCommission();
+    void ShowProfitPreview();
+    void ShowMarginPreview();
+    void ShowCalcVolume();
+    void UpdateButton();
+    double EnteredOpenDate() const;
+
+    IMainForm& FMain;
+    std::unique_ptr<ITradeHost> FHost;
+    int FTraderID = -1;
+    int FPositionID = -1;
+    QString FSymbolName;
+    int FKoefOperationTrade = 1;
+    bool FIsTradingInMoney = false;
+    QString FCurrency;
+    double FMaxVolume = 999.99;
+    int FDigits = 5;
+    bool FUpdating = false;
+    bool FExecuting = false;
+    QString FDateHint, FTimeHint;
+    // What the last request carried, compared with the position the server lists afterwards.
+    double TakeProfitValue = 0, StopLossValue = 0;
+    double FSentVolume = 0, FSentOpenPrice = 0, FSentSwap = 0, FSentCommission = 0;
+};
+
+// The one window; none when it is closed.
+extern QPointer<TNewChangePositionForm> NewChangePositionForm;
+
+// Opens the window for the account's position, modally; none (and no window) when the account or
+// the position is not there.
+TNewChangePositionForm* ShowChangePositionForm(QWidget* Owner, IMainForm& Main,
+                                               std::unique_ptr<ITradeHost> Host, int TraderID,
+                                               int PositionID);

@@ -1,0 +1,110 @@
+// The change windows the positions pane's "Modify" opens, end to end against the demo broker: a
+// position's volume and stop loss changed (the account's positions close the window), a refused
+// change back to editing, and a pending order's price and take profit changed (the account's
+// orders close the window).
+
+#include "mainpositions/PositionsPane_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "NetworkLayer/Unit_CallbackedMessage.h"
+#include "components/KELMButton/KELMButton.h"
+#include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMRadioButton/KELMRadioButton.h"
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "main/pages/PositionsPane.h"
+#include "model/Structure.h"
+#include "trading/dialogs/ChangePendingOrder.h"
+#include "trading/dialogs/ChangePosition.h"
+#include "trading/dialogs/ChangeStops.h"
+
+#include <QLocale>
+#include <QPointer>
+
+namespace {
+
+QString Num(double Value, int Decimals) {
+    return QLocale().toString(Value, 'f', Decimals);
+}
+
+} // namespace
+
+TEST_P(PositionsPaneTest, APositionsVolumeAndStopsChangeAndARefusalReturnsToEditing) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    int PositionID = -1;
+    for (int I = 0; I < T->Positions->Count() && PositionID < 0; ++I)
+        if (T->Positions->Pattern(I)->SymbolName() == QLatin1String("EURUSD"))
+            PositionID = T->Positions->Pattern(I)->ID();
+    ASSERT_GE(PositionID, 0);
+    ASSERT_TRUE(Pane().Openers.ChangePositionOrOrder);
+    Pane().Openers.ChangePositionOrOrder(AccountID, PositionID, false);
+    ASSERT_FALSE(NewChangePositionForm.isNull());
+    QPointer<TNewChangePositionForm> W = NewChangePositionForm;
+    EXPECT_EQ(W->PositionID(), PositionID);
+    const double Volume = T->Positions->ByID(PositionID)->Volume;
+    W->VolumeCmbBox->SetText(Num(Volume + 0.5, 2));
+    W->Stops->SetTakeProfitOn(false);
+    W->Stops->SetStopLossOn(true);
+    ASSERT_TRUE(PumpUntil([&] { return W->ChangePositionBtn->isEnabled(); }));
+
+    // Refused once: back to editing, the window open and nothing changed.
+    Peer->RefuseRequests(1125, ResultCodeToWire(rrTradeForbidden), 1);
+    W->ChangePositionBtnClick();
+    EXPECT_EQ(W->MainButtonText(), cMOFExecution);
+    ASSERT_TRUE(PumpUntil([&] { return !W || W->MainButtonText() == cMCPModify; }));
+    ASSERT_TRUE(W) << Main->Trace.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(NewChangePositionForm.isNull());
+    SaveShot(W, QStringLiteral("change-position-refused"));
+    EXPECT_DOUBLE_EQ(Main->Data->MainFilter()->GetTraderByID(AccountID)->Positions->ByID(PositionID)->Volume,
+                     Volume);
+
+    // Sent again: the positions message carrying the change closes the window.
+    ASSERT_TRUE(PumpUntil([&] { return W->ChangePositionBtn->isEnabled(); }));
+    const double StopLoss = W->Stops->StopLossPrice();
+    W->ChangePositionBtnClick();
+    ASSERT_TRUE(PumpUntil([] { return NewChangePositionForm.isNull(); })) << "the window stayed open";
+    const Structure::TPosition* P =
+        Main->Data->MainFilter()->GetTraderByID(AccountID)->Positions->ByID(PositionID);
+    ASSERT_NE(P, nullptr);
+    EXPECT_NEAR(P->Volume, Volume + 0.5, 1e-9);
+    EXPECT_NEAR(P->SL, StopLoss, 1e-9);
+    EXPECT_EQ(P->TP, 0);
+    EXPECT_TRUE(Main->Trace.contains(QStringLiteral("Notice: ") + cMCPPositionChangedSuccsess));
+}
+
+TEST_P(PositionsPaneTest, APendingOrdersPriceAndStopsChange) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    int OrderID = -1;
+    for (int I = 0; I < T->PendingOrders->Count() && OrderID < 0; ++I)
+        if (T->PendingOrders->Pattern(I)->SymbolName() == QLatin1String("EURUSD"))
+            OrderID = T->PendingOrders->Pattern(I)->ID();
+    ASSERT_GE(OrderID, 0);
+    const Structure::TPendingOrder* O = T->PendingOrders->ByID(OrderID);
+    const std::uint8_t Kind = O->OrderKind();
+    const double Price = O->OpenPrice;
+    const int Digits = O->Symbol.get() ? O->Symbol->Digits() : 5;
+    Pane().Openers.ChangePositionOrOrder(AccountID, OrderID, true);
+    ASSERT_FALSE(ChangePendingOrderForm.isNull());
+    QPointer<TChangePendingOrderForm> W = ChangePendingOrderForm;
+    // Ten points farther from the market, on the order's own side.
+    const bool Below = Kind == 100 || Kind == 103;
+    const double NewPrice = Price + (Below ? -10 : 10) / std::pow(10.0, Digits);
+    W->PriceOrder->SetText(Num(NewPrice, Digits));
+    if (!W->Stops->TPCheck->Checked())
+        W->Stops->SetTakeProfitOn(true);
+    ASSERT_TRUE(PumpUntil([&] { return W->ChangeOrderBtn->isEnabled(); }))
+        << W->PriceOrder->Hint().toStdString();
+    const double TakeProfit = W->Stops->TakeProfitPrice();
+    SaveShot(W, QStringLiteral("change-order"));
+    W->ChangeOrderBtnClick();
+    ASSERT_TRUE(PumpUntil([] { return ChangePendingOrderForm.isNull(); })) << "the window stayed open";
+    EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TChangePendingOrderForm));
+    O = Main->Data->MainFilter()->GetTraderByID(AccountID)->PendingOrders->ByID(OrderID);
+    ASSERT_NE(O, nullptr);
+    EXPECT_NEAR(O->OpenPrice, NewPrice, 1e-9);
+    EXPECT_NEAR(O->TP, TakeProfit, 1e-9);
+    EXPECT_TRUE(Main->Trace.contains(QStringLiteral("Notice: ") + cMPFOrderChangedSuccessfully));
+}
