@@ -4,6 +4,8 @@
 
 #include "main/Main.h"
 #include "trading/NewOrder.h"
+#include "trading/dialogs/ClosePosition.h"
+#include "trading/dialogs/DeleteOrderMessage.h"
 #include "trading/dialogs/NewPendingOrder.h"
 #include "trading/dialogs/clBuyOption.h"
 
@@ -58,22 +60,32 @@ TNewOrderForm* NewOrderOf(const QString& WindowClass) {
 QString TMainDialogs::MainButtonText(const QString& WindowClass) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         return Form->Status();
+    if (WindowClass == WindowClass::TClosePositionFrm)
+        return ClosePositionFrm ? ClosePositionFrm->Status() : QString();
+    if (WindowClass == WindowClass::TDeleteOrderMessageForm)
+        return DeleteOrderMessageForm ? DeleteOrderMessageForm->Status() : QString();
     return QString();
 }
 
 void TMainDialogs::SetMainButtonText(const QString& WindowClass, const QString& Text) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         Form->SetStatus(Text);
+    else if (WindowClass == WindowClass::TDeleteOrderMessageForm && DeleteOrderMessageForm)
+        DeleteOrderMessageForm->SetStatus(Text);
 }
 
 void TMainDialogs::UnLockForm(const QString& WindowClass) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         Form->UnLockForm();
+    else if (WindowClass == WindowClass::TDeleteOrderMessageForm && DeleteOrderMessageForm)
+        DeleteOrderMessageForm->UnLockForm();
 }
 
 void TMainDialogs::SetStatus(const QString& WindowClass, const QString& Status) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         Form->SetStatus(Status);
+    else if (WindowClass == WindowClass::TClosePositionFrm && ClosePositionFrm)
+        ClosePositionFrm->SetStatus(Status);
     else if (WindowClass == WindowClass::TBuyOptionFrm && BuyOptionFrm)
         BuyOptionFrm->ShowQueryStatus(Status);
 }
@@ -85,6 +97,10 @@ int TMainDialogs::WindowTraderID(const QString& WindowClass) {
         return BuyOptionFrm ? BuyOptionFrm->TraderID() : -1;
     if (WindowClass == WindowClass::TNewPendingOrderForm)
         return NewPendingOrderForm ? NewPendingOrderForm->ClientID() : -1;
+    if (WindowClass == WindowClass::TClosePositionFrm)
+        return ClosePositionFrm ? ClosePositionFrm->TraderID() : -1;
+    if (WindowClass == WindowClass::TDeleteOrderMessageForm)
+        return DeleteOrderMessageForm ? DeleteOrderMessageForm->TraderID() : -1;
     return -1;
 }
 
@@ -118,4 +134,30 @@ void TMainDialogs::BuyOptionSetTerminalOffline(bool Value) {
 void TMainDialogs::BuyOptionUpdateSymbolsCmb() {
     if (BuyOptionFrm)
         BuyOptionFrm->UpdateSymbolsCmb();
+}
+
+// --- The close position and delete order windows ---
+
+int TMainDialogs::ClosePositionID() {
+    return ClosePositionFrm && ClosePositionFrm->isVisible() ? ClosePositionFrm->PositionID() : -1;
+}
+
+void TMainDialogs::ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) {
+    if (ClosePositionFrm)
+        ClosePositionFrm->ShowMessageAndClose(ClosePrice, IsClosePosition);
+}
+
+int TMainDialogs::DeleteOrderID() {
+    // The confirmation stays referenced after it closed: only a showing one counts.
+    return DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible() ? DeleteOrderMessageForm->OrderID() : -1;
+}
+
+void TMainDialogs::DeleteOrderNeedToCloseFormAndShowMessage() {
+    if (DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible())
+        DeleteOrderMessageForm->NeedToCloseFormAndShowMessage();
+}
+
+void TMainDialogs::DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) {
+    if (DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible())
+        DeleteOrderMessageForm->ShowSMFormOrderPositionAndClose(PositionID);
 }

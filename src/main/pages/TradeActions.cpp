@@ -7,6 +7,7 @@
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "connections/BrokerSettings.h"
 #include "main/Main.h"
+#include "main/pages/CoveragePage.h"
 #include "main/pages/PositionsPane.h"
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
@@ -14,6 +15,8 @@
 #include "trading/NewOrder.h"
 #include "trading/NewOrderChecks.h"
 #include "trading/TradeHost.h"
+#include "trading/dialogs/ClosePosition.h"
+#include "trading/dialogs/DeleteOrderMessage.h"
 
 #include <QAction>
 
@@ -61,6 +64,14 @@ void TTradeActions::Create() {
     }
     // The current positions pane opens the new order window for the account it shows.
     MF.PositionsPane->Openers.NewMarketOrder = [this](int) { ShowNewMarketOrderForm(); };
+    // Closing a position or deleting a pending order, from the positions pane and the coverage page.
+    MF.PositionsPane->Openers.CloseOrder = [this](int TraderID, int OrderID, bool IsPendingOrder) {
+        CloseOrder(TraderID, OrderID, IsPendingOrder);
+    };
+    MF.CoveragePage->Openers.ClosePositionOrDeletePendingOrder = [this](int TraderID, int OrderID,
+                                                                        bool IsPendingOrder) {
+        CloseOrder(TraderID, OrderID, IsPendingOrder);
+    };
 }
 
 // The windows of the trading dialogs' module, opened by the main window (Main_TradingDialogs.cpp).
@@ -155,5 +166,29 @@ void TTradeActions::ARecoverToPositionExecute() {
             return;
         if (TServerRequests* Link = Main->Server())
             Link->Broker_RecoverToPosition(OperationID, Main->AnswerHandler(), mptMiddle, 1);
+    });
+}
+
+void TTradeActions::CloseOrder(int TraderID, int OrderID, bool IsPendingOrder) {
+    if (!MF.IsOnlineServerStatus()) {
+        MF.ShowNotice(cMCPNoConnectToServer, cNoticeMs, false);
+        return;
+    }
+    if (!MF.Access.IsInRights(204) || TraderID < 0 || OrderID < 0)
+        return;
+    QWidget* Form = nullptr;
+    if (IsPendingOrder)
+        Form = ShowDeleteOrderMessageForm(&MF, MF, MF.TradeHost(), TraderID, OrderID);
+    else
+        Form = ShowClosePositionForm(&MF, MF, MF.TradeHost(), TraderID, OrderID);
+    if (!Form)
+        return;
+    // Listed among the open windows while it lives: going offline closes it (unless it waits).
+    const QString Class = QString::fromLatin1(Form->metaObject()->className());
+    MF.OpenedWindows().AddOpenWindow(Class);
+    QPointer<TMainForm> Main(&MF);
+    connect(Form, &QObject::destroyed, this, [Main, Class] {
+        if (Main)
+            Main->OpenedWindows().DeleteWindow(Class);
     });
 }

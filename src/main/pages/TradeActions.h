@@ -35,6 +35,10 @@ public:
     // ARecoverToPosition: the operation ID in the action's Tag, asked about, then request 1058.
     void ARecoverToPositionExecute();
 
+    // CloseOrder: the close position window for a position, the deletion confirmation for a
+    // pending order; with the trade right, online only.
+    void CloseOrder(int TraderID, int OrderID, bool IsPendingOrder);
+
     // The trade requests' view of the main window (made at first use, after the branding).
     ITradeHost& Host();
 

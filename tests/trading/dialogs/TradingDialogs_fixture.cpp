@@ -2,6 +2,8 @@
 
 #include "model/nlHolidaysList.h"
 #include "model/nlSymbolGroups.h"
+#include "trading/dialogs/ClosePosition.h"
+#include "trading/dialogs/DeleteOrderMessage.h"
 #include "trading/dialogs/NewPendingOrder.h"
 #include "trading/dialogs/clBuyOption.h"
 
@@ -48,12 +50,55 @@ int TDialogMain::WindowTraderID(const QString& WindowClass) {
         return BuyOptionFrm ? BuyOptionFrm->TraderID() : -1;
     if (WindowClass == WindowClass::TNewPendingOrderForm)
         return NewPendingOrderForm ? NewPendingOrderForm->ClientID() : -1;
+    if (WindowClass == WindowClass::TClosePositionFrm)
+        return ClosePositionFrm ? ClosePositionFrm->TraderID() : -1;
+    if (WindowClass == WindowClass::TDeleteOrderMessageForm)
+        return DeleteOrderMessageForm ? DeleteOrderMessageForm->TraderID() : -1;
     return -1;
 }
 
 void TDialogMain::SetStatus(const QString& WindowClass, const QString& Status) {
     if (WindowClass == WindowClass::TBuyOptionFrm && BuyOptionFrm)
         BuyOptionFrm->ShowQueryStatus(Status);
+    else if (WindowClass == WindowClass::TClosePositionFrm && ClosePositionFrm)
+        ClosePositionFrm->SetStatus(Status);
+}
+
+QString TDialogMain::MainButtonText(const QString& WindowClass) {
+    if (WindowClass == WindowClass::TClosePositionFrm)
+        return ClosePositionFrm ? ClosePositionFrm->Status() : QString();
+    if (WindowClass == WindowClass::TDeleteOrderMessageForm)
+        return DeleteOrderMessageForm ? DeleteOrderMessageForm->Status() : QString();
+    return QString();
+}
+
+void TDialogMain::UnLockForm(const QString& WindowClass) {
+    Calls << QStringLiteral("UnLockForm ") + WindowClass;
+    if (WindowClass == WindowClass::TDeleteOrderMessageForm && DeleteOrderMessageForm)
+        DeleteOrderMessageForm->UnLockForm();
+}
+
+int TDialogMain::ClosePositionID() {
+    return ClosePositionFrm && ClosePositionFrm->isVisible() ? ClosePositionFrm->PositionID() : -1;
+}
+
+void TDialogMain::ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) {
+    if (ClosePositionFrm)
+        ClosePositionFrm->ShowMessageAndClose(ClosePrice, IsClosePosition);
+}
+
+int TDialogMain::DeleteOrderID() {
+    return DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible() ? DeleteOrderMessageForm->OrderID() : -1;
+}
+
+void TDialogMain::DeleteOrderNeedToCloseFormAndShowMessage() {
+    if (DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible())
+        DeleteOrderMessageForm->NeedToCloseFormAndShowMessage();
+}
+
+void TDialogMain::DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) {
+    if (DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible())
+        DeleteOrderMessageForm->ShowSMFormOrderPositionAndClose(PositionID);
 }
 
 void TDialogMain::BuyOptionSetTerminalOffline(bool Value) {

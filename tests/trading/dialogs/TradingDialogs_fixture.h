@@ -43,6 +43,13 @@ public:
     void SetStatus(const QString& WindowClass, const QString& Status) override;
     void BuyOptionSetTerminalOffline(bool Value) override;
     void BuyOptionUpdateSymbolsCmb() override;
+    QString MainButtonText(const QString& WindowClass) override;
+    void UnLockForm(const QString& WindowClass) override;
+    int ClosePositionID() override;
+    void ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) override;
+    int DeleteOrderID() override;
+    void DeleteOrderNeedToCloseFormAndShowMessage() override;
+    void DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) override;
 
     // A request's answer, as the request thread hands it to the answer handler.
     void Answer(const TCallbackedMessage& Request, TRequestResult Result);
