@@ -55,7 +55,10 @@ protected:
 TEST_P(CloseAndDeleteTest, APartialAndAFullCloseFromThePane) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
-    const int PoundID = PositionOf(Account(), QStringLiteral("GBPUSD"), 104)->ID();
+    const Structure::TPosition* Pound = PositionOf(Account(), QStringLiteral("GBPUSD"), 104);
+    const int PoundID = Pound->ID();
+    const double Held = Pound->Volume;
+    ASSERT_GT(Held, 0.5);
     ClickClose(prPosition, PoundID);
     ASSERT_FALSE(ClosePositionFrm.isNull());
     TClosePositionFrm* W = ClosePositionFrm;
@@ -67,10 +70,11 @@ TEST_P(CloseAndDeleteTest, APartialAndAFullCloseFromThePane) {
     QTest::mouseClick(W->ClosePositionBtn, Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([] { return ClosePositionFrm.isNull(); }));
     EXPECT_TRUE(Noticed(QString(cMCPartClosePositionMessage).remove(QStringLiteral("%s"))));
-    ASSERT_TRUE(PumpUntil([&] {
-        const Structure::TPosition* P = Account()->Positions->ByID(PoundID);
-        return P && std::abs(P->Volume - 1.5) < 1e-9;
-    }));
+    const Structure::TPosition* Reduced = nullptr;
+    EXPECT_TRUE(PumpUntil([&] {
+        Reduced = Account()->Positions->ByID(PoundID);
+        return Reduced && std::abs(Reduced->Volume - (Held - 0.5)) < 1e-9;
+    })) << (Reduced ? Reduced->Volume : -1);
 
     const int EuroID = PositionOf(Account(), QStringLiteral("EURUSD"), 104)->ID();
     ClickClose(prPosition, EuroID);

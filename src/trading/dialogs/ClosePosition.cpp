@@ -720,8 +720,9 @@ void TClosePositionFrm::showEvent(QShowEvent* Event) {
 }
 
 void TClosePositionFrm::closeEvent(QCloseEvent* Event) {
-    // Not while the request is outstanding: its answer or its position's news ends the wait.
-    if (FLocked || FMain.LockedWindows().IsLocked(ClassName())) {
+    // Not while the request is outstanding: its answer or its position's news ends the wait (a
+    // registry that drops the class to close the window lets it go).
+    if (FMain.LockedWindows().IsLocked(ClassName())) {
         Event->ignore();
         return;
     }

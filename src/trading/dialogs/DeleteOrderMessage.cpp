@@ -236,7 +236,7 @@ void TDeleteOrderMessageForm::SetStatus(const QString& Status) {
 
 void TDeleteOrderMessageForm::closeEvent(QCloseEvent* Event) {
     // Not while the deletion is outstanding: its answer or the order's news ends the wait.
-    if (!FFinished && (FLocked || FMain.LockedWindows().IsLocked(ClassName()))) {
+    if (!FFinished && FMain.LockedWindows().IsLocked(ClassName())) {
         Event->ignore();
         return;
     }

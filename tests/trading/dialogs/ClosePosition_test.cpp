@@ -379,3 +379,15 @@ TEST_F(ClosePositionTest, RefusalsAndClientChecksLeaveItEditable) {
     EXPECT_EQ(Codes().size(), 1);
     EXPECT_TRUE(ClosePositionFrm.isNull());
 }
+
+TEST_F(ClosePositionTest, AGroupDeletedWhileTheCloseWaitsClosesItWithoutANotice) {
+    AddPosition(70, 1.5);
+    TClosePositionFrm* W = Open(70);
+    QTest::mouseClick(W->ClosePositionBtn, Qt::LeftButton);
+    ASSERT_TRUE(Main.Registry.IsLocked(WindowClass::TClosePositionFrm));
+    Main.Push(12, {Group->ID});
+    Settle();
+    EXPECT_TRUE(ClosePositionFrm.isNull());
+    EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TClosePositionFrm));
+    EXPECT_TRUE(Main.CallsOf(QStringLiteral("Notice")).isEmpty());
+}
