@@ -18,8 +18,9 @@ void TDemoPeer::FillCrossedOrders() {
                 const TDemoSymbol* s = FData.FindSymbol(o.Symbol);
                 if (!s || !(o.Price > 0))
                     continue;
-                const bool reached = (o.Kind == 100 && s->Ask <= o.Price) || (o.Kind == 101 && s->Bid >= o.Price) ||
-                                     (o.Kind == 102 && s->Ask >= o.Price) || (o.Kind == 103 && s->Bid <= o.Price);
+                const bool reached =
+                    (o.Kind == 100 && s->Ask <= o.Price) || (o.Kind == 101 && s->Bid >= o.Price) ||
+                    (o.Kind == 102 && s->Ask >= o.Price) || (o.Kind == 103 && s->Bid <= o.Price);
                 if (reached)
                     crossed.push_back(o);
             }

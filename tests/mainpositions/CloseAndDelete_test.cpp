@@ -22,7 +22,8 @@
 
 namespace {
 
-const Structure::TPosition* PositionOf(const Structure::TTrader* T, const QString& Symbol, std::uint8_t Type) {
+const Structure::TPosition* PositionOf(const Structure::TTrader* T, const QString& Symbol,
+                                       std::uint8_t Type) {
     for (int I = 0; I < T->Positions->Count(); ++I) {
         const Structure::TPosition* P = T->Positions->Pattern(I);
         if (P->PositionType == Type && P->Symbol.get() && P->Symbol->SymbolName() == Symbol)
@@ -141,10 +142,10 @@ TEST_P(CloseAndDeleteTest, AnOrderDeletedAndAnOrderFilledWhileItsDeletionWindowI
                 Filled = Account()->Positions->Pattern(I);
         return Filled != nullptr;
     }));
-    EXPECT_TRUE(Noticed(QString(cMPFOrderPosition)
-                            .replace(cMPFOrderPosition.indexOf(QStringLiteral("%s")), 2,
-                                     QString::number(Filled->ID()))
-                            .replace(QStringLiteral("%s"), QString::number(YenOrder))));
+    EXPECT_TRUE(Noticed(
+        QString(cMPFOrderPosition)
+            .replace(cMPFOrderPosition.indexOf(QStringLiteral("%s")), 2, QString::number(Filled->ID()))
+            .replace(QStringLiteral("%s"), QString::number(YenOrder))));
     EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TDeleteOrderMessageForm));
 }
 

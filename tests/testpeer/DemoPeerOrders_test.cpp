@@ -17,8 +17,9 @@ TEST(DemoPeerOrders, EachKindFillsWhenTheMarketReachesItsPrice) {
         int Side;
     };
     const TCase Cases[] = {
-        {100, 0.001, true, 105},  {100, -0.001, false, 105}, {101, -0.001, true, 104}, {101, 0.001, false, 104},
-        {102, -0.001, true, 105}, {102, 0.001, false, 105},  {103, 0.001, true, 104},  {103, -0.001, false, 104},
+        {100, 0.001, true, 105},  {100, -0.001, false, 105}, {101, -0.001, true, 104},
+        {101, 0.001, false, 104}, {102, -0.001, true, 105},  {102, 0.001, false, 105},
+        {103, 0.001, true, 104},  {103, -0.001, false, 104},
     };
     for (const TCase& C : Cases) {
         const int OrderID = Peer.WithData([&](TDemoDataSet& D) {

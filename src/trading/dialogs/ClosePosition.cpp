@@ -1,7 +1,6 @@
 #include "trading/dialogs/ClosePosition.h"
 
 #include "ClientLayer/Captions.h"
-#include "trading/dialogs/DialogTexts.h"
 #include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
@@ -10,6 +9,7 @@
 #include "trading/TradeFunction.h"
 #include "trading/TradeHost.h"
 #include "trading/TradeRequests.h"
+#include "trading/dialogs/DialogTexts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -121,10 +121,11 @@ double CalcCloseProfit(const TPosition& Position, double Volume, double ClosePri
     int QuoteLocation = 1;
     GetPricesByPositionType(S, G->DepositSymbol.get(), Position.PositionType, QuotePrice, DepositPrice,
                             QuoteLocation);
-    const double Result = CalcProfit(S->SymbolName(), QuoteLocation, G->DepositLocation, Position.OpenContractSize,
-                                     Position.Swap * Share, ClosePrice, Position.OpenPrice, Volume,
-                                     Position.PositionType, DepositPrice, QuotePrice) -
-                          Share * Position.Commission;
+    const double Result =
+        CalcProfit(S->SymbolName(), QuoteLocation, G->DepositLocation, Position.OpenContractSize,
+                   Position.Swap * Share, ClosePrice, Position.OpenPrice, Volume, Position.PositionType,
+                   DepositPrice, QuotePrice) -
+        Share * Position.Commission;
     return RoundCents(Result);
 }
 
@@ -369,8 +370,9 @@ void TClosePositionFrm::InitLang() {
     VarOfCloseLbl->setText(cClPFTypeclose);
     FullCloseRb->setText(cClPFAllclose);
     PartCloseRb->setText(cClPFNOtAllClose);
-    VolumeLbl->setText(FIsTradingInMoney ? NewOrderChecks::FormatS(QStringLiteral("%s (%s)"), {cWCTAmount, FCurrency})
-                                         : cMCPVolumeLot);
+    VolumeLbl->setText(FIsTradingInMoney
+                           ? NewOrderChecks::FormatS(QStringLiteral("%s (%s)"), {cWCTAmount, FCurrency})
+                           : cMCPVolumeLot);
     CloseByPriceCheck->setText(cClPFCloseByPrice);
     ProfitLbl->setText(cWCTTradePositionsFormProfitByPosition + QLatin1Char(':'));
     if (!FLocked)
@@ -653,8 +655,8 @@ void TClosePositionFrm::ClosePositionBtnClick() {
     const TTrader* T = Trader();
     const TPosition* P = Position();
     if (!T || !T->Group.get() || !P) {
-        FMain.ShowNotice(NewOrderChecks::FormatS(cMCPPositionNotFound, {PositionText(FPositionID)}), cNoticeMs,
-                         false);
+        FMain.ShowNotice(NewOrderChecks::FormatS(cMCPPositionNotFound, {PositionText(FPositionID)}),
+                         cNoticeMs, false);
         close();
         return;
     }
@@ -700,9 +702,8 @@ void TClosePositionFrm::ShowMessageAndClose(double ClosePrice, bool IsClosePosit
     QString Text;
     if (IsClosePosition) {
         const QString Price = FormatFixed(ClosePrice, FPriceDigits);
-        Text = NewOrderChecks::FormatS(PartCloseRb->isChecked() ? cMCPartClosePositionMessage
-                                                                : cMCFullClosePositionMessage,
-                                       {Price});
+        Text = NewOrderChecks::FormatS(
+            PartCloseRb->isChecked() ? cMCPartClosePositionMessage : cMCFullClosePositionMessage, {Price});
     } else {
         const bool Held = FMain.Data && FMain.Data->PositionByID(FPositionID);
         Text = NewOrderChecks::FormatS(Held ? cMCPPositionWasModified : cMCPPositionNotFound,

@@ -1,13 +1,13 @@
 #include "trading/dialogs/DeleteOrderMessage.h"
 
 #include "ClientLayer/Captions.h"
-#include "trading/dialogs/DialogTexts.h"
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "model/Structure.h"
 #include "trading/NewOrderChecks.h"
 #include "trading/TradeHost.h"
+#include "trading/dialogs/DialogTexts.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -41,8 +41,9 @@ const TKindLook* KindLook(std::uint8_t Kind) {
 
 } // namespace
 
-TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
-                                                 int TraderID, int OrderID, int PendingOrderIndex)
+TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Main,
+                                                 std::unique_ptr<ITradeHost> Host, int TraderID, int OrderID,
+                                                 int PendingOrderIndex)
     : TServerMessageDependingWindow(AOwner), FMain(Main), FHost(std::move(Host)), FTraderID(TraderID),
       FOrderID(OrderID), FPendingOrderIndex(PendingOrderIndex) {
     setObjectName(QStringLiteral("DeleteOrderMessageForm"));
@@ -102,7 +103,8 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
                        .arg(FSymbolName.toHtmlEscaped());
     if (const TKindLook* Look = KindLook(FKind))
         Line += QStringLiteral("<span style=\"color:%1\">%2</span>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<b>%3</b>")
-                    .arg(QLatin1String(Look->Colour), QString::fromUtf8(Look->Arrow), Look->Caption->toHtmlEscaped());
+                    .arg(QLatin1String(Look->Colour), QString::fromUtf8(Look->Arrow),
+                         Look->Caption->toHtmlEscaped());
     TypeOrderLbl->setText(Line);
     InitLang();
 }
@@ -121,7 +123,8 @@ void TDeleteOrderMessageForm::InitLang() {
     Rendered.setHtml(TypeOrderLbl->text());
     const int LineWidth = int(Rendered.idealWidth()) + 2;
     TypeOrderLbl->setGeometry((OrderMessagePnl->width() - LineWidth) / 2, 18, LineWidth, 24);
-    const int QuestionWidth = QFontMetrics(DeleteMessageLbl->font()).horizontalAdvance(DeleteMessageLbl->text()) + 2;
+    const int QuestionWidth =
+        QFontMetrics(DeleteMessageLbl->font()).horizontalAdvance(DeleteMessageLbl->text()) + 2;
     DeleteMessageLbl->setGeometry((OrderMessagePnl->width() - QuestionWidth) / 2, 52, QuestionWidth, 24);
 }
 
@@ -187,8 +190,9 @@ void TDeleteOrderMessageForm::NeedToCloseFormAndShowMessage() {
 }
 
 void TDeleteOrderMessageForm::ShowSMFormOrderPositionAndClose(int PositionID) {
-    Finish(NewOrderChecks::FormatS(cMPFOrderPosition, {QString::number(PositionID), QString::number(FOrderID)}),
-           cFilledMs);
+    Finish(
+        NewOrderChecks::FormatS(cMPFOrderPosition, {QString::number(PositionID), QString::number(FOrderID)}),
+        cFilledMs);
 }
 
 void TDeleteOrderMessageForm::CloseFormDeleteOrderMes() {
@@ -246,7 +250,8 @@ void TDeleteOrderMessageForm::closeEvent(QCloseEvent* Event) {
 }
 
 TDeleteOrderMessageForm* ShowDeleteOrderMessageForm(QWidget* Owner, IMainForm& Main,
-                                                    std::unique_ptr<ITradeHost> Host, int TraderID, int OrderID) {
+                                                    std::unique_ptr<ITradeHost> Host, int TraderID,
+                                                    int OrderID) {
     if (DeleteOrderMessageForm) {
         if (Main.LockedWindows().IsLocked(DeleteOrderMessageForm->ClassName()))
             return nullptr;
@@ -260,7 +265,8 @@ TDeleteOrderMessageForm* ShowDeleteOrderMessageForm(QWidget* Owner, IMainForm& M
         if (T->PendingOrders->Pattern(I)->ID() == OrderID)
             Index = I;
     try {
-        DeleteOrderMessageForm = new TDeleteOrderMessageForm(Owner, Main, std::move(Host), TraderID, OrderID, Index);
+        DeleteOrderMessageForm =
+            new TDeleteOrderMessageForm(Owner, Main, std::move(Host), TraderID, OrderID, Index);
         DeleteOrderMessageForm->setWindowModality(Qt::ApplicationModal);
         DeleteOrderMessageForm->show();
     } catch (const std::exception& E) {

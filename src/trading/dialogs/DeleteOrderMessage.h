@@ -89,4 +89,5 @@ extern QPointer<TDeleteOrderMessageForm> DeleteOrderMessageForm;
 // Opens the confirmation for the account's pending order (application-modal, not blocking). None
 // without the account or the order, or while a deletion waits for its answer.
 TDeleteOrderMessageForm* ShowDeleteOrderMessageForm(QWidget* Owner, IMainForm& Main,
-                                                    std::unique_ptr<ITradeHost> Host, int TraderID, int OrderID);
+                                                    std::unique_ptr<ITradeHost> Host, int TraderID,
+                                                    int OrderID);

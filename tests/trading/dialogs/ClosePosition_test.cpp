@@ -6,9 +6,9 @@
 #include "trading/dialogs/TradingDialogs_fixture.h"
 
 #include "ClientLayer/Captions.h"
-#include "trading/dialogs/DialogTexts.h"
 #include "NetworkLayer/messages/MessageValues.h"
 #include "trading/dialogs/ClosePosition.h"
+#include "trading/dialogs/DialogTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,8 +34,14 @@ QVariantList PositionsHeader(int TraderID) {
     return {TraderID, 1000.0, 100.0, 50.0, 10.0, 5.0, 20.0, QStringLiteral("unread"), -1};
 }
 QVariantList PositionRecord(int ID, double Volume, int OrderID = 0) {
-    return {ID,    QStringLiteral("EURUSD"), Volume, 1.19, -10.0, 45000.0, 0.0, 0.0, 240.0, 105, 6.0, 100000,
-            "lbl", 0,                        OrderID};
+    return {ID,     QStringLiteral("EURUSD"),
+            Volume, 1.19,
+            -10.0,  45000.0,
+            0.0,    0.0,
+            240.0,  105,
+            6.0,    100000,
+            "lbl",  0,
+            OrderID};
 }
 
 class ClosePositionTest : public TradingDialogsTest {
@@ -107,7 +113,8 @@ TEST(ClosePositionCalc, CloseProfitTakesItsShareOfSwapAndCommission) {
         P.Swap = C.Swap;
         P.Commission = C.Commission;
         P.OpenContractSize = C.ContractSize;
-        EXPECT_DOUBLE_EQ(ClosePosition::CalcCloseProfit(P, C.CloseVolume, C.ClosePrice), C.Expected) << C.Name;
+        EXPECT_DOUBLE_EQ(ClosePosition::CalcCloseProfit(P, C.CloseVolume, C.ClosePrice), C.Expected)
+            << C.Name;
     }
 }
 
@@ -126,8 +133,9 @@ TEST(ClosePositionCalc, VolumeListOffersWhatTheTotalAllows) {
         {true, 0, 10000, "1 2 5 10 20 50 100 200 500 1000 2000 5000 8000 10000"},
     };
     for (const TCase& C : Cases)
-        EXPECT_EQ(ClosePosition::VolumeList(C.InMoney, C.Precision, C.Total, QLocale::c()).join(QLatin1Char(' ')),
-                  QLatin1String(C.Expected))
+        EXPECT_EQ(
+            ClosePosition::VolumeList(C.InMoney, C.Precision, C.Total, QLocale::c()).join(QLatin1Char(' ')),
+            QLatin1String(C.Expected))
             << C.Total;
 }
 
@@ -174,7 +182,8 @@ TEST_F(ClosePositionTest, ShowsTheFullCloseAndChecksAPartialOne) {
         {"2", false, cMOFAvailableVolume + QStringLiteral(" 1.50")},
         {"0", false, cFixSpecifyVolume},
         {"", false, cFixSpecifyVolume},
-        {"0.001", false, QString(cMOFValuesAboveAvailable).replace(QStringLiteral("%s"), QStringLiteral("0.01"))},
+        {"0.001", false,
+         QString(cMOFValuesAboveAvailable).replace(QStringLiteral("%s"), QStringLiteral("0.01"))},
         {"1.5", true, QString()},
         {"0.01", true, QString()},
     };
@@ -308,8 +317,9 @@ TEST_F(ClosePositionTest, WaitsForItsOwnPositionsNewsOnly) {
     Main.Push(78, {70, 1.2});
     Settle();
     EXPECT_TRUE(ClosePositionFrm.isNull());
-    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") +
-                            QString(cMCPartClosePositionMessage).replace(QStringLiteral("%s"), QStringLiteral("1.20000"))));
+    EXPECT_TRUE(Main.Called(
+        QStringLiteral("Notice 3000: ") +
+        QString(cMCPartClosePositionMessage).replace(QStringLiteral("%s"), QStringLiteral("1.20000"))));
     EXPECT_TRUE(Main.Registry.IsLocked(WindowClass::TNewOrderForm));
     Main.Registry.UnlockAll();
 }
@@ -329,8 +339,9 @@ TEST_F(ClosePositionTest, GoesWhenItsPositionIsRemovedAndReadsPositionsByID) {
     Main.Push(16, PositionsHeader(cAccount));
     Settle();
     EXPECT_TRUE(ClosePositionFrm.isNull());
-    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") +
-                            QString(cMCPPositionNotFound).replace(QStringLiteral("%s"), QStringLiteral("#70"))));
+    EXPECT_TRUE(
+        Main.Called(QStringLiteral("Notice 3000: ") +
+                    QString(cMCPPositionNotFound).replace(QStringLiteral("%s"), QStringLiteral("#70"))));
 }
 
 TEST_F(ClosePositionTest, RefusalsAndClientChecksLeaveItEditable) {

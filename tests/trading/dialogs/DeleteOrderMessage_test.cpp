@@ -5,9 +5,9 @@
 #include "trading/dialogs/TradingDialogs_fixture.h"
 
 #include "ClientLayer/Captions.h"
-#include "trading/dialogs/DialogTexts.h"
 #include "NetworkLayer/messages/MessageValues.h"
 #include "trading/dialogs/DeleteOrderMessage.h"
+#include "trading/dialogs/DialogTexts.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -30,7 +30,9 @@ QVariantList PositionsHeader(int TraderID) {
     return {TraderID, 1000.0, 100.0, 50.0, 10.0, 5.0, 20.0, QStringLiteral("unread"), -1};
 }
 QVariantList PositionRecord(int ID, int OrderID) {
-    return {ID, QStringLiteral("EURUSD"), 1.0, 1.1, 0.0, 45000.0, 0.0, 0.0, 120.0, 105, 0.0, 100000, "", 0, OrderID};
+    return {
+        ID,     QStringLiteral("EURUSD"), 1.0, 1.1, 0.0, 45000.0, 0.0, 0.0, 120.0, 105, 0.0, 100000, "", 0,
+        OrderID};
 }
 
 class DeleteOrderMessageTest : public TradingDialogsTest {
@@ -58,7 +60,9 @@ protected:
         QTest::mouseClick(W->DeleteOrderBtn, Qt::LeftButton);
         return W;
     }
-    QString Notice(int Ms, const QString& Text) const { return QStringLiteral("Notice %1: %2").arg(Ms).arg(Text); }
+    QString Notice(int Ms, const QString& Text) const {
+        return QStringLiteral("Notice %1: %2").arg(Ms).arg(Text);
+    }
 };
 
 } // namespace
@@ -105,8 +109,8 @@ TEST_F(DeleteOrderMessageTest, NamesTheOrderAndSendsOneDeletion) {
 TEST_F(DeleteOrderMessageTest, AFillIsNotTakenForADeletion) {
     struct TCase {
         const char* Name;
-        bool Delete;        // Delete pressed before the fill
-        bool OrdersFirst;   // the orders message comes before the positions message
+        bool Delete;      // Delete pressed before the fill
+        bool OrdersFirst; // the orders message comes before the positions message
     };
     const TCase Cases[] = {{"filled while the confirmation is open", false, false},
                            {"filled while the deletion is outstanding", true, false},
@@ -129,10 +133,10 @@ TEST_F(DeleteOrderMessageTest, AFillIsNotTakenForADeletion) {
             Main.Push(18, QVariantList{cAccount, 0} + OrderRecord(701, 104));
         Settle();
         EXPECT_TRUE(DeleteOrderMessageForm.isNull()) << C.Name;
-        const QString Opened = QString(cMPFOrderPosition)
-                                   .replace(cMPFOrderPosition.indexOf(QStringLiteral("%s")), 2,
-                                            QString::number(PositionID))
-                                   .replace(QStringLiteral("%s"), QString::number(OrderID));
+        const QString Opened =
+            QString(cMPFOrderPosition)
+                .replace(cMPFOrderPosition.indexOf(QStringLiteral("%s")), 2, QString::number(PositionID))
+                .replace(QStringLiteral("%s"), QString::number(OrderID));
         EXPECT_EQ(Main.CallsOf(QStringLiteral("Notice")), QStringList{Notice(3000, Opened)}) << C.Name;
         EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TDeleteOrderMessageForm)) << C.Name;
         // The deletion's late refusal finds nothing left to do.
