@@ -6,6 +6,8 @@
 #include "trading/NewOrder.h"
 #include "trading/dialogs/ChangePendingOrder.h"
 #include "trading/dialogs/ChangePosition.h"
+#include "trading/dialogs/ClosePosition.h"
+#include "trading/dialogs/DeleteOrderMessage.h"
 #include "trading/dialogs/NewPendingOrder.h"
 #include "trading/dialogs/clBuyOption.h"
 
@@ -66,6 +68,10 @@ QString TMainDialogs::MainButtonText(const QString& WindowClass) {
         return NewChangePositionForm->MainButtonText();
     if (WindowClass == WindowClass::TChangePendingOrderForm && ChangePendingOrderForm)
         return ChangePendingOrderForm->MainButtonText();
+    if (WindowClass == WindowClass::TClosePositionFrm)
+        return ClosePositionFrm ? ClosePositionFrm->Status() : QString();
+    if (WindowClass == WindowClass::TDeleteOrderMessageForm)
+        return DeleteOrderMessageForm ? DeleteOrderMessageForm->Status() : QString();
     return QString();
 }
 
@@ -74,6 +80,8 @@ void TMainDialogs::SetMainButtonText(const QString& WindowClass, const QString& 
         Form->SetStatus(Text);
     else if (WindowClass == WindowClass::TNewChangePositionForm && NewChangePositionForm)
         NewChangePositionForm->SetMainButtonText(Text);
+    else if (WindowClass == WindowClass::TDeleteOrderMessageForm && DeleteOrderMessageForm)
+        DeleteOrderMessageForm->SetStatus(Text);
 }
 
 void TMainDialogs::UnLockForm(const QString& WindowClass) {
@@ -81,11 +89,15 @@ void TMainDialogs::UnLockForm(const QString& WindowClass) {
         Form->UnLockForm();
     else if (WindowClass == WindowClass::TChangePendingOrderForm && ChangePendingOrderForm)
         ChangePendingOrderForm->UnLockForm();
+    else if (WindowClass == WindowClass::TDeleteOrderMessageForm && DeleteOrderMessageForm)
+        DeleteOrderMessageForm->UnLockForm();
 }
 
 void TMainDialogs::SetStatus(const QString& WindowClass, const QString& Status) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         Form->SetStatus(Status);
+    else if (WindowClass == WindowClass::TClosePositionFrm && ClosePositionFrm)
+        ClosePositionFrm->SetStatus(Status);
     else if (WindowClass == WindowClass::TBuyOptionFrm && BuyOptionFrm)
         BuyOptionFrm->ShowQueryStatus(Status);
 }
@@ -101,6 +113,10 @@ int TMainDialogs::WindowTraderID(const QString& WindowClass) {
         return NewChangePositionForm ? NewChangePositionForm->TraderID() : -1;
     if (WindowClass == WindowClass::TChangePendingOrderForm)
         return ChangePendingOrderForm ? ChangePendingOrderForm->TraderID() : -1;
+    if (WindowClass == WindowClass::TClosePositionFrm)
+        return ClosePositionFrm ? ClosePositionFrm->TraderID() : -1;
+    if (WindowClass == WindowClass::TDeleteOrderMessageForm)
+        return DeleteOrderMessageForm ? DeleteOrderMessageForm->TraderID() : -1;
     return -1;
 }
 
@@ -209,4 +225,30 @@ void TMainDialogs::ChangePositionCheckNeedToCloseFormAndShowMessage() {
 void TMainDialogs::ChangePositionCloseFormPositionClosed() {
     if (NewChangePositionForm)
         NewChangePositionForm->CloseFormPositionClosed();
+}
+
+// --- The close position and delete order windows ---
+
+int TMainDialogs::ClosePositionID() {
+    return ClosePositionFrm && ClosePositionFrm->isVisible() ? ClosePositionFrm->PositionID() : -1;
+}
+
+void TMainDialogs::ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) {
+    if (ClosePositionFrm)
+        ClosePositionFrm->ShowMessageAndClose(ClosePrice, IsClosePosition);
+}
+
+int TMainDialogs::DeleteOrderID() {
+    // The confirmation stays referenced after it closed: only a showing one counts.
+    return DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible() ? DeleteOrderMessageForm->OrderID() : -1;
+}
+
+void TMainDialogs::DeleteOrderNeedToCloseFormAndShowMessage() {
+    if (DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible())
+        DeleteOrderMessageForm->NeedToCloseFormAndShowMessage();
+}
+
+void TMainDialogs::DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) {
+    if (DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible())
+        DeleteOrderMessageForm->ShowSMFormOrderPositionAndClose(PositionID);
 }

@@ -38,11 +38,12 @@ public:
     bool ChangePositionValues(int& PositionID, double& TakeProfit, double& StopLoss) override;
     void ChangePositionCheckNeedToCloseFormAndShowMessage() override;
     void ChangePositionCloseFormPositionClosed() override;
-    int ClosePositionID() override { return -1; }
-    void ClosePositionShowMessageAndClose(double, bool) override {}
-    int DeleteOrderID() override { return -1; }
-    void DeleteOrderNeedToCloseFormAndShowMessage() override {}
-    void DeleteOrderShowSMFormOrderPositionAndClose(int) override {}
+    // --- The close position and delete order windows (trading/dialogs/) ---
+    int ClosePositionID() override;
+    void ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) override;
+    int DeleteOrderID() override;
+    void DeleteOrderNeedToCloseFormAndShowMessage() override;
+    void DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) override;
     void BuyOptionSetTerminalOffline(bool Value) override;
     void BuyOptionUpdateSymbolsCmb() override;
     void NewAccountUpdateTrader() override {}

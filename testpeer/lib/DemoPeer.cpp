@@ -21,7 +21,7 @@
 // Changes are pushed to every session whose manager sees the account's group, the requester's
 // own after its result: a market order 1066 gives 16 (the account's sums and positions, value 8
 // the new position; opened at the manager's own price when the request carries it, an amount of
-// money turned into lots for a group that trades in money); a close 1039 gives 16 and, to the requester, 78; a deposit 1063 gives 19,
+// money turned into lots for a group that trades in money); a close 1039 gives, to the requester, 78 and then 16 to every session; a deposit 1063 gives 19,
 // 16 (the balance travels in the sums of 16) and 20; an account edit 1062 gives 19 (and 55 when
 // its group changed; group 0 leaves it unchanged); order requests give 18; group, symbol, holiday,
 // option-setting, feed and range edits push the changed record or list.
@@ -449,11 +449,12 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             else
                 it->Volume = Round(it->Volume - closeVolume, 2);
             C.Data.AddDeal(*a, deal);
-            C.AccountChanged(*a);
+            // The close result reaches the requester before the account's positions.
             TValueBlock v;
             v.Int32(closedID);
             v.Double(price);
             C.PushSelf(MakeMessage(78, v));
+            C.AccountChanged(*a);
             return cSuccess;
         }
         TDemoSymbol* s = C.Data.FindSymbol(S(R, 2));
@@ -2249,6 +2250,7 @@ void TDemoPeer::QuoteLoop() {
             FQuoteSink(quotes);
         else
             PushQuotes(names);
+        FillCrossedOrders();
         guard.lock();
     }
 }

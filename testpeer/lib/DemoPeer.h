@@ -76,6 +76,9 @@ public:
     void DelayAnswers(int Code, int DelayMs, int Times = -1);
     // The code is served as usual again.
     void ServeRequests(int Code);
+    // Fills the pending orders the quotes have reached (DemoPeer_Orders.cpp); each quote round
+    // runs it, and a test that moved the quotes itself may too. Any thread.
+    void FillCrossedOrders();
 
     // Reads or changes the data set under the peer's lock.
     template <class F> auto WithData(F Function) {

@@ -37,6 +37,7 @@ const char* const cWalk[] = {
     // The account chosen by the row above: its positions pane offers the trading windows.
     "pending-order   |  2 | rclick:CurrentPositionsGrid@40,60 | CurrentPositionsNewPendingOrderMI | TNewPendingOrderForm | close",
     "buy-option      |  2 | rclick:CurrentPositionsGrid@40,60 | CurrentPositionsBuyOptionMI | TBuyOptionFrm        | close",
+    "close-position  |  2 | rclick:CurrentPositionsGrid@80,35 | ClosePositionPopupMI | TClosePositionFrm   | click:CancelFormBtn",
     "client-info     | -1 | click:AdvAppMenu                | AClientInfo          | TClientInfoForm           | close",
     "about           | -1 | click:AdvAppMenu                | NAbortSettings       | TAboutForm                | close",
     "data-processing | -1 | click:DataProcessingSettingsBtn |                      | TDataProcessingMessageForm | click:CancelBtn",

@@ -360,7 +360,9 @@ TEST_P(CoveragePageTest, PositionsPopupIsRebuiltAtEveryOpening) {
         EXPECT_EQ(Count(cWCTTradePositionsAdditionalParameters), 1);
     }
     // The items made at the opening stand before "Auto arrange"; the modify and close items stay
-    // disabled without their dialogs.
+    // disabled without their dialogs (taken away here: the change and close dialogs exist).
+    Page().Openers.ClosePositionOrDeletePendingOrder = nullptr;
+    Page().Openers.ChangePositionOrOrder = nullptr;
     auto IndexOf = [&](const QString& Text) {
         const QList<QAction*> Items = Popup->actions();
         for (int I = 0; I < Items.size(); ++I)

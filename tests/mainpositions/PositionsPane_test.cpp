@@ -300,6 +300,10 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
     const int OrderID = T->PendingOrders->Pattern(T->PendingOrders->Count() - 1)->ID();
     const int PositionRow = Fill().RowOf(prPosition, PositionID),
               OrderRow = Fill().RowOf(prPendingOrder, OrderID);
+    // The pane as it was before the close and delete windows existed.
+    Pane().Openers.CloseOrder = nullptr;
+    Main->RefreshOrAddQueueGrid(sPositions);
+    ASSERT_TRUE(Rebuild([&] { return Image(Grid(), I.Close, PositionRow) == cImageCloseDisabled; }));
 
     // No dialog yet: the cells show disabled images, the menu items are there but disabled. The
     // change windows exist: "Modify" is live from the start.

@@ -114,6 +114,7 @@ TEST_F(OrderDecodersTest, OneAccountsOrdersTellTheTradingWindows) {
     Main.TraderIDs[WindowClass::TNewOrderForm] = 7;
     Main.ButtonTexts[WindowClass::TDeleteOrderMessageForm] = cMOFExecution;
     Main.DeleteOrderFrmID = 700;
+    Main.TraderIDs[WindowClass::TDeleteOrderMessageForm] = 7;
     Main.ChangePendingOrderTraderID = 7;
     Main.ChangePendingOrderOrderID = 700;
     Main.RefreshedOnPendingOrder = false;

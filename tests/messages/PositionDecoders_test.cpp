@@ -81,6 +81,7 @@ TEST_F(PositionDecodersTest, PositionsTellTheTradingWindows) {
     Main.ChangePendingOrderTraderID = 7;
     Main.ChangePendingOrderOrderID = 700;
     Main.DeleteOrderFrmID = 700;
+    Main.TraderIDs[WindowClass::TDeleteOrderMessageForm] = 7;
     Main.ClosePositionFrmID = 70;
     Decode(&TServerMessages::MesTraderTradePositions, 16,
            PositionsHeader(7, 71) + PositionRecord(71, "GBPUSD", 1.5, 700));
@@ -121,14 +122,16 @@ TEST_F(PositionDecodersTest, NewOrderWindowHearsOnlyOfTheNewPositionOfItsAccount
     }
 }
 
-TEST_F(PositionDecodersTest, ClosePositionWindowOfAnotherAccountStaysOpen) {
+TEST_F(PositionDecodersTest, ClosePositionWindowGoesOnlyWithItsOwnPosition) {
     Populate();
     Main.ClosePositionFrmID = 70;
+    // Another account's positions, and its own account's that keep the position (a partial close
+    // waits for its close result).
     Decode(&TServerMessages::MesTraderTradePositions, 16, PositionsHeader(8) + PositionRecord(80));
-    EXPECT_TRUE(Main.CallsOf("ClosePosition").isEmpty());
     Decode(&TServerMessages::MesTraderTradePositions, 16, PositionsHeader(7) + PositionRecord(70));
-    EXPECT_EQ(Main.CallsOf("ClosePosition"),
-              QStringList{"ClosePositionShowMessageAndClose -1 0"}); // modified
+    EXPECT_TRUE(Main.CallsOf("ClosePosition").isEmpty());
+    Decode(&TServerMessages::MesTraderTradePositions, 16, PositionsHeader(7));
+    EXPECT_EQ(Main.CallsOf("ClosePosition"), QStringList{"ClosePositionShowMessageAndClose -1 0"});
 }
 
 TEST_F(PositionDecodersTest, PositionsOfManyAccountsSkipAPositionHeldAlready) {

@@ -602,6 +602,12 @@ bool TServerMessages::HandleTradingAnswer(const TAnswer& A) {
             Dialogs.SetStatus(WindowClass::TClosePositionFrm, cMOFExecution.toUpper());
         }
         return true;
+    case 2009:
+        // A refused deletion returns its confirmation to the manager.
+        if (!A.Success()) {
+            Locked.Unlock(WindowClass::TDeleteOrderMessageForm);
+        }
+        return true;
     case 1066:
     case 1067:
         // The pending order window waits for its own account's request only.

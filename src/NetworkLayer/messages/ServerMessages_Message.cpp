@@ -75,11 +75,11 @@ void TServerMessages::HandleMessage(TBaseMessage& Mess) {
         break;
     }
     case 16:
-        // A change of the account's positions ends what those windows waited for.
+        // A change of the account's positions ends what those windows waited for. The close
+        // position window waits for its own position's removal or close result (78) only.
         if (Locked.IsLocked(WindowClass::TClosePositionFrm) ||
             Locked.IsLocked(WindowClass::TNewChangePositionForm)) {
             Locked.CloseForm(WindowClass::TNewChangePositionForm);
-            Locked.CloseForm(WindowClass::TClosePositionFrm);
         }
         Decode(Code, Mess);
         if (FMain.LocalPagination && FMain.IsClientCmbItemIndex() != 0) {

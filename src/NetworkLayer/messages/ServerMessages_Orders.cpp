@@ -119,7 +119,8 @@ void TServerMessages::MesPendingOrder(TBaseMessage& Mess) {
         }
     }
     const int DeleteOrderID = Dialogs.DeleteOrderID();
-    if (DeleteOrderID != -1 && !T->PendingOrders->ByID(DeleteOrderID) && IsDeleteOrderExecuting()) {
+    if (DeleteOrderID != -1 && Dialogs.WindowTraderID(WindowClass::TDeleteOrderMessageForm) == T->ID() &&
+        !T->PendingOrders->ByID(DeleteOrderID) && IsDeleteOrderExecuting()) {
         Dialogs.DeleteOrderNeedToCloseFormAndShowMessage();
     }
     if (ServerPaging) {

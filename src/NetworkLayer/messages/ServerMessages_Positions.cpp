@@ -214,7 +214,8 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
                 FormatS(cMPFOrderPosition, {QString::number(ID), QString::number(OrderID)}));
         }
         if (Dialogs.IsWindowShowing(WindowClass::TDeleteOrderMessageForm) &&
-            Dialogs.DeleteOrderID() == OrderID) {
+            Dialogs.DeleteOrderID() == OrderID &&
+            Dialogs.WindowTraderID(WindowClass::TDeleteOrderMessageForm) == TraderID) {
             Dialogs.DeleteOrderShowSMFormOrderPositionAndClose(ID);
         }
     }
@@ -254,10 +255,10 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
             Removed.insert(ID);
         }
     }
-    // The close-position window goes when its position was removed, or (nothing removed) when the
-    // account still holds it: it was modified.
+    // The close-position window goes when its own position was removed; a change that keeps the
+    // position leaves it open (its close result, message 78, ends a partial close).
     const int CloseID = Dialogs.ClosePositionID();
-    if (CloseID != -1 && (Removed.contains(CloseID) || (Removed.isEmpty() && T->Positions->ByID(CloseID)))) {
+    if (CloseID != -1 && Removed.contains(CloseID)) {
         Dialogs.ClosePositionShowMessageAndClose(-1, false);
     }
     if (ServerPaging) {

@@ -17,6 +17,8 @@
 #include "trading/TradeHost.h"
 #include "trading/dialogs/ChangePendingOrder.h"
 #include "trading/dialogs/ChangePosition.h"
+#include "trading/dialogs/ClosePosition.h"
+#include "trading/dialogs/DeleteOrderMessage.h"
 
 #include <QAction>
 
@@ -71,6 +73,15 @@ void TTradeActions::Create() {
     MF.PositionsPane->Openers.ChangePositionOrOrder = Modify;
     if (MF.CoveragePage)
         MF.CoveragePage->Openers.ChangePositionOrOrder = Modify;
+    // Closing a position or deleting a pending order, from the positions pane and the coverage page.
+    MF.PositionsPane->Openers.CloseOrder = [this](int TraderID, int OrderID, bool IsPendingOrder) {
+        CloseOrder(TraderID, OrderID, IsPendingOrder);
+    };
+    if (MF.CoveragePage)
+        MF.CoveragePage->Openers.ClosePositionOrDeletePendingOrder = [this](int TraderID, int OrderID,
+                                                                            bool IsPendingOrder) {
+            CloseOrder(TraderID, OrderID, IsPendingOrder);
+        };
 }
 
 void TTradeActions::ChangePositionOrOrder(int TraderID, int OrderID, bool IsPendingOrder) {
@@ -182,5 +193,29 @@ void TTradeActions::ARecoverToPositionExecute() {
             return;
         if (TServerRequests* Link = Main->Server())
             Link->Broker_RecoverToPosition(OperationID, Main->AnswerHandler(), mptMiddle, 1);
+    });
+}
+
+void TTradeActions::CloseOrder(int TraderID, int OrderID, bool IsPendingOrder) {
+    if (!MF.IsOnlineServerStatus()) {
+        MF.ShowNotice(cMCPNoConnectToServer, cNoticeMs, false);
+        return;
+    }
+    if (!MF.Access.IsInRights(204) || TraderID < 0 || OrderID < 0)
+        return;
+    QWidget* Form = nullptr;
+    if (IsPendingOrder)
+        Form = ShowDeleteOrderMessageForm(&MF, MF, MF.TradeHost(), TraderID, OrderID);
+    else
+        Form = ShowClosePositionForm(&MF, MF, MF.TradeHost(), TraderID, OrderID);
+    if (!Form)
+        return;
+    // Listed among the open windows while it lives: going offline closes it (unless it waits).
+    const QString Class = QString::fromLatin1(Form->metaObject()->className());
+    MF.OpenedWindows().AddOpenWindow(Class);
+    QPointer<TMainForm> Main(&MF);
+    connect(Form, &QObject::destroyed, this, [Main, Class] {
+        if (Main)
+            Main->OpenedWindows().DeleteWindow(Class);
     });
 }

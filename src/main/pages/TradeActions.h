@@ -39,6 +39,10 @@ public:
     // online and with the trade right, the change position or change pending order window.
     void ChangePositionOrOrder(int TraderID, int OrderID, bool IsPendingOrder);
 
+    // CloseOrder: the close position window for a position, the deletion confirmation for a
+    // pending order; with the trade right, online only.
+    void CloseOrder(int TraderID, int OrderID, bool IsPendingOrder);
+
     // The trade requests' view of the main window (made at first use, after the branding).
     ITradeHost& Host();
 

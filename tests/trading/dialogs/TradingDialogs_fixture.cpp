@@ -4,6 +4,8 @@
 #include "model/nlSymbolGroups.h"
 #include "trading/dialogs/ChangePendingOrder.h"
 #include "trading/dialogs/ChangePosition.h"
+#include "trading/dialogs/ClosePosition.h"
+#include "trading/dialogs/DeleteOrderMessage.h"
 #include "trading/dialogs/NewPendingOrder.h"
 #include "trading/dialogs/clBuyOption.h"
 
@@ -54,6 +56,10 @@ int TDialogMain::WindowTraderID(const QString& WindowClass) {
         return NewChangePositionForm ? NewChangePositionForm->TraderID() : -1;
     if (WindowClass == WindowClass::TChangePendingOrderForm)
         return ChangePendingOrderForm ? ChangePendingOrderForm->TraderID() : -1;
+    if (WindowClass == WindowClass::TClosePositionFrm)
+        return ClosePositionFrm ? ClosePositionFrm->TraderID() : -1;
+    if (WindowClass == WindowClass::TDeleteOrderMessageForm)
+        return DeleteOrderMessageForm ? DeleteOrderMessageForm->TraderID() : -1;
     return -1;
 }
 
@@ -62,14 +68,19 @@ QString TDialogMain::MainButtonText(const QString& WindowClass) {
         return NewChangePositionForm->MainButtonText();
     if (WindowClass == WindowClass::TChangePendingOrderForm && ChangePendingOrderForm)
         return ChangePendingOrderForm->MainButtonText();
+    if (WindowClass == WindowClass::TClosePositionFrm)
+        return ClosePositionFrm ? ClosePositionFrm->Status() : QString();
+    if (WindowClass == WindowClass::TDeleteOrderMessageForm)
+        return DeleteOrderMessageForm ? DeleteOrderMessageForm->Status() : QString();
     return TRecordingMainForm::MainButtonText(WindowClass);
 }
 
 void TDialogMain::UnLockForm(const QString& WindowClass) {
+    TRecordingMainForm::UnLockForm(WindowClass);
     if (WindowClass == WindowClass::TChangePendingOrderForm && ChangePendingOrderForm)
         ChangePendingOrderForm->UnLockForm();
-    else
-        TRecordingMainForm::UnLockForm(WindowClass);
+    else if (WindowClass == WindowClass::TDeleteOrderMessageForm && DeleteOrderMessageForm)
+        DeleteOrderMessageForm->UnLockForm();
 }
 
 bool TDialogMain::IsChangePendingOrderFormShowing(int TraderID, int OrderID) {
@@ -131,6 +142,31 @@ void TDialogMain::ChangePositionCloseFormPositionClosed() {
 void TDialogMain::SetStatus(const QString& WindowClass, const QString& Status) {
     if (WindowClass == WindowClass::TBuyOptionFrm && BuyOptionFrm)
         BuyOptionFrm->ShowQueryStatus(Status);
+    else if (WindowClass == WindowClass::TClosePositionFrm && ClosePositionFrm)
+        ClosePositionFrm->SetStatus(Status);
+}
+
+int TDialogMain::ClosePositionID() {
+    return ClosePositionFrm && ClosePositionFrm->isVisible() ? ClosePositionFrm->PositionID() : -1;
+}
+
+void TDialogMain::ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) {
+    if (ClosePositionFrm)
+        ClosePositionFrm->ShowMessageAndClose(ClosePrice, IsClosePosition);
+}
+
+int TDialogMain::DeleteOrderID() {
+    return DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible() ? DeleteOrderMessageForm->OrderID() : -1;
+}
+
+void TDialogMain::DeleteOrderNeedToCloseFormAndShowMessage() {
+    if (DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible())
+        DeleteOrderMessageForm->NeedToCloseFormAndShowMessage();
+}
+
+void TDialogMain::DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) {
+    if (DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible())
+        DeleteOrderMessageForm->ShowSMFormOrderPositionAndClose(PositionID);
 }
 
 void TDialogMain::BuyOptionSetTerminalOffline(bool Value) {

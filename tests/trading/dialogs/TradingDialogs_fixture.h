@@ -56,6 +56,11 @@ public:
     void ChangePositionCloseFormPositionClosed() override;
     void BuyOptionSetTerminalOffline(bool Value) override;
     void BuyOptionUpdateSymbolsCmb() override;
+    int ClosePositionID() override;
+    void ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) override;
+    int DeleteOrderID() override;
+    void DeleteOrderNeedToCloseFormAndShowMessage() override;
+    void DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) override;
 
     // A request's answer, as the request thread hands it to the answer handler.
     void Answer(const TCallbackedMessage& Request, TRequestResult Result);

@@ -1,0 +1,66 @@
+// The demo peer's pending orders that the market reaches: a buy limit fills when the ask falls to
+// its price, a sell limit when the bid rises to it, a buy stop when the ask rises to it and a sell
+// stop when the bid falls to it. A fill opens a position carrying the order's ID at the order's
+// price and removes the order; every session that sees the account gets the account's positions
+// (message 16, the new position named) and then its pending orders (message 18).
+
+#include "DemoPeer.h"
+
+#include "model/Quote.h"
+
+void TDemoPeer::FillCrossedOrders() {
+    std::vector<std::pair<TPeerSessionPtr, QByteArray>> out;
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        for (TDemoAccount& a : FData.Accounts) {
+            std::vector<TDemoOrder> crossed;
+            for (const TDemoOrder& o : a.Orders) {
+                const TDemoSymbol* s = FData.FindSymbol(o.Symbol);
+                if (!s || !(o.Price > 0))
+                    continue;
+                const bool reached =
+                    (o.Kind == 100 && s->Ask <= o.Price) || (o.Kind == 101 && s->Bid >= o.Price) ||
+                    (o.Kind == 102 && s->Ask >= o.Price) || (o.Kind == 103 && s->Bid <= o.Price);
+                if (reached)
+                    crossed.push_back(o);
+            }
+            if (crossed.empty())
+                continue;
+            int newPositionID = -1;
+            for (const TDemoOrder& o : crossed) {
+                const TDemoSymbol* s = FData.FindSymbol(o.Symbol);
+                TDemoPosition p;
+                p.Symbol = o.Symbol;
+                p.Type = o.Kind == 100 || o.Kind == 102 ? 105 : 104;
+                p.Volume = o.Volume;
+                p.OpenPrice = o.Price;
+                p.OpenDate = NowAsDateTime();
+                p.TP = o.TP;
+                p.SL = o.SL;
+                p.Label = o.Label;
+                p.OrderID = o.ID;
+                p.OpenContractSize = s->ContractSize;
+                p.Commission = -s->Commission * o.Volume;
+                FData.RemoveOrder(a, o.ID);
+                newPositionID = FData.AddPosition(a, p).ID;
+            }
+            const TDemoMessage positions = FData.AccountPositions(a, newPositionID);
+            const TDemoMessage orders = FData.AccountOrders(a);
+            for (auto& [session, state] : FStates) {
+                if (state.ManagerID == 0 || state.Dropped)
+                    continue;
+                const TDemoManager* m = FData.FindManager(state.ManagerID);
+                if (!m || !FData.Sees(*m, a.GroupID))
+                    continue;
+                if (TPeerSessionPtr shared = Shared(session))
+                    out.emplace_back(shared, shared->BlockFrame(positions.Code, positions.Block) +
+                                                 shared->BlockFrame(orders.Code, orders.Block));
+            }
+        }
+    }
+    for (auto& [session, frames] : out)
+        if (!session->Push(frames)) {
+            std::lock_guard<std::mutex> guard(FLock);
+            FStates[session.get()].Dropped = true;
+        }
+}

@@ -1,0 +1,155 @@
+// Closing positions and deleting pending orders from the current positions pane, end to end
+// against the demo broker: a partial and a full close (the close result's notice, the position
+// reduced or gone), a refusal that leaves the window usable, an order deleted, and an order filled
+// while its deletion window is open.
+
+#include "mainpositions/PositionsPane_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "grids/PositionGridFill.h"
+#include "main/pages/PositionsPane.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+#include "trading/dialogs/ClosePosition.h"
+#include "trading/dialogs/DeleteOrderMessage.h"
+#include "trading/dialogs/DialogTexts.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+const Structure::TPosition* PositionOf(const Structure::TTrader* T, const QString& Symbol,
+                                       std::uint8_t Type) {
+    for (int I = 0; I < T->Positions->Count(); ++I) {
+        const Structure::TPosition* P = T->Positions->Pattern(I);
+        if (P->PositionType == Type && P->Symbol.get() && P->Symbol->SymbolName() == Symbol)
+            return P;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class CloseAndDeleteTest : public PositionsPaneTest {
+protected:
+    const Structure::TTrader* Account() { return Main->Data->MainFilter()->GetTraderByID(AccountID); }
+    bool Noticed(const QString& Prefix) {
+        for (const QString& Line : Main->Trace)
+            if (Line.startsWith(QStringLiteral("Notice: ") + Prefix))
+                return true;
+        return false;
+    }
+    // A click on the row's "Close" cell once the pane shows it live.
+    void ClickClose(TPositionRowKind Kind, int ID) {
+        const int Close = Fill().Indexes().Close;
+        ASSERT_TRUE(Rebuild([&] { return Fill().RowOf(Kind, ID) > 0; }));
+        const int Row = Fill().RowOf(Kind, ID);
+        Grid()->scrollTo(Grid()->model()->index(Row - 1, 0));
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(Grid(), Close, Row));
+    }
+};
+
+TEST_P(CloseAndDeleteTest, APartialAndAFullCloseFromThePane) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    const Structure::TPosition* Pound = PositionOf(Account(), QStringLiteral("GBPUSD"), 104);
+    const int PoundID = Pound->ID();
+    const double Held = Pound->Volume;
+    ASSERT_GT(Held, 0.5);
+    ClickClose(prPosition, PoundID);
+    ASSERT_FALSE(ClosePositionFrm.isNull());
+    TClosePositionFrm* W = ClosePositionFrm;
+    EXPECT_EQ(W->PositionID(), PoundID);
+    QTest::mouseClick(W->PartCloseRb, Qt::LeftButton);
+    W->VolumeOrder->setEditText(QLocale().toString(0.5, 'f', 2));
+    ASSERT_TRUE(W->ClosePositionBtn->isEnabled()) << W->VolumeHint().toStdString();
+    SaveShot(W, QStringLiteral("close-position-partial"));
+    QTest::mouseClick(W->ClosePositionBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([] { return ClosePositionFrm.isNull(); }));
+    EXPECT_TRUE(Noticed(QString(cMCPartClosePositionMessage).remove(QStringLiteral("%s"))));
+    const Structure::TPosition* Reduced = nullptr;
+    EXPECT_TRUE(PumpUntil([&] {
+        Reduced = Account()->Positions->ByID(PoundID);
+        return Reduced && std::abs(Reduced->Volume - (Held - 0.5)) < 1e-9;
+    })) << (Reduced ? Reduced->Volume : -1);
+
+    const int EuroID = PositionOf(Account(), QStringLiteral("EURUSD"), 104)->ID();
+    ClickClose(prPosition, EuroID);
+    ASSERT_FALSE(ClosePositionFrm.isNull());
+    QTest::mouseClick(ClosePositionFrm->ClosePositionBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([] { return ClosePositionFrm.isNull(); }));
+    EXPECT_TRUE(Noticed(QString(cMCFullClosePositionMessage).remove(QStringLiteral("%s"))));
+    ASSERT_TRUE(PumpUntil([&] { return !Account()->Positions->ByID(EuroID); }));
+    EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TClosePositionFrm));
+}
+
+TEST_P(CloseAndDeleteTest, ARefusedCloseLeavesTheWindowUsable) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    Peer->RefuseRequests(1039, TDemoPeer::cForbidden, 1);
+    const int PoundID = PositionOf(Account(), QStringLiteral("GBPUSD"), 104)->ID();
+    ClickClose(prPosition, PoundID);
+    ASSERT_FALSE(ClosePositionFrm.isNull());
+    TClosePositionFrm* W = ClosePositionFrm;
+    QTest::mouseClick(W->ClosePositionBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return !Main->LockedWindows().IsLocked(WindowClass::TClosePositionFrm); }));
+    ASSERT_FALSE(ClosePositionFrm.isNull());
+    EXPECT_TRUE(W->ClosePositionBtn->isEnabled());
+    EXPECT_EQ(W->ClosePositionBtn->text(), cClPFClose);
+    EXPECT_TRUE(Account()->Positions->ByID(PoundID));
+    QTest::mouseClick(W->CancelFormBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([] { return ClosePositionFrm.isNull(); }));
+}
+
+TEST_P(CloseAndDeleteTest, AnOrderDeletedAndAnOrderFilledWhileItsDeletionWindowIsOpen) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    const Structure::TTrader* T = Account();
+    ASSERT_EQ(T->PendingOrders->Count(), 2);
+    int EuroOrder = -1, YenOrder = -1;
+    for (int I = 0; I < T->PendingOrders->Count(); ++I) {
+        const Structure::TPendingOrder* O = T->PendingOrders->Pattern(I);
+        (O->OrderKind() == 100 ? EuroOrder : YenOrder) = O->ID();
+    }
+    ClickClose(prPendingOrder, EuroOrder);
+    ASSERT_FALSE(DeleteOrderMessageForm.isNull());
+    EXPECT_EQ(DeleteOrderMessageForm->OrderID(), EuroOrder);
+    SaveShot(DeleteOrderMessageForm, QStringLiteral("delete-order"));
+    QTest::mouseClick(DeleteOrderMessageForm->DeleteOrderBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([] { return DeleteOrderMessageForm.isNull(); }));
+    EXPECT_TRUE(Noticed(cFixOrderDeleted));
+    EXPECT_FALSE(Account()->PendingOrders->ByID(EuroOrder));
+
+    // The sell stop's deletion window is open when the bid falls through its price.
+    ClickClose(prPendingOrder, YenOrder);
+    ASSERT_FALSE(DeleteOrderMessageForm.isNull());
+    Peer->WithData([](TDemoDataSet& D) {
+        TDemoSymbol* Yen = D.FindSymbol(QStringLiteral("USDJPY"));
+        Yen->Bid -= 3;
+        Yen->Ask -= 3;
+        return 0;
+    });
+    Peer->FillCrossedOrders();
+    ASSERT_TRUE(PumpUntil([] { return DeleteOrderMessageForm.isNull(); }));
+    const Structure::TPosition* Filled = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (int I = 0; I < Account()->Positions->Count(); ++I)
+            if (Account()->Positions->Pattern(I)->OrderID == YenOrder)
+                Filled = Account()->Positions->Pattern(I);
+        return Filled != nullptr;
+    }));
+    EXPECT_TRUE(Noticed(
+        QString(cMPFOrderPosition)
+            .replace(cMPFOrderPosition.indexOf(QStringLiteral("%s")), 2, QString::number(Filled->ID()))
+            .replace(QStringLiteral("%s"), QString::number(YenOrder))));
+    EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TDeleteOrderMessageForm));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paging, CloseAndDeleteTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                             return Info.param ? "LocalPaging" : "ServerPaging";
+                         });
