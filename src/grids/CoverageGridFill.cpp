@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <exception>
+#include <vector>
 
 using namespace Structure;
 
@@ -271,16 +272,41 @@ void CoveragePositionsTotals(const TData& Data, const QVector<TPageItem>& Items,
     // Every quote batch walks the whole selection: the items of one account stand together, so the
     // account is looked up once and its lists are walked, not searched by text key item by item.
     const TMainFilter* Main = Data.MainFilter();
-    QSet<int> Wanted;
+    // The accounts are looked up first, all of them: the lookups do not wait on each other then. The
+    // walk below waits on memory (accounts and positions lie all over the heap), so it asks for the
+    // lists of the accounts a few places ahead early, one level deeper each place.
+    struct TRun {
+        qsizetype First, End;
+        const TTrader* Account;
+    };
+    std::vector<TRun> Runs;
     for (qsizetype First = 0; First < Items.size();) {
         qsizetype End = First;
         while (End < Items.size() && Items[End].TraderID == Items[First].TraderID)
             ++End;
-        const TTrader* Account = Main->GetTraderByID(Items[First].TraderID);
-        if (!Account) {
-            First = End;
-            continue;
+        if (const TTrader* Account = Main->GetTraderByID(Items[First].TraderID))
+            Runs.push_back({First, End, Account});
+        First = End;
+    }
+    constexpr size_t Ahead = 4;
+    QSet<int> Wanted;
+    for (size_t R = 0; R < Runs.size(); ++R) {
+        if (R + 4 * Ahead < Runs.size())
+            __builtin_prefetch(Runs[R + 4 * Ahead].Account);
+        if (R + 3 * Ahead < Runs.size()) {
+            const TTrader* A = Runs[R + 3 * Ahead].Account;
+            __builtin_prefetch(A->Positions.get());
+            __builtin_prefetch(A->PendingOrders.get());
+            __builtin_prefetch(A->HedgePositions.get());
         }
+        if (R + 2 * Ahead < Runs.size())
+            if (const TPositions* P = Runs[R + 2 * Ahead].Account->Positions.get())
+                P->PrefetchEntries();
+        if (R + Ahead < Runs.size())
+            if (const TPositions* P = Runs[R + Ahead].Account->Positions.get())
+                P->PrefetchObjects();
+        const qsizetype First = Runs[R].First, End = Runs[R].End;
+        const TTrader* Account = Runs[R].Account;
         const bool Few = End - First <= 16;
         if (!Few) {
             Wanted.clear();
@@ -314,7 +340,6 @@ void CoveragePositionsTotals(const TData& Data, const QVector<TPageItem>& Items,
                 if (Chosen(C->ID(), TPageItem::pkCoveragePosition))
                     Add(*C);
             });
-        First = End;
     }
 }
 

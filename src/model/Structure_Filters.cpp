@@ -183,12 +183,32 @@ void TFilter::ClearAllPendingOrders() {
 }
 
 namespace {
-// Of(account) added up over the live accounts; an account that throws is left out.
+// Of(account) added up over the live accounts; an account that throws is left out. The accounts
+// and their positions lie all over the heap, so the pass waits on memory, one miss after another;
+// the objects of the accounts a few steps ahead are asked for early, one level deeper each step.
 template <class TEntries, class TOf> double SumOverAccounts(const TEntries& Entries, TOf&& Of) {
+    constexpr size_t Ahead = 4;
+    const size_t N = Entries.size();
+    auto Positions = [&](size_t I) -> const TPositions* {
+        const TTrader* T = I < N ? Entries[I].Get() : nullptr;
+        return T ? T->Positions.get() : nullptr;
+    };
     double Sum = 0;
-    for (const auto& E : Entries) {
+    for (size_t I = 0; I < N; ++I) {
+        if (I + 4 * Ahead < N) {
+            __builtin_prefetch(Entries[I + 4 * Ahead].Own.get());
+        }
+        if (const TTrader* T = I + 3 * Ahead < N ? Entries[I + 3 * Ahead].Get() : nullptr) {
+            __builtin_prefetch(T->Positions.get());
+        }
+        if (const TPositions* P = Positions(I + 2 * Ahead)) {
+            P->PrefetchEntries();
+        }
+        if (const TPositions* P = Positions(I + Ahead)) {
+            P->PrefetchObjects();
+        }
         try {
-            if (const TTrader* T = E.Get()) {
+            if (const TTrader* T = Entries[I].Get()) {
                 Sum += Of(*T);
             }
         } catch (const std::exception&) {

@@ -56,6 +56,23 @@ public:
         }
     }
 
+    // Hints for a pass over many lists, which waits on memory more than it computes: fetch the
+    // entries ahead, then (once they are in) the objects' first cache lines. They change nothing.
+    void PrefetchEntries() const {
+        if (!FItems.empty()) {
+            __builtin_prefetch(FItems.data());
+        }
+    }
+    void PrefetchObjects() const {
+        constexpr size_t Lines = std::min<size_t>(4, (sizeof(T) + 63) / 64);
+        for (const auto& E : FItems) {
+            const char* Obj = reinterpret_cast<const char*>(E.Obj.get());
+            for (size_t L = 0; L < Lines; ++L) {
+                __builtin_prefetch(Obj + L * 64);
+            }
+        }
+    }
+
 protected:
     struct TEntry {
         QString Key;
