@@ -8,6 +8,8 @@
 #include "trading/dialogs/clBuyOption.h"
 
 #include "admin/AddQuote.h"
+#include "admin/AddSymbol.h"
+#include "admin/UpdateArchive.h"
 #include "admin/ResultOperation.h"
 
 // --- the dialogs the window owns ---
@@ -118,4 +120,41 @@ void TMainDialogs::BuyOptionSetTerminalOffline(bool Value) {
 void TMainDialogs::BuyOptionUpdateSymbolsCmb() {
     if (BuyOptionFrm)
         BuyOptionFrm->UpdateSymbolsCmb();
+}
+
+// --- the symbol editor ---
+
+bool TMainDialogs::AddSymbolEditsExisting() {
+    return AddSymbolForm && AddSymbolForm->EditsExisting();
+}
+
+void TMainDialogs::DisableAddSymbolNameEdit() {
+    if (AddSymbolForm)
+        AddSymbolForm->DisableNameEdit();
+}
+
+// --- the quote history import ---
+
+void TMainDialogs::UpdateArchiveSetEnabledButton(bool Enabled) {
+    if (UpdateArchiveFrm)
+        UpdateArchiveFrm->SetEnabledButton(Enabled);
+}
+
+void TMainDialogs::UpdateArchiveAddLogMessage(const QString& SymbolName, const QString& Period,
+                                              const QString& ErrorMessage, int, int, int) {
+    if (UpdateArchiveFrm)
+        UpdateArchiveFrm->AddLogMessage(SymbolName, Period.toInt(), ErrorMessage);
+}
+
+void TMainDialogs::UpdateArchiveAddImportMessage(const QString& SymbolName, const QString& Period, int QuoteLength,
+                                                 const QString& ErrorMessage, int ErrorType, int SourceDigits,
+                                                 int OwnDigits) {
+    if (UpdateArchiveFrm)
+        UpdateArchiveFrm->AddImportMessage(SymbolName, Period.toInt(), QuoteLength, ErrorMessage, ErrorType,
+                                           SourceDigits, OwnDigits);
+}
+
+void TMainDialogs::UpdateArchiveCountAnswer() {
+    if (UpdateArchiveFrm)
+        UpdateArchiveFrm->CountAnswer();
 }
