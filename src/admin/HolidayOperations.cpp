@@ -81,6 +81,8 @@ THolidayOperationsFrm::THolidayOperationsFrm(QWidget* AOwner, IMainForm& Main, i
     CheckAllGroupBtn->setObjectName(QStringLiteral("CheckAllGroupBtn"));
     UnCheckAllGroupBtn = new QPushButton(QStringLiteral("\u2610"), this);
     UnCheckAllGroupBtn->setObjectName(QStringLiteral("UnCheckAllGroupBtn"));
+    CheckAllGroupBtn->setFixedWidth(32);
+    UnCheckAllGroupBtn->setFixedWidth(32);
     GroupsHead->addWidget(GroupsLbl, 1);
     GroupsHead->addWidget(CheckAllGroupBtn);
     GroupsHead->addWidget(UnCheckAllGroupBtn);

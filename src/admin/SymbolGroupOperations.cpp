@@ -143,8 +143,11 @@ TSymbolGroupOperationsFrm::TSymbolGroupOperationsFrm(QWidget* AOwner, IMainForm&
             TradeModeGrd->setItem(Row, Col, Cell);
         }
     }
-    TradeModeGrd->setFixedSize(152 + 92 + 92 + 4,
-                               TradeModeGrd->horizontalHeader()->sizeHint().height() + 7 * TradeModeGrd->rowHeight(0) + 4);
+    TradeModeGrd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TradeModeGrd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int Frame = 2 * TradeModeGrd->frameWidth();
+    TradeModeGrd->setFixedSize(152 + 92 + 92 + Frame, TradeModeGrd->horizontalHeader()->sizeHint().height() +
+                                                          7 * TradeModeGrd->rowHeight(0) + Frame);
     Column->addWidget(TradeModeGrd);
     auto* Buttons = new QHBoxLayout;
     Buttons->addStretch(1);
