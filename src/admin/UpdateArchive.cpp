@@ -138,6 +138,8 @@ TUpdateArchiveFrm::TUpdateArchiveFrm(QWidget* AOwner, IMainForm& Main, TReloadFl
     AllCheckBtn->setObjectName(QStringLiteral("AllCheckBtn"));
     AllUnCheckBtn = new QPushButton(QStringLiteral("\u2610"), this);
     AllUnCheckBtn->setObjectName(QStringLiteral("AllUnCheckBtn"));
+    AllCheckBtn->setFixedWidth(32);
+    AllUnCheckBtn->setFixedWidth(32);
     auto* SymbolsHead = new QHBoxLayout;
     SymbolsHead->addWidget(SymbolsLbl, 1);
     SymbolsHead->addWidget(AllCheckBtn);

@@ -42,6 +42,11 @@ const char* const cWalk[] = {
     "data-processing | -1 | click:DataProcessingSettingsBtn |                      | TDataProcessingMessageForm | click:CancelBtn",
     "add-quote       |  4 | rclick:SymbolsGrid@80,35        | AddQuoteSymbolsMI    | TAddQuoteForm             | click:CloseButton",
     "option-names    |  6 | click:OptionsSettingsButtonPnl;click:OptionsTypeNameBtn | | TOptionSettingAliasNameFrm | click:CloseButton",
+    "new-symbol      |  6 | click:AdminSymbolsButtonPnl;click:NewSymbolBtn | | TAddSymbol | click:CancelFormBtn",
+    "change-symbol   |  4 | rclick:SymbolsGrid@80,35        | ChangeSymbolMI       | TAddSymbol                | click:CancelFormBtn",
+    "update-archive  |  6 | click:AdminSymbolsButtonPnl;click:UpdateArchiveBtn | | TUpdateArchiveFrm | click:CloseBtn",
+    "new-symbol-group | 6 | click:SymbolGroupsButtonPnl;click:NewSymbolGroupBtn | | TSymbolGroupOperationsFrm | click:CloseButton",
+    "new-holiday     |  6 | click:HolidaysButtonPnl;click:NewHolidayBtn | | THolidayOperationsFrm | click:CloseButton",
 };
 
 // The tabs the super manager sees.
