@@ -106,6 +106,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CreateRightsControls();
     SymbolsPage->CreateControls();
     CreateAdminActions();
+    CreateSymbolEditorActions();
     ReportsPage->CreateControls();
     CoveragePage->CreateControls();
     RealServerTimeTmr = new TTimer(this);

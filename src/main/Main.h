@@ -451,7 +451,7 @@ public:
     void SetControlEnabled(TMainControl Control, bool Enabled) override;
     void ChangeStateComponent(TMainControl Control) override;
     void SetFeedBackMIEnabled(bool Enabled) override;
-    void SetUpdateArchiveBtnEnabled(bool) override {}
+    void SetUpdateArchiveBtnEnabled(bool Enabled) override;
     void EnableRestoreAccountsLoadBtn() override;
     void SetStatusPanelText(int Panel, const QString& Text) override;
     void ResizeStatusBar() override;
@@ -539,6 +539,9 @@ public:
 
     // --- Administration's small windows (Main_Admin.cpp) ---
     void CreateAdminActions();
+    // The symbol, symbol group and holiday editors and the quote history import (Main_SymbolEditors.cpp).
+    void CreateSymbolEditorActions();
+    void CreateSymbolGroupEditorActions();
     void AClientInfoExecute();
     void NAbortSettingsClick();
     // Forgets every saved login (the About window's hidden button).

@@ -14,6 +14,8 @@
 #include "admin/AddQuote.h"
 #include "admin/NewBroker.h"
 #include "admin/NewGroup.h"
+#include "admin/AddSymbol.h"
+#include "admin/UpdateArchive.h"
 #include "admin/ResultOperation.h"
 
 // --- the dialogs the window owns ---
@@ -251,4 +253,41 @@ void TMainDialogs::DeleteOrderNeedToCloseFormAndShowMessage() {
 void TMainDialogs::DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) {
     if (DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible())
         DeleteOrderMessageForm->ShowSMFormOrderPositionAndClose(PositionID);
+}
+
+// --- the symbol editor ---
+
+bool TMainDialogs::AddSymbolEditsExisting() {
+    return AddSymbolForm && AddSymbolForm->EditsExisting();
+}
+
+void TMainDialogs::DisableAddSymbolNameEdit() {
+    if (AddSymbolForm)
+        AddSymbolForm->DisableNameEdit();
+}
+
+// --- the quote history import ---
+
+void TMainDialogs::UpdateArchiveSetEnabledButton(bool Enabled) {
+    if (UpdateArchiveFrm)
+        UpdateArchiveFrm->SetEnabledButton(Enabled);
+}
+
+void TMainDialogs::UpdateArchiveAddLogMessage(const QString& SymbolName, const QString& Period,
+                                              const QString& ErrorMessage, int, int, int) {
+    if (UpdateArchiveFrm)
+        UpdateArchiveFrm->AddLogMessage(SymbolName, Period.toInt(), ErrorMessage);
+}
+
+void TMainDialogs::UpdateArchiveAddImportMessage(const QString& SymbolName, const QString& Period, int QuoteLength,
+                                                 const QString& ErrorMessage, int ErrorType, int SourceDigits,
+                                                 int OwnDigits) {
+    if (UpdateArchiveFrm)
+        UpdateArchiveFrm->AddImportMessage(SymbolName, Period.toInt(), QuoteLength, ErrorMessage, ErrorType,
+                                           SourceDigits, OwnDigits);
+}
+
+void TMainDialogs::UpdateArchiveCountAnswer() {
+    if (UpdateArchiveFrm)
+        UpdateArchiveFrm->CountAnswer();
 }

@@ -53,14 +53,16 @@ public:
     std::vector<int> NewBrokerGroupsList() override;
     const Unit_QueryTypes::TBrokerParams* NewBrokerParams() override;
     void DepositOperationsCheckTrader() override {}
-    bool AddSymbolEditsExisting() override { return false; }
-    void DisableAddSymbolNameEdit() override {}
+    bool AddSymbolEditsExisting() override;
+    void DisableAddSymbolNameEdit() override;
     void AddQuoteFillSymbols(const QString& SymbolToSelect) override;
-    void UpdateArchiveSetEnabledButton(bool) override {}
-    void UpdateArchiveAddLogMessage(const QString&, const QString&, const QString&, int, int, int) override {}
-    void UpdateArchiveAddImportMessage(const QString&, const QString&, int, const QString&, int, int,
-                                       int) override {}
-    void UpdateArchiveCountAnswer() override {}
+    void UpdateArchiveSetEnabledButton(bool Enabled) override;
+    void UpdateArchiveAddLogMessage(const QString& SymbolName, const QString& Period, const QString& ErrorMessage,
+                                    int ErrorType, int SourceDigits, int OwnDigits) override;
+    void UpdateArchiveAddImportMessage(const QString& SymbolName, const QString& Period, int QuoteLength,
+                                       const QString& ErrorMessage, int ErrorType, int SourceDigits,
+                                       int OwnDigits) override;
+    void UpdateArchiveCountAnswer() override;
     bool IsMemoMessageFormOpen() override { return false; }
     void MemoMessageAppend(const QString&) override {}
     void MemoMessageClose() override {}

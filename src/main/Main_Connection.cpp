@@ -366,7 +366,9 @@ bool TMainForm::CanSendPing() {
         return false;
     return !FLockedWindows.IsLocked(WindowClass::TNewOrderForm) &&
            !FLockedWindows.IsLocked(WindowClass::TClosePositionFrm) &&
-           !FLockedWindows.IsLocked(WindowClass::TBuyOptionFrm);
+           !FLockedWindows.IsLocked(WindowClass::TBuyOptionFrm) &&
+           // The server is busy with the files of an import until it has reloaded their archives.
+           !IsReloadArchiveFromFile;
 }
 
 void TMainForm::ShowAuthorization(const QString& ConnectionKeyText, bool AutoConnect) {

@@ -782,13 +782,13 @@ TDemoMessage TDemoDataSet::SymbolList(int Code) const {
         v.Text(s.Description);
         v.Int32(s.SpreadBid);
         v.Int32(s.SpreadAsk);
-        v.Int32(0);
+        v.Int32(s.SpreadType);
         v.Double(s.SwapLong);
         v.Double(s.SwapShort);
-        v.Int32(0);
-        v.Int32(10);
+        v.Int32(s.Delay);
+        v.Int32(s.StopLevel);
         v.Int32(s.Digits);
-        v.Int32(100);
+        v.Int32(s.GapLevel);
         v.Int32(s.CalculationType);
         v.Int32(0);
         v.Text(s.MarginCurrency == QStringLiteral("USD") ? QString()
@@ -796,14 +796,14 @@ TDemoMessage TDemoDataSet::SymbolList(int Code) const {
         v.Text(s.MarginCurrency);
         v.Int32(s.ContractSize);
         v.Double(s.Percentage);
-        v.Int32(0);
+        v.Int32(s.CoverageMarginStrategy);
         v.Int32(s.SymbolGroupID);
         v.Double(s.Commission);
         v.Boolean(s.TradeForbidden);
-        v.Text(QStringLiteral("Feed-A"));
+        v.Text(s.QuotesFeed);
         v.Text(s.Asset);
-        v.Int32(2);
-        v.Text(QStringLiteral("1")); // the prototype server, as a text that reads as a number
+        v.Int32(s.MinimumLot);
+        v.Text(QString::number(s.PrototypeServerID)); // the prototype server, as a text that reads as a number
     }
     return MakeMessage(Code, v);
 }
@@ -815,18 +815,18 @@ TDemoMessage TDemoDataSet::SymbolData(const TDemoSymbol& s, int Code) const {
     v.Text(s.Description);
     v.Int32(s.SpreadBid);
     v.Int32(s.SpreadAsk);
-    v.Int32(0);
+    v.Int32(s.SpreadType);
     v.Double(s.SwapLong);
     v.Double(s.SwapShort);
-    v.Int32(0);
-    v.Int32(10);
+    v.Int32(s.Delay);
+    v.Int32(s.StopLevel);
     v.Int32(s.Digits);
-    v.Int32(100);
+    v.Int32(s.GapLevel);
     v.Int32(s.CalculationType);
     v.Text(s.MarginCurrency);
     v.Int32(s.ContractSize);
     v.Double(s.Percentage);
-    v.Int32(0);
+    v.Int32(s.CoverageMarginStrategy);
     v.Int32(s.SymbolGroupID);
     v.Double(s.Commission);
     v.Boolean(s.TradeForbidden);
@@ -834,10 +834,10 @@ TDemoMessage TDemoDataSet::SymbolData(const TDemoSymbol& s, int Code) const {
     v.Int32(0);
     v.Int32(0);
     v.Text(QString());
-    v.Text(QStringLiteral("Feed-A"));
+    v.Text(s.QuotesFeed);
     v.Text(s.Asset);
-    v.Int32(1);
-    v.Int32(2);
+    v.Int32(s.PrototypeServerID);
+    v.Int32(s.MinimumLot);
     return MakeMessage(Code, v);
 }
 

@@ -65,6 +65,10 @@ struct TDemoSymbol {
     double QuoteTime = 0;
     double Spread = 0; // ask - bid
     bool TradeForbidden = false;
+    // The rest of what the symbol editor sends.
+    int SpreadType = 0, Delay = 0, StopLevel = 10, GapLevel = 100, CoverageMarginStrategy = 0;
+    int PrototypeServerID = 1, MinimumLot = 2;
+    QString QuotesFeed = QStringLiteral("Feed-A");
 };
 
 struct TDemoSymbolGroup {

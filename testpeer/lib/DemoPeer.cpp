@@ -1227,6 +1227,15 @@ uint8_t TDemoPeer::Administration(TContext& C) {
     }
     case 1113:
     case 1116:
+    case 1115: {
+        // The archive is busy around a reload; a copy or a clear logs one line per symbol.
+        auto State = [&](bool Available) {
+            TValueBlock v;
+            v.Text(Available ? QStringLiteral("True") : QStringLiteral("False"));
+            C.PushSelf(MakeMessage(5, v));
+        };
+        if (C.Code() == 1113)
+            State(false);
         for (const TDemoSymbol& s : data.Symbols) {
             TValueBlock v;
             v.Text(s.Name);
@@ -1234,8 +1243,27 @@ uint8_t TDemoPeer::Administration(TContext& C) {
             v.Text(QString());
             C.PushSelf(MakeMessage(116, v));
         }
+        if (C.Code() == 1113)
+            State(true);
         return cSuccess;
-    default: // 1106, 1114, 1115, 1117: the archive work is done at once
+    }
+    case 1114: {
+        // One import answer per file, and one more for the D1 bars an H1 file updates.
+        const int minutes = I(R, 1);
+        for (int m : minutes == 60 && B(R, 3) ? std::vector<int>{60, 1440} : std::vector<int>{minutes}) {
+            TValueBlock v;
+            v.Text(S(R, 0));
+            v.Int32(m);
+            v.Int32(I(R, 2));
+            v.Text(QString());
+            v.Int32(0);
+            v.Int32(0);
+            v.Int32(0);
+            C.PushSelf(MakeMessage(117, v));
+        }
+        return cSuccess;
+    }
+    default: // 1106, 1117: the archive work is done at once
         return cSuccess;
     }
 }
@@ -1359,6 +1387,14 @@ uint8_t TDemoPeer::References(TContext& C) {
         s->Commission = D(R, 18);
         s->TradeForbidden = I(R, 19) != 0;
         s->Asset = S(R, 22);
+        s->SpreadType = I(R, 5);
+        s->Delay = I(R, 8);
+        s->StopLevel = I(R, 9);
+        s->GapLevel = I(R, 11);
+        s->CoverageMarginStrategy = I(R, 16);
+        s->QuotesFeed = S(R, 20);
+        s->PrototypeServerID = I(R, 21);
+        s->MinimumLot = I(R, 23);
         s->Spread = Round(s->Ask - s->Bid, s->Digits);
         if (s == &added) {
             data.Symbols.push_back(added);

@@ -52,6 +52,11 @@ const char* const cWalk[] = {
     // "Modify" by a double click on a row of the chosen account's positions pane.
     "change-position |  2 | dblclick:CurrentPositionsGrid@40,35 |                   | TNewChangePositionForm    | click:CancelBtn",
     "change-order    |  2 | dblclick:CurrentPositionsGrid@40,143 |                  | TChangePendingOrderForm   | click:CancelFormBtn",
+    "new-symbol      |  6 | click:AdminSymbolsButtonPnl;click:NewSymbolBtn | | TAddSymbol | click:CancelFormBtn",
+    "change-symbol   |  4 | rclick:SymbolsGrid@80,35        | ChangeSymbolMI       | TAddSymbol                | click:CancelFormBtn",
+    "update-archive  |  6 | click:AdminSymbolsButtonPnl;click:UpdateArchiveBtn | | TUpdateArchiveFrm | click:CloseBtn",
+    "new-symbol-group | 6 | click:SymbolGroupsButtonPnl;click:NewSymbolGroupBtn | | TSymbolGroupOperationsFrm | click:CloseButton",
+    "new-holiday     |  6 | click:HolidaysButtonPnl;click:NewHolidayBtn | | THolidayOperationsFrm | click:CloseButton",
 };
 
 // The tabs the super manager sees.

@@ -1,0 +1,79 @@
+#pragma once
+
+// Quote-history files of the archive import: the file name (symbol and timeframe in minutes), the
+// bar lines ("yyyy.mm.dd,HH:mm,open,high,low,close,volume"), the bar alignment, the time shift
+// and the price and volume texts the server takes. Pure functions, any thread. Bar times are
+// kept in whole minutes until they are sent, so shifting and range checks are exact.
+
+#include "ClientLayer/all_codes_Unit.h"
+#include "model/Unit_QueryTypes.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace ArchiveFile {
+
+// Bounds of what one file may hold: larger files are refused, longer lines are invalid.
+constexpr qint64 cMaxFileBytes = 256LL * 1024 * 1024;
+constexpr int cMaxLineLength = 512;
+// Bars per request: a longer file goes in several requests.
+constexpr int cMaxBarsPerRequest = 50000;
+
+// The timeframes a file may hold, in minutes.
+bool IsFileTimeframe(int Minutes);
+
+// Splits a file name without extension into a model symbol and the timeframe: at the shortest
+// trailing number that is a file timeframe and whose preceding text SymbolOf names (case
+// ignored; SymbolOf returns the model's spelling, or empty). False when there is no such split.
+bool ParseArchiveFileName(const QString& BaseName, const std::function<QString(const QString&)>& SymbolOf,
+                          QString& Symbol, int& Minutes);
+
+// A line's fields are a bar: at least seven, a date "yyyy.mm.dd", a time "HH:mm" and numbers
+// (point as decimal separator) from the third on.
+bool StringReviews(const QStringList& Fields);
+
+// The bar time of valid fields in minutes since 30 December 1899.
+qint64 BarMinutes(const QStringList& Fields);
+// M1: any minute; M15: minutes a multiple of 15; H1 and D1: whole hours.
+bool IsBarTimeOfPeriod(qint64 Minutes, int PeriodMinutes);
+
+// The price as a count of the symbol's smallest unit, without a point: "1.2" with 5 digits is
+// "120000"; decimals beyond the digits are cut.
+QString NormalizePriceText(const QString& Price, int Digits);
+// The integer volume scaled by 10^(Digits - decimals of the open price), rounded half to even;
+// none when it is not a number or too large to send.
+std::optional<QString> ScaleVolume(const QString& Volume, const QString& Open, int Digits);
+
+// The file's text: UTF-8 or UTF-16 with a byte-order mark, else the system's 8-bit code page.
+QString DecodeText(const QByteArray& Content);
+
+enum TFileOutcome { foBars, foInvalidFormat, foUnsupportedFormat, foNoData };
+
+struct TFileRequest {
+    QString Symbol;
+    int Minutes = 0;
+    int Digits = 0;
+    int TimeDifference = 0; // hours added to the file's times
+    TDateTime RangeStart = 0; // the window's range, in server time
+    TDateTime RangeEnd = 0;
+    // Whether the shifted bar time (server time) is trading time; none: every time is.
+    std::function<bool(TDateTime BarTime)> IsTradeTime;
+};
+
+struct TFileResult {
+    TFileOutcome Outcome = foNoData;
+    // Oldest first.
+    QList<Unit_QueryTypes::TArchiveQuote> Bars;
+    // The offending line's fields (foUnsupportedFormat).
+    QStringList BadFields;
+};
+
+// Reads every line of the file's text into bars as the import sends them.
+TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request);
+
+} // namespace ArchiveFile

@@ -1,0 +1,122 @@
+#pragma once
+
+// The quote history import from a folder of files: the worker that reads the files, and the count
+// that tells the window when the import is over. The worker works on a snapshot of the window's
+// settings and of the symbols' digits; every request and every change to the window is posted to
+// the main thread, which sends the request and counts the answers it expects. The import is over
+// once the worker has finished sending and every expected answer came, never earlier.
+
+#include "ClientLayer/all_codes_Unit.h"
+#include "model/Unit_QueryTypes.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class QObject;
+
+// The answers expected for the requests sent and the answers received, main thread only.
+class TArchiveImportProgress {
+public:
+    void Start();
+    // One more request whose server answers Answers times.
+    void Sent(int Answers) { FExpected += Answers; }
+    // The worker sent its last request. True when this ends the import.
+    bool SenderFinished();
+    // One answer came. True when this ends the import.
+    bool Answer();
+    bool Running() const { return FRunning; }
+    int Expected() const { return FExpected; }
+    int Answers() const { return FAnswers; }
+
+private:
+    bool Check();
+    bool FRunning = false;
+    bool FSenderFinished = false;
+    int FExpected = 0;
+    int FAnswers = 0;
+};
+
+// What the worker reads: the window's settings when the import started.
+struct TArchiveImportJob {
+    QString Folder;
+    QStringList Symbols; // checked, model spelling
+    QList<int> PeriodCodes; // checked timeframe codes
+    bool D1FromH1 = false;
+    int TimeDifference = 0; // hours added to the files' times
+    TDateTime StartDate = 0;
+    TDateTime FinishDate = 0;
+    // Every model symbol's name with its digits.
+    QHash<QString, int> SymbolDigits;
+    // Whether a bar is trading time; none: every bar is. Called on the worker.
+    std::function<bool(const QString& Symbol, int Minutes, TDateTime BarTime)> IsTradeTime;
+};
+
+// One request 1114 as the worker made it.
+struct TArchiveFileRequest {
+    QString Symbol;
+    int Minutes = 0;
+    bool D1FromH1 = false;
+    TDateTime StartDate = 0;
+    TDateTime FinishDate = 0;
+    QList<Unit_QueryTypes::TArchiveQuote> Bars;
+    // Answers the server gives: two for an H1 file that also updates D1.
+    int Answers = 1;
+};
+
+// The worker's calls, each run on the main thread in the order made.
+struct TArchiveImportEvents {
+    std::function<void(int Maximum)> ProgressMaximum;
+    std::function<void(int Growth)> ProgressGrow;
+    // A line of the log, whole.
+    std::function<void(const QString& Line)> Log;
+    // AddLogMessage: symbol, timeframe code, text.
+    std::function<void(const QString& Symbol, int PeriodCode, const QString& Text)> LogMessage;
+    // The missing files; the answer (true: go on) goes back through Answer of the worker.
+    std::function<void(const QStringList& Lines)> AskMissingFiles;
+    std::function<void(const TArchiveFileRequest& Request)> Send;
+    // Cancelled: the user stopped at the missing-file question.
+    std::function<void(bool Cancelled)> Finished;
+};
+
+class TLoadArchiveFromFileThread {
+public:
+    // Starts at once; the calls go to Context (dropped once it is gone).
+    TLoadArchiveFromFileThread(QObject* Context, TArchiveImportJob Job, TArchiveImportEvents Events);
+    // Stops between files and joins.
+    ~TLoadArchiveFromFileThread();
+    TLoadArchiveFromFileThread(const TLoadArchiveFromFileThread&) = delete;
+    TLoadArchiveFromFileThread& operator=(const TLoadArchiveFromFileThread&) = delete;
+
+    bool NeedTerminate() const;
+    void SetNeedTerminate();
+    // The answer to the missing-file question.
+    void Answer(bool LoadFile);
+
+    // The files of the folder the import reads, in listing order.
+    static QStringList ListFiles(const QString& Folder);
+
+private:
+    void Execute();
+    void Post(std::function<void()> Call);
+    QStringList CheckMissingFiles(const QStringList& Files) const;
+    // The symbol and minutes of a file the import takes (its symbol and timeframe checked).
+    bool IsFileSelected(const QString& FileName, QString& Symbol, int& Minutes) const;
+    QString SymbolOf(const QString& Name) const;
+
+    QObject* FContext;
+    const TArchiveImportJob FJob;
+    const TArchiveImportEvents FEvents;
+    mutable std::mutex FLock;
+    std::condition_variable FWake;
+    bool FNeedTerminate = false;
+    std::optional<bool> FLoadFile;
+    std::thread FThread;
+};

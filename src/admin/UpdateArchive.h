@@ -1,0 +1,133 @@
+#pragma once
+
+// The quote archive window: fills the server's archive of M1, M15, H1 and D1 bars for chosen
+// symbols and dates from a folder of files (request 1114 per file, read by
+// TLoadArchiveFromFileThread) or from another server (1116), clears a range (1115) or stops the
+// server's work (1117). The server's progress messages (116, 117) become log lines. After a file
+// import the server reloads the archives of the symbols sent (1113), once, after the last answer.
+// Main thread only.
+
+#include "admin/LoadArchiveThread.h"
+#include "windows/WindowClasses.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <set>
+
+class IMainForm;
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class TUpdateArchiveFrm : public TServerMessageDependingWindow {
+    Q_OBJECT
+public:
+    // The main window's flag that a file import is to end in a reload (pings wait while it is set).
+    struct TReloadFlag {
+        std::function<bool()> Get;
+        std::function<void(bool)> Set;
+    };
+
+    TUpdateArchiveFrm(QWidget* AOwner, IMainForm& Main, TReloadFlag ReloadFlag);
+    ~TUpdateArchiveFrm() override;
+
+    // The period items: M1, M15, H1, D1 and "All".
+    enum { piM1, piM15, piH1, piD1, piAll, piCount };
+
+    void LoadTypeCmbChange();
+    void PeriodsOcgCheckBoxClick(int Item);
+    void TimeDifferenceChbClick();
+    void TimeDifferenceSEdtChange();
+    void UpdateD1ByH1ChbClick();
+    void AllCheckBtnClick();
+    void AllUnCheckBtnClick();
+    void UpdateBtnClick();
+    void ClearBtnClick();
+    void StopBtnClick();
+
+    // Message 116: one log line (Period is the timeframe code).
+    void AddLogMessage(const QString& SymbolName, int PeriodCode, const QString& ErrorMessage);
+    // Message 117: one import answer (Period in minutes); CountAnswer runs first.
+    void CountAnswer();
+    void AddImportMessage(const QString& SymbolName, int Minutes, int QuoteLength, const QString& ErrorMessage,
+                          int ErrorType, int SourceDigits, int OwnDigits);
+    // The server's archive state: Update and Clear follow it.
+    void SetEnabledButton(bool Enabled);
+
+    QStringList GetCheckedSymbols() const;
+    QList<int> GetCheckedPeriods() const;
+    bool D1FromH1() const;
+    bool IsFileImportRunning() const { return FProgress.Running(); }
+    const TArchiveImportProgress& Progress() const { return FProgress; }
+
+    QLabel* LoadTypeLbl = nullptr;
+    QComboBox* LoadTypeCmb = nullptr;
+    QLabel* DirectoryPathLbl = nullptr;
+    QLineEdit* DirectoryEdt = nullptr;
+    QPushButton* DirectoryBtn = nullptr;
+    QLabel* ServerLbl = nullptr;
+    QLineEdit* ServerEdt = nullptr;
+    QLabel* StartDateLbl = nullptr;
+    QDateTimeEdit* StartDateDtp = nullptr;
+    QLabel* EndDateLbl = nullptr;
+    QDateTimeEdit* EndDateDtp = nullptr;
+    QCheckBox* TimeDifferenceChb = nullptr;
+    QSpinBox* TimeDifferenceSEdt = nullptr;
+    QCheckBox* UpdateD1ByH1Chb = nullptr;
+    QLabel* PeriodsLbl = nullptr;
+    QCheckBox* PeriodsOcg[piCount] = {};
+    QLabel* SymbolsLbl = nullptr;
+    QTreeWidget* SymbolsCtv = nullptr;
+    QPushButton* AllCheckBtn = nullptr;
+    QPushButton* AllUnCheckBtn = nullptr;
+    QLabel* Loglbl = nullptr;
+    QPlainTextEdit* LogMessageMmo = nullptr;
+    QProgressBar* UpdateProgressPbr = nullptr;
+    QPushButton* UpdateBtn = nullptr;
+    QPushButton* ClearBtn = nullptr;
+    QPushButton* StopBtn = nullptr;
+    QPushButton* CloseBtn = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void SetCaptions();
+    void FillSymbols();
+    void UpdatePeriodsState();
+    void UpdateAllPeriodsItem();
+    void SymbolsCtvNodeCheckedChange(QTreeWidgetItem* Item);
+    void ImportFromServer();
+    void StartFileImport();
+    void SendFile(const TArchiveFileRequest& Request);
+    void FileImportSenderFinished(bool Cancelled);
+    // The last answer came: the reload of the symbols sent, then the buttons.
+    void FinishFileImport();
+    void AddLine(const QString& SymbolName, const QString& Timeframe, const QString& Text);
+    void Notice(const QString& Text);
+    void ProgressStep(int Steps);
+
+    IMainForm& FMain;
+    TReloadFlag FReloadFlag;
+    std::unique_ptr<TLoadArchiveFromFileThread> FThread;
+    TArchiveImportProgress FProgress;
+    bool FAnswerEndsImport = false;
+    // Symbols whose archive was sent in the current file import, sorted.
+    std::set<QString> FSymbolsWasReload;
+    bool FFilling = false;
+};
+
+// The open archive window; none when none is open.
+extern QPointer<TUpdateArchiveFrm> UpdateArchiveFrm;
+// Frees a window left from before, creates the window (owner Owner) and shows it modally.
+void ShowUpdateArchive(QWidget* Owner, IMainForm& Main, TUpdateArchiveFrm::TReloadFlag ReloadFlag);
