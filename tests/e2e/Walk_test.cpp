@@ -42,6 +42,10 @@ const char* const cWalk[] = {
     "data-processing | -1 | click:DataProcessingSettingsBtn |                      | TDataProcessingMessageForm | click:CancelBtn",
     "add-quote       |  4 | rclick:SymbolsGrid@80,35        | AddQuoteSymbolsMI    | TAddQuoteForm             | click:CloseButton",
     "option-names    |  6 | click:OptionsSettingsButtonPnl;click:OptionsTypeNameBtn | | TOptionSettingAliasNameFrm | click:CloseButton",
+    // The risk desk's period filters: the option periods list, the month range.
+    "riskdesk-deals-periods | 5 | click:RiskDeskDealsButtonPnl;click:RiskDeskDealsPeriodButton | SelectPeriodRiskDeskDealsMI | TPeriodListForm | close",
+    "riskdesk-accounts-period | 5 | click:RiskDeskAccountsButtonPanel;combo:RiskDeskAccountsPeriodComboBox=4 | | TPeriodDateForm | close",
+    "riskdesk-symbols-periods | 5 | click:RiskDeskSymbolsButtonPanel;click:RiskDeskSymbolsOptionPeriodButton | SelectPeriodRiskDeskSymbolsMI | TPeriodListForm | close",
 };
 
 // The tabs the super manager sees.
