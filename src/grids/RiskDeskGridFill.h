@@ -34,8 +34,8 @@ using Unit_QueryTypes::TRiskDeskSymbolsGroupByOrder;
 
 // Column ids of the risk desk heads.
 namespace RiskDeskColumn {
-inline constexpr int Group = 83, DealAccount = 29, Number = 14, Symbol = 25, Type = 16, Sum = 195,
-                     AdditionalParameters = 177, OpenDate = 18, OpenPrice = 20, CloseDate = 17, ClosePrice = 19,
+inline constexpr int Group = 83, DealAccount = 29, Number = 14, Symbol = 25, Type = 16, Sum = 177,
+                     AdditionalParameters = 195, OpenDate = 17, OpenPrice = 18, CloseDate = 19, ClosePrice = 20,
                      Profit = 37;
 inline constexpr int Account = 206, Name = 43, Email = 46, Deposit = 88, Withdraw = 89, InOut = 85, Volume = 33,
                      DealsCount = 201, Wins = 202, Losses = 203, Equity = 57;

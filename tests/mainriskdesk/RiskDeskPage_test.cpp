@@ -7,6 +7,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/CommonFunctions_GroupMenus.h"
 #include "ClientLayer/ui/GridServices.h"
 #include "NetworkLayer/Unit_Server.h"
@@ -166,6 +167,15 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
     ASSERT_TRUE(Rebuild([&] { return Grid->RowCount() == Expected + 2; })) << Grid->RowCount();
     EXPECT_TRUE(Page().RiskDeskDealsDownloadBtn->isEnabled());
     EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TMainForm));
+    // The cells stand under their heads.
+    const int SumCol = GetColumnIndexByCaption(Grid, cOPGSum);
+    const int OpenDateCol = GetColumnIndexByCaption(Grid, cWCTOperationOpenDate);
+    ASSERT_GE(SumCol, 0);
+    ASSERT_GE(OpenDateCol, 0);
+    EXPECT_TRUE(Grid->Cells(SumCol, 1).endsWith(QStringLiteral(" USD")) ||
+                Grid->Cells(SumCol, 1).endsWith(QStringLiteral(" EUR")))
+        << Grid->Cells(SumCol, 1).toStdString();
+    EXPECT_EQ(Grid->Cells(OpenDateCol, 1).size(), 19) << Grid->Cells(OpenDateCol, 1).toStdString();
     const int Last = Grid->RowCount() - 1;
     EXPECT_EQ(Grid->Cells(0, Last), RiskDeskTotalsText(ModelTotals()));
     EXPECT_EQ(Main->StatusPanelText(0), Grid->Cells(0, Last));
