@@ -9,6 +9,7 @@
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/CoveragePage.h"
+#include "main/pages/RiskDeskPage.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/SymbolsPage.h"
 #include "main/pages/TradeActions.h"
@@ -100,6 +101,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     TradeActions = std::make_unique<TTradeActions>(*this);
     ReportsPage = std::make_unique<TReportsPage>(*this);
     CoveragePage = std::make_unique<TCoveragePage>(*this);
+    RiskDeskPage = std::make_unique<TRiskDeskPage>(*this);
     CreateControls();
     CreateMenus();
     CreateGridMenus();
@@ -109,6 +111,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CreateSymbolEditorActions();
     ReportsPage->CreateControls();
     CoveragePage->CreateControls();
+    RiskDeskPage->CreateControls();
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);
     RealServerTimeTmr->OnTimer = [this] { RealServerTimeTmrTimer(); };

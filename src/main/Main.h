@@ -69,6 +69,7 @@ class TSymbolsPage;
 class TTradeActions;
 class TReportsPage;
 class TCoveragePage;
+class TRiskDeskPage;
 class TMainDialogs;
 struct TGridHead;
 class ITradeHost;
@@ -463,8 +464,8 @@ public:
     bool IsStatusSymbolsPanelVisible() override;
     Structure::TAdditionalParametersSet AdditionalParametersSet() override { return Filters.AdditionalParameters0; }
     void SetOptionsVisible() override;
-    void UseNewOptions() override {}
-    void SetOnlyOptionsVisible(bool) override {}
+    void UseNewOptions() override;
+    void SetOnlyOptionsVisible(bool OldUseOnlyOptions) override;
     void RememberHiddenSymbolColumns() override {}
     void SaveGridLayouts(bool WasOnlyOptions) override;
     void RefreshMainSettingsGridHead() override {}
@@ -568,6 +569,8 @@ public:
     std::unique_ptr<TReportsPage> ReportsPage;
     // The coverage pages of the risk-management tab.
     std::unique_ptr<TCoveragePage> CoveragePage;
+    // The options risk desk of the risk-management tab and the option actions.
+    std::unique_ptr<TRiskDeskPage> RiskDeskPage;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();

@@ -10,6 +10,7 @@
 #include "ClientLayer/ui/GridServices.h"
 #include "ClientLayer/ui/KelmTypes_Widgets.h"
 #include "main/GridHeadTable.h"
+#include "main/pages/RiskDeskPage.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
@@ -262,6 +263,7 @@ void TMainForm::KeepHeadUsable(TStringGrid* Grid) {
 
 void TMainForm::StartupGridHead() {
     GridHead();
+    RiskDeskPage->MakeColumnHeadersRiskDeskSymbolsGrid();
     // The start-up layout of the report, managers and positions grids, before the profile's own.
     if (ReportTradeGrid->AllColCount() > 14)
         ReportTradeGrid->HideColumn(14);

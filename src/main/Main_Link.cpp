@@ -8,6 +8,7 @@
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/SymbolsPage.h"
+#include "main/pages/RiskDeskPage.h"
 #include "services/FeedbackInformationForm.h"
 #include "services/YaMetric.h"
 #include "main/pages/ReportsPage.h"
@@ -49,6 +50,14 @@ void TMainForm::SetOptionsVisible() {
         CoveragePages[I].Button->setVisible(UseOptions);
 }
 
+void TMainForm::UseNewOptions() {
+    RiskDeskPage->UseNewOptions();
+}
+
+void TMainForm::SetOnlyOptionsVisible(bool OldUseOnlyOptions) {
+    RiskDeskPage->SetOnlyOptionsVisible(OldUseOnlyOptions);
+}
+
 QWidget* TMainForm::MainControlWidget(TMainControl Control, QAction** Action) {
     *Action = nullptr;
     switch (Control) {
@@ -73,6 +82,12 @@ QWidget* TMainForm::MainControlWidget(TMainControl Control, QAction** Action) {
         return ReportAccountDownloadButton;
     case mcReportGroupDownloadButton:
         return ReportGroupDownloadButton;
+    case mcRiskDeskDealsDownloadBtn:
+        return RiskDeskPage->RiskDeskDealsDownloadBtn;
+    case mcRiskDeskAccountsDownloadButton:
+        return RiskDeskPage->RiskDeskAccountsDownloadButton;
+    case mcRiskDeskSymbolsDownloadButton:
+        return RiskDeskPage->RiskDeskSymbolsDownloadButton;
     default:
         // Controls of the pages of later issues.
         return nullptr;

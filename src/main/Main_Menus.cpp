@@ -6,6 +6,7 @@
 #include "services/FeedbackInformationForm.h"
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/RiskDeskPage.h"
 
 #include "admin/AddQuote.h"
 #include "admin/DataProcessingMessage.h"
@@ -150,6 +151,7 @@ void TMainForm::SetLang(QAction* Item) {
         }
         InitLang();
         GridHead();
+        RiskDeskPage->MakeColumnHeadersRiskDeskSymbolsGrid();
         AccountPages->SetFilters();
         ViewTab(ActiveTab(), false);
         RefreshOrAddQueueGrid(getGridTypeOnActiveTabIndex(ActiveTab()));

@@ -6,6 +6,7 @@
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/CoveragePage.h"
+#include "main/pages/RiskDeskPage.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/SymbolsPage.h"
 #include "main/pages/ReportsPage.h"
@@ -209,6 +210,11 @@ void TMainForm::RefreshGrid(TGridType GridType) {
         case sReportGroup:
             ReportsPage->RefreshReportGroupGrid();
             break;
+        case sRiskDeskDeals:
+        case sRiskDeskAccounts:
+        case sRiskDeskSymbols:
+            RiskDeskPage->RefreshGrid(GridType);
+            break;
         default:
             // The other grids are drawn by their own pages' fill routines.
             break;
@@ -378,6 +384,7 @@ void TMainForm::RefreshOnMessage(int Code) {
         Types = {sRiskDeskAccounts};
         break;
     case 123:
+        RiskDeskPage->RiskDeskSymbolsAnswered();
         Types = {sRiskDeskSymbols};
         break;
     case 1097:
@@ -454,6 +461,8 @@ void TMainForm::FlushQuoteRefresh() {
     const QSet<QString> Symbols = std::exchange(FQuotedSymbols, {});
     if (!Symbols.isEmpty() && ActiveTab() == 5)
         CoveragePage->RefreshOnQuote(Symbols);
+    if (!Symbols.isEmpty() && ActiveTab() == 5)
+        RiskDeskPage->RefreshOnQuote(Symbols);
     if (Symbols.isEmpty() || ActiveTab() != 2)
         return;
     AccountPages->AccountGridFill(sTrade)->RefreshOnQuote(Symbols);

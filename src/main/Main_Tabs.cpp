@@ -5,6 +5,7 @@
 #include "main/pages/AccountPages.h"
 #include "main/pages/ReportsPage.h"
 #include "main/pages/CoveragePage.h"
+#include "main/pages/RiskDeskPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
@@ -222,6 +223,15 @@ void TMainForm::SubPageButtonClick(TPageButton* Button) {
             (CoveragePage.get()->*Handler)();
             if (Button == AdminCoveragePositionsButtonPnl)
                 SelectSubPageButton(AdminCoveragePositionsButtonPnl);
+            return;
+        }
+    const std::pair<TPageButton*, void (TRiskDeskPage::*)()> RiskDesk[] = {
+        {CoveragePages[cpRiskDeskDeals].Button, &TRiskDeskPage::RiskDeskDealsButtonPnlClick},
+        {CoveragePages[cpRiskDeskAccounts].Button, &TRiskDeskPage::RiskDeskAccountsButtonPanelClick},
+        {CoveragePages[cpRiskDeskSymbols].Button, &TRiskDeskPage::RiskDeskSymbolsButtonPanelClick}};
+    for (const auto& [Page, Handler] : RiskDesk)
+        if (Button == Page && ActiveTab() == 5) {
+            (RiskDeskPage.get()->*Handler)();
             return;
         }
     BeginSubPageSwitch(Button);

@@ -391,6 +391,11 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
 }
 
 uint8_t TDemoPeer::Dispatch(TContext& C) {
+    if (C.Manager)
+        if (std::optional<TDemoMessage> Answer = DemoRiskDeskAnswer(C.Data, *C.Manager, C.R)) {
+            C.Answer(*Answer);
+            return cSuccess;
+        }
     for (auto family : {&TDemoPeer::Trading, &TDemoPeer::Accounts, &TDemoPeer::Administration,
                         &TDemoPeer::References, &TDemoPeer::Money, &TDemoPeer::Lists, &TDemoPeer::Paging}) {
         const uint8_t r = (this->*family)(C);

@@ -57,6 +57,10 @@ const char* const cWalk[] = {
     "update-archive  |  6 | click:AdminSymbolsButtonPnl;click:UpdateArchiveBtn | | TUpdateArchiveFrm | click:CloseBtn",
     "new-symbol-group | 6 | click:SymbolGroupsButtonPnl;click:NewSymbolGroupBtn | | TSymbolGroupOperationsFrm | click:CloseButton",
     "new-holiday     |  6 | click:HolidaysButtonPnl;click:NewHolidayBtn | | THolidayOperationsFrm | click:CloseButton",
+    // The risk desk's period filters: the option periods list, the month range.
+    "riskdesk-deals-periods | 5 | click:RiskDeskDealsButtonPnl;click:RiskDeskDealsPeriodButton | SelectPeriodRiskDeskDealsMI | TPeriodListForm | close",
+    "riskdesk-accounts-period | 5 | click:RiskDeskAccountsButtonPanel;combo:RiskDeskAccountsPeriodComboBox=4 | | TPeriodDateForm | close",
+    "riskdesk-symbols-periods | 5 | click:RiskDeskSymbolsButtonPanel;click:RiskDeskSymbolsOptionPeriodButton | SelectPeriodRiskDeskSymbolsMI | TPeriodListForm | close",
 };
 
 // The tabs the super manager sees.

@@ -39,9 +39,10 @@ void TPositionsPane::CreateMenuItems() {
         if (Openers.NewMarketOrder && FFill->Account())
             Openers.NewMarketOrder(ShownTraderID());
     });
+    // "Delete option position" is the main window's action (the early close is the "Close" cell's).
     CloseOptionItem = Item("CurrentPositionsCloseOptionMI", [this] {
-        if (const int ID = GetSelectedOptionID(); ID != -1 && Openers.CloseOptionPosition)
-            Openers.CloseOptionPosition(ShownTraderID(), ID);
+        if (GetSelectedOptionID() != -1 && MF.CloseOptionAct->isEnabled())
+            MF.CloseOptionAct->trigger();
     });
     // They run the main window's actions for the account the pane shows.
     NewPendingOrderItem = Item("CurrentPositionsNewPendingOrderMI", [this] {

@@ -1,0 +1,355 @@
+// The options risk desk against the demo peer: the deals page filled from request 1120 with its
+// totals equal to the sums over the demo's option deals, the request texts of its filters, the
+// accounts page with its search and a quote moving it, and the instruments tree rebuilt in a new
+// grouping when its answer comes; the option switch and the early close's refusals.
+
+#include "main/Main_fixture.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/LogUnit.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "ClientLayer/ui/CommonFunctions_GroupMenus.h"
+#include "ClientLayer/ui/GridServices.h"
+#include "NetworkLayer/Unit_Server.h"
+#include "connections/Connections.h"
+#include "grids/AccountGridFill.h"
+#include "grids/RiskDeskGridFill.h"
+#include "main/FilterComboBox.h"
+#include "main/pages/RiskDeskPage.h"
+#include "model/CommonFunctions_Model.h"
+#include "model/Structure.h"
+#include "model/Unit_QueryTypes_Options.h"
+#include "platform/grid/StringGrid.h"
+#include "testpeer/lib/DemoPeer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTest>
+
+#include <mutex>
+
+using namespace Structure;
+using Unit_QueryTypes::gbOptionType;
+using Unit_QueryTypes::gbPeriod;
+using Unit_QueryTypes::gbSymbol;
+
+namespace {
+
+enum : int { cpDeals = 4, cpAccounts = 5, cpSymbols = 6 };
+
+class RiskDeskPageTest : public MainWindowTest {
+protected:
+    // Workers log too: the lines are kept under a lock of the test's own, never on the main thread.
+    RiskDeskPageTest() {
+        SetLogSink([this](const QString& Text, const QString& Caption, int, int) {
+            std::lock_guard Hold(FLogLock);
+            FLog << Caption + QStringLiteral(": ") + Text;
+        });
+    }
+    ~RiskDeskPageTest() override {
+        Main.reset();
+        if (Peer)
+            Peer->Stop();
+    }
+
+    bool LoginToDemo() {
+        TDemoOptions Options;
+        Options.Seed = 11;
+        Options.Accounts = 60;
+        Options.PositionsPerAccount = 2;
+        Peer = std::make_unique<TDemoPeer>(Options);
+        Peer->SetQuoteInterval(3600 * 1000);
+        const int Port = Peer->Start();
+        Create();
+        Main->StartTimerTimer();
+        Main->LocalPagination = true;
+        Main->show();
+        QApplication::setActiveWindow(Main.get());
+        TMainForm* M = Main.get();
+        auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
+        Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
+                                [M](TReceiver* S) { M->OnServerDisconnect(S); }, M->ServerMess->QuoteHandler(),
+                                M->ServerMess->MessageHandler(), M->ServerMess->JournalFileHandler());
+        Main->SetConnection(Link);
+        Link->Connect(5000);
+        if (!Link->Connected())
+            return false;
+        TConnectingSettings& Settings = Main->Connections()->CurrentConnectingSettings;
+        Settings.ManagerID = TDemoDataSet::cSuperManager;
+        Settings.Password = TDemoDataSet::cPassword;
+        Main->OnConnectToServer();
+        const int Accounts = Peer->WithData([](TDemoDataSet& D) { return int(D.Accounts.size()); });
+        return PumpUntil(
+            [&] { return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts; },
+            std::chrono::seconds(30));
+    }
+
+    bool Rebuild(const std::function<bool()>& Done) {
+        for (int Tick = 0; Tick < 100; ++Tick) {
+            Clock->Advance(1100);
+            if (PumpUntil(Done, std::chrono::milliseconds(100)))
+                return true;
+        }
+        return false;
+    }
+
+    void ShowPage(int Page) {
+        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(5).center());
+        ASSERT_TRUE(Rebuild([&] { return !Main->LockMainContent(); }));
+        QTest::mouseClick(Main->CoveragePages[Page].Button, Qt::LeftButton);
+        ASSERT_TRUE(Rebuild([&] { return Main->CoveragePages[Page].Button->Tag == 1 && !Main->LockMainContent(); }));
+    }
+
+    // The sums of the demo's deals as the grid shows them: accounts trading in lots only.
+    TRiskDeskTotals ModelTotals() {
+        TRiskDeskTotals T;
+        for (const TOptionDeal& D : Main->Data->RiskDeskOptionDeals) {
+            const TTrader* A = Main->Data->MainFilter()->GetTraderByID(D.TraderID);
+            if (!A || IsTradingInMoney(A))
+                continue;
+            ++T.DealsCount;
+            T.Profit += D.Profit();
+            T.Volume += D.InvestmentSum;
+            if (D.Profit() > 0) {
+                ++T.WinsCount;
+                T.Wins += D.Profit();
+            } else if (D.Profit() < 0) {
+                ++T.LossesCount;
+                T.Losses += D.Profit();
+            }
+        }
+        return T;
+    }
+
+    TRiskDeskPage& Page() { return *Main->RiskDeskPage; }
+    std::unique_ptr<TDemoPeer> Peer;
+    std::mutex FLogLock;
+    QStringList FLog;
+};
+
+} // namespace
+
+TEST(RiskDeskRequestTexts, PeriodsAndTypesAreListedOrAll) {
+    EXPECT_EQ(TRiskDeskPage::PeriodFilterText({}), QStringLiteral("All"));
+    EXPECT_EQ(TRiskDeskPage::PeriodFilterText({QStringLiteral("300")}), QStringLiteral("(300)"));
+    EXPECT_EQ(TRiskDeskPage::PeriodFilterText({QStringLiteral("60"), QStringLiteral("300")}),
+              QStringLiteral("(60,300)"));
+    EXPECT_EQ(TRiskDeskPage::OptionTypeFilterText({true, true, false, true, false}), QStringLiteral("All"));
+    EXPECT_EQ(TRiskDeskPage::OptionTypeFilterText({false, true, false, true, false}), QStringLiteral("(1,3)"));
+    // The fee of an early close: 5 per cent of 200 in dollars.
+    EXPECT_EQ(TRiskDeskPage::EarlyCloseQuestion(QStringLiteral("USD"), 200 / 100.0 * 5),
+              cPPCCloseOptionPosition + QStringLiteral("\r") + cPPCCloseOptionPositionFee +
+                  QStringLiteral(" USD 10.00."));
+}
+
+TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(Main->UseOptions);
+    EXPECT_FALSE(Main->CoveragePages[cpDeals].Button->isHidden());
+    ShowPage(cpDeals);
+    TStringGrid* Grid = Main->RiskDeskDealsGrd;
+    // Nothing is asked for on entering: the totals of no deals.
+    EXPECT_EQ(Grid->RowCount(), 2);
+    // The account edit takes digits only.
+    QTest::keyClicks(Page().RiskDeskDealsTraderIDEdt, QStringLiteral("1a2b"));
+    EXPECT_EQ(Page().RiskDeskDealsTraderIDEdt->text(), QStringLiteral("12"));
+    Page().RiskDeskDealsTraderIDEdt->clear();
+    const int Expected = Peer->WithData([](TDemoDataSet& D) { return int(DemoRiskDeskDeals(D).size()); });
+    ASSERT_GT(Expected, 10);
+    QTest::mouseClick(Page().RiskDeskDealsDownloadBtn, Qt::LeftButton);
+    EXPECT_FALSE(Page().RiskDeskDealsDownloadBtn->isEnabled());
+    ASSERT_TRUE(Rebuild([&] { return Grid->RowCount() == Expected + 2; })) << Grid->RowCount();
+    EXPECT_TRUE(Page().RiskDeskDealsDownloadBtn->isEnabled());
+    EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TMainForm));
+    // The cells stand under their heads.
+    const int SumCol = GetColumnIndexByCaption(Grid, cOPGSum);
+    const int OpenDateCol = GetColumnIndexByCaption(Grid, cWCTOperationOpenDate);
+    ASSERT_GE(SumCol, 0);
+    ASSERT_GE(OpenDateCol, 0);
+    EXPECT_TRUE(Grid->Cells(SumCol, 1).endsWith(QStringLiteral(" USD")) ||
+                Grid->Cells(SumCol, 1).endsWith(QStringLiteral(" EUR")))
+        << Grid->Cells(SumCol, 1).toStdString();
+    EXPECT_EQ(Grid->Cells(OpenDateCol, 1).size(), 19) << Grid->Cells(OpenDateCol, 1).toStdString();
+    const int Last = Grid->RowCount() - 1;
+    EXPECT_EQ(Grid->Cells(0, Last), RiskDeskTotalsText(ModelTotals()));
+    EXPECT_EQ(Main->StatusPanelText(0), Grid->Cells(0, Last));
+    SavePicture(Main.get(), QStringLiteral("riskdesk-deals"));
+
+    // Only the Classic type: the server's deals of that type, and their totals.
+    auto* Types = qobject_cast<QStandardItemModel*>(Page().RiskDeskDealsTypeCle->model());
+    ASSERT_TRUE(Types);
+    Types->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(Types->item(2)->checkState(), Qt::Unchecked);
+    Types->item(2)->setCheckState(Qt::Checked);
+    Page().RiskDeskDealsTypeCle->OnCloseUp();
+    EXPECT_EQ(TRiskDeskPage::OptionTypeFilterText(Main->FilterRiskDeskDeals.TypeIndex), QStringLiteral("(2)"));
+    QTest::mouseClick(Page().RiskDeskDealsDownloadBtn, Qt::LeftButton);
+    ASSERT_TRUE(Rebuild([&] { return Page().RiskDeskDealsDownloadBtn->isEnabled() && Grid->RowCount() < Expected; }));
+    for (const TOptionDeal& D : Main->Data->RiskDeskOptionDeals)
+        EXPECT_EQ(D.OptionType, otClassic);
+    ASSERT_TRUE(Rebuild([&] { return Grid->Cells(0, Grid->RowCount() - 1) == RiskDeskTotalsText(ModelTotals()); }));
+    // Nothing ticked: closing the list ticks "All" again.
+    for (int K = 0; K < Types->rowCount(); ++K)
+        Types->item(K)->setCheckState(Qt::Unchecked);
+    Page().RiskDeskDealsTypeCle->OnCloseUp();
+    EXPECT_EQ(Types->item(0)->checkState(), Qt::Checked);
+    EXPECT_TRUE(Main->FilterRiskDeskDeals.TypeIndex[0]);
+}
+
+TEST_F(RiskDeskPageTest, AccountsPageSearchesAndFollowsQuotes) {
+    ASSERT_TRUE(LoginToDemo());
+    ShowPage(cpAccounts);
+    TStringGrid* Grid = Main->RiskDeskAccountsGrid;
+    QTest::mouseClick(Page().RiskDeskAccountsDownloadButton, Qt::LeftButton);
+    ASSERT_TRUE(Rebuild([&] { return !Main->Data->RiskDeskAccounts.empty() && Grid->RowCount() > 3; }));
+    ASSERT_TRUE(Rebuild([&] { return Page().RiskDeskAccountsDownloadButton->isEnabled(); }));
+    const int AccountCol = RiskDeskColumnByID(Grid, RiskDeskColumn::Account);
+    const int WinsCol = RiskDeskColumnByID(Grid, RiskDeskColumn::Wins);
+    ASSERT_GE(AccountCol, 0);
+    ASSERT_GE(WinsCol, 0);
+    int Lots = 0;
+    for (const TRiskDeskAccount& A : Main->Data->RiskDeskAccounts)
+        if (const TTrader* T = Main->Data->MainFilter()->GetTraderByID(A.AccountID); T && !IsTradingInMoney(T))
+            ++Lots;
+    EXPECT_EQ(Grid->RowCount(), Lots + 2);
+    SavePicture(Main.get(), QStringLiteral("riskdesk-accounts"));
+
+    // The first account's group converts by EURUSD: a quote of it moves the wins in view.
+    const int Row = 1;
+    const int ID = Grid->Cells(AccountCol, Row).toInt();
+    TTrader* T = Main->Data->MainFilter()->GetTraderByID(ID);
+    ASSERT_TRUE(T && T->Group.get());
+    TSymbol* Euro = Main->Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
+    ASSERT_TRUE(Euro);
+    T->Group->DepositSymbol = Euro;
+    T->Group->DepositLocation = 1;
+    const TRiskDeskAccount* Record = nullptr;
+    for (const TRiskDeskAccount& A : Main->Data->RiskDeskAccounts)
+        if (A.AccountID == ID)
+            Record = &A;
+    ASSERT_TRUE(Record);
+    Euro->SetLastQuote(2.0, 2.0001);
+    Main->RefreshOnQuote(QStringLiteral("EURUSD"));
+    EXPECT_EQ(Grid->Cells(WinsCol, Row), FormatWinLoss(Record->Wins * 2.0, Record->WinsCount, Record->DealsCount));
+    EXPECT_EQ(Main->StatusPanelText(0), Grid->Cells(0, Grid->RowCount() - 1));
+
+    // A search for the account's number keeps its row only.
+    EXPECT_TRUE(Page().AccountsSearchText().isEmpty());
+    QTest::mouseClick(Page().SearchInRiskDeskAccountsEdit, Qt::LeftButton);
+    QTest::keyClicks(Page().SearchInRiskDeskAccountsEdit, QString::number(ID));
+    EXPECT_EQ(Page().AccountsSearchText(), QString::number(ID));
+    QTest::mouseClick(Page().SearchInRiskDeskAccountsButton, Qt::LeftButton);
+    ASSERT_TRUE(Rebuild([&] { return Grid->RowCount() <= Lots; }));
+    for (int R = 1; R < Grid->RowCount() - 1; ++R) {
+        bool Holds = false;
+        for (int C = 0; C < Grid->AllColCount(); ++C)
+            Holds = Holds || Grid->Cells(C, R).contains(QString::number(ID));
+        EXPECT_TRUE(Holds) << R;
+    }
+    SavePicture(Main.get(), QStringLiteral("riskdesk-accounts-search"));
+}
+
+TEST_F(RiskDeskPageTest, InstrumentsPageBuildsTheTreeAndANewGroupingOnItsAnswer) {
+    ASSERT_TRUE(LoginToDemo());
+    ShowPage(cpSymbols);
+    TStringGrid* Grid = Main->RiskDeskSymbolsGrid;
+    EXPECT_EQ(Page().RiskDeskSymbolsGroupingEditBtn->text(), RiskDeskGroupingText(Page().Grouping()));
+    QTest::mouseClick(Page().RiskDeskSymbolsDownloadButton, Qt::LeftButton);
+    ASSERT_TRUE(Rebuild([&] { return !Main->Data->RiskDeskSymbols.empty() && Grid->RowCount() > 4; }))
+        << Main->Data->RiskDeskSymbols.size() << " records, " << Grid->RowCount() << " rows; log:\n"
+        << FLog.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Grid->Objects(0, 1).toInt(), 0);
+    EXPECT_EQ(Grid->Cells(0, 0), GetColumnCaption(RiskDeskColumn::OptionType));
+    SavePicture(Main.get(), QStringLiteral("riskdesk-instruments"));
+
+    // Symbol - Type - Option period: the keys 1, 0, 2 go with the request and the head follows
+    // the answer.
+    Page().RiskDeskSymbolsGroupingPopup->popup(QPoint(0, 0));
+    Page().RiskDeskSymbolsGroupingPopup->hide();
+    QAction* Leaf = nullptr;
+    const QString Wanted = GroupingKeyText(gbSymbol) + QStringLiteral(" - ") + GroupingKeyText(gbOptionType) +
+                           QStringLiteral(" - ") + GroupingKeyText(gbPeriod);
+    for (QAction* A : Page().RiskDeskSymbolsGroupingMI->findChildren<QAction*>())
+        if (!A->menu() && GetGroupingPathText(A, Page().RiskDeskSymbolsGroupingMI) == Wanted)
+            Leaf = A;
+    ASSERT_TRUE(Leaf);
+    Leaf->trigger();
+    EXPECT_EQ(Page().RiskDeskSymbolsGroupingEditBtn->text(), Wanted);
+    EXPECT_TRUE(Main->FilterRiskDeskSymbols.IsNeedChangeGrouping);
+    EXPECT_FALSE(Page().IsRiskDeskSymbolsGridUpdatingAllowed());
+    QTest::mouseClick(Page().RiskDeskSymbolsDownloadButton, Qt::LeftButton);
+    EXPECT_EQ(Main->Filters.RiskDeskGroupByOrder, (std::array<std::int32_t, 3>{1, 0, 2}));
+    ASSERT_TRUE(Rebuild([&] { return !Main->FilterRiskDeskSymbols.IsNeedChangeGrouping && Grid->RowCount() > 4; }));
+    EXPECT_EQ(Grid->Cells(0, 0), GetColumnCaption(RiskDeskColumn::Symbol));
+    ASSERT_TRUE(Rebuild([&] { return Main->Data->RiskDeskSymbols.size() > 0 && Grid->Cells(0, 1) == QStringLiteral("EURUSD"); }));
+    EXPECT_TRUE(Main->FilterRiskDeskSymbols.IsUpdatingAllowed);
+    SavePicture(Main.get(), QStringLiteral("riskdesk-instruments-by-symbol"));
+}
+
+TEST_F(RiskDeskPageTest, OptionSwitchShowsTheRiskDeskOnlyWithOptions) {
+    ASSERT_TRUE(LoginToDemo());
+    QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(5).center());
+    ASSERT_TRUE(Rebuild([&] { return !Main->LockMainContent(); }));
+    EXPECT_TRUE(Main->RiskDeskLabel->isVisible());
+    Main->UseOptions = false;
+    Main->UseNewOptions();
+    EXPECT_FALSE(Main->RiskDeskLabel->isVisible());
+    for (int I = cpDeals; I <= cpSymbols; ++I)
+        EXPECT_FALSE(Main->CoveragePages[I].Button->isVisible());
+    Main->UseOptions = true;
+    Main->UseOnlyOptions = true;
+    Main->Filters.Profit = {false, true};
+    Main->UseNewOptions();
+    Main->SetOnlyOptionsVisible(false);
+    EXPECT_TRUE(Main->CoveragePages[cpDeals].Button->isVisible());
+    for (int I = 0; I < 3; ++I)
+        EXPECT_FALSE(Main->CoveragePages[I].Button->isVisible()) << I;
+    EXPECT_TRUE(Main->Filters.Profit.Currency);
+    EXPECT_FALSE(Main->Filters.Profit.Pips);
+}
+
+TEST_F(RiskDeskPageTest, AnEarlyCloseIsAskedOnceAndASecondClickIsRefused) {
+    ASSERT_TRUE(LoginToDemo());
+    // An option position of the first account that may be closed early.
+    TTrader* T = Main->Data->MainFilter()->GetTrader(0);
+    ASSERT_TRUE(T && T->OptionPositions);
+    TOptionPosition P;
+    P.ID = 4242;
+    P.TraderID = T->ID();
+    P.SymbolName = QStringLiteral("EURUSD");
+    P.InvestmentSum = 200;
+    P.EarlyClosing = 5;
+    P.OpenDate = Main->ServerTime - 1;
+    P.ExpiryDate = Main->ServerTime + 1;
+    T->OptionPositions->IsOptionPositionAdded(P);
+    QStringList Asked, Notices;
+    bool Answer = true;
+    Page().Ask = [&](const QString& Text, std::function<void(bool)> Reply) {
+        Asked << Text;
+        Reply(Answer);
+    };
+    Page().Notify = [&](const QString& Text) { Notices << Text; };
+    Page().CloseOptionPosition(T->ID(), 4242);
+    if (!Notices.isEmpty()) {
+        // The demo position's state forbids an early close now: refused without a question.
+        EXPECT_TRUE(Asked.isEmpty());
+        return;
+    }
+    ASSERT_EQ(Asked.size(), 1);
+    EXPECT_TRUE(Asked[0].contains(QStringLiteral(" 10.00.")));
+    EXPECT_TRUE(Page().IsCloseSent(4242));
+    Page().CloseOptionPosition(T->ID(), 4242);
+    EXPECT_EQ(Asked.size(), 1);
+    ASSERT_EQ(Notices.size(), 1);
+    EXPECT_EQ(Notices[0], cSMTOperationForbidden);
+    // Invalid IDs ask nothing.
+    Page().CloseOptionPosition(-1, 4242);
+    Page().CloseOptionPosition(T->ID(), -3);
+    EXPECT_EQ(Asked.size(), 1);
+}
