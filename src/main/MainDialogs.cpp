@@ -8,6 +8,11 @@
 #include "trading/dialogs/clBuyOption.h"
 
 #include "admin/AddQuote.h"
+#include "admin/ClientHedgeForm.h"
+#include "admin/DepositOperations.h"
+#include "admin/EditHedgeSymbol.h"
+#include "admin/ModifyDeposit.h"
+#include "admin/NewAccount.h"
 #include "admin/ResultOperation.h"
 
 // --- the dialogs the window owns ---
@@ -69,6 +74,16 @@ void TMainDialogs::SetMainButtonText(const QString& WindowClass, const QString& 
 void TMainDialogs::UnLockForm(const QString& WindowClass) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         Form->UnLockForm();
+    else if (WindowClass == WindowClass::TNewAccountForm && NewAccountForm)
+        NewAccountForm->UnLockForm();
+    else if (WindowClass == WindowClass::TDepositOperationsForm && DepositOperationsForm)
+        DepositOperationsForm->UnLockForm();
+    else if (WindowClass == WindowClass::TModifyDepositForm && ModifyDepositForm)
+        ModifyDepositForm->UnLockForm();
+    else if (WindowClass == WindowClass::TEditClientHedgeForm && EditClientHedgeForm)
+        EditClientHedgeForm->UnLockForm();
+    else if (WindowClass == WindowClass::TEditHedgeSymbolForm && EditHedgeSymbolForm)
+        EditHedgeSymbolForm->UnLockForm();
 }
 
 void TMainDialogs::SetStatus(const QString& WindowClass, const QString& Status) {
@@ -85,12 +100,20 @@ int TMainDialogs::WindowTraderID(const QString& WindowClass) {
         return BuyOptionFrm ? BuyOptionFrm->TraderID() : -1;
     if (WindowClass == WindowClass::TNewPendingOrderForm)
         return NewPendingOrderForm ? NewPendingOrderForm->ClientID() : -1;
+    if (WindowClass == WindowClass::TNewAccountForm)
+        return NewAccountForm ? NewAccountForm->TraderID() : -1;
+    if (WindowClass == WindowClass::TDepositOperationsForm)
+        return DepositOperationsForm ? DepositOperationsForm->TraderID() : -1;
+    if (WindowClass == WindowClass::TEditClientHedgeForm)
+        return EditClientHedgeForm ? EditClientHedgeForm->TraderID() : -1;
     return -1;
 }
 
 QString TMainDialogs::WindowGroupName(const QString& WindowClass) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         return Form->GroupName();
+    if (WindowClass == WindowClass::TNewAccountForm && NewAccountForm)
+        return NewAccountForm->GroupName();
     return QString();
 }
 
@@ -118,4 +141,20 @@ void TMainDialogs::BuyOptionSetTerminalOffline(bool Value) {
 void TMainDialogs::BuyOptionUpdateSymbolsCmb() {
     if (BuyOptionFrm)
         BuyOptionFrm->UpdateSymbolsCmb();
+}
+
+// --- The account editor, the deposit operations window (admin/) ---
+
+void TMainDialogs::NewAccountUpdateTrader() {
+    if (NewAccountForm)
+        NewAccountForm->UpdateTrader();
+}
+
+int TMainDialogs::NewAccountGroupID() {
+    return ::NewAccountGroupID;
+}
+
+void TMainDialogs::DepositOperationsCheckTrader() {
+    if (DepositOperationsForm)
+        DepositOperationsForm->CheckTrader();
 }

@@ -44,13 +44,13 @@ public:
     void DeleteOrderShowSMFormOrderPositionAndClose(int) override {}
     void BuyOptionSetTerminalOffline(bool Value) override;
     void BuyOptionUpdateSymbolsCmb() override;
-    void NewAccountUpdateTrader() override {}
-    int NewAccountGroupID() override { return -1; }
+    void NewAccountUpdateTrader() override;
+    int NewAccountGroupID() override;
     bool IsNewGroupFormShowing(int) override { return false; }
     void NewGroupCloseAndMessage(const QString&) override {}
     std::vector<int> NewBrokerGroupsList() override { return {}; }
     const Unit_QueryTypes::TBrokerParams* NewBrokerParams() override { return nullptr; }
-    void DepositOperationsCheckTrader() override {}
+    void DepositOperationsCheckTrader() override;
     bool AddSymbolEditsExisting() override { return false; }
     void DisableAddSymbolNameEdit() override {}
     void AddQuoteFillSymbols(const QString& SymbolToSelect) override;

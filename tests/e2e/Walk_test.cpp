@@ -42,6 +42,14 @@ const char* const cWalk[] = {
     "data-processing | -1 | click:DataProcessingSettingsBtn |                      | TDataProcessingMessageForm | click:CancelBtn",
     "add-quote       |  4 | rclick:SymbolsGrid@80,35        | AddQuoteSymbolsMI    | TAddQuoteForm             | click:CloseButton",
     "option-names    |  6 | click:OptionsSettingsButtonPnl;click:OptionsTypeNameBtn | | TOptionSettingAliasNameFrm | click:CloseButton",
+    // The account editor, the money of an account and the coverage settings.
+    "new-account     |  0 | click:NewClientButton           |                      | TNewAccountForm           | click:CancelBtn",
+    "edit-account    |  2 | rclick:TradeGrid@80,35          | AEditClient          | TNewAccountForm           | click:CancelBtn",
+    "deposits        |  2 | rclick:TradeGrid@80,35          | AInoutDeposit        | TDepositOperationsForm    | keep",
+    "deposit-editor  | -1 | rclick:DepositOperationsForm/DepositGrd@60,35 | ChangeDepositAct | TModifyDepositForm | click:CloseBtn",
+    "deposits-close  | -1 | shown:TDepositOperationsForm    |                      | TDepositOperationsForm    | click:CloseBtn",
+    "account-coverage|  5 | action:AChangeStrategy          |                      | TEditClientHedgeForm      | click:CloseBtn",
+    "symbol-coverage |  5 | click:CoverageSymbolsButtonPnl;dclick:HedgeSymbolsGrid@80,35 | | TEditHedgeSymbolForm | click:CloseBtn",
 };
 
 // The tabs the super manager sees.

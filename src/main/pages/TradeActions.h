@@ -35,10 +35,23 @@ public:
     // ARecoverToPosition: the operation ID in the action's Tag, asked about, then request 1058.
     void ARecoverToPositionExecute();
 
+    // The account editor (new account, the selected account), the deposit operations window of the
+    // selected account with its change and delete actions, and the coverage settings dialogs.
+    void ANewAccountExecute();
+    void AEditClientExecute();
+    void AInoutDepositExecute();
+    void ChangeDepositActExecute();
+    void DeleteDepositActExecute();
+    void AChangeStrategyExecute();
+    void AEditHedgeSymbolsExecute();
+
     // The trade requests' view of the main window (made at first use, after the branding).
     ITradeHost& Host();
 
 private:
+    // Listed among the open windows while it lives: going offline closes it (unless it waits).
+    void TrackOpenWindow(QWidget* Form, const QString& Class);
+
     TMainForm& MF;
     std::unique_ptr<ITradeHost> FHost;
 };
