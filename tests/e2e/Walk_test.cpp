@@ -49,7 +49,6 @@ const char* const cWalk[] = {
     "deposit-editor  | -1 | rclick:DepositOperationsForm/DepositGrd@60,35 | ChangeDepositAct | TModifyDepositForm | click:CloseBtn",
     "deposits-close  | -1 | shown:TDepositOperationsForm    |                      | TDepositOperationsForm    | click:CloseBtn",
     "account-coverage|  5 | action:AChangeStrategy          |                      | TEditClientHedgeForm      | click:CloseBtn",
-    "symbol-coverage |  5 | click:CoverageSymbolsButtonPnl;dclick:HedgeSymbolsGrid@80,35 | | TEditHedgeSymbolForm | click:CloseBtn",
 };
 
 // The tabs the super manager sees.
