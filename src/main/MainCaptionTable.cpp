@@ -256,6 +256,8 @@ const std::vector<TControlCaption>& ControlCaptionTable() {
 const std::vector<TPopupItem>& PopupItemTable() {
     static const std::vector<TPopupItem> Table = {
         {"TradePopup", "ANewAccount", pkAction},
+        {"TradePopup", "AEditClient", pkAction},
+        {"TradePopup", "AInoutDeposit", pkAction},
         {"TradePopup", "TradeMenuNewAccountSeparator", pkSeparator},
         {"TradePopup", "ChangeGroupTradeMenuItem", pkSubmenu},
         {"TradePopup", "TradeMenuChangeSeparator", pkSeparator},
@@ -264,6 +266,7 @@ const std::vector<TPopupItem>& PopupItemTable() {
         {"TradePopup", "ExportToHTMLTradeMI"},
         {"TradePopup", "ExportToXLSXTradeMI"},
         {"RegistrationPopup", "ANewAccount", pkAction},
+        {"RegistrationPopup", "AEditClient", pkAction},
         {"RegistrationPopup", "RegistrationMenuNewAccountSeparator", pkSeparator},
         {"RegistrationPopup", "ChangeGroupRegMenuItem", pkSubmenu},
         {"RegistrationPopup", "RegistrationMenuChangeSeparator", pkSeparator},

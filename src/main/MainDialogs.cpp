@@ -16,6 +16,11 @@
 #include "admin/NewGroup.h"
 #include "admin/AddSymbol.h"
 #include "admin/UpdateArchive.h"
+#include "admin/ClientHedgeForm.h"
+#include "admin/DepositOperations.h"
+#include "admin/EditHedgeSymbol.h"
+#include "admin/ModifyDeposit.h"
+#include "admin/NewAccount.h"
 #include "admin/ResultOperation.h"
 
 // --- the dialogs the window owns ---
@@ -93,6 +98,16 @@ void TMainDialogs::UnLockForm(const QString& WindowClass) {
         ChangePendingOrderForm->UnLockForm();
     else if (WindowClass == WindowClass::TDeleteOrderMessageForm && DeleteOrderMessageForm)
         DeleteOrderMessageForm->UnLockForm();
+    else if (WindowClass == WindowClass::TNewAccountForm && NewAccountForm)
+        NewAccountForm->UnLockForm();
+    else if (WindowClass == WindowClass::TDepositOperationsForm && DepositOperationsForm)
+        DepositOperationsForm->UnLockForm();
+    else if (WindowClass == WindowClass::TModifyDepositForm && ModifyDepositForm)
+        ModifyDepositForm->UnLockForm();
+    else if (WindowClass == WindowClass::TEditClientHedgeForm && EditClientHedgeForm)
+        EditClientHedgeForm->UnLockForm();
+    else if (WindowClass == WindowClass::TEditHedgeSymbolForm && EditHedgeSymbolForm)
+        EditHedgeSymbolForm->UnLockForm();
 }
 
 void TMainDialogs::SetStatus(const QString& WindowClass, const QString& Status) {
@@ -119,12 +134,20 @@ int TMainDialogs::WindowTraderID(const QString& WindowClass) {
         return ClosePositionFrm ? ClosePositionFrm->TraderID() : -1;
     if (WindowClass == WindowClass::TDeleteOrderMessageForm)
         return DeleteOrderMessageForm ? DeleteOrderMessageForm->TraderID() : -1;
+    if (WindowClass == WindowClass::TNewAccountForm)
+        return NewAccountForm ? NewAccountForm->TraderID() : -1;
+    if (WindowClass == WindowClass::TDepositOperationsForm)
+        return DepositOperationsForm ? DepositOperationsForm->TraderID() : -1;
+    if (WindowClass == WindowClass::TEditClientHedgeForm)
+        return EditClientHedgeForm ? EditClientHedgeForm->TraderID() : -1;
     return -1;
 }
 
 QString TMainDialogs::WindowGroupName(const QString& WindowClass) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         return Form->GroupName();
+    if (WindowClass == WindowClass::TNewAccountForm && NewAccountForm)
+        return NewAccountForm->GroupName();
     return QString();
 }
 
@@ -290,4 +313,20 @@ void TMainDialogs::UpdateArchiveAddImportMessage(const QString& SymbolName, cons
 void TMainDialogs::UpdateArchiveCountAnswer() {
     if (UpdateArchiveFrm)
         UpdateArchiveFrm->CountAnswer();
+}
+
+// --- The account editor, the deposit operations window (admin/) ---
+
+void TMainDialogs::NewAccountUpdateTrader() {
+    if (NewAccountForm)
+        NewAccountForm->UpdateTrader();
+}
+
+int TMainDialogs::NewAccountGroupID() {
+    return ::NewAccountGroupID;
+}
+
+void TMainDialogs::DepositOperationsCheckTrader() {
+    if (DepositOperationsForm)
+        DepositOperationsForm->CheckTrader();
 }

@@ -46,13 +46,13 @@ public:
     void DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) override;
     void BuyOptionSetTerminalOffline(bool Value) override;
     void BuyOptionUpdateSymbolsCmb() override;
-    void NewAccountUpdateTrader() override {}
-    int NewAccountGroupID() override { return -1; }
+    void NewAccountUpdateTrader() override;
+    int NewAccountGroupID() override;
     bool IsNewGroupFormShowing(int GroupID) override;
     void NewGroupCloseAndMessage(const QString& MessageText) override;
     std::vector<int> NewBrokerGroupsList() override;
     const Unit_QueryTypes::TBrokerParams* NewBrokerParams() override;
-    void DepositOperationsCheckTrader() override {}
+    void DepositOperationsCheckTrader() override;
     bool AddSymbolEditsExisting() override;
     void DisableAddSymbolNameEdit() override;
     void AddQuoteFillSymbols(const QString& SymbolToSelect) override;

@@ -94,6 +94,8 @@ class TDeposit {
 public:
     QString Comment() const;
     void SetComment(const QString& Value) { FComment = Value; }
+    // The comment as the server keeps it (Comment prefixes the deal note of type 4).
+    const QString& StoredComment() const { return FComment; }
 
     int DepositID = 0;
     int TraderID = 0;

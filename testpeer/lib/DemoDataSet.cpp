@@ -872,6 +872,14 @@ TDemoMessage TDemoDataSet::HedgeParams(int Code) const {
     v.Int32(int(Symbols.size()));
     for (const TDemoSymbol& s : Symbols) {
         v.Text(s.Name);
+        if (const auto h = Hedges.find(s.Name); h != Hedges.end()) {
+            v.Text(h->second.HedgeName);
+            v.Int32(h->second.Points);
+            v.Double(h->second.SwapLong);
+            v.Double(h->second.SwapShort);
+            v.Boolean(h->second.Allowed);
+            continue;
+        }
         v.Text(s.Name);
         v.Int32(0);
         v.Double(s.SwapLong);

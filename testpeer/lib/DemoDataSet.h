@@ -159,6 +159,14 @@ struct TDemoDeposit {
     int Status = 0;
 };
 
+// The coverage settings of a symbol a manager changed (request 1099).
+struct TDemoHedge {
+    QString HedgeName;
+    int Points = 0;
+    double SwapLong = 0, SwapShort = 0;
+    bool Allowed = false;
+};
+
 struct TDemoCoverage {
     int ID = 0, AccountID = 0;
     QString Symbol, Side, IDInMT;
@@ -243,6 +251,7 @@ public:
     double StartTime() const { return FStartTime; }
 
     std::vector<TDemoSymbol> Symbols;
+    std::map<QString, TDemoHedge> Hedges; // by symbol name; a symbol without one has the defaults
     std::vector<TDemoSymbolGroup> SymbolGroups;
     std::vector<TDemoHoliday> Holidays;
     std::vector<TDemoGroup> Groups;

@@ -792,7 +792,13 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
         const int groupID = I(R, 21) == 0 ? a->GroupID : I(R, 21);
         if (groupID != a->GroupID && (!data.FindGroup(groupID) || !data.Sees(*C.Manager, groupID)))
             return cForbidden;
-        ReadContact(*a, R, 1);
+        {
+            // An empty address leaves the stored one (the console never sends back a masked one).
+            const QString email = a->Email;
+            ReadContact(*a, R, 1);
+            if (a->Email.isEmpty())
+                a->Email = email;
+        }
         a->TradePermission = B(R, 10);
         a->Delay = I(R, 11);
         a->Leverage = I(R, 12);
@@ -1508,6 +1514,7 @@ uint8_t TDemoPeer::References(TContext& C) {
             return cNoRight;
         if (!data.FindSymbol(S(R, 0)))
             return 192;
+        data.Hedges[S(R, 0)] = TDemoHedge{S(R, 1), I(R, 2), D(R, 3), D(R, 4), B(R, 5)};
         C.Notify(0, data.HedgeParams());
         return cSuccess;
     case 1000:
@@ -1638,7 +1645,7 @@ uint8_t TDemoPeer::Money(TContext& C) {
         d.Date = D(R, 1) > 0 ? D(R, 1) : NowAsDateTime();
         d.Amount = amount;
         d.Comment = S(R, 3);
-        d.Status = I(R, 4);
+        d.Status = std::max(0, I(R, 4) - 1); // requests count the types from 1, the model from 0
         d.Manager = C.Manager->Name;
         data.AddDeposit(*a, d);
         (amount > 0 ? a->SumInput : a->SumOutput) += std::abs(amount);
@@ -1655,7 +1662,7 @@ uint8_t TDemoPeer::Money(TContext& C) {
         for (TDemoDeposit& d : a->Deposits)
             if (d.ID == I(R, 0) && C.Code() == 1044) {
                 d.Amount = D(R, 2);
-                d.Status = I(R, 3);
+                d.Status = std::max(0, I(R, 3) - 1);
                 d.Date = D(R, 4);
                 d.Comment = S(R, 5);
             }

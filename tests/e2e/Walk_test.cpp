@@ -61,6 +61,13 @@ const char* const cWalk[] = {
     "riskdesk-deals-periods | 5 | click:RiskDeskDealsButtonPnl;click:RiskDeskDealsPeriodButton | SelectPeriodRiskDeskDealsMI | TPeriodListForm | close",
     "riskdesk-accounts-period | 5 | click:RiskDeskAccountsButtonPanel;combo:RiskDeskAccountsPeriodComboBox=4 | | TPeriodDateForm | close",
     "riskdesk-symbols-periods | 5 | click:RiskDeskSymbolsButtonPanel;click:RiskDeskSymbolsOptionPeriodButton | SelectPeriodRiskDeskSymbolsMI | TPeriodListForm | close",
+    // The account editor, the money of an account and the coverage settings.
+    "new-account     |  0 | click:NewClientButton           |                      | TNewAccountForm           | click:CancelBtn",
+    "edit-account    |  2 | rclick:TradeGrid@80,35          | AEditClient          | TNewAccountForm           | click:CancelBtn",
+    "deposits        |  2 | rclick:TradeGrid@80,35          | AInoutDeposit        | TDepositOperationsForm    | keep",
+    "deposit-editor  | -1 | rclick:DepositOperationsForm/DepositGrd@60,35 | ChangeDepositAct | TModifyDepositForm | click:CloseBtn",
+    "deposits-close  | -1 | shown:TDepositOperationsForm    |                      | TDepositOperationsForm    | click:CloseBtn",
+    "account-coverage|  5 | action:AChangeStrategy          |                      | TEditClientHedgeForm      | click:CloseBtn",
 };
 
 // The tabs the super manager sees.

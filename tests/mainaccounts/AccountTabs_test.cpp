@@ -549,7 +549,8 @@ TEST_F(MainAccountsTest, ADoubleClickEditsTheAccountExceptOnTheOnlineTab) {
         ASSERT_TRUE(OpenTab(C.Tab));
         TStringGrid* Grid = Main->GetGridOnActiveTabIndex(C.Tab);
         const QPoint At = CellCentre(Grid, 2, 3);
-        SetCursorPosHook([&] { return Grid->viewport()->mapToGlobal(At); });
+        // By value: the account editor the double click opens paints after this loop's turn.
+        SetCursorPosHook([Grid, At] { return Grid->viewport()->mapToGlobal(At); });
         Edits.clear();
         // The first click of a double click selects the row.
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, At);
@@ -560,7 +561,7 @@ TEST_F(MainAccountsTest, ADoubleClickEditsTheAccountExceptOnTheOnlineTab) {
     // Not on a check box: that click ticks the account instead.
     TStringGrid* Grid = Main->AccountPages->TradeGrid;
     const QPoint Box = CellCentre(Grid, 0, 4);
-    SetCursorPosHook([&] { return Grid->viewport()->mapToGlobal(Box); });
+    SetCursorPosHook([Grid, Box] { return Grid->viewport()->mapToGlobal(Box); });
     Edits.clear();
     QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Box);
     EXPECT_EQ(Edits.count(), 0);

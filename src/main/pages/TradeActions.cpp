@@ -3,6 +3,11 @@
 #include "main/pages/TradeActions.h"
 
 #include "ClientLayer/Captions.h"
+#include "admin/ClientHedgeForm.h"
+#include "admin/DepositOperations.h"
+#include "admin/EditHedgeSymbol.h"
+#include "admin/ModifyDeposit.h"
+#include "admin/NewAccount.h"
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "connections/BrokerSettings.h"
@@ -38,6 +43,13 @@ const TTradeAction TradeActionTable[] = {
     {"BuyOptionAct", &TTradeActions::BuyOptionActExecute},
     {"ARecoverAssets", &TTradeActions::ARecoverAssetsExecute},
     {"ARecoverToPosition", &TTradeActions::ARecoverToPositionExecute},
+    {"ANewAccount", &TTradeActions::ANewAccountExecute},
+    {"AEditClient", &TTradeActions::AEditClientExecute},
+    {"AInoutDeposit", &TTradeActions::AInoutDepositExecute},
+    {"ChangeDepositAct", &TTradeActions::ChangeDepositActExecute},
+    {"DeleteDepositAct", &TTradeActions::DeleteDepositActExecute},
+    {"AChangeStrategy", &TTradeActions::AChangeStrategyExecute},
+    {"AEditHedgeSymbols", &TTradeActions::AEditHedgeSymbolsExecute},
 };
 
 } // namespace
@@ -211,11 +223,85 @@ void TTradeActions::CloseOrder(int TraderID, int OrderID, bool IsPendingOrder) {
     if (!Form)
         return;
     // Listed among the open windows while it lives: going offline closes it (unless it waits).
-    const QString Class = QString::fromLatin1(Form->metaObject()->className());
+    TrackOpenWindow(Form, QString::fromLatin1(Form->metaObject()->className()));
+}
+
+// --- The account editor, the money of an account and the coverage settings ---
+
+void TTradeActions::TrackOpenWindow(QWidget* Form, const QString& Class) {
+    if (!Form)
+        return;
     MF.OpenedWindows().AddOpenWindow(Class);
     QPointer<TMainForm> Main(&MF);
     connect(Form, &QObject::destroyed, this, [Main, Class] {
         if (Main)
             Main->OpenedWindows().DeleteWindow(Class);
     });
+}
+
+void TTradeActions::ANewAccountExecute() {
+    if (TNewAccountForm* Form = ShowNewAccountForm(&MF, MF, -1))
+        TrackOpenWindow(Form, Form->ClassName());
+}
+
+void TTradeActions::AEditClientExecute() {
+    if (MF.Data->Groups()->Count() == 0) {
+        MF.ShowNotice(cMFAccountGroupNoRight, 3000, false);
+        return;
+    }
+    if (MF.CurrentTraderID == -1 || !MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID))
+        return;
+    if (TNewAccountForm* Form = ShowNewAccountForm(&MF, MF, MF.CurrentTraderID))
+        TrackOpenWindow(Form, Form->ClassName());
+}
+
+void TTradeActions::AInoutDepositExecute() {
+    if (MF.CurrentTraderID == -1)
+        return;
+    TDepositOperationsForm* Form = ShowDepositOperationsForm(&MF, MF, MF.CurrentTraderID, MF.UserID);
+    if (!Form)
+        return;
+    Form->SetActions(MF.ActionByName(QStringLiteral("ChangeDepositAct")),
+                     MF.ActionByName(QStringLiteral("DeleteDepositAct")));
+    TrackOpenWindow(Form, Form->ClassName());
+}
+
+void TTradeActions::ChangeDepositActExecute() {
+    if (!DepositOperationsForm)
+        return;
+    const int OperationID = DepositOperationsForm->SelectedOperationID();
+    if (OperationID < 0)
+        return;
+    // Over the deposit window, owned by the main window like every dialog.
+    if (TModifyDepositForm* Form =
+            ShowModifyDepositForm(&MF, MF, OperationID, DepositOperationsForm->TraderID()))
+        Form->raise();
+}
+
+void TTradeActions::DeleteDepositActExecute() {
+    if (!DepositOperationsForm)
+        return;
+    const int OperationID = DepositOperationsForm->SelectedOperationID();
+    if (OperationID < 0)
+        return;
+    QPointer<TMainForm> Main(&MF);
+    MF.AskQuestion(cSMDeleteDeposit, [Main, OperationID](bool Yes) {
+        if (!Yes || !Main)
+            return;
+        if (TServerRequests* Link = Main->Server())
+            Link->Broker_DeleteDeposit(OperationID, Main->AnswerHandler(), mptMiddle, 1);
+    });
+}
+
+void TTradeActions::AChangeStrategyExecute() {
+    if (TEditClientHedgeForm* Form = ShowEditClientHedgeForm(&MF, MF, MF.CurrentTraderID))
+        TrackOpenWindow(Form, Form->ClassName());
+}
+
+void TTradeActions::AEditHedgeSymbolsExecute() {
+    const QString Symbol = MF.SelectedSymbol();
+    if (Symbol.isEmpty() || !MF.IsServerConnected())
+        return;
+    if (TEditHedgeSymbolForm* Form = ShowEditHedgeSymbolForm(&MF, MF, Symbol))
+        TrackOpenWindow(Form, Form->ClassName());
 }

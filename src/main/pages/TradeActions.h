@@ -42,11 +42,23 @@ public:
     // CloseOrder: the close position window for a position, the deletion confirmation for a
     // pending order; with the trade right, online only.
     void CloseOrder(int TraderID, int OrderID, bool IsPendingOrder);
+    // The account editor (new account, the selected account), the deposit operations window of the
+    // selected account with its change and delete actions, and the coverage settings dialogs.
+    void ANewAccountExecute();
+    void AEditClientExecute();
+    void AInoutDepositExecute();
+    void ChangeDepositActExecute();
+    void DeleteDepositActExecute();
+    void AChangeStrategyExecute();
+    void AEditHedgeSymbolsExecute();
 
     // The trade requests' view of the main window (made at first use, after the branding).
     ITradeHost& Host();
 
 private:
+    // Listed among the open windows while it lives: going offline closes it (unless it waits).
+    void TrackOpenWindow(QWidget* Form, const QString& Class);
+
     TMainForm& MF;
     std::unique_ptr<ITradeHost> FHost;
 };

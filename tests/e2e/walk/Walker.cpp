@@ -14,6 +14,7 @@
 //     opener       click:<object>          a left click in the middle of the widget
 //                  rclick:<object>@x,y     a left click at x,y (selects), then the context menu there
 //                  dblclick:<object>@x,y   a double click at x,y
+//                  action:<name>           the main window's action run (one no control carries)
 //                  combo:<object>=<index>  the list's item chosen as the manager does
 //                  tab:<tab bar>=<index>   the tab chosen
 //                  shown:<class>           nothing: the row works on a window a row before kept open
@@ -403,18 +404,33 @@ private:
             QContextMenuEvent Event(QContextMenuEvent::Mouse, At, W->mapToGlobal(At));
             QApplication::sendEvent(W, &Event);
         } else if (Kind == QLatin1String("dblclick")) {
+            const QString Name = What.section(QLatin1Char('@'), 0, 0);
             const QStringList XY = What.section(QLatin1Char('@'), 1).split(QLatin1Char(','));
-            QWidget* W = Named<QWidget>(What.section(QLatin1Char('@'), 0, 0));
+            QWidget* W = Named<QWidget>(Name);
             if (!W || XY.size() != 2)
                 return;
             if (auto* Area = qobject_cast<QAbstractScrollArea*>(W))
                 W = Area->viewport();
             const QPoint At(XY[0].toInt(), XY[1].toInt());
             Click(W, Qt::LeftButton, {}, At);
+            QPointer<QWidget> Guard = W;
             const QPointF Global = W->mapToGlobal(QPointF(At));
             QMouseEvent Double(QEvent::MouseButtonDblClick, QPointF(At), Global, Qt::LeftButton, Qt::LeftButton,
                                Qt::NoModifier);
             QApplication::sendEvent(W, &Double);
+            if (Guard) {
+                QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(At), Global, Qt::LeftButton, Qt::NoButton,
+                                    Qt::NoModifier);
+                QApplication::sendEvent(W, &Release);
+            }
+        } else if (Kind == QLatin1String("action")) {
+            // An action of the main window no control carries, run as the program runs it.
+            if (QWidget* Main = MainWindow())
+                for (QAction* A : Main->findChildren<QAction*>(What))
+                    if (!A->menu()) {
+                        A->trigger();
+                        break;
+                    }
         } else if (Kind == QLatin1String("combo")) {
             auto* Combo = Named<QComboBox>(What.section(QLatin1Char('='), 0, 0));
             const int Index = What.section(QLatin1Char('='), 1).toInt();

@@ -1,0 +1,445 @@
+#include "admin/DepositOperations.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/KelmFunctions.h"
+#include "ClientLayer/all_codes_Unit.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "ClientLayer/ui/KelmFunctions_Grid.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
+#include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "model/ModelClock.h"
+#include "model/Structure.h"
+#include "model/Unit_QueryTypes_Options.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+QPointer<TDepositOperationsForm> DepositOperationsForm;
+
+namespace {
+
+constexpr double cMaxSum = 999999999999.99;
+constexpr double cTolerance = 0.001;
+
+// Not above the limit: below it or within the tolerance of it.
+bool NotAbove(double Value, double Limit) {
+    return Value < Limit || std::fabs(Value - Limit) <= cTolerance;
+}
+
+QString DateText(TDateTime Value) {
+    const QDate Day = DateTimeUnit::DateOfDateTime(Value);
+    const qint64 Ms = DateTimeUnit::MSecsOfDay(Value);
+    if (!Day.isValid() || Ms < 0)
+        return QString();
+    return QDateTime(Day, QTime::fromMSecsSinceStartOfDay(int(Ms % DateTimeUnit::cMSecsPerDay)))
+        .toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+}
+
+// A typed single quote becomes a double quote.
+class TQuoteFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->text() == QLatin1String("'")) {
+            if (auto* Memo = qobject_cast<QPlainTextEdit*>(Watched))
+                Memo->insertPlainText(QStringLiteral("\""));
+            return true;
+        }
+        return false;
+    }
+};
+
+enum TDepositColumn { dcNumber, dcDate, dcSum, dcStatus, dcComment, dcManager, dcCount };
+
+} // namespace
+
+bool IsWithdrawalAllowed(int TypeIndex, double M, double F, double B, bool SpendBonuses) {
+    if (TypeIndex == 2)
+        return NotAbove(M, B) && (!SpendBonuses || NotAbove(M, F));
+    return NotAbove(M, F - B);
+}
+
+TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main, int TraderID, int ManagerID)
+    : TServerMessageDependingWindow(AOwner, true), FMain(Main), FTraderID(TraderID), FManagerID(ManagerID) {
+    setObjectName(QStringLiteral("DepositOperationsForm"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setStyleSheet(QStringLiteral("TDepositOperationsForm{background:white;}"));
+    resize(640, 560);
+    auto* Column = new QVBoxLayout(this);
+    Column->setContentsMargins(1, 1, 1, 1);
+    Column->setSpacing(0);
+    CaptionPnl = new QWidget(this);
+    CaptionPnl->setObjectName(QStringLiteral("CaptionPnl"));
+    CaptionPnl->setFixedHeight(32);
+    auto* H = new QHBoxLayout(CaptionPnl);
+    H->setContentsMargins(12, 0, 4, 0);
+    FormCaption = new QLabel(CaptionPnl);
+    FormCaption->setObjectName(QStringLiteral("FormCaption"));
+    FormCaption->setStyleSheet(QStringLiteral("font-weight:bold;color:#272944;"));
+    H->addWidget(FormCaption, 1);
+    BtnClose = new QToolButton(CaptionPnl);
+    BtnClose->setObjectName(QStringLiteral("BtnClose"));
+    BtnClose->setText(QStringLiteral("\u2715"));
+    BtnClose->setAutoRaise(true);
+    H->addWidget(BtnClose);
+    Column->addWidget(CaptionPnl);
+
+    auto* Body = new QWidget(this);
+    auto* V = new QVBoxLayout(Body);
+    V->setContentsMargins(12, 8, 12, 8);
+    AccountParamsGrb = new QGroupBox(Body);
+    AccountParamsGrb->setObjectName(QStringLiteral("AccountParamsGrb"));
+    auto* P = new QGridLayout(AccountParamsGrb);
+    const struct {
+        const QString& Caption;
+        QLabel** Value;
+        const char* Name;
+    } Params[] = {
+        {cWCTAccountListFormFIO, &FIOValueLbl, "FIOValueLbl"},
+        {cWCTOperationOpenDate, &DateRegValueLbl, "DateRegValueLbl"},
+        {cWCTTradePositionsFormAccountNumber, &AccountNumberValueLbl, "AccountNumberValueLbl"},
+        {cWCTAccountListFormFreeMeans, &FreeEquityValueLbl, "FreeEquityValueLbl"},
+        {cAKFInputOutputDeposit, &DepositValueLbl, "DepositValueLbl"},
+    };
+    int Row = 0;
+    for (const auto& Param : Params) {
+        P->addWidget(new QLabel(Param.Caption + QLatin1Char(':'), AccountParamsGrb), Row, 0);
+        *Param.Value = new QLabel(AccountParamsGrb);
+        (*Param.Value)->setObjectName(QLatin1String(Param.Name));
+        P->addWidget(*Param.Value, Row, 1);
+        ++Row;
+    }
+    P->setColumnStretch(1, 1);
+    V->addWidget(AccountParamsGrb);
+    DepositGrd = new TStringGrid(Body);
+    DepositGrd->setObjectName(QStringLiteral("DepositGrd"));
+    V->addWidget(DepositGrd, 1);
+    auto* Inputs = new QGridLayout;
+    auto* SumLbl = new QLabel(cWCTOperationDepositMoney + QLatin1Char(':'), Body);
+    SumEdt = new TKELMSpinEdit(Body);
+    SumEdt->setObjectName(QStringLiteral("SumEdt"));
+    SumEdt->SetSpinType(kstFloat);
+    SumEdt->SetPrecision(2);
+    SumEdt->SetSigned(false);
+    SumEdt->ValueConstraints().SetMinFloat(0);
+    SumEdt->ValueConstraints().SetMaxFloat(cMaxSum);
+    SumEdt->SetIsCheckMinValue(true);
+    SumEdt->SetIsCheckMaxValue(true);
+    SumEdt->SetMaxLength(16);
+    SumEdt->setFixedHeight(TKELMSpinEdit::FixedHeight);
+    auto* StatusLbl = new QLabel(cWCTQuoteStatus + QLatin1Char(':'), Body);
+    StatusCmb = new QComboBox(Body);
+    StatusCmb->setObjectName(QStringLiteral("StatusCmb"));
+    auto* CommentLbl = new QLabel(cWCTOperationDepositComment + QLatin1Char(':'), Body);
+    CommentMem = new QPlainTextEdit(Body);
+    CommentMem->setObjectName(QStringLiteral("CommentMem"));
+    CommentMem->setLineWrapMode(QPlainTextEdit::NoWrap);
+    CommentMem->setFixedHeight(56);
+    CommentMem->installEventFilter(new TQuoteFilter(CommentMem));
+    Inputs->addWidget(SumLbl, 0, 0);
+    Inputs->addWidget(SumEdt, 0, 1);
+    Inputs->addWidget(StatusLbl, 0, 2);
+    Inputs->addWidget(StatusCmb, 0, 3);
+    Inputs->addWidget(CommentLbl, 1, 0, Qt::AlignTop);
+    Inputs->addWidget(CommentMem, 1, 1, 1, 3);
+    Inputs->setColumnStretch(1, 1);
+    Inputs->setColumnStretch(3, 1);
+    V->addLayout(Inputs);
+    Column->addWidget(Body, 1);
+    auto* Bottom = new QWidget(this);
+    auto* B = new QHBoxLayout(Bottom);
+    B->setContentsMargins(12, 6, 12, 12);
+    B->addStretch(1);
+    AddBtn = new QPushButton(cATBAdd, Bottom);
+    AddBtn->setObjectName(QStringLiteral("AddBtn"));
+    OutputBtn = new QPushButton(cDOFOutput, Bottom);
+    OutputBtn->setObjectName(QStringLiteral("OutputBtn"));
+    CloseBtn = new QPushButton(cWCTTradePositionsFormClose, Bottom);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    for (QPushButton* Button : {AddBtn, OutputBtn, CloseBtn}) {
+        Button->setFixedWidth(75);
+        B->addWidget(Button);
+    }
+    Column->addWidget(Bottom);
+    SetCaptionStrip(CaptionPnl);
+    InOutDepositPop = new QMenu(this);
+    InOutDepositPop->setObjectName(QStringLiteral("InOutDepositPop"));
+
+    FormCaption->setText(cAKFInputOutputDeposit);
+    setWindowTitle(cAKFInputOutputDeposit);
+    AccountParamsGrb->setTitle(cDOFParamAccount + QLatin1Char(':'));
+    DepositValueLbl->setText(FormatFixed(0, 2));
+    if (const Structure::TTrader* T = Trader()) {
+        FIOValueLbl->setText(T->FIO());
+        DateRegValueLbl->setText(DateText(T->RegistrationDate));
+        AccountNumberValueLbl->setText(QString::number(T->ID()));
+        RefreshFreeEquity();
+        if (TServerRequests* Server = FMain.Server())
+            Server->GetClientDepositOperations(FTraderID, FMain.AnswerHandler(), mptHigh, 1);
+    }
+    // The grid: Number (hidden), Date, Sum, Status, Comment, Manager.
+    DepositGrd->SetColCount(dcCount);
+    DepositGrd->SetRowCount(2);
+    const QString Heads[dcCount] = {cWCTOperationNumberOperation, cEDDate, cWCTOperationDepositMoney,
+                                    cWCTQuoteStatus, cWCTOperationDepositComment, cWCTOperationDepositManagerName};
+    for (int C = 0; C < dcCount; ++C)
+        DepositGrd->SetCells(C, 0, Heads[C]);
+    DepositGrd->HideColumn(dcNumber);
+    FillStatusCombo();
+    AddBtn->setEnabled(false);
+    OutputBtn->setEnabled(false);
+
+    connect(BtnClose, &QToolButton::clicked, this, [this] { close(); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { close(); });
+    connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
+    connect(OutputBtn, &QPushButton::clicked, this, [this] { OutputBtnClick(); });
+    SumEdt->OnChange = [this](TKELMSpinEdit*) { SumEdtChange(); };
+    DepositGrd->PopupMenu = InOutDepositPop;
+    DepositGrd->OnRightClickCell = [this](int ARow, int) { SelectGridRow(DepositGrd, ARow, false); };
+    DepositGrd->OnDblClickCell = [this](int ARow, int) {
+        if (ARow < 1 || !FMain.Access.IsInRights(215))
+            return;
+        SelectGridRow(DepositGrd, ARow, false);
+        if (FChangeDeposit && FChangeDeposit->isEnabled())
+            FChangeDeposit->trigger();
+    };
+}
+
+Structure::TTrader* TDepositOperationsForm::Trader() const {
+    return FMain.Data && FMain.Data->MainFilter() ? FMain.Data->MainFilter()->GetTraderByID(FTraderID) : nullptr;
+}
+
+void TDepositOperationsForm::SetActions(QAction* ChangeDeposit, QAction* DeleteDeposit) {
+    FChangeDeposit = ChangeDeposit;
+    FDeleteDeposit = DeleteDeposit;
+    InOutDepositPop->clear();
+    for (QAction* A : {ChangeDeposit, DeleteDeposit})
+        if (A)
+            InOutDepositPop->addAction(A);
+    FillGrid();
+}
+
+void TDepositOperationsForm::FillStatusCombo() {
+    if (FMain.Data)
+        FillDepositTypeCombo(StatusCmb, *FMain.Data);
+}
+
+double TDepositOperationsForm::ServerNow() const {
+    return Structure::ModelNow() + FMain.DifferenceServerAndLocalTime * DateTimeUnit::cOneSecond;
+}
+
+void TDepositOperationsForm::RefreshFreeEquity() {
+    if (const Structure::TTrader* T = Trader())
+        FreeEquityValueLbl->setText(FormatFixed(T->Positions ? T->Positions->FreeEquity() : 0, 2));
+}
+
+void TDepositOperationsForm::FillGrid() {
+    if (!FMain.Data)
+        return;
+    const int Selected = SelectedOperationID();
+    DepositGrd->SetRowCount(1);
+    double Sum = 0;
+    int Row = 0;
+    for (const Structure::TDeposit* D : FMain.Data->Deposits) {
+        if (!D || D->TraderID != FTraderID)
+            continue;
+        ++Row;
+        DepositGrd->SetRowCount(Row + 1);
+        DepositGrd->SetCells(dcNumber, Row, QString::number(D->DepositID));
+        DepositGrd->SetCells(dcDate, Row, DateText(D->OperationDate));
+        DepositGrd->SetCells(dcSum, Row, FormatFixed(D->Equity, 2));
+        DepositGrd->SetAlignments(dcSum, Row, Qt::AlignRight | Qt::AlignVCenter);
+        DepositGrd->SetCells(dcStatus, Row, DepositTypeText(D->Status));
+        DepositGrd->SetCells(dcComment, Row, D->Comment());
+        DepositGrd->SetCells(dcManager, Row, D->Manager);
+        Sum += D->Equity;
+        if (D->DepositID == Selected)
+            DepositGrd->SetRow(Row);
+    }
+    if (Row == 0)
+        DepositGrd->SetRowCount(2); // one empty data row
+    DepositValueLbl->setText(FormatFixed(Sum, 2));
+    for (QAction* A : {FChangeDeposit.data(), FDeleteDeposit.data()})
+        if (A)
+            A->setEnabled(Row > 0 && A->isVisible());
+}
+
+int TDepositOperationsForm::SelectedOperationID() const {
+    const int Row = DepositGrd->Row();
+    if (Row < 1 || Row >= DepositGrd->RowCount())
+        return -1;
+    bool Ok = false;
+    const int ID = DepositGrd->Cells(dcNumber, Row).toInt(&Ok);
+    return Ok && ID >= 0 ? ID : -1;
+}
+
+void TDepositOperationsForm::RefreshOnMessage(int MessCode) {
+    if (!Trader())
+        return;
+    RefreshFreeEquity();
+    if (MessCode == 20)
+        FillGrid();
+}
+
+void TDepositOperationsForm::CheckTrader() {
+    const Structure::TTrader* T = Trader();
+    bool Gone = !T;
+    if (T && FManagerID != 99 && FMain.Data)
+        if (const Structure::TBroker* Broker = FMain.Data->Brokers()->GetByID(FManagerID))
+            Gone = !Broker->IsUseGroup(T->GroupID);
+    if (Gone) {
+        close();
+        FMain.ShowNotice(cSMAccountAccessDenied, 4000, false);
+    }
+}
+
+double TDepositOperationsForm::SumValue() const {
+    QString Text = SumEdt->Text().trimmed();
+    Text.replace(QLatin1Char(','), QLocale().decimalPoint());
+    Text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    bool Ok = false;
+    const double V = QLocale().toDouble(Text, &Ok);
+    return Ok && std::isfinite(V) ? V : 0;
+}
+
+void TDepositOperationsForm::SumEdtChange() {
+    const bool Enabled = !FLocked && !SumEdt->Text().trimmed().isEmpty() && SumValue() != 0;
+    AddBtn->setEnabled(Enabled);
+    OutputBtn->setEnabled(Enabled);
+}
+
+bool TDepositOperationsForm::CheckFreeEquity(double MoneyForOut, double FreeEquity) const {
+    const Structure::TTrader* T = Trader();
+    return IsWithdrawalAllowed(StatusCmb->currentIndex(), MoneyForOut, FreeEquity, T ? T->BonusBalance() : 0,
+                               T && T->SpendBonuses);
+}
+
+void TDepositOperationsForm::AddBtnClick() {
+    if (FLocked)
+        return;
+    if (!FMain.IsOnlineServerStatus()) {
+        FMain.ShowNotice(cCUTnoConnectToServer, 5000, false);
+        return;
+    }
+    if (!Trader()) {
+        FMain.ShowNotice(cSMAccountAccessDenied, 4000, false);
+        return;
+    }
+    if (CommentMem->toPlainText().isEmpty()) {
+        FMain.ShowNotice(cTFWErrorComment, 1000, false);
+        return;
+    }
+    const double Sum = SumValue();
+    if (Sum < 0 || Sum > cMaxSum) {
+        FMain.ShowNotice(cMFInvalidParameter, 1000, true);
+        return;
+    }
+    TServerRequests* Server = FMain.Server();
+    if (Sum == 0 || !Server)
+        return;
+    Server->Broker_ClientMoneyInOut(FTraderID, ServerNow(), std::fabs(Sum), CommentMem->toPlainText(),
+                                    quint8(StatusCmb->currentIndex() + 1), FMain.AnswerHandler(), mptHigh, 1);
+    LockForm();
+    FMain.LockedWindows().Lock(ClassName());
+}
+
+void TDepositOperationsForm::OutputBtnClick() {
+    if (FLocked)
+        return;
+    if (!FMain.IsOnlineServerStatus()) {
+        FMain.ShowNotice(cCUTnoConnectToServer, 5000, false);
+        return;
+    }
+    if (CommentMem->toPlainText().isEmpty()) {
+        FMain.ShowNotice(cTFWErrorComment, 1000, false);
+        return;
+    }
+    const double M = SumValue();
+    if (M < 0 || M > cMaxSum) {
+        FMain.ShowNotice(cMFInvalidParameter, 1000, true);
+        return;
+    }
+    Structure::TTrader* T = Trader();
+    if (!T) {
+        FMain.ShowNotice(cSMAccountAccessDenied, 4000, false);
+        return;
+    }
+    const double F = (T->Positions ? T->Positions->FreeEquity() : 0) -
+                     (T->OptionPositions ? T->OptionPositions->Investments() : 0);
+    const double R = FormatFixed(F, 2).toDouble();
+    if (!CheckFreeEquity(M, F)) {
+        FMain.ShowNotice(cOS_ErrorDeposit, 1000, false);
+        return;
+    }
+    // Withdrawing the free margin as shown withdraws the exact free margin.
+    const double A = F < M && M == R ? F : M;
+    TServerRequests* Server = FMain.Server();
+    if (A == 0 || !Server)
+        return;
+    Server->Broker_ClientMoneyInOut(FTraderID, ServerNow(), -A, CommentMem->toPlainText(),
+                                    quint8(StatusCmb->currentIndex() + 1), FMain.AnswerHandler(), mptHigh, 1);
+    Server->GetClientDepositOperations(FTraderID, FMain.AnswerHandler(), mptHigh, 3);
+    Server->GetClientAssets(FTraderID, FMain.AnswerHandler(), mptHigh, 3);
+    LockForm();
+    FMain.LockedWindows().Lock(ClassName());
+}
+
+QList<QWidget*> TDepositOperationsForm::Controls() const {
+    return {DepositGrd, SumEdt, StatusCmb, CommentMem, AddBtn, OutputBtn, CloseBtn, BtnClose};
+}
+
+void TDepositOperationsForm::LockForm() {
+    FLocked = true;
+    for (QWidget* W : Controls())
+        W->setEnabled(false);
+}
+
+void TDepositOperationsForm::UnLockForm() {
+    FLocked = false;
+    for (QWidget* W : Controls())
+        W->setEnabled(true);
+    SumEdtChange();
+}
+
+void TDepositOperationsForm::showEvent(QShowEvent* Event) {
+    TServerMessageDependingWindow::showEvent(Event);
+    AutoSizeGridColumns(DepositGrd, sAccountDeposits);
+}
+
+void TDepositOperationsForm::resizeEvent(QResizeEvent* Event) {
+    TServerMessageDependingWindow::resizeEvent(Event);
+    if (isVisible())
+        AutoSizeGridColumns(DepositGrd, sAccountDeposits);
+}
+
+TDepositOperationsForm* ShowDepositOperationsForm(QWidget* Owner, IMainForm& Main, int TraderID, int ManagerID) {
+    if (TraderID < 0 || !Main.Data || !Main.Data->MainFilter()->GetTraderByID(TraderID))
+        return nullptr;
+    if (DepositOperationsForm) {
+        if (DepositOperationsForm->isVisible() && DepositOperationsForm->IsLocked())
+            return DepositOperationsForm;
+        delete DepositOperationsForm.data();
+    }
+    auto* Form = new TDepositOperationsForm(Owner, Main, TraderID, ManagerID);
+    DepositOperationsForm = Form;
+    Form->setAttribute(Qt::WA_DeleteOnClose);
+    Form->setWindowModality(Qt::ApplicationModal);
+    Form->show();
+    return Form;
+}

@@ -1,0 +1,238 @@
+#include "admin/EditHedgeSymbol.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
+#include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "model/Structure.h"
+#include "model/Unit_QueryTypes.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<TEditHedgeSymbolForm> EditHedgeSymbolForm;
+
+namespace {
+
+const QString cErrorStyle = QStringLiteral("QLineEdit{border:1px solid #E0393E;background:#FFF0F0;}");
+
+} // namespace
+
+TEditHedgeSymbolForm::TEditHedgeSymbolForm(QWidget* AOwner, IMainForm& Main, const QString& SymbolName)
+    : TServerMessageDependingWindow(AOwner), FMain(Main) {
+    setObjectName(QStringLiteral("EditHedgeSymbolForm"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setStyleSheet(QStringLiteral("TEditHedgeSymbolForm{background:white;}"));
+    auto* Column = new QVBoxLayout(this);
+    Column->setContentsMargins(1, 1, 1, 1);
+    Column->setSpacing(0);
+    CaptionPnl = new QWidget(this);
+    CaptionPnl->setObjectName(QStringLiteral("CaptionPnl"));
+    CaptionPnl->setFixedHeight(32);
+    auto* H = new QHBoxLayout(CaptionPnl);
+    H->setContentsMargins(12, 0, 4, 0);
+    FormCaption = new QLabel(cWNEditSymbol, CaptionPnl);
+    FormCaption->setStyleSheet(QStringLiteral("font-weight:bold;color:#272944;"));
+    H->addWidget(FormCaption, 1);
+    BtnClose = new QToolButton(CaptionPnl);
+    BtnClose->setObjectName(QStringLiteral("BtnClose"));
+    BtnClose->setText(QStringLiteral("\u2715"));
+    BtnClose->setAutoRaise(true);
+    H->addWidget(BtnClose);
+    Column->addWidget(CaptionPnl);
+    setWindowTitle(cWNEditSymbol);
+
+    auto* Body = new QWidget(this);
+    auto* G = new QGridLayout(Body);
+    G->setContentsMargins(16, 12, 16, 8);
+    G->setVerticalSpacing(8);
+    SymbolCmb = new QComboBox(Body);
+    SymbolCmb->setObjectName(QStringLiteral("SymbolCmb"));
+    CoverageNameEdt = new QLineEdit(Body);
+    CoverageNameEdt->setObjectName(QStringLiteral("CoverageNameEdt"));
+    SwapShortEdt = new QLineEdit(Body);
+    SwapShortEdt->setObjectName(QStringLiteral("SwapShortEdt"));
+    SwapLongEdt = new QLineEdit(Body);
+    SwapLongEdt->setObjectName(QStringLiteral("SwapLongEdt"));
+    CoverageStopLevelEdt = new QLineEdit(Body);
+    CoverageStopLevelEdt->setObjectName(QStringLiteral("CoverageStopLevelEdt"));
+    CoverageAllowedCmb = new QComboBox(Body);
+    CoverageAllowedCmb->setObjectName(QStringLiteral("CoverageAllowedCmb"));
+    FillNoYesCombo(CoverageAllowedCmb);
+    const std::pair<const QString&, QWidget*> Rows[] = {
+        {cWCTQuoteDesignation, SymbolCmb},         {cWCTCoverageName, CoverageNameEdt},
+        {cWCTQuoteSvopShort, SwapShortEdt},        {cWCTQuoteSvopLong, SwapLongEdt},
+        {cWCTCoverageStopLevel, CoverageStopLevelEdt}, {cWCTCoverageAllowed, CoverageAllowedCmb},
+    };
+    int Widest = 0;
+    int Row = 0;
+    for (const auto& [Caption, Field] : Rows) {
+        auto* Label = new QLabel(Caption + QLatin1Char(':'), Body);
+        Widest = std::max(Widest, Label->sizeHint().width());
+        G->addWidget(Label, Row, 0);
+        G->addWidget(Field, Row, 1);
+        ++Row;
+    }
+    G->setColumnStretch(1, 1);
+    Column->addWidget(Body);
+    auto* Bottom = new QWidget(this);
+    auto* B = new QHBoxLayout(Bottom);
+    B->setContentsMargins(16, 6, 16, 12);
+    B->addStretch(1);
+    ChangeBtn = new QPushButton(cWCTTradePositionsFormChange, Bottom);
+    ChangeBtn->setObjectName(QStringLiteral("ChangeBtn"));
+    CloseBtn = new QPushButton(cWCTTradePositionsFormClose, Bottom);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    for (QPushButton* Button : {ChangeBtn, CloseBtn}) {
+        Button->setMinimumWidth(75);
+        B->addWidget(Button);
+    }
+    Column->addWidget(Bottom);
+    SetCaptionStrip(CaptionPnl);
+    // The widest label and room for the fields.
+    setFixedWidth(std::max(Widest + 157 + 32, 300));
+
+    if (FMain.Data && FMain.Data->HedgeTools()->GetHedgeToolByName(SymbolName)) {
+        SymbolCmb->addItem(SymbolName, SymbolName);
+        SymbolCmb->setCurrentIndex(0);
+    }
+    ShowSymbol();
+    SymbolCmb->installEventFilter(this);
+    CoverageAllowedCmb->installEventFilter(this);
+
+    connect(BtnClose, &QToolButton::clicked, this, [this] { close(); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { close(); });
+    connect(ChangeBtn, &QPushButton::clicked, this, [this] { ChangeBtnClick(); });
+    connect(SymbolCmb, &QComboBox::currentIndexChanged, this, [this] { ShowSymbol(); });
+    for (QLineEdit* E : {CoverageNameEdt, SwapShortEdt, SwapLongEdt, CoverageStopLevelEdt})
+        connect(E, &QLineEdit::textChanged, this, [this] {
+            if (!FFilling) {
+                ClearError();
+                ChangeBtn->setEnabled(true);
+            }
+        });
+    connect(CoverageAllowedCmb, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FFilling)
+            ChangeBtn->setEnabled(true);
+    });
+    adjustSize();
+}
+
+bool TEditHedgeSymbolForm::eventFilter(QObject* Watched, QEvent* Event) {
+    // The lists are refilled as they drop down.
+    if (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::KeyPress) {
+        FFilling = true;
+        if (Watched == SymbolCmb && FMain.Data) {
+            const QString Current = SymbolCmb->currentText();
+            const QSignalBlocker Block(SymbolCmb);
+            FillSymbolCombo(SymbolCmb, *FMain.Data, false);
+            const int At = SymbolCmb->findText(Current);
+            if (At >= 0)
+                SymbolCmb->setCurrentIndex(At);
+        } else if (Watched == CoverageAllowedCmb) {
+            const QSignalBlocker Block(CoverageAllowedCmb);
+            FillNoYesCombo(CoverageAllowedCmb);
+        }
+        FFilling = false;
+    }
+    return TServerMessageDependingWindow::eventFilter(Watched, Event);
+}
+
+void TEditHedgeSymbolForm::ShowSymbol() {
+    FFilling = true;
+    ClearError();
+    const Structure::THedgeTool* Tool =
+        FMain.Data ? FMain.Data->HedgeTools()->GetHedgeToolByName(SymbolCmb->currentText()) : nullptr;
+    // A symbol without coverage settings shows empty fields and "No".
+    const QLocale Locale;
+    CoverageNameEdt->setText(Tool ? Tool->HedgeName : QString());
+    SwapShortEdt->setText(Tool ? Locale.toString(double(Tool->SvopShort), 'g', 15) : QString());
+    SwapLongEdt->setText(Tool ? Locale.toString(double(Tool->SvopLong), 'g', 15) : QString());
+    CoverageStopLevelEdt->setText(Tool ? QString::number(Tool->Points) : QString());
+    CoverageAllowedCmb->setCurrentIndex(Tool && Tool->HedgeAllowed ? 1 : 0);
+    ChangeBtn->setEnabled(false);
+    FFilling = false;
+}
+
+void TEditHedgeSymbolForm::MarkError(QLineEdit* Field, const QString& Caption) {
+    FErrorField = Field;
+    Field->setStyleSheet(cErrorStyle);
+    Field->setFocus();
+    FMain.ShowNotice(cMFInvalidValue + QLatin1Char(' ') + Caption, 1000, false);
+}
+
+void TEditHedgeSymbolForm::ClearError() {
+    if (FErrorField)
+        FErrorField->setStyleSheet(QString());
+    FErrorField = nullptr;
+}
+
+void TEditHedgeSymbolForm::ChangeBtnClick() {
+    ClearError();
+    Unit_QueryTypes::TSymbolHedgeParams P;
+    P.SymbolName = SymbolCmb->currentText();
+    P.SymbolHedgeName = CoverageNameEdt->text();
+    const QLocale Locale;
+    bool Ok = false;
+    P.SvopLong = Locale.toDouble(SwapLongEdt->text().trimmed(), &Ok);
+    if (!Ok)
+        return MarkError(SwapLongEdt, cWCTQuoteSvopLong);
+    P.SvopShort = Locale.toDouble(SwapShortEdt->text().trimmed(), &Ok);
+    if (!Ok)
+        return MarkError(SwapShortEdt, cWCTQuoteSvopShort);
+    P.Points = CoverageStopLevelEdt->text().trimmed().toInt(&Ok);
+    if (!Ok)
+        return MarkError(CoverageStopLevelEdt, cWCTCoverageStopLevel);
+    P.HedgeAllowed = CoverageAllowedCmb->currentIndex() == 1;
+    TServerRequests* Server = FMain.Server();
+    if (!Server || P.SymbolName.isEmpty())
+        return;
+    LockForm();
+    FMain.LockedWindows().Lock(ClassName());
+    Server->Broker_ChangeSymbolHedgeParams(P, FMain.AnswerHandler(), mptHigh, 1);
+}
+
+void TEditHedgeSymbolForm::RefreshOnMessage(int MessCode) {
+    if (MessCode == 1070) {
+        FMain.LockedWindows().Unlock(ClassName());
+        UnLockForm();
+        ChangeBtn->setEnabled(false);
+    }
+}
+
+QList<QWidget*> TEditHedgeSymbolForm::Controls() const {
+    return {SymbolCmb, CoverageNameEdt, SwapShortEdt, SwapLongEdt, CoverageStopLevelEdt,
+            CoverageAllowedCmb, ChangeBtn, CloseBtn, BtnClose};
+}
+
+void TEditHedgeSymbolForm::LockForm() {
+    for (QWidget* W : Controls())
+        W->setEnabled(false);
+}
+
+void TEditHedgeSymbolForm::UnLockForm() {
+    for (QWidget* W : Controls())
+        W->setEnabled(true);
+}
+
+TEditHedgeSymbolForm* ShowEditHedgeSymbolForm(QWidget* Owner, IMainForm& Main, const QString& SymbolName) {
+    if (EditHedgeSymbolForm) {
+        if (EditHedgeSymbolForm->isVisible() && Main.LockedWindows().IsLocked(EditHedgeSymbolForm->ClassName()))
+            return EditHedgeSymbolForm;
+        delete EditHedgeSymbolForm.data();
+    }
+    auto* Form = new TEditHedgeSymbolForm(Owner, Main, SymbolName);
+    EditHedgeSymbolForm = Form;
+    Form->setWindowModality(Qt::ApplicationModal);
+    Form->show();
+    return Form;
+}

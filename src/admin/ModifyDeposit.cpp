@@ -1,0 +1,270 @@
+#include "admin/ModifyDeposit.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/KelmFunctions.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
+#include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "model/ModelClock.h"
+#include "model/Structure.h"
+#include "model/Unit_QueryTypes.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+QPointer<TModifyDepositForm> ModifyDepositForm;
+
+namespace {
+
+// Value of a money text; 0 when it is not a number.
+double MoneyValue(const QString& Text) {
+    bool Ok = false;
+    QString T = Text.trimmed();
+    T.replace(QLatin1Char(','), QLocale().decimalPoint());
+    T.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    const double V = QLocale().toDouble(T, &Ok);
+    return Ok && std::isfinite(V) ? V : 0;
+}
+
+} // namespace
+
+TModifyDepositForm::TModifyDepositForm(QWidget* AOwner, IMainForm& Main)
+    : TServerMessageDependingWindow(AOwner), FMain(Main) {
+    setObjectName(QStringLiteral("ModifyDepositForm"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setStyleSheet(QStringLiteral("TModifyDepositForm{background:white;}"));
+    setFixedWidth(340);
+    auto* Column = new QVBoxLayout(this);
+    Column->setContentsMargins(1, 1, 1, 1);
+    Column->setSpacing(0);
+    CaptionPnl = new QWidget(this);
+    CaptionPnl->setObjectName(QStringLiteral("CaptionPnl"));
+    CaptionPnl->setFixedHeight(32);
+    auto* H = new QHBoxLayout(CaptionPnl);
+    H->setContentsMargins(12, 0, 4, 0);
+    FormCaption = new QLabel(CaptionPnl);
+    FormCaption->setObjectName(QStringLiteral("FormCaption"));
+    FormCaption->setStyleSheet(QStringLiteral("font-weight:bold;color:#272944;"));
+    H->addWidget(FormCaption, 1);
+    BtnClose = new QToolButton(CaptionPnl);
+    BtnClose->setObjectName(QStringLiteral("BtnClose"));
+    BtnClose->setText(QStringLiteral("\u2715"));
+    BtnClose->setAutoRaise(true);
+    H->addWidget(BtnClose);
+    Column->addWidget(CaptionPnl);
+
+    auto* Body = new QWidget(this);
+    auto* G = new QGridLayout(Body);
+    G->setContentsMargins(16, 12, 16, 8);
+    G->setVerticalSpacing(8);
+    SumLbl = new QLabel(Body);
+    SumEdt = new TKELMSpinEdit(Body);
+    SumEdt->setObjectName(QStringLiteral("SumEdt"));
+    SumEdt->SetSpinType(kstFloat);
+    SumEdt->SetPrecision(2);
+    SumEdt->SetSigned(true);
+    SumEdt->ValueConstraints().SetMinFloat(-999999999999.99);
+    SumEdt->ValueConstraints().SetMaxFloat(999999999999.99);
+    SumEdt->SetIsCheckMinValue(true);
+    SumEdt->SetIsCheckMaxValue(true);
+    SumEdt->SetMaxLength(17);
+    SumEdt->setFixedHeight(TKELMSpinEdit::FixedHeight);
+    StatusLbl = new QLabel(Body);
+    StatusCmb = new QComboBox(Body);
+    StatusCmb->setObjectName(QStringLiteral("StatusCmb"));
+    OperationDateLbl = new QLabel(Body);
+    OperationDateDtp = new QDateEdit(Body);
+    OperationDateDtp->setObjectName(QStringLiteral("OperationDateDtp"));
+    OperationDateDtp->setCalendarPopup(true);
+    OperationTimeLbl = new QLabel(Body);
+    OperationTimeDtp = new QTimeEdit(Body);
+    OperationTimeDtp->setObjectName(QStringLiteral("OperationTimeDtp"));
+    OperationTimeDtp->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    CommentLbl = new QLabel(Body);
+    CommentMem = new QPlainTextEdit(Body);
+    CommentMem->setObjectName(QStringLiteral("CommentMem"));
+    CommentMem->setFixedHeight(60);
+    int Row = 0;
+    for (const auto& [Label, Field] : {std::pair<QLabel*, QWidget*>{SumLbl, SumEdt},
+                                      {StatusLbl, StatusCmb},
+                                      {OperationDateLbl, OperationDateDtp},
+                                      {OperationTimeLbl, OperationTimeDtp},
+                                      {CommentLbl, CommentMem}}) {
+        G->addWidget(Label, Row, 0, Field == CommentMem ? Qt::AlignTop : Qt::AlignVCenter);
+        G->addWidget(Field, Row, 1);
+        ++Row;
+    }
+    G->setColumnStretch(1, 1);
+    Column->addWidget(Body);
+    auto* Bottom = new QWidget(this);
+    auto* B = new QHBoxLayout(Bottom);
+    B->setContentsMargins(16, 6, 16, 12);
+    B->addStretch(1);
+    ModifyBtn = new QPushButton(Bottom);
+    ModifyBtn->setObjectName(QStringLiteral("ModifyBtn"));
+    CloseBtn = new QPushButton(Bottom);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    for (QPushButton* Button : {ModifyBtn, CloseBtn}) {
+        Button->setMinimumWidth(75);
+        B->addWidget(Button);
+    }
+    Column->addWidget(Bottom);
+    SetCaptionStrip(CaptionPnl);
+
+    // FormCreate: the types and the captions.
+    if (FMain.Data)
+        FillDepositTypeCombo(StatusCmb, *FMain.Data);
+    for (int I = 0; I < StatusCmb->count(); ++I)
+        StatusCmb->setItemData(I, I);
+    FormCaption->setText(cCDModifyDeposit);
+    setWindowTitle(cCDModifyDeposit);
+    SumLbl->setText(cCDSum);
+    StatusLbl->setText(cCDStatus);
+    OperationDateLbl->setText(cCDOperationDate);
+    OperationTimeLbl->setText(cCDOperationTime);
+    CommentLbl->setText(cCDComment);
+    ModifyBtn->setText(cCDModify);
+    CloseBtn->setText(cCDClose);
+
+    connect(BtnClose, &QToolButton::clicked, this, [this] { close(); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { close(); });
+    connect(ModifyBtn, &QPushButton::clicked, this, [this] { ModifyBtnClick(); });
+    SumEdt->OnChange = [this](TKELMSpinEdit*) { Changed(); };
+    connect(StatusCmb, &QComboBox::currentIndexChanged, this, [this] { Changed(); });
+    connect(OperationDateDtp, &QDateEdit::dateChanged, this, [this] { Changed(); });
+    connect(OperationTimeDtp, &QTimeEdit::timeChanged, this, [this] { Changed(); });
+    connect(CommentMem, &QPlainTextEdit::textChanged, this, [this] { Changed(); });
+    adjustSize();
+}
+
+void TModifyDepositForm::SetSum(double Value) {
+    SumEdt->SetText(QLocale().toString(Value, 'f', 2));
+}
+
+void TModifyDepositForm::SetStatusCode(int Code) {
+    int At = StatusCmb->findData(Code);
+    if (At < 0 && Code >= 0) {
+        // A type the manager cannot choose (bonus without bonuses, spent bonuses, withdrawal by
+        // deal) is shown and kept as it is.
+        const QString Text = Code == 4 ? cQRFWithdrawFundsByDeal : DepositTypeText(std::uint8_t(Code));
+        StatusCmb->addItem(Text.isEmpty() ? QString::number(Code) : Text, Code);
+        At = StatusCmb->count() - 1;
+    }
+    StatusCmb->setCurrentIndex(At >= 0 ? At : 0);
+}
+
+int TModifyDepositForm::StatusCode() const {
+    return StatusCmb->currentIndex() >= 0 ? StatusCmb->currentData().toInt() : 0;
+}
+
+void TModifyDepositForm::SetOperationDate(TDateTime Value) {
+    const QDate Day = DateTimeUnit::DateOfDateTime(Value);
+    OperationDateDtp->setDate(Day);
+    OperationTimeDtp->setTime(QTime::fromMSecsSinceStartOfDay(int(DateTimeUnit::MSecsOfDay(Value) % DateTimeUnit::cMSecsPerDay)));
+}
+
+void TModifyDepositForm::SetComment(const QString& Value) {
+    CommentMem->setPlainText(Value);
+}
+
+bool TModifyDepositForm::IsCheckCorrect() const {
+    const QDate Day = OperationDateDtp->date();
+    if (!Day.isValid() || !IsValidKelmDate(QLocale().toString(Day, QLocale::ShortFormat)))
+        return false;
+    const TDateTime Picked = DateTimeUnit::ToDateTime(QDateTime(Day, OperationTimeDtp->time()));
+    const TDateTime ServerNow = Structure::ModelNow() + FMain.DifferenceServerAndLocalTime * DateTimeUnit::cOneSecond;
+    if (Picked > ServerNow)
+        return false;
+    return !SumEdt->Text().trimmed().isEmpty() && MoneyValue(SumEdt->Text()) != 0;
+}
+
+void TModifyDepositForm::Changed() {
+    if (!FLocked)
+        ModifyBtn->setEnabled(IsCheckCorrect());
+}
+
+void TModifyDepositForm::showEvent(QShowEvent* Event) {
+    TServerMessageDependingWindow::showEvent(Event);
+    ModifyBtn->setEnabled(false);
+}
+
+void TModifyDepositForm::ModifyBtnClick() {
+    if (FLocked || FOperationID < 0 || FClientID < 0)
+        return;
+    if (CommentMem->toPlainText().isEmpty()) {
+        FMain.ShowNotice(cTFWErrorComment, 1000, false);
+        return;
+    }
+    TServerRequests* Server = FMain.Server();
+    if (!Server)
+        return;
+    Unit_QueryTypes::TDeposit D;
+    D.DepositID = FOperationID;
+    D.ClientId = FClientID;
+    D.Equity = MoneyValue(SumEdt->Text());
+    D.Status = std::uint8_t(StatusCode() + 1);
+    D.OperationDate = DateTimeUnit::ToDateTime(QDateTime(OperationDateDtp->date(), OperationTimeDtp->time()));
+    D.Comment = CommentMem->toPlainText();
+    LockForm();
+    FMain.LockedWindows().Lock(ClassName());
+    Server->Broker_ChangeDeposit(D, FMain.AnswerHandler(), mptMiddle, 2);
+}
+
+void TModifyDepositForm::RefreshOnMessage(int MessCode) {
+    if (MessCode == 1044 && FLocked) {
+        FMain.LockedWindows().Unlock(ClassName());
+        UnLockForm();
+    }
+}
+
+QList<QWidget*> TModifyDepositForm::Controls() const {
+    return {SumEdt, StatusCmb, OperationDateDtp, OperationTimeDtp, CommentMem, ModifyBtn, CloseBtn, BtnClose};
+}
+
+void TModifyDepositForm::LockForm() {
+    FLocked = true;
+    for (QWidget* W : Controls())
+        W->setEnabled(false);
+}
+
+void TModifyDepositForm::UnLockForm() {
+    FLocked = false;
+    for (QWidget* W : Controls())
+        W->setEnabled(true);
+    ModifyBtn->setEnabled(IsCheckCorrect());
+}
+
+TModifyDepositForm* ShowModifyDepositForm(QWidget* Owner, IMainForm& Main, int DepositID, int ClientID) {
+    const Structure::TDeposit* Deposit = Main.Data ? Main.Data->DepositByID(DepositID) : nullptr;
+    if (!Deposit || DepositID < 0 || ClientID < 0)
+        return nullptr;
+    if (ModifyDepositForm) {
+        if (ModifyDepositForm->isVisible() && Main.LockedWindows().IsLocked(ModifyDepositForm->ClassName()))
+            return ModifyDepositForm;
+        delete ModifyDepositForm.data();
+    }
+    auto* Form = new TModifyDepositForm(Owner, Main);
+    ModifyDepositForm = Form;
+    Form->SetOperationID(Deposit->DepositID);
+    Form->SetClientID(ClientID);
+    Form->SetSum(Deposit->Equity);
+    Form->SetStatusCode(Deposit->Status);
+    Form->SetOperationDate(Deposit->OperationDate);
+    Form->SetComment(Deposit->StoredComment());
+    Form->setWindowModality(Qt::ApplicationModal);
+    Form->show();
+    Form->ModifyBtn->setEnabled(false);
+    return Form;
+}

@@ -1,0 +1,528 @@
+// The account editor, the deposit operations window, the deposit editor and the two coverage
+// dialogs offscreen, over the recording main window: what enables their buttons, what their
+// requests carry, and that a save waiting for its answer cannot be sent twice.
+
+#include "admin/ClientHedgeForm.h"
+#include "admin/DepositOperations.h"
+#include "admin/EditHedgeSymbol.h"
+#include "admin/ModifyDeposit.h"
+#include "admin/NewAccount.h"
+
+#include "ClientLayer/Captions.h"
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "messages/Messages_fixture.h"
+#include "model/ModelClock.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct TApplicationFirst {
+    TApplicationFirst() {
+        if (!QApplication::instance()) {
+            static int Argc = 1;
+            static char Name[] = "test_admin";
+            static char* Argv[] = {Name, nullptr};
+            new QApplication(Argc, Argv);
+        }
+    }
+};
+
+void SavePng(QWidget* Widget, const QString& Name) {
+    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/admin");
+    QDir().mkpath(Folder);
+    QApplication::processEvents();
+    ASSERT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
+}
+
+void Click(QWidget* Widget) {
+    QTest::mouseClick(Widget, Qt::LeftButton, Qt::NoModifier, Widget->rect().center());
+    QApplication::processEvents();
+}
+
+// 1 January 2026, 12:00 local time as the model's clock.
+constexpr TDateTime cNow = 46023.5;
+
+class AccountMoney : public ::testing::Test, public TApplicationFirst {
+protected:
+    AccountMoney() {
+        Structure::SetModelClock([] { return cNow; });
+        Main.OwnData.MainFilter()->CreateFilters();
+        Live = AddGroup(1, "Real USD", false);
+        AddGroup(2, "Demo USD", true);
+        AddGroup(3, "Real USD 2", false);
+        Structure::TTrader* T = AddTrader(11, Live);
+        T->Name = QStringLiteral("Anna");
+        T->Surname = QStringLiteral("Berg");
+        T->Email = QStringLiteral("anna@example.com");
+        T->Country = QStringLiteral("Norway");
+        T->Leverage = 100;
+        T->StopOut = 20;
+        T->OrderLevel = 20;
+        T->Delay = 1000;
+        T->TradePermission = true;
+        T->HedgeStrategyID = 2;
+        Main.Access.Rights.set();
+        Main.OnlineServerStatus = true;
+        Main.UserID = 99;
+        Owner.resize(900, 700);
+    }
+    ~AccountMoney() override {
+        for (QWidget* W : {static_cast<QWidget*>(NewAccountForm.data()), static_cast<QWidget*>(DepositOperationsForm.data()),
+                           static_cast<QWidget*>(ModifyDepositForm.data()), static_cast<QWidget*>(EditClientHedgeForm.data()),
+                           static_cast<QWidget*>(EditHedgeSymbolForm.data())})
+            delete W;
+        QApplication::processEvents();
+        Structure::SetModelClock({});
+    }
+    Structure::TGroup* AddGroup(int ID, const char* Name, bool Demo) {
+        auto* G = new Structure::TGroup(ID);
+        G->Name = QLatin1String(Name);
+        G->DepositCurrency = QStringLiteral("USD");
+        G->GroupIsDemo = Demo;
+        return Main.OwnData.Groups()->Add(G);
+    }
+    Structure::TTrader* AddTrader(int ID, Structure::TGroup* G) {
+        Structure::TTrader* T = Main.OwnData.MainFilter()->AddTrader(ID);
+        T->Group = G;
+        T->GroupID = G->ID;
+        G->AddClientInList(ID);
+        return T;
+    }
+    Structure::TTrader* Trader(int ID) { return Main.OwnData.MainFilter()->GetTraderByID(ID); }
+    int Count(int Code) const { return int(Main.Requests.Codes().count(Code)); }
+    QVariantList Values(int Code) const {
+        QVariantList Result;
+        if (TCallbackedMessage* M = Main.Requests.Find(Code)) {
+            std::unique_ptr<TBaseMessage> Copy = M->Request()->CopyMessage();
+            Copy->AddParametersInList();
+            for (const TParameter& P : Copy->ListParameters)
+                Result << P.Value;
+        }
+        return Result;
+    }
+    void AddDeposit(int ID, int TraderID, double Equity, int Status, const QString& Comment) {
+        auto* D = new Structure::TDeposit;
+        D->DepositID = ID;
+        D->TraderID = TraderID;
+        D->Equity = Equity;
+        D->Status = std::uint8_t(Status);
+        D->OperationDate = cNow - 1;
+        D->SetComment(Comment);
+        D->Manager = QStringLiteral("Admin");
+        Main.OwnData.Deposits.push_back(D);
+    }
+
+    TRecordingMainForm Main;
+    QWidget Owner;
+    Structure::TGroup* Live = nullptr;
+};
+
+// --- The account editor ---
+
+TNewAccountForm* FillNewAccount(TNewAccountForm* F) {
+    F->NameEdit->SetText(QStringLiteral("Ivan"));
+    F->SurnameEdit->SetText(QStringLiteral("Petrov"));
+    F->CountryEdit->SetText(QStringLiteral("Latvia"));
+    F->EmailEdit->SetText(QStringLiteral("ivan@example.com"));
+    F->PasswordEdit->SetText(QStringLiteral("Secret123"));
+    return F;
+}
+
+TEST_F(AccountMoney, NewAccountButtonFollowsEachRequiredField) {
+    // From a complete form, one field at a time made wrong.
+    const struct {
+        const char* Case;
+        std::function<void(TNewAccountForm*)> Spoil;
+        bool Enabled;
+    } Cases[] = {
+        {"complete", [](TNewAccountForm*) {}, true},
+        {"no name", [](TNewAccountForm* F) { F->NameEdit->SetText(QStringLiteral("  ")); }, false},
+        {"no surname", [](TNewAccountForm* F) { F->SurnameEdit->SetText(QString()); }, false},
+        {"no country", [](TNewAccountForm* F) { F->CountryEdit->SetText(QString()); }, false},
+        {"no stop out", [](TNewAccountForm* F) { F->StopoutEdit->SetText(QString()); }, false},
+        {"no max orders", [](TNewAccountForm* F) { F->MaxOrdersEdit->SetText(QString()); }, false},
+        {"no min deposit", [](TNewAccountForm* F) { F->MinDepositEdit->SetText(QString()); }, false},
+        {"no delay", [](TNewAccountForm* F) { F->DelayEdit->SetText(QString()); }, false},
+        {"bad e-mail", [](TNewAccountForm* F) { F->EmailEdit->SetText(QStringLiteral("ivan@")); }, false},
+        {"empty e-mail", [](TNewAccountForm* F) { F->EmailEdit->SetText(QString()); }, true},
+        {"weak password", [](TNewAccountForm* F) { F->PasswordEdit->SetText(QStringLiteral("secret123")); }, false},
+        {"weak investor", [](TNewAccountForm* F) { F->InvestorPasswordEdit->SetText(QStringLiteral("abc")); }, false},
+        {"investor = password", [](TNewAccountForm* F) { F->InvestorPasswordEdit->SetText(QStringLiteral("Secret123")); }, false},
+        {"investor differs by case", [](TNewAccountForm* F) { F->InvestorPasswordEdit->SetText(QStringLiteral("sECRET123")); }, true},
+        {"good investor", [](TNewAccountForm* F) { F->InvestorPasswordEdit->SetText(QStringLiteral("Other456x")); }, true},
+    };
+    for (const auto& C : Cases) {
+        auto* F = new TNewAccountForm(&Owner, Main, -1);
+        F->show();
+        EXPECT_FALSE(F->MainBtn->isEnabled()) << "untouched";
+        FillNewAccount(F);
+        C.Spoil(F);
+        EXPECT_EQ(F->MainBtn->isEnabled(), C.Enabled) << C.Case;
+        if (std::string(C.Case) == "investor differs by case") {
+            EXPECT_TRUE(F->InvestorPasswordEdit->IsHasError()) << "equal ignoring case is marked";
+        }
+        if (std::string(C.Case) == "bad e-mail") {
+            EXPECT_TRUE(F->EmailEdit->IsHasError());
+            SavePng(F, QStringLiteral("account-new-error-email"));
+        }
+        if (std::string(C.Case) == "complete")
+            SavePng(F, QStringLiteral("account-new"));
+        delete F;
+    }
+}
+
+TEST_F(AccountMoney, ExistingAccountButtonWakesOnEachChangedValue) {
+    const struct {
+        const char* Case;
+        std::function<void(TNewAccountForm*)> Change;
+        bool Enabled;
+    } Cases[] = {
+        {"nothing", [](TNewAccountForm*) {}, false},
+        {"own group again", [](TNewAccountForm* F) { F->GroupNameCbb->setCurrentIndex(F->GroupNameCbb->currentIndex()); }, false},
+        {"name", [](TNewAccountForm* F) { F->NameEdit->SetText(QStringLiteral("Anne")); }, true},
+        {"patronymic", [](TNewAccountForm* F) { F->PatronymicEdit->SetText(QStringLiteral("K")); }, true},
+        {"e-mail", [](TNewAccountForm* F) { F->EmailEdit->SetText(QStringLiteral("a@b.no")); }, true},
+        {"region", [](TNewAccountForm* F) { F->RegionEdit->SetText(QStringLiteral("West")); }, true},
+        {"city", [](TNewAccountForm* F) { F->CityEdit->SetText(QStringLiteral("Bergen")); }, true},
+        {"zip", [](TNewAccountForm* F) { F->IndexEdit->SetText(QStringLiteral("5003")); }, true},
+        {"address", [](TNewAccountForm* F) { F->AddressEdit->SetText(QStringLiteral("Quay 1")); }, true},
+        {"comment", [](TNewAccountForm* F) { F->CommentEdit->SetText(QStringLiteral("vip")); }, true},
+        {"group", [](TNewAccountForm* F) { F->GroupNameCbb->setCurrentIndex(F->GroupNameCbb->count() - 1); }, true},
+        {"leverage", [](TNewAccountForm* F) { F->LiverangeCbb->setCurrentIndex(0); }, true},
+        {"stop out", [](TNewAccountForm* F) { F->StopoutEdit->SetIntValue(30); }, true},
+        {"max orders", [](TNewAccountForm* F) { F->MaxOrdersEdit->SetIntValue(5); }, true},
+        {"min deposit", [](TNewAccountForm* F) { F->MinDepositEdit->SetIntValue(100); }, true},
+        {"delay", [](TNewAccountForm* F) { F->DelayEdit->SetIntValue(0); }, true},
+        {"status", [](TNewAccountForm* F) { F->StatusEditCbb->setCurrentIndex(2); }, true},
+        {"robots", [](TNewAccountForm* F) { F->TradeRobotsCbb->setCurrentIndex(1); }, true},
+        {"mobile app", [](TNewAccountForm* F) { F->SettingsMobileAppCbb->setCurrentIndex(1); }, true},
+        {"trade permission", [](TNewAccountForm* F) { F->CheckTrade->setChecked(false); }, true},
+        {"show bonuses", [](TNewAccountForm* F) { F->CheckShowBonuses->setChecked(true); }, true},
+        {"spend bonuses", [](TNewAccountForm* F) { F->CheckTradeBonuses->setChecked(true); }, true},
+        {"name emptied", [](TNewAccountForm* F) { F->NameEdit->SetText(QString()); }, false},
+    };
+    for (const auto& C : Cases) {
+        auto* F = new TNewAccountForm(&Owner, Main, 11);
+        F->show();
+        ASSERT_EQ(F->GroupNameCbb->count(), 2) << "the live groups of the same currency";
+        C.Change(F);
+        EXPECT_EQ(F->MainBtn->isEnabled(), C.Enabled) << C.Case;
+        if (std::string(C.Case) == "nothing")
+            SavePng(F, QStringLiteral("account-edit"));
+        if (std::string(C.Case) == "name emptied") {
+            EXPECT_TRUE(F->NameEdit->IsHasError());
+            SavePng(F, QStringLiteral("account-edit-error-name"));
+        }
+        delete F;
+    }
+}
+
+TEST_F(AccountMoney, ASaveWaitingForItsAnswerCannotBeSentAgain) {
+    auto* F = FillNewAccount(new TNewAccountForm(&Owner, Main, -1));
+    F->show();
+    ASSERT_TRUE(F->MainBtn->isEnabled());
+    Click(F->MainBtn);
+    EXPECT_EQ(Count(1078), 1);
+    EXPECT_EQ(NewAccountGroupID, 1);
+    EXPECT_TRUE(Main.Locked.contains(QStringLiteral("TNewAccountForm")));
+    // A field edit and a second click while waiting: nothing wakes, nothing is sent.
+    EXPECT_FALSE(F->NameEdit->isEnabled());
+    F->NameEdit->SetText(QStringLiteral("Ivana"));
+    EXPECT_FALSE(F->MainBtn->isEnabled());
+    F->MainBtnClick();
+    EXPECT_EQ(Count(1078), 1);
+    SavePng(F, QStringLiteral("account-new-waiting"));
+    // A refusal releases the editor with the fields as they were.
+    F->UnLockForm();
+    EXPECT_TRUE(F->NameEdit->isEnabled());
+    EXPECT_TRUE(F->MainBtn->isEnabled());
+    // Another window's 1062 answer does not touch an idle editor.
+    F->RefreshOnMessage(1062);
+    EXPECT_TRUE(F->MainBtn->isEnabled());
+}
+
+TEST_F(AccountMoney, NewAccountRequestCarriesTheForm) {
+    auto* F = FillNewAccount(new TNewAccountForm(&Owner, Main, -1));
+    F->NameEdit->SetText(QStringLiteral("I'van"));
+    F->show();
+    Click(F->MainBtn);
+    const QVariantList V = Values(1078);
+    ASSERT_GE(V.size(), 29);
+    EXPECT_EQ(V[0].toString(), "I\"van");
+    EXPECT_EQ(V[8].toString(), "ivan@example.com");
+    EXPECT_EQ(V[11].toInt(), 1000) << "delay";
+    EXPECT_EQ(V[12].toInt(), 100) << "leverage";
+    EXPECT_EQ(V[18].toInt(), 1) << "group";
+    EXPECT_EQ(V[19].toInt(), 1) << "no coverage";
+    EXPECT_EQ(V[22].toString(), "Secret123");
+    EXPECT_EQ(V[28].toInt(), 2) << "allowed before reconnecting";
+}
+
+TEST_F(AccountMoney, ExistingAccountKeepsItsLeverageItsGroupAndTheMaskedAddress) {
+    Trader(11)->Leverage = 300;
+    Trader(11)->Email = QStringLiteral("Not allowed");
+    Main.Access.Rights.reset(220);
+    auto* F = new TNewAccountForm(&Owner, Main, 11);
+    F->show();
+    EXPECT_EQ(F->LiverangeCbb->currentText(), "1:300");
+    EXPECT_FALSE(F->MainBtn->isEnabled()) << "nothing changed";
+    EXPECT_FALSE(F->EmailEdit->isEnabled());
+    F->CityEdit->SetText(QStringLiteral("Oslo"));
+    ASSERT_TRUE(F->MainBtn->isEnabled());
+    Click(F->MainBtn);
+    const QVariantList V = Values(1062);
+    ASSERT_GE(V.size(), 25);
+    EXPECT_EQ(V[0].toInt(), 11);
+    EXPECT_EQ(V[6].toString(), "Oslo");
+    EXPECT_EQ(V[9].toString(), "") << "the mask is never sent as an address";
+    EXPECT_EQ(V[12].toInt(), 300);
+    EXPECT_EQ(V[19].toInt(), 2) << "the account's coverage strategy";
+    EXPECT_EQ(V[21].toInt(), 0) << "own group: no change";
+}
+
+TEST_F(AccountMoney, ReadOnlyWithoutTheRightToModify) {
+    Main.Access.Rights.reset(202);
+    auto* F = new TNewAccountForm(&Owner, Main, 11);
+    F->show();
+    EXPECT_TRUE(F->MainBtn->isHidden());
+    EXPECT_FALSE(F->NameEdit->isEnabled());
+    EXPECT_FALSE(F->GroupNameCbb->isEnabled());
+    EXPECT_TRUE(F->FormCaption->text().startsWith(cWNDNInfo));
+}
+
+TEST_F(AccountMoney, OpenerWantsAGroup) {
+    Main.OwnData.Groups()->Clear();
+    EXPECT_EQ(ShowNewAccountForm(&Owner, Main, -1), nullptr);
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cMFAccountGroupNoRight));
+}
+
+// --- Money in and out ---
+
+TEST(WithdrawalLimit, ToleranceBonusAndFreeMargin) {
+    const struct {
+        int Type;
+        double M, F, B;
+        bool Spend, Allowed;
+    } Cases[] = {
+        {0, 100, 150, 50, false, true},          // exactly F - B
+        {0, 100.0009, 150, 50, false, true},     // within 0.001
+        {0, 100.002, 150, 50, false, false},     // beyond
+        {1, 100.002, 150, 50, false, false},     // a transfer the same
+        {2, 50, 10, 50, false, true},            // bonus: the bonus balance only, above F
+        {2, 50.002, 1000, 50, false, false},     // beyond the bonus balance
+        {2, 50, 10, 50, true, false},            // spend bonuses: also F
+        {2, 10, 10.0005, 50, true, true},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(IsWithdrawalAllowed(C.Type, C.M, C.F, C.B, C.Spend), C.Allowed)
+            << C.Type << " " << C.M << " " << C.F << " " << C.B;
+}
+
+TEST_F(AccountMoney, DepositIsSentWithItsTypeAndTheServersDate) {
+    Main.DifferenceServerAndLocalTime = 3600; // the server is an hour ahead
+    auto* F = ShowDepositOperationsForm(&Owner, Main, 11, 99);
+    ASSERT_TRUE(F);
+    EXPECT_EQ(Count(2016), 1);
+    EXPECT_FALSE(F->AddBtn->isEnabled());
+    F->SumEdt->SetText(QStringLiteral("250"));
+    EXPECT_TRUE(F->AddBtn->isEnabled());
+    F->StatusCmb->setCurrentIndex(1);
+    Click(F->AddBtn);
+    EXPECT_EQ(Count(1063), 0) << "a comment is required";
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + cTFWErrorComment));
+    F->CommentMem->setPlainText(QStringLiteral("wire"));
+    Click(F->AddBtn);
+    const QVariantList V = Values(1063);
+    ASSERT_EQ(V.size(), 5);
+    EXPECT_EQ(V[0].toInt(), 11);
+    EXPECT_NEAR(V[1].toDouble(), cNow + 1.0 / 24, 1e-9);
+    EXPECT_DOUBLE_EQ(V[2].toDouble(), 250);
+    EXPECT_EQ(V[3].toString(), "wire");
+    EXPECT_EQ(V[4].toInt(), 2) << "transfer";
+    EXPECT_FALSE(F->AddBtn->isEnabled()) << "locked until the answer";
+    Click(F->AddBtn);
+    EXPECT_EQ(Count(1063), 1);
+    SavePng(F, QStringLiteral("deposit-operations-waiting"));
+}
+
+TEST_F(AccountMoney, WithdrawalAboveTheLimitIsRefusedAndTheFreeMarginGoesOut) {
+    Trader(11)->CurrentSums.SumInput = 100;
+    auto* F = ShowDepositOperationsForm(&Owner, Main, 11, 99);
+    ASSERT_TRUE(F);
+    const double Free = Trader(11)->Positions->FreeEquity();
+    F->CommentMem->setPlainText(QStringLiteral("out"));
+    F->SumEdt->SetText(QStringLiteral("200"));
+    Click(F->OutputBtn);
+    EXPECT_EQ(Count(1063), 0);
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + cOS_ErrorDeposit));
+    F->SumEdt->SetText(QLocale().toString(Free, 'f', 2));
+    Click(F->OutputBtn);
+    const QVariantList V = Values(1063);
+    ASSERT_EQ(V.size(), 5);
+    EXPECT_DOUBLE_EQ(V[2].toDouble(), -Free);
+    EXPECT_EQ(V[4].toInt(), 1);
+    EXPECT_EQ(Count(2016), 2);
+    EXPECT_EQ(Count(2014), 1);
+}
+
+TEST_F(AccountMoney, TheListShowsTheAccountsOperationsAndWakesTheActions) {
+    QAction Change, Delete;
+    auto* F = ShowDepositOperationsForm(&Owner, Main, 11, 99);
+    F->SetActions(&Change, &Delete);
+    EXPECT_FALSE(Change.isEnabled()) << "no operation";
+    EXPECT_EQ(F->DepositGrd->RowCount(), 2) << "one empty row";
+    AddDeposit(5, 11, 300, 0, QStringLiteral("first"));
+    AddDeposit(6, 11, -20, 4, QStringLiteral("77"));
+    AddDeposit(7, 12, 999, 0, QStringLiteral("other account"));
+    F->RefreshOnMessage(20);
+    EXPECT_EQ(F->DepositGrd->RowCount(), 3);
+    EXPECT_TRUE(Change.isEnabled());
+    EXPECT_TRUE(Delete.isEnabled());
+    EXPECT_EQ(F->DepositValueLbl->text(), "280.00");
+    EXPECT_EQ(F->DepositGrd->Cells(3, 2), "") << "type 4 has no text";
+    EXPECT_EQ(F->DepositGrd->Cells(4, 2), cQRFWithdrawFundsByDeal + " #77");
+    F->DepositGrd->SetRow(2);
+    EXPECT_EQ(F->SelectedOperationID(), 6);
+    F->resize(700, 500);
+    SavePng(F, QStringLiteral("deposit-operations"));
+}
+
+// --- The deposit editor ---
+
+TEST_F(AccountMoney, DepositEditorKeepsTheRealTypeAndTheStoredComment) {
+    const struct {
+        int Status;
+        int Sent;
+    } Cases[] = {{0, 1}, {1, 2}, {3, 4}, {4, 5}};
+    for (const auto& C : Cases) {
+        Main.Requests.Pushed.clear();
+        AddDeposit(40 + C.Status, 11, -15, C.Status, QStringLiteral("123"));
+        TModifyDepositForm* F = ShowModifyDepositForm(&Owner, Main, 40 + C.Status, 11);
+        ASSERT_TRUE(F);
+        EXPECT_FALSE(F->ModifyBtn->isEnabled()) << "nothing changed";
+        EXPECT_EQ(F->CommentMem->toPlainText(), "123");
+        F->SumEdt->SetText(QStringLiteral("-16"));
+        ASSERT_TRUE(F->ModifyBtn->isEnabled());
+        if (C.Status == 4)
+            SavePng(F, QStringLiteral("deposit-editor"));
+        Click(F->ModifyBtn);
+        const QVariantList V = Values(1044);
+        ASSERT_EQ(V.size(), 6) << C.Status;
+        EXPECT_EQ(V[0].toInt(), 40 + C.Status);
+        EXPECT_DOUBLE_EQ(V[2].toDouble(), -16);
+        EXPECT_EQ(V[3].toInt(), C.Sent) << C.Status;
+        EXPECT_EQ(V[5].toString(), "123") << "no second deal prefix";
+        EXPECT_FALSE(F->ModifyBtn->isEnabled()) << "locked";
+        F->RefreshOnMessage(1044);
+        EXPECT_TRUE(F->ModifyBtn->isEnabled());
+    }
+}
+
+TEST_F(AccountMoney, DepositEditorRefusesAFutureDateAndAZeroSum) {
+    Main.DifferenceServerAndLocalTime = -7200; // the server is two hours behind
+    AddDeposit(50, 11, 10, 0, QStringLiteral("x"));
+    TModifyDepositForm* F = ShowModifyDepositForm(&Owner, Main, 50, 11);
+    ASSERT_TRUE(F);
+    const QDateTime Local = QDateTime(QDate(2026, 1, 1), QTime(12, 0));
+    F->OperationDateDtp->setDate(Local.date());
+    F->OperationTimeDtp->setTime(QTime(11, 0));
+    EXPECT_FALSE(F->ModifyBtn->isEnabled()) << "later than the server's time";
+    F->OperationTimeDtp->setTime(QTime(9, 59));
+    EXPECT_TRUE(F->ModifyBtn->isEnabled());
+    F->SumEdt->SetText(QStringLiteral("0"));
+    EXPECT_FALSE(F->ModifyBtn->isEnabled());
+    F->SumEdt->SetText(QStringLiteral("5"));
+    F->CommentMem->clear();
+    Click(F->ModifyBtn);
+    EXPECT_EQ(Count(1044), 0);
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + cTFWErrorComment));
+}
+
+// --- Coverage settings ---
+
+TEST_F(AccountMoney, AccountCoverageKeepsTheAccountsOtherSettings) {
+    Structure::TTrader* T = Trader(11);
+    T->SpendBonuses = true;
+    T->ShowBonuses = true;
+    T->TradeWithRobots = 2;
+    T->AllowAuthorizationMobileApp = Unit_QueryTypes::cmaAllowed;
+    T->HedgeStrategyID = 0;
+    TEditClientHedgeForm* F = ShowEditClientHedgeForm(&Owner, Main, 11);
+    ASSERT_TRUE(F);
+    EXPECT_EQ(F->StrategyCmb->currentIndex(), -1);
+    EXPECT_FALSE(F->ChangeBtn->isEnabled());
+    SavePng(F, QStringLiteral("coverage-account"));
+    F->DelayEdt->setText(QStringLiteral("12x"));
+    Click(F->ChangeBtn);
+    EXPECT_EQ(Count(1062), 0);
+    EXPECT_TRUE(F->IsDelayError());
+    SavePng(F, QStringLiteral("coverage-account-error-delay"));
+    F->DelayEdt->setText(QStringLiteral("500"));
+    EXPECT_FALSE(F->IsDelayError());
+    Click(F->ChangeBtn);
+    const QVariantList V = Values(1062);
+    ASSERT_GE(V.size(), 25);
+    EXPECT_EQ(V[11].toInt(), 500);
+    EXPECT_EQ(V[19].toInt(), 0) << "no strategy chosen";
+    EXPECT_TRUE(V[20].toBool()) << "spend bonuses";
+    EXPECT_EQ(V[21].toInt(), 0) << "group unchanged";
+    EXPECT_TRUE(V[22].toBool()) << "show bonuses";
+    EXPECT_EQ(V[23].toInt(), 2) << "robots";
+    EXPECT_EQ(V[24].toInt(), 1) << "mobile login";
+}
+
+TEST_F(AccountMoney, SymbolCoverageMarksAFieldThatIsNoNumber) {
+    auto* Tool = new Structure::THedgeTool;
+    Tool->SymbolName = QStringLiteral("EURUSD");
+    Tool->HedgeName = QStringLiteral("EURUSD.h");
+    Tool->Points = 15;
+    Tool->SvopLong = 1.5;
+    Tool->SvopShort = -2.25;
+    Tool->HedgeAllowed = true;
+    Main.OwnData.HedgeTools()->Add(Tool);
+    TEditHedgeSymbolForm* F = ShowEditHedgeSymbolForm(&Owner, Main, QStringLiteral("EURUSD"));
+    EXPECT_EQ(F->CoverageNameEdt->text(), "EURUSD.h");
+    EXPECT_EQ(F->CoverageStopLevelEdt->text(), "15");
+    EXPECT_EQ(F->CoverageAllowedCmb->currentIndex(), 1);
+    EXPECT_FALSE(F->ChangeBtn->isEnabled());
+    SavePng(F, QStringLiteral("coverage-symbol"));
+    F->SwapLongEdt->setText(QStringLiteral("much"));
+    EXPECT_TRUE(F->ChangeBtn->isEnabled());
+    Click(F->ChangeBtn);
+    EXPECT_EQ(Count(1099), 0);
+    EXPECT_EQ(F->ErrorField(), F->SwapLongEdt);
+    EXPECT_TRUE(F->ChangeBtn->isEnabled()) << "not locked";
+    SavePng(F, QStringLiteral("coverage-symbol-error-swap"));
+    F->SwapLongEdt->setText(QStringLiteral("2"));
+    EXPECT_EQ(F->ErrorField(), nullptr);
+    Click(F->ChangeBtn);
+    const QVariantList V = Values(1099);
+    ASSERT_EQ(V.size(), 6);
+    EXPECT_EQ(V[0].toString(), "EURUSD");
+    EXPECT_EQ(V[2].toInt(), 15);
+    EXPECT_DOUBLE_EQ(V[3].toDouble(), 2);
+    EXPECT_DOUBLE_EQ(V[4].toDouble(), -2.25);
+    EXPECT_TRUE(V[5].toBool());
+    F->RefreshOnMessage(1070);
+    EXPECT_FALSE(F->ChangeBtn->isEnabled());
+    EXPECT_TRUE(F->SymbolCmb->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+// The account editor, the deposit operations window and the coverage dialog from the main window,
+// logged in at the demo peer: an account is created once however fast the manager clicks, an
+// account's own leverage survives an edit, money goes in and out with its type and the server's
+// date, is changed and deleted, and the coverage dialog leaves the account's other settings.
+
+#include "mainaccounts/MainAccounts_fixture.h"
+
+#include "admin/ClientHedgeForm.h"
+#include "admin/DepositOperations.h"
+#include "admin/ModifyDeposit.h"
+#include "admin/NewAccount.h"
+
+#include "ClientLayer/DateTimeUnit.h"
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "connections/windows/SystemMessage.h"
+#include "platform/widgets/AdvGlowImageButton.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+class AccountMoneyDemoTest : public MainAccountsTest {
+protected:
+    // The peer's copy of an account, read under its lock.
+    TDemoAccount PeerAccount(int ID) {
+        return Peer->WithData([ID](TDemoDataSet& D) {
+            for (const TDemoAccount& A : D.Accounts)
+                if (A.ID == ID)
+                    return A;
+            return TDemoAccount{};
+        });
+    }
+    int FirstAccountID() {
+        return Peer->WithData([](TDemoDataSet& D) { return D.Accounts.empty() ? -1 : D.Accounts.front().ID; });
+    }
+    // From now on every question of the main window is answered Yes and every modal notice is
+    // clicked away (the fixture's manual clock holds their own timers).
+    void AnswerYes() {
+        auto* Poll = new QTimer(Main.get());
+        QObject::connect(Poll, &QTimer::timeout, [] {
+            if (auto* Q = qobject_cast<TSystemMessageForm*>(QApplication::activeModalWidget())) {
+                if (Q->OKBtn() && Q->OKBtn()->isVisible())
+                    QTest::mouseClick(Q->OKBtn(), Qt::LeftButton);
+                else
+                    Q->close();
+            }
+        });
+        Poll->start(20);
+    }
+};
+
+TEST_F(AccountMoneyDemoTest, AnAccountIsCreatedOnceAndAnEditKeepsItsLeverage) {
+    BeforePeerStart = [](TDemoPeer& P) {
+        P.WithData([](TDemoDataSet& D) { D.Accounts.front().Leverage = 300; });
+    };
+    ASSERT_TRUE(LoginToDemo());
+    AnswerYes();
+    const int Before = Main->Data->MainFilter()->Count();
+    Main->ANewAccount->trigger();
+    ASSERT_TRUE(NewAccountForm);
+    TNewAccountForm* F = NewAccountForm;
+    F->NameEdit->SetText(QStringLiteral("Walter"));
+    F->SurnameEdit->SetText(QStringLiteral("Quick"));
+    F->CountryEdit->SetText(QStringLiteral("Malta"));
+    F->EmailEdit->SetText(QStringLiteral("walter@example.com"));
+    F->PasswordEdit->SetText(QStringLiteral("Double12Click"));
+    ASSERT_TRUE(F->MainBtn->isEnabled());
+    SaveShot(F, QStringLiteral("account-new"));
+    // A fast double click and an edit while the answer is on its way.
+    QTest::mouseClick(F->MainBtn, Qt::LeftButton);
+    F->NameEdit->SetText(QStringLiteral("Walt"));
+    QTest::mouseClick(F->MainBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return Main->Data->MainFilter()->Count() == Before + 1; }));
+    PumpUntil([&] { return !NewAccountForm || !NewAccountForm->isVisible(); });
+    EXPECT_EQ(RequestsOf(1078), 1);
+    const int Created = Peer->WithData([](TDemoDataSet& D) {
+        return int(std::count_if(D.Accounts.begin(), D.Accounts.end(),
+                                 [](const TDemoAccount& A) { return A.Surname == QLatin1String("Quick"); }));
+    });
+    EXPECT_EQ(Created, 1);
+
+    const int ID = FirstAccountID();
+    ASSERT_TRUE(Main->Data->MainFilter()->GetTraderByID(ID));
+    ASSERT_EQ(Main->Data->MainFilter()->GetTraderByID(ID)->Leverage, 300);
+    Main->CurrentTraderID = ID;
+    Main->AEditClient->trigger();
+    ASSERT_TRUE(NewAccountForm && NewAccountForm->isVisible());
+    F = NewAccountForm;
+    EXPECT_EQ(F->LiverangeCbb->currentText(), "1:300");
+    EXPECT_FALSE(F->MainBtn->isEnabled());
+    F->CityEdit->SetText(QStringLiteral("Valletta"));
+    SaveShot(F, QStringLiteral("account-edit"));
+    QTest::mouseClick(F->MainBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return PeerAccount(ID).City == QLatin1String("Valletta"); }));
+    EXPECT_EQ(PeerAccount(ID).Leverage, 300);
+}
+
+TEST_F(AccountMoneyDemoTest, MoneyGoesInAndOutIsChangedAndDeleted) {
+    ASSERT_TRUE(LoginToDemo());
+    AnswerYes();
+    const int ID = FirstAccountID();
+    ASSERT_TRUE(Main->Data->MainFilter()->GetTraderByID(ID));
+    Main->CurrentTraderID = ID;
+    Main->AInoutDeposit->trigger();
+    ASSERT_TRUE(DepositOperationsForm && DepositOperationsForm->isVisible());
+    TDepositOperationsForm* F = DepositOperationsForm;
+    const int Stored = int(PeerAccount(ID).Deposits.size());
+    const double Input = Main->Data->MainFilter()->GetTraderByID(ID)->CurrentSums.SumInput;
+    F->SumEdt->SetText(QStringLiteral("500"));
+    F->StatusCmb->setCurrentIndex(1);
+    F->CommentMem->setPlainText(QStringLiteral("wire in"));
+    QTest::mouseClick(F->AddBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return int(PeerAccount(ID).Deposits.size()) == Stored + 1 && !F->IsLocked(); }));
+    TDemoDeposit In = PeerAccount(ID).Deposits.back();
+    EXPECT_DOUBLE_EQ(In.Amount, 500);
+    EXPECT_EQ(In.Status, 1) << "transfer";
+    const double ServerNow =
+        DateTimeUnit::NowDateTime() + Main->DifferenceServerAndLocalTime * DateTimeUnit::cOneSecond;
+    EXPECT_NEAR(In.Date, ServerNow, 60 * DateTimeUnit::cOneSecond) << "dated by the server's clock";
+    // The accounts grid's sums follow.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return Main->Data->MainFilter()->GetTraderByID(ID)->CurrentSums.SumInput >= Input + 500 - 1e-6; }));
+
+    F->SumEdt->SetText(QStringLiteral("100"));
+    F->StatusCmb->setCurrentIndex(0);
+    F->CommentMem->setPlainText(QStringLiteral("wire out"));
+    QTest::mouseClick(F->OutputBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return int(PeerAccount(ID).Deposits.size()) == Stored + 2 && !F->IsLocked(); }));
+    const TDemoDeposit Out = PeerAccount(ID).Deposits.back();
+    EXPECT_DOUBLE_EQ(Out.Amount, -100);
+    EXPECT_EQ(Out.Status, 0);
+    ASSERT_TRUE(PumpUntil([&] { return F->DepositGrd->RowCount() >= Stored + 3; }));
+    SaveShot(F, QStringLiteral("deposit-operations"));
+
+    // Change the withdrawal: its type stays.
+    int Row = 1;
+    while (Row < F->DepositGrd->RowCount() && F->DepositGrd->Cells(0, Row) != QString::number(Out.ID))
+        ++Row;
+    ASSERT_LT(Row, F->DepositGrd->RowCount());
+    F->DepositGrd->SetRow(Row);
+    ASSERT_EQ(F->SelectedOperationID(), Out.ID);
+    ASSERT_TRUE(Main->ActionByName(QStringLiteral("ChangeDepositAct"))->isEnabled());
+    Main->ActionByName(QStringLiteral("ChangeDepositAct"))->trigger();
+    ASSERT_TRUE(ModifyDepositForm && ModifyDepositForm->isVisible());
+    ModifyDepositForm->SumEdt->SetText(QStringLiteral("-120"));
+    ASSERT_TRUE(ModifyDepositForm->ModifyBtn->isEnabled());
+    SaveShot(ModifyDepositForm, QStringLiteral("deposit-editor"));
+    QTest::mouseClick(ModifyDepositForm->ModifyBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const TDemoDeposit& D : PeerAccount(ID).Deposits)
+            if (D.ID == Out.ID)
+                return D.Amount == -120;
+        return false;
+    }));
+    for (const TDemoDeposit& D : PeerAccount(ID).Deposits)
+        if (D.ID == Out.ID) {
+            EXPECT_EQ(D.Status, 0);
+            EXPECT_EQ(D.Comment, "wire out");
+        }
+    PumpUntil([&] { return !ModifyDepositForm || !ModifyDepositForm->isVisible(); });
+
+    // Delete it.
+    ASSERT_TRUE(PumpUntil([&] { return F->DepositGrd->RowCount() >= Stored + 3; }));
+    Row = 1;
+    while (Row < F->DepositGrd->RowCount() && F->DepositGrd->Cells(0, Row) != QString::number(Out.ID))
+        ++Row;
+    ASSERT_LT(Row, F->DepositGrd->RowCount());
+    F->DepositGrd->SetRow(Row);
+    Main->ActionByName(QStringLiteral("DeleteDepositAct"))->trigger();
+    EXPECT_TRUE(PumpUntil([&] { return int(PeerAccount(ID).Deposits.size()) == Stored + 1; }));
+    F->close();
+}
+
+TEST_F(AccountMoneyDemoTest, TheCoverageDialogKeepsTheAccountsOtherSettings) {
+    BeforePeerStart = [](TDemoPeer& P) {
+        P.WithData([](TDemoDataSet& D) {
+            TDemoAccount& A = D.Accounts.front();
+            A.SpendBonuses = true;
+            A.ShowBonuses = true;
+            A.TradeWithRobots = 2;
+            A.AllowAuthorizationMobileApp = 1;
+            A.HedgeStrategyID = 1;
+        });
+    };
+    ASSERT_TRUE(LoginToDemo());
+    AnswerYes();
+    const int ID = FirstAccountID();
+    const int Group = PeerAccount(ID).GroupID;
+    ASSERT_TRUE(OpenTab(5));
+    Main->CurrentTraderID = ID;
+    Main->ActionByName(QStringLiteral("AChangeStrategy"))->trigger();
+    ASSERT_TRUE(EditClientHedgeForm && EditClientHedgeForm->isVisible());
+    EXPECT_EQ(EditClientHedgeForm->StrategyCmb->currentIndex(), 0);
+    EditClientHedgeForm->DelayEdt->setText(QStringLiteral("250"));
+    EditClientHedgeForm->StrategyCmb->setCurrentIndex(1);
+    SaveShot(EditClientHedgeForm, QStringLiteral("coverage-account"));
+    QTest::mouseClick(EditClientHedgeForm->ChangeBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return PeerAccount(ID).Delay == 250; }));
+    const TDemoAccount A = PeerAccount(ID);
+    EXPECT_EQ(A.HedgeStrategyID, 2);
+    EXPECT_TRUE(A.SpendBonuses);
+    EXPECT_TRUE(A.ShowBonuses);
+    EXPECT_EQ(A.TradeWithRobots, 2);
+    EXPECT_EQ(A.AllowAuthorizationMobileApp, 1);
+    EXPECT_EQ(A.GroupID, Group);
+}
+
+} // namespace
