@@ -12,6 +12,7 @@
 #include "main/pages/PositionsPane.h"
 #include "main/pages/SymbolsPage.h"
 #include "main/pages/TradeActions.h"
+#include "main/pages/OperationActions.h"
 #include "main/pages/ReportsPage.h"
 
 #include "ClientLayer/Captions.h"
@@ -108,6 +109,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CreateAdminActions();
     ReportsPage->CreateControls();
     CoveragePage->CreateControls();
+    CreateOperationActions(*this);
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);
     RealServerTimeTmr->OnTimer = [this] { RealServerTimeTmrTimer(); };

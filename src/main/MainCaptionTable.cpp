@@ -257,6 +257,7 @@ const std::vector<TPopupItem>& PopupItemTable() {
     static const std::vector<TPopupItem> Table = {
         {"TradePopup", "ANewAccount", pkAction},
         {"TradePopup", "TradeMenuNewAccountSeparator", pkSeparator},
+        {"TradePopup", "AClientOperation", pkAction},
         {"TradePopup", "ChangeGroupTradeMenuItem", pkSubmenu},
         {"TradePopup", "TradeMenuChangeSeparator", pkSeparator},
         {"TradePopup", "DeleteAccountTradeMI"},
