@@ -111,7 +111,6 @@ TOperationsForm::TOperationsForm(QWidget* AOwner, IMainForm& Main, int TraderID,
         Grid->setObjectName(QLatin1String(cGridNames[I]));
         Grid->SetRowCount(2);
         Grid->Bands().Active = true;
-        Grid->setContextMenuPolicy(Qt::CustomContextMenu);
         *Grids[I] = Grid;
         Panels->addWidget(Grid);
     }
@@ -310,14 +309,11 @@ void TOperationsForm::BuildMenus() {
     connect(PPGeneralReport, &QMenu::aboutToShow, this, [this] { PPGeneralReportPopup(); });
     connect(PPhistoryOperations, &QMenu::aboutToShow, this, [this] { PPhistoryOperationsPopup(); });
     connect(OptionDealsPop, &QMenu::aboutToShow, this, [this] { OptionDealsPopup(); });
-    const std::pair<TStringGrid*, QMenu*> Pairs[] = {{GeneralReportGrd, PPGeneralReport},
-                                                     {HistoryOperationGrd, PPhistoryOperations},
-                                                     {OptionDealsGrd, OptionDealsPop},
-                                                     {DepositsGrd, PPDeposit},
-                                                     {ExecutedOrdersGrd, PPExecutedOrders}};
-    for (const auto& [Grid, Menu] : Pairs)
-        connect(Grid, &QWidget::customContextMenuRequested, Menu,
-                [Grid = Grid, Menu = Menu](const QPoint& At) { Menu->popup(Grid->mapToGlobal(At)); });
+    GeneralReportGrd->PopupMenu = PPGeneralReport;
+    HistoryOperationGrd->PopupMenu = PPhistoryOperations;
+    OptionDealsGrd->PopupMenu = OptionDealsPop;
+    DepositsGrd->PopupMenu = PPDeposit;
+    ExecutedOrdersGrd->PopupMenu = PPExecutedOrders;
 }
 
 void TOperationsForm::FillMenu(QMenu* Menu, TMenuItems& I, TStringGrid* Grid, bool RowItems, bool OptionItems,

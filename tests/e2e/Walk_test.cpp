@@ -42,6 +42,12 @@ const char* const cWalk[] = {
     "data-processing | -1 | click:DataProcessingSettingsBtn |                      | TDataProcessingMessageForm | click:CancelBtn",
     "add-quote       |  4 | rclick:SymbolsGrid@80,35        | AddQuoteSymbolsMI    | TAddQuoteForm             | click:CloseButton",
     "option-names    |  6 | click:OptionsSettingsButtonPnl;click:OptionsTypeNameBtn | | TOptionSettingAliasNameFrm | click:CloseButton",
+    // The account report of the trade grid's account, its tabs, and its two editors.
+    "report          |  2 | rclick:TradeGrid@80,35          | AClientOperation     | TOperationsForm           | keep",
+    "report-option-deal | -1 | rclick:OperationsForm/GeneralReportGrd@80,35 | AddOption | TModifyOptionDealFrm | click:CloseBtn",
+    "report-trades   | -1 | shown:TOperationsForm;tab:OperationsForm/ReportTab=1 | | TOperationsForm       | keep",
+    "report-closed-trade | -1 | rclick:OperationsForm/HistoryOperationGrd@80,35 | NewOperation | TChangeOperationForm | click:CloseBtn",
+    "report-close    | -1 | shown:TOperationsForm           |                      | TOperationsForm           | click:CancelBtn",
 };
 
 // The tabs the super manager sees.
