@@ -80,7 +80,19 @@ TEST_F(OperationsDemoTest, ReportTabsEditorsAndRecovery) {
     ASSERT_TRUE(OperationsForm);
     TOperationsForm* Form = OperationsForm;
     Form->LoadBtn->click();
-    ASSERT_TRUE(PumpUntil([&] { return Form->GeneralReportGrd->RowCount() > 3 && Form->LoadBtn->isEnabled(); }));
+    // All three answers in the model (the executed orders come last).
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const Structure::TExecutedOrder* O : Main->Data->ExecutedOrders)
+            if (O->TraderID == Account)
+                return Form->LoadBtn->isEnabled();
+        return false;
+    }));
+    Form->ShowReport();
+    // The general report holds the account's balance operations beside its trades.
+    bool HasBalanceRow = false;
+    for (int Row = 1; Row < Form->GeneralReportGrd->RowCount(); ++Row)
+        HasBalanceRow = HasBalanceRow || Form->GeneralReportGrd->Objects(0, Row).toInt() == 2;
+    EXPECT_TRUE(HasBalanceRow);
     // Every tab the server offers has rows and its totals.
     for (int Tab = 0; Tab < 5; ++Tab) {
         if (!Form->ReportTab->isTabVisible(Tab))
