@@ -13,6 +13,7 @@
 #include "main/pages/PositionsPane.h"
 #include "main/pages/SymbolsPage.h"
 #include "main/pages/TradeActions.h"
+#include "main/pages/OperationActions.h"
 #include "main/pages/ReportsPage.h"
 
 #include "ClientLayer/Captions.h"
@@ -112,6 +113,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     ReportsPage->CreateControls();
     CoveragePage->CreateControls();
     RiskDeskPage->CreateControls();
+    CreateOperationActions(*this);
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);
     RealServerTimeTmr->OnTimer = [this] { RealServerTimeTmrTimer(); };

@@ -259,6 +259,7 @@ const std::vector<TPopupItem>& PopupItemTable() {
         {"TradePopup", "AEditClient", pkAction},
         {"TradePopup", "AInoutDeposit", pkAction},
         {"TradePopup", "TradeMenuNewAccountSeparator", pkSeparator},
+        {"TradePopup", "AClientOperation", pkAction},
         {"TradePopup", "ChangeGroupTradeMenuItem", pkSubmenu},
         {"TradePopup", "TradeMenuChangeSeparator", pkSeparator},
         {"TradePopup", "DeleteAccountTradeMI"},

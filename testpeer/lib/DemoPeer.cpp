@@ -668,6 +668,8 @@ uint8_t TDemoPeer::Trading(TContext& C) {
         a->Deals.erase(it);
         const int id = C.Data.AddPosition(*a, p).ID;
         C.AccountChanged(*a, id);
+        // The recovered trade leaves the account's history.
+        C.Notify(a->GroupID, C.Data.AccountDeals(*a, -1e9, 1e9));
         return cSuccess;
     }
     }
@@ -1569,8 +1571,21 @@ uint8_t TDemoPeer::References(TContext& C) {
     }
     case 1109:
     case 1110:
-    case 1119:
-        return C.Has(drChangeOperations) ? cSuccess : cNoRight;
+    case 1119: {
+        if (!C.Has(drChangeOperations))
+            return cNoRight;
+        const TDemoAccount* a = C.Code() == 1119 ? C.Account(I(R, 0)) : nullptr;
+        if (C.Code() == 1119 && !a)
+            return cForbidden;
+        const int account = C.Code() == 1119   ? C.Peer.FReports.AddOptionDeal(R, a->Balance())
+                            : C.Code() == 1110 ? C.Peer.FReports.ChangeOptionDeal(R)
+                                               : C.Peer.FReports.DeleteOptionDeal(R);
+        const TDemoAccount* owner = data.FindAccount(account);
+        if (!owner)
+            return cForbidden;
+        C.Notify(owner->GroupID, C.Peer.FReports.AccountOptionDeals(account));
+        return cSuccess;
+    }
     case 1111:
     case 2063:
     case 1120:
@@ -1730,15 +1745,15 @@ uint8_t TDemoPeer::Money(TContext& C) {
         const TDemoAccount* a = C.Account(I(R, 0));
         if (!a)
             return cForbidden;
+        C.Peer.FReports.SeedAccount(*a, data.OptionSettings.empty() ? QString() : data.OptionSettings[0].Name);
         if (C.Code() == 2016) {
             C.Answer(data.AccountDeposits(*a));
         } else if (C.Code() == 2011) {
             C.Answer(data.AccountDeals(*a, D(R, 1), D(R, 2) > 0 ? D(R, 2) : 1e9));
+            // The report's option deals come as the account's message 113.
+            C.PushSelf(C.Peer.FReports.AccountOptionDeals(a->ID));
         } else {
-            TValueBlock v; // executed pending orders are not kept
-            v.Int32(a->ID);
-            v.Int32(0);
-            C.Answer(MakeMessage(37, v));
+            C.Answer(C.Peer.FReports.AccountExecutedOrders(a->ID));
         }
         return cSuccess;
     }

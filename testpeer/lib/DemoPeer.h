@@ -5,6 +5,7 @@
 // move every QuoteIntervalMs. Loopback only. See DemoPeer.cpp for the login sequence it follows.
 
 #include "DemoDataSet.h"
+#include "DemoPeer_Reports.h"
 #include "KelmTestServer.h"
 
 #include <QList>
@@ -143,6 +144,7 @@ private:
     TKelmTestServer FServer;
     std::mutex FLock; // the data set and the session states
     TDemoDataSet FData;
+    TDemoReports FReports; // option deals and executed orders of the account reports
     std::map<TPeerSession*, TSessionState> FStates;
     std::map<int, TRequestRule> FRules;
     std::mt19937 FQuoteRandom;

@@ -1,0 +1,542 @@
+#include "admin/ChangeOperation.h"
+
+#include "admin/EditorFields.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/CloseTypeTexts.h"
+#include "ClientLayer/all_codes_Unit.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "model/Structure.h"
+#include "trading/TradeFunction.h"
+#include "trading/inputs/PasteGuard.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Structure;
+
+QPointer<TChangeOperationForm> ChangeOperationForm;
+
+namespace {
+
+constexpr int cFieldNoticeMs = 1000, cVolumeNoticeMs = 2000;
+constexpr double cMaxVolume = 999.99;
+constexpr double cMaxMargin = 10000000;
+constexpr double cMaxMoney = 999999999999.99;
+constexpr double cMaxConversion = 9999999.99999;
+
+QString VolumeText(double Volume, int Precision) {
+    // Shown as the trade holds it: a finer volume is not rounded away.
+    QString Text = FormatFixed(Volume, Precision);
+    if (std::fabs(ReadNumber(Text) - Volume) > 1e-12)
+        Text = QLocale().toString(Volume, 'g', 12);
+    return Text;
+}
+
+} // namespace
+
+TDealParams NewOperationParams(int TraderID, TDateTime ServerTime) {
+    TDealParams P;
+    P.OperationID = -1;
+    P.TraderID = TraderID;
+    P.OperationType = QStringLiteral("Buy");
+    P.OpenDateTime = P.CloseDateTime = ServerTime;
+    P.QuoteClosePrice = P.DepositClosePrice = 1;
+    return P;
+}
+
+TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, const TDealParams& P)
+    : TServerMessageDependingWindow(AOwner, true), FMain(Main), FOperationID(P.OperationID), FTraderID(P.TraderID) {
+    setObjectName(QStringLiteral("ChangeOperationForm"));
+    setWindowFlags(Qt::Dialog);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* Column = new QVBoxLayout(this);
+    Column->setContentsMargins(14, 12, 14, 10);
+    auto* G = new QGridLayout;
+    G->setHorizontalSpacing(10);
+    G->setVerticalSpacing(6);
+    // Two columns of fields: the trade on the left, the money on the right.
+    int Row = 0, Side = 0;
+    auto Place = [&](QLabel*& Label, QWidget* Field, const char* Name, QLabel** SecondLabel = nullptr,
+                     QWidget* Second = nullptr, const char* SecondName = nullptr) {
+        Label = new QLabel(this);
+        Field->setObjectName(QLatin1String(Name));
+        G->addWidget(Label, Row, Side * 3);
+        if (Second) {
+            Second->setObjectName(QLatin1String(SecondName));
+            *SecondLabel = new QLabel(this);
+            auto* Pair = new QHBoxLayout;
+            Pair->addWidget(Field, 3);
+            Pair->addWidget(*SecondLabel);
+            Pair->addWidget(Second, 2);
+            G->addLayout(Pair, Row, Side * 3 + 1);
+        } else {
+            G->addWidget(Field, Row, Side * 3 + 1);
+        }
+        ++Row;
+    };
+    SymbolCmb = new QComboBox(this);
+    TypeCmb = new QComboBox(this);
+    VolumeEdt = new QLineEdit(this);
+    VolumeEdt->setContextMenuPolicy(Qt::NoContextMenu);
+    MarginEdt = MakeFloatEdit(this, 0, cMaxMargin, 2);
+    MarginEdt->SetFloatIncrement(0.1);
+    OpenDateDtp = MakeDateEdit(this);
+    OpenTimeDtp = MakeTimeEdit(this);
+    ClosingDateDtp = MakeDateEdit(this);
+    ClosingTimeDtp = MakeTimeEdit(this);
+    auto Price = [this] {
+        auto* E = MakeFloatEdit(this, 0, 9999999, 2);
+        InstallPriceEditPasteGuard(E);
+        return E;
+    };
+    OpenPriceFse = Price();
+    ClosePriceFse = Price();
+    TakeProfitFse = Price();
+    StopLossFse = Price();
+    QuoteClosePriceFse = MakeFloatEdit(this, 0, cMaxConversion, 5);
+    DepositClosePriceFse = MakeFloatEdit(this, 0, cMaxConversion, 5);
+    SwapEdt = MakeFloatEdit(this, -cMaxMargin, cMaxMargin, 5);
+    CommissionEdt = MakeFloatEdit(this, 0, cMaxMargin, 2);
+    CommissionEdt->SetFloatIncrement(0.01);
+    CommissionEdt->SetMaxLength(11);
+    ProfitFSE = MakeFloatEdit(this, -cMaxMoney, cMaxMoney, 2);
+    ProfitFSE->SetFloatIncrement(0.01);
+    BonusFSE = MakeFloatEdit(this, -cMaxMoney, cMaxMoney, 2);
+    TypeOfClosureCmb = new QComboBox(this);
+    RecommendedProfitEdt = new QLineEdit(this);
+    RecommendedProfitEdt->setReadOnly(true);
+    Place(SymbolLbl, SymbolCmb, "SymbolCmb");
+    Place(TypeLbl, TypeCmb, "TypeCmb");
+    Place(VolumeLbl, VolumeEdt, "VolumeEdt");
+    Place(MarginLbl, MarginEdt, "MarginEdt");
+    Place(OpenDateLbl, OpenDateDtp, "OpenDateDtp", &OpenTimeLbl, OpenTimeDtp, "OpenTimeDtp");
+    Place(ClosingDateLbl, ClosingDateDtp, "ClosingDateDtp", &ClosingTimeLbl, ClosingTimeDtp, "ClosingTimeDtp");
+    Place(TypeOfClosureLbl, TypeOfClosureCmb, "TypeOfClosureCmb");
+    Place(RecommendedProfitLbl, RecommendedProfitEdt, "RecommendedProfitEdt");
+    Row = 0;
+    Side = 1;
+    Place(OpenPriceLbl, OpenPriceFse, "OpenPriceFse");
+    Place(ClosePriceLbl, ClosePriceFse, "ClosePriceFse");
+    Place(TakeProfitLbl, TakeProfitFse, "TakeProfitFse");
+    Place(StopLossLbl, StopLossFse, "StopLossFse");
+    Place(QuoteClosePriceLbl, QuoteClosePriceFse, "QuoteClosePriceFse");
+    Place(DepositClosePriceLbl, DepositClosePriceFse, "DepositClosePriceFse");
+    Place(SwapLbl, SwapEdt, "SwapEdt");
+    Place(CommissionLbl, CommissionEdt, "CommissionEdt");
+    Place(ProfitLbl, ProfitFSE, "ProfitFSE");
+    Place(BonusLbl, BonusFSE, "BonusFSE");
+    G->setColumnStretch(1, 1);
+    G->setColumnStretch(4, 1);
+    G->setColumnMinimumWidth(2, 16);
+    Column->addLayout(G);
+    auto* Buttons = new QHBoxLayout;
+    Buttons->addStretch(1);
+    ChangeBtn = new QPushButton(this);
+    ChangeBtn->setObjectName(QStringLiteral("ChangeBtn"));
+    CloseBtn = new QPushButton(this);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    for (QPushButton* B : {ChangeBtn, CloseBtn}) {
+        B->setMinimumWidth(75);
+        Buttons->addWidget(B);
+    }
+    Column->addLayout(Buttons);
+
+    // Construction: the combos, the account, then the trade's values.
+    FFilling = true;
+    if (FMain.Data)
+        FillSymbolCombo(SymbolCmb, *FMain.Data, false);
+    FillBuySellCombo(TypeCmb);
+    FillCloseTypeCombo(TypeOfClosureCmb);
+    const TTrader* T = Trader();
+    FIsTradingInMoney = IsTraderTradingInMoney(T);
+    if (FIsTradingInMoney) {
+        MarginEdt->SetPrecision(0);
+        MarginEdt->SetFloatIncrement(1);
+    }
+    FPrecision = FIsTradingInMoney ? 10 : 2;
+    if (P.SymbolName != FSymbolName || P.SymbolName.isEmpty()) {
+        int At = SymbolCmb->findText(P.SymbolName);
+        if (At < 0 && !P.SymbolName.isEmpty()) {
+            // A symbol the server no longer lists keeps its name.
+            SymbolCmb->addItem(P.SymbolName);
+            At = SymbolCmb->count() - 1;
+        }
+        SymbolCmb->setCurrentIndex(At);
+    }
+    ResolveSymbol();
+    TypeCmb->setCurrentIndex(0);
+    if (const int At = TypeCmb->findText(P.OperationType == QLatin1String("Sell") ? cMOFSell : cMOFBuy); At >= 0)
+        TypeCmb->setCurrentIndex(At);
+    FOldVolumeText = VolumeText(P.Volume, FPrecision);
+    VolumeEdt->setText(FOldVolumeText);
+    MarginEdt->SetFloatValue(P.Margin);
+    SetDateEdit(OpenDateDtp, P.OpenDateTime);
+    SetTimeEdit(OpenTimeDtp, P.OpenDateTime);
+    SetDateEdit(ClosingDateDtp, P.CloseDateTime);
+    SetTimeEdit(ClosingTimeDtp, P.CloseDateTime);
+    OpenPriceFse->SetFloatValue(P.OpenPrice);
+    ClosePriceFse->SetFloatValue(P.ClosePrice);
+    QuoteClosePriceFse->SetFloatValue(P.QuoteClosePrice);
+    DepositClosePriceFse->SetFloatValue(P.DepositClosePrice);
+    TakeProfitFse->SetFloatValue(P.TakeProfit);
+    StopLossFse->SetFloatValue(P.StopLoss);
+    BonusFSE->SetFloatValue(P.SpendBonus);
+    SwapEdt->SetFloatValue(P.Swap);
+    TypeOfClosureCmb->setCurrentIndex(0);
+    QString CloseText;
+    CloseTypeText(P.TypeOfClosure, CloseText);
+    if (!CloseText.isEmpty()) {
+        int At = TypeOfClosureCmb->findText(CloseText);
+        if (At < 0) {
+            // A close type a new trade cannot have (expiration, pending order) stays the trade's.
+            TypeOfClosureCmb->addItem(CloseText);
+            At = TypeOfClosureCmb->count() - 1;
+        }
+        TypeOfClosureCmb->setCurrentIndex(At);
+    }
+    CommissionEdt->SetFloatValue(P.Commission);
+    ProfitFSE->SetFloatValue(P.Profit);
+    OldVolume = P.Volume;
+    OldMargin = P.Margin;
+    OldOpenPrice = P.OpenPrice;
+    FFilling = false;
+
+    InitLang();
+    RecommendedProfitEdt->setEnabled(false);
+
+    connect(ChangeBtn, &QPushButton::clicked, this, [this] { ChangeBtnClick(); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { close(); });
+    connect(SymbolCmb, &QComboBox::currentIndexChanged, this, [this] { SymbolCmbChange(); });
+    connect(TypeCmb, &QComboBox::currentIndexChanged, this, [this] { Changed(true); });
+    connect(TypeOfClosureCmb, &QComboBox::currentIndexChanged, this, [this] { Changed(false); });
+    connect(VolumeEdt, &QLineEdit::textChanged, this, [this] { Changed(true); });
+    for (QDateTimeEdit* E : {static_cast<QDateTimeEdit*>(OpenDateDtp), static_cast<QDateTimeEdit*>(OpenTimeDtp),
+                             static_cast<QDateTimeEdit*>(ClosingDateDtp), static_cast<QDateTimeEdit*>(ClosingTimeDtp)})
+        connect(E, &QDateTimeEdit::dateTimeChanged, this, [this] { Changed(false); });
+    for (TKELMSpinEdit* E : {CommissionEdt, SwapEdt, QuoteClosePriceFse, DepositClosePriceFse})
+        E->OnChange = [this](TKELMSpinEdit*) { Changed(true); };
+    for (TKELMSpinEdit* E : {TakeProfitFse, StopLossFse, ProfitFSE, BonusFSE})
+        E->OnChange = [this](TKELMSpinEdit*) { Changed(false); };
+    MarginEdt->OnChange = [this](TKELMSpinEdit*) { Changed(FIsTradingInMoney); };
+    OpenPriceFse->OnChange = [this](TKELMSpinEdit*) {
+        if (!Symbol())
+            FOpenPriceOfNotExistedSymbol = OpenPriceFse->FloatValue();
+        Changed(true);
+    };
+    ClosePriceFse->OnChange = [this](TKELMSpinEdit*) {
+        if (!Symbol())
+            FClosePriceOfNotExistedSymbol = ClosePriceFse->FloatValue();
+        Changed(true);
+    };
+    ChangeOperationForm = this;
+}
+
+TTrader* TChangeOperationForm::Trader() const {
+    return FMain.Data ? FMain.Data->MainFilter()->GetTraderByID(FTraderID) : nullptr;
+}
+
+TSymbol* TChangeOperationForm::Symbol() const {
+    return FMain.Data && !FSymbolName.isEmpty() ? FMain.Data->Symbols()->GetSymbolByName(FSymbolName) : nullptr;
+}
+
+void TChangeOperationForm::InitLang() {
+    const bool New = FOperationID == -1;
+    setWindowTitle(New ? cTOAddOperation : cTOModifyOperation);
+    auto Label = [](QLabel* L, const QString& Text) { L->setText(Text + QLatin1Char(':')); };
+    Label(SymbolLbl, cTOSymbolName);
+    Label(TypeLbl, cTOOperationeType);
+    const TSymbol* S = Symbol();
+    if (FIsTradingInMoney)
+        Label(VolumeLbl, S ? cTOVolume + QStringLiteral(" (") + S->Asset + QLatin1Char(')') : cTOVolume);
+    else
+        Label(VolumeLbl, cTOVolume + QStringLiteral(" (") + cOFLot + QLatin1Char(')'));
+    Label(MarginLbl, FIsTradingInMoney ? cWCTAmount : cWCTTradePositionsFormMarginByPosition);
+    Label(OpenDateLbl, cTOOpenDate);
+    Label(ClosingDateLbl, cTOClosingDate);
+    Label(OpenTimeLbl, cTOOpenTime);
+    Label(ClosingTimeLbl, cTOClosingTime);
+    Label(OpenPriceLbl, cTOOpenPrice);
+    Label(ClosePriceLbl, cTOClosePrice);
+    Label(TakeProfitLbl, cTOTakeProfit);
+    Label(StopLossLbl, cTOStopLoss);
+    Label(QuoteClosePriceLbl, cCOQuoteClosePrice);
+    Label(DepositClosePriceLbl, cCODepositClosePrice);
+    Label(SwapLbl, cTOSwap);
+    Label(CommissionLbl, cWCTTradePositionsFormCommission);
+    Label(ProfitLbl, cWCTTradePositionsFormProfitByPosition);
+    Label(BonusLbl, cWCTBonus);
+    Label(TypeOfClosureLbl, cTOTypeOfClosure);
+    Label(RecommendedProfitLbl, cTOCalculatedProfit);
+    ChangeBtn->setText(New ? cATBAdd : cWCTTradePositionsFormChange);
+    CloseBtn->setText(cWCTTradePositionsFormClose);
+    // The close types' list is as wide as its widest text.
+    int Widest = 0;
+    for (int I = 0; I < TypeOfClosureCmb->count(); ++I)
+        Widest = std::max(Widest, TypeOfClosureCmb->fontMetrics().horizontalAdvance(TypeOfClosureCmb->itemText(I)));
+    TypeOfClosureCmb->view()->setMinimumWidth(Widest + 20);
+}
+
+void TChangeOperationForm::ResolveSymbol() {
+    const TSymbol* S =
+        FMain.Data ? FMain.Data->Symbols()->GetSymbolByName(SymbolCmb->currentText()) : nullptr;
+    FSymbolName = S ? S->SymbolName() : QString();
+    if (S)
+        for (TKELMSpinEdit* E : {OpenPriceFse, ClosePriceFse, TakeProfitFse, StopLossFse}) {
+            SetSpinEditPrecision(E, S);
+            E->ValueConstraints().SetMaxFloat(999999999 / std::pow(10.0, S->Digits()));
+        }
+}
+
+void TChangeOperationForm::showEvent(QShowEvent* Event) {
+    TServerMessageDependingWindow::showEvent(Event);
+    ResolveSymbol();
+    InitLang();
+    const bool Known = Symbol() != nullptr;
+    RecommendedProfitLbl->setVisible(Known);
+    RecommendedProfitEdt->setVisible(Known);
+    BonusLbl->setVisible(FMain.UseBonuses);
+    BonusFSE->setVisible(FMain.UseBonuses);
+    // In money mode the amount takes the volume's place.
+    VolumeLbl->setVisible(!FIsTradingInMoney);
+    VolumeEdt->setVisible(!FIsTradingInMoney);
+    if (!FIsCanCalcRecommendProfit) {
+        ChangeBtn->setEnabled(false);
+        FIsCanCalcRecommendProfit = true;
+    }
+    CalcRecommendedProfit();
+}
+
+void TChangeOperationForm::SymbolCmbChange() {
+    if (FFilling)
+        return;
+    FFilling = true;
+    ResolveSymbol();
+    if (const TSymbol* S = Symbol()) {
+        OpenPriceFse->SetFloatValue(S->Bid());
+        ClosePriceFse->SetFloatValue(S->Bid());
+    } else {
+        for (TKELMSpinEdit* E : {OpenPriceFse, ClosePriceFse, TakeProfitFse, StopLossFse})
+            E->SetPrecision(2);
+        OpenPriceFse->SetFloatValue(FOpenPriceOfNotExistedSymbol);
+        ClosePriceFse->SetFloatValue(FClosePriceOfNotExistedSymbol);
+    }
+    TakeProfitFse->SetFloatValue(0);
+    StopLossFse->SetFloatValue(0);
+    FFilling = false;
+    const bool Known = Symbol() != nullptr;
+    RecommendedProfitLbl->setVisible(Known && isVisible());
+    RecommendedProfitEdt->setVisible(Known && isVisible());
+    ChangeBtn->setEnabled(true);
+    CalcRecommendedProfit();
+}
+
+void TChangeOperationForm::Changed(bool Recalculate) {
+    if (FFilling)
+        return;
+    ChangeBtn->setEnabled(true);
+    if (Recalculate)
+        CalcRecommendedProfit();
+}
+
+void TChangeOperationForm::CalcRecommendedProfit() {
+    const TSymbol* S = Symbol();
+    const TTrader* T = Trader();
+    if (!FIsCanCalcRecommendProfit || !S)
+        return;
+    const TGroup* Group = T ? T->Group.get() : nullptr;
+    const uint8_t Side = TypeCmb->currentIndex() == 1 ? 104 : 105;
+    double Q = 1, P = 1;
+    int Location = 1;
+    GetPricesByPositionType(S, Group ? Group->DepositSymbol.get() : nullptr, Side, Q, P, Location);
+    if (DepositClosePriceFse->FloatValue() > 0 && QuoteClosePriceFse->FloatValue() > 0) {
+        Q = QuoteClosePriceFse->FloatValue();
+        P = DepositClosePriceFse->FloatValue();
+    }
+    const double K = ConversionRate(Location, Group ? Group->DepositLocation : 0, Q, P);
+    double D = OpenPriceFse->FloatValue() - ClosePriceFse->FloatValue();
+    if (Side == 105)
+        D = -D;
+    if (FIsTradingInMoney) {
+        FVolumeAmount = FOperationID == -1
+                            ? MarginEdt->FloatValue()
+                            : TradeFunction::GetVolumeByAmount(S, Group, S->SymbolName(), OldVolume, OldMargin,
+                                                               MarginEdt->FloatValue(), OldOpenPrice,
+                                                               OpenPriceFse->FloatValue());
+    } else {
+        const double V = ReadNumber(VolumeEdt->text());
+        FVolumeAmount = std::isnan(V) ? 0 : V;
+    }
+    const double Profit = S->ContractSize() * FVolumeAmount * D * K - CommissionEdt->FloatValue() + SwapEdt->FloatValue();
+    RecommendedProfitEdt->setText(FormatFixed(Profit, 2));
+}
+
+void TChangeOperationForm::Refuse(QWidget* Field, const QLabel* Label) {
+    FMain.ShowNotice(Label->text() + QLatin1Char(' ') + cMFInvalidParameter, cFieldNoticeMs, false);
+    Field->setFocus();
+}
+
+void TChangeOperationForm::ChangeBtnClick() {
+    ChangeBtn->setFocus();
+    auto Empty = [](const TKELMSpinEdit* E) { return E->Text().trimmed().isEmpty(); };
+    const std::pair<TKELMSpinEdit*, QLabel*> Positive[] = {{OpenPriceFse, OpenPriceLbl},
+                                                           {ClosePriceFse, ClosePriceLbl},
+                                                           {QuoteClosePriceFse, QuoteClosePriceLbl},
+                                                           {DepositClosePriceFse, DepositClosePriceLbl}};
+    for (const auto& [Field, Label] : Positive)
+        if (Empty(Field) || Field->FloatValue() <= 0) {
+            Refuse(Field, Label);
+            return;
+        }
+    for (const auto& [Field, Label] : {std::pair{TakeProfitFse, TakeProfitLbl}, {StopLossFse, StopLossLbl}})
+        if (Empty(Field)) {
+            Refuse(Field, Label);
+            return;
+        }
+    if (FMain.UseBonuses && Empty(BonusFSE)) {
+        Refuse(BonusFSE, BonusLbl);
+        return;
+    }
+    if (Empty(MarginEdt) || MarginEdt->FloatValue() <= 0) {
+        Refuse(MarginEdt, MarginLbl);
+        return;
+    }
+    if (TypeOfClosureCmb->currentText().isEmpty()) {
+        Refuse(TypeOfClosureCmb, TypeOfClosureLbl);
+        return;
+    }
+    for (const auto& [Field, Label] :
+         {std::pair{CommissionEdt, CommissionLbl}, {ProfitFSE, ProfitLbl}, {SwapEdt, SwapLbl}})
+        if (Empty(Field)) {
+            Refuse(Field, Label);
+            return;
+        }
+    double Volume = 0;
+    if (FIsTradingInMoney) {
+        CalcRecommendedProfit();
+        Volume = Symbol() ? FVolumeAmount : OldVolume;
+        if (MarginEdt->FloatValue() < 0 || MarginEdt->FloatValue() > MarginEdt->ValueConstraints().MaxFloat()) {
+            Refuse(MarginEdt, MarginLbl);
+            return;
+        }
+    } else {
+        const QString Text = VolumeEdt->text().trimmed();
+        Volume = ReadNumber(Text);
+        // An unreadable volume is a field error like the others, not a silent stop.
+        if (Text.isEmpty() || std::isnan(Volume) || !(Volume > 0)) {
+            Refuse(VolumeEdt, VolumeLbl);
+            return;
+        }
+        // The trade's own volume passes unchanged; a changed one keeps to a new trade's rules.
+        const bool Unchanged = FOperationID != -1 && Text == FOldVolumeText;
+        if (Unchanged)
+            Volume = OldVolume;
+        else if (!IsValidVolume(ps0_01, cMaxVolume, Volume)) {
+            FMain.ShowNotice(cTFWWrongVolume, cVolumeNoticeMs, true);
+            VolumeEdt->setFocus();
+            return;
+        }
+    }
+    const std::pair<QDateTimeEdit*, QLabel*> Dates[] = {{OpenDateDtp, OpenDateLbl},
+                                                       {OpenTimeDtp, OpenTimeLbl},
+                                                       {ClosingDateDtp, ClosingDateLbl},
+                                                       {ClosingTimeDtp, ClosingTimeLbl}};
+    for (const auto& [Field, Label] : Dates)
+        if (!Field->date().isValid() || Field->date() == QDate(1899, 12, 30)) {
+            Refuse(Field, Label);
+            return;
+        }
+    if (OpenDateDtp->date() > ClosingDateDtp->date()) {
+        Refuse(OpenDateDtp, OpenDateLbl);
+        return;
+    }
+    const TDateTime Open = CombineDateTime(OpenDateDtp, OpenTimeDtp);
+    const TDateTime Close = CombineDateTime(ClosingDateDtp, ClosingTimeDtp);
+    if (!(Open < Close)) {
+        Refuse(OpenTimeDtp, OpenTimeLbl);
+        return;
+    }
+    if (Close > FMain.ServerTime) {
+        Refuse(ClosingTimeDtp, ClosingTimeLbl);
+        return;
+    }
+    Unit_QueryTypes::TOperation Op;
+    Op.OperationID = FOperationID;
+    Op.AccountID = FTraderID;
+    Op.SymbolName = SymbolCmb->currentText();
+    Op.Volume = Volume;
+    Op.OpenDate = Open;
+    Op.CloseDate = Close;
+    Op.OpenPrice = OpenPriceFse->FloatValue();
+    Op.ClosePrice = ClosePriceFse->FloatValue();
+    Op.QuoteClosePrice = QuoteClosePriceFse->FloatValue();
+    Op.DepositClosePrice = DepositClosePriceFse->FloatValue();
+    Op.TakeProfit = TakeProfitFse->FloatValue();
+    Op.StopLoss = StopLossFse->FloatValue();
+    Op.Swap = SwapEdt->FloatValue();
+    Op.TypeOfClosure = CloseTypeFromText(TypeOfClosureCmb->currentText());
+    Op.OperationType = TypeCmb->currentIndex() == 1 ? QStringLiteral("Sell") : QStringLiteral("Buy");
+    Op.Profit = ProfitFSE->FloatValue();
+    Op.Commission = CommissionEdt->FloatValue();
+    Op.Margin = MarginEdt->FloatValue();
+    Op.SpendBonus = BonusFSE->FloatValue();
+    TServerRequests* Server = FMain.Server();
+    if (!Server)
+        return;
+    FMain.LockedWindows().Lock(ClassName());
+    LockForm();
+    if (FOperationID == -1)
+        Server->Broker_AddOperation(Op, FTraderID, FMain.AnswerHandler(), mptMiddle, 1);
+    else
+        Server->Broker_ChangeOperation(Op, FMain.AnswerHandler(), mptMiddle, 1);
+}
+
+void TChangeOperationForm::RefreshOnMessage(int messCode) {
+    if (messCode == 1045 || messCode == 1118) {
+        FMain.LockedWindows().Unlock(ClassName());
+        UnLockForm();
+    }
+}
+
+QList<QWidget*> TChangeOperationForm::Controls() const {
+    return {SymbolCmb,     TypeCmb,       VolumeEdt,          MarginEdt,
+            OpenDateDtp,   OpenTimeDtp,   ClosingDateDtp,     ClosingTimeDtp,
+            OpenPriceFse,  ClosePriceFse, TakeProfitFse,      StopLossFse,
+            QuoteClosePriceFse, DepositClosePriceFse, SwapEdt, CommissionEdt,
+            ProfitFSE,     BonusFSE,      TypeOfClosureCmb,   ChangeBtn,
+            CloseBtn};
+}
+
+void TChangeOperationForm::LockForm() {
+    for (QWidget* W : Controls())
+        W->setEnabled(false);
+}
+
+void TChangeOperationForm::UnLockForm() {
+    for (QWidget* W : Controls())
+        W->setEnabled(true);
+}
+
+TChangeOperationForm* ShowChangeOperationForm(QWidget* Owner, IMainForm& Main, const TDealParams& DealParams) {
+    if (ChangeOperationForm)
+        ChangeOperationForm->close();
+    auto* Form = new TChangeOperationForm(Owner, Main, DealParams);
+    if (DealParams.OperationID == -1)
+        Form->SymbolCmbChange();
+    Form->setWindowModality(Qt::ApplicationModal);
+    Form->show();
+    return Form;
+}

@@ -1,0 +1,604 @@
+// The account report window and its two editors offscreen, over the recording main window and a
+// fixed model: every tab's rows, totals and colours, the date order of the general report, the
+// redraw rules, the menus' items by kind and right, the profile, and the editors' saves.
+
+#include "admin/ChangeOperation.h"
+#include "admin/EditorFields.h"
+#include "admin/ModifyOptionDeal.h"
+#include "admin/Operations.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/CloseTypeTexts.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "ClientLayer/all_codes_Unit.h"
+#include "ClientLayer/ui/GridServices.h"
+#include "ClientLayer/ui/KelmFunctions_Grid.h"
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "messages/Messages_fixture.h"
+#include "model/Structure.h"
+#include "model/Unit_QueryTypes_Options.h"
+#include "ClientLayer/KelmFunctions.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+using namespace Structure;
+
+namespace {
+
+struct TApplicationFirst {
+    TApplicationFirst() {
+        if (!QApplication::instance()) {
+            static int Argc = 1;
+            static char Name[] = "test_admin";
+            static char* Argv[] = {Name, nullptr};
+            new QApplication(Argc, Argv);
+        }
+        InstallColumnCatalogue();
+    }
+};
+
+void SavePng(QWidget* Widget, const QString& Name) {
+    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/admin");
+    QDir().mkpath(Folder);
+    ASSERT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
+}
+
+TDateTime Day(int Y, int M, int D, int H = 12, int Min = 0) {
+    return DateTimeUnit::ToDateTime(QDateTime(QDate(Y, M, D), QTime(H, Min)));
+}
+
+constexpr int cAccount = 11, cOther = 12;
+
+class OperationsReport : public ::testing::Test, public TApplicationFirst {
+protected:
+    OperationsReport() {
+        Main.OwnData.MainFilter()->CreateFilters();
+        Group = new TGroup(1);
+        Group->Name = QStringLiteral("Real USD");
+        Group->DepositCurrency = QStringLiteral("USD");
+        Main.OwnData.Groups()->Add(Group);
+        for (int ID : {cAccount, cOther}) {
+            TTrader* T = Main.OwnData.MainFilter()->AddTrader(ID);
+            T->Group = Group;
+            T->GroupID = 1;
+        }
+        auto* Symbol = new TSymbol;
+        Symbol->SetSymbolName(QStringLiteral("EURUSD"));
+        Symbol->SetDigits(5);
+        Symbol->SetContractSize(100000);
+        Symbol->Asset = QStringLiteral("EUR");
+        Symbol->SetLastQuote(1.1, 1.10008);
+        Symbol->Use = true;
+        Main.OwnData.Symbols()->Add(Symbol);
+        Main.Access.Rights.set();
+        Main.OnlineServerStatus = true;
+        Main.ServerTime = Main.RealServerTime = Day(2026, 12, 10, 18);
+        Main.Profile = &Profile;
+        // Closed trades oldest first, as the model keeps them.
+        AddDeal(101, cAccount, Day(2026, 12, 1), 25.5, QStringLiteral("Buy"), 210);
+        AddDeal(102, cAccount, Day(2026, 12, 3), -10.25, QStringLiteral("Sell"), 214);
+        AddDeal(103, cOther, Day(2026, 12, 4), 99, QStringLiteral("Buy"), 210);
+        AddDeal(104, cAccount, Day(2026, 12, 5), 4.75, QStringLiteral("Buy"), 212);
+        Main.OwnData.Deals()->SortByDate();
+        // Balance operations and option deals newest first.
+        AddDeposit(501, cAccount, Day(2026, 12, 4), -40, 0);
+        AddDeposit(500, cAccount, Day(2026, 11, 30), 1000, 0);
+        TOptionDeal O;
+        O.ID = 701;
+        O.TraderID = cAccount;
+        O.SettingName = QStringLiteral("Turbo");
+        O.SymbolName = QStringLiteral("EURUSD");
+        O.OptionType = otClassic;
+        O.Direction = odLowClassic;
+        O.OpenDate = Day(2026, 12, 2, 10);
+        O.CloseDate = Day(2026, 12, 2);
+        O.OpenPrice = 1.1;
+        O.ClosePrice = 1.09;
+        O.InvestmentSum = 100;
+        O.Payout = 180;
+        O.TopBorderPrice = 1.2;
+        Main.OwnData.OptionDeals.push_back(O);
+        auto* Executed = new TExecutedOrder;
+        Executed->ID = 901;
+        Executed->TraderID = cAccount;
+        Executed->SymbolName = QStringLiteral("EURUSD");
+        Executed->OrderKind = 100;
+        Executed->Status = 125;
+        Executed->Volume = 0.5;
+        Executed->OpenDate = Day(2026, 12, 6, 9);
+        Executed->CloseDate = Day(2026, 12, 6);
+        Main.OwnData.ExecutedOrders.push_back(Executed);
+        Owner.resize(1300, 700);
+    }
+    ~OperationsReport() override {
+        for (QWidget* W : {static_cast<QWidget*>(OperationsForm.data()), static_cast<QWidget*>(ChangeOperationForm.data()),
+                           static_cast<QWidget*>(ModifyOptionDealFrm.data())})
+            delete W;
+        QApplication::processEvents();
+    }
+    void AddDeal(int ID, int TraderID, TDateTime Close, double Profit, const QString& Side, int CloseType) {
+        auto* D = new TDeal(ID);
+        D->TraderID = TraderID;
+        D->SymbolName = QStringLiteral("EURUSD");
+        D->OperationType = Side;
+        D->Volume = 0.1;
+        D->OpenDate = Close - 0.1;
+        D->CloseDate = Close;
+        D->OpenPrice = 1.1;
+        D->ClosePrice = 1.1025;
+        D->Profit = Profit;
+        D->Margin = 110;
+        D->TypeOfClosure = CloseType;
+        D->OpeningOrder = QStringLiteral("-1");
+        D->QuoteClosePrice = D->DepositClosePrice = 1;
+        Main.OwnData.Deals()->Add(D);
+    }
+    void AddDeposit(int ID, int TraderID, TDateTime When, double Amount, int Status) {
+        auto* D = new TDeposit;
+        D->DepositID = ID;
+        D->TraderID = TraderID;
+        D->OperationDate = When;
+        D->Equity = Amount;
+        D->Status = uint8_t(Status);
+        D->SetComment(QStringLiteral("note %1").arg(ID));
+        Main.OwnData.Deposits.push_back(D);
+    }
+    // The window, downloaded (the answers are in the model already), on the tab.
+    TOperationsForm* Open(int Tab = TOperationsForm::tGeneral) {
+        TOperationsOpeners Openers;
+        Openers.NewOperation = [this](int ID) { Opened << QStringLiteral("new %1").arg(ID); };
+        Openers.ModifyOperation = [this](int ID) { Opened << QStringLiteral("modify %1").arg(ID); };
+        Openers.DeleteOperation = [this](int ID) { Opened << QStringLiteral("delete %1").arg(ID); };
+        Openers.RecoverToPosition = [this](int ID) { Opened << QStringLiteral("recover %1").arg(ID); };
+        auto* Form = ShowOperationsForm(&Owner, Main, cAccount, Openers);
+        Form->LoadBtnClick();
+        Form->SetActiveTab(Tab);
+        Form->RefreshOnMessage(113);
+        QApplication::processEvents();
+        return Form;
+    }
+    static QString Cell(TStringGrid* G, const QString& Caption, int Row) {
+        const int Col = GetColumnIndexByCaption(G, Caption);
+        return Col < 0 ? QStringLiteral("<none>") : G->Cells(Col, Row);
+    }
+    static QString TotalsText(TStringGrid* G) {
+        const int Row = G->RowCount() - 1;
+        return G->Cells(FirstVisibleScrolledColumn(G), Row);
+    }
+
+    TRecordingMainForm Main;
+    TOptionsSection Profile{nullptr};
+    TGroup* Group = nullptr;
+    QWidget Owner;
+    QStringList Opened;
+};
+
+TEST_F(OperationsReport, NothingIsDrawnBeforeDownloadAndDownloadSendsTheThreeRequests) {
+    auto* Form = ShowOperationsForm(&Owner, Main, cAccount, {});
+    ASSERT_TRUE(Form);
+    EXPECT_EQ(Form->windowTitle(), cMFReport + QStringLiteral(" #11"));
+    EXPECT_EQ(Form->CmbBxperiod->currentIndex(), 4);
+    EXPECT_EQ(Form->StartDate, 0);
+    Form->RefreshOnMessage(113);
+    EXPECT_EQ(Form->GeneralReportGrd->RowCount(), 2);
+    EXPECT_TRUE(Form->GeneralReportGrd->Cells(0, 1).isEmpty());
+    Main.OnlineServerStatus = false;
+    Form->LoadBtnClick();
+    EXPECT_TRUE(Main.Requests.Codes().isEmpty());
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cCUTnoConnectToServer));
+    Main.OnlineServerStatus = true;
+    Form->LoadBtnClick();
+    EXPECT_EQ(Main.Requests.Codes(), (QList<int>{2011, 2016, 2024}));
+    EXPECT_TRUE(Main.Locked.contains(QStringLiteral("TOperationsForm")));
+    // On the general report the first two answers do not redraw and the window stays locked.
+    Form->RefreshOnMessage(21);
+    EXPECT_EQ(Form->GeneralReportGrd->RowCount(), 2);
+    Form->RefreshOnMessage(37);
+    EXPECT_FALSE(Main.Locked.contains(QStringLiteral("TOperationsForm")));
+    EXPECT_GT(Form->GeneralReportGrd->RowCount(), 2);
+    // A report of an account the main filter does not hold opens nothing.
+    EXPECT_EQ(ShowOperationsForm(&Owner, Main, 999, {}), nullptr);
+}
+
+TEST_F(OperationsReport, GeneralReportListsEveryKindNewestFirstWithTotals) {
+    TOperationsForm* Form = Open();
+    TStringGrid* G = Form->GeneralReportGrd;
+    // Two deposits, three trades and one option deal of the account, then the totals row.
+    ASSERT_EQ(G->RowCount(), 8);
+    const QStringList Numbers = {QStringLiteral("104"), QStringLiteral("501"), QStringLiteral("102"),
+                                 QStringLiteral("701"), QStringLiteral("101"), QStringLiteral("500")};
+    for (int Row = 1; Row <= 6; ++Row)
+        EXPECT_EQ(Cell(G, cWCTOperationNumberOperation, Row), Numbers[Row - 1]) << Row;
+    const int Kinds[] = {1, 2, 1, 4, 1, 2};
+    for (int Row = 1; Row <= 6; ++Row) {
+        EXPECT_EQ(G->Objects(0, Row).toInt(), Kinds[Row - 1]);
+        EXPECT_EQ(Form->OperationsData[size_t(Row - 1)].ID, Numbers[Row - 1].toInt());
+    }
+    // A withdrawal says so; the deposit's amount cell carries its operation type and amount.
+    EXPECT_EQ(Cell(G, cWCTOperationOperationType, 2), cWCTOperationDepositOutputMoney);
+    EXPECT_EQ(Cell(G, cWCTOperationOperationType, 6), cWCTOperationDepositInputMoney);
+    const int AfterClose = GetColumnIndexByCaption(G, cWCTOperationCloseDate) + 1;
+    EXPECT_EQ(G->Cells(AfterClose, 2), DepositTypeText(0) + QStringLiteral(": ") + FormatFixed(-40, 2));
+    EXPECT_TRUE(G->IsMergedCell(AfterClose, 2));
+    // The option deal: its sum in the group's currency, its profit image.
+    EXPECT_EQ(Cell(G, cWCTTradePositionsFormVolume, 4), FormatFixed(100, 2) + QStringLiteral(" USD"));
+    int Image = -1;
+    EXPECT_TRUE(G->GetImageIdx(0, 4, Image));
+    EXPECT_EQ(Image, 104);
+    // The trade: lots and asset, its close type in the comment, the profit coloured by its sign.
+    EXPECT_EQ(Cell(G, cWCTTradePositionsFormVolume, 3), FormatFixed(0.1, 2) + QLatin1Char(' ') + cOFLot +
+                                                            QStringLiteral(" EUR"));
+    QString Stop;
+    CloseTypeText(214, Stop);
+    EXPECT_EQ(Cell(G, cWCTOperationDepositComment, 3), Stop);
+    const int ProfitCol = GetColumnIndexByCaption(G, cWCTTradePositionsFormProfitByPosition);
+    EXPECT_EQ(G->FontColors(ProfitCol, 3), ColorFromTColor(cProfitDownColor));
+    EXPECT_EQ(G->FontColors(ProfitCol, 1), ColorFromTColor(cProfitUpColor));
+    EXPECT_EQ(GetColumnIndexByCaption(G, cWCTTradePositionsFormCommission), -1);
+    // Totals: balance, deposits, withdrawals, profit of trades and option deal.
+    const QString Totals = TotalsText(G);
+    EXPECT_TRUE(Totals.contains(cWCTOperationDepositInputMoney + QStringLiteral(": ") + FormatFixed(1000, 2)));
+    EXPECT_TRUE(Totals.contains(cWCTOperationDepositOutputMoney + QStringLiteral(": ") + FormatFixed(40, 2)));
+    EXPECT_TRUE(Totals.contains(cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
+                                FormatFixed(25.5 - 10.25 + 4.75 + 80, 2)));
+    EXPECT_EQ(G->Colors(FirstVisibleScrolledColumn(G), 7), ColorFromTColor(cTotalsRowColor));
+    // Statistics of the trades written.
+    EXPECT_EQ(Form->ProfitableCount, 2);
+    EXPECT_EQ(Form->LossableCount, 1);
+    EXPECT_DOUBLE_EQ(Form->MostLossable, -10.25);
+    Form->resize(1184, 476);
+    SavePng(Form, QStringLiteral("report-general"));
+}
+
+TEST_F(OperationsReport, EachTabDrawsItsOwnRowsAndTotals) {
+    TOperationsForm* Form = Open(TOperationsForm::tTrade);
+    TStringGrid* Trade = Form->HistoryOperationGrd;
+    ASSERT_EQ(Trade->RowCount(), 5); // 101, 102, 104 in the model's order, totals
+    EXPECT_EQ(Cell(Trade, cWCTOperationNumberOperation, 1), QStringLiteral("101"));
+    QString Expiration;
+    CloseTypeText(212, Expiration);
+    EXPECT_EQ(Cell(Trade, cWCTOperationCloseType, 3), Expiration);
+    EXPECT_TRUE(Trade->IsHiddenColumn(GetColumnIndexByCaption(Trade, cWCTTradePositionsFormCommission)));
+    EXPECT_TRUE(TotalsText(Trade).contains(FormatFixed(20, 2)));
+    SavePng(Form, QStringLiteral("report-trade"));
+
+    Form->SetActiveTab(TOperationsForm::tDeposit);
+    TStringGrid* Deposits = Form->DepositsGrd;
+    ASSERT_EQ(Deposits->RowCount(), 4);
+    EXPECT_EQ(Cell(Deposits, cWCTOperationDepositMoney, 1), FormatFixed(-40, 2));
+    EXPECT_EQ(Cell(Deposits, cWCTOperationDepositComment, 2), QStringLiteral("note 500"));
+    SavePng(Form, QStringLiteral("report-deposit"));
+
+    Form->SetActiveTab(TOperationsForm::tExecuted);
+    TStringGrid* Executed = Form->ExecutedOrdersGrd;
+    ASSERT_EQ(Executed->RowCount(), 2);
+    EXPECT_EQ(Cell(Executed, cWCTOperationCloseType, 1), cOS_ErrorDeviatio);
+    EXPECT_EQ(Cell(Executed, cWCTOperationOperationType, 1), cMOFBuyLimit);
+    EXPECT_EQ(GetColumnIndexByCaption(Executed, cWCTAmount), -1);
+    SavePng(Form, QStringLiteral("report-executed"));
+
+    Main.UseOptions = true;
+    Form->SetActiveTab(TOperationsForm::tOptions);
+    TStringGrid* Options = Form->OptionDealsGrd;
+    ASSERT_EQ(Options->RowCount(), 3);
+    EXPECT_EQ(Cell(Options, cOPGType, 1), OptionTypeNames[1]);
+    EXPECT_EQ(Cell(Options, cOPSBottomBorder, 1), QString());
+    EXPECT_EQ(Options->Objects(0, 1).toInt(), 701);
+    EXPECT_TRUE(TotalsText(Options).contains(FormatFixed(80, 2)));
+    SavePng(Form, QStringLiteral("report-options"));
+}
+
+TEST_F(OperationsReport, PeriodBoundsApplyAlikeToRowsAndTotals) {
+    TOperationsForm* Form = Open(TOperationsForm::tTrade);
+    // A period starting exactly at trade 102's close: the row and the totals both count it.
+    Form->PeriodDialog = [](TDateTime& Start, TDateTime& End) {
+        Start = Day(2026, 12, 3, 0);
+        End = Day(2026, 12, 3, 0);
+        return true;
+    };
+    Form->CmbBxperiod->setCurrentIndex(5);
+    ASSERT_EQ(Form->HistoryOperationGrd->RowCount(), 3);
+    EXPECT_TRUE(TotalsText(Form->HistoryOperationGrd).contains(FormatFixed(-10.25, 2)));
+    Form->StartDate = Day(2026, 12, 3);
+    Form->ShowReport();
+    EXPECT_TRUE(TotalsText(Form->HistoryOperationGrd).contains(FormatFixed(-10.25, 2)));
+    // Another item brings "Choose" back.
+    Form->CmbBxperiod->setCurrentIndex(4);
+    EXPECT_EQ(Form->CmbBxperiod->itemText(5), cPDTEnter);
+}
+
+TEST_F(OperationsReport, MoneyAccountsShowAmounts) {
+    Group->TradingInMoney = true;
+    TOperationsForm* Form = Open(TOperationsForm::tTrade);
+    EXPECT_TRUE(Form->IsTradeInMoney());
+    EXPECT_EQ(Cell(Form->HistoryOperationGrd, cWCTTradePositionsFormVolume, 1),
+              FloatToStrSignificant(2, 10000) + QStringLiteral(" EUR"));
+    Form->SetActiveTab(TOperationsForm::tExecuted);
+    EXPECT_GE(GetColumnIndexByCaption(Form->ExecutedOrdersGrd, cWCTAmount), 0);
+}
+
+TEST_F(OperationsReport, RowActionsReadTheRowTheyRunForWhateverTheColumnOrder) {
+    TOperationsForm* Form = Open();
+    TStringGrid* G = Form->GeneralReportGrd;
+    // "Number" moved away from the first column: the row's trade is still the one acted on.
+    const int Number = GetColumnIndexByCaption(G, cWCTOperationNumberOperation);
+    G->MoveColumn(Number, 3);
+    G->SetRow(3);
+    Form->PPGeneralReportPopup();
+    ASSERT_TRUE(Form->GeneralItems.ModifyOperation->isVisible());
+    Form->GeneralItems.ModifyOperation->trigger();
+    Form->GeneralItems.DeleteOperation->trigger();
+    // The recovery takes the row selected when it runs, not one remembered from a row change.
+    G->SetRow(1);
+    Form->GeneralItems.Recover->trigger();
+    EXPECT_EQ(Opened, (QStringList{"modify 102", "delete 102", "recover 104"}));
+    // A balance operation's row offers no row action; an option deal's offers its own.
+    G->SetRow(2);
+    Form->PPGeneralReportPopup();
+    for (QAction* A : {Form->GeneralItems.ModifyOperation, Form->GeneralItems.DeleteOperation,
+                       Form->GeneralItems.Recover, Form->GeneralItems.ModifyOption})
+        EXPECT_FALSE(A->isVisible());
+    G->SetRow(4);
+    Form->PPGeneralReportPopup();
+    EXPECT_TRUE(Form->GeneralItems.ModifyOption->isVisible());
+    EXPECT_FALSE(Form->GeneralItems.ModifyOperation->isVisible());
+}
+
+TEST_F(OperationsReport, MenuItemsFollowTheRights) {
+    const struct {
+        std::vector<int> Rights;
+        bool Modify, Delete, Recover, New;
+    } Cases[] = {
+        {{211, 218, 204, 217}, true, true, true, true},
+        {{211}, true, false, false, false},
+        {{218, 204}, false, true, false, false},
+        {{}, false, false, false, false},
+    };
+    TOperationsForm* Form = Open(TOperationsForm::tTrade);
+    for (const auto& C : Cases) {
+        Main.Access = TAccess();
+        for (int R : C.Rights)
+            Main.Access.Rights.set(std::size_t(R));
+        Form->HistoryOperationGrd->SetRow(1);
+        Form->PPhistoryOperationsPopup();
+        const auto& I = Form->TradeItems;
+        EXPECT_EQ(I.ModifyOperation->isVisible(), C.Modify);
+        EXPECT_EQ(I.DeleteOperation->isVisible(), C.Delete);
+        EXPECT_EQ(I.Recover->isVisible(), C.Recover);
+        EXPECT_EQ(I.NewOperation->isVisible(), C.New);
+        EXPECT_EQ(I.Separator->isVisible(), C.Modify || C.Delete || C.Recover || C.New);
+    }
+    // With no trade in the period the row actions are off.
+    Main.Access.Rights.set();
+    Form->StartDate = Form->EndDate = Day(2020, 1, 1);
+    Form->ShowReport();
+    EXPECT_EQ(Form->HistoryOperationGrd->RowCount(), 2);
+    EXPECT_FALSE(Form->TradeItems.ModifyOperation->isEnabled());
+    EXPECT_FALSE(Form->TradeItems.Recover->isEnabled());
+}
+
+TEST_F(OperationsReport, DeletingAnOptionDealAsksThenSendsItsIDOnce) {
+    Main.UseOptions = true;
+    TOperationsForm* Form = Open(TOperationsForm::tOptions);
+    Form->OptionDealsGrd->SetRow(1);
+    Main.QuestionAnswer = false;
+    Form->OptionItems.DeleteOption->trigger();
+    EXPECT_TRUE(Main.Called(QStringLiteral("Question: ") + cTODeleteOperation + QStringLiteral(" #701?")));
+    EXPECT_TRUE(Main.Requests.Codes().size() == 3);
+    Main.QuestionAnswer = true;
+    Form->OptionItems.DeleteOption->trigger();
+    EXPECT_EQ(Main.Requests.Codes().count(1109), 1);
+    EXPECT_TRUE(Main.OwnData.MainFilter()->GetTraderByID(cAccount)->IsOptionDealDeleted);
+    // The totals row holds no deal.
+    Form->OptionDealsGrd->SetRow(2);
+    Form->OptionItems.DeleteOption->trigger();
+    EXPECT_EQ(Main.Requests.Codes().count(1109), 1);
+}
+
+TEST_F(OperationsReport, AnAccountDeletedWhileWaitingClosesTheWindowWithANotice) {
+    auto* Form = ShowOperationsForm(&Owner, Main, cAccount, {});
+    QPointer<TOperationsForm> Guard(Form);
+    Form->LoadBtnClick();
+    ASSERT_TRUE(Main.Locked.contains(QStringLiteral("TOperationsForm")));
+    Main.OwnData.Filters()->DeleteTrader(cAccount);
+    Form->RefreshOnMessage(33);
+    QApplication::processEvents();
+    EXPECT_FALSE(Main.Locked.contains(QStringLiteral("TOperationsForm")));
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cSMAccountDeletedAnother));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Guard.isNull());
+}
+
+TEST_F(OperationsReport, TheProfileKeepsTheTradeSettingsAndLayouts) {
+    TOperationsForm* Form = Open(TOperationsForm::tTrade);
+    Form->SetProfitMode(true);
+    const int Swap = GetColumnIndexByCaption(Form->HistoryOperationGrd, cWCTTradePositionsFormSwap);
+    Form->HistoryOperationGrd->HideColumn(Swap);
+    Form->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(Profile.FindOptionsSection(QStringLiteral("SetingsHistoryPosition")));
+    ASSERT_TRUE(Profile.FindOptionsSection(QStringLiteral("TOperationsForm")));
+    ASSERT_TRUE(Profile.FindOptionsSection(QStringLiteral("HistoryOperationGrd")));
+    TOperationsForm* Again = Open(TOperationsForm::tTrade);
+    EXPECT_TRUE(Again->ShowProfit.Pips);
+    EXPECT_FALSE(Again->ShowProfit.Currency);
+    EXPECT_TRUE(Again->HistoryOperationGrd->IsHiddenColumn(
+        GetColumnIndexByCaption(Again->HistoryOperationGrd, cWCTTradePositionsFormSwap)));
+}
+
+// --- The closed-trade editor ---
+
+class ChangeOperation : public OperationsReport {
+protected:
+    TDealParams ParamsOf(int ID) {
+        const TDeal* D = Main.OwnData.DealByID(ID);
+        TDealParams P;
+        P.OperationID = D->ID;
+        P.TraderID = D->TraderID;
+        P.SymbolName = D->SymbolName;
+        P.OperationType = D->OperationType;
+        P.Volume = D->Volume;
+        P.Margin = D->Margin;
+        P.OpenDateTime = D->OpenDate;
+        P.CloseDateTime = D->CloseDate;
+        P.OpenPrice = D->OpenPrice;
+        P.ClosePrice = D->ClosePrice;
+        P.QuoteClosePrice = D->QuoteClosePrice;
+        P.DepositClosePrice = D->DepositClosePrice;
+        P.TypeOfClosure = D->TypeOfClosure;
+        P.Profit = D->Profit;
+        return P;
+    }
+    QVariantList Values(int Code) const {
+        QVariantList Result;
+        if (TCallbackedMessage* M = Main.Requests.Find(Code)) {
+            std::unique_ptr<TBaseMessage> Copy = M->Request()->CopyMessage();
+            Copy->AddParametersInList();
+            for (const TParameter& P : Copy->ListParameters)
+                Result << P.Value;
+        }
+        return Result;
+    }
+};
+
+TEST_F(ChangeOperation, ANewTradeStartsEmptyAndStopsAtTheOpenPrice) {
+    TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, NewOperationParams(cAccount, Main.ServerTime));
+    QApplication::processEvents();
+    EXPECT_EQ(Form->windowTitle(), cTOAddOperation);
+    EXPECT_EQ(Form->SymbolCmb->currentIndex(), -1);
+    EXPECT_FALSE(Form->RecommendedProfitEdt->isVisible());
+    EXPECT_DOUBLE_EQ(Form->QuoteClosePriceFse->FloatValue(), 1);
+    SavePng(Form, QStringLiteral("closed-trade-new"));
+    Form->ChangeBtnClick();
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + cTOOpenPrice + QStringLiteral(": ") +
+                            cMFInvalidParameter));
+    EXPECT_TRUE(Main.Requests.Codes().isEmpty());
+}
+
+TEST_F(ChangeOperation, WhatTheEditorCannotOfferIsKeptOnSave) {
+    // A trade closed at the contract expiration, of a volume finer than a new trade may have.
+    Main.OwnData.DealByID(104)->Volume = 0.005;
+    TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, ParamsOf(104));
+    QApplication::processEvents();
+    QString Expiration;
+    CloseTypeText(212, Expiration);
+    EXPECT_EQ(Form->TypeOfClosureCmb->currentText(), Expiration);
+    EXPECT_EQ(ReadNumber(Form->VolumeEdt->text()), 0.005);
+    EXPECT_TRUE(Form->RecommendedProfitEdt->isVisible());
+    SavePng(Form, QStringLiteral("closed-trade-modify"));
+    Form->ChangeBtnClick();
+    ASSERT_EQ(Main.Requests.Codes(), QList<int>{1045});
+    const QVariantList V = Values(1045);
+    EXPECT_EQ(V.value(0).toInt(), 104);
+    EXPECT_DOUBLE_EQ(V.value(2).toDouble(), 0.005);
+    EXPECT_EQ(V.value(10).toInt(), 212);
+    EXPECT_TRUE(Main.Locked.contains(QStringLiteral("TChangeOperationForm")));
+    Form->RefreshOnMessage(1045);
+    EXPECT_TRUE(Form->ChangeBtn->isEnabled());
+}
+
+TEST_F(ChangeOperation, ChangedVolumesKeepTheRulesAndFieldErrorsAreReported) {
+    const struct {
+        QString Volume;
+        QString Notice; // empty: sent
+    } Cases[] = {
+        {QStringLiteral("999.99"), QString()},
+        {QStringLiteral("1000"), QStringLiteral("Notice 2000 modal: ") + cTFWWrongVolume},
+        {QStringLiteral("0.005"), QStringLiteral("Notice 2000 modal: ") + cTFWWrongVolume},
+        {QStringLiteral("abc"), QStringLiteral("Notice 1000: ") + cTOVolume + QStringLiteral(" (") + cOFLot +
+                                    QStringLiteral("): ") + cMFInvalidParameter},
+    };
+    for (const auto& C : Cases) {
+        Main.Calls.clear();
+        Main.Requests.Pushed.clear();
+        Main.Locked.clear();
+        TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, ParamsOf(101));
+        Form->VolumeEdt->setText(C.Volume);
+        Form->ChangeBtnClick();
+        if (C.Notice.isEmpty())
+            EXPECT_EQ(Main.Requests.Codes(), QList<int>{1045}) << C.Volume.toStdString();
+        else {
+            EXPECT_TRUE(Main.Called(C.Notice)) << C.Volume.toStdString() << Main.Calls.join('|').toStdString();
+            EXPECT_TRUE(Main.Requests.Codes().isEmpty());
+        }
+        Form->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(ChangeOperation, TimesMustBeOrderedAndNotAfterTheServerTime) {
+    TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, ParamsOf(101));
+    Form->ClosingDateDtp->setDate(Form->OpenDateDtp->date());
+    Form->ClosingTimeDtp->setTime(Form->OpenTimeDtp->time());
+    Form->ChangeBtnClick();
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + Form->OpenTimeLbl->text() + QLatin1Char(' ') +
+                            cMFInvalidParameter));
+    Main.Calls.clear();
+    Form->ClosingDateDtp->setDate(QDate(2026, 12, 10));
+    Form->ClosingTimeDtp->setTime(QTime(18, 0, 1));
+    Form->ChangeBtnClick();
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + Form->ClosingTimeLbl->text() + QLatin1Char(' ') +
+                            cMFInvalidParameter));
+    EXPECT_TRUE(Main.Requests.Codes().isEmpty());
+}
+
+// --- The option deal editor ---
+
+TEST_F(ChangeOperation, OptionDealEditorChangesAKnownDealAndRefusesAGoneOne) {
+    TModifyOptionDealFrm* Form = ShowModifyOptionDealForm(&Owner, Main, 701, cAccount);
+    ASSERT_TRUE(Form);
+    QApplication::processEvents();
+    EXPECT_EQ(Form->windowTitle(), cTOModifyOptionDeal);
+    EXPECT_EQ(Form->OptionCmb->currentText(), QStringLiteral("Turbo"));
+    EXPECT_EQ(Form->OptionDirectionCmb->count(), 2);
+    EXPECT_FALSE(Form->ChangeBtn->isEnabled());
+    SavePng(Form, QStringLiteral("option-deal-modify"));
+    Form->PayoutEdt->SetFloatValue(150);
+    EXPECT_TRUE(Form->ChangeBtn->isEnabled());
+    Form->ChangeBtnClick();
+    ASSERT_EQ(Main.Requests.Codes(), QList<int>{1110});
+    const TOptionDeal Sent = Form->Deal();
+    EXPECT_EQ(Sent.ID, 701);
+    EXPECT_EQ(Sent.Direction, odLowClassic);
+    EXPECT_EQ(Sent.InvestmentSum, 100);
+    Form->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A deal the model no longer holds: a notice, no editor, no request.
+    Main.OwnData.OptionDeals.clear();
+    Main.Requests.Pushed.clear();
+    EXPECT_EQ(ShowModifyOptionDealForm(&Owner, Main, 701, cAccount), nullptr);
+    EXPECT_FALSE(Main.CallsOf(QStringLiteral("Notice 3000: ")).isEmpty());
+    EXPECT_TRUE(Main.Requests.Codes().isEmpty());
+}
+
+TEST_F(ChangeOperation, ANewOptionDealStopsAtTheCloseTimeAndClampsItsSum) {
+    TModifyOptionDealFrm* Form = ShowModifyOptionDealForm(&Owner, Main, -1, cAccount);
+    QApplication::processEvents();
+    EXPECT_EQ(Form->windowTitle(), cTOAddOptionDeal);
+    SavePng(Form, QStringLiteral("option-deal-new"));
+    Form->OpenPriceSEdt->SetFloatValue(1.1);
+    Form->ClosePriceSEdt->SetFloatValue(1.2);
+    Form->ChangeBtnClick();
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cMFInvalidValue + QLatin1Char(' ') + cTOClosingTime));
+    EXPECT_TRUE(Main.Requests.Codes().isEmpty());
+    Form->SumSEdt->SetText(QStringLiteral("99999999999"));
+    EXPECT_EQ(Form->Deal().InvestmentSum, 10000);
+    Form->OpenTimeDtp->setTime(QTime(10, 0));
+    Form->ClosingTimeDtp->setTime(QTime(11, 0));
+    Form->ChangeBtnClick();
+    EXPECT_EQ(Main.Requests.Codes(), QList<int>{1119});
+}
+
+} // namespace
