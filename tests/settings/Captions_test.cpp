@@ -30,11 +30,11 @@ constexpr int FixedTexts = Count({
 });
 
 TEST(Captions, TableIsComplete) {
-    EXPECT_EQ(CaptionVariables, 1066);
-    EXPECT_EQ(CaptionVariables + AliasKeys, 1068);
+    EXPECT_EQ(CaptionVariables, 1072);
+    EXPECT_EQ(CaptionVariables + AliasKeys, 1074);
     EXPECT_EQ(FixedTexts, 33);
     EXPECT_EQ(OptionCaptions, 6);
-    EXPECT_EQ(CaptionKeyCount(), std::size_t(1068 + 6));
+    EXPECT_EQ(CaptionKeyCount(), std::size_t(1074 + 6));
 }
 
 TEST(Captions, KeysAreUniqueWhateverTheCaseAndEveryDefaultIsSet) {
