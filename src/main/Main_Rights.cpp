@@ -404,10 +404,6 @@ void TMainForm::InitLang() {
             for (QObject* Item : findChildren<QObject*>(QLatin1String(Head.ColumnsItem)))
                 SetControlText(Item, cPPCColumns);
     }
-    // The keyword search of the risk desk is rewritten only while it shows its placeholder.
-    if (auto* Search = findChild<QLineEdit*>(QStringLiteral("SearchInRiskDeskAccountsEdit")))
-        if (Search->property("ShowsPlaceholder").toBool())
-            Search->setText(cEnterTheKeyword);
     SetStatusPanelText(0, QString());
     for (const char* Name : {"IsClientCmb", "TradeMoneyOutedCmb", "TradeProfitableCmb", "CoverageCoveredCmb",
                              "CoverageMoneyOutedCmb", "CoverageProfitableCmb", "OnlineOnlineCmb"})
@@ -469,7 +465,8 @@ void TMainForm::InitLang() {
         Lines->item(Lines->count() - 1)->setText(cAllLines);
     }
     // The account tabs' boxes show the grey placeholder in the box itself.
-    for (const char* Name : {"SearchInRegistrationEdt", "SearchInOnlineEdt", "SearchInTradeEdt", "SearchInReportEdt"})
+    for (const char* Name : {"SearchInRegistrationEdt", "SearchInOnlineEdt", "SearchInTradeEdt", "SearchInReportEdt",
+                             "SearchInRiskDeskAccountsEdit"})
         if (auto* Edit = findChild<QLineEdit*>(QLatin1String(Name)))
             AccountPages->ShowSearchPlaceholder(Edit);
     SymbolsPage->InitLang();

@@ -46,7 +46,10 @@ std::vector<TDemoRiskDeskDeal> DemoRiskDeskDeals(const TDemoDataSet& Data) {
     int N = 0;
     for (std::size_t A = 0; A < Data.Accounts.size() && Deals.size() < 150; A += 4) {
         const TDemoAccount& Account = Data.Accounts[A];
-        for (const TDemoOptionSetting& S : Data.OptionSettings)
+        for (const TDemoOptionSetting& S : Data.OptionSettings) {
+            // A setting without period rows (one a test just made) gives no deals.
+            if (S.Rows.isEmpty())
+                continue;
             for (int J = 0; J < 2; ++J, ++N) {
                 const TDemoOptionSetting::TRow& Row = S.Rows[qsizetype(J % S.Rows.size())];
                 TDemoRiskDeskDeal D;
@@ -73,6 +76,7 @@ std::vector<TDemoRiskDeskDeal> DemoRiskDeskDeals(const TDemoDataSet& Data) {
                 D.CloseDate = D.OpenDate + Row.Period / 86400.0;
                 Deals.push_back(D);
             }
+        }
     }
     return Deals;
 }

@@ -430,8 +430,11 @@ TEST_F(MainWindowTest, LanguageSwitchRewritesEveryCaption) {
             if (!B->text().isEmpty())
                 Texts << B->text().remove(QRegularExpression(QStringLiteral("^[\u25BE\u25B4] +")));
         // The account tabs' boxes show their placeholder as grey text in the box.
-        for (QLineEdit* E : Content->findChildren<QLineEdit*>())
-            Texts << (TAccountPages::IsSearchPlaceholderShown(E) ? E->text() : E->placeholderText());
+        for (QLineEdit* E : Content->findChildren<QLineEdit*>()) {
+            const QString Text = TAccountPages::IsSearchPlaceholderShown(E) ? E->text() : E->placeholderText();
+            if (!Text.isEmpty())
+                Texts << Text;
+        }
         return Texts;
     };
     const QStringList English = Captions();

@@ -21,7 +21,9 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -368,8 +370,19 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
         QTest::mouseClick(Grid()->viewport(), Qt::RightButton, {}, CellCentre(Grid(), 1, OptionRow));
         Pane().CurrentPositionsPopupPopup();
         EXPECT_TRUE(Popup->actions().contains(Pane().CloseOptionItem));
+        // The item runs the main window's deletion of the option position, which asks first: "No".
+        QSignalSpy Deleting(Main->CloseOptionAct, &QAction::triggered);
+        QTimer Answer;
+        QObject::connect(&Answer, &QTimer::timeout, [] {
+            if (QWidget* Question = QApplication::activeModalWidget())
+                Question->close();
+        });
+        Answer.start(10);
         Pane().CloseOptionItem->trigger();
-        EXPECT_EQ(OptionsClosed, (QList<int>{AccountID, Fill().RowAt(OptionRow).ID}));
+        EXPECT_EQ(Deleting.count(), 1);
+        QTest::qWait(200);
+        Answer.stop();
+        EXPECT_TRUE(OptionsClosed.isEmpty()) << "the early close is the Close cell's";
         EXPECT_EQ(Image(Grid(), I.Modify, OptionRow), cImageModifyDisabled);
     }
 
