@@ -52,6 +52,7 @@ const char* const cWalk[] = {
     // "Modify" by a double click on a row of the chosen account's positions pane.
     "change-position |  2 | dblclick:CurrentPositionsGrid@40,35 |                   | TNewChangePositionForm    | click:CancelBtn",
     "change-order    |  2 | dblclick:CurrentPositionsGrid@40,143 |                  | TChangePendingOrderForm   | click:CancelFormBtn",
+    "delete-order    |  2 | rclick:CurrentPositionsGrid@40,143 | DeleteOrderPopupMI | TDeleteOrderMessageForm | click:CancelBtn",
     "new-symbol      |  6 | click:AdminSymbolsButtonPnl;click:NewSymbolBtn | | TAddSymbol | click:CancelFormBtn",
     "change-symbol   |  4 | rclick:SymbolsGrid@80,35        | ChangeSymbolMI       | TAddSymbol                | click:CancelFormBtn",
     "update-archive  |  6 | click:AdminSymbolsButtonPnl;click:UpdateArchiveBtn | | TUpdateArchiveFrm | click:CloseBtn",

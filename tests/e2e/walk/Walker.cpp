@@ -204,19 +204,27 @@ private:
                        [] { return true; }, 10000, Fail + QStringLiteral("the opener did not return")});
         if (!R.MenuItem.isEmpty()) {
             auto Menu = std::make_shared<QPointer<QMenu>>();
-            FSteps.append({I, [] {},
-                           [Menu, Item = R.MenuItem] {
+            auto Since = std::make_shared<QElapsedTimer>();
+            FSteps.append({I, [Since] { Since->start(); },
+                           [this, I, Menu, Since, Item = R.MenuItem] {
                                auto* Popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                               if (!Popup || !Popup->isVisible())
-                                   return false;
-                               for (QAction* A : Popup->actions())
-                                   if (A->objectName() == Item && A->isVisible() && A->isEnabled()) {
-                                       *Menu = Popup;
-                                       return true;
-                                   }
+                               if (Popup && Popup->isVisible())
+                                   for (QAction* A : Popup->actions())
+                                       if (A->objectName() == Item && A->isVisible() && A->isEnabled()) {
+                                           *Menu = Popup;
+                                           return true;
+                                       }
+                               // A grid busy with a rebuild ignores the click or has no row chosen
+                               // yet: close what opened and click again.
+                               if (Since->elapsed() > 2000) {
+                                   Since->restart();
+                                   if (Popup)
+                                       Popup->close();
+                                   Open(FRows[I]);
+                               }
                                return false;
                            },
-                           5000, Fail + QStringLiteral("no enabled menu item ") + R.MenuItem});
+                           10000, Fail + QStringLiteral("no enabled menu item ") + R.MenuItem});
             FSteps.append({I, [this, I, Menu, Item = R.MenuItem] {
                                QMenu* Popup = Menu->data();
                                if (!Popup)
