@@ -1,5 +1,7 @@
 #include "admin/ClientHedgeForm.h"
 
+#include "admin/CaptionStrip.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
@@ -33,23 +35,12 @@ TEditClientHedgeForm::TEditClientHedgeForm(QWidget* AOwner, IMainForm& Main, int
     setObjectName(QStringLiteral("EditClientHedgeForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TEditClientHedgeForm{background:white;}"));
-    auto* Column = new QVBoxLayout(this);
-    Column->setContentsMargins(1, 1, 1, 1);
-    Column->setSpacing(0);
-    CaptionPnl = new QWidget(this);
-    CaptionPnl->setObjectName(QStringLiteral("CaptionPnl"));
-    CaptionPnl->setFixedHeight(32);
-    auto* H = new QHBoxLayout(CaptionPnl);
-    H->setContentsMargins(12, 0, 4, 0);
-    FormCaption = new QLabel(cECHFCaption + QStringLiteral(" - ") + QString::number(IDTrader), CaptionPnl);
-    FormCaption->setStyleSheet(QStringLiteral("font-weight:bold;color:#272944;"));
-    H->addWidget(FormCaption, 1);
-    BtnClose = new QToolButton(CaptionPnl);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    BtnClose->setText(QStringLiteral("\u2715"));
-    BtnClose->setAutoRaise(true);
-    H->addWidget(BtnClose);
-    Column->addWidget(CaptionPnl);
+    const TCaptionStrip Strip = AddCaptionStrip(this, QStringLiteral("CaptionPnl"));
+    QVBoxLayout* Column = Strip.Column;
+    CaptionPnl = Strip.Panel;
+    FormCaption = Strip.Caption;
+    FormCaption->setText(cECHFCaption + QStringLiteral(" - ") + QString::number(IDTrader));
+    BtnClose = Strip.Close;
     setWindowTitle(FormCaption->text());
 
     auto* Body = new QWidget(this);

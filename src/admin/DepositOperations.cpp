@@ -1,5 +1,7 @@
 #include "admin/DepositOperations.h"
 
+#include "admin/CaptionStrip.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
 #include "ClientLayer/all_codes_Unit.h"
@@ -81,24 +83,11 @@ TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main,
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TDepositOperationsForm{background:white;}"));
     resize(640, 560);
-    auto* Column = new QVBoxLayout(this);
-    Column->setContentsMargins(1, 1, 1, 1);
-    Column->setSpacing(0);
-    CaptionPnl = new QWidget(this);
-    CaptionPnl->setObjectName(QStringLiteral("CaptionPnl"));
-    CaptionPnl->setFixedHeight(32);
-    auto* H = new QHBoxLayout(CaptionPnl);
-    H->setContentsMargins(12, 0, 4, 0);
-    FormCaption = new QLabel(CaptionPnl);
-    FormCaption->setObjectName(QStringLiteral("FormCaption"));
-    FormCaption->setStyleSheet(QStringLiteral("font-weight:bold;color:#272944;"));
-    H->addWidget(FormCaption, 1);
-    BtnClose = new QToolButton(CaptionPnl);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    BtnClose->setText(QStringLiteral("\u2715"));
-    BtnClose->setAutoRaise(true);
-    H->addWidget(BtnClose);
-    Column->addWidget(CaptionPnl);
+    const TCaptionStrip Strip = AddCaptionStrip(this, QStringLiteral("CaptionPnl"));
+    QVBoxLayout* Column = Strip.Column;
+    CaptionPnl = Strip.Panel;
+    FormCaption = Strip.Caption;
+    BtnClose = Strip.Close;
 
     auto* Body = new QWidget(this);
     auto* V = new QVBoxLayout(Body);

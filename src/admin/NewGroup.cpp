@@ -1,5 +1,7 @@
 #include "admin/NewGroup.h"
 
+#include "admin/CaptionStrip.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/KelmTypes.h"
@@ -51,24 +53,11 @@ TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedWidth(420);
     setStyleSheet(QStringLiteral("TNewGroupForm{background:white;}"));
-    auto* Column = new QVBoxLayout(this);
-    Column->setContentsMargins(1, 1, 1, 1);
-    Column->setSpacing(0);
-    FormCaptionPnl = new QWidget(this);
-    FormCaptionPnl->setObjectName(QStringLiteral("FormCaptionPnl"));
-    FormCaptionPnl->setFixedHeight(32);
-    auto* H = new QHBoxLayout(FormCaptionPnl);
-    H->setContentsMargins(12, 0, 4, 0);
-    FormCaption = new QLabel(FormCaptionPnl);
-    FormCaption->setObjectName(QStringLiteral("FormCaption"));
-    FormCaption->setStyleSheet(QStringLiteral("font-weight:bold;color:#272944;"));
-    H->addWidget(FormCaption, 1);
-    BtnClose = new QToolButton(FormCaptionPnl);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    BtnClose->setText(QStringLiteral("\u2715"));
-    BtnClose->setAutoRaise(true);
-    H->addWidget(BtnClose);
-    Column->addWidget(FormCaptionPnl);
+    const TCaptionStrip Strip = AddCaptionStrip(this, QStringLiteral("FormCaptionPnl"));
+    QVBoxLayout* Column = Strip.Column;
+    FormCaptionPnl = Strip.Panel;
+    FormCaption = Strip.Caption;
+    BtnClose = Strip.Close;
 
     auto* Body = new QWidget(this);
     auto* G = new QGridLayout(Body);

@@ -1,0 +1,29 @@
+#include "admin/CaptionStrip.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TCaptionStrip AddCaptionStrip(QWidget* Form, const QString& PanelName) {
+    TCaptionStrip S;
+    S.Column = new QVBoxLayout(Form);
+    S.Column->setContentsMargins(1, 1, 1, 1);
+    S.Column->setSpacing(0);
+    S.Panel = new QWidget(Form);
+    S.Panel->setObjectName(PanelName);
+    S.Panel->setFixedHeight(32);
+    S.Row = new QHBoxLayout(S.Panel);
+    S.Row->setContentsMargins(12, 0, 4, 0);
+    S.Caption = new QLabel(S.Panel);
+    S.Caption->setObjectName(QStringLiteral("FormCaption"));
+    S.Caption->setStyleSheet(QStringLiteral("font-weight:bold;color:#272944;"));
+    S.Row->addWidget(S.Caption, 1);
+    S.Close = new QToolButton(S.Panel);
+    S.Close->setObjectName(QStringLiteral("BtnClose"));
+    S.Close->setText(QStringLiteral("\u2715"));
+    S.Close->setAutoRaise(true);
+    S.Row->addWidget(S.Close);
+    S.Column->addWidget(S.Panel);
+    return S;
+}

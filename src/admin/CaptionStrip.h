@@ -1,0 +1,21 @@
+#pragma once
+// The caption strip of the administration's border-less windows: the window's column (a 1-pixel
+// frame around it), a strip with the bold title and the close cross at its right end.
+
+#include <QString>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+struct TCaptionStrip {
+    QVBoxLayout* Column = nullptr; // the window's own layout; the body goes below the strip
+    QWidget* Panel = nullptr;
+    QHBoxLayout* Row = nullptr; // the title at 0, the cross last: extra buttons go between
+    QLabel* Caption = nullptr;
+    QToolButton* Close = nullptr;
+};
+
+TCaptionStrip AddCaptionStrip(QWidget* Form, const QString& PanelName);
