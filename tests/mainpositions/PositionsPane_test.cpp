@@ -296,6 +296,11 @@ TEST_P(PositionsPaneTest, ProfitAsMoneyOrPointsAndParametersAreKeptInTheProfile)
 TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
+    // Under server paging the account's positions and orders follow its page.
+    ASSERT_TRUE(PumpUntil([&] {
+        const TTrader* A = Main->Data->MainFilter()->GetTraderByID(AccountID);
+        return A && A->Positions->Count() > 0 && A->PendingOrders->Count() > 0;
+    }));
     const TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
     const TCurrentPositionsGridIndexes& I = Fill().Indexes();
     const int PositionID = T->Positions->Pattern(0)->ID();
