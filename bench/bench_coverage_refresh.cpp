@@ -34,6 +34,7 @@ struct TCoverageModel {
     std::unique_ptr<TStringGrid> Accounts, Positions;
     std::unique_ptr<TCoverageGridFill> AccountsFill;
     std::unique_ptr<TCoveragePositionsGridFill> PositionsFill;
+    TCoveragePositionsTotals Totals; // as the page keeps them
     QImage Canvas;
     double Profit = 0, Volume = 0;
 
@@ -127,6 +128,7 @@ struct TCoverageModel {
         PositionsFill->Context.Data = &Data;
         PositionsFill->Fill(Items);
         Positions->show();
+        Totals.Take(Data, Items, true, Profit, Volume); // the page's fill takes them first
         Canvas = QImage(Accounts->size(), QImage::Format_ARGB32_Premultiplied);
     }
 
@@ -183,7 +185,7 @@ void BM_CoverageAccountsPaintOnly(benchmark::State& State) {
 void BM_CoveragePositionsTotalsOnly(benchmark::State& State) {
     TCoverageModel& M = CoverageModel();
     for (auto _ : State)
-        CoveragePositionsTotals(M.Data, M.Items, true, M.Profit, M.Volume);
+        M.Totals.Take(M.Data, M.Items, true, M.Profit, M.Volume);
 }
 
 void BM_CoveragePositionsQuoteBatch(benchmark::State& State) {
@@ -191,7 +193,7 @@ void BM_CoveragePositionsQuoteBatch(benchmark::State& State) {
     double Step = 0.0001;
     for (auto _ : State) {
         M.PositionsFill->RefreshOnQuote(M.Move(Step));
-        CoveragePositionsTotals(M.Data, M.Items, true, M.Profit, M.Volume);
+        M.Totals.Take(M.Data, M.Items, true, M.Profit, M.Volume);
         M.Paint(M.Positions.get());
         Step = -Step;
     }

@@ -10,6 +10,7 @@
 #include "NetworkLayer/EventPump.h"
 
 #include <chrono>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -73,6 +74,7 @@ BENCHMARK(BM_ReceiveAndInflate)->Apply(WholeRuns<5>);
 BENCHMARK(BM_LoginToInitialLoadEnded)->Apply(WholeRuns<5>);
 
 int main(int argc, char** argv) {
+    mallopt(M_ARENA_MAX, 1); // as the program does at its start
     TestApp();
     Peer();
     TMedianReporter reporter;

@@ -265,48 +265,67 @@ bool FormatHedgePositionLine(const TSimpleOrder* Order, const TCoverageHedgePosi
     return true;
 }
 
+void TCoveragePositionsTotals::TRun::Set(const TTrader* A) {
+    Account = A;
+    Alive = A ? A->LifeToken().Watch() : nullptr;
+}
+
 void CoveragePositionsTotals(const TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
                              double& TotalProfit, double& TotalVolume) {
+    TCoveragePositionsTotals().Take(Data, Items, IsInCurrency, TotalProfit, TotalVolume);
+}
+
+void TCoveragePositionsTotals::Take(const TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
+                                    double& TotalProfit, double& TotalVolume) {
     TotalProfit = 0;
     TotalVolume = 0;
     // Every quote batch walks the whole selection: the items of one account stand together, so the
     // account is looked up once and its lists are walked, not searched by text key item by item.
     const TMainFilter* Main = Data.MainFilter();
-    // The accounts are looked up first, all of them: the lookups do not wait on each other then. The
-    // walk below waits on memory (accounts and positions lie all over the heap), so it asks for the
-    // lists of the accounts a few places ahead early, one level deeper each place.
-    struct TRun {
-        qsizetype First, End;
-        const TTrader* Account;
-    };
-    std::vector<TRun> Runs;
-    for (qsizetype First = 0; First < Items.size();) {
-        qsizetype End = First;
-        while (End < Items.size() && Items[End].TraderID == Items[First].TraderID)
-            ++End;
-        if (const TTrader* Account = Main->GetTraderByID(Items[First].TraderID))
-            Runs.push_back({First, End, Account});
-        First = End;
+    if (Main != FMain || Items != FItems) {
+        FMain = Main;
+        FItems = Items;
+        FRuns.clear();
+        for (qsizetype First = 0; First < Items.size();) {
+            qsizetype End = First;
+            while (End < Items.size() && Items[End].TraderID == Items[First].TraderID)
+                ++End;
+            FRuns.push_back({First, End, nullptr, nullptr});
+            FRuns.back().Set(Main->GetTraderByID(Items[First].TraderID));
+            First = End;
+        }
     }
+    // The walk waits on memory (accounts and positions lie all over the heap), so it asks for the
+    // accounts a few places ahead early, one level deeper each place.
     constexpr size_t Ahead = 4;
     QSet<int> Wanted;
-    for (size_t R = 0; R < Runs.size(); ++R) {
-        if (R + 4 * Ahead < Runs.size())
-            __builtin_prefetch(Runs[R + 4 * Ahead].Account);
-        if (R + 3 * Ahead < Runs.size()) {
-            const TTrader* A = Runs[R + 3 * Ahead].Account;
-            __builtin_prefetch(A->Positions.get());
-            __builtin_prefetch(A->PendingOrders.get());
-            __builtin_prefetch(A->HedgePositions.get());
+    for (size_t R = 0; R < FRuns.size(); ++R) {
+        if (R + 5 * Ahead < FRuns.size() && FRuns[R + 5 * Ahead].Alive)
+            __builtin_prefetch(FRuns[R + 5 * Ahead].Alive.get());
+        if (R + 4 * Ahead < FRuns.size())
+            if (const TTrader* A = FRuns[R + 4 * Ahead].Get())
+                __builtin_prefetch(&A->Positions);
+        if (R + 3 * Ahead < FRuns.size())
+            if (const TTrader* A = FRuns[R + 3 * Ahead].Get()) {
+                __builtin_prefetch(A->Positions.get());
+                __builtin_prefetch(A->PendingOrders.get());
+                __builtin_prefetch(A->HedgePositions.get());
+            }
+        if (R + 2 * Ahead < FRuns.size())
+            if (const TTrader* A = FRuns[R + 2 * Ahead].Get(); A && A->Positions)
+                A->Positions->PrefetchEntries();
+        if (R + Ahead < FRuns.size())
+            if (const TTrader* A = FRuns[R + Ahead].Get(); A && A->Positions)
+                A->Positions->PrefetchObjects();
+        const qsizetype First = FRuns[R].First, End = FRuns[R].End;
+        const TTrader* Account = FRuns[R].Get();
+        if (!Account) {
+            // Not there when the selection was made, or freed since: the account of that ID now.
+            FRuns[R].Set(Main->GetTraderByID(Items[First].TraderID));
+            Account = FRuns[R].Get();
+            if (!Account)
+                continue;
         }
-        if (R + 2 * Ahead < Runs.size())
-            if (const TPositions* P = Runs[R + 2 * Ahead].Account->Positions.get())
-                P->PrefetchEntries();
-        if (R + Ahead < Runs.size())
-            if (const TPositions* P = Runs[R + Ahead].Account->Positions.get())
-                P->PrefetchObjects();
-        const qsizetype First = Runs[R].First, End = Runs[R].End;
-        const TTrader* Account = Runs[R].Account;
         const bool Few = End - First <= 16;
         if (!Few) {
             Wanted.clear();

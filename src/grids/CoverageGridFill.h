@@ -14,6 +14,7 @@
 #include "ClientLayer/KelmTypes.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "grids/GridIndexes.h"
+#include "model/Structure_Accounts.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QPointer>
@@ -22,12 +23,14 @@
 #include <QVector>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Structure {
 class TData;
+class TMainFilter;
 class TPosition;
 class TSimpleOrder;
-class TTrader;
 } // namespace Structure
 
 // The account, its group, its positions and its coverage positions exist.
@@ -42,6 +45,30 @@ QString HedgeStrategyText(int HedgeStrategyID);
 // the volume of the items' objects; items whose object is gone count nothing.
 void CoveragePositionsTotals(const Structure::TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
                              double& TotalProfit, double& TotalVolume);
+
+// The same totals taken again and again over one selection (a page's totals at every quote batch):
+// the accounts of the items are looked up when the selection or the main filter changes, and
+// followed by link after that, as most of a batch's time went into the lookups. An account freed
+// since is looked up again by its ID. Main thread only.
+class TCoveragePositionsTotals {
+public:
+    void Take(const Structure::TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
+              double& TotalProfit, double& TotalVolume);
+
+private:
+    // The account of a run of items (the items of one account stand together), as a link whose
+    // life token can be fetched ahead: the walk waits on memory, the token first of all.
+    struct TRun {
+        qsizetype First, End;
+        const Structure::TTrader* Account = nullptr; // read only while Alive says so
+        std::shared_ptr<const bool> Alive;
+        const Structure::TTrader* Get() const { return Alive && *Alive ? Account : nullptr; }
+        void Set(const Structure::TTrader* A);
+    };
+    const Structure::TMainFilter* FMain = nullptr;
+    QVector<TPageItem> FItems; // the selection the runs were made for
+    std::vector<TRun> FRuns;
+};
 
 // What the rows of the three grids read besides their object.
 struct TCoverageRowContext {

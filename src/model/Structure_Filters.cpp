@@ -196,7 +196,11 @@ template <class TEntries, class TOf> double SumOverAccounts(const TEntries& Entr
     double Sum = 0;
     for (size_t I = 0; I < N; ++I) {
         if (I + 4 * Ahead < N) {
-            __builtin_prefetch(Entries[I + 4 * Ahead].Own.get());
+            // The members read next, not the start of the account: they lie lines apart.
+            if (const TTrader* T = Entries[I + 4 * Ahead].Own.get()) {
+                __builtin_prefetch(&T->Positions);
+                __builtin_prefetch(&T->Group);
+            }
         }
         if (const TTrader* T = I + 3 * Ahead < N ? Entries[I + 3 * Ahead].Get() : nullptr) {
             __builtin_prefetch(T->Positions.get());

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Structure;
 
 namespace {
@@ -143,4 +145,48 @@ TEST(CoverageRow, ProfitAsMoneyOrPointsAndNoneForAPendingOrder) {
                             true, Profit, Volume);
     EXPECT_DOUBLE_EQ(Profit, M.Position->Profit());
     EXPECT_DOUBLE_EQ(Volume, 3);
+}
+
+// The page keeps its totals' account lookups from one quote batch to the next; after each change
+// of the model they still equal the totals taken from scratch.
+TEST(CoverageTotals, KeptLookupsFollowTheModel) {
+    TCoverageModel M;
+    const QVector<TPageItem> Items = {
+        {7, 70, TPageItem::pkPosition}, {7, 70, TPageItem::pkPendingOrder}, {8, 80, TPageItem::pkPosition}};
+    auto AddPosition = [&](int AccountID, int ID, double Volume) {
+        TTrader* T = M.Data.MainFilter()->AddTrader(AccountID);
+        T->Group = M.Group;
+        auto* P = new TPosition(ID);
+        P->Client = T;
+        P->Symbol = M.Euro;
+        P->PositionType = 104;
+        P->Volume = Volume;
+        P->OpenPrice = 1.2;
+        T->Positions->IsPositionAdded(P);
+    };
+    const struct {
+        const char* Change;
+        std::function<void()> Apply;
+        double Volume; // of the items' objects after the change
+    } Steps[] = {
+        {"as built (account 8 missing)", [] {}, 3},
+        {"account 8 arrives", [&] { AddPosition(8, 80, 4); }, 7},
+        {"account 7 freed", [&] { M.Data.Filters()->DeleteTrader(7); }, 4},
+        {"account 7 again, another object", [&] { AddPosition(7, 70, 5); }, 9},
+        {"a quote", [&] { M.Euro->SetLastQuote(1.2010, 1.2012); }, 9},
+    };
+    TCoveragePositionsTotals Kept;
+    for (const auto& Step : Steps) {
+        Step.Apply();
+        double Profit = 0, Volume = 0, FreshProfit = 0, FreshVolume = 0;
+        Kept.Take(M.Data, Items, true, Profit, Volume);
+        CoveragePositionsTotals(M.Data, Items, true, FreshProfit, FreshVolume);
+        EXPECT_EQ(Volume, Step.Volume) << Step.Change;
+        EXPECT_EQ(Volume, FreshVolume) << Step.Change;
+        EXPECT_EQ(Profit, FreshProfit) << Step.Change;
+    }
+    // Another selection is looked up again.
+    double Profit = 0, Volume = 0;
+    Kept.Take(M.Data, {{8, 80, TPageItem::pkPosition}}, true, Profit, Volume);
+    EXPECT_EQ(Volume, 4);
 }

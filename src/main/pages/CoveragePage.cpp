@@ -102,6 +102,7 @@ void TCoveragePage::CreateControls() {
     FPositionsFill = std::make_unique<TCoveragePositionsGridFill>(MF.CoveragePositionsGrd, sCoveragePositions);
     FHedgePositionsFill =
         std::make_unique<TCoveragePositionsGridFill>(MF.CoverageHedgePositionsGrd, sCoverageHedgePositions);
+    FTotals = std::make_unique<TCoveragePositionsTotals>();
     HookGrids();
     CreateMenuItems();
 }

@@ -32,6 +32,7 @@ class QMenu;
 class QPushButton;
 class TCoverageGridFill;
 class TCoveragePositionsGridFill;
+class TCoveragePositionsTotals;
 class TFilterComboBox;
 class TMainForm;
 class TServerInterAction;
@@ -144,6 +145,7 @@ private:
     void ShowRowsLabel(TGridType GridType);
     std::unique_ptr<TCoverageGridFill> FCoverageFill;
     std::unique_ptr<TCoveragePositionsGridFill> FPositionsFill, FHedgePositionsFill;
+    std::unique_ptr<TCoveragePositionsTotals> FTotals; // of FilteredPositions, at every quote batch
     // The items behind the IDs of the last sort request of each position grid, in its order.
     QHash<int, QVector<TPageItem>> FSortItems;
     QList<QAction*> FDynamicItems; // the positions popup's items of the last opening

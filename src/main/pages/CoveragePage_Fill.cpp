@@ -197,7 +197,7 @@ void TCoveragePage::RefreshOnQuote(const QSet<QString>& Symbols) {
 
 void TCoveragePage::CalcCoveragePositions(bool IsInCurrency) {
     double TotalProfit = 0, TotalVolume = 0;
-    CoveragePositionsTotals(*MF.Data, FilteredPositions, IsInCurrency, TotalProfit, TotalVolume);
+    FTotals->Take(*MF.Data, FilteredPositions, IsInCurrency, TotalProfit, TotalVolume);
     FillSummaryLinePositionsInfo(TotalProfit, TotalVolume);
 }
 
