@@ -312,11 +312,23 @@ void TCoveragePositionsTotals::Take(const TData& Data, const QVector<TPageItem>&
                 __builtin_prefetch(A->HedgePositions.get());
             }
         if (R + 2 * Ahead < FRuns.size())
-            if (const TTrader* A = FRuns[R + 2 * Ahead].Get(); A && A->Positions)
-                A->Positions->PrefetchEntries();
+            if (const TTrader* A = FRuns[R + 2 * Ahead].Get()) {
+                if (A->Positions)
+                    A->Positions->PrefetchEntries();
+                if (A->PendingOrders)
+                    A->PendingOrders->PrefetchEntries();
+                if (A->HedgePositions)
+                    A->HedgePositions->PrefetchEntries();
+            }
         if (R + Ahead < FRuns.size())
-            if (const TTrader* A = FRuns[R + Ahead].Get(); A && A->Positions)
-                A->Positions->PrefetchObjects();
+            if (const TTrader* A = FRuns[R + Ahead].Get()) {
+                if (A->Positions)
+                    A->Positions->PrefetchObjects();
+                if (A->PendingOrders)
+                    A->PendingOrders->PrefetchObjects();
+                if (A->HedgePositions)
+                    A->HedgePositions->PrefetchObjects();
+            }
         const qsizetype First = FRuns[R].First, End = FRuns[R].End;
         const TTrader* Account = FRuns[R].Get();
         if (!Account) {
