@@ -238,6 +238,19 @@ void TAdminReferencePages::HookGrids() {
 }
 
 bool TAdminReferencePages::RefreshGrid(TGridType GridType) {
+    if (!DrawGrid(GridType))
+        return false;
+    const std::pair<TGridType, TStringGrid*> Grids[] = {
+        {sGroups, GroupsGrid()},           {sBrokers, BrokersGrid()},
+        {sSymbolGroups, SymbolGroupsGrid()}, {sHolidays, HolidaysGrid()},
+        {sOptionsSettings, OptionsSettingsGrid()}, {sRestoreAccounts, RestoreAccountsGrid()}};
+    for (const auto& [Type, Grid] : Grids)
+        if (Type == GridType && Grid)
+            AutoSizeGridColumns(Grid, GridType);
+    return true;
+}
+
+bool TAdminReferencePages::DrawGrid(TGridType GridType) {
     TData* Data = MF.Data;
     switch (GridType) {
     case sGroups:

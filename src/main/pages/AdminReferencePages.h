@@ -112,6 +112,7 @@ public:
 
 private:
     void HookGrids();
+    bool DrawGrid(TGridType GridType);
     void CreatePopupItems();
     void CreateRestoreControls();
     void HookRestoreGrid();

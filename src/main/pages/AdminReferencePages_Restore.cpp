@@ -115,7 +115,7 @@ void TAdminReferencePages::CreateRestoreControls() {
     connect(RestoreAccountsClearBtn, &QToolButton::clicked, this, [this] { RestoreAccountsClearBtnClick(); });
 
     RestoreAccountsFilterFieldsBtn = Button(QStringLiteral("RestoreAccountsFilterFieldsBtn"));
-    RestoreAccountsFilterFieldsBtn->setMinimumWidth(30);
+    RestoreAccountsFilterFieldsBtn->setFixedWidth(30);
     RestoreAccountsFilterFieldsBtn->setText(QStringLiteral("\u25BE"));
     connect(RestoreAccountsFilterFieldsBtn, &QPushButton::clicked, this, [this] { RestoreAccountsFilterFieldsBtnClick(); });
     RestoreAccountsSearchBtn = Button(QStringLiteral("RestoreAccountsSearchBtn"));
