@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -306,6 +307,156 @@ TEST_F(AdminReferencePagesTest, ArchivedAccountsAreLoadedAndRestoredWithTheirArc
     ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1145) == 2; }));
     EXPECT_EQ(RequestsOf(1149), 1);
     EXPECT_TRUE(RequestLines(1145).last().startsWith(QStringLiteral("1145 [1, 90002]")));
+}
+
+} // namespace
+
+namespace {
+
+class AdminSymbolDeletionTest : public AdminReferencePagesTest {
+protected:
+    // A symbol some account trades (Held) and one no account holds a position or order in, with
+    // option settings when WithOptions.
+    QString Symbol(bool Held, bool WithOptions = false) {
+        return Peer->WithData([&](TDemoDataSet& D) {
+            QSet<QString> Used;
+            for (const TDemoAccount& A : D.Accounts) {
+                for (const TDemoPosition& P : A.Positions)
+                    Used << P.Symbol;
+                for (const TDemoOrder& O : A.Orders)
+                    Used << O.Symbol;
+            }
+            QSet<QString> Optioned;
+            for (const TDemoOptionSetting& S : D.OptionSettings)
+                Optioned << S.Symbol;
+            for (const TDemoSymbol& S : D.Symbols)
+                if (Used.contains(S.Name) == Held && (Held || Optioned.contains(S.Name) == WithOptions))
+                    return S.Name;
+            return QString();
+        });
+    }
+    // Makes the symbol current as a click on its row of the administrator's symbols grid does.
+    void ChooseSymbol(TStringGrid* G, const QString& Name) {
+        const int Row = RowOf(G, cWCTClientsPositionsSymbol, Name);
+        ASSERT_GT(Row, 0) << Name.toStdString();
+        Choose(G, Row);
+        ASSERT_EQ(Main->SelectedSymbol(), Name);
+    }
+};
+
+TEST_F(AdminSymbolDeletionTest, AHeldSymbolIsRefusedAndAnOptionedOneIsNamedSo) {
+    ASSERT_TRUE(LoginToDemo());
+    const QString Held = Symbol(true), Optioned = Symbol(false, true), Free = Symbol(false, false);
+    ASSERT_FALSE(Held.isEmpty());
+    QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
+    QTest::mouseClick(Main->SubPageButton(QStringLiteral("AdminSymbolsButtonPnl")), Qt::LeftButton);
+    TStringGrid* G = Main->GridByName(QStringLiteral("AdminSymbolsGrid"));
+    ASSERT_TRUE(Rebuild(G, [&] { return G->RowCount() > 2; }));
+    QStringList Asked;
+    Main->AdminReferencePages->Ask = [&](const QString& Text) {
+        Asked << Text;
+        return false;
+    };
+    QAction* Delete = Main->ActionByName(QStringLiteral("ADeleteSymbol"));
+    ASSERT_TRUE(Delete);
+
+    ChooseSymbol(G, Held);
+    // The refusal is a modal notice that hides itself on the window's clock: closed here.
+    QTimer Closer;
+    QObject::connect(&Closer, &QTimer::timeout, [] {
+        if (QWidget* W = QApplication::activeModalWidget(); W && W->inherits("TSystemMessageForm"))
+            W->close();
+    });
+    Closer.start(100);
+    Delete->trigger();
+    Closer.stop();
+    EXPECT_TRUE(Asked.isEmpty()) << "a symbol in use is not even asked about";
+    EXPECT_TRUE(Main->Trace.contains(QStringLiteral("Notice: ") + cSMImpossibleDeleteSymbol + QStringLiteral(" #") +
+                                     Held));
+    struct TCase {
+        QString Name;
+        QString Extra;
+    } Cases[] = {{Optioned, QStringLiteral("\r") + cSMDeleteSymbol2}, {Free, QString()}};
+    for (const TCase& C : Cases) {
+        if (C.Name.isEmpty())
+            continue;
+        Asked.clear();
+        ChooseSymbol(G, C.Name);
+        Delete->trigger();
+        const QString Expected = cSMDeleteSymbol + QLatin1Char(' ') + C.Name + QLatin1Char('?') +
+                                 (Main->UseOptions ? C.Extra : QString());
+        EXPECT_EQ(Asked, QStringList{Expected});
+    }
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(RequestsOf(1040), 0);
+
+    // Confirmed: one request, and the symbol actions wait for its answer.
+    if (!Free.isEmpty()) {
+        Main->AdminReferencePages->Ask = [](const QString&) { return true; };
+        ChooseSymbol(G, Free);
+        Delete->trigger();
+        EXPECT_FALSE(Delete->isEnabled());
+        ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1040) == 1 && Delete->isEnabled(); }));
+        EXPECT_TRUE(RebuildUntil([&] { return RowOf(G, cWCTClientsPositionsSymbol, Free) < 0; }));
+    }
+}
+
+TEST_F(AdminReferencePagesTest, SymbolsAreEditedFromTheGridOnlyWhileTheArchiveIsAvailable) {
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* G = nullptr;
+    QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
+    QTest::mouseClick(Main->SubPageButton(QStringLiteral("AdminSymbolsButtonPnl")), Qt::LeftButton);
+    G = Main->GridByName(QStringLiteral("AdminSymbolsGrid"));
+    ASSERT_TRUE(Rebuild(G, [&] { return G->RowCount() > 2; }));
+    const QPoint At = G->CellRect(1, 1).center();
+    Main->Data->ServerMonitorInfo.QuoteArchiveState = QStringLiteral("False");
+    QTest::mouseDClick(G->viewport(), Qt::LeftButton, {}, At);
+    PumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no editor while the archive reloads";
+    Main->AdminReferencePages->AdminSymbolsPopupPopup();
+    EXPECT_FALSE(Main->AdminReferencePages->EditSymbolAdminSymbolsMI->isEnabled());
+
+    Main->Data->ServerMonitorInfo.QuoteArchiveState = QStringLiteral("True");
+    Main->AdminReferencePages->AdminSymbolsPopupPopup();
+    EXPECT_TRUE(Main->AdminReferencePages->EditSymbolAdminSymbolsMI->isEnabled());
+    EXPECT_TRUE(OnModal(
+        "TAddSymbol", [&] { QTest::mouseDClick(G->viewport(), Qt::LeftButton, {}, At); }, [](QWidget*) {},
+        QStringLiteral("edit-symbol")));
+}
+
+TEST_F(AdminReferencePagesTest, TheQuestionsReadRightToLeftInArabic) {
+    ASSERT_TRUE(LoginToDemo());
+    QStringList Asked;
+    Main->AdminReferencePages->Ask = [&](const QString& Text) {
+        Asked << Text;
+        return false;
+    };
+    const QString Before = CurrLang;
+    CurrLang = QStringLiteral("ar");
+    struct TCase {
+        const char* Button;
+        const char* Grid;
+        int Rows;
+        QString Name;
+        const char* Item;
+        QString Question;
+    } Cases[] = {
+        {"HolidaysButtonPnl", "HolidaysGrd", 2, QStringLiteral("Spring Holiday"), "DeleteHolidayMI",
+         QStringLiteral("?Spring Holiday# ") + cHGDeleteHoliday},
+        {"OptionsSettingsButtonPnl", "OptionsSettingsGrd", 2, QStringLiteral("Classic XAUUSD"),
+         "DeleteOptionSettingsMI", QStringLiteral("?Classic XAUUSD# ") + cOSGDeleteOptionSettings},
+        {"ManagersButtonPnl", "BrokersGrid", 2, QStringLiteral("Desk Manager"), "DeletebrokerBrokersMenuItem",
+         cSMDelBroker + QStringLiteral("?")},
+    };
+    for (const TCase& C : Cases) {
+        TStringGrid* G = ShowPage(C.Button, C.Grid, C.Rows);
+        ASSERT_TRUE(G) << C.Item;
+        Choose(G, RowOf(G, cWCTQuoteName, C.Name));
+        Asked.clear();
+        Main->ActionByName(QLatin1String(C.Item))->trigger();
+        EXPECT_EQ(Asked, QStringList{C.Question}) << C.Item;
+    }
+    CurrLang = Before;
 }
 
 } // namespace
