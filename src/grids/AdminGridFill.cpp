@@ -35,8 +35,7 @@ void PrepareRows(TStringGrid* Grid, int Count) {
 }
 
 // Under the symbol group list's lock; released whatever the body does.
-template <class F>
-void WithSymbolGroupsLocked(const TSymbolGroups* Groups, F&& Body) {
+template <class F> void WithSymbolGroupsLocked(const TSymbolGroups* Groups, F&& Body) {
     Groups->Lock();
     try {
         Body();
@@ -57,7 +56,8 @@ void DrawBrokerAllGroupGrid(TStringGrid* Grid, const TGroup& Group, int& Row, bo
         Grid->SetCells(C, Row, Group.Name);
         AddTradeModeImage(Grid, C, Row, ServerTradeInMoney, Group.TradingInMoney);
     }
-    SetIf(Grid, GetColumnIndexByCaption(Grid, cWCTAccountListFormCurrencyOfDeposit), Row, Group.DepositCurrency);
+    SetIf(Grid, GetColumnIndexByCaption(Grid, cWCTAccountListFormCurrencyOfDeposit), Row,
+          Group.DepositCurrency);
     SetIf(Grid, GetColumnIndexByCaption(Grid, cLSDescription), Row, Group.Description);
     SetIf(Grid, GetColumnIndexByCaption(Grid, cNGAccountType), Row, Group.GroupIsDemo ? cGGDemo : cGGLive);
     ++Row;
@@ -151,7 +151,8 @@ void DrawSymbolGroupsGrid(TStringGrid* Grid, const TSymbolGroups* Groups) {
 }
 
 void DrawHolidaysGrid(TStringGrid* Grid, const THolidaysDictionary* Holidays, const TSymbolGroups* Groups) {
-    QList<std::shared_ptr<THoliday>> List = Holidays ? Holidays->Values() : QList<std::shared_ptr<THoliday>>();
+    QList<std::shared_ptr<THoliday>> List =
+        Holidays ? Holidays->Values() : QList<std::shared_ptr<THoliday>>();
     PrepareRows(Grid, int(List.size()));
     std::sort(List.begin(), List.end(), [](const auto& A, const auto& B) { return A->ID() < B->ID(); });
     const int Name = GetColumnIndexByCaption(Grid, cWCTQuoteName);
@@ -178,17 +179,18 @@ void DrawHolidaysGrid(TStringGrid* Grid, const THolidaysDictionary* Holidays, co
 }
 
 void DrawOptionsSettingsGrid(TStringGrid* Grid, TOptionsSettingsList* Settings) {
-    const QList<TOptionSettings> List = Settings ? Settings->GetAllOptionsSettings(false) : QList<TOptionSettings>();
+    const QList<TOptionSettings> List =
+        Settings ? Settings->GetAllOptionsSettings(false) : QList<TOptionSettings>();
     PrepareRows(Grid, int(List.size()));
     const int Columns[] = {ColumnByHeader(Grid, cWCTQuoteName), ColumnByHeader(Grid, cTOSymbolName),
                            ColumnByHeader(Grid, cQASType), ColumnByHeader(Grid, cWCTQuoteStatus)};
     int Row = 1;
     for (const TOptionSettings& S : List) {
         const int Type = int(S.OptionType);
-        const QString Texts[] = {S.Name, S.SymbolName,
-                                 Type >= 0 && Type < int(OptionTypeNames.size()) ? OptionTypeNames[size_t(Type)]
-                                                                                 : QString(),
-                                 S.IsUseSetting ? cOPSOptionsSettingUse : cOPSOptionsSettingNotUse};
+        const QString Texts[] = {
+            S.Name, S.SymbolName,
+            Type >= 0 && Type < int(OptionTypeNames.size()) ? OptionTypeNames[size_t(Type)] : QString(),
+            S.IsUseSetting ? cOPSOptionsSettingUse : cOPSOptionsSettingNotUse};
         for (int I = 0; I < 4; ++I) {
             SetIf(Grid, Columns[I], Row, Texts[I]);
             if (!S.IsUseSetting && Columns[I] >= 0)
@@ -214,7 +216,8 @@ bool IsRestoreSearchActive(const QString& SearchText) {
     return !SearchText.isEmpty() && SearchText != cEnterTheKeyword;
 }
 
-bool IsArchivedTraderMatch(const TTrader& Trader, const QString& SearchText, const TFilterRestoreAccounts& Filter) {
+bool IsArchivedTraderMatch(const TTrader& Trader, const QString& SearchText,
+                           const TFilterRestoreAccounts& Filter) {
     if (!IsRestoreSearchActive(SearchText))
         return true;
     const QLocale Locale;
@@ -237,7 +240,8 @@ QVector<const TTrader*> GetMatchingArchivedTraders(const TRestoreAccountsContext
     if (!Context.Traders)
         return Result;
     for (int I = 0; I < Context.Traders->Count(); ++I)
-        if (const TTrader* T = Context.Traders->GetTrader(I); T && IsArchivedTraderMatch(*T, Context.SearchText, Context.Filter))
+        if (const TTrader* T = Context.Traders->GetTrader(I);
+            T && IsArchivedTraderMatch(*T, Context.SearchText, Context.Filter))
             Result.append(T);
     return Result;
 }

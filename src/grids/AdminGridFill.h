@@ -35,7 +35,8 @@ inline constexpr quint32 cAdminOnlineFontColor = 0x00008000;
 // --- account groups ---
 
 // One group at Row, then Row moves on.
-void DrawBrokerAllGroupGrid(TStringGrid* Grid, const Structure::TGroup& Group, int& Row, bool ServerTradeInMoney);
+void DrawBrokerAllGroupGrid(TStringGrid* Grid, const Structure::TGroup& Group, int& Row,
+                            bool ServerTradeInMoney);
 // The whole groups grid: every group in ascending ID order, at least one (empty) data row, then
 // sorted by its sort column when it has one.
 void FillBrokerAllGroupGrid(TStringGrid* Grid, const Structure::TGroups& Groups, bool ServerTradeInMoney);

@@ -35,7 +35,8 @@ protected:
     static QString Cell(TStringGrid& Grid, const QString& Caption, int Row) {
         return Grid.Cells(GetColumnIndexByCaption(&Grid, Caption), Row);
     }
-    static TGroup* AddGroup(TGroups& Groups, int ID, const QString& Name, bool Demo, const QString& Currency) {
+    static TGroup* AddGroup(TGroups& Groups, int ID, const QString& Name, bool Demo,
+                            const QString& Currency) {
         auto* G = new TGroup(ID);
         G->Name = Name;
         G->Description = Name + QStringLiteral(" accounts");
@@ -67,8 +68,8 @@ TEST_F(AdminGridFillTest, GroupsAreListedByIDWithTheirKindAndAnEmptyListKeepsOne
 }
 
 TEST_F(AdminGridFillTest, ManagersShowRightsAndTheirLastLoginByOnlineState) {
-    Head(Grid, {cWCTOperationNumberOperation, cWCTQuoteName, cRULcreateaccount, cMFTrade, cWCTTraderAuthorizationDate,
-                cWCTTraderLogoutDate, cIAGLastIP});
+    Head(Grid, {cWCTOperationNumberOperation, cWCTQuoteName, cRULcreateaccount, cMFTrade,
+                cWCTTraderAuthorizationDate, cWCTTraderLogoutDate, cIAGLastIP});
     TBrokers Brokers;
     const TDateTime Day = At(2025, 3, 4, 10, 30);
     auto* Online = Brokers.Add(new TBroker(12));
@@ -196,8 +197,10 @@ protected:
         Head(Grid, {QString(), cWCTOperationNumberOperation, cWCTAccountListFormFIO, cWCTAccountListFormEmail,
                     cDateOfDeletion, cMGroup, cWCTAccountListFormCurrencyOfDeposit});
         Promo = AddGroup(Groups, 5, QStringLiteral("Old Promo"), false, QStringLiteral("EUR"));
-        Add(90001, QStringLiteral("Petra"), QStringLiteral("Lind"), QStringLiteral("petra@example.com"), Promo);
-        Add(90002, QStringLiteral("Oskar"), QStringLiteral("Berg"), QStringLiteral("oskar@example.com"), nullptr);
+        Add(90001, QStringLiteral("Petra"), QStringLiteral("Lind"), QStringLiteral("petra@example.com"),
+            Promo);
+        Add(90002, QStringLiteral("Oskar"), QStringLiteral("Berg"), QStringLiteral("oskar@example.com"),
+            nullptr);
         Context.Traders = &Traders;
         Context.CheckBoxes = &Ticks;
     }
@@ -233,10 +236,15 @@ TEST_F(RestoreAccountsFillTest, TheSearchFiltersByTheSwitchedFieldsOnly) {
         {"no search", QString(), {}, {QStringLiteral("90001"), QStringLiteral("90002")}},
         {"placeholder", cEnterTheKeyword, {}, {QStringLiteral("90001"), QStringLiteral("90002")}},
         {"every switch off", QStringLiteral("lind"), {}, {QString()}},
-        {"name, any case", QStringLiteral("LIND"), {QString(), false, true, false, false}, {QStringLiteral("90001")}},
+        {"name, any case",
+         QStringLiteral("LIND"),
+         {QString(), false, true, false, false},
+         {QStringLiteral("90001")}},
         {"name switch off", QStringLiteral("lind"), {QString(), true, false, true, true}, {QString()}},
         {"number", QStringLiteral("0002"), {QString(), true, false, false, false}, {QStringLiteral("90002")}},
-        {"currency of the group", QStringLiteral("eur"), {QString(), false, false, false, true},
+        {"currency of the group",
+         QStringLiteral("eur"),
+         {QString(), false, false, false, true},
          {QStringLiteral("90001")}},
     };
     for (const TCase& C : Cases) {
@@ -258,7 +266,8 @@ TEST_F(RestoreAccountsFillTest, TheMatchIsHighlightedAndTicksComeFromTheRecorded
     ASSERT_EQ(Numbers(), QStringList{QStringLiteral("90002")});
     EXPECT_TRUE(Grid.GetCheckBoxState(0, 1));
     EXPECT_EQ(Grid.Cell(GetColumnIndexByCaption(&Grid, cWCTAccountListFormEmail), 1).Highlights.size(), 1);
-    EXPECT_TRUE(Grid.Cell(GetColumnIndexByCaption(&Grid, cWCTOperationNumberOperation), 1).Highlights.isEmpty());
+    EXPECT_TRUE(
+        Grid.Cell(GetColumnIndexByCaption(&Grid, cWCTOperationNumberOperation), 1).Highlights.isEmpty());
     EXPECT_TRUE(Cell(Grid, cMGroup, 1).isEmpty()) << "no group: nothing written";
 
     // The placeholder lists everything and highlights nothing.

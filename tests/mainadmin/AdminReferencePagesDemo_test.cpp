@@ -35,14 +35,18 @@ protected:
         // A symbol group no symbol uses, so that one can be deleted.
         BeforePeerStart = [](TDemoPeer& P) {
             P.WithData([](TDemoDataSet& D) {
-                D.SymbolGroups.push_back({77, QStringLiteral("Unused"), QStringLiteral("No symbols"),
-                                          QStringLiteral("2;0;0;23;59;"), {}});
+                D.SymbolGroups.push_back({77,
+                                          QStringLiteral("Unused"),
+                                          QStringLiteral("No symbols"),
+                                          QStringLiteral("2;0;0;23;59;"),
+                                          {}});
             });
         };
     }
     // Shows the administrator page of that button and waits until its grid holds Rows data rows.
     TStringGrid* ShowPage(const char* Button, const char* Grid, int Rows) {
-        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
+        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
+                          Main->BookmarksTabSet->tabRect(6).center());
         QTest::mouseClick(Main->SubPageButton(QLatin1String(Button)), Qt::LeftButton);
         TStringGrid* G = Main->GridByName(QLatin1String(Grid));
         if (!G || !Rebuild(G, [&] { return G->RowCount() == Rows + 1 && !G->Cells(1, 1).isEmpty(); }))
@@ -53,7 +57,8 @@ protected:
     bool RebuildUntil(const std::function<bool()>& Done) {
         for (int Tick = 0; Tick < 30; ++Tick) {
             Clock->Advance(1100);
-            if (PumpUntil([&] { return Done() && !Main->IsPreloaderShown(); }, std::chrono::milliseconds(500)))
+            if (PumpUntil([&] { return Done() && !Main->IsPreloaderShown(); },
+                          std::chrono::milliseconds(500)))
                 return true;
         }
         return false;
@@ -82,8 +87,8 @@ protected:
         return PeerLog().filter(QRegularExpression(QStringLiteral("^%1 ").arg(Code)));
     }
     // Waits for a modal window of that class after Open; Check runs on it, then it is closed.
-    bool OnModal(const char* Class, const std::function<void()>& Open, const std::function<void(QWidget*)>& Check,
-                 const QString& Picture) {
+    bool OnModal(const char* Class, const std::function<void()>& Open,
+                 const std::function<void(QWidget*)>& Check, const QString& Picture) {
         bool Seen = false;
         auto* Poll = new QTimer;
         QObject::connect(Poll, &QTimer::timeout, [&, Poll] {
@@ -109,20 +114,24 @@ protected:
 
 TEST_F(AdminReferencePagesTest, EachPageListsThePeersEntries) {
     ASSERT_TRUE(LoginToDemo());
-    const QStringList Groups = {QStringLiteral("Demo USD"), QStringLiteral("Money USD"), QStringLiteral("Real EUR"),
-                                QStringLiteral("Real USD")};
+    const QStringList Groups = {QStringLiteral("Demo USD"), QStringLiteral("Money USD"),
+                                QStringLiteral("Real EUR"), QStringLiteral("Real USD")};
     struct TCase {
         const char* Button;
         const char* Grid;
         QStringList Names;
     } Cases[] = {
         {"GroupsButtonPnl", "BrokerAllGroupGrid", Groups},
-        {"ManagersButtonPnl", "BrokersGrid", {QStringLiteral("Desk Manager"), QStringLiteral("Super Manager")}},
+        {"ManagersButtonPnl",
+         "BrokersGrid",
+         {QStringLiteral("Desk Manager"), QStringLiteral("Super Manager")}},
         {"HolidaysButtonPnl", "HolidaysGrd", {QStringLiteral("New Year"), QStringLiteral("Spring Holiday")}},
         {"SymbolGroupsButtonPnl",
          "SymbolGroupsGrd",
-         {QStringLiteral("CFD"), QStringLiteral("Forex"), QStringLiteral("Metals"), QStringLiteral("Unused")}},
-        {"OptionsSettingsButtonPnl", "OptionsSettingsGrd",
+         {QStringLiteral("CFD"), QStringLiteral("Forex"), QStringLiteral("Metals"),
+          QStringLiteral("Unused")}},
+        {"OptionsSettingsButtonPnl",
+         "OptionsSettingsGrd",
          {QStringLiteral("Classic XAUUSD"), QStringLiteral("Express EURUSD")}},
     };
     for (const TCase& C : Cases) {
@@ -147,7 +156,7 @@ TEST_F(AdminReferencePagesTest, ADeletionAsksFirstAndSendsTheChosenEntryOnlyWhen
         const char* Button;
         const char* Grid;
         int Rows;
-        QString Name;   // the row chosen, by its "Name"
+        QString Name; // the row chosen, by its "Name"
         const char* Item;
         QString Question;
         int Code;
@@ -161,7 +170,8 @@ TEST_F(AdminReferencePagesTest, ADeletionAsksFirstAndSendsTheChosenEntryOnlyWhen
          "DeleteOptionSettingsMI", cOSGDeleteOptionSettings + QStringLiteral(" #Classic XAUUSD?"), 1000,
          QStringLiteral("[2]")},
         {"ManagersButtonPnl", "BrokersGrid", 2, QStringLiteral("Desk Manager"), "DeletebrokerBrokersMenuItem",
-         cSMDelBroker + QStringLiteral("?"), 1085, QStringLiteral("[%1]").arg(TDemoDataSet::cOrdinaryManager)},
+         cSMDelBroker + QStringLiteral("?"), 1085,
+         QStringLiteral("[%1]").arg(TDemoDataSet::cOrdinaryManager)},
     };
     QStringList Asked;
     bool Confirm = false;
@@ -226,12 +236,15 @@ TEST_F(AdminReferencePagesTest, ADoubleClickOpensTheEditorOfTheChosenEntry) {
         {"GroupsButtonPnl", "BrokerAllGroupGrid", 4, QStringLiteral("Real EUR"), "TNewGroupForm",
          [](QWidget* W) { EXPECT_EQ(static_cast<TNewGroupForm*>(W)->GroupID(), 3); }},
         {"ManagersButtonPnl", "BrokersGrid", 2, QStringLiteral("Desk Manager"), "TNewBrokerForm",
-         [](QWidget* W) { EXPECT_EQ(static_cast<TNewBrokerForm*>(W)->BrokerID(), TDemoDataSet::cOrdinaryManager); }},
+         [](QWidget* W) {
+             EXPECT_EQ(static_cast<TNewBrokerForm*>(W)->BrokerID(), TDemoDataSet::cOrdinaryManager);
+         }},
         {"HolidaysButtonPnl", "HolidaysGrd", 2, QStringLiteral("Spring Holiday"), "THolidayOperationsFrm",
          [](QWidget* W) { EXPECT_EQ(static_cast<THolidayOperationsFrm*>(W)->HolidayID(), 2); }},
         {"SymbolGroupsButtonPnl", "SymbolGroupsGrd", 4, QStringLiteral("Metals"), "TSymbolGroupOperationsFrm",
          [](QWidget* W) {
-             EXPECT_EQ(static_cast<TSymbolGroupOperationsFrm*>(W)->NameEdit->text(), QStringLiteral("Metals"));
+             EXPECT_EQ(static_cast<TSymbolGroupOperationsFrm*>(W)->NameEdit->text(),
+                       QStringLiteral("Metals"));
          }},
     };
     for (const TCase& C : Cases) {
@@ -290,7 +303,8 @@ TEST_F(AdminReferencePagesTest, ArchivedAccountsAreLoadedAndRestoredWithTheirArc
     EXPECT_EQ(Order, (QStringList{QStringLiteral("1149 [1, 5]"), QStringLiteral("1145 [1, 90001]")}));
     EXPECT_TRUE(Main->StateCheckBoxRestoreAccounts.isEmpty() ||
                 !Main->StateCheckBoxRestoreAccounts.value(90001));
-    EXPECT_TRUE(RebuildUntil([&] { return RowOf(G, cWCTOperationNumberOperation, QStringLiteral("90001")) < 0; }));
+    EXPECT_TRUE(
+        RebuildUntil([&] { return RowOf(G, cWCTOperationNumberOperation, QStringLiteral("90001")) < 0; }));
 
     // Oskar's group is active: the popup restores his account alone, read from his row's number
     // wherever the manager moved that column.
@@ -371,8 +385,8 @@ TEST_F(AdminSymbolDeletionTest, AHeldSymbolIsRefusedAndAnOptionedOneIsNamedSo) {
     Delete->trigger();
     Closer.stop();
     EXPECT_TRUE(Asked.isEmpty()) << "a symbol in use is not even asked about";
-    EXPECT_TRUE(Main->Trace.contains(QStringLiteral("Notice: ") + cSMImpossibleDeleteSymbol + QStringLiteral(" #") +
-                                     Held));
+    EXPECT_TRUE(Main->Trace.contains(QStringLiteral("Notice: ") + cSMImpossibleDeleteSymbol +
+                                     QStringLiteral(" #") + Held));
     struct TCase {
         QString Name;
         QString Extra;

@@ -35,7 +35,8 @@ bool IsOrderWithSymbolExist(const TData& Data, const QString& SymbolName) {
         if (!T)
             continue;
         if (T->Positions)
-            T->Positions->ForEach([&](const TPosition* P) { Found = Found || P->SymbolName() == SymbolName; });
+            T->Positions->ForEach(
+                [&](const TPosition* P) { Found = Found || P->SymbolName() == SymbolName; });
         if (T->PendingOrders)
             T->PendingOrders->ForEach(
                 [&](const TPendingOrder* O) { Found = Found || O->SymbolName() == SymbolName; });
@@ -47,7 +48,8 @@ bool IsOrderWithSymbolExist(const TData& Data, const QString& SymbolName) {
 
 TAdminReferencePages::TAdminReferencePages(TMainForm& Main) : QObject(&Main), MF(Main) {
     Ask = [this](const QString& Text) {
-        const auto Question = std::make_unique<TSystemMessageForm>(&MF, Text, QStringLiteral("OK"), CNMRcansel);
+        const auto Question =
+            std::make_unique<TSystemMessageForm>(&MF, Text, QStringLiteral("OK"), CNMRcansel);
         return Question->ModalResult() == TSystemMessageForm::mrOk;
     };
 }
@@ -240,10 +242,12 @@ void TAdminReferencePages::HookGrids() {
 bool TAdminReferencePages::RefreshGrid(TGridType GridType) {
     if (!DrawGrid(GridType))
         return false;
-    const std::pair<TGridType, TStringGrid*> Grids[] = {
-        {sGroups, GroupsGrid()},           {sBrokers, BrokersGrid()},
-        {sSymbolGroups, SymbolGroupsGrid()}, {sHolidays, HolidaysGrid()},
-        {sOptionsSettings, OptionsSettingsGrid()}, {sRestoreAccounts, RestoreAccountsGrid()}};
+    const std::pair<TGridType, TStringGrid*> Grids[] = {{sGroups, GroupsGrid()},
+                                                        {sBrokers, BrokersGrid()},
+                                                        {sSymbolGroups, SymbolGroupsGrid()},
+                                                        {sHolidays, HolidaysGrid()},
+                                                        {sOptionsSettings, OptionsSettingsGrid()},
+                                                        {sRestoreAccounts, RestoreAccountsGrid()}};
     for (const auto& [Type, Grid] : Grids)
         if (Type == GridType && Grid)
             AutoSizeGridColumns(Grid, GridType);
@@ -267,7 +271,8 @@ bool TAdminReferencePages::DrawGrid(TGridType GridType) {
         return true;
     case sHolidays:
         if (TStringGrid* G = HolidaysGrid())
-            DrawHolidaysGrid(G, nlHolidaysList::HolidaysDictionary().get(), nlSymbolGroups::SymbolGroups().get());
+            DrawHolidaysGrid(G, nlHolidaysList::HolidaysDictionary().get(),
+                             nlSymbolGroups::SymbolGroups().get());
         return true;
     case sOptionsSettings:
         if (TStringGrid* G = OptionsSettingsGrid()) {
@@ -339,7 +344,7 @@ void TAdminReferencePages::SelectBrokerRow(int Row) {
 
 bool TAdminReferencePages::IsQuoteArchiveAvailable() const {
     return MF.Data && MF.Data->ServerMonitorInfo.QuoteArchiveState.compare(QLatin1String("True"),
-                                                                            Qt::CaseInsensitive) == 0;
+                                                                           Qt::CaseInsensitive) == 0;
 }
 
 // --- popups ---
@@ -389,8 +394,9 @@ void TAdminReferencePages::DeleteSymbolExecute() {
     if (const auto Options = nlOptionSettingsList::OptionsSettingsList();
         MF.UseOptions && Options && Options->IsContains(Name))
         Extra = QStringLiteral("\r") + cSMDeleteSymbol2;
-    const QString Question = IsArabic() ? Extra + QLatin1Char('?') + Name + QLatin1Char(' ') + cSMDeleteSymbol
-                                        : cSMDeleteSymbol + QLatin1Char(' ') + Name + QLatin1Char('?') + Extra;
+    const QString Question = IsArabic()
+                                 ? Extra + QLatin1Char('?') + Name + QLatin1Char(' ') + cSMDeleteSymbol
+                                 : cSMDeleteSymbol + QLatin1Char(' ') + Name + QLatin1Char('?') + Extra;
     if (!Ask(Question))
         return;
     if (!(Link = MF.Server()))
@@ -460,7 +466,8 @@ void TAdminReferencePages::DeleteSymbolGroupClick() {
         Refuse(cCUTnoConnectToServer);
         return;
     }
-    if (const auto Symbols = nlSymbolsList::SymbolsList(); Symbols && Symbols->SymbolGroupIsUse(std::int32_t(ID))) {
+    if (const auto Symbols = nlSymbolsList::SymbolsList();
+        Symbols && Symbols->SymbolGroupIsUse(std::int32_t(ID))) {
         Refuse(cMFSymbolGroupIsUsed);
         return;
     }
@@ -474,8 +481,9 @@ void TAdminReferencePages::DeleteOptionSettingsClick() {
     if (ID <= 0 || !List || !List->IsContains(ID))
         return;
     const QString Name = List->ByID(ID).Name;
-    const QString Question = IsArabic() ? QLatin1Char('?') + Name + QStringLiteral("# ") + cOSGDeleteOptionSettings
-                                        : cOSGDeleteOptionSettings + QStringLiteral(" #") + Name + QLatin1Char('?');
+    const QString Question = IsArabic()
+                                 ? QLatin1Char('?') + Name + QStringLiteral("# ") + cOSGDeleteOptionSettings
+                                 : cOSGDeleteOptionSettings + QStringLiteral(" #") + Name + QLatin1Char('?');
     if (!Ask(Question))
         return;
     if (TServerRequests* Link = MF.Server()) {

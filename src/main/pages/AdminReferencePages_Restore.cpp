@@ -38,7 +38,8 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override {
         if (Event->type() == QEvent::KeyPress) {
             const int Key = static_cast<QKeyEvent*>(Event)->key();
-            if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && FPage.RestoreAccountsSearchBtn->isEnabled()) {
+            if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) &&
+                FPage.RestoreAccountsSearchBtn->isEnabled()) {
                 FPage.RestoreAccountsSearchBtnClick();
                 return true;
             }
@@ -89,7 +90,8 @@ void TAdminReferencePages::CreateRestoreControls() {
     if (Row && MF.RestoreAccountsLoadBtn) {
         Row->removeWidget(MF.RestoreAccountsLoadBtn);
         Row->insertWidget(Row->count() - 1, MF.RestoreAccountsLoadBtn);
-        connect(MF.RestoreAccountsLoadBtn, &QPushButton::clicked, this, [this] { RestoreAccountsLoadActionExecute(); });
+        connect(MF.RestoreAccountsLoadBtn, &QPushButton::clicked, this,
+                [this] { RestoreAccountsLoadActionExecute(); });
     }
 
     RestoreAccountsSearchPnl = new QWidget(Bar);
@@ -101,7 +103,8 @@ void TAdminReferencePages::CreateRestoreControls() {
         RestoreAccountsSearchEdit->setObjectName(QStringLiteral("RestoreAccountsSearchEdit"));
         RestoreAccountsSearchEdit->setPlaceholderText(cEnterTheKeyword);
         RestoreAccountsSearchEdit->setMinimumWidth(180);
-        RestoreAccountsSearchEdit->installEventFilter(new TRestoreSearchKeys(*this, RestoreAccountsSearchEdit));
+        RestoreAccountsSearchEdit->installEventFilter(
+            new TRestoreSearchKeys(*this, RestoreAccountsSearchEdit));
         RestoreAccountsClearBtn = new QToolButton(RestoreAccountsSearchPnl);
         RestoreAccountsClearBtn->setObjectName(QStringLiteral("RestoreAccountsClearBtn"));
         RestoreAccountsClearBtn->setText(QStringLiteral("\u2715"));
@@ -111,16 +114,19 @@ void TAdminReferencePages::CreateRestoreControls() {
         L->addWidget(RestoreAccountsClearBtn);
     }
     Add(RestoreAccountsSearchPnl, QStringLiteral("RestoreAccountsSearchPnl"));
-    connect(RestoreAccountsSearchEdit, &QLineEdit::textChanged, this, [this] { RestoreAccountsSearchEditChange(); });
+    connect(RestoreAccountsSearchEdit, &QLineEdit::textChanged, this,
+            [this] { RestoreAccountsSearchEditChange(); });
     connect(RestoreAccountsClearBtn, &QToolButton::clicked, this, [this] { RestoreAccountsClearBtnClick(); });
 
     RestoreAccountsFilterFieldsBtn = Button(QStringLiteral("RestoreAccountsFilterFieldsBtn"));
     RestoreAccountsFilterFieldsBtn->setFixedWidth(30);
     RestoreAccountsFilterFieldsBtn->setText(QStringLiteral("\u25BE"));
-    connect(RestoreAccountsFilterFieldsBtn, &QPushButton::clicked, this, [this] { RestoreAccountsFilterFieldsBtnClick(); });
+    connect(RestoreAccountsFilterFieldsBtn, &QPushButton::clicked, this,
+            [this] { RestoreAccountsFilterFieldsBtnClick(); });
     RestoreAccountsSearchBtn = Button(QStringLiteral("RestoreAccountsSearchBtn"));
     RestoreAccountsSearchBtn->setEnabled(false);
-    connect(RestoreAccountsSearchBtn, &QPushButton::clicked, this, [this] { RestoreAccountsSearchBtnClick(); });
+    connect(RestoreAccountsSearchBtn, &QPushButton::clicked, this,
+            [this] { RestoreAccountsSearchBtnClick(); });
     RestoreAccountsBtn = Button(QStringLiteral("RestoreAccountsBtn"));
     RestoreAccountsBtn->setEnabled(false);
     connect(RestoreAccountsBtn, &QPushButton::clicked, this, [this] { RestoreAccountsActExecute(); });
@@ -157,10 +163,14 @@ void TAdminReferencePages::HookRestoreGrid() {
     if (!G)
         return;
     G->SortSettings.Show = true;
-    G->OnCheckBoxClick = [this](int ACol, int ARow, bool State) { RestoreAccountsCheckBoxChange(ACol, ARow, State); };
+    G->OnCheckBoxClick = [this](int ACol, int ARow, bool State) {
+        RestoreAccountsCheckBoxChange(ACol, ARow, State);
+    };
     G->OnRightClickCell = [this](int ARow, int) { RestoreAccountsRightClick(ARow); };
     // The check-box column has no caption and is not sorted.
-    G->OnCanSort = [](TStringGrid* Grid, int ACol, bool& DoSort) { DoSort = !Grid->Cells(ACol, 0).isEmpty(); };
+    G->OnCanSort = [](TStringGrid* Grid, int ACol, bool& DoSort) {
+        DoSort = !Grid->Cells(ACol, 0).isEmpty();
+    };
 }
 
 QString TAdminReferencePages::RestoreSearchText() const {
@@ -199,7 +209,8 @@ void TAdminReferencePages::RestoreAccountsPageShown() {
 
 QList<int> TAdminReferencePages::TickedAccounts() const {
     QList<int> IDs;
-    for (auto It = MF.StateCheckBoxRestoreAccounts.cbegin(); It != MF.StateCheckBoxRestoreAccounts.cend(); ++It)
+    for (auto It = MF.StateCheckBoxRestoreAccounts.cbegin(); It != MF.StateCheckBoxRestoreAccounts.cend();
+         ++It)
         if (It.value())
             IDs << It.key();
     std::sort(IDs.begin(), IDs.end());
