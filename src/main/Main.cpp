@@ -15,6 +15,7 @@
 #include "main/pages/TradeActions.h"
 #include "main/pages/OperationActions.h"
 #include "main/pages/ReportsPage.h"
+#include "main/pages/AdminReferencePages.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
@@ -103,6 +104,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     ReportsPage = std::make_unique<TReportsPage>(*this);
     CoveragePage = std::make_unique<TCoveragePage>(*this);
     RiskDeskPage = std::make_unique<TRiskDeskPage>(*this);
+    AdminReferencePages = std::make_unique<TAdminReferencePages>(*this);
     CreateControls();
     CreateMenus();
     CreateGridMenus();
@@ -114,6 +116,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CoveragePage->CreateControls();
     RiskDeskPage->CreateControls();
     CreateOperationActions(*this);
+    AdminReferencePages->CreateControls();
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);
     RealServerTimeTmr->OnTimer = [this] { RealServerTimeTmrTimer(); };

@@ -70,6 +70,7 @@ class TTradeActions;
 class TReportsPage;
 class TCoveragePage;
 class TRiskDeskPage;
+class TAdminReferencePages;
 class TMainDialogs;
 struct TGridHead;
 class ITradeHost;
@@ -571,6 +572,8 @@ public:
     std::unique_ptr<TCoveragePage> CoveragePage;
     // The options risk desk of the risk-management tab and the option actions.
     std::unique_ptr<TRiskDeskPage> RiskDeskPage;
+    // The administrator's reference-data pages and its archived accounts page.
+    std::unique_ptr<TAdminReferencePages> AdminReferencePages;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();

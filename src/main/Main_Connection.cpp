@@ -5,6 +5,7 @@
 #include "platform/MainThreadCall.h"
 
 #include "main/MainDialogs.h"
+#include "main/pages/AdminReferencePages.h"
 #include "main/pages/AccountPages.h"
 
 #include "ClientLayer/Captions.h"
@@ -258,7 +259,9 @@ void TMainForm::SetOnlineStatus() {
         else
             ShowPreloader(60000, 1000, [this] { ShowNotification(); });
     }
-    // (The archived accounts are asked for here when their page is chosen and none is loaded.)
+    // The archived accounts are asked for when their page is chosen and none is loaded.
+    if (SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"))->Tag == 1 && ArchivedTraders.Count() == 0)
+        AdminReferencePages->RestoreAccountsLoadActionExecute();
     if (!LocalPagination)
         UpdateBtn->show();
     ReportTradeDownloadButton->setEnabled(true);

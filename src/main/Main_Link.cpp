@@ -88,6 +88,29 @@ QWidget* TMainForm::MainControlWidget(TMainControl Control, QAction** Action) {
         return RiskDeskPage->RiskDeskAccountsDownloadButton;
     case mcRiskDeskSymbolsDownloadButton:
         return RiskDeskPage->RiskDeskSymbolsDownloadButton;
+    case mcADeleteSymbol:
+    case mcAModifySymbolGroup:
+    case mcModifyOptionSettingsAct:
+    case mcDeleteSymbolGroupMI:
+    case mcDeleteOptionSettingsMI:
+    case mcDeletebrokerBrokersMenuItem:
+    case mcDeleteHolidayMI:
+    case mcModifyHolidayAct:
+    case mcNewHolidayAct: {
+        // Actions and popup items of the administrator pages, by their names.
+        static const QHash<int, QString> Names = {
+            {mcADeleteSymbol, QStringLiteral("ADeleteSymbol")},
+            {mcAModifySymbolGroup, QStringLiteral("AModifySymbolGroup")},
+            {mcModifyOptionSettingsAct, QStringLiteral("ModifyOptionSettingsAct")},
+            {mcDeleteSymbolGroupMI, QStringLiteral("DeleteSymbolGroupMI")},
+            {mcDeleteOptionSettingsMI, QStringLiteral("DeleteOptionSettingsMI")},
+            {mcDeletebrokerBrokersMenuItem, QStringLiteral("DeletebrokerBrokersMenuItem")},
+            {mcDeleteHolidayMI, QStringLiteral("DeleteHolidayMI")},
+            {mcModifyHolidayAct, QStringLiteral("ModifyHolidayAct")},
+            {mcNewHolidayAct, QStringLiteral("NewHolidayAct")}};
+        *Action = ActionByName(Names.value(int(Control)));
+        return nullptr;
+    }
     default:
         // Controls of the pages of later issues.
         return nullptr;

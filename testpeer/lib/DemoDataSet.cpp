@@ -530,7 +530,9 @@ bool TDemoDataSet::Sees(const TDemoManager& Manager, int GroupID) const {
 }
 
 TDemoAccount& TDemoDataSet::AddAccount(TDemoAccount Account) {
-    Account.ID = ++FLastAccountID;
+    // A restored account keeps its number; a new one takes the next.
+    if (Account.ID <= 0 || FAccountIndex.count(Account.ID))
+        Account.ID = ++FLastAccountID;
     FAccountIndex[Account.ID] = Accounts.size();
     Accounts.push_back(std::move(Account));
     return Accounts.back();

@@ -911,6 +911,7 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
             if (it == data.ArchivedAccounts.end())
                 continue;
             TDemoAccount a;
+            a.ID = it->ID;
             a.Name = it->Name;
             a.Patronymic = it->Patronymic;
             a.Surname = it->Surname;

@@ -58,6 +58,19 @@ const char* const cWalk[] = {
     "update-archive  |  6 | click:AdminSymbolsButtonPnl;click:UpdateArchiveBtn | | TUpdateArchiveFrm | click:CloseBtn",
     "new-symbol-group | 6 | click:SymbolGroupsButtonPnl;click:NewSymbolGroupBtn | | TSymbolGroupOperationsFrm | click:CloseButton",
     "new-holiday     |  6 | click:HolidaysButtonPnl;click:NewHolidayBtn | | THolidayOperationsFrm | click:CloseButton",
+    // The administrator pages' first rows: their editors by a double click, their delete questions
+    // from the popups (answered Cancel).
+    "edit-group      |  6 | click:GroupsButtonPnl;dblclick:BrokerAllGroupGrid@80,35 | | TNewGroupForm | click:CancelFormBtn",
+    "delete-group    |  6 | click:GroupsButtonPnl;rclick:BrokerAllGroupGrid@80,35 | DelGroupBrokerAllGroupGridMenuItem | TDeleteMessageForm | click:CancelButton",
+    "edit-manager    |  6 | click:ManagersButtonPnl;dblclick:BrokersGrid@80,35 | | TNewBrokerForm | click:CloseButton",
+    "delete-manager  |  6 | click:ManagersButtonPnl;rclick:BrokersGrid@80,35 | DeletebrokerBrokersMenuItem | TSystemMessageForm | escape",
+    "edit-holiday    |  6 | click:HolidaysButtonPnl;dblclick:HolidaysGrd@80,35 | | THolidayOperationsFrm | click:CloseButton",
+    "delete-holiday  |  6 | click:HolidaysButtonPnl;rclick:HolidaysGrd@80,35 | DeleteHolidayMI | TSystemMessageForm | escape",
+    "edit-symbol-group | 6 | click:SymbolGroupsButtonPnl;dblclick:SymbolGroupsGrd@80,35 | | TSymbolGroupOperationsFrm | click:CloseButton",
+    "delete-symbol-group | 6 | click:SymbolGroupsButtonPnl;rclick:SymbolGroupsGrd@80,35 | DeleteSymbolGroupMI | TSystemMessageForm | escape",
+    "edit-option-settings | 6 | click:OptionsSettingsButtonPnl;dblclick:OptionsSettingsGrd@80,35 | | TOptionSettingsOperationsFrm | click:CloseButton",
+    "delete-option-settings | 6 | click:OptionsSettingsButtonPnl;rclick:OptionsSettingsGrd@80,35 | DeleteOptionSettingsMI | TSystemMessageForm | escape",
+    "edit-admin-symbol | 6 | click:AdminSymbolsButtonPnl;dblclick:AdminSymbolsGrid@80,35 | | TAddSymbol | click:CancelFormBtn",
     // The risk desk's period filters: the option periods list, the month range.
     "riskdesk-deals-periods | 5 | click:RiskDeskDealsButtonPnl;click:RiskDeskDealsPeriodButton | SelectPeriodRiskDeskDealsMI | TPeriodListForm | close",
     "riskdesk-accounts-period | 5 | click:RiskDeskAccountsButtonPanel;combo:RiskDeskAccountsPeriodComboBox=4 | | TPeriodDateForm | close",

@@ -1,0 +1,398 @@
+// The archived accounts page: loading, searching, ticking and restoring archived accounts.
+
+#include "main/pages/AdminReferencePages.h"
+
+#include "main/FilterComboBox.h"
+#include "main/Main.h"
+#include "main/pages/AccountPages.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
+#include "grids/AdminGridFill.h"
+#include "model/Structure.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace Structure;
+
+namespace {
+
+// The page's index among the administrator pages.
+constexpr int cRestoreAccountsPage = 12;
+
+// Enter searches, Backspace on the last character clears the search at once.
+class TRestoreSearchKeys : public QObject {
+public:
+    TRestoreSearchKeys(TAdminReferencePages& Page, QObject* Parent) : QObject(Parent), FPage(Page) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::KeyPress) {
+            const int Key = static_cast<QKeyEvent*>(Event)->key();
+            if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) &&
+                FPage.RestoreAccountsSearchBtn->isEnabled()) {
+                FPage.RestoreAccountsSearchBtnClick();
+                return true;
+            }
+            if (Key == Qt::Key_Backspace && FPage.RestoreAccountsSearchEdit->text().trimmed().size() == 1) {
+                FPage.RestoreAccountsClearBtnClick();
+                return true;
+            }
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    TAdminReferencePages& FPage;
+};
+
+} // namespace
+
+void TAdminReferencePages::CreateRestoreControls() {
+    QWidget* Bar = MF.StatusBrokersPanel;
+    auto* Row = qobject_cast<QHBoxLayout*>(Bar->layout());
+    TMainForm::TSubPage& Page = MF.AdministratorPages[cRestoreAccountsPage];
+    auto Add = [&](QWidget* W, const QString& Name) {
+        W->setObjectName(Name);
+        if (Row)
+            Row->insertWidget(Row->count() - 1, W);
+        W->hide();
+        Page.ToolButtons << W;
+    };
+    auto Button = [&](const QString& Name) {
+        auto* B = new QPushButton(Bar);
+        B->setMinimumWidth(75);
+        B->setCursor(Qt::PointingHandCursor);
+        Add(B, Name);
+        return B;
+    };
+    RestoreAccountsFilterGroupLbl = new QLabel(Bar);
+    Add(RestoreAccountsFilterGroupLbl, QStringLiteral("RestoreAccountsFilterGroupLbl"));
+    auto* Combo = new TFilterComboBox(Bar);
+    RestoreAccountsFilterGroup = Combo;
+    Combo->setMinimumWidth(160);
+    Combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    Add(Combo, QStringLiteral("RestoreAccountsFilterGroup"));
+    Combo->addItem(cAllGroup);
+    Combo->OnDropDown = [this] { RestoreAccountsFilterGroupDropDown(); };
+    Combo->OnCloseUp = [this] { MF.ExitStopRefreshGrid(); };
+    connect(Combo, &QComboBox::activated, this, [this](int) { RestoreAccountsFilterGroupChange(); });
+    // The load button comes after the group it loads.
+    if (Row && MF.RestoreAccountsLoadBtn) {
+        Row->removeWidget(MF.RestoreAccountsLoadBtn);
+        Row->insertWidget(Row->count() - 1, MF.RestoreAccountsLoadBtn);
+        connect(MF.RestoreAccountsLoadBtn, &QPushButton::clicked, this,
+                [this] { RestoreAccountsLoadActionExecute(); });
+    }
+
+    RestoreAccountsSearchPnl = new QWidget(Bar);
+    {
+        auto* L = new QHBoxLayout(RestoreAccountsSearchPnl);
+        L->setContentsMargins(0, 0, 0, 0);
+        L->setSpacing(0);
+        RestoreAccountsSearchEdit = new QLineEdit(RestoreAccountsSearchPnl);
+        RestoreAccountsSearchEdit->setObjectName(QStringLiteral("RestoreAccountsSearchEdit"));
+        RestoreAccountsSearchEdit->setPlaceholderText(cEnterTheKeyword);
+        RestoreAccountsSearchEdit->setMinimumWidth(180);
+        RestoreAccountsSearchEdit->installEventFilter(
+            new TRestoreSearchKeys(*this, RestoreAccountsSearchEdit));
+        RestoreAccountsClearBtn = new QToolButton(RestoreAccountsSearchPnl);
+        RestoreAccountsClearBtn->setObjectName(QStringLiteral("RestoreAccountsClearBtn"));
+        RestoreAccountsClearBtn->setText(QStringLiteral("\u2715"));
+        RestoreAccountsClearBtn->setCursor(Qt::PointingHandCursor);
+        RestoreAccountsClearBtn->hide();
+        L->addWidget(RestoreAccountsSearchEdit);
+        L->addWidget(RestoreAccountsClearBtn);
+    }
+    Add(RestoreAccountsSearchPnl, QStringLiteral("RestoreAccountsSearchPnl"));
+    connect(RestoreAccountsSearchEdit, &QLineEdit::textChanged, this,
+            [this] { RestoreAccountsSearchEditChange(); });
+    connect(RestoreAccountsClearBtn, &QToolButton::clicked, this, [this] { RestoreAccountsClearBtnClick(); });
+
+    RestoreAccountsFilterFieldsBtn = Button(QStringLiteral("RestoreAccountsFilterFieldsBtn"));
+    RestoreAccountsFilterFieldsBtn->setFixedWidth(30);
+    RestoreAccountsFilterFieldsBtn->setText(QStringLiteral("\u25BE"));
+    connect(RestoreAccountsFilterFieldsBtn, &QPushButton::clicked, this,
+            [this] { RestoreAccountsFilterFieldsBtnClick(); });
+    RestoreAccountsSearchBtn = Button(QStringLiteral("RestoreAccountsSearchBtn"));
+    RestoreAccountsSearchBtn->setEnabled(false);
+    connect(RestoreAccountsSearchBtn, &QPushButton::clicked, this,
+            [this] { RestoreAccountsSearchBtnClick(); });
+    RestoreAccountsBtn = Button(QStringLiteral("RestoreAccountsBtn"));
+    RestoreAccountsBtn->setEnabled(false);
+    connect(RestoreAccountsBtn, &QPushButton::clicked, this, [this] { RestoreAccountsActExecute(); });
+
+    // The search fields: each item switches its field; "all" and "none" switch the four.
+    RestoreAccountsSearchFilterPopup = MF.MenuByName(QStringLiteral("RestoreAccountsSearchFilterPopup"));
+    TFilterRestoreAccounts& F = MF.FilterRestoreAccounts;
+    const std::pair<const char*, bool TFilterRestoreAccounts::*> Fields[] = {
+        {"RestoreAccountsSearchNumber", &TFilterRestoreAccounts::AccountNumber},
+        {"RestoreAccountsSearchFullName", &TFilterRestoreAccounts::FullName},
+        {"RestoreAccountsSearchEmail", &TFilterRestoreAccounts::Email},
+        {"RestoreAccountsSearchCurrency", &TFilterRestoreAccounts::Currency}};
+    for (const auto& [Name, Field] : Fields)
+        if (QAction* Item = Action(Name)) {
+            Item->setCheckable(true);
+            connect(Item, &QAction::triggered, this, [this, &F, Field = Field, Item] {
+                F.*Field = Item->isChecked();
+                MF.AccountPages->FocusActiveSearchEdit();
+            });
+        }
+    for (const auto& [Name, State] : {std::pair{"RestoreAccountsSearchSelectAll", true},
+                                      std::pair{"RestoreAccountsSearchSelectNone", false}})
+        if (QAction* Item = Action(Name))
+            connect(Item, &QAction::triggered, this, [this, &F, State = State] {
+                F.AccountNumber = F.FullName = F.Email = F.Currency = State;
+                MF.AccountPages->FocusActiveSearchEdit();
+            });
+    for (QAction* Item : MF.findChildren<QAction*>(QStringLiteral("RestoreAccountsMenuItem")))
+        connect(Item, &QAction::triggered, this, [this] { RestoreAccountsContextExecute(); });
+}
+
+void TAdminReferencePages::HookRestoreGrid() {
+    TStringGrid* G = RestoreAccountsGrid();
+    if (!G)
+        return;
+    G->SortSettings.Show = true;
+    G->OnCheckBoxClick = [this](int ACol, int ARow, bool State) {
+        RestoreAccountsCheckBoxChange(ACol, ARow, State);
+    };
+    G->OnRightClickCell = [this](int ARow, int) { RestoreAccountsRightClick(ARow); };
+    // The check-box column has no caption and is not sorted.
+    G->OnCanSort = [](TStringGrid* Grid, int ACol, bool& DoSort) {
+        DoSort = !Grid->Cells(ACol, 0).isEmpty();
+    };
+}
+
+QString TAdminReferencePages::RestoreSearchText() const {
+    return RestoreAccountsSearchEdit ? RestoreAccountsSearchEdit->text().trimmed() : QString();
+}
+
+// --- loading ---
+
+void TAdminReferencePages::GetArchivedGroups() {
+    MF.ArchivedGroups.Clear();
+    if (TServerRequests* Link = MF.Server())
+        Link->Broker_GetArchivedGroups(MF.AnswerHandler(), mptHigh, 1);
+}
+
+void TAdminReferencePages::GetArchivedAccounts() {
+    if (MF.RestoreAccountsLoadBtn)
+        MF.RestoreAccountsLoadBtn->setEnabled(false);
+    RestoreAccountsBtn->setEnabled(false);
+    MF.IsNeedRefreshGridRestoreAccounts = true;
+    MF.ArchivedTraders.Clear();
+    if (TServerRequests* Link = MF.Server())
+        Link->Broker_GetArchivedAccounts(MF.FilterRestoreAccounts.GroupName, MF.AnswerHandler(), mptHigh, 1);
+}
+
+void TAdminReferencePages::RestoreAccountsLoadActionExecute() {
+    GetArchivedGroups();
+    GetArchivedAccounts();
+}
+
+void TAdminReferencePages::RestoreAccountsPageShown() {
+    RestoreAccountsBtn->setEnabled(false);
+    UpdateRestoreAccountsButton();
+}
+
+// --- restoring ---
+
+QList<int> TAdminReferencePages::TickedAccounts() const {
+    QList<int> IDs;
+    for (auto It = MF.StateCheckBoxRestoreAccounts.cbegin(); It != MF.StateCheckBoxRestoreAccounts.cend();
+         ++It)
+        if (It.value())
+            IDs << It.key();
+    std::sort(IDs.begin(), IDs.end());
+    return IDs;
+}
+
+void TAdminReferencePages::RestoreAccounts(const QList<int>& AccountIDs) {
+    QList<int> Accounts, Groups;
+    for (int ID : AccountIDs) {
+        if (ID < 0)
+            continue;
+        Accounts << ID;
+        const TTrader* T = MF.ArchivedTraders.GetTraderByID(ID);
+        if (!T)
+            continue;
+        // Only a group the server archived: an active one is there already.
+        const bool Active = MF.Data && MF.Data->Groups() && MF.Data->Groups()->GetByID(T->GroupID);
+        if (!Active && T->GroupID >= 0 && !Groups.contains(T->GroupID))
+            Groups << T->GroupID;
+    }
+    TServerRequests* Link = MF.Server();
+    if (!Link)
+        return;
+    // The groups first, so that the server has them when the accounts come back.
+    if (!Groups.isEmpty())
+        Link->Broker_RestoreGroups(Groups, MF.AnswerHandler(), mptHigh, 1);
+    if (!Accounts.isEmpty()) {
+        Link->Broker_RestoreAccounts(Accounts, MF.AnswerHandler(), mptHigh, 1);
+        MF.StateCheckBoxRestoreAccounts.clear();
+        if (TStringGrid* G = RestoreAccountsGrid(); G && G->HasCheckBox(0, 0))
+            G->SetCheckBoxState(0, 0, false);
+    }
+}
+
+void TAdminReferencePages::RestoreAccountsActExecute() {
+    RestoreAccountsBtn->setEnabled(false);
+    RestoreAccounts(TickedAccounts());
+}
+
+void TAdminReferencePages::RestoreAccountsContextExecute() {
+    RestoreAccountsBtn->setEnabled(false);
+    TStringGrid* G = RestoreAccountsGrid();
+    const int Row = G ? G->Row() : -1;
+    if (G && Row > 0 && G->HasCheckBox(0, Row) && G->GetCheckBoxState(0, Row)) {
+        RestoreAccounts(TickedAccounts());
+        return;
+    }
+    int ID = 0;
+    if (RestoreRowAccount(G, Row, ID))
+        RestoreAccounts({ID});
+}
+
+// --- the grid ---
+
+void TAdminReferencePages::RestoreAccountsCheckBoxChange(int ACol, int ARow, bool State) {
+    TStringGrid* G = RestoreAccountsGrid();
+    if (!G)
+        return;
+    if (ACol == 0 && ARow == 0)
+        SetAllRestoreAccountsCheckBoxes(State);
+    int ID = 0;
+    if (ARow > 0 && RestoreRowAccount(G, ARow, ID))
+        MF.StateCheckBoxRestoreAccounts[ID] = State;
+    if (MF.IsOnlineServerStatus()) {
+        UpdateRestoreAccountsButton();
+        return;
+    }
+    // Nothing is restored while offline: the tick is taken back.
+    MF.ShowNotice(cLAErrorConnectToServer, 1000, false);
+    if (G->HasCheckBox(ACol, ARow))
+        G->SetCheckBoxState(ACol, ARow, false);
+    if (ACol == 0 && ARow == 0)
+        SetAllRestoreAccountsCheckBoxes(false);
+    else if (ARow > 0 && RestoreRowAccount(G, ARow, ID))
+        MF.StateCheckBoxRestoreAccounts[ID] = false;
+}
+
+void TAdminReferencePages::SetAllRestoreAccountsCheckBoxes(bool State) {
+    for (auto It = MF.StateCheckBoxRestoreAccounts.begin(); It != MF.StateCheckBoxRestoreAccounts.end(); ++It)
+        It.value() = false;
+    TStringGrid* G = RestoreAccountsGrid();
+    for (int Row = 1; G && Row < G->RowCount(); ++Row) {
+        if (G->IsHiddenRow(Row) || !G->HasCheckBox(0, Row))
+            continue;
+        G->SetCheckBoxState(0, Row, State);
+        int ID = 0;
+        if (RestoreRowAccount(G, Row, ID))
+            MF.StateCheckBoxRestoreAccounts[ID] = State;
+    }
+}
+
+void TAdminReferencePages::UpdateRestoreAccountsButton() {
+    TStringGrid* G = RestoreAccountsGrid();
+    int Ticked = 0;
+    for (int Row = 1; G && Row < G->RowCount() && Ticked < 2; ++Row)
+        if (G->HasCheckBox(0, Row) && G->GetCheckBoxState(0, Row))
+            ++Ticked;
+    RestoreAccountsBtn->setEnabled(Ticked >= 1);
+    RestoreAccountsBtn->setText(Ticked >= 2 ? cRestoreAccounts : cRestoreAccount);
+}
+
+void TAdminReferencePages::RestoreAccountsRightClick(int ARow) {
+    TStringGrid* G = RestoreAccountsGrid();
+    const QList<QAction*> Items = MF.findChildren<QAction*>(QStringLiteral("RestoreAccountsMenuItem"));
+    for (QAction* Item : Items) {
+        Item->setText(cRestoreAccount);
+        Item->setEnabled(false);
+    }
+    if (!G || ARow < 1 || ARow >= G->RowCount())
+        return;
+    // The account of the clicked row, read from its number.
+    int ID = 0;
+    if (!RestoreRowAccount(G, ARow, ID) || ID <= 0)
+        return;
+    G->SetRow(ARow);
+    int Ticked = 0;
+    for (int Row = 1; Row < G->RowCount() && Ticked < 2; ++Row)
+        if (G->HasCheckBox(0, Row) && G->GetCheckBoxState(0, Row))
+            ++Ticked;
+    const bool RowTicked = G->HasCheckBox(0, ARow) && G->GetCheckBoxState(0, ARow);
+    for (QAction* Item : Items) {
+        Item->setEnabled(true);
+        if (Ticked > 1 && RowTicked)
+            Item->setText(cRestoreAccounts);
+    }
+}
+
+// --- search ---
+
+void TAdminReferencePages::RestoreAccountsSearchBtnClick() {
+    if (MF.FilterRestoreAccounts.IsNoneSelected()) {
+        RestoreAccountsFilterFieldsBtnClick();
+        return;
+    }
+    MF.RefreshOrAddQueueGrid(sRestoreAccounts);
+}
+
+void TAdminReferencePages::RestoreAccountsClearBtnClick() {
+    RestoreAccountsSearchEdit->clear();
+    RestoreAccountsSearchEdit->setFocus();
+    RestoreAccountsSearchBtnClick();
+}
+
+void TAdminReferencePages::RestoreAccountsSearchEditChange() {
+    const QString Text = RestoreAccountsSearchEdit->text().trimmed();
+    const bool Search = !Text.isEmpty() && Text != cEnterTheKeyword;
+    RestoreAccountsSearchBtn->setEnabled(Search);
+    RestoreAccountsClearBtn->setVisible(Search);
+    if (!Search)
+        MF.RefreshOrAddQueueGrid(sRestoreAccounts);
+}
+
+void TAdminReferencePages::RestoreAccountsFilterFieldsBtnClick() {
+    const TFilterRestoreAccounts& F = MF.FilterRestoreAccounts;
+    const std::pair<const char*, bool> Ticks[] = {{"RestoreAccountsSearchEmail", F.Email},
+                                                  {"RestoreAccountsSearchNumber", F.AccountNumber},
+                                                  {"RestoreAccountsSearchFullName", F.FullName},
+                                                  {"RestoreAccountsSearchCurrency", F.Currency}};
+    for (const auto& [Name, State] : Ticks)
+        if (QAction* Item = Action(Name)) {
+            Item->setCheckable(true);
+            Item->setChecked(State);
+        }
+    if (RestoreAccountsSearchFilterPopup && RestoreAccountsFilterFieldsBtn)
+        RestoreAccountsSearchFilterPopup->popup(
+            RestoreAccountsFilterFieldsBtn->mapToGlobal(QPoint(0, RestoreAccountsFilterFieldsBtn->height())));
+}
+
+// --- the group filter ---
+
+void TAdminReferencePages::RestoreAccountsFilterGroupDropDown() {
+    MF.EnterStopRefreshGrid();
+    if (MF.Data)
+        FillGroupsCombo(RestoreAccountsFilterGroup, *MF.Data, true, QString(), true, &MF.ArchivedGroups);
+}
+
+void TAdminReferencePages::RestoreAccountsFilterGroupChange() {
+    QString Name;
+    if (RestoreAccountsFilterGroup->currentIndex() > 0 && MF.Data && MF.Data->Groups()) {
+        Name = GetFilterGroupName(RestoreAccountsFilterGroup, *MF.Data->Groups());
+        if (Name.isEmpty())
+            Name = GetGroupNameByDescription(MF.ArchivedGroups, RestoreAccountsFilterGroup->currentText());
+    }
+    MF.FilterRestoreAccounts.GroupName = Name;
+}
