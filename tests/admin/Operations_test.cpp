@@ -18,17 +18,21 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "ClientLayer/KelmFunctions.h"
+#include "ClientLayer/TranslateLang.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -436,6 +440,133 @@ TEST_F(OperationsReport, TheProfileKeepsTheTradeSettingsAndLayouts) {
     EXPECT_FALSE(Again->ShowProfit.Currency);
     EXPECT_TRUE(Again->HistoryOperationGrd->IsHiddenColumn(
         GetColumnIndexByCaption(Again->HistoryOperationGrd, cWCTTradePositionsFormSwap)));
+}
+
+// A language file of the program folder of a temporary directory, loaded; English again after.
+class TLanguageSwitch {
+public:
+    explicit TLanguageSwitch(const QList<std::pair<QString, QString>>& Pairs) {
+        QDir(Dir.path()).mkpath(QStringLiteral("Languages"));
+        QDir(Dir.path()).mkpath(QStringLiteral("Config"));
+        SetProgramFolder(Dir.path());
+        QFile F(QDir(Dir.path()).filePath(QStringLiteral("Languages/de.ulng")));
+        F.open(QIODevice::WriteOnly);
+        QByteArray Bytes("\xEF\xBB\xBF");
+        for (const auto& [Key, Text] : Pairs)
+            Bytes += (Key + QStringLiteral("=\r\n=") + Text + QStringLiteral("\r\n")).toUtf8();
+        F.write(Bytes);
+    }
+    void Load() {
+        CurrLang = QStringLiteral("de");
+        LoadLanguage(CurrLang);
+    }
+    ~TLanguageSwitch() {
+        CurrLang = QStringLiteral("en");
+        LoadLanguage(QStringLiteral("default"));
+        SetProgramFolder(QString());
+    }
+
+private:
+    QTemporaryDir Dir;
+};
+
+TEST_F(OperationsReport, ALanguageChangeRetitlesTheWindowAndKeepsItsColumnsPeriodAndRows) {
+    TLanguageSwitch German({{"cMFReport", "Bericht"},
+                            {"cOFGeneralReport", "Gesamtbericht"},
+                            {"cOFTradeOperation", "Handel"},
+                            {"cICPeriod", "Zeitraum"},
+                            {"cMFDownload", "Laden"},
+                            {"cPDT3month", "Letzte 3 Monate"},
+                            {"cPDTEnter", "Wählen"},
+                            {"cWCTOperationNumberOperation", "Nummer"},
+                            {"cWCTTradePositionsFormSwap", "Tausch"}});
+    TOperationsForm* Form = Open(TOperationsForm::tTrade);
+    TStringGrid* Trade = Form->HistoryOperationGrd;
+    Trade->HideColumn(GetColumnIndexByCaption(Trade, cWCTTradePositionsFormSwap));
+    Form->CmbBxperiod->setCurrentIndex(3);
+    const TDateTime Start = Form->StartDate;
+    const int Rows = Trade->RowCount();
+
+    German.Load();
+    Form->ChangeLanguage();
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Bericht #11"));
+    EXPECT_EQ(Form->ReportTab->tabText(TOperationsForm::tGeneral), QStringLiteral("Gesamtbericht"));
+    EXPECT_EQ(Form->ReportTab->tabText(TOperationsForm::tTrade), QStringLiteral("Handel"));
+    EXPECT_EQ(Form->DateLbl->text(), QStringLiteral("Zeitraum:"));
+    EXPECT_EQ(Form->LoadBtn->text(), QStringLiteral("Laden"));
+    // The period chosen stays chosen, in the new words.
+    EXPECT_EQ(Form->CmbBxperiod->currentIndex(), 3);
+    EXPECT_EQ(Form->CmbBxperiod->currentText(), QStringLiteral("Letzte 3 Monate"));
+    EXPECT_EQ(Form->CmbBxperiod->itemText(5), QStringLiteral("Wählen"));
+    EXPECT_EQ(Form->StartDate, Start);
+    // New headings over the same rows; the column hidden by hand and the ones hidden by default stay so.
+    ASSERT_EQ(Trade->RowCount(), Rows);
+    EXPECT_EQ(Cell(Trade, QStringLiteral("Nummer"), 1), QStringLiteral("101"));
+    EXPECT_TRUE(Trade->IsHiddenColumn(GetColumnIndexByCaption(Trade, QStringLiteral("Tausch"))));
+    EXPECT_TRUE(Trade->IsHiddenColumn(GetColumnIndexByCaption(Trade, cWCTTradePositionsFormCommission)));
+    EXPECT_FALSE(Trade->IsHiddenColumn(GetColumnIndexByCaption(Trade, cWCTTradePositionsFormProfitByPosition)));
+    EXPECT_EQ(GetColumnIndexByCaption(Form->GeneralReportGrd, cWCTTradePositionsFormCommission), -1);
+    EXPECT_GE(GetColumnIndexByCaption(Form->GeneralReportGrd, QStringLiteral("Nummer")), 0);
+    QApplication::processEvents();
+    SavePng(Form, QStringLiteral("report-language"));
+
+    // A range chosen by hand survives the change without asking for it again.
+    int Asked = 0;
+    Form->PeriodDialog = [&Asked](TDateTime& From, TDateTime& To) {
+        ++Asked;
+        From = Day(2026, 12, 2, 0);
+        To = Day(2026, 12, 4, 0);
+        return true;
+    };
+    Form->CmbBxperiod->setCurrentIndex(5);
+    ASSERT_EQ(Asked, 1);
+    const QString Range = Form->CmbBxperiod->itemText(5);
+    const TDateTime From = Form->StartDate, To = Form->EndDate;
+    Form->ChangeLanguage();
+    EXPECT_EQ(Asked, 1);
+    EXPECT_EQ(Form->CmbBxperiod->currentIndex(), 5);
+    EXPECT_EQ(Form->CmbBxperiod->itemText(5), Range);
+    EXPECT_EQ(Form->StartDate, From);
+    EXPECT_EQ(Form->EndDate, To);
+    EXPECT_EQ(Trade->RowCount(), 3); // trade 102 and the totals
+}
+
+TEST_F(OperationsReport, ScrollingSidewaysMergesTheTotalsRowAgainFromTheFirstColumnInView) {
+    Main.UseOptions = true;
+    TOperationsForm* Form = Open(TOperationsForm::tTrade);
+    Form->resize(640, 300);
+    for (int Tab : {TOperationsForm::tTrade, TOperationsForm::tOptions}) {
+        Form->SetActiveTab(Tab);
+        QApplication::processEvents();
+        TStringGrid* G = Tab == TOperationsForm::tTrade ? Form->HistoryOperationGrd : Form->OptionDealsGrd;
+        // Arranged by hand, the columns are wider than the window.
+        (Tab == TOperationsForm::tTrade ? Form->TradeItems : Form->OptionItems).AutoArrange->trigger();
+        for (int D = 0; D < G->ColCount(); ++D)
+            G->SetColWidths(D, 110);
+        QApplication::processEvents();
+        const int Row = G->RowCount() - 1;
+        const QString Totals = TotalsText(G);
+        const QVector<THighlight> Sums = G->Cell(FirstVisibleScrolledColumn(G), Row).Highlights;
+        ASSERT_FALSE(Totals.isEmpty()) << Tab;
+        ASSERT_FALSE(Sums.isEmpty()) << Tab;
+        ASSERT_GT(G->horizontalScrollBar()->maximum(), 2) << Tab;
+        G->horizontalScrollBar()->setValue(G->horizontalScrollBar()->maximum() / 2);
+        QApplication::processEvents();
+        const int First = FirstVisibleScrolledColumn(G);
+        ASSERT_GT(First, 0) << Tab;
+        EXPECT_EQ(G->BaseCell(G->AllColCount() - 1, Row).x(), First) << Tab;
+        EXPECT_EQ(G->CellSpan(First, Row).width(), G->AllColCount() - First) << Tab;
+        EXPECT_EQ(G->Cells(First, Row), Totals) << Tab;
+        // The coloured profit keeps its colour; the data rows stay unmerged.
+        ASSERT_EQ(G->Cell(First, Row).Highlights.size(), Sums.size()) << Tab;
+        EXPECT_EQ(G->Cell(First, Row).Highlights[0].Color, Sums[0].Color) << Tab;
+        EXPECT_FALSE(G->IsMergedCell(First, Row - 1)) << Tab;
+        SavePng(Form, QStringLiteral("report-scrolled-%1").arg(Tab));
+        // Back to the left edge: the row starts at the first column again.
+        G->horizontalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        EXPECT_EQ(G->BaseCell(G->AllColCount() - 1, Row).x(), FirstVisibleScrolledColumn(G)) << Tab;
+    }
 }
 
 // --- The closed-trade editor ---
