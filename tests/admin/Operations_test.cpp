@@ -22,6 +22,7 @@
 #include "platform/grid/StringGrid.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -33,6 +34,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -685,7 +687,137 @@ TEST_F(ChangeOperation, TimesMustBeOrderedAndNotAfterTheServerTime) {
     EXPECT_TRUE(Main.Requests.Codes().isEmpty());
 }
 
+// Typing into an edit as the manager does: the text and caret set, then the keys. "^V" pastes
+// Clip, "<Del>" is the Delete key.
+void Type(QLineEdit* Edit, const QString& Text, int Caret, const QString& Keys, const QString& Clip = QString()) {
+    Edit->setText(Text);
+    Edit->setCursorPosition(Caret < 0 ? int(Text.size()) : Caret);
+    if (Keys == QLatin1String("^V")) {
+        QGuiApplication::clipboard()->setText(Clip);
+        QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (Keys == QLatin1String("<Del>")) {
+        QTest::keyClick(Edit, Qt::Key_Delete);
+    } else {
+        QTest::keyClicks(Edit, Keys);
+    }
+}
+
+void Type(TKELMSpinEdit* Edit, const QString& Text, int Caret, const QString& Keys, const QString& Clip = QString()) {
+    Edit->SetText(Text);
+    Type(Edit->EditText(), Edit->Text(), Caret, Keys, Clip);
+}
+
+TEST_F(ChangeOperation, TheVolumeTakesOnlyAVolumeOfItsStep) {
+    const struct {
+        QString Text;
+        QString Keys;
+        QString Clip;
+        QString Expected;
+    } Cases[] = {
+        {"", "12", "", "12"},
+        {"999", "9", "", "999"},      // the whole part stays below 1000
+        {"", "a-x", "", ""},          // no letters, no sign
+        {"5", ".25", "", "5.25"},     // the separator brings its zeros, the decimals are typed over
+        {"5.25", "7", "", "5.25"},    // no third decimal
+        {"", "^V", "1.5", "1.5"},     // a volume pastes
+        {"", "^V", "1.555", ""},      // a finer one does not
+        {"", "^V", "abc", ""},
+    };
+    TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, ParamsOf(101));
+    for (const auto& C : Cases) {
+        Type(Form->VolumeEdt, C.Text, -1, C.Keys, C.Clip);
+        EXPECT_EQ(Form->VolumeEdt->text(), C.Expected) << C.Text.toStdString() << " + " << C.Keys.toStdString();
+    }
+}
+
+TEST_F(ChangeOperation, MoneyFieldsKeepTheirRangeAndTheCommissionTypesItsDecimalsOver) {
+    TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, ParamsOf(101));
+    QApplication::processEvents();
+    const struct {
+        TKELMSpinEdit* Field;
+        QString Text;
+        int Caret;
+        QString Keys;
+        QString Expected;
+    } Cases[] = {
+        {Form->CommissionEdt, "12.34", 3, "5", "12.54"},                 // over the next decimal
+        {Form->CommissionEdt, "12.34", 3, "56", "12.56"},
+        {Form->CommissionEdt, "12.34", 5, "5", "12.34"},                 // no decimal left to type over
+        {Form->CommissionEdt, "12.34", 1, "7", "172.34"},                // the whole part takes digits
+        {Form->CommissionEdt, "10000000.00", 9, "5", "10000000.00"},     // at the maximum nothing is typed over
+        {Form->CommissionEdt, "1234567.00", 7, "<Del>", "1234567.00"},   // a Delete leaving the range
+        {Form->SwapEdt, "12.5", -1, "3", "12.53"},
+        {Form->SwapEdt, "-9999999.5", 1, "9", "-9999999.5"},             // below the minimum
+        {Form->SwapEdt, "1000000.5", 7, "<Del>", "1000000.5"},           // a Delete leaving the range
+        {Form->ProfitFSE, "12", -1, "-", "12"},                          // a sign only in front
+        {Form->ProfitFSE, "12", 0, "-", "-12"},
+        {Form->BonusFSE, "1.5", -1, ".", "1.5"},                         // one separator
+    };
+    for (const auto& C : Cases) {
+        Type(C.Field, C.Text, C.Caret, C.Keys);
+        EXPECT_EQ(C.Field->Text(), C.Expected)
+            << C.Field->objectName().toStdString() << ": " << C.Text.toStdString() << " + " << C.Keys.toStdString();
+    }
+}
+
+TEST_F(ChangeOperation, AClickOnAnEmptyStopFillsInTheBid) {
+    TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, ParamsOf(101));
+    QApplication::processEvents();
+    const struct {
+        TKELMSpinEdit* Field;
+        double Before, After;
+    } Cases[] = {
+        {Form->TakeProfitFse, 0, 1.1},
+        {Form->StopLossFse, 0, 1.1},
+        {Form->TakeProfitFse, 1.2, 1.2}, // a stop already set stays
+    };
+    for (const auto& C : Cases) {
+        C.Field->SetFloatValue(C.Before);
+        QTest::mouseClick(C.Field->EditText(), Qt::LeftButton);
+        EXPECT_DOUBLE_EQ(C.Field->FloatValue(), C.After) << C.Field->objectName().toStdString();
+    }
+    EXPECT_TRUE(Form->ChangeBtn->isEnabled());
+    Form->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Without a known symbol there is no bid to take.
+    TChangeOperationForm* New = ShowChangeOperationForm(&Owner, Main, NewOperationParams(cAccount, Main.ServerTime));
+    QApplication::processEvents();
+    QTest::mouseClick(New->StopLossFse->EditText(), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(New->StopLossFse->FloatValue(), 0);
+}
+
 // --- The option deal editor ---
+
+TEST_F(ChangeOperation, OptionDealFieldsKeepTheirMaximaAndDecimals) {
+    TModifyOptionDealFrm* Form = ShowModifyOptionDealForm(&Owner, Main, 701, cAccount);
+    QApplication::processEvents();
+    const struct {
+        TKELMSpinEdit* Field;
+        QString Text;
+        QString Keys;
+        QString Clip;
+        QString Expected;
+    } Cases[] = {
+        {Form->PayoutEdt, "", "12.345", "", "12.34"},
+        {Form->PayoutEdt, "", "-5", "", "5"},                        // no negative payout
+        {Form->SumSEdt, "", "12a.5", "", "125"},
+        {Form->OpenPriceSEdt, "", "1.123456789", "", "1.1234567"},
+        {Form->OpenPriceSEdt, "9999999", "9", "", "9999999"},       // above the largest price
+        {Form->ClosePriceSEdt, "1.5", "^V", "99999999", "1.5"},     // a paste above it goes back
+        {Form->TopBorderPriceSEdt, "", "^V", "1.25", "1.25"},
+    };
+    for (const auto& C : Cases) {
+        Type(C.Field, C.Text, -1, C.Keys, C.Clip);
+        EXPECT_EQ(C.Field->Text(), C.Expected)
+            << C.Field->objectName().toStdString() << ": " << C.Text.toStdString() << " + " << C.Keys.toStdString();
+    }
+    // A setting's symbol leaves the prices fewer decimals: the next key cuts the text to them.
+    Form->OpenPriceSEdt->SetText(QStringLiteral("1.1234567"));
+    Form->OpenPriceSEdt->SetPrecision(5);
+    QTest::keyClick(Form->OpenPriceSEdt->EditText(), Qt::Key_End);
+    EXPECT_EQ(Form->OpenPriceSEdt->Text(), QStringLiteral("1.12345"));
+}
+
 
 TEST_F(ChangeOperation, OptionDealEditorChangesAKnownDealAndRefusesAGoneOne) {
     TModifyOptionDealFrm* Form = ShowModifyOptionDealForm(&Owner, Main, 701, cAccount);
