@@ -252,6 +252,7 @@ TEST_F(OperationsReport, GeneralReportListsEveryKindNewestFirstWithTotals) {
     const int ProfitCol = GetColumnIndexByCaption(G, cWCTTradePositionsFormProfitByPosition);
     EXPECT_EQ(G->FontColors(ProfitCol, 3), ColorFromTColor(cProfitDownColor));
     EXPECT_EQ(G->FontColors(ProfitCol, 1), ColorFromTColor(cProfitUpColor));
+    EXPECT_EQ(G->FontColors(ProfitCol, 4), ColorFromTColor(cProfitUpColor)); // the option deal's
     EXPECT_EQ(GetColumnIndexByCaption(G, cWCTTradePositionsFormCommission), -1);
     // Totals: balance, deposits, withdrawals, profit of trades and option deal.
     const QString Totals = TotalsText(G);
