@@ -258,8 +258,8 @@ void TChangeOperationForm::InstallKeyHandling() {
     });
     for (TKELMSpinEdit* E : {QuoteClosePriceFse, DepositClosePriceFse, MarginEdt})
         InstallPriceEditPasteGuard(E);
-    for (TKELMSpinEdit* E :
-         {OpenPriceFse, ClosePriceFse, QuoteClosePriceFse, DepositClosePriceFse, TakeProfitFse, StopLossFse, MarginEdt}) {
+    for (TKELMSpinEdit* E : {OpenPriceFse, ClosePriceFse, QuoteClosePriceFse, DepositClosePriceFse, TakeProfitFse,
+                             StopLossFse, MarginEdt}) {
         E->OnKeyDown = [E](QWidget*, int& Key, Qt::KeyboardModifiers Shift) {
             TSpinEditActions::PriceSpinEditKeyDown(SpinEditState(E), Key, Shift);
         };
