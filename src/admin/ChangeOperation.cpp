@@ -1,6 +1,7 @@
 #include "admin/ChangeOperation.h"
 
 #include "admin/EditorFields.h"
+#include "admin/EditorKeyFilter.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CloseTypeTexts.h"
@@ -8,8 +9,11 @@
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "connections/windows/CommonFunctions_Windows.h"
 #include "model/Structure.h"
+#include "trading/PriceInputFilters.h"
 #include "trading/TradeFunction.h"
+#include "trading/VolumeKeyFilters.h"
 #include "trading/inputs/PasteGuard.h"
 
 #include <QComboBox>
@@ -19,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QLocale>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -242,7 +247,63 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
             FClosePriceOfNotExistedSymbol = ClosePriceFse->FloatValue();
         Changed(true);
     };
+    InstallKeyHandling();
     ChangeOperationForm = this;
+}
+
+void TChangeOperationForm::InstallKeyHandling() {
+    InstallEditFilter(VolumeEdt, [this](TEditState& Edit, QChar& Key) {
+        VolumeKeyFilters::FilterVolumeEditKey(Edit, Key, FIsTradingInMoney ? ps1 : ps0_01, FIsTradingInMoney,
+                                              SystemClipboard());
+    });
+    for (TKELMSpinEdit* E : {QuoteClosePriceFse, DepositClosePriceFse, MarginEdt})
+        InstallPriceEditPasteGuard(E);
+    for (TKELMSpinEdit* E : {OpenPriceFse, ClosePriceFse, QuoteClosePriceFse, DepositClosePriceFse, TakeProfitFse,
+                             StopLossFse, MarginEdt}) {
+        E->OnKeyDown = [E](QWidget*, int& Key, Qt::KeyboardModifiers Shift) {
+            TSpinEditActions::PriceSpinEditKeyDown(SpinEditState(E), Key, Shift);
+        };
+        InstallSpinCharFilter(E, [](TNumericEditState& Edit, QChar& Key) {
+            TSpinEditActions::PriceSpinEditKeyPress(Edit, Key);
+        });
+    }
+    // Profit and bonus are signed: the price keys (which refuse a minus) are not theirs.
+    for (TKELMSpinEdit* E : {ProfitFSE, BonusFSE})
+        E->OnKeyPress = [this, E](QWidget*, QChar& Key) {
+            const TSymbol* S = Symbol();
+            FilterSpinEditDecimalKey(E, S ? S->Digits() : 2, Key);
+        };
+    InstallSpinCharFilter(CommissionEdt, [](TNumericEditState& Edit, QChar& Key) {
+        // A decimal is typed over the one after the caret while the value is below the maximum.
+        const qsizetype Separator = Edit.Text.indexOf(QLocale().decimalPoint());
+        if (Key.isDigit() && Separator >= 0 && Edit.SelStart > Separator && Edit.SelLength == 0 &&
+            Edit.SelStart < Edit.Text.size() && Edit.FloatValue < Edit.MaxFloatValue) {
+            Edit.Text[Edit.SelStart] = Key;
+            ++Edit.SelStart;
+            Key = QChar(0);
+            return;
+        }
+        FilterSpinEditNumericKey(Edit, Key, SystemClipboard());
+    });
+    for (TKELMSpinEdit* E : {TakeProfitFse, StopLossFse}) {
+        E->installEventFilter(this);
+        E->EditText()->installEventFilter(this);
+    }
+}
+
+bool TChangeOperationForm::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::MouseButtonPress)
+        for (TKELMSpinEdit* E : {TakeProfitFse, StopLossFse})
+            if (Watched == E || Watched == E->EditText())
+                StopFieldClick(E);
+    return TServerMessageDependingWindow::eventFilter(Watched, Event);
+}
+
+void TChangeOperationForm::StopFieldClick(TKELMSpinEdit* Field) {
+    // An empty stop starts from the market: the symbol's bid.
+    const TSymbol* S = Symbol();
+    if (S && Field->isEnabled() && Field->FloatValue() == 0)
+        Field->SetFloatValue(S->Bid());
 }
 
 TTrader* TChangeOperationForm::Trader() const {

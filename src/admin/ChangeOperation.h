@@ -58,10 +58,15 @@ public:
     QTimeEdit *OpenTimeDtp = nullptr, *ClosingTimeDtp = nullptr;
     QPushButton *ChangeBtn = nullptr, *CloseBtn = nullptr;
 
+    // A click on an empty take profit or stop loss fills in the known symbol's bid.
+    void StopFieldClick(TKELMSpinEdit* Field);
+
 protected:
     void showEvent(QShowEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    void InstallKeyHandling();
     void ResolveSymbol();
     void InitLang();
     void Changed(bool Recalculate);

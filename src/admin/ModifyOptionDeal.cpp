@@ -1,6 +1,7 @@
 #include "admin/ModifyOptionDeal.h"
 
 #include "admin/EditorFields.h"
+#include "admin/EditorKeyFilter.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
@@ -32,6 +33,8 @@ constexpr int cNoticeMs = 3000;
 constexpr double cMaxPrice = 9999999.9999999;
 constexpr int cMinSum = 0, cMaxSum = 10000;
 constexpr double cMaxPayout = 999999999999.99;
+// What the sum's keys let through; the field's own range is narrower.
+constexpr double cMaxSumKeys = 999999999999;
 
 } // namespace
 
@@ -131,8 +134,35 @@ TModifyOptionDealFrm::TModifyOptionDealFrm(QWidget* AOwner, IMainForm& Main, int
     for (TKELMSpinEdit* E : {OpenPriceSEdt, ClosePriceSEdt, TopBorderPriceSEdt, BottomBorderPriceSEdt, SumSEdt, PayoutEdt})
         E->OnChange = [this](TKELMSpinEdit*) { Changed(); };
     connect(IsEarlyClosingChb, &QCheckBox::toggled, this, [this] { Changed(); });
+    InstallKeyHandling();
     adjustSize();
     ModifyOptionDealFrm = this;
+}
+
+void TModifyOptionDealFrm::InstallKeyHandling() {
+    // After each key the text keeps to the field's decimals; a price above the largest one goes
+    // back to the text before the key.
+    auto AfterKey = [](TKELMSpinEdit* E, const QString* Previous) {
+        QString Text = E->Text();
+        if (Previous)
+            RestoreIfAboveMaximum(Text, *Previous);
+        LimitDecimalPlaces(Text, E->Rules().Precision);
+        if (Text != E->Text())
+            PutSpinText(E, Text, int(Text.size()));
+    };
+    for (const auto& [E, Max] : {std::pair{SumSEdt, cMaxSumKeys}, std::pair{PayoutEdt, cMaxPayout}}) {
+        InstallSpinCharFilter(E, [Max = Max](TNumericEditState& Edit, QChar& Key) {
+            FilterNumericKey(&Edit, Key, Max, -1, SystemClipboard());
+        });
+        InstallKeyWatch(E->EditText(), nullptr, [E = E, AfterKey] { AfterKey(E, nullptr); });
+    }
+    for (TKELMSpinEdit* E : {OpenPriceSEdt, ClosePriceSEdt, TopBorderPriceSEdt, BottomBorderPriceSEdt}) {
+        InstallSpinCharFilter(E, [](TNumericEditState& Edit, QChar& Key) {
+            FilterNumericKey(&Edit, Key, cMaxPrice, -1, SystemClipboard());
+        });
+        InstallKeyWatch(
+            E->EditText(), [this, E] { SavePrice = E->Text(); }, [this, E, AfterKey] { AfterKey(E, &SavePrice); });
+    }
 }
 
 void TModifyOptionDealFrm::InitLang() {

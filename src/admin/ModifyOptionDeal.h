@@ -54,6 +54,7 @@ public:
     QPushButton *ChangeBtn = nullptr, *CloseBtn = nullptr;
 
 private:
+    void InstallKeyHandling();
     void FillFields();
     // The selected setting's symbol: the prices' decimals and, when asked, its bid into both.
     void ApplySettingSymbol(bool WithBid);
@@ -67,6 +68,9 @@ private:
     int FTraderID = -1;
     bool FDealMissing = false;
     bool FFilling = false;
+    // The text of a price field before the last key: a key or paste above the largest price goes
+    // back to it.
+    QString SavePrice;
 };
 
 // The one option deal editor; none when it is closed.

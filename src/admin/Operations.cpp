@@ -178,6 +178,9 @@ TOperationsForm::TOperationsForm(QWidget* AOwner, IMainForm& Main, int TraderID,
             if (Items.ModifyOperation && Items.ModifyOperation->isEnabled() && CurrentDealID() >= 0)
                 Items.ModifyOperation->trigger();
         };
+    // Scrolled sideways, the totals rows start again at the first column in view.
+    for (TStringGrid* G : {HistoryOperationGrd, OptionDealsGrd})
+        G->OnTopLeftChanged = [this, G] { RemergeTotalsRow(G); };
     ExecutedOrdersGrd->OnGetFormat = [](TStringGrid* Grid, int ACol, TSortStyle& Style) {
         Style = SortStyleByColumnID(Grid->Objects(ACol, 0).toInt());
     };
@@ -285,6 +288,36 @@ void TOperationsForm::GridHead() {
         ApplyReportPeriod(CmbBxperiod, EndDate, StartDate, FMain.RealServerTime, PeriodDialog);
     }
     ShowResult = {true, true, true, true, true};
+}
+
+void TOperationsForm::ChangeLanguage() {
+    const int Period = CmbBxperiod->currentIndex();
+    TOptionsSection* Profile = FMain.ProFile();
+    if (Profile) {
+        SaveGridLayouts(this, *Profile, FMain.UseOnlyOptions);
+        SaveSettingHistoryPositionGrid(*Profile);
+    }
+    InitLang();
+    HideTradeCommission();
+    // The layouts find their columns by ID, whatever the language of the headings.
+    LoadGridLayouts(this, Profile);
+    LoadSettingHistoryPositionGrid(Profile);
+    LoadSettingsGeneralReportGrid(Profile);
+    {
+        const QSignalBlocker Block(CmbBxperiod);
+        CmbBxperiod->clear();
+        CmbBxperiod->addItems(ReportPeriodItems());
+        CmbBxperiod->setCurrentIndex(Period >= 0 && Period < CmbBxperiod->count() ? Period : cAllOperationsIndex);
+        if (CmbBxperiod->currentIndex() == cChooseIndex) {
+            // A chosen range stays as it is, shown in the new language's date format: no dialog.
+            ApplyReportPeriod(CmbBxperiod, EndDate, StartDate, FMain.RealServerTime,
+                              [](TDateTime&, TDateTime&) { return false; });
+        } else {
+            ApplyReportPeriod(CmbBxperiod, EndDate, StartDate, FMain.RealServerTime, PeriodDialog);
+        }
+    }
+    Refresh();
+    ViewPanel();
 }
 
 // --- menus ---
@@ -455,7 +488,7 @@ void TOperationsForm::ColumnClick(TStringGrid* Grid, QAction* Item) {
                     Grid->UnHideColumn(C);
     }
     if (Grid == HistoryOperationGrd)
-        MergeTotalsRow(Grid);
+        RemergeTotalsRow(Grid);
     if (Grid == GeneralReportGrd || Grid == OptionDealsGrd)
         RefreshOnMessage(113);
     AutoSize(Grid);
@@ -463,6 +496,24 @@ void TOperationsForm::ColumnClick(TStringGrid* Grid, QAction* Item) {
 
 void TOperationsForm::AutoSize(TStringGrid* Grid) {
     AutoSizeGridColumns(Grid, GridTypeOf(Grid));
+}
+
+void TOperationsForm::RemergeTotalsRow(TStringGrid* Grid) {
+    if (Grid->IsUpdating() || Grid->RowCount() < 2)
+        return;
+    // Only a drawn totals row is merged; a data row never is.
+    const int Row = Grid->RowCount() - 1;
+    int Base = -1;
+    for (int C = 0; C < Grid->AllColCount() && Base < 0; ++C)
+        if (Grid->IsMergedCell(C, Row))
+            Base = Grid->BaseCell(C, Row).x();
+    if (Base < 0 || Base == FirstVisibleScrolledColumn(Grid))
+        return;
+    const QVector<THighlight> Sums = Grid->Cell(Base, Row).Highlights;
+    MergeTotalsRow(Grid);
+    const int First = FirstVisibleScrolledColumn(Grid);
+    for (const THighlight& H : Sums)
+        Grid->AddHighlight(First, Row, H);
 }
 
 TStringGrid* TOperationsForm::GridOfTab(int Tab) const {

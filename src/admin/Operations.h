@@ -69,6 +69,9 @@ public:
     void Refresh() { RefreshOnMessage(113); }
     void ViewPanel();
     void InitLang();
+    // The language changed while the window is open: captions, headings, tabs and period texts
+    // follow it; the columns, the period chosen and the rows drawn stay.
+    void ChangeLanguage();
     void LockForm() override;
     void UnLockForm() override;
     void LoadBtnClick();
@@ -160,6 +163,8 @@ private:
     void FillMenu(QMenu* Menu, TMenuItems& Items, TStringGrid* Grid, bool RowItems, bool OptionItems, bool Profit);
     void ColumnClick(TStringGrid* Grid, QAction* Item);
     void AutoSize(TStringGrid* Grid);
+    // The totals row merged again from the first column in view, keeping its coloured sums.
+    void RemergeTotalsRow(TStringGrid* Grid);
     TStringGrid* GridOfTab(int Tab) const;
     TGridType GridTypeOf(const TStringGrid* Grid) const;
     void ResetStatistics();

@@ -530,7 +530,12 @@ void TOperationsForm::AddOptionDealRow(const TOptionDeal& Deal, bool& Written) {
     W.Put(cWCTOperationOperationType, OptionTypeText(Deal.OptionType));
     W.Image(cWCTOperationOperationType, DirectionImage(Deal.Direction));
     W.Put(cWCTBonus, Deal.FormattedSpendBonus());
-    W.Put(cWCTTradePositionsFormProfitByPosition, Deal.FormattedProfit());
+    // Coloured by its sign like a trade's profit when profit is shown in money.
+    if (const int Col = W.Put(cWCTTradePositionsFormProfitByPosition, Deal.FormattedProfit()); Col >= 0)
+        G->SetFontColors(Col, Row,
+                         !ShowProfit.Currency || Deal.Profit() == 0 ? QColor(Qt::black)
+                         : Deal.Profit() > 0                        ? ColorFromTColor(cProfitUpColor)
+                                                                    : ColorFromTColor(cProfitDownColor));
     W.Put(cWCTBalance, Deal.FormattedBalance());
     W.Put(cWCTTradePositionsFormTP, Deal.GetFormattedTopBorderPrice());
     W.Put(cWCTTradePositionsFormSL, Deal.GetFormattedBottomBorderPrice());

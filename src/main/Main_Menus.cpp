@@ -10,6 +10,7 @@
 
 #include "admin/AddQuote.h"
 #include "admin/DataProcessingMessage.h"
+#include "admin/Operations.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
@@ -167,6 +168,8 @@ void TMainForm::SetLang(QAction* Item) {
     TradingDialogsInitLang();
     if (AddQuoteForm)
         AddQuoteForm->InitLang();
+    if (OperationsForm)
+        OperationsForm->ChangeLanguage();
     if (DataProcessingMessageForm && DataProcessingMessageForm->isVisible())
         DataProcessingMessageForm->Prepare();
 }

@@ -18,17 +18,23 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "ClientLayer/KelmFunctions.h"
+#include "ClientLayer/TranslateLang.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -246,6 +252,7 @@ TEST_F(OperationsReport, GeneralReportListsEveryKindNewestFirstWithTotals) {
     const int ProfitCol = GetColumnIndexByCaption(G, cWCTTradePositionsFormProfitByPosition);
     EXPECT_EQ(G->FontColors(ProfitCol, 3), ColorFromTColor(cProfitDownColor));
     EXPECT_EQ(G->FontColors(ProfitCol, 1), ColorFromTColor(cProfitUpColor));
+    EXPECT_EQ(G->FontColors(ProfitCol, 4), ColorFromTColor(cProfitUpColor)); // the option deal's
     EXPECT_EQ(GetColumnIndexByCaption(G, cWCTTradePositionsFormCommission), -1);
     // Totals: balance, deposits, withdrawals, profit of trades and option deal.
     const QString Totals = TotalsText(G);
@@ -438,6 +445,133 @@ TEST_F(OperationsReport, TheProfileKeepsTheTradeSettingsAndLayouts) {
         GetColumnIndexByCaption(Again->HistoryOperationGrd, cWCTTradePositionsFormSwap)));
 }
 
+// A language file of the program folder of a temporary directory, loaded; English again after.
+class TLanguageSwitch {
+public:
+    explicit TLanguageSwitch(const QList<std::pair<QString, QString>>& Pairs) {
+        QDir(Dir.path()).mkpath(QStringLiteral("Languages"));
+        QDir(Dir.path()).mkpath(QStringLiteral("Config"));
+        SetProgramFolder(Dir.path());
+        QFile F(QDir(Dir.path()).filePath(QStringLiteral("Languages/de.ulng")));
+        F.open(QIODevice::WriteOnly);
+        QByteArray Bytes("\xEF\xBB\xBF");
+        for (const auto& [Key, Text] : Pairs)
+            Bytes += (Key + QStringLiteral("=\r\n=") + Text + QStringLiteral("\r\n")).toUtf8();
+        F.write(Bytes);
+    }
+    void Load() {
+        CurrLang = QStringLiteral("de");
+        LoadLanguage(CurrLang);
+    }
+    ~TLanguageSwitch() {
+        CurrLang = QStringLiteral("en");
+        LoadLanguage(QStringLiteral("default"));
+        SetProgramFolder(QString());
+    }
+
+private:
+    QTemporaryDir Dir;
+};
+
+TEST_F(OperationsReport, ALanguageChangeRetitlesTheWindowAndKeepsItsColumnsPeriodAndRows) {
+    TLanguageSwitch German({{"cMFReport", "Bericht"},
+                            {"cOFGeneralReport", "Gesamtbericht"},
+                            {"cOFTradeOperation", "Handel"},
+                            {"cICPeriod", "Zeitraum"},
+                            {"cMFDownload", "Laden"},
+                            {"cPDT3month", "Letzte 3 Monate"},
+                            {"cPDTEnter", "Wählen"},
+                            {"cWCTOperationNumberOperation", "Nummer"},
+                            {"cWCTTradePositionsFormSwap", "Tausch"}});
+    TOperationsForm* Form = Open(TOperationsForm::tTrade);
+    TStringGrid* Trade = Form->HistoryOperationGrd;
+    Trade->HideColumn(GetColumnIndexByCaption(Trade, cWCTTradePositionsFormSwap));
+    Form->CmbBxperiod->setCurrentIndex(3);
+    const TDateTime Start = Form->StartDate;
+    const int Rows = Trade->RowCount();
+
+    German.Load();
+    Form->ChangeLanguage();
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Bericht #11"));
+    EXPECT_EQ(Form->ReportTab->tabText(TOperationsForm::tGeneral), QStringLiteral("Gesamtbericht"));
+    EXPECT_EQ(Form->ReportTab->tabText(TOperationsForm::tTrade), QStringLiteral("Handel"));
+    EXPECT_EQ(Form->DateLbl->text(), QStringLiteral("Zeitraum:"));
+    EXPECT_EQ(Form->LoadBtn->text(), QStringLiteral("Laden"));
+    // The period chosen stays chosen, in the new words.
+    EXPECT_EQ(Form->CmbBxperiod->currentIndex(), 3);
+    EXPECT_EQ(Form->CmbBxperiod->currentText(), QStringLiteral("Letzte 3 Monate"));
+    EXPECT_EQ(Form->CmbBxperiod->itemText(5), QStringLiteral("Wählen"));
+    EXPECT_EQ(Form->StartDate, Start);
+    // New headings over the same rows; the column hidden by hand and the ones hidden by default stay so.
+    ASSERT_EQ(Trade->RowCount(), Rows);
+    EXPECT_EQ(Cell(Trade, QStringLiteral("Nummer"), 1), QStringLiteral("101"));
+    EXPECT_TRUE(Trade->IsHiddenColumn(GetColumnIndexByCaption(Trade, QStringLiteral("Tausch"))));
+    EXPECT_TRUE(Trade->IsHiddenColumn(GetColumnIndexByCaption(Trade, cWCTTradePositionsFormCommission)));
+    EXPECT_FALSE(Trade->IsHiddenColumn(GetColumnIndexByCaption(Trade, cWCTTradePositionsFormProfitByPosition)));
+    EXPECT_EQ(GetColumnIndexByCaption(Form->GeneralReportGrd, cWCTTradePositionsFormCommission), -1);
+    EXPECT_GE(GetColumnIndexByCaption(Form->GeneralReportGrd, QStringLiteral("Nummer")), 0);
+    QApplication::processEvents();
+    SavePng(Form, QStringLiteral("report-language"));
+
+    // A range chosen by hand survives the change without asking for it again.
+    int Asked = 0;
+    Form->PeriodDialog = [&Asked](TDateTime& From, TDateTime& To) {
+        ++Asked;
+        From = Day(2026, 12, 2, 0);
+        To = Day(2026, 12, 4, 0);
+        return true;
+    };
+    Form->CmbBxperiod->setCurrentIndex(5);
+    ASSERT_EQ(Asked, 1);
+    const QString Range = Form->CmbBxperiod->itemText(5);
+    const TDateTime From = Form->StartDate, To = Form->EndDate;
+    Form->ChangeLanguage();
+    EXPECT_EQ(Asked, 1);
+    EXPECT_EQ(Form->CmbBxperiod->currentIndex(), 5);
+    EXPECT_EQ(Form->CmbBxperiod->itemText(5), Range);
+    EXPECT_EQ(Form->StartDate, From);
+    EXPECT_EQ(Form->EndDate, To);
+    EXPECT_EQ(Trade->RowCount(), 3); // trade 102 and the totals
+}
+
+TEST_F(OperationsReport, ScrollingSidewaysMergesTheTotalsRowAgainFromTheFirstColumnInView) {
+    Main.UseOptions = true;
+    TOperationsForm* Form = Open(TOperationsForm::tTrade);
+    Form->resize(640, 300);
+    for (int Tab : {TOperationsForm::tTrade, TOperationsForm::tOptions}) {
+        Form->SetActiveTab(Tab);
+        QApplication::processEvents();
+        TStringGrid* G = Tab == TOperationsForm::tTrade ? Form->HistoryOperationGrd : Form->OptionDealsGrd;
+        // Arranged by hand, the columns are wider than the window.
+        (Tab == TOperationsForm::tTrade ? Form->TradeItems : Form->OptionItems).AutoArrange->trigger();
+        for (int D = 0; D < G->ColCount(); ++D)
+            G->SetColWidths(D, 110);
+        QApplication::processEvents();
+        const int Row = G->RowCount() - 1;
+        const QString Totals = TotalsText(G);
+        const QVector<THighlight> Sums = G->Cell(FirstVisibleScrolledColumn(G), Row).Highlights;
+        ASSERT_FALSE(Totals.isEmpty()) << Tab;
+        ASSERT_FALSE(Sums.isEmpty()) << Tab;
+        ASSERT_GT(G->horizontalScrollBar()->maximum(), 2) << Tab;
+        G->horizontalScrollBar()->setValue(G->horizontalScrollBar()->maximum() / 2);
+        QApplication::processEvents();
+        const int First = FirstVisibleScrolledColumn(G);
+        ASSERT_GT(First, 0) << Tab;
+        EXPECT_EQ(G->BaseCell(G->AllColCount() - 1, Row).x(), First) << Tab;
+        EXPECT_EQ(G->CellSpan(First, Row).width(), G->AllColCount() - First) << Tab;
+        EXPECT_EQ(G->Cells(First, Row), Totals) << Tab;
+        // The coloured profit keeps its colour; the data rows stay unmerged.
+        ASSERT_EQ(G->Cell(First, Row).Highlights.size(), Sums.size()) << Tab;
+        EXPECT_EQ(G->Cell(First, Row).Highlights[0].Color, Sums[0].Color) << Tab;
+        EXPECT_FALSE(G->IsMergedCell(First, Row - 1)) << Tab;
+        SavePng(Form, QStringLiteral("report-scrolled-%1").arg(Tab));
+        // Back to the left edge: the row starts at the first column again.
+        G->horizontalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        EXPECT_EQ(G->BaseCell(G->AllColCount() - 1, Row).x(), FirstVisibleScrolledColumn(G)) << Tab;
+    }
+}
+
 // --- The closed-trade editor ---
 
 class ChangeOperation : public OperationsReport {
@@ -554,7 +688,137 @@ TEST_F(ChangeOperation, TimesMustBeOrderedAndNotAfterTheServerTime) {
     EXPECT_TRUE(Main.Requests.Codes().isEmpty());
 }
 
+// Typing into an edit as the manager does: the text and caret set, then the keys. "^V" pastes
+// Clip, "<Del>" is the Delete key.
+void Type(QLineEdit* Edit, const QString& Text, int Caret, const QString& Keys, const QString& Clip = QString()) {
+    Edit->setText(Text);
+    Edit->setCursorPosition(Caret < 0 ? int(Text.size()) : Caret);
+    if (Keys == QLatin1String("^V")) {
+        QGuiApplication::clipboard()->setText(Clip);
+        QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (Keys == QLatin1String("<Del>")) {
+        QTest::keyClick(Edit, Qt::Key_Delete);
+    } else {
+        QTest::keyClicks(Edit, Keys);
+    }
+}
+
+void Type(TKELMSpinEdit* Edit, const QString& Text, int Caret, const QString& Keys, const QString& Clip = QString()) {
+    Edit->SetText(Text);
+    Type(Edit->EditText(), Edit->Text(), Caret, Keys, Clip);
+}
+
+TEST_F(ChangeOperation, TheVolumeTakesOnlyAVolumeOfItsStep) {
+    const struct {
+        QString Text;
+        QString Keys;
+        QString Clip;
+        QString Expected;
+    } Cases[] = {
+        {"", "12", "", "12"},
+        {"999", "9", "", "999"},      // the whole part stays below 1000
+        {"", "a-x", "", ""},          // no letters, no sign
+        {"5", ".25", "", "5.25"},     // the separator brings its zeros, the decimals are typed over
+        {"5.25", "7", "", "5.25"},    // no third decimal
+        {"", "^V", "1.5", "1.5"},     // a volume pastes
+        {"", "^V", "1.555", ""},      // a finer one does not
+        {"", "^V", "abc", ""},
+    };
+    TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, ParamsOf(101));
+    for (const auto& C : Cases) {
+        Type(Form->VolumeEdt, C.Text, -1, C.Keys, C.Clip);
+        EXPECT_EQ(Form->VolumeEdt->text(), C.Expected) << C.Text.toStdString() << " + " << C.Keys.toStdString();
+    }
+}
+
+TEST_F(ChangeOperation, MoneyFieldsKeepTheirRangeAndTheCommissionTypesItsDecimalsOver) {
+    TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, ParamsOf(101));
+    QApplication::processEvents();
+    const struct {
+        TKELMSpinEdit* Field;
+        QString Text;
+        int Caret;
+        QString Keys;
+        QString Expected;
+    } Cases[] = {
+        {Form->CommissionEdt, "12.34", 3, "5", "12.54"},                 // over the next decimal
+        {Form->CommissionEdt, "12.34", 3, "56", "12.56"},
+        {Form->CommissionEdt, "12.34", 5, "5", "12.34"},                 // no decimal left to type over
+        {Form->CommissionEdt, "12.34", 1, "7", "172.34"},                // the whole part takes digits
+        {Form->CommissionEdt, "10000000.00", 9, "5", "10000000.00"},     // at the maximum nothing is typed over
+        {Form->CommissionEdt, "1234567.00", 7, "<Del>", "1234567.00"},   // a Delete leaving the range
+        {Form->SwapEdt, "12.5", -1, "3", "12.53"},
+        {Form->SwapEdt, "-9999999.5", 1, "9", "-9999999.5"},             // below the minimum
+        {Form->SwapEdt, "1000000.5", 7, "<Del>", "1000000.5"},           // a Delete leaving the range
+        {Form->ProfitFSE, "12", -1, "-", "12"},                          // a sign only in front
+        {Form->ProfitFSE, "12", 0, "-", "-12"},
+        {Form->BonusFSE, "1.5", -1, ".", "1.5"},                         // one separator
+    };
+    for (const auto& C : Cases) {
+        Type(C.Field, C.Text, C.Caret, C.Keys);
+        EXPECT_EQ(C.Field->Text(), C.Expected)
+            << C.Field->objectName().toStdString() << ": " << C.Text.toStdString() << " + " << C.Keys.toStdString();
+    }
+}
+
+TEST_F(ChangeOperation, AClickOnAnEmptyStopFillsInTheBid) {
+    TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, ParamsOf(101));
+    QApplication::processEvents();
+    const struct {
+        TKELMSpinEdit* Field;
+        double Before, After;
+    } Cases[] = {
+        {Form->TakeProfitFse, 0, 1.1},
+        {Form->StopLossFse, 0, 1.1},
+        {Form->TakeProfitFse, 1.2, 1.2}, // a stop already set stays
+    };
+    for (const auto& C : Cases) {
+        C.Field->SetFloatValue(C.Before);
+        QTest::mouseClick(C.Field->EditText(), Qt::LeftButton);
+        EXPECT_DOUBLE_EQ(C.Field->FloatValue(), C.After) << C.Field->objectName().toStdString();
+    }
+    EXPECT_TRUE(Form->ChangeBtn->isEnabled());
+    Form->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Without a known symbol there is no bid to take.
+    TChangeOperationForm* New = ShowChangeOperationForm(&Owner, Main, NewOperationParams(cAccount, Main.ServerTime));
+    QApplication::processEvents();
+    QTest::mouseClick(New->StopLossFse->EditText(), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(New->StopLossFse->FloatValue(), 0);
+}
+
 // --- The option deal editor ---
+
+TEST_F(ChangeOperation, OptionDealFieldsKeepTheirMaximaAndDecimals) {
+    TModifyOptionDealFrm* Form = ShowModifyOptionDealForm(&Owner, Main, 701, cAccount);
+    QApplication::processEvents();
+    const struct {
+        TKELMSpinEdit* Field;
+        QString Text;
+        QString Keys;
+        QString Clip;
+        QString Expected;
+    } Cases[] = {
+        {Form->PayoutEdt, "", "12.345", "", "12.34"},
+        {Form->PayoutEdt, "", "-5", "", "5"},                        // no negative payout
+        {Form->SumSEdt, "", "12a.5", "", "125"},
+        {Form->OpenPriceSEdt, "", "1.123456789", "", "1.1234567"},
+        {Form->OpenPriceSEdt, "9999999", "9", "", "9999999"},       // above the largest price
+        {Form->ClosePriceSEdt, "1.5", "^V", "99999999", "1.5"},     // a paste above it goes back
+        {Form->TopBorderPriceSEdt, "", "^V", "1.25", "1.25"},
+    };
+    for (const auto& C : Cases) {
+        Type(C.Field, C.Text, -1, C.Keys, C.Clip);
+        EXPECT_EQ(C.Field->Text(), C.Expected)
+            << C.Field->objectName().toStdString() << ": " << C.Text.toStdString() << " + " << C.Keys.toStdString();
+    }
+    // A setting's symbol leaves the prices fewer decimals: the next key cuts the text to them.
+    Form->OpenPriceSEdt->SetText(QStringLiteral("1.1234567"));
+    Form->OpenPriceSEdt->SetPrecision(5);
+    QTest::keyClick(Form->OpenPriceSEdt->EditText(), Qt::Key_End);
+    EXPECT_EQ(Form->OpenPriceSEdt->Text(), QStringLiteral("1.12345"));
+}
+
 
 TEST_F(ChangeOperation, OptionDealEditorChangesAKnownDealAndRefusesAGoneOne) {
     TModifyOptionDealFrm* Form = ShowModifyOptionDealForm(&Owner, Main, 701, cAccount);
