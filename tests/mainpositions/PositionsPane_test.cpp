@@ -7,6 +7,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_AdditionalParams.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "grids/AccountGridFill.h"
@@ -465,6 +466,7 @@ TEST_P(PositionsPaneTest, OptionRowsFollowTheGroupsPayoutRuleAndTheServerClock) 
                                                  Euro, Main->ServerTime));
     // The picture shows the count-down, which the default layout keeps hidden.
     Grid()->UnHideColumn(I.AdditionalParameters);
+    AutoSizeGridColumns(Grid(), sPositions);
     SaveShot(Main.get(), QStringLiteral("option-countdown"));
     // Past the stop time the Close cell refuses with its own reason.
     QuoteGoldAt(O.ExpiryDate - 5.0 / 86400);
