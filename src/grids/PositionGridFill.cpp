@@ -599,9 +599,12 @@ void TPositionsGridFill::FormatOptionPosition(const TTrader& Account, int ID, bo
     if (!Account.OptionPositions)
         return;
     // A copy: the array may grow or shrink while the row is shown.
-    const TOptionPosition O = Account.OptionPositions->ByID(ID);
+    TOptionPosition O = Account.OptionPositions->ByID(ID);
     if (O.ID != ID || ID == -1)
         return;
+    // Whether equal open and current prices pay the investment back is the group's choice.
+    if (const Structure::TGroup* Group = Account.Group.get())
+        O.OptionEqualityPrices = Group->OptionEqualityPrices;
     const TCurrentPositionsGridIndexes& I = FIndexes;
     const TSymbol* S = Context.Data ? Context.Data->Symbols()->ByName(O.SymbolName) : nullptr;
     const Qt::Alignment R = Qt::AlignRight;

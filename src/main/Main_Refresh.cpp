@@ -444,6 +444,9 @@ void TMainForm::QuoteRefresh() {
         }
         if (Latest > 0)
             ServerTime = Latest;
+        // The option rows count down to the time of the quotes just taken.
+        if (Latest > 0 && ActiveTab() == 2 && CurrentPositionsPanel->isVisible())
+            PositionsPane->RefreshOptionsTime();
         if (IsGetAllDataForManager || ServerTime > 0)
             UpdateStatusBarServerTime();
         UpdateStatusBarTraffic();

@@ -13,9 +13,6 @@
 
 namespace Unit_QueryTypes {
 
-namespace {
-
-// Date and time in the user's format; the time is left out at midnight.
 QString DateTimeToStr(TDateTime Value) {
     const QDate Date = DateTimeUnit::DateOfDateTime(Value);
     const qint64 Ms = std::max<qint64>(DateTimeUnit::MSecsOfDay(Value), 0) % DateTimeUnit::cMSecsPerDay;
@@ -26,6 +23,8 @@ QString DateTimeToStr(TDateTime Value) {
                 Locale.toString(QTime::fromMSecsSinceStartOfDay(static_cast<int>(Ms)), QLocale::LongFormat);
     return Text;
 }
+
+namespace {
 
 // The time of day in whole milliseconds, so that a session's last millisecond is inside it
 // whatever the rounding of the date added to it.

@@ -373,6 +373,8 @@ bool IsNotNegative(std::int32_t Value);
 
 // The first address of an address text: blanks removed, cut before the first ",".
 QString GetFirstIP(const QString& IPText);
+// Date and time in the user's format; the time is left out at midnight.
+QString DateTimeToStr(TDateTime Value);
 
 // --- Trading-time tests over the global symbol list and symbol groups ---
 // A symbol without a symbol group, or an unknown symbol, never trades: the holiday test then says

@@ -25,15 +25,9 @@
 #include <utility>
 #include <vector>
 
-// A closed option deal of the demo (the risk desk's records are made from them).
-struct TDemoRiskDeskDeal {
-    int ID = 0, AccountID = 0, GroupID = 0, OptionType = 0, Direction = 0, Period = 60, InvestmentSum = 0;
-    QString SettingName, Symbol;
-    double OpenPrice = 0, ClosePrice = 0, OpenDate = 0, CloseDate = 0, Payout = 0, TopBorderPrice = 0,
-           BottomBorderPrice = 0;
-};
-// The demo's closed option deals, made from its accounts and option settings (DemoPeer_RiskDesk.cpp).
-std::vector<TDemoRiskDeskDeal> DemoRiskDeskDeals(const TDemoDataSet& Data);
+// The demo's closed option deals, made from its accounts and option settings (DemoPeer_RiskDesk.cpp);
+// the risk desk's records are made from them.
+std::vector<TDemoOptionDeal> DemoRiskDeskDeals(const TDemoDataSet& Data);
 // The answer to a risk desk request (1120, 1121, 1122) for the manager; none for other codes.
 std::optional<TDemoMessage> DemoRiskDeskAnswer(const TDemoDataSet& Data, const TDemoManager& Manager,
                                                const TBaseMessage& Request);

@@ -12,8 +12,11 @@
 
 class TBaseMessage;
 
+// A closed option deal: the account report's stored deals and the risk desk's made ones alike.
 struct TDemoOptionDeal {
     int ID = 0, AccountID = 0;
+    // The risk desk filters and groups by these; the account report does not send them.
+    int GroupID = 0, Period = 60;
     QString SettingName, Symbol;
     int OptionType = 0, Direction = 0;
     double OpenPrice = 0, OpenDate = 0, ClosePrice = 0, CloseDate = 0;

@@ -39,8 +39,8 @@ bool InPeriod(double Date, double Start, double End) {
 
 } // namespace
 
-std::vector<TDemoRiskDeskDeal> DemoRiskDeskDeals(const TDemoDataSet& Data) {
-    std::vector<TDemoRiskDeskDeal> Deals;
+std::vector<TDemoOptionDeal> DemoRiskDeskDeals(const TDemoDataSet& Data) {
+    std::vector<TDemoOptionDeal> Deals;
     if (Data.OptionSettings.empty())
         return Deals;
     int N = 0;
@@ -52,7 +52,7 @@ std::vector<TDemoRiskDeskDeal> DemoRiskDeskDeals(const TDemoDataSet& Data) {
                 continue;
             for (int J = 0; J < 2; ++J, ++N) {
                 const TDemoOptionSetting::TRow& Row = S.Rows[qsizetype(J % S.Rows.size())];
-                TDemoRiskDeskDeal D;
+                TDemoOptionDeal D;
                 D.ID = 700001 + N;
                 D.AccountID = Account.ID;
                 D.GroupID = Account.GroupID;
@@ -70,8 +70,8 @@ std::vector<TDemoRiskDeskDeal> DemoRiskDeskDeals(const TDemoDataSet& Data) {
                         Symbol = &Y;
                 D.OpenPrice = Symbol ? Symbol->Bid : 1;
                 D.ClosePrice = D.OpenPrice * (N % 2 ? 1.001 : 0.999);
-                D.TopBorderPrice = D.OpenPrice * 1.002;
-                D.BottomBorderPrice = D.OpenPrice * 0.998;
+                D.TopBorder = D.OpenPrice * 1.002;
+                D.BottomBorder = D.OpenPrice * 0.998;
                 D.OpenDate = Data.StartTime() - 2 - N * 0.01;
                 D.CloseDate = D.OpenDate + Row.Period / 86400.0;
                 Deals.push_back(D);
@@ -86,8 +86,8 @@ std::optional<TDemoMessage> DemoRiskDeskAnswer(const TDemoDataSet& Data, const T
     const int Code = R.MessageCode;
     if (Code != 1120 && Code != 1121 && Code != 1122)
         return std::nullopt;
-    std::vector<TDemoRiskDeskDeal> Deals = DemoRiskDeskDeals(Data);
-    auto Seen = [&](const TDemoRiskDeskDeal& D) { return Data.Sees(Manager, D.GroupID); };
+    std::vector<TDemoOptionDeal> Deals = DemoRiskDeskDeals(Data);
+    auto Seen = [&](const TDemoOptionDeal& D) { return Data.Sees(Manager, D.GroupID); };
     TValueBlock V;
     if (Code == 1120) {
         const int GroupID = Int(R, 0), TraderID = Int(R, 3);
@@ -95,7 +95,7 @@ std::optional<TDemoMessage> DemoRiskDeskAnswer(const TDemoDataSet& Data, const T
         const QString Symbol = Text(R, 4);
         std::vector<int> Periods, Types;
         const bool ByPeriod = ParseList(Text(R, 5), Periods), ByType = ParseList(Text(R, 6), Types);
-        for (const TDemoRiskDeskDeal& D : Deals) {
+        for (const TDemoOptionDeal& D : Deals) {
             if (!Seen(D) || (GroupID > 0 && D.GroupID != GroupID) || (TraderID > 0 && D.AccountID != TraderID) ||
                 (!Symbol.isEmpty() && D.Symbol != Symbol) || !InPeriod(D.CloseDate, Start, End) ||
                 (ByPeriod && std::find(Periods.begin(), Periods.end(), D.Period) == Periods.end()) ||
@@ -114,8 +114,8 @@ std::optional<TDemoMessage> DemoRiskDeskAnswer(const TDemoDataSet& Data, const T
             V.Double(D.Payout);
             V.Int32(D.AccountID);
             V.Double(0);
-            V.Double(D.TopBorderPrice);
-            V.Double(D.BottomBorderPrice);
+            V.Double(D.TopBorder);
+            V.Double(D.BottomBorder);
             V.Boolean(false);
             V.Double(0);
         }
@@ -125,7 +125,7 @@ std::optional<TDemoMessage> DemoRiskDeskAnswer(const TDemoDataSet& Data, const T
         double Volume = 0, Wins = 0, Losses = 0, Profit = 0;
         int Deals = 0, WinsCount = 0, LossesCount = 0;
         std::set<int> Traders;
-        void Add(const TDemoRiskDeskDeal& D) {
+        void Add(const TDemoOptionDeal& D) {
             const double P = D.Payout - D.InvestmentSum;
             Volume += D.InvestmentSum;
             ++Deals;
@@ -144,7 +144,7 @@ std::optional<TDemoMessage> DemoRiskDeskAnswer(const TDemoDataSet& Data, const T
     if (Code == 1121) {
         const QString GroupName = Text(R, 0);
         std::map<int, TSums> ByAccount;
-        for (const TDemoRiskDeskDeal& D : Deals) {
+        for (const TDemoOptionDeal& D : Deals) {
             const TDemoGroup* G = nullptr;
             for (const TDemoGroup& Y : Data.Groups)
                 if (Y.ID == D.GroupID)
@@ -171,17 +171,17 @@ std::optional<TDemoMessage> DemoRiskDeskAnswer(const TDemoDataSet& Data, const T
     // The rows come ordered by the three grouping keys asked for, then by account group.
     const int Keys[3] = {Int(R, 2), Int(R, 3), Int(R, 4)};
     using TKey = std::tuple<QString, QString, QString, int>;
-    auto KeyOf = [&](const TDemoRiskDeskDeal& D, int K) {
+    auto KeyOf = [&](const TDemoOptionDeal& D, int K) {
         return K == 0 ? QStringLiteral("%1").arg(D.OptionType, 3, 10, QLatin1Char('0'))
                : K == 1 ? D.Symbol
                         : QStringLiteral("%1").arg(D.Period, 10, 10, QLatin1Char('0'));
     };
     struct TRow {
-        TDemoRiskDeskDeal First;
+        TDemoOptionDeal First;
         TSums Sums;
     };
     std::map<TKey, TRow> Rows;
-    for (const TDemoRiskDeskDeal& D : Deals) {
+    for (const TDemoOptionDeal& D : Deals) {
         if (!Seen(D) || !InPeriod(D.CloseDate, Start, End))
             continue;
         const TKey Key{KeyOf(D, Keys[0]), KeyOf(D, Keys[1]), KeyOf(D, Keys[2]), D.GroupID};

@@ -78,9 +78,13 @@ TEST_P(PositionsPaneTest, APendingOrdersPriceAndStopsChange) {
     ASSERT_TRUE(PickAccount(AccountID));
     const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
     int OrderID = -1;
-    for (int I = 0; I < T->PendingOrders->Count() && OrderID < 0; ++I)
-        if (T->PendingOrders->Pattern(I)->SymbolName() == QLatin1String("EURUSD"))
-            OrderID = T->PendingOrders->Pattern(I)->ID();
+    // Under server paging the account's orders follow its page: they may still be on their way.
+    PumpUntil([&] {
+        for (int I = 0; I < T->PendingOrders->Count() && OrderID < 0; ++I)
+            if (T->PendingOrders->Pattern(I)->SymbolName() == QLatin1String("EURUSD"))
+                OrderID = T->PendingOrders->Pattern(I)->ID();
+        return OrderID >= 0;
+    });
     ASSERT_GE(OrderID, 0);
     const Structure::TPendingOrder* O = T->PendingOrders->ByID(OrderID);
     const std::uint8_t Kind = O->OrderKind();

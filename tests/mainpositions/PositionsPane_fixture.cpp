@@ -157,6 +157,15 @@ bool PositionsPaneTest::PickAccount(int ID) {
                       << FLog.join(QLatin1Char('\n')).toStdString();
         return false;
     }
+    // Under server paging the account's positions and orders follow its page: the fixture's own
+    // trades are all there before a test counts them.
+    if (ID == AccountID) {
+        const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(ID);
+        if (!T || !PumpUntil([T] { return T->Positions->Count() >= 3 && T->PendingOrders->Count() >= 2; })) {
+            ADD_FAILURE() << "the account's positions and orders did not arrive";
+            return false;
+        }
+    }
     return true;
 }
 

@@ -7,10 +7,13 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "ClientLayer/ui/KelmFunctions_AdditionalParams.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "grids/AccountGridFill.h"
 #include "grids/PositionGridFill.h"
 #include "main/pages/PositionsPane.h"
+#include "model/ModelRefData.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "model/nlOptionSettingsList.h"
@@ -398,6 +401,87 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
     EXPECT_FALSE(Popup->actions().contains(Pane().ProfitMenu->menuAction()));
     Main->UseOnlyOptions = false;
     SaveShot(Main.get(), QStringLiteral("actions"));
+}
+
+TEST_P(PositionsPaneTest, OptionRowsFollowTheGroupsPayoutRuleAndTheServerClock) {
+    if (!LocalPaging())
+        GTEST_SKIP() << "the initial load under server paging brings no option positions";
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    ASSERT_TRUE(T && T->Group.get() && T->OptionPositions);
+    ASSERT_EQ(T->OptionPositions->Length(), 1);
+    const TSymbol* Euro = Main->Data->Symbols()->ByName(QStringLiteral("EURUSD"));
+    ASSERT_TRUE(Euro && Euro->Bid() > 0);
+    TOptionPosition O = T->OptionPositions->ByID(T->OptionPositions->GetItem(0)->ID);
+    const int Row = Fill().RowOf(prOptionPosition, O.ID);
+    ASSERT_GT(Row, 0);
+    const TCurrentPositionsGridIndexes& I = Fill().Indexes();
+    ASSERT_GE(I.Profit, 0);
+    ASSERT_GE(I.AdditionalParameters, 0);
+    ASSERT_GE(I.Close, 0);
+
+    // The price stands at the open price: whether that pays the investment back is the group's rule.
+    int Digits = 0;
+    double LastBid = 0;
+    ASSERT_TRUE(ServerSymbolQuote(QStringLiteral("EURUSD"), Digits, LastBid));
+    O.OpenPrice = LastBid;
+    T->OptionPositions->Update(O.ID, O);
+    struct TCase {
+        bool EqualityPrices;
+        double Profit;
+    };
+    const TCase Cases[] = {{false, 0.0}, {true, -double(O.InvestmentSum)}};
+    for (const TCase& C : Cases) {
+        T->Group->OptionEqualityPrices = C.EqualityPrices;
+        EXPECT_EQ(Pane().UpdateOptionPositions(QStringLiteral("EURUSD")), 1);
+        EXPECT_EQ(Grid()->Cells(I.Profit, Row), MoneyText(C.Profit)) << C.EqualityPrices;
+    }
+    EXPECT_EQ(Pane().UpdateOptionPositions(QStringLiteral("GBPUSD")), 0);
+
+    // The remaining time: a quote of a symbol the account does not trade moves the server clock,
+    // and the option row counts down with it.
+    Main->Filters.OptionExpirationCloseDate = false;
+    Main->Filters.OptionExpirationRemainedTime = true;
+    // An early close allowed until ten seconds before expiry, which is five minutes away.
+    O.EarlyClosing = 5;
+    O.StopLine = 10;
+    O.ExpiryDate = Main->ServerTime + 300.0 / 86400;
+    T->OptionPositions->Update(O.ID, O);
+    Pane().RefreshOptionsTime();
+    const QString Before = Grid()->Cells(I.AdditionalParameters, Row);
+    EXPECT_NE(Grid()->Objects(I.Close, Row).toInt(), cOptionCloseAfterStopTime);
+    TSymbol* Gold = Main->Data->Symbols()->ByName(QStringLiteral("XAUUSD"));
+    ASSERT_TRUE(Gold);
+    auto QuoteGoldAt = [&](TDateTime Time) {
+        Main->RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("XAUUSD"), Gold->Bid(), Gold->Ask(), Time);
+        Main->QuoteRefresh();
+    };
+    QuoteGoldAt(Main->ServerTime + 60.0 / 86400);
+    const QString After = Grid()->Cells(I.AdditionalParameters, Row);
+    EXPECT_NE(After, Before);
+    O.OptionEqualityPrices = T->Group->OptionEqualityPrices;
+    EXPECT_EQ(After,
+              OptionPositionAdditionalParamsText(O, {false, true}, Pane().CurrentPositionsAdditionalParams(),
+                                                 Euro, Main->ServerTime));
+    // The picture shows the count-down, which the default layout keeps hidden.
+    Grid()->UnHideColumn(I.AdditionalParameters);
+    AutoSizeGridColumns(Grid(), sPositions);
+    SaveShot(Main.get(), QStringLiteral("option-countdown"));
+    // Past the stop time the Close cell refuses with its own reason.
+    QuoteGoldAt(O.ExpiryDate - 5.0 / 86400);
+    EXPECT_EQ(Grid()->Objects(I.Close, Row).toInt(), cOptionCloseAfterStopTime);
+    EXPECT_EQ(Image(Grid(), I.Close, Row), cImageCloseDisabled);
+
+    // The expiry submenu ticks the view in force when it opens.
+    Pane().CurrentPositionsPopupPopup();
+    Q_EMIT Pane().OptionExpirationMenu->aboutToShow();
+    EXPECT_FALSE(Pane().CloseDateItem->isChecked());
+    EXPECT_TRUE(Pane().RemainedTimeItem->isChecked());
+    Pane().CloseDateItem->trigger();
+    Q_EMIT Pane().OptionExpirationMenu->aboutToShow();
+    EXPECT_TRUE(Pane().CloseDateItem->isChecked());
+    EXPECT_FALSE(Pane().RemainedTimeItem->isChecked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Paging, PositionsPaneTest, ::testing::Values(true, false),

@@ -18,15 +18,19 @@
 #include "main/pages/RiskDeskPage.h"
 #include "model/CommonFunctions_Model.h"
 #include "model/Structure.h"
+#include "model/Unit_QueryTypes.h"
 #include "model/Unit_QueryTypes_Options.h"
+#include "model/nlOptionSettingsList.h"
 #include "platform/grid/StringGrid.h"
 #include "testpeer/lib/DemoPeer.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -178,7 +182,14 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
     EXPECT_EQ(Grid->Cells(OpenDateCol, 1).size(), 19) << Grid->Cells(OpenDateCol, 1).toStdString();
     const int Last = Grid->RowCount() - 1;
     EXPECT_EQ(Grid->Cells(0, Last), RiskDeskTotalsText(ModelTotals()));
-    EXPECT_EQ(Main->StatusPanelText(0), Grid->Cells(0, Last));
+    // A rebuild of any other grid empties the summary panel; the deals grid's own rebuild writes
+    // its totals there.
+    EXPECT_TRUE(Rebuild([&] {
+        if (Main->StatusPanelText(0) == Grid->Cells(0, Last))
+            return true;
+        Main->RefreshOrAddQueueGrid(sRiskDeskDeals);
+        return false;
+    })) << Main->StatusPanelText(0).toStdString();
     SavePicture(Main.get(), QStringLiteral("riskdesk-deals"));
 
     // Only the Classic type: the server's deals of that type, and their totals.
@@ -290,6 +301,109 @@ TEST_F(RiskDeskPageTest, InstrumentsPageBuildsTheTreeAndANewGroupingOnItsAnswer)
     ASSERT_TRUE(Rebuild([&] { return Main->Data->RiskDeskSymbols.size() > 0 && Grid->Cells(0, 1) == QStringLiteral("EURUSD"); }));
     EXPECT_TRUE(Main->FilterRiskDeskSymbols.IsUpdatingAllowed);
     SavePicture(Main.get(), QStringLiteral("riskdesk-instruments-by-symbol"));
+
+    // The selected row is crossed by two grey lines, at the top of its cells and two pixels above
+    // their bottom; the other rows are not.
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {},
+                      Grid->visualRect(Grid->model()->index(1, 4)).center());
+    ASSERT_EQ(Grid->Row(), 2);
+    const QImage Shot = Grid->viewport()->grab().toImage();
+    const QColor Grey(0x80, 0x80, 0x80);
+    for (const auto& [Row, Lined] : {std::pair{2, true}, std::pair{3, false}}) {
+        const QRect Cell = Grid->visualRect(Grid->model()->index(Row - 1, 4));
+        ASSERT_TRUE(Cell.isValid());
+        const int X = Cell.center().x() * Shot.width() / Grid->viewport()->width();
+        const qreal Scale = qreal(Shot.height()) / Grid->viewport()->height();
+        EXPECT_EQ(Shot.pixelColor(X, int(Cell.top() * Scale)) == Grey, Lined) << Row;
+        EXPECT_EQ(Shot.pixelColor(X, int((Cell.bottom() - 2) * Scale)) == Grey, Lined) << Row;
+    }
+    SavePicture(Main.get(), QStringLiteral("riskdesk-instruments-selected"));
+}
+
+TEST_F(RiskDeskPageTest, PeriodItemsComeWithThePageAndADropOnTheTypeListRestoresTheFilter) {
+    ASSERT_TRUE(LoginToDemo());
+    const auto Settings = nlOptionSettingsList::OptionsSettingsList();
+    ASSERT_TRUE(Settings);
+    QSet<int> Periods;
+    for (const TOptionSettings& S : Settings->GetAllOptionsSettings(false))
+        for (const TOptionSettingParams& P : S.OptionSettingsParams)
+            Periods << P.Period;
+    ASSERT_FALSE(Periods.isEmpty());
+    // The period submenus hold every period of the settings before the popup was ever opened.
+    auto PeriodItems = [](QMenu* Popup) {
+        QSet<int> Found;
+        for (QAction* A : Popup->actions())
+            if (A->menu())
+                for (QAction* Item : A->menu()->actions())
+                    Found << Item->property("Tag").toInt();
+        return Found;
+    };
+    ShowPage(cpDeals);
+    EXPECT_EQ(PeriodItems(Page().RiskDeskDealsPeriodPopup), Periods);
+    ShowPage(cpSymbols);
+    EXPECT_EQ(PeriodItems(Page().RiskDeskSymbolsOptionPeriodPopup), Periods);
+
+    // Ticks not yet taken by closing the list go when something is dropped on it.
+    ShowPage(cpDeals);
+    auto* Types = qobject_cast<QStandardItemModel*>(Page().RiskDeskDealsTypeCle->model());
+    ASSERT_TRUE(Types);
+    ASSERT_TRUE(Main->FilterRiskDeskDeals.TypeIndex[0]);
+    Types->item(0)->setCheckState(Qt::Unchecked);
+    Types->item(3)->setCheckState(Qt::Checked);
+    QMimeData Dragged;
+    Dragged.setText(QStringLiteral("EURUSD"));
+    const QPoint At = Page().RiskDeskDealsTypeCle->rect().center();
+    QDragEnterEvent Enter(At, Qt::CopyAction, &Dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Page().RiskDeskDealsTypeCle, &Enter);
+    EXPECT_TRUE(Enter.isAccepted());
+    QDropEvent Drop(QPointF(At), Qt::CopyAction, &Dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Page().RiskDeskDealsTypeCle, &Drop);
+    ASSERT_EQ(Types->rowCount(), 5);
+    for (int K = 0; K < Types->rowCount(); ++K)
+        EXPECT_EQ(Types->item(K)->checkState(), K == 0 ? Qt::Checked : Qt::Unchecked) << K;
+    EXPECT_EQ(TRiskDeskPage::OptionTypeFilterText(Main->FilterRiskDeskDeals.TypeIndex),
+              QStringLiteral("All"));
+}
+
+TEST_F(RiskDeskPageTest, AccountsPeriodShowsAChosenRangeInPlaceOfChoose) {
+    ASSERT_TRUE(LoginToDemo());
+    const TDateTime Start = Main->ServerTime - 40, End = Main->ServerTime - 10;
+    const QString Range = cCPSFrom + QStringLiteral(": ") + Unit_QueryTypes::DateTimeToStr(Start) +
+                          QStringLiteral(" ") + cCPSTo + QStringLiteral(": ") +
+                          Unit_QueryTypes::DateTimeToStr(End);
+    EXPECT_EQ(TRiskDeskPage::AccountsRangeText({Start, End, 4}), Range);
+    struct TCase {
+        TDateFilter Saved;
+        int Shown;
+        QString LastItem;
+    };
+    const TCase Cases[] = {
+        {{Start, End, 4}, 4, Range},
+        {{Start, End, 1}, 1, cPDTEnter},
+        {{0, End, 0}, 0, cPDTEnter},
+    };
+    for (const TCase& C : Cases) {
+        Main->FilterRiskDeskAccounts.SavedDateFilter = C.Saved;
+        ShowPage(cpAccounts);
+        TFilterComboBox* Combo = Page().RiskDeskAccountsPeriodComboBox;
+        ASSERT_EQ(Combo->count(), 5);
+        EXPECT_EQ(Combo->currentIndex(), C.Shown) << C.Saved.DateComboIndex;
+        EXPECT_EQ(Combo->itemText(4), C.LastItem) << C.Saved.DateComboIndex;
+        // Both dates readable.
+        EXPECT_GT(Combo->width(), Combo->fontMetrics().horizontalAdvance(Combo->itemText(4)));
+        if (C.Shown == 4)
+            SavePicture(Main.get(), QStringLiteral("riskdesk-accounts-range"));
+        // Opening the list offers "Choose" again; closing it shows the range held.
+        Combo->OnDropDown();
+        EXPECT_EQ(Combo->itemText(4), cPDTEnter);
+        Combo->OnCloseUp();
+        EXPECT_EQ(Combo->itemText(4), C.LastItem) << C.Saved.DateComboIndex;
+        EXPECT_EQ(Combo->currentIndex(), C.Shown);
+        // The download asks for the range shown.
+        QTest::mouseClick(Page().RiskDeskAccountsDownloadButton, Qt::LeftButton);
+        EXPECT_EQ(Main->FilterRiskDeskAccounts.DateFilter.StartDate, C.Saved.StartDate);
+        ASSERT_TRUE(Rebuild([&] { return Page().RiskDeskAccountsDownloadButton->isEnabled(); }));
+    }
 }
 
 TEST_F(RiskDeskPageTest, OptionSwitchShowsTheRiskDeskOnlyWithOptions) {

@@ -8,6 +8,7 @@
 #include "grids/PositionGridFill.h"
 #include "main/Main.h"
 #include "model/Structure.h"
+#include "model/Unit_QueryTypes_Options.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QHBoxLayout>
@@ -137,6 +138,33 @@ void TPositionsPane::RefreshOnQuote(const QSet<QString>& Symbols) {
         return;
     PushContext(true);
     FFill->RefreshOnQuote(Symbols);
+}
+
+int TPositionsPane::UpdateOptionPositions(const QString& SymbolName) {
+    if (!FFill)
+        return 0;
+    Structure::TTrader* Trader = FFill->Account();
+    if (!Trader || !Trader->OptionPositions || Trader->ID() != MF.CurrentTraderID)
+        return 0;
+    PushContext(true);
+    // IDs only, one item at a time under the array's lock: the rows are formatted from the model as
+    // it stands when they are painted.
+    QVector<int> IDs;
+    TOptionPositions& Options = *Trader->OptionPositions;
+    for (int N = 0, Count = Options.Length(); N < Count; ++N) {
+        Options.Lock();
+        if (const TOptionPosition* O = Options.GetItem(N);
+            O && (SymbolName.isEmpty() || O->SymbolName == SymbolName))
+            IDs << O->ID;
+        Options.UnLock();
+    }
+    int Rows = 0;
+    for (int ID : IDs)
+        if (const int Row = FFill->RowOf(prOptionPosition, ID); Row > 0) {
+            Grid()->RefreshRow(Row);
+            ++Rows;
+        }
+    return Rows;
 }
 
 void TPositionsPane::ViewChanged(int Code) {

@@ -73,6 +73,12 @@ public:
     void RefreshOnQuote(const QSet<QString>& Symbols);
     // The account whose rows the grid shows; -1 none.
     int ShownTraderID() const;
+    // The option rows of the shown account on SymbolName (on any symbol when it is empty) formatted
+    // again from the model and the server time: current price, profit, close state, remaining time.
+    // Returns the rows.
+    int UpdateOptionPositions(const QString& SymbolName);
+    // The server time moved: the remaining times count down and a stop time passed shows.
+    void RefreshOptionsTime() { UpdateOptionPositions(QString()); }
 
     // --- View settings (kept in the profile's filter records) ---
     bool ProfitInMoney() const;
@@ -127,6 +133,8 @@ public:
     void DelOrderPopupClick();
     void ProfitPopupClick(bool InPips);
     void OptionExpirationPopupClick(QAction* Item);
+    // "Option expiration" opens: its two items ticked from the view settings.
+    void OptionExpirationMenuClick();
     void AdditionalParametersSubMenuItemClick(QAction* Item);
     void CurrentPositionsAutosizePopupClick();
     QMenu* CurrentPositionsPopup = nullptr;

@@ -86,10 +86,7 @@ void TPositionsPane::CreateMenuItems() {
         A->setCheckable(true);
         connect(A, &QAction::triggered, this, [this, A] { OptionExpirationPopupClick(A); });
     }
-    connect(OptionExpirationMenu, &QMenu::aboutToShow, this, [this] {
-        CloseDateItem->setChecked(OptionExpirationCloseDate());
-        RemainedTimeItem->setChecked(OptionExpirationRemainedTime());
-    });
+    connect(OptionExpirationMenu, &QMenu::aboutToShow, this, [this] { OptionExpirationMenuClick(); });
 
     AdditionalParametersMenu = new QMenu(&MF);
     AdditionalParametersMenu->setObjectName(QStringLiteral("CurrentPositionsAdditionalParametersMI"));
@@ -246,6 +243,11 @@ void TPositionsPane::OptionExpirationPopupClick(QAction* Item) {
     CloseDateItem->setChecked(CloseDate);
     RemainedTimeItem->setChecked(!CloseDate);
     ViewChanged(cOptionsChangedCode);
+}
+
+void TPositionsPane::OptionExpirationMenuClick() {
+    CloseDateItem->setChecked(OptionExpirationCloseDate());
+    RemainedTimeItem->setChecked(OptionExpirationRemainedTime());
 }
 
 void TPositionsPane::AdditionalParametersSubMenuItemClick(QAction* Item) {

@@ -21,15 +21,18 @@
 #include "admin/PeriodDate.h"
 #include "grids/RiskDeskGridFill.h"
 #include "model/Structure.h"
+#include "model/Unit_QueryTypes.h"
 #include "platform/grid/StringGrid.h"
 #include "windows/WindowClasses.h"
 
 #include <QAction>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStandardItemModel>
@@ -156,7 +159,26 @@ bool TRiskDeskPage::eventFilter(QObject* Watched, QEvent* Event) {
             break;
         }
     }
+    // Whatever is dragged over the type list may be dropped; the drop only refills the list.
+    if (Watched == RiskDeskDealsTypeCle) {
+        switch (Event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            static_cast<QDropEvent*>(Event)->acceptProposedAction();
+            return true;
+        case QEvent::Drop:
+            static_cast<QDropEvent*>(Event)->acceptProposedAction();
+            RiskDeskDealsTypeCleDragDrop();
+            return true;
+        default:
+            break;
+        }
+    }
     return QObject::eventFilter(Watched, Event);
+}
+
+void TRiskDeskPage::RiskDeskDealsTypeCleDragDrop() {
+    FillOptionTypeCheckList(RiskDeskDealsTypeCle, MF.FilterRiskDeskDeals.TypeIndex);
 }
 
 void TRiskDeskPage::CreateControls() {
@@ -166,6 +188,16 @@ void TRiskDeskPage::CreateControls() {
     MF.RiskDeskDealsGrd->OnTopLeftChanged = [this] { MergeTotalsRow(MF.RiskDeskDealsGrd); };
     MF.RiskDeskAccountsGrid->OnTopLeftChanged = [this] { MergeTotalsRow(MF.RiskDeskAccountsGrid); };
     MF.RiskDeskSymbolsGrid->OnTopLeftChanged = [this] { MergeTotalsRow(MF.RiskDeskSymbolsGrid); };
+    // The selected row of the tree is marked by two grey lines across each cell, so the group
+    // colours stay readable.
+    MF.RiskDeskSymbolsGrid->OnCustomCellDraw = [](QPainter* Painter, int, int, const QRect& Rect,
+                                                  bool Selected) {
+        if (!Selected)
+            return;
+        Painter->setPen(QColor(0x80, 0x80, 0x80));
+        Painter->drawLine(Rect.left(), Rect.top(), Rect.right(), Rect.top());
+        Painter->drawLine(Rect.left(), Rect.bottom() - 2, Rect.right(), Rect.bottom() - 2);
+    };
     for (TStringGrid* Grid : {MF.RiskDeskDealsGrd, MF.RiskDeskAccountsGrid, MF.RiskDeskSymbolsGrid}) {
         Grid->SetRowCount(2);
         Grid->SetImages(MF.CurrentPositionsGrid->Images());
@@ -258,13 +290,19 @@ void TRiskDeskPage::CreatePeriodPopup(QMenu*& Popup, QLineEdit* Edit, bool Deals
     });
     QMenu* Menu = Popup;
     connect(Popup, &QMenu::aboutToShow, this, [this, Menu] {
-        const std::array<QMenu*, 5> Menus = PeriodMenus(Menu);
-        const QString* Captions[] = {&cRDMinutes, &cRDHours, &cRDDays, &cRDMonths, &cRDYear};
-        for (int I = 0; I < 5; ++I)
-            Menus[std::size_t(I)]->setTitle(*Captions[I]);
-        BuildOptionPeriodMenus(Menus, [this](QAction* Item) { PeriodItemClick(Item); });
-        HideEmptyPeriodMenus(Menus);
+        BuildPeriodMenus(Menu);
+        HideEmptyPeriodMenus(PeriodMenus(Menu));
     });
+}
+
+void TRiskDeskPage::BuildPeriodMenus(QMenu* Popup) {
+    if (!Popup)
+        return;
+    const std::array<QMenu*, 5> Menus = PeriodMenus(Popup);
+    const QString* Captions[] = {&cRDMinutes, &cRDHours, &cRDDays, &cRDMonths, &cRDYear};
+    for (int I = 0; I < 5; ++I)
+        Menus[std::size_t(I)]->setTitle(*Captions[I]);
+    BuildOptionPeriodMenus(Menus, [this](QAction* Item) { PeriodItemClick(Item); });
 }
 
 void TRiskDeskPage::PeriodItemClick(QAction* Item) {
@@ -372,6 +410,8 @@ void TRiskDeskPage::CreateDealsBar() {
     });
     RiskDeskDealsTypeCle->OnDropDown = [this] { MF.EnterStopRefreshGrid(); };
     RiskDeskDealsTypeCle->OnCloseUp = [this] { CloseTypeList(RiskDeskDealsTypeCle, &MF.FilterRiskDeskDeals.TypeIndex); };
+    RiskDeskDealsTypeCle->setAcceptDrops(true);
+    RiskDeskDealsTypeCle->installEventFilter(this);
     if (auto* Model = qobject_cast<QStandardItemModel*>(RiskDeskDealsTypeCle->model()))
         connect(Model, &QStandardItemModel::itemChanged, this,
                 [this](QStandardItem* Item) { ApplyTypeClick(RiskDeskDealsTypeCle, Item->row()); });
@@ -414,13 +454,12 @@ void TRiskDeskPage::CreateAccountsBar() {
         FillMonthPeriodCombo(RiskDeskAccountsPeriodComboBox, ServerNow(MF));
         MF.EnterStopRefreshGrid();
     };
-    RiskDeskAccountsPeriodComboBox->OnCloseUp = [this] {
-        MF.UpdateAutomaticSort(false);
-        MF.ExitStopRefreshGrid();
-    };
+    RiskDeskAccountsPeriodComboBox->OnCloseUp = [this] { RiskDeskAccountsPeriodComboBoxCloseUp(); };
+    // The list closes before the choice is applied: the range text follows the change as well.
     connect(RiskDeskAccountsPeriodComboBox, &QComboBox::activated, this, [this](int) {
         ApplyMonthPeriod(RiskDeskAccountsPeriodComboBox, MF.FilterRiskDeskAccounts.SavedDateFilter, true, ServerNow(MF),
                          PeriodDateDialog(&MF, [this] { return ServerNow(MF); }));
+        ShowAccountsRangeText();
     });
     connect(RiskDeskAccountsDownloadButton, &QPushButton::clicked, this, [this] { RiskDeskAccountsDownloadButtonClick(); });
     connect(SearchInRiskDeskAccountsButton, &QPushButton::clicked, this,
@@ -430,6 +469,34 @@ void TRiskDeskPage::CreateAccountsBar() {
             SearchInRiskDeskAccountsButton->click();
     });
     FillMonthPeriodCombo(RiskDeskAccountsPeriodComboBox, ServerNow(MF));
+}
+
+QString TRiskDeskPage::AccountsRangeText(const TDateFilter& Filter) {
+    return cCPSFrom + QStringLiteral(": ") + Unit_QueryTypes::DateTimeToStr(Filter.StartDate) +
+           QLatin1Char(' ') + cCPSTo + QStringLiteral(": ") + Unit_QueryTypes::DateTimeToStr(Filter.EndDate);
+}
+
+void TRiskDeskPage::ShowAccountsRangeText() {
+    // The range the next download asks for, which is what the bar shows.
+    const TDateFilter& F = MF.FilterRiskDeskAccounts.SavedDateFilter;
+    QComboBox* Combo = RiskDeskAccountsPeriodComboBox;
+    if (Combo->count() <= cMonthChoose || Combo->currentIndex() != cMonthChoose ||
+        F.DateComboIndex != cMonthChoose)
+        return;
+    const QSignalBlocker Quiet(Combo);
+    const QString Text = AccountsRangeText(F);
+    Combo->setItemText(cMonthChoose, Text);
+    Combo->setCurrentIndex(cMonthChoose);
+    // Both dates stay readable: the box grows to the text (its arrow and frame beside it).
+    const int Wanted = Combo->fontMetrics().horizontalAdvance(Text) + 40;
+    if (Wanted > Combo->width())
+        Combo->setFixedWidth(Wanted);
+}
+
+void TRiskDeskPage::RiskDeskAccountsPeriodComboBoxCloseUp() {
+    MF.UpdateAutomaticSort(false);
+    MF.ExitStopRefreshGrid();
+    ShowAccountsRangeText();
 }
 
 void TRiskDeskPage::CreateSymbolsBar() {
@@ -520,6 +587,7 @@ void TRiskDeskPage::RiskDeskDealsButtonPnlClick() {
     ShowGroupInCombo(RiskDeskDealsGroupCmbx, *MF.Data->Groups(), F.GroupName);
     FillMonthPeriodCombo(RiskDeskDealsDataCmbx, ServerNow(MF));
     SetDateFilterCombo(RiskDeskDealsDataCmbx, F.SavedDateFilter);
+    BuildPeriodMenus(RiskDeskDealsPeriodPopup);
     AutoSizeGridColumns(MF.RiskDeskDealsGrd, sRiskDeskDeals);
     RebuildDeals(false);
     MF.AccountPages->CheckPeriodFilter();
@@ -530,6 +598,7 @@ void TRiskDeskPage::RiskDeskAccountsButtonPanelClick() {
     ShowGroupInCombo(RiskDeskAccountsGroupComboBox, *MF.Data->Groups(), MF.FilterRiskDeskAccounts.SavedGroupName);
     FillMonthPeriodCombo(RiskDeskAccountsPeriodComboBox, ServerNow(MF));
     SetDateFilterCombo(RiskDeskAccountsPeriodComboBox, MF.FilterRiskDeskAccounts.SavedDateFilter);
+    ShowAccountsRangeText();
     AutoSizeGridColumns(MF.RiskDeskAccountsGrid, sRiskDeskAccounts);
     MF.RefreshOrAddQueueGrid(sRiskDeskAccounts);
 }
@@ -539,6 +608,7 @@ void TRiskDeskPage::RiskDeskSymbolsButtonPanelClick() {
     FillMonthPeriodCombo(RiskDeskSymbolsPeriodComboBox, ServerNow(MF));
     SetDateFilterCombo(RiskDeskSymbolsPeriodComboBox, MF.FilterRiskDeskSymbols.SavedDateFilter);
     AutoSizeGridColumns(MF.RiskDeskSymbolsGrid, sRiskDeskSymbols);
+    BuildPeriodMenus(RiskDeskSymbolsOptionPeriodPopup);
     MF.RefreshOrAddQueueGrid(sRiskDeskSymbols);
 }
 

@@ -60,6 +60,8 @@ public:
     // The period and option type texts of request 1120 ("All", or "(60,300)" and "(1,3)").
     static QString PeriodFilterText(const QStringList& Periods);
     static QString OptionTypeFilterText(const TRiskDeskTypeIndex& TypeIndex);
+    // Something dropped on the type list: it shows the filter's types again, dropping unsaved ticks.
+    void RiskDeskDealsTypeCleDragDrop();
     // The rows of the last deals rebuild passed these totals (tests read them).
     int DealsRowsWritten() const { return FDealsRows; }
 
@@ -69,6 +71,9 @@ public:
     QLineEdit* SearchInRiskDeskAccountsEdit = nullptr;
     void RiskDeskAccountsButtonPanelClick();
     void RiskDeskAccountsDownloadButtonClick();
+    void RiskDeskAccountsPeriodComboBoxCloseUp();
+    // The text "Choose" gives way to once a range is chosen: "from: <start> by: <end>".
+    static QString AccountsRangeText(const TDateFilter& Filter);
     // The search box's text, empty while it shows its placeholder.
     QString AccountsSearchText() const;
 
@@ -118,6 +123,9 @@ private:
     void CreateAccountsBar();
     void CreateSymbolsBar();
     void CreatePeriodPopup(QMenu*& Popup, QLineEdit* Edit, bool Deals);
+    // The five period submenus of the popup from the option settings' periods.
+    void BuildPeriodMenus(QMenu* Popup);
+    void ShowAccountsRangeText();
     void PeriodItemClick(QAction* Item);
     void ApplyTypeClick(TFilterComboBox* Combo, int Index);
     void CloseTypeList(TFilterComboBox* Combo, TRiskDeskTypeIndex* TypeIndex);

@@ -453,6 +453,11 @@ void TStringGridDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& O
     Painter->drawLine(Option.rect.bottomLeft(), Option.rect.bottomRight());
     Painter->drawLine(Option.rect.topRight(), Option.rect.bottomRight());
     Painter->restore();
+    if (FGrid->OnCustomCellDraw) {
+        Painter->save();
+        FGrid->OnCustomCellDraw(Painter, ACol, ARow, Option.rect, Option.state & QStyle::State_Selected);
+        Painter->restore();
+    }
 }
 
 QWidget* TStringGridDelegate::createEditor(QWidget* Parent, const QStyleOptionViewItem&,

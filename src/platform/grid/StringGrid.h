@@ -33,6 +33,7 @@
 #include <vector>
 
 class QMenu;
+class QPainter;
 class TStringGridModel;
 class TStringGridHeader;
 class TStringGridDelegate;
@@ -281,6 +282,9 @@ public:
     // Drawing hook: may change the brush and the font of a cell before it is painted.
     std::function<void(TStringGrid* Grid, int ACol, int ARow, bool Selected, QColor& Brush, QFont& Font)>
         OnGetCellColor;
+    // Drawing hook: paints over a data cell once the grid has painted it.
+    std::function<void(QPainter* Painter, int ACol, int ARow, const QRect& Rect, bool Selected)>
+        OnCustomCellDraw;
     std::function<void(int ARow, int ACol, QString& Hint)> OnGridHint;
     // A move of the current cell; set Allow false to refuse it.
     std::function<void(int OldRow, int OldCol, int NewRow, int NewCol, bool& Allow)> OnCellChanging;
