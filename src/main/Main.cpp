@@ -14,6 +14,7 @@
 #include "main/pages/SymbolsPage.h"
 #include "main/pages/TradeActions.h"
 #include "main/pages/OperationActions.h"
+#include "main/pages/GridExports.h"
 #include "main/pages/ReportsPage.h"
 
 #include "ClientLayer/Captions.h"
@@ -114,6 +115,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CoveragePage->CreateControls();
     RiskDeskPage->CreateControls();
     CreateOperationActions(*this);
+    CreateGridExports(*this);
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);
     RealServerTimeTmr->OnTimer = [this] { RealServerTimeTmrTimer(); };
