@@ -67,7 +67,8 @@ TEST_F(GridExportsTest, ItemsProposeTitleDateAndPeriodAndWriteTheirFiles) {
     ASSERT_TRUE(Run("ExportToHTMLTradeMI"));
     ASSERT_EQ(Shell.Proposed.size(), 1);
     EXPECT_EQ(Shell.Proposed[0], Tab + QLatin1Char(' ') + Today + QLatin1Char(' ') +
-                                     FormatMonthPeriodText(Main->FilterTrade.DateFilter) + QStringLiteral(".html"));
+                                     FormatMonthPeriodText(Main->FilterTrade.DateFilter) +
+                                     QStringLiteral(".html"));
     const QByteArray Page = Read(Dir.filePath(QStringLiteral("trade.html")));
     EXPECT_TRUE(Page.contains(QStringLiteral("<label>%1:</label>%2 - %3. </div>")
                                   .arg(cOSAccount)
@@ -84,8 +85,8 @@ TEST_F(GridExportsTest, ItemsProposeTitleDateAndPeriodAndWriteTheirFiles) {
     ASSERT_TRUE(Run("ReportXLSXReportTradeMenuItem"));
     const QString Month = FormatMonthPeriodText(Main->FilterReportTrade.DateFilter);
     EXPECT_TRUE(Month.startsWith(cRTFor + QLatin1Char(' '))) << Month.toStdString();
-    EXPECT_EQ(Shell.Proposed.last(), cRTReportTrade + QLatin1Char(' ') + Today + QLatin1Char(' ') + Month +
-                                         QStringLiteral(".xlsx"));
+    EXPECT_EQ(Shell.Proposed.last(),
+              cRTReportTrade + QLatin1Char(' ') + Today + QLatin1Char(' ') + Month + QStringLiteral(".xlsx"));
     EXPECT_TRUE(Read(Dir.filePath(QStringLiteral("report.xlsx"))).startsWith("PK"));
     EXPECT_EQ(Shell.Opened.size(), 1); // a workbook is not opened
 

@@ -60,7 +60,8 @@ protected:
                     return A.ID;
             return -1;
         });
-        if (Account < 0 || !PumpUntil([&] { return Main->Data->MainFilter()->GetTraderByID(Account) != nullptr; }))
+        if (Account < 0 ||
+            !PumpUntil([&] { return Main->Data->MainFilter()->GetTraderByID(Account) != nullptr; }))
             return nullptr;
         Main->CurrentTraderID = Account;
         Main->AClientOperation->trigger();
@@ -139,7 +140,8 @@ TEST_F(OperationsExportTest, EveryTabsPageShowsItsShownColumnsTotalsAndNoMarkupO
         EXPECT_FALSE(Page.contains(QStringLiteral("<script>"))) << Tab;
         EXPECT_TRUE(Page.contains(QStringLiteral("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"))) << Tab;
         EXPECT_FALSE(Page.contains(QStringLiteral("<th>") + HiddenHead + QStringLiteral("</th>"))) << Tab;
-        EXPECT_TRUE(Page.contains(QStringLiteral("<h2>") + Form->ReportTab->tabText(Tab) + QStringLiteral("</h2>")));
+        EXPECT_TRUE(
+            Page.contains(QStringLiteral("<h2>") + Form->ReportTab->tabText(Tab) + QStringLiteral("</h2>")));
         const QStringList Rows = RowsOf(Page);
         ASSERT_EQ(Rows.size(), G->RowCount()) << Tab;
         EXPECT_EQ(Rows[0].count(QStringLiteral("<th>")), G->ColCount()) << Tab;
@@ -147,8 +149,8 @@ TEST_F(OperationsExportTest, EveryTabsPageShowsItsShownColumnsTotalsAndNoMarkupO
             EXPECT_FALSE(Rows.last().contains(QStringLiteral("profit")));
         } else {
             // The totals: one cell over every shown column.
-            EXPECT_TRUE(Rows.last().startsWith(QStringLiteral("<tr class=\"profit\"><td colspan=\"%1\"")
-                                                   .arg(G->ColCount())))
+            EXPECT_TRUE(Rows.last().startsWith(
+                QStringLiteral("<tr class=\"profit\"><td colspan=\"%1\"").arg(G->ColCount())))
                 << Tab << " " << Rows.last().toStdString();
             EXPECT_EQ(Rows.last().count(QStringLiteral("<td")), 1) << Tab;
         }
@@ -157,10 +159,11 @@ TEST_F(OperationsExportTest, EveryTabsPageShowsItsShownColumnsTotalsAndNoMarkupO
             bool Found = false;
             for (int Row = 1; Row + 1 < G->RowCount(); ++Row)
                 if (G->Objects(0, Row).toInt() == TOperationData::otBalance)
-                    Found = Found || QRegularExpression(QStringLiteral("<td colspan=\"\\d+\" style=\"text-align: "
-                                                                       "right\">[^<]+: "))
-                                         .match(Rows[Row])
-                                         .hasMatch();
+                    Found =
+                        Found || QRegularExpression(QStringLiteral("<td colspan=\"\\d+\" style=\"text-align: "
+                                                                   "right\">[^<]+: "))
+                                     .match(Rows[Row])
+                                     .hasMatch();
             EXPECT_TRUE(Found);
         }
         G->UnHideColumn(Hidden);
@@ -177,9 +180,10 @@ TEST_F(OperationsExportTest, ButtonsSaveUnderTheProposedNameAndAHeldFileIsTold) 
     Shell.Answer = Dir.filePath(QStringLiteral("report.html"));
     Form->ReportButton->click();
     ASSERT_EQ(Shell.Proposed.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^#%1_GO \\d\\d-\\d\\d-\\d{4} for all period\\.html$").arg(Account))
-                    .match(Shell.Proposed[0])
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^#%1_GO \\d\\d-\\d\\d-\\d{4} for all period\\.html$").arg(Account))
+            .match(Shell.Proposed[0])
+            .hasMatch())
         << Shell.Proposed[0].toStdString();
     EXPECT_EQ(Shell.Opened, QStringList{Shell.Answer});
 
@@ -187,9 +191,10 @@ TEST_F(OperationsExportTest, ButtonsSaveUnderTheProposedNameAndAHeldFileIsTold) 
     Pump(50);
     Shell.Answer = Dir.filePath(QStringLiteral("report.xlsx"));
     Form->ReportXLSXBtn->click();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^#%1_DO \\d\\d-\\d\\d-\\d{4} for all period\\.xlsx$").arg(Account))
-                    .match(Shell.Proposed.last())
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^#%1_DO \\d\\d-\\d\\d-\\d{4} for all period\\.xlsx$").arg(Account))
+            .match(Shell.Proposed.last())
+            .hasMatch())
         << Shell.Proposed.last().toStdString();
     QFile Book(Shell.Answer);
     ASSERT_TRUE(Book.open(QIODevice::ReadOnly));
