@@ -137,6 +137,17 @@ TEST_F(OperationsExportTest, EveryTabsPageShowsItsShownColumnsTotalsAndNoMarkupO
         QDir().mkpath(QStringLiteral(KELM_ARTIFACTS "/mainadmin"));
         if (Out.open(QIODevice::WriteOnly))
             Out.write(Page.toUtf8());
+        // The table against its golden file (the page's head holds the server's clock).
+        const qsizetype From = Page.indexOf(QStringLiteral("<div class=\"body\">"));
+        const qsizetype To = Page.indexOf(QStringLiteral("</table></div>"));
+        ASSERT_TRUE(From > 0 && To > From) << Tab;
+        const QByteArray Table = Page.mid(From, To - From).toUtf8();
+        QFile TableOut(QStringLiteral(KELM_ARTIFACTS "/mainadmin/report-table-%1.html").arg(Tab));
+        if (TableOut.open(QIODevice::WriteOnly))
+            TableOut.write(Table);
+        QFile Golden(QStringLiteral(KELM_TEST_DATA "/report-table-%1.html").arg(Tab));
+        ASSERT_TRUE(Golden.open(QIODevice::ReadOnly)) << Golden.fileName().toStdString();
+        EXPECT_EQ(Table, Golden.readAll()) << "compare " << TableOut.fileName().toStdString();
         EXPECT_FALSE(Page.contains(QStringLiteral("<script>"))) << Tab;
         EXPECT_TRUE(Page.contains(QStringLiteral("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"))) << Tab;
         EXPECT_FALSE(Page.contains(QStringLiteral("<th>") + HiddenHead + QStringLiteral("</th>"))) << Tab;
