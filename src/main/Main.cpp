@@ -14,6 +14,7 @@
 #include "main/pages/SymbolsPage.h"
 #include "main/pages/TradeActions.h"
 #include "main/pages/OperationActions.h"
+#include "main/pages/GridExports.h"
 #include "main/pages/ReportsPage.h"
 #include "main/pages/AdminReferencePages.h"
 
@@ -117,6 +118,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     RiskDeskPage->CreateControls();
     CreateOperationActions(*this);
     AdminReferencePages->CreateControls();
+    CreateGridExports(*this);
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);
     RealServerTimeTmr->OnTimer = [this] { RealServerTimeTmrTimer(); };

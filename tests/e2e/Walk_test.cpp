@@ -88,6 +88,13 @@ const char* const cWalk[] = {
     "report-trades   | -1 | shown:TOperationsForm;tab:OperationsForm/ReportTab=1 | | TOperationsForm       | keep",
     "report-closed-trade | -1 | rclick:OperationsForm/HistoryOperationGrd@80,35 | NewOperation | TChangeOperationForm | click:CloseBtn",
     "report-close    | -1 | shown:TOperationsForm           |                      | TOperationsForm           | click:CancelBtn",
+    // The exports: the save dialog answers itself into the walk's folder (KELM_E2E_SAVE_FOLDER).
+    "export-html     |  2 | rclick:TradeGrid@80,35          | ExportToHTMLTradeMI  | file:.html                |",
+    "export-xlsx     |  2 | rclick:TradeGrid@80,35          | ExportToXLSXTradeMI  | file:.xlsx                |",
+    "report-export   |  2 | rclick:TradeGrid@80,35          | AClientOperation     | TOperationsForm           | keep",
+    "report-html     | -1 | click:OperationsForm/ReportButton |                    | file:.html                |",
+    "report-xlsx     | -1 | click:OperationsForm/ReportXLSXBtn |                   | file:.xlsx                |",
+    "report-export-close | -1 | shown:TOperationsForm       |                      | TOperationsForm           | click:CancelBtn",
 };
 
 // The tabs the super manager sees.
@@ -125,6 +132,9 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
     QProcessEnvironment Extra;
     Extra.insert(QStringLiteral("KELM_E2E_WALK"), Table);
     Extra.insert(QStringLiteral("KELM_E2E_WALK_REPORT"), Report);
+    const QString Saved = QDir(Report).filePath(QStringLiteral("saved"));
+    QDir().mkpath(Saved);
+    Extra.insert(QStringLiteral("KELM_E2E_SAVE_FOLDER"), Saved);
     // The sanitizer runtime must come first among the libraries it watches.
     const QString Runtime = QStringLiteral(KELM_SANITIZER_RUNTIME);
     QProcess Console;
@@ -159,4 +169,22 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
     // The sub-pages of the reports, symbols, coverage and administrator tabs.
     EXPECT_GE(Lines.filter(QRegularExpression(QStringLiteral("^page \\S+ ok$"))).size(), 20) << Walk;
     EXPECT_TRUE(Lines.contains(QStringLiteral("done"))) << Walk;
+    // The exports wrote a page and a workbook (the page's texts are escaped, a workbook is a zip).
+    const QDir SavedDir(Saved);
+    const QStringList Pages = SavedDir.entryList({QStringLiteral("*.html")}, QDir::Files);
+    const QStringList Books = SavedDir.entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+    EXPECT_EQ(Pages.size(), 2) << Pages.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(Books.size(), 2) << Books.join(QLatin1Char(',')).toStdString();
+    for (const QString& Name : Pages) {
+        QFile F(SavedDir.filePath(Name));
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        const QByteArray Page = F.readAll();
+        EXPECT_TRUE(Page.startsWith("\xEF\xBB\xBF<!DOCTYPE")) << Name.toStdString();
+        EXPECT_TRUE(Page.contains("<table>")) << Name.toStdString();
+    }
+    for (const QString& Name : Books) {
+        QFile F(SavedDir.filePath(Name));
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(F.read(2) == "PK") << Name.toStdString();
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "admin/ChangeOperation.h"
 #include "admin/Operations.h"
+#include "admin/OperationsExport.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/TranslateLang.h"
@@ -82,6 +83,10 @@ TOperationsOpeners Openers(TMainForm& MF) {
     O.ModifyOperation = [&MF](int DealID) { ModifyOperation(MF, DealID); };
     O.DeleteOperation = [&MF](int DealID) { DeleteOperation(MF, DealID); };
     O.RecoverToPosition = [&MF](int DealID) { RecoverToPosition(MF, DealID); };
+    O.Export = [&MF](TStringGrid* Grid, bool Xlsx) {
+        if (OperationsForm)
+            ExportAccountReport(*OperationsForm, MF, Grid, Xlsx);
+    };
     return O;
 }
 

@@ -20,7 +20,9 @@
 //                  shown:<class>           nothing: the row works on a window a row before kept open
 //                  several openers joined by ';' run in turn; <object> may be <window>/<object>
 //     menu item    the object name of the action to choose in the popup menu the opener shows (or empty)
-//     window class the class the window that opens must be (or inherit)
+//     window class the class the window that opens must be (or inherit); file:<suffix> for an
+//                  export: a new file with that suffix in KELM_E2E_SAVE_FOLDER (the save dialog
+//                  answers itself there), nothing to close
 //     close        close (as the title bar's button), escape, click:<object> in the window, or keep
 //                  (left open for the rows after it, which open windows from it)
 //   tabs | <tab bar object> |
@@ -100,6 +102,11 @@ void Click(QWidget* W, Qt::MouseButton Button, Qt::KeyboardModifiers, QPoint Pos
         return;
     QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(Pos), Global, Button, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(W, &Release);
+}
+
+// The files the exports saved so far.
+QStringList SavedFiles() {
+    return QDir(qEnvironmentVariable("KELM_E2E_SAVE_FOLDER")).entryList(QDir::Files);
 }
 
 // The windows on screen besides the main window and popups.
@@ -194,6 +201,11 @@ private:
         }
         if (R.Tab >= 0)
             AppendShowTab(I, R.Tab, QString());
+        // An export answers its save dialog itself (KELM_E2E_SAVE_FOLDER): the row waits for the file.
+        const bool SavesFile = R.WindowClass.startsWith(QLatin1String("file:"));
+        auto SavedBefore = std::make_shared<QStringList>();
+        if (SavesFile)
+            FSteps.append({I, [SavedBefore] { *SavedBefore = SavedFiles(); }, [] { return true; }, 1000, QString()});
         // The opener.
         auto Before = std::make_shared<QSet<QWidget*>>();
         FSteps.append({I, [this, I, Before] {
@@ -238,6 +250,18 @@ private:
                                    }
                            },
                            [] { return true; }, 1000, QString()});
+        }
+        if (SavesFile) {
+            FSteps.append({I, [] {},
+                           [SavedBefore, Suffix = R.WindowClass.mid(5)] {
+                               for (const QString& F : SavedFiles())
+                                   if (F.endsWith(Suffix) && !SavedBefore->contains(F))
+                                       return true;
+                               return false;
+                           },
+                           10000, Fail + QStringLiteral("no file ") + R.WindowClass.mid(5) + QStringLiteral(" saved")});
+            AppendAlive(I, R.Name + QStringLiteral(" ok"));
+            return;
         }
         // The window that opens, shown a moment, then closed.
         auto Window = std::make_shared<QPointer<QWidget>>();

@@ -1,0 +1,247 @@
+#include "export/XlsxReport.h"
+
+#include "platform/Desktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <cmath>
+
+namespace {
+
+// The longest text a cell holds.
+constexpr int cMaxCellText = 32767;
+
+lxw_color_t Rgb(const QColor& C) {
+    return lxw_color_t((C.red() << 16) | (C.green() << 8) | C.blue());
+}
+
+class TFormats {
+public:
+    explicit TFormats(lxw_workbook* Book) : FBook(Book) {}
+
+    lxw_format* Cell(const QFont& Font, quint8 Style, Qt::Alignment Align, const QColor& Fill, bool Wrap,
+                     int Decimals) {
+        const QString Key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                                .arg(Font.family())
+                                .arg(Font.pointSizeF())
+                                .arg(Style)
+                                .arg(int(Align & Qt::AlignHorizontal_Mask))
+                                .arg(Fill.isValid() ? Fill.name() : QString())
+                                .arg(Wrap)
+                                .arg(Decimals);
+        if (lxw_format* F = FCache.value(Key))
+            return F;
+        lxw_format* F = workbook_add_format(FBook);
+        SetFont(F, Font, Style);
+        format_set_border(F, LXW_BORDER_THIN);
+        format_set_align(F, Align & Qt::AlignRight     ? LXW_ALIGN_RIGHT
+                            : Align & Qt::AlignHCenter ? LXW_ALIGN_CENTER
+                                                       : LXW_ALIGN_LEFT);
+        format_set_align(F, LXW_ALIGN_VERTICAL_CENTER);
+        if (Fill.isValid()) {
+            format_set_pattern(F, LXW_PATTERN_SOLID);
+            format_set_bg_color(F, Rgb(Fill));
+        }
+        if (Wrap)
+            format_set_text_wrap(F);
+        if (Decimals == 0)
+            format_set_num_format(F, "0");
+        else if (Decimals > 0)
+            format_set_num_format(F, (QByteArray("0.") + QByteArray(Decimals, '0')).constData());
+        FCache.insert(Key, F);
+        return F;
+    }
+
+    static void SetFont(lxw_format* F, const QFont& Font, quint8 Style) {
+        if (!Font.family().isEmpty())
+            format_set_font_name(F, Font.family().toUtf8().constData());
+        if (Font.pointSizeF() > 0)
+            format_set_font_size(F, Font.pointSizeF());
+        if (Style & fsBold)
+            format_set_bold(F);
+        if (Style & fsItalic)
+            format_set_italic(F);
+        if (Style & fsUnderline)
+            format_set_underline(F, LXW_UNDERLINE_SINGLE);
+        if (Style & fsStrikeOut)
+            format_set_font_strikeout(F);
+    }
+
+private:
+    lxw_workbook* FBook;
+    QHash<QString, lxw_format*> FCache;
+};
+
+QByteArray Utf8(const QString& Text) {
+    return Text.left(cMaxCellText).toUtf8();
+}
+
+// The first error of a run of calls.
+struct TResult {
+    lxw_error Error = LXW_NO_ERROR;
+    void operator()(lxw_error E) {
+        if (Error == LXW_NO_ERROR)
+            Error = E;
+    }
+};
+
+void WriteTitleRow(lxw_worksheet* Sheet, int Row, int LastCol, const QString& Text, lxw_format* Format,
+                   TResult& R) {
+    if (LastCol > 0)
+        R(worksheet_merge_range(Sheet, lxw_row_t(Row), 0, lxw_row_t(Row), lxw_col_t(LastCol),
+                                Utf8(Text).constData(), Format));
+    else
+        R(worksheet_write_string(Sheet, lxw_row_t(Row), 0, Utf8(Text).constData(), Format));
+}
+
+} // namespace
+
+QString XlsxSheetName(const QString& Name) {
+    QString S = Name;
+    for (QChar& C : S)
+        if (QStringLiteral("[]:*?/\\").contains(C) || C.unicode() < 0x20)
+            C = QLatin1Char('_');
+    // A name may not start or end with an apostrophe.
+    while (S.startsWith(QLatin1Char('\'')))
+        S.remove(0, 1);
+    S = S.left(31);
+    while (S.endsWith(QLatin1Char('\'')))
+        S.chop(1);
+    return S.trimmed().isEmpty() ? QStringLiteral("Sheet1") : S;
+}
+
+bool IsPlainNumber(const QString& Text, double& Value, int& Decimals) {
+    static const QRegularExpression Number(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.([0-9]{1,10}))?$"));
+    const QRegularExpressionMatch M = Number.match(Text);
+    if (!M.hasMatch())
+        return false;
+    bool Ok = false;
+    Value = Text.toDouble(&Ok);
+    Decimals = int(M.capturedLength(3));
+    return Ok && std::isfinite(Value);
+}
+
+bool WriteXlsxWorkbook(const QString& FileName, const QString& SheetName, const TExportTable& Table,
+                       const TSheetTitle& Title, QString& Error) {
+    Error.clear();
+    lxw_workbook* Book = workbook_new(QFile::encodeName(FileName).constData());
+    if (!Book) {
+        Error = QStringLiteral("The workbook could not be created");
+        return false;
+    }
+    TResult R;
+    lxw_worksheet* Sheet = workbook_add_worksheet(Book, Utf8(XlsxSheetName(SheetName)).constData());
+    if (!Sheet) {
+        workbook_close(Book);
+        QFile::remove(FileName);
+        Error = QStringLiteral("The sheet could not be added");
+        return false;
+    }
+    TFormats Formats(Book);
+    const int Cols = Table.ColumnCount();
+    const int LastCol = std::max(0, Cols - 1);
+
+    // The title block over exactly the copied columns.
+    lxw_format* Big = workbook_add_format(Book);
+    QFont BigFont = Table.FixedFont;
+    BigFont.setPointSizeF(16);
+    TFormats::SetFont(Big, BigFont, 0);
+    format_set_align(Big, LXW_ALIGN_CENTER);
+    WriteTitleRow(Sheet, 0, LastCol, Title.Caption, Big, R);
+    WriteTitleRow(Sheet, 1, LastCol, Title.User, nullptr, R);
+    WriteTitleRow(Sheet, 2, LastCol, Title.Date, nullptr, R);
+
+    for (int C = 0; C < Cols; ++C)
+        R(worksheet_set_column_pixels(Sheet, lxw_col_t(C), lxw_col_t(C),
+                                      uint32_t(std::max(0, Table.Widths[C])), nullptr));
+    const QFontMetrics Metrics(Table.Font);
+    for (int I = 0; I < Table.Rows.size(); ++I) {
+        const TExportRow& Row = Table.Rows[I];
+        const auto SheetRow = lxw_row_t(cXlsxTitleRows + I);
+        int Lines = 1;
+        for (int C = 0; C < Row.Cells.size() && C < Cols; ++C) {
+            const TExportCell& Cell = Row.Cells[C];
+            if (Cell.Covered)
+                continue;
+            const int Last = std::min(C + Cell.Span - 1, LastCol);
+            // A merged text wider than its merge takes more lines.
+            bool Wrap = false;
+            if (Cell.Span > 1 && !Cell.Text.isEmpty()) {
+                int Width = 0;
+                for (int K = C; K <= Last; ++K)
+                    Width += Table.Widths[K];
+                const int TextWidth = Metrics.horizontalAdvance(Cell.Text);
+                if (Width > 0 && TextWidth > Width) {
+                    Lines = std::max(Lines, (TextWidth + Width - 1) / Width);
+                    Wrap = true;
+                }
+            }
+            double Value = 0;
+            int Decimals = -1;
+            const bool IsNumber = I > 0 && IsPlainNumber(Cell.Text, Value, Decimals);
+            const Qt::Alignment Align = I == 0 ? Qt::AlignLeft : Cell.Alignment;
+            lxw_format* F = Formats.Cell(I == 0 ? Table.FixedFont : Table.Font, Cell.FontStyle, Align,
+                                         Cell.Fill, Wrap, IsNumber ? Decimals : -1);
+            if (Last > C)
+                R(worksheet_merge_range(Sheet, SheetRow, lxw_col_t(C), SheetRow, lxw_col_t(Last), "", F));
+            if (IsNumber)
+                R(worksheet_write_number(Sheet, SheetRow, lxw_col_t(C), Value, F));
+            else if (Cell.Text.isEmpty())
+                R(worksheet_write_blank(Sheet, SheetRow, lxw_col_t(C), F));
+            else
+                R(worksheet_write_string(Sheet, SheetRow, lxw_col_t(C), Utf8(Cell.Text).constData(), F));
+        }
+        if (Lines > 1)
+            R(worksheet_set_row_pixels(Sheet, SheetRow, uint32_t(Table.RowHeight * Lines), nullptr));
+    }
+    if (Cols > 0 && !Table.Rows.isEmpty())
+        R(worksheet_autofilter(Sheet, cXlsxTitleRows, 0, lxw_row_t(cXlsxTitleRows + Table.Rows.size() - 1),
+                               lxw_col_t(LastCol)));
+    const lxw_error Closed = workbook_close(Book);
+    R(Closed);
+    if (R.Error != LXW_NO_ERROR) {
+        Error = QString::fromUtf8(lxw_strerror(R.Error));
+        QFile::remove(FileName);
+        return false;
+    }
+    return true;
+}
+
+bool SaveXlsxWorkbook(const QString& FileName, const QString& SheetName, const TExportTable& Table,
+                      const TSheetTitle& Title, QString& Error) {
+    QTemporaryDir Work;
+    if (!Work.isValid()) {
+        Error = Work.errorString();
+        return false;
+    }
+    const QString Built = Work.filePath(QStringLiteral("book.xlsx"));
+    if (!WriteXlsxWorkbook(Built, SheetName, Table, Title, Error))
+        return false;
+    QFile In(Built);
+    if (!In.open(QIODevice::ReadOnly)) {
+        Error = In.errorString();
+        return false;
+    }
+    return Desktop::SaveFile(
+        FileName,
+        [&In](QIODevice& Out) {
+            char Buffer[65536];
+            for (;;) {
+                const qint64 N = In.read(Buffer, sizeof Buffer);
+                if (N < 0)
+                    return false;
+                if (N == 0)
+                    return true;
+                if (Out.write(Buffer, N) != N)
+                    return false;
+            }
+        },
+        Error);
+}
