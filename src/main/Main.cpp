@@ -15,6 +15,7 @@
 #include "main/pages/TradeActions.h"
 #include "main/pages/OperationActions.h"
 #include "main/pages/ReportsPage.h"
+#include "main/pages/AdminServerPages.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
@@ -103,6 +104,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     ReportsPage = std::make_unique<TReportsPage>(*this);
     CoveragePage = std::make_unique<TCoveragePage>(*this);
     RiskDeskPage = std::make_unique<TRiskDeskPage>(*this);
+    ServerPages = std::make_unique<TAdminServerPages>(*this);
     CreateControls();
     CreateMenus();
     CreateGridMenus();
@@ -113,6 +115,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     ReportsPage->CreateControls();
     CoveragePage->CreateControls();
     RiskDeskPage->CreateControls();
+    ServerPages->Create();
     CreateOperationActions(*this);
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);
@@ -350,6 +353,8 @@ void TMainForm::AddToJournalFileList(const QString& FileName, qint64 FileSize,
     TDateTime Date = 0;
     if (JournalFiles::FileDate(FileName, Date))
         Info.FileDate = Date;
+    else
+        LogInfo(QStringLiteral("The journal file ") + FileName + QStringLiteral(" has no date in its name"));
     Data->JournalFilesInfo.push_back(Info);
 }
 

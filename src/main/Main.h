@@ -70,6 +70,7 @@ class TTradeActions;
 class TReportsPage;
 class TCoveragePage;
 class TRiskDeskPage;
+class TAdminServerPages;
 class TMainDialogs;
 struct TGridHead;
 class ITradeHost;
@@ -468,8 +469,8 @@ public:
     void SetOnlyOptionsVisible(bool OldUseOnlyOptions) override;
     void RememberHiddenSymbolColumns() override {}
     void SaveGridLayouts(bool WasOnlyOptions) override;
-    void RefreshMainSettingsGridHead() override {}
-    void RedrawPrototypeServerGrid() override {}
+    void RefreshMainSettingsGridHead() override;
+    void RedrawPrototypeServerGrid() override;
     void RedrawReportAccountGridHead() override;
     void RedrawReportGroupGridHead() override;
     void DrawTradeGridHead() override;
@@ -571,6 +572,8 @@ public:
     std::unique_ptr<TCoveragePage> CoveragePage;
     // The options risk desk of the risk-management tab and the option actions.
     std::unique_ptr<TRiskDeskPage> RiskDeskPage;
+    // The administrator's server pages: monitor, main settings, journals, plug-ins, server lists.
+    std::unique_ptr<TAdminServerPages> ServerPages;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();

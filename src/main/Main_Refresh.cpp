@@ -10,6 +10,7 @@
 #include "main/pages/PositionsPane.h"
 #include "main/pages/SymbolsPage.h"
 #include "main/pages/ReportsPage.h"
+#include "main/pages/AdminServerPages.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
@@ -214,6 +215,15 @@ void TMainForm::RefreshGrid(TGridType GridType) {
         case sRiskDeskAccounts:
         case sRiskDeskSymbols:
             RiskDeskPage->RefreshGrid(GridType);
+            break;
+        case sMonitor:
+        case sMainSettings:
+        case sJournal:
+        case sPluginsSettings:
+        case sIPAccess:
+        case sDataFeeds:
+        case sPrototypeServers:
+            ServerPages->RefreshGrid(GridType);
             break;
         default:
             // The other grids are drawn by their own pages' fill routines.
