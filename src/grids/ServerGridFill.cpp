@@ -160,6 +160,9 @@ bool ListText(const QStringList& List, int Index, QString& Text) {
 #define KELM_CHOICE(F, Type, ListFn, Offset)                                                                       \
     [](const Info& I, QString& T) { return ListText(ListFn(), int(I.F) - (Offset), T); },                          \
         [](Info& I, const QString& T) {                                                                            \
+            /* Empty: the value was outside the list and is left as the server has it. */                          \
+            if (T.trimmed().isEmpty())                                                                             \
+                return true;                                                                                       \
             const int Index = IndexIn(ListFn(), T);                                                                \
             if (Index < 0)                                                                                         \
                 return false;                                                                                      \

@@ -142,6 +142,8 @@ TEST_F(ServerGridFillTest, ApplyReadsEachKindOfValueOrNamesTheRowThatFails) {
         {&cMSGPeriodOfCleaningDemoAccount, "12 month", false, nullptr},
         {&cMSGDayBackupQuotesDB, "Monday", true, [](const auto& I) { return I.QuotesSaveDay == 1; }},
         {&cMSGDayBackupQuotesDB, "Someday", false, nullptr},
+        // A value outside the list was never shown: the server's value stays.
+        {&cMSGDayBackupQuotesDB, "", true, [](const auto& I) { return I.QuotesSaveDay == 7; }},
         {&cMSGBackupQuotesDB, "Off", true, [](const auto& I) { return !I.QuotesSave; }},
         {&cMSGBackupQuotesDB, "maybe", false, nullptr},
         {&cMSGPeriodOFSendingReport, "once a week", true,

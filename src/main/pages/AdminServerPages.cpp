@@ -14,6 +14,7 @@
 #include "NetworkLayer/Unit_Server.h"
 #include "platform/grid/StringGrid.h"
 
+#include <QAbstractItemDelegate>
 #include <QPushButton>
 
 using namespace ServerGridFill;
@@ -22,6 +23,15 @@ namespace {
 
 bool IsEditingText(const QString& Text) {
     return Text == cDFGAddDataFeed || Text == cMSGApply;
+}
+
+// What is typed in the open editor goes into its cell before the row is read.
+void CommitEditor(TStringGrid* Grid) {
+    if (!Grid->EditorMode())
+        return;
+    if (QWidget* Editor = Grid->indexWidget(Grid->currentIndex()))
+        Q_EMIT Grid->itemDelegate()->commitData(Editor);
+    Grid->HideInplaceEdit();
 }
 
 } // namespace
@@ -179,6 +189,9 @@ void TAdminServerPages::PageShown(TPageButton* Button) {
     } else if (Name == QLatin1String("DataFeedsButtonPnl")) {
         if (MF.Data->DataFeeds.empty())
             Link->Broker_GetAllDataFeeds(MF.AnswerHandler(), mptMiddle, 3);
+    } else if (Name == QLatin1String("PrototypeServersButtonPnl")) {
+        if (MF.Data->PrototypeServers.empty() && MF.IsSuperManager())
+            Link->GetPrototypeServers(MF.AnswerHandler());
     }
 }
 
@@ -211,8 +224,7 @@ void TAdminServerPages::ApplyMainSettings() {
     TServerRequests* Link = MF.Server();
     if (!Grid)
         return;
-    if (Grid->EditorMode())
-        Grid->HideInplaceEdit();
+    CommitEditor(Grid);
     // Everything into a copy: the record changes only when the server sends the settings back.
     Unit_QueryTypes::TServerMainSettingsInfo Settings = MF.Data->ServerMainSettingsInfo;
     int BadRow = -1;
@@ -396,8 +408,7 @@ void TAdminServerPages::IPAccessGridClickCell(int ARow, int ACol) {
         Grid->SetCells(4, ARow, cDMCancel);
         Grid->ShowInplaceEdit(1, ARow);
     } else if (ACol == 3 && (State == cMSGApply || State == cDFGAddDataFeed)) {
-        if (Grid->EditorMode())
-            Grid->HideInplaceEdit();
+        CommitEditor(Grid);
         QString First, Last;
         if (!ParseIPRange(Grid->Cells(1, ARow), Grid->Cells(2, ARow), First, Last)) {
             MF.ShowNotice(cSMWrongIPAccessAddress, 3000, false);
@@ -453,8 +464,7 @@ void TAdminServerPages::DataFeedsGridClickCell(int ARow, int ACol) {
         Grid->SetCells(4, ARow, cDMCancel);
         Grid->ShowInplaceEdit(1, ARow);
     } else if (ACol == 3 && (State == cMSGApply || State == cDFGAddDataFeed)) {
-        if (Grid->EditorMode())
-            Grid->HideInplaceEdit();
+        CommitEditor(Grid);
         QString Address;
         int Port = 0;
         if (!ParseDataFeedAddress(Grid->Cells(1, ARow), Address, Port)) {
@@ -512,8 +522,7 @@ void TAdminServerPages::PrototypeServersGridClickCell(int ARow, int ACol) {
         Grid->SetCells(3, ARow, cDMCancel);
         Grid->ShowInplaceEdit(1, ARow);
     } else if (ACol == 2 && IsEditingText(State)) {
-        if (Grid->EditorMode())
-            Grid->HideInplaceEdit();
+        CommitEditor(Grid);
         const bool Add = State == cDFGAddDataFeed;
         const QString Name = Grid->Cells(0, ARow);
         const QString Address = Grid->Cells(1, ARow);
