@@ -171,12 +171,21 @@ bool TAdminServerPages::RefreshGrid(TGridType GridType) {
 }
 
 void TAdminServerPages::PageShown(TPageButton* Button) {
-    if (!Button || !MF.IsServerConnected())
-        return;
-    TServerRequests* Link = MF.Server();
-    if (!Link)
+    if (!Button)
         return;
     const QString Name = Button->objectName();
+    // What the model holds is shown at once, not a timer tick later.
+    static const std::pair<const char*, TGridType> Shown[] = {
+        {"MonitorButtonPnl", sMonitor},         {"MainSettingsButtonPnl", sMainSettings},
+        {"JournalsButtonPnl", sJournal},        {"IPAccessButtonPnl", sIPAccess},
+        {"DataFeedsButtonPnl", sDataFeeds},     {"PrototypeServersButtonPnl", sPrototypeServers},
+        {"PluginsSettingsButtonPnl", sPluginsSettings}};
+    for (const auto& [Page, GridType] : Shown)
+        if (Name == QLatin1String(Page))
+            MF.RefreshGrid(GridType);
+    TServerRequests* Link = MF.Server();
+    if (!Link || !MF.IsServerConnected())
+        return;
     if (Name == QLatin1String("JournalsButtonPnl")) {
         bool AnyToDownload = false;
         for (const Structure::TJournalFileInfo& File : MF.Data->JournalFilesInfo)
