@@ -1,6 +1,7 @@
 #include "NetworkLayer/listenThread.h"
 
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/TranslateLang.h"
 #include "NetworkLayer/Unit_Crypt.h"
 #include "NetworkLayer/cipher/CipherClasses.h"
 #include "NetworkLayer/unit_Messaging.h"
@@ -358,7 +359,7 @@ void TListenThread::ProcessGetJournalFile(TTCPClient* Socket) {
 
         QString folder = limits.JournalFolder;
         if (folder.isEmpty())
-            folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Journal");
+            folder = QDir(ProgramFolder()).filePath(QStringLiteral("Journal")); // where the window opens them
         QDir().mkpath(folder);
         QSaveFile file(QDir(folder).filePath(JournalStoreName(name)));
         const bool open = file.open(QIODevice::WriteOnly);

@@ -17,6 +17,7 @@
 #include "main/pages/GridExports.h"
 #include "main/pages/ReportsPage.h"
 #include "main/pages/AdminReferencePages.h"
+#include "main/pages/AdminServerPages.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
@@ -106,6 +107,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CoveragePage = std::make_unique<TCoveragePage>(*this);
     RiskDeskPage = std::make_unique<TRiskDeskPage>(*this);
     AdminReferencePages = std::make_unique<TAdminReferencePages>(*this);
+    ServerPages = std::make_unique<TAdminServerPages>(*this);
     CreateControls();
     CreateMenus();
     CreateGridMenus();
@@ -116,6 +118,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     ReportsPage->CreateControls();
     CoveragePage->CreateControls();
     RiskDeskPage->CreateControls();
+    ServerPages->Create();
     CreateOperationActions(*this);
     AdminReferencePages->CreateControls();
     CreateGridExports(*this);
@@ -355,6 +358,8 @@ void TMainForm::AddToJournalFileList(const QString& FileName, qint64 FileSize,
     TDateTime Date = 0;
     if (JournalFiles::FileDate(FileName, Date))
         Info.FileDate = Date;
+    else
+        LogInfo(QStringLiteral("The journal file ") + FileName + QStringLiteral(" has no date in its name"));
     Data->JournalFilesInfo.push_back(Info);
 }
 

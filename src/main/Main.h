@@ -71,6 +71,7 @@ class TReportsPage;
 class TCoveragePage;
 class TRiskDeskPage;
 class TAdminReferencePages;
+class TAdminServerPages;
 class TMainDialogs;
 struct TGridHead;
 class ITradeHost;
@@ -469,8 +470,8 @@ public:
     void SetOnlyOptionsVisible(bool OldUseOnlyOptions) override;
     void RememberHiddenSymbolColumns() override {}
     void SaveGridLayouts(bool WasOnlyOptions) override;
-    void RefreshMainSettingsGridHead() override {}
-    void RedrawPrototypeServerGrid() override {}
+    void RefreshMainSettingsGridHead() override;
+    void RedrawPrototypeServerGrid() override;
     void RedrawReportAccountGridHead() override;
     void RedrawReportGroupGridHead() override;
     void DrawTradeGridHead() override;
@@ -574,6 +575,8 @@ public:
     std::unique_ptr<TRiskDeskPage> RiskDeskPage;
     // The administrator's reference-data pages and its archived accounts page.
     std::unique_ptr<TAdminReferencePages> AdminReferencePages;
+    // The administrator's server pages: monitor, main settings, journals, plug-ins, server lists.
+    std::unique_ptr<TAdminServerPages> ServerPages;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();

@@ -15,6 +15,7 @@
 #include "admin/OptionSettingsOperations.h"
 #include "admin/PeriodList.h"
 #include "admin/ServerPlugin.h"
+#include "main/pages/AdminServerPages.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
@@ -182,7 +183,7 @@ void TMainForm::PluginAddActionExecute() {
 }
 
 void TMainForm::PluginEditActionExecute() {
-    ShowServerPluginForm(this, *this, fstAdd);
+    ServerPages->PluginEditActionExecute();
 }
 
 void TMainForm::DelGroupBrokerAllGroupGridMenuItemClick() {
@@ -256,4 +257,14 @@ void TMainForm::ModifyOptionSettingsActExecute() {
     if (CurrentOptionSettingsID < 0 || !List || !List->IsContains(CurrentOptionSettingsID))
         return;
     ShowOptionSettingsOperationsFrm(this, *this, CurrentOptionSettingsID);
+}
+
+// --- The server pages' heads after the rights ---
+
+void TMainForm::RefreshMainSettingsGridHead() {
+    ServerPages->RefreshMainSettingsGridHead();
+}
+
+void TMainForm::RedrawPrototypeServerGrid() {
+    ServerPages->RedrawPrototypeServerGrid();
 }

@@ -166,6 +166,8 @@ void TMainForm::BuildGridHead(const TGridHead& Head) {
     if (!Grid)
         return;
     if (!Head.Fixed) {
+        if (Head.GridType == sMainSettings)
+            RefreshMainSettingsGridHead();
         if (Head.Queue)
             RefreshOrAddQueueGrid(Head.GridType);
         return;

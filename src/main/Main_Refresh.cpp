@@ -11,6 +11,7 @@
 #include "main/pages/SymbolsPage.h"
 #include "main/pages/ReportsPage.h"
 #include "main/pages/AdminReferencePages.h"
+#include "main/pages/AdminServerPages.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
@@ -223,6 +224,15 @@ void TMainForm::RefreshGrid(TGridType GridType) {
         case sOptionsSettings:
         case sRestoreAccounts:
             AdminReferencePages->RefreshGrid(GridType);
+            break;
+        case sMonitor:
+        case sMainSettings:
+        case sJournal:
+        case sPluginsSettings:
+        case sIPAccess:
+        case sDataFeeds:
+        case sPrototypeServers:
+            ServerPages->RefreshGrid(GridType);
             break;
         default:
             // The other grids are drawn by their own pages' fill routines.

@@ -6,6 +6,7 @@
 #include "main/pages/ReportsPage.h"
 #include "main/pages/CoveragePage.h"
 #include "main/pages/RiskDeskPage.h"
+#include "main/pages/AdminServerPages.h"
 
 #include "ClientLayer/Captions.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
@@ -240,6 +241,7 @@ void TMainForm::SubPageButtonClick(TPageButton* Button) {
     // The other pages' own handlers (loads, filters) come with their issues; the page is shown from
     // its Tag.
     ViewTab(ActiveTab(), false);
+    ServerPages->PageShown(Button);
 }
 
 void TMainForm::ShowFirstChosenPage(QList<TSubPage>& Pages, QWidget* Holder) {

@@ -272,8 +272,8 @@ void TDemoDataSet::Generate() {
     ArchivedAccounts.push_back({90002, QStringLiteral("Oskar"), QStringLiteral(""), QStringLiteral("Berg"),
                                 QStringLiteral("oskar.berg@example.com"), QStringLiteral("Real USD"),
                                 cBaseDay - 10});
-    JournalFiles << qMakePair(QStringLiteral("20250301.log"), qint64(4096))
-                 << qMakePair(QStringLiteral("20250302.log"), qint64(8192));
+    JournalFiles << qMakePair(QStringLiteral("journal01.03.25.log"), qint64(4096))
+                 << qMakePair(QStringLiteral("journal02.03.25.log"), qint64(8192));
     BuildMainSettings();
 }
 

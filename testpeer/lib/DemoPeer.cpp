@@ -1227,8 +1227,10 @@ uint8_t TDemoPeer::Administration(TContext& C) {
         C.PushSelf(data.JournalList());
         return cSuccess;
     case 1037: {
+        // The console asks for a file by its name with the extension ".ujl".
+        auto Base = [](const QString& Name) { return Name.left(Name.lastIndexOf(QLatin1Char('.'))); };
         for (const auto& f : data.JournalFiles)
-            if (f.first == S(R, 0)) {
+            if (f.first == S(R, 0) || Base(f.first) == Base(S(R, 0))) {
                 const QByteArray line =
                     QStringLiteral("%1 journal of the demo server\r\n").arg(f.first).toUtf8();
                 QByteArray content;

@@ -95,6 +95,12 @@ const char* const cWalk[] = {
     "report-html     | -1 | click:OperationsForm/ReportButton |                    | file:.html                |",
     "report-xlsx     | -1 | click:OperationsForm/ReportXLSXBtn |                   | file:.xlsx                |",
     "report-export-close | -1 | shown:TOperationsForm       |                      | TOperationsForm           | click:CancelBtn",
+    // The server pages' questions, closed unanswered (nothing is restarted, downloaded or deleted).
+    "restart-question | 6 | click:MonitorButtonPnl;cell:MonitorGrid@1,13 |        | TSystemMessageForm        | close",
+    "journal-question | 6 | click:JournalsButtonPnl;cell:JournalsGrd@1,1 |         | TSystemMessageForm        | close",
+    "ip-delete-question | 6 | click:IPAccessButtonPnl;cell:IPAccessGrid@4,1 |     | TSystemMessageForm        | close",
+    "feed-delete-question | 6 | click:DataFeedsButtonPnl;cell:DataFeedsGrid@4,1 | | TSystemMessageForm        | close",
+    "prototype-delete-question | 6 | click:PrototypeServersButtonPnl;cell:PrototypeServersGrid@3,1 | | TSystemMessageForm | close",
 };
 
 // The tabs the super manager sees.

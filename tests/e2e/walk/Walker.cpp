@@ -14,6 +14,8 @@
 //     opener       click:<object>          a left click in the middle of the widget
 //                  rclick:<object>@x,y     a left click at x,y (selects), then the context menu there
 //                  dblclick:<object>@x,y   a double click at x,y
+//                  cell:<table>@col,row    a left click 10 pixels into a table's cell (row 0: the head),
+//                                          where the cell's button lies
 //                  action:<name>           the main window's action run (one no control carries)
 //                  combo:<object>=<index>  the list's item chosen as the manager does
 //                  tab:<tab bar>=<index>   the tab chosen
@@ -28,6 +30,7 @@
 //   tabs | <tab bar object> |
 //     every enabled tab in turn, and in each every visible sub-page button (class TPageButton)
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -435,6 +438,15 @@ private:
             Click(W, Qt::LeftButton, {}, At);
             QContextMenuEvent Event(QContextMenuEvent::Mouse, At, W->mapToGlobal(At));
             QApplication::sendEvent(W, &Event);
+        } else if (Kind == QLatin1String("cell")) {
+            auto* View = Named<QAbstractItemView>(What.section(QLatin1Char('@'), 0, 0));
+            const QStringList CR = What.section(QLatin1Char('@'), 1).split(QLatin1Char(','));
+            if (!View || !View->model() || CR.size() != 2)
+                return;
+            const QModelIndex Index = View->model()->index(CR[1].toInt() - 1, CR[0].toInt());
+            View->scrollTo(Index);
+            const QRect Rect = View->visualRect(Index);
+            Click(View->viewport(), Qt::LeftButton, {}, QPoint(Rect.left() + 10, Rect.center().y()));
         } else if (Kind == QLatin1String("dblclick")) {
             const QString Name = What.section(QLatin1Char('@'), 0, 0);
             const QStringList XY = What.section(QLatin1Char('@'), 1).split(QLatin1Char(','));

@@ -1,0 +1,594 @@
+// The administrator's server pages; see AdminServerPages.h.
+
+#include "main/pages/AdminServerPages.h"
+
+#include "main/Main.h"
+
+#include "admin/ServerPlugin.h"
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/LogUnit.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "ClientLayer/ui/KelmFunctions_Grid.h"
+#include "grids/ServerGridFill.h"
+#include "model/Structure.h"
+#include "NetworkLayer/Unit_Server.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QAbstractItemDelegate>
+#include <QPushButton>
+
+using namespace ServerGridFill;
+
+namespace {
+
+bool IsEditingText(const QString& Text) {
+    return Text == cDFGAddDataFeed || Text == cMSGApply;
+}
+
+// What is typed in the open editor goes into its cell before the row is read.
+void CommitEditor(TStringGrid* Grid) {
+    if (!Grid->EditorMode())
+        return;
+    if (QWidget* Editor = Grid->indexWidget(Grid->currentIndex()))
+        Q_EMIT Grid->itemDelegate()->commitData(Editor);
+    Grid->HideInplaceEdit();
+}
+
+} // namespace
+
+TAdminServerPages::TAdminServerPages(TMainForm& Main) : MF(Main) {}
+
+TStringGrid* TAdminServerPages::MonitorGrid() const {
+    return MF.GridByName(QStringLiteral("MonitorGrid"));
+}
+TStringGrid* TAdminServerPages::MainSettingsGrid() const {
+    return MF.GridByName(QStringLiteral("MainSettingsGrid"));
+}
+TStringGrid* TAdminServerPages::PluginsSettingsGrid() const {
+    return MF.GridByName(QStringLiteral("PluginsSettingsGrid"));
+}
+TStringGrid* TAdminServerPages::JournalsGrd() const {
+    return MF.JournalsGrd;
+}
+TStringGrid* TAdminServerPages::IPAccessGrid() const {
+    return MF.IPAccessGrid;
+}
+TStringGrid* TAdminServerPages::DataFeedsGrid() const {
+    return MF.DataFeedsGrid;
+}
+TStringGrid* TAdminServerPages::PrototypeServersGrid() const {
+    return MF.PrototypeServersGrid;
+}
+
+void TAdminServerPages::Create() {
+    if (TStringGrid* Grid = MainSettingsGrid()) {
+        Grid->OnCanEditCell = [Grid](int ACol, int ARow, bool& CanEdit) {
+            // Captions, sections, the server's name and the Apply row are not values to edit.
+            const ServerGridFill::TMainSettingsRow* Row = FindMainSettingsRow(Grid->Cells(0, ARow));
+            CanEdit = CanEdit && ACol == 1 && Row && Row->Set && *Row->Caption != cMSGServerName;
+        };
+        Grid->OnGetEditorType = [Grid](int ACol, int ARow, TEditorType& Editor) {
+            const int Code = Grid->Objects(ACol, ARow).toInt();
+            if (Code != 0 && Code != 233 && Code != 234 && Code != 257)
+                Editor = edComboList;
+        };
+        Grid->OnGetEditorProp = [Grid](int ACol, int ARow) {
+            Grid->ClearComboString();
+            for (const QString& Text : MainSettingsList(Grid->Objects(ACol, ARow).toInt()))
+                Grid->AddComboString(Text);
+        };
+        Grid->OnGetEditMask = [Grid](int ACol, int ARow, QString& Mask) {
+            const int Code = Grid->Objects(ACol, ARow).toInt();
+            if (ACol == 1 && (Code == 233 || Code == 234))
+                Mask = QStringLiteral("!00:00:00;1; ");
+        };
+        Grid->OnGetCellColor = [](TStringGrid* G, int ACol, int ARow, bool, QColor& Brush, QFont& Font) {
+            StyleTotalsRowCell(G, ACol, ARow, Font, Brush);
+        };
+        Grid->OnEditCellDone = [this](int ACol, int ARow) { MainSettingsGridEditCellDone(ACol, ARow); };
+        Grid->OnButtonClick = [this, Grid](int ACol, int ARow) {
+            if (Grid->HasButton(ACol, ARow) && Grid->Cell(ACol, ARow).ButtonCaption == cMSGApply)
+                ApplyMainSettings();
+        };
+    }
+    if (TStringGrid* Grid = MonitorGrid()) {
+        Grid->OnButtonClick = [this](int ACol, int ARow) { MonitorGridButtonClick(ACol, ARow); };
+        // Only the server version can be selected and copied.
+        Grid->OnCanEditCell = [](int ACol, int ARow, bool& CanEdit) { CanEdit = CanEdit && ACol == 1 && ARow == 9; };
+    }
+    if (TStringGrid* Grid = JournalsGrd()) {
+        Grid->OnCanEditCell = [](int, int, bool& CanEdit) { CanEdit = false; };
+        Grid->OnCellChanging = [this](int, int, int, int NewCol, bool& Allow) {
+            if (!MF.IsOnlineServerStatus() && NewCol > 0)
+                Allow = false;
+        };
+        Grid->OnClickCell = [this](int ARow, int ACol) { JournalsGrdClickCell(ARow, ACol); };
+        Grid->OnDblClickCell = [this](int ARow, int ACol) { JournalsGrdDblClickCell(ARow, ACol); };
+    }
+    if (TStringGrid* Grid = IPAccessGrid()) {
+        Grid->OnCanEditCell = [Grid](int ACol, int ARow, bool& CanEdit) {
+            CanEdit = CanEdit && (ACol == 1 || ACol == 2) && IsEditingText(Grid->Cells(3, ARow));
+        };
+        Grid->OnClickCell = [this](int ARow, int ACol) { IPAccessGridClickCell(ARow, ACol); };
+    }
+    if (TStringGrid* Grid = DataFeedsGrid()) {
+        Grid->OnCanEditCell = [Grid](int ACol, int ARow, bool& CanEdit) {
+            CanEdit = CanEdit && ACol == 1 && IsEditingText(Grid->Cells(3, ARow));
+        };
+        Grid->OnClickCell = [this](int ARow, int ACol) { DataFeedsGridClickCell(ARow, ACol); };
+    }
+    if (TStringGrid* Grid = PrototypeServersGrid()) {
+        Grid->OnCanEditCell = [Grid](int ACol, int ARow, bool& CanEdit) {
+            CanEdit = CanEdit && (ACol == 0 || ACol == 1) && IsEditingText(Grid->Cells(2, ARow));
+        };
+        Grid->OnClickCell = [this](int ARow, int ACol) { PrototypeServersGridClickCell(ARow, ACol); };
+    }
+    if (TStringGrid* Grid = PluginsSettingsGrid())
+        Grid->OnRightClickCell = [Grid](int ARow, int) { SelectGridRow(Grid, ARow, false); };
+}
+
+bool TAdminServerPages::RefreshGrid(TGridType GridType) {
+    Structure::TData* Data = MF.Data;
+    TStringGrid* Grid = nullptr;
+    switch (GridType) {
+    case sMonitor:
+        if ((Grid = MonitorGrid()))
+            DrawMonitorGrid(Grid, Data->ServerMonitorInfo);
+        return true;
+    case sMainSettings:
+        if ((Grid = MainSettingsGrid())) {
+            // A value being typed is not overwritten under the manager's hands.
+            if (Grid->EditorMode())
+                return true;
+            if (Grid->RowCount() < 3)
+                RefreshMainSettingsGridHead();
+            DrawMainSettingsGrid(Grid, Data->ServerMainSettingsInfo);
+        }
+        return true;
+    case sJournal:
+        if ((Grid = JournalsGrd()))
+            DrawJournalsGrid(Grid, Data->JournalFilesInfo, MF.IsOnlineServerStatus());
+        return true;
+    case sPluginsSettings:
+        if ((Grid = PluginsSettingsGrid()))
+            DrawPluginsSettingsGrid(Grid, Plugins);
+        return true;
+    case sIPAccess:
+        SetEditingMode(IPAccessGrid(), false);
+        DrawIPAccessGrid(IPAccessGrid(), Data->IPDiapasons);
+        return true;
+    case sDataFeeds:
+        SetEditingMode(DataFeedsGrid(), false);
+        DrawDataFeedsGrid(DataFeedsGrid(), Data->DataFeeds);
+        return true;
+    case sPrototypeServers:
+        SetEditingMode(PrototypeServersGrid(), false);
+        DrawPrototypeServersGrid(PrototypeServersGrid(), Data->PrototypeServers);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TAdminServerPages::PageShown(TPageButton* Button) {
+    if (!Button)
+        return;
+    const QString Name = Button->objectName();
+    // What the model holds is shown at once, not a timer tick later.
+    static const std::pair<const char*, TGridType> Shown[] = {
+        {"MonitorButtonPnl", sMonitor},         {"MainSettingsButtonPnl", sMainSettings},
+        {"JournalsButtonPnl", sJournal},        {"IPAccessButtonPnl", sIPAccess},
+        {"DataFeedsButtonPnl", sDataFeeds},     {"PrototypeServersButtonPnl", sPrototypeServers},
+        {"PluginsSettingsButtonPnl", sPluginsSettings}};
+    for (const auto& [Page, GridType] : Shown)
+        if (Name == QLatin1String(Page))
+            MF.RefreshGrid(GridType);
+    TServerRequests* Link = MF.Server();
+    if (!Link || !MF.IsServerConnected())
+        return;
+    if (Name == QLatin1String("JournalsButtonPnl")) {
+        bool AnyToDownload = false;
+        for (const Structure::TJournalFileInfo& File : MF.Data->JournalFilesInfo)
+            AnyToDownload = AnyToDownload || File.Status == Structure::jsDownload;
+        if (!AnyToDownload)
+            Link->GetJournalFilesInfo(MF.AnswerHandler(), mptMiddle, 3);
+    } else if (Name == QLatin1String("IPAccessButtonPnl")) {
+        if (MF.Data->IPDiapasons.empty())
+            Link->Broker_GetAllowedBrokersIPs(MF.AnswerHandler(), mptMiddle, 3);
+    } else if (Name == QLatin1String("DataFeedsButtonPnl")) {
+        if (MF.Data->DataFeeds.empty())
+            Link->Broker_GetAllDataFeeds(MF.AnswerHandler(), mptMiddle, 3);
+    } else if (Name == QLatin1String("PrototypeServersButtonPnl")) {
+        if (MF.Data->PrototypeServers.empty() && MF.IsSuperManager())
+            Link->GetPrototypeServers(MF.AnswerHandler());
+    }
+}
+
+// --- main settings ---
+
+void TAdminServerPages::RefreshMainSettingsGridHead() {
+    if (TStringGrid* Grid = MainSettingsGrid()) {
+        BuildMainSettingsHead(Grid, MF.IsSuperManager());
+        MF.RefreshOrAddQueueGrid(sMainSettings);
+    }
+}
+
+void TAdminServerPages::MainSettingsGridEditCellDone(int ACol, int ARow) {
+    TStringGrid* Grid = MainSettingsGrid();
+    if (!Grid || ACol != 1)
+        return;
+    const QString Caption = Grid->Cells(0, ARow);
+    const bool Min = Caption == cMSGMinQuoteArchiveLoadPeriod;
+    if (!Min && Caption != cMSGMaxQuoteArchiveLoadPeriod)
+        return;
+    if (IsQuoteArchiveLoadPeriodText(Grid->Cells(1, ARow)))
+        return;
+    MF.ShowNotice(cMSGInvalidParametersFormat, 3000, false);
+    const auto& Info = MF.Data->ServerMainSettingsInfo;
+    Grid->SetCells(1, ARow, QString::number(Min ? Info.MinQuoteArchiveLoadPeriod : Info.MaxQuoteArchiveLoadPeriod));
+}
+
+void TAdminServerPages::ApplyMainSettings() {
+    TStringGrid* Grid = MainSettingsGrid();
+    TServerRequests* Link = MF.Server();
+    if (!Grid)
+        return;
+    CommitEditor(Grid);
+    // Everything into a copy: the record changes only when the server sends the settings back.
+    Unit_QueryTypes::TServerMainSettingsInfo Settings = MF.Data->ServerMainSettingsInfo;
+    int BadRow = -1;
+    if (!ReadMainSettingsGrid(Grid, Settings, BadRow)) {
+        MF.ShowNotice(cLSWrongFormat + QStringLiteral(": ") + Grid->Cells(0, BadRow), 3000, false);
+        Grid->SetRow(BadRow);
+        Grid->SetCol(1);
+        return;
+    }
+    if (!Link)
+        return;
+    Link->Broker_ApplyMainSettings(Settings, MF.AnswerHandler(), mptMiddle, 1);
+    MF.Note(QStringLiteral("ApplyMainSettings"));
+}
+
+// --- monitor ---
+
+void TAdminServerPages::MonitorGridButtonClick(int ACol, int ARow) {
+    TStringGrid* Grid = MonitorGrid();
+    if (!Grid || ACol < 1 || !Grid->HasButton(ACol, ARow))
+        return;
+    const QString Caption = Grid->Cells(ACol - 1, ARow);
+    if (Caption == cMGReloadArchive) {
+        TServerRequests* Link = MF.Server();
+        if (!Link)
+            return;
+        Grid->RemoveButton(ACol, ARow);
+        Grid->SetCells(ACol, ARow, cMGLoading + QStringLiteral("..."));
+        MF.Data->ServerMonitorInfo.QuoteArchiveState = QStringLiteral("False");
+        Link->Broker_ReloadArchive(MF.AnswerHandler(), mptMiddle, 1);
+    } else if (Caption == cMSGRestartServer) {
+        // A restart drops every connection of the server: asked first.
+        MF.AskQuestion(cMSGRestartServer + QStringLiteral("?"), [this](bool Yes) {
+            TServerRequests* Link = MF.Server();
+            if (!Yes || !Link)
+                return;
+            MF.RestoreAccountsLoadBtn->setEnabled(false);
+            Link->Broker_RestartServer(MF.AnswerHandler(), mptMiddle, 1);
+            MF.Note(QStringLiteral("RestartServer"));
+        });
+    }
+}
+
+// --- journals ---
+
+QString TAdminServerPages::ServerJournalName(const QString& FileName) {
+    const int Dot = FileName.lastIndexOf(QLatin1Char('.'));
+    return (Dot < 0 ? FileName : FileName.left(Dot)) + QStringLiteral(".ujl");
+}
+
+void TAdminServerPages::JournalsGrdClickCell(int ARow, int ACol) {
+    TStringGrid* Grid = JournalsGrd();
+    if (!Grid || ARow < 1 || !MF.IsOnlineServerStatus())
+        return;
+    if (ACol == GetColumnIndexByCaption(Grid, cMFDownload) && ARow - 1 < int(MF.Data->JournalFilesInfo.size()))
+        DownloadJournalFile(ARow - 1);
+}
+
+void TAdminServerPages::JournalsGrdDblClickCell(int ARow, int ACol) {
+    const bool Online = MF.IsOnlineServerStatus();
+    const auto& Files = MF.Data->JournalFilesInfo;
+    if (ARow < 1 || (!Online && ACol > 0) || ARow - 1 >= int(Files.size()))
+        return;
+    const int Index = ARow - 1;
+    switch (Files[size_t(Index)].Status) {
+    case Structure::jsDownload:
+        if (Online)
+            DownloadJournalFile(Index);
+        break;
+    case Structure::jsUpdate:
+        if (Online)
+            UpdateJournalFile(Index);
+        else
+            MF.OpenJournalFile(Index);
+        break;
+    case Structure::jsOpen:
+        MF.OpenJournalFile(Index);
+        break;
+    }
+}
+
+namespace {
+QString JournalQuestion(const QString& Action, const QString& Name) {
+    if (CurrLang == QLatin1String("ar"))
+        return QStringLiteral("? #") + Name + Action;
+    return Action + QStringLiteral(" #") + Name + QStringLiteral("?");
+}
+
+// The entry of that name now; the list may have been sorted or replaced while a question was open.
+int JournalIndex(const Structure::TJournalFilesInfo& Files, const QString& Name) {
+    for (size_t I = 0; I < Files.size(); ++I)
+        if (Files[I].FileName == Name)
+            return int(I);
+    return -1;
+}
+} // namespace
+
+void TAdminServerPages::DownloadJournalFile(int FileIndex) {
+    const auto& Files = MF.Data->JournalFilesInfo;
+    if (FileIndex < 0 || FileIndex >= int(Files.size()))
+        return;
+    const QString Name = ServerJournalName(Files[size_t(FileIndex)].FileName);
+    MF.AskQuestion(JournalQuestion(cSMDownloadFile, Name), [this, Name](bool Yes) {
+        if (TServerRequests* Link = MF.Server(); Yes && Link)
+            Link->GetJournalFile(Name, MF.AnswerHandler(), mptMiddle, 3);
+    });
+}
+
+void TAdminServerPages::UpdateJournalFile(int FileIndex) {
+    const auto& Files = MF.Data->JournalFilesInfo;
+    if (FileIndex < 0 || FileIndex >= int(Files.size()))
+        return;
+    const QString FileName = Files[size_t(FileIndex)].FileName;
+    MF.AskQuestion(JournalQuestion(cSMUpdateFile, FileName), [this, FileName](bool Yes) {
+        if (Yes) {
+            if (TServerRequests* Link = MF.Server())
+                Link->GetJournalFile(ServerJournalName(FileName), MF.AnswerHandler(), mptMiddle, 3);
+            return;
+        }
+        const int Index = JournalIndex(MF.Data->JournalFilesInfo, FileName);
+        if (Index >= 0)
+            MF.OpenJournalFile(Index);
+    });
+}
+
+// --- plug-ins ---
+
+void TAdminServerPages::PluginEditActionExecute() {
+    // The chosen plug-in's own entry; nothing without one.
+    TStringGrid* Grid = PluginsSettingsGrid();
+    if (!Grid || Grid->Row() < 1 || Grid->Cells(0, Grid->Row()).isEmpty())
+        return;
+    ShowServerPluginForm(&MF, MF, fstEdit);
+}
+
+// --- server lists ---
+
+void TAdminServerPages::SetEditingMode(TStringGrid* Grid, bool Editing) {
+    if (!Grid)
+        return;
+    if (!Editing && Grid->EditorMode())
+        Grid->HideInplaceEdit();
+    quint8 Options = Grid->Options();
+    Options = Editing ? quint8((Options | goEditing) & ~goRowSelect) : quint8((Options & ~goEditing) | goRowSelect);
+    Grid->SetOptions(Options);
+}
+
+bool TAdminServerPages::CheckConnected() {
+    if (MF.IsServerConnected() && MF.Server())
+        return true;
+    MF.ShowNotice(cCUTnoConnectToServer, 3000, false);
+    return false;
+}
+
+TRequestAnswerHandler TAdminServerPages::ListChangeAnswer(TMainControl Control, TGridType GridType) {
+    TRequestAnswerHandler Usual = MF.AnswerHandler();
+    return [this, Usual, Control, GridType](TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
+        if (Usual)
+            Usual(Request, Answer, Result);
+        if (Result != rrSuccess) {
+            MF.SetControlEnabled(Control, true);
+            MF.RefreshGrid(GridType);
+        } else if (GridType == sPrototypeServers) {
+            if (TServerRequests* Link = MF.Server())
+                Link->GetPrototypeServers(MF.AnswerHandler());
+        }
+    };
+}
+
+void TAdminServerPages::IPAccessGridClickCell(int ARow, int ACol) {
+    TStringGrid* Grid = IPAccessGrid();
+    if (!Grid || !CheckConnected() || ARow < 1 || ARow >= Grid->RowCount())
+        return;
+    TServerRequests* Link = MF.Server();
+    const QString State = Grid->Cells(3, ARow);
+    const QString Second = Grid->Cells(4, ARow);
+    const int ID = Grid->Objects(0, ARow).isValid() ? Grid->Objects(0, ARow).toInt() : -1;
+    if (ACol == 3 && State == cDFGEditDataFeed) {
+        SetEditingMode(Grid, true);
+        Grid->SetCells(3, ARow, cMSGApply);
+        Grid->SetCells(4, ARow, cDMCancel);
+        Grid->ShowInplaceEdit(1, ARow);
+    } else if (ACol == 3 && (State == cMSGApply || State == cDFGAddDataFeed)) {
+        CommitEditor(Grid);
+        QString First, Last;
+        if (!ParseIPRange(Grid->Cells(1, ARow), Grid->Cells(2, ARow), First, Last)) {
+            MF.ShowNotice(cSMWrongIPAccessAddress, 3000, false);
+            LogInfo(QStringLiteral("Error while convert data IP access: ") + Grid->Cells(1, ARow) +
+                    QStringLiteral(" - ") + Grid->Cells(2, ARow));
+            Grid->ShowInplaceEdit(1, ARow);
+            return;
+        }
+        const bool Add = State == cDFGAddDataFeed;
+        if (!Add && ID < 0)
+            return;
+        SetEditingMode(Grid, false);
+        MF.SetControlEnabled(mcIPAccessGrid, false);
+        if (Add)
+            Link->Broker_AddAllowedBrokersIPs(First, Last, ListChangeAnswer(mcIPAccessGrid, sIPAccess), mptHigh, 1);
+        else
+            Link->Broker_EditAllowedBrokersIPs(ID, First, Last, ListChangeAnswer(mcIPAccessGrid, sIPAccess),
+                                               mptHigh, 1);
+    } else if (ACol == 0 && State.isEmpty() && ARow == Grid->RowCount() - 1) {
+        SetEditingMode(Grid, true);
+        Grid->SetFontColors(0, ARow, QColor(Qt::black));
+        Grid->SetCells(0, ARow, cIAGDiapason + QString::number(ARow - 1));
+        Grid->SetCells(3, ARow, cDFGAddDataFeed);
+        Grid->SetCells(4, ARow, cDMCancel);
+        Grid->SetAlignments(3, ARow, Qt::AlignLeft | Qt::AlignVCenter);
+        Grid->ShowInplaceEdit(1, ARow);
+    } else if (ACol == 4 && Second == cDFGDeleteDataFeed && ID >= 0) {
+        const QString Range = Grid->Cells(1, ARow) + QStringLiteral(" - ") + Grid->Cells(2, ARow);
+        MF.AskQuestion(cDFGDeleteDataFeed + QLatin1Char(' ') + Range + QStringLiteral("?"), [this, ID](bool Yes) {
+            TServerRequests* L = MF.Server();
+            if (!Yes || !L)
+                return;
+            MF.SetControlEnabled(mcIPAccessGrid, false);
+            L->Broker_DelAllowedBrokersIPs(ID, ListChangeAnswer(mcIPAccessGrid, sIPAccess), mptHigh, 1);
+        });
+    } else if (ACol == 4 && Second == cDMCancel) {
+        SetEditingMode(Grid, false);
+        MF.RefreshGrid(sIPAccess);
+    }
+}
+
+void TAdminServerPages::DataFeedsGridClickCell(int ARow, int ACol) {
+    TStringGrid* Grid = DataFeedsGrid();
+    if (!Grid || !CheckConnected() || ARow < 1 || ARow >= Grid->RowCount())
+        return;
+    TServerRequests* Link = MF.Server();
+    const QString State = Grid->Cells(3, ARow);
+    const QString Second = Grid->Cells(4, ARow);
+    const QString BlockName = Grid->Cells(0, ARow);
+    if (ACol == 3 && State == cDFGEditDataFeed) {
+        SetEditingMode(Grid, true);
+        Grid->SetCells(3, ARow, cMSGApply);
+        Grid->SetCells(4, ARow, cDMCancel);
+        Grid->ShowInplaceEdit(1, ARow);
+    } else if (ACol == 3 && (State == cMSGApply || State == cDFGAddDataFeed)) {
+        CommitEditor(Grid);
+        QString Address;
+        int Port = 0;
+        if (!ParseDataFeedAddress(Grid->Cells(1, ARow), Address, Port)) {
+            MF.ShowNotice(cSMWrongDataFeedAddress, 3000, false);
+            Grid->ShowInplaceEdit(1, ARow);
+            return;
+        }
+        SetEditingMode(Grid, false);
+        MF.SetControlEnabled(mcDataFeedsGrid, false);
+        if (State == cDFGAddDataFeed)
+            Link->Broker_AddDataFeed(Address, Port, ListChangeAnswer(mcDataFeedsGrid, sDataFeeds), mptHigh, 1);
+        else
+            Link->Broker_EditDataFeed(BlockName, Address, Port, ListChangeAnswer(mcDataFeedsGrid, sDataFeeds),
+                                      mptHigh, 1);
+    } else if (ACol == 0 && State.isEmpty() && ARow == Grid->RowCount() - 1) {
+        SetEditingMode(Grid, true);
+        Grid->SetFontColors(0, ARow, QColor(Qt::black));
+        Grid->SetCells(0, ARow, QStringLiteral("TCP") + QString::number(ARow - 1));
+        Grid->SetCells(3, ARow, cDFGAddDataFeed);
+        Grid->SetCells(4, ARow, cDMCancel);
+        Grid->SetAlignments(3, ARow, Qt::AlignLeft | Qt::AlignVCenter);
+        Grid->ShowInplaceEdit(1, ARow);
+    } else if (ACol == 4 && Second == cDFGDeleteDataFeed && !BlockName.isEmpty()) {
+        MF.AskQuestion(cDFGDeleteDataFeed + QLatin1Char(' ') + BlockName + QStringLiteral("?"),
+                       [this, BlockName](bool Yes) {
+                           TServerRequests* L = MF.Server();
+                           if (!Yes || !L)
+                               return;
+                           MF.SetControlEnabled(mcDataFeedsGrid, false);
+                           L->Broker_DelDataFeed(BlockName, ListChangeAnswer(mcDataFeedsGrid, sDataFeeds), mptHigh,
+                                                 1);
+                       });
+    } else if (ACol == 4 && Second == cDMCancel) {
+        SetEditingMode(Grid, false);
+        MF.RefreshGrid(sDataFeeds);
+    }
+}
+
+void TAdminServerPages::PrototypeServersGridClickCell(int ARow, int ACol) {
+    TStringGrid* Grid = PrototypeServersGrid();
+    if (!Grid || !CheckConnected() || ARow < 1 || ARow >= Grid->RowCount())
+        return;
+    TServerRequests* Link = MF.Server();
+    const QString State = Grid->Cells(2, ARow);
+    const QString Second = Grid->Cells(3, ARow);
+    const int ID = Grid->Objects(0, ARow).isValid() ? Grid->Objects(0, ARow).toInt() : -1;
+    if ((ACol == 0 || ACol == 1) && IsEditingText(State)) {
+        Grid->ShowInplaceEdit(ACol, ARow);
+    } else if (ACol == 0 && Grid->Cells(0, ARow) == AddRowText() && State.isEmpty()) {
+        SetEditingMode(Grid, true);
+        Grid->SetFontColors(0, ARow, QColor(Qt::black));
+        Grid->SetCells(0, ARow, cPGPrototypeServer + QString::number(ARow));
+        Grid->SetObjects(0, ARow, -1);
+        Grid->SetCells(2, ARow, cDFGAddDataFeed);
+        Grid->SetCells(3, ARow, cDMCancel);
+        Grid->ShowInplaceEdit(1, ARow);
+    } else if (ACol == 2 && IsEditingText(State)) {
+        CommitEditor(Grid);
+        const bool Add = State == cDFGAddDataFeed;
+        const QString Name = Grid->Cells(0, ARow);
+        const QString Address = Grid->Cells(1, ARow);
+        std::vector<Unit_QueryTypes::TPrototypeServer> Others;
+        for (const Unit_QueryTypes::TPrototypeServer& S : MF.Data->PrototypeServers)
+            if (Add || S.ID != ID)
+                Others.push_back(S);
+        const QString Problem = CheckPrototypeServer(Name, Address, Others);
+        if (!Problem.isEmpty()) {
+            MF.ShowNotice(Problem, 0, true);
+            MF.RefreshGrid(sPrototypeServers);
+            return;
+        }
+        if (!Add && ID < 0)
+            return;
+        // The row shows what was sent; the list follows the server's answer.
+        SetEditingMode(Grid, false);
+        Grid->SetCells(2, ARow, cDFGEditDataFeed);
+        Grid->SetCells(3, ARow, cDFGDeleteDataFeed);
+        MF.SetControlEnabled(mcPrototypeServersGrid, false);
+        if (Add)
+            Link->Manager_AddPrototypeServer(Name, Address, ListChangeAnswer(mcPrototypeServersGrid, sPrototypeServers),
+                                             mptMiddle, 1);
+        else
+            Link->Manager_EditPrototypeServer(ID, Name, Address,
+                                              ListChangeAnswer(mcPrototypeServersGrid, sPrototypeServers), mptMiddle,
+                                              1);
+    } else if (ACol == 2 && State == cDFGEditDataFeed) {
+        SetEditingMode(Grid, true);
+        Grid->SetCells(2, ARow, cMSGApply);
+        Grid->SetCells(3, ARow, cDMCancel);
+        Grid->ShowInplaceEdit(1, ARow);
+    } else if (ACol == 3 && Second == cDFGDeleteDataFeed && ID >= 0) {
+        MF.AskQuestion(cDFGDeleteDataFeed + QLatin1Char(' ') + Grid->Cells(0, ARow) + QStringLiteral("?"),
+                       [this, ID](bool Yes) {
+                           TServerRequests* L = MF.Server();
+                           if (!Yes || !L)
+                               return;
+                           MF.SetControlEnabled(mcPrototypeServersGrid, false);
+                           L->Manager_DeletePrototypeServer(
+                               ID, ListChangeAnswer(mcPrototypeServersGrid, sPrototypeServers), mptMiddle, 1);
+                       });
+    } else if (ACol == 3 && Second == cDMCancel) {
+        SetEditingMode(Grid, false);
+        MF.RefreshGrid(sPrototypeServers);
+    }
+}
+
+void TAdminServerPages::RedrawPrototypeServerGrid() {
+    TStringGrid* Grid = PrototypeServersGrid();
+    if (!Grid)
+        return;
+    const bool Super = MF.IsSuperManager();
+    Grid->setVisible(Super);
+    SetEditingMode(Grid, false);
+    TPageButton* Page = MF.SubPageButton(QStringLiteral("PrototypeServersButtonPnl"));
+    TPageButton* Restore = MF.SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"));
+    if (!Super && Page && Page->Tag == 1 && Restore && !Restore->isHidden())
+        MF.SubPageButtonClick(Restore);
+}

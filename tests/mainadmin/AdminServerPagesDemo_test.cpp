@@ -1,0 +1,302 @@
+// The administrator's server pages logged in at the demo peer: the monitor's values, its reload and
+// its restart (asked first); the main settings changed and applied, a bad value refused without a
+// request; the journal list and a download into the journal folder that is then opened; an address
+// range and a data feed added, changed and deleted (the deletions asked first); a prototype server
+// added. Each page is pictured.
+
+#include "mainaccounts/MainAccounts_fixture.h"
+
+#include "main/pages/AdminServerPages.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/TranslateLang.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "connections/windows/SystemMessage.h"
+#include "grids/ServerGridFill.h"
+#include "model/Structure.h"
+#include "platform/Desktop.h"
+#include "platform/grid/StringGrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class TRecordingShell : public Desktop::TDesktopShell {
+public:
+    bool OpenUrl(const QUrl& Url) override {
+        Opened << Url.toLocalFile();
+        return true;
+    }
+    QStringList Opened;
+};
+
+class AdminServerPagesTest : public MainAccountsTest {
+protected:
+    // Answers the next question of the main window; Asked gets its text.
+    void AnswerNextQuestion(bool Yes, QString* Asked = nullptr) {
+        auto* Poll = new QTimer(Main.get());
+        QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, Yes, Asked] {
+            if (auto* Q = qobject_cast<TSystemMessageForm*>(QApplication::activeModalWidget())) {
+                Poll->deleteLater();
+                if (Asked)
+                    *Asked = Q->Label1()->text();
+                Q->done(Yes ? TSystemMessageForm::mrOk : TSystemMessageForm::mrNo);
+            }
+        });
+        Poll->start(20);
+    }
+    // The administrator tab with the page of that button, its grid rebuilt until Done.
+    bool OpenPage(const char* Button, TStringGrid* Grid, const std::function<bool()>& Done) {
+        if (Main->ActiveTab() != 6)
+            QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
+        QTest::mouseClick(Main->SubPageButton(QLatin1String(Button)), Qt::LeftButton);
+        return Rebuilt(Grid, Done);
+    }
+    // Rebuilds until Done: a list the page asked for is drawn on the tick after it arrived.
+    bool Rebuilt(TStringGrid* Grid, const std::function<bool()>& Done) {
+        (void)Grid;
+        for (int Try = 0; Try < 15; ++Try) {
+            Clock->Advance(2100);
+            if (PumpUntil([&] { return Done() && !Main->IsPreloaderShown(); }, std::chrono::seconds(1)))
+                return true;
+        }
+        return false;
+    }
+    static int RowOf(TStringGrid* Grid, const QString& Caption, int Col = 0) {
+        for (int R = 1; R < Grid->RowCount(); ++R)
+            if (Grid->Cells(Col, R) == Caption)
+                return R;
+        return -1;
+    }
+    // A left click on a cell as the mouse gives it.
+    static void ClickCell(TStringGrid* Grid, int ACol, int ARow, QPoint Offset = {}) {
+        Grid->scrollTo(Grid->model()->index(ARow - 1, ACol));
+        const QRect R = Grid->CellRect(ACol, ARow);
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Offset.isNull() ? R.center() : R.topLeft() + Offset);
+    }
+    // Types into the cell's editor and leaves it there for the next click to take.
+    static void TypeInto(TStringGrid* Grid, int ACol, int ARow, const QString& Text) {
+        if (Grid->currentIndex() != Grid->model()->index(ARow - 1, ACol) || !Grid->EditorMode())
+            Grid->ShowInplaceEdit(ACol, ARow);
+        auto* Editor = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
+        ASSERT_TRUE(Editor);
+        Editor->selectAll();
+        QTest::keyClicks(Editor, Text);
+    }
+    // The notice was shown; it is closed, as the manager would, so it takes no later click.
+    bool NoticeShown(const QString& Text) {
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (auto* Notice = qobject_cast<TSystemMessageForm*>(W); Notice && Notice->isVisible())
+                Notice->close();
+        Pump(50);
+        return Trace.contains(QStringLiteral("Notice: ") + Text);
+    }
+};
+
+TEST_F(AdminServerPagesTest, MonitorReloadsTheArchiveAndAsksBeforeARestart) {
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->ServerPages->MonitorGrid();
+    ASSERT_TRUE(OpenPage("MonitorButtonPnl", Grid,
+                         [&] { return !Grid->Cells(1, RowOf(Grid, cMGServerVersion)).isEmpty(); }));
+    EXPECT_EQ(Grid->Cells(1, RowOf(Grid, cMGServerVersion)), QStringLiteral("1.0.0"));
+    EXPECT_EQ(Grid->Cells(1, RowOf(Grid, cMGMarketState)), QStringLiteral("Open"));
+    EXPECT_EQ(Grid->Cells(1, RowOf(Grid, cMGTotalConnections)),
+              QString::number(Main->Data->ServerMonitorInfo.TotalConnections));
+    SavePicture(Main.get(), QStringLiteral("admin-monitor"));
+
+    const int Restart = RowOf(Grid, cMSGRestartServer);
+    ASSERT_TRUE(Grid->HasButton(1, Restart));
+    QString Asked;
+    AnswerNextQuestion(false, &Asked);
+    ClickCell(Grid, 1, Restart, {10, 8});
+    ASSERT_TRUE(PumpUntil([&] { return !Asked.isEmpty(); }));
+    EXPECT_EQ(Asked, cMSGRestartServer + QStringLiteral("?"));
+    Pump(300);
+    EXPECT_EQ(RequestsOf(1057), 0);
+    AnswerNextQuestion(true);
+    ClickCell(Grid, 1, Restart, {10, 8});
+    ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1057) == 1; }));
+    EXPECT_FALSE(Main->RestoreAccountsLoadBtn->isEnabled());
+
+    const int Reload = RowOf(Grid, cMGReloadArchive);
+    ASSERT_TRUE(Grid->HasButton(1, Reload));
+    ClickCell(Grid, 1, Reload, {10, 8});
+    EXPECT_FALSE(Grid->HasButton(1, Reload));
+    EXPECT_EQ(Grid->Cells(1, Reload), cMGLoading + QStringLiteral("..."));
+    ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1106) == 1; }));
+}
+
+TEST_F(AdminServerPagesTest, MainSettingsApplyOnlyWhenEveryValueConverts) {
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->ServerPages->MainSettingsGrid();
+    ASSERT_TRUE(OpenPage("MainSettingsButtonPnl", Grid,
+                         [&] { return RowOf(Grid, cMSGServerName) > 0 && !Grid->Cells(1, RowOf(Grid, cMSGServerName)).isEmpty(); }));
+    EXPECT_EQ(Grid->RowCount(), 120); // the super manager's rows
+    const auto& Settings = Main->Data->ServerMainSettingsInfo;
+    const int Delay = RowOf(Grid, cMSGCloseMarketDelay);
+    const int Coverage = RowOf(Grid, cFixTypeOfCoverage);
+    EXPECT_EQ(Grid->Cells(1, Delay), QString::number(Settings.CloseMarketQuoteDelay));
+    SavePicture(Main.get(), QStringLiteral("admin-main-settings"));
+    const int OldDelay = Settings.CloseMarketQuoteDelay;
+    const int NewDelay = OldDelay + 17;
+    const int Apply = Grid->RowCount() - 1;
+
+    // A good value above a bad one: nothing is sent and the record keeps both.
+    Grid->SetCells(1, Delay, QString::number(NewDelay));
+    Grid->SetCells(1, Coverage, QStringLiteral("Somewhere"));
+    ClickCell(Grid, 1, Apply, {10, 8});
+    EXPECT_TRUE(NoticeShown(cLSWrongFormat + QStringLiteral(": ") + cFixTypeOfCoverage));
+    EXPECT_EQ(Grid->Row(), Coverage);
+    Pump(300);
+    EXPECT_EQ(RequestsOf(1056), 0);
+    EXPECT_EQ(Settings.CloseMarketQuoteDelay, OldDelay);
+
+    // The autoload period is checked as soon as its edit ends.
+    const int MaxPeriod = RowOf(Grid, cMSGMaxQuoteArchiveLoadPeriod);
+    TypeInto(Grid, 1, MaxPeriod, QStringLiteral("12a"));
+    ClickCell(Grid, 1, Delay);
+    EXPECT_EQ(Grid->Cells(1, MaxPeriod), QString::number(Settings.MaxQuoteArchiveLoadPeriod));
+    EXPECT_TRUE(NoticeShown(cMSGInvalidParametersFormat));
+
+    Grid->SetCells(1, Coverage, cFixMT4Coverage);
+    ClickCell(Grid, 1, Apply, {10, 8});
+    ASSERT_TRUE(PumpUntil([&] { return Settings.CloseMarketQuoteDelay == NewDelay; }));
+    EXPECT_EQ(RequestsOf(1056), 1);
+    EXPECT_EQ(Settings.TypeOfCoverage, Unit_QueryTypes::tocMT4Coverage);
+    ASSERT_TRUE(Rebuilt(Grid, [&] { return Grid->Cells(1, Delay) == QString::number(NewDelay); }));
+}
+
+TEST_F(AdminServerPagesTest, AJournalIsDownloadedIntoTheJournalFolderAndOpened) {
+    QDir(QDir(ProgramFolder()).filePath(QStringLiteral("Journal"))).removeRecursively();
+    TRecordingShell Shell;
+    Desktop::SetShell(&Shell);
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->JournalsGrd;
+    ASSERT_TRUE(OpenPage("JournalsButtonPnl", Grid, [&] { return Grid->RowCount() == 3; }));
+    EXPECT_EQ(RequestsOf(1038), 1);
+    EXPECT_TRUE(Grid->Cells(0, 1).startsWith(QStringLiteral("journal0")));
+    SavePicture(Main.get(), QStringLiteral("admin-journals"));
+
+    const auto& Files = Main->Data->JournalFilesInfo;
+    const int Row = 1;
+    const QString Name = Files[0].FileName;
+    QString Asked;
+    AnswerNextQuestion(true, &Asked);
+    ClickCell(Grid, GetColumnIndexByCaption(Grid, cMFDownload), Row);
+    ASSERT_TRUE(PumpUntil([&] { return !Shell.Opened.isEmpty(); }));
+    EXPECT_EQ(Asked, cSMDownloadFile + QStringLiteral(" #") + TAdminServerPages::ServerJournalName(Name) +
+                         QStringLiteral("?"));
+    const QString Local = QDir(QDir(ProgramFolder()).filePath(QStringLiteral("Journal"))).filePath(Name);
+    EXPECT_TRUE(QFileInfo::exists(Local));
+    EXPECT_EQ(Shell.Opened, QStringList{QFileInfo(Local).absoluteFilePath()});
+    EXPECT_EQ(Files[0].Status, Structure::jsOpen);
+    Desktop::SetShell(nullptr);
+}
+
+TEST_F(AdminServerPagesTest, AnAddressRangeIsAddedChangedAndDeletedAfterAQuestion) {
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->IPAccessGrid;
+    ASSERT_TRUE(OpenPage("IPAccessButtonPnl", Grid, [&] { return Grid->RowCount() == 3; }));
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(Grid->Cells(0, 2), ServerGridFill::AddRowText());
+    SavePicture(Main.get(), QStringLiteral("admin-ip-access"));
+
+    // A range typed backwards is refused without a request.
+    ClickCell(Grid, 0, 2);
+    EXPECT_EQ(Grid->Cells(3, 2), cDFGAddDataFeed);
+    TypeInto(Grid, 1, 2, QStringLiteral("10.0.0.9"));
+    TypeInto(Grid, 2, 2, QStringLiteral("10.0.0.1"));
+    SavePicture(Main.get(), QStringLiteral("admin-ip-access-adding"));
+    ClickCell(Grid, 3, 2);
+    EXPECT_TRUE(NoticeShown(cSMWrongIPAccessAddress));
+    TypeInto(Grid, 1, 2, QStringLiteral("10.0.0.1"));
+    TypeInto(Grid, 2, 2, QStringLiteral("10.0.0.9"));
+    ClickCell(Grid, 3, 2);
+    ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1049) == 1; }));
+    ASSERT_TRUE(Rebuilt(Grid, [&] { return Grid->RowCount() == 4 && Grid->isEnabled(); }));
+    EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("10.0.0.9"));
+
+    ClickCell(Grid, 3, 2);
+    EXPECT_EQ(Grid->Cells(3, 2), cMSGApply);
+    TypeInto(Grid, 2, 2, QStringLiteral("10.0.0.20"));
+    ClickCell(Grid, 3, 2);
+    ASSERT_TRUE(Rebuilt(Grid, [&] { return Grid->Cells(2, 2) == QLatin1String("10.0.0.20") && Grid->Cells(3, 2) == cDFGEditDataFeed; }));
+    EXPECT_EQ(RequestsOf(1050), 1);
+
+    QString Asked;
+    AnswerNextQuestion(false, &Asked);
+    ClickCell(Grid, 4, 2);
+    ASSERT_TRUE(PumpUntil([&] { return !Asked.isEmpty(); }));
+    Pump(300);
+    EXPECT_EQ(RequestsOf(1051), 0);
+    AnswerNextQuestion(true);
+    ClickCell(Grid, 4, 2);
+    ASSERT_TRUE(Rebuilt(Grid, [&] { return Grid->RowCount() == 3 && Grid->isEnabled(); }));
+    EXPECT_EQ(RequestsOf(1051), 1);
+    EXPECT_EQ(Main->Data->IPDiapasons.size(), 1u);
+}
+
+TEST_F(AdminServerPagesTest, ADataFeedIsAddedChangedAndDeletedAfterAQuestion) {
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->DataFeedsGrid;
+    ASSERT_TRUE(OpenPage("DataFeedsButtonPnl", Grid, [&] { return Grid->RowCount() == 4; }));
+    EXPECT_EQ(Grid->Cells(0, 1), QStringLiteral("Feed-A"));
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("127.0.0.1:7001"));
+    SavePicture(Main.get(), QStringLiteral("admin-data-feeds"));
+
+    ClickCell(Grid, 0, 3);
+    EXPECT_EQ(Grid->Cells(0, 3), QStringLiteral("TCP2"));
+    TypeInto(Grid, 1, 3, QStringLiteral("feed.example.com:7003"));
+    ClickCell(Grid, 3, 3);
+    EXPECT_TRUE(NoticeShown(cSMWrongDataFeedAddress));
+    TypeInto(Grid, 1, 3, QStringLiteral("10.2.0.1:7003"));
+    ClickCell(Grid, 3, 3);
+    ASSERT_TRUE(Rebuilt(Grid, [&] { return Grid->RowCount() == 5 && Grid->isEnabled(); }));
+    EXPECT_EQ(RequestsOf(1053), 1);
+    EXPECT_EQ(Grid->Cells(1, 3), QStringLiteral("10.2.0.1:7003"));
+
+    ClickCell(Grid, 3, 3);
+    TypeInto(Grid, 1, 3, QStringLiteral("10.2.0.2:7004"));
+    ClickCell(Grid, 3, 3);
+    ASSERT_TRUE(Rebuilt(Grid, [&] { return Grid->Cells(1, 3) == QLatin1String("10.2.0.2:7004") && Grid->Cells(3, 3) == cDFGEditDataFeed; }));
+    EXPECT_EQ(RequestsOf(1054), 1);
+
+    QString Asked;
+    AnswerNextQuestion(true, &Asked);
+    const QString Block = Grid->Cells(0, 3);
+    ClickCell(Grid, 4, 3);
+    ASSERT_TRUE(Rebuilt(Grid, [&] { return Grid->RowCount() == 4 && Grid->isEnabled(); }));
+    EXPECT_EQ(Asked, cDFGDeleteDataFeed + QLatin1Char(' ') + Block + QStringLiteral("?"));
+    EXPECT_EQ(RequestsOf(1055), 1);
+}
+
+TEST_F(AdminServerPagesTest, APrototypeServerIsListedOnlyAfterTheServerAnswers) {
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->PrototypeServersGrid;
+    ASSERT_TRUE(OpenPage("PrototypeServersButtonPnl", Grid, [&] { return Grid->RowCount() == 3; }));
+    EXPECT_EQ(Grid->Cells(0, 1), QStringLiteral("Prototype"));
+    SavePicture(Main.get(), QStringLiteral("admin-prototype-servers"));
+
+    ClickCell(Grid, 0, 2);
+    EXPECT_EQ(Grid->Cells(0, 2), cPGPrototypeServer + QStringLiteral("2"));
+    TypeInto(Grid, 0, 2, QStringLiteral("Backup"));
+    TypeInto(Grid, 1, 2, QStringLiteral("10.3.0.1:4903"));
+    ClickCell(Grid, 2, 2);
+    // Sent; the local list waits for the server.
+    EXPECT_EQ(Main->Data->PrototypeServers.size(), 1u);
+    EXPECT_FALSE(Grid->isEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return Main->Data->PrototypeServers.size() == 2 && Grid->isEnabled(); }));
+    EXPECT_EQ(RequestsOf(2090), 1);
+    EXPECT_GT(Main->Data->PrototypeServers[1].ID, 1);
+    ASSERT_TRUE(Rebuilt(Grid, [&] { return Grid->RowCount() == 4; }));
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("10.3.0.1:4903"));
+}
+
+} // namespace
