@@ -22,7 +22,8 @@
 //     menu item    the object name of the action to choose in the popup menu the opener shows (or empty)
 //     window class the class the window that opens must be (or inherit)
 //     close        close (as the title bar's button), escape, click:<object> in the window, or keep
-//                  (left open for the rows after it, which open windows from it)
+//                  (left open for the rows after it, which open windows from it); for a file
+//                  dialog accept:<file name>, the file chosen in the report folder
 //   tabs | <tab bar object> |
 //     every enabled tab in turn, and in each every visible sub-page button (class TPageButton)
 
@@ -36,6 +37,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMetaObject>
 #include <QPointer>
@@ -450,8 +452,13 @@ private:
         }
     }
 
-    static void Close(QWidget* W, const QString& How) {
-        if (How.startsWith(QLatin1String("click:"))) {
+    void Close(QWidget* W, const QString& How) {
+        if (How.startsWith(QLatin1String("accept:"))) {
+            if (auto* Dialog = qobject_cast<QFileDialog*>(W)) {
+                Dialog->selectFile(QDir(FFolder).filePath(How.mid(7)));
+                Dialog->accept();
+            }
+        } else if (How.startsWith(QLatin1String("click:"))) {
             if (auto* B = W->findChild<QWidget*>(How.mid(6)))
                 Click(B, Qt::LeftButton, {}, B->rect().center());
         } else if (How == QLatin1String("escape")) {
@@ -528,6 +535,8 @@ void StartWalker() {
     const QString Table = qEnvironmentVariable("KELM_E2E_WALK");
     if (Table.isEmpty() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
+    // The file dialogs as Qt's own widgets, which the walk can fill in.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     auto* Walker = new TWalker(Table, qEnvironmentVariable("KELM_E2E_WALK_REPORT", QDir::tempPath()));
     Walker->setParent(QCoreApplication::instance());
 }
