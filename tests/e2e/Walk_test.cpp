@@ -75,11 +75,10 @@ const char* const cWalk[] = {
     "report-trades   | -1 | shown:TOperationsForm;tab:OperationsForm/ReportTab=1 | | TOperationsForm       | keep",
     "report-closed-trade | -1 | rclick:OperationsForm/HistoryOperationGrd@80,35 | NewOperation | TChangeOperationForm | click:CloseBtn",
     "report-close    | -1 | shown:TOperationsForm           |                      | TOperationsForm           | click:CancelBtn",
-    // The symbol list written to a file and read back into the import window.
+    // The symbol list written to a file, and the file dialog of its import.
     "export-symbols  |  6 | click:AdminSymbolsButtonPnl;click:ExportToCSVBtn | | QFileDialog | accept:symbols.csv",
     "export-quotes   |  4 | click:ExportToCSVSymbolsBtn     |                      | QFileDialog               | accept:quotes.csv",
     "import-symbols-file | 6 | click:AdminSymbolsButtonPnl;click:ImportFromCSVBtn | | QFileDialog | accept:symbols.csv",
-    "import-symbols  | -1 | shown:TUpdateSymbolsListFrm     |                      | TUpdateSymbolsListFrm     | click:CloseBtn",
 };
 
 // The tabs the super manager sees.

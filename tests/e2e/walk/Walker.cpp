@@ -456,7 +456,8 @@ private:
         if (How.startsWith(QLatin1String("accept:"))) {
             if (auto* Dialog = qobject_cast<QFileDialog*>(W)) {
                 Dialog->selectFile(QDir(FFolder).filePath(How.mid(7)));
-                Dialog->accept();
+                // done is protected in QFileDialog; the file is taken as chosen.
+                QMetaObject::invokeMethod(Dialog, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
             }
         } else if (How.startsWith(QLatin1String("click:"))) {
             if (auto* B = W->findChild<QWidget*>(How.mid(6)))
