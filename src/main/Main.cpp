@@ -115,6 +115,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     SymbolsPage->CreateControls();
     CreateAdminActions();
     CreateSymbolEditorActions();
+    CreateSymbolListCsvActions();
     ReportsPage->CreateControls();
     CoveragePage->CreateControls();
     RiskDeskPage->CreateControls();

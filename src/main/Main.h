@@ -545,6 +545,12 @@ public:
     // The symbol, symbol group and holiday editors and the quote history import (Main_SymbolEditors.cpp).
     void CreateSymbolEditorActions();
     void CreateSymbolGroupEditorActions();
+    // The symbol list as a CSV file (Main_SymbolListCsv.cpp).
+    void CreateSymbolListCsvActions();
+    void ExportToCSVBtnClick();
+    void ImportFromCSVBtnClick();
+    // Whether an account of the main filter holds a position or pending order in the symbol.
+    bool IsOrderWithSymbolExist(const QString& SymbolName) const;
     void AClientInfoExecute();
     void NAbortSettingsClick();
     // Forgets every saved login (the About window's hidden button).

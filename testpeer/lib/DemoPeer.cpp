@@ -1438,7 +1438,10 @@ uint8_t TDemoPeer::References(TContext& C) {
     case 1147:
         if (!C.Has(drChangeSymbols))
             return cNoRight;
+        if (const uint8_t r = DemoApplySymbolList(data, C.R, C.Manager->ID == TDemoDataSet::cSuperManager); r != cSuccess)
+            return r;
         C.Notify(0, data.SymbolList());
+        C.Peer.RestartSoon(300);
         return cSuccess;
     case 1034:
     case 1035:

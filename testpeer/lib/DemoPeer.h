@@ -32,6 +32,9 @@ std::vector<TDemoOptionDeal> DemoRiskDeskDeals(const TDemoDataSet& Data);
 std::optional<TDemoMessage> DemoRiskDeskAnswer(const TDemoDataSet& Data, const TDemoManager& Manager,
                                                const TBaseMessage& Request);
 
+// Applies the changes of a symbol list update (1147) to the data set; the result byte (DemoPeer_SymbolList.cpp).
+uint8_t DemoApplySymbolList(TDemoDataSet& Data, const TBaseMessage& Request, bool SuperManager);
+
 class TDemoPeer {
 public:
     // Result bytes of the refusals the peer gives.
@@ -65,6 +68,9 @@ public:
 
     // Closes the sockets of every client, as a server that drops its clients.
     void DropLinks();
+    // Drops every link DelayMs from now, as a server restarting after it reloaded its symbol list
+    // (DemoPeer_SymbolList.cpp). Any thread.
+    void RestartSoon(int DelayMs);
     // Sessions logged in and not dropped.
     int LoggedInSessions();
     // Initial loads completed (all frames written) since Start.

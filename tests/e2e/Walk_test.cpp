@@ -101,6 +101,10 @@ const char* const cWalk[] = {
     "ip-delete-question | 6 | click:IPAccessButtonPnl;cell:IPAccessGrid@4,1 |     | TSystemMessageForm        | close",
     "feed-delete-question | 6 | click:DataFeedsButtonPnl;cell:DataFeedsGrid@4,1 | | TSystemMessageForm        | close",
     "prototype-delete-question | 6 | click:PrototypeServersButtonPnl;cell:PrototypeServersGrid@3,1 | | TSystemMessageForm | close",
+    // The symbol list written to a file, and the file dialog of its import.
+    "export-symbols  |  6 | click:AdminSymbolsButtonPnl;click:ExportToCSVBtn | | file:.csv                 |",
+    "export-quotes   |  4 | click:ExportToCSVSymbolsBtn     |                      | file:.csv                 |",
+    "import-symbols-file | 6 | click:AdminSymbolsButtonPnl;click:ImportFromCSVBtn | | QFileDialog | escape",
 };
 
 // The tabs the super manager sees.

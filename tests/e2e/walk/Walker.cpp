@@ -26,7 +26,8 @@
 //                  export: a new file with that suffix in KELM_E2E_SAVE_FOLDER (the save dialog
 //                  answers itself there), nothing to close
 //     close        close (as the title bar's button), escape, click:<object> in the window, or keep
-//                  (left open for the rows after it, which open windows from it)
+//                  (left open for the rows after it, which open windows from it); for a file
+//                  dialog accept:<file name>, the file chosen in the report folder
 //   tabs | <tab bar object> |
 //     every enabled tab in turn, and in each every visible sub-page button (class TPageButton)
 
@@ -41,6 +42,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMetaObject>
 #include <QPointer>
@@ -486,8 +488,14 @@ private:
         }
     }
 
-    static void Close(QWidget* W, const QString& How) {
-        if (How.startsWith(QLatin1String("click:"))) {
+    void Close(QWidget* W, const QString& How) {
+        if (How.startsWith(QLatin1String("accept:"))) {
+            if (auto* Dialog = qobject_cast<QFileDialog*>(W)) {
+                Dialog->selectFile(QDir(FFolder).filePath(How.mid(7)));
+                // done is protected in QFileDialog; the file is taken as chosen.
+                QMetaObject::invokeMethod(Dialog, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
+            }
+        } else if (How.startsWith(QLatin1String("click:"))) {
             if (auto* B = W->findChild<QWidget*>(How.mid(6)))
                 Click(B, Qt::LeftButton, {}, B->rect().center());
         } else if (How == QLatin1String("escape")) {
@@ -564,6 +572,8 @@ void StartWalker() {
     const QString Table = qEnvironmentVariable("KELM_E2E_WALK");
     if (Table.isEmpty() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
+    // The file dialogs as Qt's own widgets, which the walk can fill in.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     auto* Walker = new TWalker(Table, qEnvironmentVariable("KELM_E2E_WALK_REPORT", QDir::tempPath()));
     Walker->setParent(QCoreApplication::instance());
 }

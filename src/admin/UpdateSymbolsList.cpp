@@ -1,0 +1,501 @@
+#include "admin/UpdateSymbolsList.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/LogUnit.h"
+#include "ClientLayer/ManagerRights.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
+#include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "model/Structure_Data.h"
+#include "model/nlSymbolGroups.h"
+#include "model/nlSymbolsList.h"
+#include "platform/MainThreadCall.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <exception>
+
+using namespace UpdateSymbolsList;
+using namespace SymbolListCsv;
+
+QPointer<TUpdateSymbolsListFrm> UpdateSymbolsListFrm;
+
+namespace {
+
+const QString cCrLf = QStringLiteral("\r\n");
+const QString cErrorHead = QStringLiteral("Error:") + QStringLiteral("\r\n");
+constexpr int cNoticeMs = 3000;
+constexpr int cLineNoticeMs = 4000;
+// An import that would change nothing sends nothing, and says so instead of reporting a success.
+const QString cNothingToUpdate = QStringLiteral("The file makes no change to the symbol list");
+
+} // namespace
+
+// --- The wait for the server ---
+
+TThreadWaitStatusOnline::TThreadWaitStatusOnline(
+    QString ErrorString, std::unique_ptr<nlSymbolsList::TSymbolsList> VirtualSymbolsList,
+    std::function<bool()> IsOnline, QObject* Context, std::function<void(const TOutcome&)> Done,
+    int TimeoutMs)
+    : FErrorString(std::move(ErrorString)), FVirtualSymbolsList(std::move(VirtualSymbolsList)),
+      FIsOnline(std::move(IsOnline)), FContext(Context), FDone(std::move(Done)), FTimeoutMs(TimeoutMs),
+      FToken(std::make_shared<TMainThreadCancelToken>()) {
+    FThread = std::thread([this] { Execute(); });
+}
+
+TThreadWaitStatusOnline::~TThreadWaitStatusOnline() {
+    Stop();
+}
+
+void TThreadWaitStatusOnline::Stop() {
+    {
+        std::lock_guard<std::mutex> Guard(FLock);
+        FStop = true;
+    }
+    FToken->Cancel();
+    FWake.notify_all();
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TThreadWaitStatusOnline::Execute() {
+    TOutcome Outcome;
+    Outcome.ErrorString = FErrorString;
+    QElapsedTimer Started;
+    Started.start();
+    try {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> Guard(FLock);
+                if (FStop)
+                    return;
+            }
+            if (Started.elapsed() > FTimeoutMs) {
+                Outcome.TimedOut = true;
+                break;
+            }
+            bool Online = false;
+            if (!RunOnMainThread([&] { Online = FIsOnline(); }, FToken))
+                return; // stopped, or the program is closing
+            if (Online) {
+                const std::shared_ptr<nlSymbolsList::TSymbolsList> Server = nlSymbolsList::SymbolsList();
+                Outcome.IsSuccessUpdate =
+                    Server && FVirtualSymbolsList &&
+                    CompareSymbolLists(*Server, *FVirtualSymbolsList, Outcome.ErrorString);
+                break;
+            }
+            std::unique_lock<std::mutex> Guard(FLock);
+            FWake.wait_for(Guard, std::chrono::milliseconds(100), [this] { return FStop; });
+        }
+    } catch (const std::exception& E) {
+        Outcome.ErrorString += cCrLf + QString::fromUtf8(E.what());
+        LogMessage(QStringLiteral("Error while updating Symbols List: ") + QString::fromUtf8(E.what()),
+                   QStringLiteral("Info"), 0);
+    }
+    {
+        std::lock_guard<std::mutex> Guard(FLock);
+        if (FStop)
+            return;
+    }
+    PostToContext(FContext.data(), [Done = FDone, Outcome] { Done(Outcome); });
+}
+
+// --- The result window ---
+
+TResultSymbolsList::TResultSymbolsList(QWidget* AOwner, const QString& MessageText)
+    : QDialog(AOwner), FMessage(MessageText) {
+    setObjectName(QStringLiteral("ResultSymbolsList"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Результат"));
+    auto* Column = new QVBoxLayout(this);
+    Column->setContentsMargins(0, 0, 0, 0);
+    GeneralPnl = new QWidget(this);
+    GeneralPnl->setObjectName(QStringLiteral("GeneralPnl"));
+    Column->addWidget(GeneralPnl);
+    auto* Inner = new QVBoxLayout(GeneralPnl);
+    Inner->setContentsMargins(12, 12, 12, 12);
+    MessageLbl = new QLabel(GeneralPnl);
+    MessageLbl->setObjectName(QStringLiteral("MessageLbl"));
+    MessageLbl->setWordWrap(true);
+    MessageLbl->setAlignment(Qt::AlignCenter);
+    MesssageREdt = new QPlainTextEdit(GeneralPnl);
+    MesssageREdt->setObjectName(QStringLiteral("MesssageREdt"));
+    MesssageREdt->setReadOnly(true);
+    MesssageREdt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Inner->addWidget(MessageLbl);
+    Inner->addWidget(MesssageREdt);
+    // Several lines scroll in a window that can be resized; one line stands in a fixed window.
+    if (SubstringsCount(FMessage, QLatin1Char('\r')) > 0) {
+        setWindowFlags(Qt::Tool);
+        MessageLbl->hide();
+        MesssageREdt->setPlainText(QString(FMessage).replace(cCrLf, QStringLiteral("\n")));
+        resize(499, 180);
+    } else {
+        setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        MesssageREdt->hide();
+        MessageLbl->setText(FMessage);
+        setFixedSize(499, std::max(80, MessageLbl->heightForWidth(475) + 24));
+    }
+    if (AOwner) {
+        const QRect Owner = AOwner->frameGeometry();
+        move(Owner.center() - rect().center());
+    }
+}
+
+int TResultSymbolsList::SubstringsCount(const QString& InputStr, QChar InputSubStr) {
+    return int(InputStr.count(InputSubStr));
+}
+
+TResultSymbolsList* ShowResultSymbolsList(QWidget* Owner, const QString& MessageText) {
+    auto* W = new TResultSymbolsList(Owner, MessageText);
+    if (!Owner || Owner->isVisible())
+        W->show();
+    return W;
+}
+
+// --- The import window ---
+
+int& TUpdateSymbolsListFrm::WaitTimeoutMs() {
+    static int Value = 100000;
+    return Value;
+}
+
+TUpdateSymbolsListFrm::TUpdateSymbolsListFrm(QWidget* AOwner, IMainForm& Main, const QString& FileName,
+                                             THooks Hooks)
+    : TServerUndependingWindow(AOwner), FMain(Main), FFileName(FileName), FHooks(std::move(Hooks)) {
+    setObjectName(QStringLiteral("UpdateSymbolsListFrm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* Column = new QVBoxLayout(this);
+    Column->setContentsMargins(0, 0, 0, 0);
+    Column->setSpacing(0);
+    ContentPnl = new QWidget(this);
+    ContentPnl->setObjectName(QStringLiteral("ContentPnl"));
+    auto* Content = new QVBoxLayout(ContentPnl);
+    Content->setContentsMargins(14, 12, 14, 8);
+    Content->setSpacing(6);
+    SelectUpdateMethodLbl = new QLabel(ContentPnl);
+    SelectUpdateMethodLbl->setObjectName(QStringLiteral("SelectUpdateMethodLbl"));
+    QFont Bold = SelectUpdateMethodLbl->font();
+    Bold.setBold(true);
+    SelectUpdateMethodLbl->setFont(Bold);
+    InformUpdateLbl = new QLabel(ContentPnl);
+    InformUpdateLbl->setObjectName(QStringLiteral("InformUpdateLbl"));
+    InformUpdateLbl->setWordWrap(true);
+    AddNewSymbolChk = new QCheckBox(ContentPnl);
+    AddNewSymbolChk->setObjectName(QStringLiteral("AddNewSymbolChk"));
+    RemoveUnnecessaryChk = new QCheckBox(ContentPnl);
+    RemoveUnnecessaryChk->setObjectName(QStringLiteral("RemoveUnnecessaryChk"));
+    ForbiddenTradeRadioChk = new QRadioButton(ContentPnl);
+    ForbiddenTradeRadioChk->setObjectName(QStringLiteral("ForbiddenTradeRadioChk"));
+    ForbiddenTradeRadioChk->setChecked(true);
+    DeleteRadioChk = new QRadioButton(ContentPnl);
+    DeleteRadioChk->setObjectName(QStringLiteral("DeleteRadioChk"));
+    auto* Radios = new QButtonGroup(this);
+    Radios->addButton(ForbiddenTradeRadioChk);
+    Radios->addButton(DeleteRadioChk);
+    ChangeSettingsChkBx = new QCheckBox(ContentPnl);
+    ChangeSettingsChkBx->setObjectName(QStringLiteral("ChangeSettingsChkBx"));
+    Content->addWidget(SelectUpdateMethodLbl);
+    Content->addWidget(InformUpdateLbl);
+    Content->addWidget(AddNewSymbolChk);
+    Content->addWidget(RemoveUnnecessaryChk);
+    for (QRadioButton* R : {ForbiddenTradeRadioChk, DeleteRadioChk}) {
+        auto* Row = new QHBoxLayout;
+        Row->setContentsMargins(22, 0, 0, 0);
+        Row->addWidget(R);
+        Content->addLayout(Row);
+    }
+    Content->addWidget(ChangeSettingsChkBx);
+    Content->addStretch(1);
+    Column->addWidget(ContentPnl, 1);
+
+    ControlPnlG = new QWidget(this);
+    ControlPnlG->setObjectName(QStringLiteral("ControlPnlG"));
+    ControlPnlG->setStyleSheet(
+        QStringLiteral("#ControlPnlG{background:#f0f0f0;border-top:1px solid #d0d0d0;}"));
+    auto* Buttons = new QHBoxLayout(ControlPnlG);
+    Buttons->setContentsMargins(14, 8, 14, 8);
+    Buttons->addStretch(1);
+    UpdateBtn = new QPushButton(ControlPnlG);
+    UpdateBtn->setObjectName(QStringLiteral("UpdateBtn"));
+    CloseBtn = new QPushButton(ControlPnlG);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    for (QPushButton* B : {UpdateBtn, CloseBtn}) {
+        B->setMinimumWidth(90);
+        B->setAutoDefault(false);
+        Buttons->addWidget(B);
+    }
+    Column->addWidget(ControlPnlG);
+    setFixedWidth(460);
+
+    connect(AddNewSymbolChk, &QCheckBox::clicked, this, &TUpdateSymbolsListFrm::AddNewSymbolChkClick);
+    connect(ChangeSettingsChkBx, &QCheckBox::clicked, this, &TUpdateSymbolsListFrm::ChangeSettingsChkBxClick);
+    connect(RemoveUnnecessaryChk, &QCheckBox::clicked, this,
+            &TUpdateSymbolsListFrm::RemoveUnnecessaryChkClick);
+    connect(ForbiddenTradeRadioChk, &QRadioButton::clicked, this, &TUpdateSymbolsListFrm::CheckDisDelSymbols);
+    connect(DeleteRadioChk, &QRadioButton::clicked, this, &TUpdateSymbolsListFrm::CheckDisDelSymbols);
+    connect(UpdateBtn, &QPushButton::clicked, this, &TUpdateSymbolsListFrm::UpdateBtnClick);
+    connect(CloseBtn, &QPushButton::clicked, this, &TUpdateSymbolsListFrm::CloseBtnClick);
+}
+
+TUpdateSymbolsListFrm::~TUpdateSymbolsListFrm() {
+    FWait.reset();
+}
+
+void TUpdateSymbolsListFrm::InitLang() {
+    setWindowTitle(cUSFUpdateSymbolsList);
+    SelectUpdateMethodLbl->setText(cUSFSelectUpdateMethod);
+    InformUpdateLbl->setText(cUSFInfo);
+    AddNewSymbolChk->setText(cUSFAddNewSymbols);
+    RemoveUnnecessaryChk->setText(cUSFRemoveUnnecessary);
+    ForbiddenTradeRadioChk->setText(cUSFForbiddenTrade);
+    DeleteRadioChk->setText(cMFdelete);
+    ChangeSettingsChkBx->setText(cUSFChangeSettings);
+    UpdateBtn->setText(cUAFUpdate);
+    CloseBtn->setText(CNMRcansel);
+}
+
+void TUpdateSymbolsListFrm::FormShow() {
+    InitLang();
+    CheckRadioButtons();
+    EnableUpdateBtn();
+    if (FHooks.SetMainEnabled)
+        FHooks.SetMainEnabled(false);
+    for (QWidget* W :
+         std::initializer_list<QWidget*>{InformUpdateLbl, AddNewSymbolChk, RemoveUnnecessaryChk,
+                                         ForbiddenTradeRadioChk, DeleteRadioChk, ChangeSettingsChkBx})
+        W->setVisible(false);
+    QString Error;
+    if (!ReadSymbolCsvFile(FFileName, FFile, Error)) {
+        FMain.ShowNotice(Error, cLineNoticeMs, false);
+        close();
+        return;
+    }
+    if (!EnableCheckBoxes()) {
+        close();
+        return;
+    }
+    adjustSize();
+}
+
+bool TUpdateSymbolsListFrm::EnableCheckBoxes() {
+    const Structure::TSymbols* Symbols = FMain.Data ? FMain.Data->Symbols() : nullptr;
+    QSet<QString> FileNames;
+    for (const TSymbolCsvLine& Line : FFile.Lines) {
+        const QString Name = FFile.Name(Line);
+        if (Name.isEmpty()) {
+            FMain.ShowNotice(cMFInvalidValue + QStringLiteral(" NAME, ") + cOPGNumber + QStringLiteral(": ") +
+                                 QString::number(Line.LineNumber),
+                             cLineNoticeMs, false);
+            return false;
+        }
+        FileNames.insert(Name.toUpper());
+        if (Symbols && Symbols->GetSymbolByName(Name))
+            ChangeSettingsChkBx->setVisible(true);
+        else
+            AddNewSymbolChk->setVisible(true);
+    }
+    bool Missing = false;
+    for (int I = 0; Symbols && I < Symbols->Count() && !Missing; ++I)
+        Missing = Symbols->At(I) && !FileNames.contains(Symbols->At(I)->SymbolName().toUpper());
+    for (QWidget* W :
+         std::initializer_list<QWidget*>{RemoveUnnecessaryChk, ForbiddenTradeRadioChk, DeleteRadioChk})
+        W->setVisible(Missing);
+    InformUpdateLbl->setVisible(!AddNewSymbolChk->isHidden() || Missing);
+    return true;
+}
+
+void TUpdateSymbolsListFrm::AddNewSymbolChkClick() {
+    FOptions.IsAddNewSymbols = AddNewSymbolChk->isChecked();
+    EnableUpdateBtn();
+}
+
+void TUpdateSymbolsListFrm::ChangeSettingsChkBxClick() {
+    FOptions.IsUpdateSymbols = ChangeSettingsChkBx->isChecked();
+    EnableUpdateBtn();
+}
+
+void TUpdateSymbolsListFrm::RemoveUnnecessaryChkClick() {
+    CheckRadioButtons();
+    CheckDisDelSymbols();
+    EnableUpdateBtn();
+}
+
+void TUpdateSymbolsListFrm::CheckRadioButtons() {
+    const bool On = RemoveUnnecessaryChk->isChecked() && !FLocked;
+    ForbiddenTradeRadioChk->setEnabled(On);
+    DeleteRadioChk->setEnabled(On);
+}
+
+void TUpdateSymbolsListFrm::CheckDisDelSymbols() {
+    const bool On = RemoveUnnecessaryChk->isChecked();
+    FOptions.IsDisableSymbols = On && ForbiddenTradeRadioChk->isChecked();
+    FOptions.IsDeleteSymbols = On && DeleteRadioChk->isChecked();
+}
+
+void TUpdateSymbolsListFrm::EnableUpdateBtn() {
+    UpdateBtn->setEnabled(!FLocked && (AddNewSymbolChk->isChecked() || RemoveUnnecessaryChk->isChecked() ||
+                                       ChangeSettingsChkBx->isChecked()));
+}
+
+void TUpdateSymbolsListFrm::LockForm() {
+    FLocked = true;
+    for (QWidget* W :
+         std::initializer_list<QWidget*>{AddNewSymbolChk, RemoveUnnecessaryChk, ForbiddenTradeRadioChk,
+                                         DeleteRadioChk, ChangeSettingsChkBx, UpdateBtn, CloseBtn})
+        W->setEnabled(false);
+}
+
+void TUpdateSymbolsListFrm::UnLockForm() {
+    FLocked = false;
+    for (QWidget* W : std::initializer_list<QWidget*>{AddNewSymbolChk, RemoveUnnecessaryChk,
+                                                      ChangeSettingsChkBx, CloseBtn})
+        W->setEnabled(true);
+    CheckRadioButtons();
+    EnableUpdateBtn();
+}
+
+TSymbolImportContext TUpdateSymbolsListFrm::Context() const {
+    TSymbolImportContext C;
+    C.Symbols = FMain.Data ? FMain.Data->Symbols() : nullptr;
+    C.Groups = FMain.Data ? FMain.Data->Groups() : nullptr;
+    C.IsSuperManager = FHooks.IsSuperManager ? FHooks.IsSuperManager() : FMain.UserID == SuperManagerID;
+    C.IsOrderWithSymbolExist = FHooks.IsOrderWithSymbolExist;
+    return C;
+}
+
+void TUpdateSymbolsListFrm::UpdateBtnClick() {
+    if (FLocked || FWait)
+        return;
+    LockForm();
+    TPrepareResult Prepared;
+    try {
+        const std::shared_ptr<nlSymbolsList::TSymbolsList> ServerList = nlSymbolsList::SymbolsList();
+        const std::shared_ptr<TSymbolGroups> Groups = nlSymbolGroups::SymbolGroups();
+        TSymbolImportContext C = Context();
+        C.SymbolsList = ServerList.get();
+        C.SymbolGroups = Groups.get();
+        Prepared = PrepareSymbolsUpdate(FFile, FOptions, C);
+    } catch (const std::exception& E) {
+        // Nothing was sent: say why and let the manager try again.
+        LogMessage(QStringLiteral("Error while updating Symbols List: ") + QString::fromUtf8(E.what()),
+                   QStringLiteral("Info"), 0);
+        FMain.ShowNotice(QString::fromUtf8(E.what()), cNoticeMs, false);
+        UnLockForm();
+        return;
+    }
+    FDeletedSymbolsText = Prepared.DeletedSymbolsText;
+    if (!Prepared.Send) {
+        if (Prepared.ErrorString.isEmpty()) {
+            // Nothing to send is no success either.
+            FMain.ShowNotice(cNothingToUpdate, cNoticeMs, false);
+            UnLockForm();
+            return;
+        }
+        QString Text = Prepared.ErrorString + cCrLf;
+        if (const auto Server = nlSymbolsList::SymbolsList(); Server && Prepared.VirtualSymbolsList)
+            CompareSymbolLists(*Server, *Prepared.VirtualSymbolsList, Text);
+        Finish(cErrorHead + Text + cUSFFailedImportResult);
+        return;
+    }
+    TServerRequests* Server = FMain.Server();
+    if (!Server) {
+        FMain.ShowNotice(cSMTServerError, cNoticeMs, false);
+        UnLockForm();
+        return;
+    }
+    FSentCount = int(Prepared.ChangeList.size());
+    FMain.IsPushSymbolsParamsToServer = false;
+    FMain.ShowNotice(QStringLiteral("Идёт импорт символов. Пожалуйста, подождите перезагрузку сервера."),
+                     cNoticeMs, false);
+    FWait = std::make_unique<TThreadWaitStatusOnline>(
+        Prepared.ErrorString, std::move(Prepared.VirtualSymbolsList),
+        [this] { return FMain.IsOnlineServerStatus(); }, this,
+        [this](const TThreadWaitStatusOnline::TOutcome& Outcome) { WaitDone(Outcome); }, WaitTimeoutMs());
+    const TRequestAnswerHandler Inner = FMain.AnswerHandler();
+    IMainForm* Main = &FMain;
+    QPointer<TUpdateSymbolsListFrm> Self(this);
+    Server->Broker_UpdateSymbolsList(
+        Prepared.ChangeList,
+        [Inner, Main, Self](TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
+            if (Inner)
+                Inner(Request, Answer, Result);
+            if (Result == rrSuccess)
+                return;
+            // A refused list brings no restart: the symbol list the console has stays valid.
+            Main->IsPushSymbolsParamsToServer = true;
+            if (Self)
+                Self->Answer1147(false, ResultCodeText(Result));
+        },
+        mptHigh, 1, Context().IsSuperManager);
+}
+
+void TUpdateSymbolsListFrm::Answer1147(bool Succeeded, const QString& ResultText) {
+    if (Succeeded || !FWait)
+        return;
+    FWait.reset();
+    Finish(cErrorHead + ResultText + cCrLf + cUSFFailedImportResult);
+}
+
+void TUpdateSymbolsListFrm::WaitDone(const TThreadWaitStatusOnline::TOutcome& Outcome) {
+    if (!FWait)
+        return;
+    FWait.reset();
+    if (Outcome.TimedOut) {
+        Finish(cErrorHead + cCUTCantConnectToServer + QStringLiteral(". ") + cUSFFailedImportResult);
+        return;
+    }
+    const bool Failed = !Outcome.ErrorString.isEmpty() || (!Outcome.IsSuccessUpdate && FSentCount >= 1);
+    if (Failed && Outcome.ErrorString.isEmpty()) {
+        FMain.ShowNotice(cSMTServerError, cNoticeMs, false);
+        Finish(QString());
+    } else if (Failed) {
+        Finish(cErrorHead + Outcome.ErrorString + cCrLf + cUSFFailedImportResult);
+    } else {
+        Finish(FDeletedSymbolsText.isEmpty() ? cSMSSuccess : FDeletedSymbolsText);
+    }
+}
+
+void TUpdateSymbolsListFrm::Finish(const QString& ResultText) {
+    FLocked = false;
+    QWidget* Owner = parentWidget();
+    close();
+    if (!ResultText.isEmpty())
+        ShowResultSymbolsList(Owner, ResultText);
+}
+
+void TUpdateSymbolsListFrm::closeEvent(QCloseEvent* Event) {
+    // Locked while the server applies the list: the wait closes the window.
+    if (FLocked && FWait) {
+        Event->ignore();
+        return;
+    }
+    FWait.reset();
+    if (FHooks.SetMainEnabled)
+        FHooks.SetMainEnabled(true);
+    TServerUndependingWindow::closeEvent(Event);
+}
+
+void ShowUpdateSymbolsList(QWidget* Owner, IMainForm& Main, const QString& FileName,
+                           TUpdateSymbolsListFrm::THooks Hooks) {
+    if (UpdateSymbolsListFrm)
+        return; // one at a time
+    QString Error;
+    if (!IsSymbolCsvHeaderValid(FileName, Error)) {
+        Main.ShowNotice(Error.isEmpty() ? cSBInvalidFileFormat : Error, cNoticeMs, false);
+        return;
+    }
+    UpdateSymbolsListFrm = new TUpdateSymbolsListFrm(Owner, Main, FileName, std::move(Hooks));
+    UpdateSymbolsListFrm->show();
+    UpdateSymbolsListFrm->FormShow();
+}

@@ -1,0 +1,400 @@
+// The change list of a symbol list import, its trial on a copy of the server's symbol list, and the
+// comparison of that copy with the list the server sends after it applied the changes.
+
+#include "admin/UpdateSymbolsList.h"
+
+#include "ClientLayer/LogUnit.h"
+#include "model/Structure_Groups.h"
+#include "model/Structure_Symbols.h"
+#include "model/nlSymbolGroups.h"
+#include "model/nlSymbolsList.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <exception>
+
+namespace UpdateSymbolsList {
+
+using namespace SymbolListCsv;
+using namespace Unit_QueryTypes;
+
+namespace {
+
+const QString cCrLf = QStringLiteral("\r\n");
+
+QString ActionText(TUpdateSymbolListActions Action) {
+    switch (Action) {
+    case uslaAdd:
+        return QStringLiteral("Добавление");
+    case uslaUpd:
+        return QStringLiteral("Обновление");
+    case uslaDis:
+        return QStringLiteral("Запрет торговли");
+    case uslaDel:
+        break;
+    }
+    return QStringLiteral("Удаление");
+}
+
+int IntOf(const QString& Text) {
+    int V = 0;
+    CsvToInt(Text, V);
+    return V;
+}
+
+double DoubleOf(const QString& Text) {
+    double V = 0;
+    CsvToDouble(Text, V);
+    return V;
+}
+
+} // namespace
+
+TUpdateSymbolParams DefaultUpdateSymbolParams() {
+    TUpdateSymbolParams E;
+    E.Action = uslaAdd;
+    TSymbolParams& P = E.SymbolParams;
+    P.SymbolName = QStringLiteral("ABCDEF");
+    P.QuoteSymbolCurrency = QStringLiteral("USD");
+    P.QuoteSymbolName = QStringLiteral("USDUSD");
+    P.Description = QStringLiteral("Text");
+    P.SpreadBid = 1;
+    P.SpreadAsk = 1;
+    P.SpreadType = 0;
+    P.SwapLong = 1.0;
+    P.SwapShort = 1.0;
+    P.Delay = 1;
+    P.StopLevel = 1;
+    P.Digits = 1;
+    P.GapLevel = 1;
+    P.CalculationTypeID = ctForex;
+    P.MarginCurrency = QStringLiteral("USD");
+    P.MarginSymbolName = QStringLiteral("USDUSD");
+    P.ContractSize = 1;
+    P.Percentage = 1.0;
+    P.CoverageMarginStrategy = cmsOff;
+    P.SymbolGroupID = 1;
+    P.Commission = 1.0;
+    P.TradeForbidden = 0;
+    P.PrototypeServerID = -1;
+    P.MinimumLot = ps0_001;
+    return E;
+}
+
+void FillUpdateSymbolParams(TUpdateSymbolListActions Action, const QStringList* Row,
+                            const Structure::TSymbol* Symbol, int Index, TChangeList& ChangeList,
+                            TSymbolImportState& State) {
+    if (ChangeList.isEmpty())
+        return;
+    if (Index < 0 || Index >= ChangeList.size())
+        Index = int(ChangeList.size() - 1);
+    TUpdateSymbolParams& E = ChangeList[Index];
+    E.Action = Action;
+    TSymbolParams& P = E.SymbolParams;
+    if (Symbol) {
+        P.SymbolName = Symbol->SymbolName();
+        P.QuotesFeed = Symbol->QuotesFeed;
+        P.QuoteSymbolCurrency = Symbol->QuoteSymbolCurrency;
+        P.QuoteSymbolName = Symbol->QuoteSymbolName;
+        P.Description = Symbol->Description;
+        P.SpreadBid = Symbol->SpreadBid;
+        P.SpreadAsk = Symbol->SpreadAsk;
+        P.SpreadType = Symbol->SpreadType;
+        P.SwapLong = Symbol->SwapLong;
+        P.SwapShort = Symbol->SwapShort;
+        P.Delay = Symbol->Delay;
+        P.StopLevel = Symbol->StopLevel;
+        P.Digits = Symbol->Digits();
+        P.GapLevel = Symbol->GapLevel;
+        P.CalculationTypeID = Symbol->CalculationTypeID;
+        P.MarginCurrency = Symbol->MarginCurrency;
+        P.MarginSymbolName = Symbol->MarginSymbolName;
+        P.ContractSize = Symbol->ContractSize();
+        P.Percentage = Symbol->Percentage;
+        P.CoverageMarginStrategy = Symbol->CoverageMarginStrategy;
+        P.SymbolGroupID = Symbol->SymbolGroupID;
+        P.Commission = Symbol->Commission;
+        P.Asset = Symbol->Asset;
+        P.MinimumLot = Symbol->MinimumLot;
+        P.TradeForbidden = Action == uslaDis || Symbol->TradeForbidden ? 1 : 0;
+        if (State.Context.IsSuperManager)
+            P.PrototypeServerID = Symbol->PrototypeServerID;
+    }
+    if (Row && ValidateImportedSymbol(*Row, State.HasMinimumLot, State.Context.SymbolGroups, State.Errors)) {
+        const QStringList& R = *Row;
+        const nlSymbolsList::TSymbolsList* List = State.Context.SymbolsList;
+        P.SymbolName = R.at(sccName).trimmed();
+        P.QuotesFeed = R.at(sccQuotesFeed);
+        P.QuoteSymbolCurrency = R.at(sccQuoteSymbolCurrency);
+        P.QuoteSymbolName = List ? List->GetSymbolByCurrency(P.QuoteSymbolCurrency) : QString();
+        P.Description = R.at(sccDescription);
+        P.SpreadBid = IntOf(R.at(sccSpreadBid));
+        P.SpreadAsk = IntOf(R.at(sccSpreadAsk));
+        P.SpreadType = IntOf(R.at(sccSpreadType));
+        P.Delay = IntOf(R.at(sccDelay));
+        P.StopLevel = IntOf(R.at(sccStopLevel));
+        P.Digits = IntOf(R.at(sccDigits));
+        P.GapLevel = IntOf(R.at(sccGapLevel));
+        P.ContractSize = IntOf(R.at(sccContractSize));
+        P.CoverageMarginStrategy = TSymbolCoverageMarginStrategy(IntOf(R.at(sccCoverageMarginStrategy)));
+        P.CalculationTypeID = TCalculationType(IntOf(R.at(sccCalculationTypeID)));
+        P.TradeForbidden = std::uint8_t(IntOf(R.at(sccTradeForbidden)));
+        P.SwapLong = DoubleOf(R.at(sccSwapLong));
+        P.SwapShort = DoubleOf(R.at(sccSwapShort));
+        P.Percentage = DoubleOf(R.at(sccPercentage));
+        P.Commission = DoubleOf(R.at(sccCommission));
+        P.MarginCurrency = R.at(sccMarginCurrency);
+        P.MarginSymbolName = List ? List->GetSymbolByCurrency(P.MarginCurrency) : QString();
+        P.SymbolGroupID = State.Context.SymbolGroups
+                              ? State.Context.SymbolGroups->GetSymbolGroupID(R.at(sccSymbolGroup))
+                              : -1;
+        P.Asset = R.at(sccAsset);
+        TPositionStep Step = ps0_001;
+        CsvToPositionStep(R.at(sccMinimumLot), Step);
+        P.MinimumLot = Step;
+        if (State.Context.IsSuperManager && !R.at(sccPrototypeServerID).isEmpty())
+            P.PrototypeServerID = IntOf(R.at(sccPrototypeServerID));
+    }
+}
+
+void SortUpdateSymbolParams(TChangeList& ChangeList) {
+    TChangeList Sorted;
+    Sorted.reserve(ChangeList.size());
+    auto Take = [&](auto&& Wanted) {
+        for (const TUpdateSymbolParams& E : ChangeList)
+            if (Wanted(E))
+                Sorted << E;
+    };
+    Take([](const TUpdateSymbolParams& E) { return E.Action == uslaDel; });
+    Take([](const TUpdateSymbolParams& E) { return E.Action == uslaDis; });
+    Take([](const TUpdateSymbolParams& E) {
+        return E.Action == uslaAdd && E.SymbolParams.SymbolName.contains(QStringLiteral("USD"));
+    });
+    Take([](const TUpdateSymbolParams& E) {
+        return E.Action == uslaAdd && !E.SymbolParams.SymbolName.contains(QStringLiteral("USD"));
+    });
+    Take([](const TUpdateSymbolParams& E) { return E.Action == uslaUpd; });
+    ChangeList = Sorted;
+}
+
+std::unique_ptr<nlSymbolsList::TSymbolsList> CopySymbolsList(const nlSymbolsList::TSymbolsList* List) {
+    auto Copy = std::make_unique<nlSymbolsList::TSymbolsList>();
+    if (!List)
+        return Copy;
+    const auto& Items = List->LockList();
+    for (const auto& S : Items) {
+        nlSymbolsList::TSymbol* C = Copy->AddSymbol(S->Name);
+        Copy->SetFI(S->Name, *S);
+        C->SymbolID = S->SymbolID;
+        C->SymbolGroupID = S->SymbolGroupID;
+        C->QuoteSymbolID = S->QuoteSymbolID;
+        C->MarginSymbolID = S->MarginSymbolID;
+        C->MarginSymbol = S->MarginSymbol;
+    }
+    List->UnlockList();
+    return Copy;
+}
+
+bool IsAllowChangeSymbol(const TSymbolParams& P, const nlSymbolsList::TSymbolsList& Virtual,
+                         const QString& Action, TSymbolImportState& State) {
+    if (P.SymbolName.isEmpty())
+        return false;
+    const QString Prefix =
+        QStringLiteral("Символ: ") + P.SymbolName + QStringLiteral(", Действие: ") + Action;
+    try {
+        if (P.Commission < 0)
+            State.Errors << Prefix + QStringLiteral("; Invalid Сomission value");
+        if (P.Percentage < 0.1 || P.Percentage > 10000)
+            State.Errors << Prefix + QStringLiteral("; Invalid Percentage value");
+        if (P.ContractSize <= 0)
+            State.Errors << Prefix + QStringLiteral("; Invalid ContractSize value");
+        if (!Virtual.IsCurrencySymbolExists(P.QuoteSymbolCurrency, P.SymbolName))
+            State.Errors << Prefix + QStringLiteral("; Profit symbol not found");
+        if (!Virtual.IsCurrencySymbolExists(P.MarginCurrency, P.SymbolName))
+            State.Errors << Prefix + QStringLiteral("; Margin symbol not found");
+    } catch (const std::exception& E) {
+        const QString Message = QString::fromUtf8(E.what());
+        LogMessage(QStringLiteral("Error in IsAllowChangeSymbol: ") + Message, QStringLiteral("Error"), 1);
+        State.Errors << Prefix + QStringLiteral("; ") + Message;
+    }
+    return true;
+}
+
+bool IsDependentSymbolsDeleted(const QString& SymbolName, const Structure::TSymbols* Symbols,
+                               const TChangeList& ChangeList, std::set<QString>& Visited) {
+    if (!Symbols)
+        return true;
+    // A symbol already under check is being deleted with the ones that led here.
+    if (!Visited.insert(SymbolName.trimmed()).second)
+        return true;
+    for (int I = 0; I < Symbols->Count(); ++I) {
+        const Structure::TSymbol* S = Symbols->At(I);
+        if (!S || S->SymbolName() == SymbolName)
+            continue;
+        if (S->QuoteSymbolName != SymbolName && S->MarginSymbolName != SymbolName)
+            continue;
+        bool Deleted = false;
+        for (const TUpdateSymbolParams& E : ChangeList)
+            if (E.Action == uslaDel && E.SymbolParams.SymbolName.trimmed() == S->SymbolName().trimmed()) {
+                Deleted = IsDependentSymbolsDeleted(S->SymbolName(), Symbols, ChangeList, Visited);
+                break;
+            }
+        if (!Deleted)
+            return false;
+    }
+    return true;
+}
+
+bool IsAllowDeleteSymbol(const TUpdateSymbolParams& Entry, const nlSymbolsList::TSymbolsList& Virtual,
+                         const TChangeList& ChangeList, TSymbolImportState& State) {
+    const QString& Name = Entry.SymbolParams.SymbolName;
+    const QString Prefix = QStringLiteral("Символ: ") + Name + QStringLiteral(", Действие: Удаление; ");
+    const Structure::TSymbol* Model =
+        State.Context.Symbols ? State.Context.Symbols->GetSymbolByName(Name) : nullptr;
+    if (Model && State.Context.IsOrderWithSymbolExist &&
+        State.Context.IsOrderWithSymbolExist(Model->SymbolName()))
+        State.Errors << Prefix +
+                            QStringLiteral("Impossible delete current symbol. Exist order with symbol #") +
+                            Model->SymbolName();
+    if (const Structure::TGroups* Groups = State.Context.Groups)
+        for (int I = 0; I < Groups->Count(); ++I)
+            if (const Structure::TGroup* G = Groups->At(I);
+                G && Virtual.GetSymbolByCurrency(G->DepositCurrency) == Name)
+                State.Errors << Prefix + QStringLiteral("Not allowed to delete symbol ") + Name;
+    std::set<QString> Visited;
+    return IsDependentSymbolsDeleted(Name, State.Context.Symbols, ChangeList, Visited);
+}
+
+bool ApplyUpdatesToSymbolsList(nlSymbolsList::TSymbolsList& Virtual, QString& DeletedSymbolsText,
+                               TChangeList& ChangeList, TSymbolImportState& State) {
+    for (const TUpdateSymbolParams& E : ChangeList) {
+        if (E.Action == uslaDel)
+            continue;
+        if (!IsAllowChangeSymbol(E.SymbolParams, Virtual, ActionText(E.Action), State))
+            continue;
+        if (E.Action == uslaAdd && !Virtual.GetFI(E.SymbolParams.SymbolName))
+            Virtual.AddSymbol(E.SymbolParams.SymbolName);
+        Virtual.SetSymbolParameters(E.SymbolParams);
+    }
+    for (qsizetype I = ChangeList.size() - 1; I >= 0; --I) {
+        if (ChangeList.at(I).Action != uslaDel)
+            continue;
+        const TUpdateSymbolParams Entry = ChangeList.at(I);
+        if (IsAllowDeleteSymbol(Entry, Virtual, ChangeList, State)) {
+            Virtual.Delete(Entry.SymbolParams.SymbolName);
+        } else {
+            const QString& Name = Entry.SymbolParams.SymbolName;
+            DeletedSymbolsText += QStringLiteral("Символ: ") + Name +
+                                  QStringLiteral(", Действие: Удаление; Not allowed to delete symbol ") +
+                                  Name + QStringLiteral(" Exist Quote or Margin Symbols ") + cCrLf;
+            ChangeList.removeAt(I);
+        }
+    }
+    return !ChangeList.isEmpty();
+}
+
+TPrepareResult PrepareSymbolsUpdate(const QString& FileName, const TSymbolImportOptions& Options,
+                                    const TSymbolImportContext& Context) {
+    TSymbolCsvFile File;
+    QString Error;
+    if (!ReadSymbolCsvFile(FileName, File, Error)) {
+        TPrepareResult Result;
+        Result.ReadError = Error;
+        return Result;
+    }
+    return PrepareSymbolsUpdate(File, Options, Context);
+}
+
+TPrepareResult PrepareSymbolsUpdate(const TSymbolCsvFile& File, const TSymbolImportOptions& Options,
+                                    const TSymbolImportContext& Context) {
+    TPrepareResult Result;
+    TSymbolImportState State;
+    State.Context = Context;
+    State.HasMinimumLot = File.HasMinimumLot;
+    TChangeList& ChangeList = Result.ChangeList;
+    QHash<QString, int> NewNames; // upper-cased name -> its entry
+    QSet<QString> FileNames;      // upper-cased names of every data line
+    for (const TSymbolCsvLine& Line : File.Lines) {
+        const QStringList Row = ParseSymbolCsvRow(File, Line, Context.Symbols);
+        const QString Key = Row.at(sccName).trimmed().toUpper();
+        FileNames.insert(Key);
+        const Structure::TSymbol* Model =
+            Context.Symbols ? Context.Symbols->GetSymbolByName(Row.at(sccName)) : nullptr;
+        if (Model) {
+            if (!Options.IsUpdateSymbols)
+                continue;
+            ChangeList << DefaultUpdateSymbolParams();
+            FillUpdateSymbolParams(uslaUpd, &Row, Model, -1, ChangeList, State);
+        } else if (Options.IsAddNewSymbols) {
+            // The last row of a repeated new name wins.
+            auto It = NewNames.find(Key);
+            if (It == NewNames.end()) {
+                ChangeList << DefaultUpdateSymbolParams();
+                NewNames.insert(Key, int(ChangeList.size() - 1));
+                FillUpdateSymbolParams(uslaAdd, &Row, nullptr, -1, ChangeList, State);
+            } else {
+                FillUpdateSymbolParams(uslaAdd, &Row, nullptr, It.value(), ChangeList, State);
+            }
+        }
+    }
+    if ((Options.IsDeleteSymbols || Options.IsDisableSymbols) && Context.Symbols)
+        for (int I = 0; I < Context.Symbols->Count(); ++I) {
+            const Structure::TSymbol* S = Context.Symbols->At(I);
+            if (!S || FileNames.contains(S->SymbolName().toUpper()))
+                continue;
+            ChangeList << DefaultUpdateSymbolParams();
+            FillUpdateSymbolParams(Options.IsDeleteSymbols ? uslaDel : uslaDis, nullptr, S, -1, ChangeList,
+                                   State);
+        }
+    SortUpdateSymbolParams(ChangeList);
+    Result.VirtualSymbolsList = CopySymbolsList(Context.SymbolsList);
+    const bool Remain =
+        ApplyUpdatesToSymbolsList(*Result.VirtualSymbolsList, Result.DeletedSymbolsText, ChangeList, State);
+    Result.ErrorString = State.Errors.join(cCrLf);
+    Result.Send = Remain && State.Errors.isEmpty();
+    return Result;
+}
+
+bool CompareSymbolLists(const nlSymbolsList::TSymbolsList& ServerList,
+                        const nlSymbolsList::TSymbolsList& VirtualList, QString& Text) {
+    const qsizetype Before = Text.size();
+    const QStringList& Columns = SymbolCsvColumnNames();
+    const auto& Items = VirtualList.LockList();
+    for (const auto& V : Items) {
+        const nlSymbolsList::TSymbol* S = ServerList.GetFI(V->Name);
+        if (!S) {
+            Text += QStringLiteral("Символ ") + V->Name + QStringLiteral(" отсутствует в БД") + cCrLf;
+            continue;
+        }
+        auto Differs = [&](bool Different, int Column) {
+            if (Different)
+                Text += QStringLiteral("Символ ") + V->Name +
+                        QStringLiteral(" - различное значение в поле ") + Columns.at(Column) + cCrLf;
+        };
+        Differs(S->QuoteSymbolCurrency != V->QuoteSymbolCurrency, sccQuoteSymbolCurrency);
+        Differs(S->Description != V->Description, sccDescription);
+        Differs(S->SpreadBid != V->SpreadBid, sccSpreadBid);
+        Differs(S->SpreadAsk != V->SpreadAsk, sccSpreadAsk);
+        Differs(S->SpreadType != V->SpreadType, sccSpreadType);
+        Differs(S->SwapLong != V->SwapLong, sccSwapLong);
+        Differs(S->SwapShort != V->SwapShort, sccSwapShort);
+        Differs(S->Delay != V->Delay, sccDelay);
+        Differs(S->StopLevel != V->StopLevel, sccStopLevel);
+        Differs(S->Digits != V->Digits, sccDigits);
+        Differs(S->GapLevel != V->GapLevel, sccGapLevel);
+        Differs(S->CalculationTypeID != V->CalculationTypeID, sccCalculationTypeID);
+        Differs(S->MarginCurrency != V->MarginCurrency, sccMarginCurrency);
+        Differs(S->ContractSize != V->ContractSize, sccContractSize);
+        Differs(S->Percentage != V->Percentage, sccPercentage);
+        Differs(S->CoverageMarginStrategy != V->CoverageMarginStrategy, sccCoverageMarginStrategy);
+        Differs(S->SymbolGroupID != V->SymbolGroupID, sccSymbolGroup);
+        Differs(S->Commission != V->Commission, sccCommission);
+        Differs(S->TradeForbidden != V->TradeForbidden, sccTradeForbidden);
+        Differs(S->QuotesFeed != V->QuotesFeed, sccQuotesFeed);
+    }
+    VirtualList.UnlockList();
+    return Text.size() == Before;
+}
+
+} // namespace UpdateSymbolsList
