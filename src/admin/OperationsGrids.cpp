@@ -103,6 +103,15 @@ struct TRowWriter {
     }
 };
 
+// The writer of the grid's next row; Count rows are written so far, and the grid grows to hold one
+// more.
+TRowWriter AppendRow(TStringGrid* Grid, int& Count) {
+    ++Count;
+    if (Grid->RowCount() <= Count)
+        Grid->SetRowCount(Count + 1);
+    return {Grid, Count};
+}
+
 QString ExecutedStatusText(int Status) {
     switch (Status) {
     case 120:
@@ -371,10 +380,7 @@ int TOperationsForm::FillDepositsGrid() {
     for (const TDeposit* D : FMain.Data->Deposits) {
         if (D->TraderID != FTraderID || D->OperationDate < StartDate || D->OperationDate > EndDate)
             continue;
-        ++N;
-        if (G->RowCount() <= N)
-            G->SetRowCount(N + 1);
-        const TRowWriter W{G, N};
+        const TRowWriter W = AppendRow(G, N);
         W.Put(cWCTOperationNumberOperation, QString::number(D->DepositID));
         W.Put(cWCTOperationDepositMoney, Fixed2(D->Equity));
         W.Put(cWCTOperationDepositComment, D->Comment());
@@ -395,10 +401,7 @@ int TOperationsForm::FillExecutedOrdersGrid() {
     for (const TExecutedOrder* O : FMain.Data->ExecutedOrders) {
         if (O->TraderID != FTraderID || O->CloseDate < StartDate || O->CloseDate > EndDate)
             continue;
-        ++N;
-        if (G->RowCount() <= N)
-            G->SetRowCount(N + 1);
-        const TRowWriter W{G, N};
+        const TRowWriter W = AppendRow(G, N);
         const TSymbol* Symbol = FMain.Data->Symbols()->GetSymbolByName(O->SymbolName);
         const QString Asset = Symbol ? Symbol->Asset : QString();
         W.Put(cWCTOperationNumberOperation, QString::number(O->ID));

@@ -413,14 +413,11 @@ void TNewOrderForm::InitLang() {
 // --- lookups ---
 
 TTrader* TNewOrderForm::Trader() const {
-    const TData* Data = FHost.Data();
-    return Data && Data->MainFilter() ? Data->MainFilter()->GetTraderByID(FTraderID) : nullptr;
+    return HostTrader(FHost, FTraderID);
 }
 
 TSymbol* TNewOrderForm::Symbol() const {
-    const TData* Data = FHost.Data();
-    return Data && Data->Symbols() && !FSymbolName.isEmpty() ? Data->Symbols()->GetSymbolByName(FSymbolName)
-                                                             : nullptr;
+    return HostSymbol(FHost, FSymbolName);
 }
 
 void TNewOrderForm::RefreshTrader() {

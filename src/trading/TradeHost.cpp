@@ -61,3 +61,13 @@ std::vector<TPageItem> TMainFormTradeHost::PaginationPositions() {
 QStringList TMainFormTradeHost::NearOpenPriceMarks() {
     return ::NearOpenPriceMarks;
 }
+
+Structure::TTrader* HostTrader(ITradeHost& Host, int TraderID) {
+    const Structure::TData* Data = Host.Data();
+    return Data && Data->MainFilter() ? Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
+}
+
+Structure::TSymbol* HostSymbol(ITradeHost& Host, const QString& SymbolName) {
+    const Structure::TData* Data = Host.Data();
+    return Data && Data->Symbols() && !SymbolName.isEmpty() ? Data->Symbols()->GetSymbolByName(SymbolName) : nullptr;
+}

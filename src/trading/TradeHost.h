@@ -58,6 +58,11 @@ public:
 };
 
 // ITradeHost over the dispatchers' view of the main window.
+// The account and the symbol a trading window keeps by ID and by name, looked up afresh in the
+// host's model; none when the model or the object is gone.
+Structure::TTrader* HostTrader(ITradeHost& Host, int TraderID);
+Structure::TSymbol* HostSymbol(ITradeHost& Host, const QString& SymbolName);
+
 class TMainFormTradeHost : public ITradeHost {
 public:
     TMainFormTradeHost(IMainForm& Main, std::function<int()> CurrentTraderID, bool UseStopLevel);

@@ -466,7 +466,9 @@ TEST_F(AccountMoney, AccountCoverageKeepsTheAccountsOtherSettings) {
     T->HedgeStrategyID = 0;
     TEditClientHedgeForm* F = ShowEditClientHedgeForm(&Owner, Main, 11);
     ASSERT_TRUE(F);
+    // Strategy 0 is none of the list's items: the list is offered with nothing chosen.
     EXPECT_EQ(F->StrategyCmb->currentIndex(), -1);
+    EXPECT_EQ(F->StrategyCmb->count(), 2);
     EXPECT_FALSE(F->ChangeBtn->isEnabled());
     SavePng(F, QStringLiteral("coverage-account"));
     F->DelayEdt->setText(QStringLiteral("12x"));

@@ -82,6 +82,7 @@ const char* const cWalk[] = {
     "deposit-editor  | -1 | rclick:DepositOperationsForm/DepositGrd@60,35 | ChangeDepositAct | TModifyDepositForm | click:CloseBtn",
     "deposits-close  | -1 | shown:TDepositOperationsForm    |                      | TDepositOperationsForm    | click:CloseBtn",
     "account-coverage|  5 | action:AChangeStrategy          |                      | TEditClientHedgeForm      | click:CloseBtn",
+    "symbol-coverage |  5 | click:CoverageSymbolsButtonPnl;dblclick:HedgeSymbolsGrid@60,10 | | TEditHedgeSymbolForm | click:CloseBtn",
     // The account report of the trade grid's account, its tabs, and its two editors.
     "report          |  2 | rclick:TradeGrid@80,35          | AClientOperation     | TOperationsForm           | keep",
     "report-option-deal | -1 | rclick:OperationsForm/GeneralReportGrd@80,35 | AddOption | TModifyOptionDealFrm | click:CloseBtn",

@@ -287,6 +287,59 @@ TEST_F(GridColumns, AutoSizeSharesTheWidthByWeight) {
     SavePng(&Grid, QStringLiteral("autosize"));
 }
 
+TEST(ShareColumnWidths, EachColumnGetsItsRoomAndTheOthersShareTheRest) {
+    struct Case {
+        const char* What;
+        std::vector<double> Weights;
+        std::vector<int> Rooms;
+        int Width;
+        int Skip;
+        std::vector<int> Widths;
+    };
+    const Case Cases[] = {
+        {"no rooms: by weight alone", {1, 2, 1}, {0, 0, 0}, 400, -1, {100, 200, 100}},
+        {"every share suffices: by weight alone", {1, 2, 1}, {100, 200, 100}, 400, -1, {100, 200, 100}},
+        {"the skipped column takes none", {0, 1, 2, 1}, {0, 0, 0, 0}, 400, 0, {0, 100, 200, 100}},
+        {"narrow columns get their room", {1, 8, 1}, {60, 0, 60}, 400, -1, {60, 280, 60}},
+        {"the last column keeps its room", {8, 1}, {0, 90}, 300, -1, {210, 90}},
+        {"a room met after another is fixed", {2, 2, 6}, {25, 19, 0}, 100, -1, {25, 19, 56}},
+        {"rooms wider than the grid: it scrolls", {1, 1}, {300, 300}, 400, -1, {300, 300}},
+        {"rounding: halves to even, the last takes the rest", {1, 1, 1}, {0, 0, 0}, 100, -1, {33, 33, 34}},
+    };
+    for (const Case& C : Cases)
+        EXPECT_EQ(ShareColumnWidths(C.Weights, C.Rooms, C.Width, C.Skip), C.Widths) << C.What;
+}
+
+TEST_F(GridColumns, AutoSizeShowsNarrowColumnsWhole) {
+    // A heavy free-text column beside account numbers and dates: the numbers are read, not hovered.
+    Weights = {{1, 1}, {2, 1}, {3, 9}};
+    TStringGrid Grid;
+    SetHead(Grid, {{QStringLiteral("Account"), 1}, {QStringLiteral("Date"), 2},
+                   {QStringLiteral("Additional parameters"), 3}});
+    Grid.SetRowCount(3);
+    for (int R = 1; R < 3; ++R) {
+        Grid.SetCells(0, R, QStringLiteral("100000%1").arg(R));
+        Grid.SetCells(1, R, QStringLiteral("2026.12.13 06:15:3%1").arg(R));
+        Grid.SetCells(2, R, QStringLiteral("comment %1").arg(R));
+    }
+    Grid.resize(600, 160);
+    Grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid));
+    AutoSizeGridColumns(&Grid, sTrade);
+    QApplication::processEvents();
+    for (int C = 0; C < 3; ++C)
+        for (int R = 0; R < 3; ++R)
+            EXPECT_EQ(Grid.ShownText(C, R), Grid.Cells(C, R)) << "column " << C << " row " << R;
+    EXPECT_GT(Grid.ColWidths(2), Grid.ColWidths(0) + Grid.ColWidths(1)) << "the heavy column keeps the rest";
+    EXPECT_EQ(Grid.ColWidths(0) + Grid.ColWidths(1) + Grid.ColWidths(2), Grid.viewport()->width());
+    SavePng(&Grid, QStringLiteral("autosize_narrow_whole"));
+
+    // A text wider than a third of the grid is cut at that third, not let to crowd the others out.
+    Grid.SetCells(1, 1, QString(200, QLatin1Char('8')));
+    AutoSizeGridColumns(&Grid, sTrade);
+    EXPECT_EQ(Grid.ColWidths(1), Grid.viewport()->width() / 3);
+}
+
 TEST_F(GridColumns, AutoSizedColumnsThatCannotFitScrollSideways) {
     TStringGrid Grid;
     std::vector<std::pair<QString, int>> Head;

@@ -295,12 +295,27 @@ TEST_F(GridHeads, AutoArrangeSharesTheWidthByWeight) {
         if (Checks) {
             EXPECT_EQ(G->ColWidths(0), 30);
         }
-        for (int D = 0; D + 1 < G->ColCount(); ++D) {
+        // A column whose head would be cut keeps the head's width; the others share the rest by weight.
+        int Rest = Width - Checks;
+        double FreeSum = Sum;
+        std::vector<bool> Kept(size_t(G->ColCount()), false);
+        for (int D = 0; D < G->ColCount(); ++D) {
             const int C = G->RealColIndex(D);
             if (G->HasCheckBox(C, 0))
                 continue;
-            const double Expected =
-                GetColumnCoefficient(G->Objects(C, 0).toInt(), Head->GridType) * (Width - Checks) / Sum;
+            const int Room = std::min(G->TextRoom(C, 0), (Width - Checks) / 3);
+            EXPECT_GE(G->ColWidths(D), Room) << G->Cells(C, 0).toStdString();
+            if (G->ColWidths(D) == Room && D + 1 < G->ColCount()) {
+                Kept[size_t(D)] = true;
+                Rest -= Room;
+                FreeSum -= GetColumnCoefficient(G->Objects(C, 0).toInt(), Head->GridType);
+            }
+        }
+        for (int D = 0; D + 1 < G->ColCount(); ++D) {
+            const int C = G->RealColIndex(D);
+            if (G->HasCheckBox(C, 0) || Kept[size_t(D)])
+                continue;
+            const double Expected = GetColumnCoefficient(G->Objects(C, 0).toInt(), Head->GridType) * Rest / FreeSum;
             EXPECT_NEAR(G->ColWidths(D), Expected, 1.0) << G->Cells(C, 0).toStdString();
         }
         // Unticking "Auto arrange" hands the widths to the manager.

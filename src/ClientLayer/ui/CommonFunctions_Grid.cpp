@@ -288,6 +288,78 @@ void ToggleColumnVisibility(TStringGrid* Grid, QAction* Item, TGridType GridType
     }
 }
 
+namespace {
+
+// What each shown column needs to show its head and the rows in view whole, at most a third of
+// the width; none for the check-box column.
+std::vector<int> TextRooms(const TStringGrid* Grid, int CheckBoxColumn, int Width) {
+    const int Shown = Grid->ColCount();
+    std::vector<int> Rooms(size_t(std::max(Shown, 0)), 0);
+    const int Top = Grid->TopRow();
+    const int Bottom = std::min(Grid->RowCount() - 1, Top + Grid->VisibleRowCount());
+    for (int I = 0; I < Shown; ++I) {
+        if (I == CheckBoxColumn)
+            continue;
+        const int C = Grid->RealColIndex(I);
+        int Room = Grid->TextRoom(C, 0);
+        for (int R = std::max(Top, 1); R <= Bottom; ++R)
+            if (!Grid->IsHiddenRow(R))
+                Room = std::max(Room, Grid->TextRoom(C, R));
+        Rooms[size_t(I)] = std::min(Room, std::max(Width / 3, 0));
+    }
+    return Rooms;
+}
+
+} // namespace
+
+std::vector<int> ShareColumnWidths(const std::vector<double>& Weights, const std::vector<int>& Rooms, int Width,
+                                   int Skip) {
+    const int Count = int(Weights.size());
+    auto RoomOf = [&](int I) { return I < int(Rooms.size()) ? std::max(Rooms[size_t(I)], 0) : 0; };
+    // A column whose share falls short of its room gets its room, and the rest is shared again
+    // among the others until every share suffices. When no column falls short every column gets
+    // its share of the whole width.
+    std::vector<bool> Fixed(size_t(Count), false);
+    double Free = 0;
+    for (int I = 0; I < Count; ++I)
+        if (I != Skip)
+            Free += Weights[size_t(I)];
+    int Rest = Width;
+    for (bool Again = true; Again;) {
+        Again = false;
+        const double Shared = Free;
+        const int Left = Rest;
+        for (int I = 0; I < Count; ++I) {
+            const double W = Weights[size_t(I)];
+            if (I == Skip || Fixed[size_t(I)] || W <= 0 || RoomOf(I) == 0 ||
+                (Shared > 0 && W * Left / Shared >= RoomOf(I)))
+                continue;
+            Fixed[size_t(I)] = true;
+            Free -= W;
+            Rest -= RoomOf(I);
+            Again = true;
+        }
+    }
+    std::vector<int> Widths(size_t(Count), 0);
+    int Used = 0;
+    for (int I = 0; I < Count; ++I) {
+        if (I == Skip)
+            continue;
+        int W = 0;
+        if (I == Count - 1)
+            // The last column takes what is left, so that the columns fill the width exactly.
+            W = std::max(Width - Used, Fixed[size_t(I)] ? RoomOf(I) : 0);
+        else if (Fixed[size_t(I)])
+            W = RoomOf(I);
+        else if (Free > 0)
+            // Halves go to the even width (the default rounding mode).
+            W = std::max(int(std::nearbyint(Weights[size_t(I)] * Rest / Free)), 0);
+        Widths[size_t(I)] = W;
+        Used += W;
+    }
+    return Widths;
+}
+
 void AutoSizeGridColumns(TStringGrid* Grid, TGridType GridType) {
     // The scroll bars this routine switches resize the view, and a resize asks for the widths
     // again: a grid that fits with one bar and not without it would recurse without end.
@@ -342,19 +414,10 @@ void AutoSizeGridColumns(TStringGrid* Grid, TGridType GridType) {
     }
     if (CheckBoxColumn >= 0)
         Width -= cCheckBoxColumnWidth;
-    int Used = 0;
-    for (int I = 0; I < Shown; ++I) {
-        if (I == CheckBoxColumn) {
-            Grid->SetColWidths(I, cCheckBoxColumnWidth);
-        } else if (I == Shown - 1) {
-            Grid->SetColWidths(I, std::max(Width - Used, 0));
-        } else {
-            // Halves go to the even width (the default rounding mode).
-            const int W = Sum > 0 ? int(std::nearbyint(Weights[size_t(I)] * Width / Sum)) : 0;
-            Grid->SetColWidths(I, std::max(W, 0));
-            Used += W;
-        }
-    }
+    const std::vector<int> Widths =
+        ShareColumnWidths(Weights, TextRooms(Grid, CheckBoxColumn, Width), Width, CheckBoxColumn);
+    for (int I = 0; I < Shown; ++I)
+        Grid->SetColWidths(I, I == CheckBoxColumn ? cCheckBoxColumnWidth : Widths[size_t(I)]);
     // A column is never narrower than its head allows: a grid whose columns still do not fit
     // scrolls sideways instead of hiding its right part.
     SideBar(Grid->horizontalHeader()->length() > Grid->viewport()->width());

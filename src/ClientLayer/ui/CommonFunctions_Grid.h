@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QAction;
 class QMenu;
 
@@ -59,6 +61,10 @@ void CheckColumnsMenu(TStringGrid* Grid, QMenu* Item);
 void ToggleListedColumn(TStringGrid* Grid, const QStringList& ColumnList, QAction* Item, TGridType GridType);
 void ToggleColumnVisibility(TStringGrid* Grid, QAction* Item, TGridType GridType);
 void AutoSizeGridColumns(TStringGrid* Grid, TGridType GridType);
+// The widths of columns sharing Width by their weights, where each column gets at least its room
+// (what shows its texts whole) and the others share what is left; the column Skip gets none.
+std::vector<int> ShareColumnWidths(const std::vector<double>& Weights, const std::vector<int>& Rooms, int Width,
+                                   int Skip = -1);
 
 // Options-only display: OptionsIndex is OptionsOnlyColumnIndex of the column's caption.
 bool IsColumnAllowed(TGridType GridType, int OptionsIndex);

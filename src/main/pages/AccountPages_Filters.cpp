@@ -6,6 +6,7 @@
 #include "main/pages/AccountPages.h"
 
 #include "main/Main.h"
+#include "main/pages/FilterBlock.h"
 #include "main/MainCaptionTable.h"
 #include "main/MainPaging.h"
 
@@ -109,37 +110,13 @@ void TAccountPages::CreateFilterControls() {
             continue;
         // The filters as a block of label-combo pairs left of the search, in rows of Columns pairs
         // whose labels and combos line up.
-        auto* Block = new QWidget(Strip);
-        Block->setObjectName(QLatin1String(S.Block));
-        auto* Grid = new QGridLayout(Block);
-        Grid->setContentsMargins(0, 0, 8, 0);
-        Grid->setHorizontalSpacing(4);
-        Grid->setVerticalSpacing(4);
-        for (int I = 0; I < S.Count; ++I) {
-            const TFilterSlot& Slot = S.Slots[I];
-            auto* Label = new QLabel(LabelCaption(Slot.Label), Block);
-            Label->setObjectName(QLatin1String(Slot.Label));
-            Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            auto* Combo = new TFilterComboBox(Block);
-            Combo->setObjectName(QLatin1String(Slot.ComboName));
-            int Width = Slot.Width;
-            // A chosen range shows two dates in the user's short format: the widest date of a year.
-            if (Width == cPeriodWidth) {
-                const QString Day = QLocale().toString(QDate(2025, 9, 28), QLocale::ShortFormat);
-                Width = std::max(
-                    Width, Combo->fontMetrics().horizontalAdvance(Day + QStringLiteral(" - ") + Day) + 36);
-            }
-            Combo->setFixedWidth(Width);
-            Combo->setMaxVisibleItems(20);
-            Label->setBuddy(Combo);
-            this->*Slot.Combo = Combo;
-            const int GridRow = I / S.Columns, Pair = I % S.Columns;
-            Grid->addWidget(Label, GridRow, Pair * 3);
-            Grid->addWidget(Combo, GridRow, Pair * 3 + 1, Qt::AlignLeft);
-            // Air between a combo and the next pair's label.
-            if (Pair + 1 < S.Columns)
-                Grid->setColumnMinimumWidth(Pair * 3 + 2, 6);
-        }
+        QVector<TFilterPair> Pairs;
+        for (int I = 0; I < S.Count; ++I)
+            Pairs.append({S.Slots[I].Label, LabelCaption(S.Slots[I].Label), S.Slots[I].ComboName, S.Slots[I].Width});
+        QVector<TFilterComboBox*> Combos;
+        QWidget* Block = CreateFilterBlock(Strip, S.Block, Pairs, S.Columns, cPeriodWidth, Combos);
+        for (int I = 0; I < S.Count; ++I)
+            this->*S.Slots[I].Combo = Combos[I];
         const int Rows = (S.Count + S.Columns - 1) / S.Columns;
         if (Rows > 1)
             Strip->setFixedHeight(8 + Rows * 26 + (Rows - 1) * 4);

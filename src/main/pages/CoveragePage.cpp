@@ -5,6 +5,7 @@
 
 #include "main/FilterComboBox.h"
 #include "main/Main.h"
+#include "main/pages/FilterBlock.h"
 #include "main/MainCaptionTable.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/SymbolsPage.h"
@@ -129,29 +130,13 @@ void TCoveragePage::CreateFilterControls() {
     for (const TStrip& S : Strips) {
         QWidget* Tools = MF.CoveragePages[S.Page].ToolPanel;
         auto* Row = qobject_cast<QHBoxLayout*>(Tools->layout());
-        auto* Block = new QWidget(Tools);
-        Block->setObjectName(QLatin1String(S.Block));
-        auto* Grid = new QGridLayout(Block);
-        Grid->setContentsMargins(0, 0, 8, 0);
-        Grid->setHorizontalSpacing(4);
-        Grid->setVerticalSpacing(4);
-        for (int I = 0; I < S.Count; ++I) {
-            const TSlot& Slot = S.Slots[I];
-            auto* Label = new QLabel(LabelCaption(Slot.Label), Block);
-            Label->setObjectName(QLatin1String(Slot.Label));
-            Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            auto* Combo = new TFilterComboBox(Block);
-            Combo->setObjectName(QLatin1String(Slot.ComboName));
-            Combo->setFixedWidth(Slot.Width);
-            Combo->setMaxVisibleItems(20);
-            Label->setBuddy(Combo);
-            this->*Slot.Combo = Combo;
-            const int GridRow = I / S.Columns, Pair = I % S.Columns;
-            Grid->addWidget(Label, GridRow, Pair * 3);
-            Grid->addWidget(Combo, GridRow, Pair * 3 + 1, Qt::AlignLeft);
-            if (Pair + 1 < S.Columns)
-                Grid->setColumnMinimumWidth(Pair * 3 + 2, 6);
-        }
+        QVector<TFilterPair> Pairs;
+        for (int I = 0; I < S.Count; ++I)
+            Pairs.append({S.Slots[I].Label, LabelCaption(S.Slots[I].Label), S.Slots[I].ComboName, S.Slots[I].Width});
+        QVector<TFilterComboBox*> Combos;
+        QWidget* Block = CreateFilterBlock(Tools, S.Block, Pairs, S.Columns, 0, Combos);
+        for (int I = 0; I < S.Count; ++I)
+            this->*S.Slots[I].Combo = Combos[I];
         Row->insertWidget(0, Block);
         if (S.Button) {
             this->*S.Button = RequestButton(QLatin1String(S.ButtonName), Tools);

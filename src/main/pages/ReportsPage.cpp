@@ -5,6 +5,7 @@
 
 #include "main/FilterComboBox.h"
 #include "main/Main.h"
+#include "main/pages/FilterBlock.h"
 #include "main/MainCaptionTable.h"
 #include "main/pages/AccountPages.h"
 
@@ -130,36 +131,13 @@ void TReportsPage::CreateFilterBars() {
     for (const TBar& B : Bars) {
         QWidget* Tools = MF.ReportPages[B.Page].ToolPanel;
         auto* Row = qobject_cast<QHBoxLayout*>(Tools->layout());
-        auto* Block = new QWidget(Tools);
-        Block->setObjectName(QLatin1String(B.Block));
-        auto* Grid = new QGridLayout(Block);
-        Grid->setContentsMargins(0, 0, 8, 0);
-        Grid->setHorizontalSpacing(4);
-        Grid->setVerticalSpacing(4);
-        for (int I = 0; I < B.Count; ++I) {
-            const TSlot& S = B.Slots[I];
-            auto* Label = new QLabel(LabelCaption(S.Label), Block);
-            Label->setObjectName(QLatin1String(S.Label));
-            Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            auto* Combo = new TFilterComboBox(Block);
-            Combo->setObjectName(QLatin1String(S.ComboName));
-            int Width = S.Width;
-            if (Width == cPeriodWidth) {
-                // A chosen range shows two dates in the user's short format.
-                const QString Day = QLocale().toString(QDate(2025, 9, 28), QLocale::ShortFormat);
-                Width = std::max(Width,
-                                 Combo->fontMetrics().horizontalAdvance(Day + QStringLiteral(" - ") + Day) + 36);
-            }
-            Combo->setFixedWidth(Width);
-            Combo->setMaxVisibleItems(20);
-            Label->setBuddy(Combo);
-            this->*S.Combo = Combo;
-            const int GridRow = I / B.Columns, Pair = I % B.Columns;
-            Grid->addWidget(Label, GridRow, Pair * 3);
-            Grid->addWidget(Combo, GridRow, Pair * 3 + 1, Qt::AlignLeft);
-            if (Pair + 1 < B.Columns)
-                Grid->setColumnMinimumWidth(Pair * 3 + 2, 6);
-        }
+        QVector<TFilterPair> Pairs;
+        for (int I = 0; I < B.Count; ++I)
+            Pairs.append({B.Slots[I].Label, LabelCaption(B.Slots[I].Label), B.Slots[I].ComboName, B.Slots[I].Width});
+        QVector<TFilterComboBox*> Combos;
+        QWidget* Block = CreateFilterBlock(Tools, B.Block, Pairs, B.Columns, cPeriodWidth, Combos);
+        for (int I = 0; I < B.Count; ++I)
+            this->*B.Slots[I].Combo = Combos[I];
         Row->insertWidget(0, Block);
     }
     // Two rows of filters: the tool holder of the tab grows to hold them.

@@ -1491,6 +1491,24 @@ QString TStringGrid::ShownText(int ACol, int ARow) const {
     return TStringGridDelegate::FitText(Cell, Look.Font, Areas.Text.width(), Device).Text;
 }
 
+int TStringGrid::TextRoom(int ACol, int ARow) const {
+    if (!IsValidCell(ACol, ARow) || IsMergedCell(ACol, ARow))
+        return 0;
+    auto* Self = const_cast<TStringGrid*>(this);
+    const TGridCell Cell = this->Cell(ACol, ARow);
+    if (Cell.Text.isEmpty())
+        return 0;
+    // What the cell keeps for itself does not depend on its width: measured in a wide cell.
+    const QRect Wide(0, 0, 100000, ARow == 0 ? FHeader->height() : DefaultRowHeight());
+    const TCellAreas Areas = TStringGridDelegate::Areas(Self, Cell, Wide, ACol, ARow);
+    if (Areas.Text.width() <= 0)
+        return 0;
+    const TCellLook Look = TStringGridDelegate::Look(Self, Cell, ACol, ARow, false);
+    QWidget* Device = ARow == 0 ? FHeader->viewport() : viewport();
+    const qreal Text = TextWidth(Cell.Text, Look.Font, HighlightFormats(Cell.Highlights, int(Cell.Text.size())), Device);
+    return int(std::ceil(Text)) + Wide.width() - Areas.Text.width();
+}
+
 QString TStringGrid::HintAt(int ACol, int ARow) const {
     QString Result = Hint;
     if (!IsValidCell(ACol, ARow))

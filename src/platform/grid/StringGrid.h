@@ -256,6 +256,9 @@ public:
     // The cell's text as painted: the whole text, or its start and "…" when the text is wider
     // than the room its column leaves it. The cell's hint is then the whole text.
     QString ShownText(int ACol, int ARow) const;
+    // The column width that shows the cell's whole text with what the cell paints beside it
+    // (padding, image, box, button, the head's sort arrow); 0 for an empty or merged cell.
+    int TextRoom(int ACol, int ARow) const;
     // The hint at a point of the viewport (row > 0) or of the head (row 0): the grid's Hint, the
     // whole text of a cell shown cut, then what OnGridHint makes of it.
     QString HintAt(int ACol, int ARow) const;

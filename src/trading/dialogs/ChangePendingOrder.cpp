@@ -277,8 +277,7 @@ void TChangePendingOrderForm::InitLang() {
 // --- lookups ---
 
 TTrader* TChangePendingOrderForm::Trader() const {
-    const TData* Data = FHost ? FHost->Data() : nullptr;
-    return Data && Data->MainFilter() ? Data->MainFilter()->GetTraderByID(FTraderID) : nullptr;
+    return FHost ? HostTrader(*FHost, FTraderID) : nullptr;
 }
 
 TPendingOrder* TChangePendingOrderForm::PendingOrder() const {
@@ -287,9 +286,7 @@ TPendingOrder* TChangePendingOrderForm::PendingOrder() const {
 }
 
 TSymbol* TChangePendingOrderForm::Symbol() const {
-    const TData* Data = FHost ? FHost->Data() : nullptr;
-    return Data && Data->Symbols() && !FSymbolName.isEmpty() ? Data->Symbols()->GetSymbolByName(FSymbolName)
-                                                             : nullptr;
+    return FHost ? HostSymbol(*FHost, FSymbolName) : nullptr;
 }
 
 std::uint8_t TChangePendingOrderForm::Side() const {

@@ -364,8 +364,7 @@ void TNewChangePositionForm::InitLang() {
 // --- lookups ---
 
 TTrader* TNewChangePositionForm::Trader() const {
-    const TData* Data = FHost ? FHost->Data() : nullptr;
-    return Data && Data->MainFilter() ? Data->MainFilter()->GetTraderByID(FTraderID) : nullptr;
+    return FHost ? HostTrader(*FHost, FTraderID) : nullptr;
 }
 
 TPosition* TNewChangePositionForm::Position() const {
@@ -374,9 +373,7 @@ TPosition* TNewChangePositionForm::Position() const {
 }
 
 TSymbol* TNewChangePositionForm::Symbol() const {
-    const TData* Data = FHost ? FHost->Data() : nullptr;
-    return Data && Data->Symbols() && !FSymbolName.isEmpty() ? Data->Symbols()->GetSymbolByName(FSymbolName)
-                                                             : nullptr;
+    return FHost ? HostSymbol(*FHost, FSymbolName) : nullptr;
 }
 
 double TNewChangePositionForm::ClosePrice() const {

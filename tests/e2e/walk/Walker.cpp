@@ -271,15 +271,24 @@ private:
         // The window that opens, shown a moment, then closed.
         auto Window = std::make_shared<QPointer<QWidget>>();
         auto Seen = std::make_shared<QElapsedTimer>();
+        auto Waiting = std::make_shared<QElapsedTimer>();
         const bool Shown = R.Opener.startsWith(QLatin1String("shown:"));
-        FSteps.append({I, [] {},
-                       [Before, Window, Seen, Shown, Class = R.WindowClass] {
+        // A page just shown fills its grid on the next refresh round; a double click before that
+        // finds no row, and the manager double-clicks again once the rows are there.
+        const QString Again = R.MenuItem.isEmpty() ? R.Opener.section(QLatin1Char(';'), -1).trimmed() : QString();
+        FSteps.append({I, [Waiting] { Waiting->start(); },
+                       [Before, Window, Seen, Waiting, Shown, Again, Class = R.WindowClass] {
                            if (!*Window) {
                                for (QWidget* W : OpenWindows())
                                    if ((Shown || !Before->contains(W)) && W->inherits(Class.toLatin1().constData())) {
                                        *Window = W;
                                        Seen->start();
                                    }
+                               if (!*Window && Again.startsWith(QLatin1String("dblclick:")) &&
+                                   Waiting->elapsed() > 2000) {
+                                   Waiting->restart();
+                                   OpenOne(Again);
+                               }
                                return false;
                            }
                            return Seen->elapsed() > 500;
