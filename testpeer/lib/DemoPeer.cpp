@@ -1438,6 +1438,9 @@ uint8_t TDemoPeer::References(TContext& C) {
     case 1147:
         if (!C.Has(drChangeSymbols))
             return cNoRight;
+        // An empty list changes nothing, so the server has nothing to restart for.
+        if (C.R.ListParameters.size() == 0)
+            return cSuccess;
         if (const uint8_t r = DemoApplySymbolList(data, C.R, C.Manager->ID == TDemoDataSet::cSuperManager); r != cSuccess)
             return r;
         C.Notify(0, data.SymbolList());

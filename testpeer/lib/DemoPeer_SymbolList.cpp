@@ -5,6 +5,7 @@
 
 #include "DemoPeer.h"
 
+#include "NetworkLayer/Unit_CallbackedMessage.h"
 #include "NetworkLayer/unit_Messaging.h"
 
 #include <chrono>
@@ -18,15 +19,16 @@ constexpr int cValues = 26;
 uint8_t DemoApplySymbolList(TDemoDataSet& Data, const TBaseMessage& R, bool SuperManager) {
     const int Stride = cValues + (SuperManager ? 1 : 0);
     const int N = int(R.ListParameters.size());
+    // A list of another layout is known but cannot be read.
     if (N == 0 || N % Stride != 0)
-        return TDemoPeer::cUnknownRequest;
+        return ResultCodeToWire(rrErrorOnServer);
     auto Value = [&](int Entry, int K) { return R.ListParameters[Entry * Stride + K].Value; };
     // Check every change first: a list the server refuses changes nothing.
     for (int E = 0; E < N / Stride; ++E) {
         const int Action = Value(E, 0).toInt();
         const QString Name = Value(E, 1).toString();
         if (Action < 0 || Action > 3 || Name.isEmpty())
-            return TDemoPeer::cUnknownRequest;
+            return ResultCodeToWire(rrErrorOnServer);
         if (Action != 1 && !Data.FindSymbol(Name))
             return 192; // no such symbol
     }

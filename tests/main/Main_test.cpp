@@ -426,9 +426,11 @@ TEST_F(MainWindowTest, LanguageSwitchRewritesEveryCaption) {
         for (QAction* A : Main->PPSettings->actions())
             if (!A->text().isEmpty() && A->menu() != Main->ListLanguageMI)
                 Texts << A->text();
+        // A button showing only its menu's arrow has no caption.
         for (QPushButton* B : Content->findChildren<QPushButton*>())
-            if (!B->text().isEmpty())
-                Texts << B->text().remove(QRegularExpression(QStringLiteral("^[\u25BE\u25B4] +")));
+            if (const QString Text = B->text().remove(QRegularExpression(QStringLiteral("^[\u25BE\u25B4] *")));
+                !Text.isEmpty())
+                Texts << Text;
         // The account tabs' boxes show their placeholder as grey text in the box.
         for (QLineEdit* E : Content->findChildren<QLineEdit*>()) {
             const QString Text = TAccountPages::IsSearchPlaceholderShown(E) ? E->text() : E->placeholderText();

@@ -39,6 +39,26 @@ TDemoOptions MainAccountsTest::DemoOptions() {
     return Options;
 }
 
+bool MainAccountsTest::LinkToPeer() {
+    TMainForm* M = Main.get();
+    auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), PeerPort, true, true, false);
+    Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
+                            [M](TReceiver* S) { M->OnServerDisconnect(S); }, M->ServerMess->QuoteHandler(),
+                            M->ServerMess->MessageHandler(), M->ServerMess->JournalFileHandler());
+    Link->SetQBXKELMServerID(QBXServerID);
+    Main->SetConnection(Link);
+    FLink = Link;
+    Link->Connect(5000);
+    return Link->Connected();
+}
+
+bool MainAccountsTest::Relink() {
+    if (!LinkToPeer())
+        return false;
+    Main->OnReconnect();
+    return true;
+}
+
 bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRealGroup) {
     Peer = std::make_unique<TDemoPeer>(DemoOptions());
     if (SecondRealGroup)
@@ -56,6 +76,7 @@ bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRea
     if (BeforePeerStart)
         BeforePeerStart(*Peer);
     const int Port = Peer->Start();
+    PeerPort = Port;
     Create();
     Main->StartTimerTimer();
     Main->LocalPagination = LocalPaging;
@@ -65,15 +86,7 @@ bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRea
     // Focus moves between the window's controls only in the active window.
     QApplication::setActiveWindow(Main.get());
     // The window's link to the peer, made as its connection thread makes it, and the login.
-    TMainForm* M = Main.get();
-    auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
-    Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
-                            [M](TReceiver* S) { M->OnServerDisconnect(S); }, M->ServerMess->QuoteHandler(),
-                            M->ServerMess->MessageHandler(), M->ServerMess->JournalFileHandler());
-    Link->SetQBXKELMServerID(QBXServerID);
-    Main->SetConnection(Link);
-    Link->Connect(5000);
-    if (!Link->Connected())
+    if (!LinkToPeer())
         return false;
     TConnectingSettings& Settings = Main->Connections()->CurrentConnectingSettings;
     Settings.ManagerID = Manager;

@@ -6,6 +6,7 @@
 
 #include "main/Main_fixture.h"
 #include "testpeer/lib/DemoPeer.h"
+#include "NetworkLayer/Unit_Server.h"
 
 #include <QPoint>
 
@@ -24,6 +25,14 @@ protected:
     // so that accounts have somewhere to move.
     bool LoginToDemo(int Manager = TDemoDataSet::cSuperManager, bool LocalPaging = true,
                      bool SecondRealGroup = false);
+    // After the peer dropped the link (a server restart), links the window again and logs in as its
+    // reconnection does; the test's window has no connection thread of its own to do it.
+    bool Relink();
+    // Whether the window's current link to the peer is up.
+    bool LinkUp() const {
+        const auto Link = FLink.lock();
+        return Link && Link->Connected();
+    }
     // Chooses an item of the rows-per-page list by the mouse, as a manager does.
     void ChooseRowsPerPage(int Item);
     // The IDs the grid shows, in order.
@@ -47,7 +56,11 @@ protected:
     // The quote-proxy server ID the link names at its handshake, as "host:port#ID" gives it.
     QString QBXServerID;
     std::unique_ptr<TDemoPeer> Peer;
+    int PeerPort = 0;
     QString PeerLogPath;
+    // The window owns its link; the test only looks at it.
+    std::weak_ptr<TServerInterAction> FLink;
+    bool LinkToPeer();
     std::mutex FLogLock;
     QStringList FLog;
 };

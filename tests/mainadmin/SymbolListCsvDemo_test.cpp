@@ -71,8 +71,11 @@ protected:
         TResultSymbolsList* R = nullptr;
         PumpUntil(
             [&] {
-                // The peer restarts after it applied the list: the reconnection runs on the test clock.
+                // The peer restarts after it applied the list and drops the link; the window is
+                // linked again as its reconnection would.
                 Clock->Advance(100);
+                if (!LinkUp())
+                    Relink();
                 for (QWidget* W : QApplication::topLevelWidgets())
                     if (auto* F = qobject_cast<TResultSymbolsList*>(W); F && F->isVisible())
                         R = F;
@@ -95,7 +98,7 @@ protected:
 
 } // namespace
 
-TEST_F(SymbolListCsvDemoTest, DISABLED_TheExportedListImportsBackWithoutADifference) {
+TEST_F(SymbolListCsvDemoTest, TheExportedListImportsBackWithoutADifference) {
     ASSERT_TRUE(LoginToDemo());
     const QString Path = Export(QStringLiteral("list"));
     EXPECT_EQ(Shell.Proposed, cWCTSymbolList + QStringLiteral(" – KELM Demo.csv"));
@@ -127,7 +130,7 @@ TEST_F(SymbolListCsvDemoTest, DISABLED_TheExportedListImportsBackWithoutADiffere
     EXPECT_TRUE(Main->IsOnlineServerStatus());
 }
 
-TEST_F(SymbolListCsvDemoTest, DISABLED_AnImportAddsASymbolAndForbidsTradingInOneTheFileLacks) {
+TEST_F(SymbolListCsvDemoTest, AnImportAddsASymbolAndForbidsTradingInOneTheFileLacks) {
     ASSERT_TRUE(LoginToDemo());
     const QString Path = Export(QStringLiteral("list.csv"));
     QFile File(Path);
