@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,4 +27,15 @@ TCaptionStrip AddCaptionStrip(QWidget* Form, const QString& PanelName) {
     S.Row->addWidget(S.Close);
     S.Column->addWidget(S.Panel);
     return S;
+}
+
+void AddDialogButtons(QWidget* Form, QHBoxLayout* Row,
+                      std::initializer_list<std::pair<QPushButton**, const char*>> Buttons) {
+    Row->addStretch(1);
+    for (const auto& [Button, Name] : Buttons) {
+        *Button = new QPushButton(Form);
+        (*Button)->setObjectName(QLatin1String(Name));
+        (*Button)->setMinimumWidth(75);
+        Row->addWidget(*Button);
+    }
 }

@@ -4,8 +4,12 @@
 
 #include <QString>
 
+#include <initializer_list>
+#include <utility>
+
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -19,3 +23,7 @@ struct TCaptionStrip {
 };
 
 TCaptionStrip AddCaptionStrip(QWidget* Form, const QString& PanelName);
+
+// A dialog's named buttons at the right end of Row, each at least 75 pixels wide.
+void AddDialogButtons(QWidget* Form, QHBoxLayout* Row,
+                      std::initializer_list<std::pair<QPushButton**, const char*>> Buttons);

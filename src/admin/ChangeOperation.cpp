@@ -1,4 +1,5 @@
 #include "admin/ChangeOperation.h"
+#include "admin/CaptionStrip.h"
 
 #include "admin/EditorFields.h"
 #include "admin/EditorKeyFilter.h"
@@ -149,15 +150,7 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     G->setColumnMinimumWidth(2, 16);
     Column->addLayout(G);
     auto* Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    ChangeBtn = new QPushButton(this);
-    ChangeBtn->setObjectName(QStringLiteral("ChangeBtn"));
-    CloseBtn = new QPushButton(this);
-    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    for (QPushButton* B : {ChangeBtn, CloseBtn}) {
-        B->setMinimumWidth(75);
-        Buttons->addWidget(B);
-    }
+    AddDialogButtons(this, Buttons, {{&ChangeBtn, "ChangeBtn"}, {&CloseBtn, "CloseBtn"}});
     Column->addLayout(Buttons);
 
     // Construction: the combos, the account, then the trade's values.

@@ -1,4 +1,5 @@
 #include "admin/ModifyOptionDeal.h"
+#include "admin/CaptionStrip.h"
 
 #include "admin/EditorFields.h"
 #include "admin/EditorKeyFilter.h"
@@ -107,15 +108,7 @@ TModifyOptionDealFrm::TModifyOptionDealFrm(QWidget* AOwner, IMainForm& Main, int
     G->setColumnStretch(1, 1);
     Column->addLayout(G);
     auto* Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    ChangeBtn = new QPushButton(this);
-    ChangeBtn->setObjectName(QStringLiteral("ChangeBtn"));
-    CloseBtn = new QPushButton(this);
-    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    for (QPushButton* B : {ChangeBtn, CloseBtn}) {
-        B->setMinimumWidth(75);
-        Buttons->addWidget(B);
-    }
+    AddDialogButtons(this, Buttons, {{&ChangeBtn, "ChangeBtn"}, {&CloseBtn, "CloseBtn"}});
     Column->addLayout(Buttons);
 
     FillFields();

@@ -1,4 +1,5 @@
 #include "admin/NewBroker.h"
+#include "admin/CaptionStrip.h"
 
 #include "admin/EditorKeyFilter.h"
 
@@ -153,15 +154,7 @@ TNewBrokerForm::TNewBrokerForm(QWidget* AOwner, IMainForm& Main, int BrokerID)
     Trees->addWidget(BrokerGroupsTrv, 1, 1);
     Column->addLayout(Trees, 1);
     auto* Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    SaveButton = new QPushButton(this);
-    SaveButton->setObjectName(QStringLiteral("SaveButton"));
-    CloseButton = new QPushButton(this);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    for (QPushButton* B : {SaveButton, CloseButton}) {
-        B->setMinimumWidth(75);
-        Buttons->addWidget(B);
-    }
+    AddDialogButtons(this, Buttons, {{&SaveButton, "SaveButton"}, {&CloseButton, "CloseButton"}});
     Column->addLayout(Buttons);
     for (int Node = 0; Node < cRightCount; ++Node) {
         auto* Item = new QTreeWidgetItem(BrokerRightsTrv);

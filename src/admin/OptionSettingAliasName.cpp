@@ -1,4 +1,5 @@
 #include "admin/OptionSettingAliasName.h"
+#include "admin/CaptionStrip.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/all_codes_Unit.h"
@@ -34,15 +35,7 @@ TOptionSettingAliasNameFrm::TOptionSettingAliasNameFrm(QWidget* AOwner, IMainFor
     }
     Column->addLayout(Form);
     auto* Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    ChangeNameBtn = new QPushButton(this);
-    ChangeNameBtn->setObjectName(QStringLiteral("ChangeNameBtn"));
-    CloseButton = new QPushButton(this);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    for (QPushButton* B : {ChangeNameBtn, CloseButton}) {
-        B->setMinimumWidth(75);
-        Buttons->addWidget(B);
-    }
+    AddDialogButtons(this, Buttons, {{&ChangeNameBtn, "ChangeNameBtn"}, {&CloseButton, "CloseButton"}});
     Column->addLayout(Buttons);
     connect(ChangeNameBtn, &QPushButton::clicked, this, [this] { ChangeNameBtnClick(); });
     connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });

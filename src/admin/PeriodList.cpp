@@ -1,4 +1,5 @@
 #include "admin/PeriodList.h"
+#include "admin/CaptionStrip.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
@@ -67,15 +68,7 @@ TPeriodListForm::TPeriodListForm(QWidget* Owner, const QList<std::uint32_t>& Off
         B->setFixedWidth(28);
         Buttons->addWidget(B);
     }
-    Buttons->addStretch(1);
-    SaveBtn = new QPushButton(this);
-    SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
-    CloseBtn = new QPushButton(this);
-    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    for (QPushButton* B : {SaveBtn, CloseBtn}) {
-        B->setMinimumWidth(75);
-        Buttons->addWidget(B);
-    }
+    AddDialogButtons(this, Buttons, {{&SaveBtn, "SaveBtn"}, {&CloseBtn, "CloseBtn"}});
     Column->addLayout(Buttons);
     connect(SelectAllBtn, &QPushButton::clicked, this, [this] { SelectAllBtnClick(); });
     connect(RemoveAllBtn, &QPushButton::clicked, this, [this] { RemoveAllBtnClick(); });
