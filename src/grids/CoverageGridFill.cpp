@@ -268,11 +268,23 @@ bool FormatHedgePositionLine(const TSimpleOrder* Order, const TCoverageHedgePosi
 void TCoveragePositionsTotals::TRun::Set(const TTrader* A) {
     Account = A;
     Alive = A ? A->LifeToken().Watch() : nullptr;
+    Positions = A && HasPositions ? A->Positions.get() : nullptr;
+    PendingOrders = A && HasPendingOrders ? A->PendingOrders.get() : nullptr;
+    HedgePositions = A && HasHedgePositions ? A->HedgePositions.get() : nullptr;
 }
 
 void CoveragePositionsTotals(const TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
                              double& TotalProfit, double& TotalVolume) {
     TCoveragePositionsTotals().Take(Data, Items, IsInCurrency, TotalProfit, TotalVolume);
+}
+
+void TCoveragePositionsTotals::LookUpAccounts(bool OnlyMissing) {
+    FAnyMissing = false;
+    for (TRun& Run : FRuns) {
+        if (OnlyMissing ? !Run.Account : !Run.Get())
+            Run.Set(FMain->GetTraderByID(FItems[Run.First].TraderID));
+        FAnyMissing = FAnyMissing || !Run.Account;
+    }
 }
 
 void TCoveragePositionsTotals::Take(const TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
@@ -286,68 +298,74 @@ void TCoveragePositionsTotals::Take(const TData& Data, const QVector<TPageItem>&
         FMain = Main;
         FItems = Items;
         FRuns.clear();
+        FWanted.clear();
         for (qsizetype First = 0; First < Items.size();) {
-            qsizetype End = First;
-            while (End < Items.size() && Items[End].TraderID == Items[First].TraderID)
-                ++End;
-            FRuns.push_back({First, End, nullptr, nullptr});
-            FRuns.back().Set(Main->GetTraderByID(Items[First].TraderID));
-            First = End;
+            TRun Run;
+            Run.First = Run.End = First;
+            while (Run.End < Items.size() && Items[Run.End].TraderID == Items[First].TraderID) {
+                const TPageItem::TKind Kind = Items[Run.End].Kind;
+                Run.HasPositions = Run.HasPositions || Kind == TPageItem::pkPosition;
+                Run.HasPendingOrders = Run.HasPendingOrders || Kind == TPageItem::pkPendingOrder;
+                Run.HasHedgePositions = Run.HasHedgePositions || Kind == TPageItem::pkCoveragePosition;
+                ++Run.End;
+            }
+            if (Run.End - First > 16) {
+                Run.Wanted = int(FWanted.size());
+                QSet<qint64>& Wanted = FWanted.emplace_back();
+                for (qsizetype I = First; I < Run.End; ++I)
+                    Wanted.insert(qint64(Items[I].ID) * 4 + int(Items[I].Kind));
+            }
+            FRuns.push_back(std::move(Run));
+            First = FRuns.back().End;
         }
+        LookUpAccounts(true);
+        FFreed = FreedAccountCount();
+    } else if (const std::uint64_t Freed = FreedAccountCount(); Freed != FFreed) {
+        // Not there when the selection was made, or freed since: the account of that ID now.
+        LookUpAccounts(false);
+        FFreed = Freed;
+    } else if (FAnyMissing) {
+        LookUpAccounts(true);
     }
-    // The walk waits on memory (accounts and positions lie all over the heap), so it asks for the
-    // accounts a few places ahead early, one level deeper each place.
-    constexpr size_t Ahead = 4;
-    QSet<int> Wanted;
-    for (size_t R = 0; R < FRuns.size(); ++R) {
-        if (R + 5 * Ahead < FRuns.size() && FRuns[R + 5 * Ahead].Alive)
-            __builtin_prefetch(FRuns[R + 5 * Ahead].Alive.get());
-        if (R + 4 * Ahead < FRuns.size())
-            if (const TTrader* A = FRuns[R + 4 * Ahead].Get())
-                __builtin_prefetch(&A->Positions);
-        if (R + 3 * Ahead < FRuns.size())
-            if (const TTrader* A = FRuns[R + 3 * Ahead].Get()) {
-                __builtin_prefetch(A->Positions.get());
-                __builtin_prefetch(A->PendingOrders.get());
-                __builtin_prefetch(A->HedgePositions.get());
-            }
-        if (R + 2 * Ahead < FRuns.size())
-            if (const TTrader* A = FRuns[R + 2 * Ahead].Get()) {
-                if (A->Positions)
-                    A->Positions->PrefetchEntries();
-                if (A->PendingOrders)
-                    A->PendingOrders->PrefetchEntries();
-                if (A->HedgePositions)
-                    A->HedgePositions->PrefetchEntries();
-            }
-        if (R + Ahead < FRuns.size())
-            if (const TTrader* A = FRuns[R + Ahead].Get()) {
-                if (A->Positions)
-                    A->Positions->PrefetchObjects();
-                if (A->PendingOrders)
-                    A->PendingOrders->PrefetchObjects();
-                if (A->HedgePositions)
-                    A->HedgePositions->PrefetchObjects();
-            }
-        const qsizetype First = FRuns[R].First, End = FRuns[R].End;
-        const TTrader* Account = FRuns[R].Get();
-        if (!Account) {
-            // Not there when the selection was made, or freed since: the account of that ID now.
-            FRuns[R].Set(Main->GetTraderByID(Items[First].TraderID));
-            Account = FRuns[R].Get();
-            if (!Account)
-                continue;
+    // The walk waits on memory (accounts, lists and orders lie all over the heap), so it asks for
+    // the lists a few runs ahead early, one level deeper each run nearer.
+    constexpr size_t Ahead = 8;
+    const size_t Runs = FRuns.size();
+    for (size_t R = 0; R < Runs; ++R) {
+        if (R + 3 * Ahead < Runs) {
+            const TRun& Next = FRuns[R + 3 * Ahead];
+            __builtin_prefetch(Next.Positions);
+            __builtin_prefetch(Next.PendingOrders);
+            __builtin_prefetch(Next.HedgePositions);
+            if (Next.Account) // the profit reads the account's group
+                __builtin_prefetch(&Next.Account->Group);
         }
-        const bool Few = End - First <= 16;
-        if (!Few) {
-            Wanted.clear();
-            for (qsizetype I = First; I < End; ++I)
-                Wanted.insert(Items[I].ID * 4 + int(Items[I].Kind));
+        if (R + 2 * Ahead < Runs) {
+            const TRun& Next = FRuns[R + 2 * Ahead];
+            if (Next.Positions)
+                Next.Positions->PrefetchEntries();
+            if (Next.PendingOrders)
+                Next.PendingOrders->PrefetchEntries();
+            if (Next.HedgePositions)
+                Next.HedgePositions->PrefetchEntries();
         }
+        if (R + Ahead < Runs) {
+            const TRun& Next = FRuns[R + Ahead];
+            if (Next.Positions)
+                Next.Positions->PrefetchObjects();
+            if (Next.PendingOrders)
+                Next.PendingOrders->PrefetchObjects();
+            if (Next.HedgePositions)
+                Next.HedgePositions->PrefetchObjects();
+        }
+        const TRun& Run = FRuns[R];
+        if (!Run.Account)
+            continue;
+        const QSet<qint64>* Wanted = Run.Wanted >= 0 ? &FWanted[size_t(Run.Wanted)] : nullptr;
         auto Chosen = [&](int ID, TPageItem::TKind Kind) {
-            if (!Few)
-                return Wanted.contains(ID * 4 + int(Kind));
-            for (qsizetype I = First; I < End; ++I)
+            if (Wanted)
+                return Wanted->contains(qint64(ID) * 4 + int(Kind));
+            for (qsizetype I = Run.First; I < Run.End; ++I)
                 if (Items[I].ID == ID && Items[I].Kind == Kind)
                     return true;
             return false;
@@ -356,18 +374,19 @@ void TCoveragePositionsTotals::Take(const TData& Data, const QVector<TPageItem>&
             TotalProfit += IsInCurrency ? Order.Profit() : Order.Pips();
             TotalVolume += Order.Volume;
         };
-        if (Account->Positions)
-            Account->Positions->ForEach([&](TPosition* P) {
+        // A list the run has no kind of adds nothing: it is not walked.
+        if (Run.Positions)
+            Run.Positions->ForEach([&](TPosition* P) {
                 if (Chosen(P->ID(), TPageItem::pkPosition))
                     Add(*P);
             });
-        if (Account->PendingOrders)
-            Account->PendingOrders->ForEach([&](TPendingOrder* O) {
+        if (Run.PendingOrders)
+            Run.PendingOrders->ForEach([&](TPendingOrder* O) {
                 if (Chosen(O->ID(), TPageItem::pkPendingOrder))
                     Add(*O);
             });
-        if (Account->HedgePositions)
-            Account->HedgePositions->ForEach([&](TCoveragePosition* C) {
+        if (Run.HedgePositions)
+            Run.HedgePositions->ForEach([&](TCoveragePosition* C) {
                 if (Chosen(C->ID(), TPageItem::pkCoveragePosition))
                     Add(*C);
             });

@@ -47,9 +47,11 @@ void CoveragePositionsTotals(const Structure::TData& Data, const QVector<TPageIt
                              double& TotalProfit, double& TotalVolume);
 
 // The same totals taken again and again over one selection (a page's totals at every quote batch):
-// the accounts of the items are looked up when the selection or the main filter changes, and
-// followed by link after that, as most of a batch's time went into the lookups. An account freed
-// since is looked up again by its ID. Main thread only.
+// the accounts of the items, and those of their lists that hold a kind of item chosen, are looked up
+// when the selection or the main filter changes and followed by link after that, as most of a
+// batch's time went into the lookups. While no account has been freed the accounts kept are alive
+// and are not asked; once one has, each is asked and one freed is looked up again by its ID. The
+// sums are those taken from scratch, added in the same order. Main thread only.
 class TCoveragePositionsTotals {
 public:
     void Take(const Structure::TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
@@ -57,17 +59,30 @@ public:
 
 private:
     // The account of a run of items (the items of one account stand together), as a link whose
-    // life token can be fetched ahead: the walk waits on memory, the token first of all.
+    // life token is read only after an account was freed somewhere.
     struct TRun {
-        qsizetype First, End;
+        qsizetype First = 0, End = 0;
+        int Wanted = -1; // a long run's keys in FWanted; -1: the run is short and is searched
+        bool HasPositions = false, HasPendingOrders = false, HasHedgePositions = false;
         const Structure::TTrader* Account = nullptr; // read only while Alive says so
         std::shared_ptr<const bool> Alive;
+        // The lists of Account that hold a kind the run has; none for a kind it lacks. An
+        // account's lists live as long as it does.
+        const Structure::TPositions* Positions = nullptr;
+        const Structure::TPendingOrders* PendingOrders = nullptr;
+        const Structure::THedgePositions* HedgePositions = nullptr;
         const Structure::TTrader* Get() const { return Alive && *Alive ? Account : nullptr; }
         void Set(const Structure::TTrader* A);
     };
+    // Each run whose account is gone, or was never there, gets the account of its ID now.
+    void LookUpAccounts(bool OnlyMissing);
+
     const Structure::TMainFilter* FMain = nullptr;
+    std::uint64_t FFreed = 0; // the count of freed accounts when the accounts were last asked
+    bool FAnyMissing = false; // a run has no account
     QVector<TPageItem> FItems; // the selection the runs were made for
     std::vector<TRun> FRuns;
+    std::vector<QSet<qint64>> FWanted;
 };
 
 // What the rows of the three grids read besides their object.

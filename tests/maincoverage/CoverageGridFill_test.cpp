@@ -147,46 +147,83 @@ TEST(CoverageRow, ProfitAsMoneyOrPointsAndNoneForAPendingOrder) {
     EXPECT_DOUBLE_EQ(Volume, 3);
 }
 
-// The page keeps its totals' account lookups from one quote batch to the next; after each change
-// of the model they still equal the totals taken from scratch.
+// The page keeps its totals' account lookups, and the lists it walks, from one quote batch to the
+// next; after each change of the model they still equal the totals taken from scratch, and the
+// profit is that of the items' objects added up in the items' order.
 TEST(CoverageTotals, KeptLookupsFollowTheModel) {
     TCoverageModel M;
-    const QVector<TPageItem> Items = {
-        {7, 70, TPageItem::pkPosition}, {7, 70, TPageItem::pkPendingOrder}, {8, 80, TPageItem::pkPosition}};
+    const QVector<TPageItem> Items = {{7, 70, TPageItem::pkPosition},
+                                      {7, 70, TPageItem::pkPendingOrder},
+                                      {8, 80, TPageItem::pkPosition},
+                                      {9, 90, TPageItem::pkCoveragePosition}};
+    auto Account = [&](int AccountID) {
+        TTrader* T = M.Data.MainFilter()->GetTraderByID(AccountID);
+        if (!T) {
+            T = M.Data.MainFilter()->AddTrader(AccountID);
+            T->Group = M.Group;
+        }
+        return T;
+    };
+    auto Fill = [&](TSimpleOrder* O, TTrader* T, uint8_t Type, double Volume) {
+        O->Client = T;
+        O->Symbol = M.Euro;
+        O->PositionType = Type;
+        O->Volume = Volume;
+        O->OpenPrice = 1.2;
+    };
     auto AddPosition = [&](int AccountID, int ID, double Volume) {
-        TTrader* T = M.Data.MainFilter()->AddTrader(AccountID);
-        T->Group = M.Group;
+        TTrader* T = Account(AccountID);
         auto* P = new TPosition(ID);
-        P->Client = T;
-        P->Symbol = M.Euro;
-        P->PositionType = 104;
-        P->Volume = Volume;
-        P->OpenPrice = 1.2;
+        Fill(P, T, 104, Volume);
         T->Positions->IsPositionAdded(P);
+    };
+    auto AddOrder = [&](int AccountID, int ID, double Volume) {
+        TTrader* T = Account(AccountID);
+        auto* O = new TPendingOrder(ID);
+        Fill(O, T, 101, Volume);
+        O->SetOrderKind(101);
+        T->PendingOrders->IsPendingOrderAdded(O);
+    };
+    auto AddCoverage = [&](int AccountID, int ID, double Volume) {
+        TTrader* T = Account(AccountID);
+        auto* C = new TCoveragePosition(ID);
+        Fill(C, T, 105, Volume);
+        C->IDInKELM = ID;
+        T->HedgePositions->IsCoveragePositionAdded(C);
     };
     const struct {
         const char* Change;
         std::function<void()> Apply;
         double Volume; // of the items' objects after the change
     } Steps[] = {
-        {"as built (account 8 missing)", [] {}, 3},
+        {"as built (accounts 8 and 9 missing)", [] {}, 3},
         {"account 8 arrives", [&] { AddPosition(8, 80, 4); }, 7},
         {"account 7 freed", [&] { M.Data.Filters()->DeleteTrader(7); }, 4},
-        {"account 7 again, another object", [&] { AddPosition(7, 70, 5); }, 9},
-        {"a quote", [&] { M.Euro->SetLastQuote(1.2010, 1.2012); }, 9},
+        {"account 7 again, another object, without its order", [&] { AddPosition(7, 70, 5); }, 9},
+        {"the order of account 7 arrives", [&] { AddOrder(7, 70, 2); }, 11},
+        {"position 80 closed", [&] { Account(8)->Positions->DeleteFromObjectListByID(QStringLiteral("80")); }, 7},
+        {"a position not among the items", [&] { AddPosition(8, 81, 30); }, 7},
+        {"position 80 opened again", [&] { AddPosition(8, 80, 6); }, 13},
+        {"position 70 changed in place", [&] { Account(7)->Positions->ByID(70)->Volume = 1; }, 9},
+        {"account 9 arrives with its coverage position", [&] { AddCoverage(9, 90, 8); }, 17},
+        {"a quote", [&] { M.Euro->SetLastQuote(1.2010, 1.2012); }, 17},
     };
     TCoveragePositionsTotals Kept;
     for (const auto& Step : Steps) {
         Step.Apply();
-        double Profit = 0, Volume = 0, FreshProfit = 0, FreshVolume = 0;
+        double Profit = 0, Volume = 0, FreshProfit = 0, FreshVolume = 0, ItemsProfit = 0;
         Kept.Take(M.Data, Items, true, Profit, Volume);
         CoveragePositionsTotals(M.Data, Items, true, FreshProfit, FreshVolume);
+        for (const TPageItem& Item : Items)
+            if (const TSimpleOrder* O = ResolvePageItem(M.Data, Item))
+                ItemsProfit += O->Profit();
         EXPECT_EQ(Volume, Step.Volume) << Step.Change;
         EXPECT_EQ(Volume, FreshVolume) << Step.Change;
         EXPECT_EQ(Profit, FreshProfit) << Step.Change;
+        EXPECT_EQ(Profit, ItemsProfit) << Step.Change;
     }
     // Another selection is looked up again.
     double Profit = 0, Volume = 0;
     Kept.Take(M.Data, {{8, 80, TPageItem::pkPosition}}, true, Profit, Volume);
-    EXPECT_EQ(Volume, 4);
+    EXPECT_EQ(Volume, 6);
 }
