@@ -2,8 +2,9 @@
 // move while every account holds an open position (and every tenth a coverage position). With the
 // coverage accounts page in view the rows in view are formatted again and painted; with the
 // positions page in view the same, plus the status-bar totals over all 100,000 filtered positions
-// (local paging). Printed: main-thread time per batch, goal under 5 ms, and its ratio to copying the
-// 100,000 row keys, measured in the same run.
+// (local paging). The whole grid is painted, as the other grid benchmarks do; the RowsOnly figure
+// paints only the rows' area, which is what a batch repaints on screen. Printed: main-thread time per
+// batch, goal under 5 ms, and its ratio to copying the 100,000 row keys, measured in the same run.
 
 #include "BenchReport.h"
 #include "ClientLayer/Captions.h"
@@ -65,6 +66,7 @@ struct TCoverageModel {
             P->Volume = 1;
             P->OpenPrice = 1.1;
             P->TrailingStop = -1;
+            P->OpenContractSize = 100000; // as the server sends it with every position
             T->Positions->IsPositionAdded(P);
             if (ID % 10 == 0) {
                 auto* C = new Structure::TCoveragePosition(ID);
@@ -145,6 +147,12 @@ struct TCoverageModel {
         QPainter Painter(&Canvas);
         Grid->render(&Painter);
     }
+
+    // What a batch repaints on screen: the rows' area, not the head, frame or scroll bars.
+    void PaintRows(TStringGrid* Grid) {
+        QPainter Painter(&Canvas);
+        Grid->viewport()->render(&Painter);
+    }
 };
 
 std::unique_ptr<TCoverageModel> Model;
@@ -182,6 +190,14 @@ void BM_CoverageAccountsPaintOnly(benchmark::State& State) {
     }
 }
 
+void BM_CoveragePositionsPaintOnly(benchmark::State& State) {
+    TCoverageModel& M = CoverageModel();
+    for (auto _ : State) {
+        M.Positions->RefreshVisibleRows();
+        M.Paint(M.Positions.get());
+    }
+}
+
 void BM_CoveragePositionsTotalsOnly(benchmark::State& State) {
     TCoverageModel& M = CoverageModel();
     for (auto _ : State)
@@ -199,6 +215,17 @@ void BM_CoveragePositionsQuoteBatch(benchmark::State& State) {
     }
 }
 
+void BM_CoveragePositionsQuoteBatchRowsOnly(benchmark::State& State) {
+    TCoverageModel& M = CoverageModel();
+    double Step = 0.0001;
+    for (auto _ : State) {
+        M.PositionsFill->RefreshOnQuote(M.Move(Step));
+        M.Totals.Take(M.Data, M.Items, true, M.Profit, M.Volume);
+        M.PaintRows(M.Positions.get());
+        Step = -Step;
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Baseline_CopyKeys)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -207,8 +234,13 @@ BENCHMARK(BM_CoverageAccountsQuoteBatch)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_CoverageAccountsPaintOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CoveragePositionsPaintOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CoveragePositionsTotalsOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CoveragePositionsQuoteBatch)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CoveragePositionsQuoteBatchRowsOnly)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -229,11 +261,12 @@ int main(int argc, char** argv) {
                 "main-thread time:\n",
                 cBenchAccounts, cSymbols);
     for (const char* Name : {"BM_CoverageAccountsQuoteBatch", "BM_CoverageAccountsPaintOnly",
-                             "BM_CoveragePositionsQuoteBatch", "BM_CoveragePositionsTotalsOnly"}) {
+                             "BM_CoveragePositionsQuoteBatch", "BM_CoveragePositionsQuoteBatchRowsOnly",
+                             "BM_CoveragePositionsPaintOnly", "BM_CoveragePositionsTotalsOnly"}) {
         const double Cpu = Reporter.CpuTimes[Name];
         const double Wall = Reporter.Times[Name];
         if (Cpu > 0 && Base > 0)
-            std::printf("%-32s %8.3f ms main-thread (%.3f ms wall), %6.1f x copying the keys (%.3f ms)\n", Name, Cpu,
+            std::printf("%-40s %8.3f ms main-thread (%.3f ms wall), %6.1f x copying the keys (%.3f ms)\n", Name, Cpu,
                         Wall, Wall / Base, Base);
     }
     Model.reset();

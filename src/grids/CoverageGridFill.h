@@ -74,7 +74,8 @@ private:
         const Structure::TTrader* Get() const { return Alive && *Alive ? Account : nullptr; }
         void Set(const Structure::TTrader* A);
     };
-    // Each run whose account is gone, or was never there, gets the account of its ID now.
+    // Each run that has no account (and, unless OnlyMissing, each whose account was freed) gets the
+    // account of its ID now.
     void LookUpAccounts(bool OnlyMissing);
 
     const Structure::TMainFilter* FMain = nullptr;
