@@ -68,16 +68,19 @@ TWalkRun RunWalk(const QString& Name, int Port, const QStringList& Rows,
         return Run;
     QElapsedTimer Clock;
     Clock.start();
-    while (!(Run.Ended = WaitForEnd(Console, 200)) && Clock.elapsed() < TimeoutMs) {
+    // Once more after the end: the last rows may come through just before it.
+    for (;;) {
+        Run.Ended = WaitForEnd(Console, 200);
         Run.Lines = ReadLines(QDir(Run.Report).filePath(QStringLiteral("walk.txt")));
         if (Between)
             Between(Run);
+        if (Run.Ended || Clock.elapsed() > TimeoutMs)
+            break;
     }
     if (!Run.Ended) {
         Console.kill();
         WaitForEnd(Console, 5000);
     }
-    Run.Lines = ReadLines(QDir(Run.Report).filePath(QStringLiteral("walk.txt")));
     Run.Errors = QString::fromUtf8(Console.readAllStandardError());
     Run.ExitCode = Console.exitCode();
     return Run;
