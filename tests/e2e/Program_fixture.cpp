@@ -20,11 +20,12 @@ QString XvfbRun() {
     return QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
 }
 
-TPeerProcess::TPeerProcess(int Accounts) {
+TPeerProcess::TPeerProcess(int Accounts, const QStringList& Extra) {
     FProcess.start(ProgramPath("kelm-test-server"),
-                   {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
-                    QStringLiteral("--seconds"), QStringLiteral("600"), QStringLiteral("--accounts"),
-                    QString::number(Accounts)});
+                   QStringList{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"),
+                               QStringLiteral("--seconds"), QStringLiteral("600"), QStringLiteral("--accounts"),
+                               QString::number(Accounts)} +
+                       Extra);
     if (!FProcess.waitForStarted(10000))
         return;
     QElapsedTimer T;

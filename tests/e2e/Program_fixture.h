@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 // A program of the build tree.
 QString ProgramPath(const char* Name);
@@ -15,10 +16,11 @@ QCoreApplication& ProgramTestApp();
 // The path of xvfb-run, or empty when it is not installed.
 QString XvfbRun();
 
-// The demo peer on a free loopback port, stopped with the object.
+// The demo peer on a free loopback port, stopped with the object; Extra are more of its options
+// (--refuse CODE=RESULT and the like).
 class TPeerProcess {
 public:
-    explicit TPeerProcess(int Accounts);
+    explicit TPeerProcess(int Accounts, const QStringList& Extra = {});
     ~TPeerProcess();
     int Port = 0;
 

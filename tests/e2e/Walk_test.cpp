@@ -106,6 +106,9 @@ const char* const cWalk[] = {
     "export-symbols  |  6 | click:AdminSymbolsButtonPnl;click:ExportToCSVBtn | | file:.csv                 |",
     "export-quotes   |  4 | click:ExportToCSVSymbolsBtn     |                      | file:.csv                 |",
     "import-symbols-file | 6 | click:AdminSymbolsButtonPnl;click:ImportFromCSVBtn | | QFileDialog | escape",
+    // The import window of the list the admin page exported, closed without importing.
+    "import-symbols  |  6 | click:AdminSymbolsButtonPnl;click:ImportFromCSVBtn | | QFileDialog | accept:saved/Symbol List – KELM Demo.csv",
+    "import-symbols-window | -1 | shown:TUpdateSymbolsListFrm |          | TUpdateSymbolsListFrm     | click:CloseBtn",
 };
 
 // The tabs the super manager sees.

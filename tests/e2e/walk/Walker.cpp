@@ -3,15 +3,16 @@
 // then runs the table: each row opens one window the way a manager does (a click, a menu item, a
 // list choice) and closes it again; a "tabs" row shows every tab of a tab bar and every sub-page of
 // each tab. It writes one line per row and per tab and page into KELM_E2E_WALK_REPORT/walk.txt,
-// saves a picture of each, and closes the main window at the end.
+// saves a picture of each, and closes the main window at the end. What each window said (its
+// labels, texts and options) goes into KELM_E2E_WALK_REPORT/texts.txt, one line per row.
 //
 // Only Qt's own classes are used: the program is driven by object and class names, never by its
 // code, so the walk sees what a manager sees.
 //
 // Table lines (fields split by '|', '#' starts a comment):
-//   name | tab | opener | menu item | window class | close
+//   name | tab | opener | menu item | window class | close [| seconds]
 //     tab          index of the main tab bar to show first, or -1
-//     opener       click:<object>          a left click in the middle of the widget
+//     opener       click:<object>[@x,y]    a left click in the middle of the widget (or at x,y)
 //                  rclick:<object>@x,y     a left click at x,y (selects), then the context menu there
 //                  dblclick:<object>@x,y   a double click at x,y
 //                  cell:<table>@col,row    a left click 10 pixels into a table's cell (row 0: the head),
@@ -21,6 +22,10 @@
 //                  tab:<tab bar>=<index>   the tab chosen
 //                  shown:<class>           nothing: the row works on a window a row before kept open
 //                  several openers joined by ';' run in turn; <object> may be <window>/<object>
+//                  await:<file>            alone: the row waits for the file in the report folder
+//                                          (another program writes it); nothing opens
+//                  online                  alone: the row waits until the main window is online
+//                                          with the broker loaded and usable; nothing opens
 //     menu item    the object name of the action to choose in the popup menu the opener shows (or empty)
 //     window class the class the window that opens must be (or inherit); file:<suffix> for an
 //                  export: a new file with that suffix in KELM_E2E_SAVE_FOLDER (the save dialog
@@ -28,9 +33,12 @@
 //     close        close (as the title bar's button), escape, click:<object> in the window, or keep
 //                  (left open for the rows after it, which open windows from it); for a file
 //                  dialog accept:<file name>, the file chosen in the report folder
+//     seconds      how long the window may take to open and to close (10 by default); for await
+//                  and online rows how long they wait (120 by default)
 //   tabs | <tab bar object> |
 //     every enabled tab in turn, and in each every visible sub-page button (class TPageButton)
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -43,8 +51,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
 #include <QTabBar>
@@ -63,6 +75,7 @@ struct TRow {
     QString MenuItem;
     QString WindowClass;
     QString Close;
+    int WaitMs = 0; // 0: the row kind's own
 };
 
 // One step: Start runs from a timer of its own (it may enter a modal loop and stay there), Done is
@@ -142,9 +155,10 @@ public:
             QStringList F = Line.split(QLatin1Char('|'));
             for (QString& Field : F)
                 Field = Field.trimmed();
-            while (F.size() < 6)
+            while (F.size() < 7)
                 F << QString();
-            FRows.append({F[0], F[1].isEmpty() ? -1 : F[1].toInt(), F[2], F[3], F[4], F[5]});
+            FRows.append(
+                {F[0], F[1].isEmpty() ? -1 : F[1].toInt(), F[2], F[3], F[4], F[5], F[6].toInt() * 1000});
         }
         PlanStart();
         auto* Poll = new QTimer(this);
@@ -162,27 +176,54 @@ private:
         if (W)
             W->grab().save(QDir(FFolder).filePath(Name + QStringLiteral(".png")));
     }
+    // What the window shows: its labels and texts, its options with their state ("[x]" checked).
+    void WriteTexts(QWidget* W, const QString& Name) {
+        if (!W)
+            return;
+        QStringList Texts;
+        for (QWidget* C : W->findChildren<QWidget*>()) {
+            if (!C->isVisibleTo(W))
+                continue;
+            QString T;
+            if (auto* L = qobject_cast<QLabel*>(C))
+                T = L->text();
+            else if (auto* E = qobject_cast<QPlainTextEdit*>(C))
+                T = E->toPlainText();
+            else if (auto* B = qobject_cast<QAbstractButton*>(C); B && B->isCheckable())
+                T = (B->isChecked() ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) + B->text();
+            T = T.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QStringLiteral(" / ")).trimmed();
+            if (!T.isEmpty())
+                Texts << T;
+        }
+        QFile File(QDir(FFolder).filePath(QStringLiteral("texts.txt")));
+        if (File.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            QTextStream(&File) << Name << ": " << Texts.join(QStringLiteral(" | ")) << '\n';
+    }
 
     // Online with the broker loaded: the sign-out item is enabled and the load sign is gone, for a
-    // second in a row.
+    // second in a row; Usable: and the window takes input (no window of its own has it disabled).
+    static bool OnlineFor(QElapsedTimer& Since, bool Usable) {
+        QWidget* Main = MainWindow();
+        auto* Disconnect = Main ? Main->findChild<QAction*>(QStringLiteral("ADisconnect")) : nullptr;
+        auto* Loading = Named<QWidget>(QStringLiteral("SmallRoundProgress"));
+        auto* Window = qobject_cast<QMainWindow*>(Main);
+        const bool Ready =
+            Main && Main->isVisible() && Disconnect && Disconnect->isEnabled() && Loading &&
+            !Loading->isVisible() &&
+            (!Usable || (Window && Window->centralWidget() && Window->centralWidget()->isEnabled()));
+        if (!Ready) {
+            Since.invalidate();
+            return false;
+        }
+        if (!Since.isValid())
+            Since.start();
+        return Since.elapsed() > 1000;
+    }
+
     void PlanStart() {
         auto Since = std::make_shared<QElapsedTimer>();
-        FSteps.append({-1, [] {},
-                       [Since] {
-                           QWidget* Main = MainWindow();
-                           auto* Disconnect = Main ? Main->findChild<QAction*>(QStringLiteral("ADisconnect")) : nullptr;
-                           auto* Loading = Named<QWidget>(QStringLiteral("SmallRoundProgress"));
-                           const bool Ready = Main && Main->isVisible() && Disconnect && Disconnect->isEnabled() &&
-                                              Loading && !Loading->isVisible();
-                           if (!Ready) {
-                               Since->invalidate();
-                               return false;
-                           }
-                           if (!Since->isValid())
-                               Since->start();
-                           return Since->elapsed() > 1000;
-                       },
-                       120000, QStringLiteral("start fail the window did not come online with the broker")});
+        FSteps.append({-1, [] {}, [Since] { return OnlineFor(*Since, false); }, 120000,
+                       QStringLiteral("start fail the window did not come online with the broker")});
         for (int I = 0; I < FRows.size(); ++I)
             PlanRow(I);
         FSteps.append({-1, [this] {
@@ -206,6 +247,28 @@ private:
         }
         if (R.Tab >= 0)
             AppendShowTab(I, R.Tab, QString());
+        const int WaitMs = R.WaitMs > 0 ? R.WaitMs : 10000;
+        if (R.Opener == QLatin1String("online")) {
+            auto Since = std::make_shared<QElapsedTimer>();
+            FSteps.append({I, [] {},
+                           [this, I, Since] {
+                               if (!OnlineFor(*Since, true))
+                                   return false;
+                               Picture(MainWindow(), FRows[I].Name);
+                               return true;
+                           },
+                           R.WaitMs > 0 ? R.WaitMs : 120000,
+                           Fail + QStringLiteral("the window is not online and usable")});
+            AppendAlive(I, R.Name + QStringLiteral(" ok"));
+            return;
+        }
+        if (R.Opener.startsWith(QLatin1String("await:"))) {
+            FSteps.append(
+                {I, [] {}, [File = QDir(FFolder).filePath(R.Opener.mid(6))] { return QFile::exists(File); },
+                 R.WaitMs > 0 ? R.WaitMs : 120000, Fail + QStringLiteral("no file ") + R.Opener.mid(6)});
+            AppendAlive(I, R.Name + QStringLiteral(" ok"));
+            return;
+        }
         // An export answers its save dialog itself (KELM_E2E_SAVE_FOLDER): the row waits for the file.
         const bool SavesFile = R.WindowClass.startsWith(QLatin1String("file:"));
         auto SavedBefore = std::make_shared<QStringList>();
@@ -293,11 +356,14 @@ private:
                            }
                            return Seen->elapsed() > 500;
                        },
-                       10000, Fail + QStringLiteral("no window of class ") + R.WindowClass + QStringLiteral(" opened")});
+                       WaitMs,
+                       Fail + QStringLiteral("no window of class ") + R.WindowClass + QStringLiteral(" opened")});
         if (R.Close == QLatin1String("keep")) {
             FSteps.append({I, [this, I, Window] {
-                               if (QWidget* W = Window->data())
+                               if (QWidget* W = Window->data()) {
                                    Picture(W, FRows[I].Name);
+                                   WriteTexts(W, FRows[I].Name);
+                               }
                            },
                            [] { return true; }, 1000, QString()});
             AppendAlive(I, R.Name + QStringLiteral(" ok"));
@@ -308,9 +374,10 @@ private:
                            if (!W)
                                return;
                            Picture(W, FRows[I].Name);
+                           WriteTexts(W, FRows[I].Name);
                            Close(W, FRows[I].Close);
                        },
-                       [Window] { return Window->isNull() || !(*Window)->isVisible(); }, 10000,
+                       [Window] { return Window->isNull() || !(*Window)->isVisible(); }, WaitMs,
                        Fail + QStringLiteral("the window did not close")});
         AppendAlive(I, R.Name + QStringLiteral(" ok"));
     }
@@ -435,8 +502,10 @@ private:
             if (auto* Bar = Named<QTabBar>(What.section(QLatin1Char('='), 0, 0)))
                 Bar->setCurrentIndex(What.section(QLatin1Char('='), 1).toInt());
         } else if (Kind == QLatin1String("click")) {
-            if (auto* W = Named<QWidget>(What))
-                Click(W, Qt::LeftButton, {}, W->rect().center());
+            const QStringList XY = What.section(QLatin1Char('@'), 1).split(QLatin1Char(','));
+            if (auto* W = Named<QWidget>(What.section(QLatin1Char('@'), 0, 0)))
+                Click(W, Qt::LeftButton, {},
+                      XY.size() == 2 ? QPoint(XY[0].toInt(), XY[1].toInt()) : W->rect().center());
         } else if (Kind == QLatin1String("rclick")) {
             const QString Name = What.section(QLatin1Char('@'), 0, 0);
             const QStringList XY = What.section(QLatin1Char('@'), 1).split(QLatin1Char(','));
@@ -500,9 +569,14 @@ private:
     void Close(QWidget* W, const QString& How) {
         if (How.startsWith(QLatin1String("accept:"))) {
             if (auto* Dialog = qobject_cast<QFileDialog*>(W)) {
-                Dialog->selectFile(QDir(FFolder).filePath(How.mid(7)));
-                // done is protected in QFileDialog; the file is taken as chosen.
-                QMetaObject::invokeMethod(Dialog, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
+                // Typed into the name field as a manager does: selectFile leaves that field alone
+                // while it has the focus, and the folder's listing may not be there to select from.
+                const QString File = QDir(FFolder).filePath(How.mid(7));
+                if (auto* Edit = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    Edit->setText(File);
+                else
+                    Dialog->selectFile(File);
+                QMetaObject::invokeMethod(Dialog, "accept", Qt::QueuedConnection);
             }
         } else if (How.startsWith(QLatin1String("click:"))) {
             if (auto* B = W->findChild<QWidget*>(How.mid(6)))
