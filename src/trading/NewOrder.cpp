@@ -15,13 +15,12 @@
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
 #include "trading/LastOrderParams.h"
+#include "trading/OrderWindowParts.h"
 #include "trading/TradeFunction.h"
 #include "trading/TradeHost.h"
 #include "trading/TradeRequests.h"
 
 #include <QAction>
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -179,14 +178,10 @@ TNewOrderForm::~TNewOrderForm() = default;
 // --- controls ---
 
 void TNewOrderForm::CreateControls() {
-    CaptionPnl = new QWidget(this);
-    CaptionPnl->setObjectName(QStringLiteral("CaptionPnl"));
-    CaptionPnl->setGeometry(0, 0, cWidth, 30);
-    CaptionPnl->setAutoFillBackground(true);
-    CaptionPnl->setStyleSheet(QStringLiteral("#CaptionPnl { background: white; }"));
-    FormCaption = MakeLabel(CaptionPnl, 12, 0, QColor(0x19, 0x19, 0x19), 13, true);
-    FormCaption->setObjectName(QStringLiteral("FormCaption"));
-    FormCaption->setGeometry(12, 0, 280, 30);
+    const TOrderCaption Strip = AddOrderCaption(this, QStringLiteral("CaptionPnl"), 30, 280);
+    CaptionPnl = Strip.Panel;
+    FormCaption = Strip.Caption;
+    BtnClose = Strip.Close;
     auto ToolButton = [](QWidget* Parent, const char* Name, const QString& Text) {
         auto* B = new QToolButton(Parent);
         B->setObjectName(QLatin1String(Name));
@@ -201,10 +196,7 @@ void TNewOrderForm::CreateControls() {
         if (ShowHelpTopic)
             ShowHelpTopic(QStringLiteral("new_order.htm"));
     });
-    BtnClose = ToolButton(CaptionPnl, "BtnClose", QStringLiteral("\u2715"));
-    BtnClose->setGeometry(346, 2, 26, 26);
-    connect(BtnClose, &QToolButton::clicked, this, [this] { close(); });
-    SetCaptionStrip(CaptionPnl);
+    QWidget::setTabOrder(ShowReferenceBtn, BtnClose);
 
     SellTabPnl = new TSideTab(this, false);
     SellTabPnl->setObjectName(QStringLiteral("SellTabPnl"));
@@ -1456,20 +1448,12 @@ void TNewOrderForm::SaveLastParams() {
 
 void TNewOrderForm::closeEvent(QCloseEvent* Event) {
     SaveLastParams();
-    if (IsLocked()) {
-        Event->ignore();
-        return;
-    }
-    Event->accept();
-    deleteLater();
+    CloseUnlessLocked(this, Event, IsLocked());
 }
 
 void TNewOrderForm::keyPressEvent(QKeyEvent* Event) {
-    if (Event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    TNewOrderWindow::keyPressEvent(Event);
+    if (!CloseOnEscape(this, Event))
+        TNewOrderWindow::keyPressEvent(Event);
 }
 
 void TNewOrderForm::showEvent(QShowEvent* Event) {
