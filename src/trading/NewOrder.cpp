@@ -16,6 +16,7 @@
 #include "model/Structure.h"
 #include "trading/LastOrderParams.h"
 #include "trading/OrderWindowParts.h"
+#include "trading/StopControls.h"
 #include "trading/TradeFunction.h"
 #include "trading/TradeHost.h"
 #include "trading/TradeRequests.h"
@@ -281,24 +282,14 @@ void TNewOrderForm::CreateControls() {
 
     RestrictionsLbl = MakeLabel(this, 12, 284);
     RestrictionsLbl->setObjectName(QStringLiteral("RestrictionsLbl"));
-    RestrictionsBtn = ToolButton(this, "RestrictionsBtn", QString());
-    RestrictionsBtn->setGeometry(194, 278, 170, 24);
-    RestrictionsBtn->setPopupMode(QToolButton::InstantPopup);
-    RestrictionsBtn->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    ListRestrictionsType = new QMenu(this);
-    ListRestrictionsType->setObjectName(QStringLiteral("ListRestrictionsType"));
-    auto TypeItem = [this](const char* Name, TRestrictionsType Type) {
-        QAction* A = ListRestrictionsType->addAction(QString());
-        A->setObjectName(QLatin1String(Name));
-        A->setCheckable(true);
-        connect(A, &QAction::triggered, this, [this, Type] { SetRestrictionsType(Type); });
-        return A;
-    };
-    ByPriceMI = TypeItem("ByPriceMI", rtPrice);
-    ByPipsMI = TypeItem("ByPipsMI", rtPips);
-    ByProfitMI = TypeItem("ByProfitMI", rtProfit);
-    connect(ListRestrictionsType, &QMenu::aboutToShow, this, [this] { ByProfitMI->setEnabled(IsProfitAvailable()); });
-    RestrictionsBtn->setMenu(ListRestrictionsType);
+    const TRestrictionsMenu Modes = AddRestrictionsMenu(
+        this, this, QRect(194, 278, 170, 24), [this](TRestrictionsType Type) { SetRestrictionsType(Type); },
+        [this] { return IsProfitAvailable(); });
+    RestrictionsBtn = Modes.Button;
+    ListRestrictionsType = Modes.Menu;
+    ByPriceMI = Modes.ByPrice;
+    ByPipsMI = Modes.ByPips;
+    ByProfitMI = Modes.ByProfit;
 
     TPCheck = MakeCheckBox(this, 12, 310);
     TPCheck->setObjectName(QStringLiteral("TPCheck"));
@@ -321,27 +312,10 @@ void TNewOrderForm::CreateControls() {
             ValidateOrder();
         };
     }
-    auto Hints = [this](const char* Panel, int X, QLabel*& Upper, QLabel*& Lower, const char* UpperName,
-                        const char* LowerName) {
-        auto* P = new QWidget(this);
-        P->setObjectName(QLatin1String(Panel));
-        P->setGeometry(X, 364, 170, 36);
-        Upper = new QLabel(P);
-        Lower = new QLabel(P);
-        Upper->setObjectName(QLatin1String(UpperName));
-        Lower->setObjectName(QLatin1String(LowerName));
-        Upper->setGeometry(2, 0, 168, 18);
-        Lower->setGeometry(2, 18, 168, 18);
-        for (QLabel* L : {Upper, Lower}) {
-            L->setTextFormat(Qt::RichText);
-            QFont F = L->font();
-            F.setPixelSize(11);
-            L->setFont(F);
-        }
-        return P;
-    };
-    ConvertTPPnl = Hints("ConvertTPPnl", 12, TPPipsLbl, TPProfitLbl, "TPPipsLbl", "TPProfitLbl");
-    ConvertSlPnl = Hints("ConvertSlPnl", 194, SlPipsLbl, SlProfitLbl, "SlPipsLbl", "SlProfitLbl");
+    ConvertTPPnl = AddConversionPanel(this, "ConvertTPPnl", QRect(12, 364, 170, 36), TPPipsLbl, TPProfitLbl,
+                                      "TPPipsLbl", "TPProfitLbl");
+    ConvertSlPnl = AddConversionPanel(this, "ConvertSlPnl", QRect(194, 364, 170, 36), SlPipsLbl, SlProfitLbl,
+                                      "SlPipsLbl", "SlProfitLbl");
 
     OpenOrderBtn = MakeButton(this, true);
     OpenOrderBtn->setObjectName(QStringLiteral("OpenOrderBtn"));
@@ -886,35 +860,8 @@ void TNewOrderForm::RefreshOnQuote(const QString& SymbolName) {
 void TNewOrderForm::SetStopsEditsLimits() {
     const TSymbol* S = Symbol();
     const int Digits = S ? S->Digits() : 0;
-    const double P = std::pow(10.0, Digits);
-    for (TKELMSpinEdit* E : {TakeProfitEdit, StopLossEdit}) {
-        switch (FRestrictionsType) {
-        case rtPips:
-            E->SetPrecision(0);
-            E->SetMaxDigitLength(11);
-            E->ValueConstraints().SetMinFloat(-cMaxPoints);
-            E->ValueConstraints().SetMaxFloat(cMaxPoints);
-            E->SetFloatIncrement(1);
-            E->SetSigned(true);
-            break;
-        case rtProfit:
-            E->SetPrecision(2);
-            E->SetMaxDigitLength(9);
-            E->ValueConstraints().SetMinFloat(-cMaxProfit);
-            E->ValueConstraints().SetMaxFloat(cMaxProfit);
-            E->SetFloatIncrement(0.01);
-            E->SetSigned(true);
-            break;
-        default:
-            E->SetPrecision(Digits);
-            E->SetMaxDigitLength(11 - Digits);
-            E->ValueConstraints().SetMinFloat(0);
-            E->ValueConstraints().SetMaxFloat(cMaxPoints / P);
-            E->SetFloatIncrement(1 / P);
-            E->SetSigned(false);
-            break;
-        }
-    }
+    for (TKELMSpinEdit* E : {TakeProfitEdit, StopLossEdit})
+        SetStopInputFormat(E, FRestrictionsType, Digits, 11, cMaxProfit);
 }
 
 void TNewOrderForm::EnsureRestrictionsType() {
