@@ -873,26 +873,24 @@ void TNewOrderForm::EnsureRestrictionsType() {
 }
 
 void TNewOrderForm::SetTakeProfitOn(bool On) {
-    if (TPCheck->Checked() != On)
-        TPCheck->SetChecked(On);
-    TakeProfitEdit->setEnabled(On);
-    ConvertTPPnl->setVisible(On);
-    EnsureRestrictionsType();
-    SetDefaultStop(false, true);
-    if (On)
-        TakeProfitEdit->SetFocus();
-    ValidateOrder();
+    SetStopOn(false, On);
 }
 
 void TNewOrderForm::SetStopLossOn(bool On) {
-    if (SLCheck->Checked() != On)
-        SLCheck->SetChecked(On);
-    StopLossEdit->setEnabled(On);
-    ConvertSlPnl->setVisible(On);
+    SetStopOn(true, On);
+}
+
+void TNewOrderForm::SetStopOn(bool StopLoss, bool On) {
+    TKELMRadioButton* Box = StopLoss ? SLCheck : TPCheck;
+    TKELMSpinEdit* Edit = StopLoss ? StopLossEdit : TakeProfitEdit;
+    if (Box->Checked() != On)
+        Box->SetChecked(On);
+    Edit->setEnabled(On);
+    (StopLoss ? ConvertSlPnl : ConvertTPPnl)->setVisible(On);
     EnsureRestrictionsType();
-    SetDefaultStop(true, true);
+    SetDefaultStop(StopLoss, true);
     if (On)
-        StopLossEdit->SetFocus();
+        Edit->SetFocus();
     ValidateOrder();
 }
 
