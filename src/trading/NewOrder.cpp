@@ -317,16 +317,11 @@ void TNewOrderForm::CreateControls() {
     ConvertSlPnl = AddConversionPanel(this, "ConvertSlPnl", QRect(194, 364, 170, 36), SlPipsLbl, SlProfitLbl,
                                       "SlPipsLbl", "SlProfitLbl");
 
-    OpenOrderBtn = MakeButton(this, true);
-    OpenOrderBtn->setObjectName(QStringLiteral("OpenOrderBtn"));
-    OpenOrderBtn->setGeometry(12, 418, 170, 34);
-    OpenOrderBtn->OnClick = [this](TAdvSmoothPanel*) { OpenOrderBtnClick(); };
-    CancelFormBtn = MakeButton(this, false);
-    CancelFormBtn->setObjectName(QStringLiteral("CancelFormBtn"));
-    CancelFormBtn->setGeometry(194, 418, 170, 34);
-    CancelFormBtn->OnClick = [this](TAdvSmoothPanel*) { close(); };
-    for (TKELMButton* B : {OpenOrderBtn, CancelFormBtn})
-        B->Caption().SetLocation(cpCenterCenter);
+    const TOrderButtons Buttons = AddOrderButtons(this, QStringLiteral("OpenOrderBtn"),
+                                                  QRect(12, 418, 170, 34), QStringLiteral("CancelFormBtn"),
+                                                  QRect(194, 418, 170, 34), [this] { OpenOrderBtnClick(); });
+    OpenOrderBtn = Buttons.Main;
+    CancelFormBtn = Buttons.Cancel;
     setAutoFillBackground(true);
     QPalette Pal = palette();
     Pal.setColor(QPalette::Window, QColor(0xF7, 0xF6, 0xF0));

@@ -1,5 +1,6 @@
 #include "trading/OrderWindowParts.h"
 
+#include "components/KELMButton/KELMButton.h"
 #include "connections/login/DialogParts.h"
 #include "windows/WindowClasses.h"
 
@@ -33,6 +34,22 @@ TOrderCaption AddOrderCaption(TSimpleWindow* Form, const QString& PanelName, int
     QObject::connect(S.Close, &QToolButton::clicked, Form, [Form] { Form->close(); });
     Form->SetCaptionStrip(S.Panel);
     return S;
+}
+
+TOrderButtons AddOrderButtons(QWidget* Form, const QString& MainName, const QRect& MainAt,
+                              const QString& CancelName, const QRect& CancelAt, std::function<void()> Click) {
+    TOrderButtons B;
+    B.Main = MakeButton(Form, true);
+    B.Main->setObjectName(MainName);
+    B.Main->setGeometry(MainAt);
+    B.Main->OnClick = [Click](TAdvSmoothPanel*) { Click(); };
+    B.Cancel = MakeButton(Form, false);
+    B.Cancel->setObjectName(CancelName);
+    B.Cancel->setGeometry(CancelAt);
+    B.Cancel->OnClick = [Form](TAdvSmoothPanel*) { Form->close(); };
+    for (TKELMButton* Button : {B.Main, B.Cancel})
+        Button->Caption().SetLocation(cpCenterCenter);
+    return B;
 }
 
 void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked) {

@@ -3,13 +3,17 @@
 // What the order windows share around their body: the caption strip across the top and the
 // closing rules (a window waiting for its answer stays open; Escape closes).
 
+#include <QRect>
 #include <QString>
+
+#include <functional>
 
 class QCloseEvent;
 class QKeyEvent;
 class QLabel;
 class QToolButton;
 class QWidget;
+class TKELMButton;
 class TSimpleWindow;
 
 struct TOrderCaption {
@@ -24,6 +28,16 @@ struct TOrderCaption {
 TOrderCaption AddOrderCaption(TSimpleWindow* Form, const QString& PanelName, int Height, int CaptionWidth,
                               const QString& CaptionName = QStringLiteral("FormCaption"),
                               const QString& CloseName = QStringLiteral("BtnClose"));
+
+struct TOrderButtons {
+    TKELMButton* Main = nullptr;
+    TKELMButton* Cancel = nullptr;
+};
+
+// The window's filled main button at MainAt (Click on a click) and its cancel button at CancelAt
+// (it closes Form), captions centred.
+TOrderButtons AddOrderButtons(QWidget* Form, const QString& MainName, const QRect& MainAt,
+                              const QString& CancelName, const QRect& CancelAt, std::function<void()> Click);
 
 // The close request: refused while Locked, else accepted and Form deleted later.
 void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked);

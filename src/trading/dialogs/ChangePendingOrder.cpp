@@ -217,16 +217,11 @@ void TChangePendingOrderForm::CreateControls() {
     CarrentPriceValueLbl = MakeLabel(this, 122, 300, QColor(0x19, 0x19, 0x19), 13, true);
     CarrentPriceValueLbl->setObjectName(QStringLiteral("CarrentPriceValueLbl"));
     CarrentPriceValueLbl->setGeometry(122, 300, 120, 18);
-    ChangeOrderBtn = MakeButton(this, true);
-    ChangeOrderBtn->setObjectName(QStringLiteral("ChangeOrderBtn"));
-    ChangeOrderBtn->setGeometry(12, 336, 170, 34);
-    ChangeOrderBtn->OnClick = [this](TAdvSmoothPanel*) { ChangeOrderBtnClick(); };
-    CancelFormBtn = MakeButton(this, false);
-    CancelFormBtn->setObjectName(QStringLiteral("CancelFormBtn"));
-    CancelFormBtn->setGeometry(194, 336, 170, 34);
-    CancelFormBtn->OnClick = [this](TAdvSmoothPanel*) { close(); };
-    for (TKELMButton* B : {ChangeOrderBtn, CancelFormBtn})
-        B->Caption().SetLocation(cpCenterCenter);
+    const TOrderButtons Buttons = AddOrderButtons(
+        this, QStringLiteral("ChangeOrderBtn"), QRect(12, 336, 170, 34), QStringLiteral("CancelFormBtn"),
+        QRect(194, 336, 170, 34), [this] { ChangeOrderBtnClick(); });
+    ChangeOrderBtn = Buttons.Main;
+    CancelFormBtn = Buttons.Cancel;
 }
 
 void TChangePendingOrderForm::InitLang() {

@@ -311,16 +311,11 @@ void TNewChangePositionForm::CreateControls() {
     CurrentPriceLbl = MakeLabel(this, 112, 430, QColor(0x19, 0x19, 0x19), 13, true);
     CurrentPriceLbl->setObjectName(QStringLiteral("CurrentPriceLbl"));
     CurrentPriceLbl->setGeometry(112, 430, 110, 20);
-    ChangePositionBtn = MakeButton(this, true);
-    ChangePositionBtn->setObjectName(QStringLiteral("ChangePositionBtn"));
-    ChangePositionBtn->setGeometry(252, 422, 110, 34);
-    ChangePositionBtn->OnClick = [this](TAdvSmoothPanel*) { ChangePositionBtnClick(); };
-    CancelBtn = MakeButton(this, false);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setGeometry(370, 422, 110, 34);
-    CancelBtn->OnClick = [this](TAdvSmoothPanel*) { close(); };
-    for (TKELMButton* B : {ChangePositionBtn, CancelBtn})
-        B->Caption().SetLocation(cpCenterCenter);
+    const TOrderButtons Buttons = AddOrderButtons(
+        this, QStringLiteral("ChangePositionBtn"), QRect(252, 422, 110, 34), QStringLiteral("CancelBtn"),
+        QRect(370, 422, 110, 34), [this] { ChangePositionBtnClick(); });
+    ChangePositionBtn = Buttons.Main;
+    CancelBtn = Buttons.Cancel;
 }
 
 void TNewChangePositionForm::InitLang() {
