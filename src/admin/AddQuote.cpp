@@ -74,24 +74,12 @@ TAddQuoteForm::TAddQuoteForm(QWidget* AOwner, IMainForm& Main) : TServerMessageD
     G->addWidget(AskSpinEdit, 2, 1);
     G->setColumnStretch(1, 1);
     Column->addWidget(Body);
-    auto* Bottom = new QWidget(this);
-    Bottom->setObjectName(QStringLiteral("BottomPnl"));
-    auto* B = new QHBoxLayout(Bottom);
-    B->setContentsMargins(16, 6, 16, 12);
-    ShowReferenceBtn = new QPushButton(QStringLiteral("?"), Bottom);
+    QHBoxLayout* B = AddButtonBar(this, Column, QStringLiteral("BottomPnl"));
+    ShowReferenceBtn = new QPushButton(QStringLiteral("?"), this);
     ShowReferenceBtn->setObjectName(QStringLiteral("ShowReferenceBtn"));
     ShowReferenceBtn->setFixedWidth(28);
     B->addWidget(ShowReferenceBtn);
-    B->addStretch(1);
-    AddBtn = new QPushButton(Bottom);
-    AddBtn->setObjectName(QStringLiteral("AddBtn"));
-    CloseButton = new QPushButton(Bottom);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    for (QPushButton* Button : {AddBtn, CloseButton}) {
-        Button->setMinimumWidth(75);
-        B->addWidget(Button);
-    }
-    Column->addWidget(Bottom);
+    AddDialogButtons(this, B, {{&AddBtn, "AddBtn"}, {&CloseButton, "CloseButton"}});
     SetCaptionStrip(CaptionPnl);
 
     connect(BtnClose, &QToolButton::clicked, this, [this] { close(); });

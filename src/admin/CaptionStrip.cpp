@@ -29,6 +29,16 @@ TCaptionStrip AddCaptionStrip(QWidget* Form, const QString& PanelName) {
     return S;
 }
 
+QHBoxLayout* AddButtonBar(QWidget* Form, QVBoxLayout* Column, const QString& PanelName) {
+    auto* Bar = new QWidget(Form);
+    if (!PanelName.isEmpty())
+        Bar->setObjectName(PanelName);
+    auto* Row = new QHBoxLayout(Bar);
+    Row->setContentsMargins(16, 6, 16, 12);
+    Column->addWidget(Bar);
+    return Row;
+}
+
 void AddDialogButtons(QWidget* Form, QHBoxLayout* Row,
                       std::initializer_list<std::pair<QPushButton**, const char*>> Buttons) {
     Row->addStretch(1);

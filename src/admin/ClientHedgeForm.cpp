@@ -67,19 +67,9 @@ TEditClientHedgeForm::TEditClientHedgeForm(QWidget* AOwner, IMainForm& Main, int
     G->addWidget(StrategyCmb, 2, 1);
     G->setColumnStretch(1, 1);
     Column->addWidget(Body);
-    auto* Bottom = new QWidget(this);
-    auto* B = new QHBoxLayout(Bottom);
-    B->setContentsMargins(16, 6, 16, 12);
-    B->addStretch(1);
-    ChangeBtn = new QPushButton(cWCTTradePositionsFormChange, Bottom);
-    ChangeBtn->setObjectName(QStringLiteral("ChangeBtn"));
-    CloseBtn = new QPushButton(cWCTTradePositionsFormClose, Bottom);
-    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    for (QPushButton* Button : {ChangeBtn, CloseBtn}) {
-        Button->setMinimumWidth(75);
-        B->addWidget(Button);
-    }
-    Column->addWidget(Bottom);
+    AddDialogButtons(this, AddButtonBar(this, Column), {{&ChangeBtn, "ChangeBtn"}, {&CloseBtn, "CloseBtn"}});
+    ChangeBtn->setText(cWCTTradePositionsFormChange);
+    CloseBtn->setText(cWCTTradePositionsFormClose);
     SetCaptionStrip(CaptionPnl);
     const int Widest =
         std::max({DelayLbl->sizeHint().width(), StatusLbl->sizeHint().width(), StrategyLbl->sizeHint().width()});

@@ -75,19 +75,9 @@ TEditHedgeSymbolForm::TEditHedgeSymbolForm(QWidget* AOwner, IMainForm& Main, con
     }
     G->setColumnStretch(1, 1);
     Column->addWidget(Body);
-    auto* Bottom = new QWidget(this);
-    auto* B = new QHBoxLayout(Bottom);
-    B->setContentsMargins(16, 6, 16, 12);
-    B->addStretch(1);
-    ChangeBtn = new QPushButton(cWCTTradePositionsFormChange, Bottom);
-    ChangeBtn->setObjectName(QStringLiteral("ChangeBtn"));
-    CloseBtn = new QPushButton(cWCTTradePositionsFormClose, Bottom);
-    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    for (QPushButton* Button : {ChangeBtn, CloseBtn}) {
-        Button->setMinimumWidth(75);
-        B->addWidget(Button);
-    }
-    Column->addWidget(Bottom);
+    AddDialogButtons(this, AddButtonBar(this, Column), {{&ChangeBtn, "ChangeBtn"}, {&CloseBtn, "CloseBtn"}});
+    ChangeBtn->setText(cWCTTradePositionsFormChange);
+    CloseBtn->setText(cWCTTradePositionsFormClose);
     SetCaptionStrip(CaptionPnl);
     // The widest label and room for the fields.
     setFixedWidth(std::max(Widest + 157 + 32, 300));

@@ -97,19 +97,7 @@ TModifyDepositForm::TModifyDepositForm(QWidget* AOwner, IMainForm& Main)
     }
     G->setColumnStretch(1, 1);
     Column->addWidget(Body);
-    auto* Bottom = new QWidget(this);
-    auto* B = new QHBoxLayout(Bottom);
-    B->setContentsMargins(16, 6, 16, 12);
-    B->addStretch(1);
-    ModifyBtn = new QPushButton(Bottom);
-    ModifyBtn->setObjectName(QStringLiteral("ModifyBtn"));
-    CloseBtn = new QPushButton(Bottom);
-    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    for (QPushButton* Button : {ModifyBtn, CloseBtn}) {
-        Button->setMinimumWidth(75);
-        B->addWidget(Button);
-    }
-    Column->addWidget(Bottom);
+    AddDialogButtons(this, AddButtonBar(this, Column), {{&ModifyBtn, "ModifyBtn"}, {&CloseBtn, "CloseBtn"}});
     SetCaptionStrip(CaptionPnl);
 
     // FormCreate: the types and the captions.

@@ -203,20 +203,8 @@ TNewAccountForm::TNewAccountForm(QWidget* AOwner, IMainForm& Main, int TraderID)
     G->setRowStretch(std::max(Row[0], Row[1] + 3), 1);
     Column->addWidget(Body);
 
-    auto* Bottom = new QWidget(this);
-    Bottom->setObjectName(QStringLiteral("BottomPnl"));
-    auto* B = new QHBoxLayout(Bottom);
-    B->setContentsMargins(16, 6, 16, 12);
-    B->addStretch(1);
-    MainBtn = new QPushButton(Bottom);
-    MainBtn->setObjectName(QStringLiteral("MainBtn"));
-    CancelBtn = new QPushButton(Bottom);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    for (QPushButton* Button : {MainBtn, CancelBtn}) {
-        Button->setMinimumWidth(75);
-        B->addWidget(Button);
-    }
-    Column->addWidget(Bottom);
+    AddDialogButtons(this, AddButtonBar(this, Column, QStringLiteral("BottomPnl")),
+                     {{&MainBtn, "MainBtn"}, {&CancelBtn, "CancelBtn"}});
     SetCaptionStrip(CaptionPnl);
 
     // Construction.

@@ -137,19 +137,8 @@ TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
     G->setColumnStretch(1, 1);
     Column->addWidget(Body);
 
-    auto* Bottom = new QWidget(this);
-    auto* B = new QHBoxLayout(Bottom);
-    B->setContentsMargins(16, 6, 16, 12);
-    B->addStretch(1);
-    CreateGroupBtn = new QPushButton(Bottom);
-    CreateGroupBtn->setObjectName(QStringLiteral("CreateGroupBtn"));
-    CancelFormBtn = new QPushButton(Bottom);
-    CancelFormBtn->setObjectName(QStringLiteral("CancelFormBtn"));
-    for (QPushButton* Button : {CreateGroupBtn, CancelFormBtn}) {
-        Button->setMinimumWidth(75);
-        B->addWidget(Button);
-    }
-    Column->addWidget(Bottom);
+    AddDialogButtons(this, AddButtonBar(this, Column),
+                     {{&CreateGroupBtn, "CreateGroupBtn"}, {&CancelFormBtn, "CancelFormBtn"}});
     SetCaptionStrip(FormCaptionPnl);
 
     // The help text as one disabled, word-wrapped item.

@@ -9,6 +9,7 @@
 #include "trading/dialogs/ClosePosition.h"
 #include "trading/dialogs/DeleteOrderMessage.h"
 #include "trading/dialogs/NewPendingOrder.h"
+#include "trading/dialogs/TradingDialogHooks.h"
 #include "trading/dialogs/clBuyOption.h"
 
 #include "admin/AddQuote.h"
@@ -71,15 +72,7 @@ TNewOrderForm* NewOrderOf(const QString& WindowClass) {
 QString TMainDialogs::MainButtonText(const QString& WindowClass) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         return Form->Status();
-    if (WindowClass == WindowClass::TNewChangePositionForm && NewChangePositionForm)
-        return NewChangePositionForm->MainButtonText();
-    if (WindowClass == WindowClass::TChangePendingOrderForm && ChangePendingOrderForm)
-        return ChangePendingOrderForm->MainButtonText();
-    if (WindowClass == WindowClass::TClosePositionFrm)
-        return ClosePositionFrm ? ClosePositionFrm->Status() : QString();
-    if (WindowClass == WindowClass::TDeleteOrderMessageForm)
-        return DeleteOrderMessageForm ? DeleteOrderMessageForm->Status() : QString();
-    return QString();
+    return TradingDialogHooks::MainButtonText(WindowClass).value_or(QString());
 }
 
 void TMainDialogs::SetMainButtonText(const QString& WindowClass, const QString& Text) {
@@ -94,10 +87,8 @@ void TMainDialogs::SetMainButtonText(const QString& WindowClass, const QString& 
 void TMainDialogs::UnLockForm(const QString& WindowClass) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         Form->UnLockForm();
-    else if (WindowClass == WindowClass::TChangePendingOrderForm && ChangePendingOrderForm)
-        ChangePendingOrderForm->UnLockForm();
-    else if (WindowClass == WindowClass::TDeleteOrderMessageForm && DeleteOrderMessageForm)
-        DeleteOrderMessageForm->UnLockForm();
+    else if (TradingDialogHooks::UnLockForm(WindowClass))
+        return;
     else if (WindowClass == WindowClass::TNewAccountForm && NewAccountForm)
         NewAccountForm->UnLockForm();
     else if (WindowClass == WindowClass::TDepositOperationsForm && DepositOperationsForm)
@@ -113,27 +104,15 @@ void TMainDialogs::UnLockForm(const QString& WindowClass) {
 void TMainDialogs::SetStatus(const QString& WindowClass, const QString& Status) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         Form->SetStatus(Status);
-    else if (WindowClass == WindowClass::TClosePositionFrm && ClosePositionFrm)
-        ClosePositionFrm->SetStatus(Status);
-    else if (WindowClass == WindowClass::TBuyOptionFrm && BuyOptionFrm)
-        BuyOptionFrm->ShowQueryStatus(Status);
+    else
+        TradingDialogHooks::SetStatus(WindowClass, Status);
 }
 
 int TMainDialogs::WindowTraderID(const QString& WindowClass) {
     if (TNewOrderForm* Form = NewOrderOf(WindowClass))
         return Form->TraderID();
-    if (WindowClass == WindowClass::TBuyOptionFrm)
-        return BuyOptionFrm ? BuyOptionFrm->TraderID() : -1;
-    if (WindowClass == WindowClass::TNewPendingOrderForm)
-        return NewPendingOrderForm ? NewPendingOrderForm->ClientID() : -1;
-    if (WindowClass == WindowClass::TNewChangePositionForm)
-        return NewChangePositionForm ? NewChangePositionForm->TraderID() : -1;
-    if (WindowClass == WindowClass::TChangePendingOrderForm)
-        return ChangePendingOrderForm ? ChangePendingOrderForm->TraderID() : -1;
-    if (WindowClass == WindowClass::TClosePositionFrm)
-        return ClosePositionFrm ? ClosePositionFrm->TraderID() : -1;
-    if (WindowClass == WindowClass::TDeleteOrderMessageForm)
-        return DeleteOrderMessageForm ? DeleteOrderMessageForm->TraderID() : -1;
+    if (const std::optional<int> TraderID = TradingDialogHooks::WindowTraderID(WindowClass))
+        return *TraderID;
     if (WindowClass == WindowClass::TNewAccountForm)
         return NewAccountForm ? NewAccountForm->TraderID() : -1;
     if (WindowClass == WindowClass::TDepositOperationsForm)
@@ -168,13 +147,11 @@ void TMainDialogs::NewOrderFillSymbolList() {
 }
 
 void TMainDialogs::BuyOptionSetTerminalOffline(bool Value) {
-    if (BuyOptionFrm)
-        BuyOptionFrm->SetTerminalOffline(Value);
+    TradingDialogHooks::BuyOptionSetTerminalOffline(Value);
 }
 
 void TMainDialogs::BuyOptionUpdateSymbolsCmb() {
-    if (BuyOptionFrm)
-        BuyOptionFrm->UpdateSymbolsCmb();
+    TradingDialogHooks::BuyOptionUpdateSymbolsCmb();
 }
 
 // --- The group, manager and option settings editors ---
@@ -206,76 +183,61 @@ bool TMainDialogs::IsChangePendingOrderExecuting() {
 }
 
 void TMainDialogs::ChangePendingOrderCloseAndMessage(const QString& MessageText) {
-    if (ChangePendingOrderForm)
-        ChangePendingOrderForm->CloseAndMessage(MessageText);
+    TradingDialogHooks::ChangePendingOrderCloseAndMessage(MessageText);
 }
 
 bool TMainDialogs::IsRefreshedOnPendingOrdersServerMessage() {
-    return ChangePendingOrderForm && ChangePendingOrderForm->IsRefreshedOnPendingOrdersServerMessage();
+    return TradingDialogHooks::IsRefreshedOnPendingOrdersServerMessage();
 }
 
 bool TMainDialogs::IsRefreshedOnPendingOrderServerMessage() {
-    return ChangePendingOrderForm && ChangePendingOrderForm->IsRefreshedOnPendingOrderServerMessage();
+    return TradingDialogHooks::IsRefreshedOnPendingOrderServerMessage();
 }
 
 void TMainDialogs::ChangePendingOrderRefreshOnPositionsServerMessage() {
-    if (ChangePendingOrderForm)
-        ChangePendingOrderForm->RefreshOnPositionsServerMessage();
+    TradingDialogHooks::ChangePendingOrderRefreshOnPositionsServerMessage();
 }
 
 void TMainDialogs::ChangePendingOrderRefreshOnLostPendingOrderReference() {
-    if (ChangePendingOrderForm)
-        ChangePendingOrderForm->RefreshOnLostPendingOrderReference();
+    TradingDialogHooks::ChangePendingOrderRefreshOnLostPendingOrderReference();
 }
 
 void TMainDialogs::ChangePositionMainBtnChangeActive() {
-    if (NewChangePositionForm)
-        NewChangePositionForm->MainBtnChangeActive();
+    TradingDialogHooks::ChangePositionMainBtnChangeActive();
 }
 
 bool TMainDialogs::ChangePositionValues(int& PositionID, double& TakeProfit, double& StopLoss) {
-    if (!NewChangePositionForm)
-        return false;
-    PositionID = NewChangePositionForm->PositionID();
-    TakeProfit = NewChangePositionForm->SentTakeProfit();
-    StopLoss = NewChangePositionForm->SentStopLoss();
-    return true;
+    return TradingDialogHooks::ChangePositionValues(PositionID, TakeProfit, StopLoss);
 }
 
 void TMainDialogs::ChangePositionCheckNeedToCloseFormAndShowMessage() {
-    if (NewChangePositionForm)
-        NewChangePositionForm->CheckNeedToCloseFormAndShowMessage();
+    TradingDialogHooks::ChangePositionCheckNeedToCloseFormAndShowMessage();
 }
 
 void TMainDialogs::ChangePositionCloseFormPositionClosed() {
-    if (NewChangePositionForm)
-        NewChangePositionForm->CloseFormPositionClosed();
+    TradingDialogHooks::ChangePositionCloseFormPositionClosed();
 }
 
 // --- The close position and delete order windows ---
 
 int TMainDialogs::ClosePositionID() {
-    return ClosePositionFrm && ClosePositionFrm->isVisible() ? ClosePositionFrm->PositionID() : -1;
+    return TradingDialogHooks::ClosePositionID();
 }
 
 void TMainDialogs::ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) {
-    if (ClosePositionFrm)
-        ClosePositionFrm->ShowMessageAndClose(ClosePrice, IsClosePosition);
+    TradingDialogHooks::ClosePositionShowMessageAndClose(ClosePrice, IsClosePosition);
 }
 
 int TMainDialogs::DeleteOrderID() {
-    // The confirmation stays referenced after it closed: only a showing one counts.
-    return DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible() ? DeleteOrderMessageForm->OrderID() : -1;
+    return TradingDialogHooks::DeleteOrderID();
 }
 
 void TMainDialogs::DeleteOrderNeedToCloseFormAndShowMessage() {
-    if (DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible())
-        DeleteOrderMessageForm->NeedToCloseFormAndShowMessage();
+    TradingDialogHooks::DeleteOrderNeedToCloseFormAndShowMessage();
 }
 
 void TMainDialogs::DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) {
-    if (DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible())
-        DeleteOrderMessageForm->ShowSMFormOrderPositionAndClose(PositionID);
+    TradingDialogHooks::DeleteOrderShowSMFormOrderPositionAndClose(PositionID);
 }
 
 // --- the symbol editor ---

@@ -15,13 +15,13 @@
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
 #include "trading/LastOrderParams.h"
+#include "trading/OrderWindowParts.h"
+#include "trading/StopControls.h"
 #include "trading/TradeFunction.h"
 #include "trading/TradeHost.h"
 #include "trading/TradeRequests.h"
 
 #include <QAction>
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -179,14 +179,10 @@ TNewOrderForm::~TNewOrderForm() = default;
 // --- controls ---
 
 void TNewOrderForm::CreateControls() {
-    CaptionPnl = new QWidget(this);
-    CaptionPnl->setObjectName(QStringLiteral("CaptionPnl"));
-    CaptionPnl->setGeometry(0, 0, cWidth, 30);
-    CaptionPnl->setAutoFillBackground(true);
-    CaptionPnl->setStyleSheet(QStringLiteral("#CaptionPnl { background: white; }"));
-    FormCaption = MakeLabel(CaptionPnl, 12, 0, QColor(0x19, 0x19, 0x19), 13, true);
-    FormCaption->setObjectName(QStringLiteral("FormCaption"));
-    FormCaption->setGeometry(12, 0, 280, 30);
+    const TOrderCaption Strip = AddOrderCaption(this, QStringLiteral("CaptionPnl"), 30, 280);
+    CaptionPnl = Strip.Panel;
+    FormCaption = Strip.Caption;
+    BtnClose = Strip.Close;
     auto ToolButton = [](QWidget* Parent, const char* Name, const QString& Text) {
         auto* B = new QToolButton(Parent);
         B->setObjectName(QLatin1String(Name));
@@ -201,10 +197,7 @@ void TNewOrderForm::CreateControls() {
         if (ShowHelpTopic)
             ShowHelpTopic(QStringLiteral("new_order.htm"));
     });
-    BtnClose = ToolButton(CaptionPnl, "BtnClose", QStringLiteral("\u2715"));
-    BtnClose->setGeometry(346, 2, 26, 26);
-    connect(BtnClose, &QToolButton::clicked, this, [this] { close(); });
-    SetCaptionStrip(CaptionPnl);
+    QWidget::setTabOrder(ShowReferenceBtn, BtnClose);
 
     SellTabPnl = new TSideTab(this, false);
     SellTabPnl->setObjectName(QStringLiteral("SellTabPnl"));
@@ -289,24 +282,14 @@ void TNewOrderForm::CreateControls() {
 
     RestrictionsLbl = MakeLabel(this, 12, 284);
     RestrictionsLbl->setObjectName(QStringLiteral("RestrictionsLbl"));
-    RestrictionsBtn = ToolButton(this, "RestrictionsBtn", QString());
-    RestrictionsBtn->setGeometry(194, 278, 170, 24);
-    RestrictionsBtn->setPopupMode(QToolButton::InstantPopup);
-    RestrictionsBtn->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    ListRestrictionsType = new QMenu(this);
-    ListRestrictionsType->setObjectName(QStringLiteral("ListRestrictionsType"));
-    auto TypeItem = [this](const char* Name, TRestrictionsType Type) {
-        QAction* A = ListRestrictionsType->addAction(QString());
-        A->setObjectName(QLatin1String(Name));
-        A->setCheckable(true);
-        connect(A, &QAction::triggered, this, [this, Type] { SetRestrictionsType(Type); });
-        return A;
-    };
-    ByPriceMI = TypeItem("ByPriceMI", rtPrice);
-    ByPipsMI = TypeItem("ByPipsMI", rtPips);
-    ByProfitMI = TypeItem("ByProfitMI", rtProfit);
-    connect(ListRestrictionsType, &QMenu::aboutToShow, this, [this] { ByProfitMI->setEnabled(IsProfitAvailable()); });
-    RestrictionsBtn->setMenu(ListRestrictionsType);
+    const TRestrictionsMenu Modes = AddRestrictionsMenu(
+        this, this, QRect(194, 278, 170, 24), [this](TRestrictionsType Type) { SetRestrictionsType(Type); },
+        [this] { return IsProfitAvailable(); });
+    RestrictionsBtn = Modes.Button;
+    ListRestrictionsType = Modes.Menu;
+    ByPriceMI = Modes.ByPrice;
+    ByPipsMI = Modes.ByPips;
+    ByProfitMI = Modes.ByProfit;
 
     TPCheck = MakeCheckBox(this, 12, 310);
     TPCheck->setObjectName(QStringLiteral("TPCheck"));
@@ -329,38 +312,16 @@ void TNewOrderForm::CreateControls() {
             ValidateOrder();
         };
     }
-    auto Hints = [this](const char* Panel, int X, QLabel*& Upper, QLabel*& Lower, const char* UpperName,
-                        const char* LowerName) {
-        auto* P = new QWidget(this);
-        P->setObjectName(QLatin1String(Panel));
-        P->setGeometry(X, 364, 170, 36);
-        Upper = new QLabel(P);
-        Lower = new QLabel(P);
-        Upper->setObjectName(QLatin1String(UpperName));
-        Lower->setObjectName(QLatin1String(LowerName));
-        Upper->setGeometry(2, 0, 168, 18);
-        Lower->setGeometry(2, 18, 168, 18);
-        for (QLabel* L : {Upper, Lower}) {
-            L->setTextFormat(Qt::RichText);
-            QFont F = L->font();
-            F.setPixelSize(11);
-            L->setFont(F);
-        }
-        return P;
-    };
-    ConvertTPPnl = Hints("ConvertTPPnl", 12, TPPipsLbl, TPProfitLbl, "TPPipsLbl", "TPProfitLbl");
-    ConvertSlPnl = Hints("ConvertSlPnl", 194, SlPipsLbl, SlProfitLbl, "SlPipsLbl", "SlProfitLbl");
+    ConvertTPPnl = AddConversionPanel(this, "ConvertTPPnl", QRect(12, 364, 170, 36), TPPipsLbl, TPProfitLbl,
+                                      "TPPipsLbl", "TPProfitLbl");
+    ConvertSlPnl = AddConversionPanel(this, "ConvertSlPnl", QRect(194, 364, 170, 36), SlPipsLbl, SlProfitLbl,
+                                      "SlPipsLbl", "SlProfitLbl");
 
-    OpenOrderBtn = MakeButton(this, true);
-    OpenOrderBtn->setObjectName(QStringLiteral("OpenOrderBtn"));
-    OpenOrderBtn->setGeometry(12, 418, 170, 34);
-    OpenOrderBtn->OnClick = [this](TAdvSmoothPanel*) { OpenOrderBtnClick(); };
-    CancelFormBtn = MakeButton(this, false);
-    CancelFormBtn->setObjectName(QStringLiteral("CancelFormBtn"));
-    CancelFormBtn->setGeometry(194, 418, 170, 34);
-    CancelFormBtn->OnClick = [this](TAdvSmoothPanel*) { close(); };
-    for (TKELMButton* B : {OpenOrderBtn, CancelFormBtn})
-        B->Caption().SetLocation(cpCenterCenter);
+    const TOrderButtons Buttons = AddOrderButtons(this, QStringLiteral("OpenOrderBtn"),
+                                                  QRect(12, 418, 170, 34), QStringLiteral("CancelFormBtn"),
+                                                  QRect(194, 418, 170, 34), [this] { OpenOrderBtnClick(); });
+    OpenOrderBtn = Buttons.Main;
+    CancelFormBtn = Buttons.Cancel;
     setAutoFillBackground(true);
     QPalette Pal = palette();
     Pal.setColor(QPalette::Window, QColor(0xF7, 0xF6, 0xF0));
@@ -894,35 +855,8 @@ void TNewOrderForm::RefreshOnQuote(const QString& SymbolName) {
 void TNewOrderForm::SetStopsEditsLimits() {
     const TSymbol* S = Symbol();
     const int Digits = S ? S->Digits() : 0;
-    const double P = std::pow(10.0, Digits);
-    for (TKELMSpinEdit* E : {TakeProfitEdit, StopLossEdit}) {
-        switch (FRestrictionsType) {
-        case rtPips:
-            E->SetPrecision(0);
-            E->SetMaxDigitLength(11);
-            E->ValueConstraints().SetMinFloat(-cMaxPoints);
-            E->ValueConstraints().SetMaxFloat(cMaxPoints);
-            E->SetFloatIncrement(1);
-            E->SetSigned(true);
-            break;
-        case rtProfit:
-            E->SetPrecision(2);
-            E->SetMaxDigitLength(9);
-            E->ValueConstraints().SetMinFloat(-cMaxProfit);
-            E->ValueConstraints().SetMaxFloat(cMaxProfit);
-            E->SetFloatIncrement(0.01);
-            E->SetSigned(true);
-            break;
-        default:
-            E->SetPrecision(Digits);
-            E->SetMaxDigitLength(11 - Digits);
-            E->ValueConstraints().SetMinFloat(0);
-            E->ValueConstraints().SetMaxFloat(cMaxPoints / P);
-            E->SetFloatIncrement(1 / P);
-            E->SetSigned(false);
-            break;
-        }
-    }
+    for (TKELMSpinEdit* E : {TakeProfitEdit, StopLossEdit})
+        SetStopInputFormat(E, FRestrictionsType, Digits, 11, cMaxProfit);
 }
 
 void TNewOrderForm::EnsureRestrictionsType() {
@@ -934,26 +868,24 @@ void TNewOrderForm::EnsureRestrictionsType() {
 }
 
 void TNewOrderForm::SetTakeProfitOn(bool On) {
-    if (TPCheck->Checked() != On)
-        TPCheck->SetChecked(On);
-    TakeProfitEdit->setEnabled(On);
-    ConvertTPPnl->setVisible(On);
-    EnsureRestrictionsType();
-    SetDefaultStop(false, true);
-    if (On)
-        TakeProfitEdit->SetFocus();
-    ValidateOrder();
+    SetStopOn(false, On);
 }
 
 void TNewOrderForm::SetStopLossOn(bool On) {
-    if (SLCheck->Checked() != On)
-        SLCheck->SetChecked(On);
-    StopLossEdit->setEnabled(On);
-    ConvertSlPnl->setVisible(On);
+    SetStopOn(true, On);
+}
+
+void TNewOrderForm::SetStopOn(bool StopLoss, bool On) {
+    TKELMRadioButton* Box = StopLoss ? SLCheck : TPCheck;
+    TKELMSpinEdit* Edit = StopLoss ? StopLossEdit : TakeProfitEdit;
+    if (Box->Checked() != On)
+        Box->SetChecked(On);
+    Edit->setEnabled(On);
+    (StopLoss ? ConvertSlPnl : ConvertTPPnl)->setVisible(On);
     EnsureRestrictionsType();
-    SetDefaultStop(true, true);
+    SetDefaultStop(StopLoss, true);
     if (On)
-        StopLossEdit->SetFocus();
+        Edit->SetFocus();
     ValidateOrder();
 }
 
@@ -1456,20 +1388,12 @@ void TNewOrderForm::SaveLastParams() {
 
 void TNewOrderForm::closeEvent(QCloseEvent* Event) {
     SaveLastParams();
-    if (IsLocked()) {
-        Event->ignore();
-        return;
-    }
-    Event->accept();
-    deleteLater();
+    CloseUnlessLocked(this, Event, IsLocked());
 }
 
 void TNewOrderForm::keyPressEvent(QKeyEvent* Event) {
-    if (Event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    TNewOrderWindow::keyPressEvent(Event);
+    if (!CloseOnEscape(this, Event))
+        TNewOrderWindow::keyPressEvent(Event);
 }
 
 void TNewOrderForm::showEvent(QShowEvent* Event) {

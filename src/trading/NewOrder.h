@@ -167,6 +167,7 @@ private:
     // Stops.
     void SetStopsEditsLimits();
     void EnsureRestrictionsType();
+    void SetStopOn(bool StopLoss, bool On);
     void SetDefaultStop(bool StopLoss, bool UseDefault);
     void DrawStopHints(bool StopLoss);
     double StopPrice(bool StopLoss) const;

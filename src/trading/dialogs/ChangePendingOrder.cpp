@@ -9,13 +9,12 @@
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
 #include "trading/NewOrderChecks.h"
+#include "trading/OrderWindowParts.h"
 #include "trading/TradeFunction.h"
 #include "trading/TradeHost.h"
 #include "trading/TradeRequests.h"
 #include "trading/dialogs/ChangeStops.h"
 
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QToolButton>
@@ -122,21 +121,10 @@ void TChangePendingOrderForm::CreateControls() {
     QPalette Pal = palette();
     Pal.setColor(QPalette::Window, QColor(0xF7, 0xF6, 0xF0));
     setPalette(Pal);
-    FormCaptionPnl = new QWidget(this);
-    FormCaptionPnl->setObjectName(QStringLiteral("FormCaptionPnl"));
-    FormCaptionPnl->setGeometry(0, 0, cWidth, 30);
-    FormCaptionPnl->setAutoFillBackground(true);
-    FormCaptionPnl->setStyleSheet(QStringLiteral("#FormCaptionPnl { background: white; }"));
-    FormCaption = MakeLabel(FormCaptionPnl, 12, 0, QColor(0x19, 0x19, 0x19), 13, true);
-    FormCaption->setObjectName(QStringLiteral("FormCaption"));
-    FormCaption->setGeometry(12, 0, 300, 30);
-    BtnClose = new QToolButton(FormCaptionPnl);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    BtnClose->setText(QStringLiteral("\u2715"));
-    BtnClose->setAutoRaise(true);
-    BtnClose->setGeometry(cWidth - 30, 2, 26, 26);
-    connect(BtnClose, &QToolButton::clicked, this, [this] { close(); });
-    SetCaptionStrip(FormCaptionPnl);
+    const TOrderCaption Strip = AddOrderCaption(this, QStringLiteral("FormCaptionPnl"), 30, 300);
+    FormCaptionPnl = Strip.Panel;
+    FormCaption = Strip.Caption;
+    BtnClose = Strip.Close;
 
     SymbolNameLbl = MakeLabel(this, 12, 40, QColor(0x19, 0x19, 0x19), 14, true);
     SymbolNameLbl->setObjectName(QStringLiteral("SymbolNameLbl"));
@@ -229,16 +217,11 @@ void TChangePendingOrderForm::CreateControls() {
     CarrentPriceValueLbl = MakeLabel(this, 122, 300, QColor(0x19, 0x19, 0x19), 13, true);
     CarrentPriceValueLbl->setObjectName(QStringLiteral("CarrentPriceValueLbl"));
     CarrentPriceValueLbl->setGeometry(122, 300, 120, 18);
-    ChangeOrderBtn = MakeButton(this, true);
-    ChangeOrderBtn->setObjectName(QStringLiteral("ChangeOrderBtn"));
-    ChangeOrderBtn->setGeometry(12, 336, 170, 34);
-    ChangeOrderBtn->OnClick = [this](TAdvSmoothPanel*) { ChangeOrderBtnClick(); };
-    CancelFormBtn = MakeButton(this, false);
-    CancelFormBtn->setObjectName(QStringLiteral("CancelFormBtn"));
-    CancelFormBtn->setGeometry(194, 336, 170, 34);
-    CancelFormBtn->OnClick = [this](TAdvSmoothPanel*) { close(); };
-    for (TKELMButton* B : {ChangeOrderBtn, CancelFormBtn})
-        B->Caption().SetLocation(cpCenterCenter);
+    const TOrderButtons Buttons = AddOrderButtons(
+        this, QStringLiteral("ChangeOrderBtn"), QRect(12, 336, 170, 34), QStringLiteral("CancelFormBtn"),
+        QRect(194, 336, 170, 34), [this] { ChangeOrderBtnClick(); });
+    ChangeOrderBtn = Buttons.Main;
+    CancelFormBtn = Buttons.Cancel;
 }
 
 void TChangePendingOrderForm::InitLang() {
@@ -570,20 +553,12 @@ void TChangePendingOrderForm::UnLockForm() {
 }
 
 void TChangePendingOrderForm::closeEvent(QCloseEvent* Event) {
-    if (IsLocked()) {
-        Event->ignore();
-        return;
-    }
-    Event->accept();
-    deleteLater();
+    CloseUnlessLocked(this, Event, IsLocked());
 }
 
 void TChangePendingOrderForm::keyPressEvent(QKeyEvent* Event) {
-    if (Event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    TNewOrderWindow::keyPressEvent(Event);
+    if (!CloseOnEscape(this, Event))
+        TNewOrderWindow::keyPressEvent(Event);
 }
 
 // --- module ---

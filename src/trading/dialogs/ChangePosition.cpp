@@ -12,17 +12,15 @@
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
 #include "trading/NewOrderChecks.h"
+#include "trading/OrderWindowParts.h"
 #include "trading/TradeFunction.h"
 #include "trading/TradeHost.h"
 #include "trading/dialogs/ChangeStops.h"
 
-#include <QCloseEvent>
 #include <QDateEdit>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QTimeEdit>
-#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -122,24 +120,15 @@ void TNewChangePositionForm::CreateControls() {
     Pal.setColor(QPalette::Window, QColor(0xF7, 0xF6, 0xF0));
     setPalette(Pal);
 
-    HeaderPnl = new QWidget(this);
-    HeaderPnl->setObjectName(QStringLiteral("HeaderPnl"));
-    HeaderPnl->setGeometry(0, 0, cWidth, 32);
-    HeaderPnl->setAutoFillBackground(true);
-    HeaderPnl->setStyleSheet(QStringLiteral("#HeaderPnl { background: white; }"));
-    HeaderChangePositionLbl = MakeLabel(HeaderPnl, 12, 0, QColor(0x19, 0x19, 0x19), 13, true);
-    HeaderChangePositionLbl->setObjectName(QStringLiteral("HeaderChangePositionLbl"));
-    HeaderChangePositionLbl->setGeometry(12, 0, 200, 32);
+    const TOrderCaption Strip =
+        AddOrderCaption(this, QStringLiteral("HeaderPnl"), 32, 200, QStringLiteral("HeaderChangePositionLbl"),
+                        QStringLiteral("CloseBtn"));
+    HeaderPnl = Strip.Panel;
+    HeaderChangePositionLbl = Strip.Caption;
+    CloseBtn = Strip.Close;
     HeaderPositionNumberLbl = MakeLabel(HeaderPnl, 212, 0, QColor(0x75, 0x75, 0x75), 13);
     HeaderPositionNumberLbl->setObjectName(QStringLiteral("HeaderPositionNumberLbl"));
     HeaderPositionNumberLbl->setGeometry(212, 0, 200, 32);
-    CloseBtn = new QToolButton(HeaderPnl);
-    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    CloseBtn->setText(QStringLiteral("\u2715"));
-    CloseBtn->setAutoRaise(true);
-    CloseBtn->setGeometry(cWidth - 32, 3, 26, 26);
-    connect(CloseBtn, &QToolButton::clicked, this, [this] { close(); });
-    SetCaptionStrip(HeaderPnl);
 
     SymbolLbl = MakeLabel(this, cLeft, 40, QColor(0x19, 0x19, 0x19), 14, true);
     SymbolLbl->setObjectName(QStringLiteral("SymbolLbl"));
@@ -322,16 +311,11 @@ void TNewChangePositionForm::CreateControls() {
     CurrentPriceLbl = MakeLabel(this, 112, 430, QColor(0x19, 0x19, 0x19), 13, true);
     CurrentPriceLbl->setObjectName(QStringLiteral("CurrentPriceLbl"));
     CurrentPriceLbl->setGeometry(112, 430, 110, 20);
-    ChangePositionBtn = MakeButton(this, true);
-    ChangePositionBtn->setObjectName(QStringLiteral("ChangePositionBtn"));
-    ChangePositionBtn->setGeometry(252, 422, 110, 34);
-    ChangePositionBtn->OnClick = [this](TAdvSmoothPanel*) { ChangePositionBtnClick(); };
-    CancelBtn = MakeButton(this, false);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setGeometry(370, 422, 110, 34);
-    CancelBtn->OnClick = [this](TAdvSmoothPanel*) { close(); };
-    for (TKELMButton* B : {ChangePositionBtn, CancelBtn})
-        B->Caption().SetLocation(cpCenterCenter);
+    const TOrderButtons Buttons = AddOrderButtons(
+        this, QStringLiteral("ChangePositionBtn"), QRect(252, 422, 110, 34), QStringLiteral("CancelBtn"),
+        QRect(370, 422, 110, 34), [this] { ChangePositionBtnClick(); });
+    ChangePositionBtn = Buttons.Main;
+    CancelBtn = Buttons.Cancel;
 }
 
 void TNewChangePositionForm::InitLang() {
@@ -767,16 +751,12 @@ void TNewChangePositionForm::CloseFormPositionClosed() {
 }
 
 void TNewChangePositionForm::closeEvent(QCloseEvent* Event) {
-    Event->accept();
-    deleteLater();
+    CloseUnlessLocked(this, Event, false);
 }
 
 void TNewChangePositionForm::keyPressEvent(QKeyEvent* Event) {
-    if (Event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    TQuotesDependingWindow::keyPressEvent(Event);
+    if (!CloseOnEscape(this, Event))
+        TQuotesDependingWindow::keyPressEvent(Event);
 }
 
 TNewChangePositionForm* ShowChangePositionForm(QWidget* Owner, IMainForm& Main,

@@ -5,6 +5,7 @@
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/login/DialogParts.h"
+#include "trading/StopControls.h"
 #include "trading/TradeFunction.h"
 
 #include <QAction>
@@ -22,8 +23,6 @@ using NewOrderChecks::TOrderContext;
 
 namespace {
 
-constexpr double cMaxPoints = 999999999;
-
 QString Grey(const QString& Text) {
     return QStringLiteral("<font color=\"#757575\">%1</font>").arg(Text.toHtmlEscaped());
 }
@@ -34,28 +33,16 @@ TChangeStops::TChangeStops(QWidget* Parent, TRules Rules, int Top, int Left, int
     : QObject(Parent), FRules(Rules) {
     RestrictionsLbl = MakeLabel(Parent, Left, Top + 4);
     RestrictionsLbl->setObjectName(QStringLiteral("RestrictionsLbl"));
-    RestrictionsBtn = new QToolButton(Parent);
-    RestrictionsBtn->setObjectName(QStringLiteral("RestrictionsBtn"));
-    RestrictionsBtn->setGeometry(Right, Top, Width, 24);
-    RestrictionsBtn->setAutoRaise(true);
-    RestrictionsBtn->setPopupMode(QToolButton::InstantPopup);
-    RestrictionsBtn->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    ListRestrictionsType = new QMenu(Parent);
-    ListRestrictionsType->setObjectName(QStringLiteral("ListRestrictionsType"));
-    auto Item = [this](const char* Name, TRestrictionsType Type) {
-        QAction* A = ListRestrictionsType->addAction(QString());
-        A->setObjectName(QLatin1String(Name));
-        A->setCheckable(true);
-        connect(A, &QAction::triggered, this, [this, Type] { SetRestrictionsType(Type); });
-        return A;
-    };
-    ByPriceMI = Item("ByPriceMI", rtPrice);
-    ByPipsMI = Item("ByPipsMI", rtPips);
-    ByProfitMI = Item("ByProfitMI", rtProfit);
     // A money amount has no price until the rates are known.
-    connect(ListRestrictionsType, &QMenu::aboutToShow, this,
-            [this] { ByProfitMI->setEnabled(Context && Context().RatesKnown); });
-    RestrictionsBtn->setMenu(ListRestrictionsType);
+    const TRestrictionsMenu Modes = AddRestrictionsMenu(
+        Parent, this, QRect(Right, Top, Width, 24),
+        [this](TRestrictionsType Type) { SetRestrictionsType(Type); },
+        [this] { return Context && Context().RatesKnown; });
+    RestrictionsBtn = Modes.Button;
+    ListRestrictionsType = Modes.Menu;
+    ByPriceMI = Modes.ByPrice;
+    ByPipsMI = Modes.ByPips;
+    ByProfitMI = Modes.ByProfit;
 
     TPCheck = MakeCheckBox(Parent, Left, Top + 30);
     TPCheck->setObjectName(QStringLiteral("TPCheck"));
@@ -86,30 +73,12 @@ TChangeStops::TChangeStops(QWidget* Parent, TRules Rules, int Top, int Left, int
             Changed();
         };
     }
-    auto Panel = [Parent](const char* Name, int X, int W, QLabel*& Upper, QLabel*& Lower,
-                          const char* UpperName, const char* LowerName) {
-        auto* P = new QWidget(Parent);
-        P->setObjectName(QLatin1String(Name));
-        P->setGeometry(X, 0, W, 36);
-        Upper = new QLabel(P);
-        Lower = new QLabel(P);
-        Upper->setObjectName(QLatin1String(UpperName));
-        Lower->setObjectName(QLatin1String(LowerName));
-        Upper->setGeometry(2, 0, W - 2, 18);
-        Lower->setGeometry(2, 18, W - 2, 18);
-        for (QLabel* L : {Upper, Lower}) {
-            L->setTextFormat(Qt::RichText);
-            QFont F = L->font();
-            F.setPixelSize(11);
-            L->setFont(F);
-        }
-        P->setVisible(false);
-        return P;
-    };
-    ConvertTPPnl = Panel("ConvertTPPnl", Left, Width, TPPipsLbl, TPProfitLbl, "TPPipsLbl", "TPProfitLbl");
-    ConvertSlPnl = Panel("ConvertSlPnl", Right, Width, SlPipsLbl, SlProfitLbl, "SlPipsLbl", "SlProfitLbl");
-    ConvertTPPnl->move(Left, Top + 84);
-    ConvertSlPnl->move(Right, Top + 84);
+    ConvertTPPnl = AddConversionPanel(Parent, "ConvertTPPnl", QRect(Left, Top + 84, Width, 36), TPPipsLbl,
+                                      TPProfitLbl, "TPPipsLbl", "TPProfitLbl");
+    ConvertSlPnl = AddConversionPanel(Parent, "ConvertSlPnl", QRect(Right, Top + 84, Width, 36), SlPipsLbl,
+                                      SlProfitLbl, "SlPipsLbl", "SlProfitLbl");
+    ConvertTPPnl->setVisible(false);
+    ConvertSlPnl->setVisible(false);
     RestrictionsBtn->setEnabled(false);
     if (FRules == srPosition) {
         // The position's block starts by price with both boxes clear.
@@ -150,39 +119,12 @@ void TChangeStops::Changed() {
 
 void TChangeStops::ApplyStopsInputFormat() {
     const TOrderContext O = Context ? Context() : TOrderContext();
-    const int Digits = O.Calc.Digits;
-    const double P = std::pow(10.0, Digits);
     // The position's money inputs take the larger range of its profit.
     const double MaxMoney = FRules == srPosition ? cMaxProfit : 9999999.99;
     for (TKELMSpinEdit* E : {TakeProfitEdit, StopLossEdit}) {
-        int Precision = Digits;
-        switch (FRestrictionsType) {
-        case rtPips:
-            Precision = 0;
-            E->ValueConstraints().SetMinFloat(-cMaxPoints);
-            E->ValueConstraints().SetMaxFloat(cMaxPoints);
-            E->SetFloatIncrement(1);
-            E->SetSigned(true);
-            E->SetIsEmptyValueAsZero(true);
-            break;
-        case rtProfit:
-            Precision = 2;
-            E->ValueConstraints().SetMinFloat(-MaxMoney);
-            E->ValueConstraints().SetMaxFloat(MaxMoney);
-            E->SetFloatIncrement(0.01);
-            E->SetSigned(true);
-            E->SetIsEmptyValueAsZero(true);
-            break;
-        default:
-            E->ValueConstraints().SetMinFloat(0);
-            E->ValueConstraints().SetMaxFloat(cMaxPoints / P);
-            E->SetFloatIncrement(1 / P);
-            E->SetSigned(false);
-            E->SetIsEmptyValueAsZero(FRestrictionsType == rtNone);
-            break;
-        }
-        E->SetPrecision(Precision);
-        E->SetMaxDigitLength((FRules == srPosition ? 11 : 9) - Precision);
+        SetStopInputFormat(E, FRestrictionsType, O.Calc.Digits, FRules == srPosition ? 11 : 9, MaxMoney);
+        // Only a price needs its input filled.
+        E->SetIsEmptyValueAsZero(FRestrictionsType != rtPrice);
     }
 }
 

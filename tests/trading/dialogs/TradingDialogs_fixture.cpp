@@ -7,6 +7,7 @@
 #include "trading/dialogs/ClosePosition.h"
 #include "trading/dialogs/DeleteOrderMessage.h"
 #include "trading/dialogs/NewPendingOrder.h"
+#include "trading/dialogs/TradingDialogHooks.h"
 #include "trading/dialogs/clBuyOption.h"
 
 #include <QApplication>
@@ -48,39 +49,18 @@ void TDialogMain::CloseWindow(const QString& WindowClass) {
 }
 
 int TDialogMain::WindowTraderID(const QString& WindowClass) {
-    if (WindowClass == WindowClass::TBuyOptionFrm)
-        return BuyOptionFrm ? BuyOptionFrm->TraderID() : -1;
-    if (WindowClass == WindowClass::TNewPendingOrderForm)
-        return NewPendingOrderForm ? NewPendingOrderForm->ClientID() : -1;
-    if (WindowClass == WindowClass::TNewChangePositionForm)
-        return NewChangePositionForm ? NewChangePositionForm->TraderID() : -1;
-    if (WindowClass == WindowClass::TChangePendingOrderForm)
-        return ChangePendingOrderForm ? ChangePendingOrderForm->TraderID() : -1;
-    if (WindowClass == WindowClass::TClosePositionFrm)
-        return ClosePositionFrm ? ClosePositionFrm->TraderID() : -1;
-    if (WindowClass == WindowClass::TDeleteOrderMessageForm)
-        return DeleteOrderMessageForm ? DeleteOrderMessageForm->TraderID() : -1;
-    return -1;
+    return TradingDialogHooks::WindowTraderID(WindowClass).value_or(-1);
 }
 
 QString TDialogMain::MainButtonText(const QString& WindowClass) {
-    if (WindowClass == WindowClass::TNewChangePositionForm && NewChangePositionForm)
-        return NewChangePositionForm->MainButtonText();
-    if (WindowClass == WindowClass::TChangePendingOrderForm && ChangePendingOrderForm)
-        return ChangePendingOrderForm->MainButtonText();
-    if (WindowClass == WindowClass::TClosePositionFrm)
-        return ClosePositionFrm ? ClosePositionFrm->Status() : QString();
-    if (WindowClass == WindowClass::TDeleteOrderMessageForm)
-        return DeleteOrderMessageForm ? DeleteOrderMessageForm->Status() : QString();
+    if (const std::optional<QString> Text = TradingDialogHooks::MainButtonText(WindowClass))
+        return *Text;
     return TRecordingMainForm::MainButtonText(WindowClass);
 }
 
 void TDialogMain::UnLockForm(const QString& WindowClass) {
     TRecordingMainForm::UnLockForm(WindowClass);
-    if (WindowClass == WindowClass::TChangePendingOrderForm && ChangePendingOrderForm)
-        ChangePendingOrderForm->UnLockForm();
-    else if (WindowClass == WindowClass::TDeleteOrderMessageForm && DeleteOrderMessageForm)
-        DeleteOrderMessageForm->UnLockForm();
+    TradingDialogHooks::UnLockForm(WindowClass);
 }
 
 bool TDialogMain::IsChangePendingOrderFormShowing(int TraderID, int OrderID) {
@@ -92,91 +72,72 @@ bool TDialogMain::IsChangePendingOrderExecuting() {
 }
 
 void TDialogMain::ChangePendingOrderCloseAndMessage(const QString& MessageText) {
-    if (ChangePendingOrderForm)
-        ChangePendingOrderForm->CloseAndMessage(MessageText);
+    TradingDialogHooks::ChangePendingOrderCloseAndMessage(MessageText);
 }
 
 bool TDialogMain::IsRefreshedOnPendingOrdersServerMessage() {
-    return ChangePendingOrderForm && ChangePendingOrderForm->IsRefreshedOnPendingOrdersServerMessage();
+    return TradingDialogHooks::IsRefreshedOnPendingOrdersServerMessage();
 }
 
 bool TDialogMain::IsRefreshedOnPendingOrderServerMessage() {
-    return ChangePendingOrderForm && ChangePendingOrderForm->IsRefreshedOnPendingOrderServerMessage();
+    return TradingDialogHooks::IsRefreshedOnPendingOrderServerMessage();
 }
 
 void TDialogMain::ChangePendingOrderRefreshOnPositionsServerMessage() {
-    if (ChangePendingOrderForm)
-        ChangePendingOrderForm->RefreshOnPositionsServerMessage();
+    TradingDialogHooks::ChangePendingOrderRefreshOnPositionsServerMessage();
 }
 
 void TDialogMain::ChangePendingOrderRefreshOnLostPendingOrderReference() {
-    if (ChangePendingOrderForm)
-        ChangePendingOrderForm->RefreshOnLostPendingOrderReference();
+    TradingDialogHooks::ChangePendingOrderRefreshOnLostPendingOrderReference();
 }
 
 void TDialogMain::ChangePositionMainBtnChangeActive() {
     Calls << QStringLiteral("ChangePositionMainBtnChangeActive");
-    if (NewChangePositionForm)
-        NewChangePositionForm->MainBtnChangeActive();
+    TradingDialogHooks::ChangePositionMainBtnChangeActive();
 }
 
 bool TDialogMain::ChangePositionValues(int& PositionID, double& TakeProfit, double& StopLoss) {
-    if (!NewChangePositionForm)
-        return false;
-    PositionID = NewChangePositionForm->PositionID();
-    TakeProfit = NewChangePositionForm->SentTakeProfit();
-    StopLoss = NewChangePositionForm->SentStopLoss();
-    return true;
+    return TradingDialogHooks::ChangePositionValues(PositionID, TakeProfit, StopLoss);
 }
 
 void TDialogMain::ChangePositionCheckNeedToCloseFormAndShowMessage() {
-    if (NewChangePositionForm)
-        NewChangePositionForm->CheckNeedToCloseFormAndShowMessage();
+    TradingDialogHooks::ChangePositionCheckNeedToCloseFormAndShowMessage();
 }
 
 void TDialogMain::ChangePositionCloseFormPositionClosed() {
-    if (NewChangePositionForm)
-        NewChangePositionForm->CloseFormPositionClosed();
+    TradingDialogHooks::ChangePositionCloseFormPositionClosed();
 }
 
 void TDialogMain::SetStatus(const QString& WindowClass, const QString& Status) {
-    if (WindowClass == WindowClass::TBuyOptionFrm && BuyOptionFrm)
-        BuyOptionFrm->ShowQueryStatus(Status);
-    else if (WindowClass == WindowClass::TClosePositionFrm && ClosePositionFrm)
-        ClosePositionFrm->SetStatus(Status);
+    TradingDialogHooks::SetStatus(WindowClass, Status);
 }
 
 int TDialogMain::ClosePositionID() {
-    return ClosePositionFrm && ClosePositionFrm->isVisible() ? ClosePositionFrm->PositionID() : -1;
+    return TradingDialogHooks::ClosePositionID();
 }
 
 void TDialogMain::ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition) {
-    if (ClosePositionFrm)
-        ClosePositionFrm->ShowMessageAndClose(ClosePrice, IsClosePosition);
+    TradingDialogHooks::ClosePositionShowMessageAndClose(ClosePrice, IsClosePosition);
 }
 
 int TDialogMain::DeleteOrderID() {
-    return DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible() ? DeleteOrderMessageForm->OrderID() : -1;
+    return TradingDialogHooks::DeleteOrderID();
 }
 
 void TDialogMain::DeleteOrderNeedToCloseFormAndShowMessage() {
-    if (DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible())
-        DeleteOrderMessageForm->NeedToCloseFormAndShowMessage();
+    TradingDialogHooks::DeleteOrderNeedToCloseFormAndShowMessage();
 }
 
 void TDialogMain::DeleteOrderShowSMFormOrderPositionAndClose(int PositionID) {
-    if (DeleteOrderMessageForm && DeleteOrderMessageForm->isVisible())
-        DeleteOrderMessageForm->ShowSMFormOrderPositionAndClose(PositionID);
+    TradingDialogHooks::DeleteOrderShowSMFormOrderPositionAndClose(PositionID);
 }
 
 void TDialogMain::BuyOptionSetTerminalOffline(bool Value) {
-    if (BuyOptionFrm)
-        BuyOptionFrm->SetTerminalOffline(Value);
+    TradingDialogHooks::BuyOptionSetTerminalOffline(Value);
 }
 
 void TDialogMain::BuyOptionUpdateSymbolsCmb() {
-    if (BuyOptionFrm)
-        BuyOptionFrm->UpdateSymbolsCmb();
+    TradingDialogHooks::BuyOptionUpdateSymbolsCmb();
 }
 
 void TDialogMain::Answer(const TCallbackedMessage& Request, TRequestResult Result) {

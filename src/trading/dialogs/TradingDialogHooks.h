@@ -1,0 +1,42 @@
+#pragma once
+
+// What the dispatchers ask of the trading dialogs (their part of IDialogs), answered from each
+// dialog's single instance: nothing happens, and the "not open" answer comes, when it is not
+// there. The main window's dialogs object and the tests' main window both answer through these.
+// Main thread only.
+
+#include <QString>
+
+#include <optional>
+
+namespace TradingDialogHooks {
+
+// --- By class: none when WindowClass is no trading dialog (or, for the button text, when the
+// change windows are not open) ---
+std::optional<int> WindowTraderID(const QString& WindowClass);
+std::optional<QString> MainButtonText(const QString& WindowClass);
+// True when it was a trading dialog's window and it was unlocked.
+bool UnLockForm(const QString& WindowClass);
+void SetStatus(const QString& WindowClass, const QString& Status);
+
+// --- The change pending order and change position windows ---
+void ChangePendingOrderCloseAndMessage(const QString& MessageText);
+bool IsRefreshedOnPendingOrdersServerMessage();
+bool IsRefreshedOnPendingOrderServerMessage();
+void ChangePendingOrderRefreshOnPositionsServerMessage();
+void ChangePendingOrderRefreshOnLostPendingOrderReference();
+void ChangePositionMainBtnChangeActive();
+bool ChangePositionValues(int& PositionID, double& TakeProfit, double& StopLoss);
+void ChangePositionCheckNeedToCloseFormAndShowMessage();
+void ChangePositionCloseFormPositionClosed();
+
+// --- The close position, delete order and buy option windows ---
+int ClosePositionID();
+void ClosePositionShowMessageAndClose(double ClosePrice, bool IsClosePosition);
+int DeleteOrderID();
+void DeleteOrderNeedToCloseFormAndShowMessage();
+void DeleteOrderShowSMFormOrderPositionAndClose(int PositionID);
+void BuyOptionSetTerminalOffline(bool Value);
+void BuyOptionUpdateSymbolsCmb();
+
+} // namespace TradingDialogHooks
