@@ -460,6 +460,12 @@ TEST_F(AdminServerPagesTest, ThePluginsPageListsItsPluginsAndSharesItsSortWithTh
     EXPECT_TRUE(Added.Opened);
     EXPECT_FALSE(Added.Editing);
     EXPECT_TRUE(Added.Name.isEmpty());
+    // Without a plug-in on the chosen row Edit opens nothing.
+    Main->ServerPages->Plugins.clear();
+    Main->RefreshGrid(sPluginsSettings);
+    ASSERT_EQ(Plugins->RowCount(), 2);
+    Plugins->SetRow(1);
+    EXPECT_FALSE(RunPluginItem(Actions[1]).Opened);
 
     // The journals page after it shows none of its buttons.
     TStringGrid* Journals = Main->JournalsGrd;
