@@ -142,9 +142,13 @@ void TServerPluginForm::SaveBtnClick() {
     FMain.ShowNotice(QStringLiteral("Server plug-ins cannot be saved from this console."), 3000, false);
 }
 
-void ShowServerPluginForm(QWidget* Owner, IMainForm& Main, TFormShowType FormShowType) {
+void ShowServerPluginForm(QWidget* Owner, IMainForm& Main, TFormShowType FormShowType, const QString& PluginName,
+                          const QString& PluginFile) {
     if (ServerPluginForm)
         return;
     ServerPluginForm = new TServerPluginForm(Owner, Main, FormShowType);
+    ServerPluginForm->NameEdt->setText(PluginName);
+    if (!PluginFile.isEmpty())
+        ServerPluginForm->ModuleNameCmb->addItem(PluginFile);
     ServerPluginForm->exec();
 }

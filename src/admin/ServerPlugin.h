@@ -50,4 +50,6 @@ private:
 };
 
 extern QPointer<TServerPluginForm> ServerPluginForm;
-void ShowServerPluginForm(QWidget* Owner, IMainForm& Main, TFormShowType FormShowType);
+// Edit opens on the plug-in of that name and module file.
+void ShowServerPluginForm(QWidget* Owner, IMainForm& Main, TFormShowType FormShowType,
+                          const QString& PluginName = QString(), const QString& PluginFile = QString());

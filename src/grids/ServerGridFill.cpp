@@ -487,12 +487,31 @@ void DrawJournalsGrid(TStringGrid* Grid, const Structure::TJournalFilesInfo& Fil
     Grid->EndUpdate();
 }
 
-void DrawPluginsSettingsGrid(TStringGrid* Grid, const QStringList& Plugins) {
+void DrawPluginsSettingsGrid(TStringGrid* Grid, const std::vector<TServerPluginInfo>& Plugins) {
     Grid->BeginUpdate();
     Grid->ClearNormalCells();
     Grid->SetRowCount(std::max<int>(int(Plugins.size()) + 1, 2));
-    for (int I = 0; I < Plugins.size(); ++I)
-        Grid->SetCells(0, I + 1, Plugins[I]);
+    const std::pair<const QString*, QString (*)(const TServerPluginInfo&, int)> Columns[] = {
+        {&cMFPluginsOrder, [](const TServerPluginInfo&, int Index) { return QString::number(Index + 1); }},
+        {&cMFPluginName, [](const TServerPluginInfo& P, int) { return P.Name; }},
+        {&cMFPluginVersion, [](const TServerPluginInfo& P, int) { return P.Version; }},
+        {&cMFPluginCopyright, [](const TServerPluginInfo& P, int) { return P.Copyright; }},
+        {&cMFPluginFile, [](const TServerPluginInfo& P, int) { return P.File; }},
+        {&cMFPluginStatus,
+         [](const TServerPluginInfo& P, int) { return P.Enabled ? cOPSOptionsSettingUse : cOPSOptionsSettingNotUse; }}};
+    for (int I = 0; I < int(Plugins.size()); ++I) {
+        const TServerPluginInfo& Plugin = Plugins[size_t(I)];
+        const int Row = I + 1;
+        Grid->SetObjects(0, Row, I);
+        for (const auto& [Caption, Text] : Columns) {
+            const int Col = ColumnOf(Grid, *Caption);
+            if (Col < 0)
+                continue;
+            Grid->SetCells(Col, Row, Text(Plugin, I));
+            Grid->SetAlignments(Col, Row, Qt::AlignLeft | Qt::AlignVCenter);
+            Grid->SetFontColors(Col, Row, Plugin.Enabled ? QColor() : ColorFromTColor(0x808080));
+        }
+    }
     Grid->EndUpdate();
 }
 

@@ -68,8 +68,18 @@ bool IsQuoteArchiveLoadPeriodText(const QString& Text);
 
 void DrawMonitorGrid(TStringGrid* Grid, const Structure::TServerMonitorInfo& Info);
 void DrawJournalsGrid(TStringGrid* Grid, const Structure::TJournalFilesInfo& Files, bool Online);
-// The plug-ins grid holds a row per plug-in (at least one empty row).
-void DrawPluginsSettingsGrid(TStringGrid* Grid, const QStringList& Plugins);
+// One server plug-in as the plug-ins grid lists it.
+struct TServerPluginInfo {
+    QString Name;
+    QString Version;
+    QString Copyright;
+    QString File;
+    bool Enabled = true;
+};
+// A row per plug-in in list order (at least one empty row): its place in the list from 1, name,
+// version, copyright, file and "Enable"/"Disable"; a disabled plug-in greyed. Column 0 carries the
+// plug-in's index in the list, which survives the grid's sorting.
+void DrawPluginsSettingsGrid(TStringGrid* Grid, const std::vector<TServerPluginInfo>& Plugins);
 
 // --- server lists ---
 

@@ -422,8 +422,8 @@ std::vector<TGridHead> BuildTable() {
                  {{2}, {166}, {158}, {194}}});
     T.push_back({"PluginsSettingsGrid",
                  sPluginsSettings,
-                 nullptr,
-                 nullptr,
+                 "PluginsSettingsPopup",
+                 "AutoSizePluginsSettingsMI",
                  nullptr,
                  cfNone,
                  0,

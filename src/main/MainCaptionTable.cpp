@@ -112,6 +112,8 @@ const std::vector<TControlCaption>& ControlCaptionTable() {
         {"RemovePluginBtn", &cMFdelete},
         {"EditPluginBtn", &cBTNEdit},
         {"ChangePluginStatusBtn", &cOPSOptionsSettingUse},
+        {"RemovePluginMI", &cMFdelete},
+        {"ChangePluginStatusMI", &cOPSOptionsSettingUse},
         {"RestoreAccountsBtn", &cRestoreAccount},
         {"RestoreAccountsFilterGroupLbl", &cMGroup},
         {"RestoreAccountsLoadBtn", &cMFDownload},

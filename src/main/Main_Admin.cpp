@@ -82,11 +82,7 @@ void TMainForm::CreateAdminActions() {
     PluginEdit->setObjectName(QStringLiteral("PluginEditAction"));
     connect(PluginAdd, &QAction::triggered, this, [this] { PluginAddActionExecute(); });
     connect(PluginEdit, &QAction::triggered, this, [this] { PluginEditActionExecute(); });
-    if (TStringGrid* Plugins = AdministratorPages[9].Grid) {
-        Plugins->setContextMenuPolicy(Qt::ActionsContextMenu);
-        Plugins->addAction(PluginAdd);
-        Plugins->addAction(PluginEdit);
-    }
+    // They join the grid's popup with the page's controls (TAdminServerPages).
     CreateAdminEditorActions();
 }
 

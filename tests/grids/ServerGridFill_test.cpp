@@ -219,13 +219,28 @@ TEST_F(ServerGridFillTest, JournalRowsAreColouredByStatusAndGreyOffline) {
     EXPECT_TRUE(Grid.Cells(0, 1).isEmpty());
 }
 
-TEST_F(ServerGridFillTest, PluginsGridIsSizedFromThePlugins) {
-    Head({cMFPluginsOrder, cMFPluginName});
-    DrawPluginsSettingsGrid(&Grid, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-    EXPECT_EQ(Grid.RowCount(), 4);
+TEST_F(ServerGridFillTest, PluginsGridIsSizedFromThePluginsAndKeepsTheirPlaces) {
+    // The status column before the name: the cells follow the captions, not the positions.
+    Head({cMFPluginsOrder, cMFPluginStatus, cMFPluginName, cMFPluginVersion, cMFPluginCopyright, cMFPluginFile});
+    const std::vector<TServerPluginInfo> Plugins = {
+        {QStringLiteral("Bridge"), QStringLiteral("2.1"), QStringLiteral("(c) A"), QStringLiteral("bridge.dll"), true},
+        {QStringLiteral("Mailer"), QStringLiteral("1.0"), QStringLiteral("(c) B"), QStringLiteral("mail.dll"), false},
+        {QStringLiteral("Audit"), QString(), QString(), QStringLiteral("audit.dll"), true}};
+    DrawPluginsSettingsGrid(&Grid, Plugins);
+    ASSERT_EQ(Grid.RowCount(), 4);
+    const QStringList Row2 = {QStringLiteral("2"), cOPSOptionsSettingNotUse, QStringLiteral("Mailer"),
+                              QStringLiteral("1.0"), QStringLiteral("(c) B"), QStringLiteral("mail.dll")};
+    for (int C = 0; C < Row2.size(); ++C) {
+        EXPECT_EQ(Grid.Cells(C, 2), Row2[C]) << C;
+        EXPECT_EQ(Grid.FontColors(C, 2), ColorFromTColor(0x808080)) << C;
+        EXPECT_FALSE(Grid.FontColors(C, 1).isValid()) << C;
+    }
+    EXPECT_EQ(Grid.Cells(1, 3), cOPSOptionsSettingUse);
+    EXPECT_EQ(Grid.Objects(0, 3).toInt(), 2);
     DrawPluginsSettingsGrid(&Grid, {});
     EXPECT_EQ(Grid.RowCount(), 2);
     EXPECT_TRUE(Grid.Cells(0, 1).isEmpty());
+    EXPECT_FALSE(Grid.Objects(0, 1).isValid());
 }
 
 TEST_F(ServerGridFillTest, ListsEndWithTheAddRowAndKeepTheirIDs) {

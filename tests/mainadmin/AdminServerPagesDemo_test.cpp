@@ -2,10 +2,14 @@
 // its restart (asked first); the main settings changed and applied, a bad value refused without a
 // request; the journal list and a download into the journal folder that is then opened; an address
 // range and a data feed added, changed and deleted (the deletions asked first); a prototype server
-// added. Each page is pictured.
+// added; a list value's drop-down opened with one click; the plug-ins page (its button hidden) with
+// its tool bar, its popup opening the plug-in window and its sort column shared with the options
+// page. Each page is pictured.
 
 #include "mainaccounts/MainAccounts_fixture.h"
 
+#include "admin/ServerPlugin.h"
+#include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
 
 #include "ClientLayer/Captions.h"
@@ -17,7 +21,11 @@
 #include "platform/Desktop.h"
 #include "platform/grid/StringGrid.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,6 +97,39 @@ protected:
         ASSERT_TRUE(Editor);
         Editor->selectAll();
         QTest::keyClicks(Editor, Text);
+    }
+    static void ClickHead(TStringGrid* Grid, int ACol) {
+        QTest::mouseClick(Grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, Grid->CellRect(ACol, 0).center());
+    }
+    static QStringList Column(TStringGrid* Grid, int ACol) {
+        QStringList Texts;
+        for (int R = 1; R < Grid->RowCount(); ++R)
+            Texts << Grid->Cells(ACol, R);
+        return Texts;
+    }
+    // Runs the popup item and reports the plug-in window it opened: its mode (the name row is
+    // hidden when editing) and the plug-in it holds.
+    struct TOpenedPlugin {
+        bool Opened = false;
+        bool Editing = false;
+        QString Name;
+    };
+    TOpenedPlugin RunPluginItem(QAction* Item) {
+        TOpenedPlugin Seen;
+        QPointer<QTimer> Poll = new QTimer(Main.get());
+        QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, &Seen] {
+            if (!ServerPluginForm || !ServerPluginForm->isVisible())
+                return;
+            Poll->deleteLater();
+            Seen = {true, ServerPluginForm->NameEdt->isHidden(), ServerPluginForm->NameEdt->text()};
+            ServerPluginForm->close();
+        });
+        Poll->start(20);
+        Item->trigger();
+        PumpUntil([] { return !ServerPluginForm; }, std::chrono::seconds(1));
+        if (Poll)
+            Poll->deleteLater();
+        return Seen;
     }
     // The notice was shown; it is closed, as the manager would, so it takes no later click.
     bool NoticeShown(const QString& Text) {
@@ -182,6 +223,16 @@ TEST_F(AdminServerPagesTest, AJournalIsDownloadedIntoTheJournalFolderAndOpened) 
     ASSERT_TRUE(OpenPage("JournalsButtonPnl", Grid, [&] { return Grid->RowCount() == 3; }));
     EXPECT_EQ(RequestsOf(1038), 1);
     EXPECT_TRUE(Grid->Cells(0, 1).startsWith(QStringLiteral("journal0")));
+    // The chosen row's "Download" keeps a colour of its own; the file name is coloured as chosen.
+    const int Download = GetColumnIndexByCaption(Grid, cMFDownload);
+    ASSERT_TRUE(Grid->OnGetCellColor);
+    for (const int Col : {0, Download}) {
+        QColor Brush = Grid->SelectionColor;
+        QFont Font = Grid->font();
+        Grid->OnGetCellColor(Grid, Col, 1, true, Brush, Font);
+        EXPECT_EQ(Brush, Col == Download ? ColorFromTColor(0xBAEFFE) : Grid->SelectionColor) << Col;
+    }
+    Grid->SetRow(1);
     SavePicture(Main.get(), QStringLiteral("admin-journals"));
 
     const auto& Files = Main->Data->JournalFilesInfo;
@@ -297,6 +348,130 @@ TEST_F(AdminServerPagesTest, APrototypeServerIsListedOnlyAfterTheServerAnswers) 
     EXPECT_GT(Main->Data->PrototypeServers[1].ID, 1);
     ASSERT_TRUE(Rebuilt(Grid, [&] { return Grid->RowCount() == 4; }));
     EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("10.3.0.1:4903"));
+}
+
+TEST_F(AdminServerPagesTest, AListValueOpensItsListWithOneClick) {
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->ServerPages->MainSettingsGrid();
+    ASSERT_TRUE(OpenPage("MainSettingsButtonPnl", Grid,
+                         [&] { return !Grid->Cells(1, RowOf(Grid, cMSGServerName)).isEmpty(); }));
+    const int Period = RowOf(Grid, cMSGPeriodOfCleaningDemoAccount);
+    const int Delay = RowOf(Grid, cMSGCloseMarketDelay);
+    // A typed value is not opened by a single click on a cell not yet chosen.
+    ClickCell(Grid, 1, Delay);
+    EXPECT_FALSE(Grid->EditorMode());
+    ClickCell(Grid, 1, Period);
+    ASSERT_TRUE(Grid->EditorMode());
+    auto* Combo = qobject_cast<QComboBox*>(Grid->indexWidget(Grid->currentIndex()));
+    ASSERT_TRUE(Combo);
+    EXPECT_EQ(Combo->count(), 4);
+    EXPECT_EQ(Combo->currentText(), Grid->Cells(1, Period));
+    ASSERT_TRUE(PumpUntil([&] { return Combo->view()->isVisible(); }));
+    SavePicture(Main.get(), QStringLiteral("admin-main-settings-list"));
+    Combo->hidePopup();
+    Grid->HideInplaceEdit();
+}
+
+TEST_F(AdminServerPagesTest, ThePluginsPageListsItsPluginsAndSharesItsSortWithTheOptionsPage) {
+    ASSERT_TRUE(LoginToDemo());
+    const QString Copyright = QStringLiteral("(c) Kelm");
+    Main->ServerPages->Plugins = {
+        {QStringLiteral("Bridge"), QStringLiteral("2.1"), Copyright, QStringLiteral("bridge.dll"), true},
+        {QStringLiteral("Mailer"), QStringLiteral("1.0"), Copyright, QStringLiteral("mailer.dll"), false},
+        {QStringLiteral("Audit"), QStringLiteral("3.0"), Copyright, QStringLiteral("audit.dll"), true}};
+    TStringGrid* Plugins = Main->ServerPages->PluginsSettingsGrid();
+    TStringGrid* Options = Main->AdminReferencePages->OptionsSettingsGrid();
+    // The options page first: its tool buttons go when the plug-ins page comes.
+    ASSERT_TRUE(OpenPage("OptionsSettingsButtonPnl", Options, [&] { return Options->RowCount() == 3; }));
+    const QStringList OptionsByName = Column(Options, 0);
+
+    // The page's button is not in the window's layout; its click handler shows the page.
+    TPageButton* Button = Main->SubPageButton(QStringLiteral("PluginsSettingsButtonPnl"));
+    EXPECT_FALSE(Button->isVisibleTo(Main.get()));
+    Main->SubPageButtonClick(Button);
+    ASSERT_TRUE(Rebuilt(Plugins, [&] { return Plugins->isVisible() && Plugins->RowCount() == 4; }));
+    EXPECT_EQ(Column(Plugins, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(Plugins->Cells(GetColumnIndexByCaption(Plugins, cMFPluginStatus), 2), cOPSOptionsSettingNotUse);
+    const TAdminServerPages& Page = *Main->ServerPages;
+    const std::pair<QPushButton*, QString> Bar[] = {
+        {Page.AddPluginBtn, cATBAdd},           {Page.PluginMoveUpBtn, cFixMoveUp},
+        {Page.PluginMoveDownBtn, cFixMoveDown}, {Page.RemovePluginBtn, cMFdelete},
+        {Page.EditPluginBtn, cBTNEdit},         {Page.ChangePluginStatusBtn, cOPSOptionsSettingUse},
+        {Page.UploadPluginBtn, cFixUpload}};
+    int Right = 0;
+    for (const auto& [B, Caption] : Bar) {
+        ASSERT_TRUE(B);
+        EXPECT_TRUE(B->isVisible()) << Caption.toStdString();
+        // Moving and uploading show a picture named by its hint.
+        const bool Picture = !B->icon().isNull();
+        EXPECT_EQ(Picture ? B->toolTip() : B->text(), Caption);
+        EXPECT_EQ(Picture, B->text().isEmpty()) << Caption.toStdString();
+        EXPECT_GE(B->width(), 75);
+        EXPECT_GE(B->width(), B->fontMetrics().horizontalAdvance(B->text())) << Caption.toStdString();
+        EXPECT_GT(B->x(), Right) << Caption.toStdString(); // left to right in bar order, apart
+        Right = B->geometry().right();
+    }
+    for (const char* Name : {"NewOptionSettingsBtn", "OptionsTypeNameBtn"})
+        EXPECT_FALSE(Main->StatusBrokersPanel->findChild<QWidget*>(QLatin1String(Name))->isVisible()) << Name;
+    SavePicture(Main.get(), QStringLiteral("admin-plugins"));
+
+    // A sort chosen here is the options page's when it opens, and back.
+    const int Version = GetColumnIndexByCaption(Plugins, cMFPluginVersion);
+    ClickHead(Plugins, 1);
+    EXPECT_EQ(Main->AdminReferencePages->FSortOptionSettingIndex, 1);
+    ASSERT_TRUE(OpenPage("OptionsSettingsButtonPnl", Options, [&] { return Options->isVisible(); }));
+    EXPECT_EQ(Options->SortSettings.Column, 1);
+    QStringList BySymbol = OptionsByName;
+    std::sort(BySymbol.begin(), BySymbol.end(), [&](const QString& A, const QString& B) {
+        return Options->Cells(1, int(Column(Options, 0).indexOf(A)) + 1) <
+               Options->Cells(1, int(Column(Options, 0).indexOf(B)) + 1);
+    });
+    EXPECT_EQ(Column(Options, 0), BySymbol);
+    EXPECT_NE(Column(Options, 0), OptionsByName); // the demo's options differ in the two orders
+
+    ClickHead(Options, 0);
+    EXPECT_EQ(Main->AdminReferencePages->FSortOptionSettingIndex, 0);
+    ClickHead(Options, Version);
+    EXPECT_EQ(Main->AdminReferencePages->FSortOptionSettingIndex, Version);
+    Main->SubPageButtonClick(Button);
+    ASSERT_TRUE(Rebuilt(Plugins, [&] { return Plugins->isVisible(); }));
+    EXPECT_EQ(Column(Plugins, GetColumnIndexByCaption(Plugins, cMFPluginName)),
+              (QStringList{QStringLiteral("Mailer"), QStringLiteral("Bridge"), QStringLiteral("Audit")}));
+
+    // The popup: the editor's Add and Edit, the list's own items, "Auto arrange". Edit opens the
+    // window on the chosen row's plug-in, whatever the sort did to the rows.
+    ASSERT_TRUE(Plugins->PopupMenu);
+    QStringList Items;
+    for (QAction* A : Plugins->PopupMenu->actions())
+        Items << (A->isSeparator() ? QStringLiteral("-") : A->text());
+    EXPECT_EQ(Items, (QStringList{cDFGAddDataFeed, cBTNEdit, cMFdelete, cOPSOptionsSettingUse, cFixMoveUp,
+                                  cFixMoveDown, QStringLiteral("-"), CoAutoSize}));
+    const QList<QAction*> Actions = Plugins->PopupMenu->actions();
+    const int Audit = RowOf(Plugins, QStringLiteral("Audit"), GetColumnIndexByCaption(Plugins, cMFPluginName));
+    QTest::mouseClick(Plugins->viewport(), Qt::RightButton, {}, Plugins->CellRect(1, Audit).center());
+    Pump(50);
+    Plugins->PopupMenu->close();
+    EXPECT_EQ(Plugins->Row(), Audit);
+    const TOpenedPlugin Edited = RunPluginItem(Actions[1]);
+    EXPECT_TRUE(Edited.Opened);
+    EXPECT_TRUE(Edited.Editing);
+    EXPECT_EQ(Edited.Name, QStringLiteral("Audit"));
+    const TOpenedPlugin Added = RunPluginItem(Actions[0]);
+    EXPECT_TRUE(Added.Opened);
+    EXPECT_FALSE(Added.Editing);
+    EXPECT_TRUE(Added.Name.isEmpty());
+    // Without a plug-in on the chosen row Edit opens nothing.
+    Main->ServerPages->Plugins.clear();
+    Main->RefreshGrid(sPluginsSettings);
+    ASSERT_EQ(Plugins->RowCount(), 2);
+    Plugins->SetRow(1);
+    EXPECT_FALSE(RunPluginItem(Actions[1]).Opened);
+
+    // The journals page after it shows none of its buttons.
+    TStringGrid* Journals = Main->JournalsGrd;
+    ASSERT_TRUE(OpenPage("JournalsButtonPnl", Journals, [&] { return Journals->isVisible(); }));
+    for (const auto& [B, Caption] : Bar)
+        EXPECT_FALSE(B->isVisible()) << Caption.toStdString();
 }
 
 } // namespace

@@ -254,6 +254,19 @@ bool TAdminReferencePages::RefreshGrid(TGridType GridType) {
     return true;
 }
 
+void TAdminReferencePages::SortByOptionSettingColumn(TStringGrid* G) {
+    const TGridSortDirection Direction = G->SortSettings.Direction;
+    G->SortSettings.Column = 0;
+    G->SortSettings.Direction = sdAscending;
+    G->QSort();
+    // A column the other grid has not: the first column's order stays.
+    if (FSortOptionSettingIndex > 0 && FSortOptionSettingIndex < G->AllColCount()) {
+        G->SortSettings.Column = FSortOptionSettingIndex;
+        G->SortSettings.Direction = Direction;
+        G->QSort();
+    }
+}
+
 bool TAdminReferencePages::DrawGrid(TGridType GridType) {
     TData* Data = MF.Data;
     switch (GridType) {
@@ -277,16 +290,7 @@ bool TAdminReferencePages::DrawGrid(TGridType GridType) {
     case sOptionsSettings:
         if (TStringGrid* G = OptionsSettingsGrid()) {
             DrawOptionsSettingsGrid(G, nlOptionSettingsList::OptionsSettingsList().get());
-            // By the first column, then by the one the manager chose.
-            const TGridSortDirection Direction = G->SortSettings.Direction;
-            G->SortSettings.Column = 0;
-            G->SortSettings.Direction = sdAscending;
-            G->QSort();
-            if (FSortOptionSettingIndex > 0) {
-                G->SortSettings.Column = FSortOptionSettingIndex;
-                G->SortSettings.Direction = Direction;
-                G->QSort();
-            }
+            SortByOptionSettingColumn(G);
         }
         return true;
     case sRestoreAccounts:

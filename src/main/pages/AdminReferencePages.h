@@ -110,6 +110,13 @@ public:
     // The search text the grid is filtered by.
     QString RestoreSearchText() const;
 
+    // --- sorting shared with the plug-ins grid ---
+    // The column the option settings grid or the plug-ins grid was last sorted by, whichever was
+    // clicked last (0: the first column only). Both grids write it; both are sorted by it.
+    int FSortOptionSettingIndex = 0;
+    // By the first column, then by the remembered one in the grid's current direction.
+    void SortByOptionSettingColumn(TStringGrid* Grid);
+
 private:
     void HookGrids();
     bool DrawGrid(TGridType GridType);
@@ -124,5 +131,4 @@ private:
     bool IsArabic() const;
 
     int FSortGroupsIndex = 0;
-    int FSortOptionSettingIndex = 0;
 };

@@ -3,6 +3,7 @@
 #include "main/pages/AdminServerPages.h"
 
 #include "main/Main.h"
+#include "main/pages/AdminReferencePages.h"
 
 #include "admin/ServerPlugin.h"
 #include "ClientLayer/Captions.h"
@@ -15,11 +16,54 @@
 #include "platform/grid/StringGrid.h"
 
 #include <QAbstractItemDelegate>
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
+#include <QStyleOption>
+
+#include <tuple>
 
 using namespace ServerGridFill;
 
 namespace {
+
+// A main settings value chosen from a drop-down list (the masks and the plain numbers are typed).
+bool IsListCode(int Code) {
+    return Code != 0 && Code != 233 && Code != 234 && Code != 257;
+}
+
+// The drop-down arrow a list value shows at its right end whether or not the cell is chosen.
+void DrawDropDownButton(TStringGrid* Grid, QPainter* Painter, const QRect& Cell) {
+    const int Side = std::min(Cell.height() - 2, 18);
+    QStyleOption Arrow;
+    Arrow.initFrom(Grid);
+    Arrow.rect = QRect(Cell.right() - Side, Cell.top() + (Cell.height() - Side) / 2, Side, Side)
+                     .adjusted(4, 4, -4, -4);
+    Grid->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &Arrow, Painter, Grid);
+}
+
+// The pictures of the plug-in bar's buttons that carry no caption: up, down, and up onto a line.
+QIcon PluginBarIcon(int Kind) {
+    QPixmap Picture(16, 16);
+    Picture.fill(Qt::transparent);
+    QPainter P(&Picture);
+    P.setRenderHint(QPainter::Antialiasing);
+    P.setPen(Qt::NoPen);
+    P.setBrush(QColor(0x52, 0x60, 0x6D));
+    const QPolygonF Up({QPointF(8, 2), QPointF(14, 9), QPointF(10, 9), QPointF(10, 12), QPointF(6, 12), QPointF(6, 9),
+                        QPointF(2, 9)});
+    if (Kind == 1) {
+        P.translate(0, 16);
+        P.scale(1, -1);
+    }
+    P.drawPolygon(Kind == 2 ? Up.translated(0, -1) : Up);
+    if (Kind == 2)
+        P.drawRect(QRectF(2, 13, 12, 2));
+    return QIcon(Picture);
+}
 
 bool IsEditingText(const QString& Text) {
     return Text == cDFGAddDataFeed || Text == cMSGApply;
@@ -68,9 +112,17 @@ void TAdminServerPages::Create() {
             CanEdit = CanEdit && ACol == 1 && Row && Row->Set && *Row->Caption != cMSGServerName;
         };
         Grid->OnGetEditorType = [Grid](int ACol, int ARow, TEditorType& Editor) {
-            const int Code = Grid->Objects(ACol, ARow).toInt();
-            if (Code != 0 && Code != 233 && Code != 234 && Code != 257)
+            if (IsListCode(Grid->Objects(ACol, ARow).toInt()))
                 Editor = edComboList;
+        };
+        Grid->OnCustomCellDraw = [Grid](QPainter* Painter, int ACol, int ARow, const QRect& Rect, bool) {
+            if (ACol == 1 && IsListCode(Grid->Objects(ACol, ARow).toInt()))
+                DrawDropDownButton(Grid, Painter, Rect);
+        };
+        // One click on a list value opens its list.
+        Grid->OnClickCell = [Grid](int ARow, int ACol) {
+            if (ACol == 1 && ARow > 0 && IsListCode(Grid->Objects(ACol, ARow).toInt()) && !Grid->EditorMode())
+                Grid->ShowInplaceEdit(ACol, ARow);
         };
         Grid->OnGetEditorProp = [Grid](int ACol, int ARow) {
             Grid->ClearComboString();
@@ -104,6 +156,13 @@ void TAdminServerPages::Create() {
         };
         Grid->OnClickCell = [this](int ARow, int ACol) { JournalsGrdClickCell(ARow, ACol); };
         Grid->OnDblClickCell = [this](int ARow, int ACol) { JournalsGrdDblClickCell(ARow, ACol); };
+        // The chosen row's "Download" stands out from the rest of the row in the grid's own font.
+        Grid->OnGetCellColor = [](TStringGrid* G, int ACol, int ARow, bool Selected, QColor& Brush, QFont& Font) {
+            if (!Selected || ARow < 1 || ACol != GetColumnIndexByCaption(G, cMFDownload))
+                return;
+            Brush = ColorFromTColor(0xBAEFFE);
+            Font = G->font();
+        };
     }
     if (TStringGrid* Grid = IPAccessGrid()) {
         Grid->OnCanEditCell = [Grid](int ACol, int ARow, bool& CanEdit) {
@@ -123,8 +182,69 @@ void TAdminServerPages::Create() {
         };
         Grid->OnClickCell = [this](int ARow, int ACol) { PrototypeServersGridClickCell(ARow, ACol); };
     }
-    if (TStringGrid* Grid = PluginsSettingsGrid())
-        Grid->OnRightClickCell = [Grid](int ARow, int) { SelectGridRow(Grid, ARow, false); };
+    CreatePluginControls();
+}
+
+void TAdminServerPages::CreatePluginControls() {
+    TMainForm::TSubPage* Page = MF.FindSubPage(QStringLiteral("PluginsSettingsButtonPnl"));
+    auto* Bar = MF.StatusBrokersPanel ? qobject_cast<QHBoxLayout*>(MF.StatusBrokersPanel->layout()) : nullptr;
+    if (Page && Bar) {
+        const std::pair<QPushButton**, const char*> Buttons[] = {
+            {&AddPluginBtn, "AddPluginBtn"},
+            {&PluginMoveUpBtn, "PluginMoveUpBtn"},
+            {&PluginMoveDownBtn, "PluginMoveDownBtn"},
+            {&RemovePluginBtn, "RemovePluginBtn"},
+            {&EditPluginBtn, "EditPluginBtn"},
+            {&ChangePluginStatusBtn, "ChangePluginStatusBtn"},
+            {&UploadPluginBtn, "UploadPluginBtn"}};
+        for (const auto& [Field, Name] : Buttons) {
+            auto* B = new QPushButton(MF.StatusBrokersPanel);
+            B->setObjectName(QLatin1String(Name));
+            *Field = B;
+            B->setMinimumWidth(75);
+            B->setCursor(Qt::PointingHandCursor);
+            // Before the bar's closing stretch.
+            Bar->insertWidget(Bar->count() - 1, B);
+            B->hide();
+            Page->ToolButtons << B;
+        }
+        // Three of them show a picture, named by their hint (a text of no language).
+        const std::tuple<QPushButton*, const QString*, int> Pictures[] = {
+            {PluginMoveUpBtn, &cFixMoveUp, 0}, {PluginMoveDownBtn, &cFixMoveDown, 1}, {UploadPluginBtn, &cFixUpload, 2}};
+        for (const auto& [B, Hint, Kind] : Pictures) {
+            B->setIcon(PluginBarIcon(Kind));
+            B->setToolTip(*Hint);
+        }
+    }
+    TStringGrid* Grid = PluginsSettingsGrid();
+    if (!Grid)
+        return;
+    Grid->SortSettings.Show = true;
+    Grid->OnRightClickCell = [Grid](int ARow, int) { SelectGridRow(Grid, ARow, false); };
+    // The one remembered column of the option settings and plug-ins grids.
+    Grid->OnClickSort = [this](TStringGrid*, int ACol) {
+        MF.AdminReferencePages->FSortOptionSettingIndex = std::max(0, ACol);
+    };
+    QMenu* Popup = Grid->PopupMenu;
+    if (!Popup)
+        return;
+    // The editor's two items, then the list's own, before "Auto arrange".
+    QAction* Before = Popup->actions().value(0);
+    for (const char* Name : {"PluginAddAction", "PluginEditAction"})
+        if (QAction* Action = MF.ActionByName(QLatin1String(Name)))
+            Popup->insertAction(Before, Action);
+    const std::pair<const char*, const QString*> Items[] = {
+        {"RemovePluginMI", nullptr}, {"ChangePluginStatusMI", nullptr}, {"PluginMoveUpMI", &cFixMoveUp},
+        {"PluginMoveDownMI", &cFixMoveDown}};
+    for (const auto& [Name, FixedText] : Items) {
+        auto* Item = new QAction(Popup);
+        Item->setObjectName(QLatin1String(Name));
+        // The others take their captions with the window's.
+        if (FixedText)
+            Item->setText(*FixedText);
+        Popup->insertAction(Before, Item);
+    }
+    Popup->insertSeparator(Before);
 }
 
 bool TAdminServerPages::RefreshGrid(TGridType GridType) {
@@ -150,8 +270,11 @@ bool TAdminServerPages::RefreshGrid(TGridType GridType) {
             DrawJournalsGrid(Grid, Data->JournalFilesInfo, MF.IsOnlineServerStatus());
         return true;
     case sPluginsSettings:
-        if ((Grid = PluginsSettingsGrid()))
+        if ((Grid = PluginsSettingsGrid())) {
             DrawPluginsSettingsGrid(Grid, Plugins);
+            AutoSizeGridColumns(Grid, sPluginsSettings);
+            MF.AdminReferencePages->SortByOptionSettingColumn(Grid);
+        }
         return true;
     case sIPAccess:
         SetEditingMode(IPAccessGrid(), false);
@@ -361,12 +484,20 @@ void TAdminServerPages::UpdateJournalFile(int FileIndex) {
 
 // --- plug-ins ---
 
+const ServerGridFill::TServerPluginInfo* TAdminServerPages::ChosenPlugin() const {
+    TStringGrid* Grid = PluginsSettingsGrid();
+    if (!Grid || Grid->Row() < 1)
+        return nullptr;
+    const QVariant Index = Grid->Objects(0, Grid->Row());
+    if (!Index.isValid() || Index.toInt() < 0 || Index.toInt() >= int(Plugins.size()))
+        return nullptr;
+    return &Plugins[size_t(Index.toInt())];
+}
+
 void TAdminServerPages::PluginEditActionExecute() {
     // The chosen plug-in's own entry; nothing without one.
-    TStringGrid* Grid = PluginsSettingsGrid();
-    if (!Grid || Grid->Row() < 1 || Grid->Cells(0, Grid->Row()).isEmpty())
-        return;
-    ShowServerPluginForm(&MF, MF, fstEdit);
+    if (const ServerGridFill::TServerPluginInfo* Plugin = ChosenPlugin())
+        ShowServerPluginForm(&MF, MF, fstEdit, Plugin->Name, Plugin->File);
 }
 
 // --- server lists ---
@@ -403,6 +534,42 @@ TRequestAnswerHandler TAdminServerPages::ListChangeAnswer(TMainControl Control, 
     };
 }
 
+void TAdminServerPages::StartRowEditing(TStringGrid* Grid, int ARow, int ActionCol) {
+    SetEditingMode(Grid, true);
+    Grid->SetCells(ActionCol, ARow, cMSGApply);
+    Grid->SetCells(ActionCol + 1, ARow, cDMCancel);
+    Grid->ShowInplaceEdit(1, ARow);
+}
+
+void TAdminServerPages::StartAddRow(TStringGrid* Grid, int ARow, int ActionCol, const QString& Label) {
+    SetEditingMode(Grid, true);
+    Grid->SetFontColors(0, ARow, QColor(Qt::black));
+    Grid->SetCells(0, ARow, Label);
+    // No entry yet: nothing for the row to change or delete.
+    Grid->SetObjects(0, ARow, -1);
+    Grid->SetCells(ActionCol, ARow, cDFGAddDataFeed);
+    Grid->SetCells(ActionCol + 1, ARow, cDMCancel);
+    Grid->SetAlignments(ActionCol, ARow, Qt::AlignLeft | Qt::AlignVCenter);
+    Grid->ShowInplaceEdit(1, ARow);
+}
+
+void TAdminServerPages::CancelRowEditing(TStringGrid* Grid, TGridType GridType) {
+    SetEditingMode(Grid, false);
+    MF.RefreshGrid(GridType);
+}
+
+void TAdminServerPages::AskDeletion(const QString& What, TMainControl Control, TGridType GridType,
+                                    std::function<void(TServerRequests&, TRequestAnswerHandler)> Send) {
+    MF.AskQuestion(cDFGDeleteDataFeed + QLatin1Char(' ') + What + QStringLiteral("?"),
+                   [this, Control, GridType, Send = std::move(Send)](bool Yes) {
+                       TServerRequests* Link = MF.Server();
+                       if (!Yes || !Link)
+                           return;
+                       MF.SetControlEnabled(Control, false);
+                       Send(*Link, ListChangeAnswer(Control, GridType));
+                   });
+}
+
 void TAdminServerPages::IPAccessGridClickCell(int ARow, int ACol) {
     TStringGrid* Grid = IPAccessGrid();
     if (!Grid || !CheckConnected() || ARow < 1 || ARow >= Grid->RowCount())
@@ -412,10 +579,7 @@ void TAdminServerPages::IPAccessGridClickCell(int ARow, int ACol) {
     const QString Second = Grid->Cells(4, ARow);
     const int ID = Grid->Objects(0, ARow).isValid() ? Grid->Objects(0, ARow).toInt() : -1;
     if (ACol == 3 && State == cDFGEditDataFeed) {
-        SetEditingMode(Grid, true);
-        Grid->SetCells(3, ARow, cMSGApply);
-        Grid->SetCells(4, ARow, cDMCancel);
-        Grid->ShowInplaceEdit(1, ARow);
+        StartRowEditing(Grid, ARow, 3);
     } else if (ACol == 3 && (State == cMSGApply || State == cDFGAddDataFeed)) {
         CommitEditor(Grid);
         QString First, Last;
@@ -437,25 +601,14 @@ void TAdminServerPages::IPAccessGridClickCell(int ARow, int ACol) {
             Link->Broker_EditAllowedBrokersIPs(ID, First, Last, ListChangeAnswer(mcIPAccessGrid, sIPAccess),
                                                mptHigh, 1);
     } else if (ACol == 0 && State.isEmpty() && ARow == Grid->RowCount() - 1) {
-        SetEditingMode(Grid, true);
-        Grid->SetFontColors(0, ARow, QColor(Qt::black));
-        Grid->SetCells(0, ARow, cIAGDiapason + QString::number(ARow - 1));
-        Grid->SetCells(3, ARow, cDFGAddDataFeed);
-        Grid->SetCells(4, ARow, cDMCancel);
-        Grid->SetAlignments(3, ARow, Qt::AlignLeft | Qt::AlignVCenter);
-        Grid->ShowInplaceEdit(1, ARow);
+        StartAddRow(Grid, ARow, 3, cIAGDiapason + QString::number(ARow - 1));
     } else if (ACol == 4 && Second == cDFGDeleteDataFeed && ID >= 0) {
         const QString Range = Grid->Cells(1, ARow) + QStringLiteral(" - ") + Grid->Cells(2, ARow);
-        MF.AskQuestion(cDFGDeleteDataFeed + QLatin1Char(' ') + Range + QStringLiteral("?"), [this, ID](bool Yes) {
-            TServerRequests* L = MF.Server();
-            if (!Yes || !L)
-                return;
-            MF.SetControlEnabled(mcIPAccessGrid, false);
-            L->Broker_DelAllowedBrokersIPs(ID, ListChangeAnswer(mcIPAccessGrid, sIPAccess), mptHigh, 1);
+        AskDeletion(Range, mcIPAccessGrid, sIPAccess, [ID](TServerRequests& L, TRequestAnswerHandler Answer) {
+            L.Broker_DelAllowedBrokersIPs(ID, Answer, mptHigh, 1);
         });
     } else if (ACol == 4 && Second == cDMCancel) {
-        SetEditingMode(Grid, false);
-        MF.RefreshGrid(sIPAccess);
+        CancelRowEditing(Grid, sIPAccess);
     }
 }
 
@@ -468,10 +621,7 @@ void TAdminServerPages::DataFeedsGridClickCell(int ARow, int ACol) {
     const QString Second = Grid->Cells(4, ARow);
     const QString BlockName = Grid->Cells(0, ARow);
     if (ACol == 3 && State == cDFGEditDataFeed) {
-        SetEditingMode(Grid, true);
-        Grid->SetCells(3, ARow, cMSGApply);
-        Grid->SetCells(4, ARow, cDMCancel);
-        Grid->ShowInplaceEdit(1, ARow);
+        StartRowEditing(Grid, ARow, 3);
     } else if (ACol == 3 && (State == cMSGApply || State == cDFGAddDataFeed)) {
         CommitEditor(Grid);
         QString Address;
@@ -489,26 +639,14 @@ void TAdminServerPages::DataFeedsGridClickCell(int ARow, int ACol) {
             Link->Broker_EditDataFeed(BlockName, Address, Port, ListChangeAnswer(mcDataFeedsGrid, sDataFeeds),
                                       mptHigh, 1);
     } else if (ACol == 0 && State.isEmpty() && ARow == Grid->RowCount() - 1) {
-        SetEditingMode(Grid, true);
-        Grid->SetFontColors(0, ARow, QColor(Qt::black));
-        Grid->SetCells(0, ARow, QStringLiteral("TCP") + QString::number(ARow - 1));
-        Grid->SetCells(3, ARow, cDFGAddDataFeed);
-        Grid->SetCells(4, ARow, cDMCancel);
-        Grid->SetAlignments(3, ARow, Qt::AlignLeft | Qt::AlignVCenter);
-        Grid->ShowInplaceEdit(1, ARow);
+        StartAddRow(Grid, ARow, 3, QStringLiteral("TCP") + QString::number(ARow - 1));
     } else if (ACol == 4 && Second == cDFGDeleteDataFeed && !BlockName.isEmpty()) {
-        MF.AskQuestion(cDFGDeleteDataFeed + QLatin1Char(' ') + BlockName + QStringLiteral("?"),
-                       [this, BlockName](bool Yes) {
-                           TServerRequests* L = MF.Server();
-                           if (!Yes || !L)
-                               return;
-                           MF.SetControlEnabled(mcDataFeedsGrid, false);
-                           L->Broker_DelDataFeed(BlockName, ListChangeAnswer(mcDataFeedsGrid, sDataFeeds), mptHigh,
-                                                 1);
-                       });
+        AskDeletion(BlockName, mcDataFeedsGrid, sDataFeeds,
+                    [BlockName](TServerRequests& L, TRequestAnswerHandler Answer) {
+            L.Broker_DelDataFeed(BlockName, Answer, mptHigh, 1);
+        });
     } else if (ACol == 4 && Second == cDMCancel) {
-        SetEditingMode(Grid, false);
-        MF.RefreshGrid(sDataFeeds);
+        CancelRowEditing(Grid, sDataFeeds);
     }
 }
 
@@ -523,13 +661,7 @@ void TAdminServerPages::PrototypeServersGridClickCell(int ARow, int ACol) {
     if ((ACol == 0 || ACol == 1) && IsEditingText(State)) {
         Grid->ShowInplaceEdit(ACol, ARow);
     } else if (ACol == 0 && Grid->Cells(0, ARow) == AddRowText() && State.isEmpty()) {
-        SetEditingMode(Grid, true);
-        Grid->SetFontColors(0, ARow, QColor(Qt::black));
-        Grid->SetCells(0, ARow, cPGPrototypeServer + QString::number(ARow));
-        Grid->SetObjects(0, ARow, -1);
-        Grid->SetCells(2, ARow, cDFGAddDataFeed);
-        Grid->SetCells(3, ARow, cDMCancel);
-        Grid->ShowInplaceEdit(1, ARow);
+        StartAddRow(Grid, ARow, 2, cPGPrototypeServer + QString::number(ARow));
     } else if (ACol == 2 && IsEditingText(State)) {
         CommitEditor(Grid);
         const bool Add = State == cDFGAddDataFeed;
@@ -560,23 +692,14 @@ void TAdminServerPages::PrototypeServersGridClickCell(int ARow, int ACol) {
                                               ListChangeAnswer(mcPrototypeServersGrid, sPrototypeServers), mptMiddle,
                                               1);
     } else if (ACol == 2 && State == cDFGEditDataFeed) {
-        SetEditingMode(Grid, true);
-        Grid->SetCells(2, ARow, cMSGApply);
-        Grid->SetCells(3, ARow, cDMCancel);
-        Grid->ShowInplaceEdit(1, ARow);
+        StartRowEditing(Grid, ARow, 2);
     } else if (ACol == 3 && Second == cDFGDeleteDataFeed && ID >= 0) {
-        MF.AskQuestion(cDFGDeleteDataFeed + QLatin1Char(' ') + Grid->Cells(0, ARow) + QStringLiteral("?"),
-                       [this, ID](bool Yes) {
-                           TServerRequests* L = MF.Server();
-                           if (!Yes || !L)
-                               return;
-                           MF.SetControlEnabled(mcPrototypeServersGrid, false);
-                           L->Manager_DeletePrototypeServer(
-                               ID, ListChangeAnswer(mcPrototypeServersGrid, sPrototypeServers), mptMiddle, 1);
-                       });
+        AskDeletion(Grid->Cells(0, ARow), mcPrototypeServersGrid, sPrototypeServers,
+                    [ID](TServerRequests& L, TRequestAnswerHandler Answer) {
+            L.Manager_DeletePrototypeServer(ID, Answer, mptMiddle, 1);
+        });
     } else if (ACol == 3 && Second == cDMCancel) {
-        SetEditingMode(Grid, false);
-        MF.RefreshGrid(sPrototypeServers);
+        CancelRowEditing(Grid, sPrototypeServers);
     }
 }
 

@@ -9,12 +9,14 @@
 // for the server's answer, and the lists change only when the server's own list arrives.
 
 #include "ClientLayer/KelmTypes.h"
+#include "grids/ServerGridFill.h"
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 
 #include <QObject>
 #include <QStringList>
 
+class QPushButton;
 class TMainForm;
 class TPageButton;
 class TStringGrid;
@@ -59,9 +61,16 @@ public:
     static QString ServerJournalName(const QString& FileName);
 
     // --- plug-ins ---
-    // The plug-ins the grid lists (the console has no request that reads them).
-    QStringList Plugins;
+    // The plug-ins the grid lists and the Edit item opens: the one list of them (the console has
+    // no request that reads or changes plug-ins).
+    std::vector<ServerGridFill::TServerPluginInfo> Plugins;
+    // The tool-bar buttons of the page, in bar order; the console has nothing for them to send.
+    QPushButton *AddPluginBtn = nullptr, *PluginMoveUpBtn = nullptr, *PluginMoveDownBtn = nullptr,
+                *RemovePluginBtn = nullptr, *EditPluginBtn = nullptr, *ChangePluginStatusBtn = nullptr,
+                *UploadPluginBtn = nullptr;
     void PluginEditActionExecute();
+    // The plug-in of the grid's chosen row; none without one.
+    const ServerGridFill::TServerPluginInfo* ChosenPlugin() const;
 
     // --- server lists ---
     void IPAccessGridClickCell(int ARow, int ACol);
@@ -70,9 +79,19 @@ public:
     void RedrawPrototypeServerGrid();
 
 private:
+    void CreatePluginControls();
     void SetEditingMode(TStringGrid* Grid, bool Editing);
     // The answer handler of a list change: the usual handling; on a refusal the grid is usable
     // again and shows the model's list; after a prototype server change the server's list is read.
     TRequestAnswerHandler ListChangeAnswer(TMainControl Grid, TGridType GridType);
+    // What the three server lists share. ActionCol holds "Edit" (then "Apply" or "Add"); the
+    // column after it "Delete" (then "Cancel").
+    void StartRowEditing(TStringGrid* Grid, int ARow, int ActionCol);
+    void StartAddRow(TStringGrid* Grid, int ARow, int ActionCol, const QString& Label);
+    void CancelRowEditing(TStringGrid* Grid, TGridType GridType);
+    // Asks before What is deleted; on yes the list's grid waits and Send sends the deletion with
+    // the list's answer handler.
+    void AskDeletion(const QString& What, TMainControl Control, TGridType GridType,
+                     std::function<void(TServerRequests&, TRequestAnswerHandler)> Send);
     bool CheckConnected();
 };
