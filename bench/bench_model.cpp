@@ -2,6 +2,8 @@
 // symbols, and the filter sums over 100,000 accounts with 300,000 positions (each account holds two
 // symbols, one of them on both sides). Each figure is printed in microseconds per
 // call, then as a ratio to a baseline measured in the same run (a plain sum over as many doubles).
+// The filter sums keep each account's figure between passes; they are measured as they stand and
+// after a change that makes every account count again.
 
 #include "model/Structure.h"
 #include "model/nlSymbolsList.h"
@@ -126,6 +128,38 @@ void BM_FilterProfitByPosition_100000Accounts300000Positions(benchmark::State& S
     }
 }
 
+// The same sums when every account must be taken again: a coverage margin strategy changes before
+// each margin pass, every symbol is quoted before each profit pass.
+void BM_FilterPladgeAfterStrategyChange_100000Accounts300000Positions(benchmark::State& State) {
+    TMainFilter* Main = ManyAccounts().Data.MainFilter();
+    nlSymbolsList::TSymbol* Server = nlSymbolsList::SymbolsList()->GetFI(QStringLiteral("SYM0"));
+    for (auto _ : State) {
+        State.PauseTiming();
+        Server->CoverageMarginStrategy =
+            Unit_QueryTypes::TSymbolCoverageMarginStrategy((int(Server->CoverageMarginStrategy) + 1) % 3);
+        State.ResumeTiming();
+        benchmark::DoNotOptimize(Main->Pladge());
+    }
+}
+
+void BM_FilterProfitAfterQuotes_100000Accounts300000Positions(benchmark::State& State) {
+    TBenchModel& Model = ManyAccounts();
+    TMainFilter* Main = Model.Data.MainFilter();
+    // Every pass sees other prices than the pass before, in whichever run of the benchmark.
+    static int Round = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        const double Shift = (++Round % 2) * 0.0001;
+        for (int S = 0; S < Model.Data.Symbols()->Count(); ++S) {
+            TSymbol* Symbol = Model.Data.Symbols()->At(S);
+            Symbol->SetBid(1.1 + S * 0.01 + Shift);
+            Symbol->SetAsk(1.1002 + S * 0.01 + Shift);
+        }
+        State.ResumeTiming();
+        benchmark::DoNotOptimize(Main->ProfitByPosition());
+    }
+}
+
 void BM_PositionByID_100000Accounts(benchmark::State& State) {
     TData& Data = ManyAccounts().Data;
     int ID = 1;
@@ -185,6 +219,14 @@ BENCHMARK(BM_FilterProfitByPosition_100000Accounts300000Positions)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FilterPladgeAfterStrategyChange_100000Accounts300000Positions)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FilterProfitAfterQuotes_100000Accounts300000Positions)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PositionByID_100000Accounts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MainFilterLookupByID_100000Accounts)->Unit(benchmark::kMicrosecond);
 
@@ -205,9 +247,14 @@ int main(int argc, char** argv) {
     };
     Ratio("BM_AccountEquity_1000Positions50Symbols", "BM_Baseline_SumOf1000Doubles", "");
     Ratio("BM_AccountMargin_1000Positions50Symbols", "BM_Baseline_SumOf1000Doubles", "");
-    Ratio("BM_FilterPladge_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles", " (goal <= 100)");
+    Ratio("BM_FilterPladge_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles",
+          " (goal <= 100)");
     Ratio("BM_FilterProfitByPosition_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles",
           " (goal <= 100)");
+    Ratio("BM_FilterPladgeAfterStrategyChange_100000Accounts300000Positions",
+          "BM_Baseline_SumOf100000Doubles", " (every account taken again)");
+    Ratio("BM_FilterProfitAfterQuotes_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles",
+          " (every account taken again)");
     benchmark::Shutdown();
     return 0;
 }

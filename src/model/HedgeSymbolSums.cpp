@@ -64,7 +64,7 @@ void THedgeSymbolSums::Watch(TTrader* Account) {
     const int Slot = SlotOf(Account->Group.get());
     FAccountSlot.insert(Account, Slot);
     ++FSlots[size_t(Slot)].Accounts;
-    Account->Group.SetWatcher(this, Account);
+    Account->Group.SetWatcher(this);
     if (Account->Positions) {
         Account->Positions->SetWatcher(this, Account);
     }
@@ -83,7 +83,7 @@ void THedgeSymbolSums::Unwatch(TTrader* Account) {
     if (Account->HedgePositions) {
         Account->HedgePositions->SetWatcher(nullptr, nullptr);
     }
-    Account->Group.SetWatcher(nullptr, nullptr);
+    Account->Group.SetWatcher(nullptr);
     --FSlots[size_t(FAccountSlot.take(Account))].Accounts;
 }
 

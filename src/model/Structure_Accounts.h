@@ -3,6 +3,7 @@
 // Accounts: their personal data, settings and sums, the lists of what they hold, and the account
 // arithmetic (margin, equity, free equity, balance).
 
+#include "model/FilterSums.h"
 #include "model/Structure_Groups.h"
 #include "model/Structure_Numbers.h"
 #include "model/Structure_Orders.h"
@@ -50,21 +51,25 @@ protected:
 };
 
 // An account's link to its group. Whoever counts the account's positions by group (the main filter's
-// hedge sums) watches it, since the decoders point accounts at other groups directly.
+// hedge sums) watches it, since the decoders point accounts at other groups directly; the filters'
+// sum rows are told too.
 class TAccountGroupLink : public TLink<TGroup> {
 public:
+    explicit TAccountGroupLink(TTrader* Account) : FAccount(Account) {}
+    TAccountGroupLink(const TAccountGroupLink&) = delete;
+    TAccountGroupLink& operator=(const TAccountGroupLink&) = delete;
     TAccountGroupLink& operator=(TGroup* Target) {
         TGroup* Old = get();
         TLink<TGroup>::operator=(Target);
-        if (FWatcher && Old != Target) {
-            FWatcher->AccountGroupChanged(FAccount);
+        if (Old != Target) {
+            NoteAccountSumsChanged(FAccount);
+            if (FWatcher) {
+                FWatcher->AccountGroupChanged(FAccount);
+            }
         }
         return *this;
     }
-    void SetWatcher(TAccountGroupWatcher* Watcher, TTrader* Account) {
-        FWatcher = Watcher;
-        FAccount = Account;
-    }
+    void SetWatcher(TAccountGroupWatcher* Watcher) { FWatcher = Watcher; }
 
 private:
     TAccountGroupWatcher* FWatcher = nullptr;
@@ -146,6 +151,8 @@ public:
 
     const TLifeToken& LifeToken() const { return FLife; }
 
+    // The wide members first and the narrow ones side by side at the end, so that no padding lies
+    // between them: a broker's accounts are many.
     QString Name;
     QString Patronymic;
     QString Address;
@@ -155,49 +162,57 @@ public:
     QString Region;
     QString City;
     QString IP;
-    int Leverage = 0;
-    bool TradePermission = false;
-    int Delay = 0;
-    TDateTime RegistrationDate = 0;
     QString RegistrationIP;
+    QString Comment;
+    QString ClientCode;
+    QString InvestorPassword;
     std::unique_ptr<TPositions> Positions;
     std::unique_ptr<TPendingOrders> PendingOrders;
     std::unique_ptr<THedgePositions> HedgePositions;
     std::unique_ptr<TCanceledPendingOrders> CanceledPendingOrders;
     std::unique_ptr<TOptionPositions> OptionPositions;
+    TLink<TSymbol> ToolOfDeposit;
+    TAccountSums CurrentSums;
+    TReportSums ReportSums;
+    TAccountGroupLink Group{this};
+    TDateTime RegistrationDate = 0;
+    TDateTime AuthorizationDate = 0;
+    TDateTime LogoutDate = 0;
+    TDateTime DelDate = 0;
+
+private:
+    TLifeToken FLife;
+
+public:
+    int Leverage = 0;
+    int Delay = 0;
     int StopOut = 0;
     int MinDeposit = 0;
     int PercentOnFreeDeposit = 0;
     int OrderLevel = 0;
-    QString Comment;
-    TLink<TSymbol> ToolOfDeposit;
-    uint8_t PriceStrategyID = 0;
-    uint8_t HedgeStrategyID = 0;
-    TAccountSums CurrentSums;
-    TReportSums ReportSums;
-    bool SpendBonuses = false;
-    bool ShowBonuses = false;
-    QString ClientCode;
-    TAccountGroupLink Group;
-    TDateTime AuthorizationDate = 0;
-    bool IsLoggedInByInvestorPassword = true;
-    QString InvestorPassword;
-    bool IsLoggedInFundAccount = true;
-    bool IsOptionDealDeleted = false;
-    TDateTime LogoutDate = 0;
     int GroupID = -1;
-    TDateTime DelDate = 0;
     int TradeWithRobots = 0;
-    TSettingConnectMobileApp AllowAuthorizationMobileApp = cmaForbidden;
 
 protected:
     int FID = 0;
+
+public:
+    uint8_t PriceStrategyID = 0;
+    uint8_t HedgeStrategyID = 0;
+    TSettingConnectMobileApp AllowAuthorizationMobileApp = cmaForbidden;
+    bool TradePermission = false;
+    bool SpendBonuses = false;
+    bool ShowBonuses = false;
+    bool IsLoggedInByInvestorPassword = true;
+    bool IsLoggedInFundAccount = true;
+    bool IsOptionDealDeleted = false;
+
+protected:
     bool FOnlineStatus = false;
 
 private:
     double OptionProfit() const;
     double OptionInvestments() const;
-    TLifeToken FLife;
 };
 
 // How many accounts have been freed so far: a filter that refers to accounts it does not own compares

@@ -177,6 +177,7 @@ void TData::DeleteAllOptionsOperations() {
 }
 
 void TData::RelinkSymbols() {
+    NoteAllAccountSumsChanged(); // the positions' symbol links move in place
     auto Resolve = [this](const QString& Name) { return FTools->GetSymbolByName(Name); };
     for (int I = 0; I < FTools->Count(); ++I) {
         TSymbol* S = FTools->At(I);

@@ -21,9 +21,9 @@ void TFilter::CreateFilters() {
     FOnlineClients->FCaption = FCaption + QStringLiteral("Online");
 }
 
-void TFilter::Insert(const QString& Key, TTrader* Trader, bool Own) {
+void TFilter::Insert(TTrader* Trader, bool Own) {
     TEntry E;
-    E.Key = Key;
+    E.ID = Trader->ID();
     if (Own) {
         E.Own.reset(Trader);
     } else {
@@ -32,12 +32,16 @@ void TFilter::Insert(const QString& Key, TTrader* Trader, bool Own) {
     FTraders.push_back(std::move(E));
     FByID.insert(Trader->ID(), TLink<TTrader>(Trader));
     Adopt(Trader);
+    if (FSums) {
+        FSums->Append(Trader);
+    }
 }
 
 void TFilter::DropDead() const {
     for (size_t I = FTraders.size(); I-- > 0;) {
         if (!FTraders[I].Get()) {
             FTraders.erase(FTraders.begin() + std::ptrdiff_t(I));
+            FSums.reset();
         }
     }
     for (auto It = FByID.begin(); It != FByID.end();) {
@@ -69,7 +73,7 @@ void TFilter::AddTrader(TTrader* Trader) {
         }
         DropDead(); // the account of that ID was freed by its owner since
     }
-    Insert(QString::number(Trader->ID()), Trader, FOwns);
+    Insert(Trader, FOwns);
 }
 
 TTrader* TFilter::AddTrader(int ID) {
@@ -80,7 +84,7 @@ TTrader* TFilter::AddTrader(int ID) {
         DropDead(); // the account of that ID was freed by its owner since
     }
     auto* Trader = new TTrader(ID);
-    Insert(QString::number(ID), Trader, true); // a filter that does not own its accounts owns one it made
+    Insert(Trader, true); // a filter that does not own its accounts owns one it made
     return Trader;
 }
 
@@ -97,7 +101,8 @@ void TFilter::RemoveAt(size_t Index) {
     }
     TEntry Gone = std::move(FTraders[Index]);
     FTraders.erase(FTraders.begin() + std::ptrdiff_t(Index));
-    FByID.remove(Gone.Key.toInt()); // one entry per ID: both AddTrader check it first
+    FSums.reset();
+    FByID.remove(Gone.ID); // one entry per ID: both AddTrader check it first
     if (TTrader* T = Gone.Get()) {
         Release(T);
     }
@@ -105,9 +110,8 @@ void TFilter::RemoveAt(size_t Index) {
 }
 
 void TFilter::Delete(int ID) {
-    const QString Key = QString::number(ID);
     for (size_t I = 0; I < FTraders.size(); ++I) {
-        if (FTraders[I].Key == Key) {
+        if (FTraders[I].ID == ID) {
             if (FTraders[I].Own) {
                 if (FClientTrade) {
                     FClientTrade->Delete(ID);
@@ -125,6 +129,7 @@ void TFilter::Delete(int ID) {
 void TFilter::FreeAllFromLast() {
     std::lock_guard<std::recursive_mutex> Guard(StructureLock); // see RemoveAt
     FByID.clear();
+    FSums.reset();
     for (size_t I = FTraders.size(); I-- > 0;) {
         if (TTrader* T = FTraders[I].Get()) {
             Release(T);
@@ -161,7 +166,7 @@ void TFilter::Sort() {
     std::vector<std::pair<QString, size_t>> Keys;
     Keys.reserve(FTraders.size());
     for (size_t I = 0; I < FTraders.size(); ++I) {
-        Keys.emplace_back(FTraders[I].Key.toUpper(), I);
+        Keys.emplace_back(QString::number(FTraders[I].ID).toUpper(), I);
     }
     std::stable_sort(Keys.begin(), Keys.end(), [](const auto& A, const auto& B) {
         return QString::localeAwareCompare(A.first, B.first) < 0;
@@ -172,6 +177,7 @@ void TFilter::Sort() {
         Sorted.push_back(std::move(FTraders[K.second]));
     }
     FTraders.swap(Sorted);
+    FSums.reset();
 }
 
 void TFilter::ClearAllPendingOrders() {
@@ -182,55 +188,21 @@ void TFilter::ClearAllPendingOrders() {
     }
 }
 
-namespace {
-// Of(account) added up over the live accounts; an account that throws is left out. The accounts
-// and their positions lie all over the heap, so the pass waits on memory, one miss after another;
-// the objects of the accounts a few steps ahead are asked for early, one level deeper each step.
-template <class TEntries, class TOf> double SumOverAccounts(const TEntries& Entries, TOf&& Of) {
-    constexpr size_t Ahead = 4;
-    const size_t N = Entries.size();
-    auto Positions = [&](size_t I) -> const TPositions* {
-        const TTrader* T = I < N ? Entries[I].Get() : nullptr;
-        return T ? T->Positions.get() : nullptr;
-    };
-    double Sum = 0;
-    for (size_t I = 0; I < N; ++I) {
-        if (I + 4 * Ahead < N) {
-            // The members read next, not the start of the account: they lie lines apart.
-            if (const TTrader* T = Entries[I + 4 * Ahead].Own.get()) {
-                __builtin_prefetch(&T->Positions);
-                __builtin_prefetch(&T->Group);
-            }
-        }
-        if (const TTrader* T = I + 3 * Ahead < N ? Entries[I + 3 * Ahead].Get() : nullptr) {
-            __builtin_prefetch(T->Positions.get());
-        }
-        if (const TPositions* P = Positions(I + 2 * Ahead)) {
-            P->PrefetchEntries();
-        }
-        if (const TPositions* P = Positions(I + Ahead)) {
-            P->PrefetchObjects();
-        }
-        try {
-            if (const TTrader* T = Entries[I].Get()) {
-                Sum += Of(*T);
-            }
-        } catch (const std::exception&) {
-        }
+TFilterSumRows& TFilter::SumRows() const {
+    DropFreed();
+    if (!FSums) {
+        FSums = std::make_unique<TFilterSumRows>();
     }
-    return Sum;
+    FSums->Sync(FTraders.size(), [this](size_t I) { return FTraders[I].Get(); });
+    return *FSums;
 }
-} // namespace
 
 double TFilter::Pladge() const {
-    // One set of symbol facts for the whole pass: most accounts share their symbols.
-    TMarginSymbolCache Symbols;
-    Symbols.Begin();
-    return SumOverAccounts(FTraders, [&Symbols](const TTrader& T) { return T.Positions->Margin(Symbols); });
+    return SumRows().Margin([this](size_t I) { return FTraders[I].Get(); });
 }
 
 double TFilter::ProfitByPosition() const {
-    return SumOverAccounts(FTraders, [](const TTrader& T) { return T.Positions->Profit(); });
+    return SumRows().Profit([this](size_t I) { return FTraders[I].Get(); });
 }
 
 TMainFilter::TMainFilter(bool) : TFilter(true) {

@@ -3,6 +3,7 @@
 // Account filters: named sets of accounts keyed by ID, the main filter that holds every account, and
 // the list of filters.
 
+#include "model/FilterSums.h"
 #include "model/HedgeSymbolSums.h"
 #include "model/Structure_Accounts.h"
 #include "model/Structure_Lists.h"
@@ -63,13 +64,14 @@ public:
     int Count() const;
 
 protected:
+    // An account under its ID; the key is the ID as decimal text.
     struct TEntry {
-        QString Key;
+        int ID = 0;
         std::unique_ptr<TTrader> Own;
         TLink<TTrader> Ref;
         TTrader* Get() const { return Own ? Own.get() : Ref.get(); }
     };
-    void Insert(const QString& Key, TTrader* Trader, bool Own);
+    void Insert(TTrader* Trader, bool Own);
     void RemoveAt(size_t Index);
     // An account joins (Adopt) or leaves (Release) this filter's list.
     virtual void Adopt(TTrader*) {}
@@ -78,6 +80,8 @@ protected:
     void DropDead() const;
     // DropDead when an account was freed anywhere since the last look.
     void DropFreed() const;
+    // The sum rows brought up to date with the live accounts.
+    TFilterSumRows& SumRows() const;
 
     bool FOwns = false;
     // Entries of freed accounts are dropped on reading (main thread only, as every filter call).
@@ -86,6 +90,9 @@ protected:
     mutable uint64_t FFreedSeen = 0;          // FreedAccountCount at the last DropDead
     bool FTemp = false;
     QString FCaption;
+    // What the sums read of the accounts, built by the first sum and kept since; dropped when the
+    // accounts are removed or reordered.
+    mutable std::unique_ptr<TFilterSumRows> FSums;
     std::unique_ptr<TFilter> FClientTrade;
     std::unique_ptr<TFilter> FOnlineClients;
 

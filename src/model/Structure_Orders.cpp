@@ -2,6 +2,8 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
+#include "model/AccountSums.h"
+#include "model/FilterSums.h"
 #include "model/ModelRefData.h"
 #include "model/Structure_Accounts.h"
 
@@ -126,9 +128,8 @@ bool PositionProfitRates(const TSymbol* Symbol, const TGroup* Group, uint8_t Pos
              (QuoteLocation == 0 && DepositLocation == 0 && QuotePrice == 0));
 }
 
-double TPosition::Profit() const {
-    const TGroup* G = Client ? Client->Group.get() : nullptr;
-    const TSymbol* S = Symbol.get();
+double PositionProfit(const TSymbol* S, const TGroup* G, uint8_t PositionType, int OpenContractSize, double Swap,
+                      double OpenPrice, double Volume, double Commission) {
     double QuotePrice = 1;
     double DepositPrice = 1;
     int QuoteLocation = 1;
@@ -140,6 +141,11 @@ double TPosition::Profit() const {
     return CalcProfit(S->SymbolName(), QuoteLocation, DepositLocation, OpenContractSize, Swap, ClosePrice,
                       OpenPrice, Volume, PositionType, DepositPrice, QuotePrice) -
            Commission;
+}
+
+double TPosition::Profit() const {
+    return PositionProfit(Symbol.get(), Client ? Client->Group.get() : nullptr, PositionType, OpenContractSize,
+                          Swap, OpenPrice, Volume, Commission);
 }
 
 QString TPosition::FormattedPips() const {
@@ -354,6 +360,16 @@ QString TPendingOrder::AdditionalParameters() const {
 // ---------------------------------------------------------------------------------------------
 // Position lists
 
+void TPositions::ItemAdded(TPosition* Item) {
+    TIndexedOrderList<TPosition>::ItemAdded(Item);
+    NoteAccountSumsChanged(Client);
+}
+
+void TPositions::ItemRemoving(TPosition* Item) {
+    TIndexedOrderList<TPosition>::ItemRemoving(Item);
+    NoteAccountSumsChanged(Client);
+}
+
 bool TPositions::IsPositionAdded(TPosition* Position) {
     if (!Position || ByID(Position->ID())) {
         return false;
@@ -408,7 +424,8 @@ double ProfitInCents(const TEntries& Items, TTake&& Take, const char* Where) {
 } // namespace
 
 double TPositions::Profit() const {
-    return ProfitInCents(FItems, EveryOrder, "TPositions.Profit");
+    return AccountSums::ProfitInCents(
+        FItems.size(), [this](size_t I) { return FItems[I].Obj->Profit(); }, "TPositions.Profit");
 }
 
 double TPositions::ProfitBySymbol(const QString& SymbolName) const {
@@ -450,8 +467,9 @@ double CarrySumExact(double Value) {
     std::from_chars(Buf, End.ptr, Carried);
     return Carried;
 }
+} // namespace
 
-double CarrySum(double Value) {
+double AccountSums::CarrySum(double Value) {
     if (Value == 0 || !std::isfinite(Value)) {
         return Value;
     }
@@ -475,7 +493,6 @@ double CarrySum(double Value) {
     }
     return CarrySumExact(Value);
 }
-} // namespace
 
 TMarginSymbolCache::TMarginSymbolCache() : FSlots(256) {
     Begin();
@@ -531,68 +548,13 @@ double TPositions::Margin() const {
 }
 
 double TPositions::Margin(TMarginSymbolCache& Symbols) const {
-    struct TSides {
-        int Class;
-        TSymbolCoverageMarginStrategy Strategy; // of the first symbol of the class in list order
-        double Buy = 0;
-        double Sell = 0;
-    };
-    // One running sum per symbol name (names compare without regard to case), added to in list
-    // order. Most accounts hold few symbols, so a short list beats a map here. A reused scratch
-    // list: the sums of many accounts are taken one after another.
-    thread_local std::vector<TSides> Sums;
-    Sums.clear();
-    const TSymbol* LastSymbol = nullptr;
-    size_t Last = 0;
-    for (const auto& E : FItems) {
-        const TPosition* P = E.Obj.get();
-        const TSymbol* S = P->Symbol.get();
-        if (Sums.empty() || S != LastSymbol) {
-            const TMarginSymbolCache::TFacts& Facts = Symbols.Of(S);
-            Last = 0;
-            while (Last < Sums.size() && Sums[Last].Class != Facts.Class) {
-                ++Last;
-            }
-            if (Last == Sums.size()) {
-                Sums.push_back(TSides{Facts.Class, Facts.Strategy});
-            }
-            LastSymbol = S;
-        }
-        TSides& Sides = Sums[Last];
-        if (P->PositionType == 105) {
-            Sides.Buy = CarrySum(Sides.Buy + P->Margin);
-        } else if (P->PositionType == 104) {
-            Sides.Sell = CarrySum(Sides.Sell + P->Margin);
-        }
-    }
-    // The names are taken in ascending order.
-    if (Sums.size() > 1) {
-        std::sort(Sums.begin(), Sums.end(), [&Symbols](const TSides& A, const TSides& B) {
-            return Symbols.Rank(A.Class) < Symbols.Rank(B.Class);
-        });
-    }
-    long double Total = 0;
-    for (const TSides& Sides : Sums) {
-        const double Buy = Sides.Buy;
-        const double Sell = Sides.Sell;
-        switch (Sides.Strategy) {
-        case cmsOff:
-            Total += (long double)Buy + Sell;
-            break;
-        case cmsMax:
-            Total += Buy > Sell ? Buy : Sell;
-            break;
-        case cms10PercentageOfMin: {
-            const long double Larger = Buy > Sell ? Buy : Sell;
-            const long double Smaller = Buy >= Sell ? Sell : Buy;
-            Total += Larger - 0.9L * Smaller;
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return double(RoundCentsEven(Total));
+    return AccountSums::Margin(
+        FItems.size(),
+        [this](size_t I) {
+            const TPosition* P = FItems[I].Obj.get();
+            return AccountSums::TMarginItem{P->Symbol.get(), P->PositionType, P->Margin};
+        },
+        Symbols);
 }
 
 double TPositions::Equity() const {

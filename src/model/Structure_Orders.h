@@ -63,6 +63,8 @@ public:
     // The same lookup done once: the reader gives what GetFieldValue gives for every object.
     static TFieldReader<TSimpleOrder> FieldReader(const QString& Name, const QString& InnerName = QString());
 
+    // The wide members first and the narrow ones side by side at the end, so that no padding lies
+    // between them: a broker's positions and orders are many.
     TTrader* Client = nullptr;
     TLink<TSymbol> Symbol;
     double Volume = 0;
@@ -72,11 +74,8 @@ public:
     double Swap = 0;
     double TP = 0;
     double SL = 0;
-    int PriceDigits = 0;
     double Margin = 0;
-    uint8_t PositionType = 0;
     double Commission = 0;
-    int TrailingStop = 0;
     QString LabelField;
 
 protected:
@@ -92,9 +91,17 @@ private:
         TIDWatcher(const TIDWatcher&) {}
         TIDWatcher& operator=(const TIDWatcher&) { return *this; }
     };
-
-    int FID = 0;
     TIDWatcher FIDWatcher;
+
+public:
+    int PriceDigits = 0;
+    int TrailingStop = 0;
+
+private:
+    int FID = 0;
+
+public:
+    uint8_t PositionType = 0;
 };
 
 class TPosition : public TSimpleOrder {
@@ -114,10 +121,11 @@ public:
     int PointsBeforeOpen() const;
     bool IsParamFillingAllowed() const;
 
-    int OpenContractSize = 0;
-    TDateTime TSLastCheckTime = 0;
+    // In the padding after the base's members (see TSimpleOrder).
     TAdditionalParametersSet AdditionalParametersSet = 0;
+    int OpenContractSize = 0;
     int HedgeStrategyID = 0;
+    TDateTime TSLastCheckTime = 0;
     int OrderID = 0;
 };
 
@@ -171,6 +179,11 @@ QString KindCaption(uint8_t Kind);
 // deposit symbol: false when the position shows no profit at these prices (a price it needs is 0).
 bool PositionProfitRates(const TSymbol* Symbol, const TGroup* Group, uint8_t PositionType, double& QuotePrice,
                          double& DepositPrice, int& QuoteLocation);
+
+// A position's profit in the deposit currency at its symbol's prices as they stand, with the group of
+// its account; 0 without a symbol or a group, or when a price it needs is 0.
+double PositionProfit(const TSymbol* Symbol, const TGroup* Group, uint8_t PositionType, int OpenContractSize,
+                      double Swap, double OpenPrice, double Volume, double Commission);
 
 // The prices that convert a deal's profit: the quote symbol's and the deposit symbol's price on the
 // closing side (Ask for a sell, Bid for a buy), 1 where a symbol is missing.
@@ -410,6 +423,11 @@ public:
     TTrader* Client = nullptr;
     double CurrentBalance = 0;
     double Locked = 0;
+
+protected:
+    // The filters keep a copy of what their sums read of the positions (model/FilterSums.h).
+    void ItemAdded(TPosition* Item) override;
+    void ItemRemoving(TPosition* Item) override;
 };
 
 // An account's pending orders, keyed by ID; owns them, and is owned by the account.

@@ -12,6 +12,7 @@
 #include "NetworkLayer/messages/ServerMessages.h"
 
 #include "ClientLayer/LogUnit.h"
+#include "model/SharedText.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 
 #include <climits>
@@ -56,13 +57,15 @@ static_assert(std::size(PageAccountKinds) == cPageAccountRecord);
 #undef PERSONAL_KINDS
 
 // Fields 1 to 23 of a record whose field 0 is at First.
+// Names and places repeat over a broker's accounts: each distinct text is held once.
 void ReadPersonalData(TTrader& T, const TBaseMessage& M, int First) {
-    T.Name = AsText(M, First + 1);
-    T.Patronymic = AsText(M, First + 2);
-    T.Surname = AsText(M, First + 3);
-    T.Country = AsText(M, First + 4);
-    T.Region = AsText(M, First + 5);
-    T.City = AsText(M, First + 6);
+    using Structure::SharedText;
+    T.Name = SharedText(AsText(M, First + 1));
+    T.Patronymic = SharedText(AsText(M, First + 2));
+    T.Surname = SharedText(AsText(M, First + 3));
+    T.Country = SharedText(AsText(M, First + 4));
+    T.Region = SharedText(AsText(M, First + 5));
+    T.City = SharedText(AsText(M, First + 6));
     T.Index = AsText(M, First + 7);
     T.Address = AsText(M, First + 8);
     T.Email = AsText(M, First + 9);
@@ -71,7 +74,7 @@ void ReadPersonalData(TTrader& T, const TBaseMessage& M, int First) {
     T.Password = AsText(M, First + 12);
     T.Delay = AsInteger(M, First + 13);
     T.Leverage = AsInteger(M, First + 14);
-    T.Comment = AsText(M, First + 15);
+    T.Comment = SharedText(AsText(M, First + 15));
     T.StopOut = AsInteger(M, First + 16);
     T.PercentOnFreeDeposit = AsInteger(M, First + 17);
     T.MinDeposit = AsInteger(M, First + 18);

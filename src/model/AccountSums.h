@@ -1,0 +1,127 @@
+#pragma once
+
+// The arithmetic of an account's margin and profit over its positions, in list order, written once
+// for the two places that take it: an account's own position list, and a filter's kept copy of what
+// the sums read of its accounts' positions (model/FilterSums.h). Both must give the same bits.
+
+#include "ClientLayer/LogUnit.h"
+#include "model/Structure_Numbers.h"
+#include "model/Structure_Orders.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <exception>
+#include <vector>
+
+namespace Structure::AccountSums {
+
+// A running margin sum carried to 15 significant digits: the decimal rounding of the exact binary
+// value, read back.
+double CarrySum(double Value);
+
+// What the margin reads of one position. Facts, when given, are Symbols.Of(Symbol) of this pass;
+// Carried, when given, is CarrySum(0.0 + Margin), which is what the first addition to a side gives.
+struct TMarginItem {
+    const TSymbol* Symbol;
+    uint8_t PositionType;
+    double Margin;
+    const TMarginSymbolCache::TFacts* Facts = nullptr;
+    bool HasCarried = false;
+    double Carried = 0;
+};
+
+inline bool IsPositiveZero(double Value) {
+    return Value == 0 && !std::signbit(Value);
+}
+
+// The sum of a side after adding Item's margin.
+inline double AddToSide(double Side, const TMarginItem& Item) {
+    return Item.HasCarried && IsPositiveZero(Side) ? Item.Carried : CarrySum(Side + Item.Margin);
+}
+
+// The margin of Count positions, At(I) giving the I-th in list order: one running sum per symbol name
+// and side (names equal but for case share one), the names in ascending order, each name's sides
+// netted by its coverage margin strategy, the total rounded to cents, halves to even.
+template <class TAt> double Margin(size_t Count, TAt&& At, TMarginSymbolCache& Symbols) {
+    struct TSides {
+        int Class;
+        TSymbolCoverageMarginStrategy Strategy; // of the first symbol of the class in list order
+        double Buy = 0;
+        double Sell = 0;
+    };
+    // Most accounts hold few symbols, so a short list beats a map here. A reused scratch list: the
+    // sums of many accounts are taken one after another.
+    thread_local std::vector<TSides> Sums;
+    Sums.clear();
+    const TSymbol* LastSymbol = nullptr;
+    size_t Last = 0;
+    for (size_t I = 0; I < Count; ++I) {
+        const TMarginItem P = At(I);
+        if (Sums.empty() || P.Symbol != LastSymbol) {
+            const TMarginSymbolCache::TFacts& Facts = P.Facts ? *P.Facts : Symbols.Of(P.Symbol);
+            Last = 0;
+            while (Last < Sums.size() && Sums[Last].Class != Facts.Class) {
+                ++Last;
+            }
+            if (Last == Sums.size()) {
+                Sums.push_back(TSides{Facts.Class, Facts.Strategy});
+            }
+            LastSymbol = P.Symbol;
+        }
+        TSides& Sides = Sums[Last];
+        if (P.PositionType == 105) {
+            Sides.Buy = AddToSide(Sides.Buy, P);
+        } else if (P.PositionType == 104) {
+            Sides.Sell = AddToSide(Sides.Sell, P);
+        }
+    }
+    if (Sums.size() > 1) {
+        std::sort(Sums.begin(), Sums.end(), [&Symbols](const TSides& A, const TSides& B) {
+            return Symbols.Rank(A.Class) < Symbols.Rank(B.Class);
+        });
+    }
+    long double Total = 0;
+    for (const TSides& Sides : Sums) {
+        const double Buy = Sides.Buy;
+        const double Sell = Sides.Sell;
+        switch (Sides.Strategy) {
+        case cmsOff:
+            Total += (long double)Buy + Sell;
+            break;
+        case cmsMax:
+            Total += Buy > Sell ? Buy : Sell;
+            break;
+        case cms10PercentageOfMin: {
+            const long double Larger = Buy > Sell ? Buy : Sell;
+            const long double Smaller = Buy >= Sell ? Sell : Buy;
+            Total += Larger - 0.9L * Smaller;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return double(RoundCentsEven(Total));
+}
+
+// The profits of Count positions added up in list order, ProfitAt(I) giving the I-th, in cents with
+// halves away from zero. A position that throws ends the sum where it stands: the failure is logged
+// under Where and the sum so far is returned unrounded.
+template <class TProfitAt> double ProfitInCents(size_t Count, TProfitAt&& ProfitAt, const char* Where) {
+    long double Sum = 0;
+    try {
+        for (size_t I = 0; I < Count; ++I) {
+            Sum += ProfitAt(I);
+        }
+    } catch (const std::exception& Ex) {
+        LogInfo(QStringLiteral("Error in ") + QLatin1String(Where) + QStringLiteral(": ") +
+                QString::fromUtf8(Ex.what()));
+        return double(Sum);
+    }
+    return double(RoundCentsAway(Sum));
+}
+
+} // namespace Structure::AccountSums

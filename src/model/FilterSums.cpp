@@ -1,0 +1,397 @@
+#include "model/FilterSums.h"
+
+#include "ClientLayer/all_codes_Unit.h"
+#include "model/AccountSums.h"
+#include "model/Structure_Accounts.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <exception>
+#include <mutex>
+
+namespace Structure {
+
+namespace {
+// The accounts noted since the rows of some filter were built, by ID, in a ring: rows that fell
+// further behind than the ring holds are built again.
+struct TChangeLog {
+    static constexpr size_t cRing = size_t(1) << 14;
+    std::mutex Lock;
+    uint64_t Next = 0;     // entries ever written
+    uint64_t AllNoted = 0; // whole changes noted
+    std::vector<int> Ring;
+};
+
+TChangeLog& Log() {
+    static TChangeLog* L = new TChangeLog; // lives for the whole program, as the accounts may
+    return *L;
+}
+
+// Nothing is noted while no filter keeps rows: loading a broker's accounts pays nothing for sums
+// nobody asked for.
+std::atomic<int> LiveRows{0};
+} // namespace
+
+void NoteAccountSumsChanged(const TTrader* Account) {
+    if (!Account || LiveRows.load(std::memory_order_relaxed) == 0) {
+        return;
+    }
+    TChangeLog& L = Log();
+    std::lock_guard<std::mutex> Guard(L.Lock);
+    if (L.Ring.empty()) {
+        L.Ring.resize(TChangeLog::cRing);
+    }
+    L.Ring[L.Next % TChangeLog::cRing] = Account->ID();
+    ++L.Next;
+}
+
+void NoteAllAccountSumsChanged() {
+    TChangeLog& L = Log();
+    std::lock_guard<std::mutex> Guard(L.Lock);
+    ++L.AllNoted;
+}
+
+TFilterSumRows::TFilterSumRows() {
+    LiveRows.fetch_add(1, std::memory_order_relaxed);
+}
+
+TFilterSumRows::~TFilterSumRows() {
+    LiveRows.fetch_sub(1, std::memory_order_relaxed);
+}
+
+uint32_t TFilterSumRows::SymbolSlot(TSymbol* Symbol) {
+    if (!Symbol) {
+        return 0;
+    }
+    // A freed symbol's slot answers none: an object at its address is another symbol.
+    if (const auto It = FSymbolSlot.constFind(Symbol);
+        It != FSymbolSlot.constEnd() && FSymbols[*It].get() == Symbol) {
+        return *It;
+    }
+    const auto Slot = uint32_t(FSymbols.size());
+    FSymbols.emplace_back(Symbol);
+    FSymbolSlot.insert(Symbol, Slot);
+    return Slot;
+}
+
+uint32_t TFilterSumRows::GroupSlot(TGroup* Group) {
+    if (!Group) {
+        return 0;
+    }
+    if (const auto It = FGroupSlot.constFind(Group);
+        It != FGroupSlot.constEnd() && FGroups[*It].get() == Group) {
+        return *It;
+    }
+    const auto Slot = uint32_t(FGroups.size());
+    FGroups.emplace_back(Group);
+    FGroupSlot.insert(Group, Slot);
+    return Slot;
+}
+
+TFilterSumRows::TAccountRow TFilterSumRows::Gather(const TTrader& Account) {
+    TAccountRow Row;
+    Row.First = uint32_t(FMargins.size());
+    Row.Group = GroupSlot(Account.Group.get()) & 0x0FFFFFFFu;
+    if (!Account.Positions) {
+        return Row;
+    }
+    Account.Positions->ForEach([&](const TPosition* P) {
+        if (P->Client != &Account) {
+            Row.Direct = 1; // its profit reads another account's group
+        }
+        if (P->OpenContractSize == 0) {
+            Row.ListedSize = 1;
+        }
+        FMargins.push_back(TMarginRow{P->Margin, AccountSums::CarrySum(0.0 + P->Margin),
+                                      SymbolSlot(P->Symbol.get()), P->PositionType});
+        FProfits.push_back(TProfitRow{P->Volume, P->OpenPrice, P->Swap, P->Commission, P->OpenContractSize});
+        ++Row.Count;
+    });
+    return Row;
+}
+
+void TFilterSumRows::Rebuild(size_t Count, const TAccountAt& At) {
+    {
+        TChangeLog& L = Log();
+        std::lock_guard<std::mutex> Guard(L.Lock);
+        FSeen = L.Next;
+        FAllSeen = L.AllNoted;
+    }
+    FAccounts.clear();
+    FMargins.clear();
+    FProfits.clear();
+    FGarbage = 0;
+    FRowOfID.clear();
+    FSymbols.assign(1, TLink<TSymbol>());
+    FSymbolSlot.clear();
+    FGroups.assign(1, TLink<TGroup>());
+    FGroupSlot.clear();
+    FMarginTerms.clear();
+    FSymbolTerms.clear();
+    FGroupTerms.clear();
+    FAccounts.reserve(Count);
+    FRowOfID.reserve(qsizetype(Count));
+    for (size_t I = 0; I < Count; ++I) {
+        const TTrader* T = At(I);
+        FAccounts.push_back(T ? Gather(*T) : TAccountRow{});
+        if (T) {
+            FRowOfID.insert(T->ID(), uint32_t(I));
+        }
+    }
+    FBuilt = true;
+}
+
+void TFilterSumRows::Append(const TTrader* Account) {
+    if (!FBuilt || !Account) {
+        return;
+    }
+    FRowOfID.insert(Account->ID(), uint32_t(FAccounts.size()));
+    FAccounts.push_back(Gather(*Account));
+}
+
+void TFilterSumRows::Sync(size_t Count, const TAccountAt& At) {
+    std::vector<int> Noted;
+    bool Whole = !FBuilt || FAccounts.size() != Count;
+    if (!Whole) {
+        TChangeLog& L = Log();
+        std::lock_guard<std::mutex> Guard(L.Lock);
+        Whole = L.AllNoted != FAllSeen || L.Next - FSeen > TChangeLog::cRing;
+        if (!Whole) {
+            for (uint64_t I = FSeen; I < L.Next; ++I) {
+                Noted.push_back(L.Ring[I % TChangeLog::cRing]);
+            }
+            FSeen = L.Next;
+        }
+    }
+    if (Whole) {
+        Rebuild(Count, At);
+        return;
+    }
+    std::sort(Noted.begin(), Noted.end());
+    Noted.erase(std::unique(Noted.begin(), Noted.end()), Noted.end());
+    for (const int ID : Noted) {
+        const auto It = FRowOfID.constFind(ID);
+        if (It == FRowOfID.constEnd()) {
+            continue; // an account of another filter
+        }
+        const TTrader* T = At(*It);
+        if (!T || T->ID() != ID) {
+            Rebuild(Count, At);
+            return;
+        }
+        TAccountRow& Row = FAccounts[*It];
+        FGarbage += Row.Count;
+        Row = Gather(*T);
+    }
+    if (FGarbage > FMargins.size() / 2) {
+        Compact();
+    }
+}
+
+void TFilterSumRows::Compact() {
+    std::vector<TMarginRow> Margins;
+    std::vector<TProfitRow> Profits;
+    Margins.reserve(FMargins.size() - FGarbage);
+    Profits.reserve(FMargins.size() - FGarbage);
+    for (TAccountRow& Row : FAccounts) {
+        const auto First = uint32_t(Margins.size());
+        Margins.insert(Margins.end(), FMargins.begin() + Row.First, FMargins.begin() + Row.First + Row.Count);
+        Profits.insert(Profits.end(), FProfits.begin() + Row.First, FProfits.begin() + Row.First + Row.Count);
+        Row.First = First;
+    }
+    FMargins.swap(Margins);
+    FProfits.swap(Profits);
+    FGarbage = 0;
+}
+
+void TFilterSumRows::Resolve() {
+    FSymbolNow.resize(FSymbols.size());
+    for (size_t I = 0; I < FSymbols.size(); ++I) {
+        FSymbolNow[I] = FSymbols[I].get();
+    }
+    FGroupNow.resize(FGroups.size());
+    for (size_t I = 0; I < FGroups.size(); ++I) {
+        FGroupNow[I] = FGroups[I].get();
+    }
+}
+
+double TFilterSumRows::Margin(const TAccountAt& At) {
+    // One set of symbol facts for the whole pass: most accounts share their symbols.
+    TMarginSymbolCache Symbols;
+    Symbols.Begin();
+    Resolve();
+    // The facts of every symbol at once; a symbol no position holds any more only adds a name to
+    // the order, which leaves the order of the others as it is.
+    FFactsNow.resize(FSymbolNow.size());
+    bool Same = FMarginTerms.size() <= FSymbolNow.size();
+    FMarginTerms.resize(FSymbolNow.size());
+    for (size_t K = 0; K < FSymbolNow.size(); ++K) {
+        const TSymbol* S = FSymbolNow[K];
+        FFactsNow[K] = Symbols.Of(S);
+        TMarginTerms Terms{S != nullptr, S ? S->SymbolName() : QString(), FFactsNow[K].Strategy};
+        if (!(Terms == FMarginTerms[K])) {
+            Same = false;
+            FMarginTerms[K] = std::move(Terms);
+        }
+    }
+    double Sum = 0;
+    for (size_t I = 0; I < FAccounts.size(); ++I) {
+        TAccountRow& Row = FAccounts[I];
+        if (Row.MarginKept && Same) {
+            Sum += Row.Margin;
+            continue;
+        }
+        Row.MarginKept = 0;
+        // An account that throws is left out.
+        try {
+            if (Row.Direct) {
+                if (const TTrader* T = At(I)) {
+                    Sum += T->Positions->Margin(Symbols);
+                }
+                continue;
+            }
+            const TMarginRow* Rows = FMargins.data() + Row.First;
+            Row.Margin = AccountSums::Margin(
+                Row.Count,
+                [&](size_t K) {
+                    const TMarginRow& M = Rows[K];
+                    return AccountSums::TMarginItem{FSymbolNow[M.Symbol], M.PositionType, M.Margin,
+                                                    &FFactsNow[M.Symbol], true,           M.Carried};
+                },
+                Symbols);
+            Row.MarginKept = 1;
+            Sum += Row.Margin;
+        } catch (const std::exception&) {
+        }
+    }
+    return Sum;
+}
+
+namespace {
+uint64_t Bits(double Value) {
+    return std::bit_cast<uint64_t>(Value);
+}
+
+struct TRates {
+    enum : uint8_t { cUnknown, cShows, cNone };
+    uint8_t State = cUnknown;
+    double Close = 0;
+    double Rate = 0;
+};
+constexpr size_t cMaxRates = size_t(1) << 16;
+} // namespace
+
+double TFilterSumRows::Profit(const TAccountAt& At) {
+    Resolve();
+    // Which symbols and groups read otherwise than in the last pass (a slot new since is new).
+    FSymbolMoved.assign(FSymbolNow.size(), 0);
+    const size_t SymbolsBefore = FSymbolTerms.size();
+    FSymbolTerms.resize(FSymbolNow.size());
+    for (size_t K = 0; K < FSymbolNow.size(); ++K) {
+        const TSymbol* S = FSymbolNow[K];
+        const TSymbol* Q = S ? S->QuoteSymbol.get() : nullptr;
+        TProfitTerms Terms;
+        if (S) {
+            Terms = TProfitTerms{S,
+                                 Bits(S->Bid()),
+                                 Bits(S->Ask()),
+                                 Q,
+                                 Q ? Bits(Q->Bid()) : 0,
+                                 Q ? Bits(Q->Ask()) : 0,
+                                 S->QuoteSymbolLocation,
+                                 S->SymbolName()};
+        }
+        if (K >= SymbolsBefore || !(Terms == FSymbolTerms[K])) {
+            FSymbolMoved[K] = 1;
+            FSymbolTerms[K] = std::move(Terms);
+        }
+    }
+    bool GroupsSame = FGroupTerms.size() <= FGroupNow.size();
+    FGroupTerms.resize(FGroupNow.size());
+    for (size_t K = 0; K < FGroupNow.size(); ++K) {
+        const TGroup* G = FGroupNow[K];
+        const TSymbol* D = G ? G->DepositSymbol.get() : nullptr;
+        TProfitTerms Terms;
+        if (G) {
+            Terms = TProfitTerms{
+                G, 0, 0, D, D ? Bits(D->Bid()) : 0, D ? Bits(D->Ask()) : 0, G->DepositLocation, {}};
+        }
+        if (!(Terms == FGroupTerms[K])) {
+            GroupsSame = false; // rare: a group edit or a deposit currency's quote
+            FGroupTerms[K] = std::move(Terms);
+        }
+    }
+    // What a position's profit reads of its symbol and group, once per (group, symbol, side) and
+    // pass while the table stays small; the profit itself as PositionProfit takes it.
+    const size_t Groups = FGroupNow.size();
+    const size_t Symbols = FSymbolNow.size();
+    const bool Memo = Groups * Symbols <= cMaxRates / 3;
+    thread_local std::vector<TRates> Rates;
+    Rates.assign(Memo ? Groups * Symbols * 3 : 0, TRates{});
+    const auto ProfitOf = [&](const TGroup* Group, uint32_t GroupSlot, const TMarginRow& M,
+                              const TProfitRow& P) {
+        const TSymbol* S = FSymbolNow[M.Symbol];
+        if (!Memo || P.OpenContractSize == 0) {
+            return PositionProfit(S, Group, M.PositionType, P.OpenContractSize, P.Swap, P.OpenPrice, P.Volume,
+                                  P.Commission);
+        }
+        const size_t Side = M.PositionType == 104 ? 0 : M.PositionType == 105 ? 1 : 2;
+        TRates& R = Rates[(GroupSlot * Symbols + M.Symbol) * 3 + Side];
+        if (R.State == TRates::cUnknown) {
+            double QuotePrice = 1;
+            double DepositPrice = 1;
+            int QuoteLocation = 1;
+            if (PositionProfitRates(S, Group, M.PositionType, QuotePrice, DepositPrice, QuoteLocation)) {
+                R.State = TRates::cShows;
+                R.Close = M.PositionType == 105 ? S->Bid() : S->Ask();
+                R.Rate = ConversionRate(QuoteLocation, Group->DepositLocation, DepositPrice, QuotePrice);
+            } else {
+                R.State = TRates::cNone;
+            }
+        }
+        if (R.State == TRates::cNone) {
+            return 0.0;
+        }
+        // CalcProfit's arithmetic with its contract size given.
+        const double Difference =
+            M.PositionType == cTradeOperationBuy ? R.Close - P.OpenPrice : P.OpenPrice - R.Close;
+        return P.Swap + ((P.OpenContractSize * P.Volume) * Difference) * R.Rate - P.Commission;
+    };
+    double Sum = 0;
+    for (size_t I = 0; I < FAccounts.size(); ++I) {
+        TAccountRow& Row = FAccounts[I];
+        const TMarginRow* Margins = FMargins.data() + Row.First;
+        if (Row.ProfitKept && GroupsSame) {
+            bool Moved = false;
+            for (uint32_t K = 0; K < Row.Count; ++K) {
+                Moved = Moved || FSymbolMoved[Margins[K].Symbol];
+            }
+            if (!Moved) {
+                Sum += Row.Profit;
+                continue;
+            }
+        }
+        Row.ProfitKept = 0;
+        try {
+            if (Row.Direct) {
+                if (const TTrader* T = At(I)) {
+                    Sum += T->Positions->Profit();
+                }
+                continue;
+            }
+            const TProfitRow* Profits = FProfits.data() + Row.First;
+            const TGroup* Group = FGroupNow[Row.Group];
+            const uint32_t GroupSlot = Row.Group;
+            Row.Profit = AccountSums::ProfitInCents(
+                Row.Count, [&](size_t K) { return ProfitOf(Group, GroupSlot, Margins[K], Profits[K]); },
+                "TPositions.Profit");
+            Row.ProfitKept = Row.ListedSize ? 0 : 1;
+            Sum += Row.Profit;
+        } catch (const std::exception&) {
+        }
+    }
+    return Sum;
+}
+
+} // namespace Structure

@@ -1,0 +1,137 @@
+#pragma once
+
+// What a filter's sums (margin and profit over its accounts) read of each account and position, kept
+// in contiguous arrays in filter order and list order, so that a pass streams over memory instead of
+// visiting the accounts, their lists and their positions one heap object after another.
+//
+// The rows copy what does not change while a position is held (margin, volume, prices, swap,
+// commission, contract size, side) and refer to the symbol and the group through slots resolved once
+// per pass, so quotes, renamed symbols and edited groups are read as they stand. Positions are
+// replaced, never edited in place, and every list change of an account and every move of its group
+// link is noted in one log (NoteAccountSumsChanged); before a pass the rows of the accounts noted
+// since the last one are gathered again. A pass gives the same bits as one over the objects.
+//
+// Each account's margin and profit are kept from the pass that took them. A margin reads of its
+// symbols only their names and coverage strategies, a profit their prices and conversion prices and
+// the group's deposit terms: a pass compares these per slot with the previous pass and takes again
+// only the accounts whose rows are new or refer to a slot that changed.
+
+#include "model/Structure_Orders.h"
+#include "model/Structure_Types.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <QHash>
+
+namespace Structure {
+
+class TTrader;
+class TSymbol;
+class TGroup;
+
+// The sums of the account (its positions joined, left or were updated, or its group link moved).
+void NoteAccountSumsChanged(const TTrader* Account);
+// The sums of every account (the positions' symbol links were pointed at other symbols).
+void NoteAllAccountSumsChanged();
+
+class TFilterSumRows {
+public:
+    // The filter's account at an index; every index below the filter's count has one.
+    using TAccountAt = std::function<const TTrader*(size_t)>;
+
+    TFilterSumRows();
+    ~TFilterSumRows();
+    TFilterSumRows(const TFilterSumRows&) = delete;
+    TFilterSumRows& operator=(const TFilterSumRows&) = delete;
+
+    // Brings the rows up to the filter's Count accounts: those noted since the last call are gathered
+    // again; everything is when the log went past what it keeps or the count differs.
+    void Sync(size_t Count, const TAccountAt& At);
+    // The filter added an account after its last one.
+    void Append(const TTrader* Account);
+
+    // The filter sums over synced rows, as TFilter::Pladge and TFilter::ProfitByPosition give them.
+    double Margin(const TAccountAt& At);
+    double Profit(const TAccountAt& At);
+
+private:
+    struct TAccountRow {
+        uint32_t First = 0; // of its positions in the position rows
+        uint32_t Count = 0;
+        uint32_t Group : 28 = 0;
+        // A position whose Client is not this account: such an account is summed from its objects.
+        uint32_t Direct : 1 = 0;
+        // A position without a contract size: its profit reads the server symbol list.
+        uint32_t ListedSize : 1 = 0;
+        uint32_t MarginKept : 1 = 0;
+        uint32_t ProfitKept : 1 = 0;
+        double Margin = 0;
+        double Profit = 0;
+    };
+    // What a margin reads of a symbol.
+    struct TMarginTerms {
+        bool Present = false;
+        QString Name;
+        TSymbolCoverageMarginStrategy Strategy{};
+        bool operator==(const TMarginTerms&) const = default;
+    };
+    // What a profit reads of a symbol (and its quote symbol) or of a group (and its deposit symbol),
+    // prices as bits.
+    struct TProfitTerms {
+        const void* Object = nullptr;
+        uint64_t Bid = 0;
+        uint64_t Ask = 0;
+        const void* Other = nullptr;
+        uint64_t OtherBid = 0;
+        uint64_t OtherAsk = 0;
+        int Location = 0;
+        QString Name;
+        bool operator==(const TProfitTerms&) const = default;
+    };
+    struct TMarginRow {
+        double Margin;
+        double Carried; // of the first addition to a side
+        uint32_t Symbol;
+        uint8_t PositionType;
+    };
+    struct TProfitRow {
+        double Volume;
+        double OpenPrice;
+        double Swap;
+        double Commission;
+        int OpenContractSize;
+    };
+
+    void Rebuild(size_t Count, const TAccountAt& At);
+    TAccountRow Gather(const TTrader& Account);
+    void Compact();
+    uint32_t SymbolSlot(TSymbol* Symbol);
+    uint32_t GroupSlot(TGroup* Group);
+    void Resolve();
+
+    bool FBuilt = false;
+    uint64_t FSeen = 0;    // log entries taken in
+    uint64_t FAllSeen = 0; // the log's count of whole changes taken in
+    std::vector<TAccountRow> FAccounts;
+    std::vector<TMarginRow> FMargins; // one per position, with FProfits
+    std::vector<TProfitRow> FProfits;
+    size_t FGarbage = 0; // position rows no account refers to any more
+    QHash<int, uint32_t> FRowOfID;
+    // Slot 0 of each is none. A slot is a link: it answers none once its object is freed, as the
+    // positions' links do.
+    std::vector<TLink<TSymbol>> FSymbols;
+    QHash<const TSymbol*, uint32_t> FSymbolSlot;
+    std::vector<TLink<TGroup>> FGroups;
+    QHash<const TGroup*, uint32_t> FGroupSlot;
+    std::vector<TSymbol*> FSymbolNow; // per pass
+    std::vector<TGroup*> FGroupNow;
+    std::vector<TMarginSymbolCache::TFacts> FFactsNow; // per pass, of the margin
+    std::vector<TMarginTerms> FMarginTerms;            // per symbol slot, of the last margin pass
+    std::vector<TProfitTerms> FSymbolTerms;            // per symbol slot, of the last profit pass
+    std::vector<TProfitTerms> FGroupTerms;             // per group slot, of the last profit pass
+    std::vector<uint8_t> FSymbolMoved;                 // per symbol slot, in this profit pass
+};
+
+} // namespace Structure

@@ -1,0 +1,20 @@
+// Equal texts passed through SharedText share one buffer; the texts themselves are unchanged.
+
+#include "model/SharedText.h"
+
+#include <gtest/gtest.h>
+
+using Structure::SharedText;
+
+TEST(SharedText, EqualTextsShareOneBufferAndKeepTheirValue) {
+    // Built apart, as two decoded messages build them.
+    const QString First = SharedText(QStringLiteral("Lis") + QStringLiteral("bon"));
+    const QString Second = SharedText(QStringLiteral("Lisb") + QStringLiteral("on"));
+    const QString Other = SharedText(QStringLiteral("lisbon"));
+    EXPECT_EQ(First, QStringLiteral("Lisbon"));
+    EXPECT_EQ(Second.constData(), First.constData());
+    EXPECT_EQ(Other, QStringLiteral("lisbon")); // case counts
+    EXPECT_NE(Other.constData(), First.constData());
+    EXPECT_TRUE(SharedText(QString()).isEmpty());
+    EXPECT_TRUE(SharedText(QStringLiteral("")).isEmpty());
+}
