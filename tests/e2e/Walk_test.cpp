@@ -157,8 +157,9 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
     StartConsole(Console, Home.path(), Extra,
                  (Runtime.isEmpty() ? QString() : Runtime + QLatin1Char(':')) + QStringLiteral(KELM_WALKER));
     ASSERT_TRUE(Console.waitForStarted(10000));
-    // The walker closes the window when it is through.
-    const bool Ended = WaitForEnd(Console, 240000);
+    // The walker closes the window when it is through. A loaded machine doubles the walk's time
+    // under the sanitizer, so the wait leaves room for it.
+    const bool Ended = WaitForEnd(Console, 480000);
     if (!Ended) {
         Console.kill();
         WaitForEnd(Console, 5000);
