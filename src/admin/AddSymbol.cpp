@@ -312,29 +312,7 @@ void TAddSymbol::SetSymbolName(const QString& Name) {
     if (!S)
         return;
     TSymbolParams P;
-    P.SymbolName = S->SymbolName();
-    P.Description = S->Description;
-    P.Asset = S->Asset;
-    P.Digits = S->Digits();
-    P.QuotesFeed = S->QuotesFeed;
-    P.PrototypeServerID = S->PrototypeServerID;
-    P.CalculationTypeID = S->CalculationTypeID;
-    P.SpreadType = S->SpreadType;
-    P.Percentage = S->Percentage;
-    P.CoverageMarginStrategy = S->CoverageMarginStrategy;
-    P.ContractSize = S->ContractSize();
-    P.MarginCurrency = S->MarginCurrency;
-    P.QuoteSymbolCurrency = S->QuoteSymbolCurrency;
-    P.TradeForbidden = S->TradeForbidden ? 1 : 0;
-    P.SpreadBid = S->SpreadBid;
-    P.SpreadAsk = S->SpreadAsk;
-    P.SwapShort = S->SwapShort;
-    P.SwapLong = S->SwapLong;
-    P.Commission = S->Commission;
-    P.GapLevel = S->GapLevel;
-    P.StopLevel = S->StopLevel;
-    P.Delay = S->Delay;
-    P.MinimumLot = S->MinimumLot;
+    Structure::CopySymbolSettings(*S, P);
     FSymbolName = P.SymbolName;
     FOriginalGroupName = S->SymbolGroupName();
 

@@ -93,33 +93,13 @@ void FillUpdateSymbolParams(TUpdateSymbolListActions Action, const QStringList* 
     E.Action = Action;
     TSymbolParams& P = E.SymbolParams;
     if (Symbol) {
-        P.SymbolName = Symbol->SymbolName();
-        P.QuotesFeed = Symbol->QuotesFeed;
-        P.QuoteSymbolCurrency = Symbol->QuoteSymbolCurrency;
-        P.QuoteSymbolName = Symbol->QuoteSymbolName;
-        P.Description = Symbol->Description;
-        P.SpreadBid = Symbol->SpreadBid;
-        P.SpreadAsk = Symbol->SpreadAsk;
-        P.SpreadType = Symbol->SpreadType;
-        P.SwapLong = Symbol->SwapLong;
-        P.SwapShort = Symbol->SwapShort;
-        P.Delay = Symbol->Delay;
-        P.StopLevel = Symbol->StopLevel;
-        P.Digits = Symbol->Digits();
-        P.GapLevel = Symbol->GapLevel;
-        P.CalculationTypeID = Symbol->CalculationTypeID;
-        P.MarginCurrency = Symbol->MarginCurrency;
-        P.MarginSymbolName = Symbol->MarginSymbolName;
-        P.ContractSize = Symbol->ContractSize();
-        P.Percentage = Symbol->Percentage;
-        P.CoverageMarginStrategy = Symbol->CoverageMarginStrategy;
-        P.SymbolGroupID = Symbol->SymbolGroupID;
-        P.Commission = Symbol->Commission;
-        P.Asset = Symbol->Asset;
-        P.MinimumLot = Symbol->MinimumLot;
-        P.TradeForbidden = Action == uslaDis || Symbol->TradeForbidden ? 1 : 0;
-        if (State.Context.IsSuperManager)
-            P.PrototypeServerID = Symbol->PrototypeServerID;
+        // Only the super manager sets a symbol's prototype server.
+        const int PrototypeServerID = P.PrototypeServerID;
+        Structure::CopySymbolSettings(*Symbol, P);
+        if (!State.Context.IsSuperManager)
+            P.PrototypeServerID = PrototypeServerID;
+        if (Action == uslaDis)
+            P.TradeForbidden = 1;
     }
     if (Row && ValidateImportedSymbol(*Row, State.HasMinimumLot, State.Context.SymbolGroups, State.Errors)) {
         const QStringList& R = *Row;

@@ -2,6 +2,7 @@
 
 #include "ClientLayer/CommonFunctions.h"
 #include "model/ModelRefData.h"
+#include "model/Unit_QueryTypes.h"
 
 #include <QLocale>
 
@@ -229,6 +230,35 @@ void TSymbols::Sort() {
     std::stable_sort(FItems.begin(), FItems.end(),
                      [](const auto& A, const auto& B) { return CompareSymbols(*A, *B) < 0; });
     Reindex();
+}
+
+void CopySymbolSettings(const TSymbol& Symbol, Unit_QueryTypes::TSymbolParams& Params) {
+    Params.SymbolName = Symbol.SymbolName();
+    Params.QuotesFeed = Symbol.QuotesFeed;
+    Params.QuoteSymbolCurrency = Symbol.QuoteSymbolCurrency;
+    Params.QuoteSymbolName = Symbol.QuoteSymbolName;
+    Params.Description = Symbol.Description;
+    Params.SpreadBid = Symbol.SpreadBid;
+    Params.SpreadAsk = Symbol.SpreadAsk;
+    Params.SpreadType = Symbol.SpreadType;
+    Params.SwapLong = Symbol.SwapLong;
+    Params.SwapShort = Symbol.SwapShort;
+    Params.Delay = Symbol.Delay;
+    Params.StopLevel = Symbol.StopLevel;
+    Params.Digits = Symbol.Digits();
+    Params.GapLevel = Symbol.GapLevel;
+    Params.CalculationTypeID = Symbol.CalculationTypeID;
+    Params.MarginCurrency = Symbol.MarginCurrency;
+    Params.MarginSymbolName = Symbol.MarginSymbolName;
+    Params.ContractSize = Symbol.ContractSize();
+    Params.Percentage = Symbol.Percentage;
+    Params.CoverageMarginStrategy = Symbol.CoverageMarginStrategy;
+    Params.SymbolGroupID = Symbol.SymbolGroupID;
+    Params.Commission = Symbol.Commission;
+    Params.Asset = Symbol.Asset;
+    Params.MinimumLot = Symbol.MinimumLot;
+    Params.TradeForbidden = Symbol.TradeForbidden ? 1 : 0;
+    Params.PrototypeServerID = Symbol.PrototypeServerID;
 }
 
 } // namespace Structure

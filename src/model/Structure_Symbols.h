@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+namespace Unit_QueryTypes {
+struct TSymbolParams;
+}
+
 namespace Structure {
 
 struct TFormattedPrice {
@@ -163,5 +167,9 @@ private:
     std::vector<std::unique_ptr<TSymbol>> FItems;
     QHash<QString, TSymbol*> FByAsciiUpper; // first symbol per ASCII-upper-cased name
 };
+
+// Writes the symbol's settings into the fields of Params that the symbol editor and the symbol list
+// import take from it; the server's IDs and locations are left as they are.
+void CopySymbolSettings(const TSymbol& Symbol, Unit_QueryTypes::TSymbolParams& Params);
 
 } // namespace Structure
