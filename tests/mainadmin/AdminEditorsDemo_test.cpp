@@ -27,29 +27,9 @@ namespace {
 
 class MainAdminEditorsTest : public MainAccountsTest {
 protected:
-    // Opens a modal window with Open; when it shows, Work runs on it (it saves, and waits for the
-    // answer), and the window is closed when Work left it open. False when no window came.
-    bool OnModal(const char* Class, const std::function<void()>& Open, const std::function<void(QWidget*)>& Work,
+    bool OnModal(const char* Class, const std::function<void()>& Open, const std::function<void(QWidget*)>& Check,
                  const QString& Picture) {
-        bool Seen = false;
-        auto* Poll = new QTimer;
-        QObject::connect(Poll, &QTimer::timeout, [&, Poll] {
-            QWidget* W = QApplication::activeModalWidget();
-            if (!W || !W->inherits(Class))
-                return;
-            Poll->stop();
-            Seen = true;
-            QPointer<QWidget> Guard = W;
-            SavePicture(W, QStringLiteral("admin-") + Picture);
-            Work(W);
-            if (Guard && Guard->isVisible())
-                Guard->close();
-        });
-        Poll->start(50);
-        QTimer::singleShot(20000, Poll, [Poll] { Poll->stop(); });
-        Open();
-        delete Poll;
-        return Seen;
+        return MainAccountsTest::OnModal(Class, Open, Check, QStringLiteral("admin-") + Picture);
     }
     // Clicks Button and waits until the window it belongs to has closed.
     bool SaveAndWaitForClose(QWidget* Window, QPushButton* Button) {

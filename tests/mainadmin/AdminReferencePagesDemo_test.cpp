@@ -86,29 +86,9 @@ protected:
     QStringList RequestLines(int Code) {
         return PeerLog().filter(QRegularExpression(QStringLiteral("^%1 ").arg(Code)));
     }
-    // Waits for a modal window of that class after Open; Check runs on it, then it is closed.
-    bool OnModal(const char* Class, const std::function<void()>& Open,
-                 const std::function<void(QWidget*)>& Check, const QString& Picture) {
-        bool Seen = false;
-        auto* Poll = new QTimer;
-        QObject::connect(Poll, &QTimer::timeout, [&, Poll] {
-            QWidget* W = QApplication::activeModalWidget();
-            if (!W || !W->inherits(Class))
-                return;
-            Poll->stop();
-            Seen = true;
-            SavePicture(W, QStringLiteral("adminpages-") + Picture);
-            QPointer<QWidget> Guard = W;
-            Check(W);
-            if (Guard && Guard->isVisible())
-                Guard->close();
-        });
-        Poll->start(50);
-        QTimer::singleShot(20000, Poll, [Poll] { Poll->stop(); });
-        Open();
-        PumpUntil([&] { return Seen; }, std::chrono::seconds(20));
-        delete Poll;
-        return Seen;
+    bool OnModal(const char* Class, const std::function<void()>& Open, const std::function<void(QWidget*)>& Check,
+                 const QString& Picture) {
+        return MainAccountsTest::OnModal(Class, Open, Check, QStringLiteral("adminpages-") + Picture);
     }
 };
 

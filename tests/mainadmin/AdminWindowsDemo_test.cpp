@@ -36,27 +36,9 @@ namespace {
 
 class MainAdminTest : public MainAccountsTest {
 protected:
-    // Opens a modal window with Open; when it shows, Check runs on it, a picture is saved and
-    // the window is closed. False when no window of that class came.
     bool OnModal(const char* Class, const std::function<void()>& Open, const std::function<void(QWidget*)>& Check,
                  const QString& Picture) {
-        bool Seen = false;
-        auto* Poll = new QTimer;
-        QObject::connect(Poll, &QTimer::timeout, [&, Poll] {
-            QWidget* W = QApplication::activeModalWidget();
-            if (!W || !W->inherits(Class))
-                return;
-            Poll->stop();
-            Seen = true;
-            Check(W);
-            SavePicture(W, QStringLiteral("admin-") + Picture);
-            W->close();
-        });
-        Poll->start(50);
-        QTimer::singleShot(15000, Poll, [Poll] { Poll->stop(); });
-        Open();
-        delete Poll;
-        return Seen;
+        return MainAccountsTest::OnModal(Class, Open, Check, QStringLiteral("admin-") + Picture);
     }
 };
 

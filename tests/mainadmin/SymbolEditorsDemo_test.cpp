@@ -38,29 +38,9 @@ namespace {
 
 class SymbolEditorsDemoTest : public MainAccountsTest {
 protected:
-    // Opens a modal window with Open; when it shows, Check runs on it, a picture is saved and the
-    // window is closed unless it closed itself. False when no window of that class came.
     bool OnModal(const char* Class, const std::function<void()>& Open, const std::function<void(QWidget*)>& Check,
                  const QString& Picture) {
-        bool Seen = false;
-        auto* Poll = new QTimer;
-        QObject::connect(Poll, &QTimer::timeout, [&, Poll] {
-            QWidget* W = QApplication::activeModalWidget();
-            if (!W || !W->inherits(Class))
-                return;
-            Poll->stop();
-            Seen = true;
-            SavePicture(W, QStringLiteral("admin-") + Picture);
-            QPointer<QWidget> Guard = W;
-            Check(W);
-            if (Guard && Guard->isVisible())
-                Guard->close();
-        });
-        Poll->start(50);
-        QTimer::singleShot(30000, Poll, [Poll] { Poll->stop(); });
-        Open();
-        delete Poll;
-        return Seen;
+        return MainAccountsTest::OnModal(Class, Open, Check, QStringLiteral("admin-") + Picture);
     }
     bool ClosedByAnswer(QWidget* W) {
         QPointer<QWidget> Guard = W;
