@@ -226,6 +226,17 @@ void BM_CoveragePositionsQuoteBatchRowsOnly(benchmark::State& State) {
     }
 }
 
+// The grid's share of a batch on the positions page: the rows in view formatted again and painted.
+void BM_CoveragePositionsRefreshRowsOnly(benchmark::State& State) {
+    TCoverageModel& M = CoverageModel();
+    double Step = 0.0001;
+    for (auto _ : State) {
+        M.PositionsFill->RefreshOnQuote(M.Move(Step));
+        M.PaintRows(M.Positions.get());
+        Step = -Step;
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Baseline_CopyKeys)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -241,6 +252,10 @@ BENCHMARK(BM_CoveragePositionsQuoteBatch)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_CoveragePositionsQuoteBatchRowsOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CoveragePositionsRefreshRowsOnly)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -262,7 +277,8 @@ int main(int argc, char** argv) {
                 cBenchAccounts, cSymbols);
     for (const char* Name : {"BM_CoverageAccountsQuoteBatch", "BM_CoverageAccountsPaintOnly",
                              "BM_CoveragePositionsQuoteBatch", "BM_CoveragePositionsQuoteBatchRowsOnly",
-                             "BM_CoveragePositionsPaintOnly", "BM_CoveragePositionsTotalsOnly"}) {
+                             "BM_CoveragePositionsPaintOnly", "BM_CoveragePositionsTotalsOnly",
+                             "BM_CoveragePositionsRefreshRowsOnly"}) {
         const double Cpu = Reporter.CpuTimes[Name];
         const double Wall = Reporter.Times[Name];
         if (Cpu > 0 && Base > 0)

@@ -291,7 +291,83 @@ qreal TextWidth(const QString& Text, const QFont& Font, const QList<QTextLayout:
     return Width;
 }
 
+bool SameHighlights(const QVector<THighlight>& A, const QVector<THighlight>& B) {
+    return std::equal(A.cbegin(), A.cend(), B.cbegin(), B.cend(), [](const THighlight& X, const THighlight& Y) {
+        return X.Start == Y.Start && X.Length == Y.Length && X.Color == Y.Color && X.Bold == Y.Bold;
+    });
+}
+
+// The lines at a cell's bottom and right edges. Where a device pixel is a pixel of the cell, one
+// pixel wide rectangles fill the very pixels the lines would, at a fraction of the cost.
+void PaintGridLines(QPainter* Painter, const QRect& Rect) {
+    const QColor Color(0xE1, 0xE5, 0xEA);
+    const QTransform Transform = Painter->deviceTransform();
+    const bool Plain = Transform.type() <= QTransform::TxTranslate && Transform.dx() == std::trunc(Transform.dx()) &&
+                       Transform.dy() == std::trunc(Transform.dy()) &&
+                       !Painter->testRenderHint(QPainter::Antialiasing);
+    if (Plain) {
+        Painter->fillRect(QRect(Rect.left(), Rect.bottom(), Rect.width(), 1), Color);
+        Painter->fillRect(QRect(Rect.right(), Rect.top(), 1, Rect.height()), Color);
+    } else {
+        Painter->setPen(Color);
+        Painter->drawLine(Rect.bottomLeft(), Rect.bottomRight());
+        Painter->drawLine(Rect.topRight(), Rect.bottomRight());
+    }
+}
+
 } // namespace
+
+bool operator==(const TTextLayoutKey& A, const TTextLayoutKey& B) {
+    return A.Width == B.Width && A.HAlign == B.HAlign && A.DpiX == B.DpiX && A.DpiY == B.DpiY && A.Text == B.Text &&
+           A.Font == B.Font && SameHighlights(A.Highlights, B.Highlights);
+}
+
+size_t qHash(const TTextLayoutKey& Key, size_t Seed) {
+    // The highlights only by their number: they are rare, and equality sorts them out.
+    return qHashMulti(Seed, Key.Text, Key.Font, Key.Width, Key.HAlign, Key.DpiX, Key.DpiY, Key.Highlights.size());
+}
+
+const TLaidOutText& TTextLayoutCache::Get(const TGridCell& Cell, const QFont& Font, int Width,
+                                          Qt::Alignment HAlign, QPaintDevice* Device) {
+    TTextLayoutKey Key{Cell.Text,
+                       Cell.Highlights,
+                       Font,
+                       Width,
+                       int(HAlign),
+                       Device ? Device->logicalDpiX() : 0,
+                       Device ? Device->logicalDpiY() : 0};
+    if (const auto Found = FNew.constFind(Key); Found != FNew.cend())
+        return **Found;
+    std::shared_ptr<const TLaidOutText> Text;
+    if (const auto Found = FOld.constFind(Key); Found != FOld.cend()) {
+        Text = *Found;
+    } else {
+        // Measured and laid out exactly as a text painted once: the cache must not move a pixel.
+        const TShownText Shown = TStringGridDelegate::FitText(Cell, Font, Width, Device);
+        auto Made = std::make_shared<TLaidOutText>(Shown.Text, Font, Device);
+        QTextOption TextOption(HAlign ? HAlign : Qt::AlignLeft);
+        TextOption.setWrapMode(QTextOption::NoWrap);
+        Made->Layout.setTextOption(TextOption);
+        Made->Layout.setFormats(Shown.Formats);
+        Made->Layout.setCacheEnabled(true); // kept shaped for the repaints to come
+        Made->Layout.beginLayout();
+        QTextLine Line = Made->Layout.createLine();
+        Line.setLineWidth(Width);
+        Made->Layout.endLayout();
+        Made->LineHeight = Line.height();
+        Text = std::move(Made);
+    }
+    if (FNew.size() >= cGenerationSize) {
+        FOld = std::move(FNew);
+        FNew = {};
+    }
+    return **FNew.insert(std::move(Key), std::move(Text));
+}
+
+void TTextLayoutCache::Clear() {
+    FNew.clear();
+    FOld.clear();
+}
 
 TCellLook TStringGridDelegate::Look(TStringGrid* Grid, const TGridCell& Cell, int ACol, int ARow, bool Selected) {
     TCellLook Result;
@@ -306,10 +382,18 @@ TCellLook TStringGridDelegate::Look(TStringGrid* Grid, const TGridCell& Cell, in
         Result.Brush = Grid->palette().color(QPalette::Base);
     if (Selected)
         Result.Brush = Grid->SelectionColor;
-    Result.Font.setBold(Result.Font.bold() || (Cell.FontStyle & fsBold));
-    Result.Font.setItalic(Cell.FontStyle & fsItalic);
-    Result.Font.setUnderline(Cell.FontStyle & fsUnderline);
-    Result.Font.setStrikeOut(Cell.FontStyle & fsStrikeOut);
+    // Each setter copies the font: only what differs is set, so most cells share the grid's font.
+    QFont& Font = Result.Font;
+    const bool Bold = Font.bold() || (Cell.FontStyle & fsBold);
+    if (Font.weight() != (Bold ? QFont::Bold : QFont::Normal))
+        Font.setBold(Bold);
+    const bool Italic = Cell.FontStyle & fsItalic;
+    if (Font.style() != (Italic ? QFont::StyleItalic : QFont::StyleNormal))
+        Font.setItalic(Italic);
+    if (Font.underline() != bool(Cell.FontStyle & fsUnderline))
+        Font.setUnderline(Cell.FontStyle & fsUnderline);
+    if (Font.strikeOut() != bool(Cell.FontStyle & fsStrikeOut))
+        Font.setStrikeOut(Cell.FontStyle & fsStrikeOut);
     if (Grid->OnGetCellColor)
         Grid->OnGetCellColor(Grid, ACol, ARow, Selected, Result.Brush, Result.Font);
     return Result;
@@ -393,15 +477,21 @@ TShownText TStringGridDelegate::FitText(const TGridCell& Cell, const QFont& Font
 
 void TStringGridDelegate::PaintCell(TStringGrid* Grid, QPainter* Painter, const QRect& Rect, int ACol,
                                     int ARow, bool Selected, bool Pressed) {
+    Painter->save();
+    PaintCellParts(Grid, Painter, Rect, ACol, ARow, Selected, Pressed, false);
+    Painter->restore();
+}
+
+void TStringGridDelegate::PaintCellParts(TStringGrid* Grid, QPainter* Painter, const QRect& Rect, int ACol,
+                                         int ARow, bool Selected, bool Pressed, bool GridLines) {
     const TGridCell Cell = Grid->Cell(ACol, ARow); // a copy: hooks may format other rows
     const TCellLook Look = TStringGridDelegate::Look(Grid, Cell, ACol, ARow, Selected);
     const TCellAreas Areas = TStringGridDelegate::Areas(Grid, Cell, Rect, ACol, ARow);
 
-    Painter->save();
     Painter->fillRect(Rect, Look.Brush);
-    Painter->setFont(Look.Font);
     QStyle* Style = Grid->style();
     if (Cell.HasButton) {
+        Painter->setFont(Look.Font);
         QStyleOptionButton Button;
         Button.rect = Areas.Button;
         Button.text = Cell.ButtonCaption;
@@ -419,39 +509,29 @@ void TStringGridDelegate::PaintCell(TStringGrid* Grid, QPainter* Painter, const 
     }
     if (!Areas.Image.isNull())
         Painter->drawPixmap(Areas.Image.topLeft(), Grid->FImages[Cell.ImageIndex]);
+    // The lines lie outside the text's room, so they go before the text's clip.
+    if (GridLines)
+        PaintGridLines(Painter, Rect);
     const QRect& Content = Areas.Text;
     if (!Cell.Text.isEmpty() && Content.width() > 0) {
         const QColor Pen = Cell.FontColor.isValid() ? Cell.FontColor : Grid->palette().color(QPalette::Text);
         // Plain text laid out once; highlighted ranges are formats over it, never markup. A text
         // wider than its room ends in an ellipsis.
-        const TShownText Shown = FitText(Cell, Look.Font, Content.width(), Painter->device());
-        QTextLayout Layout(Shown.Text, Look.Font, Painter->device());
-        const Qt::Alignment HAlign = Cell.Alignment & Qt::AlignHorizontal_Mask;
-        QTextOption TextOption(HAlign ? HAlign : Qt::AlignLeft);
-        TextOption.setWrapMode(QTextOption::NoWrap);
-        Layout.setTextOption(TextOption);
-        Layout.setFormats(Shown.Formats);
-        Layout.beginLayout();
-        QTextLine Line = Layout.createLine();
-        Line.setLineWidth(Content.width());
-        Layout.endLayout();
-        const qreal Y = Content.top() + (Content.height() - Line.height()) / 2.0;
+        const TLaidOutText& Text = Grid->FTextCache->Get(Cell, Look.Font, Content.width(),
+                                                         Cell.Alignment & Qt::AlignHorizontal_Mask, Painter->device());
+        const qreal Y = Content.top() + (Content.height() - Text.LineHeight) / 2.0;
         Painter->setPen(Pen);
         Painter->setClipRect(Content, Qt::IntersectClip);
-        Layout.draw(Painter, QPointF(Content.left(), Y));
+        Text.Layout.draw(Painter, QPointF(Content.left(), Y));
     }
-    Painter->restore();
 }
 
 void TStringGridDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
                                 const QModelIndex& Index) const {
     const int ARow = Index.row() + 1, ACol = Index.column();
     const bool Pressed = FGrid->FPressedButtonCol == ACol && FGrid->FPressedButtonRow == ARow;
-    PaintCell(FGrid, Painter, Option.rect, ACol, ARow, Option.state & QStyle::State_Selected, Pressed);
     Painter->save();
-    Painter->setPen(QColor(0xE1, 0xE5, 0xEA));
-    Painter->drawLine(Option.rect.bottomLeft(), Option.rect.bottomRight());
-    Painter->drawLine(Option.rect.topRight(), Option.rect.bottomRight());
+    PaintCellParts(FGrid, Painter, Option.rect, ACol, ARow, Option.state & QStyle::State_Selected, Pressed, true);
     Painter->restore();
     if (FGrid->OnCustomCellDraw) {
         Painter->save();
@@ -578,7 +658,7 @@ QString EditMaskToInputMask(const QString& Mask) {
 // ---------------------------------------------------------------------------------------------
 // Grid
 
-TStringGrid::TStringGrid(QWidget* Parent) : QTableView(Parent) {
+TStringGrid::TStringGrid(QWidget* Parent) : QTableView(Parent), FTextCache(std::make_unique<TTextLayoutCache>()) {
     FModel = new TStringGridModel(this);
     FHeader = new TStringGridHeader(this);
     FDelegate = new TStringGridDelegate(this);
@@ -602,6 +682,25 @@ TStringGrid::TStringGrid(QWidget* Parent) : QTableView(Parent) {
     ResizeStore();
     ApplyOptions();
     StructureChanged();
+    // Fonts added or removed shape the same texts differently.
+    connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, &TStringGrid::ForgetLaidOutTexts);
+}
+
+void TStringGrid::ForgetLaidOutTexts() {
+    FTextCache->Clear();
+}
+
+void TStringGrid::changeEvent(QEvent* Event) {
+    switch (Event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LanguageChange:
+        ForgetLaidOutTexts();
+        break;
+    default:
+        break;
+    }
+    QTableView::changeEvent(Event);
 }
 
 TStringGrid::~TStringGrid() = default;

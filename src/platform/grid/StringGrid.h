@@ -37,6 +37,7 @@ class QPainter;
 class TStringGridModel;
 class TStringGridHeader;
 class TStringGridDelegate;
+class TTextLayoutCache;
 
 // A colour given in the original's 0x00BBGGRR order; clNone (0x1FFFFFFF) gives the invalid colour.
 QColor ColorFromTColor(quint32 Value);
@@ -263,6 +264,10 @@ public:
     // whole text of a cell shown cut, then what OnGridHint makes of it.
     QString HintAt(int ACol, int ARow) const;
 
+    // Texts are laid out once for painting and kept while their text, font, room and look stay;
+    // this drops them all (the grid does so itself when fonts, style or language change).
+    void ForgetLaidOutTexts();
+
     // --- in-place editing ---
     void ClearComboString() { FComboList.clear(); }
     void AddComboString(const QString& Text) { FComboList.append(Text); }
@@ -316,6 +321,7 @@ protected:
     void scrollContentsBy(int DX, int DY) override;
     void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
     bool edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
     friend class TStringGridModel;
@@ -345,6 +351,7 @@ private:
     TStringGridModel* FModel = nullptr;
     TStringGridHeader* FHeader = nullptr;
     TStringGridDelegate* FDelegate = nullptr;
+    std::unique_ptr<TTextLayoutCache> FTextCache;
 
     int FRowCount = 2;
     int FColCount = 5;

@@ -5,9 +5,12 @@
 #include "platform/grid/StringGrid.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+
+#include <memory>
 
 // How a cell is painted: its brush and font after the cell's own style and the drawing hook.
 struct TCellLook {
@@ -29,6 +32,42 @@ struct TShownText {
     QString Text;
     QList<QTextLayout::FormatRange> Formats;
     bool Cut = false;
+};
+
+// A text laid out for painting in its room: the fitted text, its one line, and its height.
+struct TLaidOutText {
+    TLaidOutText(const QString& Text, const QFont& Font, QPaintDevice* Device) : Layout(Text, Font, Device) {}
+    QTextLayout Layout;
+    qreal LineHeight = 0;
+};
+
+// What decides how a cell's text is laid out: the text, its highlights, the font, the room and
+// the alignment, and the resolution of the device painted on.
+struct TTextLayoutKey {
+    QString Text;
+    QVector<THighlight> Highlights;
+    QFont Font;
+    int Width = 0;
+    int HAlign = 0;
+    int DpiX = 0;
+    int DpiY = 0;
+};
+bool operator==(const TTextLayoutKey& A, const TTextLayoutKey& B);
+size_t qHash(const TTextLayoutKey& Key, size_t Seed = 0);
+
+// Texts laid out for painting, by what decides their layout. Most cells paint the same text in the
+// same room on every repaint (a quote changes a few prices), so a repaint neither measures nor shapes
+// them again. Two generations bound the memory: when the newer fills up, the older is dropped and
+// the texts still painted move over as they are used.
+class TTextLayoutCache {
+public:
+    const TLaidOutText& Get(const TGridCell& Cell, const QFont& Font, int Width, Qt::Alignment HAlign,
+                            QPaintDevice* Device);
+    void Clear();
+
+private:
+    static constexpr int cGenerationSize = 1024;
+    QHash<TTextLayoutKey, std::shared_ptr<const TLaidOutText>> FNew, FOld;
 };
 
 class TStringGridModel : public QAbstractTableModel {
@@ -91,9 +130,13 @@ public:
     void updateEditorGeometry(QWidget* Editor, const QStyleOptionViewItem& Option,
                               const QModelIndex& Index) const override;
 
-    // Paints one cell (also the header's) into Rect.
+    // Paints one cell (also the header's) into Rect; the painter's state is kept.
     static void PaintCell(TStringGrid* Grid, QPainter* Painter, const QRect& Rect, int ACol, int ARow,
                           bool Selected, bool Pressed);
+    // The same, leaving the painter's state to the caller; with GridLines, the lines at the
+    // cell's bottom and right edges too.
+    static void PaintCellParts(TStringGrid* Grid, QPainter* Painter, const QRect& Rect, int ACol, int ARow,
+                               bool Selected, bool Pressed, bool GridLines);
     static TCellLook Look(TStringGrid* Grid, const TGridCell& Cell, int ACol, int ARow, bool Selected);
     static TCellAreas Areas(TStringGrid* Grid, const TGridCell& Cell, const QRect& Rect, int ACol, int ARow);
     static TShownText FitText(const TGridCell& Cell, const QFont& Font, int Width, QPaintDevice* Device);
