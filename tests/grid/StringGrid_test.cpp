@@ -1,6 +1,7 @@
 // The string grid widget offscreen: merged cells, hidden columns, check boxes and buttons by mouse
 // and keyboard, the in-place editors, highlight ranges, texts cut with an ellipsis and their hints,
-// the sort arrow, the row-source mode, and the current row and the view across refreshes.
+// the sort arrow, the row-source mode, the current row and the view across refreshes, and the texts
+// kept laid out between paints.
 
 #include "Grid_fixture.h"
 
@@ -9,10 +10,13 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QHelpEvent>
+#include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
+
+#include <functional>
 
 namespace {
 
@@ -486,6 +490,102 @@ TEST_F(StringGridTest, TheViewStaysOnTheFirstRowOrTheCurrentOneAcrossRefills) {
     SavePng(&Grid, QStringLiteral("refill_first_row"));
     Grid.SetRowKeys({});
     EXPECT_EQ(Grid.RowCount(), 1);
+}
+
+// Texts are laid out once and kept for the repaints that follow: after any change the grid paints
+// what a grid painting everything afresh paints, and never the text it showed before.
+TEST_F(StringGridTest, APaintedCellFollowsEveryChangeOfItsTextRoomOrLook) {
+    QString Suffix; // what the row formatter appends to the names
+    auto Build = [&](TStringGrid& G, bool RowSource) {
+        SetHead(G, {{"Name", 1}, {"Equity", 2}, {"Comment", 3}});
+        G.resize(420, 160);
+        G.SetColWidths(0, 150);
+        G.SetColWidths(1, 90);
+        G.SetColWidths(2, 80);
+        const QStringList Names = {QStringLiteral("Ann Lee"), QStringLiteral("Bartholomew Featherstonehaugh")};
+        if (RowSource) {
+            G.SetRowSource([&, Names](qint64 Key, int, QVector<TGridCell>& Cells) {
+                Cells[0].Text = Names[int(Key)] + Suffix;
+                Cells[1].Text = QStringLiteral("1250.00");
+                Cells[1].Alignment = Qt::AlignRight;
+            });
+            G.SetRowKeys({0, 1});
+            return;
+        }
+        G.SetRowCount(3);
+        for (int R = 1; R < 3; ++R) {
+            G.SetCells(0, R, Names[R - 1]);
+            G.SetCells(1, R, QStringLiteral("1250.00"));
+            G.SetAlignments(1, R, Qt::AlignRight);
+        }
+        G.SetCells(2, 1, QStringLiteral("Deposit by bank transfer"));
+    };
+    const struct {
+        const char* Name;
+        bool RowSource;
+        std::function<void(TStringGrid&)> Change;
+    } Cases[] = {
+        {"text_set", false, [](TStringGrid& G) { G.SetCells(1, 1, QStringLiteral("1250.10")); }},
+        {"bold", false, [](TStringGrid& G) { G.SetFontStyles(0, 1, fsBold); }},
+        {"italic", false, [](TStringGrid& G) { G.SetFontStyles(0, 1, fsItalic); }},
+        {"aligned_right", false, [](TStringGrid& G) { G.SetAlignments(0, 1, Qt::AlignRight); }},
+        {"highlight", false, [](TStringGrid& G) { G.AddHighlight(0, 1, {0, 3, QColor(Qt::red), true}); }},
+        {"font_colour", false, [](TStringGrid& G) { G.SetFontColors(1, 1, QColor(Qt::red)); }},
+        {"column_narrowed", false, [](TStringGrid& G) { G.SetColWidths(0, 70); }},
+        {"column_widened", false, [](TStringGrid& G) { G.SetColWidths(2, 200); }},
+        {"grid_font", false,
+         [](TStringGrid& G) {
+             QFont Font = G.font();
+             Font.setPointSize(Font.pointSize() + 3);
+             G.setFont(Font);
+         }},
+        {"font_from_the_hook", false,
+         [](TStringGrid& G) {
+             G.OnGetCellColor = [](TStringGrid*, int ACol, int ARow, bool, QColor&, QFont& Font) {
+                 if (ACol == 1 && ARow == 2)
+                     Font.setUnderline(true);
+             };
+         }},
+        {"caption_after_a_language_change", false,
+         [](TStringGrid& G) {
+             QEvent Event(QEvent::LanguageChange);
+             QApplication::sendEvent(&G, &Event);
+             G.SetCells(0, 0, QStringLiteral("Nom"));
+         }},
+        {"rows_formatted_again", true,
+         [&](TStringGrid& G) {
+             Suffix = QStringLiteral(" (demo)");
+             G.RefreshVisibleRows();
+         }},
+        {"many_other_texts_in_between", false,
+         [](TStringGrid& G) {
+             for (int Round = 0; Round < 80; ++Round) {
+                 for (int R = 1; R < 3; ++R)
+                     for (int C = 0; C < 3; ++C)
+                         G.SetCells(C, R, QStringLiteral("%1.%2.%3").arg(Round).arg(R).arg(C));
+                 (void)G.grab();
+             }
+             G.SetCells(0, 1, QStringLiteral("Ann Lee"));
+             G.SetCells(0, 2, QStringLiteral("Bartholomew Featherstonehaugh"));
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Suffix.clear();
+        TStringGrid G;
+        Build(G, Case.RowSource);
+        G.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&G));
+        const QImage Before = G.grab().toImage();
+        Case.Change(G);
+        QApplication::processEvents();
+        const QImage Kept = G.grab().toImage();
+        G.ForgetLaidOutTexts();
+        const QImage Afresh = G.grab().toImage();
+        EXPECT_NE(Kept, Before) << "the change shows";
+        EXPECT_EQ(Kept, Afresh) << "texts kept from earlier paints show as texts laid out afresh";
+        SavePng(&G, QStringLiteral("kept_texts_") + QLatin1String(Case.Name));
+    }
 }
 
 TEST(GridEditMask, Conversion) {
