@@ -703,6 +703,12 @@ void TStringGrid::changeEvent(QEvent* Event) {
     QTableView::changeEvent(Event);
 }
 
+void TStringGrid::hideEvent(QHideEvent* Event) {
+    // Only grids in view keep their texts: a page switched away frees them.
+    ForgetLaidOutTexts();
+    QTableView::hideEvent(Event);
+}
+
 TStringGrid::~TStringGrid() = default;
 
 QFont TStringGrid::FixedFont() const {

@@ -265,7 +265,8 @@ public:
     QString HintAt(int ACol, int ARow) const;
 
     // Texts are laid out once for painting and kept while their text, font, room and look stay;
-    // this drops them all (the grid does so itself when fonts, style or language change).
+    // this drops them all (the grid does so itself when fonts, style or language change, and when
+    // it is hidden).
     void ForgetLaidOutTexts();
 
     // --- in-place editing ---
@@ -322,6 +323,7 @@ protected:
     void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
     bool edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
 
 private:
     friend class TStringGridModel;
