@@ -141,10 +141,8 @@ TEST(CoverageRow, ProfitAsMoneyOrPointsAndNoneForAPendingOrder) {
     // The totals count each object once, the order's volume too, and nothing for a gone one.
     double Profit = 0, Volume = 0;
     CoveragePositionsTotals(M.Data,
-                            {{7, 70, TPageItem::pkPosition},
-                             {7, 70, TPageItem::pkPendingOrder},
-                             {7, 71, TPageItem::pkPosition},
-                             {8, 70, TPageItem::pkPosition}},
+                            {{7, 70, TPageItem::pkPosition}, {7, 70, TPageItem::pkPendingOrder},
+                             {7, 71, TPageItem::pkPosition}, {8, 70, TPageItem::pkPosition}},
                             true, Profit, Volume);
     EXPECT_DOUBLE_EQ(Profit, M.Position->Profit());
     EXPECT_DOUBLE_EQ(Volume, 3);
