@@ -371,7 +371,8 @@ std::uint32_t TCoveragePositionsTotals::SymbolSlot(TSymbol* Symbol) {
     if (!Symbol)
         return 0;
     // A freed symbol's slot answers none: an object at its address is another symbol.
-    if (const auto It = FSymbolSlot.constFind(Symbol); It != FSymbolSlot.constEnd() && FSymbols[*It].get() == Symbol)
+    if (const auto It = FSymbolSlot.constFind(Symbol);
+        It != FSymbolSlot.constEnd() && FSymbols[*It].get() == Symbol)
         return *It;
     const auto Slot = std::uint32_t(FSymbols.size());
     FSymbols.emplace_back(Symbol);
@@ -382,7 +383,8 @@ std::uint32_t TCoveragePositionsTotals::SymbolSlot(TSymbol* Symbol) {
 std::uint32_t TCoveragePositionsTotals::GroupSlot(TGroup* Group) {
     if (!Group)
         return 0;
-    if (const auto It = FGroupSlot.constFind(Group); It != FGroupSlot.constEnd() && FGroups[*It].get() == Group)
+    if (const auto It = FGroupSlot.constFind(Group);
+        It != FGroupSlot.constEnd() && FGroups[*It].get() == Group)
         return *It;
     const auto Slot = std::uint32_t(FGroups.size());
     FGroups.emplace_back(Group);
@@ -572,9 +574,10 @@ void TCoveragePositionsTotals::Pass(bool IsInCurrency, double& TotalProfit, doub
         if (Run.Direct) {
             if (const TTrader* Account = Run.Get())
                 AddObjects(*Account, FItems,
-                           TItemRun{Run.First, Run.End, Run.HasPositions, Run.HasPendingOrders, Run.HasHedgePositions},
-                           Run.Wanted >= 0 ? &FWanted[size_t(Run.Wanted)] : nullptr, IsInCurrency, TotalProfit,
-                           TotalVolume);
+                           TItemRun{Run.First, Run.End, Run.HasPositions, Run.HasPendingOrders,
+                                    Run.HasHedgePositions},
+                           Run.Wanted >= 0 ? &FWanted[size_t(Run.Wanted)] : nullptr, IsInCurrency,
+                           TotalProfit, TotalVolume);
             continue;
         }
         const TItemRow* Rows = FRows.data() + Run.Row;

@@ -75,8 +75,8 @@ private:
         // An object of the account's lists names another account (or none) as its own: its
         // profit reads that one's group, so the run is summed from its objects.
         bool Direct = false;
-        std::uint32_t Group = 0; // slot of the account's group
-        std::uint32_t Row = 0, Rows = 0; // its rows in FRows
+        std::uint32_t Group = 0;                     // slot of the account's group
+        std::uint32_t Row = 0, Rows = 0;             // its rows in FRows
         const Structure::TTrader* Account = nullptr; // read only while Alive says so
         std::shared_ptr<const bool> Alive;
         const Structure::TTrader* Get() const { return Alive && *Alive ? Account : nullptr; }
