@@ -204,6 +204,26 @@ void BM_CoveragePositionsTotalsOnly(benchmark::State& State) {
         M.Totals.Take(M.Data, M.Items, true, M.Profit, M.Volume);
 }
 
+// The totals of a batch that also updated the positions of 100 accounts (spread over the
+// selection): their rows are gathered again, the rest only summed.
+void BM_CoveragePositionsTotalsAfterUpdates(benchmark::State& State) {
+    TCoverageModel& M = CoverageModel();
+    int Next = 1;
+    for (auto _ : State) {
+        State.PauseTiming();
+        for (int K = 0; K < 100; ++K) {
+            Next = (Next + 997) % cBenchAccounts + 1;
+            const Structure::TTrader* T = M.Data.MainFilter()->GetTraderByID(Next);
+            const Structure::TPosition* P = T->Positions->ByID(Next);
+            auto* Update = new Structure::TPosition(*P);
+            Update->Volume = P->Volume == 1 ? 2 : 1;
+            T->Positions->AddToObjectList(QString::number(Next), Update);
+        }
+        State.ResumeTiming();
+        M.Totals.Take(M.Data, M.Items, true, M.Profit, M.Volume);
+    }
+}
+
 void BM_CoveragePositionsQuoteBatch(benchmark::State& State) {
     TCoverageModel& M = CoverageModel();
     double Step = 0.0001;
@@ -247,6 +267,10 @@ BENCHMARK(BM_CoverageAccountsQuoteBatch)
 BENCHMARK(BM_CoverageAccountsPaintOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CoveragePositionsPaintOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CoveragePositionsTotalsOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CoveragePositionsTotalsAfterUpdates)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_CoveragePositionsQuoteBatch)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
@@ -278,7 +302,7 @@ int main(int argc, char** argv) {
     for (const char* Name : {"BM_CoverageAccountsQuoteBatch", "BM_CoverageAccountsPaintOnly",
                              "BM_CoveragePositionsQuoteBatch", "BM_CoveragePositionsQuoteBatchRowsOnly",
                              "BM_CoveragePositionsPaintOnly", "BM_CoveragePositionsTotalsOnly",
-                             "BM_CoveragePositionsRefreshRowsOnly"}) {
+                             "BM_CoveragePositionsRefreshRowsOnly", "BM_CoveragePositionsTotalsAfterUpdates"}) {
         const double Cpu = Reporter.CpuTimes[Name];
         const double Wall = Reporter.Times[Name];
         if (Cpu > 0 && Base > 0)

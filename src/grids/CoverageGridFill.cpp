@@ -9,6 +9,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <vector>
@@ -265,131 +266,327 @@ bool FormatHedgePositionLine(const TSimpleOrder* Order, const TCoverageHedgePosi
     return true;
 }
 
-void TCoveragePositionsTotals::TRun::Set(const TTrader* A) {
-    Account = A;
-    Alive = A ? A->LifeToken().Watch() : nullptr;
-    Positions = A && HasPositions ? A->Positions.get() : nullptr;
-    PendingOrders = A && HasPendingOrders ? A->PendingOrders.get() : nullptr;
-    HedgePositions = A && HasHedgePositions ? A->HedgePositions.get() : nullptr;
+namespace {
+// The items of one account stand together in a selection: [First, End) from First on, and the
+// kinds of item among them.
+struct TItemRun {
+    qsizetype First = 0, End = 0;
+    bool HasPositions = false, HasPendingOrders = false, HasHedgePositions = false;
+};
+
+TItemRun RunFrom(const QVector<TPageItem>& Items, qsizetype First) {
+    TItemRun Run;
+    Run.First = Run.End = First;
+    while (Run.End < Items.size() && Items[Run.End].TraderID == Items[First].TraderID) {
+        const TPageItem::TKind Kind = Items[Run.End].Kind;
+        Run.HasPositions = Run.HasPositions || Kind == TPageItem::pkPosition;
+        Run.HasPendingOrders = Run.HasPendingOrders || Kind == TPageItem::pkPendingOrder;
+        Run.HasHedgePositions = Run.HasHedgePositions || Kind == TPageItem::pkCoveragePosition;
+        ++Run.End;
+    }
+    return Run;
 }
+
+// A long run's items are looked up in a set; a short one is searched.
+constexpr qsizetype cSearchedRun = 16;
+
+qint64 ItemKey(int ID, TPageItem::TKind Kind) {
+    return qint64(ID) * 4 + int(Kind);
+}
+
+QSet<qint64> WantedOf(const QVector<TPageItem>& Items, const TItemRun& Run) {
+    QSet<qint64> Wanted;
+    for (qsizetype I = Run.First; I < Run.End; ++I)
+        Wanted.insert(ItemKey(Items[I].ID, Items[I].Kind));
+    return Wanted;
+}
+
+// Calls Fn for each chosen object of the account's lists, in list order: positions, pending
+// orders, coverage positions. A list the run has no kind of is not walked.
+template <class TFn>
+void ForEachChosen(const TTrader& Account, const QVector<TPageItem>& Items, const TItemRun& Run,
+                   const QSet<qint64>* Wanted, TFn&& Fn) {
+    auto Chosen = [&](int ID, TPageItem::TKind Kind) {
+        if (Wanted)
+            return Wanted->contains(ItemKey(ID, Kind));
+        for (qsizetype I = Run.First; I < Run.End; ++I)
+            if (Items[I].ID == ID && Items[I].Kind == Kind)
+                return true;
+        return false;
+    };
+    if (Run.HasPositions && Account.Positions)
+        Account.Positions->ForEach([&](TPosition* P) {
+            if (Chosen(P->ID(), TPageItem::pkPosition))
+                Fn(*P, false);
+        });
+    if (Run.HasPendingOrders && Account.PendingOrders)
+        Account.PendingOrders->ForEach([&](TPendingOrder* O) {
+            if (Chosen(O->ID(), TPageItem::pkPendingOrder))
+                Fn(*O, true);
+        });
+    if (Run.HasHedgePositions && Account.HedgePositions)
+        Account.HedgePositions->ForEach([&](TCoveragePosition* C) {
+            if (Chosen(C->ID(), TPageItem::pkCoveragePosition))
+                Fn(*C, false);
+        });
+}
+
+void AddObjects(const TTrader& Account, const QVector<TPageItem>& Items, const TItemRun& Run,
+                const QSet<qint64>* Wanted, bool IsInCurrency, double& TotalProfit, double& TotalVolume) {
+    ForEachChosen(Account, Items, Run, Wanted, [&](const TSimpleOrder& Order, bool) {
+        TotalProfit += IsInCurrency ? Order.Profit() : Order.Pips();
+        TotalVolume += Order.Volume;
+    });
+}
+
+// Beyond this many (group, symbol, side) triples a profit is taken without the table.
+constexpr size_t cMaxRates = size_t(1) << 16;
+} // namespace
 
 void CoveragePositionsTotals(const TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
                              double& TotalProfit, double& TotalVolume) {
-    TCoveragePositionsTotals().Take(Data, Items, IsInCurrency, TotalProfit, TotalVolume);
+    TotalProfit = 0;
+    TotalVolume = 0;
+    const TMainFilter* Main = Data.MainFilter();
+    for (qsizetype First = 0; First < Items.size();) {
+        const TItemRun Run = RunFrom(Items, First);
+        First = Run.End;
+        const TTrader* Account = Main->GetTraderByID(Items[Run.First].TraderID);
+        if (!Account)
+            continue;
+        QSet<qint64> Wanted;
+        if (Run.End - Run.First > cSearchedRun)
+            Wanted = WantedOf(Items, Run);
+        AddObjects(*Account, Items, Run, Run.End - Run.First > cSearchedRun ? &Wanted : nullptr, IsInCurrency,
+                   TotalProfit, TotalVolume);
+    }
+}
+
+void TCoveragePositionsTotals::TRun::Set(const TTrader* A) {
+    Account = A;
+    Alive = A ? A->LifeToken().Watch() : nullptr;
+}
+
+std::uint32_t TCoveragePositionsTotals::SymbolSlot(TSymbol* Symbol) {
+    if (!Symbol)
+        return 0;
+    // A freed symbol's slot answers none: an object at its address is another symbol.
+    if (const auto It = FSymbolSlot.constFind(Symbol);
+        It != FSymbolSlot.constEnd() && FSymbols[*It].get() == Symbol)
+        return *It;
+    const auto Slot = std::uint32_t(FSymbols.size());
+    FSymbols.emplace_back(Symbol);
+    FSymbolSlot.insert(Symbol, Slot);
+    return Slot;
+}
+
+std::uint32_t TCoveragePositionsTotals::GroupSlot(TGroup* Group) {
+    if (!Group)
+        return 0;
+    if (const auto It = FGroupSlot.constFind(Group);
+        It != FGroupSlot.constEnd() && FGroups[*It].get() == Group)
+        return *It;
+    const auto Slot = std::uint32_t(FGroups.size());
+    FGroups.emplace_back(Group);
+    FGroupSlot.insert(Group, Slot);
+    return Slot;
+}
+
+void TCoveragePositionsTotals::Gather(TRun& Run) {
+    FGarbage += Run.Rows;
+    Run.Row = std::uint32_t(FRows.size());
+    Run.Rows = 0;
+    Run.Direct = false;
+    Run.Group = 0;
+    const TTrader* Account = Run.Account; // alive: the callers looked it up or asked it
+    if (!Account)
+        return;
+    Run.Group = GroupSlot(Account->Group.get());
+    const TItemRun Items{Run.First, Run.End, Run.HasPositions, Run.HasPendingOrders, Run.HasHedgePositions};
+    ForEachChosen(*Account, FItems, Items, Run.Wanted >= 0 ? &FWanted[size_t(Run.Wanted)] : nullptr,
+                  [&](const TSimpleOrder& O, bool Pending) {
+                      int ContractSize = 0;
+                      if (!Pending) {
+                          ContractSize = static_cast<const TPosition&>(O).OpenContractSize;
+                          Run.Direct = Run.Direct || O.Client != Account;
+                      }
+                      FRows.push_back(TItemRow{O.Volume, O.OpenPrice, O.Swap, O.Commission, ContractSize,
+                                               SymbolSlot(O.Symbol.get()), O.PositionType, Pending});
+                  });
+    Run.Rows = std::uint32_t(FRows.size()) - Run.Row;
+}
+
+void TCoveragePositionsTotals::Compact() {
+    std::vector<TItemRow> Rows;
+    Rows.reserve(FRows.size() - FGarbage);
+    for (TRun& Run : FRuns) {
+        const auto First = std::uint32_t(Rows.size());
+        Rows.insert(Rows.end(), FRows.begin() + Run.Row, FRows.begin() + Run.Row + Run.Rows);
+        Run.Row = First;
+    }
+    FRows.swap(Rows);
+    FGarbage = 0;
 }
 
 void TCoveragePositionsTotals::LookUpAccounts(bool OnlyMissing) {
     FAnyMissing = false;
     for (TRun& Run : FRuns) {
-        if (OnlyMissing ? !Run.Account : !Run.Get())
+        if (OnlyMissing ? !Run.Account : !Run.Get()) {
             Run.Set(FMain->GetTraderByID(FItems[Run.First].TraderID));
+            Gather(Run);
+        }
         FAnyMissing = FAnyMissing || !Run.Account;
     }
+}
+
+void TCoveragePositionsTotals::Build(const QVector<TPageItem>& Items) {
+    FItems = Items;
+    FRuns.clear();
+    FWanted.clear();
+    FRunsOfID.clear();
+    FRows.clear();
+    FGarbage = 0;
+    FSymbols.assign(1, TLink<TSymbol>());
+    FSymbolSlot.clear();
+    FGroups.assign(1, TLink<TGroup>());
+    FGroupSlot.clear();
+    // The rows are gathered below: what was noted before them is in them.
+    FNotes.Restart();
+    for (qsizetype First = 0; First < Items.size();) {
+        const TItemRun Items_ = RunFrom(Items, First);
+        TRun Run;
+        Run.First = Items_.First;
+        Run.End = Items_.End;
+        Run.HasPositions = Items_.HasPositions;
+        Run.HasPendingOrders = Items_.HasPendingOrders;
+        Run.HasHedgePositions = Items_.HasHedgePositions;
+        if (Run.End - Run.First > cSearchedRun) {
+            Run.Wanted = int(FWanted.size());
+            FWanted.push_back(WantedOf(Items, Items_));
+        }
+        FRunsOfID.insert(Items[First].TraderID, std::uint32_t(FRuns.size()));
+        FRuns.push_back(std::move(Run));
+        First = Items_.End;
+    }
+    FRows.reserve(size_t(Items.size()));
+    LookUpAccounts(true);
+    FFreed = FreedAccountCount();
 }
 
 void TCoveragePositionsTotals::Take(const TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
                                     double& TotalProfit, double& TotalVolume) {
     TotalProfit = 0;
     TotalVolume = 0;
-    // Every quote batch walks the whole selection: the items of one account stand together, so the
-    // account is looked up once and its lists are walked, not searched by text key item by item.
     const TMainFilter* Main = Data.MainFilter();
     if (Main != FMain || Items != FItems) {
         FMain = Main;
-        FItems = Items;
-        FRuns.clear();
-        FWanted.clear();
-        for (qsizetype First = 0; First < Items.size();) {
-            TRun Run;
-            Run.First = Run.End = First;
-            while (Run.End < Items.size() && Items[Run.End].TraderID == Items[First].TraderID) {
-                const TPageItem::TKind Kind = Items[Run.End].Kind;
-                Run.HasPositions = Run.HasPositions || Kind == TPageItem::pkPosition;
-                Run.HasPendingOrders = Run.HasPendingOrders || Kind == TPageItem::pkPendingOrder;
-                Run.HasHedgePositions = Run.HasHedgePositions || Kind == TPageItem::pkCoveragePosition;
-                ++Run.End;
-            }
-            if (Run.End - First > 16) {
-                Run.Wanted = int(FWanted.size());
-                QSet<qint64>& Wanted = FWanted.emplace_back();
-                for (qsizetype I = First; I < Run.End; ++I)
-                    Wanted.insert(qint64(Items[I].ID) * 4 + int(Items[I].Kind));
-            }
-            FRuns.push_back(std::move(Run));
-            First = FRuns.back().End;
+        Build(Items);
+    } else {
+        if (const std::uint64_t Freed = FreedAccountCount(); Freed != FFreed) {
+            // Not there when the selection was made, or freed since: the account of that ID now.
+            LookUpAccounts(false);
+            FFreed = Freed;
+        } else if (FAnyMissing) {
+            LookUpAccounts(true);
         }
-        LookUpAccounts(true);
-        FFreed = FreedAccountCount();
-    } else if (const std::uint64_t Freed = FreedAccountCount(); Freed != FFreed) {
-        // Not there when the selection was made, or freed since: the account of that ID now.
-        LookUpAccounts(false);
-        FFreed = Freed;
-    } else if (FAnyMissing) {
-        LookUpAccounts(true);
+        FNoted.clear();
+        if (!FNotes.Read(FNoted)) {
+            // More changed than the log keeps: every run again, with fresh slots.
+            FRows.clear();
+            FGarbage = 0;
+            FSymbols.assign(1, TLink<TSymbol>());
+            FSymbolSlot.clear();
+            FGroups.assign(1, TLink<TGroup>());
+            FGroupSlot.clear();
+            for (TRun& Run : FRuns) {
+                Run.Rows = 0;
+                Gather(Run);
+            }
+        } else if (!FNoted.empty()) {
+            std::sort(FNoted.begin(), FNoted.end());
+            FNoted.erase(std::unique(FNoted.begin(), FNoted.end()), FNoted.end());
+            for (const int ID : FNoted)
+                for (auto [It, End] = FRunsOfID.equal_range(ID); It != End; ++It)
+                    Gather(FRuns[*It]);
+        }
+        if (FGarbage > FRows.size() / 2)
+            Compact();
     }
-    // The walk waits on memory (accounts, lists and orders lie all over the heap), so it asks for
-    // the lists a few runs ahead early, one level deeper each run nearer.
-    constexpr size_t Ahead = 8;
-    const size_t Runs = FRuns.size();
-    for (size_t R = 0; R < Runs; ++R) {
-        if (R + 3 * Ahead < Runs) {
-            const TRun& Next = FRuns[R + 3 * Ahead];
-            __builtin_prefetch(Next.Positions);
-            __builtin_prefetch(Next.PendingOrders);
-            __builtin_prefetch(Next.HedgePositions);
-            if (Next.Account) // the profit reads the account's group
-                __builtin_prefetch(&Next.Account->Group);
+    Pass(IsInCurrency, TotalProfit, TotalVolume);
+}
+
+void TCoveragePositionsTotals::Pass(bool IsInCurrency, double& TotalProfit, double& TotalVolume) {
+    const size_t Symbols = FSymbols.size();
+    FSymbolNow.resize(Symbols);
+    FPrecisionNow.resize(Symbols);
+    FBidNow.resize(Symbols);
+    FAskNow.resize(Symbols);
+    for (size_t K = 0; K < Symbols; ++K) {
+        const TSymbol* S = FSymbols[K].get();
+        FSymbolNow[K] = S;
+        FPrecisionNow[K] = S ? S->Precision() : 0;
+        FBidNow[K] = S ? S->Bid() : 0;
+        FAskNow[K] = S ? S->Ask() : 0;
+    }
+    const size_t Groups = FGroups.size();
+    FGroupNow.resize(Groups);
+    for (size_t K = 0; K < Groups; ++K)
+        FGroupNow[K] = FGroups[K].get();
+    const bool Memo = IsInCurrency && Groups * Symbols <= cMaxRates / 3;
+    FRates.assign(Memo ? Groups * Symbols * 3 : 0, TRate{});
+
+    // A position's profit as TPosition::Profit takes it, and its points as TPosition::Pips.
+    const auto ProfitOf = [&](std::uint32_t GroupSlot, const TItemRow& R) {
+        const TSymbol* S = FSymbolNow[R.Symbol];
+        const TGroup* Group = FGroupNow[GroupSlot];
+        if (!Memo || R.OpenContractSize == 0)
+            return PositionProfit(S, Group, R.PositionType, R.OpenContractSize, R.Swap, R.OpenPrice, R.Volume,
+                                  R.Commission);
+        const size_t Side = R.PositionType == 104 ? 0 : R.PositionType == 105 ? 1 : 2;
+        TRate& Rate = FRates[(GroupSlot * Symbols + R.Symbol) * 3 + Side];
+        if (Rate.State == TRate::cUnknown) {
+            double QuotePrice = 1;
+            double DepositPrice = 1;
+            int QuoteLocation = 1;
+            if (PositionProfitRates(S, Group, R.PositionType, QuotePrice, DepositPrice, QuoteLocation)) {
+                Rate.State = TRate::cShows;
+                Rate.Close = R.PositionType == 105 ? S->Bid() : S->Ask();
+                Rate.Rate = ConversionRate(QuoteLocation, Group->DepositLocation, DepositPrice, QuotePrice);
+            } else {
+                Rate.State = TRate::cNone;
+            }
         }
-        if (R + 2 * Ahead < Runs) {
-            const TRun& Next = FRuns[R + 2 * Ahead];
-            if (Next.Positions)
-                Next.Positions->PrefetchEntries();
-            if (Next.PendingOrders)
-                Next.PendingOrders->PrefetchEntries();
-            if (Next.HedgePositions)
-                Next.HedgePositions->PrefetchEntries();
-        }
-        if (R + Ahead < Runs) {
-            const TRun& Next = FRuns[R + Ahead];
-            if (Next.Positions)
-                Next.Positions->PrefetchObjects();
-            if (Next.PendingOrders)
-                Next.PendingOrders->PrefetchObjects();
-            if (Next.HedgePositions)
-                Next.HedgePositions->PrefetchObjects();
-        }
-        const TRun& Run = FRuns[R];
-        if (!Run.Account)
+        if (Rate.State == TRate::cNone)
+            return 0.0;
+        // CalcProfit's arithmetic with its contract size given, less the commission.
+        const double Difference =
+            R.PositionType == cTradeOperationBuy ? Rate.Close - R.OpenPrice : R.OpenPrice - Rate.Close;
+        return R.Swap + ((R.OpenContractSize * R.Volume) * Difference) * Rate.Rate - R.Commission;
+    };
+    const auto PipsOf = [&](const TItemRow& R) {
+        if (!FSymbolNow[R.Symbol])
+            return 0.0;
+        if (R.PositionType == 104)
+            return FPrecisionNow[R.Symbol] * (R.OpenPrice - FAskNow[R.Symbol]);
+        return FPrecisionNow[R.Symbol] * (FBidNow[R.Symbol] - R.OpenPrice);
+    };
+    for (const TRun& Run : FRuns) {
+        if (Run.Direct) {
+            if (const TTrader* Account = Run.Get())
+                AddObjects(*Account, FItems,
+                           TItemRun{Run.First, Run.End, Run.HasPositions, Run.HasPendingOrders,
+                                    Run.HasHedgePositions},
+                           Run.Wanted >= 0 ? &FWanted[size_t(Run.Wanted)] : nullptr, IsInCurrency,
+                           TotalProfit, TotalVolume);
             continue;
-        const QSet<qint64>* Wanted = Run.Wanted >= 0 ? &FWanted[size_t(Run.Wanted)] : nullptr;
-        auto Chosen = [&](int ID, TPageItem::TKind Kind) {
-            if (Wanted)
-                return Wanted->contains(qint64(ID) * 4 + int(Kind));
-            for (qsizetype I = Run.First; I < Run.End; ++I)
-                if (Items[I].ID == ID && Items[I].Kind == Kind)
-                    return true;
-            return false;
-        };
-        auto Add = [&](const TSimpleOrder& Order) {
-            TotalProfit += IsInCurrency ? Order.Profit() : Order.Pips();
-            TotalVolume += Order.Volume;
-        };
-        // A list the run has no kind of adds nothing: it is not walked.
-        if (Run.Positions)
-            Run.Positions->ForEach([&](TPosition* P) {
-                if (Chosen(P->ID(), TPageItem::pkPosition))
-                    Add(*P);
-            });
-        if (Run.PendingOrders)
-            Run.PendingOrders->ForEach([&](TPendingOrder* O) {
-                if (Chosen(O->ID(), TPageItem::pkPendingOrder))
-                    Add(*O);
-            });
-        if (Run.HedgePositions)
-            Run.HedgePositions->ForEach([&](TCoveragePosition* C) {
-                if (Chosen(C->ID(), TPageItem::pkCoveragePosition))
-                    Add(*C);
-            });
+        }
+        const TItemRow* Rows = FRows.data() + Run.Row;
+        for (std::uint32_t K = 0; K < Run.Rows; ++K) {
+            const TItemRow& R = Rows[K];
+            const double Profit = R.Pending ? 0.0 : IsInCurrency ? ProfitOf(Run.Group, R) : PipsOf(R);
+            TotalProfit += Profit;
+            TotalVolume += R.Volume;
+        }
     }
 }
 

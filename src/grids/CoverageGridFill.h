@@ -14,9 +14,12 @@
 #include "ClientLayer/KelmTypes.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "grids/GridIndexes.h"
+#include "model/FilterSums.h"
 #include "model/Structure_Accounts.h"
 #include "platform/grid/StringGrid.h"
 
+#include <QHash>
+#include <QMultiHash>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -46,12 +49,17 @@ QString HedgeStrategyText(int HedgeStrategyID);
 void CoveragePositionsTotals(const Structure::TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
                              double& TotalProfit, double& TotalVolume);
 
-// The same totals taken again and again over one selection (a page's totals at every quote batch):
-// the accounts of the items, and those of their lists that hold a kind of item chosen, are looked up
-// when the selection or the main filter changes and followed by link after that, as most of a
-// batch's time went into the lookups. While no account has been freed the accounts kept are alive
-// and are not asked; once one has, each is asked and one freed is looked up again by its ID. The
-// sums are those taken from scratch, added in the same order. Main thread only.
+// The same totals taken again and again over one selection (a page's totals at every quote batch).
+// What the totals read of each chosen object (volume, prices, swap, commission, contract size,
+// side, kind) is kept in one array in the items' order, its symbol as a slot resolved once per
+// pass, so a pass streams over memory instead of visiting every account, list and object. Objects
+// are replaced, never edited in place, and every change of an account's lists or group link is
+// noted in the model's change log (model/FilterSums.h): before a pass the rows of the accounts
+// noted since the last one are gathered again, and all of them when the log went past what it
+// keeps, the selection or the main filter changed. The accounts of the items are looked up when the
+// selection changes and followed by link after that; once an account has been freed somewhere,
+// each is asked whether it lives and one freed is looked up again by its ID. The sums are those
+// taken from scratch, added in the same order with the same arithmetic. Main thread only.
 class TCoveragePositionsTotals {
 public:
     void Take(const Structure::TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
@@ -64,19 +72,37 @@ private:
         qsizetype First = 0, End = 0;
         int Wanted = -1; // a long run's keys in FWanted; -1: the run is short and is searched
         bool HasPositions = false, HasPendingOrders = false, HasHedgePositions = false;
+        // An object of the account's lists names another account (or none) as its own: its
+        // profit reads that one's group, so the run is summed from its objects.
+        bool Direct = false;
+        std::uint32_t Group = 0;                     // slot of the account's group
+        std::uint32_t Row = 0, Rows = 0;             // its rows in FRows
         const Structure::TTrader* Account = nullptr; // read only while Alive says so
         std::shared_ptr<const bool> Alive;
-        // The lists of Account that hold a kind the run has; none for a kind it lacks. An
-        // account's lists live as long as it does.
-        const Structure::TPositions* Positions = nullptr;
-        const Structure::TPendingOrders* PendingOrders = nullptr;
-        const Structure::THedgePositions* HedgePositions = nullptr;
         const Structure::TTrader* Get() const { return Alive && *Alive ? Account : nullptr; }
         void Set(const Structure::TTrader* A);
     };
+    // What the totals read of a chosen object.
+    struct TItemRow {
+        double Volume;
+        double OpenPrice;
+        double Swap;
+        double Commission;
+        int OpenContractSize;
+        std::uint32_t Symbol;
+        std::uint8_t PositionType;
+        bool Pending; // no profit of its own
+    };
     // Each run that has no account (and, unless OnlyMissing, each whose account was freed) gets the
-    // account of its ID now.
+    // account of its ID now, and its rows again.
     void LookUpAccounts(bool OnlyMissing);
+    void Build(const QVector<TPageItem>& Items);
+    // The rows of a run from its account's lists as they stand.
+    void Gather(TRun& Run);
+    void Compact();
+    std::uint32_t SymbolSlot(Structure::TSymbol* Symbol);
+    std::uint32_t GroupSlot(Structure::TGroup* Group);
+    void Pass(bool IsInCurrency, double& TotalProfit, double& TotalVolume);
 
     const Structure::TMainFilter* FMain = nullptr;
     std::uint64_t FFreed = 0; // the count of freed accounts when the accounts were last asked
@@ -84,6 +110,30 @@ private:
     QVector<TPageItem> FItems; // the selection the runs were made for
     std::vector<TRun> FRuns;
     std::vector<QSet<qint64>> FWanted;
+    QMultiHash<int, std::uint32_t> FRunsOfID;
+    Structure::TAccountSumsNotes FNotes;
+    std::vector<int> FNoted;
+    std::vector<TItemRow> FRows;
+    size_t FGarbage = 0; // rows no run refers to any more
+    // Slot 0 of each is none. A slot is a link: it answers none once its object is freed, as the
+    // objects' links do.
+    std::vector<Structure::TLink<Structure::TSymbol>> FSymbols;
+    QHash<const Structure::TSymbol*, std::uint32_t> FSymbolSlot;
+    std::vector<Structure::TLink<Structure::TGroup>> FGroups;
+    QHash<const Structure::TGroup*, std::uint32_t> FGroupSlot;
+    // Per pass: the slots' objects, the prices the points read, and what a position's profit reads
+    // of its symbol and group, once per (group, symbol, side).
+    struct TRate {
+        enum : std::uint8_t { cUnknown, cShows, cNone };
+        std::uint8_t State = cUnknown;
+        double Close = 0;
+        double Rate = 0;
+    };
+    std::vector<const Structure::TSymbol*> FSymbolNow;
+    std::vector<const Structure::TGroup*> FGroupNow;
+    std::vector<int> FPrecisionNow;
+    std::vector<double> FBidNow, FAskNow;
+    std::vector<TRate> FRates;
 };
 
 // What the rows of the three grids read besides their object.

@@ -394,4 +394,34 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
     return Sum;
 }
 
+TAccountSumsNotes::TAccountSumsNotes() {
+    LiveRows.fetch_add(1, std::memory_order_relaxed);
+    Restart();
+}
+
+TAccountSumsNotes::~TAccountSumsNotes() {
+    LiveRows.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void TAccountSumsNotes::Restart() {
+    TChangeLog& L = Log();
+    std::lock_guard<std::mutex> Guard(L.Lock);
+    FSeen = L.Next;
+    FAllSeen = L.AllNoted;
+}
+
+bool TAccountSumsNotes::Read(std::vector<int>& Noted) {
+    TChangeLog& L = Log();
+    std::lock_guard<std::mutex> Guard(L.Lock);
+    const bool Whole = L.AllNoted != FAllSeen || L.Next - FSeen > TChangeLog::cRing;
+    if (!Whole) {
+        for (uint64_t I = FSeen; I < L.Next; ++I) {
+            Noted.push_back(L.Ring[I % TChangeLog::cRing]);
+        }
+    }
+    FSeen = L.Next;
+    FAllSeen = L.AllNoted;
+    return !Whole;
+}
+
 } // namespace Structure

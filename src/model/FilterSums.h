@@ -134,4 +134,25 @@ private:
     std::vector<uint8_t> FSymbolMoved;                 // per symbol slot, in this profit pass
 };
 
+// A reader of the accounts noted (NoteAccountSumsChanged) other than a filter's rows; while one
+// lives, changes are noted. Main thread only, as the notes' writers; the log itself is locked.
+class TAccountSumsNotes {
+public:
+    TAccountSumsNotes();
+    ~TAccountSumsNotes();
+    TAccountSumsNotes(const TAccountSumsNotes&) = delete;
+    TAccountSumsNotes& operator=(const TAccountSumsNotes&) = delete;
+
+    // What was noted until now counts as read.
+    void Restart();
+    // The IDs of the accounts noted since the last call (or Restart), appended to Noted, repeats
+    // included; false, and nothing appended, when more were noted than the log keeps or a whole
+    // change was: everything must be read again. Either way the notes count as read after it.
+    bool Read(std::vector<int>& Noted);
+
+private:
+    uint64_t FSeen = 0;
+    uint64_t FAllSeen = 0;
+};
+
 } // namespace Structure

@@ -26,7 +26,7 @@ QString TrimControl(const QString& S) {
 
 TTrader::TTrader(int ID)
     : TSimpleTrader(ID), Positions(std::make_unique<TPositions>(this)),
-      PendingOrders(std::make_unique<TPendingOrders>()), HedgePositions(std::make_unique<THedgePositions>()),
+      PendingOrders(std::make_unique<TPendingOrders>(this)), HedgePositions(std::make_unique<THedgePositions>(this)),
       CanceledPendingOrders(std::make_unique<TCanceledPendingOrders>()),
       OptionPositions(std::make_unique<TOptionPositions>()), FID(ID) {}
 

@@ -370,6 +370,41 @@ void TPositions::ItemRemoving(TPosition* Item) {
     NoteAccountSumsChanged(Client);
 }
 
+void TPositions::IDChanged(TPosition* Item) {
+    TIndexedOrderList<TPosition>::IDChanged(Item);
+    NoteAccountSumsChanged(Client);
+}
+
+void TPendingOrders::ItemAdded(TPendingOrder* Item) {
+    TIndexedOrderList<TPendingOrder>::ItemAdded(Item);
+    NoteAccountSumsChanged(Client);
+}
+
+void TPendingOrders::ItemRemoving(TPendingOrder* Item) {
+    TIndexedOrderList<TPendingOrder>::ItemRemoving(Item);
+    NoteAccountSumsChanged(Client);
+}
+
+void TPendingOrders::IDChanged(TPendingOrder* Item) {
+    TIndexedOrderList<TPendingOrder>::IDChanged(Item);
+    NoteAccountSumsChanged(Client);
+}
+
+void THedgePositions::ItemAdded(TCoveragePosition* Item) {
+    TOrderList<TCoveragePosition>::ItemAdded(Item);
+    NoteAccountSumsChanged(Client);
+}
+
+void THedgePositions::ItemRemoving(TCoveragePosition* Item) {
+    TOrderList<TCoveragePosition>::ItemRemoving(Item);
+    NoteAccountSumsChanged(Client);
+}
+
+void THedgePositions::IDChanged(TCoveragePosition* Item) {
+    TOrderList<TCoveragePosition>::IDChanged(Item);
+    NoteAccountSumsChanged(Client);
+}
+
 bool TPositions::IsPositionAdded(TPosition* Position) {
     if (!Position || ByID(Position->ID())) {
         return false;

@@ -428,22 +428,35 @@ protected:
     // The filters keep a copy of what their sums read of the positions (model/FilterSums.h).
     void ItemAdded(TPosition* Item) override;
     void ItemRemoving(TPosition* Item) override;
+    // The positions pages' totals choose positions by ID.
+    void IDChanged(TPosition* Item) override;
 };
 
 // An account's pending orders, keyed by ID; owns them, and is owned by the account.
 class TPendingOrders : public TIndexedOrderList<TPendingOrder> {
 public:
+    explicit TPendingOrders(TTrader* AClient = nullptr) : Client(AClient) {}
     ~TPendingOrders() override { Clear(); }
     bool IsPendingOrderAdded(TPendingOrder* PendingOrder);
     TPendingOrder* ByID(int ID) const { return ObjectByKey(QString::number(ID)); }
     int IndexByID(int ID) const { return IndexOfKey(QString::number(ID)); }
     void DeleteByID(int ID) { DeleteFromObjectListByID(QString::number(ID)); }
     TPendingOrder* Pattern(int Index) const { return At(Index); }
+
+    TTrader* Client = nullptr; // the owner
+
+protected:
+    // The positions pages' totals keep a copy of what they read of the orders (the change log of
+    // model/FilterSums.h).
+    void ItemAdded(TPendingOrder* Item) override;
+    void ItemRemoving(TPendingOrder* Item) override;
+    void IDChanged(TPendingOrder* Item) override;
 };
 
 // An account's coverage positions, keyed by ID; owns them, and is owned by the account.
 class THedgePositions : public TOrderList<TCoveragePosition> {
 public:
+    explicit THedgePositions(TTrader* AClient = nullptr) : Client(AClient) {}
     bool IsCoveragePositionAdded(TCoveragePosition* CoveragePosition);
     TCoveragePosition* ByID(int ID) const { return ObjectByKey(QString::number(ID)); }
     TCoveragePosition* GetPositionByIDInKelm(int ID) const;
@@ -453,6 +466,14 @@ public:
     double Pips() const;
     QString FormattedProfit() const { return FormatFixed(Profit(), 2); }
     QString FormattedPips() const { return FormatFixed(Pips(), 0); }
+
+    TTrader* Client = nullptr; // the owner
+
+protected:
+    // As for the pending orders.
+    void ItemAdded(TCoveragePosition* Item) override;
+    void ItemRemoving(TCoveragePosition* Item) override;
+    void IDChanged(TCoveragePosition* Item) override;
 };
 
 // An account's cancelled pending orders; owns them, and is owned by the account.

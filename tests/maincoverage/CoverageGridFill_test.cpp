@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <type_traits>
 
 using namespace Structure;
 
@@ -147,19 +148,33 @@ TEST(CoverageRow, ProfitAsMoneyOrPointsAndNoneForAPendingOrder) {
     EXPECT_DOUBLE_EQ(Volume, 3);
 }
 
-// The page keeps its totals' account lookups, and the lists it walks, from one quote batch to the
-// next; after each change of the model they still equal the totals taken from scratch, and the
-// profit is that of the items' objects added up in the items' order.
-TEST(CoverageTotals, KeptLookupsFollowTheModel) {
+// The page keeps what its totals read of the items' objects from one quote batch to the next;
+// after each change of the model (or of what the totals are taken over) they still equal the
+// totals taken from scratch to the bit, in money and in points, and the profit is that of the
+// items' objects added up in the items' order.
+TEST(CoverageTotals, KeptRowsFollowTheModel) {
     TCoverageModel M;
-    const QVector<TPageItem> Items = {{7, 70, TPageItem::pkPosition},
-                                      {7, 70, TPageItem::pkPendingOrder},
-                                      {8, 80, TPageItem::pkPosition},
-                                      {9, 90, TPageItem::pkCoveragePosition}};
-    auto Account = [&](int AccountID) {
-        TTrader* T = M.Data.MainFilter()->GetTraderByID(AccountID);
+    // A second group whose deposit currency is quoted: its profits differ from the first group's.
+    auto* Yen = M.Data.Symbols()->Add(new TSymbol);
+    Yen->SetSymbolName(QStringLiteral("USDJPY"));
+    Yen->SetDigits(3);
+    Yen->SetLastQuote(150.10, 150.12);
+    auto* Cent = new TGroup;
+    Cent->ID = 2;
+    Cent->Name = QStringLiteral("cent");
+    Cent->DepositSymbol = Yen;
+    Cent->DepositLocation = 1;
+    M.Data.Groups()->Add(Cent);
+    TData Other; // another main filter
+    QVector<TPageItem> Items = {{7, 70, TPageItem::pkPosition},
+                                {7, 70, TPageItem::pkPendingOrder},
+                                {8, 80, TPageItem::pkPosition},
+                                {9, 90, TPageItem::pkCoveragePosition}};
+    const TData* Data = &M.Data;
+    auto Account = [&](int AccountID, TData& In) {
+        TTrader* T = In.MainFilter()->GetTraderByID(AccountID);
         if (!T) {
-            T = M.Data.MainFilter()->AddTrader(AccountID);
+            T = In.MainFilter()->AddTrader(AccountID);
             T->Group = M.Group;
         }
         return T;
@@ -170,26 +185,37 @@ TEST(CoverageTotals, KeptLookupsFollowTheModel) {
         O->PositionType = Type;
         O->Volume = Volume;
         O->OpenPrice = 1.2;
+        O->Swap = 0.25;
+        O->Commission = 0.5;
     };
-    auto AddPosition = [&](int AccountID, int ID, double Volume) {
-        TTrader* T = Account(AccountID);
+    // Positions carry their contract size (but 0 for ID 80: its profit reads the symbol list).
+    auto AddPosition = [&](int AccountID, int ID, double Volume, TData& In) {
+        TTrader* T = Account(AccountID, In);
         auto* P = new TPosition(ID);
         Fill(P, T, 104, Volume);
+        P->OpenContractSize = ID == 80 ? 0 : 100000;
         T->Positions->IsPositionAdded(P);
     };
     auto AddOrder = [&](int AccountID, int ID, double Volume) {
-        TTrader* T = Account(AccountID);
+        TTrader* T = Account(AccountID, M.Data);
         auto* O = new TPendingOrder(ID);
         Fill(O, T, 101, Volume);
         O->SetOrderKind(101);
         T->PendingOrders->IsPendingOrderAdded(O);
     };
     auto AddCoverage = [&](int AccountID, int ID, double Volume) {
-        TTrader* T = Account(AccountID);
+        TTrader* T = Account(AccountID, M.Data);
         auto* C = new TCoveragePosition(ID);
         Fill(C, T, 105, Volume);
+        C->OpenContractSize = 100000;
         C->IDInKELM = ID;
         T->HedgePositions->IsCoveragePositionAdded(C);
+    };
+    // An update as the decoders make it: the object under the ID takes the new values.
+    auto Update = [&](auto& List, int ID, double Volume) {
+        auto* Copy = new std::remove_reference_t<decltype(*List.ByID(ID))>(*List.ByID(ID));
+        Copy->Volume = Volume;
+        List.AddToObjectList(QString::number(ID), Copy);
     };
     const struct {
         const char* Change;
@@ -197,33 +223,97 @@ TEST(CoverageTotals, KeptLookupsFollowTheModel) {
         double Volume; // of the items' objects after the change
     } Steps[] = {
         {"as built (accounts 8 and 9 missing)", [] {}, 3},
-        {"account 8 arrives", [&] { AddPosition(8, 80, 4); }, 7},
+        {"account 8 arrives", [&] { AddPosition(8, 80, 4, M.Data); }, 7},
         {"account 7 freed", [&] { M.Data.Filters()->DeleteTrader(7); }, 4},
-        {"account 7 again, another object, without its order", [&] { AddPosition(7, 70, 5); }, 9},
+        {"account 7 again, another object, without its order", [&] { AddPosition(7, 70, 5, M.Data); }, 9},
         {"the order of account 7 arrives", [&] { AddOrder(7, 70, 2); }, 11},
-        {"position 80 closed", [&] { Account(8)->Positions->DeleteFromObjectListByID(QStringLiteral("80")); }, 7},
-        {"a position not among the items", [&] { AddPosition(8, 81, 30); }, 7},
-        {"position 80 opened again", [&] { AddPosition(8, 80, 6); }, 13},
-        {"position 70 changed in place", [&] { Account(7)->Positions->ByID(70)->Volume = 1; }, 9},
+        {"position 80 closed",
+         [&] { Account(8, M.Data)->Positions->DeleteFromObjectListByID(QStringLiteral("80")); }, 7},
+        {"a position not among the items", [&] { AddPosition(8, 81, 30, M.Data); }, 7},
+        {"position 80 opened again", [&] { AddPosition(8, 80, 6, M.Data); }, 13},
+        {"position 70 updated", [&] { Update(*Account(7, M.Data)->Positions, 70, 1); }, 9},
         {"account 9 arrives with its coverage position", [&] { AddCoverage(9, 90, 8); }, 17},
         {"a quote", [&] { M.Euro->SetLastQuote(1.2010, 1.2012); }, 17},
+        {"order 70 updated", [&] { Update(*Account(7, M.Data)->PendingOrders, 70, 3); }, 18},
+        {"coverage position 90 updated", [&] { Update(*Account(9, M.Data)->HedgePositions, 90, 7); }, 17},
+        {"coverage position 90 closed",
+         [&] { Account(9, M.Data)->HedgePositions->DeleteFromObjectListByID(QStringLiteral("90")); }, 10},
+        {"coverage position 90 again", [&] { AddCoverage(9, 90, 2); }, 12},
+        {"position 80 renumbered out of the items",
+         [&] { Account(8, M.Data)->Positions->ByID(80)->SetID(82); }, 6},
+        {"position 81 renumbered into them", [&] { Account(8, M.Data)->Positions->ByID(81)->SetID(80); }, 36},
+        {"order 70 renumbered out of the items",
+         [&] { Account(7, M.Data)->PendingOrders->ByID(70)->SetID(71); }, 33},
+        {"and back", [&] { Account(7, M.Data)->PendingOrders->ByID(71)->SetID(70); }, 36},
+        {"coverage position 90 renumbered out of the items",
+         [&] { Account(9, M.Data)->HedgePositions->ByID(90)->SetID(91); }, 34},
+        {"account 9 freed and made again in one batch",
+         [&] {
+             M.Data.Filters()->DeleteTrader(9);
+             AddCoverage(9, 90, 4);
+         },
+         38},
+        {"account 8 moves to the quoted deposit group", [&] { Account(8, M.Data)->Group = Cent; }, 38},
+        {"the deposit currency's quote", [&] { Yen->SetLastQuote(151.20, 151.22); }, 38},
+        {"the group's deposit terms edited", [&] { Cent->DepositLocation = 0; }, 38},
+        {"account 8 back", [&] { Account(8, M.Data)->Group = M.Group; }, 38},
+        {"a symbol renamed", [&] { M.Euro->SetSymbolName(QStringLiteral("EURUSD.x")); }, 38},
+        {"the log overflows around a change",
+         [&] {
+             Update(*Account(7, M.Data)->Positions, 70, 2);
+             for (int I = 0; I < 10000; ++I) {
+                 AddPosition(10, 100, 1, M.Data);
+                 Account(10, M.Data)->Positions->DeleteFromObjectListByID(QStringLiteral("100"));
+             }
+         },
+         39},
+        {"another selection: account 8's items first, one of them named by no object",
+         [&] {
+             Items = {{8, 82, TPageItem::pkPosition},
+                      {8, 80, TPageItem::pkPosition},
+                      {8, 84, TPageItem::pkPosition},
+                      {7, 70, TPageItem::pkPosition},
+                      {9, 90, TPageItem::pkCoveragePosition}};
+         },
+         42},
+        {"a position in account 8's list names account 7 as its own",
+         [&] {
+             auto* P = new TPosition(84);
+             Fill(P, Account(7, M.Data), 105, 10);
+             P->OpenContractSize = 100000;
+             Account(8, M.Data)->Positions->IsPositionAdded(P);
+         },
+         52},
+        {"account 7 moves group: position 84 follows it", [&] { Account(7, M.Data)->Group = Cent; }, 52},
+        {"the symbol freed", [&] { M.Data.Symbols()->DeleteSymbolByName(QStringLiteral("EURUSD.x")); }, 52},
+        {"every account freed", [&] { M.Data.Filters()->Clear(); }, 0},
+        {"another main filter with the same accounts",
+         [&] {
+             Data = &Other;
+             M.Euro = Other.Symbols()->Add(new TSymbol);
+             M.Euro->SetSymbolName(QStringLiteral("EURUSD"));
+             M.Euro->SetDigits(5);
+             M.Euro->SetLastQuote(1.1010, 1.1012);
+             AddPosition(8, 80, 3, Other);
+             AddPosition(7, 70, 1, Other);
+         },
+         4},
     };
-    TCoveragePositionsTotals Kept;
+    TCoveragePositionsTotals Money, Points;
     for (const auto& Step : Steps) {
         Step.Apply();
-        double Profit = 0, Volume = 0, FreshProfit = 0, FreshVolume = 0, ItemsProfit = 0;
-        Kept.Take(M.Data, Items, true, Profit, Volume);
-        CoveragePositionsTotals(M.Data, Items, true, FreshProfit, FreshVolume);
-        for (const TPageItem& Item : Items)
-            if (const TSimpleOrder* O = ResolvePageItem(M.Data, Item))
-                ItemsProfit += O->Profit();
-        EXPECT_EQ(Volume, Step.Volume) << Step.Change;
-        EXPECT_EQ(Volume, FreshVolume) << Step.Change;
-        EXPECT_EQ(Profit, FreshProfit) << Step.Change;
-        EXPECT_EQ(Profit, ItemsProfit) << Step.Change;
+        for (const bool InMoney : {true, false}) {
+            const char* Mode = InMoney ? "money" : "points";
+            double Profit = 0, Volume = 0, FreshProfit = 0, FreshVolume = 0, ItemsProfit = 0;
+            (InMoney ? Money : Points).Take(*Data, Items, InMoney, Profit, Volume);
+            CoveragePositionsTotals(*Data, Items, InMoney, FreshProfit, FreshVolume);
+            for (const TPageItem& Item : Items)
+                if (const TSimpleOrder* O = ResolvePageItem(*Data, Item))
+                    ItemsProfit += InMoney ? O->Profit() : O->Pips();
+            EXPECT_EQ(Volume, Step.Volume) << Step.Change << ", " << Mode;
+            EXPECT_EQ(Volume, FreshVolume) << Step.Change << ", " << Mode;
+            EXPECT_EQ(Profit, FreshProfit) << Step.Change << ", " << Mode;
+            EXPECT_EQ(Profit, ItemsProfit) << Step.Change << ", " << Mode;
+        }
     }
-    // Another selection is looked up again.
-    double Profit = 0, Volume = 0;
-    Kept.Take(M.Data, {{8, 80, TPageItem::pkPosition}}, true, Profit, Volume);
-    EXPECT_EQ(Volume, 6);
 }
