@@ -20,7 +20,32 @@ namespace Structure::AccountSums {
 
 // A running margin sum carried to 15 significant digits: the decimal rounding of the exact binary
 // value, read back.
-double CarrySum(double Value);
+double CarrySumExact(double Value);
+
+inline double CarrySum(double Value) {
+    if (Value == 0 || !std::isfinite(Value)) {
+        return Value;
+    }
+    // The usual sums (1 to 10^15) scale to an integer of 15 digits in extended precision, which
+    // rounds the same as the decimal text unless the scaled value lies next to a half; the quotient
+    // of two exact doubles is then the value the text reads back as.
+    static constexpr double Pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double A = std::fabs(Value);
+    if (A >= 1 && A < 1e15) {
+        int E = 0;
+        while (A >= Pow10[E + 1]) {
+            ++E;
+        }
+        const double Scale = Pow10[14 - E];
+        const long double Scaled = (long double)Value * Scale;
+        const long double Rounded = RintIn(Scaled);
+        if (std::fabs(Scaled - Rounded) < 0.4999L) {
+            return double(Rounded) / Scale;
+        }
+    }
+    return CarrySumExact(Value);
+}
 
 // What the margin reads of one position. Facts, when given, are Symbols.Of(Symbol) of this pass;
 // Carried, when given, is CarrySum(0.0 + Margin), which is what the first addition to a side gives.
@@ -78,10 +103,21 @@ template <class TAt> double Margin(size_t Count, TAt&& At, TMarginSymbolCache& S
             Sides.Sell = AddToSide(Sides.Sell, P);
         }
     }
-    if (Sums.size() > 1) {
+    // The ranks of a pass differ, so any sort gives the one order; most accounts hold a few names.
+    if (Sums.size() > 16) {
         std::sort(Sums.begin(), Sums.end(), [&Symbols](const TSides& A, const TSides& B) {
             return Symbols.Rank(A.Class) < Symbols.Rank(B.Class);
         });
+    } else {
+        for (size_t I = 1; I < Sums.size(); ++I) {
+            const TSides X = Sums[I];
+            const int Rank = Symbols.Rank(X.Class);
+            size_t J = I;
+            for (; J > 0 && Symbols.Rank(Sums[J - 1].Class) > Rank; --J) {
+                Sums[J] = Sums[J - 1];
+            }
+            Sums[J] = X;
+        }
     }
     long double Total = 0;
     for (const TSides& Sides : Sums) {

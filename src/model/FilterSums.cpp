@@ -280,6 +280,31 @@ struct TRates {
     double Rate = 0;
 };
 constexpr size_t cMaxRates = size_t(1) << 16;
+
+// What a position's profit reads of its symbol and group, as PositionProfit takes it.
+void FillRates(TRates& R, const TSymbol* S, const TGroup* Group, uint8_t PositionType) {
+    double QuotePrice = 1;
+    double DepositPrice = 1;
+    int QuoteLocation = 1;
+    if (PositionProfitRates(S, Group, PositionType, QuotePrice, DepositPrice, QuoteLocation)) {
+        R.State = TRates::cShows;
+        R.Close = PositionType == 105 ? S->Bid() : S->Ask();
+        R.Rate = ConversionRate(QuoteLocation, Group->DepositLocation, DepositPrice, QuotePrice);
+    } else {
+        R.State = TRates::cNone;
+    }
+}
+
+[[gnu::noinline]] bool FillRatesCaught(TRates& R, const TSymbol* S, const TGroup* Group,
+                                       uint8_t PositionType) {
+    try {
+        FillRates(R, S, Group, PositionType);
+        return true;
+    } catch (const std::exception&) {
+        R = TRates{};
+        return false;
+    }
+}
 } // namespace
 
 double TFilterSumRows::Profit(const TAccountAt& At) {
@@ -329,27 +354,7 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
     const bool Memo = Groups * Symbols <= cMaxRates / 3;
     thread_local std::vector<TRates> Rates;
     Rates.assign(Memo ? Groups * Symbols * 3 : 0, TRates{});
-    const auto ProfitOf = [&](const TGroup* Group, uint32_t GroupSlot, const TMarginRow& M,
-                              const TProfitRow& P) {
-        const TSymbol* S = FSymbolNow[M.Symbol];
-        if (!Memo || P.OpenContractSize == 0) {
-            return PositionProfit(S, Group, M.PositionType, P.OpenContractSize, P.Swap, P.OpenPrice, P.Volume,
-                                  P.Commission);
-        }
-        const size_t Side = M.PositionType == 104 ? 0 : M.PositionType == 105 ? 1 : 2;
-        TRates& R = Rates[(GroupSlot * Symbols + M.Symbol) * 3 + Side];
-        if (R.State == TRates::cUnknown) {
-            double QuotePrice = 1;
-            double DepositPrice = 1;
-            int QuoteLocation = 1;
-            if (PositionProfitRates(S, Group, M.PositionType, QuotePrice, DepositPrice, QuoteLocation)) {
-                R.State = TRates::cShows;
-                R.Close = M.PositionType == 105 ? S->Bid() : S->Ask();
-                R.Rate = ConversionRate(QuoteLocation, Group->DepositLocation, DepositPrice, QuotePrice);
-            } else {
-                R.State = TRates::cNone;
-            }
-        }
+    const auto KnownProfit = [](const TRates& R, const TMarginRow& M, const TProfitRow& P) {
         if (R.State == TRates::cNone) {
             return 0.0;
         }
@@ -357,6 +362,23 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
         const double Difference =
             M.PositionType == cTradeOperationBuy ? R.Close - P.OpenPrice : P.OpenPrice - R.Close;
         return P.Swap + ((P.OpenContractSize * P.Volume) * Difference) * R.Rate - P.Commission;
+    };
+    const auto RatesOf = [&](uint32_t GroupSlot, const TMarginRow& M) -> TRates& {
+        const size_t Side = M.PositionType == 104 ? 0 : M.PositionType == 105 ? 1 : 2;
+        return Rates[(GroupSlot * Symbols + M.Symbol) * 3 + Side];
+    };
+    const auto ProfitOf = [&](const TGroup* Group, uint32_t GroupSlot, const TMarginRow& M,
+                              const TProfitRow& P) {
+        const TSymbol* S = FSymbolNow[M.Symbol];
+        if (!Memo || P.OpenContractSize == 0) {
+            return PositionProfit(S, Group, M.PositionType, P.OpenContractSize, P.Swap, P.OpenPrice, P.Volume,
+                                  P.Commission);
+        }
+        TRates& R = RatesOf(GroupSlot, M);
+        if (R.State == TRates::cUnknown) {
+            FillRates(R, S, Group, M.PositionType);
+        }
+        return KnownProfit(R, M, P);
     };
     double Sum = 0;
     for (size_t I = 0; I < FAccounts.size(); ++I) {
@@ -373,6 +395,30 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
             }
         }
         Row.ProfitKept = 0;
+        const TProfitRow* Profits = FProfits.data() + Row.First;
+        const TGroup* Group = FGroupNow[Row.Group];
+        if (Memo && !Row.Direct && !Row.ListedSize) {
+            // Nothing here throws once the rates are known, so the sum stays in a register; a
+            // position whose rates throw sends the account the long way, which logs it.
+            bool Whole = true;
+            for (uint32_t K = 0; K < Row.Count && Whole; ++K) {
+                TRates& R = RatesOf(Row.Group, Margins[K]);
+                if (R.State == TRates::cUnknown) {
+                    Whole = FillRatesCaught(R, FSymbolNow[Margins[K].Symbol], Group, Margins[K].PositionType);
+                }
+            }
+            if (Whole) {
+                // No call in this loop: the sum stays in a register.
+                long double Account = 0;
+                for (uint32_t K = 0; K < Row.Count; ++K) {
+                    Account += KnownProfit(RatesOf(Row.Group, Margins[K]), Margins[K], Profits[K]);
+                }
+                Row.Profit = double(RoundCentsAway(Account));
+                Row.ProfitKept = 1;
+                Sum += Row.Profit;
+                continue;
+            }
+        }
         try {
             if (Row.Direct) {
                 if (const TTrader* T = At(I)) {
@@ -380,8 +426,6 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
                 }
                 continue;
             }
-            const TProfitRow* Profits = FProfits.data() + Row.First;
-            const TGroup* Group = FGroupNow[Row.Group];
             const uint32_t GroupSlot = Row.Group;
             Row.Profit = AccountSums::ProfitInCents(
                 Row.Count, [&](size_t K) { return ProfitOf(Group, GroupSlot, Margins[K], Profits[K]); },
