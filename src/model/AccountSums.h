@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <vector>
 
@@ -67,19 +68,21 @@ inline double AddToSide(double Side, const TMarginItem& Item) {
     return Item.HasCarried && IsPositiveZero(Side) ? Item.Carried : CarrySum(Side + Item.Margin);
 }
 
-// The margin of Count positions, At(I) giving the I-th in list order: one running sum per symbol name
-// and side (names equal but for case share one), the names in ascending order, each name's sides
-// netted by its coverage margin strategy, the total rounded to cents, halves to even.
-template <class TAt> double Margin(size_t Count, TAt&& At, TMarginSymbolCache& Symbols) {
-    struct TSides {
-        int Class;
-        TSymbolCoverageMarginStrategy Strategy; // of the first symbol of the class in list order
-        double Buy = 0;
-        double Sell = 0;
-    };
-    // Most accounts hold few symbols, so a short list beats a map here. A reused scratch list: the
-    // sums of many accounts are taken one after another.
-    thread_local std::vector<TSides> Sums;
+// The two running sums of a symbol name (names equal but for case share one) over an account's
+// positions.
+struct TSides {
+    int Class;
+    TSymbolCoverageMarginStrategy Strategy; // of the first symbol of the class in list order
+    uint32_t First;                         // the index of that symbol's first position
+    double Buy = 0;
+    double Sell = 0;
+};
+
+// The sides of Count positions, At(I) giving the I-th in list order, into Sums in ascending order of
+// the names: the margins of each name and side added up in list order, carried after each addition.
+template <class TAt>
+void SidesOf(size_t Count, TAt&& At, TMarginSymbolCache& Symbols, std::vector<TSides>& Sums) {
+    // Most accounts hold few symbols, so a short list beats a map here.
     Sums.clear();
     const TSymbol* LastSymbol = nullptr;
     size_t Last = 0;
@@ -92,7 +95,7 @@ template <class TAt> double Margin(size_t Count, TAt&& At, TMarginSymbolCache& S
                 ++Last;
             }
             if (Last == Sums.size()) {
-                Sums.push_back(TSides{Facts.Class, Facts.Strategy});
+                Sums.push_back(TSides{Facts.Class, Facts.Strategy, uint32_t(I)});
             }
             LastSymbol = P.Symbol;
         }
@@ -119,8 +122,14 @@ template <class TAt> double Margin(size_t Count, TAt&& At, TMarginSymbolCache& S
             Sums[J] = X;
         }
     }
+}
+
+// The margin of Count sides in name order, SideAt(I) giving the I-th: each name's sides netted by
+// its coverage margin strategy, the total rounded to cents, halves to even.
+template <class TSideAt> double NetSides(size_t Count, TSideAt&& SideAt) {
     long double Total = 0;
-    for (const TSides& Sides : Sums) {
+    for (size_t I = 0; I < Count; ++I) {
+        const TSides& Sides = SideAt(I);
         const double Buy = Sides.Buy;
         const double Sell = Sides.Sell;
         switch (Sides.Strategy) {
@@ -141,6 +150,14 @@ template <class TAt> double Margin(size_t Count, TAt&& At, TMarginSymbolCache& S
         }
     }
     return double(RoundCentsEven(Total));
+}
+
+// The margin of Count positions, At(I) giving the I-th in list order.
+template <class TAt> double Margin(size_t Count, TAt&& At, TMarginSymbolCache& Symbols) {
+    // A reused scratch list: the sums of many accounts are taken one after another.
+    thread_local std::vector<TSides> Sums;
+    SidesOf(Count, At, Symbols, Sums);
+    return NetSides(Sums.size(), [](size_t I) -> const TSides& { return Sums[I]; });
 }
 
 // The profits of Count positions added up in list order, ProfitAt(I) giving the I-th, in cents with

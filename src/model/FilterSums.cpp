@@ -92,7 +92,7 @@ uint32_t TFilterSumRows::GroupSlot(TGroup* Group) {
 TFilterSumRows::TAccountRow TFilterSumRows::Gather(const TTrader& Account) {
     TAccountRow Row;
     Row.First = uint32_t(FMargins.size());
-    Row.Group = GroupSlot(Account.Group.get()) & 0x0FFFFFFFu;
+    Row.Group = GroupSlot(Account.Group.get()) & 0x07FFFFFFu;
     if (!Account.Positions) {
         return Row;
     }
@@ -127,6 +127,7 @@ void TFilterSumRows::Rebuild(size_t Count, const TAccountAt& At) {
     FSymbolSlot.clear();
     FGroups.assign(1, TLink<TGroup>());
     FGroupSlot.clear();
+    FSides.clear();
     FMarginTerms.clear();
     FSymbolTerms.clear();
     FGroupTerms.clear();
@@ -194,7 +195,9 @@ void TFilterSumRows::Compact() {
     std::vector<TProfitRow> Profits;
     Margins.reserve(FMargins.size() - FGarbage);
     Profits.reserve(FMargins.size() - FGarbage);
+    FSides.clear(); // the next margin pass takes them again
     for (TAccountRow& Row : FAccounts) {
+        Row.SidesKept = 0;
         const auto First = uint32_t(Margins.size());
         Margins.insert(Margins.end(), FMargins.begin() + Row.First, FMargins.begin() + Row.First + Row.Count);
         Profits.insert(Profits.end(), FProfits.begin() + Row.First, FProfits.begin() + Row.First + Row.Count);
@@ -224,25 +227,46 @@ double TFilterSumRows::Margin(const TAccountAt& At) {
     // The facts of every symbol at once; a symbol no position holds any more only adds a name to
     // the order, which leaves the order of the others as it is.
     FFactsNow.resize(FSymbolNow.size());
-    bool Same = FMarginTerms.size() <= FSymbolNow.size();
+    bool NamesSame = FMarginTerms.size() <= FSymbolNow.size();
+    bool StrategiesSame = NamesSame;
     FMarginTerms.resize(FSymbolNow.size());
     for (size_t K = 0; K < FSymbolNow.size(); ++K) {
         const TSymbol* S = FSymbolNow[K];
         FFactsNow[K] = Symbols.Of(S);
         TMarginTerms Terms{S != nullptr, S ? S->SymbolName() : QString(), FFactsNow[K].Strategy};
-        if (!(Terms == FMarginTerms[K])) {
-            Same = false;
-            FMarginTerms[K] = std::move(Terms);
+        TMarginTerms& Was = FMarginTerms[K];
+        if (Terms.Present != Was.Present || Terms.Name != Was.Name) {
+            NamesSame = false;
+        }
+        if (Terms.Strategy != Was.Strategy) {
+            StrategiesSame = false;
+        }
+        if (!(Terms == Was)) {
+            Was = std::move(Terms);
         }
     }
+    FSides.resize(FMargins.size());
+    thread_local std::vector<AccountSums::TSides> Sides;
     double Sum = 0;
     for (size_t I = 0; I < FAccounts.size(); ++I) {
         TAccountRow& Row = FAccounts[I];
-        if (Row.MarginKept && Same) {
+        if (Row.MarginKept && NamesSame && StrategiesSame) {
             Sum += Row.Margin;
             continue;
         }
         Row.MarginKept = 0;
+        if (Row.SidesKept && NamesSame) {
+            // The names' sums and order stand; only their netting may have changed.
+            const TSideRow* Kept = FSides.data() + Row.First;
+            Row.Margin = AccountSums::NetSides(Row.Sides, [&](size_t K) {
+                return AccountSums::TSides{0, FFactsNow[Kept[K].Symbol].Strategy, 0, Kept[K].Buy,
+                                           Kept[K].Sell};
+            });
+            Row.MarginKept = 1;
+            Sum += Row.Margin;
+            continue;
+        }
+        Row.SidesKept = 0;
         // An account that throws is left out.
         try {
             if (Row.Direct) {
@@ -252,14 +276,22 @@ double TFilterSumRows::Margin(const TAccountAt& At) {
                 continue;
             }
             const TMarginRow* Rows = FMargins.data() + Row.First;
-            Row.Margin = AccountSums::Margin(
+            AccountSums::SidesOf(
                 Row.Count,
                 [&](size_t K) {
                     const TMarginRow& M = Rows[K];
                     return AccountSums::TMarginItem{FSymbolNow[M.Symbol], M.PositionType, M.Margin,
                                                     &FFactsNow[M.Symbol], true,           M.Carried};
                 },
-                Symbols);
+                Symbols, Sides);
+            TSideRow* Kept = FSides.data() + Row.First;
+            for (size_t K = 0; K < Sides.size(); ++K) {
+                Kept[K] = TSideRow{Sides[K].Buy, Sides[K].Sell, Rows[Sides[K].First].Symbol};
+            }
+            Row.Sides = uint32_t(Sides.size());
+            Row.SidesKept = 1;
+            Row.Margin = AccountSums::NetSides(
+                Sides.size(), [&](size_t K) -> const AccountSums::TSides& { return Sides[K]; });
             Row.MarginKept = 1;
             Sum += Row.Margin;
         } catch (const std::exception&) {
