@@ -150,7 +150,7 @@ void BM_FilterPladgeAfterRename_100000Accounts300000Positions(benchmark::State& 
     for (auto _ : State) {
         State.PauseTiming();
         Symbol->SetSymbolName(Symbol->SymbolName() == QStringLiteral("SYM0") ? QStringLiteral("sym0")
-                                                                              : QStringLiteral("SYM0"));
+                                                                             : QStringLiteral("SYM0"));
         State.ResumeTiming();
         benchmark::DoNotOptimize(Main->Pladge());
     }
