@@ -154,6 +154,8 @@ void BM_FilterPladgeAfterRename_100000Accounts300000Positions(benchmark::State& 
         State.ResumeTiming();
         benchmark::DoNotOptimize(Main->Pladge());
     }
+    // The other benchmarks see the symbol under its server name again.
+    Symbol->SetSymbolName(QStringLiteral("SYM0"));
 }
 
 void BM_FilterProfitAfterQuotes_100000Accounts300000Positions(benchmark::State& State) {
