@@ -3,7 +3,8 @@
 // symbols, one of them on both sides). Each figure is printed in microseconds per
 // call, then as a ratio to a baseline measured in the same run (a plain sum over as many doubles).
 // The filter sums keep each account's figure between passes; they are measured as they stand and
-// after a change that makes every account count again.
+// after a change that makes every account count again (a strategy nets every account's kept sums of
+// its names again, a renamed symbol sums every account from its positions).
 
 #include "model/Structure.h"
 #include "model/nlSymbolsList.h"
@@ -142,6 +143,21 @@ void BM_FilterPladgeAfterStrategyChange_100000Accounts300000Positions(benchmark:
     }
 }
 
+// A renamed symbol changes the names' order and grouping: every account is summed from its rows.
+void BM_FilterPladgeAfterRename_100000Accounts300000Positions(benchmark::State& State) {
+    TMainFilter* Main = ManyAccounts().Data.MainFilter();
+    TSymbol* Symbol = ManyAccounts().Data.Symbols()->At(0);
+    for (auto _ : State) {
+        State.PauseTiming();
+        Symbol->SetSymbolName(Symbol->SymbolName() == QStringLiteral("SYM0") ? QStringLiteral("sym0")
+                                                                             : QStringLiteral("SYM0"));
+        State.ResumeTiming();
+        benchmark::DoNotOptimize(Main->Pladge());
+    }
+    // The other benchmarks see the symbol under its server name again.
+    Symbol->SetSymbolName(QStringLiteral("SYM0"));
+}
+
 void BM_FilterProfitAfterQuotes_100000Accounts300000Positions(benchmark::State& State) {
     TBenchModel& Model = ManyAccounts();
     TMainFilter* Main = Model.Data.MainFilter();
@@ -223,6 +239,10 @@ BENCHMARK(BM_FilterPladgeAfterStrategyChange_100000Accounts300000Positions)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FilterPladgeAfterRename_100000Accounts300000Positions)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_FilterProfitAfterQuotes_100000Accounts300000Positions)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
@@ -253,6 +273,8 @@ int main(int argc, char** argv) {
           " (goal <= 100)");
     Ratio("BM_FilterPladgeAfterStrategyChange_100000Accounts300000Positions",
           "BM_Baseline_SumOf100000Doubles", " (every account taken again)");
+    Ratio("BM_FilterPladgeAfterRename_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles",
+          " (every account taken again from its positions)");
     Ratio("BM_FilterProfitAfterQuotes_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles",
           " (every account taken again)");
     benchmark::Shutdown();

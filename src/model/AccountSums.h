@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <vector>
 
@@ -20,7 +21,32 @@ namespace Structure::AccountSums {
 
 // A running margin sum carried to 15 significant digits: the decimal rounding of the exact binary
 // value, read back.
-double CarrySum(double Value);
+double CarrySumExact(double Value);
+
+inline double CarrySum(double Value) {
+    if (Value == 0 || !std::isfinite(Value)) {
+        return Value;
+    }
+    // The usual sums (1 to 10^15) scale to an integer of 15 digits in extended precision, which
+    // rounds the same as the decimal text unless the scaled value lies next to a half; the quotient
+    // of two exact doubles is then the value the text reads back as.
+    static constexpr double Pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double A = std::fabs(Value);
+    if (A >= 1 && A < 1e15) {
+        int E = 0;
+        while (A >= Pow10[E + 1]) {
+            ++E;
+        }
+        const double Scale = Pow10[14 - E];
+        const long double Scaled = (long double)Value * Scale;
+        const long double Rounded = RintIn(Scaled);
+        if (std::fabs(Scaled - Rounded) < 0.4999L) {
+            return double(Rounded) / Scale;
+        }
+    }
+    return CarrySumExact(Value);
+}
 
 // What the margin reads of one position. Facts, when given, are Symbols.Of(Symbol) of this pass;
 // Carried, when given, is CarrySum(0.0 + Margin), which is what the first addition to a side gives.
@@ -42,19 +68,21 @@ inline double AddToSide(double Side, const TMarginItem& Item) {
     return Item.HasCarried && IsPositiveZero(Side) ? Item.Carried : CarrySum(Side + Item.Margin);
 }
 
-// The margin of Count positions, At(I) giving the I-th in list order: one running sum per symbol name
-// and side (names equal but for case share one), the names in ascending order, each name's sides
-// netted by its coverage margin strategy, the total rounded to cents, halves to even.
-template <class TAt> double Margin(size_t Count, TAt&& At, TMarginSymbolCache& Symbols) {
-    struct TSides {
-        int Class;
-        TSymbolCoverageMarginStrategy Strategy; // of the first symbol of the class in list order
-        double Buy = 0;
-        double Sell = 0;
-    };
-    // Most accounts hold few symbols, so a short list beats a map here. A reused scratch list: the
-    // sums of many accounts are taken one after another.
-    thread_local std::vector<TSides> Sums;
+// The two running sums of a symbol name (names equal but for case share one) over an account's
+// positions.
+struct TSides {
+    int Class;
+    TSymbolCoverageMarginStrategy Strategy; // of the first symbol of the class in list order
+    uint32_t First;                         // the index of that symbol's first position
+    double Buy = 0;
+    double Sell = 0;
+};
+
+// The sides of Count positions, At(I) giving the I-th in list order, into Sums in ascending order of
+// the names: the margins of each name and side added up in list order, carried after each addition.
+template <class TAt>
+void SidesOf(size_t Count, TAt&& At, TMarginSymbolCache& Symbols, std::vector<TSides>& Sums) {
+    // Most accounts hold few symbols, so a short list beats a map here.
     Sums.clear();
     const TSymbol* LastSymbol = nullptr;
     size_t Last = 0;
@@ -67,7 +95,7 @@ template <class TAt> double Margin(size_t Count, TAt&& At, TMarginSymbolCache& S
                 ++Last;
             }
             if (Last == Sums.size()) {
-                Sums.push_back(TSides{Facts.Class, Facts.Strategy});
+                Sums.push_back(TSides{Facts.Class, Facts.Strategy, uint32_t(I)});
             }
             LastSymbol = P.Symbol;
         }
@@ -78,13 +106,30 @@ template <class TAt> double Margin(size_t Count, TAt&& At, TMarginSymbolCache& S
             Sides.Sell = AddToSide(Sides.Sell, P);
         }
     }
-    if (Sums.size() > 1) {
+    // The ranks of a pass differ, so any sort gives the one order; most accounts hold a few names.
+    if (Sums.size() > 16) {
         std::sort(Sums.begin(), Sums.end(), [&Symbols](const TSides& A, const TSides& B) {
             return Symbols.Rank(A.Class) < Symbols.Rank(B.Class);
         });
+    } else {
+        for (size_t I = 1; I < Sums.size(); ++I) {
+            const TSides X = Sums[I];
+            const int Rank = Symbols.Rank(X.Class);
+            size_t J = I;
+            for (; J > 0 && Symbols.Rank(Sums[J - 1].Class) > Rank; --J) {
+                Sums[J] = Sums[J - 1];
+            }
+            Sums[J] = X;
+        }
     }
+}
+
+// The margin of Count sides in name order, SideAt(I) giving the I-th: each name's sides netted by
+// its coverage margin strategy, the total rounded to cents, halves to even.
+template <class TSideAt> double NetSides(size_t Count, TSideAt&& SideAt) {
     long double Total = 0;
-    for (const TSides& Sides : Sums) {
+    for (size_t I = 0; I < Count; ++I) {
+        const TSides& Sides = SideAt(I);
         const double Buy = Sides.Buy;
         const double Sell = Sides.Sell;
         switch (Sides.Strategy) {
@@ -105,6 +150,14 @@ template <class TAt> double Margin(size_t Count, TAt&& At, TMarginSymbolCache& S
         }
     }
     return double(RoundCentsEven(Total));
+}
+
+// The margin of Count positions, At(I) giving the I-th in list order.
+template <class TAt> double Margin(size_t Count, TAt&& At, TMarginSymbolCache& Symbols) {
+    // A reused scratch list: the sums of many accounts are taken one after another.
+    thread_local std::vector<TSides> Sums;
+    SidesOf(Count, At, Symbols, Sums);
+    return NetSides(Sums.size(), [](size_t I) -> const TSides& { return Sums[I]; });
 }
 
 // The profits of Count positions added up in list order, ProfitAt(I) giving the I-th, in cents with

@@ -92,7 +92,7 @@ uint32_t TFilterSumRows::GroupSlot(TGroup* Group) {
 TFilterSumRows::TAccountRow TFilterSumRows::Gather(const TTrader& Account) {
     TAccountRow Row;
     Row.First = uint32_t(FMargins.size());
-    Row.Group = GroupSlot(Account.Group.get()) & 0x0FFFFFFFu;
+    Row.Group = GroupSlot(Account.Group.get()) & 0x07FFFFFFu;
     if (!Account.Positions) {
         return Row;
     }
@@ -127,6 +127,7 @@ void TFilterSumRows::Rebuild(size_t Count, const TAccountAt& At) {
     FSymbolSlot.clear();
     FGroups.assign(1, TLink<TGroup>());
     FGroupSlot.clear();
+    FSides.clear();
     FMarginTerms.clear();
     FSymbolTerms.clear();
     FGroupTerms.clear();
@@ -194,7 +195,9 @@ void TFilterSumRows::Compact() {
     std::vector<TProfitRow> Profits;
     Margins.reserve(FMargins.size() - FGarbage);
     Profits.reserve(FMargins.size() - FGarbage);
+    FSides.clear(); // the next margin pass takes them again
     for (TAccountRow& Row : FAccounts) {
+        Row.SidesKept = 0;
         const auto First = uint32_t(Margins.size());
         Margins.insert(Margins.end(), FMargins.begin() + Row.First, FMargins.begin() + Row.First + Row.Count);
         Profits.insert(Profits.end(), FProfits.begin() + Row.First, FProfits.begin() + Row.First + Row.Count);
@@ -224,25 +227,46 @@ double TFilterSumRows::Margin(const TAccountAt& At) {
     // The facts of every symbol at once; a symbol no position holds any more only adds a name to
     // the order, which leaves the order of the others as it is.
     FFactsNow.resize(FSymbolNow.size());
-    bool Same = FMarginTerms.size() <= FSymbolNow.size();
+    bool NamesSame = FMarginTerms.size() <= FSymbolNow.size();
+    bool StrategiesSame = NamesSame;
     FMarginTerms.resize(FSymbolNow.size());
     for (size_t K = 0; K < FSymbolNow.size(); ++K) {
         const TSymbol* S = FSymbolNow[K];
         FFactsNow[K] = Symbols.Of(S);
         TMarginTerms Terms{S != nullptr, S ? S->SymbolName() : QString(), FFactsNow[K].Strategy};
-        if (!(Terms == FMarginTerms[K])) {
-            Same = false;
-            FMarginTerms[K] = std::move(Terms);
+        TMarginTerms& Was = FMarginTerms[K];
+        if (Terms.Present != Was.Present || Terms.Name != Was.Name) {
+            NamesSame = false;
+        }
+        if (Terms.Strategy != Was.Strategy) {
+            StrategiesSame = false;
+        }
+        if (!(Terms == Was)) {
+            Was = std::move(Terms);
         }
     }
+    FSides.resize(FMargins.size());
+    thread_local std::vector<AccountSums::TSides> Sides;
     double Sum = 0;
     for (size_t I = 0; I < FAccounts.size(); ++I) {
         TAccountRow& Row = FAccounts[I];
-        if (Row.MarginKept && Same) {
+        if (Row.MarginKept && NamesSame && StrategiesSame) {
             Sum += Row.Margin;
             continue;
         }
         Row.MarginKept = 0;
+        if (Row.SidesKept && NamesSame) {
+            // The names' sums and order stand; only their netting may have changed.
+            const TSideRow* Kept = FSides.data() + Row.First;
+            Row.Margin = AccountSums::NetSides(Row.Sides, [&](size_t K) {
+                return AccountSums::TSides{0, FFactsNow[Kept[K].Symbol].Strategy, 0, Kept[K].Buy,
+                                           Kept[K].Sell};
+            });
+            Row.MarginKept = 1;
+            Sum += Row.Margin;
+            continue;
+        }
+        Row.SidesKept = 0;
         // An account that throws is left out.
         try {
             if (Row.Direct) {
@@ -252,14 +276,22 @@ double TFilterSumRows::Margin(const TAccountAt& At) {
                 continue;
             }
             const TMarginRow* Rows = FMargins.data() + Row.First;
-            Row.Margin = AccountSums::Margin(
+            AccountSums::SidesOf(
                 Row.Count,
                 [&](size_t K) {
                     const TMarginRow& M = Rows[K];
                     return AccountSums::TMarginItem{FSymbolNow[M.Symbol], M.PositionType, M.Margin,
                                                     &FFactsNow[M.Symbol], true,           M.Carried};
                 },
-                Symbols);
+                Symbols, Sides);
+            TSideRow* Kept = FSides.data() + Row.First;
+            for (size_t K = 0; K < Sides.size(); ++K) {
+                Kept[K] = TSideRow{Sides[K].Buy, Sides[K].Sell, Rows[Sides[K].First].Symbol};
+            }
+            Row.Sides = uint32_t(Sides.size());
+            Row.SidesKept = 1;
+            Row.Margin = AccountSums::NetSides(
+                Sides.size(), [&](size_t K) -> const AccountSums::TSides& { return Sides[K]; });
             Row.MarginKept = 1;
             Sum += Row.Margin;
         } catch (const std::exception&) {
@@ -280,6 +312,31 @@ struct TRates {
     double Rate = 0;
 };
 constexpr size_t cMaxRates = size_t(1) << 16;
+
+// What a position's profit reads of its symbol and group, as PositionProfit takes it.
+void FillRates(TRates& R, const TSymbol* S, const TGroup* Group, uint8_t PositionType) {
+    double QuotePrice = 1;
+    double DepositPrice = 1;
+    int QuoteLocation = 1;
+    if (PositionProfitRates(S, Group, PositionType, QuotePrice, DepositPrice, QuoteLocation)) {
+        R.State = TRates::cShows;
+        R.Close = PositionType == 105 ? S->Bid() : S->Ask();
+        R.Rate = ConversionRate(QuoteLocation, Group->DepositLocation, DepositPrice, QuotePrice);
+    } else {
+        R.State = TRates::cNone;
+    }
+}
+
+[[gnu::noinline]] bool FillRatesCaught(TRates& R, const TSymbol* S, const TGroup* Group,
+                                       uint8_t PositionType) {
+    try {
+        FillRates(R, S, Group, PositionType);
+        return true;
+    } catch (const std::exception&) {
+        R = TRates{};
+        return false;
+    }
+}
 } // namespace
 
 double TFilterSumRows::Profit(const TAccountAt& At) {
@@ -329,27 +386,7 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
     const bool Memo = Groups * Symbols <= cMaxRates / 3;
     thread_local std::vector<TRates> Rates;
     Rates.assign(Memo ? Groups * Symbols * 3 : 0, TRates{});
-    const auto ProfitOf = [&](const TGroup* Group, uint32_t GroupSlot, const TMarginRow& M,
-                              const TProfitRow& P) {
-        const TSymbol* S = FSymbolNow[M.Symbol];
-        if (!Memo || P.OpenContractSize == 0) {
-            return PositionProfit(S, Group, M.PositionType, P.OpenContractSize, P.Swap, P.OpenPrice, P.Volume,
-                                  P.Commission);
-        }
-        const size_t Side = M.PositionType == 104 ? 0 : M.PositionType == 105 ? 1 : 2;
-        TRates& R = Rates[(GroupSlot * Symbols + M.Symbol) * 3 + Side];
-        if (R.State == TRates::cUnknown) {
-            double QuotePrice = 1;
-            double DepositPrice = 1;
-            int QuoteLocation = 1;
-            if (PositionProfitRates(S, Group, M.PositionType, QuotePrice, DepositPrice, QuoteLocation)) {
-                R.State = TRates::cShows;
-                R.Close = M.PositionType == 105 ? S->Bid() : S->Ask();
-                R.Rate = ConversionRate(QuoteLocation, Group->DepositLocation, DepositPrice, QuotePrice);
-            } else {
-                R.State = TRates::cNone;
-            }
-        }
+    const auto KnownProfit = [](const TRates& R, const TMarginRow& M, const TProfitRow& P) {
         if (R.State == TRates::cNone) {
             return 0.0;
         }
@@ -357,6 +394,23 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
         const double Difference =
             M.PositionType == cTradeOperationBuy ? R.Close - P.OpenPrice : P.OpenPrice - R.Close;
         return P.Swap + ((P.OpenContractSize * P.Volume) * Difference) * R.Rate - P.Commission;
+    };
+    const auto RatesOf = [&](uint32_t GroupSlot, const TMarginRow& M) -> TRates& {
+        const size_t Side = M.PositionType == 104 ? 0 : M.PositionType == 105 ? 1 : 2;
+        return Rates[(GroupSlot * Symbols + M.Symbol) * 3 + Side];
+    };
+    const auto ProfitOf = [&](const TGroup* Group, uint32_t GroupSlot, const TMarginRow& M,
+                              const TProfitRow& P) {
+        const TSymbol* S = FSymbolNow[M.Symbol];
+        if (!Memo || P.OpenContractSize == 0) {
+            return PositionProfit(S, Group, M.PositionType, P.OpenContractSize, P.Swap, P.OpenPrice, P.Volume,
+                                  P.Commission);
+        }
+        TRates& R = RatesOf(GroupSlot, M);
+        if (R.State == TRates::cUnknown) {
+            FillRates(R, S, Group, M.PositionType);
+        }
+        return KnownProfit(R, M, P);
     };
     double Sum = 0;
     for (size_t I = 0; I < FAccounts.size(); ++I) {
@@ -373,6 +427,30 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
             }
         }
         Row.ProfitKept = 0;
+        const TProfitRow* Profits = FProfits.data() + Row.First;
+        const TGroup* Group = FGroupNow[Row.Group];
+        if (Memo && !Row.Direct && !Row.ListedSize) {
+            // Nothing here throws once the rates are known, so the sum stays in a register; a
+            // position whose rates throw sends the account the long way, which logs it.
+            bool Whole = true;
+            for (uint32_t K = 0; K < Row.Count && Whole; ++K) {
+                TRates& R = RatesOf(Row.Group, Margins[K]);
+                if (R.State == TRates::cUnknown) {
+                    Whole = FillRatesCaught(R, FSymbolNow[Margins[K].Symbol], Group, Margins[K].PositionType);
+                }
+            }
+            if (Whole) {
+                // No call in this loop: the sum stays in a register.
+                long double Account = 0;
+                for (uint32_t K = 0; K < Row.Count; ++K) {
+                    Account += KnownProfit(RatesOf(Row.Group, Margins[K]), Margins[K], Profits[K]);
+                }
+                Row.Profit = double(RoundCentsAway(Account));
+                Row.ProfitKept = 1;
+                Sum += Row.Profit;
+                continue;
+            }
+        }
         try {
             if (Row.Direct) {
                 if (const TTrader* T = At(I)) {
@@ -380,8 +458,6 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
                 }
                 continue;
             }
-            const TProfitRow* Profits = FProfits.data() + Row.First;
-            const TGroup* Group = FGroupNow[Row.Group];
             const uint32_t GroupSlot = Row.Group;
             Row.Profit = AccountSums::ProfitInCents(
                 Row.Count, [&](size_t K) { return ProfitOf(Group, GroupSlot, Margins[K], Profits[K]); },

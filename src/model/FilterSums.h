@@ -14,7 +14,9 @@
 // Each account's margin and profit are kept from the pass that took them. A margin reads of its
 // symbols only their names and coverage strategies, a profit their prices and conversion prices and
 // the group's deposit terms: a pass compares these per slot with the previous pass and takes again
-// only the accounts whose rows are new or refer to a slot that changed.
+// only the accounts whose rows are new or refer to a slot that changed. The running sums of each
+// name of an account are kept too: while no name changes, a change of strategies only nets them
+// again.
 
 #include "model/Structure_Orders.h"
 #include "model/Structure_Types.h"
@@ -60,13 +62,15 @@ private:
     struct TAccountRow {
         uint32_t First = 0; // of its positions in the position rows
         uint32_t Count = 0;
-        uint32_t Group : 28 = 0;
+        uint32_t Group : 27 = 0;
         // A position whose Client is not this account: such an account is summed from its objects.
         uint32_t Direct : 1 = 0;
         // A position without a contract size: its profit reads the server symbol list.
         uint32_t ListedSize : 1 = 0;
         uint32_t MarginKept : 1 = 0;
         uint32_t ProfitKept : 1 = 0;
+        uint32_t SidesKept : 1 = 0;
+        uint32_t Sides = 0; // kept in FSides from First on
         double Margin = 0;
         double Profit = 0;
     };
@@ -95,6 +99,13 @@ private:
         double Carried; // of the first addition to a side
         uint32_t Symbol;
         uint8_t PositionType;
+    };
+    // The running sums of a symbol name of an account, in name order; the strategy that nets them is
+    // that of Symbol.
+    struct TSideRow {
+        double Buy;
+        double Sell;
+        uint32_t Symbol;
     };
     struct TProfitRow {
         double Volume;
@@ -128,10 +139,13 @@ private:
     std::vector<TSymbol*> FSymbolNow; // per pass
     std::vector<TGroup*> FGroupNow;
     std::vector<TMarginSymbolCache::TFacts> FFactsNow; // per pass, of the margin
-    std::vector<TMarginTerms> FMarginTerms;            // per symbol slot, of the last margin pass
-    std::vector<TProfitTerms> FSymbolTerms;            // per symbol slot, of the last profit pass
-    std::vector<TProfitTerms> FGroupTerms;             // per group slot, of the last profit pass
-    std::vector<uint8_t> FSymbolMoved;                 // per symbol slot, in this profit pass
+    // Of the accounts whose sides are kept, parallel to the position rows (an account has no more
+    // names than positions); filled by the margin passes.
+    std::vector<TSideRow> FSides;
+    std::vector<TMarginTerms> FMarginTerms; // per symbol slot, of the last margin pass
+    std::vector<TProfitTerms> FSymbolTerms; // per symbol slot, of the last profit pass
+    std::vector<TProfitTerms> FGroupTerms;  // per group slot, of the last profit pass
+    std::vector<uint8_t> FSymbolMoved;      // per symbol slot, in this profit pass
 };
 
 // A reader of the accounts noted (NoteAccountSumsChanged) other than a filter's rows; while one

@@ -4,6 +4,11 @@
 
 #include "ClientLayer/all_codes_Unit.h"
 
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
 namespace Structure {
 
 // The number texts of the model are the foundation's.
@@ -13,12 +18,76 @@ using ::FormatGeneral;
 // Halves to even (the rounding of the platform's Round).
 int RoundHalfEven(double Value);
 // Money to cents, halves to even (balance, margin).
-long double RoundCentsEven(long double Value);
+inline long double RoundCentsEven(long double Value);
 // Money to cents, halves away from zero (profit sums).
-long double RoundCentsAway(long double Value);
+inline long double RoundCentsAway(long double Value);
 // The same roundings computed in F (double or long double). They round the exact value of the
 // argument, so they give the same cents whatever the width of F.
 template <class F> F RoundCentsEvenIn(F Value);
 template <class F> F RoundCentsAwayIn(F Value);
+
+// Nearest integer, halves to even, in the precision of F: adding and taking away 2^(digits-1) leaves
+// the default rounding of the FPU to do the work; cheaper than the library call on hot sums. The
+// constant follows the width of F, so that no bit of X below the unit is lost on the way.
+template <class F> [[gnu::always_inline]] inline F RintIn(F X) {
+    constexpr F Shift = F(1) / std::numeric_limits<F>::epsilon(); // 2^(digits-1)
+    if (!(std::fabs(X) < Shift / 2)) {
+        return std::nearbyint(X);
+    }
+    const F S = X >= 0 ? Shift : -Shift;
+    // Where a narrower type is computed in a wider one, the sum must be stored to be rounded to F;
+    // elsewhere the store only stalls the hot sums.
+    if constexpr (std::is_same_v<F, long double> || FLT_EVAL_METHOD == 0) {
+        const F T = X + S;
+        return T - S;
+    } else {
+        volatile F T = X + S;
+        return T - S;
+    }
+}
+
+namespace Detail {
+// A product P = Value * 100 that landed on a half, settled by the part of the product that the
+// rounding lost. Out of line: it is rare, and the hot sums keep their registers without it.
+template <class F> [[gnu::noinline]] F SettleHalf(F Value, F P, F R, bool HalvesAway) {
+    const F Lost = std::fma(Value, F(100), -P);
+    if (Lost > 0 || (Lost == 0 && HalvesAway && P > 0)) {
+        return P + F(0.5);
+    }
+    if (Lost < 0 || (Lost == 0 && HalvesAway && P < 0)) {
+        return P - F(0.5);
+    }
+    return R;
+}
+
+// Value * 100 to an integer, decided on the exact product: the rounded product of a narrow F can land
+// on a half (or next to one) that the exact product is not at.
+template <class F> [[gnu::always_inline]] inline F CentsIn(F Value, bool HalvesAway) {
+    const F P = Value * F(100);
+    const F R = RintIn(P);
+    const F D = P - R;
+    if (D == F(0.5) || D == F(-0.5)) [[unlikely]] {
+        return SettleHalf(Value, P, R, HalvesAway);
+    }
+    return R;
+}
+} // namespace Detail
+
+template <class F> inline F RoundCentsEvenIn(F Value) {
+    return Detail::CentsIn(Value, false) / F(100);
+}
+
+template <class F> inline F RoundCentsAwayIn(F Value) {
+    return Detail::CentsIn(Value, true) / F(100);
+}
+
+// Inline: the hot sums pass a long double in registers instead of through memory.
+inline long double RoundCentsEven(long double Value) {
+    return RoundCentsEvenIn(Value);
+}
+
+inline long double RoundCentsAway(long double Value) {
+    return RoundCentsAwayIn(Value);
+}
 
 } // namespace Structure

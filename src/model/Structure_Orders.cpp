@@ -492,41 +492,17 @@ TSymbolCoverageMarginStrategy StrategyOf(const QString& SymbolName) {
     return ServerCoverageMarginStrategy(SymbolName, cmsOff);
 }
 
+} // namespace
+
 // A running margin sum is carried to 15 significant digits after every addition: the decimal
 // rounding of the exact binary value, read back.
-double CarrySumExact(double Value) {
+double AccountSums::CarrySumExact(double Value) {
     char Buf[32];
     const std::to_chars_result End =
         std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::scientific, 14);
     double Carried = Value;
     std::from_chars(Buf, End.ptr, Carried);
     return Carried;
-}
-} // namespace
-
-double AccountSums::CarrySum(double Value) {
-    if (Value == 0 || !std::isfinite(Value)) {
-        return Value;
-    }
-    // The usual sums (1 to 10^15) scale to an integer of 15 digits in extended precision, which
-    // rounds the same as the decimal text unless the scaled value lies next to a half; the quotient
-    // of two exact doubles is then the value the text reads back as.
-    static constexpr double Pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double A = std::fabs(Value);
-    if (A >= 1 && A < 1e15) {
-        int E = 0;
-        while (A >= Pow10[E + 1]) {
-            ++E;
-        }
-        const double Scale = Pow10[14 - E];
-        const long double Scaled = (long double)Value * Scale;
-        const long double Rounded = std::rint(Scaled);
-        if (std::fabs(Scaled - Rounded) < 0.4999L) {
-            return double(Rounded) / Scale;
-        }
-    }
-    return CarrySumExact(Value);
 }
 
 TMarginSymbolCache::TMarginSymbolCache() : FSlots(256) {

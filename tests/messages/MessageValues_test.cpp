@@ -7,6 +7,8 @@
 #include <QLocale>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 using namespace MessageValues;
 
@@ -45,6 +47,7 @@ TEST(MessageValuesTest, ConvertsEveryWireKind) {
          "1099511627776"},
         {"double rounds half to even", QVariant::fromValue<double>(2.5), 2, true, 2.5, "2.5"},
         {"double odd half", QVariant::fromValue<double>(3.5), 4, true, 3.5, "3.5"},
+        {"double too big for Integer", QVariant::fromValue<double>(1e12), {}, true, 1e12, {}},
         {"zero double is false", QVariant::fromValue<double>(0.0), 0, false, 0.0, "0"},
         {"date-time gives its day count", DateTimeVariant(45000.25), 45000, true, 45000.25, {}},
         {"Boolean true", QVariant::fromValue<bool>(true), -1, true, -1.0, "True"},
@@ -74,6 +77,22 @@ TEST(MessageValuesTest, ConvertsEveryWireKind) {
         }
         if (Case.Text) {
             EXPECT_EQ(ToText(Case.Value), *Case.Text);
+        }
+        // A record is checked before it is read: the check answers as the reading does.
+        const auto Mess = MakeMessage(1, {Case.Value});
+        const std::pair<TValueKind, std::function<void()>> Reads[] = {
+            {vkInteger, [&] { AsInteger(*Mess, 0); }}, {vkInt64, [&] { AsInt64(*Mess, 0); }},
+            {vkBoolean, [&] { AsBoolean(*Mess, 0); }}, {vkDouble, [&] { AsDouble(*Mess, 0); }},
+            {vkText, [&] { AsText(*Mess, 0); }},
+        };
+        for (const auto& [Kind, Read] : Reads) {
+            bool Reads = true;
+            try {
+                Read();
+            } catch (const EDecodeError&) {
+                Reads = false;
+            }
+            EXPECT_EQ(CanRead(*Mess, 0, Kind), Reads) << "kind " << int(Kind);
         }
     }
 }

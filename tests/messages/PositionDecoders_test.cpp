@@ -136,8 +136,10 @@ TEST_F(PositionDecodersTest, ClosePositionWindowGoesOnlyWithItsOwnPosition) {
 
 TEST_F(PositionDecodersTest, PositionsOfManyAccountsSkipAPositionHeldAlready) {
     Populate();
+    // The account's first record is the one held already: its next record still brings the account
+    // into the sub-filter.
     Decode(&TServerMessages::MesAllTraderTradePositions, 31,
-           QVariantList{0} + AllPositionsRecord(71, 7) + AllPositionsRecord(70, 7) +
+           QVariantList{0} + AllPositionsRecord(70, 7) + AllPositionsRecord(71, 7) +
                AllPositionsRecord(80, 8));
     EXPECT_EQ(PositionIDs(7), (QList<int>{70, 71}));
     ASSERT_NE(Trader(8), nullptr);

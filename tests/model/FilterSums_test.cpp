@@ -172,6 +172,10 @@ TEST_F(FilterSums, KeptSumsEqualFreshSumsAfterEveryKindOfChange) {
          [](FilterSums& F) { F.Data.Groups()->GetByID(1)->DepositLocation = 0; }},
         {"a coverage margin strategy changed",
          [](FilterSums& F) { F.FList->GetFI(QStringLiteral("SYM4"))->CoverageMarginStrategy = cmsMax; }},
+        {"the strategy of a name whose sums it shares with another but for case",
+         [](FilterSums& F) {
+             F.FList->GetFI(QStringLiteral("SYM1"))->CoverageMarginStrategy = cms10PercentageOfMin;
+         }},
         {"a symbol renamed into another's name but for case",
          [](FilterSums& F) { F.Symbol(5)->SetSymbolName(QStringLiteral("sym3")); }},
         {"a symbol freed",

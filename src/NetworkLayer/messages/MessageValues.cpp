@@ -196,7 +196,34 @@ QString AsText(const TBaseMessage& Mess, int Index) {
     return ToText(At(Mess, Index));
 }
 
+namespace {
+// Whether a value of a plain type reads as Kind without failing: answered without converting it,
+// as every value of a record is checked before the record is read. False: convert to know.
+bool PlainReads(const QVariant& Value, TValueKind Kind) {
+    switch (Value.userType()) {
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::UChar:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        return true; // within every kind's range
+    case QMetaType::LongLong:
+        return Kind != vkInteger;
+    case QMetaType::Double:
+        return Kind != vkInteger && Kind != vkInt64;
+    case QMetaType::QString:
+        return Kind == vkText;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 bool CanRead(const TBaseMessage& Mess, int Index, TValueKind Kind) {
+    if (Index >= 0 && Index < Mess.ListParameters.size() &&
+        PlainReads(Mess.ListParameters[Index].Value, Kind)) {
+        return true;
+    }
     try {
         switch (Kind) {
         case vkInteger:

@@ -272,9 +272,20 @@ void TServerMessages::MesAllTraderTradePositions(TBaseMessage& Mess) {
                                            vkInteger, vkDouble,  vkInteger, vkText,   vkInteger};
     const QString Decoder = QStringLiteral("MesAllTraderTradePositions");
     Structure::TMainFilter* Main = Data().MainFilter();
+    // An account's positions come one after another: its lookup and its joining the sub-filter are
+    // done once for them. Nothing frees an account while the message is read.
+    int LastAccountID = -1;
+    TTrader* LastAccount = nullptr;
+    bool LastJoined = false;
     ForEachRecord(Decoder, QStringLiteral("position"), Mess, 1, Kinds, [&](int P) {
         const int ID = AsInteger(Mess, P);
-        TTrader* T = Main->AddTrader(AsInteger(Mess, P + 1));
+        const int AccountID = AsInteger(Mess, P + 1);
+        if (!LastAccount || AccountID != LastAccountID) {
+            LastAccount = Main->AddTrader(AccountID);
+            LastAccountID = AccountID;
+            LastJoined = false;
+        }
+        TTrader* T = LastAccount;
         // A position the account holds already stays as it is; the records after it still count.
         if (T->Positions->ByID(ID)) {
             DecodeRecords::Log(
@@ -298,8 +309,9 @@ void TServerMessages::MesAllTraderTradePositions(TBaseMessage& Mess) {
         Position->OpenContractSize = AsInteger(Mess, P + 12);
         Position->OrderID = AsInteger(Mess, P + 14);
         T->Positions->IsPositionAdded(Position.release());
-        if (Main->ClientTrade()) {
+        if (Main->ClientTrade() && !LastJoined) {
             Main->ClientTrade()->AddTrader(T);
+            LastJoined = true;
         }
     });
 }
