@@ -367,31 +367,6 @@ void TCoveragePositionsTotals::TRun::Set(const TTrader* A) {
     Alive = A ? A->LifeToken().Watch() : nullptr;
 }
 
-std::uint32_t TCoveragePositionsTotals::SymbolSlot(TSymbol* Symbol) {
-    if (!Symbol)
-        return 0;
-    // A freed symbol's slot answers none: an object at its address is another symbol.
-    if (const auto It = FSymbolSlot.constFind(Symbol);
-        It != FSymbolSlot.constEnd() && FSymbols[*It].get() == Symbol)
-        return *It;
-    const auto Slot = std::uint32_t(FSymbols.size());
-    FSymbols.emplace_back(Symbol);
-    FSymbolSlot.insert(Symbol, Slot);
-    return Slot;
-}
-
-std::uint32_t TCoveragePositionsTotals::GroupSlot(TGroup* Group) {
-    if (!Group)
-        return 0;
-    if (const auto It = FGroupSlot.constFind(Group);
-        It != FGroupSlot.constEnd() && FGroups[*It].get() == Group)
-        return *It;
-    const auto Slot = std::uint32_t(FGroups.size());
-    FGroups.emplace_back(Group);
-    FGroupSlot.insert(Group, Slot);
-    return Slot;
-}
-
 void TCoveragePositionsTotals::Gather(TRun& Run) {
     FGarbage += Run.Rows;
     Run.Row = std::uint32_t(FRows.size());
@@ -401,7 +376,7 @@ void TCoveragePositionsTotals::Gather(TRun& Run) {
     const TTrader* Account = Run.Account; // alive: the callers looked it up or asked it
     if (!Account)
         return;
-    Run.Group = GroupSlot(Account->Group.get());
+    Run.Group = FGroups.Of(Account->Group.get());
     const TItemRun Items{Run.First, Run.End, Run.HasPositions, Run.HasPendingOrders, Run.HasHedgePositions};
     ForEachChosen(*Account, FItems, Items, Run.Wanted >= 0 ? &FWanted[size_t(Run.Wanted)] : nullptr,
                   [&](const TSimpleOrder& O, bool Pending) {
@@ -411,7 +386,7 @@ void TCoveragePositionsTotals::Gather(TRun& Run) {
                           Run.Direct = Run.Direct || O.Client != Account;
                       }
                       FRows.push_back(TItemRow{O.Volume, O.OpenPrice, O.Swap, O.Commission, ContractSize,
-                                               SymbolSlot(O.Symbol.get()), O.PositionType, Pending});
+                                               FSymbols.Of(O.Symbol.get()), O.PositionType, Pending});
                   });
     Run.Rows = std::uint32_t(FRows.size()) - Run.Row;
 }
@@ -446,10 +421,8 @@ void TCoveragePositionsTotals::Build(const QVector<TPageItem>& Items) {
     FRunsOfID.clear();
     FRows.clear();
     FGarbage = 0;
-    FSymbols.assign(1, TLink<TSymbol>());
-    FSymbolSlot.clear();
-    FGroups.assign(1, TLink<TGroup>());
-    FGroupSlot.clear();
+    FSymbols.Clear();
+    FGroups.Clear();
     // The rows are gathered below: what was noted before them is in them.
     FNotes.Restart();
     for (qsizetype First = 0; First < Items.size();) {
@@ -494,10 +467,8 @@ void TCoveragePositionsTotals::Take(const TData& Data, const QVector<TPageItem>&
             // More changed than the log keeps: every run again, with fresh slots.
             FRows.clear();
             FGarbage = 0;
-            FSymbols.assign(1, TLink<TSymbol>());
-            FSymbolSlot.clear();
-            FGroups.assign(1, TLink<TGroup>());
-            FGroupSlot.clear();
+            FSymbols.Clear();
+            FGroups.Clear();
             for (TRun& Run : FRuns) {
                 Run.Rows = 0;
                 Gather(Run);
@@ -516,22 +487,22 @@ void TCoveragePositionsTotals::Take(const TData& Data, const QVector<TPageItem>&
 }
 
 void TCoveragePositionsTotals::Pass(bool IsInCurrency, double& TotalProfit, double& TotalVolume) {
-    const size_t Symbols = FSymbols.size();
+    const size_t Symbols = FSymbols.Count();
     FSymbolNow.resize(Symbols);
     FPrecisionNow.resize(Symbols);
     FBidNow.resize(Symbols);
     FAskNow.resize(Symbols);
     for (size_t K = 0; K < Symbols; ++K) {
-        const TSymbol* S = FSymbols[K].get();
+        const TSymbol* S = FSymbols.At(K);
         FSymbolNow[K] = S;
         FPrecisionNow[K] = S ? S->Precision() : 0;
         FBidNow[K] = S ? S->Bid() : 0;
         FAskNow[K] = S ? S->Ask() : 0;
     }
-    const size_t Groups = FGroups.size();
+    const size_t Groups = FGroups.Count();
     FGroupNow.resize(Groups);
     for (size_t K = 0; K < Groups; ++K)
-        FGroupNow[K] = FGroups[K].get();
+        FGroupNow[K] = FGroups.At(K);
     const bool Memo = IsInCurrency && Groups * Symbols <= cMaxRates / 3;
     FRates.assign(Memo ? Groups * Symbols * 3 : 0, TRate{});
 

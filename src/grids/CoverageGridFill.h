@@ -15,6 +15,7 @@
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "grids/GridIndexes.h"
 #include "model/FilterSums.h"
+#include "model/LinkSlots.h"
 #include "model/Structure_Accounts.h"
 #include "platform/grid/StringGrid.h"
 
@@ -100,8 +101,6 @@ private:
     // The rows of a run from its account's lists as they stand.
     void Gather(TRun& Run);
     void Compact();
-    std::uint32_t SymbolSlot(Structure::TSymbol* Symbol);
-    std::uint32_t GroupSlot(Structure::TGroup* Group);
     void Pass(bool IsInCurrency, double& TotalProfit, double& TotalVolume);
 
     const Structure::TMainFilter* FMain = nullptr;
@@ -115,12 +114,8 @@ private:
     std::vector<int> FNoted;
     std::vector<TItemRow> FRows;
     size_t FGarbage = 0; // rows no run refers to any more
-    // Slot 0 of each is none. A slot is a link: it answers none once its object is freed, as the
-    // objects' links do.
-    std::vector<Structure::TLink<Structure::TSymbol>> FSymbols;
-    QHash<const Structure::TSymbol*, std::uint32_t> FSymbolSlot;
-    std::vector<Structure::TLink<Structure::TGroup>> FGroups;
-    QHash<const Structure::TGroup*, std::uint32_t> FGroupSlot;
+    Structure::TLinkSlots<Structure::TSymbol> FSymbols;
+    Structure::TLinkSlots<Structure::TGroup> FGroups;
     // Per pass: the slots' objects, the prices the points read, and what a position's profit reads
     // of its symbol and group, once per (group, symbol, side).
     struct TRate {

@@ -60,39 +60,10 @@ TFilterSumRows::~TFilterSumRows() {
     LiveRows.fetch_sub(1, std::memory_order_relaxed);
 }
 
-uint32_t TFilterSumRows::SymbolSlot(TSymbol* Symbol) {
-    if (!Symbol) {
-        return 0;
-    }
-    // A freed symbol's slot answers none: an object at its address is another symbol.
-    if (const auto It = FSymbolSlot.constFind(Symbol);
-        It != FSymbolSlot.constEnd() && FSymbols[*It].get() == Symbol) {
-        return *It;
-    }
-    const auto Slot = uint32_t(FSymbols.size());
-    FSymbols.emplace_back(Symbol);
-    FSymbolSlot.insert(Symbol, Slot);
-    return Slot;
-}
-
-uint32_t TFilterSumRows::GroupSlot(TGroup* Group) {
-    if (!Group) {
-        return 0;
-    }
-    if (const auto It = FGroupSlot.constFind(Group);
-        It != FGroupSlot.constEnd() && FGroups[*It].get() == Group) {
-        return *It;
-    }
-    const auto Slot = uint32_t(FGroups.size());
-    FGroups.emplace_back(Group);
-    FGroupSlot.insert(Group, Slot);
-    return Slot;
-}
-
 TFilterSumRows::TAccountRow TFilterSumRows::Gather(const TTrader& Account) {
     TAccountRow Row;
     Row.First = uint32_t(FMargins.size());
-    Row.Group = GroupSlot(Account.Group.get()) & 0x07FFFFFFu;
+    Row.Group = FGroups.Of(Account.Group.get()) & 0x07FFFFFFu;
     if (!Account.Positions) {
         return Row;
     }
@@ -104,7 +75,7 @@ TFilterSumRows::TAccountRow TFilterSumRows::Gather(const TTrader& Account) {
             Row.ListedSize = 1;
         }
         FMargins.push_back(TMarginRow{P->Margin, AccountSums::CarrySum(0.0 + P->Margin),
-                                      SymbolSlot(P->Symbol.get()), P->PositionType});
+                                      FSymbols.Of(P->Symbol.get()), P->PositionType});
         FProfits.push_back(TProfitRow{P->Volume, P->OpenPrice, P->Swap, P->Commission, P->OpenContractSize});
         ++Row.Count;
     });
@@ -123,10 +94,8 @@ void TFilterSumRows::Rebuild(size_t Count, const TAccountAt& At) {
     FProfits.clear();
     FGarbage = 0;
     FRowOfID.clear();
-    FSymbols.assign(1, TLink<TSymbol>());
-    FSymbolSlot.clear();
-    FGroups.assign(1, TLink<TGroup>());
-    FGroupSlot.clear();
+    FSymbols.Clear();
+    FGroups.Clear();
     FSides.clear();
     FMarginTerms.clear();
     FSymbolTerms.clear();
@@ -209,13 +178,13 @@ void TFilterSumRows::Compact() {
 }
 
 void TFilterSumRows::Resolve() {
-    FSymbolNow.resize(FSymbols.size());
-    for (size_t I = 0; I < FSymbols.size(); ++I) {
-        FSymbolNow[I] = FSymbols[I].get();
+    FSymbolNow.resize(FSymbols.Count());
+    for (size_t I = 0; I < FSymbols.Count(); ++I) {
+        FSymbolNow[I] = FSymbols.At(I);
     }
-    FGroupNow.resize(FGroups.size());
-    for (size_t I = 0; I < FGroups.size(); ++I) {
-        FGroupNow[I] = FGroups[I].get();
+    FGroupNow.resize(FGroups.Count());
+    for (size_t I = 0; I < FGroups.Count(); ++I) {
+        FGroupNow[I] = FGroups.At(I);
     }
 }
 

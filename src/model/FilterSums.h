@@ -18,6 +18,7 @@
 // name of an account are kept too: while no name changes, a change of strategies only nets them
 // again.
 
+#include "model/LinkSlots.h"
 #include "model/Structure_Orders.h"
 #include "model/Structure_Types.h"
 
@@ -118,8 +119,6 @@ private:
     void Rebuild(size_t Count, const TAccountAt& At);
     TAccountRow Gather(const TTrader& Account);
     void Compact();
-    uint32_t SymbolSlot(TSymbol* Symbol);
-    uint32_t GroupSlot(TGroup* Group);
     void Resolve();
 
     bool FBuilt = false;
@@ -130,12 +129,8 @@ private:
     std::vector<TProfitRow> FProfits;
     size_t FGarbage = 0; // position rows no account refers to any more
     QHash<int, uint32_t> FRowOfID;
-    // Slot 0 of each is none. A slot is a link: it answers none once its object is freed, as the
-    // positions' links do.
-    std::vector<TLink<TSymbol>> FSymbols;
-    QHash<const TSymbol*, uint32_t> FSymbolSlot;
-    std::vector<TLink<TGroup>> FGroups;
-    QHash<const TGroup*, uint32_t> FGroupSlot;
+    TLinkSlots<TSymbol> FSymbols;
+    TLinkSlots<TGroup> FGroups;
     std::vector<TSymbol*> FSymbolNow; // per pass
     std::vector<TGroup*> FGroupNow;
     std::vector<TMarginSymbolCache::TFacts> FFactsNow; // per pass, of the margin
