@@ -269,10 +269,7 @@ bool FormatHedgePositionLine(const TSimpleOrder* Order, const TCoverageHedgePosi
 namespace {
 // The items of one account stand together in a selection: [First, End) from First on, and the
 // kinds of item among them.
-struct TItemRun {
-    qsizetype First = 0, End = 0;
-    bool HasPositions = false, HasPendingOrders = false, HasHedgePositions = false;
-};
+using TItemRun = TCoverageItemRun;
 
 TItemRun RunFrom(const QVector<TPageItem>& Items, qsizetype First) {
     TItemRun Run;
@@ -377,8 +374,7 @@ void TCoveragePositionsTotals::Gather(TRun& Run) {
     if (!Account)
         return;
     Run.Group = FGroups.Of(Account->Group.get());
-    const TItemRun Items{Run.First, Run.End, Run.HasPositions, Run.HasPendingOrders, Run.HasHedgePositions};
-    ForEachChosen(*Account, FItems, Items, Run.Wanted >= 0 ? &FWanted[size_t(Run.Wanted)] : nullptr,
+    ForEachChosen(*Account, FItems, Run, Run.Wanted >= 0 ? &FWanted[size_t(Run.Wanted)] : nullptr,
                   [&](const TSimpleOrder& O, bool Pending) {
                       int ContractSize = 0;
                       if (!Pending) {
@@ -426,20 +422,15 @@ void TCoveragePositionsTotals::Build(const QVector<TPageItem>& Items) {
     // The rows are gathered below: what was noted before them is in them.
     FNotes.Restart();
     for (qsizetype First = 0; First < Items.size();) {
-        const TItemRun Items_ = RunFrom(Items, First);
         TRun Run;
-        Run.First = Items_.First;
-        Run.End = Items_.End;
-        Run.HasPositions = Items_.HasPositions;
-        Run.HasPendingOrders = Items_.HasPendingOrders;
-        Run.HasHedgePositions = Items_.HasHedgePositions;
+        static_cast<TItemRun&>(Run) = RunFrom(Items, First);
         if (Run.End - Run.First > cSearchedRun) {
             Run.Wanted = int(FWanted.size());
-            FWanted.push_back(WantedOf(Items, Items_));
+            FWanted.push_back(WantedOf(Items, Run));
         }
         FRunsOfID.insert(Items[First].TraderID, std::uint32_t(FRuns.size()));
+        First = Run.End;
         FRuns.push_back(std::move(Run));
-        First = Items_.End;
     }
     FRows.reserve(size_t(Items.size()));
     LookUpAccounts(true);
@@ -544,11 +535,8 @@ void TCoveragePositionsTotals::Pass(bool IsInCurrency, double& TotalProfit, doub
     for (const TRun& Run : FRuns) {
         if (Run.Direct) {
             if (const TTrader* Account = Run.Get())
-                AddObjects(*Account, FItems,
-                           TItemRun{Run.First, Run.End, Run.HasPositions, Run.HasPendingOrders,
-                                    Run.HasHedgePositions},
-                           Run.Wanted >= 0 ? &FWanted[size_t(Run.Wanted)] : nullptr, IsInCurrency,
-                           TotalProfit, TotalVolume);
+                AddObjects(*Account, FItems, Run, Run.Wanted >= 0 ? &FWanted[size_t(Run.Wanted)] : nullptr,
+                           IsInCurrency, TotalProfit, TotalVolume);
             continue;
         }
         const TItemRow* Rows = FRows.data() + Run.Row;

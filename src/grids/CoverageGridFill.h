@@ -50,6 +50,12 @@ QString HedgeStrategyText(int HedgeStrategyID);
 void CoveragePositionsTotals(const Structure::TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
                              double& TotalProfit, double& TotalVolume);
 
+// The items of one account in a selection (they stand together), and the kinds among them.
+struct TCoverageItemRun {
+    qsizetype First = 0, End = 0;
+    bool HasPositions = false, HasPendingOrders = false, HasHedgePositions = false;
+};
+
 // The same totals taken again and again over one selection (a page's totals at every quote batch).
 // What the totals read of each chosen object (volume, prices, swap, commission, contract size,
 // side, kind) is kept in one array in the items' order, its symbol as a slot resolved once per
@@ -69,10 +75,8 @@ public:
 private:
     // The account of a run of items (the items of one account stand together), as a link whose
     // life token is read only after an account was freed somewhere.
-    struct TRun {
-        qsizetype First = 0, End = 0;
+    struct TRun : TCoverageItemRun {
         int Wanted = -1; // a long run's keys in FWanted; -1: the run is short and is searched
-        bool HasPositions = false, HasPendingOrders = false, HasHedgePositions = false;
         // An object of the account's lists names another account (or none) as its own: its
         // profit reads that one's group, so the run is summed from its objects.
         bool Direct = false;
