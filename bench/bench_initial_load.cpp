@@ -3,7 +3,8 @@
 // and the decoders into the model, as a ratio to merely receiving and inflating the same frames
 // from the same peer in the same run. The runs of the two are interleaved; each load is also set
 // against the receiving runs beside it, which cancels most of a busy machine's drift. Prints the peak
-// memory too.
+// memory too. The peer runs in a child process, as a server runs elsewhere: this process's memory,
+// allocator and threads are the console's alone.
 
 #include "BenchReport.h"
 #include "RawClient.h"
@@ -11,15 +12,20 @@
 
 #include "NetworkLayer/EventPump.h"
 
+#include <QTimer>
+
 #include <chrono>
-#include <malloc.h>
+#include <csignal>
+#include <cstdio>
 #include <memory>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int cAccounts = 100000;
-double PeerMemoryMiB = 0;
+int PeerPort = 0;
 
 // Each timed run's wall time in the order the runs took place: a load is also compared with the
 // receiving runs next to it, which met about the same load of the machine.
@@ -61,25 +67,54 @@ double MedianOfNeighbourRatios(int& Pairs) {
     return Percentile(Ratios, 0.5);
 }
 
-TDemoPeer& Peer() {
-    static TDemoPeer* peer = [] {
+// The main thread's event loop as the program runs it: asleep until an event comes, so a hand-over
+// from the listen thread runs at once (a polling pump would add its sleeps to every hand-over).
+template <class F> bool RunEventLoopUntil(F Done, std::chrono::milliseconds Limit) {
+    const auto end = std::chrono::steady_clock::now() + Limit;
+    QTimer wake; // bounds each wait, so the time limit is seen without events
+    wake.start(50);
+    while (!Done() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return Done();
+}
+
+// Forks the peer before this process has any thread, and returns its port (0 when it failed). The
+// child serves until this process ends.
+int StartPeerProcess() {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return 0;
+    const pid_t child = fork();
+    if (child < 0)
+        return 0;
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(pipeEnds[0]);
         TDemoOptions o;
         o.Seed = 3;
         o.Accounts = cAccounts;
         o.PositionsPerAccount = 3;
-        auto* p = new TDemoPeer(o); // lives for the whole run
-        p->SetQuoteInterval(3600 * 1000);
-        p->Start();
-        PeerMemoryMiB = PeakMemoryMiB();
-        return p;
-    }();
-    return *peer;
+        auto* peer = new TDemoPeer(o); // lives until the process is killed
+        peer->SetQuoteInterval(3600 * 1000);
+        const int port = peer->Start();
+        if (write(pipeEnds[1], &port, sizeof port) != sizeof port)
+            _exit(1);
+        close(pipeEnds[1]);
+        for (;;)
+            pause();
+    }
+    close(pipeEnds[1]);
+    int port = 0;
+    if (read(pipeEnds[0], &port, sizeof port) != sizeof port)
+        port = 0;
+    close(pipeEnds[0]);
+    return port;
 }
 
 void BM_ReceiveAndInflate(benchmark::State& State) {
     for (auto _ : State) {
         State.PauseTiming();
-        auto client = std::make_unique<TRawClient>(Peer().Port());
+        auto client = std::make_unique<TRawClient>(PeerPort);
         State.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         client->Login();
@@ -97,14 +132,14 @@ void BM_LoginToInitialLoadEnded(benchmark::State& State) {
     bool complete = true;
     for (auto _ : State) {
         State.PauseTiming();
-        auto session = std::make_unique<TConsoleSession>(Peer());
+        auto session = std::make_unique<TConsoleSession>(PeerPort);
         session->Connect();
         session->Main.StopQuoteThread();
         State.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         session->SendLogin(TDemoDataSet::cSuperManager, TDemoDataSet::cPassword);
         const bool ended =
-            PumpUntil([&] { return session->Main.Subscriptions > 0; }, std::chrono::minutes(5));
+            RunEventLoopUntil([&] { return session->Main.Subscriptions > 0; }, std::chrono::minutes(5));
         Runs.push_back({true, SecondsSince(start)});
         State.PauseTiming();
         complete = complete && ended && session->Main.Data->MainFilter()->Count() == cAccounts;
@@ -121,15 +156,16 @@ BENCHMARK(BM_ReceiveAndInflate)->Apply(WholeRuns<5>);
 BENCHMARK(BM_LoginToInitialLoadEnded)->Apply(WholeRuns<5>);
 
 int main(int argc, char** argv) {
-    mallopt(M_ARENA_MAX, 1); // as the program does at its start
+    PeerPort = StartPeerProcess();
+    if (PeerPort == 0) {
+        std::fprintf(stderr, "the peer did not start\n");
+        return 1;
+    }
     TestApp();
-    Peer();
     TMedianReporter reporter;
     RunInterleaved(argc, argv, reporter);
     const double peak = PeakMemoryMiB();
-    std::printf("peak memory: %.0f MiB (the peer and its data set alone: %.0f MiB; the console's share: "
-                "%.0f MiB, goal <= 400)\n",
-                peak, PeerMemoryMiB, peak - PeerMemoryMiB);
+    std::printf("peak memory of the console: %.0f MiB (goal <= 400)\n", peak);
     const double raw = reporter.Times["BM_ReceiveAndInflate"];
     const double load = reporter.Times["BM_LoginToInitialLoadEnded"];
     if (raw > 0 && load > 0)

@@ -127,6 +127,7 @@ void TListenThread::Execute() {
             HandleFailure(std::runtime_error("unknown failure"), false, false);
         }
     }
+    FinishHandOver(); // the handler may use this thread's owner
     LogInfo(QStringLiteral("TListenThread.NilOwnerReceiver (TListenThread.Execute completed) ThreadID = ") +
             IdText());
 }
@@ -159,6 +160,9 @@ void TListenThread::HandleFailure(const std::exception& E, bool IsNetwork, bool 
 }
 
 void TListenThread::DisconnectOwnerReceiver() {
+    // The message before is handled first, as it came first; and before the lock is taken, since
+    // its handler may want the lock too.
+    FinishHandOver();
     try {
         // The connection lock, not the socket lock (Disconnect takes that itself); polled, so a
         // connection that ends this thread while holding its lock is never waited for.
@@ -383,7 +387,17 @@ void TListenThread::ProcessGetJournalFile(TTCPClient* Socket) {
     NeedUpdateOnJournalFile = !JournalFileData.FileName.isNull();
 }
 
+void TListenThread::FinishHandOver() {
+    FMessageHandOver.Wait();
+    FHandedOverMessage.reset(); // here, not on the main thread, which has enough to do
+    FHandOverBytes.store(0);
+}
+
 void TListenThread::HandOver() {
+    if (NeedStartOnKELMQuote || NeedStartOnMessage || NeedUpdateOnJournalFile) {
+        FinishHandOver(); // in the order the frames came
+        FHandOverBytes.store(LTReceivedBytes.load());
+    }
     if (NeedStartOnKELMQuote) {
         if (KELMQuote && !KELMQuote->bHasErrorCreation) {
             try {
@@ -394,24 +408,27 @@ void TListenThread::HandOver() {
             }
         }
         KELMQuote.reset();
+        FHandOverBytes.store(0);
     } else if (NeedStartOnMessage) {
-        auto handOver = [this] {
+        // Kept until the hand-over is waited for: the next frame is read into Mess meanwhile.
+        FHandedOverMessage = std::move(Mess);
+        auto handOver = [this, message = FHandedOverMessage.get()] {
             try {
-                if (!Mess || Mess->IsWrong())
-                    OwnerReceiver->GenerateOnUnknownMessage(Mess ? Mess->GenerateMessage()
-                                                                 : QStringLiteral("22"));
+                if (!message || message->IsWrong())
+                    OwnerReceiver->GenerateOnUnknownMessage(message ? message->GenerateMessage()
+                                                                    : QStringLiteral("22"));
                 else
-                    OwnerReceiver->GenerateOnMessage(Mess.get(), true);
+                    OwnerReceiver->GenerateOnMessage(message, true);
             } catch (const std::exception& e) {
                 LogError(QStringLiteral("Exception in TListenThread.GenerateOnMessage ThreadID = ") +
                          IdText() + QStringLiteral(": ") + What(e));
             }
+            FHandOverBytes.store(0); // counted
         };
         if (!FLoadingArchiveSymbolName.isEmpty())
             handOver();
         else
-            RunOnMainThread(handOver, FHandOverToken);
-        Mess.reset();
+            FMessageHandOver = TMainThreadCall::Post(handOver, FHandOverToken);
     } else if (NeedUpdateOnJournalFile) {
         RunOnMainThread(
             [this] {
@@ -423,6 +440,7 @@ void TListenThread::HandOver() {
                 }
             },
             FHandOverToken);
+        FHandOverBytes.store(0);
     } else if (NeedToWait) {
         Pause(100);
     }

@@ -15,8 +15,9 @@
 class TBaseMessage;
 class TKELMQuote;
 
-// Reads the receive socket frame by frame: messages and journal files go to the main thread (the
-// thread waits for the handler), quotes to the quote handler on this thread.
+// Reads the receive socket frame by frame: messages and journal files go to the main thread, quotes
+// to the quote handler on this thread. Hand-overs keep the frames' order and each waits for the one
+// before; while the main thread handles a message, this thread reads and decodes the next frame.
 class TListenThread {
 public:
     // The owner must outlive the thread: it ends the thread (StopListenThread) before it goes.
@@ -34,7 +35,7 @@ public:
     bool IsCurrentThread() const { return FThread.get_id() == std::this_thread::get_id(); }
     void WaitFor();
     // Body bytes of the frame being handed over (0 when none).
-    int64_t ReceivedBytes() const { return LTReceivedBytes.load(); }
+    int64_t ReceivedBytes() const { return FHandOverBytes.load(); }
 
     // The journal file name a received name is stored under: no directory part, no "..", and
     // everything after the last "." replaced by "txt".
@@ -50,6 +51,8 @@ private:
     void ProcessKELMQuote(TTCPClient* Socket);
     void ProcessGetJournalFile(TTCPClient* Socket);
     void HandOver();
+    // Waits until the message handed over last has been handled (or given up).
+    void FinishHandOver();
     bool CheckStopThread();
     void HandleFailure(const std::exception& E, bool IsNetwork, bool IsTimeout);
     void DisconnectOwnerReceiver();
@@ -70,12 +73,16 @@ private:
     // The stream is out of step (bad code or length, a frame cut short): disconnect after hand-over.
     bool FOutOfStep = false;
     int Command = -1;
-    std::atomic<int64_t> LTReceivedBytes{0};
+    std::atomic<int64_t> LTReceivedBytes{0}; // of the frame being read
+    std::atomic<int64_t> FHandOverBytes{0};  // of the frame being handed over
     std::atomic<long> FThreadId{0};
 
     std::atomic<bool> FTerminated{false};
     std::mutex FWaitLock;
     std::condition_variable FWake;
     TMainThreadCancelTokenPtr FHandOverToken = std::make_shared<TMainThreadCancelToken>();
+    // The message on the main thread while the next frame is read, and its hand-over.
+    std::unique_ptr<TBaseMessage> FHandedOverMessage;
+    TMainThreadCall FMessageHandOver;
     std::thread FThread;
 };

@@ -26,7 +26,6 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -76,10 +75,6 @@ int LanguageOnlyMode(int argc, char** argv, const QString& Argument) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // One allocator arena for every thread: the link decodes on its own thread what the main thread
-    // frees, and a per-thread arena kept that memory from the main thread's use (about a third more
-    // memory after a large initial load).
-    mallopt(M_ARENA_MAX, 1);
     QStringList Arguments;
     for (int I = 1; I < argc; ++I)
         Arguments << QString::fromLocal8Bit(argv[I]);

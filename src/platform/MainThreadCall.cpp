@@ -19,12 +19,6 @@ std::condition_variable& Changed() {
 }
 bool GlobalCancelled = false; // guarded by Lock()
 
-struct TCallState {
-    bool Running = false;
-    bool Done = false;
-    bool Skipped = false;
-};
-
 bool IsCancelledLocked(const TMainThreadCancelTokenPtr& Token) {
     return GlobalCancelled || (Token && Token->IsCancelled());
 }
@@ -35,6 +29,12 @@ std::mutex& PostLock() {
 }
 
 } // namespace
+
+struct TMainThreadCallState {
+    bool Running = false;
+    bool Done = false;
+    bool Skipped = false;
+};
 
 void TMainThreadCancelToken::Cancel() {
     {
@@ -65,32 +65,37 @@ void PostToContext(QObject* Context, std::function<void()> Call) {
 }
 
 bool RunOnMainThread(const std::function<void()>& Call, const TMainThreadCancelTokenPtr& Token) {
+    return TMainThreadCall::Post(Call, Token).Wait();
+}
+
+TMainThreadCall TMainThreadCall::Post(std::function<void()> Call, const TMainThreadCancelTokenPtr& Token) {
+    TMainThreadCall handle;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
-        return false;
+        return handle;
     if (QThread::currentThread() == app->thread()) {
         {
             std::lock_guard<std::mutex> guard(Lock());
             if (IsCancelledLocked(Token))
-                return false;
+                return handle;
         }
         try {
             Call();
         } catch (...) {
         }
-        return true;
+        handle.FRan = true;
+        return handle;
     }
-    auto state = std::make_shared<TCallState>();
+    auto state = std::make_shared<TMainThreadCallState>();
     // Posted under the lock, and the functor takes the lock before anything else: so the posting
     // visibly happens before the run, also to a race detector that cannot see into the event queue.
-    std::unique_lock<std::mutex> guard(Lock());
+    std::lock_guard<std::mutex> guard(Lock());
     if (IsCancelledLocked(Token))
-        return false;
-    // The functor holds the state and token by value: it may run after the caller gave up.
-    std::function<void()> call = Call;
+        return handle;
+    // The functor holds the state and token by value: it may run after the poster gave up.
     QMetaObject::invokeMethod(
         app,
-        [state, Token, call]() {
+        [state, Token, call = std::move(Call)]() {
             {
                 std::lock_guard<std::mutex> guard(Lock());
                 if (state->Skipped || IsCancelledLocked(Token)) {
@@ -112,13 +117,41 @@ bool RunOnMainThread(const std::function<void()>& Call, const TMainThreadCancelT
             Changed().notify_all();
         },
         Qt::QueuedConnection);
+    handle.FState = std::move(state);
+    handle.FToken = Token;
+    return handle;
+}
+
+bool TMainThreadCall::Wait() {
+    if (!FState)
+        return FRan;
+    std::unique_lock<std::mutex> guard(Lock());
+    TMainThreadCallState& state = *FState;
     Changed().wait(guard, [&] {
-        return state->Done || state->Skipped || (IsCancelledLocked(Token) && !state->Running);
+        return state.Done || state.Skipped || (IsCancelledLocked(FToken) && !state.Running);
     });
-    // Given up: the call uses what its caller owns, so it must never run later (after a resume).
-    if (!state->Done)
-        state->Skipped = true;
-    return state->Done;
+    // Given up: the call uses what its poster owns, so it must never run later (after a resume).
+    if (!state.Done)
+        state.Skipped = true;
+    FRan = state.Done;
+    guard.unlock();
+    FState.reset();
+    FToken.reset();
+    return FRan;
+}
+
+TMainThreadCall& TMainThreadCall::operator=(TMainThreadCall&& Other) noexcept {
+    if (this != &Other) {
+        Wait();
+        FState = std::move(Other.FState);
+        FToken = std::move(Other.FToken);
+        FRan = Other.FRan;
+    }
+    return *this;
+}
+
+TMainThreadCall::~TMainThreadCall() {
+    Wait();
 }
 
 void CancelMainThreadCalls() {

@@ -27,6 +27,34 @@ using TMainThreadCancelTokenPtr = std::shared_ptr<TMainThreadCancelToken>;
 
 bool RunOnMainThread(const std::function<void()>& Call, const TMainThreadCancelTokenPtr& Token = nullptr);
 
+struct TMainThreadCallState;
+
+// RunOnMainThread in two steps, so the poster can go on with its own work meanwhile: Post puts the
+// call on the main thread's queue (runs it inline on the main thread), Wait waits for it as
+// RunOnMainThread does. The handle's end (and a handle moved onto it) waits too, so a call never
+// outlives what its poster owns.
+class TMainThreadCall {
+public:
+    TMainThreadCall() = default;
+    TMainThreadCall(TMainThreadCall&&) noexcept = default;
+    TMainThreadCall& operator=(TMainThreadCall&& Other) noexcept;
+    TMainThreadCall(const TMainThreadCall&) = delete;
+    TMainThreadCall& operator=(const TMainThreadCall&) = delete;
+    ~TMainThreadCall();
+
+    static TMainThreadCall Post(std::function<void()> Call, const TMainThreadCancelTokenPtr& Token = nullptr);
+    // True when the call ran; false when it was cancelled before it started (it never runs then) or
+    // nothing was posted. Only the first Wait waits; later ones give the same answer.
+    bool Wait();
+    // Posted and not yet waited for.
+    bool Pending() const { return FState != nullptr; }
+
+private:
+    std::shared_ptr<TMainThreadCallState> FState;
+    TMainThreadCancelTokenPtr FToken;
+    bool FRan = false;
+};
+
 bool IsMainThread();
 
 // "Run this later on Context's thread, do not wait." Dropped when Context is gone before it runs.

@@ -168,6 +168,79 @@ TEST_F(LinkTest, JournalFilesStayInsideTheJournalFolder) {
     EXPECT_TRUE(Link->Connected());
 }
 
+// While the main thread handles a message the listen thread reads on: a journal file that came
+// after the message is on disk before its handler ends. Every hand-over still comes in the order of
+// the frames: a quote (handed over on the listen thread) waits for the message before it, and so
+// does the disconnect after a frame that puts the stream out of step.
+TEST_F(LinkTest, HandOversKeepTheFramesOrderWhileTheNextFrameIsRead) {
+    ConnectLink(false);
+    std::mutex lock;
+    QStringList order;
+    auto note = [&](const QString& What) {
+        std::lock_guard<std::mutex> guard(lock);
+        order << What;
+    };
+    const QString journal = JournalFolder() + QStringLiteral("/next.txt");
+    bool journalReadDuringTheMessage = false;
+    Link->InitEventHandlers(
+        nullptr, [&](TReceiver*) { note(QStringLiteral("disconnect")); },
+        [&](TReceiver*, const TKELMQuote& Q) { note(QStringLiteral("quote ") + Q.SymbolName); },
+        [&](TReceiver*, TBaseMessage* M) {
+            const int number = M->ListParameters.at(0).Value.toInt();
+            if (number == 1)
+                journalReadDuringTheMessage =
+                    WaitFor([&] { return QFile::exists(journal); }, std::chrono::seconds(3));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the frames behind wait
+            note(QStringLiteral("message ") + QString::number(number));
+        },
+        [&](TReceiver*, const TJournalFileData& D) { note(QStringLiteral("journal ") + D.FileName); });
+    Link->InitUnknownMessageHandler([&](TReceiver*, const QString& Text) { note(QStringLiteral("unknown ") + Text); });
+    QByteArray frames = Session->MessageFrame(1005, {QVariant(qint32(1))});
+    frames += TPeerSession::JournalFrame("next.log", "text");
+    frames += Session->MessageFrame(1005, {QVariant(qint32(2))});
+    frames += TPeerSession::QuoteFrame(TKELMQuote(QStringLiteral("EURUSD"), 1.1, 1.2, 46000.5, 5, false));
+    frames += Session->MessageFrame(1005, {QVariant(qint32(3))});
+    frames += BE32(0); // out of step
+    ASSERT_TRUE(Session->Push(frames));
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return order.contains(QStringLiteral("disconnect"));
+    }));
+    PumpUntil([] { return false; }, 100);
+    EXPECT_TRUE(journalReadDuringTheMessage);
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(order, (QStringList{"message 1", "journal next.log", "message 2", "quote EURUSD", "message 3",
+                                  "unknown 22", "disconnect"}));
+}
+
+// The traffic counter adds each frame's body once, at its hand-over, though the next frame may
+// already be read by then.
+TEST_F(LinkTest, TrafficCountsEachHandedOverFrameOnce) {
+    ConnectLink(false);
+    std::atomic<int> handled{0};
+    Link->InitEventHandlers(
+        nullptr, nullptr, [&](TReceiver*, const TKELMQuote&) { ++handled; },
+        [&](TReceiver*, TBaseMessage*) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ++handled;
+        },
+        nullptr);
+    const QByteArray messages[] = {Session->MessageFrame(1005, {QVariant(QString(300, QLatin1Char('a')))}),
+                                   Session->MessageFrame(1005, {QVariant(qint32(2))}),
+                                   Session->MessageFrame(1006, {QVariant(1.5), QVariant(QStringLiteral("b"))})};
+    const QByteArray quote =
+        TPeerSession::QuoteFrame(TKELMQuote(QStringLiteral("EURUSD"), 1.1, 1.2, 46000.5, 5, false));
+    int64_t bodies = quote.size() - 12; // code and 64-bit length
+    for (const QByteArray& m : messages)
+        bodies += m.size() - 8; // code and 32-bit length
+    ASSERT_TRUE(Session->Push(messages[0] + messages[1] + quote + messages[2]));
+    ASSERT_TRUE(PumpUntil([&] { return handled.load() == 4; }));
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(Link->ReceivedBytes.load(), bodies);
+    EXPECT_EQ(Link->GetReceivedBytesFromReceiver(), bodies);
+}
+
 // Frames that put the stream out of step: the link reports what it can and disconnects.
 struct TBadFrame {
     const char* Name;

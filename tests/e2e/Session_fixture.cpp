@@ -95,6 +95,12 @@ TConsoleSession::TConsoleSession(TDemoPeer& SharedPeer) : Peer(SharedPeer) {
     Open(Peer.Port());
 }
 
+TConsoleSession::TConsoleSession(int Port)
+    : FOwnPeer(std::make_unique<TDemoPeer>(TDemoOptions{.Seed = 1, .Accounts = 0, .PositionsPerAccount = 0})),
+      Peer(*FOwnPeer) {
+    Open(Port);
+}
+
 void TConsoleSession::Open(int Port) {
     TestApp();
     ResumeMainThreadCalls();

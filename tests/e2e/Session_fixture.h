@@ -89,6 +89,9 @@ public:
     explicit TConsoleSession(const TDemoOptions& Options, int QuoteIntervalMs = 50);
     // A session with a peer already started, shared by several sessions in turn.
     explicit TConsoleSession(TDemoPeer& SharedPeer);
+    // A session with a peer in another process listening on Port (so that figures of this process
+    // are the console's alone). Peer is then an empty peer that is never started.
+    explicit TConsoleSession(int Port);
     ~TConsoleSession();
     TConsoleSession(const TConsoleSession&) = delete;
     TConsoleSession& operator=(const TConsoleSession&) = delete;

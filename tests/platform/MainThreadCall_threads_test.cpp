@@ -89,3 +89,52 @@ TEST(MainThreadCall, ACallGivenUpAtShutdownNeverRunsAfterAResume) {
     QCoreApplication::processEvents(); // the waiter is gone: its call must stay skipped
     EXPECT_FALSE(ran.load());
 }
+
+// Posting returns at once; the call runs when the main thread gets to it, and Wait (or the
+// handle's end) waits for it. A cancel before it started skips it for good.
+TEST(MainThreadCall, APostedCallIsWaitedForLater) {
+    App();
+    std::atomic<int> step{0};
+    std::atomic<bool> posted{false}, waited{false}, ran{false};
+    std::thread worker([&] {
+        TMainThreadCall call = TMainThreadCall::Post([&] { ran = true; });
+        posted = true;
+        EXPECT_TRUE(call.Pending());
+        EXPECT_TRUE(call.Wait());
+        EXPECT_FALSE(call.Pending());
+        EXPECT_TRUE(call.Wait()); // the same answer again, without waiting
+        waited = true;
+        {
+            TMainThreadCall dropped = TMainThreadCall::Post([&] { step = 1; });
+        } // waits here
+        step = step * 10 + 2;
+    });
+    while (!posted.load()) // the main thread does not pump yet: Post returned without the run
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(ran.load());
+    EXPECT_FALSE(waited.load());
+    PumpUntil([&] { return step.load() == 12; });
+    worker.join();
+    EXPECT_TRUE(ran.load());
+    EXPECT_EQ(step.load(), 12);
+}
+
+TEST(MainThreadCall, ACancelledPostIsSkipped) {
+    App();
+    auto token = std::make_shared<TMainThreadCancelToken>();
+    std::atomic<bool> ran{false};
+    std::atomic<int> result{-1};
+    std::thread worker([&] {
+        TMainThreadCall call = TMainThreadCall::Post([&] { ran = true; }, token);
+        token->Cancel();
+        result = call.Wait() ? 1 : 0;
+    });
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_FALSE(ran.load());
+    bool inlineRan = false;
+    EXPECT_TRUE(TMainThreadCall::Post([&] { inlineRan = true; }).Wait()); // on the main thread: at once
+    EXPECT_TRUE(inlineRan);
+}
