@@ -143,13 +143,13 @@ void BM_FilterPladgeAfterStrategyChange_100000Accounts300000Positions(benchmark:
     }
 }
 
-// A renamed symbol changes the names' order and grouping: every account is summed from its rows.
+// A renamed symbol moves in the names' order: every account's names are sorted and netted again.
 void BM_FilterPladgeAfterRename_100000Accounts300000Positions(benchmark::State& State) {
     TMainFilter* Main = ManyAccounts().Data.MainFilter();
     TSymbol* Symbol = ManyAccounts().Data.Symbols()->At(0);
     for (auto _ : State) {
         State.PauseTiming();
-        Symbol->SetSymbolName(Symbol->SymbolName() == QStringLiteral("SYM0") ? QStringLiteral("sym0")
+        Symbol->SetSymbolName(Symbol->SymbolName() == QStringLiteral("SYM0") ? QStringLiteral("ZZZ0")
                                                                              : QStringLiteral("SYM0"));
         State.ResumeTiming();
         benchmark::DoNotOptimize(Main->Pladge());
@@ -274,7 +274,7 @@ int main(int argc, char** argv) {
     Ratio("BM_FilterPladgeAfterStrategyChange_100000Accounts300000Positions",
           "BM_Baseline_SumOf100000Doubles", " (every account taken again)");
     Ratio("BM_FilterPladgeAfterRename_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles",
-          " (every account taken again from its positions)");
+          " (every account's names sorted again)");
     Ratio("BM_FilterProfitAfterQuotes_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles",
           " (every account taken again)");
     benchmark::Shutdown();

@@ -224,8 +224,10 @@ double TFilterSumRows::Margin(const TAccountAt& At) {
             continue;
         }
         Row.MarginKept = 0;
-        if (Row.SidesKept && NamesSame) {
-            // The names' sums and order stand; only their netting may have changed.
+        if (Row.SidesKept &&
+            (NamesSame || (Row.SidesOneSymbol && SortKeptSides(FSides.data() + Row.First, Row.Sides, Symbols)))) {
+            // The names' sums stand, and so does their order (sorted again after a rename); only
+            // their netting may have changed.
             const TSideRow* Kept = FSides.data() + Row.First;
             Row.Margin = AccountSums::NetSides(Row.Sides, [&](size_t K) {
                 return AccountSums::TSides{0, FFactsNow[Kept[K].Symbol].Strategy, 0, Kept[K].Buy,
@@ -257,8 +259,17 @@ double TFilterSumRows::Margin(const TAccountAt& At) {
             for (size_t K = 0; K < Sides.size(); ++K) {
                 Kept[K] = TSideRow{Sides[K].Buy, Sides[K].Sell, Rows[Sides[K].First].Symbol};
             }
-            Row.Sides = uint32_t(Sides.size());
+            Row.Sides = uint32_t(Sides.size()) & 0x7FFFFFFFu;
             Row.SidesKept = 1;
+            // As many symbols as names: each name held one.
+            const uint32_t Mark = NextMark();
+            size_t Distinct = 0;
+            for (uint32_t K = 0; K < Row.Count; ++K) {
+                uint32_t& Seen = MarkOf(Rows[K].Symbol);
+                Distinct += Seen != Mark;
+                Seen = Mark;
+            }
+            Row.SidesOneSymbol = Distinct == Sides.size() ? 1 : 0;
             Row.Margin = AccountSums::NetSides(
                 Sides.size(), [&](size_t K) -> const AccountSums::TSides& { return Sides[K]; });
             Row.MarginKept = 1;
@@ -267,6 +278,35 @@ double TFilterSumRows::Margin(const TAccountAt& At) {
         }
     }
     return Sum;
+}
+
+uint32_t TFilterSumRows::NextMark() {
+    if (++FMark == 0) {
+        std::fill(FMarks.begin(), FMarks.end(), 0);
+        FMark = 1;
+    }
+    return FMark;
+}
+
+uint32_t& TFilterSumRows::MarkOf(size_t Index) {
+    if (Index >= FMarks.size()) {
+        FMarks.resize(Index + 1, 0);
+    }
+    return FMarks[Index];
+}
+
+bool TFilterSumRows::SortKeptSides(TSideRow* Kept, size_t Count, TMarginSymbolCache& Symbols) {
+    const uint32_t Mark = NextMark();
+    for (size_t K = 0; K < Count; ++K) {
+        uint32_t& Seen = MarkOf(size_t(FFactsNow[Kept[K].Symbol].Class));
+        if (Seen == Mark) {
+            return false;
+        }
+        Seen = Mark;
+    }
+    const auto Rank = [&](const TSideRow& Side) { return Symbols.Rank(FFactsNow[Side.Symbol].Class); };
+    std::sort(Kept, Kept + Count, [&](const TSideRow& A, const TSideRow& B) { return Rank(A) < Rank(B); });
+    return true;
 }
 
 namespace {

@@ -16,7 +16,8 @@
 // the group's deposit terms: a pass compares these per slot with the previous pass and takes again
 // only the accounts whose rows are new or refer to a slot that changed. The running sums of each
 // name of an account are kept too: while no name changes, a change of strategies only nets them
-// again.
+// again; where each name of an account held one symbol, a renamed symbol only sorts them again,
+// unless two of its names became one.
 
 #include "model/LinkSlots.h"
 #include "model/Structure_Orders.h"
@@ -71,7 +72,9 @@ private:
         uint32_t MarginKept : 1 = 0;
         uint32_t ProfitKept : 1 = 0;
         uint32_t SidesKept : 1 = 0;
-        uint32_t Sides = 0; // kept in FSides from First on
+        uint32_t Sides : 31 = 0; // kept in FSides from First on
+        // Each kept side sums the positions of one symbol: the sums stand under any names.
+        uint32_t SidesOneSymbol : 1 = 0;
         double Margin = 0;
         double Profit = 0;
     };
@@ -117,6 +120,12 @@ private:
     };
 
     void Rebuild(size_t Count, const TAccountAt& At);
+    // Sorts an account's kept sides by the names of this pass; false when two of them now share a
+    // name (their sums must be taken from the positions again).
+    bool SortKeptSides(TSideRow* Kept, size_t Count, TMarginSymbolCache& Symbols);
+    // A new mark for the scratch marks below (per symbol slot or name class of a pass).
+    uint32_t NextMark();
+    uint32_t& MarkOf(size_t Index);
     TAccountRow Gather(const TTrader& Account);
     void Compact();
     void Resolve();
@@ -137,6 +146,8 @@ private:
     // Of the accounts whose sides are kept, parallel to the position rows (an account has no more
     // names than positions); filled by the margin passes.
     std::vector<TSideRow> FSides;
+    std::vector<uint32_t> FMarks; // scratch: per symbol slot or name class, the mark of the last use
+    uint32_t FMark = 0;
     std::vector<TMarginTerms> FMarginTerms; // per symbol slot, of the last margin pass
     std::vector<TProfitTerms> FSymbolTerms; // per symbol slot, of the last profit pass
     std::vector<TProfitTerms> FGroupTerms;  // per group slot, of the last profit pass

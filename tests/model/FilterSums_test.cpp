@@ -176,6 +176,11 @@ TEST_F(FilterSums, KeptSumsEqualFreshSumsAfterEveryKindOfChange) {
          [](FilterSums& F) {
              F.FList->GetFI(QStringLiteral("SYM1"))->CoverageMarginStrategy = cms10PercentageOfMin;
          }},
+        {"a symbol renamed to a name that sorts elsewhere",
+         [](FilterSums& F) { F.Symbol(0)->SetSymbolName(QStringLiteral("ZED")); }},
+        {"a name shared but for case split in two",
+         [](FilterSums& F) { F.Symbol(2)->SetSymbolName(QStringLiteral("SYM7")); }},
+        {"the two names one again", [](FilterSums& F) { F.Symbol(2)->SetSymbolName(QStringLiteral("sym1")); }},
         {"a symbol renamed into another's name but for case",
          [](FilterSums& F) { F.Symbol(5)->SetSymbolName(QStringLiteral("sym3")); }},
         {"a symbol freed",
@@ -207,6 +212,35 @@ TEST_F(FilterSums, KeptSumsEqualFreshSumsAfterEveryKindOfChange) {
         C.Apply(*this);
         ExpectKeptEqualFresh();
     }
+}
+
+// An account's names are netted in name order, and after a rename in the new order: a total of
+// 1e20, -1e20 and 1 in extended precision depends on it.
+TEST_F(FilterSums, ARenamedSymbolIsNettedInItsNewPlace) {
+    TTrader* T = Data.MainFilter()->AddTrader(2000);
+    const struct {
+        const char* Name;
+        double Margin;
+    } Held[] = {{"BIGA", 1e20}, {"BIGB", -1e20}, {"ONE", 1}};
+    for (const auto& H : Held) {
+        const QString Name = QString::fromLatin1(H.Name);
+        FList->AddSymbol(Name)->CoverageMarginStrategy = cmsOff;
+        auto* S = new TSymbol;
+        S->SetSymbolName(Name);
+        Data.Symbols()->Add(S);
+        auto* P = new TPosition(FNextID++);
+        P->Client = T;
+        P->Symbol = S;
+        P->PositionType = 104;
+        P->Margin = H.Margin;
+        T->Positions->IsPositionAdded(P);
+    }
+    FList->AddSymbol(QStringLiteral("ZBIG"))->CoverageMarginStrategy = cmsOff;
+    ExpectKeptEqualFresh();
+    EXPECT_EQ(T->Positions->Margin(), 1); // BIGA, BIGB, ONE
+    Data.Symbols()->GetSymbolByName(QStringLiteral("BIGB"))->SetSymbolName(QStringLiteral("ZBIG"));
+    ExpectKeptEqualFresh();
+    EXPECT_EQ(T->Positions->Margin(), 0); // BIGA, ONE, ZBIG
 }
 
 TEST_F(FilterSums, ManyChangesBetweenTwoPassesAreAllTakenIn) {
