@@ -84,9 +84,13 @@ protected:
 
 private:
     template <class> friend class TOrderList;
-    // The list that holds the order by ID; a copy of an order is in no list.
+    template <class> friend class TOrderIDIndex;
+    // The list that holds the order by ID, and the ID the main filter's index holds it under; a
+    // copy of an order is in no list and no index.
     struct TIDWatcher {
         TOrderIDListener* List = nullptr;
+        int IndexedID = 0;
+        bool Indexed = false;
         TIDWatcher() = default;
         TIDWatcher(const TIDWatcher&) {}
         TIDWatcher& operator=(const TIDWatcher&) { return *this; }
@@ -196,7 +200,8 @@ template <class T> class TOrderIDIndex {
 public:
     void Add(T* Order) {
         const int ID = Order->ID();
-        FRegistered.insert(Order, ID);
+        Order->FIDWatcher.IndexedID = ID;
+        Order->FIDWatcher.Indexed = true;
         auto It = FFirst.find(ID);
         if (It == FFirst.end()) {
             FFirst.insert(ID, Order);
@@ -205,12 +210,11 @@ public:
         }
     }
     void Remove(T* Order) {
-        auto Reg = FRegistered.find(Order);
-        if (Reg == FRegistered.end()) {
+        if (!Order->FIDWatcher.Indexed) {
             return;
         }
-        const int ID = Reg.value();
-        FRegistered.erase(Reg);
+        const int ID = Order->FIDWatcher.IndexedID;
+        Order->FIDWatcher.Indexed = false;
         auto First = FFirst.find(ID);
         if (First == FFirst.end()) {
             return;
@@ -249,7 +253,6 @@ private:
     // costs no list of its own.
     QHash<int, T*> FFirst;
     QHash<int, std::vector<T*>> FMore;
-    QHash<T*, int> FRegistered; // the ID each order was registered under
 };
 
 // Told of every order that joins a list it watches, and of every one before it leaves (an order
