@@ -43,7 +43,6 @@ public:
 
 private:
     void Execute();
-    void Step(TTCPClient* Socket);
     bool LockReceiver();
     void ReadFrame(TTCPClient* Socket);
     void ProcessMessageCommand(TTCPClient* Socket);
