@@ -23,7 +23,9 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -226,13 +228,10 @@ TAddSymbol::TAddSymbol(QWidget* AOwner, IMainForm& Main, const QString& SymbolNa
     if (const auto Groups = nlSymbolGroups::SymbolGroups()) {
         Groups->Lock();
         for (const auto& G : Groups->Items())
-            SymbolGroupNameLst->addItem(G->Name);
+            SymbolGroupNameLst->addItem(G->Name, G->ID);
         Groups->UnLock();
     }
-    EtalonServerEnableEdit->addItem(QStringLiteral("Off"), -1);
-    if (FMain.Data)
-        for (const Unit_QueryTypes::TPrototypeServer& S : FMain.Data->PrototypeServers)
-            EtalonServerEnableEdit->addItem(S.ServerName, S.ID);
+    FillPrototypeServers();
     for (int I = 0; I < int(CalculationTypeNames.size()); ++I)
         SymbolTypeCalcEdit->addItem(CalculationTypeNames[size_t(I)], I);
     SymbolTypeSpreadEdit->addItem(cASFixedSpread, 0);
@@ -273,6 +272,41 @@ TAddSymbol::TAddSymbol(QWidget* AOwner, IMainForm& Main, const QString& SymbolNa
     SetSymbolName(SymbolName);
     SetCaptions();
     resize(620, 420);
+    // Without the server's list a symbol's redundant server has no name to show: the list is asked
+    // for, and saving waits for its answer (bounded; the symbol's own server ID is kept meanwhile).
+    if (FMain.Data && FMain.Data->PrototypeServers.empty() && FMain.UserID == SuperManagerID)
+        if (TServerRequests* Server = FMain.Server()) {
+            FWaitingForServers = true;
+            Server->GetPrototypeServers(FMain.AnswerHandler());
+            QTimer::singleShot(cServersWaitMs, this, [this] { EndServersWait(); });
+            UpdateButton();
+        }
+}
+
+void TAddSymbol::FillPrototypeServers() {
+    const int Chosen = EtalonServerEnableEdit->count() > 0 ? ChosenPrototypeServerID() : -1;
+    const QSignalBlocker Block(EtalonServerEnableEdit);
+    EtalonServerEnableEdit->clear();
+    EtalonServerEnableEdit->addItem(QStringLiteral("Off"), -1);
+    if (FMain.Data)
+        for (const Unit_QueryTypes::TPrototypeServer& S : FMain.Data->PrototypeServers)
+            EtalonServerEnableEdit->addItem(S.ServerName, S.ID);
+    EtalonServerEnableEdit->setMaxVisibleItems(std::max(1, EtalonServerEnableEdit->count()));
+    SelectValue(EtalonServerEnableEdit, Chosen);
+}
+
+void TAddSymbol::EndServersWait() {
+    if (!FWaitingForServers)
+        return;
+    FWaitingForServers = false;
+    UpdateButton();
+}
+
+void TAddSymbol::RefreshOnMessage(int MessCode) {
+    if (MessCode != 2093 || !FWaitingForServers)
+        return;
+    FillPrototypeServers();
+    EndServersWait();
 }
 
 QList<QLineEdit*> TAddSymbol::RequiredEdits() const {
@@ -317,15 +351,21 @@ void TAddSymbol::SetSymbolName(const QString& Name) {
     FOriginalGroupName = S->SymbolGroupName();
 
     SymbolNameEdit->setText(P.SymbolName);
-    const int Group = SymbolGroupNameLst->findText(FOriginalGroupName);
-    if (Group >= 0)
-        SymbolGroupNameLst->setCurrentIndex(Group);
+    int Group = SymbolGroupNameLst->findText(FOriginalGroupName);
+    if (Group < 0) {
+        // A group the list does not hold stays the symbol's group.
+        if (FOriginalGroupName.isEmpty())
+            FOriginalGroupName = QString::number(P.SymbolGroupID);
+        SymbolGroupNameLst->addItem(FOriginalGroupName, P.SymbolGroupID);
+        SymbolGroupNameLst->setMaxVisibleItems(SymbolGroupNameLst->count());
+        Group = SymbolGroupNameLst->count() - 1;
+    }
+    SymbolGroupNameLst->setCurrentIndex(Group);
     SymbolDescriptionEdit->setText(P.Description);
     SymbolAssetEdit->setText(P.Asset);
     SymbolPrecisionEdit->setText(QString::number(P.Digits));
     QuotesFeedEdit->setText(P.QuotesFeed);
-    const int Server = EtalonServerEnableEdit->findData(P.PrototypeServerID);
-    EtalonServerEnableEdit->setCurrentIndex(Server > 0 ? Server : 0);
+    SelectValue(EtalonServerEnableEdit, P.PrototypeServerID);
     SelectValue(SymbolTypeCalcEdit, int(P.CalculationTypeID));
     SelectValue(SymbolTypeSpreadEdit, P.SpreadType);
     MarginEdit->setText(NumberText(P.Percentage, 1));
@@ -393,7 +433,7 @@ bool TAddSymbol::IsChanged() const {
     if (!ReadParams(Now))
         return true; // a value that does not convert is a change the save reports
     const TSymbolParams& Was = *FOriginal;
-    const int WasServer = EtalonServerEnableEdit->findData(Was.PrototypeServerID) > 0 ? Was.PrototypeServerID : -1;
+    const int WasServer = Was.PrototypeServerID;
     return Now.Description != Was.Description.trimmed() || Now.Digits != Was.Digits ||
            Now.QuotesFeed != Was.QuotesFeed.trimmed() || Now.PrototypeServerID != WasServer ||
            Now.CalculationTypeID != Was.CalculationTypeID || Now.SpreadType != Was.SpreadType ||
@@ -409,7 +449,7 @@ bool TAddSymbol::IsChanged() const {
 }
 
 void TAddSymbol::UpdateButton() {
-    CreateSymbolBtn->setEnabled(IsComplete() && IsChanged());
+    CreateSymbolBtn->setEnabled(!FWaitingForServers && IsComplete() && IsChanged());
 }
 
 bool TAddSymbol::ReadParams(TSymbolParams& P) const {
@@ -440,6 +480,8 @@ bool TAddSymbol::ReadParams(TSymbolParams& P) const {
 }
 
 void TAddSymbol::CreateSymbolBtnClick() {
+    if (FWaitingForServers)
+        return;
     TSymbolParams P;
     if (!ReadParams(P)) {
         LogMessage(QStringLiteral("Error in TAddSymbol.CreateSymbolBtnClick: a value does not convert"),
@@ -451,6 +493,8 @@ void TAddSymbol::CreateSymbolBtnClick() {
     if (Groups)
         Groups->Lock();
     P.SymbolGroupID = Groups ? Groups->GetSymbolGroupID(SymbolGroupNameLst->currentText()) : -1;
+    if (P.SymbolGroupID < 0 && SymbolGroupNameLst->currentData().isValid())
+        P.SymbolGroupID = SymbolGroupNameLst->currentData().toInt(); // a group the list does not hold
     auto Finish = [&] {
         if (Groups)
             Groups->UnLock();

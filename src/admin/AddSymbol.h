@@ -37,6 +37,11 @@ public:
     void DisableNameEdit();
 
     void CreateSymbolBtnClick();
+    // The prototype-server list's answer (2093) fills the redundant-server list.
+    void RefreshOnMessage(int MessCode) override;
+    // Saving waits until the prototype-server list is known, or until the wait's bound.
+    bool IsWaitingForServers() const { return FWaitingForServers; }
+    static constexpr int cServersWaitMs = 10000;
     void LockForm() override;
     void UnLockForm() override;
 
@@ -100,12 +105,16 @@ private:
     static void SelectValue(QComboBox* Combo, int Value);
     // The prototype server ID of the redundant-server list's choice; -1 for "Off".
     int ChosenPrototypeServerID() const;
+    // "Off" and the server's prototype servers, the choice kept by its ID.
+    void FillPrototypeServers();
+    void EndServersWait();
 
     IMainForm& FMain;
     QString FSymbolName;
     // The values of the symbol being changed as they were loaded; none for a new symbol.
     std::optional<Unit_QueryTypes::TSymbolParams> FOriginal;
     QString FOriginalGroupName;
+    bool FWaitingForServers = false;
 };
 
 // The open symbol editor; none when none is open.

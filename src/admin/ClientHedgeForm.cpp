@@ -26,7 +26,6 @@ QPointer<TEditClientHedgeForm> EditClientHedgeForm;
 namespace {
 
 const QString cErrorStyle = QStringLiteral("QLineEdit{border:1px solid #E0393E;background:#FFF0F0;}");
-const QString cNotAllowed = QStringLiteral("Not allowed");
 
 } // namespace
 
@@ -148,8 +147,8 @@ void TEditClientHedgeForm::ChangeBtnClick() {
     P.Country = T->Country;
     P.Region = T->Region;
     P.City = T->City;
-    // The masked address is not an address: an empty one leaves the stored one.
-    P.EMail = T->Email == cNotAllowed ? QString() : T->Email;
+    // A masked address goes back as the server masked it.
+    P.EMail = T->Email;
     P.Address = T->Address;
     P.Index = T->Index;
     P.Leverage = T->Leverage;

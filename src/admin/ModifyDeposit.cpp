@@ -180,6 +180,13 @@ void TModifyDepositForm::showEvent(QShowEvent* Event) {
 void TModifyDepositForm::ModifyBtnClick() {
     if (FLocked || FOperationID < 0 || FClientID < 0)
         return;
+    // A request carries the types 1 to 3 only: spent bonuses and withdrawals by deal are the
+    // server's own records and are not changed from here.
+    if (StatusCode() < 0 || StatusCode() > 2) {
+        FMain.ShowNotice(StatusCmb->currentText() + QStringLiteral(": ") + cMFOperationForbidden, 2000,
+                         false);
+        return;
+    }
     if (CommentMem->toPlainText().isEmpty()) {
         FMain.ShowNotice(cTFWErrorComment, 1000, false);
         return;

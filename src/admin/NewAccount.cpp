@@ -626,9 +626,8 @@ Unit_QueryTypes::TRealClientParams TNewAccountForm::ClientParams() const {
     P.Country = TrimAndReplaceQuotes(CountryEdit->Text());
     P.Region = TrimAndReplaceQuotes(RegionEdit->Text());
     P.City = TrimAndReplaceQuotes(CityEdit->Text());
-    // The address the server masked is not an address: an empty one leaves the stored one.
-    const QString Email = TrimAndReplaceQuotes(EmailEdit->Text());
-    P.EMail = Email == cNotAllowed ? QString() : Email;
+    // A masked address goes back as the server masked it; the server knows its own mask.
+    P.EMail = TrimAndReplaceQuotes(EmailEdit->Text());
     P.Address = TrimAndReplaceQuotes(AddressEdit->Text());
     P.Comment = TrimAndReplaceQuotes(CommentEdit->Text());
     P.Index = IndexEdit->Text().trimmed();

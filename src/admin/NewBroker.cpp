@@ -340,8 +340,8 @@ void TNewBrokerForm::SaveButtonClick() {
     P.Password = IsNewLogin() ? PasswordEdit->text().trimmed() : QString();
     for (int Node = 0; Node < cRightCount; ++Node)
         P.*cRights[Node].Param = Picture(BrokerRightsTrv->topLevelItem(Node)) == 2;
-    // The e-mail right has no node: it stays as it was.
-    P.bEMail = Edited && Edited->AllowSendMail;
+    // The e-mail right has no node: a new login gets it, a change keeps what the manager has.
+    P.bEMail = IsNewLogin() || (Edited && Edited->AllowSendMail);
     FBrokerGroupsList.clear();
     for (int I = 0; I < BrokerGroupsTrv->topLevelItemCount(); ++I)
         if (Picture(BrokerGroupsTrv->topLevelItem(I)) == 2)

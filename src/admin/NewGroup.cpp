@@ -222,9 +222,19 @@ TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
                 SetTradingType(ttLot);
             }
             const double Step = PositionStepToValue(Group->PositionStep);
+            int Found = -1;
             for (int At = 0; At < FMinValueList.size(); ++At)
                 if (SameStep(QLocale().toDouble(FMinValueList[At]), Step))
-                    ListMinValues->setCurrentIndex(At);
+                    Found = At;
+            if (Found < 0) {
+                // A step the list does not offer is shown as it is, so an untouched save keeps it.
+                QLocale Locale;
+                Locale.setNumberOptions(QLocale::OmitGroupSeparator);
+                const QSignalBlocker Block(ListMinValues);
+                ListMinValues->addItem(Locale.toString(Step, 'g', 6));
+                Found = ListMinValues->count() - 1;
+            }
+            ListMinValues->setCurrentIndex(Found);
         } else {
             SetTradingType(ttLot);
         }

@@ -181,7 +181,13 @@ TOptionSettingsOperationsFrm::TOptionSettingsOperationsFrm(QWidget* AOwner, IMai
             const int Symbol = SymbolCmb->findText(Loaded.SymbolName);
             if (Symbol >= 0)
                 SymbolCmb->setCurrentIndex(Symbol);
-            TypeCmb->setCurrentIndex(TypeCmb->findText(OptionTypeNames[std::size_t(Loaded.OptionType)]));
+            if (std::size_t(Loaded.OptionType) < OptionTypeNames.size()) {
+                TypeCmb->setCurrentIndex(TypeCmb->findText(OptionTypeNames[std::size_t(Loaded.OptionType)]));
+            } else {
+                // A type without a name is shown by its number and kept.
+                TypeCmb->addItem(QString::number(int(Loaded.OptionType)));
+                TypeCmb->setCurrentIndex(TypeCmb->count() - 1);
+            }
             OptionsSettingUseChb->setChecked(Loaded.IsUseSetting);
             for (const TOptionSettingParams& P : Loaded.OptionSettingsParams)
                 FRows.push_back({P.ID, P.Period, P.PayoutPercentage, P.Interval, P.StopLine, P.EarlyClosing});
@@ -315,7 +321,9 @@ void TOptionSettingsOperationsFrm::OperationBtnClick() {
     TOptionSettings S = FOptionSettings;
     S.Name = NameEdt->text();
     S.SymbolName = SymbolCmb->currentText();
-    S.OptionType = nlOptionSettingsList::OptionTypeByName(TypeCmb->currentText());
+    // A change keeps the record's type (the list is disabled then), whatever its name.
+    S.OptionType = FOptionSettings.ID >= 0 ? FOptionSettings.OptionType
+                                           : nlOptionSettingsList::OptionTypeByName(TypeCmb->currentText());
     S.IsUseSetting = OptionsSettingUseChb->isChecked();
     if (FRows.empty()) {
         FMain.ShowNotice(cMFEmptyField + QLatin1Char(' ') + cOPSPeriod, cNoticeMs, false);

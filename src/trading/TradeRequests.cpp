@@ -109,7 +109,6 @@ bool IsPendingPriceOutsideStopLevel(const TSymbol& Symbol, std::uint8_t Side, st
         case 100:
             return AtOrBelow(Symbol.Ask() - D);
         case 102:
-        case 104:
             return AtOrAbove(Symbol.Ask() + D);
         default:
             return false;
@@ -120,7 +119,6 @@ bool IsPendingPriceOutsideStopLevel(const TSymbol& Symbol, std::uint8_t Side, st
         case 101:
             return AtOrAbove(Symbol.Bid() + D);
         case 103:
-        case 105:
             return AtOrBelow(Symbol.Bid() - D);
         default:
             return false;
@@ -232,8 +230,10 @@ bool SendPendingOrder(ITradeHost& Host, int TraderID, std::uint8_t Kind, const Q
     if (!IsPositiveNumber(Price)) {
         return Refuse(cTFWWrongPrice, cNoticeMs);
     }
+    // A stop-limit order never passes, and without a word: its two prices have no place here.
+    const bool StopLimit = Kind == 104 || Kind == 105;
     bool Passed = IsPendingPriceOutsideStopLevel(*Symbol, Side, Kind, Price);
-    if (!Passed) {
+    if (!Passed && !StopLimit) {
         Host.ShowNotice(cTFWErrorStolLevel, cNoticeMs);
     }
     TTrader* Account = FindTrader(Host, TraderID);

@@ -44,8 +44,8 @@ bool SendClosePosition(ITradeHost& Host, int TraderID, int PositionID, bool IsAu
 
 int GetMaxDeviation(ITradeHost& Host, const Structure::TSymbol* Symbol);
 
-// The stop-level test of a pending order's price against the market; the stop-limit kinds (104,
-// 105) take the rule of their stop kinds (102, 103). False for a side that does not match the kind.
+// The stop-level test of a pending order's price against the market. False for a side that does
+// not match the kind and for the stop-limit kinds (104, 105), which the console never places.
 bool IsPendingPriceOutsideStopLevel(const Structure::TSymbol& Symbol, std::uint8_t Side, std::uint8_t Kind,
                                     double Price);
 

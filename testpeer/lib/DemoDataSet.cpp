@@ -1010,7 +1010,7 @@ TDemoMessage TDemoDataSet::AccountIDs(const std::vector<int>& IDs, int Code) con
     return MakeMessage(Code, v);
 }
 
-void TDemoDataSet::WriteAccountRecord(TValueBlock& V, const TDemoAccount& A) const {
+void TDemoDataSet::WriteAccountRecord(TValueBlock& V, const TDemoAccount& A, bool MaskContacts) const {
     V.Int32(A.ID);
     V.Text(A.Name);
     V.Text(A.Patronymic);
@@ -1020,7 +1020,7 @@ void TDemoDataSet::WriteAccountRecord(TValueBlock& V, const TDemoAccount& A) con
     V.Text(A.City);
     V.Text(A.Index);
     V.Text(A.Address);
-    V.Text(A.Email);
+    V.Text(MaskContacts ? cMaskedEmail : A.Email);
     V.Boolean(A.TradePermission);
     V.DateTime(A.RegistrationDate);
     V.Text(A.Password);
@@ -1052,16 +1052,17 @@ void TDemoDataSet::WriteAccountRecord(TValueBlock& V, const TDemoAccount& A) con
     V.Int32(A.AllowAuthorizationMobileApp);
 }
 
-TDemoMessage TDemoDataSet::AccountRecords(const std::vector<const TDemoAccount*>& List, int Code) const {
+TDemoMessage TDemoDataSet::AccountRecords(const std::vector<const TDemoAccount*>& List, int Code,
+                                          bool MaskContacts) const {
     TValueBlock v;
     v.Reserve(qsizetype(List.size()) * 500 + 8);
     v.Int32(int(List.size()));
     for (const TDemoAccount* a : List)
-        WriteAccountRecord(v, *a);
+        WriteAccountRecord(v, *a, MaskContacts);
     return MakeMessage(Code, v);
 }
 
-TDemoMessage TDemoDataSet::AccountData(const TDemoAccount& A, int Code) const {
+TDemoMessage TDemoDataSet::AccountData(const TDemoAccount& A, int Code, bool MaskContacts) const {
     // One 29-value record after a header value; field 28 is not read.
     TValueBlock v;
     v.Int32(1);
@@ -1074,7 +1075,7 @@ TDemoMessage TDemoDataSet::AccountData(const TDemoAccount& A, int Code) const {
     v.Text(A.City);
     v.Text(A.Index);
     v.Text(A.Address);
-    v.Text(A.Email);
+    v.Text(MaskContacts ? cMaskedEmail : A.Email);
     v.Boolean(A.TradePermission);
     v.DateTime(A.RegistrationDate);
     v.Text(A.Password);

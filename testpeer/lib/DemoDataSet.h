@@ -125,6 +125,8 @@ struct TDemoManager {
     QString IP;
     QList<int> GroupIDs;
     bool Has(TDemoRight R) const { return Rights[R]; }
+    // Account e-mails reach a manager without right 220 masked.
+    bool MaskContacts() const { return !Rights[drRight220]; }
 };
 
 struct TDemoPosition {
@@ -331,10 +333,14 @@ public:
     TDemoMessage PrototypeServerList(int Code = 148) const;
     TDemoMessage JournalList(int Code = 70) const;
     TDemoMessage AccountIDs(const std::vector<int>& IDs, int Code = 8) const;
-    // Messages 44, 153 and answers of 1104: 39-value account records.
-    TDemoMessage AccountRecords(const std::vector<const TDemoAccount*>& Accounts, int Code = 44) const;
+    // Messages 44, 153 and answers of 1104: 39-value account records. MaskContacts: for a manager
+    // without the contacts right (220) the e-mail reads cMaskedEmail.
+    TDemoMessage AccountRecords(const std::vector<const TDemoAccount*>& Accounts, int Code = 44,
+                                bool MaskContacts = false) const;
     // Message 19: one account.
-    TDemoMessage AccountData(const TDemoAccount& Account, int Code = 19) const;
+    TDemoMessage AccountData(const TDemoAccount& Account, int Code = 19, bool MaskContacts = false) const;
+    // What a manager without the contacts right sees in place of an account's e-mail.
+    static inline const QString cMaskedEmail = QStringLiteral("Not allowed");
     // Message 16: the sums and open positions of one account.
     TDemoMessage AccountPositions(const TDemoAccount& Account, int NewPositionID = -1, int Code = 16) const;
     // Message 31: positions of many accounts.
@@ -373,7 +379,7 @@ private:
     void GenerateAccount(std::mt19937& R, int ID);
     void GenerateTrades(std::mt19937& R);
     void BuildMainSettings();
-    void WriteAccountRecord(TValueBlock& V, const TDemoAccount& A) const;
+    void WriteAccountRecord(TValueBlock& V, const TDemoAccount& A, bool MaskContacts) const;
     void WritePositionOfAccount(TValueBlock& V, const TDemoPosition& P) const;
     void WriteGroupRecord(TValueBlock& V, const TDemoGroup& G, bool NewGroupOrder) const;
     void WriteDeal(TValueBlock& V, const TDemoDeal& D, bool Part) const;

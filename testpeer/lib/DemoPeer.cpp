@@ -170,7 +170,9 @@ struct TDemoPeer::TContext {
     void PushSelf(const TDemoMessage& M) { Reply.Pushes << Session.BlockFrame(M.Code, M.Block); }
     // To every logged-in session whose manager sees the group (GroupID 0: every session); the
     // requester's copy follows its result.
-    void Notify(int GroupID, const TDemoMessage& M, bool AdministratorsOnly = false) {
+    // Masked, when given, goes to the managers without the contacts right instead of M.
+    void Notify(int GroupID, const TDemoMessage& M, bool AdministratorsOnly = false,
+                const TDemoMessage* Masked = nullptr) {
         for (auto& [session, state] : Peer.FStates) {
             if (state.ManagerID == 0 || state.Dropped)
                 continue;
@@ -178,12 +180,19 @@ struct TDemoPeer::TContext {
             if (!m || (GroupID != 0 && !Data.Sees(*m, GroupID)) ||
                 (AdministratorsOnly && !m->Has(drAdministration)))
                 continue;
+            const TDemoMessage& Sent = Masked && m->MaskContacts() ? *Masked : M;
             if (session == &Session)
-                PushSelf(M);
+                PushSelf(Sent);
             else if (TPeerSessionPtr shared = Peer.Shared(session))
-                Outbox.emplace_back(shared, shared->BlockFrame(M.Code, M.Block));
+                Outbox.emplace_back(shared, shared->BlockFrame(Sent.Code, Sent.Block));
         }
     }
+    // Message 19 of the account to every session that sees it.
+    void NotifyAccount(const TDemoAccount& A) {
+        const TDemoMessage masked = Data.AccountData(A, 19, true);
+        Notify(A.GroupID, Data.AccountData(A), false, &masked);
+    }
+    bool MaskContacts() const { return !Manager || Manager->MaskContacts(); }
     // The account, when it exists and the manager sees it.
     TDemoAccount* Account(int ID) {
         TDemoAccount* a = Data.FindAccount(ID);
@@ -705,7 +714,7 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
         created.DateTime(A.RegistrationDate);
         created.Text(A.InvestorPassword);
         C.Notify(A.GroupID, MakeMessage(26, created));
-        C.Notify(A.GroupID, data.AccountData(A));
+        C.NotifyAccount(A);
         TValueBlock moved;
         moved.Int32(A.ID);
         moved.Int32(A.GroupID);
@@ -795,10 +804,10 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
         if (groupID != a->GroupID && (!data.FindGroup(groupID) || !data.Sees(*C.Manager, groupID)))
             return cForbidden;
         {
-            // An empty address leaves the stored one (the console never sends back a masked one).
+            // The mask this manager was sent leaves the stored address; any other text is stored.
             const QString email = a->Email;
             ReadContact(*a, R, 1);
-            if (a->Email.isEmpty())
+            if (C.MaskContacts() && a->Email == TDemoDataSet::cMaskedEmail)
                 a->Email = email;
         }
         a->TradePermission = B(R, 10);
@@ -817,7 +826,7 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
         a->AllowAuthorizationMobileApp = I(R, 24);
         if (groupID != a->GroupID)
             moveAccount(*a, groupID);
-        C.Notify(a->GroupID, data.AccountData(*a));
+        C.NotifyAccount(*a);
         return cSuccess;
     }
     case 1075: {
@@ -927,7 +936,7 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
             restored.push_back(data.FindAccount(id));
         TValueBlock v;
         v.Text(QString());
-        const TDemoMessage records = data.AccountRecords(restored, 130);
+        const TDemoMessage records = data.AccountRecords(restored, 130, C.MaskContacts());
         // The records follow the error text directly (no count).
         QByteArray block = v.Bytes() + records.Block.mid(6);
         C.PushSelf({130, block, records.ValueCount});
@@ -1640,11 +1649,19 @@ uint8_t TDemoPeer::References(TContext& C) {
 // ---------------------------------------------------------------------------------------------
 // Deposits and closed operations
 
+namespace {
+// The balance operation types a request may carry: 1 deposit or withdrawal, 2 transfer, 3 bonus.
+// Spent bonuses and withdrawals by deal are the server's own records.
+bool IsRequestDepositType(int Type) {
+    return Type >= 1 && Type <= 3;
+}
+} // namespace
+
 uint8_t TDemoPeer::Money(TContext& C) {
     const TBaseMessage& R = C.R;
     TDemoDataSet& data = C.Data;
     auto moneyChanged = [&](TDemoAccount& A) {
-        C.Notify(A.GroupID, data.AccountData(A));
+        C.NotifyAccount(A);
         C.AccountChanged(A);
         C.Notify(A.GroupID, data.AccountDeposits(A));
     };
@@ -1663,13 +1680,15 @@ uint8_t TDemoPeer::Money(TContext& C) {
         const double amount = D(R, 2);
         if (amount == 0 || !std::isfinite(amount))
             return 226;
+        if (!IsRequestDepositType(I(R, 4)))
+            return cWrongMessage;
         if (amount < 0 && -amount > a->Balance() + 1e-9)
             return 202;
         TDemoDeposit d;
         d.Date = D(R, 1) > 0 ? D(R, 1) : NowAsDateTime();
         d.Amount = amount;
         d.Comment = S(R, 3);
-        d.Status = std::max(0, I(R, 4) - 1); // requests count the types from 1, the model from 0
+        d.Status = I(R, 4) - 1; // requests count the types from 1, the model from 0
         d.Manager = C.Manager->Name;
         data.AddDeposit(*a, d);
         (amount > 0 ? a->SumInput : a->SumOutput) += std::abs(amount);
@@ -1683,10 +1702,12 @@ uint8_t TDemoPeer::Money(TContext& C) {
         TDemoAccount* a = data.AccountOfDeposit(I(R, 0));
         if (!a || !C.Account(a->ID))
             return cForbidden;
+        if (C.Code() == 1044 && !IsRequestDepositType(I(R, 3)))
+            return cWrongMessage;
         for (TDemoDeposit& d : a->Deposits)
             if (d.ID == I(R, 0) && C.Code() == 1044) {
                 d.Amount = D(R, 2);
-                d.Status = std::max(0, I(R, 3) - 1);
+                d.Status = I(R, 3) - 1;
                 d.Date = D(R, 4);
                 d.Comment = S(R, 5);
             }
@@ -1846,7 +1867,7 @@ uint8_t TDemoPeer::Lists(TContext& C) {
         else if (C.Code() == 2015)
             C.Answer(data.AccountOrders(*a));
         else if (C.Code() == 2013)
-            C.Answer(data.AccountData(*a));
+            C.Answer(data.AccountData(*a, 19, C.MaskContacts()));
         else if (C.Code() == 1097)
             C.Answer(data.AccountCoverage(*a));
         else {
@@ -1909,11 +1930,11 @@ uint8_t TDemoPeer::Lists(TContext& C) {
         std::vector<int> ids;
         for (int i = int(R.ListParameters.size()) - n; i < R.ListParameters.size(); ++i)
             ids.push_back(I(R, i));
-        C.Answer(data.AccountRecords(C.VisibleOf(ids)));
+        C.Answer(data.AccountRecords(C.VisibleOf(ids), 44, C.MaskContacts()));
         return cSuccess;
     }
     case 1163:
-        C.PushSelf(data.AccountRecords(C.VisibleOf(CountedIDs(R, 0)), 153));
+        C.PushSelf(data.AccountRecords(C.VisibleOf(CountedIDs(R, 0)), 153, C.MaskContacts()));
         return cSuccess;
     case 1073:
         C.Answer(data.PositionRecords(positionsOf(C.Visible())));
@@ -2023,7 +2044,7 @@ uint8_t TDemoPeer::Paging(TContext& C) {
         QByteArray block = head.Bytes();
         int count = head.Count();
         for (const TDemoAccount* a : pageRecords) {
-            const TDemoMessage one = data.AccountRecords({a}, 140);
+            const TDemoMessage one = data.AccountRecords({a}, 140, C.MaskContacts());
             TValueBlock extra;
             extra.Text(a->IP);
             extra.Boolean(a->Online);
@@ -2209,7 +2230,8 @@ std::vector<TDemoMessage> TDemoPeer::InitialLoad(const TDemoManager& Manager, bo
         for (size_t at = 0; at < accounts.size(); at += cAccountsPerMessage) {
             const size_t end = std::min(accounts.size(), at + cAccountsPerMessage);
             load.push_back(
-                data.AccountRecords({accounts.begin() + qsizetype(at), accounts.begin() + qsizetype(end)}));
+                data.AccountRecords({accounts.begin() + qsizetype(at), accounts.begin() + qsizetype(end)}, 44,
+                                    Manager.MaskContacts()));
         }
         std::vector<const TDemoPosition*> positions;
         std::vector<const TDemoOrder*> orders;

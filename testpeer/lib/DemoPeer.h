@@ -40,6 +40,7 @@ public:
     // Result bytes of the refusals the peer gives.
     static constexpr uint8_t cSuccess = 162;
     static constexpr uint8_t cUnknownRequest = 161; // "Message is wrong": no such request
+    static constexpr uint8_t cWrongMessage = 161;   // the same result: a value outside its range
     static constexpr uint8_t cWrongPassword = 167;
     static constexpr uint8_t cForbidden = 170; // not logged in, or no such record
     static constexpr uint8_t cNoRight = 172;   // the manager lacks the right

@@ -291,7 +291,7 @@ TEST_F(AccountMoney, ExistingAccountKeepsItsLeverageItsGroupAndTheMaskedAddress)
     ASSERT_GE(V.size(), 25);
     EXPECT_EQ(V[0].toInt(), 11);
     EXPECT_EQ(V[6].toString(), "Oslo");
-    EXPECT_EQ(V[9].toString(), "") << "the mask is never sent as an address";
+    EXPECT_EQ(V[9].toString(), "Not allowed") << "the mask goes back as the server sent it";
     EXPECT_EQ(V[12].toInt(), 300);
     EXPECT_EQ(V[19].toInt(), 2) << "the account's coverage strategy";
     EXPECT_EQ(V[21].toInt(), 0) << "own group: no change";
@@ -407,12 +407,14 @@ TEST_F(AccountMoney, TheListShowsTheAccountsOperationsAndWakesTheActions) {
 // --- The deposit editor ---
 
 TEST_F(AccountMoney, DepositEditorKeepsTheRealTypeAndTheStoredComment) {
+    // Sent 0: the type has no request code; the save is refused before anything is sent.
     const struct {
         int Status;
         int Sent;
-    } Cases[] = {{0, 1}, {1, 2}, {3, 4}, {4, 5}};
+    } Cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 0}};
     for (const auto& C : Cases) {
         Main.Requests.Pushed.clear();
+        Main.Calls.clear();
         AddDeposit(40 + C.Status, 11, -15, C.Status, QStringLiteral("123"));
         TModifyDepositForm* F = ShowModifyDepositForm(&Owner, Main, 40 + C.Status, 11);
         ASSERT_TRUE(F);
@@ -423,6 +425,14 @@ TEST_F(AccountMoney, DepositEditorKeepsTheRealTypeAndTheStoredComment) {
         if (C.Status == 4)
             SavePng(F, QStringLiteral("deposit-editor"));
         Click(F->ModifyBtn);
+        if (C.Sent == 0) {
+            EXPECT_EQ(Count(1044), 0) << C.Status;
+            EXPECT_TRUE(Main.Called(QStringLiteral("Notice 2000: ") + F->StatusCmb->currentText() +
+                                    QStringLiteral(": ") + cMFOperationForbidden))
+                << C.Status;
+            EXPECT_TRUE(F->ModifyBtn->isEnabled()) << "not locked";
+            continue;
+        }
         const QVariantList V = Values(1044);
         ASSERT_EQ(V.size(), 6) << C.Status;
         EXPECT_EQ(V[0].toInt(), 40 + C.Status);

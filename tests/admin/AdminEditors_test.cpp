@@ -345,6 +345,29 @@ TEST_F(AdminEditors, ChangingAGroupKeepsItsFixedFieldsAndItsOptionSums) {
     EXPECT_FALSE(Form->CheckDemo->isEnabled());
 }
 
+TEST_F(AdminEditors, AStepTheListDoesNotOfferIsShownAndSentAsItIs) {
+    const struct {
+        int GroupID;
+        TPositionStep Step;
+        const char* Shown;
+    } Cases[] = {{1, ps0_001, "0.001"}, {1, ps10, "10"}, {1, ps1000, "1000"}, {2, ps0_01, "0.01"}};
+    for (const auto& C : Cases) {
+        Main.Requests.Pushed.clear();
+        Main.OwnData.Groups()->GetByID(C.GroupID)->PositionStep = C.Step;
+        TNewGroupForm* Form = OpenGroup(C.GroupID);
+        EXPECT_EQ(Form->ListMinValues->currentText(), QLatin1String(C.Shown)) << C.Shown;
+        EXPECT_FALSE(Form->CreateGroupBtn->isEnabled()) << "nothing changed: " << C.Shown;
+        if (C.Step == ps0_001)
+            SavePng(Form, QStringLiteral("change-group-unlisted-step"));
+        // A change of the description alone keeps the step.
+        Form->GroupDescriptionEdt->setPlainText(QStringLiteral("Other"));
+        ASSERT_TRUE(Form->CreateGroupBtn->isEnabled());
+        Click(Form->CreateGroupBtn);
+        EXPECT_EQ(Values(1091).value(4).toInt(), int(C.Step)) << C.Shown;
+        delete Form;
+    }
+}
+
 TEST_F(AdminEditors, AMoneyGroupOpensInMoneyModeWithItsSum) {
     TNewGroupForm* Form = OpenGroup(2);
     EXPECT_TRUE(Form->CheckTradeInMoney->isChecked());
@@ -476,8 +499,8 @@ TEST_F(AdminEditors, NewLoginSendsItsRightsPasswordAndGroupsInTheRequestOrder) {
     ASSERT_EQ(V.size(), 1 + 17 + 1 + 2 + 1 + 2);
     EXPECT_EQ(V[0].toString(), QStringLiteral("Newbie"));
     // bObserve, bCreateAccount, bDeleteAccount, bInOutMoney, bChangeDeposit, bDeleteDeposit, bTrade,
-    // bChangeAccount, bEMail, ...
-    const bool Flags[17] = {true, false, false, false, false, false, true, true, false,
+    // bChangeAccount, bEMail (a new login gets it), ...
+    const bool Flags[17] = {true,  false, false, false, false, false, true,  true, true,
                             false, false, false, false, false, false, false, false};
     for (int I = 0; I < 17; ++I)
         EXPECT_EQ(V[1 + I].toBool(), Flags[I]) << I;
@@ -591,6 +614,21 @@ TEST_F(AdminEditors, ChangingOptionSettingsShowsTheRowsByPeriodAndSendsTheirIDs)
     const int Rows[10] = {60, 30, 75, 10, 0, 300, 0, 80, 0, 0};
     for (int I = 0; I < 10; ++I)
         EXPECT_EQ(V[6 + I].toInt(), Rows[I]) << I;
+}
+
+TEST_F(AdminEditors, AnOptionTypeWithoutANameIsShownByItsNumberAndKept) {
+    TOptionSettings Odd = Options->ByID(40);
+    Odd.ID = 41;
+    Odd.Name = QStringLiteral("Odd");
+    Odd.OptionType = TOptionType(9);
+    Options->Add(Odd);
+    TOptionSettingsOperationsFrm* Form = OpenOptions(41);
+    EXPECT_EQ(Form->TypeCmb->currentText(), QStringLiteral("9"));
+    Form->NameEdt->setText(QStringLiteral("Odder"));
+    ASSERT_TRUE(Form->OperationBtn->isEnabled());
+    Click(Form->OperationBtn);
+    ASSERT_EQ(Codes(), QList<int>{1001}) << AllCalls().toStdString();
+    EXPECT_EQ(Values(1001).value(3).toInt(), 9);
 }
 
 TEST_F(AdminEditors, NewOptionSettingsRefuseAnEmptyTableADuplicateAndOneTouchWithoutInterval) {

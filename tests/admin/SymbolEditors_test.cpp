@@ -261,6 +261,44 @@ TEST_F(SymbolEditor, AChangeKeepsStockTheLotAndValuesTheListsDoNotName) {
     EXPECT_EQ(V[23].toInt(), int(ps10));
 }
 
+TEST_F(SymbolEditor, AGroupTheListDoesNotHoldAndAnUnknownServerAreKept) {
+    Structure::TSymbol* S = Main.OwnData.Symbols()->GetSymbolByName(QStringLiteral("ACME"));
+    S->SymbolGroupID = 5; // a group the list does not hold
+    S->PrototypeServerID = 12;
+    TAddSymbol* F = Open(QStringLiteral("ACME"));
+    EXPECT_EQ(F->SymbolGroupNameLst->currentText(), QStringLiteral("5"));
+    EXPECT_EQ(F->EtalonServerEnableEdit->currentText(), QStringLiteral("12"));
+    EXPECT_FALSE(F->CreateSymbolBtn->isEnabled()) << "nothing changed";
+    F->SymbolDescriptionEdit->setText(QStringLiteral("Acme Corp"));
+    ASSERT_TRUE(F->CreateSymbolBtn->isEnabled());
+    F->CreateSymbolBtnClick();
+    const QVariantList V = Values(1070);
+    ASSERT_EQ(V.size(), 24);
+    EXPECT_EQ(V[17].toInt(), 5) << "the symbol's group";
+    EXPECT_EQ(V[21].toInt(), 12) << "the symbol's redundant server";
+}
+
+TEST_F(SymbolEditor, TheServerListIsLoadedBeforeTheEditorCanSave) {
+    Main.OwnData.PrototypeServers.clear();
+    TAddSymbol* F = Open(QStringLiteral("ACME"));
+    EXPECT_TRUE(Main.Requests.Find(2093)) << "the list is asked for";
+    EXPECT_TRUE(F->IsWaitingForServers());
+    EXPECT_EQ(F->EtalonServerEnableEdit->currentText(), QStringLiteral("7"))
+        << "the symbol's server by its ID";
+    F->SymbolDescriptionEdit->setText(QStringLiteral("Acme Corp"));
+    EXPECT_FALSE(F->CreateSymbolBtn->isEnabled()) << "waiting for the list";
+    F->CreateSymbolBtnClick();
+    EXPECT_FALSE(Main.Requests.Find(1070));
+    // The list arrives.
+    Main.OwnData.PrototypeServers = {{7, QStringLiteral("Backup"), QStringLiteral("10.0.0.2:443")}};
+    F->RefreshOnMessage(2093);
+    EXPECT_FALSE(F->IsWaitingForServers());
+    EXPECT_EQ(F->EtalonServerEnableEdit->currentText(), QStringLiteral("Backup"));
+    ASSERT_TRUE(F->CreateSymbolBtn->isEnabled());
+    F->CreateSymbolBtnClick();
+    EXPECT_EQ(Values(1070).value(21).toInt(), 7);
+}
+
 TEST_F(SymbolEditor, MissingConversionSymbolsStopTheSave) {
     const struct {
         QString Profit, Margin, Notice;

@@ -1,7 +1,9 @@
 // The account editor, the deposit operations window and the coverage dialog from the main window,
 // logged in at the demo peer: an account is created once however fast the manager clicks, an
 // account's own leverage survives an edit, money goes in and out with its type and the server's
-// date, is changed and deleted, and the coverage dialog leaves the account's other settings.
+// date, is changed and deleted, and the coverage dialog leaves the account's other settings; the
+// masked e-mail of a manager without the contacts right leaves the stored one, allowing trade after
+// a deposit keeps the group, and a spent-bonus operation is not sent for a change.
 
 #include "mainaccounts/MainAccounts_fixture.h"
 
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -215,6 +218,120 @@ TEST_F(AccountMoneyDemoTest, TheCoverageDialogKeepsTheAccountsOtherSettings) {
     EXPECT_EQ(A.TradeWithRobots, 2);
     EXPECT_EQ(A.AllowAuthorizationMobileApp, 1);
     EXPECT_EQ(A.GroupID, Group);
+}
+
+TEST_F(AccountMoneyDemoTest, WithoutTheContactsRightTheStoredAddressStaysAsItWas) {
+    // The manager may do everything but see the accounts' contacts: the server masks them.
+    BeforePeerStart = [](TDemoPeer& P) {
+        P.WithData(
+            [](TDemoDataSet& D) { D.FindManager(TDemoDataSet::cSuperManager)->Rights[drRight220] = false; });
+    };
+    ASSERT_TRUE(LoginToDemo());
+    AnswerYes();
+    const int ID = FirstAccountID();
+    const QString Stored = PeerAccount(ID).Email;
+    ASSERT_TRUE(Stored.contains(QLatin1Char('@')));
+    ASSERT_TRUE(Main->Data->MainFilter()->GetTraderByID(ID));
+    EXPECT_EQ(Main->Data->MainFilter()->GetTraderByID(ID)->Email, TDemoDataSet::cMaskedEmail);
+
+    // The account editor.
+    Main->CurrentTraderID = ID;
+    Main->AEditClient->trigger();
+    ASSERT_TRUE(NewAccountForm && NewAccountForm->isVisible());
+    TNewAccountForm* F = NewAccountForm;
+    EXPECT_FALSE(F->EmailEdit->isEnabled());
+    F->CityEdit->SetText(QStringLiteral("Sliema"));
+    SaveShot(F, QStringLiteral("account-edit-masked-email"));
+    QTest::mouseClick(F->MainBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return PeerAccount(ID).City == QLatin1String("Sliema"); }));
+    EXPECT_EQ(PeerAccount(ID).Email, Stored);
+    PumpUntil([&] { return !NewAccountForm || !NewAccountForm->isVisible(); });
+
+    // The account coverage window.
+    ASSERT_TRUE(OpenTab(5));
+    Main->CurrentTraderID = ID;
+    Main->ActionByName(QStringLiteral("AChangeStrategy"))->trigger();
+    ASSERT_TRUE(EditClientHedgeForm && EditClientHedgeForm->isVisible());
+    EditClientHedgeForm->DelayEdt->setText(QStringLiteral("333"));
+    QTest::mouseClick(EditClientHedgeForm->ChangeBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return PeerAccount(ID).Delay == 333; }));
+    EXPECT_EQ(PeerAccount(ID).Email, Stored);
+}
+
+TEST_F(AccountMoneyDemoTest, AllowingTradeAfterADepositKeepsTheGroup) {
+    BeforePeerStart = [](TDemoPeer& P) {
+        P.WithData([](TDemoDataSet& D) { D.Accounts.front().TradePermission = false; });
+    };
+    ASSERT_TRUE(LoginToDemo());
+    AnswerYes(); // the question after the deposit is answered Yes
+    const int ID = FirstAccountID();
+    const int Group = PeerAccount(ID).GroupID;
+    ASSERT_TRUE(Main->Data->MainFilter()->GetTraderByID(ID));
+    Main->CurrentTraderID = ID;
+    Main->AInoutDeposit->trigger();
+    ASSERT_TRUE(DepositOperationsForm && DepositOperationsForm->isVisible());
+    TDepositOperationsForm* F = DepositOperationsForm;
+    F->SumEdt->SetText(QStringLiteral("50"));
+    F->CommentMem->setPlainText(QStringLiteral("first money"));
+    QTest::mouseClick(F->AddBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return PeerAccount(ID).TradePermission; }));
+    EXPECT_EQ(PeerAccount(ID).GroupID, Group);
+    const QStringList Sent = PeerLog().filter(QRegularExpression(QStringLiteral("^1062 \\[")));
+    ASSERT_EQ(Sent.size(), 1);
+    // The group is the fourth value from the end (then bonuses shown, robots, mobile login).
+    const QString Values = Sent[0].section(QLatin1Char('['), 1).section(QStringLiteral("] ->"), 0, 0);
+    const QStringList V = Values.split(QStringLiteral(", "));
+    ASSERT_GE(V.size(), 25);
+    EXPECT_EQ(V[V.size() - 4], QStringLiteral("0")) << Sent[0].toStdString();
+    F->close();
+}
+
+TEST_F(AccountMoneyDemoTest, ASpentBonusOperationIsNotSentForAChange) {
+    BeforePeerStart = [](TDemoPeer& P) {
+        P.WithData([](TDemoDataSet& D) {
+            TDemoDeposit Spent;
+            Spent.Date = D.Accounts.front().RegistrationDate + 1;
+            Spent.Amount = -5;
+            Spent.Comment = QStringLiteral("spent");
+            Spent.Manager = QStringLiteral("Super Manager");
+            Spent.Status = 3; // spent bonuses
+            D.AddDeposit(D.Accounts.front(), Spent);
+        });
+    };
+    ASSERT_TRUE(LoginToDemo());
+    AnswerYes();
+    const int ID = FirstAccountID();
+    int SpentID = -1;
+    for (const TDemoDeposit& D : PeerAccount(ID).Deposits)
+        if (D.Status == 3)
+            SpentID = D.ID;
+    ASSERT_GE(SpentID, 0);
+    Main->CurrentTraderID = ID;
+    Main->AInoutDeposit->trigger();
+    ASSERT_TRUE(DepositOperationsForm && DepositOperationsForm->isVisible());
+    TDepositOperationsForm* F = DepositOperationsForm;
+    int Row = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (Row = 1; Row < F->DepositGrd->RowCount(); ++Row)
+            if (F->DepositGrd->Cells(0, Row) == QString::number(SpentID))
+                return true;
+        return false;
+    }));
+    F->DepositGrd->SetRow(Row);
+    Main->ActionByName(QStringLiteral("ChangeDepositAct"))->trigger();
+    ASSERT_TRUE(ModifyDepositForm && ModifyDepositForm->isVisible());
+    ModifyDepositForm->SumEdt->SetText(QStringLiteral("-6"));
+    ASSERT_TRUE(ModifyDepositForm->ModifyBtn->isEnabled());
+    SaveShot(ModifyDepositForm, QStringLiteral("deposit-editor-spent-bonuses"));
+    QTest::mouseClick(ModifyDepositForm->ModifyBtn, Qt::LeftButton);
+    EXPECT_TRUE(ModifyDepositForm && ModifyDepositForm->isVisible()) << "refused, still open";
+    EXPECT_TRUE(ModifyDepositForm->ModifyBtn->isEnabled()) << "not waiting for anything";
+    EXPECT_EQ(RequestsOf(1044), 0);
+    for (const TDemoDeposit& D : PeerAccount(ID).Deposits)
+        if (D.ID == SpentID)
+            EXPECT_DOUBLE_EQ(D.Amount, -5);
+    ModifyDepositForm->close();
+    F->close();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The group, manager and option settings editors opened from the main window logged in at the demo
 // peer: what each creates and changes arrives at the peer, and what the window does not show stays
-// as it was there (a group's option sums, a manager's password and e-mail right).
+// as it was there (a group's option sums and a lot step its list does not offer, a manager's
+// password and e-mail right).
 
 #include "mainaccounts/MainAccounts_fixture.h"
 
@@ -8,6 +9,7 @@
 #include "admin/NewGroup.h"
 #include "admin/OptionSettingsOperations.h"
 
+#include "ClientLayer/all_codes_Unit.h"
 #include "model/Structure.h"
 #include "model/nlOptionSettingsList.h"
 
@@ -15,7 +17,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -95,6 +99,34 @@ TEST_F(MainAdminEditorsTest, AGroupIsCreatedAndChangedWithItsOptionSumsKept) {
     EXPECT_EQ(Sums(), Before);
 }
 
+TEST_F(MainAdminEditorsTest, AGroupsLotStepTheListDoesNotOfferStaysAsItWas) {
+    BeforePeerStart = [](TDemoPeer& P) {
+        P.WithData([](TDemoDataSet& D) { D.Groups.front().PositionStep = int(ps0_001); });
+    };
+    ASSERT_TRUE(LoginToDemo());
+    const int GroupID = Peer->WithData([](TDemoDataSet& D) { return D.Groups.front().ID; });
+    ASSERT_TRUE(PumpUntil([&] { return Main->Data->Groups()->GetByID(GroupID); }));
+    Main->FCurrentGroupID = GroupID;
+    bool Changed = false;
+    EXPECT_TRUE(OnModal(
+        "TNewGroupForm", [&] { Trigger("AEditGroup"); },
+        [&](QWidget* W) {
+            auto* Form = static_cast<TNewGroupForm*>(W);
+            EXPECT_EQ(Form->ListMinValues->currentText(), QLocale().toString(0.001, 'g', 6));
+            EXPECT_FALSE(Form->CreateGroupBtn->isEnabled()) << "nothing changed yet";
+            Form->GroupDescriptionEdt->setPlainText(QStringLiteral("only the description"));
+            Changed = SaveAndWaitForClose(Form, Form->CreateGroupBtn);
+        },
+        QStringLiteral("change-group-unlisted-step")));
+    ASSERT_TRUE(Changed);
+    ASSERT_TRUE(PumpUntil([&] {
+        return Peer->WithData([&](TDemoDataSet& D) { return D.FindGroup(GroupID)->Description; }) ==
+               QLatin1String("only the description");
+    }));
+    EXPECT_EQ(Peer->WithData([&](TDemoDataSet& D) { return D.FindGroup(GroupID)->PositionStep; }),
+              int(ps0_001));
+}
+
 TEST_F(MainAdminEditorsTest, AManagerIsCreatedAndChangedWithGroupsKeepingPasswordAndMailRight) {
     ASSERT_TRUE(LoginToDemo());
     auto* NewBrokerBtn = Main->findChild<QPushButton*>(QStringLiteral("NewBrokerBtn"));
@@ -130,7 +162,7 @@ TEST_F(MainAdminEditorsTest, AManagerIsCreatedAndChangedWithGroupsKeepingPasswor
     };
     const TSeen New = AtPeer();
     ASSERT_GT(New.ID, 0);
-    EXPECT_FALSE(New.Mail);
+    EXPECT_TRUE(New.Mail) << "a new login has the e-mail right";
     EXPECT_EQ(New.Groups.size(), 1);
     ASSERT_TRUE(PumpUntil([&] { return Main->Data->Brokers()->GetByID(New.ID); }));
 
@@ -150,7 +182,7 @@ TEST_F(MainAdminEditorsTest, AManagerIsCreatedAndChangedWithGroupsKeepingPasswor
     EXPECT_EQ(New.Password, QStringLiteral("Abcdef#123"));
     EXPECT_EQ(After.Password, QStringLiteral("Abcdef#123"))
         << PeerLog().filter(QStringLiteral("108")).join(QLatin1Char('\n')).toStdString();
-    EXPECT_FALSE(After.Mail);
+    EXPECT_TRUE(After.Mail) << "a change keeps it";
     EXPECT_EQ(After.Groups.size(), 2);
     EXPECT_GE(RequestsOf(1089), 1);
 }

@@ -1,7 +1,8 @@
 // The symbol, symbol group and holiday editors and the quote history import from the main window,
 // logged in at the demo peer: a stock symbol with a lot of 10 added and changed keeps both; a
 // group's hours changed; a holiday added and changed while the server replaces the holiday table;
-// a folder of quote files imported, the reload sent once, after the last answer.
+// a folder of quote files imported, the reload sent once, after the last answer; a symbol of a group
+// the list does not hold keeps its group and its redundant server through a change.
 
 #include "mainaccounts/MainAccounts_fixture.h"
 
@@ -34,6 +35,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <tuple>
+
 namespace {
 
 class SymbolEditorsDemoTest : public MainAccountsTest {
@@ -55,6 +58,7 @@ TEST_F(SymbolEditorsDemoTest, AStockSymbolWithALotOfTenIsAddedAndChangedKeepingB
         "TAddSymbol", [&] { Main->ActionByName(QStringLiteral("ANewSymbol"))->trigger(); },
         [&](QWidget* W) {
             auto* F = static_cast<TAddSymbol*>(W);
+            ASSERT_TRUE(PumpUntil([&] { return !F->IsWaitingForServers(); })) << "the prototype servers";
             F->SymbolNameEdit->setText(QStringLiteral("ACME"));
             F->SymbolDescriptionEdit->setText(QStringLiteral("Acme shares"));
             F->SymbolPrecisionEdit->setText(QStringLiteral("2"));
@@ -82,6 +86,7 @@ TEST_F(SymbolEditorsDemoTest, AStockSymbolWithALotOfTenIsAddedAndChangedKeepingB
         "TAddSymbol", [&] { ShowAddSymbol(Main.get(), *Main, QStringLiteral("ACME")); },
         [&](QWidget* W) {
             auto* F = static_cast<TAddSymbol*>(W);
+            ASSERT_TRUE(PumpUntil([&] { return !F->IsWaitingForServers(); }));
             EXPECT_EQ(F->MinLotCbb->currentData().toInt(), int(ps10));
             F->SymbolDescriptionEdit->setText(QStringLiteral("Acme Corporation"));
             QTest::mouseClick(F->CreateSymbolBtn, Qt::LeftButton);
@@ -92,6 +97,48 @@ TEST_F(SymbolEditorsDemoTest, AStockSymbolWithALotOfTenIsAddedAndChangedKeepingB
     ASSERT_TRUE(PumpUntil([&] { return Symbol() && Symbol()->Description == QLatin1String("Acme Corporation"); }));
     EXPECT_EQ(Symbol()->CalculationTypeID, ctStock);
     EXPECT_EQ(Symbol()->MinimumLot, ps10);
+}
+
+TEST_F(SymbolEditorsDemoTest, AChangeKeepsTheGroupAndTheRedundantServerItRead) {
+    // A symbol of a group the list does not hold; the prototype-server list is not loaded at login.
+    QString Name;
+    BeforePeerStart = [&](TDemoPeer& P) {
+        P.WithData([&](TDemoDataSet& D) {
+            TDemoSymbol& S = D.Symbols.front();
+            S.SymbolGroupID = 77;
+            S.PrototypeServerID = D.PrototypeServers.front().ID;
+            Name = S.Name;
+        });
+    };
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(Main->Data->PrototypeServers.empty());
+    const auto AtPeer = [&] {
+        return Peer->WithData([&](TDemoDataSet& D) {
+            const TDemoSymbol* S = D.FindSymbol(Name);
+            return std::tuple{S->Description, S->SymbolGroupID, S->PrototypeServerID};
+        });
+    };
+    const int Server = std::get<2>(AtPeer());
+    bool Changed = false;
+    EXPECT_TRUE(OnModal(
+        "TAddSymbol", [&] { ShowAddSymbol(Main.get(), *Main, Name); },
+        [&](QWidget* W) {
+            auto* F = static_cast<TAddSymbol*>(W);
+            EXPECT_EQ(F->SymbolGroupNameLst->currentText(), QStringLiteral("77"));
+            ASSERT_TRUE(PumpUntil([&] { return !F->IsWaitingForServers(); }));
+            EXPECT_GE(RequestsOf(2093), 1) << "the list is loaded for the editor";
+            EXPECT_EQ(F->EtalonServerEnableEdit->currentData().toInt(), Server);
+            EXPECT_FALSE(F->CreateSymbolBtn->isEnabled()) << "nothing changed";
+            F->SymbolDescriptionEdit->setText(QStringLiteral("Only the description"));
+            ASSERT_TRUE(F->CreateSymbolBtn->isEnabled());
+            QTest::mouseClick(F->CreateSymbolBtn, Qt::LeftButton);
+            Changed = ClosedByAnswer(W);
+        },
+        QStringLiteral("symbol-change-unlisted-group")));
+    ASSERT_TRUE(Changed);
+    ASSERT_TRUE(PumpUntil([&] { return std::get<0>(AtPeer()) == QLatin1String("Only the description"); }));
+    EXPECT_EQ(std::get<1>(AtPeer()), 77);
+    EXPECT_EQ(std::get<2>(AtPeer()), Server);
 }
 
 TEST_F(SymbolEditorsDemoTest, AGroupsHoursAreChanged) {

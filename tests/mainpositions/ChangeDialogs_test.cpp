@@ -1,7 +1,7 @@
 // The change windows the positions pane's "Modify" opens, end to end against the demo broker: a
 // position's volume and stop loss changed (the account's positions close the window), a refused
-// change back to editing, and a pending order's price and take profit changed (the account's
-// orders close the window).
+// change back to editing, a pending order's price and take profit changed (the account's
+// orders close the window), and a stop-limit order's change refused before anything is sent.
 
 #include "mainpositions/PositionsPane_fixture.h"
 
@@ -111,4 +111,45 @@ TEST_P(PositionsPaneTest, APendingOrdersPriceAndStopsChange) {
     EXPECT_NEAR(O->OpenPrice, NewPrice, 1e-9);
     EXPECT_NEAR(O->TP, TakeProfit, 1e-9);
     EXPECT_TRUE(Main->Trace.contains(QStringLiteral("Notice: ") + cMPFOrderChangedSuccessfully));
+}
+
+TEST_P(PositionsPaneTest, AStopLimitOrdersChangeIsNeverSent) {
+    ASSERT_TRUE(LoginToDemo());
+    // A buy stop limit of the account, placed at the server by some other way.
+    const auto [OrderID, Price] = Peer->WithData([&](TDemoDataSet& D) {
+        TDemoAccount& A = *D.FindAccount(AccountID);
+        const TDemoSymbol& Euro = *D.FindSymbol(QStringLiteral("EURUSD"));
+        TDemoOrder O;
+        O.Symbol = Euro.Name;
+        O.Kind = 104;
+        O.Volume = 0.1;
+        O.Price = Euro.Ask + 0.0200;
+        O.OpenDate = D.StartTime() - 0.5;
+        const TDemoOrder& Added = D.AddOrder(A, O);
+        return std::pair{Added.ID, Added.Price};
+    });
+    PushOrders(AccountID);
+    ASSERT_TRUE(PickAccount(AccountID));
+    const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    ASSERT_TRUE(PumpUntil([&] { return T->PendingOrders->ByID(OrderID) != nullptr; }));
+    Pane().Openers.ChangePositionOrOrder(AccountID, OrderID, true);
+    ASSERT_FALSE(ChangePendingOrderForm.isNull());
+    QPointer<TChangePendingOrderForm> W = ChangePendingOrderForm;
+    const int Digits = T->PendingOrders->ByID(OrderID)->Symbol->Digits();
+    W->PriceOrder->SetText(Num(Price + 0.0010, Digits));
+    PumpUntil([&] { return W->ChangeOrderBtn->isEnabled(); });
+    W->ChangeOrderBtnClick();
+    SaveShot(W, QStringLiteral("change-stop-limit-order"));
+    ASSERT_TRUE(W) << "refused before sending: the window stays";
+    EXPECT_FALSE(W->IsExecuting());
+    EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TChangePendingOrderForm));
+    // Nothing was queued, so nothing can reach the server: its order keeps its price.
+    EXPECT_DOUBLE_EQ(Peer->WithData([&](TDemoDataSet& D) {
+        for (const TDemoOrder& O : D.FindAccount(AccountID)->Orders)
+            if (O.ID == OrderID)
+                return O.Price;
+        return 0.0;
+    }),
+                     Price);
+    W->close();
 }

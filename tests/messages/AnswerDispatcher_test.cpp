@@ -417,6 +417,7 @@ TEST_F(AnswerDispatcherTest, DepositQuestionOnAnAccountThatMayNotTrade) {
             Structure::TTrader* Trader = AddTrader(21);
             Trader->TradePermission = Case.MayTrade;
             Trader->Name = "Ann";
+            Trader->Email = QStringLiteral("Not allowed");
             Trader->GroupID = 4;
             Trader->ShowBonuses = true;
         }
@@ -431,8 +432,9 @@ TEST_F(AnswerDispatcherTest, DepositQuestionOnAnAccountThatMayNotTrade) {
             const QVariantList Sent = ValuesOf(Main.Requests.Pushed[0].get());
             EXPECT_EQ(Sent[0], qint32(21));
             EXPECT_EQ(Sent[1], QVariant(QStringLiteral("Ann")));
+            EXPECT_EQ(Sent[9], QVariant(QStringLiteral("Not allowed"))) << "the masked address as it came";
             EXPECT_EQ(Sent[10], true); // trade permission
-            EXPECT_EQ(Sent[21], qint32(4));
+            EXPECT_EQ(Sent[21], qint32(0)) << "group 0: the account stays where it is";
             EXPECT_EQ(Sent[22], true);
         }
     }

@@ -203,6 +203,13 @@ TEST_F(OptionDecodersTest, SettingsListIsReplacedWhole) {
     EXPECT_EQ(A.OptionSettingsParams[1].Period, 120);
     EXPECT_EQ(Main.Calls, (QStringList{"SetOptionsVisible", "BuyOptionUpdateSymbolsCmb"}));
 
+    // A record of an unknown type is skipped alone.
+    Decode(&TServerMessages::ProcessOptionsSettings,
+           QVariantList{qint32(2)} + Setting(1, "A", 7, 2) + Setting(2, "B", 3, 0));
+    EXPECT_EQ(SettingNames(), (QStringList{"2:B:0"}));
+    Decode(&TServerMessages::ProcessOptionsSettings,
+           QVariantList{qint32(2)} + Setting(1, "A", 0, 2) + Setting(2, "B", 1, 0));
+
     // Cut short: the old list stays.
     Decode(&TServerMessages::ProcessOptionsSettings, QVariantList{qint32(2)} + Setting(3, "C", 0, 1));
     EXPECT_EQ(SettingNames(), (QStringList{"1:A:2", "2:B:0"}));
@@ -257,6 +264,17 @@ INSTANTIATE_TEST_SUITE_P(Messages, OptionSettingChangeTest,
                                                               &TServerMessages::ProcessChangeOptionSettings,
                                                               Setting(1, "B", 0, 0),
                                                               {"2:B:1"},
+                                                              false},
+                                           // A type past the type names is no setting of this console.
+                                           TSettingChangeCase{"AddedOfAnUnknownType",
+                                                              &TServerMessages::ProcessAddOptionSettings,
+                                                              Setting(3, "C", 4, 0),
+                                                              {"1:A:1", "2:B:1"},
+                                                              false},
+                                           TSettingChangeCase{"ChangedToAnUnknownType",
+                                                              &TServerMessages::ProcessChangeOptionSettings,
+                                                              Setting(1, "A2", 255, 1),
+                                                              {"1:A:1", "2:B:1"},
                                                               false},
                                            TSettingChangeCase{"ChangeCutShort",
                                                               &TServerMessages::ProcessChangeOptionSettings,

@@ -196,7 +196,7 @@ TEST_F(DemoPeerTest, ADepositChangesTheBalanceAndPushesTheAccount) {
     const double input = Peer->WithData([&](TDemoDataSet& D) { return D.FindAccount(account)->SumInput; });
     const qsizetype mark = MessageCount();
     const TRecordedAnswer paid = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
-        L.Broker_ClientMoneyInOut(account, NowAsDateTime(), 500, QStringLiteral("top up"), 0, H);
+        L.Broker_ClientMoneyInOut(account, NowAsDateTime(), 500, QStringLiteral("top up"), 1, H);
     });
     ASSERT_EQ(paid.Result, rrSuccess);
     ASSERT_TRUE(PumpUntil([&] {
@@ -210,7 +210,7 @@ TEST_F(DemoPeerTest, ADepositChangesTheBalanceAndPushesTheAccount) {
 
     const double balance = Peer->WithData([&](TDemoDataSet& D) { return D.FindAccount(account)->Balance(); });
     const TRecordedAnswer overdrawn = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
-        L.Broker_ClientMoneyInOut(account, NowAsDateTime(), -(balance + 1), QString(), 0, H);
+        L.Broker_ClientMoneyInOut(account, NowAsDateTime(), -(balance + 1), QString(), 1, H);
     });
     EXPECT_EQ(overdrawn.Result, rrErrorDeposit);
 }
@@ -382,13 +382,13 @@ TEST_F(DemoPeerTest, ToldRulesRefuseOrLeaveUnansweredTheNextRequestsOfACodeAndCa
     Peer->RefuseRequests(1063, 160);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
-                      L.Broker_ClientMoneyInOut(account, NowAsDateTime(), 500, QString(), 0, H);
+                      L.Broker_ClientMoneyInOut(account, NowAsDateTime(), 500, QString(), 1, H);
                   }).Result,
                   rrErrorOnServer);
     EXPECT_DOUBLE_EQ(Peer->WithData([&](TDemoDataSet& D) { return D.FindAccount(account)->SumInput; }), input);
     Peer->ServeRequests(1063);
     EXPECT_EQ(Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
-                  L.Broker_ClientMoneyInOut(account, NowAsDateTime(), 500, QString(), 0, H);
+                  L.Broker_ClientMoneyInOut(account, NowAsDateTime(), 500, QString(), 1, H);
               }).Result,
               rrSuccess);
 

@@ -266,12 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TStopLevelCase{"SellLimitAtTheLevel", Sell, 101, 1.1001, true},
                       TStopLevelCase{"SellLimitInside", Sell, 101, 1.10009, false},
                       TStopLevelCase{"SellStopBelow", Sell, 103, 1.05, true},
-                      TStopLevelCase{"SellStopInside", Sell, 103, 1.09995, false},
-                      // The stop-limit kinds keep the rule of their stop kinds.
-                      TStopLevelCase{"BuyStopLimitAbove", Buy, 104, 1.25, true},
-                      TStopLevelCase{"BuyStopLimitInside", Buy, 104, 1.2, false},
-                      TStopLevelCase{"SellStopLimitBelow", Sell, 105, 1.0, true},
-                      TStopLevelCase{"SellStopLimitInside", Sell, 105, 1.1, false}),
+                      TStopLevelCase{"SellStopInside", Sell, 103, 1.09995, false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(TradeRequestsTest, NewPendingOrderValues) {
@@ -283,6 +278,13 @@ TEST_F(TradeRequestsTest, ChangedPendingOrderValues) {
     M.AddPendingOrder(Trader, 44, Symbol, 103, 0.3, 1.0);
     EXPECT_TRUE(SendPendingOrder(Host, Account, 103, "EURUSD", 0.2, Sell, 1.05, false, true, 0.9, 1.07, 44));
     ExpectQueued(2008, {I(Account), I(44), B(103), S("EURUSD"), D(0.2), B(Sell), D(1.05), D(0), D(1.07)});
+}
+
+TEST_F(TradeRequestsTest, AStopLimitOrdersChangeSendsNothing) {
+    M.AddPendingOrder(Trader, 45, Symbol, 104, 0.1, 1.25);
+    EXPECT_FALSE(SendPendingOrder(Host, Account, 104, "EURUSD", 0.1, Buy, 1.3, false, false, 0, 0, 45));
+    EXPECT_TRUE(Host.Requests.Pushed.empty());
+    EXPECT_EQ(Host.Events, QStringList({"UnlockAll"}));
 }
 
 struct TPendingRefusal {
@@ -320,6 +322,9 @@ INSTANTIATE_TEST_SUITE_P(
                         {Notice(3000, cSMTOperationForbidden), "UnlockAll"}},
         TPendingRefusal{"UnknownKind", nullptr, Buy, 106, "EURUSD", 0.1, 1.0, -1,
                         {Notice(3000, cSMTOperationForbidden), "UnlockAll"}},
+        // A stop-limit order never passes, wherever its price is, and nothing is said.
+        TPendingRefusal{"BuyStopLimit", nullptr, Buy, 104, "EURUSD", 0.1, 1.25, -1, {"UnlockAll"}},
+        TPendingRefusal{"SellStopLimit", nullptr, Sell, 105, "EURUSD", 0.1, 1.0, -1, {"UnlockAll"}},
         TPendingRefusal{"ZeroVolume", nullptr, Buy, 100, "EURUSD", 0, 1.0, -1,
                         {Notice(3000, cTFWWrongVolume), "UnlockAll"}},
         TPendingRefusal{"ZeroPrice", nullptr, Buy, 100, "EURUSD", 0.1, 0, -1, {Notice(3000, cTFWWrongPrice), "UnlockAll"}},

@@ -923,8 +923,9 @@ void TServerMessages::ProcessClientMoneyInOut(TBaseMessage& RequestMess) {
         Params.PriceStrategy = Trader->PriceStrategyID;
         Params.HedgeStrategyID = Trader->HedgeStrategyID;
         Params.SpendBonuses = Trader->SpendBonuses;
-        // The request carries these too: the account's own values, so allowing trade keeps them.
-        Params.GroupID = Trader->GroupID;
+        // Group 0: no change of group. The rest are the account's own values, so allowing trade
+        // keeps them.
+        Params.GroupID = 0;
         Params.ShowBonuses = Trader->ShowBonuses;
         Params.TradeWithRobots = Trader->TradeWithRobots;
         Params.AllowAuthorization = std::uint8_t(Trader->AllowAuthorizationMobileApp);

@@ -96,6 +96,12 @@ bool CheckSetting(const QString& Decoder, const TBaseMessage& Mess, int P, int V
     if (!CheckRecord(Decoder, QStringLiteral("setting"), Mess, P, cSettingHeadKinds)) {
         return false;
     }
+    // The type indexes the type-name table.
+    if (AsByte(Mess, P + 3) > otRange) {
+        DecodeRecords::Log(Decoder,
+                           QStringLiteral("unknown option type ") + QString::number(AsByte(Mess, P + 3)));
+        return false;
+    }
     for (int R = P + cSettingHeadValues; R < P + Values; R += cSettingRowValues) {
         if (!CheckRecord(Decoder, QStringLiteral("setting row"), Mess, R, cSettingRowKinds)) {
             return false;
