@@ -327,9 +327,11 @@ TEST_F(AccountMoneyDemoTest, ASpentBonusOperationIsNotSentForAChange) {
     EXPECT_TRUE(ModifyDepositForm && ModifyDepositForm->isVisible()) << "refused, still open";
     EXPECT_TRUE(ModifyDepositForm->ModifyBtn->isEnabled()) << "not waiting for anything";
     EXPECT_EQ(RequestsOf(1044), 0);
-    for (const TDemoDeposit& D : PeerAccount(ID).Deposits)
-        if (D.ID == SpentID)
+    for (const TDemoDeposit& D : PeerAccount(ID).Deposits) {
+        if (D.ID == SpentID) {
             EXPECT_DOUBLE_EQ(D.Amount, -5);
+        }
+    }
     ModifyDepositForm->close();
     F->close();
 }
