@@ -9,6 +9,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/Connections.h"
 #include "grids/AccountGridFill.h"
@@ -28,6 +29,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTest>
 
@@ -413,6 +415,65 @@ TEST_P(CoveragePageTest, DepositFilterKeepsTheChosenAccount) {
     EXPECT_EQ(Main->CurrentTraderID, Chosen);
     EXPECT_EQ(Grid->RowKey(Grid->Row()), Chosen);
     Shot(Main.get(), QStringLiteral("accounts-deposit-filter"));
+}
+
+// Under the coverage accounts: the chosen account's coverage positions, titled with its number,
+// coloured by the sign of their profit, folded to a bar and unfolded again; a right click selects.
+TEST_P(CoveragePageTest, TheCoveragePositionsPaneNamesTheChosenAccountAndFolds) {
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->CoverageGrd;
+    ASSERT_TRUE(ShowPage(cpAccounts, Grid));
+    // A covered account with coverage positions.
+    int Row = -1;
+    for (int R = 1; R < Grid->RowCount() && Row < 0; ++R) {
+        const TTrader* T = Main->Data->MainFilter()->GetTraderByID(int(Grid->RowKey(R)));
+        if (T && T->HedgeStrategyID != 1 && T->HedgePositions && T->HedgePositions->Count() > 0)
+            Row = R;
+    }
+    ASSERT_GT(Row, 0);
+    const int ID = int(Grid->RowKey(Row));
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(1, Row).center());
+    TStringGrid* Assets = Main->HedgeAssetsGrid;
+    ASSERT_TRUE(Rebuild([&] { return Main->CurrentTraderID == ID && Assets->RowCount() > 1 && !Assets->Cells(1, 1).isEmpty(); }));
+    EXPECT_TRUE(Main->HideHedgeAssetsPanel->text().endsWith(cLBlPositions + QStringLiteral(" - ") + QString::number(ID)))
+        << Main->HideHedgeAssetsPanel->text().toStdString();
+    EXPECT_TRUE(Main->HedgeSplitter->isVisible());
+    // Money mode: each profit's font follows its sign.
+    const int Profit = GetColumnIndexByCaption(Assets, cWCTTradePositionsFormProfitByPosition);
+    ASSERT_GE(Profit, 0);
+    for (int R = 1; R < Assets->RowCount(); ++R) {
+        bool Ok = false;
+        const double Value = QLocale().toDouble(Assets->Cells(Profit, R), &Ok);
+        if (Ok && Value != 0) {
+            EXPECT_EQ(Assets->FontColors(Profit, R), ProfitFontColor(Value)) << R;
+        }
+    }
+    // A right click selects the row it is on.
+    if (Assets->RowCount() > 2) {
+        QTest::mouseClick(Assets->viewport(), Qt::RightButton, {}, Assets->CellRect(1, 2).center());
+        EXPECT_EQ(Assets->Row(), 2);
+    }
+    Shot(Main.get(), QStringLiteral("positions-pane-unfolded"));
+
+    // Folded: the bar keeps the title, the accounts take the room.
+    const int Tall = Grid->height();
+    QTest::mouseClick(Main->HideHedgeAssetsPanel, Qt::LeftButton);
+    Pump(50);
+    EXPECT_FALSE(Main->HedgeAssetsPanel->isVisible());
+    EXPECT_TRUE(Main->UnhideHedgeAssetsPanel->isVisible());
+    EXPECT_TRUE(Main->UnhideHedgeAssetsPanel->text().endsWith(QString::number(ID)));
+    EXPECT_GT(Grid->height(), Tall);
+    Shot(Main.get(), QStringLiteral("positions-pane-folded"));
+    // Leaving the page and coming back keeps it folded.
+    QTest::mouseClick(Main->CoveragePages[cpSymbols].Button, Qt::LeftButton);
+    QTest::mouseClick(Main->CoveragePages[cpAccounts].Button, Qt::LeftButton);
+    Pump(50);
+    EXPECT_FALSE(Main->HedgeAssetsPanel->isVisible());
+    QTest::mouseClick(Main->UnhideHedgeAssetsPanel, Qt::LeftButton);
+    Pump(50);
+    EXPECT_TRUE(Main->HedgeAssetsPanel->isVisible());
+    EXPECT_FALSE(Main->UnhideHedgeAssetsPanel->isVisible());
+    EXPECT_EQ(Grid->height(), Tall);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paging, CoveragePageTest, ::testing::Values(true, false),
