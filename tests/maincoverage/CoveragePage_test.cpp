@@ -88,6 +88,8 @@ protected:
             O.Price = Euro.Ask - 0.0100;
             O.OpenDate = D.StartTime() - 0.5;
             D.AddOrder(Second, O);
+            if (ExtraData)
+                ExtraData(D);
             return 0;
         });
         Peer->SetQuoteInterval(3600 * 1000);
@@ -163,6 +165,8 @@ protected:
     }
 
     std::unique_ptr<TDemoPeer> Peer;
+    // More data of a test's own, set before LoginToDemo.
+    std::function<void(TDemoDataSet&)> ExtraData;
     int FirstID = 0, FirstGroupID = 0;
     std::mutex FLogLock;
     QStringList FLog;
@@ -420,6 +424,29 @@ TEST_P(CoveragePageTest, DepositFilterKeepsTheChosenAccount) {
 // Under the coverage accounts: the chosen account's coverage positions, titled with its number,
 // coloured by the sign of their profit, folded to a bar and unfolded again; a right click selects.
 TEST_P(CoveragePageTest, TheCoveragePositionsPaneNamesTheChosenAccountAndFolds) {
+    // The third account trades in lots and holds three coverage positions.
+    ExtraData = [](TDemoDataSet& D) {
+        TDemoAccount& A = D.Accounts[2];
+        for (const TDemoGroup& G : D.Groups)
+            if (!G.TradingInMoney && G.Name.startsWith(QStringLiteral("Real"))) {
+                A.GroupID = G.ID;
+                break;
+            }
+        const TDemoSymbol Euro = *D.FindSymbol(QStringLiteral("EURUSD"));
+        for (int K = 0; K < 3; ++K) {
+            TDemoCoverage C;
+            C.ID = D.NextID();
+            C.AccountID = A.ID;
+            C.Symbol = Euro.Name;
+            C.Side = K == 1 ? QStringLiteral("Sell") : QStringLiteral("Buy");
+            C.Volume = 0.5 + K;
+            C.OpenPrice = Euro.Bid + (K - 1) * 0.01;
+            C.OpenDate = D.StartTime() - 1;
+            C.IDInMT = QStringLiteral("MT%1").arg(C.ID);
+            C.IDInKELM = C.ID;
+            A.Coverage.push_back(C);
+        }
+    };
     ASSERT_TRUE(LoginToDemo());
     TStringGrid* Grid = Main->CoverageGrd;
     ASSERT_TRUE(ShowPage(cpAccounts, Grid));
