@@ -396,7 +396,8 @@ TEST_F(RiskDeskPageTest, InstrumentsPageBuildsTheTreeAndANewGroupingOnItsAnswer)
     ASSERT_TRUE(Rebuild([&] { return !Main->FilterRiskDeskSymbols.IsNeedChangeGrouping && Grid->RowCount() > 4; }));
     EXPECT_EQ(Grid->Cells(0, 0), GetColumnCaption(RiskDeskColumn::Symbol));
     ASSERT_TRUE(Rebuild([&] { return Main->Data->RiskDeskSymbols.size() > 0 && Grid->Cells(0, 1) == QStringLiteral("EURUSD"); }));
-    EXPECT_TRUE(Main->FilterRiskDeskSymbols.IsUpdatingAllowed);
+    // Quotes never rewrite the instruments report.
+    EXPECT_FALSE(Main->FilterRiskDeskSymbols.IsUpdatingAllowed);
     SavePicture(Main.get(), QStringLiteral("riskdesk-instruments-by-symbol"));
 
     // The selected row is crossed by two grey lines, at the top of its cells and two pixels above

@@ -813,9 +813,9 @@ void TRiskDeskPage::MakeColumnHeadersRiskDeskSymbolsGrid() {
 }
 
 bool TRiskDeskPage::IsRiskDeskSymbolsGridUpdatingAllowed() const {
-    const TFilterRiskDeskSymbols& F = MF.FilterRiskDeskSymbols;
-    // A head waiting for a new grouping would take the quotes into rows of the old tree.
-    return !F.IsNeedChangeGrouping && !MF.Data->RiskDeskSymbols.empty() && MF.RiskDeskSymbolsGrid->RowCount() > 2;
+    // The instruments report shows the sums of its download's period as the server made them:
+    // quotes never rewrite it.
+    return false;
 }
 
 // --- rebuilds ---

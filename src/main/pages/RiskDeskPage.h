@@ -92,8 +92,7 @@ public:
     void RiskDeskSymbolsGroupByMenuItemClick(QAction* Item);
     // The instruments grid's head from the grouping order.
     void MakeColumnHeadersRiskDeskSymbolsGrid();
-    // Whether quotes may rewrite the instruments grid now: the grid shows group rows of a download
-    // that no grouping change or pending download has made stale.
+    // Whether quotes may rewrite the instruments grid: never (the sums are the server's, of a period).
     bool IsRiskDeskSymbolsGridUpdatingAllowed() const;
     Unit_QueryTypes::TRiskDeskSymbolsGroupByOrder Grouping() const;
 
