@@ -5,8 +5,8 @@
 #include "platform/MainThreadCall.h"
 
 #include "main/MainDialogs.h"
-#include "main/pages/AdminReferencePages.h"
 #include "main/pages/AccountPages.h"
+#include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/RiskDeskPage.h"
 
@@ -23,20 +23,19 @@
 #include "connections/Connections.h"
 #include "connections/login/AuthorizationForm.h"
 #include "connections/login/ConnectionThread.h"
-#include "services/AutoUpdateClient.h"
 #include "connections/windows/BrandedPreloader.h"
 #include "connections/windows/NotificationForm.h"
-#include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "grids/AccountGridFill.h"
 #include "grids/SortThread.h"
 #include "grids/mrPaginator.h"
 #include "grids/mrServerPagination.h"
 #include "model/Quote.h"
 #include "model/Structure.h"
-#include "services/FeedbackInformationForm.h"
-#include "services/QBXConnection.h"
 #include "model/nlSymbolsList.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
+#include "services/AutoUpdateClient.h"
+#include "services/FeedbackInformationForm.h"
+#include "services/QBXConnection.h"
 
 #include "platform/widgets/PlatformHooks.h"
 #include <QAction>
@@ -296,7 +295,8 @@ void TMainForm::SetEnableButtons() {
 
 void TMainForm::EnabledRecovery() {
     // An edit sent before the link went disabled these until its answer, which will not come now.
-    for (const TMainControl Control : {mcDeleteSymbolGroupMI, mcDeleteHolidayMI, mcAModifySymbolGroup, mcModifyHolidayAct})
+    for (const TMainControl Control :
+         {mcDeleteSymbolGroupMI, mcDeleteHolidayMI, mcAModifySymbolGroup, mcModifyHolidayAct})
         SetControlEnabled(Control, true);
 }
 
@@ -341,8 +341,9 @@ void TMainForm::ADisconnectExecute() {
     if (TPaginator* P = Paginator())
         P->ResetPages();
     ClearPaginationGrids();
-    for (TStringGrid* Grid : {CoverageGrd, HedgeAssetsGrid, HedgeSymbolsGrid, CoverageHedgePositionsGrd,
-                              CoveragePositionsGrd, RiskDeskDealsGrd, RiskDeskAccountsGrid, RiskDeskSymbolsGrid})
+    for (TStringGrid* Grid :
+         {CoverageGrd, HedgeAssetsGrid, HedgeSymbolsGrid, CoverageHedgePositionsGrd, CoveragePositionsGrd,
+          RiskDeskDealsGrd, RiskDeskAccountsGrid, RiskDeskSymbolsGrid})
         ClearPaginationGrid(Grid);
     ResetTrafficCounter();
     for (const TGridType GridType : {sRegistration, sOnline, sTrade})

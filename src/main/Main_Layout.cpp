@@ -421,7 +421,8 @@ void TMainForm::CreateControls() {
         HideHedgeAssetsPanel->setObjectName(QStringLiteral("HideHedgeAssetsPanel"));
         HideHedgeAssetsPanel->setFlat(true);
         HideHedgeAssetsPanel->setStyleSheet(Look);
-        connect(HideHedgeAssetsPanel, &QPushButton::clicked, this, [this] { CoveragePage->HideHedgeAssetsButtonClick(); });
+        connect(HideHedgeAssetsPanel, &QPushButton::clicked, this,
+                [this] { CoveragePage->HideHedgeAssetsButtonClick(); });
         P->addWidget(HideHedgeAssetsPanel);
         HedgeAssetsGrid = NamedGrid(QStringLiteral("HedgeAssetsGrid"), HedgeAssetsPanel);
         P->addWidget(HedgeAssetsGrid, 1);
@@ -437,7 +438,8 @@ void TMainForm::CreateControls() {
                 [this] { CoveragePage->UnHideHedgeAssetsButtonClick(); });
         UnhideHedgeAssetsPanel->hide();
         L->addWidget(UnhideHedgeAssetsPanel);
-        connect(HedgeSplitter, &QSplitter::splitterMoved, this, [this] { CoveragePage->HedgeSplitterMoved(); });
+        connect(HedgeSplitter, &QSplitter::splitterMoved, this,
+                [this] { CoveragePage->HedgeSplitterMoved(); });
     }
     RiskDeskLabel = new QLabel(CoverageTabsPnl);
     RiskDeskLabel->setObjectName(QStringLiteral("RiskDeskLabel"));

@@ -213,8 +213,8 @@ QString TMainForm::InitParamsVisit(const QString& TabName, bool IsNext, const QS
 }
 
 QString TMainForm::TabUsageEvent(int Index) {
-    static const char* const Events[] = {"ClickTabRegistrations", "ClickTabOnline",         "ClickTabAccounts",
-                                         "ClickTabReports",       "ClickTabSymbols",        "ClickTabRiskManagement",
+    static const char* const Events[] = {"ClickTabRegistrations", "ClickTabOnline",  "ClickTabAccounts",
+                                         "ClickTabReports",       "ClickTabSymbols", "ClickTabRiskManagement",
                                          "ClickTabAdministrator"};
     return Index >= 0 && Index < int(std::size(Events)) ? QLatin1String(Events[Index]) : QString();
 }

@@ -85,9 +85,10 @@ void TMainForm::CreatePaging() {
         static const char* const TabNames[] = {"Registrations", "Online", "Accounts"};
         const int Tab = ActiveTab();
         if (Tab >= 0 && Tab < 3 && IsCanSendYaMetric())
-            YaMetricRealize(MetricTerminalName,
-                            InitParamsVisit(QLatin1String(TabNames[Tab]), true, AccountPages->CountLinesLbl->text()),
-                            QStringLiteral("ClickBtnPagination"));
+            YaMetricRealize(
+                MetricTerminalName,
+                InitParamsVisit(QLatin1String(TabNames[Tab]), true, AccountPages->CountLinesLbl->text()),
+                QStringLiteral("ClickBtnPagination"));
         const int Page = PaginationControl->CurrentPage();
         if (LocalPagination)
             FPaging->Paginator.GoToPage(FPaging->Paginator.GetActivePaginationGridType(), Page);

@@ -39,7 +39,13 @@
 namespace {
 // Sub-pages of the report and coverage bars by their place in the bar.
 enum : int { rpTrade = 0, rpGroup = 2 };
-enum : int { cpHedgePositions = 2, cpPositions = 3, cpRiskDeskDeals = 4, cpRiskDeskAccounts = 5, cpRiskDeskSymbols = 6 };
+enum : int {
+    cpHedgePositions = 2,
+    cpPositions = 3,
+    cpRiskDeskDeals = 4,
+    cpRiskDeskAccounts = 5,
+    cpRiskDeskSymbols = 6
+};
 
 bool IsChosen(const QList<TMainForm::TSubPage>& Pages, int Index) {
     return Index < Pages.size() && Pages[Index].Button->Tag == 1;
@@ -50,13 +56,14 @@ bool IsChosen(const QList<TMainForm::TSubPage>& Pages, int Index) {
 void TMainForm::CreateRefreshEngine() {
     AccountPages->CreateFills();
     PositionsPane->Create();
-    for (TStringGrid* Grid : {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid,
-                              ReportTradeGrid, ReportAccountGrid, GridByName(QStringLiteral("BrokerAllGroupGrid")),
-                              GridByName(QStringLiteral("RestoreAccountsGrid"))})
+    for (TStringGrid* Grid :
+         {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid, ReportTradeGrid,
+          ReportAccountGrid, GridByName(QStringLiteral("BrokerAllGroupGrid")),
+          GridByName(QStringLiteral("RestoreAccountsGrid"))})
         if (Grid)
             Grid->OnGridHint = [Grid](int ARow, int ACol, QString& Hint) {
-            CommonGridHint(Grid, ARow, ACol, Grid->viewport()->mapFromGlobal(GetCursorPos()), Hint);
-        };
+                CommonGridHint(Grid, ARow, ACol, Grid->viewport()->mapFromGlobal(GetCursorPos()), Hint);
+            };
     CheckGridRefresh = new TTimer(this);
     CheckGridRefresh->SetInterval(cCheckGridRefreshMs);
     CheckGridRefresh->OnTimer = [this] { CheckGridRefreshTimer(); };

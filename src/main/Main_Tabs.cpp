@@ -349,8 +349,8 @@ void TMainForm::ViewCoverageTab() {
             CoveragePages[UseOnlyOptions ? cpPositions : cpAccounts].Button->Tag = 1;
         // The coverage pages' filter controls, page bar and server page before they are queued.
         CoveragePage->FillCoverageFilterControls(-1);
-        for (int Kind : {cpAccounts, cpSymbols, cpHedgePositions, cpPositions, cpRiskDeskDeals, cpRiskDeskAccounts,
-                         cpRiskDeskSymbols}) {
+        for (int Kind : {cpAccounts, cpSymbols, cpHedgePositions, cpPositions, cpRiskDeskDeals,
+                         cpRiskDeskAccounts, cpRiskDeskSymbols}) {
             if (CoveragePages[Kind].Button->Tag != 1)
                 continue;
             CoveragePage->FillCoverageFilterControls(Kind);

@@ -276,9 +276,8 @@ TEST_F(MainWindowTest, AResizedWindowFitsTheColumnsOfTheGridInView) {
             Sum += Grid->ColWidths(C);
         return Sum;
     };
-    const std::pair<int, TStringGrid*> Cases[] = {{0, Main->AccountPages->RegistrationGrid},
-                                                  {2, Main->CurrentPositionsGrid},
-                                                  {4, Main->SymbolsGrid}};
+    const std::pair<int, TStringGrid*> Cases[] = {
+        {0, Main->AccountPages->RegistrationGrid}, {2, Main->CurrentPositionsGrid}, {4, Main->SymbolsGrid}};
     for (const auto& [Tab, Grid] : Cases) {
         SCOPED_TRACE(Tab);
         Main->resize(1280, 800);
@@ -310,7 +309,8 @@ TEST_F(MainWindowTest, ARegainedLinkReEnablesTheItemsAPendingEditDisabled) {
     Create();
     Main->StartTimerTimer();
     Main->show();
-    const char* const Names[] = {"DeleteSymbolGroupMI", "DeleteHolidayMI", "AModifySymbolGroup", "ModifyHolidayAct"};
+    const char* const Names[] = {"DeleteSymbolGroupMI", "DeleteHolidayMI", "AModifySymbolGroup",
+                                 "ModifyHolidayAct"};
     for (const char* Name : Names) {
         QAction* A = Main->ActionByName(QLatin1String(Name));
         ASSERT_TRUE(A) << Name;

@@ -7,7 +7,6 @@
 #include "main/pages/AccountPages.h"
 #include "platform/grid/StringGrid.h"
 
-
 TEST_F(MainAccountsTest, AServerPagingLoginAsksForTheFirstPageOnce) {
     ASSERT_TRUE(LoginToDemo(TDemoDataSet::cSuperManager, false));
     // Whatever else the load brings in the next moments asks for no page again.

@@ -104,7 +104,8 @@ TEST_F(MainAccountsTest, TheNextLoginShowsNoReportOfTheLastAndTheTrafficOfItsOwn
     ASSERT_TRUE(Rebuild(Report, [&] { return !ShowsNoRow(Report); }));
     ASSERT_GT(Main->Data->Deals()->Count(), 0);
     Main->UpdateStatusBarTraffic();
-    ASSERT_TRUE(Main->StatusPanelText(3).endsWith(QStringLiteral(" Kb"))) << Main->StatusPanelText(3).toStdString();
+    ASSERT_TRUE(Main->StatusPanelText(3).endsWith(QStringLiteral(" Kb")))
+        << Main->StatusPanelText(3).toStdString();
 
     Main->ADisconnectExecute();
     Main->CloseAuthorizationForm();
@@ -122,8 +123,9 @@ TEST_F(MainAccountsTest, TheNextLoginShowsNoReportOfTheLastAndTheTrafficOfItsOwn
     Settings.ManagerID = TDemoDataSet::cOrdinaryManager;
     Settings.Password = TDemoDataSet::cPassword;
     Main->OnConnectToServer();
-    ASSERT_TRUE(PumpUntil([&] { return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() > 0; },
-                          std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() > 0; },
+                  std::chrono::seconds(30)));
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(2).center());
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(3).center());
     Clock->Advance(2100);

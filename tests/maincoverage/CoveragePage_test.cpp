@@ -461,8 +461,11 @@ TEST_P(CoveragePageTest, TheCoveragePositionsPaneNamesTheChosenAccountAndFolds) 
     const int ID = int(Grid->RowKey(Row));
     QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(1, Row).center());
     TStringGrid* Assets = Main->HedgeAssetsGrid;
-    ASSERT_TRUE(Rebuild([&] { return Main->CurrentTraderID == ID && Assets->RowCount() > 1 && !Assets->Cells(1, 1).isEmpty(); }));
-    EXPECT_TRUE(Main->HideHedgeAssetsPanel->text().endsWith(cLBlPositions + QStringLiteral(" - ") + QString::number(ID)))
+    ASSERT_TRUE(Rebuild([&] {
+        return Main->CurrentTraderID == ID && Assets->RowCount() > 1 && !Assets->Cells(1, 1).isEmpty();
+    }));
+    EXPECT_TRUE(Main->HideHedgeAssetsPanel->text().endsWith(cLBlPositions + QStringLiteral(" - ") +
+                                                            QString::number(ID)))
         << Main->HideHedgeAssetsPanel->text().toStdString();
     EXPECT_TRUE(Main->HedgeSplitter->isVisible());
     // Money mode: each profit's font follows its sign.

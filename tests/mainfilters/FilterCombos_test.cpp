@@ -424,8 +424,8 @@ TEST_F(FilterCombosTest, AChosenTabIsAPageViewAndATurnedPageAGoalWithItsRowsPerP
     };
     Main->MetricTerminalName = QStringLiteral("KELM Manager");
     // Each tab the manager chooses, the reports tab whatever report it shows.
-    const char* const Events[] = {"ClickTabRegistrations", "ClickTabOnline",         "ClickTabAccounts",
-                                  "ClickTabReports",       "ClickTabSymbols",        "ClickTabRiskManagement",
+    const char* const Events[] = {"ClickTabRegistrations", "ClickTabOnline",  "ClickTabAccounts",
+                                  "ClickTabReports",       "ClickTabSymbols", "ClickTabRiskManagement",
                                   "ClickTabAdministrator"};
     for (const int Tab : {1, 2, 3, 4, 5, 6, 0}) {
         Hits.clear();
@@ -462,11 +462,13 @@ TEST(VisitParameters, AreNestedObjectsOrNothingWhenATextIsMissing) {
     EXPECT_EQ(TMainForm::InitParamsVisit(QStringLiteral("Online"), false, QStringLiteral("50")),
               QStringLiteral("{\"Prev\":{\"Online\":\"50\"}}"));
     EXPECT_EQ(TMainForm::InitParamsVisit(QString(), true, QStringLiteral("50")), QString());
-    EXPECT_EQ(TMainForm::InitParamsVisit(QStringLiteral("Demo Broker"), QStringLiteral("Login"),
-                                         QStringLiteral("wrong password")),
-              QStringLiteral("{\"BrokerName\":{\"Demo Broker\":{\"ErrorName\":{\"Login\":{\"ErrorDescription\":"
-                             "\"wrong password\"}}}}}"));
-    EXPECT_EQ(TMainForm::InitParamsVisit(QStringLiteral("Demo Broker"), QString(), QStringLiteral("x")), QString());
+    EXPECT_EQ(
+        TMainForm::InitParamsVisit(QStringLiteral("Demo Broker"), QStringLiteral("Login"),
+                                   QStringLiteral("wrong password")),
+        QStringLiteral("{\"BrokerName\":{\"Demo Broker\":{\"ErrorName\":{\"Login\":{\"ErrorDescription\":"
+                       "\"wrong password\"}}}}}"));
+    EXPECT_EQ(TMainForm::InitParamsVisit(QStringLiteral("Demo Broker"), QString(), QStringLiteral("x")),
+              QString());
 }
 
 TEST_F(FilterCombosTest, SwitchingToServerPagingCopiesTheCombosIntoEveryPageWithGroupNames) {

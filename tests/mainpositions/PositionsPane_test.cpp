@@ -22,10 +22,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QHeaderView>
 #include <QTest>
 #include <QTimer>
 
@@ -500,7 +500,8 @@ TEST_P(PositionsPaneTest, TheHeadSortsTheRowsAndARebuildKeepsTheOrder) {
         return R;
     };
     auto ClickHead = [&](int ACol) {
-        QTest::mouseClick(Grid()->horizontalHeader()->viewport(), Qt::LeftButton, {}, Grid()->CellRect(ACol, 0).center());
+        QTest::mouseClick(Grid()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          Grid()->CellRect(ACol, 0).center());
     };
     ClickHead(I.Number);
     QList<int> Shown = Numbers();

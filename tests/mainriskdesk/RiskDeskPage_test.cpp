@@ -193,7 +193,8 @@ TEST_F(RiskDeskPageTest, SavedFiltersAreShownAndSentAfterARestart) {
     TickTypes(Page().RiskDeskDealsTypeCle, {2, 4});
     ASSERT_EQ(Main->FilterRiskDeskDeals.TypeIndex, (TRiskDeskTypeIndex{false, false, true, false, true}));
     Page().RiskDeskDealsDownloadBtn->click();
-    ASSERT_TRUE(PumpUntil([&] { return !LastRequest(1120).isEmpty() && Page().RiskDeskDealsDownloadBtn->isEnabled(); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !LastRequest(1120).isEmpty() && Page().RiskDeskDealsDownloadBtn->isEnabled(); }));
     const QString Deals = LastRequest(1120);
     ASSERT_TRUE(Deals.contains(QStringLiteral("(2,4)"))) << Deals.toStdString();
 
@@ -203,7 +204,8 @@ TEST_F(RiskDeskPageTest, SavedFiltersAreShownAndSentAfterARestart) {
     Main->FilterRiskDeskSymbols.SavedPeriod = QStringList{QStringLiteral("300")};
     Main->FilterRiskDeskSymbols.IsNeedChangeGrouping = true;
     Page().RiskDeskSymbolsDownloadButton->click();
-    ASSERT_TRUE(PumpUntil([&] { return !LastRequest(1122).isEmpty() && Page().RiskDeskSymbolsDownloadButton->isEnabled(); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !LastRequest(1122).isEmpty() && Page().RiskDeskSymbolsDownloadButton->isEnabled(); }));
     const QString Symbols = LastRequest(1122);
     ASSERT_TRUE(Rebuild([&] { return !Main->FilterRiskDeskSymbols.IsNeedChangeGrouping; }));
     // The head follows the grouping; a column the manager hid stays hidden through a restart.
@@ -224,14 +226,16 @@ TEST_F(RiskDeskPageTest, SavedFiltersAreShownAndSentAfterARestart) {
     EXPECT_EQ(TickedTypes(Page().RiskDeskDealsTypeCle), (QList<int>{2, 4}));
     SavePicture(Main.get(), QStringLiteral("riskdesk-deals-after-restart"));
     Page().RiskDeskDealsDownloadBtn->click();
-    ASSERT_TRUE(PumpUntil([&] { return !LastRequest(1120).isEmpty() && Page().RiskDeskDealsDownloadBtn->isEnabled(); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !LastRequest(1120).isEmpty() && Page().RiskDeskDealsDownloadBtn->isEnabled(); }));
     EXPECT_EQ(LastRequest(1120), Deals);
     ShowPage(cpSymbols);
     EXPECT_EQ(Page().RiskDeskSymbolsGroupingEditBtn->text(), RiskDeskGroupingText(Grouping));
     EXPECT_EQ(Page().RiskDeskSymbolsOptionPeriodEditBtn->text(), PeriodToText(300));
     SavePicture(Main.get(), QStringLiteral("riskdesk-instruments-after-restart"));
     Page().RiskDeskSymbolsDownloadButton->click();
-    ASSERT_TRUE(PumpUntil([&] { return !LastRequest(1122).isEmpty() && Page().RiskDeskSymbolsDownloadButton->isEnabled(); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !LastRequest(1122).isEmpty() && Page().RiskDeskSymbolsDownloadButton->isEnabled(); }));
     EXPECT_EQ(LastRequest(1122), Symbols);
     EXPECT_EQ(Main->FilterRiskDeskSymbols.Period, QStringList{QStringLiteral("300")});
 }

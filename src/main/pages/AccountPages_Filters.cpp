@@ -6,10 +6,10 @@
 #include "main/pages/AccountPages.h"
 
 #include "main/Main.h"
-#include "main/pages/FilterBlock.h"
-#include "main/pages/RiskDeskPage.h"
 #include "main/MainCaptionTable.h"
 #include "main/MainPaging.h"
+#include "main/pages/FilterBlock.h"
+#include "main/pages/RiskDeskPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"

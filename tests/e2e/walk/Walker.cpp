@@ -333,19 +333,21 @@ private:
             return;
         }
         // A view of the main window: the row passes once the widget is shown (or hidden).
-        if (R.WindowClass.startsWith(QLatin1String("visible:")) || R.WindowClass.startsWith(QLatin1String("hidden:"))) {
+        if (R.WindowClass.startsWith(QLatin1String("visible:")) ||
+            R.WindowClass.startsWith(QLatin1String("hidden:"))) {
             const bool Visible = R.WindowClass.startsWith(QLatin1String("visible:"));
             const QString Object = R.WindowClass.section(QLatin1Char(':'), 1);
-            FSteps.append({I, [] {},
-                           [this, I, Object, Visible] {
-                               QWidget* W = Named<QWidget>(Object);
-                               if (!W || W->isVisible() != Visible)
-                                   return false;
-                               Picture(MainWindow(), FRows[I].Name);
-                               return true;
-                           },
-                           R.WaitMs > 0 ? R.WaitMs : 10000,
-                           Fail + Object + (Visible ? QStringLiteral(" not shown") : QStringLiteral(" still shown"))});
+            FSteps.append(
+                {I, [] {},
+                 [this, I, Object, Visible] {
+                     QWidget* W = Named<QWidget>(Object);
+                     if (!W || W->isVisible() != Visible)
+                         return false;
+                     Picture(MainWindow(), FRows[I].Name);
+                     return true;
+                 },
+                 R.WaitMs > 0 ? R.WaitMs : 10000,
+                 Fail + Object + (Visible ? QStringLiteral(" not shown") : QStringLiteral(" still shown"))});
             AppendAlive(I, R.Name + QStringLiteral(" ok"));
             return;
         }
