@@ -425,8 +425,10 @@ TEST_P(CoveragePageTest, DepositFilterKeepsTheChosenAccount) {
 // coloured by the sign of their profit, folded to a bar and unfolded again; a right click selects.
 TEST_P(CoveragePageTest, TheCoveragePositionsPaneNamesTheChosenAccountAndFolds) {
     // The third account trades in lots and holds three coverage positions.
-    ExtraData = [](TDemoDataSet& D) {
+    int ID = 0;
+    ExtraData = [&ID](TDemoDataSet& D) {
         TDemoAccount& A = D.Accounts[2];
+        ID = A.ID;
         for (const TDemoGroup& G : D.Groups)
             if (!G.TradingInMoney && G.Name.startsWith(QStringLiteral("Real"))) {
                 A.GroupID = G.ID;
@@ -450,15 +452,12 @@ TEST_P(CoveragePageTest, TheCoveragePositionsPaneNamesTheChosenAccountAndFolds) 
     ASSERT_TRUE(LoginToDemo());
     TStringGrid* Grid = Main->CoverageGrd;
     ASSERT_TRUE(ShowPage(cpAccounts, Grid));
-    // A covered account with coverage positions.
+    // That account's row chosen.
     int Row = -1;
-    for (int R = 1; R < Grid->RowCount() && Row < 0; ++R) {
-        const TTrader* T = Main->Data->MainFilter()->GetTraderByID(int(Grid->RowKey(R)));
-        if (T && T->HedgeStrategyID != 1 && T->HedgePositions && T->HedgePositions->Count() > 0)
+    for (int R = 1; R < Grid->RowCount() && Row < 0; ++R)
+        if (Grid->RowKey(R) == ID)
             Row = R;
-    }
     ASSERT_GT(Row, 0);
-    const int ID = int(Grid->RowKey(Row));
     QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(1, Row).center());
     TStringGrid* Assets = Main->HedgeAssetsGrid;
     ASSERT_TRUE(Rebuild([&] {
