@@ -485,7 +485,8 @@ TEST_F(RiskDeskPageTest, AccountsPeriodShowsAChosenRangeInPlaceOfChoose) {
         {{0, End, 0}, 0, cPDTEnter},
     };
     for (const TCase& C : Cases) {
-        Main->FilterRiskDeskAccounts.SavedDateFilter = C.Saved;
+        // The period of the last download (or of the profile): the page's bar starts from it.
+        Main->FilterRiskDeskAccounts.DateFilter = C.Saved;
         ShowPage(cpAccounts);
         TFilterComboBox* Combo = Page().RiskDeskAccountsPeriodComboBox;
         ASSERT_EQ(Combo->count(), 5);
