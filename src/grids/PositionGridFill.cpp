@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <exception>
@@ -389,6 +390,46 @@ int TPositionsGridFill::Fill() {
     FGrid->SetRowKeys(std::move(Keys));
     UpdateMarks(nullptr);
     return Count;
+}
+
+void TPositionsGridFill::SortRows(int ACol, bool Descending) {
+    QVector<qint64> Keys = FGrid->RowKeys();
+    if (ACol < 0 || ACol >= FGrid->AllColCount() || Keys.size() < 2)
+        return;
+    for (qint64& Key : Keys)
+        Key |= cHeadBit;
+    FGrid->SetRowKeys(Keys);
+    struct TEntry {
+        qint64 Key;
+        QString Text;
+        double Number;
+        bool IsNumber;
+    };
+    std::vector<TEntry> Entries;
+    Entries.reserve(size_t(Keys.size()));
+    const QLocale Locale;
+    for (int R = 0; R < Keys.size(); ++R) {
+        const QString Text = FGrid->Cells(ACol, R + 1).trimmed();
+        bool Ok = false;
+        double Number = Locale.toDouble(Text, &Ok);
+        if (!Ok) // "1.00 Lot", "12.5 USD": the number before its unit
+            Number = Locale.toDouble(Text.section(QLatin1Char(' '), 0, 0), &Ok);
+        Entries.push_back({Keys[R], Text, Number, Ok});
+    }
+    std::stable_sort(Entries.begin(), Entries.end(), [Descending](const TEntry& A, const TEntry& B) {
+        int C = 0;
+        if (A.IsNumber && B.IsNumber)
+            C = A.Number < B.Number ? -1 : A.Number > B.Number ? 1 : 0;
+        else
+            C = A.Text.compare(B.Text, Qt::CaseInsensitive);
+        return Descending ? C > 0 : C < 0;
+    });
+    FRows.clear();
+    for (int R = 0; R < Keys.size(); ++R) {
+        Keys[R] = Entries[size_t(R)].Key;
+        FRows.insert(Keys[R] & ~cHeadBit, R + 1);
+    }
+    FGrid->SetRowKeys(std::move(Keys));
 }
 
 int TPositionsGridFill::RowOf(TPositionRowKind Kind, int ID) const {

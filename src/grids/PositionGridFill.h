@@ -121,6 +121,9 @@ public:
     // The marks of the account's orders on Symbols updated, and the rows in view formatted again,
     // when the account holds an order or option position on one of them; true when it did.
     bool RefreshOnQuote(const QSet<QString>& Symbols);
+    // Orders the rows by their texts in column ACol (numbers, their unit aside, as numbers; equal
+    // texts keep their order). Sorted rows stand no longer in symbol groups: each names its symbol.
+    void SortRows(int ACol, bool Descending);
     // The data row of that object; -1 when the grid shows none.
     int RowOf(TPositionRowKind Kind, int ID) const;
     TPositionRow RowAt(int ARow) const { return DecodePositionRowKey(FGrid->RowKey(ARow)); }

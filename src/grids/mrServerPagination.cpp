@@ -175,7 +175,18 @@ bool TServerPaginator::IsSkipMessage(Structure::TTrader* Trader) {
 
 void TServerPaginator::UpdateGrid(int ColumNumber) {
     if (const TPaginationSortSave* E = Current()) {
-        FHost->SetSortIndicator(FCurrentGridType, ColumNumber, E->SortDirection == psdDescending);
+        // The arrow stands on a column that means the order the server sorts by: a stored column
+        // whose head means another (the first page's "Group" while it is sorted by number) gives way
+        // to the first that fits, or to none.
+        int Column = ColumNumber;
+        if (FHost->HeadCaption(FCurrentGridType, Column).isEmpty() || SaveSortParam(Column) != E->SortParam) {
+            Column = -1;
+            constexpr int cMaxColumns = 128;
+            for (int C = 0; C < cMaxColumns && Column < 0; ++C)
+                if (!FHost->HeadCaption(FCurrentGridType, C).isEmpty() && SaveSortParam(C) == E->SortParam)
+                    Column = C;
+        }
+        FHost->SetSortIndicator(FCurrentGridType, Column, E->SortDirection == psdDescending);
     }
 }
 

@@ -278,6 +278,8 @@ void TMainForm::StartTimerTimer() {
             AutoUpdateClient->SetUpdateMode(FProfileState.UpdateMode);
     });
     Run([this] {
+        // The instruments head follows the grouping the profile brought, on the layout it brought.
+        RiskDeskPage->MakeColumnHeadersRiskDeskSymbolsGrid();
         AccountPages->SetFilters();
         QCoreApplication::processEvents();
         show();

@@ -243,6 +243,12 @@ public:
     void ShowLastRowInStatusBar(TStringGrid* Grid);
     // The paged grids back to their header and one empty row (after a disconnect).
     void ClearPaginationGrids();
+    // Sign-out: the reports' and the risk desk's loaded data go with the login.
+    void ClearSignedOutReports();
+    // Panel 3 and its figures start again for a new link.
+    void ResetTrafficCounter();
+    // The symbol-group and holiday items a pending edit disabled take input again.
+    void EnabledRecovery();
     void RefreshQuotesDependingWindows(const QString& SymbolName);
     // True while the server paginator loads a page; none: never.
     std::function<bool()> IsServerPageLoading;
@@ -288,6 +294,11 @@ public:
     QWidget *CurrentPositionsPanel = nullptr, *AdvPnlUnhide = nullptr, *PaginatorPnl = nullptr,
             *MainFormBottomPnl = nullptr, *BottomBorderPanel = nullptr, *PanelTopFooter = nullptr;
     QSplitter* TradePanelSplitter = nullptr;
+    // The coverage accounts page: the chosen account's coverage positions under the accounts, with
+    // a title bar that folds them away and a bar that unfolds them.
+    QSplitter* HedgeSplitter = nullptr;
+    QWidget* HedgeAssetsPanel = nullptr;
+    QPushButton *HideHedgeAssetsPanel = nullptr, *UnhideHedgeAssetsPanel = nullptr;
     TStringGrid *CurrentPositionsGrid = nullptr, *ReportTradeGrid = nullptr, *ReportAccountGrid = nullptr,
                 *ReportGroupGrid = nullptr, *SymbolsGrid = nullptr, *CoverageGrd = nullptr,
                 *HedgeAssetsGrid = nullptr, *HedgeSymbolsGrid = nullptr, *CoverageHedgePositionsGrd = nullptr,
@@ -529,6 +540,14 @@ public:
     // The feedback menu item: the feedback window, created once, shown without blocking.
     void FeedBackBtnClick();
     bool IsCanSendYaMetric();
+    // The branding's terminal name: the referrer of the analytics goals.
+    QString MetricTerminalName;
+    // The visit parameters of an analytics hit, as nested JSON objects; empty when a text is missing.
+    static QString InitParamsVisit(const QString& BrokerName, const QString& ErrorName,
+                                   const QString& ErrorDescription);
+    static QString InitParamsVisit(const QString& TabName, bool IsNext, const QString& CountAccountInPage);
+    // The usage event of a tab a user chose ("ClickTab..."), empty for none.
+    static QString TabUsageEvent(int Index);
 
     // --- Pages ---
     // The registration, online and trade tabs.

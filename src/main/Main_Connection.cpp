@@ -5,8 +5,10 @@
 #include "platform/MainThreadCall.h"
 
 #include "main/MainDialogs.h"
-#include "main/pages/AdminReferencePages.h"
 #include "main/pages/AccountPages.h"
+#include "main/pages/AdminReferencePages.h"
+#include "main/pages/AdminServerPages.h"
+#include "main/pages/RiskDeskPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
@@ -21,18 +23,19 @@
 #include "connections/Connections.h"
 #include "connections/login/AuthorizationForm.h"
 #include "connections/login/ConnectionThread.h"
-#include "services/AutoUpdateClient.h"
 #include "connections/windows/BrandedPreloader.h"
 #include "connections/windows/NotificationForm.h"
-#include "components/KELMPaginationControl/KELMPaginationControl.h"
+#include "grids/AccountGridFill.h"
 #include "grids/SortThread.h"
 #include "grids/mrPaginator.h"
 #include "grids/mrServerPagination.h"
 #include "model/Quote.h"
-#include "services/FeedbackInformationForm.h"
-#include "services/QBXConnection.h"
+#include "model/Structure.h"
 #include "model/nlSymbolsList.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
+#include "services/AutoUpdateClient.h"
+#include "services/FeedbackInformationForm.h"
+#include "services/QBXConnection.h"
 
 #include "platform/widgets/PlatformHooks.h"
 #include <QAction>
@@ -197,6 +200,7 @@ void TMainForm::OnServerDisconnect(TReceiver* Sender) {
 void TMainForm::SetConnectingStatus() {
     SetUpdaterEnabled(false);
     SetStatusPanelText(2, sConnecting);
+    ResetTrafficCounter();
     ResizeStatusBar();
     ReportTradeDownloadButton->setEnabled(false);
     ReportAccountDownloadButton->setEnabled(false);
@@ -221,6 +225,9 @@ void TMainForm::SetOfflineStatus() {
     RestoreAccountsLoadBtn->setEnabled(false);
     NewBrokerBtn->setEnabled(false);
     ResizeStatusBar();
+    // The journal files are downloaded over the link: their buttons go with it.
+    if (ServerPages)
+        ServerPages->RefreshGrid(sJournal);
     AClientInfo->setEnabled(false);
     FDialogs->BuyOptionSetTerminalOffline(true);
     // The Request buttons ask the server for a page: none while offline. A page on its way will
@@ -281,8 +288,16 @@ void TMainForm::SetEnableButtons() {
     for (QAction* A : {AInoutDeposit, AEditSymbol, AEditClient, AClientOperation})
         A->setVisible(true);
     SetOptionsVisible();
+    EnabledRecovery();
     SetGridEnabled(IPAccessGrid, true);
     NewBrokerBtn->setEnabled(true);
+}
+
+void TMainForm::EnabledRecovery() {
+    // An edit sent before the link went disabled these until its answer, which will not come now.
+    for (const TMainControl Control :
+         {mcDeleteSymbolGroupMI, mcDeleteHolidayMI, mcAModifySymbolGroup, mcModifyHolidayAct})
+        SetControlEnabled(Control, true);
 }
 
 void TMainForm::ADisconnectExecute() {
@@ -317,6 +332,7 @@ void TMainForm::ADisconnectExecute() {
     // and no grid, count or page shows what it loaded.
     if (TSortManager* Sort = SortManager())
         Sort->Clear();
+    ClearSignedOutReports();
     Data->Filters()->Clear();
     Data->Symbols()->Clear();
     CurrentTraderID = -1;
@@ -325,6 +341,11 @@ void TMainForm::ADisconnectExecute() {
     if (TPaginator* P = Paginator())
         P->ResetPages();
     ClearPaginationGrids();
+    for (TStringGrid* Grid :
+         {CoverageGrd, HedgeAssetsGrid, HedgeSymbolsGrid, CoverageHedgePositionsGrd, CoveragePositionsGrd,
+          RiskDeskDealsGrd, RiskDeskAccountsGrid, RiskDeskSymbolsGrid})
+        ClearPaginationGrid(Grid);
+    ResetTrafficCounter();
     for (const TGridType GridType : {sRegistration, sOnline, sTrade})
         AccountPages->UncheckGridHeaderCheckBox(GridType);
     AccountPages->UpdateSelectedAccountsLabel();
@@ -336,6 +357,32 @@ void TMainForm::ADisconnectExecute() {
     PaginationControl->SetCurrentPage(1);
     setUpdatesEnabled(true);
     AuthorizationExecute();
+}
+
+void TMainForm::ClearSignedOutReports() {
+    // The reports and the risk desk of one login are never shown to the next: what they loaded goes
+    // with the accounts, before the accounts the deals name are freed.
+    Data->DeleteAllNotOptionsRiskDeskOperations();
+    Data->DeleteAllOptionsOperations();
+    Structure::TDeals* Deals = Data->Deals();
+    Deals->Clear();
+    Deals->SumProfitDeals = 0;
+    Deals->SumVolumeDeals = 0;
+    Data->ClearAccountsReports();
+    Data->RiskDeskAccounts.clear();
+    Data->RiskDeskSymbols.clear();
+    PaginationPositions.clear();
+    PaginationHedgePositions.clear();
+    AccountsReportCount = 0;
+    IsReportTradeLoaded = IsAccountReportsLoaded = IsGroupReportsLoaded = false;
+}
+
+void TMainForm::ResetTrafficCounter() {
+    // The counter is that of one link: a new one starts from nothing.
+    TrafficSended = 0;
+    TrafficReceived = 0;
+    SetStatusPanelText(3, QString());
+    ResizeStatusBar();
 }
 
 bool TMainForm::IsOnlineServerStatus() {
@@ -525,14 +572,16 @@ void TMainForm::UpdateStatusBarServerTime() {
     if (SavedServerTime == 0) {
         if (ActiveTab() == 0)
             AccountPages->ReapplyMonthPeriods();
-        // (On tab 5 the risk-desk accounts period list is applied again here.)
+        else if (ActiveTab() == 5)
+            RiskDeskPage->ReapplyMonthPeriod();
     }
     SetStatusPanelText(2, ServerTimeText(ServerTime));
     SavedServerTime = ServerTime;
 }
 
 void TMainForm::UpdateStatusBarTraffic() {
-    if (AdvPrgrssBrUpdate->isVisible() || !FServer)
+    // Only a live link counts: a lost one's figures are not shown while another is sought.
+    if (AdvPrgrssBrUpdate->isVisible() || !FServer || !FServer->Connected())
         return;
     const qint64 Sent = FServer->GetSendByte() / 1024;
     const qint64 Received = FServer->GetReceivedBytes() / 1024;

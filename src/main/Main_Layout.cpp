@@ -4,6 +4,7 @@
 #include "main/Main.h"
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/CoveragePage.h"
 
 #include "platform/grid/StringGrid.h"
 #include "platform/widgets/PlatformHooks.h"
@@ -401,9 +402,45 @@ void TMainForm::CreateControls() {
     CoverageHedgePositionsGrd->setObjectName(QStringLiteral("CoverageHedgePositionsGrd"));
     CoveragePositionsGrd->setObjectName(QStringLiteral("CoveragePositionsGrd"));
     RiskDeskDealsGrd->setObjectName(QStringLiteral("RiskDeskDealsGrd"));
-    // The coverage accounts page shows the chosen account's coverage positions under its grid.
-    HedgeAssetsGrid = NamedGrid(QStringLiteral("HedgeAssetsGrid"), CoveragePages[0].Page);
-    CoveragePages[0].Page->layout()->addWidget(HedgeAssetsGrid);
+    // The coverage accounts page shows the chosen account's coverage positions under its grid, in
+    // a pane that folds to a bar as the trade tab's positions do.
+    {
+        QWidget* Page = CoveragePages[0].Page;
+        auto* L = static_cast<QBoxLayout*>(Page->layout());
+        HedgeSplitter = new QSplitter(Qt::Vertical, Page);
+        HedgeSplitter->setObjectName(QStringLiteral("HedgeSplitter"));
+        HedgeSplitter->setChildrenCollapsible(false);
+        L->removeWidget(CoverageGrd);
+        HedgeSplitter->addWidget(CoverageGrd);
+        HedgeAssetsPanel = NamedWidget(QStringLiteral("HedgeAssetsPanel"), HedgeSplitter);
+        auto* P = new QVBoxLayout(HedgeAssetsPanel);
+        P->setContentsMargins(0, 0, 0, 0);
+        P->setSpacing(0);
+        const QString Look = QStringLiteral("text-align:left;padding:4px 8px;background:#E4E8EE;");
+        HideHedgeAssetsPanel = new QPushButton(HedgeAssetsPanel);
+        HideHedgeAssetsPanel->setObjectName(QStringLiteral("HideHedgeAssetsPanel"));
+        HideHedgeAssetsPanel->setFlat(true);
+        HideHedgeAssetsPanel->setStyleSheet(Look);
+        connect(HideHedgeAssetsPanel, &QPushButton::clicked, this,
+                [this] { CoveragePage->HideHedgeAssetsButtonClick(); });
+        P->addWidget(HideHedgeAssetsPanel);
+        HedgeAssetsGrid = NamedGrid(QStringLiteral("HedgeAssetsGrid"), HedgeAssetsPanel);
+        P->addWidget(HedgeAssetsGrid, 1);
+        HedgeSplitter->addWidget(HedgeAssetsPanel);
+        HedgeSplitter->setStretchFactor(0, 3);
+        HedgeSplitter->setStretchFactor(1, 2);
+        L->addWidget(HedgeSplitter, 1);
+        UnhideHedgeAssetsPanel = new QPushButton(Page);
+        UnhideHedgeAssetsPanel->setObjectName(QStringLiteral("UnhideHedgeAssetsPanel"));
+        UnhideHedgeAssetsPanel->setFlat(true);
+        UnhideHedgeAssetsPanel->setStyleSheet(Look);
+        connect(UnhideHedgeAssetsPanel, &QPushButton::clicked, this,
+                [this] { CoveragePage->UnHideHedgeAssetsButtonClick(); });
+        UnhideHedgeAssetsPanel->hide();
+        L->addWidget(UnhideHedgeAssetsPanel);
+        connect(HedgeSplitter, &QSplitter::splitterMoved, this,
+                [this] { CoveragePage->HedgeSplitterMoved(); });
+    }
     RiskDeskLabel = new QLabel(CoverageTabsPnl);
     RiskDeskLabel->setObjectName(QStringLiteral("RiskDeskLabel"));
     RiskDeskLabel->setAlignment(Qt::AlignCenter);

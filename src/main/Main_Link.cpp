@@ -189,6 +189,36 @@ bool TMainForm::IsCanSendYaMetric() {
     return bool(YaMetricRealize) && IsServerConnected();
 }
 
+QString TMainForm::InitParamsVisit(const QString& BrokerName, const QString& ErrorName,
+                                   const QString& ErrorDescription) {
+    if (BrokerName.isEmpty() || ErrorName.isEmpty() || ErrorDescription.isEmpty())
+        return QString();
+    auto Pair = [](const QString& Key, const QString& Value) {
+        return WrapInBraces(WrapInQuotes(Key) + QLatin1Char(':') + Value);
+    };
+    return Pair(QStringLiteral("BrokerName"),
+                Pair(BrokerName, Pair(QStringLiteral("ErrorName"),
+                                      Pair(ErrorName, Pair(QStringLiteral("ErrorDescription"),
+                                                           WrapInQuotes(ErrorDescription))))));
+}
+
+QString TMainForm::InitParamsVisit(const QString& TabName, bool IsNext, const QString& CountAccountInPage) {
+    if (TabName.isEmpty())
+        return QString();
+    auto Pair = [](const QString& Key, const QString& Value) {
+        return WrapInBraces(WrapInQuotes(Key) + QLatin1Char(':') + Value);
+    };
+    return Pair(IsNext ? QStringLiteral("Next") : QStringLiteral("Prev"),
+                Pair(TabName, WrapInQuotes(CountAccountInPage)));
+}
+
+QString TMainForm::TabUsageEvent(int Index) {
+    static const char* const Events[] = {"ClickTabRegistrations", "ClickTabOnline",  "ClickTabAccounts",
+                                         "ClickTabReports",       "ClickTabSymbols", "ClickTabRiskManagement",
+                                         "ClickTabAdministrator"};
+    return Index >= 0 && Index < int(std::size(Events)) ? QLatin1String(Events[Index]) : QString();
+}
+
 // --- what the dispatchers ask about accounts, answered by the account tabs ---
 
 IDialogs& TMainForm::Dialogs() {
@@ -262,6 +292,7 @@ void TMainForm::IsNeedCreateYaMetric(const TBrokerSettings& Settings) {
         }
         TYaMetricOptions Options;
         Options.TerminalName = Settings.About.TerminalName;
+        MetricTerminalName = Settings.About.TerminalName;
         YaMetric = std::make_unique<TYaMetric>(Counter, FProfileState.MetricClientID, 0, QStringLiteral("utf-8"),
                                                std::move(Options));
         YaMetricRealize = [this](const QString& RefererPage, const QString& ParamsJsonVisit, const QString& GoalName) {

@@ -15,12 +15,14 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
 #include "ClientLayer/TranslateLang.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/LanguageMenu.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/Connections.h"
 #include "connections/login/AuthorizationForm.h"
 #include "connections/windows/BrandedPreloader.h"
 #include "platform/Desktop.h"
+#include "platform/grid/StringGrid.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
 #include "services/AutoUpdateClient.h"
 #include "services/CriticalUpdateForm.h"
@@ -313,7 +315,56 @@ void TMainForm::FormResize() {
 }
 
 void TMainForm::AutoSizeActiveGrid() {
-    // The column weights per grid type come with the grid heads.
+    // The grid in view takes the window's new width (the positions pane's too, folded or not).
+    auto Fit = [](TStringGrid* Grid, TGridType GridType) {
+        if (Grid)
+            AutoSizeGridColumns(Grid, GridType);
+    };
+    const int Tab = ActiveTab();
+    switch (Tab) {
+    case 0:
+        Fit(AccountPages->RegistrationGrid, sRegistration);
+        break;
+    case 1:
+        Fit(AccountPages->OnlineGrid, sOnline);
+        break;
+    case 2:
+        Fit(CurrentPositionsGrid, sPositions);
+        Fit(AccountPages->TradeGrid, sTrade);
+        break;
+    case 4:
+        Fit(SymbolsGrid, sSymbols);
+        break;
+    case 3:
+    case 5:
+    case 6: {
+        const QList<TSubPage>& Pages = Tab == 3 ? ReportPages : Tab == 5 ? CoveragePages : AdministratorPages;
+        for (const TSubPage& S : Pages) {
+            if (S.Button->Tag != 1)
+                continue;
+            switch (S.GridType) {
+            // The risk desk fits itself at each rebuild; the option and plug-in lists keep theirs.
+            case sRiskDeskDeals:
+            case sRiskDeskAccounts:
+            case sRiskDeskSymbols:
+            case sOptionsSettings:
+            case sPluginsSettings:
+                break;
+            case sCoverage:
+                Fit(S.Grid, sCoverage);
+                Fit(HedgeAssetsGrid, sHedgeAssets);
+                break;
+            default:
+                Fit(S.Grid, S.GridType);
+                break;
+            }
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void TMainForm::CenterPreloader() {

@@ -81,6 +81,14 @@ void TMainForm::CreatePaging() {
     PaginationControl->SetCurrentPage(1);
     PaginationControl->Loaded();
     PaginationControl->OnPageChanged = [this](QObject*) {
+        // A page turned on an account tab is an analytics goal.
+        static const char* const TabNames[] = {"Registrations", "Online", "Accounts"};
+        const int Tab = ActiveTab();
+        if (Tab >= 0 && Tab < 3 && IsCanSendYaMetric())
+            YaMetricRealize(
+                MetricTerminalName,
+                InitParamsVisit(QLatin1String(TabNames[Tab]), true, AccountPages->CountLinesLbl->text()),
+                QStringLiteral("ClickBtnPagination"));
         const int Page = PaginationControl->CurrentPage();
         if (LocalPagination)
             FPaging->Paginator.GoToPage(FPaging->Paginator.GetActivePaginationGridType(), Page);
@@ -354,7 +362,12 @@ void TMainForm::ChangePagination(bool Local, bool IsOnline) {
     IsReportTradeLoaded = false;
     IsAccountReportsLoaded = false;
     IsGroupReportsLoaded = false;
-    // The account report's search key comes from its search box when the reports page has one.
+    // The account report's search key is what its box holds now, nothing while it shows its hint.
+    if (QLineEdit* Box = ReportsPage->SearchInReportEdt) {
+        const QString Text = Box->text().trimmed();
+        ReportsPage->ReportAccountSearchKey =
+            TAccountPages::IsSearchPlaceholderShown(Box) || Text == cEnterTheKeyword ? QString() : Text;
+    }
     SP.ResetPaginationData();
     if (!SP.IsAutomaticallyLoadPage())
         RefreshOrAddQueueGrid(SP.CurrentGridType());

@@ -39,7 +39,13 @@
 namespace {
 // Sub-pages of the report and coverage bars by their place in the bar.
 enum : int { rpTrade = 0, rpGroup = 2 };
-enum : int { cpHedgePositions = 2, cpPositions = 3, cpRiskDeskDeals = 4 };
+enum : int {
+    cpHedgePositions = 2,
+    cpPositions = 3,
+    cpRiskDeskDeals = 4,
+    cpRiskDeskAccounts = 5,
+    cpRiskDeskSymbols = 6
+};
 
 bool IsChosen(const QList<TMainForm::TSubPage>& Pages, int Index) {
     return Index < Pages.size() && Pages[Index].Button->Tag == 1;
@@ -50,11 +56,14 @@ bool IsChosen(const QList<TMainForm::TSubPage>& Pages, int Index) {
 void TMainForm::CreateRefreshEngine() {
     AccountPages->CreateFills();
     PositionsPane->Create();
-    for (TStringGrid* Grid : {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid,
-                              ReportTradeGrid, ReportAccountGrid})
-        Grid->OnGridHint = [Grid](int ARow, int ACol, QString& Hint) {
-            CommonGridHint(Grid, ARow, ACol, Grid->viewport()->mapFromGlobal(GetCursorPos()), Hint);
-        };
+    for (TStringGrid* Grid :
+         {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid, ReportTradeGrid,
+          ReportAccountGrid, GridByName(QStringLiteral("BrokerAllGroupGrid")),
+          GridByName(QStringLiteral("RestoreAccountsGrid"))})
+        if (Grid)
+            Grid->OnGridHint = [Grid](int ARow, int ACol, QString& Hint) {
+                CommonGridHint(Grid, ARow, ACol, Grid->viewport()->mapFromGlobal(GetCursorPos()), Hint);
+            };
     CheckGridRefresh = new TTimer(this);
     CheckGridRefresh->SetInterval(cCheckGridRefreshMs);
     CheckGridRefresh->OnTimer = [this] { CheckGridRefreshTimer(); };
@@ -156,8 +165,11 @@ bool TMainForm::CanClearSummaryPanel() const {
     const int Tab = ActiveTab();
     if (Tab == 3)
         return !IsChosen(ReportPages, rpTrade) && !IsChosen(ReportPages, rpGroup);
+    // The risk-desk pages write their own totals there at each of their rebuilds.
     if (Tab == 5)
-        return !IsChosen(CoveragePages, cpHedgePositions) && !IsChosen(CoveragePages, cpPositions);
+        return !IsChosen(CoveragePages, cpHedgePositions) && !IsChosen(CoveragePages, cpPositions) &&
+               !IsChosen(CoveragePages, cpRiskDeskDeals) && !IsChosen(CoveragePages, cpRiskDeskAccounts) &&
+               !IsChosen(CoveragePages, cpRiskDeskSymbols);
     return true;
 }
 

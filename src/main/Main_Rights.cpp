@@ -2,6 +2,7 @@
 // and the current language's text in every control (InitLang).
 
 #include "main/Main.h"
+#include "main/pages/CoveragePage.h"
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/SymbolsPage.h"
@@ -477,6 +478,8 @@ void TMainForm::InitLang() {
     findChild<QPushButton*>(QStringLiteral("JvImgBtnHideTerminal"))
         ->setText(QStringLiteral("\u25BE  ") + cLBlPositions);
     static_cast<QPushButton*>(AdvPnlUnhide)->setText(QStringLiteral("\u25B4  ") + cLBlPositions);
+    if (CoveragePage)
+        CoveragePage->ShowHedgeAssetsTitle();
     // Counters follow the language too.
     ViewTab(ActiveTab(), false);
 }

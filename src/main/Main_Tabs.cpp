@@ -328,8 +328,10 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
         break;
     }
     AccountPages->UpdateSelectedAccountsLabel();
-    // Usage events are sent only while an analytics client runs; none is built here.
-    (void)IsNeedSendMetric;
+    // A tab the user chose is a page view of the analytics client (the report tab whatever report).
+    if (IsNeedSendMetric && IsCanSendYaMetric())
+        if (const QString Event = TabUsageEvent(Index); !Event.isEmpty())
+            YaMetricRealize(QStringLiteral("localhost"), QString(), Event);
     AccountPages->ShowRowsPerPage(getGridTypeOnActiveTabIndex(Index));
 }
 
@@ -347,11 +349,12 @@ void TMainForm::ViewCoverageTab() {
             CoveragePages[UseOnlyOptions ? cpPositions : cpAccounts].Button->Tag = 1;
         // The coverage pages' filter controls, page bar and server page before they are queued.
         CoveragePage->FillCoverageFilterControls(-1);
-        for (int Kind : {cpAccounts, cpSymbols, cpHedgePositions, cpPositions}) {
+        for (int Kind : {cpAccounts, cpSymbols, cpHedgePositions, cpPositions, cpRiskDeskDeals,
+                         cpRiskDeskAccounts, cpRiskDeskSymbols}) {
             if (CoveragePages[Kind].Button->Tag != 1)
                 continue;
             CoveragePage->FillCoverageFilterControls(Kind);
-            if (Kind == cpSymbols)
+            if (Kind == cpSymbols || Kind >= cpRiskDeskDeals)
                 break;
             const TGridType GridType = CoveragePages[Kind].GridType;
             if (SP)
@@ -363,7 +366,7 @@ void TMainForm::ViewCoverageTab() {
         }
         ShowFirstChosenPage(CoveragePages, CoverageStatusPnl);
         if (CoveragePages[cpAccounts].Button->Tag == 1)
-            BottomBorderPanel->setVisible(!HedgeAssetsGrid->isHidden());
+            BottomBorderPanel->setVisible(!HedgeAssetsPanel->isHidden());
         return;
     }
     SelectSubPageButton(AdminCoveragePositionsButtonPnl);

@@ -102,6 +102,9 @@ const char* const cWalk[] = {
     "ip-delete-question | 6 | click:IPAccessButtonPnl;cell:IPAccessGrid@4,1 |     | TSystemMessageForm        | close",
     "feed-delete-question | 6 | click:DataFeedsButtonPnl;cell:DataFeedsGrid@4,1 | | TSystemMessageForm        | close",
     "prototype-delete-question | 6 | click:PrototypeServersButtonPnl;cell:PrototypeServersGrid@3,1 | | TSystemMessageForm | close",
+    // The coverage positions pane under the coverage accounts, folded to its bar and unfolded.
+    "coverage-fold   |  5 | click:CoverageAccountsButtonPnl;click:HideHedgeAssetsPanel | | hidden:HedgeAssetsPanel |",
+    "coverage-unfold |  5 | click:UnhideHedgeAssetsPanel   |                      | visible:HedgeAssetsPanel  |",
     // The plug-ins page, whose button the layout hides, shown by its button's click; its popup's Add.
     "plugin-add      |  6 | click:PluginsSettingsButtonPnl;rclick:PluginsSettingsGrid@20,10 | PluginAddAction | TServerPluginForm | click:CancelBtn",
     // The symbol list written to a file, and the file dialog of its import.

@@ -7,6 +7,7 @@
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
 #include "main/FilterComboBox.h"
 #include "main/Main_fixture.h"
+#include "main/pages/RiskDeskPage.h"
 
 #include <QComboBox>
 
@@ -62,4 +63,29 @@ TEST_F(MainWindowTest, TheFirstServerTimeAfterALoginTakesTheMonthsOfTheServersDa
         EXPECT_EQ(Items(Page.PeriodRegistrationsCmb), Items(&Expected));
         EXPECT_DOUBLE_EQ(Main->FilterRegistration.DateFilter.StartDate, Filter.StartDate);
     }
+}
+
+// On the risk management tab the first server time re-applies the risk-desk accounts period the same
+// way; a chosen range stays.
+TEST_F(MainWindowTest, TheFirstServerTimeOnTheRiskTabTakesTheMonthsOfTheServersDate) {
+    Create();
+    Main->StartTimerTimer();
+    TFilterComboBox* Combo = Main->RiskDeskPage->RiskDeskAccountsPeriodComboBox;
+    Combo->setCurrentIndex(2);
+    const TDateTime Server = NowAsDateTime() + 62;
+    QComboBox Expected;
+    FillMonthPeriodCombo(&Expected, Server);
+    Expected.setCurrentIndex(2);
+    TDateFilter ExpectedFilter;
+    ASSERT_TRUE(ApplyMonthPeriod(&Expected, ExpectedFilter, false, Server, nullptr));
+    ASSERT_NE(Items(&Expected), Items(Combo));
+
+    Main->SetActiveTab(5);
+    Main->SavedServerTime = 0;
+    Main->ServerTime = Server;
+    Main->UpdateStatusBarServerTime();
+    EXPECT_EQ(Items(Combo), Items(&Expected));
+    EXPECT_EQ(Combo->currentIndex(), 2);
+    EXPECT_DOUBLE_EQ(Main->FilterRiskDeskAccounts.SavedDateFilter.StartDate, ExpectedFilter.StartDate);
+    EXPECT_DOUBLE_EQ(Main->FilterRiskDeskAccounts.SavedDateFilter.EndDate, ExpectedFilter.EndDate);
 }

@@ -265,6 +265,67 @@ TEST_F(MainWindowTest, StatusBarShowsConnectingOnlineAndOffline) {
     SavePicture(Main.get(), QStringLiteral("status-offline"));
 }
 
+// The grid in view takes the window's width when the window is resized, on every tab that has one.
+TEST_F(MainWindowTest, AResizedWindowFitsTheColumnsOfTheGridInView) {
+    Create();
+    Main->StartTimerTimer();
+    Main->show();
+    auto Width = [](TStringGrid* Grid) {
+        int Sum = 0;
+        for (int C = 0; C < Grid->ColCount(); ++C)
+            Sum += Grid->ColWidths(C);
+        return Sum;
+    };
+    const std::pair<int, TStringGrid*> Cases[] = {
+        {0, Main->AccountPages->RegistrationGrid}, {2, Main->CurrentPositionsGrid}, {4, Main->SymbolsGrid}};
+    for (const auto& [Tab, Grid] : Cases) {
+        SCOPED_TRACE(Tab);
+        Main->resize(1280, 800);
+        Main->ViewTab(Tab, false);
+        Main->SetActiveTab(Tab);
+        Pump(50);
+        const int Wide = Width(Grid);
+        Main->resize(900, 700);
+        Pump(50);
+        const int Narrow = Width(Grid);
+        EXPECT_LT(Narrow, Wide);
+        EXPECT_LE(Narrow, Grid->viewport()->width() + 2) << "no column beyond the grid's edge";
+        if (Tab == 0)
+            SavePicture(Main.get(), QStringLiteral("resized-900"));
+    }
+    // Folding the positions pane gives its room to the accounts; their columns follow.
+    Main->resize(1280, 800);
+    Main->ViewTab(2, false);
+    Main->SetActiveTab(2);
+    Pump(50);
+    Main->JvImgBtnHideTerminalClick();
+    Pump(50);
+    EXPECT_LE(Width(Main->AccountPages->TradeGrid), Main->AccountPages->TradeGrid->viewport()->width() + 2);
+}
+
+// A link lost while a symbol-group or holiday edit waited for its answer: the items it disabled take
+// input again once the window is back online.
+TEST_F(MainWindowTest, ARegainedLinkReEnablesTheItemsAPendingEditDisabled) {
+    Create();
+    Main->StartTimerTimer();
+    Main->show();
+    const char* const Names[] = {"DeleteSymbolGroupMI", "DeleteHolidayMI", "AModifySymbolGroup",
+                                 "ModifyHolidayAct"};
+    for (const char* Name : Names) {
+        QAction* A = Main->ActionByName(QLatin1String(Name));
+        ASSERT_TRUE(A) << Name;
+        A->setEnabled(false);
+    }
+    AttachLink();
+    Main->SetConnectingStatus();
+    Main->SetOfflineStatus();
+    for (const char* Name : Names)
+        EXPECT_FALSE(Main->ActionByName(QLatin1String(Name))->isEnabled()) << Name;
+    Main->SetOnlineStatus();
+    for (const char* Name : Names)
+        EXPECT_TRUE(Main->ActionByName(QLatin1String(Name))->isEnabled()) << Name;
+}
+
 TEST_F(MainWindowTest, ALostLinkReconnectsOnlyWithAPasswordAndReconnectAllowed) {
     struct TCase {
         bool Reconnect;

@@ -1,18 +1,20 @@
 // Signing out of the demo peer: the window goes offline and shows nothing of the last login: no
-// account, profit, position, report or symbol row, no totals and no counts, and the timer's next
-// rebuild brings none of it back.
+// account, profit, position, report or symbol row, no totals, no counts and no traffic, and the
+// timer's next rebuild (or the next login) brings none of it back.
 
 #include "main/pages/AccountPages.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "ClientLayer/Captions.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
+#include "connections/Connections.h"
 #include "grids/mrServerPagination.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 
@@ -87,3 +89,49 @@ INSTANTIATE_TEST_SUITE_P(Paging, SignOutTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& Info) {
                              return Info.param ? std::string("Local") : std::string("Server");
                          });
+
+// A report downloaded before a sign-out is not there after the next login (nothing downloaded it),
+// and the traffic panel counts only the link in use: empty at sign-out and while connecting.
+TEST_F(MainAccountsTest, TheNextLoginShowsNoReportOfTheLastAndTheTrafficOfItsOwnLink) {
+    ASSERT_TRUE(LoginToDemo());
+    QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(3).center());
+    Pump(20);
+    QTest::mouseClick(Main->ReportPages[0].Button, Qt::LeftButton);
+    Pump(20);
+    Main->ReportTradeDownloadButton->click();
+    TStringGrid* Report = Main->ReportTradeGrid;
+    ASSERT_TRUE(PumpUntil([&] { return Main->IsReportTradeLoaded; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(Rebuild(Report, [&] { return !ShowsNoRow(Report); }));
+    ASSERT_GT(Main->Data->Deals()->Count(), 0);
+    Main->UpdateStatusBarTraffic();
+    ASSERT_TRUE(Main->StatusPanelText(3).endsWith(QStringLiteral(" Kb")))
+        << Main->StatusPanelText(3).toStdString();
+
+    Main->ADisconnectExecute();
+    Main->CloseAuthorizationForm();
+    EXPECT_TRUE(ShowsNoRow(Report));
+    EXPECT_EQ(Main->Data->Deals()->Count(), 0);
+    EXPECT_TRUE(Main->StatusPanelText(3).isEmpty()) << Main->StatusPanelText(3).toStdString();
+    Main->UpdateStatusBarTraffic();
+    EXPECT_TRUE(Main->StatusPanelText(3).isEmpty()) << "no link, no traffic";
+
+    // Another manager signs in; the trade report page shows nothing until it is downloaded.
+    Main->SetConnectingStatus();
+    EXPECT_TRUE(Main->StatusPanelText(3).isEmpty());
+    ASSERT_TRUE(LinkToPeer());
+    TConnectingSettings& Settings = Main->Connections()->CurrentConnectingSettings;
+    Settings.ManagerID = TDemoDataSet::cOrdinaryManager;
+    Settings.Password = TDemoDataSet::cPassword;
+    Main->OnConnectToServer();
+    ASSERT_TRUE(
+        PumpUntil([&] { return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() > 0; },
+                  std::chrono::seconds(30)));
+    QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(2).center());
+    QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(3).center());
+    Clock->Advance(2100);
+    Pump(500);
+    EXPECT_TRUE(ShowsNoRow(Report));
+    SaveShot(Main.get(), QStringLiteral("sign-out-next-login-trade-report"));
+    Main->UpdateStatusBarTraffic();
+    EXPECT_TRUE(Main->StatusPanelText(3).endsWith(QStringLiteral(" Kb")));
+}

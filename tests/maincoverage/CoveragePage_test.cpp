@@ -9,6 +9,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/Connections.h"
 #include "grids/AccountGridFill.h"
@@ -28,6 +29,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTest>
 
@@ -86,6 +88,8 @@ protected:
             O.Price = Euro.Ask - 0.0100;
             O.OpenDate = D.StartTime() - 0.5;
             D.AddOrder(Second, O);
+            if (ExtraData)
+                ExtraData(D);
             return 0;
         });
         Peer->SetQuoteInterval(3600 * 1000);
@@ -161,6 +165,8 @@ protected:
     }
 
     std::unique_ptr<TDemoPeer> Peer;
+    // More data of a test's own, set before LoginToDemo.
+    std::function<void(TDemoDataSet&)> ExtraData;
     int FirstID = 0, FirstGroupID = 0;
     std::mutex FLogLock;
     QStringList FLog;
@@ -413,6 +419,90 @@ TEST_P(CoveragePageTest, DepositFilterKeepsTheChosenAccount) {
     EXPECT_EQ(Main->CurrentTraderID, Chosen);
     EXPECT_EQ(Grid->RowKey(Grid->Row()), Chosen);
     Shot(Main.get(), QStringLiteral("accounts-deposit-filter"));
+}
+
+// Under the coverage accounts: the chosen account's coverage positions, titled with its number,
+// coloured by the sign of their profit, folded to a bar and unfolded again; a right click selects.
+TEST_P(CoveragePageTest, TheCoveragePositionsPaneNamesTheChosenAccountAndFolds) {
+    // The third account trades in lots and holds three coverage positions.
+    int ID = 0;
+    ExtraData = [&ID](TDemoDataSet& D) {
+        TDemoAccount& A = D.Accounts[2];
+        ID = A.ID;
+        for (const TDemoGroup& G : D.Groups)
+            if (!G.TradingInMoney && G.Name.startsWith(QStringLiteral("Real"))) {
+                A.GroupID = G.ID;
+                break;
+            }
+        const TDemoSymbol Euro = *D.FindSymbol(QStringLiteral("EURUSD"));
+        for (int K = 0; K < 3; ++K) {
+            TDemoCoverage C;
+            C.ID = D.NextID();
+            C.AccountID = A.ID;
+            C.Symbol = Euro.Name;
+            C.Side = K == 1 ? QStringLiteral("Sell") : QStringLiteral("Buy");
+            C.Volume = 0.5 + K;
+            C.OpenPrice = Euro.Bid + (K - 1) * 0.01;
+            C.OpenDate = D.StartTime() - 1;
+            C.IDInMT = QStringLiteral("MT%1").arg(C.ID);
+            C.IDInKELM = C.ID;
+            A.Coverage.push_back(C);
+        }
+    };
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->CoverageGrd;
+    ASSERT_TRUE(ShowPage(cpAccounts, Grid));
+    // That account's row chosen.
+    int Row = -1;
+    for (int R = 1; R < Grid->RowCount() && Row < 0; ++R)
+        if (Grid->RowKey(R) == ID)
+            Row = R;
+    ASSERT_GT(Row, 0);
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(1, Row).center());
+    TStringGrid* Assets = Main->HedgeAssetsGrid;
+    ASSERT_TRUE(Rebuild([&] {
+        return Main->CurrentTraderID == ID && Assets->RowCount() > 1 && !Assets->Cells(1, 1).isEmpty();
+    }));
+    EXPECT_TRUE(Main->HideHedgeAssetsPanel->text().endsWith(cLBlPositions + QStringLiteral(" - ") +
+                                                            QString::number(ID)))
+        << Main->HideHedgeAssetsPanel->text().toStdString();
+    EXPECT_TRUE(Main->HedgeSplitter->isVisible());
+    // Money mode: each profit's font follows its sign.
+    const int Profit = GetColumnIndexByCaption(Assets, cWCTTradePositionsFormProfitByPosition);
+    ASSERT_GE(Profit, 0);
+    for (int R = 1; R < Assets->RowCount(); ++R) {
+        bool Ok = false;
+        const double Value = QLocale().toDouble(Assets->Cells(Profit, R), &Ok);
+        if (Ok && Value != 0) {
+            EXPECT_EQ(Assets->FontColors(Profit, R), ProfitFontColor(Value)) << R;
+        }
+    }
+    // A right click selects the row it is on.
+    if (Assets->RowCount() > 2) {
+        QTest::mouseClick(Assets->viewport(), Qt::RightButton, {}, Assets->CellRect(1, 2).center());
+        EXPECT_EQ(Assets->Row(), 2);
+    }
+    Shot(Main.get(), QStringLiteral("positions-pane-unfolded"));
+
+    // Folded: the bar keeps the title, the accounts take the room.
+    const int Tall = Grid->height();
+    QTest::mouseClick(Main->HideHedgeAssetsPanel, Qt::LeftButton);
+    Pump(50);
+    EXPECT_FALSE(Main->HedgeAssetsPanel->isVisible());
+    EXPECT_TRUE(Main->UnhideHedgeAssetsPanel->isVisible());
+    EXPECT_TRUE(Main->UnhideHedgeAssetsPanel->text().endsWith(QString::number(ID)));
+    EXPECT_GT(Grid->height(), Tall);
+    Shot(Main.get(), QStringLiteral("positions-pane-folded"));
+    // Leaving the page and coming back keeps it folded.
+    QTest::mouseClick(Main->CoveragePages[cpSymbols].Button, Qt::LeftButton);
+    QTest::mouseClick(Main->CoveragePages[cpAccounts].Button, Qt::LeftButton);
+    Pump(50);
+    EXPECT_FALSE(Main->HedgeAssetsPanel->isVisible());
+    QTest::mouseClick(Main->UnhideHedgeAssetsPanel, Qt::LeftButton);
+    Pump(50);
+    EXPECT_TRUE(Main->HedgeAssetsPanel->isVisible());
+    EXPECT_FALSE(Main->UnhideHedgeAssetsPanel->isVisible());
+    EXPECT_EQ(Grid->height(), Tall);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paging, CoveragePageTest, ::testing::Values(true, false),

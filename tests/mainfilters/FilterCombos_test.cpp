@@ -9,6 +9,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
+#include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "connections/ProfileFilters.h"
 #include "grids/mrServerPagination.h"
 #include "main/FilterComboBox.h"
@@ -411,6 +412,63 @@ TEST_F(FilterCombosTest, TheTradeTabSendsAGoalForEachChangedFilterBeforeApplying
     Main->YaMetricRealize = nullptr;
     EXPECT_FALSE(Main->IsCanSendYaMetric());
     Choose(Main->AccountPages->TradeDepositCmb, 3);
+}
+
+TEST_F(FilterCombosTest, AChosenTabIsAPageViewAndATurnedPageAGoalWithItsRowsPerPage) {
+    struct THit {
+        QString Referer, Params, Goal;
+    };
+    QList<THit> Hits;
+    Main->YaMetricRealize = [&](const QString& Referer, const QString& Params, const QString& Goal) {
+        Hits << THit{Referer, Params, Goal};
+    };
+    Main->MetricTerminalName = QStringLiteral("KELM Manager");
+    // Each tab the manager chooses, the reports tab whatever report it shows.
+    const char* const Events[] = {"ClickTabRegistrations", "ClickTabOnline",  "ClickTabAccounts",
+                                  "ClickTabReports",       "ClickTabSymbols", "ClickTabRiskManagement",
+                                  "ClickTabAdministrator"};
+    for (const int Tab : {1, 2, 3, 4, 5, 6, 0}) {
+        Hits.clear();
+        Main->BookmarksTabSet->setCurrentIndex(Tab);
+        ASSERT_EQ(Main->ActiveTab(), Tab);
+        ASSERT_EQ(Hits.size(), 1) << Tab;
+        EXPECT_EQ(Hits[0].Referer, QStringLiteral("localhost"));
+        EXPECT_TRUE(Hits[0].Params.isEmpty());
+        EXPECT_EQ(Hits[0].Goal, QLatin1String(Events[Tab]));
+    }
+    // A tab shown by the window itself (a language change, the rights) is no page view.
+    Hits.clear();
+    Main->ViewTab(2, false);
+    EXPECT_TRUE(Hits.isEmpty());
+    // A page turned on an account tab: the goal with the tab and its rows per page.
+    Main->ViewTab(0, false);
+    Main->PaginationControl->SetPageCount(3);
+    Main->PaginationControl->OnPageChanged(Main->PaginationControl);
+    ASSERT_EQ(Hits.size(), 1);
+    EXPECT_EQ(Hits[0].Referer, QStringLiteral("KELM Manager"));
+    EXPECT_EQ(Hits[0].Goal, QStringLiteral("ClickBtnPagination"));
+    EXPECT_EQ(Hits[0].Params, QStringLiteral("{\"Next\":{\"Registrations\":\"%1\"}}")
+                                  .arg(Main->AccountPages->CountLinesLbl->text()));
+    // Not on the other tabs.
+    Hits.clear();
+    Main->SetActiveTab(4);
+    Main->ViewTab(4, false);
+    Main->PaginationControl->OnPageChanged(Main->PaginationControl);
+    EXPECT_TRUE(Hits.isEmpty());
+    Main->YaMetricRealize = nullptr;
+}
+
+TEST(VisitParameters, AreNestedObjectsOrNothingWhenATextIsMissing) {
+    EXPECT_EQ(TMainForm::InitParamsVisit(QStringLiteral("Online"), false, QStringLiteral("50")),
+              QStringLiteral("{\"Prev\":{\"Online\":\"50\"}}"));
+    EXPECT_EQ(TMainForm::InitParamsVisit(QString(), true, QStringLiteral("50")), QString());
+    EXPECT_EQ(
+        TMainForm::InitParamsVisit(QStringLiteral("Demo Broker"), QStringLiteral("Login"),
+                                   QStringLiteral("wrong password")),
+        QStringLiteral("{\"BrokerName\":{\"Demo Broker\":{\"ErrorName\":{\"Login\":{\"ErrorDescription\":"
+                       "\"wrong password\"}}}}}"));
+    EXPECT_EQ(TMainForm::InitParamsVisit(QStringLiteral("Demo Broker"), QString(), QStringLiteral("x")),
+              QString());
 }
 
 TEST_F(FilterCombosTest, SwitchingToServerPagingCopiesTheCombosIntoEveryPageWithGroupNames) {

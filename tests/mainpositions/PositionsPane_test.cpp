@@ -22,12 +22,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Structure;
@@ -482,6 +484,45 @@ TEST_P(PositionsPaneTest, OptionRowsFollowTheGroupsPayoutRuleAndTheServerClock) 
     Q_EMIT Pane().OptionExpirationMenu->aboutToShow();
     EXPECT_TRUE(Pane().CloseDateItem->isChecked());
     EXPECT_FALSE(Pane().RemainedTimeItem->isChecked());
+}
+
+// A click on a head sorts the pane's rows by that column (again: the other way); the next rebuild
+// keeps the order, and each sorted row names its symbol.
+TEST_P(PositionsPaneTest, TheHeadSortsTheRowsAndARebuildKeepsTheOrder) {
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    const TCurrentPositionsGridIndexes& I = Fill().Indexes();
+    ASSERT_GE(Grid()->RowCount(), 4);
+    auto Numbers = [&] {
+        QList<int> R;
+        for (int Row = 1; Row < Grid()->RowCount(); ++Row)
+            R << Grid()->Cells(I.Number, Row).toInt();
+        return R;
+    };
+    auto ClickHead = [&](int ACol) {
+        QTest::mouseClick(Grid()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          Grid()->CellRect(ACol, 0).center());
+    };
+    ClickHead(I.Number);
+    QList<int> Shown = Numbers();
+    QList<int> Sorted = Shown;
+    std::sort(Sorted.begin(), Sorted.end());
+    if (Grid()->SortSettings.Direction == sdDescending)
+        std::reverse(Sorted.begin(), Sorted.end());
+    EXPECT_EQ(Shown, Sorted);
+    ClickHead(I.Number);
+    QList<int> Reversed = Sorted;
+    std::reverse(Reversed.begin(), Reversed.end());
+    EXPECT_EQ(Numbers(), Reversed);
+    for (int Row = 1; Row < Grid()->RowCount(); ++Row) {
+        const TPositionRow Item = Fill().RowAt(Row);
+        EXPECT_EQ(Fill().RowOf(Item.Kind, Item.ID), Row) << "the row index follows the order";
+        EXPECT_FALSE(Grid()->Cells(I.Symbol, Row).isEmpty()) << Row;
+    }
+    SaveShot(Main.get(), QStringLiteral("positions-sorted-by-number"));
+    // The refresh engine's rebuild keeps it.
+    Main->RefreshGrid(sPositions);
+    EXPECT_EQ(Numbers(), Reversed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paging, PositionsPaneTest, ::testing::Values(true, false),

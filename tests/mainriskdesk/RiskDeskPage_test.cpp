@@ -6,9 +6,11 @@
 #include "main/Main_fixture.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/KelmFunctions.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/CommonFunctions_GroupMenus.h"
+#include "ClientLayer/ui/CommonFunctions_Periods.h"
 #include "ClientLayer/ui/GridServices.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/Connections.h"
@@ -27,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -69,6 +72,7 @@ protected:
         Options.PositionsPerAccount = 2;
         Peer = std::make_unique<TDemoPeer>(Options);
         Peer->SetQuoteInterval(3600 * 1000);
+        Peer->SetLogFile(Dir.filePath(QStringLiteral("peer-%1.log").arg(++FLogins)));
         const int Port = Peer->Start();
         Create();
         Main->StartTimerTimer();
@@ -132,6 +136,34 @@ protected:
     }
 
     TRiskDeskPage& Page() { return *Main->RiskDeskPage; }
+    // The peer's last logged request of that code (its values and result), empty when none.
+    QString LastRequest(int Code) {
+        QFile F(Dir.filePath(QStringLiteral("peer-%1.log").arg(FLogins)));
+        if (!F.open(QIODevice::ReadOnly))
+            return {};
+        QString Last;
+        for (const QString& Line : QString::fromUtf8(F.readAll()).split(QLatin1Char('\n')))
+            if (Line.startsWith(QString::number(Code) + QLatin1Char(' ')))
+                Last = Line;
+        return Last;
+    }
+    // Ticks exactly the items of the type list that Ticked names, then closes the list.
+    void TickTypes(TFilterComboBox* Combo, const QList<int>& Ticked) {
+        auto* Model = qobject_cast<QStandardItemModel*>(Combo->model());
+        ASSERT_TRUE(Model);
+        for (int K = Model->rowCount() - 1; K >= 0; --K)
+            Model->item(K)->setCheckState(Ticked.contains(K) ? Qt::Checked : Qt::Unchecked);
+        Combo->OnCloseUp();
+    }
+    static QList<int> TickedTypes(TFilterComboBox* Combo) {
+        QList<int> R;
+        if (auto* Model = qobject_cast<QStandardItemModel*>(Combo->model()))
+            for (int K = 0; K < Model->rowCount(); ++K)
+                if (Model->item(K)->checkState() == Qt::Checked)
+                    R << K;
+        return R;
+    }
+    int FLogins = 0;
     std::unique_ptr<TDemoPeer> Peer;
     std::mutex FLogLock;
     QStringList FLog;
@@ -150,6 +182,75 @@ TEST(RiskDeskRequestTexts, PeriodsAndTypesAreListedOrAll) {
     EXPECT_EQ(TRiskDeskPage::EarlyCloseQuestion(QStringLiteral("USD"), 200 / 100.0 * 5),
               cPPCCloseOptionPosition + QStringLiteral("\r") + cPPCCloseOptionPositionFee +
                   QStringLiteral(" USD 10.00."));
+}
+
+// The risk desk's filters are saved with the profile: after a restart the bars show them (the deals'
+// option types, the instruments' grouping, option period and the head of that grouping) and the
+// downloads send them as before.
+TEST_F(RiskDeskPageTest, SavedFiltersAreShownAndSentAfterARestart) {
+    ASSERT_TRUE(LoginToDemo());
+    ShowPage(cpDeals);
+    TickTypes(Page().RiskDeskDealsTypeCle, {2, 4});
+    ASSERT_EQ(Main->FilterRiskDeskDeals.TypeIndex, (TRiskDeskTypeIndex{false, false, true, false, true}));
+    Page().RiskDeskDealsDownloadBtn->click();
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !LastRequest(1120).isEmpty() && Page().RiskDeskDealsDownloadBtn->isEnabled(); }));
+    const QString Deals = LastRequest(1120);
+    ASSERT_TRUE(Deals.contains(QStringLiteral("(2,4)"))) << Deals.toStdString();
+
+    ShowPage(cpSymbols);
+    const Unit_QueryTypes::TRiskDeskSymbolsGroupByOrder Grouping{gbPeriod, gbOptionType, gbSymbol};
+    Page().RiskDeskSymbolsGroupingEditBtn->setText(RiskDeskGroupingText(Grouping));
+    Main->FilterRiskDeskSymbols.SavedPeriod = QStringList{QStringLiteral("300")};
+    Main->FilterRiskDeskSymbols.IsNeedChangeGrouping = true;
+    Page().RiskDeskSymbolsDownloadButton->click();
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !LastRequest(1122).isEmpty() && Page().RiskDeskSymbolsDownloadButton->isEnabled(); }));
+    const QString Symbols = LastRequest(1122);
+    ASSERT_TRUE(Rebuild([&] { return !Main->FilterRiskDeskSymbols.IsNeedChangeGrouping; }));
+    // The head follows the grouping; a column the manager hid stays hidden through a restart.
+    const QString FirstKey = Main->RiskDeskSymbolsGrid->Cells(0, 0);
+    const int Hidden = Main->RiskDeskSymbolsGrid->AllColCount() - 2;
+    Main->RiskDeskSymbolsGrid->HideColumn(Hidden);
+
+    // The console closes (saving its profile) and starts again.
+    Main.reset();
+    Peer->Stop();
+    ASSERT_TRUE(LoginToDemo());
+    EXPECT_EQ(TickedTypes(Page().RiskDeskDealsTypeCle), (QList<int>{2, 4}));
+    EXPECT_EQ(Page().RiskDeskSymbolsGroupingEditBtn->text(), RiskDeskGroupingText(Grouping));
+    EXPECT_EQ(Page().RiskDeskSymbolsOptionPeriodEditBtn->text(), PeriodToText(300));
+    EXPECT_EQ(Main->RiskDeskSymbolsGrid->Cells(0, 0), FirstKey) << "the head of the saved grouping";
+    EXPECT_TRUE(Main->RiskDeskSymbolsGrid->IsHiddenColumn(Hidden)) << "the saved layout kept";
+    ShowPage(cpDeals);
+    EXPECT_EQ(TickedTypes(Page().RiskDeskDealsTypeCle), (QList<int>{2, 4}));
+    SavePicture(Main.get(), QStringLiteral("riskdesk-deals-after-restart"));
+    Page().RiskDeskDealsDownloadBtn->click();
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !LastRequest(1120).isEmpty() && Page().RiskDeskDealsDownloadBtn->isEnabled(); }));
+    EXPECT_EQ(LastRequest(1120), Deals);
+    ShowPage(cpSymbols);
+    EXPECT_EQ(Page().RiskDeskSymbolsGroupingEditBtn->text(), RiskDeskGroupingText(Grouping));
+    EXPECT_EQ(Page().RiskDeskSymbolsOptionPeriodEditBtn->text(), PeriodToText(300));
+    SavePicture(Main.get(), QStringLiteral("riskdesk-instruments-after-restart"));
+    Page().RiskDeskSymbolsDownloadButton->click();
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !LastRequest(1122).isEmpty() && Page().RiskDeskSymbolsDownloadButton->isEnabled(); }));
+    EXPECT_EQ(LastRequest(1122), Symbols);
+    EXPECT_EQ(Main->FilterRiskDeskSymbols.Period, QStringList{QStringLiteral("300")});
+}
+
+// Another grid's rebuild leaves a risk-desk page's totals in the status bar.
+TEST_F(RiskDeskPageTest, AnotherGridsRebuildKeepsTheRiskDeskTotals) {
+    ASSERT_TRUE(LoginToDemo());
+    for (const int P : {cpDeals, cpAccounts, cpSymbols}) {
+        SCOPED_TRACE(P);
+        ShowPage(P);
+        Main->SetStatusPanelText(0, QStringLiteral("Totals of the page"));
+        Main->RefreshGrid(sTrade);
+        Main->RefreshGrid(sCoverage);
+        EXPECT_EQ(Main->StatusPanelText(0), QStringLiteral("Totals of the page"));
+    }
 }
 
 TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
@@ -299,7 +400,8 @@ TEST_F(RiskDeskPageTest, InstrumentsPageBuildsTheTreeAndANewGroupingOnItsAnswer)
     ASSERT_TRUE(Rebuild([&] { return !Main->FilterRiskDeskSymbols.IsNeedChangeGrouping && Grid->RowCount() > 4; }));
     EXPECT_EQ(Grid->Cells(0, 0), GetColumnCaption(RiskDeskColumn::Symbol));
     ASSERT_TRUE(Rebuild([&] { return Main->Data->RiskDeskSymbols.size() > 0 && Grid->Cells(0, 1) == QStringLiteral("EURUSD"); }));
-    EXPECT_TRUE(Main->FilterRiskDeskSymbols.IsUpdatingAllowed);
+    // Quotes never rewrite the instruments report.
+    EXPECT_FALSE(Main->FilterRiskDeskSymbols.IsUpdatingAllowed);
     SavePicture(Main.get(), QStringLiteral("riskdesk-instruments-by-symbol"));
 
     // The selected row is crossed by two grey lines, at the top of its cells and two pixels above
@@ -383,7 +485,8 @@ TEST_F(RiskDeskPageTest, AccountsPeriodShowsAChosenRangeInPlaceOfChoose) {
         {{0, End, 0}, 0, cPDTEnter},
     };
     for (const TCase& C : Cases) {
-        Main->FilterRiskDeskAccounts.SavedDateFilter = C.Saved;
+        // The period of the last download (or of the profile): the page's bar starts from it.
+        Main->FilterRiskDeskAccounts.DateFilter = C.Saved;
         ShowPage(cpAccounts);
         TFilterComboBox* Combo = Page().RiskDeskAccountsPeriodComboBox;
         ASSERT_EQ(Combo->count(), 5);

@@ -323,7 +323,9 @@ void TServerMessages::messBrokerData(TBaseMessage& Mess) {
         RelinkGroups(FMain);
         FMain.ResetGroupNameFilterCmb();
         CheckDepositTrader();
-        if (!FMain.LocalPagination) {
+        // The page in view follows the manager's groups; during the initial load the accounts'
+        // IDs (message 8) that follow ask for the first page, which is asked for once.
+        if (!FMain.LocalPagination && !FMain.IsGetAllDataForManager) {
             if (IServerPaginator* Paginator = FMain.ServerPaginator()) {
                 Paginator->SendMessage();
             }

@@ -6,9 +6,10 @@
 #include "main/pages/AccountPages.h"
 
 #include "main/Main.h"
-#include "main/pages/FilterBlock.h"
 #include "main/MainCaptionTable.h"
 #include "main/MainPaging.h"
+#include "main/pages/FilterBlock.h"
+#include "main/pages/RiskDeskPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
@@ -406,7 +407,10 @@ void TAccountPages::SetFilters() {
         FillOrderTypeFilterComboAt(Combo, *MF.Data, MF.FilterCoveragePositions.OrderTypeIndex);
     if (QComboBox* Combo = Named("RiskDeskDealsTypeCle"))
         FillOptionTypeCheckListChecked(Combo, MF.FilterRiskDeskDeals.TypeIndex);
-    // (The risk-desk accounts and symbols pages refill their filter controls here.)
+    // The risk-desk bars show their records too: the profile's, not what the bars were built with.
+    if (MF.RiskDeskPage && MF.RiskDeskPage->RiskDeskDealsGroupCmbx)
+        for (const int Kind : {4, 5, 6})
+            MF.RiskDeskPage->FillFilterControls(Kind);
     if (!MF.LocalPagination)
         MF.SetAllFilters();
 }

@@ -2,6 +2,7 @@
 // does under local and server paging, the page buttons, and the head clicks of the three grids.
 
 #include "main/pages/CoveragePage.h"
+#include "main/pages/RiskDeskPage.h"
 
 #include "main/FilterComboBox.h"
 #include "main/Main.h"
@@ -12,8 +13,10 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
 #include "admin/PeriodDate.h"
+#include "grids/AccountGridFill.h"
 #include "grids/CoverageGridFill.h"
 #include "grids/SortThread.h"
 #include "grids/mrPaginator.h"
@@ -26,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
 namespace {
@@ -336,6 +340,11 @@ void TCoveragePage::FillCoverageFilterControls(int Kind) {
         Height = cTwoRowHeight;
         break;
     }
+    case 4:
+    case 5:
+    case 6:
+        MF.RiskDeskPage->FillFilterControls(Kind);
+        break;
     default:
         break;
     }
@@ -378,6 +387,55 @@ void TCoveragePage::ReadFilterControls(TGridType GridType) {
     }
 }
 
+// --- the coverage positions pane of the accounts page ---
+
+void TCoveragePage::HideHedgeAssetsButtonClick() {
+    MF.HedgeAssetsPanel->hide();
+    MF.BottomBorderPanel->hide();
+    MF.UnhideHedgeAssetsPanel->show();
+    AutoSizeGridColumns(MF.HedgeAssetsGrid, sHedgeAssets);
+    AutoSizeGridColumns(MF.CoverageGrd, sCoverage);
+    MF.ShowPaginatorOnGrid(MF.CoverageGrd);
+}
+
+void TCoveragePage::UnHideHedgeAssetsButtonClick() {
+    MF.UnhideHedgeAssetsPanel->hide();
+    MF.HedgeAssetsPanel->show();
+    MF.BottomBorderPanel->show();
+    AutoSizeGridColumns(MF.CoverageGrd, sCoverage);
+    AutoSizeGridColumns(MF.HedgeAssetsGrid, sHedgeAssets);
+    MF.ShowPaginatorOnGrid(MF.CoverageGrd);
+    MF.RefreshOrAddQueueGrid(sHedgeAssets);
+}
+
+void TCoveragePage::HedgeSplitterMoved() {
+    AutoSizeGridColumns(MF.HedgeAssetsGrid, sHedgeAssets);
+    AutoSizeGridColumns(MF.CoverageGrd, sCoverage);
+}
+
+void TCoveragePage::ShowHedgeAssetsTitle() {
+    if (!MF.HideHedgeAssetsPanel)
+        return;
+    QString Title = cLBlPositions;
+    if (MF.CurrentTraderID >= 0 && MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID))
+        Title += QStringLiteral(" - ") + QString::number(MF.CurrentTraderID);
+    MF.HideHedgeAssetsPanel->setText(QStringLiteral("\u25BE  ") + Title);
+    MF.UnhideHedgeAssetsPanel->setText(QStringLiteral("\u25B4  ") + Title);
+}
+
+void TCoveragePage::ColourHedgeAssetsProfits() {
+    TStringGrid* Grid = MF.HedgeAssetsGrid;
+    const int Col = GetColumnIndexByCaption(Grid, cWCTTradePositionsFormProfitByPosition);
+    if (Col < 0)
+        return;
+    const bool Money = MF.Filters.ProfitHedgeAssets.Currency;
+    for (int Row = 1; Row < Grid->RowCount(); ++Row) {
+        bool Ok = false;
+        const double Value = QLocale().toDouble(Grid->Cells(Col, Row), &Ok);
+        Grid->SetFontColors(Col, Row, Money && Ok ? ProfitFontColor(Value) : QColor(Qt::black));
+    }
+}
+
 // --- page buttons ---
 
 void TCoveragePage::ShowRowsLabel(TGridType GridType) {
@@ -386,7 +444,7 @@ void TCoveragePage::ShowRowsLabel(TGridType GridType) {
 
 void TCoveragePage::CoverageAccountsButtonPnlClick() {
     TMainForm::TSubPage& S = MF.CoveragePages[cpAccounts];
-    MF.BottomBorderPanel->setVisible(!MF.HedgeAssetsGrid->isHidden());
+    MF.BottomBorderPanel->setVisible(!MF.HedgeAssetsPanel->isHidden());
     MF.BeginSubPageSwitch(S.Button);
     MF.UpdateAutomaticSort(true);
     MF.ShowSubPagePanel(S.Page, S.ToolPanel, MF.CoverageStatusPnl);

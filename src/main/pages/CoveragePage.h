@@ -135,6 +135,14 @@ public:
     void ChooseCoverageAccount(int ARow);
     void CoveragePositionsGrdClickCell(int ARow, int ACol);
     void CoveragePositionsGrdDblClickCell(int ARow, int ACol);
+    // The coverage positions pane of the accounts page: folded to its bar and back.
+    void HideHedgeAssetsButtonClick();
+    void UnHideHedgeAssetsButtonClick();
+    void HedgeSplitterMoved();
+    // Its title names the account whose coverage positions it shows.
+    void ShowHedgeAssetsTitle();
+    // Money mode colours each profit by its sign; points stay black.
+    void ColourHedgeAssetsProfits();
 
 private:
     void CreateFilterControls();

@@ -65,6 +65,11 @@ void TCoveragePage::HookGrids() {
                 Grid->SetRow(ARow);
         };
     }
+    // A right click on the chosen account's coverage positions selects the row the menu acts on.
+    MF.HedgeAssetsGrid->OnRightClickCell = [this](int ARow, int) {
+        if (ARow > 0)
+            MF.HedgeAssetsGrid->SetRow(ARow);
+    };
     // The coverage positions of the chosen account follow the row.
     MF.CoverageGrd->OnRowChanging = [this](int, int NewRow) { ChooseCoverageAccount(NewRow); };
     MF.CoveragePositionsGrd->OnDblClickCell = [this](int ARow, int ACol) {

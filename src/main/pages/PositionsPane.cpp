@@ -7,6 +7,7 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "grids/PositionGridFill.h"
 #include "main/Main.h"
+#include "main/pages/CoveragePage.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "platform/grid/StringGrid.h"
@@ -40,6 +41,9 @@ void TPositionsPane::Create() {
     FFill = std::make_unique<TPositionsGridFill>(G);
     G->OnClickCell = [this](int ARow, int ACol) { CurrentPositionsGridClickCell(ARow, ACol); };
     G->OnDblClickCell = [this](int ARow, int ACol) { CurrentPositionsGridDblClickCell(ARow, ACol); };
+    // A head click sorts the rows; each rebuild keeps that order.
+    G->SortSettings.Show = true;
+    G->OnClickSort = [this](TStringGrid*, int) { SortRows(); };
     G->OnRightClickCell = [this](int ARow, int ACol) { CurrentPositionsGridRightClickCell(ARow, ACol); };
     G->OnMouseMoveCell = [this](int ACol, int ARow) { CurrentPositionsGridMouseMove(ACol, ARow); };
     // A cell marked within the stop level keeps its colour in the selected row.
@@ -116,11 +120,18 @@ void TPositionsPane::DrawCurrentPositionsGrid() {
         ReplaceGridColumn(G, 288, 33);
     PushContext(false);
     FFill->Fill();
+    SortRows();
     if (CurrentTradeLbl)
         CurrentTradeLbl->setText(Trader ? cMFTrade + QStringLiteral(" - ") + QString::number(Trader->ID())
                                         : cMFTrade);
     AutoSizeGridColumns(G, sPositions);
     G->EndUpdate();
+}
+
+void TPositionsPane::SortRows() {
+    const TGridSortSettings& S = Grid()->SortSettings;
+    if (FFill && S.Column >= 0)
+        FFill->SortRows(S.Column, S.Direction == sdDescending);
 }
 
 void TPositionsPane::DrawHedgeAssetsGrid() {
@@ -131,6 +142,10 @@ void TPositionsPane::DrawHedgeAssetsGrid() {
                               MF.Filters.ProfitHedgeAssets.Pips);
     else
         ::DrawHedgeAssetsGrid(MF.HedgeAssetsGrid, nullptr, false, false);
+    MF.CoveragePage->ColourHedgeAssetsProfits();
+    MF.CoveragePage->ShowHedgeAssetsTitle();
+    if (MF.HedgeAssetsGrid->SortSettings.Column >= 0)
+        MF.HedgeAssetsGrid->QSort();
 }
 
 void TPositionsPane::RefreshOnQuote(const QSet<QString>& Symbols) {

@@ -68,6 +68,8 @@ public:
     // The rebuild of grid type sPositions: the rows of the current account, or none.
     void DrawCurrentPositionsGrid();
     // The rebuild of grid type sHedgeAssets: the current account's coverage positions.
+    // The rows in the order of the head's sort column, when one is chosen.
+    void SortRows();
     void DrawHedgeAssetsGrid();
     // A quote batch moved these symbols: the rows in view follow.
     void RefreshOnQuote(const QSet<QString>& Symbols);

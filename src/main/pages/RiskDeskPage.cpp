@@ -493,6 +493,15 @@ void TRiskDeskPage::ShowAccountsRangeText() {
         Combo->setFixedWidth(Wanted);
 }
 
+void TRiskDeskPage::ReapplyMonthPeriod() {
+    // The months of the list are those of the server's date; a chosen range stays as it is.
+    QComboBox* Combo = RiskDeskAccountsPeriodComboBox;
+    if (Combo->currentIndex() == cMonthChoose)
+        return;
+    FillMonthPeriodCombo(Combo, ServerNow(MF));
+    ApplyMonthPeriod(Combo, MF.FilterRiskDeskAccounts.SavedDateFilter, false, ServerNow(MF), nullptr);
+}
+
 void TRiskDeskPage::RiskDeskAccountsPeriodComboBoxCloseUp() {
     MF.UpdateAutomaticSort(false);
     MF.ExitStopRefreshGrid();
@@ -583,11 +592,8 @@ void TRiskDeskPage::BeginPage(int Page) {
 
 void TRiskDeskPage::RiskDeskDealsButtonPnlClick() {
     BeginPage(cpDeals);
-    const TFilterRiskDeskDeals& F = MF.FilterRiskDeskDeals;
-    ShowGroupInCombo(RiskDeskDealsGroupCmbx, *MF.Data->Groups(), F.GroupName);
-    FillMonthPeriodCombo(RiskDeskDealsDataCmbx, ServerNow(MF));
-    SetDateFilterCombo(RiskDeskDealsDataCmbx, F.SavedDateFilter);
     BuildPeriodMenus(RiskDeskDealsPeriodPopup);
+    FillFilterControls(cpDeals);
     AutoSizeGridColumns(MF.RiskDeskDealsGrd, sRiskDeskDeals);
     RebuildDeals(false);
     MF.AccountPages->CheckPeriodFilter();
@@ -595,9 +601,7 @@ void TRiskDeskPage::RiskDeskDealsButtonPnlClick() {
 
 void TRiskDeskPage::RiskDeskAccountsButtonPanelClick() {
     BeginPage(cpAccounts);
-    ShowGroupInCombo(RiskDeskAccountsGroupComboBox, *MF.Data->Groups(), MF.FilterRiskDeskAccounts.SavedGroupName);
-    FillMonthPeriodCombo(RiskDeskAccountsPeriodComboBox, ServerNow(MF));
-    SetDateFilterCombo(RiskDeskAccountsPeriodComboBox, MF.FilterRiskDeskAccounts.SavedDateFilter);
+    FillFilterControls(cpAccounts);
     ShowAccountsRangeText();
     AutoSizeGridColumns(MF.RiskDeskAccountsGrid, sRiskDeskAccounts);
     MF.RefreshOrAddQueueGrid(sRiskDeskAccounts);
@@ -605,11 +609,59 @@ void TRiskDeskPage::RiskDeskAccountsButtonPanelClick() {
 
 void TRiskDeskPage::RiskDeskSymbolsButtonPanelClick() {
     BeginPage(cpSymbols);
-    FillMonthPeriodCombo(RiskDeskSymbolsPeriodComboBox, ServerNow(MF));
-    SetDateFilterCombo(RiskDeskSymbolsPeriodComboBox, MF.FilterRiskDeskSymbols.SavedDateFilter);
+    FillFilterControls(cpSymbols);
     AutoSizeGridColumns(MF.RiskDeskSymbolsGrid, sRiskDeskSymbols);
     BuildPeriodMenus(RiskDeskSymbolsOptionPeriodPopup);
     MF.RefreshOrAddQueueGrid(sRiskDeskSymbols);
+}
+
+void TRiskDeskPage::FillFilterControls(int Kind) {
+    // The bar shows what its filter record holds: what the profile stored or the last download
+    // asked for. Its Saved fields start again from the record's plain ones.
+    const Structure::TData& Data = *MF.Data;
+    auto PeriodText = [](const QStringList& Periods) {
+        if (Periods.isEmpty())
+            return cAllGroup;
+        return Periods.size() > 1 ? cSeveral : PeriodToText(Periods.first().toUInt());
+    };
+    switch (Kind) {
+    case cpDeals: {
+        TFilterRiskDeskDeals& F = MF.FilterRiskDeskDeals;
+        FillGroupsCombo(RiskDeskDealsGroupCmbx, Data, true, F.GroupName, false, nullptr);
+        SelectSymbolFilter(RiskDeskDealsSymbolCmbx, Data, F.SymbolName);
+        FillMonthPeriodCombo(RiskDeskDealsDataCmbx, ServerNow(MF));
+        SetDateFilterCombo(RiskDeskDealsDataCmbx, F.DateFilter);
+        F.SavedDateFilter = F.DateFilter;
+        FillOptionTypeCheckListChecked(RiskDeskDealsTypeCle, F.TypeIndex);
+        RiskDeskDealsTraderIDEdt->setText(F.TraderID > 0 ? QString::number(F.TraderID) : QString());
+        RiskDeskDealsPeriodEditBtn->setText(PeriodText(F.Period));
+        break;
+    }
+    case cpAccounts: {
+        TFilterRiskDeskAccounts& F = MF.FilterRiskDeskAccounts;
+        FillGroupsCombo(RiskDeskAccountsGroupComboBox, Data, true, F.GroupName, false, nullptr);
+        F.SavedGroupName = F.GroupName;
+        FillMonthPeriodCombo(RiskDeskAccountsPeriodComboBox, ServerNow(MF));
+        F.SavedDateFilter = F.DateFilter;
+        SetDateFilterCombo(RiskDeskAccountsPeriodComboBox, F.DateFilter);
+        break;
+    }
+    case cpSymbols: {
+        TFilterRiskDeskSymbols& F = MF.FilterRiskDeskSymbols;
+        RiskDeskSymbolsGroupingEditBtn->setText(RiskDeskGroupingText(Grouping()));
+        FillMonthPeriodCombo(RiskDeskSymbolsPeriodComboBox, ServerNow(MF));
+        SetDateFilterCombo(RiskDeskSymbolsPeriodComboBox, F.DateFilter);
+        F.SavedDateFilter = F.DateFilter;
+        FillOptionTypeCheckListChecked(RiskDeskSymbolsTypeCle, F.TypeIndex);
+        SelectSymbolFilter(RiskDeskSymbolsSymbolComboBox, Data, F.SymbolName);
+        F.SavedPeriod = F.Period;
+        RiskDeskSymbolsOptionPeriodEditBtn->setText(PeriodText(F.SavedPeriod));
+        break;
+    }
+    default:
+        return;
+    }
+    MF.AccountPages->CheckPeriodFilter();
 }
 
 bool TRiskDeskPage::IsPageShown(TGridType GridType) const {
@@ -761,9 +813,9 @@ void TRiskDeskPage::MakeColumnHeadersRiskDeskSymbolsGrid() {
 }
 
 bool TRiskDeskPage::IsRiskDeskSymbolsGridUpdatingAllowed() const {
-    const TFilterRiskDeskSymbols& F = MF.FilterRiskDeskSymbols;
-    // A head waiting for a new grouping would take the quotes into rows of the old tree.
-    return !F.IsNeedChangeGrouping && !MF.Data->RiskDeskSymbols.empty() && MF.RiskDeskSymbolsGrid->RowCount() > 2;
+    // The instruments report shows the sums of its download's period as the server made them:
+    // quotes never rewrite it.
+    return false;
 }
 
 // --- rebuilds ---

@@ -72,6 +72,8 @@ public:
     void RiskDeskAccountsButtonPanelClick();
     void RiskDeskAccountsDownloadButtonClick();
     void RiskDeskAccountsPeriodComboBoxCloseUp();
+    // The first server time after a login: the period list takes the months of the server's date.
+    void ReapplyMonthPeriod();
     // The text "Choose" gives way to once a range is chosen: "from: <start> by: <end>".
     static QString AccountsRangeText(const TDateFilter& Filter);
     // The search box's text, empty while it shows its placeholder.
@@ -90,8 +92,7 @@ public:
     void RiskDeskSymbolsGroupByMenuItemClick(QAction* Item);
     // The instruments grid's head from the grouping order.
     void MakeColumnHeadersRiskDeskSymbolsGrid();
-    // Whether quotes may rewrite the instruments grid now: the grid shows group rows of a download
-    // that no grouping change or pending download has made stale.
+    // Whether quotes may rewrite the instruments grid: never (the sums are the server's, of a period).
     bool IsRiskDeskSymbolsGridUpdatingAllowed() const;
     Unit_QueryTypes::TRiskDeskSymbolsGroupByOrder Grouping() const;
 
@@ -102,6 +103,8 @@ public:
     // A quote batch moved these symbols: the accounts (or instruments) page in view follows.
     void RefreshOnQuote(const QSet<QString>& Symbols);
     bool IsPageShown(TGridType GridType) const;
+    // Refills a page's filter bar from its filter record: 4 deals, 5 accounts, 6 instruments.
+    void FillFilterControls(int Kind);
 
     // --- Option actions and switch (RiskDeskPage_Options.cpp) ---
     // Deletes the option position selected in the current positions grid (request 2078), after asking.

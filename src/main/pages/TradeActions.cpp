@@ -103,10 +103,9 @@ void TTradeActions::ChangePositionOrOrder(int TraderID, int OrderID, bool IsPend
         MF.ShowNotice(cMOFNoConnectionServer, cNoticeMs, false);
         return;
     }
-    if (!MF.Access.IsInRights(204)) {
-        MF.ShowNotice(cMOFNotRightTrade, cNoticeMs, false);
+    // A manager without the trading right has no change to make: nothing opens.
+    if (!MF.Access.IsInRights(204))
         return;
-    }
     if (IsPendingOrder)
         ShowChangePendingOrderForm(&MF, MF, MF.TradeHost(), TraderID, OrderID);
     else

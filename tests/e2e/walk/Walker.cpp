@@ -29,7 +29,8 @@
 //     menu item    the object name of the action to choose in the popup menu the opener shows (or empty)
 //     window class the class the window that opens must be (or inherit); file:<suffix> for an
 //                  export: a new file with that suffix in KELM_E2E_SAVE_FOLDER (the save dialog
-//                  answers itself there), nothing to close
+//                  answers itself there), nothing to close; visible:<object> or hidden:<object>
+//                  for a change inside the main window: that widget shown (or not), nothing to close
 //     close        close (as the title bar's button), escape, click:<object> in the window, or keep
 //                  (left open for the rows after it, which open windows from it); for a file
 //                  dialog accept:<file name>, the file chosen in the report folder
@@ -328,6 +329,25 @@ private:
                                return false;
                            },
                            10000, Fail + QStringLiteral("no file ") + R.WindowClass.mid(5) + QStringLiteral(" saved")});
+            AppendAlive(I, R.Name + QStringLiteral(" ok"));
+            return;
+        }
+        // A view of the main window: the row passes once the widget is shown (or hidden).
+        if (R.WindowClass.startsWith(QLatin1String("visible:")) ||
+            R.WindowClass.startsWith(QLatin1String("hidden:"))) {
+            const bool Visible = R.WindowClass.startsWith(QLatin1String("visible:"));
+            const QString Object = R.WindowClass.section(QLatin1Char(':'), 1);
+            FSteps.append(
+                {I, [] {},
+                 [this, I, Object, Visible] {
+                     QWidget* W = Named<QWidget>(Object);
+                     if (!W || W->isVisible() != Visible)
+                         return false;
+                     Picture(MainWindow(), FRows[I].Name);
+                     return true;
+                 },
+                 R.WaitMs > 0 ? R.WaitMs : 10000,
+                 Fail + Object + (Visible ? QStringLiteral(" not shown") : QStringLiteral(" still shown"))});
             AppendAlive(I, R.Name + QStringLiteral(" ok"));
             return;
         }
