@@ -156,12 +156,12 @@ bool GetRealIP(QString& Address) {
         }
     } catch (const std::exception& e) {
         Address = QStringLiteral("Exception in GetRealIP: ") + QString::fromUtf8(e.what());
-        result = false;
+        LogError(Address);
+        return false;
     }
-    // The caller's text is usually empty (the connection object passes nothing): then the line
-    // names what failed, not an empty "Error: ".
+    // No lookup service within reach is a normal state (the caller keeps its placeholder), not a
+    // fault; the line names no address.
     if (!result)
-        LogMessage(Address.isEmpty() ? QStringLiteral("GetRealIP: no lookup service gave an address") : Address,
-                   QStringLiteral("Error"), 1, -1);
+        LogInfo(QStringLiteral("GetRealIP: no lookup service gave an address"));
     return result;
 }

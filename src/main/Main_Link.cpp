@@ -277,7 +277,8 @@ void TMainForm::ResetDeletedGroupInFilters(const QString& GroupIDText) {
 // --- Outside services: analytics and feedback ---
 
 void TMainForm::IsNeedCreateYaMetric(const TBrokerSettings& Settings) {
-    if (!Settings.EnableMetric || YaMetric)
+    // No counter in the branding file is a normal state: the analytics stay off, and nothing is logged.
+    if (!Settings.EnableMetric || YaMetric || Settings.MetricApiKey.isEmpty())
         return;
     try {
         bool Ok = false;

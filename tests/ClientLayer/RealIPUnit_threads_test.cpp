@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <chrono>
 #include <mutex>
@@ -128,12 +129,16 @@ TEST_F(RealIPTest, BothFailingEndsWithinTimeOutsAndKeepsAddress) {
     EXPECT_FALSE(GetRealIP(address));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_EQ(address, "0.0.0.0"); // the caller's placeholder stands
-    EXPECT_TRUE(Log().contains("Error: 0.0.0.0")) << Log().join('\n').toStdString();
+    // No service within reach is a normal state: an information line that names no address.
+    EXPECT_TRUE(Log().contains("Info: GetRealIP: no lookup service gave an address"))
+        << Log().join('\n').toStdString();
+    EXPECT_TRUE(Log().filter(QRegularExpression("^Error|0\\.0\\.0\\.0|6\\.6\\.6\\.6")).isEmpty())
+        << Log().join('\n').toStdString();
 
-    // The connection object passes an empty text: the line still says what failed.
+    // The connection object passes an empty text: the same line.
     address.clear();
     EXPECT_FALSE(GetRealIP(address));
-    EXPECT_FALSE(Log().contains("Error: ")) << Log().join('\n').toStdString();
-    EXPECT_TRUE(Log().contains("Error: GetRealIP: no lookup service gave an address"))
+    EXPECT_TRUE(address.isEmpty());
+    EXPECT_EQ(Log().count("Info: GetRealIP: no lookup service gave an address"), 2)
         << Log().join('\n').toStdString();
 }

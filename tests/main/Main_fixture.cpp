@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTimer>
 
 namespace {
 QApplication& App() {
@@ -62,13 +63,30 @@ void MainWindowTest::Create(bool Arm) {
     Main->resize(1280, 800);
 }
 
+namespace {
+// Handles the events waiting, then sleeps until the next one comes, at most a millisecond or two. A
+// wait that spins takes a core from the peer and the link threads it waits for, and the suite runs
+// many such tests at once.
+void PumpOnce() {
+    static QTimer* Tick = [] {
+        auto* T = new QTimer; // wakes the wait below when nothing else does
+        T->setInterval(2);
+        T->start();
+        return T;
+    }();
+    (void)Tick;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+} // namespace
+
 bool MainWindowTest::PumpUntil(const std::function<bool()>& Done, std::chrono::milliseconds Limit) {
     QElapsedTimer T;
     T.start();
     while (!Done()) {
         if (T.elapsed() > Limit.count())
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        PumpOnce();
     }
     return true;
 }
@@ -77,7 +95,7 @@ void MainWindowTest::Pump(int Ms) {
     QElapsedTimer T;
     T.start();
     while (T.elapsed() < Ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        PumpOnce();
 }
 
 void MainWindowTest::SavePicture(QWidget* Widget, const QString& Name) {

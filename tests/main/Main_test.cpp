@@ -7,6 +7,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/TranslateLang.h"
+#include "connections/BrokerSettings.h"
 #include "components/KELMButton/KELMButton.h"
 #include "connections/login/ChangePasswordForm.h"
 #include "connections/login/CommonSettingsForm.h"
@@ -101,6 +102,18 @@ TEST_F(MainWindowTest, AFailingStartupStepIsLoggedAndTheRestStillRuns) {
                   QStringList{QStringLiteral("Error: Error in StartTimerTimer: ") + Failing +
                               QStringLiteral(": boom")});
     }
+}
+
+TEST_F(MainWindowTest, ABrandingFileWithoutACounterLeavesTheAnalyticsOffWithoutAnError) {
+    Create();
+    TBrokerSettings Settings; // analytics on, no counter key: the branding file's defaults
+    ASSERT_TRUE(Settings.EnableMetric);
+    ASSERT_TRUE(Settings.MetricApiKey.isEmpty());
+    LogLines.clear();
+    Main->IsNeedCreateYaMetric(Settings);
+    QApplication::processEvents();
+    EXPECT_FALSE(Main->YaMetric);
+    EXPECT_TRUE(LogLines.filter(QStringLiteral("Error")).isEmpty()) << LogLines.join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowTest, StrayFilesInTheJournalFolderNeverStopStartUp) {

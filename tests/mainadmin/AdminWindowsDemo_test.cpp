@@ -91,6 +91,8 @@ TEST_F(MainAdminTest, AnAddedQuoteArrivesInTheSymbolsTab) {
     EXPECT_EQ(AddQuoteForm->ToolNameCmb->currentText(), QStringLiteral("EURUSD"));
     const Structure::TSymbol* Symbol = Main->Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
     ASSERT_TRUE(Symbol);
+    // The symbol list comes before the first quote: the price to move away from is the first quote's.
+    ASSERT_TRUE(PumpUntil([&] { return Symbol->Bid() > 0; }, std::chrono::seconds(30)));
     // Far from the moving price, so the quote that arrives is ours.
     const double Bid = std::round(Symbol->Bid() * 1.5 * 1e4) / 1e4;
     AddQuoteForm->BidSpinEdit->SetFloatValue(Bid);

@@ -1,9 +1,10 @@
 // The console's link against the test peer while the peer drops the connection 1,000 times at
 // random points (mid-handshake, mid-frame, mid-answer, during a quote burst). After each drop the
 // link connects again and logs in, as the main window's disconnected handler has it do. At the end
-// the threads are those of the start, memory has not grown beyond a small bound, no request was
-// delivered (or reached the peer) twice, and every request ended: delivered once, or freed unanswered
-// by the disconnect. The sanitizers of the build report anything else.
+// the threads are those of the start, the live heap has grown by at most a few per cent since the
+// 100th drop (the test's own ledger takes its room at the start, so the growth is the link's), no
+// request was delivered (or reached the peer) twice, and every request ended: delivered once, or
+// freed unanswered by the disconnect. The sanitizers of the build report anything else.
 #include "NetworkLayer/Link_fixture.h"
 #include "NetworkLayer/Unit_Server.h"
 
@@ -14,18 +15,23 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes(); // the sanitizer's runtime has it
+extern "C" void __sanitizer_print_memory_profile(size_t top_percent, size_t max_number_of_contexts);
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
-#include <set>
+#include <vector>
 
 namespace {
 
 constexpr int cDrops = 1000;
 constexpr int cRequestCode = 2095; // answered by a message, with a quote burst on the receive socket
-constexpr int64_t cHeapGrowthBound = 4 << 20; // the ledger below takes about 1.2 MiB
+// Growth of the live heap allowed between the 100th and the last drop: what a drop leaves behind
+// adds up over 900 drops, and a few per cent of the heap after 100 drops stays below a kilobyte a drop.
+constexpr int cHeapGrowthPercent = 5;
+constexpr int cMaxRequests = 1 << 16; // the ledger's room (a run asks about 9,000), taken at the start
 
 // Bytes the program holds on the heap: the sanitizer's count when there is one (its own
 // bookkeeping and quarantine aside), else the resident size.
@@ -54,17 +60,29 @@ int64_t LiveHeapBytes() {
 #endif
 }
 
-// What became of each request: delivered (how often, with which result) and freed.
+// What became of each request: delivered (how often, with which result), seen by the peer and freed.
+// Its room is taken once at the start, so that the heap the soak measures is the link's alone.
 struct TLedger {
+    struct TEntry {
+        uint8_t Delivered = 0;
+        uint8_t AtPeer = 0;
+        bool Freed = false;
+        TRequestResult Result = rrSuccess;
+    };
     std::mutex Lock;
-    std::map<int, int> Delivered;
-    std::map<int, TRequestResult> Results;
-    std::set<int> Freed;
-    std::multiset<int> AtPeer;
+    std::vector<TEntry> Entries = std::vector<TEntry>(cMaxRequests);
+    bool Overflow = false; // an ID beyond the room: counted nowhere, and the soak fails
 
+    TEntry* At(int Id) {
+        if (Id > 0 && Id < cMaxRequests)
+            return &Entries[size_t(Id)];
+        Overflow = true;
+        return nullptr;
+    }
     bool Settled(int Id) {
         std::lock_guard<std::mutex> hold(Lock);
-        return Freed.count(Id) > 0;
+        const TEntry* E = At(Id);
+        return !E || E->Freed;
     }
 };
 
@@ -74,7 +92,8 @@ struct TFreedMark {
     TFreedMark(const TFreedMark&) = delete; // a copy's end would count as the request's
     ~TFreedMark() {
         std::lock_guard<std::mutex> hold(Ledger->Lock);
-        Ledger->Freed.insert(Id);
+        if (TLedger::TEntry* E = Ledger->At(Id))
+            E->Freed = true;
     }
     TLedger* Ledger;
     int Id;
@@ -94,7 +113,8 @@ TEST(LinkSoak, SurvivesAThousandDropsAtRandomPoints) {
         peer->SetScript(cRequestCode, [&](TPeerSession& session, const TBaseMessage& request) {
             {
                 std::lock_guard<std::mutex> hold(ledger.Lock);
-                ledger.AtPeer.insert(request.ListParameters.value(0).Value.toInt());
+                if (TLedger::TEntry* E = ledger.At(request.ListParameters.value(0).Value.toInt()))
+                    E->AtPeer = uint8_t(std::min(E->AtPeer + 1, 255));
             }
             TPeerReply reply;
             reply.BeforeResult << session.MessageFrame(1006, {QVariant(qint32(1))});
@@ -180,8 +200,10 @@ TEST(LinkSoak, SurvivesAThousandDropsAtRandomPoints) {
                             std::make_unique<TBaseMessage>(cRequestCode, QVariantList{QVariant(qint32(id))}),
                             [&ledger, mark, id](TBaseMessage*, TBaseMessage*, TRequestResult r) {
                                 std::lock_guard<std::mutex> hold(ledger.Lock);
-                                ++ledger.Delivered[id];
-                                ledger.Results[id] = r;
+                                if (TLedger::TEntry* E = ledger.At(id)) {
+                                    E->Delivered = uint8_t(std::min(E->Delivered + 1, 255));
+                                    E->Result = r;
+                                }
                             },
                             mptMiddle, 1, 147));
                     }
@@ -200,27 +222,39 @@ TEST(LinkSoak, SurvivesAThousandDropsAtRandomPoints) {
     const int threadsAfter = ThreadCount();
     peer.reset();
     const int64_t heapEnd = LiveHeapBytes();
+#if defined(__SANITIZE_ADDRESS__)
+    // KELM_SOAK_PROFILE=1: where the live heap's bytes were allocated, to find what drops leave behind.
+    if (qEnvironmentVariableIsSet("KELM_SOAK_PROFILE"))
+        __sanitizer_print_memory_profile(90, 40);
+#endif
     link.reset(); // frees what was queued after the last disconnect
 
     std::lock_guard<std::mutex> hold(ledger.Lock);
-    for (const auto& [id, count] : ledger.Delivered) {
-        EXPECT_EQ(count, 1) << "request " << id << " delivered more than once";
-        if (ledger.Results[id] == rrSuccess) {
-            EXPECT_EQ(ledger.AtPeer.count(id), 1u) << "request " << id << " succeeded unseen";
+    ASSERT_FALSE(ledger.Overflow) << "more than " << cMaxRequests << " requests: the ledger has no room";
+    int delivered = 0, freed = 0;
+    for (int id = 1; id < nextId; ++id) {
+        const TLedger::TEntry& e = ledger.Entries[size_t(id)];
+        delivered += e.Delivered > 0;
+        freed += e.Freed;
+        EXPECT_LE(e.Delivered, 1) << "request " << id << " delivered more than once";
+        if (e.Delivered > 0 && e.Result == rrSuccess) {
+            EXPECT_EQ(e.AtPeer, 1) << "request " << id << " succeeded unseen";
         }
+        EXPECT_LE(e.AtPeer, 1) << "request " << id << " reached the peer twice";
     }
-    for (int id : ledger.AtPeer)
-        EXPECT_EQ(ledger.AtPeer.count(id), 1u) << "request " << id << " reached the peer twice";
-    EXPECT_EQ(int(ledger.Freed.size()), nextId - 1) << "every request is freed in the end";
+    EXPECT_EQ(freed, nextId - 1) << "every request is freed in the end";
     EXPECT_EQ(threadsAfter, threadsBefore);
-    EXPECT_LT(heapEnd - heapWarm, cHeapGrowthBound);
+    // The ledger's room is no part of the link's heap.
+    const int64_t ledgerBytes = int64_t(ledger.Entries.size() * sizeof(TLedger::TEntry));
+    EXPECT_LE((heapEnd - heapWarm) * 100, (heapWarm - ledgerBytes) * cHeapGrowthPercent)
+        << "the live heap grew from " << heapWarm / 1024 << " KiB after 100 drops to " << heapEnd / 1024
+        << " KiB at the end";
     EXPECT_GT(logins, cDrops / 2);
 
     std::printf("drops survived: %d of %d (handshake %d, query socket %d, receive socket %d, none %d)\n",
                 cDrops, cDrops, dropPoints["handshake"], dropPoints["query"], dropPoints["receive"],
                 dropPoints[QString()]);
-    std::printf("logins: %d, requests: %d, delivered: %d\n", logins, nextId - 1,
-                int(ledger.Delivered.size()));
+    std::printf("logins: %d, requests: %d, delivered: %d\n", logins, nextId - 1, delivered);
     std::printf("threads before: %d, after: %d\n", threadsBefore, threadsAfter);
     std::printf("memory: live heap %lld KiB after 100 drops, %lld KiB at the end; peak resident %lld KiB\n",
                 (long long)heapWarm / 1024, (long long)heapEnd / 1024, (long long)StatusKb("VmHWM"));

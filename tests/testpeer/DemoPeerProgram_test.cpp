@@ -1,5 +1,9 @@
 // The demo peer program takes its refuse and drop rules from the command line. A test of the
-// program's switches: it starts a child process, so it stays out of the ThreadSanitizer tree.
+// program's switches: it starts a child process, so it stays out of the ThreadSanitizer tree. The
+// process object starts children with a raw clone(CLONE_VM | CLONE_VFORK) that the sanitizer does not
+// see: the child runs its intercepted calls on the main thread's sanitizer state until it execs,
+// after which the main thread's own locked pushes into the request queue read as unlocked, a race
+// report of the tool's own making (the queue's threaded tests pass under the sanitizer).
 
 #include "DemoPeer_fixture.h"
 #include "NetworkLayer/ServerRequests_fixture.h"
