@@ -133,7 +133,8 @@ int TakeLock(const QByteArray& Name) {
             ::close(Fd);
             return -1;
         }
-        struct stat Held {}, Named {};
+        struct stat Held {};
+        struct stat Named {};
         if (::fstat(Fd, &Held) == 0 && ::stat(Name.constData(), &Named) == 0 && Held.st_ino == Named.st_ino &&
             Held.st_dev == Named.st_dev)
             return Fd;
