@@ -440,8 +440,8 @@ void TChangeOperationForm::CalcRecommendedProfit() {
     if (FIsTradingInMoney) {
         FVolumeAmount = FOperationID == -1
                             ? MarginEdt->FloatValue()
-                            : TradeFunction::GetVolumeByAmount(S, Group, S->SymbolName(), OldVolume, OldMargin,
-                                                               SentValue(MarginEdt), OldOpenPrice,
+                            : TradeFunction::GetVolumeByAmount(S, Group, S->SymbolName(), OldVolume,
+                                                               OldMargin, SentValue(MarginEdt), OldOpenPrice,
                                                                SentValue(OpenPriceFse));
     } else {
         const double V = ReadNumber(VolumeEdt->text());

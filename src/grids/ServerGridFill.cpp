@@ -129,18 +129,18 @@ bool ListText(const QStringList& List, int Index, QString& Text) {
     },                                                                                                             \
         [](Info& I, const QString& T) { return ToInteger(T, I.F); }, nullptr
 // A TCP port: what the server cannot listen on or connect to is refused, not sent.
-#define KELM_PORT(F)                                                                                               \
-    [](const Info& I, QString& T) {                                                                                \
-        T = QString::number(I.F);                                                                                  \
-        return true;                                                                                               \
-    },                                                                                                             \
-        [](Info& I, const QString& T) {                                                                            \
-            std::int32_t V = 0;                                                                                    \
-            if (!ToInteger(T, V) || V < 0 || V > 65535)                                                            \
-                return false;                                                                                      \
-            I.F = V;                                                                                               \
-            return true;                                                                                           \
-        },                                                                                                         \
+#define KELM_PORT(F)                                                                                         \
+    [](const Info& I, QString& T) {                                                                          \
+        T = QString::number(I.F);                                                                            \
+        return true;                                                                                         \
+    },                                                                                                       \
+        [](Info& I, const QString& T) {                                                                      \
+            std::int32_t V = 0;                                                                              \
+            if (!ToInteger(T, V) || V < 0 || V > 65535)                                                      \
+                return false;                                                                                \
+            I.F = V;                                                                                         \
+            return true;                                                                                     \
+        },                                                                                                   \
         nullptr
 #define KELM_DECIMAL(F)                                                                                            \
     [](const Info& I, QString& T) {                                                                                \
@@ -212,7 +212,8 @@ std::vector<TMainSettingsRow> MakeRows() {
          KELM_BOOL(CleaningNotActiveDemoAccount, TrueFalse)},
         {&cMSGPeriodOfCleaningDemoAccount, false, 135, skList,
          KELM_CHOICE(PeriodOfCleaningDemoAccount, I32, CleaningPeriods, 0)},
-        {&cMSGArchivedAccountsRemovalPeriod, false, 257, skInteger, KELM_INT(PeriodOfCleaningOfArchivedAccounts)},
+        {&cMSGArchivedAccountsRemovalPeriod, false, 257, skInteger,
+         KELM_INT(PeriodOfCleaningOfArchivedAccounts)},
         {&cMSGLoggingAPI, true, 237, skBoolText, KELM_BOOL(LogAPISave, TrueFalse)},
         {&cMSGLoggingGetAPI, true, 238, skBoolText, KELM_BOOL(GetMessageLogAPISave, TrueFalse)},
         {&cMSGMinQuoteArchiveLoadPeriod, true, 0, skInteger, KELM_INT(MinQuoteArchiveLoadPeriod)},
@@ -295,7 +296,8 @@ std::vector<TMainSettingsRow> MakeRows() {
         {&cMSGCheckConnectMobileApp, true, 278, skExactTrue, KELM_EXACT(CheckConnectMobileApp)},
         {&cMSGBlockedCountriesForMobileApp, true, 0, skText, KELM_TEXT(BlockedCountriesForMobileApp)},
         KELM_SECTION(cMSGFailedAuthRegistrator, true),
-        {&cMSGIsRealizeFailedAuthRegitration, true, 244, skExactTrue, KELM_EXACT(IsRealizeFailedAuthRegitration)},
+        {&cMSGIsRealizeFailedAuthRegitration, true, 244, skExactTrue,
+         KELM_EXACT(IsRealizeFailedAuthRegitration)},
         {&cMSGTryAuthPeriod, true, 0, skInteger, KELM_INT(TryAuthPeriod)},
         {&cMSGTryAuthLimit, true, 0, skInteger, KELM_INT(TryAuthLimit)},
         {&cMSGBlockAuthPeriod, true, 0, skInteger, KELM_INT(BlockAuthPeriod)},

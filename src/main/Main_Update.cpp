@@ -17,7 +17,8 @@
 
 void TMainForm::CreateAutoUpdateClient() {
     // The companion's line about a hand-over it had to undo, shown once at this start.
-    const QString ReportFile = QDir(FOptions.HomeFolder).filePath(QStringLiteral("KELM Manager/Config/UpdateReport.txt"));
+    const QString ReportFile =
+        QDir(FOptions.HomeFolder).filePath(QStringLiteral("KELM Manager/Config/UpdateReport.txt"));
     if (const QStringList Report = TakeUpdateReport(ReportFile); !Report.isEmpty()) {
         LogError(Report.join(QLatin1Char(' ')));
         QTimer::singleShot(0, this, [this, Text = Report.join(QLatin1Char('\n'))] {

@@ -113,7 +113,8 @@ void Report(const QString& ReportFile, const QString& Line) {
     if (ReportFile.isEmpty())
         return;
     QDir().mkpath(QFileInfo(ReportFile).absolutePath());
-    const int Fd = ::open(Native(ReportFile).constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int Fd =
+        ::open(Native(ReportFile).constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (Fd < 0)
         return;
     const QByteArray Text = Line.toUtf8() + '\n';
@@ -208,8 +209,7 @@ int main(int argc, char** argv) {
                 Folder.isEmpty() || !Inside(Target, Folder)) {
                 if (Failed.isEmpty())
                     Failed = Target;
-            }
-            else if (QFileInfo::exists(Copy))
+            } else if (QFileInfo::exists(Copy))
                 Steps << TStep{Target, Copy, {}};
             // A copy that is not there was moved by a helper before.
         }
@@ -241,8 +241,9 @@ int main(int argc, char** argv) {
             RollBack(Done);
             for (const TStep& Step : Steps)
                 QFile::remove(Step.Copy);
-            Report(ReportFile, QStringLiteral("The update could not replace %1; the previous version was kept.")
-                                   .arg(QDir::toNativeSeparators(Failed)));
+            Report(ReportFile,
+                   QStringLiteral("The update could not replace %1; the previous version was kept.")
+                       .arg(QDir::toNativeSeparators(Failed)));
             Result = 1;
         }
     }

@@ -267,7 +267,8 @@ TEST_F(AccountMoney, ARefusedAccountSaveSaysWhy) {
     F->show();
     Main.HasServer = false;
     Click(F->MainBtn);
-    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 5000: ") + cCUTnoConnectToServer)) << Main.Calls.join('|').toStdString();
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 5000: ") + cCUTnoConnectToServer))
+        << Main.Calls.join('|').toStdString();
     EXPECT_TRUE(F->MainBtn->isEnabled());
     Main.HasServer = true;
 

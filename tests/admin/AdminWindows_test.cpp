@@ -22,11 +22,11 @@
 #include "model/Structure.h"
 #include "platform/Desktop.h"
 
-#include <QApplication>
 #include <QAction>
-#include <QContextMenuEvent>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -548,7 +548,8 @@ TEST_F(AdminWindows, PluginWindowMarksItsListsAndSaysItCannotSave) {
         for (const QAction* A : Grid->PopupMenu->actions())
             Items << A->text();
         EXPECT_EQ(Items, (QStringList{QStringLiteral("Edit"), QStringLiteral("Delete")}));
-        QContextMenuEvent Right(QContextMenuEvent::Mouse, QPoint(20, 20), Grid->viewport()->mapToGlobal(QPoint(20, 20)));
+        QContextMenuEvent Right(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                Grid->viewport()->mapToGlobal(QPoint(20, 20)));
         QApplication::sendEvent(Grid->viewport(), &Right);
         EXPECT_TRUE(Grid->PopupMenu->isVisible());
         Grid->PopupMenu->close();

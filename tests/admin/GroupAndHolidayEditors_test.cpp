@@ -94,8 +94,8 @@ TEST(TradeHours, CellsAreNormalised) {
         EXPECT_EQ(GetHourAndMinuteFromCell(Text, H, M), C.Ok) << C.In.toStdString();
         EXPECT_EQ(Text, C.Out);
     }
-    for (const auto& [Text, Valid] : {std::pair{"", true}, {"23:59", true}, {"25:99", false}, {"12:60", false},
-                                      {"12:345", false}})
+    for (const auto& [Text, Valid] :
+         {std::pair{"", true}, {"23:59", true}, {"25:99", false}, {"12:60", false}, {"12:345", false}})
         EXPECT_EQ(IsValidTimeCell(QLatin1String(Text)), Valid) << Text;
 }
 

@@ -674,11 +674,12 @@ TEST_F(ChangeOperation, FieldsLeftAloneAreSentAsRead) {
         Form->ChangeBtnClick();
         if (!C.Sent) {
             EXPECT_TRUE(Main.Requests.Codes().isEmpty()) << C.Name;
-            EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + Form->MarginLbl->text() + QLatin1Char(' ') +
-                                    cMFInvalidParameter))
+            EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + Form->MarginLbl->text() +
+                                    QLatin1Char(' ') + cMFInvalidParameter))
                 << C.Name << Main.Calls.join('|').toStdString();
         } else {
-            ASSERT_EQ(Main.Requests.Codes(), QList<int>{1045}) << C.Name << Main.Calls.join('|').toStdString();
+            ASSERT_EQ(Main.Requests.Codes(), QList<int>{1045})
+                << C.Name << Main.Calls.join('|').toStdString();
             const QVariantList V = Values(1045);
             if (C.TypedMargin.isEmpty()) {
                 EXPECT_DOUBLE_EQ(V.value(2).toDouble(), 0.123456) << C.Name;

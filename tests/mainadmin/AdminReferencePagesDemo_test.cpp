@@ -12,8 +12,8 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
-#include "grids/AdminGridFill.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
+#include "grids/AdminGridFill.h"
 #include "main/pages/AdminReferencePages.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"

@@ -257,11 +257,13 @@ TEST_F(AdminServerPagesTest, AJournalIsDownloadedIntoTheJournalFolderAndOpened) 
     EXPECT_EQ(Asked, cSMDownloadFile + QStringLiteral(" #") + TAdminServerPages::ServerJournalName(Name) +
                          QStringLiteral("?"));
     // Beside the profile, not beside the program; the window says where.
-    const QString Folder = QFileInfo(Main->ProfileWritePath()).absoluteDir().filePath(QStringLiteral("Journal"));
+    const QString Folder =
+        QFileInfo(Main->ProfileWritePath()).absoluteDir().filePath(QStringLiteral("Journal"));
     EXPECT_EQ(JournalFolder(), Folder);
     const QString Local = QDir(Folder).filePath(Name);
     EXPECT_TRUE(QFileInfo::exists(Local));
-    EXPECT_FALSE(QFileInfo::exists(QDir(QDir(ProgramFolder()).filePath(QStringLiteral("Journal"))).filePath(Name)));
+    EXPECT_FALSE(
+        QFileInfo::exists(QDir(QDir(ProgramFolder()).filePath(QStringLiteral("Journal"))).filePath(Name)));
     EXPECT_EQ(Shell.Opened, QStringList{QFileInfo(Local).absoluteFilePath()});
     EXPECT_TRUE(NoticeShown(cMFJournalSavedIn + QLatin1Char(' ') + QDir::toNativeSeparators(Folder)));
     EXPECT_EQ(Files[0].Status, Structure::jsOpen);

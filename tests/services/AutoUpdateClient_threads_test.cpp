@@ -283,8 +283,10 @@ INSTANTIATE_TEST_SUITE_P(
         THostileCase{"FolderLinkLeadingOutsideGetsNoNewFolders",
                      [](TUpdateServiceScript& S, TProgramFolder& D) {
                          QDir().mkpath(D.Folder + QStringLiteral("../outside"));
-                         QFile::link(D.Folder + QStringLiteral("../outside"), D.Folder + QStringLiteral("out"));
-                         S.Entries << Entry(QStringLiteral("01.03.2026 10:00:00"), QStringLiteral("out/deep/x"));
+                         QFile::link(D.Folder + QStringLiteral("../outside"),
+                                     D.Folder + QStringLiteral("out"));
+                         S.Entries << Entry(QStringLiteral("01.03.2026 10:00:00"),
+                                            QStringLiteral("out/deep/x"));
                          S.Files = {{"a.txt", "a", {}}, {"out/deep/x", "e", {}}};
                      },
                      "'out/deep/x' lies outside the program's folder"},
@@ -294,17 +296,13 @@ INSTANTIATE_TEST_SUITE_P(
                          S.Total = TAutoUpdateClient::cMaxFileSize + 2;
                      },
                      "of 'a.txt' is out of range"},
-        THostileCase{"SizesBeyondTheTotal",
-                     [](TUpdateServiceScript& S, TProgramFolder&) { S.Total = 1; },
+        THostileCase{"SizesBeyondTheTotal", [](TUpdateServiceScript& S, TProgramFolder&) { S.Total = 1; },
                      "of 'sub/b.txt' is out of range"},
-        THostileCase{"SizesShortOfTheTotal",
-                     [](TUpdateServiceScript& S, TProgramFolder&) { S.Total = 5; },
+        THostileCase{"SizesShortOfTheTotal", [](TUpdateServiceScript& S, TProgramFolder&) { S.Total = 5; },
                      "do not add up"},
-        THostileCase{"HugeTotal",
-                     [](TUpdateServiceScript& S, TProgramFolder&) { S.Total = qint64(1) << 62; },
+        THostileCase{"HugeTotal", [](TUpdateServiceScript& S, TProgramFolder&) { S.Total = qint64(1) << 62; },
                      "total 4611686018427387904 is out of range"},
-        THostileCase{"MoreFilesThanAsked",
-                     [](TUpdateServiceScript& S, TProgramFolder&) { S.FileCount = 3; },
+        THostileCase{"MoreFilesThanAsked", [](TUpdateServiceScript& S, TProgramFolder&) { S.FileCount = 3; },
                      "file count 3 is out of range"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
@@ -315,7 +313,8 @@ TEST_F(UpdateClientTest, AStoppedDownloadHandsOverNothing) {
     S.Entries = {Entry(QStringLiteral("01.03.2026 10:00:00"), QStringLiteral("a.txt")),
                  Entry(QStringLiteral("01.03.2026 10:00:00"), QStringLiteral("sub/b.txt")),
                  Entry(QStringLiteral("01.03.2026 10:00:00"), QStringLiteral("c.bin"))};
-    S.Files = {{"a.txt", QByteArray(1024, 'a'), {}}, {"sub/b.txt", QByteArray(1024, 'b'), {}},
+    S.Files = {{"a.txt", QByteArray(1024, 'a'), {}},
+               {"sub/b.txt", QByteArray(1024, 'b'), {}},
                {"c.bin", QByteArray(200 * 1024, 'c'), {}}};
     S.ChunkDelayMs = 5;
     TUpdateServiceStub Stub(S);

@@ -168,7 +168,8 @@ void THttpRecorder::Serve(int Fd) {
                 break;
             r.Body.append(buf, n);
             if (rate > 0)
-                std::this_thread::sleep_until(start + std::chrono::microseconds(r.Body.size() * 1000000 / rate));
+                std::this_thread::sleep_until(start +
+                                              std::chrono::microseconds(r.Body.size() * 1000000 / rate));
         }
         TRecordedReply reply;
         {

@@ -60,7 +60,8 @@ void TServerMessages::UpdateJournalFilesInfo(const Unit_QueryTypes::TJournalFile
 void TServerMessages::OnJournalFile(TReceiver*, const Unit_QueryTypes::TJournalFileData& JournalFileData) {
     const QString Name = JournalFiles::LocalName(JournalFileData.FileName);
     // Where it was written: the folder beside the profile, not beside the program.
-    FMain.ShowNotice(cMFJournalSavedIn + QLatin1Char(' ') + QDir::toNativeSeparators(JournalFolder()), 3000, false);
+    FMain.ShowNotice(cMFJournalSavedIn + QLatin1Char(' ') + QDir::toNativeSeparators(JournalFolder()), 3000,
+                     false);
     auto& Files = Data().JournalFilesInfo;
     const int Index = IndexOfJournal(Files, Name);
     if (Index >= 0) {

@@ -44,27 +44,27 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QUrl>
-#include <QFileInfo>
 #include <QSet>
 #include <QTabBar>
 #include <QTextStream>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -696,7 +696,8 @@ void StartWalker() {
         return;
     // The file dialogs as Qt's own widgets, which the walk can fill in.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), new TFileOpener(QCoreApplication::instance()), "Open");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), new TFileOpener(QCoreApplication::instance()),
+                                    "Open");
     auto* Saves = new QTimer(QCoreApplication::instance());
     QObject::connect(Saves, &QTimer::timeout, Saves, [] { AnswerSaveDialogs(); });
     Saves->start(50);
