@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include <mutex>
+
 namespace {
 
 struct TLangState {
@@ -92,6 +94,35 @@ QString ProgramFolder() {
     if (S.FolderSet)
         return S.Folder;
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+}
+
+namespace {
+std::mutex& DataFolderLock() {
+    static std::mutex Lock;
+    return Lock;
+}
+QString& DataFolderValue() {
+    static QString Value;
+    return Value;
+}
+} // namespace
+
+void SetDataFolder(const QString& Folder) {
+    std::lock_guard<std::mutex> Hold(DataFolderLock());
+    DataFolderValue() = Folder;
+}
+
+QString DataFolder() {
+    {
+        std::lock_guard<std::mutex> Hold(DataFolderLock());
+        if (!DataFolderValue().isEmpty())
+            return DataFolderValue();
+    }
+    return ProgramFolder();
+}
+
+QString JournalFolder() {
+    return QDir(DataFolder()).filePath(QStringLiteral("Journal"));
 }
 
 bool IsKnownLanguageCode(const QString& LangCode) {

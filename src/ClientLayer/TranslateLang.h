@@ -35,6 +35,12 @@ private:
 // The folder beside which Config/ and Languages/ lie; the executable's folder unless set (tests).
 void SetProgramFolder(const QString& Folder);
 QString ProgramFolder();
+// The folder of the console's own data, beside the profile: a program's folder may be read-only
+// and is shared by every user. The program's folder until set (at start-up). Any thread.
+void SetDataFolder(const QString& Folder);
+QString DataFolder();
+// DataFolder()/Journal: where downloaded journals are written and opened from.
+QString JournalFolder();
 
 // The codes a language file may carry; anything else never becomes part of a path.
 bool IsKnownLanguageCode(const QString& LangCode);

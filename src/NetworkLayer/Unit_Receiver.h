@@ -40,7 +40,7 @@ struct TListenLimits {
     int64_t MaxJournalFile = 512LL << 20;
     int MaxJournalNameLength = 1024;
     int FrameReadTimeoutMs = 20000; // longest wait for the rest of a frame once its code is read
-    QString JournalFolder;          // empty: "Journal" beside the program
+    QString JournalFolder;          // empty: JournalFolder(), beside the profile
 };
 
 // What the listen thread uses of its connection.

@@ -363,7 +363,7 @@ void TListenThread::ProcessGetJournalFile(TTCPClient* Socket) {
 
         QString folder = limits.JournalFolder;
         if (folder.isEmpty())
-            folder = QDir(ProgramFolder()).filePath(QStringLiteral("Journal")); // where the window opens them
+            folder = ::JournalFolder(); // where the window opens them
         QDir().mkpath(folder);
         QSaveFile file(QDir(folder).filePath(JournalStoreName(name)));
         const bool open = file.open(QIODevice::WriteOnly);

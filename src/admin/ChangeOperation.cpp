@@ -211,6 +211,19 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     OldVolume = P.Volume;
     OldMargin = P.Margin;
     OldOpenPrice = P.OpenPrice;
+    if (FOperationID != -1)
+        for (const auto& [Field, Value] : {std::pair<const TKELMSpinEdit*, double>{MarginEdt, P.Margin},
+                                           {OpenPriceFse, P.OpenPrice},
+                                           {ClosePriceFse, P.ClosePrice},
+                                           {QuoteClosePriceFse, P.QuoteClosePrice},
+                                           {DepositClosePriceFse, P.DepositClosePrice},
+                                           {TakeProfitFse, P.TakeProfit},
+                                           {StopLossFse, P.StopLoss},
+                                           {BonusFSE, P.SpendBonus},
+                                           {SwapEdt, P.Swap},
+                                           {CommissionEdt, P.Commission},
+                                           {ProfitFSE, P.Profit}})
+            FRead.insert(Field, {Field->Text(), Value});
     FFilling = false;
 
     InitLang();
@@ -427,15 +440,24 @@ void TChangeOperationForm::CalcRecommendedProfit() {
     if (FIsTradingInMoney) {
         FVolumeAmount = FOperationID == -1
                             ? MarginEdt->FloatValue()
-                            : TradeFunction::GetVolumeByAmount(S, Group, S->SymbolName(), OldVolume, OldMargin,
-                                                               MarginEdt->FloatValue(), OldOpenPrice,
-                                                               OpenPriceFse->FloatValue());
+                            : TradeFunction::GetVolumeByAmount(S, Group, S->SymbolName(), OldVolume,
+                                                               OldMargin, SentValue(MarginEdt), OldOpenPrice,
+                                                               SentValue(OpenPriceFse));
     } else {
         const double V = ReadNumber(VolumeEdt->text());
         FVolumeAmount = std::isnan(V) ? 0 : V;
     }
     const double Profit = S->ContractSize() * FVolumeAmount * D * K - CommissionEdt->FloatValue() + SwapEdt->FloatValue();
     RecommendedProfitEdt->setText(FormatFixed(Profit, 2));
+}
+
+bool TChangeOperationForm::IsAsRead(const TKELMSpinEdit* Field) const {
+    const auto It = FRead.constFind(Field);
+    return It != FRead.cend() && It->Text == Field->Text();
+}
+
+double TChangeOperationForm::SentValue(const TKELMSpinEdit* Field) const {
+    return IsAsRead(Field) ? FRead.value(Field).Value : Field->FloatValue();
 }
 
 void TChangeOperationForm::Refuse(QWidget* Field, const QLabel* Label) {
@@ -464,7 +486,8 @@ void TChangeOperationForm::ChangeBtnClick() {
         Refuse(BonusFSE, BonusLbl);
         return;
     }
-    if (Empty(MarginEdt) || MarginEdt->FloatValue() <= 0) {
+    // A trade recorded with no margin keeps it.
+    if (Empty(MarginEdt) || (MarginEdt->FloatValue() <= 0 && !IsAsRead(MarginEdt))) {
         Refuse(MarginEdt, MarginLbl);
         return;
     }
@@ -481,7 +504,8 @@ void TChangeOperationForm::ChangeBtnClick() {
     double Volume = 0;
     if (FIsTradingInMoney) {
         CalcRecommendedProfit();
-        Volume = Symbol() ? FVolumeAmount : OldVolume;
+        // The volume follows the amount only when the amount or the open price was changed.
+        Volume = Symbol() && !(IsAsRead(MarginEdt) && IsAsRead(OpenPriceFse)) ? FVolumeAmount : OldVolume;
         if (MarginEdt->FloatValue() < 0 || MarginEdt->FloatValue() > MarginEdt->ValueConstraints().MaxFloat()) {
             Refuse(MarginEdt, MarginLbl);
             return;
@@ -534,19 +558,19 @@ void TChangeOperationForm::ChangeBtnClick() {
     Op.Volume = Volume;
     Op.OpenDate = Open;
     Op.CloseDate = Close;
-    Op.OpenPrice = OpenPriceFse->FloatValue();
-    Op.ClosePrice = ClosePriceFse->FloatValue();
-    Op.QuoteClosePrice = QuoteClosePriceFse->FloatValue();
-    Op.DepositClosePrice = DepositClosePriceFse->FloatValue();
-    Op.TakeProfit = TakeProfitFse->FloatValue();
-    Op.StopLoss = StopLossFse->FloatValue();
-    Op.Swap = SwapEdt->FloatValue();
+    Op.OpenPrice = SentValue(OpenPriceFse);
+    Op.ClosePrice = SentValue(ClosePriceFse);
+    Op.QuoteClosePrice = SentValue(QuoteClosePriceFse);
+    Op.DepositClosePrice = SentValue(DepositClosePriceFse);
+    Op.TakeProfit = SentValue(TakeProfitFse);
+    Op.StopLoss = SentValue(StopLossFse);
+    Op.Swap = SentValue(SwapEdt);
     Op.TypeOfClosure = CloseTypeFromText(TypeOfClosureCmb->currentText());
     Op.OperationType = TypeCmb->currentIndex() == 1 ? QStringLiteral("Sell") : QStringLiteral("Buy");
-    Op.Profit = ProfitFSE->FloatValue();
-    Op.Commission = CommissionEdt->FloatValue();
-    Op.Margin = MarginEdt->FloatValue();
-    Op.SpendBonus = BonusFSE->FloatValue();
+    Op.Profit = SentValue(ProfitFSE);
+    Op.Commission = SentValue(CommissionEdt);
+    Op.Margin = SentValue(MarginEdt);
+    Op.SpendBonus = SentValue(BonusFSE);
     TServerRequests* Server = FMain.Server();
     if (!Server)
         return;

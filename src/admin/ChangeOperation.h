@@ -10,6 +10,7 @@
 #include "ClientLayer/KelmTypes.h"
 #include "windows/WindowClasses.h"
 
+#include <QHash>
 #include <QPointer>
 
 class IMainForm;
@@ -88,6 +89,16 @@ private:
     double OldVolume = 0, OldMargin = 0, OldOpenPrice = 0;
     // The volume text the trade opened with: saved unchanged, it passes whatever a new volume must.
     QString FOldVolumeText;
+    // The number fields of a trade as read (their text and the trade's value): a field the manager
+    // did not change is sent as it was read, not as its field rounds it (the amount of a money
+    // account shows no decimals).
+    struct TReadField {
+        QString Text;
+        double Value = 0;
+    };
+    QHash<const TKELMSpinEdit*, TReadField> FRead;
+    bool IsAsRead(const TKELMSpinEdit* Field) const;
+    double SentValue(const TKELMSpinEdit* Field) const;
 };
 
 // The one closed-trade editor; none when it is closed.

@@ -31,10 +31,24 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 QPointer<TDepositOperationsForm> DepositOperationsForm;
 
 namespace {
+
+// The type list is filled again whenever it drops down: the bonus type comes and goes with the
+// server's settings.
+class TDropDownComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+    void showPopup() override {
+        if (OnDropDown)
+            OnDropDown();
+        QComboBox::showPopup();
+    }
+};
 
 constexpr double cMaxSum = 999999999999.99;
 constexpr double cTolerance = 0.001;
@@ -133,7 +147,9 @@ TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main,
     SumEdt->SetMaxLength(16);
     SumEdt->setFixedHeight(TKELMSpinEdit::FixedHeight);
     auto* StatusLbl = new QLabel(cWCTQuoteStatus + QLatin1Char(':'), Body);
-    StatusCmb = new QComboBox(Body);
+    auto* StatusDropDown = new TDropDownComboBox(Body);
+    StatusDropDown->OnDropDown = [this] { StatusCmbDropDown(); };
+    StatusCmb = StatusDropDown;
     StatusCmb->setObjectName(QStringLiteral("StatusCmb"));
     auto* CommentLbl = new QLabel(cWCTOperationDepositComment + QLatin1Char(':'), Body);
     CommentMem = new QPlainTextEdit(Body);
@@ -227,6 +243,14 @@ void TDepositOperationsForm::SetActions(QAction* ChangeDeposit, QAction* DeleteD
 void TDepositOperationsForm::FillStatusCombo() {
     if (FMain.Data)
         FillDepositTypeCombo(StatusCmb, *FMain.Data);
+}
+
+void TDepositOperationsForm::StatusCmbDropDown() {
+    // The type chosen stays chosen while it is still offered.
+    const QString Chosen = StatusCmb->currentText();
+    FillStatusCombo();
+    if (const int At = StatusCmb->findText(Chosen); At >= 0)
+        StatusCmb->setCurrentIndex(At);
 }
 
 double TDepositOperationsForm::ServerNow() const {

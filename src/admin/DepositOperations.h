@@ -77,6 +77,8 @@ private:
     void FillGrid();
     void SumEdtChange();
     void FillStatusCombo();
+    // The type list as the server's settings offer it now, when it drops down.
+    void StatusCmbDropDown();
     double SumValue() const;
     // The server's current time.
     double ServerNow() const;

@@ -10,6 +10,7 @@
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/login/ChangePasswordForm.h"
+#include "connections/windows/SystemMessage.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/Unit_QueryTypes_Options.h"
@@ -697,13 +698,16 @@ void TNewAccountForm::MainBtnClick() {
     if (!Group)
         Group = TraderGroup();
     if (!Group) {
-        FMain.ShowNotice(cNCBGroupChangedOrDeleted, 4000, true);
+        // The editor's own question-free notice: modal over the editor, not the main window.
+        ShowSystemMessage(this, cNCBGroupChangedOrDeleted, 4000, true);
         GroupNameCbb->setFocus();
         MainBtn->setEnabled(true);
         return;
     }
     TServerRequests* Server = FMain.Server();
     if (!Server) {
+        // Nothing was sent: the manager is told so before Save is offered again.
+        FMain.ShowNotice(cCUTnoConnectToServer, 5000, false);
         MainBtn->setEnabled(true);
         return;
     }

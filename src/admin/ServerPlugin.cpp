@@ -78,6 +78,7 @@ TServerPluginForm::TServerPluginForm(QWidget* AOwner, IMainForm& Main, TFormShow
         Menu->setObjectName(QStringLiteral("ParameterMenuPopup"));
         Menu->addAction(QStringLiteral("Edit"));
         Menu->addAction(QStringLiteral("Delete"));
+        Grid->PopupMenu = Menu;
         Grid->OnClickCell = [this, Grid](int ARow, int ACol) { GridClickCell(Grid, ARow, ACol); };
     }
     auto* Buttons = new QHBoxLayout;

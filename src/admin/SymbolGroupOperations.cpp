@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -23,23 +24,27 @@ QPointer<TSymbolGroupOperationsFrm> SymbolGroupOperationsFrm;
 namespace SymbolGroupOperations {
 
 bool GetHourAndMinuteFromCell(QString& Text, int& Hour, int& Minute) {
-    QString Minutes = Text.right(2).trimmed().remove(QLatin1Char(':'));
-    QString Hours = Text.left(2).trimmed().remove(QLatin1Char(':'));
-    if (Minutes.isEmpty())
-        Minutes = QStringLiteral("00");
-    if (Hours.isEmpty())
-        Hours = QStringLiteral("00");
-    bool HourOk = false;
-    bool MinuteOk = false;
-    Hour = Hours.toInt(&HourOk);
-    Minute = Minutes.toInt(&MinuteOk);
-    if (!HourOk || !MinuteOk || Hour < 0 || Minute < 0) {
+    // Two digits at most on each side of the colon (the cell's mask leaves blanks for digits not
+    // typed): "12:345" is no time, not 12:45.
+    static const QRegularExpression Time(QStringLiteral("^\\s*(\\d{0,2})\\s*:\\s*(\\d{0,2})\\s*$"));
+    const QRegularExpressionMatch M = Time.match(Text);
+    if (!M.hasMatch()) {
         LogMessage(QStringLiteral("Error in GetHourAndMinuteFromCell: \"") + Text + QStringLiteral("\" is no time"),
                    QStringLiteral("Info"), 0);
         return false;
     }
+    Hour = M.captured(1).isEmpty() ? 0 : M.captured(1).toInt();
+    Minute = M.captured(2).isEmpty() ? 0 : M.captured(2).toInt();
     Text = QStringLiteral("%1:%2").arg(Hour, 2, 10, QLatin1Char('0')).arg(Minute, 2, 10, QLatin1Char('0'));
     return true;
+}
+
+bool IsValidTimeCell(const QString& Text) {
+    QString Copy = Text;
+    int Hour = 0;
+    int Minute = 0;
+    return Text.trimmed().isEmpty() ||
+           (GetHourAndMinuteFromCell(Copy, Hour, Minute) && Hour <= 23 && Minute <= 59);
 }
 
 namespace {
@@ -238,9 +243,20 @@ void TSymbolGroupOperationsFrm::CellChanged(QTableWidgetItem* Item) {
         FCellCache[Key] = Text;
     } else {
         Item->setText(FCellCache.value(Key));
+        FFilling = false;
+        RefuseCell(Item->row(), Item->column());
+        OperationBtn->setEnabled(true);
+        return;
     }
     FFilling = false;
     OperationBtn->setEnabled(true);
+}
+
+void TSymbolGroupOperationsFrm::RefuseCell(int Row, int Col) {
+    FMain.ShowNotice(cMFInvalidParameter + QStringLiteral(": ") + TradeModeGrd->item(Row, 0)->text() +
+                         QStringLiteral(", ") + TradeModeGrd->horizontalHeaderItem(Col)->text(),
+                     cNoticeMs, false);
+    TradeModeGrd->setCurrentCell(Row, Col);
 }
 
 QStringList TSymbolGroupOperationsFrm::Column(int Col) const {
@@ -281,6 +297,14 @@ void TSymbolGroupOperationsFrm::OperationBtnClick() {
             E->setFocus();
             return;
         }
+    // A time that does not read is refused with its cell named, never sent as midnight.
+    for (int Col = 1; Col <= 2; ++Col)
+        for (int Row = 0; Row < 7; ++Row)
+            if (!IsValidTimeCell(TradeModeGrd->item(Row, Col)->text())) {
+                RefuseCell(Row, Col);
+                TradeModeGrd->setFocus();
+                return;
+            }
     if (InvalidTradeDay(OpenTimes(), CloseTimes()) != 0) {
         FMain.ShowNotice(cMFInvalidParameter, cNoticeMs, false);
         return;

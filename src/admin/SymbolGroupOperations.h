@@ -21,8 +21,11 @@ class QTableWidgetItem;
 
 namespace SymbolGroupOperations {
 
-// Normalises a time cell ("9:5" is "09:05", an empty part "00"); false when a part is no number.
+// Normalises a time cell ("9:5" is "09:05", an empty part "00"); false when a part is no number of
+// at most two digits or the colon is missing.
 bool GetHourAndMinuteFromCell(QString& Text, int& Hour, int& Minute);
+// Empty, or a time of day from 00:00 to 23:59.
+bool IsValidTimeCell(const QString& Text);
 // Open and close texts of days 1 (Sunday) to 7; "d;h;m;h;m;" per day, "d;0;0;0;0;" for a day
 // without both times.
 QString TradeModeText(const QStringList& Open, const QStringList& Close);
@@ -60,6 +63,8 @@ private:
     void SetCaptions();
     void FillGrid(const TTradeMode& Mode);
     void CellChanged(QTableWidgetItem* Item);
+    // The notice naming a time cell that does not read; the cell becomes the current one.
+    void RefuseCell(int Row, int Col);
     QStringList Column(int Col) const;
     bool RefuseName(QLineEdit* Edit, QLabel* Label);
 

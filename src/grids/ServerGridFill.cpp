@@ -128,6 +128,20 @@ bool ListText(const QStringList& List, int Index, QString& Text) {
         return true;                                                                                               \
     },                                                                                                             \
         [](Info& I, const QString& T) { return ToInteger(T, I.F); }, nullptr
+// A TCP port: what the server cannot listen on or connect to is refused, not sent.
+#define KELM_PORT(F)                                                                                         \
+    [](const Info& I, QString& T) {                                                                          \
+        T = QString::number(I.F);                                                                            \
+        return true;                                                                                         \
+    },                                                                                                       \
+        [](Info& I, const QString& T) {                                                                      \
+            std::int32_t V = 0;                                                                              \
+            if (!ToInteger(T, V) || V < 0 || V > 65535)                                                      \
+                return false;                                                                                \
+            I.F = V;                                                                                         \
+            return true;                                                                                     \
+        },                                                                                                   \
+        nullptr
 #define KELM_DECIMAL(F)                                                                                            \
     [](const Info& I, QString& T) {                                                                                \
         T = UserLocale().toString(I.F, 'g', QLocale::FloatingPointShortest);                                      \
@@ -182,7 +196,7 @@ std::vector<TMainSettingsRow> MakeRows() {
         KELM_SECTION(cMSGServerSettings, false),
         {&cMSGServerName, false, 0, skText, KELM_TEXT(ServerName)},
         {&cMSGExchangeName, true, 0, skText, KELM_TEXT(ExchangeName)},
-        {&cMSGServerPort, true, 0, skInteger, KELM_INT(ServerPort)},
+        {&cMSGServerPort, true, 0, skInteger, KELM_PORT(ServerPort)},
         {&cMSGCloseMarketDelay, false, 0, skInteger, KELM_INT(CloseMarketQuoteDelay)},
         {&cMSGMaxSizeOfArchive, false, 0, skInteger, KELM_INT(MaxCountOfQuotesInArchive)},
         {&cMSGArchivePartSize, false, 0, skInteger, KELM_INT(ArchivePartSize)},
@@ -198,7 +212,8 @@ std::vector<TMainSettingsRow> MakeRows() {
          KELM_BOOL(CleaningNotActiveDemoAccount, TrueFalse)},
         {&cMSGPeriodOfCleaningDemoAccount, false, 135, skList,
          KELM_CHOICE(PeriodOfCleaningDemoAccount, I32, CleaningPeriods, 0)},
-        {&cMSGArchivedAccountsRemovalPeriod, false, 257, skInteger, KELM_INT(PeriodOfCleaningOfArchivedAccounts)},
+        {&cMSGArchivedAccountsRemovalPeriod, false, 257, skInteger,
+         KELM_INT(PeriodOfCleaningOfArchivedAccounts)},
         {&cMSGLoggingAPI, true, 237, skBoolText, KELM_BOOL(LogAPISave, TrueFalse)},
         {&cMSGLoggingGetAPI, true, 238, skBoolText, KELM_BOOL(GetMessageLogAPISave, TrueFalse)},
         {&cMSGMinQuoteArchiveLoadPeriod, true, 0, skInteger, KELM_INT(MinQuoteArchiveLoadPeriod)},
@@ -220,7 +235,7 @@ std::vector<TMainSettingsRow> MakeRows() {
         {&cFixPathToMT4, true, 0, skText, KELM_TEXT(PathToMt)},
         {&cFixPathToMT4Files, true, 0, skText, KELM_TEXT(PathToMtFiles)},
         KELM_SECTION(cFixWebServerSettings, true),
-        {&cFixWebServerPort, true, 0, skInteger, KELM_INT(WebSettingsPort)},
+        {&cFixWebServerPort, true, 0, skInteger, KELM_PORT(WebSettingsPort)},
         {&cFixUseHTTPS, true, 241, skExactTrue, KELM_EXACT(WebSettingsUseHTTPS)},
         {&cFixSSLCertFile, true, 0, skText, KELM_TEXT(SslCertFile)},
         {&cFixSSLKeyFile, true, 0, skText, KELM_TEXT(SslKeyFile)},
@@ -257,7 +272,7 @@ std::vector<TMainSettingsRow> MakeRows() {
         {&cMSGDayBackupQuotesDB, true, 219, skList, KELM_CHOICE(QuotesSaveDay, I32, WeekDays, 1)},
         {&cMSGTimeBackupQuotesDB, true, 233, skTime, KELM_TIME(QuotesSaveTime)},
         {&cMSGQuotesFTPHost, true, 0, skText, KELM_TEXT(QuotesFTPHost)},
-        {&cMSGQuotesFTPPort, true, 0, skInteger, KELM_INT(QuotesFTPPort)},
+        {&cMSGQuotesFTPPort, true, 0, skInteger, KELM_PORT(QuotesFTPPort)},
         {&cMSGQuotesFTPUsername, true, 0, skText, KELM_TEXT(QuotesFTPUserName)},
         {&cMSGQuotesFTPPassword, true, 0, skText, KELM_TEXT(QuotesFTPPassword)},
         {&cMSGQuotesFTPConnectTimeOut, true, 0, skInteger, KELM_INT(QuotesFTPConnectTimeout)},
@@ -266,7 +281,7 @@ std::vector<TMainSettingsRow> MakeRows() {
         {&cMSGPeriodOFSendingReport, false, 140, skList,
          KELM_CHOICE(EMailParam.PeriodOfSendReport, E, ReportPeriods, 0)},
         {&cMSGEMailAuthor, false, 0, skText, KELM_TEXT(EMailParam.EmailAuthor)},
-        {&cMSGEMailPort, false, 0, skInteger, KELM_INT(EMailParam.Port)},
+        {&cMSGEMailPort, false, 0, skInteger, KELM_PORT(EMailParam.Port)},
         {&cMSGEMailHost, false, 0, skText, KELM_TEXT(EMailParam.Host)},
         {&cMSGEMailPassword, false, 0, skText, KELM_TEXT(EMailParam.Password)},
         {&cMSGEMailAuthType, false, 141, skList, KELM_CHOICE(EMailParam.AuthType, A, AuthTypes, 0)},
@@ -281,7 +296,8 @@ std::vector<TMainSettingsRow> MakeRows() {
         {&cMSGCheckConnectMobileApp, true, 278, skExactTrue, KELM_EXACT(CheckConnectMobileApp)},
         {&cMSGBlockedCountriesForMobileApp, true, 0, skText, KELM_TEXT(BlockedCountriesForMobileApp)},
         KELM_SECTION(cMSGFailedAuthRegistrator, true),
-        {&cMSGIsRealizeFailedAuthRegitration, true, 244, skExactTrue, KELM_EXACT(IsRealizeFailedAuthRegitration)},
+        {&cMSGIsRealizeFailedAuthRegitration, true, 244, skExactTrue,
+         KELM_EXACT(IsRealizeFailedAuthRegitration)},
         {&cMSGTryAuthPeriod, true, 0, skInteger, KELM_INT(TryAuthPeriod)},
         {&cMSGTryAuthLimit, true, 0, skInteger, KELM_INT(TryAuthLimit)},
         {&cMSGBlockAuthPeriod, true, 0, skInteger, KELM_INT(BlockAuthPeriod)},

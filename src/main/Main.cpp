@@ -146,6 +146,8 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
         return Text;
     };
     SetLoginEnvironment(Env);
+    // Journals and the copy-trading folder live beside the profile.
+    SetDataFolder(QFileInfo(ProfileWritePath()).absolutePath());
     CreateAutoUpdateClient();
     FormCreate();
 }
@@ -335,7 +337,7 @@ void TMainForm::ResetAppMenuPictures() {
 }
 
 void TMainForm::LoadLocalJournalFiles() {
-    const QDir Folder(QDir(ProgramFolder()).filePath(QStringLiteral("Journal")));
+    const QDir Folder(JournalFolder());
     if (!Folder.exists())
         return;
     Data->JournalFilesInfo.clear();

@@ -144,7 +144,7 @@ void TMainForm::EnableRestoreAccountsLoadBtn() {
 void TMainForm::OpenJournalFile(int FileIndex) {
     if (FileIndex < 0 || FileIndex >= int(Data->JournalFilesInfo.size()))
         return;
-    const QString Folder = QDir(ProgramFolder()).filePath(QStringLiteral("Journal"));
+    const QString Folder = JournalFolder();
     // Only the bare file name: a listed name never leads outside the journal folder.
     const QString Name = QFileInfo(Data->JournalFilesInfo[std::size_t(FileIndex)].FileName).fileName();
     Desktop::OpenDocument(QDir(Folder).filePath(Name));

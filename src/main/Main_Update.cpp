@@ -8,11 +8,24 @@
 #include "connections/windows/SystemMessage.h"
 #include "services/AutoUpdateClient.h"
 
+#include "ClientLayer/LogUnit.h"
+
+#include <QDir>
 #include <QTimer>
 
 #include <memory>
 
 void TMainForm::CreateAutoUpdateClient() {
+    // The companion's line about a hand-over it had to undo, shown once at this start.
+    const QString ReportFile =
+        QDir(FOptions.HomeFolder).filePath(QStringLiteral("KELM Manager/Config/UpdateReport.txt"));
+    if (const QStringList Report = TakeUpdateReport(ReportFile); !Report.isEmpty()) {
+        LogError(Report.join(QLatin1Char(' ')));
+        QTimer::singleShot(0, this, [this, Text = Report.join(QLatin1Char('\n'))] {
+            if (!FClosed)
+                ShowNotice(Text, 10000, false);
+        });
+    }
     if (!FOptions.UseUpdateClient)
         return;
     TAutoUpdateHooks Hooks;
@@ -29,7 +42,9 @@ void TMainForm::CreateAutoUpdateClient() {
     Hooks.CloseMainWindow = [this] { close(); };
     Hooks.Owner = [this]() -> QWidget* { return this; };
     Hooks.MainFormExists = [this] { return !FClosed; };
-    AutoUpdateClient = std::make_unique<TAutoUpdateClient>(TAutoUpdatePaths::OfThisProgram(), std::move(Hooks));
+    TAutoUpdatePaths Paths = TAutoUpdatePaths::OfThisProgram();
+    Paths.ReportFile = ReportFile;
+    AutoUpdateClient = std::make_unique<TAutoUpdateClient>(std::move(Paths), std::move(Hooks));
 }
 
 void TMainForm::SetUpdaterEnabled(bool Value) {

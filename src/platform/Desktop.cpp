@@ -10,9 +10,6 @@ namespace Desktop {
 
 QString TDesktopShell::SaveFileName(QWidget* Parent, const QString& Caption, const QString& FileName,
                                     const QString& Filter) {
-    // The end-to-end walk answers the dialog: the proposed name in its folder.
-    if (const QString Folder = qEnvironmentVariable("KELM_E2E_SAVE_FOLDER"); !Folder.isEmpty())
-        return QDir(Folder).filePath(QFileInfo(FileName).fileName());
     return QFileDialog::getSaveFileName(Parent, Caption, FileName, Filter);
 }
 
@@ -26,9 +23,6 @@ QString TDesktopShell::FolderName(QWidget* Parent, const QString& Caption, const
 }
 
 bool TDesktopShell::OpenUrl(const QUrl& Url) {
-    // The walk opens no browser for what it saved.
-    if (qEnvironmentVariableIsSet("KELM_E2E_SAVE_FOLDER") && Url.isLocalFile())
-        return true;
     return QDesktopServices::openUrl(Url);
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include <sys/socket.h>
+
 namespace {
 
 void GlobalInit() {
@@ -45,6 +47,14 @@ struct TSListFree {
 // A non-zero answer makes libcurl end the transfer.
 int CancelCheck(void* Flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<std::atomic<bool>*>(Flag)->load() ? 1 : 0;
+}
+
+int SetSendBuffer(void* Bytes, curl_socket_t Socket, curlsocktype Purpose) {
+    if (Purpose == CURLSOCKTYPE_IPCXN) {
+        const int size = *static_cast<int*>(Bytes);
+        ::setsockopt(Socket, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    }
+    return CURL_SOCKOPT_OK;
 }
 
 } // namespace
@@ -93,6 +103,8 @@ THttpResponse THttpClient::Send(const THttpRequest& Request) const {
             curl_mime_name(p, part.Name.constData());
             if (part.FilePath.isEmpty()) {
                 curl_mime_data(p, part.Data.constData(), size_t(part.Data.size()));
+                if (!part.FileName.isEmpty())
+                    curl_mime_filename(p, part.FileName.toUtf8().constData());
             } else if (curl_mime_filedata(p, QFile::encodeName(part.FilePath).constData()) != CURLE_OK) {
                 throw EHttpError("cannot read " + QFileInfo(part.FilePath).fileName().toStdString());
             } else {
@@ -147,10 +159,19 @@ THttpResponse THttpClient::Send(const THttpRequest& Request) const {
     if (resolve)
         curl_easy_setopt(c, CURLOPT_RESOLVE, resolve.get());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(FOptions.ConnectTimeoutMs));
-    // Whole transfer bounded by connect plus read time; a stalled answer is cut by the low-speed rule.
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(FOptions.ConnectTimeoutMs) + long(FOptions.ReadTimeoutMs));
+    // Whole transfer bounded by connect plus read time unless told otherwise; a stalled transfer is
+    // cut by the low-speed rule.
+    const long transferTimeout = FOptions.TransferTimeoutMs < 0
+                                     ? long(FOptions.ConnectTimeoutMs) + long(FOptions.ReadTimeoutMs)
+                                     : long(FOptions.TransferTimeoutMs);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, transferTimeout);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(std::max(1, (FOptions.ReadTimeoutMs + 999) / 1000)));
+    int sendBuffer = FOptions.SendBufferBytes;
+    if (sendBuffer > 0) {
+        curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, &SetSendBuffer);
+        curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &sendBuffer);
+    }
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);

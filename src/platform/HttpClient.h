@@ -19,6 +19,12 @@
 struct THttpOptions {
     int ConnectTimeoutMs = 5000;
     int ReadTimeoutMs = 5000; // longest silence while waiting for the answer
+    // The whole transfer's limit: -1 the connect and read times together; 0 none (an upload whose
+    // length depends on the line's speed; a stalled transfer is still cut after ReadTimeoutMs).
+    int TransferTimeoutMs = -1;
+    // The socket's send buffer (0: the system's): a small one keeps an upload's progress close to
+    // what the line carries, so a stalled upload is told from one whose last bytes wait in the buffer.
+    int SendBufferBytes = 0;
     QString CAFile;           // empty: the system's trust store
     // "host:port:address" entries pinning a host name to an address (tests point a name at loopback).
     QStringList Resolve;
@@ -39,6 +45,7 @@ struct THttpFormPart {
     QByteArray Name;
     QByteArray Data;          // the value when FilePath is empty
     QString FilePath;         // a file to upload; its name (without folders) goes as the file name
+    QString FileName;         // with Data: the file name the part carries (none when empty)
     QByteArray ContentType;   // empty: libcurl's choice
     QList<QByteArray> Headers; // further part headers ("Content-Transfer-Encoding: 8bit")
 };

@@ -127,6 +127,22 @@ bool IsSafeClientPath(const QString& ClientPath) {
     return true;
 }
 
+QStringList TakeUpdateReport(const QString& ReportFile) {
+    if (ReportFile.isEmpty())
+        return {};
+    QFile File(ReportFile);
+    if (!File.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray Text = File.read(64 * 1024);
+    File.close();
+    File.remove();
+    QStringList Lines;
+    for (const QString& Line : QString::fromUtf8(Text).split(QLatin1Char('\n')))
+        if (!Line.trimmed().isEmpty())
+            Lines << Line.trimmed();
+    return Lines;
+}
+
 TAutoUpdatePaths TAutoUpdatePaths::OfThisProgram() {
     TAutoUpdatePaths P;
     P.ProgramFile = QCoreApplication::applicationFilePath();
@@ -147,6 +163,7 @@ TAutoUpdateClient::TAutoUpdateClient(TAutoUpdatePaths Paths, TAutoUpdateHooks Ho
 
 TAutoUpdateClient::~TAutoUpdateClient() {
     Stop();
+    RemoveWorkFolder();
     delete FContext;
 }
 
@@ -421,11 +438,22 @@ bool TAutoUpdateClient::GetFiles(TTCPClient& Client, const std::shared_ptr<TCrit
                                                .arg(Size)
                                                .arg(Name)
                                                .toStdString());
-            if (Answer && Answer->Closed)
+            if (Answer && Answer->Closed) {
+                Discard();
                 return false;
-            // The copy's folder: made when missing, and it must lie inside the program's folder.
+            }
+            // The copy's folder must lie inside the program's folder: what exists of it is checked
+            // before the rest is made, so a linked folder cannot have folders made elsewhere.
             const QString Target = FPaths.ProgramFolder + Name;
             const QString Parent = QFileInfo(Target).absolutePath();
+            QString Existing = Parent;
+            while (!QFileInfo::exists(Existing) && !QFileInfo(Existing).isSymLink() &&
+                   QFileInfo(Existing).absolutePath() != Existing)
+                Existing = QFileInfo(Existing).absolutePath();
+            const QString RealExisting = QFileInfo(Existing).canonicalFilePath();
+            if (RealExisting != Folder && !RealExisting.startsWith(Folder + QLatin1Char('/')))
+                throw EUpdateProtocolError(
+                    QStringLiteral("'%1' lies outside the program's folder").arg(Name).toStdString());
             if (!QDir().mkpath(Parent))
                 throw std::runtime_error(QStringLiteral("cannot make the folder '%1'").arg(Parent).toStdString());
             const QString RealParent = QFileInfo(Parent).canonicalFilePath();
@@ -450,13 +478,16 @@ bool TAutoUpdateClient::GetFiles(TTCPClient& Client, const std::shared_ptr<TCrit
                     LastPercent = Percent;
                     PostProgress(Total, Counter);
                 }
+                // A stopped download hands over none of its files.
                 if (!FEnabled) {
                     Out.cancelWriting();
+                    Discard();
                     PostProgress(-1, -1);
                     return false;
                 }
                 if ((Answer && Answer->Closed) || FStopped) {
                     Out.cancelWriting();
+                    Discard();
                     return false;
                 }
             }
@@ -620,6 +651,15 @@ void TAutoUpdateClient::UpdateEvent() {
 }
 
 void TAutoUpdateClient::Update() {
+    if (!FEnabled || FUpdating)
+        return;
+    // The companion of an earlier hand-over waits for the console to end: a new download now would
+    // start a second one and close the console without asking.
+    if (HelperRunning()) {
+        Log(QStringLiteral("Update: waiting for the companion program"));
+        if (!WaitUntil([this] { return !FEnabled || !HelperRunning(); }) || !FEnabled)
+            return;
+    }
     if (!FEnabled || !BeginCheck())
         return;
     struct TEnd {
@@ -690,11 +730,24 @@ bool TAutoUpdateClient::EnsureWorkFolder() {
     if (!::mkdtemp(Template.data())) // made 0700, never an existing folder
         return false;
     FPaths.WorkFolder = QFile::decodeName(Template);
+    FMadeWorkFolder = true;
     return true;
 }
 
+void TAutoUpdateClient::RemoveWorkFolder() {
+    // A companion that started removes the folder itself once it is done with the queue.
+    if (FHelperPID > 0)
+        return;
+    std::lock_guard<std::mutex> Hold(FLock);
+    if (FMadeWorkFolder && !FPaths.WorkFolder.isEmpty())
+        QDir(FPaths.WorkFolder).removeRecursively();
+    FMadeWorkFolder = false;
+}
+
 void TAutoUpdateClient::StartHelper(const QString& Flag) {
-    const QStringList Arguments{QueueFile(), Flag, QString::number(QCoreApplication::applicationPid())};
+    QStringList Arguments{QueueFile(), Flag, QString::number(QCoreApplication::applicationPid())};
+    if (!FPaths.ReportFile.isEmpty())
+        Arguments << FPaths.ReportFile;
     qint64 PID = 0;
     if (FHooks.StartProcess)
         PID = FHooks.StartProcess(FPaths.HelperProgram, Arguments);

@@ -82,6 +82,9 @@ QDateTime UpdateDateToUtc(const QString& DateText, const QTimeZone& Zone = QTime
 // colon or NUL, at most 255 bytes a part and 1024 in all.
 bool IsSafeClientPath(const QString& ClientPath);
 
+// The lines the companion left in ReportFile, which is removed; empty when there is none.
+QStringList TakeUpdateReport(const QString& ReportFile);
+
 // The fixed places of the program, taken at start-up.
 struct TAutoUpdatePaths {
     QString ProgramFile;    // the console's full path
@@ -90,6 +93,9 @@ struct TAutoUpdatePaths {
     QString HelperProgram;  // kelm-update-helper beside the console
     // The private folder (0700) of the queue file; made on first use when empty.
     QString WorkFolder;
+    // Where the companion leaves a line when a hand-over failed; read at the next start
+    // (TakeUpdateReport). Empty: no report.
+    QString ReportFile;
     // The date texts' time zone.
     QTimeZone Zone = QTimeZone::systemTimeZone();
     // The running program's places (QCoreApplication's file path and version).
@@ -177,7 +183,9 @@ public:
     void StartUpdateWaitThread() override;
     // The wait thread: the regular check, when the main window exists.
     void UpdateEvent();
-    // The regular check, on the calling thread (never the main thread).
+    // The regular check, on the calling thread (never the main thread). While the companion started
+    // earlier still runs (it waits for the console to end), the check waits for it first, until it
+    // ends or the client is switched off or stopped.
     void Update();
 
     // --- Hand-over ---
@@ -219,6 +227,7 @@ private:
     void StartHelper(const QString& Flag);
     bool HelperRunning() const;
     bool EnsureWorkFolder();
+    void RemoveWorkFolder();
 
     TAutoUpdatePaths FPaths;
     TAutoUpdateHooks FHooks;
@@ -242,6 +251,7 @@ private:
     std::atomic<bool> FCrit{false};
     std::atomic<bool> FStopped{false};
     std::atomic<qint64> FHelperPID{0};
+    bool FMadeWorkFolder = false; // under FLock
 
     std::mutex FWaitLock; // the waits and the wait threads
     std::condition_variable FWake;

@@ -297,8 +297,13 @@ void TQBXConnectionThread::ProcessData(const QByteArray& Line) {
             }
             list->UnlockList();
         }
-        if (!known)
+        if (!known) {
+            constexpr int cMaxUnknownSymbols = 10000;
+            if (FUnknownSymbols.contains(symbol) || FUnknownSymbols.size() >= cMaxUnknownSymbols)
+                return;
+            FUnknownSymbols.insert(symbol);
             throw Failure(QStringLiteral("symbol %1 not found").arg(symbol));
+        }
         const TKELMQuote quote(symbol, bid, ask, time, digits, false);
         FOnKELMQuote(nullptr, quote);
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include "platform/TCPClient.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -116,6 +117,9 @@ private:
         QString Text;
         std::int64_t Time = 0;
     } FExceptionMessageTime;
+    // The unknown symbols already logged (connection thread only): a symbol the proxy sends but the
+    // console does not know would fill the log at quote rate.
+    QSet<QString> FUnknownSymbols;
     std::atomic<bool> FTerminated{false};
     std::mutex FWaitLock;
     std::condition_variable FWake;

@@ -2,13 +2,21 @@
 
 #include "platform/UrlEncode.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <atomic>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 TTelegramBot::TTelegramBot(const QString& Token, const QString& ChatID, TTelegramBotOptions Options)
     : FToken(Token), FChatID(ChatID), FOptions(std::move(Options)) {
     if (!FOptions.Http.Cancel)
         FOptions.Http.Cancel = std::make_shared<std::atomic<bool>>(false);
+    FOptions.Http.TransferTimeoutMs = 0;
+    if (FOptions.Http.SendBufferBytes <= 0)
+        FOptions.Http.SendBufferBytes = 128 * 1024;
 }
 
 namespace {
@@ -73,9 +81,18 @@ QString TTelegramBot::SendFile(const QString& FileType, const QString& FileName,
         THttpFormPart chat;
         chat.Name = "chat_id";
         chat.Data = FChatID.toUtf8();
+        // What is sent is what was measured: the file read once, within the limit.
+        QFile in(FileName);
+        if (!in.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read " + QFileInfo(FileName).fileName().toStdString());
+        const QByteArray content = in.read(FOptions.MaxFileBytes + 1);
+        if (content.size() > FOptions.MaxFileBytes)
+            throw std::runtime_error(QFileInfo(FileName).fileName().toStdString() + " is larger than " +
+                                     std::to_string(FOptions.MaxFileBytes) + " bytes");
         THttpFormPart file;
         file.Name = FileType.toUtf8();
-        file.FilePath = FileName;
+        file.Data = content;
+        file.FileName = QFileInfo(FileName).fileName();
         file.ContentType = "multipart/form-data; charset=utf-8";
         THttpFormPart caption;
         caption.Name = "caption";

@@ -12,7 +12,11 @@
 // Where the bot API is and how it is reached (tests give a loopback address and a CA file).
 struct TTelegramBotOptions {
     QString BaseUrl = QStringLiteral("https://api.telegram.org");
+    // The connection and a stalled transfer are bounded; the whole transfer is not (the bot clears
+    // Http.TransferTimeoutMs): pictures take as long as the line needs.
     THttpOptions Http;
+    // A file larger than this when read for sending is not sent.
+    qint64 MaxFileBytes = 10485760;
 };
 
 class TTelegramBot {
@@ -22,8 +26,9 @@ public:
     // The lines as one message. An error status gives IsSentSuccess false and the error body; a
     // transport failure is raised (EHttpError, its text free of the token).
     QString SendStrings(const QStringList& Msg, bool& IsSentSuccess);
-    // One file as FileType ("document") with a caption. Any failure gives IsSentSuccess false and the
-    // error text.
+    // One file as FileType ("document") with a caption. The file is read whole before sending and
+    // refused when it has grown beyond MaxFileBytes since it was attached. Any failure gives
+    // IsSentSuccess false and the error text.
     QString SendFile(const QString& FileType, const QString& FileName, const QString& Caption, bool& IsSentSuccess);
 
     // The query of SendStrings after the path: "?chat_id=...&text=..." (each line encoded, joined by

@@ -5,12 +5,18 @@
 //   2. moves each ".tmp" copy over its target, in the order of the queue file,
 //   3. starts the console again when asked.
 //
-//   kelm-update-helper QUEUE-FILE RESTART-FLAG CONSOLE-PID
+//   kelm-update-helper QUEUE-FILE RESTART-FLAG CONSOLE-PID [REPORT-FILE]
 //
 // The queue file (UTF-8, CR LF): line 1 the console's full path, then for each file its target's
 // full path and the copy's full path (the target + ".tmp"). RESTART-FLAG: "-1" or "True" restart
 // the console, "0" does not. Several helpers may wait for the same console: they take turns under
 // a lock beside the queue file, and a copy already moved is simply not there any more.
+//
+// The hand-over is all or nothing: every replaced file is kept (a hard link "<target>.kelm-old")
+// until all copies are in place; when one cannot be put in place the old files go back, the copies
+// are removed, the console (the old one) is started again when asked, and one line saying so is
+// appended to REPORT-FILE for the console to show at its next start. The queue file, its lock and
+// the queue's folder (when empty) are removed when done.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -27,6 +33,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -58,18 +65,83 @@ bool Inside(const QString& Path, const QString& Folder) {
     return !Parent.isEmpty() && (Parent == Folder || Parent.startsWith(Folder + QLatin1Char('/')));
 }
 
-// Moves Copy over Target, keeping the target's permissions; a few tries for a target still busy.
+QByteArray Native(const QString& Path) {
+    return QFile::encodeName(Path);
+}
+
+// Moves Copy over Target in one step, keeping the target's permissions; a few tries while the
+// target is busy, none for a move that cannot work.
 bool Replace(const QString& Target, const QString& Copy) {
     if (QFileInfo::exists(Target))
         QFile::setPermissions(Copy, QFile::permissions(Target));
     for (int Try = 0; Try < cReplaceTries; ++Try) {
-        if (::rename(QFile::encodeName(Copy).constData(), QFile::encodeName(Target).constData()) == 0)
+        if (::rename(Native(Copy).constData(), Native(Target).constData()) == 0)
             return true;
-        if (errno == ENOENT)
+        if (errno != EBUSY && errno != ETXTBSY && errno != EAGAIN)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+}
+
+struct TStep {
+    QString Target;
+    QString Copy;
+    QString Backup; // empty: the target did not exist
+};
+
+// Keeps the target as it is under Backup: a hard link, or a copy where links are not possible.
+bool KeepOld(const QString& Target, const QString& Backup) {
+    ::unlink(Native(Backup).constData());
+    if (::link(Native(Target).constData(), Native(Backup).constData()) == 0)
+        return true;
+    return QFile::copy(Target, Backup);
+}
+
+// Puts the old files of the steps done back, newest first.
+void RollBack(const QList<TStep>& Done) {
+    for (auto It = Done.crbegin(); It != Done.crend(); ++It) {
+        if (It->Backup.isEmpty()) {
+            ::unlink(Native(It->Target).constData());
+        } else if (::rename(Native(It->Backup).constData(), Native(It->Target).constData()) != 0) {
+            Say(QStringLiteral("cannot put back ") + It->Target);
+        }
+    }
+}
+
+void Report(const QString& ReportFile, const QString& Line) {
+    if (ReportFile.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(ReportFile).absolutePath());
+    const int Fd =
+        ::open(Native(ReportFile).constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (Fd < 0)
+        return;
+    const QByteArray Text = Line.toUtf8() + '\n';
+    if (::write(Fd, Text.constData(), size_t(Text.size())) != Text.size())
+        Say(QStringLiteral("cannot write ") + ReportFile);
+    ::close(Fd);
+}
+
+// The lock beside the queue: held, and still the file of that name (a helper before may have
+// removed it after its turn).
+int TakeLock(const QByteArray& Name) {
+    for (int Try = 0; Try < 100; ++Try) {
+        const int Fd = ::open(Name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (Fd < 0)
+            return -1;
+        if (::flock(Fd, LOCK_EX) != 0) {
+            ::close(Fd);
+            return -1;
+        }
+        struct stat Held {};
+        struct stat Named {};
+        if (::fstat(Fd, &Held) == 0 && ::stat(Name.constData(), &Named) == 0 && Held.st_ino == Named.st_ino &&
+            Held.st_dev == Named.st_dev)
+            return Fd;
+        ::close(Fd);
+    }
+    return -1;
 }
 
 } // namespace
@@ -77,8 +149,8 @@ bool Replace(const QString& Target, const QString& Copy) {
 int main(int argc, char** argv) {
     QCoreApplication App(argc, argv);
     const QStringList Args = App.arguments().mid(1);
-    if (Args.size() != 3) {
-        Say(QStringLiteral("usage: kelm-update-helper QUEUE-FILE RESTART-FLAG CONSOLE-PID"));
+    if (Args.size() != 3 && Args.size() != 4) {
+        Say(QStringLiteral("usage: kelm-update-helper QUEUE-FILE RESTART-FLAG CONSOLE-PID [REPORT-FILE]"));
         return 2;
     }
     const QString QueueFile = QFileInfo(Args[0]).absoluteFilePath();
@@ -91,61 +163,105 @@ int main(int argc, char** argv) {
         Say(QStringLiteral("the console's process ID is not a number: ") + Args[2]);
         return 2;
     }
+    const QString ReportFile = Args.value(3);
+
+    // The queue as it is now: the console may write a newer one for a helper after this one.
+    QByteArray Text;
+    {
+        QFile Queue(QueueFile);
+        if (Queue.open(QIODevice::ReadOnly))
+            Text = Queue.read(cMaxQueueSize + 1);
+    }
+    if (Text.size() > cMaxQueueSize) {
+        Say(QStringLiteral("the queue file is too large"));
+        return 1;
+    }
 
     while (Running(PID))
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     // One helper at a time over the queue.
-    const QByteArray LockName = QFile::encodeName(QueueFile + QStringLiteral(".lock"));
-    const int Lock = ::open(LockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (Lock < 0 || ::flock(Lock, LOCK_EX) != 0) {
+    const QByteArray LockName = Native(QueueFile + QStringLiteral(".lock"));
+    const int Lock = TakeLock(LockName);
+    if (Lock < 0) {
         Say(QStringLiteral("cannot lock the queue file"));
         return 1;
     }
 
     int Result = 0;
     QString Console;
-    QFile Queue(QueueFile);
-    if (Queue.open(QIODevice::ReadOnly)) {
-        const QByteArray Text = Queue.read(cMaxQueueSize + 1);
-        Queue.close();
-        if (Text.size() > cMaxQueueSize) {
-            Say(QStringLiteral("the queue file is too large"));
-            ::close(Lock);
-            return 1;
+    QStringList Lines = QString::fromUtf8(Text).split(QLatin1Char('\n'));
+    for (QString& L : Lines)
+        if (L.endsWith(QLatin1Char('\r')))
+            L.chop(1);
+    while (!Lines.isEmpty() && Lines.last().isEmpty())
+        Lines.removeLast();
+    if (!Lines.isEmpty()) {
+        Console = Lines.takeFirst();
+        const QString Folder = QFileInfo(QFileInfo(Console).absolutePath()).canonicalFilePath();
+        // Every line is checked before anything is touched.
+        QList<TStep> Steps;
+        QString Failed;
+        for (int I = 0; I + 1 < Lines.size(); I += 2) {
+            const QString& Target = Lines[I];
+            const QString& Copy = Lines[I + 1];
+            if (Copy != Target + QStringLiteral(".tmp") || !QFileInfo(Target).isAbsolute() ||
+                Folder.isEmpty() || !Inside(Target, Folder)) {
+                if (Failed.isEmpty())
+                    Failed = Target;
+            } else if (QFileInfo::exists(Copy))
+                Steps << TStep{Target, Copy, {}};
+            // A copy that is not there was moved by a helper before.
         }
-        QStringList Lines = QString::fromUtf8(Text).split(QLatin1Char('\n'));
-        for (QString& L : Lines)
-            if (L.endsWith(QLatin1Char('\r')))
-                L.chop(1);
-        while (!Lines.isEmpty() && Lines.last().isEmpty())
-            Lines.removeLast();
-        if (!Lines.isEmpty()) {
-            Console = Lines.takeFirst();
-            const QString Folder = QFileInfo(QFileInfo(Console).absolutePath()).canonicalFilePath();
-            for (int I = 0; I + 1 < Lines.size(); I += 2) {
-                const QString& Target = Lines[I];
-                const QString& Copy = Lines[I + 1];
-                if (Copy != Target + QStringLiteral(".tmp") || !QFileInfo(Target).isAbsolute() ||
-                    Folder.isEmpty() || !Inside(Target, Folder)) {
-                    Say(QStringLiteral("skipped: ") + Target);
-                    Result = 1;
-                    continue;
-                }
-                if (!QFileInfo::exists(Copy))
-                    continue; // moved by another helper already
-                if (!Replace(Target, Copy)) {
-                    Say(QStringLiteral("cannot replace ") + Target);
-                    Result = 1;
+        QList<TStep> Done;
+        for (TStep& Step : Steps) {
+            if (!Failed.isEmpty())
+                break;
+            if (QFileInfo::exists(Step.Target)) {
+                Step.Backup = Step.Target + QStringLiteral(".kelm-old");
+                if (!KeepOld(Step.Target, Step.Backup)) {
+                    Failed = Step.Target;
+                    break;
                 }
             }
+            if (!Replace(Step.Target, Step.Copy)) {
+                if (!Step.Backup.isEmpty())
+                    ::unlink(Native(Step.Backup).constData());
+                Failed = Step.Target;
+                break;
+            }
+            Done << Step;
         }
-        // The helper that restarts the console is the last one the queue is needed by; a helper
-        // that does not restart leaves it to one that may still wait.
-        if (RestartConsole)
-            QFile::remove(QueueFile);
+        if (Failed.isEmpty()) {
+            for (const TStep& Step : Done)
+                if (!Step.Backup.isEmpty())
+                    ::unlink(Native(Step.Backup).constData());
+        } else {
+            Say(QStringLiteral("cannot replace ") + Failed + QStringLiteral(": the update is undone"));
+            RollBack(Done);
+            for (const TStep& Step : Steps)
+                QFile::remove(Step.Copy);
+            Report(ReportFile,
+                   QStringLiteral("The update could not replace %1; the previous version was kept.")
+                       .arg(QDir::toNativeSeparators(Failed)));
+            Result = 1;
+        }
     }
-    ::close(Lock);
+    // The queue this helper read is done with; a newer one is left to the helper it was written for.
+    {
+        QFile Queue(QueueFile);
+        if (Queue.open(QIODevice::ReadOnly) && Queue.read(cMaxQueueSize + 1) == Text) {
+            Queue.close();
+            QFile::remove(QueueFile);
+        }
+    }
+    if (!QFileInfo::exists(QueueFile)) {
+        ::unlink(LockName.constData());
+        ::close(Lock);
+        QDir().rmdir(QFileInfo(QueueFile).absolutePath()); // only when empty
+    } else {
+        ::close(Lock);
+    }
 
     if (RestartConsole && !Console.isEmpty()) {
         if (!QProcess::startDetached(Console, {}, QFileInfo(Console).absolutePath())) {

@@ -10,6 +10,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "connections/windows/SystemMessage.h"
 #include "messages/Messages_fixture.h"
 #include "model/ModelClock.h"
 #include "model/Structure.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +260,40 @@ TEST_F(AccountMoney, ASaveWaitingForItsAnswerCannotBeSentAgain) {
     EXPECT_TRUE(F->MainBtn->isEnabled());
 }
 
+// A save the editor cannot send says why: without a link "No connection to the server"; with the
+// chosen group gone a modal notice of the editor itself, not of the main window.
+TEST_F(AccountMoney, ARefusedAccountSaveSaysWhy) {
+    auto* F = FillNewAccount(new TNewAccountForm(&Owner, Main, -1));
+    F->show();
+    Main.HasServer = false;
+    Click(F->MainBtn);
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 5000: ") + cCUTnoConnectToServer))
+        << Main.Calls.join('|').toStdString();
+    EXPECT_TRUE(F->MainBtn->isEnabled());
+    Main.HasServer = true;
+
+    Main.OwnData.Groups()->Clear();
+    QWidget* NoticeOwner = nullptr;
+    QStringList NoticeTexts;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, &Poll, [&] {
+        if (auto* M = qobject_cast<TSystemMessageForm*>(QApplication::activeModalWidget())) {
+            NoticeOwner = M->parentWidget();
+            for (const QLabel* L : M->findChildren<QLabel*>())
+                NoticeTexts << L->text();
+            M->done(0);
+        }
+    });
+    Poll.start(20);
+    Click(F->MainBtn);
+    Poll.stop();
+    EXPECT_EQ(NoticeOwner, F);
+    EXPECT_TRUE(NoticeTexts.contains(cNCBGroupChangedOrDeleted)) << NoticeTexts.join('|').toStdString();
+    EXPECT_TRUE(Main.CallsOf(QStringLiteral("Notice")).filter(cNCBGroupChangedOrDeleted).isEmpty());
+    EXPECT_TRUE(F->MainBtn->isEnabled());
+    EXPECT_TRUE(Main.Requests.Codes().isEmpty());
+}
+
 TEST_F(AccountMoney, NewAccountRequestCarriesTheForm) {
     auto* F = FillNewAccount(new TNewAccountForm(&Owner, Main, -1));
     F->NameEdit->SetText(QStringLiteral("I'van"));
@@ -360,6 +396,28 @@ TEST_F(AccountMoney, DepositIsSentWithItsTypeAndTheServersDate) {
     Click(F->AddBtn);
     EXPECT_EQ(Count(1063), 1);
     SavePng(F, QStringLiteral("deposit-operations-waiting"));
+}
+
+// The type list is filled again as it drops down: bonuses switched on at the server since the
+// window opened offer "Bonus", and the type chosen stays chosen.
+TEST_F(AccountMoney, TheDepositTypeListIsRefilledWhenItDropsDown) {
+    Main.OwnData.ServerMainSettingsInfo.UseBonuses = 0;
+    auto* F = ShowDepositOperationsForm(&Owner, Main, 11, 99);
+    ASSERT_TRUE(F);
+    EXPECT_EQ(F->StatusCmb->count(), 2);
+    F->StatusCmb->setCurrentIndex(1);
+    Main.OwnData.ServerMainSettingsInfo.UseBonuses = 1;
+    F->StatusCmb->showPopup();
+    EXPECT_EQ(F->StatusCmb->count(), 3);
+    EXPECT_EQ(F->StatusCmb->itemText(2), cWCTBonusCompletion);
+    EXPECT_EQ(F->StatusCmb->currentIndex(), 1);
+    F->StatusCmb->hidePopup();
+    Main.OwnData.ServerMainSettingsInfo.UseBonuses = 0;
+    F->StatusCmb->setCurrentIndex(2);
+    F->StatusCmb->showPopup();
+    EXPECT_EQ(F->StatusCmb->count(), 2);
+    EXPECT_EQ(F->StatusCmb->currentIndex(), 0);
+    F->StatusCmb->hidePopup();
 }
 
 TEST_F(AccountMoney, WithdrawalAboveTheLimitIsRefusedAndTheFreeMarginGoesOut) {

@@ -22,9 +22,11 @@
 #include "model/Structure.h"
 #include "platform/Desktop.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -538,6 +540,20 @@ TEST_F(AdminWindows, PluginWindowMarksItsListsAndSaysItCannotSave) {
     Form.GridClickCell(Form.FirstGrd, 2, 1);
     EXPECT_TRUE(Form.ListParamsPopup->isVisible());
     Form.ListParamsPopup->close();
+    // Each list's own Edit and Delete menu opens on a right click.
+    for (TStringGrid* Grid : {Form.FirstGrd, Form.SecondGrd}) {
+        ASSERT_TRUE(Grid->PopupMenu);
+        EXPECT_EQ(Grid->PopupMenu->objectName(), QStringLiteral("ParameterMenuPopup"));
+        QStringList Items;
+        for (const QAction* A : Grid->PopupMenu->actions())
+            Items << A->text();
+        EXPECT_EQ(Items, (QStringList{QStringLiteral("Edit"), QStringLiteral("Delete")}));
+        QContextMenuEvent Right(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                Grid->viewport()->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(Grid->viewport(), &Right);
+        EXPECT_TRUE(Grid->PopupMenu->isVisible());
+        Grid->PopupMenu->close();
+    }
     Click(Form.SaveBtn);
     EXPECT_EQ(Main.CallsOf(QStringLiteral("Notice")).size(), 1);
     TServerPluginForm Edit(&Owner, Main, fstEdit);

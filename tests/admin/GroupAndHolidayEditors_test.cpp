@@ -84,6 +84,9 @@ TEST(TradeHours, CellsAreNormalised) {
         {QStringLiteral("  :  "), QStringLiteral("00:00"), true},
         {QStringLiteral("18:30"), QStringLiteral("18:30"), true},
         {QStringLiteral("ab:cd"), QStringLiteral("ab:cd"), false},
+        // Three digits are no minutes, not the last two of them.
+        {QStringLiteral("12:345"), QStringLiteral("12:345"), false},
+        {QStringLiteral("1230"), QStringLiteral("1230"), false},
     };
     for (const auto& C : Cases) {
         QString Text = C.In;
@@ -91,6 +94,9 @@ TEST(TradeHours, CellsAreNormalised) {
         EXPECT_EQ(GetHourAndMinuteFromCell(Text, H, M), C.Ok) << C.In.toStdString();
         EXPECT_EQ(Text, C.Out);
     }
+    for (const auto& [Text, Valid] :
+         {std::pair{"", true}, {"23:59", true}, {"25:99", false}, {"12:60", false}, {"12:345", false}})
+        EXPECT_EQ(IsValidTimeCell(QLatin1String(Text)), Valid) << Text;
 }
 
 class Editors : public ::testing::Test, public TApplicationFirst {
@@ -153,9 +159,28 @@ TEST_F(Editors, AGroupOpensWithItsHoursAndKeepsOrRefusesNames) {
     EXPECT_TRUE(F->OperationBtn->isEnabled());
     EXPECT_EQ(F->OpenTimes()[1], QStringLiteral("09:00"));
     EXPECT_EQ(F->CloseTimes()[1], QStringLiteral("18:30"));
-    // An hour of 25 puts the cell back.
-    F->TradeModeGrd->item(1, 1)->setText(QStringLiteral("25:00"));
-    EXPECT_EQ(F->OpenTimes()[1], QStringLiteral("09:00"));
+    // An hour of 25 or three digits of minutes put the cell back, and the notice names the cell.
+    const QString MondayOpen = QStringLiteral("Notice 1000: ") + cMFInvalidParameter + QStringLiteral(": ") +
+                               cSGOMonday + QStringLiteral(", ") + cSGOOpenTime;
+    for (const QString& Bad : {QStringLiteral("25:00"), QStringLiteral("12:345")}) {
+        Main.Calls.clear();
+        F->TradeModeGrd->item(1, 1)->setText(Bad);
+        EXPECT_EQ(F->OpenTimes()[1], QStringLiteral("09:00")) << Bad.toStdString();
+        EXPECT_TRUE(Main.Called(MondayOpen)) << Main.Calls.join('|').toStdString();
+    }
+    // A cell that escaped the check is refused at saving, named, and nothing goes.
+    F->TradeModeGrd->blockSignals(true);
+    F->TradeModeGrd->item(6, 2)->setText(QStringLiteral("25:99"));
+    F->TradeModeGrd->blockSignals(false);
+    Main.Calls.clear();
+    F->OperationBtnClick();
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + cMFInvalidParameter + QStringLiteral(": ") +
+                            cSGOSaturday + QStringLiteral(", ") + cSGOCloseTime))
+        << Main.Calls.join('|').toStdString();
+    EXPECT_EQ(F->TradeModeGrd->currentRow(), 6);
+    EXPECT_EQ(F->TradeModeGrd->currentColumn(), 2);
+    EXPECT_FALSE(Main.Requests.Find(1035));
+    F->TradeModeGrd->item(6, 2)->setText(QString());
     F->TradeModeGrd->item(3, 1)->setText(QStringLiteral("8:0"));
     EXPECT_EQ(F->OpenTimes()[3], QStringLiteral("08:00"));
     F->TradeModeGrd->item(3, 2)->setText(QStringLiteral("17:00"));

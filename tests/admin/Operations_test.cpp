@@ -643,6 +643,57 @@ TEST_F(ChangeOperation, WhatTheEditorCannotOfferIsKeptOnSave) {
     EXPECT_TRUE(Form->ChangeBtn->isEnabled());
 }
 
+// What the manager leaves alone goes out as it was read: the amount of a money account (its field
+// shows no decimals) with the volume it stands for, and a trade recorded without margin. What the
+// manager changes keeps the rules.
+TEST_F(ChangeOperation, FieldsLeftAloneAreSentAsRead) {
+    const struct {
+        const char* Name;
+        bool Money;
+        double Margin;
+        QString TypedMargin; // empty: left alone
+        bool Sent;
+    } Cases[] = {
+        {"MoneyAmountWithCents", true, 110.37, {}, true},
+        {"LotsWithoutMargin", false, 0, {}, true},
+        {"MoneyWithoutAmount", true, 0, {}, true},
+        {"MoneyAmountTyped", true, 110.37, QStringLiteral("200"), true},
+        {"MarginTypedToZero", false, 110, QStringLiteral("0"), false},
+    };
+    for (const auto& C : Cases) {
+        Main.Calls.clear();
+        Main.Requests.Pushed.clear();
+        Main.Locked.clear();
+        Group->TradingInMoney = C.Money;
+        Main.OwnData.DealByID(101)->Margin = C.Margin;
+        Main.OwnData.DealByID(101)->Volume = 0.123456;
+        TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, ParamsOf(101));
+        QApplication::processEvents();
+        if (!C.TypedMargin.isEmpty())
+            Form->MarginEdt->SetText(C.TypedMargin);
+        Form->ChangeBtnClick();
+        if (!C.Sent) {
+            EXPECT_TRUE(Main.Requests.Codes().isEmpty()) << C.Name;
+            EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + Form->MarginLbl->text() +
+                                    QLatin1Char(' ') + cMFInvalidParameter))
+                << C.Name << Main.Calls.join('|').toStdString();
+        } else {
+            ASSERT_EQ(Main.Requests.Codes(), QList<int>{1045})
+                << C.Name << Main.Calls.join('|').toStdString();
+            const QVariantList V = Values(1045);
+            if (C.TypedMargin.isEmpty()) {
+                EXPECT_DOUBLE_EQ(V.value(2).toDouble(), 0.123456) << C.Name;
+                EXPECT_DOUBLE_EQ(V.last().toDouble(), C.Margin) << C.Name;
+            } else {
+                EXPECT_DOUBLE_EQ(V.last().toDouble(), 200) << C.Name;
+                EXPECT_NE(V.value(2).toDouble(), 0.123456) << C.Name;
+            }
+        }
+        Form->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(ChangeOperation, ChangedVolumesKeepTheRulesAndFieldErrorsAreReported) {
     const struct {
         QString Volume;

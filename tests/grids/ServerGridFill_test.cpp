@@ -151,6 +151,11 @@ TEST_F(ServerGridFillTest, ApplyReadsEachKindOfValueOrNamesTheRowThatFails) {
         {&cMSGDBBackupTime, "06:30:15", true,
          [](const auto& I) { return std::abs(I.DBBackupTime - (6 * 3600 + 30 * 60 + 15) / 86400.0) < 1e-9; }},
         {&cMSGDBBackupTime, "25:00:00", false, nullptr},
+        // Ports: what a TCP port cannot be is refused.
+        {&cMSGServerPort, "65535", true, [](const auto& I) { return I.ServerPort == 65535; }},
+        {&cMSGServerPort, "99999", false, nullptr},
+        {&cMSGServerPort, "-1", false, nullptr},
+        {&cMSGEMailPort, "65536", false, nullptr},
         {&cMSGEMailHost, "smtp.example.com", true,
          [](const auto& I) { return I.EMailParam.Host == QLatin1String("smtp.example.com"); }},
     };

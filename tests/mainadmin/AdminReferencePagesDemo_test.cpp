@@ -12,9 +12,11 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
 #include "grids/AdminGridFill.h"
 #include "main/pages/AdminReferencePages.h"
 #include "model/Structure.h"
+#include "model/Unit_QueryTypes.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
@@ -301,6 +303,38 @@ TEST_F(AdminReferencePagesTest, ArchivedAccountsAreLoadedAndRestoredWithTheirArc
     ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1145) == 2; }));
     EXPECT_EQ(RequestsOf(1149), 1);
     EXPECT_TRUE(RequestLines(1145).last().startsWith(QStringLiteral("1145 [1, 90002]")));
+}
+
+// A group made after the archive was loaded takes the archived group's ID (5): Petra keeps the group
+// she was archived with, in the grid and in what her restore sends.
+TEST_F(AdminReferencePagesTest, AnArchivedAccountKeepsItsGroupWhenANewGroupTakesItsID) {
+    ASSERT_TRUE(LoginToDemo());
+    QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
+    QTest::mouseClick(Main->SubPageButton(QStringLiteral("RestoreAccountsButtonPnl")), Qt::LeftButton);
+    TAdminReferencePages& Page = *Main->AdminReferencePages;
+    QTest::mouseClick(Main->RestoreAccountsLoadBtn, Qt::LeftButton);
+    TStringGrid* G = Page.RestoreAccountsGrid();
+    ASSERT_TRUE(Rebuild(G, [&] { return G->RowCount() == 3 && !G->Cells(1, 1).isEmpty(); }));
+
+    Unit_QueryTypes::TGroupRecord Group;
+    Group.Name = QStringLiteral("Fresh USD");
+    Group.Description = QStringLiteral("made after the archive");
+    Group.DepositCurrency = QStringLiteral("USD");
+    Main->Server()->Broker_CreateGroup(Group, Main->AnswerHandler(), mptHigh, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Main->Data->Groups()->GetByName(QStringLiteral("Fresh USD")); }));
+    ASSERT_EQ(Main->Data->Groups()->GetByName(QStringLiteral("Fresh USD"))->ID, 5);
+    Main->AllLinkTraderGroup(true);
+
+    const int GroupCol = GetColumnIndexByCaption(G, cMGroup);
+    ASSERT_TRUE(RebuildUntil([&] {
+        const int Row = RowOf(G, cWCTOperationNumberOperation, QStringLiteral("90001"));
+        return Row > 0 && G->Cells(GroupCol, Row).startsWith(QStringLiteral("Old Promo"));
+    })) << G->Cells(GroupCol, RowOf(G, cWCTOperationNumberOperation, QStringLiteral("90001"))).toStdString();
+    ClickCheckBox(G, RowOf(G, cWCTOperationNumberOperation, QStringLiteral("90001")));
+    QTest::mouseClick(Page.RestoreAccountsBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1145) == 1; }));
+    ASSERT_EQ(RequestLines(1149).size(), 1);
+    EXPECT_TRUE(RequestLines(1149).first().startsWith(QStringLiteral("1149 [1, 5]")));
 }
 
 } // namespace

@@ -199,6 +199,18 @@ TEST_F(AdminServerPagesTest, MainSettingsApplyOnlyWhenEveryValueConverts) {
     EXPECT_EQ(RequestsOf(1056), 0);
     EXPECT_EQ(Settings.CloseMarketQuoteDelay, OldDelay);
 
+    // A port no TCP port can be is refused and named.
+    Grid->SetCells(1, Coverage, cFixMT4Coverage);
+    const int Port = RowOf(Grid, cMSGServerPort);
+    const QString OldPort = Grid->Cells(1, Port);
+    Grid->SetCells(1, Port, QStringLiteral("99999"));
+    ClickCell(Grid, 1, Apply, {10, 8});
+    EXPECT_TRUE(NoticeShown(cLSWrongFormat + QStringLiteral(": ") + cMSGServerPort));
+    EXPECT_EQ(Grid->Row(), Port);
+    Pump(300);
+    EXPECT_EQ(RequestsOf(1056), 0);
+    Grid->SetCells(1, Port, OldPort);
+
     // The autoload period is checked as soon as its edit ends.
     const int MaxPeriod = RowOf(Grid, cMSGMaxQuoteArchiveLoadPeriod);
     TypeInto(Grid, 1, MaxPeriod, QStringLiteral("12a"));
@@ -244,9 +256,16 @@ TEST_F(AdminServerPagesTest, AJournalIsDownloadedIntoTheJournalFolderAndOpened) 
     ASSERT_TRUE(PumpUntil([&] { return !Shell.Opened.isEmpty(); }));
     EXPECT_EQ(Asked, cSMDownloadFile + QStringLiteral(" #") + TAdminServerPages::ServerJournalName(Name) +
                          QStringLiteral("?"));
-    const QString Local = QDir(QDir(ProgramFolder()).filePath(QStringLiteral("Journal"))).filePath(Name);
+    // Beside the profile, not beside the program; the window says where.
+    const QString Folder =
+        QFileInfo(Main->ProfileWritePath()).absoluteDir().filePath(QStringLiteral("Journal"));
+    EXPECT_EQ(JournalFolder(), Folder);
+    const QString Local = QDir(Folder).filePath(Name);
     EXPECT_TRUE(QFileInfo::exists(Local));
+    EXPECT_FALSE(
+        QFileInfo::exists(QDir(QDir(ProgramFolder()).filePath(QStringLiteral("Journal"))).filePath(Name)));
     EXPECT_EQ(Shell.Opened, QStringList{QFileInfo(Local).absoluteFilePath()});
+    EXPECT_TRUE(NoticeShown(cMFJournalSavedIn + QLatin1Char(' ') + QDir::toNativeSeparators(Folder)));
     EXPECT_EQ(Files[0].Status, Structure::jsOpen);
     Desktop::SetShell(nullptr);
 }

@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -231,6 +234,7 @@ TEST_P(HostileAnswerTest, IsRefused) {
     EXPECT_FALSE(Dir.Exists(QStringLiteral("sub/b.txt.tmp")));
     EXPECT_FALSE(QFileInfo::exists(Dir.Folder + QStringLiteral("../evil.tmp")));
     EXPECT_FALSE(QFileInfo::exists(Dir.Folder + QStringLiteral("../outside/x.tmp")));
+    EXPECT_FALSE(QFileInfo::exists(Dir.Folder + QStringLiteral("../outside/deep")));
     EXPECT_TRUE(C->DownloadList().isEmpty());
     EXPECT_TRUE(Recorder.Starts().isEmpty());
     EXPECT_FALSE(C->Updating());
@@ -276,25 +280,145 @@ INSTANTIATE_TEST_SUITE_P(
                          S.Files = {{"a.txt", "a", {}}, {"out/x", "e", {}}};
                      },
                      "'out/x' lies outside the program's folder"},
+        THostileCase{"FolderLinkLeadingOutsideGetsNoNewFolders",
+                     [](TUpdateServiceScript& S, TProgramFolder& D) {
+                         QDir().mkpath(D.Folder + QStringLiteral("../outside"));
+                         QFile::link(D.Folder + QStringLiteral("../outside"),
+                                     D.Folder + QStringLiteral("out"));
+                         S.Entries << Entry(QStringLiteral("01.03.2026 10:00:00"),
+                                            QStringLiteral("out/deep/x"));
+                         S.Files = {{"a.txt", "a", {}}, {"out/deep/x", "e", {}}};
+                     },
+                     "'out/deep/x' lies outside the program's folder"},
         THostileCase{"OversizedFile",
                      [](TUpdateServiceScript& S, TProgramFolder&) {
                          S.Files[0].Size = TAutoUpdateClient::cMaxFileSize + 1;
                          S.Total = TAutoUpdateClient::cMaxFileSize + 2;
                      },
                      "of 'a.txt' is out of range"},
-        THostileCase{"SizesBeyondTheTotal",
-                     [](TUpdateServiceScript& S, TProgramFolder&) { S.Total = 1; },
+        THostileCase{"SizesBeyondTheTotal", [](TUpdateServiceScript& S, TProgramFolder&) { S.Total = 1; },
                      "of 'sub/b.txt' is out of range"},
-        THostileCase{"SizesShortOfTheTotal",
-                     [](TUpdateServiceScript& S, TProgramFolder&) { S.Total = 5; },
+        THostileCase{"SizesShortOfTheTotal", [](TUpdateServiceScript& S, TProgramFolder&) { S.Total = 5; },
                      "do not add up"},
-        THostileCase{"HugeTotal",
-                     [](TUpdateServiceScript& S, TProgramFolder&) { S.Total = qint64(1) << 62; },
+        THostileCase{"HugeTotal", [](TUpdateServiceScript& S, TProgramFolder&) { S.Total = qint64(1) << 62; },
                      "total 4611686018427387904 is out of range"},
-        THostileCase{"MoreFilesThanAsked",
-                     [](TUpdateServiceScript& S, TProgramFolder&) { S.FileCount = 3; },
+        THostileCase{"MoreFilesThanAsked", [](TUpdateServiceScript& S, TProgramFolder&) { S.FileCount = 3; },
                      "file count 3 is out of range"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A download switched off after the second of three files keeps none of them and hands nothing
+// over, now or at the next check.
+TEST_F(UpdateClientTest, AStoppedDownloadHandsOverNothing) {
+    TUpdateServiceScript S;
+    S.Entries = {Entry(QStringLiteral("01.03.2026 10:00:00"), QStringLiteral("a.txt")),
+                 Entry(QStringLiteral("01.03.2026 10:00:00"), QStringLiteral("sub/b.txt")),
+                 Entry(QStringLiteral("01.03.2026 10:00:00"), QStringLiteral("c.bin"))};
+    S.Files = {{"a.txt", QByteArray(1024, 'a'), {}},
+               {"sub/b.txt", QByteArray(1024, 'b'), {}},
+               {"c.bin", QByteArray(200 * 1024, 'c'), {}}};
+    S.ChunkDelayMs = 5;
+    TUpdateServiceStub Stub(S);
+    auto C = MakeClient(Stub.Port());
+    TAutoUpdateClient* Client = C.get();
+    // The manager disconnects once the second file is complete and the third is under way.
+    std::atomic<bool> SawThird{false};
+    std::thread Watch([&] {
+        const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < Until && !Dir.Exists(QStringLiteral("sub/b.txt.tmp")))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        SawThird = Dir.Exists(QStringLiteral("sub/b.txt.tmp"));
+        Client->SetEnabled(false);
+    });
+    RunUpdate(*C);
+    Watch.join();
+    ASSERT_TRUE(SawThird);
+    EXPECT_FALSE(Dir.Exists(QStringLiteral("a.txt.tmp")));
+    EXPECT_FALSE(Dir.Exists(QStringLiteral("sub/b.txt.tmp")));
+    EXPECT_FALSE(Dir.Exists(QStringLiteral("c.bin.tmp")));
+    EXPECT_TRUE(C->DownloadList().isEmpty());
+    EXPECT_TRUE(Recorder.Starts().isEmpty());
+    C->CheckUpdateBeforeRun();
+    PumpUntil([] { return false; }, 100);
+    EXPECT_TRUE(Recorder.Starts().isEmpty());
+    EXPECT_EQ(Recorder.Closes, 0);
+}
+
+// After a silent download the companion waits for the console to end; the next regular check waits
+// for it instead of starting a second one and closing the console.
+TEST_F(UpdateClientTest, ARunningCompanionMakesTheNextCheckWaitInsteadOfClosing) {
+    TUpdateServiceScript S;
+    S.Entries = {Entry(QStringLiteral("01.03.2026 10:00:00"), QStringLiteral("new.txt"))};
+    S.Files = {{"new.txt", "n", {}}};
+    TUpdateServiceStub Stub(S);
+    QProcess Companion; // stands for a companion waiting for the console
+    Companion.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(Companion.waitForStarted());
+    TAutoUpdateHooks Hooks = Recorder.Hooks();
+    std::atomic<int> Starts{0};
+    Hooks.StartProcess = [&](const QString&, const QStringList&) -> qint64 {
+        ++Starts;
+        return Companion.processId();
+    };
+    auto C = std::make_unique<TAutoUpdateClient>(Dir.Paths(), Hooks);
+    C->SetAddress(QStringLiteral("127.0.0.1"));
+    C->SetPort(Stub.Port());
+    C->SetEnabled(true);
+    C->UpdateApplication = cApp;
+    RunUpdate(*C);
+    ASSERT_EQ(Starts, 1);
+    ASSERT_FALSE(C->Enabled());
+
+    // The next connection attempt: the check waits while the companion runs.
+    C->SetEnabled(true);
+    std::atomic<bool> Ended{false};
+    std::thread Check([&] {
+        C->Update();
+        Ended = true;
+    });
+    PumpUntil([&] { return Log.Contains(QStringLiteral("waiting for the companion")); }, 5000);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(Ended);
+    EXPECT_EQ(Stub.Connections(), 1);
+    EXPECT_EQ(Starts, 1);
+    EXPECT_EQ(Recorder.Closes, 0);
+    // A disconnect ends the wait with nothing done.
+    C->SetEnabled(false);
+    EXPECT_TRUE(PumpUntil([&] { return Ended.load(); }, 5000));
+    Check.join();
+    EXPECT_EQ(Stub.Connections(), 1);
+    EXPECT_EQ(Recorder.Closes, 0);
+
+    // Once the companion has ended the check goes on as before.
+    Companion.kill();
+    Companion.waitForFinished();
+    C->SetEnabled(true);
+    RunUpdate(*C);
+    EXPECT_EQ(Stub.Connections(), 2);
+}
+
+// The private folder the client made for its queue goes when the client does, unless a companion
+// took the queue.
+TEST_F(UpdateClientTest, ThePrivateFolderIsRemovedWhenNoCompanionTookIt) {
+    TUpdateServiceScript S;
+    S.Entries = {Entry(QStringLiteral("01.03.2026 10:00:00"), QStringLiteral("new.txt"))};
+    S.Files = {{"new.txt", "n", {}}};
+    TUpdateServiceStub Stub(S);
+    TAutoUpdatePaths Paths = Dir.Paths();
+    Paths.WorkFolder.clear();
+    TAutoUpdateHooks Hooks = Recorder.Hooks();
+    Hooks.StartProcess = [](const QString&, const QStringList&) -> qint64 { return 0; };
+    auto C = std::make_unique<TAutoUpdateClient>(Paths, Hooks);
+    C->SetAddress(QStringLiteral("127.0.0.1"));
+    C->SetPort(Stub.Port());
+    C->SetEnabled(true);
+    C->UpdateApplication = cApp;
+    RunUpdate(*C);
+    const QString Queue = C->QueueFile();
+    ASSERT_TRUE(QFileInfo::exists(Queue));
+    EXPECT_TRUE(Log.Contains(QStringLiteral("did not start")));
+    C.reset();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(Queue).absolutePath()));
+}
 
 TEST_F(UpdateClientTest, AnEmptyDownloadDividesNothingByZero) {
     TUpdateServiceScript S;

@@ -63,6 +63,13 @@ void THttpRecorder::SetScript(std::function<TRecordedReply(const TRecordedReques
     FScript = std::move(Script);
 }
 
+void THttpRecorder::SetReadRate(qint64 BytesPerSecond) {
+    // Accepted sockets take the listener's buffer size.
+    const int size = 16 * 1024;
+    ::setsockopt(FListen, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    FReadRate = BytesPerSecond;
+}
+
 QList<TRecordedRequest> THttpRecorder::Requests() {
     std::lock_guard<std::mutex> hold(FLock);
     return FRequests;
@@ -153,11 +160,16 @@ void THttpRecorder::Serve(int Fd) {
         }
         const qsizetype length = r.Header("Content-Length").toLongLong();
         r.Body = data.mid(headEnd + 4);
+        const qint64 rate = FReadRate;
+        const auto start = std::chrono::steady_clock::now();
         while (r.Body.size() < length) {
-            const int n = c.Read(buf, sizeof buf);
+            const int n = c.Read(buf, rate > 0 ? 4096 : int(sizeof buf));
             if (n <= 0)
                 break;
             r.Body.append(buf, n);
+            if (rate > 0)
+                std::this_thread::sleep_until(start +
+                                              std::chrono::microseconds(r.Body.size() * 1000000 / rate));
         }
         TRecordedReply reply;
         {

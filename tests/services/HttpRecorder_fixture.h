@@ -37,6 +37,9 @@ public:
     int Port() const { return FPort; }
     void SetReply(int Status, const QByteArray& Body);
     void SetScript(std::function<TRecordedReply(const TRecordedRequest&)> Script);
+    // Reads request bodies at no more than this many bytes a second, through a small receive
+    // buffer, as a slow line would (0: as fast as they come). Before the request.
+    void SetReadRate(qint64 BytesPerSecond);
     QList<TRecordedRequest> Requests();
     // Waits until Count requests were recorded; false after TimeoutMs.
     bool WaitForRequests(int Count, int TimeoutMs = 10000);
@@ -49,6 +52,7 @@ private:
     int FListen = -1;
     int FPort = 0;
     std::atomic<bool> FStop{false};
+    std::atomic<qint64> FReadRate{0};
     std::mutex FLock;
     QList<TRecordedRequest> FRequests;
     std::function<TRecordedReply(const TRecordedRequest&)> FScript;

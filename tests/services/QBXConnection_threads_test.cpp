@@ -164,9 +164,16 @@ TEST_F(QBXTest, LineRules) {
         EXPECT_TRUE(WaitFor([&] { return Log.Count(QString::fromUtf8(C.Logged)) == 1; }, 2000))
             << C.Line << "\n" << Log.Lines().join('\n').toStdString();
     }
+    // An unknown symbol is logged once, not with every quote of it.
+    Log.Clear();
+    for (int I = 0; I < 3; ++I)
+        ASSERT_TRUE(Stub.SendLine(R"({"quoteDetails":{"symbol":"GBPJPY","bid":1,"ask":2,"date":1}})"));
+    ASSERT_TRUE(Stub.SendLine(R"({"quoteDetails":{"symbol":"NZDCHF","bid":1,"ask":2,"date":1}})"));
     // The connection stayed: the next good quote arrives on it.
     ASSERT_TRUE(Stub.SendLine(R"({"quoteDetails":{"symbol":"EURUSD","bid":1.1,"ask":1.2,"date":1}})"));
     EXPECT_TRUE(WaitFor([&] { return Received().size() == 1; }));
+    EXPECT_EQ(Log.Lines(), QStringList{QStringLiteral(
+                               "Error: Exception in TQBXConnection.ProcessData: symbol NZDCHF not found")});
     EXPECT_EQ(Stub.Connections(), 1);
 
     // A JSON line without "quoteDetails" ends the session: logged, and a new one after the pause.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 const QString Token = QStringLiteral("123456:SECRET-token_x");
@@ -96,6 +98,64 @@ TEST_F(TelegramBotTest, UploadsThePartsInOrder) {
     EXPECT_TRUE(B.mid(Caption).contains("Content-Type: text/plain; charset=utf-8\r\n"));
     EXPECT_TRUE(B.mid(Caption).contains("Content-Transfer-Encoding: 8bit\r\n"));
     EXPECT_TRUE(B.mid(Caption).contains(QString::fromUtf8("\r\n\r\nLogin: 99 Server: Демо\r\n").toUtf8()));
+}
+
+// A picture upload over a slow line takes as long as the line needs: the connect and silence limits
+// stay, the whole-transfer limit is gone. Shortened: limits of 0.5 s and 1 s (a whole-transfer limit
+// of 1.5 s) against half a megabyte at 1 Mbit/s (over 4 s).
+TEST_F(TelegramBotTest, ASlowUploadIsNotCutByAWholeTransferLimit) {
+    THttpRecorder Server(Certs->Cert(), Certs->Key());
+    Server.SetReply(200, R"({"ok":true})");
+    Server.SetReadRate(1000000 / 8);
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath(QStringLiteral("big.png"));
+    const QByteArray Data(512 * 1024, 'p');
+    {
+        QFile F(File);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(Data);
+    }
+    const auto Start = std::chrono::steady_clock::now();
+    OnWorker([&] {
+        TTelegramBotOptions O = Options(Server.Port());
+        O.Http.ConnectTimeoutMs = 500;
+        O.Http.ReadTimeoutMs = 1000;
+        O.Http.SendBufferBytes = 16 * 1024;
+        TTelegramBot Bot(Token, QStringLiteral("-1001"), O);
+        bool Ok = false;
+        const QString Text = Bot.SendFile(QStringLiteral("document"), File, QStringLiteral("c"), Ok);
+        EXPECT_TRUE(Ok) << Text.toStdString();
+    });
+    EXPECT_GT(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(3000));
+    ASSERT_EQ(Server.Requests().size(), 1);
+    EXPECT_TRUE(Server.Requests().front().Body.contains(Data));
+}
+
+// The size is checked again when the file is read for sending: a file grown since it was attached
+// is not sent.
+TEST_F(TelegramBotTest, AFileGrownBeyondTheLimitIsNotSent) {
+    THttpRecorder Server(Certs->Cert(), Certs->Key());
+    Server.SetReply(200, R"({"ok":true})");
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath(QStringLiteral("grown.png"));
+    for (const qint64 Size : {1000, 1001}) {
+        QFile F(File);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(QByteArray(Size, 'g'));
+        F.close();
+        OnWorker([&] {
+            TTelegramBotOptions O = Options(Server.Port());
+            O.MaxFileBytes = 1000;
+            TTelegramBot Bot(Token, QStringLiteral("-1001"), O);
+            bool Ok = false;
+            const QString Text = Bot.SendFile(QStringLiteral("document"), File, QStringLiteral("c"), Ok);
+            EXPECT_EQ(Ok, Size == 1000) << Text.toStdString();
+            if (Size > 1000) {
+                EXPECT_TRUE(Text.contains(QStringLiteral("larger than 1000 bytes"))) << Text.toStdString();
+            }
+        });
+    }
+    EXPECT_EQ(Server.Requests().size(), 1);
 }
 
 TEST_F(TelegramBotTest, FailuresNeverCarryTheToken) {

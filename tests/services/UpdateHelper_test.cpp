@@ -1,5 +1,6 @@
 // The companion program kelm-update-helper: it waits for a stand-in console process to end, moves
-// each ".tmp" copy over its target in queue order, and restarts the console when asked.
+// each ".tmp" copy over its target in queue order, and restarts the console when asked; a hand-over
+// that fails part-way is undone whole and reported; it leaves no queue, lock or folder behind.
 
 #include "services/UpdateService_fixture.h"
 
@@ -58,6 +59,21 @@ protected:
         Write(App + QStringLiteral("/Languages/ru.ulng"), "old");
         Write(App + QStringLiteral("/Languages/ru.ulng.tmp"), "новый");
         Queue = Work + QStringLiteral("/UpgraderQueue.txt");
+        ReportFile = Root.filePath(QStringLiteral("profile/UpdateReport.txt"));
+    }
+    qint64 EndedProcess() {
+        QProcess Done;
+        Done.start(QStringLiteral("true"), {});
+        EXPECT_TRUE(Done.waitForStarted());
+        const qint64 Ended = Done.processId();
+        EXPECT_TRUE(Done.waitForFinished());
+        return Ended;
+    }
+    // Nothing of the hand-over is left in the private folder.
+    void ExpectCleanedUp() {
+        EXPECT_FALSE(QFileInfo::exists(Queue));
+        EXPECT_FALSE(QFileInfo::exists(Queue + QStringLiteral(".lock")));
+        EXPECT_FALSE(QFileInfo::exists(Work));
     }
     void WriteQueue(const QStringList& Targets) {
         QStringList Lines{Console};
@@ -67,7 +83,7 @@ protected:
     }
 
     QTemporaryDir Root;
-    QString App, Work, Console, Queue;
+    QString App, Work, Console, Queue, ReportFile;
 };
 
 class UpdateHelperFlagTest : public UpdateHelperTest, public ::testing::WithParamInterface<const char*> {};
@@ -96,11 +112,13 @@ TEST_P(UpdateHelperFlagTest, WaitsForTheConsoleReplacesInOrderAndRestartsWhenAsk
     if (Restart) {
         ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(Marker); }, 5000));
         EXPECT_EQ(Read(Marker), "new\n"); // the replaced console was started
-        EXPECT_FALSE(QFileInfo::exists(Queue));
     } else {
         QThread::msleep(300);
         EXPECT_FALSE(QFileInfo::exists(Marker));
     }
+    ExpectCleanedUp();
+    EXPECT_TRUE(QDir(App).entryList({QStringLiteral("*.kelm-old")}, QDir::Files).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(App + QStringLiteral("/Languages/ru.ulng.kelm-old")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, UpdateHelperFlagTest, ::testing::Values("-1", "True", "0"),
@@ -110,24 +128,55 @@ INSTANTIATE_TEST_SUITE_P(Flags, UpdateHelperFlagTest, ::testing::Values("-1", "T
                                                                                   : std::string("RestartTrue");
                          });
 
-TEST_F(UpdateHelperTest, TargetsOutsideTheConsolesFolderAreSkipped) {
+TEST_F(UpdateHelperTest, AQueueWithATargetOutsideTheConsolesFolderReplacesNothing) {
     const QString Outside = Root.filePath(QStringLiteral("outside.txt"));
     Write(Outside, "keep");
     Write(Outside + QStringLiteral(".tmp"), "evil");
-    WriteQueue({Outside, App + QStringLiteral("/Languages/../../outside.txt"),
-                App + QStringLiteral("/Languages/ru.ulng")});
+    WriteQueue({App + QStringLiteral("/Languages/ru.ulng"), Outside,
+                App + QStringLiteral("/Languages/../../outside.txt")});
     QProcess Helper;
-    // A process ID that has ended already.
-    QProcess Done;
-    Done.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(Done.waitForStarted());
-    const qint64 Ended = Done.processId();
-    ASSERT_TRUE(Done.waitForFinished());
-    Helper.start(cHelper, {Queue, QStringLiteral("0"), QString::number(Ended)});
+    Helper.start(cHelper, {Queue, QStringLiteral("0"), QString::number(EndedProcess()), ReportFile});
     ASSERT_TRUE(Helper.waitForFinished(10000));
     EXPECT_EQ(Helper.exitCode(), 1);
     EXPECT_EQ(Read(Outside), "keep");
-    EXPECT_EQ(Read(App + QStringLiteral("/Languages/ru.ulng")), QByteArray("новый"));
+    EXPECT_EQ(Read(Outside + QStringLiteral(".tmp")), "evil"); // not the helper's to touch
+    EXPECT_EQ(Read(App + QStringLiteral("/Languages/ru.ulng")), "old");
+    EXPECT_FALSE(QFileInfo::exists(App + QStringLiteral("/Languages/ru.ulng.tmp")));
+    EXPECT_TRUE(Read(ReportFile).contains("outside.txt"));
+    ExpectCleanedUp();
+}
+
+// The second of three files cannot be put in place (its copy is a folder): the first goes back,
+// the third is never touched, the old console is started again and the next start has a line.
+TEST_F(UpdateHelperTest, AFailedReplacementUndoesTheWholeHandOverAndLeavesALine) {
+    const QString Bad = App + QStringLiteral("/Help/en.pdf");
+    Write(Bad, "old help");
+    QDir().mkpath(Bad + QStringLiteral(".tmp"));
+    Write(Bad + QStringLiteral(".tmp/inside"), "x");
+    Write(ReportFile, "An earlier line\n");
+    WriteQueue({Console, Bad, App + QStringLiteral("/Languages/ru.ulng")});
+    QProcess Helper;
+    Helper.start(cHelper, {Queue, QStringLiteral("-1"), QString::number(EndedProcess()), ReportFile});
+    ASSERT_TRUE(Helper.waitForFinished(10000));
+    EXPECT_EQ(Helper.exitCode(), 1) << Helper.readAllStandardError().toStdString();
+    EXPECT_EQ(Read(Console), "#!/bin/sh\necho started > \"$(dirname \"$0\")/restarted\"\n");
+    EXPECT_TRUE(QFileInfo(Console).isExecutable());
+    EXPECT_EQ(Read(Bad), "old help");
+    EXPECT_EQ(Read(App + QStringLiteral("/Languages/ru.ulng")), "old");
+    EXPECT_FALSE(QFileInfo::exists(Console + QStringLiteral(".tmp")));
+    EXPECT_FALSE(QFileInfo::exists(App + QStringLiteral("/Languages/ru.ulng.tmp")));
+    EXPECT_TRUE(QDir(App).entryList({QStringLiteral("*.kelm-old")}, QDir::Files).isEmpty());
+    // The old console runs again.
+    const QString Marker = App + QStringLiteral("/restarted");
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(Marker); }, 5000));
+    EXPECT_EQ(Read(Marker), "started\n");
+    ExpectCleanedUp();
+    // The console's next start takes the line once.
+    const QStringList Lines = TakeUpdateReport(ReportFile);
+    ASSERT_EQ(Lines.size(), 2);
+    EXPECT_EQ(Lines[0], QStringLiteral("An earlier line"));
+    EXPECT_TRUE(Lines[1].contains(QStringLiteral("Help/en.pdf"))) << Lines[1].toStdString();
+    EXPECT_TRUE(TakeUpdateReport(ReportFile).isEmpty());
 }
 
 } // namespace

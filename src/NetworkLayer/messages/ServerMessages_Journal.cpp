@@ -4,7 +4,11 @@
 #include "NetworkLayer/messages/JournalFiles.h"
 #include "NetworkLayer/messages/ServerMessages.h"
 
+#include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
+#include "ClientLayer/TranslateLang.h"
+
+#include <QDir>
 
 using namespace MessageValues;
 
@@ -55,6 +59,9 @@ void TServerMessages::UpdateJournalFilesInfo(const Unit_QueryTypes::TJournalFile
 
 void TServerMessages::OnJournalFile(TReceiver*, const Unit_QueryTypes::TJournalFileData& JournalFileData) {
     const QString Name = JournalFiles::LocalName(JournalFileData.FileName);
+    // Where it was written: the folder beside the profile, not beside the program.
+    FMain.ShowNotice(cMFJournalSavedIn + QLatin1Char(' ') + QDir::toNativeSeparators(JournalFolder()), 3000,
+                     false);
     auto& Files = Data().JournalFilesInfo;
     const int Index = IndexOfJournal(Files, Name);
     if (Index >= 0) {

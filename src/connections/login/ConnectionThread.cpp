@@ -333,14 +333,20 @@ bool RequestProxyMode(const std::shared_ptr<std::atomic<bool>>& Cancel) {
         const std::optional<bool> proxy = BooleanFromVariant(MemberText(answer, QStringLiteral("proxy")));
         if (!proxy)
             throw std::runtime_error("\"proxy\" is not a boolean value");
-        UpdateQBXSettings([&](TQBXSettings& S) { S.IsProxyMode = *proxy; });
         bool ok = false;
         const QString portText = MemberText(answer, QStringLiteral("qbxTCPServerPort"));
         const int port = portText.toInt(&ok);
         if (!ok)
             throw std::runtime_error(
                 QStringLiteral("'%1' is not a valid integer value").arg(portText).toStdString());
-        UpdateQBXSettings([&](TQBXSettings& S) { S.QBXTCPServerPort = port; });
+        if (port < 1 || port > 65535)
+            throw std::runtime_error(QStringLiteral("%1 is not a TCP port").arg(port).toStdString());
+        // Both together and only now: symbols go to the proxy alone while proxy mode is on, so a
+        // flag without a usable port would stop the quotes.
+        UpdateQBXSettings([&](TQBXSettings& S) {
+            S.IsProxyMode = *proxy;
+            S.QBXTCPServerPort = port;
+        });
         return true;
     } catch (const std::exception& e) {
         LogInfo(QStringLiteral("/v3/isProxyMode request failed: ") + What(e));

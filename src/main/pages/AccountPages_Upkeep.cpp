@@ -173,6 +173,10 @@ void TAccountPages::AllLinkTraderGroup(bool IsRelink) {
         Structure::TTrader* Account = MF.ArchivedTraders.GetTrader(I);
         if (Account->GroupID == -1 || (!IsRelink && Account->Group))
             continue;
+        // One archived with its group keeps that group: a new group may take the same ID.
+        if (const Structure::TGroup* Own = Account->Group.get();
+            Own && Own == MF.ArchivedGroups.GetByID(Account->GroupID))
+            continue;
         if (Structure::TGroup* Group = Groups->GetByID(Account->GroupID))
             Account->Group = Group;
     }

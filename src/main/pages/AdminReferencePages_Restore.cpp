@@ -226,8 +226,11 @@ void TAdminReferencePages::RestoreAccounts(const QList<int>& AccountIDs) {
         const TTrader* T = MF.ArchivedTraders.GetTraderByID(ID);
         if (!T)
             continue;
-        // Only a group the server archived: an active one is there already.
-        const bool Active = MF.Data && MF.Data->Groups() && MF.Data->Groups()->GetByID(T->GroupID);
+        // Only a group the server archived: an active one is there already. The account's own
+        // group decides, not its ID, which a group made since may have taken.
+        const Structure::TGroup* Own = T->Group.get();
+        const bool Active = Own ? Own != MF.ArchivedGroups.GetByID(T->GroupID)
+                                : MF.Data && MF.Data->Groups() && MF.Data->Groups()->GetByID(T->GroupID);
         if (!Active && T->GroupID >= 0 && !Groups.contains(T->GroupID))
             Groups << T->GroupID;
     }

@@ -2,6 +2,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/TranslateLang.h"
 #include "connections/windows/SystemMessage.h"
 
 #include <QCoreApplication>
@@ -150,7 +151,7 @@ void TNewAccountWithAutoTradingForm::OpenSpdBtnClick() {
     try {
         QString Folder = QFileInfo(PathToFileWithPositionsEdt->text()).absolutePath();
         if (PathToFileWithPositionsEdt->text().isEmpty() || !QDir(Folder).exists()) {
-            Folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("AutoTrading"));
+            Folder = QDir(DataFolder()).filePath(QStringLiteral("AutoTrading"));
             QDir().mkpath(Folder);
         }
         const QString Chosen = ChooseFile ? ChooseFile(Folder) : QString();

@@ -28,8 +28,8 @@
 //                                          with the broker loaded and usable; nothing opens
 //     menu item    the object name of the action to choose in the popup menu the opener shows (or empty)
 //     window class the class the window that opens must be (or inherit); file:<suffix> for an
-//                  export: a new file with that suffix in KELM_E2E_SAVE_FOLDER (the save dialog
-//                  answers itself there), nothing to close; visible:<object> or hidden:<object>
+//                  export: a new file with that suffix in KELM_E2E_SAVE_FOLDER (the walk answers
+//                  the save dialog there), nothing to close; visible:<object> or hidden:<object>
 //                  for a change inside the main window: that widget shown (or not), nothing to close
 //     close        close (as the title bar's button), escape, click:<object> in the window, or keep
 //                  (left open for the rows after it, which open windows from it); for a file
@@ -45,24 +45,27 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
 #include <QTabBar>
 #include <QTextStream>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -136,6 +139,42 @@ QList<QWidget*> OpenWindows() {
             W->windowType() != Qt::ToolTip && W->windowType() != Qt::Popup)
             Result << W;
     return Result;
+}
+
+// The desktop as the walk stands in for it: the console saves through Qt's own dialog (the walk
+// asks for the non-native one) and opens what it saved with the desktop's program. A save dialog
+// gets the proposed file name in KELM_E2E_SAVE_FOLDER, as a manager would type it; a file's "open"
+// reaches no desktop program.
+class TFileOpener : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+public Q_SLOTS:
+    void Open(const QUrl&) {}
+};
+
+void AnswerSaveDialogs() {
+    const QString Folder = qEnvironmentVariable("KELM_E2E_SAVE_FOLDER");
+    if (Folder.isEmpty())
+        return;
+    for (QWidget* W : QApplication::topLevelWidgets()) {
+        auto* Dialog = qobject_cast<QFileDialog*>(W);
+        if (!Dialog || !Dialog->isVisible() || Dialog->acceptMode() != QFileDialog::AcceptSave ||
+            Dialog->property("kelmAnswered").toBool())
+            continue;
+        Dialog->setProperty("kelmAnswered", true);
+        auto* Edit = Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QString Name = QFileInfo(Dialog->selectedFiles().value(0)).fileName();
+        if (Name.isEmpty() && Edit)
+            Name = QFileInfo(Edit->text()).fileName();
+        const QString File = QDir(Folder).filePath(Name);
+        Dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+        if (Edit)
+            Edit->setText(File);
+        else
+            Dialog->selectFile(File);
+        QMetaObject::invokeMethod(Dialog, "accept", Qt::QueuedConnection);
+    }
 }
 
 class TWalker : public QObject {
@@ -270,7 +309,7 @@ private:
             AppendAlive(I, R.Name + QStringLiteral(" ok"));
             return;
         }
-        // An export answers its save dialog itself (KELM_E2E_SAVE_FOLDER): the row waits for the file.
+        // An export's save dialog is answered into KELM_E2E_SAVE_FOLDER: the row waits for the file.
         const bool SavesFile = R.WindowClass.startsWith(QLatin1String("file:"));
         auto SavedBefore = std::make_shared<QStringList>();
         if (SavesFile)
@@ -677,6 +716,11 @@ void StartWalker() {
         return;
     // The file dialogs as Qt's own widgets, which the walk can fill in.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), new TFileOpener(QCoreApplication::instance()),
+                                    "Open");
+    auto* Saves = new QTimer(QCoreApplication::instance());
+    QObject::connect(Saves, &QTimer::timeout, Saves, [] { AnswerSaveDialogs(); });
+    Saves->start(50);
     auto* Walker = new TWalker(Table, qEnvironmentVariable("KELM_E2E_WALK_REPORT", QDir::tempPath()));
     Walker->setParent(QCoreApplication::instance());
 }
@@ -689,3 +733,5 @@ void Schedule() {
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(Schedule)
+
+#include "Walker.moc"
