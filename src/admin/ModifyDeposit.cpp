@@ -123,7 +123,8 @@ TModifyDepositForm::TModifyDepositForm(QWidget* AOwner, IMainForm& Main)
 }
 
 void TModifyDepositForm::SetSum(double Value) {
-    SumEdt->SetText(MoneyFormat::Format(Value));
+    // The input takes keys: no group separators, which it would read as decimal separators.
+    SumEdt->SetText(MoneyFormat::FormatPlain(Value));
 }
 
 void TModifyDepositForm::SetStatusCode(int Code) {

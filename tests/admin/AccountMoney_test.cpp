@@ -469,7 +469,8 @@ TEST_F(AccountMoney, AmountsShownAreAmountsSentInEveryLocale) {
             AddDeposit(++ID, 11, Amount, 0, QStringLiteral("x"));
             TModifyDepositForm* F = ShowModifyDepositForm(&Owner, Main, ID, 11);
             ASSERT_TRUE(F);
-            EXPECT_EQ(F->SumEdt->Text(), QLocale().toString(Amount, 'f', 2));
+            EXPECT_EQ(F->SumEdt->Text(),
+                      QLocale().toString(Amount, 'f', 2).remove(QLocale().groupSeparator()));
             F->CommentMem->setPlainText(QStringLiteral("y"));
             ASSERT_TRUE(F->ModifyBtn->isEnabled()) << F->SumEdt->Text().toStdString();
             Click(F->ModifyBtn);
