@@ -1,5 +1,6 @@
 #include "admin/DepositOperations.h"
 
+#include "ClientLayer/MoneyFormat.h"
 #include "admin/CaptionStrip.h"
 
 #include "ClientLayer/Captions.h"
@@ -189,7 +190,7 @@ TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main,
     FormCaption->setText(cAKFInputOutputDeposit);
     setWindowTitle(cAKFInputOutputDeposit);
     AccountParamsGrb->setTitle(cDOFParamAccount + QLatin1Char(':'));
-    DepositValueLbl->setText(FormatFixed(0, 2));
+    DepositValueLbl->setText(MoneyFormat::Format(0));
     if (const Structure::TTrader* T = Trader()) {
         FIOValueLbl->setText(T->FIO());
         DateRegValueLbl->setText(DateText(T->RegistrationDate));
@@ -259,7 +260,7 @@ double TDepositOperationsForm::ServerNow() const {
 
 void TDepositOperationsForm::RefreshFreeEquity() {
     if (const Structure::TTrader* T = Trader())
-        FreeEquityValueLbl->setText(FormatFixed(T->Positions ? T->Positions->FreeEquity() : 0, 2));
+        FreeEquityValueLbl->setText(MoneyFormat::Format(T->Positions ? T->Positions->FreeEquity() : 0));
 }
 
 void TDepositOperationsForm::FillGrid() {
@@ -276,7 +277,7 @@ void TDepositOperationsForm::FillGrid() {
         DepositGrd->SetRowCount(Row + 1);
         DepositGrd->SetCells(dcNumber, Row, QString::number(D->DepositID));
         DepositGrd->SetCells(dcDate, Row, DateText(D->OperationDate));
-        DepositGrd->SetCells(dcSum, Row, FormatFixed(D->Equity, 2));
+        DepositGrd->SetCells(dcSum, Row, MoneyFormat::Format(D->Equity));
         DepositGrd->SetAlignments(dcSum, Row, Qt::AlignRight | Qt::AlignVCenter);
         DepositGrd->SetCells(dcStatus, Row, DepositTypeText(D->Status));
         DepositGrd->SetCells(dcComment, Row, D->Comment());
@@ -287,7 +288,7 @@ void TDepositOperationsForm::FillGrid() {
     }
     if (Row == 0)
         DepositGrd->SetRowCount(2); // one empty data row
-    DepositValueLbl->setText(FormatFixed(Sum, 2));
+    DepositValueLbl->setText(MoneyFormat::Format(Sum));
     for (QAction* A : {FChangeDeposit.data(), FDeleteDeposit.data()})
         if (A)
             A->setEnabled(Row > 0 && A->isVisible());
@@ -323,12 +324,7 @@ void TDepositOperationsForm::CheckTrader() {
 }
 
 double TDepositOperationsForm::SumValue() const {
-    QString Text = SumEdt->Text().trimmed();
-    Text.replace(QLatin1Char(','), QLocale().decimalPoint());
-    Text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    bool Ok = false;
-    const double V = QLocale().toDouble(Text, &Ok);
-    return Ok && std::isfinite(V) ? V : 0;
+    return MoneyFormat::Value(SumEdt->Text());
 }
 
 void TDepositOperationsForm::SumEdtChange() {
@@ -395,7 +391,8 @@ void TDepositOperationsForm::OutputBtnClick() {
     }
     const double F = (T->Positions ? T->Positions->FreeEquity() : 0) -
                      (T->OptionPositions ? T->OptionPositions->Investments() : 0);
-    const double R = FormatFixed(F, 2).toDouble();
+    // The free margin as the window shows it, read back in the same locale.
+    const double R = MoneyFormat::Value(MoneyFormat::Format(F));
     if (!CheckFreeEquity(M, F)) {
         FMain.ShowNotice(cOS_ErrorDeposit, 1000, false);
         return;

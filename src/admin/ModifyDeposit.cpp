@@ -1,5 +1,6 @@
 #include "admin/ModifyDeposit.h"
 
+#include "ClientLayer/MoneyFormat.h"
 #include "admin/CaptionStrip.h"
 
 #include "ClientLayer/Captions.h"
@@ -30,14 +31,9 @@ QPointer<TModifyDepositForm> ModifyDepositForm;
 
 namespace {
 
-// Value of a money text; 0 when it is not a number.
+// Value of a money text, as the window shows it or as typed; 0 when it is not a number.
 double MoneyValue(const QString& Text) {
-    bool Ok = false;
-    QString T = Text.trimmed();
-    T.replace(QLatin1Char(','), QLocale().decimalPoint());
-    T.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    const double V = QLocale().toDouble(T, &Ok);
-    return Ok && std::isfinite(V) ? V : 0;
+    return MoneyFormat::Value(Text);
 }
 
 } // namespace
@@ -127,7 +123,8 @@ TModifyDepositForm::TModifyDepositForm(QWidget* AOwner, IMainForm& Main)
 }
 
 void TModifyDepositForm::SetSum(double Value) {
-    SumEdt->SetText(QLocale().toString(Value, 'f', 2));
+    // The input takes keys: no group separators, which it would read as decimal separators.
+    SumEdt->SetText(MoneyFormat::FormatPlain(Value));
 }
 
 void TModifyDepositForm::SetStatusCode(int Code) {

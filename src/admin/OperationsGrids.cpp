@@ -6,6 +6,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CloseTypeTexts.h"
 #include "ClientLayer/KelmFunctions.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/GridServices.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
@@ -48,7 +49,7 @@ const TColumn OptionColumns[] = {{173, L}, {174, L}, {166, L}, {175, L}, {177, R
                                  {37, R},  {208, R}, {188, R}, {68, L}};
 
 QString Fixed2(double Value) {
-    return FormatFixed(Value, 2);
+    return MoneyFormat::FormatPlain(Value);
 }
 
 QString DateText(TDateTime Value) {

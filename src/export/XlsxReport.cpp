@@ -117,13 +117,21 @@ QString XlsxSheetName(const QString& Name) {
     return S.trimmed().isEmpty() ? QStringLiteral("Sheet1") : S;
 }
 
-bool IsPlainNumber(const QString& Text, double& Value, int& Decimals) {
+bool IsPlainNumber(const QString& Text, double& Value, int& Decimals, const QLocale& Locale) {
     static const QRegularExpression Number(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.([0-9]{1,10}))?$"));
-    const QRegularExpressionMatch M = Number.match(Text);
+    // The grids write the locale's separator; in a comma locale a point is no decimal separator.
+    QString Plain = Text;
+    const QString Point = Locale.decimalPoint();
+    if (Point != QLatin1String(".")) {
+        if (Plain.contains(QLatin1Char('.')))
+            return false;
+        Plain.replace(Point, QLatin1String("."));
+    }
+    const QRegularExpressionMatch M = Number.match(Plain);
     if (!M.hasMatch())
         return false;
     bool Ok = false;
-    Value = Text.toDouble(&Ok);
+    Value = Plain.toDouble(&Ok);
     Decimals = int(M.capturedLength(3));
     return Ok && std::isfinite(Value);
 }

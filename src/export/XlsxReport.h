@@ -7,6 +7,7 @@
 
 #include "export/GridExport.h"
 
+#include <QLocale>
 #include <QString>
 
 struct TSheetTitle {
@@ -27,5 +28,6 @@ bool SaveXlsxWorkbook(const QString& FileName, const QString& SheetName, const T
 
 // A name a spreadsheet accepts for a sheet: at most 31 characters, none of []:*?/\ .
 QString XlsxSheetName(const QString& Name);
-// A plain decimal number ("-12.50", not "1e5", "007" or "1 000"): its value and its decimals.
-bool IsPlainNumber(const QString& Text, double& Value, int& Decimals);
+// A plain decimal number with the locale's decimal separator, as the grids write numbers ("-12.50",
+// "-12,50" in a comma locale; not "1e5", "007" or "1 000"): its value and its decimals.
+bool IsPlainNumber(const QString& Text, double& Value, int& Decimals, const QLocale& Locale = QLocale());

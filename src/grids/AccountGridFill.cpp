@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
@@ -128,7 +129,7 @@ void AddTradeModeImage(TStringGrid* Grid, int ACol, int ARow, bool ServerTradeIn
 // --- texts ---
 
 QString MoneyText(double Value) {
-    return FormatFixed(Value, 2);
+    return MoneyFormat::FormatPlain(Value);
 }
 
 QString GridDateTimeText(TDateTime Value, bool TwoDigitYear) {

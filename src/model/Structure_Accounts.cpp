@@ -2,6 +2,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "model/Unit_QueryTypes_Options.h"
 
 #include <atomic>
@@ -106,7 +107,7 @@ double TTrader::PersonalEquity() const {
 }
 
 QString TTrader::FormattedPersonalEquity() const {
-    return FormatFixed(PersonalEquity(), 2);
+    return MoneyFormat::FormatPlain(PersonalEquity());
 }
 
 double TTrader::BalanceStar() const {

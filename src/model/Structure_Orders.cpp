@@ -2,6 +2,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "model/AccountSums.h"
 #include "model/FilterSums.h"
 #include "model/ModelRefData.h"
@@ -128,6 +129,24 @@ bool PositionProfitRates(const TSymbol* Symbol, const TGroup* Group, uint8_t Pos
              (QuoteLocation == 0 && DepositLocation == 0 && QuotePrice == 0));
 }
 
+double PositionConversionRate(int QuoteLocation, int DepositLocation, double QuotePrice,
+                              double DepositPrice) {
+    // The profit arithmetic takes the deposit price first.
+    return ConversionRate(QuoteLocation, DepositLocation, DepositPrice, QuotePrice);
+}
+
+bool PositionConversionRate(const TSymbol* Symbol, const TGroup* Group, uint8_t PositionType, double& Rate) {
+    Rate = 0;
+    double QuotePrice = 1;
+    double DepositPrice = 1;
+    int QuoteLocation = 1;
+    if (!PositionProfitRates(Symbol, Group, PositionType, QuotePrice, DepositPrice, QuoteLocation)) {
+        return false;
+    }
+    Rate = PositionConversionRate(QuoteLocation, Group->DepositLocation, QuotePrice, DepositPrice);
+    return std::isfinite(Rate) && Rate > 0;
+}
+
 double PositionProfit(const TSymbol* S, const TGroup* G, uint8_t PositionType, int OpenContractSize, double Swap,
                       double OpenPrice, double Volume, double Commission) {
     double QuotePrice = 1;
@@ -153,11 +172,11 @@ QString TPosition::FormattedPips() const {
 }
 
 QString TPosition::FormattedProfit() const {
-    return FormatFixed(Profit(), 2);
+    return MoneyFormat::FormatPlain(Profit());
 }
 
 QString TPosition::FormattedPledge() const {
-    return FormatFixed(Margin, 2);
+    return MoneyFormat::FormatPlain(Margin);
 }
 
 QString TPosition::GetHedgeStrategyID() const {

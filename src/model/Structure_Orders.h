@@ -184,6 +184,13 @@ QString KindCaption(uint8_t Kind);
 bool PositionProfitRates(const TSymbol* Symbol, const TGroup* Group, uint8_t PositionType, double& QuotePrice,
                          double& DepositPrice, int& QuoteLocation);
 
+// The factor that turns a price difference in the quote currency into the deposit currency, from the
+// prices GetPricesByPositionType gives: the one conversion of every profit shown, previewed or sent.
+double PositionConversionRate(int QuoteLocation, int DepositLocation, double QuotePrice, double DepositPrice);
+// The same for a symbol, its account's group and a side at the prices as they stand; false (Rate 0)
+// when a price it needs is 0.
+bool PositionConversionRate(const TSymbol* Symbol, const TGroup* Group, uint8_t PositionType, double& Rate);
+
 // A position's profit in the deposit currency at its symbol's prices as they stand, with the group of
 // its account; 0 without a symbol or a group, or when a price it needs is 0.
 double PositionProfit(const TSymbol* Symbol, const TGroup* Group, uint8_t PositionType, int OpenContractSize,

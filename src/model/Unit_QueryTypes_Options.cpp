@@ -2,6 +2,7 @@
 
 #include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "model/ModelClock.h"
 #include "model/ModelRefData.h"
 #include "model/Structure.h"
@@ -159,15 +160,15 @@ QString FormatBorder(const QString& SymbolName, double Price) {
 } // namespace
 
 QString TOptionDeal::FormattedProfit() const {
-    return FormatFixed(Profit(), 2);
+    return MoneyFormat::FormatPlain(Profit());
 }
 
 QString TOptionDeal::FormattedBalance() const {
-    return FormatFixed(Balance, 2);
+    return MoneyFormat::FormatPlain(Balance);
 }
 
 QString TOptionDeal::FormattedSpendBonus() const {
-    return FormatFixed(SpendBonus, 2);
+    return MoneyFormat::FormatPlain(SpendBonus);
 }
 
 QString TOptionDeal::FormattedOpenPrice() const {
@@ -291,7 +292,7 @@ double TOptionPositions::Investments() {
 }
 
 QString TOptionPositions::FormattedInvestments() {
-    return FormatFixed(Investments(), 2);
+    return MoneyFormat::FormatPlain(Investments());
 }
 
 double TOptionPositions::Profit() {

@@ -19,6 +19,7 @@
 #include "trading/StopControls.h"
 #include "trading/TradeFunction.h"
 #include "trading/TradeHost.h"
+#include "trading/TradeMoney.h"
 #include "trading/TradeRequests.h"
 
 #include <QAction>
@@ -31,6 +32,8 @@
 #include <algorithm>
 #include <cmath>
 
+using TradeMoney::MoneyText;
+using TradeMoney::ShowCheck;
 using namespace Structure;
 using namespace StopsCalculator;
 using namespace NewOrderChecks;
@@ -121,13 +124,6 @@ void PaintButton(TKELMButton* B, TColor Normal, TColor Hover, TColor Pressed) {
     Fill(B->ButtonSettings().FillDefault(), Normal);
     Fill(B->ButtonSettings().FillHover(), Hover);
     Fill(B->ButtonSettings().FillPressed(), Pressed);
-}
-
-QString MoneyText(double Value, const QString& Currency) {
-    QString Text = QLocale().toString(Value, 'f', 2);
-    if (!Currency.isEmpty())
-        Text += QLatin1Char(' ') + Currency;
-    return Text;
 }
 
 QString Html(const QString& Text) {
@@ -407,21 +403,11 @@ namespace {
 // The rates of the order's side: ProfitRate from the quote currency, DepositRate of the commission.
 bool ProfitRates(const TSymbol* Symbol, const TTrader* Trader, std::uint8_t Side, double& ProfitRate,
                  double& DepositRate) {
-    ProfitRate = 1;
-    DepositRate = 1;
-    const TGroup* Group = Trader ? Trader->Group.get() : nullptr;
-    if (!Symbol || !Group)
-        return false;
-    double QuotePrice = 0, DepositPrice = 0;
-    int Location = 0;
-    GetPricesByPositionType(Symbol, Group->DepositSymbol.get(), Side, QuotePrice, DepositPrice, Location);
-    const double Rate = ConversionRate(Location, Group->DepositLocation, QuotePrice, DepositPrice);
-    const bool Known = std::isfinite(Rate) && Rate > 0 && DepositPrice > 0;
-    if (Known)
-        ProfitRate = Rate;
-    if (DepositPrice > 0)
-        DepositRate = Group->DepositLocation == 1 ? 1 / DepositPrice : DepositPrice;
-    return Known;
+    const TradeMoney::TProfitRates R =
+        TradeMoney::GetProfitRates(Symbol, Trader ? Trader->Group.get() : nullptr, Side);
+    ProfitRate = R.ProfitRate;
+    DepositRate = R.DepositRate;
+    return R.Known;
 }
 
 } // namespace
@@ -1028,12 +1014,6 @@ double TNewOrderForm::StopPrice(bool StopLoss) const {
 
 namespace {
 
-template <class TControl> void ShowCheck(TControl* Control, const QString& Hint) {
-    Control->SetIsHasError(!Hint.isEmpty());
-    Control->SetHint(Hint);
-    Control->setToolTip(Hint);
-}
-
 TInput SpinInput(const TKELMSpinEdit* Edit) {
     TInput I;
     I.Enabled = Edit->isEnabled();
@@ -1195,10 +1175,6 @@ void TNewOrderForm::SendMarketOrder() {
         FHost.ShowNotice(cSMSInvalidVolume, 2000);
         return;
     }
-    // Only a volume that passed is remembered.
-    if (!FIsTradingInMoney && FState)
-        TradeFunction::SaveLastVolumeAndSymbol(*FState, MainWindow() ? MainWindow()->ProFile() : nullptr,
-                                               VolumeText, FSymbolName);
     const double TakeProfit = StopPrice(false);
     const double StopLoss = StopPrice(true);
     const double Price = FOrderType == otPositionByPrice ? PriceOrder->FloatValue() : -1;
@@ -1221,7 +1197,9 @@ void TNewOrderForm::SendMarketOrder() {
         FRequest = rsNone;
         UpdateOpenButton();
         ValidateOrder();
+        return;
     }
+    RememberSentVolume(VolumeText);
 }
 
 void TNewOrderForm::SendPendingOrderRequest() {
@@ -1249,9 +1227,6 @@ void TNewOrderForm::SendPendingOrderRequest() {
         FHost.ShowNotice(cSMSInvalidVolume, 3000);
         return;
     }
-    if (!FIsTradingInMoney && FState)
-        TradeFunction::SaveLastVolumeAndSymbol(*FState, MainWindow() ? MainWindow()->ProFile() : nullptr,
-                                               VolumeText, FSymbolName);
     const double TakeProfit = StopPrice(false);
     const double StopLoss = StopPrice(true);
     const double Price = PriceOrder->FloatValue();
@@ -1271,7 +1246,25 @@ void TNewOrderForm::SendPendingOrderRequest() {
         FRequest = rsNone;
         UpdateOpenButton();
         ValidateOrder();
+        return;
     }
+    RememberSentVolume(VolumeText);
+}
+
+void TNewOrderForm::RememberSentVolume(const QString& VolumeText) {
+    // Only a volume that went to the server is remembered: a refused or cancelled one is not.
+    FSentVolume = VolumeText;
+    FSentSymbol = FSymbolName;
+    if (!FIsTradingInMoney && FState)
+        TradeFunction::SaveLastVolumeAndSymbol(*FState, MainWindow() ? MainWindow()->ProFile() : nullptr,
+                                               VolumeText, FSymbolName);
+}
+
+void TNewOrderForm::SaveLastParams() {
+    if (FSentVolume.isEmpty())
+        return;
+    if (IMainWindow* Main = MainWindow(); Main && Main->ProFile())
+        SaveLastParamsNewOrder(*Main->ProFile(), FSentVolume, FSentSymbol, FIsTradingInMoney);
 }
 
 void TNewOrderForm::RequestAnswered(quint64 Token, bool Succeeded) {
@@ -1379,11 +1372,6 @@ void TNewOrderForm::UnLockForm() {
     if (FRequest == rsNone)
         UpdateOpenButton();
     ValidateOrder();
-}
-
-void TNewOrderForm::SaveLastParams() {
-    if (IMainWindow* Main = MainWindow(); Main && Main->ProFile())
-        SaveLastParamsNewOrder(*Main->ProFile(), VolumeOrder->Text(), FSymbolName, FIsTradingInMoney);
 }
 
 void TNewOrderForm::closeEvent(QCloseEvent* Event) {

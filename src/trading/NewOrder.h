@@ -184,12 +184,16 @@ private:
     void CloseAndNotify(QString Text);
     bool IsOwnNewOrder(const QString& SymbolName) const;
     bool IsLocked() const;
+    // The volume and symbol of a request that went out, kept for the next window.
+    void RememberSentVolume(const QString& VolumeText);
+    // On the way out: the last volume sent, if any, for the next window.
     void SaveLastParams();
 
     ITradeHost& FHost;
     TUserProfileState* FState;
     int FTraderID = -1;
-    QString FSymbolName; // the selected symbol; empty when the list is empty
+    QString FSymbolName;              // the selected symbol; empty when the list is empty
+    QString FSentVolume, FSentSymbol; // the last request's volume text and symbol
     QStringList FSymbolCaptions, FSymbolNames;
     QString FLastVolume, FLastSymbol;
     TNewOrderType FOrderType = NewOrderChecks::otPosition;

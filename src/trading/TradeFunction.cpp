@@ -243,11 +243,9 @@ double GetPointValue(const TSymbol* Symbol, const TTrader* Trader, std::uint8_t 
     if (!Symbol || Symbol->Time() == 0 || !Group) {
         return 0;
     }
-    double QuotePrice = 1, DepositPrice = 1;
-    int QuoteLocation = 1;
-    GetPricesByPositionType(Symbol, Group->DepositSymbol.get(), Side, QuotePrice, DepositPrice, QuoteLocation);
-    // The profit arithmetic's own conversion: a point's value is the profit of a one-point move.
-    const Real Rate = ConversionRate(QuoteLocation, Group->DepositLocation, QuotePrice, DepositPrice);
+    // The profit's own conversion: a point's value is the profit of a one-point move.
+    double Rate = 0;
+    PositionConversionRate(Symbol, Group, Side, Rate);
     const Real C = ContractSize != 0 ? ContractSize : Symbol->ContractSize();
     return Finite(Real(Symbol->FormattedPrecision()) * (C * Volume) * Rate);
 }

@@ -297,7 +297,8 @@ bool SendClosePosition(ITradeHost& Host, int TraderID, int PositionID, bool IsAu
     if (!Symbol || !IsSide(Position->PositionType)) {
         return Refuse(cWCTPendingOrderFormErrorfininst, cNoticeMs, rrSymbolNotFound);
     }
-    const double Held = std::fabs(Position->Volume);
+    // A group that trades in money closes by amount: the most it holds is the position's margin.
+    const double Held = IsTraderTradingInMoney(Account) ? Position->Margin : std::fabs(Position->Volume);
     if (!IsPositiveNumber(Volume) || (Volume > Held && !IsSameValue(Volume, Held))) {
         return Refuse(cTFWWrongVolume, cNoticeMs, rrOperationForbidden);
     }

@@ -147,7 +147,9 @@ void FilterVolumeEditKey(TEditState& Edit, QChar& Key, TPositionStep StepCode, b
         QString Typed = Edit.Text;
         Typed.insert(Edit.SelStart, Key);
         double Value = 0;
-        if (ReadNumber(Typed, Locale, Value) && Value > RoundHalfAway(999.98, Input.Decimals)) {
+        // An amount of money has the money limit; lots stay below 1000.
+        const double Cap = IsTradingInMoney ? cMaxMoneyVolume : RoundHalfAway(999.98, Input.Decimals);
+        if (ReadNumber(Typed, Locale, Value) && Value > Cap) {
             Key = QChar(0);
             return;
         }

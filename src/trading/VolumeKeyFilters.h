@@ -20,6 +20,8 @@ class TSymbol;
 namespace VolumeKeyFilters {
 
 inline constexpr char16_t KeyEnter = 13;
+// The largest amount a volume input of a group that trades in money takes.
+inline constexpr double cMaxMoneyVolume = 10000000;
 // The Delete key's virtual-key code, as the key-down handlers see it.
 inline constexpr int VirtualKeyDelete = 46;
 
@@ -30,7 +32,8 @@ void FilterIntegerKey(QChar& Key);
 void FilterDecimalKey(const QString& Text, int CaretPos, QChar& Key, int MaxDecimals,
                       const QLocale& Locale = QLocale());
 // Volume edits: the step decides the decimals; typing the separator fills the decimals with zeros,
-// decimals are typed over, the whole part stays below 1000. A paste passes only when the whole
+// decimals are typed over, the whole part stays below 1000 (an amount of money: up to
+// cMaxMoneyVolume). A paste passes only when the whole
 // clipboard text is a volume of the step.
 void FilterVolumeEditKey(TEditState& Edit, QChar& Key, TPositionStep StepCode, bool IsTradingInMoney,
                          const TClipboardAccess& Clipboard, const QLocale& Locale = QLocale());

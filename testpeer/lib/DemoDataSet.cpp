@@ -483,6 +483,14 @@ TDemoGroup* TDemoDataSet::FindGroup(int ID) {
     return nullptr;
 }
 
+const TDemoSymbol* TDemoDataSet::FindSymbol(const QString& Name) const {
+    return const_cast<TDemoDataSet*>(this)->FindSymbol(Name);
+}
+
+const TDemoGroup* TDemoDataSet::FindGroup(int ID) const {
+    return const_cast<TDemoDataSet*>(this)->FindGroup(ID);
+}
+
 TDemoGroup* TDemoDataSet::FindGroupByName(const QString& Name) {
     for (TDemoGroup& g : Groups)
         if (g.Name == Name)
@@ -561,7 +569,7 @@ void TDemoDataSet::RemoveAccount(int ID) {
 TDemoPosition& TDemoDataSet::AddPosition(TDemoAccount& Account, TDemoPosition Position) {
     Position.ID = ++FLastPositionID;
     Position.AccountID = Account.ID;
-    Position.Margin = MarginOf(Position) / std::max(1, Account.Leverage);
+    Position.Margin = MarginOf(Position, Account);
     FPositionOwner[Position.ID] = Account.ID;
     Account.Positions.push_back(std::move(Position));
     return Account.Positions.back();
@@ -615,11 +623,42 @@ void TDemoDataSet::MoveQuotes(std::mt19937& Random, double Now) {
     }
 }
 
-double TDemoDataSet::MarginOf(const TDemoPosition& P) const {
-    for (const TDemoSymbol& s : Symbols)
-        if (s.Name == P.Symbol)
-            return Round(P.Volume * s.ContractSize * P.OpenPrice * s.Percentage / 100.0, 2);
+double TDemoDataSet::DollarRate(const QString& Currency, int Side) const {
+    if (Currency == QStringLiteral("USD"))
+        return 1;
+    auto Price = [Side](const TDemoSymbol& s) { return Side == 105 ? s.Ask : s.Bid; };
+    if (const TDemoSymbol* s = FindSymbol(QStringLiteral("USD") + Currency))
+        return Price(*s) > 0 ? 1 / Price(*s) : 0;
+    if (const TDemoSymbol* s = FindSymbol(Currency + QStringLiteral("USD")))
+        return Price(*s);
     return 0;
+}
+
+QString TDemoDataSet::ConversionSymbol(const QString& Currency) const {
+    if (Currency == QStringLiteral("USD"))
+        return QString();
+    for (const QString& Name : {QStringLiteral("USD") + Currency, Currency + QStringLiteral("USD")})
+        if (FindSymbol(Name))
+            return Name;
+    return QString();
+}
+
+int TDemoDataSet::ConversionLocation(const QString& Currency) const {
+    return Currency != QStringLiteral("USD") && FindSymbol(QStringLiteral("USD") + Currency) ? 0 : 1;
+}
+
+double TDemoDataSet::MarginOf(const TDemoPosition& P, const TDemoAccount& Account) const {
+    const TDemoSymbol* s = FindSymbol(P.Symbol);
+    const TDemoGroup* g = FindGroup(Account.GroupID);
+    if (!s || !g)
+        return 0;
+    const double Deposit = DollarRate(g->DepositCurrency, P.Type);
+    const double Rate = Deposit > 0 ? DollarRate(s->MarginCurrency, P.Type) / Deposit : 0;
+    const double Units = P.Volume * s->ContractSize;
+    // Calculation type 1 is a CFD: its price times the units, with no leverage.
+    const double Value = s->CalculationType == 1 ? Units * (P.Type == 105 ? s->Ask : s->Bid)
+                                                 : Units / std::max(1, Account.Leverage);
+    return Round(Value * Rate * s->Percentage / 100.0, 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -777,9 +816,8 @@ TDemoMessage TDemoDataSet::SymbolList(int Code) const {
     v.Int32(int(Symbols.size()));
     for (const TDemoSymbol& s : Symbols) {
         v.Text(s.Name);
-        v.Text(s.QuoteCurrency == QStringLiteral("USD") ? QString()
-                                                        : QStringLiteral("USD") + s.QuoteCurrency);
-        v.Int32(0);
+        v.Text(ConversionSymbol(s.QuoteCurrency));
+        v.Int32(ConversionLocation(s.QuoteCurrency));
         v.Text(s.QuoteCurrency);
         v.Text(s.Description);
         v.Int32(s.SpreadBid);
@@ -792,9 +830,8 @@ TDemoMessage TDemoDataSet::SymbolList(int Code) const {
         v.Int32(s.Digits);
         v.Int32(s.GapLevel);
         v.Int32(s.CalculationType);
-        v.Int32(0);
-        v.Text(s.MarginCurrency == QStringLiteral("USD") ? QString()
-                                                         : s.MarginCurrency + QStringLiteral("USD"));
+        v.Int32(ConversionLocation(s.MarginCurrency));
+        v.Text(ConversionSymbol(s.MarginCurrency));
         v.Text(s.MarginCurrency);
         v.Int32(s.ContractSize);
         v.Double(s.Percentage);

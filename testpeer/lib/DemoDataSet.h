@@ -273,7 +273,9 @@ public:
     TDemoAccount* FindAccount(int ID);
     const TDemoAccount* FindAccount(int ID) const;
     TDemoSymbol* FindSymbol(const QString& Name);
+    const TDemoSymbol* FindSymbol(const QString& Name) const;
     TDemoGroup* FindGroup(int ID);
+    const TDemoGroup* FindGroup(int ID) const;
     TDemoGroup* FindGroupByName(const QString& Name);
     TDemoManager* FindManager(int ID);
     // The account holding that position / order, or null.
@@ -302,8 +304,18 @@ public:
 
     // Moves every quote one step; returns the symbols that moved.
     void MoveQuotes(std::mt19937& Random, double Now);
-    // Margin of a position at its open price.
-    double MarginOf(const TDemoPosition& P) const;
+    // Margin of a position of the account, in its group's deposit currency, at the prices as they
+    // stand on the position's opening side: a forex symbol's contract value over the leverage, a
+    // CFD's contract value at its price, each converted from the margin currency and taken at the
+    // symbol's percentage.
+    double MarginOf(const TDemoPosition& P, const TDemoAccount& Account) const;
+    // The price of one unit of Currency in US dollars on a side (105 buy: Ask, else Bid), through
+    // the symbol that pairs it with the dollar; 0 when there is none.
+    double DollarRate(const QString& Currency, int Side) const;
+    // The conversion symbol of a currency as the symbol list names it: the dollar pair that exists,
+    // and its location (0: the dollar comes first, 1: the currency does, or the currency is USD).
+    QString ConversionSymbol(const QString& Currency) const;
+    int ConversionLocation(const QString& Currency) const;
 
     // --- Messages, by the code they travel under ---
     TDemoMessage ServerInfo(int Code = 28) const;

@@ -435,11 +435,20 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             if (it == a->Positions.end())
                 return cForbidden;
             const TDemoSymbol* s = C.Data.FindSymbol(it->Symbol);
+            // A group that trades in money closes by amount: the share of the position's margin.
+            const TDemoGroup* g = C.Data.FindGroup(a->GroupID);
+            const bool inMoney = g && g->TradingInMoney;
+            const double held = inMoney ? it->Margin : it->Volume;
+            const double tolerance = inMoney ? 0.005 : 1e-9;
             const double volume = D(R, C.Code() == 1039 ? 2 : 3);
-            if (volume < 0 || volume > it->Volume + 1e-9)
+            if (volume < 0 || volume > held + tolerance)
                 return 182;
-            const bool whole = volume <= 0 || volume >= it->Volume - 1e-9;
-            const double closeVolume = whole ? it->Volume : volume;
+            const bool whole = volume <= 0 || volume >= held - tolerance;
+            const double closeVolume = whole                 ? it->Volume
+                                       : inMoney && held > 0 ? Round(it->Volume * volume / held, 2)
+                                                             : volume;
+            if (!(closeVolume > 0) || closeVolume > it->Volume + 1e-9)
+                return 182;
             const double price = s ? (it->Type == 105 ? s->Bid : s->Ask) : it->OpenPrice;
             TDemoDeal deal;
             deal.Symbol = it->Symbol;
@@ -458,10 +467,13 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             deal.Balance = a->Balance();
             deal.OpeningOrder = QStringLiteral("-1"); // opened at the market
             const int closedID = it->ID;
-            if (whole)
+            if (whole || closeVolume >= it->Volume - 1e-9) {
                 C.Data.RemovePosition(*a, closedID);
-            else
+            } else {
+                // The margin left is the part of the volume left.
+                it->Margin = Round(it->Margin * (it->Volume - closeVolume) / it->Volume, 2);
                 it->Volume = Round(it->Volume - closeVolume, 2);
+            }
             C.Data.AddDeal(*a, deal);
             // The close result reaches the requester before the account's positions.
             TValueBlock v;
@@ -491,8 +503,11 @@ uint8_t TDemoPeer::Trading(TContext& C) {
         if (B(R, 14) && D(R, 5) > 0)
             p.OpenPrice = D(R, 5);
         if (inMoney) {
-            const double unitPrice = p.OpenPrice * std::max(1, s->ContractSize);
-            volume = unitPrice > 0 ? Round(volume * std::max(1, a->Leverage) / unitPrice, 2) : 0;
+            // The lots whose margin is the amount.
+            TDemoPosition lot = p;
+            lot.Volume = 1;
+            const double perLot = C.Data.MarginOf(lot, *a);
+            volume = perLot > 0 ? Round(volume / perLot, 2) : 0;
             if (volume < 0.01)
                 return 182;
         }
@@ -528,6 +543,22 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             o.Symbol = s->Name;
             o.Volume = D(R, 3);
             o.Price = D(R, 4);
+            // A group that trades in money sends an amount: the order keeps it and the lots whose
+            // margin it is, as a market order does.
+            const TDemoGroup* g = C.Data.FindGroup(a->GroupID);
+            if (g && g->TradingInMoney) {
+                if (o.Volume > 1e7)
+                    return 182;
+                o.Amount = o.Volume;
+                TDemoPosition lot;
+                lot.Symbol = s->Name;
+                lot.Type = o.Kind == 100 || o.Kind == 102 ? 105 : 104;
+                lot.Volume = 1;
+                const double perLot = C.Data.MarginOf(lot, *a);
+                o.Volume = perLot > 0 ? Round(o.Amount / perLot, 2) : 0;
+                if (o.Volume < 0.01)
+                    return 182;
+            }
             o.TP = D(R, 5);
             o.SL = D(R, 6);
             o.Label = S(R, 7);
@@ -567,7 +598,17 @@ uint8_t TDemoPeer::Trading(TContext& C) {
                 p.TP = D(R, 2);
                 p.SL = D(R, 3);
                 if (C.Code() == 1125) {
-                    p.Volume = D(R, 4, p.Volume);
+                    // A group that trades in money changes the amount: the lots follow its share.
+                    const TDemoGroup* g = C.Data.FindGroup(a->GroupID);
+                    if (g && g->TradingInMoney) {
+                        const double amount = D(R, 4, p.Margin);
+                        if (p.Margin > 0 && amount > 0 && std::fabs(amount - p.Margin) >= 0.005) {
+                            p.Volume = std::max(0.01, Round(p.Volume * amount / p.Margin, 2));
+                            p.Margin = Round(amount, 2);
+                        }
+                    } else {
+                        p.Volume = D(R, 4, p.Volume);
+                    }
                     p.OpenPrice = D(R, 5, p.OpenPrice);
                     p.OpenDate = D(R, 6, p.OpenDate);
                     p.Commission = D(R, 7, p.Commission);

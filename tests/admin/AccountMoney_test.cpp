@@ -523,6 +523,53 @@ TEST_F(AccountMoney, DepositEditorRefusesAFutureDateAndAZeroSum) {
     EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + cTFWErrorComment));
 }
 
+// What the money windows show is what they read back and send, to the cent, in every locale the
+// console runs in: the deposit editor's stored sum, the list's sums and the free margin withdrawn.
+TEST_F(AccountMoney, AmountsShownAreAmountsSentInEveryLocale) {
+    const QLocale Before;
+    const double Amounts[] = {999.99, 1000.00, 123456789.99, 10000000000.01};
+    int ID = 100;
+    for (const char* Name : {"C", "en_US", "de_DE", "ru_RU"}) {
+        QLocale::setDefault(QLocale(QLatin1String(Name)));
+        for (const double Amount : Amounts) {
+            SCOPED_TRACE(std::string(Name) + " " + QString::number(Amount, 'f', 2).toStdString());
+            Main.Requests.Pushed.clear();
+            AddDeposit(++ID, 11, Amount, 0, QStringLiteral("x"));
+            TModifyDepositForm* F = ShowModifyDepositForm(&Owner, Main, ID, 11);
+            ASSERT_TRUE(F);
+            EXPECT_EQ(F->SumEdt->Text(),
+                      QLocale().toString(Amount, 'f', 2).remove(QLocale().groupSeparator()));
+            F->CommentMem->setPlainText(QStringLiteral("y"));
+            ASSERT_TRUE(F->ModifyBtn->isEnabled()) << F->SumEdt->Text().toStdString();
+            Click(F->ModifyBtn);
+            const QVariantList V = Values(1044);
+            ASSERT_EQ(V.size(), 6);
+            EXPECT_EQ(V[2].toDouble(), Amount);
+            delete F;
+
+            // The free margin as shown (rounded up to the cent), typed back, withdraws the free
+            // margin itself.
+            Trader(11)->CurrentSums.SumInput = Amount - 0.0005;
+            auto* D = ShowDepositOperationsForm(&Owner, Main, 11, 99);
+            ASSERT_TRUE(D);
+            const double Free = Trader(11)->Positions->FreeEquity();
+            QString Shown = D->FreeEquityValueLbl->text();
+            EXPECT_EQ(Shown, QLocale().toString(Free, 'f', 2));
+            Shown.remove(QLocale().groupSeparator());
+            D->SumEdt->SetText(Shown);
+            D->CommentMem->setPlainText(QStringLiteral("out"));
+            Main.Requests.Pushed.clear();
+            Click(D->OutputBtn);
+            const QVariantList W = Values(1063);
+            ASSERT_EQ(W.size(), 5) << Shown.toStdString();
+            EXPECT_EQ(W[2].toDouble(), -Free);
+            delete D;
+        }
+    }
+    Trader(11)->CurrentSums.SumInput = 0;
+    QLocale::setDefault(Before);
+}
+
 // --- Coverage settings ---
 
 TEST_F(AccountMoney, AccountCoverageKeepsTheAccountsOtherSettings) {

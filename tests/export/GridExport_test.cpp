@@ -210,15 +210,34 @@ TEST_F(GridExport, OnlyPlainDecimalsAreNumbers) {
         {"=1+2", false, 0, 0},    {"+7", false, 0, 0},  {"1 000", false, 0, 0},
         {"", false, 0, 0},        {"12.", false, 0, 0}, {"1234567890123456", false, 0, 0},
     };
-    for (const auto& C : Cases) {
-        double Value = 0;
-        int Decimals = -1;
-        EXPECT_EQ(IsPlainNumber(QLatin1String(C.Text), Value, Decimals), C.Number) << C.Text;
-        if (C.Number) {
-            EXPECT_DOUBLE_EQ(Value, C.Value) << C.Text;
-            EXPECT_EQ(Decimals, C.Decimals) << C.Text;
+    // The grids write the locale's decimal separator: the same numbers in a comma locale, where a
+    // point makes a text no number.
+    for (const QLocale& Locale :
+         {QLocale::c(), QLocale(QStringLiteral("de_DE")), QLocale(QStringLiteral("ru_RU"))})
+        for (const auto& C : Cases) {
+            const bool Comma = Locale.decimalPoint() == QLatin1String(",");
+            QString Text = QLatin1String(C.Text);
+            if (Comma)
+                Text.replace(QLatin1Char('.'), QLatin1Char(','));
+            double Value = 0;
+            int Decimals = -1;
+            EXPECT_EQ(IsPlainNumber(Text, Value, Decimals, Locale), C.Number) << C.Text;
+            if (C.Number) {
+                EXPECT_DOUBLE_EQ(Value, C.Value) << C.Text;
+                EXPECT_EQ(Decimals, C.Decimals) << C.Text;
+            }
+            if (Comma) {
+                EXPECT_FALSE(IsPlainNumber(QLatin1String(C.Text), Value, Decimals, Locale) &&
+                             QByteArray(C.Text).contains('.'))
+                    << C.Text;
+            }
         }
-    }
+    // Money to the cent at ten billion.
+    double Value = 0;
+    int Decimals = 0;
+    ASSERT_TRUE(
+        IsPlainNumber(QStringLiteral("10000000000,01"), Value, Decimals, QLocale(QStringLiteral("de_DE"))));
+    EXPECT_DOUBLE_EQ(Value, 10000000000.01);
 }
 
 TEST_F(GridExport, HtmlIsSavedWithTheProposedNameAndOpened) {

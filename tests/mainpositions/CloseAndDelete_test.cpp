@@ -15,10 +15,15 @@
 #include "trading/dialogs/DialogTexts.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -85,6 +90,70 @@ TEST_P(CloseAndDeleteTest, APartialAndAFullCloseFromThePane) {
     EXPECT_TRUE(Noticed(QString(cMCFullClosePositionMessage).remove(QStringLiteral("%s"))));
     ASSERT_TRUE(PumpUntil([&] { return !Account()->Positions->ByID(EuroID); }));
     EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TClosePositionFrm));
+}
+
+namespace {
+
+// The values of the peer's logged requests of one code, oldest first.
+QList<QStringList> LoggedRequests(const QString& Path, int Code) {
+    QList<QStringList> Found;
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly | QIODevice::Text))
+        return Found;
+    const QString Head = QString::number(Code) + QStringLiteral(" [");
+    for (const QString& Line : QString::fromUtf8(File.readAll()).split(QLatin1Char('\n')))
+        if (Line.startsWith(Head))
+            Found << Line.mid(Head.size(), Line.indexOf(QLatin1Char(']')) - Head.size())
+                         .split(QStringLiteral(", "));
+    return Found;
+}
+
+} // namespace
+
+// A group that trades in money closes by amount: a part of the position's margin, then the whole.
+TEST_P(CloseAndDeleteTest, AGroupTradingInMoneyClosesByAmount) {
+    QTemporaryDir Folder;
+    MoneyGroup = true;
+    PeerLog = Folder.filePath(QStringLiteral("peer.log"));
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    const Structure::TPosition* Pound = PositionOf(Account(), QStringLiteral("GBPUSD"), 104);
+    ASSERT_NE(Pound, nullptr);
+    const int PoundID = Pound->ID();
+    const double Held = Pound->Volume, Margin = Pound->Margin;
+    ASSERT_GT(Margin, 1000); // an amount with a group separator in view
+    const double Amount = std::floor(Margin / 4);
+    ClickClose(prPosition, PoundID);
+    ASSERT_FALSE(ClosePositionFrm.isNull());
+    TClosePositionFrm* W = ClosePositionFrm;
+    EXPECT_TRUE(W->VolumeLbl->text().startsWith(cWCTAmount)) << W->VolumeLbl->text().toStdString();
+    QTest::mouseClick(W->PartCloseRb, Qt::LeftButton);
+    W->VolumeOrder->setEditText(QLocale().toString(Amount, 'f', 0));
+    ASSERT_TRUE(W->ClosePositionBtn->isEnabled()) << W->VolumeHint().toStdString();
+    SaveShot(W, QStringLiteral("close-position-money"));
+    QTest::mouseClick(W->ClosePositionBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([] { return ClosePositionFrm.isNull(); }));
+    const double Left = std::round((Held - Held * Amount / Margin) * 100) / 100;
+    const Structure::TPosition* Reduced = nullptr;
+    EXPECT_TRUE(PumpUntil([&] {
+        Reduced = Account()->Positions->ByID(PoundID);
+        return Reduced && std::abs(Reduced->Volume - Left) < 1e-9;
+    })) << (Reduced ? Reduced->Volume : -1)
+        << " of " << Held;
+    QList<QStringList> Sent;
+    ASSERT_TRUE(PumpUntil([&] { return (Sent = LoggedRequests(PeerLog, 1039)).size() == 1; }));
+    EXPECT_EQ(Sent[0].value(1).toInt(), PoundID);
+    EXPECT_DOUBLE_EQ(Sent[0].value(2).toDouble(), Amount);
+
+    // The whole position: its margin as it stands, not its lots.
+    const double Rest = Account()->Positions->ByID(PoundID)->Margin;
+    ClickClose(prPosition, PoundID);
+    ASSERT_FALSE(ClosePositionFrm.isNull());
+    QTest::mouseClick(ClosePositionFrm->ClosePositionBtn, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([] { return ClosePositionFrm.isNull(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !Account()->Positions->ByID(PoundID); }));
+    ASSERT_TRUE(PumpUntil([&] { return (Sent = LoggedRequests(PeerLog, 1039)).size() == 2; }));
+    EXPECT_NEAR(Sent[1].value(2).toDouble(), Rest, 1e-9);
 }
 
 TEST_P(CloseAndDeleteTest, ARefusedCloseLeavesTheWindowUsable) {

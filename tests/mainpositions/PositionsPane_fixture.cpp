@@ -35,8 +35,10 @@ bool PositionsPaneTest::LoginToDemo() {
     Options.Accounts = 80;
     Options.PositionsPerAccount = 1;
     Peer = std::make_unique<TDemoPeer>(Options);
-    AccountID = Peer->WithData([](TDemoDataSet& D) {
+    AccountID = Peer->WithData([this](TDemoDataSet& D) {
         TDemoAccount& A = D.Accounts.front();
+        if (MoneyGroup)
+            A.GroupID = 4;
         auto Symbol = [&D](const char* Name) { return *D.FindSymbol(QLatin1String(Name)); };
         const TDemoSymbol Euro = Symbol("EURUSD"), Pound = Symbol("GBPUSD"), Yen = Symbol("USDJPY");
         TDemoPosition P;
@@ -79,9 +81,13 @@ bool PositionsPaneTest::LoginToDemo() {
         Option.ExpiryDate = D.StartTime() + 400;
         Option.InvestmentSum = 40;
         A.OptionPositions.push_back(Option);
+        if (MoreData)
+            MoreData(D);
         return A.ID;
     });
     Peer->SetQuoteInterval(3600 * 1000);
+    if (!PeerLog.isEmpty() && !Peer->SetLogFile(PeerLog))
+        return false;
     const int Port = Peer->Start();
     Create();
     Main->StartTimerTimer();

@@ -10,6 +10,7 @@
 
 #include <QPoint>
 
+#include <functional>
 #include <mutex>
 
 class TPositionsGridFill;
@@ -41,6 +42,12 @@ protected:
 
     std::unique_ptr<TDemoPeer> Peer;
     int AccountID = 0; // the account the fixture gave its trades
+    // Set before LoginToDemo: the account is in the group that trades in money, and the peer writes
+    // its request log here.
+    bool MoneyGroup = false;
+    QString PeerLog;
+    // Set before LoginToDemo: more data for the peer, after the fixture's own.
+    std::function<void(TDemoDataSet&)> MoreData;
     std::mutex FLogLock;
     QStringList FLog;
 };

@@ -16,8 +16,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -76,6 +80,49 @@ TEST_P(PositionsPaneTest, APendingOrderPlacedFromThePositionsMenuReleasesAndClos
         Found = Found || (O->OrderKind() == 103 && O->Symbol.get() && O->Symbol->SymbolName() == Symbol);
     }
     EXPECT_TRUE(Found);
+}
+
+// A group that trades in money places a pending order for an amount: the request carries the amount
+// typed, and the server's order keeps it.
+TEST_P(PositionsPaneTest, APendingOrderOfAGroupTradingInMoneyCarriesTheAmount) {
+    QTemporaryDir Folder;
+    MoneyGroup = true;
+    PeerLog = Folder.filePath(QStringLiteral("peer.log"));
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(PickAccount(AccountID));
+    Pane().NewPendingOrderItem->trigger();
+    ASSERT_FALSE(NewPendingOrderForm.isNull());
+    TNewPendingOrderForm* W = NewPendingOrderForm;
+    EXPECT_EQ(W->VolumeLbl->text(), QStringLiteral("Amount (USD):"));
+    W->TypeTab->setCurrentIndex(3);
+    // A lot figure is no amount; a whole amount of 1,000 or more is.
+    W->VolumeCmb->setEditText(QLocale().toString(0.5, 'f', 2));
+    EXPECT_FALSE(W->SetButton->isEnabled());
+    W->VolumeCmb->lineEdit()->clear();
+    W->VolumeCmb->lineEdit()->setFocus();
+    QTest::keyClicks(W->VolumeCmb->lineEdit(), QStringLiteral("012500"));
+    EXPECT_EQ(W->VolumeCmb->currentText(), QStringLiteral("12500"));
+    ASSERT_TRUE(PumpUntil([&] { return W->SetButton->isEnabled(); }));
+    SaveShot(W, QStringLiteral("pending-order-money"));
+    QTest::mouseClick(W->SetButton, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([] { return NewPendingOrderForm.isNull(); }));
+    QStringList Sent;
+    ASSERT_TRUE(PumpUntil([&] {
+        QFile File(PeerLog);
+        if (!File.open(QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+        for (const QString& Line : QString::fromUtf8(File.readAll()).split(QLatin1Char('\n')))
+            if (Line.startsWith(QStringLiteral("1067 [")))
+                Sent = Line.mid(6, Line.indexOf(QLatin1Char(']')) - 6).split(QStringLiteral(", "));
+        return !Sent.isEmpty();
+    }));
+    EXPECT_EQ(Sent.value(0).toInt(), AccountID);
+    EXPECT_DOUBLE_EQ(Sent.value(3).toDouble(), 12500);
+    const double Kept = Peer->WithData([this](TDemoDataSet& D) {
+        const TDemoAccount* A = D.FindAccount(AccountID);
+        return A && !A->Orders.empty() ? A->Orders.back().Amount : 0.0;
+    });
+    EXPECT_DOUBLE_EQ(Kept, 12500);
 }
 
 TEST_P(PositionsPaneTest, ARecoverySentOnceClosesItsWindowOnSuccess) {

@@ -6,6 +6,7 @@
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
@@ -259,11 +260,11 @@ TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {
         Profit += D.Profit;
         Volume += D.Volume;
     }
-    // Profit as the cells add up, the volume with two decimals.
+    // The report's profit to the cent, the volume with two decimals.
     const QString Status = Main->StatusPanelText(0);
     EXPECT_EQ(Status, cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
-                          FormatGeneral(std::round(Profit * 100) / 100) + QStringLiteral("    ") +
-                          cWCTPositionsVolume + QStringLiteral(": ") + FormatFixed(Volume, 2))
+                          MoneyFormat::FormatPlain(Profit) + QStringLiteral("    ") + cWCTPositionsVolume +
+                          QStringLiteral(": ") + FormatFixed(Volume, 2))
         << Status.toStdString();
     SavePicture(Main.get(), QStringLiteral("reports-trade"));
 
@@ -282,6 +283,39 @@ TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {
     EXPECT_EQ(Grid->RowCount() - 1, int(Expected.size()));
     EXPECT_EQ(Grid->FontColors(GetColumnIndexByCaption(Grid, cWCTTradePositionsFormProfitByPosition), 1),
               QColor(Qt::black));
+}
+
+// A report of more than one page: the totals are the whole report's, not the page's.
+TEST_F(MainReportsTest, TradeReportTotalsAreThoseOfEveryPage) {
+    ASSERT_TRUE(LoginToDemo());
+    OpenReport(rpTrade);
+    ChooseGroup(Page().ReportTradeGroupsCmb, QStringLiteral("Real USD"));
+    ChoosePeriod(Page().ReportTradeDateCmb, cBaseDay - 400, cBaseDay + 1);
+    ASSERT_TRUE(Download(
+        Main->ReportTradeDownloadButton,
+        [&] { return Main->IsReportTradeLoaded && !Main->LockedWindows().IsLocked(WindowClass::TMainForm); },
+        Main->ReportTradeGrid));
+    double Profit = 0, Volume = 0;
+    const int Count = Peer->WithData([&](TDemoDataSet& D) {
+        int N = 0;
+        const int Group = D.FindGroupByName(QStringLiteral("Real USD"))->ID;
+        for (const TDemoAccount& A : D.Accounts)
+            if (A.GroupID == Group)
+                for (const TDemoDeal& Deal : A.Deals)
+                    if (Deal.CloseDate >= cBaseDay - 400 && Deal.CloseDate <= EndOfTheDay(cBaseDay + 1)) {
+                        Profit += Deal.Profit;
+                        Volume += Deal.Volume;
+                        ++N;
+                    }
+        return N;
+    });
+    TStringGrid* Grid = Main->ReportTradeGrid;
+    ASSERT_GT(Count, Grid->RowCount() - 1) << "more than one page";
+    const QString Status = Main->StatusPanelText(0);
+    EXPECT_EQ(Status, cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
+                          MoneyFormat::FormatPlain(Profit) + QStringLiteral("    ") + cWCTPositionsVolume +
+                          QStringLiteral(": ") + FormatFixed(Volume, 2, 15))
+        << Status.toStdString();
 }
 
 TEST_F(MainReportsTest, GroupReportShowsTheLiveGroupsSumsAndTheirStarredTotals) {

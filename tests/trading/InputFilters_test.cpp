@@ -108,6 +108,10 @@ TEST(VolumeEditKeyTest, StepDecimalsFillersAndPastes) {
         {"BackspaceAfterTheSeparator", "1.25", 4, 0, '\b', ps0_01, false, "", "1.25", 4, '\b'},
         {"CopyPasses", "1.25", 0, 4, '\3', ps0_01, false, "", "1.25", 0, '\3'},
         {"MoneyTakesMoreDecimals", "12.00", 5, 0, '3', ps0_01, true, "", "12.003", 6, 0},
+        // An amount of money goes past 999.98 up to the money limit.
+        {"MoneyPasses1000", "100", 3, 0, '0', ps1, true, "", "100", 3, '0'},
+        {"MoneyUpTo10Million", "1000000", 7, 0, '0', ps1, true, "", "1000000", 7, '0'},
+        {"MoneyNotPast10Million", "1000000", 7, 0, '1', ps1, true, "", "1000000", 7, 0},
         {"PasteOfAVolume", "", 0, 0, '\x16', ps0_01, false, "1.25", "", 0, '\x16'},
         {"PasteOfTheOtherSeparator", "", 0, 0, '\x16', ps0_01, false, "1,5", "", 0, '\x16'},
         // Only the start of the text is a number: the whole text must be one.

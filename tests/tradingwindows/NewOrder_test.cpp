@@ -345,6 +345,38 @@ TEST_F(NewOrderTest, APendingOrderTakesItsKindFromThePrice) {
         << Host.Events.join("|").toStdString();
 }
 
+TEST_F(NewOrderTest, OnlyAVolumeThatWasSentIsRemembered) {
+    // 500 lots need far more margin than the account has: nothing goes out, nothing is kept.
+    TNewOrderForm* F = Open(7);
+    F->VolumeOrder->SetText("500");
+    Pump();
+    Click(F->OpenOrderBtn);
+    EXPECT_TRUE(Host.Requests.Pushed.empty());
+    F->close();
+    Pump();
+    ASSERT_FALSE(Form);
+    QString Volume, Symbol;
+    LoadLastParamsNewOrder(Main.Profile, Volume, Symbol, false);
+    EXPECT_TRUE(Volume.isEmpty()) << Volume.toStdString();
+    // A volume sent, even one the server refuses, is the one the next window proposes.
+    F = Open(7, "GBPUSD");
+    EXPECT_EQ(F->VolumeOrder->Text(), "0.01");
+    F->VolumeOrder->SetText("0.50");
+    Pump();
+    Click(F->OpenOrderBtn);
+    ASSERT_EQ(int(Host.Requests.Pushed.size()), 1);
+    Host.AnswerLast(rrMarginLevel);
+    Main.Locked.Unlock(F->ClassName());
+    F->VolumeOrder->SetText("7");
+    Pump();
+    F->close();
+    Pump();
+    ASSERT_FALSE(Form);
+    LoadLastParamsNewOrder(Main.Profile, Volume, Symbol, false);
+    EXPECT_EQ(Volume, "0.50");
+    EXPECT_EQ(Symbol, "GBPUSD");
+}
+
 TEST_F(NewOrderTest, ALockedWindowRefusesToClose) {
     TNewOrderForm* F = Open(7);
     Main.Locked.Lock(F->ClassName());
@@ -356,11 +388,10 @@ TEST_F(NewOrderTest, ALockedWindowRefusesToClose) {
     QTest::keyClick(F, Qt::Key_Escape);
     Pump();
     EXPECT_FALSE(Form);
-    // The volume and symbol went into the profile on the way out.
+    // Nothing was sent: nothing is remembered on the way out.
     QString Volume, Symbol;
     LoadLastParamsNewOrder(Main.Profile, Volume, Symbol, false);
-    EXPECT_EQ(Symbol, "EURUSD");
-    EXPECT_EQ(Volume, "0.01");
+    EXPECT_TRUE(Volume.isEmpty());
 }
 
 } // namespace

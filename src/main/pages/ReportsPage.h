@@ -145,4 +145,6 @@ private:
     // The report of that place in the bar (0 trade, 1 account, 2 group) is in view.
     bool IsReportShown(int Report) const;
     int FRightClickRow = -1;
+    // The profit and volume of every deal of the trade report under local paging, not of the page.
+    double FReportTradeProfit = 0, FReportTradeVolume = 0;
 };

@@ -8,6 +8,7 @@
 #include "main/pages/AccountPages.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
@@ -143,7 +144,11 @@ void TReportsPage::RefreshReportTradeGrid() {
     In.ReportTradeTradeType = MF.Data->ServerMainSettingsInfo.TradeInMoney
                                   ? ItemText(ReportTradeTypeTradeCmb, MF.FilterReportTrade.GroupTradeTypeIndex)
                                   : cAllGroup;
-    Sort->AddSort(sReportTrade, CollectReportTradeDeals(In, MF.FilterReportTrade));
+    std::vector<TDeal*> Deals = CollectReportTradeDeals(In, MF.FilterReportTrade);
+    // The totals are the report's, whatever page of it is in view.
+    FReportTradeProfit = GetProfitDeals(Deals);
+    FReportTradeVolume = GetVolumeDeals(Deals);
+    Sort->AddSort(sReportTrade, std::move(Deals));
 }
 
 void TReportsPage::RefreshReportGroupGrid() {
@@ -219,14 +224,25 @@ void TReportsPage::FillSortedGrid(const TSortedRows& Rows) {
 void TReportsPage::RefreshStatusBarPanelForReportTrade() {
     TStringGrid* Grid = MF.ReportTradeGrid;
     double Profit = 0, Volume = 0;
-    if (MF.IsReportTradeLoaded && Grid->RowCount() > 1) {
-        Profit = ColumnSum(Grid, GetColumnIndexByCaption(Grid, cWCTTradePositionsFormProfitByPosition), false);
-        Volume = ColumnSum(Grid, GetColumnIndexByCaption(Grid, cWCTTradePositionsFormVolume), true);
+    const bool Money = ReportTradeProfitInMoney();
+    if (MF.IsReportTradeLoaded && MF.LocalPagination) {
+        // Every deal of the report, in lots, not the page in view.
+        Profit = FReportTradeProfit;
+        Volume = FReportTradeVolume;
+    } else if (MF.IsReportTradeLoaded) {
+        // Server pages: the server's own sums of the whole report (money only: points are the page's).
+        Profit = Money
+                     ? MF.Data->Deals()->SumProfitDeals
+                     : ColumnSum(Grid, GetColumnIndexByCaption(Grid, cWCTTradePositionsFormProfitByPosition),
+                                 false);
+        Volume = MF.Data->Deals()->SumVolumeDeals;
     }
-    // The user's decimal separator and no thousands separators, as every number of the window.
-    MF.SetStatusPanelText(0, cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") + FormatGeneral(Profit) +
+    // The user's decimal separator and no thousands separators, as every number of the window; money
+    // to the cent, points whole.
+    MF.SetStatusPanelText(0, cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
+                                 (Money ? MoneyFormat::FormatPlain(Profit) : FormatFixed(Profit, 0, 15)) +
                                  QStringLiteral("    ") + cWCTPositionsVolume + QStringLiteral(": ") +
-                                 FormatFixed(Volume, 2));
+                                 FormatFixed(Volume, 2, 15));
 }
 
 void TReportsPage::RefreshStatusBarPanelForReportGroup() {

@@ -12,6 +12,7 @@
 #include "trading/OrderWindowParts.h"
 #include "trading/TradeFunction.h"
 #include "trading/TradeHost.h"
+#include "trading/TradeMoney.h"
 #include "trading/TradeRequests.h"
 #include "trading/dialogs/ChangeStops.h"
 
@@ -23,6 +24,8 @@
 #include <climits>
 #include <cmath>
 
+using TradeMoney::MoneyText;
+using TradeMoney::ShowCheck;
 using namespace Structure;
 using namespace StopsCalculator;
 using NewOrderChecks::FormatS;
@@ -36,19 +39,6 @@ constexpr int cWidth = 376, cHeight = 383;
 constexpr double cMaxPrice = 999999999;
 constexpr double cMaxLots = 999.99;
 constexpr double cMaxMoney = 10000000;
-
-QString MoneyText(double Value, const QString& Currency) {
-    QString Text = QLocale().toString(Value, 'f', 2);
-    if (!Currency.isEmpty())
-        Text += QLatin1Char(' ') + Currency;
-    return Text;
-}
-
-template <class TControl> void ShowCheck(TControl* Control, const QString& Hint) {
-    Control->SetIsHasError(!Hint.isEmpty());
-    Control->SetHint(Hint);
-    Control->setToolTip(Hint);
-}
 
 bool IsBuyKind(std::uint8_t Kind) {
     return Kind == 100 || Kind == 102 || Kind == 104;
@@ -194,16 +184,12 @@ void TChangePendingOrderForm::CreateControls() {
             O.StopLevel = S->StopLevel;
         }
         if (S && G) {
-            double Quote = 0, Deposit = 0;
-            int Location = 0;
-            GetPricesByPositionType(S, G->DepositSymbol.get(), Side(), Quote, Deposit, Location);
-            const double Rate = ConversionRate(Location, G->DepositLocation, Quote, Deposit);
+            const TradeMoney::TProfitRates Rates = TradeMoney::GetProfitRates(S, G, Side());
             // Without the rates a money amount has no price: by profit stays unavailable.
-            O.RatesKnown = std::isfinite(Rate) && Rate > 0 && Deposit > 0;
+            O.RatesKnown = Rates.Known;
             if (O.RatesKnown)
-                C.ProfitRate = Rate;
-            const double DepositRate = Deposit > 0 ? (G->DepositLocation == 1 ? 1 / Deposit : Deposit) : 1;
-            C.Commission = CommissionFor(S->Commission, C.Lots, DepositRate);
+                C.ProfitRate = Rates.ProfitRate;
+            C.Commission = CommissionFor(S->Commission, C.Lots, Rates.DepositRate);
         }
         O.PriceEnabled = true;
         O.PriceValue = C.Open;

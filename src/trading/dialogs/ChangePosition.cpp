@@ -15,6 +15,7 @@
 #include "trading/OrderWindowParts.h"
 #include "trading/TradeFunction.h"
 #include "trading/TradeHost.h"
+#include "trading/TradeMoney.h"
 #include "trading/dialogs/ChangeStops.h"
 
 #include <QDateEdit>
@@ -25,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 
+using TradeMoney::MoneyText;
+using TradeMoney::ShowCheck;
 using namespace Structure;
 using namespace StopsCalculator;
 using TradeFunction::IsSameValue;
@@ -37,13 +40,6 @@ constexpr int cWidth = 492, cHeight = 469;
 constexpr double cMaxLots = 999.99;
 constexpr double cMaxMoney = 10000000;
 constexpr int cLeft = 12, cMiddle = 172, cRight = 332, cField = 148;
-
-QString MoneyText(double Value, const QString& Currency) {
-    QString Text = QLocale().toString(Value, 'f', 2);
-    if (!Currency.isEmpty())
-        Text += QLatin1Char(' ') + Currency;
-    return Text;
-}
 
 QString Coloured(double Value, const QString& Currency, int PixelSize) {
     return QStringLiteral("<span style=\"font-size:%1px;color:%2\">%3</span>")
@@ -67,12 +63,6 @@ QDateTime FromDateTime(TDateTime Value) {
     if (!Date.isValid() || MSecs < 0)
         return QDateTime();
     return QDateTime(Date, QTime::fromMSecsSinceStartOfDay(int(std::min<qint64>(MSecs, 86399999))));
-}
-
-template <class TControl> void ShowCheck(TControl* Control, const QString& Hint) {
-    Control->SetIsHasError(!Hint.isEmpty());
-    Control->SetHint(Hint);
-    Control->setToolTip(Hint);
 }
 
 void ShowPlainCheck(QWidget* Control, const QString& Hint) {
@@ -275,19 +265,13 @@ void TNewChangePositionForm::CreateControls() {
             O.Ask = S->Ask();
             O.StopLevel = S->StopLevel;
         }
-        double Quote = 1, Deposit = 1;
-        int Location = 1;
         const TTrader* T = Trader();
         const TGroup* G = T ? T->Group.get() : nullptr;
-        O.RatesKnown = false;
-        if (S && G) {
-            GetPricesByPositionType(S, G->DepositSymbol.get(), FKoefOperationTrade > 0 ? 105 : 104, Quote,
-                                    Deposit, Location);
-            const double Rate = ConversionRate(Location, G->DepositLocation, Quote, Deposit);
-            O.RatesKnown = std::isfinite(Rate) && Rate > 0;
-            if (O.RatesKnown)
-                C.ProfitRate = Rate;
-        }
+        const TradeMoney::TProfitRates Rates =
+            TradeMoney::GetProfitRates(S, G, FKoefOperationTrade > 0 ? 105 : 104);
+        O.RatesKnown = Rates.Known;
+        if (O.RatesKnown)
+            C.ProfitRate = Rates.ProfitRate;
         return O;
     };
     Stops->OnChanged = [this] { UpdateButton(); };

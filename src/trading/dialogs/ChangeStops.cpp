@@ -246,10 +246,11 @@ void TChangeStops::Load(double TakeProfit, double StopLoss) {
     const int Digits = Context().Calc.Digits;
     const bool Any = TakeProfit > 0 || StopLoss > 0;
     FUpdating = true;
-    if (Any && FRestrictionsType != rtPrice) {
+    if (Any)
         FRestrictionsType = rtPrice;
-        ApplyStopsInputFormat();
-    }
+    // The inputs were built before the window's order was known: they take its digits now, before
+    // the first key.
+    ApplyStopsInputFormat();
     ByPriceMI->setChecked(FRestrictionsType == rtPrice);
     auto One = [&](bool IsStopLoss, double Level) {
         TKELMRadioButton* Box = IsStopLoss ? SLCheck : TPCheck;

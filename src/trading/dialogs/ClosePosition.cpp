@@ -677,18 +677,12 @@ void TClosePositionFrm::ClosePositionBtnClick() {
             FMain.ShowNotice(cMOFInvalidValue, cInvalidValueMs, true);
             return;
         }
-        // The margin moves with the price: a full close goes by the volume, a part by the lots the
-        // amount stands for, cut to the account's step.
-        if (FullCloseRb->isChecked()) {
-            Volume = Held;
-        } else {
-            const TPositionStep Step = TradeFunction::GetTradePositionStep(T, P->Symbol.get());
-            Volume = TradeFunction::TruncateVolumeDecimals(PositionStepDigits(Step, 2), GetCloseVolume());
-            Volume = std::min(Volume, Held);
-            if (!(Volume > 0)) {
-                FMain.ShowNotice(cMOFInvalidValue, cInvalidValueMs, true);
-                return;
-            }
+        // A group that trades in money closes by amount: the server turns it into lots. A full close
+        // takes the position's whole amount as it stands now.
+        Volume = FullCloseRb->isChecked() ? P->Margin : Value;
+        if (!(Volume > 0)) {
+            FMain.ShowNotice(cMOFInvalidValue, cInvalidValueMs, true);
+            return;
         }
     }
     const double Price = CloseByPriceCheck->isChecked() ? PriceOrder->value() : -1;

@@ -65,6 +65,14 @@ QString Separator() {
     return QLocale().decimalPoint();
 }
 
+// A group that trades in money orders whole amounts of its deposit currency up to this.
+constexpr double cMaxAmount = 10000000;
+constexpr int cAmountDigits = 8;
+
+bool IsAmount(double Value) {
+    return Value >= 1 && Value <= cMaxAmount && Value == std::floor(Value);
+}
+
 } // namespace
 
 TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
@@ -286,7 +294,11 @@ void TNewPendingOrderForm::InitLang() {
     TakeProfitLbl->setText(cWCTTradePositionsFormTP + QLatin1Char(':'));
     StopLossLbl->setText(cWCTTradePositionsFormSL + QLatin1Char(':'));
     SymbolLbl->setText(cWCTClientsPositionsSymbol + QLatin1Char(':'));
-    VolumeLbl->setText(cWCTTradePositionsFormVolume + QLatin1Char(':'));
+    const Structure::TTrader* T = Trader();
+    if (TradeFunction::IsTraderTradingInMoney(T))
+        VolumeLbl->setText(QStringLiteral("%1 (%2):").arg(cWCTAmount, T->Group->DepositCurrency));
+    else
+        VolumeLbl->setText(cWCTTradePositionsFormVolume + QLatin1Char(':'));
     PriceLbl->setText(cWCTTradePositionsFormOpenPrice + QLatin1Char(':'));
     AdvChckBxNo->setText(CWCtNO);
     AdvChckBxPips->setText(cNMOFInPips);
@@ -408,9 +420,13 @@ void TNewPendingOrderForm::ApplySettings() {
     OpenPriceSEdt->setValue(DefaultOpenPrice());
     QString Volume = QStringLiteral("1") + Sep + QStringLiteral("00");
     const Structure::TTrader* T = Trader();
+    // An amount is a whole number; the saved volumes are lots and stay out of it.
+    const bool InMoney = TradeFunction::IsTraderTradingInMoney(T);
+    if (InMoney)
+        Volume = QStringLiteral("1");
     const TOptionsSection* Saved =
         FMain.ProFile() ? FMain.ProFile()->FindOptionsSection(QStringLiteral("CommonSettings")) : nullptr;
-    if (T && Saved) {
+    if (T && Saved && !InMoney) {
         if (const TOption* SetVolume = Saved->FindOption(QStringLiteral("setvolume"))) {
             const int Mode = SetVolume->Value().toInt();
             const TPositionStep Step = TradeFunction::GetTradePositionStep(T, S);
@@ -510,7 +526,8 @@ void TNewPendingOrderForm::OpenPriceSEdtChange() {
 }
 
 void TNewPendingOrderForm::VolumeCmbChange() {
-    if (VolumeCmb->currentText().isEmpty()) {
+    // An empty amount stays empty: a leading zero could not be typed after.
+    if (VolumeCmb->currentText().isEmpty() && !TradeFunction::IsTraderTradingInMoney(Trader())) {
         FUpdating = true;
         VolumeCmb->setEditText(QStringLiteral("0") + Separator() + QStringLiteral("00"));
         FUpdating = false;
@@ -523,8 +540,15 @@ void TNewPendingOrderForm::VolumeCmbDropDown() {
     FUpdating = true;
     const QString Text = VolumeCmb->currentText();
     VolumeCmb->clear();
-    if (FMain.Data)
+    if (TradeFunction::IsTraderTradingInMoney(Trader())) {
+        QStringList Amounts;
+        for (int Amount :
+             {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 8000, 10000, 20000, 50000, 100000})
+            Amounts << QString::number(Amount);
+        VolumeCmb->addItems(Amounts);
+    } else if (FMain.Data) {
         VolumeCmb->addItems(TradeFunction::FillVolumeList(*FMain.Data, FSymbolName, FClientID, 0, true));
+    }
     const int Index = VolumeCmb->findText(Text);
     VolumeCmb->setCurrentIndex(Index >= 0 ? Index : 0);
     FUpdating = Was;
@@ -651,7 +675,7 @@ bool TNewPendingOrderForm::CheckTrade() {
             return Result(false);
         break;
     }
-    if (VolumeValue() <= 0)
+    if (VolumeValue() <= 0 || (TradeFunction::IsTraderTradingInMoney(Trader()) && !IsAmount(VolumeValue())))
         return Result(false);
     double TakeProfit = 0, StopLoss = 0;
     StopPrices(TakeProfit, StopLoss);
@@ -678,7 +702,9 @@ void TNewPendingOrderForm::SetButtonClick() {
     // One request at a time, and only with inputs the check passes.
     if (FLocked || Locked.IsLocked(ClassName()) || !CheckTrade())
         return;
-    if (TUserProfileState* State = FMain.ProfileState())
+    const bool InMoney = TradeFunction::IsTraderTradingInMoney(Trader());
+    // The remembered volume is in lots: an amount is not one.
+    if (TUserProfileState* State = FMain.ProfileState(); State && !InMoney)
         TradeFunction::SaveLastVolumeAndSymbol(*State, FMain.ProFile(), VolumeCmb->currentText(),
                                                FSymbolName);
     const double Volume = VolumeValue();
@@ -696,9 +722,8 @@ void TNewPendingOrderForm::SetButtonClick() {
         return;
     // The volume in the account's step and money mode, as every trading window takes it.
     const TPositionStep Step = TradeFunction::GetTradePositionStep(T, S);
-    const double Rounded =
-        TradeFunction::RoundVolumeToStep(Step, TradeFunction::IsTraderTradingInMoney(T), Volume);
-    if (Rounded <= 0 || !TradeFunction::IsSameValue(Rounded, Volume)) {
+    const double Rounded = TradeFunction::RoundVolumeToStep(Step, false, Volume);
+    if (InMoney ? !IsAmount(Volume) : Rounded <= 0 || !TradeFunction::IsSameValue(Rounded, Volume)) {
         FMain.ShowNotice(cSMSInvalidVolume, cNoticeMs, false);
         return;
     }
@@ -787,6 +812,16 @@ bool TNewPendingOrderForm::eventFilter(QObject* Watched, QEvent* Event) {
             return false;
         }
         const QString Text = Key->text();
+        if (Text.size() == 1 && Text[0].isPrint() && TradeFunction::IsTraderTradingInMoney(Trader())) {
+            // An amount: digits only, no leading zero, at most the money limit.
+            QString Typed = State.Text;
+            Typed.replace(State.SelStart, State.SelLength, Text);
+            bool Ok = false;
+            const double Value = Typed.toDouble(&Ok);
+            const bool Takes = Text[0].isDigit() && !Typed.startsWith(QLatin1Char('0')) &&
+                               Typed.size() <= cAmountDigits && Ok && Value <= cMaxAmount;
+            return !Takes;
+        }
         if (Text.size() == 1 && Text[0].isPrint()) {
             QChar C = Text[0];
             VolumeKeyFilters::FilterVolumeComboKey(State, C, Trader(), Symbol());

@@ -102,6 +102,8 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
     Grid->addWidget(PeriodCmb, 2, 1);
     Grid->setColumnStretch(1, 1);
     SumCmb->setInsertPolicy(QComboBox::NoInsert);
+    // A typed amount stays as typed: the list never completes "5" into "500".
+    SumCmb->setCompleter(nullptr);
     SumCmb->lineEdit()->installEventFilter(this);
     // Nothing can be pasted into the sum.
     new TPasteGuard(SumCmb->lineEdit(), [](const QString&) { return false; });

@@ -1,5 +1,6 @@
 // Writes the sample grid as a workbook (the file named by the first argument) for the read-back
-// check of readback.py, the way the main window's export prepares a grid.
+// check of readback.py, the way the main window's export prepares a grid. A second argument names
+// the console's locale: the grid's numbers then carry its decimal separator, as the grids write them.
 
 #include "Export_fixture.h"
 
@@ -7,6 +8,8 @@
 #include "export/XlsxReport.h"
 #include "platform/grid/StringGrid.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QString>
 
 #include <cstdio>
@@ -15,8 +18,15 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
     EnsureApplication();
+    if (argc > 2)
+        QLocale::setDefault(QLocale(QString::fromLatin1(argv[2])));
     TStringGrid Grid;
     BuildSampleGrid(Grid);
+    static const QRegularExpression Decimal(QStringLiteral("^-?[0-9]+\\.[0-9]+$"));
+    for (int R = 1; R < Grid.RowCount(); ++R)
+        for (int C = 0; C < Grid.AllColCount(); ++C)
+            if (Decimal.match(Grid.Cells(C, R)).hasMatch())
+                Grid.SetCells(C, R, Grid.Cells(C, R).replace(QLatin1Char('.'), QLocale().decimalPoint()));
     TExportTable Table = TableFromGrid(Grid);
     AddTradingTypeColumn(Grid, Table);
     QString Error;

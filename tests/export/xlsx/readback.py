@@ -14,16 +14,18 @@ except ImportError:
     sys.exit(1)
 
 sample = sys.argv[1]
-with tempfile.TemporaryDirectory() as folder:
+failures = []
+# Numbers are numbers whatever decimal separator the console's locale gives the grid.
+for locale in ("C", "en_US", "de_DE", "ru_RU"):
+  with tempfile.TemporaryDirectory() as folder:
     path = os.path.join(folder, "Trade report.xlsx")
-    subprocess.run([sample, path], check=True)
+    subprocess.run([sample, path, locale], check=True)
     book = openpyxl.load_workbook(path)
     sheet = book.worksheets[0]
-    failures = []
 
     def expect(what, got, want):
         if got != want:
-            failures.append(f"{what}: {got!r} != {want!r}")
+            failures.append(f"{locale}: {what}: {got!r} != {want!r}")
 
     expect("sheets", len(book.worksheets), 1)
     expect("sheet title", sheet.title, "Trade report")
@@ -52,8 +54,8 @@ with tempfile.TemporaryDirectory() as folder:
     expect("header left", sheet["D4"].alignment.horizontal, "left")
     expect("totals fill", sheet["A8"].fill.fgColor.rgb[-6:], "FDEB9F")
     if any("x" == c.value or "Secret" == c.value for row in sheet.iter_rows() for c in row):
-        failures.append("the hidden column was written")
-    if failures:
-        print("\n".join(failures))
-        sys.exit(1)
-    print("ok")
+        failures.append(f"{locale}: the hidden column was written")
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("ok")

@@ -181,6 +181,12 @@ TEST_F(BuyOptionTest, TheSumTakesDigitsOnlyWithoutALeadingZeroNineAtMostAndNoPas
     Edit->clear();
     QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(Edit->text().isEmpty());
+    // A typed "5" stays 5 (below the group's minimum 10): the list's 500 never completes it.
+    QTest::keyClick(Edit, Qt::Key_5);
+    EXPECT_EQ(Edit->text(), QStringLiteral("5"));
+    EXPECT_EQ(W->SumCmb->currentText(), QStringLiteral("5"));
+    EXPECT_FALSE(W->HighBtn->isEnabled());
+    EXPECT_FALSE(W->LowBtn->isEnabled());
     Close(W);
 }
 

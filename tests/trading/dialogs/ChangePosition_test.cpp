@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -318,5 +320,91 @@ TEST_F(ChangePositionTest, MoneyAccountsEditTheAmount) {
     EXPECT_TRUE(W->CalcVolumeLbl->isVisible());
     EXPECT_EQ(W->VolumeLbl->text(), QStringLiteral("Amount (USD)"));
     SavePicture(W, QStringLiteral("change-position-money"));
+    Close(W);
+}
+
+// A manager's keys, as typed, into a stop box of a five-digit symbol that was never switched between
+// modes: the decimal point is taken and the request carries the level typed.
+TEST_F(ChangePositionTest, AStopTypedIntoAFreshWindowKeepsItsDecimalPoint) {
+    TSymbol* Aussie = AddSymbol(QStringLiteral("AUDUSD"), 0.65, 0.6502, 5, 10);
+    struct TCase {
+        int PositionType;
+        bool StopLoss;
+    };
+    // A buy's take profit and a sell's stop loss lie above the market.
+    const TCase Cases[] = {{105, false}, {104, true}};
+    int ID = cPosition + 10;
+    for (const TCase& C : Cases) {
+        auto* P = new TPosition(++ID);
+        P->Client = Trader;
+        P->Symbol = Aussie;
+        P->Volume = 0.1;
+        P->OpenPrice = 0.66;
+        P->OpenDate = OpenDate;
+        P->Margin = 65.2;
+        P->PositionType = C.PositionType;
+        P->OpenContractSize = 100000;
+        Trader->Positions->IsPositionAdded(P);
+        const qsizetype Sent = Codes().size();
+
+        TNewChangePositionForm* W = Open(ID);
+        ASSERT_NE(W, nullptr);
+        W->show();
+        TChangeStops& S = *W->Stops;
+        TKELMSpinEdit* Edit = C.StopLoss ? S.StopLossEdit : S.TakeProfitEdit;
+        C.StopLoss ? S.SetStopLossOn(true) : S.SetTakeProfitOn(true);
+        QLineEdit* Line = Edit->EditText();
+        Line->setFocus();
+        Line->selectAll();
+        QTest::keyClick(Line, Qt::Key_Delete);
+        QTest::keyClicks(Line, QStringLiteral("0.70000"));
+        EXPECT_EQ(Edit->Text(), Num(0.7, 5)) << C.PositionType;
+        EXPECT_DOUBLE_EQ(Edit->FloatValue(), 0.7);
+        SavePicture(W, QStringLiteral("change-position-typed-stop-%1").arg(C.PositionType));
+        ASSERT_TRUE(Live(W)) << C.PositionType;
+        W->ChangePositionBtnClick();
+        ASSERT_EQ(Codes().size(), Sent + 1);
+        ASSERT_EQ(Codes().back(), 1125);
+        const TBaseMessage& R = *Last()->Request();
+        EXPECT_NEAR(MessageValues::AsDouble(R, C.StopLoss ? 3 : 2), 0.7, 1e-12);
+        EXPECT_DOUBLE_EQ(MessageValues::AsDouble(R, C.StopLoss ? 2 : 3), 0);
+        Main.Answer(*Last(), rrTradeForbidden);
+        Close(W);
+    }
+}
+
+// On a cross whose profit converts through another symbol's price, the stops' profit is the
+// position's own profit at that level: the window and the grids convert the same way.
+TEST_F(ChangePositionTest, AStopsProfitOnACrossIsThePositionsProfitAtThatLevel) {
+    TSymbol* Pound = AddSymbol(QStringLiteral("GBPUSD"), 1.25, 1.2502, 5, 10);
+    TSymbol* Cross = AddSymbol(QStringLiteral("EURGBP"), 0.86, 0.8602, 5, 10);
+    Cross->QuoteSymbol = Pound;
+    Cross->QuoteSymbolLocation = 1;
+    auto* P = new TPosition(cPosition + 20);
+    P->Client = Trader;
+    P->Symbol = Cross;
+    P->Volume = 1;
+    P->OpenPrice = 0.855;
+    P->OpenDate = OpenDate;
+    P->Margin = 1000;
+    P->PositionType = 105;
+    P->OpenContractSize = 100000;
+    Trader->Positions->IsPositionAdded(P);
+    // 500 points of 100000 units, in pounds, at 1.25 dollars a pound.
+    ASSERT_NEAR(P->Profit(), 625, 1e-6);
+
+    TNewChangePositionForm* W = Open(cPosition + 20);
+    ASSERT_NE(W, nullptr);
+    EXPECT_TRUE(W->ProfitLbl->text().contains(Num(625, 2)));
+    TChangeStops& S = *W->Stops;
+    S.SetTakeProfitOn(true);
+    S.TakeProfitEdit->SetText(Num(0.86, 5));
+    EXPECT_TRUE(S.TPProfitLbl->text().contains(Num(625, 2))) << S.TPProfitLbl->text().toStdString();
+    S.SetRestrictionsType(rtProfit);
+    EXPECT_EQ(S.TakeProfitEdit->Text(), Num(625, 2));
+    // And back: 625 by profit is the level 0.86 again.
+    S.SetRestrictionsType(rtPrice);
+    EXPECT_EQ(S.TakeProfitEdit->Text(), Num(0.86, 5));
+    SavePicture(W, QStringLiteral("change-position-cross"));
     Close(W);
 }

@@ -235,7 +235,7 @@ TEST_F(ClosePositionTest, AVolumeFinerThanTheAccountsStepClosesOnlyWhole) {
     W->close();
 }
 
-TEST_F(ClosePositionTest, MoneyModeClosesByAmountButAFullCloseGoesByVolume) {
+TEST_F(ClosePositionTest, MoneyModeClosesByAmountWholeOrInPart) {
     Group->TradingInMoney = true;
     AddPosition(70, 0.2);
     TClosePositionFrm* W = Open(70);
@@ -255,20 +255,20 @@ TEST_F(ClosePositionTest, MoneyModeClosesByAmountButAFullCloseGoesByVolume) {
     }
     TypeVolume(W, QStringLiteral("300"));
     EXPECT_EQ(W->VolumeHint(), cMOFAvailableAmount + QStringLiteral(" 240"));
-    // Half the margin is half the volume.
+    // Half the margin is half the volume in the preview; the request carries the amount.
     TypeVolume(W, QStringLiteral("120"));
     EXPECT_DOUBLE_EQ(W->GetCloseVolume(), 0.1);
     QTest::mouseClick(W->ClosePositionBtn, Qt::LeftButton);
     ASSERT_EQ(Codes(), QList<int>{1039});
-    EXPECT_DOUBLE_EQ(MessageValues::AsDouble(Request(), 2), 0.1);
+    EXPECT_DOUBLE_EQ(MessageValues::AsDouble(Request(), 2), 120);
     Main.Answer(*Last(), rrInvalidVolume);
 
-    // The margin moved since the window opened: the full close still takes the whole volume.
+    // The margin moved since the window opened: the full close takes the whole amount as it stands.
     Trader->Positions->ByID(70)->Margin = 250;
     QTest::mouseClick(W->FullCloseRb, Qt::LeftButton);
     QTest::mouseClick(W->ClosePositionBtn, Qt::LeftButton);
     ASSERT_EQ(Codes().size(), 2);
-    EXPECT_DOUBLE_EQ(MessageValues::AsDouble(Request(), 2), 0.2);
+    EXPECT_DOUBLE_EQ(MessageValues::AsDouble(Request(), 2), 250);
     EXPECT_DOUBLE_EQ(MessageValues::AsDouble(Request(), 5), 1.2); // at the market: the bid
     Main.Registry.UnlockAll();
     W->close();
