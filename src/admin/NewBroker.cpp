@@ -271,6 +271,9 @@ bool TNewBrokerForm::eventFilter(QObject* Watched, QEvent* Event) {
     if (Event->type() == QEvent::MouseButtonPress &&
         (Watched == BrokerRightsTrv->viewport() || Watched == BrokerGroupsTrv->viewport())) {
         QTreeWidget* Tree = Watched == BrokerRightsTrv->viewport() ? BrokerRightsTrv : BrokerGroupsTrv;
+        // A greyed tree (the window waits for its answer, or the rule fixes it) changes nothing.
+        if (!Tree->isEnabled())
+            return true;
         const QPoint At = static_cast<QMouseEvent*>(Event)->position().toPoint();
         if (QTreeWidgetItem* Node = Tree->itemAt(At)) {
             // Only the picture toggles, not the text.
