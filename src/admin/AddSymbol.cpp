@@ -1,4 +1,5 @@
 #include "admin/AddSymbol.h"
+#include "admin/RequestWait.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
@@ -77,7 +78,8 @@ QString NumberText(double Value, int Decimals) {
 } // namespace
 
 TAddSymbol::TAddSymbol(QWidget* AOwner, IMainForm& Main, const QString& SymbolName)
-    : TServerMessageDependingWindow(AOwner), FMain(Main) {
+    : TServerMessageDependingWindow(AOwner), FMain(Main),
+      FWait(new TRequestWait(this, Main, WindowClassOf<TAddSymbol>())) {
     setObjectName(QStringLiteral("AddSymbol"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TAddSymbol{background:white;}"));
@@ -440,6 +442,8 @@ bool TAddSymbol::ReadParams(TSymbolParams& P) const {
 }
 
 void TAddSymbol::CreateSymbolBtnClick() {
+    if (FWait->Waiting())
+        return;
     TSymbolParams P;
     if (!ReadParams(P)) {
         LogMessage(QStringLiteral("Error in TAddSymbol.CreateSymbolBtnClick: a value does not convert"),
@@ -471,11 +475,11 @@ void TAddSymbol::CreateSymbolBtnClick() {
         return;
     }
     if (TServerRequests* Server = FMain.Server()) {
-        FMain.LockedWindows().Lock(ClassName());
+        const TRequestAnswerHandler Answer = FWait->Begin(FMain.AnswerHandler());
         if (FOriginal)
-            Server->Broker_ChangeSymbol(P, FMain.AnswerHandler(), mptHigh, 1);
+            Server->Broker_ChangeSymbol(P, Answer, mptHigh, 1);
         else
-            Server->Broker_AddSymbol(P, FMain.AnswerHandler(), mptHigh, 1);
+            Server->Broker_AddSymbol(P, Answer, mptHigh, 1);
     }
     Finish();
 }
@@ -486,6 +490,8 @@ void TAddSymbol::LockForm() {
 }
 
 void TAddSymbol::UnLockForm() {
+    if (FWait->Hold())
+        return;
     for (QWidget* W : Controls())
         W->setEnabled(true);
     SymbolNameEdit->setEnabled(!FOriginal);

@@ -22,6 +22,7 @@ class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class TRequestWait;
 
 class TAddSymbol : public TServerMessageDependingWindow {
     Q_OBJECT
@@ -106,6 +107,7 @@ private:
     // The values of the symbol being changed as they were loaded; none for a new symbol.
     std::optional<Unit_QueryTypes::TSymbolParams> FOriginal;
     QString FOriginalGroupName;
+    TRequestWait* FWait;
 };
 
 // The open symbol editor; none when none is open.

@@ -1,4 +1,5 @@
 #include "admin/ClientHedgeForm.h"
+#include "admin/RequestWait.h"
 
 #include "admin/CaptionStrip.h"
 
@@ -31,7 +32,8 @@ const QString cNotAllowed = QStringLiteral("Not allowed");
 } // namespace
 
 TEditClientHedgeForm::TEditClientHedgeForm(QWidget* AOwner, IMainForm& Main, int IDTrader)
-    : TServerMessageDependingWindow(AOwner), FMain(Main), FTraderID(IDTrader) {
+    : TServerMessageDependingWindow(AOwner), FMain(Main), FTraderID(IDTrader),
+      FWait(new TRequestWait(this, Main, WindowClassOf<TEditClientHedgeForm>())) {
     setObjectName(QStringLiteral("EditClientHedgeForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TEditClientHedgeForm{background:white;}"));
@@ -119,6 +121,8 @@ void TEditClientHedgeForm::SetDelayError(bool Value) {
 }
 
 void TEditClientHedgeForm::ChangeBtnClick() {
+    if (FWait->Waiting())
+        return;
     const QString DelayText = DelayEdt->text().trimmed();
     QString Label = DelayLbl->text();
     Label.remove(QLatin1Char(':'));
@@ -166,8 +170,7 @@ void TEditClientHedgeForm::ChangeBtnClick() {
     P.TradeWithRobots = T->TradeWithRobots;
     P.AllowAuthorization = std::uint8_t(T->AllowAuthorizationMobileApp);
     LockForm();
-    FMain.LockedWindows().Lock(ClassName());
-    Server->Broker_ChangeClientData(FTraderID, P, FMain.AnswerHandler(), mptHigh, 1);
+    Server->Broker_ChangeClientData(FTraderID, P, FWait->Begin(FMain.AnswerHandler()), mptHigh, 1);
 }
 
 QList<QWidget*> TEditClientHedgeForm::Controls() const {
@@ -180,6 +183,8 @@ void TEditClientHedgeForm::LockForm() {
 }
 
 void TEditClientHedgeForm::UnLockForm() {
+    if (FWait->Hold())
+        return;
     for (QWidget* W : Controls())
         W->setEnabled(true);
 }

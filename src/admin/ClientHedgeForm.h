@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class TRequestWait;
 namespace Unit_QueryTypes {
 class TRealClientParams;
 }
@@ -51,6 +52,7 @@ private:
     IMainForm& FMain;
     int FTraderID = -1;
     bool FDelayError = false;
+    TRequestWait* FWait;
 };
 
 // The open account coverage dialog; none when closed.

@@ -1,4 +1,5 @@
 #include "admin/DepositOperations.h"
+#include "admin/RequestWait.h"
 
 #include "admin/CaptionStrip.h"
 
@@ -78,7 +79,10 @@ bool IsWithdrawalAllowed(int TypeIndex, double M, double F, double B, bool Spend
 }
 
 TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main, int TraderID, int ManagerID)
-    : TServerMessageDependingWindow(AOwner, true), FMain(Main), FTraderID(TraderID), FManagerID(ManagerID) {
+    : TServerMessageDependingWindow(AOwner, true), FMain(Main), FTraderID(TraderID), FManagerID(ManagerID),
+      FWait(new TRequestWait(this, Main, WindowClassOf<TDepositOperationsForm>())) {
+    // The window stays open for the next operation.
+    FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setObjectName(QStringLiteral("DepositOperationsForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TDepositOperationsForm{background:white;}"));
@@ -320,7 +324,7 @@ bool TDepositOperationsForm::CheckFreeEquity(double MoneyForOut, double FreeEqui
 }
 
 void TDepositOperationsForm::AddBtnClick() {
-    if (FLocked)
+    if (FLocked || FWait->Waiting())
         return;
     if (!FMain.IsOnlineServerStatus()) {
         FMain.ShowNotice(cCUTnoConnectToServer, 5000, false);
@@ -342,14 +346,14 @@ void TDepositOperationsForm::AddBtnClick() {
     TServerRequests* Server = FMain.Server();
     if (Sum == 0 || !Server)
         return;
-    Server->Broker_ClientMoneyInOut(FTraderID, ServerNow(), std::fabs(Sum), CommentMem->toPlainText(),
-                                    quint8(StatusCmb->currentIndex() + 1), FMain.AnswerHandler(), mptHigh, 1);
     LockForm();
-    FMain.LockedWindows().Lock(ClassName());
+    Server->Broker_ClientMoneyInOut(FTraderID, ServerNow(), std::fabs(Sum), CommentMem->toPlainText(),
+                                    quint8(StatusCmb->currentIndex() + 1),
+                                    FWait->Begin(FMain.AnswerHandler()), mptHigh, 1);
 }
 
 void TDepositOperationsForm::OutputBtnClick() {
-    if (FLocked)
+    if (FLocked || FWait->Waiting())
         return;
     if (!FMain.IsOnlineServerStatus()) {
         FMain.ShowNotice(cCUTnoConnectToServer, 5000, false);
@@ -381,12 +385,12 @@ void TDepositOperationsForm::OutputBtnClick() {
     TServerRequests* Server = FMain.Server();
     if (A == 0 || !Server)
         return;
+    LockForm();
     Server->Broker_ClientMoneyInOut(FTraderID, ServerNow(), -A, CommentMem->toPlainText(),
-                                    quint8(StatusCmb->currentIndex() + 1), FMain.AnswerHandler(), mptHigh, 1);
+                                    quint8(StatusCmb->currentIndex() + 1),
+                                    FWait->Begin(FMain.AnswerHandler()), mptHigh, 1);
     Server->GetClientDepositOperations(FTraderID, FMain.AnswerHandler(), mptHigh, 3);
     Server->GetClientAssets(FTraderID, FMain.AnswerHandler(), mptHigh, 3);
-    LockForm();
-    FMain.LockedWindows().Lock(ClassName());
 }
 
 QList<QWidget*> TDepositOperationsForm::Controls() const {
@@ -400,6 +404,8 @@ void TDepositOperationsForm::LockForm() {
 }
 
 void TDepositOperationsForm::UnLockForm() {
+    if (FWait->Hold())
+        return;
     FLocked = false;
     for (QWidget* W : Controls())
         W->setEnabled(true);

@@ -18,6 +18,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class TRequestWait;
 class TKELMSpinEdit;
 class TStringGrid;
 namespace Structure {
@@ -86,6 +87,7 @@ private:
     int FTraderID = -1;
     int FManagerID = 0;
     bool FLocked = false;
+    TRequestWait* FWait;
     QPointer<QAction> FChangeDeposit;
     QPointer<QAction> FDeleteDeposit;
 };

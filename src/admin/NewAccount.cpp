@@ -1,4 +1,5 @@
 #include "admin/NewAccount.h"
+#include "admin/RequestWait.h"
 
 #include "admin/CaptionStrip.h"
 
@@ -84,7 +85,8 @@ QStringList LeverageItems() {
 }
 
 TNewAccountForm::TNewAccountForm(QWidget* AOwner, IMainForm& Main, int TraderID)
-    : TServerMessageDependingWindow(AOwner), FMain(Main) {
+    : TServerMessageDependingWindow(AOwner), FMain(Main),
+      FWait(new TRequestWait(this, Main, WindowClassOf<TNewAccountForm>())) {
     setObjectName(QStringLiteral("NewAccountForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TNewAccountForm{background:white;}"));
@@ -482,7 +484,7 @@ void TNewAccountForm::LockForm() {
 }
 
 void TNewAccountForm::UnLockForm() {
-    if (!FPending)
+    if (!FPending || FWait->Hold())
         return;
     FPending = false;
     if (!FReadOnly) {
@@ -712,13 +714,13 @@ void TNewAccountForm::MainBtnClick() {
     P.GroupID = Group->ID;
     // Locked before sending: the fields and the button stay as sent until the answer.
     LockForm();
-    FMain.LockedWindows().Lock(ClassName());
+    const TRequestAnswerHandler Answer = FWait->Begin(FMain.AnswerHandler());
     if (T) {
         if (Groups.GetFindGroupID(T->ID()) == Group->ID)
             P.GroupID = 0; // no change of group
-        Server->Broker_ChangeClientData(FTraderID, P, FMain.AnswerHandler(), mptHigh, 1);
+        Server->Broker_ChangeClientData(FTraderID, P, Answer, mptHigh, 1);
     } else {
-        Server->Broker_OpenCountAndAddToGroups(P, FMain.AnswerHandler(), mptHigh, 1);
+        Server->Broker_OpenCountAndAddToGroups(P, Answer, mptHigh, 1);
         NewAccountGroupID = Group->ID;
     }
 }

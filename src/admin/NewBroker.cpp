@@ -1,5 +1,6 @@
 #include "admin/NewBroker.h"
 #include "admin/CaptionStrip.h"
+#include "admin/RequestWait.h"
 
 #include "admin/EditorKeyFilter.h"
 
@@ -118,7 +119,8 @@ const Unit_QueryTypes::TBrokerParams* NewBrokerParams() {
 }
 
 TNewBrokerForm::TNewBrokerForm(QWidget* AOwner, IMainForm& Main, int BrokerID)
-    : TServerMessageDependingWindow(AOwner), FMain(Main), FBrokerID(BrokerID) {
+    : TServerMessageDependingWindow(AOwner), FMain(Main), FBrokerID(BrokerID),
+      FWait(new TRequestWait(this, Main, WindowClassOf<TNewBrokerForm>())) {
     setObjectName(QStringLiteral("NewBrokerForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* Column = new QVBoxLayout(this);
@@ -298,6 +300,8 @@ void TNewBrokerForm::Notice(const QString& Text, int Ms) {
 }
 
 void TNewBrokerForm::SaveButtonClick() {
+    if (FWait->Waiting())
+        return;
     const QString Name = NameEdt->text();
     if (Name.isEmpty()) {
         Notice(LabelWithoutColon(NameLabel) + QLatin1Char(' ') + cWCTAccountListFormError, 1000);
@@ -350,15 +354,16 @@ void TNewBrokerForm::SaveButtonClick() {
         if (Picture(BrokerGroupsTrv->topLevelItem(I)) == 2)
             FBrokerGroupsList.push_back(BrokerGroupsTrv->topLevelItem(I)->data(0, cGroupIDRole).toInt());
     FMain.BrokerForChangingGroups = IsNewLogin() ? 0 : FBrokerID;
+    // A change that the server accepted goes on with the manager's groups: the window waits on.
+    const TRequestAnswerHandler Answer = FWait->Begin(FMain.AnswerHandler());
     if (IsNewLogin()) {
         P.BrokerID = 0;
-        Server->Broker_CreateBroker(P, QList<int>(FBrokerGroupsList.begin(), FBrokerGroupsList.end()),
-                                    FMain.AnswerHandler(), mptHigh, 1);
+        Server->Broker_CreateBroker(P, QList<int>(FBrokerGroupsList.begin(), FBrokerGroupsList.end()), Answer,
+                                    mptHigh, 1);
     } else {
         P.BrokerID = Edited->BrokerId;
-        Server->Broker_ChangeBrokerData(Edited->BrokerId, P, FMain.AnswerHandler(), mptHigh, 1);
+        Server->Broker_ChangeBrokerData(Edited->BrokerId, P, Answer, mptHigh, 1);
     }
-    FMain.LockedWindows().Lock(ClassName());
 }
 
 void TNewBrokerForm::ChangePasswordButtonClick() {
@@ -374,6 +379,8 @@ void TNewBrokerForm::LockForm() {
 }
 
 void TNewBrokerForm::UnLockForm() {
+    if (FWait->Hold())
+        return;
     for (QWidget* W : std::initializer_list<QWidget*>{NameEdt, PasswordEdit, ChangePasswordButton, BrokerRightsTrv,
                                                        BrokerGroupsTrv, SaveButton, CloseButton})
         W->setEnabled(true);

@@ -1,4 +1,5 @@
 #include "admin/SymbolGroupOperations.h"
+#include "admin/RequestWait.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmTypes.h"
@@ -102,8 +103,14 @@ QString TimeText(double DayFraction) {
 } // namespace
 
 TSymbolGroupOperationsFrm::TSymbolGroupOperationsFrm(QWidget* AOwner, IMainForm& Main)
-    : TServerMessageDependingWindow(AOwner), FMain(Main) {
+    : TServerMessageDependingWindow(AOwner), FMain(Main),
+      FWait(new TRequestWait(this, Main, WindowClassOf<TSymbolGroupOperationsFrm>())) {
     setObjectName(QStringLiteral("SymbolGroupOperationsFrm"));
+    // The main window's symbol group actions wait with the window.
+    FWait->OnRelease = [&Main] {
+        Main.SetControlEnabled(mcDeleteSymbolGroupMI, true);
+        Main.SetControlEnabled(mcAModifySymbolGroup, true);
+    };
     auto* Column = new QVBoxLayout(this);
     Column->setContentsMargins(14, 14, 14, 12);
     auto* Fields = new QGridLayout;
@@ -270,6 +277,8 @@ bool TSymbolGroupOperationsFrm::RefuseName(QLineEdit* Edit, QLabel* Label) {
 }
 
 void TSymbolGroupOperationsFrm::OperationBtnClick() {
+    if (FWait->Waiting())
+        return;
     OperationBtn->setFocus();
     if (!FMain.IsOnlineServerStatus()) {
         FMain.ShowNotice(cCUTnoConnectToServer, 5000, false);
@@ -304,12 +313,12 @@ void TSymbolGroupOperationsFrm::OperationBtnClick() {
         return;
     }
     if (TServerRequests* Server = FMain.Server()) {
-        FMain.LockedWindows().Lock(ClassName());
+        const TRequestAnswerHandler Answer = FWait->Begin(FMain.AnswerHandler());
         if (FSymbolGroup) {
             P.ID = FSymbolGroup->ID;
-            Server->Broker_ChangeSymbolGroup(P, FMain.AnswerHandler(), mptHigh, 1);
+            Server->Broker_ChangeSymbolGroup(P, Answer, mptHigh, 1);
         } else {
-            Server->Broker_AddSymbolGroup(P, FMain.AnswerHandler(), mptHigh, 1);
+            Server->Broker_AddSymbolGroup(P, Answer, mptHigh, 1);
         }
         FMain.SetControlEnabled(mcDeleteSymbolGroupMI, false);
         FMain.SetControlEnabled(mcAModifySymbolGroup, false);
@@ -324,6 +333,8 @@ void TSymbolGroupOperationsFrm::LockForm() {
 }
 
 void TSymbolGroupOperationsFrm::UnLockForm() {
+    if (FWait->Hold())
+        return;
     for (QWidget* W : std::initializer_list<QWidget*>{NameEdit, DescriptionEdit, TradeModeGrd, OperationBtn, CloseButton})
         W->setEnabled(true);
 }
