@@ -35,6 +35,8 @@ bool PositionsPaneTest::LoginToDemo() {
     Options.Accounts = 80;
     Options.PositionsPerAccount = 1;
     Peer = std::make_unique<TDemoPeer>(Options);
+    if (!PeerLogFile.isEmpty())
+        Peer->SetLogFile(PeerLogFile);
     AccountID = Peer->WithData([](TDemoDataSet& D) {
         TDemoAccount& A = D.Accounts.front();
         auto Symbol = [&D](const char* Name) { return *D.FindSymbol(QLatin1String(Name)); };

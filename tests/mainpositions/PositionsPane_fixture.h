@@ -40,6 +40,8 @@ protected:
     void SaveShot(QWidget* Widget, const QString& Name);
 
     std::unique_ptr<TDemoPeer> Peer;
+    // The peer's request log (one line per request), when set before LoginToDemo.
+    QString PeerLogFile;
     int AccountID = 0; // the account the fixture gave its trades
     std::mutex FLogLock;
     QStringList FLog;
