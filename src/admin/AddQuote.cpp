@@ -1,5 +1,5 @@
 #include "admin/AddQuote.h"
-#include "admin/RequestWait.h"
+#include "admin/EditorWait.h"
 
 #include "admin/CaptionStrip.h"
 
@@ -37,7 +37,7 @@ constexpr int cNoticeMs = 1000;
 
 TAddQuoteForm::TAddQuoteForm(QWidget* AOwner, IMainForm& Main)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
-      FWait(new TRequestWait(this, Main, WindowClassOf<TAddQuoteForm>())) {
+      FWait(new TEditorWait(this, Main, WindowClassOf<TAddQuoteForm>())) {
     setObjectName(QStringLiteral("AddQuoteForm"));
     // The window stays open for the next quote.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
@@ -211,8 +211,8 @@ void TAddQuoteForm::AddBtnClick() {
     }
     if (!Server)
         return;
-    Server->Broker_AddQuote(FSymbolName, int(BidPoints), int(AskPoints), FWait->Begin(FMain.AnswerHandler()),
-                            mptHigh, 1);
+    Server->Broker_AddQuote(FSymbolName, int(BidPoints), int(AskPoints),
+                            FWait->Begin(1047, FMain.AnswerHandler()), mptHigh, 1);
 }
 
 QList<QWidget*> TAddQuoteForm::Controls() const {

@@ -14,7 +14,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
-class TRequestWait;
+class TEditorWait;
 class TKELMSpinEdit;
 namespace Structure {
 class TSymbol;
@@ -61,7 +61,7 @@ private:
     QString FSymbolName;
     double quoteValue = 0;
     bool FLocked = false;
-    TRequestWait* FWait;
+    TEditorWait* FWait;
 };
 
 // The one add quote window; none when it was never opened.

@@ -1,5 +1,5 @@
 #include "admin/AddSymbol.h"
-#include "admin/RequestWait.h"
+#include "admin/EditorWait.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
@@ -79,7 +79,7 @@ QString NumberText(double Value, int Decimals) {
 
 TAddSymbol::TAddSymbol(QWidget* AOwner, IMainForm& Main, const QString& SymbolName)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
-      FWait(new TRequestWait(this, Main, WindowClassOf<TAddSymbol>())) {
+      FWait(new TEditorWait(this, Main, WindowClassOf<TAddSymbol>())) {
     setObjectName(QStringLiteral("AddSymbol"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TAddSymbol{background:white;}"));
@@ -475,7 +475,7 @@ void TAddSymbol::CreateSymbolBtnClick() {
         return;
     }
     if (TServerRequests* Server = FMain.Server()) {
-        const TRequestAnswerHandler Answer = FWait->Begin(FMain.AnswerHandler());
+        const TRequestAnswerHandler Answer = FWait->Begin(FOriginal ? 1070 : 1041, FMain.AnswerHandler());
         if (FOriginal)
             Server->Broker_ChangeSymbol(P, Answer, mptHigh, 1);
         else

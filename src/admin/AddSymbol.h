@@ -22,7 +22,7 @@ class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
-class TRequestWait;
+class TEditorWait;
 
 class TAddSymbol : public TServerMessageDependingWindow {
     Q_OBJECT
@@ -107,7 +107,7 @@ private:
     // The values of the symbol being changed as they were loaded; none for a new symbol.
     std::optional<Unit_QueryTypes::TSymbolParams> FOriginal;
     QString FOriginalGroupName;
-    TRequestWait* FWait;
+    TEditorWait* FWait;
 };
 
 // The open symbol editor; none when none is open.

@@ -1,5 +1,5 @@
 #include "admin/ClientHedgeForm.h"
-#include "admin/RequestWait.h"
+#include "admin/EditorWait.h"
 
 #include "admin/CaptionStrip.h"
 
@@ -33,7 +33,7 @@ const QString cNotAllowed = QStringLiteral("Not allowed");
 
 TEditClientHedgeForm::TEditClientHedgeForm(QWidget* AOwner, IMainForm& Main, int IDTrader)
     : TServerMessageDependingWindow(AOwner), FMain(Main), FTraderID(IDTrader),
-      FWait(new TRequestWait(this, Main, WindowClassOf<TEditClientHedgeForm>())) {
+      FWait(new TEditorWait(this, Main, WindowClassOf<TEditClientHedgeForm>())) {
     setObjectName(QStringLiteral("EditClientHedgeForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TEditClientHedgeForm{background:white;}"));
@@ -170,7 +170,7 @@ void TEditClientHedgeForm::ChangeBtnClick() {
     P.TradeWithRobots = T->TradeWithRobots;
     P.AllowAuthorization = std::uint8_t(T->AllowAuthorizationMobileApp);
     LockForm();
-    Server->Broker_ChangeClientData(FTraderID, P, FWait->Begin(FMain.AnswerHandler()), mptHigh, 1);
+    Server->Broker_ChangeClientData(FTraderID, P, FWait->Begin(1062, FMain.AnswerHandler()), mptHigh, 1);
 }
 
 QList<QWidget*> TEditClientHedgeForm::Controls() const {

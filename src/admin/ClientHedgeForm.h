@@ -15,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class TRequestWait;
+class TEditorWait;
 namespace Unit_QueryTypes {
 class TRealClientParams;
 }
@@ -52,7 +52,7 @@ private:
     IMainForm& FMain;
     int FTraderID = -1;
     bool FDelayError = false;
-    TRequestWait* FWait;
+    TEditorWait* FWait;
 };
 
 // The open account coverage dialog; none when closed.

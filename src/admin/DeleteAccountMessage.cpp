@@ -1,5 +1,5 @@
 #include "admin/DeleteAccountMessage.h"
-#include "admin/RequestWait.h"
+#include "admin/EditorWait.h"
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
@@ -33,7 +33,7 @@ QLabel* WrappedLabel(const QString& Name, QWidget* Parent) {
 
 TDeleteAccountMessageForm::TDeleteAccountMessageForm(QWidget* AOwner, IMainForm& Main, int TraderID)
     : TSimpleWindow(AOwner), FMain(Main), FTraderID(TraderID),
-      FWait(new TRequestWait(this, Main, WindowClassOf<TDeleteAccountMessageForm>())) {
+      FWait(new TEditorWait(this, Main, WindowClassOf<TDeleteAccountMessageForm>())) {
     CreateControls(cSingleWidth);
     FTrader = FMain.Data ? FMain.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
     if (FTrader) {
@@ -59,7 +59,7 @@ TDeleteAccountMessageForm::TDeleteAccountMessageForm(QWidget* AOwner, IMainForm&
                                                      const QString& RestoredDescription,
                                                      const QList<int>& AccountIDsArray)
     : TSimpleWindow(AOwner), FMain(Main), FAccountIDsArray(AccountIDsArray),
-      FWait(new TRequestWait(this, Main, WindowClassOf<TDeleteAccountMessageForm>())) {
+      FWait(new TEditorWait(this, Main, WindowClassOf<TDeleteAccountMessageForm>())) {
     CreateControls(cGroupWidth);
     // The result comes as a message after the verdict; a refusal or silence ends the busy wait.
     FWait->OnRelease = [this] {
@@ -211,14 +211,14 @@ void TDeleteAccountMessageForm::DeleteAccountBtnClick() {
                     !Self->isVisible())
                     return;
                 Self->DeleteAccountBtn->setEnabled(true);
-                if (const QString Reason = TRequestWait::RefusalReason(Result); !Reason.isEmpty())
+                if (const QString Reason = TEditorWait::RefusalReason(Result); !Reason.isEmpty())
                     Self->FMain.ShowNotice(Reason, cNoticeMs, false);
             },
             mptMiddle, 1);
         return;
     }
     QList<int> IDs = FAccountIDsArray;
-    Server->Broker_DeleteMultipleAccounts(IDs, FWait->Begin(FMain.AnswerHandler()), mptHigh, 1);
+    Server->Broker_DeleteMultipleAccounts(IDs, FWait->Begin(1164, FMain.AnswerHandler()), mptHigh, 1);
     if (ShowBusy)
         ShowBusy();
 }

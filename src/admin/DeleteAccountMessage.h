@@ -17,7 +17,7 @@ class IMainForm;
 class QLabel;
 class QPushButton;
 class QWidget;
-class TRequestWait;
+class TEditorWait;
 
 namespace Structure {
 class TTrader;
@@ -43,7 +43,7 @@ public:
     // and hides it when the window no longer waits for the result.
     std::function<void()> ShowBusy;
     std::function<void()> HideBusy;
-    TRequestWait* Wait() const { return FWait; }
+    TEditorWait* Wait() const { return FWait; }
 
     bool IsGroupOperation() const { return FIsGroupOperation; }
     int TraderID() const { return FTraderID; }
@@ -73,7 +73,7 @@ private:
     bool FIsGroupOperation = false;
     QList<int> FAccountIDsArray;
     QPoint FDragFrom;
-    TRequestWait* FWait;
+    TEditorWait* FWait;
 };
 
 // The one confirmation window; none when it is closed.

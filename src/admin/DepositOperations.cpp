@@ -1,5 +1,5 @@
 #include "admin/DepositOperations.h"
-#include "admin/RequestWait.h"
+#include "admin/EditorWait.h"
 
 #include "admin/CaptionStrip.h"
 
@@ -80,7 +80,7 @@ bool IsWithdrawalAllowed(int TypeIndex, double M, double F, double B, bool Spend
 
 TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main, int TraderID, int ManagerID)
     : TServerMessageDependingWindow(AOwner, true), FMain(Main), FTraderID(TraderID), FManagerID(ManagerID),
-      FWait(new TRequestWait(this, Main, WindowClassOf<TDepositOperationsForm>())) {
+      FWait(new TEditorWait(this, Main, WindowClassOf<TDepositOperationsForm>())) {
     // The window stays open for the next operation.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setObjectName(QStringLiteral("DepositOperationsForm"));
@@ -349,7 +349,7 @@ void TDepositOperationsForm::AddBtnClick() {
     LockForm();
     Server->Broker_ClientMoneyInOut(FTraderID, ServerNow(), std::fabs(Sum), CommentMem->toPlainText(),
                                     quint8(StatusCmb->currentIndex() + 1),
-                                    FWait->Begin(FMain.AnswerHandler()), mptHigh, 1);
+                                    FWait->Begin(1063, FMain.AnswerHandler()), mptHigh, 1);
 }
 
 void TDepositOperationsForm::OutputBtnClick() {
@@ -388,7 +388,7 @@ void TDepositOperationsForm::OutputBtnClick() {
     LockForm();
     Server->Broker_ClientMoneyInOut(FTraderID, ServerNow(), -A, CommentMem->toPlainText(),
                                     quint8(StatusCmb->currentIndex() + 1),
-                                    FWait->Begin(FMain.AnswerHandler()), mptHigh, 1);
+                                    FWait->Begin(1063, FMain.AnswerHandler()), mptHigh, 1);
     Server->GetClientDepositOperations(FTraderID, FMain.AnswerHandler(), mptHigh, 3);
     Server->GetClientAssets(FTraderID, FMain.AnswerHandler(), mptHigh, 3);
 }

@@ -18,7 +18,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
-class TRequestWait;
+class TEditorWait;
 class TKELMSpinEdit;
 class TStringGrid;
 namespace Structure {
@@ -87,7 +87,7 @@ private:
     int FTraderID = -1;
     int FManagerID = 0;
     bool FLocked = false;
-    TRequestWait* FWait;
+    TEditorWait* FWait;
     QPointer<QAction> FChangeDeposit;
     QPointer<QAction> FDeleteDeposit;
 };

@@ -1,5 +1,5 @@
 #include "admin/EditHedgeSymbol.h"
-#include "admin/RequestWait.h"
+#include "admin/EditorWait.h"
 
 #include "admin/CaptionStrip.h"
 
@@ -32,7 +32,7 @@ const QString cErrorStyle = QStringLiteral("QLineEdit{border:1px solid #E0393E;b
 
 TEditHedgeSymbolForm::TEditHedgeSymbolForm(QWidget* AOwner, IMainForm& Main, const QString& SymbolName)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
-      FWait(new TRequestWait(this, Main, WindowClassOf<TEditHedgeSymbolForm>())) {
+      FWait(new TEditorWait(this, Main, WindowClassOf<TEditHedgeSymbolForm>())) {
     setObjectName(QStringLiteral("EditHedgeSymbolForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TEditHedgeSymbolForm{background:white;}"));
@@ -182,7 +182,7 @@ void TEditHedgeSymbolForm::ChangeBtnClick() {
     if (!Server || P.SymbolName.isEmpty())
         return;
     LockForm();
-    Server->Broker_ChangeSymbolHedgeParams(P, FWait->Begin(FMain.AnswerHandler()), mptHigh, 1);
+    Server->Broker_ChangeSymbolHedgeParams(P, FWait->Begin(1099, FMain.AnswerHandler()), mptHigh, 1);
 }
 
 void TEditHedgeSymbolForm::RefreshOnMessage(int MessCode) {

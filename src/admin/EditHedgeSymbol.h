@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class TRequestWait;
+class TEditorWait;
 
 class TEditHedgeSymbolForm : public TServerMessageDependingWindow {
     Q_OBJECT
@@ -53,7 +53,7 @@ private:
     IMainForm& FMain;
     QLineEdit* FErrorField = nullptr;
     bool FFilling = false;
-    TRequestWait* FWait;
+    TEditorWait* FWait;
 };
 
 // The open symbol coverage dialog; none when closed.

@@ -1,5 +1,5 @@
 #include "admin/HolidayOperations.h"
-#include "admin/RequestWait.h"
+#include "admin/EditorWait.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
@@ -39,7 +39,7 @@ QDateTime ToQDateTime(TDateTime Value) {
 
 THolidayOperationsFrm::THolidayOperationsFrm(QWidget* AOwner, IMainForm& Main, int HolidayID)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
-      FWait(new TRequestWait(this, Main, WindowClassOf<THolidayOperationsFrm>())) {
+      FWait(new TEditorWait(this, Main, WindowClassOf<THolidayOperationsFrm>())) {
     setObjectName(QStringLiteral("HolidayOperationsFrm"));
     // The main window's holiday actions wait with the window.
     FWait->OnRelease = [&Main] {
@@ -230,7 +230,7 @@ void THolidayOperationsFrm::OperationBtnClick() {
     TServerRequests* Server = FMain.Server();
     if (!Server)
         return;
-    const TRequestAnswerHandler Answer = FWait->Begin(FMain.AnswerHandler());
+    const TRequestAnswerHandler Answer = FWait->Begin(FHolidayID >= 0 ? 1032 : 1033, FMain.AnswerHandler());
     if (FHolidayID >= 0)
         Server->Broker_ChangeHoliday(P, IDs, Answer, mptHigh, 1);
     else

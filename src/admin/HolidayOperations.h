@@ -16,7 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QTimeEdit;
 class QTreeWidget;
-class TRequestWait;
+class TEditorWait;
 
 class THolidayOperationsFrm : public TServerMessageDependingWindow {
     Q_OBJECT
@@ -53,7 +53,7 @@ private:
     QList<QWidget*> Controls() const;
 
     IMainForm& FMain;
-    TRequestWait* FWait;
+    TEditorWait* FWait;
     int FHolidayID = -1;
 };
 

@@ -1,5 +1,5 @@
 #include "admin/NewAccount.h"
-#include "admin/RequestWait.h"
+#include "admin/EditorWait.h"
 
 #include "admin/CaptionStrip.h"
 
@@ -86,7 +86,7 @@ QStringList LeverageItems() {
 
 TNewAccountForm::TNewAccountForm(QWidget* AOwner, IMainForm& Main, int TraderID)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
-      FWait(new TRequestWait(this, Main, WindowClassOf<TNewAccountForm>())) {
+      FWait(new TEditorWait(this, Main, WindowClassOf<TNewAccountForm>())) {
     setObjectName(QStringLiteral("NewAccountForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TNewAccountForm{background:white;}"));
@@ -714,7 +714,7 @@ void TNewAccountForm::MainBtnClick() {
     P.GroupID = Group->ID;
     // Locked before sending: the fields and the button stay as sent until the answer.
     LockForm();
-    const TRequestAnswerHandler Answer = FWait->Begin(FMain.AnswerHandler());
+    const TRequestAnswerHandler Answer = FWait->Begin(T ? 1062 : 1078, FMain.AnswerHandler());
     if (T) {
         if (Groups.GetFindGroupID(T->ID()) == Group->ID)
             P.GroupID = 0; // no change of group

@@ -16,7 +16,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
-class TRequestWait;
+class TEditorWait;
 class TKELMSpinEdit;
 namespace Structure {
 class TGroup;
@@ -119,7 +119,7 @@ private:
     bool FLoading = true;
     bool FPending = false;
     bool FReadOnly = false;
-    TRequestWait* FWait;
+    TEditorWait* FWait;
 };
 
 // The open account editor; none when closed.

@@ -1,6 +1,6 @@
 #include "admin/NewBroker.h"
 #include "admin/CaptionStrip.h"
-#include "admin/RequestWait.h"
+#include "admin/EditorWait.h"
 
 #include "admin/EditorKeyFilter.h"
 
@@ -120,7 +120,7 @@ const Unit_QueryTypes::TBrokerParams* NewBrokerParams() {
 
 TNewBrokerForm::TNewBrokerForm(QWidget* AOwner, IMainForm& Main, int BrokerID)
     : TServerMessageDependingWindow(AOwner), FMain(Main), FBrokerID(BrokerID),
-      FWait(new TRequestWait(this, Main, WindowClassOf<TNewBrokerForm>())) {
+      FWait(new TEditorWait(this, Main, WindowClassOf<TNewBrokerForm>())) {
     setObjectName(QStringLiteral("NewBrokerForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* Column = new QVBoxLayout(this);
@@ -355,7 +355,7 @@ void TNewBrokerForm::SaveButtonClick() {
             FBrokerGroupsList.push_back(BrokerGroupsTrv->topLevelItem(I)->data(0, cGroupIDRole).toInt());
     FMain.BrokerForChangingGroups = IsNewLogin() ? 0 : FBrokerID;
     // A change that the server accepted goes on with the manager's groups: the window waits on.
-    const TRequestAnswerHandler Answer = FWait->Begin(FMain.AnswerHandler());
+    const TRequestAnswerHandler Answer = FWait->Begin(IsNewLogin() ? 1084 : 1086, FMain.AnswerHandler());
     if (IsNewLogin()) {
         P.BrokerID = 0;
         Server->Broker_CreateBroker(P, QList<int>(FBrokerGroupsList.begin(), FBrokerGroupsList.end()), Answer,

@@ -19,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TRequestWait;
+class TEditorWait;
 namespace Structure {
 class TBroker;
 }
@@ -86,7 +86,7 @@ private:
     IMainForm& FMain;
     int FBrokerID = -1;
     std::vector<int> FBrokerGroupsList;
-    TRequestWait* FWait;
+    TEditorWait* FWait;
 };
 
 // The window last opened; none when it was never opened or is gone.

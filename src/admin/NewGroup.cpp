@@ -1,5 +1,5 @@
 #include "admin/NewGroup.h"
-#include "admin/RequestWait.h"
+#include "admin/EditorWait.h"
 
 #include "admin/CaptionStrip.h"
 
@@ -49,7 +49,7 @@ bool SameStep(double A, double B) {
 
 TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
     : TSimpleWindow(AOwner), FMain(Main), FIsCreateGroup(GroupID == -1), FGroupID(GroupID),
-      FWait(new TRequestWait(this, Main, WindowClassOf<TNewGroupForm>())) {
+      FWait(new TEditorWait(this, Main, WindowClassOf<TNewGroupForm>())) {
     setObjectName(QStringLiteral("NewGroupForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -408,7 +408,7 @@ void TNewGroupForm::CreateGroupBtnClick() {
         Notice(cSMSNoConnections, 2000);
         return;
     }
-    const TRequestAnswerHandler Answer = FWait->Begin(FMain.AnswerHandler());
+    const TRequestAnswerHandler Answer = FWait->Begin(FIsCreateGroup ? 1082 : 1091, FMain.AnswerHandler());
     if (FIsCreateGroup)
         Server->Broker_CreateGroup(Record, Answer, mptHigh, 1);
     else

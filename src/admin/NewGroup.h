@@ -21,7 +21,7 @@ class QPushButton;
 class QRadioButton;
 class QCheckBox;
 class QToolButton;
-class TRequestWait;
+class TEditorWait;
 namespace Unit_QueryTypes {
 struct TGroupRecord;
 }
@@ -93,7 +93,7 @@ private:
     TTradingType FTradingType = ttNone;
     QStringList FMinValueList;
     bool FLocked = false;
-    TRequestWait* FWait;
+    TEditorWait* FWait;
 };
 
 // The window last opened; none when it was never opened or is gone.

@@ -1,5 +1,5 @@
 #include "admin/OptionSettingsOperations.h"
-#include "admin/RequestWait.h"
+#include "admin/EditorWait.h"
 
 #include "admin/EditorKeyFilter.h"
 
@@ -92,7 +92,7 @@ int Number(const QString& Text, bool* Ok = nullptr) {
 TOptionSettingsOperationsFrm::TOptionSettingsOperationsFrm(QWidget* AOwner, IMainForm& Main,
                                                            qint64 OptionSettingsID)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
-      FWait(new TRequestWait(this, Main, WindowClassOf<TOptionSettingsOperationsFrm>())) {
+      FWait(new TEditorWait(this, Main, WindowClassOf<TOptionSettingsOperationsFrm>())) {
     setObjectName(QStringLiteral("OptionSettingsOperationsFrm"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* Column = new QVBoxLayout(this);
@@ -354,7 +354,7 @@ void TOptionSettingsOperationsFrm::OperationBtnClick() {
     TServerRequests* Server = FMain.Server();
     if (!Server)
         return;
-    const TRequestAnswerHandler Answer = FWait->Begin(FMain.AnswerHandler());
+    const TRequestAnswerHandler Answer = FWait->Begin(New ? 1002 : 1001, FMain.AnswerHandler());
     if (New)
         Server->Manager_AddOptionSettings(S, Answer, mptHigh, 1);
     else

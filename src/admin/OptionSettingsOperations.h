@@ -20,7 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-class TRequestWait;
+class TEditorWait;
 
 namespace OptionSettingsOperations {
 
@@ -98,7 +98,7 @@ private:
     QList<QWidget*> Controls() const;
 
     IMainForm& FMain;
-    TRequestWait* FWait;
+    TEditorWait* FWait;
     TOptionSettings FOptionSettings;
     std::vector<TRow> FRows;
     bool FLocked = false;

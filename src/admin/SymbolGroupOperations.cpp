@@ -1,5 +1,5 @@
 #include "admin/SymbolGroupOperations.h"
-#include "admin/RequestWait.h"
+#include "admin/EditorWait.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmTypes.h"
@@ -104,7 +104,7 @@ QString TimeText(double DayFraction) {
 
 TSymbolGroupOperationsFrm::TSymbolGroupOperationsFrm(QWidget* AOwner, IMainForm& Main)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
-      FWait(new TRequestWait(this, Main, WindowClassOf<TSymbolGroupOperationsFrm>())) {
+      FWait(new TEditorWait(this, Main, WindowClassOf<TSymbolGroupOperationsFrm>())) {
     setObjectName(QStringLiteral("SymbolGroupOperationsFrm"));
     // The main window's symbol group actions wait with the window.
     FWait->OnRelease = [&Main] {
@@ -313,7 +313,7 @@ void TSymbolGroupOperationsFrm::OperationBtnClick() {
         return;
     }
     if (TServerRequests* Server = FMain.Server()) {
-        const TRequestAnswerHandler Answer = FWait->Begin(FMain.AnswerHandler());
+        const TRequestAnswerHandler Answer = FWait->Begin(FSymbolGroup ? 1035 : 1034, FMain.AnswerHandler());
         if (FSymbolGroup) {
             P.ID = FSymbolGroup->ID;
             Server->Broker_ChangeSymbolGroup(P, Answer, mptHigh, 1);

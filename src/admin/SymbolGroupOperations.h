@@ -18,7 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
-class TRequestWait;
+class TEditorWait;
 
 namespace SymbolGroupOperations {
 
@@ -65,7 +65,7 @@ private:
     bool RefuseName(QLineEdit* Edit, QLabel* Label);
 
     IMainForm& FMain;
-    TRequestWait* FWait;
+    TEditorWait* FWait;
     std::optional<TSymbolGroup> FSymbolGroup;
     // Each time cell's last valid text, restored when an edit leaves it invalid.
     QHash<int, QString> FCellCache;

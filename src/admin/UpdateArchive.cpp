@@ -10,6 +10,7 @@
 #include "model/Unit_QueryTypes.h"
 #include "model/nlSymbolGroups.h"
 #include "platform/widgets/PlatformHooks.h"
+#include "windows/RequestWait.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

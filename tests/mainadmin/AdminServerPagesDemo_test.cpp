@@ -8,7 +8,6 @@
 
 #include "mainaccounts/MainAccounts_fixture.h"
 
-#include "admin/RequestWait.h"
 #include "admin/ServerPlugin.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
@@ -21,6 +20,7 @@
 #include "model/Structure.h"
 #include "platform/Desktop.h"
 #include "platform/grid/StringGrid.h"
+#include "windows/RequestWait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -218,6 +218,11 @@ TEST_F(AdminServerPagesTest, MainSettingsApplyOnlyWhenEveryValueConverts) {
 // Apply and a list's Add send once and wait for their own verdict only: a refusal with or without a
 // text of its own, a success whose list never comes, or silence give the page back with the reason.
 TEST_F(AdminServerPagesTest, MainSettingsAndAListChangeWaitForTheirOwnVerdictAndNeverForGood) {
+    constexpr int cBoundMs = 2500;
+    TRequestWait::SetDefaultTimeoutMs(cBoundMs);
+    struct TRestore {
+        ~TRestore() { TRequestWait::SetDefaultTimeoutMs(60000); }
+    } Restore;
     ASSERT_TRUE(LoginToDemo());
     TStringGrid* Grid = Main->ServerPages->MainSettingsGrid();
     ASSERT_TRUE(OpenPage("MainSettingsButtonPnl", Grid, [&] {
@@ -234,12 +239,12 @@ TEST_F(AdminServerPagesTest, MainSettingsAndAListChangeWaitForTheirOwnVerdictAnd
     ClickCell(Grid, 1, Apply, {10, 8});
     EXPECT_TRUE(PumpUntil([&] { return Grid->isEnabled() && NoticeShown(ErrorCodeText(192)); }));
     EXPECT_EQ(RequestsOf(1056), 2);
-    Peer->DelayAnswers(1056, 3000, 1);
+    Peer->DelayAnswers(1056, cBoundMs + 3000, 1);
     ClickCell(Grid, 1, Apply, {10, 8});
     EXPECT_FALSE(Grid->isEnabled());
     ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1056) == 3; }));
-    Clock->Advance(TRequestWait::cTimeoutMs);
-    EXPECT_TRUE(PumpUntil([&] { return Grid->isEnabled() && NoticeShown(cNoAnswerFromServer); }));
+    EXPECT_TRUE(PumpUntil([&] { return Grid->isEnabled() && NoticeShown(cNoAnswerFromServer); },
+                          std::chrono::milliseconds(cBoundMs + 5000)));
     SavePicture(Main.get(), QStringLiteral("wait-main-settings-no-answer"));
     EXPECT_EQ(RequestsOf(1056), 3);
 

@@ -18,7 +18,6 @@
 #include "admin/NewBroker.h"
 #include "admin/NewGroup.h"
 #include "admin/OptionSettingsOperations.h"
-#include "admin/RequestWait.h"
 #include "admin/SymbolGroupOperations.h"
 #include "admin/UpdateArchive.h"
 
@@ -29,6 +28,7 @@
 #include "model/Structure.h"
 #include "model/nlSymbolGroups.h"
 #include "platform/grid/StringGrid.h"
+#include "windows/RequestWait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,6 +47,9 @@
 #include <algorithm>
 
 namespace {
+
+// The bound every wait gets in these tests.
+constexpr int cBoundMs = 2500;
 
 class AdminWaitsDemoTest;
 
@@ -69,6 +72,14 @@ struct TWaitRow {
 class AdminWaitsDemoTest : public MainAccountsTest, public ::testing::WithParamInterface<TWaitRow> {
 public:
     using MainWindowTest::Main;
+    void SetUp() override {
+        MainAccountsTest::SetUp();
+        TRequestWait::SetDefaultTimeoutMs(cBoundMs);
+    }
+    void TearDown() override {
+        TRequestWait::SetDefaultTimeoutMs(60000);
+        MainAccountsTest::TearDown();
+    }
     int FirstAccountID() {
         return Peer->WithData(
             [](TDemoDataSet& D) { return D.Accounts.empty() ? -1 : D.Accounts.front().ID; });
@@ -126,13 +137,13 @@ public:
         if (Row.ResultMessage)
             Peer->DropRequests(Row.Code, 1);
         else
-            Peer->DelayAnswers(Row.Code, 3000, 1);
+            Peer->DelayAnswers(Row.Code, cBoundMs + 3000, 1);
         const int Successes = Noticed(cSMSSuccess);
         Row.Send(W);
         EXPECT_FALSE(Input->isEnabled()) << Row.Name;
         EXPECT_TRUE(PumpUntil([&] { return RequestsOf(Row.Code) == Before + 3; })) << Row.Name;
-        Clock->Advance(TRequestWait::cTimeoutMs);
-        EXPECT_TRUE(PumpUntil([&] { return Input->isEnabled(); })) << Row.Name;
+        EXPECT_TRUE(PumpUntil([&] { return Input->isEnabled(); }, std::chrono::milliseconds(cBoundMs + 5000)))
+            << Row.Name;
         EXPECT_EQ(Noticed(cNoAnswerFromServer), 1) << Row.Name;
         SavePicture(W, QStringLiteral("wait-") + Name + QStringLiteral("-no-answer"));
         if (!Row.ResultMessage && Row.SuccessNotice) {

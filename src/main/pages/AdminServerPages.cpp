@@ -10,7 +10,7 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "NetworkLayer/Unit_Server.h"
-#include "admin/RequestWait.h"
+#include "admin/EditorWait.h"
 #include "admin/ServerPlugin.h"
 #include "grids/ServerGridFill.h"
 #include "model/Structure.h"
@@ -371,12 +371,13 @@ void TAdminServerPages::ApplyMainSettings() {
         return;
     if (!FMainSettingsWait) {
         // Apply sends once: the grid waits for the verdict, or gives up after the time-out.
-        FMainSettingsWait = new TRequestWait(&MF, MF, QString());
+        FMainSettingsWait = new TEditorWait(&MF, MF, QString());
         FMainSettingsWait->OnLock = [Grid] { Grid->setEnabled(false); };
         FMainSettingsWait->OnRelease = [Grid] { Grid->setEnabled(true); };
         FMainSettingsWait->OnSuccess = [Wait = FMainSettingsWait] { Wait->Release(QString()); };
     }
-    Link->Broker_ApplyMainSettings(Settings, FMainSettingsWait->Begin(MF.AnswerHandler()), mptMiddle, 1);
+    Link->Broker_ApplyMainSettings(Settings, FMainSettingsWait->Begin(1056, MF.AnswerHandler()), mptMiddle,
+                                   1);
     MF.Note(QStringLiteral("ApplyMainSettings"));
 }
 
@@ -528,9 +529,9 @@ bool TAdminServerPages::CheckConnected() {
 }
 
 TRequestAnswerHandler TAdminServerPages::ListChangeAnswer(TMainControl Control, TGridType GridType) {
-    TRequestWait*& Wait = FListWaits[Control];
+    TEditorWait*& Wait = FListWaits[Control];
     if (!Wait) {
-        Wait = new TRequestWait(&MF, MF, QString());
+        Wait = new TEditorWait(&MF, MF, QString());
         Wait->OnRelease = [this, Control, GridType] {
             MF.SetControlEnabled(Control, true);
             MF.RefreshGrid(GridType);
@@ -542,7 +543,7 @@ TRequestAnswerHandler TAdminServerPages::ListChangeAnswer(TMainControl Control, 
                     Link->GetPrototypeServers(MF.AnswerHandler());
         };
     }
-    return Wait->Begin(MF.AnswerHandler());
+    return Wait->Begin(0, MF.AnswerHandler());
 }
 
 void TAdminServerPages::StartRowEditing(TStringGrid* Grid, int ARow, int ActionCol) {

@@ -22,7 +22,7 @@ class QPushButton;
 class TMainForm;
 class TPageButton;
 class TStringGrid;
-class TRequestWait;
+class TEditorWait;
 
 class TAdminServerPages : public QObject {
     Q_OBJECT
@@ -89,8 +89,8 @@ private:
     // silence); after a prototype server change the server's list is read.
     TRequestAnswerHandler ListChangeAnswer(TMainControl Grid, TGridType GridType);
     // The waits of the server lists (by their grid) and of the main settings' Apply.
-    std::map<TMainControl, TRequestWait*> FListWaits;
-    TRequestWait* FMainSettingsWait = nullptr;
+    std::map<TMainControl, TEditorWait*> FListWaits;
+    TEditorWait* FMainSettingsWait = nullptr;
     // What the three server lists share. ActionCol holds "Edit" (then "Apply" or "Add"); the
     // column after it "Delete" (then "Cancel").
     void StartRowEditing(TStringGrid* Grid, int ARow, int ActionCol);
