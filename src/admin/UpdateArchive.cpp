@@ -397,10 +397,21 @@ void TUpdateArchiveFrm::ImportFromServer() {
     const QList<int> Periods = GetCheckedPeriods();
     UpdateProgressPbr->setMaximum(int(std::max<qsizetype>(1, Symbols.size() * Periods.size() + (D1FromH1() ? Symbols.size() : 0))));
     UpdateProgressPbr->setValue(0);
+    // A refused import brings no archive state from the server: the buttons come back here.
+    const TRequestAnswerHandler Inner = FMain.AnswerHandler();
+    const TRequestAnswerHandler Answer = [Inner, Self = QPointer<TUpdateArchiveFrm>(this)](
+                                             TBaseMessage* Request, TBaseMessage* Reply, TRequestResult Result) {
+        if (Inner)
+            Inner(Request, Reply, Result);
+        if (Result == rrSuccess || !Self)
+            return;
+        Self->LogMessageMmo->appendPlainText(cUAFFailToImportArchive + QStringLiteral(". ") + ResultCodeText(Result));
+        Self->SetEnabledButton(true);
+    };
     if (TServerRequests* Server = FMain.Server())
         Server->Manager_UpdateArchiveFromServer(Address[0], Address[1], DateTimeUnit::ToDateTime(StartDateDtp->dateTime()),
                                                 DateTimeUnit::ToDateTime(EndDateDtp->dateTime()), TimeDifference,
-                                                D1FromH1(), Symbols, Periods, FMain.AnswerHandler(), mptHigh, 3);
+                                                D1FromH1(), Symbols, Periods, Answer, mptHigh, 3);
     SetEnabledButton(false);
     StopBtn->setEnabled(true);
     if (FReloadFlag.Set)

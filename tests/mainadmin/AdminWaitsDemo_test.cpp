@@ -31,9 +31,11 @@
 #include "windows/RequestWait.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -157,10 +159,6 @@ public:
     }
     void ServeAgain(int Code) { Peer->ServeRequests(Code); }
 };
-
-QPushButton* ButtonOf(QWidget* W, const char* Name) {
-    return W->findChild<QPushButton*>(QLatin1String(Name));
-}
 
 std::function<void(QWidget*)> Click(QPushButton* (*Button)(QWidget*)) {
     return [Button](QWidget* W) {
@@ -374,10 +372,14 @@ TEST_F(QuoteImportWaitsTest, ARefusedOrUnansweredFileEndsTheImport) {
                 EXPECT_FALSE(F->UpdateBtn->isEnabled());
                 ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1114) == Sent + 1; }));
                 // Silence ends once every file went out and the time-out passed.
+                QElapsedTimer Since;
+                Since.start();
                 Done = PumpUntil(
                     [&] {
-                        if (!Case.Refused)
+                        if (!Case.Refused && Since.elapsed() > 200) {
                             Clock->Advance(TUpdateArchiveFrm::cAnswerTimeoutMs);
+                            Since.restart();
+                        }
                         return F->UpdateBtn->isEnabled() && F->ClearBtn->isEnabled() &&
                                !F->IsFileImportRunning();
                     },
