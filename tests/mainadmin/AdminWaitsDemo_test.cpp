@@ -69,6 +69,8 @@ struct TWaitRow {
     bool ResultMessage = false;
     // A success shows "The operation was successful".
     bool SuccessNotice = true;
+    // Shown without a modal loop of its own.
+    bool Modeless = false;
 };
 
 class AdminWaitsDemoTest : public MainAccountsTest, public ::testing::WithParamInterface<TWaitRow> {
@@ -277,7 +279,7 @@ const TWaitRow cRows[] = {
      [](AdminWaitsDemoTest& T) { ShowAddQuoteForm(T.Main.get(), *T.Main); },
      [](AdminWaitsDemoTest&, QWidget*) {},
      Click([](QWidget* W) { return static_cast<TAddQuoteForm*>(W)->AddBtn; }),
-     [](QWidget* W) -> QWidget* { return static_cast<TAddQuoteForm*>(W)->BidSpinEdit; }, false, false},
+     [](QWidget* W) -> QWidget* { return static_cast<TAddQuoteForm*>(W)->BidSpinEdit; }, false, false, true},
     {"delete-accounts", 1164, "TDeleteAccountMessageForm",
      [](AdminWaitsDemoTest& T) {
          auto* F = new TDeleteAccountMessageForm(T.Main.get(), *T.Main, cMFDeleteAccounts,
@@ -298,6 +300,18 @@ TEST_P(AdminWaitsDemoTest, TheWindowWaitsForItsOwnRequestAndNeverForGood) {
     ASSERT_TRUE(LoginToDemo());
     DismissModalNotices();
     bool Ran = false;
+    if (Row.Modeless) {
+        Row.Open(*this);
+        QWidget* W = nullptr;
+        for (QWidget* Child : Main->findChildren<QWidget*>())
+            if (Child->inherits(Row.Class) && Child->isVisible())
+                W = Child;
+        ASSERT_TRUE(W);
+        SavePicture(W, QStringLiteral("wait-") + QString::fromLatin1(Row.Name));
+        RunWaits(Row, W);
+        W->close();
+        return;
+    }
     EXPECT_TRUE(OnModal(
         Row.Class, [&] { Row.Open(*this); },
         [&](QWidget* W) {
@@ -337,12 +351,22 @@ TEST_F(QuoteImportWaitsTest, ARefusedOrUnansweredFileEndsTheImport) {
         ASSERT_TRUE(F.open(QIODevice::WriteOnly));
         F.write("2024.03.06,10:00,1.08000,1.08100,1.07900,1.08050,120\n");
     }
+    {
+        QFile F(Dir.filePath(QStringLiteral("EURUSD1.CSV")));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("2024.03.06,10:01,1.08000,1.08100,1.07900,1.08050,12\n");
+    }
+    {
+        QFile F(Dir.filePath(QStringLiteral("EURUSD15.csv")));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("not a bar\n");
+    }
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         if (Case.Refused)
-            Peer->RefuseRequests(1114, TDemoPeer::cForbidden, 1);
+            Peer->RefuseRequests(1114, TDemoPeer::cForbidden);
         else
-            Peer->DropRequests(1114, 1);
+            Peer->DropRequests(1114);
         const int Sent = RequestsOf(1114);
         const int Reloads = RequestsOf(1113);
         bool Done = false;
@@ -359,18 +383,21 @@ TEST_F(QuoteImportWaitsTest, ARefusedOrUnansweredFileEndsTheImport) {
                 F->DirectoryEdt->setText(Dir.path());
                 F->StartDateDtp->setDateTime(QDateTime(QDate(2024, 3, 6), QTime(0, 0)));
                 F->EndDateDtp->setDateTime(QDateTime(QDate(2024, 3, 7), QTime(0, 0)));
-                for (int Item : {TUpdateArchiveFrm::piM1, TUpdateArchiveFrm::piM15, TUpdateArchiveFrm::piD1})
-                    if (F->PeriodsOcg[Item]->isChecked())
-                        F->PeriodsOcg[Item]->click();
-                if (!F->PeriodsOcg[TUpdateArchiveFrm::piH1]->isChecked())
-                    F->PeriodsOcg[TUpdateArchiveFrm::piH1]->click();
+                F->TimeDifferenceChb->click();
+                F->TimeDifferenceSEdt->setValue(1);
+                F->UpdateD1ByH1Chb->click();
+                for (int Item : {TUpdateArchiveFrm::piM1, TUpdateArchiveFrm::piM15})
+                    F->PeriodsOcg[Item]->click();
                 const QList<QTreeWidgetItem*> Found =
                     F->SymbolsCtv->findItems(QStringLiteral("EURUSD"), Qt::MatchExactly | Qt::MatchRecursive);
                 ASSERT_EQ(Found.size(), 1);
                 Found[0]->setCheckState(0, Qt::Checked);
+                // The server's archive is usable again after the reload of the case before.
+                ASSERT_TRUE(PumpUntil([&] { return F->UpdateBtn->isEnabled(); }));
                 QTest::mouseClick(F->UpdateBtn, Qt::LeftButton);
                 EXPECT_FALSE(F->UpdateBtn->isEnabled());
-                ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1114) == Sent + 1; }));
+                ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1114) == Sent + 2; }))
+                    << F->LogMessageMmo->toPlainText().toStdString() << Trace.join(QLatin1Char('\n')).toStdString();
                 // Silence ends once every file went out and the time-out passed.
                 QElapsedTimer Since;
                 Since.start();
@@ -392,7 +419,7 @@ TEST_F(QuoteImportWaitsTest, ARefusedOrUnansweredFileEndsTheImport) {
             QStringLiteral("wait-quote-import")));
         EXPECT_TRUE(Done);
         EXPECT_TRUE(PumpUntil([&] { return RequestsOf(1113) == Reloads + 1; }));
-        EXPECT_EQ(RequestsOf(1114), Sent + 1);
+        EXPECT_EQ(RequestsOf(1114), Sent + 2);
         EXPECT_FALSE(Main->IsReloadArchiveFromFile);
         Peer->ServeRequests(1114);
     }
