@@ -226,8 +226,6 @@ void TAddQuoteForm::LockForm() {
 }
 
 void TAddQuoteForm::UnLockForm() {
-    if (FWait->Hold())
-        return;
     FLocked = false;
     for (QWidget* W : Controls())
         W->setEnabled(true);

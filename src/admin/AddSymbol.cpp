@@ -490,8 +490,6 @@ void TAddSymbol::LockForm() {
 }
 
 void TAddSymbol::UnLockForm() {
-    if (FWait->Hold())
-        return;
     for (QWidget* W : Controls())
         W->setEnabled(true);
     SymbolNameEdit->setEnabled(!FOriginal);

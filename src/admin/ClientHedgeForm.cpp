@@ -183,8 +183,6 @@ void TEditClientHedgeForm::LockForm() {
 }
 
 void TEditClientHedgeForm::UnLockForm() {
-    if (FWait->Hold())
-        return;
     for (QWidget* W : Controls())
         W->setEnabled(true);
 }

@@ -176,8 +176,6 @@ void TDeleteAccountMessageForm::LockForm() {
 }
 
 void TDeleteAccountMessageForm::UnLockForm() {
-    if (FWait->Hold())
-        return;
     for (QWidget* W : {DeleteAccountBtn, CancelBtn})
         W->setEnabled(true);
 }

@@ -404,8 +404,6 @@ void TDepositOperationsForm::LockForm() {
 }
 
 void TDepositOperationsForm::UnLockForm() {
-    if (FWait->Hold())
-        return;
     FLocked = false;
     for (QWidget* W : Controls())
         W->setEnabled(true);

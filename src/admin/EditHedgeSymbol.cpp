@@ -205,8 +205,6 @@ void TEditHedgeSymbolForm::LockForm() {
 }
 
 void TEditHedgeSymbolForm::UnLockForm() {
-    if (FWait->Hold())
-        return;
     for (QWidget* W : Controls())
         W->setEnabled(true);
 }

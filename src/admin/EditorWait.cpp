@@ -116,7 +116,8 @@ bool TEditorWait::eventFilter(QObject* Watched, QEvent* Event) {
         if (Event->type() == QEvent::Hide && !Event->spontaneous() && FWait->IsWaiting()) {
             FGaveUp = true;
             FWait->Cancel();
-            if (FMain.LockedWindows().IsLocked(FWindowClass))
+            // Not while the main window goes: its registry goes with it.
+            if (MainWindow() && FMain.LockedWindows().IsLocked(FWindowClass))
                 FMain.LockedWindows().Unlock(FWindowClass);
         }
     }

@@ -39,8 +39,6 @@ public:
     // Starts waiting for the request of Code about to be sent; the handler to send it with. Inner
     // is the usual answer handler.
     TRequestAnswerHandler Begin(int Code, TRequestAnswerHandler Inner);
-    // For UnLockForm: true while the window waits (it stays locked).
-    bool Hold() const { return Waiting(); }
     // The window back to editing: the wait ends, the window is unlocked, Reason shown when not empty.
     void Release(const QString& Reason);
 

@@ -250,8 +250,6 @@ void THolidayOperationsFrm::LockForm() {
 }
 
 void THolidayOperationsFrm::UnLockForm() {
-    if (FWait->Hold())
-        return;
     for (QWidget* W : Controls())
         W->setEnabled(true);
 }

@@ -457,7 +457,7 @@ void TNewAccountForm::RefreshOnMessage(int MessCode) {
     case 1078:
         // Only the answer to this editor's own save releases it (the coverage dialog and the
         // deposit window send 1062 too).
-        if (!FPending)
+        if (!FPending || FWait->Waiting())
             break;
         FMain.LockedWindows().Unlock(ClassName());
         UnLockForm();
@@ -484,7 +484,7 @@ void TNewAccountForm::LockForm() {
 }
 
 void TNewAccountForm::UnLockForm() {
-    if (!FPending || FWait->Hold())
+    if (!FPending)
         return;
     FPending = false;
     if (!FReadOnly) {

@@ -379,8 +379,6 @@ void TNewBrokerForm::LockForm() {
 }
 
 void TNewBrokerForm::UnLockForm() {
-    if (FWait->Hold())
-        return;
     for (QWidget* W : std::initializer_list<QWidget*>{NameEdt, PasswordEdit, ChangePasswordButton, BrokerRightsTrv,
                                                        BrokerGroupsTrv, SaveButton, CloseButton})
         W->setEnabled(true);

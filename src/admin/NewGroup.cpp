@@ -428,8 +428,6 @@ void TNewGroupForm::LockForm() {
 }
 
 void TNewGroupForm::UnLockForm() {
-    if (FWait->Hold())
-        return;
     FLocked = false;
     for (QWidget* W : Controls())
         W->setEnabled(true);

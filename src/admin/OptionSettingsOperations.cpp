@@ -374,8 +374,6 @@ void TOptionSettingsOperationsFrm::LockForm() {
 }
 
 void TOptionSettingsOperationsFrm::UnLockForm() {
-    if (FWait->Hold())
-        return;
     FLocked = false;
     for (QWidget* W : Controls())
         W->setEnabled(true);

@@ -277,8 +277,6 @@ bool TSymbolGroupOperationsFrm::RefuseName(QLineEdit* Edit, QLabel* Label) {
 }
 
 void TSymbolGroupOperationsFrm::OperationBtnClick() {
-    if (FWait->Waiting())
-        return;
     OperationBtn->setFocus();
     if (!FMain.IsOnlineServerStatus()) {
         FMain.ShowNotice(cCUTnoConnectToServer, 5000, false);
@@ -312,7 +310,7 @@ void TSymbolGroupOperationsFrm::OperationBtnClick() {
         FMain.ShowNotice(cMFSymbolGroupAlreadyExists, 5000, false);
         return;
     }
-    if (TServerRequests* Server = FMain.Server()) {
+    if (TServerRequests* Server = FMain.Server(); Server && !FWait->Waiting()) {
         const TRequestAnswerHandler Answer = FWait->Begin(FSymbolGroup ? 1035 : 1034, FMain.AnswerHandler());
         if (FSymbolGroup) {
             P.ID = FSymbolGroup->ID;
@@ -333,8 +331,6 @@ void TSymbolGroupOperationsFrm::LockForm() {
 }
 
 void TSymbolGroupOperationsFrm::UnLockForm() {
-    if (FWait->Hold())
-        return;
     for (QWidget* W : std::initializer_list<QWidget*>{NameEdit, DescriptionEdit, TradeModeGrd, OperationBtn, CloseButton})
         W->setEnabled(true);
 }
