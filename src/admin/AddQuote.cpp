@@ -1,4 +1,5 @@
 #include "admin/AddQuote.h"
+#include "admin/EditorWait.h"
 
 #include "admin/CaptionStrip.h"
 
@@ -34,8 +35,12 @@ constexpr int cNoticeMs = 1000;
 
 } // namespace
 
-TAddQuoteForm::TAddQuoteForm(QWidget* AOwner, IMainForm& Main) : TServerMessageDependingWindow(AOwner), FMain(Main) {
+TAddQuoteForm::TAddQuoteForm(QWidget* AOwner, IMainForm& Main)
+    : TServerMessageDependingWindow(AOwner), FMain(Main),
+      FWait(new TEditorWait(this, Main, WindowClassOf<TAddQuoteForm>())) {
     setObjectName(QStringLiteral("AddQuoteForm"));
+    // The window stays open for the next quote.
+    FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedWidth(300);
     setStyleSheet(QStringLiteral("TAddQuoteForm{background:white;}"));
@@ -167,6 +172,8 @@ void TAddQuoteForm::RefuseField(QWidget* Field, const QString& Label) {
 }
 
 void TAddQuoteForm::AddBtnClick() {
+    if (FWait->Waiting())
+        return;
     const Structure::TSymbol* S = FindSymbol();
     TServerRequests* Server = FMain.Server();
     if (!S)
@@ -204,8 +211,8 @@ void TAddQuoteForm::AddBtnClick() {
     }
     if (!Server)
         return;
-    Server->Broker_AddQuote(FSymbolName, int(BidPoints), int(AskPoints), FMain.AnswerHandler(), mptHigh, 1);
-    FMain.LockedWindows().Lock(ClassName());
+    Server->Broker_AddQuote(FSymbolName, int(BidPoints), int(AskPoints),
+                            FWait->Begin(1047, FMain.AnswerHandler()), mptHigh, 1);
 }
 
 QList<QWidget*> TAddQuoteForm::Controls() const {

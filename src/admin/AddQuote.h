@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class TEditorWait;
 class TKELMSpinEdit;
 namespace Structure {
 class TSymbol;
@@ -60,6 +61,7 @@ private:
     QString FSymbolName;
     double quoteValue = 0;
     bool FLocked = false;
+    TEditorWait* FWait;
 };
 
 // The one add quote window; none when it was never opened.

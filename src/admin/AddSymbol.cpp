@@ -1,4 +1,5 @@
 #include "admin/AddSymbol.h"
+#include "admin/EditorWait.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
@@ -79,7 +80,8 @@ QString NumberText(double Value, int Decimals) {
 } // namespace
 
 TAddSymbol::TAddSymbol(QWidget* AOwner, IMainForm& Main, const QString& SymbolName)
-    : TServerMessageDependingWindow(AOwner), FMain(Main) {
+    : TServerMessageDependingWindow(AOwner), FMain(Main),
+      FWait(new TEditorWait(this, Main, WindowClassOf<TAddSymbol>())) {
     setObjectName(QStringLiteral("AddSymbol"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TAddSymbol{background:white;}"));
@@ -480,7 +482,7 @@ bool TAddSymbol::ReadParams(TSymbolParams& P) const {
 }
 
 void TAddSymbol::CreateSymbolBtnClick() {
-    if (FWaitingForServers)
+    if (FWaitingForServers || FWait->Waiting())
         return;
     TSymbolParams P;
     if (!ReadParams(P)) {
@@ -515,11 +517,11 @@ void TAddSymbol::CreateSymbolBtnClick() {
         return;
     }
     if (TServerRequests* Server = FMain.Server()) {
-        FMain.LockedWindows().Lock(ClassName());
+        const TRequestAnswerHandler Answer = FWait->Begin(FOriginal ? 1070 : 1041, FMain.AnswerHandler());
         if (FOriginal)
-            Server->Broker_ChangeSymbol(P, FMain.AnswerHandler(), mptHigh, 1);
+            Server->Broker_ChangeSymbol(P, Answer, mptHigh, 1);
         else
-            Server->Broker_AddSymbol(P, FMain.AnswerHandler(), mptHigh, 1);
+            Server->Broker_AddSymbol(P, Answer, mptHigh, 1);
     }
     Finish();
 }

@@ -22,6 +22,7 @@ class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class TEditorWait;
 
 class TAddSymbol : public TServerMessageDependingWindow {
     Q_OBJECT
@@ -115,6 +116,7 @@ private:
     std::optional<Unit_QueryTypes::TSymbolParams> FOriginal;
     QString FOriginalGroupName;
     bool FWaitingForServers = false;
+    TEditorWait* FWait;
 };
 
 // The open symbol editor; none when none is open.

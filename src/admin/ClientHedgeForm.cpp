@@ -1,4 +1,5 @@
 #include "admin/ClientHedgeForm.h"
+#include "admin/EditorWait.h"
 
 #include "admin/CaptionStrip.h"
 
@@ -30,7 +31,8 @@ const QString cErrorStyle = QStringLiteral("QLineEdit{border:1px solid #E0393E;b
 } // namespace
 
 TEditClientHedgeForm::TEditClientHedgeForm(QWidget* AOwner, IMainForm& Main, int IDTrader)
-    : TServerMessageDependingWindow(AOwner), FMain(Main), FTraderID(IDTrader) {
+    : TServerMessageDependingWindow(AOwner), FMain(Main), FTraderID(IDTrader),
+      FWait(new TEditorWait(this, Main, WindowClassOf<TEditClientHedgeForm>())) {
     setObjectName(QStringLiteral("EditClientHedgeForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TEditClientHedgeForm{background:white;}"));
@@ -118,6 +120,8 @@ void TEditClientHedgeForm::SetDelayError(bool Value) {
 }
 
 void TEditClientHedgeForm::ChangeBtnClick() {
+    if (FWait->Waiting())
+        return;
     const QString DelayText = DelayEdt->text().trimmed();
     QString Label = DelayLbl->text();
     Label.remove(QLatin1Char(':'));
@@ -165,8 +169,7 @@ void TEditClientHedgeForm::ChangeBtnClick() {
     P.TradeWithRobots = T->TradeWithRobots;
     P.AllowAuthorization = std::uint8_t(T->AllowAuthorizationMobileApp);
     LockForm();
-    FMain.LockedWindows().Lock(ClassName());
-    Server->Broker_ChangeClientData(FTraderID, P, FMain.AnswerHandler(), mptHigh, 1);
+    Server->Broker_ChangeClientData(FTraderID, P, FWait->Begin(1062, FMain.AnswerHandler()), mptHigh, 1);
 }
 
 QList<QWidget*> TEditClientHedgeForm::Controls() const {

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class TEditorWait;
 namespace Unit_QueryTypes {
 class TRealClientParams;
 }
@@ -51,6 +52,7 @@ private:
     IMainForm& FMain;
     int FTraderID = -1;
     bool FDelayError = false;
+    TEditorWait* FWait;
 };
 
 // The open account coverage dialog; none when closed.

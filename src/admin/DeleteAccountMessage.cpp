@@ -1,4 +1,5 @@
 #include "admin/DeleteAccountMessage.h"
+#include "admin/EditorWait.h"
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
@@ -31,7 +32,8 @@ QLabel* WrappedLabel(const QString& Name, QWidget* Parent) {
 } // namespace
 
 TDeleteAccountMessageForm::TDeleteAccountMessageForm(QWidget* AOwner, IMainForm& Main, int TraderID)
-    : TSimpleWindow(AOwner), FMain(Main), FTraderID(TraderID) {
+    : TSimpleWindow(AOwner), FMain(Main), FTraderID(TraderID),
+      FWait(new TEditorWait(this, Main, WindowClassOf<TDeleteAccountMessageForm>())) {
     CreateControls(cSingleWidth);
     FTrader = FMain.Data ? FMain.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
     if (FTrader) {
@@ -56,8 +58,14 @@ TDeleteAccountMessageForm::TDeleteAccountMessageForm(QWidget* AOwner, IMainForm&
                                                      const QString& Description,
                                                      const QString& RestoredDescription,
                                                      const QList<int>& AccountIDsArray)
-    : TSimpleWindow(AOwner), FMain(Main), FAccountIDsArray(AccountIDsArray) {
+    : TSimpleWindow(AOwner), FMain(Main), FAccountIDsArray(AccountIDsArray),
+      FWait(new TEditorWait(this, Main, WindowClassOf<TDeleteAccountMessageForm>())) {
     CreateControls(cGroupWidth);
+    // The result comes as a message after the verdict; a refusal or silence ends the busy wait.
+    FWait->OnRelease = [this] {
+        if (HideBusy)
+            HideBusy();
+    };
     HeaderDeleteAccountLbl->setText(Caption);
     DeleteMessageLbl->setText(QString(CaptionMessage).replace(QStringLiteral("&nbsp;"), QChar(0x00A0)));
     DeleteAccountDescriptionLbl->setText(Description);
@@ -173,6 +181,8 @@ void TDeleteAccountMessageForm::UnLockForm() {
 }
 
 void TDeleteAccountMessageForm::DeleteAccountBtnClick() {
+    if (FWait->Waiting() || !DeleteAccountBtn->isEnabled())
+        return;
     DeleteAccountBtn->setEnabled(false);
     TServerRequests* Server = FMain.Server();
     if (!Server || !FMain.IsOnlineServerStatus()) {
@@ -187,12 +197,26 @@ void TDeleteAccountMessageForm::DeleteAccountBtnClick() {
             close();
             return;
         }
-        Server->Broker_DeleteClient(FTraderID, FMain.AnswerHandler(), mptMiddle, 1);
+        // The window waits unlocked: Cancel stays usable. A refusal gives Delete back, with why.
+        const TRequestAnswerHandler Inner = FMain.AnswerHandler();
+        Server->Broker_DeleteClient(
+            FTraderID,
+            [Inner, Self = QPointer<TDeleteAccountMessageForm>(this)](
+                TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
+                if (Inner)
+                    Inner(Request, Answer, Result);
+                if (Result == rrSuccess || Result == rrAccountCoveredPositionExist || !Self ||
+                    !Self->isVisible())
+                    return;
+                Self->DeleteAccountBtn->setEnabled(true);
+                if (const QString Reason = TEditorWait::RefusalReason(Result); !Reason.isEmpty())
+                    Self->FMain.ShowNotice(Reason, cNoticeMs, false);
+            },
+            mptMiddle, 1);
         return;
     }
-    FMain.LockedWindows().Lock(ClassName());
     QList<int> IDs = FAccountIDsArray;
-    Server->Broker_DeleteMultipleAccounts(IDs, FMain.AnswerHandler(), mptHigh, 1);
+    Server->Broker_DeleteMultipleAccounts(IDs, FWait->Begin(1164, FMain.AnswerHandler()), mptHigh, 1);
     if (ShowBusy)
         ShowBusy();
 }

@@ -17,6 +17,7 @@ class IMainForm;
 class QLabel;
 class QPushButton;
 class QWidget;
+class TEditorWait;
 
 namespace Structure {
 class TTrader;
@@ -38,8 +39,11 @@ public:
     void LockForm() override;
     void UnLockForm() override;
 
-    // Shows the main window's busy indicator while a set is deleted (a time-out notice after 60 s).
+    // Shows the main window's busy indicator while a set is deleted (a time-out notice after 60 s),
+    // and hides it when the window no longer waits for the result.
     std::function<void()> ShowBusy;
+    std::function<void()> HideBusy;
+    TEditorWait* Wait() const { return FWait; }
 
     bool IsGroupOperation() const { return FIsGroupOperation; }
     int TraderID() const { return FTraderID; }
@@ -69,6 +73,7 @@ private:
     bool FIsGroupOperation = false;
     QList<int> FAccountIDsArray;
     QPoint FDragFrom;
+    TEditorWait* FWait;
 };
 
 // The one confirmation window; none when it is closed.

@@ -1,4 +1,5 @@
 #include "admin/DepositOperations.h"
+#include "admin/EditorWait.h"
 
 #include "ClientLayer/MoneyFormat.h"
 #include "admin/CaptionStrip.h"
@@ -93,7 +94,10 @@ bool IsWithdrawalAllowed(int TypeIndex, double M, double F, double B, bool Spend
 }
 
 TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main, int TraderID, int ManagerID)
-    : TServerMessageDependingWindow(AOwner, true), FMain(Main), FTraderID(TraderID), FManagerID(ManagerID) {
+    : TServerMessageDependingWindow(AOwner, true), FMain(Main), FTraderID(TraderID), FManagerID(ManagerID),
+      FWait(new TEditorWait(this, Main, WindowClassOf<TDepositOperationsForm>())) {
+    // The window stays open for the next operation.
+    FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setObjectName(QStringLiteral("DepositOperationsForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TDepositOperationsForm{background:white;}"));
@@ -340,7 +344,7 @@ bool TDepositOperationsForm::CheckFreeEquity(double MoneyForOut, double FreeEqui
 }
 
 void TDepositOperationsForm::AddBtnClick() {
-    if (FLocked)
+    if (FLocked || FWait->Waiting())
         return;
     if (!FMain.IsOnlineServerStatus()) {
         FMain.ShowNotice(cCUTnoConnectToServer, 5000, false);
@@ -362,14 +366,14 @@ void TDepositOperationsForm::AddBtnClick() {
     TServerRequests* Server = FMain.Server();
     if (Sum == 0 || !Server)
         return;
-    Server->Broker_ClientMoneyInOut(FTraderID, ServerNow(), std::fabs(Sum), CommentMem->toPlainText(),
-                                    quint8(StatusCmb->currentIndex() + 1), FMain.AnswerHandler(), mptHigh, 1);
     LockForm();
-    FMain.LockedWindows().Lock(ClassName());
+    Server->Broker_ClientMoneyInOut(FTraderID, ServerNow(), std::fabs(Sum), CommentMem->toPlainText(),
+                                    quint8(StatusCmb->currentIndex() + 1),
+                                    FWait->Begin(1063, FMain.AnswerHandler()), mptHigh, 1);
 }
 
 void TDepositOperationsForm::OutputBtnClick() {
-    if (FLocked)
+    if (FLocked || FWait->Waiting())
         return;
     if (!FMain.IsOnlineServerStatus()) {
         FMain.ShowNotice(cCUTnoConnectToServer, 5000, false);
@@ -402,12 +406,12 @@ void TDepositOperationsForm::OutputBtnClick() {
     TServerRequests* Server = FMain.Server();
     if (A == 0 || !Server)
         return;
+    LockForm();
     Server->Broker_ClientMoneyInOut(FTraderID, ServerNow(), -A, CommentMem->toPlainText(),
-                                    quint8(StatusCmb->currentIndex() + 1), FMain.AnswerHandler(), mptHigh, 1);
+                                    quint8(StatusCmb->currentIndex() + 1),
+                                    FWait->Begin(1063, FMain.AnswerHandler()), mptHigh, 1);
     Server->GetClientDepositOperations(FTraderID, FMain.AnswerHandler(), mptHigh, 3);
     Server->GetClientAssets(FTraderID, FMain.AnswerHandler(), mptHigh, 3);
-    LockForm();
-    FMain.LockedWindows().Lock(ClassName());
 }
 
 QList<QWidget*> TDepositOperationsForm::Controls() const {

@@ -18,6 +18,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class TEditorWait;
 class TKELMSpinEdit;
 class TStringGrid;
 namespace Structure {
@@ -88,6 +89,7 @@ private:
     int FTraderID = -1;
     int FManagerID = 0;
     bool FLocked = false;
+    TEditorWait* FWait;
     QPointer<QAction> FChangeDeposit;
     QPointer<QAction> FDeleteDeposit;
 };

@@ -1,4 +1,5 @@
 #include "admin/EditHedgeSymbol.h"
+#include "admin/EditorWait.h"
 
 #include "admin/CaptionStrip.h"
 
@@ -30,7 +31,8 @@ const QString cErrorStyle = QStringLiteral("QLineEdit{border:1px solid #E0393E;b
 } // namespace
 
 TEditHedgeSymbolForm::TEditHedgeSymbolForm(QWidget* AOwner, IMainForm& Main, const QString& SymbolName)
-    : TServerMessageDependingWindow(AOwner), FMain(Main) {
+    : TServerMessageDependingWindow(AOwner), FMain(Main),
+      FWait(new TEditorWait(this, Main, WindowClassOf<TEditHedgeSymbolForm>())) {
     setObjectName(QStringLiteral("EditHedgeSymbolForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TEditHedgeSymbolForm{background:white;}"));
@@ -158,6 +160,8 @@ void TEditHedgeSymbolForm::ClearError() {
 }
 
 void TEditHedgeSymbolForm::ChangeBtnClick() {
+    if (FWait->Waiting())
+        return;
     ClearError();
     Unit_QueryTypes::TSymbolHedgeParams P;
     P.SymbolName = SymbolCmb->currentText();
@@ -178,12 +182,12 @@ void TEditHedgeSymbolForm::ChangeBtnClick() {
     if (!Server || P.SymbolName.isEmpty())
         return;
     LockForm();
-    FMain.LockedWindows().Lock(ClassName());
-    Server->Broker_ChangeSymbolHedgeParams(P, FMain.AnswerHandler(), mptHigh, 1);
+    Server->Broker_ChangeSymbolHedgeParams(P, FWait->Begin(1099, FMain.AnswerHandler()), mptHigh, 1);
 }
 
 void TEditHedgeSymbolForm::RefreshOnMessage(int MessCode) {
-    if (MessCode == 1070) {
+    // A symbol's change answered is no verdict on this window's own request.
+    if (MessCode == 1070 && !FWait->Waiting()) {
         FMain.LockedWindows().Unlock(ClassName());
         UnLockForm();
         ChangeBtn->setEnabled(false);

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class TEditorWait;
 
 class TEditHedgeSymbolForm : public TServerMessageDependingWindow {
     Q_OBJECT
@@ -52,6 +53,7 @@ private:
     IMainForm& FMain;
     QLineEdit* FErrorField = nullptr;
     bool FFilling = false;
+    TEditorWait* FWait;
 };
 
 // The open symbol coverage dialog; none when closed.

@@ -1,4 +1,5 @@
 #include "admin/HolidayOperations.h"
+#include "admin/EditorWait.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
@@ -37,8 +38,14 @@ QDateTime ToQDateTime(TDateTime Value) {
 } // namespace
 
 THolidayOperationsFrm::THolidayOperationsFrm(QWidget* AOwner, IMainForm& Main, int HolidayID)
-    : TServerMessageDependingWindow(AOwner), FMain(Main) {
+    : TServerMessageDependingWindow(AOwner), FMain(Main),
+      FWait(new TEditorWait(this, Main, WindowClassOf<THolidayOperationsFrm>())) {
     setObjectName(QStringLiteral("HolidayOperationsFrm"));
+    // The main window's holiday actions wait with the window.
+    FWait->OnRelease = [&Main] {
+        Main.SetControlEnabled(mcDeleteHolidayMI, true);
+        Main.SetControlEnabled(mcModifyHolidayAct, true);
+    };
     auto* Column = new QVBoxLayout(this);
     Column->setContentsMargins(14, 14, 14, 12);
     auto* Fields = new QGridLayout;
@@ -180,6 +187,8 @@ QStringList THolidayOperationsFrm::CheckedGroups() const {
 }
 
 void THolidayOperationsFrm::OperationBtnClick() {
+    if (FWait->Waiting())
+        return;
     NameEdit->setFocus();
     if (NameEdit->text().trimmed().isEmpty()) {
         FMain.ShowNotice(cMFEmptyField, cNoticeMs, false);
@@ -221,11 +230,11 @@ void THolidayOperationsFrm::OperationBtnClick() {
     TServerRequests* Server = FMain.Server();
     if (!Server)
         return;
-    FMain.LockedWindows().Lock(ClassName());
+    const TRequestAnswerHandler Answer = FWait->Begin(FHolidayID >= 0 ? 1032 : 1033, FMain.AnswerHandler());
     if (FHolidayID >= 0)
-        Server->Broker_ChangeHoliday(P, IDs, FMain.AnswerHandler(), mptHigh, 1);
+        Server->Broker_ChangeHoliday(P, IDs, Answer, mptHigh, 1);
     else
-        Server->Broker_AddHoliday(P, IDs, FMain.AnswerHandler(), mptHigh, 1);
+        Server->Broker_AddHoliday(P, IDs, Answer, mptHigh, 1);
     FMain.SetControlEnabled(mcDeleteHolidayMI, false);
     FMain.SetControlEnabled(mcModifyHolidayAct, false);
 }

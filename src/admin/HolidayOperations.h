@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QTimeEdit;
 class QTreeWidget;
+class TEditorWait;
 
 class THolidayOperationsFrm : public TServerMessageDependingWindow {
     Q_OBJECT
@@ -52,6 +53,7 @@ private:
     QList<QWidget*> Controls() const;
 
     IMainForm& FMain;
+    TEditorWait* FWait;
     int FHolidayID = -1;
 };
 

@@ -1,4 +1,5 @@
 #include "admin/NewAccount.h"
+#include "admin/EditorWait.h"
 
 #include "admin/CaptionStrip.h"
 
@@ -85,7 +86,8 @@ QStringList LeverageItems() {
 }
 
 TNewAccountForm::TNewAccountForm(QWidget* AOwner, IMainForm& Main, int TraderID)
-    : TServerMessageDependingWindow(AOwner), FMain(Main) {
+    : TServerMessageDependingWindow(AOwner), FMain(Main),
+      FWait(new TEditorWait(this, Main, WindowClassOf<TNewAccountForm>())) {
     setObjectName(QStringLiteral("NewAccountForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TNewAccountForm{background:white;}"));
@@ -456,7 +458,7 @@ void TNewAccountForm::RefreshOnMessage(int MessCode) {
     case 1078:
         // Only the answer to this editor's own save releases it (the coverage dialog and the
         // deposit window send 1062 too).
-        if (!FPending)
+        if (!FPending || FWait->Waiting())
             break;
         FMain.LockedWindows().Unlock(ClassName());
         UnLockForm();
@@ -715,13 +717,13 @@ void TNewAccountForm::MainBtnClick() {
     P.GroupID = Group->ID;
     // Locked before sending: the fields and the button stay as sent until the answer.
     LockForm();
-    FMain.LockedWindows().Lock(ClassName());
+    const TRequestAnswerHandler Answer = FWait->Begin(T ? 1062 : 1078, FMain.AnswerHandler());
     if (T) {
         if (Groups.GetFindGroupID(T->ID()) == Group->ID)
             P.GroupID = 0; // no change of group
-        Server->Broker_ChangeClientData(FTraderID, P, FMain.AnswerHandler(), mptHigh, 1);
+        Server->Broker_ChangeClientData(FTraderID, P, Answer, mptHigh, 1);
     } else {
-        Server->Broker_OpenCountAndAddToGroups(P, FMain.AnswerHandler(), mptHigh, 1);
+        Server->Broker_OpenCountAndAddToGroups(P, Answer, mptHigh, 1);
         NewAccountGroupID = Group->ID;
     }
 }

@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class TEditorWait;
 class TKELMSpinEdit;
 namespace Structure {
 class TGroup;
@@ -118,6 +119,7 @@ private:
     bool FLoading = true;
     bool FPending = false;
     bool FReadOnly = false;
+    TEditorWait* FWait;
 };
 
 // The open account editor; none when closed.

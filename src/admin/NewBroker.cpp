@@ -1,5 +1,6 @@
 #include "admin/NewBroker.h"
 #include "admin/CaptionStrip.h"
+#include "admin/EditorWait.h"
 
 #include "admin/EditorKeyFilter.h"
 
@@ -118,7 +119,8 @@ const Unit_QueryTypes::TBrokerParams* NewBrokerParams() {
 }
 
 TNewBrokerForm::TNewBrokerForm(QWidget* AOwner, IMainForm& Main, int BrokerID)
-    : TServerMessageDependingWindow(AOwner), FMain(Main), FBrokerID(BrokerID) {
+    : TServerMessageDependingWindow(AOwner), FMain(Main), FBrokerID(BrokerID),
+      FWait(new TEditorWait(this, Main, WindowClassOf<TNewBrokerForm>())) {
     setObjectName(QStringLiteral("NewBrokerForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* Column = new QVBoxLayout(this);
@@ -271,6 +273,9 @@ bool TNewBrokerForm::eventFilter(QObject* Watched, QEvent* Event) {
     if (Event->type() == QEvent::MouseButtonPress &&
         (Watched == BrokerRightsTrv->viewport() || Watched == BrokerGroupsTrv->viewport())) {
         QTreeWidget* Tree = Watched == BrokerRightsTrv->viewport() ? BrokerRightsTrv : BrokerGroupsTrv;
+        // A greyed tree (the window waits for its answer, or the rule fixes it) changes nothing.
+        if (!Tree->isEnabled())
+            return true;
         const QPoint At = static_cast<QMouseEvent*>(Event)->position().toPoint();
         if (QTreeWidgetItem* Node = Tree->itemAt(At)) {
             // Only the picture toggles, not the text.
@@ -295,6 +300,8 @@ void TNewBrokerForm::Notice(const QString& Text, int Ms) {
 }
 
 void TNewBrokerForm::SaveButtonClick() {
+    if (FWait->Waiting())
+        return;
     const QString Name = NameEdt->text();
     if (Name.isEmpty()) {
         Notice(LabelWithoutColon(NameLabel) + QLatin1Char(' ') + cWCTAccountListFormError, 1000);
@@ -347,15 +354,16 @@ void TNewBrokerForm::SaveButtonClick() {
         if (Picture(BrokerGroupsTrv->topLevelItem(I)) == 2)
             FBrokerGroupsList.push_back(BrokerGroupsTrv->topLevelItem(I)->data(0, cGroupIDRole).toInt());
     FMain.BrokerForChangingGroups = IsNewLogin() ? 0 : FBrokerID;
+    // A change that the server accepted goes on with the manager's groups: the window waits on.
+    const TRequestAnswerHandler Answer = FWait->Begin(IsNewLogin() ? 1084 : 1086, FMain.AnswerHandler());
     if (IsNewLogin()) {
         P.BrokerID = 0;
-        Server->Broker_CreateBroker(P, QList<int>(FBrokerGroupsList.begin(), FBrokerGroupsList.end()),
-                                    FMain.AnswerHandler(), mptHigh, 1);
+        Server->Broker_CreateBroker(P, QList<int>(FBrokerGroupsList.begin(), FBrokerGroupsList.end()), Answer,
+                                    mptHigh, 1);
     } else {
         P.BrokerID = Edited->BrokerId;
-        Server->Broker_ChangeBrokerData(Edited->BrokerId, P, FMain.AnswerHandler(), mptHigh, 1);
+        Server->Broker_ChangeBrokerData(Edited->BrokerId, P, Answer, mptHigh, 1);
     }
-    FMain.LockedWindows().Lock(ClassName());
 }
 
 void TNewBrokerForm::ChangePasswordButtonClick() {

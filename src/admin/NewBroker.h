@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TEditorWait;
 namespace Structure {
 class TBroker;
 }
@@ -85,6 +86,7 @@ private:
     IMainForm& FMain;
     int FBrokerID = -1;
     std::vector<int> FBrokerGroupsList;
+    TEditorWait* FWait;
 };
 
 // The window last opened; none when it was never opened or is gone.

@@ -1,4 +1,5 @@
 #include "admin/NewGroup.h"
+#include "admin/EditorWait.h"
 
 #include "admin/CaptionStrip.h"
 
@@ -47,7 +48,8 @@ bool SameStep(double A, double B) {
 } // namespace
 
 TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
-    : TSimpleWindow(AOwner), FMain(Main), FIsCreateGroup(GroupID == -1), FGroupID(GroupID) {
+    : TSimpleWindow(AOwner), FMain(Main), FIsCreateGroup(GroupID == -1), FGroupID(GroupID),
+      FWait(new TEditorWait(this, Main, WindowClassOf<TNewGroupForm>())) {
     setObjectName(QStringLiteral("NewGroupForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -384,6 +386,8 @@ void TNewGroupForm::Notice(const QString& Text, int Ms) {
 }
 
 void TNewGroupForm::CreateGroupBtnClick() {
+    if (FWait->Waiting())
+        return;
     const QString Name = GroupNameEdt->text().trimmed();
     if (Name.isEmpty() || Name.front() == QLatin1Char('\'') || Name.back() == QLatin1Char('\'')) {
         Notice(GroupNameLbl->text() + QLatin1Char(' ') + cMFInvalidValue, 1000);
@@ -414,11 +418,11 @@ void TNewGroupForm::CreateGroupBtnClick() {
         Notice(cSMSNoConnections, 2000);
         return;
     }
-    FMain.LockedWindows().Lock(ClassName());
+    const TRequestAnswerHandler Answer = FWait->Begin(FIsCreateGroup ? 1082 : 1091, FMain.AnswerHandler());
     if (FIsCreateGroup)
-        Server->Broker_CreateGroup(Record, FMain.AnswerHandler(), mptHigh, 1);
+        Server->Broker_CreateGroup(Record, Answer, mptHigh, 1);
     else
-        Server->Broker_ChangeGroup(Record, FMain.AnswerHandler(), mptHigh, 1);
+        Server->Broker_ChangeGroup(Record, Answer, mptHigh, 1);
 }
 
 QList<QWidget*> TNewGroupForm::Controls() const {

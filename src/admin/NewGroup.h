@@ -21,6 +21,7 @@ class QPushButton;
 class QRadioButton;
 class QCheckBox;
 class QToolButton;
+class TEditorWait;
 namespace Unit_QueryTypes {
 struct TGroupRecord;
 }
@@ -92,6 +93,7 @@ private:
     TTradingType FTradingType = ttNone;
     QStringList FMinValueList;
     bool FLocked = false;
+    TEditorWait* FWait;
 };
 
 // The window last opened; none when it was never opened or is gone.

@@ -1,4 +1,5 @@
 #include "admin/OptionSettingsOperations.h"
+#include "admin/EditorWait.h"
 
 #include "admin/EditorKeyFilter.h"
 
@@ -88,8 +89,10 @@ int Number(const QString& Text, bool* Ok = nullptr) {
 
 // --- The editor ---
 
-TOptionSettingsOperationsFrm::TOptionSettingsOperationsFrm(QWidget* AOwner, IMainForm& Main, qint64 OptionSettingsID)
-    : TServerMessageDependingWindow(AOwner), FMain(Main) {
+TOptionSettingsOperationsFrm::TOptionSettingsOperationsFrm(QWidget* AOwner, IMainForm& Main,
+                                                           qint64 OptionSettingsID)
+    : TServerMessageDependingWindow(AOwner), FMain(Main),
+      FWait(new TEditorWait(this, Main, WindowClassOf<TOptionSettingsOperationsFrm>())) {
     setObjectName(QStringLiteral("OptionSettingsOperationsFrm"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* Column = new QVBoxLayout(this);
@@ -307,6 +310,8 @@ void TOptionSettingsOperationsFrm::DeleteParamBtnClick() {
 }
 
 void TOptionSettingsOperationsFrm::OperationBtnClick() {
+    if (FWait->Waiting())
+        return;
     const QString Label = WithoutColon(NameLbl->text());
     if (NameEdt->text().isEmpty()) {
         FMain.ShowNotice(cMFEmptyField + QLatin1Char(' ') + Label, cNoticeMs, false);
@@ -357,11 +362,11 @@ void TOptionSettingsOperationsFrm::OperationBtnClick() {
     TServerRequests* Server = FMain.Server();
     if (!Server)
         return;
-    FMain.LockedWindows().Lock(ClassName());
+    const TRequestAnswerHandler Answer = FWait->Begin(New ? 1002 : 1001, FMain.AnswerHandler());
     if (New)
-        Server->Manager_AddOptionSettings(S, FMain.AnswerHandler(), mptHigh, 1);
+        Server->Manager_AddOptionSettings(S, Answer, mptHigh, 1);
     else
-        Server->Manager_ChangeOptionSettings(S, FMain.AnswerHandler(), mptHigh, 1);
+        Server->Manager_ChangeOptionSettings(S, Answer, mptHigh, 1);
 }
 
 QList<QWidget*> TOptionSettingsOperationsFrm::Controls() const {

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class TEditorWait;
 
 namespace OptionSettingsOperations {
 
@@ -97,6 +98,7 @@ private:
     QList<QWidget*> Controls() const;
 
     IMainForm& FMain;
+    TEditorWait* FWait;
     TOptionSettings FOptionSettings;
     std::vector<TRow> FRows;
     bool FLocked = false;

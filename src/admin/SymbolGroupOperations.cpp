@@ -1,4 +1,5 @@
 #include "admin/SymbolGroupOperations.h"
+#include "admin/EditorWait.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmTypes.h"
@@ -107,8 +108,14 @@ QString TimeText(double DayFraction) {
 } // namespace
 
 TSymbolGroupOperationsFrm::TSymbolGroupOperationsFrm(QWidget* AOwner, IMainForm& Main)
-    : TServerMessageDependingWindow(AOwner), FMain(Main) {
+    : TServerMessageDependingWindow(AOwner), FMain(Main),
+      FWait(new TEditorWait(this, Main, WindowClassOf<TSymbolGroupOperationsFrm>())) {
     setObjectName(QStringLiteral("SymbolGroupOperationsFrm"));
+    // The main window's symbol group actions wait with the window.
+    FWait->OnRelease = [&Main] {
+        Main.SetControlEnabled(mcDeleteSymbolGroupMI, true);
+        Main.SetControlEnabled(mcAModifySymbolGroup, true);
+    };
     auto* Column = new QVBoxLayout(this);
     Column->setContentsMargins(14, 14, 14, 12);
     auto* Fields = new QGridLayout;
@@ -327,13 +334,13 @@ void TSymbolGroupOperationsFrm::OperationBtnClick() {
         FMain.ShowNotice(cMFSymbolGroupAlreadyExists, 5000, false);
         return;
     }
-    if (TServerRequests* Server = FMain.Server()) {
-        FMain.LockedWindows().Lock(ClassName());
+    if (TServerRequests* Server = FMain.Server(); Server && !FWait->Waiting()) {
+        const TRequestAnswerHandler Answer = FWait->Begin(FSymbolGroup ? 1035 : 1034, FMain.AnswerHandler());
         if (FSymbolGroup) {
             P.ID = FSymbolGroup->ID;
-            Server->Broker_ChangeSymbolGroup(P, FMain.AnswerHandler(), mptHigh, 1);
+            Server->Broker_ChangeSymbolGroup(P, Answer, mptHigh, 1);
         } else {
-            Server->Broker_AddSymbolGroup(P, FMain.AnswerHandler(), mptHigh, 1);
+            Server->Broker_AddSymbolGroup(P, Answer, mptHigh, 1);
         }
         FMain.SetControlEnabled(mcDeleteSymbolGroupMI, false);
         FMain.SetControlEnabled(mcAModifySymbolGroup, false);

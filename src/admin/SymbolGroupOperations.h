@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
+class TEditorWait;
 
 namespace SymbolGroupOperations {
 
@@ -69,6 +70,7 @@ private:
     bool RefuseName(QLineEdit* Edit, QLabel* Label);
 
     IMainForm& FMain;
+    TEditorWait* FWait;
     std::optional<TSymbolGroup> FSymbolGroup;
     // Each time cell's last valid text, restored when an edit leaves it invalid.
     QHash<int, QString> FCellCache;

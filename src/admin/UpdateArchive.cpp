@@ -9,6 +9,8 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/nlSymbolGroups.h"
+#include "platform/widgets/PlatformHooks.h"
+#include "windows/RequestWait.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -205,6 +207,10 @@ TUpdateArchiveFrm::TUpdateArchiveFrm(QWidget* AOwner, IMainForm& Main, TReloadFl
     connect(ClearBtn, &QPushButton::clicked, this, [this] { ClearBtnClick(); });
     connect(StopBtn, &QPushButton::clicked, this, [this] { StopBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { close(); });
+    FAnswerTimer = new TTimer(this);
+    FAnswerTimer->SetEnabled(false);
+    FAnswerTimer->SetInterval(cAnswerTimeoutMs);
+    FAnswerTimer->OnTimer = [this] { AnswersTimedOut(); };
     resize(720, 620);
 }
 
@@ -391,10 +397,21 @@ void TUpdateArchiveFrm::ImportFromServer() {
     const QList<int> Periods = GetCheckedPeriods();
     UpdateProgressPbr->setMaximum(int(std::max<qsizetype>(1, Symbols.size() * Periods.size() + (D1FromH1() ? Symbols.size() : 0))));
     UpdateProgressPbr->setValue(0);
+    // A refused import brings no archive state from the server: the buttons come back here.
+    const TRequestAnswerHandler Inner = FMain.AnswerHandler();
+    const TRequestAnswerHandler Answer = [Inner, Self = QPointer<TUpdateArchiveFrm>(this)](
+                                             TBaseMessage* Request, TBaseMessage* Reply, TRequestResult Result) {
+        if (Inner)
+            Inner(Request, Reply, Result);
+        if (Result == rrSuccess || !Self)
+            return;
+        Self->LogMessageMmo->appendPlainText(cUAFFailToImportArchive + QStringLiteral(". ") + ResultCodeText(Result));
+        Self->SetEnabledButton(true);
+    };
     if (TServerRequests* Server = FMain.Server())
         Server->Manager_UpdateArchiveFromServer(Address[0], Address[1], DateTimeUnit::ToDateTime(StartDateDtp->dateTime()),
                                                 DateTimeUnit::ToDateTime(EndDateDtp->dateTime()), TimeDifference,
-                                                D1FromH1(), Symbols, Periods, FMain.AnswerHandler(), mptHigh, 3);
+                                                D1FromH1(), Symbols, Periods, Answer, mptHigh, 3);
     SetEnabledButton(false);
     StopBtn->setEnabled(true);
     if (FReloadFlag.Set)
@@ -452,8 +469,42 @@ void TUpdateArchiveFrm::SendFile(const TArchiveFileRequest& Request) {
         return;
     FSymbolsWasReload.insert(Request.Symbol);
     FProgress.Sent(Request.Answers);
-    Server->Manager_UpdateArchiveFromFile(Request.Symbol, Request.Minutes, Request.D1FromH1, Request.StartDate,
-                                          Request.FinishDate, Request.Bars, FMain.AnswerHandler(), mptHigh, 3);
+    const TRequestAnswerHandler Inner = FMain.AnswerHandler();
+    const QPointer<TUpdateArchiveFrm> Self(this);
+    TArchiveFileRequest Sent = Request;
+    Sent.Bars = {}; // the answer needs the file's name, not its bars
+    Server->Manager_UpdateArchiveFromFile(
+        Request.Symbol, Request.Minutes, Request.D1FromH1, Request.StartDate, Request.FinishDate,
+        Request.Bars,
+        [Inner, Self, Sent](TBaseMessage* RequestMess, TBaseMessage* Answer, TRequestResult Result) {
+            if (Inner)
+                Inner(RequestMess, Answer, Result);
+            if (Result != rrSuccess && Self)
+                Self->FileRefused(Sent, ResultCodeText(Result));
+        },
+        mptHigh, 3);
+}
+
+void TUpdateArchiveFrm::FileRefused(const TArchiveFileRequest& Request, const QString& Reason) {
+    if (!FProgress.Running())
+        return;
+    const QString Fail = cUAFFailToImportArchive;
+    AddLine(Request.Symbol, MinutesToTimeframeName(Request.Minutes),
+            IsArabic() ? Reason + QStringLiteral(". ") + Fail : Fail + QStringLiteral(". ") + Reason);
+    bool Ends = false;
+    for (int I = 0; I < Request.Answers; ++I)
+        Ends = FProgress.Answer() || Ends;
+    if (Ends)
+        FinishFileImport();
+}
+
+void TUpdateArchiveFrm::AnswersTimedOut() {
+    FAnswerTimer->SetEnabled(false);
+    if (!FProgress.Running())
+        return;
+    LogMessageMmo->appendPlainText(cUAFFailToImportArchive + QStringLiteral(". ") + cNoAnswerFromServer);
+    FProgress = TArchiveImportProgress();
+    FinishFileImport();
 }
 
 void TUpdateArchiveFrm::FileImportSenderFinished(bool Cancelled) {
@@ -465,8 +516,13 @@ void TUpdateArchiveFrm::FileImportSenderFinished(bool Cancelled) {
         StopBtn->setEnabled(false);
         return;
     }
-    if (FProgress.SenderFinished())
+    if (FProgress.SenderFinished()) {
         FinishFileImport();
+        return;
+    }
+    // Every file went out: from now on the server's silence is bounded.
+    if (FProgress.Running())
+        FAnswerTimer->SetEnabled(true);
 }
 
 void TUpdateArchiveFrm::FinishFileImport() {
@@ -477,6 +533,7 @@ void TUpdateArchiveFrm::FinishFileImport() {
                 Server->Manager_ReloadArchiveBySymbols(QStringList(FSymbolsWasReload.begin(), FSymbolsWasReload.end()),
                                                        FMain.AnswerHandler(), mptHigh, 3);
     }
+    FAnswerTimer->SetEnabled(false);
     SetEnabledButton(true);
     StopBtn->setEnabled(false);
 }
@@ -535,6 +592,10 @@ void TUpdateArchiveFrm::AddLogMessage(const QString& SymbolName, int PeriodCode,
 }
 
 void TUpdateArchiveFrm::CountAnswer() {
+    if (FProgress.Running()) {
+        FAnswerTimer->SetEnabled(false);
+        FAnswerTimer->SetEnabled(true);
+    }
     FAnswerEndsImport = FProgress.Answer();
 }
 

@@ -28,6 +28,7 @@ class QPushButton;
 class QSpinBox;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TTimer;
 
 class TUpdateArchiveFrm : public TServerMessageDependingWindow {
     Q_OBJECT
@@ -68,6 +69,8 @@ public:
     QList<int> GetCheckedPeriods() const;
     bool D1FromH1() const;
     bool IsFileImportRunning() const { return FProgress.Running(); }
+    // How long a file import waits for the server's next answer once every file went out.
+    static constexpr int cAnswerTimeoutMs = 60000;
     const TArchiveImportProgress& Progress() const { return FProgress; }
 
     QLabel* LoadTypeLbl = nullptr;
@@ -111,6 +114,11 @@ private:
     void StartFileImport();
     void SendFile(const TArchiveFileRequest& Request);
     void FileImportSenderFinished(bool Cancelled);
+    // A file the server refused brings no import answers: its answers count as come, with a line
+    // saying why, so the import still ends.
+    void FileRefused(const TArchiveFileRequest& Request, const QString& Reason);
+    // The server went silent: the import ends with what came.
+    void AnswersTimedOut();
     // The last answer came: the reload of the symbols sent, then the buttons.
     void FinishFileImport();
     void AddLine(const QString& SymbolName, const QString& Timeframe, const QString& Text);
@@ -122,6 +130,8 @@ private:
     std::unique_ptr<TLoadArchiveFromFileThread> FThread;
     TArchiveImportProgress FProgress;
     bool FAnswerEndsImport = false;
+    // Runs while a file import waits for answers; every answer starts it again.
+    TTimer* FAnswerTimer = nullptr;
     // Symbols whose archive was sent in the current file import, sorted.
     std::set<QString> FSymbolsWasReload;
     bool FFilling = false;

@@ -21,6 +21,7 @@
 #include "trading/TradeHost.h"
 #include "trading/TradeMoney.h"
 #include "trading/TradeRequests.h"
+#include "windows/RequestWait.h"
 
 #include <QAction>
 #include <QLabel>
@@ -140,6 +141,11 @@ TNewOrderForm::TNewOrderForm(QWidget* AOwner, const TOrderParameters& OrderParam
     setWindowFlag(Qt::FramelessWindowHint);
     setFixedSize(cWidth, cHeight);
     CreateControls();
+    FWait = new TRequestWait(this);
+    FWait->OnAccepted = [this](TBaseMessage*, TBaseMessage*) { RequestAccepted(); };
+    FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
+        RequestReleased(Reason, TimedOut);
+    };
     FUpdating = true;
     FTraderID = OrderParameters.TraderID;
     RefreshTrader();
@@ -1105,45 +1111,6 @@ void TNewOrderForm::OpenOrderBtnClick() {
         Unlock();
 }
 
-namespace {
-
-// The host of this window's own request: the answer handler tells the window which answer is its
-// own before the dispatcher's handling of it has run.
-class TOwnRequestHost : public ITradeHost {
-public:
-    TOwnRequestHost(ITradeHost& Inner, std::function<void(bool Succeeded)> OnAnswer)
-        : FInner(Inner), FOnAnswer(std::move(OnAnswer)) {}
-    TData* Data() override { return FInner.Data(); }
-    std::shared_ptr<nlSymbolsList::TSymbolsList> ServerSymbols() override { return FInner.ServerSymbols(); }
-    TServerRequests* Server() override { return FInner.Server(); }
-    bool IsServerConnected() override { return FInner.IsServerConnected(); }
-    TRequestAnswerHandler AnswerHandler() override {
-        TRequestAnswerHandler Inner = FInner.AnswerHandler();
-        return [Inner, OnAnswer = FOnAnswer](TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
-            if (Inner)
-                Inner(Request, Answer, Result);
-            OnAnswer(Result == rrSuccess);
-        };
-    }
-    void UnlockAllWindows() override { FInner.UnlockAllWindows(); }
-    void UnlockWindow(const QString& WindowClass) override { FInner.UnlockWindow(WindowClass); }
-    void ShowNotice(const QString& Text, int HideDelayMs) override { FInner.ShowNotice(Text, HideDelayMs); }
-    bool UseStopLevel() override { return FInner.UseStopLevel(); }
-    std::shared_ptr<TAutoTradingAnswerSlot> FindAccountThread(int AccountID) override {
-        return FInner.FindAccountThread(AccountID);
-    }
-    int CurrentTraderID() override { return FInner.CurrentTraderID(); }
-    bool LocalPagination() override { return FInner.LocalPagination(); }
-    std::vector<TPageItem> PaginationPositions() override { return FInner.PaginationPositions(); }
-    QStringList NearOpenPriceMarks() override { return FInner.NearOpenPriceMarks(); }
-
-private:
-    ITradeHost& FInner;
-    std::function<void(bool)> FOnAnswer;
-};
-
-} // namespace
-
 void TNewOrderForm::RememberKnownOrders() {
     FKnownPositions.clear();
     FKnownOrders.clear();
@@ -1183,17 +1150,13 @@ void TNewOrderForm::SendMarketOrder() {
         return;
     }
     RememberKnownOrders();
-    const quint64 Token = ++FRequestToken;
-    QPointer<TNewOrderForm> Self(this);
-    TOwnRequestHost Own(FHost, [Self, Token](bool Succeeded) {
-        if (Self)
-            Self->RequestAnswered(Token, Succeeded);
-    });
+    TWaitingTradeHost Own(FHost, *FWait, 1066);
     FRequest = rsSent;
     SetStatus(cMOFExecution.toUpper());
     OpenOrderBtn->setEnabled(false);
     if (!TradeRequests::OpenMarketPosition(Own, FTraderID, FSymbolName, Side(), T->Positions->Equity(), Volume,
                                            TakeProfit, StopLoss, 0, 0, false, false, Price)) {
+        FWait->Cancel();
         FRequest = rsNone;
         UpdateOpenButton();
         ValidateOrder();
@@ -1232,17 +1195,13 @@ void TNewOrderForm::SendPendingOrderRequest() {
     const double Price = PriceOrder->FloatValue();
     const std::uint8_t Kind = PendingKind(Koef(), Price, S->Bid(), S->Ask());
     RememberKnownOrders();
-    const quint64 Token = ++FRequestToken;
-    QPointer<TNewOrderForm> Self(this);
-    TOwnRequestHost Own(FHost, [Self, Token](bool Succeeded) {
-        if (Self)
-            Self->RequestAnswered(Token, Succeeded);
-    });
+    TWaitingTradeHost Own(FHost, *FWait, 1067);
     FRequest = rsSent;
     SetStatus(cMOFExecution.toUpper());
     OpenOrderBtn->setEnabled(false);
     if (!TradeRequests::SendPendingOrder(Own, FTraderID, Kind, FSymbolName, Volume, Side(), Price,
                                          TPCheck->Checked(), SLCheck->Checked(), TakeProfit, StopLoss, -1)) {
+        FWait->Cancel();
         FRequest = rsNone;
         UpdateOpenButton();
         ValidateOrder();
@@ -1267,23 +1226,31 @@ void TNewOrderForm::SaveLastParams() {
         SaveLastParamsNewOrder(*Main->ProFile(), FSentVolume, FSentSymbol, FIsTradingInMoney);
 }
 
-void TNewOrderForm::RequestAnswered(quint64 Token, bool Succeeded) {
-    if (Token != FRequestToken || FRequest != rsSent)
+void TNewOrderForm::RequestAccepted() {
+    if (FRequest != rsSent)
         return;
-    if (!Succeeded) {
-        // Refused: the dispatcher told why and released the window; it may be sent again.
-        FRequest = rsNone;
-        FConfirmedNotice.clear();
-        if (IsLocked())
-            UpdateOpenButton();
-        else
-            UnLockForm();
-        return;
-    }
     FRequest = rsSucceeded;
     SetStatus(cMOFExecution.toUpper());
     if (!FConfirmedNotice.isEmpty())
         CloseAndNotify(FConfirmedNotice);
+}
+
+void TNewOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
+    // Refused, or no word of it in time: the window returns to editing and says why; nothing is
+    // sent again until the manager presses the button.
+    FRequest = rsNone;
+    FConfirmedNotice.clear();
+    IMainWindow* Main = MainWindow();
+    if (Main && Main->LockedWindows().IsLocked(ClassName()))
+        Main->LockedWindows().Unlock(ClassName());
+    if (FLocked)
+        UnLockForm();
+    else
+        UpdateOpenButton();
+    ValidateOrder();
+    const QString Text = TradeWaitNotice(Reason, TimedOut);
+    OpenOrderBtn->setToolTip(Text);
+    FHost.ShowNotice(Text, TradeWaitNoticeMs(TimedOut));
 }
 
 bool TNewOrderForm::IsOwnNewOrder(const QString& SymbolName) const {
@@ -1313,7 +1280,8 @@ void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QStr
                 if (!FKnownPositions.contains(P->ID()) && P->SymbolName() == SymbolName)
                     IsNew = true;
             }
-        if (!IsNew || FOrderType == otPendingOrder)
+        // A pending order that fills at once comes back as its account's new position.
+        if (!IsNew)
             return;
         Notice = FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(OpenPrice)});
     } else if (OrderType == 1) {
@@ -1334,6 +1302,9 @@ void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QStr
 void TNewOrderForm::CloseAndNotify(QString Text) {
     FRequest = rsNone;
     FConfirmedNotice.clear();
+    FWait->Finish();
+    // The rest of the click that closed the window reaches nothing under it.
+    TRequestWait::SwallowClicks();
     // The class leaves the registry without being unlocked: the window closes as it stands.
     FLocked = false;
     QPointer<TNewOrderForm> Self(this);

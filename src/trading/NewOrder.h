@@ -32,6 +32,7 @@ class TKELMCombobox;
 class TKELMRadioButton;
 class TKELMSpinEdit;
 class TOptionsSection;
+class TRequestWait;
 struct TUserProfileState;
 namespace Structure {
 class TSymbol;
@@ -180,7 +181,8 @@ private:
     void SendMarketOrder();
     void SendPendingOrderRequest();
     void RememberKnownOrders();
-    void RequestAnswered(quint64 Token, bool Succeeded);
+    void RequestAccepted();
+    void RequestReleased(const QString& Reason, bool TimedOut);
     void CloseAndNotify(QString Text);
     bool IsOwnNewOrder(const QString& SymbolName) const;
     bool IsLocked() const;
@@ -209,9 +211,9 @@ private:
     QString FCurrency;
     bool FLocked = false;
     bool FUpdating = false;
-    // The request of the open button: its state, and the ticket its answer must carry.
+    // The request of the open button: its state, and the wait for its own answer.
     TRequestState FRequest = rsNone;
-    quint64 FRequestToken = 0;
+    TRequestWait* FWait = nullptr;
     // The account's positions and orders when the request was sent: a new one is not among them.
     QSet<int> FKnownPositions, FKnownOrders;
     // The server listed the new order before the answer came: the notice to show once it succeeds.

@@ -4,6 +4,7 @@
 #include "NetworkLayer/Unit_Server.h"
 #include "model/nlSymbolsList.h"
 #include "trading/AutoTradingAnswerSlot.h"
+#include "windows/RequestWait.h"
 
 TMainFormTradeHost::TMainFormTradeHost(IMainForm& Main, std::function<int()> CurrentTraderID, bool UseStopLevel)
     : FMain(Main), FCurrentTraderID(std::move(CurrentTraderID)), FUseStopLevel(UseStopLevel) {}
@@ -70,4 +71,8 @@ Structure::TTrader* HostTrader(ITradeHost& Host, int TraderID) {
 Structure::TSymbol* HostSymbol(ITradeHost& Host, const QString& SymbolName) {
     const Structure::TData* Data = Host.Data();
     return Data && Data->Symbols() && !SymbolName.isEmpty() ? Data->Symbols()->GetSymbolByName(SymbolName) : nullptr;
+}
+
+TRequestAnswerHandler TWaitingTradeHost::AnswerHandler() {
+    return FWait.Await(FRequestCode, FInner.AnswerHandler());
 }

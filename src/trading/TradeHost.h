@@ -87,3 +87,36 @@ private:
     std::function<int()> FCurrentTraderID;
     bool FUseStopLevel;
 };
+
+class TRequestWait;
+
+// The host a window sends its own request through: the answer handler it gives is the window's
+// wait's (TRequestWait::Await around the inner host's), so the window learns the verdict of that
+// request and of no other. The wait starts only when the request is really sent.
+class TWaitingTradeHost : public ITradeHost {
+public:
+    TWaitingTradeHost(ITradeHost& Inner, TRequestWait& Wait, int RequestCode)
+        : FInner(Inner), FWait(Wait), FRequestCode(RequestCode) {}
+
+    Structure::TData* Data() override { return FInner.Data(); }
+    std::shared_ptr<nlSymbolsList::TSymbolsList> ServerSymbols() override { return FInner.ServerSymbols(); }
+    TServerRequests* Server() override { return FInner.Server(); }
+    bool IsServerConnected() override { return FInner.IsServerConnected(); }
+    TRequestAnswerHandler AnswerHandler() override;
+    void UnlockAllWindows() override { FInner.UnlockAllWindows(); }
+    void UnlockWindow(const QString& WindowClass) override { FInner.UnlockWindow(WindowClass); }
+    void ShowNotice(const QString& Text, int HideDelayMs) override { FInner.ShowNotice(Text, HideDelayMs); }
+    bool UseStopLevel() override { return FInner.UseStopLevel(); }
+    std::shared_ptr<TAutoTradingAnswerSlot> FindAccountThread(int AccountID) override {
+        return FInner.FindAccountThread(AccountID);
+    }
+    int CurrentTraderID() override { return FInner.CurrentTraderID(); }
+    bool LocalPagination() override { return FInner.LocalPagination(); }
+    std::vector<TPageItem> PaginationPositions() override { return FInner.PaginationPositions(); }
+    QStringList NearOpenPriceMarks() override { return FInner.NearOpenPriceMarks(); }
+
+private:
+    ITradeHost& FInner;
+    TRequestWait& FWait;
+    int FRequestCode;
+};

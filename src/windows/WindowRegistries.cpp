@@ -1,6 +1,7 @@
 #include "windows/WindowRegistries.h"
 
 #include "ClientLayer/LogUnit.h"
+#include "windows/RequestWait.h"
 #include "windows/WindowClasses.h"
 
 namespace {
@@ -99,7 +100,16 @@ void TLockedWindows::Unlock(const QString& WindowClass) {
     if (Index < 0)
         return;
     FLwindows.removeAt(Index);
-    ForEachWindow(FOwner, WindowClass, MatchesByClass, {}, [](TSimpleWindow& W) { W.UnLockForm(); });
+    bool Waiting = false;
+    ForEachWindow(FOwner, WindowClass, MatchesByClass, {}, [&Waiting](TSimpleWindow& W) {
+        if (TRequestWait::IsWaitingWindow(&W))
+            Waiting = true;
+        else
+            W.UnLockForm();
+    });
+    // A window waiting for its own request stays locked, and its class listed, until its answer.
+    if (Waiting)
+        FLwindows.append(WindowClass);
 }
 
 bool TLockedWindows::IsLocked(const QString& WindowClass) {
@@ -114,11 +124,21 @@ void TLockedWindows::CloseForm(const QString& WindowClass) {
 
 // The list is emptied before the windows are told and one failing window does not keep the others
 // locked: a registry that kept its names after a failure would lock every later window of them.
+// A window waiting for its own request stays locked, and its class listed.
 void TLockedWindows::UnlockAll() {
     const QStringList Names = std::exchange(FLwindows, {});
-    for (const QString& Name : Names)
+    for (const QString& Name : Names) {
+        bool Waiting = false;
         ForEachWindow(FOwner, Name, MatchesByName, QStringLiteral("Error in TLockedWindows.UnlockAll: "),
-                      [](TSimpleWindow& W) { W.UnLockForm(); });
+                      [&Waiting](TSimpleWindow& W) {
+                          if (TRequestWait::IsWaitingWindow(&W))
+                              Waiting = true;
+                          else
+                              W.UnLockForm();
+                      });
+        if (Waiting && IndexOfCI(FLwindows, Name) < 0)
+            FLwindows.append(Name);
+    }
 }
 
 void TLockedWindows::CloseAll() {
@@ -126,6 +146,8 @@ void TLockedWindows::CloseAll() {
     for (const QString& Name : Names)
         ForEachWindow(FOwner, Name, MatchesByName, QStringLiteral("Error in TLockedWindows.CloseAll: "),
                       [](TSimpleWindow& W) {
+                          if (TRequestWait* Wait = TRequestWait::Of(&W))
+                              Wait->Cancel();
                           W.UnLockForm();
                           W.close();
                       });

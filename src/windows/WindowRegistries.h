@@ -10,6 +10,8 @@
 // so a window that asks the registry from LockForm or UnLockForm sees the new state. Every walk
 // works on a snapshot of the windows taken first, and skips a window that has been destroyed
 // meanwhile, so a window that closes or opens another while it is told breaks nothing.
+// A window waiting for the answer to its own request (RequestWait.h) is left locked by Unlock and
+// UnlockAll, and its class stays listed: only its own answer, or the bound of its wait, releases it.
 // Main thread only.
 
 #include "NetworkLayer/messages/ServerMessagesLink.h"

@@ -637,9 +637,10 @@ TEST_F(AccountMoney, SymbolCoverageMarksAFieldThatIsNoNumber) {
     EXPECT_DOUBLE_EQ(V[3].toDouble(), 2);
     EXPECT_DOUBLE_EQ(V[4].toDouble(), -2.25);
     EXPECT_TRUE(V[5].toBool());
+    // A symbol's change answered is another request's verdict: the window waits on for its own.
     F->RefreshOnMessage(1070);
     EXPECT_FALSE(F->ChangeBtn->isEnabled());
-    EXPECT_TRUE(F->SymbolCmb->isEnabled());
+    EXPECT_FALSE(F->SymbolCmb->isEnabled());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "model/Structure.h"
 #include "platform/Desktop.h"
 #include "platform/grid/StringGrid.h"
+#include "windows/RequestWait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -224,6 +225,57 @@ TEST_F(AdminServerPagesTest, MainSettingsApplyOnlyWhenEveryValueConverts) {
     EXPECT_EQ(RequestsOf(1056), 1);
     EXPECT_EQ(Settings.TypeOfCoverage, Unit_QueryTypes::tocMT4Coverage);
     ASSERT_TRUE(Rebuilt(Grid, [&] { return Grid->Cells(1, Delay) == QString::number(NewDelay); }));
+}
+
+// Apply and a list's Add send once and wait for their own verdict only: a refusal with or without a
+// text of its own, a success whose list never comes, or silence give the page back with the reason.
+TEST_F(AdminServerPagesTest, MainSettingsAndAListChangeWaitForTheirOwnVerdictAndNeverForGood) {
+    constexpr int cBoundMs = 2500;
+    TRequestWait::SetDefaultTimeoutMs(cBoundMs);
+    struct TRestore {
+        ~TRestore() { TRequestWait::SetDefaultTimeoutMs(60000); }
+    } Restore;
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->ServerPages->MainSettingsGrid();
+    ASSERT_TRUE(OpenPage("MainSettingsButtonPnl", Grid, [&] {
+        return RowOf(Grid, cMSGServerName) > 0 && !Grid->Cells(1, RowOf(Grid, cMSGServerName)).isEmpty();
+    }));
+    const int Apply = Grid->RowCount() - 1;
+    Peer->RefuseRequests(1056, TDemoPeer::cNoRight, 1);
+    ClickCell(Grid, 1, Apply, {10, 8});
+    EXPECT_FALSE(Grid->isEnabled());
+    ClickCell(Grid, 1, Apply, {10, 8});
+    EXPECT_TRUE(PumpUntil([&] { return Grid->isEnabled() && NoticeShown(cSMTOperationForbidden); }));
+    EXPECT_EQ(RequestsOf(1056), 1);
+    Peer->RefuseRequests(1056, 192, 1);
+    ClickCell(Grid, 1, Apply, {10, 8});
+    EXPECT_TRUE(PumpUntil([&] { return Grid->isEnabled() && NoticeShown(ErrorCodeText(192)); }));
+    EXPECT_EQ(RequestsOf(1056), 2);
+    Peer->DelayAnswers(1056, cBoundMs + 3000, 1);
+    ClickCell(Grid, 1, Apply, {10, 8});
+    EXPECT_FALSE(Grid->isEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1056) == 3; }));
+    EXPECT_TRUE(PumpUntil([&] { return Grid->isEnabled() && NoticeShown(cNoAnswerFromServer); },
+                          std::chrono::milliseconds(cBoundMs + 5000)));
+    SavePicture(Main.get(), QStringLiteral("wait-main-settings-no-answer"));
+    EXPECT_EQ(RequestsOf(1056), 3);
+
+    TStringGrid* Feeds = Main->DataFeedsGrid;
+    ASSERT_TRUE(OpenPage("DataFeedsButtonPnl", Feeds, [&] { return Feeds->RowCount() == 4; }));
+    Peer->RefuseRequests(1053, 192, 1);
+    ClickCell(Feeds, 0, 3);
+    TypeInto(Feeds, 1, 3, QStringLiteral("10.2.0.1:7003"));
+    ClickCell(Feeds, 3, 3);
+    EXPECT_TRUE(PumpUntil([&] { return Feeds->isEnabled() && NoticeShown(ErrorCodeText(192)); }));
+    EXPECT_EQ(RequestsOf(1053), 1);
+    // Accepted, but the list never comes: the page is usable again all the same.
+    Peer->DropRequests(1053, 1);
+    ClickCell(Feeds, 0, 3);
+    TypeInto(Feeds, 1, 3, QStringLiteral("10.2.0.1:7003"));
+    ClickCell(Feeds, 3, 3);
+    EXPECT_TRUE(PumpUntil([&] { return RequestsOf(1053) == 2 && Feeds->isEnabled(); }));
+    SavePicture(Main.get(), QStringLiteral("wait-data-feeds-unanswered"));
+    EXPECT_EQ(RequestsOf(1053), 2);
 }
 
 TEST_F(AdminServerPagesTest, AJournalIsDownloadedIntoTheJournalFolderAndOpened) {

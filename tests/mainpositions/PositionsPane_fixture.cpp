@@ -35,6 +35,8 @@ bool PositionsPaneTest::LoginToDemo() {
     Options.Accounts = 80;
     Options.PositionsPerAccount = 1;
     Peer = std::make_unique<TDemoPeer>(Options);
+    if (!PeerLogFile.isEmpty())
+        Peer->SetLogFile(PeerLogFile);
     AccountID = Peer->WithData([this](TDemoDataSet& D) {
         TDemoAccount& A = D.Accounts.front();
         if (MoneyGroup)

@@ -41,6 +41,8 @@ protected:
     void SaveShot(QWidget* Widget, const QString& Name);
 
     std::unique_ptr<TDemoPeer> Peer;
+    // The peer's request log (one line per request), when set before LoginToDemo.
+    QString PeerLogFile;
     int AccountID = 0; // the account the fixture gave its trades
     // Set before LoginToDemo: the account is in the group that trades in money, and the peer writes
     // its request log here.

@@ -361,6 +361,27 @@ TEST_F(AnswerDispatcherTest, OptionPurchaseRefusals) {
     EXPECT_TRUE(Main.Called("Unlock TBuyOptionFrm"));
 }
 
+// Each trading window learns its own request's verdict from its own handler: the success of another
+// window's or the copy trading's request neither locks a window nor changes its status.
+TEST_F(AnswerDispatcherTest, AnotherRequestsSuccessActsOnNoTradingWindow) {
+    Main.OpenWindows = {WindowClass::TNewOrderForm, WindowClass::TClosePositionFrm,
+                        WindowClass::TBuyOptionFrm};
+    Main.ShowingWindows = {WindowClass::TNewOrderForm, WindowClass::TClosePositionFrm,
+                           WindowClass::TBuyOptionFrm};
+    Main.ClosePositionFrmID = 71;
+    Answer(1066, {qint32(5)}, rrSuccess);
+    Answer(1067, {qint32(5)}, rrSuccess);
+    Answer(1039, {qint32(5), qint32(72)}, rrSuccess);
+    Answer(2060, {}, rrSuccess);
+    EXPECT_TRUE(Main.CallsOf("Lock").isEmpty());
+    EXPECT_TRUE(Main.CallsOf("SetStatus").isEmpty());
+    EXPECT_TRUE(Main.Locked.isEmpty());
+    // The close of the window's own position shows it executing.
+    Answer(1039, {qint32(5), qint32(71)}, rrSuccess);
+    EXPECT_EQ(Main.CallsOf("SetStatus"),
+              QStringList{"SetStatus TClosePositionFrm: " + cMOFExecution.toUpper()});
+}
+
 TEST_F(AnswerDispatcherTest, PositionChangeTakesTheEnteredLevels) {
     Structure::TTrader* Trader = AddTrader(3);
     auto* Position = new Structure::TPosition(71);

@@ -292,6 +292,7 @@ TEST_F(MessageDispatcherTest, DeletedAccountClosesItsWindows) {
     Main.TraderIDs[WindowClass::TNewOrderForm] = 12;
     Main.ChangePendingOrderTraderID = 12;
     Main.TraderIDs[WindowClass::TNewChangePositionForm] = 12;
+    Main.TraderIDs[WindowClass::TClosePositionFrm] = 12;
     Message(33, {qint32(12)});
     EXPECT_EQ(Main.Calls, QStringList({"ChangePendingOrderCloseAndMessage: " + cSMAccountDeletedAnother,
                                        "CloseForm TNewOrderForm", N(4000, cSMAccountDeletedAnother),
@@ -303,6 +304,8 @@ TEST_F(MessageDispatcherTest, DeletedAccountClosesItsWindows) {
     Main.ChangePendingOrderTraderID = INT_MIN;
     Message(33, {qint32(13)});
     EXPECT_FALSE(Main.Called("CloseForm TNewChangePositionForm"));
+    // ... and the close window of another account.
+    EXPECT_FALSE(Main.Called("CloseForm TClosePositionFrm"));
 }
 
 TEST_F(MessageDispatcherTest, NewOrderWindowWaitingForItsAnswerIgnoresOtherAccountsAndGroups) {
@@ -338,7 +341,7 @@ TEST_F(MessageDispatcherTest, DeletedAccountThatIsNoNumberClosesNoAccountWindow)
     EXPECT_FALSE(Main.Called("CloseForm TNewOrderForm"));
     EXPECT_TRUE(Main.CallsOf("Notice").isEmpty());
     EXPECT_FALSE(Main.Called("CloseWindow TNewAccountForm"));
-    EXPECT_TRUE(Main.Called("CloseForm TClosePositionFrm"));
+    EXPECT_FALSE(Main.Called("CloseForm TClosePositionFrm"));
 }
 
 TEST_F(MessageDispatcherTest, DeferredResultReachesTheAnswerHandler) {

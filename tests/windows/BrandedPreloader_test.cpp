@@ -90,3 +90,30 @@ TEST_F(PreloaderTest, AMinimisedMainWindowKeepsItHiddenUntilRestored) {
     EXPECT_TRUE(IsPreloaderShown());
     EXPECT_EQ(Journal, QStringList({"show"}));
 }
+
+// A page load that finds an indicator of a wait without a time-out handler (a sort, a menu's load)
+// still learns when its page does not come: its own time-out and handler take over.
+TEST_F(PreloaderTest, AWaitThatInheritsAnIndicatorBringsItsOwnTimeOut) {
+    TManualClock Clock;
+    ShowPreloader(&Main.Widget, &Grid, 60000, 1000, nullptr);
+    QPointer<TBrandedPreloader> First = BrandedPreloader;
+    Clock.Advance(1000);
+    ASSERT_TRUE(IsPreloaderShown());
+    ShowPreloader(&Main.Widget, &Grid, 2000, 1000, [this] { Journal << "page load ended"; });
+    EXPECT_EQ(BrandedPreloader.data(), First.data());
+    Clock.Advance(1999);
+    EXPECT_TRUE(IsPreloaderShown());
+    Clock.Advance(1);
+    Pump();
+    EXPECT_TRUE(First.isNull());
+    EXPECT_EQ(Journal, QStringList({"page load ended"}));
+
+    // A later wait without a handler of its own keeps the one in place.
+    Start(60000, 1000);
+    Clock.Advance(1000);
+    ShowPreloader(&Main.Widget, &Grid, 0, 1000, nullptr);
+    Clock.Advance(60000);
+    Pump();
+    EXPECT_TRUE(BrandedPreloader.isNull());
+    EXPECT_EQ(Journal, QStringList({"page load ended", "show", "destroy", "timeout"}));
+}

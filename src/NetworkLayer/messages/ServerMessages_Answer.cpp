@@ -596,9 +596,12 @@ bool TServerMessages::HandleTradingAnswer(const TAnswer& A) {
     IDialogs& Dialogs = FMain.Dialogs();
     switch (A.Code()) {
     case 1039:
+        // The close window learns its own request's verdict from its own handler; a close of
+        // another position (the copy trading's among them) is not its answer.
         if (!A.Success()) {
             Locked.Unlock(WindowClass::TClosePositionFrm);
-        } else if (Dialogs.IsWindowOpen(WindowClass::TClosePositionFrm)) {
+        } else if (Dialogs.IsWindowOpen(WindowClass::TClosePositionFrm) &&
+                   Dialogs.ClosePositionID() == AsInteger(A.Request, 1)) {
             Dialogs.SetStatus(WindowClass::TClosePositionFrm, cMOFExecution.toUpper());
         }
         return true;
@@ -615,13 +618,10 @@ bool TServerMessages::HandleTradingAnswer(const TAnswer& A) {
             Dialogs.WindowTraderID(WindowClass::TNewPendingOrderForm) == AsInteger(A.Request, 0)) {
             Locked.Unlock(WindowClass::TNewPendingOrderForm);
         }
+        // The new order window learns its own request's verdict from its own handler: another
+        // window's or the copy trading's order neither locks it nor shows it executing.
         if (!A.Success()) {
             Locked.Unlock(WindowClass::TNewOrderForm);
-        } else if (Dialogs.IsWindowOpen(WindowClass::TNewOrderForm)) {
-            if (!Locked.IsLocked(WindowClass::TNewOrderForm)) {
-                Locked.Lock(WindowClass::TNewOrderForm);
-            }
-            Dialogs.SetStatus(WindowClass::TNewOrderForm, cMOFExecution.toUpper());
         }
         return true;
     case 2008:
@@ -656,11 +656,9 @@ bool TServerMessages::HandleTradingAnswer(const TAnswer& A) {
         FMain.RefreshOnMessage(18);
         return true;
     case 2060:
-        if (A.Success()) {
-            if (Dialogs.IsWindowOpen(WindowClass::TBuyOptionFrm)) {
-                Dialogs.SetStatus(WindowClass::TBuyOptionFrm, cWCMQueryReceived);
-            }
-        } else if (A.Result != rrMarketIsClosed && A.Result != rrMarginLevel) {
+        // The purchase window shows its own request's acceptance itself: another purchase's
+        // success is not its answer.
+        if (!A.Success() && A.Result != rrMarketIsClosed && A.Result != rrMarginLevel) {
             FMain.ShowNotice(cSMTServerError, 2000, true);
             Locked.Unlock(WindowClass::TBuyOptionFrm);
         }

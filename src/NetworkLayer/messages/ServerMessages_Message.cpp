@@ -67,9 +67,21 @@ void TServerMessages::HandleMessage(TBaseMessage& Mess) {
             Dialogs.WindowGroupName(WindowClass::TNewOrderForm) == Deleted->Name) {
             Locked.CloseForm(WindowClass::TNewOrderForm);
         }
-        if (AnyTradeWindowOpen()) {
-            Locked.CloseForm(WindowClass::TNewChangePositionForm);
-            Locked.CloseForm(WindowClass::TClosePositionFrm);
+        // The change and close windows go with their own account's group only.
+        if (Deleted && AnyTradeWindowOpen()) {
+            auto InDeletedGroup = [&](const QString& WindowClass) {
+                const Structure::TTrader* T =
+                    Data().MainFilter()
+                        ? Data().MainFilter()->GetTraderByID(Dialogs.WindowTraderID(WindowClass))
+                        : nullptr;
+                return T && T->Group.get() == Deleted;
+            };
+            if (InDeletedGroup(WindowClass::TNewChangePositionForm)) {
+                Locked.CloseForm(WindowClass::TNewChangePositionForm);
+            }
+            if (InDeletedGroup(WindowClass::TClosePositionFrm)) {
+                Locked.CloseForm(WindowClass::TClosePositionFrm);
+            }
         }
         Decode(Code, Mess);
         break;
@@ -343,7 +355,10 @@ void TServerMessages::CloseTradingWindowsOfDeletedAccount(int TraderID) {
         if (Dialogs.WindowTraderID(WindowClass::TNewChangePositionForm) == TraderID) {
             Locked.CloseForm(WindowClass::TNewChangePositionForm);
         }
-        Locked.CloseForm(WindowClass::TClosePositionFrm);
+        // Another account's deletion leaves a close window alone.
+        if (TraderID >= 0 && Dialogs.WindowTraderID(WindowClass::TClosePositionFrm) == TraderID) {
+            Locked.CloseForm(WindowClass::TClosePositionFrm);
+        }
     }
 }
 

@@ -63,7 +63,11 @@ bool TBrandedPreloader::IsMainWindowMinimized() const {
     return FParentWindow && FParentWindow->window()->isMinimized();
 }
 
-void TBrandedPreloader::ContinueLoad() {
+void TBrandedPreloader::ContinueLoad(int TimeOut, TProcOnDestroy OnTimeOut) {
+    if (TimeOut > 0)
+        FDestroyTimer->SetInterval(TimeOut);
+    if (OnTimeOut)
+        FProcOnDestroyTimer = std::move(OnTimeOut);
     FDestroyTimer->SetEnabled(false);
     FDestroyTimer->SetEnabled(true);
 }
@@ -174,7 +178,7 @@ void ShowPreloader(QWidget* Parent, QWidget* RelativeTo, int TimeOut, int ShowDe
     QPointer<QWidget> SafeParent(Parent), SafeRelative(RelativeTo);
     RunOnMainThread([&] {
         if (BrandedPreloader) {
-            BrandedPreloader->ContinueLoad();
+            BrandedPreloader->ContinueLoad(TimeOut, std::move(OnTimeOut));
             return;
         }
         if (Parent && !SafeParent)

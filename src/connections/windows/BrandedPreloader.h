@@ -26,8 +26,10 @@ public:
                       TProcOnDestroy ProcOnDestroy);
     ~TBrandedPreloader() override;
 
-    // The time-out counts again from now, whether the indicator shows yet or not.
-    void ContinueLoad();
+    // The time-out counts again from now, whether the indicator shows yet or not. A later wait that
+    // brings its own time-out (above 0) and handler puts them in place of the earlier ones: the
+    // indicator now stands for that wait, which must learn when it runs out.
+    void ContinueLoad(int TimeOut = 0, TProcOnDestroy OnTimeOut = nullptr);
     // The show delay starts again.
     void RefreshLoad();
     // Centred on RelativeTo when given, else on the parent window.
@@ -66,7 +68,8 @@ private:
 extern QPointer<TBrandedPreloader> BrandedPreloader;
 
 // Any thread (the call runs on the main thread and waits): starts a wait. When an indicator
-// exists its time-out restarts; otherwise a new one is created over RelativeTo (or Parent).
+// exists its time-out restarts (with TimeOut and OnTimeOut when given, see ContinueLoad); otherwise
+// a new one is created over RelativeTo (or Parent).
 void ShowPreloader(QWidget* Parent, QWidget* RelativeTo, int TimeOut, int ShowDelay,
                    TProcOnDestroy OnTimeOut = nullptr, TProcOnShow ProcOnShow = nullptr,
                    TProcOnDestroy ProcOnDestroy = nullptr);

@@ -57,6 +57,7 @@ void TAccountPages::ADeleteMultipleAccountsExecute() {
     DeleteAccountMessageForm->ShowBusy = [this] {
         MF.ShowPreloader(60000, 1000, [this] { MF.ShowNotification(); });
     };
+    DeleteAccountMessageForm->HideBusy = [this] { MF.HidePreloader(); };
     DeleteAccountMessageForm->open();
 }
 

@@ -5,14 +5,15 @@
 #include "main/Main.h"
 #include "main/pages/AdminReferencePages.h"
 
-#include "admin/ServerPlugin.h"
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
+#include "NetworkLayer/Unit_Server.h"
+#include "admin/EditorWait.h"
+#include "admin/ServerPlugin.h"
 #include "grids/ServerGridFill.h"
 #include "model/Structure.h"
-#include "NetworkLayer/Unit_Server.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAbstractItemDelegate>
@@ -366,9 +367,17 @@ void TAdminServerPages::ApplyMainSettings() {
         Grid->SetCol(1);
         return;
     }
-    if (!Link)
+    if (!Link || (FMainSettingsWait && FMainSettingsWait->Waiting()))
         return;
-    Link->Broker_ApplyMainSettings(Settings, MF.AnswerHandler(), mptMiddle, 1);
+    if (!FMainSettingsWait) {
+        // Apply sends once: the grid waits for the verdict, or gives up after the time-out.
+        FMainSettingsWait = new TEditorWait(&MF, MF, QString());
+        FMainSettingsWait->OnLock = [Grid] { Grid->setEnabled(false); };
+        FMainSettingsWait->OnRelease = [Grid] { Grid->setEnabled(true); };
+        FMainSettingsWait->OnSuccess = [Wait = FMainSettingsWait] { Wait->Release(QString()); };
+    }
+    Link->Broker_ApplyMainSettings(Settings, FMainSettingsWait->Begin(1056, MF.AnswerHandler()), mptMiddle,
+                                   1);
     MF.Note(QStringLiteral("ApplyMainSettings"));
 }
 
@@ -520,18 +529,21 @@ bool TAdminServerPages::CheckConnected() {
 }
 
 TRequestAnswerHandler TAdminServerPages::ListChangeAnswer(TMainControl Control, TGridType GridType) {
-    TRequestAnswerHandler Usual = MF.AnswerHandler();
-    return [this, Usual, Control, GridType](TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
-        if (Usual)
-            Usual(Request, Answer, Result);
-        if (Result != rrSuccess) {
+    TEditorWait*& Wait = FListWaits[Control];
+    if (!Wait) {
+        Wait = new TEditorWait(&MF, MF, QString());
+        Wait->OnRelease = [this, Control, GridType] {
             MF.SetControlEnabled(Control, true);
             MF.RefreshGrid(GridType);
-        } else if (GridType == sPrototypeServers) {
-            if (TServerRequests* Link = MF.Server())
-                Link->GetPrototypeServers(MF.AnswerHandler());
-        }
-    };
+        };
+        Wait->OnSuccess = [this, Wait, GridType] {
+            Wait->Release(QString());
+            if (GridType == sPrototypeServers)
+                if (TServerRequests* Link = MF.Server())
+                    Link->GetPrototypeServers(MF.AnswerHandler());
+        };
+    }
+    return Wait->Begin(0, MF.AnswerHandler());
 }
 
 void TAdminServerPages::StartRowEditing(TStringGrid* Grid, int ARow, int ActionCol) {

@@ -16,10 +16,13 @@
 #include <QObject>
 #include <QStringList>
 
+#include <map>
+
 class QPushButton;
 class TMainForm;
 class TPageButton;
 class TStringGrid;
+class TEditorWait;
 
 class TAdminServerPages : public QObject {
     Q_OBJECT
@@ -81,9 +84,13 @@ public:
 private:
     void CreatePluginControls();
     void SetEditingMode(TStringGrid* Grid, bool Editing);
-    // The answer handler of a list change: the usual handling; on a refusal the grid is usable
-    // again and shows the model's list; after a prototype server change the server's list is read.
+    // The answer handler of a list change: the usual handling; after the verdict, or none in time,
+    // the grid is usable again and shows the model's list (with the reason of a refusal or of the
+    // silence); after a prototype server change the server's list is read.
     TRequestAnswerHandler ListChangeAnswer(TMainControl Grid, TGridType GridType);
+    // The waits of the server lists (by their grid) and of the main settings' Apply.
+    std::map<TMainControl, TEditorWait*> FListWaits;
+    TEditorWait* FMainSettingsWait = nullptr;
     // What the three server lists share. ActionCol holds "Edit" (then "Apply" or "Add"); the
     // column after it "Delete" (then "Cancel").
     void StartRowEditing(TStringGrid* Grid, int ARow, int ActionCol);

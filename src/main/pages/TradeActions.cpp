@@ -106,10 +106,14 @@ void TTradeActions::ChangePositionOrOrder(int TraderID, int OrderID, bool IsPend
     // A manager without the trading right has no change to make: nothing opens.
     if (!MF.Access.IsInRights(204))
         return;
+    QWidget* Form = nullptr;
     if (IsPendingOrder)
-        ShowChangePendingOrderForm(&MF, MF, MF.TradeHost(), TraderID, OrderID);
+        Form = ShowChangePendingOrderForm(&MF, MF, MF.TradeHost(), TraderID, OrderID);
     else
-        ShowChangePositionForm(&MF, MF, MF.TradeHost(), TraderID, OrderID);
+        Form = ShowChangePositionForm(&MF, MF, MF.TradeHost(), TraderID, OrderID);
+    // Listed among the open windows while it lives: going offline closes it (unless it waits).
+    if (Form)
+        TrackOpenWindow(Form, QString::fromLatin1(Form->metaObject()->className()));
 }
 
 // The windows of the trading dialogs' module, opened by the main window (Main_TradingDialogs.cpp).

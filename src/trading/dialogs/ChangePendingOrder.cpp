@@ -15,9 +15,11 @@
 #include "trading/TradeMoney.h"
 #include "trading/TradeRequests.h"
 #include "trading/dialogs/ChangeStops.h"
+#include "windows/RequestWait.h"
 
 #include <QLabel>
 #include <QLocale>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -51,6 +53,10 @@ TChangePendingOrderForm::TChangePendingOrderForm(QWidget* AOwner, IMainForm& Mai
     : TNewOrderWindow(AOwner, TOrderParameters(), false), FMain(Main), FHost(std::move(Host)),
       FTraderID(TraderID), FPendingOrderID(OrderID) {
     setObjectName(QStringLiteral("ChangePendingOrderForm"));
+    FWait = new TRequestWait(this);
+    FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
+        RequestReleased(Reason, TimedOut);
+    };
     setWindowFlag(Qt::FramelessWindowHint);
     setFixedSize(cWidth, cHeight);
     if (const TTrader* T = Trader()) {
@@ -435,13 +441,26 @@ void TChangePendingOrderForm::ChangeOrderBtnClick() {
     FMain.LockedWindows().Lock(ClassName());
     ChangeOrderBtn->SetText(cMOFExecution);
     ChangeOrderBtn->update();
-    if (!TradeRequests::SendPendingOrder(*FHost, FTraderID, FKind, FSymbolName, FSentVolume, Side(),
-                                         FSentPrice, FSentTakeProfit > 0, FSentStopLoss > 0, FSentTakeProfit,
+    TWaitingTradeHost Own(*FHost, *FWait, 2008);
+    if (!TradeRequests::SendPendingOrder(Own, FTraderID, FKind, FSymbolName, FSentVolume, Side(), FSentPrice,
+                                         FSentTakeProfit > 0, FSentStopLoss > 0, FSentTakeProfit,
                                          FSentStopLoss, FPendingOrderID)) {
         // Refused before sending: every window was released, this one too.
+        FWait->Cancel();
         if (FLocked)
             UnLockForm();
     }
+}
+
+void TChangePendingOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
+    // Refused, or no word of it in time: back to editing with the reason; nothing is sent again.
+    if (IMainWindow* Main = MainWindow())
+        Main->LockedWindows().Unlock(ClassName());
+    if (FLocked || IsExecuting())
+        UnLockForm();
+    const QString Text = TradeWaitNotice(Reason, TimedOut);
+    ChangeOrderBtn->setToolTip(Text);
+    FMain.ShowNotice(Text, TradeWaitNoticeMs(TimedOut), false);
 }
 
 bool TChangePendingOrderForm::CarriesSent(const TPendingOrder& O) const {
@@ -501,11 +520,26 @@ void TChangePendingOrderForm::RefreshOnLostPendingOrderReference() {
     FLostReference = true;
     if (IMainWindow* Main = MainWindow(); Main && !Main->LockedWindows().IsLocked(ClassName()))
         Main->LockedWindows().Lock(ClassName());
+    // The account's orders may never be listed again: the wait for them is bounded too.
+    QPointer<TChangePendingOrderForm> Self(this);
+    QTimer::singleShot(TRequestWait::DefaultTimeoutMs(), this, [Self] {
+        if (!Self || !Self->FLostReference || Self->IsExecuting())
+            return;
+        Self->FLostReference = false;
+        if (!Self->PendingOrder()) {
+            Self->CloseAndMessage(FormatS(cMPFOrderDeleted, {QString::number(Self->FPendingOrderID)}));
+            return;
+        }
+        if (IMainWindow* Main = MainWindow())
+            Main->LockedWindows().Unlock(Self->ClassName());
+    });
 }
 
 void TChangePendingOrderForm::CloseAndMessage(const QString& MessageText) {
     FIsWaitingForClose = false;
     FLocked = false;
+    FWait->Finish();
+    TRequestWait::SwallowClicks();
     QPointer<TChangePendingOrderForm> Self(this);
     if (IMainWindow* Main = MainWindow())
         Main->LockedWindows().CloseForm(ClassName());

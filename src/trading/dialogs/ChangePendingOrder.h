@@ -34,6 +34,8 @@ class TSymbol;
 class TTrader;
 } // namespace Structure
 
+class TRequestWait;
+
 class TChangePendingOrderForm : public TNewOrderWindow {
     Q_OBJECT
 public:
@@ -49,6 +51,8 @@ public:
     void RefreshOnQuote(const QString& SymbolName) override;
     void LockForm() override;
     void UnLockForm() override;
+    // The wait for this window's request ended without success (refusal or time-out).
+    void RequestReleased(const QString& Reason, bool TimedOut);
 
     // --- What the dispatchers call ---
     // The account's pending orders arrived: the order listed with what was sent ends the wait;
@@ -99,6 +103,8 @@ private:
 
     IMainForm& FMain;
     std::unique_ptr<ITradeHost> FHost;
+    // The wait for the change request's own verdict.
+    TRequestWait* FWait = nullptr;
     int FTraderID = -1;
     int FPendingOrderID = -1;
     QString FSymbolName;

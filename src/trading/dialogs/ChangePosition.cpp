@@ -17,6 +17,7 @@
 #include "trading/TradeHost.h"
 #include "trading/TradeMoney.h"
 #include "trading/dialogs/ChangeStops.h"
+#include "windows/RequestWait.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -77,6 +78,14 @@ TNewChangePositionForm::TNewChangePositionForm(QWidget* AOwner, IMainForm& Main,
     : TQuotesDependingWindow(AOwner), FMain(Main), FHost(std::move(Host)), FTraderID(TraderID),
       FPositionID(PositionID) {
     setObjectName(QStringLiteral("NewChangePositionForm"));
+    FWait = new TRequestWait(this);
+    FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
+        // Refused, or no word of it in time: back to editing with the reason; nothing is sent again.
+        MainBtnChangeActive();
+        const QString Text = TradeWaitNotice(Reason, TimedOut);
+        ChangePositionBtn->setToolTip(Text);
+        FMain.ShowNotice(Text, TradeWaitNoticeMs(TimedOut), false);
+    };
     setWindowFlag(Qt::FramelessWindowHint);
     setFixedSize(cWidth, cHeight);
     if (const TTrader* T = Trader()) {
@@ -695,12 +704,13 @@ void TNewChangePositionForm::ChangePositionBtnClick() {
     ChangePositionBtn->setEnabled(false);
     // One try: a refused change sent again could be carried out after the window was told "no".
     Server->Broker_ChangePosition(FPositionID, FTraderID, TakeProfitValue, StopLossValue,
-                                  FHost->AnswerHandler(), mptHigh, 1, Volume, OpenPrice, OpenDate,
-                                  FSentCommission, FSentSwap, MarginCheck->Checked());
+                                  FWait->Await(1125, FHost->AnswerHandler()), mptHigh, 1, Volume, OpenPrice,
+                                  OpenDate, FSentCommission, FSentSwap, MarginCheck->Checked());
 }
 
 void TNewChangePositionForm::MainBtnChangeActive() {
     FExecuting = false;
+    FWait->Cancel();
     SetMainButtonText(cMCPModify);
     ChangePositionBtn->setEnabled(true);
     UpdateButton();
@@ -723,6 +733,9 @@ void TNewChangePositionForm::CheckNeedToCloseFormAndShowMessage() {
     if (!Carries)
         return;
     FExecuting = false;
+    FWait->Finish();
+    // The rest of the click that closed the window reaches nothing under it.
+    TRequestWait::SwallowClicks();
     close();
     FMain.ShowNotice(cMCPPositionChangedSuccsess, 3000, false);
 }

@@ -36,6 +36,8 @@ class TSymbol;
 class TTrader;
 } // namespace Structure
 
+class TRequestWait;
+
 class TNewChangePositionForm : public TQuotesDependingWindow {
     Q_OBJECT
 public:
@@ -123,6 +125,8 @@ private:
 
     IMainForm& FMain;
     std::unique_ptr<ITradeHost> FHost;
+    // The wait for the change request's own verdict.
+    TRequestWait* FWait = nullptr;
     int FTraderID = -1;
     int FPositionID = -1;
     QString FSymbolName;

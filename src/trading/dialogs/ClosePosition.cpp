@@ -10,6 +10,7 @@
 #include "trading/TradeHost.h"
 #include "trading/TradeRequests.h"
 #include "trading/dialogs/DialogTexts.h"
+#include "windows/RequestWait.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -144,6 +145,10 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
     : TQuotesDependingWindow(AOwner), FMain(Main), FHost(std::move(Host)), FTraderID(TraderID),
       FPositionID(PositionID) {
     setObjectName(QStringLiteral("ClosePositionFrm"));
+    FWait = new TRequestWait(this);
+    FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
+        RequestReleased(Reason, TimedOut);
+    };
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TClosePositionFrm{background:white;}"
                                  "QWidget#FormCaptionPnl{background:#E9EDF2;}"
@@ -688,8 +693,21 @@ void TClosePositionFrm::ClosePositionBtnClick() {
     const double Price = CloseByPriceCheck->isChecked() ? PriceOrder->value() : -1;
     Locked.Lock(ClassName());
     SetStatus(cMOFExecution.toUpper());
-    if (!TradeRequests::SendClosePosition(*FHost, FTraderID, FPositionID, false, Volume, Price, ClassName()))
+    TWaitingTradeHost Own(*FHost, *FWait, 1039);
+    if (!TradeRequests::SendClosePosition(Own, FTraderID, FPositionID, false, Volume, Price, ClassName())) {
+        FWait->Cancel();
         Locked.Unlock(ClassName());
+    }
+}
+
+void TClosePositionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
+    // Refused, or no word of it in time: back to editing with the reason; nothing is sent again.
+    FMain.LockedWindows().Unlock(ClassName());
+    if (FLocked)
+        UnLockForm();
+    const QString Text = TradeWaitNotice(Reason, TimedOut);
+    ClosePositionBtn->setToolTip(Text);
+    FMain.ShowNotice(Text, TradeWaitNoticeMs(TimedOut), false);
 }
 
 void TClosePositionFrm::ShowMessageAndClose(double ClosePrice, bool IsClosePosition) {
@@ -704,7 +722,9 @@ void TClosePositionFrm::ShowMessageAndClose(double ClosePrice, bool IsClosePosit
                                        {PositionText(FPositionID)});
     }
     // Only this window's wait ends: other windows keep theirs.
+    FWait->Finish();
     FMain.LockedWindows().Unlock(ClassName());
+    TRequestWait::SwallowClicks();
     FMain.ShowNotice(Text, cNoticeMs, false);
     close();
 }

@@ -47,6 +47,8 @@ QString FormatMoney(double Value, const QString& Currency, const QLocale& Locale
 
 } // namespace ClosePosition
 
+class TRequestWait;
+
 class TClosePositionFrm : public TQuotesDependingWindow {
     Q_OBJECT
 public:
@@ -68,6 +70,8 @@ public:
     void RefreshOnQuote(const QString& SymbolName) override;
     void LockForm() override;
     void UnLockForm() override;
+    // The wait for this window's request ended without success (refusal or time-out).
+    void RequestReleased(const QString& Reason, bool TimedOut);
 
     // --- Handlers ---
     void FullCloseRbClick();
@@ -141,6 +145,8 @@ private:
 
     IMainForm& FMain;
     std::unique_ptr<ITradeHost> FHost;
+    // The wait for the close request's own verdict.
+    TRequestWait* FWait = nullptr;
     int FTraderID = -1;
     int FPositionID = -1;
     QString FSymbolName;

@@ -8,6 +8,7 @@
 #include "trading/NewOrderChecks.h"
 #include "trading/TradeHost.h"
 #include "trading/dialogs/DialogTexts.h"
+#include "windows/RequestWait.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -47,6 +48,11 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
     : TServerMessageDependingWindow(AOwner), FMain(Main), FHost(std::move(Host)), FTraderID(TraderID),
       FOrderID(OrderID), FPendingOrderIndex(PendingOrderIndex) {
     setObjectName(QStringLiteral("DeleteOrderMessageForm"));
+    FWait = new TRequestWait(this);
+    FWait->OnAccepted = [this](TBaseMessage*, TBaseMessage*) { RequestAccepted(); };
+    FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
+        RequestReleased(Reason, TimedOut);
+    };
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TDeleteOrderMessageForm{background:white;}"
                                  "QWidget#HeaderPnl{background:#E9EDF2;}"
@@ -162,7 +168,25 @@ void TDeleteOrderMessageForm::DeleteOrderBtnClick() {
     FWaiting = true;
     FAnswered = false;
     FOrderGone = false;
-    Server->DeleteDelayedOrder(T->ID(), FOrderID, FHost->AnswerHandler(), mptHigh, 1);
+    Server->DeleteDelayedOrder(T->ID(), FOrderID, FWait->Await(2009, FHost->AnswerHandler()), mptHigh, 1);
+}
+
+void TDeleteOrderMessageForm::RequestAccepted() {
+    FAnswered = true;
+    if (FOrderGone)
+        Finish(cFixOrderDeleted, cDeletedMs);
+}
+
+void TDeleteOrderMessageForm::RequestReleased(const QString& Reason, bool TimedOut) {
+    // Refused, or no word of it in time: back to the question with the reason; nothing is sent again.
+    FMain.LockedWindows().Unlock(ClassName());
+    if (FLocked)
+        UnLockForm();
+    if (FFinished)
+        return;
+    const QString Text = TradeWaitNotice(Reason, TimedOut);
+    DeleteOrderBtn->setToolTip(Text);
+    FMain.ShowNotice(Text, TradeWaitNoticeMs(TimedOut), false);
 }
 
 void TDeleteOrderMessageForm::Finish(const QString& Text, int HideDelayMs) {
@@ -170,6 +194,8 @@ void TDeleteOrderMessageForm::Finish(const QString& Text, int HideDelayMs) {
         return;
     FFinished = true;
     FWaiting = false;
+    FWait->Finish();
+    TRequestWait::SwallowClicks();
     FMain.LockedWindows().Unlock(ClassName());
     FMain.ShowNotice(Text, HideDelayMs, false);
     close();
@@ -200,13 +226,9 @@ void TDeleteOrderMessageForm::CloseFormDeleteOrderMes() {
 }
 
 void TDeleteOrderMessageForm::RefreshOnMessage(int messCode) {
-    // The deletion's answer: a refusal has released the window before this, so a window still
-    // waiting was answered with success.
-    if (messCode != 2009 || !FWaiting || !FLocked)
-        return;
-    FAnswered = true;
-    if (FOrderGone)
-        Finish(cFixOrderDeleted, cDeletedMs);
+    // The deletion's own answer comes through the window's wait (RequestAccepted): a 2009 of
+    // another deletion is not this window's.
+    Q_UNUSED(messCode);
 }
 
 void TDeleteOrderMessageForm::LockForm() {

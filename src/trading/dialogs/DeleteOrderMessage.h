@@ -22,6 +22,8 @@ class ITradeHost;
 class QLabel;
 class QPushButton;
 
+class TRequestWait;
+
 class TDeleteOrderMessageForm : public TServerMessageDependingWindow {
     Q_OBJECT
 public:
@@ -44,6 +46,9 @@ public:
     void CloseFormDeleteOrderMes();
     void LockForm() override;
     void UnLockForm() override;
+    // The wait for this window's request: accepted, or ended without success (refusal or time-out).
+    void RequestAccepted();
+    void RequestReleased(const QString& Reason, bool TimedOut);
     void RefreshOnMessage(int messCode) override;
     QString Status() const;
     void SetStatus(const QString& Status);
@@ -68,6 +73,8 @@ private:
 
     IMainForm& FMain;
     std::unique_ptr<ITradeHost> FHost;
+    // The wait for the deletion request's own verdict.
+    TRequestWait* FWait = nullptr;
     int FTraderID = -1;
     int FOrderID = -1;
     int FPendingOrderIndex = -1;

@@ -9,12 +9,14 @@
 #include "connections/UserProfile.h"
 #include "model/Structure.h"
 #include "trading/LastOrderParams.h"
+#include "trading/NewOrderChecks.h"
 #include "trading/PriceInputFilters.h"
 #include "trading/TradeFunction.h"
 #include "trading/TradeHost.h"
 #include "trading/TradeRequests.h"
 #include "trading/VolumeKeyFilters.h"
 #include "trading/inputs/PasteGuard.h"
+#include "windows/RequestWait.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -79,6 +81,10 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
                                            const TOrderParameters& OrderParameters, bool IsUseManagerPrice)
     : TNewOrderWindow(AOwner, OrderParameters, IsUseManagerPrice), FMain(Main), FHost(std::move(Host)) {
     setObjectName(QStringLiteral("NewPendingOrderForm"));
+    FWait = new TRequestWait(this);
+    FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
+        RequestReleased(Reason, TimedOut);
+    };
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TNewPendingOrderForm{background:white;}"));
     setFixedSize(cClientWidth, cClientHeight);
@@ -738,13 +744,44 @@ void TNewPendingOrderForm::SetButtonClick() {
     if (T->PendingOrders)
         for (int I = 0; I < T->PendingOrders->Count(); ++I)
             FOrdersBefore.insert(T->PendingOrders->Pattern(I)->ID());
+    // An order that fills at once comes back as a new position of the account.
+    FPositionsBefore.clear();
+    if (T->Positions)
+        for (int I = 0; I < T->Positions->Count(); ++I)
+            FPositionsBefore.insert(T->Positions->Pattern(I)->ID());
     Locked.Lock(ClassName());
-    const bool Sent = TradeRequests::SendPendingOrder(*FHost, FClientID, FTypeOrder, FSymbolName, Volume,
+    TWaitingTradeHost Own(*FHost, *FWait, 1067);
+    const bool Sent = TradeRequests::SendPendingOrder(Own, FClientID, FTypeOrder, FSymbolName, Volume,
                                                       FOrderOperation, OpenPriceSEdt->value(), TakeProfit > 0,
                                                       StopLoss > 0, TakeProfit, StopLoss, -1);
     FWaiting = Sent;
-    if (!Sent)
+    if (!Sent) {
+        FWait->Cancel();
         Locked.Unlock(ClassName());
+    }
+}
+
+void TNewPendingOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
+    // Refused, or no word of it in time: back to editing with the reason; nothing is sent again.
+    FWaiting = false;
+    FMain.LockedWindows().Unlock(ClassName());
+    if (FLocked)
+        UnLockForm();
+    const QString Text = TradeWaitNotice(Reason, TimedOut);
+    SetButton->setToolTip(Text);
+    FMain.ShowNotice(Text, TradeWaitNoticeMs(TimedOut), false);
+}
+
+const Structure::TPosition* TNewPendingOrderForm::OwnFilledPosition() const {
+    const Structure::TTrader* T = Trader();
+    if (!T || !T->Positions)
+        return nullptr;
+    for (int I = 0; I < T->Positions->Count(); ++I) {
+        const Structure::TPosition* P = T->Positions->Pattern(I);
+        if (!FPositionsBefore.contains(P->ID()) && P->SymbolName() == FSymbolName)
+            return P;
+    }
+    return nullptr;
 }
 
 bool TNewPendingOrderForm::IsOwnOrderPlaced() const {
@@ -762,12 +799,23 @@ bool TNewPendingOrderForm::IsOwnOrderPlaced() const {
 
 void TNewPendingOrderForm::RefreshOnMessage(int messCode) {
     // The pending orders of the window's own account, with the new order among them, end the wait.
-    if ((messCode == 18 || messCode == 32) && FWaiting && FMain.LockedWindows().IsLocked(ClassName()) &&
-        IsOwnOrderPlaced()) {
-        FWaiting = false;
-        FMain.LockedWindows().CloseForm(ClassName());
-        FMain.ShowNotice(cMOFOrderPlacedSuccessfully, cNoticeMs, false);
+    if (!FWaiting || !FMain.LockedWindows().IsLocked(ClassName()))
+        return;
+    QString Notice;
+    if ((messCode == 18 || messCode == 32) && IsOwnOrderPlaced()) {
+        Notice = cMOFOrderPlacedSuccessfully;
+    } else if (messCode == 16) {
+        // The order filled at once: its account's new position is the answer.
+        if (const Structure::TPosition* P = OwnFilledPosition())
+            Notice = NewOrderChecks::FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(P->OpenPrice)});
     }
+    if (Notice.isEmpty())
+        return;
+    FWaiting = false;
+    FWait->Finish();
+    TRequestWait::SwallowClicks();
+    FMain.LockedWindows().CloseForm(ClassName());
+    FMain.ShowNotice(Notice, cNoticeMs, false);
 }
 
 void TNewPendingOrderForm::RefreshOnQuote(const QString& SymbolName) {

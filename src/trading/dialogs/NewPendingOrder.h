@@ -27,8 +27,10 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTabBar;
+class TRequestWait;
 
 namespace Structure {
+class TPosition;
 class TSymbol;
 class TTrader;
 } // namespace Structure
@@ -115,6 +117,8 @@ private:
     double VolumeValue() const;
     // The account's new order has arrived since the request was sent.
     bool IsOwnOrderPlaced() const;
+    const Structure::TPosition* OwnFilledPosition() const;
+    void RequestReleased(const QString& Reason, bool TimedOut);
 
     IMainForm& FMain;
     std::unique_ptr<ITradeHost> FHost;
@@ -128,7 +132,9 @@ private:
     bool FUpdating = false;
     bool FLocked = false;
     // The account's orders when the request was sent: an order not among them is this request's.
-    QSet<int> FOrdersBefore;
+    QSet<int> FOrdersBefore, FPositionsBefore;
+    // The wait for the order request's own verdict.
+    TRequestWait* FWait = nullptr;
     bool FWaiting = false;
 };
 

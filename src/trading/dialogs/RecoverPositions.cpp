@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "windows/RequestWait.h"
 #include "windows/WindowFrame.h"
 
 #include <QCloseEvent>
@@ -42,6 +43,17 @@ TDateTime Combine(const QDateEdit* Date, const QTimeEdit* Time) {
 TRecoverPositionsForm::TRecoverPositionsForm(QWidget* AOwner, IMainForm& Main)
     : TServerMessageDependingWindow(AOwner, true), FMain(Main) {
     setObjectName(QStringLiteral("RecoverPositionsForm"));
+    FWait = new TRequestWait(this);
+    FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
+        // Refused ("operation forbidden" among them), or no word of it in time: back to editing
+        // with the reason; nothing is sent again.
+        FMain.LockedWindows().Unlock(ClassName());
+        if (FLocked)
+            UnLockForm();
+        const QString Text = TradeWaitNotice(Reason, TimedOut);
+        RecoverBtn->setToolTip(Text);
+        FMain.ShowNotice(Text, TradeWaitNoticeMs(TimedOut), false);
+    };
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TRecoverPositionsForm{background:white;}"));
     auto* Column = new QVBoxLayout(this);
@@ -145,7 +157,7 @@ void TRecoverPositionsForm::RecoverBtnClick() {
     const TDateTime Start = StartDateTime();
     const TDateTime Finish = FinishDateTime();
     Locked.Lock(ClassName());
-    Server->Broker_RecoverAssets(Start, Finish, FMain.AnswerHandler(), mptMiddle, 1);
+    Server->Broker_RecoverAssets(Start, Finish, FWait->Await(1046, FMain.AnswerHandler()), mptMiddle, 1);
 }
 
 void TRecoverPositionsForm::LockForm() {

@@ -17,6 +17,8 @@ class QPushButton;
 class QTimeEdit;
 class QWidget;
 
+class TRequestWait;
+
 class TRecoverPositionsForm : public TServerMessageDependingWindow {
     Q_OBJECT
 public:
@@ -53,6 +55,8 @@ private:
 
     IMainForm& FMain;
     bool FLocked = false;
+    // The wait for the recovery request's own verdict.
+    TRequestWait* FWait = nullptr;
 };
 
 // The one recovery window; none when it is closed.

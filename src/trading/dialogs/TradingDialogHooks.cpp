@@ -6,6 +6,7 @@
 #include "trading/dialogs/DeleteOrderMessage.h"
 #include "trading/dialogs/NewPendingOrder.h"
 #include "trading/dialogs/clBuyOption.h"
+#include "windows/RequestWait.h"
 
 namespace TradingDialogHooks {
 
@@ -38,6 +39,13 @@ std::optional<QString> MainButtonText(const QString& WindowClass) {
 }
 
 bool UnLockForm(const QString& WindowClass) {
+    // A window waiting for its own request is released by that request's verdict only.
+    if (WindowClass == WindowClass::TChangePendingOrderForm &&
+        TRequestWait::IsWaitingWindow(ChangePendingOrderForm))
+        return true;
+    if (WindowClass == WindowClass::TDeleteOrderMessageForm &&
+        TRequestWait::IsWaitingWindow(DeleteOrderMessageForm))
+        return true;
     if (WindowClass == WindowClass::TChangePendingOrderForm && ChangePendingOrderForm)
         ChangePendingOrderForm->UnLockForm();
     else if (WindowClass == WindowClass::TDeleteOrderMessageForm && DeleteOrderMessageForm)
@@ -80,7 +88,7 @@ void ChangePendingOrderRefreshOnLostPendingOrderReference() {
 }
 
 void ChangePositionMainBtnChangeActive() {
-    if (NewChangePositionForm)
+    if (NewChangePositionForm && !TRequestWait::IsWaitingWindow(NewChangePositionForm))
         NewChangePositionForm->MainBtnChangeActive();
 }
 

@@ -11,6 +11,7 @@
 #include "trading/TradeHost.h"
 #include "trading/VolumeKeyFilters.h"
 #include "trading/inputs/PasteGuard.h"
+#include "windows/RequestWait.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -64,6 +65,11 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
       FOptionSettingsParamsID(BuyOptionParams.OptionSettingsParamsID), FTraderID(BuyOptionParams.TraderID),
       FInvestmentSum(BuyOptionParams.InvestmentSum) {
     setObjectName(QStringLiteral("BuyOptionFrm"));
+    FWait = new TRequestWait(this);
+    FWait->OnAccepted = [this](TBaseMessage*, TBaseMessage*) { ShowQueryStatus(cWCMQueryReceived); };
+    FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
+        RequestReleased(Reason, TimedOut);
+    };
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TBuyOptionFrm{background:white;}"));
     setFixedSize(cClientWidth, cClientHeight);
@@ -580,11 +586,23 @@ void TBuyOptionFrm::BuyOption(bool High) {
     if (Server && FHost->IsServerConnected()) {
         ShowQueryStatus(cWCMQuerySent);
         Server->OpenOptionPosition(Position, FOptionSettingsParamsID, int(FOptionSettings.ID),
-                                   FHost->AnswerHandler(), mptHigh, 1);
+                                   FWait->Await(2060, FHost->AnswerHandler()), mptHigh, 1);
     } else {
-        Locked.UnlockAll();
+        // Nothing was sent: only this window goes back to editing.
+        Locked.Unlock(ClassName());
         FMain.ShowNotice(cMOFNoConnectionServer, cNoConnectionMs, false);
     }
+}
+
+void TBuyOptionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
+    // Refused, or no word of it in time: back to editing with the reason; nothing is sent again.
+    FMain.LockedWindows().Unlock(ClassName());
+    if (FIsOptionOpening)
+        UnLockForm();
+    const QString Text = TradeWaitNotice(Reason, TimedOut);
+    HighBtn->setToolTip(Text);
+    LowBtn->setToolTip(Text);
+    FMain.ShowNotice(Text, TradeWaitNoticeMs(TimedOut), false);
 }
 
 void TBuyOptionFrm::closeEvent(QCloseEvent* Event) {

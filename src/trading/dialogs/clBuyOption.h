@@ -41,6 +41,8 @@ struct TBuyOptionParams {
     int InvestmentSum = 0;
 };
 
+class TRequestWait;
+
 class TBuyOptionFrm : public TQuotesDependingWindow {
     Q_OBJECT
 public:
@@ -58,6 +60,8 @@ public:
     void RefreshOnMessage(int messCode) override;
     void LockForm() override;
     void UnLockForm() override;
+    // The wait for this window's request ended without success (refusal or time-out).
+    void RequestReleased(const QString& Reason, bool TimedOut);
 
     void OptionNameCmbChange();
     void SumCmbChange();
@@ -122,6 +126,8 @@ private:
 
     IMainForm& FMain;
     std::unique_ptr<ITradeHost> FHost;
+    // The wait for the purchase request's own verdict.
+    TRequestWait* FWait = nullptr;
     TOptionSettings FOptionSettings;
     TOptionType FOptionType = otExpress;
     QString FSymbolName; // of the chosen setting; empty without a valid one

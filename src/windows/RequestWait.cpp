@@ -1,0 +1,133 @@
+#include "windows/RequestWait.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+int GDefaultTimeoutMs = 60000;
+
+// Eats mouse clicks until its time is up, then deletes itself.
+class TClickSwallower : public QObject {
+public:
+    TClickSwallower(QObject* App, int Ms) : QObject(App) {
+        QTimer::singleShot(Ms, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        switch (Event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        default:
+            return QObject::eventFilter(Watched, Event);
+        }
+    }
+};
+
+} // namespace
+
+TRequestWait::TRequestWait(QWidget* Window) : QObject(Window), FTimer(new QTimer(this)) {
+    FTimer->setSingleShot(true);
+    connect(FTimer, &QTimer::timeout, this, &TRequestWait::TimedOut);
+    if (Window)
+        Window->installEventFilter(this);
+}
+
+bool TRequestWait::eventFilter(QObject* Watched, QEvent* Event) {
+    // A window that closes waits for nothing any more (a minimised one still waits).
+    if (Watched == parent() && Event->type() == QEvent::Hide && !Event->spontaneous())
+        Cancel();
+    return QObject::eventFilter(Watched, Event);
+}
+
+int TRequestWait::DefaultTimeoutMs() {
+    return GDefaultTimeoutMs;
+}
+
+void TRequestWait::SetDefaultTimeoutMs(int Ms) {
+    GDefaultTimeoutMs = Ms > 0 ? Ms : 60000;
+}
+
+int TRequestWait::TimeoutMs() const {
+    return FTimeoutMs > 0 ? FTimeoutMs : GDefaultTimeoutMs;
+}
+
+void TRequestWait::StartTimer() {
+    FTimer->start(TimeoutMs());
+}
+
+TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler Inner) {
+    FToken = ++FLastToken;
+    FRequestCode = RequestCode;
+    FAccepted = false;
+    StartTimer();
+    QPointer<TRequestWait> Self(this);
+    return [Self, Token = FToken, Inner = std::move(Inner)](TBaseMessage* Request, TBaseMessage* Answer,
+                                                            TRequestResult Result) {
+        const bool Own = Self && Self->FToken == Token;
+        const bool WasAccepted = Own && Self->FAccepted;
+        // While the dispatcher handles this window's own answer, the window does not count as
+        // waiting: its unlock or close is this very answer's.
+        if (Own)
+            Self->Cancel();
+        if (Inner)
+            Inner(Request, Answer, Result);
+        if (!Own || !Self)
+            return;
+        if (Result != rrSuccess) {
+            Self->Released(ResultCodeText(Result), false, WasAccepted);
+            return;
+        }
+        // Accepted: unless the dispatcher's handling closed the window, it waits on for the message
+        // that confirms the request, within a new bound.
+        auto* Window = qobject_cast<QWidget*>(Self->parent());
+        if (Self->FToken != 0 || !Window || !Window->isVisible())
+            return;
+        Self->FToken = Token;
+        Self->FAccepted = true;
+        Self->StartTimer();
+        if (Self->OnAccepted)
+            Self->OnAccepted(Request, Answer);
+    };
+}
+
+void TRequestWait::Released(const QString& Reason, bool TimedOut, bool WasAccepted) {
+    FLastReason = Reason.isEmpty() ? cNoAnswerFromServer : Reason;
+    if (OnReleased)
+        OnReleased(FLastReason, TimedOut, WasAccepted);
+}
+
+void TRequestWait::TimedOut() {
+    if (!IsWaiting())
+        return;
+    const bool WasAccepted = FAccepted;
+    Cancel();
+    Released(cNoAnswerFromServer, true, WasAccepted);
+}
+
+void TRequestWait::Cancel() {
+    FToken = 0;
+    FAccepted = false;
+    FTimer->stop();
+}
+
+TRequestWait* TRequestWait::Of(const QObject* Window) {
+    return Window ? Window->findChild<TRequestWait*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool TRequestWait::IsWaitingWindow(const QObject* Window) {
+    const TRequestWait* Wait = Of(Window);
+    return Wait && Wait->IsWaiting();
+}
+
+void TRequestWait::SwallowClicks() {
+    if (!qApp)
+        return;
+    qApp->installEventFilter(new TClickSwallower(qApp, QApplication::doubleClickInterval()));
+}

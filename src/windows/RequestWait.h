@@ -1,0 +1,112 @@
+#pragma once
+
+// A window's wait for the answer to a request of its own.
+//
+// A window that sends a request makes one TRequestWait (a child of the window) and sends the request
+// with the handler Await gives it. From then on the window waits for that very request:
+// - its answer handler runs the dispatcher's handling (Inner) first, then the wait's verdict; the
+//   answer of any other request (another window's, the copy trading's, an earlier one of this
+//   window) is not this window's and changes nothing in it. While the dispatcher handles the
+//   window's own answer the window does not count as waiting, so that answer's unlock or close
+//   reaches it;
+// - a success calls OnAccepted (unless the dispatcher closed the window); the wait goes on (for the
+//   message confirming it: a new position, order or record of the window's account) until the
+//   window calls Finish, or the bound passes;
+// - a refusal ends the wait and calls OnReleased with the server's text of the verdict;
+// - no answer (or no confirming message) within the bound ends the wait and calls OnReleased with
+//   cNoAnswerFromServer and TimedOut set. Nothing is ever sent again by the wait.
+// While a window waits, the locked-window registry's Unlock and UnlockAll leave it locked (and its
+// class listed): a general unlock after someone else's refusal never gives its button back.
+//
+// The bound is the window's own (SetTimeoutMs) where it has one, else DefaultTimeoutMs (60 s; tests
+// shorten it). Main thread only.
+//
+// A window that is hidden (closed) waits for nothing any more.
+//
+// SwallowClicks: a window that closes from its button calls it, so that the rest of that click
+// sequence (the second click of a double click, the release) reaches nothing under the window.
+
+#include "NetworkLayer/Unit_CallbackedMessage.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTimer;
+class QWidget;
+
+// The reason a window shows after a wait that got no answer in time.
+inline const QString cNoAnswerFromServer = QStringLiteral("no answer from the server");
+// What a trading window adds when its request's outcome is unknown after the bound.
+inline const QString cTradeOutcomeUnknown =
+    QStringLiteral("The outcome of the request is unknown: check the positions before sending again.");
+
+// What a trading window tells the manager when its wait ends: the reason, and after the bound that
+// the outcome is unknown.
+inline QString TradeWaitNotice(const QString& Reason, bool TimedOut) {
+    return TimedOut ? Reason + QStringLiteral(". ") + cTradeOutcomeUnknown : Reason;
+}
+// How long that notice stays: one about an unknown outcome stays until it can have been read.
+inline int TradeWaitNoticeMs(bool TimedOut) {
+    return TimedOut ? 15000 : 4000;
+}
+
+class TRequestWait : public QObject {
+    Q_OBJECT
+public:
+    // Window: the window that waits (the wait's parent).
+    explicit TRequestWait(QWidget* Window);
+
+    // The bound of a wait without one of its own, in milliseconds (60000 unless a test sets it).
+    static int DefaultTimeoutMs();
+    static void SetDefaultTimeoutMs(int Ms);
+    // This window's own bound; 0 or less: the default.
+    void SetTimeoutMs(int Ms) { FTimeoutMs = Ms; }
+    int TimeoutMs() const;
+
+    // Starts waiting for the request about to be sent (an earlier one is forgotten: its answer will
+    // change nothing) and returns the handler to send it with.
+    TRequestAnswerHandler Await(int RequestCode, TRequestAnswerHandler Inner);
+    // The request was not sent after all (a client-side check refused it): the wait ends silently.
+    void Cancel();
+    // The window got what it waited for (or closes): the wait ends.
+    void Finish() { Cancel(); }
+
+    bool IsWaiting() const { return FToken != 0; }
+    // The server accepted the request; the window waits for the message that confirms it.
+    bool IsAccepted() const { return FAccepted; }
+    int RequestCode() const { return FRequestCode; }
+    // The reason of the last refusal or time-out (empty before).
+    const QString& LastReason() const { return FLastReason; }
+
+    // A success of the awaited request. Runs after the dispatcher's handling.
+    std::function<void(TBaseMessage* Request, TBaseMessage* Answer)> OnAccepted;
+    // The wait ended by a refusal (TimedOut false, Reason the server's text of the verdict) or by the
+    // bound (TimedOut true, Reason cNoAnswerFromServer; WasAccepted: the server had accepted the
+    // request, only its confirming message did not come). The window returns to editing here.
+    std::function<void(const QString& Reason, bool TimedOut, bool WasAccepted)> OnReleased;
+
+    // The wait of Window (a direct child), none when it has none; whether it waits.
+    static TRequestWait* Of(const QObject* Window);
+    static bool IsWaitingWindow(const QObject* Window);
+
+    // Swallows the mouse clicks of the current click sequence (for the double-click interval).
+    static void SwallowClicks();
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void Released(const QString& Reason, bool TimedOut, bool WasAccepted);
+    void TimedOut();
+    void StartTimer();
+
+    QTimer* FTimer;
+    quint64 FToken = 0;
+    quint64 FLastToken = 0;
+    int FRequestCode = 0;
+    int FTimeoutMs = 0;
+    bool FAccepted = false;
+    QString FLastReason;
+};

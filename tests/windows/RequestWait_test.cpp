@@ -1,0 +1,168 @@
+#include "Windows_fixture.h"
+
+#include "windows/RequestWait.h"
+
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString cBase = WindowClassOf<TRecordingWindow>();
+
+class RequestWaitTest : public WindowsTest {
+protected:
+    TFakeMainWindow Main;
+    QStringList Journal;
+    QStringList Released;
+
+    void SetUp() override { TRequestWait::SetDefaultTimeoutMs(200); }
+    void TearDown() override {
+        TRequestWait::SetDefaultTimeoutMs(60000);
+        WindowsTest::TearDown();
+    }
+
+    TRecordingWindow* Open(const QString& Name) {
+        auto* W = new TRecordingWindow(&Main.Widget, Journal, Name);
+        W->show();
+        return W;
+    }
+    TRequestWait* WaitOf(TRecordingWindow* W) {
+        auto* Wait = new TRequestWait(W);
+        Wait->OnReleased = [this](const QString& Reason, bool TimedOut, bool Accepted) {
+            Released << QStringLiteral("%1 %2%3").arg(Reason, TimedOut ? "timed out" : "refused",
+                                                      Accepted ? " after success" : "");
+        };
+        return Wait;
+    }
+    // Locks the window's class and starts its wait; the handler to answer with.
+    TRequestAnswerHandler Send(TRequestWait* Wait, QStringList* Dispatched = nullptr) {
+        Main.Locked.Lock(cBase);
+        return Wait->Await(1066, [this, Dispatched](TBaseMessage*, TBaseMessage*, TRequestResult Result) {
+            if (Dispatched)
+                *Dispatched << QString::number(int(Result));
+            // The dispatcher's general unlock after any refusal.
+            if (Result != rrSuccess)
+                Main.Locked.UnlockAll();
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(RequestWaitTest, OnlyItsOwnRequestsVerdictReleasesAWaitingWindow) {
+    TRecordingWindow* A = Open(QStringLiteral("A"));
+    TRequestWait* Wait = WaitOf(A);
+    QStringList Dispatched;
+    TRequestAnswerHandler Own = Send(Wait, &Dispatched);
+    ASSERT_TRUE(A->Locked);
+
+    // Someone else's refusal: the general unlock leaves the waiting window locked and listed.
+    Main.Locked.UnlockAll();
+    Main.Locked.Unlock(cBase);
+    EXPECT_TRUE(A->Locked);
+    EXPECT_TRUE(Main.Locked.IsLocked(cBase));
+    EXPECT_TRUE(Wait->IsWaiting());
+
+    // Its own refusal: the dispatcher ran, the window is unlocked with the server's text.
+    Own(nullptr, nullptr, rrOperationForbidden);
+    EXPECT_EQ(Dispatched, QStringList({QString::number(int(rrOperationForbidden))}));
+    EXPECT_FALSE(A->Locked);
+    EXPECT_FALSE(Wait->IsWaiting());
+    EXPECT_FALSE(Main.Locked.IsLocked(cBase));
+    EXPECT_EQ(Wait->LastReason(), ResultCodeText(rrOperationForbidden));
+    EXPECT_EQ(Released, QStringList({ResultCodeText(rrOperationForbidden) + " refused"}));
+
+    // A late second answer of the same request changes nothing.
+    Own(nullptr, nullptr, rrErrorOnServer);
+    EXPECT_EQ(Released.size(), 1);
+}
+
+TEST_F(RequestWaitTest, AnEarlierRequestsAnswerIsNotTheAwaitedOnes) {
+    TRecordingWindow* A = Open(QStringLiteral("A"));
+    TRequestWait* Wait = WaitOf(A);
+    TRequestAnswerHandler First = Send(Wait);
+    TRequestAnswerHandler Second = Send(Wait);
+    int Accepted = 0;
+    Wait->OnAccepted = [&](TBaseMessage*, TBaseMessage*) { ++Accepted; };
+    First(nullptr, nullptr, rrSuccess);
+    First(nullptr, nullptr, rrMarketIsClosed);
+    EXPECT_EQ(Accepted, 0);
+    EXPECT_TRUE(Wait->IsWaiting());
+    EXPECT_TRUE(A->Locked);
+    Second(nullptr, nullptr, rrSuccess);
+    EXPECT_EQ(Accepted, 1);
+    EXPECT_TRUE(Wait->IsAccepted());
+    EXPECT_TRUE(Wait->IsWaiting()); // for the message confirming it
+    Wait->Finish();
+    EXPECT_FALSE(Wait->IsWaiting());
+    EXPECT_TRUE(Released.isEmpty());
+}
+
+TEST_F(RequestWaitTest, EveryWaitEndsWithinItsBound) {
+    struct Case {
+        const char* Name;
+        bool Accept; // the server accepts, the confirming message never comes
+        int OwnBoundMs;
+    };
+    for (const Case& C : {Case{"unanswered", false, 0}, Case{"accepted, unconfirmed", true, 0},
+                          Case{"own bound", false, 120}}) {
+        SCOPED_TRACE(C.Name);
+        Released.clear();
+        TRecordingWindow* A = Open(QStringLiteral("A"));
+        TRequestWait* Wait = WaitOf(A);
+        Wait->SetTimeoutMs(C.OwnBoundMs);
+        EXPECT_EQ(Wait->TimeoutMs(), C.OwnBoundMs > 0 ? C.OwnBoundMs : 200);
+        TRequestAnswerHandler Own = Send(Wait);
+        if (C.Accept)
+            Own(nullptr, nullptr, rrSuccess);
+        QElapsedTimer Clock;
+        Clock.start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Wait->IsWaiting(); }, 5000));
+        EXPECT_LT(Clock.elapsed(), 4000);
+        EXPECT_EQ(Wait->LastReason(), cNoAnswerFromServer);
+        EXPECT_EQ(Released,
+                  QStringList({cNoAnswerFromServer + " timed out" + (C.Accept ? " after success" : "")}));
+        // The answer that comes after the bound is not told to the window.
+        Own(nullptr, nullptr, rrErrorOnServer);
+        EXPECT_EQ(Released.size(), 1);
+        Main.Locked.UnlockAll();
+        delete A;
+    }
+}
+
+TEST_F(RequestWaitTest, AClosedWindowWaitsForNothingAndGoingOfflineClosesAWaitingWindow) {
+    TRecordingWindow* A = Open(QStringLiteral("A"));
+    TRequestWait* Wait = WaitOf(A);
+    TRequestAnswerHandler Own = Send(Wait);
+    A->hide();
+    EXPECT_FALSE(Wait->IsWaiting());
+    Own(nullptr, nullptr, rrOperationForbidden);
+    EXPECT_TRUE(Released.isEmpty());
+
+    A->show();
+    Send(Wait);
+    Main.Locked.CloseAll();
+    EXPECT_FALSE(A->isVisible());
+    EXPECT_FALSE(Wait->IsWaiting());
+}
+
+TEST_F(RequestWaitTest, SwallowClicksEatsTheRestOfTheClickSequence) {
+    QWidget Under;
+    QPushButton Button(&Under);
+    Under.resize(100, 60);
+    Button.setGeometry(0, 0, 100, 60);
+    Under.show();
+    int Clicks = 0;
+    QObject::connect(&Button, &QPushButton::clicked, [&] { ++Clicks; });
+    TRequestWait::SwallowClicks();
+    QTest::mouseClick(&Button, Qt::LeftButton);
+    EXPECT_EQ(Clicks, 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::mouseClick(&Button, Qt::LeftButton);
+            return Clicks > 0;
+        },
+        QApplication::doubleClickInterval() + 3000));
+}
