@@ -38,6 +38,10 @@ constexpr int cNoticeMs = 3000;
 constexpr int cLineNoticeMs = 4000;
 // An import that would change nothing sends nothing, and says so instead of reporting a success.
 const QString cNothingToUpdate = QStringLiteral("The file makes no change to the symbol list");
+// The list went to the server; whether it was applied is not known until its list comes back.
+const QString cNoListInTime = QStringLiteral(
+    "The changes were sent to the server, but its symbol list did not come back in time. Whether they "
+    "were applied is not known: check the symbol list once the console is online again.");
 
 } // namespace
 
@@ -452,7 +456,7 @@ void TUpdateSymbolsListFrm::WaitDone(const TThreadWaitStatusOnline::TOutcome& Ou
         return;
     FWait.reset();
     if (Outcome.TimedOut) {
-        Finish(cErrorHead + cCUTCantConnectToServer + QStringLiteral(". ") + cUSFFailedImportResult);
+        Finish(cNoListInTime);
         return;
     }
     const bool Failed = !Outcome.ErrorString.isEmpty() || (!Outcome.IsSuccessUpdate && FSentCount >= 1);

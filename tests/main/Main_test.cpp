@@ -8,6 +8,7 @@
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/TranslateLang.h"
 #include "components/KELMButton/KELMButton.h"
+#include "connections/UserProfile.h"
 #include "connections/login/ChangePasswordForm.h"
 #include "connections/login/CommonSettingsForm.h"
 #include "connections/windows/BrandedPreloader.h"
@@ -100,6 +101,25 @@ TEST_F(MainWindowTest, AFailingStartupStepIsLoggedAndTheRestStillRuns) {
         EXPECT_EQ(LogLines.filter(QStringLiteral("Error in StartTimerTimer")),
                   QStringList{QStringLiteral("Error: Error in StartTimerTimer: ") + Failing +
                               QStringLiteral(": boom")});
+    }
+}
+
+// Copy trading switched on stays on across a restart: the switch and the accounts come back from
+// the profile, and the online-accounts message then starts the readers.
+TEST_F(MainWindowTest, CopyTradingSwitchedOnInTheProfileIsOnAfterARestart) {
+    for (bool On : {true, false}) {
+        SCOPED_TRACE(On);
+        TUserProfileState State;
+        State.UseAutoTrading = On;
+        State.AutoTradingAccounts = {TAccountAutoTradingSettings{1001, QStringLiteral("/tmp/pos.txt"), 2}};
+        TOptionsSection Profile;
+        SaveProfile(Profile, Dir.filePath(QStringLiteral("home/KELM Manager/Config/profile.ini")), State);
+        Main.reset();
+        Create();
+        Main->StartTimerTimer();
+        EXPECT_EQ(Main->AutoTradingEnabled, On);
+        ASSERT_EQ(Main->ProfileState()->AutoTradingAccounts.size(), 1u);
+        EXPECT_EQ(Main->ProfileState()->AutoTradingAccounts[0].AccountID, 1001);
     }
 }
 
