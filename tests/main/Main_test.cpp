@@ -109,12 +109,12 @@ TEST_F(MainWindowTest, AFailingStartupStepIsLoggedAndTheRestStillRuns) {
 TEST_F(MainWindowTest, CopyTradingSwitchedOnInTheProfileIsOnAfterARestart) {
     for (bool On : {true, false}) {
         SCOPED_TRACE(On);
+        Main.reset(); // a window closing saves its own profile
         TUserProfileState State;
         State.UseAutoTrading = On;
         State.AutoTradingAccounts = {TAccountAutoTradingSettings{1001, QStringLiteral("/tmp/pos.txt"), 2}};
         TOptionsSection Profile;
         SaveProfile(Profile, Dir.filePath(QStringLiteral("home/KELM Manager/Config/profile.ini")), State);
-        Main.reset();
         Create();
         Main->StartTimerTimer();
         EXPECT_EQ(Main->AutoTradingEnabled, On);

@@ -209,9 +209,12 @@ TEST_F(SymbolListCsvDemoTest, TheSymbolsTabExportsTheQuotesAndBadFilesOpenNoWind
         QString Notice;
     };
     const QString Header = SymbolListCsv::RequiredSymbolCsvColumnNames().join(QLatin1Char(';'));
+    const QString Empty21(21, QLatin1Char(';')); // the other columns of a line, empty
     const TCase Cases[] = {
         {"no header", "NAME;DESCRIPTION\r\nEURUSD;x\r\n", cSBInvalidFileFormat},
-        {"empty name on line 3", (Header + "\r\nEURUSD\r\nGBPUSD\r\n;x\r\n").toUtf8(),
+        {"empty name on line 3",
+         (Header + "\r\nEURUSD" + Empty21 + "\r\nGBPUSD" + Empty21 + "\r\n;x" + Empty21.mid(1) + "\r\n")
+             .toUtf8(),
          cMFInvalidValue + QStringLiteral(" NAME, ") + cOPGNumber + QStringLiteral(": 3")},
         {"missing file", QByteArray(), QStringLiteral("missing.csv")},
     };
