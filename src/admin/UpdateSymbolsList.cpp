@@ -280,7 +280,8 @@ void TUpdateSymbolsListFrm::FormShow() {
                                          ForbiddenTradeRadioChk, DeleteRadioChk, ChangeSettingsChkBx})
         W->setVisible(false);
     QString Error;
-    if (!ReadSymbolCsvFile(FFileName, FFile, Error)) {
+    // Read once by ShowUpdateSymbolsList; a large list is not read a second time.
+    if (FFile.Lines.isEmpty() && !ReadSymbolCsvFile(FFileName, FFile, Error)) {
         FMain.ShowNotice(Error, cLineNoticeMs, false);
         close();
         return;
@@ -495,11 +496,13 @@ void ShowUpdateSymbolsList(QWidget* Owner, IMainForm& Main, const QString& FileN
     if (UpdateSymbolsListFrm)
         return; // one at a time
     QString Error;
-    if (!IsSymbolCsvHeaderValid(FileName, Error)) {
+    TSymbolCsvFile File;
+    if (!ReadSymbolCsvFile(FileName, File, Error) || !IsSymbolCsvHeaderValid(File)) {
         Main.ShowNotice(Error.isEmpty() ? cSBInvalidFileFormat : Error, cNoticeMs, false);
         return;
     }
     UpdateSymbolsListFrm = new TUpdateSymbolsListFrm(Owner, Main, FileName, std::move(Hooks));
+    UpdateSymbolsListFrm->SetReadFile(std::move(File));
     UpdateSymbolsListFrm->show();
     UpdateSymbolsListFrm->FormShow();
 }

@@ -307,17 +307,23 @@ TEST_F(SymbolListCsvDemoTest, DamagedFilesAreRefusedWholeAndDeleteTakesOnlyWhatT
     }
     EXPECT_EQ(RequestsOf(1147), 0);
 
-    // The legacy code page: read as such, the window opens and the list imports.
+    // The legacy code page: read as such, the window opens and the list imports, with two new
+    // symbols that nothing holds or needs.
+    const QStringList Gone = {QStringLiteral("ZZNEWA"), QStringLiteral("ZZNEWB")};
     {
+        QByteArray Text = WithField(1, 3, QString::fromUtf8("Евро").toUtf8());
+        for (const QString& Name : Gone)
+            Text += Name.toLatin1() + First.mid(First.indexOf(';')) + "\r\n";
         const QString Legacy = Dir.filePath(QStringLiteral("legacy.csv"));
         QFile F(Legacy);
         ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        F.write(UnicodeToAnsi(QString::fromUtf8(WithField(1, 3, QString::fromUtf8("Евро").toUtf8())), 1251));
+        F.write(UnicodeToAnsi(QString::fromUtf8(Text), 1251));
         F.close();
         TUpdateSymbolsListFrm* W = OpenImport(Legacy);
         ASSERT_TRUE(W);
         ASSERT_TRUE(PumpUntil([&] { return W->isVisible(); }));
         W->ChangeSettingsChkBx->click();
+        W->AddNewSymbolChk->click();
         W->UpdateBtn->click();
         EXPECT_EQ(Result(QStringLiteral("legacy")), cSMSSuccess);
         const QString Name = QString::fromLatin1(Lines.at(1).split(';').first());
@@ -326,22 +332,13 @@ TEST_F(SymbolListCsvDemoTest, DamagedFilesAreRefusedWholeAndDeleteTakesOnlyWhatT
             ASSERT_TRUE(S);
             EXPECT_EQ(S->Description, QString::fromUtf8("Евро"));
         });
-        ASSERT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm && Main->IsOnlineServerStatus(); }));
+        ASSERT_TRUE(PumpUntil([&] {
+            return !UpdateSymbolsListFrm && Main->IsOnlineServerStatus() &&
+                   Main->Data->Symbols()->GetSymbolByName(Gone.at(1)) != nullptr;
+        }));
     }
 
-    // Delete: the two symbols the file leaves out go, every other stays. They are symbols no
-    // account holds and no other symbol or group needs.
-    QStringList Gone;
-    const Structure::TSymbols* Symbols = Main->Data->Symbols();
-    for (int I = 0; I < Symbols->Count() && Gone.size() < 2; ++I) {
-        const QString Name = Symbols->At(I)->SymbolName();
-        bool Needed = Name.contains(QStringLiteral("USD")) || Main->IsOrderWithSymbolExist(Name);
-        for (int J = 0; J < Symbols->Count() && !Needed; ++J)
-            Needed = Symbols->At(J)->QuoteSymbolName == Name || Symbols->At(J)->MarginSymbolName == Name;
-        if (!Needed)
-            Gone << Name;
-    }
-    ASSERT_EQ(Gone.size(), 2);
+    // Delete: the file leaves out the two new symbols; they go, every other stays.
     QStringList Before;
     Peer->WithData([&](TDemoDataSet& D) {
         for (const TDemoSymbol& S : D.Symbols)
