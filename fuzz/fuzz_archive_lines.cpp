@@ -1,5 +1,7 @@
-// Reads arbitrary bytes as a quote-history file: whatever is accepted must come out as bars whose
-// prices and volumes are integer texts, and a split file name names a file timeframe.
+// Reads arbitrary bytes as a quote-history file, through DecodeText and ReadArchiveText as the
+// import's worker does: whatever is accepted must come out as bars whose prices and volumes are
+// integer texts, every line is either a bar, a refused line or left out, and a split file name
+// names a file timeframe.
 #include "admin/ArchiveFile.h"
 
 #include <cstdint>
@@ -7,11 +9,15 @@
 
 namespace {
 
+// Digits, optionally after a minus: prices keep the file's digits, which may exceed 64 bits.
 bool IsInteger(const QString& Text) {
-    bool Ok = false;
-    Text.toLongLong(&Ok);
-    // Prices keep the file's digits, which may exceed 64 bits, but never a point.
-    return Ok || (!Text.isEmpty() && !Text.contains(QLatin1Char('.')));
+    const qsizetype First = Text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (Text.size() <= First)
+        return false;
+    for (qsizetype I = First; I < Text.size(); ++I)
+        if (!Text.at(I).isDigit() || Text.at(I).unicode() > 0x7F)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -31,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
     const ArchiveFile::TFileResult Result = ArchiveFile::ReadArchiveText(ArchiveFile::DecodeText(Content), Request);
     if (Result.Outcome == ArchiveFile::foBars && Result.Bars.isEmpty())
         std::abort();
+    if (Result.BarLines != Result.Bars.size())
+        std::abort();
+    for (const ArchiveFile::TBadLine& Bad : Result.BadLines)
+        if (Bad.Line < 1 || Bad.Fields.size() > 7)
+            std::abort();
     for (qsizetype I = 0; I < Result.Bars.size(); ++I) {
         const Unit_QueryTypes::TArchiveQuote& Bar = Result.Bars[I];
         for (const QString& Price : {Bar.Open, Bar.High, Bar.Low, Bar.Close, Bar.Volume})

@@ -1,5 +1,6 @@
-// Runs arbitrary bytes through the positions-file reader as one copied account's reader does:
-// whatever it takes stays within what a wanted position may be.
+// Runs arbitrary bytes through the positions-file reader (ParsePositionsFile, as one copied
+// account's reader thread calls it): whatever it takes stays within what a wanted position may be,
+// and every line it could not read is named.
 #include "trading/AutoTradingPositionsFile.h"
 
 #include <cstdint>
@@ -25,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
     const QByteArray Bytes(reinterpret_cast<const char*>(Data + 1), qsizetype(Size - 1));
     const TPositionsFileResult Result = ParsePositionsFile(Bytes, Context);
     Check(Result.Whole || Result.Positions.empty());
+    Check((Result.RefusedLine > 0) == !Result.Refused.isEmpty() || !Result.Whole);
+    Check(Result.Refused.size() <= Bytes.count('\n') + 1);
     for (const TPositionData& P : Result.Positions) {
         Check(P.Count >= 1);
         Check(P.VolumeUnits > 0 && P.VolumeUnits <= cMaxVolumeUnits);

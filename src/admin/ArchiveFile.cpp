@@ -147,13 +147,30 @@ QString DecodeText(const QByteArray& Content) {
     return QString::fromLocal8Bit(Content);
 }
 
+bool IsWholePriceText(const QString& Price) {
+    const qsizetype First = Price.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (Price.size() <= First)
+        return false;
+    for (qsizetype I = First; I < Price.size(); ++I)
+        if (Price.at(I) < QLatin1Char('0') || Price.at(I) > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request) {
     TFileResult Result;
     const qint64 StartMs = DateTimeToMs(Request.RangeStart);
     const qint64 EndMs = DateTimeToMs(Request.RangeEnd);
     const qint64 Shift = qint64(Request.TimeDifference) * 60;
     qsizetype From = 0;
+    int LineNumber = 0;
+    auto Refuse = [&](TFileOutcome Kind, const QStringList& Fields) {
+        Result.BadLines << TBadLine{LineNumber, Kind, Fields.mid(0, 7)};
+        if (Kind == foUnsupportedFormat && Result.BadFields.isEmpty())
+            Result.BadFields = Fields.mid(0, 7);
+    };
     while (From <= Text.size()) {
+        ++LineNumber;
         qsizetype To = Text.indexOf(QLatin1Char('\n'), From);
         if (To < 0)
             To = Text.size();
@@ -166,18 +183,15 @@ TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request) {
             break; // the line break that ends the last line
         const QStringList Fields = Line.split(QLatin1Char(','));
         if (TooLong || !StringReviews(Fields)) {
-            Result.Outcome = foInvalidFormat;
-            Result.Bars.clear();
-            return Result;
+            Refuse(foInvalidFormat, TooLong ? QStringList() : Fields);
+            continue;
         }
         qint64 Minutes = BarMinutes(Fields);
         if (Request.Minutes == 60)
             Minutes -= ((Minutes % 60) + 60) % 60;
         if (!IsBarTimeOfPeriod(Minutes, Request.Minutes)) {
-            Result.Outcome = foUnsupportedFormat;
-            Result.Bars.clear();
-            Result.BadFields = Fields.mid(0, 7);
-            return Result;
+            Refuse(foUnsupportedFormat, Fields);
+            continue;
         }
         // The range is the window's, moved back into the file's time.
         const qint64 FileMs = Minutes * 60000;
@@ -187,23 +201,27 @@ TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request) {
         if (Request.IsTradeTime && !Request.IsTradeTime(BarTime))
             continue;
         const std::optional<QString> Volume = ScaleVolume(Fields[6], Fields[2], Request.Digits);
-        if (!Volume) {
-            Result.Outcome = foInvalidFormat;
-            Result.Bars.clear();
-            return Result;
-        }
         Unit_QueryTypes::TArchiveQuote Bar;
         Bar.DateTime = BarTime;
         Bar.Open = NormalizePriceText(Fields[2], Request.Digits);
         Bar.High = NormalizePriceText(Fields[3], Request.Digits);
         Bar.Low = NormalizePriceText(Fields[4], Request.Digits);
         Bar.Close = NormalizePriceText(Fields[5], Request.Digits);
+        // ".2" at 0 digits has no points at all; the server takes only whole numbers of points.
+        if (!Volume || !IsWholePriceText(Bar.Open) || !IsWholePriceText(Bar.High) ||
+            !IsWholePriceText(Bar.Low) || !IsWholePriceText(Bar.Close)) {
+            Refuse(foInvalidFormat, Fields);
+            continue;
+        }
         Bar.Volume = *Volume;
         Result.Bars << Bar;
+        ++Result.BarLines;
     }
     if (Result.Bars.size() > 1 && Result.Bars.last().DateTime < Result.Bars.first().DateTime)
         std::reverse(Result.Bars.begin(), Result.Bars.end());
-    Result.Outcome = Result.Bars.isEmpty() ? foNoData : foBars;
+    Result.Outcome = !Result.Bars.isEmpty()       ? foBars
+                     : !Result.BadLines.isEmpty() ? Result.BadLines.first().Kind
+                                                  : foNoData;
     return Result;
 }
 

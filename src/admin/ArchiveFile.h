@@ -65,15 +65,31 @@ struct TFileRequest {
     std::function<bool(TDateTime BarTime)> IsTradeTime;
 };
 
+// A line the reader refused: foInvalidFormat (does not read, or a price is no whole number of
+// points) or foUnsupportedFormat (its time does not fit the timeframe).
+struct TBadLine {
+    int Line = 0; // 1 for the file's first
+    TFileOutcome Kind = foInvalidFormat;
+    QStringList Fields; // the first seven
+};
+
 struct TFileResult {
+    // foBars when a bar is to be sent; else the kind of the first refused line, or foNoData.
     TFileOutcome Outcome = foNoData;
     // Oldest first.
     QList<Unit_QueryTypes::TArchiveQuote> Bars;
-    // The offending line's fields (foUnsupportedFormat).
+    // The first unsupported line's fields (foUnsupportedFormat).
     QStringList BadFields;
+    // Every refused line, in file order; the other lines still go.
+    QList<TBadLine> BadLines;
+    int BarLines = 0; // lines that became bars
 };
 
-// Reads every line of the file's text into bars as the import sends them.
+// Whether a price text as sent is a whole number of points: digits, optionally after a minus.
+bool IsWholePriceText(const QString& Price);
+
+// Reads every line of the file's text into bars as the import sends them. A line that does not
+// read is refused on its own.
 TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request);
 
 } // namespace ArchiveFile

@@ -153,6 +153,7 @@ void TLoadArchiveFromFileThread::Execute() {
         }
     }
 
+    int FilesSent = 0, FilesRefused = 0, LinesSent = 0, LinesRefused = 0;
     for (const QString& File : Files) {
         if (NeedTerminate())
             break;
@@ -170,6 +171,7 @@ void TLoadArchiveFromFileThread::Execute() {
             const QString Error = F.isOpen() ? cQDInvalidDataFormat : F.errorString();
             LogMessage(QStringLiteral("Error while Reload acrchive from file: ") + Error, QStringLiteral("Info"), 0);
             Post([E = FEvents, Symbol, Code, Error] { E.LogMessage(Symbol, Code, Error); });
+            ++FilesRefused;
             continue;
         }
         ArchiveFile::TFileRequest Request;
@@ -184,14 +186,35 @@ void TLoadArchiveFromFileThread::Execute() {
                 return FJob.IsTradeTime(Symbol, Minutes, Time);
             };
         const ArchiveFile::TFileResult Result = ArchiveFile::ReadArchiveText(ArchiveFile::DecodeText(F.readAll()), Request);
+        // Each refused line is named with its file and line; the file's other lines still go. A
+        // file of nothing but bad lines is not flooded into the log.
+        constexpr int cBadLinesTold = 20;
+        for (qsizetype I = 0; I < Result.BadLines.size() && I < cBadLinesTold; ++I) {
+            const ArchiveFile::TBadLine& Bad = Result.BadLines.at(I);
+            QString Text = Bad.Kind == ArchiveFile::foUnsupportedFormat
+                               ? QString(cQDUnsupportedFormat) + QStringLiteral(" (") +
+                                     Bad.Fields.join(QStringLiteral(", ")) + QLatin1Char(')')
+                               : QString(cQDInvalidDataFormat);
+            Text += QStringLiteral(" %1, line %2").arg(File).arg(Bad.Line);
+            Post([E = FEvents, Line = Head + Text] { E.Log(Line); });
+        }
+        if (Result.BadLines.size() > cBadLinesTold)
+            Post([E = FEvents, Line = Head + QStringLiteral("%1: %2 more lines refused")
+                                                 .arg(File)
+                                                 .arg(Result.BadLines.size() - cBadLinesTold)] {
+                E.Log(Line);
+            });
+        LinesRefused += int(Result.BadLines.size());
         switch (Result.Outcome) {
         case ArchiveFile::foInvalidFormat:
             Post([E = FEvents, Line = Head + cQDInvalidDataFormat] { E.Log(Line); });
+            ++FilesRefused;
             continue;
         case ArchiveFile::foUnsupportedFormat: {
             const QString Text =
                 QString(cQDUnsupportedFormat) + QStringLiteral(" (") + Result.BadFields.join(QStringLiteral(", ")) + QLatin1Char(')');
             Post([E = FEvents, Symbol, Code, Text] { E.LogMessage(Symbol, Code, Text); });
+            ++FilesRefused;
             continue;
         }
         case ArchiveFile::foNoData:
@@ -216,6 +239,13 @@ void TLoadArchiveFromFileThread::Execute() {
                 Post([E = FEvents, Growth = Part.Answers] { E.ProgressGrow(Growth); });
             Post([E = FEvents, Part = std::move(Part)] { E.Send(Part); });
         }
+        ++FilesSent;
+        LinesSent += Result.BarLines;
     }
+    Post([E = FEvents, Line = QStringLiteral("Files sent: %1, refused: %2. Lines sent: %3, refused: %4.")
+                                  .arg(FilesSent)
+                                  .arg(FilesRefused)
+                                  .arg(LinesSent)
+                                  .arg(LinesRefused)] { E.Log(Line); });
     Post([E = FEvents] { E.Finished(false); });
 }

@@ -68,6 +68,56 @@ void AddError(QStringList& Errors, const QString& Name, const QString& Text) {
 
 } // namespace
 
+namespace {
+
+const QList<TSymbolCsvColumn> cIntegerColumns = {
+    sccSpreadBid,      sccSpreadAsk,        sccSpreadType,        sccDelay,        sccStopLevel,
+    sccDigits,         sccGapLevel,         sccCalculationTypeID, sccContractSize, sccCoverageMarginStrategy,
+    sccTradeForbidden, sccPrototypeServerID};
+const QList<TSymbolCsvColumn> cDecimalColumns = {sccSwapLong, sccSwapShort, sccPercentage, sccCommission,
+                                                 sccMinimumLot};
+
+} // namespace
+
+// Every line has the header's fields, and every number column a number or nothing: a line that
+// reads otherwise was not written as the file means, and nothing of such a file is acted on.
+bool CheckSymbolCsvLines(const TSymbolCsvFile& File, QString& Error) {
+    const qsizetype Width = File.Header.size();
+    for (const TSymbolCsvLine& Line : File.Lines) {
+        const qsizetype Count = Line.Fields.size();
+        if (Count != Width) {
+            const qsizetype Column = std::min(Count, Width) + 1;
+            Error = QStringLiteral("Line %1, column %2%3: the line has %4 fields, the header %5")
+                        .arg(Line.FileLine)
+                        .arg(Column)
+                        .arg(Column <= Width
+                                 ? QStringLiteral(" (") + File.Header.at(Column - 1) + QLatin1Char(')')
+                                 : QString())
+                        .arg(Count)
+                        .arg(Width);
+            return false;
+        }
+        for (bool Integer : {true, false})
+            for (TSymbolCsvColumn C : Integer ? cIntegerColumns : cDecimalColumns) {
+                const int Index = File.Columns.value(SymbolCsvColumnNames().at(C), -1);
+                if (Index < 0)
+                    continue;
+                const QString Value = File.Field(Line, C);
+                int I = 0;
+                double D = 0;
+                if (Value.isEmpty() || (Integer ? CsvToInt(Value, I) : CsvToDouble(Value, D)))
+                    continue;
+                Error = QStringLiteral("Line %1, column %2 (%3): \"%4\" is not %5")
+                            .arg(Line.FileLine)
+                            .arg(Index + 1)
+                            .arg(SymbolCsvColumnNames().at(C), Value.left(40),
+                                 Integer ? QStringLiteral("a whole number") : QStringLiteral("a number"));
+                return false;
+            }
+    }
+    return true;
+}
+
 const QStringList& SymbolCsvColumnNames() {
     static const QStringList Names = {QStringLiteral("NAME"),
                                       QStringLiteral("QUOTES_FEED"),
@@ -210,22 +260,33 @@ QString TSymbolCsvFile::Field(const TSymbolCsvLine& Line, TSymbolCsvColumn Colum
     return StripFormulaGuard(Line.Fields.at(Index).trimmed());
 }
 
-bool SplitSymbolCsvRecords(const QString& Text, QList<QStringList>& Records, int MaxRecords) {
+bool SplitSymbolCsvRecords(const QString& Text, TSymbolCsvRecords& Out, int MaxRecords) {
+    Out = TSymbolCsvRecords();
     QStringList Record;
     QString Field;
     bool InQuotes = false;
+    bool Closed = false;       // the field's closing quote was read
     bool FieldStarted = false; // something of the record was read
+    int Line = 1;              // the file line being read
+    int RecordLine = 1;        // the line the record started on
+    int QuoteLine = 0;         // where the open quote stands
     const qsizetype N = Text.size();
+    auto Where = [&](int AtLine) {
+        return QStringLiteral("Line %1, column %2: ").arg(AtLine).arg(Record.size() + 1);
+    };
     auto EndRecord = [&]() {
         Record << Field;
         Field.clear();
-        Records << Record;
+        Out.Records << Record;
+        Out.Lines << RecordLine;
         Record.clear();
         FieldStarted = false;
-        return Records.size() <= MaxRecords;
+        Closed = false;
+        return Out.Records.size() <= MaxRecords;
     };
     for (qsizetype I = 0; I < N; ++I) {
         const QChar C = Text.at(I);
+        const bool LineBreak = C == QLatin1Char('\n') || C == QLatin1Char('\r');
         if (InQuotes) {
             if (C == QLatin1Char('"')) {
                 if (I + 1 < N && Text.at(I + 1) == QLatin1Char('"')) {
@@ -233,44 +294,120 @@ bool SplitSymbolCsvRecords(const QString& Text, QList<QStringList>& Records, int
                     ++I;
                 } else {
                     InQuotes = false;
+                    Closed = true;
                 }
             } else {
                 Field += C;
+                if (LineBreak &&
+                    !(C == QLatin1Char('\r') && I + 1 < N && Text.at(I + 1) == QLatin1Char('\n')))
+                    ++Line;
             }
             continue;
         }
-        if (C == QLatin1Char('"') && Field.trimmed().isEmpty()) {
-            Field.clear();
-            InQuotes = true;
-            FieldStarted = true;
-        } else if (C == QLatin1Char(';')) {
+        if (C == QLatin1Char(';')) {
             Record << Field;
             Field.clear();
             FieldStarted = true;
-        } else if (C == QLatin1Char('\r') || C == QLatin1Char('\n')) {
+            Closed = false;
+        } else if (LineBreak) {
             if (C == QLatin1Char('\r') && I + 1 < N && Text.at(I + 1) == QLatin1Char('\n'))
                 ++I;
             if (!EndRecord())
                 return false;
+            RecordLine = ++Line;
+        } else if (Closed) {
+            // "ab"c: the quoting is not what the writer meant; the fields after it cannot be trusted.
+            if (!C.isSpace()) {
+                Out.Error = Where(Line) + QStringLiteral("text after the closing quote of a field");
+                return false;
+            }
+        } else if (C == QLatin1Char('"') && Field.trimmed().isEmpty()) {
+            Field.clear();
+            InQuotes = true;
+            QuoteLine = Line;
+            FieldStarted = true;
         } else {
             Field += C;
             FieldStarted = true;
         }
+    }
+    if (InQuotes) {
+        // Every later line would be one field: the symbols on them would count as missing.
+        Out.Error = Where(QuoteLine) + QStringLiteral("a quote is opened and never closed");
+        return false;
     }
     if (FieldStarted || !Field.isEmpty() || !Record.isEmpty())
         return EndRecord();
     return true;
 }
 
-QString DecodeSymbolCsv(const QByteArray& Bytes) {
+namespace {
+
+// The offset of the first byte that is not part of a valid UTF-8 sequence (-1: none), and whether
+// a valid sequence of more than one byte occurs.
+void ScanUtf8(QByteArrayView B, qsizetype& FirstBad, bool& HasMultiByte) {
+    FirstBad = -1;
+    HasMultiByte = false;
+    const qsizetype N = B.size();
+    auto Cont = [&](qsizetype At, unsigned Low = 0x80, unsigned High = 0xBF) {
+        if (At >= N)
+            return false;
+        const unsigned char C = static_cast<unsigned char>(B[At]);
+        return C >= Low && C <= High;
+    };
+    for (qsizetype I = 0; I < N;) {
+        const unsigned char C = static_cast<unsigned char>(B[I]);
+        int Length = 0;
+        if (C < 0x80)
+            Length = 1;
+        else if (C >= 0xC2 && C <= 0xDF)
+            Length = Cont(I + 1) ? 2 : 0;
+        else if (C == 0xE0)
+            Length = Cont(I + 1, 0xA0) && Cont(I + 2) ? 3 : 0;
+        else if ((C >= 0xE1 && C <= 0xEC) || C == 0xEE || C == 0xEF)
+            Length = Cont(I + 1) && Cont(I + 2) ? 3 : 0;
+        else if (C == 0xED)
+            Length = Cont(I + 1, 0x80, 0x9F) && Cont(I + 2) ? 3 : 0;
+        else if (C == 0xF0)
+            Length = Cont(I + 1, 0x90) && Cont(I + 2) && Cont(I + 3) ? 4 : 0;
+        else if (C >= 0xF1 && C <= 0xF3)
+            Length = Cont(I + 1) && Cont(I + 2) && Cont(I + 3) ? 4 : 0;
+        else if (C == 0xF4)
+            Length = Cont(I + 1, 0x80, 0x8F) && Cont(I + 2) && Cont(I + 3) ? 4 : 0;
+        if (Length == 0) {
+            if (FirstBad < 0)
+                FirstBad = I;
+            ++I;
+            continue;
+        }
+        HasMultiByte = HasMultiByte || Length > 1;
+        I += Length;
+    }
+}
+
+} // namespace
+
+bool DecodeSymbolCsv(const QByteArray& Bytes, QString& Text, QString& Error) {
     QByteArrayView View(Bytes);
-    if (View.startsWith("\xEF\xBB\xBF"))
+    const bool Bom = View.startsWith("\xEF\xBB\xBF");
+    if (Bom)
         View = View.sliced(3);
-    QStringDecoder Utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString Text = Utf8.decode(View);
-    if (!Utf8.hasError())
-        return Text;
-    return AnsiToUnicode(View);
+    qsizetype FirstBad = -1;
+    bool HasMultiByte = false;
+    ScanUtf8(View, FirstBad, HasMultiByte);
+    if (FirstBad < 0) {
+        Text = QString::fromUtf8(View);
+        return true;
+    }
+    // A file of an older version holds no UTF-8 at all; one that does is UTF-8 damaged somewhere,
+    // and read as the legacy code page its other texts would be garbled.
+    if (!Bom && !HasMultiByte) {
+        Text = AnsiToUnicode(View);
+        return true;
+    }
+    const int Line = int(View.first(FirstBad).count('\n')) + 1;
+    Error = QStringLiteral("Line %1: the text is not valid UTF-8").arg(Line);
+    return false;
 }
 
 bool ParseSymbolCsvText(const QByteArray& Bytes, TSymbolCsvFile& File, QString& Error) {
@@ -279,11 +416,17 @@ bool ParseSymbolCsvText(const QByteArray& Bytes, TSymbolCsvFile& File, QString& 
         Error = QStringLiteral("The file is larger than %1 bytes").arg(cMaxSymbolCsvBytes);
         return false;
     }
-    QList<QStringList> Records;
-    if (!SplitSymbolCsvRecords(DecodeSymbolCsv(Bytes), Records, cMaxSymbolCsvLines + 1)) {
-        Error = QStringLiteral("The file has more than %1 lines").arg(cMaxSymbolCsvLines);
+    QString Text;
+    if (!DecodeSymbolCsv(Bytes, Text, Error))
+        return false;
+    TSymbolCsvRecords Split;
+    if (!SplitSymbolCsvRecords(Text, Split, cMaxSymbolCsvLines + 1)) {
+        Error = Split.Error.isEmpty()
+                    ? QStringLiteral("The file has more than %1 lines").arg(cMaxSymbolCsvLines)
+                    : Split.Error;
         return false;
     }
+    const QList<QStringList>& Records = Split.Records;
     int First = 0;
     while (First < Records.size() && IsBlank(Records.at(First)))
         ++First;
@@ -303,9 +446,14 @@ bool ParseSymbolCsvText(const QByteArray& Bytes, TSymbolCsvFile& File, QString& 
     for (int I = First + 1; I < Records.size(); ++I) {
         if (IsBlank(Records.at(I)))
             continue;
-        File.Lines << TSymbolCsvLine{++Number, Records.at(I)};
+        File.Lines << TSymbolCsvLine{++Number, Records.at(I), Split.Lines.at(I)};
     }
-    return true;
+    if (File.Lines.isEmpty()) {
+        // Every symbol would count as missing from it.
+        Error = QStringLiteral("The file holds no symbol after its header line");
+        return false;
+    }
+    return CheckSymbolCsvLines(File, Error);
 }
 
 bool ReadSymbolCsvFile(const QString& FileName, TSymbolCsvFile& File, QString& Error) {

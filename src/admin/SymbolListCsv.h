@@ -100,6 +100,7 @@ QString SymbolCsvNumber(double Value);
 struct TSymbolCsvLine {
     int LineNumber = 0; // 1 for the first data line
     QStringList Fields; // as split, unquoted
+    int FileLine = 0;   // the line of the file it starts on, 1 for the file's first
 };
 
 struct TSymbolCsvFile {
@@ -115,16 +116,27 @@ struct TSymbolCsvFile {
     QString Name(const TSymbolCsvLine& Line) const { return Field(Line, sccName); }
 };
 
-// Splits the text into records: quoted fields may hold ";", doubled quotes and line breaks. At most
-// MaxRecords records; false when there are more.
-bool SplitSymbolCsvRecords(const QString& Text, QList<QStringList>& Records,
+// The records of a text: quoted fields may hold ";", doubled quotes and line breaks.
+struct TSymbolCsvRecords {
+    QList<QStringList> Records;
+    QList<int> Lines; // the file line each record starts on
+    QString Error;    // a quote never closed, or text after a closing quote; "Line n, column m: ..."
+};
+// Splits the text into records. At most MaxRecords records; false when there are more, or when the
+// quoting is broken (Error).
+bool SplitSymbolCsvRecords(const QString& Text, TSymbolCsvRecords& Records,
                            int MaxRecords = cMaxSymbolCsvLines);
-// The text of the file's bytes: UTF-8 when they are valid UTF-8 (a byte-order mark is dropped),
-// else the legacy 8-bit code page of older versions.
-QString DecodeSymbolCsv(const QByteArray& Bytes);
+// The text of the file's bytes: UTF-8 when they are valid UTF-8 (a byte-order mark is dropped);
+// the legacy 8-bit code page of older versions only when no byte sequence of the file reads as
+// UTF-8 beyond ASCII. Otherwise false, with the line of the first invalid byte in Error.
+bool DecodeSymbolCsv(const QByteArray& Bytes, QString& Text, QString& Error);
 // Reads the text of a whole file: the first non-empty record is the header, every further
-// non-blank record a data line. False with Error when it is too large or has no header.
+// non-blank record a data line. False with Error when it is too large, has no header or no data
+// line, or does not read cleanly: broken quoting, a line whose field count differs from the
+// header's, a number column holding no number. Error names the line and the column.
 bool ParseSymbolCsvText(const QByteArray& Bytes, TSymbolCsvFile& File, QString& Error);
+// The checks of the data lines ParseSymbolCsvText makes: field count and number columns.
+bool CheckSymbolCsvLines(const TSymbolCsvFile& File, QString& Error);
 // Reads the file; Error tells why it could not (held by another program, missing, unreadable,
 // too large).
 bool ReadSymbolCsvFile(const QString& FileName, TSymbolCsvFile& File, QString& Error);

@@ -640,8 +640,8 @@ void TUpdateArchiveFrm::closeEvent(QCloseEvent* Event) {
         FThread->SetNeedTerminate();
     if (FProgress.Running()) {
         FProgress = TArchiveImportProgress();
-        if (FReloadFlag.Set)
-            FReloadFlag.Set(false);
+        // What was sent is reloaded as at the end of a whole import; nothing more is sent.
+        FinishFileImport();
     }
     TServerMessageDependingWindow::closeEvent(Event);
 }

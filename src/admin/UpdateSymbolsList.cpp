@@ -38,6 +38,10 @@ constexpr int cNoticeMs = 3000;
 constexpr int cLineNoticeMs = 4000;
 // An import that would change nothing sends nothing, and says so instead of reporting a success.
 const QString cNothingToUpdate = QStringLiteral("The file makes no change to the symbol list");
+// The list went to the server; whether it was applied is not known until its list comes back.
+const QString cNoListInTime = QStringLiteral(
+    "The changes were sent to the server, but its symbol list did not come back in time. Whether they "
+    "were applied is not known: check the symbol list once the console is online again.");
 
 } // namespace
 
@@ -276,7 +280,8 @@ void TUpdateSymbolsListFrm::FormShow() {
                                          ForbiddenTradeRadioChk, DeleteRadioChk, ChangeSettingsChkBx})
         W->setVisible(false);
     QString Error;
-    if (!ReadSymbolCsvFile(FFileName, FFile, Error)) {
+    // Read once by ShowUpdateSymbolsList; a large list is not read a second time.
+    if (FFile.Lines.isEmpty() && !ReadSymbolCsvFile(FFileName, FFile, Error)) {
         FMain.ShowNotice(Error, cLineNoticeMs, false);
         close();
         return;
@@ -452,7 +457,7 @@ void TUpdateSymbolsListFrm::WaitDone(const TThreadWaitStatusOnline::TOutcome& Ou
         return;
     FWait.reset();
     if (Outcome.TimedOut) {
-        Finish(cErrorHead + cCUTCantConnectToServer + QStringLiteral(". ") + cUSFFailedImportResult);
+        Finish(cNoListInTime);
         return;
     }
     const bool Failed = !Outcome.ErrorString.isEmpty() || (!Outcome.IsSuccessUpdate && FSentCount >= 1);
@@ -491,11 +496,13 @@ void ShowUpdateSymbolsList(QWidget* Owner, IMainForm& Main, const QString& FileN
     if (UpdateSymbolsListFrm)
         return; // one at a time
     QString Error;
-    if (!IsSymbolCsvHeaderValid(FileName, Error)) {
+    TSymbolCsvFile File;
+    if (!ReadSymbolCsvFile(FileName, File, Error) || !IsSymbolCsvHeaderValid(File)) {
         Main.ShowNotice(Error.isEmpty() ? cSBInvalidFileFormat : Error, cNoticeMs, false);
         return;
     }
     UpdateSymbolsListFrm = new TUpdateSymbolsListFrm(Owner, Main, FileName, std::move(Hooks));
+    UpdateSymbolsListFrm->SetReadFile(std::move(File));
     UpdateSymbolsListFrm->show();
     UpdateSymbolsListFrm->FormShow();
 }

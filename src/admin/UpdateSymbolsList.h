@@ -197,6 +197,8 @@ public:
     void CloseBtnClick() { close(); }
 
     UpdateSymbolsList::TSymbolImportOptions Options() const { return FOptions; }
+    // The file as already read; FormShow then does not read it again.
+    void SetReadFile(SymbolListCsv::TSymbolCsvFile File) { FFile = std::move(File); }
     bool IsWaiting() const { return FWait != nullptr; }
     // How long the wait for the server lasts (tests shorten it).
     static int& WaitTimeoutMs();

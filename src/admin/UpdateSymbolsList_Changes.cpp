@@ -340,7 +340,16 @@ bool CompareSymbolLists(const nlSymbolsList::TSymbolsList& ServerList,
                         const nlSymbolsList::TSymbolsList& VirtualList, QString& Text) {
     const qsizetype Before = Text.size();
     const QStringList& Columns = SymbolCsvColumnNames();
-    const auto& Items = VirtualList.LockList();
+    // The server's symbols change under the link's thread: read them under their lock, whole.
+    struct TListLock {
+        const nlSymbolsList::TSymbolsList& List;
+        explicit TListLock(const nlSymbolsList::TSymbolsList& L) : List(L) { List.LockList(); }
+        ~TListLock() { List.UnlockList(); }
+    };
+    const TListLock ServerLock(ServerList);
+    const TListLock VirtualLock(VirtualList);
+    const auto& Items = VirtualList.LockList(); // the guard holds it; this only hands out the list
+    VirtualList.UnlockList();
     for (const auto& V : Items) {
         const nlSymbolsList::TSymbol* S = ServerList.GetFI(V->Name);
         if (!S) {
@@ -373,7 +382,6 @@ bool CompareSymbolLists(const nlSymbolsList::TSymbolsList& ServerList,
         Differs(S->TradeForbidden != V->TradeForbidden, sccTradeForbidden);
         Differs(S->QuotesFeed != V->QuotesFeed, sccQuotesFeed);
     }
-    VirtualList.UnlockList();
     return Text.size() == Before;
 }
 

@@ -275,6 +275,8 @@ void TMainForm::StartTimerTimer() {
     Run([this] {
         LoadProfile(*FProFile, ProfileReadPath(), FProfileState);
         LocalPagination = FProfileState.UseLocalPagination;
+        // Copy trading switched on stays on across a restart: its readers start after login.
+        AutoTradingEnabled = FProfileState.UseAutoTrading;
         PaginationType = FProfileState.PaginationType;
         if (AutoUpdateClient)
             AutoUpdateClient->SetUpdateMode(FProfileState.UpdateMode);

@@ -233,10 +233,17 @@ void TAccountAutoTradingThread::ExecuteCommands() {
             Action = FCommands[size_t(Index)].Action;
         }
         try {
+            bool CheckClose = false;
+            {
+                std::lock_guard<std::mutex> Guard(FCommandsLock);
+                CheckClose = FCommands[size_t(Index)].CloseUnconfirmed;
+            }
             if (Action == tpClose) {
                 ClosePositionCommand(Index);
             } else if (Action == tpOpen) {
                 OpenNeededPosition(Index);
+            } else if (CheckClose) {
+                CheckUnconfirmedClose(Index);
             }
         } catch (const std::exception& E) {
             LogError(QStringLiteral("Error while doing command in AutoTrading: ") + QString::fromUtf8(E.what()));
@@ -359,11 +366,12 @@ void TAccountAutoTradingThread::ClosePositionCommand(int& Index) {
         });
         return;
     }
-    if (!Result) {
+    if (!Result || (!Immediate && *Result == rrNoConnection)) {
         // No answer: the next try first looks whether the position is still there.
         SetCommand(Index, [&](TTradeCommandData& C) {
             C.Status = rrNoConnection;
             C.LastSendedTime = NowMs();
+            C.CloseUnconfirmed = true;
         });
         return;
     }
@@ -421,8 +429,7 @@ bool TAccountAutoTradingThread::TakeNewPosition(const TTradeCommandData& Command
     return false;
 }
 
-bool TAccountAutoTradingThread::FindUnconfirmedOpen(TTradeCommandData& Command, bool& Failed) {
-    Failed = false;
+bool TAccountAutoTradingThread::RefreshAccountPositions() {
     auto Answered = std::make_shared<std::atomic<int>>(-1);
     bool Requested = false;
     Synchronize([&] {
@@ -431,11 +438,80 @@ bool TAccountAutoTradingThread::FindUnconfirmedOpen(TTradeCommandData& Command, 
     const std::int64_t Start = NowMs();
     while (Requested && Answered->load() < 0 && NowMs() - Start < FOptions.ReplyTimeoutMs) {
         if (!Sleep(FOptions.PassMs)) {
-            Failed = true;
             return false;
         }
     }
-    if (!Requested || Answered->load() != 1) {
+    return Requested && Answered->load() == 1;
+}
+
+void TAccountAutoTradingThread::CheckUnconfirmedClose(int& Index) {
+    TTradeCommandData Command;
+    {
+        std::lock_guard<std::mutex> Guard(FCommandsLock);
+        Command = FCommands[size_t(Index)];
+    }
+    if (Command.LastSendedTime != 0 && !IsRetryDue(Command.Status, NowMs() - Command.LastSendedTime)) {
+        return;
+    }
+    if (!RefreshAccountPositions()) {
+        if (!Terminated()) {
+            SetCommand(Index, [&](TTradeCommandData& C) {
+                C.Status = rrNoConnection;
+                C.LastSendedTime = NowMs();
+            });
+        }
+        return;
+    }
+    bool Known = false;
+    bool Held = false;
+    Synchronize([&] {
+        const std::optional<std::vector<TAccountPosition>> Positions = FHost.AccountPositions(AccountID);
+        if (!Positions) {
+            return;
+        }
+        Known = true;
+        std::lock_guard<std::mutex> Guard(FBindingsLock);
+        for (const TAccountPosition& P : *Positions) {
+            Held = Held || IsPositionOfCommand(P, FMTPositionsBindingArray.GetMTIDByKelmID(P.ID), Command);
+        }
+        if (!Held && Command.MTPositionID > 0) {
+            // The binding names the closed position: the new copy is bound when it comes.
+            if (const TKelmPositionData* B = FMTPositionsBindingArray.Find(Command.MTPositionID);
+                B && B->PositionID > 0) {
+                FMTPositionsBindingArray.Set(
+                    Command.MTPositionID, {Command.Symbol, Command.VolumeUnits, Command.OperationType, -1});
+                SaveBindings();
+            }
+        }
+    });
+    if (!Known) {
+        return;
+    }
+    if (!Held) {
+        LogInfo(QStringLiteral(
+                    "TAccountAutoTradingThread.CheckUnconfirmedClose: %1 %2 the unanswered close of %3 %4 %5 "
+                    "was carried out; the position is wanted again and opened anew")
+                    .arg(FSystemID.load())
+                    .arg(AccountID)
+                    .arg(Command.Symbol, Command.OperationType)
+                    .arg(UnitsToLots(Command.VolumeUnits)));
+    }
+    SetCommand(Index, [&](TTradeCommandData& C) {
+        C.CloseUnconfirmed = false;
+        C.Status = rrSuccess;
+        C.LastSendedTime = 0;
+        if (!Held) {
+            C.Action = tpOpen;
+        }
+    });
+    if (!Held) {
+        --Index; // executed as an open in this same walk
+    }
+}
+
+bool TAccountAutoTradingThread::FindUnconfirmedOpen(TTradeCommandData& Command, bool& Failed) {
+    Failed = false;
+    if (!RefreshAccountPositions()) {
         Failed = true;
         return false;
     }

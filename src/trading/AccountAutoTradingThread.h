@@ -112,6 +112,11 @@ private:
     bool TakeNewPosition(const TTradeCommandData& Command, const QSet<int>& Before, bool& Failed);
     // Looks for the position an unanswered open may have opened; true when it was found and taken.
     bool FindUnconfirmedOpen(TTradeCommandData& Command, bool& Failed);
+    // Asks the account's positions afresh; false when they did not come.
+    bool RefreshAccountPositions();
+    // A held command whose close went unanswered: kept when its position is still there, else
+    // opened again.
+    void CheckUnconfirmedClose(int& Index);
     void SaveBindings();
     std::int64_t NowMs() const;
     void SetCommand(int Index, const std::function<void(TTradeCommandData&)>& Change);

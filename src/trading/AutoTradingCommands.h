@@ -35,6 +35,10 @@ struct TTradeCommandData {
     // asked afresh, and a position that was not there before (OpenedBefore) is taken as its result.
     bool OpenUnconfirmed = false;
     QSet<int> OpenedBefore;
+    // A close that was sent and got no answer: it may have been carried out. Wanted again, the
+    // command is kept only once the account's positions (asked afresh) still hold its position;
+    // otherwise it is opened again.
+    bool CloseUnconfirmed = false;
 };
 using TTradeCommands = std::vector<TTradeCommandData>;
 
@@ -43,7 +47,9 @@ using TTradeCommands = std::vector<TTradeCommandData>;
 TTradeCommands ParseSnapshot(const TPositionsData& Snapshot, int Coefficient);
 
 // Merges the commands of a new snapshot into the pending ones: a wanted position already held or
-// being opened is kept (also one whose close is pending), one no longer wanted is closed (or its open dropped), a new one is opened.
+// being opened is kept (also one whose close is pending; one whose close went unanswered keeps its
+// CloseUnconfirmed, so that it is looked for), one no longer wanted is closed (or its open
+// dropped), a new one is opened.
 void ReconcileCommands(TTradeCommands& Commands, TTradeCommands New);
 
 // Whether a command refused with Status may be tried again ElapsedMs after the refusal.

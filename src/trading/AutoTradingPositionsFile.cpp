@@ -228,10 +228,12 @@ TPositionsFileResult ParsePositionsFile(const QByteArray& Bytes, const TLineCont
         case TLineVerdict::lvBlank:
             break;
         case TLineVerdict::lvMalformed:
-            Result.RefusedLine = int(I + 1);
-            Result.Error = Error;
-            Result.Positions.clear();
-            return Result;
+            if (Result.RefusedLine == 0) {
+                Result.RefusedLine = int(I + 1);
+                Result.Error = Error;
+            }
+            Result.Refused << QStringLiteral("line %1: %2").arg(I + 1).arg(Error);
+            break;
         }
     }
     Result.Whole = true;

@@ -4,17 +4,19 @@
 // positions it wants. One line per wanted position: account ID | symbol | side (0 buy, 1 sell) |
 // volume in lots ("." or ",") | optional outside position ID.
 //
-// Money moves on what this reads, so a file is taken only when it parsed whole: a line that cannot
-// be read (a number that is not one, a line cut short) makes the whole file unusable rather than
-// silently missing a position, which would close its copy. Lines that read well but do not apply
-// (another account, an unknown symbol, a side other than 0 or 1, a volume finer than the group's
-// step) are skipped, as the terminal may legitimately write them.
+// A line that cannot be read (a header, a number that is not one, a line cut short) is skipped and
+// reported, and the rest of the file is acted on: the terminal's other positions still count. A
+// file written half-way is kept out by the reader, which acts only on a file that read the same
+// twice. Lines that read well but do not apply (another account, an unknown symbol, a side other
+// than 0 or 1, a volume finer than the group's step) are skipped silently, as the terminal may
+// legitimately write them. A file that does not decode or is too large is not acted on at all.
 
 #include "ClientLayer/all_codes_Unit.h"
 
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cstdint>
@@ -59,7 +61,7 @@ enum class TLineVerdict {
     lvUsed,      // a wanted position of this account
     lvSkipped,   // reads well but does not apply here
     lvBlank,     // an empty line
-    lvMalformed, // cannot be read: the file is not usable
+    lvMalformed, // cannot be read: skipped and reported
 };
 
 TLineVerdict ParsePositionLine(QStringView Line, const TLineContext& Context, TPositionData& Position,
@@ -69,10 +71,11 @@ TLineVerdict ParsePositionLine(QStringView Line, const TLineContext& Context, TP
 void AddPositionDataForAccount(TPositionsData& Positions, const TPositionData& Position);
 
 struct TPositionsFileResult {
-    bool Whole = false; // every line could be read: the snapshot may be acted on
+    bool Whole = false; // the file decoded within its bounds: the snapshot may be acted on
     TPositionsData Positions;
     int RefusedLine = 0; // 1-based number of the first line that could not be read
-    QString Error;
+    QString Error;       // why the file is not usable, or why its first refused line is not
+    QStringList Refused; // every line that could not be read: "line n: why"
 };
 
 // The file's text: UTF-8 or UTF-16 by their byte-order marks, else UTF-8 when it is valid UTF-8,

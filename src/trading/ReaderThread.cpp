@@ -135,25 +135,28 @@ void TReaderThread::Pass() {
         FDateOfFileLastModification = QDateTime();
         return;
     }
-    if (Bytes.trimmed().isEmpty()) {
-        return; // an empty file is a file being written, not a wish to close everything
-    }
     const TLineContext LineContext{AccountID, Context.Step, Context.Symbols};
     const TPositionsFileResult Result = ParsePositionsFile(Bytes, LineContext);
+    // Told once per content of the file, not on every resend of the same file.
+    const bool Tell = FLastRefusal != Bytes;
+    FLastRefusal = Bytes;
     if (!Result.Whole) {
-        const QString Refusal = Result.RefusedLine > 0
-                                    ? QStringLiteral("line %1: %2").arg(Result.RefusedLine).arg(Result.Error)
-                                    : Result.Error;
-        if (Refusal != FLastRefusal) {
-            LogInfo(QStringLiteral("Error while reading data from Positions.txt file: ") + Path + QStringLiteral(" ") +
-                    Refusal);
-            FLastRefusal = Refusal;
+        if (Tell) {
+            LogInfo(QStringLiteral("Error while reading data from Positions.txt file: ") + Path +
+                    QStringLiteral(" ") + Result.Error);
         }
         return;
     }
-    FLastRefusal.clear();
+    if (Tell) {
+        for (const QString& Refused : Result.Refused) {
+            LogInfo(QStringLiteral("Error while reading data from Positions.txt file: ") + Path +
+                    QStringLiteral(" ") + Refused);
+        }
+    }
+    // An empty file, or one wanting nothing of this account, closes every copy: only once it has
+    // read the same twice and stayed so.
     if (Result.Positions.empty() && Now - FContentSinceMs < FOptions.EmptyStableMs) {
-        return; // wanting nothing closes every copy: only once the file has stayed so
+        return;
     }
     switch (FAccountThread->PositionsQueue().Push(Result.Positions)) {
     case TPushResult::prPushed:

@@ -4,8 +4,9 @@
 // wanted positions to the account's command thread, which it creates and owns.
 //
 // A file is acted on only when it reads the same twice in a row (the writer is not half-way
-// through) and parsed whole; an empty file changes nothing, and a file that wants no position of
-// the account must stay unchanged for a while before its copies are closed.
+// through); its unreadable lines are skipped and logged once per content. An empty file, or one
+// that wants no position of the account, must stay unchanged for a while before its copies are
+// closed.
 
 #include "trading/AccountAutoTradingThread.h"
 
@@ -53,7 +54,7 @@ private:
     QByteArray FLastBytes;
     bool FHasLastBytes = false;
     std::int64_t FContentSinceMs = 0;
-    QString FLastRefusal;
+    QByteArray FLastRefusal; // the content whose unreadable lines were last told
     std::unique_ptr<TAccountAutoTradingThread> FAccountThread;
 };
 

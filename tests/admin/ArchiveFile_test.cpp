@@ -119,9 +119,68 @@ TEST(ArchiveFile, BarsAlignToTheirTimeframe) {
     EXPECT_TRUE(D1.Bars.isEmpty());
     const TFileResult M15 = ReadArchiveText(QStringLiteral("2024.03.04,10:05,1,1,1,1,1"), Request(15));
     EXPECT_EQ(M15.Outcome, foUnsupportedFormat);
-    // One bad line anywhere keeps the whole file back.
-    EXPECT_EQ(ReadArchiveText(Line + QStringLiteral("garbage\r\n"), Request(1)).Outcome, foInvalidFormat);
+    EXPECT_EQ(ReadArchiveText(QStringLiteral("garbage\r\n"), Request(1)).Outcome, foInvalidFormat);
     EXPECT_EQ(ReadArchiveText(QString(), Request(1)).Outcome, foNoData);
+}
+
+// A bad line is refused on its own, named by its number; the lines around it still go. Every price
+// that goes is a whole number of points.
+TEST(ArchiveFile, ABadLineIsRefusedAloneAndEveryPriceSentIsWholePoints) {
+    const QString Good = QStringLiteral("2024.03.04,10:00,1.1,1.2,1.0,1.15,100");
+    struct TCase {
+        const char* Name;
+        QString Bad;
+        int Digits;
+        TFileOutcome Kind;
+    };
+    const TCase Cases[] = {
+        {"garbage", QStringLiteral("garbage"), 5, foInvalidFormat},
+        {"a header", QStringLiteral("DATE,TIME,OPEN,HIGH,LOW,CLOSE,VOLUME"), 5, foInvalidFormat},
+        {"six fields", QStringLiteral("2024.03.04,10:01,1.1,1.2,1.0,1.15"), 5, foInvalidFormat},
+        {"letters in a price", QStringLiteral("2024.03.04,10:01,1.1,x,1.0,1.15,100"), 5, foInvalidFormat},
+        {"a price without points at 0 digits", QStringLiteral("2024.01.02,10:00,1.23410507,.2,.2300,1.230,1"),
+         0, foInvalidFormat},
+        {"a lone minus price", QStringLiteral("2024.03.04,10:30,1.1,-.5,1.0,1.15,100"), 0, foInvalidFormat},
+        {"a volume beyond what is sent",
+         QStringLiteral("2024.03.04,10:30,1.1,1.2,1.0,1.15,99999999999999999"), 5, foInvalidFormat},
+        {"too long",
+         QStringLiteral("2024.03.04,10:01,1.1,1.2,1.0,1.15,100,") + QString(600, QLatin1Char('1')), 5,
+         foInvalidFormat},
+        {"a time off the timeframe", QStringLiteral("2024.03.04,10:07,1.1,1.2,1.0,1.15,100"), 5,
+         foUnsupportedFormat},
+    };
+    for (const TCase& C : Cases) {
+        TFileRequest R = Request(15);
+        R.Digits = C.Digits;
+        R.RangeStart = 0;
+        R.RangeEnd = At(2030, 1, 1, 0, 0);
+        const QString Text = Good + QStringLiteral("\r\n") + C.Bad + QStringLiteral("\r\n") +
+                             QString(Good).replace(QStringLiteral("10:00"), QStringLiteral("10:15")) +
+                             QStringLiteral("\r\n");
+        const TFileResult Result = ReadArchiveText(Text, R);
+        EXPECT_EQ(Result.Outcome, foBars) << C.Name;
+        EXPECT_EQ(Result.Bars.size(), 2) << C.Name;
+        EXPECT_EQ(Result.BarLines, 2) << C.Name;
+        ASSERT_EQ(Result.BadLines.size(), 1) << C.Name;
+        EXPECT_EQ(Result.BadLines.at(0).Line, 2) << C.Name;
+        EXPECT_EQ(Result.BadLines.at(0).Kind, C.Kind) << C.Name;
+        for (const Unit_QueryTypes::TArchiveQuote& Bar : Result.Bars)
+            for (const QString& Price : {Bar.Open, Bar.High, Bar.Low, Bar.Close})
+                EXPECT_TRUE(IsWholePriceText(Price)) << C.Name << " " << Price.toStdString();
+    }
+    // The fuzzed line alone: refused, nothing to send.
+    TFileRequest Zero = Request(60);
+    Zero.Digits = 0;
+    Zero.RangeStart = 0;
+    Zero.RangeEnd = At(2030, 1, 1, 0, 0);
+    const TFileResult Fuzzed =
+        ReadArchiveText(QStringLiteral("2024.01.02,10:00,1.23410507,.2,.2300,1.230,1"), Zero);
+    EXPECT_EQ(Fuzzed.Outcome, foInvalidFormat);
+    EXPECT_TRUE(Fuzzed.Bars.isEmpty());
+    for (const char* Price : {"", "-", "1.0", "+1", "1e5"})
+        EXPECT_FALSE(IsWholePriceText(QString::fromLatin1(Price))) << Price;
+    for (const char* Price : {"0", "-12", "123456"})
+        EXPECT_TRUE(IsWholePriceText(QString::fromLatin1(Price))) << Price;
 }
 
 TEST(ArchiveFile, AShiftMovesBarsAndTheRangeAndNewestFirstIsSentOldestFirst) {

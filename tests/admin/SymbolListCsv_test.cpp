@@ -201,9 +201,14 @@ TEST(SymbolListCsv, ExportFileNamesAndFailures) {
     EXPECT_FALSE(Missing.Error.isEmpty());
     const QString Path = Dir.filePath(QStringLiteral("empty.csv"));
     ASSERT_TRUE(ExportSymbolListToCSV(Path, &Empty, nullptr, false).Ok);
-    const TSymbolCsvFile File = Parse(ReadAll(Path));
-    EXPECT_TRUE(IsSymbolCsvHeaderValid(File));
-    EXPECT_TRUE(File.Lines.isEmpty());
+    // The header alone; imported, it would make every symbol missing: the reader refuses it.
+    QStringList Header;
+    WriteSymbolCsvHeader(Header, false);
+    EXPECT_EQ(ReadAll(Path), SymbolCsvBytes(Header));
+    TSymbolCsvFile File;
+    QString Error;
+    EXPECT_FALSE(ReadSymbolCsvFile(Path, File, Error));
+    EXPECT_TRUE(Error.contains(QStringLiteral("no symbol"))) << Error.toStdString();
 }
 
 TEST(SymbolListCsv, TheReaderFindsColumnsByNameInFilesOfOtherShapes) {
@@ -267,8 +272,9 @@ TEST(SymbolListCsv, AHeaderWithoutEveryColumnIsRefused) {
     Structure::TSymbols Symbols;
     Structure::TSymbol* S = AddSymbol(Symbols, {"EURUSD", ctForex, ps10, QString(), 0});
     S->Asset = QStringLiteral("EU");
-    const TSymbolCsvFile File =
-        Parse(QByteArray(cHeader24).replace(";ASSET;MINIMUM_LOT", "") + "\r\neurusd;F\r\nNEW;F\r\n");
+    const QByteArray Rest = ";F;USD;Euro;2;3;0;1.5;-2;0;5;5;10;0;USD;100000;100;0;Forex;0;0;1";
+    const TSymbolCsvFile File = Parse(QByteArray(cHeader24).replace(";ASSET;MINIMUM_LOT", "") + "\r\neurusd" +
+                                      Rest + "\r\nNEW" + Rest + "\r\n");
     ASSERT_TRUE(IsSymbolCsvHeaderValid(File));
     EXPECT_FALSE(File.HasAsset || File.HasMinimumLot);
     const QStringList Known = ParseSymbolCsvRow(File, File.Lines.at(0), &Symbols);
@@ -288,10 +294,6 @@ TEST(SymbolListCsv, TheReaderIsBounded) {
     EXPECT_FALSE(
         ParseSymbolCsvText(cHeader24 + QByteArray("\nA;B").repeated(cMaxSymbolCsvLines + 1), File, Error));
     EXPECT_FALSE(Error.isEmpty());
-    // An unterminated quote takes the rest of the file as one field, and stops there.
-    ASSERT_TRUE(ParseSymbolCsvText(cHeader24 + "\nA;\"open\nB;C", File, Error));
-    ASSERT_EQ(File.Lines.size(), 1);
-    EXPECT_EQ(File.Lines.at(0).Fields.at(1), QStringLiteral("open\nB;C"));
 
     QTemporaryDir Dir;
     EXPECT_FALSE(ReadSymbolCsvFile(Dir.filePath(QStringLiteral("missing.csv")), File, Error));
@@ -390,4 +392,72 @@ TEST(SymbolListCsv, TheRowChecksNameEachFault) {
     EXPECT_FALSE(ValidateImportedSymbol(Bad, true, G.get(), Errors));
     EXPECT_TRUE(ValidateImportedSymbol(Good, true, G.get(), Errors));
     EXPECT_EQ(Errors.size(), 1);
+}
+
+// A file that does not read as it was written is refused whole, naming where; none of its lines
+// reaches the import, so no symbol counts as missing because a line was swallowed or shifted.
+TEST(SymbolListCsv, AFileThatDoesNotReadCleanlyIsRefusedWithItsLineAndColumn) {
+    const QByteArray Row = "EURUSD;F;USD;Euro;2;3;0;1.5;-2;0;5;5;10;0;USD;100000;100;0;Forex;0;0;1;AST;0.1";
+    auto With = [&](const QByteArray& From, const QByteArray& To) {
+        return QByteArray(Row).replace(From, To);
+    };
+    const QByteArray H = cHeader24 + "\r\n";
+    const QByteArray Good = With("EURUSD", "GBPUSD") + "\r\n";
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        QString Error; // empty: read
+    };
+    const TCase Cases[] = {
+        {"good, the quoted field spans two lines", H + With("Euro", "\"Eu\r\nro\"") + "\r\n" + Good,
+         QString()},
+        {"unclosed quote", H + Good + With("Euro", "\"Euro") + "\r\n" + Good + Good,
+         QStringLiteral("Line 3, column 4: a quote is opened and never closed")},
+        {"text after the closing quote", H + With("Euro", "\"Eu\"ro") + "\r\n",
+         QStringLiteral("Line 2, column 4: text after the closing quote")},
+        {"empty", QByteArray(), QStringLiteral("The file is empty")},
+        {"blank lines only", "\r\n \r\n;;\r\n", QStringLiteral("The file is empty")},
+        {"header only", H, QStringLiteral("no symbol after its header")},
+        {"header and blank lines", H + "\r\n;;;\r\n", QStringLiteral("no symbol after its header")},
+        {"a field short", H + Good + With(";AST;0.1", ";AST") + "\r\n",
+         QStringLiteral("Line 3, column 24 (MINIMUM_LOT): the line has 23 fields, the header 24")},
+        {"a field too many", H + With("Euro", "Euro;x") + "\r\n" + Good,
+         QStringLiteral("Line 2, column 25: the line has 25 fields, the header 24")},
+        {"a bare ; in a text", H + With("Euro", "Eu;ro") + "\r\n", QStringLiteral("the line has 25 fields")},
+        {"letters in an integer column", H + Good + Good + With(";5;5;10;", ";5;x5;10;") + "\r\n",
+         QStringLiteral("Line 4, column 12 (DIGITS): \"x5\" is not a whole number")},
+        {"a decimal in an integer column", H + With(";100000;", ";1000.5;") + "\r\n",
+         QStringLiteral("Line 2, column 16 (CONTRACT_SIZE): \"1000.5\" is not a whole number")},
+        {"letters in a decimal column", H + With(";1.5;-2;", ";1.5;abc;") + "\r\n",
+         QStringLiteral("Line 2, column 9 (SWAP_SHORT): \"abc\" is not a number")},
+        {"letters in MINIMUM_LOT", H + With(";0.1", ";lot") + "\r\n",
+         QStringLiteral("Line 2, column 24 (MINIMUM_LOT): \"lot\" is not a number")},
+        {"empty number fields read (the row checks name them)", H + With(";2;3;", ";;;") + "\r\n", QString()},
+        {"an invalid byte in a UTF-8 file",
+         H + Good + With("Euro", "Евро") + "\r\n" + With("Euro", "E\xFFuro") + "\r\n",
+         QStringLiteral("Line 4: the text is not valid UTF-8")},
+        {"an invalid byte after a byte-order mark", "\xEF\xBB\xBF" + H + With("Euro", "E\xC0uro") + "\r\n",
+         QStringLiteral("Line 2: the text is not valid UTF-8")},
+        {"a legacy code-page file", H + UnicodeToAnsi(QString::fromUtf8(With("Euro", "Евро")), 1251) + "\r\n",
+         QString()},
+    };
+    for (const TCase& C : Cases) {
+        TSymbolCsvFile File;
+        QString Error;
+        const bool Read = ParseSymbolCsvText(C.Bytes, File, Error);
+        EXPECT_EQ(Read, C.Error.isEmpty()) << C.Name << ": " << Error.toStdString();
+        if (C.Error.isEmpty()) {
+            EXPECT_FALSE(File.Lines.isEmpty()) << C.Name;
+            continue;
+        }
+        EXPECT_TRUE(Error.contains(C.Error)) << C.Name << ": " << Error.toStdString();
+        EXPECT_TRUE(File.Lines.isEmpty() || !Read) << C.Name;
+    }
+    // The legacy file reads its text right.
+    TSymbolCsvFile File;
+    QString Error;
+    ASSERT_TRUE(
+        ParseSymbolCsvText(H + UnicodeToAnsi(QString::fromUtf8(With("Euro", "Евро")), 1251), File, Error));
+    EXPECT_EQ(File.Field(File.Lines.at(0), sccDescription), QString::fromUtf8("Евро"));
+    EXPECT_EQ(File.Lines.at(0).FileLine, 2);
 }

@@ -9,6 +9,7 @@
 #include "ClientLayer/TranslateLang.h"
 #include "connections/BrokerSettings.h"
 #include "components/KELMButton/KELMButton.h"
+#include "connections/UserProfile.h"
 #include "connections/login/ChangePasswordForm.h"
 #include "connections/login/CommonSettingsForm.h"
 #include "connections/windows/BrandedPreloader.h"
@@ -114,6 +115,25 @@ TEST_F(MainWindowTest, ABrandingFileWithoutACounterLeavesTheAnalyticsOffWithoutA
     QApplication::processEvents();
     EXPECT_FALSE(Main->YaMetric);
     EXPECT_TRUE(LogLines.filter(QStringLiteral("Error")).isEmpty()) << LogLines.join(u'\n').toStdString();
+}
+
+// Copy trading switched on stays on across a restart: the switch and the accounts come back from
+// the profile, and the online-accounts message then starts the readers.
+TEST_F(MainWindowTest, CopyTradingSwitchedOnInTheProfileIsOnAfterARestart) {
+    for (bool On : {true, false}) {
+        SCOPED_TRACE(On);
+        Main.reset(); // a window closing saves its own profile
+        TUserProfileState State;
+        State.UseAutoTrading = On;
+        State.AutoTradingAccounts = {TAccountAutoTradingSettings{1001, QStringLiteral("/tmp/pos.txt"), 2}};
+        TOptionsSection Profile;
+        SaveProfile(Profile, Dir.filePath(QStringLiteral("home/KELM Manager/Config/profile.ini")), State);
+        Create();
+        Main->StartTimerTimer();
+        EXPECT_EQ(Main->AutoTradingEnabled, On);
+        ASSERT_EQ(Main->ProfileState()->AutoTradingAccounts.size(), 1u);
+        EXPECT_EQ(Main->ProfileState()->AutoTradingAccounts[0].AccountID, 1001);
+    }
 }
 
 TEST_F(MainWindowTest, StrayFilesInTheJournalFolderNeverStopStartUp) {

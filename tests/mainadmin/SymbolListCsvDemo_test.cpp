@@ -10,6 +10,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "model/Structure.h"
+#include "platform/CodePage.h"
 #include "platform/Desktop.h"
 
 #include <QApplication>
@@ -208,9 +209,12 @@ TEST_F(SymbolListCsvDemoTest, TheSymbolsTabExportsTheQuotesAndBadFilesOpenNoWind
         QString Notice;
     };
     const QString Header = SymbolListCsv::RequiredSymbolCsvColumnNames().join(QLatin1Char(';'));
+    const QString Empty21(21, QLatin1Char(';')); // the other columns of a line, empty
     const TCase Cases[] = {
         {"no header", "NAME;DESCRIPTION\r\nEURUSD;x\r\n", cSBInvalidFileFormat},
-        {"empty name on line 3", (Header + "\r\nEURUSD\r\nGBPUSD\r\n;x\r\n").toUtf8(),
+        {"empty name on line 3",
+         (Header + "\r\nEURUSD" + Empty21 + "\r\nGBPUSD" + Empty21 + "\r\n;x" + Empty21.mid(1) + "\r\n")
+             .toUtf8(),
          cMFInvalidValue + QStringLiteral(" NAME, ") + cOPGNumber + QStringLiteral(": 3")},
         {"missing file", QByteArray(), QStringLiteral("missing.csv")},
     };
@@ -229,4 +233,145 @@ TEST_F(SymbolListCsvDemoTest, TheSymbolsTabExportsTheQuotesAndBadFilesOpenNoWind
             << C.Name << Trace.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(Main->centralWidget()->isEnabled()) << C.Name;
     }
+}
+
+// Damaged symbol files through the whole import against the demo peer: each is refused before any
+// option applies, with its line and column named, and no request reaches the peer. A file in the
+// legacy code page still imports; a good file with Delete deletes exactly the symbols it leaves out.
+TEST_F(SymbolListCsvDemoTest, DamagedFilesAreRefusedWholeAndDeleteTakesOnlyWhatTheFileLeavesOut) {
+    ASSERT_TRUE(LoginToDemo());
+    const QString Path = Export(QStringLiteral("list.csv"));
+    QFile Exported(Path);
+    ASSERT_TRUE(Exported.open(QIODevice::ReadOnly));
+    QByteArray Bytes = Exported.readAll();
+    Exported.close();
+    ASSERT_TRUE(Bytes.startsWith("\xEF\xBB\xBF"));
+    Bytes.remove(0, 3);
+    QList<QByteArray> Lines = Bytes.split('\n');
+    while (!Lines.isEmpty() && Lines.last().trimmed().isEmpty())
+        Lines.removeLast();
+    for (QByteArray& L : Lines)
+        L = L.trimmed();
+    ASSERT_GE(Lines.size(), 6);
+    const QByteArray Head = Lines.at(0);
+    auto Join = [](const QList<QByteArray>& Rows) {
+        QByteArray Out;
+        for (const QByteArray& R : Rows)
+            Out += R + "\r\n";
+        return Out;
+    };
+    // Row 2 of the file (the second symbol) with one field changed.
+    auto WithField = [&](int Row, int Column, const QByteArray& Value) {
+        QList<QByteArray> Rows = Lines;
+        QList<QByteArray> Fields = Rows[Row].split(';');
+        Fields[Column] = Value;
+        Rows[Row] = Fields.join(';');
+        return Join(Rows);
+    };
+    QList<QByteArray> Many = Lines;
+    const QByteArray First = Lines.at(1);
+    for (int I = 0; I < 50000; ++I)
+        Many << "N" + QByteArray::number(I) + First.mid(First.indexOf(';'));
+    Many << "BROKEN" + First.mid(First.indexOf(';')).replace(";0;", ";zero;");
+
+    struct TCase {
+        const char* Name;
+        QByteArray Bytes;
+        QString Notice;
+    };
+    const TCase Cases[] = {
+        {"unclosed quote", WithField(3, 3, "\"Euro"),
+         QStringLiteral("Line 4, column 4: a quote is opened and never closed")},
+        {"header only", Join({Head}), QStringLiteral("no symbol after its header")},
+        {"empty", QByteArray(), QStringLiteral("The file is empty")},
+        {"a field short", Join(Lines.mid(0, 2) << Lines.at(2).left(Lines.at(2).lastIndexOf(';'))),
+         QStringLiteral("Line 3, column 24 (MINIMUM_LOT)")},
+        {"text in a number column", WithField(2, 4, "two"),
+         QStringLiteral("Line 3, column 5 (SPREAD_BID): \"two\" is not a whole number")},
+        {"an invalid UTF-8 byte", WithField(5, 3, QString::fromUtf8("Евро").toUtf8() + "\xFF"),
+         QStringLiteral("Line 6: the text is not valid UTF-8")},
+        {"50,000 lines, the last broken", Join(Many), QStringLiteral("Line %1, column ").arg(Many.size())},
+    };
+    for (const TCase& C : Cases) {
+        const QString Bad = Dir.filePath(QStringLiteral("bad.csv"));
+        QFile F(Bad);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(C.Bytes);
+        F.close();
+        Trace.clear();
+        OpenImport(Bad);
+        EXPECT_FALSE(UpdateSymbolsListFrm) << C.Name;
+        const QString Notices = Trace.filter(QStringLiteral("Notice: ")).join(QLatin1Char('\n'));
+        EXPECT_TRUE(Notices.contains(C.Notice)) << C.Name << ": " << Notices.toStdString();
+        EXPECT_TRUE(Main->centralWidget()->isEnabled()) << C.Name;
+    }
+    EXPECT_EQ(RequestsOf(1147), 0);
+
+    // The legacy code page: read as such, the window opens and the list imports, with two new
+    // symbols that nothing holds or needs.
+    const QStringList Gone = {QStringLiteral("ZZNEWA"), QStringLiteral("ZZNEWB")};
+    {
+        QByteArray Text = WithField(1, 3, QString::fromUtf8("Евро").toUtf8());
+        for (const QString& Name : Gone)
+            Text += Name.toLatin1() + First.mid(First.indexOf(';')) + "\r\n";
+        const QString Legacy = Dir.filePath(QStringLiteral("legacy.csv"));
+        QFile F(Legacy);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(UnicodeToAnsi(QString::fromUtf8(Text), 1251));
+        F.close();
+        TUpdateSymbolsListFrm* W = OpenImport(Legacy);
+        ASSERT_TRUE(W);
+        ASSERT_TRUE(PumpUntil([&] { return W->isVisible(); }));
+        W->ChangeSettingsChkBx->click();
+        W->AddNewSymbolChk->click();
+        W->UpdateBtn->click();
+        EXPECT_EQ(Result(QStringLiteral("legacy")), cSMSSuccess);
+        const QString Name = QString::fromLatin1(Lines.at(1).split(';').first());
+        Peer->WithData([&](TDemoDataSet& D) {
+            const TDemoSymbol* S = D.FindSymbol(Name);
+            ASSERT_TRUE(S);
+            EXPECT_EQ(S->Description, QString::fromUtf8("Евро"));
+        });
+        ASSERT_TRUE(PumpUntil([&] {
+            return !UpdateSymbolsListFrm && Main->IsOnlineServerStatus() &&
+                   Main->Data->Symbols()->GetSymbolByName(Gone.at(1)) != nullptr;
+        }));
+    }
+
+    // Delete: the file leaves out the two new symbols; they go, every other stays.
+    QStringList Before;
+    Peer->WithData([&](TDemoDataSet& D) {
+        for (const TDemoSymbol& S : D.Symbols)
+            Before << S.Name;
+    });
+    QList<QByteArray> Kept;
+    for (const QByteArray& L : Lines)
+        if (!Gone.contains(QString::fromUtf8(L.split(';').first())))
+            Kept << L;
+    const QString Delete = Dir.filePath(QStringLiteral("delete.csv"));
+    {
+        QFile F(Delete);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(Join(Kept));
+    }
+    TUpdateSymbolsListFrm* W = OpenImport(Delete);
+    ASSERT_TRUE(W);
+    ASSERT_TRUE(PumpUntil([&] { return W->isVisible(); }));
+    W->RemoveUnnecessaryChk->click();
+    W->DeleteRadioChk->click();
+    ASSERT_TRUE(W->Options().IsDeleteSymbols);
+    W->UpdateBtn->click();
+    EXPECT_EQ(Result(QStringLiteral("deleted")), cSMSSuccess);
+    QStringList After;
+    Peer->WithData([&](TDemoDataSet& D) {
+        for (const TDemoSymbol& S : D.Symbols)
+            After << S.Name;
+    });
+    QStringList Expected = Before;
+    for (const QString& Name : Gone)
+        Expected.removeAll(Name);
+    After.sort();
+    Expected.sort();
+    EXPECT_EQ(After, Expected);
+    EXPECT_EQ(RequestsOf(1147), 2);
 }

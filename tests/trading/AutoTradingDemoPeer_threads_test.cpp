@@ -1,6 +1,7 @@
 // Copy trading against the demo peer, through the real link, dispatchers, model and trade
 // requests, with a real positions file: what the peer ends up holding is what the file wants, and
-// nothing else, also when a file is empty or half-written and when an open's answer comes too late.
+// nothing else, also when a file holds lines that do not read, when it is emptied, and when an
+// open's or a close's answer comes too late.
 
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/EventPump.h"
@@ -165,17 +166,44 @@ TEST_F(AutoTradingDemoPeer, TheAccountsHoldWhatTheirFilesWant) {
         return Bindings.Find(501) && Bindings.Find(501)->PositionID > 0;
     }));
 
-    // Empty, then half-written: nothing is closed, however long it stays so.
-    Write(FileA, QString());
-    Idle(1500);
-    Write(FileA, Line.arg(A).arg(Symbol).arg(0).arg(QStringLiteral("1")).arg(501).left(12));
-    Idle(1500);
-    EXPECT_EQ(Held(A).size(), 1u);
+    // A header line and a line that does not read are skipped; the good lines are acted on: the
+    // held copy stays, the new line opens.
+    Write(FileA, QStringLiteral("ACCOUNT|SYMBOL|SIDE|VOLUME|ID\r\n") +
+                     Line.arg(A).arg(Symbol).arg(0).arg(QStringLiteral("1")).arg(501) +
+                     Line.arg(A).arg(Symbol).arg(1).arg(QStringLiteral("abc")).arg(503) +
+                     Line.arg(A).arg(Symbol).arg(1).arg(QStringLiteral("0.5")).arg(502));
+    ASSERT_TRUE(PumpUntil([&] { return Held(A).size() == 2; }, 20000));
+    EXPECT_EQ(Held(A), (std::vector<THeld>{{Symbol, 104, 0.5}, {Symbol, 105, 1.0}}));
 
-    // The line removed (the file now wants only a position of B): A's copy is closed.
-    Write(FileA, Line.arg(B).arg(Symbol).arg(1).arg(QStringLiteral("0,5")).arg(601));
+    // Empty: the terminal wants no position any more. Once the file has stayed so, A's copies are
+    // closed and their bindings go.
+    Write(FileA, QString());
+    Idle(300);
+    EXPECT_EQ(Held(A).size(), 2u);
     ASSERT_TRUE(PumpUntil([&] { return Held(A).empty(); }, 20000));
     ASSERT_TRUE(PumpUntil([&] { return Trading->FindAccountThread(A)->Bindings().Find(501) == nullptr; }));
+
+    // A close carried out whose answer comes after the thread stopped waiting, then the position
+    // wanted again: it is opened again, once.
+    Write(FileA, Line.arg(A).arg(Symbol).arg(0).arg(QStringLiteral("1")).arg(504));
+    ASSERT_TRUE(PumpUntil([&] { return Held(A).size() == 1; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] {
+        const TTradeCommands C = Trading->FindAccountThread(A)->Commands();
+        return C.size() == 1 && C[0].Action == tpNoAction;
+    }));
+    Session.Peer.DelayAnswers(1039, 2500, 1);
+    Write(FileA, QString());
+    ASSERT_TRUE(PumpUntil([&] { return Held(A).empty(); }, 20000));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const TTradeCommands C = Trading->FindAccountThread(A)->Commands();
+            return C.size() == 1 && C[0].CloseUnconfirmed;
+        },
+        10000));
+    Write(FileA, Line.arg(A).arg(Symbol).arg(0).arg(QStringLiteral("1")).arg(504));
+    ASSERT_TRUE(PumpUntil([&] { return Held(A).size() == 1; }, 20000));
+    Idle(1500);
+    EXPECT_EQ(Held(A), (std::vector<THeld>{{Symbol, 105, 1.0}}));
 
     // The answer of B's next open comes after the thread stopped waiting: before sending again the
     // thread asks for B's positions, finds the one its open made, and opens no second one.
@@ -198,7 +226,7 @@ TEST_F(AutoTradingDemoPeer, TheAccountsHoldWhatTheirFilesWant) {
         20000));
     Idle(1500);
     EXPECT_EQ(Held(B), (std::vector<THeld>{{Symbol, 104, 1.5}, {Symbol, 105, 0.6}}));
-    EXPECT_EQ(Held(A).size(), 0u);
+    EXPECT_EQ(Held(A).size(), 1u);
 }
 
 } // namespace

@@ -96,7 +96,7 @@ TEST(PositionsFileTest, StepsDecideThePrecision) {
     }
 }
 
-TEST(PositionsFileTest, AFileIsTakenOnlyWhenEveryLineReads) {
+TEST(PositionsFileTest, ALineThatDoesNotReadIsSkippedAndNamedAndTheRestIsTaken) {
     // Identical lines count; order is the file's; CR LF and LF both end lines.
     const QByteArray Good = "1001|EURUSD|0|0.1\r\n1002|EURUSD|0|0.1\n1001|GBPUSD|1|1|5\r\n1001|EURUSD|0|0.1\n";
     const TPositionsFileResult R = ParsePositionsFile(Good, Account1001());
@@ -105,12 +105,17 @@ TEST(PositionsFileTest, AFileIsTakenOnlyWhenEveryLineReads) {
     EXPECT_EQ(R.Positions[0], (TPositionData{"EURUSD", "Buy", 100, 2, -1}));
     EXPECT_EQ(R.Positions[1], (TPositionData{"GBPUSD", "Sell", 1000, 1, 5}));
 
-    // A line cut short anywhere makes the whole file unusable: acting on the rest would close the
-    // copy of the line that is missing.
-    const TPositionsFileResult Cut = ParsePositionsFile("1001|EURUSD|0|0.1\n1001|GBPUSD|1|", Account1001());
-    EXPECT_FALSE(Cut.Whole);
-    EXPECT_TRUE(Cut.Positions.empty());
-    EXPECT_EQ(Cut.RefusedLine, 2);
+    // A header and a line cut short are skipped, each named; the lines around them are taken.
+    const TPositionsFileResult Cut = ParsePositionsFile(
+        "ACCOUNT|SYMBOL|SIDE|VOLUME\n1001|EURUSD|0|0.1\n1001|GBPUSD|1|\n1001|GBPUSD|1|0.2", Account1001());
+    EXPECT_TRUE(Cut.Whole);
+    ASSERT_EQ(Cut.Positions.size(), 2u);
+    EXPECT_EQ(Cut.Positions[0], (TPositionData{"EURUSD", "Buy", 100, 1, -1}));
+    EXPECT_EQ(Cut.Positions[1], (TPositionData{"GBPUSD", "Sell", 200, 1, -1}));
+    EXPECT_EQ(Cut.RefusedLine, 1);
+    ASSERT_EQ(Cut.Refused.size(), 2);
+    EXPECT_TRUE(Cut.Refused[0].startsWith(QStringLiteral("line 1: "))) << Cut.Refused[0].toStdString();
+    EXPECT_TRUE(Cut.Refused[1].startsWith(QStringLiteral("line 3: "))) << Cut.Refused[1].toStdString();
 
     // Byte-order marks: UTF-8 and UTF-16; a broken UTF-8 text behind its mark is unreadable.
     QByteArray Utf16("\xFF\xFE", 2);

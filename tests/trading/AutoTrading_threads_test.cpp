@@ -3,6 +3,7 @@
 // own small account list, answering, refusing or staying silent). What matters is what was sent:
 // every open and close the file did not ask for is a fault.
 
+#include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/EventPump.h"
 #include "platform/MainThreadCall.h"
 #include "trading/AutoTrading.h"
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <mutex>
 
 using namespace AutoTrading;
 
@@ -203,24 +205,111 @@ TEST_F(AutoTradingThreads, ANewLineOpensARemovedLineClosesAndTheCoefficientScale
     EXPECT_EQ(Host.Count(true), 1);
 }
 
-TEST_F(AutoTradingThreads, AnEmptyHalfWrittenOrUnreadableFileClosesNothing) {
+TEST_F(AutoTradingThreads, AnEmptyFileClosesTheCopiesOnceItHasStayedSo) {
+    Options.EmptyStableMs = 60000; // the clock is moved past it
+    for (const QByteArray& Empty : {QByteArray(), QByteArray("\r\n  \n")}) {
+        SCOPED_TRACE(Empty.toStdString());
+        Host.Requests.clear();
+        Host.Accounts[1001] = {{11, 0, QStringLiteral("EURUSD"), QStringLiteral("Buy"), 100}};
+        Start();
+        Write("1001|EURUSD|0|0.1\n"); // wants what is held
+        Idle(400);
+        // A file that does not decode is not acted on, however long it stays.
+        Write("\xEF\xBB\xBF\xC3\x28");
+        Idle(300);
+        ClockOffset += 61000;
+        Idle(400);
+        EXPECT_TRUE(Host.Requests.empty());
+        // Empty: read the same twice, but not yet for long enough.
+        Write(Empty);
+        Idle(600);
+        EXPECT_TRUE(Host.Requests.empty());
+        ASSERT_EQ(Commands().size(), 1u);
+        EXPECT_EQ(Commands()[0].Action, tpNoAction);
+        // Once it has stayed so, the terminal wants no position: the copy goes, once.
+        ClockOffset += 61000;
+        ASSERT_TRUE(PumpUntil([&] { return Host.Accounts[1001].empty(); }));
+        Idle(300);
+        EXPECT_EQ(Host.Count(false), 1);
+        EXPECT_EQ(Host.Count(true), 0);
+        Trading->StopAutoTrading();
+        Trading.reset();
+    }
+}
+
+TEST_F(AutoTradingThreads, AnUnreadableLineIsSkippedAndToldOncePerChangeAndTheRestIsActedOn) {
+    std::mutex LogLock;
+    QStringList Told;
+    SetLogSink([&](const QString& Text, const QString&, int, int) {
+        std::lock_guard<std::mutex> Guard(LogLock);
+        if (Text.startsWith(QStringLiteral("Error while reading data from Positions.txt file")))
+            Told << Text;
+    });
+    auto ToldCount = [&] {
+        std::lock_guard<std::mutex> Guard(LogLock);
+        return Told.size();
+    };
     Host.Accounts[1001] = {{11, 0, QStringLiteral("EURUSD"), QStringLiteral("Buy"), 100}};
     Start();
-    Write("1001|EURUSD|0|0.1\n"); // wants what is held
-    Idle(400);
-    for (const QByteArray& Text : {QByteArray(), QByteArray("\r\n  \n"), QByteArray("1001|EURUSD|0|"),
-                                   QByteArray("1001|EURUSD|0|0.1\n1001|GBP"), QByteArray("\xEF\xBB\xBF\xC3\x28")}) {
-        Write(Text);
-        Idle(700); // longer than a file wanting nothing must stay
-        EXPECT_TRUE(Host.Requests.empty()) << Text.toStdString();
+    // A header and a volume that is no number: both skipped; the held position stays, the new one opens.
+    const QByteArray Text =
+        "ACCOUNT|SYMBOL|SIDE|VOLUME|ID\n1001|EURUSD|0|0.1\n1001|GBPUSD|1|abc\n1001|GBPUSD|1|0.2\n";
+    Write(Text);
+    ASSERT_TRUE(PumpUntil([&] { return Host.Accounts[1001].size() == 2; }));
+    Idle(600); // resent unchanged several times
+    EXPECT_EQ(Host.Count(true), 1);
+    EXPECT_EQ(Host.Count(false), 0);
+    EXPECT_EQ(Host.Requests.at(0).Symbol, QStringLiteral("GBPUSD"));
+    EXPECT_FALSE(Host.Requests.at(0).Buy);
+    EXPECT_EQ(Host.Requests.at(0).Units, 200);
+    EXPECT_EQ(ToldCount(), 2);
+    {
+        std::lock_guard<std::mutex> Guard(LogLock);
+        EXPECT_TRUE(Told.at(0).contains(QStringLiteral("line 1:"))) << Told.at(0).toStdString();
+        EXPECT_TRUE(Told.at(1).contains(QStringLiteral("line 3:"))) << Told.at(1).toStdString();
     }
-    ASSERT_EQ(Commands().size(), 1u);
-    EXPECT_EQ(Commands()[0].Action, tpNoAction);
+    // The file changes: its unreadable lines are told again, once.
+    Write(Text + "\n");
+    Idle(600);
+    EXPECT_EQ(ToldCount(), 4);
+    EXPECT_EQ(Host.Requests.size(), 1u);
+    SetLogSink({});
+}
 
-    // A file that reads whole and wants nothing of the account, for long enough: the copy goes.
-    Write("1002|EURUSD|0|0.1\n");
-    ASSERT_TRUE(PumpUntil([&] { return Host.Accounts[1001].empty(); }));
-    EXPECT_EQ(Host.Count(false), 1);
+TEST_F(AutoTradingThreads, AnUnansweredCloseWantedAgainIsOpenedAgainWhenItWasCarriedOut) {
+    struct {
+        const char* Name;
+        TScriptedHost::TReply Close;
+        int Opens;
+    } Cases[] = {
+        {"carried out, answer lost: opened again", TScriptedHost::rpCarryOutSilently, 1},
+        {"not carried out: the position is kept", TScriptedHost::rpSilent, 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Host.Requests.clear();
+        Host.Accounts[1001] = {{11, 0, QStringLiteral("EURUSD"), QStringLiteral("Buy"), 100}};
+        Host.CloseReply = C.Close;
+        Start();
+        Write("1001|EURUSD|0|0.1\n");
+        Idle(300);
+        Write("1002|EURUSD|0|0.1\n"); // nothing wanted of 1001: the close goes, unanswered
+        ASSERT_TRUE(PumpUntil([&] { return Host.Count(false) == 1; }));
+        ASSERT_TRUE(PumpUntil([&] { return Commands().size() == 1 && Commands()[0].CloseUnconfirmed; }));
+        Host.CloseReply = TScriptedHost::rpAnswer;
+        Write("1001|EURUSD|0|0.1\n"); // wanted again
+        ASSERT_TRUE(PumpUntil([&] {
+            const TTradeCommands Now = Commands();
+            return Now.size() == 1 && Now[0].Action == tpNoAction && !Now[0].CloseUnconfirmed;
+        }));
+        Idle(400);
+        EXPECT_EQ(Host.Count(true), C.Opens);
+        EXPECT_EQ(Host.Count(false), 1);
+        ASSERT_EQ(Host.Accounts[1001].size(), 1u);
+        EXPECT_EQ(Host.Accounts[1001][0].Symbol, QStringLiteral("EURUSD"));
+        Trading->StopAutoTrading();
+        Trading.reset();
+    }
 }
 
 TEST_F(AutoTradingThreads, AnUnansweredOpenIsLookedForBeforeItIsSentAgain) {
