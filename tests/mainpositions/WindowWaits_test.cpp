@@ -269,6 +269,8 @@ std::vector<TWindowRow> WindowRows() {
                  return nullptr;
              const double Volume = F.Account()->Positions->ByID(ID)->Volume;
              W->VolumeCmbBox->SetText(QLocale().toString(Volume + 0.5, 'f', 2));
+             W->Stops->SetTakeProfitOn(false);
+             W->Stops->SetStopLossOn(true);
              return F.WaitEnabled(W->ChangePositionBtn) ? W : nullptr;
          },
          [](QWidget* W) -> QWidget* { return static_cast<TNewChangePositionForm*>(W)->ChangePositionBtn; },
