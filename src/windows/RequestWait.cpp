@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QList>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -10,10 +11,13 @@ namespace {
 
 int GDefaultTimeoutMs = 60000;
 
-// Eats mouse clicks until its time is up, then deletes itself.
+// Eats the mouse clicks aimed at the windows that were open when it was made, until its time is up,
+// then deletes itself. A window opened afterwards gets its clicks: they are a new sequence.
 class TClickSwallower : public QObject {
 public:
     TClickSwallower(QObject* App, int Ms) : QObject(App) {
+        for (QWidget* W : QApplication::topLevelWidgets())
+            FWindows.append(W);
         QTimer::singleShot(Ms, this, [this] { deleteLater(); });
     }
 
@@ -23,11 +27,19 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-            return true;
+            if (auto* W = qobject_cast<QWidget*>(Watched);
+                W && FWindows.contains(QPointer<QWidget>(W->window())))
+                return true;
+            break;
         default:
-            return QObject::eventFilter(Watched, Event);
+            break;
         }
+        return QObject::eventFilter(Watched, Event);
     }
+
+private:
+    // Guarded: a window deleted meanwhile matches nothing, not even a new one at its address.
+    QList<QPointer<QWidget>> FWindows;
 };
 
 } // namespace

@@ -24,7 +24,8 @@
 // A window that is hidden (closed) waits for nothing any more.
 //
 // SwallowClicks: a window that closes from its button calls it, so that the rest of that click
-// sequence (the second click of a double click, the release) reaches nothing under the window.
+// sequence (the second click of a double click, the release) reaches nothing under the window:
+// for the double-click interval, no window open at that moment gets a mouse click.
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 

@@ -113,14 +113,15 @@ TEST_F(RiskDeskDecodersTest, DeletionRemovesTheAccountsInOneBatch) {
     Main.TraderIDs[WindowClass::TNewOrderForm] = 8;
     // The change position window of account 8 goes with it, and only then.
     Main.TraderIDs[WindowClass::TNewChangePositionForm] = 8;
+    // So does the close window of account 8 (and not with account 7).
+    Main.TraderIDs[WindowClass::TClosePositionFrm] = 8;
     // The delete window is not locked: the accounts go, no result is shown.
     Operation(gotDeleteAccounts, {qint32(4), qint32(7), qint32(1), qint32(8), qint32(1)});
     EXPECT_EQ(Data().MainFilter()->Count(), 1);
     EXPECT_EQ(Data().TradersCount, 1);
     EXPECT_EQ(
         Main.Calls,
-        (QStringList{"UncheckGridHeaderCheckBox sRegistration", "RefreshGrid sRegistration",
-                     "CloseForm TClosePositionFrm", "DeleteTrader 7",
+        (QStringList{"UncheckGridHeaderCheckBox sRegistration", "RefreshGrid sRegistration", "DeleteTrader 7",
                      "CloseForm TNewOrderForm", "Notice 4000: " + cSMAccountDeletedAnother,
                      "CloseForm TNewChangePositionForm", "CloseForm TClosePositionFrm", "DeleteTrader 8",
                      "DepositOperationsCheckTrader", "CheckPaginationMode", "RefreshOnMessage 33"}));

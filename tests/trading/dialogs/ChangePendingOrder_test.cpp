@@ -3,6 +3,7 @@
 // own account's messages end the wait while other accounts' do not.
 
 #include "trading/dialogs/TradingDialogs_fixture.h"
+#include "windows/RequestWait.h"
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/MessageValues.h"
@@ -72,6 +73,9 @@ protected:
         return ShowChangePendingOrderForm(&Main.Owner, Main, Host(), cAccount, OrderID);
     }
     void Close(TChangePendingOrderForm* W) {
+        // The test ends the window's wait as a lost link would.
+        if (TRequestWait* Wait = TRequestWait::Of(W))
+            Wait->Cancel();
         Main.Registry.UnlockAll();
         W->close();
         Settle();

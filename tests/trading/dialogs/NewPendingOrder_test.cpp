@@ -3,6 +3,7 @@
 // account's refusal or new order ends the wait while other accounts' answers and orders do not.
 
 #include "trading/dialogs/TradingDialogs_fixture.h"
+#include "windows/RequestWait.h"
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/MessageValues.h"
@@ -41,6 +42,9 @@ protected:
         return W;
     }
     void Close(TNewPendingOrderForm* W) {
+        // The test ends the window's wait as a lost link would.
+        if (TRequestWait* Wait = TRequestWait::Of(W))
+            Wait->Cancel();
         Main.Registry.UnlockAll();
         W->close();
         Settle();

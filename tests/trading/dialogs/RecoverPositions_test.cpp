@@ -6,6 +6,7 @@
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/MessageValues.h"
 #include "trading/dialogs/RecoverPositions.h"
+#include "windows/RequestWait.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -86,8 +87,11 @@ TEST_F(TradingDialogsTest, RecoveryOfARangeEndingBeforeItStartsIsNeverSent) {
             << C.FinishDayOffset << " " << C.FinishTime.toString().toStdString();
         W->RecoverBtnClick();
         EXPECT_EQ(Codes().size(), C.Sent ? 1 : 0) << C.FinishDayOffset;
-        if (C.Sent)
+        if (C.Sent) {
+            // The test ends the window's wait as a lost link would.
+            TRequestWait::Of(W)->Cancel();
             Main.Registry.Unlock(WindowClass::TRecoverPositionsForm);
+        }
         W->close();
         Settle();
         ASSERT_TRUE(RecoverPositionsForm.isNull());

@@ -141,7 +141,12 @@ void TDialogMain::BuyOptionUpdateSymbolsCmb() {
 }
 
 void TDialogMain::Answer(const TCallbackedMessage& Request, TRequestResult Result) {
-    Messages.OnServerAnswer(Request.Request(), nullptr, Result);
+    // Through the handler the request was sent with, as the link delivers it: the window that sent
+    // it hears its own answer there.
+    if (Request.OnAnswer())
+        Request.OnAnswer()(Request.Request(), nullptr, Result);
+    else
+        Messages.OnServerAnswer(Request.Request(), nullptr, Result);
 }
 
 void TDialogMain::Push(int Code, const QVariantList& Values) {
@@ -168,8 +173,8 @@ TradingDialogsTest::TradingDialogsTest() {
     // Monday 4 March 2024, 12:00: far from the end of a session.
     Main.ServerTime = QDate(2024, 3, 4).toJulianDay() - QDate(1899, 12, 30).toJulianDay() + 0.5;
 
-    Group = Data.Groups()->Add(new TGroup);
-    Group->ID = 1;
+    // Listed under its ID, as the decoders find it.
+    Group = Data.Groups()->Add(new TGroup(1));
     Group->Name = QStringLiteral("Options");
     Group->DepositCurrency = QStringLiteral("USD");
     Group->PositionStep = ps0_01;
