@@ -182,12 +182,13 @@ TEST_F(AccountGridFillTest, TradeRowWritesMoneyLeverageDealsAndTheTradeModeImage
     EXPECT_EQ(Cells[3].ImageIndex, cImageTradingInLots);
 }
 
-TEST_F(AccountGridFillTest, MoneyHasTwoDecimalsAndTurnsToExponentPastTenDigits) {
+TEST_F(AccountGridFillTest, MoneyHasTwoDecimalsAndKeepsItsCentsAtAnySize) {
     const QLocale L;
     EXPECT_EQ(MoneyText(0), Money(0));
     EXPECT_EQ(MoneyText(-1234567.891), Money(-1234567.89));
     EXPECT_FALSE(MoneyText(1234567.0).contains(L.groupSeparator()));
-    EXPECT_TRUE(MoneyText(123456789012.0).contains(QLatin1Char('E'), Qt::CaseInsensitive));
+    EXPECT_EQ(MoneyText(123456789012.01), Money(123456789012.01));
+    EXPECT_FALSE(MoneyText(10000000000000.01).contains(QLatin1Char('E'), Qt::CaseInsensitive));
 }
 
 TEST_F(AccountGridFillTest, OnlineRowColoursTheStatusAndHidesTheLogoutOfAnOnlineAccount) {

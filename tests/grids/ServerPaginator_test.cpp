@@ -195,6 +195,7 @@ TEST_F(TServerPaginatorTest, SwitchingGridsRequestsTheirPagesButNotTheReports) {
 }
 
 TEST_F(TServerPaginatorTest, ThePageBarFollowsTheAnswers) {
+    Host.Heads[1] = cWCTOperationNumberOperation; // the column of the first page's order
     Paginator.SendPageRequest();
     EXPECT_EQ(Host.Calls.filter(QStringLiteral("ShowPreloader")),
               QStringList{QStringLiteral("ShowPreloader 60000 1000")});

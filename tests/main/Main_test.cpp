@@ -139,8 +139,8 @@ TEST_F(MainWindowTest, CopyTradingSwitchedOnInTheProfileIsOnAfterARestart) {
 TEST_F(MainWindowTest, StrayFilesInTheJournalFolderNeverStopStartUp) {
     for (const char* Name : {"journal03.02.2026.txt", "journal.txt", "journal..", "journal\xD0\x96.bin",
                              "journal99.99.9999.txt", "journal01.02.2026.txt", "other.txt"})
-        WriteFile(ProgramPath(QStringLiteral("Journal/") + QString::fromUtf8(Name)), "x");
-    QDir().mkpath(ProgramPath(QStringLiteral("Journal/journal-folder")));
+        WriteFile(Dir.filePath(QStringLiteral("home/KELM Manager/Config/Journal/") + QString::fromUtf8(Name)), "x");
+    QDir().mkpath(Dir.filePath(QStringLiteral("home/KELM Manager/Config/Journal/journal-folder")));
     Create();
     Main->StartTimerTimer();
     QStringList Listed;

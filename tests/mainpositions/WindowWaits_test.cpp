@@ -409,7 +409,8 @@ void WindowWaitsTest::Run(const TWindowRow& Row, TCase Case) {
         ASSERT_TRUE(Editable()) << "an unanswered window closed";
         EXPECT_EQ(TRequestWait::Of(W)->LastReason(), cNoAnswerFromServer);
         EXPECT_TRUE(Noticed(cTradeOutcomeUnknown)) << Main->Trace.join(QLatin1Char('\n')).toStdString();
-        EXPECT_GE(Clock.elapsed(), cBoundMs - 100);
+        // The bound's timer is a coarse one: it may fire up to 5% early.
+        EXPECT_GE(Clock.elapsed(), cBoundMs * 9 / 10);
         break;
     case csDoubleClick:
         EXPECT_TRUE(Closed()) << "the served request did not end the window";

@@ -1,10 +1,13 @@
 #include "messages/Messages_fixture.h"
 #include "messages/Symbols_fixture.h"
 
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/TranslateLang.h"
 #include "NetworkLayer/messages/JournalFiles.h"
 #include "model/Quote.h"
 #include "model/nlSymbolsList.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,21 +72,24 @@ TEST_F(QuoteDecodersTest, JournalListKeepsTheSameSizeMarksAnotherAndAddsTheNew) 
 }
 
 TEST_F(QuoteDecodersTest, DeliveredJournalFileIsOpenedListedAndRefreshed) {
+    // Each delivered file tells where it was written.
+    const QString Saved = QStringLiteral("Notice 3000: ") + cMFJournalSavedIn + QLatin1Char(' ') +
+                          QDir::toNativeSeparators(JournalFolder());
     AddJournal("journal01.02.24.txt", 100, Structure::jsUpdate);
     Messages.JournalFileHandler()(nullptr, {"journal01.02.24.log", 150});
     EXPECT_EQ(Journals(), QStringList{"journal01.02.24.txt 150 2"});
-    EXPECT_EQ(Main.Calls, (QStringList{"OpenJournalFile 0", "RefreshOnMessage 70"}));
+    EXPECT_EQ(Main.Calls, (QStringList{Saved, "OpenJournalFile 0", "RefreshOnMessage 70"}));
 
     Main.Calls.clear();
     Messages.OnJournalFile(nullptr, {"journal03.02.24.log", 30});
     EXPECT_EQ(Journals(), (QStringList{"journal03.02.24.txt 30 2", "journal01.02.24.txt 150 2"}));
-    EXPECT_EQ(Main.Calls, (QStringList{"AddToJournalFileList journal03.02.24.txt 30 2", "OpenJournalFile 1",
+    EXPECT_EQ(Main.Calls, (QStringList{Saved, "AddToJournalFileList journal03.02.24.txt 30 2", "OpenJournalFile 1",
                                        "RefreshOnMessage 70"}));
 
     // A name without a date is not listed, and nothing is opened.
     Main.Calls.clear();
     Messages.OnJournalFile(nullptr, {"readme", 1});
-    EXPECT_EQ(Main.Calls, QStringList{"RefreshOnMessage 70"});
+    EXPECT_EQ(Main.Calls, (QStringList{Saved, "RefreshOnMessage 70"}));
 }
 
 TEST(JournalFileDate, ReadFromTheName) {
