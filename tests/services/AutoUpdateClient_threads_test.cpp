@@ -346,6 +346,11 @@ TEST_F(UpdateClientTest, AStoppedDownloadHandsOverNothing) {
 // After a silent download the companion waits for the console to end; the next regular check waits
 // for it instead of starting a second one and closing the console.
 TEST_F(UpdateClientTest, ARunningCompanionMakesTheNextCheckWaitInsteadOfClosing) {
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer cannot start a child process once threads run; the address-sanitizer
+    // tree runs this test.
+    GTEST_SKIP();
+#endif
     TUpdateServiceScript S;
     S.Entries = {Entry(QStringLiteral("01.03.2026 10:00:00"), QStringLiteral("new.txt"))};
     S.Files = {{"new.txt", "n", {}}};
