@@ -1,6 +1,7 @@
 #include "model/Structure_Data.h"
 
 #include "model/Unit_QueryTypes_Options.h"
+#include "model/nlSymbolsList.h"
 
 namespace Structure {
 
@@ -176,6 +177,22 @@ void TData::DeleteAllOptionsOperations() {
     RiskDeskOptionDeals.clear();
 }
 
+namespace {
+
+// A group decoded before the symbol list had no conversion symbol to name: its deposit symbol and
+// location come from its currency again once the list is there.
+template <class TResolve> void LinkDepositSymbol(TGroup& G, const TResolve& Resolve) {
+    const auto List = nlSymbolsList::SymbolsList();
+    if (!List) {
+        G.DepositSymbol.Relink(Resolve);
+        return;
+    }
+    G.DepositSymbol = Resolve(List->GetSymbolByCurrency(G.DepositCurrency));
+    G.DepositLocation = List->GetSymbolLocation(G.DepositCurrency);
+}
+
+} // namespace
+
 void TData::RelinkSymbols() {
     NoteAllAccountSumsChanged(); // the positions' symbol links move in place
     auto Resolve = [this](const QString& Name) { return FTools->GetSymbolByName(Name); };
@@ -185,7 +202,7 @@ void TData::RelinkSymbols() {
         S->MarginSymbol.Relink(Resolve);
     }
     for (int I = 0; I < FGroup->Count(); ++I) {
-        FGroup->At(I)->DepositSymbol.Relink(Resolve);
+        LinkDepositSymbol(*FGroup->At(I), Resolve);
     }
     const TMainFilter* Main = MainFilter();
     bool KeysMoved = false;
@@ -243,7 +260,7 @@ void TData::RelinkGroups() {
     }
     auto Resolve = [this](const QString& Name) { return FTools->GetSymbolByName(Name); };
     for (int I = 0; I < FGroup->Count(); ++I) {
-        FGroup->At(I)->DepositSymbol.Relink(Resolve);
+        LinkDepositSymbol(*FGroup->At(I), Resolve);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "trading/dialogs/DeleteOrderMessage.h"
 #include "trading/dialogs/DialogTexts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -27,14 +28,17 @@
 
 namespace {
 
+// The largest position of that symbol and side: the fixture's own, not the account's random one.
 const Structure::TPosition* PositionOf(const Structure::TTrader* T, const QString& Symbol,
                                        std::uint8_t Type) {
+    const Structure::TPosition* Found = nullptr;
     for (int I = 0; I < T->Positions->Count(); ++I) {
         const Structure::TPosition* P = T->Positions->Pattern(I);
-        if (P->PositionType == Type && P->Symbol.get() && P->Symbol->SymbolName() == Symbol)
-            return P;
+        if (P->PositionType == Type && P->Symbol.get() && P->Symbol->SymbolName() == Symbol &&
+            (!Found || P->Volume > Found->Volume))
+            Found = P;
     }
-    return nullptr;
+    return Found;
 }
 
 } // namespace
@@ -49,7 +53,10 @@ protected:
         return false;
     }
     // A click on the row's "Close" cell once the pane shows it live.
+    // A trading window that closed from its button eats the rest of that click sequence, so the
+    // click is a new sequence: after the double-click interval.
     void ClickClose(TPositionRowKind Kind, int ID) {
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
         const int Close = Fill().Indexes().Close;
         ASSERT_TRUE(Rebuild([&] { return Fill().RowOf(Kind, ID) > 0; }));
         const int Row = Fill().RowOf(Kind, ID);

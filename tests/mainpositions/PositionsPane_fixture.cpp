@@ -39,8 +39,11 @@ bool PositionsPaneTest::LoginToDemo() {
         Peer->SetLogFile(PeerLogFile);
     AccountID = Peer->WithData([this](TDemoDataSet& D) {
         TDemoAccount& A = D.Accounts.front();
-        if (MoneyGroup)
+        if (MoneyGroup) {
             A.GroupID = 4;
+            // Margins above a thousand dollars, whatever leverage the account was dealt.
+            A.Leverage = 100;
+        }
         auto Symbol = [&D](const char* Name) { return *D.FindSymbol(QLatin1String(Name)); };
         const TDemoSymbol Euro = Symbol("EURUSD"), Pound = Symbol("GBPUSD"), Yen = Symbol("USDJPY");
         TDemoPosition P;

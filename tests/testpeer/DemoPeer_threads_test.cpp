@@ -179,14 +179,21 @@ TEST_F(DemoPeerTest, AMarketOrderTakesTheManagersPriceAndAnAmountOfMoney) {
     const TDemoPosition Own = Open(0.2, 1.2345, true);
     EXPECT_DOUBLE_EQ(Own.OpenPrice, 1.2345);
     EXPECT_DOUBLE_EQ(Own.Volume, 0.2);
-    // The same group trading in money: the volume is an amount, turned into lots by the leverage.
+    // The same group trading in money: the volume is an amount, the margin of the lots it opens. A
+    // lot's margin takes the market's conversion price, not the price the manager gave.
     const int leverage = Peer->WithData([&](TDemoDataSet& D) {
         TDemoAccount* a = D.FindAccount(account);
         D.FindGroup(a->GroupID)->TradingInMoney = true;
         return a->Leverage;
     });
     const TDemoPosition Amount = Open(5000, 1.25, true);
-    EXPECT_NEAR(Amount.Volume, std::round(5000.0 * leverage / (1.25 * 100000) * 100) / 100, 1e-9);
+    ASSERT_GT(Amount.Volume, 0);
+    EXPECT_DOUBLE_EQ(Amount.OpenPrice, 1.25);
+    const double PerLot = Amount.Margin / Amount.Volume;
+    EXPECT_NEAR(Amount.Volume * PerLot, 5000, PerLot * 0.005 + 0.01);
+    const double Ask =
+        Peer->WithData([](TDemoDataSet& D) { return D.FindSymbol(QStringLiteral("EURUSD"))->Ask; });
+    EXPECT_NEAR(PerLot * leverage / 100000, Ask, 0.01);
 }
 
 TEST_F(DemoPeerTest, ADepositChangesTheBalanceAndPushesTheAccount) {
@@ -385,7 +392,8 @@ TEST_F(DemoPeerTest, ToldRulesRefuseOrLeaveUnansweredTheNextRequestsOfACodeAndCa
                       L.Broker_ClientMoneyInOut(account, NowAsDateTime(), 500, QString(), 1, H);
                   }).Result,
                   rrErrorOnServer);
-    EXPECT_DOUBLE_EQ(Peer->WithData([&](TDemoDataSet& D) { return D.FindAccount(account)->SumInput; }), input);
+    EXPECT_DOUBLE_EQ(Peer->WithData([&](TDemoDataSet& D) { return D.FindAccount(account)->SumInput; }),
+                     input);
     Peer->ServeRequests(1063);
     EXPECT_EQ(Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
                   L.Broker_ClientMoneyInOut(account, NowAsDateTime(), 500, QString(), 1, H);
