@@ -183,11 +183,12 @@ namespace {
 // location come from its currency again once the list is there.
 template <class TResolve> void LinkDepositSymbol(TGroup& G, const TResolve& Resolve) {
     const auto List = nlSymbolsList::SymbolsList();
-    if (!List) {
+    const QString Name = List ? List->GetSymbolByCurrency(G.DepositCurrency) : QString();
+    if (Name.isEmpty()) {
         G.DepositSymbol.Relink(Resolve);
         return;
     }
-    G.DepositSymbol = Resolve(List->GetSymbolByCurrency(G.DepositCurrency));
+    G.DepositSymbol = Resolve(Name);
     G.DepositLocation = List->GetSymbolLocation(G.DepositCurrency);
 }
 

@@ -357,7 +357,7 @@ TEST_F(AnswerDispatcherTest, OptionPurchaseRefusals) {
     Main.Calls.clear();
     Answer(2060, {}, rrQuoteIsChanged);
     EXPECT_EQ(Main.CallsOf("Notice"),
-              QStringList({N(1000, cSMSQuoteIsChanged), N(2000, cSMTServerError, true)}));
+              QStringList({N(1000, cSMSQuoteIsChanged), N(2000, cSMTServerError)}));
     EXPECT_TRUE(Main.Called("Unlock TBuyOptionFrm"));
 }
 

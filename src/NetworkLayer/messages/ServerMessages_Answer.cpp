@@ -659,7 +659,9 @@ bool TServerMessages::HandleTradingAnswer(const TAnswer& A) {
         // The purchase window shows its own request's acceptance itself: another purchase's
         // success is not its answer.
         if (!A.Success() && A.Result != rrMarketIsClosed && A.Result != rrMarginLevel) {
-            FMain.ShowNotice(cSMTServerError, 2000, true);
+            // Not modal: the purchase window waits on this answer, and a modal notice on top of it
+            // could leave the console blocked.
+            FMain.ShowNotice(cSMTServerError, 2000, false);
             Locked.Unlock(WindowClass::TBuyOptionFrm);
         }
         return true;

@@ -268,7 +268,7 @@ TEST_F(BuyOptionTest, RefusalsAndAMissingLinkReleaseTheWindow) {
     ASSERT_EQ(Codes().size(), 1);
     EXPECT_EQ(MessageValues::AsInteger(*Last()->Request(), 1), int(odLowExpress));
     Main.Answer(*Last(), rrInvalidPrice);
-    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 2000 modal: ") + cSMTServerError));
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 2000: ") + cSMTServerError));
     EXPECT_FALSE(W->IsOptionOpening());
     EXPECT_TRUE(W->PriceValueLbl->isVisible());
     EXPECT_FALSE(W->QueryStatusLbl->isVisible());
