@@ -208,10 +208,11 @@ QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const TData& Data, bool Full, s
                 if (const int Image = DirectionImage(Deal.Direction); Image >= 0)
                     Grid->AddImageIdx(cType, Row, Image);
             Put(cProfit, Deal.FormattedProfit(), R);
-            if (IsTradingInMoney(Account))
-                continue;
+            // Every deal listed is counted, and all its sums in one money: the totals are the sum
+            // of the rows, and wins plus losses are the profit.
             ++Totals.DealsCount;
             const std::optional<double> Converted = ConvertForGroup(G, Profit);
+            const std::optional<double> Volume = ConvertForGroup(G, Deal.InvestmentSum);
             if (Profit > 0) {
                 ++Totals.WinsCount;
                 Totals.Wins += Converted.value_or(0);
@@ -219,9 +220,9 @@ QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const TData& Data, bool Full, s
                 ++Totals.LossesCount;
                 Totals.Losses += Converted.value_or(0);
             }
-            Totals.Unconverted = Totals.Unconverted || (Profit != 0 && !Converted);
-            Totals.Profit += Profit;
-            Totals.Volume += Deal.InvestmentSum;
+            Totals.Unconverted = Totals.Unconverted || (Profit != 0 && !Converted) || !Volume;
+            Totals.Profit += Converted.value_or(0);
+            Totals.Volume += Volume.value_or(0);
         }
     }
     QString Text;

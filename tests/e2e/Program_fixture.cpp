@@ -1,6 +1,8 @@
 #include "e2e/Program_fixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -81,6 +83,50 @@ void StartConsole(QProcess& Console, const QString& Home, const QProcessEnvironm
 bool WaitForEnd(QProcess& Process, int Ms) {
     // waitForFinished is false for a process that has ended already.
     return Process.state() == QProcess::NotRunning || Process.waitForFinished(Ms);
+}
+
+namespace {
+
+// The parent of a process, from /proc; 0 when it cannot be read.
+qint64 ParentOf(qint64 Pid) {
+    QFile F(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!F.open(QIODevice::ReadOnly))
+        return 0;
+    // "pid (comm) state ppid ...": the name may hold blanks, so read after its closing bracket.
+    const QByteArray Stat = F.readAll();
+    const QList<QByteArray> Fields = Stat.mid(Stat.lastIndexOf(')') + 2).split(' ');
+    return Fields.size() > 1 ? Fields[1].toLongLong() : 0;
+}
+
+} // namespace
+
+QString ProgramStacks(const QProcess& Process, const QString& Name) {
+    const QString Gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    const qint64 Root = Process.processId();
+    if (Gdb.isEmpty() || Root <= 0)
+        return {};
+    QString Out;
+    for (const QString& Entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool Number = false;
+        const qint64 Pid = Entry.toLongLong(&Number);
+        if (!Number)
+            continue;
+        QFile Comm(QStringLiteral("/proc/%1/comm").arg(Pid));
+        if (!Comm.open(QIODevice::ReadOnly) || QString::fromUtf8(Comm.readAll()).trimmed() != Name)
+            continue;
+        qint64 Up = Pid;
+        while (Up > 1 && Up != Root)
+            Up = ParentOf(Up);
+        if (Up != Root)
+            continue;
+        QProcess G;
+        G.start(Gdb, {QStringLiteral("-batch"), QStringLiteral("-p"), QString::number(Pid), QStringLiteral("-ex"),
+                      QStringLiteral("thread apply all bt 30")});
+        if (!G.waitForFinished(60000))
+            G.kill();
+        Out += QStringLiteral("stacks of %1 %2:\n").arg(Name).arg(Pid) + QString::fromUtf8(G.readAllStandardOutput());
+    }
+    return Out;
 }
 
 bool HasSanitizerReport(const QString& Errors) {

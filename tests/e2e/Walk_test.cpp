@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <iostream>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,6 +166,10 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
     // under the sanitizer, so the wait leaves room for it.
     const bool Ended = WaitForEnd(Console, 480000);
     if (!Ended) {
+        // Where the program stood: its threads' stacks, and when each step of the walk ended.
+        std::cerr << ProgramStacks(Console, "kelm-manager").toStdString()
+                  << ReadLines(QDir(Report).filePath(QStringLiteral("times.txt"))).join(QLatin1Char('\n')).toStdString()
+                  << std::endl;
         Console.kill();
         WaitForEnd(Console, 5000);
     }

@@ -274,9 +274,11 @@ TEST_F(AccountMoneyDemoTest, AllowingTradeAfterADepositKeepsTheGroup) {
     F->SumEdt->SetText(QStringLiteral("50"));
     F->CommentMem->setPlainText(QStringLiteral("first money"));
     QTest::mouseClick(F->AddBtn, Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([&] { return PeerAccount(ID).TradePermission; }));
+    // The peer writes its log line after it applies the request.
+    auto Sent1062 = [&] { return PeerLog().filter(QRegularExpression(QStringLiteral("^1062 \\["))); };
+    ASSERT_TRUE(PumpUntil([&] { return PeerAccount(ID).TradePermission && !Sent1062().isEmpty(); }));
     EXPECT_EQ(PeerAccount(ID).GroupID, Group);
-    const QStringList Sent = PeerLog().filter(QRegularExpression(QStringLiteral("^1062 \\[")));
+    const QStringList Sent = Sent1062();
     ASSERT_EQ(Sent.size(), 1);
     // The group is the fourth value from the end (then bonuses shown, robots, mobile login).
     const QString Values = Sent[0].section(QLatin1Char('['), 1).section(QStringLiteral("] ->"), 0, 0);

@@ -97,12 +97,12 @@ TEST(RiskDeskConversion, DividesOrMultipliesByTheBidAndGivesNothingWithoutAPrice
     EXPECT_EQ(FormatWinLoss(0, 0, 0), MoneyText(0) + QStringLiteral(" / ") + MoneyText(0));
 }
 
-TEST_F(RiskDeskFill, DealsGridTotalsCoverLotAccountsOnlyAndUnknownAccountsGetNoRow) {
+TEST_F(RiskDeskFill, DealsGridTotalsAreTheSumOfTheRowsInOneMoneyAndUnknownAccountsGetNoRow) {
     TRiskDeskModel M;
     M.Data.RiskDeskOptionDeals = {TRiskDeskModel::Deal(1, 7, 100, 180),  // win 80
                                   TRiskDeskModel::Deal(2, 7, 50, 0),     // loss -50
                                   TRiskDeskModel::Deal(3, 7, 40, 40),    // even
-                                  TRiskDeskModel::Deal(4, 8, 70, 140),   // money group: row, no totals
+                                  TRiskDeskModel::Deal(4, 8, 70, 140),   // money group: counted like the others
                                   TRiskDeskModel::Deal(5, 42, 90, 0),    // unknown account
                                   TRiskDeskModel::Deal(6, 9, 30, 60)};   // win 30, converted x2
     TStringGrid Grid;
@@ -120,13 +120,15 @@ TEST_F(RiskDeskFill, DealsGridTotalsCoverLotAccountsOnlyAndUnknownAccountsGetNoR
     ASSERT_TRUE(Grid.GetImageIdx(0, 3, Image));
     EXPECT_EQ(Image, cImageDealEven);
     EXPECT_EQ(Grid.Cells(4, 1), MoneyText(100) + QStringLiteral(" USD"));
-    EXPECT_EQ(T.DealsCount, 4);
-    EXPECT_EQ(T.WinsCount, 2);
+    EXPECT_EQ(T.DealsCount, 5);
+    EXPECT_EQ(T.WinsCount, 3);
     EXPECT_EQ(T.LossesCount, 1);
-    EXPECT_DOUBLE_EQ(T.Profit, 80 - 50 + 0 + 30);
-    EXPECT_DOUBLE_EQ(T.Volume, 100 + 50 + 40 + 30);
-    EXPECT_DOUBLE_EQ(T.Wins, 80 + 30 * 2.0);
+    // Profit and volume are converted like the wins: wins plus losses are the profit.
+    EXPECT_DOUBLE_EQ(T.Profit, 80 - 50 + 0 + 70 + 30 * 2.0);
+    EXPECT_DOUBLE_EQ(T.Volume, 100 + 50 + 40 + 70 + 30 * 2.0);
+    EXPECT_DOUBLE_EQ(T.Wins, 80 + 70 + 30 * 2.0);
     EXPECT_DOUBLE_EQ(T.Losses, -50);
+    EXPECT_DOUBLE_EQ(T.Wins + T.Losses, T.Profit);
     EXPECT_EQ(Status, RiskDeskTotalsText(T));
     EXPECT_EQ(Grid.Cells(0, 6), Status);
     EXPECT_EQ(Grid.CellSpan(0, 6).width(), Grid.AllColCount());

@@ -119,17 +119,19 @@ protected:
         TRiskDeskTotals T;
         for (const TOptionDeal& D : Main->Data->RiskDeskOptionDeals) {
             const TTrader* A = Main->Data->MainFilter()->GetTraderByID(D.TraderID);
-            if (!A || IsTradingInMoney(A))
+            if (!A)
                 continue;
+            // Each deal's sums in the one money of the totals.
+            const double Profit = ConvertForGroup(A->Group.get(), D.Profit()).value_or(0);
             ++T.DealsCount;
-            T.Profit += D.Profit();
-            T.Volume += D.InvestmentSum;
+            T.Profit += Profit;
+            T.Volume += ConvertForGroup(A->Group.get(), D.InvestmentSum).value_or(0);
             if (D.Profit() > 0) {
                 ++T.WinsCount;
-                T.Wins += D.Profit();
+                T.Wins += Profit;
             } else if (D.Profit() < 0) {
                 ++T.LossesCount;
-                T.Losses += D.Profit();
+                T.Losses += Profit;
             }
         }
         return T;
@@ -282,7 +284,11 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
         << Grid->Cells(SumCol, 1).toStdString();
     EXPECT_EQ(Grid->Cells(OpenDateCol, 1).size(), 19) << Grid->Cells(OpenDateCol, 1).toStdString();
     const int Last = Grid->RowCount() - 1;
-    EXPECT_EQ(Grid->Cells(0, Last), RiskDeskTotalsText(ModelTotals()));
+    EXPECT_EQ(Grid->Cells(0, Last).toStdString(), RiskDeskTotalsText(ModelTotals()).toStdString());
+    // Every deal listed is counted, and wins plus losses are the profit to the cent.
+    const TRiskDeskTotals Totals = ModelTotals();
+    EXPECT_EQ(Totals.DealsCount, Expected);
+    EXPECT_EQ(MoneyText(Totals.Wins + Totals.Losses), MoneyText(Totals.Profit));
     // A rebuild of any other grid empties the summary panel; the deals grid's own rebuild writes
     // its totals there.
     EXPECT_TRUE(Rebuild([&] {

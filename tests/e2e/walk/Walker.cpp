@@ -211,6 +211,10 @@ private:
     void Write(const QString& Line) {
         QTextStream(&FReport) << Line << '\n';
         FReport.flush();
+        // When each line was written: where a slow or stuck walk spent its time.
+        QFile Times(QDir(FFolder).filePath(QStringLiteral("times.txt")));
+        if (Times.open(QIODevice::Append | QIODevice::Text))
+            QTextStream(&Times) << FSince.elapsed() << " ms " << Line << '\n';
     }
     void Picture(QWidget* W, const QString& Name) {
         if (W)
@@ -708,6 +712,11 @@ private:
     int FCurrent = -1;
     bool FStarted = false;
     QElapsedTimer FClock;
+    QElapsedTimer FSince = [] {
+        QElapsedTimer T;
+        T.start();
+        return T;
+    }();
 };
 
 void StartWalker() {
