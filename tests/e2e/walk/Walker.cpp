@@ -344,7 +344,8 @@ private:
                                    Since->restart();
                                    if (Popup)
                                        Popup->close();
-                                   Open(FRows[I]);
+                                   // Later, not from within this check (a menu runs its own loop).
+                                   QTimer::singleShot(0, this, [this, I] { Open(FRows[I]); });
                                }
                                return false;
                            },
@@ -413,7 +414,9 @@ private:
                                if (!*Window && Again.startsWith(QLatin1String("dblclick:")) &&
                                    Waiting->elapsed() > 2000) {
                                    Waiting->restart();
-                                   OpenOne(Again);
+                                   // Not from within this check: a window that opens modal would
+                                   // hold the poll that runs it, and the walk would stand still.
+                                   QTimer::singleShot(0, qApp, [Again] { OpenOne(Again); });
                                }
                                return false;
                            }
@@ -691,11 +694,14 @@ private:
                              .arg(int(W->windowFlags()), 0, 16);
         Write(FSteps[FCurrent].Failure + QStringLiteral(" (on screen: ") + Shown.join(QStringLiteral(", ")) +
               QLatin1Char(')'));
-        // Whatever the row left open goes, and the walk goes on with the next row.
-        for (QWidget* W : OpenWindows())
-            W->close();
-        if (QWidget* Popup = QApplication::activePopupWidget())
-            Popup->close();
+        // Whatever the row left open goes, and the walk goes on with the next row. Closed from the
+        // event loop, not from this poll: a window that asks a question on closing runs its own loop.
+        QTimer::singleShot(0, this, [] {
+            for (QWidget* W : OpenWindows())
+                W->close();
+            if (QWidget* Popup = QApplication::activePopupWidget())
+                Popup->close();
+        });
         if (Row < 0) {
             FCurrent = FSteps.size() - 2; // the closing step
         } else {
