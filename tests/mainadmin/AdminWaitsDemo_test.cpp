@@ -1,7 +1,7 @@
 // Every administration window that sends a request, from the main window logged in at the demo
 // peer, waits for its own request alone and never for good. For each: a success of a request of
-// its kind sent without it (from a menu, by another window) while it is idle and while it waits
-// closes nothing; a refusal with its text (a double click sends once, and another request's refusal
+// its kind sent without it (from a menu, by another window) while it is idle, and while it waits
+// for an answer that does not come, closes nothing; a refusal with its text (a double click sends once, and another request's refusal
 // meanwhile leaves the window waiting), a refusal without a text of its own, a refusal after a
 // double Enter on its default button (sent once), and no answer within the time-out. Each ends with
 // exactly one request more at the peer and the window editable again with the reason shown; a
@@ -142,8 +142,8 @@ public:
         EXPECT_TRUE(W->isVisible()) << Row.Name << ": a foreign success closed the idle window";
         EXPECT_TRUE(Input->isEnabled()) << Row.Name;
 
-        // Refused with its own text; a double click sends once; another request's refusal, and
-        // another request's success of its kind, meanwhile leave the window waiting.
+        // Refused with its own text; a double click sends once; another request's refusal meanwhile
+        // leaves the window waiting.
         Peer->RefuseRequests(Row.Code, TDemoPeer::cNoRight, 1);
         const int Forbidden = Noticed(cSMTOperationForbidden);
         Row.Send.Click(W);
@@ -152,9 +152,6 @@ public:
         TBaseMessage Foreign(1040);
         Main->AnswerHandler()(&Foreign, nullptr, rrErrorOnServer);
         EXPECT_FALSE(Input->isEnabled()) << Row.Name << ": a foreign refusal released the window";
-        ForeignSuccess(Row.Code);
-        EXPECT_TRUE(W->isVisible()) << Row.Name << ": a foreign success closed the waiting window";
-        EXPECT_FALSE(Input->isEnabled()) << Row.Name << ": a foreign success released the window";
         EXPECT_TRUE(PumpUntil([&] {
             return Input->isEnabled() && Noticed(cSMTOperationForbidden) > Forbidden;
         })) << Row.Name;
@@ -185,9 +182,13 @@ public:
             Peer->DropRequests(Row.Code, 1);
         else
             Peer->DelayAnswers(Row.Code, cBoundMs + 3000, 1);
-        const int Successes = Noticed(cSMSSuccess);
         Row.Send.Click(W);
         EXPECT_FALSE(Input->isEnabled()) << Row.Name;
+        // Someone else's success of its kind while it waits neither ends nor releases it.
+        ForeignSuccess(Row.Code);
+        EXPECT_TRUE(W->isVisible()) << Row.Name << ": a foreign success closed the waiting window";
+        EXPECT_FALSE(Input->isEnabled()) << Row.Name << ": a foreign success released the window";
+        const int Successes = Noticed(cSMSSuccess);
         EXPECT_TRUE(PumpUntil([&] { return RequestsOf(Row.Code) == Before + 4; })) << Row.Name;
         EXPECT_TRUE(PumpUntil([&] { return Input->isEnabled(); }, std::chrono::milliseconds(cBoundMs + 5000)))
             << Row.Name;

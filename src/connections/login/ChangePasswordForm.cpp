@@ -270,8 +270,9 @@ void TChangePasswordForm::AdvGlwBtnEditClick() {
         if (!Server) // offline: nothing can be sent, the dialog stays as it is
             return;
         FMain.LockedWindows().Lock(Class);
+        // Sent once: a refusal comes back to the manager rather than going out again by itself.
         Server->ChangePassword(FClientID, FPass, New, PassTypeCmb->ItemIndex() == 1,
-                               FWait->Await(2003, FMain.AnswerHandler()), mptHigh, 3);
+                               FWait->Await(2003, FMain.AnswerHandler()), mptHigh, 1);
     } catch (...) {
         FWait->Cancel();
         Released(QString());
