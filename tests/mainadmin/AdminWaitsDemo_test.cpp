@@ -156,7 +156,7 @@ public:
             return Input->isEnabled() && Noticed(cSMTOperationForbidden) > Forbidden;
         })) << Row.Name;
         EXPECT_TRUE(W->isVisible()) << Row.Name;
-        EXPECT_EQ(RequestsOf(Row.Code), Before + 1) << Row.Name;
+        EXPECT_EQ(RequestsOf(Row.Code), Before + 1) << Row.Name << Trace.join(QLatin1Char('\n')).toStdString();
         SavePicture(W, QStringLiteral("wait-") + Name + QStringLiteral("-refused"));
 
         // Refused without a text of its own: the result's text is the reason.
