@@ -578,7 +578,8 @@ void TChangeOperationForm::ChangeBtnClick() {
     FMain.LockedWindows().Lock(ClassName());
     LockForm();
     if (FOperationID == -1)
-        Server->Broker_AddOperation(Op, FTraderID, TRequestWait::OwnedBy(this, FMain.AnswerHandler()), mptMiddle, 1);
+        Server->Broker_AddOperation(Op, FTraderID, TRequestWait::OwnedBy(this, FMain.AnswerHandler()),
+                                    mptMiddle, 1);
     else
         Server->Broker_ChangeOperation(Op, TRequestWait::OwnedBy(this, FMain.AnswerHandler()), mptMiddle, 1);
 }

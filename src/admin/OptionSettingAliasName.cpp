@@ -74,7 +74,8 @@ void TOptionSettingAliasNameFrm::ChangeNameBtnClick() {
         Names[std::size_t(I)] = Edits()[I]->text().trimmed();
     // The answer closes the window, or unlocks it with the names kept.
     FMain.LockedWindows().Lock(ClassName());
-    Server->Manager_ChangeOptionAliasName(Names, TRequestWait::OwnedBy(this, FMain.AnswerHandler()), mptHigh, 1);
+    Server->Manager_ChangeOptionAliasName(Names, TRequestWait::OwnedBy(this, FMain.AnswerHandler()), mptHigh,
+                                          1);
 }
 
 void TOptionSettingAliasNameFrm::LockForm() {

@@ -156,8 +156,8 @@ QWidget* TRequestWait::AnswerOwner() {
 }
 
 TRequestAnswerHandler TRequestWait::OwnedBy(QWidget* Window, TRequestAnswerHandler Inner) {
-    return [Window = QPointer<QWidget>(Window), Inner = std::move(Inner)](
-               TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
+    return [Window = QPointer<QWidget>(Window),
+            Inner = std::move(Inner)](TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
         if (!Inner)
             return;
         // A window closed meanwhile owns nothing any more (nor does one opened at its address).

@@ -1,11 +1,11 @@
 // Every administration window that sends a request, from the main window logged in at the demo
 // peer, waits for its own request alone and never for good. For each: a success of a request of
 // its kind sent without it (from a menu, by another window) while it is idle, and while it waits
-// for an answer that does not come, closes nothing; a refusal with its text (a double click sends once, and another request's refusal
-// meanwhile leaves the window waiting), a refusal without a text of its own, a refusal after a
-// double Enter on its default button (sent once), and no answer within the time-out. Each ends with
-// exactly one request more at the peer and the window editable again with the reason shown; a
-// verdict that comes after the time-out closes nothing.
+// for an answer that does not come, closes nothing; a refusal with its text (a double click sends
+// once, and another request's refusal meanwhile leaves the window waiting), a refusal without a
+// text of its own, a refusal after a double Enter on its default button (sent once), and no answer
+// within the time-out. Each ends with exactly one request more at the peer and the window editable
+// again with the reason shown; a verdict that comes after the time-out closes nothing.
 
 #include "mainaccounts/MainAccounts_fixture.h"
 
@@ -156,7 +156,8 @@ public:
             return Input->isEnabled() && Noticed(cSMTOperationForbidden) > Forbidden;
         })) << Row.Name;
         EXPECT_TRUE(W->isVisible()) << Row.Name;
-        EXPECT_EQ(RequestsOf(Row.Code), Before + 1) << Row.Name << Trace.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(RequestsOf(Row.Code), Before + 1)
+            << Row.Name << Trace.join(QLatin1Char('\n')).toStdString();
         SavePicture(W, QStringLiteral("wait-") + Name + QStringLiteral("-refused"));
 
         // Refused without a text of its own: the result's text is the reason.
@@ -225,7 +226,9 @@ const TWaitRow cRows[] = {
      },
      Click([](QWidget* W) { return static_cast<TNewGroupForm*>(W)->CreateGroupBtn; }),
      [](QWidget* W) -> QWidget* { return static_cast<TNewGroupForm*>(W)->GroupNameEdt; }},
-    {"new-manager", 1084, "TNewBrokerForm",
+    {"new-manager",
+     1084,
+     "TNewBrokerForm",
      [](AdminWaitsDemoTest& T) { ShowNewBrokerForm(T.Main.get(), *T.Main, -1); },
      [](AdminWaitsDemoTest&, QWidget* W) {
          auto* F = static_cast<TNewBrokerForm*>(W);

@@ -77,7 +77,7 @@ enum TCase {
 };
 
 const char* CaseName(TCase Case) {
-    static const char* Names[] = {"refused-text",    "refused-notext",  "forbidden",   "unanswered",
+    static const char* Names[] = {"refused-text",    "refused-notext",  "forbidden",    "unanswered",
                                   "foreign-success", "foreign-refusal", "double-click", "double-enter"};
     return Names[Case];
 }

@@ -428,6 +428,7 @@ void TServerMessages::ChangeGroups() {
     }
     if (TServerRequests* Server = FMain.Server()) {
         Server->Broker_AddRemoveBrokerToGroup(Broker->BrokerId, QList<int>(Wanted.begin(), Wanted.end()),
-                                              FMain.LockedWindows().FollowUp(1089, AnswerHandler()), mptHigh, 1);
+                                              FMain.LockedWindows().FollowUp(1089, AnswerHandler()), mptHigh,
+                                              1);
     }
 }
