@@ -16,6 +16,7 @@
 #include "trading/TradeFunction.h"
 #include "trading/VolumeKeyFilters.h"
 #include "trading/inputs/PasteGuard.h"
+#include "windows/RequestWait.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -577,9 +578,10 @@ void TChangeOperationForm::ChangeBtnClick() {
     FMain.LockedWindows().Lock(ClassName());
     LockForm();
     if (FOperationID == -1)
-        Server->Broker_AddOperation(Op, FTraderID, FMain.AnswerHandler(), mptMiddle, 1);
+        Server->Broker_AddOperation(Op, FTraderID, TRequestWait::OwnedBy(this, FMain.AnswerHandler()),
+                                    mptMiddle, 1);
     else
-        Server->Broker_ChangeOperation(Op, FMain.AnswerHandler(), mptMiddle, 1);
+        Server->Broker_ChangeOperation(Op, TRequestWait::OwnedBy(this, FMain.AnswerHandler()), mptMiddle, 1);
 }
 
 void TChangeOperationForm::RefreshOnMessage(int messCode) {

@@ -5,6 +5,7 @@
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "model/Structure.h"
+#include "windows/RequestWait.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -198,7 +199,7 @@ void TDeleteAccountMessageForm::DeleteAccountBtnClick() {
             return;
         }
         // The window waits unlocked: Cancel stays usable. A refusal gives Delete back, with why.
-        const TRequestAnswerHandler Inner = FMain.AnswerHandler();
+        const TRequestAnswerHandler Inner = TRequestWait::OwnedBy(this, FMain.AnswerHandler());
         Server->Broker_DeleteClient(
             FTraderID,
             [Inner, Self = QPointer<TDeleteAccountMessageForm>(this)](

@@ -34,7 +34,7 @@ TEditorWait::TEditorWait(QWidget* Window, IMainForm& Main, const QString& Window
             FGaveUp = true;
             Release(cNoAnswerFromServer);
         } else {
-            Release(RefusalReason(FLastResult));
+            Release(RefusalReason(FWait->LastResult()));
         }
     };
     // Installed after the wait's own: it sees a closing window first.
@@ -54,7 +54,6 @@ bool TEditorWait::Waiting() const {
 TRequestAnswerHandler TEditorWait::Begin(int Code, TRequestAnswerHandler Inner) {
     const quint64 Serial = ++FSerial;
     FGaveUp = false;
-    FLastResult = rrSuccess;
     if (!FWindowClass.isEmpty()) {
         ILockedWindows& Locked = FMain.LockedWindows();
         // A class left listed by a window that is gone locks nothing by itself.
@@ -72,8 +71,6 @@ TRequestAnswerHandler TEditorWait::Begin(int Code, TRequestAnswerHandler Inner) 
                                      Inner = std::move(Inner)](TBaseMessage* Request, TBaseMessage* Answer,
                                                                TRequestResult Result) {
         const bool Stale = !Self || Self->FSerial != Serial || Self->FGaveUp;
-        if (!Stale)
-            Self->FLastResult = Result;
         // The answer handler closes windows by class: none may go for a verdict not its own.
         if (Stale && !Class.isEmpty())
             Shield(Class, true);
@@ -125,43 +122,5 @@ bool TEditorWait::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 QString TEditorWait::RefusalReason(TRequestResult Result) {
-    switch (Result) {
-    // The verdicts whose result check shows a notice of its own.
-    case rrFakePositionsRecoveringIsForbidden:
-    case rrErrorOnServer:
-    case rrQuoteIsChanged:
-    case rrMarketIsClosed:
-    case rrMarginLevel:
-    case rrErrorDeposit:
-    case rrOperationForbidden:
-    case rrStopLevelError:
-    case rrTradeForbidden:
-    case rrNotEnaughRigths:
-    case rrTooManyOrders:
-    case rrIpForbidden:
-    case rrQueryProcessing:
-    case rrSymbolIsUsed:
-    case rrSymbolGroupIsUsed:
-    case rrInvalidVolume:
-    case rrOptionSettingsAlreadyExists:
-    case rrOptionSettingsNotExists:
-    case rrOptionSettingsIsUsed:
-    case rrOptionParameterAlreadyExists:
-    case rrSymbolAlreadyExists:
-    case rrErrorGroupStep:
-    case rrGroupDepositCurrency:
-    case rrOptionStopTimeError:
-    case rrSymbolGroupAlreadyExists:
-    case rrErrorMaxCountAccountExceeded:
-    case rrErrorMaxCountGroupsExceeded:
-    case rrErrorMaxCountManagersExceeded:
-    case rrErrorGroupExists:
-    case rrErrorLogFileNotFound:
-    case rrErrorHighPositionStep:
-        return QString();
-    default: {
-        const QString Text = ResultCodeText(Result);
-        return Text.isEmpty() ? cSMTServerError : Text;
-    }
-    }
+    return WaitRefusalReason(Result);
 }

@@ -65,6 +65,5 @@ private:
     // The wait in progress (counted by Begin) and whether it ended without its verdict.
     quint64 FSerial = 0;
     bool FGaveUp = false;
-    TRequestResult FLastResult = rrSuccess;
     bool FShielded = false;
 };

@@ -12,6 +12,7 @@
 #include "model/ModelClock.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
+#include "windows/RequestWait.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -200,7 +201,7 @@ void TModifyDepositForm::ModifyBtnClick() {
     D.Comment = CommentMem->toPlainText();
     LockForm();
     FMain.LockedWindows().Lock(ClassName());
-    Server->Broker_ChangeDeposit(D, FMain.AnswerHandler(), mptMiddle, 2);
+    Server->Broker_ChangeDeposit(D, TRequestWait::OwnedBy(this, FMain.AnswerHandler()), mptMiddle, 2);
 }
 
 void TModifyDepositForm::RefreshOnMessage(int MessCode) {

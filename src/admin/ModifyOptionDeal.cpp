@@ -12,6 +12,7 @@
 #include "model/Unit_QueryTypes_Options.h"
 #include "model/nlOptionSettingsList.h"
 #include "trading/inputs/PasteGuard.h"
+#include "windows/RequestWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -360,9 +361,9 @@ void TModifyOptionDealFrm::ChangeBtnClick() {
     FMain.LockedWindows().Lock(ClassName());
     LockForm();
     if (FOptionDealID == -1)
-        Server->Manager_AddOptionDeal(D, FMain.AnswerHandler(), mptMiddle, 1);
+        Server->Manager_AddOptionDeal(D, TRequestWait::OwnedBy(this, FMain.AnswerHandler()), mptMiddle, 1);
     else
-        Server->Manager_ChangeOptionDeal(D, FMain.AnswerHandler(), mptMiddle, 1);
+        Server->Manager_ChangeOptionDeal(D, TRequestWait::OwnedBy(this, FMain.AnswerHandler()), mptMiddle, 1);
 }
 
 void TModifyOptionDealFrm::RefreshOnMessage(int messCode) {

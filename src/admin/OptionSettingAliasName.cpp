@@ -5,6 +5,7 @@
 #include "ClientLayer/all_codes_Unit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "windows/RequestWait.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -73,7 +74,8 @@ void TOptionSettingAliasNameFrm::ChangeNameBtnClick() {
         Names[std::size_t(I)] = Edits()[I]->text().trimmed();
     // The answer closes the window, or unlocks it with the names kept.
     FMain.LockedWindows().Lock(ClassName());
-    Server->Manager_ChangeOptionAliasName(Names, FMain.AnswerHandler(), mptHigh, 1);
+    Server->Manager_ChangeOptionAliasName(Names, TRequestWait::OwnedBy(this, FMain.AnswerHandler()), mptHigh,
+                                          1);
 }
 
 void TOptionSettingAliasNameFrm::LockForm() {

@@ -1,5 +1,7 @@
 #include "windows/RequestWait.h"
 
+#include "ClientLayer/Captions.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QList>
@@ -10,6 +12,21 @@
 namespace {
 
 int GDefaultTimeoutMs = 60000;
+
+// The window whose own verdict is being handled (see AnswerOwner).
+QPointer<QWidget> GAnswerOwner;
+
+// Makes Window the answer owner for the life of the scope; the one before comes back after it.
+class TAnswerOwnerScope {
+public:
+    explicit TAnswerOwnerScope(QWidget* Window) : FPrevious(GAnswerOwner) { GAnswerOwner = Window; }
+    ~TAnswerOwnerScope() { GAnswerOwner = FPrevious; }
+    TAnswerOwnerScope(const TAnswerOwnerScope&) = delete;
+    TAnswerOwnerScope& operator=(const TAnswerOwnerScope&) = delete;
+
+private:
+    QPointer<QWidget> FPrevious;
+};
 
 // Eats the mouse clicks aimed at the windows that were open when it was made, until its time is up,
 // then deletes itself. A window opened afterwards gets its clicks: they are a new sequence.
@@ -78,6 +95,7 @@ TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler
     FToken = ++FLastToken;
     FRequestCode = RequestCode;
     FAccepted = false;
+    FLastResult = rrSuccess;
     StartTimer();
     QPointer<TRequestWait> Self(this);
     return [Self, Token = FToken, Inner = std::move(Inner)](TBaseMessage* Request, TBaseMessage* Answer,
@@ -88,11 +106,15 @@ TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler
         // waiting: its unlock or close is this very answer's.
         if (Own)
             Self->Cancel();
-        if (Inner)
+        if (Inner) {
+            // A verdict the wait no longer expects is nobody's: it closes no window.
+            TAnswerOwnerScope Scope(Own ? qobject_cast<QWidget*>(Self->parent()) : nullptr);
             Inner(Request, Answer, Result);
+        }
         if (!Own || !Self)
             return;
         if (Result != rrSuccess) {
+            Self->FLastResult = Result;
             Self->Released(ResultCodeText(Result), false, WasAccepted);
             return;
         }
@@ -129,6 +151,21 @@ void TRequestWait::Cancel() {
     FTimer->stop();
 }
 
+QWidget* TRequestWait::AnswerOwner() {
+    return GAnswerOwner.data();
+}
+
+TRequestAnswerHandler TRequestWait::OwnedBy(QWidget* Window, TRequestAnswerHandler Inner) {
+    return [Window = QPointer<QWidget>(Window),
+            Inner = std::move(Inner)](TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
+        if (!Inner)
+            return;
+        // A window closed meanwhile owns nothing any more (nor does one opened at its address).
+        TAnswerOwnerScope Scope(Window && Window->isVisible() ? Window.data() : nullptr);
+        Inner(Request, Answer, Result);
+    };
+}
+
 TRequestWait* TRequestWait::Of(const QObject* Window) {
     return Window ? Window->findChild<TRequestWait*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
@@ -142,4 +179,46 @@ void TRequestWait::SwallowClicks() {
     if (!qApp)
         return;
     qApp->installEventFilter(new TClickSwallower(qApp, QApplication::doubleClickInterval()));
+}
+
+QString WaitRefusalReason(TRequestResult Result) {
+    switch (Result) {
+    // The verdicts whose result check shows a notice of its own.
+    case rrFakePositionsRecoveringIsForbidden:
+    case rrErrorOnServer:
+    case rrQuoteIsChanged:
+    case rrMarketIsClosed:
+    case rrMarginLevel:
+    case rrErrorDeposit:
+    case rrOperationForbidden:
+    case rrStopLevelError:
+    case rrTradeForbidden:
+    case rrNotEnaughRigths:
+    case rrTooManyOrders:
+    case rrIpForbidden:
+    case rrQueryProcessing:
+    case rrSymbolIsUsed:
+    case rrSymbolGroupIsUsed:
+    case rrInvalidVolume:
+    case rrOptionSettingsAlreadyExists:
+    case rrOptionSettingsNotExists:
+    case rrOptionSettingsIsUsed:
+    case rrOptionParameterAlreadyExists:
+    case rrSymbolAlreadyExists:
+    case rrErrorGroupStep:
+    case rrGroupDepositCurrency:
+    case rrOptionStopTimeError:
+    case rrSymbolGroupAlreadyExists:
+    case rrErrorMaxCountAccountExceeded:
+    case rrErrorMaxCountGroupsExceeded:
+    case rrErrorMaxCountManagersExceeded:
+    case rrErrorGroupExists:
+    case rrErrorLogFileNotFound:
+    case rrErrorHighPositionStep:
+        return QString();
+    default: {
+        const QString Text = ResultCodeText(Result);
+        return Text.isEmpty() ? cSMTServerError : Text;
+    }
+    }
 }

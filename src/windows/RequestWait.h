@@ -23,6 +23,12 @@
 //
 // A window that is hidden (closed) waits for nothing any more.
 //
+// The answer owner: while the dispatcher handles a verdict sent through a window's wait (Await) or
+// through OwnedBy, AnswerOwner is that window; for any other verdict (a request sent with the plain
+// handler, a late answer the wait no longer expects) it is none. The answer handlers close a window
+// "by class" on success only when it is the answer owner: someone else's success never ends a window
+// that waits on its own request or sits idle.
+//
 // SwallowClicks: a window that closes from its button calls it, so that the rest of that click
 // sequence (the second click of a double click, the release) reaches nothing under the window:
 // for the double-click interval, no window open at that moment gets a mouse click.
@@ -53,6 +59,10 @@ inline int TradeWaitNoticeMs(bool TimedOut) {
     return TimedOut ? 15000 : 4000;
 }
 
+// The reason a window shows after a refusal of its request: none when the result check shows a
+// notice of its own, else the result's text (the server's error text when it has none).
+QString WaitRefusalReason(TRequestResult Result);
+
 class TRequestWait : public QObject {
     Q_OBJECT
 public:
@@ -80,6 +90,8 @@ public:
     int RequestCode() const { return FRequestCode; }
     // The reason of the last refusal or time-out (empty before).
     const QString& LastReason() const { return FLastReason; }
+    // The verdict of the last refusal (rrSuccess before, and after a time-out).
+    TRequestResult LastResult() const { return FLastResult; }
 
     // A success of the awaited request. Runs after the dispatcher's handling.
     std::function<void(TBaseMessage* Request, TBaseMessage* Answer)> OnAccepted;
@@ -91,6 +103,11 @@ public:
     // The wait of Window (a direct child), none when it has none; whether it waits.
     static TRequestWait* Of(const QObject* Window);
     static bool IsWaitingWindow(const QObject* Window);
+
+    // The window whose own request's verdict the dispatcher is handling; none outside such a verdict.
+    static QWidget* AnswerOwner();
+    // The handler of a request Window sends without waiting on it: its verdict is Window's own.
+    static TRequestAnswerHandler OwnedBy(QWidget* Window, TRequestAnswerHandler Inner);
 
     // Swallows the mouse clicks of the current click sequence (for the double-click interval).
     static void SwallowClicks();
@@ -110,4 +127,5 @@ private:
     int FTimeoutMs = 0;
     bool FAccepted = false;
     QString FLastReason;
+    TRequestResult FLastResult = rrSuccess;
 };

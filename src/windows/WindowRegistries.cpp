@@ -122,6 +122,24 @@ void TLockedWindows::CloseForm(const QString& WindowClass) {
     ForEachWindow(FOwner, WindowClass, MatchesByClass, {}, [](TSimpleWindow& W) { W.close(); });
 }
 
+void TLockedWindows::CloseOwnForm(const QString& WindowClass) {
+    auto* Window = qobject_cast<TSimpleWindow*>(TRequestWait::AnswerOwner());
+    if (!Window || !(MatchesByClass(*Window, WindowClass) || MatchesByName(*Window, WindowClass)))
+        return;
+    if (const int Index = IndexOfCI(FLwindows, WindowClass); Index >= 0)
+        FLwindows.removeAt(Index);
+    Window->close();
+}
+
+TRequestAnswerHandler TLockedWindows::FollowUp(int RequestCode, TRequestAnswerHandler Inner) {
+    QWidget* Owner = TRequestWait::AnswerOwner();
+    if (TRequestWait* Wait = TRequestWait::Of(Owner))
+        return Wait->Await(RequestCode, std::move(Inner));
+    if (Owner)
+        return TRequestWait::OwnedBy(Owner, std::move(Inner));
+    return Inner;
+}
+
 // The list is emptied before the windows are told and one failing window does not keep the others
 // locked: a registry that kept its names after a failure would lock every later window of them.
 // A window waiting for its own request stays locked, and its class listed.

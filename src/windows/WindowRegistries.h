@@ -37,6 +37,11 @@ public:
     bool IsLocked(const QString& WindowClass) override;
     // Removes the class when listed, then closes its windows (by class) in any case.
     void CloseForm(const QString& WindowClass) override;
+    // Removes the class and closes the answer owner (RequestWait.h) when it is of that class (by
+    // class or by name); nothing else.
+    void CloseOwnForm(const QString& WindowClass) override;
+    // The answer owner's wait goes on with RequestCode.
+    TRequestAnswerHandler FollowUp(int RequestCode, TRequestAnswerHandler Inner) override;
     // Unlocks the windows of every listed class (by name), and empties the list.
     void UnlockAll() override;
     // Unlocks and closes the windows of every listed class (by name), and empties the list.

@@ -130,7 +130,8 @@ TEST_F(SettingsTest, ManagerPasswordNeedsTenCharactersAndASymbol) {
     EXPECT_EQ(V[2].Value.toString(), QStringLiteral("Abcdefgh1#"));
     EXPECT_FALSE(V[3].Value.toBool());
     EXPECT_EQ(Sent->Priority, mptHigh);
-    EXPECT_EQ(Sent->RepeatCount(), 3);
+    // One try: a refusal comes back to the manager, it does not go out again by itself.
+    EXPECT_EQ(Sent->RepeatCount(), 1);
     EXPECT_TRUE(Main.Called("Lock TChangePasswordForm"));
     // The registry's lock disables everything until the answer.
     F->LockForm();

@@ -1,9 +1,11 @@
 // Every administration window that sends a request, from the main window logged in at the demo
-// peer, waits for its own request alone and never for good. For each: a refusal with its text (a
-// double click sends once, and another request's refusal meanwhile leaves the window waiting), a
-// refusal without a text of its own, and no answer within the time-out. Each ends with exactly
-// one request more at the peer and the window editable again with the reason shown; a verdict
-// that comes after the time-out closes nothing.
+// peer, waits for its own request alone and never for good. For each: a success of a request of
+// its kind sent without it (from a menu, by another window) while it is idle, and while it waits
+// for an answer that does not come, closes nothing; a refusal with its text (a double click sends
+// once, and another request's refusal meanwhile leaves the window waiting), a refusal without a
+// text of its own, a refusal after a double Enter on its default button (sent once), and no answer
+// within the time-out. Each ends with exactly one request more at the peer and the window editable
+// again with the reason shown; a verdict that comes after the time-out closes nothing.
 
 #include "mainaccounts/MainAccounts_fixture.h"
 
@@ -20,8 +22,11 @@
 #include "admin/OptionSettingsOperations.h"
 #include "admin/SymbolGroupOperations.h"
 #include "admin/UpdateArchive.h"
+#include "connections/login/ChangePasswordForm.h"
 
 #include "ClientLayer/Captions.h"
+#include "components/KELMButton/KELMButton.h"
+#include "components/KELMEditButton/KELMEditButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/windows/SystemMessage.h"
 #include "main/pages/AdminServerPages.h"
@@ -55,6 +60,13 @@ constexpr int cBoundMs = 2500;
 
 class AdminWaitsDemoTest;
 
+// What sends a window's request: a click (the manager's way of doing it), and the default button
+// the Enter key presses.
+struct TSender {
+    std::function<void(QWidget*)> Click;
+    std::function<QWidget*(QWidget*)> Button;
+};
+
 // One window that sends: how it is opened and filled, what sends its request, and an input its
 // wait greys.
 struct TWaitRow {
@@ -63,7 +75,7 @@ struct TWaitRow {
     const char* Class;
     std::function<void(AdminWaitsDemoTest&)> Open;
     std::function<void(AdminWaitsDemoTest&, QWidget*)> Fill;
-    std::function<void(QWidget*)> Send;
+    TSender Send;
     std::function<QWidget*(QWidget*)> Input;
     // Success is only the first half: the outcome comes as a message, which never comes here.
     bool ResultMessage = false;
@@ -103,6 +115,18 @@ public:
         Poll->start(20);
     }
     int Noticed(const QString& Text) const { return int(Trace.count(QStringLiteral("Notice: ") + Text)); }
+    // The success of a request of Code the window did not send (one sent from a menu or by another
+    // window, with the plain answer handler).
+    void ForeignSuccess(int Code) {
+        TBaseMessage Foreign(Code);
+        Main->AnswerHandler()(&Foreign, nullptr, rrSuccess);
+    }
+    // Enter pressed twice on the button, as a manager does on a window's default button.
+    static void DoubleEnter(QWidget* Button) {
+        Button->setFocus();
+        QTest::keyClick(Button, Qt::Key_Return);
+        QTest::keyClick(Button, Qt::Key_Return);
+    }
 
     // The three waits of one window, in one session of it.
     void RunWaits(const TWaitRow& Row, QWidget* W) {
@@ -112,12 +136,18 @@ public:
         const QString Name = QString::fromLatin1(Row.Name);
         const int Before = RequestsOf(Row.Code);
 
+        // Someone else's success of the window's kind of request ends no idle window.
+        ForeignSuccess(Row.Code);
+        Pump(50);
+        EXPECT_TRUE(W->isVisible()) << Row.Name << ": a foreign success closed the idle window";
+        EXPECT_TRUE(Input->isEnabled()) << Row.Name;
+
         // Refused with its own text; a double click sends once; another request's refusal meanwhile
         // leaves the window waiting.
         Peer->RefuseRequests(Row.Code, TDemoPeer::cNoRight, 1);
         const int Forbidden = Noticed(cSMTOperationForbidden);
-        Row.Send(W);
-        Row.Send(W);
+        Row.Send.Click(W);
+        Row.Send.Click(W);
         EXPECT_FALSE(Input->isEnabled()) << Row.Name;
         TBaseMessage Foreign(1040);
         Main->AnswerHandler()(&Foreign, nullptr, rrErrorOnServer);
@@ -126,26 +156,41 @@ public:
             return Input->isEnabled() && Noticed(cSMTOperationForbidden) > Forbidden;
         })) << Row.Name;
         EXPECT_TRUE(W->isVisible()) << Row.Name;
-        EXPECT_EQ(RequestsOf(Row.Code), Before + 1) << Row.Name;
+        EXPECT_EQ(RequestsOf(Row.Code), Before + 1)
+            << Row.Name << Trace.join(QLatin1Char('\n')).toStdString();
         SavePicture(W, QStringLiteral("wait-") + Name + QStringLiteral("-refused"));
 
         // Refused without a text of its own: the result's text is the reason.
         Peer->RefuseRequests(Row.Code, 192, 1);
         const QString NotFound = ErrorCodeText(192);
-        Row.Send(W);
+        Row.Send.Click(W);
         EXPECT_TRUE(PumpUntil([&] { return Input->isEnabled() && Noticed(NotFound) > 0; })) << Row.Name;
         EXPECT_TRUE(W->isVisible()) << Row.Name;
         EXPECT_EQ(RequestsOf(Row.Code), Before + 2) << Row.Name;
+
+        // A double Enter on its default button sends once as well.
+        Peer->RefuseRequests(Row.Code, TDemoPeer::cNoRight, 1);
+        const int ForbiddenAgain = Noticed(cSMTOperationForbidden);
+        DoubleEnter(Row.Send.Button(W));
+        EXPECT_TRUE(PumpUntil([&] {
+            return Input->isEnabled() && Noticed(cSMTOperationForbidden) > ForbiddenAgain;
+        })) << Row.Name;
+        EXPECT_TRUE(W->isVisible()) << Row.Name;
+        EXPECT_EQ(RequestsOf(Row.Code), Before + 3) << Row.Name;
 
         // No answer in time.
         if (Row.ResultMessage)
             Peer->DropRequests(Row.Code, 1);
         else
             Peer->DelayAnswers(Row.Code, cBoundMs + 3000, 1);
-        const int Successes = Noticed(cSMSSuccess);
-        Row.Send(W);
+        Row.Send.Click(W);
         EXPECT_FALSE(Input->isEnabled()) << Row.Name;
-        EXPECT_TRUE(PumpUntil([&] { return RequestsOf(Row.Code) == Before + 3; })) << Row.Name;
+        // Someone else's success of its kind while it waits neither ends nor releases it.
+        ForeignSuccess(Row.Code);
+        EXPECT_TRUE(W->isVisible()) << Row.Name << ": a foreign success closed the waiting window";
+        EXPECT_FALSE(Input->isEnabled()) << Row.Name << ": a foreign success released the window";
+        const int Successes = Noticed(cSMSSuccess);
+        EXPECT_TRUE(PumpUntil([&] { return RequestsOf(Row.Code) == Before + 4; })) << Row.Name;
         EXPECT_TRUE(PumpUntil([&] { return Input->isEnabled(); }, std::chrono::milliseconds(cBoundMs + 5000)))
             << Row.Name;
         EXPECT_EQ(Noticed(cNoAnswerFromServer), 1) << Row.Name;
@@ -156,17 +201,19 @@ public:
             Pump(100);
             EXPECT_TRUE(W->isVisible()) << Row.Name;
         }
-        EXPECT_EQ(RequestsOf(Row.Code), Before + 3) << Row.Name;
+        EXPECT_EQ(RequestsOf(Row.Code), Before + 4) << Row.Name;
         ServeAgain(Row.Code);
     }
     void ServeAgain(int Code) { Peer->ServeRequests(Code); }
 };
 
-std::function<void(QWidget*)> Click(QPushButton* (*Button)(QWidget*)) {
-    return [Button](QWidget* W) {
-        if (QPushButton* B = Button(W))
-            QTest::mouseClick(B, Qt::LeftButton);
-    };
+// Button: the window's button that sends (a push button or one of our own).
+template <class TButtonOf> TSender Click(TButtonOf Button) {
+    return {[Button](QWidget* W) {
+                if (QWidget* B = Button(W))
+                    QTest::mouseClick(B, Qt::LeftButton, {}, B->rect().center());
+            },
+            [Button](QWidget* W) -> QWidget* { return Button(W); }};
 }
 
 const TWaitRow cRows[] = {
@@ -179,7 +226,9 @@ const TWaitRow cRows[] = {
      },
      Click([](QWidget* W) { return static_cast<TNewGroupForm*>(W)->CreateGroupBtn; }),
      [](QWidget* W) -> QWidget* { return static_cast<TNewGroupForm*>(W)->GroupNameEdt; }},
-    {"new-manager", 1084, "TNewBrokerForm",
+    {"new-manager",
+     1084,
+     "TNewBrokerForm",
      [](AdminWaitsDemoTest& T) { ShowNewBrokerForm(T.Main.get(), *T.Main, -1); },
      [](AdminWaitsDemoTest&, QWidget* W) {
          auto* F = static_cast<TNewBrokerForm*>(W);
@@ -188,12 +237,13 @@ const TWaitRow cRows[] = {
          AdminWaitsDemoTest::ClickPicture(F->BrokerRightsTrv, 0);
          AdminWaitsDemoTest::ClickPicture(F->BrokerGroupsTrv, 0);
      },
-     [](QWidget* W) {
-         auto* F = static_cast<TNewBrokerForm*>(W);
-         QTest::mouseClick(F->SaveButton, Qt::LeftButton);
-         // A click on the greyed tree while the save is outstanding gives Save back to nobody.
-         AdminWaitsDemoTest::ClickPicture(F->BrokerGroupsTrv, 0);
-     },
+     {[](QWidget* W) {
+          auto* F = static_cast<TNewBrokerForm*>(W);
+          QTest::mouseClick(F->SaveButton, Qt::LeftButton);
+          // A click on the greyed tree while the save is outstanding gives Save back to nobody.
+          AdminWaitsDemoTest::ClickPicture(F->BrokerGroupsTrv, 0);
+      },
+      [](QWidget* W) -> QWidget* { return static_cast<TNewBrokerForm*>(W)->SaveButton; }},
      [](QWidget* W) -> QWidget* { return static_cast<TNewBrokerForm*>(W)->NameEdt; }},
     {"new-holiday", 1033, "THolidayOperationsFrm",
      [](AdminWaitsDemoTest& T) { ShowHolidayOperations(T.Main.get(), *T.Main, -1); },
@@ -293,6 +343,19 @@ const TWaitRow cRows[] = {
      [](AdminWaitsDemoTest&, QWidget*) {},
      Click([](QWidget* W) { return static_cast<TDeleteAccountMessageForm*>(W)->DeleteAccountBtn; }),
      [](QWidget* W) -> QWidget* { return static_cast<TDeleteAccountMessageForm*>(W)->CancelBtn; }, true},
+    {"change-password", 2003, "TChangePasswordForm",
+     [](AdminWaitsDemoTest& T) {
+         if (TChangePasswordForm* F = CreateChangePasswordForm(*T.Main, T.Main.get(), T.FirstAccountID(),
+                                                               QStringLiteral("demo"), true, false))
+             F->exec();
+     },
+     [](AdminWaitsDemoTest&, QWidget* W) {
+         auto* F = static_cast<TChangePasswordForm*>(W);
+         F->NewPasswordEdt->SetText(QStringLiteral("Double12Enter"));
+         F->RepeatPasswordEdt->SetText(QStringLiteral("Double12Enter"));
+     },
+     Click([](QWidget* W) -> TKELMButton* { return static_cast<TChangePasswordForm*>(W)->AdvGlwBtnEdit; }),
+     [](QWidget* W) -> QWidget* { return static_cast<TChangePasswordForm*>(W)->NewPasswordEdt; }},
 };
 
 TEST_P(AdminWaitsDemoTest, TheWindowWaitsForItsOwnRequestAndNeverForGood) {

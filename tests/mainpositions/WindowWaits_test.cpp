@@ -1,7 +1,8 @@
 // Every window that sends a request waits for its own answer, and never without a bound: one table of
 // windows (how to open one for the fixture's account, its button, its request code) against one
 // table of cases (refused with its text, refused without text, "operation forbidden", unanswered, a
-// foreign success and a foreign refusal while it waits, a double click on its button). Each case
+// foreign success and a foreign refusal while it waits, a double click on its button, a double Enter
+// on it as the window's default button). Each case
 // checks from the demo peer's request log that the window sent exactly one request, and that within
 // the shortened bound the window is either closed with its notice or editable again with a reason.
 //
@@ -71,12 +72,13 @@ enum TCase {
     csUnanswered,
     csForeignSuccess,
     csForeignRefusal,
-    csDoubleClick
+    csDoubleClick,
+    csDoubleEnter
 };
 
 const char* CaseName(TCase Case) {
-    static const char* Names[] = {"refused-text",    "refused-notext",  "forbidden",   "unanswered",
-                                  "foreign-success", "foreign-refusal", "double-click"};
+    static const char* Names[] = {"refused-text",    "refused-notext",  "forbidden",    "unanswered",
+                                  "foreign-success", "foreign-refusal", "double-click", "double-enter"};
     return Names[Case];
 }
 
@@ -351,6 +353,7 @@ void WindowWaitsTest::Run(const TWindowRow& Row, TCase Case) {
         Peer->DropRequests(Row.Code, 1);
         break;
     case csDoubleClick:
+    case csDoubleEnter:
         break;
     }
     QElapsedTimer Clock;
@@ -359,6 +362,11 @@ void WindowWaitsTest::Run(const TWindowRow& Row, TCase Case) {
         // The first click, then the second press of the sequence (a double click) and its release.
         QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
         QTest::mouseDClick(Button, Qt::LeftButton, {}, Button->rect().center());
+    } else if (Case == csDoubleEnter) {
+        // Enter twice on the button that has the focus, the window's default.
+        Button->setFocus();
+        QTest::keyClick(Button, Qt::Key_Return);
+        QTest::keyClick(Button, Qt::Key_Return);
     } else
         QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
     ASSERT_TRUE(PumpUntil([&] { return Requests(Row.Code) > 0; })) << "nothing was sent";
@@ -413,6 +421,7 @@ void WindowWaitsTest::Run(const TWindowRow& Row, TCase Case) {
         EXPECT_GE(Clock.elapsed(), cBoundMs * 9 / 10);
         break;
     case csDoubleClick:
+    case csDoubleEnter:
         EXPECT_TRUE(Closed()) << "the served request did not end the window";
         break;
     }
@@ -438,6 +447,7 @@ KELM_WINDOW_WAIT_CASE(AnUnansweredRequestEndsWithinTheBound, csUnanswered)
 KELM_WINDOW_WAIT_CASE(AForeignSuccessChangesNoWaitingWindow, csForeignSuccess)
 KELM_WINDOW_WAIT_CASE(AForeignRefusalReleasesNoWaitingWindow, csForeignRefusal)
 KELM_WINDOW_WAIT_CASE(ADoubleClickSendsOnce, csDoubleClick)
+KELM_WINDOW_WAIT_CASE(ADoubleEnterSendsOnce, csDoubleEnter)
 
 INSTANTIATE_TEST_SUITE_P(Local, WindowWaitsCases, ::testing::Values(true),
                          [](const ::testing::TestParamInfo<bool>&) { return std::string("Paging"); });

@@ -87,12 +87,12 @@ TEST_F(AnswerDispatcherTest, RefusedIpRangeChangeEnablesItsGrid) {
 
 TEST_F(AnswerDispatcherTest, OptionTypeNamesWindowClosesOnSuccessAndIsReleasedOnARefusal) {
     Answer(2068, {}, rrSuccess);
-    EXPECT_TRUE(Main.Called("CloseForm TOptionSettingAliasNameFrm"));
+    EXPECT_TRUE(Main.Called("CloseOwnForm TOptionSettingAliasNameFrm"));
     EXPECT_FALSE(Main.Called("Unlock TOptionSettingAliasNameFrm"));
     Main.Calls.clear();
     Answer(2068, {}, rrOperationForbidden);
     EXPECT_TRUE(Main.Called("Unlock TOptionSettingAliasNameFrm"));
-    EXPECT_FALSE(Main.Called("CloseForm TOptionSettingAliasNameFrm"));
+    EXPECT_FALSE(Main.Called("CloseOwnForm TOptionSettingAliasNameFrm"));
 }
 
 // --- Login ---
@@ -393,7 +393,7 @@ TEST_F(AnswerDispatcherTest, PositionChangeTakesTheEnteredLevels) {
     Answer(2027, {}, rrSuccess);
     EXPECT_EQ(Position->TP, 1.5);
     EXPECT_EQ(Position->SL, 0.5);
-    EXPECT_TRUE(Main.Called("CloseForm TNewChangePositionForm"));
+    EXPECT_TRUE(Main.Called("CloseOwnForm TNewChangePositionForm"));
     EXPECT_TRUE(Main.Called("RefreshOnMessage 18"));
 }
 
@@ -402,7 +402,7 @@ TEST_F(AnswerDispatcherTest, CoveredAccountOrGroupCannotBeDeleted) {
     Answer(1075, {qint32(1234)}, rrAccountCoveredPositionExist);
     QString Text = cSMTAccountCoveredPositionExist;
     EXPECT_TRUE(Main.Called(N(5000, Text.replace("%s", "1234"))));
-    EXPECT_TRUE(Main.Called("CloseWindow TDeleteAccountMessageForm"));
+    EXPECT_TRUE(Main.Called("CloseOwnForm TDeleteAccountMessageForm"));
 
     auto* Group = new Structure::TGroup(8);
     Group->Name = "Gold";

@@ -235,10 +235,11 @@ TEST_F(GroupTest, ChangeGroupsComparesTheGroupsAsSets) {
         M.BrokerGroups = C.Window;
         S.ChangeGroups();
         if (C.Same) {
-            EXPECT_EQ(M.Calls, (QStringList{"Notice 1000: " + cSMSSuccess, "CloseForm TNewBrokerForm"}));
+            EXPECT_EQ(M.Calls, (QStringList{"Notice 1000: " + cSMSSuccess, "CloseOwnForm TNewBrokerForm"}));
             EXPECT_TRUE(M.Requests.Codes().isEmpty());
         } else {
-            EXPECT_TRUE(M.Calls.isEmpty());
+            // The groups go as the next step of the window's own request.
+            EXPECT_EQ(M.Calls, QStringList{"FollowUp 1089"});
             EXPECT_EQ(M.Requests.Codes(), QList<int>{1089});
         }
     }

@@ -308,6 +308,15 @@ void TRecordingMainForm::SetMainButtonText(const QString& WindowClass, const QSt
     ButtonTexts[WindowClass] = Text;
 }
 
+void TRecordingMainForm::CloseOwnForm(const QString& WindowClass) {
+    Calls << "CloseOwnForm " + WindowClass;
+}
+
+TRequestAnswerHandler TRecordingMainForm::FollowUp(int RequestCode, TRequestAnswerHandler Inner) {
+    Calls << "FollowUp " + QString::number(RequestCode);
+    return Inner;
+}
+
 void TRecordingMainForm::CloseWindow(const QString& WindowClass) {
     Calls << "CloseWindow " + WindowClass;
     OpenWindows.remove(WindowClass);

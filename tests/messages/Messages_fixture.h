@@ -222,6 +222,8 @@ public:
     bool IsLocked(const QString& WindowClass) override { return Locked.contains(WindowClass); }
     void Lock(const QString& WindowClass) override;
     void CloseForm(const QString& WindowClass) override;
+    void CloseOwnForm(const QString& WindowClass) override;
+    TRequestAnswerHandler FollowUp(int RequestCode, TRequestAnswerHandler Inner) override;
     void Unlock(const QString& WindowClass) override;
     void UnlockAll() override;
 

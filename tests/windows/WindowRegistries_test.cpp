@@ -1,5 +1,7 @@
 #include "Windows_fixture.h"
 
+#include "windows/RequestWait.h"
+
 #include <QPointer>
 
 #include <stdexcept>
@@ -213,4 +215,110 @@ TEST_F(RegistriesTest, TheDispatchersListsFollowTheOwnedWindows) {
     Pump();
     EXPECT_EQ(ServerMessageWindowsOf(&Main.Widget), std::vector<IServerMessageWindow*>{A});
     EXPECT_TRUE(QuotesDependingWindowsOf(&Main.Widget).empty());
+}
+
+namespace {
+
+// Who sends the request whose success the answer handler answers with CloseOwnForm.
+enum TSender { sdWindowsWait, sdOwnedBy, sdPlainHandler, sdLateAnswer, sdWindowClosedMeanwhile };
+
+} // namespace
+
+// The answer handler closes a window by class on success only when the verdict is that window's
+// own: not a request sent with the plain handler, not one the window stopped waiting for.
+TEST_F(RegistriesTest, CloseOwnFormClosesOnlyTheWindowWhoseVerdictItIs) {
+    struct TCase {
+        const char* Name;
+        TSender Sender;
+        bool Closed;
+    };
+    const TCase Cases[] = {
+        {"its own wait", sdWindowsWait, true},
+        {"its own request without a wait", sdOwnedBy, true},
+        {"a request sent with the plain handler", sdPlainHandler, false},
+        {"an answer after the wait gave up", sdLateAnswer, false},
+        {"a window closed while its request was out", sdWindowClosedMeanwhile, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        QPointer<TRecordingWindow> Idle = Open(QStringLiteral("Idle"));
+        QPointer<TRecordingWindow> W = Open(QStringLiteral("W"), true);
+        auto* Wait = new TRequestWait(W);
+        const TRequestAnswerHandler CloseOnSuccess = [this](TBaseMessage*, TBaseMessage*, TRequestResult) {
+            Main.Locked.CloseOwnForm(cBase);
+        };
+        TRequestAnswerHandler Handler = CloseOnSuccess;
+        if (C.Sender == sdWindowsWait || C.Sender == sdLateAnswer)
+            Handler = Wait->Await(1033, CloseOnSuccess);
+        else if (C.Sender == sdOwnedBy || C.Sender == sdWindowClosedMeanwhile)
+            Handler = TRequestWait::OwnedBy(W, CloseOnSuccess);
+        if (C.Sender == sdLateAnswer)
+            Wait->Cancel();
+        QPointer<TRecordingWindow> Reopened;
+        if (C.Sender == sdWindowClosedMeanwhile) {
+            W->close();
+            Pump();
+            Reopened = Open(QStringLiteral("W again"), true);
+        }
+        TBaseMessage Request(1033);
+        Handler(&Request, nullptr, rrSuccess);
+        Pump();
+        EXPECT_EQ(W.isNull() || !W->isVisible(), C.Closed || C.Sender == sdWindowClosedMeanwhile);
+        EXPECT_TRUE(Idle && Idle->isVisible()) << "an idle window of the class closed";
+        if (Reopened) {
+            EXPECT_TRUE(Reopened->isVisible()) << "the window opened again closed";
+            Reopened->close();
+        }
+        for (TRecordingWindow* Left : {Idle.data(), W.data()})
+            if (Left)
+                Left->close();
+        Pump();
+    }
+}
+
+// A request sent while a window's own verdict is handled, as its next step, is that window's as
+// well: the window waits on it, its refusal gives the window back, its success closes it.
+TEST_F(RegistriesTest, AFollowUpRequestIsTheWindowsOwn) {
+    for (const bool Refused : {true, false}) {
+        SCOPED_TRACE(Refused ? "refused" : "accepted");
+        QPointer<TRecordingWindow> W = Open(QStringLiteral("W"));
+        auto* Wait = new TRequestWait(W);
+        QString Reason;
+        Wait->OnReleased = [&Reason](const QString& Why, bool, bool) { Reason = Why; };
+        TRequestAnswerHandler Next;
+        const TRequestAnswerHandler First =
+            Wait->Await(1086, [this, &Next](TBaseMessage*, TBaseMessage*, TRequestResult) {
+                Next =
+                    Main.Locked.FollowUp(1089, [this](TBaseMessage*, TBaseMessage*, TRequestResult Result) {
+                        if (Result == rrSuccess)
+                            Main.Locked.CloseOwnForm(cBase);
+                    });
+            });
+        TBaseMessage Change(1086);
+        First(&Change, nullptr, rrSuccess);
+        ASSERT_TRUE(Next);
+        EXPECT_TRUE(Wait->IsWaiting()) << "the window stopped waiting before its groups were answered";
+        EXPECT_EQ(Wait->RequestCode(), 1089);
+        TBaseMessage Groups(1089);
+        Next(&Groups, nullptr, Refused ? rrNotEnaughRigths : rrSuccess);
+        Pump();
+        if (Refused) {
+            ASSERT_TRUE(W);
+            EXPECT_TRUE(W->isVisible());
+            EXPECT_FALSE(Wait->IsWaiting());
+            EXPECT_EQ(Wait->LastResult(), rrNotEnaughRigths);
+            EXPECT_FALSE(Reason.isEmpty());
+            W->close();
+            Pump();
+        } else {
+            EXPECT_TRUE(W.isNull() || !W->isVisible());
+        }
+    }
+    // Outside a window's verdict a follow-up is the plain handler itself.
+    int Calls = 0;
+    const TRequestAnswerHandler Plain =
+        Main.Locked.FollowUp(1089, [&Calls](TBaseMessage*, TBaseMessage*, TRequestResult) { ++Calls; });
+    TBaseMessage Groups(1089);
+    Plain(&Groups, nullptr, rrSuccess);
+    EXPECT_EQ(Calls, 1);
 }

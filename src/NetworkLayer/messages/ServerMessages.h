@@ -238,7 +238,6 @@ private:
     // A page request that will get no page: the server paginator stops waiting for it.
     void EndRefusedPageLoad(int RequestCode);
     void EnableAndRecord(TMainControl Control);
-    void CloseWindowIfOpen(const QString& WindowClass);
     void CheckDepositTrader();
     // The trading windows let go of an account another manager deleted.
     void CloseTradingWindowsOfDeletedAccount(int TraderID);

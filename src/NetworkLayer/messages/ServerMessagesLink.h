@@ -99,6 +99,13 @@ public:
     virtual void Lock(const QString& WindowClass) = 0;
     // Closes the open window of that class; a failure of one window is swallowed.
     virtual void CloseForm(const QString& WindowClass) = 0;
+    // Closes the window of that class whose own request's verdict is being handled, none other:
+    // the success of another window's request, or of one sent without a window, closes nothing.
+    virtual void CloseOwnForm(const QString& WindowClass) = 0;
+    // The handler of a request sent while a window's own verdict is handled, as the next step of
+    // that window's request: its verdict is the window's own, and the window waits on it. Outside
+    // such a verdict, Inner as it is.
+    virtual TRequestAnswerHandler FollowUp(int RequestCode, TRequestAnswerHandler Inner) = 0;
     virtual void Unlock(const QString& WindowClass) = 0;
     virtual void UnlockAll() = 0;
 };

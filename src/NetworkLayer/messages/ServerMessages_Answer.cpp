@@ -203,12 +203,6 @@ void TServerMessages::EnableAndRecord(TMainControl Control) {
     FMain.ChangeStateComponent(Control);
 }
 
-void TServerMessages::CloseWindowIfOpen(const QString& WindowClass) {
-    if (FMain.Dialogs().IsWindowOpen(WindowClass)) {
-        FMain.Dialogs().CloseWindow(WindowClass);
-    }
-}
-
 void TServerMessages::CheckDepositTrader() {
     if (FMain.Dialogs().IsWindowOpen(WindowClass::TDepositOperationsForm)) {
         FMain.Dialogs().DepositOperationsCheckTrader();
@@ -316,7 +310,7 @@ bool TServerMessages::HandleLinkAnswer(const TAnswer& A) {
         return true;
     case 2003:
         if (A.Success()) {
-            FMain.LockedWindows().CloseForm(WindowClass::TChangePasswordForm);
+            FMain.LockedWindows().CloseOwnForm(WindowClass::TChangePasswordForm);
             FMain.ShowNotice(cSMSSuccess, 1000, false);
             if (AsInteger(A.Request, 0) == FMain.UserID) {
                 FMain.UserPassword = AsText(A.Request, 2);
@@ -651,7 +645,7 @@ bool TServerMessages::HandleTradingAnswer(const TAnswer& A) {
                     Position->SL = StopLoss;
                 }
             }
-            Locked.CloseForm(WindowClass::TNewChangePositionForm);
+            Locked.CloseOwnForm(WindowClass::TNewChangePositionForm);
         }
         FMain.RefreshOnMessage(18);
         return true;
@@ -687,25 +681,19 @@ bool TServerMessages::HandleAdministrationAnswer(const TAnswer& A) {
             FMain.SetControlEnabled(Control, true);
         }
     };
-    // The success notice, then on success the window closes through the registry ...
+    // The success notice, then on success the window of the class closes when the request was its
+    // own: the success of a request sent from a menu, or by another window, ends no editor.
     auto SuccessCloseForm = [&](int Ms, const QString& WindowClass) {
         Success(Ms);
         if (Ok) {
-            Locked.CloseForm(WindowClass);
-        }
-    };
-    // ... or directly, when its module holds one.
-    auto SuccessCloseWindow = [&](int Ms, const QString& WindowClass) {
-        Success(Ms);
-        if (Ok) {
-            CloseWindowIfOpen(WindowClass);
+            Locked.CloseOwnForm(WindowClass);
         }
     };
     switch (Code) {
     case 2068:
         // The names window waits for its answer: closed on success, released on a refusal.
         if (Ok)
-            Locked.CloseForm(WindowClass::TOptionSettingAliasNameFrm);
+            Locked.CloseOwnForm(WindowClass::TOptionSettingAliasNameFrm);
         else
             Locked.Unlock(WindowClass::TOptionSettingAliasNameFrm);
         [[fallthrough]];
@@ -736,7 +724,7 @@ bool TServerMessages::HandleAdministrationAnswer(const TAnswer& A) {
                 Server->GetLastQuotes(AnswerHandler(), mptHigh, 1, true);
             }
             Success(1000);
-            Locked.CloseForm(WindowClass::TAddSymbol);
+            Locked.CloseOwnForm(WindowClass::TAddSymbol);
         }
         return true;
     case 1070:
@@ -752,22 +740,21 @@ bool TServerMessages::HandleAdministrationAnswer(const TAnswer& A) {
         Success(2000);
         return true;
     case 1044:
-        SuccessCloseWindow(1000, WindowClass::TModifyDepositForm);
+        SuccessCloseForm(1000, WindowClass::TModifyDepositForm);
         return true;
     case 1045:
     case 1118:
-        SuccessCloseWindow(1000, WindowClass::TChangeOperationForm);
+        SuccessCloseForm(1000, WindowClass::TChangeOperationForm);
         return true;
     case 1110:
     case 1119:
-        SuccessCloseWindow(1000, WindowClass::TModifyOptionDealFrm);
+        SuccessCloseForm(1000, WindowClass::TModifyOptionDealFrm);
         return true;
     case 1046:
         Success(1000);
-        if (Ok && Dialogs.IsWindowOpen(WindowClass::TRecoverPositionsForm)) {
-            Locked.Unlock(WindowClass::TRecoverPositionsForm);
-            Dialogs.CloseWindow(WindowClass::TRecoverPositionsForm);
-        } else if (!Ok) {
+        if (Ok) {
+            Locked.CloseOwnForm(WindowClass::TRecoverPositionsForm);
+        } else {
             // A refusal the result check did not release still frees the window.
             Locked.Unlock(WindowClass::TRecoverPositionsForm);
         }
@@ -782,8 +769,8 @@ bool TServerMessages::HandleAdministrationAnswer(const TAnswer& A) {
     case 1062:
     case 1078:
         if (Ok) {
-            Locked.CloseForm(WindowClass::TNewAccountForm);
-            Locked.CloseForm(WindowClass::TEditClientHedgeForm);
+            Locked.CloseOwnForm(WindowClass::TNewAccountForm);
+            Locked.CloseOwnForm(WindowClass::TEditClientHedgeForm);
             Success(1000);
         } else {
             Locked.Unlock(WindowClass::TNewAccountForm);
@@ -803,14 +790,14 @@ bool TServerMessages::HandleAdministrationAnswer(const TAnswer& A) {
             QString Text = cSMTAccountCoveredPositionExist;
             FMain.ShowNotice(Text.replace(QStringLiteral("%s"), AsText(A.Request, 0)), 5000, false);
         }
-        CloseWindowIfOpen(WindowClass::TDeleteAccountMessageForm);
+        Locked.CloseOwnForm(WindowClass::TDeleteAccountMessageForm);
         return true;
     case 1082:
     case 1083:
     case 1091:
         Success(1000);
         if (Ok) {
-            Locked.CloseForm(WindowClass::TNewGroupForm);
+            Locked.CloseOwnForm(WindowClass::TNewGroupForm);
             if (Code == 1083) {
                 FMain.ResetDeletedGroupInFilters(AsText(A.Request, 0));
                 CheckDepositTrader();
@@ -849,7 +836,7 @@ bool TServerMessages::HandleAdministrationAnswer(const TAnswer& A) {
                     Broker->Groups = Dialogs.NewBrokerGroupsList();
                 }
             }
-            Locked.CloseForm(WindowClass::TNewBrokerForm);
+            Locked.CloseOwnForm(WindowClass::TNewBrokerForm);
         }
         return true;
     case 1090:

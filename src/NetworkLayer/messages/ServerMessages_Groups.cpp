@@ -423,11 +423,12 @@ void TServerMessages::ChangeGroups() {
     std::sort(Broker->Groups.begin(), Broker->Groups.end());
     if (Wanted == Broker->Groups) {
         FMain.ShowNotice(cSMSSuccess, 1000, false);
-        FMain.LockedWindows().CloseForm(WindowClass::TNewBrokerForm);
+        FMain.LockedWindows().CloseOwnForm(WindowClass::TNewBrokerForm);
         return;
     }
     if (TServerRequests* Server = FMain.Server()) {
         Server->Broker_AddRemoveBrokerToGroup(Broker->BrokerId, QList<int>(Wanted.begin(), Wanted.end()),
-                                              AnswerHandler(), mptHigh, 1);
+                                              FMain.LockedWindows().FollowUp(1089, AnswerHandler()), mptHigh,
+                                              1);
     }
 }

@@ -9,6 +9,7 @@
 #include "connections/login/DialogParts.h"
 #include "connections/login/LoginImages.h"
 #include "platform/widgets/ImageList.h"
+#include "windows/RequestWait.h"
 #include "windows/WindowFrame.h"
 
 #include <QCloseEvent>
@@ -137,6 +138,15 @@ TChangePasswordForm::TChangePasswordForm(IMainForm& Main, QWidget* Owner, int Cl
         PassTypeCmb->AddItem(cCPInvestorPassword);
     PassTypeCmb->SetItemIndex(0);
 
+    // A refusal, with or without a text of its own, or no answer in time gives the form back with
+    // the reason; nothing is sent again by itself.
+    FWait = new TRequestWait(this);
+    FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
+        const TRequestResult Result = FWait->LastResult();
+        // The answer handler tells a wrong password itself.
+        Released(TimedOut ? Reason : Result == rrWrongPassword ? QString() : WaitRefusalReason(Result));
+    };
+
     RepeatPasswordEdt->OnKeyDown = [this](QWidget*, int& Key, Qt::KeyboardModifiers) {
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
             Key = 0;
@@ -190,6 +200,11 @@ void TChangePasswordForm::MoveUp(int A) {
 void TChangePasswordForm::closeEvent(QCloseEvent* Event) {
     if (gChangePasswordForm == this)
         gChangePasswordForm = nullptr;
+    // A form that goes while it waits leaves no class locked for the next one.
+    if (FWait->IsWaiting()) {
+        FWait->Cancel();
+        FMain.LockedWindows().Unlock(ClassName());
+    }
     TSimpleWindow::closeEvent(Event);
 }
 
@@ -237,6 +252,9 @@ QString TChangePasswordForm::PolicyNotice() const {
 }
 
 void TChangePasswordForm::AdvGlwBtnEditClick() {
+    // One request at a time: a second click or Enter while it waits sends nothing.
+    if (FWait->IsWaiting())
+        return;
     const QString New = NewPasswordEdt->Text();
     if (!CheckPasswordPolicy(New, FIsPasswordForManager)) {
         FMain.ShowNotice(PolicyNotice(), 5000, false);
@@ -251,10 +269,22 @@ void TChangePasswordForm::AdvGlwBtnEditClick() {
         TServerRequests* Server = FMain.Server();
         if (!Server) // offline: nothing can be sent, the dialog stays as it is
             return;
-        Server->ChangePassword(FClientID, FPass, New, PassTypeCmb->ItemIndex() == 1, FMain.AnswerHandler(),
-                               mptHigh, 3);
         FMain.LockedWindows().Lock(Class);
+        // Sent once: a refusal comes back to the manager rather than going out again by itself.
+        Server->ChangePassword(FClientID, FPass, New, PassTypeCmb->ItemIndex() == 1,
+                               FWait->Await(2003, FMain.AnswerHandler()), mptHigh, 1);
     } catch (...) {
-        FMain.LockedWindows().Unlock(Class);
+        FWait->Cancel();
+        Released(QString());
     }
+}
+
+void TChangePasswordForm::Released(const QString& Reason) {
+    ILockedWindows& Locked = FMain.LockedWindows();
+    if (Locked.IsLocked(ClassName()))
+        Locked.Unlock(ClassName());
+    else
+        UnLockForm();
+    if (!Reason.isEmpty())
+        FMain.ShowNotice(Reason, 3000, false);
 }

@@ -2,7 +2,7 @@
 
 // The change-password dialog: a manager's own password, a manager login's or an account's (main
 // or investor) password, typed twice, checked against the password policy and sent; the dialog
-// stays locked until the server answers. Main thread only.
+// stays locked until its request's verdict, or the bound of its wait. Main thread only.
 
 #include "windows/WindowClasses.h"
 
@@ -13,6 +13,7 @@ class QLabel;
 class TKELMButton;
 class TKELMCombobox;
 class TKELMEditButton;
+class TRequestWait;
 
 class TChangePasswordForm : public TSimpleWindow {
     Q_OBJECT
@@ -64,6 +65,8 @@ private:
     void CheckEditButton();
     void MoveUp(int A);
     QString PolicyNotice() const;
+    // Back to editing after its request, Reason shown when not empty.
+    void Released(const QString& Reason);
 
     IMainForm& FMain;
     int FClientID;
@@ -73,6 +76,7 @@ private:
     int FMinLength = 8;
     TPassIcon FPassIcon = piNone;
     bool FShown = false;
+    TRequestWait* FWait;
 };
 
 // The module's single instance (null when none is open); the callers that open the dialog keep it
