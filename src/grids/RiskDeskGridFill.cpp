@@ -53,13 +53,15 @@ int DirectionImage(TOptionDirection Direction) {
     return -1;
 }
 
-// Wins and losses of one row: the amounts when both converted.
+// The sums of one row in the one money of the totals: each amount when it converted.
 struct TConverted {
-    std::optional<double> Wins, Losses;
+    std::optional<double> Wins, Losses, Profit, Volume;
+    bool Complete() const { return Wins && Losses && Profit && Volume; }
 };
 
-TConverted ConvertWinsLosses(const TGroup* Group, double Wins, double Losses) {
-    return {ConvertForGroup(Group, Wins), ConvertForGroup(Group, Losses)};
+TConverted ConvertSums(const TGroup* Group, double Wins, double Losses, double Profit, double Volume) {
+    return {ConvertForGroup(Group, Wins), ConvertForGroup(Group, Losses), ConvertForGroup(Group, Profit),
+            ConvertForGroup(Group, Volume)};
 }
 
 QString WinsText(const std::optional<double>& Amount, int Count, int DealsCount) {
@@ -103,7 +105,8 @@ int RiskDeskColumnByID(const TStringGrid* Grid, int Id) {
     return -1;
 }
 
-void SetRiskDeskCell(TStringGrid* Grid, int ACol, int ARow, const QString& Text, Qt::Alignment Alignment, bool Force) {
+void SetRiskDeskCell(TStringGrid* Grid, int ACol, int ARow, const QString& Text, Qt::Alignment Alignment,
+                     bool Force) {
     if (ACol < 0 || ACol >= Grid->AllColCount() || ARow < 0 || ARow >= Grid->RowCount())
         return;
     if (!Force && Grid->IsHiddenColumn(ACol))
@@ -167,15 +170,18 @@ QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const TData& Data, bool Full, s
     const int cGroup = RiskDeskColumnByID(Grid, Group), cAccount = RiskDeskColumnByID(Grid, DealAccount),
               cNumber = RiskDeskColumnByID(Grid, Number), cSymbol = RiskDeskColumnByID(Grid, Symbol),
               cType = RiskDeskColumnByID(Grid, Type), cSum = RiskDeskColumnByID(Grid, Sum),
-              cParams = RiskDeskColumnByID(Grid, AdditionalParameters), cOpenDate = RiskDeskColumnByID(Grid, OpenDate),
-              cOpenPrice = RiskDeskColumnByID(Grid, OpenPrice), cCloseDate = RiskDeskColumnByID(Grid, CloseDate),
+              cParams = RiskDeskColumnByID(Grid, AdditionalParameters),
+              cOpenDate = RiskDeskColumnByID(Grid, OpenDate),
+              cOpenPrice = RiskDeskColumnByID(Grid, OpenPrice),
+              cCloseDate = RiskDeskColumnByID(Grid, CloseDate),
               cClosePrice = RiskDeskColumnByID(Grid, ClosePrice), cProfit = RiskDeskColumnByID(Grid, Profit);
     int Written = 0;
     if (Full) {
         for (const TOptionDeal& Deal : Deals) {
             const TTrader* Account = Data.MainFilter()->GetTraderByID(Deal.TraderID);
             if (!Account) {
-                LogInfo(QStringLiteral("DrawRiskDeskDealsGrid: deal %1 of account %2, which is not loaded, left out")
+                LogInfo(QStringLiteral(
+                            "DrawRiskDeskDealsGrid: deal %1 of account %2, which is not loaded, left out")
                             .arg(Deal.ID)
                             .arg(Deal.TraderID));
                 continue;
@@ -187,11 +193,16 @@ QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const TData& Data, bool Full, s
             const int Row = Grid->RowCount() - 1;
             const TGroup* G = Account->Group.get();
             const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
-            auto Put = [&](int Col, const QString& Text, Qt::Alignment A) { SetRiskDeskCell(Grid, Col, Row, Text, A, false); };
+            auto Put = [&](int Col, const QString& Text, Qt::Alignment A) {
+                SetRiskDeskCell(Grid, Col, Row, Text, A, false);
+            };
             const double Profit = Deal.Profit();
             Put(cNumber, QString::number(Deal.ID), L);
             if (cNumber >= 0 && !Grid->IsHiddenColumn(cNumber))
-                Grid->AddImageIdx(cNumber, Row, Profit > 0 ? cImageDealWin : Profit < 0 ? cImageDealLoss : cImageDealEven,
+                Grid->AddImageIdx(cNumber, Row,
+                                  Profit > 0   ? cImageDealWin
+                                  : Profit < 0 ? cImageDealLoss
+                                               : cImageDealEven,
                                   haBeforeText, vaTop);
             Put(cGroup, G ? G->Name : QString(), L);
             Put(cSymbol, Deal.SettingName, L);
@@ -200,7 +211,9 @@ QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const TData& Data, bool Full, s
             Put(cOpenPrice, Deal.FormattedOpenPrice(), R);
             Put(cCloseDate, DealDateText(Deal.CloseDate), R);
             Put(cClosePrice, Deal.FormattedClosePrice(), R);
-            Put(cSum, MoneyText(std::abs(double(Deal.InvestmentSum))) + QLatin1Char(' ') + (G ? G->DepositCurrency : QString()),
+            Put(cSum,
+                MoneyText(std::abs(double(Deal.InvestmentSum))) + QLatin1Char(' ') +
+                    (G ? G->DepositCurrency : QString()),
                 R);
             Put(cAccount, QString::number(Deal.TraderID), L);
             Put(cType, OptionTypeNames[std::size_t(Deal.OptionType) % OptionTypeNames.size()], L);
@@ -254,8 +267,8 @@ int FindRiskDeskAccountRow(const TStringGrid* Grid, int AccountID) {
     return -1;
 }
 
-QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const TData& Data, bool OnQuote, const QString& SymbolName,
-                                 const QString& Search) {
+QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const TData& Data, bool OnQuote,
+                                 const QString& SymbolName, const QString& Search) {
     using namespace RiskDeskColumn;
     TRiskDeskTotals Totals;
     const bool Searching = !Search.isEmpty();
@@ -281,14 +294,16 @@ QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const TData& Data, bool OnQu
             const TTrader* Account = Data.MainFilter()->GetTraderByID(Record.AccountID);
             if (!Account) {
                 if (!OnQuote)
-                    LogInfo(QStringLiteral("DrawRiskDeskAccountsGrid: account %1 is not loaded, its row left out")
-                                .arg(Record.AccountID));
+                    LogInfo(
+                        QStringLiteral("DrawRiskDeskAccountsGrid: account %1 is not loaded, its row left out")
+                            .arg(Record.AccountID));
                 continue;
             }
             if (IsTradingInMoney(Account))
                 continue;
             const TGroup* G = Account->Group.get();
-            const TConverted Converted = ConvertWinsLosses(G, Record.Wins, Record.Losses);
+            const TConverted Converted =
+                ConvertSums(G, Record.Wins, Record.Losses, Record.Profit, Record.Volume);
             const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
             struct TCell {
                 int Col;
@@ -329,21 +344,24 @@ QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const TData& Data, bool OnQu
                 for (const TCell& C : Cells)
                     SetRiskDeskCell(Grid, C.Col, Row, C.Text, C.Align, C.Force);
             }
-            Totals.Profit += Record.Profit;
-            Totals.Volume += Record.Volume;
+            // A row shows its account's own money; the totals add every row in the one money its
+            // wins and losses are converted to, so that wins plus losses are the profit.
+            Totals.Profit += Converted.Profit.value_or(0);
+            Totals.Volume += Converted.Volume.value_or(0);
             Totals.DealsCount += Record.DealsCount;
             Totals.WinsCount += Record.WinsCount;
             Totals.LossesCount += Record.LossesCount;
             Totals.Wins += Converted.Wins.value_or(0);
             Totals.Losses += Converted.Losses.value_or(0);
-            Totals.Unconverted = Totals.Unconverted || !Converted.Wins || !Converted.Losses;
+            Totals.Unconverted = Totals.Unconverted || !Converted.Complete();
             if (!OnQuote || !IsRowInRefreshWindow(Grid, Row))
                 continue;
             SetRiskDeskCell(Grid, cEquity, Row, Account->FormattedEquity(), R, false);
             if (IsGroupDepositSymbol(G, SymbolName)) {
-                SetRiskDeskCell(Grid, cWins, Row, WinsText(Converted.Wins, Record.WinsCount, Record.DealsCount), R, false);
-                SetRiskDeskCell(Grid, cLosses, Row, WinsText(Converted.Losses, Record.LossesCount, Record.DealsCount), R,
-                                false);
+                SetRiskDeskCell(Grid, cWins, Row,
+                                WinsText(Converted.Wins, Record.WinsCount, Record.DealsCount), R, false);
+                SetRiskDeskCell(Grid, cLosses, Row,
+                                WinsText(Converted.Losses, Record.LossesCount, Record.DealsCount), R, false);
             }
         }
         if (!OnQuote || Grid->RowCount() == 1)
@@ -367,7 +385,8 @@ QString RiskDeskOptionTypeText(TOptionType Type) {
 
 bool IsRiskDeskSymbolInFilter(const TRiskDeskSymbol& Record, const TFilterRiskDeskSymbols& Filter) {
     const int Type = 1 + int(Record.OptionType);
-    const bool TypeOk = Filter.TypeIndex[0] || (Type < int(Filter.TypeIndex.size()) && Filter.TypeIndex[std::size_t(Type)]);
+    const bool TypeOk =
+        Filter.TypeIndex[0] || (Type < int(Filter.TypeIndex.size()) && Filter.TypeIndex[std::size_t(Type)]);
     const bool SymbolOk = Filter.SymbolName.isEmpty() || Filter.SymbolName == Record.SymbolName;
     const bool PeriodOk = Filter.Period.isEmpty() || Filter.Period.contains(QString::number(Record.Period));
     return TypeOk && SymbolOk && PeriodOk;
@@ -422,16 +441,17 @@ void StartGroup(const TRiskDeskSymbol& R, TGroupSums& G) {
     G.Sums = {};
 }
 
+// A group adds records of several account groups: every amount goes in converted, in one money.
 void AddToGroup(const TRiskDeskSymbol& R, const TConverted& C, TRiskDeskTotals& S) {
     S.TradersCount += R.TradersCount;
-    S.Volume += R.Volume;
+    S.Volume += C.Volume.value_or(0);
     S.DealsCount += R.DealsCount;
     S.Wins += C.Wins.value_or(0);
     S.WinsCount += R.WinsCount;
     S.Losses += C.Losses.value_or(0);
     S.LossesCount += R.LossesCount;
-    S.Profit += R.Profit;
-    S.Unconverted = S.Unconverted || !C.Wins || !C.Losses;
+    S.Profit += C.Profit.value_or(0);
+    S.Unconverted = S.Unconverted || !C.Complete();
 }
 
 struct TSymbolsWriter {
@@ -453,12 +473,18 @@ struct TSymbolsWriter {
             Grid->SetRowCount(Row + 1);
         }
         const TRiskDeskTotals& S = G.Sums;
-        // Sums holding an amount without a price show none.
+        // Sums holding an amount without a price show none. A quote of a deposit symbol moves
+        // every converted amount of the groups holding its account group's rows.
         if (!OnQuote || Matches) {
-            SetRiskDeskCell(Grid, cWins, Row, S.Unconverted ? QString() : FormatWinLoss(S.Wins, S.WinsCount, S.DealsCount),
+            SetRiskDeskCell(Grid, cWins, Row,
+                            S.Unconverted ? QString() : FormatWinLoss(S.Wins, S.WinsCount, S.DealsCount),
                             Qt::AlignRight, false);
             SetRiskDeskCell(Grid, cLosses, Row,
                             S.Unconverted ? QString() : FormatWinLoss(S.Losses, S.LossesCount, S.DealsCount),
+                            Qt::AlignRight, false);
+            SetRiskDeskCell(Grid, cVolume, Row, S.Unconverted ? QString() : MoneyText(S.Volume),
+                            Qt::AlignRight, false);
+            SetRiskDeskCell(Grid, cProfit, Row, S.Unconverted ? QString() : MoneyText(S.Profit),
                             Qt::AlignRight, false);
         }
         if (OnQuote)
@@ -470,7 +496,8 @@ struct TSymbolsWriter {
         else if (Level == 1)
             for (int C = 1; C <= Last; ++C)
                 Grid->SetColors(C, Row, ColorFromTColor(cRiskDeskLevel1Color));
-        const bool V1 = !Grid->IsHiddenColumn(1), V2 = !Grid->IsHiddenColumn(2), V0 = !Grid->IsHiddenColumn(0);
+        const bool V1 = !Grid->IsHiddenColumn(1), V2 = !Grid->IsHiddenColumn(2),
+                   V0 = !Grid->IsHiddenColumn(0);
         if (!Grid->IsMergedCell(Level, Row)) {
             if (Level < 2) {
                 if (V1 && V2)
@@ -482,12 +509,11 @@ struct TSymbolsWriter {
             }
         }
         Grid->SetObjects(0, Row, Level);
-        SetRiskDeskCell(Grid, Level, Row, KeyText(Grouping[std::size_t(Level)], G.Keys), Qt::AlignLeft, false);
+        SetRiskDeskCell(Grid, Level, Row, KeyText(Grouping[std::size_t(Level)], G.Keys), Qt::AlignLeft,
+                        false);
         if (Level == 2)
             SetRiskDeskCell(Grid, cTraders, Row, QString::number(S.TradersCount), Qt::AlignRight, false);
-        SetRiskDeskCell(Grid, cVolume, Row, MoneyText(S.Volume), Qt::AlignRight, false);
         SetRiskDeskCell(Grid, cDeals, Row, QString::number(S.DealsCount), Qt::AlignRight, false);
-        SetRiskDeskCell(Grid, cProfit, Row, MoneyText(S.Profit), Qt::AlignRight, false);
         return Row;
     }
 };
@@ -533,7 +559,8 @@ int FindRiskDeskGroupRow(const TStringGrid* Grid, const TRiskDeskSymbolsGroupByO
 }
 
 QString DrawRiskDeskSymbolsGrid(TStringGrid* Grid, const TData& Data, const TFilterRiskDeskSymbols& Filter,
-                                const TRiskDeskSymbolsGroupByOrder& Grouping, bool OnQuote, const QString& SymbolName) {
+                                const TRiskDeskSymbolsGroupByOrder& Grouping, bool OnQuote,
+                                const QString& SymbolName) {
     using namespace RiskDeskColumn;
     TSymbolsWriter W{Grid,
                      Grouping,
@@ -560,7 +587,7 @@ QString DrawRiskDeskSymbolsGrid(TStringGrid* Grid, const TData& Data, const TFil
             if (!IsRiskDeskSymbolInFilter(R, Filter))
                 continue;
             const TGroup* G = Data.Groups() ? Data.Groups()->GetByID(R.GroupID) : nullptr;
-            const TConverted C = ConvertWinsLosses(G, R.Wins, R.Losses);
+            const TConverted C = ConvertSums(G, R.Wins, R.Losses, R.Profit, R.Volume);
             const bool m = IsGroupDepositSymbol(G, SymbolName);
             bool C0 = false, C1 = false, C2 = false;
             if (First) {
@@ -577,7 +604,8 @@ QString DrawRiskDeskSymbolsGrid(TStringGrid* Grid, const TData& Data, const TFil
                 const bool Changed[3] = {C0, C1, C2};
                 for (int Level = 2; Level >= 0; --Level)
                     if (Changed[Level]) {
-                        W.Write(M[std::size_t(Level)], Level, Rows[std::size_t(Level)], L[std::size_t(Level)]);
+                        W.Write(M[std::size_t(Level)], Level, Rows[std::size_t(Level)],
+                                L[std::size_t(Level)]);
                         StartGroup(R, L[std::size_t(Level)]);
                     }
             }
@@ -590,7 +618,8 @@ QString DrawRiskDeskSymbolsGrid(TStringGrid* Grid, const TData& Data, const TFil
             const bool Changed[3] = {C0, C1, C2};
             for (int Level = 0; Level < 3; ++Level)
                 if (Changed[Level])
-                    Rows[std::size_t(Level)] = W.Write(M[std::size_t(Level)], Level, -1, L[std::size_t(Level)]);
+                    Rows[std::size_t(Level)] =
+                        W.Write(M[std::size_t(Level)], Level, -1, L[std::size_t(Level)]);
         }
         if (!First)
             for (int Level = 0; Level < 3; ++Level)
