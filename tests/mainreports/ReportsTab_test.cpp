@@ -67,7 +67,8 @@ protected:
 
     // Shows the reports tab and the report of that place in the bar.
     void OpenReport(int Report) {
-        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(3).center());
+        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
+                          Main->BookmarksTabSet->tabRect(3).center());
         Pump(20);
         QTest::mouseClick(Main->ReportPages[Report].Button, Qt::LeftButton);
         Pump(20);
@@ -111,21 +112,21 @@ protected:
         QTest::mouseClick(Button, Qt::LeftButton);
         if (!PumpUntil(Loaded, std::chrono::seconds(20)))
             return false;
-        const int Before = Main->RebuildCounts.value(
-            Grid == Main->ReportTradeGrid ? sReportTrade : Grid == Main->ReportAccountGrid ? sReportAccount
-                                                                                            : sReportGroup);
+        const int Before = Main->RebuildCounts.value(Grid == Main->ReportTradeGrid     ? sReportTrade
+                                                     : Grid == Main->ReportAccountGrid ? sReportAccount
+                                                                                       : sReportGroup);
         Clock->Advance(2100);
         return PumpUntil([&] {
-            Clock->Advance(1100);
-            const TGridType T = Grid == Main->ReportTradeGrid    ? sReportTrade
-                                : Grid == Main->ReportAccountGrid ? sReportAccount
-                                                                  : sReportGroup;
-            return Main->RebuildCounts.value(T) > Before && Main->QueuedGrids().isEmpty();
-        }) && PumpUntil([&] {
+                   Clock->Advance(1100);
+                   const TGridType T = Grid == Main->ReportTradeGrid     ? sReportTrade
+                                       : Grid == Main->ReportAccountGrid ? sReportAccount
+                                                                         : sReportGroup;
+                   return Main->RebuildCounts.value(T) > Before && Main->QueuedGrids().isEmpty();
+               }) &&
+               PumpUntil([&] {
                    // The sort thread writes the rows after it reports its sort finished.
-                   const int Number = GetColumnIndexByCaption(Grid, Grid == Main->ReportGroupGrid
-                                                                        ? cMGroup
-                                                                        : cWCTOperationNumberOperation);
+                   const int Number = GetColumnIndexByCaption(
+                       Grid, Grid == Main->ReportGroupGrid ? cMGroup : cWCTOperationNumberOperation);
                    return Grid->RowCount() > 2 && !Grid->Cells(Number, Grid->RowCount() - 1).isEmpty();
                });
     }
@@ -143,7 +144,8 @@ protected:
             std::map<int, TExpected> R;
             const TDemoGroup* G = GroupName.isEmpty() ? nullptr : D.FindGroupByName(GroupName);
             for (const TDemoAccount& A : D.Accounts)
-                if (D.Sees(*D.FindManager(TDemoDataSet::cSuperManager), A.GroupID) && (!G || A.GroupID == G->ID))
+                if (D.Sees(*D.FindManager(TDemoDataSet::cSuperManager), A.GroupID) &&
+                    (!G || A.GroupID == G->ID))
                     R[A.ID] = PeriodOf(A, From, To);
             return R;
         });
@@ -170,8 +172,10 @@ TEST_F(MainReportsTest, AccountReportShowsEachAccountsSumsOfThePeriodAndGroup) {
             ChooseGroup(Page().ReportAccountGroupsCmb, C.Group);
         ChoosePeriod(Page().ReportAccountPeriodCmb, C.From, C.To);
         const int Before = RequestsOf(1161);
-        ASSERT_TRUE(Download(Main->ReportAccountDownloadButton, [&] { return Main->IsAccountReportsLoaded && RequestsOf(1161) > Before + 1; },
-                             Main->ReportAccountGrid));
+        ASSERT_TRUE(Download(
+            Main->ReportAccountDownloadButton,
+            [&] { return Main->IsAccountReportsLoaded && RequestsOf(1161) > Before + 1; },
+            Main->ReportAccountGrid));
         const std::map<int, TExpected> Expected = ExpectedAccounts(C.From, EndOfTheDay(C.To), C.Group);
         EXPECT_EQ(Main->AccountsCountText(), cSPAccounts + QStringLiteral(": %1").arg(Expected.size()));
         TStringGrid* Grid = Main->ReportAccountGrid;
@@ -184,7 +188,8 @@ TEST_F(MainReportsTest, AccountReportShowsEachAccountsSumsOfThePeriodAndGroup) {
             EXPECT_NEAR(Number(Cell(Grid, cWCTOperationDepositOutputMoney, R)), E.Output, 0.005) << ID;
             EXPECT_NEAR(Number(Cell(Grid, cNTCInOut, R)), E.Input - E.Output, 0.005) << ID;
             EXPECT_NEAR(Number(Cell(Grid, cWCTDeals, R)), E.History, 0.005) << ID;
-            EXPECT_EQ(Cell(Grid, cMVolumeOfTransactions, R), MoneyText(E.Volume) + QStringLiteral(" ") + cOFLot);
+            EXPECT_EQ(Cell(Grid, cMVolumeOfTransactions, R),
+                      MoneyText(E.Volume) + QStringLiteral(" ") + cOFLot);
             if (!C.Group.isEmpty()) {
                 EXPECT_EQ(Cell(Grid, cMGroup, R), C.Group);
             }
@@ -197,8 +202,9 @@ TEST_F(MainReportsTest, AccountReportSearchNarrowsTheRowsAndClearingBringsThemBa
     ASSERT_TRUE(LoginToDemo());
     OpenReport(rpAccount);
     ChoosePeriod(Page().ReportAccountPeriodCmb, cBaseDay - 400, cBaseDay);
-    ASSERT_TRUE(Download(Main->ReportAccountDownloadButton, [&] { return Main->IsAccountReportsLoaded; },
-                         Main->ReportAccountGrid));
+    ASSERT_TRUE(Download(
+        Main->ReportAccountDownloadButton, [&] { return Main->IsAccountReportsLoaded; },
+        Main->ReportAccountGrid));
     TStringGrid* Grid = Main->ReportAccountGrid;
     const QString Wanted = Cell(Grid, cWCTOperationNumberOperation, 1);
     QLineEdit* Edit = Page().SearchInReportEdt;
@@ -208,8 +214,9 @@ TEST_F(MainReportsTest, AccountReportSearchNarrowsTheRowsAndClearingBringsThemBa
     QTest::keyClicks(Edit, Wanted.mid(1));
     ASSERT_TRUE(Page().SearchInReportBtn->isEnabled());
     QTest::keyClick(Edit, Qt::Key_Return);
-    ASSERT_TRUE(Rebuild(
-        Grid, [&] { return Grid->RowCount() == 2 && Cell(Grid, cWCTOperationNumberOperation, 1) == Wanted; }));
+    ASSERT_TRUE(Rebuild(Grid, [&] {
+        return Grid->RowCount() == 2 && Cell(Grid, cWCTOperationNumberOperation, 1) == Wanted;
+    }));
     EXPECT_EQ(Cell(Grid, cWCTOperationNumberOperation, 1), Wanted);
     SavePicture(Main.get(), QStringLiteral("reports-account-search"));
     // Back to empty: the full list returns without a click.
@@ -217,7 +224,8 @@ TEST_F(MainReportsTest, AccountReportSearchNarrowsTheRowsAndClearingBringsThemBa
     QTest::keyClick(Edit, Qt::Key_Delete);
     EXPECT_TRUE(Page().ReportAccountSearchKey.isEmpty());
     EXPECT_TRUE(Rebuild(Grid, [&] {
-        return Grid->RowCount() > 2 && !Cell(Grid, cWCTOperationNumberOperation, Grid->RowCount() - 1).isEmpty();
+        return Grid->RowCount() > 2 &&
+               !Cell(Grid, cWCTOperationNumberOperation, Grid->RowCount() - 1).isEmpty();
     }));
 }
 
@@ -226,9 +234,10 @@ TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {
     OpenReport(rpTrade);
     ChooseGroup(Page().ReportTradeGroupsCmb, QStringLiteral("Real USD"));
     ChoosePeriod(Page().ReportTradeDateCmb, cBaseDay - 40, cBaseDay - 25);
-    ASSERT_TRUE(Download(Main->ReportTradeDownloadButton,
-                         [&] { return Main->IsReportTradeLoaded && !Main->LockedWindows().IsLocked(WindowClass::TMainForm); },
-                         Main->ReportTradeGrid));
+    ASSERT_TRUE(Download(
+        Main->ReportTradeDownloadButton,
+        [&] { return Main->IsReportTradeLoaded && !Main->LockedWindows().IsLocked(WindowClass::TMainForm); },
+        Main->ReportTradeGrid));
     // The deals of Real USD's accounts closed within the period, by ID.
     std::map<int, TDemoDeal> Expected = Peer->WithData([&](TDemoDataSet& D) {
         std::map<int, TDemoDeal> R;
@@ -269,11 +278,13 @@ TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {
     SavePicture(Main.get(), QStringLiteral("reports-trade"));
 
     // As points: the same rows, the pips in black, the totals in points.
-    Page().ProfitinMoneyReportTradeMenuItemClick(Main->ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem")));
+    Page().ProfitinMoneyReportTradeMenuItemClick(
+        Main->ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem")));
     EXPECT_TRUE(Page().ReportTradeProfitInPips());
     auto PipsShown = [&] {
         for (int R = 1; R < Grid->RowCount(); ++R) {
-            const Structure::TDeal* Deal = Main->Data->DealByID(Cell(Grid, cWCTOperationNumberOperation, R).toInt());
+            const Structure::TDeal* Deal =
+                Main->Data->DealByID(Cell(Grid, cWCTOperationNumberOperation, R).toInt());
             if (!Deal || Cell(Grid, cWCTTradePositionsFormProfitByPosition, R) != Deal->FormattedPips())
                 return false;
         }
@@ -318,13 +329,75 @@ TEST_F(MainReportsTest, TradeReportTotalsAreThoseOfEveryPage) {
         << Status.toStdString();
 }
 
+// A group trading in money shows its deals' volume as amounts of the asset; the status bar's volume
+// stays in lots and never adds those amounts to the lots of other groups.
+TEST_F(MainReportsTest, TradeReportVolumeIsInLotsForGroupsTradingInMoneyToo) {
+    ASSERT_TRUE(LoginToDemo());
+    OpenReport(rpTrade);
+    const double From = cBaseDay - 40, To = cBaseDay - 25;
+    struct TCase {
+        const char* Group; // nullptr: every group
+    } Cases[] = {{"Money USD"}, {nullptr}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Group ? C.Group : "all groups");
+        const QString Name = C.Group ? QString::fromLatin1(C.Group) : QString();
+        if (C.Group) {
+            ChooseGroup(Page().ReportTradeGroupsCmb, Name);
+        } else {
+            Page().ReportTradeGroupsCmb->showPopup();
+            Page().ReportTradeGroupsCmb->hidePopup();
+            const int All = Page().ReportTradeGroupsCmb->findText(cAllGroup);
+            ASSERT_GE(All, 0);
+            Choose(Page().ReportTradeGroupsCmb, All);
+        }
+        ChoosePeriod(Page().ReportTradeDateCmb, From, To);
+        ASSERT_TRUE(Download(
+            Main->ReportTradeDownloadButton,
+            [&] {
+                return Main->IsReportTradeLoaded && !Main->LockedWindows().IsLocked(WindowClass::TMainForm);
+            },
+            Main->ReportTradeGrid));
+        double Profit = 0, Lots = 0;
+        int MoneyDeals = 0;
+        Peer->WithData([&](TDemoDataSet& D) {
+            const int Money = D.FindGroupByName(QStringLiteral("Money USD"))->ID;
+            for (const TDemoAccount& A : D.Accounts) {
+                const TDemoGroup* G = D.FindGroup(A.GroupID);
+                if (!G || !D.Sees(*D.FindManager(TDemoDataSet::cSuperManager), A.GroupID) ||
+                    (C.Group && G->Name != Name))
+                    continue;
+                for (const TDemoDeal& Deal : A.Deals)
+                    if (Deal.CloseDate >= From && Deal.CloseDate <= EndOfTheDay(To)) {
+                        Profit += Deal.Profit;
+                        Lots += std::fabs(Deal.Volume);
+                        MoneyDeals += A.GroupID == Money;
+                    }
+            }
+            return 0;
+        });
+        ASSERT_GT(MoneyDeals, 0) << "the period holds deals of the money group";
+        // The money group's rows show amounts, not lots.
+        TStringGrid* Grid = Main->ReportTradeGrid;
+        int AmountRows = 0;
+        for (int R = 1; R < Grid->RowCount(); ++R)
+            AmountRows += Cell(Grid, cMGroup, R) == QStringLiteral("Money USD") &&
+                          !Cell(Grid, cWCTTradePositionsFormVolume, R).contains(cOFLot);
+        EXPECT_GT(AmountRows, 0);
+        const QString Status = Main->StatusPanelText(0);
+        EXPECT_EQ(Status, cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
+                              MoneyFormat::FormatPlain(Profit) + QStringLiteral("    ") +
+                              cWCTPositionsVolume + QStringLiteral(": ") + FormatFixed(Lots, 2, 15))
+            << Status.toStdString();
+    }
+}
+
 TEST_F(MainReportsTest, GroupReportShowsTheLiveGroupsSumsAndTheirStarredTotals) {
     ASSERT_TRUE(LoginToDemo());
     OpenReport(rpGroup);
     Choose(Page().ReportGroupTypeCmb, 2); // "Live"
     ChoosePeriod(Page().ReportGroupPeriodCmb, cBaseDay - 50, cBaseDay - 20);
-    ASSERT_TRUE(Download(Main->ReportGroupDownloadButton, [&] { return Main->IsGroupReportsLoaded; },
-                         Main->ReportGroupGrid));
+    ASSERT_TRUE(Download(
+        Main->ReportGroupDownloadButton, [&] { return Main->IsGroupReportsLoaded; }, Main->ReportGroupGrid));
     struct TGroupSums {
         double Input = 0, Output = 0, History = 0, Balance = 0;
     };
@@ -358,9 +431,10 @@ TEST_F(MainReportsTest, GroupReportShowsTheLiveGroupsSumsAndTheirStarredTotals) 
         Equity += Number(Cell(Grid, cWCTAccountListFormEquity + QStringLiteral("*"), R));
         InOut += Number(Cell(Grid, cNTCInOut + QStringLiteral("*"), R));
     }
-    EXPECT_EQ(Main->StatusPanelText(0), cWCTAccountListFormEquity + QStringLiteral("*: ") + FormatFixed(Equity, 2) +
-                                            QStringLiteral("    ") + cNTCInOut + QStringLiteral("*: ") +
-                                            FormatFixed(InOut, 2) + QStringLiteral("    * - ") + cMFWithoutBonuses);
+    EXPECT_EQ(Main->StatusPanelText(0), cWCTAccountListFormEquity + QStringLiteral("*: ") +
+                                            FormatFixed(Equity, 2) + QStringLiteral("    ") + cNTCInOut +
+                                            QStringLiteral("*: ") + FormatFixed(InOut, 2) +
+                                            QStringLiteral("    * - ") + cMFWithoutBonuses);
     SavePicture(Main.get(), QStringLiteral("reports-group"));
 }
 
@@ -410,8 +484,8 @@ TEST_F(MainReportsTest, RefusedOrUnansweredReportLeavesThePageUsable) {
     }
     // Served again: the download goes through.
     OpenReport(rpGroup);
-    ASSERT_TRUE(Download(Main->ReportGroupDownloadButton, [&] { return Main->IsGroupReportsLoaded; },
-                         Main->ReportGroupGrid));
+    ASSERT_TRUE(Download(
+        Main->ReportGroupDownloadButton, [&] { return Main->IsGroupReportsLoaded; }, Main->ReportGroupGrid));
     EXPECT_GT(Main->ReportGroupGrid->RowCount(), 2);
 }
 
