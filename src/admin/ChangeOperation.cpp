@@ -24,8 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMouseEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -65,7 +65,8 @@ TDealParams NewOperationParams(int TraderID, TDateTime ServerTime) {
 }
 
 TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, const TDealParams& P)
-    : TServerMessageDependingWindow(AOwner, true), FMain(Main), FOperationID(P.OperationID), FTraderID(P.TraderID) {
+    : TServerMessageDependingWindow(AOwner, true), FMain(Main), FOperationID(P.OperationID),
+      FTraderID(P.TraderID) {
     setObjectName(QStringLiteral("ChangeOperationForm"));
     setWindowFlags(Qt::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -130,7 +131,8 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     Place(VolumeLbl, VolumeEdt, "VolumeEdt");
     Place(MarginLbl, MarginEdt, "MarginEdt");
     Place(OpenDateLbl, OpenDateDtp, "OpenDateDtp", &OpenTimeLbl, OpenTimeDtp, "OpenTimeDtp");
-    Place(ClosingDateLbl, ClosingDateDtp, "ClosingDateDtp", &ClosingTimeLbl, ClosingTimeDtp, "ClosingTimeDtp");
+    Place(ClosingDateLbl, ClosingDateDtp, "ClosingDateDtp", &ClosingTimeLbl, ClosingTimeDtp,
+          "ClosingTimeDtp");
     Place(TypeOfClosureLbl, TypeOfClosureCmb, "TypeOfClosureCmb");
     Place(RecommendedProfitLbl, RecommendedProfitEdt, "RecommendedProfitEdt");
     Row = 0;
@@ -177,7 +179,8 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     }
     ResolveSymbol();
     TypeCmb->setCurrentIndex(0);
-    if (const int At = TypeCmb->findText(P.OperationType == QLatin1String("Sell") ? cMOFSell : cMOFBuy); At >= 0)
+    if (const int At = TypeCmb->findText(P.OperationType == QLatin1String("Sell") ? cMOFSell : cMOFBuy);
+        At >= 0)
         TypeCmb->setCurrentIndex(At);
     FOldVolumeText = VolumeText(P.Volume, FPrecision);
     VolumeEdt->setText(FOldVolumeText);
@@ -235,8 +238,9 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     connect(TypeCmb, &QComboBox::currentIndexChanged, this, [this] { Changed(true); });
     connect(TypeOfClosureCmb, &QComboBox::currentIndexChanged, this, [this] { Changed(false); });
     connect(VolumeEdt, &QLineEdit::textChanged, this, [this] { Changed(true); });
-    for (QDateTimeEdit* E : {static_cast<QDateTimeEdit*>(OpenDateDtp), static_cast<QDateTimeEdit*>(OpenTimeDtp),
-                             static_cast<QDateTimeEdit*>(ClosingDateDtp), static_cast<QDateTimeEdit*>(ClosingTimeDtp)})
+    for (QDateTimeEdit* E :
+         {static_cast<QDateTimeEdit*>(OpenDateDtp), static_cast<QDateTimeEdit*>(OpenTimeDtp),
+          static_cast<QDateTimeEdit*>(ClosingDateDtp), static_cast<QDateTimeEdit*>(ClosingTimeDtp)})
         connect(E, &QDateTimeEdit::dateTimeChanged, this, [this] { Changed(false); });
     for (TKELMSpinEdit* E : {CommissionEdt, SwapEdt, QuoteClosePriceFse, DepositClosePriceFse})
         E->OnChange = [this](TKELMSpinEdit*) { Changed(true); };
@@ -264,8 +268,8 @@ void TChangeOperationForm::InstallKeyHandling() {
     });
     for (TKELMSpinEdit* E : {QuoteClosePriceFse, DepositClosePriceFse, MarginEdt})
         InstallPriceEditPasteGuard(E);
-    for (TKELMSpinEdit* E : {OpenPriceFse, ClosePriceFse, QuoteClosePriceFse, DepositClosePriceFse, TakeProfitFse,
-                             StopLossFse, MarginEdt}) {
+    for (TKELMSpinEdit* E : {OpenPriceFse, ClosePriceFse, QuoteClosePriceFse, DepositClosePriceFse,
+                             TakeProfitFse, StopLossFse, MarginEdt}) {
         E->OnKeyDown = [E](QWidget*, int& Key, Qt::KeyboardModifiers Shift) {
             TSpinEditActions::PriceSpinEditKeyDown(SpinEditState(E), Key, Shift);
         };
@@ -317,7 +321,8 @@ TTrader* TChangeOperationForm::Trader() const {
 }
 
 TSymbol* TChangeOperationForm::Symbol() const {
-    return FMain.Data && !FSymbolName.isEmpty() ? FMain.Data->Symbols()->GetSymbolByName(FSymbolName) : nullptr;
+    return FMain.Data && !FSymbolName.isEmpty() ? FMain.Data->Symbols()->GetSymbolByName(FSymbolName)
+                                                : nullptr;
 }
 
 void TChangeOperationForm::InitLang() {
@@ -353,7 +358,8 @@ void TChangeOperationForm::InitLang() {
     // The close types' list is as wide as its widest text.
     int Widest = 0;
     for (int I = 0; I < TypeOfClosureCmb->count(); ++I)
-        Widest = std::max(Widest, TypeOfClosureCmb->fontMetrics().horizontalAdvance(TypeOfClosureCmb->itemText(I)));
+        Widest = std::max(Widest,
+                          TypeOfClosureCmb->fontMetrics().horizontalAdvance(TypeOfClosureCmb->itemText(I)));
     TypeOfClosureCmb->view()->setMinimumWidth(Widest + 20);
 }
 
@@ -433,7 +439,8 @@ void TChangeOperationForm::CalcRecommendedProfit() {
         Q = QuoteClosePriceFse->FloatValue();
         P = DepositClosePriceFse->FloatValue();
     }
-    const double K = ConversionRate(Location, Group ? Group->DepositLocation : 0, Q, P);
+    // The rate a position's profit takes, so the proposal is the profit the grids would show.
+    const double K = PositionConversionRate(Location, Group ? Group->DepositLocation : 0, Q, P);
     double D = OpenPriceFse->FloatValue() - ClosePriceFse->FloatValue();
     if (Side == 105)
         D = -D;
@@ -447,7 +454,8 @@ void TChangeOperationForm::CalcRecommendedProfit() {
         const double V = ReadNumber(VolumeEdt->text());
         FVolumeAmount = std::isnan(V) ? 0 : V;
     }
-    const double Profit = S->ContractSize() * FVolumeAmount * D * K - CommissionEdt->FloatValue() + SwapEdt->FloatValue();
+    const double Profit =
+        S->ContractSize() * FVolumeAmount * D * K - CommissionEdt->FloatValue() + SwapEdt->FloatValue();
     RecommendedProfitEdt->setText(FormatFixed(Profit, 2));
 }
 
@@ -506,7 +514,8 @@ void TChangeOperationForm::ChangeBtnClick() {
         CalcRecommendedProfit();
         // The volume follows the amount only when the amount or the open price was changed.
         Volume = Symbol() && !(IsAsRead(MarginEdt) && IsAsRead(OpenPriceFse)) ? FVolumeAmount : OldVolume;
-        if (MarginEdt->FloatValue() < 0 || MarginEdt->FloatValue() > MarginEdt->ValueConstraints().MaxFloat()) {
+        if (MarginEdt->FloatValue() < 0 ||
+            MarginEdt->FloatValue() > MarginEdt->ValueConstraints().MaxFloat()) {
             Refuse(MarginEdt, MarginLbl);
             return;
         }
@@ -529,9 +538,9 @@ void TChangeOperationForm::ChangeBtnClick() {
         }
     }
     const std::pair<QDateTimeEdit*, QLabel*> Dates[] = {{OpenDateDtp, OpenDateLbl},
-                                                       {OpenTimeDtp, OpenTimeLbl},
-                                                       {ClosingDateDtp, ClosingDateLbl},
-                                                       {ClosingTimeDtp, ClosingTimeLbl}};
+                                                        {OpenTimeDtp, OpenTimeLbl},
+                                                        {ClosingDateDtp, ClosingDateLbl},
+                                                        {ClosingTimeDtp, ClosingTimeLbl}};
     for (const auto& [Field, Label] : Dates)
         if (!Field->date().isValid() || Field->date() == QDate(1899, 12, 30)) {
             Refuse(Field, Label);
@@ -590,11 +599,26 @@ void TChangeOperationForm::RefreshOnMessage(int messCode) {
 }
 
 QList<QWidget*> TChangeOperationForm::Controls() const {
-    return {SymbolCmb,     TypeCmb,       VolumeEdt,          MarginEdt,
-            OpenDateDtp,   OpenTimeDtp,   ClosingDateDtp,     ClosingTimeDtp,
-            OpenPriceFse,  ClosePriceFse, TakeProfitFse,      StopLossFse,
-            QuoteClosePriceFse, DepositClosePriceFse, SwapEdt, CommissionEdt,
-            ProfitFSE,     BonusFSE,      TypeOfClosureCmb,   ChangeBtn,
+    return {SymbolCmb,
+            TypeCmb,
+            VolumeEdt,
+            MarginEdt,
+            OpenDateDtp,
+            OpenTimeDtp,
+            ClosingDateDtp,
+            ClosingTimeDtp,
+            OpenPriceFse,
+            ClosePriceFse,
+            TakeProfitFse,
+            StopLossFse,
+            QuoteClosePriceFse,
+            DepositClosePriceFse,
+            SwapEdt,
+            CommissionEdt,
+            ProfitFSE,
+            BonusFSE,
+            TypeOfClosureCmb,
+            ChangeBtn,
             CloseBtn};
 }
 
@@ -608,7 +632,8 @@ void TChangeOperationForm::UnLockForm() {
         W->setEnabled(true);
 }
 
-TChangeOperationForm* ShowChangeOperationForm(QWidget* Owner, IMainForm& Main, const TDealParams& DealParams) {
+TChangeOperationForm* ShowChangeOperationForm(QWidget* Owner, IMainForm& Main,
+                                              const TDealParams& DealParams) {
     if (ChangeOperationForm)
         ChangeOperationForm->close();
     auto* Form = new TChangeOperationForm(Owner, Main, DealParams);
