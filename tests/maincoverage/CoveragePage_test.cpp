@@ -100,10 +100,12 @@ protected:
         Main->show();
         QApplication::setActiveWindow(Main.get());
         TMainForm* M = Main.get();
-        auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
+        auto Link =
+            std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
         Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
-                                [M](TReceiver* S) { M->OnServerDisconnect(S); }, M->ServerMess->QuoteHandler(),
-                                M->ServerMess->MessageHandler(), M->ServerMess->JournalFileHandler());
+                                [M](TReceiver* S) { M->OnServerDisconnect(S); },
+                                M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
+                                M->ServerMess->JournalFileHandler());
         Main->SetConnection(Link);
         Link->Connect(5000);
         if (!Link->Connected())
@@ -113,8 +115,9 @@ protected:
         Settings.Password = TDemoDataSet::cPassword;
         Main->OnConnectToServer();
         if (!LocalPaging())
-            return PumpUntil([&] { return Main->IsPaginationLoaded && !Main->ServerPaging()->IsDataLoading(); },
-                             std::chrono::seconds(30));
+            return PumpUntil(
+                [&] { return Main->IsPaginationLoaded && !Main->ServerPaging()->IsDataLoading(); },
+                std::chrono::seconds(30));
         const int Accounts = Peer->WithData([](TDemoDataSet& D) { return int(D.Accounts.size()); });
         return PumpUntil(
             [&] { return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts; },
@@ -133,7 +136,8 @@ protected:
 
     // Shows the risk-management tab and the page of that button.
     bool ShowPage(int Page, TStringGrid* Grid) {
-        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(5).center());
+        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
+                          Main->BookmarksTabSet->tabRect(5).center());
         // The page of the tab's first page (the accounts) is on its way: the window takes no click
         // until it is in and shown.
         if (!Rebuild([&] {
@@ -152,7 +156,8 @@ protected:
         QTest::mouseClick(Main->CoveragePages[Page].Button, Qt::LeftButton);
         if (!Rebuild([&] { return Grid->RowKeys().size() > 0; })) {
             std::lock_guard Hold(FLogLock);
-            ADD_FAILURE() << "page " << Page << " shows no rows; log:\n" << FLog.join(QLatin1Char('\n')).toStdString();
+            ADD_FAILURE() << "page " << Page << " shows no rows; log:\n"
+                          << FLog.join(QLatin1Char('\n')).toStdString();
             return false;
         }
         return true;
@@ -160,8 +165,50 @@ protected:
 
     TCoveragePage& Page() { return *Main->CoveragePage; }
 
+    // The third account trades in lots and holds three coverage positions in EURUSD; its ID.
+    static int CoverThirdAccount(TDemoDataSet& D) {
+        TDemoAccount& A = D.Accounts[2];
+        for (const TDemoGroup& G : D.Groups)
+            if (!G.TradingInMoney && G.Name.startsWith(QStringLiteral("Real"))) {
+                A.GroupID = G.ID;
+                break;
+            }
+        const TDemoSymbol Euro = *D.FindSymbol(QStringLiteral("EURUSD"));
+        for (int K = 0; K < 3; ++K) {
+            TDemoCoverage C;
+            C.ID = D.NextID();
+            C.AccountID = A.ID;
+            C.Symbol = Euro.Name;
+            C.Side = K == 1 ? QStringLiteral("Sell") : QStringLiteral("Buy");
+            C.Volume = 0.5 + K;
+            C.OpenPrice = Euro.Bid + (K - 1) * 0.01;
+            C.OpenDate = D.StartTime() - 1;
+            C.IDInMT = QStringLiteral("MT%1").arg(C.ID);
+            C.IDInKELM = C.ID;
+            A.Coverage.push_back(C);
+        }
+        return A.ID;
+    }
+
+    // Clicks the account's row of the coverage accounts page and waits for its coverage positions.
+    bool ChooseAccount(int ID) {
+        TStringGrid* Grid = Main->CoverageGrd;
+        int Row = -1;
+        for (int R = 1; R < Grid->RowCount() && Row < 0; ++R)
+            if (Grid->RowKey(R) == ID)
+                Row = R;
+        if (Row < 0)
+            return false;
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(1, Row).center());
+        TStringGrid* Assets = Main->HedgeAssetsGrid;
+        return Rebuild([&] {
+            return Main->CurrentTraderID == ID && Assets->RowCount() > 1 && !Assets->Cells(1, 1).isEmpty();
+        });
+    }
+
     void Shot(QWidget* W, const QString& Name) {
-        SavePicture(W, QStringLiteral("coverage-") + Name + (LocalPaging() ? QString() : QStringLiteral("-server")));
+        SavePicture(W, QStringLiteral("coverage-") + Name +
+                           (LocalPaging() ? QString() : QStringLiteral("-server")));
     }
 
     std::unique_ptr<TDemoPeer> Peer;
@@ -187,7 +234,8 @@ TEST_P(CoveragePageTest, AccountsPageShowsEveryCoveredAccountWithItsFiguresAndTh
     if (LocalPaging()) {
         int Expected = 0;
         for (int I = 0; I < Main->Data->MainFilter()->Count(); ++I)
-            if (const TTrader* T = Main->Data->MainFilter()->GetTrader(I); IsValidTrader(T) && !IsTraderTradingInMoney(T))
+            if (const TTrader* T = Main->Data->MainFilter()->GetTrader(I);
+                IsValidTrader(T) && !IsTraderTradingInMoney(T))
                 ++Expected;
         const TPagination* Paged = Main->Paginator()->Pagination(sCoverage);
         ASSERT_TRUE(Paged);
@@ -290,7 +338,8 @@ TEST_P(CoveragePageTest, CoveragePositionsPageShowsTheCoveragePositionsOfCovered
         int Expected = 0;
         for (int A = 0; A < Main->Data->MainFilter()->Count(); ++A) {
             const TTrader* T = Main->Data->MainFilter()->GetTrader(A);
-            if (T && T->HedgePositions && T->Group.get() && T->HedgeStrategyID != 1 && !IsTraderTradingInMoney(T))
+            if (T && T->HedgePositions && T->Group.get() && T->HedgeStrategyID != 1 &&
+                !IsTraderTradingInMoney(T))
                 Expected += T->HedgePositions->Count();
         }
         EXPECT_EQ(Page().FilteredPositions.size(), Expected);
@@ -424,45 +473,13 @@ TEST_P(CoveragePageTest, DepositFilterKeepsTheChosenAccount) {
 // Under the coverage accounts: the chosen account's coverage positions, titled with its number,
 // coloured by the sign of their profit, folded to a bar and unfolded again; a right click selects.
 TEST_P(CoveragePageTest, TheCoveragePositionsPaneNamesTheChosenAccountAndFolds) {
-    // The third account trades in lots and holds three coverage positions.
     int ID = 0;
-    ExtraData = [&ID](TDemoDataSet& D) {
-        TDemoAccount& A = D.Accounts[2];
-        ID = A.ID;
-        for (const TDemoGroup& G : D.Groups)
-            if (!G.TradingInMoney && G.Name.startsWith(QStringLiteral("Real"))) {
-                A.GroupID = G.ID;
-                break;
-            }
-        const TDemoSymbol Euro = *D.FindSymbol(QStringLiteral("EURUSD"));
-        for (int K = 0; K < 3; ++K) {
-            TDemoCoverage C;
-            C.ID = D.NextID();
-            C.AccountID = A.ID;
-            C.Symbol = Euro.Name;
-            C.Side = K == 1 ? QStringLiteral("Sell") : QStringLiteral("Buy");
-            C.Volume = 0.5 + K;
-            C.OpenPrice = Euro.Bid + (K - 1) * 0.01;
-            C.OpenDate = D.StartTime() - 1;
-            C.IDInMT = QStringLiteral("MT%1").arg(C.ID);
-            C.IDInKELM = C.ID;
-            A.Coverage.push_back(C);
-        }
-    };
+    ExtraData = [&ID](TDemoDataSet& D) { ID = CoverThirdAccount(D); };
     ASSERT_TRUE(LoginToDemo());
     TStringGrid* Grid = Main->CoverageGrd;
     ASSERT_TRUE(ShowPage(cpAccounts, Grid));
-    // That account's row chosen.
-    int Row = -1;
-    for (int R = 1; R < Grid->RowCount() && Row < 0; ++R)
-        if (Grid->RowKey(R) == ID)
-            Row = R;
-    ASSERT_GT(Row, 0);
-    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(1, Row).center());
+    ASSERT_TRUE(ChooseAccount(ID));
     TStringGrid* Assets = Main->HedgeAssetsGrid;
-    ASSERT_TRUE(Rebuild([&] {
-        return Main->CurrentTraderID == ID && Assets->RowCount() > 1 && !Assets->Cells(1, 1).isEmpty();
-    }));
     EXPECT_TRUE(Main->HideHedgeAssetsPanel->text().endsWith(cLBlPositions + QStringLiteral(" - ") +
                                                             QString::number(ID)))
         << Main->HideHedgeAssetsPanel->text().toStdString();
@@ -505,6 +522,56 @@ TEST_P(CoveragePageTest, TheCoveragePositionsPaneNamesTheChosenAccountAndFolds) 
     EXPECT_EQ(Grid->height(), Tall);
 }
 
+// The chosen account's coverage positions follow the quotes of their symbol: a quote batch moves
+// their current prices and profits without a rebuild of the grid.
+TEST_P(CoveragePageTest, TheChosenAccountsCoveragePositionsFollowQuotes) {
+    int ID = 0;
+    ExtraData = [&ID](TDemoDataSet& D) { ID = CoverThirdAccount(D); };
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(ShowPage(cpAccounts, Main->CoverageGrd));
+    ASSERT_TRUE(ChooseAccount(ID));
+    TStringGrid* Assets = Main->HedgeAssetsGrid;
+    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(ID);
+    ASSERT_TRUE(T && T->HedgePositions);
+    TSymbol* Euro = Main->Data->Symbols()->ByName(QStringLiteral("EURUSD"));
+    const int Coverage = GetColumnIndexByCaption(Assets, cHSTPositionIDInMT),
+              Profit = GetColumnIndexByCaption(Assets, cWCTTradePositionsFormProfitByPosition),
+              Current = GetColumnIndexByCaption(Assets, cWCTTradePositionsFormCurrentPrice);
+    ASSERT_GE(Coverage, 0);
+    ASSERT_GE(Profit, 0);
+    ASSERT_GE(Current, 0);
+    ASSERT_EQ(Assets->RowCount(), 4);
+    QStringList Profits, Prices;
+    for (int R = 1; R < Assets->RowCount(); ++R) {
+        Profits << Assets->Cells(Profit, R);
+        Prices << Assets->Cells(Current, R);
+    }
+    const int Builds = Main->RebuildCounts.value(sHedgeAssets);
+
+    // Fifty points up: every coverage position's price and profit follow in the batch.
+    Main->RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("EURUSD"), Euro->Bid() + 0.0050,
+                                               Euro->Ask() + 0.0050, Main->ServerTime + 1.0 / 86400);
+    Main->QuoteRefresh();
+    for (int R = 1; R < Assets->RowCount(); ++R) {
+        SCOPED_TRACE(R);
+        const int Index = T->GetHedgePositionIndexByIDInMT(Assets->Cells(Coverage, R));
+        ASSERT_GE(Index, 0);
+        const TCoveragePosition* P = T->HedgePositions->Pattern(Index);
+        EXPECT_EQ(Assets->Cells(Profit, R), P->FormattedProfit());
+        EXPECT_NE(Assets->Cells(Profit, R), Profits[R - 1]);
+        EXPECT_EQ(Assets->Cells(Current, R),
+                  P->PositionType == 104 ? Euro->FormattedAsk().Value : Euro->FormattedBid().Value);
+        EXPECT_NE(Assets->Cells(Current, R), Prices[R - 1]);
+        bool Ok = false;
+        const double Value = QLocale().toDouble(Assets->Cells(Profit, R), &Ok);
+        if (Ok && Value != 0) {
+            EXPECT_EQ(Assets->FontColors(Profit, R), ProfitFontColor(Value));
+        }
+    }
+    EXPECT_EQ(Main->RebuildCounts.value(sHedgeAssets), Builds);
+    Shot(Main.get(), QStringLiteral("positions-pane-quote"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Paging, CoveragePageTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& Info) {
                              return Info.param ? std::string("Local") : std::string("Server");
@@ -514,9 +581,11 @@ INSTANTIATE_TEST_SUITE_P(Paging, CoveragePageTest, ::testing::Values(true, false
 TEST(CoverageSummaryLine, TwoDecimalsAndFourBlanks) {
     const QString Dot = QLocale().decimalPoint();
     EXPECT_EQ(TCoveragePage::SummaryLineText(12.5, 3),
-              cWCTTradePositionsFormProfitByPosition + QStringLiteral(": 12") + Dot + QStringLiteral("50    ") +
-                  cWCTPositionsVolume + QStringLiteral(": 3") + Dot + QStringLiteral("00    "));
+              cWCTTradePositionsFormProfitByPosition + QStringLiteral(": 12") + Dot +
+                  QStringLiteral("50    ") + cWCTPositionsVolume + QStringLiteral(": 3") + Dot +
+                  QStringLiteral("00    "));
     EXPECT_EQ(TCoveragePage::SummaryLineText(-40, 0.25),
-              cWCTTradePositionsFormProfitByPosition + QStringLiteral(": -40") + Dot + QStringLiteral("00    ") +
-                  cWCTPositionsVolume + QStringLiteral(": 0") + Dot + QStringLiteral("25    "));
+              cWCTTradePositionsFormProfitByPosition + QStringLiteral(": -40") + Dot +
+                  QStringLiteral("00    ") + cWCTPositionsVolume + QStringLiteral(": 0") + Dot +
+                  QStringLiteral("25    "));
 }
