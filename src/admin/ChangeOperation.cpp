@@ -65,8 +65,7 @@ TDealParams NewOperationParams(int TraderID, TDateTime ServerTime) {
 }
 
 TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, const TDealParams& P)
-    : TServerMessageDependingWindow(AOwner, true), FMain(Main), FOperationID(P.OperationID),
-      FTraderID(P.TraderID) {
+    : TServerMessageDependingWindow(AOwner, true), FMain(Main), FOperationID(P.OperationID), FTraderID(P.TraderID) {
     setObjectName(QStringLiteral("ChangeOperationForm"));
     setWindowFlags(Qt::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -131,8 +130,7 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     Place(VolumeLbl, VolumeEdt, "VolumeEdt");
     Place(MarginLbl, MarginEdt, "MarginEdt");
     Place(OpenDateLbl, OpenDateDtp, "OpenDateDtp", &OpenTimeLbl, OpenTimeDtp, "OpenTimeDtp");
-    Place(ClosingDateLbl, ClosingDateDtp, "ClosingDateDtp", &ClosingTimeLbl, ClosingTimeDtp,
-          "ClosingTimeDtp");
+    Place(ClosingDateLbl, ClosingDateDtp, "ClosingDateDtp", &ClosingTimeLbl, ClosingTimeDtp, "ClosingTimeDtp");
     Place(TypeOfClosureLbl, TypeOfClosureCmb, "TypeOfClosureCmb");
     Place(RecommendedProfitLbl, RecommendedProfitEdt, "RecommendedProfitEdt");
     Row = 0;
@@ -179,8 +177,7 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     }
     ResolveSymbol();
     TypeCmb->setCurrentIndex(0);
-    if (const int At = TypeCmb->findText(P.OperationType == QLatin1String("Sell") ? cMOFSell : cMOFBuy);
-        At >= 0)
+    if (const int At = TypeCmb->findText(P.OperationType == QLatin1String("Sell") ? cMOFSell : cMOFBuy); At >= 0)
         TypeCmb->setCurrentIndex(At);
     FOldVolumeText = VolumeText(P.Volume, FPrecision);
     VolumeEdt->setText(FOldVolumeText);
@@ -238,9 +235,8 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     connect(TypeCmb, &QComboBox::currentIndexChanged, this, [this] { Changed(true); });
     connect(TypeOfClosureCmb, &QComboBox::currentIndexChanged, this, [this] { Changed(false); });
     connect(VolumeEdt, &QLineEdit::textChanged, this, [this] { Changed(true); });
-    for (QDateTimeEdit* E :
-         {static_cast<QDateTimeEdit*>(OpenDateDtp), static_cast<QDateTimeEdit*>(OpenTimeDtp),
-          static_cast<QDateTimeEdit*>(ClosingDateDtp), static_cast<QDateTimeEdit*>(ClosingTimeDtp)})
+    for (QDateTimeEdit* E : {static_cast<QDateTimeEdit*>(OpenDateDtp), static_cast<QDateTimeEdit*>(OpenTimeDtp),
+                             static_cast<QDateTimeEdit*>(ClosingDateDtp), static_cast<QDateTimeEdit*>(ClosingTimeDtp)})
         connect(E, &QDateTimeEdit::dateTimeChanged, this, [this] { Changed(false); });
     for (TKELMSpinEdit* E : {CommissionEdt, SwapEdt, QuoteClosePriceFse, DepositClosePriceFse})
         E->OnChange = [this](TKELMSpinEdit*) { Changed(true); };
@@ -268,8 +264,8 @@ void TChangeOperationForm::InstallKeyHandling() {
     });
     for (TKELMSpinEdit* E : {QuoteClosePriceFse, DepositClosePriceFse, MarginEdt})
         InstallPriceEditPasteGuard(E);
-    for (TKELMSpinEdit* E : {OpenPriceFse, ClosePriceFse, QuoteClosePriceFse, DepositClosePriceFse,
-                             TakeProfitFse, StopLossFse, MarginEdt}) {
+    for (TKELMSpinEdit* E : {OpenPriceFse, ClosePriceFse, QuoteClosePriceFse, DepositClosePriceFse, TakeProfitFse,
+                             StopLossFse, MarginEdt}) {
         E->OnKeyDown = [E](QWidget*, int& Key, Qt::KeyboardModifiers Shift) {
             TSpinEditActions::PriceSpinEditKeyDown(SpinEditState(E), Key, Shift);
         };
@@ -321,8 +317,7 @@ TTrader* TChangeOperationForm::Trader() const {
 }
 
 TSymbol* TChangeOperationForm::Symbol() const {
-    return FMain.Data && !FSymbolName.isEmpty() ? FMain.Data->Symbols()->GetSymbolByName(FSymbolName)
-                                                : nullptr;
+    return FMain.Data && !FSymbolName.isEmpty() ? FMain.Data->Symbols()->GetSymbolByName(FSymbolName) : nullptr;
 }
 
 void TChangeOperationForm::InitLang() {
@@ -358,8 +353,7 @@ void TChangeOperationForm::InitLang() {
     // The close types' list is as wide as its widest text.
     int Widest = 0;
     for (int I = 0; I < TypeOfClosureCmb->count(); ++I)
-        Widest = std::max(Widest,
-                          TypeOfClosureCmb->fontMetrics().horizontalAdvance(TypeOfClosureCmb->itemText(I)));
+        Widest = std::max(Widest, TypeOfClosureCmb->fontMetrics().horizontalAdvance(TypeOfClosureCmb->itemText(I)));
     TypeOfClosureCmb->view()->setMinimumWidth(Widest + 20);
 }
 
@@ -454,8 +448,7 @@ void TChangeOperationForm::CalcRecommendedProfit() {
         const double V = ReadNumber(VolumeEdt->text());
         FVolumeAmount = std::isnan(V) ? 0 : V;
     }
-    const double Profit =
-        S->ContractSize() * FVolumeAmount * D * K - CommissionEdt->FloatValue() + SwapEdt->FloatValue();
+    const double Profit = S->ContractSize() * FVolumeAmount * D * K - CommissionEdt->FloatValue() + SwapEdt->FloatValue();
     RecommendedProfitEdt->setText(FormatFixed(Profit, 2));
 }
 
@@ -514,8 +507,7 @@ void TChangeOperationForm::ChangeBtnClick() {
         CalcRecommendedProfit();
         // The volume follows the amount only when the amount or the open price was changed.
         Volume = Symbol() && !(IsAsRead(MarginEdt) && IsAsRead(OpenPriceFse)) ? FVolumeAmount : OldVolume;
-        if (MarginEdt->FloatValue() < 0 ||
-            MarginEdt->FloatValue() > MarginEdt->ValueConstraints().MaxFloat()) {
+        if (MarginEdt->FloatValue() < 0 || MarginEdt->FloatValue() > MarginEdt->ValueConstraints().MaxFloat()) {
             Refuse(MarginEdt, MarginLbl);
             return;
         }
@@ -538,9 +530,9 @@ void TChangeOperationForm::ChangeBtnClick() {
         }
     }
     const std::pair<QDateTimeEdit*, QLabel*> Dates[] = {{OpenDateDtp, OpenDateLbl},
-                                                        {OpenTimeDtp, OpenTimeLbl},
-                                                        {ClosingDateDtp, ClosingDateLbl},
-                                                        {ClosingTimeDtp, ClosingTimeLbl}};
+                                                       {OpenTimeDtp, OpenTimeLbl},
+                                                       {ClosingDateDtp, ClosingDateLbl},
+                                                       {ClosingTimeDtp, ClosingTimeLbl}};
     for (const auto& [Field, Label] : Dates)
         if (!Field->date().isValid() || Field->date() == QDate(1899, 12, 30)) {
             Refuse(Field, Label);
@@ -599,26 +591,11 @@ void TChangeOperationForm::RefreshOnMessage(int messCode) {
 }
 
 QList<QWidget*> TChangeOperationForm::Controls() const {
-    return {SymbolCmb,
-            TypeCmb,
-            VolumeEdt,
-            MarginEdt,
-            OpenDateDtp,
-            OpenTimeDtp,
-            ClosingDateDtp,
-            ClosingTimeDtp,
-            OpenPriceFse,
-            ClosePriceFse,
-            TakeProfitFse,
-            StopLossFse,
-            QuoteClosePriceFse,
-            DepositClosePriceFse,
-            SwapEdt,
-            CommissionEdt,
-            ProfitFSE,
-            BonusFSE,
-            TypeOfClosureCmb,
-            ChangeBtn,
+    return {SymbolCmb,     TypeCmb,       VolumeEdt,          MarginEdt,
+            OpenDateDtp,   OpenTimeDtp,   ClosingDateDtp,     ClosingTimeDtp,
+            OpenPriceFse,  ClosePriceFse, TakeProfitFse,      StopLossFse,
+            QuoteClosePriceFse, DepositClosePriceFse, SwapEdt, CommissionEdt,
+            ProfitFSE,     BonusFSE,      TypeOfClosureCmb,   ChangeBtn,
             CloseBtn};
 }
 
@@ -632,8 +609,7 @@ void TChangeOperationForm::UnLockForm() {
         W->setEnabled(true);
 }
 
-TChangeOperationForm* ShowChangeOperationForm(QWidget* Owner, IMainForm& Main,
-                                              const TDealParams& DealParams) {
+TChangeOperationForm* ShowChangeOperationForm(QWidget* Owner, IMainForm& Main, const TDealParams& DealParams) {
     if (ChangeOperationForm)
         ChangeOperationForm->close();
     auto* Form = new TChangeOperationForm(Owner, Main, DealParams);

@@ -105,8 +105,7 @@ int RiskDeskColumnByID(const TStringGrid* Grid, int Id) {
     return -1;
 }
 
-void SetRiskDeskCell(TStringGrid* Grid, int ACol, int ARow, const QString& Text, Qt::Alignment Alignment,
-                     bool Force) {
+void SetRiskDeskCell(TStringGrid* Grid, int ACol, int ARow, const QString& Text, Qt::Alignment Alignment, bool Force) {
     if (ACol < 0 || ACol >= Grid->AllColCount() || ARow < 0 || ARow >= Grid->RowCount())
         return;
     if (!Force && Grid->IsHiddenColumn(ACol))
@@ -170,18 +169,15 @@ QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const TData& Data, bool Full, s
     const int cGroup = RiskDeskColumnByID(Grid, Group), cAccount = RiskDeskColumnByID(Grid, DealAccount),
               cNumber = RiskDeskColumnByID(Grid, Number), cSymbol = RiskDeskColumnByID(Grid, Symbol),
               cType = RiskDeskColumnByID(Grid, Type), cSum = RiskDeskColumnByID(Grid, Sum),
-              cParams = RiskDeskColumnByID(Grid, AdditionalParameters),
-              cOpenDate = RiskDeskColumnByID(Grid, OpenDate),
-              cOpenPrice = RiskDeskColumnByID(Grid, OpenPrice),
-              cCloseDate = RiskDeskColumnByID(Grid, CloseDate),
+              cParams = RiskDeskColumnByID(Grid, AdditionalParameters), cOpenDate = RiskDeskColumnByID(Grid, OpenDate),
+              cOpenPrice = RiskDeskColumnByID(Grid, OpenPrice), cCloseDate = RiskDeskColumnByID(Grid, CloseDate),
               cClosePrice = RiskDeskColumnByID(Grid, ClosePrice), cProfit = RiskDeskColumnByID(Grid, Profit);
     int Written = 0;
     if (Full) {
         for (const TOptionDeal& Deal : Deals) {
             const TTrader* Account = Data.MainFilter()->GetTraderByID(Deal.TraderID);
             if (!Account) {
-                LogInfo(QStringLiteral(
-                            "DrawRiskDeskDealsGrid: deal %1 of account %2, which is not loaded, left out")
+                LogInfo(QStringLiteral("DrawRiskDeskDealsGrid: deal %1 of account %2, which is not loaded, left out")
                             .arg(Deal.ID)
                             .arg(Deal.TraderID));
                 continue;
@@ -193,16 +189,11 @@ QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const TData& Data, bool Full, s
             const int Row = Grid->RowCount() - 1;
             const TGroup* G = Account->Group.get();
             const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
-            auto Put = [&](int Col, const QString& Text, Qt::Alignment A) {
-                SetRiskDeskCell(Grid, Col, Row, Text, A, false);
-            };
+            auto Put = [&](int Col, const QString& Text, Qt::Alignment A) { SetRiskDeskCell(Grid, Col, Row, Text, A, false); };
             const double Profit = Deal.Profit();
             Put(cNumber, QString::number(Deal.ID), L);
             if (cNumber >= 0 && !Grid->IsHiddenColumn(cNumber))
-                Grid->AddImageIdx(cNumber, Row,
-                                  Profit > 0   ? cImageDealWin
-                                  : Profit < 0 ? cImageDealLoss
-                                               : cImageDealEven,
+                Grid->AddImageIdx(cNumber, Row, Profit > 0 ? cImageDealWin : Profit < 0 ? cImageDealLoss : cImageDealEven,
                                   haBeforeText, vaTop);
             Put(cGroup, G ? G->Name : QString(), L);
             Put(cSymbol, Deal.SettingName, L);
@@ -211,9 +202,7 @@ QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const TData& Data, bool Full, s
             Put(cOpenPrice, Deal.FormattedOpenPrice(), R);
             Put(cCloseDate, DealDateText(Deal.CloseDate), R);
             Put(cClosePrice, Deal.FormattedClosePrice(), R);
-            Put(cSum,
-                MoneyText(std::abs(double(Deal.InvestmentSum))) + QLatin1Char(' ') +
-                    (G ? G->DepositCurrency : QString()),
+            Put(cSum, MoneyText(std::abs(double(Deal.InvestmentSum))) + QLatin1Char(' ') + (G ? G->DepositCurrency : QString()),
                 R);
             Put(cAccount, QString::number(Deal.TraderID), L);
             Put(cType, OptionTypeNames[std::size_t(Deal.OptionType) % OptionTypeNames.size()], L);
@@ -267,8 +256,8 @@ int FindRiskDeskAccountRow(const TStringGrid* Grid, int AccountID) {
     return -1;
 }
 
-QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const TData& Data, bool OnQuote,
-                                 const QString& SymbolName, const QString& Search) {
+QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const TData& Data, bool OnQuote, const QString& SymbolName,
+                                 const QString& Search) {
     using namespace RiskDeskColumn;
     TRiskDeskTotals Totals;
     const bool Searching = !Search.isEmpty();
@@ -294,9 +283,8 @@ QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const TData& Data, bool OnQu
             const TTrader* Account = Data.MainFilter()->GetTraderByID(Record.AccountID);
             if (!Account) {
                 if (!OnQuote)
-                    LogInfo(
-                        QStringLiteral("DrawRiskDeskAccountsGrid: account %1 is not loaded, its row left out")
-                            .arg(Record.AccountID));
+                    LogInfo(QStringLiteral("DrawRiskDeskAccountsGrid: account %1 is not loaded, its row left out")
+                                .arg(Record.AccountID));
                 continue;
             }
             if (IsTradingInMoney(Account))
@@ -358,10 +346,9 @@ QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const TData& Data, bool OnQu
                 continue;
             SetRiskDeskCell(Grid, cEquity, Row, Account->FormattedEquity(), R, false);
             if (IsGroupDepositSymbol(G, SymbolName)) {
-                SetRiskDeskCell(Grid, cWins, Row,
-                                WinsText(Converted.Wins, Record.WinsCount, Record.DealsCount), R, false);
-                SetRiskDeskCell(Grid, cLosses, Row,
-                                WinsText(Converted.Losses, Record.LossesCount, Record.DealsCount), R, false);
+                SetRiskDeskCell(Grid, cWins, Row, WinsText(Converted.Wins, Record.WinsCount, Record.DealsCount), R, false);
+                SetRiskDeskCell(Grid, cLosses, Row, WinsText(Converted.Losses, Record.LossesCount, Record.DealsCount), R,
+                                false);
             }
         }
         if (!OnQuote || Grid->RowCount() == 1)
@@ -385,8 +372,7 @@ QString RiskDeskOptionTypeText(TOptionType Type) {
 
 bool IsRiskDeskSymbolInFilter(const TRiskDeskSymbol& Record, const TFilterRiskDeskSymbols& Filter) {
     const int Type = 1 + int(Record.OptionType);
-    const bool TypeOk =
-        Filter.TypeIndex[0] || (Type < int(Filter.TypeIndex.size()) && Filter.TypeIndex[std::size_t(Type)]);
+    const bool TypeOk = Filter.TypeIndex[0] || (Type < int(Filter.TypeIndex.size()) && Filter.TypeIndex[std::size_t(Type)]);
     const bool SymbolOk = Filter.SymbolName.isEmpty() || Filter.SymbolName == Record.SymbolName;
     const bool PeriodOk = Filter.Period.isEmpty() || Filter.Period.contains(QString::number(Record.Period));
     return TypeOk && SymbolOk && PeriodOk;
@@ -476,8 +462,7 @@ struct TSymbolsWriter {
         // Sums holding an amount without a price show none. A quote of a deposit symbol moves
         // every converted amount of the groups holding its account group's rows.
         if (!OnQuote || Matches) {
-            SetRiskDeskCell(Grid, cWins, Row,
-                            S.Unconverted ? QString() : FormatWinLoss(S.Wins, S.WinsCount, S.DealsCount),
+            SetRiskDeskCell(Grid, cWins, Row, S.Unconverted ? QString() : FormatWinLoss(S.Wins, S.WinsCount, S.DealsCount),
                             Qt::AlignRight, false);
             SetRiskDeskCell(Grid, cLosses, Row,
                             S.Unconverted ? QString() : FormatWinLoss(S.Losses, S.LossesCount, S.DealsCount),
@@ -496,8 +481,7 @@ struct TSymbolsWriter {
         else if (Level == 1)
             for (int C = 1; C <= Last; ++C)
                 Grid->SetColors(C, Row, ColorFromTColor(cRiskDeskLevel1Color));
-        const bool V1 = !Grid->IsHiddenColumn(1), V2 = !Grid->IsHiddenColumn(2),
-                   V0 = !Grid->IsHiddenColumn(0);
+        const bool V1 = !Grid->IsHiddenColumn(1), V2 = !Grid->IsHiddenColumn(2), V0 = !Grid->IsHiddenColumn(0);
         if (!Grid->IsMergedCell(Level, Row)) {
             if (Level < 2) {
                 if (V1 && V2)
@@ -509,8 +493,7 @@ struct TSymbolsWriter {
             }
         }
         Grid->SetObjects(0, Row, Level);
-        SetRiskDeskCell(Grid, Level, Row, KeyText(Grouping[std::size_t(Level)], G.Keys), Qt::AlignLeft,
-                        false);
+        SetRiskDeskCell(Grid, Level, Row, KeyText(Grouping[std::size_t(Level)], G.Keys), Qt::AlignLeft, false);
         if (Level == 2)
             SetRiskDeskCell(Grid, cTraders, Row, QString::number(S.TradersCount), Qt::AlignRight, false);
         SetRiskDeskCell(Grid, cDeals, Row, QString::number(S.DealsCount), Qt::AlignRight, false);
@@ -559,8 +542,7 @@ int FindRiskDeskGroupRow(const TStringGrid* Grid, const TRiskDeskSymbolsGroupByO
 }
 
 QString DrawRiskDeskSymbolsGrid(TStringGrid* Grid, const TData& Data, const TFilterRiskDeskSymbols& Filter,
-                                const TRiskDeskSymbolsGroupByOrder& Grouping, bool OnQuote,
-                                const QString& SymbolName) {
+                                const TRiskDeskSymbolsGroupByOrder& Grouping, bool OnQuote, const QString& SymbolName) {
     using namespace RiskDeskColumn;
     TSymbolsWriter W{Grid,
                      Grouping,
@@ -604,8 +586,7 @@ QString DrawRiskDeskSymbolsGrid(TStringGrid* Grid, const TData& Data, const TFil
                 const bool Changed[3] = {C0, C1, C2};
                 for (int Level = 2; Level >= 0; --Level)
                     if (Changed[Level]) {
-                        W.Write(M[std::size_t(Level)], Level, Rows[std::size_t(Level)],
-                                L[std::size_t(Level)]);
+                        W.Write(M[std::size_t(Level)], Level, Rows[std::size_t(Level)], L[std::size_t(Level)]);
                         StartGroup(R, L[std::size_t(Level)]);
                     }
             }
@@ -618,8 +599,7 @@ QString DrawRiskDeskSymbolsGrid(TStringGrid* Grid, const TData& Data, const TFil
             const bool Changed[3] = {C0, C1, C2};
             for (int Level = 0; Level < 3; ++Level)
                 if (Changed[Level])
-                    Rows[std::size_t(Level)] =
-                        W.Write(M[std::size_t(Level)], Level, -1, L[std::size_t(Level)]);
+                    Rows[std::size_t(Level)] = W.Write(M[std::size_t(Level)], Level, -1, L[std::size_t(Level)]);
         }
         if (!First)
             for (int Level = 0; Level < 3; ++Level)

@@ -35,10 +35,10 @@ using Unit_QueryTypes::TRiskDeskSymbolsGroupByOrder;
 // Column ids of the risk desk heads.
 namespace RiskDeskColumn {
 inline constexpr int Group = 83, DealAccount = 29, Number = 14, Symbol = 25, Type = 16, Sum = 177,
-                     AdditionalParameters = 195, OpenDate = 17, OpenPrice = 18, CloseDate = 19,
-                     ClosePrice = 20, Profit = 37;
-inline constexpr int Account = 206, Name = 43, Email = 46, Deposit = 88, Withdraw = 89, InOut = 85,
-                     Volume = 33, DealsCount = 201, Wins = 202, Losses = 203, Equity = 57;
+                     AdditionalParameters = 195, OpenDate = 17, OpenPrice = 18, CloseDate = 19, ClosePrice = 20,
+                     Profit = 37;
+inline constexpr int Account = 206, Name = 43, Email = 46, Deposit = 88, Withdraw = 89, InOut = 85, Volume = 33,
+                     DealsCount = 201, Wins = 202, Losses = 203, Equity = 57;
 inline constexpr int OptionType = 207, OptionPeriod = 204, TradersCount = 205;
 } // namespace RiskDeskColumn
 
@@ -66,8 +66,7 @@ QString FormatWinLoss(double Amount, int Count, int DealsCount);
 // The first column id Id holds in the header row; -1 when none.
 int RiskDeskColumnByID(const TStringGrid* Grid, int Id);
 // Sets the cell's alignment and text when Force is set or the column is shown (and exists).
-void SetRiskDeskCell(TStringGrid* Grid, int ACol, int ARow, const QString& Text, Qt::Alignment Alignment,
-                     bool Force);
+void SetRiskDeskCell(TStringGrid* Grid, int ACol, int ARow, const QString& Text, Qt::Alignment Alignment, bool Force);
 // The row lies in view or within ten rows below it.
 bool IsRowInRefreshWindow(const TStringGrid* Grid, int ARow);
 // The totals text: profit, wins, losses, volume and deals count, each "caption: value" and four blanks.
@@ -79,8 +78,8 @@ QString WriteRiskDeskTotalsRow(TStringGrid* Grid, const TRiskDeskTotals& Totals)
 // model are left out and logged) and the totals of the deals of accounts trading in lots; otherwise
 // only a totals row of zeros when the grid has no rows. Returns the status text (the last row's).
 // Totals is set to the sums written.
-QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const Structure::TData& Data, bool Full,
-                              std::uint8_t Parameters, TRiskDeskTotals* Totals = nullptr);
+QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const Structure::TData& Data, bool Full, std::uint8_t Parameters,
+                              TRiskDeskTotals* Totals = nullptr);
 
 // The accounts grid. Full fill (OnQuote cleared): a row per record of an account in the model that
 // trades in lots and matches Search (empty: every one; any cell text, ignoring case). On a quote of
@@ -99,8 +98,7 @@ void MakeRiskDeskSymbolsHead(TStringGrid* Grid, const TRiskDeskSymbolsGroupByOrd
 // The tree of the records passing Filter (in the server's order, which follows the grouping), then
 // the totals row. On a quote of SymbolName only the win and loss cells of the group rows in the
 // refresh window that hold a record of a group converted by that symbol, and the totals row.
-QString DrawRiskDeskSymbolsGrid(TStringGrid* Grid, const Structure::TData& Data,
-                                const TFilterRiskDeskSymbols& Filter,
+QString DrawRiskDeskSymbolsGrid(TStringGrid* Grid, const Structure::TData& Data, const TFilterRiskDeskSymbols& Filter,
                                 const TRiskDeskSymbolsGroupByOrder& Grouping, bool OnQuote,
                                 const QString& SymbolName);
 // The row of the group of Record at Level; -1 when none.

@@ -129,9 +129,8 @@ protected:
         Owner.resize(1300, 700);
     }
     ~OperationsReport() override {
-        for (QWidget* W :
-             {static_cast<QWidget*>(OperationsForm.data()), static_cast<QWidget*>(ChangeOperationForm.data()),
-              static_cast<QWidget*>(ModifyOptionDealFrm.data())})
+        for (QWidget* W : {static_cast<QWidget*>(OperationsForm.data()), static_cast<QWidget*>(ChangeOperationForm.data()),
+                           static_cast<QWidget*>(ModifyOptionDealFrm.data())})
             delete W;
         QApplication::processEvents();
     }
@@ -245,8 +244,8 @@ TEST_F(OperationsReport, GeneralReportListsEveryKindNewestFirstWithTotals) {
     EXPECT_TRUE(G->GetImageIdx(0, 4, Image));
     EXPECT_EQ(Image, 104);
     // The trade: lots and asset, its close type in the comment, the profit coloured by its sign.
-    EXPECT_EQ(Cell(G, cWCTTradePositionsFormVolume, 3),
-              FormatFixed(0.1, 2) + QLatin1Char(' ') + cOFLot + QStringLiteral(" EUR"));
+    EXPECT_EQ(Cell(G, cWCTTradePositionsFormVolume, 3), FormatFixed(0.1, 2) + QLatin1Char(' ') + cOFLot +
+                                                            QStringLiteral(" EUR"));
     QString Stop;
     CloseTypeText(214, Stop);
     EXPECT_EQ(Cell(G, cWCTOperationDepositComment, 3), Stop);
@@ -257,8 +256,7 @@ TEST_F(OperationsReport, GeneralReportListsEveryKindNewestFirstWithTotals) {
     EXPECT_EQ(GetColumnIndexByCaption(G, cWCTTradePositionsFormCommission), -1);
     // Totals: balance, deposits, withdrawals, profit of trades and option deal.
     const QString Totals = TotalsText(G);
-    EXPECT_TRUE(
-        Totals.contains(cWCTOperationDepositInputMoney + QStringLiteral(": ") + FormatFixed(1000, 2)));
+    EXPECT_TRUE(Totals.contains(cWCTOperationDepositInputMoney + QStringLiteral(": ") + FormatFixed(1000, 2)));
     EXPECT_TRUE(Totals.contains(cWCTOperationDepositOutputMoney + QStringLiteral(": ") + FormatFixed(40, 2)));
     EXPECT_TRUE(Totals.contains(cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
                                 FormatFixed(25.5 - 10.25 + 4.75 + 80, 2)));
@@ -509,8 +507,7 @@ TEST_F(OperationsReport, ALanguageChangeRetitlesTheWindowAndKeepsItsColumnsPerio
     EXPECT_EQ(Cell(Trade, QStringLiteral("Nummer"), 1), QStringLiteral("101"));
     EXPECT_TRUE(Trade->IsHiddenColumn(GetColumnIndexByCaption(Trade, QStringLiteral("Tausch"))));
     EXPECT_TRUE(Trade->IsHiddenColumn(GetColumnIndexByCaption(Trade, cWCTTradePositionsFormCommission)));
-    EXPECT_FALSE(
-        Trade->IsHiddenColumn(GetColumnIndexByCaption(Trade, cWCTTradePositionsFormProfitByPosition)));
+    EXPECT_FALSE(Trade->IsHiddenColumn(GetColumnIndexByCaption(Trade, cWCTTradePositionsFormProfitByPosition)));
     EXPECT_EQ(GetColumnIndexByCaption(Form->GeneralReportGrd, cWCTTradePositionsFormCommission), -1);
     EXPECT_GE(GetColumnIndexByCaption(Form->GeneralReportGrd, QStringLiteral("Nummer")), 0);
     QApplication::processEvents();
@@ -611,8 +608,7 @@ protected:
 };
 
 TEST_F(ChangeOperation, ANewTradeStartsEmptyAndStopsAtTheOpenPrice) {
-    TChangeOperationForm* Form =
-        ShowChangeOperationForm(&Owner, Main, NewOperationParams(cAccount, Main.ServerTime));
+    TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, NewOperationParams(cAccount, Main.ServerTime));
     QApplication::processEvents();
     EXPECT_EQ(Form->windowTitle(), cTOAddOperation);
     EXPECT_EQ(Form->SymbolCmb->currentIndex(), -1);
@@ -719,8 +715,7 @@ TEST_F(ChangeOperation, ChangedVolumesKeepTheRulesAndFieldErrorsAreReported) {
         if (C.Notice.isEmpty())
             EXPECT_EQ(Main.Requests.Codes(), QList<int>{1045}) << C.Volume.toStdString();
         else {
-            EXPECT_TRUE(Main.Called(C.Notice))
-                << C.Volume.toStdString() << Main.Calls.join('|').toStdString();
+            EXPECT_TRUE(Main.Called(C.Notice)) << C.Volume.toStdString() << Main.Calls.join('|').toStdString();
             EXPECT_TRUE(Main.Requests.Codes().isEmpty());
         }
         Form->close();
@@ -739,15 +734,14 @@ TEST_F(ChangeOperation, TimesMustBeOrderedAndNotAfterTheServerTime) {
     Form->ClosingDateDtp->setDate(QDate(2026, 12, 10));
     Form->ClosingTimeDtp->setTime(QTime(18, 0, 1));
     Form->ChangeBtnClick();
-    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + Form->ClosingTimeLbl->text() +
-                            QLatin1Char(' ') + cMFInvalidParameter));
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 1000: ") + Form->ClosingTimeLbl->text() + QLatin1Char(' ') +
+                            cMFInvalidParameter));
     EXPECT_TRUE(Main.Requests.Codes().isEmpty());
 }
 
 // Typing into an edit as the manager does: the text and caret set, then the keys. "^V" pastes
 // Clip, "<Del>" is the Delete key.
-void Type(QLineEdit* Edit, const QString& Text, int Caret, const QString& Keys,
-          const QString& Clip = QString()) {
+void Type(QLineEdit* Edit, const QString& Text, int Caret, const QString& Keys, const QString& Clip = QString()) {
     Edit->setText(Text);
     Edit->setCursorPosition(Caret < 0 ? int(Text.size()) : Caret);
     if (Keys == QLatin1String("^V")) {
@@ -760,8 +754,7 @@ void Type(QLineEdit* Edit, const QString& Text, int Caret, const QString& Keys,
     }
 }
 
-void Type(TKELMSpinEdit* Edit, const QString& Text, int Caret, const QString& Keys,
-          const QString& Clip = QString()) {
+void Type(TKELMSpinEdit* Edit, const QString& Text, int Caret, const QString& Keys, const QString& Clip = QString()) {
     Edit->SetText(Text);
     Type(Edit->EditText(), Edit->Text(), Caret, Keys, Clip);
 }
@@ -811,19 +804,19 @@ TEST_F(ChangeOperation, TheVolumeTakesOnlyAVolumeOfItsStep) {
         QString Clip;
         QString Expected;
     } Cases[] = {
-        {"", "12", "", "12"},      {"999", "9", "", "999"}, // the whole part stays below 1000
-        {"", "a-x", "", ""},                                // no letters, no sign
-        {"5", ".25", "", "5.25"},  // the separator brings its zeros, the decimals are typed over
-        {"5.25", "7", "", "5.25"}, // no third decimal
-        {"", "^V", "1.5", "1.5"},  // a volume pastes
-        {"", "^V", "1.555", ""},   // a finer one does not
+        {"", "12", "", "12"},
+        {"999", "9", "", "999"},      // the whole part stays below 1000
+        {"", "a-x", "", ""},          // no letters, no sign
+        {"5", ".25", "", "5.25"},     // the separator brings its zeros, the decimals are typed over
+        {"5.25", "7", "", "5.25"},    // no third decimal
+        {"", "^V", "1.5", "1.5"},     // a volume pastes
+        {"", "^V", "1.555", ""},      // a finer one does not
         {"", "^V", "abc", ""},
     };
     TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, ParamsOf(101));
     for (const auto& C : Cases) {
         Type(Form->VolumeEdt, C.Text, -1, C.Keys, C.Clip);
-        EXPECT_EQ(Form->VolumeEdt->text(), C.Expected)
-            << C.Text.toStdString() << " + " << C.Keys.toStdString();
+        EXPECT_EQ(Form->VolumeEdt->text(), C.Expected) << C.Text.toStdString() << " + " << C.Keys.toStdString();
     }
 }
 
@@ -837,23 +830,23 @@ TEST_F(ChangeOperation, MoneyFieldsKeepTheirRangeAndTheCommissionTypesItsDecimal
         QString Keys;
         QString Expected;
     } Cases[] = {
-        {Form->CommissionEdt, "12.34", 3, "5", "12.54"}, // over the next decimal
+        {Form->CommissionEdt, "12.34", 3, "5", "12.54"},                 // over the next decimal
         {Form->CommissionEdt, "12.34", 3, "56", "12.56"},
-        {Form->CommissionEdt, "12.34", 5, "5", "12.34"},               // no decimal left to type over
-        {Form->CommissionEdt, "12.34", 1, "7", "172.34"},              // the whole part takes digits
-        {Form->CommissionEdt, "10000000.00", 9, "5", "10000000.00"},   // at the maximum nothing is typed over
-        {Form->CommissionEdt, "1234567.00", 7, "<Del>", "1234567.00"}, // a Delete leaving the range
+        {Form->CommissionEdt, "12.34", 5, "5", "12.34"},                 // no decimal left to type over
+        {Form->CommissionEdt, "12.34", 1, "7", "172.34"},                // the whole part takes digits
+        {Form->CommissionEdt, "10000000.00", 9, "5", "10000000.00"},     // at the maximum nothing is typed over
+        {Form->CommissionEdt, "1234567.00", 7, "<Del>", "1234567.00"},   // a Delete leaving the range
         {Form->SwapEdt, "12.5", -1, "3", "12.53"},
-        {Form->SwapEdt, "-9999999.5", 1, "9", "-9999999.5"},   // below the minimum
-        {Form->SwapEdt, "1000000.5", 7, "<Del>", "1000000.5"}, // a Delete leaving the range
-        {Form->ProfitFSE, "12", -1, "-", "12"},                // a sign only in front
+        {Form->SwapEdt, "-9999999.5", 1, "9", "-9999999.5"},             // below the minimum
+        {Form->SwapEdt, "1000000.5", 7, "<Del>", "1000000.5"},           // a Delete leaving the range
+        {Form->ProfitFSE, "12", -1, "-", "12"},                          // a sign only in front
         {Form->ProfitFSE, "12", 0, "-", "-12"},
-        {Form->BonusFSE, "1.5", -1, ".", "1.5"}, // one separator
+        {Form->BonusFSE, "1.5", -1, ".", "1.5"},                         // one separator
     };
     for (const auto& C : Cases) {
         Type(C.Field, C.Text, C.Caret, C.Keys);
-        EXPECT_EQ(C.Field->Text(), C.Expected) << C.Field->objectName().toStdString() << ": "
-                                               << C.Text.toStdString() << " + " << C.Keys.toStdString();
+        EXPECT_EQ(C.Field->Text(), C.Expected)
+            << C.Field->objectName().toStdString() << ": " << C.Text.toStdString() << " + " << C.Keys.toStdString();
     }
 }
 
@@ -877,8 +870,7 @@ TEST_F(ChangeOperation, AClickOnAnEmptyStopFillsInTheBid) {
     Form->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Without a known symbol there is no bid to take.
-    TChangeOperationForm* New =
-        ShowChangeOperationForm(&Owner, Main, NewOperationParams(cAccount, Main.ServerTime));
+    TChangeOperationForm* New = ShowChangeOperationForm(&Owner, Main, NewOperationParams(cAccount, Main.ServerTime));
     QApplication::processEvents();
     QTest::mouseClick(New->StopLossFse->EditText(), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(New->StopLossFse->FloatValue(), 0);
@@ -897,17 +889,17 @@ TEST_F(ChangeOperation, OptionDealFieldsKeepTheirMaximaAndDecimals) {
         QString Expected;
     } Cases[] = {
         {Form->PayoutEdt, "", "12.345", "", "12.34"},
-        {Form->PayoutEdt, "", "-5", "", "5"}, // no negative payout
+        {Form->PayoutEdt, "", "-5", "", "5"},                        // no negative payout
         {Form->SumSEdt, "", "12a.5", "", "125"},
         {Form->OpenPriceSEdt, "", "1.123456789", "", "1.1234567"},
-        {Form->OpenPriceSEdt, "9999999", "9", "", "9999999"},   // above the largest price
-        {Form->ClosePriceSEdt, "1.5", "^V", "99999999", "1.5"}, // a paste above it goes back
+        {Form->OpenPriceSEdt, "9999999", "9", "", "9999999"},       // above the largest price
+        {Form->ClosePriceSEdt, "1.5", "^V", "99999999", "1.5"},     // a paste above it goes back
         {Form->TopBorderPriceSEdt, "", "^V", "1.25", "1.25"},
     };
     for (const auto& C : Cases) {
         Type(C.Field, C.Text, -1, C.Keys, C.Clip);
-        EXPECT_EQ(C.Field->Text(), C.Expected) << C.Field->objectName().toStdString() << ": "
-                                               << C.Text.toStdString() << " + " << C.Keys.toStdString();
+        EXPECT_EQ(C.Field->Text(), C.Expected)
+            << C.Field->objectName().toStdString() << ": " << C.Text.toStdString() << " + " << C.Keys.toStdString();
     }
     // A setting's symbol leaves the prices fewer decimals: the next key cuts the text to them.
     Form->OpenPriceSEdt->SetText(QStringLiteral("1.1234567"));
@@ -951,8 +943,7 @@ TEST_F(ChangeOperation, ANewOptionDealStopsAtTheCloseTimeAndClampsItsSum) {
     Form->OpenPriceSEdt->SetFloatValue(1.1);
     Form->ClosePriceSEdt->SetFloatValue(1.2);
     Form->ChangeBtnClick();
-    EXPECT_TRUE(
-        Main.Called(QStringLiteral("Notice 3000: ") + cMFInvalidValue + QLatin1Char(' ') + cTOClosingTime));
+    EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cMFInvalidValue + QLatin1Char(' ') + cTOClosingTime));
     EXPECT_TRUE(Main.Requests.Codes().isEmpty());
     Form->SumSEdt->SetText(QStringLiteral("99999999999"));
     EXPECT_EQ(Form->Deal().InvestmentSum, 10000);

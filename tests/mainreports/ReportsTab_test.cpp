@@ -67,8 +67,7 @@ protected:
 
     // Shows the reports tab and the report of that place in the bar.
     void OpenReport(int Report) {
-        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
-                          Main->BookmarksTabSet->tabRect(3).center());
+        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(3).center());
         Pump(20);
         QTest::mouseClick(Main->ReportPages[Report].Button, Qt::LeftButton);
         Pump(20);
@@ -112,21 +111,21 @@ protected:
         QTest::mouseClick(Button, Qt::LeftButton);
         if (!PumpUntil(Loaded, std::chrono::seconds(20)))
             return false;
-        const int Before = Main->RebuildCounts.value(Grid == Main->ReportTradeGrid     ? sReportTrade
-                                                     : Grid == Main->ReportAccountGrid ? sReportAccount
-                                                                                       : sReportGroup);
+        const int Before = Main->RebuildCounts.value(
+            Grid == Main->ReportTradeGrid ? sReportTrade : Grid == Main->ReportAccountGrid ? sReportAccount
+                                                                                            : sReportGroup);
         Clock->Advance(2100);
         return PumpUntil([&] {
-                   Clock->Advance(1100);
-                   const TGridType T = Grid == Main->ReportTradeGrid     ? sReportTrade
-                                       : Grid == Main->ReportAccountGrid ? sReportAccount
-                                                                         : sReportGroup;
-                   return Main->RebuildCounts.value(T) > Before && Main->QueuedGrids().isEmpty();
-               }) &&
-               PumpUntil([&] {
+            Clock->Advance(1100);
+            const TGridType T = Grid == Main->ReportTradeGrid    ? sReportTrade
+                                : Grid == Main->ReportAccountGrid ? sReportAccount
+                                                                  : sReportGroup;
+            return Main->RebuildCounts.value(T) > Before && Main->QueuedGrids().isEmpty();
+        }) && PumpUntil([&] {
                    // The sort thread writes the rows after it reports its sort finished.
-                   const int Number = GetColumnIndexByCaption(
-                       Grid, Grid == Main->ReportGroupGrid ? cMGroup : cWCTOperationNumberOperation);
+                   const int Number = GetColumnIndexByCaption(Grid, Grid == Main->ReportGroupGrid
+                                                                        ? cMGroup
+                                                                        : cWCTOperationNumberOperation);
                    return Grid->RowCount() > 2 && !Grid->Cells(Number, Grid->RowCount() - 1).isEmpty();
                });
     }
@@ -144,8 +143,7 @@ protected:
             std::map<int, TExpected> R;
             const TDemoGroup* G = GroupName.isEmpty() ? nullptr : D.FindGroupByName(GroupName);
             for (const TDemoAccount& A : D.Accounts)
-                if (D.Sees(*D.FindManager(TDemoDataSet::cSuperManager), A.GroupID) &&
-                    (!G || A.GroupID == G->ID))
+                if (D.Sees(*D.FindManager(TDemoDataSet::cSuperManager), A.GroupID) && (!G || A.GroupID == G->ID))
                     R[A.ID] = PeriodOf(A, From, To);
             return R;
         });
@@ -172,10 +170,8 @@ TEST_F(MainReportsTest, AccountReportShowsEachAccountsSumsOfThePeriodAndGroup) {
             ChooseGroup(Page().ReportAccountGroupsCmb, C.Group);
         ChoosePeriod(Page().ReportAccountPeriodCmb, C.From, C.To);
         const int Before = RequestsOf(1161);
-        ASSERT_TRUE(Download(
-            Main->ReportAccountDownloadButton,
-            [&] { return Main->IsAccountReportsLoaded && RequestsOf(1161) > Before + 1; },
-            Main->ReportAccountGrid));
+        ASSERT_TRUE(Download(Main->ReportAccountDownloadButton, [&] { return Main->IsAccountReportsLoaded && RequestsOf(1161) > Before + 1; },
+                             Main->ReportAccountGrid));
         const std::map<int, TExpected> Expected = ExpectedAccounts(C.From, EndOfTheDay(C.To), C.Group);
         EXPECT_EQ(Main->AccountsCountText(), cSPAccounts + QStringLiteral(": %1").arg(Expected.size()));
         TStringGrid* Grid = Main->ReportAccountGrid;
@@ -188,8 +184,7 @@ TEST_F(MainReportsTest, AccountReportShowsEachAccountsSumsOfThePeriodAndGroup) {
             EXPECT_NEAR(Number(Cell(Grid, cWCTOperationDepositOutputMoney, R)), E.Output, 0.005) << ID;
             EXPECT_NEAR(Number(Cell(Grid, cNTCInOut, R)), E.Input - E.Output, 0.005) << ID;
             EXPECT_NEAR(Number(Cell(Grid, cWCTDeals, R)), E.History, 0.005) << ID;
-            EXPECT_EQ(Cell(Grid, cMVolumeOfTransactions, R),
-                      MoneyText(E.Volume) + QStringLiteral(" ") + cOFLot);
+            EXPECT_EQ(Cell(Grid, cMVolumeOfTransactions, R), MoneyText(E.Volume) + QStringLiteral(" ") + cOFLot);
             if (!C.Group.isEmpty()) {
                 EXPECT_EQ(Cell(Grid, cMGroup, R), C.Group);
             }
@@ -202,9 +197,8 @@ TEST_F(MainReportsTest, AccountReportSearchNarrowsTheRowsAndClearingBringsThemBa
     ASSERT_TRUE(LoginToDemo());
     OpenReport(rpAccount);
     ChoosePeriod(Page().ReportAccountPeriodCmb, cBaseDay - 400, cBaseDay);
-    ASSERT_TRUE(Download(
-        Main->ReportAccountDownloadButton, [&] { return Main->IsAccountReportsLoaded; },
-        Main->ReportAccountGrid));
+    ASSERT_TRUE(Download(Main->ReportAccountDownloadButton, [&] { return Main->IsAccountReportsLoaded; },
+                         Main->ReportAccountGrid));
     TStringGrid* Grid = Main->ReportAccountGrid;
     const QString Wanted = Cell(Grid, cWCTOperationNumberOperation, 1);
     QLineEdit* Edit = Page().SearchInReportEdt;
@@ -214,9 +208,8 @@ TEST_F(MainReportsTest, AccountReportSearchNarrowsTheRowsAndClearingBringsThemBa
     QTest::keyClicks(Edit, Wanted.mid(1));
     ASSERT_TRUE(Page().SearchInReportBtn->isEnabled());
     QTest::keyClick(Edit, Qt::Key_Return);
-    ASSERT_TRUE(Rebuild(Grid, [&] {
-        return Grid->RowCount() == 2 && Cell(Grid, cWCTOperationNumberOperation, 1) == Wanted;
-    }));
+    ASSERT_TRUE(Rebuild(
+        Grid, [&] { return Grid->RowCount() == 2 && Cell(Grid, cWCTOperationNumberOperation, 1) == Wanted; }));
     EXPECT_EQ(Cell(Grid, cWCTOperationNumberOperation, 1), Wanted);
     SavePicture(Main.get(), QStringLiteral("reports-account-search"));
     // Back to empty: the full list returns without a click.
@@ -224,8 +217,7 @@ TEST_F(MainReportsTest, AccountReportSearchNarrowsTheRowsAndClearingBringsThemBa
     QTest::keyClick(Edit, Qt::Key_Delete);
     EXPECT_TRUE(Page().ReportAccountSearchKey.isEmpty());
     EXPECT_TRUE(Rebuild(Grid, [&] {
-        return Grid->RowCount() > 2 &&
-               !Cell(Grid, cWCTOperationNumberOperation, Grid->RowCount() - 1).isEmpty();
+        return Grid->RowCount() > 2 && !Cell(Grid, cWCTOperationNumberOperation, Grid->RowCount() - 1).isEmpty();
     }));
 }
 
@@ -234,10 +226,9 @@ TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {
     OpenReport(rpTrade);
     ChooseGroup(Page().ReportTradeGroupsCmb, QStringLiteral("Real USD"));
     ChoosePeriod(Page().ReportTradeDateCmb, cBaseDay - 40, cBaseDay - 25);
-    ASSERT_TRUE(Download(
-        Main->ReportTradeDownloadButton,
-        [&] { return Main->IsReportTradeLoaded && !Main->LockedWindows().IsLocked(WindowClass::TMainForm); },
-        Main->ReportTradeGrid));
+    ASSERT_TRUE(Download(Main->ReportTradeDownloadButton,
+                         [&] { return Main->IsReportTradeLoaded && !Main->LockedWindows().IsLocked(WindowClass::TMainForm); },
+                         Main->ReportTradeGrid));
     // The deals of Real USD's accounts closed within the period, by ID.
     std::map<int, TDemoDeal> Expected = Peer->WithData([&](TDemoDataSet& D) {
         std::map<int, TDemoDeal> R;
@@ -278,13 +269,11 @@ TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {
     SavePicture(Main.get(), QStringLiteral("reports-trade"));
 
     // As points: the same rows, the pips in black, the totals in points.
-    Page().ProfitinMoneyReportTradeMenuItemClick(
-        Main->ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem")));
+    Page().ProfitinMoneyReportTradeMenuItemClick(Main->ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem")));
     EXPECT_TRUE(Page().ReportTradeProfitInPips());
     auto PipsShown = [&] {
         for (int R = 1; R < Grid->RowCount(); ++R) {
-            const Structure::TDeal* Deal =
-                Main->Data->DealByID(Cell(Grid, cWCTOperationNumberOperation, R).toInt());
+            const Structure::TDeal* Deal = Main->Data->DealByID(Cell(Grid, cWCTOperationNumberOperation, R).toInt());
             if (!Deal || Cell(Grid, cWCTTradePositionsFormProfitByPosition, R) != Deal->FormattedPips())
                 return false;
         }
@@ -396,8 +385,8 @@ TEST_F(MainReportsTest, GroupReportShowsTheLiveGroupsSumsAndTheirStarredTotals) 
     OpenReport(rpGroup);
     Choose(Page().ReportGroupTypeCmb, 2); // "Live"
     ChoosePeriod(Page().ReportGroupPeriodCmb, cBaseDay - 50, cBaseDay - 20);
-    ASSERT_TRUE(Download(
-        Main->ReportGroupDownloadButton, [&] { return Main->IsGroupReportsLoaded; }, Main->ReportGroupGrid));
+    ASSERT_TRUE(Download(Main->ReportGroupDownloadButton, [&] { return Main->IsGroupReportsLoaded; },
+                         Main->ReportGroupGrid));
     struct TGroupSums {
         double Input = 0, Output = 0, History = 0, Balance = 0;
     };
@@ -431,10 +420,9 @@ TEST_F(MainReportsTest, GroupReportShowsTheLiveGroupsSumsAndTheirStarredTotals) 
         Equity += Number(Cell(Grid, cWCTAccountListFormEquity + QStringLiteral("*"), R));
         InOut += Number(Cell(Grid, cNTCInOut + QStringLiteral("*"), R));
     }
-    EXPECT_EQ(Main->StatusPanelText(0), cWCTAccountListFormEquity + QStringLiteral("*: ") +
-                                            FormatFixed(Equity, 2) + QStringLiteral("    ") + cNTCInOut +
-                                            QStringLiteral("*: ") + FormatFixed(InOut, 2) +
-                                            QStringLiteral("    * - ") + cMFWithoutBonuses);
+    EXPECT_EQ(Main->StatusPanelText(0), cWCTAccountListFormEquity + QStringLiteral("*: ") + FormatFixed(Equity, 2) +
+                                            QStringLiteral("    ") + cNTCInOut + QStringLiteral("*: ") +
+                                            FormatFixed(InOut, 2) + QStringLiteral("    * - ") + cMFWithoutBonuses);
     SavePicture(Main.get(), QStringLiteral("reports-group"));
 }
 
@@ -484,8 +472,8 @@ TEST_F(MainReportsTest, RefusedOrUnansweredReportLeavesThePageUsable) {
     }
     // Served again: the download goes through.
     OpenReport(rpGroup);
-    ASSERT_TRUE(Download(
-        Main->ReportGroupDownloadButton, [&] { return Main->IsGroupReportsLoaded; }, Main->ReportGroupGrid));
+    ASSERT_TRUE(Download(Main->ReportGroupDownloadButton, [&] { return Main->IsGroupReportsLoaded; },
+                         Main->ReportGroupGrid));
     EXPECT_GT(Main->ReportGroupGrid->RowCount(), 2);
 }
 

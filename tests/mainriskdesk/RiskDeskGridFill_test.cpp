@@ -132,8 +132,8 @@ TEST(RiskDeskConversion, DividesOrMultipliesByTheBidAndGivesNothingWithoutAPrice
         const TSymbol* Symbol;
         int Mode;
         std::optional<double> Expected;
-    } Cases[] = {{nullptr, 0, 10.0}, {&Symbol, 0, 5.0},           {&Symbol, 1, 20.0},
-                 {&Symbol, 7, 10.0}, {&NoPrice, 0, std::nullopt}, {&NoPrice, 1, std::nullopt}};
+    } Cases[] = {{nullptr, 0, 10.0}, {&Symbol, 0, 5.0}, {&Symbol, 1, 20.0}, {&Symbol, 7, 10.0},
+                 {&NoPrice, 0, std::nullopt}, {&NoPrice, 1, std::nullopt}};
     for (const TCase& C : Cases)
         EXPECT_EQ(ConvertBySymbolBid(C.Symbol, C.Mode, 10.0), C.Expected) << C.Mode;
     EXPECT_EQ(FormatWinLoss(12.5, 1, 4), MoneyText(12.5) + QStringLiteral(" / ") + MoneyText(25));
@@ -142,12 +142,12 @@ TEST(RiskDeskConversion, DividesOrMultipliesByTheBidAndGivesNothingWithoutAPrice
 
 TEST_F(RiskDeskFill, DealsGridTotalsAreTheSumOfTheRowsInOneMoneyAndUnknownAccountsGetNoRow) {
     TRiskDeskModel M;
-    M.Data.RiskDeskOptionDeals = {TRiskDeskModel::Deal(1, 7, 100, 180), // win 80
-                                  TRiskDeskModel::Deal(2, 7, 50, 0),    // loss -50
-                                  TRiskDeskModel::Deal(3, 7, 40, 40),   // even
-                                  TRiskDeskModel::Deal(4, 8, 70, 140), // money group: counted like the others
-                                  TRiskDeskModel::Deal(5, 42, 90, 0),  // unknown account
-                                  TRiskDeskModel::Deal(6, 9, 30, 60)}; // win 30, converted x2
+    M.Data.RiskDeskOptionDeals = {TRiskDeskModel::Deal(1, 7, 100, 180),  // win 80
+                                  TRiskDeskModel::Deal(2, 7, 50, 0),     // loss -50
+                                  TRiskDeskModel::Deal(3, 7, 40, 40),    // even
+                                  TRiskDeskModel::Deal(4, 8, 70, 140),   // money group: counted like the others
+                                  TRiskDeskModel::Deal(5, 42, 90, 0),    // unknown account
+                                  TRiskDeskModel::Deal(6, 9, 30, 60)};   // win 30, converted x2
     TStringGrid Grid;
     using namespace RiskDeskColumn;
     Head(Grid, {Number, Group, DealAccount, Symbol, Sum, Profit});

@@ -174,11 +174,9 @@ void TCoveragePage::FillSortedGrid(const TSortedRows& Rows) {
             MF.AccountsCountLbl->setText(ServerPageTotalCaption(Rows.GridType) + QStringLiteral(": ") +
                                          QString::number(E->FullRecordsCount));
         if (IsPageShown(Rows.GridType))
-            FillSummaryLinePositionsInfo(MF.PaginationPositionsTotalProfit,
-                                         MF.PaginationPositionsTotalVolume);
+            FillSummaryLinePositionsInfo(MF.PaginationPositionsTotalProfit, MF.PaginationPositionsTotalVolume);
     } else if (IsPageShown(Rows.GridType)) {
-        CalcCoveragePositions(Rows.GridType == sCoveragePositions ||
-                              IsProfitInMoney(sCoverageHedgePositions));
+        CalcCoveragePositions(Rows.GridType == sCoveragePositions || IsProfitInMoney(sCoverageHedgePositions));
     }
 }
 
