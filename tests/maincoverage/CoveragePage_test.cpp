@@ -100,12 +100,10 @@ protected:
         Main->show();
         QApplication::setActiveWindow(Main.get());
         TMainForm* M = Main.get();
-        auto Link =
-            std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
+        auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
         Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
-                                [M](TReceiver* S) { M->OnServerDisconnect(S); },
-                                M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
-                                M->ServerMess->JournalFileHandler());
+                                [M](TReceiver* S) { M->OnServerDisconnect(S); }, M->ServerMess->QuoteHandler(),
+                                M->ServerMess->MessageHandler(), M->ServerMess->JournalFileHandler());
         Main->SetConnection(Link);
         Link->Connect(5000);
         if (!Link->Connected())
@@ -115,9 +113,8 @@ protected:
         Settings.Password = TDemoDataSet::cPassword;
         Main->OnConnectToServer();
         if (!LocalPaging())
-            return PumpUntil(
-                [&] { return Main->IsPaginationLoaded && !Main->ServerPaging()->IsDataLoading(); },
-                std::chrono::seconds(30));
+            return PumpUntil([&] { return Main->IsPaginationLoaded && !Main->ServerPaging()->IsDataLoading(); },
+                             std::chrono::seconds(30));
         const int Accounts = Peer->WithData([](TDemoDataSet& D) { return int(D.Accounts.size()); });
         return PumpUntil(
             [&] { return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts; },
@@ -136,8 +133,7 @@ protected:
 
     // Shows the risk-management tab and the page of that button.
     bool ShowPage(int Page, TStringGrid* Grid) {
-        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
-                          Main->BookmarksTabSet->tabRect(5).center());
+        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(5).center());
         // The page of the tab's first page (the accounts) is on its way: the window takes no click
         // until it is in and shown.
         if (!Rebuild([&] {
@@ -156,8 +152,7 @@ protected:
         QTest::mouseClick(Main->CoveragePages[Page].Button, Qt::LeftButton);
         if (!Rebuild([&] { return Grid->RowKeys().size() > 0; })) {
             std::lock_guard Hold(FLogLock);
-            ADD_FAILURE() << "page " << Page << " shows no rows; log:\n"
-                          << FLog.join(QLatin1Char('\n')).toStdString();
+            ADD_FAILURE() << "page " << Page << " shows no rows; log:\n" << FLog.join(QLatin1Char('\n')).toStdString();
             return false;
         }
         return true;
@@ -207,8 +202,7 @@ protected:
     }
 
     void Shot(QWidget* W, const QString& Name) {
-        SavePicture(W, QStringLiteral("coverage-") + Name +
-                           (LocalPaging() ? QString() : QStringLiteral("-server")));
+        SavePicture(W, QStringLiteral("coverage-") + Name + (LocalPaging() ? QString() : QStringLiteral("-server")));
     }
 
     std::unique_ptr<TDemoPeer> Peer;
@@ -234,8 +228,7 @@ TEST_P(CoveragePageTest, AccountsPageShowsEveryCoveredAccountWithItsFiguresAndTh
     if (LocalPaging()) {
         int Expected = 0;
         for (int I = 0; I < Main->Data->MainFilter()->Count(); ++I)
-            if (const TTrader* T = Main->Data->MainFilter()->GetTrader(I);
-                IsValidTrader(T) && !IsTraderTradingInMoney(T))
+            if (const TTrader* T = Main->Data->MainFilter()->GetTrader(I); IsValidTrader(T) && !IsTraderTradingInMoney(T))
                 ++Expected;
         const TPagination* Paged = Main->Paginator()->Pagination(sCoverage);
         ASSERT_TRUE(Paged);
@@ -338,8 +331,7 @@ TEST_P(CoveragePageTest, CoveragePositionsPageShowsTheCoveragePositionsOfCovered
         int Expected = 0;
         for (int A = 0; A < Main->Data->MainFilter()->Count(); ++A) {
             const TTrader* T = Main->Data->MainFilter()->GetTrader(A);
-            if (T && T->HedgePositions && T->Group.get() && T->HedgeStrategyID != 1 &&
-                !IsTraderTradingInMoney(T))
+            if (T && T->HedgePositions && T->Group.get() && T->HedgeStrategyID != 1 && !IsTraderTradingInMoney(T))
                 Expected += T->HedgePositions->Count();
         }
         EXPECT_EQ(Page().FilteredPositions.size(), Expected);
@@ -572,6 +564,49 @@ TEST_P(CoveragePageTest, TheChosenAccountsCoveragePositionsFollowQuotes) {
     Shot(Main.get(), QStringLiteral("positions-pane-quote"));
 }
 
+// Logged in again after the link dropped: the positions page shows the same profits as before at
+// the same prices, before any new quote.
+TEST_P(CoveragePageTest, ProfitsAfterLoggingInAgainAreThoseOfThePrices) {
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->CoveragePositionsGrd;
+    ASSERT_TRUE(ShowPage(cpPositions, Grid));
+    TPositionsGridIndexes I;
+    I.Init(Grid);
+    ASSERT_GE(I.ProfitIndex, 0);
+    auto Profits = [&] {
+        QMap<int, QString> R;
+        for (int Row = 1; Row < std::min(Grid->RowCount(), 40); ++Row) {
+            const TPageItem Item = Page().PositionsFill()->ItemAt(Row);
+            if (Item.Kind != TPageItem::pkPendingOrder && !Grid->Cells(I.ProfitIndex, Row).isEmpty())
+                R.insert(Item.ID, Grid->Cells(I.ProfitIndex, Row));
+        }
+        return R;
+    };
+    const QMap<int, QString> Before = Profits();
+    ASSERT_FALSE(Before.isEmpty());
+    const int Loads = Peer->InitialLoadsSent();
+    Peer->DropLinks();
+    ASSERT_TRUE(PumpUntil([&] { return !Main->IsOnlineServerStatus(); }, std::chrono::seconds(20)));
+    TMainForm* M = Main.get();
+    auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Peer->Port(), true, true, false);
+    Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
+                            [M](TReceiver* S) { M->OnServerDisconnect(S); }, M->ServerMess->QuoteHandler(),
+                            M->ServerMess->MessageHandler(), M->ServerMess->JournalFileHandler());
+    Main->SetConnection(Link);
+    Link->Connect(5000);
+    ASSERT_TRUE(Link->Connected());
+    Main->OnReconnect();
+    ASSERT_TRUE(PumpUntil([&] { return Peer->InitialLoadsSent() > Loads && Main->IsOnlineServerStatus(); },
+                          std::chrono::seconds(30)));
+    QMap<int, QString> After;
+    ASSERT_TRUE(Rebuild([&] {
+        After = Profits();
+        return !Main->ServerPaging()->IsDataLoading() && After.size() == Before.size();
+    }));
+    for (auto It = Before.cbegin(); It != Before.cend(); ++It)
+        EXPECT_EQ(After.value(It.key()), It.value()) << "position " << It.key();
+}
+
 INSTANTIATE_TEST_SUITE_P(Paging, CoveragePageTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& Info) {
                              return Info.param ? std::string("Local") : std::string("Server");
@@ -581,11 +616,9 @@ INSTANTIATE_TEST_SUITE_P(Paging, CoveragePageTest, ::testing::Values(true, false
 TEST(CoverageSummaryLine, TwoDecimalsAndFourBlanks) {
     const QString Dot = QLocale().decimalPoint();
     EXPECT_EQ(TCoveragePage::SummaryLineText(12.5, 3),
-              cWCTTradePositionsFormProfitByPosition + QStringLiteral(": 12") + Dot +
-                  QStringLiteral("50    ") + cWCTPositionsVolume + QStringLiteral(": 3") + Dot +
-                  QStringLiteral("00    "));
+              cWCTTradePositionsFormProfitByPosition + QStringLiteral(": 12") + Dot + QStringLiteral("50    ") +
+                  cWCTPositionsVolume + QStringLiteral(": 3") + Dot + QStringLiteral("00    "));
     EXPECT_EQ(TCoveragePage::SummaryLineText(-40, 0.25),
-              cWCTTradePositionsFormProfitByPosition + QStringLiteral(": -40") + Dot +
-                  QStringLiteral("00    ") + cWCTPositionsVolume + QStringLiteral(": 0") + Dot +
-                  QStringLiteral("25    "));
+              cWCTTradePositionsFormProfitByPosition + QStringLiteral(": -40") + Dot + QStringLiteral("00    ") +
+                  cWCTPositionsVolume + QStringLiteral(": 0") + Dot + QStringLiteral("25    "));
 }
