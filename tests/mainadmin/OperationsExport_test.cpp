@@ -127,7 +127,7 @@ protected:
                             "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
                             "cells = [c for r in s.iter_rows(min_row=5) for c in r]\n"
                             "print(s['A3'].value)\n"
-                            "print(sum(1 for c in cells if c.is_date))\n"
+                            "print(sum(1 for c in cells if getattr(c, 'is_date', False)))\n"
                             "print(sum(1 for c in cells if c.data_type == 'n' and c.value is not None))\n"),
              Path});
         if (!Python.waitForFinished(30000) || Python.exitCode() != 0)
