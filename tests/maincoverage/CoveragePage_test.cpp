@@ -567,23 +567,45 @@ TEST_P(CoveragePageTest, TheChosenAccountsCoveragePositionsFollowQuotes) {
 // Logged in again after the link dropped: the positions page shows the same profits as before at
 // the same prices, before any new quote.
 TEST_P(CoveragePageTest, ProfitsAfterLoggingInAgainAreThoseOfThePrices) {
+    // Every third account in euros: their profits convert through the group's deposit symbol.
+    ExtraData = [](TDemoDataSet& D) {
+        const TDemoGroup* Euro = D.FindGroupByName(QStringLiteral("Real EUR"));
+        for (size_t A = 1; Euro && A < D.Accounts.size(); A += 3)
+            D.Accounts[A].GroupID = Euro->ID;
+    };
     ASSERT_TRUE(LoginToDemo());
     TStringGrid* Grid = Main->CoveragePositionsGrd;
     ASSERT_TRUE(ShowPage(cpPositions, Grid));
     TPositionsGridIndexes I;
     I.Init(Grid);
     ASSERT_GE(I.ProfitIndex, 0);
+    // The profit texts by position, and how many of them convert through a deposit symbol.
+    int Converted = 0;
     auto Profits = [&] {
         QMap<int, QString> R;
-        for (int Row = 1; Row < std::min(Grid->RowCount(), 40); ++Row) {
+        Converted = 0;
+        for (int Row = 1; Row < Grid->RowCount(); ++Row) {
             const TPageItem Item = Page().PositionsFill()->ItemAt(Row);
-            if (Item.Kind != TPageItem::pkPendingOrder && !Grid->Cells(I.ProfitIndex, Row).isEmpty())
-                R.insert(Item.ID, Grid->Cells(I.ProfitIndex, Row));
+            if (Item.Kind == TPageItem::pkPendingOrder || Grid->Cells(I.ProfitIndex, Row).isEmpty())
+                continue;
+            R.insert(Item.ID, Grid->Cells(I.ProfitIndex, Row));
+            const TSimpleOrder* O = ResolvePageItem(*Main->Data, Item);
+            Converted += O && O->Client && O->Client->Group.get() && O->Client->Group->DepositSymbol.get();
         }
         return R;
     };
+    // The page in, every row naming a position of the model, and the login's last quotes taken.
+    auto Resolved = [&] {
+        for (int Row = 1; Row < Grid->RowCount(); ++Row)
+            if (!ResolvePageItem(*Main->Data, Page().PositionsFill()->ItemAt(Row)))
+                return false;
+        return Grid->RowCount() > 1;
+    };
+    ASSERT_TRUE(Rebuild([&] { return Resolved() && Main->LastQuotesCount > 0; }));
+    Grid->RefreshVisibleRows();
     const QMap<int, QString> Before = Profits();
     ASSERT_FALSE(Before.isEmpty());
+    EXPECT_GT(Converted, 0) << "a position converted through its group's deposit symbol";
     const int Loads = Peer->InitialLoadsSent();
     Peer->DropLinks();
     ASSERT_TRUE(PumpUntil([&] { return !Main->IsOnlineServerStatus(); }, std::chrono::seconds(20)));
@@ -599,10 +621,12 @@ TEST_P(CoveragePageTest, ProfitsAfterLoggingInAgainAreThoseOfThePrices) {
     ASSERT_TRUE(PumpUntil([&] { return Peer->InitialLoadsSent() > Loads && Main->IsOnlineServerStatus(); },
                           std::chrono::seconds(30)));
     QMap<int, QString> After;
+    // The page again, every row naming a position of the model as it is now.
     ASSERT_TRUE(Rebuild([&] {
         After = Profits();
-        return !Main->ServerPaging()->IsDataLoading() && After.size() == Before.size();
+        return !Main->ServerPaging()->IsDataLoading() && Resolved() && After.size() == Before.size();
     }));
+    EXPECT_GT(Converted, 0);
     for (auto It = Before.cbegin(); It != Before.cend(); ++It)
         EXPECT_EQ(After.value(It.key()), It.value()) << "position " << It.key();
 }
