@@ -1,21 +1,23 @@
 #include "ClientLayer/MoneyFormat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace MoneyFormat {
 
 namespace {
 
-QString Fixed(double Value, QLocale Locale, bool Groups) {
+QString Fixed(double Value, QLocale Locale, bool Groups, int Digits = 2) {
     if (!std::isfinite(Value))
         Value = 0;
+    Digits = std::clamp(Digits, 0, 15);
     Locale.setNumberOptions(Groups ? Locale.numberOptions() & ~QLocale::OmitGroupSeparator
                                    : Locale.numberOptions() | QLocale::OmitGroupSeparator);
-    // Qt writes the shortest exact decimal of the double, rounded at the cent: no significant-digit
-    // limit drops cents of a large sum.
-    QString Text = Locale.toString(Value, 'f', 2);
-    // A value that rounds to no cents is no negative amount.
-    if (Text.startsWith(Locale.negativeSign()) && std::fabs(Value) < 0.005)
+    // Qt writes the shortest exact decimal of the double, rounded at the last digit asked for: no
+    // significant-digit limit drops cents of a large sum.
+    QString Text = Locale.toString(Value, 'f', Digits);
+    // A value that rounds to zero is not negative.
+    if (Text.startsWith(Locale.negativeSign()) && std::fabs(Value) < 0.5 * std::pow(10.0, -Digits))
         Text.remove(0, Locale.negativeSign().size());
     return Text;
 }
@@ -29,6 +31,10 @@ QString Format(double Value, const QLocale& Locale) {
 
 QString FormatPlain(double Value, const QLocale& Locale) {
     return Fixed(Value, Locale, false);
+}
+
+QString FormatDigits(double Value, int Digits, const QLocale& Locale) {
+    return Fixed(Value, Locale, false, Digits);
 }
 
 bool Parse(const QString& Text, double& Value, const QLocale& Locale) {

@@ -25,8 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMouseEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -434,7 +434,8 @@ void TChangeOperationForm::CalcRecommendedProfit() {
         Q = QuoteClosePriceFse->FloatValue();
         P = DepositClosePriceFse->FloatValue();
     }
-    const double K = ConversionRate(Location, Group ? Group->DepositLocation : 0, Q, P);
+    // The rate a position's profit takes, so the proposal is the profit the grids would show.
+    const double K = PositionConversionRate(Location, Group ? Group->DepositLocation : 0, Q, P);
     double D = OpenPriceFse->FloatValue() - ClosePriceFse->FloatValue();
     if (Side == 105)
         D = -D;

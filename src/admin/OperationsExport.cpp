@@ -52,11 +52,15 @@ QString AccountReportTabCode(int Tab) {
     return Tab >= 0 && Tab < 5 ? QLatin1String(Codes[Tab]) : QString();
 }
 
-QString AccountReportFileName(const TOperationsForm& Form, const IMainForm& Main, int Tab) {
+QString AccountReportPeriod(const TOperationsForm& Form, const IMainForm& Main) {
     const int Period = Form.CmbBxperiod ? Form.CmbBxperiod->currentIndex() : cPeriodAll;
+    return ReportPeriodText(Period, Form.StartDate, Form.EndDate, Main.RealServerTime);
+}
+
+QString AccountReportFileName(const TOperationsForm& Form, const IMainForm& Main, int Tab) {
     return QStringLiteral("#") + QString::number(Form.TraderID()) + QLatin1Char('_') +
            AccountReportTabCode(Tab) + QLatin1Char(' ') + DashDate(Main.RealServerTime) + QLatin1Char(' ') +
-           ReportPeriodText(Period, Form.StartDate, Form.EndDate, Main.RealServerTime);
+           AccountReportPeriod(Form, Main);
 }
 
 QByteArray AccountReportHtml(const TOperationsForm& Form, const IMainForm& Main, TStringGrid* Grid) {
@@ -110,9 +114,10 @@ void ExportAccountReport(TOperationsForm& Form, IMainForm& Main, TStringGrid* Gr
             return false;
         }
         const TExportTable Table = TableFromGrid(*Source, FirstVisibleScrolledColumn(Source));
+        // The date line names the report's period, not the moment of the export.
         const TSheetTitle Title{TabCaption(*Window, Tab),
                                 cOSAccount + QStringLiteral(": ") + AccountLine(*Window, Main),
-                                ServerDateTimeText(Main.RealServerTime)};
+                                AccountReportPeriod(*Window, Main)};
         return SaveXlsxWorkbook(FileName,
                                 QString::number(Main.UserID) + QLatin1Char('_') + AccountReportTabCode(Tab),
                                 Table, Title, Error);

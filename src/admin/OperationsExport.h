@@ -12,6 +12,8 @@ class TStringGrid;
 
 // "GO", "TO", "OO", "DO", "EO" for the tabs 0 to 4.
 QString AccountReportTabCode(int Tab);
+// The report's period as the file name and the workbook's title block give it.
+QString AccountReportPeriod(const TOperationsForm& Form, const IMainForm& Main);
 // "#" + account + "_" + tab code + " " + the server's date + " " + the period.
 QString AccountReportFileName(const TOperationsForm& Form, const IMainForm& Main, int Tab);
 // The page of the tab whose grid is Grid.

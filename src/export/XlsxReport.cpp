@@ -2,6 +2,7 @@
 
 #include "platform/Desktop.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -26,8 +27,9 @@ class TFormats {
 public:
     explicit TFormats(lxw_workbook* Book) : FBook(Book) {}
 
+    // NumFormat: the sheet's number format of a number or date cell; empty for a text.
     lxw_format* Cell(const QFont& Font, quint8 Style, Qt::Alignment Align, const QColor& Fill, bool Wrap,
-                     int Decimals) {
+                     const QByteArray& NumFormat) {
         const QString Key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
                                 .arg(Font.family())
                                 .arg(Font.pointSizeF())
@@ -35,7 +37,7 @@ public:
                                 .arg(int(Align & Qt::AlignHorizontal_Mask))
                                 .arg(Fill.isValid() ? Fill.name() : QString())
                                 .arg(Wrap)
-                                .arg(Decimals);
+                                .arg(QString::fromLatin1(NumFormat));
         if (lxw_format* F = FCache.value(Key))
             return F;
         lxw_format* F = workbook_add_format(FBook);
@@ -51,10 +53,8 @@ public:
         }
         if (Wrap)
             format_set_text_wrap(F);
-        if (Decimals == 0)
-            format_set_num_format(F, "0");
-        else if (Decimals > 0)
-            format_set_num_format(F, (QByteArray("0.") + QByteArray(Decimals, '0')).constData());
+        if (!NumFormat.isEmpty())
+            format_set_num_format(F, NumFormat.constData());
         FCache.insert(Key, F);
         return F;
     }
@@ -136,6 +136,41 @@ bool IsPlainNumber(const QString& Text, double& Value, int& Decimals, const QLoc
     return Ok && std::isfinite(Value);
 }
 
+bool IsGridDate(const QString& Text, QDateTime& Value, QByteArray& NumFormat) {
+    // The grids' date texts and the sheet's formats that show them alike.
+    static const struct {
+        const char *Date, *Time, *Sheet;
+    } Formats[] = {{"dd.MM.yyyy", "HH:mm:ss", "dd.mm.yyyy hh:mm:ss"},
+                   {"dd.MM.yyyy", "HH:mm", "dd.mm.yyyy hh:mm"},
+                   {"dd.MM.yy", "HH:mm", "dd.mm.yy hh:mm"},
+                   {"dd.MM.yyyy", nullptr, "dd.mm.yyyy"}};
+    if (Text.size() < 10 || Text.size() > 19)
+        return false;
+    const QString DatePart = Text.section(QLatin1Char(' '), 0, 0),
+                  TimePart = Text.section(QLatin1Char(' '), 1);
+    for (const auto& F : Formats) {
+        if ((F.Time == nullptr) != TimePart.isEmpty())
+            continue;
+        const QString DateFormat = QLatin1String(F.Date);
+        QDate Date = QDate::fromString(DatePart, DateFormat);
+        if (!Date.isValid() || Date.toString(DateFormat) != DatePart)
+            continue;
+        QTime Time(0, 0);
+        if (F.Time) {
+            Time = QTime::fromString(TimePart, QLatin1String(F.Time));
+            if (!Time.isValid() || Time.toString(QLatin1String(F.Time)) != TimePart)
+                continue;
+        }
+        // Two-digit years are this century's.
+        if (DateFormat.endsWith(QLatin1String(".yy")) && Date.year() < 2000)
+            Date = Date.addYears(100);
+        Value = QDateTime(Date, Time, Qt::UTC);
+        NumFormat = F.Sheet;
+        return true;
+    }
+    return false;
+}
+
 bool WriteXlsxWorkbook(const QString& FileName, const QString& SheetName, const TExportTable& Table,
                        const TSheetTitle& Title, QString& Error) {
     Error.clear();
@@ -191,17 +226,28 @@ bool WriteXlsxWorkbook(const QString& FileName, const QString& SheetName, const 
                     Wrap = true;
                 }
             }
+            // Below the header, numbers and dates as the grids write them go in as numbers and
+            // dates, the totals row's too.
             double Value = 0;
             int Decimals = -1;
+            QDateTime Date;
+            QByteArray NumFormat;
             const bool IsNumber = I > 0 && IsPlainNumber(Cell.Text, Value, Decimals);
+            const bool IsDate = I > 0 && !IsNumber && IsGridDate(Cell.Text, Date, NumFormat);
+            if (IsNumber)
+                NumFormat = Decimals == 0 ? QByteArray("0") : QByteArray("0.") + QByteArray(Decimals, '0');
             const Qt::Alignment Align = I == 0 ? Qt::AlignLeft : Cell.Alignment;
             lxw_format* F = Formats.Cell(I == 0 ? Table.FixedFont : Table.Font, Cell.FontStyle, Align,
-                                         Cell.Fill, Wrap, IsNumber ? Decimals : -1);
+                                         Cell.Fill, Wrap, NumFormat);
             if (Last > C)
                 R(worksheet_merge_range(Sheet, SheetRow, lxw_col_t(C), SheetRow, lxw_col_t(Last), "", F));
-            if (IsNumber)
+            if (IsNumber) {
                 R(worksheet_write_number(Sheet, SheetRow, lxw_col_t(C), Value, F));
-            else if (Cell.Text.isEmpty())
+            } else if (IsDate) {
+                lxw_datetime When{Date.date().year(), Date.date().month(),  Date.date().day(),
+                                  Date.time().hour(), Date.time().minute(), double(Date.time().second())};
+                R(worksheet_write_datetime(Sheet, SheetRow, lxw_col_t(C), &When, F));
+            } else if (Cell.Text.isEmpty())
                 R(worksheet_write_blank(Sheet, SheetRow, lxw_col_t(C), F));
             else
                 R(worksheet_write_string(Sheet, SheetRow, lxw_col_t(C), Utf8(Cell.Text).constData(), F));

@@ -3,10 +3,12 @@
 // The XLSX workbook of a report: one sheet with a title block in rows 1 to 3 and the copied grid
 // from row 4 (its header row) down: the cells' texts and looks, column widths, merged cells and an
 // autofilter over exactly the copied rows and columns. Texts are written as texts (a text that
-// starts with "=" stays a text), plain decimal numbers as numbers. Written by libxlsxwriter.
+// starts with "=" stays a text), plain decimal numbers as numbers and the grids' dates as dates.
+// Written by libxlsxwriter.
 
 #include "export/GridExport.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 
@@ -31,3 +33,6 @@ QString XlsxSheetName(const QString& Name);
 // A plain decimal number with the locale's decimal separator, as the grids write numbers ("-12.50",
 // "-12,50" in a comma locale; not "1e5", "007" or "1 000"): its value and its decimals.
 bool IsPlainNumber(const QString& Text, double& Value, int& Decimals, const QLocale& Locale = QLocale());
+// A date (and time) as the grids write it: "dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "dd.MM.yy HH:mm"
+// or "dd.MM.yyyy"; its value and the sheet's number format that shows it the same way.
+bool IsGridDate(const QString& Text, QDateTime& Value, QByteArray& NumFormat);

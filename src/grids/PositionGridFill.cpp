@@ -738,3 +738,46 @@ void DrawHedgeAssetsGrid(TStringGrid* Grid, const TTrader* Account, bool ProfitI
     }
     Grid->EndUpdate();
 }
+
+int RefreshHedgeAssetsGridOnQuote(TStringGrid* Grid, const TTrader* Account, const QString& SymbolName,
+                                  bool ProfitInMoney, bool ProfitInPips) {
+    if (!Grid || !Account || !Account->HedgePositions)
+        return 0;
+    const Structure::TGroup* Group = Account->Group.get();
+    if (!Group || Group->TradingInMoney)
+        return 0;
+    auto Column = [Grid](const QString& Caption) { return GetColumnIndexByCaption(Grid, Caption); };
+    const int Symbol = Column(cWCTClientsPositionsSymbol), Coverage = Column(cHSTPositionIDInMT),
+              Profit = Column(cWCTTradePositionsFormProfitByPosition),
+              Current = Column(cWCTTradePositionsFormCurrentPrice);
+    if (Symbol < 0 || Coverage < 0)
+        return 0;
+    const int Top = std::max(1, Grid->TopRow());
+    const int Last = std::min(Grid->TopRow() + Grid->VisibleRowCount() + 10, Grid->RowCount() - 1);
+    int Written = 0;
+    Grid->BeginUpdate();
+    for (int Row = Top; Row <= Last; ++Row) {
+        if (Grid->Cells(Symbol, Row) != SymbolName || Grid->Cells(Coverage, Row).isEmpty())
+            continue;
+        const int Index = Account->GetHedgePositionIndexByIDInMT(Grid->Cells(Coverage, Row));
+        const Structure::TCoveragePosition* P =
+            Index >= 0 ? Account->HedgePositions->Pattern(Index) : nullptr;
+        if (!P)
+            continue;
+        auto Write = [&](int ACol, const QString& Text) {
+            if (ACol < 0 || Grid->IsHiddenColumn(ACol))
+                return;
+            Grid->SetCells(ACol, Row, Text);
+            Grid->SetAlignments(ACol, Row, Qt::AlignRight);
+        };
+        if (const TSymbol* S = P->Symbol.get())
+            Write(Current, P->PositionType == 104 ? S->FormattedAsk().Value : S->FormattedBid().Value);
+        if (ProfitInMoney)
+            Write(Profit, P->FormattedProfit());
+        if (ProfitInPips)
+            Write(Profit, P->FormattedPips());
+        ++Written;
+    }
+    Grid->EndUpdate();
+    return Written;
+}

@@ -156,3 +156,8 @@ private:
 // here). Nothing is written without account and group, or when the group trades in money.
 void DrawHedgeAssetsGrid(TStringGrid* Grid, const Structure::TTrader* Account, bool ProfitInMoney,
                          bool ProfitInPips);
+// A quote of the symbol: the current price and the profit of the account's coverage positions in it
+// whose rows lie in view (or within ten rows below), found by their coverage number. Returns the
+// rows rewritten.
+int RefreshHedgeAssetsGridOnQuote(TStringGrid* Grid, const Structure::TTrader* Account,
+                                  const QString& SymbolName, bool ProfitInMoney, bool ProfitInPips);

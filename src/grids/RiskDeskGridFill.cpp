@@ -53,13 +53,15 @@ int DirectionImage(TOptionDirection Direction) {
     return -1;
 }
 
-// Wins and losses of one row: the amounts when both converted.
+// The sums of one row in the one money of the totals: each amount when it converted.
 struct TConverted {
-    std::optional<double> Wins, Losses;
+    std::optional<double> Wins, Losses, Profit, Volume;
+    bool Complete() const { return Wins && Losses && Profit && Volume; }
 };
 
-TConverted ConvertWinsLosses(const TGroup* Group, double Wins, double Losses) {
-    return {ConvertForGroup(Group, Wins), ConvertForGroup(Group, Losses)};
+TConverted ConvertSums(const TGroup* Group, double Wins, double Losses, double Profit, double Volume) {
+    return {ConvertForGroup(Group, Wins), ConvertForGroup(Group, Losses), ConvertForGroup(Group, Profit),
+            ConvertForGroup(Group, Volume)};
 }
 
 QString WinsText(const std::optional<double>& Amount, int Count, int DealsCount) {
@@ -288,7 +290,8 @@ QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const TData& Data, bool OnQu
             if (IsTradingInMoney(Account))
                 continue;
             const TGroup* G = Account->Group.get();
-            const TConverted Converted = ConvertWinsLosses(G, Record.Wins, Record.Losses);
+            const TConverted Converted =
+                ConvertSums(G, Record.Wins, Record.Losses, Record.Profit, Record.Volume);
             const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
             struct TCell {
                 int Col;
@@ -329,14 +332,16 @@ QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const TData& Data, bool OnQu
                 for (const TCell& C : Cells)
                     SetRiskDeskCell(Grid, C.Col, Row, C.Text, C.Align, C.Force);
             }
-            Totals.Profit += Record.Profit;
-            Totals.Volume += Record.Volume;
+            // A row shows its account's own money; the totals add every row in the one money its
+            // wins and losses are converted to, so that wins plus losses are the profit.
+            Totals.Profit += Converted.Profit.value_or(0);
+            Totals.Volume += Converted.Volume.value_or(0);
             Totals.DealsCount += Record.DealsCount;
             Totals.WinsCount += Record.WinsCount;
             Totals.LossesCount += Record.LossesCount;
             Totals.Wins += Converted.Wins.value_or(0);
             Totals.Losses += Converted.Losses.value_or(0);
-            Totals.Unconverted = Totals.Unconverted || !Converted.Wins || !Converted.Losses;
+            Totals.Unconverted = Totals.Unconverted || !Converted.Complete();
             if (!OnQuote || !IsRowInRefreshWindow(Grid, Row))
                 continue;
             SetRiskDeskCell(Grid, cEquity, Row, Account->FormattedEquity(), R, false);
@@ -422,16 +427,17 @@ void StartGroup(const TRiskDeskSymbol& R, TGroupSums& G) {
     G.Sums = {};
 }
 
+// A group adds records of several account groups: every amount goes in converted, in one money.
 void AddToGroup(const TRiskDeskSymbol& R, const TConverted& C, TRiskDeskTotals& S) {
     S.TradersCount += R.TradersCount;
-    S.Volume += R.Volume;
+    S.Volume += C.Volume.value_or(0);
     S.DealsCount += R.DealsCount;
     S.Wins += C.Wins.value_or(0);
     S.WinsCount += R.WinsCount;
     S.Losses += C.Losses.value_or(0);
     S.LossesCount += R.LossesCount;
-    S.Profit += R.Profit;
-    S.Unconverted = S.Unconverted || !C.Wins || !C.Losses;
+    S.Profit += C.Profit.value_or(0);
+    S.Unconverted = S.Unconverted || !C.Complete();
 }
 
 struct TSymbolsWriter {
@@ -453,12 +459,17 @@ struct TSymbolsWriter {
             Grid->SetRowCount(Row + 1);
         }
         const TRiskDeskTotals& S = G.Sums;
-        // Sums holding an amount without a price show none.
+        // Sums holding an amount without a price show none. A quote of a deposit symbol moves
+        // every converted amount of the groups holding its account group's rows.
         if (!OnQuote || Matches) {
             SetRiskDeskCell(Grid, cWins, Row, S.Unconverted ? QString() : FormatWinLoss(S.Wins, S.WinsCount, S.DealsCount),
                             Qt::AlignRight, false);
             SetRiskDeskCell(Grid, cLosses, Row,
                             S.Unconverted ? QString() : FormatWinLoss(S.Losses, S.LossesCount, S.DealsCount),
+                            Qt::AlignRight, false);
+            SetRiskDeskCell(Grid, cVolume, Row, S.Unconverted ? QString() : MoneyText(S.Volume),
+                            Qt::AlignRight, false);
+            SetRiskDeskCell(Grid, cProfit, Row, S.Unconverted ? QString() : MoneyText(S.Profit),
                             Qt::AlignRight, false);
         }
         if (OnQuote)
@@ -485,9 +496,7 @@ struct TSymbolsWriter {
         SetRiskDeskCell(Grid, Level, Row, KeyText(Grouping[std::size_t(Level)], G.Keys), Qt::AlignLeft, false);
         if (Level == 2)
             SetRiskDeskCell(Grid, cTraders, Row, QString::number(S.TradersCount), Qt::AlignRight, false);
-        SetRiskDeskCell(Grid, cVolume, Row, MoneyText(S.Volume), Qt::AlignRight, false);
         SetRiskDeskCell(Grid, cDeals, Row, QString::number(S.DealsCount), Qt::AlignRight, false);
-        SetRiskDeskCell(Grid, cProfit, Row, MoneyText(S.Profit), Qt::AlignRight, false);
         return Row;
     }
 };
@@ -560,7 +569,7 @@ QString DrawRiskDeskSymbolsGrid(TStringGrid* Grid, const TData& Data, const TFil
             if (!IsRiskDeskSymbolInFilter(R, Filter))
                 continue;
             const TGroup* G = Data.Groups() ? Data.Groups()->GetByID(R.GroupID) : nullptr;
-            const TConverted C = ConvertWinsLosses(G, R.Wins, R.Losses);
+            const TConverted C = ConvertSums(G, R.Wins, R.Losses, R.Profit, R.Volume);
             const bool m = IsGroupDepositSymbol(G, SymbolName);
             bool C0 = false, C1 = false, C2 = false;
             if (First) {

@@ -3,8 +3,8 @@
 // The risk desk grids of the coverage tab: every option deal of a download (deals grid), one
 // summary row per account (accounts grid) and a three-level tree of summary rows by option type,
 // symbol and option period in the chosen order (instruments grid). Each ends with a totals row whose
-// text also goes to the status bar. Wins and losses of an account group are converted by its deposit
-// symbol's bid, so a quote of that symbol moves them.
+// text also goes to the status bar. The amounts an account group adds to a total or to a group of the
+// tree are converted by its deposit symbol's bid, so a quote of that symbol moves them.
 //
 // Plain cell grids (no row source): the rows are written from the model's risk desk arrays as they
 // stand. Columns are found by the column id the head gave each header cell; an absent or hidden column
@@ -51,7 +51,7 @@ inline constexpr int cImageDealWin = 104, cImageDealLoss = 105, cImageDealEven =
 struct TRiskDeskTotals {
     double Profit = 0, Volume = 0, Wins = 0, Losses = 0;
     int DealsCount = 0, WinsCount = 0, LossesCount = 0, TradersCount = 0;
-    // A wins or losses amount of these sums could not be converted (its deposit symbol had no price).
+    // An amount of these sums could not be converted (its deposit symbol had no price).
     bool Unconverted = false;
 };
 

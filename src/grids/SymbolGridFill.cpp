@@ -2,6 +2,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmTypes.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "grids/AccountGridFill.h"
@@ -38,7 +39,7 @@ void WriteHighlighted(TStringGrid* Grid, int ACol, int ARow, const QString& Text
 }
 
 QString Fixed2(double Value) {
-    return FormatFixed(Value, 2);
+    return MoneyFormat::FormatPlain(Value);
 }
 
 int DirectionImage(TToolDirection Direction) {

@@ -1,6 +1,7 @@
 #include "model/Structure_Deals.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/MoneyFormat.h"
 
 #include <QStringList>
 
@@ -10,7 +11,7 @@ namespace Structure {
 
 QString TOperationParameters::FormatPrice(double Price) const {
     const TSymbol* S = Symbol.get();
-    return S ? FormatFixed(Price, S->Digits()) : FormatGeneral(Price);
+    return S ? MoneyFormat::FormatDigits(Price, S->Digits()) : FormatGeneral(Price);
 }
 
 QString TOperationParameters::FormattedTP() const {

@@ -2,6 +2,7 @@
 
 // Closed deals of the trade history, executed pending orders and balance operations (deposits).
 
+#include "ClientLayer/MoneyFormat.h"
 #include "model/Structure_Accounts.h"
 #include "model/Structure_Lists.h"
 #include "model/Structure_Numbers.h"
@@ -47,9 +48,9 @@ public:
     TDeal() = default;
     explicit TDeal(int AID) { ID = AID; }
 
-    QString FormattedProfit() const { return FormatFixed(Profit, 2); }
+    QString FormattedProfit() const { return MoneyFormat::FormatPlain(Profit); }
     QString FormattedPips() const { return FormatFixed(Pips(), 0); }
-    QString FormattedSpendBonus() const { return FormatFixed(SpendBonus, 2); }
+    QString FormattedSpendBonus() const { return MoneyFormat::FormatPlain(SpendBonus); }
     QString Group() const;
     QString FIO() const;
     QString FormattedPositionType() const { return OperationType; }

@@ -35,15 +35,15 @@ double TSimpleOrder::SymbolPrecision() const {
 }
 
 QString TSimpleOrder::FormattedOpenPrice() const {
-    return FormatFixed(OpenPrice, SymbolDigits());
+    return MoneyFormat::FormatDigits(OpenPrice, SymbolDigits());
 }
 
 QString TSimpleOrder::FormattedTP() const {
-    return FormatFixed(TP, SymbolDigits());
+    return MoneyFormat::FormatDigits(TP, SymbolDigits());
 }
 
 QString TSimpleOrder::FormattedSL() const {
-    return FormatFixed(SL, SymbolDigits());
+    return MoneyFormat::FormatDigits(SL, SymbolDigits());
 }
 
 int TSimpleOrder::TraderID() const {
@@ -216,12 +216,12 @@ QString TPosition::AdditionalParameters() const {
     }
     AppendTPSL(Text, *this, Set);
     if (Set & ApBit(apSwap)) {
-        AppendPart(Text, cWCTTradePositionsFormSwap + QStringLiteral(": ") + FormatFixed(Swap, 2) +
+        AppendPart(Text, cWCTTradePositionsFormSwap + QStringLiteral(": ") + MoneyFormat::FormatPlain(Swap) +
                              QLatin1Char(' '));
     }
     if (Set & ApBit(apCommission)) {
-        AppendPart(Text,
-                   cWCTTradePositionsFormCommission + QStringLiteral(": ") + FormatFixed(Commission, 2));
+        AppendPart(Text, cWCTTradePositionsFormCommission + QStringLiteral(": ") +
+                             MoneyFormat::FormatPlain(Commission));
     }
     return Text;
 }

@@ -1,6 +1,7 @@
 #include "model/Structure_Symbols.h"
 
 #include "ClientLayer/CommonFunctions.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "model/ModelRefData.h"
 #include "model/Unit_QueryTypes.h"
 
@@ -78,11 +79,11 @@ double TSymbol::GetCurrentPrice(uint8_t PositionType) const {
 }
 
 QString TSymbol::GetFormattedCurrentPrice(uint8_t PositionType) const {
-    return FormatFixed(GetCurrentPrice(PositionType), FDigits);
+    return MoneyFormat::FormatDigits(GetCurrentPrice(PositionType), FDigits);
 }
 
 QString TSymbol::FormattedLastTradeQuote() const {
-    return FormatFixed(LastPrice, FDigits);
+    return MoneyFormat::FormatDigits(LastPrice, FDigits);
 }
 
 double TSymbol::DayPercentage() const {
@@ -97,7 +98,7 @@ TFormattedPrice TSymbol::SplitPrice(double Price) const {
     if (Price <= 0) {
         return R;
     }
-    const QString T = FormatFixed(Price, FDigits);
+    const QString T = MoneyFormat::FormatDigits(Price, FDigits);
     R.Half_2 = T.right(2);
     const qsizetype Sep = T.indexOf(QLocale().decimalPoint());
     if (FDigits == 2 && Sep >= 0) {

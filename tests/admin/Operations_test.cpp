@@ -10,6 +10,8 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CloseTypeTexts.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "ClientLayer/KelmFunctions.h"
+#include "ClientLayer/TranslateLang.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/GridServices.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
@@ -17,8 +19,6 @@
 #include "messages/Messages_fixture.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
-#include "ClientLayer/KelmFunctions.h"
-#include "ClientLayer/TranslateLang.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QApplication>
@@ -759,6 +759,44 @@ void Type(TKELMSpinEdit* Edit, const QString& Text, int Caret, const QString& Ke
     Type(Edit->EditText(), Edit->Text(), Caret, Keys, Clip);
 }
 
+// The proposed profit converts the price difference as a position's profit does: 0.1 lot of
+// 100,000 moved 0.0025 is 25 in the quote money, then the rate of the conversion prices
+// (quote 1.25, deposit 0.8) by where the quote and the deposit currency stand in their pairs.
+TEST_F(ChangeOperation, TheProposedProfitConvertsAsAPositionsProfit) {
+    auto* Cross = new TSymbol;
+    Cross->SetSymbolName(QStringLiteral("USDCHF"));
+    Cross->SetLastQuote(0.9, 0.90008);
+    Main.OwnData.Symbols()->Add(Cross);
+    TSymbol* EurUsd = Main.OwnData.Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
+    const struct {
+        int Deal; // 101 a buy, 102 a sell, both opened at 1.1 and closed at 1.1025
+        bool QuoteSymbol;
+        int QuoteLocation, DepositLocation;
+        const char* Expected;
+    } Cases[] = {
+        {101, false, 1, 1, "39.06"},                              // 25 * 1.25 / 0.8
+        {102, false, 1, 1, "-39.06"},                             // a sell loses what a buy wins
+        {101, true, 0, 0, "16.00"},                               // 25 * 0.8 / 1.25
+        {102, true, 0, 0, "-16.00"},  {101, true, 0, 1, "25.00"}, // 25 / (1.25 * 0.8)
+        {101, true, 1, 0, "25.00"},                               // 25 * 1.25 * 0.8
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Deal << " " << C.QuoteLocation << C.DepositLocation);
+        EurUsd->QuoteSymbol = C.QuoteSymbol ? Cross : nullptr;
+        EurUsd->QuoteSymbolLocation = C.QuoteLocation;
+        Group->DepositLocation = C.DepositLocation;
+        TDeal* D = Main.OwnData.DealByID(C.Deal);
+        D->QuoteClosePrice = 1.25;
+        D->DepositClosePrice = 0.8;
+        TChangeOperationForm* Form = ShowChangeOperationForm(&Owner, Main, ParamsOf(C.Deal));
+        QApplication::processEvents();
+        ASSERT_TRUE(Form->RecommendedProfitEdt->isVisible());
+        EXPECT_EQ(Form->RecommendedProfitEdt->text(), QString::fromLatin1(C.Expected));
+        delete Form;
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(ChangeOperation, TheVolumeTakesOnlyAVolumeOfItsStep) {
     const struct {
         QString Text;
@@ -869,7 +907,6 @@ TEST_F(ChangeOperation, OptionDealFieldsKeepTheirMaximaAndDecimals) {
     QTest::keyClick(Form->OpenPriceSEdt->EditText(), Qt::Key_End);
     EXPECT_EQ(Form->OpenPriceSEdt->Text(), QStringLiteral("1.12345"));
 }
-
 
 TEST_F(ChangeOperation, OptionDealEditorChangesAKnownDealAndRefusesAGoneOne) {
     TModifyOptionDealFrm* Form = ShowModifyOptionDealForm(&Owner, Main, 701, cAccount);

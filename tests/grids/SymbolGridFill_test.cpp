@@ -117,6 +117,39 @@ TEST_F(SymbolGridFillTest, HiddenAndMissingColumns) {
     EXPECT_EQ(Grid.Cells(1, 1), Euro->FormattedBid().Value);
 }
 
+// Prices to their symbol's digits and swaps to the cent at any size, in a dot and a comma locale.
+TEST_F(SymbolGridFillTest, LargePricesAndSwapsKeepEveryDigit) {
+    struct TCase {
+        int Digits;
+        double Bid, Ask, Swap;
+        const char *Locale, *ShownBid, *ShownAsk, *ShownSwap;
+    } const Cases[] = {
+        {2, 123456789.99, 123456790.01, 123456789.99, "C", "123456789.99", "123456790.01", "123456789.99"},
+        {2, 10000000000.01, 10000000000.03, -10000000000.01, "C", "10000000000.01", "10000000000.03",
+         "-10000000000.01"},
+        {5, 12345678.12345, 12345678.12355, 0.5, "C", "12345678.12345", "12345678.12355", "0.50"},
+        {3, 999999999.999, 1000000000.001, 999.99, "de_DE", "999999999,999", "1000000000,001", "999,99"},
+        {2, 10000000000.01, 10000000000.03, 1000, "de_DE", "10000000000,01", "10000000000,03", "1000,00"},
+    };
+    Head({cWCTClientsPositionsSymbol, cWCTQuoteBid, cWCTQuoteAsk, cWCTQuoteSvopLong, cWCTQuoteSvopShort});
+    TSymbol* Euro = Data.Symbols()->At(0);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.ShownBid);
+        QLocale::setDefault(QLocale(QLatin1String(C.Locale)));
+        Euro->SetDigits(C.Digits);
+        Euro->SetLastQuote(C.Bid, C.Ask);
+        Euro->SwapLong = C.Swap;
+        Euro->SwapShort = -C.Swap;
+        Grid.SetRowCount(1);
+        DrawSymbolsGrid(&Grid, *Data.Symbols(), QStringLiteral("EURUSD"));
+        EXPECT_EQ(At(cWCTQuoteBid, 1), QLatin1String(C.ShownBid));
+        EXPECT_EQ(At(cWCTQuoteAsk, 1), QLatin1String(C.ShownAsk));
+        EXPECT_EQ(At(cWCTQuoteSvopLong, 1), QLatin1String(C.ShownSwap));
+        const QString Swap = QLatin1String(C.ShownSwap);
+        EXPECT_EQ(At(cWCTQuoteSvopShort, 1), C.Swap < 0 ? Swap.mid(1) : QStringLiteral("-") + Swap);
+    }
+}
+
 TEST_F(SymbolGridFillTest, AQuoteReachesTheRowsInViewAndTenMore) {
     // Many rows of one name: a quote writes the first one in the window only.
     Grid.resize(600, 120);

@@ -1,6 +1,7 @@
 // The account report's exports on a demo account: the page of every tab (a hidden column left out,
 // the totals over the shown columns, a balance operation's merged text, a comment holding markup),
-// the workbook from the window's button, and the notice for a file another program holds.
+// the workbook from the window's button (read back: its period, dates and numbers), and the notice
+// for a file another program holds.
 
 #include "mainaccounts/MainAccounts_fixture.h"
 
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -110,6 +112,27 @@ protected:
                 Row += L;
         }
         return Rows;
+    }
+
+    // The workbook's date line, and the counts of date and of number cells below the header.
+    static QStringList ReadBack(const QString& Path) {
+        QProcess Python;
+        const QString Interpreter = QFile::exists(QStringLiteral("/usr/bin/python3"))
+                                        ? QStringLiteral("/usr/bin/python3")
+                                        : QStringLiteral("python3");
+        Python.start(
+            Interpreter,
+            {QStringLiteral("-c"),
+             QStringLiteral("import openpyxl, sys\n"
+                            "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                            "cells = [c for r in s.iter_rows(min_row=5) for c in r]\n"
+                            "print(s['A3'].value)\n"
+                            "print(sum(1 for c in cells if getattr(c, 'is_date', False)))\n"
+                            "print(sum(1 for c in cells if c.data_type == 'n' and c.value is not None))\n"),
+             Path});
+        if (!Python.waitForFinished(30000) || Python.exitCode() != 0)
+            return {QString::fromUtf8(Python.readAllStandardError())};
+        return QString::fromUtf8(Python.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
     }
 
     TAnsweringShell Shell;
@@ -211,6 +234,13 @@ TEST_F(OperationsExportTest, ButtonsSaveUnderTheProposedNameAndAHeldFileIsTold) 
     ASSERT_TRUE(Book.open(QIODevice::ReadOnly));
     EXPECT_EQ(Book.read(2), QByteArray("PK"));
     Book.close();
+    // Read back by another reader: the title block names the report's period, the balance
+    // operations' dates are dates and their amounts numbers.
+    const QStringList Read = ReadBack(Shell.Answer);
+    ASSERT_EQ(Read.size(), 3) << Read.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Read[0], cRTForAllPeriod);
+    EXPECT_NE(Read[1], QStringLiteral("0")) << "dates";
+    EXPECT_NE(Read[2], QStringLiteral("0")) << "numbers";
 
     // An office program has it open: the notice, and the file as it was.
     const QByteArray Before = [&] {

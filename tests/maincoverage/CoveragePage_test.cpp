@@ -160,6 +160,47 @@ protected:
 
     TCoveragePage& Page() { return *Main->CoveragePage; }
 
+    // The third account trades in lots and holds three coverage positions in EURUSD; its ID.
+    static int CoverThirdAccount(TDemoDataSet& D) {
+        TDemoAccount& A = D.Accounts[2];
+        for (const TDemoGroup& G : D.Groups)
+            if (!G.TradingInMoney && G.Name.startsWith(QStringLiteral("Real"))) {
+                A.GroupID = G.ID;
+                break;
+            }
+        const TDemoSymbol Euro = *D.FindSymbol(QStringLiteral("EURUSD"));
+        for (int K = 0; K < 3; ++K) {
+            TDemoCoverage C;
+            C.ID = D.NextID();
+            C.AccountID = A.ID;
+            C.Symbol = Euro.Name;
+            C.Side = K == 1 ? QStringLiteral("Sell") : QStringLiteral("Buy");
+            C.Volume = 0.5 + K;
+            C.OpenPrice = Euro.Bid + (K - 1) * 0.01;
+            C.OpenDate = D.StartTime() - 1;
+            C.IDInMT = QStringLiteral("MT%1").arg(C.ID);
+            C.IDInKELM = C.ID;
+            A.Coverage.push_back(C);
+        }
+        return A.ID;
+    }
+
+    // Clicks the account's row of the coverage accounts page and waits for its coverage positions.
+    bool ChooseAccount(int ID) {
+        TStringGrid* Grid = Main->CoverageGrd;
+        int Row = -1;
+        for (int R = 1; R < Grid->RowCount() && Row < 0; ++R)
+            if (Grid->RowKey(R) == ID)
+                Row = R;
+        if (Row < 0)
+            return false;
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(1, Row).center());
+        TStringGrid* Assets = Main->HedgeAssetsGrid;
+        return Rebuild([&] {
+            return Main->CurrentTraderID == ID && Assets->RowCount() > 1 && !Assets->Cells(1, 1).isEmpty();
+        });
+    }
+
     void Shot(QWidget* W, const QString& Name) {
         SavePicture(W, QStringLiteral("coverage-") + Name + (LocalPaging() ? QString() : QStringLiteral("-server")));
     }
@@ -424,45 +465,13 @@ TEST_P(CoveragePageTest, DepositFilterKeepsTheChosenAccount) {
 // Under the coverage accounts: the chosen account's coverage positions, titled with its number,
 // coloured by the sign of their profit, folded to a bar and unfolded again; a right click selects.
 TEST_P(CoveragePageTest, TheCoveragePositionsPaneNamesTheChosenAccountAndFolds) {
-    // The third account trades in lots and holds three coverage positions.
     int ID = 0;
-    ExtraData = [&ID](TDemoDataSet& D) {
-        TDemoAccount& A = D.Accounts[2];
-        ID = A.ID;
-        for (const TDemoGroup& G : D.Groups)
-            if (!G.TradingInMoney && G.Name.startsWith(QStringLiteral("Real"))) {
-                A.GroupID = G.ID;
-                break;
-            }
-        const TDemoSymbol Euro = *D.FindSymbol(QStringLiteral("EURUSD"));
-        for (int K = 0; K < 3; ++K) {
-            TDemoCoverage C;
-            C.ID = D.NextID();
-            C.AccountID = A.ID;
-            C.Symbol = Euro.Name;
-            C.Side = K == 1 ? QStringLiteral("Sell") : QStringLiteral("Buy");
-            C.Volume = 0.5 + K;
-            C.OpenPrice = Euro.Bid + (K - 1) * 0.01;
-            C.OpenDate = D.StartTime() - 1;
-            C.IDInMT = QStringLiteral("MT%1").arg(C.ID);
-            C.IDInKELM = C.ID;
-            A.Coverage.push_back(C);
-        }
-    };
+    ExtraData = [&ID](TDemoDataSet& D) { ID = CoverThirdAccount(D); };
     ASSERT_TRUE(LoginToDemo());
     TStringGrid* Grid = Main->CoverageGrd;
     ASSERT_TRUE(ShowPage(cpAccounts, Grid));
-    // That account's row chosen.
-    int Row = -1;
-    for (int R = 1; R < Grid->RowCount() && Row < 0; ++R)
-        if (Grid->RowKey(R) == ID)
-            Row = R;
-    ASSERT_GT(Row, 0);
-    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(1, Row).center());
+    ASSERT_TRUE(ChooseAccount(ID));
     TStringGrid* Assets = Main->HedgeAssetsGrid;
-    ASSERT_TRUE(Rebuild([&] {
-        return Main->CurrentTraderID == ID && Assets->RowCount() > 1 && !Assets->Cells(1, 1).isEmpty();
-    }));
     EXPECT_TRUE(Main->HideHedgeAssetsPanel->text().endsWith(cLBlPositions + QStringLiteral(" - ") +
                                                             QString::number(ID)))
         << Main->HideHedgeAssetsPanel->text().toStdString();
@@ -503,6 +512,123 @@ TEST_P(CoveragePageTest, TheCoveragePositionsPaneNamesTheChosenAccountAndFolds) 
     EXPECT_TRUE(Main->HedgeAssetsPanel->isVisible());
     EXPECT_FALSE(Main->UnhideHedgeAssetsPanel->isVisible());
     EXPECT_EQ(Grid->height(), Tall);
+}
+
+// The chosen account's coverage positions follow the quotes of their symbol: a quote batch moves
+// their current prices and profits without a rebuild of the grid.
+TEST_P(CoveragePageTest, TheChosenAccountsCoveragePositionsFollowQuotes) {
+    int ID = 0;
+    ExtraData = [&ID](TDemoDataSet& D) { ID = CoverThirdAccount(D); };
+    ASSERT_TRUE(LoginToDemo());
+    ASSERT_TRUE(ShowPage(cpAccounts, Main->CoverageGrd));
+    ASSERT_TRUE(ChooseAccount(ID));
+    TStringGrid* Assets = Main->HedgeAssetsGrid;
+    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(ID);
+    ASSERT_TRUE(T && T->HedgePositions);
+    TSymbol* Euro = Main->Data->Symbols()->ByName(QStringLiteral("EURUSD"));
+    const int Coverage = GetColumnIndexByCaption(Assets, cHSTPositionIDInMT),
+              Profit = GetColumnIndexByCaption(Assets, cWCTTradePositionsFormProfitByPosition),
+              Current = GetColumnIndexByCaption(Assets, cWCTTradePositionsFormCurrentPrice);
+    ASSERT_GE(Coverage, 0);
+    ASSERT_GE(Profit, 0);
+    ASSERT_GE(Current, 0);
+    ASSERT_EQ(Assets->RowCount(), 4);
+    QStringList Profits, Prices;
+    for (int R = 1; R < Assets->RowCount(); ++R) {
+        Profits << Assets->Cells(Profit, R);
+        Prices << Assets->Cells(Current, R);
+    }
+    const int Builds = Main->RebuildCounts.value(sHedgeAssets);
+
+    // Fifty points up: every coverage position's price and profit follow in the batch.
+    Main->RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("EURUSD"), Euro->Bid() + 0.0050,
+                                               Euro->Ask() + 0.0050, Main->ServerTime + 1.0 / 86400);
+    Main->QuoteRefresh();
+    for (int R = 1; R < Assets->RowCount(); ++R) {
+        SCOPED_TRACE(R);
+        const int Index = T->GetHedgePositionIndexByIDInMT(Assets->Cells(Coverage, R));
+        ASSERT_GE(Index, 0);
+        const TCoveragePosition* P = T->HedgePositions->Pattern(Index);
+        EXPECT_EQ(Assets->Cells(Profit, R), P->FormattedProfit());
+        EXPECT_NE(Assets->Cells(Profit, R), Profits[R - 1]);
+        EXPECT_EQ(Assets->Cells(Current, R),
+                  P->PositionType == 104 ? Euro->FormattedAsk().Value : Euro->FormattedBid().Value);
+        EXPECT_NE(Assets->Cells(Current, R), Prices[R - 1]);
+        bool Ok = false;
+        const double Value = QLocale().toDouble(Assets->Cells(Profit, R), &Ok);
+        if (Ok && Value != 0) {
+            EXPECT_EQ(Assets->FontColors(Profit, R), ProfitFontColor(Value));
+        }
+    }
+    EXPECT_EQ(Main->RebuildCounts.value(sHedgeAssets), Builds);
+    Shot(Main.get(), QStringLiteral("positions-pane-quote"));
+}
+
+// Logged in again after the link dropped: the positions page shows the same profits as before at
+// the same prices, before any new quote.
+TEST_P(CoveragePageTest, ProfitsAfterLoggingInAgainAreThoseOfThePrices) {
+    // Every third account in euros: their profits convert through the group's deposit symbol.
+    ExtraData = [](TDemoDataSet& D) {
+        const TDemoGroup* Euro = D.FindGroupByName(QStringLiteral("Real EUR"));
+        for (size_t A = 1; Euro && A < D.Accounts.size(); A += 3)
+            D.Accounts[A].GroupID = Euro->ID;
+    };
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->CoveragePositionsGrd;
+    ASSERT_TRUE(ShowPage(cpPositions, Grid));
+    TPositionsGridIndexes I;
+    I.Init(Grid);
+    ASSERT_GE(I.ProfitIndex, 0);
+    // The profit texts by position, and how many of them convert through a deposit symbol.
+    int Converted = 0;
+    auto Profits = [&] {
+        QMap<int, QString> R;
+        Converted = 0;
+        for (int Row = 1; Row < Grid->RowCount(); ++Row) {
+            const TPageItem Item = Page().PositionsFill()->ItemAt(Row);
+            if (Item.Kind == TPageItem::pkPendingOrder || Grid->Cells(I.ProfitIndex, Row).isEmpty())
+                continue;
+            R.insert(Item.ID, Grid->Cells(I.ProfitIndex, Row));
+            const TSimpleOrder* O = ResolvePageItem(*Main->Data, Item);
+            Converted += O && O->Client && O->Client->Group.get() && O->Client->Group->DepositSymbol.get();
+        }
+        return R;
+    };
+    // The page in, every row naming a position of the model, and the login's last quotes taken.
+    auto Resolved = [&] {
+        for (int Row = 1; Row < Grid->RowCount(); ++Row)
+            if (!ResolvePageItem(*Main->Data, Page().PositionsFill()->ItemAt(Row)))
+                return false;
+        return Grid->RowCount() > 1;
+    };
+    ASSERT_TRUE(Rebuild([&] { return Resolved() && Main->LastQuotesCount > 0; }));
+    Grid->RefreshVisibleRows();
+    const QMap<int, QString> Before = Profits();
+    ASSERT_FALSE(Before.isEmpty());
+    EXPECT_GT(Converted, 0) << "a position converted through its group's deposit symbol";
+    const int Loads = Peer->InitialLoadsSent();
+    Peer->DropLinks();
+    ASSERT_TRUE(PumpUntil([&] { return !Main->IsOnlineServerStatus(); }, std::chrono::seconds(20)));
+    TMainForm* M = Main.get();
+    auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Peer->Port(), true, true, false);
+    Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
+                            [M](TReceiver* S) { M->OnServerDisconnect(S); }, M->ServerMess->QuoteHandler(),
+                            M->ServerMess->MessageHandler(), M->ServerMess->JournalFileHandler());
+    Main->SetConnection(Link);
+    Link->Connect(5000);
+    ASSERT_TRUE(Link->Connected());
+    Main->OnReconnect();
+    ASSERT_TRUE(PumpUntil([&] { return Peer->InitialLoadsSent() > Loads && Main->IsOnlineServerStatus(); },
+                          std::chrono::seconds(30)));
+    QMap<int, QString> After;
+    // The page again, every row naming a position of the model as it is now.
+    ASSERT_TRUE(Rebuild([&] {
+        After = Profits();
+        return !Main->ServerPaging()->IsDataLoading() && Resolved() && After.size() == Before.size();
+    }));
+    EXPECT_GT(Converted, 0);
+    for (auto It = Before.cbegin(); It != Before.cend(); ++It)
+        EXPECT_EQ(After.value(It.key()), It.value()) << "position " << It.key();
 }
 
 INSTANTIATE_TEST_SUITE_P(Paging, CoveragePageTest, ::testing::Values(true, false),

@@ -318,6 +318,68 @@ TEST_F(MainReportsTest, TradeReportTotalsAreThoseOfEveryPage) {
         << Status.toStdString();
 }
 
+// A group trading in money shows its deals' volume as amounts of the asset; the status bar's volume
+// stays in lots and never adds those amounts to the lots of other groups.
+TEST_F(MainReportsTest, TradeReportVolumeIsInLotsForGroupsTradingInMoneyToo) {
+    ASSERT_TRUE(LoginToDemo());
+    OpenReport(rpTrade);
+    const double From = cBaseDay - 40, To = cBaseDay - 25;
+    struct TCase {
+        const char* Group; // nullptr: every group
+    } Cases[] = {{"Money USD"}, {nullptr}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Group ? C.Group : "all groups");
+        const QString Name = C.Group ? QString::fromLatin1(C.Group) : QString();
+        if (C.Group) {
+            ChooseGroup(Page().ReportTradeGroupsCmb, Name);
+        } else {
+            Page().ReportTradeGroupsCmb->showPopup();
+            Page().ReportTradeGroupsCmb->hidePopup();
+            const int All = Page().ReportTradeGroupsCmb->findText(cAllGroup);
+            ASSERT_GE(All, 0);
+            Choose(Page().ReportTradeGroupsCmb, All);
+        }
+        ChoosePeriod(Page().ReportTradeDateCmb, From, To);
+        ASSERT_TRUE(Download(
+            Main->ReportTradeDownloadButton,
+            [&] {
+                return Main->IsReportTradeLoaded && !Main->LockedWindows().IsLocked(WindowClass::TMainForm);
+            },
+            Main->ReportTradeGrid));
+        double Profit = 0, Lots = 0;
+        int MoneyDeals = 0;
+        Peer->WithData([&](TDemoDataSet& D) {
+            const int Money = D.FindGroupByName(QStringLiteral("Money USD"))->ID;
+            for (const TDemoAccount& A : D.Accounts) {
+                const TDemoGroup* G = D.FindGroup(A.GroupID);
+                if (!G || !D.Sees(*D.FindManager(TDemoDataSet::cSuperManager), A.GroupID) ||
+                    (C.Group && G->Name != Name))
+                    continue;
+                for (const TDemoDeal& Deal : A.Deals)
+                    if (Deal.CloseDate >= From && Deal.CloseDate <= EndOfTheDay(To)) {
+                        Profit += Deal.Profit;
+                        Lots += std::fabs(Deal.Volume);
+                        MoneyDeals += A.GroupID == Money;
+                    }
+            }
+            return 0;
+        });
+        ASSERT_GT(MoneyDeals, 0) << "the period holds deals of the money group";
+        // The money group's rows show amounts, not lots.
+        TStringGrid* Grid = Main->ReportTradeGrid;
+        int AmountRows = 0;
+        for (int R = 1; R < Grid->RowCount(); ++R)
+            AmountRows += Cell(Grid, cMGroup, R) == QStringLiteral("Money USD") &&
+                          !Cell(Grid, cWCTTradePositionsFormVolume, R).contains(cOFLot);
+        EXPECT_GT(AmountRows, 0);
+        const QString Status = Main->StatusPanelText(0);
+        EXPECT_EQ(Status, cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
+                              MoneyFormat::FormatPlain(Profit) + QStringLiteral("    ") +
+                              cWCTPositionsVolume + QStringLiteral(": ") + FormatFixed(Lots, 2, 15))
+            << Status.toStdString();
+    }
+}
+
 TEST_F(MainReportsTest, GroupReportShowsTheLiveGroupsSumsAndTheirStarredTotals) {
     ASSERT_TRUE(LoginToDemo());
     OpenReport(rpGroup);

@@ -5,6 +5,7 @@
 #include "main/Main_fixture.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/GridServices.h"
 #include "grids/AccountGridFill.h"
@@ -26,7 +27,9 @@ struct TRiskDeskModel {
     TGroup* Lots = new TGroup;
     TGroup* Money = new TGroup;
     TGroup* Euro = new TGroup;
+    TGroup* Yen = new TGroup;
     TSymbol* EurUsd = nullptr;
+    TSymbol* UsdJpy = nullptr;
 
     TRiskDeskModel() {
         Lots->ID = 1;
@@ -38,7 +41,10 @@ struct TRiskDeskModel {
         Euro->ID = 3;
         Euro->Name = QStringLiteral("euro");
         Euro->DepositCurrency = QStringLiteral("EUR");
-        for (TGroup* G : {Lots, Money, Euro})
+        Yen->ID = 4;
+        Yen->Name = QStringLiteral("yen");
+        Yen->DepositCurrency = QStringLiteral("JPY");
+        for (TGroup* G : {Lots, Money, Euro, Yen})
             Data.Groups()->Add(G);
         EurUsd = Data.Symbols()->Add(new TSymbol);
         EurUsd->SetSymbolName(QStringLiteral("EURUSD"));
@@ -46,9 +52,31 @@ struct TRiskDeskModel {
         EurUsd->SetLastQuote(2.0, 2.0002);
         Euro->DepositSymbol = EurUsd;
         Euro->DepositLocation = 1;
+        // The yen group converts by dividing by its deposit symbol's bid.
+        UsdJpy = Data.Symbols()->Add(new TSymbol);
+        UsdJpy->SetSymbolName(QStringLiteral("USDJPY"));
+        UsdJpy->SetDigits(3);
+        UsdJpy->SetLastQuote(151.37, 151.39);
+        Yen->DepositSymbol = UsdJpy;
+        Yen->DepositLocation = 0;
         Account(7, Lots, QStringLiteral("Anna"));
         Account(8, Money, QStringLiteral("Bert"));
         Account(9, Euro, QStringLiteral("Carla"));
+        Account(10, Yen, QStringLiteral("Dora"));
+    }
+    // An amount of a group in the money of the totals at the current bid.
+    double InTotalsMoney(const TGroup* Group, double Amount) const {
+        if (Group == Euro)
+            return Amount * EurUsd->Bid();
+        if (Group == Yen)
+            return Amount / UsdJpy->Bid();
+        return Amount;
+    }
+    const TGroup* GroupByName(const QString& Name) const {
+        for (const TGroup* G : {Lots, Money, Euro, Yen})
+            if (G->Name == Name)
+                return G;
+        return nullptr;
     }
     void Account(int ID, TGroup* Group, const QString& Name) {
         TTrader* T = Data.MainFilter()->AddTrader(ID);
@@ -74,6 +102,21 @@ TStringGrid* Head(TStringGrid& Grid, std::initializer_list<int> IDs) {
     for (int ID : IDs)
         AddGridColumn(&Grid, ID, Qt::AlignLeft, false, true, Index);
     return &Grid;
+}
+
+// The amount of one "caption: value" piece of a totals text (a wins or losses piece: its amount).
+double TotalsPiece(const QString& Text, const QString& Caption) {
+    const QString Key = Caption + QStringLiteral(": ");
+    const int Start = Text.indexOf(Key);
+    if (Start < 0)
+        return std::nan("");
+    QString Value = Text.mid(Start + Key.size());
+    Value = Value.left(Value.indexOf(QStringLiteral("    ")));
+    return MoneyFormat::Value(Value.section(QStringLiteral(" / "), 0, 0));
+}
+
+double CellAmount(const TStringGrid& Grid, int Col, int Row) {
+    return MoneyFormat::Value(Grid.Cells(Col, Row).section(QStringLiteral(" / "), 0, 0));
 }
 
 // The grids need the application object the window tests make.
@@ -209,7 +252,8 @@ TEST_F(RiskDeskFill, SymbolsGridGroupRowsStandAboveTheirSubgroupsInTheGroupingOr
     ASSERT_EQ(Grid.RowCount(), 11);
     const int Levels[] = {0, 1, 2, 2, 1, 2, 0, 1, 2};
     const int ProfitCol = RiskDeskColumnByID(&Grid, RiskDeskColumn::Profit);
-    const double Profits[] = {15, 7, 1, 6, 8, 8, 16, 16, 16};
+    // X/300 adds the euro group's 4 at a bid of 2.
+    const double Profits[] = {19, 11, 1, 10, 8, 8, 16, 16, 16};
     for (int I = 0; I < 9; ++I) {
         EXPECT_EQ(Grid.Objects(0, I + 1).toInt(), Levels[I]) << I;
         EXPECT_EQ(Grid.Cells(ProfitCol, I + 1), MoneyText(Profits[I])) << I;
@@ -232,4 +276,133 @@ TEST_F(RiskDeskFill, SymbolsGridGroupRowsStandAboveTheirSubgroupsInTheGroupingOr
     Filter.TypeIndex = {false, false, false, false, true};
     DrawRiskDeskSymbolsGrid(&Grid, M.Data, Filter, BySymbol, false, QString());
     EXPECT_EQ(Grid.RowCount(), 2);
+}
+
+TEST_F(RiskDeskFill, AccountsAndInstrumentsTotalsAddEveryRowInOneMoney) {
+    TRiskDeskModel M;
+    M.EurUsd->SetLastQuote(1.0825, 1.0827);
+    using namespace RiskDeskColumn;
+    // Each amount shown is rounded to the cent on its own: a sum of shown amounts may be a cent off.
+    const double Cent = 0.015;
+
+    // Accounts: one account row in each money; the rows show their own money, the totals one.
+    auto AccountRecord = [](int ID, double Wins, double Losses, double Volume) {
+        TRiskDeskAccount A;
+        A.AccountID = ID;
+        A.DealsCount = 5;
+        A.Wins = Wins;
+        A.WinsCount = 3;
+        A.Losses = Losses;
+        A.LossesCount = 2;
+        A.Profit = Wins + Losses;
+        A.Volume = Volume;
+        return A;
+    };
+    M.Data.RiskDeskAccounts = {AccountRecord(7, 123456789.99, -234.51, 5000.25),
+                               AccountRecord(9, 20.37, -6.11, 33.33),
+                               AccountRecord(10, 150000, -25000, 999999)};
+    TStringGrid Grid;
+    Head(Grid, {Group, Account, Volume, Wins, Losses, Profit});
+    auto CheckAccounts = [&](const QString& Status, const char* When) {
+        SCOPED_TRACE(When);
+        ASSERT_EQ(Grid.RowCount(), 5);
+        double Profit = 0, Volume = 0, Wins = 0, Losses = 0;
+        for (int Row = 1; Row <= 3; ++Row) {
+            const TGroup* G = M.GroupByName(Grid.Cells(0, Row));
+            ASSERT_TRUE(G) << Row;
+            Profit += M.InTotalsMoney(G, CellAmount(Grid, 5, Row));
+            Volume += M.InTotalsMoney(G, CellAmount(Grid, 2, Row));
+            Wins += CellAmount(Grid, 3, Row);
+            Losses += CellAmount(Grid, 4, Row);
+        }
+        const double TotalProfit = TotalsPiece(Status, cWCTTradePositionsFormProfitByPosition);
+        const double TotalWins = TotalsPiece(Status, cRDWins), TotalLosses = TotalsPiece(Status, cRDLosses);
+        EXPECT_NEAR(TotalProfit, Profit, 3 * Cent);
+        EXPECT_NEAR(TotalsPiece(Status, cWCTTradePositionsFormVolume), Volume, 3 * Cent);
+        EXPECT_NEAR(TotalWins, Wins, 3 * Cent);
+        EXPECT_NEAR(TotalLosses, Losses, 3 * Cent);
+        EXPECT_NEAR(TotalWins + TotalLosses, TotalProfit, Cent);
+        EXPECT_EQ(Grid.Cells(0, 4), Status);
+    };
+    CheckAccounts(DrawRiskDeskAccountsGrid(&Grid, M.Data, false, QString(), QString()), "full fill");
+    // The row keeps the yen account's own profit.
+    EXPECT_EQ(Grid.Cells(5, 3), MoneyText(125000));
+    M.UsdJpy->SetLastQuote(140.25, 140.27);
+    CheckAccounts(DrawRiskDeskAccountsGrid(&Grid, M.Data, true, QStringLiteral("USDJPY"), QString()),
+                  "yen quote");
+
+    // Instruments: records of three account groups add into one group row, in one money.
+    auto SymbolRecord = [](TOptionType Type, int Period, int GroupID, double Wins, double Losses,
+                           double Volume) {
+        TRiskDeskSymbol R;
+        R.OptionType = Type;
+        R.SymbolName = QStringLiteral("EURUSD");
+        R.Period = Period;
+        R.GroupID = GroupID;
+        R.TradersCount = 1;
+        R.DealsCount = 4;
+        R.Wins = Wins;
+        R.WinsCount = 2;
+        R.Losses = Losses;
+        R.LossesCount = 2;
+        R.Profit = Wins + Losses;
+        R.Volume = Volume;
+        return R;
+    };
+    M.Data.RiskDeskSymbols = {SymbolRecord(otExpress, 60, 1, 10000000000.01, -0.02, 777.77),
+                              SymbolRecord(otExpress, 60, 3, 45.55, -12.34, 100.01),
+                              SymbolRecord(otExpress, 60, 4, 98765, -4321, 55555),
+                              SymbolRecord(otClassic, 300, 4, 1500, -700, 3000)};
+    TFilterRiskDeskSymbols Filter;
+    Filter.TypeIndex[0] = true;
+    const TRiskDeskSymbolsGroupByOrder Order{gbOptionType, gbSymbol, gbPeriod};
+    MakeRiskDeskSymbolsHead(&Grid, Order, false);
+    const int cVolume = RiskDeskColumnByID(&Grid, RiskDeskColumn::Volume),
+              cWins = RiskDeskColumnByID(&Grid, RiskDeskColumn::Wins),
+              cLosses = RiskDeskColumnByID(&Grid, RiskDeskColumn::Losses),
+              cProfit = RiskDeskColumnByID(&Grid, RiskDeskColumn::Profit);
+    auto Expected = [&](bool Express, bool Classic, double TRiskDeskSymbol::*Field) {
+        double Sum = 0;
+        for (const TRiskDeskSymbol& R : M.Data.RiskDeskSymbols)
+            if ((R.OptionType == otExpress && Express) || (R.OptionType == otClassic && Classic))
+                Sum += M.InTotalsMoney(M.Data.Groups()->GetByID(R.GroupID), R.*Field);
+        return Sum;
+    };
+    auto CheckSymbols = [&](const QString& Status, const char* When) {
+        SCOPED_TRACE(When);
+        // Express; EURUSD; 60; Classic; EURUSD; 300; totals.
+        ASSERT_EQ(Grid.RowCount(), 8);
+        double Profit = 0, Volume = 0;
+        for (int Row = 1; Row <= 6; ++Row) {
+            const bool Express = Row <= 3;
+            EXPECT_EQ(Grid.Cells(cProfit, Row),
+                      MoneyText(Expected(Express, !Express, &TRiskDeskSymbol::Profit)))
+                << Row;
+            EXPECT_EQ(Grid.Cells(cVolume, Row),
+                      MoneyText(Expected(Express, !Express, &TRiskDeskSymbol::Volume)))
+                << Row;
+            EXPECT_NEAR(CellAmount(Grid, cWins, Row) + CellAmount(Grid, cLosses, Row),
+                        CellAmount(Grid, cProfit, Row), Cent)
+                << Row;
+            if (Grid.Objects(0, Row).toInt() == 0) {
+                Profit += CellAmount(Grid, cProfit, Row);
+                Volume += CellAmount(Grid, cVolume, Row);
+            }
+        }
+        const double TotalProfit = TotalsPiece(Status, cWCTTradePositionsFormProfitByPosition);
+        EXPECT_NEAR(TotalProfit, Profit, Cent);
+        EXPECT_NEAR(TotalsPiece(Status, cWCTTradePositionsFormVolume), Volume, Cent);
+        EXPECT_EQ(MoneyText(TotalProfit), MoneyText(Expected(true, true, &TRiskDeskSymbol::Profit)));
+        EXPECT_NEAR(TotalsPiece(Status, cRDWins) + TotalsPiece(Status, cRDLosses), TotalProfit, Cent);
+    };
+    CheckSymbols(DrawRiskDeskSymbolsGrid(&Grid, M.Data, Filter, Order, false, QString()), "full fill");
+    // A quote of the yen group's deposit symbol moves every group row holding yen records.
+    M.UsdJpy->SetLastQuote(160.5, 160.52);
+    CheckSymbols(DrawRiskDeskSymbolsGrid(&Grid, M.Data, Filter, Order, true, QStringLiteral("USDJPY")),
+                 "yen quote");
+    // Without a price the groups holding yen records show no amounts.
+    M.UsdJpy->SetLastQuote(0, 0);
+    DrawRiskDeskSymbolsGrid(&Grid, M.Data, Filter, Order, true, QStringLiteral("USDJPY"));
+    EXPECT_TRUE(Grid.Cells(cProfit, 1).isEmpty());
+    EXPECT_TRUE(Grid.Cells(cVolume, 4).isEmpty());
 }

@@ -48,6 +48,24 @@ TEST(MoneyFormatTest, AmountsKeepTheirCentsAndReadBackInEveryLocale) {
     }
 }
 
+TEST(MoneyFormatTest, PricesKeepTheirDigitsAtAnySize) {
+    struct TCase {
+        double Value;
+        int Digits;
+        const char *C, *German;
+    } const Cases[] = {
+        {1.1, 5, "1.10000", "1,10000"},
+        {12345678.12345, 5, "12345678.12345", "12345678,12345"},
+        {10000000000.01, 2, "10000000000.01", "10000000000,01"},
+        {150.125, 0, "150", "150"},
+        {-0.000001, 3, "0.000", "0,000"},
+    };
+    for (const TCase& C : Cases) {
+        EXPECT_EQ(MoneyFormat::FormatDigits(C.Value, C.Digits, Locales[0]), QLatin1String(C.C));
+        EXPECT_EQ(MoneyFormat::FormatDigits(C.Value, C.Digits, Locales[2]), QLatin1String(C.German));
+    }
+}
+
 TEST(MoneyFormatTest, TypedAmountsTakeEitherDecimalSeparatorAndNothingElse) {
     struct TCase {
         const char* Text;

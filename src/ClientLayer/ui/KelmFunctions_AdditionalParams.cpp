@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
@@ -145,10 +146,10 @@ QString PositionAdditionalParamsText(const Structure::TPosition& Position, std::
         AddPart(Text, AdditionalParamName(Structure::apStopLoss),
                 (Position.TrailingStop >= 0 ? QStringLiteral("TS: ") : QString()) + Position.FormattedSL());
     if (Has(Flags, Structure::apSwap))
-        AddPart(Text, AdditionalParamName(Structure::apSwap), FormatFixed(Position.Swap, 2));
+        AddPart(Text, AdditionalParamName(Structure::apSwap), MoneyFormat::FormatPlain(Position.Swap));
     if (Has(Flags, Structure::apCommission))
-        AddPart(Text, AdditionalParamName(Structure::apCommission), FormatFixed(Position.Commission, 2),
-                false);
+        AddPart(Text, AdditionalParamName(Structure::apCommission),
+                MoneyFormat::FormatPlain(Position.Commission), false);
     return Text;
 }
 
@@ -170,9 +171,9 @@ QString PendingOrderAdditionalParamsText(const Structure::TPendingOrder& Order, 
 QString OptionDealAdditionalParamsText(const TOptionDeal& Deal, std::uint8_t Flags) {
     QString Text;
     if (Has(Flags, 0) && Deal.TopBorderPrice != 0)
-        AddPart(Text, RiskDeskParamName(0), FormatFixed(Deal.TopBorderPrice, 4));
+        AddPart(Text, RiskDeskParamName(0), MoneyFormat::FormatDigits(Deal.TopBorderPrice, 4));
     if (Has(Flags, 1) && Deal.BottomBorderPrice != 0)
-        AddPart(Text, RiskDeskParamName(1), FormatFixed(Deal.BottomBorderPrice, 4));
+        AddPart(Text, RiskDeskParamName(1), MoneyFormat::FormatDigits(Deal.BottomBorderPrice, 4));
     double Interval = 0;
     if (Deal.OptionType == otOneTouch)
         Interval = Deal.TopBorderPrice != 0 ? Deal.TopBorderPrice - Deal.OpenPrice
@@ -180,7 +181,7 @@ QString OptionDealAdditionalParamsText(const TOptionDeal& Deal, std::uint8_t Fla
     else if (Deal.OptionType == otRange)
         Interval = (Deal.TopBorderPrice - Deal.BottomBorderPrice) / 2;
     if (Has(Flags, 2) && Interval != 0)
-        AddPart(Text, RiskDeskParamName(2), FormatFixed(Interval, 4));
+        AddPart(Text, RiskDeskParamName(2), MoneyFormat::FormatDigits(Interval, 4));
     return Text;
 }
 
@@ -199,7 +200,7 @@ QString OptionPositionAdditionalParamsText(const TOptionPosition& Position, TOpt
                     Text += cSeparator;
                 Text += AdditionalParamName(Bit) + QStringLiteral(": 0 ");
             } else {
-                AddPart(Text, AdditionalParamName(Bit), FormatFixed(Price, Digits));
+                AddPart(Text, AdditionalParamName(Bit), MoneyFormat::FormatDigits(Price, Digits));
             }
         };
         const bool Range = Position.OptionType == otRange;
@@ -209,7 +210,8 @@ QString OptionPositionAdditionalParamsText(const TOptionPosition& Position, TOpt
             Border(Structure::apBottomBorder, Position.OpenPrice - I);
     }
     if (Has(Flags, Structure::apPayout))
-        AddPart(Text, AdditionalParamName(Structure::apPayout), FormatFixed(Position.Payout(-1), 2));
+        AddPart(Text, AdditionalParamName(Structure::apPayout),
+                MoneyFormat::FormatPlain(Position.Payout(-1)));
     if (Has(Flags, Structure::apOptionExpiration)) {
         QString Expiry;
         if (Switches.ShowRemainingTime)

@@ -12,6 +12,7 @@
 #include "grids/AccountGridFill.h"
 #include "grids/CoverageGridFill.h"
 #include "grids/GridDataSelection.h"
+#include "grids/PositionGridFill.h"
 #include "grids/SortThread.h"
 #include "grids/mrServerPagination.h"
 #include "model/Structure.h"
@@ -182,6 +183,17 @@ void TCoveragePage::FillSortedGrid(const TSortedRows& Rows) {
 void TCoveragePage::RefreshOnQuote(const QSet<QString>& Symbols) {
     if (IsPageShown(sCoverage)) {
         FCoverageFill->RefreshOnQuote(Symbols);
+        // The chosen account's coverage positions beneath follow their symbols' quotes too.
+        const TTrader* Account = MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID);
+        if (Account && Account->HedgeStrategyID != 1) {
+            int Written = 0;
+            for (const QString& Name : Symbols)
+                Written += RefreshHedgeAssetsGridOnQuote(MF.HedgeAssetsGrid, Account, Name,
+                                                         MF.Filters.ProfitHedgeAssets.Currency,
+                                                         MF.Filters.ProfitHedgeAssets.Pips);
+            if (Written > 0)
+                ColourHedgeAssetsProfits();
+        }
         return;
     }
     if (IsPageShown(sCoveragePositions)) {

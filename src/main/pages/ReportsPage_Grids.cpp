@@ -252,8 +252,9 @@ void TReportsPage::RefreshStatusBarPanelForReportGroup() {
         Equity = ColumnSum(Grid, StarredColumn(Grid, cWCTAccountListFormEquity), false);
         InOut = ColumnSum(Grid, StarredColumn(Grid, cNTCInOut), false);
     }
-    MF.SetStatusPanelText(0, cWCTAccountListFormEquity + QStringLiteral("*: ") + FormatFixed(Equity, 2) +
-                                 QStringLiteral("    ") + cNTCInOut + QStringLiteral("*: ") + FormatFixed(InOut, 2) +
+    MF.SetStatusPanelText(0, cWCTAccountListFormEquity + QStringLiteral("*: ") +
+                                 MoneyFormat::FormatPlain(Equity) + QStringLiteral("    ") + cNTCInOut +
+                                 QStringLiteral("*: ") + MoneyFormat::FormatPlain(InOut) +
                                  QStringLiteral("    * - ") + cMFWithoutBonuses);
 }
 

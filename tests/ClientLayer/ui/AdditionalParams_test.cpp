@@ -95,6 +95,30 @@ TEST(AdditionalParamsTest, PositionTextHasThePartsChosenInOrder) {
     }
 }
 
+// Money to the cent and prices to the symbol's digits whatever their size.
+TEST(AdditionalParamsTest, LargeAmountsAndPricesKeepEveryDigit) {
+    struct TCase {
+        double Swap, Commission, TP;
+        const char* Text;
+    };
+    const TCase Cases[] = {
+        {999.99, -1000, 1.1, "Take Profit: 1.10000 / Swap: 999.99 / Commission: -1000.00"},
+        {123456789.99, -10000000000.01, 12345678.12345,
+         "Take Profit: 12345678.12345 / Swap: 123456789.99 / Commission: -10000000000.01"},
+        {10000000000.01, 0, 99999999.99999,
+         "Take Profit: 99999999.99999 / Swap: 10000000000.01 / Commission: 0.00"},
+    };
+    for (const TCase& C : Cases) {
+        TParamsModel M(false);
+        M.Position->Swap = C.Swap;
+        M.Position->Commission = C.Commission;
+        M.Position->TP = C.TP;
+        EXPECT_EQ(PositionAdditionalParamsText(*M.Position, Bits({apTakeProfit, apSwap, apCommission})),
+                  QString::fromUtf8(C.Text))
+            << C.Text;
+    }
+}
+
 TEST(AdditionalParamsTest, PendingOrderTextShowsTakeProfitAndStopLossOnly) {
     TParamsModel M(false);
     TPendingOrder& O = *M.Order;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads the sample workbook back with a reader other than its writer and checks what a manager
 opens: the title rows, the merges, the hidden column left out, the autofilter over exactly the
-copied rows, numbers as numbers and texts that look like formulas kept as texts."""
+copied rows, numbers as numbers, dates as dates and texts that look like formulas kept as texts."""
+import datetime
 import os
 import subprocess
 import sys
@@ -55,6 +56,32 @@ for locale in ("C", "en_US", "de_DE", "ru_RU"):
     expect("totals fill", sheet["A8"].fill.fgColor.rgb[-6:], "FDEB9F")
     if any("x" == c.value or "Secret" == c.value for row in sheet.iter_rows() for c in row):
         failures.append(f"{locale}: the hidden column was written")
+# Dates are dates, amounts of any size numbers to the cent, the totals row's sums too.
+for locale in ("C", "de_DE"):
+  with tempfile.TemporaryDirectory() as folder:
+    path = os.path.join(folder, "money.xlsx")
+    subprocess.run([sample, path, locale, "money"], check=True)
+    sheet = openpyxl.load_workbook(path).worksheets[0]
+
+    def expect(what, got, want):
+        if got != want:
+            failures.append(f"{locale} money: {what}: {got!r} != {want!r}")
+
+    dates = {
+        "A5": (datetime.datetime(2025, 3, 5, 12, 34, 56), "dd.mm.yyyy hh:mm:ss"),
+        "B5": (datetime.datetime(2025, 3, 5, 12, 34), "dd.mm.yyyy hh:mm"),
+        "A6": (datetime.datetime(2024, 12, 31, 23, 59, 59), "dd.mm.yyyy hh:mm:ss"),
+        "B6": (datetime.datetime(2025, 1, 1), "dd.mm.yyyy"),
+        "B7": (datetime.datetime(2025, 3, 5, 9, 5), "dd.mm.yy hh:mm"),
+    }
+    for ref, (value, form) in dates.items():
+        expect(ref, (sheet[ref].value, sheet[ref].is_date, sheet[ref].number_format), (value, True, form))
+    expect("no date", (sheet["A7"].value, sheet["A7"].data_type), ("32.13.2024 10:00:00", "s"))
+    numbers = {"C5": 123456789.99, "D5": 1000, "C6": 10000000000.01, "D6": 999.99, "C7": -0.01, "D7": 0.1,
+               "C8": 10123456789.99, "D8": 2000.09}
+    for ref, value in numbers.items():
+        expect(ref, (sheet[ref].value, sheet[ref].data_type, sheet[ref].number_format), (value, "n", "0.00"))
+    expect("totals caption", sheet["A8"].value, "Total")
 if failures:
     print("\n".join(failures))
     sys.exit(1)
