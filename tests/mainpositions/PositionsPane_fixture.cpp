@@ -8,6 +8,7 @@
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
+#include "model/Unit_QueryTypes_Options.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QApplication>
