@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -75,6 +76,12 @@ TEST_P(PositionsPaneTest, PickingAnAccountShowsExactlyItsPositionsOrdersAndOptio
     EXPECT_EQ(Grid()->RowCount() - 1,
               T->Positions->Count() + T->PendingOrders->Count() + T->OptionPositions->Length());
     EXPECT_EQ(Pane().CurrentTradeLbl->text(), cMFTrade + QStringLiteral(" - ") + QString::number(AccountID));
+    // The title does not cover the fold button's own text.
+    auto* Fold = qobject_cast<QPushButton*>(Pane().CurrentTradeLbl->parentWidget());
+    ASSERT_TRUE(Fold);
+    EXPECT_GT(Pane().CurrentTradeLbl->geometry().left(),
+              8 + Fold->fontMetrics().horizontalAdvance(Fold->text()));
+    EXPECT_LE(Pane().CurrentTradeLbl->geometry().right(), Fold->width());
 
     const TCurrentPositionsGridIndexes& I = Fill().Indexes();
     const TSymbols* Symbols = Main->Data->Symbols();
