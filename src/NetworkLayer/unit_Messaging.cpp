@@ -587,5 +587,6 @@ std::unique_ptr<TBaseMessage> TBaseMessage::CopyMessage() const {
     Copy->FParametersStreamLength = FParametersStreamLength;
     Copy->ListParameters = ListParameters;
     Copy->bHasErrorCreation = bHasErrorCreation;
+    Copy->PageLoad = PageLoad;
     return Copy;
 }

@@ -111,11 +111,14 @@ public:
     bool IsAlgoRequest() const { return FIsAlgoRequest; }
     const QByteArray& Parameters() const { return FParameters; }
 
-    // Same code, value block, decoded values and broken flag (not IsAlgoRequest).
+    // Same code, value block, decoded values, broken flag and page load (not IsAlgoRequest).
     std::unique_ptr<TBaseMessage> CopyMessage() const;
 
     int FParametersStreamLength = 0;
     int MessageCode = 0;
+    // The server page load a page request and its answer belong to (0: none). Kept on this side
+    // only: never sent, never read from the wire.
+    int PageLoad = 0;
     QList<TParameter> ListParameters;
     bool bHasErrorCreation = false;
 

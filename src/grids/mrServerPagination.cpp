@@ -325,6 +325,7 @@ void TServerPaginator::ClearDataAndGrid() {
 void TServerPaginator::StartLoad() {
     FHost->SetPageBarCanChangePage(false);
     FIsDataLoading = true;
+    FRunningLoad = ++FLastLoad;
     FHost->ShowPreloader(60000, 1000, {});
     if (TPaginationSortSave* E = Current()) {
         E->RecordsCount = 0;
@@ -332,13 +333,47 @@ void TServerPaginator::StartLoad() {
 }
 
 void TServerPaginator::StartLoadWithoutRequest() {
-    FHost->ShowPreloader(2000, 1000, [this] { EndLoad(); });
+    FHost->ShowPreloader(2000, 1000, [this] { EndLoad(0); });
     if (TPaginationSortSave* E = Current()) {
         E->RecordsCount = 0;
     }
 }
 
-void TServerPaginator::EndLoad() {
+bool TServerPaginator::IsOtherLoad(int Load) {
+    return Load != 0 && Load != RunningLoad();
+}
+
+int TServerPaginator::AccountPageLoad(int Kind) {
+    // The server answers in order: pages asked for before the first of this kind still waiting
+    // have not come and will not.
+    std::deque<TAccountPageAsked>& Asked = *FAccountPagesAsked;
+    const auto It = std::find_if(Asked.begin(), Asked.end(),
+                                 [Kind](const TAccountPageAsked& A) { return A.Kind == Kind; });
+    if (It == Asked.end()) {
+        return -1;
+    }
+    const int Load = It->Load;
+    Asked.erase(Asked.begin(), It + 1);
+    return Load;
+}
+
+void TServerPaginator::GiveUpLoad() {
+    if (const int Load = RunningLoad()) {
+        std::erase_if(*FAccountPagesAsked, [Load](const TAccountPageAsked& A) { return A.Load <= Load; });
+    }
+}
+
+void TServerPaginator::LinkLost() {
+    FAccountPagesAsked->clear();
+    CancelLoad(RunningLoad());
+}
+
+void TServerPaginator::EndLoad(int Load) {
+    // A page load waits for its own answer; the end of no page's load leaves it running.
+    if (FIsDataLoading ? Load != FRunningLoad : Load != 0) {
+        return;
+    }
+    FRunningLoad = 0;
     FHost->SetPaginationLoaded();
     FHost->HidePreloader();
     if (const TPaginationSortSave* E = Current()) {
@@ -350,10 +385,11 @@ void TServerPaginator::EndLoad() {
     FHost->SetPageBarCanChangePage(true);
 }
 
-void TServerPaginator::CancelLoad() {
-    if (!FIsDataLoading) {
+void TServerPaginator::CancelLoad(int Load) {
+    if (!FIsDataLoading || Load != FRunningLoad) {
         return;
     }
+    FRunningLoad = 0;
     FHost->HidePreloader();
     // The grid still shows the page that came last; the page asked for is forgotten.
     if (TPaginationSortSave* E = Current()) {
@@ -393,7 +429,31 @@ bool TServerPaginator::SendPageRequest() {
             return true;
         }
         StartLoad();
-        const TRequestAnswerHandler OnAnswer = FHost->AnswerHandler();
+        const int Load = FRunningLoad;
+        const bool AccountPage = FCurrentGridType == sRegistration || FCurrentGridType == sTrade ||
+                                 FCurrentGridType == sOnline || FCurrentGridType == sCoverage;
+        if (AccountPage) {
+            FAccountPagesAsked->push_back({Load, int(FCurrentTableName)});
+        }
+        // The request and its answer carry the load back to the handlers.
+        const TRequestAnswerHandler OnAnswer =
+            [Handler = FHost->AnswerHandler(), Load, AccountPage,
+             Asked = std::weak_ptr<std::deque<TAccountPageAsked>>(FAccountPagesAsked)](
+                TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
+                if (Request) {
+                    Request->PageLoad = Load;
+                }
+                if (Answer) {
+                    Answer->PageLoad = Load;
+                }
+                // A refused account page never comes.
+                if (const auto Pages = Asked.lock(); Pages && AccountPage && Result != rrSuccess) {
+                    std::erase_if(*Pages, [Load](const TAccountPageAsked& A) { return A.Load == Load; });
+                }
+                if (Handler) {
+                    Handler(Request, Answer, Result);
+                }
+            };
         switch (FCurrentGridType) {
         case sRegistration:
         case sTrade:

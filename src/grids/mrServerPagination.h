@@ -4,7 +4,8 @@
 // and the console asks for one page at a time. The server paginator keeps, for each of the eight
 // server-paged grids, its page, page size, counts, sort column and direction, filters and search;
 // builds the page request of the grid in view; and runs the load state (busy indicator, page bar,
-// download buttons) until the answer's handler reports the page (EndLoad).
+// download buttons) until the answer's handler reports the page (EndLoad). A page asked for while
+// another is on its way supersedes it: the late answer of the earlier one is dropped.
 
 #include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/all_codes_Unit.h"
@@ -14,8 +15,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 
 class TServerRequests;
 
@@ -111,10 +114,20 @@ public:
     void SetRecordsCount(TGridType GridType, int RecordsCount) override;
     void SetFullRecordsCount(TGridType GridType, int FullRecordsCount) override;
     void SetCurrentPage(TGridType GridType, int PageNumber) override;
-    void EndLoad() override;
+    void EndLoad(int Load) override;
     // Ends a load whose page will not come: the page bar and the entry go back to the page last
     // shown, the controls are enabled again and nothing waits any more.
-    void CancelLoad() override;
+    void CancelLoad(int Load) override;
+    bool IsOtherLoad(int Load) override;
+    int AccountPageLoad(int Kind) override;
+    // The load running (0: none).
+    int RunningLoad() const { return FIsDataLoading ? FRunningLoad : 0; }
+    // Account pages asked for that have neither come nor been refused.
+    int AccountPagesOnTheirWay() const { return int(FAccountPagesAsked->size()); }
+    // The running load waited its whole time: no page asked for up to it will come any more.
+    void GiveUpLoad();
+    // The link went: no page asked for over it will come; the running load ends.
+    void LinkLost();
     TGridType CurrentGridType() override { return FCurrentGridType; }
     // Runs Action with that grid's entry as the current one, without the page request a switch
     // sends, and restores the current grid (filters of pages not in view).
@@ -133,6 +146,16 @@ private:
     TGridType FCurrentGridType = sRegistration;
     TTableName FCurrentTableName = tnRegistration;
     bool FIsDataLoading = false;
+    int FRunningLoad = 0;
+    int FLastLoad = 0;
+    // Account pages asked for and not come yet, oldest first. The answer handler of a refused
+    // request drops its own, so it is shared with the handlers.
+    struct TAccountPageAsked {
+        int Load;
+        int Kind;
+    };
+    std::shared_ptr<std::deque<TAccountPageAsked>> FAccountPagesAsked =
+        std::make_shared<std::deque<TAccountPageAsked>>();
     // The page the server last sent of each grid.
     std::map<TGridType, int> FShownPage;
 };

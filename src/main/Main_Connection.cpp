@@ -121,7 +121,8 @@ void TMainForm::ReconnectTimerTimer() {
     FConnection.reset();
     if (ServerAddressList.isEmpty())
         return;
-    FConnection = std::make_unique<TConnectionThread>(*this, *ServerMess, FOnReconnect, AutoUpdateClient.get());
+    FConnection =
+        std::make_unique<TConnectionThread>(*this, *ServerMess, FOnReconnect, AutoUpdateClient.get());
 }
 
 void TMainForm::SetConnection(std::shared_ptr<TServerInterAction> Value) {
@@ -188,8 +189,7 @@ void TMainForm::OnServerDisconnect(TReceiver* Sender) {
         IsReloadArchiveFromFile = false;
         IsReportTradeLoaded = IsAccountReportsLoaded = IsGroupReportsLoaded = false;
         // A report shown under server paging counts nothing until it is asked for again.
-        if (TServerPaginator* SP = ServerPaging();
-            SP && !LocalPagination && !SP->IsAutomaticallyLoadPage()) {
+        if (TServerPaginator* SP = ServerPaging(); SP && !LocalPagination && !SP->IsAutomaticallyLoadPage()) {
             SP->SetRecordsCount(SP->CurrentGridType(), 0);
             SP->SetFullRecordsCount(SP->CurrentGridType(), 0);
         }
@@ -234,7 +234,7 @@ void TMainForm::SetOfflineStatus() {
     // not come over the link that went.
     if (TServerPaginator* SP = ServerPaging()) {
         SP->ChangeVisibleStatus(false);
-        SP->CancelLoad();
+        SP->LinkLost();
     }
     IsAdminConnect = false;
     // (The offline view of the account figures comes here.)
@@ -659,9 +659,12 @@ void TMainForm::ShowNotification() {
     FNotificationHidden = false;
     FNotificationShowing = true;
     Note(QStringLiteral("RetryNotice"));
+    TServerPaginator* SP = ServerPaging();
+    // The page waited for its whole time: it, and any asked for before it, will not come now.
+    if (SP)
+        SP->GiveUpLoad();
     const bool Retry = AskNotification(cNFMessage, false);
     FNotificationShowing = false;
-    TServerPaginator* SP = ServerPaging();
     const bool PagedInView = SP && SP->Entry(getGridTypeOnActiveTabIndex(ActiveTab()));
     if (Retry && !LocalPagination && PagedInView) {
         SP->SendMessage();
@@ -671,7 +674,7 @@ void TMainForm::ShowNotification() {
         HidePreloader();
     // The page asked for is not asked again: nothing waits for it any more.
     if (SP)
-        SP->CancelLoad();
+        SP->CancelLoad(SP->RunningLoad());
 }
 
 void TMainForm::ShowNotification(const QString& NotificationMessage, bool AutoHide) {

@@ -203,7 +203,7 @@ TEST_F(TServerPaginatorTest, ThePageBarFollowsTheAnswers) {
     Paginator.SetFullRecordsCount(sRegistration, 1234);
     Paginator.SetRecordsCount(sRegistration, 50);
     Paginator.SetCurrentPage(sRegistration, 7);
-    Paginator.EndLoad();
+    Paginator.EndLoad(Paginator.RunningLoad());
     EXPECT_FALSE(Paginator.IsDataLoading());
     EXPECT_TRUE(Host.PageBarUnlocked);
     EXPECT_EQ(Host.PageBarPage, 7);
@@ -238,14 +238,14 @@ TEST_F(TServerPaginatorTest, ALoadWhosePageWillNotComeEndsOnThePageShown) {
     Paginator.SendPageRequest();
     Paginator.SetFullRecordsCount(sRegistration, 500);
     Paginator.SetCurrentPage(sRegistration, 3);
-    Paginator.EndLoad();
+    Paginator.EndLoad(Paginator.RunningLoad());
     Paginator.NextPage();
     ASSERT_TRUE(Paginator.IsDataLoading());
     Host.ButtonsEnabled = false;
     Host.PageBarUnlocked = false;
     Host.Calls.clear();
 
-    Paginator.CancelLoad();
+    Paginator.CancelLoad(Paginator.RunningLoad());
     EXPECT_FALSE(Paginator.IsDataLoading());
     EXPECT_TRUE(Host.PageBarUnlocked);
     EXPECT_TRUE(Host.ButtonsEnabled);
@@ -257,8 +257,88 @@ TEST_F(TServerPaginatorTest, ALoadWhosePageWillNotComeEndsOnThePageShown) {
 
     // Nothing waits: a second cancel changes nothing.
     Host.Calls.clear();
-    Paginator.CancelLoad();
+    Paginator.CancelLoad(Paginator.RunningLoad());
     EXPECT_TRUE(Host.Calls.isEmpty());
+}
+
+// A page asked for while another is on its way supersedes it: each request's answer carries its
+// own load back, and only the running load's answer ends it.
+TEST_F(TServerPaginatorTest, OnlyTheRunningLoadsOwnAnswerEndsIt) {
+    Paginator.SendPageRequest();
+    const int Earlier = Paginator.RunningLoad();
+    TCallbackedMessage& EarlierRequest = Host.Requests.Last();
+    Paginator.GoToPage(1, true);
+    const int Running = Paginator.RunningLoad();
+    ASSERT_NE(Earlier, 0);
+    ASSERT_NE(Running, Earlier);
+
+    TBaseMessage Answer(140);
+    EarlierRequest.OnAnswer()(EarlierRequest.Request(), &Answer, rrSuccess);
+    EXPECT_EQ(EarlierRequest.Request()->PageLoad, Earlier);
+    EXPECT_EQ(Answer.PageLoad, Earlier);
+    EXPECT_EQ(Host.Requests.Last().Request()->PageLoad, 0) << "stamped when its answer comes";
+
+    EXPECT_TRUE(Paginator.IsOtherLoad(Earlier));
+    EXPECT_FALSE(Paginator.IsOtherLoad(Running));
+    EXPECT_FALSE(Paginator.IsOtherLoad(0)) << "a page nobody is known to have asked for";
+    const struct {
+        const char* What;
+        std::function<void()> Do;
+        bool Ends;
+    } Cases[] = {
+        {"the earlier load's page", [&] { Paginator.EndLoad(Earlier); }, false},
+        {"the earlier load's refusal", [&] { Paginator.CancelLoad(Earlier); }, false},
+        {"the end of no page's load", [&] { Paginator.EndLoad(0); }, false},
+        {"its own page", [&] { Paginator.EndLoad(Running); }, true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Host.Calls.clear();
+        C.Do();
+        EXPECT_EQ(!Paginator.IsDataLoading(), C.Ends);
+        EXPECT_EQ(Host.PageBarUnlocked, C.Ends);
+        EXPECT_EQ(Host.Calls.contains(QStringLiteral("HidePreloader")), C.Ends);
+    }
+    EXPECT_TRUE(Paginator.IsOtherLoad(Running)) << "a second copy of its page ends nothing";
+    Host.Calls.clear();
+    Paginator.EndLoad(Running);
+    EXPECT_TRUE(Host.Calls.isEmpty());
+}
+
+// An account page comes apart from its request; the server answers in order, so the page is the
+// oldest one of its kind still on its way, and those asked for before it will not come.
+TEST_F(TServerPaginatorTest, AnAccountPageAnswersTheOldestRequestOfItsKind) {
+    auto Ask = [&](TGridType Grid) {
+        Paginator.WithGrid(Grid, [&] { Paginator.SendPageRequest(); });
+        return Paginator.RunningLoad();
+    };
+    auto Refuse = [&](TCallbackedMessage& Request) {
+        Request.OnAnswer()(Request.Request(), nullptr, rrOperationForbidden);
+    };
+    const int Registrations1 = Ask(sRegistration);
+    const int Registrations2 = Ask(sRegistration);
+    EXPECT_NE(Ask(sOnline), Registrations2);
+    TCallbackedMessage& Refused = Host.Requests.Last();
+    const int Trade = Ask(sTrade);
+    EXPECT_EQ(Paginator.AccountPageLoad(tnRegistration), Registrations1);
+    Refuse(Refused);
+    EXPECT_EQ(Paginator.AccountPageLoad(tnOnline), -1) << "a refused page does not come";
+    // The trade page: the second registration page, asked for before it, will not come now.
+    EXPECT_EQ(Paginator.AccountPageLoad(tnTrade), Trade);
+    EXPECT_EQ(Paginator.AccountPageLoad(tnRegistration), -1);
+    EXPECT_NE(Registrations2, Trade);
+
+    // A load given up after its whole time takes the pages asked for up to it along.
+    const int Lost = Ask(sOnline);
+    Paginator.GiveUpLoad();
+    const int Again = Ask(sOnline);
+    EXPECT_NE(Lost, Again);
+    EXPECT_EQ(Paginator.AccountPageLoad(tnOnline), Again);
+    // So does a lost link, whose pages will never come.
+    Ask(sCoverage);
+    Paginator.LinkLost();
+    EXPECT_FALSE(Paginator.IsDataLoading());
+    EXPECT_EQ(Paginator.AccountPageLoad(tnCoverage), -1);
 }
 
 TEST_F(TServerPaginatorTest, GoingToAPageOfAnEmptyGridLandsOnPageOne) {

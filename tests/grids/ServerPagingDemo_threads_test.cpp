@@ -87,7 +87,7 @@ protected:
         Paginator.SetFullRecordsCount(Paginator.CurrentGridType(), Counts[0]);
         Paginator.SetRecordsCount(Paginator.CurrentGridType(), Counts[1]);
         Paginator.SetCurrentPage(Paginator.CurrentGridType(), Counts[2]);
-        Paginator.EndLoad();
+        Paginator.EndLoad(Paginator.RunningLoad());
         return Counts;
     }
 

@@ -255,6 +255,47 @@ TEST_F(AccountPagingTest, APageThatIsRefusedOrNeverComesEndsItsLoad) {
     EXPECT_FALSE(Main->IsRefreshHeld());
 }
 
+// A page that comes late belongs to a load asked for before the one running: it ends nothing and
+// fills nothing, and the page asked for last is the one shown.
+TEST_F(AccountPagingTest, ALatePageNeitherEndsNorFillsTheLoadAskedForSince) {
+    ASSERT_TRUE(ServerLogin());
+    TStringGrid* Grid = Main->AccountPages->RegistrationGrid;
+    TKELMNavigation* Bar = Main->PaginationControl;
+    TServerPaginator* SP = Main->ServerPaging();
+    const QList<int> Accounts = GridIDs(Grid);
+    ASSERT_EQ(Accounts, PageOf(1, 50));
+
+    // Page 2 is on its way, late; page 3 is asked for meanwhile (what the page bar asks for once it
+    // takes clicks, and a search or a sort the same way) and comes late too.
+    Peer->DelayAnswers(1150, 1500, 2);
+    const int Before = RequestsOf(1150);
+    QTest::mouseClick(Bar->NextButton(), Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1150) == Before + 1; }));
+    ASSERT_TRUE(SP->IsDataLoading());
+    SP->GoToPage(3, true);
+    // Page 3 reaches the server once page 2's answer is in; page 2 itself has come once only page
+    // 3 is still on its way.
+    ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1150) == Before + 2 && SP->AccountPagesOnTheirWay() == 1; },
+                          std::chrono::seconds(20)));
+    EXPECT_EQ(PagesAsked().mid(PagesAsked().size() - 2), (QList<int>{2, 3}));
+    EXPECT_TRUE(SP->IsDataLoading()) << "page 2 ended the load of page 3";
+    EXPECT_FALSE(Bar->IsCanChangePage());
+    EXPECT_EQ(SP->GetCurrentPage(), 3);
+    QList<int> Held;
+    for (int I = 0; I < Main->Data->MainFilter()->Count(); ++I)
+        Held << Main->Data->MainFilter()->GetTrader(I)->ID();
+    std::sort(Held.begin(), Held.end());
+    EXPECT_EQ(Held, Accounts) << "page 2 replaced the accounts";
+    EXPECT_EQ(GridIDs(Grid), Accounts);
+
+    ASSERT_TRUE(PageShown(Grid, PageOf(3, 50)));
+    EXPECT_EQ(Bar->CurrentPage(), 3);
+    EXPECT_EQ(SP->GetCurrentPage(), 3);
+    EXPECT_TRUE(Bar->IsCanChangePage());
+    EXPECT_EQ(RequestsOf(1150), Before + 2) << "nothing asked for again";
+    SaveShot(Main.get(), QStringLiteral("paging-server-late-page"));
+}
+
 TEST_F(AccountPagingTest, TheAutomaticModePagesByTheServerFromTenThousandAccounts) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(OpenTab(0));

@@ -8,6 +8,7 @@
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
+#include "model/Unit_QueryTypes_Options.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QApplication>
@@ -168,12 +169,17 @@ bool PositionsPaneTest::PickAccount(int ID) {
                       << FLog.join(QLatin1Char('\n')).toStdString();
         return false;
     }
-    // Under server paging the account's positions and orders follow its page: the fixture's own
-    // trades are all there before a test counts them.
+    // Under server paging the account's positions, orders and option positions follow its page:
+    // the fixture's own trades are all there, and in the pane, before a test counts them.
     if (ID == AccountID) {
         const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(ID);
-        if (!T || !PumpUntil([T] { return T->Positions->Count() >= 3 && T->PendingOrders->Count() >= 2; })) {
-            ADD_FAILURE() << "the account's positions and orders did not arrive";
+        if (!T || !Rebuild([&] {
+                return T->Positions->Count() >= 3 && T->PendingOrders->Count() >= 2 &&
+                       T->OptionPositions->Length() >= 1 &&
+                       Grid()->RowCount() - 1 ==
+                           T->Positions->Count() + T->PendingOrders->Count() + T->OptionPositions->Length();
+            })) {
+            ADD_FAILURE() << "the account's positions, orders and option positions did not arrive";
             return false;
         }
     }

@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -71,13 +72,16 @@ TEST_P(PositionsPaneTest, PickingAnAccountShowsExactlyItsPositionsOrdersAndOptio
     ASSERT_TRUE(T);
     ASSERT_GE(T->Positions->Count(), 3);
     ASSERT_GE(T->PendingOrders->Count(), 2);
-    // Under server paging the initial load brings no option positions.
-    if (LocalPaging()) {
-        ASSERT_GE(T->OptionPositions->Length(), 1);
-    }
+    ASSERT_GE(T->OptionPositions->Length(), 1);
     EXPECT_EQ(Grid()->RowCount() - 1,
               T->Positions->Count() + T->PendingOrders->Count() + T->OptionPositions->Length());
     EXPECT_EQ(Pane().CurrentTradeLbl->text(), cMFTrade + QStringLiteral(" - ") + QString::number(AccountID));
+    // The title does not cover the fold button's own text.
+    auto* Fold = qobject_cast<QPushButton*>(Pane().CurrentTradeLbl->parentWidget());
+    ASSERT_TRUE(Fold);
+    EXPECT_GT(Pane().CurrentTradeLbl->geometry().left(),
+              8 + Fold->fontMetrics().horizontalAdvance(Fold->text()));
+    EXPECT_LE(Pane().CurrentTradeLbl->geometry().right(), Fold->width());
 
     const TCurrentPositionsGridIndexes& I = Fill().Indexes();
     const TSymbols* Symbols = Main->Data->Symbols();
@@ -373,28 +377,26 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
     Pane().NewMarketOrderItem->trigger();
     EXPECT_EQ(NewOrders, QList<int>{AccountID});
 
-    // The option row (the initial load of local paging brings it): its menu closes the option.
+    // The option row: its menu closes the option.
     const int OptionRow = Grid()->RowCount() - 1;
-    if (LocalPaging()) {
-        ASSERT_EQ(Fill().RowAt(OptionRow).Kind, prOptionPosition);
-        QTest::mouseClick(Grid()->viewport(), Qt::RightButton, {}, CellCentre(Grid(), 1, OptionRow));
-        Pane().CurrentPositionsPopupPopup();
-        EXPECT_TRUE(Popup->actions().contains(Pane().CloseOptionItem));
-        // The item runs the main window's deletion of the option position, which asks first: "No".
-        QSignalSpy Deleting(Main->CloseOptionAct, &QAction::triggered);
-        QTimer Answer;
-        QObject::connect(&Answer, &QTimer::timeout, [] {
-            if (QWidget* Question = QApplication::activeModalWidget())
-                Question->close();
-        });
-        Answer.start(10);
-        Pane().CloseOptionItem->trigger();
-        EXPECT_EQ(Deleting.count(), 1);
-        QTest::qWait(200);
-        Answer.stop();
-        EXPECT_TRUE(OptionsClosed.isEmpty()) << "the early close is the Close cell's";
-        EXPECT_EQ(Image(Grid(), I.Modify, OptionRow), cImageModifyDisabled);
-    }
+    ASSERT_EQ(Fill().RowAt(OptionRow).Kind, prOptionPosition);
+    QTest::mouseClick(Grid()->viewport(), Qt::RightButton, {}, CellCentre(Grid(), 1, OptionRow));
+    Pane().CurrentPositionsPopupPopup();
+    EXPECT_TRUE(Popup->actions().contains(Pane().CloseOptionItem));
+    // The item runs the main window's deletion of the option position, which asks first: "No".
+    QSignalSpy Deleting(Main->CloseOptionAct, &QAction::triggered);
+    QTimer Answer;
+    QObject::connect(&Answer, &QTimer::timeout, [] {
+        if (QWidget* Question = QApplication::activeModalWidget())
+            Question->close();
+    });
+    Answer.start(10);
+    Pane().CloseOptionItem->trigger();
+    EXPECT_EQ(Deleting.count(), 1);
+    QTest::qWait(200);
+    Answer.stop();
+    EXPECT_TRUE(OptionsClosed.isEmpty()) << "the early close is the Close cell's";
+    EXPECT_EQ(Image(Grid(), I.Modify, OptionRow), cImageModifyDisabled);
 
     // A server of options only: no market order, no profit.
     Main->UseOnlyOptions = true;
@@ -406,8 +408,6 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
 }
 
 TEST_P(PositionsPaneTest, OptionRowsFollowTheGroupsPayoutRuleAndTheServerClock) {
-    if (!LocalPaging())
-        GTEST_SKIP() << "the initial load under server paging brings no option positions";
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
     TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);

@@ -233,7 +233,7 @@ TEST_F(AccountDecodersTest, AccountPageReplacesTheAccountsAndAsksForItsData) {
     const std::vector<TCase> Cases = {
         {0, QStringList{"RefreshOrAddQueueGrid sRegistration"} + Counts("sRegistration"), {}},
         {1, Counts("sOnline") << "RefreshOrAddQueueGrid sOnline", {1153}},
-        {2, Counts("sTrade"), {1151, 1152}},
+        {2, Counts("sTrade"), {1151, 1152, 1112}},
         {3, Counts("sCoverage") << "RefreshOrAddQueueGrid sCoverage", {1157, 1151, 1152}},
         {9, {}, {}},
     };

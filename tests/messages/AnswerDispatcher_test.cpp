@@ -271,6 +271,84 @@ TEST_F(AnswerDispatcherTest, APageRequestThatGetsNoPageEndsTheLoad) {
     EXPECT_TRUE(Main.Called(QStringLiteral("CancelLoad")));
 }
 
+// A page asked for since supersedes the load an answer belongs to: that answer (or refusal) fills
+// no grid, ends nothing and asks for nothing again; the running load's own answer ends it.
+TEST_F(AnswerDispatcherTest, AnAnswerOfASupersededPageLoadChangesNothing) {
+    constexpr int cSuperseded = 7, cRunning = 8;
+    Main.OtherLoads = {cSuperseded};
+    const struct {
+        int Code;
+        TRequestResult Result;
+        int AnswerCode;
+        QVariantList AnswerValues;
+        TGridType Grid;
+    } Cases[] = {
+        {1155, rrSuccess, 142, {qint32(3), 0.0, 0.0, qint32(2)}, sCoveragePositions},
+        {1156, rrSuccess, 143, {qint32(3), 0.0, 0.0, qint32(2)}, sCoverageHedgePositions},
+        {1159, rrSuccess, 145, {qint32(0), qint32(3), 0.0, 0.0, qint32(2)}, sReportTrade},
+        {1160, rrSuccess, 146, {qint32(0), qint32(3), qint32(2)}, sReportAccount},
+        {1155, rrSymbolNotFound, 0, {}, sCoveragePositions},
+        {1150, rrOperationForbidden, 0, {}, sRegistration},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Code);
+        for (int Load : {cSuperseded, cRunning}) {
+            AddTrader(3);
+            Main.Calls.clear();
+            Main.EndedLoads.clear();
+            Main.CancelledLoads.clear();
+            Main.Requests.Pushed.clear();
+            auto Request = MakeMessage(C.Code, {});
+            auto Reply = C.AnswerCode ? MakeMessage(C.AnswerCode, C.AnswerValues) : nullptr;
+            Request->PageLoad = Load;
+            if (Reply)
+                Reply->PageLoad = Load;
+            Messages.OnServerAnswer(Request.get(), Reply.get(), C.Result);
+            if (Load == cSuperseded) {
+                EXPECT_TRUE(Main.EndedLoads.isEmpty());
+                EXPECT_TRUE(Main.CancelledLoads.isEmpty());
+                EXPECT_TRUE(Main.CallsOf("SetCurrentPage").isEmpty());
+                EXPECT_TRUE(Main.CallsOf("RefreshOrAddQueueGrid").isEmpty());
+                EXPECT_TRUE(Main.Requests.Pushed.empty());
+                EXPECT_TRUE(Clock.Pending.empty()) << "not asked for again";
+                EXPECT_NE(Main.OwnData.MainFilter()->GetTraderByID(3), nullptr) << "the accounts stay";
+            } else if (C.Result == rrSuccess) {
+                EXPECT_EQ(Main.EndedLoads, QList<int>{cRunning});
+                EXPECT_TRUE(Main.Called("SetCurrentPage " + GridTypeName(C.Grid) + " 2"));
+            } else if (C.Code != 1150) {
+                EXPECT_EQ(Main.CancelledLoads, QList<int>{cRunning});
+            }
+            Clock.RunAll();
+        }
+    }
+
+    // An account page comes apart from its request: the paginator tells which load it answers.
+    Main.Calls.clear();
+    Main.EndedLoads.clear();
+    AddTrader(3);
+    Main.NextAccountPageLoad = cSuperseded;
+    Main.SortFinished = false;
+    auto Page = MakeMessage(140, {qint32(0), qint32(1), qint32(2)});
+    Messages.OnServerMessage(nullptr, Page.get());
+    EXPECT_EQ(Main.AccountPageKinds, QList<int>{0});
+    EXPECT_FALSE(Main.Called("Parked 140")) << "dropped, not kept for after the sort";
+    EXPECT_TRUE(Main.EndedLoads.isEmpty());
+    EXPECT_NE(Main.OwnData.MainFilter()->GetTraderByID(3), nullptr);
+    // The running load's page waits for the sort with its load, and is not told again when it
+    // comes back.
+    Main.NextAccountPageLoad = cRunning;
+    auto Running = MakeMessage(140, {qint32(0), qint32(1), qint32(2)});
+    Messages.OnServerMessage(nullptr, Running.get());
+    EXPECT_TRUE(Main.Called("Parked 140"));
+    EXPECT_EQ(Running->PageLoad, cRunning);
+    Main.SortFinished = true;
+    Main.NextAccountPageLoad = cSuperseded;
+    Messages.OnServerMessage(nullptr, Running.get());
+    EXPECT_EQ(Main.AccountPageKinds.size(), 2);
+    EXPECT_EQ(Main.EndedLoads, QList<int>{cRunning});
+    EXPECT_EQ(Main.OwnData.MainFilter()->GetTraderByID(3), nullptr) << "the page replaced the accounts";
+}
+
 TEST_F(AnswerDispatcherTest, SuccessOrLoginResetsTheReissueCount) {
     for (int I = 0; I < 3; ++I) {
         Answer(2064, {}, rrSymbolNotFound);
@@ -356,8 +434,7 @@ TEST_F(AnswerDispatcherTest, OptionPurchaseRefusals) {
 
     Main.Calls.clear();
     Answer(2060, {}, rrQuoteIsChanged);
-    EXPECT_EQ(Main.CallsOf("Notice"),
-              QStringList({N(1000, cSMSQuoteIsChanged), N(2000, cSMTServerError)}));
+    EXPECT_EQ(Main.CallsOf("Notice"), QStringList({N(1000, cSMSQuoteIsChanged), N(2000, cSMTServerError)}));
     EXPECT_TRUE(Main.Called("Unlock TBuyOptionFrm"));
 }
 

@@ -119,7 +119,7 @@ public:
     QSet<QString> ShowingWindows;
     QHash<QString, QString> ButtonTexts;
     QHash<QString, int> TraderIDs;
-    QHash<QString, QString> GroupNames; // FGroupName of the windows
+    QHash<QString, QString> GroupNames;       // FGroupName of the windows
     int ChangePendingOrderTraderID = INT_MIN; // INT_MIN: the window is not showing
     int ChangePendingOrderOrderID = INT_MIN;
     bool RefreshedOnPendingOrders = true;
@@ -301,8 +301,24 @@ public:
     void SetRecordsCount(TGridType GridType, int RecordsCount) override;
     void SetFullRecordsCount(TGridType GridType, int FullRecordsCount) override;
     void SetCurrentPage(TGridType GridType, int PageNumber) override;
-    void EndLoad() override { Calls << "EndLoad"; }
-    void CancelLoad() override { Calls << "CancelLoad"; }
+    void EndLoad(int Load) override {
+        Calls << "EndLoad";
+        EndedLoads << Load;
+    }
+    void CancelLoad(int Load) override {
+        Calls << "CancelLoad";
+        CancelledLoads << Load;
+    }
+    bool IsOtherLoad(int Load) override { return OtherLoads.contains(Load); }
+    int AccountPageLoad(int Kind) override {
+        AccountPageKinds << Kind;
+        return NextAccountPageLoad;
+    }
+    // The loads the handlers ended or cancelled; the loads that no longer run; the load the next
+    // account page is told it answers (0: untold, as a page nobody knows about).
+    QList<int> EndedLoads, CancelledLoads, AccountPageKinds;
+    QSet<int> OtherLoads;
+    int NextAccountPageLoad = 0;
     TGridType CurrentGridType() override { return PaginatorGrid; }
     bool IsSkipMessage(Structure::TTrader*) override { return SkipMessages; }
     void SendMessage() override { Calls << "SendMessage"; }
@@ -339,8 +355,8 @@ public:
     TOptionsSection* ProFile() override { return Profile; }
 
     // --- The settings dialogs ---
-    TRequestAnswerHandler Handler;             // what AnswerHandler gives
-    TUserProfileState* State = nullptr;        // what ProfileState gives
+    TRequestAnswerHandler Handler;               // what AnswerHandler gives
+    TUserProfileState* State = nullptr;          // what ProfileState gives
     TAccountsAutoTradingSettings EditedAccounts; // what the auto-trading list ends with
     TRequestAnswerHandler AnswerHandler() override { return Handler; }
     TUserProfileState* ProfileState() override { return State; }

@@ -172,6 +172,13 @@ TEST_F(OptionDecodersTest, AllOptionPositionsCreateMissingAccountsAndAddEachPosi
     Decode(&TServerMessages::ProcessAllOptionPositions,
            QVariantList{qint32(0), qint32(9)} + Position(3).mid(0, 5));
     EXPECT_EQ(Data().MainFilter()->GetTraderByID(9), nullptr);
+
+    // Under server paging only the page's accounts are held: the others are not created.
+    Main.SkipMessages = true;
+    Decode(&TServerMessages::ProcessAllOptionPositions,
+           QVariantList{qint32(0), qint32(7)} + Position(4) + QVariantList{qint32(10)} + Position(5));
+    EXPECT_EQ(Known->OptionPositions->Length(), 3);
+    EXPECT_EQ(Data().MainFilter()->GetTraderByID(10), nullptr);
 }
 
 // --- Option settings ---

@@ -236,7 +236,10 @@ private:
     void SettleLoad(const TBaseMessage& RequestMess, bool Loaded);
     void ReissueLoad(const TBaseMessage& RequestMess);
     // A page request that will get no page: the server paginator stops waiting for it.
-    void EndRefusedPageLoad(int RequestCode);
+    void EndRefusedPageLoad(const TBaseMessage* Request);
+    static bool IsPageRequest(int RequestCode);
+    // A page request or page of a load the server paginator no longer waits for.
+    bool IsOtherPageLoad(const TBaseMessage& Mess);
     void EnableAndRecord(TMainControl Control);
     void CheckDepositTrader();
     // The trading windows let go of an account another manager deleted.

@@ -223,9 +223,19 @@ public:
     virtual void SetRecordsCount(TGridType GridType, int RecordsCount) = 0;
     virtual void SetFullRecordsCount(TGridType GridType, int FullRecordsCount) = 0;
     virtual void SetCurrentPage(TGridType GridType, int PageNumber) = 0;
-    virtual void EndLoad() = 0;
-    // The page asked for will not come (refused, or given up): the load ends without a page.
-    virtual void CancelLoad() = 0;
+    // Each page request is a load of its own; its answer carries the load back (PageLoad of the
+    // request and answer messages). Load 0 is no page's: it ends the busy state only while no
+    // page load runs.
+    virtual void EndLoad(int Load) = 0;
+    // The page asked for will not come (refused): that load ends without a page, if it still runs.
+    virtual void CancelLoad(int Load) = 0;
+    // True for a page answer of a load that no longer runs (another was asked for since, or it was
+    // given up): it neither fills its grid nor ends anything. Load 0 (a page nobody is known to
+    // have asked for) is not another's.
+    virtual bool IsOtherLoad(int Load) = 0;
+    // The load an account page (message 140 or 1150, which come apart from their request) of that
+    // page kind belongs to; -1 when no such page was asked for.
+    virtual int AccountPageLoad(int Kind) = 0;
     virtual TGridType CurrentGridType() = 0;
     // True when a message about that account (or none) must not be applied while a page loads.
     virtual bool IsSkipMessage(Structure::TTrader* Trader) = 0;

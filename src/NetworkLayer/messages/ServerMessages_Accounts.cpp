@@ -12,8 +12,8 @@
 #include "NetworkLayer/messages/ServerMessages.h"
 
 #include "ClientLayer/LogUnit.h"
-#include "model/SharedText.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
+#include "model/SharedText.h"
 
 #include <climits>
 
@@ -432,7 +432,13 @@ void TServerMessages::MesBrokerGetClients(TBaseMessage& Mess) {
 }
 
 void TServerMessages::MesPaginationBrokerGetClients(TBaseMessage& Mess) {
-    if (!FMain.IsSortFinished(Mess)) {
+    IServerPaginator* Paginator = FMain.ServerPaginator();
+    // The page comes apart from its request: which load it answers is told by the order the pages
+    // were asked for in. A copy kept during a sort keeps what it was told.
+    if (Paginator && Mess.PageLoad == 0 && CanRead(Mess, 0, vkInteger)) {
+        Mess.PageLoad = Paginator->AccountPageLoad(AsByte(Mess, 0));
+    }
+    if (IsOtherPageLoad(Mess) || !FMain.IsSortFinished(Mess)) {
         return;
     }
     const QString Decoder = QStringLiteral("MesPaginationBrokerGetClients");
@@ -447,7 +453,6 @@ void TServerMessages::MesPaginationBrokerGetClients(TBaseMessage& Mess) {
     const QList<int> IDs = ReadAccountRecords(Data(), Mess, Decoder, 3, PageAccountKinds, cPageAccountRecord);
     FMain.AllLinkTraderGroup(false);
 
-    IServerPaginator* Paginator = FMain.ServerPaginator();
     TServerRequests* Server = FMain.Server();
     const auto Handler = AnswerHandler();
     switch (Kind) {
@@ -469,6 +474,9 @@ void TServerMessages::MesPaginationBrokerGetClients(TBaseMessage& Mess) {
         if (Server) {
             Server->Broker_GetPositionsForIDTraders(IDs, Handler, mptHigh, 3);
             Server->Broker_GetOrdersForIDTraders(IDs, Handler, mptHigh, 3);
+            // The page's accounts are new: their option positions, which the positions pane lists,
+            // come only with the list of all of them (the accounts not on the page are skipped).
+            Server->GetAllOptionPositions(Handler, mptHigh, 1);
         }
         break;
     case 3:
@@ -484,7 +492,7 @@ void TServerMessages::MesPaginationBrokerGetClients(TBaseMessage& Mess) {
         break;
     }
     if (Paginator) {
-        Paginator->EndLoad();
+        Paginator->EndLoad(Mess.PageLoad);
     }
 }
 

@@ -21,7 +21,8 @@ void ChangePositionRefused(IDialogs& Dialogs, const TBaseMessage& Request) {
     if (!Dialogs.ChangePositionValues(PositionID, TakeProfit, StopLoss) ||
         Dialogs.WindowTraderID(WindowClass::TNewChangePositionForm) != int(AsDouble(Request, 1)) ||
         PositionID != int(AsDouble(Request, 0)) ||
-        Dialogs.MainButtonText(WindowClass::TNewChangePositionForm).compare(cMOFExecution, Qt::CaseInsensitive) != 0) {
+        Dialogs.MainButtonText(WindowClass::TNewChangePositionForm)
+                .compare(cMOFExecution, Qt::CaseInsensitive) != 0) {
         return;
     }
     Dialogs.ChangePositionMainBtnChangeActive();
@@ -53,7 +54,7 @@ void TServerMessages::OnServerAnswer(TBaseMessage* RequestMess, TBaseMessage* An
             if (RequestCode == 2068) {
                 FMain.LockedWindows().Unlock(WindowClass::TOptionSettingAliasNameFrm);
             }
-            EndRefusedPageLoad(RequestCode);
+            EndRefusedPageLoad(RequestMess);
             return;
         }
         if (!RequestMess) {
@@ -97,13 +98,22 @@ void TServerMessages::SettleLoad(const TBaseMessage& RequestMess, bool Loaded) {
     }
 }
 
-void TServerMessages::EndRefusedPageLoad(int RequestCode) {
+bool TServerMessages::IsPageRequest(int RequestCode) {
     static constexpr int PageRequests[] = {1150, 1155, 1156, 1159, 1160};
-    if (std::find(std::begin(PageRequests), std::end(PageRequests), RequestCode) == std::end(PageRequests)) {
+    return std::find(std::begin(PageRequests), std::end(PageRequests), RequestCode) != std::end(PageRequests);
+}
+
+bool TServerMessages::IsOtherPageLoad(const TBaseMessage& Mess) {
+    IServerPaginator* Paginator = FMain.ServerPaginator();
+    return Paginator && Paginator->IsOtherLoad(Mess.PageLoad);
+}
+
+void TServerMessages::EndRefusedPageLoad(const TBaseMessage* Request) {
+    if (!Request || !IsPageRequest(Request->MessageCode) || IsOtherPageLoad(*Request)) {
         return;
     }
     if (IServerPaginator* Paginator = FMain.ServerPaginator()) {
-        Paginator->CancelLoad();
+        Paginator->CancelLoad(Request->PageLoad);
     }
 }
 
@@ -234,7 +244,7 @@ void TServerMessages::FinishAccountsLoad() {
     }
     if (!FMain.LocalPagination || FMain.IsPreloaderShown()) {
         if (IServerPaginator* Paginator = FMain.ServerPaginator()) {
-            Paginator->EndLoad();
+            Paginator->EndLoad(0);
         }
         FMain.GoToPage(FMain.ActiveTabGridType(), 1);
     }
@@ -462,6 +472,8 @@ bool TServerMessages::HandleAccountsAnswer(const TAnswer& A) {
     case 1150:
         if (A.Success()) {
             ResetReissues(1150);
+        } else if (IsOtherPageLoad(A.Request)) {
+            // A page asked for since supersedes it: nothing to ask again or to end.
         } else {
             // Ask again sorted by ID, in case the sort itself was refused.
             FMain.PaginationSortSave.SortParam = pspID;
@@ -472,7 +484,7 @@ bool TServerMessages::HandleAccountsAnswer(const TAnswer& A) {
                 }
             });
             if (!Again) {
-                EndRefusedPageLoad(1150);
+                EndRefusedPageLoad(&A.Request);
             }
         }
         if (IsNewAccountFormShowing()) {
@@ -481,10 +493,13 @@ bool TServerMessages::HandleAccountsAnswer(const TAnswer& A) {
         return true;
     case 1155:
     case 1156:
+        if (IsOtherPageLoad(A.Request)) {
+            return true; // a page asked for since supersedes it
+        }
         if (A.Loaded()) {
             ReadAnswer(A.Code(), *A.Answer);
         } else {
-            EndRefusedPageLoad(A.Code());
+            EndRefusedPageLoad(&A.Request);
         }
         return true;
     case 1071:
@@ -531,10 +546,13 @@ bool TServerMessages::HandleReportAnswer(const TAnswer& A) {
         return true;
     case 1101:
     case 1160:
+        if (Code == 1160 && IsOtherPageLoad(A.Request)) {
+            return true; // a page asked for since supersedes it
+        }
         if (A.Loaded()) {
             ReadAnswer(Code, *A.Answer);
         } else {
-            EndRefusedPageLoad(Code);
+            EndRefusedPageLoad(&A.Request);
         }
         FMain.SetControlEnabled(mcReportAccountDownloadButton, true);
         return true;
@@ -561,6 +579,9 @@ bool TServerMessages::HandleReportAnswer(const TAnswer& A) {
     case 1120:
     case 1154:
     case 1159: {
+        if (Code == 1159 && IsOtherPageLoad(A.Request)) {
+            return true; // a page asked for since supersedes it
+        }
         const bool TradeReport = Code == 1102 || Code == 1159;
         if (A.Loaded()) {
             if (Code == 1111 || Code == 1120) {
@@ -570,7 +591,7 @@ bool TServerMessages::HandleReportAnswer(const TAnswer& A) {
             OnServerMessage(nullptr, A.Answer);
         }
         if (!A.Loaded()) {
-            EndRefusedPageLoad(Code);
+            EndRefusedPageLoad(&A.Request);
         }
         if (!A.Loaded() || TradeReport) {
             EnableAndRecord(mcReportTradeDownloadButton);

@@ -290,13 +290,16 @@ void TServerMessages::MessPartOfHistoryOperations(TBaseMessage& Mess) {
 }
 
 void TServerMessages::messPaginationHistoryOperation(TBaseMessage& Mess) {
+    if (IsOtherPageLoad(Mess)) {
+        return;
+    }
     const QString Decoder = QStringLiteral("messPaginationHistoryOperation");
     IServerPaginator* Paginator = FMain.ServerPaginator();
     static const TValueKind Header[] = {vkInteger, vkDouble, vkDouble, vkInteger};
     if (!CheckRecord(Decoder, QStringLiteral("header"), Mess, 1, Header)) {
         // The page stays as it was, but its load ends.
         if (Paginator) {
-            Paginator->EndLoad();
+            Paginator->EndLoad(Mess.PageLoad);
         }
         return;
     }
@@ -320,7 +323,7 @@ void TServerMessages::messPaginationHistoryOperation(TBaseMessage& Mess) {
         Paginator->SetFullRecordsCount(sReportTrade, FullCount);
         Paginator->SetRecordsCount(sReportTrade, Deals.Count());
         Paginator->SetCurrentPage(sReportTrade, Page);
-        Paginator->EndLoad();
+        Paginator->EndLoad(Mess.PageLoad);
     }
     if (!FMain.LocalPagination) {
         if (TServerRequests* Server = FMain.Server()) {

@@ -325,10 +325,16 @@ void TServerMessages::ProcessDeleteOptionSettings(TBaseMessage& Mess) {
 
 void TServerMessages::ProcessAllOptionPositions(TBaseMessage& Mess) {
     Structure::TMainFilter* Main = Data().MainFilter();
+    IServerPaginator* Paginator = FMain.ServerPaginator();
     ForEachRecord(QStringLiteral("ProcessAllOptionPositions"), QStringLiteral("position"), Mess, 1,
                   cAccountOptionPositionKinds, [&](int P) {
                       const int TraderID = AsInteger(Mess, P);
                       Structure::TTrader* Trader = Main->GetTraderByID(TraderID);
+                      // Under server paging only the page's accounts are held: an account of
+                      // another page must not join the grids.
+                      if (!Trader && Paginator && Paginator->IsSkipMessage(nullptr)) {
+                          return;
+                      }
                       if (!Trader) {
                           Trader = Main->AddTrader(TraderID);
                           Trader->OptionPositions->SetLength(0);

@@ -129,7 +129,7 @@ void EndPositionsPage(IMainForm& Main, const TBaseMessage& Mess, TGridType Grid,
         Paginator->SetFullRecordsCount(Grid, AsInteger(Mess, 0));
         Paginator->SetRecordsCount(Grid, RecordsCount);
         Paginator->SetCurrentPage(Grid, AsInteger(Mess, 3));
-        Paginator->EndLoad();
+        Paginator->EndLoad(Mess.PageLoad);
     }
     Main.FillSummaryLinePositionsInfo(TotalProfit, TotalVolume);
     Main.PaginationPositionsTotalVolume = TotalVolume;
@@ -228,7 +228,8 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
     }
     // The new order window hears only of the position the server opened for its own account: the
     // last position of a message may be any earlier one of the same symbol.
-    if (IsNewOrderFormShowing() && NewListed && Dialogs.WindowTraderID(WindowClass::TNewOrderForm) == TraderID) {
+    if (IsNewOrderFormShowing() && NewListed &&
+        Dialogs.WindowTraderID(WindowClass::TNewOrderForm) == TraderID) {
         Dialogs.NewOrderCheckNeedToCloseFormAndShowMessage(0, NewSymbolName, NewOpenPrice);
     }
     if (Dialogs.WindowTraderID(WindowClass::TNewChangePositionForm) == TraderID) {
@@ -319,7 +320,7 @@ void TServerMessages::MesAllTraderTradePositions(TBaseMessage& Mess) {
 // --- Server pages of positions ---
 
 void TServerMessages::MessPaginationBrokerGetPositions(TBaseMessage& Mess) {
-    if (!FMain.IsSortFinished(Mess)) {
+    if (IsOtherPageLoad(Mess) || !FMain.IsSortFinished(Mess)) {
         return;
     }
     const QString Decoder = QStringLiteral("MessPaginationBrokerGetPositions");
@@ -382,7 +383,7 @@ void TServerMessages::MessPaginationBrokerGetPositions(TBaseMessage& Mess) {
 }
 
 void TServerMessages::MessPaginationBrokerGetHedgePositions(TBaseMessage& Mess) {
-    if (!FMain.IsSortFinished(Mess)) {
+    if (IsOtherPageLoad(Mess) || !FMain.IsSortFinished(Mess)) {
         return;
     }
     const QString Decoder = QStringLiteral("MessPaginationBrokerGetHedgePositions");

@@ -63,13 +63,16 @@ void TServerMessages::messAccountsSums(TBaseMessage& Mess) {
 }
 
 void TServerMessages::messPaginationAccountsSums(TBaseMessage& Mess) {
+    if (IsOtherPageLoad(Mess)) {
+        return;
+    }
     const QString Decoder = QStringLiteral("messPaginationAccountsSums");
     IServerPaginator* Paginator = FMain.ServerPaginator();
     static const TValueKind Header[] = {vkInteger, vkInteger};
     if (!DecodeRecords::CheckRecord(Decoder, QStringLiteral("header"), Mess, 1, Header)) {
         // The page stays as it was, but its load ends.
         if (Paginator) {
-            Paginator->EndLoad();
+            Paginator->EndLoad(Mess.PageLoad);
         }
         return;
     }
@@ -98,7 +101,7 @@ void TServerMessages::messPaginationAccountsSums(TBaseMessage& Mess) {
         Paginator->SetFullRecordsCount(sReportAccount, FullCount);
         Paginator->SetRecordsCount(sReportAccount, Accounts);
         Paginator->SetCurrentPage(sReportAccount, Page);
-        Paginator->EndLoad();
+        Paginator->EndLoad(Mess.PageLoad);
     }
 }
 

@@ -58,8 +58,9 @@ void TPositionsPane::Create() {
         CurrentTradeLbl = new QLabel(cMFTrade, Head);
         CurrentTradeLbl->setObjectName(QStringLiteral("CurrentTradeLbl"));
         CurrentTradeLbl->setAttribute(Qt::WA_TransparentForMouseEvents);
-        Layout->addWidget(CurrentTradeLbl);
+        // The fold button's own text ("Positions") starts at the left: the title stands apart from it.
         Layout->addStretch(1);
+        Layout->addWidget(CurrentTradeLbl);
         Head->setMinimumHeight(CurrentTradeLbl->sizeHint().height() + 8);
     }
     CreateMenuItems();
