@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/TranslateLang.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "components/KELMButton/KELMButton.h"
@@ -14,6 +15,7 @@
 #include "model/CommonFunctions_Model.h"
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
+#include "platform/Desktop.h"
 #include "trading/LastOrderParams.h"
 #include "trading/OrderWindowParts.h"
 #include "trading/StopControls.h"
@@ -24,6 +26,7 @@
 #include "windows/RequestWait.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -87,7 +90,8 @@ protected:
         P.setPen(Selected ? Qt::white : QColor(0xEF, 0xED, 0xDE));
         P.drawRect(rect().adjusted(0, 0, -1, -1));
         if (Selected)
-            P.fillRect(QRect(0, height() - 2, width(), 2), FIsBuy ? QColor(0x1D, 0xC9, 0x64) : QColor(0xDD, 0x3C, 0x46));
+            P.fillRect(QRect(0, height() - 2, width(), 2),
+                       FIsBuy ? QColor(0x1D, 0xC9, 0x64) : QColor(0xDD, 0x3C, 0x46));
     }
     void mouseReleaseEvent(QMouseEvent* Event) override {
         if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) && OnClick)
@@ -133,7 +137,13 @@ QString Html(const QString& Text) {
 
 } // namespace
 
-std::function<void(const QString& Topic)> TNewOrderForm::ShowHelpTopic;
+namespace {
+const QString cHelpTopic = QStringLiteral("new_order.htm");
+} // namespace
+
+std::function<void(const QString& Topic)> TNewOrderForm::ShowHelpTopic = [](const QString& Topic) {
+    Desktop::OpenHelp(ProgramFolder(), CurrLang, Topic);
+};
 
 TNewOrderForm::TNewOrderForm(QWidget* AOwner, const TOrderParameters& OrderParameters, ITradeHost& Host,
                              TUserProfileState* State)
@@ -197,7 +207,7 @@ void TNewOrderForm::CreateControls() {
     ShowReferenceBtn->setVisible(bool(ShowHelpTopic));
     connect(ShowReferenceBtn, &QToolButton::clicked, this, [] {
         if (ShowHelpTopic)
-            ShowHelpTopic(QStringLiteral("new_order.htm"));
+            ShowHelpTopic(cHelpTopic);
     });
     QWidget::setTabOrder(ShowReferenceBtn, BtnClose);
 
@@ -345,7 +355,8 @@ void TNewOrderForm::InitLang() {
     OrderTypeHelp->clear();
     const QString Dash = CurrLang == QLatin1String("es") ? QStringLiteral(": ") : QStringLiteral(" - ");
     const QStringList Names = {cMOFMarketOrder, cMOFPendingOrder, cMOFPriceOrder};
-    const QStringList Texts = {cMOFMarketOrderDescription, cMOFPendingOrderDescription, cMOFPriceOrderDescription};
+    const QStringList Texts = {cMOFMarketOrderDescription, cMOFPendingOrderDescription,
+                               cMOFPriceOrderDescription};
     for (int I = 0; I < 3; ++I) {
         QAction* A = OrderTypeHelp->addAction(Names[I] + Dash + Texts[I]);
         A->setEnabled(false);
@@ -702,7 +713,8 @@ void TNewOrderForm::RefreshVolumeList() {
     QStringList Items;
     double Last = -1;
     for (double C : Candidates)
-        if ((C >= StepValue || IsSameValue(C, StepValue)) && (C <= FMaxVolume || IsSameValue(C, FMaxVolume))) {
+        if ((C >= StepValue || IsSameValue(C, StepValue)) &&
+            (C <= FMaxVolume || IsSameValue(C, FMaxVolume))) {
             Items << FormatFixed(C, Decimals);
             Last = C;
         }
@@ -815,7 +827,8 @@ void TNewOrderForm::UpdateLabels() {
                                       FloatToStrSignificant(2, Units) + QLatin1Char(' ') + S->Asset);
     }
     const QFontMetrics M(DescriptionMarginLbl->font());
-    DescriptionMarginLbl->setToolTip(M.horizontalAdvance(DescriptionMarginLbl->text()) > DescriptionMarginLbl->width()
+    DescriptionMarginLbl->setToolTip(M.horizontalAdvance(DescriptionMarginLbl->text()) >
+                                             DescriptionMarginLbl->width()
                                          ? DescriptionMarginLbl->text()
                                          : QString());
     QString Pip = cMOFPipValue + QStringLiteral(": ") +
@@ -928,7 +941,8 @@ void TNewOrderForm::SetDefaultStop(bool StopLoss, bool UseDefault) {
                                               : C.Convert(ccPipsToProfit, V, Kind);
         LastRestrictionsType.Restrictions = FOldRestrictionsType;
     } else {
-        const double Last = StopLoss ? LastRestrictionsType.StopLossValue : LastRestrictionsType.TakeProfitValue;
+        const double Last =
+            StopLoss ? LastRestrictionsType.StopLossValue : LastRestrictionsType.TakeProfitValue;
         Value = C.Convert(GetConversionCode(FRestrictionsType, FOldRestrictionsType), Last, Kind);
         if (FRestrictionsType == rtPrice)
             Value = RoundTo(Value, Digits);
@@ -961,7 +975,9 @@ void TNewOrderForm::DrawStopHints(bool StopLoss) {
     const double X = Edit->FloatValue();
     const int Digits = C.Digits;
     const QLocale L;
-    auto Grey = [](const QString& Text) { return QStringLiteral("<font color=\"#757575\">%1</font>").arg(Html(Text)); };
+    auto Grey = [](const QString& Text) {
+        return QStringLiteral("<font color=\"#757575\">%1</font>").arg(Html(Text));
+    };
     auto PipsHint = [&](double Pips) {
         return Grey(cMCPPips + QStringLiteral(": ") + L.toString(std::trunc(Pips), 'f', 0));
     };
@@ -1154,8 +1170,8 @@ void TNewOrderForm::SendMarketOrder() {
     FRequest = rsSent;
     SetStatus(cMOFExecution.toUpper());
     OpenOrderBtn->setEnabled(false);
-    if (!TradeRequests::OpenMarketPosition(Own, FTraderID, FSymbolName, Side(), T->Positions->Equity(), Volume,
-                                           TakeProfit, StopLoss, 0, 0, false, false, Price)) {
+    if (!TradeRequests::OpenMarketPosition(Own, FTraderID, FSymbolName, Side(), T->Positions->Equity(),
+                                           Volume, TakeProfit, StopLoss, 0, 0, false, false, Price)) {
         FWait->Cancel();
         FRequest = rsNone;
         UpdateOpenButton();
@@ -1184,8 +1200,8 @@ void TNewOrderForm::SendPendingOrderRequest() {
     if (!T || !S)
         return;
     // The account's real step, whatever it is.
-    const bool Valid = FIsTradingInMoney ? Volume >= PositionStepToValue(Step())
-                                         : IsValidVolume(Step(), cMaxLots, Volume);
+    const bool Valid =
+        FIsTradingInMoney ? Volume >= PositionStepToValue(Step()) : IsValidVolume(Step(), cMaxLots, Volume);
     if (!Valid || !(Volume > 0)) {
         FHost.ShowNotice(cSMSInvalidVolume, 3000);
         return;
@@ -1265,7 +1281,8 @@ bool TNewOrderForm::IsOwnNewOrder(const QString& SymbolName) const {
     return false;
 }
 
-void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName, double OpenPrice) {
+void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
+                                                       double OpenPrice) {
     if (SymbolName != FSymbolName || FRequest == rsNone)
         return;
     QString Notice;
@@ -1351,6 +1368,10 @@ void TNewOrderForm::closeEvent(QCloseEvent* Event) {
 }
 
 void TNewOrderForm::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_F1 && Event->modifiers() == Qt::NoModifier && ShowHelpTopic) {
+        ShowHelpTopic(cHelpTopic);
+        return;
+    }
     if (!CloseOnEscape(this, Event))
         TNewOrderWindow::keyPressEvent(Event);
 }
@@ -1378,7 +1399,8 @@ TNewOrderForm* ShowNewOrderForm(QWidget* Owner, const TOrderParameters& OrderPar
                                 TUserProfileState* State) {
     if (GInstance) {
         // A window left from before goes first; one waiting for its answer stays.
-        if (GInstance->isVisible() && MainWindow() && MainWindow()->LockedWindows().IsLocked(GInstance->ClassName()))
+        if (GInstance->isVisible() && MainWindow() &&
+            MainWindow()->LockedWindows().IsLocked(GInstance->ClassName()))
             return GInstance.data();
         delete GInstance.data();
     }

@@ -102,7 +102,8 @@ public:
     void OpenOrderBtnClick();
     // "By profit" is offered: the conversion rates of the side are known.
     bool IsProfitAvailable() const;
-    // Opens the help topic; none: the help button is hidden.
+    // Opens the help topic (the help button and F1): by default the topic page of the program's help
+    // for its language. None: the help button is hidden.
     static std::function<void(const QString& Topic)> ShowHelpTopic;
 
     // --- Controls ---
@@ -112,8 +113,9 @@ public:
                 *RestrictionsBtn = nullptr;
     TSideTab *BuyTabPnl = nullptr, *SellTabPnl = nullptr;
     TKELMCombobox *SymbolCbb = nullptr, *TypeOrderCbb = nullptr, *VolumeOrder = nullptr;
-    QLabel *TypeOrderLbl = nullptr, *PriceOrderLbl = nullptr, *VolumeLbl = nullptr, *PriceDescriptionLbl = nullptr,
-           *DescriptionMarginLbl = nullptr, *DescriptionPipLbl = nullptr, *RestrictionsLbl = nullptr;
+    QLabel *TypeOrderLbl = nullptr, *PriceOrderLbl = nullptr, *VolumeLbl = nullptr,
+           *PriceDescriptionLbl = nullptr, *DescriptionMarginLbl = nullptr, *DescriptionPipLbl = nullptr,
+           *RestrictionsLbl = nullptr;
     TKELMSpinEdit *PriceOrder = nullptr, *TakeProfitEdit = nullptr, *StopLossEdit = nullptr;
     TKELMRadioButton *TPCheck = nullptr, *SLCheck = nullptr;
     QWidget *ConvertTPPnl = nullptr, *ConvertSlPnl = nullptr;

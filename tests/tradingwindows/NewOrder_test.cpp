@@ -5,19 +5,22 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
-#include "connections/UserProfile.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "connections/UserProfile.h"
 #include "trading/NewOrder.h"
 #include "windows/WindowRegistries.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QListView>
 #include <QLocale>
+#include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -75,7 +78,8 @@ protected:
     }
 
     TNewOrderForm* Open(int TraderID, const QString& SymbolName = "EURUSD") {
-        TOrderParameters P = TOrderParameters::Init(Model.Data.Symbols()->GetSymbolByName(SymbolName), TraderID, -1);
+        TOrderParameters P =
+            TOrderParameters::Init(Model.Data.Symbols()->GetSymbolByName(SymbolName), TraderID, -1);
         Form = NewOrder::ShowNewOrderForm(&Main.Widget, P, Host, nullptr);
         Pump();
         return Form;
@@ -128,7 +132,8 @@ TEST_F(NewOrderTest, OpensAsABuyAtTheMarketForItsAccount) {
     // Nothing is clipped: every label fits its own width.
     for (QLabel* L : F->findChildren<QLabel*>()) {
         if (L->isVisibleTo(F) && L->textFormat() != Qt::RichText && !L->text().isEmpty()) {
-            EXPECT_LE(L->fontMetrics().horizontalAdvance(L->text()), L->width()) << L->objectName().toStdString();
+            EXPECT_LE(L->fontMetrics().horizontalAdvance(L->text()), L->width())
+                << L->objectName().toStdString();
         }
     }
     Picture(F, "buy-market");
@@ -182,10 +187,9 @@ TEST_F(NewOrderTest, EachFieldShowsWhyItFails) {
         QString Expected;
     };
     const TCase Cases[] = {
-        {"volume-empty", [&] { F->VolumeOrder->SetText(""); },
-         [&] { return F->VolumeOrder->Hint(); }, cMOFSpecifyVolume},
-        {"volume-too-big", [&] { F->VolumeOrder->SetText("999.99"); },
-         [&] { return F->VolumeOrder->Hint(); },
+        {"volume-empty", [&] { F->VolumeOrder->SetText(""); }, [&] { return F->VolumeOrder->Hint(); },
+         cMOFSpecifyVolume},
+        {"volume-too-big", [&] { F->VolumeOrder->SetText("999.99"); }, [&] { return F->VolumeOrder->Hint(); },
          cMOFAvailableVolume + " " + FormatGeneral(F->VolumeOrder->ValueConstraints().MaxValidFloat())},
         {"stop-loss-inside",
          [&] {
@@ -320,8 +324,8 @@ TEST_F(NewOrderTest, APendingOrderTakesItsKindFromThePrice) {
         const char* Price;
         int Kind;
     };
-    const TCase Cases[] = {{otBuy, "1.10100", 102}, {otBuy, "1.09900", 100}, {otSell, "1.10100", 101},
-                           {otSell, "1.09900", 103}};
+    const TCase Cases[] = {
+        {otBuy, "1.10100", 102}, {otBuy, "1.09900", 100}, {otSell, "1.10100", 101}, {otSell, "1.09900", 103}};
     int Sent = 0;
     for (const TCase& C : Cases) {
         TNewOrderForm* F = Open(7);
@@ -334,7 +338,8 @@ TEST_F(NewOrderTest, APendingOrderTakesItsKindFromThePrice) {
         EXPECT_EQ(Host.LastCode(), 1067);
         EXPECT_EQ(Host.LastValues()[1].Value.toInt(), C.Kind) << C.Price;
         // Its order listed: the window closes once the answer has come.
-        Model.AddPendingOrder(Model.Data.MainFilter()->GetTraderByID(7), 900 + Sent, Symbol, C.Kind, 0.01, 1.1);
+        Model.AddPendingOrder(Model.Data.MainFilter()->GetTraderByID(7), 900 + Sent, Symbol, C.Kind, 0.01,
+                              1.1);
         F->CheckNeedToCloseFormAndShowMessage(1, "EURUSD", 0);
         EXPECT_TRUE(Form);
         Host.AnswerLast(rrSuccess);
@@ -375,6 +380,65 @@ TEST_F(NewOrderTest, OnlyAVolumeThatWasSentIsRemembered) {
     LoadLastParamsNewOrder(Main.Profile, Volume, Symbol, false);
     EXPECT_EQ(Volume, "0.50");
     EXPECT_EQ(Symbol, "GBPUSD");
+}
+
+TEST_F(NewOrderTest, ItsListsOpenWithEnoughRowsToRead) {
+    for (const char* Name : {"AUDUSD", "USDCHF", "NZDUSD", "USDCAD", "EURJPY", "EURGBP", "XAUUSD", "XAGUSD"})
+        Model.AddSymbol(Name, ctForex, 100000, 100, 1.1, 1.1001);
+    TNewOrderForm* F = Open(7);
+    struct TCase {
+        const char* Name;
+        TKELMCombobox* Combo;
+    };
+    const TCase Cases[] = {{"symbol", F->SymbolCbb}, {"type", F->TypeOrderCbb}, {"volume", F->VolumeOrder}};
+    for (const TCase& C : Cases) {
+        Click(C.Combo->ButtonOpenList());
+        ASSERT_TRUE(C.Combo->IsDroppedDown()) << C.Name;
+        const QListView* List = C.Combo->ListBox();
+        const int Rows = List->model()->rowCount();
+        int Whole = 0;
+        for (int R = 0; R < Rows; ++R) {
+            const QRect Row = List->visualRect(List->model()->index(R, 0));
+            if (Row.height() > 0 && Row.top() >= 0 && Row.bottom() <= List->viewport()->height() - 1)
+                ++Whole;
+        }
+        EXPECT_GE(Rows, C.Combo == F->TypeOrderCbb ? 3 : 6) << C.Name;
+        // Five rows at least, or every row of a shorter list, each shown whole.
+        EXPECT_GE(Whole, std::min(5, Rows)) << C.Name;
+        const QRect Screen = C.Combo->screen()->availableGeometry();
+        EXPECT_TRUE(Screen.contains(C.Combo->ParentList()->frameGeometry())) << C.Name;
+        QImage Image = F->grab().toImage();
+        QImage Shot(F->width(), F->height() + C.Combo->ParentList()->height() + 40, QImage::Format_ARGB32);
+        Shot.fill(Qt::white);
+        {
+            QPainter P(&Shot);
+            P.drawImage(0, 0, Image);
+            P.drawPixmap(F->mapFromGlobal(C.Combo->ParentList()->pos()), C.Combo->ParentList()->grab());
+        }
+        const QString Dir = QStringLiteral(KELM_ARTIFACTS "/tradingwindows");
+        QDir().mkpath(Dir);
+        Shot.save(Dir + QStringLiteral("/list-") + C.Name + QStringLiteral(".png"));
+        C.Combo->CloseUp();
+        Pump();
+    }
+}
+
+TEST_F(NewOrderTest, HelpButtonAndF1AskForItsHelpTopic) {
+    QStringList Asked;
+    struct TRestore {
+        decltype(TNewOrderForm::ShowHelpTopic) Opener = TNewOrderForm::ShowHelpTopic;
+        ~TRestore() { TNewOrderForm::ShowHelpTopic = Opener; }
+    } Restore;
+    TNewOrderForm::ShowHelpTopic = [&Asked](const QString& Topic) { Asked << Topic; };
+    TNewOrderForm* F = Open(7);
+    EXPECT_FALSE(F->ShowReferenceBtn->isHidden());
+    Click(F->ShowReferenceBtn);
+    QTest::keyClick(F, Qt::Key_F1);
+    // From inside a field as well: the field lets the key through to the window.
+    QTest::keyClick(F->VolumeOrder->Edit(), Qt::Key_F1);
+    Pump();
+    EXPECT_EQ(Asked, QStringList(3, QStringLiteral("new_order.htm")));
+    EXPECT_TRUE(Form && Form->isVisible());
 }
 
 TEST_F(NewOrderTest, ALockedWindowRefusesToClose) {
