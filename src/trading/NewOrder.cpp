@@ -90,8 +90,7 @@ protected:
         P.setPen(Selected ? Qt::white : QColor(0xEF, 0xED, 0xDE));
         P.drawRect(rect().adjusted(0, 0, -1, -1));
         if (Selected)
-            P.fillRect(QRect(0, height() - 2, width(), 2),
-                       FIsBuy ? QColor(0x1D, 0xC9, 0x64) : QColor(0xDD, 0x3C, 0x46));
+            P.fillRect(QRect(0, height() - 2, width(), 2), FIsBuy ? QColor(0x1D, 0xC9, 0x64) : QColor(0xDD, 0x3C, 0x46));
     }
     void mouseReleaseEvent(QMouseEvent* Event) override {
         if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) && OnClick)
@@ -355,8 +354,7 @@ void TNewOrderForm::InitLang() {
     OrderTypeHelp->clear();
     const QString Dash = CurrLang == QLatin1String("es") ? QStringLiteral(": ") : QStringLiteral(" - ");
     const QStringList Names = {cMOFMarketOrder, cMOFPendingOrder, cMOFPriceOrder};
-    const QStringList Texts = {cMOFMarketOrderDescription, cMOFPendingOrderDescription,
-                               cMOFPriceOrderDescription};
+    const QStringList Texts = {cMOFMarketOrderDescription, cMOFPendingOrderDescription, cMOFPriceOrderDescription};
     for (int I = 0; I < 3; ++I) {
         QAction* A = OrderTypeHelp->addAction(Names[I] + Dash + Texts[I]);
         A->setEnabled(false);
@@ -713,8 +711,7 @@ void TNewOrderForm::RefreshVolumeList() {
     QStringList Items;
     double Last = -1;
     for (double C : Candidates)
-        if ((C >= StepValue || IsSameValue(C, StepValue)) &&
-            (C <= FMaxVolume || IsSameValue(C, FMaxVolume))) {
+        if ((C >= StepValue || IsSameValue(C, StepValue)) && (C <= FMaxVolume || IsSameValue(C, FMaxVolume))) {
             Items << FormatFixed(C, Decimals);
             Last = C;
         }
@@ -827,8 +824,7 @@ void TNewOrderForm::UpdateLabels() {
                                       FloatToStrSignificant(2, Units) + QLatin1Char(' ') + S->Asset);
     }
     const QFontMetrics M(DescriptionMarginLbl->font());
-    DescriptionMarginLbl->setToolTip(M.horizontalAdvance(DescriptionMarginLbl->text()) >
-                                             DescriptionMarginLbl->width()
+    DescriptionMarginLbl->setToolTip(M.horizontalAdvance(DescriptionMarginLbl->text()) > DescriptionMarginLbl->width()
                                          ? DescriptionMarginLbl->text()
                                          : QString());
     QString Pip = cMOFPipValue + QStringLiteral(": ") +
@@ -941,8 +937,7 @@ void TNewOrderForm::SetDefaultStop(bool StopLoss, bool UseDefault) {
                                               : C.Convert(ccPipsToProfit, V, Kind);
         LastRestrictionsType.Restrictions = FOldRestrictionsType;
     } else {
-        const double Last =
-            StopLoss ? LastRestrictionsType.StopLossValue : LastRestrictionsType.TakeProfitValue;
+        const double Last = StopLoss ? LastRestrictionsType.StopLossValue : LastRestrictionsType.TakeProfitValue;
         Value = C.Convert(GetConversionCode(FRestrictionsType, FOldRestrictionsType), Last, Kind);
         if (FRestrictionsType == rtPrice)
             Value = RoundTo(Value, Digits);
@@ -975,9 +970,7 @@ void TNewOrderForm::DrawStopHints(bool StopLoss) {
     const double X = Edit->FloatValue();
     const int Digits = C.Digits;
     const QLocale L;
-    auto Grey = [](const QString& Text) {
-        return QStringLiteral("<font color=\"#757575\">%1</font>").arg(Html(Text));
-    };
+    auto Grey = [](const QString& Text) { return QStringLiteral("<font color=\"#757575\">%1</font>").arg(Html(Text)); };
     auto PipsHint = [&](double Pips) {
         return Grey(cMCPPips + QStringLiteral(": ") + L.toString(std::trunc(Pips), 'f', 0));
     };
@@ -1170,8 +1163,8 @@ void TNewOrderForm::SendMarketOrder() {
     FRequest = rsSent;
     SetStatus(cMOFExecution.toUpper());
     OpenOrderBtn->setEnabled(false);
-    if (!TradeRequests::OpenMarketPosition(Own, FTraderID, FSymbolName, Side(), T->Positions->Equity(),
-                                           Volume, TakeProfit, StopLoss, 0, 0, false, false, Price)) {
+    if (!TradeRequests::OpenMarketPosition(Own, FTraderID, FSymbolName, Side(), T->Positions->Equity(), Volume,
+                                           TakeProfit, StopLoss, 0, 0, false, false, Price)) {
         FWait->Cancel();
         FRequest = rsNone;
         UpdateOpenButton();
@@ -1200,8 +1193,8 @@ void TNewOrderForm::SendPendingOrderRequest() {
     if (!T || !S)
         return;
     // The account's real step, whatever it is.
-    const bool Valid =
-        FIsTradingInMoney ? Volume >= PositionStepToValue(Step()) : IsValidVolume(Step(), cMaxLots, Volume);
+    const bool Valid = FIsTradingInMoney ? Volume >= PositionStepToValue(Step())
+                                         : IsValidVolume(Step(), cMaxLots, Volume);
     if (!Valid || !(Volume > 0)) {
         FHost.ShowNotice(cSMSInvalidVolume, 3000);
         return;
@@ -1281,8 +1274,7 @@ bool TNewOrderForm::IsOwnNewOrder(const QString& SymbolName) const {
     return false;
 }
 
-void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
-                                                       double OpenPrice) {
+void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName, double OpenPrice) {
     if (SymbolName != FSymbolName || FRequest == rsNone)
         return;
     QString Notice;
@@ -1399,8 +1391,7 @@ TNewOrderForm* ShowNewOrderForm(QWidget* Owner, const TOrderParameters& OrderPar
                                 TUserProfileState* State) {
     if (GInstance) {
         // A window left from before goes first; one waiting for its answer stays.
-        if (GInstance->isVisible() && MainWindow() &&
-            MainWindow()->LockedWindows().IsLocked(GInstance->ClassName()))
+        if (GInstance->isVisible() && MainWindow() && MainWindow()->LockedWindows().IsLocked(GInstance->ClassName()))
             return GInstance.data();
         delete GInstance.data();
     }

@@ -113,9 +113,8 @@ public:
                 *RestrictionsBtn = nullptr;
     TSideTab *BuyTabPnl = nullptr, *SellTabPnl = nullptr;
     TKELMCombobox *SymbolCbb = nullptr, *TypeOrderCbb = nullptr, *VolumeOrder = nullptr;
-    QLabel *TypeOrderLbl = nullptr, *PriceOrderLbl = nullptr, *VolumeLbl = nullptr,
-           *PriceDescriptionLbl = nullptr, *DescriptionMarginLbl = nullptr, *DescriptionPipLbl = nullptr,
-           *RestrictionsLbl = nullptr;
+    QLabel *TypeOrderLbl = nullptr, *PriceOrderLbl = nullptr, *VolumeLbl = nullptr, *PriceDescriptionLbl = nullptr,
+           *DescriptionMarginLbl = nullptr, *DescriptionPipLbl = nullptr, *RestrictionsLbl = nullptr;
     TKELMSpinEdit *PriceOrder = nullptr, *TakeProfitEdit = nullptr, *StopLossEdit = nullptr;
     TKELMRadioButton *TPCheck = nullptr, *SLCheck = nullptr;
     QWidget *ConvertTPPnl = nullptr, *ConvertSlPnl = nullptr;

@@ -5,12 +5,12 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "connections/UserProfile.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
-#include "connections/UserProfile.h"
 #include "trading/NewOrder.h"
 #include "windows/WindowRegistries.h"
 
@@ -78,8 +78,7 @@ protected:
     }
 
     TNewOrderForm* Open(int TraderID, const QString& SymbolName = "EURUSD") {
-        TOrderParameters P =
-            TOrderParameters::Init(Model.Data.Symbols()->GetSymbolByName(SymbolName), TraderID, -1);
+        TOrderParameters P = TOrderParameters::Init(Model.Data.Symbols()->GetSymbolByName(SymbolName), TraderID, -1);
         Form = NewOrder::ShowNewOrderForm(&Main.Widget, P, Host, nullptr);
         Pump();
         return Form;
@@ -132,8 +131,7 @@ TEST_F(NewOrderTest, OpensAsABuyAtTheMarketForItsAccount) {
     // Nothing is clipped: every label fits its own width.
     for (QLabel* L : F->findChildren<QLabel*>()) {
         if (L->isVisibleTo(F) && L->textFormat() != Qt::RichText && !L->text().isEmpty()) {
-            EXPECT_LE(L->fontMetrics().horizontalAdvance(L->text()), L->width())
-                << L->objectName().toStdString();
+            EXPECT_LE(L->fontMetrics().horizontalAdvance(L->text()), L->width()) << L->objectName().toStdString();
         }
     }
     Picture(F, "buy-market");
@@ -187,9 +185,10 @@ TEST_F(NewOrderTest, EachFieldShowsWhyItFails) {
         QString Expected;
     };
     const TCase Cases[] = {
-        {"volume-empty", [&] { F->VolumeOrder->SetText(""); }, [&] { return F->VolumeOrder->Hint(); },
-         cMOFSpecifyVolume},
-        {"volume-too-big", [&] { F->VolumeOrder->SetText("999.99"); }, [&] { return F->VolumeOrder->Hint(); },
+        {"volume-empty", [&] { F->VolumeOrder->SetText(""); },
+         [&] { return F->VolumeOrder->Hint(); }, cMOFSpecifyVolume},
+        {"volume-too-big", [&] { F->VolumeOrder->SetText("999.99"); },
+         [&] { return F->VolumeOrder->Hint(); },
          cMOFAvailableVolume + " " + FormatGeneral(F->VolumeOrder->ValueConstraints().MaxValidFloat())},
         {"stop-loss-inside",
          [&] {
@@ -324,8 +323,8 @@ TEST_F(NewOrderTest, APendingOrderTakesItsKindFromThePrice) {
         const char* Price;
         int Kind;
     };
-    const TCase Cases[] = {
-        {otBuy, "1.10100", 102}, {otBuy, "1.09900", 100}, {otSell, "1.10100", 101}, {otSell, "1.09900", 103}};
+    const TCase Cases[] = {{otBuy, "1.10100", 102}, {otBuy, "1.09900", 100}, {otSell, "1.10100", 101},
+                           {otSell, "1.09900", 103}};
     int Sent = 0;
     for (const TCase& C : Cases) {
         TNewOrderForm* F = Open(7);
@@ -338,8 +337,7 @@ TEST_F(NewOrderTest, APendingOrderTakesItsKindFromThePrice) {
         EXPECT_EQ(Host.LastCode(), 1067);
         EXPECT_EQ(Host.LastValues()[1].Value.toInt(), C.Kind) << C.Price;
         // Its order listed: the window closes once the answer has come.
-        Model.AddPendingOrder(Model.Data.MainFilter()->GetTraderByID(7), 900 + Sent, Symbol, C.Kind, 0.01,
-                              1.1);
+        Model.AddPendingOrder(Model.Data.MainFilter()->GetTraderByID(7), 900 + Sent, Symbol, C.Kind, 0.01, 1.1);
         F->CheckNeedToCloseFormAndShowMessage(1, "EURUSD", 0);
         EXPECT_TRUE(Form);
         Host.AnswerLast(rrSuccess);

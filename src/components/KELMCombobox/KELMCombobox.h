@@ -5,9 +5,9 @@
 #include "platform/widgets/AdvSmoothPanel.h"
 
 #include <QAbstractListModel>
+#include <QPainterPath>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainterPath>
 #include <QStringList>
 #include <QWidget>
 
