@@ -10,6 +10,7 @@
 #include "model/Structure.h"
 #include "trading/LastOrderParams.h"
 #include "trading/NewOrderChecks.h"
+#include "trading/OrderWindowParts.h"
 #include "trading/PriceInputFilters.h"
 #include "trading/TradeFunction.h"
 #include "trading/TradeHost.h"
@@ -532,6 +533,7 @@ void TNewPendingOrderForm::OpenPriceSEdtChange() {
 }
 
 void TNewPendingOrderForm::VolumeCmbChange() {
+    FPlacingVolumeHint.clear();
     // An empty amount stays empty: a leading zero could not be typed after.
     if (VolumeCmb->currentText().isEmpty() && !TradeFunction::IsTraderTradingInMoney(Trader())) {
         FUpdating = true;
@@ -648,59 +650,116 @@ void TNewPendingOrderForm::StopPrices(double& TakeProfit, double& StopLoss) cons
     }
 }
 
-bool TNewPendingOrderForm::CheckTrade() {
-    auto Result = [this](bool Enabled) {
-        SetButton->setEnabled(Enabled);
-        return Enabled;
-    };
-    if (FLocked || FMain.LockedWindows().IsLocked(ClassName()))
-        return Result(false);
+QString TNewPendingOrderForm::PriceRefusal() const {
     const Structure::TSymbol* S = Symbol();
-    if (!S || !Trader() || S->Precision() <= 0)
-        return Result(false);
     const double Open = OpenPriceSEdt->value();
     if (Open <= 0)
-        return Result(false);
+        return cMOFSpecifyPrice;
     const double D = S->StopLevel / double(S->Precision());
     const double P = Round10(Open);
+    // No tolerance beyond the floating-point resolution: the bound itself is refused.
     switch (TypeTab->currentIndex()) {
     case 0:
-        if (!(P < Round10(S->Ask() - D)))
-            return Result(false);
-        break;
+        return P < Round10(S->Ask() - D)
+                   ? QString()
+                   : NewOrderChecks::FormatS(cMOFPricesBelow, {FormatGeneral(Round10(S->Ask() - D))});
     case 1:
-        if (!(P > Round10(S->Bid() + D)))
-            return Result(false);
-        break;
+        return P > Round10(S->Bid() + D)
+                   ? QString()
+                   : NewOrderChecks::FormatS(cMOFPricesAbove, {FormatGeneral(Round10(S->Bid() + D))});
     case 2:
-        if (!(P > Round10(S->Ask() + D)))
-            return Result(false);
-        break;
+        return P > Round10(S->Ask() + D)
+                   ? QString()
+                   : NewOrderChecks::FormatS(cMOFPricesAbove, {FormatGeneral(Round10(S->Ask() + D))});
     default:
-        if (!(P < Round10(S->Bid() - D)))
-            return Result(false);
-        break;
+        return P < Round10(S->Bid() - D)
+                   ? QString()
+                   : NewOrderChecks::FormatS(cMOFPricesBelow, {FormatGeneral(Round10(S->Bid() - D))});
     }
-    if (VolumeValue() <= 0 || (TradeFunction::IsTraderTradingInMoney(Trader()) && !IsAmount(VolumeValue())))
-        return Result(false);
+}
+
+QString TNewPendingOrderForm::VolumeRefusal() const {
+    const double Volume = VolumeValue();
+    const bool InMoney = TradeFunction::IsTraderTradingInMoney(Trader());
+    if (!(Volume > 0))
+        return InMoney ? cMOFSpecifyAmount : cMOFSpecifyVolume;
+    if (!InMoney || IsAmount(Volume))
+        return FPlacingVolumeHint;
+    if (Volume < 1)
+        return NewOrderChecks::FormatS(cMOFMinimumAmount, {QStringLiteral("1")});
+    if (Volume > cMaxAmount)
+        return cMOFAvailableAmount + QLatin1Char(' ') + FormatGeneral(cMaxAmount);
+    return cMOFInvalidValue;
+}
+
+void TNewPendingOrderForm::StopRefusals(QString& TakeProfitHint, QString& StopLossHint) const {
+    TakeProfitHint.clear();
+    StopLossHint.clear();
+    const Structure::TSymbol* S = Symbol();
+    const double Open = OpenPriceSEdt->value();
+    if (Open <= 0)
+        return;
     double TakeProfit = 0, StopLoss = 0;
     StopPrices(TakeProfit, StopLoss);
     const double MaxPrice = cMaxStopPrice / S->Precision();
     // A stop below zero is no price: refused, never dropped silently.
-    if (TakeProfit < 0 || StopLoss < 0 || TakeProfit > MaxPrice || StopLoss > MaxPrice)
-        return Result(false);
+    auto Valid = [MaxPrice](double Price) { return Price >= 0 && Price <= MaxPrice; };
     if (FRestrictionState == rsPips) {
-        for (int Pips : {TakeProfitByPipsSEdt->value(), StopLossByPipsSEdt->value()})
+        // 0 is no stop; the stop level itself is refused.
+        const QString Above =
+            NewOrderChecks::FormatS(cMOFValuesAboveAvailable, {QString::number(std::max(0, S->StopLevel))});
+        auto Check = [&](int Pips, double Price) {
             if (Pips != 0 && Pips <= S->StopLevel)
-                return Result(false);
-        return Result(true);
+                return Above;
+            return Valid(Price) ? QString() : QString(cMOFInvalidValue);
+        };
+        TakeProfitHint = Check(TakeProfitByPipsSEdt->value(), TakeProfit);
+        StopLossHint = Check(StopLossByPipsSEdt->value(), StopLoss);
+        return;
     }
+    const double D = S->StopLevel / double(S->Precision());
     auto FarEnough = [D](double Distance) { return Round10(Distance) > Round10(D) + 1e-15; };
-    if (TakeProfit > 0 && !FarEnough(IsBuy() ? TakeProfit - Open : Open - TakeProfit))
-        return Result(false);
-    if (StopLoss > 0 && !FarEnough(IsBuy() ? Open - StopLoss : StopLoss - Open))
-        return Result(false);
-    return Result(true);
+    // Each given stop strictly farther than the stop level from the open price, on its own side.
+    auto Check = [&](double Price, bool Up) {
+        if (!Valid(Price))
+            return QString(cMOFInvalidValue);
+        if (Price == 0 || FarEnough(Up ? Price - Open : Open - Price))
+            return QString();
+        return NewOrderChecks::FormatS(Up ? cMOFValuesAboveAvailable : cMOFValuesBelowAvailable,
+                                       {FormatGeneral(Round10(Up ? Open + D : Open - D))});
+    };
+    TakeProfitHint = Check(TakeProfit, IsBuy());
+    StopLossHint = Check(StopLoss, !IsBuy());
+}
+
+bool TNewPendingOrderForm::CheckTrade() {
+    if (FLocked || FMain.LockedWindows().IsLocked(ClassName())) {
+        SetButton->setEnabled(false);
+        return false;
+    }
+    const Structure::TSymbol* S = Symbol();
+    const bool HasSymbol = S && S->Precision() > 0;
+    // Every field that refuses shows why; "Place" waits for all of them.
+    QString PriceHint, TakeProfitHint, StopLossHint;
+    if (HasSymbol) {
+        PriceHint = PriceRefusal();
+        StopRefusals(TakeProfitHint, StopLossHint);
+    }
+    const QString VolumeHint = VolumeRefusal();
+    ShowInputCheck(SymbolCmb, HasSymbol ? QString() : QString(cSMTSymbolNotFound));
+    ShowInputCheck(OpenPriceSEdt, PriceHint);
+    ShowInputCheck(VolumeCmb, VolumeHint);
+    const bool Pips = FRestrictionState == rsPips;
+    ShowInputCheck(TakeProfitByPipsSEdt, Pips ? TakeProfitHint : QString());
+    ShowInputCheck(StopLossByPipsSEdt, Pips ? StopLossHint : QString());
+    ShowInputCheck(TakeProfitByPriceSEdt, Pips ? QString() : TakeProfitHint);
+    ShowInputCheck(StopLossByPriceSEdt, Pips ? QString() : StopLossHint);
+    // A volume refused at placing does not hold "Place" back: pressing it says why again.
+    const bool VolumeOk = VolumeHint.isEmpty() || VolumeHint == FPlacingVolumeHint;
+    const bool Enabled = HasSymbol && Trader() && PriceHint.isEmpty() && VolumeOk &&
+                         TakeProfitHint.isEmpty() && StopLossHint.isEmpty();
+    SetButton->setEnabled(Enabled);
+    return Enabled;
 }
 
 void TNewPendingOrderForm::SetButtonClick() {
@@ -730,6 +789,9 @@ void TNewPendingOrderForm::SetButtonClick() {
     const TPositionStep Step = TradeFunction::GetTradePositionStep(T, S);
     const double Rounded = TradeFunction::RoundVolumeToStep(Step, false, Volume);
     if (InMoney ? !IsAmount(Volume) : Rounded <= 0 || !TradeFunction::IsSameValue(Rounded, Volume)) {
+        // The field keeps the reason until the volume changes.
+        FPlacingVolumeHint = cSMSInvalidVolume;
+        ShowInputCheck(VolumeCmb, FPlacingVolumeHint);
         FMain.ShowNotice(cSMSInvalidVolume, cNoticeMs, false);
         return;
     }

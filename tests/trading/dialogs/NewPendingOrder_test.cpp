@@ -173,6 +173,77 @@ TEST_F(NewPendingOrderTest, ChangingTheSymbolResetsTheStopsAndTheProposal) {
     Close(W);
 }
 
+TEST_F(NewPendingOrderTest, EachRefusalNamesItsFieldAndWhy) {
+    // Bid 1.20000, ask 1.20020, stop level 10 points.
+    TNewPendingOrderForm* W = Open();
+    const QString Sep = QLocale().decimalPoint();
+    QWidget* Inputs[] = {W->SymbolCmb,          W->VolumeCmb,
+                         W->OpenPriceSEdt,      W->TakeProfitByPipsSEdt,
+                         W->StopLossByPipsSEdt, W->TakeProfitByPriceSEdt,
+                         W->StopLossByPriceSEdt};
+    auto Marked = [](const QWidget* Input) { return Input->property("error").toBool(); };
+    struct TCase {
+        const char* Name;
+        int Tab;
+        double Price;
+        TRestrictionState Stops;
+        double TakeProfit, StopLoss; // prices or points by the mode
+        QString Volume;
+        QWidget* Field;
+        QString Hint;
+    };
+    const QString Lot = QStringLiteral("1") + Sep + QStringLiteral("00");
+    const TCase Cases[] = {
+        {"price-inside", 0, 1.20010, rsNoRestriction, 0, 0, Lot, W->OpenPriceSEdt,
+         QStringLiteral("Prices below 1.2001 are available")},
+        {"price-stop-inside", 2, 1.20030, rsNoRestriction, 0, 0, Lot, W->OpenPriceSEdt,
+         QStringLiteral("Prices above 1.2003 are available")},
+        {"price-none", 3, 0, rsNoRestriction, 0, 0, Lot, W->OpenPriceSEdt, cMOFSpecifyPrice},
+        {"volume-none", 0, 1.19900, rsNoRestriction, 0, 0, QStringLiteral("0") + Sep + QStringLiteral("00"),
+         W->VolumeCmb, cMOFSpecifyVolume},
+        {"take-profit-inside", 0, 1.19900, rsPrice, 1.19910, 0, Lot, W->TakeProfitByPriceSEdt,
+         QStringLiteral("Values above 1.1991 are available")},
+        {"stop-loss-inside", 0, 1.19900, rsPrice, 0, 1.19890, Lot, W->StopLossByPriceSEdt,
+         QStringLiteral("Values below 1.1989 are available")},
+        {"sell-take-profit-inside", 1, 1.20100, rsPrice, 1.20095, 0, Lot, W->TakeProfitByPriceSEdt,
+         QStringLiteral("Values below 1.2009 are available")},
+        {"take-profit-points-at-level", 0, 1.19900, rsPips, 10, 0, Lot, W->TakeProfitByPipsSEdt,
+         QStringLiteral("Values above 10 are available")},
+        {"stop-loss-points-at-level", 1, 1.20100, rsPips, 0, 10, Lot, W->StopLossByPipsSEdt,
+         QStringLiteral("Values above 10 are available")},
+        {"stop-loss-below-zero", 0, 0.00050, rsPips, 0, 100, Lot, W->StopLossByPipsSEdt, cMOFInvalidValue},
+    };
+    for (const TCase& C : Cases) {
+        W->TypeTab->setCurrentIndex(C.Tab);
+        W->VolumeCmb->setEditText(C.Volume);
+        W->SetCheckBox(C.Stops);
+        W->OpenPriceSEdt->setValue(C.Price);
+        if (C.Stops == rsPips) {
+            W->TakeProfitByPipsSEdt->setValue(int(C.TakeProfit));
+            W->StopLossByPipsSEdt->setValue(int(C.StopLoss));
+        } else if (C.Stops == rsPrice) {
+            W->TakeProfitByPriceSEdt->setValue(C.TakeProfit);
+            W->StopLossByPriceSEdt->setValue(C.StopLoss);
+        }
+        EXPECT_FALSE(W->SetButton->isEnabled()) << C.Name;
+        EXPECT_EQ(C.Field->toolTip(), C.Hint) << C.Name;
+        // Only the field at fault is marked.
+        for (QWidget* Other : Inputs)
+            EXPECT_EQ(Marked(Other), Other == C.Field) << C.Name << " " << Other->objectName().toStdString();
+        SavePicture(W, QStringLiteral("pending-order-refused-") + QLatin1String(C.Name));
+    }
+    // Mended, every mark goes and "Place" comes back.
+    W->SetCheckBox(rsNoRestriction);
+    W->TypeTab->setCurrentIndex(0);
+    W->OpenPriceSEdt->setValue(1.19900);
+    EXPECT_TRUE(W->SetButton->isEnabled());
+    for (QWidget* Input : Inputs) {
+        EXPECT_FALSE(Marked(Input)) << Input->objectName().toStdString();
+        EXPECT_TRUE(Input->toolTip().isEmpty()) << Input->objectName().toStdString();
+    }
+    Close(W);
+}
+
 TEST_F(NewPendingOrderTest, AVolumeOutsideTheAccountsStepIsRefused) {
     Group->PositionStep = ps0_1;
     TNewPendingOrderForm* W = Open();
@@ -182,7 +253,13 @@ TEST_F(NewPendingOrderTest, AVolumeOutsideTheAccountsStepIsRefused) {
     EXPECT_TRUE(Codes().isEmpty());
     EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cSMSInvalidVolume));
     EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TNewPendingOrderForm));
+    // The field says it too, through quotes, until the volume changes.
+    W->RefreshOnQuote(QStringLiteral("EURUSD"));
+    EXPECT_TRUE(W->VolumeCmb->property("error").toBool());
+    EXPECT_EQ(W->VolumeCmb->toolTip(), cSMSInvalidVolume);
+    SavePicture(W, QStringLiteral("pending-order-refused-volume-step"));
     W->VolumeCmb->setEditText(QStringLiteral("0") + Sep + QStringLiteral("20"));
+    EXPECT_FALSE(W->VolumeCmb->property("error").toBool());
     W->SetButtonClick();
     EXPECT_EQ(Codes(), QList<int>{1067});
     Close(W);
