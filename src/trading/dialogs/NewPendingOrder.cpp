@@ -7,6 +7,8 @@
 #include "NetworkLayer/Unit_Server.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "connections/UserProfile.h"
+#include "grids/PositionGridFill.h"
+#include "grids/ReportGridFill.h"
 #include "model/Structure.h"
 #include "trading/LastOrderParams.h"
 #include "trading/NewOrderChecks.h"
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -76,6 +79,47 @@ bool IsAmount(double Value) {
     return Value >= 1 && Value <= cMaxAmount && Value == std::floor(Value);
 }
 
+// The picture of the active kind: the market's level (blue), the order's level (orange) and the
+// price running from the market to the order's level, where a limit turns back and a stop goes on.
+// The two price labels sit on their levels; the "kind" property holds the tab shown.
+class TKindPicture : public QWidget {
+public:
+    using QWidget::QWidget;
+    QLabel* Market = nullptr;
+    QLabel* Order = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter P(this);
+        P.setRenderHint(QPainter::Antialiasing);
+        P.fillRect(rect(), QColor(0xF2, 0xF4, 0xF7));
+        P.setPen(QColor(0xC8, 0xCF, 0xD8));
+        P.drawRect(rect().adjusted(0, 0, -1, -1));
+        if (!Market || !Order || Market->isHidden() || Order->isHidden())
+            return;
+        const int Kind = property("kind").toInt();
+        const double MarketY = Market->geometry().bottom() + 3;
+        const double OrderY = Order->geometry().bottom() + 3;
+        const QColor MarketColor(0x15, 0x65, 0xC0), OrderColor(0xE6, 0x51, 0x00);
+        P.setPen(QPen(MarketColor, 1, Qt::DashLine));
+        P.drawLine(QPointF(4, MarketY), QPointF(width() - 4, MarketY));
+        P.setPen(QPen(OrderColor, 1, Qt::DashLine));
+        P.drawLine(QPointF(4, OrderY), QPointF(width() - 4, OrderY));
+        // Kinds 0 and 1 are limits: the price reaches the level and turns back.
+        const bool Limit = Kind < 2;
+        const double Toward = OrderY > MarketY ? 1 : -1;
+        const QPointF Start(10, MarketY), Touch(width() * 0.55, OrderY);
+        const QPointF End(width() - 12, Limit ? OrderY - Toward * 24 : OrderY + Toward * 24);
+        P.setPen(QPen(QColor(0x52, 0x60, 0x6D), 1.6));
+        const QPointF Mid = (Start + Touch) / 2 + QPointF(0, -Toward * 6);
+        P.drawPolyline(QPolygonF{Start, Mid, Touch, End});
+        const QPointF Back = End - QPointF(8, Limit ? -Toward * 6 : Toward * 6);
+        P.setBrush(QColor(0x52, 0x60, 0x6D));
+        const QPointF Side(0, 3);
+        P.drawPolygon(QPolygonF{End, Back + Side, Back - Side});
+    }
+};
+
 } // namespace
 
 TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
@@ -93,8 +137,20 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     TypeTab->setObjectName(QStringLiteral("TypeTab"));
     TypeTab->setExpanding(true);
     TypeTab->setDrawBase(false);
-    for (int I = 0; I < 4; ++I)
-        TypeTab->addTab(QString());
+    // Each kind's tab carries its picture, as the grids mark the order kinds.
+    const QVector<QPixmap> Images = PositionGridImages();
+    // Four tabs share the window's width: small pictures and paddings, no scrolling.
+    TypeTab->setIconSize(QSize(12, 12));
+    TypeTab->setUsesScrollButtons(false);
+    TypeTab->setStyleSheet(
+        QStringLiteral("QTabBar::tab{padding:4px 2px;margin:0px;background:#E9EDF2;"
+                       "border-bottom:2px solid #E9EDF2;}"
+                       "QTabBar::tab:selected{background:white;border-bottom-color:#1565C0;}"));
+    QFont TabFont = TypeTab->font();
+    TabFont.setPixelSize(11);
+    TypeTab->setFont(TabFont);
+    for (int Image : {cImageBuyLimit, cImageSellLimit, cImageBuyStop, cImageSellStop})
+        TypeTab->addTab(QIcon(Images.value(Image)), QString());
     TypeTab->setGeometry(0, 0, cClientWidth, 28);
 
     auto MakeLabel = [this](const char* Name, QWidget* Parent = nullptr) {
@@ -129,11 +185,10 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     OpenPriceSEdt->setGeometry(10, 166, 130, 24);
     OpenPriceSEdt->setKeyboardTracking(true);
 
-    PicturePnl = new QWidget(this);
+    auto* Picture = new TKindPicture(this);
+    PicturePnl = Picture;
     PicturePnl->setObjectName(QStringLiteral("PicturePnl"));
     PicturePnl->setGeometry(205, 38, 110, 160);
-    PicturePnl->setStyleSheet(
-        QStringLiteral("QWidget#PicturePnl{background:#F2F4F7;border:1px solid #C8CFD8;}"));
     LblbuylimR = MakeLabel("LblbuylimR", PicturePnl);
     LblSellLimR = MakeLabel("LblSellLimR", PicturePnl);
     LblbuylimO = MakeLabel("LblbuylimO", PicturePnl);
@@ -369,6 +424,11 @@ void TNewPendingOrderForm::PlacePictureLabels() {
         Label->move((PicturePnl->width() - Label->width()) / 2, Top);
         Label->show();
     }
+    auto* Picture = static_cast<TKindPicture*>(PicturePnl);
+    Picture->Market = P.Market;
+    Picture->Order = P.Order;
+    Picture->setProperty("kind", Tab);
+    Picture->update();
 }
 
 void TNewPendingOrderForm::UpdateSymbolsCmb(const QString& SymbolName) {

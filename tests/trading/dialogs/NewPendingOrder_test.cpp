@@ -173,6 +173,25 @@ TEST_F(NewPendingOrderTest, ChangingTheSymbolResetsTheStopsAndTheProposal) {
     Close(W);
 }
 
+TEST_F(NewPendingOrderTest, EachKindsTabAndPictureShowItsKind) {
+    TNewPendingOrderForm* W = Open();
+    for (int Tab = 0; Tab < 4; ++Tab) {
+        W->TypeTab->setCurrentIndex(Tab);
+        EXPECT_FALSE(W->TypeTab->tabIcon(Tab).isNull()) << Tab;
+        EXPECT_EQ(W->PicturePnl->property("kind").toInt(), Tab);
+        // The tab's caption and picture fit on it.
+        const QRect Room = W->TypeTab->tabRect(Tab);
+        EXPECT_LE(W->TypeTab->iconSize().width() +
+                      W->TypeTab->fontMetrics().horizontalAdvance(W->TypeTab->tabText(Tab)),
+                  Room.width())
+            << Tab;
+        EXPECT_TRUE(W->TypeTab->rect().contains(Room)) << Tab;
+        EXPECT_TRUE(W->rect().contains(W->TypeTab->geometry()));
+        SavePicture(W, QStringLiteral("pending-order-kind-%1").arg(Tab));
+    }
+    Close(W);
+}
+
 TEST_F(NewPendingOrderTest, EachRefusalNamesItsFieldAndWhy) {
     // Bid 1.20000, ask 1.20020, stop level 10 points.
     TNewPendingOrderForm* W = Open();
