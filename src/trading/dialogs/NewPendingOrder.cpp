@@ -55,6 +55,18 @@ double Round10(double Value) {
     return std::round(Value * 1e10) / 1e10;
 }
 
+// A combo box that fills its list as it opens.
+class TDropDownCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+    void showPopup() override {
+        if (OnDropDown)
+            OnDropDown();
+        QComboBox::showPopup();
+    }
+};
+
 // A stop spin edit whose up and down arrows may be taken over by the window.
 template <class TBase> class TStopSpin : public TBase {
 public:
@@ -169,7 +181,10 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     Lblfullnamequotes->setStyleSheet(QStringLiteral("color:#52606D;"));
     VolumeLbl = MakeLabel("VolumeLbl");
     VolumeLbl->setGeometry(10, 102, 120, 18);
-    VolumeCmb = new QComboBox(this);
+    auto* Volumes = new TDropDownCombo(this);
+    // The list is the volumes the account and symbol allow now.
+    Volumes->OnDropDown = [this] { VolumeCmbDropDown(); };
+    VolumeCmb = Volumes;
     VolumeCmb->setObjectName(QStringLiteral("VolumeCmb"));
     VolumeCmb->setEditable(true);
     VolumeCmb->setInsertPolicy(QComboBox::NoInsert);

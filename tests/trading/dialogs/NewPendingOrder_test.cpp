@@ -9,6 +9,7 @@
 #include "NetworkLayer/messages/MessageValues.h"
 #include "trading/dialogs/NewPendingOrder.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -170,6 +171,30 @@ TEST_F(NewPendingOrderTest, ChangingTheSymbolResetsTheStopsAndTheProposal) {
     EXPECT_EQ(W->OpenPriceSEdt->decimals(), 3);
     EXPECT_NEAR(W->OpenPriceSEdt->value(), 150.02 - 0.060, 1e-9);
     EXPECT_EQ(W->Lblfullnamequotes->text(), QStringLiteral("USDJPY description"));
+    Close(W);
+}
+
+TEST_F(NewPendingOrderTest, ItsListsOpenWithEnoughRowsToRead) {
+    for (const char* Name : {"AUDUSD", "USDCHF", "NZDUSD", "USDCAD", "EURJPY", "EURGBP", "XAUUSD"})
+        AddSymbol(QLatin1String(Name), 1.1, 1.1002, 5, 10);
+    TNewPendingOrderForm* W = Open();
+    // The volume list is filled as it opens.
+    for (QComboBox* Combo : {W->SymbolCmb, W->VolumeCmb}) {
+        Combo->showPopup();
+        const QAbstractItemView* List = Combo->view();
+        ASSERT_TRUE(List->isVisible()) << Combo->objectName().toStdString();
+        const int Rows = List->model()->rowCount();
+        int Whole = 0;
+        for (int R = 0; R < Rows; ++R) {
+            const QRect Row = List->visualRect(List->model()->index(R, 0));
+            if (Row.height() > 0 && Row.top() >= 0 && Row.bottom() < List->viewport()->height())
+                ++Whole;
+        }
+        EXPECT_GE(Rows, 6) << Combo->objectName().toStdString();
+        EXPECT_GE(Whole, std::min(5, Rows)) << Combo->objectName().toStdString();
+        SavePicture(List->window(), QStringLiteral("pending-order-list-") + Combo->objectName());
+        Combo->hidePopup();
+    }
     Close(W);
 }
 
