@@ -288,6 +288,29 @@ TEST_F(NewPendingOrderTest, EachRefusalNamesItsFieldAndWhy) {
     Close(W);
 }
 
+TEST_F(NewPendingOrderTest, AnAmountOutsideItsRangeNamesWhy) {
+    Group->TradingInMoney = true;
+    TNewPendingOrderForm* W = Open();
+    W->OpenPriceSEdt->setValue(1.19900);
+    struct TCase {
+        QString Amount;
+        QString Hint;
+    };
+    const TCase Cases[] = {
+        {QString(), cMOFSpecifyAmount},
+        {QStringLiteral("10000001"), cMOFAvailableAmount + QStringLiteral(" 10000000")},
+        {QStringLiteral("10000000"), QString()},
+        {QStringLiteral("1"), QString()},
+    };
+    for (const TCase& C : Cases) {
+        W->VolumeCmb->setEditText(C.Amount);
+        EXPECT_EQ(W->VolumeCmb->toolTip(), C.Hint) << C.Amount.toStdString();
+        EXPECT_EQ(W->VolumeCmb->property("error").toBool(), !C.Hint.isEmpty()) << C.Amount.toStdString();
+        EXPECT_EQ(W->SetButton->isEnabled(), C.Hint.isEmpty()) << C.Amount.toStdString();
+    }
+    Close(W);
+}
+
 TEST_F(NewPendingOrderTest, AVolumeOutsideTheAccountsStepIsRefused) {
     Group->PositionStep = ps0_1;
     TNewPendingOrderForm* W = Open();
