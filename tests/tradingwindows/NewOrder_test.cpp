@@ -432,10 +432,12 @@ TEST_F(NewOrderTest, HelpButtonAndF1AskForItsHelpTopic) {
     EXPECT_FALSE(F->ShowReferenceBtn->isHidden());
     Click(F->ShowReferenceBtn);
     QTest::keyClick(F, Qt::Key_F1);
-    // From inside a field as well: the field lets the key through to the window.
+    // From inside a field as well: the fields let the key through to the window.
     QTest::keyClick(F->VolumeOrder->Edit(), Qt::Key_F1);
+    F->SetTakeProfitOn(true);
+    QTest::keyClick(F->TakeProfitEdit->EditText(), Qt::Key_F1);
     Pump();
-    EXPECT_EQ(Asked, QStringList(3, QStringLiteral("new_order.htm")));
+    EXPECT_EQ(Asked, QStringList(4, QStringLiteral("new_order.htm")));
     EXPECT_TRUE(Form && Form->isVisible());
 }
 
