@@ -189,6 +189,23 @@ QColor PositionBandColor(int ARow) {
     return ARow % 2 ? cInfoColor : cWindowColor;
 }
 
+QPixmap OptionDirectionPicture(int Index, const QColor& Color) {
+    switch (Index) {
+    case 0:
+        return ArrowImage(Color, true);
+    case 1:
+        return ArrowImage(Color, false);
+    case 2:
+        return ArrowImage(Color, true, 1);
+    case 3:
+        return ArrowImage(Color, false, -1);
+    case 4:
+        return PairImage(Color, true);
+    default:
+        return PairImage(Color, false);
+    }
+}
+
 QVector<QPixmap> PositionGridImages() {
     QVector<QPixmap> Images(150);
     const QColor Action(0x44, 0x5A, 0x78), Hot(0x00, 0x78, 0xD7), Disabled(0xC0, 0xC4, 0xCA);
@@ -199,12 +216,8 @@ QVector<QPixmap> PositionGridImages() {
     Images[cImageCloseHot] = CrossImage(Close.darker(130));
     Images[cImageModifyDisabled] = PencilImage(Disabled);
     Images[cImageCloseDisabled] = CrossImage(Disabled);
-    Images[cImageOptionHigh] = ArrowImage(Buy, true);
-    Images[cImageOptionLow] = ArrowImage(Sell, false);
-    Images[cImageOptionTop] = ArrowImage(Buy, true, 1);
-    Images[cImageOptionBottom] = ArrowImage(Sell, false, -1);
-    Images[cImageOptionOutside] = PairImage(Buy, true);
-    Images[cImageOptionInside] = PairImage(Sell, false);
+    for (int I = 0; I < 6; ++I)
+        Images[cImageOptionHigh + I] = OptionDirectionPicture(I, I % 2 ? Sell : Buy);
     Images[142] = OrderKindImage(Buy, true, QLatin1Char('S'));
     Images[143] = OrderKindImage(Sell, false, QLatin1Char('S'));
     Images[144] = OrderKindImage(Buy, true, QLatin1Char('L'));

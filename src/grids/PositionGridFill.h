@@ -45,6 +45,9 @@ inline constexpr int cOptionClosable = 3, cOptionCloseForbidden = 10, cOptionClo
 QColor PositionBandColor(int ARow);
 // The image list of the position grids (indexes as the cells use them; the others empty).
 QVector<QPixmap> PositionGridImages();
+// An option direction's picture in Color, 16 pixels square: 0 up, 1 down, 2 up to a bar, 3 down to
+// a bar, 4 apart, 5 together (the grids' images 125..130 in their own colours).
+QPixmap OptionDirectionPicture(int Index, const QColor& Color);
 
 // --- row keys ---
 

@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/TranslateLang.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "components/KELMButton/KELMButton.h"
@@ -14,6 +15,7 @@
 #include "model/CommonFunctions_Model.h"
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
+#include "platform/Desktop.h"
 #include "trading/LastOrderParams.h"
 #include "trading/OrderWindowParts.h"
 #include "trading/StopControls.h"
@@ -24,6 +26,7 @@
 #include "windows/RequestWait.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -133,7 +136,13 @@ QString Html(const QString& Text) {
 
 } // namespace
 
-std::function<void(const QString& Topic)> TNewOrderForm::ShowHelpTopic;
+namespace {
+const QString cHelpTopic = QStringLiteral("new_order.htm");
+} // namespace
+
+std::function<void(const QString& Topic)> TNewOrderForm::ShowHelpTopic = [](const QString& Topic) {
+    Desktop::OpenHelp(ProgramFolder(), CurrLang, Topic);
+};
 
 TNewOrderForm::TNewOrderForm(QWidget* AOwner, const TOrderParameters& OrderParameters, ITradeHost& Host,
                              TUserProfileState* State)
@@ -197,7 +206,7 @@ void TNewOrderForm::CreateControls() {
     ShowReferenceBtn->setVisible(bool(ShowHelpTopic));
     connect(ShowReferenceBtn, &QToolButton::clicked, this, [] {
         if (ShowHelpTopic)
-            ShowHelpTopic(QStringLiteral("new_order.htm"));
+            ShowHelpTopic(cHelpTopic);
     });
     QWidget::setTabOrder(ShowReferenceBtn, BtnClose);
 
@@ -1351,6 +1360,10 @@ void TNewOrderForm::closeEvent(QCloseEvent* Event) {
 }
 
 void TNewOrderForm::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_F1 && Event->modifiers() == Qt::NoModifier && ShowHelpTopic) {
+        ShowHelpTopic(cHelpTopic);
+        return;
+    }
     if (!CloseOnEscape(this, Event))
         TNewOrderWindow::keyPressEvent(Event);
 }

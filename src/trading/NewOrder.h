@@ -102,7 +102,8 @@ public:
     void OpenOrderBtnClick();
     // "By profit" is offered: the conversion rates of the side are known.
     bool IsProfitAvailable() const;
-    // Opens the help topic; none: the help button is hidden.
+    // Opens the help topic (the help button and F1): by default the topic page of the program's help
+    // for its language. None: the help button is hidden.
     static std::function<void(const QString& Topic)> ShowHelpTopic;
 
     // --- Controls ---

@@ -15,8 +15,8 @@ namespace {
 
 constexpr double cMaxPoints = 999999999;
 
-bool IsMoneyInRange(double Profit) {
-    return std::isfinite(Profit) && Profit >= -cMaxProfit && Profit <= cMaxProfit;
+bool IsMoneyInRange(double Profit, double Max) {
+    return std::isfinite(Profit) && Profit >= -Max && Profit <= Max;
 }
 
 QString General(double Value) {
@@ -64,7 +64,7 @@ QString CheckStop(const TOrderContext& O, const TInput& In, TStopKind Kind) {
             return IsStopLoss ? cMOFSpecifyStopLoss : cMOFSpecifyTakeProfit;
         if (!Beyond(In.Value))
             return FormatS(Below ? cMOFValuesBelowAvailable : cMOFValuesAboveAvailable, {General(Limit)});
-        if (!IsMoneyInRange(C.Convert(ccPriceToProfit, In.Value, Kind)))
+        if (!IsMoneyInRange(C.Convert(ccPriceToProfit, In.Value, Kind), O.MaxMoney))
             return cMOFInvalidValue;
         return QString();
     }
@@ -73,7 +73,7 @@ QString CheckStop(const TOrderContext& O, const TInput& In, TStopKind Kind) {
         const double Profit = C.Convert(ccPipsToProfit, In.Value, Kind);
         if (!Beyond(Price))
             return FormatS(cMOFValuesAboveAvailable, {General(C.Convert(ccPriceToPips, Limit, Kind))});
-        if (Price < One || Price > Top || !IsMoneyInRange(Profit))
+        if (Price < One || Price > Top || !IsMoneyInRange(Profit, O.MaxMoney))
             return cMOFInvalidValue;
         return QString();
     }

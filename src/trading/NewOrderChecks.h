@@ -38,6 +38,8 @@ struct TOrderContext {
     // The price input: enabled, and its value (the profit checks pass at once on an empty price).
     bool PriceEnabled = false;
     double PriceValue = 0;
+    // The money result a stop may reach either way.
+    double MaxMoney = StopsCalculator::cMaxProfit;
 
     double Level() const; // max(0, StopLevel) / Precision
     // The market's closing price of the side: Bid for a buy, Ask for a sell.

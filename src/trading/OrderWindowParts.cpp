@@ -7,11 +7,41 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 
 namespace {
 
 constexpr int cCloseSize = 26;
+
+// The red frame over an input in error. A child of the input drawn above its parts, so the input
+// keeps its own look (a style sheet border would restyle its buttons); the pointer goes through.
+class TInputErrorFrame : public QWidget {
+public:
+    explicit TInputErrorFrame(QWidget* Input) : QWidget(Input) {
+        setObjectName(Name());
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(Input->rect());
+        Input->installEventFilter(this);
+    }
+    static QString Name() { return QStringLiteral("InputErrorFrame"); }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::Resize || Event->type() == QEvent::ChildAdded) {
+            setGeometry(parentWidget()->rect());
+            raise();
+        }
+        return QWidget::eventFilter(Watched, Event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter P(this);
+        P.setPen(QPen(QColor(0xDD, 0x3C, 0x46), 1));
+        P.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
 
 } // namespace
 
@@ -50,6 +80,20 @@ TOrderButtons AddOrderButtons(QWidget* Form, const QString& MainName, const QRec
     for (TKELMButton* Button : {B.Main, B.Cancel})
         Button->Caption().SetLocation(cpCenterCenter);
     return B;
+}
+
+void ShowInputCheck(QWidget* Input, const QString& Hint) {
+    const bool Error = !Hint.isEmpty();
+    if (Input->toolTip() != Hint)
+        Input->setToolTip(Hint);
+    if (Input->property("error").toBool() == Error)
+        return;
+    Input->setProperty("error", Error);
+    QWidget* Frame = Input->findChild<QWidget*>(TInputErrorFrame::Name(), Qt::FindDirectChildrenOnly);
+    if (!Frame && Error)
+        Frame = new TInputErrorFrame(Input);
+    if (Frame)
+        Frame->setVisible(Error);
 }
 
 void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked) {

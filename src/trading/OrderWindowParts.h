@@ -39,6 +39,10 @@ struct TOrderButtons {
 TOrderButtons AddOrderButtons(QWidget* Form, const QString& MainName, const QRect& MainAt,
                               const QString& CancelName, const QRect& CancelAt, std::function<void()> Click);
 
+// The check of a plain input (combo or spin box) of an order window: the error frame and the reason
+// as its hint (tool tip); an empty hint clears both. The input's "error" property tells the state.
+void ShowInputCheck(QWidget* Input, const QString& Hint);
+
 // The close request: refused while Locked, else accepted and Form deleted later.
 void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked);
 // Escape closes Form; true when the key was taken.

@@ -30,8 +30,9 @@ enum TConversionCode : int {
 // Which stop: the sign that turns a points distance into the right direction from the open price.
 enum TStopKind : int { skStopLoss = -1, skTakeProfit = 1 };
 
-// The largest money result the windows accept.
+// The largest money result the windows accept; a pending order's stops take the smaller one.
 inline constexpr double cMaxProfit = 999999999.99;
+inline constexpr double cMaxPendingProfit = 9999999.99;
 
 // Halves to the even neighbour, at Decimals decimals (negative: tens, hundreds...).
 double RoundTo(double Value, int Decimals);

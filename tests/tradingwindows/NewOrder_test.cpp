@@ -17,7 +17,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QListView>
 #include <QLocale>
+#include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -375,6 +378,67 @@ TEST_F(NewOrderTest, OnlyAVolumeThatWasSentIsRemembered) {
     LoadLastParamsNewOrder(Main.Profile, Volume, Symbol, false);
     EXPECT_EQ(Volume, "0.50");
     EXPECT_EQ(Symbol, "GBPUSD");
+}
+
+TEST_F(NewOrderTest, ItsListsOpenWithEnoughRowsToRead) {
+    for (const char* Name : {"AUDUSD", "USDCHF", "NZDUSD", "USDCAD", "EURJPY", "EURGBP", "XAUUSD", "XAGUSD"})
+        Model.AddSymbol(Name, ctForex, 100000, 100, 1.1, 1.1001);
+    TNewOrderForm* F = Open(7);
+    struct TCase {
+        const char* Name;
+        TKELMCombobox* Combo;
+    };
+    const TCase Cases[] = {{"symbol", F->SymbolCbb}, {"type", F->TypeOrderCbb}, {"volume", F->VolumeOrder}};
+    for (const TCase& C : Cases) {
+        Click(C.Combo->ButtonOpenList());
+        ASSERT_TRUE(C.Combo->IsDroppedDown()) << C.Name;
+        const QListView* List = C.Combo->ListBox();
+        const int Rows = List->model()->rowCount();
+        int Whole = 0;
+        for (int R = 0; R < Rows; ++R) {
+            const QRect Row = List->visualRect(List->model()->index(R, 0));
+            if (Row.height() > 0 && Row.top() >= 0 && Row.bottom() <= List->viewport()->height() - 1)
+                ++Whole;
+        }
+        EXPECT_GE(Rows, C.Combo == F->TypeOrderCbb ? 3 : 6) << C.Name;
+        // Five rows at least, or every row of a shorter list, each shown whole.
+        EXPECT_GE(Whole, std::min(5, Rows)) << C.Name;
+        const QRect Screen = C.Combo->screen()->availableGeometry();
+        EXPECT_TRUE(Screen.contains(C.Combo->ParentList()->frameGeometry())) << C.Name;
+        QImage Image = F->grab().toImage();
+        QImage Shot(F->width(), F->height() + C.Combo->ParentList()->height() + 40, QImage::Format_ARGB32);
+        Shot.fill(Qt::white);
+        {
+            QPainter P(&Shot);
+            P.drawImage(0, 0, Image);
+            P.drawPixmap(F->mapFromGlobal(C.Combo->ParentList()->pos()), C.Combo->ParentList()->grab());
+        }
+        const QString Dir = QStringLiteral(KELM_ARTIFACTS "/tradingwindows");
+        QDir().mkpath(Dir);
+        Shot.save(Dir + QStringLiteral("/list-") + C.Name + QStringLiteral(".png"));
+        C.Combo->CloseUp();
+        Pump();
+    }
+}
+
+TEST_F(NewOrderTest, HelpButtonAndF1AskForItsHelpTopic) {
+    QStringList Asked;
+    struct TRestore {
+        decltype(TNewOrderForm::ShowHelpTopic) Opener = TNewOrderForm::ShowHelpTopic;
+        ~TRestore() { TNewOrderForm::ShowHelpTopic = Opener; }
+    } Restore;
+    TNewOrderForm::ShowHelpTopic = [&Asked](const QString& Topic) { Asked << Topic; };
+    TNewOrderForm* F = Open(7);
+    EXPECT_FALSE(F->ShowReferenceBtn->isHidden());
+    Click(F->ShowReferenceBtn);
+    QTest::keyClick(F, Qt::Key_F1);
+    // From inside a field as well: the fields let the key through to the window.
+    QTest::keyClick(F->VolumeOrder->Edit(), Qt::Key_F1);
+    F->SetTakeProfitOn(true);
+    QTest::keyClick(F->TakeProfitEdit->EditText(), Qt::Key_F1);
+    Pump();
+    EXPECT_EQ(Asked, QStringList(4, QStringLiteral("new_order.htm")));
+    EXPECT_TRUE(Form && Form->isVisible());
 }
 
 TEST_F(NewOrderTest, ALockedWindowRefusesToClose) {

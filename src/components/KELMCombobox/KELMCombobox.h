@@ -29,13 +29,15 @@ enum TShadowType { stRightBottom, stBottom, stSurround };
 QPainterPath RoundedPath(const QRectF& Rect, qreal Radius, TFillRoundingType Type);
 
 // Look of the drop-down list. Height and AutoHeight only store (no repaint of their own).
+// MaxCountVisibleItems: rows shown before the list scrolls; a window that sets none gets ten, so a
+// list never opens as a sliver of one row.
 class TSettingList : public TChangeNotifier {
     KELM_PROPERTY(TColor, BackgroundColor, clWhite)
     KELM_PROPERTY(TColor, BorderColor, 0xC4CDD4)
     KELM_PROPERTY(int, Round, 3)
     KELM_PROPERTY(int, VerticalSpacing, 5)
     KELM_PROPERTY(int, HorizontalSpacing, 4)
-    KELM_PROPERTY(int, MaxCountVisibleItems, 1)
+    KELM_PROPERTY(int, MaxCountVisibleItems, 10)
     KELM_PROPERTY(TFillRoundingType, RoundingType, rtBoth)
     KELM_PROPERTY(int, PaddingTop, 4)
     KELM_PROPERTY(int, ShadowOffset, 0)

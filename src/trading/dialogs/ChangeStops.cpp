@@ -120,7 +120,7 @@ void TChangeStops::Changed() {
 void TChangeStops::ApplyStopsInputFormat() {
     const TOrderContext O = Context ? Context() : TOrderContext();
     // The position's money inputs take the larger range of its profit.
-    const double MaxMoney = FRules == srPosition ? cMaxProfit : 9999999.99;
+    const double MaxMoney = FRules == srPosition ? cMaxProfit : cMaxPendingProfit;
     for (TKELMSpinEdit* E : {TakeProfitEdit, StopLossEdit}) {
         SetStopInputFormat(E, FRestrictionsType, O.Calc.Digits, FRules == srPosition ? 11 : 9, MaxMoney);
         // Only a price needs its input filled.
@@ -296,6 +296,7 @@ bool TChangeStops::CheckStop(bool StopLoss) {
     if (Context && Edit->isEnabled()) {
         TOrderContext O = Context();
         O.Restrictions = FRestrictionsType;
+        O.MaxMoney = FRules == srPosition ? cMaxProfit : cMaxPendingProfit;
         TInput I;
         I.Enabled = true;
         I.Text = Edit->Text();

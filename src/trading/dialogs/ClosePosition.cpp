@@ -6,6 +6,7 @@
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "model/Structure.h"
 #include "trading/NewOrderChecks.h"
+#include "trading/OrderWindowParts.h"
 #include "trading/TradeFunction.h"
 #include "trading/TradeHost.h"
 #include "trading/TradeRequests.h"
@@ -152,9 +153,7 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TClosePositionFrm{background:white;}"
                                  "QWidget#FormCaptionPnl{background:#E9EDF2;}"
-                                 "QWidget#ProfitPnl{background:#F5F7FA;}"
-                                 "QComboBox[error=\"true\"],QDoubleSpinBox[error=\"true\"]"
-                                 "{border:1px solid #DD3C46;}"));
+                                 "QWidget#ProfitPnl{background:#F5F7FA;}"));
     setFixedSize(cClientWidth, cClientHeight);
     auto MakeLabel = [](QWidget* Parent, const char* Name) {
         auto* L = new QLabel(Parent);
@@ -463,13 +462,7 @@ void TClosePositionFrm::UpdateRemainLabel() {
 void TClosePositionFrm::SetInputError(QWidget* Input, bool& Error, QString& Hint, const QString& Text) {
     Error = !Text.isEmpty();
     Hint = Text;
-    Input->setToolTip(Text);
-    if (Input->property("error").toBool() != Error) {
-        Input->setProperty("error", Error);
-        Input->setStyleSheet(Input->styleSheet());
-        Input->style()->unpolish(Input);
-        Input->style()->polish(Input);
-    }
+    ShowInputCheck(Input, Text);
 }
 
 bool TClosePositionFrm::CheckVolume() {

@@ -7,9 +7,12 @@
 #include "NetworkLayer/Unit_Server.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "connections/UserProfile.h"
+#include "grids/PositionGridFill.h"
+#include "grids/ReportGridFill.h"
 #include "model/Structure.h"
 #include "trading/LastOrderParams.h"
 #include "trading/NewOrderChecks.h"
+#include "trading/OrderWindowParts.h"
 #include "trading/PriceInputFilters.h"
 #include "trading/TradeFunction.h"
 #include "trading/TradeHost.h"
@@ -28,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -50,6 +54,18 @@ constexpr std::uint8_t cSides[] = {105, 104, 105, 104};
 double Round10(double Value) {
     return std::round(Value * 1e10) / 1e10;
 }
+
+// A combo box that fills its list as it opens.
+class TDropDownCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnDropDown;
+    void showPopup() override {
+        if (OnDropDown)
+            OnDropDown();
+        QComboBox::showPopup();
+    }
+};
 
 // A stop spin edit whose up and down arrows may be taken over by the window.
 template <class TBase> class TStopSpin : public TBase {
@@ -75,6 +91,47 @@ bool IsAmount(double Value) {
     return Value >= 1 && Value <= cMaxAmount && Value == std::floor(Value);
 }
 
+// The picture of the active kind: the market's level (blue), the order's level (orange) and the
+// price running from the market to the order's level, where a limit turns back and a stop goes on.
+// The two price labels sit on their levels; the "kind" property holds the tab shown.
+class TKindPicture : public QWidget {
+public:
+    using QWidget::QWidget;
+    QLabel* Market = nullptr;
+    QLabel* Order = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter P(this);
+        P.setRenderHint(QPainter::Antialiasing);
+        P.fillRect(rect(), QColor(0xF2, 0xF4, 0xF7));
+        P.setPen(QColor(0xC8, 0xCF, 0xD8));
+        P.drawRect(rect().adjusted(0, 0, -1, -1));
+        if (!Market || !Order || Market->isHidden() || Order->isHidden())
+            return;
+        const int Kind = property("kind").toInt();
+        const double MarketY = Market->geometry().bottom() + 3;
+        const double OrderY = Order->geometry().bottom() + 3;
+        const QColor MarketColor(0x15, 0x65, 0xC0), OrderColor(0xE6, 0x51, 0x00);
+        P.setPen(QPen(MarketColor, 1, Qt::DashLine));
+        P.drawLine(QPointF(4, MarketY), QPointF(width() - 4, MarketY));
+        P.setPen(QPen(OrderColor, 1, Qt::DashLine));
+        P.drawLine(QPointF(4, OrderY), QPointF(width() - 4, OrderY));
+        // Kinds 0 and 1 are limits: the price reaches the level and turns back.
+        const bool Limit = Kind < 2;
+        const double Toward = OrderY > MarketY ? 1 : -1;
+        const QPointF Start(10, MarketY), Touch(width() * 0.55, OrderY);
+        const QPointF End(width() - 12, Limit ? OrderY - Toward * 24 : OrderY + Toward * 24);
+        P.setPen(QPen(QColor(0x52, 0x60, 0x6D), 1.6));
+        const QPointF Mid = (Start + Touch) / 2 + QPointF(0, -Toward * 6);
+        P.drawPolyline(QPolygonF{Start, Mid, Touch, End});
+        const QPointF Back = End - QPointF(8, Limit ? -Toward * 6 : Toward * 6);
+        P.setBrush(QColor(0x52, 0x60, 0x6D));
+        const QPointF Side(0, 3);
+        P.drawPolygon(QPolygonF{End, Back + Side, Back - Side});
+    }
+};
+
 } // namespace
 
 TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
@@ -92,8 +149,20 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     TypeTab->setObjectName(QStringLiteral("TypeTab"));
     TypeTab->setExpanding(true);
     TypeTab->setDrawBase(false);
-    for (int I = 0; I < 4; ++I)
-        TypeTab->addTab(QString());
+    // Each kind's tab carries its picture, as the grids mark the order kinds.
+    const QVector<QPixmap> Images = PositionGridImages();
+    // Four tabs share the window's width: small pictures and paddings, no scrolling.
+    TypeTab->setIconSize(QSize(12, 12));
+    TypeTab->setUsesScrollButtons(false);
+    TypeTab->setStyleSheet(
+        QStringLiteral("QTabBar::tab{padding:4px 2px;margin:0px;background:#E9EDF2;"
+                       "border-bottom:2px solid #E9EDF2;}"
+                       "QTabBar::tab:selected{background:white;border-bottom-color:#1565C0;}"));
+    QFont TabFont = TypeTab->font();
+    TabFont.setPixelSize(11);
+    TypeTab->setFont(TabFont);
+    for (int Image : {cImageBuyLimit, cImageSellLimit, cImageBuyStop, cImageSellStop})
+        TypeTab->addTab(QIcon(Images.value(Image)), QString());
     TypeTab->setGeometry(0, 0, cClientWidth, 28);
 
     auto MakeLabel = [this](const char* Name, QWidget* Parent = nullptr) {
@@ -112,7 +181,10 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     Lblfullnamequotes->setStyleSheet(QStringLiteral("color:#52606D;"));
     VolumeLbl = MakeLabel("VolumeLbl");
     VolumeLbl->setGeometry(10, 102, 120, 18);
-    VolumeCmb = new QComboBox(this);
+    auto* Volumes = new TDropDownCombo(this);
+    // The list is the volumes the account and symbol allow now.
+    Volumes->OnDropDown = [this] { VolumeCmbDropDown(); };
+    VolumeCmb = Volumes;
     VolumeCmb->setObjectName(QStringLiteral("VolumeCmb"));
     VolumeCmb->setEditable(true);
     VolumeCmb->setInsertPolicy(QComboBox::NoInsert);
@@ -128,11 +200,10 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     OpenPriceSEdt->setGeometry(10, 166, 130, 24);
     OpenPriceSEdt->setKeyboardTracking(true);
 
-    PicturePnl = new QWidget(this);
+    auto* Picture = new TKindPicture(this);
+    PicturePnl = Picture;
     PicturePnl->setObjectName(QStringLiteral("PicturePnl"));
     PicturePnl->setGeometry(205, 38, 110, 160);
-    PicturePnl->setStyleSheet(
-        QStringLiteral("QWidget#PicturePnl{background:#F2F4F7;border:1px solid #C8CFD8;}"));
     LblbuylimR = MakeLabel("LblbuylimR", PicturePnl);
     LblSellLimR = MakeLabel("LblSellLimR", PicturePnl);
     LblbuylimO = MakeLabel("LblbuylimO", PicturePnl);
@@ -368,6 +439,11 @@ void TNewPendingOrderForm::PlacePictureLabels() {
         Label->move((PicturePnl->width() - Label->width()) / 2, Top);
         Label->show();
     }
+    auto* Picture = static_cast<TKindPicture*>(PicturePnl);
+    Picture->Market = P.Market;
+    Picture->Order = P.Order;
+    Picture->setProperty("kind", Tab);
+    Picture->update();
 }
 
 void TNewPendingOrderForm::UpdateSymbolsCmb(const QString& SymbolName) {
@@ -532,6 +608,7 @@ void TNewPendingOrderForm::OpenPriceSEdtChange() {
 }
 
 void TNewPendingOrderForm::VolumeCmbChange() {
+    FPlacingVolumeHint.clear();
     // An empty amount stays empty: a leading zero could not be typed after.
     if (VolumeCmb->currentText().isEmpty() && !TradeFunction::IsTraderTradingInMoney(Trader())) {
         FUpdating = true;
@@ -648,59 +725,116 @@ void TNewPendingOrderForm::StopPrices(double& TakeProfit, double& StopLoss) cons
     }
 }
 
-bool TNewPendingOrderForm::CheckTrade() {
-    auto Result = [this](bool Enabled) {
-        SetButton->setEnabled(Enabled);
-        return Enabled;
-    };
-    if (FLocked || FMain.LockedWindows().IsLocked(ClassName()))
-        return Result(false);
+QString TNewPendingOrderForm::PriceRefusal() const {
     const Structure::TSymbol* S = Symbol();
-    if (!S || !Trader() || S->Precision() <= 0)
-        return Result(false);
     const double Open = OpenPriceSEdt->value();
     if (Open <= 0)
-        return Result(false);
+        return cMOFSpecifyPrice;
     const double D = S->StopLevel / double(S->Precision());
     const double P = Round10(Open);
+    // No tolerance beyond the floating-point resolution: the bound itself is refused.
     switch (TypeTab->currentIndex()) {
     case 0:
-        if (!(P < Round10(S->Ask() - D)))
-            return Result(false);
-        break;
+        return P < Round10(S->Ask() - D)
+                   ? QString()
+                   : NewOrderChecks::FormatS(cMOFPricesBelow, {FormatGeneral(Round10(S->Ask() - D))});
     case 1:
-        if (!(P > Round10(S->Bid() + D)))
-            return Result(false);
-        break;
+        return P > Round10(S->Bid() + D)
+                   ? QString()
+                   : NewOrderChecks::FormatS(cMOFPricesAbove, {FormatGeneral(Round10(S->Bid() + D))});
     case 2:
-        if (!(P > Round10(S->Ask() + D)))
-            return Result(false);
-        break;
+        return P > Round10(S->Ask() + D)
+                   ? QString()
+                   : NewOrderChecks::FormatS(cMOFPricesAbove, {FormatGeneral(Round10(S->Ask() + D))});
     default:
-        if (!(P < Round10(S->Bid() - D)))
-            return Result(false);
-        break;
+        return P < Round10(S->Bid() - D)
+                   ? QString()
+                   : NewOrderChecks::FormatS(cMOFPricesBelow, {FormatGeneral(Round10(S->Bid() - D))});
     }
-    if (VolumeValue() <= 0 || (TradeFunction::IsTraderTradingInMoney(Trader()) && !IsAmount(VolumeValue())))
-        return Result(false);
+}
+
+QString TNewPendingOrderForm::VolumeRefusal() const {
+    const double Volume = VolumeValue();
+    const bool InMoney = TradeFunction::IsTraderTradingInMoney(Trader());
+    if (!(Volume > 0))
+        return InMoney ? cMOFSpecifyAmount : cMOFSpecifyVolume;
+    if (!InMoney || IsAmount(Volume))
+        return FPlacingVolumeHint;
+    if (Volume < 1)
+        return NewOrderChecks::FormatS(cMOFMinimumAmount, {QStringLiteral("1")});
+    if (Volume > cMaxAmount)
+        return cMOFAvailableAmount + QLatin1Char(' ') + FormatGeneral(cMaxAmount);
+    return cMOFInvalidValue;
+}
+
+void TNewPendingOrderForm::StopRefusals(QString& TakeProfitHint, QString& StopLossHint) const {
+    TakeProfitHint.clear();
+    StopLossHint.clear();
+    const Structure::TSymbol* S = Symbol();
+    const double Open = OpenPriceSEdt->value();
+    if (Open <= 0)
+        return;
     double TakeProfit = 0, StopLoss = 0;
     StopPrices(TakeProfit, StopLoss);
     const double MaxPrice = cMaxStopPrice / S->Precision();
     // A stop below zero is no price: refused, never dropped silently.
-    if (TakeProfit < 0 || StopLoss < 0 || TakeProfit > MaxPrice || StopLoss > MaxPrice)
-        return Result(false);
+    auto Valid = [MaxPrice](double Price) { return Price >= 0 && Price <= MaxPrice; };
     if (FRestrictionState == rsPips) {
-        for (int Pips : {TakeProfitByPipsSEdt->value(), StopLossByPipsSEdt->value()})
+        // 0 is no stop; the stop level itself is refused.
+        const QString Above =
+            NewOrderChecks::FormatS(cMOFValuesAboveAvailable, {QString::number(std::max(0, S->StopLevel))});
+        auto Check = [&](int Pips, double Price) {
             if (Pips != 0 && Pips <= S->StopLevel)
-                return Result(false);
-        return Result(true);
+                return Above;
+            return Valid(Price) ? QString() : QString(cMOFInvalidValue);
+        };
+        TakeProfitHint = Check(TakeProfitByPipsSEdt->value(), TakeProfit);
+        StopLossHint = Check(StopLossByPipsSEdt->value(), StopLoss);
+        return;
     }
+    const double D = S->StopLevel / double(S->Precision());
     auto FarEnough = [D](double Distance) { return Round10(Distance) > Round10(D) + 1e-15; };
-    if (TakeProfit > 0 && !FarEnough(IsBuy() ? TakeProfit - Open : Open - TakeProfit))
-        return Result(false);
-    if (StopLoss > 0 && !FarEnough(IsBuy() ? Open - StopLoss : StopLoss - Open))
-        return Result(false);
-    return Result(true);
+    // Each given stop strictly farther than the stop level from the open price, on its own side.
+    auto Check = [&](double Price, bool Up) {
+        if (!Valid(Price))
+            return QString(cMOFInvalidValue);
+        if (Price == 0 || FarEnough(Up ? Price - Open : Open - Price))
+            return QString();
+        return NewOrderChecks::FormatS(Up ? cMOFValuesAboveAvailable : cMOFValuesBelowAvailable,
+                                       {FormatGeneral(Round10(Up ? Open + D : Open - D))});
+    };
+    TakeProfitHint = Check(TakeProfit, IsBuy());
+    StopLossHint = Check(StopLoss, !IsBuy());
+}
+
+bool TNewPendingOrderForm::CheckTrade() {
+    if (FLocked || FMain.LockedWindows().IsLocked(ClassName())) {
+        SetButton->setEnabled(false);
+        return false;
+    }
+    const Structure::TSymbol* S = Symbol();
+    const bool HasSymbol = S && S->Precision() > 0;
+    // Every field that refuses shows why; "Place" waits for all of them.
+    QString PriceHint, TakeProfitHint, StopLossHint;
+    if (HasSymbol) {
+        PriceHint = PriceRefusal();
+        StopRefusals(TakeProfitHint, StopLossHint);
+    }
+    const QString VolumeHint = VolumeRefusal();
+    ShowInputCheck(SymbolCmb, HasSymbol ? QString() : QString(cSMTSymbolNotFound));
+    ShowInputCheck(OpenPriceSEdt, PriceHint);
+    ShowInputCheck(VolumeCmb, VolumeHint);
+    const bool Pips = FRestrictionState == rsPips;
+    ShowInputCheck(TakeProfitByPipsSEdt, Pips ? TakeProfitHint : QString());
+    ShowInputCheck(StopLossByPipsSEdt, Pips ? StopLossHint : QString());
+    ShowInputCheck(TakeProfitByPriceSEdt, Pips ? QString() : TakeProfitHint);
+    ShowInputCheck(StopLossByPriceSEdt, Pips ? QString() : StopLossHint);
+    // A volume refused at placing does not hold "Place" back: pressing it says why again.
+    const bool VolumeOk = VolumeHint.isEmpty() || VolumeHint == FPlacingVolumeHint;
+    const bool Enabled = HasSymbol && Trader() && PriceHint.isEmpty() && VolumeOk &&
+                         TakeProfitHint.isEmpty() && StopLossHint.isEmpty();
+    SetButton->setEnabled(Enabled);
+    return Enabled;
 }
 
 void TNewPendingOrderForm::SetButtonClick() {
@@ -730,6 +864,9 @@ void TNewPendingOrderForm::SetButtonClick() {
     const TPositionStep Step = TradeFunction::GetTradePositionStep(T, S);
     const double Rounded = TradeFunction::RoundVolumeToStep(Step, false, Volume);
     if (InMoney ? !IsAmount(Volume) : Rounded <= 0 || !TradeFunction::IsSameValue(Rounded, Volume)) {
+        // The field keeps the reason until the volume changes.
+        FPlacingVolumeHint = cSMSInvalidVolume;
+        ShowInputCheck(VolumeCmb, FPlacingVolumeHint);
         FMain.ShowNotice(cSMSInvalidVolume, cNoticeMs, false);
         return;
     }

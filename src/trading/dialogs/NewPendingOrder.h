@@ -115,6 +115,10 @@ private:
     void PlacePictureLabels();
     void SetPricePrecision();
     double VolumeValue() const;
+    // Why each input keeps "Place" disabled (empty: it passes); a symbol is selected.
+    QString PriceRefusal() const;
+    QString VolumeRefusal() const;
+    void StopRefusals(QString& TakeProfitHint, QString& StopLossHint) const;
     // The account's new order has arrived since the request was sent.
     bool IsOwnOrderPlaced() const;
     const Structure::TPosition* OwnFilledPosition() const;
@@ -136,6 +140,8 @@ private:
     // The wait for the order request's own verdict.
     TRequestWait* FWait = nullptr;
     bool FWaiting = false;
+    // The volume refused when placing, shown on its field until the volume changes.
+    QString FPlacingVolumeHint;
 };
 
 // The one window; none when it is closed.

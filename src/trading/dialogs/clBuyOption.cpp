@@ -5,6 +5,7 @@
 #include "NetworkLayer/Unit_Server.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "grids/PositionGridFill.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/Unit_QueryTypes_Options.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -39,6 +41,21 @@ constexpr int cNoConnectionMs = 5000;
 // LowBtn and HighBtn of each option type.
 constexpr TOptionDirection cLowDirection[] = {odLowExpress, odLowClassic, odBottom, odOutside};
 constexpr TOptionDirection cHighDirection[] = {odHighExpress, odHighClassic, odTop, odInside};
+// The picture of each direction: up and down for High and Low, to a bar for Top and Bottom, apart
+// for Outside and together for Inside.
+constexpr int cDirectionPicture[] = {0, 1, 0, 1, 2, 3, 4, 5};
+
+// A direction button's picture: white on the button's colour, faded while it is disabled.
+void SetDirectionPicture(QPushButton* Button, TOptionDirection Direction) {
+    const int Index = cDirectionPicture[Direction];
+    if (Button->property("picture").isValid() && Button->property("picture").toInt() == Index)
+        return;
+    QIcon Icon;
+    Icon.addPixmap(OptionDirectionPicture(Index, Qt::white), QIcon::Normal);
+    Icon.addPixmap(OptionDirectionPicture(Index, QColor(255, 255, 255, 150)), QIcon::Disabled);
+    Button->setIcon(Icon);
+    Button->setProperty("picture", Index);
+}
 
 std::shared_ptr<TOptionsSettingsList> Settings() {
     return nlOptionSettingsList::OptionsSettingsList();
@@ -167,6 +184,7 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
     connect(OptionNameCmb, &QComboBox::currentIndexChanged, this, [this] { OptionNameCmbChange(); });
     connect(SumCmb, &QComboBox::currentTextChanged, this, [this] { SumCmbChange(); });
     connect(PeriodCmb, &QComboBox::currentIndexChanged, this, [this] { PeriodCmbChange(); });
+    connect(PeriodCmb, &QComboBox::activated, this, [this] { PeriodCmbClick(); });
     connect(TypeTab, &QTabBar::currentChanged, this, [this] { TypeTabChange(); });
     connect(LowBtn, &QPushButton::clicked, this, [this] { LowBtnClick(); });
     connect(HighBtn, &QPushButton::clicked, this, [this] { HighBtnClick(); });
@@ -287,6 +305,8 @@ void TBuyOptionFrm::InitLang() {
         QLatin1Char(':'));
     LowBtn->setText(OptionDirectionNames[cLowDirection[FOptionType]]);
     HighBtn->setText(OptionDirectionNames[cHighDirection[FOptionType]]);
+    SetDirectionPicture(LowBtn, cLowDirection[FOptionType]);
+    SetDirectionPicture(HighBtn, cHighDirection[FOptionType]);
     for (int I = 0; I < 4; ++I)
         TypeTab->setTabText(I, OptionTypeNames[std::size_t(I)]);
     if (!FUpdating)
@@ -489,6 +509,18 @@ void TBuyOptionFrm::PeriodCmbChange() {
     RefreshPayout();
     RefreshPrices();
     RefreshDirectionButtons();
+}
+
+void TBuyOptionFrm::PeriodCmbClick() {
+    // A period whose market is closed now or at its expiry cannot be bought: the list opens again
+    // for another choice.
+    const TOptionSettingParams Row = PeriodRow();
+    if (FUpdating || Row.ID == -1 || IsOpenUntil(Row.Period))
+        return;
+    QTimer::singleShot(0, PeriodCmb, [Combo = PeriodCmb] {
+        if (Combo->isEnabled() && Combo->isVisible())
+            Combo->showPopup();
+    });
 }
 
 void TBuyOptionFrm::TypeTabChange() {

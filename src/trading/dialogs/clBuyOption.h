@@ -66,6 +66,8 @@ public:
     void OptionNameCmbChange();
     void SumCmbChange();
     void PeriodCmbChange();
+    // A period was chosen in the list.
+    void PeriodCmbClick();
     void TypeTabChange();
     void LowBtnClick() { BuyOption(false); }
     void HighBtnClick() { BuyOption(true); }

@@ -12,6 +12,7 @@
 #include "model/nlSymbolGroups.h"
 #include "trading/dialogs/clBuyOption.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -190,6 +191,32 @@ TEST_F(BuyOptionTest, TheSumTakesDigitsOnlyWithoutALeadingZeroNineAtMostAndNoPas
     Close(W);
 }
 
+TEST_F(BuyOptionTest, EachDirectionButtonCarriesItsPicture) {
+    AddSetting(21, QStringLiteral("Classic EURUSD"), QStringLiteral("EURUSD"), otClassic,
+               {Row(211, 3600, 90)});
+    TBuyOptionFrm* W = Open();
+    // Up and down, to a bar, apart and together: one picture per direction.
+    struct TCase {
+        TOptionType Type;
+        int Low, High;
+    };
+    const TCase Cases[] = {{otExpress, 1, 0}, {otClassic, 1, 0}, {otOneTouch, 3, 2}, {otRange, 4, 5}};
+    for (const TCase& C : Cases) {
+        W->TypeTab->setCurrentIndex(C.Type);
+        ASSERT_EQ(W->OptionType(), C.Type);
+        for (auto [Button, Picture] : {std::pair{W->LowBtn, C.Low}, std::pair{W->HighBtn, C.High}}) {
+            EXPECT_FALSE(Button->icon().isNull()) << int(C.Type);
+            EXPECT_EQ(Button->property("picture").toInt(), Picture) << int(C.Type);
+            // The picture and the text both fit on the button.
+            EXPECT_LE(Button->iconSize().width() + Button->fontMetrics().horizontalAdvance(Button->text()),
+                      Button->width())
+                << int(C.Type);
+        }
+        SavePicture(W, QStringLiteral("buy-option-pictures-%1").arg(int(C.Type)));
+    }
+    Close(W);
+}
+
 TEST_F(BuyOptionTest, APeriodEndingOnAClosedMarketIsMarkedAndCannotBeBought) {
     // Monday's session of this symbol ends at 12:03; the server is at 12:00.
     auto Short = std::make_shared<TSymbolGroup>();
@@ -212,6 +239,23 @@ TEST_F(BuyOptionTest, APeriodEndingOnAClosedMarketIsMarkedAndCannotBeBought) {
     W->HighBtnClick();
     EXPECT_TRUE(Codes().isEmpty());
     SavePicture(W, QStringLiteral("buy-option-closed-period"));
+    // Choosing the closed period in the list opens the list again for another choice; an open one
+    // closes it.
+    W->show();
+    for (auto [Row, OpensAgain] : {std::pair{1, true}, std::pair{0, false}}) {
+        W->PeriodCmb->showPopup();
+        QAbstractItemView* List = W->PeriodCmb->view();
+        ASSERT_TRUE(List->isVisible());
+        const QRect Item = List->visualRect(List->model()->index(Row, 0));
+        QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Item.center());
+        EXPECT_EQ(W->PeriodCmb->currentIndex(), Row);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return List->isVisible() == OpensAgain; }, 2000)) << Row;
+        // Nothing queued opens it later.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(List->isVisible(), OpensAgain) << Row;
+        W->PeriodCmb->hidePopup();
+    }
     Close(W);
 }
 

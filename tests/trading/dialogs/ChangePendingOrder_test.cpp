@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTest>
 #include <QToolButton>
 
 using namespace Structure;
@@ -191,6 +192,38 @@ TEST_F(ChangePendingOrderTest, StopsTakeTheirDefaultsAndConvertBetweenUnits) {
     W = Open();
     W->Stops->SetTakeProfitOn(true);
     EXPECT_EQ(W->Stops->TakeProfitEdit->Text(), Num(1.2097, 5));
+    Close(W);
+}
+
+TEST_F(ChangePendingOrderTest, AStopsMoneyResultStaysWithinTheOrdersRange) {
+    // One lot of 100000 units at 1.19: a point is one dollar, a price unit 100000.
+    AddOrder(100, 1.19);
+    TChangePendingOrderForm* W = Open();
+    TChangeStops& S = *W->Stops;
+    S.SetTakeProfitOn(true);
+    struct TCase {
+        TRestrictionsType Mode;
+        QString Text;
+        bool Passes;
+    };
+    const TCase Cases[] = {
+        {rtPrice, Num(1.19 + 99.99999, 5), true},   // 9,999,999.00
+        {rtPrice, Num(1.19 + 100.00001, 5), false}, // 10,000,001.00
+        {rtPips, QStringLiteral("9999999"), true},
+        {rtPips, QStringLiteral("10000000"), false},
+    };
+    for (const TCase& C : Cases) {
+        S.SetRestrictionsType(C.Mode);
+        S.TakeProfitEdit->SetText(C.Text);
+        EXPECT_EQ(S.CheckStop(false), C.Passes) << C.Text.toStdString();
+        EXPECT_EQ(S.TakeProfitEdit->Hint(), C.Passes ? QString() : cMOFInvalidValue) << C.Text.toStdString();
+        EXPECT_EQ(Live(W), C.Passes) << C.Text.toStdString();
+    }
+    // Money typed by profit goes no further than the range.
+    S.SetRestrictionsType(rtProfit);
+    S.TakeProfitEdit->SetText(QString());
+    QTest::keyClicks(S.TakeProfitEdit->EditText(), QStringLiteral("123456789"));
+    EXPECT_EQ(S.TakeProfitEdit->FloatValue(), 1234567);
     Close(W);
 }
 

@@ -207,6 +207,9 @@ TEST_F(ClosePositionTest, ShowsTheFullCloseAndChecksAPartialOne) {
     W->PriceOrder->setValue(0);
     EXPECT_FALSE(W->ClosePositionBtn->isEnabled());
     EXPECT_EQ(W->PriceHint(), cFixSpecifyPrice);
+    EXPECT_TRUE(W->PriceOrder->property("error").toBool());
+    EXPECT_EQ(W->PriceOrder->toolTip(), cFixSpecifyPrice);
+    SavePicture(W, QStringLiteral("close-position-price-refused"));
     QTest::mouseClick(W->CloseByPriceCheck, Qt::LeftButton);
     EXPECT_FALSE(W->PriceOrder->isEnabled());
     EXPECT_TRUE(W->ClosePositionBtn->isEnabled());

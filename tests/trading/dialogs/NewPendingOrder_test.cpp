@@ -9,6 +9,7 @@
 #include "NetworkLayer/messages/MessageValues.h"
 #include "trading/dialogs/NewPendingOrder.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -173,6 +174,143 @@ TEST_F(NewPendingOrderTest, ChangingTheSymbolResetsTheStopsAndTheProposal) {
     Close(W);
 }
 
+TEST_F(NewPendingOrderTest, ItsListsOpenWithEnoughRowsToRead) {
+    for (const char* Name : {"AUDUSD", "USDCHF", "NZDUSD", "USDCAD", "EURJPY", "EURGBP", "XAUUSD"})
+        AddSymbol(QLatin1String(Name), 1.1, 1.1002, 5, 10);
+    TNewPendingOrderForm* W = Open();
+    // The volume list is filled as it opens.
+    for (QComboBox* Combo : {W->SymbolCmb, W->VolumeCmb}) {
+        Combo->showPopup();
+        const QAbstractItemView* List = Combo->view();
+        ASSERT_TRUE(List->isVisible()) << Combo->objectName().toStdString();
+        const int Rows = List->model()->rowCount();
+        int Whole = 0;
+        for (int R = 0; R < Rows; ++R) {
+            const QRect Row = List->visualRect(List->model()->index(R, 0));
+            if (Row.height() > 0 && Row.top() >= 0 && Row.bottom() < List->viewport()->height())
+                ++Whole;
+        }
+        EXPECT_GE(Rows, 6) << Combo->objectName().toStdString();
+        EXPECT_GE(Whole, std::min(5, Rows)) << Combo->objectName().toStdString();
+        SavePicture(List->window(), QStringLiteral("pending-order-list-") + Combo->objectName());
+        Combo->hidePopup();
+    }
+    Close(W);
+}
+
+TEST_F(NewPendingOrderTest, EachKindsTabAndPictureShowItsKind) {
+    TNewPendingOrderForm* W = Open();
+    for (int Tab = 0; Tab < 4; ++Tab) {
+        W->TypeTab->setCurrentIndex(Tab);
+        EXPECT_FALSE(W->TypeTab->tabIcon(Tab).isNull()) << Tab;
+        EXPECT_EQ(W->PicturePnl->property("kind").toInt(), Tab);
+        // The tab's caption and picture fit on it.
+        const QRect Room = W->TypeTab->tabRect(Tab);
+        EXPECT_LE(W->TypeTab->iconSize().width() +
+                      W->TypeTab->fontMetrics().horizontalAdvance(W->TypeTab->tabText(Tab)),
+                  Room.width())
+            << Tab;
+        EXPECT_TRUE(W->TypeTab->rect().contains(Room)) << Tab;
+        EXPECT_TRUE(W->rect().contains(W->TypeTab->geometry()));
+        SavePicture(W, QStringLiteral("pending-order-kind-%1").arg(Tab));
+    }
+    Close(W);
+}
+
+TEST_F(NewPendingOrderTest, EachRefusalNamesItsFieldAndWhy) {
+    // Bid 1.20000, ask 1.20020, stop level 10 points.
+    TNewPendingOrderForm* W = Open();
+    const QString Sep = QLocale().decimalPoint();
+    QWidget* Inputs[] = {W->SymbolCmb,          W->VolumeCmb,
+                         W->OpenPriceSEdt,      W->TakeProfitByPipsSEdt,
+                         W->StopLossByPipsSEdt, W->TakeProfitByPriceSEdt,
+                         W->StopLossByPriceSEdt};
+    auto Marked = [](const QWidget* Input) { return Input->property("error").toBool(); };
+    struct TCase {
+        const char* Name;
+        int Tab;
+        double Price;
+        TRestrictionState Stops;
+        double TakeProfit, StopLoss; // prices or points by the mode
+        QString Volume;
+        QWidget* Field;
+        QString Hint;
+    };
+    const QString Lot = QStringLiteral("1") + Sep + QStringLiteral("00");
+    const TCase Cases[] = {
+        {"price-inside", 0, 1.20010, rsNoRestriction, 0, 0, Lot, W->OpenPriceSEdt,
+         QStringLiteral("Prices below 1.2001 are available")},
+        {"price-stop-inside", 2, 1.20030, rsNoRestriction, 0, 0, Lot, W->OpenPriceSEdt,
+         QStringLiteral("Prices above 1.2003 are available")},
+        {"price-none", 3, 0, rsNoRestriction, 0, 0, Lot, W->OpenPriceSEdt, cMOFSpecifyPrice},
+        {"volume-none", 0, 1.19900, rsNoRestriction, 0, 0, QStringLiteral("0") + Sep + QStringLiteral("00"),
+         W->VolumeCmb, cMOFSpecifyVolume},
+        {"take-profit-inside", 0, 1.19900, rsPrice, 1.19910, 0, Lot, W->TakeProfitByPriceSEdt,
+         QStringLiteral("Values above 1.1991 are available")},
+        {"stop-loss-inside", 0, 1.19900, rsPrice, 0, 1.19890, Lot, W->StopLossByPriceSEdt,
+         QStringLiteral("Values below 1.1989 are available")},
+        {"sell-take-profit-inside", 1, 1.20100, rsPrice, 1.20095, 0, Lot, W->TakeProfitByPriceSEdt,
+         QStringLiteral("Values below 1.2009 are available")},
+        {"take-profit-points-at-level", 0, 1.19900, rsPips, 10, 0, Lot, W->TakeProfitByPipsSEdt,
+         QStringLiteral("Values above 10 are available")},
+        {"stop-loss-points-at-level", 1, 1.20100, rsPips, 0, 10, Lot, W->StopLossByPipsSEdt,
+         QStringLiteral("Values above 10 are available")},
+        {"stop-loss-below-zero", 0, 0.00050, rsPips, 0, 100, Lot, W->StopLossByPipsSEdt, cMOFInvalidValue},
+    };
+    for (const TCase& C : Cases) {
+        W->TypeTab->setCurrentIndex(C.Tab);
+        W->VolumeCmb->setEditText(C.Volume);
+        W->SetCheckBox(C.Stops);
+        W->OpenPriceSEdt->setValue(C.Price);
+        if (C.Stops == rsPips) {
+            W->TakeProfitByPipsSEdt->setValue(int(C.TakeProfit));
+            W->StopLossByPipsSEdt->setValue(int(C.StopLoss));
+        } else if (C.Stops == rsPrice) {
+            W->TakeProfitByPriceSEdt->setValue(C.TakeProfit);
+            W->StopLossByPriceSEdt->setValue(C.StopLoss);
+        }
+        EXPECT_FALSE(W->SetButton->isEnabled()) << C.Name;
+        EXPECT_EQ(C.Field->toolTip(), C.Hint) << C.Name;
+        // Only the field at fault is marked.
+        for (QWidget* Other : Inputs)
+            EXPECT_EQ(Marked(Other), Other == C.Field) << C.Name << " " << Other->objectName().toStdString();
+        SavePicture(W, QStringLiteral("pending-order-refused-") + QLatin1String(C.Name));
+    }
+    // Mended, every mark goes and "Place" comes back.
+    W->SetCheckBox(rsNoRestriction);
+    W->TypeTab->setCurrentIndex(0);
+    W->OpenPriceSEdt->setValue(1.19900);
+    EXPECT_TRUE(W->SetButton->isEnabled());
+    for (QWidget* Input : Inputs) {
+        EXPECT_FALSE(Marked(Input)) << Input->objectName().toStdString();
+        EXPECT_TRUE(Input->toolTip().isEmpty()) << Input->objectName().toStdString();
+    }
+    Close(W);
+}
+
+TEST_F(NewPendingOrderTest, AnAmountOutsideItsRangeNamesWhy) {
+    Group->TradingInMoney = true;
+    TNewPendingOrderForm* W = Open();
+    W->OpenPriceSEdt->setValue(1.19900);
+    struct TCase {
+        QString Amount;
+        QString Hint;
+    };
+    const TCase Cases[] = {
+        {QString(), cMOFSpecifyAmount},
+        {QStringLiteral("10000001"), cMOFAvailableAmount + QStringLiteral(" 10000000")},
+        {QStringLiteral("10000000"), QString()},
+        {QStringLiteral("1"), QString()},
+    };
+    for (const TCase& C : Cases) {
+        W->VolumeCmb->setEditText(C.Amount);
+        EXPECT_EQ(W->VolumeCmb->toolTip(), C.Hint) << C.Amount.toStdString();
+        EXPECT_EQ(W->VolumeCmb->property("error").toBool(), !C.Hint.isEmpty()) << C.Amount.toStdString();
+        EXPECT_EQ(W->SetButton->isEnabled(), C.Hint.isEmpty()) << C.Amount.toStdString();
+    }
+    Close(W);
+}
+
 TEST_F(NewPendingOrderTest, AVolumeOutsideTheAccountsStepIsRefused) {
     Group->PositionStep = ps0_1;
     TNewPendingOrderForm* W = Open();
@@ -182,7 +320,13 @@ TEST_F(NewPendingOrderTest, AVolumeOutsideTheAccountsStepIsRefused) {
     EXPECT_TRUE(Codes().isEmpty());
     EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + cSMSInvalidVolume));
     EXPECT_FALSE(Main.Registry.IsLocked(WindowClass::TNewPendingOrderForm));
+    // The field says it too, through quotes, until the volume changes.
+    W->RefreshOnQuote(QStringLiteral("EURUSD"));
+    EXPECT_TRUE(W->VolumeCmb->property("error").toBool());
+    EXPECT_EQ(W->VolumeCmb->toolTip(), cSMSInvalidVolume);
+    SavePicture(W, QStringLiteral("pending-order-refused-volume-step"));
     W->VolumeCmb->setEditText(QStringLiteral("0") + Sep + QStringLiteral("20"));
+    EXPECT_FALSE(W->VolumeCmb->property("error").toBool());
     W->SetButtonClick();
     EXPECT_EQ(Codes(), QList<int>{1067});
     Close(W);
