@@ -6,11 +6,13 @@
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QScopeGuard>
-#include <QSet>
 #include <QScrollBar>
+#include <QSet>
 
 #include <array>
 #include <cmath>
@@ -262,6 +264,21 @@ void ToggleListedColumn(TStringGrid* Grid, const QStringList& ColumnList, QActio
     AutoSizeGridColumns(Grid, GridType);
 }
 
+namespace {
+
+// What a column needs to show its head and the rows in view whole.
+int ColumnRoom(const TStringGrid* Grid, int ACol) {
+    int Room = Grid->TextRoom(ACol, 0);
+    const int Top = Grid->TopRow();
+    const int Bottom = std::min(Grid->RowCount() - 1, Top + Grid->VisibleRowCount());
+    for (int R = std::max(Top, 1); R <= Bottom; ++R)
+        if (!Grid->IsHiddenRow(R))
+            Room = std::max(Room, Grid->TextRoom(ACol, R));
+    return Room;
+}
+
+} // namespace
+
 void ToggleColumnVisibility(TStringGrid* Grid, QAction* Item, TGridType GridType) {
     if (!Grid || !Item)
         return;
@@ -278,13 +295,28 @@ void ToggleColumnVisibility(TStringGrid* Grid, QAction* Item, TGridType GridType
         }
         AutoSizeGridColumns(Grid, GridType);
     } else {
+        QList<int> Shown;
         for (int C = 0; C < Grid->AllColCount(); ++C)
             if (Grid->Cells(C, 0) == Caption && Grid->IsHiddenColumn(C)) {
                 Grid->UnHideColumn(C);
                 --Grid->Tag;
+                Shown << C;
             }
         if (GridServices().RefreshGrid)
             GridServices().RefreshGrid(GridType);
+        // A column shown again arrives with its head and content readable: under automatic widths
+        // every column is shared out again; under the manager's own widths the shown one gets the
+        // room its head and the rows in view need.
+        QAction* AutoSize = FindMenuItemByCaption(Grid->PopupMenu, CoAutoSize);
+        if (AutoSize ? AutoSize->isChecked() : GridServices().ColumnMenuAutoArrange) {
+            AutoSizeGridColumns(Grid, GridType);
+        } else {
+            for (const int C : Shown) {
+                const int Displ = Grid->DisplColIndex(C);
+                if (Displ >= 0)
+                    Grid->SetColWidths(Displ, std::max(Grid->ColWidths(Displ), ColumnRoom(Grid, C)));
+            }
+        }
     }
 }
 
@@ -358,6 +390,44 @@ std::vector<int> ShareColumnWidths(const std::vector<double>& Weights, const std
         Used += W;
     }
     return Widths;
+}
+
+namespace {
+
+class TAutoArrangeFilter : public QObject {
+public:
+    TAutoArrangeFilter(TStringGrid* Grid, TGridType GridType)
+        : QObject(Grid), FGrid(Grid), FGridType(GridType) {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        // Only a new width changes the columns. The routine switches the scroll bars, which resizes
+        // the view again while it runs: that nested call would start over and never end.
+        if (Event->type() == QEvent::Resize && Watched == FGrid->viewport() && !FArranging &&
+            static_cast<QResizeEvent*>(Event)->oldSize().width() !=
+                static_cast<QResizeEvent*>(Event)->size().width()) {
+            FArranging = true;
+            // Once more when a scroll bar the first pass showed or hid took width from the view.
+            for (int Pass = 0; Pass < 2; ++Pass) {
+                const int Width = FGrid->viewport()->width();
+                AutoSizeGridColumns(FGrid, FGridType);
+                if (FGrid->viewport()->width() == Width)
+                    break;
+            }
+            FArranging = false;
+        }
+        return false;
+    }
+
+private:
+    TStringGrid* FGrid;
+    TGridType FGridType;
+    bool FArranging = false;
+};
+
+} // namespace
+
+void KeepColumnsArranged(TStringGrid* Grid, TGridType GridType) {
+    if (Grid)
+        Grid->viewport()->installEventFilter(new TAutoArrangeFilter(Grid, GridType));
 }
 
 void AutoSizeGridColumns(TStringGrid* Grid, TGridType GridType) {
