@@ -4,6 +4,7 @@
 #include "main/Main_fixture.h"
 #include "main/WrapRowLayout.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>

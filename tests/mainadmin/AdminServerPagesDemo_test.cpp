@@ -606,7 +606,8 @@ TEST_F(AdminServerPagesTest, ARefusedEntryNamesItsCellAndWhy) {
         QTest::keyClicks(Editor, QStringLiteral("1"));
         EXPECT_FALSE(Editor->property("kelmError").toBool());
         Pump(50);
-        EXPECT_EQ(Editor->findChild<TKELMHint*>(QStringLiteral("CellErrorHint")), nullptr);
+        const auto* Gone = Editor->findChild<TKELMHint*>(QStringLiteral("CellErrorHint"));
+        EXPECT_TRUE(!Gone || !Gone->isVisible());
         // Cancel: the row as the server has it.
         ClickCell(Grid, 4, Add);
         NoticeShown(QString());

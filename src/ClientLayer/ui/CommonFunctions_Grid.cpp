@@ -374,18 +374,29 @@ std::vector<int> ShareColumnWidths(const std::vector<double>& Weights, const std
     }
     std::vector<int> Widths(size_t(Count), 0);
     int Used = 0;
+    int Widest = -1;
     for (int I = 0; I < Count; ++I) {
         if (I == Skip)
             continue;
         int W = 0;
-        if (I == Count - 1)
+        if (I == Count - 1) {
+            // Rounded one by one, the shares can exceed what was shared by a pixel or two, which a
+            // last column that needs its room cannot give back: the widest share gives it.
+            if (Fixed[size_t(I)] && Width - Used < RoomOf(I) && Widest >= 0 && Rest >= 0) {
+                const int Excess = std::min(RoomOf(I) - (Width - Used), Widths[size_t(Widest)]);
+                Widths[size_t(Widest)] -= Excess;
+                Used -= Excess;
+            }
             // The last column takes what is left, so that the columns fill the width exactly.
             W = std::max(Width - Used, Fixed[size_t(I)] ? RoomOf(I) : 0);
-        else if (Fixed[size_t(I)])
+        } else if (Fixed[size_t(I)]) {
             W = RoomOf(I);
-        else if (Free > 0)
+        } else if (Free > 0) {
             // Halves go to the even width (the default rounding mode).
             W = std::max(int(std::nearbyint(Weights[size_t(I)] * Rest / Free)), 0);
+            if (Widest < 0 || W > Widths[size_t(Widest)])
+                Widest = I;
+        }
         Widths[size_t(I)] = W;
         Used += W;
     }

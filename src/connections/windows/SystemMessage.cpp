@@ -162,8 +162,11 @@ TSystemMessageForm::TSystemMessageForm(QWidget* AOwner, const QString& MessageTe
                                        bool crit)
     : TSystemMessageForm(AOwner, MessageText) {
     FShowModal = ShowModal;
-    if (!FShowModal)
+    if (!FShowModal) {
         setAttribute(Qt::WA_DeleteOnClose);
+        // The manager goes on typing where he was: a cell's editor would close on losing the focus.
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
     FTimer1 = new TTimer(this);
     FTimer1->SetInterval(HideDelay);
     FTimer1->SetEnabled(AutoHide);
