@@ -114,6 +114,10 @@ TOperationsForm::TOperationsForm(QWidget* AOwner, IMainForm& Main, int TraderID,
         *Grids[I] = Grid;
         Panels->addWidget(Grid);
     }
+    // Each grid takes its width once it has one: on the first show the window's own resize comes
+    // before its grids are laid out.
+    for (TStringGrid** Grid : Grids)
+        KeepColumnsArranged(*Grid, GridTypeOf(*Grid));
     Column->addWidget(Panels, 1);
     auto* Bottom = new QWidget(this);
     Bottom->setObjectName(QStringLiteral("ButtonsPnl"));

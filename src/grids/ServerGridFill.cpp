@@ -632,6 +632,32 @@ bool ParseDataFeedAddress(const QString& Text, QString& Address, int& Port) {
     return true;
 }
 
+TCellProblem IPRangeProblem(const QString& First, const QString& Last) {
+    quint32 A = 0, B = 0;
+    if (!ParseIPv4(First, A))
+        return {1, cMSGIncorrectAddressFormat};
+    if (!ParseIPv4(Last, B))
+        return {2, cMSGIncorrectAddressFormat};
+    if (A > B)
+        return {2, cSMIPRangeReversed};
+    return {};
+}
+
+TCellProblem DataFeedAddressProblem(const QString& Text) {
+    QString Address;
+    int Port = 0;
+    if (ParseDataFeedAddress(Text, Address, Port))
+        return {};
+    const QString T = Text.trimmed();
+    const int Colon = T.lastIndexOf(QLatin1Char(':'));
+    quint32 Value = 0;
+    if (!ParseIPv4(Colon < 0 ? T : T.left(Colon).trimmed(), Value))
+        return {1, cMSGIncorrectAddressFormat};
+    if (Colon < 0 || T.mid(Colon + 1).trimmed().isEmpty())
+        return {1, cMAFServerPortNotSpecified};
+    return {1, cCUTIncorrectSocetInfo};
+}
+
 namespace {
 
 // Characters a prototype server's name and address may hold: the listed punctuation, the digits,

@@ -95,6 +95,14 @@ bool ParseIPv4(const QString& Text, quint32& Value);
 bool ParseIPRange(const QString& First, const QString& Last, QString& FirstOut, QString& LastOut);
 // "a.b.c.d:port": a valid address and a port 1-65535.
 bool ParseDataFeedAddress(const QString& Text, QString& Address, int& Port);
+// Why a refused entry is refused, for the manager: the column of the cell at fault (1 or 2 for a
+// range, 1 for a data feed) and the reason; an empty reason for an entry that is taken.
+struct TCellProblem {
+    int Column = -1;
+    QString Why;
+};
+TCellProblem IPRangeProblem(const QString& First, const QString& Last);
+TCellProblem DataFeedAddressProblem(const QString& Text);
 // The first failing check of a prototype server's name and address as the message to show;
 // empty when both are good. Others: the other entries, which may share neither.
 QString CheckPrototypeServer(const QString& Name, const QString& Address,

@@ -37,36 +37,6 @@ const QString* const MonitorRows[] = {
     &cMGQuoteArchiveState, &cMGDatabasesState, &cMGCoverageState, &cMGServerVersion,    &cMGDBTradeVersion,
     &cMGDBQuotesVersion,   &cMGReloadArchive,  &cMSGRestartServer};
 
-// Keeps the automatic widths of a grid fitting whenever its view changes size (a tab shown, the
-// window resized, a splitter moved); with "Auto arrange" off the routine leaves the widths alone.
-class TAutoArrangeFilter : public QObject {
-public:
-    TAutoArrangeFilter(TStringGrid* Grid, TGridType GridType)
-        : QObject(Grid), FGrid(Grid), FGridType(GridType) {}
-    bool eventFilter(QObject* Watched, QEvent* Event) override {
-        // Only a new width changes the columns. The routine switches the scroll bars, which resizes
-        // the view again while it runs: that nested call would start over and never end.
-        if (Event->type() == QEvent::Resize && Watched == FGrid->viewport() && !FArranging &&
-            static_cast<QResizeEvent*>(Event)->oldSize().width() != static_cast<QResizeEvent*>(Event)->size().width()) {
-            FArranging = true;
-            // Once more when a scroll bar the first pass showed or hid took width from the view.
-            for (int Pass = 0; Pass < 2; ++Pass) {
-                const int Width = FGrid->viewport()->width();
-                AutoSizeGridColumns(FGrid, FGridType);
-                if (FGrid->viewport()->width() == Width)
-                    break;
-            }
-            FArranging = false;
-        }
-        return false;
-    }
-
-private:
-    TStringGrid* FGrid;
-    TGridType FGridType;
-    bool FArranging = false;
-};
-
 } // namespace
 
 TStringGrid* TMainForm::GridByName(const QString& Name) const {
@@ -92,7 +62,7 @@ void TMainForm::CreateGridMenus() {
         TStringGrid* Grid = GridByName(QLatin1String(Head.Grid));
         if (!Grid)
             continue;
-        Grid->viewport()->installEventFilter(new TAutoArrangeFilter(Grid, Head.GridType));
+        KeepColumnsArranged(Grid, Head.GridType);
         if (!Head.Popup)
             continue;
         QMenu* Popup = MenuByName(QLatin1String(Head.Popup));

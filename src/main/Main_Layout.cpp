@@ -2,6 +2,7 @@
 // tab panels with their tool panels, sub-page bars and grids, and the status bar.
 
 #include "main/Main.h"
+#include "main/WrapRowLayout.h"
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/CoveragePage.h"
@@ -67,8 +68,9 @@ QWidget* ToolStrip(const QString& Name, QWidget* Parent) {
     QPalette Pal = P->palette();
     Pal.setColor(QPalette::Window, cToolPanel);
     P->setPalette(Pal);
-    P->setFixedHeight(40);
-    auto* L = new QHBoxLayout(P);
+    // One row of 40 pixels while the controls fit; more rows where they do not.
+    P->setMinimumHeight(40);
+    auto* L = new TWrapRowLayout(P);
     L->setContentsMargins(8, 4, 8, 4);
     L->setSpacing(8);
     return P;
@@ -195,7 +197,7 @@ QWidget* TMainForm::CreateSubPageTab(const QString& Name, QList<TSubPage>& Pages
         S.Page->hide();
         S.ToolPanel = NamedWidget(
             QString(PageNames[I]).replace(QStringLiteral("Pnl"), QStringLiteral("StatusPnl")), ToolHolder);
-        auto* ToolLayout = new QHBoxLayout(S.ToolPanel);
+        auto* ToolLayout = new TWrapRowLayout(S.ToolPanel);
         ToolLayout->setContentsMargins(0, 0, 0, 0);
         ToolLayout->setSpacing(8);
         S.ToolPanel->setProperty("ToolPanel", true);

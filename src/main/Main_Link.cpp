@@ -171,8 +171,18 @@ void TMainForm::ShowNotice(const QString& Text, int HideDelayMs, bool Modal) {
         return;
     auto* Notice =
         new TSystemMessageForm(this, Text, false, QImage(), HideDelayMs > 0, HideDelayMs, Modal, false);
-    if (Modal)
+    if (Modal) {
         delete Notice;
+        return;
+    }
+    // An editor tells of a bad field and then puts the focus on it: once it has, the notice moves
+    // off the field and waits for the manager to change it.
+    if (HideDelayMs > 0)
+        QTimer::singleShot(0, Notice, [this, Notice = QPointer<TSystemMessageForm>(Notice)] {
+            if (Notice)
+                if (QWidget* Field = FieldInFocus(this))
+                    Notice->AnchorToField(Field);
+        });
 }
 
 void TMainForm::AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) {

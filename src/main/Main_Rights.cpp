@@ -3,6 +3,7 @@
 
 #include "main/Main.h"
 #include "main/pages/CoveragePage.h"
+#include "main/pages/PositionsPane.h"
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/SymbolsPage.h"
@@ -477,6 +478,8 @@ void TMainForm::InitLang() {
             Edit->setPlaceholderText(cEnterTheKeyword);
     findChild<QPushButton*>(QStringLiteral("JvImgBtnHideTerminal"))
         ->setText(QStringLiteral("\u25BE  ") + cLBlPositions);
+    if (PositionsPane)
+        PositionsPane->PlaceTitle();
     static_cast<QPushButton*>(AdvPnlUnhide)->setText(QStringLiteral("\u25B4  ") + cLBlPositions);
     if (CoveragePage)
         CoveragePage->ShowHedgeAssetsTitle();

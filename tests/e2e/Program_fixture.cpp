@@ -72,7 +72,7 @@ void StartConsole(QProcess& Console, const QString& Home, const QProcessEnvironm
     // their own: two that look at the same number at once can both take it.
     const int FirstDisplay = 100 + int(QCoreApplication::applicationPid() % 20000) * 2;
     QStringList Arguments = {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(FirstDisplay),
-                             QStringLiteral("-s"), QStringLiteral("-screen 0 1400x900x24")};
+                             QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24")};
     // Preloaded into the console only, not into the virtual display's server.
     if (!Preload.isEmpty())
         Arguments << QStringLiteral("env") << QStringLiteral("LD_PRELOAD=") + Preload;

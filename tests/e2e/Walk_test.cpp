@@ -195,6 +195,20 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
     // The sub-pages of the reports, symbols, coverage and administrator tabs.
     EXPECT_GE(Lines.filter(QRegularExpression(QStringLiteral("^page \\S+ ok$"))).size(), 20) << Walk;
     EXPECT_TRUE(Lines.contains(QStringLiteral("done"))) << Walk;
+    // Every picture is listed, in the order taken, with the class of the window it shows.
+    const QStringList Pictures = ReadLines(QDir(Report).filePath(QStringLiteral("pictures.txt")));
+    const QStringList Files = QDir(Report).entryList({QStringLiteral("*.png")}, QDir::Files);
+    EXPECT_FALSE(Files.isEmpty());
+    for (const QString& File : Files) {
+        const QStringList Listed = Pictures.filter(QStringLiteral(" ") + File + QStringLiteral(" "));
+        ASSERT_FALSE(Listed.isEmpty()) << File.toStdString();
+        // Number, file, class, size.
+        EXPECT_EQ(Listed.last().split(QLatin1Char(' ')).size(), 4) << Listed.last().toStdString();
+    }
+    // The main window filled the 1280 x 800 screen.
+    EXPECT_FALSE(
+        Pictures.filter(QRegularExpression(QStringLiteral("^\\d+ tab-0\\.png \\S+ 1280x800$"))).isEmpty())
+        << Pictures.join(QLatin1Char('\n')).toStdString();
     // The exports wrote a page and a workbook (the page's texts are escaped, a workbook is a zip).
     const QDir SavedDir(Saved);
     const QStringList Pages = SavedDir.entryList({QStringLiteral("*.html")}, QDir::Files);

@@ -305,6 +305,8 @@ TEST(ShareColumnWidths, EachColumnGetsItsRoomAndTheOthersShareTheRest) {
         {"a room met after another is fixed", {2, 2, 6}, {25, 19, 0}, 100, -1, {25, 19, 56}},
         {"rooms wider than the grid: it scrolls", {1, 1}, {300, 300}, 400, -1, {300, 300}},
         {"rounding: halves to even, the last takes the rest", {1, 1, 1}, {0, 0, 0}, 100, -1, {33, 33, 34}},
+        // 51.5 and 51.5 round to 52 each, one more than the 103 shared: the widest gives it back.
+        {"rounded shares leave the last column its room", {1, 1, 0.1}, {0, 0, 50}, 153, -1, {51, 52, 50}},
     };
     for (const Case& C : Cases)
         EXPECT_EQ(ShareColumnWidths(C.Weights, C.Rooms, C.Width, C.Skip), C.Widths) << C.What;

@@ -15,6 +15,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/TranslateLang.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "components/KELMHint/KELMHint.h"
 #include "connections/windows/SystemMessage.h"
 #include "grids/ServerGridFill.h"
 #include "model/Structure.h"
@@ -546,3 +547,69 @@ TEST_F(AdminServerPagesTest, ThePluginsPageListsItsPluginsAndSharesItsSortWithTh
 }
 
 } // namespace
+
+// A refused entry says which cell is wrong and why, on the cell itself: its editor opens again on
+// what was typed, in the error frame, with the balloon under it; the notice leaves the cell in view.
+// Typing into the cell takes the frame and the balloon away. Nothing is sent.
+TEST_F(AdminServerPagesTest, ARefusedEntryNamesItsCellAndWhy) {
+    struct TCase {
+        const char* Name;
+        bool Feeds;        // the data feeds grid, else the IP access grid
+        const char* First; // column 1 as typed
+        const char* Last;  // column 2 (IP access only)
+        int Column;        // the cell named
+        QString* Why;
+    };
+    const TCase Cases[] = {
+        {"range-reversed", false, "10.0.0.9", "10.0.0.1", 2, &cSMIPRangeReversed},
+        {"range-first-not-an-address", false, "10.0.0", "10.0.0.9", 1, &cMSGIncorrectAddressFormat},
+        {"range-last-part-too-big", false, "10.0.0.1", "10.0.0.256", 2, &cMSGIncorrectAddressFormat},
+        {"feed-host-name", true, "feed.example.com:7003", "", 1, &cMSGIncorrectAddressFormat},
+        {"feed-without-port", true, "10.2.0.1", "", 1, &cMAFServerPortNotSpecified},
+        {"feed-port-zero", true, "10.2.0.1:0", "", 1, &cCUTIncorrectSocetInfo},
+        {"feed-port-too-big", true, "10.2.0.1:70000", "", 1, &cCUTIncorrectSocetInfo},
+    };
+    ASSERT_TRUE(LoginToDemo());
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TStringGrid* Grid = Case.Feeds ? Main->DataFeedsGrid : Main->IPAccessGrid;
+        const int Rows = Case.Feeds ? 4 : 3;
+        ASSERT_TRUE(OpenPage(Case.Feeds ? "DataFeedsButtonPnl" : "IPAccessButtonPnl", Grid,
+                             [&] { return Grid->RowCount() == Rows && Grid->isEnabled(); }));
+        const int Add = Rows - 1;
+        const int Before = RequestsOf(Case.Feeds ? 1053 : 1049);
+        ClickCell(Grid, 0, Add);
+        TypeInto(Grid, 1, Add, QLatin1String(Case.First));
+        if (!Case.Feeds)
+            TypeInto(Grid, 2, Add, QLatin1String(Case.Last));
+        ClickCell(Grid, 3, Add);
+        Pump(50);
+
+        auto* Editor = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
+        ASSERT_TRUE(Editor);
+        EXPECT_EQ(Grid->currentIndex().column(), Case.Column);
+        EXPECT_EQ(Editor->text(), QLatin1String(Case.Column == 1 ? Case.First : Case.Last));
+        EXPECT_TRUE(Editor->property("kelmError").toBool());
+        auto* Hint = Editor->findChild<TKELMHint*>(QStringLiteral("CellErrorHint"));
+        ASSERT_TRUE(Hint);
+        EXPECT_TRUE(Hint->isVisible());
+        EXPECT_EQ(Hint->HintText(), Grid->Cells(Case.Column, 0) + QStringLiteral(": ") + *Case.Why);
+        const QRect Cell(Editor->mapToGlobal(QPoint(0, 0)), Editor->size());
+        for (QWidget* W : QApplication::topLevelWidgets())
+            if (auto* Notice = qobject_cast<TSystemMessageForm*>(W); Notice && Notice->isVisible()) {
+                EXPECT_FALSE(Notice->frameGeometry().intersects(Cell))
+                    << Notice->Label1()->text().toStdString();
+            }
+        SavePicture(Main.get(), QStringLiteral("admin-refused-") + QLatin1String(Case.Name));
+        EXPECT_EQ(RequestsOf(Case.Feeds ? 1053 : 1049), Before);
+
+        QTest::keyClicks(Editor, QStringLiteral("1"));
+        EXPECT_FALSE(Editor->property("kelmError").toBool());
+        Pump(50);
+        const auto* Gone = Editor->findChild<TKELMHint*>(QStringLiteral("CellErrorHint"));
+        EXPECT_TRUE(!Gone || !Gone->isVisible());
+        // Cancel: the row as the server has it.
+        ClickCell(Grid, 4, Add);
+        NoticeShown(QString());
+    }
+}

@@ -435,3 +435,45 @@ TEST_F(GridHeads, ALanguageChangeKeepsTheColumnsTheManagerChose) {
     SwitchLanguage(QStringLiteral("de"));
     EXPECT_TRUE(Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Geschäfte"))));
 }
+
+// A column hidden at first, shown from the "Columns" submenu, arrives wide enough for its head:
+// under automatic widths the columns still fill the view exactly (none pushed past its edge), under
+// the manager's own widths the shown column gets its head's room.
+TEST_F(GridHeads, AColumnShownFromTheMenuArrivesWideEnoughForItsHead) {
+    for (const bool AutoArrange : {true, false}) {
+        for (const char* Caption : {"Personal equity", "Balance", "Sum/Margin"}) {
+            SCOPED_TRACE(std::string(Caption) + (AutoArrange ? " auto" : " own widths"));
+            Create();
+            GiveRights(99, {201, 202, 203, 204, 206, 207, 211, 212, 213, 214, 215, 216, 217, 218, 219, 221});
+            Main->GridHead();
+            Main->resize(1280, 800);
+            Main->show();
+            Main->SetActiveTab(2);
+            Main->ViewTab(2, false);
+            Pump();
+            TStringGrid* G = Grid("TradeGrid");
+            QAction* Auto = MenuItem(G->PopupMenu, CoAutoSize);
+            ASSERT_NE(Auto, nullptr);
+            if (Auto->isChecked() != AutoArrange)
+                Auto->trigger();
+            const int C = ColumnByHeader(G, QLatin1String(Caption));
+            ASSERT_GE(C, 0);
+            ASSERT_TRUE(G->IsHiddenColumn(C));
+            ClickColumn(Main->MenuByName(QStringLiteral("ColumnsTradeMenuItem")), QLatin1String(Caption));
+            Pump();
+            ASSERT_FALSE(G->IsHiddenColumn(C));
+            const int Width = G->ColWidths(G->DisplColIndex(C));
+            if (AutoArrange) {
+                int Total = 0;
+                for (int D = 0; D < G->ColCount(); ++D)
+                    Total += G->ColWidths(D);
+                EXPECT_EQ(Total, G->viewport()->width());
+                EXPECT_GE(Width, std::min(G->TextRoom(C, 0), G->viewport()->width() / 3));
+            } else {
+                EXPECT_GE(Width, G->TextRoom(C, 0));
+            }
+            SavePicture(Main.get(), QStringLiteral("trade-grid-shown-") + QString::number(C) +
+                                        (AutoArrange ? QStringLiteral("-auto") : QStringLiteral("-own")));
+        }
+    }
+}

@@ -6,12 +6,17 @@
 #include "platform/widgets/PlatformHooks.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -217,4 +222,83 @@ TEST_F(SystemMessageTest, ServerTextIsShownAsText) {
     EXPECT_GE(Form->height(), Form->Label1()->y() + Form->Label1()->height());
     SavePicture(Form, QStringLiteral("message_several_lines"));
     Form->close();
+}
+
+// A notice about an editor's field: it leaves the field in view (below it, or beside or above it
+// where the screen ends) and stays until the field has changed and its time has passed.
+TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndWaitsForAChange) {
+    struct TCase {
+        const char* Name;
+        int FieldTop;   // the field's place in the editor, whose top is 100 pixels down the screen
+        int ChangeAtMs; // when the manager types into the field (-1: never)
+        int GoneAtMs;   // when the notice is gone (-1: still there at 10 s)
+    };
+    const TCase Cases[] = {
+        {"changed-before-the-time", 40, 300, 1000},
+        {"changed-after-the-time", 40, 4000, 4000},
+        {"never-changed", 40, -1, -1},
+        {"field-at-the-screen-bottom", -1, 1500, 1500},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TManualClock Clock;
+        QDialog Editor(&Owner);
+        Editor.setWindowModality(Qt::ApplicationModal);
+        const QRect Screen = Owner.screen()->availableGeometry();
+        auto* Other = new QLineEdit(&Editor);
+        Other->setGeometry(10, 10, 160, 22);
+        auto* Field = new QLineEdit(&Editor);
+        Editor.resize(300, 200);
+        // At the bottom: the editor's lower edge on the screen's, the field at the editor's foot.
+        const bool AtBottom = Case.FieldTop < 0;
+        Editor.move(Screen.left() + 100, AtBottom ? Screen.bottom() - 200 : Screen.top() + 100);
+        Field->setGeometry(10, AtBottom ? 170 : Case.FieldTop, 160, 22);
+        Editor.show();
+        QApplication::setActiveWindow(&Editor);
+        Field->setFocus();
+        Pump();
+        ASSERT_EQ(FieldInFocus(&Owner), Field);
+
+        QPointer<TSystemMessageForm> Notice =
+            ShowSystemMessage(&Owner, QStringLiteral("Invalid value in field Price"), 1000);
+        Notice->AnchorToField(FieldInFocus(&Owner));
+        Pump();
+        const QRect FieldRect = TSystemMessageForm::FieldArea(Field);
+        EXPECT_FALSE(Notice->frameGeometry().intersects(FieldRect));
+        EXPECT_FALSE(Notice->geometry().intersects(FieldRect));
+        EXPECT_TRUE(Screen.contains(Notice->geometry())) << Notice->geometry().y();
+        if (!AtBottom) {
+            EXPECT_GT(Notice->y(), FieldRect.bottom()); // below the field, where the eye goes next
+        }
+        // The manager's typing elsewhere changes nothing.
+        Other->setText(QStringLiteral("x"));
+        std::vector<int> Moments = {999, 1000, 10000};
+        if (Case.ChangeAtMs >= 0)
+            Moments.push_back(Case.ChangeAtMs);
+        if (Case.GoneAtMs > 0)
+            Moments.push_back(Case.GoneAtMs - 1);
+        std::sort(Moments.begin(), Moments.end());
+        Moments.erase(std::unique(Moments.begin(), Moments.end()), Moments.end());
+        int Now = 0;
+        for (const int At : Moments) {
+            Clock.Advance(At - Now);
+            Now = At;
+            Pump();
+            if (At == Case.ChangeAtMs) {
+                ASSERT_FALSE(Notice.isNull()) << "gone before the field changed";
+                Field->setText(QStringLiteral("1.25"));
+                Pump();
+            }
+            const bool Gone = Case.GoneAtMs >= 0 && Now >= Case.GoneAtMs;
+            EXPECT_EQ(Notice.isNull(), Gone) << Now;
+        }
+        if (!Notice.isNull()) {
+            SavePicture(&Editor, QStringLiteral("field_notice_editor"));
+            // The field going takes its notice with it.
+            Editor.hide();
+            Field->hide();
+            Pump();
+            EXPECT_TRUE(Notice.isNull());
+        }
+    }
 }

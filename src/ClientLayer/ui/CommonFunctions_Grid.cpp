@@ -6,11 +6,13 @@
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QScopeGuard>
-#include <QSet>
 #include <QScrollBar>
+#include <QSet>
 
 #include <array>
 #include <cmath>
@@ -262,6 +264,21 @@ void ToggleListedColumn(TStringGrid* Grid, const QStringList& ColumnList, QActio
     AutoSizeGridColumns(Grid, GridType);
 }
 
+namespace {
+
+// What a column needs to show its head and the rows in view whole.
+int ColumnRoom(const TStringGrid* Grid, int ACol) {
+    int Room = Grid->TextRoom(ACol, 0);
+    const int Top = Grid->TopRow();
+    const int Bottom = std::min(Grid->RowCount() - 1, Top + Grid->VisibleRowCount());
+    for (int R = std::max(Top, 1); R <= Bottom; ++R)
+        if (!Grid->IsHiddenRow(R))
+            Room = std::max(Room, Grid->TextRoom(ACol, R));
+    return Room;
+}
+
+} // namespace
+
 void ToggleColumnVisibility(TStringGrid* Grid, QAction* Item, TGridType GridType) {
     if (!Grid || !Item)
         return;
@@ -278,13 +295,28 @@ void ToggleColumnVisibility(TStringGrid* Grid, QAction* Item, TGridType GridType
         }
         AutoSizeGridColumns(Grid, GridType);
     } else {
+        QList<int> Shown;
         for (int C = 0; C < Grid->AllColCount(); ++C)
             if (Grid->Cells(C, 0) == Caption && Grid->IsHiddenColumn(C)) {
                 Grid->UnHideColumn(C);
                 --Grid->Tag;
+                Shown << C;
             }
         if (GridServices().RefreshGrid)
             GridServices().RefreshGrid(GridType);
+        // A column shown again arrives with its head and content readable: under automatic widths
+        // every column is shared out again; under the manager's own widths the shown one gets the
+        // room its head and the rows in view need.
+        QAction* AutoSize = FindMenuItemByCaption(Grid->PopupMenu, CoAutoSize);
+        if (AutoSize ? AutoSize->isChecked() : GridServices().ColumnMenuAutoArrange) {
+            AutoSizeGridColumns(Grid, GridType);
+        } else {
+            for (const int C : Shown) {
+                const int Displ = Grid->DisplColIndex(C);
+                if (Displ >= 0)
+                    Grid->SetColWidths(Displ, std::max(Grid->ColWidths(Displ), ColumnRoom(Grid, C)));
+            }
+        }
     }
 }
 
@@ -342,22 +374,71 @@ std::vector<int> ShareColumnWidths(const std::vector<double>& Weights, const std
     }
     std::vector<int> Widths(size_t(Count), 0);
     int Used = 0;
+    int Widest = -1;
     for (int I = 0; I < Count; ++I) {
         if (I == Skip)
             continue;
         int W = 0;
-        if (I == Count - 1)
+        if (I == Count - 1) {
+            // Rounded one by one, the shares can exceed what was shared by a pixel or two, which a
+            // last column that needs its room cannot give back: the widest share gives it.
+            if (Fixed[size_t(I)] && Width - Used < RoomOf(I) && Widest >= 0 && Rest >= 0) {
+                const int Excess = std::min(RoomOf(I) - (Width - Used), Widths[size_t(Widest)]);
+                Widths[size_t(Widest)] -= Excess;
+                Used -= Excess;
+            }
             // The last column takes what is left, so that the columns fill the width exactly.
             W = std::max(Width - Used, Fixed[size_t(I)] ? RoomOf(I) : 0);
-        else if (Fixed[size_t(I)])
+        } else if (Fixed[size_t(I)]) {
             W = RoomOf(I);
-        else if (Free > 0)
+        } else if (Free > 0) {
             // Halves go to the even width (the default rounding mode).
             W = std::max(int(std::nearbyint(Weights[size_t(I)] * Rest / Free)), 0);
+            if (Widest < 0 || W > Widths[size_t(Widest)])
+                Widest = I;
+        }
         Widths[size_t(I)] = W;
         Used += W;
     }
     return Widths;
+}
+
+namespace {
+
+class TAutoArrangeFilter : public QObject {
+public:
+    TAutoArrangeFilter(TStringGrid* Grid, TGridType GridType)
+        : QObject(Grid), FGrid(Grid), FGridType(GridType) {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        // Only a new width changes the columns. The routine switches the scroll bars, which resizes
+        // the view again while it runs: that nested call would start over and never end.
+        if (Event->type() == QEvent::Resize && Watched == FGrid->viewport() && !FArranging &&
+            static_cast<QResizeEvent*>(Event)->oldSize().width() !=
+                static_cast<QResizeEvent*>(Event)->size().width()) {
+            FArranging = true;
+            // Once more when a scroll bar the first pass showed or hid took width from the view.
+            for (int Pass = 0; Pass < 2; ++Pass) {
+                const int Width = FGrid->viewport()->width();
+                AutoSizeGridColumns(FGrid, FGridType);
+                if (FGrid->viewport()->width() == Width)
+                    break;
+            }
+            FArranging = false;
+        }
+        return false;
+    }
+
+private:
+    TStringGrid* FGrid;
+    TGridType FGridType;
+    bool FArranging = false;
+};
+
+} // namespace
+
+void KeepColumnsArranged(TStringGrid* Grid, TGridType GridType) {
+    if (Grid)
+        Grid->viewport()->installEventFilter(new TAutoArrangeFilter(Grid, GridType));
 }
 
 void AutoSizeGridColumns(TStringGrid* Grid, TGridType GridType) {

@@ -61,6 +61,10 @@ void CheckColumnsMenu(TStringGrid* Grid, QMenu* Item);
 void ToggleListedColumn(TStringGrid* Grid, const QStringList& ColumnList, QAction* Item, TGridType GridType);
 void ToggleColumnVisibility(TStringGrid* Grid, QAction* Item, TGridType GridType);
 void AutoSizeGridColumns(TStringGrid* Grid, TGridType GridType);
+// Keeps the automatic widths of the grid fitting whenever its view changes width (a tab shown, the
+// window resized or shown for the first time, a splitter moved); with "Auto arrange" off the
+// widths are left alone.
+void KeepColumnsArranged(TStringGrid* Grid, TGridType GridType);
 // The widths of columns sharing Width by their weights, where each column gets at least its room
 // (what shows its texts whole) and the others share what is left; the column Skip gets none.
 std::vector<int> ShareColumnWidths(const std::vector<double>& Weights, const std::vector<int>& Rooms, int Width,

@@ -120,8 +120,10 @@ void TBrandedPreloader::OnTimerShow() {
         show();
         raise();
         FAnimationTimer->SetEnabled(true);
+        // The events run here may close and free the indicator.
+        const QPointer<TBrandedPreloader> Self(this);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (FClosing)
+        if (!Self || FClosing)
             return;
         FDestroyTimer->SetEnabled(true);
     } catch (...) {

@@ -5,13 +5,19 @@
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/PlatformHooks.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -156,8 +162,11 @@ TSystemMessageForm::TSystemMessageForm(QWidget* AOwner, const QString& MessageTe
                                        bool crit)
     : TSystemMessageForm(AOwner, MessageText) {
     FShowModal = ShowModal;
-    if (!FShowModal)
+    if (!FShowModal) {
         setAttribute(Qt::WA_DeleteOnClose);
+        // The manager goes on typing where he was: a cell's editor would close on losing the focus.
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
     FTimer1 = new TTimer(this);
     FTimer1->SetInterval(HideDelay);
     FTimer1->SetEnabled(AutoHide);
@@ -263,10 +272,78 @@ void TSystemMessageForm::FormClick() {
 
 void TSystemMessageForm::Timer1Timer() {
     FTimer1->SetEnabled(false);
+    FTimePassed = true;
+    // A notice about a field stays until the manager has changed it.
+    if (FField && FField->isVisible() && !FFieldChanged)
+        return;
     close();
 }
 
+QRect TSystemMessageForm::FieldArea(const QWidget* Field) {
+    if (!Field)
+        return {};
+    // An input inside a framed control (a spin edit, a list's edit) is that control to the eye.
+    const QWidget* Shown = Field;
+    if (QWidget* Frame = Field->parentWidget(); Frame && !Frame->isWindow() &&
+                                                Frame->height() < 2 * Field->height() &&
+                                                Frame->width() < 2 * Field->width() + 40)
+        Shown = Frame;
+    return QRect(Shown->mapToGlobal(QPoint(0, 0)), Shown->size());
+}
+
+void TSystemMessageForm::AnchorToField(QWidget* Field) {
+    if (!Field || FShowModal || FField)
+        return;
+    FField = Field;
+    const QRect Area = FieldArea(Field);
+    const QScreen* Screen = Field->screen();
+    const QRect Room =
+        Screen ? Screen->availableGeometry() : QRect(Area.topLeft() - QPoint(2000, 2000), QSize(4000, 4000));
+    const int Gap = 4;
+    // Below, left-aligned with the field; else beside it on the right; else above.
+    const QPoint Candidates[] = {{Area.left(), Area.bottom() + 1 + Gap},
+                                 {Area.right() + 1 + Gap, Area.top()},
+                                 {Area.left(), Area.top() - Gap - height()}};
+    QPoint At = Candidates[0];
+    for (const QPoint& P : Candidates) {
+        QRect R(P, size());
+        if (R.right() > Room.right())
+            R.moveRight(Room.right());
+        if (R.left() < Room.left())
+            R.moveLeft(Room.left());
+        if (Room.contains(R) && !R.intersects(Area)) {
+            At = R.topLeft();
+            break;
+        }
+    }
+    move(At);
+    // The field's own value tells when it changed; a control without one counts a typed key.
+    const QMetaProperty Value = Field->metaObject()->userProperty();
+    FCountKeys = !(Value.isValid() && Value.hasNotifySignal());
+    if (!FCountKeys)
+        connect(Field, Value.notifySignal(), this,
+                metaObject()->method(metaObject()->indexOfSlot("FieldChanged()")));
+    Field->installEventFilter(this);
+    connect(Field, &QObject::destroyed, this, [this] { close(); });
+}
+
+void TSystemMessageForm::FieldChanged() {
+    FFieldChanged = true;
+    if (FTimePassed)
+        close();
+}
+
 bool TSystemMessageForm::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == FField) {
+        if (Event->type() == QEvent::KeyPress && FCountKeys) {
+            const auto* Key = static_cast<QKeyEvent*>(Event);
+            if (!Key->text().isEmpty() || Key->key() == Qt::Key_Backspace || Key->key() == Qt::Key_Delete)
+                FieldChanged();
+        } else if (Event->type() == QEvent::Hide) {
+            close();
+        }
+        return false;
+    }
     if (Event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
         FormClick();
@@ -283,4 +360,28 @@ void TSystemMessageForm::mouseReleaseEvent(QMouseEvent* Event) {
 
 TSystemMessageForm* ShowSystemMessage(QWidget* Owner, const QString& Text, int HideDelay, bool Modal) {
     return new TSystemMessageForm(Owner, Text, false, QImage(), true, HideDelay, Modal, false);
+}
+
+QWidget* FieldInFocus(const QWidget* Main) {
+    auto Usable = [](QWidget* W) { return W && !qobject_cast<TSystemMessageForm*>(W) ? W : nullptr; };
+    QWidget* Window = Usable(QApplication::activeModalWidget());
+    if (!Window)
+        Window = Usable(QApplication::activeWindow());
+    if (!Window)
+        Window = const_cast<QWidget*>(Main);
+    if (!Window)
+        return nullptr;
+    QWidget* Field = Window->focusWidget();
+    if (!Field || Field == Window || !Field->isVisible() || qobject_cast<QAbstractButton*>(Field) ||
+        Field->focusPolicy() == Qt::NoFocus)
+        return nullptr;
+    // In the main window only a grid's open cell editor is a field; its grids and lists are not.
+    if (Window == Main) {
+        auto* View = Field->parentWidget()
+                         ? qobject_cast<QAbstractItemView*>(Field->parentWidget()->parentWidget())
+                         : nullptr;
+        if (!View || Field->parentWidget() != View->viewport())
+            return nullptr;
+    }
+    return Field;
 }

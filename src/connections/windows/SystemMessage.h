@@ -50,8 +50,19 @@ public:
     // The picture shown when the caller gives none: a page with a warning triangle, 48 x 48.
     static QImage DefaultPicture();
 
+    // A notice about a field: it stands below the field (beside or above it where the screen ends)
+    // so that the field stays in view, and stays until the field changes or its hide delay passes,
+    // whichever comes later; it goes at once when the field goes or is hidden.
+    void AnchorToField(QWidget* Field);
+    QWidget* AnchoredField() const { return FField; }
+    // The rectangle, in screen coordinates, the notice keeps clear of.
+    static QRect FieldArea(const QWidget* Field);
+
 public Q_SLOTS:
     void reject() override;
+
+private Q_SLOTS:
+    void FieldChanged();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -80,6 +91,10 @@ private:
     TAdvGlowButton* FCancelBtn;
     TTimer* FTimer1 = nullptr;
     bool FShowModal = false;
+    QPointer<QWidget> FField;
+    bool FFieldChanged = false;
+    bool FCountKeys = false;
+    bool FTimePassed = false;
 };
 
 // The window whose answer a caller wants to read (callers store it here).
@@ -88,3 +103,8 @@ extern QPointer<TSystemMessageForm> SystemMessageForm;
 // A notice without buttons and without picture that closes itself after HideDelay ms: the usual
 // call of the console. Returns the window (gone once a modeless one has closed).
 TSystemMessageForm* ShowSystemMessage(QWidget* Owner, const QString& Text, int HideDelay, bool Modal = false);
+
+// The field a notice shown now is about: the input that has the focus in the window the manager
+// works in (the modal window, else the active one, else Main), not a button; in Main only a grid
+// cell's open editor counts.
+QWidget* FieldInFocus(const QWidget* Main);

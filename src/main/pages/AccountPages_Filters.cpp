@@ -120,7 +120,7 @@ void TAccountPages::CreateFilterControls() {
             this->*S.Slots[I].Combo = Combos[I];
         const int Rows = (S.Count + S.Columns - 1) / S.Columns;
         if (Rows > 1)
-            Strip->setFixedHeight(8 + Rows * 26 + (Rows - 1) * 4);
+            Strip->setMinimumHeight(8 + Rows * 26 + (Rows - 1) * 4);
         int At = 0;
         if (auto* Search = Strip->findChild<QLineEdit*>()) {
             At = Row->indexOf(Search);

@@ -12,13 +12,17 @@
 #include "NetworkLayer/Unit_Server.h"
 #include "admin/EditorWait.h"
 #include "admin/ServerPlugin.h"
+#include "components/KELMHint/KELMHint.h"
+#include "components/KELMTypesComponents/KELMTypesComponents.h"
 #include "grids/ServerGridFill.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
+#include "platform/widgets/Graphics.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPolygonF>
@@ -77,6 +81,32 @@ void CommitEditor(TStringGrid* Grid) {
     if (QWidget* Editor = Grid->indexWidget(Grid->currentIndex()))
         Q_EMIT Grid->itemDelegate()->commitData(Editor);
     Grid->HideInplaceEdit();
+}
+
+// A refused cell: its editor open again on what was typed, in the inputs' error frame, with the
+// balloon naming the column and the reason under it; both go once the manager types.
+void ShowCellError(TStringGrid* Grid, int ACol, int ARow, const QString& Why) {
+    Grid->ShowInplaceEdit(ACol, ARow);
+    auto* Editor = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
+    if (!Editor)
+        return;
+    const TKELMAppearance Look;
+    Editor->setStyleSheet(
+        QStringLiteral("QLineEdit{border:1px solid %1;}").arg(ToQColor(Look.BorderColorOf(kcsError)).name()));
+    Editor->setProperty("kelmError", true);
+    auto* Hint = new TKELMHint(Editor);
+    Hint->setObjectName(QStringLiteral("CellErrorHint"));
+    Hint->SetHintText(Grid->Cells(ACol, 0) + QStringLiteral(": ") + Why);
+    Hint->SetIsError(true);
+    Hint->ShowHint();
+    Editor->setToolTip(Hint->HintText());
+    QObject::connect(Editor, &QLineEdit::textEdited, Hint, [Editor, Hint] {
+        Editor->setStyleSheet(QString());
+        Editor->setProperty("kelmError", false);
+        Editor->setToolTip(QString());
+        Hint->hide();
+        Hint->deleteLater();
+    });
 }
 
 } // namespace
@@ -596,10 +626,11 @@ void TAdminServerPages::IPAccessGridClickCell(int ARow, int ACol) {
         CommitEditor(Grid);
         QString First, Last;
         if (!ParseIPRange(Grid->Cells(1, ARow), Grid->Cells(2, ARow), First, Last)) {
+            const TCellProblem Problem = IPRangeProblem(Grid->Cells(1, ARow), Grid->Cells(2, ARow));
             MF.ShowNotice(cSMWrongIPAccessAddress, 3000, false);
             LogInfo(QStringLiteral("Error while convert data IP access: ") + Grid->Cells(1, ARow) +
                     QStringLiteral(" - ") + Grid->Cells(2, ARow));
-            Grid->ShowInplaceEdit(1, ARow);
+            ShowCellError(Grid, Problem.Column > 0 ? Problem.Column : 1, ARow, Problem.Why);
             return;
         }
         const bool Add = State == cDFGAddDataFeed;
@@ -640,7 +671,7 @@ void TAdminServerPages::DataFeedsGridClickCell(int ARow, int ACol) {
         int Port = 0;
         if (!ParseDataFeedAddress(Grid->Cells(1, ARow), Address, Port)) {
             MF.ShowNotice(cSMWrongDataFeedAddress, 3000, false);
-            Grid->ShowInplaceEdit(1, ARow);
+            ShowCellError(Grid, 1, ARow, DataFeedAddressProblem(Grid->Cells(1, ARow)).Why);
             return;
         }
         SetEditingMode(Grid, false);

@@ -348,7 +348,7 @@ void TCoveragePage::FillCoverageFilterControls(int Kind) {
     default:
         break;
     }
-    MF.CoverageStatusPnl->setFixedHeight(Height);
+    MF.CoverageStatusPnl->setMinimumHeight(Height);
 }
 
 void TCoveragePage::ReadFilterControls(TGridType GridType) {

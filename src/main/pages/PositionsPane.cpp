@@ -62,9 +62,18 @@ void TPositionsPane::Create() {
         Layout->addStretch(1);
         Layout->addWidget(CurrentTradeLbl);
         Head->setMinimumHeight(CurrentTradeLbl->sizeHint().height() + 8);
+        PlaceTitle();
     }
     CreateMenuItems();
     PushContext(false);
+}
+
+void TPositionsPane::PlaceTitle() {
+    auto* Head = CurrentTradeLbl ? qobject_cast<QPushButton*>(CurrentTradeLbl->parentWidget()) : nullptr;
+    if (!Head || !Head->layout())
+        return;
+    const int Caption = Head->text().isEmpty() ? 0 : Head->fontMetrics().horizontalAdvance(Head->text()) + 16;
+    Head->layout()->setContentsMargins(8 + Caption, 0, 8, 0);
 }
 
 int TPositionsPane::ShownTraderID() const {

@@ -63,6 +63,8 @@ public:
     TStringGrid* Grid() const;
     TPositionsGridFill* Fill() const { return FFill.get(); }
     QLabel* CurrentTradeLbl = nullptr;
+    // The account's title stands after the pane head's own caption, never over it.
+    void PlaceTitle();
 
     // --- Fills ---
     // The rebuild of grid type sPositions: the rows of the current account, or none.

@@ -141,7 +141,7 @@ void TReportsPage::CreateFilterBars() {
         Row->insertWidget(0, Block);
     }
     // Two rows of filters: the tool holder of the tab grows to hold them.
-    MF.ReportsStatusPnl->setFixedHeight(8 + 2 * 26 + 4);
+    MF.ReportsStatusPnl->setMinimumHeight(8 + 2 * 26 + 4);
 
     auto Groups = [this](TFilterComboBox* Combo) {
         return [this, Combo] {

@@ -3,8 +3,10 @@
 // then runs the table: each row opens one window the way a manager does (a click, a menu item, a
 // list choice) and closes it again; a "tabs" row shows every tab of a tab bar and every sub-page of
 // each tab. It writes one line per row and per tab and page into KELM_E2E_WALK_REPORT/walk.txt,
-// saves a picture of each, and closes the main window at the end. What each window said (its
-// labels, texts and options) goes into KELM_E2E_WALK_REPORT/texts.txt, one line per row.
+// saves a picture of each (listed in order with the window's class in pictures.txt), and closes the
+// main window at the end. The main window fills the screen; a tab or page whose shown buttons lie
+// outside the window fails. What each window said (its labels, texts and options) goes into
+// KELM_E2E_WALK_REPORT/texts.txt, one line per row.
 //
 // Only Qt's own classes are used: the program is driven by object and class names, never by its
 // code, so the walk sees what a manager sees.
@@ -61,6 +63,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSet>
 #include <QTabBar>
 #include <QTextStream>
@@ -216,9 +219,65 @@ private:
         if (Times.open(QIODevice::Append | QIODevice::Text))
             QTextStream(&Times) << FSince.elapsed() << " ms " << Line << '\n';
     }
+    // The picture, and a line of pictures.txt naming it with the window's class, in the order taken,
+    // so that a reviewer can go through them one by one.
     void Picture(QWidget* W, const QString& Name) {
-        if (W)
-            W->grab().save(QDir(FFolder).filePath(Name + QStringLiteral(".png")));
+        if (!W)
+            return;
+        const QString File = Name + QStringLiteral(".png");
+        W->grab().save(QDir(FFolder).filePath(File));
+        QFile List(QDir(FFolder).filePath(QStringLiteral("pictures.txt")));
+        if (List.open(QIODevice::Append | QIODevice::Text))
+            QTextStream(&List) << QStringLiteral("%1 %2 %3 %4x%5")
+                                      .arg(++FPictures, 3, 10, QLatin1Char('0'))
+                                      .arg(File, QLatin1String(W->metaObject()->className()))
+                                      .arg(W->width())
+                                      .arg(W->height())
+                               << '\n';
+    }
+    // The buttons of the main window a manager cannot reach: shown, yet (partly) outside the window.
+    // A button inside a scrolled view is reached by scrolling and does not count.
+    static QStringList ButtonsOutOfReach() {
+        QStringList Result;
+        QWidget* Main = MainWindow();
+        if (!Main)
+            return Result;
+        const QRect Window = Main->rect();
+        for (QAbstractButton* B : Main->findChildren<QAbstractButton*>()) {
+            if (!B->isVisibleTo(Main) || B->window() != Main)
+                continue;
+            bool Scrolled = false;
+            for (QWidget* P = B->parentWidget(); P && P != Main && !Scrolled; P = P->parentWidget())
+                Scrolled = qobject_cast<QAbstractScrollArea*>(P) != nullptr;
+            if (Scrolled)
+                continue;
+            const QRect R(B->mapTo(Main, QPoint(0, 0)), B->size());
+            if (!Window.contains(R))
+                Result << QStringLiteral("%1 (%2 at %3,%4 %5x%6)")
+                              .arg(B->objectName().isEmpty() ? B->text() : B->objectName(),
+                                   QLatin1String(B->metaObject()->className()))
+                              .arg(R.x())
+                              .arg(R.y())
+                              .arg(R.width())
+                              .arg(R.height());
+        }
+        return Result;
+    }
+    // The line of a tab or page: ok, or which buttons are out of reach.
+    static QString ReachLine(const QString& What) {
+        const QStringList Out = ButtonsOutOfReach();
+        return Out.isEmpty() ? What + QStringLiteral(" ok")
+                             : What + QStringLiteral(" fail buttons outside the window: ") +
+                                   Out.join(QStringLiteral(", "));
+    }
+    // The main window fills the screen, as a manager keeps it.
+    static void FillScreen() {
+        QWidget* Main = MainWindow();
+        if (!Main || !Main->screen())
+            return;
+        const QRect Screen = Main->screen()->availableGeometry();
+        if (Main->frameGeometry() != Screen && Main->geometry() != Screen)
+            Main->setGeometry(Screen);
     }
     // What the window shows: its labels and texts, its options with their state ("[x]" checked).
     void WriteTexts(QWidget* W, const QString& Name) {
@@ -266,8 +325,12 @@ private:
 
     void PlanStart() {
         auto Since = std::make_shared<QElapsedTimer>();
-        FSteps.append({-1, [] {}, [Since] { return OnlineFor(*Since, false); }, 120000,
-                       QStringLiteral("start fail the window did not come online with the broker")});
+        FSteps.append({-1, [] {},
+                       [Since] {
+                           FillScreen();
+                           return OnlineFor(*Since, false);
+                       },
+                       120000, QStringLiteral("start fail the window did not come online with the broker")});
         for (int I = 0; I < FRows.size(); ++I)
             PlanRow(I);
         FSteps.append({-1, [this] {
@@ -488,7 +551,7 @@ private:
                            return false;
                        if (!Line.isEmpty()) {
                            Picture(MainWindow(), QStringLiteral("tab-%1").arg(Tab));
-                           Write(Line);
+                           Write(ReachLine(Line));
                        }
                        return true;
                    },
@@ -511,7 +574,7 @@ private:
         for (int Tab = 0; Tab < Bar->count(); ++Tab) {
             if (!Bar->isTabEnabled(Tab) || !Bar->isTabVisible(Tab))
                 continue;
-            AppendShowTab(I, Tab, QStringLiteral("tab %1 ok").arg(Tab), At++);
+            AppendShowTab(I, Tab, QStringLiteral("tab %1").arg(Tab), At++);
             // The sub-pages, found once the tab is shown.
             FSteps.insert(At++, {I, [] {},
                                  [this, I, Tab] {
@@ -543,8 +606,12 @@ private:
                                      QWidget* Main = MainWindow();
                                      if (!Main || !Main->isVisible() || Since->elapsed() < 500)
                                          return false;
+                                     // The page's list as it arrives: the load sign gone (or 3 s).
+                                     auto* Loading = Named<QWidget>(QStringLiteral("SmallRoundProgress"));
+                                     if (Loading && Loading->isVisible() && Since->elapsed() < 3000)
+                                         return false;
                                      Picture(Main, QStringLiteral("tab-%1-%2").arg(Tab).arg(Name));
-                                     Write(QStringLiteral("page %1 ok").arg(Name));
+                                     Write(ReachLine(QStringLiteral("page %1").arg(Name)));
                                      return true;
                                  },
                                  5000, QStringLiteral("page %1 fail the main window is gone").arg(Name)});
@@ -716,6 +783,7 @@ private:
     QList<TRow> FRows;
     QList<TStep> FSteps;
     int FCurrent = -1;
+    int FPictures = 0;
     bool FStarted = false;
     QElapsedTimer FClock;
     QElapsedTimer FSince = [] {
