@@ -1,6 +1,7 @@
 #include "admin/UpdateSymbolsList.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/ManagerRights.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
@@ -366,6 +367,12 @@ void TUpdateSymbolsListFrm::FormShow() {
 
 bool TUpdateSymbolsListFrm::EnableCheckBoxes() {
     const Structure::TSymbols* Symbols = FMain.Data ? FMain.Data->Symbols() : nullptr;
+    // The model's names once, compared as the model compares them: a lookup per line that misses
+    // would walk every symbol.
+    QSet<QString> ModelNames;
+    for (int I = 0; Symbols && I < Symbols->Count(); ++I)
+        if (const Structure::TSymbol* S = Symbols->At(I))
+            ModelNames.insert(AsciiUpper(S->SymbolName()));
     QSet<QString> FileNames;
     for (const TSymbolCsvLine& Line : FFile.Lines) {
         const QString Name = FFile.Name(Line);
@@ -376,7 +383,7 @@ bool TUpdateSymbolsListFrm::EnableCheckBoxes() {
             return false;
         }
         FileNames.insert(Name.toUpper());
-        if (Symbols && Symbols->GetSymbolByName(Name))
+        if (ModelNames.contains(AsciiUpper(Name)))
             ChangeSettingsChkBx->setVisible(true);
         else
             AddNewSymbolChk->setVisible(true);

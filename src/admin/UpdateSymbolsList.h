@@ -71,6 +71,10 @@ struct TSymbolImportContext {
 // The state of one preparation: the file's flags and the error lines.
 struct TSymbolImportState {
     TSymbolImportContext Context;
+    // The model symbols by upper-cased name (the first of a name), made once: a lookup that misses
+    // in the model's own walks every symbol.
+    QHash<QString, const Structure::TSymbol*> ModelByName;
+    const Structure::TSymbol* Model(const QString& Name) const;
     bool HasMinimumLot = false;
     QStringList Errors;
 };
@@ -339,7 +343,7 @@ private:
     bool FLocked = false;
     int FSentCount = 0;
     QString FDeletedSymbolsText;
-    std::unique_ptr<TSymbolImportWorker> FWorker;
+    std::unique_ptr<UpdateSymbolsList::TSymbolImportWorker> FWorker;
     QTimer* FProgressTimer = nullptr;
     TRequestWait* FRequestWait = nullptr;
     TRequestResult FLastResult = rrSuccess;

@@ -3,6 +3,7 @@
 
 #include "admin/UpdateSymbolsList.h"
 
+#include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
 #include "model/Structure_Groups.h"
 #include "model/Structure_Symbols.h"
@@ -50,6 +51,12 @@ double DoubleOf(const QString& Text) {
 }
 
 } // namespace
+
+const Structure::TSymbol* TSymbolImportState::Model(const QString& Name) const {
+    if (ModelByName.isEmpty())
+        return Context.Symbols ? Context.Symbols->GetSymbolByName(Name) : nullptr;
+    return ModelByName.value(AsciiUpper(Name), nullptr);
+}
 
 TUpdateSymbolParams DefaultUpdateSymbolParams() {
     TUpdateSymbolParams E;
@@ -251,8 +258,7 @@ bool IsAllowDeleteSymbol(const TUpdateSymbolParams& Entry, const nlSymbolsList::
                          const TDeletionIndex& Index, TSymbolImportState& State) {
     const QString& Name = Entry.SymbolParams.SymbolName;
     const QString Prefix = QStringLiteral("Символ: ") + Name + QStringLiteral(", Действие: Удаление; ");
-    const Structure::TSymbol* Model =
-        State.Context.Symbols ? State.Context.Symbols->GetSymbolByName(Name) : nullptr;
+    const Structure::TSymbol* Model = State.Model(Name);
     if (Model && State.Context.IsOrderWithSymbolExist &&
         State.Context.IsOrderWithSymbolExist(Model->SymbolName()))
         State.Errors << Prefix +
@@ -345,6 +351,11 @@ TPrepareResult PrepareSymbolsUpdate(const TSymbolCsvFile& File, const TSymbolImp
     };
     TSymbolImportState State;
     State.Context = Context;
+    for (int I = 0; Context.Symbols && I < Context.Symbols->Count(); ++I)
+        if (const Structure::TSymbol* S = Context.Symbols->At(I);
+            S && !State.ModelByName.contains(AsciiUpper(S->SymbolName())))
+            State.ModelByName.insert(AsciiUpper(S->SymbolName()), S);
+
     State.HasMinimumLot = File.HasMinimumLot;
     TChangeList& ChangeList = Result.ChangeList;
     QHash<QString, int> NewNames; // upper-cased name -> its entry
@@ -352,11 +363,10 @@ TPrepareResult PrepareSymbolsUpdate(const TSymbolCsvFile& File, const TSymbolImp
     for (const TSymbolCsvLine& Line : File.Lines) {
         if (Stopped())
             return Result;
-        const QStringList Row = ParseSymbolCsvRow(File, Line, Context.Symbols);
+        const Structure::TSymbol* Model = State.Model(File.Field(Line, sccName));
+        const QStringList Row = ParseSymbolCsvRowOf(File, Line, Model);
         const QString Key = Row.at(sccName).trimmed().toUpper();
         FileNames.insert(Key);
-        const Structure::TSymbol* Model =
-            Context.Symbols ? Context.Symbols->GetSymbolByName(Row.at(sccName)) : nullptr;
         if (Model) {
             if (!Options.IsUpdateSymbols)
                 continue;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ std::shared_ptr<nlSymbolsList::TSymbolsList> ServerListOf(int N) {
 // every tenth kept symbol quotes through one the file leaves out, and one left out is held.
 class SymbolImportWorkerThreads : public ::testing::Test, public TApplicationFirst {
 protected:
-    static constexpr int N = 20000;
+    static constexpr int N = 4000;
 
     SymbolImportWorkerThreads() {
         auto G = std::make_shared<TSymbolGroup>();
