@@ -494,11 +494,16 @@ bool IsSymbolCsvHeaderValid(const QString& FileName, QString& Error) {
 
 QStringList ParseSymbolCsvRow(const TSymbolCsvFile& File, const TSymbolCsvLine& Line,
                               const Structure::TSymbols* Symbols) {
+    return ParseSymbolCsvRowOf(File, Line,
+                               Symbols ? Symbols->GetSymbolByName(File.Field(Line, sccName)) : nullptr);
+}
+
+QStringList ParseSymbolCsvRowOf(const TSymbolCsvFile& File, const TSymbolCsvLine& Line,
+                                const Structure::TSymbol* Model) {
     QStringList Row;
     Row.reserve(sccCount);
     for (int C = 0; C < sccCount; ++C)
         Row << File.Field(Line, TSymbolCsvColumn(C));
-    const Structure::TSymbol* Model = Symbols ? Symbols->GetSymbolByName(Row.at(sccName)) : nullptr;
     if (File.HasAsset)
         Row[sccAsset] = Row.at(sccAsset).left(15);
     else

@@ -149,6 +149,9 @@ bool IsSymbolCsvHeaderValid(const QString& FileName, QString& Error);
 // the model symbol of that name (ignoring case) stand in; without one, empty and "0.001".
 QStringList ParseSymbolCsvRow(const TSymbolCsvFile& File, const TSymbolCsvLine& Line,
                               const Structure::TSymbols* Symbols);
+// The same with the model symbol of the line's name already found (none for a new symbol).
+QStringList ParseSymbolCsvRowOf(const TSymbolCsvFile& File, const TSymbolCsvLine& Line,
+                                const Structure::TSymbol* Model);
 
 // Numbers of a row: "." or "," as decimal separator. False when the text is no number.
 bool CsvToInt(const QString& Text, int& Value);

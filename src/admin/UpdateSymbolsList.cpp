@@ -1,14 +1,17 @@
 #include "admin/UpdateSymbolsList.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/ManagerRights.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "admin/EditorWait.h"
 #include "model/Structure_Data.h"
 #include "model/nlSymbolGroups.h"
 #include "model/nlSymbolsList.h"
 #include "platform/MainThreadCall.h"
+#include "windows/RequestWait.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,9 +20,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -42,6 +47,13 @@ const QString cNothingToUpdate = QStringLiteral("The file makes no change to the
 const QString cNoListInTime = QStringLiteral(
     "The changes were sent to the server, but its symbol list did not come back in time. Whether they "
     "were applied is not known: check the symbol list once the console is online again.");
+const QString cNoVerdictInTime = QStringLiteral(
+    "The changes were sent to the server, but it did not answer in time (no answer from the server) and "
+    "its symbol list did not come back. Whether they were applied is not known: check the symbol list "
+    "once the console is online again.");
+const QString cPreparing = QStringLiteral("Checking the file against the symbol list: %1 of %2");
+const QString cPreparationCancelled = QStringLiteral("The import was cancelled; nothing was sent.");
+constexpr int cProgressMs = 100;
 
 } // namespace
 
@@ -112,6 +124,41 @@ void TThreadWaitStatusOnline::Execute() {
             return;
     }
     PostToContext(FContext.data(), [Done = FDone, Outcome] { Done(Outcome); });
+}
+
+// --- The preparation off the main thread ---
+
+TSymbolImportWorker::TSymbolImportWorker(std::unique_ptr<TSymbolImportSnapshot> Snapshot, QObject* Context,
+                                         TDone Done)
+    : FSnapshot(std::move(Snapshot)) {
+    QPointer<QObject> Target(Context);
+    FThread = std::thread([this, Target, Done = std::move(Done), Alive = FAlive] {
+        auto Result = std::make_shared<TPrepareResult>();
+        try {
+            *Result =
+                PrepareSymbolsUpdate(FSnapshot->File, FSnapshot->Options, FSnapshot->Context(), &FProgress);
+        } catch (const std::exception& E) {
+            Result = std::make_shared<TPrepareResult>();
+            Result->ReadError = QString::fromUtf8(E.what());
+        }
+        if (FProgress.Cancelled())
+            return;
+        PostToContext(Target.data(), [Done, Alive, Result] {
+            if (*Alive)
+                Done(Result);
+        });
+    });
+}
+
+TSymbolImportWorker::~TSymbolImportWorker() {
+    Stop();
+}
+
+void TSymbolImportWorker::Stop() {
+    *FAlive = false;
+    FProgress.Cancel.store(true);
+    if (FThread.joinable())
+        FThread.join();
 }
 
 // --- The result window ---
@@ -220,6 +267,16 @@ TUpdateSymbolsListFrm::TUpdateSymbolsListFrm(QWidget* AOwner, IMainForm& Main, c
         Content->addLayout(Row);
     }
     Content->addWidget(ChangeSettingsChkBx);
+    StatusLbl = new QLabel(ContentPnl);
+    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
+    StatusLbl->setWordWrap(true);
+    StatusLbl->hide();
+    PrepareProgressPbr = new QProgressBar(ContentPnl);
+    PrepareProgressPbr->setObjectName(QStringLiteral("PrepareProgressPbr"));
+    PrepareProgressPbr->setTextVisible(true);
+    PrepareProgressPbr->hide();
+    Content->addWidget(StatusLbl);
+    Content->addWidget(PrepareProgressPbr);
     Content->addStretch(1);
     Column->addWidget(ContentPnl, 1);
 
@@ -250,10 +307,25 @@ TUpdateSymbolsListFrm::TUpdateSymbolsListFrm(QWidget* AOwner, IMainForm& Main, c
     connect(DeleteRadioChk, &QRadioButton::clicked, this, &TUpdateSymbolsListFrm::CheckDisDelSymbols);
     connect(UpdateBtn, &QPushButton::clicked, this, &TUpdateSymbolsListFrm::UpdateBtnClick);
     connect(CloseBtn, &QPushButton::clicked, this, &TUpdateSymbolsListFrm::CloseBtnClick);
+
+    FProgressTimer = new QTimer(this);
+    FProgressTimer->setInterval(cProgressMs);
+    connect(FProgressTimer, &QTimer::timeout, this, &TUpdateSymbolsListFrm::ShowProgress);
+    // The server's verdict on the list, then its list again after its restart, each within the bound.
+    FRequestWait = new TRequestWait(this);
+    FRequestWait->SetTimeoutMs(WaitTimeoutMs());
+    FRequestWait->OnReleased = [this](const QString&, bool TimedOut, bool WasAccepted) {
+        WaitReleased(TimedOut, WasAccepted);
+    };
 }
 
 TUpdateSymbolsListFrm::~TUpdateSymbolsListFrm() {
+    FWorker.reset();
     FWait.reset();
+}
+
+bool TUpdateSymbolsListFrm::IsWaiting() const {
+    return FWait != nullptr || FRequestWait->IsWaiting();
 }
 
 void TUpdateSymbolsListFrm::InitLang() {
@@ -295,6 +367,12 @@ void TUpdateSymbolsListFrm::FormShow() {
 
 bool TUpdateSymbolsListFrm::EnableCheckBoxes() {
     const Structure::TSymbols* Symbols = FMain.Data ? FMain.Data->Symbols() : nullptr;
+    // The model's names once, compared as the model compares them: a lookup per line that misses
+    // would walk every symbol.
+    QSet<QString> ModelNames;
+    for (int I = 0; Symbols && I < Symbols->Count(); ++I)
+        if (const Structure::TSymbol* S = Symbols->At(I))
+            ModelNames.insert(AsciiUpper(S->SymbolName()));
     QSet<QString> FileNames;
     for (const TSymbolCsvLine& Line : FFile.Lines) {
         const QString Name = FFile.Name(Line);
@@ -305,7 +383,7 @@ bool TUpdateSymbolsListFrm::EnableCheckBoxes() {
             return false;
         }
         FileNames.insert(Name.toUpper());
-        if (Symbols && Symbols->GetSymbolByName(Name))
+        if (ModelNames.contains(AsciiUpper(Name)))
             ChangeSettingsChkBx->setVisible(true);
         else
             AddNewSymbolChk->setVisible(true);
@@ -370,94 +448,155 @@ void TUpdateSymbolsListFrm::UnLockForm() {
     EnableUpdateBtn();
 }
 
-TSymbolImportContext TUpdateSymbolsListFrm::Context() const {
-    TSymbolImportContext C;
-    C.Symbols = FMain.Data ? FMain.Data->Symbols() : nullptr;
-    C.Groups = FMain.Data ? FMain.Data->Groups() : nullptr;
-    C.IsSuperManager = FHooks.IsSuperManager ? FHooks.IsSuperManager() : FMain.UserID == SuperManagerID;
-    C.IsOrderWithSymbolExist = FHooks.IsOrderWithSymbolExist;
-    return C;
+bool TUpdateSymbolsListFrm::IsSuperManager() const {
+    return FHooks.IsSuperManager ? FHooks.IsSuperManager() : FMain.UserID == SuperManagerID;
 }
 
 void TUpdateSymbolsListFrm::UpdateBtnClick() {
-    if (FLocked || FWait)
+    if (FLocked || FWorker || IsWaiting())
         return;
     LockForm();
-    TPrepareResult Prepared;
-    try {
-        const std::shared_ptr<nlSymbolsList::TSymbolsList> ServerList = nlSymbolsList::SymbolsList();
-        const std::shared_ptr<TSymbolGroups> Groups = nlSymbolGroups::SymbolGroups();
-        TSymbolImportContext C = Context();
-        C.SymbolsList = ServerList.get();
-        C.SymbolGroups = Groups.get();
-        Prepared = PrepareSymbolsUpdate(FFile, FOptions, C);
-    } catch (const std::exception& E) {
-        // Nothing was sent: say why and let the manager try again.
-        LogMessage(QStringLiteral("Error while updating Symbols List: ") + QString::fromUtf8(E.what()),
-                   QStringLiteral("Info"), 0);
-        FMain.ShowNotice(QString::fromUtf8(E.what()), cNoticeMs, false);
-        UnLockForm();
+    StatusLbl->hide();
+    // The model is read here; the file is checked against it on the worker's thread.
+    std::unique_ptr<TSymbolImportSnapshot> Snapshot = TakeSymbolImportSnapshot(
+        FMain.Data ? FMain.Data->Symbols() : nullptr, FMain.Data ? FMain.Data->Groups() : nullptr);
+    Snapshot->File = FFile;
+    Snapshot->Options = FOptions;
+    Snapshot->IsSuperManager = IsSuperManager();
+    if (FHooks.HeldSymbols)
+        Snapshot->HeldSymbols = FHooks.HeldSymbols();
+    Snapshot->SymbolsList = nlSymbolsList::SymbolsList();
+    Snapshot->SymbolGroups = nlSymbolGroups::SymbolGroups();
+    PrepareProgressPbr->setRange(0, 0);
+    PrepareProgressPbr->setFormat(cPreparing.arg(0).arg(FFile.Lines.size()));
+    PrepareProgressPbr->show();
+    // Cancel stays live: it stops the preparation.
+    CloseBtn->setEnabled(true);
+    FWorker = std::make_unique<TSymbolImportWorker>(
+        std::move(Snapshot), this,
+        [this](std::shared_ptr<TPrepareResult> Prepared) { PrepareDone(Prepared); });
+    FProgressTimer->start();
+}
+
+void TUpdateSymbolsListFrm::ShowProgress() {
+    if (!FWorker)
+        return;
+    const int Total = std::max(FWorker->Total(), 1);
+    const int Done = std::min(FWorker->DoneCount(), Total);
+    PrepareProgressPbr->setRange(0, Total);
+    PrepareProgressPbr->setValue(Done);
+    PrepareProgressPbr->setFormat(cPreparing.arg(Done).arg(Total));
+}
+
+void TUpdateSymbolsListFrm::StopPreparing() {
+    FProgressTimer->stop();
+    FWorker.reset();
+    PrepareProgressPbr->hide();
+}
+
+void TUpdateSymbolsListFrm::CloseBtnClick() {
+    if (FWorker) {
+        StopPreparing();
+        GiveBack(cPreparationCancelled);
         return;
     }
-    FDeletedSymbolsText = Prepared.DeletedSymbolsText;
-    if (!Prepared.Send) {
-        if (Prepared.ErrorString.isEmpty()) {
+    close();
+}
+
+void TUpdateSymbolsListFrm::PrepareDone(std::shared_ptr<TPrepareResult> Prepared) {
+    StopPreparing();
+    if (!Prepared->ReadError.isEmpty()) {
+        // Nothing was sent: say why and let the manager try again.
+        LogMessage(QStringLiteral("Error while updating Symbols List: ") + Prepared->ReadError,
+                   QStringLiteral("Info"), 0);
+        FMain.ShowNotice(Prepared->ReadError, cNoticeMs, false);
+        GiveBack(Prepared->ReadError);
+        return;
+    }
+    FDeletedSymbolsText = Prepared->DeletedSymbolsText;
+    if (!Prepared->Send) {
+        if (Prepared->ErrorString.isEmpty()) {
             // Nothing to send is no success either.
             FMain.ShowNotice(cNothingToUpdate, cNoticeMs, false);
-            UnLockForm();
+            GiveBack(cNothingToUpdate);
             return;
         }
-        QString Text = Prepared.ErrorString + cCrLf;
-        if (const auto Server = nlSymbolsList::SymbolsList(); Server && Prepared.VirtualSymbolsList)
-            CompareSymbolLists(*Server, *Prepared.VirtualSymbolsList, Text);
+        QString Text = Prepared->ErrorString + cCrLf;
+        if (const auto Server = nlSymbolsList::SymbolsList(); Server && Prepared->VirtualSymbolsList)
+            CompareSymbolLists(*Server, *Prepared->VirtualSymbolsList, Text);
         Finish(cErrorHead + Text + cUSFFailedImportResult);
         return;
     }
+    Send(*Prepared);
+}
+
+void TUpdateSymbolsListFrm::Send(TPrepareResult& Prepared) {
     TServerRequests* Server = FMain.Server();
     if (!Server) {
         FMain.ShowNotice(cSMTServerError, cNoticeMs, false);
-        UnLockForm();
+        GiveBack(cSMTServerError);
         return;
     }
+    // From here on the list may be on its way: the window waits for the server.
+    CloseBtn->setEnabled(false);
     FSentCount = int(Prepared.ChangeList.size());
     FMain.IsPushSymbolsParamsToServer = false;
     FMain.ShowNotice(QStringLiteral("Идёт импорт символов. Пожалуйста, подождите перезагрузку сервера."),
                      cNoticeMs, false);
+    // The shared wait bounds the verdict and then the list; the thread's own bound only backs it up.
     FWait = std::make_unique<TThreadWaitStatusOnline>(
         Prepared.ErrorString, std::move(Prepared.VirtualSymbolsList),
         [this] { return FMain.IsOnlineServerStatus(); }, this,
-        [this](const TThreadWaitStatusOnline::TOutcome& Outcome) { WaitDone(Outcome); }, WaitTimeoutMs());
+        [this](const TThreadWaitStatusOnline::TOutcome& Outcome) { WaitDone(Outcome); },
+        2 * FRequestWait->TimeoutMs() + 1000);
+    FLastResult = rrSuccess;
     const TRequestAnswerHandler Inner = FMain.AnswerHandler();
     IMainForm* Main = &FMain;
     QPointer<TUpdateSymbolsListFrm> Self(this);
-    Server->Broker_UpdateSymbolsList(
-        Prepared.ChangeList,
-        [Inner, Main, Self](TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
+    const TRequestAnswerHandler Handler = FRequestWait->Await(
+        1147, [Inner, Main, Self](TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
+            if (Self)
+                Self->FLastResult = Result;
             if (Inner)
                 Inner(Request, Answer, Result);
-            if (Result == rrSuccess)
-                return;
             // A refused list brings no restart: the symbol list the console has stays valid.
-            Main->IsPushSymbolsParamsToServer = true;
-            if (Self)
-                Self->Answer1147(false, ResultCodeText(Result));
-        },
-        mptHigh, 1, Context().IsSuperManager);
+            if (Result != rrSuccess)
+                Main->IsPushSymbolsParamsToServer = true;
+        });
+    Server->Broker_UpdateSymbolsList(Prepared.ChangeList, Handler, mptHigh, 1, IsSuperManager());
 }
 
-void TUpdateSymbolsListFrm::Answer1147(bool Succeeded, const QString& ResultText) {
-    if (Succeeded || !FWait)
-        return;
+void TUpdateSymbolsListFrm::WaitReleased(bool TimedOut, bool WasAccepted) {
     FWait.reset();
-    Finish(cErrorHead + ResultText + cCrLf + cUSFFailedImportResult);
+    if (TimedOut) {
+        // No restart came within the bound: the console works on with the list it has rather than
+        // counting as offline until some later list.
+        FMain.IsPushSymbolsParamsToServer = true;
+        GiveBack(WasAccepted ? cNoListInTime : cNoVerdictInTime);
+        return;
+    }
+    // Refused: nothing was applied. The result check may have told its own notice already.
+    const QString Reason = TEditorWait::RefusalReason(FLastResult);
+    GiveBack(Reason.isEmpty() ? cUSFFailedImportResult
+                              : Reason + QStringLiteral(". ") + cUSFFailedImportResult);
+}
+
+void TUpdateSymbolsListFrm::GiveBack(const QString& Reason) {
+    UnLockForm();
+    StatusLbl->setText(Reason);
+    StatusLbl->setVisible(!Reason.isEmpty());
+    adjustSize();
 }
 
 void TUpdateSymbolsListFrm::WaitDone(const TThreadWaitStatusOnline::TOutcome& Outcome) {
     if (!FWait)
         return;
     FWait.reset();
+    const bool WasAccepted = FRequestWait->IsAccepted();
+    FRequestWait->Finish();
     if (Outcome.TimedOut) {
-        Finish(cNoListInTime);
+        FMain.IsPushSymbolsParamsToServer = true;
+        GiveBack(WasAccepted ? cNoListInTime : cNoVerdictInTime);
         return;
     }
     const bool Failed = !Outcome.ErrorString.isEmpty() || (!Outcome.IsSuccessUpdate && FSentCount >= 1);
@@ -480,11 +619,12 @@ void TUpdateSymbolsListFrm::Finish(const QString& ResultText) {
 }
 
 void TUpdateSymbolsListFrm::closeEvent(QCloseEvent* Event) {
-    // Locked while the server applies the list: the wait closes the window.
-    if (FLocked && FWait) {
+    // Locked while the server applies the list: the wait closes the window or gives it back.
+    if (FLocked && IsWaiting()) {
         Event->ignore();
         return;
     }
+    StopPreparing();
     FWait.reset();
     if (FHooks.SetMainEnabled)
         FHooks.SetMainEnabled(true);

@@ -6,15 +6,20 @@
 // copy. Everything but the wait runs on the main thread.
 
 #include "admin/SymbolListCsv.h"
+#include "model/Structure_Groups.h"
+#include "model/Structure_Symbols.h"
 #include "model/Unit_QueryTypes.h"
 #include "windows/WindowClasses.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -25,6 +30,9 @@
 class IMainForm;
 class QCheckBox;
 class QLabel;
+class QProgressBar;
+class QTimer;
+class TRequestWait;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -35,10 +43,6 @@ class TSymbolGroups;
 namespace nlSymbolsList {
 class TSymbolsList;
 }
-namespace Structure {
-class TGroups;
-class TSymbols;
-} // namespace Structure
 
 namespace UpdateSymbolsList {
 
@@ -67,6 +71,10 @@ struct TSymbolImportContext {
 // The state of one preparation: the file's flags and the error lines.
 struct TSymbolImportState {
     TSymbolImportContext Context;
+    // The model symbols by upper-cased name (the first of a name), made once: a lookup that misses
+    // in the model's own walks every symbol.
+    QHash<QString, const Structure::TSymbol*> ModelByName;
+    const Structure::TSymbol* Model(const QString& Name) const;
     bool HasMinimumLot = false;
     QStringList Errors;
 };
@@ -84,19 +92,57 @@ std::unique_ptr<nlSymbolsList::TSymbolsList> CopySymbolsList(const nlSymbolsList
 bool IsAllowChangeSymbol(const Unit_QueryTypes::TSymbolParams& Params,
                          const nlSymbolsList::TSymbolsList& Virtual, const QString& ActionText,
                          TSymbolImportState& State);
+// The model symbols that quote or margin through each name, and the names the change list deletes:
+// made once per import, so that checking a deletion looks its dependents up instead of walking
+// every symbol.
+class TDeletionIndex {
+public:
+    TDeletionIndex(const Structure::TSymbols* Symbols, const TChangeList& ChangeList);
+    bool HasSymbols() const { return FHasSymbols; }
+    // Whether an entry of the change list deletes the name (compared trimmed).
+    bool IsDeleted(const QString& SymbolName) const { return FDeleted.value(SymbolName.trimmed()) > 0; }
+    // A deletion left out of the change list.
+    void Dropped(const QString& SymbolName);
+    // In model order; a symbol is not its own dependent.
+    QList<const Structure::TSymbol*> DependentsOf(const QString& SymbolName) const {
+        return FDependents.value(SymbolName);
+    }
+
+private:
+    bool FHasSymbols = false;
+    QHash<QString, QList<const Structure::TSymbol*>> FDependents;
+    QHash<QString, int> FDeleted;
+};
+
 bool IsAllowDeleteSymbol(const TUpdateSymbolParams& Entry, const nlSymbolsList::TSymbolsList& Virtual,
-                         const TChangeList& ChangeList, TSymbolImportState& State);
+                         const TDeletionIndex& Index, TSymbolImportState& State);
 // Whether every model symbol quoting or margining through the symbol is deleted too. Visited holds
 // the symbols under check: symbols depending on each other count as deleted together.
+bool IsDependentSymbolsDeleted(const QString& SymbolName, const TDeletionIndex& Index,
+                               std::set<QString>& Visited);
 bool IsDependentSymbolsDeleted(const QString& SymbolName, const Structure::TSymbols* Symbols,
                                const TChangeList& ChangeList, std::set<QString>& Visited);
+
+// How far a preparation running on another thread is, and the wish to stop it. Done counts the file's
+// lines, then the model's symbols, then the change list's entries; Total grows once the change list
+// is known.
+struct TPrepareProgress {
+    std::atomic<int> Done{0};
+    std::atomic<int> Total{0};
+    std::atomic<bool> Cancel{false};
+    bool Cancelled() const { return Cancel.load(std::memory_order_relaxed); }
+    void Step() { Done.fetch_add(1, std::memory_order_relaxed); }
+};
+
 // Applies the change list to the copy; a deletion other symbols still need is dropped from the list
 // and told in DeletedSymbolsText. True when entries remain.
 bool ApplyUpdatesToSymbolsList(nlSymbolsList::TSymbolsList& Virtual, QString& DeletedSymbolsText,
-                               TChangeList& ChangeList, TSymbolImportState& State);
+                               TChangeList& ChangeList, TSymbolImportState& State,
+                               TPrepareProgress* Progress = nullptr);
 
 struct TPrepareResult {
     bool Send = false;          // the change list is to be sent
+    bool Cancelled = false;     // stopped on request: nothing is to be sent
     QString ReadError;          // the file could not be read: nothing was prepared
     QString ErrorString;        // the error lines, CR LF between them
     QString DeletedSymbolsText; // the deletions dropped
@@ -105,9 +151,53 @@ struct TPrepareResult {
 };
 TPrepareResult PrepareSymbolsUpdate(const QString& FileName, const TSymbolImportOptions& Options,
                                     const TSymbolImportContext& Context);
-// The same for a file already read.
+// The same for a file already read. Any thread, when the context's model parts are the caller's own
+// (see TSymbolImportSnapshot); Progress, when given, is kept up to date and stops the work.
 TPrepareResult PrepareSymbolsUpdate(const SymbolListCsv::TSymbolCsvFile& File,
-                                    const TSymbolImportOptions& Options, const TSymbolImportContext& Context);
+                                    const TSymbolImportOptions& Options, const TSymbolImportContext& Context,
+                                    TPrepareProgress* Progress = nullptr);
+
+// What a preparation on a thread of its own reads: copies of the model's symbols and account groups
+// (the parts the import reads), the names of the symbols an account holds a position or pending
+// order in, and the server's lists (read under their own locks). Taken on the main thread.
+struct TSymbolImportSnapshot {
+    SymbolListCsv::TSymbolCsvFile File;
+    TSymbolImportOptions Options;
+    Structure::TSymbols Symbols;
+    Structure::TGroups Groups;
+    QSet<QString> HeldSymbols;
+    std::shared_ptr<nlSymbolsList::TSymbolsList> SymbolsList;
+    std::shared_ptr<TSymbolGroups> SymbolGroups;
+    bool IsSuperManager = false;
+
+    TSymbolImportContext Context() const;
+};
+// Main thread: copies what the import reads of the model.
+std::unique_ptr<TSymbolImportSnapshot> TakeSymbolImportSnapshot(const Structure::TSymbols* Symbols,
+                                                                const Structure::TGroups* Groups);
+
+// Prepares an import on a thread of its own. Done runs on the main thread (in Context's thread) once
+// the preparation ended, unless the worker was stopped first; a cancelled preparation ends with
+// Cancelled set. Stop (or the destructor) cancels the work and joins the thread.
+class TSymbolImportWorker {
+public:
+    using TDone = std::function<void(std::shared_ptr<TPrepareResult> Result)>;
+    TSymbolImportWorker(std::unique_ptr<TSymbolImportSnapshot> Snapshot, QObject* Context, TDone Done);
+    ~TSymbolImportWorker();
+    TSymbolImportWorker(const TSymbolImportWorker&) = delete;
+    TSymbolImportWorker& operator=(const TSymbolImportWorker&) = delete;
+
+    void Stop();
+    int DoneCount() const { return FProgress.Done.load(std::memory_order_relaxed); }
+    int Total() const { return FProgress.Total.load(std::memory_order_relaxed); }
+
+private:
+    std::unique_ptr<TSymbolImportSnapshot> FSnapshot;
+    TPrepareProgress FProgress;
+    // Whether Done may still run; read and written on the main thread only.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    std::thread FThread;
+};
 
 // Appends one line per difference between the server's symbols and the simulated ones; true when
 // there is none.
@@ -179,7 +269,8 @@ class TUpdateSymbolsListFrm : public TServerUndependingWindow {
 public:
     // Hooks the main window gives the import.
     struct THooks {
-        std::function<bool(const QString& SymbolName)> IsOrderWithSymbolExist;
+        // The names of the symbols any account holds a position or pending order in.
+        std::function<QSet<QString>()> HeldSymbols;
         std::function<bool()> IsSuperManager;
         // Disables the main window while the import window is open.
         std::function<void(bool Enabled)> SetMainEnabled;
@@ -194,12 +285,16 @@ public:
     void RemoveUnnecessaryChkClick();
     void CheckDisDelSymbols();
     void UpdateBtnClick();
-    void CloseBtnClick() { close(); }
+    // Stops a preparation in progress (nothing is sent); otherwise closes the window.
+    void CloseBtnClick();
 
     UpdateSymbolsList::TSymbolImportOptions Options() const { return FOptions; }
     // The file as already read; FormShow then does not read it again.
     void SetReadFile(SymbolListCsv::TSymbolCsvFile File) { FFile = std::move(File); }
-    bool IsWaiting() const { return FWait != nullptr; }
+    // Preparing the change list off the main thread.
+    bool IsPreparing() const { return FWorker != nullptr; }
+    // Waiting for the server's verdict or its symbol list.
+    bool IsWaiting() const;
     // How long the wait for the server lasts (tests shorten it).
     static int& WaitTimeoutMs();
 
@@ -214,6 +309,9 @@ public:
     QCheckBox* ChangeSettingsChkBx = nullptr;
     QPushButton* UpdateBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
+    // The preparation's progress ("n of m"), and why the window was given back.
+    QProgressBar* PrepareProgressPbr = nullptr;
+    QLabel* StatusLbl = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -226,10 +324,16 @@ private:
     bool EnableCheckBoxes();
     void CheckRadioButtons();
     void EnableUpdateBtn();
-    UpdateSymbolsList::TSymbolImportContext Context() const;
-    void Answer1147(bool Succeeded, const QString& ResultText);
+    void ShowProgress();
+    void PrepareDone(std::shared_ptr<UpdateSymbolsList::TPrepareResult> Prepared);
+    void StopPreparing();
+    void Send(UpdateSymbolsList::TPrepareResult& Prepared);
     void WaitDone(const TThreadWaitStatusOnline::TOutcome& Outcome);
+    // The wait ended without the list: the window is editable again and says what is known.
+    void WaitReleased(bool TimedOut, bool WasAccepted);
+    void GiveBack(const QString& Reason);
     void Finish(const QString& ResultText);
+    bool IsSuperManager() const;
 
     IMainForm& FMain;
     QString FFileName;
@@ -239,6 +343,10 @@ private:
     bool FLocked = false;
     int FSentCount = 0;
     QString FDeletedSymbolsText;
+    std::unique_ptr<UpdateSymbolsList::TSymbolImportWorker> FWorker;
+    QTimer* FProgressTimer = nullptr;
+    TRequestWait* FRequestWait = nullptr;
+    TRequestResult FLastResult = rrSuccess;
     std::unique_ptr<TThreadWaitStatusOnline> FWait;
 };
 

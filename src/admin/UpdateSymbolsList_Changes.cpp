@@ -3,6 +3,7 @@
 
 #include "admin/UpdateSymbolsList.h"
 
+#include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
 #include "model/Structure_Groups.h"
 #include "model/Structure_Symbols.h"
@@ -50,6 +51,12 @@ double DoubleOf(const QString& Text) {
 }
 
 } // namespace
+
+const Structure::TSymbol* TSymbolImportState::Model(const QString& Name) const {
+    if (ModelByName.isEmpty())
+        return Context.Symbols ? Context.Symbols->GetSymbolByName(Name) : nullptr;
+    return ModelByName.value(AsciiUpper(Name), nullptr);
+}
 
 TUpdateSymbolParams DefaultUpdateSymbolParams() {
     TUpdateSymbolParams E;
@@ -201,37 +208,57 @@ bool IsAllowChangeSymbol(const TSymbolParams& P, const nlSymbolsList::TSymbolsLi
     return true;
 }
 
-bool IsDependentSymbolsDeleted(const QString& SymbolName, const Structure::TSymbols* Symbols,
-                               const TChangeList& ChangeList, std::set<QString>& Visited) {
-    if (!Symbols)
+TDeletionIndex::TDeletionIndex(const Structure::TSymbols* Symbols, const TChangeList& ChangeList)
+    : FHasSymbols(Symbols != nullptr) {
+    for (int I = 0; Symbols && I < Symbols->Count(); ++I) {
+        const Structure::TSymbol* S = Symbols->At(I);
+        if (!S)
+            continue;
+        for (const QString& Through : {S->QuoteSymbolName, S->MarginSymbolName}) {
+            if (Through == S->SymbolName())
+                continue;
+            QList<const Structure::TSymbol*>& Dependents = FDependents[Through];
+            // Quoted and margined through the same symbol: one dependent.
+            if (Dependents.isEmpty() || Dependents.constLast() != S)
+                Dependents << S;
+        }
+    }
+    for (const TUpdateSymbolParams& E : ChangeList)
+        if (E.Action == uslaDel)
+            ++FDeleted[E.SymbolParams.SymbolName.trimmed()];
+}
+
+void TDeletionIndex::Dropped(const QString& SymbolName) {
+    const auto It = FDeleted.find(SymbolName.trimmed());
+    if (It != FDeleted.end() && --It.value() <= 0)
+        FDeleted.erase(It);
+}
+
+bool IsDependentSymbolsDeleted(const QString& SymbolName, const TDeletionIndex& Index,
+                               std::set<QString>& Visited) {
+    if (!Index.HasSymbols())
         return true;
     // A symbol already under check is being deleted with the ones that led here.
     if (!Visited.insert(SymbolName.trimmed()).second)
         return true;
-    for (int I = 0; I < Symbols->Count(); ++I) {
-        const Structure::TSymbol* S = Symbols->At(I);
-        if (!S || S->SymbolName() == SymbolName)
-            continue;
-        if (S->QuoteSymbolName != SymbolName && S->MarginSymbolName != SymbolName)
-            continue;
-        bool Deleted = false;
-        for (const TUpdateSymbolParams& E : ChangeList)
-            if (E.Action == uslaDel && E.SymbolParams.SymbolName.trimmed() == S->SymbolName().trimmed()) {
-                Deleted = IsDependentSymbolsDeleted(S->SymbolName(), Symbols, ChangeList, Visited);
-                break;
-            }
-        if (!Deleted)
+    for (const Structure::TSymbol* S : Index.DependentsOf(SymbolName)) {
+        if (!Index.IsDeleted(S->SymbolName()) || !IsDependentSymbolsDeleted(S->SymbolName(), Index, Visited))
             return false;
     }
     return true;
 }
 
+bool IsDependentSymbolsDeleted(const QString& SymbolName, const Structure::TSymbols* Symbols,
+                               const TChangeList& ChangeList, std::set<QString>& Visited) {
+    const TDeletionIndex Index(Symbols, ChangeList);
+    return IsDependentSymbolsDeleted(SymbolName, Index, Visited);
+}
+
 bool IsAllowDeleteSymbol(const TUpdateSymbolParams& Entry, const nlSymbolsList::TSymbolsList& Virtual,
-                         const TChangeList& ChangeList, TSymbolImportState& State) {
+                         const TDeletionIndex& Index, TSymbolImportState& State) {
     const QString& Name = Entry.SymbolParams.SymbolName;
     const QString Prefix = QStringLiteral("Символ: ") + Name + QStringLiteral(", Действие: Удаление; ");
-    const Structure::TSymbol* Model =
-        State.Context.Symbols ? State.Context.Symbols->GetSymbolByName(Name) : nullptr;
+    const Structure::TSymbol* Model = State.Model(Name);
     if (Model && State.Context.IsOrderWithSymbolExist &&
         State.Context.IsOrderWithSymbolExist(Model->SymbolName()))
         State.Errors << Prefix +
@@ -243,12 +270,18 @@ bool IsAllowDeleteSymbol(const TUpdateSymbolParams& Entry, const nlSymbolsList::
                 G && Virtual.GetSymbolByCurrency(G->DepositCurrency) == Name)
                 State.Errors << Prefix + QStringLiteral("Not allowed to delete symbol ") + Name;
     std::set<QString> Visited;
-    return IsDependentSymbolsDeleted(Name, State.Context.Symbols, ChangeList, Visited);
+    return IsDependentSymbolsDeleted(Name, Index, Visited);
 }
 
 bool ApplyUpdatesToSymbolsList(nlSymbolsList::TSymbolsList& Virtual, QString& DeletedSymbolsText,
-                               TChangeList& ChangeList, TSymbolImportState& State) {
+                               TChangeList& ChangeList, TSymbolImportState& State,
+                               TPrepareProgress* Progress) {
     for (const TUpdateSymbolParams& E : ChangeList) {
+        if (Progress) {
+            if (Progress->Cancelled())
+                return false;
+            Progress->Step();
+        }
         if (E.Action == uslaDel)
             continue;
         if (!IsAllowChangeSymbol(E.SymbolParams, Virtual, ActionText(E.Action), State))
@@ -257,19 +290,33 @@ bool ApplyUpdatesToSymbolsList(nlSymbolsList::TSymbolsList& Virtual, QString& De
             Virtual.AddSymbol(E.SymbolParams.SymbolName);
         Virtual.SetSymbolParameters(E.SymbolParams);
     }
+    TDeletionIndex Index(State.Context.Symbols, ChangeList);
+    // Dropped deletions leave the list in one pass at the end, in list order.
+    QSet<qsizetype> Drop;
     for (qsizetype I = ChangeList.size() - 1; I >= 0; --I) {
         if (ChangeList.at(I).Action != uslaDel)
             continue;
-        const TUpdateSymbolParams Entry = ChangeList.at(I);
-        if (IsAllowDeleteSymbol(Entry, Virtual, ChangeList, State)) {
+        if (Progress && Progress->Cancelled())
+            return false;
+        const TUpdateSymbolParams& Entry = ChangeList.at(I);
+        if (IsAllowDeleteSymbol(Entry, Virtual, Index, State)) {
             Virtual.Delete(Entry.SymbolParams.SymbolName);
         } else {
             const QString& Name = Entry.SymbolParams.SymbolName;
             DeletedSymbolsText += QStringLiteral("Символ: ") + Name +
                                   QStringLiteral(", Действие: Удаление; Not allowed to delete symbol ") +
                                   Name + QStringLiteral(" Exist Quote or Margin Symbols ") + cCrLf;
-            ChangeList.removeAt(I);
+            Index.Dropped(Name);
+            Drop.insert(I);
         }
+    }
+    if (!Drop.isEmpty()) {
+        TChangeList Kept;
+        Kept.reserve(ChangeList.size() - Drop.size());
+        for (qsizetype I = 0; I < ChangeList.size(); ++I)
+            if (!Drop.contains(I))
+                Kept << ChangeList.at(I);
+        ChangeList = std::move(Kept);
     }
     return !ChangeList.isEmpty();
 }
@@ -287,20 +334,39 @@ TPrepareResult PrepareSymbolsUpdate(const QString& FileName, const TSymbolImport
 }
 
 TPrepareResult PrepareSymbolsUpdate(const TSymbolCsvFile& File, const TSymbolImportOptions& Options,
-                                    const TSymbolImportContext& Context) {
+                                    const TSymbolImportContext& Context, TPrepareProgress* Progress) {
     TPrepareResult Result;
+    const bool Missing = (Options.IsDeleteSymbols || Options.IsDisableSymbols) && Context.Symbols;
+    if (Progress)
+        Progress->Total.store(int(File.Lines.size()) + (Missing ? Context.Symbols->Count() : 0));
+    auto Stopped = [&] {
+        if (!Progress)
+            return false;
+        if (Progress->Cancelled()) {
+            Result.Cancelled = true;
+            return true;
+        }
+        Progress->Step();
+        return false;
+    };
     TSymbolImportState State;
     State.Context = Context;
+    for (int I = 0; Context.Symbols && I < Context.Symbols->Count(); ++I)
+        if (const Structure::TSymbol* S = Context.Symbols->At(I);
+            S && !State.ModelByName.contains(AsciiUpper(S->SymbolName())))
+            State.ModelByName.insert(AsciiUpper(S->SymbolName()), S);
+
     State.HasMinimumLot = File.HasMinimumLot;
     TChangeList& ChangeList = Result.ChangeList;
     QHash<QString, int> NewNames; // upper-cased name -> its entry
     QSet<QString> FileNames;      // upper-cased names of every data line
     for (const TSymbolCsvLine& Line : File.Lines) {
-        const QStringList Row = ParseSymbolCsvRow(File, Line, Context.Symbols);
+        if (Stopped())
+            return Result;
+        const Structure::TSymbol* Model = State.Model(File.Field(Line, sccName));
+        const QStringList Row = ParseSymbolCsvRowOf(File, Line, Model);
         const QString Key = Row.at(sccName).trimmed().toUpper();
         FileNames.insert(Key);
-        const Structure::TSymbol* Model =
-            Context.Symbols ? Context.Symbols->GetSymbolByName(Row.at(sccName)) : nullptr;
         if (Model) {
             if (!Options.IsUpdateSymbols)
                 continue;
@@ -318,8 +384,10 @@ TPrepareResult PrepareSymbolsUpdate(const TSymbolCsvFile& File, const TSymbolImp
             }
         }
     }
-    if ((Options.IsDeleteSymbols || Options.IsDisableSymbols) && Context.Symbols)
+    if (Missing)
         for (int I = 0; I < Context.Symbols->Count(); ++I) {
+            if (Stopped())
+                return Result;
             const Structure::TSymbol* S = Context.Symbols->At(I);
             if (!S || FileNames.contains(S->SymbolName().toUpper()))
                 continue;
@@ -328,12 +396,75 @@ TPrepareResult PrepareSymbolsUpdate(const TSymbolCsvFile& File, const TSymbolImp
                                    State);
         }
     SortUpdateSymbolParams(ChangeList);
+    if (Progress)
+        Progress->Total.fetch_add(int(ChangeList.size()));
     Result.VirtualSymbolsList = CopySymbolsList(Context.SymbolsList);
-    const bool Remain =
-        ApplyUpdatesToSymbolsList(*Result.VirtualSymbolsList, Result.DeletedSymbolsText, ChangeList, State);
+    const bool Remain = ApplyUpdatesToSymbolsList(*Result.VirtualSymbolsList, Result.DeletedSymbolsText,
+                                                  ChangeList, State, Progress);
+    if (Progress && Progress->Cancelled()) {
+        Result.Cancelled = true;
+        return Result;
+    }
     Result.ErrorString = State.Errors.join(cCrLf);
     Result.Send = Remain && State.Errors.isEmpty();
     return Result;
+}
+
+TSymbolImportContext TSymbolImportSnapshot::Context() const {
+    TSymbolImportContext C;
+    C.Symbols = &Symbols;
+    C.SymbolsList = SymbolsList.get();
+    C.SymbolGroups = SymbolGroups.get();
+    C.Groups = &Groups;
+    C.IsSuperManager = IsSuperManager;
+    C.IsOrderWithSymbolExist = [this](const QString& Name) { return HeldSymbols.contains(Name); };
+    return C;
+}
+
+std::unique_ptr<TSymbolImportSnapshot> TakeSymbolImportSnapshot(const Structure::TSymbols* Symbols,
+                                                                const Structure::TGroups* Groups) {
+    auto Snapshot = std::make_unique<TSymbolImportSnapshot>();
+    for (int I = 0; Symbols && I < Symbols->Count(); ++I)
+        if (const Structure::TSymbol* S = Symbols->At(I)) {
+            // The settings and conversion names only: the copy links to nothing of the model.
+            auto* Copy = new Structure::TSymbol;
+            Copy->SetSymbolName(S->SymbolName());
+            Snapshot->Symbols.Add(Copy);
+            TSymbolParams P;
+            Structure::CopySymbolSettings(*S, P);
+            Copy->QuotesFeed = P.QuotesFeed;
+            Copy->QuoteSymbolCurrency = P.QuoteSymbolCurrency;
+            Copy->QuoteSymbolName = P.QuoteSymbolName;
+            Copy->Description = P.Description;
+            Copy->SpreadBid = P.SpreadBid;
+            Copy->SpreadAsk = P.SpreadAsk;
+            Copy->SpreadType = P.SpreadType;
+            Copy->SwapLong = P.SwapLong;
+            Copy->SwapShort = P.SwapShort;
+            Copy->Delay = P.Delay;
+            Copy->StopLevel = P.StopLevel;
+            Copy->SetDigits(P.Digits);
+            Copy->GapLevel = P.GapLevel;
+            Copy->CalculationTypeID = P.CalculationTypeID;
+            Copy->MarginCurrency = P.MarginCurrency;
+            Copy->MarginSymbolName = P.MarginSymbolName;
+            Copy->SetContractSize(P.ContractSize);
+            Copy->Percentage = P.Percentage;
+            Copy->CoverageMarginStrategy = P.CoverageMarginStrategy;
+            Copy->SymbolGroupID = P.SymbolGroupID;
+            Copy->Commission = P.Commission;
+            Copy->Asset = P.Asset;
+            Copy->MinimumLot = P.MinimumLot;
+            Copy->TradeForbidden = P.TradeForbidden != 0;
+            Copy->PrototypeServerID = P.PrototypeServerID;
+        }
+    for (int I = 0; Groups && I < Groups->Count(); ++I)
+        if (const Structure::TGroup* G = Groups->At(I)) {
+            auto* Copy = new Structure::TGroup(G->ID);
+            Copy->DepositCurrency = G->DepositCurrency;
+            Snapshot->Groups.Add(Copy);
+        }
+    return Snapshot;
 }
 
 bool CompareSymbolLists(const nlSymbolsList::TSymbolsList& ServerList,

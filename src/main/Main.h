@@ -568,8 +568,8 @@ public:
     void CreateSymbolListCsvActions();
     void ExportToCSVBtnClick();
     void ImportFromCSVBtnClick();
-    // Whether an account of the main filter holds a position or pending order in the symbol.
-    bool IsOrderWithSymbolExist(const QString& SymbolName) const;
+    // The symbols any account of the main filter holds a position or pending order in.
+    QSet<QString> HeldSymbolNames() const;
     void AClientInfoExecute();
     void NAbortSettingsClick();
     // Forgets every saved login (the About window's hidden button).

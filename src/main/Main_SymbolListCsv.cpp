@@ -62,7 +62,7 @@ void TMainForm::ImportFromCSVBtnClick() {
     if (FileName.isEmpty())
         return;
     TUpdateSymbolsListFrm::THooks Hooks;
-    Hooks.IsOrderWithSymbolExist = [this](const QString& Name) { return IsOrderWithSymbolExist(Name); };
+    Hooks.HeldSymbols = [this] { return HeldSymbolNames(); };
     Hooks.IsSuperManager = [this] { return IsSuperManager(); };
     // The import window stays usable while everything behind it waits.
     Hooks.SetMainEnabled = [this](bool Enabled) {
@@ -74,11 +74,24 @@ void TMainForm::ImportFromCSVBtnClick() {
     ShowUpdateSymbolsList(this, *this, FileName, std::move(Hooks));
 }
 
-bool TMainForm::IsOrderWithSymbolExist(const QString& SymbolName) const {
+// One walk over the accounts, not one per symbol: an import may delete thousands.
+QSet<QString> TMainForm::HeldSymbolNames() const {
+    QSet<QString> Names;
     const Structure::TMainFilter* Accounts = Data ? Data->MainFilter() : nullptr;
-    for (int I = 0; Accounts && I < Accounts->Count(); ++I)
-        if (const Structure::TTrader* T = Accounts->GetTrader(I))
-            if (T->GetHasPosition(SymbolName) || T->GetHasPendingOrder(SymbolName))
-                return true;
-    return false;
+    for (int I = 0; Accounts && I < Accounts->Count(); ++I) {
+        const Structure::TTrader* T = Accounts->GetTrader(I);
+        if (!T)
+            continue;
+        if (T->Positions)
+            T->Positions->ForEach([&](const Structure::TPosition* P) {
+                if (const Structure::TSymbol* S = P->Symbol.get())
+                    Names.insert(S->SymbolName());
+            });
+        if (T->PendingOrders)
+            T->PendingOrders->ForEach([&](const Structure::TPendingOrder* O) {
+                if (const Structure::TSymbol* S = O->Symbol.get())
+                    Names.insert(S->SymbolName());
+            });
+    }
+    return Names;
 }

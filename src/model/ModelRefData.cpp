@@ -39,6 +39,20 @@ int ServerSymbolIndex(const QString& SymbolName) {
     return List ? List->GetSymbolIndexByName(SymbolName) : -1;
 }
 
+QHash<QString, int> ServerSymbolIndexes() {
+    QHash<QString, int> Indexes;
+    const std::shared_ptr<nlSymbolsList::TSymbolsList> List = nlSymbolsList::SymbolsList();
+    if (!List)
+        return Indexes;
+    const auto& Items = List->LockList();
+    Indexes.reserve(qsizetype(Items.size()));
+    for (size_t I = 0; I < Items.size(); ++I)
+        if (!Indexes.contains(Items[I]->Name))
+            Indexes.insert(Items[I]->Name, int(I));
+    List->UnlockList();
+    return Indexes;
+}
+
 Unit_QueryTypes::TSymbolCoverageMarginStrategy
 ServerCoverageMarginStrategy(const QString& SymbolName,
                              Unit_QueryTypes::TSymbolCoverageMarginStrategy Default) {

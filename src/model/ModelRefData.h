@@ -7,6 +7,7 @@
 #include "ClientLayer/all_codes_Unit.h"
 #include "model/Unit_QueryTypes.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -21,6 +22,9 @@ bool ServerSymbolQuote(const QString& SymbolName, int& Digits, double& LastBid);
 bool ServerSymbolDigits(const QString& SymbolName, int& Digits);
 // Position of the symbol in the server symbol list; -1 when unknown.
 int ServerSymbolIndex(const QString& SymbolName);
+// The position of every symbol of the server symbol list by its name (the first of a name), read at
+// once: for work that asks for many positions.
+QHash<QString, int> ServerSymbolIndexes();
 // The coverage margin strategy of a symbol; Default when unknown.
 Unit_QueryTypes::TSymbolCoverageMarginStrategy
 ServerCoverageMarginStrategy(const QString& SymbolName,

@@ -214,22 +214,34 @@ QStringList TSymbols::SymbolsArrayInGroup(const QString& SymbolGroupName) const 
     return R;
 }
 
-int TSymbols::CompareSymbols(const TSymbol& Left, const TSymbol& Right) {
+namespace {
+
+template <class FIndex> int CompareSymbolsBy(const TSymbol& Left, const TSymbol& Right, FIndex&& IndexOf) {
     if (Left.SymbolGroupID != Right.SymbolGroupID) {
         return Left.SymbolGroupID < Right.SymbolGroupID ? -1 : 1;
     }
     if (Left.CalculationTypeID == ctNotTradable) {
-        const int L = ServerSymbolIndex(Left.SymbolName());
-        const int R = ServerSymbolIndex(Right.SymbolName());
+        const int L = IndexOf(Left.SymbolName());
+        const int R = IndexOf(Right.SymbolName());
         return L < R ? -1 : (L > R ? 1 : 0);
     }
     const int C = Left.SymbolName().compare(Right.SymbolName(), Qt::CaseSensitive);
     return C < 0 ? -1 : (C > 0 ? 1 : 0);
 }
 
+} // namespace
+
+int TSymbols::CompareSymbols(const TSymbol& Left, const TSymbol& Right) {
+    return CompareSymbolsBy(Left, Right, [](const QString& Name) { return ServerSymbolIndex(Name); });
+}
+
 void TSymbols::Sort() {
+    // The server's positions are read once: looked up per comparison, a list of thousands of symbols
+    // that are not tradable took minutes to sort.
+    const QHash<QString, int> Indexes = ServerSymbolIndexes();
+    auto IndexOf = [&Indexes](const QString& Name) { return Indexes.value(Name, -1); };
     std::stable_sort(FItems.begin(), FItems.end(),
-                     [](const auto& A, const auto& B) { return CompareSymbols(*A, *B) < 0; });
+                     [&](const auto& A, const auto& B) { return CompareSymbolsBy(*A, *B, IndexOf) < 0; });
     Reindex();
 }
 

@@ -18,9 +18,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -176,20 +179,105 @@ TEST_F(SymbolListCsvDemoTest, AnImportAddsASymbolAndForbidsTradingInOneTheFileLa
         [&] { return Main->Data->Symbols()->GetSymbolByName(QStringLiteral("NEWUSD")) != nullptr; }));
 }
 
-TEST_F(SymbolListCsvDemoTest, ARefusedListLeavesTheConsoleOnlineAndUsable) {
+// The wait for the server's verdict: refused with a text of the result check's own, refused with
+// the result's text, or never answered. Each time a double click sends one list, the window is given
+// back editable with the reason (what is known after no answer), and the console stays online.
+TEST_F(SymbolListCsvDemoTest, ARefusedOrUnansweredListGivesTheWindowBackWithItsReason) {
+    TUpdateSymbolsListFrm::WaitTimeoutMs() = 3000;
     ASSERT_TRUE(LoginToDemo());
     const QString Path = Export(QStringLiteral("list.csv"));
-    Peer->RefuseRequests(1147, TDemoPeer::cNoRight);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Arrange;
+        QString Reason; // in the window
+        QString Notice; // told besides
+    };
+    const TCase Cases[] = {
+        {"refused-with-text", [&] { Peer->RefuseRequests(1147, TDemoPeer::cNoRight, 1); },
+         cUSFFailedImportResult, cSMTOperationForbidden},
+        {"refused-without-text", [&] { Peer->RefuseRequests(1147, 192, 1); },
+         ErrorCodeText(192) + QStringLiteral(". ") + cUSFFailedImportResult, QString()},
+        {"unanswered", [&] { Peer->DropRequests(1147, 1); },
+         QStringLiteral("The changes were sent to the server"), QString()},
+    };
+    int Sent = 0;
+    for (const TCase& C : Cases) {
+        TUpdateSymbolsListFrm* F = OpenImport(Path);
+        ASSERT_TRUE(F) << C.Name;
+        ASSERT_TRUE(PumpUntil([&] { return F->isVisible(); })) << C.Name;
+        F->ChangeSettingsChkBx->click();
+        C.Arrange();
+        Trace.clear();
+        // A double click: the first click, then the second press as a double click.
+        QTest::mouseClick(F->UpdateBtn, Qt::LeftButton);
+        QTest::mouseDClick(F->UpdateBtn, Qt::LeftButton);
+        EXPECT_FALSE(F->UpdateBtn->isEnabled()) << C.Name;
+        EXPECT_TRUE(PumpUntil([&] { return F->UpdateBtn->isEnabled(); }, std::chrono::seconds(20))) << C.Name;
+        EXPECT_EQ(RequestsOf(1147), ++Sent) << C.Name;
+        EXPECT_TRUE(F->isVisible()) << C.Name;
+        EXPECT_FALSE(F->IsWaiting()) << C.Name;
+        EXPECT_TRUE(F->CloseBtn->isEnabled()) << C.Name;
+        EXPECT_TRUE(Visible(F->StatusLbl)) << C.Name;
+        EXPECT_TRUE(F->StatusLbl->text().contains(C.Reason))
+            << C.Name << ": " << F->StatusLbl->text().toStdString();
+        if (!C.Notice.isEmpty()) {
+            EXPECT_TRUE(Trace.filter(QStringLiteral("Notice: ")).join(QLatin1Char('\n')).contains(C.Notice))
+                << C.Name << Trace.join(QLatin1Char('\n')).toStdString();
+        }
+        SavePicture(F, QStringLiteral("admin-symbol-import-") + QString::fromLatin1(C.Name));
+        EXPECT_TRUE(Main->IsOnlineServerStatus()) << C.Name;
+        Peer->ServeRequests(1147);
+        F->CloseBtn->click();
+        EXPECT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm; })) << C.Name;
+        EXPECT_TRUE(Main->centralWidget()->isEnabled()) << C.Name;
+    }
+    // Nothing the peer got later: a given-back window sends nothing by itself.
+    Pump(500);
+    EXPECT_EQ(RequestsOf(1147), Sent);
+}
+
+// A large file is checked off the main thread with its progress shown; Cancel stops it before
+// anything is sent and gives the window back.
+TEST_F(SymbolListCsvDemoTest, ALargeFileShowsItsProgressAndCancelSendsNothing) {
+    ASSERT_TRUE(LoginToDemo());
+    const QString Path = Export(QStringLiteral("list.csv"));
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    QList<QByteArray> Lines = File.readAll().split('\n');
+    File.close();
+    while (!Lines.isEmpty() && Lines.last().trimmed().isEmpty())
+        Lines.removeLast();
+    const QByteArray First = Lines.at(1).trimmed();
+    for (int I = 0; I < 50000; ++I)
+        Lines << "N" + QByteArray::number(I) + First.mid(First.indexOf(';'));
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    File.write(Lines.join('\n'));
+    File.close();
+
     TUpdateSymbolsListFrm* F = OpenImport(Path);
     ASSERT_TRUE(F);
     ASSERT_TRUE(PumpUntil([&] { return F->isVisible(); }));
-    F->ChangeSettingsChkBx->click();
+    F->AddNewSymbolChk->click();
     F->UpdateBtn->click();
-    const QString Text = Result(QStringLiteral("refused"));
-    EXPECT_TRUE(Text.startsWith(QStringLiteral("Error:"))) << Text.toStdString();
-    EXPECT_TRUE(Text.endsWith(cUSFFailedImportResult)) << Text.toStdString();
+    EXPECT_TRUE(F->IsPreparing());
+    EXPECT_TRUE(Visible(F->PrepareProgressPbr));
+    EXPECT_TRUE(F->PrepareProgressPbr->format().contains(QStringLiteral(" of ")))
+        << F->PrepareProgressPbr->format().toStdString();
+    EXPECT_FALSE(F->UpdateBtn->isEnabled());
+    EXPECT_TRUE(F->CloseBtn->isEnabled());
+    SavePicture(F, QStringLiteral("admin-symbol-import-preparing"));
+    // Cancel before the result can come: it never does, and nothing goes out.
+    F->CloseBtn->click();
+    EXPECT_FALSE(F->IsPreparing());
+    EXPECT_FALSE(Visible(F->PrepareProgressPbr));
+    Pump(300);
+    EXPECT_TRUE(F->isVisible());
+    EXPECT_TRUE(F->UpdateBtn->isEnabled());
+    EXPECT_TRUE(Visible(F->StatusLbl));
+    SavePicture(F, QStringLiteral("admin-symbol-import-cancelled"));
+    EXPECT_EQ(RequestsOf(1147), 0);
+    F->CloseBtn->click();
     EXPECT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm; }));
-    EXPECT_TRUE(Main->IsOnlineServerStatus());
     EXPECT_TRUE(Main->centralWidget()->isEnabled());
 }
 
