@@ -17,6 +17,7 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "platform/grid/StringGrid.h"
+#include "windows/DropDownComboBox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -38,19 +39,6 @@
 QPointer<TDepositOperationsForm> DepositOperationsForm;
 
 namespace {
-
-// The type list is filled again whenever it drops down: the bonus type comes and goes with the
-// server's settings.
-class TDropDownComboBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
-    void showPopup() override {
-        if (OnDropDown)
-            OnDropDown();
-        QComboBox::showPopup();
-    }
-};
 
 constexpr double cMaxSum = 999999999999.99;
 constexpr double cTolerance = 0.001;

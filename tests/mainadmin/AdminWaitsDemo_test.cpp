@@ -88,6 +88,7 @@ struct TWaitRow {
 class AdminWaitsDemoTest : public MainAccountsTest, public ::testing::WithParamInterface<TWaitRow> {
 public:
     using MainWindowTest::Main;
+    using MainWindowTest::PumpUntil;
     void SetUp() override {
         MainAccountsTest::SetUp();
         TRequestWait::SetDefaultTimeoutMs(cBoundMs);
@@ -327,7 +328,16 @@ const TWaitRow cRows[] = {
      [](QWidget* W) -> QWidget* { return static_cast<TEditHedgeSymbolForm*>(W)->SwapLongEdt; }},
     {"add-quote", 1047, "TAddQuoteForm",
      [](AdminWaitsDemoTest& T) { ShowAddQuoteForm(T.Main.get(), *T.Main); },
-     [](AdminWaitsDemoTest&, QWidget*) {},
+     // The window proposes the symbol's last prices: under load its first quote may still be coming.
+     [](AdminWaitsDemoTest& T, QWidget* W) {
+         auto* F = static_cast<TAddQuoteForm*>(W);
+         const QString Name = F->ToolNameCmb->currentText();
+         ASSERT_TRUE(T.PumpUntil([&] {
+             const Structure::TSymbol* S = T.Main->Data->Symbols()->GetSymbolByName(Name);
+             return S && S->Bid() > 0;
+         }));
+         F->FillSymbols(Name);
+     },
      Click([](QWidget* W) { return static_cast<TAddQuoteForm*>(W)->AddBtn; }),
      [](QWidget* W) -> QWidget* { return static_cast<TAddQuoteForm*>(W)->BidSpinEdit; }, false, false, true},
     {"delete-accounts", 1164, "TDeleteAccountMessageForm",

@@ -7,6 +7,7 @@
 #include "model/Structure.h"
 #include "trading/TradeFunction.h"
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -67,7 +68,18 @@ TEST_P(PositionsPaneTest, TheWindowsMarginOfAVolumeIsThePositionsMargin) {
         EXPECT_NEAR(P->Margin, O.Margin, 1e-9);
         const Structure::TSymbol* S = P->Symbol.get();
         ASSERT_NE(S, nullptr);
-        const double Window = TradeFunction::GetMargin(S, T, std::uint8_t(O.Type), O.Volume);
+        // The window converts at the prices of the moment: under load the first quotes of the
+        // symbols it converts through may still be on their way.
+        double Window = 0;
+        PumpUntil([&] {
+            T = Main->Data->MainFilter()->GetTraderByID(O.AccountID);
+            P = T && T->Positions ? T->Positions->ByID(O.PositionID) : nullptr;
+            if (!P || !P->Symbol)
+                return false;
+            Window = TradeFunction::GetMargin(P->Symbol.get(), T, std::uint8_t(O.Type), O.Volume);
+            return std::abs(Window - P->Margin) <= 0.01;
+        });
+        ASSERT_NE(P, nullptr);
         EXPECT_NEAR(Window, P->Margin, 0.01) << "calculation type " << O.CalculationType;
     }
     // Forex and metals, and CFDs.

@@ -30,11 +30,11 @@ constexpr int FixedTexts = Count({
 });
 
 TEST(Captions, TableIsComplete) {
-    EXPECT_EQ(CaptionVariables, 1073);
-    EXPECT_EQ(CaptionVariables + AliasKeys, 1075);
+    EXPECT_EQ(CaptionVariables, 1074);
+    EXPECT_EQ(CaptionVariables + AliasKeys, 1076);
     EXPECT_EQ(FixedTexts, 36);
     EXPECT_EQ(OptionCaptions, 6);
-    EXPECT_EQ(CaptionKeyCount(), std::size_t(1075 + 6));
+    EXPECT_EQ(CaptionKeyCount(), std::size_t(1076 + 6));
 }
 
 TEST(Captions, KeysAreUniqueWhateverTheCaseAndEveryDefaultIsSet) {

@@ -19,6 +19,7 @@
 #include "trading/TradeRequests.h"
 #include "trading/VolumeKeyFilters.h"
 #include "trading/inputs/PasteGuard.h"
+#include "windows/DropDownComboBox.h"
 #include "windows/RequestWait.h"
 
 #include <QAbstractItemView>
@@ -54,18 +55,6 @@ constexpr std::uint8_t cSides[] = {105, 104, 105, 104};
 double Round10(double Value) {
     return std::round(Value * 1e10) / 1e10;
 }
-
-// A combo box that fills its list as it opens.
-class TDropDownCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
-    void showPopup() override {
-        if (OnDropDown)
-            OnDropDown();
-        QComboBox::showPopup();
-    }
-};
 
 // A stop spin edit whose up and down arrows may be taken over by the window.
 template <class TBase> class TStopSpin : public TBase {
@@ -181,7 +170,7 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     Lblfullnamequotes->setStyleSheet(QStringLiteral("color:#52606D;"));
     VolumeLbl = MakeLabel("VolumeLbl");
     VolumeLbl->setGeometry(10, 102, 120, 18);
-    auto* Volumes = new TDropDownCombo(this);
+    auto* Volumes = new TDropDownComboBox(this);
     // The list is the volumes the account and symbol allow now.
     Volumes->OnDropDown = [this] { VolumeCmbDropDown(); };
     VolumeCmb = Volumes;
