@@ -239,6 +239,17 @@ TEST_P(CoveragePageTest, AccountsPageShowsEveryCoveredAccountWithItsFiguresAndTh
     I.Init(Grid);
     ASSERT_GE(I.ProfitIndex, 0);
     ASSERT_GE(I.CoverageProfitIndex, 0);
+    // A page's positions follow its accounts; the grid shows them at its next refresh.
+    ASSERT_TRUE(Rebuild([&] {
+        int Held = 0;
+        for (int Row = 1; Row < std::min(Grid->RowCount(), 15); ++Row) {
+            const TTrader* T = Main->Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
+            if (!T || Grid->Cells(I.ProfitIndex, Row) != T->Positions->FormattedProfit())
+                return false;
+            Held += T->Positions->Count();
+        }
+        return Held > 0;
+    }));
     for (int Row = 1; Row < std::min(Grid->RowCount(), 15); ++Row) {
         const TTrader* T = Main->Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
         ASSERT_TRUE(T);
