@@ -1,5 +1,6 @@
 #include "admin/ChangeOperation.h"
 #include "admin/CaptionStrip.h"
+#include "admin/EditorWait.h"
 
 #include "admin/EditorFields.h"
 #include "admin/EditorKeyFilter.h"
@@ -16,7 +17,6 @@
 #include "trading/TradeFunction.h"
 #include "trading/VolumeKeyFilters.h"
 #include "trading/inputs/PasteGuard.h"
-#include "windows/RequestWait.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -66,7 +66,10 @@ TDealParams NewOperationParams(int TraderID, TDateTime ServerTime) {
 }
 
 TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, const TDealParams& P)
-    : TServerMessageDependingWindow(AOwner, true), FMain(Main), FOperationID(P.OperationID), FTraderID(P.TraderID) {
+    : TServerMessageDependingWindow(AOwner, true), FMain(Main), FOperationID(P.OperationID),
+      FTraderID(P.TraderID), FWait(new TEditorWait(this, Main, WindowClassOf<TChangeOperationForm>())) {
+    // The answer handler closes the editor on success; one left open is given back.
+    FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setObjectName(QStringLiteral("ChangeOperationForm"));
     setWindowFlags(Qt::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -468,6 +471,8 @@ void TChangeOperationForm::Refuse(QWidget* Field, const QLabel* Label) {
 }
 
 void TChangeOperationForm::ChangeBtnClick() {
+    if (FWait->Waiting())
+        return;
     ChangeBtn->setFocus();
     auto Empty = [](const TKELMSpinEdit* E) { return E->Text().trimmed().isEmpty(); };
     const std::pair<TKELMSpinEdit*, QLabel*> Positive[] = {{OpenPriceFse, OpenPriceLbl},
@@ -576,17 +581,16 @@ void TChangeOperationForm::ChangeBtnClick() {
     TServerRequests* Server = FMain.Server();
     if (!Server)
         return;
-    FMain.LockedWindows().Lock(ClassName());
     LockForm();
     if (FOperationID == -1)
-        Server->Broker_AddOperation(Op, FTraderID, TRequestWait::OwnedBy(this, FMain.AnswerHandler()),
-                                    mptMiddle, 1);
+        Server->Broker_AddOperation(Op, FTraderID, FWait->Begin(1118, FMain.AnswerHandler()), mptMiddle, 1);
     else
-        Server->Broker_ChangeOperation(Op, TRequestWait::OwnedBy(this, FMain.AnswerHandler()), mptMiddle, 1);
+        Server->Broker_ChangeOperation(Op, FWait->Begin(1045, FMain.AnswerHandler()), mptMiddle, 1);
 }
 
 void TChangeOperationForm::RefreshOnMessage(int messCode) {
-    if (messCode == 1045 || messCode == 1118) {
+    // Someone else's change gives back no editor that waits for its own.
+    if ((messCode == 1045 || messCode == 1118) && !FWait->Waiting()) {
         FMain.LockedWindows().Unlock(ClassName());
         UnLockForm();
     }

@@ -4,7 +4,8 @@
 // one (1045): symbol, side, volume or amount, margin, times, prices, conversion prices, stops, bonus,
 // swap, commission, profit and close type, with a calculated profit beside the typed one. What the
 // editor cannot offer (a close type outside its list, a volume finer or larger than a new trade may
-// have) is kept as the trade holds it. One request per save, the window locked until the answer.
+// have) is kept as the trade holds it. One request per save, the window locked until the answer;
+// a refusal or no answer within the wait's bound gives it back with the reason.
 // Main thread only.
 
 #include "ClientLayer/KelmTypes.h"
@@ -21,6 +22,7 @@ class QLineEdit;
 class QPushButton;
 class QTimeEdit;
 class TKELMSpinEdit;
+class TEditorWait;
 namespace Structure {
 class TSymbol;
 class TTrader;
@@ -79,6 +81,7 @@ private:
     IMainForm& FMain;
     int FOperationID = -1;
     int FTraderID = -1;
+    TEditorWait* FWait;
     QString FSymbolName; // the last symbol resolved; empty when the name is unknown
     bool FIsTradingInMoney = false;
     int FPrecision = 2;

@@ -5,7 +5,6 @@
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "model/Structure.h"
-#include "windows/RequestWait.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -198,22 +197,11 @@ void TDeleteAccountMessageForm::DeleteAccountBtnClick() {
             close();
             return;
         }
-        // The window waits unlocked: Cancel stays usable. A refusal gives Delete back, with why.
-        const TRequestAnswerHandler Inner = TRequestWait::OwnedBy(this, FMain.AnswerHandler());
-        Server->Broker_DeleteClient(
-            FTraderID,
-            [Inner, Self = QPointer<TDeleteAccountMessageForm>(this)](
-                TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
-                if (Inner)
-                    Inner(Request, Answer, Result);
-                if (Result == rrSuccess || Result == rrAccountCoveredPositionExist || !Self ||
-                    !Self->isVisible())
-                    return;
-                Self->DeleteAccountBtn->setEnabled(true);
-                if (const QString Reason = TEditorWait::RefusalReason(Result); !Reason.isEmpty())
-                    Self->FMain.ShowNotice(Reason, cNoticeMs, false);
-            },
-            mptMiddle, 1);
+        // Cancel stays usable while the window waits. A refusal, or no answer in time, gives Delete
+        // back with why.
+        const TRequestAnswerHandler Answer = FWait->Begin(1075, FMain.AnswerHandler());
+        CancelBtn->setEnabled(true);
+        Server->Broker_DeleteClient(FTraderID, Answer, mptMiddle, 1);
         return;
     }
     QList<int> IDs = FAccountIDsArray;

@@ -1,9 +1,10 @@
 #pragma once
 
 // The account deletion confirmation: asks before one account or a set of ticked accounts is
-// deleted and sends the deletion. One account: request 1075, the window waits unlocked with its
-// delete button disabled until the answer handler closes it. A set: request 1164, the window is
-// locked in the locked-window registry until the result message closes it. Main thread only.
+// deleted and sends the deletion. One account: request 1075, the window waits with its delete button
+// disabled (Cancel usable) until the answer handler closes it. A set: request 1164, the window is
+// locked in the locked-window registry until the result message closes it. Either wait is bounded:
+// a refusal or no answer in time gives the window back with the reason. Main thread only.
 
 #include "windows/WindowClasses.h"
 

@@ -33,6 +33,9 @@ TEditorWait::TEditorWait(QWidget* Window, IMainForm& Main, const QString& Window
         if (TimedOut) {
             FGaveUp = true;
             Release(cNoAnswerFromServer);
+        } else if (!FWindow || !FWindow->isVisible()) {
+            // The verdict's own handling closed the window and said why.
+            Release(QString());
         } else {
             Release(RefusalReason(FWait->LastResult()));
         }

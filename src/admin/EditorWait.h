@@ -5,7 +5,8 @@
 // - Begin locks the window's class in the locked-window registry (or calls OnLock for a part of the
 //   main window) and returns the handler to send the request with;
 // - a refusal returns the window to editing (its class unlocked, or OnRelease) and shows the reason:
-//   the result's text when the result check shows no notice of its own;
+//   the result's text when the result check shows no notice of its own (none when the answer
+//   handler closed the window on that refusal: its notice is the handler's);
 // - a success is the answer handler's: it closes the window, or leaves it open, and then OnSuccess
 //   decides (none: the window waits on within the bound for the message that follows);
 // - no verdict within the bound returns the window to editing with "no answer from the server".

@@ -2,6 +2,7 @@
 
 #include "ClientLayer/MoneyFormat.h"
 #include "admin/CaptionStrip.h"
+#include "admin/EditorWait.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
@@ -12,7 +13,6 @@
 #include "model/ModelClock.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
-#include "windows/RequestWait.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -40,7 +40,10 @@ double MoneyValue(const QString& Text) {
 } // namespace
 
 TModifyDepositForm::TModifyDepositForm(QWidget* AOwner, IMainForm& Main)
-    : TServerMessageDependingWindow(AOwner), FMain(Main) {
+    : TServerMessageDependingWindow(AOwner), FMain(Main),
+      FWait(new TEditorWait(this, Main, WindowClassOf<TModifyDepositForm>())) {
+    // The answer handler closes the editor on success; one left open is given back.
+    FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setObjectName(QStringLiteral("ModifyDepositForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TModifyDepositForm{background:white;}"));
@@ -176,7 +179,7 @@ void TModifyDepositForm::showEvent(QShowEvent* Event) {
 }
 
 void TModifyDepositForm::ModifyBtnClick() {
-    if (FLocked || FOperationID < 0 || FClientID < 0)
+    if (FLocked || FWait->Waiting() || FOperationID < 0 || FClientID < 0)
         return;
     // A request carries the types 1 to 3 only: spent bonuses and withdrawals by deal are the
     // server's own records and are not changed from here.
@@ -200,12 +203,13 @@ void TModifyDepositForm::ModifyBtnClick() {
     D.OperationDate = DateTimeUnit::ToDateTime(QDateTime(OperationDateDtp->date(), OperationTimeDtp->time()));
     D.Comment = CommentMem->toPlainText();
     LockForm();
-    FMain.LockedWindows().Lock(ClassName());
-    Server->Broker_ChangeDeposit(D, TRequestWait::OwnedBy(this, FMain.AnswerHandler()), mptMiddle, 2);
+    // One try: the link would send a refused change again by itself.
+    Server->Broker_ChangeDeposit(D, FWait->Begin(1044, FMain.AnswerHandler()), mptMiddle, 1);
 }
 
 void TModifyDepositForm::RefreshOnMessage(int MessCode) {
-    if (MessCode == 1044 && FLocked) {
+    // Someone else's change gives back no editor that waits for its own.
+    if (MessCode == 1044 && FLocked && !FWait->Waiting()) {
         FMain.LockedWindows().Unlock(ClassName());
         UnLockForm();
     }

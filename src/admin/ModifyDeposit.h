@@ -4,7 +4,8 @@
 // type, date and comment. It is opened by the operation's ID and reads the operation from the
 // model once; it keeps the operation's real type (spent bonuses and withdrawals by deal included)
 // and its stored comment, so a save changes only what the manager changed. Locked while its
-// request is outstanding; the answer closes it. Main thread only.
+// request is outstanding, within the wait's bound; the answer closes it, a refusal or silence gives
+// it back with the reason. Main thread only.
 
 #include "ClientLayer/DateTimeUnit.h"
 #include "windows/WindowClasses.h"
@@ -20,6 +21,7 @@ class QPushButton;
 class QTimeEdit;
 class QToolButton;
 class TKELMSpinEdit;
+class TEditorWait;
 
 class TModifyDepositForm : public TServerMessageDependingWindow {
     Q_OBJECT
@@ -72,6 +74,7 @@ private:
     int FOperationID = -1;
     int FClientID = -1;
     bool FLocked = false;
+    TEditorWait* FWait;
 };
 
 // The open deposit editor; none when closed.

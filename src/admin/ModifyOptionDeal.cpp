@@ -1,5 +1,6 @@
 #include "admin/ModifyOptionDeal.h"
 #include "admin/CaptionStrip.h"
+#include "admin/EditorWait.h"
 
 #include "admin/EditorFields.h"
 #include "admin/EditorKeyFilter.h"
@@ -12,7 +13,6 @@
 #include "model/Unit_QueryTypes_Options.h"
 #include "model/nlOptionSettingsList.h"
 #include "trading/inputs/PasteGuard.h"
-#include "windows/RequestWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,7 +41,10 @@ constexpr double cMaxSumKeys = 999999999999;
 } // namespace
 
 TModifyOptionDealFrm::TModifyOptionDealFrm(QWidget* AOwner, IMainForm& Main, int OptionDealID, int TraderID)
-    : TServerMessageDependingWindow(AOwner, true), FMain(Main), FOptionDealID(OptionDealID), FTraderID(TraderID) {
+    : TServerMessageDependingWindow(AOwner, true), FMain(Main), FOptionDealID(OptionDealID),
+      FTraderID(TraderID), FWait(new TEditorWait(this, Main, WindowClassOf<TModifyOptionDealFrm>())) {
+    // The answer handler closes the editor on success; one left open is given back.
+    FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setObjectName(QStringLiteral("ModifyOptionDealFrm"));
     setWindowFlags(Qt::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -315,6 +318,8 @@ void TModifyOptionDealFrm::Refuse(QWidget* Field, const QLabel* Label) {
 }
 
 void TModifyOptionDealFrm::ChangeBtnClick() {
+    if (FWait->Waiting())
+        return;
     ChangeBtn->setFocus();
     // A change of a deal deleted meanwhile would send no direction for a deal that is not there.
     if (FOptionDealID != -1 && (!FMain.Data || FMain.Data->OptionDealByID(FOptionDealID).ID == -1)) {
@@ -358,16 +363,16 @@ void TModifyOptionDealFrm::ChangeBtnClick() {
     TServerRequests* Server = FMain.Server();
     if (!Server)
         return;
-    FMain.LockedWindows().Lock(ClassName());
     LockForm();
     if (FOptionDealID == -1)
-        Server->Manager_AddOptionDeal(D, TRequestWait::OwnedBy(this, FMain.AnswerHandler()), mptMiddle, 1);
+        Server->Manager_AddOptionDeal(D, FWait->Begin(1119, FMain.AnswerHandler()), mptMiddle, 1);
     else
-        Server->Manager_ChangeOptionDeal(D, TRequestWait::OwnedBy(this, FMain.AnswerHandler()), mptMiddle, 1);
+        Server->Manager_ChangeOptionDeal(D, FWait->Begin(1110, FMain.AnswerHandler()), mptMiddle, 1);
 }
 
 void TModifyOptionDealFrm::RefreshOnMessage(int messCode) {
-    if (messCode == 1110 || messCode == 1119) {
+    // Someone else's change gives back no editor that waits for its own.
+    if ((messCode == 1110 || messCode == 1119) && !FWait->Waiting()) {
         FMain.LockedWindows().Unlock(ClassName());
         UnLockForm();
     }

@@ -3,7 +3,8 @@
 // The option deal editor: adds an option deal to an account (request 1119) or changes one (1110).
 // It keeps the deal's and the account's IDs; a deal that is gone from the model is never changed:
 // the editor closes with a notice instead. One request per save, the window locked until the
-// answer. Main thread only.
+// answer; a refusal or no answer within the wait's bound gives it back with the reason. Main
+// thread only.
 
 #include "ClientLayer/DateTimeUnit.h"
 #include "windows/WindowClasses.h"
@@ -18,6 +19,7 @@ class QLabel;
 class QPushButton;
 class QTimeEdit;
 class TKELMSpinEdit;
+class TEditorWait;
 struct TOptionDeal;
 
 class TModifyOptionDealFrm : public TServerMessageDependingWindow {
@@ -66,6 +68,7 @@ private:
     IMainForm& FMain;
     int FOptionDealID = -1;
     int FTraderID = -1;
+    TEditorWait* FWait;
     bool FDealMissing = false;
     bool FFilling = false;
     // The text of a price field before the last key: a key or paste above the largest price goes

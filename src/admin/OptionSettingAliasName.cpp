@@ -1,11 +1,11 @@
 #include "admin/OptionSettingAliasName.h"
 #include "admin/CaptionStrip.h"
+#include "admin/EditorWait.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
-#include "windows/RequestWait.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -17,7 +17,10 @@
 QPointer<TOptionSettingAliasNameFrm> OptionSettingAliasNameFrm;
 
 TOptionSettingAliasNameFrm::TOptionSettingAliasNameFrm(QWidget* AOwner, IMainForm& Main)
-    : TServerMessageDependingWindow(AOwner), FMain(Main) {
+    : TServerMessageDependingWindow(AOwner), FMain(Main),
+      FWait(new TEditorWait(this, Main, WindowClassOf<TOptionSettingAliasNameFrm>())) {
+    // The answer handler closes the window on success; one left open is given back.
+    FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setObjectName(QStringLiteral("OptionSettingAliasNameFrm"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* Column = new QVBoxLayout(this);
@@ -64,6 +67,8 @@ void TOptionSettingAliasNameFrm::EditChange() {
 }
 
 void TOptionSettingAliasNameFrm::ChangeNameBtnClick() {
+    if (FWait->Waiting())
+        return;
     TServerRequests* Server = FMain.Server();
     if (!Server || !FMain.IsOnlineServerStatus()) {
         FMain.ShowNotice(cMCPNoConnectToServer, 3000, false);
@@ -72,10 +77,8 @@ void TOptionSettingAliasNameFrm::ChangeNameBtnClick() {
     TOptionTypeArray Names;
     for (int I = 0; I < 4; ++I)
         Names[std::size_t(I)] = Edits()[I]->text().trimmed();
-    // The answer closes the window, or unlocks it with the names kept.
-    FMain.LockedWindows().Lock(ClassName());
-    Server->Manager_ChangeOptionAliasName(Names, TRequestWait::OwnedBy(this, FMain.AnswerHandler()), mptHigh,
-                                          1);
+    // The answer closes the window, or gives it back with the names kept.
+    Server->Manager_ChangeOptionAliasName(Names, FWait->Begin(2068, FMain.AnswerHandler()), mptHigh, 1);
 }
 
 void TOptionSettingAliasNameFrm::LockForm() {

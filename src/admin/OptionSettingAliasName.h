@@ -2,7 +2,8 @@
 
 // The option alias names dialog: the display names of the four option types, renamed on the server
 // (request 2068). The window waits, locked, for the answer: it closes on success and keeps the
-// typed names on a refusal. Modal; kept in its module variable. Main thread only.
+// typed names on a refusal or when no answer comes within the wait's bound. Modal; kept in its
+// module variable. Main thread only.
 
 #include "windows/WindowClasses.h"
 
@@ -12,6 +13,7 @@ class IMainForm;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TEditorWait;
 
 class TOptionSettingAliasNameFrm : public TServerMessageDependingWindow {
     Q_OBJECT
@@ -36,6 +38,7 @@ public:
 private:
     QList<QLineEdit*> Edits() const { return {ExpressEdt, ClassicEdt, OneTouchEdt, RangeEdt}; }
     IMainForm& FMain;
+    TEditorWait* FWait;
 };
 
 extern QPointer<TOptionSettingAliasNameFrm> OptionSettingAliasNameFrm;

@@ -482,7 +482,10 @@ TEST_F(AccountMoney, DepositEditorKeepsTheRealTypeAndTheStoredComment) {
         ASSERT_TRUE(F->ModifyBtn->isEnabled());
         if (C.Status == 4)
             SavePng(F, QStringLiteral("deposit-editor"));
+        // The answer handler's refresh, as it runs for the editor's own answer.
+        Main.Handler = [F](TBaseMessage*, TBaseMessage*, TRequestResult) { F->RefreshOnMessage(1044); };
         Click(F->ModifyBtn);
+        Main.Handler = nullptr;
         if (C.Sent == 0) {
             EXPECT_EQ(Count(1044), 0) << C.Status;
             EXPECT_TRUE(Main.Called(QStringLiteral("Notice 2000: ") + F->StatusCmb->currentText() +
@@ -498,7 +501,12 @@ TEST_F(AccountMoney, DepositEditorKeepsTheRealTypeAndTheStoredComment) {
         EXPECT_EQ(V[3].toInt(), C.Sent) << C.Status;
         EXPECT_EQ(V[5].toString(), "123") << "no second deal prefix";
         EXPECT_FALSE(F->ModifyBtn->isEnabled()) << "locked";
+        // Another change's refresh gives back no editor that waits; its own answer does.
         F->RefreshOnMessage(1044);
+        EXPECT_FALSE(F->ModifyBtn->isEnabled()) << "released by a change not its own";
+        TCallbackedMessage* Sent = Main.Requests.Find(1044);
+        ASSERT_TRUE(Sent);
+        Sent->OnAnswer()(Sent->Request(), nullptr, rrSuccess);
         EXPECT_TRUE(F->ModifyBtn->isEnabled());
     }
 }

@@ -632,14 +632,22 @@ TEST_F(ChangeOperation, WhatTheEditorCannotOfferIsKeptOnSave) {
     EXPECT_EQ(ReadNumber(Form->VolumeEdt->text()), 0.005);
     EXPECT_TRUE(Form->RecommendedProfitEdt->isVisible());
     SavePng(Form, QStringLiteral("closed-trade-modify"));
+    // The answer handler's refresh, as it runs for the editor's own answer.
+    Main.Handler = [Form](TBaseMessage*, TBaseMessage*, TRequestResult) { Form->RefreshOnMessage(1045); };
     Form->ChangeBtnClick();
+    Main.Handler = nullptr;
     ASSERT_EQ(Main.Requests.Codes(), QList<int>{1045});
     const QVariantList V = Values(1045);
     EXPECT_EQ(V.value(0).toInt(), 104);
     EXPECT_DOUBLE_EQ(V.value(2).toDouble(), 0.005);
     EXPECT_EQ(V.value(10).toInt(), 212);
     EXPECT_TRUE(Main.Locked.contains(QStringLiteral("TChangeOperationForm")));
+    // Another change's refresh gives back no editor that waits; its own answer does.
     Form->RefreshOnMessage(1045);
+    EXPECT_FALSE(Form->ChangeBtn->isEnabled()) << "released by a change not its own";
+    TCallbackedMessage* Sent = Main.Requests.Find(1045);
+    ASSERT_TRUE(Sent);
+    Sent->OnAnswer()(Sent->Request(), nullptr, rrSuccess);
     EXPECT_TRUE(Form->ChangeBtn->isEnabled());
 }
 

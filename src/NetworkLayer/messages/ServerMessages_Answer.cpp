@@ -811,7 +811,9 @@ bool TServerMessages::HandleAdministrationAnswer(const TAnswer& A) {
             QString Text = cSMTAccountCoveredPositionExist;
             FMain.ShowNotice(Text.replace(QStringLiteral("%s"), AsText(A.Request, 0)), 5000, false);
         }
-        Locked.CloseOwnForm(WindowClass::TDeleteAccountMessageForm);
+        // Any other refusal gives the confirmation back with its reason (its wait's).
+        if (Ok || A.Result == rrAccountCoveredPositionExist)
+            Locked.CloseOwnForm(WindowClass::TDeleteAccountMessageForm);
         return true;
     case 1082:
     case 1083:
