@@ -1,7 +1,9 @@
-// kelm-demo-profile --home DIR --port P: writes a console profile under DIR ("KELM Manager/Config/
-// profile.ini") holding one saved login, manager 99 with the demo password, for the demo peer on
-// 127.0.0.1:P, marked for automatic connection. The console's own profile code writes it, with the
-// saved-password key the console derives for that folder. Used by scripts/run and the end-to-end test.
+// kelm-demo-profile --home DIR --port P [--auto-trading ID=FILE]: writes a console profile under DIR
+// ("KELM Manager/Config/profile.ini") holding one saved login, manager 99 with the demo password, for
+// the demo peer on 127.0.0.1:P, marked for automatic connection. The console's own profile code
+// writes it, with the saved-password key the console derives for that folder. --auto-trading turns
+// copy trading on for the account ID, its positions read from FILE. Used by scripts/run and the
+// end-to-end tests.
 
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "NetworkLayer/cipher/CipherClasses.h"
@@ -21,14 +23,26 @@ int main(int argc, char** argv) {
     QCoreApplication App(argc, argv);
     QString Home;
     int Port = 0;
+    TAccountsAutoTradingSettings Copied;
+    bool Usage = false;
     for (int I = 1; I + 1 < argc; I += 2) {
-        if (std::strcmp(argv[I], "--home") == 0)
+        if (std::strcmp(argv[I], "--home") == 0) {
             Home = QString::fromLocal8Bit(argv[I + 1]);
-        else if (std::strcmp(argv[I], "--port") == 0)
+        } else if (std::strcmp(argv[I], "--port") == 0) {
             Port = QString::fromLatin1(argv[I + 1]).toInt();
+        } else if (std::strcmp(argv[I], "--auto-trading") == 0) {
+            const QString Entry = QString::fromLocal8Bit(argv[I + 1]);
+            bool Ok = false;
+            const int ID = Entry.section(QLatin1Char('='), 0, 0).toInt(&Ok);
+            const QString File = Entry.section(QLatin1Char('='), 1);
+            Usage = Usage || !Ok || ID <= 0 || File.isEmpty();
+            Copied.push_back({ID, File, 1});
+        } else {
+            Usage = true;
+        }
     }
-    if (Home.isEmpty() || Port <= 0 || Port > 65535) {
-        std::fprintf(stderr, "usage: %s --home DIR --port P\n", argv[0]);
+    if (Usage || Home.isEmpty() || Port <= 0 || Port > 65535) {
+        std::fprintf(stderr, "usage: %s --home DIR --port P [--auto-trading ID=FILE]...\n", argv[0]);
         return 2;
     }
     const QString FileName = QDir(Home).filePath(QStringLiteral("KELM Manager/Config/profile.ini"));
@@ -51,6 +65,8 @@ int main(int argc, char** argv) {
     TOptionsSection Profile;
     TUserProfileState State;
     State.Connections = &Connections;
+    State.UseAutoTrading = !Copied.empty();
+    State.AutoTradingAccounts = Copied;
     try {
         SaveProfile(Profile, FileName, State);
     } catch (const std::exception& E) {

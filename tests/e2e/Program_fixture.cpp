@@ -50,10 +50,11 @@ TPeerProcess::~TPeerProcess() {
     WaitForEnd(FProcess, 5000);
 }
 
-QString WriteDemoProfile(const QString& Home, int Port) {
+QString WriteDemoProfile(const QString& Home, int Port, const QStringList& Extra) {
     QProcess Profile;
-    Profile.start(ProgramPath("kelm-demo-profile"),
-                  {QStringLiteral("--home"), Home, QStringLiteral("--port"), QString::number(Port)});
+    Profile.start(
+        ProgramPath("kelm-demo-profile"),
+        QStringList{QStringLiteral("--home"), Home, QStringLiteral("--port"), QString::number(Port)} + Extra);
     if (!Profile.waitForFinished(60000))
         return QStringLiteral("kelm-demo-profile did not end");
     if (Profile.exitStatus() != QProcess::NormalExit || Profile.exitCode() != 0)

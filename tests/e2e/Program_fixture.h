@@ -29,8 +29,8 @@ private:
 };
 
 // Writes a profile with a saved login for the demo peer on Port under Home; empty when it worked,
-// else what went wrong.
-QString WriteDemoProfile(const QString& Home, int Port);
+// else what went wrong. Extra are more of the profile writer's options (--auto-trading ID=FILE).
+QString WriteDemoProfile(const QString& Home, int Port, const QStringList& Extra = {});
 
 // Starts kelm-manager under xvfb-run with the profile under Home, the extra variables and the
 // libraries to preload into it (LD_PRELOAD).

@@ -2,16 +2,22 @@
 // manager: every tab and sub-page is shown, every window the menus and tool buttons open is opened
 // and closed again, and the program is still running afterwards, ends cleanly and reports nothing
 // to the sanitizers. The walker (walk/Walker.cpp) is preloaded into the program and driven by the
-// table below; a new window is one more row.
+// table below; a new window is one more row. Last, with copy trading on for one account, a copied
+// position opens while New order is open and idle: the window stays usable.
 
 #include "e2e/Program_fixture.h"
+#include "testpeer/lib/DemoDataSet.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +124,32 @@ const char* const cWalk[] = {
     "import-symbols-window | -1 | shown:TUpdateSymbolsListFrm |          | TUpdateSymbolsListFrm     | click:CloseBtn",
 };
 
+// Copy trading, after every other row (its positions move the chosen account's rows): New order
+// kept open and idle, a line written to the copied account's positions file, the copy's opening at
+// the server; New order is not locked by it (its Cancel closes it), and the console takes input
+// afterwards.
+const char* const cCopyTradingWalk[] = {
+    "copy-new-order | 2  | click:NewMarketOrderBtn | | TNewOrderForm | keep",
+    "copy-trading   | -1 | copy                    | | TNewOrderForm | click:CancelFormBtn",
+    "copy-usable    | -1 | online",
+};
+
+// The account copied: a live account trading in lots, other than those the walk works on (the
+// first rows of the trade grid).
+int CopiedAccount(int Accounts) {
+    TDemoOptions Options;
+    Options.Accounts = Accounts;
+    const TDemoDataSet Data(Options);
+    int Result = -1;
+    for (const TDemoAccount& A : Data.Accounts) {
+        const auto Group = std::find_if(Data.Groups.cbegin(), Data.Groups.cend(),
+                                        [&](const TDemoGroup& G) { return G.ID == A.GroupID; });
+        if (A.TradePermission && Group != Data.Groups.cend() && !Group->IsDemo && !Group->TradingInMoney)
+            Result = std::max(Result, A.ID);
+    }
+    return Result;
+}
+
 // The tabs the super manager sees.
 constexpr int cTabs = 7;
 
@@ -134,23 +166,41 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
     ProgramTestApp();
     if (XvfbRun().isEmpty())
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
-    TPeerProcess Peer(200);
-    ASSERT_GT(Peer.Port, 0) << "the demo peer did not start";
-    QTemporaryDir Home;
-    const QString ProfileError = WriteDemoProfile(Home.path(), Peer.Port);
-    ASSERT_TRUE(ProfileError.isEmpty()) << ProfileError.toStdString();
-
     const QString Report = QStringLiteral(KELM_ARTIFACTS "/e2e/walk");
     QDir(Report).removeRecursively();
     QDir().mkpath(Report);
+    constexpr int cAccounts = 200;
+    const QString PeerLog = QDir(Report).filePath(QStringLiteral("peer-requests.txt"));
+    TPeerProcess Peer(cAccounts, {QStringLiteral("--log"), PeerLog});
+    ASSERT_GT(Peer.Port, 0) << "the demo peer did not start";
+    QTemporaryDir Home;
+    // The copy trading pauses at the weekend: its rows run on working days only.
+    const bool CopyTrading = QDate::currentDate().dayOfWeek() < Qt::Saturday;
+    const int Copied = CopiedAccount(cAccounts);
+    ASSERT_GT(Copied, 0);
+    const QString PositionsFile = QDir(Home.path()).filePath(QStringLiteral("copied/positions.txt"));
+    QDir().mkpath(QFileInfo(PositionsFile).absolutePath());
+    const QString ProfileError = WriteDemoProfile(
+        Home.path(), Peer.Port,
+        {QStringLiteral("--auto-trading"), QStringLiteral("%1=%2").arg(Copied).arg(PositionsFile)});
+    ASSERT_TRUE(ProfileError.isEmpty()) << ProfileError.toStdString();
+
     const QString Table = QDir(Report).filePath(QStringLiteral("table.txt"));
+    std::vector<const char*> Rows(std::begin(cWalk), std::end(cWalk));
+    if (CopyTrading)
+        Rows.insert(Rows.end(), std::begin(cCopyTradingWalk), std::end(cCopyTradingWalk));
+    else
+        std::cerr << "copy trading pauses at the weekend: its rows are left out" << std::endl;
     {
         QFile F(Table);
         ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Text));
-        for (const char* Row : cWalk)
+        for (const char* Row : Rows)
             F.write(QByteArray(Row) + '\n');
     }
     QProcessEnvironment Extra;
+    Extra.insert(QStringLiteral("KELM_E2E_COPY_FILE"), PositionsFile);
+    Extra.insert(QStringLiteral("KELM_E2E_COPY_LINE"), QStringLiteral("%1|EURUSD|0|0.1").arg(Copied));
+    Extra.insert(QStringLiteral("KELM_E2E_PEER_LOG"), PeerLog);
     Extra.insert(QStringLiteral("KELM_E2E_WALK"), Table);
     Extra.insert(QStringLiteral("KELM_E2E_WALK_REPORT"), Report);
     const QString Saved = QDir(Report).filePath(QStringLiteral("saved"));
@@ -184,11 +234,19 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
     const std::string Walk = Lines.join(QLatin1Char('\n')).toStdString();
     for (const QString& Line : Lines)
         EXPECT_FALSE(Line.contains(QStringLiteral(" fail "))) << Line.toStdString();
-    for (const char* Row : cWalk) {
+    for (const char* Row : Rows) {
         const QString Name = QString::fromLatin1(Row).section(QLatin1Char('|'), 0, 0).trimmed();
         if (Name != QLatin1String("tabs")) {
             EXPECT_TRUE(Lines.contains(Name + QStringLiteral(" ok"))) << Name.toStdString() << "\n" << Walk;
         }
+    }
+    if (CopyTrading) {
+        // The copied position was asked for once, and nothing else opened one.
+        const QStringList Openings =
+            ReadLines(PeerLog).filter(QRegularExpression(QStringLiteral("^1066 \\[")));
+        const QString Copy = QStringLiteral("1066 [%1,").arg(Copied);
+        ASSERT_EQ(Openings.size(), 1) << Openings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(Openings[0].startsWith(Copy)) << Openings[0].toStdString();
     }
     for (int Tab = 0; Tab < cTabs; ++Tab)
         EXPECT_TRUE(Lines.contains(QStringLiteral("tab %1 ok").arg(Tab))) << Tab << "\n" << Walk;

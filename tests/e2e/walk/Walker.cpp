@@ -28,6 +28,12 @@
 //                                          (another program writes it); nothing opens
 //                  online                  alone: the row waits until the main window is online
 //                                          with the broker loaded and usable; nothing opens
+//                  copy                    alone: the line KELM_E2E_COPY_LINE is added to the copied
+//                                          account's positions file KELM_E2E_COPY_FILE, and the row
+//                                          waits until the peer's request log KELM_E2E_PEER_LOG holds
+//                                          an opening (1066) of that account; then the row works on
+//                                          the window a row before kept open, which must still take
+//                                          input (it and its close button enabled)
 //     menu item    the object name of the action to choose in the popup menu the opener shows (or empty)
 //     window class the class the window that opens must be (or inherit); file:<suffix> for an
 //                  export: a new file with that suffix in KELM_E2E_SAVE_FOLDER (the walk answers
@@ -36,8 +42,8 @@
 //     close        close (as the title bar's button), escape, click:<object> in the window, or keep
 //                  (left open for the rows after it, which open windows from it); for a file
 //                  dialog accept:<file name>, the file chosen in the report folder
-//     seconds      how long the window may take to open and to close (10 by default); for await
-//                  and online rows how long they wait (120 by default)
+//     seconds      how long the window may take to open and to close (10 by default); for await,
+//                  online and copy rows how long they wait (120 by default)
 //   tabs | <tab bar object> |
 //     every enabled tab in turn, and in each every visible sub-page button (class TPageButton)
 
@@ -376,6 +382,33 @@ private:
             AppendAlive(I, R.Name + QStringLiteral(" ok"));
             return;
         }
+        const bool Copy = R.Opener == QLatin1String("copy");
+        if (Copy) {
+            const QString Line = qEnvironmentVariable("KELM_E2E_COPY_LINE");
+            const QString Account = Line.section(QLatin1Char('|'), 0, 0).trimmed();
+            FSteps.append({I,
+                           [this, I, Line] {
+                               QFile File(qEnvironmentVariable("KELM_E2E_COPY_FILE"));
+                               if (Line.isEmpty() || !File.open(QIODevice::Append | QIODevice::Text))
+                                   Write(FRows[I].Name +
+                                         QStringLiteral(" fail cannot write the positions file"));
+                               else
+                                   File.write(Line.toUtf8() + '\n');
+                           },
+                           [Account] {
+                               QFile Log(qEnvironmentVariable("KELM_E2E_PEER_LOG"));
+                               if (Account.isEmpty() || !Log.open(QIODevice::ReadOnly | QIODevice::Text))
+                                   return false;
+                               const QByteArray Opening = "1066 [" + Account.toUtf8() + ',';
+                               for (const QByteArray& L : Log.readAll().split('\n'))
+                                   if (L.startsWith(Opening))
+                                       return true;
+                               return false;
+                           },
+                           R.WaitMs > 0 ? R.WaitMs : 120000,
+                           Fail + QStringLiteral("no copy of account ") + Account +
+                               QStringLiteral(" reached the server")});
+        }
         // An export's save dialog is answered into KELM_E2E_SAVE_FOLDER: the row waits for the file.
         const bool SavesFile = R.WindowClass.startsWith(QLatin1String("file:"));
         auto SavedBefore = std::make_shared<QStringList>();
@@ -462,7 +495,7 @@ private:
         auto Window = std::make_shared<QPointer<QWidget>>();
         auto Seen = std::make_shared<QElapsedTimer>();
         auto Waiting = std::make_shared<QElapsedTimer>();
-        const bool Shown = R.Opener.startsWith(QLatin1String("shown:"));
+        const bool Shown = R.Opener.startsWith(QLatin1String("shown:")) || Copy;
         // A page just shown fills its grid on the next refresh round; a double click before that
         // finds no row, and the manager double-clicks again once the rows are there.
         const QString Again = R.MenuItem.isEmpty() ? R.Opener.section(QLatin1Char(';'), -1).trimmed() : QString();
@@ -487,6 +520,19 @@ private:
                        },
                        WaitMs,
                        Fail + QStringLiteral("no window of class ") + R.WindowClass + QStringLiteral(" opened")});
+        if (Copy) {
+            // Someone else's order left the window as it was: it and its button still take input.
+            const QString Button = R.Close.startsWith(QLatin1String("click:")) ? R.Close.mid(6) : QString();
+            FSteps.append({I, [] {},
+                           [Window, Button] {
+                               QWidget* W = Window->data();
+                               if (!W || !W->isVisible() || !W->isEnabled())
+                                   return false;
+                               auto* B = Button.isEmpty() ? nullptr : W->findChild<QWidget*>(Button);
+                               return Button.isEmpty() || (B && B->isEnabled());
+                           },
+                           WaitMs, Fail + QStringLiteral("the window does not take input after the copy")});
+        }
         if (R.Close == QLatin1String("keep")) {
             FSteps.append({I, [this, I, Window] {
                                if (QWidget* W = Window->data()) {
