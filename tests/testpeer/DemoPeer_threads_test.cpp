@@ -190,7 +190,8 @@ TEST_F(DemoPeerTest, AMarketOrderTakesTheManagersPriceAndAnAmountOfMoney) {
     ASSERT_GT(Amount.Volume, 0);
     EXPECT_DOUBLE_EQ(Amount.OpenPrice, 1.25);
     const double PerLot = Amount.Margin / Amount.Volume;
-    EXPECT_NEAR(Amount.Volume * PerLot, 5000, PerLot * 0.005 + 0.01);
+    // Half a lot step off at most, plus the half cent a lot's margin is rounded to, per lot.
+    EXPECT_NEAR(Amount.Volume * PerLot, 5000, (PerLot + Amount.Volume) * 0.005 + 0.01);
     const double Ask =
         Peer->WithData([](TDemoDataSet& D) { return D.FindSymbol(QStringLiteral("EURUSD"))->Ask; });
     EXPECT_NEAR(PerLot * leverage / 100000, Ask, 0.01);
