@@ -3,6 +3,7 @@
 // requests carry, and that a save waiting for its answer cannot be sent twice.
 
 #include "admin/ClientHedgeForm.h"
+#include "TestPaths.h"
 #include "admin/DepositOperations.h"
 #include "admin/EditHedgeSymbol.h"
 #include "admin/ModifyDeposit.h"
@@ -47,7 +48,7 @@ struct TApplicationFirst {
 };
 
 void SavePng(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/admin");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/admin");
     QDir().mkpath(Folder);
     QApplication::processEvents();
     ASSERT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));

@@ -2,6 +2,7 @@
 // each offers, what it refuses before sending and the values its requests carry, in order.
 
 #include "admin/NewBroker.h"
+#include "TestPaths.h"
 #include "admin/NewGroup.h"
 #include "admin/OptionSettingsOperations.h"
 
@@ -43,7 +44,7 @@ struct TApplicationFirst {
 };
 
 void SavePng(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/admin");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/admin");
     QDir().mkpath(Folder);
     ASSERT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
 }

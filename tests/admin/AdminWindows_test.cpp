@@ -3,6 +3,7 @@
 // add quote, option type names, the data-processing mode and About.
 
 #include "admin/About.h"
+#include "TestPaths.h"
 #include "admin/AddQuote.h"
 #include "admin/ClientInfo.h"
 #include "admin/DataProcessingMessage.h"
@@ -55,7 +56,7 @@ struct TApplicationFirst {
 };
 
 void SavePng(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/admin");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/admin");
     QDir().mkpath(Folder);
     ASSERT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
 }

@@ -3,6 +3,7 @@
 // holiday that stays safe when the server replaces the holiday table under the open window.
 
 #include "admin/HolidayOperations.h"
+#include "TestPaths.h"
 #include "admin/SymbolGroupOperations.h"
 
 #include "ClientLayer/Captions.h"
@@ -38,7 +39,7 @@ struct TApplicationFirst {
 };
 
 void SavePng(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/admin");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/admin");
     QDir().mkpath(Folder);
     ASSERT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
 }

@@ -3,6 +3,7 @@
 // redraw rules, the menus' items by kind and right, the profile, and the editors' saves.
 
 #include "admin/ChangeOperation.h"
+#include "TestPaths.h"
 #include "admin/EditorFields.h"
 #include "admin/ModifyOptionDeal.h"
 #include "admin/Operations.h"
@@ -56,7 +57,7 @@ struct TApplicationFirst {
 };
 
 void SavePng(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/admin");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/admin");
     QDir().mkpath(Folder);
     ASSERT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
 }

@@ -1,6 +1,7 @@
 // The period date dialog, offscreen.
 
 #include "ClientLayer/Captions.h"
+#include "TestPaths.h"
 #include "admin/PeriodDate.h"
 #include "components/KELMCalendarPicker/KELMCalendarView.h"
 #include "platform/widgets/AdvGlowImageButton.h"
@@ -28,7 +29,7 @@ QString Day(TDateTime V) {
 }
 
 void SavePng(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/admin");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/admin");
     QDir().mkpath(Folder);
     ASSERT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
 }

@@ -3,6 +3,7 @@
 // missing conversion symbols stop the save.
 
 #include "admin/AddSymbol.h"
+#include "TestPaths.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/all_codes_Unit.h"
@@ -37,7 +38,7 @@ struct TApplicationFirst {
 };
 
 void SavePng(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/admin");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/admin");
     QDir().mkpath(Folder);
     ASSERT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
 }

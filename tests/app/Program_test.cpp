@@ -3,6 +3,7 @@
 // closes; with one argument it only stores a language in the profile beside the program.
 
 #include "e2e/Program_fixture.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,7 +42,7 @@ TEST(ProgramTest, LogsInToTheDemoPeerShowsTheBrokerAndEndsCleanlyWhenClosed) {
     const QString ProfileError = WriteDemoProfile(Home.path(), Peer.Port);
     ASSERT_TRUE(ProfileError.isEmpty()) << ProfileError.toStdString();
 
-    const QString Report = QStringLiteral(KELM_ARTIFACTS "/e2e");
+    const QString Report = (TestPaths::Artifacts() + QStringLiteral("/e2e"));
     // Only this test's own files: the walk keeps its report in a folder below, maybe at this moment.
     for (const char* Own : {"state.txt", "main-window.png"})
         QFile::remove(QDir(Report).filePath(QString::fromLatin1(Own)));

@@ -1,6 +1,7 @@
 // The run script hands the server it is given to the console's login dialog.
 
 #include <QProcess>
+#include "TestPaths.h"
 #include <QProcessEnvironment>
 #include <QStringList>
 
@@ -23,7 +24,7 @@ TEST(RunScriptTest, TheServerGoesOnToTheConsoleOnlyWhenOneIsGiven) {
         Env.insert(QStringLiteral("KELM_RUN_DRY_RUN"), QStringLiteral("1"));
         Run.setProcessEnvironment(Env);
         Run.start(QStringLiteral("bash"),
-                  QStringList{QStringLiteral(KELM_SOURCE_DIR "/scripts/run")} + C.Arguments);
+                  QStringList{(TestPaths::SourceDir() + QStringLiteral("/scripts/run"))} + C.Arguments);
         ASSERT_TRUE(Run.waitForFinished(30000));
         EXPECT_EQ(Run.exitCode(), 0) << Run.readAllStandardError().toStdString();
         EXPECT_EQ(QString::fromUtf8(Run.readAllStandardOutput()).trimmed(), QLatin1String(C.Console));

@@ -2,6 +2,7 @@
 // its window is closed: it saves the profile and exits normally.
 
 #include <QCoreApplication>
+#include "TestPaths.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,10 +40,10 @@ TEST(ProgramTermination, SigtermSavesTheProfileAndEndsNormally) {
     Console.setProcessEnvironment(Env);
     // A program of its own path: the single-instance block is keyed by the path, and other tests
     // run the program from the build tree at the same time.
-    QTemporaryDir Bin(QStringLiteral(KELM_BINARY_DIR "/termination-XXXXXX"));
+    QTemporaryDir Bin((TestPaths::BinaryDir() + QStringLiteral("/termination-XXXXXX")));
     ASSERT_TRUE(Bin.isValid());
     const QString Program = Bin.filePath(QStringLiteral("kelm-manager"));
-    ASSERT_EQ(::link(KELM_BINARY_DIR "/kelm-manager", Program.toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::link((TestPaths::BinaryDir() + QStringLiteral("/kelm-manager")).toLocal8Bit().constData(), Program.toLocal8Bit().constData()), 0);
     Console.start(Program, {});
     ASSERT_TRUE(Console.waitForStarted(10000));
     // The program is ready for the signal once it catches SIGTERM.

@@ -1,4 +1,5 @@
 #include "Controls_fixture.h"
+#include "TestPaths.h"
 
 #include "platform/widgets/PlatformHooks.h"
 
@@ -66,7 +67,7 @@ void ControlsTest::Click(QWidget* Widget, QPoint Pos, Qt::KeyboardModifiers Modi
 }
 
 void ControlsTest::SavePicture(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/controls");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/controls");
     QDir().mkpath(Folder);
     const QImage Image = Widget->grab().toImage();
     ASSERT_FALSE(Image.isNull()) << Name.toStdString();

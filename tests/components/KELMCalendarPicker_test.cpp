@@ -1,4 +1,5 @@
 #include "Controls_fixture.h"
+#include "TestPaths.h"
 
 #include "components/KELMCalendarPicker/CalendarLocale.h"
 #include "components/KELMCalendarPicker/KELMCalendarPicker.h"
@@ -81,7 +82,7 @@ public:
         return Image;
     }
     void Save(const QString& Name) {
-        const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/controls");
+        const QString Folder = TestPaths::Artifacts() + QStringLiteral("/controls");
         QDir().mkpath(Folder);
         WithDropDown().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png"));
     }

@@ -1,4 +1,5 @@
 #include "Controls_fixture.h"
+#include "TestPaths.h"
 
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMHint/KELMHint.h"
@@ -44,8 +45,8 @@ public:
         return Image;
     }
     void Save(const QString& Name) {
-        QDir().mkpath(QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/controls"));
-        WithList().save(QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/controls/") + Name +
+        QDir().mkpath(TestPaths::Artifacts() + QStringLiteral("/controls"));
+        WithList().save(TestPaths::Artifacts() + QStringLiteral("/controls/") + Name +
                         QStringLiteral(".png"));
     }
 

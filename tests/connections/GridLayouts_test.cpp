@@ -2,6 +2,7 @@
 // malformed entry among good ones.
 
 #include "ClientLayer/Captions.h"
+#include "TestPaths.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
@@ -120,8 +121,8 @@ TEST_F(GridLayoutsTest, WrittenAndReadBack) {
     EXPECT_TRUE(Log.isEmpty()) << Log.join('\n').toStdString();
 
     After.Form.show();
-    QDir().mkpath(QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/connections"));
-    EXPECT_TRUE(After.Form.grab().save(QStringLiteral(KELM_ARTIFACTS) +
+    QDir().mkpath(TestPaths::Artifacts() + QStringLiteral("/connections"));
+    EXPECT_TRUE(After.Form.grab().save(TestPaths::Artifacts() +
                                        QStringLiteral("/connections/grid_layout_restored.png")));
 }
 

@@ -1,4 +1,5 @@
 #include "e2e/Program_fixture.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -7,7 +8,7 @@
 #include <QStandardPaths>
 
 QString ProgramPath(const char* Name) {
-    return QStringLiteral(KELM_BINARY_DIR "/") + QLatin1String(Name);
+    return (TestPaths::BinaryDir() + QStringLiteral("/")) + QLatin1String(Name);
 }
 
 QCoreApplication& ProgramTestApp() {

@@ -5,6 +5,7 @@
 // holds. A peer that refuses the list leaves the console online and usable and the list as it was.
 
 #include "e2e/Program_fixture.h"
+#include "TestPaths.h"
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 
@@ -46,7 +47,7 @@ TWalkRun RunWalk(const QString& Name, int Port, const QStringList& Rows,
         Run.Errors = E;
         return Run;
     }
-    Run.Report = QStringLiteral(KELM_ARTIFACTS "/e2e/") + Name;
+    Run.Report = (TestPaths::Artifacts() + QStringLiteral("/e2e/")) + Name;
     QDir(Run.Report).removeRecursively();
     QDir().mkpath(Run.Report + QStringLiteral("/saved"));
     const QString Table = QDir(Run.Report).filePath(QStringLiteral("table.txt"));
@@ -63,7 +64,7 @@ TWalkRun RunWalk(const QString& Name, int Port, const QStringList& Rows,
     const QString Runtime = QStringLiteral(KELM_SANITIZER_RUNTIME);
     QProcess Console;
     StartConsole(Console, Home.path(), Extra,
-                 (Runtime.isEmpty() ? QString() : Runtime + QLatin1Char(':')) + QStringLiteral(KELM_WALKER));
+                 (Runtime.isEmpty() ? QString() : Runtime + QLatin1Char(':')) + TestPaths::Walker());
     if (!Console.waitForStarted(10000))
         return Run;
     QElapsedTimer Clock;

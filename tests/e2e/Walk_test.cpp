@@ -6,6 +6,7 @@
 // position opens while New order is open and idle: the window stays usable.
 
 #include "e2e/Program_fixture.h"
+#include "TestPaths.h"
 #include "testpeer/lib/DemoDataSet.h"
 
 #include <QDate>
@@ -166,7 +167,7 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
     ProgramTestApp();
     if (XvfbRun().isEmpty())
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
-    const QString Report = QStringLiteral(KELM_ARTIFACTS "/e2e/walk");
+    const QString Report = (TestPaths::Artifacts() + QStringLiteral("/e2e/walk"));
     QDir(Report).removeRecursively();
     QDir().mkpath(Report);
     constexpr int cAccounts = 200;
@@ -210,7 +211,7 @@ TEST(WalkTest, EveryTabPageAndWindowOpensAndClosesAndTheProgramLivesOn) {
     const QString Runtime = QStringLiteral(KELM_SANITIZER_RUNTIME);
     QProcess Console;
     StartConsole(Console, Home.path(), Extra,
-                 (Runtime.isEmpty() ? QString() : Runtime + QLatin1Char(':')) + QStringLiteral(KELM_WALKER));
+                 (Runtime.isEmpty() ? QString() : Runtime + QLatin1Char(':')) + TestPaths::Walker());
     ASSERT_TRUE(Console.waitForStarted(10000));
     // The walker closes the window when it is through. A loaded machine doubles the walk's time
     // under the sanitizer, so the wait leaves room for it.

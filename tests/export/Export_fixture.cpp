@@ -1,4 +1,5 @@
 #include "Export_fixture.h"
+#include "TestPaths.h"
 
 #include "export/GridExport.h"
 #include "platform/grid/StringGrid.h"
@@ -17,7 +18,7 @@ void EnsureApplication() {
 }
 
 QString ArtifactsFolder() {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/export");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/export");
     QDir().mkpath(Folder);
     return Folder;
 }

@@ -1,4 +1,5 @@
 #include "Export_fixture.h"
+#include "TestPaths.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
@@ -76,7 +77,7 @@ TEST_F(GridExport, PageOfTheSampleGridMatchesItsGoldenFile) {
     QFile Out(ArtifactsFolder() + QStringLiteral("/sample.html"));
     ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
     Out.write(Html);
-    EXPECT_EQ(Html, Read(QStringLiteral(KELM_TEST_DATA) + QStringLiteral("/sample.html")))
+    EXPECT_EQ(Html, Read(TestPaths::Data() + QStringLiteral("/sample.html")))
         << "compare " << Out.fileName().toStdString();
     // Nothing the grid holds becomes markup.
     EXPECT_FALSE(Html.contains("<script>"));

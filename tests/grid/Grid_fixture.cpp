@@ -1,4 +1,5 @@
 #include "Grid_fixture.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +15,7 @@ void EnsureApplication() {
 }
 
 void SavePng(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/grid");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/grid");
     QDir().mkpath(Folder);
     EXPECT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
 }

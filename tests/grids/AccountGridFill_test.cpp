@@ -2,6 +2,7 @@
 // texts, colours and images, search highlights as ranges, and the rows a quote refreshes.
 
 #include "Grids_fixture.h"
+#include "TestPaths.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
@@ -25,8 +26,8 @@ QString Money(double Value) {
 }
 
 void SavePng(QWidget* Widget, const QString& Name) {
-    QDir().mkpath(QStringLiteral(KELM_ARTIFACTS));
-    Widget->grab().save(QStringLiteral(KELM_ARTIFACTS "/") + Name + QStringLiteral(".png"));
+    QDir().mkpath(TestPaths::Artifacts());
+    Widget->grab().save((TestPaths::Artifacts() + QStringLiteral("/")) + Name + QStringLiteral(".png"));
 }
 
 class AccountGridFillTest : public ::testing::Test {

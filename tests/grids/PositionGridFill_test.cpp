@@ -3,6 +3,7 @@
 // of objects the server removed, and the hedge assets grid.
 
 #include "Grids_fixture.h"
+#include "TestPaths.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
@@ -25,8 +26,8 @@ using namespace Structure;
 namespace {
 
 void SavePng(QWidget* Widget, const QString& Name) {
-    QDir().mkpath(QStringLiteral(KELM_ARTIFACTS "/grids"));
-    Widget->grab().save(QStringLiteral(KELM_ARTIFACTS "/grids/") + Name + QStringLiteral(".png"));
+    QDir().mkpath((TestPaths::Artifacts() + QStringLiteral("/grids")));
+    Widget->grab().save((TestPaths::Artifacts() + QStringLiteral("/grids/")) + Name + QStringLiteral(".png"));
 }
 
 // The head of the current positions grid as the main window builds it (the action columns have

@@ -1,4 +1,5 @@
 #include "login/Login_fixture.h"
+#include "TestPaths.h"
 
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/RealIPUnit.h"
@@ -30,7 +31,7 @@ void TypeInto(TKELMEditButton* Field, const QString& Text) {
 }
 
 void SaveLoginPicture(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/login");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/login");
     QDir().mkpath(Folder);
     QApplication::processEvents();
     ASSERT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));

@@ -1,4 +1,5 @@
 #include "main/Main_fixture.h"
+#include "TestPaths.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
@@ -99,7 +100,7 @@ void MainWindowTest::Pump(int Ms) {
 }
 
 void MainWindowTest::SavePicture(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/main");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/main");
     QDir().mkpath(Folder);
     QApplication::processEvents();
     const QImage Image = Widget->grab().toImage();

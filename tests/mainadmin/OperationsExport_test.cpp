@@ -4,6 +4,7 @@
 // for a file another program holds.
 
 #include "mainaccounts/MainAccounts_fixture.h"
+#include "TestPaths.h"
 
 #include "admin/Operations.h"
 #include "admin/OperationsExport.h"
@@ -156,8 +157,8 @@ TEST_F(OperationsExportTest, EveryTabsPageShowsItsShownColumnsTotalsAndNoMarkupO
         const QString HiddenHead = G->Cells(Hidden, 0);
         G->HideColumn(Hidden);
         const QString Page = QString::fromUtf8(AccountReportHtml(*Form, *Main, G));
-        QFile Out(QStringLiteral(KELM_ARTIFACTS "/mainadmin/report-tab-%1.html").arg(Tab));
-        QDir().mkpath(QStringLiteral(KELM_ARTIFACTS "/mainadmin"));
+        QFile Out((TestPaths::Artifacts() + QStringLiteral("/mainadmin/report-tab-%1.html")).arg(Tab));
+        QDir().mkpath((TestPaths::Artifacts() + QStringLiteral("/mainadmin")));
         if (Out.open(QIODevice::WriteOnly))
             Out.write(Page.toUtf8());
         // The table against its golden file (the page's head holds the server's clock).
@@ -165,10 +166,10 @@ TEST_F(OperationsExportTest, EveryTabsPageShowsItsShownColumnsTotalsAndNoMarkupO
         const qsizetype To = Page.indexOf(QStringLiteral("</table></div>"));
         ASSERT_TRUE(From > 0 && To > From) << Tab;
         const QByteArray Table = Page.mid(From, To - From).toUtf8();
-        QFile TableOut(QStringLiteral(KELM_ARTIFACTS "/mainadmin/report-table-%1.html").arg(Tab));
+        QFile TableOut((TestPaths::Artifacts() + QStringLiteral("/mainadmin/report-table-%1.html")).arg(Tab));
         if (TableOut.open(QIODevice::WriteOnly))
             TableOut.write(Table);
-        QFile Golden(QStringLiteral(KELM_TEST_DATA "/report-table-%1.html").arg(Tab));
+        QFile Golden((TestPaths::Data() + QStringLiteral("/report-table-%1.html")).arg(Tab));
         ASSERT_TRUE(Golden.open(QIODevice::ReadOnly)) << Golden.fileName().toStdString();
         EXPECT_EQ(Table, Golden.readAll()) << "compare " << TableOut.fileName().toStdString();
         EXPECT_FALSE(Page.contains(QStringLiteral("<script>"))) << Tab;

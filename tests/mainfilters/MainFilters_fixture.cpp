@@ -1,4 +1,5 @@
 #include "main/pages/AccountPages.h"
+#include "TestPaths.h"
 #include "mainfilters/MainFilters_fixture.h"
 
 #include "ClientLayer/LogUnit.h"
@@ -141,7 +142,7 @@ QVector<qint64> MainFiltersTest::Accounts(const std::function<bool(const Structu
 void MainFiltersTest::SaveStrip(const QString& Panel, const QString& Name) {
     QWidget* Strip = Main->findChild<QWidget*>(Panel);
     ASSERT_TRUE(Strip) << Panel.toStdString();
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/mainfilters");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/mainfilters");
     QDir().mkpath(Folder);
     QApplication::processEvents();
     ASSERT_TRUE(Strip->grab().toImage().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));

@@ -1,4 +1,5 @@
 #include "MainHeads_fixture.h"
+#include "TestPaths.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/TranslateLang.h"
@@ -72,7 +73,7 @@ void MainHeadsTest::GiveRights(int ManagerID, std::initializer_list<int> Rights)
 }
 
 void MainHeadsTest::SavePicture(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/mainheads");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/mainheads");
     QDir().mkpath(Folder);
     const QImage Image = Widget->grab().toImage();
     ASSERT_FALSE(Image.isNull()) << Name.toStdString();

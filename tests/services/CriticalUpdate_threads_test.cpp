@@ -4,6 +4,7 @@
 // ends the check at once.
 
 #include "services/UpdateService_fixture.h"
+#include "TestPaths.h"
 
 #include "ClientLayer/Captions.h"
 #include "platform/widgets/AdvGlowImageButton.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr qint32 cApp = 3;
 
 void SavePng(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/services");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/services");
     QDir().mkpath(Folder);
     Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png"));
 }

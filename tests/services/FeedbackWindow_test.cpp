@@ -4,6 +4,7 @@
 // and closing the window during a sending ends it at once.
 
 #include "services/FeedbackInformationForm.h"
+#include "TestPaths.h"
 
 #include "ClientLayer/Captions.h"
 #include "HttpRecorder_fixture.h"
@@ -41,7 +42,7 @@ struct TApplicationFirst {
 };
 
 void SavePng(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/services");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/services");
     QDir().mkpath(Folder);
     EXPECT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
 }

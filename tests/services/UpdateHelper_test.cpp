@@ -3,6 +3,7 @@
 // that fails part-way is undone whole and reported; it leaves no queue, lock or folder behind.
 
 #include "services/UpdateService_fixture.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QString cHelper = QStringLiteral(KELM_BINARY_DIR "/kelm-update-helper");
+const QString cHelper = (TestPaths::BinaryDir() + QStringLiteral("/kelm-update-helper"));
 
 void Write(const QString& Name, const QByteArray& Data) {
     QDir().mkpath(QFileInfo(Name).absolutePath());

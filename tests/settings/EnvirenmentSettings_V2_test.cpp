@@ -1,4 +1,5 @@
 #include "ClientLayer/Captions.h"
+#include "TestPaths.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ void WriteAll(const QString& Path, const QByteArray& Bytes) {
 }
 
 QString Golden() {
-    return QStringLiteral(KELM_TEST_DATA "/profile_golden.ini");
+    return (TestPaths::Data() + QStringLiteral("/profile_golden.ini"));
 }
 
 QString Hex(int N) {

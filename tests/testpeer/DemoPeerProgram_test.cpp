@@ -6,6 +6,7 @@
 // report of the tool's own making (the queue's threaded tests pass under the sanitizer).
 
 #include "DemoPeer_fixture.h"
+#include "TestPaths.h"
 #include "NetworkLayer/ServerRequests_fixture.h"
 #include "NetworkLayer/unit_Messaging.h"
 
@@ -32,7 +33,7 @@ TRecordedAnswer AskForAPage(const std::function<TRecordedAnswer(const TCallFn&)>
 
 TEST_F(DemoPeerTest, TheServerProgramTakesTheSameRulesFromItsCommandLine) {
     QProcess server;
-    server.start(QStringLiteral(KELM_BINARY_DIR "/kelm-test-server"),
+    server.start((TestPaths::BinaryDir() + QStringLiteral("/kelm-test-server")),
                  {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--seconds"),
                   QStringLiteral("120"), QStringLiteral("--accounts"), QStringLiteral("20"),
                   QStringLiteral("--refuse"), QStringLiteral("2014=170"), QStringLiteral("--drop"),
@@ -63,7 +64,7 @@ TEST_F(DemoPeerTest, TheServerProgramTakesTheSameRulesFromItsCommandLine) {
                                    QStringList{QStringLiteral("--refuse"), QStringLiteral("1150=256")},
                                    QStringList{QStringLiteral("--drop"), QStringLiteral("0")}}) {
         QProcess refused;
-        refused.start(QStringLiteral(KELM_BINARY_DIR "/kelm-test-server"),
+        refused.start((TestPaths::BinaryDir() + QStringLiteral("/kelm-test-server")),
                       QStringList{QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0")} + bad);
         ASSERT_TRUE(refused.waitForFinished(10000)) << bad.join(u' ').toStdString();
         EXPECT_EQ(refused.exitCode(), 2) << bad.join(u' ').toStdString();

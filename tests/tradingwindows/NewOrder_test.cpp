@@ -2,6 +2,7 @@
 // sides, order types, volumes and stops, the checks on each field, and the one request it sends.
 
 #include "trading/Trading_fixture.h"
+#include "TestPaths.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
@@ -85,7 +86,7 @@ protected:
     }
 
     static void Picture(QWidget* W, const QString& Name) {
-        const QString Dir = QStringLiteral(KELM_ARTIFACTS "/tradingwindows");
+        const QString Dir = (TestPaths::Artifacts() + QStringLiteral("/tradingwindows"));
         QDir().mkpath(Dir);
         W->grab().save(Dir + "/" + Name + ".png");
     }
@@ -413,7 +414,7 @@ TEST_F(NewOrderTest, ItsListsOpenWithEnoughRowsToRead) {
             P.drawImage(0, 0, Image);
             P.drawPixmap(F->mapFromGlobal(C.Combo->ParentList()->pos()), C.Combo->ParentList()->grab());
         }
-        const QString Dir = QStringLiteral(KELM_ARTIFACTS "/tradingwindows");
+        const QString Dir = (TestPaths::Artifacts() + QStringLiteral("/tradingwindows"));
         QDir().mkpath(Dir);
         Shot.save(Dir + QStringLiteral("/list-") + C.Name + QStringLiteral(".png"));
         C.Combo->CloseUp();

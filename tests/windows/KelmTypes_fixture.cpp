@@ -1,4 +1,5 @@
 #include "KelmTypes_fixture.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,7 +17,7 @@ void EnsureKelmTypesApplication() {
 }
 
 void SaveKelmTypesPng(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/windows");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/windows");
     QDir().mkpath(Folder);
     EXPECT_TRUE(Widget->grab().save(Folder + u'/' + Name + QStringLiteral(".png")));
 }

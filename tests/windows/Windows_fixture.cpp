@@ -1,4 +1,5 @@
 #include "Windows_fixture.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -77,7 +78,7 @@ void WindowsTest::TearDown() {
 }
 
 void WindowsTest::SavePicture(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/windows");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/windows");
     QDir().mkpath(Folder);
     const QImage Image = Widget->grab().toImage();
     ASSERT_FALSE(Image.isNull()) << Name.toStdString();

@@ -2,6 +2,7 @@
 // the settings the other parts read (quote proxy, stored servers, trade dialogs, analytics).
 
 #include "app/start/AppStart.h"
+#include "TestPaths.h"
 
 #include "ClientLayer/TranslateLang.h"
 #include "connections/Connections.h"
@@ -132,8 +133,8 @@ TEST_F(BrandingTest, EveryKeyReachesItsUser) {
     Main->resize(900, 500);
     Main->show();
     QApplication::processEvents();
-    QDir().mkpath(QStringLiteral(KELM_ARTIFACTS "/app"));
-    Main->AdvAppMenu->parentWidget()->grab().save(QStringLiteral(KELM_ARTIFACTS "/app/branded_menu.png"));
+    QDir().mkpath((TestPaths::Artifacts() + QStringLiteral("/app")));
+    Main->AdvAppMenu->parentWidget()->grab().save((TestPaths::Artifacts() + QStringLiteral("/app/branded_menu.png")));
 }
 
 TEST_F(BrandingTest, WithoutTheFileTheDefaultsApply) {

@@ -2,6 +2,7 @@
 // what the list ends with.
 
 #include "ClientLayer/Captions.h"
+#include "TestPaths.h"
 #include "ClientLayer/ui/GridServices.h"
 #include "platform/grid/StringGrid.h"
 #include "trading/autotrading/AccountsWithAutoTradingListForm.h"
@@ -20,7 +21,7 @@
 namespace {
 
 void SavePng(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/trading");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/trading");
     QDir().mkpath(Folder);
     ASSERT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
 }

@@ -1,4 +1,5 @@
 #include "trading/dialogs/TradingDialogs_fixture.h"
+#include "TestPaths.h"
 
 #include "model/nlHolidaysList.h"
 #include "model/nlSymbolGroups.h"
@@ -237,7 +238,7 @@ void TradingDialogsTest::AddSetting(int ID, const QString& Name, const QString& 
 }
 
 void TradingDialogsTest::SavePicture(QWidget* Widget, const QString& Name) {
-    const QString Folder = QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/trading");
+    const QString Folder = TestPaths::Artifacts() + QStringLiteral("/trading");
     QDir().mkpath(Folder);
     ASSERT_TRUE(Widget->grab().save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
 }

@@ -2,6 +2,7 @@
 // that is no price and allowed for one.
 
 #include "trading/inputs/PasteGuard.h"
+#include "TestPaths.h"
 
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "model/Structure.h"
@@ -105,8 +106,8 @@ TEST_F(PasteGuardTest, TheContextMenusPasteIsOffForANonPrice) {
     QAction* Paste = PasteAction(Menu);
     ASSERT_NE(Paste, nullptr);
     EXPECT_FALSE(Paste->isEnabled());
-    QDir().mkpath(QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/trading"));
-    Menu->grab().save(QStringLiteral(KELM_ARTIFACTS) + QStringLiteral("/trading/paste_guard_menu.png"));
+    QDir().mkpath(TestPaths::Artifacts() + QStringLiteral("/trading"));
+    Menu->grab().save(TestPaths::Artifacts() + QStringLiteral("/trading/paste_guard_menu.png"));
     // Even when triggered, nothing is pasted.
     Paste->trigger();
     EXPECT_EQ(Edit.text(), "1.5");
