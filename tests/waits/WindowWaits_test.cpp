@@ -37,6 +37,7 @@
 #include "components/KELMEditButton/KELMEditButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/windows/SystemMessage.h"
+#include "main/pages/AdminServerPages.h"
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
@@ -115,6 +116,11 @@ struct TWaitRow {
     // Before each case: what makes the window's request a new one (a name not yet taken by the
     // one a late verdict carried out).
     std::function<void(QWidget*, TCase)> BeforeCase;
+    // How the manager sends it, when not by a click on the button's middle (a double click is two
+    // of them).
+    std::function<void(QWidget*)> Click;
+    // The cases that do not apply to it.
+    std::set<TCase> Skip;
     // What the manager does after each click (a click elsewhere in the window while it waits).
     std::function<void(QWidget*)> AfterClick;
     // A success of its request alone ends it (no message confirms it): an unanswered request (the
@@ -215,6 +221,27 @@ public:
         const QRect R = Tree->visualItemRect(Tree->topLevelItem(Row));
         QTest::mouseClick(Tree->viewport(), Qt::LeftButton, Qt::NoModifier,
                           QPoint(R.left() + 8, R.center().y()));
+    }
+
+    // The administrator tab with the page of that button, rebuilt until Done.
+    bool OpenPage(const char* Button, const std::function<bool()>& Done) {
+        if (Main->ActiveTab() != 6)
+            QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
+                              Main->BookmarksTabSet->tabRect(6).center());
+        QTest::mouseClick(Main->SubPageButton(QLatin1String(Button)), Qt::LeftButton);
+        // A list the page asked for is drawn on the tick after it arrived.
+        for (int Try = 0; Try < 15; ++Try) {
+            Clock->Advance(2100);
+            if (PumpUntil([&] { return Done() && !Main->IsPreloaderShown(); }, std::chrono::seconds(1)))
+                return true;
+        }
+        return false;
+    }
+    static int RowOf(TStringGrid* Grid, const QString& Caption) {
+        for (int R = 1; R < Grid->RowCount(); ++R)
+            if (Grid->Cells(0, R) == Caption)
+                return R;
+        return -1;
     }
 
     static std::set<std::string>& RowsWithTests() {
@@ -653,6 +680,55 @@ std::vector<TWaitRow> WindowRows() {
         [](QWidget* W) -> QWidget* { return static_cast<TDeleteAccountMessageForm*>(W)->CancelBtn; })
         // Its success is only the first half: the outcome comes as a message, which never comes here.
         .LateVerdict = false;
+    {
+        // One account: it waits unlocked (Cancel stays usable), its verdict its own; the server
+        // deletes the account on a served click.
+        TWaitRow& R = Admin(
+            "delete-account", 1075, "TDeleteAccountMessageForm",
+            [](T& F) {
+                auto* D = new TDeleteAccountMessageForm(F.Main.get(), *F.Main, F.AccountID);
+                DeleteAccountMessageForm = D;
+                D->open();
+            },
+            [](T&, QWidget*) {},
+            [](QWidget* W) -> QWidget* {
+                return static_cast<TDeleteAccountMessageForm*>(W)->DeleteAccountBtn;
+            },
+            [](QWidget* W) -> QWidget* { return static_cast<TDeleteAccountMessageForm*>(W)->CancelBtn; });
+        R.DoubleServed = true;
+        // It sends without a bound of its own yet: nothing to time out, no wait for a foreign
+        // answer to cut in. A refusal the result check lets through (one without a text of its
+        // own) ends the confirmation like an answer.
+        R.Skip = {csRefusedWithoutText, csForeignRefusal, csForeignSuccess, csUnanswered};
+    }
+    {
+        // A part of the main window: Apply is the last row of the settings grid, which its wait
+        // greys.
+        TWaitRow& R = Row("main-settings", 1056, fmAdmin);
+        R.Open = [](T& F) -> QWidget* {
+            TStringGrid* Grid = F.Main->ServerPages->MainSettingsGrid();
+            if (!Grid || !F.OpenPage("MainSettingsButtonPnl", [&] {
+                    const int Name = T::RowOf(Grid, cMSGServerName);
+                    return Name > 0 && !Grid->Cells(1, Name).isEmpty();
+                }))
+                return nullptr;
+            return F.Main.get();
+        };
+        R.Button = [](QWidget* W) -> QWidget* {
+            return static_cast<TMainForm*>(W)->ServerPages->MainSettingsGrid();
+        };
+        R.Click = [](QWidget* W) {
+            TStringGrid* Grid = static_cast<TMainForm*>(W)->ServerPages->MainSettingsGrid();
+            const int Apply = Grid->RowCount() - 1;
+            Grid->scrollTo(Grid->model()->index(Apply - 1, 1));
+            QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {},
+                              Grid->CellRect(1, Apply).topLeft() + QPoint(10, 8));
+        };
+        R.LateVerdict = true;
+        R.SuccessNotice = false;
+        // Apply is a cell, not a button: no Enter presses it.
+        R.Skip = {csDoubleEnter};
+    }
     Admin(
         "change-password", 2003, "TChangePasswordForm",
         [](T& F) {
@@ -675,7 +751,7 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
     QPointer<QWidget> W = Window;
     auto IsOpen = [&] { return Row.IsOpen ? Row.IsOpen() : W && W->isVisible(); };
     const bool Foreign = Case == csForeignSuccess || Case == csForeignRefusal;
-    if (Foreign && Row.EndsOnAcceptance) {
+    if ((Foreign && Row.EndsOnAcceptance) || Row.Skip.count(Case)) {
         // Its request's acceptance ends the window: there is no wait for a foreign answer to cut in.
         return true;
     }
@@ -733,7 +809,13 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
     }
     QElapsedTimer Clock;
     Clock.start();
-    if (Case == csDoubleClick) {
+    if (Case == csDoubleClick && Row.Click) {
+        Row.Click(W);
+        if (W && Row.AfterClick)
+            Row.AfterClick(W);
+        if (W)
+            Row.Click(W);
+    } else if (Case == csDoubleClick) {
         // The first click, then the second press of the sequence (a double click) and its release.
         QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
         if (W && Row.AfterClick)
@@ -746,7 +828,9 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
         QTest::keyClick(Button, Qt::Key_Return);
         if (W)
             QTest::keyClick(Button, Qt::Key_Return);
-    } else
+    } else if (Row.Click)
+        Row.Click(W);
+    else
         QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
     if (W && Row.AfterClick)
         Row.AfterClick(W);
@@ -872,7 +956,7 @@ void WindowWaitsTest::RunRow(const char* Name) {
             QPointer<QWidget> W = Row.Open(*this);
             ASSERT_TRUE(W) << Row.Name << " did not open ready to send";
             Cases(W);
-            if (W && W->isVisible())
+            if (W && W != Main.get() && W->isVisible())
                 W->close();
         }
         ASSERT_FALSE(HasFatalFailure());
@@ -923,6 +1007,8 @@ KELM_WAIT_ROW(AccountCoverage, "account-coverage")
 KELM_WAIT_ROW(SymbolCoverage, "symbol-coverage")
 KELM_WAIT_ROW(AddQuote, "add-quote")
 KELM_WAIT_ROW(DeleteAccounts, "delete-accounts")
+KELM_WAIT_ROW(DeleteAccount, "delete-account")
+KELM_WAIT_ROW(MainSettings, "main-settings")
 KELM_WAIT_ROW(ChangePassword, "change-password")
 
 // Every row of the table is run by a test of its own.
