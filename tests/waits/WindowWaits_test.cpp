@@ -37,6 +37,7 @@
 #include "components/KELMEditButton/KELMEditButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/windows/SystemMessage.h"
+#include "grids/ServerGridFill.h"
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
@@ -115,7 +116,7 @@ struct TWaitRow {
     std::function<bool()> IsOpen;
     // Before each case: what makes the window's request a new one (a name not yet taken by the
     // one a late verdict carried out).
-    std::function<void(QWidget*, TCase)> BeforeCase;
+    std::function<void(WindowWaitsTest&, QWidget*, TCase)> BeforeCase;
     // How the manager sends it, when not by a click on the button's middle (a double click is two
     // of them).
     std::function<void(QWidget*)> Click;
@@ -236,6 +237,20 @@ public:
                 return true;
         }
         return false;
+    }
+    // A left click on a cell as the mouse gives it.
+    static void ClickCell(TStringGrid* Grid, int ACol, int ARow) {
+        Grid->scrollTo(Grid->model()->index(ARow - 1, ACol));
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(ACol, ARow).center());
+    }
+    // Types into the cell's editor and leaves it there for the next click to take.
+    static void TypeInto(TStringGrid* Grid, int ACol, int ARow, const QString& Text) {
+        if (Grid->currentIndex() != Grid->model()->index(ARow - 1, ACol) || !Grid->EditorMode())
+            Grid->ShowInplaceEdit(ACol, ARow);
+        auto* Editor = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
+        ASSERT_TRUE(Editor);
+        Editor->selectAll();
+        QTest::keyClicks(Editor, Text);
     }
     static int RowOf(TStringGrid* Grid, const QString& Caption) {
         for (int R = 1; R < Grid->RowCount(); ++R)
@@ -569,7 +584,7 @@ std::vector<TWaitRow> WindowRows() {
         [](QWidget* W) -> QWidget* { return static_cast<TOptionSettingsOperationsFrm*>(W)->OperationBtn; },
         [](QWidget* W) -> QWidget* { return static_cast<TOptionSettingsOperationsFrm*>(W)->NameEdt; })
         // The window refuses a name the server already has before anything is sent.
-        .BeforeCase = [](QWidget* W, TCase Case) {
+        .BeforeCase = [](T&, QWidget* W, TCase Case) {
         static_cast<TOptionSettingsOperationsFrm*>(W)->NameEdt->setText(
             QStringLiteral("Waiting option %1").arg(int(Case)));
     };
@@ -729,6 +744,52 @@ std::vector<TWaitRow> WindowRows() {
         // Apply is a cell, not a button: no Enter presses it.
         R.Skip = {csDoubleEnter};
     }
+    // A new entry of a server list: typed into the grid's last row, sent by the row's action cell;
+    // the wait greys the grid.
+    auto ListRow = [&Row](const char* Name, int Code, const char* Page, TStringGrid* TMainForm::*Grid,
+                          int ActionCol,
+                          std::function<void(TStringGrid*, int Row, TCase)> Type) -> TWaitRow& {
+        TWaitRow& R = Row(Name, Code, fmAdmin);
+        R.Open = [Page, Grid](T& F) -> QWidget* {
+            TStringGrid* G = F.Main.get()->*Grid;
+            return G && F.OpenPage(Page, [G] { return G->RowCount() >= 3; }) ? F.Main.get() : nullptr;
+        };
+        R.Button = [Grid](QWidget* W) -> QWidget* { return static_cast<TMainForm*>(W)->*Grid; };
+        R.BeforeCase = [Page, Grid, Type](T& F, QWidget*, TCase Case) {
+            TStringGrid* G = F.Main.get()->*Grid;
+            // The list as the server has it now, its add row last.
+            ASSERT_TRUE(F.OpenPage(Page, [G] {
+                return G->isEnabled() && !G->EditorMode() &&
+                       G->Cells(0, G->RowCount() - 1) == ServerGridFill::AddRowText();
+            }));
+            const int Last = G->RowCount() - 1;
+            T::ClickCell(G, 0, Last);
+            Type(G, Last, Case);
+        };
+        R.Click = [Grid, ActionCol](QWidget* W) {
+            TStringGrid* G = static_cast<TMainForm*>(W)->*Grid;
+            T::ClickCell(G, ActionCol, G->RowCount() - 1);
+        };
+        R.LateVerdict = true;
+        R.SuccessNotice = false;
+        // The action is a cell, not a button: no Enter presses it.
+        R.Skip = {csDoubleEnter};
+        return R;
+    };
+    ListRow("ip-access", 1049, "IPAccessButtonPnl", &TMainForm::IPAccessGrid, 3,
+            [](TStringGrid* G, int Last, TCase Case) {
+                T::TypeInto(G, 1, Last, QStringLiteral("10.0.%1.1").arg(int(Case)));
+                T::TypeInto(G, 2, Last, QStringLiteral("10.0.%1.9").arg(int(Case)));
+            });
+    ListRow("data-feed", 1053, "DataFeedsButtonPnl", &TMainForm::DataFeedsGrid, 3,
+            [](TStringGrid* G, int Last, TCase Case) {
+                T::TypeInto(G, 1, Last, QStringLiteral("10.2.%1.1:7003").arg(int(Case)));
+            });
+    ListRow("prototype-server", 2090, "PrototypeServersButtonPnl", &TMainForm::PrototypeServersGrid, 2,
+            [](TStringGrid* G, int Last, TCase Case) {
+                T::TypeInto(G, 0, Last, QStringLiteral("Backup %1").arg(int(Case)));
+                T::TypeInto(G, 1, Last, QStringLiteral("10.3.%1.1:4903").arg(int(Case)));
+            });
     Admin(
         "change-password", 2003, "TChangePasswordForm",
         [](T& F) {
@@ -756,7 +817,7 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
         return true;
     }
     if (Row.BeforeCase)
-        Row.BeforeCase(W, Case);
+        Row.BeforeCase(*this, W, Case);
     QWidget* Button = Row.Button(W);
     QWidget* Input = Row.Input ? Row.Input(W) : Button;
     const QString Class = QString::fromLatin1(W->metaObject()->className());
@@ -1009,6 +1070,9 @@ KELM_WAIT_ROW(AddQuote, "add-quote")
 KELM_WAIT_ROW(DeleteAccounts, "delete-accounts")
 KELM_WAIT_ROW(DeleteAccount, "delete-account")
 KELM_WAIT_ROW(MainSettings, "main-settings")
+KELM_WAIT_ROW(IPAccess, "ip-access")
+KELM_WAIT_ROW(DataFeed, "data-feed")
+KELM_WAIT_ROW(PrototypeServer, "prototype-server")
 KELM_WAIT_ROW(ChangePassword, "change-password")
 
 // Every row of the table is run by a test of its own.
