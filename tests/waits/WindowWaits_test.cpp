@@ -134,6 +134,9 @@ struct TWaitRow {
     // The server's success byte is its verdict: an answer that does not come is one that comes late
     // (carried out at once, its verdict after the bound). Else the peer drops the request.
     bool LateVerdict = false;
+    // An editor of a record the server has closes with this notice when the record changes: a late
+    // verdict carried out its earlier change (none: it stays).
+    QString ClosesOnItsRecord;
     // A late success shows "The operation was successful".
     bool SuccessNotice = true;
     // The double click and double Enter are served (the window closes with its success); else the
@@ -196,6 +199,7 @@ public:
     using MainWindowTest::PumpUntil;
     using PositionsPaneTest::AccountID;
     using PositionsPaneTest::Pane;
+    using PositionsPaneTest::Peer;
     const Structure::TTrader* Account() { return Main->Data->MainFilter()->GetTraderByID(AccountID); }
     int FirstPosition(const QString& Symbol) {
         const Structure::TTrader* T = Account();
@@ -562,6 +566,48 @@ std::vector<TWaitRow> WindowRows() {
         .AfterClick = [](QWidget* W) {
         T::ClickPicture(static_cast<TNewBrokerForm*>(W)->BrokerGroupsTrv, 0);
     };
+    // The same editors on a record the server has.
+    Admin(
+        "edit-group", 1091, "TNewGroupForm",
+        [](T& F) {
+            const int ID = F.Peer->WithData([](TDemoDataSet& D) { return D.Groups.front().ID; });
+            ShowNewGroupForm(F.Main.get(), *F.Main, ID);
+        },
+        [](T&, QWidget*) {},
+        [](QWidget* W) -> QWidget* { return static_cast<TNewGroupForm*>(W)->CreateGroupBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TNewGroupForm*>(W)->GroupDescriptionEdt; })
+        // A change the server does not hold yet (a late verdict carried out the one before).
+        .BeforeCase = [](T&, QWidget* W, TCase Case) {
+        static_cast<TNewGroupForm*>(W)->GroupDescriptionEdt->setPlainText(
+            QStringLiteral("changed while waiting %1").arg(int(Case)));
+    };
+    Rows.back().ClosesOnItsRecord = cSMGroupChangedAnother;
+    Admin(
+        "edit-manager", 1086, "TNewBrokerForm",
+        [](T& F) {
+            const int ID = F.Peer->WithData([](TDemoDataSet& D) {
+                for (const TDemoManager& M : D.Managers)
+                    if (M.ID != TDemoDataSet::cSuperManager)
+                        return M.ID;
+                return -1;
+            });
+            ASSERT_GT(ID, 0);
+            ShowNewBrokerForm(F.Main.get(), *F.Main, ID);
+        },
+        [](T&, QWidget* W) {
+            static_cast<TNewBrokerForm*>(W)->NameEdt->setText(QStringLiteral("Manager while waiting"));
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TNewBrokerForm*>(W)->SaveButton; },
+        [](QWidget* W) -> QWidget* { return static_cast<TNewBrokerForm*>(W)->NameEdt; });
+    Admin(
+        "edit-account", 1062, "TNewAccountForm",
+        [](T& F) { ShowNewAccountForm(F.Main.get(), *F.Main, F.AccountID); }, [](T&, QWidget*) {},
+        [](QWidget* W) -> QWidget* { return static_cast<TNewAccountForm*>(W)->MainBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TNewAccountForm*>(W)->CountryEdit; })
+        .BeforeCase = [](T&, QWidget* W, TCase Case) {
+        static_cast<TNewAccountForm*>(W)->CountryEdit->SetText(QStringLiteral("Gozo %1").arg(int(Case)));
+    };
+    Rows.back().ClosesOnItsRecord = cSMAccountChangedAnother;
     Admin(
         "new-holiday", 1033, "THolidayOperationsFrm",
         [](T& F) { ShowHolidayOperations(F.Main.get(), *F.Main, -1); },
@@ -972,7 +1018,16 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
             });
             EXPECT_TRUE(PumpUntil([&] { return Probed; }, std::chrono::seconds(15)));
             Pump(100);
-            EXPECT_TRUE(Editable()) << "a late success changed the window editing again";
+            if (!Row.ClosesOnItsRecord.isEmpty() && !IsOpen()) {
+                EXPECT_GT(Noticed(Row.ClosesOnItsRecord, From), 0) << Dump();
+                return false;
+            }
+            // Its button may be off: an editor whose record now holds what it shows has nothing to
+            // save.
+            EXPECT_TRUE(W && IsOpen() && !TRequestWait::IsWaitingWindow(W) &&
+                        !Main->LockedWindows().IsLocked(Class) && Input->isEnabled())
+                << "a late success changed the window editing again\n"
+                << Dump();
         }
         break;
     case csCount:
@@ -1058,6 +1113,9 @@ KELM_WAIT_ROW(BuyOption, "buy-option")
 KELM_WAIT_ROW(RecoverPositions, "recover-positions")
 KELM_WAIT_ROW(NewGroup, "new-group")
 KELM_WAIT_ROW(NewManager, "new-manager")
+KELM_WAIT_ROW(EditGroup, "edit-group")
+KELM_WAIT_ROW(EditManager, "edit-manager")
+KELM_WAIT_ROW(EditAccount, "edit-account")
 KELM_WAIT_ROW(NewHoliday, "new-holiday")
 KELM_WAIT_ROW(NewOptionSettings, "new-option-settings")
 KELM_WAIT_ROW(ChangeSymbolGroup, "change-symbol-group")
