@@ -683,6 +683,19 @@ std::vector<TWaitRow> WindowRows() {
         [](QWidget* W) -> QWidget* { return static_cast<TDepositOperationsForm*>(W)->AddBtn; },
         [](QWidget* W) -> QWidget* { return static_cast<TDepositOperationsForm*>(W)->SumEdt; });
     Admin(
+        "withdrawal", 1063, "TDepositOperationsForm",
+        [](T& F) {
+            F.Main->CurrentTraderID = F.AccountID;
+            F.Main->AInoutDeposit->trigger();
+        },
+        [](T&, QWidget* W) {
+            auto* D = static_cast<TDepositOperationsForm*>(W);
+            D->SumEdt->SetText(QStringLiteral("50"));
+            D->CommentMem->setPlainText(QStringLiteral("wire out"));
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TDepositOperationsForm*>(W)->OutputBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TDepositOperationsForm*>(W)->SumEdt; });
+    Admin(
         "account-coverage", 1062, "TEditClientHedgeForm",
         [](T& F) { ShowEditClientHedgeForm(F.Main.get(), *F.Main, F.AccountID); },
         [](T&, QWidget* W) {
@@ -1122,6 +1135,7 @@ KELM_WAIT_ROW(ChangeSymbolGroup, "change-symbol-group")
 KELM_WAIT_ROW(ChangeSymbol, "change-symbol")
 KELM_WAIT_ROW(NewAccount, "new-account")
 KELM_WAIT_ROW(Deposit, "deposit")
+KELM_WAIT_ROW(Withdrawal, "withdrawal")
 KELM_WAIT_ROW(AccountCoverage, "account-coverage")
 KELM_WAIT_ROW(SymbolCoverage, "symbol-coverage")
 KELM_WAIT_ROW(AddQuote, "add-quote")
