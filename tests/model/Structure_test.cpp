@@ -898,3 +898,72 @@ TEST(ModelSymbol, ListLookupAndOrder) {
     EXPECT_EQ(Symbols.GetSymbolsNames(), (QStringList{"EURUSD", "a"}));
     EXPECT_EQ(Symbols.ByName(QStringLiteral("A")), A);
 }
+
+// The name lookup after each step of a list's life: adding, deleting, renaming a symbol in the list,
+// sorting and clearing. A name of no symbol is a miss; among names equal but for the letter case of
+// a-z the first symbol of the list is found.
+TEST(ModelSymbol, NameLookupFollowsEveryChangeOfTheList) {
+    enum TOp { opAdd, opDelete, opRename, opSort, opClear };
+    struct TStep {
+        TOp Op;
+        const char* Name;    // added, deleted, or the label of the symbol renamed
+        const char* NewName; // the new name of a rename
+        // Looked up name and the label of the symbol found ("" for none).
+        std::vector<std::pair<const char*, const char*>> Expect;
+    };
+    const TStep Steps[] = {
+        {opAdd, "EURUSD", "", {{"EURUSD", "EURUSD"}, {"eurusd", "EURUSD"}, {"GBPUSD", ""}}},
+        {opAdd, "eurusd", "", {{"EURUSD", "EURUSD"}, {"eurusd", "EURUSD"}}},
+        // The first of two equal names leaves that name: the second is found under it.
+        {opRename, "EURUSD", "EURUSD.x", {{"EURUSD", "eurusd"}, {"eurusd.X", "EURUSD"}}},
+        {opDelete, "EURUSD", "", {{"EURUSD", ""}, {"eurusd", ""}, {"EURUSD.X", "EURUSD"}}},
+        {opAdd, "chf", "", {{"CHF", "chf"}}},
+        // Renamed into a name a later symbol holds: the earlier symbol is found.
+        {opRename, "EURUSD", "CHF", {{"chf", "EURUSD"}, {"EURUSD.x", ""}}},
+        {opRename, "EURUSD", "CAD", {{"chf", "chf"}, {"cad", "EURUSD"}}},
+        {opRename, "chf", "chf", {{"CHF", "chf"}}},
+        // Only a-z compare without regard to case.
+        {opAdd, "ÉUR", "", {{"ÉUR", "ÉUR"}, {"éur", ""}}},
+        {opDelete, "nothing", "", {{"CAD", "EURUSD"}, {"CHF", "chf"}, {"nothing", ""}}},
+        // Sorted by name code unit by code unit: "B" comes before "b" and is found first.
+        {opAdd, "b", "", {{"B", "b"}}},
+        {opAdd, "B", "", {{"b", "b"}}},
+        {opSort, "", "", {{"b", "B"}, {"CAD", "EURUSD"}}},
+        {opDelete, "b", "", {{"b", "b"}, {"B", "b"}}},
+        {opDelete, "B", "", {{"b", ""}, {"CHF", "chf"}}},
+        {opClear, "", "", {{"CAD", ""}, {"CHF", ""}, {"ÉUR", ""}}},
+        {opAdd, "CAD", "", {{"cad", "CAD"}}},
+    };
+    TSymbols Symbols;
+    QHash<QString, TSymbol*> Labels; // the label of a symbol is the name it was added under
+    for (size_t I = 0; I < std::size(Steps); ++I) {
+        const TStep& Step = Steps[I];
+        SCOPED_TRACE(testing::Message() << "step " << I);
+        const QString Name = QString::fromUtf8(Step.Name);
+        switch (Step.Op) {
+        case opAdd:
+            Labels.insert(Name, Symbols.Add(MakeSymbol(Name, 5, 1, 1)));
+            break;
+        case opDelete:
+            if (TSymbol* Gone = Symbols.ByName(Name))
+                Labels.remove(Labels.key(Gone));
+            Symbols.DeleteSymbolByName(Name);
+            break;
+        case opRename:
+            ASSERT_TRUE(Labels.value(Name));
+            Labels.value(Name)->SetSymbolName(QString::fromUtf8(Step.NewName));
+            break;
+        case opSort:
+            Symbols.Sort();
+            break;
+        case opClear:
+            Symbols.Clear();
+            Labels.clear();
+            break;
+        }
+        for (const auto& [Looked, Label] : Step.Expect) {
+            TSymbol* Found = Symbols.ByName(QString::fromUtf8(Looked));
+            EXPECT_EQ(Found ? Labels.key(Found) : QString(), QString::fromUtf8(Label)) << Looked;
+        }
+    }
+}
