@@ -771,6 +771,50 @@ TEST(Data, LookupsByIDFollowAChangedID) {
     EXPECT_EQ(Data.OrderByID(63), nullptr);
 }
 
+// Which quotes move an order's profit and an account's figures: its own symbol's, the one its profit
+// converts through, its account's deposit symbol's; no other, and no name in other letter case.
+TEST(Data, QuotesThatMoveAProfit) {
+    TData Data;
+    TSymbols& Symbols = *Data.Symbols();
+    for (const char* Name : {"GBPJPY", "USDJPY", "EURUSD", "AUDUSD", "XAUUSD"})
+        Symbols.Add(MakeSymbol(Name, 3, 1, 1));
+    Symbols.ByName(QStringLiteral("GBPJPY"))->QuoteSymbol = Symbols.ByName(QStringLiteral("USDJPY"));
+    auto* Euro = Data.Groups()->Add(new TGroup(3));
+    Euro->DepositSymbol = Symbols.ByName(QStringLiteral("EURUSD"));
+    TTrader* T = Data.MainFilter()->AddTrader(1);
+    T->GroupID = 3;
+    TTrader* Empty = Data.MainFilter()->AddTrader(2);
+    Empty->GroupID = 3;
+    Data.RelinkGroups();
+    auto* P = MakePosition(1, Symbols.ByName(QStringLiteral("GBPJPY")), 105);
+    P->Client = T;
+    T->Positions->IsPositionAdded(P);
+    auto* Cover = new TCoveragePosition(2);
+    Cover->Symbol = Symbols.ByName(QStringLiteral("XAUUSD"));
+    Cover->Client = T;
+    T->HedgePositions->IsCoveragePositionAdded(Cover);
+
+    struct TCase {
+        QSet<QString> Quoted;
+        bool Position, Account, EmptyAccount;
+    };
+    const TCase Cases[] = {
+        {{QStringLiteral("GBPJPY")}, true, true, false},
+        {{QStringLiteral("USDJPY")}, true, true, false},
+        {{QStringLiteral("EURUSD")}, true, true, true},
+        {{QStringLiteral("XAUUSD")}, false, true, false},
+        {{QStringLiteral("AUDUSD")}, false, false, false},
+        {{QStringLiteral("gbpjpy"), QStringLiteral("eurusd")}, false, false, false},
+        {{}, false, false, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(QStringList(C.Quoted.cbegin(), C.Quoted.cend()).join(QLatin1Char(',')).toStdString());
+        EXPECT_EQ(IsMovedByQuotes(*P, C.Quoted), C.Position);
+        EXPECT_EQ(T->IsMovedByQuotes(C.Quoted), C.Account);
+        EXPECT_EQ(Empty->IsMovedByQuotes(C.Quoted), C.EmptyAccount);
+    }
+}
+
 // Rebuilding symbols or groups must not leave pointers at the freed ones.
 TEST(Data, RelinkAfterSymbolsAndGroupsAreRebuilt) {
     TData Data;
