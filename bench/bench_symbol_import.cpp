@@ -1,14 +1,13 @@
-// The symbol list import of a large list, stage by stage, at a quarter and at the full size: a
-// server list of N symbols and a file of N lines of which half name server symbols (changed) and
-// half are new (added), with "Remove unnecessary: Delete" so that the other half of the server's
-// symbols are deleted (every tenth of them is the quote symbol of a kept one, so that its deletion
-// is dropped). Stages: reading the file's text, preparing the change list (the file walked against
-// the model, the trial on the copied list, the dependent-deletion check), and after the server has
-// applied it the decoding of the server's list of N symbols into the model (one in five not
-// tradable). Printed: each stage's time and the ratio of the full size to the quarter in the same
-// run: about 4 for work that grows with the list, about 16 for work that grows with its square.
+// The symbol list import of a large list, stage by stage, at three sizes: a server list of N
+// symbols and a file of N lines of which half name server symbols (changed) and half are new
+// (added), with "Remove unnecessary: Delete" so that the other half of the server's symbols are
+// deleted (every tenth of them is the quote symbol of a kept one, so that its deletion is dropped).
+// Stages: reading the file's text, preparing the change list (the file walked against the model,
+// the trial on the copied list, the dependent-deletion check), and after the server has applied it
+// the decoding of the server's list of N symbols into the model (one in five not tradable).
+// Printed: each stage's time per symbol and its ratio to the smallest size's in the same run: about
+// 1 for work that grows with the list, about N/1000 for work that grows with its square.
 
-#include "BenchReport.h"
 #include "admin/UpdateSymbolsList.h"
 #include "messages/Messages_fixture.h"
 #include "messages/Symbols_fixture.h"
@@ -21,16 +20,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace UpdateSymbolsList;
 using namespace SymbolListCsv;
 
 namespace {
 
-constexpr int cFull = 50000;
-constexpr int cQuarter = cFull / 4;
+constexpr int cSizes[] = {1000, 10000, 50000};
 
 const QByteArray cHeader =
     "NAME;QUOTES_FEED;QUOTE_SYMBOL_CURRENCY;DESCRIPTION;SPREAD_BID;SPREAD_ASK;SPREAD_TYPE;"
@@ -96,9 +96,11 @@ struct TImportCase {
 };
 
 TImportCase& CaseOf(int N) {
-    static TImportCase Quarter(cQuarter);
-    static TImportCase Full(cFull);
-    return N == cFull ? Full : Quarter;
+    static std::map<int, std::unique_ptr<TImportCase>> Cases;
+    std::unique_ptr<TImportCase>& C = Cases[N];
+    if (!C)
+        C = std::make_unique<TImportCase>(N);
+    return *C;
 }
 
 void BM_ReadFile(benchmark::State& State) {
@@ -148,8 +150,30 @@ void BM_ReloadList(benchmark::State& State) {
     }
 }
 
+// The median real time of each benchmark by its whole run name ("BM_Prepare/1000/iterations:1/...").
+class TRunMedians : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> Times;
+    void ReportRuns(const std::vector<Run>& Runs) override {
+        for (const Run& R : Runs)
+            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
+                Times[R.run_name.str()] = R.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(Runs);
+    }
+    // The time of a stage at a size; negative when it did not run.
+    double Of(const char* Stage, int N) const {
+        const std::string Prefix = std::string(Stage) + "/" + std::to_string(N) + "/";
+        for (const auto& [Name, Time] : Times)
+            if (Name.rfind(Prefix, 0) == 0)
+                return Time;
+        return -1;
+    }
+};
+
 void Sizes(benchmark::internal::Benchmark* B) {
-    B->Arg(cQuarter)->Arg(cFull)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+    for (int N : cSizes)
+        B->Arg(N);
+    B->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 }
 
 BENCHMARK(BM_ReadFile)->Apply(Sizes);
@@ -162,14 +186,27 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
     benchmark::Initialize(&argc, argv);
-    TMedianReporter Reporter;
+    TRunMedians Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
-    std::printf("\nstage        %-10s %-10s full/quarter (4: linear, 16: square)\n", "quarter ms", "full ms");
+    std::printf("\nstage       ");
+    for (int N : cSizes)
+        std::printf(" %8d: ms   us/symbol  ratio", N);
+    std::printf("\n");
     for (const char* Stage : {"BM_ReadFile", "BM_Prepare", "BM_ReloadList"}) {
-        const double Q =
-            Reporter.Times[std::string(Stage) + "/" + std::to_string(cQuarter) + "/iterations:1"];
-        const double F = Reporter.Times[std::string(Stage) + "/" + std::to_string(cFull) + "/iterations:1"];
-        std::printf("%-12s %10.1f %10.1f %6.1f\n", Stage + 3, Q, F, Q > 0 ? F / Q : 0.0);
+        std::printf("%-12s", Stage + 3);
+        double Base = 0;
+        for (int N : cSizes) {
+            const double Time = Reporter.Of(Stage, N);
+            if (Time < 0) {
+                std::printf(" %30s", "not run");
+                continue;
+            }
+            const double PerSymbol = Time * 1000 / N;
+            if (Base == 0)
+                Base = PerSymbol;
+            std::printf(" %12.1f %10.2f %6.2f", Time, PerSymbol, Base > 0 ? PerSymbol / Base : 0.0);
+        }
+        std::printf("\n");
     }
     benchmark::Shutdown();
     return 0;

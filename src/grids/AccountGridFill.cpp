@@ -399,6 +399,8 @@ bool TAccountGridFill::RefreshOnQuote(const QSet<QString>& Symbols) {
         bool Affected = Account->OptionPositions && Account->OptionPositions->Length() > 0;
         for (auto It = Symbols.cbegin(); !Affected && It != Symbols.cend(); ++It)
             Affected = Account->GetHasPosition(*It);
+        // A quote of a conversion or deposit symbol moves the account's profit too.
+        Affected = Affected || Account->IsMovedByQuotes(Symbols);
         if (Affected) {
             FGrid->RefreshVisibleRows();
             return true;

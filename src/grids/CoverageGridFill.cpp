@@ -582,6 +582,11 @@ bool TCoverageGridFill::RefreshOnQuote(const QSet<QString>& Symbols) {
         const TTrader* Account = Main->GetTraderByID(int(FGrid->RowKey(Row)));
         if (!Account)
             continue;
+        // A quote of a conversion or deposit symbol moves the account's profits too.
+        if (Account->IsMovedByQuotes(Symbols)) {
+            FGrid->RefreshVisibleRows();
+            return true;
+        }
         for (const QString& Symbol : Symbols)
             if ((Account->Positions && Account->HasPosition(Symbol)) ||
                 (Account->HedgePositions && Account->HasHedgePositionAndResultID(Symbol) >= 0)) {
@@ -640,7 +645,7 @@ bool TCoveragePositionsGridFill::RefreshOnQuote(const QSet<QString>& Symbols) {
     try {
         for (int Row = First; Row <= Last; ++Row) {
             const TSimpleOrder* Order = ResolvePageItem(*Context.Data, ItemAt(Row));
-            if (Order && Symbols.contains(Order->SymbolName())) {
+            if (Order && IsMovedByQuotes(*Order, Symbols)) {
                 FGrid->RefreshVisibleRows();
                 return true;
             }

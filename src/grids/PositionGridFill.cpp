@@ -458,6 +458,8 @@ bool TPositionsGridFill::RefreshOnQuote(const QSet<QString>& Symbols) {
     // The head may have been rebuilt since the fill (a language change, the server's settings).
     FIndexes.Init(FGrid);
     bool Affected = UpdateMarks(&Symbols);
+    // A quote of a conversion or deposit symbol moves the profits without a quote of their own.
+    Affected = Affected || T->IsMovedByQuotes(Symbols);
     if (!Affected && T->OptionPositions)
         for (auto It = Symbols.cbegin(); !Affected && It != Symbols.cend(); ++It)
             Affected = T->OptionPositions->IsContainsSymbol(*It);

@@ -7,6 +7,7 @@
 
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
+#include "main/pages/AdminServerPages.h"
 #include "main/pages/SymbolsPage.h"
 #include "main/pages/RiskDeskPage.h"
 #include "services/FeedbackInformationForm.h"
@@ -118,6 +119,11 @@ QWidget* TMainForm::MainControlWidget(TMainControl Control, QAction** Action) {
 }
 
 void TMainForm::SetControlEnabled(TMainControl Control, bool Enabled) {
+    // A server list waiting for its own change is given back by that change's verdict alone: another
+    // request's verdict (an earlier change's late one) or a list pushed meanwhile would let a second
+    // change go while the first is outstanding.
+    if (Enabled && ServerPages && ServerPages->IsListWaiting(Control))
+        return;
     QAction* A = nullptr;
     if (QWidget* W = MainControlWidget(Control, &A))
         W->setEnabled(Enabled);

@@ -183,6 +183,27 @@ bool TTrader::GetHasPosition(const QString& SymbolName) const {
     return GetHasPositionAndResultID(SymbolName) != -1;
 }
 
+bool TTrader::IsMovedByQuotes(const QSet<QString>& Quoted) const {
+    const TGroup* G = Group.get();
+    if (G && G->DepositSymbol.get() && Quoted.contains(G->DepositSymbol->SymbolName())) {
+        return true;
+    }
+    bool Moved = false;
+    auto Check = [&](const TSimpleOrder* O) {
+        Moved = Moved || (O && Structure::IsMovedByQuotes(*O, Quoted));
+    };
+    if (Positions) {
+        Positions->ForEach(Check);
+    }
+    if (PendingOrders) {
+        PendingOrders->ForEach(Check);
+    }
+    if (HedgePositions) {
+        HedgePositions->ForEach(Check);
+    }
+    return Moved;
+}
+
 bool TTrader::GetHasPendingOrder(const QString& SymbolName) const {
     return GetHasPendingOrderAndResultID(SymbolName) != -1;
 }

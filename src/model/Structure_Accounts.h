@@ -10,6 +10,7 @@
 #include "model/Structure_Symbols.h"
 #include "model/Structure_Types.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -140,6 +141,9 @@ public:
     int HasPendingOrderAndResultID(const QString& S) const { return GetHasPendingOrderAndResultID(S); }
     int HasHedgePositionAndResultID(const QString& S) const { return GetHasHedgePositionAndResultID(S); }
     int GetHedgePositionIndexByIDInMT(const QString& IDInMT) const;
+    // Whether a quote of one of the Quoted symbols moves a figure of the account: a quote of its
+    // deposit symbol, or one that moves a position, pending order or coverage position of it.
+    bool IsMovedByQuotes(const QSet<QString>& Quoted) const;
     QStringList GetFieldsForSearch(const TFilterSearchFields& FilterSearchFields) const;
 
     // The value of a field or property named by text (the grids sort by these names). A nested

@@ -162,6 +162,16 @@ double PositionProfit(const TSymbol* S, const TGroup* G, uint8_t PositionType, i
            Commission;
 }
 
+bool IsMovedByQuotes(const TSimpleOrder& Order, const QSet<QString>& Quoted) {
+    auto IsQuoted = [&Quoted](const TSymbol* S) { return S && Quoted.contains(S->SymbolName()); };
+    const TSymbol* S = Order.Symbol.get();
+    if (Quoted.contains(Order.SymbolName()) || IsQuoted(S) || (S && IsQuoted(S->QuoteSymbol.get()))) {
+        return true;
+    }
+    const TGroup* G = Order.Client ? Order.Client->Group.get() : nullptr;
+    return G && IsQuoted(G->DepositSymbol.get());
+}
+
 double TPosition::Profit() const {
     return PositionProfit(Symbol.get(), Client ? Client->Group.get() : nullptr, PositionType, OpenContractSize,
                           Swap, OpenPrice, Volume, Commission);

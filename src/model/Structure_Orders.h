@@ -9,6 +9,7 @@
 #include "model/Structure_Types.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -195,6 +196,10 @@ bool PositionConversionRate(const TSymbol* Symbol, const TGroup* Group, uint8_t 
 // its account; 0 without a symbol or a group, or when a price it needs is 0.
 double PositionProfit(const TSymbol* Symbol, const TGroup* Group, uint8_t PositionType, int OpenContractSize,
                       double Swap, double OpenPrice, double Volume, double Commission);
+
+// Whether a quote of one of the Quoted symbols moves the order's current price or profit: a quote of
+// its own symbol, of the symbol its profit converts through or of its account's deposit symbol.
+bool IsMovedByQuotes(const TSimpleOrder& Order, const QSet<QString>& Quoted);
 
 // The prices that convert a deal's profit: the quote symbol's and the deposit symbol's price on the
 // closing side (Ask for a sell, Bid for a buy), 1 where a symbol is missing.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace Structure {
 
@@ -118,6 +119,16 @@ QString TSymbol::SymbolGroupName() const {
     return SymbolGroupNameByID(SymbolGroupID);
 }
 
+void TSymbol::SetSymbolName(const QString& Value) {
+    if (Value == FSymbolName) {
+        return;
+    }
+    const QString Old = std::exchange(FSymbolName, Value);
+    if (FOwner.List) {
+        FOwner.List->Renamed(*this, Old);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Symbol list of the model
 
@@ -126,9 +137,11 @@ TSymbol* TSymbols::Add(TSymbol* Symbol) {
         return nullptr;
     }
     FItems.emplace_back(Symbol);
-    const QString Key = AsciiUpper(Symbol->SymbolName());
-    if (!FByAsciiUpper.contains(Key)) {
-        FByAsciiUpper.insert(Key, Symbol);
+    Symbol->FOwner.List = this;
+    // Appended: a symbol of an equal name before it stays the one found.
+    TNameEntry& E = FByAsciiUpper[AsciiUpper(Symbol->SymbolName())];
+    if (E.Count++ == 0) {
+        E.First = Symbol;
     }
     return Symbol;
 }
@@ -141,27 +154,59 @@ void TSymbols::Clear() {
 
 void TSymbols::Reindex() {
     FByAsciiUpper.clear();
+    FByAsciiUpper.reserve(qsizetype(FItems.size()));
     for (const auto& S : FItems) {
-        const QString Key = AsciiUpper(S->SymbolName());
-        if (!FByAsciiUpper.contains(Key)) {
-            FByAsciiUpper.insert(Key, S.get());
+        TNameEntry& E = FByAsciiUpper[AsciiUpper(S->SymbolName())];
+        if (E.Count++ == 0) {
+            E.First = S.get();
         }
     }
 }
 
-TSymbol* TSymbols::GetSymbolByName(const QString& SymbolName) const {
-    TSymbol* S = FByAsciiUpper.value(AsciiUpper(SymbolName), nullptr);
-    // A name changed after adding: fall back to a walk so that the answer stays right.
-    if (S && AsciiUpper(S->SymbolName()) == AsciiUpper(SymbolName)) {
-        return S;
-    }
-    const QString Key = AsciiUpper(SymbolName);
-    for (const auto& Item : FItems) {
-        if (AsciiUpper(Item->SymbolName()) == Key) {
-            return Item.get();
+TSymbol* TSymbols::FirstOfKey(const QString& Key, const TSymbol* Except) const {
+    for (const auto& S : FItems) {
+        if (S.get() != Except && AsciiUpper(S->SymbolName()) == Key) {
+            return S.get();
         }
     }
     return nullptr;
+}
+
+void TSymbols::IndexAdd(TSymbol* Symbol, const QString& Key) {
+    TNameEntry& E = FByAsciiUpper[Key];
+    if (E.Count++ == 0) {
+        E.First = Symbol;
+    } else {
+        // Names equal but for the case of a-z are rare: the first of them in the list is found.
+        E.First = FirstOfKey(Key, nullptr);
+    }
+}
+
+void TSymbols::IndexRemove(const TSymbol* Symbol, const QString& Key) {
+    const auto It = FByAsciiUpper.find(Key);
+    if (It == FByAsciiUpper.end()) {
+        return;
+    }
+    if (--It->Count <= 0) {
+        FByAsciiUpper.erase(It);
+    } else if (It->First == Symbol) {
+        It->First = FirstOfKey(Key, Symbol);
+    }
+}
+
+void TSymbols::Renamed(TSymbol& Symbol, const QString& OldName) {
+    const QString OldKey = AsciiUpper(OldName);
+    const QString NewKey = AsciiUpper(Symbol.SymbolName());
+    if (OldKey == NewKey) {
+        return;
+    }
+    IndexRemove(&Symbol, OldKey);
+    IndexAdd(&Symbol, NewKey);
+}
+
+TSymbol* TSymbols::GetSymbolByName(const QString& SymbolName) const {
+    const auto It = FByAsciiUpper.constFind(AsciiUpper(SymbolName));
+    return It == FByAsciiUpper.cend() ? nullptr : It->First;
 }
 
 int TSymbols::GetIndex(const QString& SymbolName) const {
@@ -182,7 +227,8 @@ void TSymbols::DeleteSymbolByName(const QString& SymbolName) {
         if (It->get() == S) {
             std::unique_ptr<TSymbol> Gone = std::move(*It);
             FItems.erase(It);
-            Reindex();
+            Gone->FOwner.List = nullptr;
+            IndexRemove(Gone.get(), AsciiUpper(Gone->SymbolName()));
             return;
         }
     }

@@ -19,6 +19,8 @@ struct TSymbolParams;
 
 namespace Structure {
 
+class TSymbols;
+
 struct TFormattedPrice {
     QString Half_1;
     QString Half_2;
@@ -28,6 +30,9 @@ struct TFormattedPrice {
 class TSymbol {
 public:
     TSymbol(const QString& SymbolName = QString(), bool NeedTPSL = false, void* AOwner = nullptr);
+    TSymbol(const TSymbol&) = default;
+    // Assigning would rename a symbol behind its list's back.
+    TSymbol& operator=(const TSymbol&) = delete;
     virtual ~TSymbol() = default;
 
     double Ask() const { return FAsk; }
@@ -44,7 +49,8 @@ public:
     TToolDirection PeekDirection() const { return FDirection; }
     bool Change() const { return FChanged; }
     const QString& SymbolName() const { return FSymbolName; }
-    void SetSymbolName(const QString& Value) { FSymbolName = Value; }
+    // The list that holds the symbol finds it under the new name.
+    void SetSymbolName(const QString& Value);
     TDateTime Time() const { return FTime; }
     void SetTime(TDateTime Value) { FTime = Value; }
     int Spread() const;
@@ -123,7 +129,16 @@ protected:
     int FContractSize = 0;
 
 private:
+    friend class TSymbols;
+    // The list that holds the symbol; a copy is held by none.
+    struct TOwner {
+        TSymbols* List = nullptr;
+        TOwner() = default;
+        TOwner(const TOwner&) {}
+        TOwner& operator=(const TOwner&) = delete;
+    };
     TLifeToken FLife;
+    TOwner FOwner;
 };
 
 inline QString TLinkKey<TSymbol>::Of(const TSymbol& S) {
@@ -163,9 +178,19 @@ public:
     static int CompareSymbols(const TSymbol& Left, const TSymbol& Right);
 
 private:
+    friend class TSymbol;
+    // The symbols of one ASCII-upper-cased name: how many, and the first of them in the list.
+    struct TNameEntry {
+        TSymbol* First = nullptr;
+        int Count = 0;
+    };
     void Reindex();
+    TSymbol* FirstOfKey(const QString& Key, const TSymbol* Except) const;
+    void IndexAdd(TSymbol* Symbol, const QString& Key);
+    void IndexRemove(const TSymbol* Symbol, const QString& Key);
+    void Renamed(TSymbol& Symbol, const QString& OldName);
     std::vector<std::unique_ptr<TSymbol>> FItems;
-    QHash<QString, TSymbol*> FByAsciiUpper; // first symbol per ASCII-upper-cased name
+    QHash<QString, TNameEntry> FByAsciiUpper;
 };
 
 // Writes the symbol's settings into the fields of Params that the symbol editor and the symbol list

@@ -63,6 +63,7 @@ std::int32_t TSymbol::Pips() const {
 TSymbolsList::~TSymbolsList() {
     TGuard Guard(FLock);
     FSymbolsDictionary.clear();
+    FDeleted.clear();
     FItems.clear();
 }
 
@@ -86,12 +87,19 @@ TSymbol* TSymbolsList::AddSymbol(const QString& ASymbolName) {
 
 void TSymbolsList::Delete(const QString& SymbolName) {
     TGuard Guard(FLock);
-    if (!FSymbolsDictionary.remove(SymbolName))
-        return;
-    const auto It =
-        std::find_if(FItems.begin(), FItems.end(), [&](const auto& S) { return S->Name == SymbolName; });
-    if (It != FItems.end())
-        FItems.erase(It);
+    // Out of the lookup at once; out of the list order at the next walk, so that deleting many
+    // symbols one by one walks the list once.
+    if (const TSymbol* S = FSymbolsDictionary.take(SymbolName))
+        FDeleted.insert(S);
+}
+
+const std::vector<std::unique_ptr<TSymbol>>& TSymbolsList::Items() const {
+    if (!FDeleted.isEmpty()) {
+        std::erase_if(FItems,
+                      [this](const std::unique_ptr<TSymbol>& S) { return FDeleted.contains(S.get()); });
+        FDeleted.clear();
+    }
+    return FItems;
 }
 
 TSymbol* TSymbolsList::GetFI(const QString& SymbolName) const {
@@ -183,23 +191,25 @@ void TSymbolsList::SetSymbolParameters(const Unit_QueryTypes::TSymbolParams& P) 
 
 int TSymbolsList::Count() const {
     TGuard Guard(FLock);
-    return static_cast<int>(FItems.size());
+    return static_cast<int>(Items().size());
 }
 
 TSymbol* TSymbolsList::GetSymbolByIndex(int SymbolIndex) const {
     TGuard Guard(FLock);
-    if (SymbolIndex < 0 || static_cast<size_t>(SymbolIndex) >= FItems.size()) {
+    const auto& List = Items();
+    if (SymbolIndex < 0 || static_cast<size_t>(SymbolIndex) >= List.size()) {
         LogError(QStringLiteral("TSymbolsList.GetSymbolByIndex"),
-                 QStringLiteral("index %1 out of range (%2 symbols)").arg(SymbolIndex).arg(FItems.size()));
+                 QStringLiteral("index %1 out of range (%2 symbols)").arg(SymbolIndex).arg(List.size()));
         return nullptr;
     }
-    return FItems[static_cast<size_t>(SymbolIndex)].get();
+    return List[static_cast<size_t>(SymbolIndex)].get();
 }
 
 int TSymbolsList::GetSymbolIndexByName(const QString& SymbolName) const {
     TGuard Guard(FLock);
-    for (size_t I = 0; I < FItems.size(); ++I)
-        if (FItems[I]->Name == SymbolName)
+    const auto& List = Items();
+    for (size_t I = 0; I < List.size(); ++I)
+        if (List[I]->Name == SymbolName)
             return static_cast<int>(I);
     return -1;
 }
@@ -207,14 +217,14 @@ int TSymbolsList::GetSymbolIndexByName(const QString& SymbolName) const {
 bool TSymbolsList::IsSymbolExists(const QString& SymbolName) const {
     const QString Upper = SymbolName.toUpper();
     TGuard Guard(FLock);
-    return std::any_of(FItems.begin(), FItems.end(),
-                       [&](const auto& S) { return S->Name.toUpper() == Upper; });
+    const auto& List = Items();
+    return std::any_of(List.begin(), List.end(), [&](const auto& S) { return S->Name.toUpper() == Upper; });
 }
 
 QStringList TSymbolsList::GetSymbolsNamesList() const {
     TGuard Guard(FLock);
     QStringList Names;
-    for (const auto& S : FItems)
+    for (const auto& S : Items())
         Names << S->Name;
     return Names;
 }
@@ -222,7 +232,7 @@ QStringList TSymbolsList::GetSymbolsNamesList() const {
 QStringList TSymbolsList::GetForexSymbolsNamesList() const {
     TGuard Guard(FLock);
     QStringList Names;
-    for (const auto& S : FItems)
+    for (const auto& S : Items())
         if (S->CalculationTypeID == ctForex)
             Names << S->Name;
     return Names;
@@ -231,7 +241,7 @@ QStringList TSymbolsList::GetForexSymbolsNamesList() const {
 QList<TKELMQuote> TSymbolsList::GetLastQuotes() const {
     TGuard Guard(FLock);
     QList<TKELMQuote> Quotes;
-    for (const auto& S : FItems)
+    for (const auto& S : Items())
         Quotes << S->LastQuote();
     return Quotes;
 }
@@ -239,7 +249,7 @@ QList<TKELMQuote> TSymbolsList::GetLastQuotes() const {
 QList<TKELMQuote> TSymbolsList::GetLastQuotesArray(const QStringList& SymbolsArray) const {
     TGuard Guard(FLock);
     QList<TKELMQuote> Quotes;
-    for (const auto& S : FItems)
+    for (const auto& S : Items())
         if (SymbolsArray.contains(S->Name))
             Quotes << S->LastQuote();
     return Quotes;
@@ -249,7 +259,7 @@ std::vector<TSymbol*>
 TSymbolsList::GetSortedArray(const std::function<bool(const TSymbol*, const TSymbol*)>& Less) const {
     TGuard Guard(FLock);
     std::vector<TSymbol*> Result;
-    for (const auto& S : FItems)
+    for (const auto& S : Items())
         Result.push_back(S.get());
     if (Less)
         std::stable_sort(Result.begin(), Result.end(), Less);
@@ -259,7 +269,7 @@ TSymbolsList::GetSortedArray(const std::function<bool(const TSymbol*, const TSym
 QString TSymbolsList::GetSymbolNameByHedgeName(const QString& HedgeName) const {
     {
         TGuard Guard(FLock);
-        for (const auto& S : FItems)
+        for (const auto& S : Items())
             if (S->HedgeName == HedgeName)
                 return S->Name;
     }
@@ -269,7 +279,7 @@ QString TSymbolsList::GetSymbolNameByHedgeName(const QString& HedgeName) const {
 
 bool TSymbolsList::SymbolGroupIsUse(std::int32_t SymbolGroupID) const {
     TGuard Guard(FLock); // lock order: the symbol list, then the symbol groups
-    for (const auto& S : FItems) {
+    for (const auto& S : Items()) {
         const auto Group = S->SymbolGroup();
         if (Group && Group->ID == SymbolGroupID)
             return true;
@@ -368,8 +378,9 @@ bool TSymbolsList::IsExistsQuotesSymbol(const QString& DepositCurrency) {
 void TSymbolsList::FillSymbolLastQuoteCacheDictionary(TSymbolLastQuoteCacheDictionary& Dictionary) const {
     Dictionary.clear();
     TGuard Guard(FLock);
-    Dictionary.reserve(static_cast<qsizetype>(FItems.size()));
-    for (const auto& S : FItems) {
+    const auto& List = Items();
+    Dictionary.reserve(static_cast<qsizetype>(List.size()));
+    for (const auto& S : List) {
         const TKELMQuote Quote = S->LastQuote();
         Dictionary.insert(S->Name, TSymbolLastQuoteCache(Quote.FBid, Quote.FAsk));
     }
@@ -403,7 +414,7 @@ void TSymbolsList::GetPricesByOrderType(const QString& QuoteSymbolName, const QS
 
 const std::vector<std::unique_ptr<TSymbol>>& TSymbolsList::LockList() const {
     FLock.lock();
-    return FItems;
+    return Items();
 }
 
 void TSymbolsList::UnlockList() const {

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -164,10 +165,13 @@ public:
 private:
     TSymbol* Find(const QString& SymbolName) const; // caller holds the lock
     bool Exists(const QString& SymbolName) const { return Find(SymbolName) != nullptr; }
+    // The symbols in list order, the deleted ones taken out first; caller holds the lock.
+    const std::vector<std::unique_ptr<TSymbol>>& Items() const;
 
     mutable std::recursive_mutex FLock;
-    std::vector<std::unique_ptr<TSymbol>> FItems;
+    mutable std::vector<std::unique_ptr<TSymbol>> FItems;
     QHash<QString, TSymbol*> FSymbolsDictionary;
+    mutable QSet<const TSymbol*> FDeleted; // out of the lookup, still in FItems
 };
 
 // The global list: nothing until the first symbol-list message. The list is shared: a thread that

@@ -642,6 +642,132 @@ TEST_P(CoveragePageTest, ProfitsAfterLoggingInAgainAreThoseOfThePrices) {
         EXPECT_EQ(After.value(It.key()), It.value()) << "position " << It.key();
 }
 
+// A quote of a deposit symbol alone moves the profits of every account that keeps its money in that
+// currency, whatever its positions' symbols: after the batch the rows in view show the model's
+// profits, on the accounts page and on the positions page. No position or order is in the quoted
+// symbol itself, so a rewrite of rows holding it would not hide a row left behind.
+TEST_P(CoveragePageTest, ADepositSymbolsQuoteMovesTheProfitsShown) {
+    ExtraData = [](TDemoDataSet& D) {
+        const TDemoGroup* Euro = D.FindGroupByName(QStringLiteral("Real EUR"));
+        const TDemoSymbol Pound = *D.FindSymbol(QStringLiteral("GBPUSD"));
+        for (size_t A = 0; A < D.Accounts.size(); ++A) {
+            TDemoAccount& Account = D.Accounts[A];
+            if (Euro && A % 2 == 1)
+                Account.GroupID = Euro->ID;
+            for (TDemoPosition& P : Account.Positions)
+                if (P.Symbol == QLatin1String("EURUSD")) {
+                    P.Symbol = Pound.Name;
+                    P.OpenPrice = Pound.Bid;
+                }
+            for (TDemoOrder& O : Account.Orders)
+                if (O.Symbol == QLatin1String("EURUSD")) {
+                    O.Symbol = Pound.Name;
+                    O.Price = Pound.Ask - 0.0100;
+                }
+            for (TDemoCoverage& C : Account.Coverage)
+                if (C.Symbol == QLatin1String("EURUSD")) {
+                    C.Symbol = Pound.Name;
+                    C.OpenPrice = Pound.Bid;
+                }
+        }
+    };
+    ASSERT_TRUE(LoginToDemo());
+    TSymbol* Euro = Main->Data->Symbols()->ByName(QStringLiteral("EURUSD"));
+    ASSERT_TRUE(Euro);
+    // Whether an object's profit converts through the euro's quote.
+    auto InEuros = [](const TTrader* T) {
+        return T && T->Group.get() && T->Group->DepositSymbol.get() &&
+               T->Group->DepositSymbol->SymbolName() == QLatin1String("EURUSD");
+    };
+    auto QuoteEuroAlone = [&] {
+        Main->RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("EURUSD"), Euro->Bid() + 0.0200,
+                                                   Euro->Ask() + 0.0200, Main->ServerTime + 1.0 / 86400);
+        Main->QuoteRefresh();
+    };
+    auto RowsInView = [](TStringGrid* Grid) {
+        return std::pair{std::max(1, Grid->TopRow()),
+                         std::min(Grid->RowCount() - 1, Grid->TopRow() + Grid->VisibleRowCount() - 1)};
+    };
+    // The texts of a column in the rows in view, as drawn.
+    auto ColumnInView = [&](TStringGrid* Grid, int ACol) {
+        QStringList Texts;
+        const auto [First, Last] = RowsInView(Grid);
+        for (int Row = First; Row <= Last; ++Row)
+            Texts << Grid->Cells(ACol, Row);
+        return Texts;
+    };
+
+    {
+        SCOPED_TRACE("accounts");
+        TStringGrid* Grid = Main->CoverageGrd;
+        ASSERT_TRUE(ShowPage(cpAccounts, Grid));
+        THedgeGridIndexes I;
+        I.Init(Grid);
+        ASSERT_GE(I.ProfitIndex, 0);
+        // The page's positions in, and every row in view drawn with them.
+        auto Shown = [&] {
+            const auto [First, Last] = RowsInView(Grid);
+            for (int Row = First; Row <= Last; ++Row) {
+                const TTrader* T = Main->Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
+                if (!T || Grid->Cells(I.ProfitIndex, Row) != T->Positions->FormattedProfit())
+                    return false;
+            }
+            return Last >= First;
+        };
+        ASSERT_TRUE(Rebuild([&] { return Main->LastQuotesCount > 0 && Shown(); }));
+        const QStringList Before = ColumnInView(Grid, I.ProfitIndex);
+        QuoteEuroAlone();
+        int Moved = 0;
+        const auto [First, Last] = RowsInView(Grid);
+        for (int Row = First; Row <= Last; ++Row) {
+            const TTrader* T = Main->Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
+            ASSERT_TRUE(T);
+            EXPECT_EQ(Grid->Cells(I.ProfitIndex, Row).toStdString(),
+                      T->Positions->FormattedProfit().toStdString())
+                << "account " << T->ID();
+            Moved += InEuros(T) && Grid->Cells(I.ProfitIndex, Row) != Before.value(Row - First);
+        }
+        EXPECT_GT(Moved, 0) << "an account in euros whose profit moved in view";
+        Shot(Main.get(), QStringLiteral("accounts-deposit-quote"));
+    }
+    {
+        SCOPED_TRACE("positions");
+        TStringGrid* Grid = Main->CoveragePositionsGrd;
+        ASSERT_TRUE(ShowPage(cpPositions, Grid));
+        TPositionsGridIndexes I;
+        I.Init(Grid);
+        ASSERT_GE(I.ProfitIndex, 0);
+        auto PositionAt = [&](int Row) {
+            return dynamic_cast<const TPosition*>(
+                ResolvePageItem(*Main->Data, Page().PositionsFill()->ItemAt(Row)));
+        };
+        auto Shown = [&] {
+            const auto [First, Last] = RowsInView(Grid);
+            for (int Row = First; Row <= Last; ++Row)
+                if (const TPosition* P = PositionAt(Row);
+                    P && Grid->Cells(I.ProfitIndex, Row) != P->FormattedProfit())
+                    return false;
+            return Last >= First;
+        };
+        ASSERT_TRUE(Rebuild(Shown));
+        const QStringList Before = ColumnInView(Grid, I.ProfitIndex);
+        QuoteEuroAlone();
+        int Moved = 0;
+        const auto [First, Last] = RowsInView(Grid);
+        for (int Row = First; Row <= Last; ++Row) {
+            const TPosition* P = PositionAt(Row);
+            if (!P)
+                continue;
+            EXPECT_NE(P->SymbolName(), QStringLiteral("EURUSD"));
+            EXPECT_EQ(Grid->Cells(I.ProfitIndex, Row).toStdString(), P->FormattedProfit().toStdString())
+                << "position " << P->ID();
+            Moved += InEuros(P->Client) && Grid->Cells(I.ProfitIndex, Row) != Before.value(Row - First);
+        }
+        EXPECT_GT(Moved, 0) << "a position of an account in euros whose profit moved in view";
+        Shot(Main.get(), QStringLiteral("positions-deposit-quote"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paging, CoveragePageTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& Info) {
                              return Info.param ? std::string("Local") : std::string("Server");

@@ -771,6 +771,50 @@ TEST(Data, LookupsByIDFollowAChangedID) {
     EXPECT_EQ(Data.OrderByID(63), nullptr);
 }
 
+// Which quotes move an order's profit and an account's figures: its own symbol's, the one its profit
+// converts through, its account's deposit symbol's; no other, and no name in other letter case.
+TEST(Data, QuotesThatMoveAProfit) {
+    TData Data;
+    TSymbols& Symbols = *Data.Symbols();
+    for (const char* Name : {"GBPJPY", "USDJPY", "EURUSD", "AUDUSD", "XAUUSD"})
+        Symbols.Add(MakeSymbol(Name, 3, 1, 1));
+    Symbols.ByName(QStringLiteral("GBPJPY"))->QuoteSymbol = Symbols.ByName(QStringLiteral("USDJPY"));
+    auto* Euro = Data.Groups()->Add(new TGroup(3));
+    Euro->DepositSymbol = Symbols.ByName(QStringLiteral("EURUSD"));
+    TTrader* T = Data.MainFilter()->AddTrader(1);
+    T->GroupID = 3;
+    TTrader* Empty = Data.MainFilter()->AddTrader(2);
+    Empty->GroupID = 3;
+    Data.RelinkGroups();
+    auto* P = MakePosition(1, Symbols.ByName(QStringLiteral("GBPJPY")), 105);
+    P->Client = T;
+    T->Positions->IsPositionAdded(P);
+    auto* Cover = new TCoveragePosition(2);
+    Cover->Symbol = Symbols.ByName(QStringLiteral("XAUUSD"));
+    Cover->Client = T;
+    T->HedgePositions->IsCoveragePositionAdded(Cover);
+
+    struct TCase {
+        QSet<QString> Quoted;
+        bool Position, Account, EmptyAccount;
+    };
+    const TCase Cases[] = {
+        {{QStringLiteral("GBPJPY")}, true, true, false},
+        {{QStringLiteral("USDJPY")}, true, true, false},
+        {{QStringLiteral("EURUSD")}, true, true, true},
+        {{QStringLiteral("XAUUSD")}, false, true, false},
+        {{QStringLiteral("AUDUSD")}, false, false, false},
+        {{QStringLiteral("gbpjpy"), QStringLiteral("eurusd")}, false, false, false},
+        {{}, false, false, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(QStringList(C.Quoted.cbegin(), C.Quoted.cend()).join(QLatin1Char(',')).toStdString());
+        EXPECT_EQ(IsMovedByQuotes(*P, C.Quoted), C.Position);
+        EXPECT_EQ(T->IsMovedByQuotes(C.Quoted), C.Account);
+        EXPECT_EQ(Empty->IsMovedByQuotes(C.Quoted), C.EmptyAccount);
+    }
+}
+
 // Rebuilding symbols or groups must not leave pointers at the freed ones.
 TEST(Data, RelinkAfterSymbolsAndGroupsAreRebuilt) {
     TData Data;
@@ -897,4 +941,73 @@ TEST(ModelSymbol, ListLookupAndOrder) {
     Symbols.DeleteSymbolByName(QStringLiteral("b"));
     EXPECT_EQ(Symbols.GetSymbolsNames(), (QStringList{"EURUSD", "a"}));
     EXPECT_EQ(Symbols.ByName(QStringLiteral("A")), A);
+}
+
+// The name lookup after each step of a list's life: adding, deleting, renaming a symbol in the list,
+// sorting and clearing. A name of no symbol is a miss; among names equal but for the letter case of
+// a-z the first symbol of the list is found.
+TEST(ModelSymbol, NameLookupFollowsEveryChangeOfTheList) {
+    enum TOp { opAdd, opDelete, opRename, opSort, opClear };
+    struct TStep {
+        TOp Op;
+        const char* Name;    // added, deleted, or the label of the symbol renamed
+        const char* NewName; // the new name of a rename
+        // Looked up name and the label of the symbol found ("" for none).
+        std::vector<std::pair<const char*, const char*>> Expect;
+    };
+    const TStep Steps[] = {
+        {opAdd, "EURUSD", "", {{"EURUSD", "EURUSD"}, {"eurusd", "EURUSD"}, {"GBPUSD", ""}}},
+        {opAdd, "eurusd", "", {{"EURUSD", "EURUSD"}, {"eurusd", "EURUSD"}}},
+        // The first of two equal names leaves that name: the second is found under it.
+        {opRename, "EURUSD", "EURUSD.x", {{"EURUSD", "eurusd"}, {"eurusd.X", "EURUSD"}}},
+        {opDelete, "EURUSD", "", {{"EURUSD", ""}, {"eurusd", ""}, {"EURUSD.X", "EURUSD"}}},
+        {opAdd, "chf", "", {{"CHF", "chf"}}},
+        // Renamed into a name a later symbol holds: the earlier symbol is found.
+        {opRename, "EURUSD", "CHF", {{"chf", "EURUSD"}, {"EURUSD.x", ""}}},
+        {opRename, "EURUSD", "CAD", {{"chf", "chf"}, {"cad", "EURUSD"}}},
+        {opRename, "chf", "chf", {{"CHF", "chf"}}},
+        // Only a-z compare without regard to case.
+        {opAdd, "ÉUR", "", {{"ÉUR", "ÉUR"}, {"éur", ""}}},
+        {opDelete, "nothing", "", {{"CAD", "EURUSD"}, {"CHF", "chf"}, {"nothing", ""}}},
+        // Sorted by name code unit by code unit: "B" comes before "b" and is found first.
+        {opAdd, "b", "", {{"B", "b"}}},
+        {opAdd, "B", "", {{"b", "b"}}},
+        {opSort, "", "", {{"b", "B"}, {"CAD", "EURUSD"}}},
+        {opDelete, "b", "", {{"b", "b"}, {"B", "b"}}},
+        {opDelete, "B", "", {{"b", ""}, {"CHF", "chf"}}},
+        {opClear, "", "", {{"CAD", ""}, {"CHF", ""}, {"ÉUR", ""}}},
+        {opAdd, "CAD", "", {{"cad", "CAD"}}},
+    };
+    TSymbols Symbols;
+    QHash<QString, TSymbol*> Labels; // the label of a symbol is the name it was added under
+    for (size_t I = 0; I < std::size(Steps); ++I) {
+        const TStep& Step = Steps[I];
+        SCOPED_TRACE(testing::Message() << "step " << I);
+        const QString Name = QString::fromUtf8(Step.Name);
+        switch (Step.Op) {
+        case opAdd:
+            Labels.insert(Name, Symbols.Add(MakeSymbol(Name, 5, 1, 1)));
+            break;
+        case opDelete:
+            if (TSymbol* Gone = Symbols.ByName(Name))
+                Labels.remove(Labels.key(Gone));
+            Symbols.DeleteSymbolByName(Name);
+            break;
+        case opRename:
+            ASSERT_TRUE(Labels.value(Name));
+            Labels.value(Name)->SetSymbolName(QString::fromUtf8(Step.NewName));
+            break;
+        case opSort:
+            Symbols.Sort();
+            break;
+        case opClear:
+            Symbols.Clear();
+            Labels.clear();
+            break;
+        }
+        for (const auto& [Looked, Label] : Step.Expect) {
+            TSymbol* Found = Symbols.ByName(QString::fromUtf8(Looked));
+            EXPECT_EQ(Found ? Labels.key(Found) : QString(), QString::fromUtf8(Label)) << Looked;
+        }
+    }
 }

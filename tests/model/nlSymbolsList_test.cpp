@@ -92,6 +92,45 @@ TEST_F(TSymbolsListTest, LookupsByExactNameAndIgnoringCase) {
     EXPECT_EQ(List.GetFI(QStringLiteral("EURUSD")), nullptr);
 }
 
+// Deleted symbols, one by one and among other changes, are gone from every view of the list at
+// once; a name added again after its deletion is a new symbol at the end.
+TEST_F(TSymbolsListTest, DeletedSymbolsAreGoneFromEveryView) {
+    for (const char* Name : {"AUDUSD", "EURUSD", "GBPUSD", "USDJPY"})
+        Add(QString::fromLatin1(Name), 3);
+    List.Delete(QStringLiteral("EURUSD"));
+    List.Delete(QStringLiteral("USDJPY"));
+    List.Delete(QStringLiteral("USDJPY"));
+    List.Delete(QStringLiteral("NZDUSD"));
+    TSymbol* Again = List.AddSymbol(QStringLiteral("EURUSD"));
+    Quote(QStringLiteral("USDJPY"), 150, 151);
+
+    const QStringList Order{QStringLiteral("AUDUSD"), QStringLiteral("GBPUSD"), QStringLiteral("EURUSD")};
+    EXPECT_EQ(List.Count(), 3);
+    EXPECT_EQ(List.GetSymbolsNamesList(), Order);
+    EXPECT_EQ(List.GetForexSymbolsNamesList(), Order);
+    EXPECT_EQ(List.GetLastQuotes().size(), 3);
+    for (int I = 0; I < Order.size(); ++I) {
+        EXPECT_EQ(List.GetSymbolIndexByName(Order[I]), I);
+        ASSERT_TRUE(List.GetSymbolByIndex(I));
+        EXPECT_EQ(List.GetSymbolByIndex(I)->Name, Order[I]);
+    }
+    EXPECT_EQ(List.GetSymbolIndexByName(QStringLiteral("USDJPY")), -1);
+    EXPECT_EQ(List.GetFI(QStringLiteral("USDJPY")), nullptr);
+    EXPECT_FALSE(List.IsSymbolExists(QStringLiteral("usdjpy")));
+    EXPECT_EQ(List.GetMarketState(QStringLiteral("USDJPY")), msClosed);
+    // The name added again holds nothing of the deleted symbol.
+    EXPECT_EQ(List.GetFI(QStringLiteral("EURUSD")), Again);
+    EXPECT_EQ(Again->Digits, -1);
+    const auto& Items = List.LockList();
+    std::vector<const TSymbol*> Held;
+    for (const auto& S : Items)
+        Held.push_back(S.get());
+    List.UnlockList();
+    EXPECT_EQ(Held, (std::vector<const TSymbol*>{List.GetFI(QStringLiteral("AUDUSD")),
+                                                 List.GetFI(QStringLiteral("GBPUSD")), Again}));
+    EXPECT_EQ(List.GetSortedArray(nullptr).size(), 3u);
+}
+
 TEST_F(TSymbolsListTest, IndexOutsideTheListGivesNothingAndLogs) {
     TLogCapture Log;
     Add(QStringLiteral("EURUSD"));

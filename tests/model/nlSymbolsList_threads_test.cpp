@@ -80,3 +80,40 @@ TEST(SymbolsListThreads, QuotesWhileTheListIsReplaced) {
 }
 
 } // namespace
+
+// The main thread deletes symbols one by one and adds some back while another thread walks the list
+// and quotes: every symbol a walk meets is the one its name finds, and a deleted name is never met.
+TEST(SymbolsListThreads, WalksWhileSymbolsAreDeleted) {
+    TSymbolsList List;
+    constexpr int cCount = 400;
+    for (int I = 0; I < cCount; ++I)
+        List.AddSymbol(QStringLiteral("S%1").arg(I));
+    std::atomic<bool> Stop{false};
+    std::atomic<int> Strays{0};
+    std::atomic<long> Walks{0};
+    std::thread Reader([&] {
+        while (!Stop.load(std::memory_order_relaxed)) {
+            const auto& Items = List.LockList();
+            for (const auto& S : Items)
+                if (List.GetFI(S->Name) != S.get())
+                    Strays.fetch_add(1, std::memory_order_relaxed);
+            List.UnlockList();
+            List.UpdateLastQuote(TKELMQuote(QStringLiteral("S7"), 1.1, 1.2, 45000, 5, false));
+            Walks.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    for (int I = 0; I < cCount; I += 2) {
+        List.Delete(QStringLiteral("S%1").arg(I));
+        if (I % 20 == 0)
+            List.AddSymbol(QStringLiteral("S%1").arg(I));
+        std::this_thread::yield();
+    }
+    const long Seen = Walks.load();
+    while (Walks.load() < Seen + 3)
+        std::this_thread::yield();
+    Stop = true;
+    Reader.join();
+
+    EXPECT_EQ(Strays.load(), 0);
+    EXPECT_EQ(List.Count(), cCount / 2 + cCount / 20);
+}

@@ -558,6 +558,11 @@ bool TAdminServerPages::CheckConnected() {
     return false;
 }
 
+bool TAdminServerPages::IsListWaiting(TMainControl Control) const {
+    const auto Found = FListWaits.find(Control);
+    return Found != FListWaits.end() && Found->second && Found->second->Waiting();
+}
+
 TRequestAnswerHandler TAdminServerPages::ListChangeAnswer(TMainControl Control, TGridType GridType) {
     TEditorWait*& Wait = FListWaits[Control];
     if (!Wait) {

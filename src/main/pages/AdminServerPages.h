@@ -41,6 +41,9 @@ public:
     TStringGrid* DataFeedsGrid() const;
     TStringGrid* PrototypeServersGrid() const;
 
+    // Whether the server list of that control waits for the verdict of its own change.
+    bool IsListWaiting(TMainControl Control) const;
+
     // The grid types this class draws; false for the others.
     bool RefreshGrid(TGridType GridType);
     // After a sub-page button: what the page asks of the server when it opens.

@@ -186,8 +186,15 @@ void TCoveragePage::RefreshOnQuote(const QSet<QString>& Symbols) {
         // The chosen account's coverage positions beneath follow their symbols' quotes too.
         const TTrader* Account = MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID);
         if (Account && Account->HedgeStrategyID != 1) {
+            // Its own symbol's quote or one it converts through moves a coverage position.
+            QSet<QString> Moved = Symbols;
+            if (Account->HedgePositions)
+                Account->HedgePositions->ForEach([&](const TCoveragePosition* P) {
+                    if (P && IsMovedByQuotes(*P, Symbols))
+                        Moved.insert(P->SymbolName());
+                });
             int Written = 0;
-            for (const QString& Name : Symbols)
+            for (const QString& Name : Moved)
                 Written += RefreshHedgeAssetsGridOnQuote(MF.HedgeAssetsGrid, Account, Name,
                                                          MF.Filters.ProfitHedgeAssets.Currency,
                                                          MF.Filters.ProfitHedgeAssets.Pips);

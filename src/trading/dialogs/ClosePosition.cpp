@@ -246,6 +246,12 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
         if (!FUpdating)
             PriceOrderChange();
     });
+    // An emptied box changes its editor's text alone: the spin box tells nothing until it loses focus.
+    if (QLineEdit* Edit = PriceOrder->findChild<QLineEdit*>())
+        connect(Edit, &QLineEdit::textChanged, this, [this] {
+            if (!FUpdating)
+                PriceOrderChange();
+        });
     connect(CloseByPriceCheck, &QCheckBox::clicked, this, [this] { CloseByPriceCheckClick(); });
     connect(ClosePositionBtn, &QPushButton::clicked, this, [this] { ClosePositionBtnClick(); });
     connect(CancelFormBtn, &QPushButton::clicked, this, [this] { close(); });
@@ -516,7 +522,8 @@ void TClosePositionFrm::UpdateCloseButton() {
 }
 
 void TClosePositionFrm::UpdateCalcProfitVisibility() {
-    const bool Visible = VolumeValue() != FTotal || CloseByPriceCheck->isChecked();
+    const bool Visible =
+        (VolumeValue() != FTotal || CloseByPriceCheck->isChecked()) && ExpectedCloseProfit().has_value();
     CalcProfitValue->setVisible(Visible);
     IconProfit->setVisible(Visible);
 }
@@ -547,12 +554,20 @@ double TClosePositionFrm::CalcCloseProfit(bool ForPart) const {
     return ClosePosition::CalcCloseProfit(*P, GetCloseVolume(), ClosePrice);
 }
 
+std::optional<double> TClosePositionFrm::ExpectedCloseProfit() const {
+    // An emptied price box reads 0: no result at a price of 0.
+    if (PriceOrder->isEnabled() && (!(PriceOrder->value() > 0) || PriceOrder->text().trimmed().isEmpty()))
+        return std::nullopt;
+    return CalcCloseProfit(true);
+}
+
 void TClosePositionFrm::RefreshProfit() {
     const QString Profit = ClosePosition::FormatMoney(CalcCloseProfit(false), FCurrency, QLocale());
     if (ProfitValueLbl->text() != Profit)
         ProfitValueLbl->setText(Profit);
+    UpdateCalcProfitVisibility();
     if (CalcProfitValue->isVisibleTo(this)) {
-        const double Expected = CalcCloseProfit(true);
+        const double Expected = *ExpectedCloseProfit();
         const QString Text = ClosePosition::FormatMoney(Expected, FCurrency, QLocale());
         if (CalcProfitValue->text() != Text) {
             QPalette Palette = CalcProfitValue->palette();

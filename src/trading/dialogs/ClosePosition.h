@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class IMainForm;
 class ITradeHost;
@@ -87,6 +88,8 @@ public:
     void UpdateCloseButton();
     // Without ForPart the position's profit; with it the expected result of the chosen close.
     double CalcCloseProfit(bool ForPart) const;
+    // The expected result of the chosen close; none while the price box holds no price.
+    std::optional<double> ExpectedCloseProfit() const;
     // The lots the chosen close takes.
     double GetCloseVolume() const;
     double GetDefaultClosePrice() const;

@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
+
 using namespace Structure;
 
 namespace {
@@ -212,6 +214,52 @@ TEST_F(ClosePositionTest, ShowsTheFullCloseAndChecksAPartialOne) {
     SavePicture(W, QStringLiteral("close-position-price-refused"));
     QTest::mouseClick(W->CloseByPriceCheck, Qt::LeftButton);
     EXPECT_FALSE(W->PriceOrder->isEnabled());
+    EXPECT_TRUE(W->ClosePositionBtn->isEnabled());
+    W->close();
+}
+
+// A price box without a price (emptied, or 0 typed or set) previews no result of the close, never
+// the result at a price of 0; a price typed again brings the preview back.
+TEST_F(ClosePositionTest, APriceBoxWithoutAPricePreviewsNoResult) {
+    AddPosition(71, 1.5);
+    TClosePositionFrm* W = Open(71);
+    ASSERT_NE(W, nullptr);
+    QTest::mouseClick(W->CloseByPriceCheck, Qt::LeftButton);
+    QLineEdit* Edit = W->PriceOrder->findChild<QLineEdit*>();
+    ASSERT_TRUE(Edit);
+    auto TypePrice = [&](const QString& Text) {
+        QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Edit, Qt::Key_Backspace);
+        QTest::keyClicks(Edit, Text);
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Empty;
+    };
+    const TCase Cases[] = {
+        {"emptied", [&] { TypePrice(QString()); }},
+        {"0 typed", [&] { TypePrice(QStringLiteral("0")); }},
+        {"0 set", [&] { W->PriceOrder->setValue(0); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // 1.5 lots bought at 1.19, closed at 1.21: 3000 less swap and commission.
+        TypePrice(QStringLiteral("1.21"));
+        EXPECT_TRUE(W->CalcProfitValue->isVisible());
+        EXPECT_EQ(W->CalcProfitValue->text(), QStringLiteral("2,984.00 USD"));
+        C.Empty();
+        EXPECT_FALSE(W->CalcProfitValue->isVisible());
+        EXPECT_FALSE(W->IconProfit->isVisible());
+        EXPECT_EQ(W->ProfitValueLbl->text(), QStringLiteral("1,484.00 USD"));
+        EXPECT_FALSE(W->ClosePositionBtn->isEnabled());
+        // A quote meanwhile previews nothing either.
+        W->RefreshOnQuote(QStringLiteral("EURUSD"));
+        EXPECT_FALSE(W->CalcProfitValue->isVisible());
+    }
+    SavePicture(W, QStringLiteral("close-position-no-price"));
+    TypePrice(QStringLiteral("1.18"));
+    EXPECT_TRUE(W->CalcProfitValue->isVisible());
+    EXPECT_EQ(W->CalcProfitValue->text(), QStringLiteral("-1,516.00 USD"));
     EXPECT_TRUE(W->ClosePositionBtn->isEnabled());
     W->close();
 }

@@ -1,0 +1,1210 @@
+// Every window that sends a request waits for its own answer, and never without a bound: one table of
+// windows (how to open and fill one, its button, its request code, which cases apply) against one
+// set of cases (refused with its text, refused without text, "operation forbidden", a foreign
+// refusal and a foreign success arriving while it waits, unanswered, a double Enter on its default
+// button, a double click on it). Each case checks from the demo peer's request log that the window
+// sent exactly one request, and that within the shortened bound the window is either closed with
+// its notice or editable again with a reason shown.
+//
+// One session of the demo peer serves every case of a row; a case the server carries out (a served
+// double click of a trading window) changes the account, so the row's next case gets a new session.
+// The trading windows are shown without a loop of their own; most administration windows run a
+// modal loop, inside which their cases run.
+//
+// A window type joins by adding a row to WindowRows() and a KELM_WAIT_ROW line.
+
+#include "mainpositions/PositionsPane_fixture.h"
+
+#include "admin/AddQuote.h"
+#include "admin/AddSymbol.h"
+#include "admin/ClientHedgeForm.h"
+#include "admin/DeleteAccountMessage.h"
+#include "admin/DepositOperations.h"
+#include "admin/EditHedgeSymbol.h"
+#include "admin/HolidayOperations.h"
+#include "admin/NewAccount.h"
+#include "admin/NewBroker.h"
+#include "admin/NewGroup.h"
+#include "admin/OptionSettingsOperations.h"
+#include "admin/SymbolGroupOperations.h"
+#include "connections/login/ChangePasswordForm.h"
+
+#include "ClientLayer/Captions.h"
+#include "NetworkLayer/Unit_CallbackedMessage.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
+#include "components/KELMButton/KELMButton.h"
+#include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMEditButton/KELMEditButton.h"
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "connections/windows/SystemMessage.h"
+#include "grids/ServerGridFill.h"
+#include "main/pages/AdminServerPages.h"
+#include "main/pages/PositionsPane.h"
+#include "model/Structure.h"
+#include "model/Unit_QueryTypes.h"
+#include "model/nlSymbolGroups.h"
+#include "platform/grid/StringGrid.h"
+#include "trading/NewOrder.h"
+#include "trading/dialogs/ChangePendingOrder.h"
+#include "trading/dialogs/ChangePosition.h"
+#include "trading/dialogs/ChangeStops.h"
+#include "trading/dialogs/ClosePosition.h"
+#include "trading/dialogs/DeleteOrderMessage.h"
+#include "trading/dialogs/NewPendingOrder.h"
+#include "trading/dialogs/RecoverPositions.h"
+#include "trading/dialogs/clBuyOption.h"
+#include "windows/RequestWait.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+// The bound every wait gets in these tests.
+constexpr int cBoundMs = 2500;
+
+class WindowWaitsTest;
+
+// Which texts the window shows its reasons in: a trading window's notice names the server's result
+// and, after the bound, the unknown outcome; an administration window's is the result check's.
+enum TFamily { fmTrading, fmAdmin };
+
+enum TCase {
+    csRefusedWithText,
+    csRefusedWithoutText,
+    csForbidden,
+    csForeignRefusal,
+    csForeignSuccess,
+    csUnanswered,
+    csDoubleEnter,
+    csDoubleClick,
+    csCount
+};
+
+// One window that sends.
+struct TWaitRow {
+    const char* Name;
+    int Code;
+    TFamily Family;
+    // Runs a modal loop of its own: Open does not return while it shows, the cases run in it.
+    bool Modal = false;
+    // Its class (how a modal one is found).
+    const char* Class = "";
+    // Shows the window ready to send: a modeless one is returned (none when it did not come).
+    std::function<QWidget*(WindowWaitsTest&)> Open;
+    // Fills the shown window (none: Open filled it).
+    std::function<void(WindowWaitsTest&, QWidget*)> Fill;
+    // The button that sends, Enter's default.
+    std::function<QWidget*(QWidget*)> Button;
+    // An input its wait greys (none: the button).
+    std::function<QWidget*(QWidget*)> Input;
+    // Whether the window is still open (none: it is visible); some windows are deleted on close.
+    std::function<bool()> IsOpen;
+    // Before each case: what makes the window's request a new one (a name not yet taken by the
+    // one a late verdict carried out).
+    std::function<void(WindowWaitsTest&, QWidget*, TCase)> BeforeCase;
+    // How the manager sends it, when not by a click on the button's middle (a double click is two
+    // of them).
+    std::function<void(QWidget*)> Click;
+    // The cases that do not apply to it.
+    std::set<TCase> Skip;
+    // What the manager does after each click (a click elsewhere in the window while it waits).
+    std::function<void(QWidget*)> AfterClick;
+    // A success of its request alone ends it (no message confirms it): an unanswered request (the
+    // peer's success byte without anything after it) closes it, and there is nothing to wait in.
+    bool EndsOnAcceptance = false;
+    // The foreign request while it waits: 0, a verdict of its own code for a request it did not
+    // send (the plain answer handler); 1066 a copy-trading order of another account; 1039 a close of
+    // another account's position.
+    int ForeignCode = 0;
+    // The server's success byte is its verdict: an answer that does not come is one that comes late
+    // (carried out at once, its verdict after the bound). Else the peer drops the request.
+    bool LateVerdict = false;
+    // An editor of a record the server has closes with this notice when the record changes: a late
+    // verdict carried out its earlier change (none: it stays).
+    QString ClosesOnItsRecord;
+    // A late success shows "The operation was successful".
+    bool SuccessNotice = true;
+    // The double click and double Enter are served (the window closes with its success); else the
+    // server refuses them with its text and the window is given back.
+    bool DoubleServed = false;
+};
+
+const char* CaseName(TCase Case) {
+    static const char* Names[] = {"refused-text",    "refused-notext", "forbidden",    "foreign-refusal",
+                                  "foreign-success", "unanswered",     "double-enter", "double-click"};
+    return Names[Case];
+}
+
+// What the peer refuses with, and the notice the window's reason is shown in.
+struct TRefusal {
+    uint8_t Wire;
+    QString Notice;
+};
+
+TRefusal RefusalOf(TFamily Family, TCase Case) {
+    if (Family == fmTrading) {
+        // One result the console shows a notice of, one it has no notice of, and "operation
+        // forbidden"; the reason is the result's text.
+        const TRequestResult R = Case == csRefusedWithText      ? rrNotEnaughRigths
+                                 : Case == csRefusedWithoutText ? rrInvalidPrice
+                                                                : rrOperationForbidden;
+        return {ResultCodeToWire(R), ResultCodeText(R)};
+    }
+    switch (Case) {
+    case csRefusedWithoutText:
+        // No record: the result check has no notice of its own, the error's text is the reason.
+        return {192, ErrorCodeText(192)};
+    case csForbidden:
+        return {ResultCodeToWire(rrOperationForbidden), cSMTOperationForbidden};
+    default:
+        return {TDemoPeer::cNoRight, cSMTOperationForbidden};
+    }
+}
+
+void TradeAroundTheClock() {
+    const auto Groups = nlSymbolGroups::SymbolGroups();
+    if (!Groups)
+        return;
+    for (int I = 0; I < Groups->Count(); ++I)
+        Groups->GetItem(I)->ParseTradeMode(QStringLiteral(
+            "1;0;0;23;59;2;0;0;23;59;3;0;0;23;59;4;0;0;23;59;5;0;0;23;59;6;0;0;23;59;7;0;0;23;59;"));
+}
+
+QWidget* ShownWindow(TMainForm* Main, const char* Class) {
+    for (QWidget* Child : Main->findChildren<QWidget*>())
+        if (Child->inherits(Class) && Child->isVisible())
+            return Child;
+    return nullptr;
+}
+
+class WindowWaitsTest : public PositionsPaneTest {
+public:
+    // What the rows use to open their windows.
+    using MainWindowTest::Main;
+    using MainWindowTest::PumpUntil;
+    using PositionsPaneTest::AccountID;
+    using PositionsPaneTest::Pane;
+    using PositionsPaneTest::Peer;
+    const Structure::TTrader* Account() { return Main->Data->MainFilter()->GetTraderByID(AccountID); }
+    int FirstPosition(const QString& Symbol) {
+        const Structure::TTrader* T = Account();
+        for (int I = 0; T && I < T->Positions->Count(); ++I)
+            if (T->Positions->Pattern(I)->SymbolName() == Symbol)
+                return T->Positions->Pattern(I)->ID();
+        return -1;
+    }
+    int FirstOrder(const QString& Symbol) {
+        int ID = -1;
+        PumpUntil([&] {
+            const Structure::TTrader* T = Account();
+            for (int I = 0; T && I < T->PendingOrders->Count() && ID < 0; ++I)
+                if (T->PendingOrders->Pattern(I)->SymbolName() == Symbol)
+                    ID = T->PendingOrders->Pattern(I)->ID();
+            return ID >= 0;
+        });
+        return ID;
+    }
+    bool WaitEnabled(QWidget* Button) {
+        return PumpUntil([Button] { return Button->isEnabled(); });
+    }
+    static void ClickPicture(QTreeWidget* Tree, int Row) {
+        const QRect R = Tree->visualItemRect(Tree->topLevelItem(Row));
+        QTest::mouseClick(Tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(R.left() + 8, R.center().y()));
+    }
+
+    // The administrator tab with the page of that button, rebuilt until Done.
+    bool OpenPage(const char* Button, const std::function<bool()>& Done) {
+        if (Main->ActiveTab() != 6)
+            QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
+                              Main->BookmarksTabSet->tabRect(6).center());
+        QTest::mouseClick(Main->SubPageButton(QLatin1String(Button)), Qt::LeftButton);
+        // A list the page asked for is drawn on the tick after it arrived.
+        for (int Try = 0; Try < 15; ++Try) {
+            Clock->Advance(2100);
+            if (PumpUntil([&] { return Done() && !Main->IsPreloaderShown(); }, std::chrono::seconds(1)))
+                return true;
+        }
+        return false;
+    }
+    // A left click on a cell as the mouse gives it.
+    static void ClickCell(TStringGrid* Grid, int ACol, int ARow) {
+        Grid->scrollTo(Grid->model()->index(ARow - 1, ACol));
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(ACol, ARow).center());
+    }
+    // Types into the cell's editor and leaves it there for the next click to take.
+    static void TypeInto(TStringGrid* Grid, int ACol, int ARow, const QString& Text) {
+        if (Grid->currentIndex() != Grid->model()->index(ARow - 1, ACol) || !Grid->EditorMode())
+            Grid->ShowInplaceEdit(ACol, ARow);
+        auto* Editor = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
+        ASSERT_TRUE(Editor);
+        Editor->selectAll();
+        QTest::keyClicks(Editor, Text);
+    }
+    static int RowOf(TStringGrid* Grid, const QString& Caption) {
+        for (int R = 1; R < Grid->RowCount(); ++R)
+            if (Grid->Cells(0, R) == Caption)
+                return R;
+        return -1;
+    }
+
+    static std::set<std::string>& RowsWithTests() {
+        static std::set<std::string> Names;
+        return Names;
+    }
+    void RunRow(const char* Name);
+
+protected:
+    void SetUp() override {
+        PositionsPaneTest::SetUp();
+        TRequestWait::SetDefaultTimeoutMs(cBoundMs);
+    }
+    void TearDown() override {
+        TRequestWait::SetDefaultTimeoutMs(60000);
+        PositionsPaneTest::TearDown();
+    }
+
+    // A fresh session: a new peer (with its request log), a new main window logged in, the
+    // fixture's account chosen.
+    bool Session() {
+        Main.reset();
+        if (Peer)
+            Peer->Stop();
+        Peer.reset();
+        PeerLogFile = Dir.filePath(QStringLiteral("peer-%1.log").arg(++FSession));
+        if (!LoginToDemo() || !PickAccount(AccountID))
+            return false;
+        // Modal notices (a success of money in or out) are clicked away.
+        auto* Poll = new QTimer(Main.get());
+        QObject::connect(Poll, &QTimer::timeout, [] {
+            if (auto* Q = qobject_cast<TSystemMessageForm*>(QApplication::activeModalWidget()))
+                Q->close();
+        });
+        Poll->start(20);
+        return true;
+    }
+    // The requests of Code the peer received.
+    int Requests(int Code) {
+        QFile Log(PeerLogFile);
+        if (!Log.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray Prefix = QByteArray::number(Code) + " [";
+        int Count = 0;
+        for (const QByteArray& Line : Log.readAll().split('\n'))
+            Count += Line.startsWith(Prefix) ? 1 : 0;
+        return Count;
+    }
+    // The notices containing Text the window showed since trace line From.
+    int Noticed(const QString& Text, qsizetype From) const {
+        int Count = 0;
+        for (qsizetype I = From; I < Trace.size(); ++I)
+            Count += Trace[I].startsWith(QStringLiteral("Notice: ")) && Trace[I].contains(Text) ? 1 : 0;
+        return Count;
+    }
+    // When a modal window of Class shows, runs Check on it; it is closed afterwards unless Check
+    // closed it. False when none came.
+    bool OnModal(const char* Class, const std::function<void()>& Open,
+                 const std::function<void(QWidget*)>& Check) {
+        bool Seen = false;
+        auto* Poll = new QTimer;
+        QObject::connect(Poll, &QTimer::timeout, [&, Poll] {
+            QWidget* W = QApplication::activeModalWidget();
+            if (!W || !W->inherits(Class))
+                return;
+            Poll->stop();
+            Seen = true;
+            QPointer<QWidget> Guard = W;
+            Check(W);
+            if (Guard && Guard->isVisible())
+                Guard->close();
+        });
+        Poll->start(50);
+        QTimer::singleShot(30000, Poll, [Poll] { Poll->stop(); });
+        Open();
+        // Open may return before the window shows.
+        PumpUntil([&] { return Seen; }, std::chrono::seconds(30));
+        delete Poll;
+        return Seen;
+    }
+    // A request the window did not send, answered with Refused or success; Answered is set once
+    // the console has handled its answer. Real requests of another account go through the peer.
+    void SendForeign(int Code, int OwnCode, bool Refused, bool& Answered) {
+        if (Code == 0) {
+            // A verdict of the window's kind of request, sent with the plain handler.
+            TBaseMessage Foreign(OwnCode);
+            Main->AnswerHandler()(&Foreign, nullptr, Refused ? rrErrorOnServer : rrSuccess);
+            Answered = true;
+            return;
+        }
+        if (Refused)
+            Peer->RefuseRequests(Code, ResultCodeToWire(rrOperationForbidden), 1);
+        const int Other = Peer->WithData([this](TDemoDataSet& D) {
+            for (const TDemoAccount& A : D.Accounts)
+                if (A.ID != AccountID)
+                    return A.ID;
+            return -1;
+        });
+        const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(Other);
+        ASSERT_NE(T, nullptr);
+        const TRequestAnswerHandler Inner = Main->AnswerHandler();
+        TRequestAnswerHandler Handler = [Inner, &Answered](TBaseMessage* R, TBaseMessage* A,
+                                                           TRequestResult Result) {
+            Inner(R, A, Result);
+            Answered = true;
+        };
+        // The other account's positions are known once its page was loaded; else its order stands in.
+        if (Code == 1039 && T->Positions->Count() > 0) {
+            const Structure::TPosition* P = T->Positions->Pattern(0);
+            Main->Server()->ClosePosition(T->ID(), P->ID(), std::fabs(P->Volume), P->SymbolName(),
+                                          P->PositionType, P->CurrentPrice(), 10000, 0, 0, Handler, mptHigh,
+                                          1, true, QString(), false, false);
+            return;
+        }
+        const Structure::TSymbol* S = Main->Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
+        ASSERT_NE(S, nullptr);
+        Unit_QueryTypes::TOpenPositionParams Params;
+        Params.TraderID = T->ID();
+        Params.SymbolName = S->SymbolName();
+        Params.OperationType = 105;
+        Params.Volume = 0.1;
+        Params.Price = S->Ask();
+        Params.MaxDeviation = 10000;
+        Main->Server()->OpenPosition(Params, Handler, mptHigh, 1, true, QString(), false, false);
+    }
+    // One case on the shown window; false when the window closed.
+    bool RunCase(const TWaitRow& Row, QWidget* Window, TCase Case);
+
+    int FSession = 0;
+};
+
+std::vector<TWaitRow> WindowRows() {
+    using T = WindowWaitsTest;
+    std::vector<TWaitRow> Rows;
+    auto Row = [&Rows](const char* Name, int Code, TFamily Family) -> TWaitRow& {
+        Rows.push_back({});
+        Rows.back().Name = Name;
+        Rows.back().Code = Code;
+        Rows.back().Family = Family;
+        return Rows.back();
+    };
+
+    // The trading windows: each sends with a click and closes on the message confirming its request.
+    auto Trading = [&Row](const char* Name, int Code, std::function<QWidget*(T&)> Open,
+                          std::function<QWidget*(QWidget*)> Button,
+                          std::function<bool()> IsOpen) -> TWaitRow& {
+        TWaitRow& R = Row(Name, Code, fmTrading);
+        R.Open = std::move(Open);
+        R.Button = std::move(Button);
+        R.IsOpen = std::move(IsOpen);
+        R.ForeignCode = 1066;
+        R.DoubleServed = true;
+        return R;
+    };
+    auto NewOrderWindow = [](T& F, bool Pending) -> QWidget* {
+        F.Main->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
+        TNewOrderForm* W = NewOrder::Instance();
+        if (!W)
+            return nullptr;
+        if (Pending) {
+            W->SetOperationTrade(otSell);
+            W->SetOrderType(NewOrderChecks::otPendingOrder);
+        }
+        W->VolumeOrder->SetText(QStringLiteral("0.10"));
+        return F.WaitEnabled(W->OpenOrderBtn) ? W : nullptr;
+    };
+    auto NewOrderOpen = [] { return NewOrder::Instance() && NewOrder::Instance()->isVisible(); };
+    auto NewOrderButton = [](QWidget* W) -> QWidget* { return static_cast<TNewOrderForm*>(W)->OpenOrderBtn; };
+    Trading(
+        "new-order-market", 1066, [=](T& F) { return NewOrderWindow(F, false); }, NewOrderButton,
+        NewOrderOpen);
+    Trading(
+        "new-order-pending", 1067, [=](T& F) { return NewOrderWindow(F, true); }, NewOrderButton,
+        NewOrderOpen);
+    Trading(
+        "new-pending-order", 1067,
+        [](T& F) -> QWidget* {
+            F.Pane().NewPendingOrderItem->trigger();
+            TNewPendingOrderForm* W = NewPendingOrderForm;
+            if (!W)
+                return nullptr;
+            W->TypeTab->setCurrentIndex(3);
+            return F.WaitEnabled(W->SetButton) ? W : nullptr;
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TNewPendingOrderForm*>(W)->SetButton; },
+        [] { return !NewPendingOrderForm.isNull() && NewPendingOrderForm->isVisible(); });
+    Trading(
+        "close-position", 1039,
+        [](T& F) -> QWidget* {
+            F.Pane().Openers.CloseOrder(F.AccountID, F.FirstPosition(QStringLiteral("GBPUSD")), false);
+            TClosePositionFrm* W = ClosePositionFrm;
+            return W && F.WaitEnabled(W->ClosePositionBtn) ? W : nullptr;
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TClosePositionFrm*>(W)->ClosePositionBtn; },
+        [] { return !ClosePositionFrm.isNull() && ClosePositionFrm->isVisible(); })
+        .ForeignCode = 1039;
+    Trading(
+        "delete-order", 2009,
+        [](T& F) -> QWidget* {
+            F.Pane().Openers.CloseOrder(F.AccountID, F.FirstOrder(QStringLiteral("EURUSD")), true);
+            TDeleteOrderMessageForm* W = DeleteOrderMessageForm;
+            return W && F.WaitEnabled(W->DeleteOrderBtn) ? W : nullptr;
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TDeleteOrderMessageForm*>(W)->DeleteOrderBtn; },
+        [] { return !DeleteOrderMessageForm.isNull() && DeleteOrderMessageForm->isVisible(); });
+    Trading(
+        "change-position", 1125,
+        [](T& F) -> QWidget* {
+            const int ID = F.FirstPosition(QStringLiteral("EURUSD"));
+            F.Pane().Openers.ChangePositionOrOrder(F.AccountID, ID, false);
+            TNewChangePositionForm* W = NewChangePositionForm;
+            if (!W)
+                return nullptr;
+            const double Volume = F.Account()->Positions->ByID(ID)->Volume;
+            W->VolumeCmbBox->SetText(QLocale().toString(Volume + 0.5, 'f', 2));
+            W->Stops->SetTakeProfitOn(false);
+            W->Stops->SetStopLossOn(true);
+            return F.WaitEnabled(W->ChangePositionBtn) ? W : nullptr;
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TNewChangePositionForm*>(W)->ChangePositionBtn; },
+        [] { return !NewChangePositionForm.isNull() && NewChangePositionForm->isVisible(); });
+    Trading(
+        "change-pending-order", 2008,
+        [](T& F) -> QWidget* {
+            const int ID = F.FirstOrder(QStringLiteral("EURUSD"));
+            const Structure::TPendingOrder* O = F.Account()->PendingOrders->ByID(ID);
+            if (!O)
+                return nullptr;
+            const int Digits = O->Symbol.get() ? O->Symbol->Digits() : 5;
+            const double Price = O->OpenPrice - 10 / std::pow(10.0, Digits);
+            F.Pane().Openers.ChangePositionOrOrder(F.AccountID, ID, true);
+            TChangePendingOrderForm* W = ChangePendingOrderForm;
+            if (!W)
+                return nullptr;
+            W->PriceOrder->SetText(QLocale().toString(Price, 'f', Digits));
+            return F.WaitEnabled(W->ChangeOrderBtn) ? W : nullptr;
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TChangePendingOrderForm*>(W)->ChangeOrderBtn; },
+        [] { return !ChangePendingOrderForm.isNull() && ChangePendingOrderForm->isVisible(); });
+    Trading(
+        "buy-option", 2060,
+        [](T& F) -> QWidget* {
+            TradeAroundTheClock();
+            F.Pane().BuyOptionItem->trigger();
+            TBuyOptionFrm* W = BuyOptionFrm;
+            return W && F.WaitEnabled(W->HighBtn) ? W : nullptr;
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TBuyOptionFrm*>(W)->HighBtn; },
+        [] { return !BuyOptionFrm.isNull() && BuyOptionFrm->isVisible(); });
+    Trading(
+        "recover-positions", 1046,
+        [](T& F) -> QWidget* {
+            F.Main->ARecoverAssetsExecute();
+            TRecoverPositionsForm* W = RecoverPositionsForm;
+            if (!W)
+                return nullptr;
+            W->StartDateDtp->setDate(W->StartDateDtp->date().addYears(-5));
+            return F.WaitEnabled(W->RecoverBtn) ? W : nullptr;
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TRecoverPositionsForm*>(W)->RecoverBtn; },
+        [] { return !RecoverPositionsForm.isNull() && RecoverPositionsForm->isVisible(); })
+        .EndsOnAcceptance = true;
+
+    // The administration windows: editors with their own modal loop, refused with the result check's
+    // notice; their verdict is the server's result byte.
+    auto Admin = [&Row](const char* Name, int Code, const char* Class, std::function<void(T&)> Open,
+                        std::function<void(T&, QWidget*)> Fill, std::function<QWidget*(QWidget*)> Button,
+                        std::function<QWidget*(QWidget*)> Input) -> TWaitRow& {
+        TWaitRow& R = Row(Name, Code, fmAdmin);
+        R.Modal = true;
+        R.Class = Class;
+        R.Open = [Open = std::move(Open)](T& F) -> QWidget* {
+            Open(F);
+            return nullptr;
+        };
+        R.Fill = std::move(Fill);
+        R.Button = std::move(Button);
+        R.Input = std::move(Input);
+        R.LateVerdict = true;
+        return R;
+    };
+    Admin(
+        "new-group", 1082, "TNewGroupForm", [](T& F) { ShowNewGroupForm(F.Main.get(), *F.Main, -1); },
+        [](T&, QWidget* W) {
+            auto* G = static_cast<TNewGroupForm*>(W);
+            G->GroupNameEdt->setText(QStringLiteral("Waiting group"));
+            G->GroupDescriptionEdt->setPlainText(QStringLiteral("made by the wait test"));
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TNewGroupForm*>(W)->CreateGroupBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TNewGroupForm*>(W)->GroupNameEdt; });
+    Admin(
+        "new-manager", 1084, "TNewBrokerForm", [](T& F) { ShowNewBrokerForm(F.Main.get(), *F.Main, -1); },
+        [](T&, QWidget* W) {
+            auto* B = static_cast<TNewBrokerForm*>(W);
+            B->NameEdt->setText(QStringLiteral("Waiting manager"));
+            B->PasswordEdit->setText(QStringLiteral("Abcdef#123"));
+            T::ClickPicture(B->BrokerRightsTrv, 0);
+            T::ClickPicture(B->BrokerGroupsTrv, 0);
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TNewBrokerForm*>(W)->SaveButton; },
+        [](QWidget* W) -> QWidget* { return static_cast<TNewBrokerForm*>(W)->NameEdt; })
+        // A click on the greyed tree while the save is outstanding gives Save back to nobody.
+        .AfterClick = [](QWidget* W) {
+        T::ClickPicture(static_cast<TNewBrokerForm*>(W)->BrokerGroupsTrv, 0);
+    };
+    // The same editors on a record the server has.
+    Admin(
+        "edit-group", 1091, "TNewGroupForm",
+        [](T& F) {
+            const int ID = F.Peer->WithData([](TDemoDataSet& D) { return D.Groups.front().ID; });
+            ShowNewGroupForm(F.Main.get(), *F.Main, ID);
+        },
+        [](T&, QWidget*) {},
+        [](QWidget* W) -> QWidget* { return static_cast<TNewGroupForm*>(W)->CreateGroupBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TNewGroupForm*>(W)->GroupDescriptionEdt; })
+        // A change the server does not hold yet (a late verdict carried out the one before).
+        .BeforeCase = [](T&, QWidget* W, TCase Case) {
+        static_cast<TNewGroupForm*>(W)->GroupDescriptionEdt->setPlainText(
+            QStringLiteral("changed while waiting %1").arg(int(Case)));
+    };
+    Rows.back().ClosesOnItsRecord = cSMGroupChangedAnother;
+    Admin(
+        "edit-manager", 1086, "TNewBrokerForm",
+        [](T& F) {
+            const int ID = F.Peer->WithData([](TDemoDataSet& D) {
+                for (const TDemoManager& M : D.Managers)
+                    if (M.ID != TDemoDataSet::cSuperManager)
+                        return M.ID;
+                return -1;
+            });
+            ASSERT_GT(ID, 0);
+            ShowNewBrokerForm(F.Main.get(), *F.Main, ID);
+        },
+        [](T&, QWidget* W) {
+            static_cast<TNewBrokerForm*>(W)->NameEdt->setText(QStringLiteral("Manager while waiting"));
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TNewBrokerForm*>(W)->SaveButton; },
+        [](QWidget* W) -> QWidget* { return static_cast<TNewBrokerForm*>(W)->NameEdt; });
+    Admin(
+        "edit-account", 1062, "TNewAccountForm",
+        [](T& F) { ShowNewAccountForm(F.Main.get(), *F.Main, F.AccountID); }, [](T&, QWidget*) {},
+        [](QWidget* W) -> QWidget* { return static_cast<TNewAccountForm*>(W)->MainBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TNewAccountForm*>(W)->CountryEdit; })
+        .BeforeCase = [](T&, QWidget* W, TCase Case) {
+        static_cast<TNewAccountForm*>(W)->CountryEdit->SetText(QStringLiteral("Gozo %1").arg(int(Case)));
+    };
+    Rows.back().ClosesOnItsRecord = cSMAccountChangedAnother;
+    Admin(
+        "new-holiday", 1033, "THolidayOperationsFrm",
+        [](T& F) { ShowHolidayOperations(F.Main.get(), *F.Main, -1); },
+        [](T&, QWidget* W) {
+            auto* H = static_cast<THolidayOperationsFrm*>(W);
+            H->NameEdit->setText(QStringLiteral("Waiting day"));
+            H->EndDateDtp->setDate(H->StartDateDtp->date().addDays(1));
+            H->GroupsCtv->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<THolidayOperationsFrm*>(W)->OperationBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<THolidayOperationsFrm*>(W)->NameEdit; });
+    Admin(
+        "new-option-settings", 1002, "TOptionSettingsOperationsFrm",
+        [](T& F) { ShowOptionSettingsOperationsFrm(F.Main.get(), *F.Main, -1); },
+        [](T&, QWidget* W) {
+            auto* O = static_cast<TOptionSettingsOperationsFrm*>(W);
+            O->NameEdt->setText(QStringLiteral("Waiting option"));
+            O->WriteRow(-1, {0, 300, 80, 0, 0, 0});
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TOptionSettingsOperationsFrm*>(W)->OperationBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TOptionSettingsOperationsFrm*>(W)->NameEdt; })
+        // The window refuses a name the server already has before anything is sent.
+        .BeforeCase = [](T&, QWidget* W, TCase Case) {
+        static_cast<TOptionSettingsOperationsFrm*>(W)->NameEdt->setText(
+            QStringLiteral("Waiting option %1").arg(int(Case)));
+    };
+    Admin(
+        "change-symbol-group", 1035, "TSymbolGroupOperationsFrm",
+        [](T& F) {
+            const auto Groups = nlSymbolGroups::SymbolGroups();
+            ASSERT_TRUE(Groups && !Groups->Items().empty());
+            ShowSymbolGroupOperations(F.Main.get(), *F.Main, Groups->Items().front()->ID);
+        },
+        [](T&, QWidget* W) {
+            static_cast<TSymbolGroupOperationsFrm*>(W)->DescriptionEdit->setText(
+                QStringLiteral("changed while waiting"));
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TSymbolGroupOperationsFrm*>(W)->OperationBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TSymbolGroupOperationsFrm*>(W)->NameEdit; });
+    Admin(
+        "change-symbol", 1070, "TAddSymbol",
+        [](T& F) { ShowAddSymbol(F.Main.get(), *F.Main, QStringLiteral("EURUSD")); },
+        [](T&, QWidget* W) {
+            auto* S = static_cast<TAddSymbol*>(W);
+            S->SymbolDescriptionEdit->clear();
+            QTest::keyClicks(S->SymbolDescriptionEdit, QStringLiteral("Euro while waiting"));
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TAddSymbol*>(W)->CreateSymbolBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TAddSymbol*>(W)->SymbolDescriptionEdit; });
+    Admin(
+        "new-account", 1078, "TNewAccountForm", [](T& F) { F.Main->ANewAccount->trigger(); },
+        [](T&, QWidget* W) {
+            auto* A = static_cast<TNewAccountForm*>(W);
+            A->NameEdit->SetText(QStringLiteral("Wanda"));
+            A->SurnameEdit->SetText(QStringLiteral("Wait"));
+            A->CountryEdit->SetText(QStringLiteral("Malta"));
+            A->EmailEdit->SetText(QStringLiteral("wanda@example.com"));
+            A->PasswordEdit->SetText(QStringLiteral("Double12Click"));
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TNewAccountForm*>(W)->MainBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TNewAccountForm*>(W)->NameEdit; });
+    Admin(
+        "deposit", 1063, "TDepositOperationsForm",
+        [](T& F) {
+            F.Main->CurrentTraderID = F.AccountID;
+            F.Main->AInoutDeposit->trigger();
+        },
+        [](T&, QWidget* W) {
+            auto* D = static_cast<TDepositOperationsForm*>(W);
+            D->SumEdt->SetText(QStringLiteral("50"));
+            D->CommentMem->setPlainText(QStringLiteral("wire in"));
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TDepositOperationsForm*>(W)->AddBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TDepositOperationsForm*>(W)->SumEdt; });
+    Admin(
+        "withdrawal", 1063, "TDepositOperationsForm",
+        [](T& F) {
+            F.Main->CurrentTraderID = F.AccountID;
+            F.Main->AInoutDeposit->trigger();
+        },
+        [](T&, QWidget* W) {
+            auto* D = static_cast<TDepositOperationsForm*>(W);
+            D->SumEdt->SetText(QStringLiteral("50"));
+            D->CommentMem->setPlainText(QStringLiteral("wire out"));
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TDepositOperationsForm*>(W)->OutputBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TDepositOperationsForm*>(W)->SumEdt; });
+    Admin(
+        "account-coverage", 1062, "TEditClientHedgeForm",
+        [](T& F) { ShowEditClientHedgeForm(F.Main.get(), *F.Main, F.AccountID); },
+        [](T&, QWidget* W) {
+            static_cast<TEditClientHedgeForm*>(W)->DelayEdt->setText(QStringLiteral("250"));
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TEditClientHedgeForm*>(W)->ChangeBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TEditClientHedgeForm*>(W)->DelayEdt; });
+    Admin(
+        "symbol-coverage", 1099, "TEditHedgeSymbolForm",
+        [](T& F) { ShowEditHedgeSymbolForm(F.Main.get(), *F.Main, QStringLiteral("EURUSD")); },
+        [](T&, QWidget* W) {
+            auto* H = static_cast<TEditHedgeSymbolForm*>(W);
+            H->SwapLongEdt->setText(QStringLiteral("1"));
+            H->SwapShortEdt->setText(QStringLiteral("-1"));
+            H->CoverageStopLevelEdt->setText(QStringLiteral("10"));
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TEditHedgeSymbolForm*>(W)->ChangeBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TEditHedgeSymbolForm*>(W)->SwapLongEdt; });
+    {
+        // Shown without a loop of its own; its success shows no notice.
+        TWaitRow& R = Admin(
+            "add-quote", 1047, "TAddQuoteForm", [](T&) {},
+            // The window proposes the symbol's last prices: under load its first quote may still be
+            // coming.
+            [](T& F, QWidget* W) {
+                auto* Q = static_cast<TAddQuoteForm*>(W);
+                const QString Name = Q->ToolNameCmb->currentText();
+                ASSERT_TRUE(F.PumpUntil([&] {
+                    const Structure::TSymbol* S = F.Main->Data->Symbols()->GetSymbolByName(Name);
+                    return S && S->Bid() > 0;
+                }));
+                Q->FillSymbols(Name);
+            },
+            [](QWidget* W) -> QWidget* { return static_cast<TAddQuoteForm*>(W)->AddBtn; },
+            [](QWidget* W) -> QWidget* { return static_cast<TAddQuoteForm*>(W)->BidSpinEdit; });
+        R.Modal = false;
+        R.SuccessNotice = false;
+        R.Open = [](T& F) -> QWidget* {
+            ShowAddQuoteForm(F.Main.get(), *F.Main);
+            return ShownWindow(F.Main.get(), "TAddQuoteForm");
+        };
+    }
+    Admin(
+        "delete-accounts", 1164, "TDeleteAccountMessageForm",
+        [](T& F) {
+            auto* D = new TDeleteAccountMessageForm(
+                F.Main.get(), *F.Main, cMFDeleteAccounts, QStringLiteral("Delete 1"),
+                cMFDescriptionDeletingAccounts, cMFDeletedCanRecovered, {F.AccountID});
+            DeleteAccountMessageForm = D;
+            D->ShowBusy = [&F] { F.Main->ShowPreloader(60000, 1000, [&F] { F.Main->ShowNotification(); }); };
+            D->HideBusy = [&F] { F.Main->HidePreloader(); };
+            D->open();
+        },
+        [](T&, QWidget*) {},
+        [](QWidget* W) -> QWidget* { return static_cast<TDeleteAccountMessageForm*>(W)->DeleteAccountBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TDeleteAccountMessageForm*>(W)->CancelBtn; })
+        // Its success is only the first half: the outcome comes as a message, which never comes here.
+        .LateVerdict = false;
+    {
+        // One account: it waits unlocked (Cancel stays usable), its verdict its own; the server
+        // deletes the account on a served click.
+        TWaitRow& R = Admin(
+            "delete-account", 1075, "TDeleteAccountMessageForm",
+            [](T& F) {
+                auto* D = new TDeleteAccountMessageForm(F.Main.get(), *F.Main, F.AccountID);
+                DeleteAccountMessageForm = D;
+                D->open();
+            },
+            [](T&, QWidget*) {},
+            [](QWidget* W) -> QWidget* {
+                return static_cast<TDeleteAccountMessageForm*>(W)->DeleteAccountBtn;
+            },
+            [](QWidget* W) -> QWidget* { return static_cast<TDeleteAccountMessageForm*>(W)->CancelBtn; });
+        R.DoubleServed = true;
+        // It sends without a bound of its own yet: nothing to time out, no wait for a foreign
+        // answer to cut in. A refusal the result check lets through (one without a text of its
+        // own) ends the confirmation like an answer.
+        R.Skip = {csRefusedWithoutText, csForeignRefusal, csForeignSuccess, csUnanswered};
+    }
+    {
+        // A part of the main window: Apply is the last row of the settings grid, which its wait
+        // greys.
+        TWaitRow& R = Row("main-settings", 1056, fmAdmin);
+        R.Open = [](T& F) -> QWidget* {
+            TStringGrid* Grid = F.Main->ServerPages->MainSettingsGrid();
+            if (!Grid || !F.OpenPage("MainSettingsButtonPnl", [&] {
+                    const int Name = T::RowOf(Grid, cMSGServerName);
+                    return Name > 0 && !Grid->Cells(1, Name).isEmpty();
+                }))
+                return nullptr;
+            return F.Main.get();
+        };
+        R.Button = [](QWidget* W) -> QWidget* {
+            return static_cast<TMainForm*>(W)->ServerPages->MainSettingsGrid();
+        };
+        R.Click = [](QWidget* W) {
+            TStringGrid* Grid = static_cast<TMainForm*>(W)->ServerPages->MainSettingsGrid();
+            const int Apply = Grid->RowCount() - 1;
+            Grid->scrollTo(Grid->model()->index(Apply - 1, 1));
+            QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {},
+                              Grid->CellRect(1, Apply).topLeft() + QPoint(10, 8));
+        };
+        R.LateVerdict = true;
+        R.SuccessNotice = false;
+        // Apply is a cell, not a button: no Enter presses it.
+        R.Skip = {csDoubleEnter};
+    }
+    // A new entry of a server list: typed into the grid's last row, sent by the row's action cell;
+    // the wait greys the grid.
+    auto ListRow = [&Row](const char* Name, int Code, const char* Page, TStringGrid* TMainForm::*Grid,
+                          int ActionCol,
+                          std::function<void(TStringGrid*, int Row, TCase)> Type) -> TWaitRow& {
+        TWaitRow& R = Row(Name, Code, fmAdmin);
+        R.Open = [Page, Grid](T& F) -> QWidget* {
+            TStringGrid* G = F.Main.get()->*Grid;
+            return G && F.OpenPage(Page, [G] { return G->RowCount() >= 3; }) ? F.Main.get() : nullptr;
+        };
+        R.Button = [Grid](QWidget* W) -> QWidget* { return static_cast<TMainForm*>(W)->*Grid; };
+        R.BeforeCase = [Page, Grid, Type](T& F, QWidget*, TCase Case) {
+            TStringGrid* G = F.Main.get()->*Grid;
+            // The list as the server has it now, its add row last.
+            ASSERT_TRUE(F.OpenPage(Page, [G] {
+                return G->isEnabled() && !G->EditorMode() &&
+                       G->Cells(0, G->RowCount() - 1) == ServerGridFill::AddRowText();
+            }));
+            const int Last = G->RowCount() - 1;
+            T::ClickCell(G, 0, Last);
+            Type(G, Last, Case);
+        };
+        R.Click = [Grid, ActionCol](QWidget* W) {
+            TStringGrid* G = static_cast<TMainForm*>(W)->*Grid;
+            T::ClickCell(G, ActionCol, G->RowCount() - 1);
+        };
+        R.LateVerdict = true;
+        R.SuccessNotice = false;
+        // The action is a cell, not a button: no Enter presses it.
+        R.Skip = {csDoubleEnter};
+        return R;
+    };
+    ListRow("ip-access", 1049, "IPAccessButtonPnl", &TMainForm::IPAccessGrid, 3,
+            [](TStringGrid* G, int Last, TCase Case) {
+                T::TypeInto(G, 1, Last, QStringLiteral("10.0.%1.1").arg(int(Case)));
+                T::TypeInto(G, 2, Last, QStringLiteral("10.0.%1.9").arg(int(Case)));
+            });
+    ListRow("data-feed", 1053, "DataFeedsButtonPnl", &TMainForm::DataFeedsGrid, 3,
+            [](TStringGrid* G, int Last, TCase Case) {
+                T::TypeInto(G, 1, Last, QStringLiteral("10.2.%1.1:7003").arg(int(Case)));
+            });
+    ListRow("prototype-server", 2090, "PrototypeServersButtonPnl", &TMainForm::PrototypeServersGrid, 2,
+            [](TStringGrid* G, int Last, TCase Case) {
+                T::TypeInto(G, 0, Last, QStringLiteral("Backup %1").arg(int(Case)));
+                T::TypeInto(G, 1, Last, QStringLiteral("10.3.%1.1:4903").arg(int(Case)));
+            });
+    Admin(
+        "change-password", 2003, "TChangePasswordForm",
+        [](T& F) {
+            if (TChangePasswordForm* P = CreateChangePasswordForm(*F.Main, F.Main.get(), F.AccountID,
+                                                                  QStringLiteral("demo"), true, false))
+                P->exec();
+        },
+        [](T&, QWidget* W) {
+            auto* P = static_cast<TChangePasswordForm*>(W);
+            P->NewPasswordEdt->SetText(QStringLiteral("Double12Enter"));
+            P->RepeatPasswordEdt->SetText(QStringLiteral("Double12Enter"));
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TChangePasswordForm*>(W)->AdvGlwBtnEdit; },
+        [](QWidget* W) -> QWidget* { return static_cast<TChangePasswordForm*>(W)->NewPasswordEdt; });
+    return Rows;
+}
+
+bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) {
+    SCOPED_TRACE(std::string(Row.Name) + " " + CaseName(Case));
+    QPointer<QWidget> W = Window;
+    auto IsOpen = [&] { return Row.IsOpen ? Row.IsOpen() : W && W->isVisible(); };
+    const bool Foreign = Case == csForeignSuccess || Case == csForeignRefusal;
+    if ((Foreign && Row.EndsOnAcceptance) || Row.Skip.count(Case)) {
+        // Its request's acceptance ends the window: there is no wait for a foreign answer to cut in.
+        return true;
+    }
+    if (Row.BeforeCase)
+        Row.BeforeCase(*this, W, Case);
+    QWidget* Button = Row.Button(W);
+    QWidget* Input = Row.Input ? Row.Input(W) : Button;
+    const QString Class = QString::fromLatin1(W->metaObject()->className());
+    const QString Shot =
+        QStringLiteral("waits-%1-%2").arg(QLatin1String(Row.Name), QLatin1String(CaseName(Case)));
+    auto Waiting = [&] { return W && TRequestWait::IsWaitingWindow(W); };
+    auto Editable = [&] {
+        return W && IsOpen() && !TRequestWait::IsWaitingWindow(W) && !Main->LockedWindows().IsLocked(Class) &&
+               Button->isEnabled() && Input->isEnabled();
+    };
+    auto Closed = [&] { return !IsOpen(); };
+    const int Before = Requests(Row.Code);
+    const qsizetype From = Trace.size();
+    int Foreigners = 0;
+    const auto Dump = [&] { return Trace.mid(From).join(QLatin1Char('\n')).toStdString(); };
+
+    if (Case == csForeignSuccess) {
+        // Someone else's success of the window's kind of request ends no idle window.
+        bool Answered = false;
+        SendForeign(Row.ForeignCode, Row.Code, false, Answered);
+        EXPECT_TRUE(PumpUntil([&] { return Answered; }));
+        Pump(50);
+        EXPECT_TRUE(Editable()) << "a foreign success changed the idle window";
+        Foreigners = Requests(Row.Code) - Before;
+    }
+
+    const bool Served = (Case == csDoubleClick || Case == csDoubleEnter) && Row.DoubleServed;
+    const TRefusal Refusal = RefusalOf(Row.Family, Case);
+    switch (Case) {
+    case csRefusedWithText:
+    case csRefusedWithoutText:
+    case csForbidden:
+        Peer->RefuseRequests(Row.Code, Refusal.Wire, 1);
+        break;
+    case csUnanswered:
+    case csForeignSuccess:
+    case csForeignRefusal:
+        if (Row.LateVerdict)
+            Peer->DelayAnswers(Row.Code, cBoundMs + 3000, 1);
+        else
+            Peer->DropRequests(Row.Code, 1);
+        break;
+    case csDoubleClick:
+    case csDoubleEnter:
+        if (!Served)
+            Peer->RefuseRequests(Row.Code, Refusal.Wire, 1);
+        break;
+    case csCount:
+        break;
+    }
+    QElapsedTimer Clock;
+    Clock.start();
+    if (Case == csDoubleClick && Row.Click) {
+        Row.Click(W);
+        if (W && Row.AfterClick)
+            Row.AfterClick(W);
+        if (W)
+            Row.Click(W);
+    } else if (Case == csDoubleClick) {
+        // The first click, then the second press of the sequence (a double click) and its release.
+        QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
+        if (W && Row.AfterClick)
+            Row.AfterClick(W);
+        if (W)
+            QTest::mouseDClick(Button, Qt::LeftButton, {}, Button->rect().center());
+    } else if (Case == csDoubleEnter) {
+        // Enter twice on the button that has the focus, the window's default.
+        Button->setFocus();
+        QTest::keyClick(Button, Qt::Key_Return);
+        if (W)
+            QTest::keyClick(Button, Qt::Key_Return);
+    } else if (Row.Click)
+        Row.Click(W);
+    else
+        QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
+    if (W && Row.AfterClick)
+        Row.AfterClick(W);
+    EXPECT_TRUE(PumpUntil([&] { return Requests(Row.Code) > Before + Foreigners; })) << "nothing was sent";
+
+    if (Foreign) {
+        // The window waits for its own verdict (or the word that confirms its request): another
+        // request's answer, good or bad, changes nothing in it.
+        EXPECT_TRUE(Waiting()) << "the window waits for nothing";
+        bool Answered = false;
+        const int Sent = Requests(Row.Code);
+        SendForeign(Row.ForeignCode, Row.Code, Case == csForeignRefusal, Answered);
+        EXPECT_TRUE(PumpUntil([&] { return Answered; }));
+        // The foreign request, when it had the window's code.
+        Foreigners += Requests(Row.Code) - Sent;
+        Pump(100);
+        EXPECT_TRUE(IsOpen()) << "a foreign answer closed the waiting window";
+        EXPECT_TRUE(Waiting()) << "a foreign answer ended the wait after " << Clock.elapsed()
+                               << " ms: " << int(TRequestWait::Of(W)->LastResult()) << " "
+                               << TRequestWait::Of(W)->LastReason().toStdString() << "\n"
+                               << Dump();
+        EXPECT_FALSE(Button->isEnabled()) << "a foreign answer gave the button back";
+        EXPECT_FALSE(Input->isEnabled()) << "a foreign answer gave the window back";
+        if (W)
+            SavePicture(W, Shot + QStringLiteral("-while-waiting"));
+    }
+
+    // Within the bound: closed with its notice, or editable again with the reason.
+    const bool Ended =
+        PumpUntil([&] { return Closed() || Editable(); }, std::chrono::milliseconds(cBoundMs + 8000));
+    EXPECT_TRUE(Ended) << "still waiting after " << Clock.elapsed() << " ms";
+    EXPECT_LT(Clock.elapsed(), cBoundMs + 8000);
+    EXPECT_EQ(Requests(Row.Code) - Foreigners - Before, 1) << "the window sent more than once";
+    SavePicture(Closed() ? static_cast<QWidget*>(Main.get()) : W.data(), Shot);
+    if (!Ended)
+        return false;
+    switch (Case) {
+    case csRefusedWithText:
+    case csRefusedWithoutText:
+    case csForbidden:
+    case csDoubleClick:
+    case csDoubleEnter:
+        if (Served) {
+            EXPECT_TRUE(Closed()) << "the served request did not end the window";
+            break;
+        }
+        EXPECT_TRUE(Editable()) << "a refused window closed";
+        if (Row.Family == fmTrading) {
+            EXPECT_EQ(TRequestWait::Of(W)->LastReason(), Refusal.Notice);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return Noticed(Refusal.Notice, From) > 0; })) << Dump();
+        break;
+    case csUnanswered:
+    case csForeignSuccess:
+    case csForeignRefusal:
+        if (Row.EndsOnAcceptance) {
+            EXPECT_TRUE(Closed());
+            break;
+        }
+        EXPECT_TRUE(Editable()) << "an unanswered window closed";
+        if (Row.Family == fmTrading) {
+            EXPECT_EQ(TRequestWait::Of(W)->LastReason(), cNoAnswerFromServer);
+            EXPECT_EQ(Noticed(cTradeOutcomeUnknown, From), 1) << Dump();
+        } else
+            EXPECT_EQ(Noticed(cNoAnswerFromServer, From), 1) << Dump();
+        // The bound's timer is a coarse one: it may fire up to 5% early.
+        EXPECT_GE(Clock.elapsed(), cBoundMs * 9 / 10);
+        if (Row.LateVerdict) {
+            // The late success is the answer handler's; it closes no window editing again.
+            if (Row.SuccessNotice)
+                PumpUntil([&] { return Noticed(cSMSSuccess, From) > 0; }, std::chrono::seconds(10));
+            // The link answers in order: once a later request is answered, the late verdict came.
+            bool Probed = false;
+            Main->Server()->GetLastQuotes([Inner = Main->AnswerHandler(),
+                                           &Probed](TBaseMessage* R, TBaseMessage* A, TRequestResult Result) {
+                Inner(R, A, Result);
+                Probed = true;
+            });
+            EXPECT_TRUE(PumpUntil([&] { return Probed; }, std::chrono::seconds(15)));
+            Pump(100);
+            if (!Row.ClosesOnItsRecord.isEmpty() && !IsOpen()) {
+                EXPECT_GT(Noticed(Row.ClosesOnItsRecord, From), 0) << Dump();
+                return false;
+            }
+            // Its button may be off: an editor whose record now holds what it shows has nothing to
+            // save.
+            EXPECT_TRUE(W && IsOpen() && !TRequestWait::IsWaitingWindow(W) &&
+                        !Main->LockedWindows().IsLocked(Class) && Input->isEnabled())
+                << "a late success changed the window editing again\n"
+                << Dump();
+        }
+        break;
+    case csCount:
+        break;
+    }
+    // Nothing is sent again by itself.
+    Pump(200);
+    EXPECT_EQ(Requests(Row.Code) - Foreigners - Before, 1);
+    return IsOpen();
+}
+
+void WindowWaitsTest::RunRow(const char* Name) {
+    const std::vector<TWaitRow> Rows = WindowRows();
+    const auto Found = std::find_if(Rows.begin(), Rows.end(),
+                                    [Name](const TWaitRow& R) { return std::string(R.Name) == Name; });
+    ASSERT_NE(Found, Rows.end()) << Name;
+    const TWaitRow& Row = *Found;
+    int Next = 0;
+    bool NewSession = true;
+    while (Next < csCount) {
+        if (NewSession) {
+            ASSERT_TRUE(Session());
+        }
+        const int First = Next;
+        // The cases run on the shown window until one closes it.
+        auto Cases = [&](QWidget* W) {
+            if (Row.Fill)
+                Row.Fill(*this, W);
+            if (Next == 0)
+                SavePicture(W, QStringLiteral("waits-%1").arg(QLatin1String(Row.Name)));
+            while (Next < csCount && !HasFatalFailure()) {
+                const TCase Case = TCase(Next++);
+                if (!RunCase(Row, W, Case))
+                    return;
+            }
+        };
+        if (Row.Modal)
+            ASSERT_TRUE(OnModal(
+                Row.Class, [&] { Row.Open(*this); }, Cases))
+                << Row.Name << " did not open";
+        else {
+            QPointer<QWidget> W = Row.Open(*this);
+            ASSERT_TRUE(W) << Row.Name << " did not open ready to send";
+            Cases(W);
+            if (W && W != Main.get() && W->isVisible())
+                W->close();
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_GT(Next, First);
+        // A window served and closed changed the account the next case starts from.
+        NewSession = Row.DoubleServed;
+        if (!NewSession)
+            Pump(100);
+    }
+}
+
+bool RegisterRow(const char* Name) {
+    WindowWaitsTest::RowsWithTests().insert(Name);
+    return true;
+}
+
+} // namespace
+
+class WindowWaits : public WindowWaitsTest {};
+
+INSTANTIATE_TEST_SUITE_P(Local, WindowWaits, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("Paging"); });
+
+#define KELM_WAIT_ROW(Test, Name)                                                                            \
+    [[maybe_unused]] const bool Registered##Test = RegisterRow(Name);                                        \
+    TEST_P(WindowWaits, Test) {                                                                              \
+        RunRow(Name);                                                                                        \
+    }
+
+KELM_WAIT_ROW(NewOrderMarket, "new-order-market")
+KELM_WAIT_ROW(NewOrderPending, "new-order-pending")
+KELM_WAIT_ROW(NewPendingOrder, "new-pending-order")
+KELM_WAIT_ROW(ClosePosition, "close-position")
+KELM_WAIT_ROW(DeleteOrder, "delete-order")
+KELM_WAIT_ROW(ChangePosition, "change-position")
+KELM_WAIT_ROW(ChangePendingOrder, "change-pending-order")
+KELM_WAIT_ROW(BuyOption, "buy-option")
+KELM_WAIT_ROW(RecoverPositions, "recover-positions")
+KELM_WAIT_ROW(NewGroup, "new-group")
+KELM_WAIT_ROW(NewManager, "new-manager")
+KELM_WAIT_ROW(EditGroup, "edit-group")
+KELM_WAIT_ROW(EditManager, "edit-manager")
+KELM_WAIT_ROW(EditAccount, "edit-account")
+KELM_WAIT_ROW(NewHoliday, "new-holiday")
+KELM_WAIT_ROW(NewOptionSettings, "new-option-settings")
+KELM_WAIT_ROW(ChangeSymbolGroup, "change-symbol-group")
+KELM_WAIT_ROW(ChangeSymbol, "change-symbol")
+KELM_WAIT_ROW(NewAccount, "new-account")
+KELM_WAIT_ROW(Deposit, "deposit")
+KELM_WAIT_ROW(Withdrawal, "withdrawal")
+KELM_WAIT_ROW(AccountCoverage, "account-coverage")
+KELM_WAIT_ROW(SymbolCoverage, "symbol-coverage")
+KELM_WAIT_ROW(AddQuote, "add-quote")
+KELM_WAIT_ROW(DeleteAccounts, "delete-accounts")
+KELM_WAIT_ROW(DeleteAccount, "delete-account")
+KELM_WAIT_ROW(MainSettings, "main-settings")
+KELM_WAIT_ROW(IPAccess, "ip-access")
+KELM_WAIT_ROW(DataFeed, "data-feed")
+KELM_WAIT_ROW(PrototypeServer, "prototype-server")
+KELM_WAIT_ROW(ChangePassword, "change-password")
+
+// Every row of the table is run by a test of its own.
+TEST_P(WindowWaits, EveryRowHasItsTest) {
+    std::set<std::string> Names;
+    for (const TWaitRow& Row : WindowRows())
+        Names.insert(Row.Name);
+    EXPECT_EQ(Names, RowsWithTests());
+}
+
+// A copy-trading open of another account while the new order window is open and idle: the window
+// sent nothing, so nothing locks it; it stays usable and sends its own order once.
+TEST_P(WindowWaits, ACopyTradingOpenLeavesAnIdleNewOrderWindowUsable) {
+    ASSERT_TRUE(Session());
+    Main->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
+    QPointer<TNewOrderForm> W = NewOrder::Instance();
+    ASSERT_TRUE(W);
+    W->VolumeOrder->SetText(QStringLiteral("0.10"));
+    ASSERT_TRUE(WaitEnabled(W->OpenOrderBtn));
+    const QString Idle = W->Status();
+    bool Answered = false;
+    SendForeign(1066, 1066, false, Answered);
+    ASSERT_TRUE(PumpUntil([&] { return Answered; }));
+    Pump(200);
+    ASSERT_TRUE(W);
+    EXPECT_TRUE(W->isVisible());
+    EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TNewOrderForm));
+    EXPECT_EQ(W->Status(), Idle);
+    EXPECT_TRUE(W->OpenOrderBtn->isEnabled());
+    EXPECT_TRUE(W->CancelFormBtn->isEnabled());
+    SavePicture(W, QStringLiteral("waits-new-order-idle-after-copy-trading"));
+    QTest::mouseClick(W->OpenOrderBtn, Qt::LeftButton, {}, W->OpenOrderBtn->rect().center());
+    EXPECT_TRUE(PumpUntil([&] { return !NewOrder::Instance() || !NewOrder::Instance()->isVisible(); }));
+    EXPECT_EQ(Requests(1066), 2);
+}
+
+// The window closes on its order's position between the two clicks of a double click on its button:
+// the second click reaches nothing under it (no change window for the grid row below).
+TEST_P(WindowWaits, TheClickAfterTheOneThatClosedTheWindowReachesNothingUnderIt) {
+    ASSERT_TRUE(Session());
+    ASSERT_TRUE(Rebuild([&] { return Grid()->RowCount() > 2; }));
+    Main->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
+    QPointer<TNewOrderForm> W = NewOrder::Instance();
+    ASSERT_TRUE(W);
+    W->VolumeOrder->SetText(QStringLiteral("0.10"));
+    ASSERT_TRUE(WaitEnabled(W->OpenOrderBtn));
+    QTest::mouseClick(W->OpenOrderBtn, Qt::LeftButton, {}, W->OpenOrderBtn->rect().center());
+    ASSERT_TRUE(PumpUntil([&] { return !NewOrder::Instance() || !NewOrder::Instance()->isVisible(); }));
+    // The second click of the sequence lands on a positions row.
+    const QPoint Row = CellCentre(Grid(), 2, 1);
+    QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, {}, Row);
+    Pump(100);
+    EXPECT_TRUE(NewChangePositionForm.isNull() || !NewChangePositionForm->isVisible());
+    EXPECT_TRUE(ChangePendingOrderForm.isNull() || !ChangePendingOrderForm->isVisible());
+    EXPECT_EQ(Requests(1066), 1);
+    // Later clicks are the manager's again.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, {}, Row);
+    EXPECT_TRUE(PumpUntil([] {
+        return (!NewChangePositionForm.isNull() && NewChangePositionForm->isVisible()) ||
+               (!ChangePendingOrderForm.isNull() && ChangePendingOrderForm->isVisible());
+    }));
+}
