@@ -804,7 +804,8 @@ std::vector<TWaitRow> WindowRows() {
             [](QWidget* W) -> QWidget* {
                 return static_cast<TDeleteAccountMessageForm*>(W)->DeleteAccountBtn;
             },
-            [](QWidget* W) -> QWidget* { return static_cast<TDeleteAccountMessageForm*>(W)->CancelBtn; });
+            // Its wait greys Delete alone.
+            {});
         R.DoubleServed = true;
         // A late success deleted its account: a new click would find none.
         R.GoneOnLateSuccess = true;
