@@ -17,14 +17,19 @@
 
 #include "admin/AddQuote.h"
 #include "admin/AddSymbol.h"
+#include "admin/ChangeOperation.h"
 #include "admin/ClientHedgeForm.h"
 #include "admin/DeleteAccountMessage.h"
 #include "admin/DepositOperations.h"
 #include "admin/EditHedgeSymbol.h"
 #include "admin/HolidayOperations.h"
+#include "admin/ModifyDeposit.h"
+#include "admin/ModifyOptionDeal.h"
 #include "admin/NewAccount.h"
 #include "admin/NewBroker.h"
 #include "admin/NewGroup.h"
+#include "admin/Operations.h"
+#include "admin/OptionSettingAliasName.h"
 #include "admin/OptionSettingsOperations.h"
 #include "admin/SymbolGroupOperations.h"
 #include "connections/login/ChangePasswordForm.h"
@@ -69,6 +74,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -142,6 +148,9 @@ struct TWaitRow {
     // The double click and double Enter are served (the window closes with its success); else the
     // server refuses them with its text and the window is given back.
     bool DoubleServed = false;
+    // A late success carried out takes away what the window is about (the account it deletes): the
+    // window, editable again, is closed after the case and the next case starts in a new session.
+    bool GoneOnLateSuccess = false;
 };
 
 const char* CaseName(TCase Case) {
@@ -221,6 +230,33 @@ public:
     }
     bool WaitEnabled(QWidget* Button) {
         return PumpUntil([Button] { return Button->isEnabled(); });
+    }
+    bool QuoteOf(const QString& Name) {
+        return PumpUntil([&] {
+            const Structure::TSymbol* S = Main->Data->Symbols()->GetSymbolByName(Name);
+            return S && S->Bid() > 0;
+        });
+    }
+    // A balance operation the editor may change (a deposit or a withdrawal) and its account, loaded
+    // into the model as the account's report loads it; none when there is none.
+    std::pair<int, int> LoadedDeposit() {
+        const auto [Account, Deposit] = Peer->WithData([](TDemoDataSet& D) {
+            for (const TDemoAccount& A : D.Accounts)
+                for (const TDemoDeposit& Dep : A.Deposits)
+                    if (Dep.Status >= 0 && Dep.Status <= 2)
+                        return std::pair{A.ID, Dep.ID};
+            return std::pair{-1, -1};
+        });
+        if (Deposit < 0)
+            return {-1, -1};
+        Main->CurrentTraderID = Account;
+        Main->AClientOperation->trigger();
+        if (!OperationsForm)
+            return {-1, -1};
+        OperationsForm->LoadBtn->click();
+        if (!PumpUntil([&] { return Main->Data->DepositByID(Deposit) != nullptr; }))
+            return {-1, -1};
+        return {Account, Deposit};
     }
     static void ClickPicture(QTreeWidget* Tree, int Row) {
         const QRect R = Tree->visualItemRect(Tree->topLevelItem(Row));
@@ -768,13 +804,68 @@ std::vector<TWaitRow> WindowRows() {
             [](QWidget* W) -> QWidget* {
                 return static_cast<TDeleteAccountMessageForm*>(W)->DeleteAccountBtn;
             },
-            [](QWidget* W) -> QWidget* { return static_cast<TDeleteAccountMessageForm*>(W)->CancelBtn; });
+            // Its wait greys Delete alone.
+            {});
         R.DoubleServed = true;
-        // It sends without a bound of its own yet: nothing to time out, no wait for a foreign
-        // answer to cut in. A refusal the result check lets through (one without a text of its
-        // own) ends the confirmation like an answer.
-        R.Skip = {csRefusedWithoutText, csForeignRefusal, csForeignSuccess, csUnanswered};
+        // A late success deleted its account: a new click would find none.
+        R.GoneOnLateSuccess = true;
     }
+    // The editors that change one record of an account or the option type names.
+    Admin(
+        "deposit-editor", 1044, "TModifyDepositForm",
+        [](T& F) {
+            const auto [Account, Deposit] = F.LoadedDeposit();
+            ASSERT_GT(Deposit, 0);
+            ShowModifyDepositForm(F.Main.get(), *F.Main, Deposit, Account);
+        },
+        [](T&, QWidget* W) {
+            auto* D = static_cast<TModifyDepositForm*>(W);
+            D->SumEdt->SetText(QStringLiteral("-16"));
+            D->CommentMem->setPlainText(QStringLiteral("corrected while waiting"));
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TModifyDepositForm*>(W)->ModifyBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TModifyDepositForm*>(W)->SumEdt; });
+    Admin(
+        "closed-trade-editor", 1118, "TChangeOperationForm",
+        [](T& F) {
+            ASSERT_TRUE(F.QuoteOf(QStringLiteral("EURUSD")));
+            ShowChangeOperationForm(F.Main.get(), *F.Main,
+                                    NewOperationParams(F.AccountID, F.Main->ServerTime));
+        },
+        [](T& F, QWidget* W) {
+            auto* C = static_cast<TChangeOperationForm*>(W);
+            C->SymbolCmb->setCurrentIndex(std::max(0, C->SymbolCmb->findText(QStringLiteral("EURUSD"))));
+            C->VolumeEdt->setText(QStringLiteral("0.1"));
+            C->MarginEdt->SetFloatValue(100);
+            const QDate Today = DateTimeUnit::DateOfDateTime(F.Main->ServerTime);
+            C->OpenDateDtp->setDate(Today.addDays(-2));
+            C->ClosingDateDtp->setDate(Today.addDays(-1));
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TChangeOperationForm*>(W)->ChangeBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TChangeOperationForm*>(W)->VolumeEdt; });
+    Admin(
+        "option-deal-editor", 1119, "TModifyOptionDealFrm",
+        [](T& F) {
+            F.Main->UseOptions = true;
+            ShowModifyOptionDealForm(F.Main.get(), *F.Main, -1, F.AccountID);
+        },
+        [](T& F, QWidget* W) {
+            auto* O = static_cast<TModifyOptionDealFrm*>(W);
+            O->OpenDateDtp->setDate(DateTimeUnit::DateOfDateTime(F.Main->ServerTime).addDays(-1));
+            O->OpenPriceSEdt->SetFloatValue(1.1);
+            O->ClosePriceSEdt->SetFloatValue(1.2);
+            O->PayoutEdt->SetFloatValue(150);
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TModifyOptionDealFrm*>(W)->ChangeBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TModifyOptionDealFrm*>(W)->PayoutEdt; });
+    Admin(
+        "option-type-names", 2068, "TOptionSettingAliasNameFrm",
+        [](T& F) { ShowOptionSettingAliasNameFrm(F.Main.get(), *F.Main); },
+        [](T&, QWidget* W) {
+            static_cast<TOptionSettingAliasNameFrm*>(W)->ClassicEdt->setText(QStringLiteral("Vanilla"));
+        },
+        [](QWidget* W) -> QWidget* { return static_cast<TOptionSettingAliasNameFrm*>(W)->ChangeNameBtn; },
+        [](QWidget* W) -> QWidget* { return static_cast<TOptionSettingAliasNameFrm*>(W)->ClassicEdt; });
     {
         // A part of the main window: Apply is the last row of the settings grid, which its wait
         // greys.
@@ -892,6 +983,7 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
     const qsizetype From = Trace.size();
     int Foreigners = 0;
     const auto Dump = [&] { return Trace.mid(From).join(QLatin1Char('\n')).toStdString(); };
+    bool Gone = false;
 
     if (Case == csForeignSuccess) {
         // Someone else's success of the window's kind of request ends no idle window.
@@ -1041,6 +1133,7 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
                         !Main->LockedWindows().IsLocked(Class) && Input->isEnabled())
                 << "a late success changed the window editing again\n"
                 << Dump();
+            Gone = Row.GoneOnLateSuccess;
         }
         break;
     case csCount:
@@ -1049,6 +1142,8 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
     // Nothing is sent again by itself.
     Pump(200);
     EXPECT_EQ(Requests(Row.Code) - Foreigners - Before, 1);
+    if (Gone && W)
+        W->close();
     return IsOpen();
 }
 
@@ -1091,7 +1186,7 @@ void WindowWaitsTest::RunRow(const char* Name) {
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_GT(Next, First);
         // A window served and closed changed the account the next case starts from.
-        NewSession = Row.DoubleServed;
+        NewSession = Row.DoubleServed || Row.GoneOnLateSuccess;
         if (!NewSession)
             Pump(100);
     }
@@ -1141,6 +1236,10 @@ KELM_WAIT_ROW(SymbolCoverage, "symbol-coverage")
 KELM_WAIT_ROW(AddQuote, "add-quote")
 KELM_WAIT_ROW(DeleteAccounts, "delete-accounts")
 KELM_WAIT_ROW(DeleteAccount, "delete-account")
+KELM_WAIT_ROW(DepositEditor, "deposit-editor")
+KELM_WAIT_ROW(ClosedTradeEditor, "closed-trade-editor")
+KELM_WAIT_ROW(OptionDealEditor, "option-deal-editor")
+KELM_WAIT_ROW(OptionTypeNames, "option-type-names")
 KELM_WAIT_ROW(MainSettings, "main-settings")
 KELM_WAIT_ROW(IPAccess, "ip-access")
 KELM_WAIT_ROW(DataFeed, "data-feed")
