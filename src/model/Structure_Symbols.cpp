@@ -138,6 +138,9 @@ TSymbol* TSymbols::Add(TSymbol* Symbol) {
     }
     FItems.emplace_back(Symbol);
     Symbol->FOwner.List = this;
+    if (FPlacesValid) {
+        FPlaces.insert(Symbol->SymbolName(), FPlaces.value(Symbol->SymbolName(), int(FItems.size()) - 1));
+    }
     // Appended: a symbol of an equal name before it stays the one found.
     TNameEntry& E = FByAsciiUpper[AsciiUpper(Symbol->SymbolName())];
     if (E.Count++ == 0) {
@@ -148,11 +151,13 @@ TSymbol* TSymbols::Add(TSymbol* Symbol) {
 
 void TSymbols::Clear() {
     FByAsciiUpper.clear();
+    FPlacesValid = false;
     std::vector<std::unique_ptr<TSymbol>> Gone;
     Gone.swap(FItems);
 }
 
 void TSymbols::Reindex() {
+    FPlacesValid = false;
     FByAsciiUpper.clear();
     FByAsciiUpper.reserve(qsizetype(FItems.size()));
     for (const auto& S : FItems) {
@@ -195,6 +200,7 @@ void TSymbols::IndexRemove(const TSymbol* Symbol, const QString& Key) {
 }
 
 void TSymbols::Renamed(TSymbol& Symbol, const QString& OldName) {
+    FPlacesValid = false;
     const QString OldKey = AsciiUpper(OldName);
     const QString NewKey = AsciiUpper(Symbol.SymbolName());
     if (OldKey == NewKey) {
@@ -210,12 +216,15 @@ TSymbol* TSymbols::GetSymbolByName(const QString& SymbolName) const {
 }
 
 int TSymbols::GetIndex(const QString& SymbolName) const {
-    for (size_t I = 0; I < FItems.size(); ++I) {
-        if (FItems[I]->SymbolName() == SymbolName) {
-            return int(I);
+    if (!FPlacesValid) {
+        FPlaces.clear();
+        FPlaces.reserve(qsizetype(FItems.size()));
+        for (size_t I = FItems.size(); I-- > 0;) {
+            FPlaces.insert(FItems[I]->SymbolName(), int(I));
         }
+        FPlacesValid = true;
     }
-    return -1;
+    return FPlaces.value(SymbolName, -1);
 }
 
 void TSymbols::DeleteSymbolByName(const QString& SymbolName) {
@@ -227,6 +236,7 @@ void TSymbols::DeleteSymbolByName(const QString& SymbolName) {
         if (It->get() == S) {
             std::unique_ptr<TSymbol> Gone = std::move(*It);
             FItems.erase(It);
+            FPlacesValid = false;
             Gone->FOwner.List = nullptr;
             IndexRemove(Gone.get(), AsciiUpper(Gone->SymbolName()));
             return;

@@ -191,6 +191,10 @@ private:
     void Renamed(TSymbol& Symbol, const QString& OldName);
     std::vector<std::unique_ptr<TSymbol>> FItems;
     QHash<QString, TNameEntry> FByAsciiUpper;
+    // Place of the first symbol of each exact name, built at the first look-up after a change: a
+    // grid of every symbol asks for each row's place.
+    mutable QHash<QString, int> FPlaces;
+    mutable bool FPlacesValid = false;
 };
 
 // Writes the symbol's settings into the fields of Params that the symbol editor and the symbol list

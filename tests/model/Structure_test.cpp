@@ -1009,5 +1009,14 @@ TEST(ModelSymbol, NameLookupFollowsEveryChangeOfTheList) {
             TSymbol* Found = Symbols.ByName(QString::fromUtf8(Looked));
             EXPECT_EQ(Found ? Labels.key(Found) : QString(), QString::fromUtf8(Label)) << Looked;
         }
+        // Every symbol's place is where a walk of the list meets its exact name first.
+        for (int K = 0; K < Symbols.Count(); ++K) {
+            const QString Exact = Symbols.At(K)->SymbolName();
+            int First = 0;
+            while (Symbols.At(First)->SymbolName() != Exact)
+                ++First;
+            EXPECT_EQ(Symbols.GetIndex(Exact), First) << Exact.toStdString();
+        }
+        EXPECT_EQ(Symbols.GetIndex(QStringLiteral("nothing")), -1);
     }
 }
