@@ -37,7 +37,7 @@ TEditorWait::TEditorWait(QWidget* Window, IMainForm& Main, const QString& Window
             // The verdict's own handling closed the window and said why.
             Release(QString());
         } else {
-            Release(RefusalReason(FWait->LastResult()));
+            Release(WaitRefusalReason(FWait->LastResult()));
         }
     };
     // Installed after the wait's own: it sees a closing window first.
@@ -124,6 +124,3 @@ bool TEditorWait::eventFilter(QObject* Watched, QEvent* Event) {
     return QObject::eventFilter(Watched, Event);
 }
 
-QString TEditorWait::RefusalReason(TRequestResult Result) {
-    return WaitRefusalReason(Result);
-}

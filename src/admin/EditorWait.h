@@ -49,9 +49,6 @@ public:
     // open; it ends the wait (Release) or lets it go on. None: the wait goes on within the bound.
     std::function<void()> OnSuccess;
 
-    // The reason a refusal is shown with: none when the result check shows a notice of its own.
-    static QString RefusalReason(TRequestResult Result);
-
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 

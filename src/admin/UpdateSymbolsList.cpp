@@ -576,7 +576,7 @@ void TUpdateSymbolsListFrm::WaitReleased(bool TimedOut, bool WasAccepted) {
         return;
     }
     // Refused: nothing was applied. The result check may have told its own notice already.
-    const QString Reason = TEditorWait::RefusalReason(FLastResult);
+    const QString Reason = WaitRefusalReason(FLastResult);
     GiveBack(Reason.isEmpty() ? cUSFFailedImportResult
                               : Reason + QStringLiteral(". ") + cUSFFailedImportResult);
 }
