@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -112,4 +113,30 @@ TFakeLink* MainWindowTest::AttachLink() {
     auto Link = std::make_shared<TFakeLink>();
     Main->SetConnection(Link);
     return Link.get();
+}
+
+bool MainWindowTest::OnModal(const char* Class, const std::function<void()>& Open,
+                             const std::function<void(QWidget*)>& Check, const QString& Picture) {
+    bool Seen = false;
+    auto* Poll = new QTimer;
+    QObject::connect(Poll, &QTimer::timeout, [&, Poll] {
+        QWidget* W = QApplication::activeModalWidget();
+        if (!W || !W->inherits(Class))
+            return;
+        Poll->stop();
+        Seen = true;
+        if (!Picture.isEmpty())
+            SavePicture(W, Picture);
+        QPointer<QWidget> Guard = W;
+        Check(W);
+        if (Guard && Guard->isVisible())
+            Guard->close();
+    });
+    Poll->start(50);
+    QTimer::singleShot(30000, Poll, [Poll] { Poll->stop(); });
+    Open();
+    // Open may return before the window shows.
+    PumpUntil([&] { return Seen; }, std::chrono::seconds(30));
+    delete Poll;
+    return Seen;
 }

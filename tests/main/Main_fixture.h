@@ -41,6 +41,11 @@ protected:
                    std::chrono::milliseconds Limit = std::chrono::seconds(10));
     void Pump(int Ms = 50);
     void SavePicture(QWidget* Widget, const QString& Name);
+    // Opens a modal window with Open; when one of that class shows, its picture is saved under
+    // Picture (none when empty), Check runs on it and the window is closed unless Check closed it.
+    // False when no window of that class came within the wait.
+    bool OnModal(const char* Class, const std::function<void()>& Open, const std::function<void(QWidget*)>& Check,
+                 const QString& Picture = QString());
     // A connected fake link handed to the window as a connection attempt would.
     TFakeLink* AttachLink();
     QString ProgramPath(const QString& Relative) const;

@@ -54,31 +54,6 @@ bool MainAccountsTest::LinkToPeer() {
     return Link->Connected();
 }
 
-bool MainAccountsTest::OnModal(const char* Class, const std::function<void()>& Open,
-                               const std::function<void(QWidget*)>& Check, const QString& Picture) {
-    bool Seen = false;
-    auto* Poll = new QTimer;
-    QObject::connect(Poll, &QTimer::timeout, [&, Poll] {
-        QWidget* W = QApplication::activeModalWidget();
-        if (!W || !W->inherits(Class))
-            return;
-        Poll->stop();
-        Seen = true;
-        SavePicture(W, Picture);
-        QPointer<QWidget> Guard = W;
-        Check(W);
-        if (Guard && Guard->isVisible())
-            Guard->close();
-    });
-    Poll->start(50);
-    QTimer::singleShot(30000, Poll, [Poll] { Poll->stop(); });
-    Open();
-    // Open may return before the window shows.
-    PumpUntil([&] { return Seen; }, std::chrono::seconds(30));
-    delete Poll;
-    return Seen;
-}
-
 bool MainAccountsTest::Relink() {
     if (!LinkToPeer())
         return false;

@@ -29,11 +29,6 @@ protected:
     // After the peer dropped the link (a server restart), links the window again and logs in as its
     // reconnection does; the test's window has no connection thread of its own to do it.
     bool Relink();
-    // Opens a modal window with Open; when one of that class shows, its picture is saved under
-    // Picture, Check runs on it and the window is closed unless Check closed it. False when no window
-    // of that class came within the wait.
-    bool OnModal(const char* Class, const std::function<void()>& Open, const std::function<void(QWidget*)>& Check,
-                 const QString& Picture);
     // Whether the window's current link to the peer is up.
     bool LinkUp() const {
         const auto Link = FLink.lock();

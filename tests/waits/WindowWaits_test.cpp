@@ -352,31 +352,6 @@ protected:
             Count += Trace[I].startsWith(QStringLiteral("Notice: ")) && Trace[I].contains(Text) ? 1 : 0;
         return Count;
     }
-    // When a modal window of Class shows, runs Check on it; it is closed afterwards unless Check
-    // closed it. False when none came.
-    bool OnModal(const char* Class, const std::function<void()>& Open,
-                 const std::function<void(QWidget*)>& Check) {
-        bool Seen = false;
-        auto* Poll = new QTimer;
-        QObject::connect(Poll, &QTimer::timeout, [&, Poll] {
-            QWidget* W = QApplication::activeModalWidget();
-            if (!W || !W->inherits(Class))
-                return;
-            Poll->stop();
-            Seen = true;
-            QPointer<QWidget> Guard = W;
-            Check(W);
-            if (Guard && Guard->isVisible())
-                Guard->close();
-        });
-        Poll->start(50);
-        QTimer::singleShot(30000, Poll, [Poll] { Poll->stop(); });
-        Open();
-        // Open may return before the window shows.
-        PumpUntil([&] { return Seen; }, std::chrono::seconds(30));
-        delete Poll;
-        return Seen;
-    }
     // A request the window did not send, answered with Refused or success; Answered is set once
     // the console has handled its answer. Real requests of another account go through the peer.
     void SendForeign(int Code, int OwnCode, bool Refused, bool& Answered) {
