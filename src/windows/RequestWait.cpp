@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -59,9 +60,30 @@ private:
     QList<QPointer<QWidget>> FWindows;
 };
 
+// Eats Enter in a waiting window. The Enter that sent is often pressed twice: the greyed button hands
+// its focus on, and a second Enter would press whatever got it (Cancel closes the window while its
+// request is outstanding). Key events go to the focused child, so it watches the application; it is
+// an object of its own so that the window's filters still see the window's other events first.
+class TEnterGuard : public QObject {
+public:
+    explicit TEnterGuard(QObject* Wait) : QObject(Wait) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease) {
+            const int Key = static_cast<QKeyEvent*>(Event)->key();
+            auto* W = qobject_cast<QWidget*>(Watched);
+            if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && W && W->window() == parent()->parent())
+                return true;
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+};
+
 } // namespace
 
-TRequestWait::TRequestWait(QWidget* Window) : QObject(Window), FTimer(new QTimer(this)) {
+TRequestWait::TRequestWait(QWidget* Window)
+    : QObject(Window), FTimer(new QTimer(this)), FEnterGuard(new TEnterGuard(this)) {
     FTimer->setSingleShot(true);
     connect(FTimer, &QTimer::timeout, this, &TRequestWait::TimedOut);
     if (Window)
@@ -89,6 +111,7 @@ int TRequestWait::TimeoutMs() const {
 
 void TRequestWait::StartTimer() {
     FTimer->start(TimeoutMs());
+    qApp->installEventFilter(FEnterGuard);
 }
 
 TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler Inner) {
@@ -149,6 +172,8 @@ void TRequestWait::Cancel() {
     FToken = 0;
     FAccepted = false;
     FTimer->stop();
+    if (qApp)
+        qApp->removeEventFilter(FEnterGuard);
 }
 
 QWidget* TRequestWait::AnswerOwner() {

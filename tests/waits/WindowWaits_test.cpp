@@ -1064,7 +1064,7 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
             EXPECT_TRUE(Closed()) << "the served request did not end the window";
             break;
         }
-        EXPECT_TRUE(Editable()) << "a refused window closed";
+        EXPECT_TRUE(Editable()) << "a refused window closed\n" << Dump();
         if (Row.Family == fmTrading) {
             EXPECT_EQ(TRequestWait::Of(W)->LastReason(), Refusal.Notice);
         }
@@ -1098,7 +1098,11 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
             });
             EXPECT_TRUE(PumpUntil([&] { return Probed; }, std::chrono::seconds(15)));
             Pump(100);
-            if (!Row.ClosesOnItsRecord.isEmpty() && !IsOpen()) {
+            if (!Row.ClosesOnItsRecord.isEmpty()) {
+                // The record's message comes on the other socket and may follow the probe's answer.
+                EXPECT_TRUE(PumpUntil([&] { return !IsOpen(); }, std::chrono::seconds(10)))
+                    << "the record changed by the late verdict left its editor open\n"
+                    << Dump();
                 EXPECT_GT(Noticed(Row.ClosesOnItsRecord, From), 0) << Dump();
                 return false;
             }
