@@ -9,11 +9,11 @@
 
 // --- The injected clock ---
 
-void TManualClock::Add(int DelayMs, int PeriodMs, std::function<void()> Action) {
+void TSessionClock::Add(int DelayMs, int PeriodMs, std::function<void()> Action) {
     FTimers.push_back({FNow + DelayMs, PeriodMs, ++FOrder, std::move(Action)});
 }
 
-void TManualClock::Advance(int Ms) {
+void TSessionClock::Advance(int Ms) {
     const int64_t end = FNow + Ms;
     for (;;) {
         const auto due =
@@ -36,7 +36,7 @@ void TManualClock::Advance(int Ms) {
     FNow = end;
 }
 
-TServerMessages::TScheduler TManualClock::Scheduler() {
+TServerMessages::TScheduler TSessionClock::Scheduler() {
     return [this](int DelayMs, std::function<void()> Action) { After(DelayMs, std::move(Action)); };
 }
 

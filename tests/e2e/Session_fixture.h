@@ -19,7 +19,7 @@
 
 // The injected clock: what the main window and the dispatchers schedule runs when the test moves
 // the clock on, on the main thread.
-class TManualClock {
+class TSessionClock {
 public:
     void After(int DelayMs, std::function<void()> Action) { Add(DelayMs, 0, std::move(Action)); }
     void Every(int PeriodMs, std::function<void()> Action) { Add(PeriodMs, PeriodMs, std::move(Action)); }
@@ -120,7 +120,7 @@ public:
     TDemoPeer& Peer;
     TSessionMainForm Main;
     TServerMessages Messages{Main};
-    TManualClock Clock;
+    TSessionClock Clock;
     std::unique_ptr<TServerInterAction> Link;
     std::vector<TSessionAnswer*> Pings; // of StartPings, in order
     // Sees every quote on the listen thread once the dispatcher has it; set before Connect.
