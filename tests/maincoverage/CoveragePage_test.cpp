@@ -704,15 +704,18 @@ TEST_P(CoveragePageTest, ADepositSymbolsQuoteMovesTheProfitsShown) {
         THedgeGridIndexes I;
         I.Init(Grid);
         ASSERT_GE(I.ProfitIndex, 0);
-        // The page's positions in, and every row in view drawn with them.
+        // The page's positions in, and every row in view drawn with them. Under server paging a
+        // page's positions follow its accounts: until they come, every row shows the model's 0.
         auto Shown = [&] {
             const auto [First, Last] = RowsInView(Grid);
+            bool EuroHeld = false;
             for (int Row = First; Row <= Last; ++Row) {
                 const TTrader* T = Main->Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
                 if (!T || Grid->Cells(I.ProfitIndex, Row) != T->Positions->FormattedProfit())
                     return false;
+                EuroHeld = EuroHeld || (InEuros(T) && T->Positions->Count() > 0);
             }
-            return Last >= First;
+            return EuroHeld;
         };
         ASSERT_TRUE(Rebuild([&] { return Main->LastQuotesCount > 0 && Shown(); }));
         const QStringList Before = ColumnInView(Grid, I.ProfitIndex);
@@ -743,11 +746,14 @@ TEST_P(CoveragePageTest, ADepositSymbolsQuoteMovesTheProfitsShown) {
         };
         auto Shown = [&] {
             const auto [First, Last] = RowsInView(Grid);
+            bool EuroHeld = false;
             for (int Row = First; Row <= Last; ++Row)
-                if (const TPosition* P = PositionAt(Row);
-                    P && Grid->Cells(I.ProfitIndex, Row) != P->FormattedProfit())
-                    return false;
-            return Last >= First;
+                if (const TPosition* P = PositionAt(Row)) {
+                    if (Grid->Cells(I.ProfitIndex, Row) != P->FormattedProfit())
+                        return false;
+                    EuroHeld = EuroHeld || InEuros(P->Client);
+                }
+            return EuroHeld;
         };
         ASSERT_TRUE(Rebuild(Shown));
         const QStringList Before = ColumnInView(Grid, I.ProfitIndex);
