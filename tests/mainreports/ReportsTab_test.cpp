@@ -212,7 +212,9 @@ TEST_F(MainReportsTest, AccountReportSearchNarrowsTheRowsAndClearingBringsThemBa
         Grid, [&] { return Grid->RowCount() == 2 && Cell(Grid, cWCTOperationNumberOperation, 1) == Wanted; }));
     EXPECT_EQ(Cell(Grid, cWCTOperationNumberOperation, 1), Wanted);
     SavePicture(Main.get(), QStringLiteral("reports-account-search"));
-    // Back to empty: the full list returns without a click.
+    // Back to empty: the full list returns without a click. The search's rows may be in while the
+    // page still loads with its search box greyed.
+    ASSERT_TRUE(PumpUntil([&] { return Edit->isEnabled(); }));
     Edit->selectAll();
     QTest::keyClick(Edit, Qt::Key_Delete);
     EXPECT_TRUE(Page().ReportAccountSearchKey.isEmpty());
