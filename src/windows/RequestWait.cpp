@@ -111,7 +111,9 @@ int TRequestWait::TimeoutMs() const {
 
 void TRequestWait::StartTimer() {
     FTimer->start(TimeoutMs());
-    qApp->installEventFilter(FEnterGuard);
+    // Not in the main window: a server list waiting there leaves the rest of the window to the manager.
+    if (parent() && !parent()->inherits("QMainWindow"))
+        qApp->installEventFilter(FEnterGuard);
 }
 
 TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler Inner) {

@@ -15,7 +15,7 @@
 // - a refusal ends the wait and calls OnReleased with the server's text of the verdict;
 // - no answer (or no confirming message) within the bound ends the wait and calls OnReleased with
 //   cNoAnswerFromServer and TimedOut set. Nothing is ever sent again by the wait.
-// While a window waits, Enter pressed in it reaches nothing (a second Enter of the one that sent).
+// While a dialog waits, Enter pressed in it reaches nothing (a second Enter of the one that sent).
 // While a window waits, the locked-window registry's Unlock and UnlockAll leave it locked (and its
 // class listed): a general unlock after someone else's refusal never gives its button back.
 //
