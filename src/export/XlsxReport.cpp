@@ -101,6 +101,70 @@ void WriteTitleRow(lxw_worksheet* Sheet, int Row, int LastCol, const QString& Te
         R(worksheet_write_string(Sheet, lxw_row_t(Row), 0, Utf8(Text).constData(), Format));
 }
 
+// The grid's rows from the sheet's first row below the title block, from column 0: widths, texts
+// and looks, merged cells, and the autofilter over exactly the copied range.
+void CopyGridToSheet(lxw_worksheet* Sheet, TFormats& Formats, const TExportTable& Table, TResult& R) {
+    const int Cols = Table.ColumnCount();
+    const int LastCol = std::max(0, Cols - 1);
+    for (int C = 0; C < Cols; ++C)
+        R(worksheet_set_column_pixels(Sheet, lxw_col_t(C), lxw_col_t(C),
+                                      uint32_t(std::max(0, Table.Widths[C])), nullptr));
+    const QFontMetrics Metrics(Table.Font);
+    for (int I = 0; I < Table.Rows.size(); ++I) {
+        const TExportRow& Row = Table.Rows[I];
+        const auto SheetRow = lxw_row_t(cXlsxTitleRows + I);
+        int Lines = 1;
+        for (int C = 0; C < Row.Cells.size() && C < Cols; ++C) {
+            const TExportCell& Cell = Row.Cells[C];
+            if (Cell.Covered)
+                continue;
+            const int Last = std::min(C + Cell.Span - 1, LastCol);
+            // A merged text wider than its merge takes more lines.
+            bool Wrap = false;
+            if (Cell.Span > 1 && !Cell.Text.isEmpty()) {
+                int Width = 0;
+                for (int K = C; K <= Last; ++K)
+                    Width += Table.Widths[K];
+                const int TextWidth = Metrics.horizontalAdvance(Cell.Text);
+                if (Width > 0 && TextWidth > Width) {
+                    Lines = std::max(Lines, (TextWidth + Width - 1) / Width);
+                    Wrap = true;
+                }
+            }
+            // Below the header, numbers and dates as the grids write them go in as numbers and
+            // dates, the totals row's too.
+            double Value = 0;
+            int Decimals = -1;
+            QDateTime Date;
+            QByteArray NumFormat;
+            const bool IsNumber = I > 0 && IsPlainNumber(Cell.Text, Value, Decimals);
+            const bool IsDate = I > 0 && !IsNumber && IsGridDate(Cell.Text, Date, NumFormat);
+            if (IsNumber)
+                NumFormat = Decimals == 0 ? QByteArray("0") : QByteArray("0.") + QByteArray(Decimals, '0');
+            const Qt::Alignment Align = I == 0 ? Qt::AlignLeft : Cell.Alignment;
+            lxw_format* F = Formats.Cell(I == 0 ? Table.FixedFont : Table.Font, Cell.FontStyle, Align,
+                                         Cell.Fill, Wrap, NumFormat);
+            if (Last > C)
+                R(worksheet_merge_range(Sheet, SheetRow, lxw_col_t(C), SheetRow, lxw_col_t(Last), "", F));
+            if (IsNumber) {
+                R(worksheet_write_number(Sheet, SheetRow, lxw_col_t(C), Value, F));
+            } else if (IsDate) {
+                lxw_datetime When{Date.date().year(), Date.date().month(),  Date.date().day(),
+                                  Date.time().hour(), Date.time().minute(), double(Date.time().second())};
+                R(worksheet_write_datetime(Sheet, SheetRow, lxw_col_t(C), &When, F));
+            } else if (Cell.Text.isEmpty())
+                R(worksheet_write_blank(Sheet, SheetRow, lxw_col_t(C), F));
+            else
+                R(worksheet_write_string(Sheet, SheetRow, lxw_col_t(C), Utf8(Cell.Text).constData(), F));
+        }
+        if (Lines > 1)
+            R(worksheet_set_row_pixels(Sheet, SheetRow, uint32_t(Table.RowHeight * Lines), nullptr));
+    }
+    if (Cols > 0 && !Table.Rows.isEmpty())
+        R(worksheet_autofilter(Sheet, cXlsxTitleRows, 0, lxw_row_t(cXlsxTitleRows + Table.Rows.size() - 1),
+                               lxw_col_t(LastCol)));
+}
+
 } // namespace
 
 QString XlsxSheetName(const QString& Name) {
@@ -201,63 +265,7 @@ bool WriteXlsxWorkbook(const QString& FileName, const QString& SheetName, const 
     WriteTitleRow(Sheet, 1, LastCol, Title.User, nullptr, R);
     WriteTitleRow(Sheet, 2, LastCol, Title.Date, nullptr, R);
 
-    for (int C = 0; C < Cols; ++C)
-        R(worksheet_set_column_pixels(Sheet, lxw_col_t(C), lxw_col_t(C),
-                                      uint32_t(std::max(0, Table.Widths[C])), nullptr));
-    const QFontMetrics Metrics(Table.Font);
-    for (int I = 0; I < Table.Rows.size(); ++I) {
-        const TExportRow& Row = Table.Rows[I];
-        const auto SheetRow = lxw_row_t(cXlsxTitleRows + I);
-        int Lines = 1;
-        for (int C = 0; C < Row.Cells.size() && C < Cols; ++C) {
-            const TExportCell& Cell = Row.Cells[C];
-            if (Cell.Covered)
-                continue;
-            const int Last = std::min(C + Cell.Span - 1, LastCol);
-            // A merged text wider than its merge takes more lines.
-            bool Wrap = false;
-            if (Cell.Span > 1 && !Cell.Text.isEmpty()) {
-                int Width = 0;
-                for (int K = C; K <= Last; ++K)
-                    Width += Table.Widths[K];
-                const int TextWidth = Metrics.horizontalAdvance(Cell.Text);
-                if (Width > 0 && TextWidth > Width) {
-                    Lines = std::max(Lines, (TextWidth + Width - 1) / Width);
-                    Wrap = true;
-                }
-            }
-            // Below the header, numbers and dates as the grids write them go in as numbers and
-            // dates, the totals row's too.
-            double Value = 0;
-            int Decimals = -1;
-            QDateTime Date;
-            QByteArray NumFormat;
-            const bool IsNumber = I > 0 && IsPlainNumber(Cell.Text, Value, Decimals);
-            const bool IsDate = I > 0 && !IsNumber && IsGridDate(Cell.Text, Date, NumFormat);
-            if (IsNumber)
-                NumFormat = Decimals == 0 ? QByteArray("0") : QByteArray("0.") + QByteArray(Decimals, '0');
-            const Qt::Alignment Align = I == 0 ? Qt::AlignLeft : Cell.Alignment;
-            lxw_format* F = Formats.Cell(I == 0 ? Table.FixedFont : Table.Font, Cell.FontStyle, Align,
-                                         Cell.Fill, Wrap, NumFormat);
-            if (Last > C)
-                R(worksheet_merge_range(Sheet, SheetRow, lxw_col_t(C), SheetRow, lxw_col_t(Last), "", F));
-            if (IsNumber) {
-                R(worksheet_write_number(Sheet, SheetRow, lxw_col_t(C), Value, F));
-            } else if (IsDate) {
-                lxw_datetime When{Date.date().year(), Date.date().month(),  Date.date().day(),
-                                  Date.time().hour(), Date.time().minute(), double(Date.time().second())};
-                R(worksheet_write_datetime(Sheet, SheetRow, lxw_col_t(C), &When, F));
-            } else if (Cell.Text.isEmpty())
-                R(worksheet_write_blank(Sheet, SheetRow, lxw_col_t(C), F));
-            else
-                R(worksheet_write_string(Sheet, SheetRow, lxw_col_t(C), Utf8(Cell.Text).constData(), F));
-        }
-        if (Lines > 1)
-            R(worksheet_set_row_pixels(Sheet, SheetRow, uint32_t(Table.RowHeight * Lines), nullptr));
-    }
-    if (Cols > 0 && !Table.Rows.isEmpty())
-        R(worksheet_autofilter(Sheet, cXlsxTitleRows, 0, lxw_row_t(cXlsxTitleRows + Table.Rows.size() - 1),
-                               lxw_col_t(LastCol)));
+    CopyGridToSheet(Sheet, Formats, Table, R);
     const lxw_error Closed = workbook_close(Book);
     R(Closed);
     if (R.Error != LXW_NO_ERROR) {

@@ -219,6 +219,31 @@ bool FormatPositionLine(const TSimpleOrder* Order, const TPositionsGridIndexes& 
     }
 }
 
+namespace {
+
+// The prices and the profit of a coverage position's row, as a quote rewrites them; an error leaves
+// the rest of the row as it was.
+void DrawPricesAndProfitInCoveragePositionsGrd(const TCoveragePosition& P, const TSymbol& Symbol,
+                                               const TCoverageHedgePositionsGridIndexes& I, bool ShowMoney,
+                                               int ARow, QVector<TGridCell>& Cells) {
+    const Qt::Alignment R = Qt::AlignRight;
+    try {
+        Put(Cells, I.CurrentPriceIndex, CurrentPriceText(P, Symbol), R);
+        Put(Cells, I.OpenPriceIndex, P.FormattedOpenPrice(), R);
+        // One flag: the points whenever it is off.
+        PutProfit(Cells, I.ProfitIndex, ShowMoney ? P.FormattedProfit() : P.FormattedPips(), P.Profit(),
+                  ShowMoney);
+        ColourRow(Cells, P.PointsBeforeOpen() > Symbol.StopLevel ? PositionBandColor(ARow)
+                                                                 : ColorFromTColor(cStopLevelRowColor));
+    } catch (const std::exception& E) {
+        LogMessage(QStringLiteral("Error in DrawPricesAndProfitInCoveragePositionsGrd: ") +
+                       QString::fromUtf8(E.what()),
+                   QStringLiteral("Error"), 1);
+    }
+}
+
+} // namespace
+
 bool FormatHedgePositionLine(const TSimpleOrder* Order, const TCoverageHedgePositionsGridIndexes& I,
                              const TCoverageRowContext& Context, int ARow, QVector<TGridCell>& Cells) {
     const auto* P = dynamic_cast<const TCoveragePosition*>(Order);
@@ -248,21 +273,8 @@ bool FormatHedgePositionLine(const TSimpleOrder* Order, const TCoverageHedgePosi
     Put(Cells, I.DateIndex,
         QLocale().toString(Open.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
             QLocale().toString(Open.time(), QLocale::LongFormat));
-    if (!Symbol)
-        return true;
-    try {
-        // The prices and the profit, as a quote rewrites them.
-        Put(Cells, I.CurrentPriceIndex, CurrentPriceText(*P, *Symbol), R);
-        Put(Cells, I.OpenPriceIndex, P->FormattedOpenPrice(), R);
-        // One flag: the points whenever it is off.
-        PutProfit(Cells, I.ProfitIndex, Context.ProfitInMoney ? P->FormattedProfit() : P->FormattedPips(), P->Profit(),
-                  Context.ProfitInMoney);
-        ColourRow(Cells, P->PointsBeforeOpen() > Symbol->StopLevel ? PositionBandColor(ARow)
-                                                                     : ColorFromTColor(cStopLevelRowColor));
-    } catch (const std::exception& E) {
-        LogMessage(QStringLiteral("Error in DrawPricesAndProfitInCoveragePositionsGrd: ") + QString::fromUtf8(E.what()),
-                   QStringLiteral("Error"), 1);
-    }
+    if (Symbol)
+        DrawPricesAndProfitInCoveragePositionsGrd(*P, *Symbol, I, Context.ProfitInMoney, ARow, Cells);
     return true;
 }
 

@@ -369,8 +369,7 @@ int TPositionsGridFill::Fill() {
             bool Head = true;
             for (const int ID : OnSymbol)
                 Keys.append(PositionRowKey(prPosition, ID, std::exchange(Head, false)));
-            for (const int ID : OrdersOnSymbol)
-                Keys.append(PositionRowKey(prPendingOrder, ID, std::exchange(Head, false)));
+            DrawPendingOrdersOfSymbol(OrdersOnSymbol, Head, Keys);
         }
     }
     if (T && T->OptionPositions) {
@@ -403,6 +402,12 @@ int TPositionsGridFill::Fill() {
     FGrid->SetRowKeys(std::move(Keys));
     UpdateMarks(nullptr);
     return Count;
+}
+
+void TPositionsGridFill::DrawPendingOrdersOfSymbol(const QVector<int>& OrderIDs, bool& Head,
+                                                   QVector<qint64>& Keys) {
+    for (const int ID : OrderIDs)
+        Keys.append(PositionRowKey(prPendingOrder, ID, std::exchange(Head, false)));
 }
 
 void TPositionsGridFill::SortRows(int ACol, bool Descending) {

@@ -136,6 +136,9 @@ public:
     QStringList OwnMarks() const { return FMarks.keys(); }
 
 private:
+    // The rows of one symbol's pending orders (their IDs in list order) after its positions; the
+    // first is the symbol's head row when Head is still set.
+    static void DrawPendingOrdersOfSymbol(const QVector<int>& OrderIDs, bool& Head, QVector<qint64>& Keys);
     void FormatRow(qint64 Key, int ARow, QVector<TGridCell>& Cells);
     void FormatPosition(const Structure::TTrader& Account, int ID, bool Head, int ARow,
                         QVector<TGridCell>& Cells);

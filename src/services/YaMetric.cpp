@@ -57,55 +57,74 @@ TYaMetric::TYaMetric(std::int64_t YaIdCounter, const QString& YaUserAgent, int Y
     : FIdCounter(YaIdCounter), FTypeCounter(YaTypeCounter), FEncoding(YaEncoding), FUserAgent(YaUserAgent),
       FOptions(std::move(Options)) {
     FOptions.Http.Cancel = FCancel;
-    FYaMetricThread = std::thread([this] { Execute(); });
+    FYaMetricThread = std::make_unique<TYaMetricThread>(*this);
 }
 
 TYaMetric::~TYaMetric() {
-    {
-        std::lock_guard<std::mutex> hold(FStopLock);
-        FStopping = true;
-    }
-    FStopWake.notify_all();
+    FYaMetricThread->Terminate();
     FCancel->store(true);
-    FDataQueue.Cancel();
-    if (FYaMetricThread.joinable())
-        FYaMetricThread.join();
+    FYaMetricThread.reset();
 }
 
 bool TYaMetric::Realize(TYaMetricData Data) {
     if (Data.Language.isEmpty())
         Data.Language = CurrLang;
-    if (FDataQueue.Push(std::move(Data)) == TPushResult::prPushed)
+    if (FYaMetricThread->DataQueue.Push(std::move(Data)) == TPushResult::prPushed)
         return true;
     LogError(QStringLiteral("TYaMetric.Realize: the queue is full, the hit is dropped"));
     return false;
 }
 
-void TYaMetric::Execute() {
+// --- TYaMetricThread ---
+
+TYaMetricThread::TYaMetricThread(TYaMetric& YaMetric)
+    : DataQueue(TYaMetric::cQueueCapacity), FYaMetric(YaMetric), FThread([this] { Execute(); }) {}
+
+TYaMetricThread::~TYaMetricThread() {
+    Terminate();
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TYaMetricThread::Terminate() {
+    {
+        std::lock_guard<std::mutex> hold(FStopLock);
+        FStopping = true;
+    }
+    FStopWake.notify_all();
+    DataQueue.Cancel();
+}
+
+void TYaMetricThread::Execute() {
+    const TYaMetricOptions& Options = FYaMetric.FOptions;
     for (;;) {
         {
             std::lock_guard<std::mutex> hold(FStopLock);
             if (FStopping)
                 return;
         }
-        std::optional<TYaMetricData> item = FDataQueue.Pop(std::chrono::milliseconds(100));
+        std::optional<TYaMetricData> item = DataQueue.Pop(std::chrono::milliseconds(100));
         if (!item)
             continue;
         try {
-            SendHit(QStringLiteral("http://") + FOptions.TerminalName, QString(), item->ParamsJsonVisit,
-                    item->RefererPage, item->Language);
+            FYaMetric.SendHit(QStringLiteral("http://") + Options.TerminalName, QString(),
+                              item->ParamsJsonVisit, item->RefererPage, item->Language);
             if (!item->GoalName.isEmpty())
-                SendHit(QStringLiteral("goal://localhost/") + item->GoalName, QStringLiteral("Zentor"),
-                        item->ParamsJsonVisit, QStringLiteral("localhost"), item->Language);
+                FYaMetric.SendHit(QStringLiteral("goal://localhost/") + item->GoalName,
+                                  QStringLiteral("Zentor"), item->ParamsJsonVisit,
+                                  QStringLiteral("localhost"), item->Language);
         } catch (const std::exception& e) {
             LogError(QStringLiteral("Exception in TYaMetricThread.Execute: ") + QString::fromUtf8(e.what()));
         }
-        if (FDataQueue.Size() > 0) {
+        if (DataQueue.Size() > 0) {
             std::unique_lock<std::mutex> hold(FStopLock);
-            FStopWake.wait_for(hold, std::chrono::milliseconds(FOptions.BacklogPauseMs), [this] { return FStopping; });
+            FStopWake.wait_for(hold, std::chrono::milliseconds(Options.BacklogPauseMs),
+                               [this] { return FStopping; });
         }
     }
 }
+
+// --- TYaMetric: the hits ---
 
 QByteArray TYaMetric::HitPath(std::uint32_t Rn) const {
     return "/watch/" + QByteArray::number(qint64(FIdCounter)) + "/1?rn=" + QByteArray::number(Rn) + "&wmode=2";

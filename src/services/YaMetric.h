@@ -59,6 +59,33 @@ struct TYaMetricOptions {
 QString WrapInQuotes(const QString& Text);
 QString WrapInBraces(const QString& Text);
 
+class TYaMetric;
+
+// The worker of a client: takes the queued items one by one, oldest first, and sends their hits.
+class TYaMetricThread {
+public:
+    // Starts at once.
+    explicit TYaMetricThread(TYaMetric& YaMetric);
+    // Terminates, then waits for the loop to end.
+    ~TYaMetricThread();
+    TYaMetricThread(const TYaMetricThread&) = delete;
+    TYaMetricThread& operator=(const TYaMetricThread&) = delete;
+
+    // The loop ends at its next turn; a wait for an item or between hits ends at once.
+    void Terminate();
+
+    TBoundedQueue<TYaMetricData> DataQueue;
+
+private:
+    void Execute();
+
+    TYaMetric& FYaMetric;
+    std::mutex FStopLock;
+    std::condition_variable FStopWake;
+    bool FStopping = false;
+    std::thread FThread; // last: starts once the rest is there
+};
+
 class TYaMetric {
 public:
     static constexpr std::size_t cQueueCapacity = 1000;
@@ -79,7 +106,7 @@ public:
                        const QString& Language, const QDateTime& Now) const;
 
 private:
-    void Execute();
+    friend class TYaMetricThread;
     void SendHit(const QString& PageUrl, const QString& Title, const QString& Params, const QString& Referer,
                  const QString& Language);
     bool IsSendRequest(const QByteArray& Path, const QByteArray& Body, const QString& Language);
@@ -91,11 +118,7 @@ private:
     const QString FUserAgent;
     TYaMetricOptions FOptions;
     std::shared_ptr<std::atomic<bool>> FCancel = std::make_shared<std::atomic<bool>>(false);
-    TBoundedQueue<TYaMetricData> FDataQueue{cQueueCapacity};
     bool FAddressKnown = false;
     QString FAddress;
-    std::mutex FStopLock;
-    std::condition_variable FStopWake;
-    bool FStopping = false;
-    std::thread FYaMetricThread;
+    std::unique_ptr<TYaMetricThread> FYaMetricThread;
 };

@@ -1,3 +1,6 @@
+// The new order window: its controls, symbols, volume, prices and stops, checks, locking and the
+// module's one window. The side tabs are in NewOrderSideTab, the sending steps in NewOrderSending.
+
 #include "trading/NewOrder.h"
 
 #include "ClientLayer/Captions.h"
@@ -16,21 +19,18 @@
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
 #include "platform/Desktop.h"
-#include "trading/LastOrderParams.h"
+#include "trading/NewOrderSideTab.h"
 #include "trading/OrderWindowParts.h"
 #include "trading/StopControls.h"
 #include "trading/TradeFunction.h"
 #include "trading/TradeHost.h"
 #include "trading/TradeMoney.h"
-#include "trading/TradeRequests.h"
 #include "windows/RequestWait.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QToolButton>
 
 #include <algorithm>
@@ -43,72 +43,11 @@ using namespace StopsCalculator;
 using namespace NewOrderChecks;
 using TradeFunction::IsSameValue;
 
-// A side tab: the side word above the live price, white with a coloured line when chosen.
-class TSideTab : public QWidget {
-public:
-    TSideTab(QWidget* Parent, bool IsBuy) : QWidget(Parent), FIsBuy(IsBuy) {
-        Label = new QLabel(this);
-        Label->setObjectName(IsBuy ? QStringLiteral("BuyLabel") : QStringLiteral("SellLabel"));
-        Price = new QLabel(this);
-        Price->setObjectName(IsBuy ? QStringLiteral("SmBuyPrice") : QStringLiteral("SmSellPrice"));
-        QFont Big = Price->font();
-        Big.setPixelSize(20);
-        Big.setBold(true);
-        Price->setFont(Big);
-        QFont Small = Label->font();
-        Small.setPixelSize(11);
-        Small.setBold(true);
-        Label->setFont(Small);
-        for (QLabel* L : {Label, Price}) {
-            L->setAlignment(Qt::AlignCenter);
-            L->setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
-        setCursor(Qt::PointingHandCursor);
-    }
-    QLabel* Label;
-    QLabel* Price;
-    bool Selected = false;
-    std::function<void()> OnClick;
-
-    void SetSelected(bool Value) {
-        Selected = Value;
-        const QString Color = Value ? QStringLiteral("#191919") : QStringLiteral("#6F6E68");
-        for (QLabel* L : {Label, Price})
-            L->setStyleSheet(QStringLiteral("color: %1;").arg(Color));
-        update();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent*) override {
-        Label->setGeometry(0, 6, width(), 16);
-        Price->setGeometry(0, 22, width(), height() - 26);
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter P(this);
-        const QColor Fill = Selected ? Qt::white : QColor(0xEF, 0xED, 0xDE);
-        P.fillRect(rect(), Fill);
-        P.setPen(Selected ? Qt::white : QColor(0xEF, 0xED, 0xDE));
-        P.drawRect(rect().adjusted(0, 0, -1, -1));
-        if (Selected)
-            P.fillRect(QRect(0, height() - 2, width(), 2), FIsBuy ? QColor(0x1D, 0xC9, 0x64) : QColor(0xDD, 0x3C, 0x46));
-    }
-    void mouseReleaseEvent(QMouseEvent* Event) override {
-        if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) && OnClick)
-            OnClick();
-    }
-
-private:
-    bool FIsBuy;
-};
-
 namespace {
 
 constexpr int cWidth = 376, cHeight = 465;
-constexpr double cMaxLots = 999.99;
 constexpr double cMaxMoney = 10000000;
 constexpr double cMaxPoints = 999999999;
-constexpr int cNoticeMs = 4000;
-constexpr int cDoneNoticeMs = 3000;
 
 QPointer<TNewOrderForm> GInstance;
 
@@ -1080,248 +1019,6 @@ void TNewOrderForm::ValidateOrder() {
     OpenOrderBtn->setEnabled(Passed && FRequest == rsNone && !FLocked);
     if (OpenOrderBtn->isEnabled())
         UpdateOpenButton();
-}
-
-// --- sending ---
-
-bool TNewOrderForm::IsLocked() const {
-    IMainWindow* Main = MainWindow();
-    return FLocked || (Main && Main->LockedWindows().IsLocked(ClassName()));
-}
-
-void TNewOrderForm::OpenOrderBtnClick() {
-    if (FRequest != rsNone || !OpenOrderBtn->isEnabled() || IsLocked())
-        return;
-    IMainWindow* Main = MainWindow();
-    if (Main)
-        Main->LockedWindows().Lock(ClassName());
-    auto Unlock = [&] {
-        if (Main)
-            Main->LockedWindows().Unlock(ClassName());
-        else
-            UnLockForm();
-    };
-    if (!FHost.IsServerConnected()) {
-        FHost.ShowNotice(cMOFNoConnectionServer, cNoticeMs);
-        Unlock();
-        return;
-    }
-    QString Reason;
-    if (!CanOpenOrder(Trader(), Reason)) {
-        FHost.ShowNotice(Reason, cNoticeMs);
-        Unlock();
-        return;
-    }
-    if (FOrderType == otPendingOrder)
-        SendPendingOrderRequest();
-    else
-        SendMarketOrder();
-    if (FRequest == rsNone)
-        Unlock();
-}
-
-void TNewOrderForm::RememberKnownOrders() {
-    FKnownPositions.clear();
-    FKnownOrders.clear();
-    FConfirmedNotice.clear();
-    if (const TTrader* T = Trader()) {
-        for (int I = 0; I < T->Positions->Count(); ++I)
-            FKnownPositions.insert(T->Positions->Pattern(I)->ID());
-        for (int I = 0; I < T->PendingOrders->Count(); ++I)
-            FKnownOrders.insert(T->PendingOrders->Pattern(I)->ID());
-    }
-}
-
-void TNewOrderForm::SendMarketOrder() {
-    const QString VolumeText = VolumeOrder->Text();
-    const TTrader* T = Trader();
-    const TSymbol* S = Symbol();
-    if (!T || !T->Group.get() || !S)
-        return;
-    bool Ok = false;
-    const double Volume = QLocale().toDouble(VolumeText, &Ok);
-    bool Valid = Ok && std::isfinite(Volume) && Volume > 0;
-    if (Valid && FIsTradingInMoney) {
-        const double StepValue = PositionStepToValue(Step());
-        Valid = Volume >= StepValue || IsSameValue(Volume, StepValue);
-    } else if (Valid) {
-        Valid = IsValidVolume(Step(), cMaxLots, Volume);
-    }
-    if (!Valid) {
-        FHost.ShowNotice(cSMSInvalidVolume, 2000);
-        return;
-    }
-    const double TakeProfit = StopPrice(false);
-    const double StopLoss = StopPrice(true);
-    const double Price = FOrderType == otPositionByPrice ? PriceOrder->FloatValue() : -1;
-    if (FOrderType == otPositionByPrice && !(Price > 0)) {
-        FHost.ShowNotice(cTFWWrongPrice, 3000);
-        return;
-    }
-    RememberKnownOrders();
-    TWaitingTradeHost Own(FHost, *FWait, 1066);
-    FRequest = rsSent;
-    SetStatus(cMOFExecution.toUpper());
-    OpenOrderBtn->setEnabled(false);
-    if (!TradeRequests::OpenMarketPosition(Own, FTraderID, FSymbolName, Side(), T->Positions->Equity(), Volume,
-                                           TakeProfit, StopLoss, 0, 0, false, false, Price)) {
-        FWait->Cancel();
-        FRequest = rsNone;
-        UpdateOpenButton();
-        ValidateOrder();
-        return;
-    }
-    RememberSentVolume(VolumeText);
-}
-
-void TNewOrderForm::SendPendingOrderRequest() {
-    const QString VolumeText = VolumeOrder->Text();
-    bool Ok = false;
-    double Volume = QLocale().toDouble(VolumeText, &Ok);
-    if (!Ok || !std::isfinite(Volume))
-        Volume = 0;
-    if (PriceOrder->Text().trimmed().isEmpty()) {
-        FHost.ShowNotice(cTFWWrongPrice, 3000);
-        return;
-    }
-    if (VolumeText.trimmed().isEmpty()) {
-        FHost.ShowNotice(cSMSInvalidVolume, 3000);
-        return;
-    }
-    const TTrader* T = Trader();
-    const TSymbol* S = Symbol();
-    if (!T || !S)
-        return;
-    // The account's real step, whatever it is.
-    const bool Valid = FIsTradingInMoney ? Volume >= PositionStepToValue(Step())
-                                         : IsValidVolume(Step(), cMaxLots, Volume);
-    if (!Valid || !(Volume > 0)) {
-        FHost.ShowNotice(cSMSInvalidVolume, 3000);
-        return;
-    }
-    const double TakeProfit = StopPrice(false);
-    const double StopLoss = StopPrice(true);
-    const double Price = PriceOrder->FloatValue();
-    const std::uint8_t Kind = PendingKind(Koef(), Price, S->Bid(), S->Ask());
-    RememberKnownOrders();
-    TWaitingTradeHost Own(FHost, *FWait, 1067);
-    FRequest = rsSent;
-    SetStatus(cMOFExecution.toUpper());
-    OpenOrderBtn->setEnabled(false);
-    if (!TradeRequests::SendPendingOrder(Own, FTraderID, Kind, FSymbolName, Volume, Side(), Price,
-                                         TPCheck->Checked(), SLCheck->Checked(), TakeProfit, StopLoss, -1)) {
-        FWait->Cancel();
-        FRequest = rsNone;
-        UpdateOpenButton();
-        ValidateOrder();
-        return;
-    }
-    RememberSentVolume(VolumeText);
-}
-
-void TNewOrderForm::RememberSentVolume(const QString& VolumeText) {
-    // Only a volume that went to the server is remembered: a refused or cancelled one is not.
-    FSentVolume = VolumeText;
-    FSentSymbol = FSymbolName;
-    if (!FIsTradingInMoney && FState)
-        TradeFunction::SaveLastVolumeAndSymbol(*FState, MainWindow() ? MainWindow()->ProFile() : nullptr,
-                                               VolumeText, FSymbolName);
-}
-
-void TNewOrderForm::SaveLastParams() {
-    if (FSentVolume.isEmpty())
-        return;
-    if (IMainWindow* Main = MainWindow(); Main && Main->ProFile())
-        SaveLastParamsNewOrder(*Main->ProFile(), FSentVolume, FSentSymbol, FIsTradingInMoney);
-}
-
-void TNewOrderForm::RequestAccepted() {
-    if (FRequest != rsSent)
-        return;
-    FRequest = rsSucceeded;
-    SetStatus(cMOFExecution.toUpper());
-    if (!FConfirmedNotice.isEmpty())
-        CloseAndNotify(FConfirmedNotice);
-}
-
-void TNewOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
-    // Refused, or no word of it in time: the window returns to editing and says why; nothing is
-    // sent again until the manager presses the button.
-    FRequest = rsNone;
-    FConfirmedNotice.clear();
-    IMainWindow* Main = MainWindow();
-    if (Main && Main->LockedWindows().IsLocked(ClassName()))
-        Main->LockedWindows().Unlock(ClassName());
-    if (FLocked)
-        UnLockForm();
-    else
-        UpdateOpenButton();
-    ValidateOrder();
-    const QString Text = TradeWaitNotice(Reason, TimedOut);
-    OpenOrderBtn->setToolTip(Text);
-    FHost.ShowNotice(Text, TradeWaitNoticeMs(TimedOut));
-}
-
-bool TNewOrderForm::IsOwnNewOrder(const QString& SymbolName) const {
-    const TTrader* T = Trader();
-    if (!T)
-        return false;
-    for (int I = 0; I < T->PendingOrders->Count(); ++I) {
-        const TPendingOrder* O = T->PendingOrders->Pattern(I);
-        if (!FKnownOrders.contains(O->ID()) && O->SymbolName() == SymbolName)
-            return true;
-    }
-    return false;
-}
-
-void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName, double OpenPrice) {
-    if (SymbolName != FSymbolName || FRequest == rsNone)
-        return;
-    QString Notice;
-    if (OrderType == 0) {
-        // The dispatcher names the new position the server reported; it must be one this window did
-        // not know when it sent its request.
-        const TTrader* T = Trader();
-        bool IsNew = false;
-        if (T)
-            for (int I = 0; I < T->Positions->Count(); ++I) {
-                const TPosition* P = T->Positions->Pattern(I);
-                if (!FKnownPositions.contains(P->ID()) && P->SymbolName() == SymbolName)
-                    IsNew = true;
-            }
-        // A pending order that fills at once comes back as its account's new position.
-        if (!IsNew)
-            return;
-        Notice = FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(OpenPrice)});
-    } else if (OrderType == 1) {
-        if (FOrderType != otPendingOrder || !IsOwnNewOrder(SymbolName))
-            return;
-        Notice = cMOFOrderPlacedSuccessfully;
-    } else {
-        return;
-    }
-    if (FRequest == rsSent) {
-        // Listed before the answer came: closed once the answer says it was this request.
-        FConfirmedNotice = Notice;
-        return;
-    }
-    CloseAndNotify(Notice);
-}
-
-void TNewOrderForm::CloseAndNotify(QString Text) {
-    FRequest = rsNone;
-    FConfirmedNotice.clear();
-    FWait->Finish();
-    // The rest of the click that closed the window reaches nothing under it.
-    TRequestWait::SwallowClicks();
-    // The class leaves the registry without being unlocked: the window closes as it stands.
-    FLocked = false;
-    QPointer<TNewOrderForm> Self(this);
-    if (IMainWindow* Main = MainWindow())
-        Main->LockedWindows().CloseForm(ClassName());
-    if (Self && isVisible())
-        close();
-    FHost.ShowNotice(Text, cDoneNoticeMs);
 }
 
 // --- locking and closing ---

@@ -12,6 +12,9 @@
 
 namespace NewOrderChecks {
 
+// The largest volume in lots the window takes.
+constexpr double cMaxLots = 999.99;
+
 // The window's order types; the item index of its type combo.
 enum TNewOrderType : std::uint8_t { otPosition = 0, otPendingOrder = 1, otPositionByPrice = 2 };
 

@@ -728,9 +728,7 @@ void TAdminServerPages::PrototypeServersGridClickCell(int ARow, int ACol) {
         if (!Add && ID < 0)
             return;
         // The row shows what was sent; the list follows the server's answer.
-        SetEditingMode(Grid, false);
-        Grid->SetCells(2, ARow, cDFGEditDataFeed);
-        Grid->SetCells(3, ARow, cDFGDeleteDataFeed);
+        SetPrototypeRowMode(false, cDFGEditDataFeed, cDFGDeleteDataFeed, ARow);
         MF.SetControlEnabled(mcPrototypeServersGrid, false);
         if (Add)
             Link->Manager_AddPrototypeServer(Name, Address, ListChangeAnswer(mcPrototypeServersGrid, sPrototypeServers),
@@ -740,7 +738,8 @@ void TAdminServerPages::PrototypeServersGridClickCell(int ARow, int ACol) {
                                               ListChangeAnswer(mcPrototypeServersGrid, sPrototypeServers), mptMiddle,
                                               1);
     } else if (ACol == 2 && State == cDFGEditDataFeed) {
-        StartRowEditing(Grid, ARow, 2);
+        SetPrototypeRowMode(true, cMSGApply, cDMCancel, ARow);
+        Grid->ShowInplaceEdit(1, ARow);
     } else if (ACol == 3 && Second == cDFGDeleteDataFeed && ID >= 0) {
         AskDeletion(Grid->Cells(0, ARow), mcPrototypeServersGrid, sPrototypeServers,
                     [ID](TServerRequests& L, TRequestAnswerHandler Answer) {
@@ -749,6 +748,16 @@ void TAdminServerPages::PrototypeServersGridClickCell(int ARow, int ACol) {
     } else if (ACol == 3 && Second == cDMCancel) {
         CancelRowEditing(Grid, sPrototypeServers);
     }
+}
+
+void TAdminServerPages::SetPrototypeRowMode(bool Editing, const QString& Col2Text, const QString& Col3Text,
+                                            int ARow) {
+    TStringGrid* Grid = PrototypeServersGrid();
+    if (!Grid)
+        return;
+    SetEditingMode(Grid, Editing);
+    Grid->SetCells(2, ARow, Col2Text);
+    Grid->SetCells(3, ARow, Col3Text);
 }
 
 void TAdminServerPages::RedrawPrototypeServerGrid() {

@@ -104,4 +104,7 @@ private:
     void AskDeletion(const QString& What, TMainControl Control, TGridType GridType,
                      std::function<void(TServerRequests&, TRequestAnswerHandler)> Send);
     bool CheckConnected();
+    // A prototype server row between showing and editing: the grid's mode, and the texts of the
+    // row's two action cells.
+    void SetPrototypeRowMode(bool Editing, const QString& Col2Text, const QString& Col3Text, int ARow);
 };
