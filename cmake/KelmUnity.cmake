@@ -4,6 +4,9 @@
 if(KELM_UNITY)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  # A class of one file with a member from that file's unnamed namespace is sound on its own but
+  # warned of once the file is included into a batch; the file-by-file trees still warn of it.
+  add_compile_options(-Wno-subobject-linkage)
 endif()
 
 # The files that do not mix with others of their library (a name of their own that another file
