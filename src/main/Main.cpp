@@ -99,6 +99,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     Filters.AdditionalParameters35 = 989;
     Filters.AdditionalParameters36 = 7;
     FDialogs = std::make_unique<TMainDialogs>(*this);
+    FPageContext = std::make_unique<TPageContext>(*this, *this, static_cast<IPageShell&>(*this));
     AccountPages = std::make_unique<TAccountPages>(*this);
     PositionsPane = std::make_unique<TPositionsPane>(*this);
     SymbolsPage = std::make_unique<TSymbolsPage>(*this);

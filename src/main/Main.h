@@ -18,6 +18,7 @@
 #include "connections/ProfileFilters.h"
 #include "connections/UserProfile.h"
 #include "main/MainThreads.h"
+#include "main/pages/PageContext.h"
 #include "windows/WindowClasses.h"
 #include "windows/WindowRegistries.h"
 
@@ -132,7 +133,7 @@ struct TMainFormOptions {
     bool UseUpdateClient = true;
 };
 
-class TMainForm : public QMainWindow, public IMainForm, public IMainWindow {
+class TMainForm : public QMainWindow, public IMainForm, public IMainWindow, private IPageShell {
     Q_OBJECT
 public:
     explicit TMainForm(TMainFormOptions Options = {}, QWidget* Parent = nullptr);
@@ -236,7 +237,7 @@ public:
     // The queue waits while a filter list is dropped down or a server page loads.
     bool IsRefreshHeld() const;
     // The grid of that type is on the tab and sub-page in view (report grids always are).
-    bool IsGridInView(TGridType GridType) const;
+    bool IsGridInView(TGridType GridType) const override;
     bool CanClearSummaryPanel() const;
     void RefreshOnQuote(const QString& SymbolName);
     // Status-bar panel 0 shows the grid's last row (a totals line).
@@ -378,7 +379,6 @@ public:
     QStringList ListLanguages;
     QString Stopout = QStringLiteral("20");
     QString CaptionMain;
-    int CurrentTraderID = -1;
     int CurrentBrokerID = 0;
     int FCurrentGroupID = 0;
     qint64 CurrentOptionSettingsID = -1; // the record selected in the option settings list
@@ -550,6 +550,8 @@ public:
     static QString TabUsageEvent(int Index);
 
     // --- Pages ---
+    // What the pages share: the session, the refresh queue, the current account, the paging mode.
+    TPageContext& PageContext() const { return *FPageContext; }
     // The registration, online and trade tabs.
     std::unique_ptr<TAccountPages> AccountPages;
     // The current positions pane of the trade tab.
@@ -609,7 +611,7 @@ public:
 
     // What start-up, the connection state and shut-down did, in order (tests read it).
     QStringList Trace;
-    void Note(const QString& Line);
+    void Note(const QString& Line) override;
 
     // --- Local and server paging, background sort ---
     // Created with the window; the sort thread ends in StopWorkers, before the link and the model.
@@ -679,6 +681,7 @@ private:
 
     TMainFormOptions FOptions;
     std::unique_ptr<Structure::TData> FData;
+    std::unique_ptr<TPageContext> FPageContext;
     std::shared_ptr<TServerInterAction> FServer;
     std::unique_ptr<TConnectionThread> FConnection;
     std::unique_ptr<TProxyModeRequest> FProxyModeRequest;

@@ -25,7 +25,7 @@ QString TMainForm::AutoTradingBindingsFolder() const {
 void TMainForm::StartAutoTrading() {
     if (!FAutoTrading) {
         FAutoTradingTradeHost = std::make_unique<TMainFormTradeHost>(
-            *this, [this] { return CurrentTraderID; }, BrokerSettings().About.UseStopLevel);
+            *this, [this] { return FPageContext->CurrentTraderID(); }, BrokerSettings().About.UseStopLevel);
         FAutoTradingHost = std::make_unique<AutoTrading::TAutoTradingModelHost>(
             *FAutoTradingTradeHost, [this] { return IsAutoTradingReady(); });
         AutoTrading::TAutoTradingOptions Options;

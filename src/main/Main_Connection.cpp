@@ -244,6 +244,7 @@ void TMainForm::SetOfflineStatus() {
     if (TAuthorizationForm* Login = AuthorizationForm(); Login && Login->isVisible())
         Login->ColorCurrentConnection();
     HidePreloader();
+    FPageContext->OnlineStateChanged(false);
     Note(QStringLiteral("Offline"));
 }
 
@@ -335,7 +336,7 @@ void TMainForm::ADisconnectExecute() {
     ClearSignedOutReports();
     Data->Filters()->Clear();
     Data->Symbols()->Clear();
-    CurrentTraderID = -1;
+    FPageContext->SetCurrentTraderID(-1);
     if (TServerPaginator* SP = ServerPaging(); SP && !LocalPagination)
         SP->ResetPaginationData();
     if (TPaginator* P = Paginator())

@@ -120,7 +120,7 @@ void TMainForm::GridPopupColumnClick(TGridType GridType, QAction* Item) {
         RefreshOnMessage(Head->Code);
         break;
     case cfHedgeAssets:
-        if (Data->MainFilter()->GetTraderByID(CurrentTraderID))
+        if (Data->MainFilter()->GetTraderByID(FPageContext->CurrentTraderID()))
             RefreshOnMessage(Head->Code);
         break;
     case cfRiskDeskSymbols:

@@ -352,6 +352,7 @@ void TMainForm::SetFilters(TGridType GridType) {
 void TMainForm::ChangePagination(bool Local, bool IsOnline) {
     if (!FPaging) {
         LocalPagination = Local;
+        FPageContext->PagingModeChanged();
         return;
     }
     TServerPaginator& SP = FPaging->ServerPaginator;
@@ -407,6 +408,7 @@ void TMainForm::ChangePagination(bool Local, bool IsOnline) {
     }
     LocalPagination = Local;
     SP.ChangeVisibleStatus(!Local);
+    FPageContext->PagingModeChanged();
 }
 
 void TMainForm::CheckPaginationMode() {

@@ -14,19 +14,19 @@
 // The trading windows' way to the model, the link and the notices.
 std::unique_ptr<ITradeHost> TMainForm::TradeHost() {
     return std::make_unique<TMainFormTradeHost>(
-        *this, [this] { return CurrentTraderID; }, BrokerSettings().About.UseStopLevel);
+        *this, [this] { return FPageContext->CurrentTraderID(); }, BrokerSettings().About.UseStopLevel);
 }
 
 void TMainForm::ANewPendingOrderExecute() {
-    if (!Data || !Data->MainFilter()->GetTraderByID(CurrentTraderID))
+    if (!Data || !Data->MainFilter()->GetTraderByID(FPageContext->CurrentTraderID()))
         return;
-    ShowNewPendingOrderForm(this, *this, TradeHost(), CurrentTraderID, SelectedSymbol());
+    ShowNewPendingOrderForm(this, *this, TradeHost(), FPageContext->CurrentTraderID(), SelectedSymbol());
 }
 
 void TMainForm::BuyOptionActExecute() {
-    if (CurrentTraderID == -1)
+    if (FPageContext->CurrentTraderID() == -1)
         return;
-    CallBuyOptionForm(this, *this, TradeHost(), CurrentTraderID);
+    CallBuyOptionForm(this, *this, TradeHost(), FPageContext->CurrentTraderID());
 }
 
 void TMainForm::ARecoverAssetsExecute() {

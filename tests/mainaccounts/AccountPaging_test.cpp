@@ -405,7 +405,7 @@ TEST_F(AccountPagingTest, SigningInAgainShowsNothingOfTheEarlierLogin) {
         ClickTab(2);
         ASSERT_TRUE(PageShown(GridOf(2), PageOf(1, 50)));
         Main->AccountPages->SelectCurrentUserInGrid(GridOf(2), 1);
-        ASSERT_NE(Main->CurrentTraderID, -1);
+        ASSERT_NE(Main->PageContext().CurrentTraderID(), -1);
 
         Main->ADisconnectExecute();
         for (int Tab : {0, 1, 2}) {
@@ -416,7 +416,7 @@ TEST_F(AccountPagingTest, SigningInAgainShowsNothingOfTheEarlierLogin) {
             EXPECT_TRUE(Grid->RowKeys().isEmpty()) << Tab;
             EXPECT_TRUE(RequestButtonOf(Tab)->isHidden()) << Tab;
         }
-        EXPECT_EQ(Main->CurrentTraderID, -1);
+        EXPECT_EQ(Main->PageContext().CurrentTraderID(), -1);
         EXPECT_EQ(Main->Data->MainFilter()->Count(), 0);
         EXPECT_EQ(Main->AccountsCountText(), Total(0));
         EXPECT_EQ(Main->PaginationControl->PageCount(), 1);
@@ -452,7 +452,7 @@ TEST_F(AccountPagingTest, AnEmptyPageNamesNoCurrentAccount) {
     ASSERT_TRUE(OpenTab(2));
     TStringGrid* Grid = GridOf(2);
     Main->AccountPages->SelectCurrentUserInGrid(Grid, 1);
-    ASSERT_NE(Main->CurrentTraderID, -1);
+    ASSERT_NE(Main->PageContext().CurrentTraderID(), -1);
     Main->FilterSearchFields = {};
     Main->FilterSearchFields.IsOnFullName = true;
     QLineEdit* Edit = Main->findChild<QLineEdit*>(QStringLiteral("SearchInTradeEdt"));
@@ -460,5 +460,5 @@ TEST_F(AccountPagingTest, AnEmptyPageNamesNoCurrentAccount) {
     QTest::keyClicks(Edit, QStringLiteral("zzzzzz"));
     QTest::keyClick(Edit, Qt::Key_Return);
     ASSERT_TRUE(Rebuild(Grid, [&] { return Grid->RowKeys().isEmpty(); }));
-    EXPECT_EQ(Main->CurrentTraderID, -1);
+    EXPECT_EQ(Main->PageContext().CurrentTraderID(), -1);
 }

@@ -474,7 +474,7 @@ TEST_F(MainAccountsTest, RightClickChoosesThePopupAndItsGroupSubmenus) {
     RightClick(RealRows[0]);
     EXPECT_EQ(Grid->PopupMenu, TradePopup);
     EXPECT_EQ(Grid->Row(), RealRows[0]);
-    EXPECT_EQ(Main->CurrentTraderID, Main->AccountPages->RowAccountID(Grid, RealRows[0]));
+    EXPECT_EQ(Main->PageContext().CurrentTraderID(), Main->AccountPages->RowAccountID(Grid, RealRows[0]));
     // Its change-group submenu offers the one compatible group.
     TradePopup->popup(Grid->viewport()->mapToGlobal(CellCentre(Grid, 2, RealRows[0])));
     QMenu* Change = Main->findChild<QMenu*>(QStringLiteral("ChangeGroupTradeMenuItem"));
@@ -556,7 +556,7 @@ TEST_F(MainAccountsTest, ADoubleClickEditsTheAccountExceptOnTheOnlineTab) {
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, At);
         QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, At);
         EXPECT_EQ(Edits.count(), C.Edits) << C.Tab;
-        EXPECT_EQ(Main->CurrentTraderID, Main->AccountPages->RowAccountID(Grid, 3)) << C.Tab;
+        EXPECT_EQ(Main->PageContext().CurrentTraderID(), Main->AccountPages->RowAccountID(Grid, 3)) << C.Tab;
     }
     // Not on a check box: that click ticks the account instead.
     TStringGrid* Grid = Main->AccountPages->TradeGrid;
@@ -580,7 +580,7 @@ TEST_F(MainAccountsTest, TheDeleteKeyOpensTheRightDeletionWindow) {
     };
     // One account: the single window, and deleting removes it from the grid.
     const int Single = Select(4);
-    EXPECT_EQ(Main->CurrentTraderID, Single);
+    EXPECT_EQ(Main->PageContext().CurrentTraderID(), Single);
     QTest::keyClick(Grid, Qt::Key_Delete);
     ASSERT_TRUE(DeleteAccountMessageForm);
     EXPECT_FALSE(DeleteAccountMessageForm->IsGroupOperation());
@@ -594,7 +594,7 @@ TEST_F(MainAccountsTest, TheDeleteKeyOpensTheRightDeletionWindow) {
         PumpUntil([&] { return !DeleteAccountMessageForm || !DeleteAccountMessageForm->isVisible(); }));
     EXPECT_TRUE(Rebuild(Grid, [&] { return !GridIDs(Grid).contains(Single); }));
     // The account is gone: its actions look it up again and do nothing.
-    Main->CurrentTraderID = Single;
+    Main->PageContext().SetCurrentTraderID(Single);
     QTest::keyClick(Grid, Qt::Key_Delete);
     Main->AccountPages->ADeleteAccount->trigger();
     EXPECT_TRUE(PumpUntil([&] { return !DeleteAccountMessageForm; }));

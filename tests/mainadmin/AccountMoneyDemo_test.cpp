@@ -97,7 +97,7 @@ TEST_F(AccountMoneyDemoTest, AnAccountIsCreatedOnceAndAnEditKeepsItsLeverage) {
     const int ID = FirstAccountID();
     ASSERT_TRUE(Main->Data->MainFilter()->GetTraderByID(ID));
     ASSERT_EQ(Main->Data->MainFilter()->GetTraderByID(ID)->Leverage, 300);
-    Main->CurrentTraderID = ID;
+    Main->PageContext().SetCurrentTraderID(ID);
     Main->AEditClient->trigger();
     ASSERT_TRUE(NewAccountForm && NewAccountForm->isVisible());
     F = NewAccountForm;
@@ -115,7 +115,7 @@ TEST_F(AccountMoneyDemoTest, MoneyGoesInAndOutIsChangedAndDeleted) {
     AnswerYes();
     const int ID = FirstAccountID();
     ASSERT_TRUE(Main->Data->MainFilter()->GetTraderByID(ID));
-    Main->CurrentTraderID = ID;
+    Main->PageContext().SetCurrentTraderID(ID);
     Main->AInoutDeposit->trigger();
     ASSERT_TRUE(DepositOperationsForm && DepositOperationsForm->isVisible());
     TDepositOperationsForm* F = DepositOperationsForm;
@@ -202,7 +202,7 @@ TEST_F(AccountMoneyDemoTest, TheCoverageDialogKeepsTheAccountsOtherSettings) {
     const int ID = FirstAccountID();
     const int Group = PeerAccount(ID).GroupID;
     ASSERT_TRUE(OpenTab(5));
-    Main->CurrentTraderID = ID;
+    Main->PageContext().SetCurrentTraderID(ID);
     Main->ActionByName(QStringLiteral("AChangeStrategy"))->trigger();
     ASSERT_TRUE(EditClientHedgeForm && EditClientHedgeForm->isVisible());
     EXPECT_EQ(EditClientHedgeForm->StrategyCmb->currentIndex(), 0);
@@ -235,7 +235,7 @@ TEST_F(AccountMoneyDemoTest, WithoutTheContactsRightTheStoredAddressStaysAsItWas
     EXPECT_EQ(Main->Data->MainFilter()->GetTraderByID(ID)->Email, TDemoDataSet::cMaskedEmail);
 
     // The account editor.
-    Main->CurrentTraderID = ID;
+    Main->PageContext().SetCurrentTraderID(ID);
     Main->AEditClient->trigger();
     ASSERT_TRUE(NewAccountForm && NewAccountForm->isVisible());
     TNewAccountForm* F = NewAccountForm;
@@ -249,7 +249,7 @@ TEST_F(AccountMoneyDemoTest, WithoutTheContactsRightTheStoredAddressStaysAsItWas
 
     // The account coverage window.
     ASSERT_TRUE(OpenTab(5));
-    Main->CurrentTraderID = ID;
+    Main->PageContext().SetCurrentTraderID(ID);
     Main->ActionByName(QStringLiteral("AChangeStrategy"))->trigger();
     ASSERT_TRUE(EditClientHedgeForm && EditClientHedgeForm->isVisible());
     EditClientHedgeForm->DelayEdt->setText(QStringLiteral("333"));
@@ -267,7 +267,7 @@ TEST_F(AccountMoneyDemoTest, AllowingTradeAfterADepositKeepsTheGroup) {
     const int ID = FirstAccountID();
     const int Group = PeerAccount(ID).GroupID;
     ASSERT_TRUE(Main->Data->MainFilter()->GetTraderByID(ID));
-    Main->CurrentTraderID = ID;
+    Main->PageContext().SetCurrentTraderID(ID);
     Main->AInoutDeposit->trigger();
     ASSERT_TRUE(DepositOperationsForm && DepositOperationsForm->isVisible());
     TDepositOperationsForm* F = DepositOperationsForm;
@@ -308,7 +308,7 @@ TEST_F(AccountMoneyDemoTest, ASpentBonusOperationIsNotSentForAChange) {
         if (D.Status == 3)
             SpentID = D.ID;
     ASSERT_GE(SpentID, 0);
-    Main->CurrentTraderID = ID;
+    Main->PageContext().SetCurrentTraderID(ID);
     Main->AInoutDeposit->trigger();
     ASSERT_TRUE(DepositOperationsForm && DepositOperationsForm->isVisible());
     TDepositOperationsForm* F = DepositOperationsForm;

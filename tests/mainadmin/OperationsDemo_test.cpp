@@ -75,7 +75,7 @@ TEST_F(OperationsDemoTest, ReportTabsEditorsAndRecovery) {
     });
     ASSERT_GT(Account, 0);
     ASSERT_TRUE(PumpUntil([&] { return Main->Data->MainFilter()->GetTraderByID(Account) != nullptr; }));
-    Main->CurrentTraderID = Account;
+    Main->PageContext().SetCurrentTraderID(Account);
     Main->AClientOperation->trigger();
     ASSERT_TRUE(OperationsForm);
     TOperationsForm* Form = OperationsForm;

@@ -66,7 +66,7 @@ protected:
         if (Account < 0 ||
             !PumpUntil([&] { return Main->Data->MainFilter()->GetTraderByID(Account) != nullptr; }))
             return nullptr;
-        Main->CurrentTraderID = Account;
+        Main->PageContext().SetCurrentTraderID(Account);
         Main->AClientOperation->trigger();
         TOperationsForm* Form = OperationsForm;
         if (!Form)

@@ -197,7 +197,7 @@ protected:
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(1, Row).center());
         TStringGrid* Assets = Main->HedgeAssetsGrid;
         return Rebuild([&] {
-            return Main->CurrentTraderID == ID && Assets->RowCount() > 1 && !Assets->Cells(1, 1).isEmpty();
+            return Main->PageContext().CurrentTraderID() == ID && Assets->RowCount() > 1 && !Assets->Cells(1, 1).isEmpty();
         });
     }
 
@@ -365,7 +365,7 @@ TEST_P(CoveragePageTest, MarketCoverageSentForTheChosenAccountKeepsItsOtherSetti
     const TTrader* T = Main->Data->MainFilter()->GetTraderByID(FirstID);
     ASSERT_TRUE(T);
     ASSERT_EQ(T->HedgeStrategyID, 1);
-    Main->CurrentTraderID = FirstID;
+    Main->PageContext().SetCurrentTraderID(FirstID);
     Page().ChangeStrategyMIClick();
     EXPECT_TRUE(Page().NoCoverageMI->isChecked());
     EXPECT_FALSE(Page().MarketCoverageMI->isChecked());
@@ -451,7 +451,7 @@ TEST_P(CoveragePageTest, DepositFilterKeepsTheChosenAccount) {
     const int Chosen = int(Grid->RowKey(3));
     QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(1, 3).center());
     ASSERT_EQ(Grid->Row(), 3);
-    EXPECT_EQ(Main->CurrentTraderID, Chosen);
+    EXPECT_EQ(Main->PageContext().CurrentTraderID(), Chosen);
     // "Equity at least 300" or "at most 300": whichever keeps the chosen account.
     const TTrader* T = Main->Data->MainFilter()->GetTraderByID(Chosen);
     ASSERT_TRUE(T);
@@ -468,7 +468,7 @@ TEST_P(CoveragePageTest, DepositFilterKeepsTheChosenAccount) {
         return true;
     };
     ASSERT_TRUE(Rebuild([&] { return Main->FilterHedge.Balance == Choice && AllMatch(); }));
-    EXPECT_EQ(Main->CurrentTraderID, Chosen);
+    EXPECT_EQ(Main->PageContext().CurrentTraderID(), Chosen);
     EXPECT_EQ(Grid->RowKey(Grid->Row()), Chosen);
     Shot(Main.get(), QStringLiteral("accounts-deposit-filter"));
 }

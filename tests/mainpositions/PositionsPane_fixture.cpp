@@ -144,8 +144,8 @@ bool PositionsPaneTest::PickAccount(int ID) {
     const int Row = int(Trade->RowKeys().indexOf(ID)) + 1;
     Trade->scrollTo(Trade->model()->index(Row - 1, 0));
     QTest::mouseClick(Trade->viewport(), Qt::LeftButton, {}, CellCentre(Trade, 2, Row));
-    if (Main->CurrentTraderID != ID) {
-        ADD_FAILURE() << "the click chose account " << Main->CurrentTraderID;
+    if (Main->PageContext().CurrentTraderID() != ID) {
+        ADD_FAILURE() << "the click chose account " << Main->PageContext().CurrentTraderID();
         return false;
     }
     // The quotes of the subscription have reached every symbol (a batch applies them and moves the

@@ -249,7 +249,7 @@ public:
         });
         if (Deposit < 0)
             return {-1, -1};
-        Main->CurrentTraderID = Account;
+        Main->PageContext().SetCurrentTraderID(Account);
         Main->AClientOperation->trigger();
         if (!OperationsForm)
             return {-1, -1};
@@ -683,7 +683,7 @@ std::vector<TWaitRow> WindowRows() {
     Admin(
         "deposit", 1063, "TDepositOperationsForm",
         [](T& F) {
-            F.Main->CurrentTraderID = F.AccountID;
+            F.Main->PageContext().SetCurrentTraderID(F.AccountID);
             F.Main->AInoutDeposit->trigger();
         },
         [](T&, QWidget* W) {
@@ -696,7 +696,7 @@ std::vector<TWaitRow> WindowRows() {
     Admin(
         "withdrawal", 1063, "TDepositOperationsForm",
         [](T& F) {
-            F.Main->CurrentTraderID = F.AccountID;
+            F.Main->PageContext().SetCurrentTraderID(F.AccountID);
             F.Main->AInoutDeposit->trigger();
         },
         [](T&, QWidget* W) {

@@ -19,7 +19,7 @@
 #include <QMenu>
 
 Structure::TTrader* TAccountPages::CurrentTrader() const {
-    return MF.CurrentTraderID == -1 ? nullptr : MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID);
+    return MF.PageContext().CurrentTraderID() == -1 ? nullptr : MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID());
 }
 
 bool TAccountPages::IsSameDepositCurrency(const Structure::TTrader* Trader, const QString& Currency) const {

@@ -105,7 +105,7 @@ void TAccountPages::FillSortedAccountGrid(TGridType GridType, const QVector<qint
     const int Rows = FillAccountGrid(GridType, IDs);
     // An empty grid names no account.
     if (Rows == 0)
-        MF.CurrentTraderID = -1;
+        MF.PageContext().SetCurrentTraderID(-1);
     if (TAccountGridFill* Fill = AccountGridFill(GridType)) {
         UpdateStateCheckBoxAccounts(TickableAccounts(GridType, Fill->Grid()->RowKeys()), Fill->Grid());
         SelectCurrentUserInGrid(Fill->Grid(), Fill->Grid()->Row());

@@ -213,7 +213,7 @@ void TAccountPages::CreateFilterControls() {
                 if (C.TakesCurrentAccount) {
                     TStringGrid* Grid = C.GridType == sTrade ? TradeGrid : RegistrationGrid;
                     if (const int ID = CurrentRowTraderID(MF, Grid); ID >= 0)
-                        MF.CurrentTraderID = ID;
+                        MF.PageContext().SetCurrentTraderID(ID);
                     MF.RefreshOnMessage(18);
                 }
                 return;

@@ -353,7 +353,7 @@ bool TAccountPages::eventFilter(QObject* Watched, QEvent* Event) {
         }
         // The first click of a grid without a current cell changes no row: it still selects.
         if (Type == QEvent::MouseButtonRelease && Watched == Grid->viewport() &&
-            Grid->currentIndex().isValid() && RowAccountID(Grid, Grid->Row()) != MF.CurrentTraderID)
+            Grid->currentIndex().isValid() && RowAccountID(Grid, Grid->Row()) != MF.PageContext().CurrentTraderID())
             AccountGridRowChanging(Grid, Grid->Row());
         if (Type == QEvent::MouseButtonPress && Grid != OnlineGrid) {
             if (Watched == Grid->horizontalHeader())
@@ -657,7 +657,7 @@ void TAccountPages::SelectCurrentUserInGrid(TStringGrid* Grid, int ARow) {
         return;
     // By the row's account ID: the row's place says nothing about which account it shows.
     const Structure::TTrader* Trader = GetClient(Grid, ARow);
-    MF.CurrentTraderID = Trader ? Trader->ID() : -1;
+    MF.PageContext().SetCurrentTraderID(Trader ? Trader->ID() : -1);
 }
 
 void TAccountPages::AccountGridRowChanging(TStringGrid* Grid, int NewRow) {
@@ -690,14 +690,14 @@ void TAccountPages::AccountGridDblClick(TStringGrid* Grid) {
 }
 
 void TAccountPages::DeleteSelectedAccounts() {
-    if (MF.CurrentTraderID == -1)
+    if (MF.PageContext().CurrentTraderID() == -1)
         return;
     TStringGrid* Grid = MF.GetGridOnActiveTabIndex(MF.ActiveTab());
     const QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
     if (!Grid || !Ticked)
         return;
     for (int Row = 1; Row < Grid->RowCount(); ++Row) {
-        if (RowAccountID(Grid, Row) != MF.CurrentTraderID)
+        if (RowAccountID(Grid, Row) != MF.PageContext().CurrentTraderID())
             continue;
         if (IsGroupOperationRow(Grid, int(Ticked->size()), Row))
             ADeleteMultipleAccounts->trigger();

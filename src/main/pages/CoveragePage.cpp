@@ -225,7 +225,7 @@ void TCoveragePage::WireFilterCombos() {
                 if (C.KeepsAccount) {
                     const qint64 Key = MF.CoverageGrd->RowKey(MF.CoverageGrd->Row());
                     if (Key >= 0 && MF.Data->MainFilter()->GetTraderByID(int(Key)))
-                        MF.CurrentTraderID = int(Key);
+                        MF.PageContext().SetCurrentTraderID(int(Key));
                 }
                 if (C.LocalCode != 0) {
                     MF.RefreshOnMessage(C.LocalCode);
@@ -417,8 +417,8 @@ void TCoveragePage::ShowHedgeAssetsTitle() {
     if (!MF.HideHedgeAssetsPanel)
         return;
     QString Title = cLBlPositions;
-    if (MF.CurrentTraderID >= 0 && MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID))
-        Title += QStringLiteral(" - ") + QString::number(MF.CurrentTraderID);
+    if (MF.PageContext().CurrentTraderID() >= 0 && MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID()))
+        Title += QStringLiteral(" - ") + QString::number(MF.PageContext().CurrentTraderID());
     MF.HideHedgeAssetsPanel->setText(QStringLiteral("\u25BE  ") + Title);
     MF.UnhideHedgeAssetsPanel->setText(QStringLiteral("\u25B4  ") + Title);
 }

@@ -134,11 +134,11 @@ void TCoveragePage::FillSortedGrid(const TSortedRows& Rows) {
         // The chosen account stays chosen; an empty grid names none.
         TStringGrid* Grid = MF.CoverageGrd;
         if (IDs.isEmpty()) {
-            MF.CurrentTraderID = -1;
-        } else if (const qsizetype At = IDs.indexOf(MF.CurrentTraderID); At >= 0) {
+            MF.PageContext().SetCurrentTraderID(-1);
+        } else if (const qsizetype At = IDs.indexOf(MF.PageContext().CurrentTraderID()); At >= 0) {
             Grid->SetRow(int(At) + 1);
         } else {
-            MF.CurrentTraderID = int(Grid->RowKey(std::max(1, Grid->Row())));
+            MF.PageContext().SetCurrentTraderID(int(Grid->RowKey(std::max(1, Grid->Row()))));
         }
         MF.RefreshOrAddQueueGrid(sHedgeAssets);
         if (Rows.IsServerPage)
@@ -184,7 +184,7 @@ void TCoveragePage::RefreshOnQuote(const QSet<QString>& Symbols) {
     if (IsPageShown(sCoverage)) {
         FCoverageFill->RefreshOnQuote(Symbols);
         // The chosen account's coverage positions beneath follow their symbols' quotes too.
-        const TTrader* Account = MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID);
+        const TTrader* Account = MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID());
         if (Account && Account->HedgeStrategyID != 1) {
             // Its own symbol's quote or one it converts through moves a coverage position.
             QSet<QString> Moved = Symbols;

@@ -79,8 +79,8 @@ void TCoveragePage::HookGrids() {
 
 void TCoveragePage::ChooseCoverageAccount(int ARow) {
     const qint64 Key = MF.CoverageGrd->RowKey(ARow);
-    if (Key >= 0 && Key != MF.CurrentTraderID && MF.Data->MainFilter()->GetTraderByID(int(Key))) {
-        MF.CurrentTraderID = int(Key);
+    if (Key >= 0 && Key != MF.PageContext().CurrentTraderID() && MF.Data->MainFilter()->GetTraderByID(int(Key))) {
+        MF.PageContext().SetCurrentTraderID(int(Key));
         MF.RefreshOrAddQueueGrid(sHedgeAssets);
     }
 }
@@ -323,7 +323,7 @@ bool TCoveragePage::IsServerReadyForTrader(TServerInterAction* Server, const TTr
 }
 
 void TCoveragePage::ChangeStrategyMIClick() {
-    const TTrader* T = MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID);
+    const TTrader* T = MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID());
     if (!T)
         return;
     for (QAction* A : ChangeStrategyMenu->actions()) {
@@ -335,7 +335,7 @@ void TCoveragePage::ChangeStrategyMIClick() {
 }
 
 void TCoveragePage::ChangeHedgeStrategy(int Kind) {
-    const TTrader* T = MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID);
+    const TTrader* T = MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID());
     if (!IsServerReadyForTrader(MF.Link(), T))
         return;
     // Every setting goes out as the account has it: only the strategy changes.

@@ -94,8 +94,8 @@ TOperationsOpeners Openers(TMainForm& MF) {
 
 void CreateOperationActions(TMainForm& MF) {
     QObject::connect(MF.AClientOperation, &QAction::triggered, &MF, [&MF] {
-        if (MF.CurrentTraderID != -1)
-            ShowOperationsForm(&MF, MF, MF.CurrentTraderID, Openers(MF));
+        if (MF.PageContext().CurrentTraderID() != -1)
+            ShowOperationsForm(&MF, MF, MF.PageContext().CurrentTraderID(), Openers(MF));
     });
     if (QAction* A = MF.ActionByName(QStringLiteral("ANewOperation")))
         QObject::connect(A, &QAction::triggered, &MF, [&MF] {

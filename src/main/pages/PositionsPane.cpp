@@ -104,7 +104,7 @@ void TPositionsPane::PushContext(bool KeepAccount) {
     TPositionRowContext& C = FFill->Context;
     C.Data = MF.Data;
     if (!KeepAccount)
-        C.TraderID = MF.CurrentTraderID;
+        C.TraderID = MF.PageContext().CurrentTraderID();
     C.ProfitInMoney = ProfitInMoney();
     C.ProfitInPips = ProfitInPips();
     C.AdditionalParams = CurrentPositionsAdditionalParams();
@@ -122,7 +122,7 @@ void TPositionsPane::DrawCurrentPositionsGrid() {
     TStringGrid* G = Grid();
     G->BeginUpdate();
     FCurrentPositionsGridOldHighlightedCell = QPoint(-1, -1);
-    const Structure::TTrader* Trader = MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID);
+    const Structure::TTrader* Trader = MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID());
     // The volume column shows the amount for an account trading in money.
     if (Trader && IsTraderTradingInMoney(Trader))
         ReplaceGridColumn(G, 33, 288);
@@ -145,7 +145,7 @@ void TPositionsPane::SortRows() {
 }
 
 void TPositionsPane::DrawHedgeAssetsGrid() {
-    const Structure::TTrader* Trader = MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID);
+    const Structure::TTrader* Trader = MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID());
     // No coverage at all: nothing to show.
     if (Trader && Trader->Group.get() && Trader->HedgeStrategyID != 1)
         ::DrawHedgeAssetsGrid(MF.HedgeAssetsGrid, Trader, MF.Filters.ProfitHedgeAssets.Currency,
@@ -169,7 +169,7 @@ int TPositionsPane::UpdateOptionPositions(const QString& SymbolName) {
     if (!FFill)
         return 0;
     Structure::TTrader* Trader = FFill->Account();
-    if (!Trader || !Trader->OptionPositions || Trader->ID() != MF.CurrentTraderID)
+    if (!Trader || !Trader->OptionPositions || Trader->ID() != MF.PageContext().CurrentTraderID())
         return 0;
     PushContext(true);
     // IDs only, one item at a time under the array's lock: the rows are formatted from the model as

@@ -316,7 +316,7 @@ void TReportsPage::ReportGridHeadClick(TStringGrid* Grid, int ACol) {
 
 void TReportsPage::ReportAccountGridDblClickCell(int ARow) {
     MF.AccountPages->SelectCurrentUserInGrid(MF.ReportAccountGrid, ARow);
-    if (MF.CurrentTraderID != -1 && MF.AClientOperation && MF.AClientOperation->isEnabled())
+    if (MF.PageContext().CurrentTraderID() != -1 && MF.AClientOperation && MF.AClientOperation->isEnabled())
         MF.AClientOperation->trigger();
 }
 
@@ -324,7 +324,7 @@ void TReportsPage::ReportAccountPopupPopup() {
     TStringGrid* Grid = MF.ReportAccountGrid;
     MF.AccountPages->SelectCurrentUserInGrid(Grid, Grid->Row());
     if (ClientOperationsReportAccountMenuItem)
-        ClientOperationsReportAccountMenuItem->setEnabled(MF.CurrentTraderID != -1);
+        ClientOperationsReportAccountMenuItem->setEnabled(MF.PageContext().CurrentTraderID() != -1);
 }
 
 void TReportsPage::ReportTradeGridCellChanging(int OldRow, int NewRow) {

@@ -33,7 +33,7 @@ QString TRiskDeskPage::EarlyCloseQuestion(const QString& Currency, double Fee) {
 
 void TRiskDeskPage::CloseOptionActExecute() {
     const int ID = MF.PositionsPane->GetSelectedOptionID();
-    const int TraderID = MF.CurrentTraderID;
+    const int TraderID = MF.PageContext().CurrentTraderID();
     if (!MF.Access.IsInRights(std::uint8_t(cRightDeleteOption)) || ID < 0 || TraderID < 0 ||
         !MF.Data->MainFilter()->GetTraderByID(TraderID))
         return;

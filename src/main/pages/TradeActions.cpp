@@ -61,7 +61,7 @@ TTradeActions::~TTradeActions() = default;
 ITradeHost& TTradeActions::Host() {
     if (!FHost)
         FHost = std::make_unique<TMainFormTradeHost>(
-            MF, [this] { return MF.CurrentTraderID; }, BrokerSettings().About.UseStopLevel);
+            MF, [this] { return MF.PageContext().CurrentTraderID(); }, BrokerSettings().About.UseStopLevel);
     return *FHost;
 }
 
@@ -130,7 +130,7 @@ void TTradeActions::ARecoverAssetsExecute() {
 }
 
 void TTradeActions::ANewMarketOrderExecute() {
-    if (MF.CurrentTraderID != -1 && MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID))
+    if (MF.PageContext().CurrentTraderID() != -1 && MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID()))
         ShowNewMarketOrderForm();
 }
 
@@ -142,7 +142,7 @@ void TTradeActions::ShowNewMarketOrderForm() {
         return;
     }
     const Structure::TTrader* Trader =
-        MF.CurrentTraderID == -1 ? nullptr : MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID);
+        MF.PageContext().CurrentTraderID() == -1 ? nullptr : MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID());
     if (!Trader)
         return;
     QString Reason;
@@ -252,16 +252,16 @@ void TTradeActions::AEditClientExecute() {
         MF.ShowNotice(cMFAccountGroupNoRight, 3000, false);
         return;
     }
-    if (MF.CurrentTraderID == -1 || !MF.Data->MainFilter()->GetTraderByID(MF.CurrentTraderID))
+    if (MF.PageContext().CurrentTraderID() == -1 || !MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID()))
         return;
-    if (TNewAccountForm* Form = ShowNewAccountForm(&MF, MF, MF.CurrentTraderID))
+    if (TNewAccountForm* Form = ShowNewAccountForm(&MF, MF, MF.PageContext().CurrentTraderID()))
         TrackOpenWindow(Form, Form->ClassName());
 }
 
 void TTradeActions::AInoutDepositExecute() {
-    if (MF.CurrentTraderID == -1)
+    if (MF.PageContext().CurrentTraderID() == -1)
         return;
-    TDepositOperationsForm* Form = ShowDepositOperationsForm(&MF, MF, MF.CurrentTraderID, MF.UserID);
+    TDepositOperationsForm* Form = ShowDepositOperationsForm(&MF, MF, MF.PageContext().CurrentTraderID(), MF.UserID);
     if (!Form)
         return;
     Form->SetActions(MF.ActionByName(QStringLiteral("ChangeDepositAct")),
@@ -297,7 +297,7 @@ void TTradeActions::DeleteDepositActExecute() {
 }
 
 void TTradeActions::AChangeStrategyExecute() {
-    if (TEditClientHedgeForm* Form = ShowEditClientHedgeForm(&MF, MF, MF.CurrentTraderID))
+    if (TEditClientHedgeForm* Form = ShowEditClientHedgeForm(&MF, MF, MF.PageContext().CurrentTraderID()))
         TrackOpenWindow(Form, Form->ClassName());
 }
 
