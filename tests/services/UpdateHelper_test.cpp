@@ -2,8 +2,8 @@
 // each ".tmp" copy over its target in queue order, and restarts the console when asked; a hand-over
 // that fails part-way is undone whole and reported; it leaves no queue, lock or folder behind.
 
-#include "services/UpdateService_fixture.h"
 #include "TestPaths.h"
+#include "services/UpdateService_fixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,8 +55,7 @@ protected:
         Console = App + QStringLiteral("/kelm-manager");
         Write(Console, "#!/bin/sh\necho started > \"$(dirname \"$0\")/restarted\"\n");
         QFile::setPermissions(Console, QFile::permissions(Console) | QFileDevice::ExeOwner);
-        Write(Console + QStringLiteral(".tmp"),
-              "#!/bin/sh\necho new > \"$(dirname \"$0\")/restarted\"\n");
+        Write(Console + QStringLiteral(".tmp"), "#!/bin/sh\necho new > \"$(dirname \"$0\")/restarted\"\n");
         Write(App + QStringLiteral("/Languages/ru.ulng"), "old");
         Write(App + QStringLiteral("/Languages/ru.ulng.tmp"), "новый");
         Queue = Work + QStringLiteral("/UpgraderQueue.txt");
@@ -111,8 +110,10 @@ TEST_P(UpdateHelperFlagTest, WaitsForTheConsoleReplacesInOrderAndRestartsWhenAsk
     EXPECT_TRUE(QFileInfo(Console).isExecutable()); // the target's mode stays
     const QString Marker = App + QStringLiteral("/restarted");
     if (Restart) {
-        ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(Marker); }, 5000));
-        EXPECT_EQ(Read(Marker), "new\n"); // the replaced console was started
+        // The shell makes the file before it writes the line: wait for the line.
+        EXPECT_TRUE(
+            WaitFor([&] { return Read(Marker) == "new\n"; }, 5000)) // the replaced console was started
+            << Read(Marker).toStdString();
     } else {
         QThread::msleep(300);
         EXPECT_FALSE(QFileInfo::exists(Marker));
@@ -125,8 +126,9 @@ TEST_P(UpdateHelperFlagTest, WaitsForTheConsoleReplacesInOrderAndRestartsWhenAsk
 INSTANTIATE_TEST_SUITE_P(Flags, UpdateHelperFlagTest, ::testing::Values("-1", "True", "0"),
                          [](const auto& Info) {
                              const std::string F = Info.param;
-                             return F == "-1" ? std::string("Restart") : F == "0" ? std::string("NoRestart")
-                                                                                  : std::string("RestartTrue");
+                             return F == "-1"  ? std::string("Restart")
+                                    : F == "0" ? std::string("NoRestart")
+                                               : std::string("RestartTrue");
                          });
 
 TEST_F(UpdateHelperTest, AQueueWithATargetOutsideTheConsolesFolderReplacesNothing) {
@@ -169,8 +171,8 @@ TEST_F(UpdateHelperTest, AFailedReplacementUndoesTheWholeHandOverAndLeavesALine)
     EXPECT_TRUE(QDir(App).entryList({QStringLiteral("*.kelm-old")}, QDir::Files).isEmpty());
     // The old console runs again.
     const QString Marker = App + QStringLiteral("/restarted");
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(Marker); }, 5000));
-    EXPECT_EQ(Read(Marker), "started\n");
+    // The shell makes the file before it writes the line: wait for the line.
+    EXPECT_TRUE(WaitFor([&] { return Read(Marker) == "started\n"; }, 5000)) << Read(Marker).toStdString();
     ExpectCleanedUp();
     // The console's next start takes the line once.
     const QStringList Lines = TakeUpdateReport(ReportFile);
