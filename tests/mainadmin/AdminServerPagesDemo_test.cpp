@@ -261,7 +261,7 @@ TEST_F(AdminServerPagesTest, MainSettingsAndAListChangeWaitForTheirOwnVerdictAnd
     SavePicture(Main.get(), QStringLiteral("wait-main-settings-no-answer"));
     EXPECT_EQ(RequestsOf(1056), 3);
 
-    TStringGrid* Feeds = Main->DataFeedsGrid;
+    TStringGrid* Feeds = Main->ServerPages->DataFeedsGrid();
     ASSERT_TRUE(OpenPage("DataFeedsButtonPnl", Feeds, [&] { return Feeds->RowCount() == 4; }));
     Peer->RefuseRequests(1053, 192, 1);
     ClickCell(Feeds, 0, 3);
@@ -284,7 +284,7 @@ TEST_F(AdminServerPagesTest, AJournalIsDownloadedIntoTheJournalFolderAndOpened) 
     TRecordingShell Shell;
     Desktop::SetShell(&Shell);
     ASSERT_TRUE(LoginToDemo());
-    TStringGrid* Grid = Main->JournalsGrd;
+    TStringGrid* Grid = Main->ServerPages->JournalsGrd();
     ASSERT_TRUE(OpenPage("JournalsButtonPnl", Grid, [&] { return Grid->RowCount() == 3; }));
     EXPECT_EQ(RequestsOf(1038), 1);
     EXPECT_TRUE(Grid->Cells(0, 1).startsWith(QStringLiteral("journal0")));
@@ -325,7 +325,7 @@ TEST_F(AdminServerPagesTest, AJournalIsDownloadedIntoTheJournalFolderAndOpened) 
 
 TEST_F(AdminServerPagesTest, AnAddressRangeIsAddedChangedAndDeletedAfterAQuestion) {
     ASSERT_TRUE(LoginToDemo());
-    TStringGrid* Grid = Main->IPAccessGrid;
+    TStringGrid* Grid = Main->ServerPages->IPAccessGrid();
     ASSERT_TRUE(OpenPage("IPAccessButtonPnl", Grid, [&] { return Grid->RowCount() == 3; }));
     EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(Grid->Cells(0, 2), ServerGridFill::AddRowText());
@@ -368,7 +368,7 @@ TEST_F(AdminServerPagesTest, AnAddressRangeIsAddedChangedAndDeletedAfterAQuestio
 
 TEST_F(AdminServerPagesTest, ADataFeedIsAddedChangedAndDeletedAfterAQuestion) {
     ASSERT_TRUE(LoginToDemo());
-    TStringGrid* Grid = Main->DataFeedsGrid;
+    TStringGrid* Grid = Main->ServerPages->DataFeedsGrid();
     ASSERT_TRUE(OpenPage("DataFeedsButtonPnl", Grid, [&] { return Grid->RowCount() == 4; }));
     EXPECT_EQ(Grid->Cells(0, 1), QStringLiteral("Feed-A"));
     EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("127.0.0.1:7001"));
@@ -402,7 +402,7 @@ TEST_F(AdminServerPagesTest, ADataFeedIsAddedChangedAndDeletedAfterAQuestion) {
 
 TEST_F(AdminServerPagesTest, APrototypeServerIsListedOnlyAfterTheServerAnswers) {
     ASSERT_TRUE(LoginToDemo());
-    TStringGrid* Grid = Main->PrototypeServersGrid;
+    TStringGrid* Grid = Main->ServerPages->PrototypeServersGrid();
     ASSERT_TRUE(OpenPage("PrototypeServersButtonPnl", Grid, [&] { return Grid->RowCount() == 3; }));
     EXPECT_EQ(Grid->Cells(0, 1), QStringLiteral("Prototype"));
     SavePicture(Main.get(), QStringLiteral("admin-prototype-servers"));
@@ -540,7 +540,7 @@ TEST_F(AdminServerPagesTest, ThePluginsPageListsItsPluginsAndSharesItsSortWithTh
     EXPECT_FALSE(RunPluginItem(Actions[1]).Opened);
 
     // The journals page after it shows none of its buttons.
-    TStringGrid* Journals = Main->JournalsGrd;
+    TStringGrid* Journals = Main->ServerPages->JournalsGrd();
     ASSERT_TRUE(OpenPage("JournalsButtonPnl", Journals, [&] { return Journals->isVisible(); }));
     for (const auto& [B, Caption] : Bar)
         EXPECT_FALSE(B->isVisible()) << Caption.toStdString();
@@ -572,7 +572,8 @@ TEST_F(AdminServerPagesTest, ARefusedEntryNamesItsCellAndWhy) {
     ASSERT_TRUE(LoginToDemo());
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        TStringGrid* Grid = Case.Feeds ? Main->DataFeedsGrid : Main->IPAccessGrid;
+        TStringGrid* Grid =
+            Case.Feeds ? Main->ServerPages->DataFeedsGrid() : Main->ServerPages->IPAccessGrid();
         const int Rows = Case.Feeds ? 4 : 3;
         ASSERT_TRUE(OpenPage(Case.Feeds ? "DataFeedsButtonPnl" : "IPAccessButtonPnl", Grid,
                              [&] { return Grid->RowCount() == Rows && Grid->isEnabled(); }));
