@@ -2,9 +2,9 @@
 // its restart (asked first); the main settings changed and applied, a bad value refused without a
 // request; the journal list and a download into the journal folder that is then opened; an address
 // range and a data feed added, changed and deleted (the deletions asked first); a prototype server
-// added; a list value's drop-down opened with one click; the plug-ins page (its button hidden) with
-// its tool bar, its popup opening the plug-in window and its sort column shared with the options
-// page. Each page is pictured.
+// added, and its page left when the manager loses it; a list value's drop-down opened with one
+// click; the plug-ins page (its button hidden) with its tool bar, its popup opening the plug-in
+// window and its sort column shared with the options page. Each page is pictured.
 
 #include "mainaccounts/MainAccounts_fixture.h"
 
@@ -13,6 +13,7 @@
 #include "main/pages/AdminServerPages.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/ManagerRights.h"
 #include "ClientLayer/TranslateLang.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "components/KELMHint/KELMHint.h"
@@ -544,6 +545,48 @@ TEST_F(AdminServerPagesTest, ThePluginsPageListsItsPluginsAndSharesItsSortWithTh
     ASSERT_TRUE(OpenPage("JournalsButtonPnl", Journals, [&] { return Journals->isVisible(); }));
     for (const auto& [B, Caption] : Bar)
         EXPECT_FALSE(B->isVisible()) << Caption.toStdString();
+}
+
+// A manager who is no longer the super manager loses the prototype servers: their grid hides, and
+// when their page was the chosen one the bar goes to the archived accounts page, if that shows;
+// another chosen page stays.
+TEST_F(AdminServerPagesTest, LosingThePrototypeServersLeavesTheirPageForTheArchivedAccounts) {
+    struct TCase {
+        const char* Name;
+        const char* Chosen; // the page in view before
+        bool RestoreShown;  // the archived accounts page's button shows
+        const char* ChosenAfter;
+    };
+    const TCase Cases[] = {
+        {"prototype page chosen", "PrototypeServersButtonPnl", true, "RestoreAccountsButtonPnl"},
+        {"archived accounts hidden", "PrototypeServersButtonPnl", false, "PrototypeServersButtonPnl"},
+        {"another page chosen", "MonitorButtonPnl", true, "MonitorButtonPnl"},
+    };
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->ServerPages->PrototypeServersGrid();
+    TPageButton* Restore = Main->SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"));
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Main->UserID = SuperManagerID;
+        Main->RedrawPrototypeServerGrid();
+        Restore->setVisible(true);
+        TPageButton* Chosen = Main->SubPageButton(QLatin1String(Case.Chosen));
+        ASSERT_TRUE(OpenPage(Case.Chosen, Grid, [&] { return Chosen->Tag == 1; }));
+        Restore->setVisible(Case.RestoreShown);
+
+        Main->UserID = TDemoDataSet::cSuperManager + 1;
+        ASSERT_FALSE(Main->IsSuperManager());
+        Main->RedrawPrototypeServerGrid();
+        Pump(50);
+        EXPECT_TRUE(Grid->isHidden());
+        EXPECT_EQ(Main->SubPageButton(QLatin1String(Case.ChosenAfter))->Tag, 1);
+        if (QLatin1String(Case.ChosenAfter) != QLatin1String(Case.Chosen)) {
+            EXPECT_NE(Chosen->Tag, 1);
+        }
+    }
+    Main->UserID = SuperManagerID;
+    Main->RedrawPrototypeServerGrid();
+    Restore->setVisible(true);
 }
 
 } // namespace
