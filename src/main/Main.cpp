@@ -108,7 +108,23 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CoveragePage = std::make_unique<TCoveragePage>(*this);
     RiskDeskPage = std::make_unique<TRiskDeskPage>(*this);
     AdminReferencePages = std::make_unique<TAdminReferencePages>(*this);
-    ServerPages = std::make_unique<TAdminServerPages>(*this);
+    {
+        TAdminServerPages::THooks Hooks;
+        Hooks.LeavePrototypeServersPage = [this] {
+            const TSubPage* Page = FindSubPage(QStringLiteral("PrototypeServersButtonPnl"));
+            const TSubPage* Restore = FindSubPage(QStringLiteral("RestoreAccountsButtonPnl"));
+            if (Page && Page->Button->Tag == 1 && Restore && !Restore->Button->isHidden())
+                SubPageButtonClick(Restore->Button);
+        };
+        Hooks.RememberSortColumn = [this](int Column) {
+            AdminReferencePages->FSortOptionSettingIndex = Column;
+        };
+        Hooks.SortByOptionSettingColumn = [this](TStringGrid* Grid) {
+            AdminReferencePages->SortByOptionSettingColumn(Grid);
+        };
+        Hooks.ServerRestarting = [this] { RestoreAccountsLoadBtn->setEnabled(false); };
+        ServerPages = std::make_unique<TAdminServerPages>(*FPageContext, std::move(Hooks));
+    }
     CreateControls();
     CreateMenus();
     CreateGridMenus();
@@ -120,7 +136,8 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     ReportsPage->CreateControls();
     CoveragePage->CreateControls();
     RiskDeskPage->CreateControls();
-    ServerPages->Create();
+    ServerPages->Create(ActionByName(QStringLiteral("PluginAddAction")),
+                        ActionByName(QStringLiteral("PluginEditAction")));
     CreateOperationActions(*this);
     AdminReferencePages->CreateControls();
     CreateGridExports(*this);

@@ -304,8 +304,7 @@ public:
                 *ReportGroupGrid = nullptr, *SymbolsGrid = nullptr, *CoverageGrd = nullptr,
                 *HedgeAssetsGrid = nullptr, *HedgeSymbolsGrid = nullptr, *CoverageHedgePositionsGrd = nullptr,
                 *CoveragePositionsGrd = nullptr, *RiskDeskDealsGrd = nullptr, *RiskDeskAccountsGrid = nullptr,
-                *RiskDeskSymbolsGrid = nullptr, *JournalsGrd = nullptr, *IPAccessGrid = nullptr,
-                *DataFeedsGrid = nullptr, *PrototypeServersGrid = nullptr;
+                *RiskDeskSymbolsGrid = nullptr;
     QLabel* AccountsCountLbl = nullptr;
     QLabel* SymbolsCountLbl = nullptr;
     QLabel* SmallRoundProgress = nullptr;
@@ -664,9 +663,11 @@ private:
     QWidget* ActiveGridWidget();
     static void SetGridEnabled(TStringGrid* Grid, bool Enabled);
     static bool GridEnabled(TStringGrid* Grid);
+    // OwnGrids: the sub-pages whose page builds its grid into the page panel.
     QWidget* CreateSubPageTab(const QString& Name, QList<TSubPage>& Pages, const QStringList& Buttons,
                               const QStringList& PageNames, const QList<QList<TGridType>>& Queued,
-                              QWidget*& Bar, QWidget*& Content, QWidget*& ToolHolder);
+                              QWidget*& Bar, QWidget*& Content, QWidget*& ToolHolder,
+                              const QList<int>& OwnGrids = {});
     void ShowFirstChosenPage(QList<TSubPage>& Pages, QWidget* Holder);
     void ViewCoverageTab();
     void ViewAdministratorTab();

@@ -65,7 +65,7 @@ QString ServerTimeText(TDateTime Time) {
 void TMainForm::ConnectToServerAndAuthorize(const TConnectingSettings& ConnectingSettings) {
     FeedBackMI->setEnabled(false);
     NewBrokerBtn->setEnabled(false);
-    SetGridEnabled(JournalsGrd, false);
+    SetGridEnabled(ServerPages->JournalsGrd(), false);
     try {
         if (FConnection)
             FConnection->Terminate();
@@ -154,7 +154,8 @@ void TMainForm::OnConnectToServer() {
     UserPassword = Settings.Password;
     FServer->Authorize(UserID, UserPassword, ServerMess->AnswerHandler(), mptHigh, 1, CurrLang);
     StopReconnect();
-    SetGridEnabled(JournalsGrd, !(GridEnabled(JournalsGrd) || AdministratorPanel->isVisible()));
+    TStringGrid* Journals = ServerPages->JournalsGrd();
+    SetGridEnabled(Journals, !(GridEnabled(Journals) || AdministratorPanel->isVisible()));
 }
 
 void TMainForm::OnReconnect() {
@@ -290,7 +291,7 @@ void TMainForm::SetEnableButtons() {
         A->setVisible(true);
     SetOptionsVisible();
     EnabledRecovery();
-    SetGridEnabled(IPAccessGrid, true);
+    SetGridEnabled(ServerPages->IPAccessGrid(), true);
     NewBrokerBtn->setEnabled(true);
 }
 

@@ -5,6 +5,7 @@
 #include "main/WrapRowLayout.h"
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/AdminServerPages.h"
 #include "main/pages/CoveragePage.h"
 
 #include "platform/grid/StringGrid.h"
@@ -157,7 +158,8 @@ QWidget* TMainForm::CreateAccountTab(const QString& Name, TStringGrid*& Grid, QP
 
 QWidget* TMainForm::CreateSubPageTab(const QString& Name, QList<TSubPage>& Pages, const QStringList& Buttons,
                                      const QStringList& PageNames, const QList<QList<TGridType>>& Queued,
-                                     QWidget*& Bar, QWidget*& Content, QWidget*& ToolHolder) {
+                                     QWidget*& Bar, QWidget*& Content, QWidget*& ToolHolder,
+                                     const QList<int>& OwnGrids) {
     auto* Panel = NamedWidget(Name, this);
     auto* Row = new QHBoxLayout(Panel);
     Row->setContentsMargins(0, 0, 0, 0);
@@ -190,9 +192,11 @@ QWidget* TMainForm::CreateSubPageTab(const QString& Name, QList<TSubPage>& Pages
         S.Page = NamedWidget(PageNames[I], Content);
         auto* PageLayout = new QVBoxLayout(S.Page);
         PageLayout->setContentsMargins(0, 0, 0, 0);
-        S.Grid =
-            NamedGrid(QString(PageNames[I]).replace(QStringLiteral("Pnl"), QStringLiteral("Grid")), S.Page);
-        PageLayout->addWidget(S.Grid);
+        if (!OwnGrids.contains(I)) {
+            S.Grid = NamedGrid(QString(PageNames[I]).replace(QStringLiteral("Pnl"), QStringLiteral("Grid")),
+                               S.Page);
+            PageLayout->addWidget(S.Grid);
+        }
         ContentLayout->addWidget(S.Page);
         S.Page->hide();
         S.ToolPanel = NamedWidget(
@@ -493,17 +497,9 @@ void TMainForm::CreateControls() {
          {sJournal},
          {sRestoreAccounts},
          {sPrototypeServers}},
-        AdministratorTabsPnl, AdministratorContentPnl, StatusBrokersPanel);
+        AdministratorTabsPnl, AdministratorContentPnl, StatusBrokersPanel, {0, 1, 2, 3, 9, 11, 13});
     AdministratorPanel->setObjectName(QStringLiteral("AdministratorPanel"));
     StatusBrokersPanel->setObjectName(QStringLiteral("StatusBrokersPanel"));
-    DataFeedsGrid = AdministratorPages[2].Grid;
-    IPAccessGrid = AdministratorPages[3].Grid;
-    JournalsGrd = AdministratorPages[11].Grid;
-    PrototypeServersGrid = AdministratorPages[13].Grid;
-    JournalsGrd->setObjectName(QStringLiteral("JournalsGrd"));
-    IPAccessGrid->setObjectName(QStringLiteral("IPAccessGrid"));
-    DataFeedsGrid->setObjectName(QStringLiteral("DataFeedsGrid"));
-    PrototypeServersGrid->setObjectName(QStringLiteral("PrototypeServersGrid"));
     // The plug-ins button is not part of the window's layout.
     AdministratorPages[9].Button->hide();
     // Administrator tool-bar buttons, shown per page.
@@ -522,7 +518,20 @@ void TMainForm::CreateControls() {
     NewBrokerBtn = AddAdminButton(8, QStringLiteral("NewBrokerBtn"));
     AddAdminButton(10, QStringLiteral("NewOptionSettingsBtn"));
     RestoreAccountsLoadBtn = AddAdminButton(12, QStringLiteral("RestoreAccountsLoadBtn"));
-    AdministratorPages[13].ToolButtons << PrototypeServersGrid;
+    // The server pages build their grids and the plug-in buttons into the tab.
+    QList<TSubPage>& AP = AdministratorPages;
+    ServerPages->CreateControls({AP[0].Page, AP[1].Page, AP[2].Page, AP[3].Page, AP[9].Page, AP[11].Page,
+                                 AP[13].Page, StatusBrokersPanel});
+    for (const auto& [Page, Grid] : {std::pair{0, ServerPages->MonitorGrid()},
+                                     {1, ServerPages->MainSettingsGrid()},
+                                     {2, ServerPages->DataFeedsGrid()},
+                                     {3, ServerPages->IPAccessGrid()},
+                                     {9, ServerPages->PluginsSettingsGrid()},
+                                     {11, ServerPages->JournalsGrd()},
+                                     {13, ServerPages->PrototypeServersGrid()}})
+        AP[Page].Grid = Grid;
+    AP[9].ToolButtons << ServerPages->PluginToolButtons();
+    AP[13].ToolButtons << ServerPages->PrototypeServersGrid();
     static_cast<QHBoxLayout*>(StatusBrokersPanel->layout())->addStretch(1);
 
     for (QWidget* Tab : {RegistrationPanel, OnlinePanel, TradePanel, ReportsPanel, SymbolsPanel, CoveragePnl,

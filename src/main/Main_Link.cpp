@@ -22,12 +22,9 @@
 #include "connections/login/ChangePasswordForm.h"
 #include "connections/login/CommonSettingsForm.h"
 #include "connections/windows/SystemMessage.h"
-#include "platform/Desktop.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -72,11 +69,11 @@ QWidget* TMainForm::MainControlWidget(TMainControl Control, QAction** Action) {
         *Action = AChangeSymbol;
         return nullptr;
     case mcIPAccessGrid:
-        return IPAccessGrid;
+        return ServerPages->IPAccessGrid();
     case mcDataFeedsGrid:
-        return DataFeedsGrid;
+        return ServerPages->DataFeedsGrid();
     case mcPrototypeServersGrid:
-        return PrototypeServersGrid;
+        return ServerPages->PrototypeServersGrid();
     case mcReportTradeDownloadButton:
         return ReportTradeDownloadButton;
     case mcReportAccountDownloadButton:
@@ -148,12 +145,7 @@ void TMainForm::EnableRestoreAccountsLoadBtn() {
 // Model upkeep (accounts and groups) is in Main_Upkeep.cpp.
 
 void TMainForm::OpenJournalFile(int FileIndex) {
-    if (FileIndex < 0 || FileIndex >= int(Data->JournalFilesInfo.size()))
-        return;
-    const QString Folder = JournalFolder();
-    // Only the bare file name: a listed name never leads outside the journal folder.
-    const QString Name = QFileInfo(Data->JournalFilesInfo[std::size_t(FileIndex)].FileName).fileName();
-    Desktop::OpenDocument(QDir(Folder).filePath(Name));
+    ServerPages->OpenJournalFile(FileIndex);
 }
 
 // --- Settings menu ---

@@ -392,7 +392,7 @@ void TMainForm::RefreshOnMessage(int Code) {
         Types = {sIPAccess};
         break;
     case 70:
-        JournalsGrd->setEnabled(true);
+        ServerPages->JournalsGrd()->setEnabled(true);
         Types = {sJournal};
         break;
     case 108:

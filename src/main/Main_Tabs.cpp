@@ -105,7 +105,7 @@ TStringGrid* TMainForm::GetGridOnActiveTabIndex(int ActiveTabIndex) const {
         return Page ? Page->Grid : nullptr;
     }
     case 6:
-        return AdministratorPages[apJournals].Button->Tag == 1 ? JournalsGrd : nullptr;
+        return AdministratorPages[apJournals].Button->Tag == 1 ? ServerPages->JournalsGrd() : nullptr;
     default:
         return ActiveTabIndex >= 0 && ActiveTabIndex < 5 ? Fixed[ActiveTabIndex] : nullptr;
     }
@@ -241,7 +241,7 @@ void TMainForm::SubPageButtonClick(TPageButton* Button) {
     // The other pages' own handlers (loads, filters) come with their issues; the page is shown from
     // its Tag.
     ViewTab(ActiveTab(), false);
-    ServerPages->PageShown(Button);
+    ServerPages->PageShown(Button->objectName());
 }
 
 void TMainForm::ShowFirstChosenPage(QList<TSubPage>& Pages, QWidget* Holder) {

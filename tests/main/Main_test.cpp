@@ -1,8 +1,9 @@
 // The main window offscreen: start-up, tabs and pages, the connection state in the status bar, the
 // busy indicator, the language switch and the window hooks.
 
-#include "main/pages/AccountPages.h"
 #include "main/Main_fixture.h"
+#include "main/pages/AccountPages.h"
+#include "main/pages/AdminServerPages.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
@@ -227,7 +228,7 @@ TEST_F(MainWindowTest, SubPagesKeepTheChosenPageAcrossTabSwitches) {
     Main->BookmarksTabSet->setCurrentIndex(6);
     QTest::mouseClick(Main->SubPageButton(QStringLiteral("JournalsButtonPnl")), Qt::LeftButton);
     EXPECT_EQ(Main->ActiveTabGridType(), sEmpty);
-    EXPECT_EQ(Main->GetGridOnActiveTabIndex(6), Main->JournalsGrd);
+    EXPECT_EQ(Main->GetGridOnActiveTabIndex(6), Main->ServerPages->JournalsGrd());
     EXPECT_EQ(Main->GetActiveContentPanel(6)->objectName(), QStringLiteral("JournalsPnl"));
     SavePicture(Main.get(), QStringLiteral("administrator-journals"));
 }

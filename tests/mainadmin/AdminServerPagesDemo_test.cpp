@@ -2,9 +2,9 @@
 // its restart (asked first); the main settings changed and applied, a bad value refused without a
 // request; the journal list and a download into the journal folder that is then opened; an address
 // range and a data feed added, changed and deleted (the deletions asked first); a prototype server
-// added; a list value's drop-down opened with one click; the plug-ins page (its button hidden) with
-// its tool bar, its popup opening the plug-in window and its sort column shared with the options
-// page. Each page is pictured.
+// added, and its page left when the manager loses it; a list value's drop-down opened with one
+// click; the plug-ins page (its button hidden) with its tool bar, its popup opening the plug-in
+// window and its sort column shared with the options page. Each page is pictured.
 
 #include "mainaccounts/MainAccounts_fixture.h"
 
@@ -13,6 +13,7 @@
 #include "main/pages/AdminServerPages.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/ManagerRights.h"
 #include "ClientLayer/TranslateLang.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "components/KELMHint/KELMHint.h"
@@ -261,7 +262,7 @@ TEST_F(AdminServerPagesTest, MainSettingsAndAListChangeWaitForTheirOwnVerdictAnd
     SavePicture(Main.get(), QStringLiteral("wait-main-settings-no-answer"));
     EXPECT_EQ(RequestsOf(1056), 3);
 
-    TStringGrid* Feeds = Main->DataFeedsGrid;
+    TStringGrid* Feeds = Main->ServerPages->DataFeedsGrid();
     ASSERT_TRUE(OpenPage("DataFeedsButtonPnl", Feeds, [&] { return Feeds->RowCount() == 4; }));
     Peer->RefuseRequests(1053, 192, 1);
     ClickCell(Feeds, 0, 3);
@@ -284,7 +285,7 @@ TEST_F(AdminServerPagesTest, AJournalIsDownloadedIntoTheJournalFolderAndOpened) 
     TRecordingShell Shell;
     Desktop::SetShell(&Shell);
     ASSERT_TRUE(LoginToDemo());
-    TStringGrid* Grid = Main->JournalsGrd;
+    TStringGrid* Grid = Main->ServerPages->JournalsGrd();
     ASSERT_TRUE(OpenPage("JournalsButtonPnl", Grid, [&] { return Grid->RowCount() == 3; }));
     EXPECT_EQ(RequestsOf(1038), 1);
     EXPECT_TRUE(Grid->Cells(0, 1).startsWith(QStringLiteral("journal0")));
@@ -325,7 +326,7 @@ TEST_F(AdminServerPagesTest, AJournalIsDownloadedIntoTheJournalFolderAndOpened) 
 
 TEST_F(AdminServerPagesTest, AnAddressRangeIsAddedChangedAndDeletedAfterAQuestion) {
     ASSERT_TRUE(LoginToDemo());
-    TStringGrid* Grid = Main->IPAccessGrid;
+    TStringGrid* Grid = Main->ServerPages->IPAccessGrid();
     ASSERT_TRUE(OpenPage("IPAccessButtonPnl", Grid, [&] { return Grid->RowCount() == 3; }));
     EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(Grid->Cells(0, 2), ServerGridFill::AddRowText());
@@ -368,7 +369,7 @@ TEST_F(AdminServerPagesTest, AnAddressRangeIsAddedChangedAndDeletedAfterAQuestio
 
 TEST_F(AdminServerPagesTest, ADataFeedIsAddedChangedAndDeletedAfterAQuestion) {
     ASSERT_TRUE(LoginToDemo());
-    TStringGrid* Grid = Main->DataFeedsGrid;
+    TStringGrid* Grid = Main->ServerPages->DataFeedsGrid();
     ASSERT_TRUE(OpenPage("DataFeedsButtonPnl", Grid, [&] { return Grid->RowCount() == 4; }));
     EXPECT_EQ(Grid->Cells(0, 1), QStringLiteral("Feed-A"));
     EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("127.0.0.1:7001"));
@@ -402,7 +403,7 @@ TEST_F(AdminServerPagesTest, ADataFeedIsAddedChangedAndDeletedAfterAQuestion) {
 
 TEST_F(AdminServerPagesTest, APrototypeServerIsListedOnlyAfterTheServerAnswers) {
     ASSERT_TRUE(LoginToDemo());
-    TStringGrid* Grid = Main->PrototypeServersGrid;
+    TStringGrid* Grid = Main->ServerPages->PrototypeServersGrid();
     ASSERT_TRUE(OpenPage("PrototypeServersButtonPnl", Grid, [&] { return Grid->RowCount() == 3; }));
     EXPECT_EQ(Grid->Cells(0, 1), QStringLiteral("Prototype"));
     SavePicture(Main.get(), QStringLiteral("admin-prototype-servers"));
@@ -540,10 +541,52 @@ TEST_F(AdminServerPagesTest, ThePluginsPageListsItsPluginsAndSharesItsSortWithTh
     EXPECT_FALSE(RunPluginItem(Actions[1]).Opened);
 
     // The journals page after it shows none of its buttons.
-    TStringGrid* Journals = Main->JournalsGrd;
+    TStringGrid* Journals = Main->ServerPages->JournalsGrd();
     ASSERT_TRUE(OpenPage("JournalsButtonPnl", Journals, [&] { return Journals->isVisible(); }));
     for (const auto& [B, Caption] : Bar)
         EXPECT_FALSE(B->isVisible()) << Caption.toStdString();
+}
+
+// A manager who is no longer the super manager loses the prototype servers: their grid hides, and
+// when their page was the chosen one the bar goes to the archived accounts page, if that shows;
+// another chosen page stays.
+TEST_F(AdminServerPagesTest, LosingThePrototypeServersLeavesTheirPageForTheArchivedAccounts) {
+    struct TCase {
+        const char* Name;
+        const char* Chosen; // the page in view before
+        bool RestoreShown;  // the archived accounts page's button shows
+        const char* ChosenAfter;
+    };
+    const TCase Cases[] = {
+        {"prototype page chosen", "PrototypeServersButtonPnl", true, "RestoreAccountsButtonPnl"},
+        {"archived accounts hidden", "PrototypeServersButtonPnl", false, "PrototypeServersButtonPnl"},
+        {"another page chosen", "MonitorButtonPnl", true, "MonitorButtonPnl"},
+    };
+    ASSERT_TRUE(LoginToDemo());
+    TStringGrid* Grid = Main->ServerPages->PrototypeServersGrid();
+    TPageButton* Restore = Main->SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"));
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Main->UserID = SuperManagerID;
+        Main->RedrawPrototypeServerGrid();
+        Restore->setVisible(true);
+        TPageButton* Chosen = Main->SubPageButton(QLatin1String(Case.Chosen));
+        ASSERT_TRUE(OpenPage(Case.Chosen, Grid, [&] { return Chosen->Tag == 1; }));
+        Restore->setVisible(Case.RestoreShown);
+
+        Main->UserID = TDemoDataSet::cSuperManager + 1;
+        ASSERT_FALSE(Main->IsSuperManager());
+        Main->RedrawPrototypeServerGrid();
+        Pump(50);
+        EXPECT_TRUE(Grid->isHidden());
+        EXPECT_EQ(Main->SubPageButton(QLatin1String(Case.ChosenAfter))->Tag, 1);
+        if (QLatin1String(Case.ChosenAfter) != QLatin1String(Case.Chosen)) {
+            EXPECT_NE(Chosen->Tag, 1);
+        }
+    }
+    Main->UserID = SuperManagerID;
+    Main->RedrawPrototypeServerGrid();
+    Restore->setVisible(true);
 }
 
 } // namespace
@@ -572,7 +615,8 @@ TEST_F(AdminServerPagesTest, ARefusedEntryNamesItsCellAndWhy) {
     ASSERT_TRUE(LoginToDemo());
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        TStringGrid* Grid = Case.Feeds ? Main->DataFeedsGrid : Main->IPAccessGrid;
+        TStringGrid* Grid =
+            Case.Feeds ? Main->ServerPages->DataFeedsGrid() : Main->ServerPages->IPAccessGrid();
         const int Rows = Case.Feeds ? 4 : 3;
         ASSERT_TRUE(OpenPage(Case.Feeds ? "DataFeedsButtonPnl" : "IPAccessButtonPnl", Grid,
                              [&] { return Grid->RowCount() == Rows && Grid->isEnabled(); }));

@@ -871,17 +871,19 @@ std::vector<TWaitRow> WindowRows() {
     }
     // A new entry of a server list: typed into the grid's last row, sent by the row's action cell;
     // the wait greys the grid.
-    auto ListRow = [&Row](const char* Name, int Code, const char* Page, TStringGrid* TMainForm::*Grid,
-                          int ActionCol,
+    auto ListRow = [&Row](const char* Name, int Code, const char* Page,
+                          TStringGrid* (TAdminServerPages::*Grid)() const, int ActionCol,
                           std::function<void(TStringGrid*, int Row, TCase)> Type) -> TWaitRow& {
         TWaitRow& R = Row(Name, Code, fmAdmin);
         R.Open = [Page, Grid](T& F) -> QWidget* {
-            TStringGrid* G = F.Main.get()->*Grid;
+            TStringGrid* G = (F.Main->ServerPages.get()->*Grid)();
             return G && F.OpenPage(Page, [G] { return G->RowCount() >= 3; }) ? F.Main.get() : nullptr;
         };
-        R.Button = [Grid](QWidget* W) -> QWidget* { return static_cast<TMainForm*>(W)->*Grid; };
+        R.Button = [Grid](QWidget* W) -> QWidget* {
+            return (static_cast<TMainForm*>(W)->ServerPages.get()->*Grid)();
+        };
         R.BeforeCase = [Page, Grid, Type](T& F, QWidget*, TCase Case) {
-            TStringGrid* G = F.Main.get()->*Grid;
+            TStringGrid* G = (F.Main->ServerPages.get()->*Grid)();
             // The list as the server has it now, its add row last.
             ASSERT_TRUE(F.OpenPage(Page, [G] {
                 return G->isEnabled() && !G->EditorMode() &&
@@ -892,7 +894,7 @@ std::vector<TWaitRow> WindowRows() {
             Type(G, Last, Case);
         };
         R.Click = [Grid, ActionCol](QWidget* W) {
-            TStringGrid* G = static_cast<TMainForm*>(W)->*Grid;
+            TStringGrid* G = (static_cast<TMainForm*>(W)->ServerPages.get()->*Grid)();
             T::ClickCell(G, ActionCol, G->RowCount() - 1);
         };
         R.LateVerdict = true;
@@ -901,17 +903,17 @@ std::vector<TWaitRow> WindowRows() {
         R.Skip = {csDoubleEnter};
         return R;
     };
-    ListRow("ip-access", 1049, "IPAccessButtonPnl", &TMainForm::IPAccessGrid, 3,
+    ListRow("ip-access", 1049, "IPAccessButtonPnl", &TAdminServerPages::IPAccessGrid, 3,
             [](TStringGrid* G, int Last, TCase Case) {
                 T::TypeInto(G, 1, Last, QStringLiteral("10.0.%1.1").arg(int(Case)));
                 T::TypeInto(G, 2, Last, QStringLiteral("10.0.%1.9").arg(int(Case)));
             });
-    ListRow("data-feed", 1053, "DataFeedsButtonPnl", &TMainForm::DataFeedsGrid, 3,
+    ListRow("data-feed", 1053, "DataFeedsButtonPnl", &TAdminServerPages::DataFeedsGrid, 3,
             [](TStringGrid* G, int Last, TCase Case) {
                 T::TypeInto(G, 1, Last, QStringLiteral("10.2.%1.1:7003").arg(int(Case)));
             });
-    ListRow("prototype-server", 2090, "PrototypeServersButtonPnl", &TMainForm::PrototypeServersGrid, 2,
-            [](TStringGrid* G, int Last, TCase Case) {
+    ListRow("prototype-server", 2090, "PrototypeServersButtonPnl", &TAdminServerPages::PrototypeServersGrid,
+            2, [](TStringGrid* G, int Last, TCase Case) {
                 T::TypeInto(G, 0, Last, QStringLiteral("Backup %1").arg(int(Case)));
                 T::TypeInto(G, 1, Last, QStringLiteral("10.3.%1.1:4903").arg(int(Case)));
             });

@@ -2,11 +2,11 @@
 
 #include "main/pages/AdminServerPages.h"
 
-#include "main/Main.h"
-#include "main/pages/AdminReferencePages.h"
+#include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/TranslateLang.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "NetworkLayer/Unit_Server.h"
@@ -16,12 +16,17 @@
 #include "components/KELMTypesComponents/KELMTypesComponents.h"
 #include "grids/ServerGridFill.h"
 #include "model/Structure.h"
+#include "platform/Desktop.h"
 #include "platform/grid/StringGrid.h"
 #include "platform/widgets/Graphics.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -58,8 +63,8 @@ QIcon PluginBarIcon(int Kind) {
     P.setRenderHint(QPainter::Antialiasing);
     P.setPen(Qt::NoPen);
     P.setBrush(QColor(0x52, 0x60, 0x6D));
-    const QPolygonF Up({QPointF(8, 2), QPointF(14, 9), QPointF(10, 9), QPointF(10, 12), QPointF(6, 12), QPointF(6, 9),
-                        QPointF(2, 9)});
+    const QPolygonF Up({QPointF(8, 2), QPointF(14, 9), QPointF(10, 9), QPointF(10, 12), QPointF(6, 12),
+                        QPointF(6, 9), QPointF(2, 9)});
     if (Kind == 1) {
         P.translate(0, 16);
         P.scale(1, -1);
@@ -109,33 +114,51 @@ void ShowCellError(TStringGrid* Grid, int ACol, int ARow, const QString& Why) {
     });
 }
 
+// A grid of a sub-page: empty until the grid heads give it its columns, a header across the
+// whole width.
+TStringGrid* AddPageGrid(const QString& Name, QWidget* Holder) {
+    auto* Grid = new TStringGrid(Holder);
+    Grid->setObjectName(Name);
+    Grid->setFrameShape(QFrame::NoFrame);
+    Grid->SetRowCount(1);
+    Grid->SetColCount(1);
+    Grid->horizontalHeader()->setStretchLastSection(true);
+    if (Holder->layout())
+        Holder->layout()->addWidget(Grid);
+    return Grid;
+}
+
 } // namespace
 
-TAdminServerPages::TAdminServerPages(TMainForm& Main) : MF(Main) {}
+TAdminServerPages::TAdminServerPages(TPageContext& Context, THooks Hooks)
+    : FContext(Context), FHooks(std::move(Hooks)) {}
 
-TStringGrid* TAdminServerPages::MonitorGrid() const {
-    return MF.GridByName(QStringLiteral("MonitorGrid"));
-}
-TStringGrid* TAdminServerPages::MainSettingsGrid() const {
-    return MF.GridByName(QStringLiteral("MainSettingsGrid"));
-}
-TStringGrid* TAdminServerPages::PluginsSettingsGrid() const {
-    return MF.GridByName(QStringLiteral("PluginsSettingsGrid"));
-}
-TStringGrid* TAdminServerPages::JournalsGrd() const {
-    return MF.JournalsGrd;
-}
-TStringGrid* TAdminServerPages::IPAccessGrid() const {
-    return MF.IPAccessGrid;
-}
-TStringGrid* TAdminServerPages::DataFeedsGrid() const {
-    return MF.DataFeedsGrid;
-}
-TStringGrid* TAdminServerPages::PrototypeServersGrid() const {
-    return MF.PrototypeServersGrid;
+void TAdminServerPages::CreateControls(const THolders& Holders) {
+    const std::pair<TStringGrid**, std::pair<QWidget*, const char*>> Grids[] = {
+        {&FMonitorGrid, {Holders.Monitor, "MonitorGrid"}},
+        {&FMainSettingsGrid, {Holders.MainSettings, "MainSettingsGrid"}},
+        {&FDataFeedsGrid, {Holders.DataFeeds, "DataFeedsGrid"}},
+        {&FIPAccessGrid, {Holders.IPAccess, "IPAccessGrid"}},
+        {&FPluginsSettingsGrid, {Holders.Plugins, "PluginsSettingsGrid"}},
+        {&FJournalsGrd, {Holders.Journals, "JournalsGrd"}},
+        {&FPrototypeServersGrid, {Holders.PrototypeServers, "PrototypeServersGrid"}}};
+    for (const auto& [Field, Place] : Grids)
+        if (Place.first)
+            *Field = AddPageGrid(QLatin1String(Place.second), Place.first);
+    if (Holders.ToolStrip)
+        CreatePluginControls(Holders.ToolStrip);
 }
 
-void TAdminServerPages::Create() {
+QList<QWidget*> TAdminServerPages::PluginToolButtons() const {
+    QList<QWidget*> Buttons;
+    for (QPushButton* B : {AddPluginBtn, PluginMoveUpBtn, PluginMoveDownBtn, RemovePluginBtn, EditPluginBtn,
+                           ChangePluginStatusBtn, UploadPluginBtn})
+        if (B)
+            Buttons << B;
+    return Buttons;
+}
+
+void TAdminServerPages::Create(QAction* PluginAdd, QAction* PluginEdit) {
     if (TStringGrid* Grid = MainSettingsGrid()) {
         Grid->OnCanEditCell = [Grid](int ACol, int ARow, bool& CanEdit) {
             // Captions, sections, the server's name and the Apply row are not values to edit.
@@ -177,18 +200,21 @@ void TAdminServerPages::Create() {
     if (TStringGrid* Grid = MonitorGrid()) {
         Grid->OnButtonClick = [this](int ACol, int ARow) { MonitorGridButtonClick(ACol, ARow); };
         // Only the server version can be selected and copied.
-        Grid->OnCanEditCell = [](int ACol, int ARow, bool& CanEdit) { CanEdit = CanEdit && ACol == 1 && ARow == 9; };
+        Grid->OnCanEditCell = [](int ACol, int ARow, bool& CanEdit) {
+            CanEdit = CanEdit && ACol == 1 && ARow == 9;
+        };
     }
     if (TStringGrid* Grid = JournalsGrd()) {
         Grid->OnCanEditCell = [](int, int, bool& CanEdit) { CanEdit = false; };
         Grid->OnCellChanging = [this](int, int, int, int NewCol, bool& Allow) {
-            if (!MF.IsOnlineServerStatus() && NewCol > 0)
+            if (!FContext.IsOnlineServerStatus() && NewCol > 0)
                 Allow = false;
         };
         Grid->OnClickCell = [this](int ARow, int ACol) { JournalsGrdClickCell(ARow, ACol); };
         Grid->OnDblClickCell = [this](int ARow, int ACol) { JournalsGrdDblClickCell(ARow, ACol); };
         // The chosen row's "Download" stands out from the rest of the row in the grid's own font.
-        Grid->OnGetCellColor = [](TStringGrid* G, int ACol, int ARow, bool Selected, QColor& Brush, QFont& Font) {
+        Grid->OnGetCellColor = [](TStringGrid* G, int ACol, int ARow, bool Selected, QColor& Brush,
+                                  QFont& Font) {
             if (!Selected || ARow < 1 || ACol != GetColumnIndexByCaption(G, cMFDownload))
                 return;
             Brush = ColorFromTColor(0xBAEFFE);
@@ -213,40 +239,38 @@ void TAdminServerPages::Create() {
         };
         Grid->OnClickCell = [this](int ARow, int ACol) { PrototypeServersGridClickCell(ARow, ACol); };
     }
-    CreatePluginControls();
+    CreatePluginMenu(PluginAdd, PluginEdit);
 }
 
-void TAdminServerPages::CreatePluginControls() {
-    TMainForm::TSubPage* Page = MF.FindSubPage(QStringLiteral("PluginsSettingsButtonPnl"));
-    auto* Bar = MF.StatusBrokersPanel ? qobject_cast<QHBoxLayout*>(MF.StatusBrokersPanel->layout()) : nullptr;
-    if (Page && Bar) {
-        const std::pair<QPushButton**, const char*> Buttons[] = {
-            {&AddPluginBtn, "AddPluginBtn"},
-            {&PluginMoveUpBtn, "PluginMoveUpBtn"},
-            {&PluginMoveDownBtn, "PluginMoveDownBtn"},
-            {&RemovePluginBtn, "RemovePluginBtn"},
-            {&EditPluginBtn, "EditPluginBtn"},
-            {&ChangePluginStatusBtn, "ChangePluginStatusBtn"},
-            {&UploadPluginBtn, "UploadPluginBtn"}};
-        for (const auto& [Field, Name] : Buttons) {
-            auto* B = new QPushButton(MF.StatusBrokersPanel);
-            B->setObjectName(QLatin1String(Name));
-            *Field = B;
-            B->setMinimumWidth(75);
-            B->setCursor(Qt::PointingHandCursor);
-            // Before the bar's closing stretch.
-            Bar->insertWidget(Bar->count() - 1, B);
-            B->hide();
-            Page->ToolButtons << B;
-        }
-        // Three of them show a picture, named by their hint (a text of no language).
-        const std::tuple<QPushButton*, const QString*, int> Pictures[] = {
-            {PluginMoveUpBtn, &cFixMoveUp, 0}, {PluginMoveDownBtn, &cFixMoveDown, 1}, {UploadPluginBtn, &cFixUpload, 2}};
-        for (const auto& [B, Hint, Kind] : Pictures) {
-            B->setIcon(PluginBarIcon(Kind));
-            B->setToolTip(*Hint);
-        }
+void TAdminServerPages::CreatePluginControls(QWidget* ToolStrip) {
+    auto* Bar = qobject_cast<QHBoxLayout*>(ToolStrip->layout());
+    if (!Bar)
+        return;
+    const std::pair<QPushButton**, const char*> Buttons[] = {
+        {&AddPluginBtn, "AddPluginBtn"},           {&PluginMoveUpBtn, "PluginMoveUpBtn"},
+        {&PluginMoveDownBtn, "PluginMoveDownBtn"}, {&RemovePluginBtn, "RemovePluginBtn"},
+        {&EditPluginBtn, "EditPluginBtn"},         {&ChangePluginStatusBtn, "ChangePluginStatusBtn"},
+        {&UploadPluginBtn, "UploadPluginBtn"}};
+    for (const auto& [Field, Name] : Buttons) {
+        auto* B = new QPushButton(ToolStrip);
+        B->setObjectName(QLatin1String(Name));
+        *Field = B;
+        B->setMinimumWidth(75);
+        B->setCursor(Qt::PointingHandCursor);
+        Bar->addWidget(B);
+        B->hide();
     }
+    // Three of them show a picture, named by their hint (a text of no language).
+    const std::tuple<QPushButton*, const QString*, int> Pictures[] = {{PluginMoveUpBtn, &cFixMoveUp, 0},
+                                                                      {PluginMoveDownBtn, &cFixMoveDown, 1},
+                                                                      {UploadPluginBtn, &cFixUpload, 2}};
+    for (const auto& [B, Hint, Kind] : Pictures) {
+        B->setIcon(PluginBarIcon(Kind));
+        B->setToolTip(*Hint);
+    }
+}
+
+void TAdminServerPages::CreatePluginMenu(QAction* PluginAdd, QAction* PluginEdit) {
     TStringGrid* Grid = PluginsSettingsGrid();
     if (!Grid)
         return;
@@ -254,19 +278,21 @@ void TAdminServerPages::CreatePluginControls() {
     Grid->OnRightClickCell = [Grid](int ARow, int) { SelectGridRow(Grid, ARow, false); };
     // The one remembered column of the option settings and plug-ins grids.
     Grid->OnClickSort = [this](TStringGrid*, int ACol) {
-        MF.AdminReferencePages->FSortOptionSettingIndex = std::max(0, ACol);
+        if (FHooks.RememberSortColumn)
+            FHooks.RememberSortColumn(std::max(0, ACol));
     };
     QMenu* Popup = Grid->PopupMenu;
     if (!Popup)
         return;
     // The editor's two items, then the list's own, before "Auto arrange".
     QAction* Before = Popup->actions().value(0);
-    for (const char* Name : {"PluginAddAction", "PluginEditAction"})
-        if (QAction* Action = MF.ActionByName(QLatin1String(Name)))
+    for (QAction* Action : {PluginAdd, PluginEdit})
+        if (Action)
             Popup->insertAction(Before, Action);
-    const std::pair<const char*, const QString*> Items[] = {
-        {"RemovePluginMI", nullptr}, {"ChangePluginStatusMI", nullptr}, {"PluginMoveUpMI", &cFixMoveUp},
-        {"PluginMoveDownMI", &cFixMoveDown}};
+    const std::pair<const char*, const QString*> Items[] = {{"RemovePluginMI", nullptr},
+                                                            {"ChangePluginStatusMI", nullptr},
+                                                            {"PluginMoveUpMI", &cFixMoveUp},
+                                                            {"PluginMoveDownMI", &cFixMoveDown}};
     for (const auto& [Name, FixedText] : Items) {
         auto* Item = new QAction(Popup);
         Item->setObjectName(QLatin1String(Name));
@@ -279,7 +305,7 @@ void TAdminServerPages::CreatePluginControls() {
 }
 
 bool TAdminServerPages::RefreshGrid(TGridType GridType) {
-    Structure::TData* Data = MF.Data;
+    Structure::TData* Data = FContext.Data();
     TStringGrid* Grid = nullptr;
     switch (GridType) {
     case sMonitor:
@@ -298,13 +324,14 @@ bool TAdminServerPages::RefreshGrid(TGridType GridType) {
         return true;
     case sJournal:
         if ((Grid = JournalsGrd()))
-            DrawJournalsGrid(Grid, Data->JournalFilesInfo, MF.IsOnlineServerStatus());
+            DrawJournalsGrid(Grid, Data->JournalFilesInfo, FContext.IsOnlineServerStatus());
         return true;
     case sPluginsSettings:
         if ((Grid = PluginsSettingsGrid())) {
             DrawPluginsSettingsGrid(Grid, Plugins);
             AutoSizeGridColumns(Grid, sPluginsSettings);
-            MF.AdminReferencePages->SortByOptionSettingColumn(Grid);
+            if (FHooks.SortByOptionSettingColumn)
+                FHooks.SortByOptionSettingColumn(Grid);
         }
         return true;
     case sIPAccess:
@@ -324,37 +351,37 @@ bool TAdminServerPages::RefreshGrid(TGridType GridType) {
     }
 }
 
-void TAdminServerPages::PageShown(TPageButton* Button) {
-    if (!Button)
-        return;
-    const QString Name = Button->objectName();
+void TAdminServerPages::PageShown(const QString& Name) {
     // What the model holds is shown at once, not a timer tick later.
     static const std::pair<const char*, TGridType> Shown[] = {
-        {"MonitorButtonPnl", sMonitor},         {"MainSettingsButtonPnl", sMainSettings},
-        {"JournalsButtonPnl", sJournal},        {"IPAccessButtonPnl", sIPAccess},
-        {"DataFeedsButtonPnl", sDataFeeds},     {"PrototypeServersButtonPnl", sPrototypeServers},
+        {"MonitorButtonPnl", sMonitor},
+        {"MainSettingsButtonPnl", sMainSettings},
+        {"JournalsButtonPnl", sJournal},
+        {"IPAccessButtonPnl", sIPAccess},
+        {"DataFeedsButtonPnl", sDataFeeds},
+        {"PrototypeServersButtonPnl", sPrototypeServers},
         {"PluginsSettingsButtonPnl", sPluginsSettings}};
     for (const auto& [Page, GridType] : Shown)
         if (Name == QLatin1String(Page))
-            MF.RefreshGrid(GridType);
-    TServerRequests* Link = MF.Server();
-    if (!Link || !MF.IsServerConnected())
+            FContext.RefreshGrid(GridType);
+    TServerRequests* Link = FContext.Server();
+    if (!Link || !FContext.IsServerConnected())
         return;
     if (Name == QLatin1String("JournalsButtonPnl")) {
         bool AnyToDownload = false;
-        for (const Structure::TJournalFileInfo& File : MF.Data->JournalFilesInfo)
+        for (const Structure::TJournalFileInfo& File : FContext.Data()->JournalFilesInfo)
             AnyToDownload = AnyToDownload || File.Status == Structure::jsDownload;
         if (!AnyToDownload)
-            Link->GetJournalFilesInfo(MF.AnswerHandler(), mptMiddle, 3);
+            Link->GetJournalFilesInfo(FContext.AnswerHandler(), mptMiddle, 3);
     } else if (Name == QLatin1String("IPAccessButtonPnl")) {
-        if (MF.Data->IPDiapasons.empty())
-            Link->Broker_GetAllowedBrokersIPs(MF.AnswerHandler(), mptMiddle, 3);
+        if (FContext.Data()->IPDiapasons.empty())
+            Link->Broker_GetAllowedBrokersIPs(FContext.AnswerHandler(), mptMiddle, 3);
     } else if (Name == QLatin1String("DataFeedsButtonPnl")) {
-        if (MF.Data->DataFeeds.empty())
-            Link->Broker_GetAllDataFeeds(MF.AnswerHandler(), mptMiddle, 3);
+        if (FContext.Data()->DataFeeds.empty())
+            Link->Broker_GetAllDataFeeds(FContext.AnswerHandler(), mptMiddle, 3);
     } else if (Name == QLatin1String("PrototypeServersButtonPnl")) {
-        if (MF.Data->PrototypeServers.empty() && MF.IsSuperManager())
-            Link->GetPrototypeServers(MF.AnswerHandler());
+        if (FContext.Data()->PrototypeServers.empty() && FContext.IsSuperManager())
+            Link->GetPrototypeServers(FContext.AnswerHandler());
     }
 }
 
@@ -362,8 +389,8 @@ void TAdminServerPages::PageShown(TPageButton* Button) {
 
 void TAdminServerPages::RefreshMainSettingsGridHead() {
     if (TStringGrid* Grid = MainSettingsGrid()) {
-        BuildMainSettingsHead(Grid, MF.IsSuperManager());
-        MF.RefreshOrAddQueueGrid(sMainSettings);
+        BuildMainSettingsHead(Grid, FContext.IsSuperManager());
+        FContext.RefreshOrAddQueueGrid(sMainSettings);
     }
 }
 
@@ -377,22 +404,23 @@ void TAdminServerPages::MainSettingsGridEditCellDone(int ACol, int ARow) {
         return;
     if (IsQuoteArchiveLoadPeriodText(Grid->Cells(1, ARow)))
         return;
-    MF.ShowNotice(cMSGInvalidParametersFormat, 3000, false);
-    const auto& Info = MF.Data->ServerMainSettingsInfo;
-    Grid->SetCells(1, ARow, QString::number(Min ? Info.MinQuoteArchiveLoadPeriod : Info.MaxQuoteArchiveLoadPeriod));
+    FContext.ShowNotice(cMSGInvalidParametersFormat, 3000, false);
+    const auto& Info = FContext.Data()->ServerMainSettingsInfo;
+    Grid->SetCells(1, ARow,
+                   QString::number(Min ? Info.MinQuoteArchiveLoadPeriod : Info.MaxQuoteArchiveLoadPeriod));
 }
 
 void TAdminServerPages::ApplyMainSettings() {
     TStringGrid* Grid = MainSettingsGrid();
-    TServerRequests* Link = MF.Server();
+    TServerRequests* Link = FContext.Server();
     if (!Grid)
         return;
     CommitEditor(Grid);
     // Everything into a copy: the record changes only when the server sends the settings back.
-    Unit_QueryTypes::TServerMainSettingsInfo Settings = MF.Data->ServerMainSettingsInfo;
+    Unit_QueryTypes::TServerMainSettingsInfo Settings = FContext.Data()->ServerMainSettingsInfo;
     int BadRow = -1;
     if (!ReadMainSettingsGrid(Grid, Settings, BadRow)) {
-        MF.ShowNotice(cLSWrongFormat + QStringLiteral(": ") + Grid->Cells(0, BadRow), 3000, false);
+        FContext.ShowNotice(cLSWrongFormat + QStringLiteral(": ") + Grid->Cells(0, BadRow), 3000, false);
         Grid->SetRow(BadRow);
         Grid->SetCol(1);
         return;
@@ -401,14 +429,14 @@ void TAdminServerPages::ApplyMainSettings() {
         return;
     if (!FMainSettingsWait) {
         // Apply sends once: the grid waits for the verdict, or gives up after the time-out.
-        FMainSettingsWait = new TEditorWait(&MF, MF, QString());
+        FMainSettingsWait = new TEditorWait(FContext.Window(), FContext.Session(), QString());
         FMainSettingsWait->OnLock = [Grid] { Grid->setEnabled(false); };
         FMainSettingsWait->OnRelease = [Grid] { Grid->setEnabled(true); };
         FMainSettingsWait->OnSuccess = [Wait = FMainSettingsWait] { Wait->Release(QString()); };
     }
-    Link->Broker_ApplyMainSettings(Settings, FMainSettingsWait->Begin(1056, MF.AnswerHandler()), mptMiddle,
-                                   1);
-    MF.Note(QStringLiteral("ApplyMainSettings"));
+    Link->Broker_ApplyMainSettings(Settings, FMainSettingsWait->Begin(1056, FContext.AnswerHandler()),
+                                   mptMiddle, 1);
+    FContext.Note(QStringLiteral("ApplyMainSettings"));
 }
 
 // --- monitor ---
@@ -419,22 +447,23 @@ void TAdminServerPages::MonitorGridButtonClick(int ACol, int ARow) {
         return;
     const QString Caption = Grid->Cells(ACol - 1, ARow);
     if (Caption == cMGReloadArchive) {
-        TServerRequests* Link = MF.Server();
+        TServerRequests* Link = FContext.Server();
         if (!Link)
             return;
         Grid->RemoveButton(ACol, ARow);
         Grid->SetCells(ACol, ARow, cMGLoading + QStringLiteral("..."));
-        MF.Data->ServerMonitorInfo.QuoteArchiveState = QStringLiteral("False");
-        Link->Broker_ReloadArchive(MF.AnswerHandler(), mptMiddle, 1);
+        FContext.Data()->ServerMonitorInfo.QuoteArchiveState = QStringLiteral("False");
+        Link->Broker_ReloadArchive(FContext.AnswerHandler(), mptMiddle, 1);
     } else if (Caption == cMSGRestartServer) {
         // A restart drops every connection of the server: asked first.
-        MF.AskQuestion(cMSGRestartServer + QStringLiteral("?"), [this](bool Yes) {
-            TServerRequests* Link = MF.Server();
+        FContext.AskQuestion(cMSGRestartServer + QStringLiteral("?"), [this](bool Yes) {
+            TServerRequests* Link = FContext.Server();
             if (!Yes || !Link)
                 return;
-            MF.RestoreAccountsLoadBtn->setEnabled(false);
-            Link->Broker_RestartServer(MF.AnswerHandler(), mptMiddle, 1);
-            MF.Note(QStringLiteral("RestartServer"));
+            if (FHooks.ServerRestarting)
+                FHooks.ServerRestarting();
+            Link->Broker_RestartServer(FContext.AnswerHandler(), mptMiddle, 1);
+            FContext.Note(QStringLiteral("RestartServer"));
         });
     }
 }
@@ -448,15 +477,16 @@ QString TAdminServerPages::ServerJournalName(const QString& FileName) {
 
 void TAdminServerPages::JournalsGrdClickCell(int ARow, int ACol) {
     TStringGrid* Grid = JournalsGrd();
-    if (!Grid || ARow < 1 || !MF.IsOnlineServerStatus())
+    if (!Grid || ARow < 1 || !FContext.IsOnlineServerStatus())
         return;
-    if (ACol == GetColumnIndexByCaption(Grid, cMFDownload) && ARow - 1 < int(MF.Data->JournalFilesInfo.size()))
+    if (ACol == GetColumnIndexByCaption(Grid, cMFDownload) &&
+        ARow - 1 < int(FContext.Data()->JournalFilesInfo.size()))
         DownloadJournalFile(ARow - 1);
 }
 
 void TAdminServerPages::JournalsGrdDblClickCell(int ARow, int ACol) {
-    const bool Online = MF.IsOnlineServerStatus();
-    const auto& Files = MF.Data->JournalFilesInfo;
+    const bool Online = FContext.IsOnlineServerStatus();
+    const auto& Files = FContext.Data()->JournalFilesInfo;
     if (ARow < 1 || (!Online && ACol > 0) || ARow - 1 >= int(Files.size()))
         return;
     const int Index = ARow - 1;
@@ -469,10 +499,10 @@ void TAdminServerPages::JournalsGrdDblClickCell(int ARow, int ACol) {
         if (Online)
             UpdateJournalFile(Index);
         else
-            MF.OpenJournalFile(Index);
+            OpenJournalFile(Index);
         break;
     case Structure::jsOpen:
-        MF.OpenJournalFile(Index);
+        OpenJournalFile(Index);
         break;
     }
 }
@@ -494,31 +524,40 @@ int JournalIndex(const Structure::TJournalFilesInfo& Files, const QString& Name)
 } // namespace
 
 void TAdminServerPages::DownloadJournalFile(int FileIndex) {
-    const auto& Files = MF.Data->JournalFilesInfo;
+    const auto& Files = FContext.Data()->JournalFilesInfo;
     if (FileIndex < 0 || FileIndex >= int(Files.size()))
         return;
     const QString Name = ServerJournalName(Files[size_t(FileIndex)].FileName);
-    MF.AskQuestion(JournalQuestion(cSMDownloadFile, Name), [this, Name](bool Yes) {
-        if (TServerRequests* Link = MF.Server(); Yes && Link)
-            Link->GetJournalFile(Name, MF.AnswerHandler(), mptMiddle, 3);
+    FContext.AskQuestion(JournalQuestion(cSMDownloadFile, Name), [this, Name](bool Yes) {
+        if (TServerRequests* Link = FContext.Server(); Yes && Link)
+            Link->GetJournalFile(Name, FContext.AnswerHandler(), mptMiddle, 3);
     });
 }
 
 void TAdminServerPages::UpdateJournalFile(int FileIndex) {
-    const auto& Files = MF.Data->JournalFilesInfo;
+    const auto& Files = FContext.Data()->JournalFilesInfo;
     if (FileIndex < 0 || FileIndex >= int(Files.size()))
         return;
     const QString FileName = Files[size_t(FileIndex)].FileName;
-    MF.AskQuestion(JournalQuestion(cSMUpdateFile, FileName), [this, FileName](bool Yes) {
+    FContext.AskQuestion(JournalQuestion(cSMUpdateFile, FileName), [this, FileName](bool Yes) {
         if (Yes) {
-            if (TServerRequests* Link = MF.Server())
-                Link->GetJournalFile(ServerJournalName(FileName), MF.AnswerHandler(), mptMiddle, 3);
+            if (TServerRequests* Link = FContext.Server())
+                Link->GetJournalFile(ServerJournalName(FileName), FContext.AnswerHandler(), mptMiddle, 3);
             return;
         }
-        const int Index = JournalIndex(MF.Data->JournalFilesInfo, FileName);
+        const int Index = JournalIndex(FContext.Data()->JournalFilesInfo, FileName);
         if (Index >= 0)
-            MF.OpenJournalFile(Index);
+            OpenJournalFile(Index);
     });
+}
+
+void TAdminServerPages::OpenJournalFile(int FileIndex) {
+    const auto& Files = FContext.Data()->JournalFilesInfo;
+    if (FileIndex < 0 || FileIndex >= int(Files.size()))
+        return;
+    // Only the bare file name: a listed name never leads outside the journal folder.
+    const QString Name = QFileInfo(Files[std::size_t(FileIndex)].FileName).fileName();
+    Desktop::OpenDocument(QDir(JournalFolder()).filePath(Name));
 }
 
 // --- plug-ins ---
@@ -536,7 +575,7 @@ const ServerGridFill::TServerPluginInfo* TAdminServerPages::ChosenPlugin() const
 void TAdminServerPages::PluginEditActionExecute() {
     // The chosen plug-in's own entry; nothing without one.
     if (const ServerGridFill::TServerPluginInfo* Plugin = ChosenPlugin())
-        ShowServerPluginForm(&MF, MF, fstEdit, Plugin->Name, Plugin->File);
+        ShowServerPluginForm(FContext.Window(), FContext.Session(), fstEdit, Plugin->Name, Plugin->File);
 }
 
 // --- server lists ---
@@ -547,14 +586,15 @@ void TAdminServerPages::SetEditingMode(TStringGrid* Grid, bool Editing) {
     if (!Editing && Grid->EditorMode())
         Grid->HideInplaceEdit();
     quint8 Options = Grid->Options();
-    Options = Editing ? quint8((Options | goEditing) & ~goRowSelect) : quint8((Options & ~goEditing) | goRowSelect);
+    Options =
+        Editing ? quint8((Options | goEditing) & ~goRowSelect) : quint8((Options & ~goEditing) | goRowSelect);
     Grid->SetOptions(Options);
 }
 
 bool TAdminServerPages::CheckConnected() {
-    if (MF.IsServerConnected() && MF.Server())
+    if (FContext.IsServerConnected() && FContext.Server())
         return true;
-    MF.ShowNotice(cCUTnoConnectToServer, 3000, false);
+    FContext.ShowNotice(cCUTnoConnectToServer, 3000, false);
     return false;
 }
 
@@ -566,19 +606,19 @@ bool TAdminServerPages::IsListWaiting(TMainControl Control) const {
 TRequestAnswerHandler TAdminServerPages::ListChangeAnswer(TMainControl Control, TGridType GridType) {
     TEditorWait*& Wait = FListWaits[Control];
     if (!Wait) {
-        Wait = new TEditorWait(&MF, MF, QString());
+        Wait = new TEditorWait(FContext.Window(), FContext.Session(), QString());
         Wait->OnRelease = [this, Control, GridType] {
-            MF.SetControlEnabled(Control, true);
-            MF.RefreshGrid(GridType);
+            FContext.SetControlEnabled(Control, true);
+            FContext.RefreshGrid(GridType);
         };
         Wait->OnSuccess = [this, Wait, GridType] {
             Wait->Release(QString());
             if (GridType == sPrototypeServers)
-                if (TServerRequests* Link = MF.Server())
-                    Link->GetPrototypeServers(MF.AnswerHandler());
+                if (TServerRequests* Link = FContext.Server())
+                    Link->GetPrototypeServers(FContext.AnswerHandler());
         };
     }
-    return Wait->Begin(0, MF.AnswerHandler());
+    return Wait->Begin(0, FContext.AnswerHandler());
 }
 
 void TAdminServerPages::StartRowEditing(TStringGrid* Grid, int ARow, int ActionCol) {
@@ -602,26 +642,26 @@ void TAdminServerPages::StartAddRow(TStringGrid* Grid, int ARow, int ActionCol, 
 
 void TAdminServerPages::CancelRowEditing(TStringGrid* Grid, TGridType GridType) {
     SetEditingMode(Grid, false);
-    MF.RefreshGrid(GridType);
+    FContext.RefreshGrid(GridType);
 }
 
 void TAdminServerPages::AskDeletion(const QString& What, TMainControl Control, TGridType GridType,
                                     std::function<void(TServerRequests&, TRequestAnswerHandler)> Send) {
-    MF.AskQuestion(cDFGDeleteDataFeed + QLatin1Char(' ') + What + QStringLiteral("?"),
-                   [this, Control, GridType, Send = std::move(Send)](bool Yes) {
-                       TServerRequests* Link = MF.Server();
-                       if (!Yes || !Link)
-                           return;
-                       MF.SetControlEnabled(Control, false);
-                       Send(*Link, ListChangeAnswer(Control, GridType));
-                   });
+    FContext.AskQuestion(cDFGDeleteDataFeed + QLatin1Char(' ') + What + QStringLiteral("?"),
+                         [this, Control, GridType, Send = std::move(Send)](bool Yes) {
+                             TServerRequests* Link = FContext.Server();
+                             if (!Yes || !Link)
+                                 return;
+                             FContext.SetControlEnabled(Control, false);
+                             Send(*Link, ListChangeAnswer(Control, GridType));
+                         });
 }
 
 void TAdminServerPages::IPAccessGridClickCell(int ARow, int ACol) {
     TStringGrid* Grid = IPAccessGrid();
     if (!Grid || !CheckConnected() || ARow < 1 || ARow >= Grid->RowCount())
         return;
-    TServerRequests* Link = MF.Server();
+    TServerRequests* Link = FContext.Server();
     const QString State = Grid->Cells(3, ARow);
     const QString Second = Grid->Cells(4, ARow);
     const int ID = Grid->Objects(0, ARow).isValid() ? Grid->Objects(0, ARow).toInt() : -1;
@@ -632,7 +672,7 @@ void TAdminServerPages::IPAccessGridClickCell(int ARow, int ACol) {
         QString First, Last;
         if (!ParseIPRange(Grid->Cells(1, ARow), Grid->Cells(2, ARow), First, Last)) {
             const TCellProblem Problem = IPRangeProblem(Grid->Cells(1, ARow), Grid->Cells(2, ARow));
-            MF.ShowNotice(cSMWrongIPAccessAddress, 3000, false);
+            FContext.ShowNotice(cSMWrongIPAccessAddress, 3000, false);
             LogInfo(QStringLiteral("Error while convert data IP access: ") + Grid->Cells(1, ARow) +
                     QStringLiteral(" - ") + Grid->Cells(2, ARow));
             ShowCellError(Grid, Problem.Column > 0 ? Problem.Column : 1, ARow, Problem.Why);
@@ -642,9 +682,10 @@ void TAdminServerPages::IPAccessGridClickCell(int ARow, int ACol) {
         if (!Add && ID < 0)
             return;
         SetEditingMode(Grid, false);
-        MF.SetControlEnabled(mcIPAccessGrid, false);
+        FContext.SetControlEnabled(mcIPAccessGrid, false);
         if (Add)
-            Link->Broker_AddAllowedBrokersIPs(First, Last, ListChangeAnswer(mcIPAccessGrid, sIPAccess), mptHigh, 1);
+            Link->Broker_AddAllowedBrokersIPs(First, Last, ListChangeAnswer(mcIPAccessGrid, sIPAccess),
+                                              mptHigh, 1);
         else
             Link->Broker_EditAllowedBrokersIPs(ID, First, Last, ListChangeAnswer(mcIPAccessGrid, sIPAccess),
                                                mptHigh, 1);
@@ -664,7 +705,7 @@ void TAdminServerPages::DataFeedsGridClickCell(int ARow, int ACol) {
     TStringGrid* Grid = DataFeedsGrid();
     if (!Grid || !CheckConnected() || ARow < 1 || ARow >= Grid->RowCount())
         return;
-    TServerRequests* Link = MF.Server();
+    TServerRequests* Link = FContext.Server();
     const QString State = Grid->Cells(3, ARow);
     const QString Second = Grid->Cells(4, ARow);
     const QString BlockName = Grid->Cells(0, ARow);
@@ -675,14 +716,15 @@ void TAdminServerPages::DataFeedsGridClickCell(int ARow, int ACol) {
         QString Address;
         int Port = 0;
         if (!ParseDataFeedAddress(Grid->Cells(1, ARow), Address, Port)) {
-            MF.ShowNotice(cSMWrongDataFeedAddress, 3000, false);
+            FContext.ShowNotice(cSMWrongDataFeedAddress, 3000, false);
             ShowCellError(Grid, 1, ARow, DataFeedAddressProblem(Grid->Cells(1, ARow)).Why);
             return;
         }
         SetEditingMode(Grid, false);
-        MF.SetControlEnabled(mcDataFeedsGrid, false);
+        FContext.SetControlEnabled(mcDataFeedsGrid, false);
         if (State == cDFGAddDataFeed)
-            Link->Broker_AddDataFeed(Address, Port, ListChangeAnswer(mcDataFeedsGrid, sDataFeeds), mptHigh, 1);
+            Link->Broker_AddDataFeed(Address, Port, ListChangeAnswer(mcDataFeedsGrid, sDataFeeds), mptHigh,
+                                     1);
         else
             Link->Broker_EditDataFeed(BlockName, Address, Port, ListChangeAnswer(mcDataFeedsGrid, sDataFeeds),
                                       mptHigh, 1);
@@ -691,8 +733,8 @@ void TAdminServerPages::DataFeedsGridClickCell(int ARow, int ACol) {
     } else if (ACol == 4 && Second == cDFGDeleteDataFeed && !BlockName.isEmpty()) {
         AskDeletion(BlockName, mcDataFeedsGrid, sDataFeeds,
                     [BlockName](TServerRequests& L, TRequestAnswerHandler Answer) {
-            L.Broker_DelDataFeed(BlockName, Answer, mptHigh, 1);
-        });
+                        L.Broker_DelDataFeed(BlockName, Answer, mptHigh, 1);
+                    });
     } else if (ACol == 4 && Second == cDMCancel) {
         CancelRowEditing(Grid, sDataFeeds);
     }
@@ -702,7 +744,7 @@ void TAdminServerPages::PrototypeServersGridClickCell(int ARow, int ACol) {
     TStringGrid* Grid = PrototypeServersGrid();
     if (!Grid || !CheckConnected() || ARow < 1 || ARow >= Grid->RowCount())
         return;
-    TServerRequests* Link = MF.Server();
+    TServerRequests* Link = FContext.Server();
     const QString State = Grid->Cells(2, ARow);
     const QString Second = Grid->Cells(3, ARow);
     const int ID = Grid->Objects(0, ARow).isValid() ? Grid->Objects(0, ARow).toInt() : -1;
@@ -716,35 +758,34 @@ void TAdminServerPages::PrototypeServersGridClickCell(int ARow, int ACol) {
         const QString Name = Grid->Cells(0, ARow);
         const QString Address = Grid->Cells(1, ARow);
         std::vector<Unit_QueryTypes::TPrototypeServer> Others;
-        for (const Unit_QueryTypes::TPrototypeServer& S : MF.Data->PrototypeServers)
+        for (const Unit_QueryTypes::TPrototypeServer& S : FContext.Data()->PrototypeServers)
             if (Add || S.ID != ID)
                 Others.push_back(S);
         const QString Problem = CheckPrototypeServer(Name, Address, Others);
         if (!Problem.isEmpty()) {
-            MF.ShowNotice(Problem, 0, true);
-            MF.RefreshGrid(sPrototypeServers);
+            FContext.ShowNotice(Problem, 0, true);
+            FContext.RefreshGrid(sPrototypeServers);
             return;
         }
         if (!Add && ID < 0)
             return;
         // The row shows what was sent; the list follows the server's answer.
         SetPrototypeRowMode(false, cDFGEditDataFeed, cDFGDeleteDataFeed, ARow);
-        MF.SetControlEnabled(mcPrototypeServersGrid, false);
+        FContext.SetControlEnabled(mcPrototypeServersGrid, false);
         if (Add)
-            Link->Manager_AddPrototypeServer(Name, Address, ListChangeAnswer(mcPrototypeServersGrid, sPrototypeServers),
-                                             mptMiddle, 1);
+            Link->Manager_AddPrototypeServer(
+                Name, Address, ListChangeAnswer(mcPrototypeServersGrid, sPrototypeServers), mptMiddle, 1);
         else
-            Link->Manager_EditPrototypeServer(ID, Name, Address,
-                                              ListChangeAnswer(mcPrototypeServersGrid, sPrototypeServers), mptMiddle,
-                                              1);
+            Link->Manager_EditPrototypeServer(
+                ID, Name, Address, ListChangeAnswer(mcPrototypeServersGrid, sPrototypeServers), mptMiddle, 1);
     } else if (ACol == 2 && State == cDFGEditDataFeed) {
         SetPrototypeRowMode(true, cMSGApply, cDMCancel, ARow);
         Grid->ShowInplaceEdit(1, ARow);
     } else if (ACol == 3 && Second == cDFGDeleteDataFeed && ID >= 0) {
         AskDeletion(Grid->Cells(0, ARow), mcPrototypeServersGrid, sPrototypeServers,
                     [ID](TServerRequests& L, TRequestAnswerHandler Answer) {
-            L.Manager_DeletePrototypeServer(ID, Answer, mptMiddle, 1);
-        });
+                        L.Manager_DeletePrototypeServer(ID, Answer, mptMiddle, 1);
+                    });
     } else if (ACol == 3 && Second == cDMCancel) {
         CancelRowEditing(Grid, sPrototypeServers);
     }
@@ -764,11 +805,9 @@ void TAdminServerPages::RedrawPrototypeServerGrid() {
     TStringGrid* Grid = PrototypeServersGrid();
     if (!Grid)
         return;
-    const bool Super = MF.IsSuperManager();
+    const bool Super = FContext.IsSuperManager();
     Grid->setVisible(Super);
     SetEditingMode(Grid, false);
-    TPageButton* Page = MF.SubPageButton(QStringLiteral("PrototypeServersButtonPnl"));
-    TPageButton* Restore = MF.SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"));
-    if (!Super && Page && Page->Tag == 1 && Restore && !Restore->isHidden())
-        MF.SubPageButtonClick(Restore);
+    if (!Super && FHooks.LeavePrototypeServersPage)
+        FHooks.LeavePrototypeServersPage();
 }

@@ -9,45 +9,70 @@
 // for the server's answer, and the lists change only when the server's own list arrives.
 
 #include "ClientLayer/KelmTypes.h"
-#include "grids/ServerGridFill.h"
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "grids/ServerGridFill.h"
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 
+class QAction;
 class QPushButton;
-class TMainForm;
-class TPageButton;
+class QWidget;
+class TPageContext;
 class TStringGrid;
 class TEditorWait;
 
 class TAdminServerPages : public QObject {
     Q_OBJECT
 public:
-    explicit TAdminServerPages(TMainForm& Main);
+    // What the page asks of the shell and, through it, of the administrator's other pages.
+    struct THooks {
+        // The prototype servers are no longer the manager's: when their page is the chosen one, the
+        // bar goes to the archived accounts page (if it shows).
+        std::function<void()> LeavePrototypeServersPage;
+        // The plug-ins grid shares the option settings grid's one remembered sort column.
+        std::function<void(int Column)> RememberSortColumn;
+        std::function<void(TStringGrid* Grid)> SortByOptionSettingColumn;
+        // A server restart is about to be asked: the archived accounts cannot be loaded meanwhile.
+        std::function<void()> ServerRestarting;
+    };
+    // The sub-page holders of the administrator tab the page builds its grids into, and the tab's
+    // tool strip its plug-in buttons go into.
+    struct THolders {
+        QWidget *Monitor = nullptr, *MainSettings = nullptr, *DataFeeds = nullptr, *IPAccess = nullptr,
+                *Plugins = nullptr, *Journals = nullptr, *PrototypeServers = nullptr;
+        QWidget* ToolStrip = nullptr;
+    };
 
-    TMainForm& MF;
+    TAdminServerPages(TPageContext& Context, THooks Hooks);
 
-    // Wires the grids' events; after the window's controls exist.
-    void Create();
-    TStringGrid* MonitorGrid() const;
-    TStringGrid* MainSettingsGrid() const;
-    TStringGrid* PluginsSettingsGrid() const;
-    TStringGrid* JournalsGrd() const;
-    TStringGrid* IPAccessGrid() const;
-    TStringGrid* DataFeedsGrid() const;
-    TStringGrid* PrototypeServersGrid() const;
+    // Builds the seven grids and the plug-in buttons (hidden) into the holders.
+    void CreateControls(const THolders& Holders);
+    // Wires the grids' events and the plug-ins grid's menu; after the window's grid menus exist.
+    // PluginAdd and PluginEdit: the window's actions of the plug-in editor.
+    void Create(QAction* PluginAdd, QAction* PluginEdit);
+    TStringGrid* MonitorGrid() const { return FMonitorGrid; }
+    TStringGrid* MainSettingsGrid() const { return FMainSettingsGrid; }
+    TStringGrid* PluginsSettingsGrid() const { return FPluginsSettingsGrid; }
+    TStringGrid* JournalsGrd() const { return FJournalsGrd; }
+    TStringGrid* IPAccessGrid() const { return FIPAccessGrid; }
+    TStringGrid* DataFeedsGrid() const { return FDataFeedsGrid; }
+    TStringGrid* PrototypeServersGrid() const { return FPrototypeServersGrid; }
+    // The plug-in page's buttons of the tool strip, in bar order.
+    QList<QWidget*> PluginToolButtons() const;
 
     // Whether the server list of that control waits for the verdict of its own change.
     bool IsListWaiting(TMainControl Control) const;
 
     // The grid types this class draws; false for the others.
     bool RefreshGrid(TGridType GridType);
-    // After a sub-page button: what the page asks of the server when it opens.
-    void PageShown(TPageButton* Button);
+    // After a sub-page button (its object name): what the page asks of the server when it opens.
+    void PageShown(const QString& ButtonName);
 
     // --- main settings ---
     void RefreshMainSettingsGridHead();
@@ -63,6 +88,8 @@ public:
     void JournalsGrdDblClickCell(int ARow, int ACol);
     void DownloadJournalFile(int FileIndex);
     void UpdateJournalFile(int FileIndex);
+    // Shows a listed journal file from the journal folder on this computer.
+    void OpenJournalFile(int FileIndex);
     // The name the server knows a listed file by.
     static QString ServerJournalName(const QString& FileName);
 
@@ -85,7 +112,13 @@ public:
     void RedrawPrototypeServerGrid();
 
 private:
-    void CreatePluginControls();
+    TPageContext& FContext;
+    THooks FHooks;
+    TStringGrid *FMonitorGrid = nullptr, *FMainSettingsGrid = nullptr, *FPluginsSettingsGrid = nullptr,
+                *FJournalsGrd = nullptr, *FIPAccessGrid = nullptr, *FDataFeedsGrid = nullptr,
+                *FPrototypeServersGrid = nullptr;
+    void CreatePluginControls(QWidget* ToolStrip);
+    void CreatePluginMenu(QAction* PluginAdd, QAction* PluginEdit);
     void SetEditingMode(TStringGrid* Grid, bool Editing);
     // The answer handler of a list change: the usual handling; after the verdict, or none in time,
     // the grid is usable again and shows the model's list (with the reason of a refusal or of the

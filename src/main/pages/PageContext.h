@@ -74,6 +74,8 @@ public:
     // --- the manager ---
     // The owner of the pages' windows and notices.
     QWidget* Window() const;
+    // The window as the dialogs and waits a page opens work with it (their locks and notices).
+    IMainForm& Session() const { return FSession; }
     void ShowNotice(const QString& Text, int HideDelayMs, bool Modal);
     void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer);
     void SetControlEnabled(TMainControl Control, bool Enabled);
