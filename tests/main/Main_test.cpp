@@ -2,6 +2,7 @@
 // busy indicator, the language switch and the window hooks.
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/PositionsPane.h"
 #include "main/Main_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -310,7 +311,7 @@ TEST_F(MainWindowTest, AResizedWindowFitsTheColumnsOfTheGridInView) {
         return Sum;
     };
     const std::pair<int, TStringGrid*> Cases[] = {
-        {0, Main->AccountPages->RegistrationGrid}, {2, Main->CurrentPositionsGrid}, {4, Main->SymbolsGrid}};
+        {0, Main->AccountPages->RegistrationGrid}, {2, Main->PositionsPane->Grid()}, {4, Main->SymbolsGrid}};
     for (const auto& [Tab, Grid] : Cases) {
         SCOPED_TRACE(Tab);
         Main->resize(1280, 800);
