@@ -332,8 +332,10 @@ TEST_F(MainWindowTest, AResizedWindowFitsTheColumnsOfTheGridInView) {
     Main->ViewTab(2, false);
     Main->SetActiveTab(2);
     Pump(50);
-    Main->JvImgBtnHideTerminalClick();
+    QTest::mouseClick(Main->PositionsPane->JvImgBtnHideTerminal, Qt::LeftButton);
     Pump(50);
+    EXPECT_FALSE(Main->PositionsPane->CurrentPositionsPanel->isVisible());
+    EXPECT_TRUE(Main->AdvPnlUnhide->isVisible());
     EXPECT_LE(Width(Main->AccountPages->TradeGrid), Main->AccountPages->TradeGrid->viewport()->width() + 2);
 }
 
