@@ -57,7 +57,8 @@ public:
         bool& OptionExpirationRemainedTime;
         std::uint16_t& AdditionalParameters0;
     };
-    // Parent: the window, so that its look-ups of the pane's actions find them.
+    // Parent: the window; its look-ups by name (the saved layouts, the options-only switch) find
+    // the pane's items among its children.
     TPositionsPane(TPageContext& Context, TViewRecords Records, QObject* Parent);
     ~TPositionsPane() override;
 
@@ -87,10 +88,10 @@ public:
         std::function<void(int TraderID)> NewMarketOrder;
     } Openers;
 
-    // Builds the panel (head, title, grid) and the grid's popup with its "Columns" submenu; the
-    // window places the panel in the trade tab.
+    // Builds the panel (the head with its fold button, the grid) and the grid's popup with its
+    // "Columns" submenu; the window places the panel in the trade tab.
     QWidget* CreateControls(QWidget* Parent);
-    // Wires the grid, its popup items and the title once the window's controls and menus exist.
+    // Wires the grid, its popup items and the account's title once the window's menus exist.
     void Create();
     TStringGrid* Grid() const { return CurrentPositionsGrid; }
     // The pane's root: folding the pane hides it.
