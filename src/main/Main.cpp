@@ -101,7 +101,11 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     FDialogs = std::make_unique<TMainDialogs>(*this);
     FPageContext = std::make_unique<TPageContext>(*this, *this, static_cast<IPageShell&>(*this));
     AccountPages = std::make_unique<TAccountPages>(*this);
-    PositionsPane = std::make_unique<TPositionsPane>(*this);
+    PositionsPane = std::make_unique<TPositionsPane>(
+        *FPageContext,
+        TPositionsPane::TViewRecords{Filters.Profit, Filters.OptionExpirationCloseDate,
+                                     Filters.OptionExpirationRemainedTime, Filters.AdditionalParameters0},
+        this);
     SymbolsPage = std::make_unique<TSymbolsPage>(*this);
     TradeActions = std::make_unique<TTradeActions>(*this);
     ReportsPage = std::make_unique<TReportsPage>(*this);
@@ -148,6 +152,14 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     StartTimer->SetEnabled(false);
     StartTimer->SetInterval(100);
     StartTimer->OnTimer = [this] { StartTimerTimer(); };
+    PositionsPane->Shell = {
+        ActionByName(QStringLiteral("ANewMarketOrder")),
+        ANewPendingOrder,
+        BuyOptionAct,
+        CloseOptionAct,
+        [this](int Code) { RefreshOnMessage(Code); },
+        [this]() -> const std::vector<TPageItem>& { return PaginationPositions; },
+        [this](const Structure::TTrader* Account) { CoveragePage->ShowHedgeAssets(Account); }};
     CreateRefreshEngine();
     TradeActions->Create();
     CreatePaging();

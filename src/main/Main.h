@@ -292,7 +292,7 @@ public:
     QWidget *RegistrationPanel = nullptr, *OnlinePanel = nullptr, *TradePanel = nullptr,
             *ReportsPanel = nullptr, *SymbolsPanel = nullptr, *CoveragePnl = nullptr,
             *AdministratorPanel = nullptr;
-    QWidget *CurrentPositionsPanel = nullptr, *AdvPnlUnhide = nullptr, *PaginatorPnl = nullptr,
+    QWidget *AdvPnlUnhide = nullptr, *PaginatorPnl = nullptr,
             *MainFormBottomPnl = nullptr, *BottomBorderPanel = nullptr, *PanelTopFooter = nullptr;
     QSplitter* TradePanelSplitter = nullptr;
     // The coverage accounts page: the chosen account's coverage positions under the accounts, with
@@ -300,7 +300,7 @@ public:
     QSplitter* HedgeSplitter = nullptr;
     QWidget* HedgeAssetsPanel = nullptr;
     QPushButton *HideHedgeAssetsPanel = nullptr, *UnhideHedgeAssetsPanel = nullptr;
-    TStringGrid *CurrentPositionsGrid = nullptr, *ReportTradeGrid = nullptr, *ReportAccountGrid = nullptr,
+    TStringGrid *ReportTradeGrid = nullptr, *ReportAccountGrid = nullptr,
                 *ReportGroupGrid = nullptr, *SymbolsGrid = nullptr, *CoverageGrd = nullptr,
                 *HedgeAssetsGrid = nullptr, *HedgeSymbolsGrid = nullptr, *CoverageHedgePositionsGrd = nullptr,
                 *CoveragePositionsGrd = nullptr, *RiskDeskDealsGrd = nullptr, *RiskDeskAccountsGrid = nullptr,

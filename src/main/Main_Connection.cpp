@@ -8,6 +8,7 @@
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
+#include "main/pages/PositionsPane.h"
 #include "main/pages/RiskDeskPage.h"
 
 #include "ClientLayer/Captions.h"
@@ -743,7 +744,7 @@ void TMainForm::LockContent() {
     BookmarksTabSet->setEnabled(false);
     SetControlTreeEnabled(GetActiveContentPanel(ActiveTab()), false);
     if (ActiveTab() == 2)
-        SetControlTreeEnabled(CurrentPositionsPanel, false);
+        SetControlTreeEnabled(PositionsPane->CurrentPositionsPanel, false);
 }
 
 void TMainForm::UnLockContent() {

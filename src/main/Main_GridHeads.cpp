@@ -11,6 +11,7 @@
 #include "ClientLayer/ui/KelmTypes_Widgets.h"
 #include "main/GridHeadTable.h"
 #include "main/pages/RiskDeskPage.h"
+#include "main/pages/PositionsPane.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
@@ -81,9 +82,14 @@ void TMainForm::CreateGridMenus() {
                     [this, Grid, GridType] { AutoSizeMenuClick(Grid, GridType); });
         }
         if (Head.ColumnsItem) {
-            QMenu* Columns = Popup->addMenu(cPPCColumns);
-            Columns->setObjectName(QLatin1String(Head.ColumnsItem));
-            Columns->menuAction()->setObjectName(QLatin1String(Head.ColumnsItem));
+            // A page that builds its own popup builds its "Columns" submenu with it.
+            QMenu* Columns =
+                Popup->findChild<QMenu*>(QLatin1String(Head.ColumnsItem), Qt::FindDirectChildrenOnly);
+            if (!Columns) {
+                Columns = Popup->addMenu(cPPCColumns);
+                Columns->setObjectName(QLatin1String(Head.ColumnsItem));
+                Columns->menuAction()->setObjectName(QLatin1String(Head.ColumnsItem));
+            }
             connect(Columns, &QMenu::aboutToShow, this, [Grid, Columns] { CheckColumnsMenu(Grid, Columns); });
         }
     }
@@ -243,10 +249,10 @@ void TMainForm::StartupGridHead() {
     if (TStringGrid* Brokers = GridByName(QStringLiteral("BrokersGrid"));
         Brokers && Brokers->AllColCount() > 12)
         Brokers->HideColumn(12);
-    if (CurrentPositionsGrid->AllColCount() > 4)
-        CurrentPositionsGrid->HideColumn(4);
+    if (PositionsPane->Grid()->AllColCount() > 4)
+        PositionsPane->Grid()->HideColumn(4);
     for (TStringGrid* Grid :
-         {ReportTradeGrid, GridByName(QStringLiteral("BrokersGrid")), CurrentPositionsGrid})
+         {ReportTradeGrid, GridByName(QStringLiteral("BrokersGrid")), PositionsPane->Grid()})
         if (Grid)
             Grid->Tag = Grid->NumHiddenColumns();
 }

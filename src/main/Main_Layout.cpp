@@ -7,6 +7,7 @@
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/CoveragePage.h"
+#include "main/pages/PositionsPane.h"
 
 #include "platform/grid/StringGrid.h"
 #include "platform/widgets/PlatformHooks.h"
@@ -299,19 +300,9 @@ void TMainForm::CreateControls() {
         TradePanelSplitter->setObjectName(QStringLiteral("TradePanelSplitter"));
         AccountPages->TradeGrid = NamedGrid(QStringLiteral("TradeGrid"), TradePanelSplitter);
         TradePanelSplitter->addWidget(AccountPages->TradeGrid);
-        CurrentPositionsPanel = NamedWidget(QStringLiteral("CurrentPositionsPanel"), TradePanelSplitter);
-        auto* P = new QVBoxLayout(CurrentPositionsPanel);
-        P->setContentsMargins(0, 0, 0, 0);
-        P->setSpacing(0);
-        auto* Head = new QPushButton(CurrentPositionsPanel);
-        Head->setObjectName(QStringLiteral("JvImgBtnHideTerminal"));
-        Head->setFlat(true);
-        Head->setStyleSheet(QStringLiteral("text-align:left;padding:4px 8px;background:#E4E8EE;"));
-        connect(Head, &QPushButton::clicked, this, [this] { JvImgBtnHideTerminalClick(); });
-        P->addWidget(Head);
-        CurrentPositionsGrid = NamedGrid(QStringLiteral("CurrentPositionsGrid"), CurrentPositionsPanel);
-        P->addWidget(CurrentPositionsGrid, 1);
-        TradePanelSplitter->addWidget(CurrentPositionsPanel);
+        TradePanelSplitter->addWidget(PositionsPane->CreateControls(TradePanelSplitter));
+        connect(PositionsPane->JvImgBtnHideTerminal, &QPushButton::clicked, this,
+                [this] { JvImgBtnHideTerminalClick(); });
         TradePanelSplitter->setStretchFactor(0, 3);
         TradePanelSplitter->setStretchFactor(1, 2);
         L->addWidget(TradePanelSplitter, 1);

@@ -6,6 +6,7 @@
 #include "services/FeedbackInformationForm.h"
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/PositionsPane.h"
 #include "main/pages/RiskDeskPage.h"
 
 #include "admin/AddQuote.h"
@@ -290,7 +291,7 @@ void TMainForm::resizeEvent(QResizeEvent* Event) {
 }
 
 void TMainForm::JvImgBtnHideTerminalClick() {
-    CurrentPositionsPanel->hide();
+    PositionsPane->CurrentPositionsPanel->hide();
     BottomBorderPanel->hide();
     AdvPnlUnhide->setProperty("Tag", 1);
     AdvPnlUnhide->show();
@@ -300,7 +301,7 @@ void TMainForm::JvImgBtnHideTerminalClick() {
 void TMainForm::JvImgBtnUnHideTerminalClick() {
     AdvPnlUnhide->setProperty("Tag", 0);
     AdvPnlUnhide->hide();
-    CurrentPositionsPanel->show();
+    PositionsPane->CurrentPositionsPanel->show();
     BottomBorderPanel->show();
     AutoSizeActiveGrid();
 }
@@ -329,7 +330,7 @@ void TMainForm::AutoSizeActiveGrid() {
         Fit(AccountPages->OnlineGrid, sOnline);
         break;
     case 2:
-        Fit(CurrentPositionsGrid, sPositions);
+        Fit(PositionsPane->Grid(), sPositions);
         Fit(AccountPages->TradeGrid, sTrade);
         break;
     case 4:

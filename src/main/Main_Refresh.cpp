@@ -268,8 +268,9 @@ void TMainForm::ShowLastRowInStatusBar(TStringGrid* Grid) {
 }
 
 void TMainForm::ClearPaginationGrids() {
-    for (TStringGrid* Grid : {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid, CurrentPositionsGrid,
-                              ReportAccountGrid, ReportGroupGrid, ReportTradeGrid, SymbolsGrid})
+    for (TStringGrid* Grid :
+         {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid,
+          PositionsPane->Grid(), ReportAccountGrid, ReportGroupGrid, ReportTradeGrid, SymbolsGrid})
         ClearPaginationGrid(Grid);
 }
 
@@ -467,7 +468,7 @@ void TMainForm::QuoteRefresh() {
         if (Latest > 0)
             ServerTime = Latest;
         // The option rows count down to the time of the quotes just taken.
-        if (Latest > 0 && ActiveTab() == 2 && CurrentPositionsPanel->isVisible())
+        if (Latest > 0 && ActiveTab() == 2 && PositionsPane->CurrentPositionsPanel->isVisible())
             PositionsPane->RefreshOptionsTime();
         if (IsGetAllDataForManager || ServerTime > 0)
             UpdateStatusBarServerTime();
@@ -500,7 +501,7 @@ void TMainForm::FlushQuoteRefresh() {
     if (Symbols.isEmpty() || ActiveTab() != 2)
         return;
     AccountPages->AccountGridFill(sTrade)->RefreshOnQuote(Symbols);
-    if (CurrentPositionsPanel->isVisible())
+    if (PositionsPane->CurrentPositionsPanel->isVisible())
         PositionsPane->RefreshOnQuote(Symbols);
 }
 

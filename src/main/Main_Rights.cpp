@@ -354,7 +354,7 @@ void TMainForm::ApplyRights() {
 void TMainForm::ApplyRowButtonColumnRights() {
     // The Modify and Close buttons of a position row act only for a manager who may trade.
     const bool Trade = Access.IsInRights(204);
-    for (TStringGrid* Grid : {CurrentPositionsGrid, CoveragePositionsGrd}) {
+    for (TStringGrid* Grid : {PositionsPane->Grid(), CoveragePositionsGrd}) {
         for (int C = 0; C < Grid->AllColCount(); ++C) {
             const int ID = Grid->Objects(C, 0).toInt();
             if (ID != 73 && ID != 74)
@@ -476,10 +476,10 @@ void TMainForm::InitLang() {
          {"RestoreAccountsSearchEdit", "SearchInRiskDeskAccountsEdit", "SearchInReportEdt"})
         if (auto* Edit = findChild<QLineEdit*>(QLatin1String(Name)))
             Edit->setPlaceholderText(cEnterTheKeyword);
-    findChild<QPushButton*>(QStringLiteral("JvImgBtnHideTerminal"))
-        ->setText(QStringLiteral("\u25BE  ") + cLBlPositions);
-    if (PositionsPane)
+    if (PositionsPane) {
+        PositionsPane->JvImgBtnHideTerminal->setText(QStringLiteral("\u25BE  ") + cLBlPositions);
         PositionsPane->PlaceTitle();
+    }
     static_cast<QPushButton*>(AdvPnlUnhide)->setText(QStringLiteral("\u25B4  ") + cLBlPositions);
     if (CoveragePage)
         CoveragePage->ShowHedgeAssetsTitle();

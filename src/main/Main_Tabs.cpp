@@ -7,6 +7,7 @@
 #include "main/pages/CoveragePage.h"
 #include "main/pages/RiskDeskPage.h"
 #include "main/pages/AdminServerPages.h"
+#include "main/pages/PositionsPane.h"
 
 #include "ClientLayer/Captions.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
@@ -257,8 +258,9 @@ void TMainForm::ShowFirstChosenPage(QList<TSubPage>& Pages, QWidget* Holder) {
 }
 
 void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
-    for (QWidget* Tab : {RegistrationPanel, OnlinePanel, TradePanel, ReportsPanel, SymbolsPanel, CoveragePnl,
-                         AdministratorPanel, CurrentPositionsPanel, AdvPnlUnhide, PaginatorPnl})
+    for (QWidget* Tab :
+         {RegistrationPanel, OnlinePanel, TradePanel, ReportsPanel, SymbolsPanel, CoveragePnl,
+          AdministratorPanel, PositionsPane->CurrentPositionsPanel, AdvPnlUnhide, PaginatorPnl})
         Tab->hide();
     if (PaginationControl)
         PaginationControl->SetPageCount(1);
@@ -297,7 +299,7 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
         TradePanel->show();
         ShowPaginatorOnGrid(AccountPages->TradeGrid);
         const bool Folded = AdvPnlUnhide->property("Tag").toInt() != 0;
-        CurrentPositionsPanel->setVisible(!Folded);
+        PositionsPane->CurrentPositionsPanel->setVisible(!Folded);
         BottomBorderPanel->setVisible(!Folded);
         AdvPnlUnhide->setVisible(Folded);
         ShowAccountsCount(sTrade);

@@ -4,6 +4,7 @@
 #include "main/Main_fixture.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminServerPages.h"
+#include "main/pages/PositionsPane.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
@@ -311,7 +312,7 @@ TEST_F(MainWindowTest, AResizedWindowFitsTheColumnsOfTheGridInView) {
         return Sum;
     };
     const std::pair<int, TStringGrid*> Cases[] = {
-        {0, Main->AccountPages->RegistrationGrid}, {2, Main->CurrentPositionsGrid}, {4, Main->SymbolsGrid}};
+        {0, Main->AccountPages->RegistrationGrid}, {2, Main->PositionsPane->Grid()}, {4, Main->SymbolsGrid}};
     for (const auto& [Tab, Grid] : Cases) {
         SCOPED_TRACE(Tab);
         Main->resize(1280, 800);
@@ -332,8 +333,10 @@ TEST_F(MainWindowTest, AResizedWindowFitsTheColumnsOfTheGridInView) {
     Main->ViewTab(2, false);
     Main->SetActiveTab(2);
     Pump(50);
-    Main->JvImgBtnHideTerminalClick();
+    QTest::mouseClick(Main->PositionsPane->JvImgBtnHideTerminal, Qt::LeftButton);
     Pump(50);
+    EXPECT_FALSE(Main->PositionsPane->CurrentPositionsPanel->isVisible());
+    EXPECT_TRUE(Main->AdvPnlUnhide->isVisible());
     EXPECT_LE(Width(Main->AccountPages->TradeGrid), Main->AccountPages->TradeGrid->viewport()->width() + 2);
 }
 

@@ -3,6 +3,7 @@
 // timer's next rebuild (or the next login) brings none of it back.
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/PositionsPane.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -57,9 +58,10 @@ TEST_P(SignOutTest, LeavesNoFigureOfTheLastLoginOnScreen) {
     Main->ADisconnect->trigger();
     EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("Offline"));
     auto NothingShown = [&] {
-        for (TStringGrid* G : {Main->AccountPages->RegistrationGrid, Main->AccountPages->OnlineGrid,
-                               Main->AccountPages->TradeGrid, Main->CurrentPositionsGrid, Main->ReportAccountGrid,
-                               Main->ReportGroupGrid, Main->ReportTradeGrid, Main->SymbolsGrid})
+        for (TStringGrid* G :
+             {Main->AccountPages->RegistrationGrid, Main->AccountPages->OnlineGrid,
+              Main->AccountPages->TradeGrid, Main->PositionsPane->Grid(), Main->ReportAccountGrid,
+              Main->ReportGroupGrid, Main->ReportTradeGrid, Main->SymbolsGrid})
             EXPECT_TRUE(ShowsNoRow(G)) << G->objectName().toStdString();
         EXPECT_EQ(Main->Data->MainFilter()->Count(), 0);
         EXPECT_EQ(Main->StatusPanelText(0).toStdString(), "") << "no totals";

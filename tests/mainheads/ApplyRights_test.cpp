@@ -1,6 +1,7 @@
 // What each right of the manager shows and enables in the main window.
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/PositionsPane.h"
 #include "MainHeads_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -189,7 +190,7 @@ TEST_F(ApplyRights, EachRightGatesItsControls) {
         EXPECT_FALSE(Shown("ARecoverAssets"));
         EXPECT_FALSE(Enabled("ARecoverAssets"));
         EXPECT_EQ(CheckBoxColumnsShown(), Holds(202) || Holds(214));
-        EXPECT_EQ(RowButtonsShown(Main->CurrentPositionsGrid), Holds(204));
+        EXPECT_EQ(RowButtonsShown(Main->PositionsPane->Grid()), Holds(204));
         EXPECT_EQ(RowButtonsShown(Main->CoveragePositionsGrd), Holds(204));
         EXPECT_EQ(Main->AccountPages->CountLinesDropDownList->count(), ID == 99 ? 5 : 4);
     }
@@ -256,6 +257,6 @@ TEST_F(ApplyRights, HiddenCheckBoxesLeaveNoChoiceBehind) {
     GiveRights(1, {});
     Main->ApplyGridLayouts(&Root);
     EXPECT_TRUE(Trade->IsHiddenColumn(0));
-    EXPECT_TRUE(Main->CurrentPositionsGrid->IsHiddenColumn(Main->CurrentPositionsGrid->AllColCount() - 1));
+    EXPECT_TRUE(Main->PositionsPane->Grid()->IsHiddenColumn(Main->PositionsPane->Grid()->AllColCount() - 1));
     EXPECT_EQ(Trade->Tag, Trade->NumHiddenColumns());
 }

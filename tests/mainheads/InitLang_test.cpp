@@ -1,6 +1,7 @@
 // The current language's text in every control of the main window.
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/PositionsPane.h"
 #include "MainHeads_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -135,14 +136,14 @@ TEST_F(InitLang, TheMainWindowInTwoLanguages) {
     Main->SetActiveTab(2);
     Main->ViewTab(2, false);
     Main->AutoSizeActiveGrid();
-    for (TStringGrid* G : {Main->AccountPages->TradeGrid, Main->CurrentPositionsGrid})
+    for (TStringGrid* G : {Main->AccountPages->TradeGrid, Main->PositionsPane->Grid()})
         AutoSizeGridColumns(G, G == Main->AccountPages->TradeGrid ? sTrade : sPositions);
     Pump();
     SavePicture(Main.get(), QStringLiteral("main_accounts_en"));
     EXPECT_EQ(Main->AccountPages->TradeGrid->Cells(6, 0), "Withdraw");
 
     SwitchLanguage(QStringLiteral("de"));
-    for (TStringGrid* G : {Main->AccountPages->TradeGrid, Main->CurrentPositionsGrid})
+    for (TStringGrid* G : {Main->AccountPages->TradeGrid, Main->PositionsPane->Grid()})
         AutoSizeGridColumns(G, G == Main->AccountPages->TradeGrid ? sTrade : sPositions);
     Pump();
     SavePicture(Main.get(), QStringLiteral("main_accounts_de"));

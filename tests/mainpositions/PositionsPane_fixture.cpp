@@ -209,7 +209,7 @@ TPositionsPane& PositionsPaneTest::Pane() {
 }
 
 TStringGrid* PositionsPaneTest::Grid() {
-    return Main->CurrentPositionsGrid;
+    return Main->PositionsPane->Grid();
 }
 
 TPositionsGridFill& PositionsPaneTest::Fill() {

@@ -269,9 +269,14 @@ TEST_P(PositionsPaneTest, ProfitAsMoneyOrPointsAndParametersAreKeptInTheProfile)
 
     // The additional parameters column shown through "Columns", then the swap taken out of it by
     // an item whose caption was translated.
-    QMenu* Columns = Main->findChild<QMenu*>(QStringLiteral("CurrentPositionsColumsPopup"));
-    ASSERT_TRUE(Columns);
+    // One submenu of that name (the saved layouts and the window's column handling know it by
+    // it): the pane's, in its popup.
+    const QList<QMenu*> Named = Main->findChildren<QMenu*>(QStringLiteral("CurrentPositionsColumsPopup"));
+    ASSERT_EQ(Named.size(), 1);
+    QMenu* Columns = Named.front();
+    EXPECT_EQ(Columns, Pane().CurrentPositionsColumsPopup);
     Pane().CurrentPositionsPopupPopup();
+    EXPECT_TRUE(Pane().CurrentPositionsPopup->actions().contains(Columns->menuAction()));
     Q_EMIT Columns->aboutToShow();
     QAction* ParamsColumn = ItemWithText(Columns, cWCTTradePositionsAdditionalParameters);
     ASSERT_TRUE(ParamsColumn);

@@ -6,6 +6,7 @@
 #include "main/pages/AccountPages.h"
 
 #include "main/Main.h"
+#include "main/pages/PositionsPane.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
@@ -666,9 +667,9 @@ void TAccountPages::AccountGridRowChanging(TStringGrid* Grid, int NewRow) {
         return;
     const Structure::TTrader* Trader = CurrentTrader();
     if (IsTraderTradingInMoney(Trader))
-        ReplaceGridColumn(MF.CurrentPositionsGrid, 33, 288);
+        ReplaceGridColumn(MF.PositionsPane->Grid(), 33, 288);
     else
-        ReplaceGridColumn(MF.CurrentPositionsGrid, 288, 33);
+        ReplaceGridColumn(MF.PositionsPane->Grid(), 288, 33);
     MF.RefreshOrAddQueueGrid(sPositions);
 }
 

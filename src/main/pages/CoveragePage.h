@@ -101,6 +101,9 @@ public:
     // A quote batch moved these symbols: the rows in view of the page shown follow, and the totals
     // of the position pages under local paging.
     void RefreshOnQuote(const QSet<QString>& Symbols);
+    // The rebuild of grid type sHedgeAssets, for the account the positions pane chose (none: no
+    // rows): its coverage positions, their colours, the title and the head's sort.
+    void ShowHedgeAssets(const Structure::TTrader* Account);
     // The orders of the position page last rebuilt that passed its filters.
     QVector<TPageItem> FilteredPositions;
     void CalcCoveragePositions(bool IsInCurrency);

@@ -214,6 +214,19 @@ void TCoveragePage::RefreshOnQuote(const QSet<QString>& Symbols) {
     }
 }
 
+void TCoveragePage::ShowHedgeAssets(const TTrader* Account) {
+    TStringGrid* Grid = MF.HedgeAssetsGrid;
+    if (Account)
+        ::DrawHedgeAssetsGrid(Grid, Account, MF.Filters.ProfitHedgeAssets.Currency,
+                              MF.Filters.ProfitHedgeAssets.Pips);
+    else
+        ::DrawHedgeAssetsGrid(Grid, nullptr, false, false);
+    ColourHedgeAssetsProfits();
+    ShowHedgeAssetsTitle();
+    if (Grid->SortSettings.Column >= 0)
+        Grid->QSort();
+}
+
 void TCoveragePage::CalcCoveragePositions(bool IsInCurrency) {
     double TotalProfit = 0, TotalVolume = 0;
     FTotals->Take(*MF.Data, FilteredPositions, IsInCurrency, TotalProfit, TotalVolume);

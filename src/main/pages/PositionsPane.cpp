@@ -6,16 +6,16 @@
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "grids/PositionGridFill.h"
-#include "main/Main.h"
-#include "main/pages/CoveragePage.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 // The additional parameters shown at first: margin, take profit, stop loss, swap, the borders, the
@@ -23,17 +23,43 @@ namespace {
 constexpr std::uint16_t cDefaultAdditionalParams = 989;
 } // namespace
 
-TPositionsPane::TPositionsPane(TMainForm& Main) : QObject(&Main), MF(Main) {
+TPositionsPane::TPositionsPane(TPageContext& Context, TViewRecords Records, QObject* Parent)
+    : QObject(Parent), Ctx(Context), FRecords(Records) {
     // Before the profile: what a manager without saved choices sees.
-    MF.Filters.Profit = {true, false};
-    MF.Filters.ProfitHedgeAssets = {true, false};
-    MF.Filters.AdditionalParameters0 = cDefaultAdditionalParams;
+    FRecords.Profit = {true, false};
+    FRecords.AdditionalParameters0 = cDefaultAdditionalParams;
 }
 
 TPositionsPane::~TPositionsPane() = default;
 
-TStringGrid* TPositionsPane::Grid() const {
-    return MF.CurrentPositionsGrid;
+QWidget* TPositionsPane::CreateControls(QWidget* Parent) {
+    CurrentPositionsPanel = new QWidget(Parent);
+    CurrentPositionsPanel->setObjectName(QStringLiteral("CurrentPositionsPanel"));
+    auto* P = new QVBoxLayout(CurrentPositionsPanel);
+    P->setContentsMargins(0, 0, 0, 0);
+    P->setSpacing(0);
+    JvImgBtnHideTerminal = new QPushButton(CurrentPositionsPanel);
+    JvImgBtnHideTerminal->setObjectName(QStringLiteral("JvImgBtnHideTerminal"));
+    JvImgBtnHideTerminal->setFlat(true);
+    JvImgBtnHideTerminal->setStyleSheet(
+        QStringLiteral("text-align:left;padding:4px 8px;background:#E4E8EE;"));
+    P->addWidget(JvImgBtnHideTerminal);
+    CurrentPositionsGrid = new TStringGrid(CurrentPositionsPanel);
+    CurrentPositionsGrid->setObjectName(QStringLiteral("CurrentPositionsGrid"));
+    CurrentPositionsGrid->setFrameShape(QFrame::NoFrame);
+    // Empty until the grid heads give it its columns: a header across the whole width.
+    CurrentPositionsGrid->SetRowCount(1);
+    CurrentPositionsGrid->SetColCount(1);
+    CurrentPositionsGrid->horizontalHeader()->setStretchLastSection(true);
+    P->addWidget(CurrentPositionsGrid, 1);
+    // The popup and its "Columns" submenu belong to the window, as the other grids' menus do.
+    CurrentPositionsPopup = new QMenu(Ctx.Window());
+    CurrentPositionsPopup->setObjectName(QStringLiteral("CurrentPositionsPopup"));
+    CurrentPositionsGrid->PopupMenu = CurrentPositionsPopup;
+    CurrentPositionsColumsPopup = CurrentPositionsPopup->addMenu(cPPCColumns);
+    CurrentPositionsColumsPopup->setObjectName(QStringLiteral("CurrentPositionsColumsPopup"));
+    CurrentPositionsColumsPopup->menuAction()->setObjectName(QStringLiteral("CurrentPositionsColumsPopup"));
+    return CurrentPositionsPanel;
 }
 
 void TPositionsPane::Create() {
@@ -52,7 +78,7 @@ void TPositionsPane::Create() {
             Brush = ColorFromTColor(cStopLevelCellColor);
     };
     // The title of the pane names the account it shows.
-    if (auto* Head = MF.findChild<QPushButton*>(QStringLiteral("JvImgBtnHideTerminal"))) {
+    if (QPushButton* Head = JvImgBtnHideTerminal) {
         auto* Layout = new QHBoxLayout(Head);
         Layout->setContentsMargins(8, 0, 8, 0);
         CurrentTradeLbl = new QLabel(cMFTrade, Head);
@@ -81,35 +107,35 @@ int TPositionsPane::ShownTraderID() const {
 }
 
 bool TPositionsPane::ProfitInMoney() const {
-    return MF.Filters.Profit.Currency;
+    return FRecords.Profit.Currency;
 }
 
 bool TPositionsPane::ProfitInPips() const {
-    return MF.Filters.Profit.Pips;
+    return FRecords.Profit.Pips;
 }
 
 std::uint16_t TPositionsPane::CurrentPositionsAdditionalParams() const {
-    return MF.Filters.AdditionalParameters0;
+    return FRecords.AdditionalParameters0;
 }
 
 bool TPositionsPane::OptionExpirationCloseDate() const {
-    return MF.Filters.OptionExpirationCloseDate;
+    return FRecords.OptionExpirationCloseDate;
 }
 
 bool TPositionsPane::OptionExpirationRemainedTime() const {
-    return MF.Filters.OptionExpirationRemainedTime;
+    return FRecords.OptionExpirationRemainedTime;
 }
 
 void TPositionsPane::PushContext(bool KeepAccount) {
     TPositionRowContext& C = FFill->Context;
-    C.Data = MF.Data;
+    C.Data = Ctx.Data();
     if (!KeepAccount)
-        C.TraderID = MF.PageContext().CurrentTraderID();
+        C.TraderID = Ctx.CurrentTraderID();
     C.ProfitInMoney = ProfitInMoney();
     C.ProfitInPips = ProfitInPips();
     C.AdditionalParams = CurrentPositionsAdditionalParams();
     C.Expiry = {OptionExpirationCloseDate(), OptionExpirationRemainedTime()};
-    C.ServerTime = MF.ServerTime;
+    C.ServerTime = Ctx.ServerTime();
     C.CanModify = bool(Openers.ChangePositionOrOrder);
     C.CanClose = bool(Openers.CloseOrder);
     C.CanCloseOption = bool(Openers.CloseOptionPosition);
@@ -122,7 +148,7 @@ void TPositionsPane::DrawCurrentPositionsGrid() {
     TStringGrid* G = Grid();
     G->BeginUpdate();
     FCurrentPositionsGridOldHighlightedCell = QPoint(-1, -1);
-    const Structure::TTrader* Trader = MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID());
+    const Structure::TTrader* Trader = Ctx.Data()->MainFilter()->GetTraderByID(Ctx.CurrentTraderID());
     // The volume column shows the amount for an account trading in money.
     if (Trader && IsTraderTradingInMoney(Trader))
         ReplaceGridColumn(G, 33, 288);
@@ -145,17 +171,11 @@ void TPositionsPane::SortRows() {
 }
 
 void TPositionsPane::DrawHedgeAssetsGrid() {
-    const Structure::TTrader* Trader = MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID());
+    const Structure::TTrader* Trader = Ctx.Data()->MainFilter()->GetTraderByID(Ctx.CurrentTraderID());
+    if (!Shell.ShowHedgeAssets)
+        return;
     // No coverage at all: nothing to show.
-    if (Trader && Trader->Group.get() && Trader->HedgeStrategyID != 1)
-        ::DrawHedgeAssetsGrid(MF.HedgeAssetsGrid, Trader, MF.Filters.ProfitHedgeAssets.Currency,
-                              MF.Filters.ProfitHedgeAssets.Pips);
-    else
-        ::DrawHedgeAssetsGrid(MF.HedgeAssetsGrid, nullptr, false, false);
-    MF.CoveragePage->ColourHedgeAssetsProfits();
-    MF.CoveragePage->ShowHedgeAssetsTitle();
-    if (MF.HedgeAssetsGrid->SortSettings.Column >= 0)
-        MF.HedgeAssetsGrid->QSort();
+    Shell.ShowHedgeAssets(Trader && Trader->Group.get() && Trader->HedgeStrategyID != 1 ? Trader : nullptr);
 }
 
 void TPositionsPane::RefreshOnQuote(const QSet<QString>& Symbols) {
@@ -169,7 +189,7 @@ int TPositionsPane::UpdateOptionPositions(const QString& SymbolName) {
     if (!FFill)
         return 0;
     Structure::TTrader* Trader = FFill->Account();
-    if (!Trader || !Trader->OptionPositions || Trader->ID() != MF.PageContext().CurrentTraderID())
+    if (!Trader || !Trader->OptionPositions || Trader->ID() != Ctx.CurrentTraderID())
         return 0;
     PushContext(true);
     // IDs only, one item at a time under the array's lock: the rows are formatted from the model as
@@ -195,5 +215,6 @@ int TPositionsPane::UpdateOptionPositions(const QString& SymbolName) {
 void TPositionsPane::ViewChanged(int Code) {
     PushContext(true);
     Grid()->RefreshVisibleRows();
-    MF.RefreshOnMessage(Code);
+    if (Shell.RefreshOnMessage)
+        Shell.RefreshOnMessage(Code);
 }

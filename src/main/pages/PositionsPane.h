@@ -11,10 +11,16 @@
 // when it is gone. The actions open the trading dialogs through Openers; an opener that is not set
 // leaves its cells and menu items disabled, so no click looks live that does nothing.
 //
+// The pane builds its widgets (the panel, its head with the fold button and the account's title,
+// the grid and its menus); the window places the panel and wires what the pane reaches outside
+// itself (Shell): the application menu's actions, the refresh by message code, the server page of
+// positions and the coverage accounts page.
+//
 // PositionsPane.cpp creation, fills and quotes; PositionsPane_Grid.cpp clicks, hover and lookups;
 // PositionsPane_Menu.cpp the right-click menu and the view settings.
 
 #include "ClientLayer/KelmTypes.h"
+#include "main/pages/PageContext.h"
 
 #include <QObject>
 #include <QPoint>
@@ -25,11 +31,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
 class QMenu;
-class TMainForm;
+class QPushButton;
+class QWidget;
 class TPositionsGridFill;
 class TStringGrid;
 namespace Structure {
@@ -41,10 +49,32 @@ class TTrader;
 class TPositionsPane : public QObject {
     Q_OBJECT
 public:
-    explicit TPositionsPane(TMainForm& Main);
+    // The profile's records of the pane's view settings. The window keeps them with the profile's
+    // other choices and loads and saves them; the pane reads and changes them in place.
+    struct TViewRecords {
+        TProfit& Profit;
+        bool& OptionExpirationCloseDate;
+        bool& OptionExpirationRemainedTime;
+        std::uint16_t& AdditionalParameters0;
+    };
+    // Parent: the window; its look-ups by name (the saved layouts, the options-only switch) find
+    // the pane's items among its children.
+    TPositionsPane(TPageContext& Context, TViewRecords Records, QObject* Parent);
     ~TPositionsPane() override;
 
-    TMainForm& MF;
+    // What the pane reaches outside itself; the window sets it before Create.
+    struct TShell {
+        // The application menu's actions: the new market order's (the popup's item follows its
+        // visibility, which the rights set), and the three the popup's items run.
+        QAction *NewMarketOrder = nullptr, *NewPendingOrder = nullptr, *BuyOption = nullptr,
+                *CloseOption = nullptr;
+        // The grids of a message code follow a change of the view settings.
+        std::function<void(int Code)> RefreshOnMessage;
+        // The server page of positions and pending orders (server paging).
+        std::function<const std::vector<TPageItem>&()> PaginationPositions;
+        // The coverage accounts page shows that account's coverage positions; none: no rows.
+        std::function<void(const Structure::TTrader* Account)> ShowHedgeAssets;
+    } Shell;
 
     // What the trading dialogs open from the pane, by IDs. Each is empty until its dialog exists.
     struct TOpeners {
@@ -58,9 +88,17 @@ public:
         std::function<void(int TraderID)> NewMarketOrder;
     } Openers;
 
-    // Wires the grid, its popup and the title once the window's controls and menus exist.
+    // Builds the panel (the head with its fold button, the grid) and the grid's popup with its
+    // "Columns" submenu; the window places the panel in the trade tab.
+    QWidget* CreateControls(QWidget* Parent);
+    // Wires the grid, its popup items and the account's title once the window's menus exist.
     void Create();
-    TStringGrid* Grid() const;
+    TStringGrid* Grid() const { return CurrentPositionsGrid; }
+    // The pane's root: folding the pane hides it.
+    QWidget* CurrentPositionsPanel = nullptr;
+    // The head: the fold button, with the account's title after its caption.
+    QPushButton* JvImgBtnHideTerminal = nullptr;
+    TStringGrid* CurrentPositionsGrid = nullptr;
     TPositionsGridFill* Fill() const { return FFill.get(); }
     QLabel* CurrentTradeLbl = nullptr;
     // The account's title stands after the pane head's own caption, never over it.
@@ -142,6 +180,8 @@ public:
     void AdditionalParametersSubMenuItemClick(QAction* Item);
     void CurrentPositionsAutosizePopupClick();
     QMenu* CurrentPositionsPopup = nullptr;
+    // The popup's "Columns" submenu (the window's column handling fills its ticks).
+    QMenu* CurrentPositionsColumsPopup = nullptr;
     QMenu *ProfitMenu = nullptr, *OptionExpirationMenu = nullptr, *AdditionalParametersMenu = nullptr;
     QAction *NewMarketOrderItem = nullptr, *CloseOptionItem = nullptr, *NewOrderSeparator = nullptr,
             *EditPositionItem = nullptr, *ClosePositionItem = nullptr, *EditOrderItem = nullptr,
@@ -160,5 +200,7 @@ private:
     bool SelectedOrder(int& TraderID, int& OrderID, bool& IsPendingOrder) const;
     bool IsLiveActionCell(int ACol, int ARow) const;
     void CreateMenuItems();
+    TPageContext& Ctx;
+    TViewRecords FRecords;
     std::unique_ptr<TPositionsGridFill> FFill;
 };

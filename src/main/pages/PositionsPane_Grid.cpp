@@ -9,7 +9,6 @@
 #include "ClientLayer/ui/GridServices.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "grids/PositionGridFill.h"
-#include "main/Main.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "platform/grid/StringGrid.h"
@@ -134,7 +133,7 @@ void TPositionsPane::UpdatePositionsGridCloseHint(int ACol, int ARow) {
         return;
     const TCurrentPositionsGridIndexes& I = FFill->Indexes();
     const int Account = I.Account >= 0 ? NumberText(G->Cells(I.Account, ARow)) : ShownTraderID();
-    const Structure::TTrader* Trader = MF.Data->MainFilter()->GetTraderByID(Account);
+    const Structure::TTrader* Trader = Ctx.Data()->MainFilter()->GetTraderByID(Account);
     const int Number = NumberText(G->Cells(I.Number, ARow));
     // The close of a pending order deletes it.
     if (ACol == I.Close && Trader && Trader->PendingOrders && FFill->RowAt(ARow).Kind == prPendingOrder &&
@@ -177,7 +176,7 @@ bool TPositionsPane::IsExistPendingOperationType(const QString& OperationType) {
 int TPositionsPane::GetSelectedOrderIndex(TStringGrid* Grid, int TraderID, int& AOrderType) const {
     AOrderType = 0;
     const Structure::TTrader* Trader =
-        TraderID == -1 ? nullptr : MF.Data->MainFilter()->GetTraderByID(TraderID);
+        TraderID == -1 ? nullptr : Ctx.Data()->MainFilter()->GetTraderByID(TraderID);
     if (!Trader)
         return -1;
     const QStringList Info =
@@ -212,7 +211,9 @@ int TPositionsPane::GetOrderIndexServerPagination(TStringGrid* Grid, int& AOrder
         return -1;
     AOrderType = IsExistOrderType(Info[1]) ? 0 : 1;
     const TPageItem::TKind Kind = AOrderType == 0 ? TPageItem::pkPosition : TPageItem::pkPendingOrder;
-    const std::vector<TPageItem>& Page = MF.PaginationPositions;
+    if (!Shell.PaginationPositions)
+        return -1;
+    const std::vector<TPageItem>& Page = Shell.PaginationPositions();
     for (size_t N = 0; N < Page.size(); ++N)
         if (Page[N].ID == Number && Page[N].Kind == Kind)
             return int(N);

@@ -9,7 +9,6 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_AdditionalParams.h"
 #include "grids/PositionGridFill.h"
-#include "main/Main.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
@@ -22,12 +21,6 @@ constexpr int cPositionsChangedCode = 2015, cOptionsChangedCode = 112;
 } // namespace
 
 void TPositionsPane::CreateMenuItems() {
-    CurrentPositionsPopup = MF.MenuByName(QStringLiteral("CurrentPositionsPopup"));
-    if (!CurrentPositionsPopup) {
-        CurrentPositionsPopup = new QMenu(&MF);
-        CurrentPositionsPopup->setObjectName(QStringLiteral("CurrentPositionsPopup"));
-        Grid()->PopupMenu = CurrentPositionsPopup;
-    }
     // The items live as long as the pane; each opening only chooses which of them the menu shows.
     auto Item = [this](const char* Name, std::function<void()> OnClick) {
         auto* A = new QAction(this);
@@ -41,17 +34,17 @@ void TPositionsPane::CreateMenuItems() {
     });
     // "Delete option position" is the main window's action (the early close is the "Close" cell's).
     CloseOptionItem = Item("CurrentPositionsCloseOptionMI", [this] {
-        if (GetSelectedOptionID() != -1 && MF.CloseOptionAct->isEnabled())
-            MF.CloseOptionAct->trigger();
+        if (GetSelectedOptionID() != -1 && Shell.CloseOption && Shell.CloseOption->isEnabled())
+            Shell.CloseOption->trigger();
     });
     // They run the main window's actions for the account the pane shows.
     NewPendingOrderItem = Item("CurrentPositionsNewPendingOrderMI", [this] {
-        if (QAction* A = MF.ActionByName(QStringLiteral("ANewPendingOrder")); A && FFill->Account())
-            A->trigger();
+        if (Shell.NewPendingOrder && FFill->Account())
+            Shell.NewPendingOrder->trigger();
     });
     BuyOptionItem = Item("CurrentPositionsBuyOptionMI", [this] {
-        if (FFill->Account())
-            MF.BuyOptionAct->trigger();
+        if (Shell.BuyOption && FFill->Account())
+            Shell.BuyOption->trigger();
     });
     NewOrderSeparator = new QAction(this);
     NewOrderSeparator->setObjectName(QStringLiteral("ANewOrderBtnSeparator"));
@@ -61,7 +54,7 @@ void TPositionsPane::CreateMenuItems() {
     EditOrderItem = Item("EditOrderPopupMI", [this] { EditOrderPopupClick(); });
     DeleteOrderItem = Item("DeleteOrderPopupMI", [this] { DelOrderPopupClick(); });
 
-    ProfitMenu = new QMenu(&MF);
+    ProfitMenu = new QMenu(Ctx.Window());
     ProfitMenu->setObjectName(QStringLiteral("CurrentPositionsProfitMI"));
     ProfitInMoneyItem = ProfitMenu->addAction(QString());
     ProfitInPipsItem = ProfitMenu->addAction(QString());
@@ -76,7 +69,7 @@ void TPositionsPane::CreateMenuItems() {
         ProfitInMoneyItem->setChecked(ProfitInMoney());
     });
 
-    OptionExpirationMenu = new QMenu(&MF);
+    OptionExpirationMenu = new QMenu(Ctx.Window());
     OptionExpirationMenu->setObjectName(QStringLiteral("CurrentPositionsOptionExpirationMI"));
     CloseDateItem = OptionExpirationMenu->addAction(QString());
     RemainedTimeItem = OptionExpirationMenu->addAction(QString());
@@ -88,7 +81,7 @@ void TPositionsPane::CreateMenuItems() {
     }
     connect(OptionExpirationMenu, &QMenu::aboutToShow, this, [this] { OptionExpirationMenuClick(); });
 
-    AdditionalParametersMenu = new QMenu(&MF);
+    AdditionalParametersMenu = new QMenu(Ctx.Window());
     AdditionalParametersMenu->setObjectName(QStringLiteral("CurrentPositionsAdditionalParametersMI"));
     connect(AdditionalParametersMenu, &QMenu::aboutToShow, this, [this] {
         CheckAdditionalParamsMenu(AdditionalParametersMenu, CurrentPositionsAdditionalParams());
@@ -110,12 +103,13 @@ void TPositionsPane::CreateMenuItems() {
 }
 
 bool TPositionsPane::IsVisiblePositionMenuItem(const Structure::TPosition* CurrentPosition) const {
-    return CurrentPosition && MF.IsOnlineServerStatus() && MF.Access.IsInRights(204);
+    return CurrentPosition && Ctx.IsOnlineServerStatus() && Ctx.Access().IsInRights(204);
 }
 
 bool TPositionsPane::IsVisibleOrderMenuItem(const Structure::TPendingOrder* CurrentOrder) const {
-    return CurrentOrder && MF.IsServerConnected() &&
-           !IsMarkedNearOpenPrice(CurrentOrder->ID(), CurrentOrder->OrderKind()) && MF.Access.IsInRights(204);
+    return CurrentOrder && Ctx.IsServerConnected() &&
+           !IsMarkedNearOpenPrice(CurrentOrder->ID(), CurrentOrder->OrderKind()) &&
+           Ctx.Access().IsInRights(204);
 }
 
 void TPositionsPane::CurrentPositionsPopupPopup() {
@@ -125,27 +119,27 @@ void TPositionsPane::CurrentPositionsPopupPopup() {
     Popup->clear();
     const Structure::TTrader* Trader = FFill ? FFill->Account() : nullptr;
     if (Trader) {
-        if (!MF.UseOnlyOptions) {
-            const QAction* Rights = MF.ActionByName(QStringLiteral("ANewMarketOrder"));
+        if (!Ctx.UseOnlyOptions()) {
+            const QAction* Rights = Shell.NewMarketOrder;
             NewMarketOrderItem->setText(cMOFNewOrder);
             NewMarketOrderItem->setVisible(!Rights || Rights->isVisible());
             NewMarketOrderItem->setEnabled(bool(Openers.NewMarketOrder));
             Popup->addAction(NewMarketOrderItem);
         }
-        const bool CanTrade = MF.IsOnlineServerStatus() && MF.Access.IsInRights(204);
-        if (!MF.UseOnlyOptions) {
+        const bool CanTrade = Ctx.IsOnlineServerStatus() && Ctx.Access().IsInRights(204);
+        if (!Ctx.UseOnlyOptions()) {
             NewPendingOrderItem->setText(cMFNewPendingOrder);
             NewPendingOrderItem->setVisible(CanTrade);
             Popup->addAction(NewPendingOrderItem);
         }
-        if (MF.UseOptions) {
+        if (Ctx.UseOptions()) {
             BuyOptionItem->setText(cMFBuyOption);
-            BuyOptionItem->setVisible(CanTrade && MF.BuyOptionAct->isVisible());
+            BuyOptionItem->setVisible(CanTrade && Shell.BuyOption && Shell.BuyOption->isVisible());
             Popup->addAction(BuyOptionItem);
         }
-        if (MF.UseOptions && GetSelectedOptionID() != -1) {
+        if (Ctx.UseOptions() && GetSelectedOptionID() != -1) {
             CloseOptionItem->setText(cPPCDeleteOptionPosition);
-            CloseOptionItem->setVisible(MF.CloseOptionAct->isVisible());
+            CloseOptionItem->setVisible(Shell.CloseOption && Shell.CloseOption->isVisible());
             CloseOptionItem->setEnabled(bool(Openers.CloseOptionPosition));
             Popup->addAction(CloseOptionItem);
         }
@@ -182,18 +176,18 @@ void TPositionsPane::CurrentPositionsPopupPopup() {
         Popup->addAction(DeleteOrderItem);
     }
 
-    if (QMenu* Columns = MF.MenuByName(QStringLiteral("CurrentPositionsColumsPopup"))) {
+    if (QMenu* Columns = CurrentPositionsColumsPopup) {
         BuildColumnsMenu(Grid(), Columns, sPositions);
         Columns->setTitle(cPPCColumns);
         Popup->addMenu(Columns);
     }
-    if (!MF.UseOnlyOptions) {
+    if (!Ctx.UseOnlyOptions()) {
         ProfitMenu->setTitle(cWCTTradePositionsFormProfitByPosition);
         ProfitInMoneyItem->setText(cWCTTradePositionsFormCurrency);
         ProfitInPipsItem->setText(cWCTTradePositionsFormPips);
         Popup->addMenu(ProfitMenu);
     }
-    if (MF.UseOptions) {
+    if (Ctx.UseOptions()) {
         OptionExpirationMenu->setTitle(cOPGOptionExpiration);
         CloseDateItem->setText(cOPGCloseDate);
         RemainedTimeItem->setText(cOPGRemainedTime);
@@ -201,7 +195,7 @@ void TPositionsPane::CurrentPositionsPopupPopup() {
     }
     AdditionalParametersMenu->setTitle(cWCTTradePositionsAdditionalParameters);
     AdditionalParametersMenu->clear();
-    BuildAdditionalParamsMenu(AdditionalParametersMenu, IsTraderTradingInMoney(Trader), MF.UseOptions,
+    BuildAdditionalParamsMenu(AdditionalParametersMenu, IsTraderTradingInMoney(Trader), Ctx.UseOptions(),
                               [this](QAction* A) { AdditionalParametersSubMenuItemClick(A); });
     Popup->addMenu(AdditionalParametersMenu);
     AutoArrangeItem->setText(CoAutoSize);
@@ -211,7 +205,7 @@ void TPositionsPane::CurrentPositionsPopupPopup() {
 
 void TPositionsPane::EditOrderPopupClick() {
     // The dialogs act only on a live link.
-    if (!MF.IsServerConnected() || !Openers.ChangePositionOrOrder)
+    if (!Ctx.IsServerConnected() || !Openers.ChangePositionOrOrder)
         return;
     int TraderID = -1, OrderID = -1;
     bool IsPendingOrder = false;
@@ -229,8 +223,8 @@ void TPositionsPane::DelOrderPopupClick() {
 }
 
 void TPositionsPane::ProfitPopupClick(bool InPips) {
-    MF.Filters.Profit.Pips = InPips;
-    MF.Filters.Profit.Currency = !InPips;
+    FRecords.Profit.Pips = InPips;
+    FRecords.Profit.Currency = !InPips;
     ProfitInPipsItem->setChecked(InPips);
     ProfitInMoneyItem->setChecked(!InPips);
     ViewChanged(cPositionsChangedCode);
@@ -238,8 +232,8 @@ void TPositionsPane::ProfitPopupClick(bool InPips) {
 
 void TPositionsPane::OptionExpirationPopupClick(QAction* Item) {
     const bool CloseDate = Item == CloseDateItem;
-    MF.Filters.OptionExpirationCloseDate = CloseDate;
-    MF.Filters.OptionExpirationRemainedTime = !CloseDate;
+    FRecords.OptionExpirationCloseDate = CloseDate;
+    FRecords.OptionExpirationRemainedTime = !CloseDate;
     CloseDateItem->setChecked(CloseDate);
     RemainedTimeItem->setChecked(!CloseDate);
     ViewChanged(cOptionsChangedCode);
@@ -251,7 +245,7 @@ void TPositionsPane::OptionExpirationMenuClick() {
 }
 
 void TPositionsPane::AdditionalParametersSubMenuItemClick(QAction* Item) {
-    if (ToggleAdditionalParam(Item, MF.Filters.AdditionalParameters0))
+    if (ToggleAdditionalParam(Item, FRecords.AdditionalParameters0))
         ViewChanged(cPositionsChangedCode);
 }
 

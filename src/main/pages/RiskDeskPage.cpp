@@ -200,7 +200,7 @@ void TRiskDeskPage::CreateControls() {
     };
     for (TStringGrid* Grid : {MF.RiskDeskDealsGrd, MF.RiskDeskAccountsGrid, MF.RiskDeskSymbolsGrid}) {
         Grid->SetRowCount(2);
-        Grid->SetImages(MF.CurrentPositionsGrid->Images());
+        Grid->SetImages(MF.PositionsPane->Grid()->Images());
     }
     // The deals grid's popup gains "Additional parameters" before "Auto arrange" at every opening.
     if (QMenu* Popup = MF.MenuByName(QStringLiteral("RiskDeskDealsPopup"))) {

@@ -153,7 +153,7 @@ void TTradeActions::ShowNewMarketOrderForm() {
     // The symbol of the row the manager right-clicked in the current positions pane.
     Structure::TSymbol* Symbol = nullptr;
     TPositionsPane& Pane = *MF.PositionsPane;
-    TStringGrid* Grid = MF.CurrentPositionsGrid;
+    TStringGrid* Grid = Pane.Grid();
     const int Clicked = Pane.FCurrentOrdersCell.y();
     if (Grid && Clicked >= 1 && Clicked < Grid->RowCount()) {
         if (Grid->Row() == Clicked) {
