@@ -50,6 +50,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -102,7 +103,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     FPageContext = std::make_unique<TPageContext>(*this, *this, static_cast<IPageShell&>(*this));
     AccountPages = std::make_unique<TAccountPages>(*this);
     PositionsPane = std::make_unique<TPositionsPane>(*this);
-    SymbolsPage = std::make_unique<TSymbolsPage>(*this);
+    SymbolsPage = std::make_unique<TSymbolsPage>(PageContext(), Filters.FilterHedgeSymbols, this);
     TradeActions = std::make_unique<TTradeActions>(*this);
     ReportsPage = std::make_unique<TReportsPage>(*this);
     CoveragePage = std::make_unique<TCoveragePage>(*this);
@@ -113,7 +114,20 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CreateMenus();
     CreateGridMenus();
     CreateRightsControls();
-    SymbolsPage->CreateControls();
+    {
+        TSymbolsPage::TLinks Links;
+        const TSubPage* AdminSymbols = FindSubPage(QStringLiteral("AdminSymbolsButtonPnl"));
+        Links.AdminSymbolsPnl = AdminSymbols->Page;
+        Links.AdminSymbolsGrid = AdminSymbols->Grid;
+        Links.FindSmblEdit = findChild<QLineEdit*>(QStringLiteral("FindSmblEdit"));
+        Links.CoveragePnl = CoveragePnl;
+        Links.CoverageSymbolsStatusPnl = FindSubPage(QStringLiteral("CoverageSymbolsButtonPnl"))->ToolPanel;
+        Links.HedgeSymbolsGrid = HedgeSymbolsGrid;
+        Links.AAddQuote = ActionByName(QStringLiteral("AAddQuote"));
+        Links.AChangeSymbol = AChangeSymbol;
+        Links.AEditHedgeSymbols = ActionByName(QStringLiteral("AEditHedgeSymbols"));
+        SymbolsPage->CreateControls(Links);
+    }
     CreateAdminActions();
     CreateSymbolEditorActions();
     CreateSymbolListCsvActions();

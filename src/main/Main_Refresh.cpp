@@ -269,7 +269,7 @@ void TMainForm::ShowLastRowInStatusBar(TStringGrid* Grid) {
 
 void TMainForm::ClearPaginationGrids() {
     for (TStringGrid* Grid : {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid, CurrentPositionsGrid,
-                              ReportAccountGrid, ReportGroupGrid, ReportTradeGrid, SymbolsGrid})
+                              ReportAccountGrid, ReportGroupGrid, ReportTradeGrid, SymbolsPage->SymbolsGrid()})
         ClearPaginationGrid(Grid);
 }
 

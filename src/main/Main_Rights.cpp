@@ -178,12 +178,6 @@ void TMainForm::CreateRightsControls() {
         InsertBeforeStretch(Trade, VerticalRule(QStringLiteral("ANewOrderBtnSeparator"), Trade));
         InsertBeforeStretch(Trade, ActionButton(NewOrder, QStringLiteral("NewMarketOrderBtn"), Trade));
     }
-    QWidget* Symbols = SymbolsPanel->findChild<QWidget*>(QStringLiteral("StatusSymbolsPanel"));
-    if (Symbols && !findChild<QWidget*>(QStringLiteral("ExportToCSVSymbolsBtn"))) {
-        auto* B = new QPushButton(Symbols);
-        B->setObjectName(QStringLiteral("ExportToCSVSymbolsBtn"));
-        InsertBeforeStretch(Symbols, B);
-    }
     if (!findChild<QWidget*>(QStringLiteral("ImportFromCSVBtn"))) {
         for (const char* Name : {"ImportFromCSVBtn", "ExportToCSVBtn"}) {
             auto* B = new QPushButton(StatusBrokersPanel);

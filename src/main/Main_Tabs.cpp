@@ -7,6 +7,7 @@
 #include "main/pages/CoveragePage.h"
 #include "main/pages/RiskDeskPage.h"
 #include "main/pages/AdminServerPages.h"
+#include "main/pages/SymbolsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
@@ -97,7 +98,8 @@ TGridType TMainForm::getGridTypeOnActiveTabIndex(int ActiveTabIndex) const {
 }
 
 TStringGrid* TMainForm::GetGridOnActiveTabIndex(int ActiveTabIndex) const {
-    TStringGrid* const Fixed[] = {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid, nullptr, SymbolsGrid};
+    TStringGrid* const Fixed[] = {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid, nullptr,
+                                  SymbolsPage->SymbolsGrid()};
     switch (ActiveTabIndex) {
     case 3:
     case 5: {
@@ -257,8 +259,8 @@ void TMainForm::ShowFirstChosenPage(QList<TSubPage>& Pages, QWidget* Holder) {
 }
 
 void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
-    for (QWidget* Tab : {RegistrationPanel, OnlinePanel, TradePanel, ReportsPanel, SymbolsPanel, CoveragePnl,
-                         AdministratorPanel, CurrentPositionsPanel, AdvPnlUnhide, PaginatorPnl})
+    for (QWidget* Tab : {RegistrationPanel, OnlinePanel, TradePanel, ReportsPanel, SymbolsPage->SymbolsPanel,
+                         CoveragePnl, AdministratorPanel, CurrentPositionsPanel, AdvPnlUnhide, PaginatorPnl})
         Tab->hide();
     if (PaginationControl)
         PaginationControl->SetPageCount(1);
@@ -310,8 +312,8 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
         break;
     case 4:
         SetStatusPanelText(0, QString());
-        SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": %1").arg(Data->Symbols()->Count()));
-        SymbolsPanel->show();
+        SymbolsPage->SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": %1").arg(Data->Symbols()->Count()));
+        SymbolsPage->SymbolsPanel->show();
         RefreshOrAddQueueGrid(sSymbols);
         break;
     case 5:

@@ -2,6 +2,7 @@
 // busy indicator, the language switch and the window hooks.
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/SymbolsPage.h"
 #include "main/Main_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -175,12 +176,12 @@ TEST_F(MainWindowTest, EachTabShowsItsPanelAndTellsItsGridType) {
         {1, Main->OnlinePanel, sOnline, Main->AccountPages->OnlineGrid, "tab-1-online"},
         {2, Main->TradePanel, sTrade, Main->AccountPages->TradeGrid, "tab-2-accounts"},
         {3, Main->ReportsPanel, sReportTrade, Main->ReportTradeGrid, "tab-3-reports"},
-        {4, Main->SymbolsPanel, sSymbols, Main->SymbolsGrid, "tab-4-symbols"},
+        {4, Main->SymbolsPage->SymbolsPanel, sSymbols, Main->SymbolsPage->SymbolsGrid(), "tab-4-symbols"},
         {5, Main->CoveragePnl, sCoverage, Main->CoverageGrd, "tab-5-risk-management"},
         {6, Main->AdministratorPanel, sEmpty, nullptr, "tab-6-administrator"},
     };
     QWidget* Panels[] = {Main->RegistrationPanel, Main->OnlinePanel,  Main->TradePanel,
-                         Main->ReportsPanel,      Main->SymbolsPanel, Main->CoveragePnl,
+                         Main->ReportsPanel,      Main->SymbolsPage->SymbolsPanel, Main->CoveragePnl,
                          Main->AdministratorPanel};
     Main->SetActiveTab(6); // so that clicking tab 0 changes the tab
     for (const TCase& C : Cases) {
@@ -310,7 +311,7 @@ TEST_F(MainWindowTest, AResizedWindowFitsTheColumnsOfTheGridInView) {
         return Sum;
     };
     const std::pair<int, TStringGrid*> Cases[] = {
-        {0, Main->AccountPages->RegistrationGrid}, {2, Main->CurrentPositionsGrid}, {4, Main->SymbolsGrid}};
+        {0, Main->AccountPages->RegistrationGrid}, {2, Main->CurrentPositionsGrid}, {4, Main->SymbolsPage->SymbolsGrid()}};
     for (const auto& [Tab, Grid] : Cases) {
         SCOPED_TRACE(Tab);
         Main->resize(1280, 800);

@@ -3,6 +3,7 @@
 // timer's next rebuild (or the next login) brings none of it back.
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/SymbolsPage.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -59,14 +60,14 @@ TEST_P(SignOutTest, LeavesNoFigureOfTheLastLoginOnScreen) {
     auto NothingShown = [&] {
         for (TStringGrid* G : {Main->AccountPages->RegistrationGrid, Main->AccountPages->OnlineGrid,
                                Main->AccountPages->TradeGrid, Main->CurrentPositionsGrid, Main->ReportAccountGrid,
-                               Main->ReportGroupGrid, Main->ReportTradeGrid, Main->SymbolsGrid})
+                               Main->ReportGroupGrid, Main->ReportTradeGrid, Main->SymbolsPage->SymbolsGrid()})
             EXPECT_TRUE(ShowsNoRow(G)) << G->objectName().toStdString();
         EXPECT_EQ(Main->Data->MainFilter()->Count(), 0);
         EXPECT_EQ(Main->StatusPanelText(0).toStdString(), "") << "no totals";
         EXPECT_EQ(Main->AccountsCountLbl->text(), cSPAccounts + QStringLiteral(": 0"))
             << Main->AccountsCountLbl->text().toStdString();
-        EXPECT_EQ(Main->SymbolsCountLbl->text(), cMFTotal + QStringLiteral(": 0"))
-            << Main->SymbolsCountLbl->text().toStdString();
+        EXPECT_EQ(Main->SymbolsPage->SymbolsCountLbl->text(), cMFTotal + QStringLiteral(": 0"))
+            << Main->SymbolsPage->SymbolsCountLbl->text().toStdString();
         EXPECT_TRUE(Main->AccountPages->SelectLbl->isHidden()) << "no ticked account";
         EXPECT_LE(Main->PaginationControl->PageCount(), 1);
     };
