@@ -50,7 +50,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -119,7 +118,6 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
         const TSubPage* AdminSymbols = FindSubPage(QStringLiteral("AdminSymbolsButtonPnl"));
         Links.AdminSymbolsPnl = AdminSymbols->Page;
         Links.AdminSymbolsGrid = AdminSymbols->Grid;
-        Links.FindSmblEdit = findChild<QLineEdit*>(QStringLiteral("FindSmblEdit"));
         Links.CoveragePnl = CoveragePnl;
         Links.CoverageSymbolsStatusPnl = FindSubPage(QStringLiteral("CoverageSymbolsButtonPnl"))->ToolPanel;
         Links.HedgeSymbolsGrid = HedgeSymbolsGrid;

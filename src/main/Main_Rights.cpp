@@ -191,10 +191,7 @@ void TMainForm::CreateRightsControls() {
         Find->setObjectName(QStringLiteral("FindSymbolPnl"));
         auto* L = new QHBoxLayout(Find);
         L->setContentsMargins(0, 0, 0, 0);
-        auto* Edit = new QLineEdit(Find);
-        Edit->setObjectName(QStringLiteral("FindSmblEdit"));
-        Edit->setFixedWidth(180);
-        L->addWidget(Edit);
+        L->addWidget(SymbolsPage->CreateFindSmblEdit(Find));
         InsertBeforeStretch(StatusBrokersPanel, Find);
         Find->hide();
         AdministratorPages[4].ToolButtons << Find;

@@ -124,9 +124,15 @@ QWidget* TSymbolsPage::CreatePanel(QWidget* Parent) {
     return SymbolsPanel;
 }
 
+QLineEdit* TSymbolsPage::CreateFindSmblEdit(QWidget* Holder) {
+    FindSmblEdit = new QLineEdit(Holder);
+    FindSmblEdit->setObjectName(QStringLiteral("FindSmblEdit"));
+    FindSmblEdit->setFixedWidth(180);
+    return FindSmblEdit;
+}
+
 void TSymbolsPage::CreateControls(const TLinks& Links) {
     FLinks = Links;
-    FindSmblEdit = Links.FindSmblEdit;
     CreateSearchEdit(FindSymbolsEdt, ClearSymbolsBtn, QStringLiteral("ClearSymbolsBtn"));
     CreateSearchEdit(FindSmblEdit, ClearFindEditBtn, QStringLiteral("ClearFindEditBtn"));
 

@@ -34,7 +34,6 @@ public:
     struct TLinks {
         QWidget* AdminSymbolsPnl = nullptr; // its search runs while it is shown
         TStringGrid* AdminSymbolsGrid = nullptr;
-        QLineEdit* FindSmblEdit = nullptr;
         QWidget* CoveragePnl = nullptr;              // the coverage tab
         QWidget* CoverageSymbolsStatusPnl = nullptr; // the strip the coverage search goes into
         TStringGrid* HedgeSymbolsGrid = nullptr;
@@ -71,6 +70,8 @@ public:
 
     // The symbols tab's panel in Parent; the shell shows it as tab 4.
     QWidget* CreatePanel(QWidget* Parent);
+    // The administrator's symbol search edit in Holder, its symbols page's search strip.
+    QLineEdit* CreateFindSmblEdit(QWidget* Holder);
     // The search edits, the grids' events and the symbols popup; after the grid popups exist.
     void CreateControls(const TLinks& Links);
     TStringGrid* SymbolsGrid() const { return FSymbolsGrid; }
