@@ -106,7 +106,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
         TPositionsPane::TViewRecords{Filters.Profit, Filters.OptionExpirationCloseDate,
                                      Filters.OptionExpirationRemainedTime, Filters.AdditionalParameters0},
         this);
-    SymbolsPage = std::make_unique<TSymbolsPage>(*this);
+    SymbolsPage = std::make_unique<TSymbolsPage>(PageContext(), Filters.FilterHedgeSymbols, this);
     TradeActions = std::make_unique<TTradeActions>(*this);
     ReportsPage = std::make_unique<TReportsPage>(*this);
     CoveragePage = std::make_unique<TCoveragePage>(*this);
@@ -133,7 +133,19 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CreateMenus();
     CreateGridMenus();
     CreateRightsControls();
-    SymbolsPage->CreateControls();
+    {
+        TSymbolsPage::TLinks Links;
+        const TSubPage* AdminSymbols = FindSubPage(QStringLiteral("AdminSymbolsButtonPnl"));
+        Links.AdminSymbolsPnl = AdminSymbols->Page;
+        Links.AdminSymbolsGrid = AdminSymbols->Grid;
+        Links.CoveragePnl = CoveragePnl;
+        Links.CoverageSymbolsStatusPnl = FindSubPage(QStringLiteral("CoverageSymbolsButtonPnl"))->ToolPanel;
+        Links.HedgeSymbolsGrid = HedgeSymbolsGrid;
+        Links.AAddQuote = ActionByName(QStringLiteral("AAddQuote"));
+        Links.AChangeSymbol = AChangeSymbol;
+        Links.AEditHedgeSymbols = ActionByName(QStringLiteral("AEditHedgeSymbols"));
+        SymbolsPage->CreateControls(Links);
+    }
     CreateAdminActions();
     CreateSymbolEditorActions();
     CreateSymbolListCsvActions();

@@ -290,7 +290,7 @@ public:
     // --- Controls the tests and the Parts name ---
     QTabBar* BookmarksTabSet = nullptr;
     QWidget *RegistrationPanel = nullptr, *OnlinePanel = nullptr, *TradePanel = nullptr,
-            *ReportsPanel = nullptr, *SymbolsPanel = nullptr, *CoveragePnl = nullptr,
+            *ReportsPanel = nullptr, *CoveragePnl = nullptr,
             *AdministratorPanel = nullptr;
     QWidget *AdvPnlUnhide = nullptr, *PaginatorPnl = nullptr,
             *MainFormBottomPnl = nullptr, *BottomBorderPanel = nullptr, *PanelTopFooter = nullptr;
@@ -301,12 +301,11 @@ public:
     QWidget* HedgeAssetsPanel = nullptr;
     QPushButton *HideHedgeAssetsPanel = nullptr, *UnhideHedgeAssetsPanel = nullptr;
     TStringGrid *ReportTradeGrid = nullptr, *ReportAccountGrid = nullptr,
-                *ReportGroupGrid = nullptr, *SymbolsGrid = nullptr, *CoverageGrd = nullptr,
+                *ReportGroupGrid = nullptr, *CoverageGrd = nullptr,
                 *HedgeAssetsGrid = nullptr, *HedgeSymbolsGrid = nullptr, *CoverageHedgePositionsGrd = nullptr,
                 *CoveragePositionsGrd = nullptr, *RiskDeskDealsGrd = nullptr, *RiskDeskAccountsGrid = nullptr,
                 *RiskDeskSymbolsGrid = nullptr;
     QLabel* AccountsCountLbl = nullptr;
-    QLabel* SymbolsCountLbl = nullptr;
     QLabel* SmallRoundProgress = nullptr;
     QPushButton* UpdateBtn = nullptr;
     QProgressBar* AdvPrgrssBrUpdate = nullptr;

@@ -10,6 +10,7 @@
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/RiskDeskPage.h"
+#include "main/pages/SymbolsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
@@ -355,7 +356,7 @@ void TMainForm::ADisconnectExecute() {
     SetStatusPanelText(0, QString());
     AccountsCountLbl->setText(ServerPageTotalCaption(getGridTypeOnActiveTabIndex(ActiveTab())) +
                               QStringLiteral(": 0"));
-    SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": 0"));
+    SymbolsPage->SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": 0"));
     PaginationControl->SetPageCount(1);
     PaginationControl->SetCurrentPage(1);
     setUpdatesEnabled(true);
@@ -711,7 +712,7 @@ QWidget* TMainForm::GetActiveContentPanel(int Tab) const {
     case 3:
         return ReportsPanel;
     case 4:
-        return SymbolsPanel;
+        return SymbolsPage->SymbolsPanel;
     case 5:
         return CoveragePnl;
     case 6: {

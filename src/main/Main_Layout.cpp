@@ -7,7 +7,9 @@
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/CoveragePage.h"
+#include "main/pages/PageWidgets.h"
 #include "main/pages/PositionsPane.h"
+#include "main/pages/SymbolsPage.h"
 
 #include "platform/grid/StringGrid.h"
 #include "platform/widgets/PlatformHooks.h"
@@ -29,20 +31,17 @@
 
 namespace {
 
-// The console's colours, in one place.
+using PageWidgets::NamedGrid;
+using PageWidgets::NamedWidget;
+using PageWidgets::ToolStrip;
+
+// The console's colours (the tool strips' with PageWidgets).
 const QColor cTopBar(0x24, 0x33, 0x44);
 const QColor cBarText(0xE6, 0xE6, 0xE6);
-const QColor cToolPanel(0xF2, 0xF4, 0xF7);
 const QColor cPageBar(0xE4, 0xE8, 0xEE);
 const QColor cActiveButton(0x2F, 0x6D, 0xB5);
 const QColor cHotButton(0xD2, 0xDE, 0xEC);
 const QColor cBorder(0xC8, 0xCF, 0xD8);
-
-QWidget* NamedWidget(const QString& Name, QWidget* Parent) {
-    auto* W = new QWidget(Parent);
-    W->setObjectName(Name);
-    return W;
-}
 
 QPushButton* ToolButton(const QString& Name, QWidget* Parent) {
     auto* B = new QPushButton(Parent);
@@ -50,32 +49,6 @@ QPushButton* ToolButton(const QString& Name, QWidget* Parent) {
     B->setMinimumWidth(75);
     B->setCursor(Qt::PointingHandCursor);
     return B;
-}
-
-TStringGrid* NamedGrid(const QString& Name, QWidget* Parent) {
-    auto* G = new TStringGrid(Parent);
-    G->setObjectName(Name);
-    G->setFrameShape(QFrame::NoFrame);
-    // Empty until the grid heads give it its columns: a header across the whole width.
-    G->SetRowCount(1);
-    G->SetColCount(1);
-    G->horizontalHeader()->setStretchLastSection(true);
-    return G;
-}
-
-// A tool panel: a light strip across the top of a page holding its filters and buttons.
-QWidget* ToolStrip(const QString& Name, QWidget* Parent) {
-    auto* P = NamedWidget(Name, Parent);
-    P->setAutoFillBackground(true);
-    QPalette Pal = P->palette();
-    Pal.setColor(QPalette::Window, cToolPanel);
-    P->setPalette(Pal);
-    // One row of 40 pixels while the controls fit; more rows where they do not.
-    P->setMinimumHeight(40);
-    auto* L = new TWrapRowLayout(P);
-    L->setContentsMargins(8, 4, 8, 4);
-    L->setSpacing(8);
-    return P;
 }
 
 } // namespace
@@ -349,24 +322,7 @@ void TMainForm::CreateControls() {
         static_cast<QHBoxLayout*>(ReportPages[I].ToolPanel->layout())->addStretch(1);
     }
 
-    SymbolsPanel = NamedWidget(QStringLiteral("SymbolsPanel"), Pages);
-    {
-        auto* L = new QVBoxLayout(SymbolsPanel);
-        L->setContentsMargins(0, 0, 0, 0);
-        L->setSpacing(0);
-        QWidget* Tools = ToolStrip(QStringLiteral("StatusSymbolsPanel"), SymbolsPanel);
-        auto* Find = new QLineEdit(Tools);
-        Find->setObjectName(QStringLiteral("FindSymbolsEdt"));
-        Find->setFixedWidth(220);
-        Tools->layout()->addWidget(Find);
-        static_cast<QHBoxLayout*>(Tools->layout())->addStretch(1);
-        SymbolsCountLbl = new QLabel(Tools);
-        SymbolsCountLbl->setObjectName(QStringLiteral("SymbolsCountLbl"));
-        Tools->layout()->addWidget(SymbolsCountLbl);
-        L->addWidget(Tools);
-        SymbolsGrid = NamedGrid(QStringLiteral("SymbolsGrid"), SymbolsPanel);
-        L->addWidget(SymbolsGrid, 1);
-    }
+    SymbolsPage->CreatePanel(Pages);
 
     CoveragePnl = CreateSubPageTab(
         QStringLiteral("Coverage"), CoveragePages,
@@ -525,8 +481,8 @@ void TMainForm::CreateControls() {
     AP[13].ToolButtons << ServerPages->PrototypeServersGrid();
     static_cast<QHBoxLayout*>(StatusBrokersPanel->layout())->addStretch(1);
 
-    for (QWidget* Tab : {RegistrationPanel, OnlinePanel, TradePanel, ReportsPanel, SymbolsPanel, CoveragePnl,
-                         AdministratorPanel}) {
+    for (QWidget* Tab : {RegistrationPanel, OnlinePanel, TradePanel, ReportsPanel, SymbolsPage->SymbolsPanel,
+                         CoveragePnl, AdministratorPanel}) {
         Tab->setParent(Pages);
         PagesLayout->addWidget(Tab);
         Tab->hide();

@@ -16,6 +16,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/BrokerSettings.h"
 #include "connections/UserProfile.h"
@@ -26,6 +27,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -53,6 +55,8 @@ void TMainForm::UseNewOptions() {
 }
 
 void TMainForm::SetOnlyOptionsVisible(bool OldUseOnlyOptions) {
+    if (QMenu* Columns = MenuByName(QStringLiteral("ColumnsSymbolsMenuItem")))
+        BuildColumnsMenu(SymbolsPage->SymbolsGrid(), Columns, sSymbols);
     RiskDeskPage->SetOnlyOptionsVisible(OldUseOnlyOptions);
 }
 
@@ -238,8 +242,7 @@ QString TMainForm::SelectedSymbol() {
 }
 
 bool TMainForm::IsStatusSymbolsPanelVisible() {
-    const QWidget* Tools = SymbolsPanel->findChild<QWidget*>(QStringLiteral("StatusSymbolsPanel"));
-    return Tools && Tools->isVisible();
+    return SymbolsPage->StatusSymbolsPanel->isVisible();
 }
 
 int TMainForm::IsClientCmbItemIndex() {

@@ -8,6 +8,7 @@
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/RiskDeskPage.h"
+#include "main/pages/SymbolsPage.h"
 
 #include "admin/AddQuote.h"
 #include "admin/DataProcessingMessage.h"
@@ -334,7 +335,7 @@ void TMainForm::AutoSizeActiveGrid() {
         Fit(AccountPages->TradeGrid, sTrade);
         break;
     case 4:
-        Fit(SymbolsGrid, sSymbols);
+        Fit(SymbolsPage->SymbolsGrid(), sSymbols);
         break;
     case 3:
     case 5:

@@ -5,13 +5,13 @@
 #include "main/Main.h"
 
 #include "main/pages/AccountPages.h"
-#include "main/pages/CoveragePage.h"
-#include "main/pages/RiskDeskPage.h"
-#include "main/pages/PositionsPane.h"
-#include "main/pages/SymbolsPage.h"
-#include "main/pages/ReportsPage.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
+#include "main/pages/CoveragePage.h"
+#include "main/pages/PositionsPane.h"
+#include "main/pages/ReportsPage.h"
+#include "main/pages/RiskDeskPage.h"
+#include "main/pages/SymbolsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
@@ -268,9 +268,9 @@ void TMainForm::ShowLastRowInStatusBar(TStringGrid* Grid) {
 }
 
 void TMainForm::ClearPaginationGrids() {
-    for (TStringGrid* Grid :
-         {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid,
-          PositionsPane->Grid(), ReportAccountGrid, ReportGroupGrid, ReportTradeGrid, SymbolsGrid})
+    for (TStringGrid* Grid : {AccountPages->RegistrationGrid, AccountPages->OnlineGrid,
+                              AccountPages->TradeGrid, PositionsPane->Grid(), ReportAccountGrid,
+                              ReportGroupGrid, ReportTradeGrid, SymbolsPage->SymbolsGrid()})
         ClearPaginationGrid(Grid);
 }
 

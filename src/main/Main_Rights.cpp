@@ -178,12 +178,6 @@ void TMainForm::CreateRightsControls() {
         InsertBeforeStretch(Trade, VerticalRule(QStringLiteral("ANewOrderBtnSeparator"), Trade));
         InsertBeforeStretch(Trade, ActionButton(NewOrder, QStringLiteral("NewMarketOrderBtn"), Trade));
     }
-    QWidget* Symbols = SymbolsPanel->findChild<QWidget*>(QStringLiteral("StatusSymbolsPanel"));
-    if (Symbols && !findChild<QWidget*>(QStringLiteral("ExportToCSVSymbolsBtn"))) {
-        auto* B = new QPushButton(Symbols);
-        B->setObjectName(QStringLiteral("ExportToCSVSymbolsBtn"));
-        InsertBeforeStretch(Symbols, B);
-    }
     if (!findChild<QWidget*>(QStringLiteral("ImportFromCSVBtn"))) {
         for (const char* Name : {"ImportFromCSVBtn", "ExportToCSVBtn"}) {
             auto* B = new QPushButton(StatusBrokersPanel);
@@ -197,10 +191,7 @@ void TMainForm::CreateRightsControls() {
         Find->setObjectName(QStringLiteral("FindSymbolPnl"));
         auto* L = new QHBoxLayout(Find);
         L->setContentsMargins(0, 0, 0, 0);
-        auto* Edit = new QLineEdit(Find);
-        Edit->setObjectName(QStringLiteral("FindSmblEdit"));
-        Edit->setFixedWidth(180);
-        L->addWidget(Edit);
+        L->addWidget(SymbolsPage->CreateFindSmblEdit(Find));
         InsertBeforeStretch(StatusBrokersPanel, Find);
         Find->hide();
         AdministratorPages[4].ToolButtons << Find;

@@ -3,11 +3,12 @@
 #include "main/Main.h"
 
 #include "main/pages/AccountPages.h"
-#include "main/pages/ReportsPage.h"
-#include "main/pages/CoveragePage.h"
-#include "main/pages/RiskDeskPage.h"
 #include "main/pages/AdminServerPages.h"
+#include "main/pages/CoveragePage.h"
 #include "main/pages/PositionsPane.h"
+#include "main/pages/ReportsPage.h"
+#include "main/pages/RiskDeskPage.h"
+#include "main/pages/SymbolsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
@@ -98,7 +99,8 @@ TGridType TMainForm::getGridTypeOnActiveTabIndex(int ActiveTabIndex) const {
 }
 
 TStringGrid* TMainForm::GetGridOnActiveTabIndex(int ActiveTabIndex) const {
-    TStringGrid* const Fixed[] = {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid, nullptr, SymbolsGrid};
+    TStringGrid* const Fixed[] = {AccountPages->RegistrationGrid, AccountPages->OnlineGrid,
+                                  AccountPages->TradeGrid, nullptr, SymbolsPage->SymbolsGrid()};
     switch (ActiveTabIndex) {
     case 3:
     case 5: {
@@ -259,7 +261,7 @@ void TMainForm::ShowFirstChosenPage(QList<TSubPage>& Pages, QWidget* Holder) {
 
 void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
     for (QWidget* Tab :
-         {RegistrationPanel, OnlinePanel, TradePanel, ReportsPanel, SymbolsPanel, CoveragePnl,
+         {RegistrationPanel, OnlinePanel, TradePanel, ReportsPanel, SymbolsPage->SymbolsPanel, CoveragePnl,
           AdministratorPanel, PositionsPane->CurrentPositionsPanel, AdvPnlUnhide, PaginatorPnl})
         Tab->hide();
     if (PaginationControl)
@@ -312,8 +314,9 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
         break;
     case 4:
         SetStatusPanelText(0, QString());
-        SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": %1").arg(Data->Symbols()->Count()));
-        SymbolsPanel->show();
+        SymbolsPage->SymbolsCountLbl->setText(cMFTotal +
+                                              QStringLiteral(": %1").arg(Data->Symbols()->Count()));
+        SymbolsPage->SymbolsPanel->show();
         RefreshOrAddQueueGrid(sSymbols);
         break;
     case 5:

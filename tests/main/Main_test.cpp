@@ -5,12 +5,13 @@
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/PositionsPane.h"
+#include "main/pages/SymbolsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/TranslateLang.h"
-#include "connections/BrokerSettings.h"
 #include "components/KELMButton/KELMButton.h"
+#include "connections/BrokerSettings.h"
 #include "connections/UserProfile.h"
 #include "connections/login/ChangePasswordForm.h"
 #include "connections/login/CommonSettingsForm.h"
@@ -19,17 +20,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
-#include <QPointer>
-#include <QDialog>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -141,7 +142,8 @@ TEST_F(MainWindowTest, CopyTradingSwitchedOnInTheProfileIsOnAfterARestart) {
 TEST_F(MainWindowTest, StrayFilesInTheJournalFolderNeverStopStartUp) {
     for (const char* Name : {"journal03.02.2026.txt", "journal.txt", "journal..", "journal\xD0\x96.bin",
                              "journal99.99.9999.txt", "journal01.02.2026.txt", "other.txt"})
-        WriteFile(Dir.filePath(QStringLiteral("home/KELM Manager/Config/Journal/") + QString::fromUtf8(Name)), "x");
+        WriteFile(Dir.filePath(QStringLiteral("home/KELM Manager/Config/Journal/") + QString::fromUtf8(Name)),
+                  "x");
     QDir().mkpath(Dir.filePath(QStringLiteral("home/KELM Manager/Config/Journal/journal-folder")));
     Create();
     Main->StartTimerTimer();
@@ -173,17 +175,18 @@ TEST_F(MainWindowTest, EachTabShowsItsPanelAndTellsItsGridType) {
         const char* Picture;
     };
     const TCase Cases[] = {
-        {0, Main->RegistrationPanel, sRegistration, Main->AccountPages->RegistrationGrid, "tab-0-registrations"},
+        {0, Main->RegistrationPanel, sRegistration, Main->AccountPages->RegistrationGrid,
+         "tab-0-registrations"},
         {1, Main->OnlinePanel, sOnline, Main->AccountPages->OnlineGrid, "tab-1-online"},
         {2, Main->TradePanel, sTrade, Main->AccountPages->TradeGrid, "tab-2-accounts"},
         {3, Main->ReportsPanel, sReportTrade, Main->ReportTradeGrid, "tab-3-reports"},
-        {4, Main->SymbolsPanel, sSymbols, Main->SymbolsGrid, "tab-4-symbols"},
+        {4, Main->SymbolsPage->SymbolsPanel, sSymbols, Main->SymbolsPage->SymbolsGrid(), "tab-4-symbols"},
         {5, Main->CoveragePnl, sCoverage, Main->CoverageGrd, "tab-5-risk-management"},
         {6, Main->AdministratorPanel, sEmpty, nullptr, "tab-6-administrator"},
     };
-    QWidget* Panels[] = {Main->RegistrationPanel, Main->OnlinePanel,  Main->TradePanel,
-                         Main->ReportsPanel,      Main->SymbolsPanel, Main->CoveragePnl,
-                         Main->AdministratorPanel};
+    QWidget* Panels[] = {
+        Main->RegistrationPanel,         Main->OnlinePanel, Main->TradePanel,        Main->ReportsPanel,
+        Main->SymbolsPage->SymbolsPanel, Main->CoveragePnl, Main->AdministratorPanel};
     Main->SetActiveTab(6); // so that clicking tab 0 changes the tab
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Picture);
@@ -311,8 +314,9 @@ TEST_F(MainWindowTest, AResizedWindowFitsTheColumnsOfTheGridInView) {
             Sum += Grid->ColWidths(C);
         return Sum;
     };
-    const std::pair<int, TStringGrid*> Cases[] = {
-        {0, Main->AccountPages->RegistrationGrid}, {2, Main->PositionsPane->Grid()}, {4, Main->SymbolsGrid}};
+    const std::pair<int, TStringGrid*> Cases[] = {{0, Main->AccountPages->RegistrationGrid},
+                                                  {2, Main->PositionsPane->Grid()},
+                                                  {4, Main->SymbolsPage->SymbolsGrid()}};
     for (const auto& [Tab, Grid] : Cases) {
         SCOPED_TRACE(Tab);
         Main->resize(1280, 800);
@@ -430,7 +434,8 @@ TEST_F(MainWindowTest, BusyIndicatorGivesUpAfterItsTimeWithTheRetryNotice) {
     EXPECT_TRUE(Main->BookmarksTabSet->isEnabled());
     EXPECT_TRUE(Main->RegistrationPanel->isEnabled());
     EXPECT_TRUE(Main->findChild<QLineEdit*>(QStringLiteral("SearchInRegistrationEdt"))->isEnabled());
-    EXPECT_FALSE(Main->AccountPages->RegistrationDowloadBtn->isEnabled()) << "the state before the lock comes back";
+    EXPECT_FALSE(Main->AccountPages->RegistrationDowloadBtn->isEnabled())
+        << "the state before the lock comes back";
 }
 
 // --- Dialogs of the settings menu ---
@@ -526,12 +531,14 @@ TEST_F(MainWindowTest, LanguageSwitchRewritesEveryCaption) {
                 Texts << A->text();
         // A button showing only its menu's arrow has no caption.
         for (QPushButton* B : Content->findChildren<QPushButton*>())
-            if (const QString Text = B->text().remove(QRegularExpression(QStringLiteral("^[\u25BE\u25B4] *")));
+            if (const QString Text =
+                    B->text().remove(QRegularExpression(QStringLiteral("^[\u25BE\u25B4] *")));
                 !Text.isEmpty())
                 Texts << Text;
         // The account tabs' boxes show their placeholder as grey text in the box.
         for (QLineEdit* E : Content->findChildren<QLineEdit*>()) {
-            const QString Text = TAccountPages::IsSearchPlaceholderShown(E) ? E->text() : E->placeholderText();
+            const QString Text =
+                TAccountPages::IsSearchPlaceholderShown(E) ? E->text() : E->placeholderText();
             if (!Text.isEmpty())
                 Texts << Text;
         }

@@ -4,6 +4,7 @@
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
+#include "main/pages/SymbolsPage.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -53,7 +54,8 @@ TEST_P(SignOutTest, LeavesNoFigureOfTheLastLoginOnScreen) {
     else
         Main->AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": 120")); // the accounts tab's count
     Main->SetStatusPanelText(0, QStringLiteral("Profit: 1234.56"));
-    SaveShot(Main.get(), LocalPaging ? QStringLiteral("sign-out-before") : QStringLiteral("sign-out-before-server"));
+    SaveShot(Main.get(),
+             LocalPaging ? QStringLiteral("sign-out-before") : QStringLiteral("sign-out-before-server"));
 
     Main->ADisconnect->trigger();
     EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("Offline"));
@@ -61,26 +63,28 @@ TEST_P(SignOutTest, LeavesNoFigureOfTheLastLoginOnScreen) {
         for (TStringGrid* G :
              {Main->AccountPages->RegistrationGrid, Main->AccountPages->OnlineGrid,
               Main->AccountPages->TradeGrid, Main->PositionsPane->Grid(), Main->ReportAccountGrid,
-              Main->ReportGroupGrid, Main->ReportTradeGrid, Main->SymbolsGrid})
+              Main->ReportGroupGrid, Main->ReportTradeGrid, Main->SymbolsPage->SymbolsGrid()})
             EXPECT_TRUE(ShowsNoRow(G)) << G->objectName().toStdString();
         EXPECT_EQ(Main->Data->MainFilter()->Count(), 0);
         EXPECT_EQ(Main->StatusPanelText(0).toStdString(), "") << "no totals";
         EXPECT_EQ(Main->AccountsCountLbl->text(), cSPAccounts + QStringLiteral(": 0"))
             << Main->AccountsCountLbl->text().toStdString();
-        EXPECT_EQ(Main->SymbolsCountLbl->text(), cMFTotal + QStringLiteral(": 0"))
-            << Main->SymbolsCountLbl->text().toStdString();
+        EXPECT_EQ(Main->SymbolsPage->SymbolsCountLbl->text(), cMFTotal + QStringLiteral(": 0"))
+            << Main->SymbolsPage->SymbolsCountLbl->text().toStdString();
         EXPECT_TRUE(Main->AccountPages->SelectLbl->isHidden()) << "no ticked account";
         EXPECT_LE(Main->PaginationControl->PageCount(), 1);
     };
     NothingShown();
-    SaveShot(Main.get(), LocalPaging ? QStringLiteral("sign-out-local-paging") : QStringLiteral("sign-out-server-paging"));
+    SaveShot(Main.get(), LocalPaging ? QStringLiteral("sign-out-local-paging")
+                                     : QStringLiteral("sign-out-server-paging"));
     // The refresh timer rebuilds the grid in view from what is left: nothing.
     Clock->Advance(2100);
     Pump(500);
     NothingShown();
     // The other account tabs show nothing either.
     for (const int Other : {0, 1, 2}) {
-        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(Other).center());
+        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
+                          Main->BookmarksTabSet->tabRect(Other).center());
         Clock->Advance(2100);
         Pump(300);
         NothingShown();

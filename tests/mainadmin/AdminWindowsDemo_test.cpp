@@ -11,6 +11,7 @@
 #include "admin/OptionSettingAliasName.h"
 #include "admin/ResultOperation.h"
 #include "main/pages/AccountPages.h"
+#include "main/pages/SymbolsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/all_codes_Unit.h"
@@ -77,7 +78,7 @@ TEST_F(MainAdminTest, MenuItemsAndButtonsOpenTheirWindows) {
 TEST_F(MainAdminTest, AnAddedQuoteArrivesInTheSymbolsTab) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(OpenTab(4));
-    TStringGrid* Grid = Main->SymbolsGrid;
+    TStringGrid* Grid = Main->SymbolsPage->SymbolsGrid();
     const int Col = GetColumnIndexByCaption(Grid, cWCTClientsPositionsSymbol);
     int Row = 1;
     while (Row < Grid->RowCount() && Grid->Cells(Col, Row) != QLatin1String("EURUSD"))

@@ -98,7 +98,7 @@ THedgeSymbolTotals PlainTotals(const TData& Data, const TSymbol* Symbol, const Q
 class MainSymbolsTest : public MainAccountsTest {
 protected:
     TSymbolsPage& Page() { return *Main->SymbolsPage; }
-    TStringGrid* Grid() { return Main->SymbolsGrid; }
+    TStringGrid* Grid() { return Main->SymbolsPage->SymbolsGrid(); }
 
     // Focus moves between the window's controls only while the window is active.
     bool Activate() {
@@ -150,7 +150,7 @@ TEST_F(MainSymbolsTest, EverySymbolShowsItsPricesAndTheyMoveWithTheQuotes) {
     ASSERT_TRUE(OpenTab(4));
     const TSymbols& Symbols = *Main->Data->Symbols();
     ASSERT_EQ(Symbols.Count(), 20);
-    EXPECT_EQ(Main->SymbolsCountLbl->text(), cMFTotal + QStringLiteral(": 20"));
+    EXPECT_EQ(Main->SymbolsPage->SymbolsCountLbl->text(), cMFTotal + QStringLiteral(": 20"));
     EXPECT_EQ(Page().FindSymbolsEdt->text(), cFindSymbolPlaceHolder);
     ASSERT_EQ(Grid()->RowCount(), 21);
     for (int I = 0; I < Symbols.Count(); ++I) {
@@ -376,7 +376,7 @@ TEST_F(MainWindowTest, AQuoteWithoutTimeOrForAnUnknownSymbolChangesNothing) {
     Euro->SetTime(46000.5);
     Main->BookmarksTabSet->setCurrentIndex(4);
     Main->RefreshGrid(sSymbols);
-    TStringGrid* Grid = Main->SymbolsGrid;
+    TStringGrid* Grid = Main->SymbolsPage->SymbolsGrid();
     const QString Bid = Euro->FormattedBid().Value;
     ASSERT_EQ(CellByCaption(Grid, cWCTQuoteBid, 1), Bid);
     const QString Time = CellByCaption(Grid, cWCTQuoteTime, 1);

@@ -94,8 +94,6 @@ void TRiskDeskPage::UseNewOptions() {
 }
 
 void TRiskDeskPage::SetOnlyOptionsVisible(bool OldUseOnlyOptions) {
-    if (QMenu* Columns = MF.MenuByName(QStringLiteral("ColumnsSymbolsMenuItem")))
-        BuildColumnsMenu(MF.SymbolsGrid, Columns, sSymbols);
     const bool Ordinary = !MF.UseOnlyOptions;
     for (int I : {cpCoverageAccounts, cpCoverageHedgePositions, cpCoverageSymbols})
         MF.CoveragePages[I].Button->setVisible(Ordinary);

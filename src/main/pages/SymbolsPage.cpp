@@ -1,9 +1,10 @@
-// The symbols tab's controls, the three symbol search edits with their clear buttons and timer, and
+// The symbols tab's panel and controls, the three symbol search edits with their clear buttons and timer, and
 // the events of the symbol grids: selection, double click, sorting and the symbols popup.
 
 #include "main/pages/SymbolsPage.h"
 
-#include "main/Main.h"
+#include "main/pages/PageContext.h"
+#include "main/pages/PageWidgets.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
@@ -20,7 +21,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPolygon>
+#include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -48,9 +51,12 @@ QVector<QPixmap> DirectionImages() {
         Painter.drawPolygon(Shape);
         return P;
     };
-    Images[cImageDirectionUp] = Draw(QColor(0x12, 0x9E, 0x40), QPolygon({QPoint(5, 1), QPoint(10, 9), QPoint(0, 9)}));
-    Images[cImageDirectionDown] = Draw(QColor(0xCB, 0x23, 0x2C), QPolygon({QPoint(0, 1), QPoint(10, 1), QPoint(5, 9)}));
-    Images[cImageDirectionNone] = Draw(QColor(0xA0, 0xA6, 0xAE), QPolygon({QPoint(1, 4), QPoint(9, 4), QPoint(9, 6), QPoint(1, 6)}));
+    Images[cImageDirectionUp] =
+        Draw(QColor(0x12, 0x9E, 0x40), QPolygon({QPoint(5, 1), QPoint(10, 9), QPoint(0, 9)}));
+    Images[cImageDirectionDown] =
+        Draw(QColor(0xCB, 0x23, 0x2C), QPolygon({QPoint(0, 1), QPoint(10, 1), QPoint(5, 9)}));
+    Images[cImageDirectionNone] =
+        Draw(QColor(0xA0, 0xA6, 0xAE), QPolygon({QPoint(1, 4), QPoint(9, 4), QPoint(9, 6), QPoint(1, 6)}));
     return Images;
 }
 
@@ -72,7 +78,8 @@ std::optional<bool> ReadBoolean(const QString& Text) {
 bool IsPairColumn(TStringGrid* Grid, int ACol) {
     if (ACol < 0)
         return false;
-    for (const QString* Caption : {&cHSTBuyPosition, &cHSTSellPosition, &cHSTNetPosition, &cHSTProfitPosition})
+    for (const QString* Caption :
+         {&cHSTBuyPosition, &cHSTSellPosition, &cHSTNetPosition, &cHSTProfitPosition})
         if (GetColumnIndexByCaption(Grid, *Caption) == ACol)
             return true;
     return false;
@@ -80,7 +87,8 @@ bool IsPairColumn(TStringGrid* Grid, int ACol) {
 
 } // namespace
 
-TSymbolsPage::TSymbolsPage(TMainForm& Main) : QObject(&Main), MF(Main) {
+TSymbolsPage::TSymbolsPage(TPageContext& Context, TFilterHedgeSymbols& FilterHedgeSymbols, QObject* Parent)
+    : QObject(Parent), FilterHedgeSymbols(FilterHedgeSymbols), FContext(Context) {
     FindSymbolTimer = new TTimer(this);
     FindSymbolTimer->SetInterval(cFindSymbolIntervalMs);
     FindSymbolTimer->SetEnabled(false);
@@ -89,35 +97,54 @@ TSymbolsPage::TSymbolsPage(TMainForm& Main) : QObject(&Main), MF(Main) {
 
 TSymbolsPage::~TSymbolsPage() = default;
 
-TStringGrid* TSymbolsPage::SymbolsGrid() const {
-    return MF.SymbolsGrid;
-}
-
-TStringGrid* TSymbolsPage::HedgeSymbolsGrid() const {
-    return MF.HedgeSymbolsGrid;
-}
-
-TStringGrid* TSymbolsPage::AdminSymbolsGrid() const {
-    return MF.GridByName(QStringLiteral("AdminSymbolsGrid"));
-}
-
 // --- controls ---
 
-void TSymbolsPage::CreateControls() {
-    FindSymbolsEdt = MF.findChild<QLineEdit*>(QStringLiteral("FindSymbolsEdt"));
-    FindSmblEdit = MF.findChild<QLineEdit*>(QStringLiteral("FindSmblEdit"));
+QWidget* TSymbolsPage::CreatePanel(QWidget* Parent) {
+    SymbolsPanel = PageWidgets::NamedWidget(QStringLiteral("SymbolsPanel"), Parent);
+    auto* L = new QVBoxLayout(SymbolsPanel);
+    L->setContentsMargins(0, 0, 0, 0);
+    L->setSpacing(0);
+    StatusSymbolsPanel = PageWidgets::ToolStrip(QStringLiteral("StatusSymbolsPanel"), SymbolsPanel);
+    auto* Tools = static_cast<QHBoxLayout*>(StatusSymbolsPanel->layout());
+    FindSymbolsEdt = new QLineEdit(StatusSymbolsPanel);
+    FindSymbolsEdt->setObjectName(QStringLiteral("FindSymbolsEdt"));
+    FindSymbolsEdt->setFixedWidth(220);
+    Tools->addWidget(FindSymbolsEdt);
+    Tools->addStretch(1);
+    SymbolsCountLbl = new QLabel(StatusSymbolsPanel);
+    SymbolsCountLbl->setObjectName(QStringLiteral("SymbolsCountLbl"));
+    Tools->addWidget(SymbolsCountLbl);
+    L->addWidget(StatusSymbolsPanel);
+    FSymbolsGrid = PageWidgets::NamedGrid(QStringLiteral("SymbolsGrid"), SymbolsPanel);
+    L->addWidget(FSymbolsGrid, 1);
+    // The super manager's, after the search; made last so that Tab reaches the grid first.
+    ExportToCSVSymbolsBtn = new QPushButton(StatusSymbolsPanel);
+    ExportToCSVSymbolsBtn->setObjectName(QStringLiteral("ExportToCSVSymbolsBtn"));
+    Tools->insertWidget(Tools->indexOf(FindSymbolsEdt) + 1, ExportToCSVSymbolsBtn);
+    return SymbolsPanel;
+}
+
+QLineEdit* TSymbolsPage::CreateFindSmblEdit(QWidget* Holder) {
+    FindSmblEdit = new QLineEdit(Holder);
+    FindSmblEdit->setObjectName(QStringLiteral("FindSmblEdit"));
+    FindSmblEdit->setFixedWidth(180);
+    return FindSmblEdit;
+}
+
+void TSymbolsPage::CreateControls(const TLinks& Links) {
+    FLinks = Links;
     CreateSearchEdit(FindSymbolsEdt, ClearSymbolsBtn, QStringLiteral("ClearSymbolsBtn"));
     CreateSearchEdit(FindSmblEdit, ClearFindEditBtn, QStringLiteral("ClearFindEditBtn"));
 
     // The coverage symbols page: its search edit, and the counter at the right end of its strip.
-    TMainForm::TSubPage* Page = MF.FindSubPage(QStringLiteral("CoverageSymbolsButtonPnl"));
-    QWidget* Tools = Page->ToolPanel;
+    QWidget* Tools = Links.CoverageSymbolsStatusPnl;
     auto* L = qobject_cast<QHBoxLayout*>(Tools->layout());
     HedgeFindSymbolsEdt = new QLineEdit(Tools);
     HedgeFindSymbolsEdt->setObjectName(QStringLiteral("HedgeFindSymbolsEdt"));
     HedgeFindSymbolsEdt->setFixedWidth(220);
     L->addWidget(HedgeFindSymbolsEdt);
-    CreateSearchEdit(HedgeFindSymbolsEdt, HedgeClearFindSymbolsBtn, QStringLiteral("HedgeClearFindSymbolsBtn"));
+    CreateSearchEdit(HedgeFindSymbolsEdt, HedgeClearFindSymbolsBtn,
+                     QStringLiteral("HedgeClearFindSymbolsBtn"));
     L->addStretch(1);
     HedgeSymbolsCountLbl = new QLabel(Tools);
     HedgeSymbolsCountLbl->setObjectName(QStringLiteral("HedgeSymbolsCountLbl"));
@@ -129,18 +156,16 @@ void TSymbolsPage::CreateControls() {
         HookSymbolGrid(Grid);
     HookSortHooks();
     SymbolsGrid()->OnDblClickCell = [this](int ARow, int) {
-        if (ARow > 0)
-            if (QAction* AddQuote = MF.ActionByName(QStringLiteral("AAddQuote")))
-                AddQuote->trigger();
+        if (ARow > 0 && FLinks.AAddQuote)
+            FLinks.AAddQuote->trigger();
     };
     HedgeSymbolsGrid()->OnDblClickCell = [this](int ARow, int) {
-        if (ARow > 0)
-            if (QAction* Edit = MF.ActionByName(QStringLiteral("AEditHedgeSymbols")))
-                Edit->trigger();
+        if (ARow > 0 && FLinks.AEditHedgeSymbols)
+            FLinks.AEditHedgeSymbols->trigger();
     };
 
     // The symbols popup: adding a quote and changing the symbol, before its "Auto arrange".
-    if (QMenu* Popup = MF.MenuByName(QStringLiteral("SymbolsPopup"))) {
+    if (QMenu* Popup = SymbolsGrid()->PopupMenu) {
         QAction* Before = Popup->actions().value(0);
         AddQuoteSymbolsMI = new QAction(Popup);
         AddQuoteSymbolsMI->setObjectName(QStringLiteral("AddQuoteSymbolsMI"));
@@ -150,12 +175,12 @@ void TSymbolsPage::CreateControls() {
         Popup->insertAction(Before, ChangeSymbolMI);
         Popup->insertSeparator(Before);
         connect(AddQuoteSymbolsMI, &QAction::triggered, this, [this] {
-            if (QAction* A = MF.ActionByName(QStringLiteral("AAddQuote")))
-                A->trigger();
+            if (FLinks.AAddQuote)
+                FLinks.AAddQuote->trigger();
         });
         connect(ChangeSymbolMI, &QAction::triggered, this, [this] {
-            if (MF.AChangeSymbol)
-                MF.AChangeSymbol->trigger();
+            if (FLinks.AChangeSymbol)
+                FLinks.AChangeSymbol->trigger();
         });
         connect(Popup, &QMenu::aboutToShow, this, [this] { SymbolsPopupPopup(); });
     }
@@ -188,8 +213,8 @@ bool TSymbolsPage::HoldsSearch(const QLineEdit* Edit) {
 }
 
 QToolButton* TSymbolsPage::ClearButtonOf(const QLineEdit* Edit) const {
-    return Edit == FindSymbolsEdt ? ClearSymbolsBtn
-           : Edit == FindSmblEdit ? ClearFindEditBtn
+    return Edit == FindSymbolsEdt        ? ClearSymbolsBtn
+           : Edit == FindSmblEdit        ? ClearFindEditBtn
            : Edit == HedgeFindSymbolsEdt ? HedgeClearFindSymbolsBtn
                                          : nullptr;
 }
@@ -299,7 +324,7 @@ void TSymbolsPage::HookSortHooks() {
     Symbols->OnClickSort = [this](TStringGrid*, int ACol) {
         FSortSymbolsIndex = ACol;
         if (ACol == -1)
-            MF.RefreshOrAddQueueGrid(sSymbols);
+            FContext.RefreshOrAddQueueGrid(sSymbols);
     };
 
     TStringGrid* Hedge = HedgeSymbolsGrid();
@@ -318,7 +343,7 @@ void TSymbolsPage::HookSortHooks() {
     Hedge->OnClickSort = [this](TStringGrid*, int ACol) {
         FSortHedgeSymbolsIndex = ACol;
         if (ACol == -1)
-            MF.RefreshOrAddQueueGrid(sHedgeSymbols);
+            FContext.RefreshOrAddQueueGrid(sHedgeSymbols);
     };
 }
 
@@ -332,7 +357,7 @@ void TSymbolsPage::SelectSymbolRow(TStringGrid* Grid, int Row) {
     SelectGridRow(Grid, Row, false);
     const int Col = GetColumnIndexByCaption(Grid, cWCTClientsPositionsSymbol);
     const Structure::TSymbol* Symbol =
-        Col >= 0 ? MF.Data->Symbols()->GetSymbolByName(Grid->Cells(Col, Grid->Row())) : nullptr;
+        Col >= 0 ? FContext.Data()->Symbols()->GetSymbolByName(Grid->Cells(Col, Grid->Row())) : nullptr;
     FCurrentSymbol = Symbol ? Symbol->SymbolName() : QString();
     if (Grid == SymbolsGrid())
         FSymbolsGridSymbol = FCurrentSymbol;
@@ -351,7 +376,7 @@ QString TSymbolsPage::RememberedSymbol(const TStringGrid* Grid) const {
 
 void TSymbolsPage::SelectRememberedRow(TStringGrid* Grid) {
     const QString Name = RememberedSymbol(Grid);
-    if (Name.isEmpty() || !MF.Data->Symbols()->GetSymbolByName(Name))
+    if (Name.isEmpty() || !FContext.Data()->Symbols()->GetSymbolByName(Name))
         return;
     const int Col = GetColumnIndexByCaption(Grid, cWCTClientsPositionsSymbol);
     if (Col < 0) {
@@ -367,19 +392,19 @@ void TSymbolsPage::SelectRememberedRow(TStringGrid* Grid) {
 
 void TSymbolsPage::SymbolsPopupPopup() {
     if (AddQuoteSymbolsMI) {
-        if (const QAction* AddQuote = MF.ActionByName(QStringLiteral("AAddQuote"))) {
+        if (const QAction* AddQuote = FLinks.AAddQuote) {
             AddQuoteSymbolsMI->setText(AddQuote->text());
             AddQuoteSymbolsMI->setVisible(AddQuote->isVisible());
         }
         AddQuoteSymbolsMI->setEnabled(!FCurrentSymbol.isEmpty());
     }
     if (ChangeSymbolMI) {
-        if (MF.AChangeSymbol) {
-            ChangeSymbolMI->setText(MF.AChangeSymbol->text());
-            ChangeSymbolMI->setVisible(MF.AChangeSymbol->isVisible());
+        if (const QAction* Change = FLinks.AChangeSymbol) {
+            ChangeSymbolMI->setText(Change->text());
+            ChangeSymbolMI->setVisible(Change->isVisible());
         }
         // Changing a symbol's quotes needs the quote archive.
-        const std::optional<bool> Archive = ReadBoolean(MF.Data->ServerMonitorInfo.QuoteArchiveState);
+        const std::optional<bool> Archive = ReadBoolean(FContext.Data()->ServerMonitorInfo.QuoteArchiveState);
         ChangeSymbolMI->setEnabled(Archive.value_or(false));
     }
 }

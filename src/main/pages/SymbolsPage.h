@@ -9,6 +9,7 @@
 // SymbolsPage.cpp the controls, the search edits and the grids' events; SymbolsPage_Fill.cpp the
 // rebuilds, the search fills and the quote updates.
 
+#include "ClientLayer/KelmTypes.h"
 #include "grids/SymbolGridFill.h"
 #include "platform/grid/StringGrid.h"
 
@@ -19,20 +20,42 @@ class QAction;
 class QEvent;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
-class TMainForm;
+class TPageContext;
 class TTimer;
 
 class TSymbolsPage : public QObject {
     Q_OBJECT
 public:
-    explicit TSymbolsPage(TMainForm& Main);
+    // What the shell hands the page once its tabs and menus exist: the administrator's and the
+    // coverage tab's symbol holders the search serves, and the shell's actions the page's grids
+    // and popup start.
+    struct TLinks {
+        QWidget* AdminSymbolsPnl = nullptr; // its search runs while it is shown
+        TStringGrid* AdminSymbolsGrid = nullptr;
+        QWidget* CoveragePnl = nullptr;              // the coverage tab
+        QWidget* CoverageSymbolsStatusPnl = nullptr; // the strip the coverage search goes into
+        TStringGrid* HedgeSymbolsGrid = nullptr;
+        QAction* AAddQuote = nullptr;
+        QAction* AChangeSymbol = nullptr;
+        QAction* AEditHedgeSymbols = nullptr;
+    };
+
+    // FilterHedgeSymbols: the coverage symbols filter, which the shell reads from and writes to the
+    // profile.
+    TSymbolsPage(TPageContext& Context, TFilterHedgeSymbols& FilterHedgeSymbols, QObject* Parent = nullptr);
     ~TSymbolsPage() override;
 
-    TMainForm& MF;
+    TFilterHedgeSymbols& FilterHedgeSymbols;
 
-    // The search edits, their clear buttons, and the coverage page's counter; made by
-    // CreateControls once the window's tabs exist.
+    // The symbols tab, built by CreatePanel: the tool strip with the search edit, the CSV export
+    // and the counter, over the grid.
+    QWidget* SymbolsPanel = nullptr;
+    QWidget* StatusSymbolsPanel = nullptr;
+    QLabel* SymbolsCountLbl = nullptr;
+    QPushButton* ExportToCSVSymbolsBtn = nullptr;
+    // The search edits, their clear buttons, and the coverage page's counter.
     QLineEdit *FindSymbolsEdt = nullptr, *FindSmblEdit = nullptr, *HedgeFindSymbolsEdt = nullptr;
     QToolButton *ClearSymbolsBtn = nullptr, *ClearFindEditBtn = nullptr, *HedgeClearFindSymbolsBtn = nullptr;
     QLabel* HedgeSymbolsCountLbl = nullptr;
@@ -45,10 +68,15 @@ public:
     int FSortSymbolsIndex = -1;
     int FSortHedgeSymbolsIndex = -1;
 
-    void CreateControls();
-    TStringGrid* SymbolsGrid() const;
-    TStringGrid* HedgeSymbolsGrid() const;
-    TStringGrid* AdminSymbolsGrid() const;
+    // The symbols tab's panel in Parent; the shell shows it as tab 4.
+    QWidget* CreatePanel(QWidget* Parent);
+    // The administrator's symbol search edit in Holder, its symbols page's search strip.
+    QLineEdit* CreateFindSmblEdit(QWidget* Holder);
+    // The search edits, the grids' events and the symbols popup; after the grid popups exist.
+    void CreateControls(const TLinks& Links);
+    TStringGrid* SymbolsGrid() const { return FSymbolsGrid; }
+    TStringGrid* HedgeSymbolsGrid() const { return FLinks.HedgeSymbolsGrid; }
+    TStringGrid* AdminSymbolsGrid() const { return FLinks.AdminSymbolsGrid; }
 
     // --- rebuilds of the refresh engine (SymbolsPage_Fill.cpp) ---
     void RefreshSymbolsGrid();
@@ -101,6 +129,9 @@ private:
     void SortByColumn(TStringGrid* Grid, int Column);
     QToolButton* ClearButtonOf(const QLineEdit* Edit) const;
 
+    TPageContext& FContext;
+    TLinks FLinks;
+    TStringGrid* FSymbolsGrid = nullptr;
     bool FHedgeQuoted = false; // a quote of the batch under way moved the coverage symbols page
     QString FCurrentSymbol;
     QString FSymbolsGridSymbol, FHedgeSymbolsGridSymbol, FAdminSymbolsGridSymbol;

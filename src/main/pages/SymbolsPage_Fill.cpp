@@ -3,7 +3,7 @@
 
 #include "main/pages/SymbolsPage.h"
 
-#include "main/Main.h"
+#include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
@@ -34,7 +34,8 @@ void StartEmpty(TStringGrid* Grid) {
 // The second pass of a search: the symbols the first one missed, by their key, in ordinal order of
 // the keys (symbols of equal keys in list order).
 void SortByKey(std::vector<std::pair<QString, TSymbol*>>& Found) {
-    std::stable_sort(Found.begin(), Found.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    std::stable_sort(Found.begin(), Found.end(),
+                     [](const auto& A, const auto& B) { return A.first < B.first; });
 }
 
 void AddNothingFoundRow(TStringGrid* Grid) {
@@ -47,14 +48,14 @@ void AddNothingFoundRow(TStringGrid* Grid) {
 
 THedgeSymbolsContext TSymbolsPage::HedgeSymbolsContext() const {
     THedgeSymbolsContext C;
-    C.Data = MF.Data;
+    C.Data = FContext.Data();
     C.SearchEditText = HedgeFindSymbolsEdt ? HedgeFindSymbolsEdt->text() : cFindSymbolPlaceHolder;
-    C.GroupName = MF.FilterHedgeSymbols.GroupName;
+    C.GroupName = FilterHedgeSymbols.GroupName;
     return C;
 }
 
 bool TSymbolsPage::IsHedgeSymbolsPageShown() const {
-    return MF.IsGridInView(sHedgeSymbols);
+    return FContext.IsGridInView(sHedgeSymbols);
 }
 
 void TSymbolsPage::SortByColumn(TStringGrid* Grid, int Column) {
@@ -67,8 +68,8 @@ void TSymbolsPage::SortByColumn(TStringGrid* Grid, int Column) {
 // --- rebuilds ---
 
 void TSymbolsPage::RefreshSymbolsGrid() {
-    const Structure::TSymbols& Symbols = *MF.Data->Symbols();
-    MF.SymbolsCountLbl->setText(TotalText(Symbols.Count()));
+    const Structure::TSymbols& Symbols = *FContext.Data()->Symbols();
+    SymbolsCountLbl->setText(TotalText(Symbols.Count()));
     TStringGrid* Grid = SymbolsGrid();
     StartEmpty(Grid);
     if (HoldsSearch(FindSymbolsEdt) && !FindSymbolsEdt->text().isEmpty()) {
@@ -85,7 +86,7 @@ void TSymbolsPage::RefreshSymbolsGrid() {
 }
 
 void TSymbolsPage::RefreshHedgeSymbolsGrid() {
-    const Structure::TSymbols& Symbols = *MF.Data->Symbols();
+    const Structure::TSymbols& Symbols = *FContext.Data()->Symbols();
     HedgeSymbolsCountLbl->setText(TotalText(Symbols.Count()));
     TStringGrid* Grid = HedgeSymbolsGrid();
     StartEmpty(Grid);
@@ -110,8 +111,6 @@ void TSymbolsPage::RefreshAdminSymbolsGrid() {
     TStringGrid* Grid = AdminSymbolsGrid();
     if (!Grid)
         return;
-    if (auto* Count = MF.findChild<QLabel*>(QStringLiteral("AdminSymbolsCountLbl")))
-        Count->setText(TotalText(MF.Data->Symbols()->Count()));
     FillSymbolsGridBySearch(Grid, false);
     if (Grid->SortSettings.Column >= 0)
         Grid->QSort();
@@ -131,7 +130,7 @@ void TSymbolsPage::FillSymbolsGridBySearch(TStringGrid* Grid, bool SelectRemembe
         AdminIndexes = TAdminSymbolColumnIndexes::Find(Grid);
         // The quote feeds are the super manager's business.
         if (AdminIndexes.QuotesFeed >= 0) {
-            if (MF.IsSuperManager())
+            if (FContext.IsSuperManager())
                 Grid->UnHideColumn(AdminIndexes.QuotesFeed);
             else
                 Grid->HideColumn(AdminIndexes.QuotesFeed);
@@ -150,7 +149,7 @@ void TSymbolsPage::FillSymbolsGridBySearch(TStringGrid* Grid, bool SelectRemembe
         Grid->SetRowCount(Grid->RowCount() + 1);
         Draw(Symbol, Grid->RowCount() - 1, S);
     };
-    const Structure::TSymbols& Symbols = *MF.Data->Symbols();
+    const Structure::TSymbols& Symbols = *FContext.Data()->Symbols();
     const QLocale Locale;
     Grid->BeginUpdate();
     if (S.size() >= cMinSearchLength && HoldsSearch(Edit)) {
@@ -191,7 +190,7 @@ void TSymbolsPage::FillHedgeSymbolsGridBySearch(bool SelectRemembered) {
     StartEmpty(Grid);
     const THedgeSymbolsContext Context = HedgeSymbolsContext();
     const QString S = QLocale().toUpper(HedgeFindSymbolsEdt->text().trimmed());
-    const Structure::TSymbols& Symbols = *MF.Data->Symbols();
+    const Structure::TSymbols& Symbols = *FContext.Data()->Symbols();
     const QLocale Locale;
     Grid->BeginUpdate();
     if (S.size() >= cMinSearchLength && HoldsSearch(HedgeFindSymbolsEdt)) {
@@ -212,7 +211,8 @@ void TSymbolsPage::FillHedgeSymbolsGridBySearch(bool SelectRemembered) {
         for (int I = 0; I < Symbols.Count(); ++I) {
             if (Found[size_t(I)])
                 continue;
-            const Structure::THedgeTool* Tool = MF.Data->HedgeTools()->GetHedgeToolByName(Symbols.At(I)->SymbolName());
+            const Structure::THedgeTool* Tool =
+                FContext.Data()->HedgeTools()->GetHedgeToolByName(Symbols.At(I)->SymbolName());
             if (Tool && Locale.toUpper(Tool->HedgeName).contains(S))
                 ByCoverageName.emplace_back(Tool->HedgeName, Symbols.At(I));
         }
@@ -236,12 +236,11 @@ void TSymbolsPage::FillHedgeSymbolsGridBySearch(bool SelectRemembered) {
 }
 
 void TSymbolsPage::FindSymbolTimerTimer() {
-    if (TMainForm::TSubPage* Admin = MF.FindSubPage(QStringLiteral("AdminSymbolsButtonPnl"));
-        Admin && Admin->Page->isVisible())
+    if (FLinks.AdminSymbolsPnl && FLinks.AdminSymbolsPnl->isVisible())
         FillSymbolsGridBySearch(AdminSymbolsGrid(), true);
-    if (MF.SymbolsPanel->isVisible())
+    if (SymbolsPanel->isVisible())
         FillSymbolsGridBySearch(SymbolsGrid(), true);
-    if (MF.CoveragePnl->isVisible())
+    if (FLinks.CoveragePnl && FLinks.CoveragePnl->isVisible())
         FillHedgeSymbolsGridBySearch(true);
     // With none of the pages in view the search waits for the page's own rebuild.
     FindSymbolTimer->SetEnabled(false);
@@ -250,11 +249,10 @@ void TSymbolsPage::FindSymbolTimerTimer() {
 // --- quotes ---
 
 void TSymbolsPage::RefreshOnQuote(const QString& SymbolName) {
-    const int Tab = MF.ActiveTab();
-    const bool Symbols = Tab == 4;
-    if (!Symbols && !(Tab == 5 && IsHedgeSymbolsPageShown()))
+    const bool Symbols = FContext.IsGridInView(sSymbols);
+    if (!Symbols && !IsHedgeSymbolsPageShown())
         return;
-    TSymbol* Symbol = MF.Data->Symbols()->GetSymbolByName(SymbolName);
+    TSymbol* Symbol = FContext.Data()->Symbols()->GetSymbolByName(SymbolName);
     if (!Symbol)
         return;
     if (Symbols)
