@@ -3,6 +3,7 @@
 #include "main/pages/AdminServerPages.h"
 
 #include "main/pages/PageContext.h"
+#include "main/pages/PageWidgets.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
@@ -114,15 +115,9 @@ void ShowCellError(TStringGrid* Grid, int ACol, int ARow, const QString& Why) {
     });
 }
 
-// A grid of a sub-page: empty until the grid heads give it its columns, a header across the
-// whole width.
+// A grid of a sub-page, in its holder's layout.
 TStringGrid* AddPageGrid(const QString& Name, QWidget* Holder) {
-    auto* Grid = new TStringGrid(Holder);
-    Grid->setObjectName(Name);
-    Grid->setFrameShape(QFrame::NoFrame);
-    Grid->SetRowCount(1);
-    Grid->SetColCount(1);
-    Grid->horizontalHeader()->setStretchLastSection(true);
+    TStringGrid* Grid = PageWidgets::NamedGrid(Name, Holder);
     if (Holder->layout())
         Holder->layout()->addWidget(Grid);
     return Grid;

@@ -2,6 +2,8 @@
 
 #include "main/pages/PositionsPane.h"
 
+#include "main/pages/PageWidgets.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
@@ -44,13 +46,8 @@ QWidget* TPositionsPane::CreateControls(QWidget* Parent) {
     JvImgBtnHideTerminal->setStyleSheet(
         QStringLiteral("text-align:left;padding:4px 8px;background:#E4E8EE;"));
     P->addWidget(JvImgBtnHideTerminal);
-    CurrentPositionsGrid = new TStringGrid(CurrentPositionsPanel);
-    CurrentPositionsGrid->setObjectName(QStringLiteral("CurrentPositionsGrid"));
-    CurrentPositionsGrid->setFrameShape(QFrame::NoFrame);
-    // Empty until the grid heads give it its columns: a header across the whole width.
-    CurrentPositionsGrid->SetRowCount(1);
-    CurrentPositionsGrid->SetColCount(1);
-    CurrentPositionsGrid->horizontalHeader()->setStretchLastSection(true);
+    CurrentPositionsGrid =
+        PageWidgets::NamedGrid(QStringLiteral("CurrentPositionsGrid"), CurrentPositionsPanel);
     P->addWidget(CurrentPositionsGrid, 1);
     // The popup and its "Columns" submenu belong to the window, as the other grids' menus do.
     CurrentPositionsPopup = new QMenu(Ctx.Window());
