@@ -113,8 +113,9 @@ public:
                 *RestrictionsBtn = nullptr;
     TSideTab *BuyTabPnl = nullptr, *SellTabPnl = nullptr;
     TKELMCombobox *SymbolCbb = nullptr, *TypeOrderCbb = nullptr, *VolumeOrder = nullptr;
-    QLabel *TypeOrderLbl = nullptr, *PriceOrderLbl = nullptr, *VolumeLbl = nullptr, *PriceDescriptionLbl = nullptr,
-           *DescriptionMarginLbl = nullptr, *DescriptionPipLbl = nullptr, *RestrictionsLbl = nullptr;
+    QLabel *TypeOrderLbl = nullptr, *PriceOrderLbl = nullptr, *VolumeLbl = nullptr,
+           *PriceDescriptionLbl = nullptr, *DescriptionMarginLbl = nullptr, *DescriptionPipLbl = nullptr,
+           *RestrictionsLbl = nullptr;
     TKELMSpinEdit *PriceOrder = nullptr, *TakeProfitEdit = nullptr, *StopLossEdit = nullptr;
     TKELMRadioButton *TPCheck = nullptr, *SLCheck = nullptr;
     QWidget *ConvertTPPnl = nullptr, *ConvertSlPnl = nullptr;
@@ -189,6 +190,9 @@ private:
     bool IsLocked() const;
     // The volume and symbol of a request that went out, kept for the next window.
     void RememberSentVolume(const QString& VolumeText);
+    // Sends through a host that ties the answer to this window's wait (RequestCode); a request that
+    // could not go out gives the window back at once. True when it went.
+    bool SendWaited(int RequestCode, const std::function<bool(ITradeHost& Own)>& Send);
     // On the way out: the last volume sent, if any, for the next window.
     void SaveLastParams();
 

@@ -107,19 +107,12 @@ void TNewOrderForm::SendMarketOrder() {
         return;
     }
     RememberKnownOrders();
-    TWaitingTradeHost Own(FHost, *FWait, 1066);
-    FRequest = rsSent;
-    SetStatus(cMOFExecution.toUpper());
-    OpenOrderBtn->setEnabled(false);
-    if (!TradeRequests::OpenMarketPosition(Own, FTraderID, FSymbolName, Side(), T->Positions->Equity(),
-                                           Volume, TakeProfit, StopLoss, 0, 0, false, false, Price)) {
-        FWait->Cancel();
-        FRequest = rsNone;
-        UpdateOpenButton();
-        ValidateOrder();
-        return;
-    }
-    RememberSentVolume(VolumeText);
+    if (SendWaited(1066, [&](ITradeHost& Own) {
+            return TradeRequests::OpenMarketPosition(Own, FTraderID, FSymbolName, Side(),
+                                                     T->Positions->Equity(), Volume, TakeProfit, StopLoss, 0,
+                                                     0, false, false, Price);
+        }))
+        RememberSentVolume(VolumeText);
 }
 
 void TNewOrderForm::SendPendingOrderRequest() {
@@ -152,19 +145,26 @@ void TNewOrderForm::SendPendingOrderRequest() {
     const double Price = PriceOrder->FloatValue();
     const std::uint8_t Kind = PendingKind(Koef(), Price, S->Bid(), S->Ask());
     RememberKnownOrders();
-    TWaitingTradeHost Own(FHost, *FWait, 1067);
+    if (SendWaited(1067, [&](ITradeHost& Own) {
+            return TradeRequests::SendPendingOrder(Own, FTraderID, Kind, FSymbolName, Volume, Side(), Price,
+                                                   TPCheck->Checked(), SLCheck->Checked(), TakeProfit,
+                                                   StopLoss, -1);
+        }))
+        RememberSentVolume(VolumeText);
+}
+
+bool TNewOrderForm::SendWaited(int RequestCode, const std::function<bool(ITradeHost& Own)>& Send) {
+    TWaitingTradeHost Own(FHost, *FWait, RequestCode);
     FRequest = rsSent;
     SetStatus(cMOFExecution.toUpper());
     OpenOrderBtn->setEnabled(false);
-    if (!TradeRequests::SendPendingOrder(Own, FTraderID, Kind, FSymbolName, Volume, Side(), Price,
-                                         TPCheck->Checked(), SLCheck->Checked(), TakeProfit, StopLoss, -1)) {
-        FWait->Cancel();
-        FRequest = rsNone;
-        UpdateOpenButton();
-        ValidateOrder();
-        return;
-    }
-    RememberSentVolume(VolumeText);
+    if (Send(Own))
+        return true;
+    FWait->Cancel();
+    FRequest = rsNone;
+    UpdateOpenButton();
+    ValidateOrder();
+    return false;
 }
 
 void TNewOrderForm::RememberSentVolume(const QString& VolumeText) {
