@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -266,6 +267,33 @@ TEST_F(MainWindowTest, CoverageTabOffersOnlyThePositionsPageWithoutTheCoverageRi
 }
 
 // --- Connection state ---
+
+// The pages hear of the current account, the paging mode and the link through the pages' context:
+// each change once, and a current account set again to the same one is no change.
+TEST_F(MainWindowTest, ThePagesContextTellsOfTheAccountThePagingAndTheLink) {
+    Create();
+    Main->StartTimerTimer();
+    TPageContext& Context = Main->PageContext();
+    QSignalSpy Account(&Context, &TPageContext::CurrentAccountChanged);
+    QSignalSpy Paging(&Context, &TPageContext::PagingChanged);
+    QSignalSpy Online(&Context, &TPageContext::OnlineChanged);
+
+    Context.SetCurrentTraderID(100001);
+    Context.SetCurrentTraderID(100001);
+    Context.SetCurrentTraderID(-1);
+    ASSERT_EQ(Account.count(), 2);
+    EXPECT_EQ(Account[0][0].toInt(), 100001);
+    EXPECT_EQ(Account[1][0].toInt(), -1);
+
+    Main->ChangePagination(false, false);
+    ASSERT_EQ(Paging.count(), 1);
+    EXPECT_FALSE(Paging[0][0].toBool());
+    EXPECT_FALSE(Context.LocalPagination());
+
+    Main->SetOfflineStatus();
+    ASSERT_EQ(Online.count(), 1);
+    EXPECT_FALSE(Online[0][0].toBool());
+}
 
 TEST_F(MainWindowTest, StatusBarShowsConnectingOnlineAndOffline) {
     Create();

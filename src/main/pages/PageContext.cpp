@@ -34,10 +34,6 @@ bool TPageContext::IsSuperManager() const {
     return FSession.UserID == SuperManagerID;
 }
 
-int TPageContext::UserID() const {
-    return FSession.UserID;
-}
-
 bool TPageContext::UseOptions() const {
     return FSession.UseOptions;
 }

@@ -48,7 +48,6 @@ public:
     // --- the session's rights and options ---
     const TAccess& Access() const;
     bool IsSuperManager() const;
-    int UserID() const;
     bool UseOptions() const;
     bool UseOnlyOptions() const;
     // The server's clock (days since 1899-12-30).
