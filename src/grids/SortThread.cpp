@@ -183,8 +183,9 @@ void TSortManager::QueueSortRequest(TGridType GridType, TDataType DataType, cons
     const TPagination* Pagination = FPaginator->Pagination(GridType);
     TStringGrid* Grid = FHost->SortableGrid(GridType);
     const bool Local = FHost->LocalPagination();
+    const bool Waiting = FSortThread->GetQueueSize() != 0;
     if (Local) {
-        if (FSortThread->GetQueueSize() == 0) {
+        if (!Waiting) {
             FSortParams = TSortParams{};
             FSortParams.DataType = DataType;
             FSortParams.GridType = GridType;
@@ -216,6 +217,10 @@ void TSortManager::QueueSortRequest(TGridType GridType, TDataType DataType, cons
         FSortParams.SortColumnNumber = 0;
         FSortParams.Snapshot = TakeSortSnapshot(Values, QString(), QString());
     }
+    // The queue holds one request and drops this one. The waiting request holds older rows, so the
+    // grid is queued for the next refresh tick: what this request would have shown is not lost.
+    if (Waiting)
+        FHost->RefreshOrAddQueueGrid(GridType);
     FSortThread->AddQueue(FSortParams);
 }
 

@@ -78,6 +78,8 @@ public:
     virtual void ServerPaginatorSort(int ACol) = 0;
     // Runs a message parked during a sort through the message dispatcher.
     virtual void ReplayMessage(TBaseMessage& Mess) = 0;
+    // Queues the grid of that type for the next refresh tick.
+    virtual void RefreshOrAddQueueGrid(TGridType GridType) = 0;
 };
 
 // The sort thread: one request may wait; the thread sorts it, then has the main thread fill the

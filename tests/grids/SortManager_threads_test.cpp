@@ -149,7 +149,7 @@ TEST_F(TSortManagerTest, ColumnClicksSortDescendingThenAscendingThenNotAtAll) {
     }
 }
 
-TEST_F(TSortManagerTest, OnlyOneRequestWaitsBehindTheRunningOne) {
+TEST_F(TSortManagerTest, OnlyOneRequestWaitsBehindTheRunningOneAndADroppedOneIsQueuedAgain) {
     AddAccounts(10);
     Sorted("Email", true, 1);
     int Dropped = -1;
@@ -171,6 +171,9 @@ TEST_F(TSortManagerTest, OnlyOneRequestWaitsBehindTheRunningOne) {
     EXPECT_EQ(Host.Fills[1].IDs.front(), 11);
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(Host.Fills.size(), 2u);
+    // Account 12 is not lost: the dropped request's grid is queued for the next refresh tick.
+    EXPECT_EQ(Host.Calls.filter(QStringLiteral("RefreshOrAddQueueGrid sRegistration")).size(), 1)
+        << Host.Calls.join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(TSortManagerTest, AHeadClickDuringATimersSortKeepsItsBusyIndicatorAndShowsTheFirstRow) {
