@@ -97,6 +97,11 @@ void TRefreshOnQuoteThread::ProcessQuote(const QString& SymbolName, double Quote
     if (Terminated() || QuoteDateTime == 0)
         return;
     std::lock_guard Guard(FProcessQuoteCriticalSection);
+    // A quote older than the one waiting for the next batch does not replace it: a reloaded symbol
+    // list hands the model's own quotes back, and the newer price would be lost until the next one.
+    const auto Waiting = FRefreshQuoteDictionary.constFind(SymbolName);
+    if (Waiting != FRefreshQuoteDictionary.cend() && Waiting->NeedToRefreshGrids && QuoteDateTime < Waiting->Time)
+        return;
     FLastQuoteTime = QuoteDateTime;
     FRefreshQuoteDictionary.insert(SymbolName, {QuoteBid, QuoteAsk, QuoteDateTime, true});
     IsNeedToRefreshGrids = true;

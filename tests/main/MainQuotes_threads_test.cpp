@@ -60,3 +60,18 @@ TEST_F(MainWindowTest, NoQuoteIsAppliedWhileAServerPageLoads) {
     Main->QuoteRefresh();
     EXPECT_DOUBLE_EQ(Euro->Bid(), 4.0);
 }
+
+TEST_F(MainWindowTest, AnOlderQuoteDoesNotReplaceTheOneWaitingForTheBatch) {
+    Create();
+    Main->StartTimerTimer();
+    auto* Euro = Main->Data->Symbols()->Add(new Structure::TSymbol);
+    Euro->SetSymbolName(QStringLiteral("EURUSD"));
+    auto Thread = Main->RefreshOnQuoteThread();
+    ASSERT_TRUE(Thread);
+    // A quote waits; a symbol list reloaded meanwhile hands back the model's own, older quote.
+    SendQuotes(*Thread, QStringLiteral("EURUSD"), 1, 7.0);
+    Thread->ProcessQuote(QStringLiteral("EURUSD"), 1.0, 1.5, 45999);
+    Main->QuoteRefresh();
+    EXPECT_DOUBLE_EQ(Euro->Bid(), 7.0);
+    EXPECT_DOUBLE_EQ(Euro->Time(), 46000.0);
+}
