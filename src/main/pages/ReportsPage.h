@@ -71,7 +71,7 @@ public:
         std::function<TGridType()> GridTypeInView;
         std::function<void(bool IsAutomatic)> UpdateAutomaticSort;
         std::function<void(TGridType GridType)> SetFilters;
-        // The page bar under the grid; none: the page bar hidden.
+        // The page bar over the grid; none: the page bar hidden.
         std::function<void(TStringGrid* Grid)> ShowPaginatorOnGrid;
         // The page bar back to a single page.
         std::function<void()> ResetPageCount;
@@ -83,7 +83,8 @@ public:
         std::function<void(int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout)> ShowPreloader;
         std::function<void()> ShowNotification;
         // --- search boxes ---
-        std::function<void(QLineEdit*Edit)> ShowSearchPlaceholder, ClearSearchPlaceholder;
+        std::function<void(QLineEdit* Edit)> ShowSearchPlaceholder;
+        std::function<void(QLineEdit* Edit)> ClearSearchPlaceholder;
         std::function<bool(const QLineEdit* Edit)> IsSearchPlaceholderShown;
         // The account of the grid's row becomes the current account.
         std::function<void(TStringGrid* Grid, int ARow)> SelectCurrentUserInGrid;
