@@ -41,6 +41,7 @@
 #include "trading/AutoTrading.h"
 #include "trading/AutoTradingHost.h"
 #include "trading/TradeHost.h"
+#include "components/KELMPaginationControl/KELMPaginationControl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,6 +51,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -108,7 +110,56 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
         this);
     SymbolsPage = std::make_unique<TSymbolsPage>(PageContext(), Filters.FilterHedgeSymbols, this);
     TradeActions = std::make_unique<TTradeActions>(*this);
-    ReportsPage = std::make_unique<TReportsPage>(*this);
+    {
+        TReportsPage::TShell Shell;
+        Shell.IsTabShown = [this] { return ActiveTab() == 3; };
+        Shell.SubPageTag = [this](int Report) -> int& { return ReportPages[Report].Button->Tag; };
+        Shell.ShowTab = [this] {
+            ReportsPanel->show();
+            HideUntaggedPanels(ReportContentPnl);
+        };
+        Shell.SwitchToSubPage = [this](int Report) {
+            BeginSubPageSwitch(ReportPages[Report].Button);
+            ShowSubPagePanel(ReportPages[Report].Page, ReportPages[Report].ToolPanel, ReportsStatusPnl);
+        };
+        Shell.SortManager = [this] { return SortManager(); };
+        Shell.ServerPaging = [this] { return ServerPaging(); };
+        Shell.Paginator = [this] { return Paginator(); };
+        Shell.GridTypeInView = [this] { return getGridTypeOnActiveTabIndex(ActiveTab()); };
+        Shell.UpdateAutomaticSort = [this](bool IsAutomatic) { UpdateAutomaticSort(IsAutomatic); };
+        Shell.SetFilters = [this](TGridType GridType) { SetFilters(GridType); };
+        Shell.ShowPaginatorOnGrid = [this](TStringGrid* Grid) {
+            if (Grid)
+                ShowPaginatorOnGrid(Grid);
+            else
+                PaginatorPnl->hide();
+        };
+        Shell.ResetPageCount = [this] {
+            if (PaginationControl)
+                PaginationControl->SetPageCount(1);
+        };
+        Shell.SetAccountsCountText = [this](const QString& Text) { AccountsCountLbl->setText(Text); };
+        Shell.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
+        Shell.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
+        Shell.ShowPreloader = [this](int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
+            ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
+        };
+        Shell.ShowNotification = [this] { ShowNotification(); };
+        Shell.ShowSearchPlaceholder = [this](QLineEdit* Edit) { AccountPages->ShowSearchPlaceholder(Edit); };
+        Shell.ClearSearchPlaceholder = [this](QLineEdit* Edit) {
+            AccountPages->ClearSearchPlaceholder(Edit);
+        };
+        Shell.IsSearchPlaceholderShown = &TAccountPages::IsSearchPlaceholderShown;
+        Shell.SelectCurrentUserInGrid = [this](TStringGrid* Grid, int ARow) {
+            AccountPages->SelectCurrentUserInGrid(Grid, ARow);
+        };
+        ReportsPage = std::make_unique<TReportsPage>(
+            *FPageContext,
+            TReportsPage::TRecords{Filters.FilterReportTrade, Filters.FilterReportAccount,
+                                   Filters.FilterReportGroup, Filters.ProfitReportTrade,
+                                   Filters.SearchFields},
+            std::move(Shell), this);
+    }
     CoveragePage = std::make_unique<TCoveragePage>(*this);
     RiskDeskPage = std::make_unique<TRiskDeskPage>(*this);
     AdminReferencePages = std::make_unique<TAdminReferencePages>(*this);
@@ -149,7 +200,24 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CreateAdminActions();
     CreateSymbolEditorActions();
     CreateSymbolListCsvActions();
-    ReportsPage->CreateControls();
+    {
+        TReportsPage::TLinks Links;
+        Links.ReportAccountPopup = MenuByName(QStringLiteral("ReportAccountPopup"));
+        Links.ReportTradePopup = MenuByName(QStringLiteral("ReportTradePopup"));
+        if (Links.ReportTradePopup)
+            Links.ProfitReportTradeMenuItem =
+                Links.ReportTradePopup->findChild<QMenu*>(QStringLiteral("ProfitReportTradeMenuItem"));
+        Links.ProfitinMoneyReportTradeMenuItem =
+            ActionByName(QStringLiteral("ProfitinMoneyReportTradeMenuItem"));
+        Links.ProfitInPipsReportTradeMenuItem =
+            ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem"));
+        Links.AClientOperation = AClientOperation;
+        Links.ARecoverToPosition = ActionByName(QStringLiteral("ARecoverToPosition"));
+        Links.ARecoverAssets = ActionByName(QStringLiteral("ARecoverAssets"));
+        Links.AReportModifyOperation = ActionByName(QStringLiteral("AReportModifyOperation"));
+        Links.SearchFilterFieldsPopup = AccountPages->SearchFilterFieldsPopup;
+        ReportsPage->Create(Links);
+    }
     CoveragePage->CreateControls();
     RiskDeskPage->CreateControls();
     ServerPages->Create(ActionByName(QStringLiteral("PluginAddAction")),

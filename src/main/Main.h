@@ -300,11 +300,9 @@ public:
     QSplitter* HedgeSplitter = nullptr;
     QWidget* HedgeAssetsPanel = nullptr;
     QPushButton *HideHedgeAssetsPanel = nullptr, *UnhideHedgeAssetsPanel = nullptr;
-    TStringGrid *ReportTradeGrid = nullptr, *ReportAccountGrid = nullptr,
-                *ReportGroupGrid = nullptr, *CoverageGrd = nullptr,
-                *HedgeAssetsGrid = nullptr, *HedgeSymbolsGrid = nullptr, *CoverageHedgePositionsGrd = nullptr,
-                *CoveragePositionsGrd = nullptr, *RiskDeskDealsGrd = nullptr, *RiskDeskAccountsGrid = nullptr,
-                *RiskDeskSymbolsGrid = nullptr;
+    TStringGrid *CoverageGrd = nullptr, *HedgeAssetsGrid = nullptr, *HedgeSymbolsGrid = nullptr,
+                *CoverageHedgePositionsGrd = nullptr, *CoveragePositionsGrd = nullptr,
+                *RiskDeskDealsGrd = nullptr, *RiskDeskAccountsGrid = nullptr, *RiskDeskSymbolsGrid = nullptr;
     QLabel* AccountsCountLbl = nullptr;
     QLabel* SmallRoundProgress = nullptr;
     QPushButton* UpdateBtn = nullptr;
@@ -322,9 +320,7 @@ public:
             *BuyOptionAct = nullptr, *CloseOptionAct = nullptr, *AHelp = nullptr, *FeedBackMI = nullptr,
             *NEditPassword = nullptr, *NCommonSettins = nullptr, *NAbortSettings = nullptr,
             *EnglishLangMI = nullptr;
-    QPushButton *ReportTradeDownloadButton = nullptr, *ReportAccountDownloadButton = nullptr,
-                *ReportGroupDownloadButton = nullptr, *RestoreAccountsLoadBtn = nullptr,
-                *NewBrokerBtn = nullptr;
+    QPushButton *RestoreAccountsLoadBtn = nullptr, *NewBrokerBtn = nullptr;
     // Sub-page bars and their buttons.
     QWidget *ReportTabsPnl = nullptr, *ReportContentPnl = nullptr, *ReportsStatusPnl = nullptr;
     QWidget *CoverageTabsPnl = nullptr, *AdminCoverageTabsPnl = nullptr, *CoverageContentPnl = nullptr,
@@ -355,8 +351,6 @@ public:
     TFilterOnline& FilterOnline = Filters.FilterOnline;
     TFilterTrade& FilterTrade = Filters.FilterTrade;
     TFilterHedge& FilterHedge = Filters.FilterHedge;
-    TFilterReportTrade& FilterReportTrade = Filters.FilterReportTrade;
-    TFilterReportAccount& FilterReportAccount = Filters.FilterReportAccount;
     TFilterHedgeSymbols& FilterHedgeSymbols = Filters.FilterHedgeSymbols;
     TFilterCoveragePositions& FilterCoveragePositions = Filters.FilterCoveragePositions;
     TFilterCoverageHedgePositions FilterCoverageHedgePositions;
@@ -386,7 +380,6 @@ public:
     bool TrafficDisplay = true;
     int LastQuotesCount = 0;
     bool IsReloadArchiveFromFile = false;
-    bool IsGroupReportsLoaded = false;
     QList<TGridType> QueueGrid;
     struct TVersionInfo {
         int Major = 0, Minor = 0, Release = 0, Build = 0;

@@ -9,6 +9,7 @@
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/PositionsPane.h"
+#include "main/pages/ReportsPage.h"
 #include "main/pages/RiskDeskPage.h"
 #include "main/pages/SymbolsPage.h"
 
@@ -190,7 +191,7 @@ void TMainForm::OnServerDisconnect(TReceiver* Sender) {
                 StartReconnect(false, [this] { OnReconnect(); });
         }
         IsReloadArchiveFromFile = false;
-        IsReportTradeLoaded = IsAccountReportsLoaded = IsGroupReportsLoaded = false;
+        IsReportTradeLoaded = IsAccountReportsLoaded = ReportsPage->IsGroupReportsLoaded = false;
         // A report shown under server paging counts nothing until it is asked for again.
         if (TServerPaginator* SP = ServerPaging(); SP && !LocalPagination && !SP->IsAutomaticallyLoadPage()) {
             SP->SetRecordsCount(SP->CurrentGridType(), 0);
@@ -205,8 +206,8 @@ void TMainForm::SetConnectingStatus() {
     SetStatusPanelText(2, sConnecting);
     ResetTrafficCounter();
     ResizeStatusBar();
-    ReportTradeDownloadButton->setEnabled(false);
-    ReportAccountDownloadButton->setEnabled(false);
+    ReportsPage->ReportTradeDownloadButton->setEnabled(false);
+    ReportsPage->ReportAccountDownloadButton->setEnabled(false);
     ANewAccount->setEnabled(false);
     RestoreAccountsLoadBtn->setEnabled(false);
     for (QAction* A : {AEditSymbol, AInoutDeposit, AEditClient, AClientOperation, AChangeSymbol})
@@ -218,8 +219,8 @@ void TMainForm::SetOfflineStatus() {
     SetUpdaterEnabled(false);
     ADisconnect->setEnabled(false);
     ANewPendingOrder->setVisible(false);
-    ReportTradeDownloadButton->setEnabled(false);
-    ReportAccountDownloadButton->setEnabled(false);
+    ReportsPage->ReportTradeDownloadButton->setEnabled(false);
+    ReportsPage->ReportAccountDownloadButton->setEnabled(false);
     for (QAction* A : {AInoutDeposit, AEditSymbol, AChangeSymbol, AEditClient, AClientOperation, BuyOptionAct,
                        CloseOptionAct})
         A->setVisible(false);
@@ -275,9 +276,9 @@ void TMainForm::SetOnlineStatus() {
         AdminReferencePages->RestoreAccountsLoadActionExecute();
     if (!LocalPagination)
         UpdateBtn->show();
-    ReportTradeDownloadButton->setEnabled(true);
-    ReportAccountDownloadButton->setEnabled(true);
-    ReportGroupDownloadButton->setEnabled(true);
+    ReportsPage->ReportTradeDownloadButton->setEnabled(true);
+    ReportsPage->ReportAccountDownloadButton->setEnabled(true);
+    ReportsPage->ReportGroupDownloadButton->setEnabled(true);
     if (TAuthorizationForm* Login = AuthorizationForm(); Login && Login->isVisible())
         Login->ColorCurrentConnection();
     // The server clock starts from the local one until the server's time arrives.
@@ -378,7 +379,7 @@ void TMainForm::ClearSignedOutReports() {
     PaginationPositions.clear();
     PaginationHedgePositions.clear();
     AccountsReportCount = 0;
-    IsReportTradeLoaded = IsAccountReportsLoaded = IsGroupReportsLoaded = false;
+    IsReportTradeLoaded = IsAccountReportsLoaded = ReportsPage->IsGroupReportsLoaded = false;
 }
 
 void TMainForm::ResetTrafficCounter() {
@@ -769,8 +770,9 @@ void TMainForm::RetryRequest() {
         AccountPages->TradeDowloadBtn->click();
         break;
     case 3: {
-        QPushButton* Buttons[] = {ReportTradeDownloadButton, ReportAccountDownloadButton,
-                                  ReportGroupDownloadButton};
+        QPushButton* Buttons[] = {ReportsPage->ReportTradeDownloadButton,
+                                  ReportsPage->ReportAccountDownloadButton,
+                                  ReportsPage->ReportGroupDownloadButton};
         for (int I = 0; I < 3; ++I)
             if (ReportPages[I].Button->Tag == 1)
                 Buttons[I]->click();
@@ -794,7 +796,8 @@ void TMainForm::UpdateLoadButton() {
         break;
     case 3:
         for (QPushButton* B :
-             {ReportTradeDownloadButton, ReportAccountDownloadButton, ReportGroupDownloadButton})
+             {ReportsPage->ReportTradeDownloadButton, ReportsPage->ReportAccountDownloadButton,
+              ReportsPage->ReportGroupDownloadButton})
             B->setEnabled(true);
         break;
     default:

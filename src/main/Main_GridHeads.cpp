@@ -10,8 +10,9 @@
 #include "ClientLayer/ui/GridServices.h"
 #include "ClientLayer/ui/KelmTypes_Widgets.h"
 #include "main/GridHeadTable.h"
-#include "main/pages/RiskDeskPage.h"
 #include "main/pages/PositionsPane.h"
+#include "main/pages/ReportsPage.h"
+#include "main/pages/RiskDeskPage.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
@@ -242,6 +243,7 @@ void TMainForm::StartupGridHead() {
     GridHead();
     RiskDeskPage->MakeColumnHeadersRiskDeskSymbolsGrid();
     // The start-up layout of the report, managers and positions grids, before the profile's own.
+    TStringGrid* ReportTradeGrid = ReportsPage->ReportTradeGrid();
     if (ReportTradeGrid->AllColCount() > 14)
         ReportTradeGrid->HideColumn(14);
     if (const int C = GetColumnIndexByCaption(ReportTradeGrid, cWCTTradePositionsFormCommission); C >= 0)

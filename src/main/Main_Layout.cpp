@@ -9,6 +9,7 @@
 #include "main/pages/CoveragePage.h"
 #include "main/pages/PageWidgets.h"
 #include "main/pages/PositionsPane.h"
+#include "main/pages/ReportsPage.h"
 #include "main/pages/SymbolsPage.h"
 
 #include "platform/grid/StringGrid.h"
@@ -299,28 +300,21 @@ void TMainForm::CreateControls() {
                          {QStringLiteral("ReportTradePnl"), QStringLiteral("ReportAccountPnl"),
                           QStringLiteral("ReportGroupPnl")},
                          {{sReportTrade}, {sReportAccount}, {sReportGroup}}, ReportTabsPnl, ReportContentPnl,
-                         ReportsStatusPnl);
+                         ReportsStatusPnl, {0, 1, 2});
     ReportsPanel->setObjectName(QStringLiteral("ReportsPanel"));
-    ReportTradeGrid = ReportPages[0].Grid;
-    ReportAccountGrid = ReportPages[1].Grid;
-    ReportGroupGrid = ReportPages[2].Grid;
-    ReportTradeGrid->setObjectName(QStringLiteral("ReportTradeGrid"));
-    ReportAccountGrid->setObjectName(QStringLiteral("ReportAccountGrid"));
-    ReportGroupGrid->setObjectName(QStringLiteral("ReportGroupGrid"));
-    const QStringList ReportTools = {QStringLiteral("StatusReportTradePanel"),
-                                     QStringLiteral("StatusReportAccountPanel"),
-                                     QStringLiteral("StatusReportGroupPanel")};
-    QPushButton** ReportButtons[] = {&ReportTradeDownloadButton, &ReportAccountDownloadButton,
-                                     &ReportGroupDownloadButton};
-    const QStringList ReportButtonNames = {QStringLiteral("ReportTradeDownloadButton"),
-                                           QStringLiteral("ReportAccountDownloadButton"),
-                                           QStringLiteral("ReportGroupDownloadButton")};
-    for (int I = 0; I < 3; ++I) {
-        ReportPages[I].ToolPanel->setObjectName(ReportTools[I]);
-        *ReportButtons[I] = ToolButton(ReportButtonNames[I], ReportPages[I].ToolPanel);
-        ReportPages[I].ToolPanel->layout()->addWidget(*ReportButtons[I]);
-        static_cast<QHBoxLayout*>(ReportPages[I].ToolPanel->layout())->addStretch(1);
-    }
+    for (const auto& [Page, Name] : {std::pair{0, "StatusReportTradePanel"},
+                                     {1, "StatusReportAccountPanel"},
+                                     {2, "StatusReportGroupPanel"}})
+        ReportPages[Page].ToolPanel->setObjectName(QLatin1String(Name));
+    // The reports page builds its grids and download buttons into the tab.
+    ReportsPage->CreateControls(
+        {{ReportPages[0].Page, ReportPages[1].Page, ReportPages[2].Page},
+         {ReportPages[0].ToolPanel, ReportPages[1].ToolPanel, ReportPages[2].ToolPanel},
+         ReportsStatusPnl});
+    for (const auto& [Page, Grid] : {std::pair{0, ReportsPage->ReportTradeGrid()},
+                                     {1, ReportsPage->ReportAccountGrid()},
+                                     {2, ReportsPage->ReportGroupGrid()}})
+        ReportPages[Page].Grid = Grid;
 
     SymbolsPage->CreatePanel(Pages);
 

@@ -79,11 +79,11 @@ QWidget* TMainForm::MainControlWidget(TMainControl Control, QAction** Action) {
     case mcPrototypeServersGrid:
         return ServerPages->PrototypeServersGrid();
     case mcReportTradeDownloadButton:
-        return ReportTradeDownloadButton;
+        return ReportsPage->ReportTradeDownloadButton;
     case mcReportAccountDownloadButton:
-        return ReportAccountDownloadButton;
+        return ReportsPage->ReportAccountDownloadButton;
     case mcReportGroupDownloadButton:
-        return ReportGroupDownloadButton;
+        return ReportsPage->ReportGroupDownloadButton;
     case mcRiskDeskDealsDownloadBtn:
         return RiskDeskPage->RiskDeskDealsDownloadBtn;
     case mcRiskDeskAccountsDownloadButton:

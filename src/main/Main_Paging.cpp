@@ -258,7 +258,7 @@ void TMainForm::SetAllFilters() {
         if (QComboBox* B = Box("ReportTradeGroupTypeCmb"))
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
         if (QComboBox* B = Box("ReportTradeDateCmb"))
-            PeriodOf(B, FilterReportTrade.DateFilter);
+            PeriodOf(B, ReportsPage->FilterReportTrade.DateFilter);
     });
     Apply(sReportAccount, [&] {
         if (QComboBox* B = Box("ReportAccountGroupsCmb"))
@@ -266,7 +266,7 @@ void TMainForm::SetAllFilters() {
         if (QComboBox* B = Box("ReportAccountTypeCmb"))
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
         if (QComboBox* B = Box("ReportAccountPeriodCmb"))
-            PeriodOf(B, FilterReportAccount.DateFilter);
+            PeriodOf(B, ReportsPage->FilterReportAccount.DateFilter);
     });
 }
 
@@ -319,7 +319,7 @@ void TMainForm::SetFilters(TGridType GridType) {
                 const QComboBox* Trade = Box("ReportAccountTypeTradeGroupsCmb");
                 SP.ChangeFiltr(ftIsTradeInMoney, TradeInMoney ? IndexOf(Trade) : 0);
                 if (QComboBox* B = Box("ReportAccountPeriodCmb"))
-                    PeriodOf(B, FilterReportAccount.DateFilter);
+                    PeriodOf(B, ReportsPage->FilterReportAccount.DateFilter);
             });
             break;
         case sReportTrade:
@@ -333,7 +333,7 @@ void TMainForm::SetFilters(TGridType GridType) {
                 const QComboBox* Trade = Box("ReportTradeTypeTradeCmb");
                 SP.ChangeFiltr(ftIsTradeInMoney, TradeInMoney ? IndexOf(Trade) : 0);
                 if (QComboBox* B = Box("ReportTradeDateCmb"))
-                    PeriodOf(B, FilterReportTrade.DateFilter);
+                    PeriodOf(B, ReportsPage->FilterReportTrade.DateFilter);
             });
             break;
         case sCoverageHedgePositions:
@@ -362,7 +362,7 @@ void TMainForm::ChangePagination(bool Local, bool IsOnline) {
     Data->Deals()->SumVolumeDeals = 0;
     IsReportTradeLoaded = false;
     IsAccountReportsLoaded = false;
-    IsGroupReportsLoaded = false;
+    ReportsPage->IsGroupReportsLoaded = false;
     // The account report's search key is what its box holds now, nothing while it shows its hint.
     if (QLineEdit* Box = ReportsPage->SearchInReportEdt) {
         const QString Text = Box->text().trimmed();
@@ -511,9 +511,9 @@ TStringGrid* TMainPagingHost::SortableGrid(TGridType GridType) {
     case sCoverage:
         return FMain.CoverageGrd;
     case sReportAccount:
-        return FMain.ReportAccountGrid;
+        return FMain.ReportsPage->ReportAccountGrid();
     case sReportTrade:
-        return FMain.ReportTradeGrid;
+        return FMain.ReportsPage->ReportTradeGrid();
     case sCoverageHedgePositions:
         return FMain.CoverageHedgePositionsGrd;
     case sCoveragePositions:
@@ -618,8 +618,8 @@ void TMainPagingHost::SetDownloadButtonsEnabled(bool Enabled) {
     for (const char* Name : cDownloadButtons)
         if (auto* B = FMain.findChild<QWidget*>(QLatin1String(Name)))
             B->setEnabled(Enabled);
-    for (QWidget* B : {static_cast<QWidget*>(FMain.ReportTradeDownloadButton),
-                       static_cast<QWidget*>(FMain.ReportAccountDownloadButton)})
+    for (QWidget* B : {static_cast<QWidget*>(FMain.ReportsPage->ReportTradeDownloadButton),
+                       static_cast<QWidget*>(FMain.ReportsPage->ReportAccountDownloadButton)})
         if (B)
             B->setEnabled(Enabled);
     // The search buttons follow their boxes again.

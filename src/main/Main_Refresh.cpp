@@ -57,8 +57,9 @@ void TMainForm::CreateRefreshEngine() {
     AccountPages->CreateFills();
     PositionsPane->Create();
     for (TStringGrid* Grid :
-         {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid, ReportTradeGrid,
-          ReportAccountGrid, GridByName(QStringLiteral("BrokerAllGroupGrid")),
+         {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid,
+          ReportsPage->ReportTradeGrid(), ReportsPage->ReportAccountGrid(),
+          GridByName(QStringLiteral("BrokerAllGroupGrid")),
           GridByName(QStringLiteral("RestoreAccountsGrid"))})
         if (Grid)
             Grid->OnGridHint = [Grid](int ARow, int ACol, QString& Hint) {
@@ -268,9 +269,10 @@ void TMainForm::ShowLastRowInStatusBar(TStringGrid* Grid) {
 }
 
 void TMainForm::ClearPaginationGrids() {
-    for (TStringGrid* Grid : {AccountPages->RegistrationGrid, AccountPages->OnlineGrid,
-                              AccountPages->TradeGrid, PositionsPane->Grid(), ReportAccountGrid,
-                              ReportGroupGrid, ReportTradeGrid, SymbolsPage->SymbolsGrid()})
+    for (TStringGrid* Grid :
+         {AccountPages->RegistrationGrid, AccountPages->OnlineGrid, AccountPages->TradeGrid,
+          PositionsPane->Grid(), ReportsPage->ReportAccountGrid(), ReportsPage->ReportGroupGrid(),
+          ReportsPage->ReportTradeGrid(), SymbolsPage->SymbolsGrid()})
         ClearPaginationGrid(Grid);
 }
 
@@ -371,7 +373,7 @@ void TMainForm::RefreshOnMessage(int Code) {
         Types = {sHedgeSymbols};
         break;
     case 54:
-        IsGroupReportsLoaded = true;
+        ReportsPage->IsGroupReportsLoaded = true;
         Types = {sReportGroup};
         break;
     case 55:

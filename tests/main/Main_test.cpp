@@ -5,6 +5,7 @@
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/PositionsPane.h"
+#include "main/pages/ReportsPage.h"
 #include "main/pages/SymbolsPage.h"
 
 #include "ClientLayer/Captions.h"
@@ -180,7 +181,7 @@ TEST_F(MainWindowTest, EachTabShowsItsPanelAndTellsItsGridType) {
          "tab-0-registrations"},
         {1, Main->OnlinePanel, sOnline, Main->AccountPages->OnlineGrid, "tab-1-online"},
         {2, Main->TradePanel, sTrade, Main->AccountPages->TradeGrid, "tab-2-accounts"},
-        {3, Main->ReportsPanel, sReportTrade, Main->ReportTradeGrid, "tab-3-reports"},
+        {3, Main->ReportsPanel, sReportTrade, Main->ReportsPage->ReportTradeGrid(), "tab-3-reports"},
         {4, Main->SymbolsPage->SymbolsPanel, sSymbols, Main->SymbolsPage->SymbolsGrid(), "tab-4-symbols"},
         {5, Main->CoveragePnl, sCoverage, Main->CoverageGrd, "tab-5-risk-management"},
         {6, Main->AdministratorPanel, sEmpty, nullptr, "tab-6-administrator"},
@@ -304,7 +305,7 @@ TEST_F(MainWindowTest, StatusBarShowsConnectingOnlineAndOffline) {
 
     Main->SetConnectingStatus();
     EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("Connecting"));
-    EXPECT_FALSE(Main->ReportTradeDownloadButton->isEnabled());
+    EXPECT_FALSE(Main->ReportsPage->ReportTradeDownloadButton->isEnabled());
     SavePicture(Main.get(), QStringLiteral("status-connecting"));
 
     TFakeLink* Link = AttachLink();

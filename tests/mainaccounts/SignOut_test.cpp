@@ -4,6 +4,7 @@
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
+#include "main/pages/ReportsPage.h"
 #include "main/pages/SymbolsPage.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
@@ -60,10 +61,10 @@ TEST_P(SignOutTest, LeavesNoFigureOfTheLastLoginOnScreen) {
     Main->ADisconnect->trigger();
     EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("Offline"));
     auto NothingShown = [&] {
-        for (TStringGrid* G :
-             {Main->AccountPages->RegistrationGrid, Main->AccountPages->OnlineGrid,
-              Main->AccountPages->TradeGrid, Main->PositionsPane->Grid(), Main->ReportAccountGrid,
-              Main->ReportGroupGrid, Main->ReportTradeGrid, Main->SymbolsPage->SymbolsGrid()})
+        for (TStringGrid* G : {Main->AccountPages->RegistrationGrid, Main->AccountPages->OnlineGrid,
+                               Main->AccountPages->TradeGrid, Main->PositionsPane->Grid(),
+                               Main->ReportsPage->ReportAccountGrid(), Main->ReportsPage->ReportGroupGrid(),
+                               Main->ReportsPage->ReportTradeGrid(), Main->SymbolsPage->SymbolsGrid()})
             EXPECT_TRUE(ShowsNoRow(G)) << G->objectName().toStdString();
         EXPECT_EQ(Main->Data->MainFilter()->Count(), 0);
         EXPECT_EQ(Main->StatusPanelText(0).toStdString(), "") << "no totals";
@@ -104,8 +105,8 @@ TEST_F(MainAccountsTest, TheNextLoginShowsNoReportOfTheLastAndTheTrafficOfItsOwn
     Pump(20);
     QTest::mouseClick(Main->ReportPages[0].Button, Qt::LeftButton);
     Pump(20);
-    Main->ReportTradeDownloadButton->click();
-    TStringGrid* Report = Main->ReportTradeGrid;
+    Main->ReportsPage->ReportTradeDownloadButton->click();
+    TStringGrid* Report = Main->ReportsPage->ReportTradeGrid();
     ASSERT_TRUE(PumpUntil([&] { return Main->IsReportTradeLoaded; }, std::chrono::seconds(30)));
     ASSERT_TRUE(Rebuild(Report, [&] { return !ShowsNoRow(Report); }));
     ASSERT_GT(Main->Data->Deals()->Count(), 0);

@@ -7,6 +7,7 @@
 #include "ClientLayer/DateTimeUnit.h"
 #include "export/GridExport.h"
 #include "main/pages/GridExports.h"
+#include "main/pages/ReportsPage.h"
 #include "platform/Desktop.h"
 
 #include <QAction>
@@ -80,10 +81,10 @@ TEST_F(GridExportsTest, ItemsProposeTitleDateAndPeriodAndWriteTheirFiles) {
     // The trade report for March 2024: "for" and the month in lower case.
     const TDateTime March1 = DateTimeUnit::ToDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
     const TDateTime March31 = DateTimeUnit::ToDateTime(QDateTime(QDate(2024, 3, 31), QTime(23, 59)));
-    Main->FilterReportTrade.DateFilter = {March1, March31, 2};
+    Main->ReportsPage->FilterReportTrade.DateFilter = {March1, March31, 2};
     Shell.Answer = Dir.filePath(QStringLiteral("report"));
     ASSERT_TRUE(Run("ReportXLSXReportTradeMenuItem"));
-    const QString Month = FormatMonthPeriodText(Main->FilterReportTrade.DateFilter);
+    const QString Month = FormatMonthPeriodText(Main->ReportsPage->FilterReportTrade.DateFilter);
     EXPECT_TRUE(Month.startsWith(cRTFor + QLatin1Char(' '))) << Month.toStdString();
     EXPECT_EQ(Shell.Proposed.last(),
               cRTReportTrade + QLatin1Char(' ') + Today + QLatin1Char(' ') + Month + QStringLiteral(".xlsx"));

@@ -4,6 +4,7 @@
 // A small model of three groups and four accounts; the combos of pages not built yet are absent.
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/ReportsPage.h"
 #include "main/Main_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -33,8 +34,8 @@ protected:
             AddAccount(ID, Group);
         Main->TradersIDs = {11, 12, 21, 31};
         Main->AccountPages->FillFilterCombos();
-        Main->ReportTradeDownloadButton->setEnabled(true);
-        Main->ReportAccountDownloadButton->setEnabled(true);
+        Main->ReportsPage->ReportTradeDownloadButton->setEnabled(true);
+        Main->ReportsPage->ReportAccountDownloadButton->setEnabled(true);
     }
     TGroup* AddGroup(int ID, const char* Name, bool Demo) {
         auto* G = new TGroup(ID);
@@ -87,7 +88,7 @@ TEST_F(UpkeepTest, DeleteTraderTakesTheAccountOutOfEveryListAndFreesOnlyALoadedO
         EXPECT_EQ(Main->Data->MainFilter()->Count(), Loaded - (C.Loaded ? 1 : 0));
         EXPECT_EQ(std::count(Main->TradersIDs.begin(), Main->TradersIDs.end(), C.ID), 0);
         // Accounts remain: the report buttons stay.
-        EXPECT_TRUE(Main->ReportTradeDownloadButton->isEnabled());
+        EXPECT_TRUE(Main->ReportsPage->ReportTradeDownloadButton->isEnabled());
     }
     // The other accounts are untouched.
     EXPECT_TRUE(Main->Data->Groups()->GetByID(1)->TraderInFilter(12));
@@ -97,12 +98,12 @@ TEST_F(UpkeepTest, DeleteTraderTakesTheAccountOutOfEveryListAndFreesOnlyALoadedO
 TEST_F(UpkeepTest, TheLastAccountGoneDisablesBothReportDownloadButtons) {
     for (int ID : {11, 12, 21}) {
         Main->DeleteTrader(ID);
-        EXPECT_TRUE(Main->ReportTradeDownloadButton->isEnabled()) << ID;
+        EXPECT_TRUE(Main->ReportsPage->ReportTradeDownloadButton->isEnabled()) << ID;
     }
     Main->DeleteTrader(31);
     EXPECT_TRUE(Main->TradersIDs.empty());
-    EXPECT_FALSE(Main->ReportTradeDownloadButton->isEnabled());
-    EXPECT_FALSE(Main->ReportAccountDownloadButton->isEnabled());
+    EXPECT_FALSE(Main->ReportsPage->ReportTradeDownloadButton->isEnabled());
+    EXPECT_FALSE(Main->ReportsPage->ReportAccountDownloadButton->isEnabled());
 }
 
 TEST_F(UpkeepTest, DeleteTraderFromTradersIDsRemovesTheFirstEntryOnly) {
@@ -122,12 +123,12 @@ TEST_F(UpkeepTest, DeleteTraderFromTradersIDsRemovesTheFirstEntryOnly) {
     };
     for (const TCase& C : Cases) {
         Main->TradersIDs = C.Before;
-        Main->ReportTradeDownloadButton->setEnabled(true);
-        Main->ReportAccountDownloadButton->setEnabled(true);
+        Main->ReportsPage->ReportTradeDownloadButton->setEnabled(true);
+        Main->ReportsPage->ReportAccountDownloadButton->setEnabled(true);
         Main->AccountPages->DeleteTraderFromTradersIDs(C.ID);
         EXPECT_EQ(Main->TradersIDs, C.After) << C.ID;
-        EXPECT_EQ(Main->ReportTradeDownloadButton->isEnabled(), C.ButtonsOn) << C.ID;
-        EXPECT_EQ(Main->ReportAccountDownloadButton->isEnabled(), C.ButtonsOn) << C.ID;
+        EXPECT_EQ(Main->ReportsPage->ReportTradeDownloadButton->isEnabled(), C.ButtonsOn) << C.ID;
+        EXPECT_EQ(Main->ReportsPage->ReportAccountDownloadButton->isEnabled(), C.ButtonsOn) << C.ID;
     }
 }
 

@@ -111,21 +111,22 @@ protected:
         QTest::mouseClick(Button, Qt::LeftButton);
         if (!PumpUntil(Loaded, std::chrono::seconds(20)))
             return false;
-        const int Before = Main->RebuildCounts.value(
-            Grid == Main->ReportTradeGrid ? sReportTrade : Grid == Main->ReportAccountGrid ? sReportAccount
-                                                                                            : sReportGroup);
+        const int Before =
+            Main->RebuildCounts.value(Grid == Main->ReportsPage->ReportTradeGrid()     ? sReportTrade
+                                      : Grid == Main->ReportsPage->ReportAccountGrid() ? sReportAccount
+                                                                                       : sReportGroup);
         Clock->Advance(2100);
         return PumpUntil([&] {
             Clock->Advance(1100);
-            const TGridType T = Grid == Main->ReportTradeGrid    ? sReportTrade
-                                : Grid == Main->ReportAccountGrid ? sReportAccount
-                                                                  : sReportGroup;
+            const TGridType T = Grid == Main->ReportsPage->ReportTradeGrid()     ? sReportTrade
+                                : Grid == Main->ReportsPage->ReportAccountGrid() ? sReportAccount
+                                                                                 : sReportGroup;
             return Main->RebuildCounts.value(T) > Before && Main->QueuedGrids().isEmpty();
         }) && PumpUntil([&] {
                    // The sort thread writes the rows after it reports its sort finished.
-                   const int Number = GetColumnIndexByCaption(Grid, Grid == Main->ReportGroupGrid
-                                                                        ? cMGroup
-                                                                        : cWCTOperationNumberOperation);
+                   const int Number = GetColumnIndexByCaption(
+                       Grid,
+                       Grid == Main->ReportsPage->ReportGroupGrid() ? cMGroup : cWCTOperationNumberOperation);
                    return Grid->RowCount() > 2 && !Grid->Cells(Number, Grid->RowCount() - 1).isEmpty();
                });
     }
@@ -170,11 +171,13 @@ TEST_F(MainReportsTest, AccountReportShowsEachAccountsSumsOfThePeriodAndGroup) {
             ChooseGroup(Page().ReportAccountGroupsCmb, C.Group);
         ChoosePeriod(Page().ReportAccountPeriodCmb, C.From, C.To);
         const int Before = RequestsOf(1161);
-        ASSERT_TRUE(Download(Main->ReportAccountDownloadButton, [&] { return Main->IsAccountReportsLoaded && RequestsOf(1161) > Before + 1; },
-                             Main->ReportAccountGrid));
+        ASSERT_TRUE(Download(
+            Main->ReportsPage->ReportAccountDownloadButton,
+            [&] { return Main->IsAccountReportsLoaded && RequestsOf(1161) > Before + 1; },
+            Main->ReportsPage->ReportAccountGrid()));
         const std::map<int, TExpected> Expected = ExpectedAccounts(C.From, EndOfTheDay(C.To), C.Group);
         EXPECT_EQ(Main->AccountsCountText(), cSPAccounts + QStringLiteral(": %1").arg(Expected.size()));
-        TStringGrid* Grid = Main->ReportAccountGrid;
+        TStringGrid* Grid = Main->ReportsPage->ReportAccountGrid();
         ASSERT_GT(Grid->RowCount(), 2);
         for (int R = 1; R < Grid->RowCount(); ++R) {
             const int ID = Cell(Grid, cWCTOperationNumberOperation, R).toInt();
@@ -197,9 +200,10 @@ TEST_F(MainReportsTest, AccountReportSearchNarrowsTheRowsAndClearingBringsThemBa
     ASSERT_TRUE(LoginToDemo());
     OpenReport(rpAccount);
     ChoosePeriod(Page().ReportAccountPeriodCmb, cBaseDay - 400, cBaseDay);
-    ASSERT_TRUE(Download(Main->ReportAccountDownloadButton, [&] { return Main->IsAccountReportsLoaded; },
-                         Main->ReportAccountGrid));
-    TStringGrid* Grid = Main->ReportAccountGrid;
+    ASSERT_TRUE(Download(
+        Main->ReportsPage->ReportAccountDownloadButton, [&] { return Main->IsAccountReportsLoaded; },
+        Main->ReportsPage->ReportAccountGrid()));
+    TStringGrid* Grid = Main->ReportsPage->ReportAccountGrid();
     const QString Wanted = Cell(Grid, cWCTOperationNumberOperation, 1);
     QLineEdit* Edit = Page().SearchInReportEdt;
     QTest::mouseClick(Edit, Qt::LeftButton);
@@ -228,9 +232,10 @@ TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {
     OpenReport(rpTrade);
     ChooseGroup(Page().ReportTradeGroupsCmb, QStringLiteral("Real USD"));
     ChoosePeriod(Page().ReportTradeDateCmb, cBaseDay - 40, cBaseDay - 25);
-    ASSERT_TRUE(Download(Main->ReportTradeDownloadButton,
-                         [&] { return Main->IsReportTradeLoaded && !Main->LockedWindows().IsLocked(WindowClass::TMainForm); },
-                         Main->ReportTradeGrid));
+    ASSERT_TRUE(Download(
+        Main->ReportsPage->ReportTradeDownloadButton,
+        [&] { return Main->IsReportTradeLoaded && !Main->LockedWindows().IsLocked(WindowClass::TMainForm); },
+        Main->ReportsPage->ReportTradeGrid()));
     // The deals of Real USD's accounts closed within the period, by ID.
     std::map<int, TDemoDeal> Expected = Peer->WithData([&](TDemoDataSet& D) {
         std::map<int, TDemoDeal> R;
@@ -244,7 +249,7 @@ TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {
     });
     ASSERT_FALSE(Expected.empty());
     ASSERT_LE(Expected.size(), 50u) << "one page";
-    TStringGrid* Grid = Main->ReportTradeGrid;
+    TStringGrid* Grid = Main->ReportsPage->ReportTradeGrid();
     ASSERT_EQ(Grid->RowCount() - 1, int(Expected.size()));
     EXPECT_EQ(Main->AccountsCountText(), cSPOperations + QStringLiteral(": %1").arg(Expected.size()));
     double Profit = 0, Volume = 0;
@@ -294,9 +299,9 @@ TEST_F(MainReportsTest, TradeReportTotalsAreThoseOfEveryPage) {
     ChooseGroup(Page().ReportTradeGroupsCmb, QStringLiteral("Real USD"));
     ChoosePeriod(Page().ReportTradeDateCmb, cBaseDay - 400, cBaseDay + 1);
     ASSERT_TRUE(Download(
-        Main->ReportTradeDownloadButton,
+        Main->ReportsPage->ReportTradeDownloadButton,
         [&] { return Main->IsReportTradeLoaded && !Main->LockedWindows().IsLocked(WindowClass::TMainForm); },
-        Main->ReportTradeGrid));
+        Main->ReportsPage->ReportTradeGrid()));
     double Profit = 0, Volume = 0;
     const int Count = Peer->WithData([&](TDemoDataSet& D) {
         int N = 0;
@@ -311,7 +316,7 @@ TEST_F(MainReportsTest, TradeReportTotalsAreThoseOfEveryPage) {
                     }
         return N;
     });
-    TStringGrid* Grid = Main->ReportTradeGrid;
+    TStringGrid* Grid = Main->ReportsPage->ReportTradeGrid();
     ASSERT_GT(Count, Grid->RowCount() - 1) << "more than one page";
     const QString Status = Main->StatusPanelText(0);
     EXPECT_EQ(Status, cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
@@ -343,11 +348,11 @@ TEST_F(MainReportsTest, TradeReportVolumeIsInLotsForGroupsTradingInMoneyToo) {
         }
         ChoosePeriod(Page().ReportTradeDateCmb, From, To);
         ASSERT_TRUE(Download(
-            Main->ReportTradeDownloadButton,
+            Main->ReportsPage->ReportTradeDownloadButton,
             [&] {
                 return Main->IsReportTradeLoaded && !Main->LockedWindows().IsLocked(WindowClass::TMainForm);
             },
-            Main->ReportTradeGrid));
+            Main->ReportsPage->ReportTradeGrid()));
         double Profit = 0, Lots = 0;
         int MoneyDeals = 0;
         Peer->WithData([&](TDemoDataSet& D) {
@@ -368,7 +373,7 @@ TEST_F(MainReportsTest, TradeReportVolumeIsInLotsForGroupsTradingInMoneyToo) {
         });
         ASSERT_GT(MoneyDeals, 0) << "the period holds deals of the money group";
         // The money group's rows show amounts, not lots.
-        TStringGrid* Grid = Main->ReportTradeGrid;
+        TStringGrid* Grid = Main->ReportsPage->ReportTradeGrid();
         int AmountRows = 0;
         for (int R = 1; R < Grid->RowCount(); ++R)
             AmountRows += Cell(Grid, cMGroup, R) == QStringLiteral("Money USD") &&
@@ -387,8 +392,9 @@ TEST_F(MainReportsTest, GroupReportShowsTheLiveGroupsSumsAndTheirStarredTotals) 
     OpenReport(rpGroup);
     Choose(Page().ReportGroupTypeCmb, 2); // "Live"
     ChoosePeriod(Page().ReportGroupPeriodCmb, cBaseDay - 50, cBaseDay - 20);
-    ASSERT_TRUE(Download(Main->ReportGroupDownloadButton, [&] { return Main->IsGroupReportsLoaded; },
-                         Main->ReportGroupGrid));
+    ASSERT_TRUE(Download(
+        Main->ReportsPage->ReportGroupDownloadButton, [&] { return Main->ReportsPage->IsGroupReportsLoaded; },
+        Main->ReportsPage->ReportGroupGrid()));
     struct TGroupSums {
         double Input = 0, Output = 0, History = 0, Balance = 0;
     };
@@ -407,7 +413,7 @@ TEST_F(MainReportsTest, GroupReportShowsTheLiveGroupsSumsAndTheirStarredTotals) 
         }
         return R;
     });
-    TStringGrid* Grid = Main->ReportGroupGrid;
+    TStringGrid* Grid = Main->ReportsPage->ReportGroupGrid();
     ASSERT_EQ(Grid->RowCount() - 1, int(Expected.size()));
     double Equity = 0, InOut = 0;
     for (int R = 1; R < Grid->RowCount(); ++R) {
@@ -444,8 +450,9 @@ TEST_F(MainReportsTest, RefusedOrUnansweredReportLeavesThePageUsable) {
         {"group report unanswered", rpGroup, 1100, false, TReportsPage::cGroupTimeoutMs},
         {"account report unanswered", rpAccount, 1161, false, TReportsPage::cAccountAndTradeTimeoutMs},
     };
-    QPushButton* Buttons[] = {Main->ReportTradeDownloadButton, Main->ReportAccountDownloadButton,
-                              Main->ReportGroupDownloadButton};
+    QPushButton* Buttons[] = {Main->ReportsPage->ReportTradeDownloadButton,
+                              Main->ReportsPage->ReportAccountDownloadButton,
+                              Main->ReportsPage->ReportGroupDownloadButton};
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         OpenReport(C.Report);
@@ -474,9 +481,10 @@ TEST_F(MainReportsTest, RefusedOrUnansweredReportLeavesThePageUsable) {
     }
     // Served again: the download goes through.
     OpenReport(rpGroup);
-    ASSERT_TRUE(Download(Main->ReportGroupDownloadButton, [&] { return Main->IsGroupReportsLoaded; },
-                         Main->ReportGroupGrid));
-    EXPECT_GT(Main->ReportGroupGrid->RowCount(), 2);
+    ASSERT_TRUE(Download(
+        Main->ReportsPage->ReportGroupDownloadButton, [&] { return Main->ReportsPage->IsGroupReportsLoaded; },
+        Main->ReportsPage->ReportGroupGrid()));
+    EXPECT_GT(Main->ReportsPage->ReportGroupGrid()->RowCount(), 2);
 }
 
 } // namespace

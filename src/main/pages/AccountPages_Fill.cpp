@@ -10,6 +10,7 @@
 #include "grids/SortThread.h"
 #include "main/FilterComboBox.h"
 #include "main/Main.h"
+#include "main/pages/ReportsPage.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
@@ -114,10 +115,10 @@ void TAccountPages::FillSortedAccountGrid(TGridType GridType, const QVector<qint
         // The positions pane follows the account the rebuilt grid has chosen.
         MF.RefreshOrAddQueueGrid(sPositions);
         MF.TradePaginationDataReady.Init();
-        if (Rows > 0 && !MF.ReportTradeDownloadButton->isEnabled() &&
-            !MF.ReportAccountDownloadButton->isEnabled()) {
-            MF.ReportTradeDownloadButton->setEnabled(true);
-            MF.ReportAccountDownloadButton->setEnabled(true);
+        if (Rows > 0 && !MF.ReportsPage->ReportTradeDownloadButton->isEnabled() &&
+            !MF.ReportsPage->ReportAccountDownloadButton->isEnabled()) {
+            MF.ReportsPage->ReportTradeDownloadButton->setEnabled(true);
+            MF.ReportsPage->ReportAccountDownloadButton->setEnabled(true);
         }
         MF.AInoutDeposit->setEnabled(Rows > 0);
     }

@@ -9,6 +9,7 @@
 #include "main/MainCaptionTable.h"
 #include "main/MainPaging.h"
 #include "main/pages/FilterBlock.h"
+#include "main/pages/ReportsPage.h"
 #include "main/pages/RiskDeskPage.h"
 
 #include "ClientLayer/Captions.h"
@@ -343,7 +344,7 @@ void TAccountPages::FillFilterCombos() {
          {TradeDepositCmb, TradeMoneyOutedCmb, TradeProfitableCmb, IsClientCmb, OnlineOnlineCmb})
         Combo->setCurrentIndex(Combo->count() > 0 ? 0 : -1);
     MF.FilterRegistration.DateFilter.DateComboIndex = 0;
-    MF.FilterReportAccount.DateFilter.DateComboIndex = 0;
+    MF.ReportsPage->FilterReportAccount.DateFilter.DateComboIndex = 0;
 }
 
 void TAccountPages::SetFilters() {

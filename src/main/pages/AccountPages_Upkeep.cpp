@@ -6,6 +6,7 @@
 #include "main/pages/AccountPages.h"
 
 #include "main/Main.h"
+#include "main/pages/ReportsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
@@ -36,8 +37,8 @@ QList<TGroupCombo> GroupCombos(TMainForm& M) {
         {Named("RegistrationGroupCmb"), &M.FilterRegistration.GroupName, true, false},
         {Named("OnlineGroupCmb"), &M.FilterOnline.GroupName, true, false},
         {Named("TradeGroupsCmb"), &M.FilterTrade.GroupName, true, false},
-        {Named("ReportTradeGroupsCmb"), &M.FilterReportTrade.GroupName, true, false},
-        {Named("ReportAccountGroupsCmb"), &M.FilterReportAccount.GroupName, true, false},
+        {Named("ReportTradeGroupsCmb"), &M.ReportsPage->FilterReportTrade.GroupName, true, false},
+        {Named("ReportAccountGroupsCmb"), &M.ReportsPage->FilterReportAccount.GroupName, true, false},
         {Named("RiskDeskAccountsGroupComboBox"), &M.FilterRiskDeskAccounts.GroupName, false, false},
         {Named("CoveragePositionsGroupCmbx"), &M.FilterCoveragePositions.GroupName, false, false},
         {Named("CoverageGroupsCmb"), &M.FilterHedge.GroupName, false, false},
@@ -119,8 +120,8 @@ void TAccountPages::DeleteTraderFromTradersIDs(int TraderID) {
         MF.TradersIDs.erase(At);
     // No account left to report on.
     if (MF.TradersIDs.empty()) {
-        MF.ReportTradeDownloadButton->setEnabled(false);
-        MF.ReportAccountDownloadButton->setEnabled(false);
+        MF.ReportsPage->ReportTradeDownloadButton->setEnabled(false);
+        MF.ReportsPage->ReportAccountDownloadButton->setEnabled(false);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "export/XlsxReport.h"
 #include "main/Main.h"
 #include "main/pages/AccountPages.h"
+#include "main/pages/ReportsPage.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
@@ -54,11 +55,13 @@ const TGridExportItem cItems[] = {
     {"ExportToHTMLTradeMI", "ExportToXLSXTradeMI", "TradeGrid", fsNone, sEmpty,
      [](const TMainForm& MF) { return Month(MF.FilterTrade.DateFilter); }, nullptr},
     {"ReportHTMLReportAccountMenuItem", "ReportXLSXReportAccountMenuItem", "ReportAccountGrid", fsNone,
-     sEmpty, [](const TMainForm& MF) { return Month(MF.FilterReportAccount.DateFilter); }, &cRTReportAccount},
+     sEmpty, [](const TMainForm& MF) { return Month(MF.ReportsPage->FilterReportAccount.DateFilter); },
+     &cRTReportAccount},
     {"ReportHTMLReportGroupMenuItem", "ReportXLSXReportGroupMenuItem", "ReportGroupGrid", fsNone, sEmpty,
      [](const TMainForm& MF) { return Month(MF.Filters.FilterReportGroup.DateFilter); }, &cRTReportGroup},
     {"ReportHTMLReportTradeMenuItem", "ReportXLSXReportTradeMenuItem", "ReportTradeGrid", fsNone, sEmpty,
-     [](const TMainForm& MF) { return Month(MF.FilterReportTrade.DateFilter); }, &cRTReportTrade},
+     [](const TMainForm& MF) { return Month(MF.ReportsPage->FilterReportTrade.DateFilter); },
+     &cRTReportTrade},
     // The administrator's groups have no period of their own.
     {"ExportToHTMLBrokerAllGroupsMI", "ExportToXLSXBrokerAllGroupsMI", "BrokerAllGroupGrid", fsNone, sEmpty,
      [](const TMainForm&) { return Month(TDateFilter{}); }, &cGGGroups},

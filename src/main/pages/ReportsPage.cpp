@@ -4,10 +4,10 @@
 #include "main/pages/ReportsPage.h"
 
 #include "main/FilterComboBox.h"
-#include "main/Main.h"
-#include "main/pages/FilterBlock.h"
 #include "main/MainCaptionTable.h"
-#include "main/pages/AccountPages.h"
+#include "main/pages/FilterBlock.h"
+#include "main/pages/PageContext.h"
+#include "main/pages/PageWidgets.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
@@ -63,20 +63,33 @@ struct TSlot {
 
 const TSlot cTradeSlots[] = {
     {"ReportTradeGroupLbl", &TReportsPage::ReportTradeGroupsCmb, "ReportTradeGroupsCmb", cGroupWidth},
-    {"ReportTradeGroupTypeLbl", &TReportsPage::ReportTradeGroupTypeCmb, "ReportTradeGroupTypeCmb", cShortWidth},
+    {"ReportTradeGroupTypeLbl", &TReportsPage::ReportTradeGroupTypeCmb, "ReportTradeGroupTypeCmb",
+     cShortWidth},
     {"ReportTraderPeriodLabel", &TReportsPage::ReportTradeDateCmb, "ReportTradeDateCmb", cPeriodWidth},
     {"ReportTradeConditionsLabel", &TReportsPage::ReportTradeConditionsCmb, "ReportTradeConditionsCmb",
      cShortWidth},
-    {"ReportTradeTypeTradeLbl", &TReportsPage::ReportTradeTypeTradeCmb, "ReportTradeTypeTradeCmb", cGroupWidth}};
+    {"ReportTradeTypeTradeLbl", &TReportsPage::ReportTradeTypeTradeCmb, "ReportTradeTypeTradeCmb",
+     cGroupWidth}};
 const TSlot cAccountSlots[] = {
     {"ReportAccountGroupLbl", &TReportsPage::ReportAccountGroupsCmb, "ReportAccountGroupsCmb", cGroupWidth},
     {"ReportAccountTypeLbl", &TReportsPage::ReportAccountTypeCmb, "ReportAccountTypeCmb", cShortWidth},
-    {"ReportAccountPeriodLabel", &TReportsPage::ReportAccountPeriodCmb, "ReportAccountPeriodCmb", cPeriodWidth},
+    {"ReportAccountPeriodLabel", &TReportsPage::ReportAccountPeriodCmb, "ReportAccountPeriodCmb",
+     cPeriodWidth},
     {"ReportAccountGroupTypeTradeLbl", &TReportsPage::ReportAccountTypeTradeGroupsCmb,
      "ReportAccountTypeTradeGroupsCmb", cGroupWidth}};
 const TSlot cGroupSlots[] = {
     {"ReportGroupTypeLbl", &TReportsPage::ReportGroupTypeCmb, "ReportGroupTypeCmb", cShortWidth},
     {"ReportGroupPerionLabel", &TReportsPage::ReportGroupPeriodCmb, "ReportGroupPeriodCmb", cPeriodWidth}};
+
+// The label the filter block made for a list: the one whose buddy it is.
+QLabel* BuddyLabel(QWidget* Combo) {
+    if (!Combo || !Combo->parentWidget())
+        return nullptr;
+    for (QObject* Child : Combo->parentWidget()->children())
+        if (auto* Label = qobject_cast<QLabel*>(Child); Label && Label->buddy() == Combo)
+            return Label;
+    return nullptr;
+}
 
 void SetEditTextColor(QLineEdit* Edit, const QColor& Color) {
     QPalette Pal = Edit->palette();
@@ -86,33 +99,59 @@ void SetEditTextColor(QLineEdit* Edit, const QColor& Color) {
 
 } // namespace
 
-TReportsPage::TReportsPage(TMainForm& Main) : QObject(&Main), MF(Main) {}
+TReportsPage::TReportsPage(TPageContext& Context, TRecords Records, TShell Shell, QObject* Parent)
+    : QObject(Parent), FilterReportTrade(Records.FilterReportTrade),
+      FilterReportAccount(Records.FilterReportAccount), FilterReportGroup(Records.FilterReportGroup),
+      ProfitReportTrade(Records.ProfitReportTrade), FilterSearchFields(Records.FilterSearchFields),
+      FContext(Context), FShell(std::move(Shell)) {}
 
 TReportsPage::~TReportsPage() = default;
 
-TPageButton* TReportsPage::Button(int Index) const {
-    return MF.ReportPages[Index].Button;
-}
-
 TDateTime TReportsPage::ServerNow() const {
-    return MF.ServerTime > 0 ? MF.ServerTime : NowAsDateTime();
+    const double Time = FContext.ServerTime();
+    return Time > 0 ? Time : NowAsDateTime();
 }
 
 bool TReportsPage::AskPeriod(TDateTime& Start, TDateTime& End) {
     if (PeriodDialog)
         return PeriodDialog(Start, End);
-    return ShowPeriodDateDialog(&MF, MF.RealServerTime, Start, End);
+    return ShowPeriodDateDialog(FContext.Window(), FContext.Session().RealServerTime, Start, End);
 }
 
 // --- controls ---
 
-void TReportsPage::CreateControls() {
+void TReportsPage::CreateControls(const THolders& Holders) {
+    FHolders = Holders;
+    const char* const Grids[] = {"ReportTradeGrid", "ReportAccountGrid", "ReportGroupGrid"};
+    const char* const Buttons[] = {"ReportTradeDownloadButton", "ReportAccountDownloadButton",
+                                   "ReportGroupDownloadButton"};
+    TStringGrid** GridFields[] = {&FReportTradeGrid, &FReportAccountGrid, &FReportGroupGrid};
+    QPushButton** ButtonFields[] = {&ReportTradeDownloadButton, &ReportAccountDownloadButton,
+                                    &ReportGroupDownloadButton};
+    for (int I = 0; I < 3; ++I) {
+        *GridFields[I] = PageWidgets::NamedGrid(QLatin1String(Grids[I]), Holders.Pages[I]);
+        Holders.Pages[I]->layout()->addWidget(*GridFields[I]);
+        QWidget* Tool = Holders.ToolPanels[I];
+        auto* Button = new QPushButton(Tool);
+        Button->setObjectName(QLatin1String(Buttons[I]));
+        Button->setMinimumWidth(75);
+        Button->setCursor(Qt::PointingHandCursor);
+        *ButtonFields[I] = Button;
+        Tool->layout()->addWidget(Button);
+        static_cast<QHBoxLayout*>(Tool->layout())->addStretch(1);
+    }
+}
+
+void TReportsPage::Create(const TLinks& Links) {
+    FLinks = Links;
     CreateFilterBars();
     CreateSearchControls();
-    connect(MF.ReportTradeDownloadButton, &QPushButton::clicked, this, [this] { ReportTradeDownloadButtonClick(); });
-    connect(MF.ReportAccountDownloadButton, &QPushButton::clicked, this,
+    connect(ReportTradeDownloadButton, &QPushButton::clicked, this,
+            [this] { ReportTradeDownloadButtonClick(); });
+    connect(ReportAccountDownloadButton, &QPushButton::clicked, this,
             [this] { ReportAccountDownloadButtonClick(); });
-    connect(MF.ReportGroupDownloadButton, &QPushButton::clicked, this, [this] { ReportGroupDownloadButtonClick(); });
+    connect(ReportGroupDownloadButton, &QPushButton::clicked, this,
+            [this] { ReportGroupDownloadButtonClick(); });
     HookGrids();
     HookPopups();
 }
@@ -129,33 +168,37 @@ void TReportsPage::CreateFilterBars() {
                          {rpAccount, "ReportAccountFiltersPnl", cAccountSlots, 4, 2},
                          {rpGroup, "ReportGroupFiltersPnl", cGroupSlots, 2, 2}};
     for (const TBar& B : Bars) {
-        QWidget* Tools = MF.ReportPages[B.Page].ToolPanel;
+        QWidget* Tools = FHolders.ToolPanels[B.Page];
         auto* Row = qobject_cast<QHBoxLayout*>(Tools->layout());
         QVector<TFilterPair> Pairs;
         for (int I = 0; I < B.Count; ++I)
-            Pairs.append({B.Slots[I].Label, LabelCaption(B.Slots[I].Label), B.Slots[I].ComboName, B.Slots[I].Width});
+            Pairs.append(
+                {B.Slots[I].Label, LabelCaption(B.Slots[I].Label), B.Slots[I].ComboName, B.Slots[I].Width});
         QVector<TFilterComboBox*> Combos;
         QWidget* Block = CreateFilterBlock(Tools, B.Block, Pairs, B.Columns, cPeriodWidth, Combos);
         for (int I = 0; I < B.Count; ++I)
             this->*B.Slots[I].Combo = Combos[I];
         Row->insertWidget(0, Block);
     }
+    ReportTradeTypeTradeLbl = BuddyLabel(ReportTradeTypeTradeCmb);
+    ReportAccountGroupTypeTradeLbl = BuddyLabel(ReportAccountTypeTradeGroupsCmb);
     // Two rows of filters: the tool holder of the tab grows to hold them.
-    MF.ReportsStatusPnl->setMinimumHeight(8 + 2 * 26 + 4);
+    FHolders.ToolHolder->setMinimumHeight(8 + 2 * 26 + 4);
 
     auto Groups = [this](TFilterComboBox* Combo) {
         return [this, Combo] {
-            FillGroupsCombo(Combo, *MF.Data, true, GetSelectedGroupName(Combo, *MF.Data->Groups()), true, nullptr);
+            FillGroupsCombo(Combo, *FContext.Data(), true,
+                            GetSelectedGroupName(Combo, *FContext.Data()->Groups()), true, nullptr);
         };
     };
     auto Wire = [this](TFilterComboBox* Combo, std::function<void()> Refill) {
         // No close-up handler of their own: the rebuilds wait only while a list is open.
         Combo->OnDropDown = [this, Refill = std::move(Refill)] {
-            MF.EnterStopRefreshGrid();
+            FShell.EnterStopRefreshGrid();
             if (Refill)
                 Refill();
         };
-        Combo->OnCloseUp = [this] { MF.ExitStopRefreshGrid(); };
+        Combo->OnCloseUp = [this] { FShell.ExitStopRefreshGrid(); };
     };
     Wire(ReportAccountGroupsCmb, Groups(ReportAccountGroupsCmb));
     Wire(ReportTradeGroupsCmb, Groups(ReportTradeGroupsCmb));
@@ -166,15 +209,15 @@ void TReportsPage::CreateFilterBars() {
     Wire(ReportTradeConditionsCmb, [this] { FillTradeConditionsCombo(ReportTradeConditionsCmb); });
     for (TFilterComboBox* C : {ReportAccountPeriodCmb, ReportTradeDateCmb, ReportGroupPeriodCmb})
         Wire(C, [this, C] { FillMonthPeriodCombo(C, ServerNow()); });
-    for (TFilterComboBox* C : {ReportAccountGroupsCmb, ReportAccountTypeCmb, ReportAccountTypeTradeGroupsCmb,
-                               ReportAccountPeriodCmb, ReportTradeGroupsCmb, ReportTradeGroupTypeCmb,
-                               ReportTradeTypeTradeCmb, ReportTradeConditionsCmb, ReportTradeDateCmb,
-                               ReportGroupTypeCmb, ReportGroupPeriodCmb})
+    for (TFilterComboBox* C :
+         {ReportAccountGroupsCmb, ReportAccountTypeCmb, ReportAccountTypeTradeGroupsCmb,
+          ReportAccountPeriodCmb, ReportTradeGroupsCmb, ReportTradeGroupTypeCmb, ReportTradeTypeTradeCmb,
+          ReportTradeConditionsCmb, ReportTradeDateCmb, ReportGroupTypeCmb, ReportGroupPeriodCmb})
         connect(C, &QComboBox::activated, this, [this, C] { FilterChange(C); });
 }
 
 void TReportsPage::CreateSearchControls() {
-    QWidget* Tools = MF.ReportPages[rpAccount].ToolPanel;
+    QWidget* Tools = FHolders.ToolPanels[rpAccount];
     auto* Row = qobject_cast<QHBoxLayout*>(Tools->layout());
     auto* Group = new QWidget(Tools);
     Group->setObjectName(QStringLiteral("SearchGroupReport"));
@@ -199,27 +242,29 @@ void TReportsPage::CreateSearchControls() {
     ClearSearchReportBtn = Glyph(QStringLiteral("ClearSearchReportBtn"), QStringLiteral("\u2715"));
     ClearSearchReportBtn->setToolTip(cUAFClear);
     ReportSearchFilterFields = Glyph(QStringLiteral("ReportSearchFilterFields"), QStringLiteral("\u2630"));
-    for (QWidget* W : {static_cast<QWidget*>(SearchInReportEdt), static_cast<QWidget*>(SearchInReportBtn),
-                       static_cast<QWidget*>(ClearSearchReportBtn), static_cast<QWidget*>(ReportSearchFilterFields)})
+    for (QWidget* W :
+         {static_cast<QWidget*>(SearchInReportEdt), static_cast<QWidget*>(SearchInReportBtn),
+          static_cast<QWidget*>(ClearSearchReportBtn), static_cast<QWidget*>(ReportSearchFilterFields)})
         G->addWidget(W);
-    Row->insertWidget(Row->indexOf(MF.ReportAccountDownloadButton), Group);
+    Row->insertWidget(Row->indexOf(ReportAccountDownloadButton), Group);
     SearchInReportBtn->setEnabled(false);
     ClearSearchReportBtn->hide();
     SearchInReportEdt->installEventFilter(this);
     connect(SearchInReportEdt, &QLineEdit::textChanged, this, [this] { SearchInReportChange(); });
     connect(SearchInReportBtn, &QPushButton::clicked, this, [this] { SearchInReportBtnClick(); });
     connect(ClearSearchReportBtn, &QToolButton::clicked, this, [this] { ClearSearchReportBtnClick(); });
-    connect(ReportSearchFilterFields, &QToolButton::clicked, this, [this] { ReportSearchFilterFieldsClick(); });
-    MF.AccountPages->ShowSearchPlaceholder(SearchInReportEdt);
+    connect(ReportSearchFilterFields, &QToolButton::clicked, this,
+            [this] { ReportSearchFilterFieldsClick(); });
+    FShell.ShowSearchPlaceholder(SearchInReportEdt);
 }
 
 bool TReportsPage::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == SearchInReportEdt) {
         const QEvent::Type Type = Event->type();
         if (Type == QEvent::FocusIn || Type == QEvent::MouseButtonPress) {
-            MF.AccountPages->ClearSearchPlaceholder(SearchInReportEdt);
+            FShell.ClearSearchPlaceholder(SearchInReportEdt);
         } else if (Type == QEvent::FocusOut) {
-            MF.AccountPages->ShowSearchPlaceholder(SearchInReportEdt);
+            FShell.ShowSearchPlaceholder(SearchInReportEdt);
         } else if (Type == QEvent::KeyPress) {
             const int Key = static_cast<QKeyEvent*>(Event)->key();
             if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
@@ -227,12 +272,12 @@ bool TReportsPage::eventFilter(QObject* Watched, QEvent* Event) {
                     SearchInReportBtn->click();
                 return true;
             }
-            if (Key == Qt::Key_Backspace && !TAccountPages::IsSearchPlaceholderShown(SearchInReportEdt) &&
+            if (Key == Qt::Key_Backspace && !FShell.IsSearchPlaceholderShown(SearchInReportEdt) &&
                 SearchInReportEdt->text().size() == 1) {
                 ClearSearchReportBtn->click();
                 return true;
             }
-            if (TAccountPages::IsSearchPlaceholderShown(SearchInReportEdt))
+            if (FShell.IsSearchPlaceholderShown(SearchInReportEdt))
                 SetEditTextColor(SearchInReportEdt, Qt::black);
         }
     }
@@ -243,7 +288,7 @@ bool TReportsPage::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TReportsPage::FillFilterCombos() {
     for (TFilterComboBox* C : {ReportAccountGroupsCmb, ReportTradeGroupsCmb})
-        FillGroupsCombo(C, *MF.Data, true, QString(), true, nullptr);
+        FillGroupsCombo(C, *FContext.Data(), true, QString(), true, nullptr);
     for (TFilterComboBox* C : {ReportAccountTypeCmb, ReportTradeGroupTypeCmb, ReportGroupTypeCmb})
         FillDemoLiveCombo(C, 0);
     for (TFilterComboBox* C : {ReportAccountTypeTradeGroupsCmb, ReportTradeTypeTradeCmb})
@@ -258,45 +303,46 @@ void TReportsPage::FillFilterCombos() {
 }
 
 void TReportsPage::FillReportFilterControls(int Kind) {
-    const Structure::TGroups& Groups = *MF.Data->Groups();
+    const Structure::TGroups& Groups = *FContext.Data()->Groups();
     // The trade-type lists mean something only on a server that trades in money.
-    const bool TradeInMoney = MF.Data->ServerMainSettingsInfo.TradeInMoney;
-    for (const char* Name : {"ReportTradeTypeTradeLbl", "ReportAccountGroupTypeTradeLbl"})
-        if (auto* L = MF.findChild<QLabel*>(QLatin1String(Name)))
+    const bool TradeInMoney = FContext.Data()->ServerMainSettingsInfo.TradeInMoney;
+    for (QLabel* L : {ReportTradeTypeTradeLbl, ReportAccountGroupTypeTradeLbl})
+        if (L)
             L->setVisible(TradeInMoney);
     ReportTradeTypeTradeCmb->setVisible(TradeInMoney);
     ReportAccountTypeTradeGroupsCmb->setVisible(TradeInMoney);
     switch (Kind) {
     case 0: {
-        TFilterReportTrade& F = MF.FilterReportTrade;
+        TFilterReportTrade& F = FilterReportTrade;
         ShowGroupInCombo(ReportTradeGroupsCmb, Groups, F.GroupName);
         const int Selected = std::max(0, ReportTradeConditionsCmb->currentIndex());
         ReportTradeConditionsCmb->clear();
         if (F.PipsConditions > 0) {
             ReportTradeConditionsCmb->addItem(QString::number(F.PipsConditions));
-            ReportTradeConditionsCmb->setCurrentIndex(std::min(Selected, ReportTradeConditionsCmb->count() - 1));
+            ReportTradeConditionsCmb->setCurrentIndex(
+                std::min(Selected, ReportTradeConditionsCmb->count() - 1));
         }
         FillMonthPeriodCombo(ReportTradeDateCmb, ServerNow());
         FillGroupTradeTypeCombo(ReportTradeTypeTradeCmb, F.GroupTradeTypeIndex);
         SetDateFilterCombo(ReportTradeDateCmb, F.DateFilter);
         F.SavedDateFilter = F.DateFilter;
         FillDemoLiveCombo(ReportTradeGroupTypeCmb, F.GroupTypeIndex);
-        MF.SetFilters(sReportTrade);
+        FShell.SetFilters(sReportTrade);
         break;
     }
     case 1: {
-        TFilterReportAccount& F = MF.FilterReportAccount;
+        TFilterReportAccount& F = FilterReportAccount;
         FillMonthPeriodCombo(ReportAccountPeriodCmb, ServerNow());
         SetDateFilterCombo(ReportAccountPeriodCmb, F.DateFilter);
         F.SavedDateFilter = F.DateFilter;
         ShowGroupInCombo(ReportAccountGroupsCmb, Groups, F.GroupName);
         FillDemoLiveCombo(ReportAccountTypeCmb, F.GroupTypeIndex);
         FillGroupTradeTypeCombo(ReportAccountTypeTradeGroupsCmb, F.GroupTradeTypeIndex);
-        MF.SetFilters(sReportAccount);
+        FShell.SetFilters(sReportAccount);
         break;
     }
     default: {
-        TFilterReportGroup& F = MF.Filters.FilterReportGroup;
+        TFilterReportGroup& F = FilterReportGroup;
         FillMonthPeriodCombo(ReportGroupPeriodCmb, ServerNow());
         SetDateFilterCombo(ReportGroupPeriodCmb, F.DateFilter);
         F.SavedDateFilter = F.DateFilter;
@@ -311,16 +357,16 @@ QString TReportsPage::ReportTradeGroupsCmbText() const {
 }
 
 void TReportsPage::FilterChange(TFilterComboBox* Combo) {
-    const Structure::TGroups& Groups = *MF.Data->Groups();
+    const Structure::TGroups& Groups = *FContext.Data()->Groups();
     const int Index = std::max(0, Combo->currentIndex());
-    TServerPaginator* SP = MF.LocalPagination ? nullptr : MF.ServerPaging();
+    TServerPaginator* SP = FContext.LocalPagination() ? nullptr : FShell.ServerPaging();
     // Under server paging the value goes to the report's entry, which asks for the page again.
     auto Server = [SP](TGridType GridType, TFiltrType Filter, const QVariant& Value) {
         if (SP)
             SP->WithGrid(GridType, [&] { SP->ChangeFiltr(Filter, Value); });
     };
-    TFilterReportAccount& A = MF.FilterReportAccount;
-    TFilterReportTrade& T = MF.FilterReportTrade;
+    TFilterReportAccount& A = FilterReportAccount;
+    TFilterReportTrade& T = FilterReportTrade;
     if (Combo == ReportAccountGroupsCmb) {
         A.GroupName = GetFilterGroupName(Combo, Groups);
         Server(sReportAccount, ftGroupName, A.GroupName);
@@ -334,12 +380,12 @@ void TReportsPage::FilterChange(TFilterComboBox* Combo) {
         ReportPeriodChange(Combo, sReportAccount, &A, nullptr);
     } else if (Combo == ReportTradeGroupsCmb) {
         T.GroupName = GetFilterGroupName(Combo, Groups);
-        if (MF.LocalPagination) {
+        if (FContext.LocalPagination()) {
             // The loaded deals are shown for the chosen group at once.
-            if (TSortManager* Sort = MF.SortManager())
+            if (TSortManager* Sort = FShell.SortManager())
                 Sort->Clear();
-            MF.UpdateAutomaticSort(false);
-            MF.RefreshOrAddQueueGrid(sReportTrade);
+            FShell.UpdateAutomaticSort(false);
+            FContext.RefreshOrAddQueueGrid(sReportTrade);
         }
         Server(sReportTrade, ftGroupName, T.GroupName);
     } else if (Combo == ReportTradeGroupTypeCmb) {
@@ -356,18 +402,18 @@ void TReportsPage::FilterChange(TFilterComboBox* Combo) {
     } else if (Combo == ReportTradeDateCmb) {
         ReportPeriodChange(Combo, sReportTrade, nullptr, &T);
     } else if (Combo == ReportGroupTypeCmb) {
-        MF.Filters.FilterReportGroup.GroupTypeIndex = Index;
+        FilterReportGroup.GroupTypeIndex = Index;
     } else if (Combo == ReportGroupPeriodCmb) {
         ReportGroupPeriodChange();
     }
 }
 
-void TReportsPage::ReportPeriodChange(TFilterComboBox* Combo, TGridType GridType, TFilterReportAccount* Account,
-                                      TFilterReportTrade* Trade) {
+void TReportsPage::ReportPeriodChange(TFilterComboBox* Combo, TGridType GridType,
+                                      TFilterReportAccount* Account, TFilterReportTrade* Trade) {
     TDateFilter& Own = Account ? Account->DateFilter : Trade->DateFilter;
     TDateFilter& Saved = Account ? Account->SavedDateFilter : Trade->SavedDateFilter;
     const auto Dialog = [this](TDateTime& Start, TDateTime& End) { return AskPeriod(Start, End); };
-    TServerPaginator* SP = MF.LocalPagination ? nullptr : MF.ServerPaging();
+    TServerPaginator* SP = FContext.LocalPagination() ? nullptr : FShell.ServerPaging();
     if (!SP) {
         if (ApplyMonthPeriod(Combo, Own, true, ServerNow(), Dialog))
             Saved = Own;
@@ -383,7 +429,7 @@ void TReportsPage::ReportPeriodChange(TFilterComboBox* Combo, TGridType GridType
 }
 
 void TReportsPage::ReportGroupPeriodChange() {
-    TFilterReportGroup& F = MF.Filters.FilterReportGroup;
+    TFilterReportGroup& F = FilterReportGroup;
     if (ApplyMonthPeriod(ReportGroupPeriodCmb, F.DateFilter, true, ServerNow(),
                          [this](TDateTime& Start, TDateTime& End) { return AskPeriod(Start, End); }))
         F.SavedDateFilter = F.DateFilter;
@@ -392,62 +438,57 @@ void TReportsPage::ReportGroupPeriodChange() {
 // --- page buttons ---
 
 void TReportsPage::ViewReportsTab() {
-    MF.ReportsPanel->show();
-    MF.HideUntaggedPanels(MF.ReportContentPnl);
-    if (Button(rpTrade)->Tag == 0 && Button(rpAccount)->Tag == 0 && Button(rpGroup)->Tag == 0)
-        Button(rpTrade)->Tag = 1;
-    if (Button(rpTrade)->Tag == 1)
+    FShell.ShowTab();
+    if (FShell.SubPageTag(rpTrade) == 0 && FShell.SubPageTag(rpAccount) == 0 &&
+        FShell.SubPageTag(rpGroup) == 0)
+        FShell.SubPageTag(rpTrade) = 1;
+    if (FShell.SubPageTag(rpTrade) == 1)
         ReportTradeButtonPnlClick();
-    else if (Button(rpAccount)->Tag == 1)
+    else if (FShell.SubPageTag(rpAccount) == 1)
         ReportAccountButtonPnlClick();
     else
         ReportGroupButtonPnlClick();
 }
 
 void TReportsPage::ReportAccountButtonPnlClick() {
-    if (MF.PaginationControl)
-        MF.PaginationControl->SetPageCount(1);
-    MF.BeginSubPageSwitch(Button(rpAccount));
-    MF.ShowSubPagePanel(MF.ReportPages[rpAccount].Page, MF.ReportPages[rpAccount].ToolPanel, MF.ReportsStatusPnl);
+    FShell.ResetPageCount();
+    FShell.SwitchToSubPage(rpAccount);
     FillReportFilterControls(1);
-    MF.RefreshOrAddQueueGrid(sReportAccount);
-    MF.ShowPaginatorOnGrid(MF.ReportAccountGrid);
-    if (TServerPaginator* SP = MF.ServerPaging()) {
+    FContext.RefreshOrAddQueueGrid(sReportAccount);
+    FShell.ShowPaginatorOnGrid(FReportAccountGrid);
+    if (TServerPaginator* SP = FShell.ServerPaging()) {
         SP->ChanceGrid(sReportAccount);
-        if (!MF.LocalPagination)
+        if (!FContext.LocalPagination())
             SP->SetCurrentPage();
     }
-    MF.AccountPages->ShowSearchPlaceholder(SearchInReportEdt);
+    FShell.ShowSearchPlaceholder(SearchInReportEdt);
 }
 
 void TReportsPage::ReportTradeButtonPnlClick() {
-    if (MF.PaginationControl)
-        MF.PaginationControl->SetPageCount(1);
-    MF.BeginSubPageSwitch(Button(rpTrade));
-    MF.ShowSubPagePanel(MF.ReportPages[rpTrade].Page, MF.ReportPages[rpTrade].ToolPanel, MF.ReportsStatusPnl);
+    FShell.ResetPageCount();
+    FShell.SwitchToSubPage(rpTrade);
     FillReportFilterControls(0);
     RefreshStatusBarPanelForReportTrade();
-    MF.RefreshOrAddQueueGrid(sReportTrade);
-    MF.ShowPaginatorOnGrid(MF.ReportTradeGrid);
-    if (TServerPaginator* SP = MF.ServerPaging()) {
+    FContext.RefreshOrAddQueueGrid(sReportTrade);
+    FShell.ShowPaginatorOnGrid(FReportTradeGrid);
+    if (TServerPaginator* SP = FShell.ServerPaging()) {
         SP->ChanceGrid(sReportTrade);
-        if (!MF.LocalPagination)
+        if (!FContext.LocalPagination())
             SP->SetCurrentPage();
     }
 }
 
 void TReportsPage::ReportGroupButtonPnlClick() {
-    MF.BeginSubPageSwitch(Button(rpGroup));
-    MF.ShowSubPagePanel(MF.ReportPages[rpGroup].Page, MF.ReportPages[rpGroup].ToolPanel, MF.ReportsStatusPnl);
+    FShell.SwitchToSubPage(rpGroup);
     FillReportFilterControls(2);
     RefreshStatusBarPanelForReportGroup();
-    MF.PaginatorPnl->hide();
+    FShell.ShowPaginatorOnGrid(nullptr);
 }
 
 // --- downloads ---
 
 TRequestAnswerHandler TReportsPage::ReportAnswerHandler(TMainControl ButtonControl) {
-    const TRequestAnswerHandler Window = MF.AnswerHandler();
+    const TRequestAnswerHandler Window = FContext.AnswerHandler();
     QPointer<TReportsPage> Self(this);
     return [Self, Window, ButtonControl](TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
         if (Window)
@@ -459,46 +500,47 @@ TRequestAnswerHandler TReportsPage::ReportAnswerHandler(TMainControl ButtonContr
 }
 
 void TReportsPage::EndDownload(TMainControl ButtonControl, bool ShowRetry) {
-    MF.HidePreloader();
-    MF.SignLoaderStartStop(false);
-    MF.SetLockMainContent(false);
-    MF.LockedWindows().Unlock(WindowClass::TMainForm);
-    MF.SetControlEnabled(ButtonControl, true);
+    IMainForm& Session = FContext.Session();
+    Session.HidePreloader();
+    Session.SignLoaderStartStop(false);
+    Session.SetLockMainContent(false);
+    Session.LockedWindows().Unlock(WindowClass::TMainForm);
+    FContext.SetControlEnabled(ButtonControl, true);
     // The modal notice waits until the answer handler has returned: the request thread that runs
     // the handler is not held while the manager reads it.
     if (ShowRetry)
-        QTimer::singleShot(0, this, [this] { MF.ShowNotification(); });
+        QTimer::singleShot(0, this, [this] { FShell.ShowNotification(); });
 }
 
 void TReportsPage::ReportAccountDownloadButtonClick() {
-    TFilterReportAccount& F = MF.FilterReportAccount;
+    TFilterReportAccount& F = FilterReportAccount;
     if (F.SavedDateFilter.DateComboIndex == 0)
         F.SavedDateFilter.EndDate = 0;
     F.DateFilter = F.SavedDateFilter;
-    MF.Data->ClearAccountsReports();
-    MF.IsAccountReportsLoaded = false;
-    if (!MF.LocalPagination) {
-        if (TServerPaginator* SP = MF.ServerPaging()) {
-            MF.SetFilters(sReportAccount);
+    FContext.Data()->ClearAccountsReports();
+    FContext.Session().IsAccountReportsLoaded = false;
+    if (!FContext.LocalPagination()) {
+        if (TServerPaginator* SP = FShell.ServerPaging()) {
+            FShell.SetFilters(sReportAccount);
             SP->SendMessage();
         }
         return;
     }
-    if (!MF.IsOnlineServerStatus() || !MF.Server())
+    if (!FContext.IsOnlineServerStatus() || !FContext.Server())
         return;
     if (F.DateFilter.DateComboIndex == 0)
-        F.DateFilter.EndDate = MF.ServerTime + 1;
-    MF.AccountsReportCount = 0;
+        F.DateFilter.EndDate = FContext.ServerTime() + 1;
+    FContext.Session().AccountsReportCount = 0;
     // The decoder asks for the following parts with the group and period the dispatchers read.
-    IMainForm& Link = MF;
+    IMainForm& Link = FContext.Session();
     Link.FilterReportAccount.GroupName = F.GroupName;
     Link.FilterReportAccount.DateFilter = F.DateFilter;
-    MF.AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": 0"));
-    MF.Server()->Broker_GetPartAccountsSumsReport(GetGroupIDByName(*MF.Data->Groups(), F.GroupName, 0),
-                                                  F.DateFilter.StartDate, F.DateFilter.EndDate, 0,
-                                                  ReportAnswerHandler(mcReportAccountDownloadButton), mptHigh, 1);
-    MF.UpdateAutomaticSort(true);
-    MF.ShowPreloader(cAccountAndTradeTimeoutMs, 1000, [Self = QPointer<TReportsPage>(this)] {
+    FShell.SetAccountsCountText(cSPAccounts + QStringLiteral(": 0"));
+    FContext.Server()->Broker_GetPartAccountsSumsReport(
+        GetGroupIDByName(*FContext.Data()->Groups(), F.GroupName, 0), F.DateFilter.StartDate,
+        F.DateFilter.EndDate, 0, ReportAnswerHandler(mcReportAccountDownloadButton), mptHigh, 1);
+    FShell.UpdateAutomaticSort(true);
+    FShell.ShowPreloader(cAccountAndTradeTimeoutMs, 1000, [Self = QPointer<TReportsPage>(this)] {
         if (Self)
             Self->EndDownload(mcReportAccountDownloadButton, true);
     });
@@ -506,39 +548,39 @@ void TReportsPage::ReportAccountDownloadButtonClick() {
 
 void TReportsPage::ReportTradeDownloadButtonClick() {
     try {
-        TFilterReportTrade& F = MF.FilterReportTrade;
+        TFilterReportTrade& F = FilterReportTrade;
         F.GroupName.clear();
         if (F.SavedDateFilter.DateComboIndex == 0)
             F.SavedDateFilter.EndDate = 0;
         F.DateFilter = F.SavedDateFilter;
-        F.GroupName = GetFilterGroupName(ReportTradeGroupsCmb, *MF.Data->Groups());
-        MF.Data->DeleteAllNotOptionsOperations();
-        MF.Data->DeleteAllOptionsOperations();
-        MF.Data->Deals()->Clear();
-        MF.IsReportTradeLoaded = false;
-        if (!MF.LocalPagination) {
-            if (TServerPaginator* SP = MF.ServerPaging()) {
-                MF.SetFilters(sReportTrade);
+        F.GroupName = GetFilterGroupName(ReportTradeGroupsCmb, *FContext.Data()->Groups());
+        FContext.Data()->DeleteAllNotOptionsOperations();
+        FContext.Data()->DeleteAllOptionsOperations();
+        FContext.Data()->Deals()->Clear();
+        FContext.Session().IsReportTradeLoaded = false;
+        if (!FContext.LocalPagination()) {
+            if (TServerPaginator* SP = FShell.ServerPaging()) {
+                FShell.SetFilters(sReportTrade);
                 SP->SendMessage();
             }
             return;
         }
-        if (!MF.IsOnlineServerStatus() || !MF.Server())
+        if (!FContext.IsOnlineServerStatus() || !FContext.Server())
             return;
         // The following parts are asked for with the period the dispatchers read.
-        IMainForm& Link = MF;
+        IMainForm& Link = FContext.Session();
         Link.FilterReportTrade.GroupName = F.GroupName;
         Link.FilterReportTrade.DateFilter = F.DateFilter;
-        MF.Server()->Broker_GetPartOfOperationsByGroupAndDate(
-            GetGroupIDByName(*MF.Data->Groups(), F.GroupName, 0), F.DateFilter.StartDate, F.DateFilter.EndDate, 0,
-            ReportAnswerHandler(mcReportTradeDownloadButton), mptHigh, 1);
-        MF.LockedWindows().Lock(WindowClass::TMainForm);
-        MF.UpdateAutomaticSort(true);
+        FContext.Server()->Broker_GetPartOfOperationsByGroupAndDate(
+            GetGroupIDByName(*FContext.Data()->Groups(), F.GroupName, 0), F.DateFilter.StartDate,
+            F.DateFilter.EndDate, 0, ReportAnswerHandler(mcReportTradeDownloadButton), mptHigh, 1);
+        FContext.Session().LockedWindows().Lock(WindowClass::TMainForm);
+        FShell.UpdateAutomaticSort(true);
         // The window's class is unlocked again by the last part, a refusal, or the time-out.
-        MF.ShowPreloader(cAccountAndTradeTimeoutMs, 1000, [Self = QPointer<TReportsPage>(this)] {
-        if (Self)
-            Self->EndDownload(mcReportTradeDownloadButton, true);
-    });
+        FShell.ShowPreloader(cAccountAndTradeTimeoutMs, 1000, [Self = QPointer<TReportsPage>(this)] {
+            if (Self)
+                Self->EndDownload(mcReportTradeDownloadButton, true);
+        });
     } catch (const std::exception& E) {
         LogMessage(QStringLiteral("Error in ReportTradeDownload: ") + QString::fromUtf8(E.what()),
                    QStringLiteral("Error"), 1);
@@ -546,20 +588,20 @@ void TReportsPage::ReportTradeDownloadButtonClick() {
 }
 
 void TReportsPage::ReportGroupDownloadButtonClick() {
-    TFilterReportGroup& F = MF.Filters.FilterReportGroup;
+    TFilterReportGroup& F = FilterReportGroup;
     if (F.SavedDateFilter.DateComboIndex == 0)
-        F.SavedDateFilter.EndDate = MF.ServerTime + 1;
+        F.SavedDateFilter.EndDate = FContext.ServerTime() + 1;
     F.DateFilter = F.SavedDateFilter;
-    MF.ReportGroupGrid->ClearNormalCells();
-    MF.ReportGroupGrid->SetRowCount(2);
-    MF.IsGroupReportsLoaded = false;
-    if (!MF.IsOnlineServerStatus() || !MF.Server())
+    FReportGroupGrid->ClearNormalCells();
+    FReportGroupGrid->SetRowCount(2);
+    IsGroupReportsLoaded = false;
+    if (!FContext.IsOnlineServerStatus() || !FContext.Server())
         return;
     if (F.DateFilter.DateComboIndex == 0)
-        F.DateFilter.EndDate = MF.ServerTime + 1;
-    MF.Server()->Broker_GetGroupsSums(F.DateFilter.StartDate, F.DateFilter.EndDate,
-                                      ReportAnswerHandler(mcReportGroupDownloadButton), mptHigh, 3);
-    MF.ShowPreloader(cGroupTimeoutMs, 1000, [Self = QPointer<TReportsPage>(this)] {
+        F.DateFilter.EndDate = FContext.ServerTime() + 1;
+    FContext.Server()->Broker_GetGroupsSums(F.DateFilter.StartDate, F.DateFilter.EndDate,
+                                            ReportAnswerHandler(mcReportGroupDownloadButton), mptHigh, 3);
+    FShell.ShowPreloader(cGroupTimeoutMs, 1000, [Self = QPointer<TReportsPage>(this)] {
         if (Self)
             Self->EndDownload(mcReportGroupDownloadButton, true);
     });
@@ -569,61 +611,62 @@ void TReportsPage::ReportGroupDownloadButtonClick() {
 
 void TReportsPage::SearchInReportChange() {
     SearchInReportBtn->setEnabled(false);
-    if (!TAccountPages::IsSearchPlaceholderShown(SearchInReportEdt)) {
+    if (!FShell.IsSearchPlaceholderShown(SearchInReportEdt)) {
         const QString Trimmed = SearchInReportEdt->text().trimmed();
         ClearSearchReportBtn->setVisible(!Trimmed.isEmpty());
         SearchInReportBtn->setEnabled(Trimmed.size() > 1);
         if (Trimmed.isEmpty() && !ReportAccountSearchKey.isEmpty()) {
             // The whole list comes back at once.
             ReportAccountSearchKey.clear();
-            MF.RefreshOrAddQueueGrid(sReportAccount);
+            FContext.RefreshOrAddQueueGrid(sReportAccount);
         }
     }
 }
 
 void TReportsPage::SearchInReportBtnClick() {
-    if (TAccountPages::IsSearchPlaceholderShown(SearchInReportEdt))
+    if (FShell.IsSearchPlaceholderShown(SearchInReportEdt))
         return;
     const QString Trimmed = SearchInReportEdt->text().trimmed();
     // With no field to look in, the key stays as it was: it would match no account at all.
-    if (MF.FilterSearchFields.IsNoneSelected()) {
+    if (FilterSearchFields.IsNoneSelected()) {
         ReportSearchFilterFieldsClick();
         return;
     }
-    if (!MF.IsAccountReportsLoaded)
+    if (!FContext.Session().IsAccountReportsLoaded)
         return;
     ReportAccountSearchKey = Trimmed;
-    if (MF.LocalPagination) {
-        if (TPaginator* P = MF.Paginator())
-            P->BeginPage(MF.getGridTypeOnActiveTabIndex(MF.ActiveTab()));
-        if (TSortManager* Sort = MF.SortManager())
+    if (FContext.LocalPagination()) {
+        if (TPaginator* P = FShell.Paginator())
+            P->BeginPage(FShell.GridTypeInView());
+        if (TSortManager* Sort = FShell.SortManager())
             Sort->Clear();
-        MF.UpdateAutomaticSort(false);
-        MF.RefreshOrAddQueueGrid(sReportAccount);
-    } else if (TServerPaginator* SP = MF.ServerPaging()) {
-        SP->ChangeSearcFiltr(MF.FilterSearchFields, Trimmed);
+        FShell.UpdateAutomaticSort(false);
+        FContext.RefreshOrAddQueueGrid(sReportAccount);
+    } else if (TServerPaginator* SP = FShell.ServerPaging()) {
+        SP->ChangeSearcFiltr(FilterSearchFields, Trimmed);
     }
 }
 
 void TReportsPage::ClearSearchReportBtnClick() {
     SearchInReportEdt->setText(QString());
     SearchInReportChange();
-    if (MF.IsAccountReportsLoaded) {
-        if (MF.LocalPagination) {
-            if (TPaginator* P = MF.Paginator())
-                P->BeginPage(MF.getGridTypeOnActiveTabIndex(MF.ActiveTab()));
-        } else if (TServerPaginator* SP = MF.ServerPaging()) {
-            SP->ChangeSearcFiltr(MF.FilterSearchFields, QString());
+    if (FContext.Session().IsAccountReportsLoaded) {
+        if (FContext.LocalPagination()) {
+            if (TPaginator* P = FShell.Paginator())
+                P->BeginPage(FShell.GridTypeInView());
+        } else if (TServerPaginator* SP = FShell.ServerPaging()) {
+            SP->ChangeSearcFiltr(FilterSearchFields, QString());
         }
     }
     if (SearchInReportEdt->isEnabled())
         SearchInReportEdt->setFocus();
     else
-        MF.AccountPages->ShowSearchPlaceholder(SearchInReportEdt);
+        FShell.ShowSearchPlaceholder(SearchInReportEdt);
 }
 
 void TReportsPage::ReportSearchFilterFieldsClick() {
     // The shared menu ticks its items from the search fields when it opens.
-    QMenu* Menu = MF.AccountPages->SearchFilterFieldsPopup;
-    Menu->popup(ReportSearchFilterFields->mapToGlobal(QPoint(0, ReportSearchFilterFields->height())));
+    QMenu* Menu = FLinks.SearchFilterFieldsPopup;
+    if (Menu)
+        Menu->popup(ReportSearchFilterFields->mapToGlobal(QPoint(0, ReportSearchFilterFields->height())));
 }

@@ -4,8 +4,7 @@
 #include "main/pages/ReportsPage.h"
 
 #include "main/FilterComboBox.h"
-#include "main/Main.h"
-#include "main/pages/AccountPages.h"
+#include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/MoneyFormat.h"
@@ -70,7 +69,7 @@ bool IsBonusColumn(TStringGrid* Grid, int ACol) {
 // --- profit switch ---
 
 bool TReportsPage::ReportTradeProfitInPips() const {
-    const TProfit& P = MF.Filters.ProfitReportTrade;
+    const TProfit& P = ProfitReportTrade;
     return P.Pips && !P.Currency;
 }
 
@@ -79,8 +78,8 @@ bool TReportsPage::ReportTradeProfitInMoney() const {
 }
 
 void TReportsPage::SetReportTradeProfit(bool InMoney) {
-    MF.Filters.ProfitReportTrade.Currency = InMoney;
-    MF.Filters.ProfitReportTrade.Pips = !InMoney;
+    ProfitReportTrade.Currency = InMoney;
+    ProfitReportTrade.Pips = !InMoney;
 }
 
 double TReportsPage::GetProfitDeals(const std::vector<TDeal*>& Deals) const {
@@ -108,43 +107,43 @@ double TReportsPage::GetVolumeDeals(const std::vector<TDeal*>& Deals) {
 // --- rebuilds ---
 
 bool TReportsPage::IsReportShown(int Report) const {
-    return MF.ActiveTab() == 3 && Button(Report)->Tag == 1;
+    return FShell.IsTabShown() && FShell.SubPageTag(Report) == 1;
 }
 
 void TReportsPage::RefreshReportAccountGrid() {
-    TSortManager* Sort = MF.SortManager();
+    TSortManager* Sort = FShell.SortManager();
     // The sort thread takes one request at a time and drops one made while another waits: a report
     // out of view would push out the one in view. Its button queues it again when it is shown.
     if (!Sort || !IsReportShown(1))
         return;
     TGridSelectionInput In;
-    In.Data = MF.Data;
-    In.LocalPagination = MF.LocalPagination;
-    In.SearchFields = MF.FilterSearchFields;
-    In.ReportAccount = MF.FilterReportAccount;
+    In.Data = FContext.Data();
+    In.LocalPagination = FContext.LocalPagination();
+    In.SearchFields = FilterSearchFields;
+    In.ReportAccount = FilterReportAccount;
     In.ReportAccountSearch = {ReportAccountSearchKey, false};
-    In.ReportAccountGroupType = ItemText(ReportAccountTypeCmb, MF.FilterReportAccount.GroupTypeIndex);
+    In.ReportAccountGroupType = ItemText(ReportAccountTypeCmb, FilterReportAccount.GroupTypeIndex);
     In.ReportAccountTradeType =
-        MF.Data->ServerMainSettingsInfo.TradeInMoney
-            ? ItemText(ReportAccountTypeTradeGroupsCmb, MF.FilterReportAccount.GroupTradeTypeIndex)
+        FContext.Data()->ServerMainSettingsInfo.TradeInMoney
+            ? ItemText(ReportAccountTypeTradeGroupsCmb, FilterReportAccount.GroupTradeTypeIndex)
             : cAllGroup;
     Sort->AddSort(sReportAccount, CollectReportAccountTraders(In));
 }
 
 void TReportsPage::RefreshReportTradeGrid() {
-    TSortManager* Sort = MF.SortManager();
+    TSortManager* Sort = FShell.SortManager();
     if (!Sort || !IsReportShown(0))
         return;
     TGridSelectionInput In;
-    In.Data = MF.Data;
-    In.LocalPagination = MF.LocalPagination;
-    In.SearchFields = MF.FilterSearchFields;
+    In.Data = FContext.Data();
+    In.LocalPagination = FContext.LocalPagination();
+    In.SearchFields = FilterSearchFields;
     In.ReportTradePeriodIsFirstItem = ReportTradeDateCmb->currentIndex() == 0;
-    In.ReportTradeGroupType = ItemText(ReportTradeGroupTypeCmb, MF.FilterReportTrade.GroupTypeIndex);
-    In.ReportTradeTradeType = MF.Data->ServerMainSettingsInfo.TradeInMoney
-                                  ? ItemText(ReportTradeTypeTradeCmb, MF.FilterReportTrade.GroupTradeTypeIndex)
+    In.ReportTradeGroupType = ItemText(ReportTradeGroupTypeCmb, FilterReportTrade.GroupTypeIndex);
+    In.ReportTradeTradeType = FContext.Data()->ServerMainSettingsInfo.TradeInMoney
+                                  ? ItemText(ReportTradeTypeTradeCmb, FilterReportTrade.GroupTradeTypeIndex)
                                   : cAllGroup;
-    std::vector<TDeal*> Deals = CollectReportTradeDeals(In, MF.FilterReportTrade);
+    std::vector<TDeal*> Deals = CollectReportTradeDeals(In, FilterReportTrade);
     // The totals are the report's, whatever page of it is in view.
     FReportTradeProfit = GetProfitDeals(Deals);
     FReportTradeVolume = GetVolumeDeals(Deals);
@@ -152,12 +151,12 @@ void TReportsPage::RefreshReportTradeGrid() {
 }
 
 void TReportsPage::RefreshReportGroupGrid() {
-    TStringGrid* Grid = MF.ReportGroupGrid;
+    TStringGrid* Grid = FReportGroupGrid;
     // The sums are those of the last download; before one there is nothing to show.
     std::vector<const Structure::TGroup*> Shown;
-    if (MF.IsGroupReportsLoaded) {
-        const int Type = MF.Filters.FilterReportGroup.GroupTypeIndex;
-        const Structure::TGroups& Groups = *MF.Data->Groups();
+    if (IsGroupReportsLoaded) {
+        const int Type = FilterReportGroup.GroupTypeIndex;
+        const Structure::TGroups& Groups = *FContext.Data()->Groups();
         for (int I = 0; I < Groups.Count(); ++I) {
             const Structure::TGroup* G = Groups.At(I);
             if (G && (Type <= 0 || (Type == 1) == G->GroupIsDemo))
@@ -169,7 +168,7 @@ void TReportsPage::RefreshReportGroupGrid() {
     Grid->SetRowCount(int(std::max<size_t>(1, Shown.size())) + 1);
     int Row = 1;
     for (const Structure::TGroup* G : Shown)
-        DrawReportGroupGrid(Grid, G, Row, MF.Data->ServerMainSettingsInfo.TradeInMoney);
+        DrawReportGroupGrid(Grid, G, Row, FContext.Data()->ServerMainSettingsInfo.TradeInMoney);
     Grid->SetRowCount(std::max(2, Row));
     // The grid keeps the order its head was last clicked for.
     if (Grid->SortSettings.Column >= 0 && Row > 2)
@@ -181,7 +180,7 @@ void TReportsPage::RefreshReportGroupGrid() {
 
 void TReportsPage::FillSortedGrid(const TSortedRows& Rows) {
     const bool Trade = Rows.GridType == sReportTrade;
-    TStringGrid* Grid = Trade ? MF.ReportTradeGrid : MF.ReportAccountGrid;
+    TStringGrid* Grid = Trade ? FReportTradeGrid : FReportAccountGrid;
     Grid->BeginUpdate();
     Grid->ClearNormalCells();
     Grid->SetRowCount(int(std::max<size_t>(1, Rows.IDs.size())) + 1);
@@ -190,28 +189,28 @@ void TReportsPage::FillSortedGrid(const TSortedRows& Rows) {
         TReportTradeGridIndexes Indexes;
         Indexes.Init(Grid);
         TReportTradeContext Context;
-        Context.Data = MF.Data;
+        Context.Data = FContext.Data();
         Context.ProfitInMoney = ReportTradeProfitInMoney();
         Context.ProfitInPips = ReportTradeProfitInPips();
         for (int ID : Rows.IDs)
-            DrawReportTradeGrid(Grid, MF.Data->DealByID(ID), Row, Indexes, Context);
+            DrawReportTradeGrid(Grid, FContext.Data()->DealByID(ID), Row, Indexes, Context);
     } else {
         TReportAccountGridIndexes Indexes;
         Indexes.Init(Grid);
         TAccountRowContext Context;
-        Context.Data = MF.Data;
-        Context.SearchFields = MF.FilterSearchFields;
+        Context.Data = FContext.Data();
+        Context.SearchFields = FilterSearchFields;
         Context.SearchText = ReportAccountSearchKey;
-        const Structure::TMainFilter* Main = MF.Data->MainFilter();
+        const Structure::TMainFilter* Main = FContext.Data()->MainFilter();
         for (int ID : Rows.IDs)
             DrawReportAccountsGrid(Grid, Main->GetTraderByID(ID), Row, Indexes, Context);
     }
     Grid->SetRowCount(std::max(2, Row));
     Grid->EndUpdate();
     if (Rows.IsServerPage)
-        if (const TPaginationSortSave* E = MF.ServerPaging()->Entry(Rows.GridType))
-            MF.AccountsCountLbl->setText((Trade ? cSPOperations : cSPAccounts) + QStringLiteral(": ") +
-                                         QString::number(E->FullRecordsCount));
+        if (const TPaginationSortSave* E = FShell.ServerPaging()->Entry(Rows.GridType))
+            FShell.SetAccountsCountText((Trade ? cSPOperations : cSPAccounts) + QStringLiteral(": ") +
+                                        QString::number(E->FullRecordsCount));
     if (Trade) {
         if (IsReportShown(0))
             RefreshStatusBarPanelForReportTrade();
@@ -222,47 +221,48 @@ void TReportsPage::FillSortedGrid(const TSortedRows& Rows) {
 // --- status-bar totals ---
 
 void TReportsPage::RefreshStatusBarPanelForReportTrade() {
-    TStringGrid* Grid = MF.ReportTradeGrid;
+    TStringGrid* Grid = FReportTradeGrid;
     double Profit = 0, Volume = 0;
     const bool Money = ReportTradeProfitInMoney();
-    if (MF.IsReportTradeLoaded && MF.LocalPagination) {
+    if (FContext.Session().IsReportTradeLoaded && FContext.LocalPagination()) {
         // Every deal of the report, in lots, not the page in view.
         Profit = FReportTradeProfit;
         Volume = FReportTradeVolume;
-    } else if (MF.IsReportTradeLoaded) {
+    } else if (FContext.Session().IsReportTradeLoaded) {
         // Server pages: the server's own sums of the whole report (money only: points are the page's).
         Profit = Money
-                     ? MF.Data->Deals()->SumProfitDeals
+                     ? FContext.Data()->Deals()->SumProfitDeals
                      : ColumnSum(Grid, GetColumnIndexByCaption(Grid, cWCTTradePositionsFormProfitByPosition),
                                  false);
-        Volume = MF.Data->Deals()->SumVolumeDeals;
+        Volume = FContext.Data()->Deals()->SumVolumeDeals;
     }
     // The user's decimal separator and no thousands separators, as every number of the window; money
     // to the cent, points whole.
-    MF.SetStatusPanelText(0, cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
-                                 (Money ? MoneyFormat::FormatPlain(Profit) : FormatFixed(Profit, 0, 15)) +
-                                 QStringLiteral("    ") + cWCTPositionsVolume + QStringLiteral(": ") +
-                                 FormatFixed(Volume, 2, 15));
+    FContext.Session().SetStatusPanelText(
+        0, cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
+               (Money ? MoneyFormat::FormatPlain(Profit) : FormatFixed(Profit, 0, 15)) +
+               QStringLiteral("    ") + cWCTPositionsVolume + QStringLiteral(": ") +
+               FormatFixed(Volume, 2, 15));
 }
 
 void TReportsPage::RefreshStatusBarPanelForReportGroup() {
-    TStringGrid* Grid = MF.ReportGroupGrid;
+    TStringGrid* Grid = FReportGroupGrid;
     double Equity = 0, InOut = 0;
     if (Grid->RowCount() > 1) {
         Equity = ColumnSum(Grid, StarredColumn(Grid, cWCTAccountListFormEquity), false);
         InOut = ColumnSum(Grid, StarredColumn(Grid, cNTCInOut), false);
     }
-    MF.SetStatusPanelText(0, cWCTAccountListFormEquity + QStringLiteral("*: ") +
-                                 MoneyFormat::FormatPlain(Equity) + QStringLiteral("    ") + cNTCInOut +
-                                 QStringLiteral("*: ") + MoneyFormat::FormatPlain(InOut) +
-                                 QStringLiteral("    * - ") + cMFWithoutBonuses);
+    FContext.Session().SetStatusPanelText(
+        0, cWCTAccountListFormEquity + QStringLiteral("*: ") + MoneyFormat::FormatPlain(Equity) +
+               QStringLiteral("    ") + cNTCInOut + QStringLiteral("*: ") + MoneyFormat::FormatPlain(InOut) +
+               QStringLiteral("    * - ") + cMFWithoutBonuses);
 }
 
 // --- grids' events ---
 
 void TReportsPage::HookGrids() {
     for (auto [Grid, GridType] :
-         {std::pair{MF.ReportAccountGrid, sReportAccount}, std::pair{MF.ReportTradeGrid, sReportTrade}}) {
+         {std::pair{FReportAccountGrid, sReportAccount}, std::pair{FReportTradeGrid, sReportTrade}}) {
         // Pages of a sorted array: the grid never sorts its own rows.
         Grid->SortSettings.Show = false;
         Grid->OnClickCell = [this, Grid](int ARow, int ACol) {
@@ -270,8 +270,8 @@ void TReportsPage::HookGrids() {
                 ReportGridHeadClick(Grid, ACol);
         };
     }
-    MF.ReportAccountGrid->OnDblClickCell = [this](int ARow, int) { ReportAccountGridDblClickCell(ARow); };
-    TStringGrid* Trade = MF.ReportTradeGrid;
+    FReportAccountGrid->OnDblClickCell = [this](int ARow, int) { ReportAccountGridDblClickCell(ARow); };
+    TStringGrid* Trade = FReportTradeGrid;
     Trade->SetImages(PositionGridImages());
     Trade->Bands().Active = true;
     Trade->OnCellChanging = [this](int OldRow, int, int NewRow, int, bool&) {
@@ -287,7 +287,7 @@ void TReportsPage::HookGrids() {
         if (ARow > 0)
             AReportModifyOperationExecute();
     };
-    TStringGrid* Group = MF.ReportGroupGrid;
+    TStringGrid* Group = FReportGroupGrid;
     Group->SortSettings.Show = true;
     Group->SortSettings.InitSortDirection = sdDescending;
     Group->OnGetFormat = [](TStringGrid* Grid, int ACol, TSortStyle& Style) {
@@ -299,38 +299,38 @@ void TReportsPage::HookGrids() {
 }
 
 void TReportsPage::ReportGridHeadClick(TStringGrid* Grid, int ACol) {
-    TSortManager* Sort = MF.SortManager();
+    TSortManager* Sort = FShell.SortManager();
     if (!Sort || ACol < 0)
         return;
-    const TGridType GridType = Grid == MF.ReportTradeGrid ? sReportTrade : sReportAccount;
+    const TGridType GridType = Grid == FReportTradeGrid ? sReportTrade : sReportAccount;
     Sort->SaveSort(GridType, Grid, ACol);
-    if (!MF.LocalPagination) {
-        if (TServerPaginator* SP = MF.ServerPaging())
+    if (!FContext.LocalPagination()) {
+        if (TServerPaginator* SP = FShell.ServerPaging())
             SP->SendMessage();
         return;
     }
     Sort->Clear();
-    MF.UpdateAutomaticSort(false);
-    MF.RefreshOrAddQueueGrid(GridType);
+    FShell.UpdateAutomaticSort(false);
+    FContext.RefreshOrAddQueueGrid(GridType);
 }
 
 void TReportsPage::ReportAccountGridDblClickCell(int ARow) {
-    MF.AccountPages->SelectCurrentUserInGrid(MF.ReportAccountGrid, ARow);
-    if (MF.PageContext().CurrentTraderID() != -1 && MF.AClientOperation && MF.AClientOperation->isEnabled())
-        MF.AClientOperation->trigger();
+    FShell.SelectCurrentUserInGrid(FReportAccountGrid, ARow);
+    if (FContext.CurrentTraderID() != -1 && FLinks.AClientOperation && FLinks.AClientOperation->isEnabled())
+        FLinks.AClientOperation->trigger();
 }
 
 void TReportsPage::ReportAccountPopupPopup() {
-    TStringGrid* Grid = MF.ReportAccountGrid;
-    MF.AccountPages->SelectCurrentUserInGrid(Grid, Grid->Row());
+    TStringGrid* Grid = FReportAccountGrid;
+    FShell.SelectCurrentUserInGrid(Grid, Grid->Row());
     if (ClientOperationsReportAccountMenuItem)
-        ClientOperationsReportAccountMenuItem->setEnabled(MF.PageContext().CurrentTraderID() != -1);
+        ClientOperationsReportAccountMenuItem->setEnabled(FContext.CurrentTraderID() != -1);
 }
 
 void TReportsPage::ReportTradeGridCellChanging(int OldRow, int NewRow) {
     if (OldRow == NewRow)
         return;
-    TStringGrid* Grid = MF.ReportTradeGrid;
+    TStringGrid* Grid = FReportTradeGrid;
     const bool Money = ReportTradeProfitInMoney();
     if (OldRow > 0 && OldRow < Grid->RowCount())
         ColorRowByProfit(Grid, OldRow, OldRow % 2 ? Grid->Bands().PrimaryColor : Grid->Bands().SecondaryColor,
@@ -340,7 +340,7 @@ void TReportsPage::ReportTradeGridCellChanging(int OldRow, int NewRow) {
 }
 
 int TReportsPage::DealIDOfRow(int ARow) const {
-    TStringGrid* Grid = MF.ReportTradeGrid;
+    TStringGrid* Grid = FReportTradeGrid;
     const int Col = GetColumnIndexByCaption(Grid, cWCTOperationNumberOperation);
     if (Col < 0 || ARow < 1 || ARow >= Grid->RowCount())
         return -1;
@@ -350,46 +350,46 @@ int TReportsPage::DealIDOfRow(int ARow) const {
 }
 
 void TReportsPage::RememberReportTradeDeal(int ARow) {
-    if (QAction* A = MF.ActionByName(QStringLiteral("ARecoverToPosition")))
+    if (QAction* A = FLinks.ARecoverToPosition)
         A->setProperty("Tag", std::max(0, DealIDOfRow(ARow)));
 }
 
 void TReportsPage::ReportTradePopupPopup(int ARow) {
-    QAction* Recover = MF.ActionByName(QStringLiteral("ARecoverToPosition"));
+    QAction* Recover = FLinks.ARecoverToPosition;
     if (!Recover)
         return;
     const int ID = DealIDOfRow(ARow);
-    const bool Known = ID >= 0 && MF.Data->Deals()->GetById(ID);
+    const bool Known = ID >= 0 && FContext.Data()->Deals()->GetById(ID);
     Recover->setEnabled(Known);
     if (Known)
         Recover->setProperty("Tag", ID);
     // An option deal is not restored to a position.
-    const int TypeCol = GetColumnIndexByCaption(MF.ReportTradeGrid, cWCTOperationOperationType);
-    if (TypeCol >= 0 && ARow > 0 && ARow < MF.ReportTradeGrid->RowCount() &&
-        nlOptionSettingsList::IsOptionTypeName(MF.ReportTradeGrid->Cells(TypeCol, ARow)))
+    const int TypeCol = GetColumnIndexByCaption(FReportTradeGrid, cWCTOperationOperationType);
+    if (TypeCol >= 0 && ARow > 0 && ARow < FReportTradeGrid->RowCount() &&
+        nlOptionSettingsList::IsOptionTypeName(FReportTradeGrid->Cells(TypeCol, ARow)))
         Recover->setEnabled(false);
 }
 
 void TReportsPage::ProfitReportTradeMenuItemClick() {
-    if (QAction* Pips = MF.ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem")))
+    if (QAction* Pips = FLinks.ProfitInPipsReportTradeMenuItem)
         Pips->setChecked(ReportTradeProfitInPips());
-    if (QAction* Money = MF.ActionByName(QStringLiteral("ProfitinMoneyReportTradeMenuItem")))
+    if (QAction* Money = FLinks.ProfitinMoneyReportTradeMenuItem)
         Money->setChecked(ReportTradeProfitInMoney());
 }
 
 void TReportsPage::ProfitinMoneyReportTradeMenuItemClick(QAction* Item) {
     SetReportTradeProfit(Item->objectName() == QLatin1String("ProfitinMoneyReportTradeMenuItem"));
-    if (TSortManager* Sort = MF.SortManager())
-        Sort->UpdateSort(sReportTrade, MF.ReportTradeGrid);
-    MF.RefreshOnMessage(21);
+    if (TSortManager* Sort = FShell.SortManager())
+        Sort->UpdateSort(sReportTrade, FReportTradeGrid);
+    FContext.Session().RefreshOnMessage(21);
 }
 
 void TReportsPage::AReportModifyOperationExecute() {
-    if (!MF.Access.IsInRights(211))
+    if (!FContext.Access().IsInRights(211))
         return;
-    TStringGrid* Grid = MF.ReportTradeGrid;
-    const TDeal* Deal = MF.Data->DealByID(DealIDOfRow(Grid->Row()));
-    if (!Deal || !MF.Data->MainFilter()->GetTraderByID(Deal->TraderID))
+    TStringGrid* Grid = FReportTradeGrid;
+    const TDeal* Deal = FContext.Data()->DealByID(DealIDOfRow(Grid->Row()));
+    if (!Deal || !FContext.Data()->MainFilter()->GetTraderByID(Deal->TraderID))
         return;
     TDealParams P;
     P.OperationID = Deal->ID;
@@ -416,7 +416,7 @@ void TReportsPage::AReportModifyOperationExecute() {
 }
 
 void TReportsPage::ReportGroupGridRawCompare(int ACol, int Row1, int Row2, int& Res) {
-    TStringGrid* Grid = MF.ReportGroupGrid;
+    TStringGrid* Grid = FReportGroupGrid;
     if (!IsBonusColumn(Grid, ACol))
         return;
     // The values, not their texts: a cell that is no pair of numbers sorts as 0.
@@ -449,33 +449,34 @@ void TReportsPage::HookPopups() {
         }
         return Item;
     };
-    if (QMenu* Popup = MF.MenuByName(QStringLiteral("ReportAccountPopup"))) {
+    if (QMenu* Popup = FLinks.ReportAccountPopup) {
         ClientOperationsReportAccountMenuItem =
-            Insert(Popup, QStringLiteral("ClientOperationsReportAccountMenuItem"), MF.AClientOperation);
+            Insert(Popup, QStringLiteral("ClientOperationsReportAccountMenuItem"), FLinks.AClientOperation);
         Popup->insertSeparator(Popup->actions().value(1));
         connect(Popup, &QMenu::aboutToShow, this, [this] { ReportAccountPopupPopup(); });
     }
-    if (QMenu* Popup = MF.MenuByName(QStringLiteral("ReportTradePopup"))) {
+    if (QMenu* Popup = FLinks.ReportTradePopup) {
         // In reverse: each goes first.
-        RecoverAssets = Insert(Popup, QStringLiteral("RecoverAssets"), MF.ActionByName(QStringLiteral("ARecoverAssets")));
-        RecoverToPosition =
-            Insert(Popup, QStringLiteral("RecoverToPosition"), MF.ActionByName(QStringLiteral("ARecoverToPosition")));
-        ReportModifyOperation = Insert(Popup, QStringLiteral("ReportModifyOperation"),
-                                       MF.ActionByName(QStringLiteral("AReportModifyOperation")));
+        RecoverAssets = Insert(Popup, QStringLiteral("RecoverAssets"), FLinks.ARecoverAssets);
+        RecoverToPosition = Insert(Popup, QStringLiteral("RecoverToPosition"), FLinks.ARecoverToPosition);
+        ReportModifyOperation =
+            Insert(Popup, QStringLiteral("ReportModifyOperation"), FLinks.AReportModifyOperation);
         connect(Popup, &QMenu::aboutToShow, this, [this] {
             // The row under the cursor, or the current one when the popup came from the keyboard.
-            const int Row = FRightClickRow > 0 ? FRightClickRow : MF.ReportTradeGrid->Row();
+            const int Row = FRightClickRow > 0 ? FRightClickRow : FReportTradeGrid->Row();
             FRightClickRow = -1;
             ReportTradePopupPopup(Row);
         });
-        if (QAction* Modify = MF.ActionByName(QStringLiteral("AReportModifyOperation")))
+        if (QAction* Modify = FLinks.AReportModifyOperation)
             connect(Modify, &QAction::triggered, this, [this] { AReportModifyOperationExecute(); });
-        if (QMenu* Profit = Popup->findChild<QMenu*>(QStringLiteral("ProfitReportTradeMenuItem")))
+        if (QMenu* Profit = FLinks.ProfitReportTradeMenuItem)
             connect(Profit, &QMenu::aboutToShow, this, [this] { ProfitReportTradeMenuItemClick(); });
-        for (const char* Name : {"ProfitinMoneyReportTradeMenuItem", "ProfitInPipsReportTradeMenuItem"})
-            if (QAction* Item = MF.ActionByName(QLatin1String(Name))) {
+        for (QAction* Item :
+             {FLinks.ProfitinMoneyReportTradeMenuItem, FLinks.ProfitInPipsReportTradeMenuItem})
+            if (Item) {
                 Item->setCheckable(true);
-                connect(Item, &QAction::triggered, this, [this, Item] { ProfitinMoneyReportTradeMenuItemClick(Item); });
+                connect(Item, &QAction::triggered, this,
+                        [this, Item] { ProfitinMoneyReportTradeMenuItemClick(Item); });
             }
     }
 }
