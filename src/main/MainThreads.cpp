@@ -93,15 +93,27 @@ void TPingThread::Execute() {
 
 void TRefreshOnQuoteThread::ProcessQuote(const QString& SymbolName, double QuoteBid, double QuoteAsk,
                                          TDateTime QuoteDateTime) {
+    Keep(SymbolName, QuoteBid, QuoteAsk, QuoteDateTime, false);
+}
+
+void TRefreshOnQuoteThread::HandQuote(const QString& SymbolName, double QuoteBid, double QuoteAsk,
+                                      TDateTime QuoteDateTime) {
+    Keep(SymbolName, QuoteBid, QuoteAsk, QuoteDateTime, true);
+}
+
+void TRefreshOnQuoteThread::Keep(const QString& SymbolName, double QuoteBid, double QuoteAsk,
+                                 TDateTime QuoteDateTime, bool IsHandedBack) {
     // A quote without a time is no quote: it changes nothing.
     if (Terminated() || QuoteDateTime == 0)
         return;
     std::lock_guard Guard(FProcessQuoteCriticalSection);
-    // A quote older than the one waiting for the next batch does not replace it: a reloaded symbol
-    // list hands the model's own quotes back, and the newer price would be lost until the next one.
-    const auto Waiting = FRefreshQuoteDictionary.constFind(SymbolName);
-    if (Waiting != FRefreshQuoteDictionary.cend() && Waiting->NeedToRefreshGrids && QuoteDateTime < Waiting->Time)
-        return;
+    // The model's own quote is older than one that waits for the next batch (times of the server
+    // and of a quote proxy do not compare, so the waiting one wins whatever its time).
+    if (IsHandedBack) {
+        const auto Waiting = FRefreshQuoteDictionary.constFind(SymbolName);
+        if (Waiting != FRefreshQuoteDictionary.cend() && Waiting->NeedToRefreshGrids)
+            return;
+    }
     FLastQuoteTime = QuoteDateTime;
     FRefreshQuoteDictionary.insert(SymbolName, {QuoteBid, QuoteAsk, QuoteDateTime, true});
     IsNeedToRefreshGrids = true;

@@ -97,6 +97,7 @@ public:
     // Any thread.
     void ProcessQuote(const QString& SymbolName, double QuoteBid, double QuoteAsk,
                       TDateTime QuoteDateTime) override;
+    void HandQuote(const QString& SymbolName, double QuoteBid, double QuoteAsk, TDateTime QuoteDateTime) override;
     // The time of the latest quote; 0 before the first.
     TDateTime LastQuoteTime() const;
     // True once (and cleared) when a quote arrived since the last call.
@@ -108,6 +109,8 @@ protected:
     void Execute() override;
 
 private:
+    void Keep(const QString& SymbolName, double QuoteBid, double QuoteAsk, TDateTime QuoteDateTime,
+              bool IsHandedBack);
     std::function<void()> FQuoteRefresh;
     mutable std::mutex FProcessQuoteCriticalSection;
     QHash<QString, TRefreshQuoteRecord> FRefreshQuoteDictionary;

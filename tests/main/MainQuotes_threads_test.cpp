@@ -61,17 +61,23 @@ TEST_F(MainWindowTest, NoQuoteIsAppliedWhileAServerPageLoads) {
     EXPECT_DOUBLE_EQ(Euro->Bid(), 4.0);
 }
 
-TEST_F(MainWindowTest, AnOlderQuoteDoesNotReplaceTheOneWaitingForTheBatch) {
+TEST_F(MainWindowTest, AReloadedListsQuoteDoesNotReplaceTheOneWaitingForTheBatch) {
     Create();
     Main->StartTimerTimer();
     auto* Euro = Main->Data->Symbols()->Add(new Structure::TSymbol);
     Euro->SetSymbolName(QStringLiteral("EURUSD"));
     auto Thread = Main->RefreshOnQuoteThread();
     ASSERT_TRUE(Thread);
-    // A quote waits; a symbol list reloaded meanwhile hands back the model's own, older quote.
+    // A quote waits; a symbol list reloaded meanwhile hands back the model's own quote, whose time
+    // (the server's, not the quote proxy's) can even be later.
     SendQuotes(*Thread, QStringLiteral("EURUSD"), 1, 7.0);
-    Thread->ProcessQuote(QStringLiteral("EURUSD"), 1.0, 1.5, 45999);
+    Thread->HandQuote(QStringLiteral("EURUSD"), 1.0, 1.5, 46001);
     Main->QuoteRefresh();
     EXPECT_DOUBLE_EQ(Euro->Bid(), 7.0);
     EXPECT_DOUBLE_EQ(Euro->Time(), 46000.0);
+    // With nothing waiting the model's quote is handed back, and a later quote replaces it.
+    Thread->HandQuote(QStringLiteral("EURUSD"), 1.0, 1.5, 46001);
+    SendQuotes(*Thread, QStringLiteral("EURUSD"), 1, 8.0);
+    Main->QuoteRefresh();
+    EXPECT_DOUBLE_EQ(Euro->Bid(), 8.0);
 }

@@ -71,6 +71,9 @@ public:
     };
     void ProcessQuote(const QString& SymbolName, double QuoteBid, double QuoteAsk,
                       TDateTime QuoteDateTime) override;
+    void HandQuote(const QString& SymbolName, double QuoteBid, double QuoteAsk, TDateTime QuoteDateTime) override {
+        ProcessQuote(SymbolName, QuoteBid, QuoteAsk, QuoteDateTime);
+    }
     std::vector<TQuote> Quotes() const;
 
 private:

@@ -213,6 +213,9 @@ public:
     // Any thread: keeps the quote under the thread's own lock for its next refresh.
     virtual void ProcessQuote(const QString& SymbolName, double QuoteBid, double QuoteAsk,
                               TDateTime QuoteDateTime) = 0;
+    // The model's own quote of a reloaded symbol, kept like a quote unless one already waits.
+    virtual void HandQuote(const QString& SymbolName, double QuoteBid, double QuoteAsk,
+                           TDateTime QuoteDateTime) = 0;
 };
 
 // TServerPaginator: server-side paging of the main window's grids.

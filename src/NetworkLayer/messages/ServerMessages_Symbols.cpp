@@ -131,7 +131,7 @@ void LinkConversionSymbols(Structure::TSymbols& Symbols, Structure::TSymbol& M) 
 
 void HandToRefresh(IMainForm& Main, const Structure::TSymbol& M) {
     if (const auto Thread = Main.RefreshOnQuoteThread()) {
-        Thread->ProcessQuote(M.SymbolName(), M.Bid(), M.Ask(), M.Time());
+        Thread->HandQuote(M.SymbolName(), M.Bid(), M.Ask(), M.Time());
     }
 }
 
