@@ -283,6 +283,15 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
                 Grid->Cells(SumCol, 1).endsWith(QStringLiteral(" EUR")))
         << Grid->Cells(SumCol, 1).toStdString();
     EXPECT_EQ(Grid->Cells(OpenDateCol, 1).size(), 19) << Grid->Cells(OpenDateCol, 1).toStdString();
+    // Each deal's type shows its option's direction picture.
+    const int TypeCol = RiskDeskColumnByID(Grid, RiskDeskColumn::Type);
+    ASSERT_GE(TypeCol, 0);
+    for (int R = 1; R < Grid->RowCount() - 1; ++R) {
+        int Image = -1;
+        ASSERT_TRUE(Grid->GetImageIdx(TypeCol, R, Image)) << R;
+        ASSERT_TRUE(Image >= 0 && Image < Grid->Images().size()) << R << " " << Image;
+        EXPECT_FALSE(Grid->Images()[Image].isNull()) << R << " " << Image;
+    }
     const int Last = Grid->RowCount() - 1;
     EXPECT_EQ(Grid->Cells(0, Last).toStdString(), RiskDeskTotalsText(ModelTotals()).toStdString());
     // Every deal listed is counted, and wins plus losses are the profit to the cent.
