@@ -9,6 +9,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "admin/PeriodList.h"
+#include "main/WrapRowLayout.h"
 #include "main/pages/PageContext.h"
 #include "main/pages/RiskDeskPage.h"
 #include "platform/grid/StringGrid.h"
@@ -60,21 +61,30 @@ protected:
         auto* Right = new QWidget(&Window.Widget);
         auto* Column = new QVBoxLayout(Right);
         TRiskDeskPage::THolders Holders;
-        for (auto& S : Holders.SubPages) {
-            S.Button = new QPushButton(Bar);
+        const QString* Captions[] = {&cWCTDeals, &cAccounts, &cRDTools};
+        for (std::size_t I = 0; I < Holders.SubPages.size(); ++I) {
+            auto& S = Holders.SubPages[I];
+            S.Button = new QPushButton(*Captions[I], Bar);
             BarLayout->addWidget(S.Button);
             S.ToolPanel = new QWidget(Right);
-            new QHBoxLayout(S.ToolPanel);
+            new TWrapRowLayout(S.ToolPanel);
             Column->addWidget(S.ToolPanel);
             S.Page = new QWidget(Right);
             new QVBoxLayout(S.Page);
             Column->addWidget(S.Page, 1);
         }
+        BarLayout->addStretch(1);
         Holders.LabelBar = Bar;
         Holders.LabelAt = 4;
         Row->addWidget(Bar);
         Row->addWidget(Right, 1);
         Page.CreateControls(Holders);
+        Page.RiskDeskLabel->setText(cRiskDesk);
+        // The deals page is the one shown.
+        for (std::size_t I = 1; I < Holders.SubPages.size(); ++I) {
+            Holders.SubPages[I].ToolPanel->hide();
+            Holders.SubPages[I].Page->hide();
+        }
         // The deals grid's popup as the shell's grid menus leave it.
         DealsPopup = new QMenu(&Window.Widget);
         Export = DealsPopup->addAction(QStringLiteral("Export"));
