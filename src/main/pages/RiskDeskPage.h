@@ -11,7 +11,7 @@
 //
 // The page builds its grids, filter bars, period and grouping popups and its label into the holders
 // of the coverage tab's sub-page bar the shell hands it; the shell wires what the page reaches
-// outside itself (THooks) and reads the grids back for its sub-page records.
+// outside itself (THooks, every one set) and reads the grids back for its sub-page records.
 //
 // RiskDeskPage.cpp controls, filters, downloads and rebuilds; RiskDeskPage_Options.cpp the option
 // actions and the option switch.
