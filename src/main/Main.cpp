@@ -161,7 +161,42 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
             std::move(Shell), this);
     }
     CoveragePage = std::make_unique<TCoveragePage>(*this);
-    RiskDeskPage = std::make_unique<TRiskDeskPage>(*this);
+    {
+        TRiskDeskPage::THooks Hooks;
+        Hooks.IsSubPageChosen = [this](int SubPage) { return CoveragePages[4 + SubPage].Button->Tag == 1; };
+        Hooks.BeginSubPageSwitch = [this](int SubPage) {
+            BeginSubPageSwitch(CoveragePages[4 + SubPage].Button);
+        };
+        Hooks.ShowSubPagePanel = [this](int SubPage) {
+            const TSubPage& S = CoveragePages[4 + SubPage];
+            ShowSubPagePanel(S.Page, S.ToolPanel, CoverageStatusPnl);
+        };
+        Hooks.UpdateAutomaticSort = [this](bool IsAutomatic) { UpdateAutomaticSort(IsAutomatic); };
+        Hooks.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
+        Hooks.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
+        Hooks.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
+        Hooks.SetStatusPanelText = [this](int Panel, const QString& Text) {
+            SetStatusPanelText(Panel, Text);
+        };
+        Hooks.ShowPreloader = [this](int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
+            ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
+        };
+        Hooks.HidePreloader = [this] { HidePreloader(); };
+        Hooks.IsSearchPlaceholderShown = [](const QLineEdit* Edit) {
+            return TAccountPages::IsSearchPlaceholderShown(Edit);
+        };
+        Hooks.ShowSearchPlaceholder = [this](QLineEdit* Edit) { AccountPages->ShowSearchPlaceholder(Edit); };
+        Hooks.ClearSearchPlaceholder = [this](QLineEdit* Edit) {
+            AccountPages->ClearSearchPlaceholder(Edit);
+        };
+        Hooks.SelectedOptionID = [this] { return PositionsPane->GetSelectedOptionID(); };
+        RiskDeskPage = std::make_unique<TRiskDeskPage>(
+            *FPageContext,
+            TRiskDeskPage::TFilterRecords{Filters.FilterRiskDeskDeals, Filters.FilterRiskDeskAccounts,
+                                          Filters.FilterRiskDeskSymbols, Filters.RiskDeskGroupByOrder,
+                                          Filters.AdditionalParameters36},
+            std::move(Hooks), this);
+    }
     AdminReferencePages = std::make_unique<TAdminReferencePages>(*this);
     {
         TAdminServerPages::THooks Hooks;
@@ -219,7 +254,15 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
         ReportsPage->Create(Links);
     }
     CoveragePage->CreateControls();
-    RiskDeskPage->CreateControls();
+    RiskDeskPage->Create({ActionByName(QStringLiteral("AutoSizeRiskDeskDealsMI")),
+                          MenuByName(QStringLiteral("ColumnsRiskDeskSymbolsMI"))});
+    // The option actions of the trade tab.
+    connect(CloseOptionAct, &QAction::triggered, RiskDeskPage.get(),
+            [this] { RiskDeskPage->CloseOptionActExecute(); });
+    if (!PositionsPane->Openers.CloseOptionPosition)
+        PositionsPane->Openers.CloseOptionPosition = [this](int TraderID, int OptionPositionID) {
+            RiskDeskPage->CloseOptionPosition(TraderID, OptionPositionID);
+        };
     ServerPages->Create(ActionByName(QStringLiteral("PluginAddAction")),
                         ActionByName(QStringLiteral("PluginEditAction")));
     CreateOperationActions(*this);

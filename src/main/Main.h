@@ -301,8 +301,7 @@ public:
     QWidget* HedgeAssetsPanel = nullptr;
     QPushButton *HideHedgeAssetsPanel = nullptr, *UnhideHedgeAssetsPanel = nullptr;
     TStringGrid *CoverageGrd = nullptr, *HedgeAssetsGrid = nullptr, *HedgeSymbolsGrid = nullptr,
-                *CoverageHedgePositionsGrd = nullptr, *CoveragePositionsGrd = nullptr,
-                *RiskDeskDealsGrd = nullptr, *RiskDeskAccountsGrid = nullptr, *RiskDeskSymbolsGrid = nullptr;
+                *CoverageHedgePositionsGrd = nullptr, *CoveragePositionsGrd = nullptr;
     QLabel* AccountsCountLbl = nullptr;
     QLabel* SmallRoundProgress = nullptr;
     QPushButton* UpdateBtn = nullptr;
@@ -327,7 +326,6 @@ public:
             *CoverageStatusPnl = nullptr;
     QWidget *AdministratorTabsPnl = nullptr, *AdministratorContentPnl = nullptr,
             *StatusBrokersPanel = nullptr;
-    QLabel* RiskDeskLabel = nullptr;
     // A sub-page: its button, page panel, tool panel and grid types queued when it is shown.
     struct TSubPage {
         TPageButton* Button = nullptr;
@@ -354,9 +352,6 @@ public:
     TFilterHedgeSymbols& FilterHedgeSymbols = Filters.FilterHedgeSymbols;
     TFilterCoveragePositions& FilterCoveragePositions = Filters.FilterCoveragePositions;
     TFilterCoverageHedgePositions FilterCoverageHedgePositions;
-    TFilterRiskDeskAccounts& FilterRiskDeskAccounts = Filters.FilterRiskDeskAccounts;
-    TFilterRiskDeskDeals& FilterRiskDeskDeals = Filters.FilterRiskDeskDeals;
-    TFilterRiskDeskSymbols& FilterRiskDeskSymbols = Filters.FilterRiskDeskSymbols;
     TFilterRestoreAccounts& FilterRestoreAccounts = Filters.FilterRestoreAccounts;
     TFilterSearchFields& FilterSearchFields = Filters.SearchFields;
 
@@ -573,7 +568,6 @@ public:
     void ApplyPaginationType(TPaginationType Mode);
     void OptionsTypeNameBtnClick();
     // "Choose" of a risk-desk page's period menu: the period list for the page in view.
-    void SelectPeriodClick();
     void PluginAddActionExecute();
     void PluginEditActionExecute();
     // The group, manager and option settings editors' actions and buttons.

@@ -13,7 +13,6 @@
 #include "admin/NewGroup.h"
 #include "admin/OptionSettingAliasName.h"
 #include "admin/OptionSettingsOperations.h"
-#include "admin/PeriodList.h"
 #include "admin/ServerPlugin.h"
 #include "main/pages/AdminServerPages.h"
 
@@ -70,9 +69,6 @@ void TMainForm::CreateAdminActions() {
     Names->hide();
     AdministratorPages[10].ToolButtons << Names;
     connect(Names, &QPushButton::clicked, this, [this] { OptionsTypeNameBtnClick(); });
-    for (const char* Name : {"SelectPeriodRiskDeskDealsMI", "SelectPeriodRiskDeskSymbolsMI"})
-        for (QAction* Item : findChildren<QAction*>(QLatin1String(Name)))
-            connect(Item, &QAction::triggered, this, [this] { SelectPeriodClick(); });
     for (QAction* Item : findChildren<QAction*>(QStringLiteral("DelGroupBrokerAllGroupGridMenuItem")))
         connect(Item, &QAction::triggered, this, [this] { DelGroupBrokerAllGroupGridMenuItemClick(); });
     // The plug-ins grid's menu.
@@ -154,24 +150,6 @@ void TMainForm::ApplyPaginationType(TPaginationType Mode) {
 
 void TMainForm::OptionsTypeNameBtnClick() {
     ShowOptionSettingAliasNameFrm(this, *this);
-}
-
-void TMainForm::SelectPeriodClick() {
-    const bool Deals = SubPageButton(QStringLiteral("RiskDeskDealsButtonPnl"))->Tag == 1;
-    const bool Symbols = SubPageButton(QStringLiteral("RiskDeskSymbolsButtonPanel"))->Tag == 1;
-    if (!Deals && !Symbols)
-        return;
-    const char* FieldName = Deals ? "RiskDeskDealsPeriodEditBtn" : "RiskDeskSymbolsOptionPeriodEditBtn";
-    QWidget* Field = findChild<QWidget*>(QLatin1String(FieldName));
-    const QStringList& Periods = Deals ? FilterRiskDeskDeals.Period : FilterRiskDeskSymbols.SavedPeriod;
-    const bool All = (Field && Field->property("text").toString() == cAllGroup) || Periods.isEmpty();
-    auto* Form = new TPeriodListForm(this, OfferedOptionPeriods(), All, Periods);
-    Form->OnSave = [this, Deals, Field = QPointer<QWidget>(Field)](const QString& Text, const QStringList& Chosen) {
-        (Deals ? FilterRiskDeskDeals.Period : FilterRiskDeskSymbols.SavedPeriod) = Chosen;
-        if (Field)
-            Field->setProperty("text", Text);
-    };
-    Form->show();
 }
 
 void TMainForm::PluginAddActionExecute() {

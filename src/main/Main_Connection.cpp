@@ -346,9 +346,9 @@ void TMainForm::ADisconnectExecute() {
     if (TPaginator* P = Paginator())
         P->ResetPages();
     ClearPaginationGrids();
-    for (TStringGrid* Grid :
-         {CoverageGrd, HedgeAssetsGrid, HedgeSymbolsGrid, CoverageHedgePositionsGrd, CoveragePositionsGrd,
-          RiskDeskDealsGrd, RiskDeskAccountsGrid, RiskDeskSymbolsGrid})
+    for (TStringGrid* Grid : {CoverageGrd, HedgeAssetsGrid, HedgeSymbolsGrid, CoverageHedgePositionsGrd,
+                              CoveragePositionsGrd, RiskDeskPage->RiskDeskDealsGrd(),
+                              RiskDeskPage->RiskDeskAccountsGrid(), RiskDeskPage->RiskDeskSymbolsGrid()})
         ClearPaginationGrid(Grid);
     ResetTrafficCounter();
     for (const TGridType GridType : {sRegistration, sOnline, sTrade})

@@ -10,6 +10,7 @@
 #include "main/pages/PageWidgets.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/ReportsPage.h"
+#include "main/pages/RiskDeskPage.h"
 #include "main/pages/SymbolsPage.h"
 
 #include "platform/grid/StringGrid.h"
@@ -335,20 +336,16 @@ void TMainForm::CreateControls() {
          {sRiskDeskDeals},
          {sRiskDeskAccounts},
          {sRiskDeskSymbols}},
-        CoverageTabsPnl, CoverageContentPnl, CoverageStatusPnl);
+        CoverageTabsPnl, CoverageContentPnl, CoverageStatusPnl, {4, 5, 6});
     CoveragePnl->setObjectName(QStringLiteral("CoveragePnl"));
     CoveragePages[0].GridType = sCoverage;
     CoverageGrd = CoveragePages[0].Grid;
     HedgeSymbolsGrid = CoveragePages[1].Grid;
     CoverageHedgePositionsGrd = CoveragePages[2].Grid;
     CoveragePositionsGrd = CoveragePages[3].Grid;
-    RiskDeskDealsGrd = CoveragePages[4].Grid;
-    RiskDeskAccountsGrid = CoveragePages[5].Grid;
-    RiskDeskSymbolsGrid = CoveragePages[6].Grid;
     CoverageGrd->setObjectName(QStringLiteral("CoverageGrd"));
     CoverageHedgePositionsGrd->setObjectName(QStringLiteral("CoverageHedgePositionsGrd"));
     CoveragePositionsGrd->setObjectName(QStringLiteral("CoveragePositionsGrd"));
-    RiskDeskDealsGrd->setObjectName(QStringLiteral("RiskDeskDealsGrd"));
     // The coverage accounts page shows the chosen account's coverage positions under its grid, in
     // a pane that folds to a bar as the trade tab's positions do.
     {
@@ -388,11 +385,20 @@ void TMainForm::CreateControls() {
         connect(HedgeSplitter, &QSplitter::splitterMoved, this,
                 [this] { CoveragePage->HedgeSplitterMoved(); });
     }
-    RiskDeskLabel = new QLabel(CoverageTabsPnl);
-    RiskDeskLabel->setObjectName(QStringLiteral("RiskDeskLabel"));
-    RiskDeskLabel->setAlignment(Qt::AlignCenter);
-    RiskDeskLabel->setStyleSheet(QStringLiteral("color:#52606D;font-weight:bold;padding-top:10px;"));
-    static_cast<QVBoxLayout*>(CoverageTabsPnl->layout())->insertWidget(4, RiskDeskLabel);
+    // The risk desk builds its pages, bars and caption (over its buttons) into the coverage tab.
+    {
+        TRiskDeskPage::THolders Holders;
+        for (int I = 0; I < 3; ++I) {
+            const TSubPage& S = CoveragePages[4 + I];
+            Holders.SubPages[std::size_t(I)] = {S.Button, S.Page, S.ToolPanel};
+        }
+        Holders.LabelBar = CoverageTabsPnl;
+        Holders.LabelAt = 4;
+        RiskDeskPage->CreateControls(Holders);
+        CoveragePages[4].Grid = RiskDeskPage->RiskDeskDealsGrd();
+        CoveragePages[5].Grid = RiskDeskPage->RiskDeskAccountsGrid();
+        CoveragePages[6].Grid = RiskDeskPage->RiskDeskSymbolsGrid();
+    }
     // Managers without the coverage right see only the positions page, through a bar of its own.
     AdminCoverageTabsPnl = NamedWidget(QStringLiteral("AdminCoverageTabsPnl"), CoveragePnl);
     AdminCoverageTabsPnl->setFixedWidth(170);

@@ -16,6 +16,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/BrokerSettings.h"
@@ -26,6 +27,7 @@
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -45,9 +47,7 @@ void TMainForm::SetOptionsVisible() {
         HideOptions();
     BuyOptionAct->setVisible(UseOptions);
     CloseOptionAct->setVisible(UseOptions);
-    RiskDeskLabel->setVisible(UseOptions);
-    for (int I = 4; I < 7; ++I)
-        CoveragePages[I].Button->setVisible(UseOptions);
+    RiskDeskPage->UseNewOptions();
 }
 
 void TMainForm::UseNewOptions() {
@@ -57,7 +57,24 @@ void TMainForm::UseNewOptions() {
 void TMainForm::SetOnlyOptionsVisible(bool OldUseOnlyOptions) {
     if (QMenu* Columns = MenuByName(QStringLiteral("ColumnsSymbolsMenuItem")))
         BuildColumnsMenu(SymbolsPage->SymbolsGrid(), Columns, sSymbols);
-    RiskDeskPage->SetOnlyOptionsVisible(OldUseOnlyOptions);
+    const bool Ordinary = !UseOnlyOptions;
+    // The coverage pages of ordinary positions (accounts, symbols, hedge positions).
+    for (int I = 0; I < 3; ++I)
+        CoveragePages[I].Button->setVisible(Ordinary);
+    if (QAction* NewOrder = ActionByName(QStringLiteral("ANewMarketOrder"))) {
+        NewOrder->setVisible(Ordinary);
+        for (QAction* Separator : findChildren<QAction*>(QStringLiteral("ANewOrderBtnSeparator")))
+            Separator->setVisible(NewOrder->isVisible());
+    }
+    if (UseOptions) {
+        Filters.Profit = {true, false};
+        Filters.ProfitPositions = {true, false};
+    }
+    if (OldUseOnlyOptions != UseOnlyOptions) {
+        if (auto* Types = findChild<QComboBox*>(QStringLiteral("CoveragePositionsTypeCmbx")))
+            FillOrderTypeFilterCombo(Types, *Data);
+        RefreshOnMessage(32);
+    }
 }
 
 QWidget* TMainForm::MainControlWidget(TMainControl Control, QAction** Action) {

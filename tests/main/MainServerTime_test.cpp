@@ -86,6 +86,8 @@ TEST_F(MainWindowTest, TheFirstServerTimeOnTheRiskTabTakesTheMonthsOfTheServersD
     Main->UpdateStatusBarServerTime();
     EXPECT_EQ(Items(Combo), Items(&Expected));
     EXPECT_EQ(Combo->currentIndex(), 2);
-    EXPECT_DOUBLE_EQ(Main->FilterRiskDeskAccounts.SavedDateFilter.StartDate, ExpectedFilter.StartDate);
-    EXPECT_DOUBLE_EQ(Main->FilterRiskDeskAccounts.SavedDateFilter.EndDate, ExpectedFilter.EndDate);
+    EXPECT_DOUBLE_EQ(Main->RiskDeskPage->FilterRiskDeskAccounts.SavedDateFilter.StartDate,
+                     ExpectedFilter.StartDate);
+    EXPECT_DOUBLE_EQ(Main->RiskDeskPage->FilterRiskDeskAccounts.SavedDateFilter.EndDate,
+                     ExpectedFilter.EndDate);
 }

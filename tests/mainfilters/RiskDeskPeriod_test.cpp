@@ -1,8 +1,8 @@
 // The period text of the risk desk pages: the period edit of the page in view reads "All" for no
 // period, the period itself for one, and "Several" for more.
 
-#include "main/pages/AccountPages.h"
 #include "main/Main_fixture.h"
+#include "main/pages/RiskDeskPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
@@ -13,11 +13,10 @@ class RiskDeskPeriodTest : public MainWindowTest {};
 
 TEST_F(RiskDeskPeriodTest, ThePageInViewShowsItsPeriodList) {
     Create();
-    // The edits of the two pages (the pages' own controls come with them).
-    auto* Deals = new QLineEdit(Main.get());
-    Deals->setObjectName(QStringLiteral("RiskDeskDealsPeriodEditBtn"));
-    auto* Symbols = new QLineEdit(Main.get());
-    Symbols->setObjectName(QStringLiteral("RiskDeskSymbolsOptionPeriodEditBtn"));
+    TRiskDeskPage& Page = *Main->RiskDeskPage;
+    // The option period edits of the two pages.
+    QLineEdit* Deals = Page.RiskDeskDealsPeriodEditBtn;
+    QLineEdit* Symbols = Page.RiskDeskSymbolsOptionPeriodEditBtn;
     struct TCase {
         QStringList Periods;
         QString Shown;
@@ -28,20 +27,20 @@ TEST_F(RiskDeskPeriodTest, ThePageInViewShowsItsPeriodList) {
         {{QStringLiteral("60"), QStringLiteral("300")}, cSeveral},
     };
     for (const TCase& C : Cases) {
-        Main->FilterRiskDeskDeals.Period = C.Periods;
-        Main->FilterRiskDeskSymbols.Period = C.Periods;
+        Page.FilterRiskDeskDeals.Period = C.Periods;
+        Page.FilterRiskDeskSymbols.Period = C.Periods;
         Deals->clear();
         Symbols->clear();
         // The deals page chosen: only its edit is written.
         Main->SubPageButton(QStringLiteral("RiskDeskDealsButtonPnl"))->Tag = 1;
         Main->SubPageButton(QStringLiteral("RiskDeskSymbolsButtonPanel"))->Tag = 0;
-        Main->AccountPages->CheckPeriodFilter();
+        Page.CheckPeriodFilter();
         EXPECT_EQ(Deals->text(), C.Shown);
         EXPECT_TRUE(Symbols->text().isEmpty());
         Main->SubPageButton(QStringLiteral("RiskDeskDealsButtonPnl"))->Tag = 0;
         Main->SubPageButton(QStringLiteral("RiskDeskSymbolsButtonPanel"))->Tag = 1;
         Deals->clear();
-        Main->AccountPages->CheckPeriodFilter();
+        Page.CheckPeriodFilter();
         EXPECT_EQ(Symbols->text(), C.Shown);
         EXPECT_TRUE(Deals->text().isEmpty());
     }

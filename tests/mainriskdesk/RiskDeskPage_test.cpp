@@ -193,7 +193,7 @@ TEST_F(RiskDeskPageTest, SavedFiltersAreShownAndSentAfterARestart) {
     ASSERT_TRUE(LoginToDemo());
     ShowPage(cpDeals);
     TickTypes(Page().RiskDeskDealsTypeCle, {2, 4});
-    ASSERT_EQ(Main->FilterRiskDeskDeals.TypeIndex, (TRiskDeskTypeIndex{false, false, true, false, true}));
+    ASSERT_EQ(Page().FilterRiskDeskDeals.TypeIndex, (TRiskDeskTypeIndex{false, false, true, false, true}));
     Page().RiskDeskDealsDownloadBtn->click();
     ASSERT_TRUE(PumpUntil(
         [&] { return !LastRequest(1120).isEmpty() && Page().RiskDeskDealsDownloadBtn->isEnabled(); }));
@@ -203,17 +203,17 @@ TEST_F(RiskDeskPageTest, SavedFiltersAreShownAndSentAfterARestart) {
     ShowPage(cpSymbols);
     const Unit_QueryTypes::TRiskDeskSymbolsGroupByOrder Grouping{gbPeriod, gbOptionType, gbSymbol};
     Page().RiskDeskSymbolsGroupingEditBtn->setText(RiskDeskGroupingText(Grouping));
-    Main->FilterRiskDeskSymbols.SavedPeriod = QStringList{QStringLiteral("300")};
-    Main->FilterRiskDeskSymbols.IsNeedChangeGrouping = true;
+    Page().FilterRiskDeskSymbols.SavedPeriod = QStringList{QStringLiteral("300")};
+    Page().FilterRiskDeskSymbols.IsNeedChangeGrouping = true;
     Page().RiskDeskSymbolsDownloadButton->click();
     ASSERT_TRUE(PumpUntil(
         [&] { return !LastRequest(1122).isEmpty() && Page().RiskDeskSymbolsDownloadButton->isEnabled(); }));
     const QString Symbols = LastRequest(1122);
-    ASSERT_TRUE(Rebuild([&] { return !Main->FilterRiskDeskSymbols.IsNeedChangeGrouping; }));
+    ASSERT_TRUE(Rebuild([&] { return !Page().FilterRiskDeskSymbols.IsNeedChangeGrouping; }));
     // The head follows the grouping; a column the manager hid stays hidden through a restart.
-    const QString FirstKey = Main->RiskDeskSymbolsGrid->Cells(0, 0);
-    const int Hidden = Main->RiskDeskSymbolsGrid->AllColCount() - 2;
-    Main->RiskDeskSymbolsGrid->HideColumn(Hidden);
+    const QString FirstKey = Page().RiskDeskSymbolsGrid()->Cells(0, 0);
+    const int Hidden = Page().RiskDeskSymbolsGrid()->AllColCount() - 2;
+    Page().RiskDeskSymbolsGrid()->HideColumn(Hidden);
 
     // The console closes (saving its profile) and starts again.
     Main.reset();
@@ -222,8 +222,8 @@ TEST_F(RiskDeskPageTest, SavedFiltersAreShownAndSentAfterARestart) {
     EXPECT_EQ(TickedTypes(Page().RiskDeskDealsTypeCle), (QList<int>{2, 4}));
     EXPECT_EQ(Page().RiskDeskSymbolsGroupingEditBtn->text(), RiskDeskGroupingText(Grouping));
     EXPECT_EQ(Page().RiskDeskSymbolsOptionPeriodEditBtn->text(), PeriodToText(300));
-    EXPECT_EQ(Main->RiskDeskSymbolsGrid->Cells(0, 0), FirstKey) << "the head of the saved grouping";
-    EXPECT_TRUE(Main->RiskDeskSymbolsGrid->IsHiddenColumn(Hidden)) << "the saved layout kept";
+    EXPECT_EQ(Page().RiskDeskSymbolsGrid()->Cells(0, 0), FirstKey) << "the head of the saved grouping";
+    EXPECT_TRUE(Page().RiskDeskSymbolsGrid()->IsHiddenColumn(Hidden)) << "the saved layout kept";
     ShowPage(cpDeals);
     EXPECT_EQ(TickedTypes(Page().RiskDeskDealsTypeCle), (QList<int>{2, 4}));
     SavePicture(Main.get(), QStringLiteral("riskdesk-deals-after-restart"));
@@ -239,7 +239,7 @@ TEST_F(RiskDeskPageTest, SavedFiltersAreShownAndSentAfterARestart) {
     ASSERT_TRUE(PumpUntil(
         [&] { return !LastRequest(1122).isEmpty() && Page().RiskDeskSymbolsDownloadButton->isEnabled(); }));
     EXPECT_EQ(LastRequest(1122), Symbols);
-    EXPECT_EQ(Main->FilterRiskDeskSymbols.Period, QStringList{QStringLiteral("300")});
+    EXPECT_EQ(Page().FilterRiskDeskSymbols.Period, QStringList{QStringLiteral("300")});
 }
 
 // Another grid's rebuild leaves a risk-desk page's totals in the status bar.
@@ -260,7 +260,7 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
     ASSERT_TRUE(Main->UseOptions);
     EXPECT_FALSE(Main->CoveragePages[cpDeals].Button->isHidden());
     ShowPage(cpDeals);
-    TStringGrid* Grid = Main->RiskDeskDealsGrd;
+    TStringGrid* Grid = Page().RiskDeskDealsGrd();
     // Nothing is asked for on entering: the totals of no deals.
     EXPECT_EQ(Grid->RowCount(), 2);
     // The account edit takes digits only.
@@ -283,6 +283,15 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
                 Grid->Cells(SumCol, 1).endsWith(QStringLiteral(" EUR")))
         << Grid->Cells(SumCol, 1).toStdString();
     EXPECT_EQ(Grid->Cells(OpenDateCol, 1).size(), 19) << Grid->Cells(OpenDateCol, 1).toStdString();
+    // Each deal's type shows its option's direction picture.
+    const int TypeCol = RiskDeskColumnByID(Grid, RiskDeskColumn::Type);
+    ASSERT_GE(TypeCol, 0);
+    for (int R = 1; R < Grid->RowCount() - 1; ++R) {
+        int Image = -1;
+        ASSERT_TRUE(Grid->GetImageIdx(TypeCol, R, Image)) << R;
+        ASSERT_TRUE(Image >= 0 && Image < Grid->Images().size()) << R << " " << Image;
+        EXPECT_FALSE(Grid->Images()[Image].isNull()) << R << " " << Image;
+    }
     const int Last = Grid->RowCount() - 1;
     EXPECT_EQ(Grid->Cells(0, Last).toStdString(), RiskDeskTotalsText(ModelTotals()).toStdString());
     // Every deal listed is counted, and wins plus losses are the profit to the cent.
@@ -306,7 +315,8 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
     EXPECT_EQ(Types->item(2)->checkState(), Qt::Unchecked);
     Types->item(2)->setCheckState(Qt::Checked);
     Page().RiskDeskDealsTypeCle->OnCloseUp();
-    EXPECT_EQ(TRiskDeskPage::OptionTypeFilterText(Main->FilterRiskDeskDeals.TypeIndex), QStringLiteral("(2)"));
+    EXPECT_EQ(TRiskDeskPage::OptionTypeFilterText(Page().FilterRiskDeskDeals.TypeIndex),
+              QStringLiteral("(2)"));
     QTest::mouseClick(Page().RiskDeskDealsDownloadBtn, Qt::LeftButton);
     ASSERT_TRUE(Rebuild([&] { return Page().RiskDeskDealsDownloadBtn->isEnabled() && Grid->RowCount() < Expected; }));
     for (const TOptionDeal& D : Main->Data->RiskDeskOptionDeals)
@@ -317,13 +327,13 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
         Types->item(K)->setCheckState(Qt::Unchecked);
     Page().RiskDeskDealsTypeCle->OnCloseUp();
     EXPECT_EQ(Types->item(0)->checkState(), Qt::Checked);
-    EXPECT_TRUE(Main->FilterRiskDeskDeals.TypeIndex[0]);
+    EXPECT_TRUE(Page().FilterRiskDeskDeals.TypeIndex[0]);
 }
 
 TEST_F(RiskDeskPageTest, AccountsPageSearchesAndFollowsQuotes) {
     ASSERT_TRUE(LoginToDemo());
     ShowPage(cpAccounts);
-    TStringGrid* Grid = Main->RiskDeskAccountsGrid;
+    TStringGrid* Grid = Page().RiskDeskAccountsGrid();
     QTest::mouseClick(Page().RiskDeskAccountsDownloadButton, Qt::LeftButton);
     ASSERT_TRUE(Rebuild([&] { return !Main->Data->RiskDeskAccounts.empty() && Grid->RowCount() > 3; }));
     ASSERT_TRUE(Rebuild([&] { return Page().RiskDeskAccountsDownloadButton->isEnabled(); }));
@@ -376,7 +386,7 @@ TEST_F(RiskDeskPageTest, AccountsPageSearchesAndFollowsQuotes) {
 TEST_F(RiskDeskPageTest, InstrumentsPageBuildsTheTreeAndANewGroupingOnItsAnswer) {
     ASSERT_TRUE(LoginToDemo());
     ShowPage(cpSymbols);
-    TStringGrid* Grid = Main->RiskDeskSymbolsGrid;
+    TStringGrid* Grid = Page().RiskDeskSymbolsGrid();
     EXPECT_EQ(Page().RiskDeskSymbolsGroupingEditBtn->text(), RiskDeskGroupingText(Page().Grouping()));
     QTest::mouseClick(Page().RiskDeskSymbolsDownloadButton, Qt::LeftButton);
     ASSERT_TRUE(Rebuild([&] { return !Main->Data->RiskDeskSymbols.empty() && Grid->RowCount() > 4; }))
@@ -399,15 +409,16 @@ TEST_F(RiskDeskPageTest, InstrumentsPageBuildsTheTreeAndANewGroupingOnItsAnswer)
     ASSERT_TRUE(Leaf);
     Leaf->trigger();
     EXPECT_EQ(Page().RiskDeskSymbolsGroupingEditBtn->text(), Wanted);
-    EXPECT_TRUE(Main->FilterRiskDeskSymbols.IsNeedChangeGrouping);
+    EXPECT_TRUE(Page().FilterRiskDeskSymbols.IsNeedChangeGrouping);
     EXPECT_FALSE(Page().IsRiskDeskSymbolsGridUpdatingAllowed());
     QTest::mouseClick(Page().RiskDeskSymbolsDownloadButton, Qt::LeftButton);
     EXPECT_EQ(Main->Filters.RiskDeskGroupByOrder, (std::array<std::int32_t, 3>{1, 0, 2}));
-    ASSERT_TRUE(Rebuild([&] { return !Main->FilterRiskDeskSymbols.IsNeedChangeGrouping && Grid->RowCount() > 4; }));
+    ASSERT_TRUE(
+        Rebuild([&] { return !Page().FilterRiskDeskSymbols.IsNeedChangeGrouping && Grid->RowCount() > 4; }));
     EXPECT_EQ(Grid->Cells(0, 0), GetColumnCaption(RiskDeskColumn::Symbol));
     ASSERT_TRUE(Rebuild([&] { return Main->Data->RiskDeskSymbols.size() > 0 && Grid->Cells(0, 1) == QStringLiteral("EURUSD"); }));
     // Quotes never rewrite the instruments report.
-    EXPECT_FALSE(Main->FilterRiskDeskSymbols.IsUpdatingAllowed);
+    EXPECT_FALSE(Page().FilterRiskDeskSymbols.IsUpdatingAllowed);
     SavePicture(Main.get(), QStringLiteral("riskdesk-instruments-by-symbol"));
 
     // The selected row is crossed by two grey lines, at the top of its cells and two pixels above
@@ -455,7 +466,7 @@ TEST_F(RiskDeskPageTest, PeriodItemsComeWithThePageAndADropOnTheTypeListRestores
     ShowPage(cpDeals);
     auto* Types = qobject_cast<QStandardItemModel*>(Page().RiskDeskDealsTypeCle->model());
     ASSERT_TRUE(Types);
-    ASSERT_TRUE(Main->FilterRiskDeskDeals.TypeIndex[0]);
+    ASSERT_TRUE(Page().FilterRiskDeskDeals.TypeIndex[0]);
     Types->item(0)->setCheckState(Qt::Unchecked);
     Types->item(3)->setCheckState(Qt::Checked);
     QMimeData Dragged;
@@ -469,7 +480,7 @@ TEST_F(RiskDeskPageTest, PeriodItemsComeWithThePageAndADropOnTheTypeListRestores
     ASSERT_EQ(Types->rowCount(), 5);
     for (int K = 0; K < Types->rowCount(); ++K)
         EXPECT_EQ(Types->item(K)->checkState(), K == 0 ? Qt::Checked : Qt::Unchecked) << K;
-    EXPECT_EQ(TRiskDeskPage::OptionTypeFilterText(Main->FilterRiskDeskDeals.TypeIndex),
+    EXPECT_EQ(TRiskDeskPage::OptionTypeFilterText(Page().FilterRiskDeskDeals.TypeIndex),
               QStringLiteral("All"));
 }
 
@@ -492,7 +503,7 @@ TEST_F(RiskDeskPageTest, AccountsPeriodShowsAChosenRangeInPlaceOfChoose) {
     };
     for (const TCase& C : Cases) {
         // The period of the last download (or of the profile): the page's bar starts from it.
-        Main->FilterRiskDeskAccounts.DateFilter = C.Saved;
+        Page().FilterRiskDeskAccounts.DateFilter = C.Saved;
         ShowPage(cpAccounts);
         TFilterComboBox* Combo = Page().RiskDeskAccountsPeriodComboBox;
         ASSERT_EQ(Combo->count(), 5);
@@ -510,7 +521,7 @@ TEST_F(RiskDeskPageTest, AccountsPeriodShowsAChosenRangeInPlaceOfChoose) {
         EXPECT_EQ(Combo->currentIndex(), C.Shown);
         // The download asks for the range shown.
         QTest::mouseClick(Page().RiskDeskAccountsDownloadButton, Qt::LeftButton);
-        EXPECT_EQ(Main->FilterRiskDeskAccounts.DateFilter.StartDate, C.Saved.StartDate);
+        EXPECT_EQ(Page().FilterRiskDeskAccounts.DateFilter.StartDate, C.Saved.StartDate);
         ASSERT_TRUE(Rebuild([&] { return Page().RiskDeskAccountsDownloadButton->isEnabled(); }));
     }
 }
@@ -519,10 +530,10 @@ TEST_F(RiskDeskPageTest, OptionSwitchShowsTheRiskDeskOnlyWithOptions) {
     ASSERT_TRUE(LoginToDemo());
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(5).center());
     ASSERT_TRUE(Rebuild([&] { return !Main->LockMainContent(); }));
-    EXPECT_TRUE(Main->RiskDeskLabel->isVisible());
+    EXPECT_TRUE(Page().RiskDeskLabel->isVisible());
     Main->UseOptions = false;
     Main->UseNewOptions();
-    EXPECT_FALSE(Main->RiskDeskLabel->isVisible());
+    EXPECT_FALSE(Page().RiskDeskLabel->isVisible());
     for (int I = cpDeals; I <= cpSymbols; ++I)
         EXPECT_FALSE(Main->CoveragePages[I].Button->isVisible());
     Main->UseOptions = true;

@@ -77,8 +77,6 @@ public:
     void SetFilters();
     // Every combo of an account tab into that tab's filter record; before the grid is rebuilt.
     void ReadFilterControls(TGridType GridType);
-    // The period edit of the risk-desk page in view from its filter's period list.
-    void CheckPeriodFilter();
     // The combo's text of the chosen range after a period combo closes.
     void PeriodRegistrationsCmbCloseUp();
     void TradeRegistrationPeriodCmbCloseUp();

@@ -364,7 +364,7 @@ void TAccountPages::SetFilters() {
         {Named("HedgeSymbolsGroupCmbx"), &MF.FilterHedgeSymbols.GroupName},
         {Named("CoverageHedgePositionsGroupCmbx"), &MF.FilterCoverageHedgePositions.GroupName},
         {Named("CoveragePositionsGroupCmbx"), &MF.FilterCoveragePositions.GroupName},
-        {Named("RiskDeskDealsGroupCmbx"), &MF.FilterRiskDeskDeals.GroupName},
+        {Named("RiskDeskDealsGroupCmbx"), &MF.Filters.FilterRiskDeskDeals.GroupName},
         {Named("RestoreAccountsFilterGroup"), &MF.FilterRestoreAccounts.GroupName}};
     for (const auto& [Combo, Name] : GroupCombos)
         if (Combo)
@@ -372,7 +372,7 @@ void TAccountPages::SetFilters() {
     const std::pair<QComboBox*, const TDateFilter*> PeriodCombos[] = {
         {PeriodRegistrationsCmb, &MF.FilterRegistration.DateFilter},
         {TradeRegistrationPeriodCmb, &MF.FilterTrade.DateFilter},
-        {Named("RiskDeskDealsDataCmbx"), &MF.FilterRiskDeskDeals.DateFilter}};
+        {Named("RiskDeskDealsDataCmbx"), &MF.Filters.FilterRiskDeskDeals.DateFilter}};
     for (const auto& [Combo, Filter] : PeriodCombos)
         if (Combo) {
             // Refilled: the month names follow the language.
@@ -403,11 +403,11 @@ void TAccountPages::SetFilters() {
     if (QComboBox* Combo = Named("CoveragePositionsSymbolCmbx"))
         SelectSymbolFilter(Combo, *MF.Data, MF.FilterCoveragePositions.SymbolName);
     if (QComboBox* Combo = Named("RiskDeskDealsSymbolCmbx"))
-        SelectSymbolFilter(Combo, *MF.Data, MF.FilterRiskDeskDeals.SymbolName);
+        SelectSymbolFilter(Combo, *MF.Data, MF.Filters.FilterRiskDeskDeals.SymbolName);
     if (QComboBox* Combo = Named("CoveragePositionsTypeCmbx"))
         FillOrderTypeFilterComboAt(Combo, *MF.Data, MF.FilterCoveragePositions.OrderTypeIndex);
     if (QComboBox* Combo = Named("RiskDeskDealsTypeCle"))
-        FillOptionTypeCheckListChecked(Combo, MF.FilterRiskDeskDeals.TypeIndex);
+        FillOptionTypeCheckListChecked(Combo, MF.Filters.FilterRiskDeskDeals.TypeIndex);
     // The risk-desk bars show their records too: the profile's, not what the bars were built with.
     if (MF.RiskDeskPage && MF.RiskDeskPage->RiskDeskDealsGroupCmbx)
         for (const int Kind : {4, 5, 6})
@@ -441,29 +441,4 @@ void TAccountPages::ReadFilterControls(TGridType GridType) {
     default:
         break;
     }
-}
-
-// --- the risk desk's period text ---
-
-void TAccountPages::CheckPeriodFilter() {
-    auto Chosen = [this](const char* Button) {
-        const auto* B = MF.findChild<TPageButton*>(QLatin1String(Button));
-        return B && B->Tag == 1;
-    };
-    auto Text = [](const QStringList& Periods) {
-        if (Periods.isEmpty())
-            return cAllGroup;
-        if (Periods.size() > 1)
-            return cSeveral;
-        return PeriodToText(Periods.first().toUInt());
-    };
-    // The page's own edit, when the page is built.
-    auto Write = [this](const char* Edit, const QString& Value) {
-        if (QWidget* W = MF.findChild<QWidget*>(QLatin1String(Edit)))
-            W->setProperty("text", Value);
-    };
-    if (Chosen("RiskDeskDealsButtonPnl"))
-        Write("RiskDeskDealsPeriodEditBtn", Text(MF.FilterRiskDeskDeals.Period));
-    else if (Chosen("RiskDeskSymbolsButtonPanel"))
-        Write("RiskDeskSymbolsOptionPeriodEditBtn", Text(MF.FilterRiskDeskSymbols.Period));
 }

@@ -39,11 +39,11 @@ QList<TGroupCombo> GroupCombos(TMainForm& M) {
         {Named("TradeGroupsCmb"), &M.FilterTrade.GroupName, true, false},
         {Named("ReportTradeGroupsCmb"), &M.ReportsPage->FilterReportTrade.GroupName, true, false},
         {Named("ReportAccountGroupsCmb"), &M.ReportsPage->FilterReportAccount.GroupName, true, false},
-        {Named("RiskDeskAccountsGroupComboBox"), &M.FilterRiskDeskAccounts.GroupName, false, false},
+        {Named("RiskDeskAccountsGroupComboBox"), &M.Filters.FilterRiskDeskAccounts.GroupName, false, false},
         {Named("CoveragePositionsGroupCmbx"), &M.FilterCoveragePositions.GroupName, false, false},
         {Named("CoverageGroupsCmb"), &M.FilterHedge.GroupName, false, false},
         {Named("CoverageHedgePositionsGroupCmbx"), &M.FilterCoverageHedgePositions.GroupName, false, false},
-        {Named("RiskDeskDealsGroupCmbx"), &M.FilterRiskDeskDeals.GroupName, false, false},
+        {Named("RiskDeskDealsGroupCmbx"), &M.Filters.FilterRiskDeskDeals.GroupName, false, false},
         {Named("HedgeSymbolsGroupCmbx"), &M.FilterHedgeSymbols.GroupName, false, false},
         {Named("RestoreAccountsFilterGroup"), &M.FilterRestoreAccounts.GroupName, true, true},
     };

@@ -37,13 +37,13 @@ QString Month(const TDateFilter& F) {
 
 const TGridExportItem cItems[] = {
     {"ExportToHTMLRiskDeskDealsMI", "ExportToXLSXRiskDeskDealsMI", "RiskDeskDealsGrd", fsRefreshPositions,
-     sEmpty, [](const TMainForm& MF) { return Month(MF.FilterRiskDeskDeals.DateFilter); }, nullptr},
+     sEmpty, [](const TMainForm& MF) { return Month(MF.Filters.FilterRiskDeskDeals.DateFilter); }, nullptr},
     {"ExportToHTMLRiskDeskAccountsMI", "ExportToXLSXRiskDeskAccountsMI", "RiskDeskAccountsGrid", fsQueue,
-     sRiskDeskAccounts, [](const TMainForm& MF) { return Month(MF.FilterRiskDeskAccounts.SavedDateFilter); },
-     nullptr},
+     sRiskDeskAccounts,
+     [](const TMainForm& MF) { return Month(MF.Filters.FilterRiskDeskAccounts.SavedDateFilter); }, nullptr},
     {"ExportToHTMLRiskDeskSymbolsMI", "ExportToXLSXRiskDeskSymbolsMI", "RiskDeskSymbolsGrid", fsQueue,
-     sRiskDeskSymbols, [](const TMainForm& MF) { return Month(MF.FilterRiskDeskSymbols.SavedDateFilter); },
-     nullptr},
+     sRiskDeskSymbols,
+     [](const TMainForm& MF) { return Month(MF.Filters.FilterRiskDeskSymbols.SavedDateFilter); }, nullptr},
     {"ExportToHTMLCoveragePositionsMI", "ExportToXLSXCoveragePositionsMI", "CoveragePositionsGrd",
      fsRefreshPositions, sEmpty,
      [](const TMainForm& MF) {

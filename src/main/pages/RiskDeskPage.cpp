@@ -4,9 +4,8 @@
 #include "main/pages/RiskDeskPage.h"
 
 #include "main/FilterComboBox.h"
-#include "main/Main.h"
-#include "main/pages/AccountPages.h"
-#include "main/pages/PositionsPane.h"
+#include "main/pages/PageContext.h"
+#include "main/pages/PageWidgets.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
@@ -19,6 +18,8 @@
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "admin/PeriodDate.h"
+#include "admin/PeriodList.h"
+#include "grids/PositionGridFill.h"
 #include "grids/RiskDeskGridFill.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
@@ -46,10 +47,6 @@ namespace {
 enum : int { cpDeals = 4, cpAccounts = 5, cpSymbols = 6 };
 // How long a deals download may take before the wait ends by itself.
 constexpr int cDealsTimeoutMs = 60000;
-
-TDateTime ServerNow(const TMainForm& Main) {
-    return Main.ServerTime > 0 ? Main.ServerTime : NowAsDateTime();
-}
 
 QLabel* BarLabel(const char* Name, const QString& Text, QWidget* Parent) {
     auto* L = new QLabel(Text, Parent);
@@ -135,9 +132,14 @@ TRiskDeskTypeIndex CheckStates(const QComboBox* Combo) {
 
 } // namespace
 
-TRiskDeskPage::TRiskDeskPage(TMainForm& Main) : QObject(&Main), MF(Main) {
-    Ask = [this](const QString& Text, std::function<void(bool)> Answer) { MF.AskQuestion(Text, std::move(Answer)); };
-    Notify = [this](const QString& Text) { MF.ShowNotice(Text, 2000, true); };
+TRiskDeskPage::TRiskDeskPage(TPageContext& Context, TFilterRecords Records, THooks Hooks, QObject* Parent)
+    : QObject(Parent), FilterRiskDeskDeals(Records.Deals), FilterRiskDeskAccounts(Records.Accounts),
+      FilterRiskDeskSymbols(Records.Symbols), Ctx(Context), FGroupByOrder(Records.GroupByOrder),
+      FAdditionalParameters36(Records.AdditionalParameters36), FHooks(std::move(Hooks)) {
+    Ask = [this](const QString& Text, std::function<void(bool)> Answer) {
+        Ctx.AskQuestion(Text, std::move(Answer));
+    };
+    Notify = [this](const QString& Text) { Ctx.ShowNotice(Text, 2000, true); };
 }
 
 TRiskDeskPage::~TRiskDeskPage() = default;
@@ -150,10 +152,10 @@ bool TRiskDeskPage::eventFilter(QObject* Watched, QEvent* Event) {
         case QEvent::KeyPress:
             if (Event->type() == QEvent::MouseButtonPress ||
                 !static_cast<QKeyEvent*>(Event)->text().isEmpty())
-                MF.AccountPages->ClearSearchPlaceholder(SearchInRiskDeskAccountsEdit);
+                FHooks.ClearSearchPlaceholder(SearchInRiskDeskAccountsEdit);
             break;
         case QEvent::FocusOut:
-            MF.AccountPages->ShowSearchPlaceholder(SearchInRiskDeskAccountsEdit);
+            FHooks.ShowSearchPlaceholder(SearchInRiskDeskAccountsEdit);
             break;
         default:
             break;
@@ -178,63 +180,77 @@ bool TRiskDeskPage::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TRiskDeskPage::RiskDeskDealsTypeCleDragDrop() {
-    FillOptionTypeCheckList(RiskDeskDealsTypeCle, MF.FilterRiskDeskDeals.TypeIndex);
+    FillOptionTypeCheckList(RiskDeskDealsTypeCle, FilterRiskDeskDeals.TypeIndex);
 }
 
-void TRiskDeskPage::CreateControls() {
+TDateTime TRiskDeskPage::ServerNow() const {
+    return Ctx.ServerTime() > 0 ? Ctx.ServerTime() : NowAsDateTime();
+}
+
+void TRiskDeskPage::CreateControls(const THolders& Holders) {
+    FHolders = Holders;
+    TStringGrid** Grids[] = {&FRiskDeskDealsGrd, &FRiskDeskAccountsGrid, &FRiskDeskSymbolsGrid};
+    const char* GridNames[] = {"RiskDeskDealsGrd", "RiskDeskAccountsGrid", "RiskDeskSymbolsGrid"};
+    for (int I = 0; I < 3; ++I) {
+        QWidget* Page = Holders.SubPages[std::size_t(I)].Page;
+        *Grids[I] = PageWidgets::NamedGrid(QLatin1String(GridNames[I]), Page);
+        Page->layout()->addWidget(*Grids[I]);
+    }
+    RiskDeskLabel = new QLabel(Holders.LabelBar);
+    RiskDeskLabel->setObjectName(QStringLiteral("RiskDeskLabel"));
+    RiskDeskLabel->setAlignment(Qt::AlignCenter);
+    RiskDeskLabel->setStyleSheet(QStringLiteral("color:#52606D;font-weight:bold;padding-top:10px;"));
+    static_cast<QBoxLayout*>(Holders.LabelBar->layout())->insertWidget(Holders.LabelAt, RiskDeskLabel);
     CreateDealsBar();
     CreateAccountsBar();
     CreateSymbolsBar();
-    MF.RiskDeskDealsGrd->OnTopLeftChanged = [this] { MergeTotalsRow(MF.RiskDeskDealsGrd); };
-    MF.RiskDeskAccountsGrid->OnTopLeftChanged = [this] { MergeTotalsRow(MF.RiskDeskAccountsGrid); };
-    MF.RiskDeskSymbolsGrid->OnTopLeftChanged = [this] { MergeTotalsRow(MF.RiskDeskSymbolsGrid); };
+}
+
+void TRiskDeskPage::Create(const TLinks& Links) {
+    FSymbolsColumnsMenu = Links.SymbolsColumnsMenu;
+    FRiskDeskDealsGrd->OnTopLeftChanged = [this] { MergeTotalsRow(FRiskDeskDealsGrd); };
+    FRiskDeskAccountsGrid->OnTopLeftChanged = [this] { MergeTotalsRow(FRiskDeskAccountsGrid); };
+    FRiskDeskSymbolsGrid->OnTopLeftChanged = [this] { MergeTotalsRow(FRiskDeskSymbolsGrid); };
     // The selected row of the tree is marked by two grey lines across each cell, so the group
     // colours stay readable.
-    MF.RiskDeskSymbolsGrid->OnCustomCellDraw = [](QPainter* Painter, int, int, const QRect& Rect,
-                                                  bool Selected) {
+    FRiskDeskSymbolsGrid->OnCustomCellDraw = [](QPainter* Painter, int, int, const QRect& Rect,
+                                                bool Selected) {
         if (!Selected)
             return;
         Painter->setPen(QColor(0x80, 0x80, 0x80));
         Painter->drawLine(Rect.left(), Rect.top(), Rect.right(), Rect.top());
         Painter->drawLine(Rect.left(), Rect.bottom() - 2, Rect.right(), Rect.bottom() - 2);
     };
-    for (TStringGrid* Grid : {MF.RiskDeskDealsGrd, MF.RiskDeskAccountsGrid, MF.RiskDeskSymbolsGrid}) {
+    for (TStringGrid* Grid : {FRiskDeskDealsGrd, FRiskDeskAccountsGrid, FRiskDeskSymbolsGrid}) {
         Grid->SetRowCount(2);
-        Grid->SetImages(MF.PositionsPane->Grid()->Images());
+        Grid->SetImages(PositionGridImages());
     }
     // The deals grid's popup gains "Additional parameters" before "Auto arrange" at every opening.
-    if (QMenu* Popup = MF.MenuByName(QStringLiteral("RiskDeskDealsPopup"))) {
+    if (QMenu* Popup = FRiskDeskDealsGrd->PopupMenu) {
         RiskDeskDealsPopup = Popup;
-        connect(Popup, &QMenu::aboutToShow, this, [this, Popup] {
+        QPointer<QAction> Before(Links.DealsAutoSizeItem);
+        connect(Popup, &QMenu::aboutToShow, this, [this, Popup, Before] {
             for (QAction* A : Popup->actions())
                 if (A->property("RiskDeskParams").toBool())
                     delete A;
             auto* Params = new QMenu(cWCTTradePositionsAdditionalParameters, Popup);
             Params->setObjectName(QStringLiteral("RiskDeskDealsAdditionalParametersMI"));
             BuildRiskDeskParamsMenu(Params, [this](QAction* Item) {
-                auto Set = std::uint8_t(MF.Filters.AdditionalParameters36);
+                auto Set = std::uint8_t(FAdditionalParameters36);
                 if (ToggleRiskDeskParam(Item, Set)) {
-                    MF.Filters.AdditionalParameters36 = Set;
-                    MF.RefreshOnMessage(121);
+                    FAdditionalParameters36 = Set;
+                    FHooks.RefreshOnMessage(121);
                 }
             });
-            connect(Params, &QMenu::aboutToShow, Params,
-                    [this, Params] { CheckRiskDeskParamsMenu(Params, std::uint8_t(MF.Filters.AdditionalParameters36)); });
-            QAction* Before = nullptr;
-            for (QAction* A : Popup->actions())
-                if (A->objectName() == QLatin1String("AutoSizeRiskDeskDealsMI"))
-                    Before = A;
+            connect(Params, &QMenu::aboutToShow, Params, [this, Params] {
+                CheckRiskDeskParamsMenu(Params, std::uint8_t(FAdditionalParameters36));
+            });
             Params->menuAction()->setProperty("RiskDeskParams", true);
-            Popup->insertMenu(Before, Params);
+            QAction* At = Before.data();
+            Popup->insertMenu(At && Popup->actions().contains(At) ? At : nullptr, Params);
         });
     }
     MakeColumnHeadersRiskDeskSymbolsGrid();
-    // The option actions of the trade tab.
-    connect(MF.CloseOptionAct, &QAction::triggered, this, [this] { CloseOptionActExecute(); });
-    if (!MF.PositionsPane->Openers.CloseOptionPosition)
-        MF.PositionsPane->Openers.CloseOptionPosition = [this](int TraderID, int OptionPositionID) {
-            CloseOptionPosition(TraderID, OptionPositionID);
-        };
 }
 
 std::array<QMenu*, 5> TRiskDeskPage::PeriodMenus(QMenu* Popup) const {
@@ -247,37 +263,20 @@ std::array<QMenu*, 5> TRiskDeskPage::PeriodMenus(QMenu* Popup) const {
 }
 
 void TRiskDeskPage::CreatePeriodPopup(QMenu*& Popup, QLineEdit* Edit, bool Deals) {
-    // The popup and its "Choose" item (which opens the period list) exist with the window's menus;
-    // the page orders them "All", the five period lengths, "Choose".
-    const QString Name = Deals ? QStringLiteral("RiskDeskDealsPeriodPopup") : QStringLiteral("RiskDeskSymbolsOptionPeriodPopup");
-    Popup = MF.MenuByName(Name);
-    if (!Popup) {
-        Popup = new QMenu(&MF);
-        Popup->setObjectName(Name);
-    }
-    const QString AllName = Deals ? QStringLiteral("AllPeriodRiskDeskDealsMI") : QStringLiteral("AllPeriodRiskDeskSymbolsMI");
-    const QString ChooseName =
-        Deals ? QStringLiteral("SelectPeriodRiskDeskDealsMI") : QStringLiteral("SelectPeriodRiskDeskSymbolsMI");
-    QAction *All = nullptr, *Choose = nullptr;
-    for (QAction* A : Popup->actions()) {
-        if (A->objectName() == AllName)
-            All = A;
-        else if (A->objectName() == ChooseName)
-            Choose = A;
-    }
-    if (!All) {
-        All = new QAction(cAllGroup, Popup);
-        All->setObjectName(AllName);
-    }
-    if (!Choose) {
-        Choose = new QAction(cPDTEnter, Popup);
-        Choose->setObjectName(ChooseName);
-        connect(Choose, &QAction::triggered, this, [this] { MF.SelectPeriodClick(); });
-    }
-    Popup->removeAction(All);
-    Popup->removeAction(Choose);
+    // "All", the five period lengths, "Choose" (which opens the period list).
+    Popup = new QMenu(Ctx.Window());
+    Popup->setObjectName(Deals ? QStringLiteral("RiskDeskDealsPeriodPopup")
+                               : QStringLiteral("RiskDeskSymbolsOptionPeriodPopup"));
+    auto* All = new QAction(cAllGroup, Popup);
+    All->setObjectName(Deals ? QStringLiteral("AllPeriodRiskDeskDealsMI")
+                             : QStringLiteral("AllPeriodRiskDeskSymbolsMI"));
+    auto* Choose = new QAction(cPDTEnter, Popup);
+    Choose->setObjectName(Deals ? QStringLiteral("SelectPeriodRiskDeskDealsMI")
+                                : QStringLiteral("SelectPeriodRiskDeskSymbolsMI"));
+    connect(Choose, &QAction::triggered, this, [this] { SelectPeriodClick(); });
     Popup->addAction(All);
-    const char* Names[] = {"PeriodMinutesMI", "PeriodHoursMI", "PeriodDaysMI", "PeriodMonthsMI", "PeriodYearMI"};
+    const char* Names[] = {"PeriodMinutesMI", "PeriodHoursMI", "PeriodDaysMI", "PeriodMonthsMI",
+                           "PeriodYearMI"};
     const QString* Captions[] = {&cRDMinutes, &cRDHours, &cRDDays, &cRDMonths, &cRDYear};
     for (int I = 0; I < 5; ++I) {
         QMenu* Sub = Popup->addMenu(*Captions[I]);
@@ -286,7 +285,7 @@ void TRiskDeskPage::CreatePeriodPopup(QMenu*& Popup, QLineEdit* Edit, bool Deals
     Popup->addAction(Choose);
     connect(All, &QAction::triggered, this, [this, Edit, Deals] {
         Edit->setText(cAllGroup);
-        (Deals ? MF.FilterRiskDeskDeals.Period : MF.FilterRiskDeskSymbols.SavedPeriod).clear();
+        (Deals ? FilterRiskDeskDeals.Period : FilterRiskDeskSymbols.SavedPeriod).clear();
     });
     QMenu* Menu = Popup;
     connect(Popup, &QMenu::aboutToShow, this, [this, Menu] {
@@ -308,11 +307,11 @@ void TRiskDeskPage::BuildPeriodMenus(QMenu* Popup) {
 void TRiskDeskPage::PeriodItemClick(QAction* Item) {
     // The page in view takes the period.
     const uint Seconds = Item->property("Tag").toUInt();
-    if (MF.CoveragePages[cpDeals].Button->Tag == 1) {
-        SetPeriodListFromItem(Item, MF.FilterRiskDeskDeals.Period);
+    if (FHooks.IsSubPageChosen(spDeals)) {
+        SetPeriodListFromItem(Item, FilterRiskDeskDeals.Period);
         RiskDeskDealsPeriodEditBtn->setText(PeriodToText(Seconds));
-    } else if (MF.CoveragePages[cpSymbols].Button->Tag == 1) {
-        SetPeriodListFromItem(Item, MF.FilterRiskDeskSymbols.SavedPeriod);
+    } else if (FHooks.IsSubPageChosen(spSymbols)) {
+        SetPeriodListFromItem(Item, FilterRiskDeskSymbols.SavedPeriod);
         RiskDeskSymbolsOptionPeriodEditBtn->setText(PeriodToText(Seconds));
     }
 }
@@ -354,11 +353,11 @@ void TRiskDeskPage::CloseTypeList(TFilterComboBox* Combo, TRiskDeskTypeIndex* Ty
             }
         }
     }
-    MF.ExitStopRefreshGrid();
+    FHooks.ExitStopRefreshGrid();
 }
 
 void TRiskDeskPage::CreateDealsBar() {
-    QWidget* Tools = MF.CoveragePages[cpDeals].ToolPanel;
+    QWidget* Tools = FHolders.SubPages[spDeals].ToolPanel;
     auto* Row = qobject_cast<QHBoxLayout*>(Tools->layout());
     RiskDeskDealsGroupCmbx = BarCombo("RiskDeskDealsGroupCmbx", 196, Tools);
     RiskDeskDealsTraderIDEdt = new QLineEdit(Tools);
@@ -388,40 +387,43 @@ void TRiskDeskPage::CreateDealsBar() {
     Row->addStretch(1);
 
     RiskDeskDealsGroupCmbx->OnDropDown = [this] {
-        FillGroupsCombo(RiskDeskDealsGroupCmbx, *MF.Data, true,
-                        GetSelectedGroupName(RiskDeskDealsGroupCmbx, *MF.Data->Groups()), false, nullptr);
-        MF.EnterStopRefreshGrid();
+        FillGroupsCombo(RiskDeskDealsGroupCmbx, *Ctx.Data(), true,
+                        GetSelectedGroupName(RiskDeskDealsGroupCmbx, *Ctx.Data()->Groups()), false, nullptr);
+        FHooks.EnterStopRefreshGrid();
     };
     RiskDeskDealsSymbolCmbx->OnDropDown = [this] {
         const QString Chosen = RiskDeskDealsSymbolCmbx->currentText();
-        FillSymbolFilterCombo(RiskDeskDealsSymbolCmbx, *MF.Data);
-        SelectSymbolFilter(RiskDeskDealsSymbolCmbx, *MF.Data, Chosen == cAllGroup ? QString() : Chosen);
-        MF.EnterStopRefreshGrid();
+        FillSymbolFilterCombo(RiskDeskDealsSymbolCmbx, *Ctx.Data());
+        SelectSymbolFilter(RiskDeskDealsSymbolCmbx, *Ctx.Data(), Chosen == cAllGroup ? QString() : Chosen);
+        FHooks.EnterStopRefreshGrid();
     };
     RiskDeskDealsDataCmbx->OnDropDown = [this] {
-        FillMonthPeriodCombo(RiskDeskDealsDataCmbx, ServerNow(MF));
-        MF.EnterStopRefreshGrid();
+        FillMonthPeriodCombo(RiskDeskDealsDataCmbx, ServerNow());
+        FHooks.EnterStopRefreshGrid();
     };
     for (TFilterComboBox* C : {RiskDeskDealsGroupCmbx, RiskDeskDealsSymbolCmbx, RiskDeskDealsDataCmbx})
-        C->OnCloseUp = [this] { MF.ExitStopRefreshGrid(); };
+        C->OnCloseUp = [this] { FHooks.ExitStopRefreshGrid(); };
     connect(RiskDeskDealsDataCmbx, &QComboBox::activated, this, [this](int) {
-        ApplyMonthPeriod(RiskDeskDealsDataCmbx, MF.FilterRiskDeskDeals.SavedDateFilter, true, ServerNow(MF),
-                         PeriodDateDialog(&MF, [this] { return ServerNow(MF); }));
+        ApplyMonthPeriod(RiskDeskDealsDataCmbx, FilterRiskDeskDeals.SavedDateFilter, true, ServerNow(),
+                         PeriodDateDialog(Ctx.Window(), [this] { return ServerNow(); }));
     });
-    RiskDeskDealsTypeCle->OnDropDown = [this] { MF.EnterStopRefreshGrid(); };
-    RiskDeskDealsTypeCle->OnCloseUp = [this] { CloseTypeList(RiskDeskDealsTypeCle, &MF.FilterRiskDeskDeals.TypeIndex); };
+    RiskDeskDealsTypeCle->OnDropDown = [this] { FHooks.EnterStopRefreshGrid(); };
+    RiskDeskDealsTypeCle->OnCloseUp = [this] {
+        CloseTypeList(RiskDeskDealsTypeCle, &FilterRiskDeskDeals.TypeIndex);
+    };
     RiskDeskDealsTypeCle->setAcceptDrops(true);
     RiskDeskDealsTypeCle->installEventFilter(this);
     if (auto* Model = qobject_cast<QStandardItemModel*>(RiskDeskDealsTypeCle->model()))
         connect(Model, &QStandardItemModel::itemChanged, this,
                 [this](QStandardItem* Item) { ApplyTypeClick(RiskDeskDealsTypeCle, Item->row()); });
-    connect(RiskDeskDealsDownloadBtn, &QPushButton::clicked, this, [this] { RiskDeskDealsDownloadBtnClick(); });
-    FillMonthPeriodCombo(RiskDeskDealsDataCmbx, ServerNow(MF));
-    FillOptionTypeCheckListChecked(RiskDeskDealsTypeCle, MF.FilterRiskDeskDeals.TypeIndex);
+    connect(RiskDeskDealsDownloadBtn, &QPushButton::clicked, this,
+            [this] { RiskDeskDealsDownloadBtnClick(); });
+    FillMonthPeriodCombo(RiskDeskDealsDataCmbx, ServerNow());
+    FillOptionTypeCheckListChecked(RiskDeskDealsTypeCle, FilterRiskDeskDeals.TypeIndex);
 }
 
 void TRiskDeskPage::CreateAccountsBar() {
-    QWidget* Tools = MF.CoveragePages[cpAccounts].ToolPanel;
+    QWidget* Tools = FHolders.SubPages[spAccounts].ToolPanel;
     auto* Row = qobject_cast<QHBoxLayout*>(Tools->layout());
     RiskDeskAccountsGroupComboBox = BarCombo("RiskDeskAccountsGroupComboBox", 196, Tools);
     RiskDeskAccountsPeriodComboBox = BarCombo("RiskDeskAccountsPeriodComboBox", 170, Tools);
@@ -438,37 +440,40 @@ void TRiskDeskPage::CreateAccountsBar() {
     Row->addStretch(1);
     Row->addWidget(SearchInRiskDeskAccountsEdit);
     Row->addWidget(SearchInRiskDeskAccountsButton);
-    MF.AccountPages->ShowSearchPlaceholder(SearchInRiskDeskAccountsEdit);
+    FHooks.ShowSearchPlaceholder(SearchInRiskDeskAccountsEdit);
     SearchInRiskDeskAccountsEdit->installEventFilter(this);
 
     RiskDeskAccountsGroupComboBox->OnDropDown = [this] {
-        FillGroupsCombo(RiskDeskAccountsGroupComboBox, *MF.Data, true,
-                        GetSelectedGroupName(RiskDeskAccountsGroupComboBox, *MF.Data->Groups()), false, nullptr);
-        MF.EnterStopRefreshGrid();
+        FillGroupsCombo(RiskDeskAccountsGroupComboBox, *Ctx.Data(), true,
+                        GetSelectedGroupName(RiskDeskAccountsGroupComboBox, *Ctx.Data()->Groups()), false,
+                        nullptr);
+        FHooks.EnterStopRefreshGrid();
     };
-    RiskDeskAccountsGroupComboBox->OnCloseUp = [this] { MF.ExitStopRefreshGrid(); };
+    RiskDeskAccountsGroupComboBox->OnCloseUp = [this] { FHooks.ExitStopRefreshGrid(); };
     connect(RiskDeskAccountsGroupComboBox, &QComboBox::activated, this, [this](int) {
-        MF.FilterRiskDeskAccounts.SavedGroupName = GetFilterGroupName(RiskDeskAccountsGroupComboBox, *MF.Data->Groups());
+        FilterRiskDeskAccounts.SavedGroupName =
+            GetFilterGroupName(RiskDeskAccountsGroupComboBox, *Ctx.Data()->Groups());
     });
     RiskDeskAccountsPeriodComboBox->OnDropDown = [this] {
-        FillMonthPeriodCombo(RiskDeskAccountsPeriodComboBox, ServerNow(MF));
-        MF.EnterStopRefreshGrid();
+        FillMonthPeriodCombo(RiskDeskAccountsPeriodComboBox, ServerNow());
+        FHooks.EnterStopRefreshGrid();
     };
     RiskDeskAccountsPeriodComboBox->OnCloseUp = [this] { RiskDeskAccountsPeriodComboBoxCloseUp(); };
     // The list closes before the choice is applied: the range text follows the change as well.
     connect(RiskDeskAccountsPeriodComboBox, &QComboBox::activated, this, [this](int) {
-        ApplyMonthPeriod(RiskDeskAccountsPeriodComboBox, MF.FilterRiskDeskAccounts.SavedDateFilter, true, ServerNow(MF),
-                         PeriodDateDialog(&MF, [this] { return ServerNow(MF); }));
+        ApplyMonthPeriod(RiskDeskAccountsPeriodComboBox, FilterRiskDeskAccounts.SavedDateFilter, true,
+                         ServerNow(), PeriodDateDialog(Ctx.Window(), [this] { return ServerNow(); }));
         ShowAccountsRangeText();
     });
-    connect(RiskDeskAccountsDownloadButton, &QPushButton::clicked, this, [this] { RiskDeskAccountsDownloadButtonClick(); });
+    connect(RiskDeskAccountsDownloadButton, &QPushButton::clicked, this,
+            [this] { RiskDeskAccountsDownloadButtonClick(); });
     connect(SearchInRiskDeskAccountsButton, &QPushButton::clicked, this,
-            [this] { MF.RefreshOrAddQueueGrid(sRiskDeskAccounts); });
+            [this] { Ctx.RefreshOrAddQueueGrid(sRiskDeskAccounts); });
     connect(SearchInRiskDeskAccountsEdit, &QLineEdit::returnPressed, this, [this] {
         if (SearchInRiskDeskAccountsButton->isEnabled())
             SearchInRiskDeskAccountsButton->click();
     });
-    FillMonthPeriodCombo(RiskDeskAccountsPeriodComboBox, ServerNow(MF));
+    FillMonthPeriodCombo(RiskDeskAccountsPeriodComboBox, ServerNow());
 }
 
 QString TRiskDeskPage::AccountsRangeText(const TDateFilter& Filter) {
@@ -478,7 +483,7 @@ QString TRiskDeskPage::AccountsRangeText(const TDateFilter& Filter) {
 
 void TRiskDeskPage::ShowAccountsRangeText() {
     // The range the next download asks for, which is what the bar shows.
-    const TDateFilter& F = MF.FilterRiskDeskAccounts.SavedDateFilter;
+    const TDateFilter& F = FilterRiskDeskAccounts.SavedDateFilter;
     QComboBox* Combo = RiskDeskAccountsPeriodComboBox;
     if (Combo->count() <= cMonthChoose || Combo->currentIndex() != cMonthChoose ||
         F.DateComboIndex != cMonthChoose)
@@ -498,31 +503,25 @@ void TRiskDeskPage::ReapplyMonthPeriod() {
     QComboBox* Combo = RiskDeskAccountsPeriodComboBox;
     if (Combo->currentIndex() == cMonthChoose)
         return;
-    FillMonthPeriodCombo(Combo, ServerNow(MF));
-    ApplyMonthPeriod(Combo, MF.FilterRiskDeskAccounts.SavedDateFilter, false, ServerNow(MF), nullptr);
+    FillMonthPeriodCombo(Combo, ServerNow());
+    ApplyMonthPeriod(Combo, FilterRiskDeskAccounts.SavedDateFilter, false, ServerNow(), nullptr);
 }
 
 void TRiskDeskPage::RiskDeskAccountsPeriodComboBoxCloseUp() {
-    MF.UpdateAutomaticSort(false);
-    MF.ExitStopRefreshGrid();
+    FHooks.UpdateAutomaticSort(false);
+    FHooks.ExitStopRefreshGrid();
     ShowAccountsRangeText();
 }
 
 void TRiskDeskPage::CreateSymbolsBar() {
-    QWidget* Tools = MF.CoveragePages[cpSymbols].ToolPanel;
+    QWidget* Tools = FHolders.SubPages[spSymbols].ToolPanel;
     auto* Row = qobject_cast<QHBoxLayout*>(Tools->layout());
     QWidget* GroupingHolder =
         PopupEdit("RiskDeskSymbolsGroupingEditBtn", "RiskDeskSymbolsGroupingButton", 230, Tools,
                   RiskDeskSymbolsGroupingEditBtn, [this] { return RiskDeskSymbolsGroupingPopup; });
     // The popup's "Change grouping" becomes the submenu of every order of the keys.
-    RiskDeskSymbolsGroupingPopup = MF.MenuByName(QStringLiteral("RiskDeskSymbolsGroupingPopup"));
-    if (!RiskDeskSymbolsGroupingPopup) {
-        RiskDeskSymbolsGroupingPopup = new QMenu(&MF);
-        RiskDeskSymbolsGroupingPopup->setObjectName(QStringLiteral("RiskDeskSymbolsGroupingPopup"));
-    }
-    for (QAction* A : RiskDeskSymbolsGroupingPopup->actions())
-        if (A->objectName() == QLatin1String("RiskDeskSymbolsGroupingMI") && !A->menu())
-            delete A;
+    RiskDeskSymbolsGroupingPopup = new QMenu(Ctx.Window());
+    RiskDeskSymbolsGroupingPopup->setObjectName(QStringLiteral("RiskDeskSymbolsGroupingPopup"));
     RiskDeskSymbolsGroupingMI = RiskDeskSymbolsGroupingPopup->addMenu(cRDChangeGrouping);
     RiskDeskSymbolsGroupingMI->setObjectName(QStringLiteral("RiskDeskSymbolsGroupingMI"));
     connect(RiskDeskSymbolsGroupingPopup, &QMenu::aboutToShow, this, [this] {
@@ -539,11 +538,12 @@ void TRiskDeskPage::CreateSymbolsBar() {
     RiskDeskSymbolsOptionPeriodEditBtn->setText(cAllGroup);
     CreatePeriodPopup(RiskDeskSymbolsOptionPeriodPopup, RiskDeskSymbolsOptionPeriodEditBtn, false);
     RiskDeskSymbolsDownloadButton = BarButton("RiskDeskSymbolsDownloadButton", cMFDownload, Tools);
-    const TSlot Slots[] = {{"RiskDeskSymbolsGroupingLabel", &cRDGrouping, GroupingHolder},
-                           {"RiskDeskSymbolsPeriodLabel", &clblPeriod, RiskDeskSymbolsPeriodComboBox},
-                           {"RiskDeskSymbolsTypeLabel", &cOSGOptionType, RiskDeskSymbolsTypeCle},
-                           {"RiskDeskSymbolsSymbolLabel", &cWCTClientsPositionsSymbol, RiskDeskSymbolsSymbolComboBox},
-                           {"RiskDeskSymbolsPeriodLbl", &cRDOptionPeriod, SymbolsPeriod}};
+    const TSlot Slots[] = {
+        {"RiskDeskSymbolsGroupingLabel", &cRDGrouping, GroupingHolder},
+        {"RiskDeskSymbolsPeriodLabel", &clblPeriod, RiskDeskSymbolsPeriodComboBox},
+        {"RiskDeskSymbolsTypeLabel", &cOSGOptionType, RiskDeskSymbolsTypeCle},
+        {"RiskDeskSymbolsSymbolLabel", &cWCTClientsPositionsSymbol, RiskDeskSymbolsSymbolComboBox},
+        {"RiskDeskSymbolsPeriodLbl", &cRDOptionPeriod, SymbolsPeriod}};
     int At = 0;
     for (const auto& [Name, Caption, Control] : Slots) {
         Row->insertWidget(At++, BarLabel(Name, *Caption, Tools));
@@ -553,72 +553,73 @@ void TRiskDeskPage::CreateSymbolsBar() {
     Row->addStretch(1);
 
     RiskDeskSymbolsPeriodComboBox->OnDropDown = [this] {
-        FillMonthPeriodCombo(RiskDeskSymbolsPeriodComboBox, ServerNow(MF));
-        MF.EnterStopRefreshGrid();
+        FillMonthPeriodCombo(RiskDeskSymbolsPeriodComboBox, ServerNow());
+        FHooks.EnterStopRefreshGrid();
     };
     RiskDeskSymbolsSymbolComboBox->OnDropDown = [this] {
         const QString Chosen = RiskDeskSymbolsSymbolComboBox->currentText();
-        FillSymbolFilterCombo(RiskDeskSymbolsSymbolComboBox, *MF.Data);
-        SelectSymbolFilter(RiskDeskSymbolsSymbolComboBox, *MF.Data, Chosen == cAllGroup ? QString() : Chosen);
-        MF.EnterStopRefreshGrid();
+        FillSymbolFilterCombo(RiskDeskSymbolsSymbolComboBox, *Ctx.Data());
+        SelectSymbolFilter(RiskDeskSymbolsSymbolComboBox, *Ctx.Data(),
+                           Chosen == cAllGroup ? QString() : Chosen);
+        FHooks.EnterStopRefreshGrid();
     };
     for (TFilterComboBox* C : {RiskDeskSymbolsPeriodComboBox, RiskDeskSymbolsSymbolComboBox})
-        C->OnCloseUp = [this] { MF.ExitStopRefreshGrid(); };
+        C->OnCloseUp = [this] { FHooks.ExitStopRefreshGrid(); };
     connect(RiskDeskSymbolsPeriodComboBox, &QComboBox::activated, this, [this](int) {
-        MF.FilterRiskDeskSymbols.IsNeedDownload = true;
-        ApplyMonthPeriod(RiskDeskSymbolsPeriodComboBox, MF.FilterRiskDeskSymbols.SavedDateFilter, true, ServerNow(MF),
-                         PeriodDateDialog(&MF, [this] { return ServerNow(MF); }));
+        FilterRiskDeskSymbols.IsNeedDownload = true;
+        ApplyMonthPeriod(RiskDeskSymbolsPeriodComboBox, FilterRiskDeskSymbols.SavedDateFilter, true,
+                         ServerNow(), PeriodDateDialog(Ctx.Window(), [this] { return ServerNow(); }));
     });
-    RiskDeskSymbolsTypeCle->OnDropDown = [this] { MF.EnterStopRefreshGrid(); };
+    RiskDeskSymbolsTypeCle->OnDropDown = [this] { FHooks.EnterStopRefreshGrid(); };
     RiskDeskSymbolsTypeCle->OnCloseUp = [this] { CloseTypeList(RiskDeskSymbolsTypeCle, nullptr); };
     if (auto* Model = qobject_cast<QStandardItemModel*>(RiskDeskSymbolsTypeCle->model()))
         connect(Model, &QStandardItemModel::itemChanged, this,
                 [this](QStandardItem* Item) { ApplyTypeClick(RiskDeskSymbolsTypeCle, Item->row()); });
-    connect(RiskDeskSymbolsDownloadButton, &QPushButton::clicked, this, [this] { RiskDeskSymbolsDownloadButtonClick(); });
-    FillMonthPeriodCombo(RiskDeskSymbolsPeriodComboBox, ServerNow(MF));
-    FillOptionTypeCheckListChecked(RiskDeskSymbolsTypeCle, MF.FilterRiskDeskSymbols.TypeIndex);
-    FillSymbolFilterCombo(RiskDeskSymbolsSymbolComboBox, *MF.Data);
-    FillSymbolFilterCombo(RiskDeskDealsSymbolCmbx, *MF.Data);
+    connect(RiskDeskSymbolsDownloadButton, &QPushButton::clicked, this,
+            [this] { RiskDeskSymbolsDownloadButtonClick(); });
+    FillMonthPeriodCombo(RiskDeskSymbolsPeriodComboBox, ServerNow());
+    FillOptionTypeCheckListChecked(RiskDeskSymbolsTypeCle, FilterRiskDeskSymbols.TypeIndex);
+    FillSymbolFilterCombo(RiskDeskSymbolsSymbolComboBox, *Ctx.Data());
+    FillSymbolFilterCombo(RiskDeskDealsSymbolCmbx, *Ctx.Data());
 }
 
 // --- page buttons ---
 
 void TRiskDeskPage::BeginPage(int Page) {
-    TMainForm::TSubPage& S = MF.CoveragePages[Page];
-    MF.BeginSubPageSwitch(S.Button);
-    MF.UpdateAutomaticSort(true);
-    MF.ShowSubPagePanel(S.Page, S.ToolPanel, MF.CoverageStatusPnl);
+    FHooks.BeginSubPageSwitch(Page);
+    FHooks.UpdateAutomaticSort(true);
+    FHooks.ShowSubPagePanel(Page);
 }
 
 void TRiskDeskPage::RiskDeskDealsButtonPnlClick() {
-    BeginPage(cpDeals);
+    BeginPage(spDeals);
     BuildPeriodMenus(RiskDeskDealsPeriodPopup);
     FillFilterControls(cpDeals);
-    AutoSizeGridColumns(MF.RiskDeskDealsGrd, sRiskDeskDeals);
+    AutoSizeGridColumns(FRiskDeskDealsGrd, sRiskDeskDeals);
     RebuildDeals(false);
-    MF.AccountPages->CheckPeriodFilter();
+    CheckPeriodFilter();
 }
 
 void TRiskDeskPage::RiskDeskAccountsButtonPanelClick() {
-    BeginPage(cpAccounts);
+    BeginPage(spAccounts);
     FillFilterControls(cpAccounts);
     ShowAccountsRangeText();
-    AutoSizeGridColumns(MF.RiskDeskAccountsGrid, sRiskDeskAccounts);
-    MF.RefreshOrAddQueueGrid(sRiskDeskAccounts);
+    AutoSizeGridColumns(FRiskDeskAccountsGrid, sRiskDeskAccounts);
+    Ctx.RefreshOrAddQueueGrid(sRiskDeskAccounts);
 }
 
 void TRiskDeskPage::RiskDeskSymbolsButtonPanelClick() {
-    BeginPage(cpSymbols);
+    BeginPage(spSymbols);
     FillFilterControls(cpSymbols);
-    AutoSizeGridColumns(MF.RiskDeskSymbolsGrid, sRiskDeskSymbols);
+    AutoSizeGridColumns(FRiskDeskSymbolsGrid, sRiskDeskSymbols);
     BuildPeriodMenus(RiskDeskSymbolsOptionPeriodPopup);
-    MF.RefreshOrAddQueueGrid(sRiskDeskSymbols);
+    Ctx.RefreshOrAddQueueGrid(sRiskDeskSymbols);
 }
 
 void TRiskDeskPage::FillFilterControls(int Kind) {
     // The bar shows what its filter record holds: what the profile stored or the last download
     // asked for. Its Saved fields start again from the record's plain ones.
-    const Structure::TData& Data = *MF.Data;
+    const Structure::TData& Data = *Ctx.Data();
     auto PeriodText = [](const QStringList& Periods) {
         if (Periods.isEmpty())
             return cAllGroup;
@@ -626,10 +627,10 @@ void TRiskDeskPage::FillFilterControls(int Kind) {
     };
     switch (Kind) {
     case cpDeals: {
-        TFilterRiskDeskDeals& F = MF.FilterRiskDeskDeals;
+        TFilterRiskDeskDeals& F = FilterRiskDeskDeals;
         FillGroupsCombo(RiskDeskDealsGroupCmbx, Data, true, F.GroupName, false, nullptr);
         SelectSymbolFilter(RiskDeskDealsSymbolCmbx, Data, F.SymbolName);
-        FillMonthPeriodCombo(RiskDeskDealsDataCmbx, ServerNow(MF));
+        FillMonthPeriodCombo(RiskDeskDealsDataCmbx, ServerNow());
         SetDateFilterCombo(RiskDeskDealsDataCmbx, F.DateFilter);
         F.SavedDateFilter = F.DateFilter;
         FillOptionTypeCheckListChecked(RiskDeskDealsTypeCle, F.TypeIndex);
@@ -638,18 +639,18 @@ void TRiskDeskPage::FillFilterControls(int Kind) {
         break;
     }
     case cpAccounts: {
-        TFilterRiskDeskAccounts& F = MF.FilterRiskDeskAccounts;
+        TFilterRiskDeskAccounts& F = FilterRiskDeskAccounts;
         FillGroupsCombo(RiskDeskAccountsGroupComboBox, Data, true, F.GroupName, false, nullptr);
         F.SavedGroupName = F.GroupName;
-        FillMonthPeriodCombo(RiskDeskAccountsPeriodComboBox, ServerNow(MF));
+        FillMonthPeriodCombo(RiskDeskAccountsPeriodComboBox, ServerNow());
         F.SavedDateFilter = F.DateFilter;
         SetDateFilterCombo(RiskDeskAccountsPeriodComboBox, F.DateFilter);
         break;
     }
     case cpSymbols: {
-        TFilterRiskDeskSymbols& F = MF.FilterRiskDeskSymbols;
+        TFilterRiskDeskSymbols& F = FilterRiskDeskSymbols;
         RiskDeskSymbolsGroupingEditBtn->setText(RiskDeskGroupingText(Grouping()));
-        FillMonthPeriodCombo(RiskDeskSymbolsPeriodComboBox, ServerNow(MF));
+        FillMonthPeriodCombo(RiskDeskSymbolsPeriodComboBox, ServerNow());
         SetDateFilterCombo(RiskDeskSymbolsPeriodComboBox, F.DateFilter);
         F.SavedDateFilter = F.DateFilter;
         FillOptionTypeCheckListChecked(RiskDeskSymbolsTypeCle, F.TypeIndex);
@@ -661,12 +662,45 @@ void TRiskDeskPage::FillFilterControls(int Kind) {
     default:
         return;
     }
-    MF.AccountPages->CheckPeriodFilter();
+    CheckPeriodFilter();
+}
+
+void TRiskDeskPage::CheckPeriodFilter() {
+    auto Text = [](const QStringList& Periods) {
+        if (Periods.isEmpty())
+            return cAllGroup;
+        if (Periods.size() > 1)
+            return cSeveral;
+        return PeriodToText(Periods.first().toUInt());
+    };
+    if (FHooks.IsSubPageChosen(spDeals))
+        RiskDeskDealsPeriodEditBtn->setText(Text(FilterRiskDeskDeals.Period));
+    else if (FHooks.IsSubPageChosen(spSymbols))
+        RiskDeskSymbolsOptionPeriodEditBtn->setText(Text(FilterRiskDeskSymbols.Period));
+}
+
+void TRiskDeskPage::SelectPeriodClick() {
+    const bool Deals = FHooks.IsSubPageChosen(spDeals);
+    const bool Symbols = FHooks.IsSubPageChosen(spSymbols);
+    if (!Deals && !Symbols)
+        return;
+    QPointer<QLineEdit> Field(Deals ? RiskDeskDealsPeriodEditBtn : RiskDeskSymbolsOptionPeriodEditBtn);
+    const QStringList& Periods = Deals ? FilterRiskDeskDeals.Period : FilterRiskDeskSymbols.SavedPeriod;
+    const bool All = (Field && Field->text() == cAllGroup) || Periods.isEmpty();
+    auto* Form = new TPeriodListForm(Ctx.Window(), OfferedOptionPeriods(), All, Periods);
+    Form->OnSave = [Self = QPointer<TRiskDeskPage>(this), Deals, Field](const QString& Text,
+                                                                        const QStringList& Chosen) {
+        if (!Self)
+            return;
+        (Deals ? Self->FilterRiskDeskDeals.Period : Self->FilterRiskDeskSymbols.SavedPeriod) = Chosen;
+        if (Field)
+            Field->setText(Text);
+    };
+    Form->show();
 }
 
 bool TRiskDeskPage::IsPageShown(TGridType GridType) const {
-    const int Page = GridType == sRiskDeskDeals ? cpDeals : GridType == sRiskDeskAccounts ? cpAccounts : cpSymbols;
-    return MF.ActiveTab() == 5 && !MF.CoveragePages[Page].Page->isHidden();
+    return Ctx.IsGridInView(GridType);
 }
 
 // --- downloads ---
@@ -688,7 +722,7 @@ QString TRiskDeskPage::OptionTypeFilterText(const TRiskDeskTypeIndex& TypeIndex)
 }
 
 TRequestAnswerHandler TRiskDeskPage::DownloadHandler(QPushButton* Button, bool UnlockMain) {
-    const TRequestAnswerHandler Window = MF.AnswerHandler();
+    const TRequestAnswerHandler Window = Ctx.AnswerHandler();
     QPointer<TRiskDeskPage> Self(this);
     QPointer<QPushButton> B(Button);
     return [Self, Window, B, UnlockMain](TBaseMessage* Request, TBaseMessage* Answer, TRequestResult Result) {
@@ -703,36 +737,37 @@ TRequestAnswerHandler TRiskDeskPage::DownloadHandler(QPushButton* Button, bool U
 }
 
 void TRiskDeskPage::EndDealsWait() {
-    MF.HidePreloader();
-    MF.LockedWindows().Unlock(WindowClass::TMainForm);
+    FHooks.HidePreloader();
+    Ctx.Session().LockedWindows().Unlock(WindowClass::TMainForm);
     RiskDeskDealsDownloadBtn->setEnabled(true);
 }
 
 void TRiskDeskPage::RiskDeskDealsDownloadBtnClick() {
     try {
-        TFilterRiskDeskDeals& F = MF.FilterRiskDeskDeals;
+        TFilterRiskDeskDeals& F = FilterRiskDeskDeals;
         F.DateFilter = F.SavedDateFilter;
-        F.GroupName = GetFilterGroupName(RiskDeskDealsGroupCmbx, *MF.Data->Groups());
+        F.GroupName = GetFilterGroupName(RiskDeskDealsGroupCmbx, *Ctx.Data()->Groups());
         bool Ok = false;
         const int TraderID = RiskDeskDealsTraderIDEdt->text().toInt(&Ok);
         F.TraderID = Ok && TraderID > 0 ? TraderID : 0;
-        const Structure::TSymbol* Symbol = MF.Data->Symbols()->GetSymbolByName(RiskDeskDealsSymbolCmbx->currentText());
+        const Structure::TSymbol* Symbol =
+            Ctx.Data()->Symbols()->GetSymbolByName(RiskDeskDealsSymbolCmbx->currentText());
         F.SymbolName = Symbol ? Symbol->SymbolName() : QString();
-        MF.Data->DeleteAllNotOptionsRiskDeskOperations();
+        Ctx.Data()->DeleteAllNotOptionsRiskDeskOperations();
         const QString PeriodText = PeriodFilterText(F.Period);
         const QString TypeText = OptionTypeFilterText(F.TypeIndex);
-        MF.Data->DeleteAllOptionsOperations();
-        TServerRequests* Link = MF.Server();
+        Ctx.Data()->DeleteAllOptionsOperations();
+        TServerRequests* Link = Ctx.Server();
         if (!Link)
             return;
-        Link->Manager_GetAllOptionDealsByFilter(GetGroupIDByName(*MF.Data->Groups(), F.GroupName, 0),
-                                                F.DateFilter.StartDate, F.DateFilter.EndDate, F.TraderID, F.SymbolName,
-                                                PeriodText, TypeText, DownloadHandler(RiskDeskDealsDownloadBtn, true),
-                                                mptHigh, 3);
+        Link->Manager_GetAllOptionDealsByFilter(GetGroupIDByName(*Ctx.Data()->Groups(), F.GroupName, 0),
+                                                F.DateFilter.StartDate, F.DateFilter.EndDate, F.TraderID,
+                                                F.SymbolName, PeriodText, TypeText,
+                                                DownloadHandler(RiskDeskDealsDownloadBtn, true), mptHigh, 3);
         RiskDeskDealsDownloadBtn->setEnabled(false);
-        MF.LockedWindows().Lock(WindowClass::TMainForm);
+        Ctx.Session().LockedWindows().Lock(WindowClass::TMainForm);
         // Should no answer come, the time-out ends the wait the same way.
-        MF.ShowPreloader(cDealsTimeoutMs, 1000, [Self = QPointer<TRiskDeskPage>(this)] {
+        FHooks.ShowPreloader(cDealsTimeoutMs, 1000, [Self = QPointer<TRiskDeskPage>(this)] {
             if (Self)
                 Self->EndDealsWait();
         });
@@ -742,13 +777,13 @@ void TRiskDeskPage::RiskDeskDealsDownloadBtnClick() {
 }
 
 void TRiskDeskPage::RiskDeskAccountsDownloadButtonClick() {
-    TFilterRiskDeskAccounts& F = MF.FilterRiskDeskAccounts;
+    TFilterRiskDeskAccounts& F = FilterRiskDeskAccounts;
     F.GroupName = F.SavedGroupName;
     if (F.SavedDateFilter.DateComboIndex == 0)
         F.SavedDateFilter.EndDate = 0;
     F.DateFilter = F.SavedDateFilter;
-    TServerRequests* Link = MF.Server();
-    if (!Link || !MF.UseOptions)
+    TServerRequests* Link = Ctx.Server();
+    if (!Link || !Ctx.UseOptions())
         return;
     Link->Manager_GetRiskDeskAccounts(F.GroupName, F.DateFilter.StartDate, F.DateFilter.EndDate,
                                       DownloadHandler(RiskDeskAccountsDownloadButton, false), mptHigh, 3);
@@ -758,27 +793,27 @@ void TRiskDeskPage::RiskDeskAccountsDownloadButtonClick() {
 Unit_QueryTypes::TRiskDeskSymbolsGroupByOrder TRiskDeskPage::Grouping() const {
     Unit_QueryTypes::TRiskDeskSymbolsGroupByOrder Order{};
     for (std::size_t I = 0; I < 3; ++I)
-        Order[I] = TRiskDeskSymbolsGroupBy(std::clamp(MF.Filters.RiskDeskGroupByOrder[I], 0, 2));
+        Order[I] = TRiskDeskSymbolsGroupBy(std::clamp(FGroupByOrder[I], 0, 2));
     return Order;
 }
 
 void TRiskDeskPage::RiskDeskSymbolsGroupByMenuItemClick(QAction* Item) {
     const QString Path = GetGroupingPathText(Item, RiskDeskSymbolsGroupingMI);
     if (RiskDeskSymbolsGroupingEditBtn->text() != Path) {
-        MF.FilterRiskDeskSymbols.IsNeedDownload = true;
-        MF.FilterRiskDeskSymbols.IsNeedChangeGrouping = true;
+        FilterRiskDeskSymbols.IsNeedDownload = true;
+        FilterRiskDeskSymbols.IsNeedChangeGrouping = true;
     }
     RiskDeskSymbolsGroupingEditBtn->setText(Path);
 }
 
 void TRiskDeskPage::RiskDeskSymbolsDownloadButtonClick() {
-    TFilterRiskDeskSymbols& F = MF.FilterRiskDeskSymbols;
+    TFilterRiskDeskSymbols& F = FilterRiskDeskSymbols;
     F.IsUpdatingAllowed = false;
     if (!RiskDeskSymbolsGroupingEditBtn->text().isEmpty()) {
         QString Rest = RiskDeskSymbolsGroupingEditBtn->text() + QStringLiteral(" - ");
         for (std::size_t I = 0; I < 3; ++I) {
             const int At = Rest.indexOf(QStringLiteral(" - "));
-            MF.Filters.RiskDeskGroupByOrder[I] = GroupingKeyFromText(Rest.left(At));
+            FGroupByOrder[I] = GroupingKeyFromText(Rest.left(At));
             Rest = Rest.mid(At + 3);
         }
     }
@@ -786,19 +821,20 @@ void TRiskDeskPage::RiskDeskSymbolsDownloadButtonClick() {
         F.SavedDateFilter.EndDate = 0;
     F.DateFilter = F.SavedDateFilter;
     F.TypeIndex = CheckStates(RiskDeskSymbolsTypeCle);
-    const Structure::TSymbol* Symbol = MF.Data->Symbols()->GetSymbolByName(RiskDeskSymbolsSymbolComboBox->currentText());
+    const Structure::TSymbol* Symbol =
+        Ctx.Data()->Symbols()->GetSymbolByName(RiskDeskSymbolsSymbolComboBox->currentText());
     F.SymbolName = Symbol ? Symbol->SymbolName() : QString();
     F.Period = F.SavedPeriod;
     if (!F.IsNeedDownload) {
-        const TDateTime Now = MF.ServerTime;
+        const TDateTime Now = Ctx.ServerTime();
         F.IsNeedDownload =
             F.DateFilter.EndDate == 0 || (F.DateFilter.StartDate <= Now && Now <= F.DateFilter.EndDate);
     }
     if (!F.IsNeedDownload) {
-        MF.RefreshOrAddQueueGrid(sRiskDeskSymbols);
+        Ctx.RefreshOrAddQueueGrid(sRiskDeskSymbols);
         return;
     }
-    if (TServerRequests* Link = MF.Server(); Link && MF.UseOptions) {
+    if (TServerRequests* Link = Ctx.Server(); Link && Ctx.UseOptions()) {
         Link->Manager_GetRiskDeskSymbols(F.DateFilter.StartDate, F.DateFilter.EndDate, Grouping(),
                                          DownloadHandler(RiskDeskSymbolsDownloadButton, false), mptHigh, 3);
         RiskDeskSymbolsDownloadButton->setEnabled(false);
@@ -807,9 +843,9 @@ void TRiskDeskPage::RiskDeskSymbolsDownloadButtonClick() {
 }
 
 void TRiskDeskPage::MakeColumnHeadersRiskDeskSymbolsGrid() {
-    MakeRiskDeskSymbolsHead(MF.RiskDeskSymbolsGrid, Grouping(), MF.FilterRiskDeskSymbols.IsNeedChangeGrouping);
-    if (QMenu* Columns = MF.MenuByName(QStringLiteral("ColumnsRiskDeskSymbolsMI")))
-        BuildColumnsMenu(MF.RiskDeskSymbolsGrid, Columns, sRiskDeskSymbols);
+    MakeRiskDeskSymbolsHead(FRiskDeskSymbolsGrid, Grouping(), FilterRiskDeskSymbols.IsNeedChangeGrouping);
+    if (FSymbolsColumnsMenu)
+        BuildColumnsMenu(FRiskDeskSymbolsGrid, FSymbolsColumnsMenu, sRiskDeskSymbols);
 }
 
 bool TRiskDeskPage::IsRiskDeskSymbolsGridUpdatingAllowed() const {
@@ -822,38 +858,38 @@ bool TRiskDeskPage::IsRiskDeskSymbolsGridUpdatingAllowed() const {
 
 void TRiskDeskPage::RebuildDeals(bool Full) {
     TRiskDeskTotals Totals;
-    const QString Text =
-        DrawRiskDeskDealsGrid(MF.RiskDeskDealsGrd, *MF.Data, Full, std::uint8_t(MF.Filters.AdditionalParameters36),
-                              &Totals);
+    const QString Text = DrawRiskDeskDealsGrid(FRiskDeskDealsGrd, *Ctx.Data(), Full,
+                                               std::uint8_t(FAdditionalParameters36), &Totals);
     if (Full)
         FDealsRows = Totals.DealsCount;
-    MF.SetStatusPanelText(0, Text);
+    FHooks.SetStatusPanelText(0, Text);
 }
 
 void TRiskDeskPage::RebuildAccounts() {
-    MF.SetStatusPanelText(0, DrawRiskDeskAccountsGrid(MF.RiskDeskAccountsGrid, *MF.Data, false, QString(),
-                                                      AccountsSearchText()));
+    FHooks.SetStatusPanelText(0, DrawRiskDeskAccountsGrid(FRiskDeskAccountsGrid, *Ctx.Data(), false,
+                                                          QString(), AccountsSearchText()));
 }
 
 void TRiskDeskPage::RebuildSymbols() {
-    MF.SetStatusPanelText(0, DrawRiskDeskSymbolsGrid(MF.RiskDeskSymbolsGrid, *MF.Data, MF.FilterRiskDeskSymbols,
-                                                     Grouping(), false, QString()));
-    MF.FilterRiskDeskSymbols.IsUpdatingAllowed = IsRiskDeskSymbolsGridUpdatingAllowed();
+    FHooks.SetStatusPanelText(0,
+                              DrawRiskDeskSymbolsGrid(FRiskDeskSymbolsGrid, *Ctx.Data(),
+                                                      FilterRiskDeskSymbols, Grouping(), false, QString()));
+    FilterRiskDeskSymbols.IsUpdatingAllowed = IsRiskDeskSymbolsGridUpdatingAllowed();
 }
 
 void TRiskDeskPage::RefreshGrid(TGridType GridType) {
     switch (GridType) {
     case sRiskDeskDeals:
         RebuildDeals(true);
-        AutoSizeGridColumns(MF.RiskDeskDealsGrd, sRiskDeskDeals);
+        AutoSizeGridColumns(FRiskDeskDealsGrd, sRiskDeskDeals);
         break;
     case sRiskDeskAccounts:
         RebuildAccounts();
-        AutoSizeGridColumns(MF.RiskDeskAccountsGrid, sRiskDeskAccounts);
+        AutoSizeGridColumns(FRiskDeskAccountsGrid, sRiskDeskAccounts);
         break;
     case sRiskDeskSymbols:
         RebuildSymbols();
-        AutoSizeGridColumns(MF.RiskDeskSymbolsGrid, sRiskDeskSymbols);
+        AutoSizeGridColumns(FRiskDeskSymbolsGrid, sRiskDeskSymbols);
         break;
     default:
         break;
@@ -861,14 +897,14 @@ void TRiskDeskPage::RefreshGrid(TGridType GridType) {
 }
 
 void TRiskDeskPage::RiskDeskSymbolsAnswered() {
-    if (MF.FilterRiskDeskSymbols.IsNeedChangeGrouping) {
+    if (FilterRiskDeskSymbols.IsNeedChangeGrouping) {
         MakeColumnHeadersRiskDeskSymbolsGrid();
-        MF.FilterRiskDeskSymbols.IsNeedChangeGrouping = false;
+        FilterRiskDeskSymbols.IsNeedChangeGrouping = false;
     }
 }
 
 QString TRiskDeskPage::AccountsSearchText() const {
-    if (!SearchInRiskDeskAccountsEdit || TAccountPages::IsSearchPlaceholderShown(SearchInRiskDeskAccountsEdit))
+    if (!SearchInRiskDeskAccountsEdit || FHooks.IsSearchPlaceholderShown(SearchInRiskDeskAccountsEdit))
         return QString();
     const QString Text = SearchInRiskDeskAccountsEdit->text().trimmed();
     return Text == cEnterTheKeyword ? QString() : Text;
@@ -877,11 +913,12 @@ QString TRiskDeskPage::AccountsSearchText() const {
 void TRiskDeskPage::RefreshOnQuote(const QSet<QString>& Symbols) {
     if (IsPageShown(sRiskDeskAccounts)) {
         for (const QString& Name : Symbols)
-            MF.SetStatusPanelText(
-                0, DrawRiskDeskAccountsGrid(MF.RiskDeskAccountsGrid, *MF.Data, true, Name, AccountsSearchText()));
-    } else if (IsPageShown(sRiskDeskSymbols) && MF.FilterRiskDeskSymbols.IsUpdatingAllowed) {
+            FHooks.SetStatusPanelText(0, DrawRiskDeskAccountsGrid(FRiskDeskAccountsGrid, *Ctx.Data(), true,
+                                                                  Name, AccountsSearchText()));
+    } else if (IsPageShown(sRiskDeskSymbols) && FilterRiskDeskSymbols.IsUpdatingAllowed) {
         for (const QString& Name : Symbols)
-            MF.SetStatusPanelText(0, DrawRiskDeskSymbolsGrid(MF.RiskDeskSymbolsGrid, *MF.Data, MF.FilterRiskDeskSymbols,
-                                                             Grouping(), true, Name));
+            FHooks.SetStatusPanelText(0,
+                                      DrawRiskDeskSymbolsGrid(FRiskDeskSymbolsGrid, *Ctx.Data(),
+                                                              FilterRiskDeskSymbols, Grouping(), true, Name));
     }
 }

@@ -2,12 +2,16 @@
 
 // TRiskDeskPage: the options risk desk of the coverage tab (deals, accounts and instruments pages,
 // each with a filter bar whose data come only from its download button) and the option actions of
-// the trade tab (deleting an option position, closing one early) and the option switch that shows or
-// hides the option features as the server reports them.
+// the trade tab (deleting an option position, closing one early). The risk desk shows only while the
+// server reports options in use.
 //
 // The grids are written by grids/RiskDeskGridFill from the model's risk desk arrays; the page holds
 // the filter records' edits, the requests, and the rebuilds the refresh engine and the quotes ask for.
 // Option positions are kept by account and position ID, never by model pointer. Main thread only.
+//
+// The page builds its grids, filter bars, period and grouping popups and its label into the holders
+// of the coverage tab's sub-page bar the shell hands it; the shell wires what the page reaches
+// outside itself (THooks, every one set) and reads the grids back for its sub-page records.
 //
 // RiskDeskPage.cpp controls, filters, downloads and rebuilds; RiskDeskPage_Options.cpp the option
 // actions and the option switch.
@@ -22,32 +26,99 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QWidget;
 class TFilterComboBox;
-class TMainForm;
-class TPageButton;
+class TPageContext;
 class TStringGrid;
 
 class TRiskDeskPage : public QObject {
     Q_OBJECT
 public:
-    explicit TRiskDeskPage(TMainForm& Main);
+    // The risk desk's sub-pages, in bar order.
+    enum TSubPageIndex : int { spDeals = 0, spAccounts = 1, spSymbols = 2 };
+
+    // The profile's records of the risk desk. The shell keeps them with the profile's other choices
+    // and loads and saves them; the page reads and changes them in place.
+    struct TFilterRecords {
+        TFilterRiskDeskDeals& Deals;
+        TFilterRiskDeskAccounts& Accounts;
+        TFilterRiskDeskSymbols& Symbols;
+        // The instruments report's three grouping keys.
+        std::array<std::int32_t, 3>& GroupByOrder;
+        // The deals grid's extra-parameter columns (bit i for column i).
+        std::uint16_t& AdditionalParameters36;
+    };
+
+    // What the page asks of the shell.
+    struct THooks {
+        // A sub-page of the coverage tab's bar is the chosen one (its button marked).
+        std::function<bool(int SubPage)> IsSubPageChosen;
+        // Switching to a sub-page: the bar's marks first, its page and tool panel shown after.
+        std::function<void(int SubPage)> BeginSubPageSwitch;
+        std::function<void(int SubPage)> ShowSubPagePanel;
+        std::function<void(bool IsAutomatic)> UpdateAutomaticSort;
+        // While a filter list is open, the refresh engine leaves the grids alone.
+        std::function<void()> EnterStopRefreshGrid;
+        std::function<void()> ExitStopRefreshGrid;
+        std::function<void(int Code)> RefreshOnMessage;
+        std::function<void(int Panel, const QString& Text)> SetStatusPanelText;
+        std::function<void(int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout)> ShowPreloader;
+        std::function<void()> HidePreloader;
+        // The grey "Enter the keyword" of the search boxes the account pages use too.
+        std::function<bool(const QLineEdit* Edit)> IsSearchPlaceholderShown;
+        std::function<void(QLineEdit* Edit)> ShowSearchPlaceholder;
+        std::function<void(QLineEdit* Edit)> ClearSearchPlaceholder;
+        // The option position of the current positions grid's selected row; -1 none.
+        std::function<int()> SelectedOptionID;
+    };
+
+    // The holders of the three sub-pages in the coverage tab's bar (spDeals, spAccounts, spSymbols)
+    // and the place of the risk desk's caption in the bar.
+    struct THolders {
+        struct TSubPage {
+            QWidget *Button = nullptr, *Page = nullptr, *ToolPanel = nullptr;
+        };
+        std::array<TSubPage, 3> SubPages;
+        QWidget* LabelBar = nullptr;
+        int LabelAt = 0;
+    };
+    // What the shell hands over once its grid menus exist.
+    struct TLinks {
+        // The deals grid popup's "Auto arrange": the additional parameters go before it.
+        QAction* DealsAutoSizeItem = nullptr;
+        // The instruments grid popup's "Columns", rebuilt with every new head.
+        QMenu* SymbolsColumnsMenu = nullptr;
+    };
+
+    TRiskDeskPage(TPageContext& Context, TFilterRecords Records, THooks Hooks, QObject* Parent = nullptr);
     ~TRiskDeskPage() override;
 
-    TMainForm& MF;
+    TFilterRiskDeskDeals& FilterRiskDeskDeals;
+    TFilterRiskDeskAccounts& FilterRiskDeskAccounts;
+    TFilterRiskDeskSymbols& FilterRiskDeskSymbols;
 
-    // Asks a yes/no question (the main window's notice by default; tests answer it).
+    // Asks a yes/no question (the manager's question by default; tests answer it).
     std::function<void(const QString& Text, std::function<void(bool Yes)> Answer)> Ask;
-    // Shows a short notice that closes by itself (the main window's by default).
+    // Shows a short notice that closes by itself (the manager's by default).
     std::function<void(const QString& Text)> Notify;
 
-    // The filter bars, popups and hooks; once the window's controls and grid menus exist.
-    void CreateControls();
+    // The grids, the filter bars with their popups, and the caption, built into the holders.
+    void CreateControls(const THolders& Holders);
+    // Wires the grids and their popups; once the window's grid menus exist.
+    void Create(const TLinks& Links);
+    TStringGrid* RiskDeskDealsGrd() const { return FRiskDeskDealsGrd; }
+    TStringGrid* RiskDeskAccountsGrid() const { return FRiskDeskAccountsGrid; }
+    TStringGrid* RiskDeskSymbolsGrid() const { return FRiskDeskSymbolsGrid; }
+    // The caption over the risk desk's buttons in the coverage tab's bar.
+    QLabel* RiskDeskLabel = nullptr;
 
     // --- Deals page ---
     TFilterComboBox *RiskDeskDealsGroupCmbx = nullptr, *RiskDeskDealsDataCmbx = nullptr,
@@ -103,8 +174,14 @@ public:
     // A quote batch moved these symbols: the accounts (or instruments) page in view follows.
     void RefreshOnQuote(const QSet<QString>& Symbols);
     bool IsPageShown(TGridType GridType) const;
-    // Refills a page's filter bar from its filter record: 4 deals, 5 accounts, 6 instruments.
+    // Refills a page's filter bar from its filter record: 4 deals, 5 accounts, 6 instruments (their
+    // places in the coverage tab's bar).
     void FillFilterControls(int Kind);
+    // The option period edit of the page in view shows its filter's periods: "All", the one
+    // period, or "Several".
+    void CheckPeriodFilter();
+    // "Choose" of a period popup: the period list of the page in view.
+    void SelectPeriodClick();
 
     // --- Option actions and switch (RiskDeskPage_Options.cpp) ---
     // Deletes the option position selected in the current positions grid (request 2078), after asking.
@@ -113,8 +190,8 @@ public:
     void CloseOptionPosition(int TraderID, int OptionPositionID);
     // Closes already sent and not refused: a second click is refused.
     bool IsCloseSent(int OptionPositionID) const { return FClosesSent.contains(OptionPositionID); }
+    // The options switch: the caption and the three buttons show only while options are in use.
     void UseNewOptions();
-    void SetOnlyOptionsVisible(bool OldUseOnlyOptions);
     // The question of an early close.
     static QString EarlyCloseQuestion(const QString& Currency, double Fee);
 
@@ -139,6 +216,15 @@ private:
     void RebuildAccounts();
     void RebuildSymbols();
     std::array<QMenu*, 5> PeriodMenus(QMenu* Popup) const;
+    TDateTime ServerNow() const;
+    TPageContext& Ctx;
+    std::array<std::int32_t, 3>& FGroupByOrder;
+    std::uint16_t& FAdditionalParameters36;
+    THooks FHooks;
+    THolders FHolders;
+    TStringGrid *FRiskDeskDealsGrd = nullptr, *FRiskDeskAccountsGrid = nullptr,
+                *FRiskDeskSymbolsGrid = nullptr;
+    QMenu* FSymbolsColumnsMenu = nullptr;
     bool FChangingChecks = false;
     int FDealsRows = 0;
     QSet<int> FClosesSent;
