@@ -15,6 +15,7 @@
 #include "admin/OptionSettingsOperations.h"
 #include "admin/PeriodList.h"
 #include "admin/ServerPlugin.h"
+#include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
 
 #include "ClientLayer/Captions.h"
@@ -183,7 +184,9 @@ void TMainForm::PluginEditActionExecute() {
 }
 
 void TMainForm::DelGroupBrokerAllGroupGridMenuItemClick() {
-    const Structure::TGroup* Group = Data && Data->Groups() ? Data->Groups()->GetByID(FCurrentGroupID) : nullptr;
+    const int CurrentGroupID = AdminReferencePages->FCurrentGroupID;
+    const Structure::TGroup* Group =
+        Data && Data->Groups() ? Data->Groups()->GetByID(CurrentGroupID) : nullptr;
     if (!Group)
         return;
     const int GroupID = Group->ID;
@@ -217,7 +220,7 @@ void TMainForm::CreateAdminEditorActions() {
     OnAction("ANewBroker", [this] { ANewBrokerExecute(); });
     OnAction("AEditBroker", [this] { AEditBrokerExecute(); });
     OnButton("NewBrokerBtn", "ANewBroker");
-    for (QAction* Item : findChildren<QAction*>(QStringLiteral("EditbrokerBrokersMenuItem")))
+    if (QAction* Item = AdminReferencePages->EditbrokerBrokersMenuItem)
         connect(Item, &QAction::triggered, this, [this] { AEditBrokerExecute(); });
     if (auto* B = StatusBrokersPanel->findChild<QPushButton*>(QStringLiteral("NewOptionSettingsBtn")))
         connect(B, &QPushButton::clicked, this, [this] { ShowOptionSettingsOperationsFrm(this, *this, -1); });
@@ -230,8 +233,9 @@ void TMainForm::ANewGroupExecute() {
 
 void TMainForm::AEditGroupExecute() {
     // The group selected in the group list.
-    if (Data && Data->Groups() && Data->Groups()->GetByID(FCurrentGroupID))
-        ShowNewGroupForm(this, *this, FCurrentGroupID);
+    const int GroupID = AdminReferencePages->FCurrentGroupID;
+    if (Data && Data->Groups() && Data->Groups()->GetByID(GroupID))
+        ShowNewGroupForm(this, *this, GroupID);
 }
 
 void TMainForm::ANewBrokerExecute() {
@@ -240,9 +244,10 @@ void TMainForm::ANewBrokerExecute() {
 
 void TMainForm::AEditBrokerExecute() {
     // The manager of the selected row of the manager list.
-    if (!Data || !Data->Brokers() || !Data->Brokers()->GetByID(CurrentBrokerID))
+    const int BrokerID = AdminReferencePages->CurrentBrokerID;
+    if (!Data || !Data->Brokers() || !Data->Brokers()->GetByID(BrokerID))
         return;
-    ShowNewBrokerForm(this, *this, CurrentBrokerID, [this](int BrokerID, const QString& Password) {
+    ShowNewBrokerForm(this, *this, BrokerID, [this](int BrokerID, const QString& Password) {
         CreateChangePasswordForm(*this, this, BrokerID, Password, false, true)->exec();
     });
 }
@@ -250,9 +255,10 @@ void TMainForm::AEditBrokerExecute() {
 void TMainForm::ModifyOptionSettingsActExecute() {
     // The record selected in the option settings list.
     const std::shared_ptr<TOptionsSettingsList> List = nlOptionSettingsList::OptionsSettingsList();
-    if (CurrentOptionSettingsID < 0 || !List || !List->IsContains(CurrentOptionSettingsID))
+    const qint64 ID = AdminReferencePages->CurrentOptionSettingsID;
+    if (ID < 0 || !List || !List->IsContains(ID))
         return;
-    ShowOptionSettingsOperationsFrm(this, *this, CurrentOptionSettingsID);
+    ShowOptionSettingsOperationsFrm(this, *this, ID);
 }
 
 // --- The server pages' heads after the rights ---

@@ -158,8 +158,12 @@ void TMainForm::CreateRightsControls() {
             break;
         }
         case pkItem:
-            Added = new QAction(Into);
-            Added->setObjectName(QLatin1String(Item.Name));
+            // A page that builds its popup makes its own items; they take their place in the table's order.
+            Added = Into->findChild<QAction*>(QLatin1String(Item.Name), Qt::FindDirectChildrenOnly);
+            if (!Added) {
+                Added = new QAction(Into);
+                Added->setObjectName(QLatin1String(Item.Name));
+            }
             break;
         }
         if (Added)
