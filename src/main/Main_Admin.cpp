@@ -207,8 +207,8 @@ void TMainForm::CreateAdminEditorActions() {
         if (QAction* A = ActionByName(QLatin1String(Name)))
             connect(A, &QAction::triggered, this, std::move(Run));
     };
-    auto OnButton = [this](const char* Name, const char* Action) {
-        if (auto* B = StatusBrokersPanel->findChild<QPushButton*>(QLatin1String(Name)))
+    auto OnButton = [this](QPushButton* B, const char* Action) {
+        if (B)
             connect(B, &QPushButton::clicked, this, [this, Action] {
                 if (QAction* A = ActionByName(QLatin1String(Action)); A && A->isEnabled())
                     A->trigger();
@@ -216,13 +216,13 @@ void TMainForm::CreateAdminEditorActions() {
     };
     OnAction("ANewGroup", [this] { ANewGroupExecute(); });
     OnAction("AEditGroup", [this] { AEditGroupExecute(); });
-    OnButton("NewGroupBtn", "ANewGroup");
+    OnButton(AdminReferencePages->NewGroupBtn, "ANewGroup");
     OnAction("ANewBroker", [this] { ANewBrokerExecute(); });
     OnAction("AEditBroker", [this] { AEditBrokerExecute(); });
-    OnButton("NewBrokerBtn", "ANewBroker");
+    OnButton(AdminReferencePages->NewBrokerBtn, "ANewBroker");
     if (QAction* Item = AdminReferencePages->EditbrokerBrokersMenuItem)
         connect(Item, &QAction::triggered, this, [this] { AEditBrokerExecute(); });
-    if (auto* B = StatusBrokersPanel->findChild<QPushButton*>(QStringLiteral("NewOptionSettingsBtn")))
+    if (QPushButton* B = AdminReferencePages->NewOptionSettingsBtn)
         connect(B, &QPushButton::clicked, this, [this] { ShowOptionSettingsOperationsFrm(this, *this, -1); });
     OnAction("ModifyOptionSettingsAct", [this] { ModifyOptionSettingsActExecute(); });
 }

@@ -6,6 +6,7 @@
 #include "main/pages/PositionsPane.h"
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/AdminReferencePages.h"
 #include "main/pages/SymbolsPage.h"
 
 #include "admin/NewBroker.h"
@@ -199,7 +200,7 @@ void TMainForm::CreateRightsControls() {
         InsertBeforeStretch(StatusBrokersPanel, Find);
         Find->hide();
         AdministratorPages[4].ToolButtons << Find;
-        if (QWidget* NewSymbol = StatusBrokersPanel->findChild<QWidget*>(QStringLiteral("NewSymbolBtn")))
+        if (QWidget* NewSymbol = AdminReferencePages->NewSymbolBtn)
             NewSymbol->setProperty("SuperManagerOnly", true);
     }
 }
