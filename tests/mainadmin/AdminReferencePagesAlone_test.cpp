@@ -99,11 +99,20 @@ protected:
         TGroup* Live = Session.OwnData.Groups()->Add(new TGroup(1));
         Live->Name = QStringLiteral("Real USD");
         Live->DepositCurrency = QStringLiteral("USD");
-        for (const auto& [ID, Group] : {std::pair{90001, Old}, std::pair{90002, Live}}) {
-            TTrader* T = Session.ArchivedTraders.AddTrader(ID);
-            T->GroupID = Group->ID;
-            T->Group = Group;
-            Session.StateCheckBoxRestoreAccounts[ID] = false;
+        const struct {
+            int ID;
+            TGroup* Group;
+            const char *Name, *Surname;
+        } Accounts[] = {{90001, Old, "Petra", "Lind"}, {90002, Live, "Oskar", "Berg"}};
+        for (const auto& A : Accounts) {
+            TTrader* T = Session.ArchivedTraders.AddTrader(A.ID);
+            T->GroupID = A.Group->ID;
+            T->Group = A.Group;
+            T->Name = QLatin1String(A.Name);
+            T->Surname = QLatin1String(A.Surname);
+            T->Email = T->Name.toLower() + QStringLiteral("@example.com");
+            T->DelDate = 45700;
+            Session.StateCheckBoxRestoreAccounts[A.ID] = false;
         }
     }
 
