@@ -197,7 +197,17 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
                                           Filters.AdditionalParameters36},
             std::move(Hooks), this);
     }
-    AdminReferencePages = std::make_unique<TAdminReferencePages>(*this);
+    {
+        TAdminReferencePages::THooks Hooks;
+        Hooks.IsAdminConnect = [this] { return IsAdminConnect; };
+        Hooks.SelectSymbolRow = [this](TStringGrid* Grid, int Row) {
+            SymbolsPage->SelectSymbolRow(Grid, Row);
+        };
+        Hooks.FocusActiveSearchEdit = [this] { AccountPages->FocusActiveSearchEdit(); };
+        Hooks.HoldRefresh = [this](bool Hold) { Hold ? EnterStopRefreshGrid() : ExitStopRefreshGrid(); };
+        AdminReferencePages = std::make_unique<TAdminReferencePages>(
+            *FPageContext, Filters.FilterRestoreAccounts, std::move(Hooks), this);
+    }
     {
         TAdminServerPages::THooks Hooks;
         Hooks.LeavePrototypeServersPage = [this] {
@@ -212,7 +222,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
         Hooks.SortByOptionSettingColumn = [this](TStringGrid* Grid) {
             AdminReferencePages->SortByOptionSettingColumn(Grid);
         };
-        Hooks.ServerRestarting = [this] { RestoreAccountsLoadBtn->setEnabled(false); };
+        Hooks.ServerRestarting = [this] { AdminReferencePages->RestoreAccountsLoadBtn->setEnabled(false); };
         ServerPages = std::make_unique<TAdminServerPages>(*FPageContext, std::move(Hooks));
     }
     CreateControls();
@@ -266,7 +276,11 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     ServerPages->Create(ActionByName(QStringLiteral("PluginAddAction")),
                         ActionByName(QStringLiteral("PluginEditAction")));
     CreateOperationActions(*this);
-    AdminReferencePages->CreateControls();
+    AdminReferencePages->Create(
+        {AEditSymbol, AChangeSymbol, ActionByName(QStringLiteral("ADeleteSymbol")),
+         ActionByName(QStringLiteral("AEditGroup")), ActionByName(QStringLiteral("AEditBroker")),
+         ActionByName(QStringLiteral("ModifyHolidayAct")), ActionByName(QStringLiteral("AModifySymbolGroup")),
+         ActionByName(QStringLiteral("ModifyOptionSettingsAct"))});
     CreateGridExports(*this);
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);

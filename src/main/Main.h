@@ -319,7 +319,6 @@ public:
             *BuyOptionAct = nullptr, *CloseOptionAct = nullptr, *AHelp = nullptr, *FeedBackMI = nullptr,
             *NEditPassword = nullptr, *NCommonSettins = nullptr, *NAbortSettings = nullptr,
             *EnglishLangMI = nullptr;
-    QPushButton *RestoreAccountsLoadBtn = nullptr, *NewBrokerBtn = nullptr;
     // Sub-page bars and their buttons.
     QWidget *ReportTabsPnl = nullptr, *ReportContentPnl = nullptr, *ReportsStatusPnl = nullptr;
     QWidget *CoverageTabsPnl = nullptr, *AdminCoverageTabsPnl = nullptr, *CoverageContentPnl = nullptr,
@@ -366,9 +365,6 @@ public:
     QStringList ListLanguages;
     QString Stopout = QStringLiteral("20");
     QString CaptionMain;
-    int CurrentBrokerID = 0;
-    int FCurrentGroupID = 0;
-    qint64 CurrentOptionSettingsID = -1; // the record selected in the option settings list
     bool IsAdminConnect = false;
     qint64 TrafficSended = 0;
     qint64 TrafficReceived = 0;

@@ -14,6 +14,7 @@
 #include "admin/OptionSettingAliasName.h"
 #include "admin/OptionSettingsOperations.h"
 #include "admin/ServerPlugin.h"
+#include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
 
 #include "ClientLayer/Captions.h"
@@ -161,7 +162,9 @@ void TMainForm::PluginEditActionExecute() {
 }
 
 void TMainForm::DelGroupBrokerAllGroupGridMenuItemClick() {
-    const Structure::TGroup* Group = Data && Data->Groups() ? Data->Groups()->GetByID(FCurrentGroupID) : nullptr;
+    const int CurrentGroupID = AdminReferencePages->FCurrentGroupID;
+    const Structure::TGroup* Group =
+        Data && Data->Groups() ? Data->Groups()->GetByID(CurrentGroupID) : nullptr;
     if (!Group)
         return;
     const int GroupID = Group->ID;
@@ -182,8 +185,8 @@ void TMainForm::CreateAdminEditorActions() {
         if (QAction* A = ActionByName(QLatin1String(Name)))
             connect(A, &QAction::triggered, this, std::move(Run));
     };
-    auto OnButton = [this](const char* Name, const char* Action) {
-        if (auto* B = StatusBrokersPanel->findChild<QPushButton*>(QLatin1String(Name)))
+    auto OnButton = [this](QPushButton* B, const char* Action) {
+        if (B)
             connect(B, &QPushButton::clicked, this, [this, Action] {
                 if (QAction* A = ActionByName(QLatin1String(Action)); A && A->isEnabled())
                     A->trigger();
@@ -191,13 +194,13 @@ void TMainForm::CreateAdminEditorActions() {
     };
     OnAction("ANewGroup", [this] { ANewGroupExecute(); });
     OnAction("AEditGroup", [this] { AEditGroupExecute(); });
-    OnButton("NewGroupBtn", "ANewGroup");
+    OnButton(AdminReferencePages->NewGroupBtn, "ANewGroup");
     OnAction("ANewBroker", [this] { ANewBrokerExecute(); });
     OnAction("AEditBroker", [this] { AEditBrokerExecute(); });
-    OnButton("NewBrokerBtn", "ANewBroker");
-    for (QAction* Item : findChildren<QAction*>(QStringLiteral("EditbrokerBrokersMenuItem")))
+    OnButton(AdminReferencePages->NewBrokerBtn, "ANewBroker");
+    if (QAction* Item = AdminReferencePages->EditbrokerBrokersMenuItem)
         connect(Item, &QAction::triggered, this, [this] { AEditBrokerExecute(); });
-    if (auto* B = StatusBrokersPanel->findChild<QPushButton*>(QStringLiteral("NewOptionSettingsBtn")))
+    if (QPushButton* B = AdminReferencePages->NewOptionSettingsBtn)
         connect(B, &QPushButton::clicked, this, [this] { ShowOptionSettingsOperationsFrm(this, *this, -1); });
     OnAction("ModifyOptionSettingsAct", [this] { ModifyOptionSettingsActExecute(); });
 }
@@ -208,8 +211,9 @@ void TMainForm::ANewGroupExecute() {
 
 void TMainForm::AEditGroupExecute() {
     // The group selected in the group list.
-    if (Data && Data->Groups() && Data->Groups()->GetByID(FCurrentGroupID))
-        ShowNewGroupForm(this, *this, FCurrentGroupID);
+    const int GroupID = AdminReferencePages->FCurrentGroupID;
+    if (Data && Data->Groups() && Data->Groups()->GetByID(GroupID))
+        ShowNewGroupForm(this, *this, GroupID);
 }
 
 void TMainForm::ANewBrokerExecute() {
@@ -218,9 +222,10 @@ void TMainForm::ANewBrokerExecute() {
 
 void TMainForm::AEditBrokerExecute() {
     // The manager of the selected row of the manager list.
-    if (!Data || !Data->Brokers() || !Data->Brokers()->GetByID(CurrentBrokerID))
+    const int BrokerID = AdminReferencePages->CurrentBrokerID;
+    if (!Data || !Data->Brokers() || !Data->Brokers()->GetByID(BrokerID))
         return;
-    ShowNewBrokerForm(this, *this, CurrentBrokerID, [this](int BrokerID, const QString& Password) {
+    ShowNewBrokerForm(this, *this, BrokerID, [this](int BrokerID, const QString& Password) {
         CreateChangePasswordForm(*this, this, BrokerID, Password, false, true)->exec();
     });
 }
@@ -228,9 +233,10 @@ void TMainForm::AEditBrokerExecute() {
 void TMainForm::ModifyOptionSettingsActExecute() {
     // The record selected in the option settings list.
     const std::shared_ptr<TOptionsSettingsList> List = nlOptionSettingsList::OptionsSettingsList();
-    if (CurrentOptionSettingsID < 0 || !List || !List->IsContains(CurrentOptionSettingsID))
+    const qint64 ID = AdminReferencePages->CurrentOptionSettingsID;
+    if (ID < 0 || !List || !List->IsContains(ID))
         return;
-    ShowOptionSettingsOperationsFrm(this, *this, CurrentOptionSettingsID);
+    ShowOptionSettingsOperationsFrm(this, *this, ID);
 }
 
 // --- The server pages' heads after the rights ---

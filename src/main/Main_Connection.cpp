@@ -67,7 +67,7 @@ QString ServerTimeText(TDateTime Time) {
 
 void TMainForm::ConnectToServerAndAuthorize(const TConnectingSettings& ConnectingSettings) {
     FeedBackMI->setEnabled(false);
-    NewBrokerBtn->setEnabled(false);
+    AdminReferencePages->NewBrokerBtn->setEnabled(false);
     SetGridEnabled(ServerPages->JournalsGrd(), false);
     try {
         if (FConnection)
@@ -209,7 +209,7 @@ void TMainForm::SetConnectingStatus() {
     ReportsPage->ReportTradeDownloadButton->setEnabled(false);
     ReportsPage->ReportAccountDownloadButton->setEnabled(false);
     ANewAccount->setEnabled(false);
-    RestoreAccountsLoadBtn->setEnabled(false);
+    AdminReferencePages->RestoreAccountsLoadBtn->setEnabled(false);
     for (QAction* A : {AEditSymbol, AInoutDeposit, AEditClient, AClientOperation, AChangeSymbol})
         A->setVisible(false);
     Note(QStringLiteral("Connecting"));
@@ -226,8 +226,8 @@ void TMainForm::SetOfflineStatus() {
         A->setVisible(false);
     ANewAccount->setEnabled(false);
     SetStatusPanelText(2, sOffline);
-    RestoreAccountsLoadBtn->setEnabled(false);
-    NewBrokerBtn->setEnabled(false);
+    AdminReferencePages->RestoreAccountsLoadBtn->setEnabled(false);
+    AdminReferencePages->NewBrokerBtn->setEnabled(false);
     ResizeStatusBar();
     // The journal files are downloaded over the link: their buttons go with it.
     if (ServerPages)
@@ -288,14 +288,14 @@ void TMainForm::SetOnlineStatus() {
 
 void TMainForm::SetEnableButtons() {
     ADisconnect->setEnabled(true);
-    RestoreAccountsLoadBtn->setEnabled(true);
+    AdminReferencePages->RestoreAccountsLoadBtn->setEnabled(true);
     ResizeStatusBar();
     for (QAction* A : {AInoutDeposit, AEditSymbol, AEditClient, AClientOperation})
         A->setVisible(true);
     SetOptionsVisible();
     EnabledRecovery();
     SetGridEnabled(ServerPages->IPAccessGrid(), true);
-    NewBrokerBtn->setEnabled(true);
+    AdminReferencePages->NewBrokerBtn->setEnabled(true);
 }
 
 void TMainForm::EnabledRecovery() {
@@ -309,7 +309,7 @@ void TMainForm::ADisconnectExecute() {
     Authorization->setEnabled(false);
     ADisconnect->setEnabled(false);
     FeedBackMI->setEnabled(false);
-    NewBrokerBtn->setEnabled(false);
+    AdminReferencePages->NewBrokerBtn->setEnabled(false);
     if (FeedbackInformationForm)
         FeedbackInformationForm->close();
     if (FConnection) {

@@ -52,12 +52,6 @@ QMenu* TMainForm::MenuByName(const QString& Name) const {
 void TMainForm::CreateGridMenus() {
     // The sub-page grids take the names the profile and the grid routines know them by.
     CoveragePages[1].Grid->setObjectName(QStringLiteral("HedgeSymbolsGrid"));
-    const std::pair<int, const char*> AdminGrids[] = {{4, "AdminSymbolsGrid"},    {5, "SymbolGroupsGrd"},
-                                                      {6, "HolidaysGrd"},         {7, "BrokerAllGroupGrid"},
-                                                      {8, "BrokersGrid"},         {10, "OptionsSettingsGrd"},
-                                                      {12, "RestoreAccountsGrid"}};
-    for (const auto& [Page, Name] : AdminGrids)
-        AdministratorPages[Page].Grid->setObjectName(QLatin1String(Name));
 
     for (const TGridHead& Head : GridHeadTable()) {
         TStringGrid* Grid = GridByName(QLatin1String(Head.Grid));

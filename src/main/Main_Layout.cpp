@@ -5,6 +5,7 @@
 #include "main/WrapRowLayout.h"
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/CoveragePage.h"
 #include "main/pages/PageWidgets.h"
@@ -444,29 +445,26 @@ void TMainForm::CreateControls() {
          {sJournal},
          {sRestoreAccounts},
          {sPrototypeServers}},
-        AdministratorTabsPnl, AdministratorContentPnl, StatusBrokersPanel, {0, 1, 2, 3, 9, 11, 13});
+        AdministratorTabsPnl, AdministratorContentPnl, StatusBrokersPanel,
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
     AdministratorPanel->setObjectName(QStringLiteral("AdministratorPanel"));
     StatusBrokersPanel->setObjectName(QStringLiteral("StatusBrokersPanel"));
     // The plug-ins button is not part of the window's layout.
     AdministratorPages[9].Button->hide();
-    // Administrator tool-bar buttons, shown per page.
-    auto AddAdminButton = [this](int Page, const QString& Name) {
-        QPushButton* B = ToolButton(Name, StatusBrokersPanel);
-        StatusBrokersPanel->layout()->addWidget(B);
-        B->hide();
-        AdministratorPages[Page].ToolButtons << B;
-        return B;
-    };
-    AddAdminButton(4, QStringLiteral("NewSymbolBtn"));
-    AddAdminButton(4, QStringLiteral("UpdateArchiveBtn"));
-    AddAdminButton(5, QStringLiteral("NewSymbolGroupBtn"));
-    AddAdminButton(6, QStringLiteral("NewHolidayBtn"));
-    AddAdminButton(7, QStringLiteral("NewGroupBtn"));
-    NewBrokerBtn = AddAdminButton(8, QStringLiteral("NewBrokerBtn"));
-    AddAdminButton(10, QStringLiteral("NewOptionSettingsBtn"));
-    RestoreAccountsLoadBtn = AddAdminButton(12, QStringLiteral("RestoreAccountsLoadBtn"));
-    // The server pages build their grids and the plug-in buttons into the tab.
+    // The reference pages and the server pages build their grids and tool-bar buttons into the tab.
     QList<TSubPage>& AP = AdministratorPages;
+    AdminReferencePages->CreateControls({AP[4].Page, AP[5].Page, AP[6].Page, AP[7].Page, AP[8].Page,
+                                         AP[10].Page, AP[12].Page, StatusBrokersPanel});
+    for (const auto& [Page, Grid] : {std::pair{4, AdminReferencePages->AdminSymbolsGrid()},
+                                     {5, AdminReferencePages->SymbolGroupsGrid()},
+                                     {6, AdminReferencePages->HolidaysGrid()},
+                                     {7, AdminReferencePages->GroupsGrid()},
+                                     {8, AdminReferencePages->BrokersGrid()},
+                                     {10, AdminReferencePages->OptionsSettingsGrid()},
+                                     {12, AdminReferencePages->RestoreAccountsGrid()}}) {
+        AP[Page].Grid = Grid;
+        AP[Page].ToolButtons << AdminReferencePages->ToolButtons(AP[Page].GridType);
+    }
     ServerPages->CreateControls({AP[0].Page, AP[1].Page, AP[2].Page, AP[3].Page, AP[9].Page, AP[11].Page,
                                  AP[13].Page, StatusBrokersPanel});
     for (const auto& [Page, Grid] : {std::pair{0, ServerPages->MonitorGrid()},

@@ -7,6 +7,7 @@
 
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
+#include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/SymbolsPage.h"
 #include "main/pages/RiskDeskPage.h"
@@ -160,7 +161,7 @@ void TMainForm::SetFeedBackMIEnabled(bool Enabled) {
 }
 
 void TMainForm::EnableRestoreAccountsLoadBtn() {
-    RestoreAccountsLoadBtn->setEnabled(true);
+    AdminReferencePages->RestoreAccountsLoadBtn->setEnabled(true);
 }
 
 // Model upkeep (accounts and groups) is in Main_Upkeep.cpp.

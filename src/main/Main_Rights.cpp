@@ -6,6 +6,7 @@
 #include "main/pages/PositionsPane.h"
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/AdminReferencePages.h"
 #include "main/pages/SymbolsPage.h"
 
 #include "admin/NewBroker.h"
@@ -158,8 +159,12 @@ void TMainForm::CreateRightsControls() {
             break;
         }
         case pkItem:
-            Added = new QAction(Into);
-            Added->setObjectName(QLatin1String(Item.Name));
+            // A page that builds its popup makes its own items; they take their place in the table's order.
+            Added = Into->findChild<QAction*>(QLatin1String(Item.Name), Qt::FindDirectChildrenOnly);
+            if (!Added) {
+                Added = new QAction(Into);
+                Added->setObjectName(QLatin1String(Item.Name));
+            }
             break;
         }
         if (Added)
@@ -195,7 +200,7 @@ void TMainForm::CreateRightsControls() {
         InsertBeforeStretch(StatusBrokersPanel, Find);
         Find->hide();
         AdministratorPages[4].ToolButtons << Find;
-        if (QWidget* NewSymbol = StatusBrokersPanel->findChild<QWidget*>(QStringLiteral("NewSymbolBtn")))
+        if (QWidget* NewSymbol = AdminReferencePages->NewSymbolBtn)
             NewSymbol->setProperty("SuperManagerOnly", true);
     }
 }

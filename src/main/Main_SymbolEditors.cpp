@@ -9,6 +9,7 @@
 #include "admin/SymbolGroupOperations.h"
 #include "admin/UpdateArchive.h"
 
+#include "main/pages/AdminReferencePages.h"
 #include "main/pages/SymbolsPage.h"
 
 #include "ClientLayer/Captions.h"
@@ -23,8 +24,7 @@ void TMainForm::CreateSymbolEditorActions() {
             if (IsServerConnected())
                 ShowAddSymbol(this, *this, QString());
         });
-        if (auto* Button = StatusBrokersPanel->findChild<QPushButton*>(QStringLiteral("NewSymbolBtn")))
-            connect(Button, &QPushButton::clicked, NewSymbol, &QAction::trigger);
+        connect(AdminReferencePages->NewSymbolBtn, &QPushButton::clicked, NewSymbol, &QAction::trigger);
     }
     // Changing needs a selected symbol and the connection.
     for (QAction* Change : {AEditSymbol, AChangeSymbol})
@@ -34,7 +34,7 @@ void TMainForm::CreateSymbolEditorActions() {
                 ShowAddSymbol(this, *this, Name);
         });
     // Enabled while the server reports its quote archive available.
-    if (auto* Button = StatusBrokersPanel->findChild<QPushButton*>(QStringLiteral("UpdateArchiveBtn"))) {
+    if (QPushButton* Button = AdminReferencePages->UpdateArchiveBtn) {
         Button->setEnabled(false);
         connect(Button, &QPushButton::clicked, this, [this] {
             ShowUpdateArchive(this, *this,
@@ -61,16 +61,16 @@ int SelectedRowID(TStringGrid* Grid) {
 void TMainForm::CreateSymbolGroupEditorActions() {
     // The symbol group editor: new from its action and the symbol groups page's button, change for
     // the selected row while connected.
-    auto Connect = [this](const char* Action, const char* Button, std::function<void()> Open) {
+    auto Connect = [this](const char* Action, QPushButton* Button, std::function<void()> Open) {
         QAction* A = ActionByName(QLatin1String(Action));
         if (!A)
             return;
         connect(A, &QAction::triggered, this, Open);
         if (Button)
-            if (auto* B = StatusBrokersPanel->findChild<QPushButton*>(QLatin1String(Button)))
-                connect(B, &QPushButton::clicked, A, &QAction::trigger);
+            connect(Button, &QPushButton::clicked, A, &QAction::trigger);
     };
-    Connect("ANewSymbolGroup", "NewSymbolGroupBtn", [this] { ShowSymbolGroupOperations(this, *this, -1); });
+    Connect("ANewSymbolGroup", AdminReferencePages->NewSymbolGroupBtn,
+            [this] { ShowSymbolGroupOperations(this, *this, -1); });
     Connect("AModifySymbolGroup", nullptr, [this] {
         if (!IsServerConnected()) {
             ShowNotice(cCUTnoConnectToServer, 5000, false);
@@ -80,7 +80,8 @@ void TMainForm::CreateSymbolGroupEditorActions() {
             ShowSymbolGroupOperations(this, *this, ID);
     });
     // The holiday editor likewise, from the holidays page.
-    Connect("NewHolidayAct", "NewHolidayBtn", [this] { ShowHolidayOperations(this, *this, -1); });
+    Connect("NewHolidayAct", AdminReferencePages->NewHolidayBtn,
+            [this] { ShowHolidayOperations(this, *this, -1); });
     Connect("ModifyHolidayAct", nullptr, [this] {
         if (const int ID = SelectedRowID(AdministratorPages[6].Grid); ID >= 0)
             ShowHolidayOperations(this, *this, ID);
@@ -89,6 +90,6 @@ void TMainForm::CreateSymbolGroupEditorActions() {
 
 // The quote history import, from the administrator symbols page's button.
 void TMainForm::SetUpdateArchiveBtnEnabled(bool Enabled) {
-    if (auto* Button = StatusBrokersPanel->findChild<QPushButton*>(QStringLiteral("UpdateArchiveBtn")))
+    if (QPushButton* Button = AdminReferencePages->UpdateArchiveBtn)
         Button->setEnabled(Enabled);
 }

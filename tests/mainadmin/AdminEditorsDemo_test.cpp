@@ -8,6 +8,7 @@
 #include "admin/NewBroker.h"
 #include "admin/NewGroup.h"
 #include "admin/OptionSettingsOperations.h"
+#include "main/pages/AdminReferencePages.h"
 
 #include "ClientLayer/all_codes_Unit.h"
 #include "model/Structure.h"
@@ -80,7 +81,7 @@ TEST_F(MainAdminEditorsTest, AGroupIsCreatedAndChangedWithItsOptionSumsKept) {
     };
     const QList<int> Before = Sums();
     ASSERT_TRUE(PumpUntil([&] { return Main->Data->Groups()->GetByID(GroupID); }));
-    Main->FCurrentGroupID = GroupID;
+    Main->AdminReferencePages->FCurrentGroupID = GroupID;
     bool Changed = false;
     EXPECT_TRUE(OnModal(
         "TNewGroupForm", [&] { Trigger("AEditGroup"); },
@@ -106,7 +107,7 @@ TEST_F(MainAdminEditorsTest, AGroupsLotStepTheListDoesNotOfferStaysAsItWas) {
     ASSERT_TRUE(LoginToDemo());
     const int GroupID = Peer->WithData([](TDemoDataSet& D) { return D.Groups.front().ID; });
     ASSERT_TRUE(PumpUntil([&] { return Main->Data->Groups()->GetByID(GroupID); }));
-    Main->FCurrentGroupID = GroupID;
+    Main->AdminReferencePages->FCurrentGroupID = GroupID;
     bool Changed = false;
     EXPECT_TRUE(OnModal(
         "TNewGroupForm", [&] { Trigger("AEditGroup"); },
@@ -166,7 +167,7 @@ TEST_F(MainAdminEditorsTest, AManagerIsCreatedAndChangedWithGroupsKeepingPasswor
     EXPECT_EQ(New.Groups.size(), 1);
     ASSERT_TRUE(PumpUntil([&] { return Main->Data->Brokers()->GetByID(New.ID); }));
 
-    Main->CurrentBrokerID = New.ID;
+    Main->AdminReferencePages->CurrentBrokerID = New.ID;
     bool Changed = false;
     EXPECT_TRUE(OnModal(
         "TNewBrokerForm", [&] { Trigger("AEditBroker"); },
@@ -221,7 +222,7 @@ TEST_F(MainAdminEditorsTest, OptionSettingsAreCreatedWithPeriodRowsAndChangedKee
         ID = List ? List->ByName(QStringLiteral("E2E option"), otExpress).ID : -1;
         return ID >= 0;
     }));
-    Main->CurrentOptionSettingsID = ID;
+    Main->AdminReferencePages->CurrentOptionSettingsID = ID;
     bool Changed = false;
     EXPECT_TRUE(OnModal(
         "TOptionSettingsOperationsFrm", [&] { Trigger("ModifyOptionSettingsAct"); },

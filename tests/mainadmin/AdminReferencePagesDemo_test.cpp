@@ -248,11 +248,11 @@ TEST_F(AdminReferencePagesTest, AGroupRowWhoseFirstCellIsNoNumberChoosesNoGroup)
     TStringGrid* G = ShowPage("GroupsButtonPnl", "BrokerAllGroupGrid", 4);
     ASSERT_TRUE(G);
     Main->AdminReferencePages->SelectGroupRow(RowOf(G, cWCTQuoteName, QStringLiteral("Real EUR")));
-    EXPECT_EQ(Main->FCurrentGroupID, 3);
+    EXPECT_EQ(Main->AdminReferencePages->FCurrentGroupID, 3);
     const int Row = RowOf(G, cWCTQuoteName, QStringLiteral("Demo USD"));
     G->SetCells(0, Row, QStringLiteral("x2"));
     Main->AdminReferencePages->SelectGroupRow(Row);
-    EXPECT_EQ(Main->FCurrentGroupID, 3);
+    EXPECT_EQ(Main->AdminReferencePages->FCurrentGroupID, 3);
 }
 
 TEST_F(AdminReferencePagesTest, ArchivedAccountsAreLoadedAndRestoredWithTheirArchivedGroupFirst) {
@@ -262,8 +262,8 @@ TEST_F(AdminReferencePagesTest, ArchivedAccountsAreLoadedAndRestoredWithTheirArc
     EXPECT_EQ(RequestsOf(1146), 0) << "choosing the page loads nothing";
     TAdminReferencePages& Page = *Main->AdminReferencePages;
     EXPECT_FALSE(Page.RestoreAccountsBtn->isEnabled());
-    ASSERT_TRUE(Main->RestoreAccountsLoadBtn->isVisible());
-    QTest::mouseClick(Main->RestoreAccountsLoadBtn, Qt::LeftButton);
+    ASSERT_TRUE(Main->AdminReferencePages->RestoreAccountsLoadBtn->isVisible());
+    QTest::mouseClick(Main->AdminReferencePages->RestoreAccountsLoadBtn, Qt::LeftButton);
     TStringGrid* G = Page.RestoreAccountsGrid();
     ASSERT_TRUE(Rebuild(G, [&] { return G->RowCount() == 3 && !G->Cells(1, 1).isEmpty(); }));
     EXPECT_EQ(RequestsOf(1148), 1);
@@ -312,7 +312,7 @@ TEST_F(AdminReferencePagesTest, AnArchivedAccountKeepsItsGroupWhenANewGroupTakes
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
     QTest::mouseClick(Main->SubPageButton(QStringLiteral("RestoreAccountsButtonPnl")), Qt::LeftButton);
     TAdminReferencePages& Page = *Main->AdminReferencePages;
-    QTest::mouseClick(Main->RestoreAccountsLoadBtn, Qt::LeftButton);
+    QTest::mouseClick(Main->AdminReferencePages->RestoreAccountsLoadBtn, Qt::LeftButton);
     TStringGrid* G = Page.RestoreAccountsGrid();
     ASSERT_TRUE(Rebuild(G, [&] { return G->RowCount() == 3 && !G->Cells(1, 1).isEmpty(); }));
 

@@ -167,7 +167,7 @@ TEST_F(AdminServerPagesTest, MonitorReloadsTheArchiveAndAsksBeforeARestart) {
     AnswerNextQuestion(true);
     ClickCell(Grid, 1, Restart, {10, 8});
     ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1057) == 1; }));
-    EXPECT_FALSE(Main->RestoreAccountsLoadBtn->isEnabled());
+    EXPECT_FALSE(Main->AdminReferencePages->RestoreAccountsLoadBtn->isEnabled());
 
     const int Reload = RowOf(Grid, cMGReloadArchive);
     ASSERT_TRUE(Grid->HasButton(1, Reload));

@@ -477,3 +477,42 @@ TEST_F(GridHeads, AColumnShownFromTheMenuArrivesWideEnoughForItsHead) {
         }
     }
 }
+
+// The administrator's reference pages make their popups and their own items; the window's items
+// and the column items join them. Each item stands once, in the order the manager knows, so that
+// the item shown is the one its page handles.
+TEST_F(GridHeads, TheReferencePagesPopupsHoldEachItemOnceInItsPlace) {
+    const struct {
+        const char* Grid;
+        QStringList Items; // object names, "-" a separator
+    } Cases[] = {
+        {"AdminSymbolsGrid", {"EditSymbolAdminSymbolsMI", "ADeleteSymbol", "-", "AutoSizeAdminSymbolsMI"}},
+        {"SymbolGroupsGrd", {"AModifySymbolGroup", "DeleteSymbolGroupMI", "AutoSizeSymbolGroupsMI"}},
+        {"HolidaysGrd", {"ModifyHolidayAct", "DeleteHolidayMI", "AutoSizeHolidaysMI"}},
+        {"BrokersGrid",
+         {"EditbrokerBrokersMenuItem", "DeletebrokerBrokersMenuItem", "AutoSizeBrokersMenuItem",
+          "ColumnsBrokersMenuItem"}},
+        {"OptionsSettingsGrd",
+         {"DeleteOptionSettingsMI", "ModifyOptionSettingsAct", "AutoSizeOptionsSettingsMI"}},
+        {"RestoreAccountsGrid", {"RestoreAccountsMenuItem"}},
+    };
+    auto Names = [](const QMenu* Menu) {
+        QStringList Result;
+        for (const QAction* A : Menu->actions())
+            Result << (A->isSeparator() ? QStringLiteral("-") : A->objectName());
+        return Result;
+    };
+    for (const auto& C : Cases) {
+        TStringGrid* G = Grid(C.Grid);
+        ASSERT_TRUE(G && G->PopupMenu) << C.Grid;
+        EXPECT_EQ(Names(G->PopupMenu), C.Items) << C.Grid;
+        EXPECT_EQ(Main->findChildren<QMenu*>(G->PopupMenu->objectName()).size(), 1) << C.Grid;
+    }
+    // The archived accounts' search fields, not a grid's popup.
+    QMenu* Fields = Main->MenuByName(QStringLiteral("RestoreAccountsSearchFilterPopup"));
+    ASSERT_TRUE(Fields);
+    EXPECT_EQ(Names(Fields),
+              (QStringList{"RestoreAccountsSearchEmail", "RestoreAccountsSearchNumber",
+                           "RestoreAccountsSearchCurrency", "RestoreAccountsSearchFullName",
+                           "RestoreAccountsSearchSelectAll", "RestoreAccountsSearchSelectNone"}));
+}

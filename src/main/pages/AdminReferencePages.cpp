@@ -1,7 +1,7 @@
 #include "main/pages/AdminReferencePages.h"
 
-#include "main/Main.h"
-#include "main/pages/SymbolsPage.h"
+#include "main/pages/PageContext.h"
+#include "main/pages/PageWidgets.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
@@ -16,9 +16,12 @@
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <memory>
 
@@ -46,45 +49,28 @@ bool IsOrderWithSymbolExist(const TData& Data, const QString& SymbolName) {
 
 } // namespace
 
-TAdminReferencePages::TAdminReferencePages(TMainForm& Main) : QObject(&Main), MF(Main) {
+TAdminReferencePages::TAdminReferencePages(TPageContext& Context,
+                                           TFilterRestoreAccounts& FilterRestoreAccounts, THooks Hooks,
+                                           QObject* Parent)
+    : QObject(Parent), FContext(Context), FFilterRestoreAccounts(FilterRestoreAccounts),
+      FHooks(std::move(Hooks)) {
     Ask = [this](const QString& Text) {
         const auto Question =
-            std::make_unique<TSystemMessageForm>(&MF, Text, QStringLiteral("OK"), CNMRcansel);
+            std::make_unique<TSystemMessageForm>(FContext.Window(), Text, QStringLiteral("OK"), CNMRcansel);
         return Question->ModalResult() == TSystemMessageForm::mrOk;
     };
 }
 
 TAdminReferencePages::~TAdminReferencePages() = default;
 
-TStringGrid* TAdminReferencePages::GroupsGrid() const {
-    return MF.GridByName(QStringLiteral("BrokerAllGroupGrid"));
-}
-TStringGrid* TAdminReferencePages::BrokersGrid() const {
-    return MF.GridByName(QStringLiteral("BrokersGrid"));
-}
-TStringGrid* TAdminReferencePages::HolidaysGrid() const {
-    return MF.GridByName(QStringLiteral("HolidaysGrd"));
-}
-TStringGrid* TAdminReferencePages::SymbolGroupsGrid() const {
-    return MF.GridByName(QStringLiteral("SymbolGroupsGrd"));
-}
-TStringGrid* TAdminReferencePages::OptionsSettingsGrid() const {
-    return MF.GridByName(QStringLiteral("OptionsSettingsGrd"));
-}
-TStringGrid* TAdminReferencePages::AdminSymbolsGrid() const {
-    return MF.GridByName(QStringLiteral("AdminSymbolsGrid"));
-}
-TStringGrid* TAdminReferencePages::RestoreAccountsGrid() const {
-    return MF.GridByName(QStringLiteral("RestoreAccountsGrid"));
+IMainForm& TAdminReferencePages::Session() const {
+    return FContext.Session();
 }
 
-QAction* TAdminReferencePages::Action(const char* Name) const {
-    return MF.ActionByName(QLatin1String(Name));
-}
-
-void TAdminReferencePages::SetActionEnabled(const char* Name, bool Enabled) {
-    if (QAction* A = Action(Name))
-        A->setEnabled(Enabled);
+void TAdminReferencePages::SetEnabled(std::initializer_list<QAction*> Items, bool Enabled) {
+    for (QAction* A : Items)
+        if (A)
+            A->setEnabled(Enabled);
 }
 
 bool TAdminReferencePages::IsArabic() const {
@@ -93,54 +79,169 @@ bool TAdminReferencePages::IsArabic() const {
 
 // --- controls ---
 
-void TAdminReferencePages::CreateControls() {
+void TAdminReferencePages::CreateControls(const THolders& Holders) {
+    CreateGrids(Holders);
+    CreatePopups();
+    if (Holders.ToolStrip) {
+        CreateToolButtons(Holders.ToolStrip);
+        CreateRestoreControls(Holders.ToolStrip);
+    }
+    CreateRestoreSearchPopup();
+}
+
+void TAdminReferencePages::CreateGrids(const THolders& Holders) {
+    const std::pair<TStringGrid**, std::pair<QWidget*, const char*>> Grids[] = {
+        {&FAdminSymbolsGrid, {Holders.AdminSymbols, "AdminSymbolsGrid"}},
+        {&FSymbolGroupsGrid, {Holders.SymbolGroups, "SymbolGroupsGrd"}},
+        {&FHolidaysGrid, {Holders.Holidays, "HolidaysGrd"}},
+        {&FGroupsGrid, {Holders.Groups, "BrokerAllGroupGrid"}},
+        {&FBrokersGrid, {Holders.Managers, "BrokersGrid"}},
+        {&FOptionsSettingsGrid, {Holders.OptionsSettings, "OptionsSettingsGrd"}},
+        {&FRestoreAccountsGrid, {Holders.RestoreAccounts, "RestoreAccountsGrid"}}};
+    for (const auto& [Field, Place] : Grids) {
+        if (!Place.first)
+            continue;
+        *Field = PageWidgets::NamedGrid(QLatin1String(Place.second), Place.first);
+        if (Place.first->layout())
+            Place.first->layout()->addWidget(*Field);
+    }
+}
+
+void TAdminReferencePages::CreatePopups() {
+    // The popups belong to the window as the other grids' do: the window adds the column items
+    // and the shared ones, and captions them all by their names.
+    auto Popup = [this](TStringGrid* Grid, const char* Name) -> QMenu* {
+        if (!Grid)
+            return nullptr;
+        auto* Menu = new QMenu(FContext.Window());
+        Menu->setObjectName(QLatin1String(Name));
+        Grid->PopupMenu = Menu;
+        return Menu;
+    };
+    auto Item = [](QMenu* Menu, const char* Name) -> QAction* {
+        if (!Menu)
+            return nullptr;
+        auto* A = new QAction(Menu);
+        A->setObjectName(QLatin1String(Name));
+        Menu->addAction(A);
+        return A;
+    };
+    Popup(FAdminSymbolsGrid, "AdminSymbolsPop");
+    DeleteSymbolGroupMI = Item(Popup(FSymbolGroupsGrid, "SymbolGroupsPopup"), "DeleteSymbolGroupMI");
+    DeleteHolidayMI = Item(Popup(FHolidaysGrid, "HolidayPopup"), "DeleteHolidayMI");
+    Popup(FGroupsGrid, "BrokersAllGroups");
+    if (QMenu* Brokers = Popup(FBrokersGrid, "BrokersPopup")) {
+        EditbrokerBrokersMenuItem = Item(Brokers, "EditbrokerBrokersMenuItem");
+        DeletebrokerBrokersMenuItem = Item(Brokers, "DeletebrokerBrokersMenuItem");
+    }
+    DeleteOptionSettingsMI = Item(Popup(FOptionsSettingsGrid, "OptionsSettingsPP"), "DeleteOptionSettingsMI");
+    RestoreAccountsMenuItem =
+        Item(Popup(FRestoreAccountsGrid, "RestoreAccountsPopup"), "RestoreAccountsMenuItem");
+}
+
+void TAdminReferencePages::CreateToolButtons(QWidget* ToolStrip) {
+    const std::pair<QPushButton**, const char*> Buttons[] = {{&NewSymbolBtn, "NewSymbolBtn"},
+                                                             {&UpdateArchiveBtn, "UpdateArchiveBtn"},
+                                                             {&NewSymbolGroupBtn, "NewSymbolGroupBtn"},
+                                                             {&NewHolidayBtn, "NewHolidayBtn"},
+                                                             {&NewGroupBtn, "NewGroupBtn"},
+                                                             {&NewBrokerBtn, "NewBrokerBtn"},
+                                                             {&NewOptionSettingsBtn, "NewOptionSettingsBtn"}};
+    for (const auto& [Field, Name] : Buttons) {
+        auto* B = new QPushButton(ToolStrip);
+        B->setObjectName(QLatin1String(Name));
+        B->setMinimumWidth(75);
+        B->setCursor(Qt::PointingHandCursor);
+        if (ToolStrip->layout())
+            ToolStrip->layout()->addWidget(B);
+        B->hide();
+        *Field = B;
+    }
+}
+
+QList<QWidget*> TAdminReferencePages::ToolButtons(TGridType GridType) const {
+    QList<QWidget*> Controls;
+    switch (GridType) {
+    case sAdminSymbols:
+        Controls = {NewSymbolBtn, UpdateArchiveBtn};
+        break;
+    case sSymbolGroups:
+        Controls = {NewSymbolGroupBtn};
+        break;
+    case sHolidays:
+        Controls = {NewHolidayBtn};
+        break;
+    case sGroups:
+        Controls = {NewGroupBtn};
+        break;
+    case sBrokers:
+        Controls = {NewBrokerBtn};
+        break;
+    case sOptionsSettings:
+        Controls = {NewOptionSettingsBtn};
+        break;
+    case sRestoreAccounts:
+        Controls = {RestoreAccountsLoadBtn,   RestoreAccountsFilterGroupLbl,  RestoreAccountsFilterGroup,
+                    RestoreAccountsSearchPnl, RestoreAccountsFilterFieldsBtn, RestoreAccountsSearchBtn,
+                    RestoreAccountsBtn};
+        break;
+    default:
+        break;
+    }
+    Controls.removeAll(nullptr);
+    return Controls;
+}
+
+void TAdminReferencePages::Create(const TActions& Actions) {
+    FActions = Actions;
     CreatePopupItems();
     HookGrids();
-    CreateRestoreControls();
+    HookRestoreControls();
     HookRestoreGrid();
 }
 
 void TAdminReferencePages::CreatePopupItems() {
     // Editing and deleting from the symbols grid, and the editors' items of the holiday and symbol
     // group popups, before their "Auto arrange".
-    auto InsertFirst = [this](const char* Popup, QAction* Item) {
-        QMenu* Menu = MF.MenuByName(QLatin1String(Popup));
+    auto InsertFirst = [](TStringGrid* Grid, QAction* Item) {
+        QMenu* Menu = Grid ? Grid->PopupMenu : nullptr;
         if (!Menu || !Item)
             return;
         Menu->insertAction(Menu->actions().value(0), Item);
     };
-    if (QMenu* Pop = MF.MenuByName(QStringLiteral("AdminSymbolsPop"))) {
+    if (QMenu* Pop = FAdminSymbolsGrid ? FAdminSymbolsGrid->PopupMenu : nullptr) {
         EditSymbolAdminSymbolsMI = new QAction(Pop);
         EditSymbolAdminSymbolsMI->setObjectName(QStringLiteral("EditSymbolAdminSymbolsMI"));
         connect(EditSymbolAdminSymbolsMI, &QAction::triggered, this, [this] {
-            if (MF.AEditSymbol)
-                MF.AEditSymbol->trigger();
+            if (FActions.AEditSymbol)
+                FActions.AEditSymbol->trigger();
         });
         QAction* Before = Pop->actions().value(0);
         Pop->insertAction(Before, EditSymbolAdminSymbolsMI);
-        if (QAction* Delete = Action("ADeleteSymbol"))
-            Pop->insertAction(Before, Delete);
+        if (FActions.ADeleteSymbol)
+            Pop->insertAction(Before, FActions.ADeleteSymbol);
         Pop->insertSeparator(Before);
         connect(Pop, &QMenu::aboutToShow, this, [this] { AdminSymbolsPopupPopup(); });
     }
-    InsertFirst("HolidayPopup", Action("ModifyHolidayAct"));
-    InsertFirst("SymbolGroupsPopup", Action("AModifySymbolGroup"));
-    if (QMenu* Pop = MF.MenuByName(QStringLiteral("BrokersAllGroups")))
-        connect(Pop, &QMenu::aboutToShow, this, [this] { GroupsPopupPopup(); });
-    if (QMenu* Pop = MF.MenuByName(QStringLiteral("HolidayPopup")))
-        connect(Pop, &QMenu::aboutToShow, this, [this] { HolidayPopupPopup(); });
-    if (QMenu* Pop = MF.MenuByName(QStringLiteral("OptionsSettingsPP")))
-        connect(Pop, &QMenu::aboutToShow, this, [this] { OptionsSettingsPopupPopup(); });
+    InsertFirst(FHolidaysGrid, FActions.ModifyHolidayAct);
+    InsertFirst(FSymbolGroupsGrid, FActions.AModifySymbolGroup);
+    auto OnShow = [this](TStringGrid* Grid, void (TAdminReferencePages::*Handler)()) {
+        if (QMenu* Pop = Grid ? Grid->PopupMenu : nullptr)
+            connect(Pop, &QMenu::aboutToShow, this, Handler);
+    };
+    OnShow(FGroupsGrid, &TAdminReferencePages::GroupsPopupPopup);
+    OnShow(FHolidaysGrid, &TAdminReferencePages::HolidayPopupPopup);
+    OnShow(FOptionsSettingsGrid, &TAdminReferencePages::OptionsSettingsPopupPopup);
 
-    auto OnItem = [this](const char* Name, void (TAdminReferencePages::*Handler)()) {
-        for (QAction* Item : MF.findChildren<QAction*>(QLatin1String(Name)))
+    auto OnItem = [this](QAction* Item, void (TAdminReferencePages::*Handler)()) {
+        if (Item)
             connect(Item, &QAction::triggered, this, Handler);
     };
-    OnItem("ADeleteSymbol", &TAdminReferencePages::DeleteSymbolExecute);
-    OnItem("DeletebrokerBrokersMenuItem", &TAdminReferencePages::DeleteBrokerClick);
-    OnItem("DeleteHolidayMI", &TAdminReferencePages::DeleteHolidayClick);
-    OnItem("DeleteSymbolGroupMI", &TAdminReferencePages::DeleteSymbolGroupClick);
-    OnItem("DeleteOptionSettingsMI", &TAdminReferencePages::DeleteOptionSettingsClick);
+    OnItem(FActions.ADeleteSymbol, &TAdminReferencePages::DeleteSymbolExecute);
+    OnItem(DeletebrokerBrokersMenuItem, &TAdminReferencePages::DeleteBrokerClick);
+    OnItem(DeleteHolidayMI, &TAdminReferencePages::DeleteHolidayClick);
+    OnItem(DeleteSymbolGroupMI, &TAdminReferencePages::DeleteSymbolGroupClick);
+    OnItem(DeleteOptionSettingsMI, &TAdminReferencePages::DeleteOptionSettingsClick);
 }
 
 void TAdminReferencePages::HookGrids() {
@@ -176,8 +277,8 @@ void TAdminReferencePages::HookGrids() {
             if (ARow <= 0)
                 return;
             SelectGroupRow(ARow);
-            if (QAction* Edit = Action("AEditGroup"))
-                Edit->trigger();
+            if (FActions.AEditGroup)
+                FActions.AEditGroup->trigger();
         };
     }
     if (TStringGrid* G = BrokersGrid()) {
@@ -190,31 +291,31 @@ void TAdminReferencePages::HookGrids() {
             if (ARow <= 0)
                 return;
             SelectBrokerRow(ARow);
-            if (MF.IsServerConnected() && MF.IsAdminConnect)
-                if (QAction* Edit = Action("AEditBroker"))
-                    Edit->trigger();
+            if (FContext.IsServerConnected() && FHooks.IsAdminConnect && FHooks.IsAdminConnect())
+                if (FActions.AEditBroker)
+                    FActions.AEditBroker->trigger();
         };
     }
     if (TStringGrid* G = HolidaysGrid()) {
         G->OnRightClickCell = [G, ChooseRow](int ARow, int) { ChooseRow(G, ARow); };
         G->OnDblClickCell = [this](int ARow, int) {
             if (ARow > 0)
-                if (QAction* Modify = Action("ModifyHolidayAct"))
-                    Modify->trigger();
+                if (FActions.ModifyHolidayAct)
+                    FActions.ModifyHolidayAct->trigger();
         };
     }
     if (TStringGrid* G = SymbolGroupsGrid()) {
         G->OnRightClickCell = [G, ChooseRow](int ARow, int) { ChooseRow(G, ARow); };
         G->OnDblClickCell = [this](int ARow, int) {
             if (ARow > 0)
-                if (QAction* Modify = Action("AModifySymbolGroup"))
-                    Modify->trigger();
+                if (FActions.AModifySymbolGroup)
+                    FActions.AModifySymbolGroup->trigger();
         };
     }
     if (TStringGrid* G = OptionsSettingsGrid()) {
         G->SortSettings.Show = true;
         // The option settings editor opens for the row chosen last.
-        auto Choose = [this, G](int ARow) { MF.CurrentOptionSettingsID = AdminRowID(G, ARow); };
+        auto Choose = [this, G](int ARow) { CurrentOptionSettingsID = AdminRowID(G, ARow); };
         G->OnRightClickCell = [G, ChooseRow, Choose](int ARow, int) {
             ChooseRow(G, ARow);
             Choose(ARow);
@@ -225,17 +326,18 @@ void TAdminReferencePages::HookGrids() {
             if (ARow <= 0)
                 return;
             Choose(ARow);
-            if (QAction* Modify = Action("ModifyOptionSettingsAct"))
-                Modify->trigger();
+            if (FActions.ModifyOptionSettingsAct)
+                FActions.ModifyOptionSettingsAct->trigger();
         };
     }
     if (TStringGrid* G = AdminSymbolsGrid())
         G->OnDblClickCell = [this, G](int ARow, int) {
             if (ARow <= 0 || !IsQuoteArchiveAvailable())
                 return;
-            MF.SymbolsPage->SelectSymbolRow(G, ARow);
-            if (MF.AEditSymbol)
-                MF.AEditSymbol->trigger();
+            if (FHooks.SelectSymbolRow)
+                FHooks.SelectSymbolRow(G, ARow);
+            if (FActions.AEditSymbol)
+                FActions.AEditSymbol->trigger();
         };
 }
 
@@ -268,7 +370,7 @@ void TAdminReferencePages::SortByOptionSettingColumn(TStringGrid* G) {
 }
 
 bool TAdminReferencePages::DrawGrid(TGridType GridType) {
-    TData* Data = MF.Data;
+    TData* Data = FContext.Data();
     switch (GridType) {
     case sGroups:
         if (TStringGrid* G = GroupsGrid(); G && Data && Data->Groups())
@@ -298,9 +400,9 @@ bool TAdminReferencePages::DrawGrid(TGridType GridType) {
             if (RestoreAccountsBtn)
                 RestoreAccountsBtn->setEnabled(false);
             TRestoreAccountsContext Context;
-            Context.Traders = &MF.ArchivedTraders;
-            Context.CheckBoxes = &MF.StateCheckBoxRestoreAccounts;
-            Context.Filter = MF.FilterRestoreAccounts;
+            Context.Traders = &Session().ArchivedTraders;
+            Context.CheckBoxes = &Session().StateCheckBoxRestoreAccounts;
+            Context.Filter = FFilterRestoreAccounts;
             Context.SearchText = RestoreSearchText();
             Context.ServerTradeInMoney = Data && Data->ServerMainSettingsInfo.TradeInMoney;
             DrawRestoreAccountsGrid(G, Context);
@@ -318,7 +420,7 @@ void TAdminReferencePages::SelectGroupRow(int Row) {
     TStringGrid* G = GroupsGrid();
     if (!G || Row < 1 || Row >= G->RowCount())
         return;
-    const TGroups* Groups = MF.Data ? MF.Data->Groups() : nullptr;
+    const TGroups* Groups = FContext.Data() ? FContext.Data()->Groups() : nullptr;
     if (!Groups)
         return;
     // Past the groups: the last group's row.
@@ -329,26 +431,26 @@ void TAdminReferencePages::SelectGroupRow(int Row) {
     bool Ok = false;
     const int ID = G->Cells(0, Row).toInt(&Ok);
     if (Ok && Groups->GetByID(ID))
-        MF.FCurrentGroupID = ID;
+        FCurrentGroupID = ID;
 }
 
 void TAdminReferencePages::SelectBrokerRow(int Row) {
     TStringGrid* G = BrokersGrid();
-    const TBrokers* Brokers = MF.Data ? MF.Data->Brokers() : nullptr;
+    const TBrokers* Brokers = FContext.Data() ? FContext.Data()->Brokers() : nullptr;
     if (!G || !Brokers || Row < 1 || Row >= G->RowCount())
         return;
     bool Ok = false;
     const int Number = G->Cells(GetColumnIndexByCaption(G, cWCTOperationNumberOperation), Row).toInt(&Ok);
     // Row r shows entry r - 1 as drawn; its number says which one it is once the rows moved.
     if (Ok && Brokers->GetByID(Number))
-        MF.CurrentBrokerID = Number;
+        CurrentBrokerID = Number;
     else if (const TBroker* B = Brokers->GetPattern(Row - 1))
-        MF.CurrentBrokerID = B->BrokerId;
+        CurrentBrokerID = B->BrokerId;
 }
 
 bool TAdminReferencePages::IsQuoteArchiveAvailable() const {
-    return MF.Data && MF.Data->ServerMonitorInfo.QuoteArchiveState.compare(QLatin1String("True"),
-                                                                           Qt::CaseInsensitive) == 0;
+    return FContext.Data() && FContext.Data()->ServerMonitorInfo.QuoteArchiveState.compare(
+                                  QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
 
 // --- popups ---
@@ -360,23 +462,21 @@ void TAdminReferencePages::GroupsPopupPopup() {
 
 void TAdminReferencePages::HolidayPopupPopup() {
     const bool Has = AdminRowID(HolidaysGrid(), HolidaysGrid() ? HolidaysGrid()->Row() : -1) > 0;
-    SetActionEnabled("ModifyHolidayAct", Has);
-    SetActionEnabled("DeleteHolidayMI", Has);
+    SetEnabled({FActions.ModifyHolidayAct, DeleteHolidayMI}, Has);
 }
 
 void TAdminReferencePages::OptionsSettingsPopupPopup() {
     TStringGrid* G = OptionsSettingsGrid();
     const qint64 ID = AdminRowID(G, G ? G->Row() : -1);
     if (ID > 0)
-        MF.CurrentOptionSettingsID = ID;
-    SetActionEnabled("ModifyOptionSettingsAct", ID > 0);
-    SetActionEnabled("DeleteOptionSettingsMI", ID > 0);
+        CurrentOptionSettingsID = ID;
+    SetEnabled({FActions.ModifyOptionSettingsAct, DeleteOptionSettingsMI}, ID > 0);
 }
 
 void TAdminReferencePages::AdminSymbolsPopupPopup() {
     if (EditSymbolAdminSymbolsMI) {
-        if (MF.AEditSymbol)
-            EditSymbolAdminSymbolsMI->setText(MF.AEditSymbol->text());
+        if (FActions.AEditSymbol)
+            EditSymbolAdminSymbolsMI->setText(FActions.AEditSymbol->text());
         EditSymbolAdminSymbolsMI->setEnabled(IsQuoteArchiveAvailable());
     }
 }
@@ -384,44 +484,43 @@ void TAdminReferencePages::AdminSymbolsPopupPopup() {
 // --- deletions ---
 
 void TAdminReferencePages::DeleteSymbolExecute() {
-    const QString Name = MF.SelectedSymbol();
-    TServerRequests* Link = MF.Server();
-    if (Name.isEmpty() || !Link || !MF.IsServerConnected() || !MF.Data)
+    const QString Name = Session().SelectedSymbol();
+    TServerRequests* Link = FContext.Server();
+    if (Name.isEmpty() || !Link || !FContext.IsServerConnected() || !FContext.Data())
         return;
-    if (IsOrderWithSymbolExist(*MF.Data, Name)) {
-        MF.ShowNotice(IsArabic() ? QStringLiteral("#") + Name + QLatin1Char(' ') + cSMImpossibleDeleteSymbol
-                                 : cSMImpossibleDeleteSymbol + QStringLiteral(" #") + Name,
-                      3000, true);
+    if (IsOrderWithSymbolExist(*FContext.Data(), Name)) {
+        FContext.ShowNotice(IsArabic()
+                                ? QStringLiteral("#") + Name + QLatin1Char(' ') + cSMImpossibleDeleteSymbol
+                                : cSMImpossibleDeleteSymbol + QStringLiteral(" #") + Name,
+                            3000, true);
         return;
     }
     QString Extra;
     if (const auto Options = nlOptionSettingsList::OptionsSettingsList();
-        MF.UseOptions && Options && Options->IsContains(Name))
+        FContext.UseOptions() && Options && Options->IsContains(Name))
         Extra = QStringLiteral("\r") + cSMDeleteSymbol2;
     const QString Question = IsArabic()
                                  ? Extra + QLatin1Char('?') + Name + QLatin1Char(' ') + cSMDeleteSymbol
                                  : cSMDeleteSymbol + QLatin1Char(' ') + Name + QLatin1Char('?') + Extra;
     if (!Ask(Question))
         return;
-    if (!(Link = MF.Server()))
+    if (!(Link = FContext.Server()))
         return;
-    Link->Broker_DeleteSymbol(Name, MF.AnswerHandler(), mptMiddle, 1);
-    for (QAction* A : {Action("ADeleteSymbol"), MF.AEditSymbol, MF.AChangeSymbol})
-        if (A)
-            A->setEnabled(false);
+    Link->Broker_DeleteSymbol(Name, FContext.AnswerHandler(), mptMiddle, 1);
+    SetEnabled({FActions.ADeleteSymbol, FActions.AEditSymbol, FActions.AChangeSymbol}, false);
 }
 
 void TAdminReferencePages::DeleteBrokerClick() {
-    const TBrokers* Brokers = MF.Data ? MF.Data->Brokers() : nullptr;
-    const TBroker* B = Brokers ? Brokers->GetByID(MF.CurrentBrokerID) : nullptr;
+    const TBrokers* Brokers = FContext.Data() ? FContext.Data()->Brokers() : nullptr;
+    const TBroker* B = Brokers ? Brokers->GetByID(CurrentBrokerID) : nullptr;
     if (!B)
         return;
     const int BrokerID = B->BrokerId;
     if (!Ask(cSMDelBroker + QLatin1Char('?')))
         return;
-    if (TServerRequests* Link = MF.Server(); Link && BrokerID >= 0) {
-        Link->Broker_DeleteBroker(BrokerID, MF.AnswerHandler(), mptMiddle, 1);
-        SetActionEnabled("DeletebrokerBrokersMenuItem", false);
+    if (TServerRequests* Link = FContext.Server(); Link && BrokerID >= 0) {
+        Link->Broker_DeleteBroker(BrokerID, FContext.AnswerHandler(), mptMiddle, 1);
+        SetEnabled({DeletebrokerBrokersMenuItem}, false);
     }
 }
 
@@ -446,10 +545,9 @@ void TAdminReferencePages::DeleteHolidayClick() {
                                         : cHGDeleteHoliday + QStringLiteral(" #") + Name + QLatin1Char('?');
     if (!Ask(Question))
         return;
-    if (TServerRequests* Link = MF.Server()) {
-        Link->Broker_DeleteHoliday(int(ID), MF.AnswerHandler(), mptMiddle, 1);
-        SetActionEnabled("DeleteHolidayMI", false);
-        SetActionEnabled("ModifyHolidayAct", false);
+    if (TServerRequests* Link = FContext.Server()) {
+        Link->Broker_DeleteHoliday(int(ID), FContext.AnswerHandler(), mptMiddle, 1);
+        SetEnabled({DeleteHolidayMI, FActions.ModifyHolidayAct}, false);
     }
 }
 
@@ -461,12 +559,11 @@ void TAdminReferencePages::DeleteSymbolGroupClick() {
     if (!Ask(cSMDeleteSymbolGroup + QLatin1Char('?')))
         return;
     auto Refuse = [this](const QString& Text) {
-        MF.ShowNotice(Text, 5000, false);
-        SetActionEnabled("DeleteSymbolGroupMI", true);
-        SetActionEnabled("AModifySymbolGroup", true);
+        FContext.ShowNotice(Text, 5000, false);
+        SetEnabled({DeleteSymbolGroupMI, FActions.AModifySymbolGroup}, true);
     };
-    TServerRequests* Link = MF.Server();
-    if (!Link || !MF.IsServerConnected()) {
+    TServerRequests* Link = FContext.Server();
+    if (!Link || !FContext.IsServerConnected()) {
         Refuse(cCUTnoConnectToServer);
         return;
     }
@@ -475,7 +572,7 @@ void TAdminReferencePages::DeleteSymbolGroupClick() {
         Refuse(cMFSymbolGroupIsUsed);
         return;
     }
-    Link->Broker_DeleteSymbolGroup(int(ID), MF.AnswerHandler(), mptMiddle, 1);
+    Link->Broker_DeleteSymbolGroup(int(ID), FContext.AnswerHandler(), mptMiddle, 1);
 }
 
 void TAdminReferencePages::DeleteOptionSettingsClick() {
@@ -490,9 +587,8 @@ void TAdminReferencePages::DeleteOptionSettingsClick() {
                                  : cOSGDeleteOptionSettings + QStringLiteral(" #") + Name + QLatin1Char('?');
     if (!Ask(Question))
         return;
-    if (TServerRequests* Link = MF.Server()) {
-        Link->Manager_DeleteOptionSettings(ID, MF.AnswerHandler(), mptMiddle, 1);
-        SetActionEnabled("DeleteOptionSettingsMI", false);
-        SetActionEnabled("ModifyOptionSettingsAct", false);
+    if (TServerRequests* Link = FContext.Server()) {
+        Link->Manager_DeleteOptionSettings(ID, FContext.AnswerHandler(), mptMiddle, 1);
+        SetEnabled({DeleteOptionSettingsMI, FActions.ModifyOptionSettingsAct}, false);
     }
 }

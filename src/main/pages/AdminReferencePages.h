@@ -19,7 +19,9 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
+class IMainForm;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -27,30 +29,73 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
-class TMainForm;
+class QWidget;
+class TPageContext;
 class TStringGrid;
 
 class TAdminReferencePages : public QObject {
     Q_OBJECT
 public:
-    explicit TAdminReferencePages(TMainForm& Main);
+    // What the page asks of the shell and, through it, of other pages.
+    struct THooks {
+        // The manager may change managers.
+        std::function<bool()> IsAdminConnect;
+        // The symbols page makes the symbol of that row of a symbols grid the chosen one.
+        std::function<void(TStringGrid* Grid, int Row)> SelectSymbolRow;
+        // The search box of the account page in view takes the focus.
+        std::function<void()> FocusActiveSearchEdit;
+        // The refresh queue waits while a filter list is dropped down (true) and goes on (false).
+        std::function<void(bool Hold)> HoldRefresh;
+    };
+    // The sub-page holders of the administrator tab the page builds its grids into, and the tab's
+    // tool strip its buttons go into.
+    struct THolders {
+        QWidget *AdminSymbols = nullptr, *SymbolGroups = nullptr, *Holidays = nullptr, *Groups = nullptr,
+                *Managers = nullptr, *OptionsSettings = nullptr, *RestoreAccounts = nullptr;
+        QWidget* ToolStrip = nullptr;
+    };
+    // The window's actions the popups, double clicks and deletions of the pages use.
+    struct TActions {
+        QAction *AEditSymbol = nullptr, *AChangeSymbol = nullptr, *ADeleteSymbol = nullptr,
+                *AEditGroup = nullptr, *AEditBroker = nullptr, *ModifyHolidayAct = nullptr,
+                *AModifySymbolGroup = nullptr, *ModifyOptionSettingsAct = nullptr;
+    };
+
+    // FilterRestoreAccounts: the archived accounts' filter record, which the profile keeps.
+    TAdminReferencePages(TPageContext& Context, TFilterRestoreAccounts& FilterRestoreAccounts, THooks Hooks,
+                         QObject* Parent = nullptr);
     ~TAdminReferencePages() override;
 
-    TMainForm& MF;
-
-    // The tool-bar controls, popup items and grid events; once the window's grids, menus and
-    // actions exist.
-    void CreateControls();
+    // Builds the seven grids, their popups with the pages' own items, and the tool-bar controls
+    // (hidden) into the holders; before the window's grid menus are made.
+    void CreateControls(const THolders& Holders);
+    // Wires the grids' events and the popups to the window's actions; once these exist.
+    void Create(const TActions& Actions);
     // The rebuild of a grid type of these pages; false for another type.
     bool RefreshGrid(TGridType GridType);
 
-    TStringGrid* GroupsGrid() const;
-    TStringGrid* BrokersGrid() const;
-    TStringGrid* HolidaysGrid() const;
-    TStringGrid* SymbolGroupsGrid() const;
-    TStringGrid* OptionsSettingsGrid() const;
-    TStringGrid* AdminSymbolsGrid() const;
-    TStringGrid* RestoreAccountsGrid() const;
+    TStringGrid* GroupsGrid() const { return FGroupsGrid; }
+    TStringGrid* BrokersGrid() const { return FBrokersGrid; }
+    TStringGrid* HolidaysGrid() const { return FHolidaysGrid; }
+    TStringGrid* SymbolGroupsGrid() const { return FSymbolGroupsGrid; }
+    TStringGrid* OptionsSettingsGrid() const { return FOptionsSettingsGrid; }
+    TStringGrid* AdminSymbolsGrid() const { return FAdminSymbolsGrid; }
+    TStringGrid* RestoreAccountsGrid() const { return FRestoreAccountsGrid; }
+    // The tool-bar controls of the sub-page of that grid type, in bar order.
+    QList<QWidget*> ToolButtons(TGridType GridType) const;
+
+    // --- the tool-bar buttons (the window wires the editors' ones to its actions) ---
+    QPushButton *NewSymbolBtn = nullptr, *UpdateArchiveBtn = nullptr, *NewSymbolGroupBtn = nullptr,
+                *NewHolidayBtn = nullptr, *NewGroupBtn = nullptr, *NewBrokerBtn = nullptr,
+                *NewOptionSettingsBtn = nullptr, *RestoreAccountsLoadBtn = nullptr;
+
+    // --- the entries the editors open with ---
+    // The group chosen in the group list.
+    int FCurrentGroupID = 0;
+    // The manager chosen in the manager list.
+    int CurrentBrokerID = 0;
+    // The record chosen in the option settings list; -1 none.
+    qint64 CurrentOptionSettingsID = -1;
 
     // Asks a delete question; true when the manager confirmed. Default: the question window with
     // OK and Cancel.
@@ -77,6 +122,10 @@ public:
     void OptionsSettingsPopupPopup();
     void AdminSymbolsPopupPopup();
     QAction* EditSymbolAdminSymbolsMI = nullptr;
+    // The popup items of the pages' own (the window captions them by their names).
+    QAction *EditbrokerBrokersMenuItem = nullptr, *DeletebrokerBrokersMenuItem = nullptr,
+            *DeleteHolidayMI = nullptr, *DeleteSymbolGroupMI = nullptr, *DeleteOptionSettingsMI = nullptr,
+            *RestoreAccountsMenuItem = nullptr;
 
     // --- archived accounts (AdminReferencePages_Restore.cpp) ---
     QLabel* RestoreAccountsFilterGroupLbl = nullptr;
@@ -86,7 +135,11 @@ public:
     QWidget* RestoreAccountsSearchPnl = nullptr;
     QLineEdit* RestoreAccountsSearchEdit = nullptr;
     QToolButton* RestoreAccountsClearBtn = nullptr;
+    // The search fields' popup and its items: the four fields, then "all" and "none".
     QMenu* RestoreAccountsSearchFilterPopup = nullptr;
+    QAction *RestoreAccountsSearchNumber = nullptr, *RestoreAccountsSearchFullName = nullptr,
+            *RestoreAccountsSearchEmail = nullptr, *RestoreAccountsSearchCurrency = nullptr,
+            *RestoreAccountsSearchSelectAll = nullptr, *RestoreAccountsSearchSelectNone = nullptr;
     void GetArchivedGroups();
     void GetArchivedAccounts();
     void RestoreAccountsLoadActionExecute();
@@ -118,16 +171,29 @@ public:
     void SortByOptionSettingColumn(TStringGrid* Grid);
 
 private:
+    TPageContext& FContext;
+    TFilterRestoreAccounts& FFilterRestoreAccounts;
+    THooks FHooks;
+    TActions FActions;
+    TStringGrid *FGroupsGrid = nullptr, *FBrokersGrid = nullptr, *FHolidaysGrid = nullptr,
+                *FSymbolGroupsGrid = nullptr, *FOptionsSettingsGrid = nullptr, *FAdminSymbolsGrid = nullptr,
+                *FRestoreAccountsGrid = nullptr;
+    // The session the decoders fill: the archived accounts and groups, the ticks.
+    IMainForm& Session() const;
+    void CreateGrids(const THolders& Holders);
+    void CreateToolButtons(QWidget* ToolStrip);
+    void CreatePopups();
     void HookGrids();
     bool DrawGrid(TGridType GridType);
     void CreatePopupItems();
-    void CreateRestoreControls();
+    void CreateRestoreControls(QWidget* ToolStrip);
+    void CreateRestoreSearchPopup();
+    void HookRestoreControls();
     void HookRestoreGrid();
     // Sends 1149 for the archived groups of the accounts, then 1145 for the accounts.
     void RestoreAccounts(const QList<int>& AccountIDs);
     QList<int> TickedAccounts() const;
-    void SetActionEnabled(const char* Name, bool Enabled);
-    QAction* Action(const char* Name) const;
+    static void SetEnabled(std::initializer_list<QAction*> Items, bool Enabled);
     bool IsArabic() const;
 
     int FSortGroupsIndex = 0;

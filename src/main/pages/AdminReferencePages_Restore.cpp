@@ -3,8 +3,7 @@
 #include "main/pages/AdminReferencePages.h"
 
 #include "main/FilterComboBox.h"
-#include "main/Main.h"
-#include "main/pages/AccountPages.h"
+#include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
@@ -25,9 +24,6 @@
 using namespace Structure;
 
 namespace {
-
-// The page's index among the administrator pages.
-constexpr int cRestoreAccountsPage = 12;
 
 // Enter searches, Backspace on the last character clears the search at once.
 class TRestoreSearchKeys : public QObject {
@@ -57,16 +53,13 @@ private:
 
 } // namespace
 
-void TAdminReferencePages::CreateRestoreControls() {
-    QWidget* Bar = MF.StatusBrokersPanel;
-    auto* Row = qobject_cast<QHBoxLayout*>(Bar->layout());
-    TMainForm::TSubPage& Page = MF.AdministratorPages[cRestoreAccountsPage];
+void TAdminReferencePages::CreateRestoreControls(QWidget* Bar) {
+    QLayout* Row = Bar->layout();
     auto Add = [&](QWidget* W, const QString& Name) {
         W->setObjectName(Name);
         if (Row)
-            Row->insertWidget(Row->count() - 1, W);
+            Row->addWidget(W);
         W->hide();
-        Page.ToolButtons << W;
     };
     auto Button = [&](const QString& Name) {
         auto* B = new QPushButton(Bar);
@@ -83,16 +76,8 @@ void TAdminReferencePages::CreateRestoreControls() {
     Combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     Add(Combo, QStringLiteral("RestoreAccountsFilterGroup"));
     Combo->addItem(cAllGroup);
-    Combo->OnDropDown = [this] { RestoreAccountsFilterGroupDropDown(); };
-    Combo->OnCloseUp = [this] { MF.ExitStopRefreshGrid(); };
-    connect(Combo, &QComboBox::activated, this, [this](int) { RestoreAccountsFilterGroupChange(); });
     // The load button comes after the group it loads.
-    if (Row && MF.RestoreAccountsLoadBtn) {
-        Row->removeWidget(MF.RestoreAccountsLoadBtn);
-        Row->insertWidget(Row->count() - 1, MF.RestoreAccountsLoadBtn);
-        connect(MF.RestoreAccountsLoadBtn, &QPushButton::clicked, this,
-                [this] { RestoreAccountsLoadActionExecute(); });
-    }
+    RestoreAccountsLoadBtn = Button(QStringLiteral("RestoreAccountsLoadBtn"));
 
     RestoreAccountsSearchPnl = new QWidget(Bar);
     {
@@ -103,8 +88,6 @@ void TAdminReferencePages::CreateRestoreControls() {
         RestoreAccountsSearchEdit->setObjectName(QStringLiteral("RestoreAccountsSearchEdit"));
         RestoreAccountsSearchEdit->setPlaceholderText(cEnterTheKeyword);
         RestoreAccountsSearchEdit->setMinimumWidth(180);
-        RestoreAccountsSearchEdit->installEventFilter(
-            new TRestoreSearchKeys(*this, RestoreAccountsSearchEdit));
         RestoreAccountsClearBtn = new QToolButton(RestoreAccountsSearchPnl);
         RestoreAccountsClearBtn->setObjectName(QStringLiteral("RestoreAccountsClearBtn"));
         RestoreAccountsClearBtn->setText(QStringLiteral("\u2715"));
@@ -114,48 +97,89 @@ void TAdminReferencePages::CreateRestoreControls() {
         L->addWidget(RestoreAccountsClearBtn);
     }
     Add(RestoreAccountsSearchPnl, QStringLiteral("RestoreAccountsSearchPnl"));
-    connect(RestoreAccountsSearchEdit, &QLineEdit::textChanged, this,
-            [this] { RestoreAccountsSearchEditChange(); });
-    connect(RestoreAccountsClearBtn, &QToolButton::clicked, this, [this] { RestoreAccountsClearBtnClick(); });
 
     RestoreAccountsFilterFieldsBtn = Button(QStringLiteral("RestoreAccountsFilterFieldsBtn"));
     RestoreAccountsFilterFieldsBtn->setFixedWidth(30);
     RestoreAccountsFilterFieldsBtn->setText(QStringLiteral("\u25BE"));
-    connect(RestoreAccountsFilterFieldsBtn, &QPushButton::clicked, this,
-            [this] { RestoreAccountsFilterFieldsBtnClick(); });
     RestoreAccountsSearchBtn = Button(QStringLiteral("RestoreAccountsSearchBtn"));
     RestoreAccountsSearchBtn->setEnabled(false);
-    connect(RestoreAccountsSearchBtn, &QPushButton::clicked, this,
-            [this] { RestoreAccountsSearchBtnClick(); });
     RestoreAccountsBtn = Button(QStringLiteral("RestoreAccountsBtn"));
     RestoreAccountsBtn->setEnabled(false);
-    connect(RestoreAccountsBtn, &QPushButton::clicked, this, [this] { RestoreAccountsActExecute(); });
+}
+
+void TAdminReferencePages::CreateRestoreSearchPopup() {
+    // The window captions the items by their names.
+    RestoreAccountsSearchFilterPopup = new QMenu(FContext.Window());
+    RestoreAccountsSearchFilterPopup->setObjectName(QStringLiteral("RestoreAccountsSearchFilterPopup"));
+    const std::pair<QAction**, const char*> Items[] = {
+        {&RestoreAccountsSearchEmail, "RestoreAccountsSearchEmail"},
+        {&RestoreAccountsSearchNumber, "RestoreAccountsSearchNumber"},
+        {&RestoreAccountsSearchCurrency, "RestoreAccountsSearchCurrency"},
+        {&RestoreAccountsSearchFullName, "RestoreAccountsSearchFullName"},
+        {&RestoreAccountsSearchSelectAll, "RestoreAccountsSearchSelectAll"},
+        {&RestoreAccountsSearchSelectNone, "RestoreAccountsSearchSelectNone"}};
+    for (const auto& [Field, Name] : Items) {
+        *Field = new QAction(RestoreAccountsSearchFilterPopup);
+        (*Field)->setObjectName(QLatin1String(Name));
+        RestoreAccountsSearchFilterPopup->addAction(*Field);
+    }
+}
+
+void TAdminReferencePages::HookRestoreControls() {
+    if (auto* Combo = dynamic_cast<TFilterComboBox*>(RestoreAccountsFilterGroup)) {
+        Combo->OnDropDown = [this] { RestoreAccountsFilterGroupDropDown(); };
+        Combo->OnCloseUp = [this] {
+            if (FHooks.HoldRefresh)
+                FHooks.HoldRefresh(false);
+        };
+        connect(Combo, &QComboBox::activated, this, [this](int) { RestoreAccountsFilterGroupChange(); });
+    }
+    if (RestoreAccountsLoadBtn)
+        connect(RestoreAccountsLoadBtn, &QPushButton::clicked, this,
+                [this] { RestoreAccountsLoadActionExecute(); });
+    if (RestoreAccountsSearchEdit) {
+        RestoreAccountsSearchEdit->installEventFilter(
+            new TRestoreSearchKeys(*this, RestoreAccountsSearchEdit));
+        connect(RestoreAccountsSearchEdit, &QLineEdit::textChanged, this,
+                [this] { RestoreAccountsSearchEditChange(); });
+        connect(RestoreAccountsClearBtn, &QToolButton::clicked, this,
+                [this] { RestoreAccountsClearBtnClick(); });
+        connect(RestoreAccountsFilterFieldsBtn, &QPushButton::clicked, this,
+                [this] { RestoreAccountsFilterFieldsBtnClick(); });
+        connect(RestoreAccountsSearchBtn, &QPushButton::clicked, this,
+                [this] { RestoreAccountsSearchBtnClick(); });
+        connect(RestoreAccountsBtn, &QPushButton::clicked, this, [this] { RestoreAccountsActExecute(); });
+    }
 
     // The search fields: each item switches its field; "all" and "none" switch the four.
-    RestoreAccountsSearchFilterPopup = MF.MenuByName(QStringLiteral("RestoreAccountsSearchFilterPopup"));
-    TFilterRestoreAccounts& F = MF.FilterRestoreAccounts;
-    const std::pair<const char*, bool TFilterRestoreAccounts::*> Fields[] = {
-        {"RestoreAccountsSearchNumber", &TFilterRestoreAccounts::AccountNumber},
-        {"RestoreAccountsSearchFullName", &TFilterRestoreAccounts::FullName},
-        {"RestoreAccountsSearchEmail", &TFilterRestoreAccounts::Email},
-        {"RestoreAccountsSearchCurrency", &TFilterRestoreAccounts::Currency}};
-    for (const auto& [Name, Field] : Fields)
-        if (QAction* Item = Action(Name)) {
+    TFilterRestoreAccounts& F = FFilterRestoreAccounts;
+    auto Focus = [this] {
+        if (FHooks.FocusActiveSearchEdit)
+            FHooks.FocusActiveSearchEdit();
+    };
+    const std::pair<QAction*, bool TFilterRestoreAccounts::*> Fields[] = {
+        {RestoreAccountsSearchNumber, &TFilterRestoreAccounts::AccountNumber},
+        {RestoreAccountsSearchFullName, &TFilterRestoreAccounts::FullName},
+        {RestoreAccountsSearchEmail, &TFilterRestoreAccounts::Email},
+        {RestoreAccountsSearchCurrency, &TFilterRestoreAccounts::Currency}};
+    for (const auto& [Item, Field] : Fields)
+        if (Item) {
             Item->setCheckable(true);
-            connect(Item, &QAction::triggered, this, [this, &F, Field = Field, Item] {
+            connect(Item, &QAction::triggered, this, [&F, Field = Field, Item = Item, Focus] {
                 F.*Field = Item->isChecked();
-                MF.AccountPages->FocusActiveSearchEdit();
+                Focus();
             });
         }
-    for (const auto& [Name, State] : {std::pair{"RestoreAccountsSearchSelectAll", true},
-                                      std::pair{"RestoreAccountsSearchSelectNone", false}})
-        if (QAction* Item = Action(Name))
-            connect(Item, &QAction::triggered, this, [this, &F, State = State] {
+    for (const auto& [Item, State] :
+         {std::pair{RestoreAccountsSearchSelectAll, true}, std::pair{RestoreAccountsSearchSelectNone, false}})
+        if (Item)
+            connect(Item, &QAction::triggered, this, [&F, State = State, Focus] {
                 F.AccountNumber = F.FullName = F.Email = F.Currency = State;
-                MF.AccountPages->FocusActiveSearchEdit();
+                Focus();
             });
-    for (QAction* Item : MF.findChildren<QAction*>(QStringLiteral("RestoreAccountsMenuItem")))
-        connect(Item, &QAction::triggered, this, [this] { RestoreAccountsContextExecute(); });
+    if (RestoreAccountsMenuItem)
+        connect(RestoreAccountsMenuItem, &QAction::triggered, this,
+                [this] { RestoreAccountsContextExecute(); });
 }
 
 void TAdminReferencePages::HookRestoreGrid() {
@@ -180,19 +204,20 @@ QString TAdminReferencePages::RestoreSearchText() const {
 // --- loading ---
 
 void TAdminReferencePages::GetArchivedGroups() {
-    MF.ArchivedGroups.Clear();
-    if (TServerRequests* Link = MF.Server())
-        Link->Broker_GetArchivedGroups(MF.AnswerHandler(), mptHigh, 1);
+    Session().ArchivedGroups.Clear();
+    if (TServerRequests* Link = FContext.Server())
+        Link->Broker_GetArchivedGroups(FContext.AnswerHandler(), mptHigh, 1);
 }
 
 void TAdminReferencePages::GetArchivedAccounts() {
-    if (MF.RestoreAccountsLoadBtn)
-        MF.RestoreAccountsLoadBtn->setEnabled(false);
+    if (RestoreAccountsLoadBtn)
+        RestoreAccountsLoadBtn->setEnabled(false);
     RestoreAccountsBtn->setEnabled(false);
-    MF.IsNeedRefreshGridRestoreAccounts = true;
-    MF.ArchivedTraders.Clear();
-    if (TServerRequests* Link = MF.Server())
-        Link->Broker_GetArchivedAccounts(MF.FilterRestoreAccounts.GroupName, MF.AnswerHandler(), mptHigh, 1);
+    Session().IsNeedRefreshGridRestoreAccounts = true;
+    Session().ArchivedTraders.Clear();
+    if (TServerRequests* Link = FContext.Server())
+        Link->Broker_GetArchivedAccounts(FFilterRestoreAccounts.GroupName, FContext.AnswerHandler(), mptHigh,
+                                         1);
 }
 
 void TAdminReferencePages::RestoreAccountsLoadActionExecute() {
@@ -209,8 +234,8 @@ void TAdminReferencePages::RestoreAccountsPageShown() {
 
 QList<int> TAdminReferencePages::TickedAccounts() const {
     QList<int> IDs;
-    for (auto It = MF.StateCheckBoxRestoreAccounts.cbegin(); It != MF.StateCheckBoxRestoreAccounts.cend();
-         ++It)
+    for (auto It = Session().StateCheckBoxRestoreAccounts.cbegin();
+         It != Session().StateCheckBoxRestoreAccounts.cend(); ++It)
         if (It.value())
             IDs << It.key();
     std::sort(IDs.begin(), IDs.end());
@@ -223,26 +248,27 @@ void TAdminReferencePages::RestoreAccounts(const QList<int>& AccountIDs) {
         if (ID < 0)
             continue;
         Accounts << ID;
-        const TTrader* T = MF.ArchivedTraders.GetTraderByID(ID);
+        const TTrader* T = Session().ArchivedTraders.GetTraderByID(ID);
         if (!T)
             continue;
         // Only a group the server archived: an active one is there already. The account's own
         // group decides, not its ID, which a group made since may have taken.
         const Structure::TGroup* Own = T->Group.get();
-        const bool Active = Own ? Own != MF.ArchivedGroups.GetByID(T->GroupID)
-                                : MF.Data && MF.Data->Groups() && MF.Data->Groups()->GetByID(T->GroupID);
+        const bool Active = Own ? Own != Session().ArchivedGroups.GetByID(T->GroupID)
+                                : FContext.Data() && FContext.Data()->Groups() &&
+                                      FContext.Data()->Groups()->GetByID(T->GroupID);
         if (!Active && T->GroupID >= 0 && !Groups.contains(T->GroupID))
             Groups << T->GroupID;
     }
-    TServerRequests* Link = MF.Server();
+    TServerRequests* Link = FContext.Server();
     if (!Link)
         return;
     // The groups first, so that the server has them when the accounts come back.
     if (!Groups.isEmpty())
-        Link->Broker_RestoreGroups(Groups, MF.AnswerHandler(), mptHigh, 1);
+        Link->Broker_RestoreGroups(Groups, FContext.AnswerHandler(), mptHigh, 1);
     if (!Accounts.isEmpty()) {
-        Link->Broker_RestoreAccounts(Accounts, MF.AnswerHandler(), mptHigh, 1);
-        MF.StateCheckBoxRestoreAccounts.clear();
+        Link->Broker_RestoreAccounts(Accounts, FContext.AnswerHandler(), mptHigh, 1);
+        Session().StateCheckBoxRestoreAccounts.clear();
         if (TStringGrid* G = RestoreAccountsGrid(); G && G->HasCheckBox(0, 0))
             G->SetCheckBoxState(0, 0, false);
     }
@@ -276,23 +302,24 @@ void TAdminReferencePages::RestoreAccountsCheckBoxChange(int ACol, int ARow, boo
         SetAllRestoreAccountsCheckBoxes(State);
     int ID = 0;
     if (ARow > 0 && RestoreRowAccount(G, ARow, ID))
-        MF.StateCheckBoxRestoreAccounts[ID] = State;
-    if (MF.IsOnlineServerStatus()) {
+        Session().StateCheckBoxRestoreAccounts[ID] = State;
+    if (FContext.IsOnlineServerStatus()) {
         UpdateRestoreAccountsButton();
         return;
     }
     // Nothing is restored while offline: the tick is taken back.
-    MF.ShowNotice(cLAErrorConnectToServer, 1000, false);
+    FContext.ShowNotice(cLAErrorConnectToServer, 1000, false);
     if (G->HasCheckBox(ACol, ARow))
         G->SetCheckBoxState(ACol, ARow, false);
     if (ACol == 0 && ARow == 0)
         SetAllRestoreAccountsCheckBoxes(false);
     else if (ARow > 0 && RestoreRowAccount(G, ARow, ID))
-        MF.StateCheckBoxRestoreAccounts[ID] = false;
+        Session().StateCheckBoxRestoreAccounts[ID] = false;
 }
 
 void TAdminReferencePages::SetAllRestoreAccountsCheckBoxes(bool State) {
-    for (auto It = MF.StateCheckBoxRestoreAccounts.begin(); It != MF.StateCheckBoxRestoreAccounts.end(); ++It)
+    for (auto It = Session().StateCheckBoxRestoreAccounts.begin();
+         It != Session().StateCheckBoxRestoreAccounts.end(); ++It)
         It.value() = false;
     TStringGrid* G = RestoreAccountsGrid();
     for (int Row = 1; G && Row < G->RowCount(); ++Row) {
@@ -301,7 +328,7 @@ void TAdminReferencePages::SetAllRestoreAccountsCheckBoxes(bool State) {
         G->SetCheckBoxState(0, Row, State);
         int ID = 0;
         if (RestoreRowAccount(G, Row, ID))
-            MF.StateCheckBoxRestoreAccounts[ID] = State;
+            Session().StateCheckBoxRestoreAccounts[ID] = State;
     }
 }
 
@@ -317,8 +344,8 @@ void TAdminReferencePages::UpdateRestoreAccountsButton() {
 
 void TAdminReferencePages::RestoreAccountsRightClick(int ARow) {
     TStringGrid* G = RestoreAccountsGrid();
-    const QList<QAction*> Items = MF.findChildren<QAction*>(QStringLiteral("RestoreAccountsMenuItem"));
-    for (QAction* Item : Items) {
+    QAction* Item = RestoreAccountsMenuItem;
+    if (Item) {
         Item->setText(cRestoreAccount);
         Item->setEnabled(false);
     }
@@ -334,21 +361,21 @@ void TAdminReferencePages::RestoreAccountsRightClick(int ARow) {
         if (G->HasCheckBox(0, Row) && G->GetCheckBoxState(0, Row))
             ++Ticked;
     const bool RowTicked = G->HasCheckBox(0, ARow) && G->GetCheckBoxState(0, ARow);
-    for (QAction* Item : Items) {
-        Item->setEnabled(true);
-        if (Ticked > 1 && RowTicked)
-            Item->setText(cRestoreAccounts);
-    }
+    if (!Item)
+        return;
+    Item->setEnabled(true);
+    if (Ticked > 1 && RowTicked)
+        Item->setText(cRestoreAccounts);
 }
 
 // --- search ---
 
 void TAdminReferencePages::RestoreAccountsSearchBtnClick() {
-    if (MF.FilterRestoreAccounts.IsNoneSelected()) {
+    if (FFilterRestoreAccounts.IsNoneSelected()) {
         RestoreAccountsFilterFieldsBtnClick();
         return;
     }
-    MF.RefreshOrAddQueueGrid(sRestoreAccounts);
+    FContext.RefreshOrAddQueueGrid(sRestoreAccounts);
 }
 
 void TAdminReferencePages::RestoreAccountsClearBtnClick() {
@@ -363,17 +390,17 @@ void TAdminReferencePages::RestoreAccountsSearchEditChange() {
     RestoreAccountsSearchBtn->setEnabled(Search);
     RestoreAccountsClearBtn->setVisible(Search);
     if (!Search)
-        MF.RefreshOrAddQueueGrid(sRestoreAccounts);
+        FContext.RefreshOrAddQueueGrid(sRestoreAccounts);
 }
 
 void TAdminReferencePages::RestoreAccountsFilterFieldsBtnClick() {
-    const TFilterRestoreAccounts& F = MF.FilterRestoreAccounts;
-    const std::pair<const char*, bool> Ticks[] = {{"RestoreAccountsSearchEmail", F.Email},
-                                                  {"RestoreAccountsSearchNumber", F.AccountNumber},
-                                                  {"RestoreAccountsSearchFullName", F.FullName},
-                                                  {"RestoreAccountsSearchCurrency", F.Currency}};
-    for (const auto& [Name, State] : Ticks)
-        if (QAction* Item = Action(Name)) {
+    const TFilterRestoreAccounts& F = FFilterRestoreAccounts;
+    const std::pair<QAction*, bool> Ticks[] = {{RestoreAccountsSearchEmail, F.Email},
+                                               {RestoreAccountsSearchNumber, F.AccountNumber},
+                                               {RestoreAccountsSearchFullName, F.FullName},
+                                               {RestoreAccountsSearchCurrency, F.Currency}};
+    for (const auto& [Item, State] : Ticks)
+        if (Item) {
             Item->setCheckable(true);
             Item->setChecked(State);
         }
@@ -385,17 +412,20 @@ void TAdminReferencePages::RestoreAccountsFilterFieldsBtnClick() {
 // --- the group filter ---
 
 void TAdminReferencePages::RestoreAccountsFilterGroupDropDown() {
-    MF.EnterStopRefreshGrid();
-    if (MF.Data)
-        FillGroupsCombo(RestoreAccountsFilterGroup, *MF.Data, true, QString(), true, &MF.ArchivedGroups);
+    if (FHooks.HoldRefresh)
+        FHooks.HoldRefresh(true);
+    if (FContext.Data())
+        FillGroupsCombo(RestoreAccountsFilterGroup, *FContext.Data(), true, QString(), true,
+                        &Session().ArchivedGroups);
 }
 
 void TAdminReferencePages::RestoreAccountsFilterGroupChange() {
     QString Name;
-    if (RestoreAccountsFilterGroup->currentIndex() > 0 && MF.Data && MF.Data->Groups()) {
-        Name = GetFilterGroupName(RestoreAccountsFilterGroup, *MF.Data->Groups());
+    if (RestoreAccountsFilterGroup->currentIndex() > 0 && FContext.Data() && FContext.Data()->Groups()) {
+        Name = GetFilterGroupName(RestoreAccountsFilterGroup, *FContext.Data()->Groups());
         if (Name.isEmpty())
-            Name = GetGroupNameByDescription(MF.ArchivedGroups, RestoreAccountsFilterGroup->currentText());
+            Name = GetGroupNameByDescription(Session().ArchivedGroups,
+                                             RestoreAccountsFilterGroup->currentText());
     }
-    MF.FilterRestoreAccounts.GroupName = Name;
+    FFilterRestoreAccounts.GroupName = Name;
 }
