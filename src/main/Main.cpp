@@ -107,7 +107,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
                                      Filters.OptionExpirationRemainedTime, Filters.AdditionalParameters0},
         this);
     SymbolsPage = std::make_unique<TSymbolsPage>(PageContext(), Filters.FilterHedgeSymbols, this);
-    TradeActions = std::make_unique<TTradeActions>(*this);
+    TradeActions = std::make_unique<TTradeActions>(*FPageContext, FOpenedWindows, this);
     ReportsPage = std::make_unique<TReportsPage>(*this);
     CoveragePage = std::make_unique<TCoveragePage>(*this);
     RiskDeskPage = std::make_unique<TRiskDeskPage>(*this);
@@ -154,9 +154,23 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     RiskDeskPage->CreateControls();
     ServerPages->Create(ActionByName(QStringLiteral("PluginAddAction")),
                         ActionByName(QStringLiteral("PluginEditAction")));
-    CreateOperationActions(*this);
+    {
+        FOperationActions = std::make_unique<TOperationActions>(*FPageContext, this);
+        TOperationActions::TActions A;
+        A.AClientOperation = AClientOperation;
+        A.ANewOperation = ActionByName(QStringLiteral("ANewOperation"));
+        A.ModifyOperationAct = ActionByName(QStringLiteral("ModifyOperationAct"));
+        A.DeleteOperationAct = ActionByName(QStringLiteral("DeleteOperationAct"));
+        A.ARecoverToPosition = ActionByName(QStringLiteral("ARecoverToPosition"));
+        FOperationActions->Create(A);
+        // The trade report's change of a closed trade opens the same editor.
+        TOperationActions* Operations = FOperationActions.get();
+        ReportsPage->ShowChangeOperation = [Operations](const TDealParams& Params) {
+            Operations->ShowChangeOperation(Params);
+        };
+    }
     AdminReferencePages->CreateControls();
-    CreateGridExports(*this);
+    CreateGridExports();
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);
     RealServerTimeTmr->OnTimer = [this] { RealServerTimeTmrTimer(); };
@@ -173,7 +187,41 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
         [this]() -> const std::vector<TPageItem>& { return PaginationPositions; },
         [this](const Structure::TTrader* Account) { CoveragePage->ShowHedgeAssets(Account); }};
     CreateRefreshEngine();
-    TradeActions->Create();
+    {
+        TTradeActions::TActions A;
+        A.ANewMarketOrder = ActionByName(QStringLiteral("ANewMarketOrder"));
+        A.ANewPendingOrder = ANewPendingOrder;
+        A.BuyOptionAct = BuyOptionAct;
+        A.ARecoverAssets = ActionByName(QStringLiteral("ARecoverAssets"));
+        A.ARecoverToPosition = ActionByName(QStringLiteral("ARecoverToPosition"));
+        A.ANewAccount = ANewAccount;
+        A.AEditClient = AEditClient;
+        A.AInoutDeposit = AInoutDeposit;
+        A.ChangeDepositAct = ActionByName(QStringLiteral("ChangeDepositAct"));
+        A.DeleteDepositAct = ActionByName(QStringLiteral("DeleteDepositAct"));
+        A.AChangeStrategy = ActionByName(QStringLiteral("AChangeStrategy"));
+        A.AEditHedgeSymbols = ActionByName(QStringLiteral("AEditHedgeSymbols"));
+        TradeActions->Create(A, [this](const Structure::TTrader& Trader, int& OrderIndex) {
+            Structure::TSymbol* Symbol = PositionsPane->ClickedRowSymbol(Trader);
+            OrderIndex = PositionsPane->FCurrentOrderIndex;
+            return Symbol;
+        });
+        // The positions pane and the coverage page open the trading dialogs through the actions.
+        TTradeActions* Trade = TradeActions.get();
+        PositionsPane->Openers.NewMarketOrder = [Trade](int) { Trade->ShowNewMarketOrderForm(); };
+        auto Modify = [Trade](int TraderID, int OrderID, bool IsPendingOrder) {
+            Trade->ChangePositionOrOrder(TraderID, OrderID, IsPendingOrder);
+        };
+        auto Close = [Trade](int TraderID, int OrderID, bool IsPendingOrder) {
+            Trade->CloseOrder(TraderID, OrderID, IsPendingOrder);
+        };
+        PositionsPane->Openers.ChangePositionOrOrder = Modify;
+        PositionsPane->Openers.CloseOrder = Close;
+        if (CoveragePage) {
+            CoveragePage->Openers.ChangePositionOrOrder = Modify;
+            CoveragePage->Openers.ClosePositionOrDeletePendingOrder = Close;
+        }
+    }
     CreatePaging();
     ApplyRights();
     LocalPagination = FProfileState.UseLocalPagination;
