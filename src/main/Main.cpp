@@ -154,21 +154,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     RiskDeskPage->CreateControls();
     ServerPages->Create(ActionByName(QStringLiteral("PluginAddAction")),
                         ActionByName(QStringLiteral("PluginEditAction")));
-    {
-        FOperationActions = std::make_unique<TOperationActions>(*FPageContext, this);
-        TOperationActions::TActions A;
-        A.AClientOperation = AClientOperation;
-        A.ANewOperation = ActionByName(QStringLiteral("ANewOperation"));
-        A.ModifyOperationAct = ActionByName(QStringLiteral("ModifyOperationAct"));
-        A.DeleteOperationAct = ActionByName(QStringLiteral("DeleteOperationAct"));
-        A.ARecoverToPosition = ActionByName(QStringLiteral("ARecoverToPosition"));
-        FOperationActions->Create(A);
-        // The trade report's change of a closed trade opens the same editor.
-        TOperationActions* Operations = FOperationActions.get();
-        ReportsPage->ShowChangeOperation = [Operations](const TDealParams& Params) {
-            Operations->ShowChangeOperation(Params);
-        };
-    }
+    CreateOperationActions();
     AdminReferencePages->CreateControls();
     CreateGridExports();
     RealServerTimeTmr = new TTimer(this);
@@ -187,41 +173,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
         [this]() -> const std::vector<TPageItem>& { return PaginationPositions; },
         [this](const Structure::TTrader* Account) { CoveragePage->ShowHedgeAssets(Account); }};
     CreateRefreshEngine();
-    {
-        TTradeActions::TActions A;
-        A.ANewMarketOrder = ActionByName(QStringLiteral("ANewMarketOrder"));
-        A.ANewPendingOrder = ANewPendingOrder;
-        A.BuyOptionAct = BuyOptionAct;
-        A.ARecoverAssets = ActionByName(QStringLiteral("ARecoverAssets"));
-        A.ARecoverToPosition = ActionByName(QStringLiteral("ARecoverToPosition"));
-        A.ANewAccount = ANewAccount;
-        A.AEditClient = AEditClient;
-        A.AInoutDeposit = AInoutDeposit;
-        A.ChangeDepositAct = ActionByName(QStringLiteral("ChangeDepositAct"));
-        A.DeleteDepositAct = ActionByName(QStringLiteral("DeleteDepositAct"));
-        A.AChangeStrategy = ActionByName(QStringLiteral("AChangeStrategy"));
-        A.AEditHedgeSymbols = ActionByName(QStringLiteral("AEditHedgeSymbols"));
-        TradeActions->Create(A, [this](const Structure::TTrader& Trader, int& OrderIndex) {
-            Structure::TSymbol* Symbol = PositionsPane->ClickedRowSymbol(Trader);
-            OrderIndex = PositionsPane->FCurrentOrderIndex;
-            return Symbol;
-        });
-        // The positions pane and the coverage page open the trading dialogs through the actions.
-        TTradeActions* Trade = TradeActions.get();
-        PositionsPane->Openers.NewMarketOrder = [Trade](int) { Trade->ShowNewMarketOrderForm(); };
-        auto Modify = [Trade](int TraderID, int OrderID, bool IsPendingOrder) {
-            Trade->ChangePositionOrOrder(TraderID, OrderID, IsPendingOrder);
-        };
-        auto Close = [Trade](int TraderID, int OrderID, bool IsPendingOrder) {
-            Trade->CloseOrder(TraderID, OrderID, IsPendingOrder);
-        };
-        PositionsPane->Openers.ChangePositionOrOrder = Modify;
-        PositionsPane->Openers.CloseOrder = Close;
-        if (CoveragePage) {
-            CoveragePage->Openers.ChangePositionOrOrder = Modify;
-            CoveragePage->Openers.ClosePositionOrDeletePendingOrder = Close;
-        }
-    }
+    CreateTradeActions();
     CreatePaging();
     ApplyRights();
     LocalPagination = FProfileState.UseLocalPagination;

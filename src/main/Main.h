@@ -678,9 +678,11 @@ private:
     TMainFormOptions FOptions;
     std::unique_ptr<Structure::TData> FData;
     std::unique_ptr<TPageContext> FPageContext;
+    // The trade, account history and export actions wired to the menus and pages (Main_Actions.cpp).
     std::unique_ptr<TOperationActions> FOperationActions;
-    // The grids' exports and their lookup of grids, periods and items (Main_GridExports.cpp).
     std::unique_ptr<TGridExports> FGridExports;
+    void CreateTradeActions();
+    void CreateOperationActions();
     void CreateGridExports();
     std::shared_ptr<TServerInterAction> FServer;
     std::unique_ptr<TConnectionThread> FConnection;
