@@ -109,7 +109,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
                                      Filters.OptionExpirationRemainedTime, Filters.AdditionalParameters0},
         this);
     SymbolsPage = std::make_unique<TSymbolsPage>(PageContext(), Filters.FilterHedgeSymbols, this);
-    TradeActions = std::make_unique<TTradeActions>(*this);
+    TradeActions = std::make_unique<TTradeActions>(*FPageContext, FOpenedWindows, this);
     {
         TReportsPage::TShell Shell;
         Shell.IsTabShown = [this] { return ActiveTab() == 3; };
@@ -298,7 +298,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
         [this]() -> const std::vector<TPageItem>& { return PaginationPositions; },
         [this](const Structure::TTrader* Account) { CoveragePage->ShowHedgeAssets(Account); }};
     CreateRefreshEngine();
-    TradeActions->Create();
+    CreateTradeActions();
     CreatePaging();
     ApplyRights();
     LocalPagination = FProfileState.UseLocalPagination;

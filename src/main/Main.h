@@ -68,6 +68,8 @@ class TAccountPages;
 class TPositionsPane;
 class TSymbolsPage;
 class TTradeActions;
+class TOperationActions;
+class TGridExports;
 class TReportsPage;
 class TCoveragePage;
 class TRiskDeskPage;
@@ -499,13 +501,7 @@ public:
     TStringGrid* GridByName(const QString& Name) const;
     QMenu* MenuByName(const QString& Name) const;
     QAction* ActionByName(const QString& Name) const;
-    // The openers of the pending order, buy option and position recovery windows
-    // (Main_TradingDialogs.cpp).
-    std::unique_ptr<ITradeHost> TradeHost();
-    void ANewPendingOrderExecute();
-    void BuyOptionActExecute();
-    void ARecoverAssetsExecute();
-    // Options switched off: the buy option window closes.
+    // Options switched off (Main_TradingDialogs.cpp): the buy option window closes.
     void HideOptions();
     // A language change: the open trading dialogs take the new captions.
     void TradingDialogsInitLang();
@@ -665,6 +661,12 @@ private:
     TMainFormOptions FOptions;
     std::unique_ptr<Structure::TData> FData;
     std::unique_ptr<TPageContext> FPageContext;
+    // The trade, account history and export actions wired to the menus and pages (Main_Actions.cpp).
+    std::unique_ptr<TOperationActions> FOperationActions;
+    std::unique_ptr<TGridExports> FGridExports;
+    void CreateTradeActions();
+    void CreateOperationActions();
+    void CreateGridExports();
     std::shared_ptr<TServerInterAction> FServer;
     std::unique_ptr<TConnectionThread> FConnection;
     std::unique_ptr<TProxyModeRequest> FProxyModeRequest;

@@ -1,37 +1,12 @@
-// The openers of the trading dialogs that the trade actions (pages/TradeActions.cpp) run: the new
-// pending order, the option purchase and the position recovery.
+// The open trading dialogs as the window's switches and language reach them: the option purchase
+// closed when options go off, the new captions after a language change.
 
 #include "main/Main.h"
 
-#include "connections/BrokerSettings.h"
-#include "trading/TradeHost.h"
 #include "trading/dialogs/NewPendingOrder.h"
-#include "trading/dialogs/RecoverPositions.h"
 #include "trading/dialogs/clBuyOption.h"
 
 #include <QAction>
-
-// The trading windows' way to the model, the link and the notices.
-std::unique_ptr<ITradeHost> TMainForm::TradeHost() {
-    return std::make_unique<TMainFormTradeHost>(
-        *this, [this] { return FPageContext->CurrentTraderID(); }, BrokerSettings().About.UseStopLevel);
-}
-
-void TMainForm::ANewPendingOrderExecute() {
-    if (!Data || !Data->MainFilter()->GetTraderByID(FPageContext->CurrentTraderID()))
-        return;
-    ShowNewPendingOrderForm(this, *this, TradeHost(), FPageContext->CurrentTraderID(), SelectedSymbol());
-}
-
-void TMainForm::BuyOptionActExecute() {
-    if (FPageContext->CurrentTraderID() == -1)
-        return;
-    CallBuyOptionForm(this, *this, TradeHost(), FPageContext->CurrentTraderID());
-}
-
-void TMainForm::ARecoverAssetsExecute() {
-    ShowRecoverPositionsForm(this, *this);
-}
 
 void TMainForm::HideOptions() {
     if (BuyOptionFrm)

@@ -6,6 +6,7 @@
 #include "mainpositions/PositionsPane_fixture.h"
 
 #include "main/pages/PositionsPane.h"
+#include "main/pages/TradeActions.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "model/nlSymbolGroups.h"
@@ -127,7 +128,7 @@ TEST_P(PositionsPaneTest, APendingOrderOfAGroupTradingInMoneyCarriesTheAmount) {
 
 TEST_P(PositionsPaneTest, ARecoverySentOnceClosesItsWindowOnSuccess) {
     ASSERT_TRUE(LoginToDemo());
-    Main->ARecoverAssetsExecute();
+    Main->TradeActions->ARecoverAssetsExecute();
     ASSERT_FALSE(RecoverPositionsForm.isNull());
     TRecoverPositionsForm* W = RecoverPositionsForm;
     W->StartDateDtp->setDate(W->StartDateDtp->date().addYears(-5));

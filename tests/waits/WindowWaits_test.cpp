@@ -45,6 +45,7 @@
 #include "grids/ServerGridFill.h"
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/PositionsPane.h"
+#include "main/pages/TradeActions.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/nlSymbolGroups.h"
@@ -524,7 +525,7 @@ std::vector<TWaitRow> WindowRows() {
     Trading(
         "recover-positions", 1046,
         [](T& F) -> QWidget* {
-            F.Main->ARecoverAssetsExecute();
+            F.Main->TradeActions->ARecoverAssetsExecute();
             TRecoverPositionsForm* W = RecoverPositionsForm;
             if (!W)
                 return nullptr;

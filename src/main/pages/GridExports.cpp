@@ -1,85 +1,44 @@
 #include "main/pages/GridExports.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "export/ExportFlow.h"
 #include "export/GridExport.h"
 #include "export/HtmlReport.h"
 #include "export/XlsxReport.h"
-#include "main/Main.h"
-#include "main/pages/AccountPages.h"
-#include "main/pages/ReportsPage.h"
+#include "main/pages/PageContext.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
 #include <QPointer>
-#include <QTabBar>
 
 namespace {
 
 // What a grid's export needs first and which period it shows.
 enum TFirstStep { fsNone, fsRefreshPositions, fsQueue };
+enum TPeriodText { ptMonth, ptReport };
 
 struct TGridExportItem {
-    const char* HtmlItem;
-    const char* XlsxItem;
-    const char* Grid;
-    TFirstStep First;
-    TGridType Queued;
-    // The period text of the export.
-    QString (*Period)(const TMainForm& MF);
+    TGridType Grid;
+    TFirstStep First; // fsQueue queues the grid itself
+    TPeriodText Period;
     const QString* Title; // nullptr: the caption of the active tab
 };
 
-QString Month(const TDateFilter& F) {
-    return FormatMonthPeriodText(F);
-}
-
 const TGridExportItem cItems[] = {
-    {"ExportToHTMLRiskDeskDealsMI", "ExportToXLSXRiskDeskDealsMI", "RiskDeskDealsGrd", fsRefreshPositions,
-     sEmpty, [](const TMainForm& MF) { return Month(MF.Filters.FilterRiskDeskDeals.DateFilter); }, nullptr},
-    {"ExportToHTMLRiskDeskAccountsMI", "ExportToXLSXRiskDeskAccountsMI", "RiskDeskAccountsGrid", fsQueue,
-     sRiskDeskAccounts,
-     [](const TMainForm& MF) { return Month(MF.Filters.FilterRiskDeskAccounts.SavedDateFilter); }, nullptr},
-    {"ExportToHTMLRiskDeskSymbolsMI", "ExportToXLSXRiskDeskSymbolsMI", "RiskDeskSymbolsGrid", fsQueue,
-     sRiskDeskSymbols,
-     [](const TMainForm& MF) { return Month(MF.Filters.FilterRiskDeskSymbols.SavedDateFilter); }, nullptr},
-    {"ExportToHTMLCoveragePositionsMI", "ExportToXLSXCoveragePositionsMI", "CoveragePositionsGrd",
-     fsRefreshPositions, sEmpty,
-     [](const TMainForm& MF) {
-         return FormatReportPeriodText(MF.FilterCoveragePositions.DateFilter, MF.RealServerTime);
-     },
-     nullptr},
-    {"ExportToHtmlRegistrationMI", "ExportToXLSXRegistrationMI", "RegistrationGrid", fsNone, sEmpty,
-     [](const TMainForm& MF) { return Month(MF.FilterRegistration.DateFilter); }, nullptr},
-    {"ExportToHTMLTradeMI", "ExportToXLSXTradeMI", "TradeGrid", fsNone, sEmpty,
-     [](const TMainForm& MF) { return Month(MF.FilterTrade.DateFilter); }, nullptr},
-    {"ReportHTMLReportAccountMenuItem", "ReportXLSXReportAccountMenuItem", "ReportAccountGrid", fsNone,
-     sEmpty, [](const TMainForm& MF) { return Month(MF.ReportsPage->FilterReportAccount.DateFilter); },
-     &cRTReportAccount},
-    {"ReportHTMLReportGroupMenuItem", "ReportXLSXReportGroupMenuItem", "ReportGroupGrid", fsNone, sEmpty,
-     [](const TMainForm& MF) { return Month(MF.Filters.FilterReportGroup.DateFilter); }, &cRTReportGroup},
-    {"ReportHTMLReportTradeMenuItem", "ReportXLSXReportTradeMenuItem", "ReportTradeGrid", fsNone, sEmpty,
-     [](const TMainForm& MF) { return Month(MF.ReportsPage->FilterReportTrade.DateFilter); },
-     &cRTReportTrade},
+    {sRiskDeskDeals, fsRefreshPositions, ptMonth, nullptr},
+    {sRiskDeskAccounts, fsQueue, ptMonth, nullptr},
+    {sRiskDeskSymbols, fsQueue, ptMonth, nullptr},
+    {sCoveragePositions, fsRefreshPositions, ptReport, nullptr},
+    {sRegistration, fsNone, ptMonth, nullptr},
+    {sTrade, fsNone, ptMonth, nullptr},
+    {sReportAccount, fsNone, ptMonth, &cRTReportAccount},
+    {sReportGroup, fsNone, ptMonth, &cRTReportGroup},
+    {sReportTrade, fsNone, ptMonth, &cRTReportTrade},
     // The administrator's groups have no period of their own.
-    {"ExportToHTMLBrokerAllGroupsMI", "ExportToXLSXBrokerAllGroupsMI", "BrokerAllGroupGrid", fsNone, sEmpty,
-     [](const TMainForm&) { return Month(TDateFilter{}); }, &cGGGroups},
+    {sGroups, fsNone, ptMonth, &cGGGroups},
 };
-
-TGridExportTitle TitleOf(const TMainForm& MF, const TGridExportItem& Item) {
-    TGridExportTitle T;
-    if (Item.Title)
-        T.Title = *Item.Title;
-    else if (MF.BookmarksTabSet)
-        T.Title = MF.BookmarksTabSet->tabText(MF.BookmarksTabSet->currentIndex());
-    T.Period = Item.Period(MF);
-    return T;
-}
-
-QString AccountLine(const TMainForm& MF) {
-    return QString::number(MF.UserID) + QStringLiteral(" - ") + MF.ServerName + QStringLiteral(". ");
-}
 
 // The grid as exported: its "Group" column's trade-mode icons spelled out.
 TExportTable PreparedTable(const TStringGrid& Grid, int FirstCol) {
@@ -88,77 +47,94 @@ TExportTable PreparedTable(const TStringGrid& Grid, int FirstCol) {
     return Table;
 }
 
-void RunFirstStep(TMainForm& MF, const TGridExportItem& Item) {
-    if (Item.First == fsRefreshPositions)
-        MF.RefreshOnMessage(32);
-    else if (Item.First == fsQueue)
-        MF.RefreshOrAddQueueGrid(Item.Queued);
-}
-
 } // namespace
 
-QString GridExportFileName(const TMainForm& MF, const TGridExportTitle& Title) {
-    QString Name = Title.Title + QLatin1Char(' ') + DashDate(MF.RealServerTime);
+TGridExports::TGridExports(TPageContext& Context, THooks Hooks, QObject* Parent)
+    : QObject(Parent), Ctx(Context), FHooks(std::move(Hooks)) {}
+
+QString TGridExports::AccountLine() const {
+    return QString::number(Ctx.Session().UserID) + QStringLiteral(" - ") + Ctx.Session().ServerName +
+           QStringLiteral(". ");
+}
+
+QString TGridExports::GridExportFileName(const TGridExportTitle& Title) const {
+    QString Name = Title.Title + QLatin1Char(' ') + DashDate(Ctx.Session().RealServerTime);
     if (Title.Title != cGGGroups)
         Name += QLatin1Char(' ') + Title.Period;
     return Name;
 }
 
-QByteArray GridHtmlPage(const TMainForm& MF, const TStringGrid& Grid, const TGridExportTitle& Title) {
+QByteArray TGridExports::GridHtmlPage(const TStringGrid& Grid, const TGridExportTitle& Title) const {
     THtmlPage Page;
     Page.Heading = Title.Title;
-    Page.Account = AccountLine(MF);
+    Page.Account = AccountLine();
     Page.Right = Title.Title + QLatin1Char(' ') + Title.Period;
     Page.Table = HtmlTableLines(PreparedTable(Grid, 0));
     return HtmlDocument(Page);
 }
 
-void ExportGridToHTML(TMainForm& MF, TStringGrid* Grid, const TGridExportTitle& Title) {
+void TGridExports::ExportGridToHTML(TStringGrid* Grid, const TGridExportTitle& Title) {
     if (!Grid)
         return;
     QPointer<TStringGrid> Source(Grid);
     TExportJob Job;
     Job.Kind = ekHtml;
-    Job.Parent = &MF;
-    Job.ProposedName = GridExportFileName(MF, Title);
-    Job.Notify = [&MF](const QString& Text) { MF.ShowNotice(Text, 4000, true); };
-    Job.Html = [&MF, Source, Title] { return Source ? GridHtmlPage(MF, *Source, Title) : QByteArray(); };
+    Job.Parent = Ctx.Window();
+    Job.ProposedName = GridExportFileName(Title);
+    Job.Notify = [this](const QString& Text) { Ctx.ShowNotice(Text, 4000, true); };
+    Job.Html = [this, Source, Title] { return Source ? GridHtmlPage(*Source, Title) : QByteArray(); };
     RunExport(Job);
 }
 
-void ReportXLSX(TMainForm& MF, TStringGrid* Grid, const TGridExportTitle& Title) {
+void TGridExports::ReportXLSX(TStringGrid* Grid, const TGridExportTitle& Title) {
     if (!Grid)
         return;
     QPointer<TStringGrid> Source(Grid);
     TExportJob Job;
     Job.Kind = ekXlsx;
-    Job.ProposedName = GridExportFileName(MF, Title);
-    Job.Notify = [&MF](const QString& Text) { MF.ShowNotice(Text, 4000, true); };
-    Job.Xlsx = [&MF, Source, Title](const QString& FileName, QString& Error) {
+    Job.ProposedName = GridExportFileName(Title);
+    Job.Notify = [this](const QString& Text) { Ctx.ShowNotice(Text, 4000, true); };
+    Job.Xlsx = [this, Source, Title](const QString& FileName, QString& Error) {
         if (!Source) {
             Error = cFixError;
             return false;
         }
         // A grid scrolled to the right is exported from its first shown column.
         const TExportTable Table = PreparedTable(*Source, FirstVisibleScrolledColumn(Source));
-        const TSheetTitle Sheet{Title.Title, cOSAccount + QStringLiteral(": ") + AccountLine(MF),
+        const TSheetTitle Sheet{Title.Title, cOSAccount + QStringLiteral(": ") + AccountLine(),
                                 Title.Title + QLatin1Char(' ') + Title.Period};
         return SaveXlsxWorkbook(FileName, Title.Title, Table, Sheet, Error);
     };
     RunExport(Job);
 }
 
-void CreateGridExports(TMainForm& MF) {
-    for (const TGridExportItem& Item : cItems)
+void TGridExports::Create() {
+    if (!FHooks.Source)
+        return;
+    for (const TGridExportItem& Item : cItems) {
+        const TSource Source = FHooks.Source(Item.Grid);
         for (const bool Xlsx : {false, true})
-            for (QAction* A : MF.findChildren<QAction*>(QLatin1String(Xlsx ? Item.XlsxItem : Item.HtmlItem)))
-                QObject::connect(A, &QAction::triggered, &MF, [&MF, &Item, Xlsx] {
-                    RunFirstStep(MF, Item);
-                    TStringGrid* Grid = MF.findChild<TStringGrid*>(QLatin1String(Item.Grid));
-                    const TGridExportTitle Title = TitleOf(MF, Item);
+            for (QAction* A : Xlsx ? Source.XlsxItems : Source.HtmlItems)
+                connect(A, &QAction::triggered, this, [this, &Item, Xlsx] {
+                    if (Item.First == fsRefreshPositions)
+                        Ctx.Session().RefreshOnMessage(32);
+                    else if (Item.First == fsQueue)
+                        Ctx.RefreshOrAddQueueGrid(Item.Grid);
+                    // The grid and its period as they are now.
+                    const TSource Now = FHooks.Source(Item.Grid);
+                    TGridExportTitle Title;
+                    if (Item.Title)
+                        Title.Title = *Item.Title;
+                    else if (FHooks.ActiveTabCaption)
+                        Title.Title = FHooks.ActiveTabCaption();
+                    const TDateFilter Period = Now.Period ? *Now.Period : TDateFilter{};
+                    Title.Period = Item.Period == ptReport
+                                       ? FormatReportPeriodText(Period, Ctx.Session().RealServerTime)
+                                       : FormatMonthPeriodText(Period);
                     if (Xlsx)
-                        ReportXLSX(MF, Grid, Title);
+                        ReportXLSX(Now.Grid, Title);
                     else
-                        ExportGridToHTML(MF, Grid, Title);
+                        ExportGridToHTML(Now.Grid, Title);
                 });
+    }
 }

@@ -9,8 +9,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/TranslateLang.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
-#include "main/Main.h"
-#include "main/pages/ReportsPage.h"
+#include "main/pages/PageContext.h"
 #include "model/Structure.h"
 
 #include <QAction>
@@ -42,78 +41,97 @@ TDealParams DealParamsOf(const Structure::TDeal& D) {
     return P;
 }
 
-void NewOperation(TMainForm& MF, int TraderID) {
-    if (TraderID >= 0 && MF.Data->MainFilter()->GetTraderByID(TraderID))
-        ShowChangeOperationForm(&MF, MF, NewOperationParams(TraderID, MF.ServerTime));
+} // namespace
+
+TOperationActions::TOperationActions(TPageContext& Context, QObject* Parent)
+    : QObject(Parent), Ctx(Context) {}
+
+void TOperationActions::NewOperation(int TraderID) {
+    if (TraderID >= 0 && Ctx.Data()->MainFilter()->GetTraderByID(TraderID))
+        ShowChangeOperationForm(Ctx.Window(), Ctx.Session(), NewOperationParams(TraderID, Ctx.ServerTime()));
 }
 
-void ModifyOperation(TMainForm& MF, int DealID) {
-    if (const Structure::TDeal* Deal = DealID >= 0 ? MF.Data->DealByID(DealID) : nullptr)
-        ShowChangeOperationForm(&MF, MF, DealParamsOf(*Deal));
+void TOperationActions::ModifyOperation(int DealID) {
+    if (const Structure::TDeal* Deal = DealID >= 0 ? Ctx.Data()->DealByID(DealID) : nullptr)
+        ShowChangeOperationForm(Ctx.Window(), Ctx.Session(), DealParamsOf(*Deal));
 }
 
-void DeleteOperation(TMainForm& MF, int DealID) {
-    if (DealID < 0 || !MF.Data->DealByID(DealID))
+void TOperationActions::DeleteOperation(int DealID) {
+    if (DealID < 0 || !Ctx.Data()->DealByID(DealID))
         return;
     const QString Number = QString::number(DealID);
     const QString Question = CurrLang == QLatin1String("ar")
                                  ? QStringLiteral("?") + Number + QStringLiteral("# ") + cTODeleteOperation
                                  : cTODeleteOperation + QStringLiteral(" #") + Number + QStringLiteral("?");
-    QPointer<TMainForm> Main(&MF);
-    MF.AskQuestion(Question, [Main, DealID](bool Yes) {
-        if (!Yes || !Main)
+    QPointer<TPageContext> Context(&Ctx);
+    Ctx.AskQuestion(Question, [Context, DealID](bool Yes) {
+        if (!Yes || !Context)
             return;
-        if (TServerRequests* Link = Main->Server())
-            Link->Broker_DeleteOperation(DealID, Main->AnswerHandler(), mptMiddle, 1);
+        if (TServerRequests* Link = Context->Server())
+            Link->Broker_DeleteOperation(DealID, Context->AnswerHandler(), mptMiddle, 1);
     });
 }
 
 // The recovery action asks and sends for the trade in its Tag: the trade of the row chosen now.
-void RecoverToPosition(TMainForm& MF, int DealID) {
-    QAction* Recover = MF.ActionByName(QStringLiteral("ARecoverToPosition"));
+void TOperationActions::RecoverToPosition(int DealID) {
+    QAction* Recover = FActions.ARecoverToPosition;
     if (!Recover || DealID < 0)
         return;
     Recover->setProperty("Tag", DealID);
     Recover->trigger();
 }
 
-TOperationsOpeners Openers(TMainForm& MF) {
+void TOperationActions::ShowChangeOperation(const TDealParams& Params) {
+    ShowChangeOperationForm(Ctx.Window(), Ctx.Session(), Params);
+}
+
+TOperationsOpeners TOperationActions::Openers() {
+    // The report window may outlive this object while the main window closes.
+    QPointer<TOperationActions> Self(this);
     TOperationsOpeners O;
-    O.NewOperation = [&MF](int TraderID) { NewOperation(MF, TraderID); };
-    O.ModifyOperation = [&MF](int DealID) { ModifyOperation(MF, DealID); };
-    O.DeleteOperation = [&MF](int DealID) { DeleteOperation(MF, DealID); };
-    O.RecoverToPosition = [&MF](int DealID) { RecoverToPosition(MF, DealID); };
-    O.Export = [&MF](TStringGrid* Grid, bool Xlsx) {
-        if (OperationsForm)
-            ExportAccountReport(*OperationsForm, MF, Grid, Xlsx);
+    O.NewOperation = [Self](int TraderID) {
+        if (Self)
+            Self->NewOperation(TraderID);
+    };
+    O.ModifyOperation = [Self](int DealID) {
+        if (Self)
+            Self->ModifyOperation(DealID);
+    };
+    O.DeleteOperation = [Self](int DealID) {
+        if (Self)
+            Self->DeleteOperation(DealID);
+    };
+    O.RecoverToPosition = [Self](int DealID) {
+        if (Self)
+            Self->RecoverToPosition(DealID);
+    };
+    O.Export = [Self](TStringGrid* Grid, bool Xlsx) {
+        if (Self && OperationsForm)
+            ExportAccountReport(*OperationsForm, Self->Ctx.Session(), Grid, Xlsx);
     };
     return O;
 }
 
-} // namespace
-
-void CreateOperationActions(TMainForm& MF) {
-    QObject::connect(MF.AClientOperation, &QAction::triggered, &MF, [&MF] {
-        if (MF.PageContext().CurrentTraderID() != -1)
-            ShowOperationsForm(&MF, MF, MF.PageContext().CurrentTraderID(), Openers(MF));
-    });
-    if (QAction* A = MF.ActionByName(QStringLiteral("ANewOperation")))
-        QObject::connect(A, &QAction::triggered, &MF, [&MF] {
-            if (OperationsForm)
-                NewOperation(MF, OperationsForm->TraderID());
+void TOperationActions::Create(const TActions& Actions) {
+    FActions = Actions;
+    if (QAction* A = FActions.AClientOperation)
+        connect(A, &QAction::triggered, this, [this] {
+            if (Ctx.CurrentTraderID() != -1)
+                ShowOperationsForm(Ctx.Window(), Ctx.Session(), Ctx.CurrentTraderID(), Openers());
         });
-    if (QAction* A = MF.ActionByName(QStringLiteral("ModifyOperationAct")))
-        QObject::connect(A, &QAction::triggered, &MF, [&MF] {
+    if (QAction* A = FActions.ANewOperation)
+        connect(A, &QAction::triggered, this, [this] {
             if (OperationsForm)
-                ModifyOperation(MF, OperationsForm->CurrentDealID());
+                NewOperation(OperationsForm->TraderID());
         });
-    if (QAction* A = MF.ActionByName(QStringLiteral("DeleteOperationAct")))
-        QObject::connect(A, &QAction::triggered, &MF, [&MF] {
+    if (QAction* A = FActions.ModifyOperationAct)
+        connect(A, &QAction::triggered, this, [this] {
             if (OperationsForm)
-                DeleteOperation(MF, OperationsForm->CurrentDealID());
+                ModifyOperation(OperationsForm->CurrentDealID());
         });
-    // The trade report's change of a closed trade opens the same editor.
-    MF.ReportsPage->ShowChangeOperation = [&MF](const TDealParams& Params) {
-        ShowChangeOperationForm(&MF, MF, Params);
-    };
+    if (QAction* A = FActions.DeleteOperationAct)
+        connect(A, &QAction::triggered, this, [this] {
+            if (OperationsForm)
+                DeleteOperation(OperationsForm->CurrentDealID());
+        });
 }

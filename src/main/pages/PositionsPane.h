@@ -43,6 +43,7 @@ class TStringGrid;
 namespace Structure {
 class TPendingOrder;
 class TPosition;
+class TSymbol;
 class TTrader;
 } // namespace Structure
 
@@ -139,6 +140,9 @@ public:
     void UpdatePositionsGridCloseHint(int ACol, int ARow);
     QPoint FCurrentOrdersCell{-1, -1};
     int FCurrentOrderIndex = -1;
+    // For a new order of Trader: the symbol of the row right-clicked last (none without one); when
+    // that row is still the selected one, FCurrentOrderIndex is taken from it again.
+    Structure::TSymbol* ClickedRowSymbol(const Structure::TTrader& Trader);
     QPoint FCurrentPositionsGridOldHighlightedCell{-1, -1};
 
     // --- Lookups ---

@@ -96,6 +96,26 @@ void TPositionsPane::CurrentPositionsGridRightClickCell(int ARow, int ACol) {
     FCurrentOrderIndex = GetSelectedOrderIndex(Grid(), ShownTraderID(), OrderType);
 }
 
+Structure::TSymbol* TPositionsPane::ClickedRowSymbol(const Structure::TTrader& Trader) {
+    Structure::TSymbol* Symbol = nullptr;
+    TStringGrid* G = Grid();
+    const int Clicked = FCurrentOrdersCell.y();
+    if (G && Clicked >= 1 && Clicked < G->RowCount()) {
+        if (G->Row() == Clicked) {
+            int OrderType = 0;
+            FCurrentOrderIndex = GetSelectedOrderIndex(G, Trader.ID(), OrderType);
+            const int Index = FCurrentOrderIndex;
+            if (OrderType == 0 && Index >= 0 && Index < Trader.Positions->Count())
+                Symbol = Trader.Positions->Pattern(Index)->Symbol.get();
+            else if (OrderType == 1 && Index >= 0 && Index < Trader.PendingOrders->Count())
+                Symbol = Trader.PendingOrders->Pattern(Index)->Symbol.get();
+        } else {
+            Symbol = Ctx.Data()->Symbols()->GetSymbolByName(G->Cells(0, Clicked).trimmed());
+        }
+    }
+    return Symbol;
+}
+
 // --- hover ---
 
 void TPositionsPane::CurrentPositionsGridMouseMove(int ACol, int ARow) {

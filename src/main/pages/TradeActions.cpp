@@ -3,20 +3,17 @@
 #include "main/pages/TradeActions.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/LogUnit.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
 #include "admin/ClientHedgeForm.h"
 #include "admin/DepositOperations.h"
 #include "admin/EditHedgeSymbol.h"
 #include "admin/ModifyDeposit.h"
 #include "admin/NewAccount.h"
-#include "ClientLayer/LogUnit.h"
-#include "NetworkLayer/Unit_ServerRequests.h"
 #include "connections/BrokerSettings.h"
-#include "main/Main.h"
-#include "main/pages/CoveragePage.h"
-#include "main/pages/PositionsPane.h"
+#include "main/pages/PageContext.h"
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
-#include "platform/grid/StringGrid.h"
 #include "trading/NewOrder.h"
 #include "trading/NewOrderChecks.h"
 #include "trading/TradeHost.h"
@@ -24,50 +21,64 @@
 #include "trading/dialogs/ChangePosition.h"
 #include "trading/dialogs/ClosePosition.h"
 #include "trading/dialogs/DeleteOrderMessage.h"
+#include "trading/dialogs/NewPendingOrder.h"
+#include "trading/dialogs/RecoverPositions.h"
+#include "trading/dialogs/clBuyOption.h"
+#include "windows/WindowRegistries.h"
 
 #include <QAction>
+#include <QPointer>
 
 namespace {
 
 constexpr int cNoticeMs = 3000;
 
 // What an action runs; none: its dialog comes later, and the action stays disabled until then.
+using TActions = TTradeActions::TActions;
+
 struct TTradeAction {
-    const char* Name;
+    QAction* TActions::*Action;
     void (TTradeActions::*Handler)();
 };
 
 const TTradeAction TradeActionTable[] = {
-    {"ANewMarketOrder", &TTradeActions::ANewMarketOrderExecute},
-    {"ANewPendingOrder", &TTradeActions::ANewPendingOrderExecute},
-    {"BuyOptionAct", &TTradeActions::BuyOptionActExecute},
-    {"ARecoverAssets", &TTradeActions::ARecoverAssetsExecute},
-    {"ARecoverToPosition", &TTradeActions::ARecoverToPositionExecute},
-    {"ANewAccount", &TTradeActions::ANewAccountExecute},
-    {"AEditClient", &TTradeActions::AEditClientExecute},
-    {"AInoutDeposit", &TTradeActions::AInoutDepositExecute},
-    {"ChangeDepositAct", &TTradeActions::ChangeDepositActExecute},
-    {"DeleteDepositAct", &TTradeActions::DeleteDepositActExecute},
-    {"AChangeStrategy", &TTradeActions::AChangeStrategyExecute},
-    {"AEditHedgeSymbols", &TTradeActions::AEditHedgeSymbolsExecute},
+    {&TActions::ANewMarketOrder, &TTradeActions::ANewMarketOrderExecute},
+    {&TActions::ANewPendingOrder, &TTradeActions::ANewPendingOrderExecute},
+    {&TActions::BuyOptionAct, &TTradeActions::BuyOptionActExecute},
+    {&TActions::ARecoverAssets, &TTradeActions::ARecoverAssetsExecute},
+    {&TActions::ARecoverToPosition, &TTradeActions::ARecoverToPositionExecute},
+    {&TActions::ANewAccount, &TTradeActions::ANewAccountExecute},
+    {&TActions::AEditClient, &TTradeActions::AEditClientExecute},
+    {&TActions::AInoutDeposit, &TTradeActions::AInoutDepositExecute},
+    {&TActions::ChangeDepositAct, &TTradeActions::ChangeDepositActExecute},
+    {&TActions::DeleteDepositAct, &TTradeActions::DeleteDepositActExecute},
+    {&TActions::AChangeStrategy, &TTradeActions::AChangeStrategyExecute},
+    {&TActions::AEditHedgeSymbols, &TTradeActions::AEditHedgeSymbolsExecute},
 };
 
 } // namespace
 
-TTradeActions::TTradeActions(TMainForm& Main) : QObject(&Main), MF(Main) {}
+TTradeActions::TTradeActions(TPageContext& Context, TOpenedWindows& Opened, QObject* Parent)
+    : QObject(Parent), Ctx(Context), FOpened(Opened) {}
 
 TTradeActions::~TTradeActions() = default;
 
 ITradeHost& TTradeActions::Host() {
     if (!FHost)
-        FHost = std::make_unique<TMainFormTradeHost>(
-            MF, [this] { return MF.PageContext().CurrentTraderID(); }, BrokerSettings().About.UseStopLevel);
+        FHost = TradeHost();
     return *FHost;
 }
 
-void TTradeActions::Create() {
+std::unique_ptr<ITradeHost> TTradeActions::TradeHost() {
+    return std::make_unique<TMainFormTradeHost>(
+        Ctx.Session(), [this] { return Ctx.CurrentTraderID(); }, BrokerSettings().About.UseStopLevel);
+}
+
+void TTradeActions::Create(const TActions& Actions, TClickedRow ClickedRow) {
+    FActions = Actions;
+    FClickedRow = std::move(ClickedRow);
     for (const TTradeAction& Entry : TradeActionTable) {
-        QAction* Action = MF.ActionByName(QLatin1String(Entry.Name));
+        QAction* Action = FActions.*Entry.Action;
         if (!Action)
             continue;
         if (!Entry.Handler) {
@@ -76,153 +87,125 @@ void TTradeActions::Create() {
         }
         connect(Action, &QAction::triggered, this, [this, Handler = Entry.Handler] { (this->*Handler)(); });
     }
-    // The current positions pane opens the new order window for the account it shows.
-    MF.PositionsPane->Openers.NewMarketOrder = [this](int) { ShowNewMarketOrderForm(); };
-    // "Modify" of a position or a pending order, in the current positions pane and the coverage page.
-    auto Modify = [this](int TraderID, int OrderID, bool IsPendingOrder) {
-        ChangePositionOrOrder(TraderID, OrderID, IsPendingOrder);
-    };
-    MF.PositionsPane->Openers.ChangePositionOrOrder = Modify;
-    if (MF.CoveragePage)
-        MF.CoveragePage->Openers.ChangePositionOrOrder = Modify;
-    // Closing a position or deleting a pending order, from the positions pane and the coverage page.
-    MF.PositionsPane->Openers.CloseOrder = [this](int TraderID, int OrderID, bool IsPendingOrder) {
-        CloseOrder(TraderID, OrderID, IsPendingOrder);
-    };
-    if (MF.CoveragePage)
-        MF.CoveragePage->Openers.ClosePositionOrDeletePendingOrder = [this](int TraderID, int OrderID,
-                                                                            bool IsPendingOrder) {
-            CloseOrder(TraderID, OrderID, IsPendingOrder);
-        };
 }
 
 void TTradeActions::ChangePositionOrOrder(int TraderID, int OrderID, bool IsPendingOrder) {
     if (TraderID < 0 || OrderID < 0)
         return;
-    if (!MF.IsOnlineServerStatus()) {
-        MF.ShowNotice(cMOFNoConnectionServer, cNoticeMs, false);
+    if (!Ctx.IsOnlineServerStatus()) {
+        Ctx.ShowNotice(cMOFNoConnectionServer, cNoticeMs, false);
         return;
     }
     // A manager without the trading right has no change to make: nothing opens.
-    if (!MF.Access.IsInRights(204))
+    if (!Ctx.Access().IsInRights(204))
         return;
     QWidget* Form = nullptr;
     if (IsPendingOrder)
-        Form = ShowChangePendingOrderForm(&MF, MF, MF.TradeHost(), TraderID, OrderID);
+        Form = ShowChangePendingOrderForm(Ctx.Window(), Ctx.Session(), TradeHost(), TraderID, OrderID);
     else
-        Form = ShowChangePositionForm(&MF, MF, MF.TradeHost(), TraderID, OrderID);
+        Form = ShowChangePositionForm(Ctx.Window(), Ctx.Session(), TradeHost(), TraderID, OrderID);
     // Listed among the open windows while it lives: going offline closes it (unless it waits).
     if (Form)
         TrackOpenWindow(Form, QString::fromLatin1(Form->metaObject()->className()));
 }
 
-// The windows of the trading dialogs' module, opened by the main window (Main_TradingDialogs.cpp).
+// The windows of the trading dialogs' module.
 void TTradeActions::ANewPendingOrderExecute() {
-    MF.ANewPendingOrderExecute();
+    if (!Ctx.Data() || !Ctx.Data()->MainFilter()->GetTraderByID(Ctx.CurrentTraderID()))
+        return;
+    ShowNewPendingOrderForm(Ctx.Window(), Ctx.Session(), TradeHost(), Ctx.CurrentTraderID(),
+                            Ctx.Session().SelectedSymbol());
 }
 
 void TTradeActions::BuyOptionActExecute() {
-    MF.BuyOptionActExecute();
+    if (Ctx.CurrentTraderID() == -1)
+        return;
+    CallBuyOptionForm(Ctx.Window(), Ctx.Session(), TradeHost(), Ctx.CurrentTraderID());
 }
 
 void TTradeActions::ARecoverAssetsExecute() {
-    MF.ARecoverAssetsExecute();
+    ShowRecoverPositionsForm(Ctx.Window(), Ctx.Session());
 }
 
 void TTradeActions::ANewMarketOrderExecute() {
-    if (MF.PageContext().CurrentTraderID() != -1 && MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID()))
+    if (Ctx.CurrentTraderID() != -1 && Ctx.Data()->MainFilter()->GetTraderByID(Ctx.CurrentTraderID()))
         ShowNewMarketOrderForm();
 }
 
 void TTradeActions::ShowNewMarketOrderForm() {
-    if (TNewOrderForm* Old = NewOrder::Instance(); Old && !MF.LockedWindows().IsLocked(Old->ClassName()))
+    if (TNewOrderForm* Old = NewOrder::Instance();
+        Old && !Ctx.Session().LockedWindows().IsLocked(Old->ClassName()))
         delete Old;
-    if (!MF.IsOnlineServerStatus()) {
-        MF.ShowNotice(cMOFNoConnectionServer, cNoticeMs, false);
+    if (!Ctx.IsOnlineServerStatus()) {
+        Ctx.ShowNotice(cMOFNoConnectionServer, cNoticeMs, false);
         return;
     }
-    const Structure::TTrader* Trader =
-        MF.PageContext().CurrentTraderID() == -1 ? nullptr : MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID());
+    const Structure::TTrader* Trader = Ctx.CurrentTraderID() == -1
+                                           ? nullptr
+                                           : Ctx.Data()->MainFilter()->GetTraderByID(Ctx.CurrentTraderID());
     if (!Trader)
         return;
     QString Reason;
     if (!CanOpenOrder(Trader, Reason)) {
-        MF.ShowNotice(Reason, cNoticeMs, false);
+        Ctx.ShowNotice(Reason, cNoticeMs, false);
         return;
     }
     // The symbol of the row the manager right-clicked in the current positions pane.
-    Structure::TSymbol* Symbol = nullptr;
-    TPositionsPane& Pane = *MF.PositionsPane;
-    TStringGrid* Grid = Pane.Grid();
-    const int Clicked = Pane.FCurrentOrdersCell.y();
-    if (Grid && Clicked >= 1 && Clicked < Grid->RowCount()) {
-        if (Grid->Row() == Clicked) {
-            int OrderType = 0;
-            Pane.FCurrentOrderIndex = Pane.GetSelectedOrderIndex(Grid, Trader->ID(), OrderType);
-            const int Index = Pane.FCurrentOrderIndex;
-            if (OrderType == 0 && Index >= 0 && Index < Trader->Positions->Count())
-                Symbol = Trader->Positions->Pattern(Index)->Symbol.get();
-            else if (OrderType == 1 && Index >= 0 && Index < Trader->PendingOrders->Count())
-                Symbol = Trader->PendingOrders->Pattern(Index)->Symbol.get();
-        } else {
-            Symbol = MF.Data->Symbols()->GetSymbolByName(Grid->Cells(0, Clicked).trimmed());
-        }
-    }
-    const TOrderParameters Parameters = TOrderParameters::Init(Symbol, Trader->ID(), Pane.FCurrentOrderIndex);
-    TNewOrderForm* Form = NewOrder::ShowNewOrderForm(&MF, Parameters, Host(), MF.ProfileState());
+    int OrderIndex = -1;
+    Structure::TSymbol* Symbol = FClickedRow ? FClickedRow(*Trader, OrderIndex) : nullptr;
+    const TOrderParameters Parameters = TOrderParameters::Init(Symbol, Trader->ID(), OrderIndex);
+    TNewOrderForm* Form =
+        NewOrder::ShowNewOrderForm(Ctx.Window(), Parameters, Host(), Ctx.Session().ProfileState());
     // Listed among the open windows while it lives: going offline closes it (unless it waits).
     const QString Class = Form->ClassName();
-    MF.OpenedWindows().AddOpenWindow(Class);
-    QPointer<TMainForm> Main(&MF);
+    FOpened.AddOpenWindow(Class);
     // A new window is made only after the old one is gone, so none of the class is left here.
-    connect(Form, &QObject::destroyed, this, [Main, Class] {
-        if (Main)
-            Main->OpenedWindows().DeleteWindow(Class);
-    });
+    connect(Form, &QObject::destroyed, this, [this, Class] { FOpened.DeleteWindow(Class); });
 }
 
 void TTradeActions::ARecoverToPositionExecute() {
-    QAction* Action = MF.ActionByName(QStringLiteral("ARecoverToPosition"));
+    QAction* Action = FActions.ARecoverToPosition;
     const int OperationID = Action ? Action->property("Tag").toInt() : 0;
     if (OperationID == 0)
         return;
-    const Structure::TDeal* Deal = MF.Data->DealByID(OperationID);
+    const Structure::TDeal* Deal = Ctx.Data()->DealByID(OperationID);
     if (!Deal)
         return;
-    const Structure::TSymbol* Symbol = MF.Data->Symbols()->GetSymbolByName(Deal->SymbolName);
+    const Structure::TSymbol* Symbol = Ctx.Data()->Symbols()->GetSymbolByName(Deal->SymbolName);
     if (!Symbol) {
-        MF.ShowNotice(NewOrderChecks::FormatS(cThisSymbolNotFound, {Deal->SymbolName}), cNoticeMs, false);
+        Ctx.ShowNotice(NewOrderChecks::FormatS(cThisSymbolNotFound, {Deal->SymbolName}), cNoticeMs, false);
         return;
     }
     if (Symbol->TradeForbidden) {
-        MF.ShowNotice(NewOrderChecks::FormatS(cMOFTradingSymbolForbidden, {Deal->SymbolName}), cNoticeMs, false);
+        Ctx.ShowNotice(NewOrderChecks::FormatS(cMOFTradingSymbolForbidden, {Deal->SymbolName}), cNoticeMs,
+                       false);
         return;
     }
     const QString Number = QString::number(OperationID);
     const QString Question = CurrLang == QLatin1String("ar")
                                  ? QStringLiteral("?") + Number + QStringLiteral("# ") + cSMRecoverToPosition
                                  : cSMRecoverToPosition + QStringLiteral(" #") + Number + QStringLiteral("?");
-    QPointer<TMainForm> Main(&MF);
-    MF.AskQuestion(Question, [Main, OperationID](bool Yes) {
-        if (!Yes || !Main)
+    QPointer<TPageContext> Context(&Ctx);
+    Ctx.AskQuestion(Question, [Context, OperationID](bool Yes) {
+        if (!Yes || !Context)
             return;
-        if (TServerRequests* Link = Main->Server())
-            Link->Broker_RecoverToPosition(OperationID, Main->AnswerHandler(), mptMiddle, 1);
+        if (TServerRequests* Link = Context->Server())
+            Link->Broker_RecoverToPosition(OperationID, Context->AnswerHandler(), mptMiddle, 1);
     });
 }
 
 void TTradeActions::CloseOrder(int TraderID, int OrderID, bool IsPendingOrder) {
-    if (!MF.IsOnlineServerStatus()) {
-        MF.ShowNotice(cMCPNoConnectToServer, cNoticeMs, false);
+    if (!Ctx.IsOnlineServerStatus()) {
+        Ctx.ShowNotice(cMCPNoConnectToServer, cNoticeMs, false);
         return;
     }
-    if (!MF.Access.IsInRights(204) || TraderID < 0 || OrderID < 0)
+    if (!Ctx.Access().IsInRights(204) || TraderID < 0 || OrderID < 0)
         return;
     QWidget* Form = nullptr;
     if (IsPendingOrder)
-        Form = ShowDeleteOrderMessageForm(&MF, MF, MF.TradeHost(), TraderID, OrderID);
+        Form = ShowDeleteOrderMessageForm(Ctx.Window(), Ctx.Session(), TradeHost(), TraderID, OrderID);
     else
-        Form = ShowClosePositionForm(&MF, MF, MF.TradeHost(), TraderID, OrderID);
+        Form = ShowClosePositionForm(Ctx.Window(), Ctx.Session(), TradeHost(), TraderID, OrderID);
     if (!Form)
         return;
     // Listed among the open windows while it lives: going offline closes it (unless it waits).
@@ -234,38 +217,34 @@ void TTradeActions::CloseOrder(int TraderID, int OrderID, bool IsPendingOrder) {
 void TTradeActions::TrackOpenWindow(QWidget* Form, const QString& Class) {
     if (!Form)
         return;
-    MF.OpenedWindows().AddOpenWindow(Class);
-    QPointer<TMainForm> Main(&MF);
-    connect(Form, &QObject::destroyed, this, [Main, Class] {
-        if (Main)
-            Main->OpenedWindows().DeleteWindow(Class);
-    });
+    FOpened.AddOpenWindow(Class);
+    connect(Form, &QObject::destroyed, this, [this, Class] { FOpened.DeleteWindow(Class); });
 }
 
 void TTradeActions::ANewAccountExecute() {
-    if (TNewAccountForm* Form = ShowNewAccountForm(&MF, MF, -1))
+    if (TNewAccountForm* Form = ShowNewAccountForm(Ctx.Window(), Ctx.Session(), -1))
         TrackOpenWindow(Form, Form->ClassName());
 }
 
 void TTradeActions::AEditClientExecute() {
-    if (MF.Data->Groups()->Count() == 0) {
-        MF.ShowNotice(cMFAccountGroupNoRight, 3000, false);
+    if (Ctx.Data()->Groups()->Count() == 0) {
+        Ctx.ShowNotice(cMFAccountGroupNoRight, 3000, false);
         return;
     }
-    if (MF.PageContext().CurrentTraderID() == -1 || !MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID()))
+    if (Ctx.CurrentTraderID() == -1 || !Ctx.Data()->MainFilter()->GetTraderByID(Ctx.CurrentTraderID()))
         return;
-    if (TNewAccountForm* Form = ShowNewAccountForm(&MF, MF, MF.PageContext().CurrentTraderID()))
+    if (TNewAccountForm* Form = ShowNewAccountForm(Ctx.Window(), Ctx.Session(), Ctx.CurrentTraderID()))
         TrackOpenWindow(Form, Form->ClassName());
 }
 
 void TTradeActions::AInoutDepositExecute() {
-    if (MF.PageContext().CurrentTraderID() == -1)
+    if (Ctx.CurrentTraderID() == -1)
         return;
-    TDepositOperationsForm* Form = ShowDepositOperationsForm(&MF, MF, MF.PageContext().CurrentTraderID(), MF.UserID);
+    TDepositOperationsForm* Form =
+        ShowDepositOperationsForm(Ctx.Window(), Ctx.Session(), Ctx.CurrentTraderID(), Ctx.Session().UserID);
     if (!Form)
         return;
-    Form->SetActions(MF.ActionByName(QStringLiteral("ChangeDepositAct")),
-                     MF.ActionByName(QStringLiteral("DeleteDepositAct")));
+    Form->SetActions(FActions.ChangeDepositAct, FActions.DeleteDepositAct);
     TrackOpenWindow(Form, Form->ClassName());
 }
 
@@ -276,8 +255,8 @@ void TTradeActions::ChangeDepositActExecute() {
     if (OperationID < 0)
         return;
     // Over the deposit window, owned by the main window like every dialog.
-    if (TModifyDepositForm* Form =
-            ShowModifyDepositForm(&MF, MF, OperationID, DepositOperationsForm->TraderID()))
+    if (TModifyDepositForm* Form = ShowModifyDepositForm(Ctx.Window(), Ctx.Session(), OperationID,
+                                                         DepositOperationsForm->TraderID()))
         Form->raise();
 }
 
@@ -287,24 +266,25 @@ void TTradeActions::DeleteDepositActExecute() {
     const int OperationID = DepositOperationsForm->SelectedOperationID();
     if (OperationID < 0)
         return;
-    QPointer<TMainForm> Main(&MF);
-    MF.AskQuestion(cSMDeleteDeposit, [Main, OperationID](bool Yes) {
-        if (!Yes || !Main)
+    QPointer<TPageContext> Context(&Ctx);
+    Ctx.AskQuestion(cSMDeleteDeposit, [Context, OperationID](bool Yes) {
+        if (!Yes || !Context)
             return;
-        if (TServerRequests* Link = Main->Server())
-            Link->Broker_DeleteDeposit(OperationID, Main->AnswerHandler(), mptMiddle, 1);
+        if (TServerRequests* Link = Context->Server())
+            Link->Broker_DeleteDeposit(OperationID, Context->AnswerHandler(), mptMiddle, 1);
     });
 }
 
 void TTradeActions::AChangeStrategyExecute() {
-    if (TEditClientHedgeForm* Form = ShowEditClientHedgeForm(&MF, MF, MF.PageContext().CurrentTraderID()))
+    if (TEditClientHedgeForm* Form =
+            ShowEditClientHedgeForm(Ctx.Window(), Ctx.Session(), Ctx.CurrentTraderID()))
         TrackOpenWindow(Form, Form->ClassName());
 }
 
 void TTradeActions::AEditHedgeSymbolsExecute() {
-    const QString Symbol = MF.SelectedSymbol();
-    if (Symbol.isEmpty() || !MF.IsServerConnected())
+    const QString Symbol = Ctx.Session().SelectedSymbol();
+    if (Symbol.isEmpty() || !Ctx.IsServerConnected())
         return;
-    if (TEditHedgeSymbolForm* Form = ShowEditHedgeSymbolForm(&MF, MF, Symbol))
+    if (TEditHedgeSymbolForm* Form = ShowEditHedgeSymbolForm(Ctx.Window(), Ctx.Session(), Symbol))
         TrackOpenWindow(Form, Form->ClassName());
 }

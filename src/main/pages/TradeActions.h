@@ -2,25 +2,50 @@
 
 // TTradeActions: the main window's trade actions and what each opens, in one table
 // (TradeActions.cpp): the new market order for the selected account, the new pending order, the
-// recovery of positions and of a closed operation, and the current positions pane's openers. An
-// action whose dialog does not exist yet stays disabled; its dialog's module enables it here.
+// option purchase, the recovery of positions and of a closed operation, the account editor, the
+// deposit operations and the coverage settings, and what the current positions pane and the
+// coverage page open for a position or a pending order. An action whose dialog does not exist yet
+// stays disabled; its dialog's module enables it here.
+//
+// It works over the pages' context; the window hands it its application-menu actions, typed, the
+// open-window list and a look at the current positions pane's right-clicked row.
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class ITradeHost;
 class QAction;
-class TMainForm;
+class QString;
+class QWidget;
+class TOpenedWindows;
+class TPageContext;
+namespace Structure {
+class TSymbol;
+class TTrader;
+} // namespace Structure
 
 class TTradeActions : public QObject {
     Q_OBJECT
 public:
-    explicit TTradeActions(TMainForm& Main);
+    // Opened: the list of open windows going offline closes (unless they wait).
+    TTradeActions(TPageContext& Context, TOpenedWindows& Opened, QObject* Parent);
     ~TTradeActions() override;
 
-    // Connects every action of the table and the pane's openers; before the rights are applied.
-    void Create();
+    // The application menu's actions the table connects; none: that action is left alone.
+    struct TActions {
+        QAction *ANewMarketOrder = nullptr, *ANewPendingOrder = nullptr, *BuyOptionAct = nullptr,
+                *ARecoverAssets = nullptr, *ARecoverToPosition = nullptr, *ANewAccount = nullptr,
+                *AEditClient = nullptr, *AInoutDeposit = nullptr, *ChangeDepositAct = nullptr,
+                *DeleteDepositAct = nullptr, *AChangeStrategy = nullptr, *AEditHedgeSymbols = nullptr;
+    };
+    // The current positions pane's row the manager right-clicked, for the new order of Trader: its
+    // symbol (none without such a row) and the pane's order index.
+    using TClickedRow = std::function<Structure::TSymbol*(const Structure::TTrader& Trader, int& OrderIndex)>;
+
+    // Connects every action of the table; before the rights are applied.
+    void Create(const TActions& Actions, TClickedRow ClickedRow);
 
     // --- Handlers ---
     // ANewMarketOrder: the new order window for the selected account.
@@ -28,7 +53,8 @@ public:
     // Frees a window left from before; refuses offline or for an account that may not trade; the
     // symbol of the right-clicked row of the current positions pane, if any; the window, modally.
     void ShowNewMarketOrderForm();
-    // The new pending order, the option purchase and the position recovery.
+    // The new pending order for the selected account and symbol, the option purchase for the
+    // selected account, and the position recovery.
     void ANewPendingOrderExecute();
     void BuyOptionActExecute();
     void ARecoverAssetsExecute();
@@ -56,9 +82,14 @@ public:
     ITradeHost& Host();
 
 private:
+    // A trading window's own view of the main window.
+    std::unique_ptr<ITradeHost> TradeHost();
     // Listed among the open windows while it lives: going offline closes it (unless it waits).
     void TrackOpenWindow(QWidget* Form, const QString& Class);
 
-    TMainForm& MF;
+    TPageContext& Ctx;
+    TOpenedWindows& FOpened;
+    TActions FActions;
+    TClickedRow FClickedRow;
     std::unique_ptr<ITradeHost> FHost;
 };
