@@ -275,13 +275,13 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
         };
     ServerPages->Create(ActionByName(QStringLiteral("PluginAddAction")),
                         ActionByName(QStringLiteral("PluginEditAction")));
-    CreateOperationActions(*this);
+    CreateOperationActions();
     AdminReferencePages->Create(
         {AEditSymbol, AChangeSymbol, ActionByName(QStringLiteral("ADeleteSymbol")),
          ActionByName(QStringLiteral("AEditGroup")), ActionByName(QStringLiteral("AEditBroker")),
          ActionByName(QStringLiteral("ModifyHolidayAct")), ActionByName(QStringLiteral("AModifySymbolGroup")),
          ActionByName(QStringLiteral("ModifyOptionSettingsAct"))});
-    CreateGridExports(*this);
+    CreateGridExports();
     RealServerTimeTmr = new TTimer(this);
     RealServerTimeTmr->SetInterval(1000);
     RealServerTimeTmr->OnTimer = [this] { RealServerTimeTmrTimer(); };
