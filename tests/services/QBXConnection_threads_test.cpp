@@ -93,11 +93,14 @@ TEST(QBXLines, SessionAndTickersAsWritten) {
 
 // The lines the proxy read, a line equal to the one before it counted once: a list given while the
 // session opens may go once with the session and once as a change, which subscribes to the same.
+// A session that opens before the client is given its list sends the empty list first, which
+// subscribes to nothing; it is left out.
 namespace {
 QList<QByteArray> DistinctLines(TQuoteProxyStub& Stub) {
+    const QByteArray NoList = QBXTickersLine({});
     QList<QByteArray> Lines;
     for (const QByteArray& Line : Stub.Lines())
-        if (Lines.isEmpty() || Lines.last() != Line)
+        if (Line != NoList && (Lines.isEmpty() || Lines.last() != Line))
             Lines << Line;
     return Lines;
 }
