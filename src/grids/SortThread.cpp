@@ -311,6 +311,10 @@ bool TSortManager::IsSortFinished() const {
     return FSortThread->IsSortFinished();
 }
 
+bool TSortManager::IsIdle() const {
+    return FSortThread->GetQueueSize() == 0 && FSortThread->IsSortFinished();
+}
+
 bool TSortManager::IsAutomaticSort() const {
     return FSortThread->IsAutomatic();
 }

@@ -135,6 +135,8 @@ public:
     void UpdatePaginationInfo();
     void Clear();
     bool IsSortFinished() const;
+    // No request waits and none is being sorted.
+    bool IsIdle() const;
     bool IsAutomaticSort() const;
     void SetIsAutomaticSort(bool Value);
 

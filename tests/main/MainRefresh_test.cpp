@@ -4,6 +4,7 @@
 #include "main/pages/AccountPages.h"
 #include "ClientLayer/Captions.h"
 #include "grids/AccountGridFill.h"
+#include "grids/SortThread.h"
 #include "main/Main_fixture.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
@@ -116,6 +117,8 @@ TEST_F(MainWindowTest, QueuedGridsWaitWhileAFilterListIsOpenOrAPageLoads) {
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Hold);
+        // The last case's sort is taken first: a rebuild behind a waiting sort is queued again.
+        ASSERT_TRUE(PumpUntil([&] { return Main->SortManager()->IsIdle(); }));
         Main->ClearQueuedGrids();
         Main->RebuildCounts.clear();
         C.Set(true);
