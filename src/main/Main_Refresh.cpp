@@ -3,6 +3,7 @@
 // rows in view.
 
 #include "main/Main.h"
+#include "main/SubPageIndexes.h"
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
@@ -37,15 +38,6 @@
 #include <exception>
 
 namespace {
-// Sub-pages of the report and coverage bars by their place in the bar.
-enum : int { rpTrade = 0, rpGroup = 2 };
-enum : int {
-    cpHedgePositions = 2,
-    cpPositions = 3,
-    cpRiskDeskDeals = 4,
-    cpRiskDeskAccounts = 5,
-    cpRiskDeskSymbols = 6
-};
 
 bool IsChosen(const QList<TMainForm::TSubPage>& Pages, int Index) {
     return Index < Pages.size() && Pages[Index].Button->Tag == 1;

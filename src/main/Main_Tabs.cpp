@@ -1,6 +1,7 @@
 // Tabs, sub-page bars, and which grid type and grid the page in view shows.
 
 #include "main/Main.h"
+#include "main/SubPageIndexes.h"
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminServerPages.h"
@@ -25,17 +26,6 @@
 #include <array>
 
 namespace {
-// Sub-page indexes of the bars, in bar order.
-enum : int { rpTrade, rpAccount, rpGroup };
-enum : int {
-    cpAccounts,
-    cpSymbols,
-    cpHedgePositions,
-    cpPositions,
-    cpRiskDeskDeals,
-    cpRiskDeskAccounts,
-    cpRiskDeskSymbols
-};
 enum : int {
     apMonitor,
     apMainSettings,
