@@ -4,6 +4,7 @@
 // filter record it is handed (which the profile saves) follow the manager's clicks.
 
 #include "main/Main_fixture.h"
+#include "main/PageAlone_fixture.h"
 #include "messages/Messages_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -24,24 +25,10 @@ using namespace Structure;
 
 namespace {
 
-class TShell : public IPageShell {
-public:
-    bool IsGridInView(TGridType) const override { return true; }
-    void Note(const QString&) override {}
+struct TShell : TPageAloneShell {
+    TShell() { AllInView = true; }
 };
-
-class TWindow : public IMainWindow {
-public:
-    explicit TWindow(ILockedWindows& Locked) : FLocked(Locked) {}
-    QWidget* MainWindowWidget() override { return &Widget; }
-    ILockedWindows& LockedWindows() override { return FLocked; }
-    TOptionsSection* ProFile() override { return nullptr; }
-    bool IsServerConnected() override { return true; }
-    QWidget Widget;
-
-private:
-    ILockedWindows& FLocked;
-};
+using TWindow = TPageAloneWindow;
 
 class AdminReferencePagesAloneTest : public MainWindowTest {
 protected:

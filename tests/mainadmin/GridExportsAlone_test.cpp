@@ -3,6 +3,7 @@
 // and its period are those of the moment of the export.
 
 #include "main/Main_fixture.h"
+#include "main/PageAlone_fixture.h"
 #include "messages/Messages_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -22,24 +23,8 @@
 
 namespace {
 
-class TShell : public IPageShell {
-public:
-    bool IsGridInView(TGridType) const override { return false; }
-    void Note(const QString&) override {}
-};
-
-class TWindow : public IMainWindow {
-public:
-    explicit TWindow(ILockedWindows& Locked) : FLocked(Locked) {}
-    QWidget* MainWindowWidget() override { return &Widget; }
-    ILockedWindows& LockedWindows() override { return FLocked; }
-    TOptionsSection* ProFile() override { return nullptr; }
-    bool IsServerConnected() override { return true; }
-    QWidget Widget;
-
-private:
-    ILockedWindows& FLocked;
-};
+using TShell = TPageAloneShell;
+using TWindow = TPageAloneWindow;
 
 class TAnsweringDesktop : public Desktop::TDesktopShell {
 public:

@@ -4,6 +4,7 @@
 // action's Tag.
 
 #include "main/Main_fixture.h"
+#include "main/PageAlone_fixture.h"
 #include "messages/Messages_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -20,24 +21,8 @@ using namespace Structure;
 
 namespace {
 
-class TShell : public IPageShell {
-public:
-    bool IsGridInView(TGridType) const override { return false; }
-    void Note(const QString&) override {}
-};
-
-class TWindow : public IMainWindow {
-public:
-    explicit TWindow(ILockedWindows& Locked) : FLocked(Locked) {}
-    QWidget* MainWindowWidget() override { return &Widget; }
-    ILockedWindows& LockedWindows() override { return FLocked; }
-    TOptionsSection* ProFile() override { return nullptr; }
-    bool IsServerConnected() override { return true; }
-    QWidget Widget;
-
-private:
-    ILockedWindows& FLocked;
-};
+using TShell = TPageAloneShell;
+using TWindow = TPageAloneWindow;
 
 class TradeActionsAloneTest : public MainWindowTest {
 protected:

@@ -4,6 +4,7 @@
 // its wait on a refusal.
 
 #include "main/Main_fixture.h"
+#include "main/PageAlone_fixture.h"
 #include "messages/Messages_fixture.h"
 
 #include "main/FilterComboBox.h"
@@ -20,26 +21,11 @@
 
 namespace {
 
+struct TShell : TPageAloneShell {
+    TShell() { AllInView = true; }
+};
+using TWindow = TPageAloneWindow;
 enum : int { rpTrade = 0, rpAccount = 1, rpGroup = 2 };
-
-class TShell : public IPageShell {
-public:
-    bool IsGridInView(TGridType) const override { return true; }
-    void Note(const QString&) override {}
-};
-
-class TWindow : public IMainWindow {
-public:
-    explicit TWindow(ILockedWindows& Locked) : FLocked(Locked) {}
-    QWidget* MainWindowWidget() override { return &Widget; }
-    ILockedWindows& LockedWindows() override { return FLocked; }
-    TOptionsSection* ProFile() override { return nullptr; }
-    bool IsServerConnected() override { return true; }
-    QWidget Widget;
-
-private:
-    ILockedWindows& FLocked;
-};
 
 class ReportsPageAloneTest : public MainWindowTest {
 protected:

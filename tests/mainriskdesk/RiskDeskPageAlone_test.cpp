@@ -5,6 +5,7 @@
 // shell's "Auto arrange" at every opening and change the record.
 
 #include "main/Main_fixture.h"
+#include "main/PageAlone_fixture.h"
 #include "messages/Messages_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -25,25 +26,8 @@
 
 namespace {
 
-class TShell : public IPageShell {
-public:
-    bool IsGridInView(TGridType GridType) const override { return GridType == InView; }
-    void Note(const QString&) override {}
-    TGridType InView = sEmpty;
-};
-
-class TWindow : public IMainWindow {
-public:
-    explicit TWindow(ILockedWindows& Locked) : FLocked(Locked) {}
-    QWidget* MainWindowWidget() override { return &Widget; }
-    ILockedWindows& LockedWindows() override { return FLocked; }
-    TOptionsSection* ProFile() override { return nullptr; }
-    bool IsServerConnected() override { return true; }
-    QWidget Widget;
-
-private:
-    ILockedWindows& FLocked;
-};
+using TShell = TPageAloneShell;
+using TWindow = TPageAloneWindow;
 
 class RiskDeskPageAloneTest : public MainWindowTest {
 protected:

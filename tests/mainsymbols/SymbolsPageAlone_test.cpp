@@ -3,6 +3,7 @@
 // the grid the context says is in view.
 
 #include "main/Main_fixture.h"
+#include "main/PageAlone_fixture.h"
 #include "messages/Messages_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -22,25 +23,10 @@ using namespace Structure;
 
 namespace {
 
-class TShell : public IPageShell {
-public:
-    bool IsGridInView(TGridType GridType) const override { return GridType == InView; }
-    void Note(const QString&) override {}
-    TGridType InView = sSymbols;
+struct TShell : TPageAloneShell {
+    TShell() { InView = sSymbols; }
 };
-
-class TWindow : public IMainWindow {
-public:
-    explicit TWindow(ILockedWindows& Locked) : FLocked(Locked) {}
-    QWidget* MainWindowWidget() override { return &Widget; }
-    ILockedWindows& LockedWindows() override { return FLocked; }
-    TOptionsSection* ProFile() override { return nullptr; }
-    bool IsServerConnected() override { return true; }
-    QWidget Widget;
-
-private:
-    ILockedWindows& FLocked;
-};
+using TWindow = TPageAloneWindow;
 
 // A holder of the kind the shell hands over: a strip with a row layout, and a grid under it.
 struct THolder {
