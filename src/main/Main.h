@@ -664,6 +664,12 @@ private:
     // The trade, account history and export actions wired to the menus and pages (Main_Actions.cpp).
     std::unique_ptr<TOperationActions> FOperationActions;
     std::unique_ptr<TGridExports> FGridExports;
+    void MakeReportsPage();
+    void MakeRiskDeskPage();
+    void MakeAdminReferencePages();
+    void MakeServerPages();
+    void LinkSymbolsPage();
+    void LinkReportsPage();
     void CreateTradeActions();
     void CreateOperationActions();
     void CreateGridExports();
