@@ -17,13 +17,22 @@ void SendQuotes(IRefreshOnQuoteThread& Thread, const QString& Symbol, int Count,
     Network.join();
 }
 
+class MainQuotesTest : public MainWindowTest {
+protected:
+    // A started window whose model holds one symbol, EURUSD.
+    Structure::TSymbol* StartWithEuro() {
+        Create();
+        Main->StartTimerTimer();
+        auto* Euro = Main->Data->Symbols()->Add(new Structure::TSymbol);
+        Euro->SetSymbolName(QStringLiteral("EURUSD"));
+        return Euro;
+    }
+};
+
 } // namespace
 
-TEST_F(MainWindowTest, QuotesCoalescePerSymbolAndOnlyModelSymbolsTakeThem) {
-    Create();
-    Main->StartTimerTimer();
-    auto* Euro = Main->Data->Symbols()->Add(new Structure::TSymbol);
-    Euro->SetSymbolName(QStringLiteral("EURUSD"));
+TEST_F(MainQuotesTest, QuotesCoalescePerSymbolAndOnlyModelSymbolsTakeThem) {
+    Structure::TSymbol* Euro = StartWithEuro();
     auto Thread = Main->RefreshOnQuoteThread();
     ASSERT_TRUE(Thread);
     SendQuotes(*Thread, QStringLiteral("EURUSD"), 10, 1.0);
@@ -41,11 +50,8 @@ TEST_F(MainWindowTest, QuotesCoalescePerSymbolAndOnlyModelSymbolsTakeThem) {
     EXPECT_DOUBLE_EQ(Euro->Bid(), 0.0);
 }
 
-TEST_F(MainWindowTest, NoQuoteIsAppliedWhileAServerPageLoads) {
-    Create();
-    Main->StartTimerTimer();
-    auto* Euro = Main->Data->Symbols()->Add(new Structure::TSymbol);
-    Euro->SetSymbolName(QStringLiteral("EURUSD"));
+TEST_F(MainQuotesTest, NoQuoteIsAppliedWhileAServerPageLoads) {
+    Structure::TSymbol* Euro = StartWithEuro();
     bool Loading = true;
     Main->IsServerPageLoading = [&Loading] { return Loading; };
     auto Thread = Main->RefreshOnQuoteThread();
@@ -61,11 +67,8 @@ TEST_F(MainWindowTest, NoQuoteIsAppliedWhileAServerPageLoads) {
     EXPECT_DOUBLE_EQ(Euro->Bid(), 4.0);
 }
 
-TEST_F(MainWindowTest, AReloadedListsQuoteDoesNotReplaceTheOneWaitingForTheBatch) {
-    Create();
-    Main->StartTimerTimer();
-    auto* Euro = Main->Data->Symbols()->Add(new Structure::TSymbol);
-    Euro->SetSymbolName(QStringLiteral("EURUSD"));
+TEST_F(MainQuotesTest, AReloadedListsQuoteDoesNotReplaceTheOneWaitingForTheBatch) {
+    Structure::TSymbol* Euro = StartWithEuro();
     auto Thread = Main->RefreshOnQuoteThread();
     ASSERT_TRUE(Thread);
     // A quote waits; a symbol list reloaded meanwhile hands back the model's own quote, whose time
