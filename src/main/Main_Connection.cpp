@@ -219,8 +219,6 @@ void TMainForm::SetOfflineStatus() {
     SetUpdaterEnabled(false);
     ADisconnect->setEnabled(false);
     ANewPendingOrder->setVisible(false);
-    ReportsPage->ReportTradeDownloadButton->setEnabled(false);
-    ReportsPage->ReportAccountDownloadButton->setEnabled(false);
     for (QAction* A : {AInoutDeposit, AEditSymbol, AChangeSymbol, AEditClient, AClientOperation, BuyOptionAct,
                        CloseOptionAct})
         A->setVisible(false);
@@ -229,9 +227,6 @@ void TMainForm::SetOfflineStatus() {
     AdminReferencePages->RestoreAccountsLoadBtn->setEnabled(false);
     AdminReferencePages->NewBrokerBtn->setEnabled(false);
     ResizeStatusBar();
-    // The journal files are downloaded over the link: their buttons go with it.
-    if (ServerPages)
-        ServerPages->RefreshGrid(sJournal);
     AClientInfo->setEnabled(false);
     FDialogs->BuyOptionSetTerminalOffline(true);
     // The Request buttons ask the server for a page: none while offline. A page on its way will
@@ -276,13 +271,11 @@ void TMainForm::SetOnlineStatus() {
         AdminReferencePages->RestoreAccountsLoadActionExecute();
     if (!LocalPagination)
         UpdateBtn->show();
-    ReportsPage->ReportTradeDownloadButton->setEnabled(true);
-    ReportsPage->ReportAccountDownloadButton->setEnabled(true);
-    ReportsPage->ReportGroupDownloadButton->setEnabled(true);
     if (TAuthorizationForm* Login = AuthorizationForm(); Login && Login->isVisible())
         Login->ColorCurrentConnection();
     // The server clock starts from the local one until the server's time arrives.
     RealServerTimeTmr->SetEnabled(true);
+    FPageContext->OnlineStateChanged(true);
     Note(QStringLiteral("Online"));
 }
 

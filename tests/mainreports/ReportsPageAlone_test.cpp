@@ -196,3 +196,17 @@ TEST_F(ReportsPageAloneTest, AGroupReportAsksForItsPeriodOnlineAndARefusalEndsTh
     EXPECT_TRUE(PumpUntil([&] { return Asked.contains(QStringLiteral("Notification")); }));
     EXPECT_FALSE(Page->IsGroupReportsLoaded);
 }
+
+TEST_F(ReportsPageAloneTest, TheDownloadButtonsFollowTheLink) {
+    QPushButton* const Buttons[] = {Page->ReportTradeDownloadButton, Page->ReportAccountDownloadButton,
+                                    Page->ReportGroupDownloadButton};
+    // Offline: the trade and account downloads go; the group report's button is left as it was.
+    Context.OnlineStateChanged(false);
+    EXPECT_FALSE(Buttons[rpTrade]->isEnabled());
+    EXPECT_FALSE(Buttons[rpAccount]->isEnabled());
+    EXPECT_TRUE(Buttons[rpGroup]->isEnabled());
+    Buttons[rpGroup]->setEnabled(false);
+    Context.OnlineStateChanged(true);
+    for (QPushButton* B : Buttons)
+        EXPECT_TRUE(B->isEnabled()) << B->objectName().toStdString();
+}

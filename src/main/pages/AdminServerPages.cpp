@@ -126,7 +126,13 @@ TStringGrid* AddPageGrid(const QString& Name, QWidget* Holder) {
 } // namespace
 
 TAdminServerPages::TAdminServerPages(TPageContext& Context, THooks Hooks)
-    : FContext(Context), FHooks(std::move(Hooks)) {}
+    : FContext(Context), FHooks(std::move(Hooks)) {
+    // The journal files are downloaded over the link: their buttons go with it.
+    connect(&FContext, &TPageContext::OnlineChanged, this, [this](bool Online) {
+        if (!Online)
+            RefreshGrid(sJournal);
+    });
+}
 
 void TAdminServerPages::CreateControls(const THolders& Holders) {
     const std::pair<TStringGrid**, std::pair<QWidget*, const char*>> Grids[] = {

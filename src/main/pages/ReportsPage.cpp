@@ -103,7 +103,14 @@ TReportsPage::TReportsPage(TPageContext& Context, TRecords Records, TShell Shell
     : QObject(Parent), FilterReportTrade(Records.FilterReportTrade),
       FilterReportAccount(Records.FilterReportAccount), FilterReportGroup(Records.FilterReportGroup),
       ProfitReportTrade(Records.ProfitReportTrade), FilterSearchFields(Records.FilterSearchFields),
-      FContext(Context), FShell(std::move(Shell)) {}
+      FContext(Context), FShell(std::move(Shell)) {
+    // The downloads go over the link; the group report's button stays as it was while offline.
+    connect(&FContext, &TPageContext::OnlineChanged, this, [this](bool Online) {
+        for (QPushButton* B : {ReportTradeDownloadButton, ReportAccountDownloadButton, ReportGroupDownloadButton})
+            if (B && (Online || B != ReportGroupDownloadButton))
+                B->setEnabled(Online);
+    });
+}
 
 TReportsPage::~TReportsPage() = default;
 
