@@ -210,3 +210,23 @@ TEST_F(ReportsPageAloneTest, TheDownloadButtonsFollowTheLink) {
     for (QPushButton* B : Buttons)
         EXPECT_TRUE(B->isEnabled()) << B->objectName().toStdString();
 }
+
+TEST_F(ReportsPageAloneTest, AnAllTimeReportEndsTheDayAfterTheServersDateOrTodayBeforeTheClockArrives) {
+    // Before the server's first time the clock reads 0: the period must not end in 1899.
+    const struct {
+        const char* Name;
+        double ServerTime;
+    } Clocks[] = {{"no server time yet", 0}, {"server time", 46000.25}};
+    Session.OnlineServerStatus = true;
+    for (const auto& C : Clocks) {
+        SCOPED_TRACE(C.Name);
+        Session.ServerTime = C.ServerTime;
+        const double Today = C.ServerTime > 0 ? C.ServerTime : NowAsDateTime();
+        Account.SavedDateFilter.DateComboIndex = 0;
+        Group.SavedDateFilter.DateComboIndex = 0;
+        Page->ReportAccountDownloadButton->click();
+        Page->ReportGroupDownloadButton->click();
+        for (double EndDate : {Account.DateFilter.EndDate, Group.DateFilter.EndDate})
+            EXPECT_NEAR(EndDate, Today + 1, 0.01);
+    }
+}

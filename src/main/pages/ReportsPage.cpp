@@ -536,7 +536,7 @@ void TReportsPage::ReportAccountDownloadButtonClick() {
     if (!FContext.IsOnlineServerStatus() || !FContext.Server())
         return;
     if (F.DateFilter.DateComboIndex == 0)
-        F.DateFilter.EndDate = FContext.ServerTime() + 1;
+        F.DateFilter.EndDate = ServerNow() + 1;
     FContext.Session().AccountsReportCount = 0;
     // The decoder asks for the following parts with the group and period the dispatchers read.
     IMainForm& Link = FContext.Session();
@@ -597,7 +597,7 @@ void TReportsPage::ReportTradeDownloadButtonClick() {
 void TReportsPage::ReportGroupDownloadButtonClick() {
     TFilterReportGroup& F = FilterReportGroup;
     if (F.SavedDateFilter.DateComboIndex == 0)
-        F.SavedDateFilter.EndDate = FContext.ServerTime() + 1;
+        F.SavedDateFilter.EndDate = ServerNow() + 1;
     F.DateFilter = F.SavedDateFilter;
     FReportGroupGrid->ClearNormalCells();
     FReportGroupGrid->SetRowCount(2);
@@ -605,7 +605,7 @@ void TReportsPage::ReportGroupDownloadButtonClick() {
     if (!FContext.IsOnlineServerStatus() || !FContext.Server())
         return;
     if (F.DateFilter.DateComboIndex == 0)
-        F.DateFilter.EndDate = FContext.ServerTime() + 1;
+        F.DateFilter.EndDate = ServerNow() + 1;
     FContext.Server()->Broker_GetGroupsSums(F.DateFilter.StartDate, F.DateFilter.EndDate,
                                             ReportAnswerHandler(mcReportGroupDownloadButton), mptHigh, 3);
     FShell.ShowPreloader(cGroupTimeoutMs, 1000, [Self = QPointer<TReportsPage>(this)] {
