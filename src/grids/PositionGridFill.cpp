@@ -1,5 +1,7 @@
 #include "grids/PositionGridFill.h"
 
+#include "grids/RiskDeskGridFill.h"
+
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
@@ -224,6 +226,12 @@ QVector<QPixmap> PositionGridImages() {
     Images[145] = OrderKindImage(Sell, false, QLatin1Char('L'));
     Images[146] = ArrowImage(Buy, true);
     Images[147] = ArrowImage(Sell, false);
+    // The risk desk's deals: a won and a lost deal; an even one keeps the place blank, so that
+    // the numbers stand in line.
+    Images[cImageDealWin] = ArrowImage(Buy, true);
+    Images[cImageDealLoss] = ArrowImage(Sell, false);
+    Images[cImageDealEven] = QPixmap(Images[cImageDealWin].size());
+    Images[cImageDealEven].fill(Qt::transparent);
     return Images;
 }
 

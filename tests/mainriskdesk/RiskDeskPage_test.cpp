@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTest>
@@ -283,15 +284,23 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
                 Grid->Cells(SumCol, 1).endsWith(QStringLiteral(" EUR")))
         << Grid->Cells(SumCol, 1).toStdString();
     EXPECT_EQ(Grid->Cells(OpenDateCol, 1).size(), 19) << Grid->Cells(OpenDateCol, 1).toStdString();
-    // Each deal's type shows its option's direction picture.
+    // Each deal's type shows its option's direction picture, its number whether it was won or lost.
     const int TypeCol = RiskDeskColumnByID(Grid, RiskDeskColumn::Type);
+    const int NumberCol = RiskDeskColumnByID(Grid, RiskDeskColumn::Number);
     ASSERT_GE(TypeCol, 0);
+    ASSERT_GE(NumberCol, 0);
+    QSet<int> NumberImages;
     for (int R = 1; R < Grid->RowCount() - 1; ++R) {
-        int Image = -1;
-        ASSERT_TRUE(Grid->GetImageIdx(TypeCol, R, Image)) << R;
-        ASSERT_TRUE(Image >= 0 && Image < Grid->Images().size()) << R << " " << Image;
-        EXPECT_FALSE(Grid->Images()[Image].isNull()) << R << " " << Image;
+        for (int Col : {TypeCol, NumberCol}) {
+            int Image = -1;
+            ASSERT_TRUE(Grid->GetImageIdx(Col, R, Image)) << R;
+            ASSERT_TRUE(Image >= 0 && Image < Grid->Images().size()) << R << " " << Image;
+            if (Col == NumberCol)
+                NumberImages << Image;
+            EXPECT_FALSE(Grid->Images()[Image].isNull()) << R << " " << Image;
+        }
     }
+    EXPECT_TRUE(NumberImages.contains(cImageDealWin) && NumberImages.contains(cImageDealLoss));
     const int Last = Grid->RowCount() - 1;
     EXPECT_EQ(Grid->Cells(0, Last).toStdString(), RiskDeskTotalsText(ModelTotals()).toStdString());
     // Every deal listed is counted, and wins plus losses are the profit to the cent.
