@@ -114,7 +114,8 @@ public:
         std::function<void(int Kind)> FillRiskDeskFilterControls;
     };
 
-    // The holders of the four sub-pages in the coverage tab's bar (cpAccounts .. cpPositions).
+    // The holders of the four sub-pages in the coverage tab's bar (cpAccounts .. cpPositions): each
+    // page with a vertical box layout, each tool panel with a row layout.
     struct THolders {
         struct TSubPage {
             QWidget *Page = nullptr, *ToolPanel = nullptr;
