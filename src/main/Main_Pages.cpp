@@ -144,9 +144,9 @@ void TMainForm::MakeCoveragePage() {
     CoveragePage = std::make_unique<TCoveragePage>(
         *FPageContext,
         TCoveragePage::TRecords{Filters.FilterHedge, Filters.FilterHedgeSymbols, FilterCoverageHedgePositions,
-                                Filters.FilterCoveragePositions, Filters.ProfitHedge, Filters.ProfitHedgeAssets,
-                                Filters.ProfitCoveragePositions, Filters.ProfitPositions,
-                                Filters.CoverageOptionExpirationCloseDate,
+                                Filters.FilterCoveragePositions, Filters.ProfitHedge,
+                                Filters.ProfitHedgeAssets, Filters.ProfitCoveragePositions,
+                                Filters.ProfitPositions, Filters.CoverageOptionExpirationCloseDate,
                                 Filters.CoverageOptionExpirationRemainedTime, Filters.AdditionalParameters35},
         std::move(Hooks), this);
 }
@@ -221,7 +221,8 @@ void TMainForm::LinkCoveragePage() {
         {"ProfitHedgeGridMenuItem", "ProfitInMoneyHedgeGridMenuItem", "ProfitInPipsHedgeGridMenuItem"},
         {"ProfitHedgeAssetsGridMenuItem", "ProfitinMoneyHedgeAssetsGridMenuItem",
          "ProfitinPipsyHedgeAssetsGridMenuItem"},
-        {"ProfitCoverageHedgePositionsMI", "ProfitMoneyCoverageHedgePositionsMI", "ProfitPipsCoverageHedgePositionsMI"},
+        {"ProfitCoverageHedgePositionsMI", "ProfitMoneyCoverageHedgePositionsMI",
+         "ProfitPipsCoverageHedgePositionsMI"},
         {"ProfitCoveragePositionsMI", "ProfitMoneyCoveragePositionsMI", "ProfitPipsCoveragePositionsMI"},
     };
     for (std::size_t I = 0; I < Links.ProfitMenus.size(); ++I)

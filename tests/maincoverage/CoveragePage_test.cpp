@@ -483,8 +483,8 @@ TEST_P(CoveragePageTest, TheCoveragePositionsPaneNamesTheChosenAccountAndFolds) 
     ASSERT_TRUE(ShowPage(cpAccounts, Grid));
     ASSERT_TRUE(ChooseAccount(ID));
     TStringGrid* Assets = Main->CoveragePage->HedgeAssetsGrid();
-    EXPECT_TRUE(Main->CoveragePage->HideHedgeAssetsPanel()->text().endsWith(cLBlPositions + QStringLiteral(" - ") +
-                                                            QString::number(ID)))
+    EXPECT_TRUE(Main->CoveragePage->HideHedgeAssetsPanel()->text().endsWith(
+        cLBlPositions + QStringLiteral(" - ") + QString::number(ID)))
         << Main->CoveragePage->HideHedgeAssetsPanel()->text().toStdString();
     EXPECT_TRUE(Main->CoveragePage->HedgeSplitter()->isVisible());
     // Money mode: each profit's font follows its sign.

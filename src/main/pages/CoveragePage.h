@@ -2,7 +2,7 @@
 
 // TCoveragePage: the coverage pages of the risk-management tab: coverage accounts (each account's
 // profit, coverage profit and result, with the chosen account's coverage positions below), coverage
-// symbols (whose grid and search the symbols page keeps), coverage positions (the coverage
+// symbols (whose fill and search the symbols page keeps), coverage positions (the coverage
 // positions of every account) and positions (the positions and pending orders of every account).
 // The page owns their filter combos and Request buttons, the page buttons' handlers, the fills of
 // its three account-wide grids, their quote updates, the profit display (money or points) of its
@@ -38,18 +38,17 @@
 class QAction;
 class QMenu;
 class QPushButton;
+class QSplitter;
+class QWidget;
 class TCoverageGridFill;
 class TCoveragePositionsGridFill;
 class TCoveragePositionsTotals;
-class QSplitter;
-class QWidget;
 class TFilterComboBox;
 class TPageContext;
 class TServerPaginator;
 class TSortManager;
 class TStringGrid;
 struct TSortedRows;
-struct TProfit;
 namespace Structure {
 class TTrader;
 }
