@@ -111,7 +111,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     SymbolsPage = std::make_unique<TSymbolsPage>(PageContext(), Filters.FilterHedgeSymbols, this);
     TradeActions = std::make_unique<TTradeActions>(*FPageContext, FOpenedWindows, this);
     MakeReportsPage();
-    CoveragePage = std::make_unique<TCoveragePage>(*this);
+    MakeCoveragePage();
     MakeRiskDeskPage();
     MakeAdminReferencePages();
     MakeServerPages();
@@ -124,7 +124,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CreateSymbolEditorActions();
     CreateSymbolListCsvActions();
     LinkReportsPage();
-    CoveragePage->CreateControls();
+    LinkCoveragePage();
     RiskDeskPage->Create({ActionByName(QStringLiteral("AutoSizeRiskDeskDealsMI")),
                           MenuByName(QStringLiteral("ColumnsRiskDeskSymbolsMI"))});
     // The option actions of the trade tab.

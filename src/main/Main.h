@@ -297,13 +297,6 @@ public:
     QWidget *AdvPnlUnhide = nullptr, *PaginatorPnl = nullptr,
             *MainFormBottomPnl = nullptr, *BottomBorderPanel = nullptr, *PanelTopFooter = nullptr;
     QSplitter* TradePanelSplitter = nullptr;
-    // The coverage accounts page: the chosen account's coverage positions under the accounts, with
-    // a title bar that folds them away and a bar that unfolds them.
-    QSplitter* HedgeSplitter = nullptr;
-    QWidget* HedgeAssetsPanel = nullptr;
-    QPushButton *HideHedgeAssetsPanel = nullptr, *UnhideHedgeAssetsPanel = nullptr;
-    TStringGrid *CoverageGrd = nullptr, *HedgeAssetsGrid = nullptr, *HedgeSymbolsGrid = nullptr,
-                *CoverageHedgePositionsGrd = nullptr, *CoveragePositionsGrd = nullptr;
     QLabel* AccountsCountLbl = nullptr;
     QLabel* SmallRoundProgress = nullptr;
     QPushButton* UpdateBtn = nullptr;
@@ -666,10 +659,12 @@ private:
     std::unique_ptr<TGridExports> FGridExports;
     void MakeReportsPage();
     void MakeRiskDeskPage();
+    void MakeCoveragePage();
     void MakeAdminReferencePages();
     void MakeServerPages();
     void LinkSymbolsPage();
     void LinkReportsPage();
+    void LinkCoveragePage();
     void CreateTradeActions();
     void CreateOperationActions();
     void CreateGridExports();

@@ -85,7 +85,7 @@ void TMainForm::CreateGridExports() {
              "ExportToXLSXRiskDeskAccountsMI", &Filters.FilterRiskDeskAccounts.SavedDateFilter},
             {sRiskDeskSymbols, RiskDeskPage->RiskDeskSymbolsGrid(), "ExportToHTMLRiskDeskSymbolsMI",
              "ExportToXLSXRiskDeskSymbolsMI", &Filters.FilterRiskDeskSymbols.SavedDateFilter},
-            {sCoveragePositions, CoveragePositionsGrd, "ExportToHTMLCoveragePositionsMI",
+            {sCoveragePositions, CoveragePage->CoveragePositionsGrd(), "ExportToHTMLCoveragePositionsMI",
              "ExportToXLSXCoveragePositionsMI", &Filters.FilterCoveragePositions.DateFilter},
             {sRegistration, AccountPages->RegistrationGrid, "ExportToHtmlRegistrationMI",
              "ExportToXLSXRegistrationMI", &Filters.FilterRegistration.DateFilter},

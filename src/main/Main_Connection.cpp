@@ -8,6 +8,7 @@
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
+#include "main/pages/CoveragePage.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/ReportsPage.h"
 #include "main/pages/RiskDeskPage.h"
@@ -339,8 +340,9 @@ void TMainForm::ADisconnectExecute() {
     if (TPaginator* P = Paginator())
         P->ResetPages();
     ClearPaginationGrids();
-    for (TStringGrid* Grid : {CoverageGrd, HedgeAssetsGrid, HedgeSymbolsGrid, CoverageHedgePositionsGrd,
-                              CoveragePositionsGrd, RiskDeskPage->RiskDeskDealsGrd(),
+    for (TStringGrid* Grid : {CoveragePage->CoverageGrd(), CoveragePage->HedgeAssetsGrid(),
+                              CoveragePage->HedgeSymbolsGrid(), CoveragePage->CoverageHedgePositionsGrd(),
+                              CoveragePage->CoveragePositionsGrd(), RiskDeskPage->RiskDeskDealsGrd(),
                               RiskDeskPage->RiskDeskAccountsGrid(), RiskDeskPage->RiskDeskSymbolsGrid()})
         ClearPaginationGrid(Grid);
     ResetTrafficCounter();

@@ -50,9 +50,6 @@ QMenu* TMainForm::MenuByName(const QString& Name) const {
 }
 
 void TMainForm::CreateGridMenus() {
-    // The sub-page grids take the names the profile and the grid routines know them by.
-    CoveragePages[1].Grid->setObjectName(QStringLiteral("HedgeSymbolsGrid"));
-
     for (const TGridHead& Head : GridHeadTable()) {
         TStringGrid* Grid = GridByName(QLatin1String(Head.Grid));
         if (!Grid)

@@ -337,54 +337,20 @@ void TMainForm::CreateControls() {
          {sRiskDeskDeals},
          {sRiskDeskAccounts},
          {sRiskDeskSymbols}},
-        CoverageTabsPnl, CoverageContentPnl, CoverageStatusPnl, {4, 5, 6});
+        CoverageTabsPnl, CoverageContentPnl, CoverageStatusPnl, {0, 1, 2, 3, 4, 5, 6});
     CoveragePnl->setObjectName(QStringLiteral("CoveragePnl"));
     CoveragePages[0].GridType = sCoverage;
-    CoverageGrd = CoveragePages[0].Grid;
-    HedgeSymbolsGrid = CoveragePages[1].Grid;
-    CoverageHedgePositionsGrd = CoveragePages[2].Grid;
-    CoveragePositionsGrd = CoveragePages[3].Grid;
-    CoverageGrd->setObjectName(QStringLiteral("CoverageGrd"));
-    CoverageHedgePositionsGrd->setObjectName(QStringLiteral("CoverageHedgePositionsGrd"));
-    CoveragePositionsGrd->setObjectName(QStringLiteral("CoveragePositionsGrd"));
-    // The coverage accounts page shows the chosen account's coverage positions under its grid, in
-    // a pane that folds to a bar as the trade tab's positions do.
+    // The coverage page builds its grids, its pane of coverage positions and its filter bars into
+    // the first four sub-pages.
     {
-        QWidget* Page = CoveragePages[0].Page;
-        auto* L = static_cast<QBoxLayout*>(Page->layout());
-        HedgeSplitter = new QSplitter(Qt::Vertical, Page);
-        HedgeSplitter->setObjectName(QStringLiteral("HedgeSplitter"));
-        HedgeSplitter->setChildrenCollapsible(false);
-        L->removeWidget(CoverageGrd);
-        HedgeSplitter->addWidget(CoverageGrd);
-        HedgeAssetsPanel = NamedWidget(QStringLiteral("HedgeAssetsPanel"), HedgeSplitter);
-        auto* P = new QVBoxLayout(HedgeAssetsPanel);
-        P->setContentsMargins(0, 0, 0, 0);
-        P->setSpacing(0);
-        const QString Look = QStringLiteral("text-align:left;padding:4px 8px;background:#E4E8EE;");
-        HideHedgeAssetsPanel = new QPushButton(HedgeAssetsPanel);
-        HideHedgeAssetsPanel->setObjectName(QStringLiteral("HideHedgeAssetsPanel"));
-        HideHedgeAssetsPanel->setFlat(true);
-        HideHedgeAssetsPanel->setStyleSheet(Look);
-        connect(HideHedgeAssetsPanel, &QPushButton::clicked, this,
-                [this] { CoveragePage->HideHedgeAssetsButtonClick(); });
-        P->addWidget(HideHedgeAssetsPanel);
-        HedgeAssetsGrid = NamedGrid(QStringLiteral("HedgeAssetsGrid"), HedgeAssetsPanel);
-        P->addWidget(HedgeAssetsGrid, 1);
-        HedgeSplitter->addWidget(HedgeAssetsPanel);
-        HedgeSplitter->setStretchFactor(0, 3);
-        HedgeSplitter->setStretchFactor(1, 2);
-        L->addWidget(HedgeSplitter, 1);
-        UnhideHedgeAssetsPanel = new QPushButton(Page);
-        UnhideHedgeAssetsPanel->setObjectName(QStringLiteral("UnhideHedgeAssetsPanel"));
-        UnhideHedgeAssetsPanel->setFlat(true);
-        UnhideHedgeAssetsPanel->setStyleSheet(Look);
-        connect(UnhideHedgeAssetsPanel, &QPushButton::clicked, this,
-                [this] { CoveragePage->UnHideHedgeAssetsButtonClick(); });
-        UnhideHedgeAssetsPanel->hide();
-        L->addWidget(UnhideHedgeAssetsPanel);
-        connect(HedgeSplitter, &QSplitter::splitterMoved, this,
-                [this] { CoveragePage->HedgeSplitterMoved(); });
+        TCoveragePage::THolders Holders;
+        for (int I = 0; I < 4; ++I)
+            Holders.SubPages[std::size_t(I)] = {CoveragePages[I].Page, CoveragePages[I].ToolPanel};
+        CoveragePage->CreateControls(Holders);
+        CoveragePages[0].Grid = CoveragePage->CoverageGrd();
+        CoveragePages[1].Grid = CoveragePage->HedgeSymbolsGrid();
+        CoveragePages[2].Grid = CoveragePage->CoverageHedgePositionsGrd();
+        CoveragePages[3].Grid = CoveragePage->CoveragePositionsGrd();
     }
     // The risk desk builds its pages, bars and caption (over its buttons) into the coverage tab.
     {

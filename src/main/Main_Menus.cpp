@@ -6,6 +6,7 @@
 #include "services/FeedbackInformationForm.h"
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/CoveragePage.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/RiskDeskPage.h"
 #include "main/pages/SymbolsPage.h"
@@ -354,7 +355,7 @@ void TMainForm::AutoSizeActiveGrid() {
                 break;
             case sCoverage:
                 Fit(S.Grid, sCoverage);
-                Fit(HedgeAssetsGrid, sHedgeAssets);
+                Fit(CoveragePage->HedgeAssetsGrid(), sHedgeAssets);
                 break;
             default:
                 Fit(S.Grid, S.GridType);

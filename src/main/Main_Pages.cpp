@@ -5,11 +5,13 @@
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
+#include "main/pages/CoveragePage.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/ReportsPage.h"
 #include "main/pages/RiskDeskPage.h"
 #include "main/pages/SymbolsPage.h"
 
+#include "admin/PeriodDate.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "platform/grid/StringGrid.h"
 
@@ -100,6 +102,55 @@ void TMainForm::MakeRiskDeskPage() {
         std::move(Hooks), this);
 }
 
+// The coverage pages and what they ask of the shell.
+void TMainForm::MakeCoveragePage() {
+    TCoveragePage::THooks Hooks;
+    Hooks.IsTabShown = [this] { return ActiveTab() == 5; };
+    Hooks.BeginSubPageSwitch = [this](int SubPage) { BeginSubPageSwitch(CoveragePages[SubPage].Button); };
+    Hooks.ShowSubPagePanel = [this](int SubPage) {
+        const TSubPage& S = CoveragePages[SubPage];
+        ShowSubPagePanel(S.Page, S.ToolPanel, CoverageStatusPnl);
+    };
+    Hooks.UpdateAutomaticSort = [this](bool IsAutomatic) { UpdateAutomaticSort(IsAutomatic); };
+    Hooks.SortManager = [this] { return SortManager(); };
+    Hooks.ServerPaging = [this] { return ServerPaging(); };
+    Hooks.ShowPaginatorOnGrid = [this](TStringGrid* Grid) {
+        if (Grid)
+            ShowPaginatorOnGrid(Grid);
+        else
+            PaginatorPnl->hide();
+    };
+    Hooks.SetFilters = [this](TGridType GridType) { SetFilters(GridType); };
+    Hooks.HidePreloader = [this] { HidePreloader(); };
+    Hooks.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
+    Hooks.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
+    Hooks.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
+    Hooks.SetStatusPanelText = [this](int Panel, const QString& Text) { SetStatusPanelText(Panel, Text); };
+    Hooks.SetToolStripHeight = [this](int Height) { CoverageStatusPnl->setMinimumHeight(Height); };
+    Hooks.ShowBottomBorder = [this](bool Visible) { BottomBorderPanel->setVisible(Visible); };
+    Hooks.SetAccountsCountText = [this](const QString& Text) { AccountsCountLbl->setText(Text); };
+    Hooks.SetHedgeSymbolsCountText = [this](const QString& Text) {
+        if (SymbolsPage->HedgeSymbolsCountLbl)
+            SymbolsPage->HedgeSymbolsCountLbl->setText(Text);
+    };
+    Hooks.ShowRowsPerPage = [this](TGridType GridType) { AccountPages->ShowRowsPerPage(GridType); };
+    Hooks.DowloadBtnClick = [this] { AccountPages->DowloadBtnClick(); };
+    Hooks.PeriodDialog = [this](TDateTime& Start, TDateTime& End) {
+        if (AccountPages->PeriodDialog)
+            return AccountPages->PeriodDialog(Start, End);
+        return ShowPeriodDateDialog(this, RealServerTime, Start, End);
+    };
+    Hooks.FillRiskDeskFilterControls = [this](int Kind) { RiskDeskPage->FillFilterControls(Kind); };
+    CoveragePage = std::make_unique<TCoveragePage>(
+        *FPageContext,
+        TCoveragePage::TRecords{Filters.FilterHedge, Filters.FilterHedgeSymbols, FilterCoverageHedgePositions,
+                                Filters.FilterCoveragePositions, Filters.ProfitHedge,
+                                Filters.ProfitHedgeAssets, Filters.ProfitCoveragePositions,
+                                Filters.ProfitPositions, Filters.CoverageOptionExpirationCloseDate,
+                                Filters.CoverageOptionExpirationRemainedTime, Filters.AdditionalParameters35},
+        std::move(Hooks), this);
+}
+
 // The administrator's reference pages and what they ask of the shell.
 void TMainForm::MakeAdminReferencePages() {
     TAdminReferencePages::THooks Hooks;
@@ -136,7 +187,7 @@ void TMainForm::LinkSymbolsPage() {
     Links.AdminSymbolsGrid = AdminSymbols->Grid;
     Links.CoveragePnl = CoveragePnl;
     Links.CoverageSymbolsStatusPnl = FindSubPage(QStringLiteral("CoverageSymbolsButtonPnl"))->ToolPanel;
-    Links.HedgeSymbolsGrid = HedgeSymbolsGrid;
+    Links.HedgeSymbolsGrid = CoveragePage->HedgeSymbolsGrid();
     Links.AAddQuote = ActionByName(QStringLiteral("AAddQuote"));
     Links.AChangeSymbol = AChangeSymbol;
     Links.AEditHedgeSymbols = ActionByName(QStringLiteral("AEditHedgeSymbols"));
@@ -159,4 +210,30 @@ void TMainForm::LinkReportsPage() {
     Links.AReportModifyOperation = ActionByName(QStringLiteral("AReportModifyOperation"));
     Links.SearchFilterFieldsPopup = AccountPages->SearchFilterFieldsPopup;
     ReportsPage->Create(Links);
+}
+
+// The coverage pages' grid menus and the window's actions they run, once the menus exist.
+void TMainForm::LinkCoveragePage() {
+    TCoveragePage::TLinks Links;
+    const struct {
+        const char *Menu, *Money, *Points;
+    } Profit[] = {
+        {"ProfitHedgeGridMenuItem", "ProfitInMoneyHedgeGridMenuItem", "ProfitInPipsHedgeGridMenuItem"},
+        {"ProfitHedgeAssetsGridMenuItem", "ProfitinMoneyHedgeAssetsGridMenuItem",
+         "ProfitinPipsyHedgeAssetsGridMenuItem"},
+        {"ProfitCoverageHedgePositionsMI", "ProfitMoneyCoverageHedgePositionsMI",
+         "ProfitPipsCoverageHedgePositionsMI"},
+        {"ProfitCoveragePositionsMI", "ProfitMoneyCoveragePositionsMI", "ProfitPipsCoveragePositionsMI"},
+    };
+    for (std::size_t I = 0; I < Links.ProfitMenus.size(); ++I)
+        Links.ProfitMenus[I] = {findChild<QMenu*>(QLatin1String(Profit[I].Menu)),
+                                findChild<QAction*>(QLatin1String(Profit[I].Money)),
+                                findChild<QAction*>(QLatin1String(Profit[I].Points))};
+    Links.CoveragePop = MenuByName(QStringLiteral("CoveragePop"));
+    Links.ChangeStrategyMI = findChild<QAction*>(QStringLiteral("ChangeStrategyMI"));
+    Links.AChangeClientGroup = ActionByName(QStringLiteral("AChangeClientGroup"));
+    Links.AChangeStrategy = ActionByName(QStringLiteral("AChangeStrategy"));
+    Links.CoveragePositionsPopup = MenuByName(QStringLiteral("CoveragePositionsPopup"));
+    Links.AutoSizeCoveragePositionsMI = findChild<QAction*>(QStringLiteral("AutoSizeCoveragePositionsMI"));
+    CoveragePage->Create(Links);
 }

@@ -509,15 +509,15 @@ TStringGrid* TMainPagingHost::SortableGrid(TGridType GridType) {
     case sTrade:
         return FMain.AccountPages->TradeGrid;
     case sCoverage:
-        return FMain.CoverageGrd;
+        return FMain.CoveragePage->CoverageGrd();
     case sReportAccount:
         return FMain.ReportsPage->ReportAccountGrid();
     case sReportTrade:
         return FMain.ReportsPage->ReportTradeGrid();
     case sCoverageHedgePositions:
-        return FMain.CoverageHedgePositionsGrd;
+        return FMain.CoveragePage->CoverageHedgePositionsGrd();
     case sCoveragePositions:
-        return FMain.CoveragePositionsGrd;
+        return FMain.CoveragePage->CoveragePositionsGrd();
     default:
         return nullptr;
     }

@@ -350,7 +350,7 @@ void TMainForm::ApplyRights() {
 void TMainForm::ApplyRowButtonColumnRights() {
     // The Modify and Close buttons of a position row act only for a manager who may trade.
     const bool Trade = Access.IsInRights(204);
-    for (TStringGrid* Grid : {PositionsPane->Grid(), CoveragePositionsGrd}) {
+    for (TStringGrid* Grid : {PositionsPane->Grid(), CoveragePage->CoveragePositionsGrd()}) {
         for (int C = 0; C < Grid->AllColCount(); ++C) {
             const int ID = Grid->Objects(C, 0).toInt();
             if (ID != 73 && ID != 74)

@@ -361,7 +361,7 @@ void TMainForm::ViewCoverageTab() {
         }
         ShowFirstChosenPage(CoveragePages, CoverageStatusPnl);
         if (CoveragePages[cpAccounts].Button->Tag == 1)
-            BottomBorderPanel->setVisible(!HedgeAssetsPanel->isHidden());
+            BottomBorderPanel->setVisible(!CoveragePage->HedgeAssetsPanel()->isHidden());
         return;
     }
     SelectSubPageButton(AdminCoveragePositionsButtonPnl);
@@ -373,7 +373,7 @@ void TMainForm::ViewCoverageTab() {
         SetFilters(sCoveragePositions);
         SP->ChanceGrid(sCoveragePositions);
     }
-    ShowPaginatorOnGrid(CoveragePositionsGrd);
+    ShowPaginatorOnGrid(CoveragePage->CoveragePositionsGrd());
     RefreshOrAddQueueGrid(sCoveragePositions);
 }
 

@@ -4,6 +4,7 @@
 #include "main/Main_fixture.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminServerPages.h"
+#include "main/pages/CoveragePage.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/ReportsPage.h"
 #include "main/pages/SymbolsPage.h"
@@ -183,7 +184,7 @@ TEST_F(MainWindowTest, EachTabShowsItsPanelAndTellsItsGridType) {
         {2, Main->TradePanel, sTrade, Main->AccountPages->TradeGrid, "tab-2-accounts"},
         {3, Main->ReportsPanel, sReportTrade, Main->ReportsPage->ReportTradeGrid(), "tab-3-reports"},
         {4, Main->SymbolsPage->SymbolsPanel, sSymbols, Main->SymbolsPage->SymbolsGrid(), "tab-4-symbols"},
-        {5, Main->CoveragePnl, sCoverage, Main->CoverageGrd, "tab-5-risk-management"},
+        {5, Main->CoveragePnl, sCoverage, Main->CoveragePage->CoverageGrd(), "tab-5-risk-management"},
         {6, Main->AdministratorPanel, sEmpty, nullptr, "tab-6-administrator"},
     };
     QWidget* Panels[] = {

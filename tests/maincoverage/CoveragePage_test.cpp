@@ -138,7 +138,7 @@ protected:
         // until it is in and shown.
         if (!Rebuild([&] {
                 return !Main->ServerPaging()->IsDataLoading() && !Main->LockMainContent() &&
-                       !Main->CoverageGrd->RowKeys().isEmpty();
+                       !Main->CoveragePage->CoverageGrd()->RowKeys().isEmpty();
             })) {
             ADD_FAILURE() << "the first page did not come";
             return false;
@@ -187,7 +187,7 @@ protected:
 
     // Clicks the account's row of the coverage accounts page and waits for its coverage positions.
     bool ChooseAccount(int ID) {
-        TStringGrid* Grid = Main->CoverageGrd;
+        TStringGrid* Grid = Main->CoveragePage->CoverageGrd();
         int Row = -1;
         for (int R = 1; R < Grid->RowCount() && Row < 0; ++R)
             if (Grid->RowKey(R) == ID)
@@ -195,7 +195,7 @@ protected:
         if (Row < 0)
             return false;
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(1, Row).center());
-        TStringGrid* Assets = Main->HedgeAssetsGrid;
+        TStringGrid* Assets = Main->CoveragePage->HedgeAssetsGrid();
         return Rebuild([&] {
             return Main->PageContext().CurrentTraderID() == ID && Assets->RowCount() > 1 && !Assets->Cells(1, 1).isEmpty();
         });
@@ -221,7 +221,7 @@ QAction* Named(QObject* Root, const char* Name) {
 
 TEST_P(CoveragePageTest, AccountsPageShowsEveryCoveredAccountWithItsFiguresAndTheRequestButtonByPaging) {
     ASSERT_TRUE(LoginToDemo());
-    TStringGrid* Grid = Main->CoverageGrd;
+    TStringGrid* Grid = Main->CoveragePage->CoverageGrd();
     ASSERT_TRUE(ShowPage(cpAccounts, Grid));
     // The Request button sends the filters to the server: it shows only under server paging.
     EXPECT_EQ(Page().CoverageAccountsDowloadBtn->isVisible(), !LocalPaging());
@@ -283,7 +283,7 @@ TEST_P(CoveragePageTest, AccountsPageShowsEveryCoveredAccountWithItsFiguresAndTh
 
 TEST_P(CoveragePageTest, PositionsPageShowsPositionsAndOrdersWithTotalsOfTheModel) {
     ASSERT_TRUE(LoginToDemo());
-    TStringGrid* Grid = Main->CoveragePositionsGrd;
+    TStringGrid* Grid = Main->CoveragePage->CoveragePositionsGrd();
     ASSERT_TRUE(ShowPage(cpPositions, Grid));
     EXPECT_EQ(Page().CoveragePositionsDownloadBtn->isVisible(), !LocalPaging());
     TPositionsGridIndexes I;
@@ -333,7 +333,7 @@ TEST_P(CoveragePageTest, PositionsPageShowsPositionsAndOrdersWithTotalsOfTheMode
 
 TEST_P(CoveragePageTest, CoveragePositionsPageShowsTheCoveragePositionsOfCoveredAccounts) {
     ASSERT_TRUE(LoginToDemo());
-    TStringGrid* Grid = Main->CoverageHedgePositionsGrd;
+    TStringGrid* Grid = Main->CoveragePage->CoverageHedgePositionsGrd();
     ASSERT_TRUE(ShowPage(cpHedgePositions, Grid));
     EXPECT_EQ(Page().CoverageHedgePositionsDownloadBtn->isVisible(), !LocalPaging());
     TCoverageHedgePositionsGridIndexes I;
@@ -360,7 +360,7 @@ TEST_P(CoveragePageTest, CoveragePositionsPageShowsTheCoveragePositionsOfCovered
 
 TEST_P(CoveragePageTest, MarketCoverageSentForTheChosenAccountKeepsItsOtherSettings) {
     ASSERT_TRUE(LoginToDemo());
-    TStringGrid* Grid = Main->CoverageGrd;
+    TStringGrid* Grid = Main->CoveragePage->CoverageGrd();
     ASSERT_TRUE(ShowPage(cpAccounts, Grid));
     const TTrader* T = Main->Data->MainFilter()->GetTraderByID(FirstID);
     ASSERT_TRUE(T);
@@ -401,7 +401,7 @@ TEST_P(CoveragePageTest, MarketCoverageSentForTheChosenAccountKeepsItsOtherSetti
 
 TEST_P(CoveragePageTest, PositionsPopupIsRebuiltAtEveryOpening) {
     ASSERT_TRUE(LoginToDemo());
-    ASSERT_TRUE(ShowPage(cpPositions, Main->CoveragePositionsGrd));
+    ASSERT_TRUE(ShowPage(cpPositions, Main->CoveragePage->CoveragePositionsGrd()));
     Main->UseOptions = true;
     QMenu* Popup = Main->MenuByName(QStringLiteral("CoveragePositionsPopup"));
     ASSERT_TRUE(Popup);
@@ -430,7 +430,7 @@ TEST_P(CoveragePageTest, PositionsPopupIsRebuiltAtEveryOpening) {
     };
     EXPECT_LT(IndexOf(cWCTTradePositionsAdditionalParameters), IndexOf(CoAutoSize));
     EXPECT_LT(IndexOf(cOPGOptionExpiration), IndexOf(CoAutoSize));
-    Main->CoveragePositionsGrd->SetRow(1);
+    Main->CoveragePage->CoveragePositionsGrd()->SetRow(1);
     Page().CoveragePositionsPopupPopup();
     EXPECT_TRUE(Page().ChangePositionOrOrderMI->isVisible());
     EXPECT_FALSE(Page().ChangePositionOrOrderMI->isEnabled());
@@ -445,7 +445,7 @@ TEST_P(CoveragePageTest, DepositFilterKeepsTheChosenAccount) {
     ASSERT_TRUE(LoginToDemo());
     if (!LocalPaging())
         GTEST_SKIP() << "under server paging the filter waits for the Request button";
-    TStringGrid* Grid = Main->CoverageGrd;
+    TStringGrid* Grid = Main->CoveragePage->CoverageGrd();
     ASSERT_TRUE(ShowPage(cpAccounts, Grid));
     ASSERT_GE(Grid->RowCount(), 4);
     const int Chosen = int(Grid->RowKey(3));
@@ -479,14 +479,14 @@ TEST_P(CoveragePageTest, TheCoveragePositionsPaneNamesTheChosenAccountAndFolds) 
     int ID = 0;
     ExtraData = [&ID](TDemoDataSet& D) { ID = CoverThirdAccount(D); };
     ASSERT_TRUE(LoginToDemo());
-    TStringGrid* Grid = Main->CoverageGrd;
+    TStringGrid* Grid = Main->CoveragePage->CoverageGrd();
     ASSERT_TRUE(ShowPage(cpAccounts, Grid));
     ASSERT_TRUE(ChooseAccount(ID));
-    TStringGrid* Assets = Main->HedgeAssetsGrid;
-    EXPECT_TRUE(Main->HideHedgeAssetsPanel->text().endsWith(cLBlPositions + QStringLiteral(" - ") +
-                                                            QString::number(ID)))
-        << Main->HideHedgeAssetsPanel->text().toStdString();
-    EXPECT_TRUE(Main->HedgeSplitter->isVisible());
+    TStringGrid* Assets = Main->CoveragePage->HedgeAssetsGrid();
+    EXPECT_TRUE(Main->CoveragePage->HideHedgeAssetsPanel()->text().endsWith(
+        cLBlPositions + QStringLiteral(" - ") + QString::number(ID)))
+        << Main->CoveragePage->HideHedgeAssetsPanel()->text().toStdString();
+    EXPECT_TRUE(Main->CoveragePage->HedgeSplitter()->isVisible());
     // Money mode: each profit's font follows its sign.
     const int Profit = GetColumnIndexByCaption(Assets, cWCTTradePositionsFormProfitByPosition);
     ASSERT_GE(Profit, 0);
@@ -506,22 +506,22 @@ TEST_P(CoveragePageTest, TheCoveragePositionsPaneNamesTheChosenAccountAndFolds) 
 
     // Folded: the bar keeps the title, the accounts take the room.
     const int Tall = Grid->height();
-    QTest::mouseClick(Main->HideHedgeAssetsPanel, Qt::LeftButton);
+    QTest::mouseClick(Main->CoveragePage->HideHedgeAssetsPanel(), Qt::LeftButton);
     Pump(50);
-    EXPECT_FALSE(Main->HedgeAssetsPanel->isVisible());
-    EXPECT_TRUE(Main->UnhideHedgeAssetsPanel->isVisible());
-    EXPECT_TRUE(Main->UnhideHedgeAssetsPanel->text().endsWith(QString::number(ID)));
+    EXPECT_FALSE(Main->CoveragePage->HedgeAssetsPanel()->isVisible());
+    EXPECT_TRUE(Main->CoveragePage->UnhideHedgeAssetsPanel()->isVisible());
+    EXPECT_TRUE(Main->CoveragePage->UnhideHedgeAssetsPanel()->text().endsWith(QString::number(ID)));
     EXPECT_GT(Grid->height(), Tall);
     Shot(Main.get(), QStringLiteral("positions-pane-folded"));
     // Leaving the page and coming back keeps it folded.
     QTest::mouseClick(Main->CoveragePages[cpSymbols].Button, Qt::LeftButton);
     QTest::mouseClick(Main->CoveragePages[cpAccounts].Button, Qt::LeftButton);
     Pump(50);
-    EXPECT_FALSE(Main->HedgeAssetsPanel->isVisible());
-    QTest::mouseClick(Main->UnhideHedgeAssetsPanel, Qt::LeftButton);
+    EXPECT_FALSE(Main->CoveragePage->HedgeAssetsPanel()->isVisible());
+    QTest::mouseClick(Main->CoveragePage->UnhideHedgeAssetsPanel(), Qt::LeftButton);
     Pump(50);
-    EXPECT_TRUE(Main->HedgeAssetsPanel->isVisible());
-    EXPECT_FALSE(Main->UnhideHedgeAssetsPanel->isVisible());
+    EXPECT_TRUE(Main->CoveragePage->HedgeAssetsPanel()->isVisible());
+    EXPECT_FALSE(Main->CoveragePage->UnhideHedgeAssetsPanel()->isVisible());
     EXPECT_EQ(Grid->height(), Tall);
 }
 
@@ -531,9 +531,9 @@ TEST_P(CoveragePageTest, TheChosenAccountsCoveragePositionsFollowQuotes) {
     int ID = 0;
     ExtraData = [&ID](TDemoDataSet& D) { ID = CoverThirdAccount(D); };
     ASSERT_TRUE(LoginToDemo());
-    ASSERT_TRUE(ShowPage(cpAccounts, Main->CoverageGrd));
+    ASSERT_TRUE(ShowPage(cpAccounts, Main->CoveragePage->CoverageGrd()));
     ASSERT_TRUE(ChooseAccount(ID));
-    TStringGrid* Assets = Main->HedgeAssetsGrid;
+    TStringGrid* Assets = Main->CoveragePage->HedgeAssetsGrid();
     const TTrader* T = Main->Data->MainFilter()->GetTraderByID(ID);
     ASSERT_TRUE(T && T->HedgePositions);
     TSymbol* Euro = Main->Data->Symbols()->ByName(QStringLiteral("EURUSD"));
@@ -585,7 +585,7 @@ TEST_P(CoveragePageTest, ProfitsAfterLoggingInAgainAreThoseOfThePrices) {
             D.Accounts[A].GroupID = Euro->ID;
     };
     ASSERT_TRUE(LoginToDemo());
-    TStringGrid* Grid = Main->CoveragePositionsGrd;
+    TStringGrid* Grid = Main->CoveragePage->CoveragePositionsGrd();
     ASSERT_TRUE(ShowPage(cpPositions, Grid));
     TPositionsGridIndexes I;
     I.Init(Grid);
@@ -699,7 +699,7 @@ TEST_P(CoveragePageTest, ADepositSymbolsQuoteMovesTheProfitsShown) {
 
     {
         SCOPED_TRACE("accounts");
-        TStringGrid* Grid = Main->CoverageGrd;
+        TStringGrid* Grid = Main->CoveragePage->CoverageGrd();
         ASSERT_TRUE(ShowPage(cpAccounts, Grid));
         THedgeGridIndexes I;
         I.Init(Grid);
@@ -735,7 +735,7 @@ TEST_P(CoveragePageTest, ADepositSymbolsQuoteMovesTheProfitsShown) {
     }
     {
         SCOPED_TRACE("positions");
-        TStringGrid* Grid = Main->CoveragePositionsGrd;
+        TStringGrid* Grid = Main->CoveragePage->CoveragePositionsGrd();
         ASSERT_TRUE(ShowPage(cpPositions, Grid));
         TPositionsGridIndexes I;
         I.Init(Grid);

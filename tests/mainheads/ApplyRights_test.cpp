@@ -1,6 +1,7 @@
 // What each right of the manager shows and enables in the main window.
 
 #include "main/pages/AccountPages.h"
+#include "main/pages/CoveragePage.h"
 #include "main/pages/PositionsPane.h"
 #include "MainHeads_fixture.h"
 
@@ -191,7 +192,7 @@ TEST_F(ApplyRights, EachRightGatesItsControls) {
         EXPECT_FALSE(Enabled("ARecoverAssets"));
         EXPECT_EQ(CheckBoxColumnsShown(), Holds(202) || Holds(214));
         EXPECT_EQ(RowButtonsShown(Main->PositionsPane->Grid()), Holds(204));
-        EXPECT_EQ(RowButtonsShown(Main->CoveragePositionsGrd), Holds(204));
+        EXPECT_EQ(RowButtonsShown(Main->CoveragePage->CoveragePositionsGrd()), Holds(204));
         EXPECT_EQ(Main->AccountPages->CountLinesDropDownList->count(), ID == 99 ? 5 : 4);
     }
 }

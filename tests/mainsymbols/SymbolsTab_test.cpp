@@ -119,7 +119,7 @@ protected:
 
     // Every sum cell of the coverage symbols grid against the plain walk over the model.
     void ExpectHedgeSumsOfModel(const QString& GroupName, const char* When, bool EverySymbol = true) {
-        TStringGrid* Hedge = Main->HedgeSymbolsGrid;
+        TStringGrid* Hedge = Main->CoveragePage->HedgeSymbolsGrid();
         int Rows = 0;
         for (int R = 1; R < Hedge->RowCount(); ++R) {
             const QString Name = CellByCaption(Hedge, cWCTClientsPositionsSymbol, R);
@@ -296,7 +296,7 @@ TEST_F(MainSymbolsTest, CoverageSymbolsSumsEqualASumOverTheModelsPositions) {
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(5).center());
     TPageButton* Button = Main->SubPageButton(QStringLiteral("CoverageSymbolsButtonPnl"));
     QTest::mouseClick(Button, Qt::LeftButton);
-    TStringGrid* Hedge = Main->HedgeSymbolsGrid;
+    TStringGrid* Hedge = Main->CoveragePage->HedgeSymbolsGrid();
     ASSERT_TRUE(Rebuild(Hedge, [&] { return Hedge->RowCount() == 21 && !Hedge->Cells(0, 1).isEmpty(); }));
     EXPECT_EQ(Page().HedgeSymbolsCountLbl->text(), cMFTotal + QStringLiteral(": 20"));
     ExpectHedgeSumsOfModel(QString(), "the full fill");

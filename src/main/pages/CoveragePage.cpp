@@ -2,14 +2,12 @@
 // does under local and server paging, the page buttons, and the head clicks of the three grids.
 
 #include "main/pages/CoveragePage.h"
-#include "main/pages/RiskDeskPage.h"
 
 #include "main/FilterComboBox.h"
-#include "main/Main.h"
-#include "main/pages/FilterBlock.h"
 #include "main/MainCaptionTable.h"
-#include "main/pages/AccountPages.h"
-#include "main/pages/SymbolsPage.h"
+#include "main/pages/FilterBlock.h"
+#include "main/pages/PageContext.h"
+#include "main/pages/PageWidgets.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
@@ -31,6 +29,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -60,25 +60,22 @@ const TSlot cAccountSlots[] = {
     {"CoverageCoveredLbl", &TCoveragePage::CoverageCoveredCmb, "CoverageCoveredCmb", cShortWidth},
     {"MoneyOutedLbl", &TCoveragePage::CoverageMoneyOutedCmb, "CoverageMoneyOutedCmb", cShortWidth},
     {"ProfitableLbl", &TCoveragePage::CoverageProfitableCmb, "CoverageProfitableCmb", cShortWidth}};
-const TSlot cSymbolSlots[] = {{"GroupLbl", &TCoveragePage::HedgeSymbolsGroupCmbx, "HedgeSymbolsGroupCmbx", cGroupWidth}};
-const TSlot cHedgePositionSlots[] = {{"CoverageHedgePositionsGroupLbl", &TCoveragePage::CoverageHedgePositionsGroupCmbx,
+const TSlot cSymbolSlots[] = {
+    {"GroupLbl", &TCoveragePage::HedgeSymbolsGroupCmbx, "HedgeSymbolsGroupCmbx", cGroupWidth}};
+const TSlot cHedgePositionSlots[] = {{"CoverageHedgePositionsGroupLbl",
+                                      &TCoveragePage::CoverageHedgePositionsGroupCmbx,
                                       "CoverageHedgePositionsGroupCmbx", cGroupWidth}};
-const TSlot cPositionSlots[] = {
-    {"CoveragePositionsGroupLbl", &TCoveragePage::CoveragePositionsGroupCmbx, "CoveragePositionsGroupCmbx",
-     cGroupWidth},
-    {"CoveragePositionsGroupTypeLbl", &TCoveragePage::CoveragePositionsGroupTypeCmb, "CoveragePositionsGroupTypeCmb",
-     cShortWidth},
-    {"CoveragePositionsSymbolLbl", &TCoveragePage::CoveragePositionsSymbolCmbx, "CoveragePositionsSymbolCmbx",
-     cListWidth},
-    {"CoveragePositionsTypeLbl", &TCoveragePage::CoveragePositionsTypeCmbx, "CoveragePositionsTypeCmbx", cListWidth},
-    {"CoveragePositionsDataLbl", &TCoveragePage::CoveragePositionsDataCmb, "CoveragePositionsDataCmb",
-     cPeriodWidth}};
-
-enum : int { cpAccounts = 0, cpSymbols = 1, cpHedgePositions = 2, cpPositions = 3 };
-
-TDateTime ServerNow(const TMainForm& Main) {
-    return Main.ServerTime > 0 ? Main.ServerTime : NowAsDateTime();
-}
+const TSlot cPositionSlots[] = {{"CoveragePositionsGroupLbl", &TCoveragePage::CoveragePositionsGroupCmbx,
+                                 "CoveragePositionsGroupCmbx", cGroupWidth},
+                                {"CoveragePositionsGroupTypeLbl",
+                                 &TCoveragePage::CoveragePositionsGroupTypeCmb,
+                                 "CoveragePositionsGroupTypeCmb", cShortWidth},
+                                {"CoveragePositionsSymbolLbl", &TCoveragePage::CoveragePositionsSymbolCmbx,
+                                 "CoveragePositionsSymbolCmbx", cListWidth},
+                                {"CoveragePositionsTypeLbl", &TCoveragePage::CoveragePositionsTypeCmbx,
+                                 "CoveragePositionsTypeCmbx", cListWidth},
+                                {"CoveragePositionsDataLbl", &TCoveragePage::CoveragePositionsDataCmb,
+                                 "CoveragePositionsDataCmb", cPeriodWidth}};
 
 QPushButton* RequestButton(const QString& Name, QWidget* Parent) {
     auto* B = new QPushButton(Parent);
@@ -91,22 +88,84 @@ QPushButton* RequestButton(const QString& Name, QWidget* Parent) {
 
 } // namespace
 
-TCoveragePage::TCoveragePage(TMainForm& Main) : QObject(&Main), MF(Main) {
+TCoveragePage::TCoveragePage(TPageContext& Context, TRecords Records, THooks Hooks, QObject* Parent)
+    : QObject(Parent), FilterHedge(Records.FilterHedge), FilterHedgeSymbols(Records.FilterHedgeSymbols),
+      FilterCoverageHedgePositions(Records.FilterCoverageHedgePositions),
+      FilterCoveragePositions(Records.FilterCoveragePositions), Ctx(Context), FRecords(Records),
+      FHooks(std::move(Hooks)) {
     // Every coverage grid shows money until the profile says otherwise.
-    for (TProfit* Pair : {&MF.Filters.ProfitHedge, &MF.Filters.ProfitHedgeAssets, &MF.Filters.ProfitCoveragePositions,
-                          &MF.Filters.ProfitPositions})
+    for (TProfit* Pair : {&FRecords.ProfitHedge, &FRecords.ProfitHedgeAssets,
+                          &FRecords.ProfitCoveragePositions, &FRecords.ProfitPositions})
         *Pair = {true, false};
 }
 
 TCoveragePage::~TCoveragePage() = default;
 
-void TCoveragePage::CreateControls() {
+TDateTime TCoveragePage::ServerNow() const {
+    return Ctx.ServerTime() > 0 ? Ctx.ServerTime() : NowAsDateTime();
+}
+
+void TCoveragePage::CreateControls(const THolders& Holders) {
+    FHolders = Holders;
+    CreateGrids();
     CreateFilterControls();
     WireFilterCombos();
-    FCoverageFill = std::make_unique<TCoverageGridFill>(MF.CoverageGrd);
-    FPositionsFill = std::make_unique<TCoveragePositionsGridFill>(MF.CoveragePositionsGrd, sCoveragePositions);
+}
+
+void TCoveragePage::CreateGrids() {
+    using PageWidgets::NamedGrid;
+    auto Place = [this](int SubPage, const QString& Name) {
+        QWidget* Page = FHolders.SubPages[std::size_t(SubPage)].Page;
+        TStringGrid* Grid = NamedGrid(Name, Page);
+        Page->layout()->addWidget(Grid);
+        return Grid;
+    };
+    FHedgeSymbolsGrid = Place(cpSymbols, QStringLiteral("HedgeSymbolsGrid"));
+    FCoverageHedgePositionsGrd = Place(cpHedgePositions, QStringLiteral("CoverageHedgePositionsGrd"));
+    FCoveragePositionsGrd = Place(cpPositions, QStringLiteral("CoveragePositionsGrd"));
+
+    // The coverage accounts page shows the chosen account's coverage positions under its grid, in
+    // a pane that folds to a bar as the trade tab's positions do.
+    QWidget* Page = FHolders.SubPages[cpAccounts].Page;
+    auto* L = static_cast<QBoxLayout*>(Page->layout());
+    FHedgeSplitter = new QSplitter(Qt::Vertical, Page);
+    FHedgeSplitter->setObjectName(QStringLiteral("HedgeSplitter"));
+    FHedgeSplitter->setChildrenCollapsible(false);
+    FCoverageGrd = NamedGrid(QStringLiteral("CoverageGrd"), FHedgeSplitter);
+    FHedgeSplitter->addWidget(FCoverageGrd);
+    FHedgeAssetsPanel = PageWidgets::NamedWidget(QStringLiteral("HedgeAssetsPanel"), FHedgeSplitter);
+    auto* P = new QVBoxLayout(FHedgeAssetsPanel);
+    P->setContentsMargins(0, 0, 0, 0);
+    P->setSpacing(0);
+    const QString Look = QStringLiteral("text-align:left;padding:4px 8px;background:#E4E8EE;");
+    FHideHedgeAssetsPanel = new QPushButton(FHedgeAssetsPanel);
+    FHideHedgeAssetsPanel->setObjectName(QStringLiteral("HideHedgeAssetsPanel"));
+    FHideHedgeAssetsPanel->setFlat(true);
+    FHideHedgeAssetsPanel->setStyleSheet(Look);
+    connect(FHideHedgeAssetsPanel, &QPushButton::clicked, this, [this] { HideHedgeAssetsButtonClick(); });
+    P->addWidget(FHideHedgeAssetsPanel);
+    FHedgeAssetsGrid = NamedGrid(QStringLiteral("HedgeAssetsGrid"), FHedgeAssetsPanel);
+    P->addWidget(FHedgeAssetsGrid, 1);
+    FHedgeSplitter->addWidget(FHedgeAssetsPanel);
+    FHedgeSplitter->setStretchFactor(0, 3);
+    FHedgeSplitter->setStretchFactor(1, 2);
+    L->addWidget(FHedgeSplitter, 1);
+    FUnhideHedgeAssetsPanel = new QPushButton(Page);
+    FUnhideHedgeAssetsPanel->setObjectName(QStringLiteral("UnhideHedgeAssetsPanel"));
+    FUnhideHedgeAssetsPanel->setFlat(true);
+    FUnhideHedgeAssetsPanel->setStyleSheet(Look);
+    connect(FUnhideHedgeAssetsPanel, &QPushButton::clicked, this, [this] { UnHideHedgeAssetsButtonClick(); });
+    FUnhideHedgeAssetsPanel->hide();
+    L->addWidget(FUnhideHedgeAssetsPanel);
+    connect(FHedgeSplitter, &QSplitter::splitterMoved, this, [this] { HedgeSplitterMoved(); });
+}
+
+void TCoveragePage::Create(const TLinks& Links) {
+    FLinks = Links;
+    FCoverageFill = std::make_unique<TCoverageGridFill>(FCoverageGrd);
+    FPositionsFill = std::make_unique<TCoveragePositionsGridFill>(FCoveragePositionsGrd, sCoveragePositions);
     FHedgePositionsFill =
-        std::make_unique<TCoveragePositionsGridFill>(MF.CoverageHedgePositionsGrd, sCoverageHedgePositions);
+        std::make_unique<TCoveragePositionsGridFill>(FCoverageHedgePositionsGrd, sCoverageHedgePositions);
     FTotals = std::make_unique<TCoveragePositionsTotals>();
     HookGrids();
     CreateMenuItems();
@@ -128,15 +187,16 @@ void TCoveragePage::CreateFilterControls() {
         {cpSymbols, "HedgeSymbolsFiltersPnl", cSymbolSlots, 1, 1, nullptr, nullptr},
         {cpHedgePositions, "CoverageHedgePositionsFiltersPnl", cHedgePositionSlots, 1, 1,
          &TCoveragePage::CoverageHedgePositionsDownloadBtn, "CoverageHedgePositionsDownloadBtn"},
-        {cpPositions, "CoveragePositionsFiltersPnl", cPositionSlots, 5, 3, &TCoveragePage::CoveragePositionsDownloadBtn,
-         "CoveragePositionsDownloadBtn"},
+        {cpPositions, "CoveragePositionsFiltersPnl", cPositionSlots, 5, 3,
+         &TCoveragePage::CoveragePositionsDownloadBtn, "CoveragePositionsDownloadBtn"},
     };
     for (const TStrip& S : Strips) {
-        QWidget* Tools = MF.CoveragePages[S.Page].ToolPanel;
+        QWidget* Tools = FHolders.SubPages[std::size_t(S.Page)].ToolPanel;
         auto* Row = qobject_cast<QHBoxLayout*>(Tools->layout());
         QVector<TFilterPair> Pairs;
         for (int I = 0; I < S.Count; ++I)
-            Pairs.append({S.Slots[I].Label, LabelCaption(S.Slots[I].Label), S.Slots[I].ComboName, S.Slots[I].Width});
+            Pairs.append(
+                {S.Slots[I].Label, LabelCaption(S.Slots[I].Label), S.Slots[I].ComboName, S.Slots[I].Width});
         QVector<TFilterComboBox*> Combos;
         QWidget* Block = CreateFilterBlock(Tools, S.Block, Pairs, S.Columns, 0, Combos);
         for (int I = 0; I < S.Count; ++I)
@@ -146,8 +206,8 @@ void TCoveragePage::CreateFilterControls() {
             this->*S.Button = RequestButton(QLatin1String(S.ButtonName), Tools);
             Row->insertWidget(1, this->*S.Button);
             // Under local paging everything is loaded: the button shows only under server paging.
-            (this->*S.Button)->setVisible(!MF.LocalPagination);
-            connect(this->*S.Button, &QPushButton::clicked, this, [this] { MF.AccountPages->DowloadBtnClick(); });
+            (this->*S.Button)->setVisible(!Ctx.LocalPagination());
+            connect(this->*S.Button, &QPushButton::clicked, this, [this] { FHooks.DowloadBtnClick(); });
         }
         if (Row->count() > 0 && !Row->itemAt(Row->count() - 1)->spacerItem() && S.Page != cpSymbols)
             Row->addStretch(1);
@@ -160,13 +220,14 @@ void TCoveragePage::WireFilterCombos() {
         Combo->OnDropDown = [this, Refill = std::move(Refill)] {
             if (Refill)
                 Refill();
-            MF.EnterStopRefreshGrid();
+            FHooks.EnterStopRefreshGrid();
         };
-        Combo->OnCloseUp = [this] { MF.ExitStopRefreshGrid(); };
+        Combo->OnCloseUp = [this] { FHooks.ExitStopRefreshGrid(); };
     };
     auto Groups = [this](TFilterComboBox* Combo) {
         return [this, Combo] {
-            FillGroupsCombo(Combo, *MF.Data, true, GetSelectedGroupName(Combo, *MF.Data->Groups()), false, nullptr);
+            FillGroupsCombo(Combo, *Ctx.Data(), true, GetSelectedGroupName(Combo, *Ctx.Data()->Groups()),
+                            false, nullptr);
         };
     };
     Wire(CoverageGroupsCmb, Groups(CoverageGroupsCmb));
@@ -184,11 +245,12 @@ void TCoveragePage::WireFilterCombos() {
     Wire(CoveragePositionsGroupTypeCmb, [this] { RefillDemoLiveCombo(CoveragePositionsGroupTypeCmb); });
     Wire(CoveragePositionsSymbolCmbx, [this] {
         const QString Chosen = CoveragePositionsSymbolCmbx->currentText();
-        FillSymbolFilterCombo(CoveragePositionsSymbolCmbx, *MF.Data);
-        SelectSymbolFilter(CoveragePositionsSymbolCmbx, *MF.Data, Chosen == cAllGroup ? QString() : Chosen);
+        FillSymbolFilterCombo(CoveragePositionsSymbolCmbx, *Ctx.Data());
+        SelectSymbolFilter(CoveragePositionsSymbolCmbx, *Ctx.Data(),
+                           Chosen == cAllGroup ? QString() : Chosen);
     });
     Wire(CoveragePositionsTypeCmbx, [this] {
-        FillOrderTypeFilterComboAt(CoveragePositionsTypeCmbx, *MF.Data,
+        FillOrderTypeFilterComboAt(CoveragePositionsTypeCmbx, *Ctx.Data(),
                                    std::max(0, CoveragePositionsTypeCmbx->currentIndex()));
     });
     Wire(CoveragePositionsDataCmb, nullptr);
@@ -199,8 +261,8 @@ void TCoveragePage::WireFilterCombos() {
         TFilterComboBox* Combo;
         TGridType GridType;
         TFiltrType Filter;
-        int LocalCode;        // RefreshOnMessage code; 0: the grid types queued
-        bool KeepsAccount;    // the account of the current row stays the current one
+        int LocalCode;     // RefreshOnMessage code; 0: the grid types queued
+        bool KeepsAccount; // the account of the current row stays the current one
     };
     const TChoice Choices[] = {
         {CoverageGroupsCmb, sCoverage, ftGroupName, 0, false},
@@ -219,61 +281,58 @@ void TCoveragePage::WireFilterCombos() {
     for (const TChoice& C : Choices)
         connect(C.Combo, &QComboBox::activated, this, [this, C](int Index) {
             if (C.Combo == CoverageGroupsCmb)
-                MF.FilterHedge.GroupName = GetFilterGroupName(CoverageGroupsCmb, *MF.Data->Groups());
+                FilterHedge.GroupName = GetFilterGroupName(CoverageGroupsCmb, *Ctx.Data()->Groups());
             // The symbols page has no server pages.
-            if (MF.LocalPagination || C.GridType == sHedgeSymbols) {
+            if (Ctx.LocalPagination() || C.GridType == sHedgeSymbols) {
                 if (C.KeepsAccount) {
-                    const qint64 Key = MF.CoverageGrd->RowKey(MF.CoverageGrd->Row());
-                    if (Key >= 0 && MF.Data->MainFilter()->GetTraderByID(int(Key)))
-                        MF.PageContext().SetCurrentTraderID(int(Key));
+                    const qint64 Key = FCoverageGrd->RowKey(FCoverageGrd->Row());
+                    if (Key >= 0 && Ctx.Data()->MainFilter()->GetTraderByID(int(Key)))
+                        Ctx.SetCurrentTraderID(int(Key));
                 }
                 if (C.LocalCode != 0) {
-                    MF.RefreshOnMessage(C.LocalCode);
+                    FHooks.RefreshOnMessage(C.LocalCode);
                 } else {
-                    MF.RefreshOrAddQueueGrid(sCoverage);
-                    MF.RefreshOrAddQueueGrid(sHedgeAssets);
+                    Ctx.RefreshOrAddQueueGrid(sCoverage);
+                    Ctx.RefreshOrAddQueueGrid(sHedgeAssets);
                 }
                 return;
             }
-            TServerPaginator* SP = MF.ServerPaging();
+            TServerPaginator* SP = FHooks.ServerPaging();
             if (!SP)
                 return;
             QVariant Value = std::max(0, Index);
             if (C.Filter == ftGroupName)
-                Value = GetFilterGroupName(C.Combo, *MF.Data->Groups());
+                Value = GetFilterGroupName(C.Combo, *Ctx.Data()->Groups());
             else if (C.Filter == ftSymbolName)
                 Value = Index <= 0 ? QString() : C.Combo->currentText();
             else if (C.Filter == ftPositionType)
                 Value = OrderTypeTextToCode(C.Combo->currentText());
             // What the server pages with stays in the page's record too.
             if (C.Combo == CoverageGroupTypeCmb)
-                MF.FilterHedge.GroupTypeIndex = Index;
+                FilterHedge.GroupTypeIndex = Index;
             else if (C.Combo == CoverageDepositCmb)
-                MF.FilterHedge.Balance = Index;
+                FilterHedge.Balance = Index;
             else if (C.Combo == CoverageCoveredCmb)
-                MF.FilterHedge.Hedged = Index;
+                FilterHedge.Hedged = Index;
             else if (C.Combo == CoverageMoneyOutedCmb)
-                MF.FilterHedge.MoneyOuted = Index;
+                FilterHedge.MoneyOuted = Index;
             else if (C.Combo == CoverageProfitableCmb)
-                MF.FilterHedge.Profitable = Index;
+                FilterHedge.Profitable = Index;
             else if (C.Combo == CoveragePositionsTypeCmbx)
-                MF.FilterCoveragePositions.OrderTypeIndex = Index;
+                FilterCoveragePositions.OrderTypeIndex = Index;
             SP->WithGrid(C.GridType, [&] { SP->ChangeFiltr(C.Filter, Value); });
         });
 
     // The period: a date range for either paging.
     connect(CoveragePositionsDataCmb, &QComboBox::activated, this, [this](int Index) {
-        TDateFilter& Period = MF.FilterCoveragePositions.DateFilter;
-        ApplyReportPeriod(CoveragePositionsDataCmb, Period.EndDate, Period.StartDate, ServerNow(MF),
-                          [this](TDateTime& Start, TDateTime& End) {
-                              if (MF.AccountPages->PeriodDialog)
-                                  return MF.AccountPages->PeriodDialog(Start, End);
-                              return ShowPeriodDateDialog(&MF, MF.RealServerTime, Start, End);
-                          });
+        TDateFilter& Period = FilterCoveragePositions.DateFilter;
+        ApplyReportPeriod(
+            CoveragePositionsDataCmb, Period.EndDate, Period.StartDate, ServerNow(),
+            [this](TDateTime& Start, TDateTime& End) { return FHooks.PeriodDialog(Start, End); });
         Period.DateComboIndex = Index;
-        if (MF.LocalPagination) {
-            MF.RefreshOnMessage(32);
-        } else if (TServerPaginator* SP = MF.ServerPaging()) {
+        if (Ctx.LocalPagination()) {
+            FHooks.RefreshOnMessage(32);
+        } else if (TServerPaginator* SP = FHooks.ServerPaging()) {
             SP->WithGrid(sCoveragePositions, [&] { SP->ChangeFiltr(ftPositionsPeriod, Period); });
         }
     });
@@ -284,10 +343,11 @@ void TCoveragePage::WireFilterCombos() {
 void TCoveragePage::FillFilterCombos() {
     for (TFilterComboBox* Combo : {CoverageGroupsCmb, HedgeSymbolsGroupCmbx, CoverageHedgePositionsGroupCmbx,
                                    CoveragePositionsGroupCmbx})
-        FillGroupsCombo(Combo, *MF.Data, true, QString(), false, nullptr);
+        FillGroupsCombo(Combo, *Ctx.Data(), true, QString(), false, nullptr);
     for (TFilterComboBox* Combo : {CoverageGroupTypeCmb, CoveragePositionsGroupTypeCmb})
         FillDemoLiveCombo(Combo, 0);
-    FillReportPeriodComboFromFilter(CoveragePositionsDataCmb, MF.FilterCoveragePositions.DateFilter, ServerNow(MF));
+    FillReportPeriodComboFromFilter(CoveragePositionsDataCmb, FilterCoveragePositions.DateFilter,
+                                    ServerNow());
     FillAmountFilterCombo(CoverageDepositCmb);
     for (TFilterComboBox* Combo : {CoverageCoveredCmb, CoverageMoneyOutedCmb, CoverageProfitableCmb}) {
         Combo->clear();
@@ -296,20 +356,20 @@ void TCoveragePage::FillFilterCombos() {
     for (TFilterComboBox* Combo :
          {CoverageDepositCmb, CoverageCoveredCmb, CoverageMoneyOutedCmb, CoverageProfitableCmb})
         Combo->setCurrentIndex(0);
-    FillSymbolFilterCombo(CoveragePositionsSymbolCmbx, *MF.Data);
-    FillOrderTypeFilterComboAt(CoveragePositionsTypeCmbx, *MF.Data, 0);
+    FillSymbolFilterCombo(CoveragePositionsSymbolCmbx, *Ctx.Data());
+    FillOrderTypeFilterComboAt(CoveragePositionsTypeCmbx, *Ctx.Data(), 0);
 }
 
 void TCoveragePage::FillCoverageFilterControls(int Kind) {
-    const Structure::TGroups& Groups = *MF.Data->Groups();
+    const Structure::TGroups& Groups = *Ctx.Data()->Groups();
     auto Index = [](QComboBox* Combo, int Value) {
         Combo->setCurrentIndex(Combo->count() > 0 ? std::clamp(Value, 0, Combo->count() - 1) : -1);
     };
     int Height = cOneRowHeight;
     switch (Kind) {
     case 0: {
-        const TFilterHedge& F = MF.FilterHedge;
-        FillGroupsCombo(CoverageGroupsCmb, *MF.Data, true, F.GroupName, false, nullptr);
+        const TFilterHedge& F = FilterHedge;
+        FillGroupsCombo(CoverageGroupsCmb, *Ctx.Data(), true, F.GroupName, false, nullptr);
         FillDemoLiveCombo(CoverageGroupTypeCmb, F.GroupTypeIndex);
         FillAmountFilterCombo(CoverageDepositCmb);
         for (TFilterComboBox* Combo : {CoverageCoveredCmb, CoverageMoneyOutedCmb, CoverageProfitableCmb}) {
@@ -324,18 +384,18 @@ void TCoveragePage::FillCoverageFilterControls(int Kind) {
         break;
     }
     case 1:
-        ShowGroupInCombo(HedgeSymbolsGroupCmbx, Groups, MF.FilterHedgeSymbols.GroupName);
+        ShowGroupInCombo(HedgeSymbolsGroupCmbx, Groups, FilterHedgeSymbols.GroupName);
         break;
     case 2:
-        ShowGroupInCombo(CoverageHedgePositionsGroupCmbx, Groups, MF.FilterCoverageHedgePositions.GroupName);
+        ShowGroupInCombo(CoverageHedgePositionsGroupCmbx, Groups, FilterCoverageHedgePositions.GroupName);
         break;
     case 3: {
-        TFilterCoveragePositions& F = MF.FilterCoveragePositions;
+        TFilterCoveragePositions& F = FilterCoveragePositions;
         ShowGroupInCombo(CoveragePositionsGroupCmbx, Groups, F.GroupName);
         FillDemoLiveCombo(CoveragePositionsGroupTypeCmb, F.GroupTypeIndex);
-        SelectSymbolFilter(CoveragePositionsSymbolCmbx, *MF.Data, F.SymbolName);
-        FillOrderTypeFilterComboAt(CoveragePositionsTypeCmbx, *MF.Data, F.OrderTypeIndex);
-        FillReportPeriodComboFromFilter(CoveragePositionsDataCmb, F.DateFilter, ServerNow(MF));
+        SelectSymbolFilter(CoveragePositionsSymbolCmbx, *Ctx.Data(), F.SymbolName);
+        FillOrderTypeFilterComboAt(CoveragePositionsTypeCmbx, *Ctx.Data(), F.OrderTypeIndex);
+        FillReportPeriodComboFromFilter(CoveragePositionsDataCmb, F.DateFilter, ServerNow());
         SetPeriodCombo(CoveragePositionsDataCmb, F.DateFilter);
         Height = cTwoRowHeight;
         break;
@@ -343,20 +403,20 @@ void TCoveragePage::FillCoverageFilterControls(int Kind) {
     case 4:
     case 5:
     case 6:
-        MF.RiskDeskPage->FillFilterControls(Kind);
+        FHooks.FillRiskDeskFilterControls(Kind);
         break;
     default:
         break;
     }
-    MF.CoverageStatusPnl->setMinimumHeight(Height);
+    FHooks.SetToolStripHeight(Height);
 }
 
 void TCoveragePage::ReadFilterControls(TGridType GridType) {
-    const Structure::TGroups& Groups = *MF.Data->Groups();
+    const Structure::TGroups& Groups = *Ctx.Data()->Groups();
     auto Group = [&Groups](const QComboBox* Combo) { return GetSelectedGroupName(Combo, Groups); };
     switch (GridType) {
     case sCoverage: {
-        TFilterHedge& F = MF.FilterHedge;
+        TFilterHedge& F = FilterHedge;
         F.GroupName = Group(CoverageGroupsCmb);
         F.Balance = CoverageDepositCmb->currentIndex();
         F.Hedged = CoverageCoveredCmb->currentIndex();
@@ -366,17 +426,17 @@ void TCoveragePage::ReadFilterControls(TGridType GridType) {
         break;
     }
     case sHedgeSymbols:
-        MF.FilterHedgeSymbols.GroupName = Group(HedgeSymbolsGroupCmbx);
+        FilterHedgeSymbols.GroupName = Group(HedgeSymbolsGroupCmbx);
         break;
     case sCoverageHedgePositions:
-        MF.FilterCoverageHedgePositions.GroupName = Group(CoverageHedgePositionsGroupCmbx);
+        FilterCoverageHedgePositions.GroupName = Group(CoverageHedgePositionsGroupCmbx);
         break;
     case sCoveragePositions: {
-        TFilterCoveragePositions& F = MF.FilterCoveragePositions;
+        TFilterCoveragePositions& F = FilterCoveragePositions;
         F.GroupName = Group(CoveragePositionsGroupCmbx);
         // Only a symbol of the model's list filters.
         F.SymbolName.clear();
-        if (MF.Data->Symbols()->GetSymbolByName(CoveragePositionsSymbolCmbx->currentText()))
+        if (Ctx.Data()->Symbols()->GetSymbolByName(CoveragePositionsSymbolCmbx->currentText()))
             F.SymbolName = CoveragePositionsSymbolCmbx->currentText();
         F.OrderTypeIndex = std::max(0, CoveragePositionsTypeCmbx->currentIndex());
         F.GroupTypeIndex = std::max(0, CoveragePositionsGroupTypeCmb->currentIndex());
@@ -390,45 +450,45 @@ void TCoveragePage::ReadFilterControls(TGridType GridType) {
 // --- the coverage positions pane of the accounts page ---
 
 void TCoveragePage::HideHedgeAssetsButtonClick() {
-    MF.HedgeAssetsPanel->hide();
-    MF.BottomBorderPanel->hide();
-    MF.UnhideHedgeAssetsPanel->show();
-    AutoSizeGridColumns(MF.HedgeAssetsGrid, sHedgeAssets);
-    AutoSizeGridColumns(MF.CoverageGrd, sCoverage);
-    MF.ShowPaginatorOnGrid(MF.CoverageGrd);
+    FHedgeAssetsPanel->hide();
+    FHooks.ShowBottomBorder(false);
+    FUnhideHedgeAssetsPanel->show();
+    AutoSizeGridColumns(FHedgeAssetsGrid, sHedgeAssets);
+    AutoSizeGridColumns(FCoverageGrd, sCoverage);
+    FHooks.ShowPaginatorOnGrid(FCoverageGrd);
 }
 
 void TCoveragePage::UnHideHedgeAssetsButtonClick() {
-    MF.UnhideHedgeAssetsPanel->hide();
-    MF.HedgeAssetsPanel->show();
-    MF.BottomBorderPanel->show();
-    AutoSizeGridColumns(MF.CoverageGrd, sCoverage);
-    AutoSizeGridColumns(MF.HedgeAssetsGrid, sHedgeAssets);
-    MF.ShowPaginatorOnGrid(MF.CoverageGrd);
-    MF.RefreshOrAddQueueGrid(sHedgeAssets);
+    FUnhideHedgeAssetsPanel->hide();
+    FHedgeAssetsPanel->show();
+    FHooks.ShowBottomBorder(true);
+    AutoSizeGridColumns(FCoverageGrd, sCoverage);
+    AutoSizeGridColumns(FHedgeAssetsGrid, sHedgeAssets);
+    FHooks.ShowPaginatorOnGrid(FCoverageGrd);
+    Ctx.RefreshOrAddQueueGrid(sHedgeAssets);
 }
 
 void TCoveragePage::HedgeSplitterMoved() {
-    AutoSizeGridColumns(MF.HedgeAssetsGrid, sHedgeAssets);
-    AutoSizeGridColumns(MF.CoverageGrd, sCoverage);
+    AutoSizeGridColumns(FHedgeAssetsGrid, sHedgeAssets);
+    AutoSizeGridColumns(FCoverageGrd, sCoverage);
 }
 
 void TCoveragePage::ShowHedgeAssetsTitle() {
-    if (!MF.HideHedgeAssetsPanel)
+    if (!FHideHedgeAssetsPanel)
         return;
     QString Title = cLBlPositions;
-    if (MF.PageContext().CurrentTraderID() >= 0 && MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID()))
-        Title += QStringLiteral(" - ") + QString::number(MF.PageContext().CurrentTraderID());
-    MF.HideHedgeAssetsPanel->setText(QStringLiteral("\u25BE  ") + Title);
-    MF.UnhideHedgeAssetsPanel->setText(QStringLiteral("\u25B4  ") + Title);
+    if (Ctx.CurrentTraderID() >= 0 && Ctx.Data()->MainFilter()->GetTraderByID(Ctx.CurrentTraderID()))
+        Title += QStringLiteral(" - ") + QString::number(Ctx.CurrentTraderID());
+    FHideHedgeAssetsPanel->setText(QStringLiteral("\u25BE  ") + Title);
+    FUnhideHedgeAssetsPanel->setText(QStringLiteral("\u25B4  ") + Title);
 }
 
 void TCoveragePage::ColourHedgeAssetsProfits() {
-    TStringGrid* Grid = MF.HedgeAssetsGrid;
+    TStringGrid* Grid = FHedgeAssetsGrid;
     const int Col = GetColumnIndexByCaption(Grid, cWCTTradePositionsFormProfitByPosition);
     if (Col < 0)
         return;
-    const bool Money = MF.Filters.ProfitHedgeAssets.Currency;
+    const bool Money = FRecords.ProfitHedgeAssets.Currency;
     for (int Row = 1; Row < Grid->RowCount(); ++Row) {
         bool Ok = false;
         const double Value = QLocale().toDouble(Grid->Cells(Col, Row), &Ok);
@@ -439,104 +499,101 @@ void TCoveragePage::ColourHedgeAssetsProfits() {
 // --- page buttons ---
 
 void TCoveragePage::ShowRowsLabel(TGridType GridType) {
-    MF.AccountPages->ShowRowsPerPage(GridType);
+    FHooks.ShowRowsPerPage(GridType);
 }
 
 void TCoveragePage::CoverageAccountsButtonPnlClick() {
-    TMainForm::TSubPage& S = MF.CoveragePages[cpAccounts];
-    MF.BottomBorderPanel->setVisible(!MF.HedgeAssetsPanel->isHidden());
-    MF.BeginSubPageSwitch(S.Button);
-    MF.UpdateAutomaticSort(true);
-    MF.ShowSubPagePanel(S.Page, S.ToolPanel, MF.CoverageStatusPnl);
+    FHooks.ShowBottomBorder(!FHedgeAssetsPanel->isHidden());
+    FHooks.BeginSubPageSwitch(cpAccounts);
+    FHooks.UpdateAutomaticSort(true);
+    FHooks.ShowSubPagePanel(cpAccounts);
     ShowRowsLabel(sCoverage);
     FillCoverageFilterControls(0);
-    if (TServerPaginator* SP = MF.ServerPaging()) {
+    if (TServerPaginator* SP = FHooks.ServerPaging()) {
         if (SP->CurrentGridType() == sCoverage)
-            MF.HidePreloader();
+            FHooks.HidePreloader();
         SP->ChanceGrid(sCoverage);
     }
-    MF.RefreshOrAddQueueGrid(sCoverage);
-    MF.RefreshOrAddQueueGrid(sHedgeAssets);
-    MF.ShowPaginatorOnGrid(MF.CoverageGrd);
-    if (MF.CoverageGrd->isEnabled())
-        MF.CoverageGrd->setFocus();
+    Ctx.RefreshOrAddQueueGrid(sCoverage);
+    Ctx.RefreshOrAddQueueGrid(sHedgeAssets);
+    FHooks.ShowPaginatorOnGrid(FCoverageGrd);
+    if (FCoverageGrd->isEnabled())
+        FCoverageGrd->setFocus();
 }
 
 void TCoveragePage::CoverageSymbolsButtonPnlClick() {
-    TMainForm::TSubPage& S = MF.CoveragePages[cpSymbols];
-    MF.BottomBorderPanel->hide();
-    MF.BeginSubPageSwitch(S.Button);
-    MF.UpdateAutomaticSort(true);
-    MF.ShowSubPagePanel(S.Page, S.ToolPanel, MF.CoverageStatusPnl);
-    MF.PaginatorPnl->hide();
-    if (MF.SymbolsPage->HedgeSymbolsCountLbl)
-        MF.SymbolsPage->HedgeSymbolsCountLbl->setText(cMFTotal + QStringLiteral(": ") +
-                                                      QString::number(MF.Data->Symbols()->Count()));
+    FHooks.ShowBottomBorder(false);
+    FHooks.BeginSubPageSwitch(cpSymbols);
+    FHooks.UpdateAutomaticSort(true);
+    FHooks.ShowSubPagePanel(cpSymbols);
+    FHooks.ShowPaginatorOnGrid(nullptr);
+    FHooks.SetHedgeSymbolsCountText(cMFTotal + QStringLiteral(": ") +
+                                    QString::number(Ctx.Data()->Symbols()->Count()));
     FillCoverageFilterControls(1);
-    MF.RefreshOrAddQueueGrid(sHedgeSymbols);
+    Ctx.RefreshOrAddQueueGrid(sHedgeSymbols);
 }
 
 void TCoveragePage::CoverageHedgePositionsButtonPnlClick() {
-    TMainForm::TSubPage& S = MF.CoveragePages[cpHedgePositions];
-    MF.BottomBorderPanel->hide();
-    MF.BeginSubPageSwitch(S.Button);
-    MF.UpdateAutomaticSort(true);
-    MF.ShowSubPagePanel(S.Page, S.ToolPanel, MF.CoverageStatusPnl);
+    FHooks.ShowBottomBorder(false);
+    FHooks.BeginSubPageSwitch(cpHedgePositions);
+    FHooks.UpdateAutomaticSort(true);
+    FHooks.ShowSubPagePanel(cpHedgePositions);
     ShowRowsLabel(sCoverageHedgePositions);
     FillCoverageFilterControls(2);
-    if (TServerPaginator* SP = MF.ServerPaging()) {
-        if (!MF.LocalPagination)
-            MF.SetFilters(sCoverageHedgePositions);
+    if (TServerPaginator* SP = FHooks.ServerPaging()) {
+        if (!Ctx.LocalPagination())
+            FHooks.SetFilters(sCoverageHedgePositions);
         if (SP->CurrentGridType() == sCoverageHedgePositions)
-            MF.HidePreloader();
+            FHooks.HidePreloader();
         SP->ChanceGrid(sCoverageHedgePositions);
     }
-    MF.RefreshOrAddQueueGrid(sCoverageHedgePositions);
-    MF.ShowPaginatorOnGrid(MF.CoverageHedgePositionsGrd);
-    if (MF.CoverageHedgePositionsGrd->isEnabled() && MF.CoverageHedgePositionsGrd->isVisible())
-        MF.CoverageHedgePositionsGrd->setFocus();
-    if (!MF.LocalPagination)
-        FillSummaryLinePositionsInfo(MF.PaginationPositionsTotalProfit, MF.PaginationPositionsTotalVolume);
+    Ctx.RefreshOrAddQueueGrid(sCoverageHedgePositions);
+    FHooks.ShowPaginatorOnGrid(FCoverageHedgePositionsGrd);
+    if (FCoverageHedgePositionsGrd->isEnabled() && FCoverageHedgePositionsGrd->isVisible())
+        FCoverageHedgePositionsGrd->setFocus();
+    if (!Ctx.LocalPagination())
+        FillSummaryLinePositionsInfo(Ctx.Session().PaginationPositionsTotalProfit,
+                                     Ctx.Session().PaginationPositionsTotalVolume);
 }
 
 void TCoveragePage::CoveragePositionsButtonPnlClick() {
-    TMainForm::TSubPage& S = MF.CoveragePages[cpPositions];
-    MF.BottomBorderPanel->hide();
-    MF.BeginSubPageSwitch(S.Button);
-    MF.UpdateAutomaticSort(true);
-    MF.ShowSubPagePanel(S.Page, S.ToolPanel, MF.CoverageStatusPnl);
+    FHooks.ShowBottomBorder(false);
+    FHooks.BeginSubPageSwitch(cpPositions);
+    FHooks.UpdateAutomaticSort(true);
+    FHooks.ShowSubPagePanel(cpPositions);
     ShowRowsLabel(sCoveragePositions);
     FillCoverageFilterControls(3);
-    if (TServerPaginator* SP = MF.ServerPaging()) {
-        if (!MF.LocalPagination)
-            MF.SetFilters(sCoveragePositions);
+    if (TServerPaginator* SP = FHooks.ServerPaging()) {
+        if (!Ctx.LocalPagination())
+            FHooks.SetFilters(sCoveragePositions);
         if (SP->CurrentGridType() == sCoveragePositions)
-            MF.HidePreloader();
+            FHooks.HidePreloader();
         SP->ChanceGrid(sCoveragePositions);
     }
-    MF.RefreshOrAddQueueGrid(sCoveragePositions);
-    MF.ShowPaginatorOnGrid(MF.CoveragePositionsGrd);
-    if (MF.CoveragePositionsGrd->isEnabled())
-        MF.CoveragePositionsGrd->setFocus();
-    if (!MF.LocalPagination)
-        FillSummaryLinePositionsInfo(MF.PaginationPositionsTotalProfit, MF.PaginationPositionsTotalVolume);
+    Ctx.RefreshOrAddQueueGrid(sCoveragePositions);
+    FHooks.ShowPaginatorOnGrid(FCoveragePositionsGrd);
+    if (FCoveragePositionsGrd->isEnabled())
+        FCoveragePositionsGrd->setFocus();
+    if (!Ctx.LocalPagination())
+        FillSummaryLinePositionsInfo(Ctx.Session().PaginationPositionsTotalProfit,
+                                     Ctx.Session().PaginationPositionsTotalVolume);
 }
 
 void TCoveragePage::GridHeadClick(TGridType GridType, int ACol) {
-    TSortManager* Sort = MF.SortManager();
-    TStringGrid* Grid = GridType == sCoverage                 ? MF.CoverageGrd
-                        : GridType == sCoverageHedgePositions ? MF.CoverageHedgePositionsGrd
-                                                              : MF.CoveragePositionsGrd;
+    TSortManager* Sort = FHooks.SortManager();
+    TStringGrid* Grid = GridType == sCoverage                 ? FCoverageGrd
+                        : GridType == sCoverageHedgePositions ? FCoverageHedgePositionsGrd
+                                                              : FCoveragePositionsGrd;
     // The positions page's action columns have no head text and no sort.
     if (!Sort || ACol < 0 || (GridType == sCoveragePositions && Grid->Cells(ACol, 0).isEmpty()))
         return;
     Sort->SaveSort(GridType, Grid, ACol);
-    if (!MF.LocalPagination) {
-        if (TServerPaginator* SP = MF.ServerPaging())
+    if (!Ctx.LocalPagination()) {
+        if (TServerPaginator* SP = FHooks.ServerPaging())
             SP->SendPageRequest();
         return;
     }
     Sort->Clear();
-    MF.UpdateAutomaticSort(false);
-    MF.RefreshOrAddQueueGrid(GridType);
+    FHooks.UpdateAutomaticSort(false);
+    Ctx.RefreshOrAddQueueGrid(GridType);
 }

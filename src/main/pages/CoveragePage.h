@@ -2,7 +2,7 @@
 
 // TCoveragePage: the coverage pages of the risk-management tab: coverage accounts (each account's
 // profit, coverage profit and result, with the chosen account's coverage positions below), coverage
-// symbols (whose grid and search the symbols page keeps), coverage positions (the coverage
+// symbols (whose fill and search the symbols page keeps), coverage positions (the coverage
 // positions of every account) and positions (the positions and pending orders of every account).
 // The page owns their filter combos and Request buttons, the page buttons' handlers, the fills of
 // its three account-wide grids, their quote updates, the profit display (money or points) of its
@@ -11,6 +11,12 @@
 //
 // Rows keep IDs, never model objects. The positions page's "Modify" and "Close" cells and menu items
 // open the trading dialogs through Openers; an opener that is not set leaves them disabled.
+//
+// The page builds its grids, the accounts page's folding pane of coverage positions, its filter
+// bars and Request buttons into the holders of the coverage tab's sub-page bar the shell hands it;
+// the shell wires what the page reaches outside itself (THooks, every one set), hands over its
+// grid menus' items (TLinks) and reads the grids back for its sub-page records. The symbols page
+// fills and searches the coverage symbols grid built here.
 //
 // CoveragePage.cpp controls, filters and page buttons; CoveragePage_Fill.cpp rebuilds, quotes and
 // totals; CoveragePage_Menu.cpp the popups, the profit display and the hedge strategy.
@@ -24,21 +30,25 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 class QAction;
 class QMenu;
 class QPushButton;
+class QSplitter;
+class QWidget;
 class TCoverageGridFill;
 class TCoveragePositionsGridFill;
 class TCoveragePositionsTotals;
 class TFilterComboBox;
-class TMainForm;
-class TServerInterAction;
+class TPageContext;
+class TServerPaginator;
+class TSortManager;
 class TStringGrid;
 struct TSortedRows;
-struct TProfit;
 namespace Structure {
 class TTrader;
 }
@@ -46,10 +56,95 @@ class TTrader;
 class TCoveragePage : public QObject {
     Q_OBJECT
 public:
-    explicit TCoveragePage(TMainForm& Main);
+    // The page's sub-pages, in bar order.
+    enum TSubPageIndex : int { cpAccounts = 0, cpSymbols = 1, cpHedgePositions = 2, cpPositions = 3 };
+
+    // The profile's records of the coverage pages. The shell keeps them with the profile's other
+    // choices and loads and saves them; the page reads and changes them in place.
+    struct TRecords {
+        TFilterHedge& FilterHedge;
+        TFilterHedgeSymbols& FilterHedgeSymbols;
+        TFilterCoverageHedgePositions& FilterCoverageHedgePositions;
+        TFilterCoveragePositions& FilterCoveragePositions;
+        // Money or points: the accounts, the chosen account's coverage positions, the coverage
+        // positions page and the positions page.
+        TProfit &ProfitHedge, &ProfitHedgeAssets, &ProfitCoveragePositions, &ProfitPositions;
+        // The positions page's option expiry display.
+        bool &CoverageOptionExpirationCloseDate, &CoverageOptionExpirationRemainedTime;
+        // The positions page's extra-parameter columns (bit i for column i).
+        std::uint16_t& AdditionalParameters35;
+    };
+
+    // What the page asks of the shell.
+    struct THooks {
+        // The coverage tab is the one in view.
+        std::function<bool()> IsTabShown;
+        // Switching to a sub-page: the bar's marks first, its page and tool panel shown after.
+        std::function<void(int SubPage)> BeginSubPageSwitch;
+        std::function<void(int SubPage)> ShowSubPagePanel;
+        std::function<void(bool IsAutomatic)> UpdateAutomaticSort;
+        std::function<TSortManager*()> SortManager;
+        // None under local paging before the first server page.
+        std::function<TServerPaginator*()> ServerPaging;
+        // The page bar under a paged grid; none hides it.
+        std::function<void(TStringGrid* Grid)> ShowPaginatorOnGrid;
+        // A server-paged grid's filters sent with its next page.
+        std::function<void(TGridType GridType)> SetFilters;
+        std::function<void()> HidePreloader;
+        // While a filter list is open, the refresh engine leaves the grids alone.
+        std::function<void()> EnterStopRefreshGrid;
+        std::function<void()> ExitStopRefreshGrid;
+        std::function<void(int Code)> RefreshOnMessage;
+        std::function<void(int Panel, const QString& Text)> SetStatusPanelText;
+        // The coverage tab's tool strip grows to two rows for the pages with many filters.
+        std::function<void(int Height)> SetToolStripHeight;
+        // The trade tab's line under its positions pane shows while this page's pane is unfolded.
+        std::function<void(bool Visible)> ShowBottomBorder;
+        // The paged grids' counter at the left of their page bar.
+        std::function<void(const QString& Text)> SetAccountsCountText;
+        // The symbols page's counter of the coverage symbols.
+        std::function<void(const QString& Text)> SetHedgeSymbolsCountText;
+        // The account pages' "rows per page" label for the grid in view, their download of the
+        // page in view, and their choice of a custom period.
+        std::function<void(TGridType GridType)> ShowRowsPerPage;
+        std::function<void()> DowloadBtnClick;
+        std::function<bool(TDateTime& StartDate, TDateTime& EndDate)> PeriodDialog;
+        // The risk desk's filter bars (kinds 4, 5 and 6) share the tab's tool strip.
+        std::function<void(int Kind)> FillRiskDeskFilterControls;
+    };
+
+    // The holders of the four sub-pages in the coverage tab's bar (cpAccounts .. cpPositions): each
+    // page with a vertical box layout, each tool panel with a row layout.
+    struct THolders {
+        struct TSubPage {
+            QWidget *Page = nullptr, *ToolPanel = nullptr;
+        };
+        std::array<TSubPage, 4> SubPages;
+    };
+    // What the shell hands over once its grid menus and actions exist.
+    struct TLinks {
+        // A grid's "Profit" submenu and its money and points items; in the order sCoverage,
+        // sHedgeAssets, sCoverageHedgePositions, sCoveragePositions.
+        struct TProfitItems {
+            QMenu* Menu = nullptr;
+            QAction *Money = nullptr, *Points = nullptr;
+        };
+        std::array<TProfitItems, 4> ProfitMenus;
+        // The accounts grid's popup, its "Change strategy" item, and the window's actions it runs.
+        QMenu* CoveragePop = nullptr;
+        QAction *ChangeStrategyMI = nullptr, *AChangeClientGroup = nullptr, *AChangeStrategy = nullptr;
+        // The positions page's popup and its "Auto arrange", before which the page's items go.
+        QMenu* CoveragePositionsPopup = nullptr;
+        QAction* AutoSizeCoveragePositionsMI = nullptr;
+    };
+
+    TCoveragePage(TPageContext& Context, TRecords Records, THooks Hooks, QObject* Parent = nullptr);
     ~TCoveragePage() override;
 
-    TMainForm& MF;
+    TFilterHedge& FilterHedge;
+    TFilterHedgeSymbols& FilterHedgeSymbols;
+    TFilterCoverageHedgePositions& FilterCoverageHedgePositions;
+    TFilterCoveragePositions& FilterCoveragePositions;
 
     // What the trading dialogs open from the positions page, by IDs; each is empty until its
     // dialog exists.
@@ -58,16 +153,28 @@ public:
         std::function<void(int TraderID, int OrderID, bool IsPendingOrder)> ClosePositionOrDeletePendingOrder;
     } Openers;
 
-    // The filter combos, the Request buttons, the grids' hooks and the popups' items; once the
-    // window's controls, grid menus and rights controls exist.
-    void CreateControls();
+    // The grids, the folding pane, the filter bars and Request buttons, built into the holders.
+    void CreateControls(const THolders& Holders);
+    // The grids' fills and events and the popups' items; once the window's grid menus exist.
+    void Create(const TLinks& Links);
+    TStringGrid* CoverageGrd() const { return FCoverageGrd; }
+    TStringGrid* HedgeSymbolsGrid() const { return FHedgeSymbolsGrid; }
+    TStringGrid* CoverageHedgePositionsGrd() const { return FCoverageHedgePositionsGrd; }
+    TStringGrid* CoveragePositionsGrd() const { return FCoveragePositionsGrd; }
+    // The accounts page's pane of the chosen account's coverage positions, under its grid.
+    QSplitter* HedgeSplitter() const { return FHedgeSplitter; }
+    QWidget* HedgeAssetsPanel() const { return FHedgeAssetsPanel; }
+    TStringGrid* HedgeAssetsGrid() const { return FHedgeAssetsGrid; }
+    QPushButton* HideHedgeAssetsPanel() const { return FHideHedgeAssetsPanel; }
+    QPushButton* UnhideHedgeAssetsPanel() const { return FUnhideHedgeAssetsPanel; }
     TCoverageGridFill* CoverageFill() const { return FCoverageFill.get(); }
     TCoveragePositionsGridFill* PositionsFill() const { return FPositionsFill.get(); }
     TCoveragePositionsGridFill* HedgePositionsFill() const { return FHedgePositionsFill.get(); }
 
     // --- Filter controls (CoveragePage.cpp) ---
-    TFilterComboBox *CoverageGroupsCmb = nullptr, *CoverageGroupTypeCmb = nullptr, *CoverageDepositCmb = nullptr,
-                    *CoverageCoveredCmb = nullptr, *CoverageMoneyOutedCmb = nullptr, *CoverageProfitableCmb = nullptr;
+    TFilterComboBox *CoverageGroupsCmb = nullptr, *CoverageGroupTypeCmb = nullptr,
+                    *CoverageDepositCmb = nullptr, *CoverageCoveredCmb = nullptr,
+                    *CoverageMoneyOutedCmb = nullptr, *CoverageProfitableCmb = nullptr;
     TFilterComboBox* HedgeSymbolsGroupCmbx = nullptr;
     TFilterComboBox* CoverageHedgePositionsGroupCmbx = nullptr;
     TFilterComboBox *CoveragePositionsGroupCmbx = nullptr, *CoveragePositionsGroupTypeCmb = nullptr,
@@ -123,7 +230,7 @@ public:
     QMenu* ProfitMenu(TGridType GridType) const;
     // Kind 0 no coverage, 1 market coverage, for the current account.
     void ChangeHedgeStrategy(int Kind);
-    static bool IsServerReadyForTrader(TServerInterAction* Server, const Structure::TTrader* Trader);
+    static bool IsServerReadyForTrader(bool IsServerConnected, const Structure::TTrader* Trader);
     void ChangeStrategyMIClick();
     QMenu* ChangeStrategyMenu = nullptr;
     QAction *NoCoverageMI = nullptr, *MarketCoverageMI = nullptr;
@@ -148,12 +255,24 @@ public:
     void ColourHedgeAssetsProfits();
 
 private:
+    void CreateGrids();
     void CreateFilterControls();
     void WireFilterCombos();
     void HookGrids();
     void CreateMenuItems();
     // After the common steps of a page button.
     void ShowRowsLabel(TGridType GridType);
+    TDateTime ServerNow() const;
+    TPageContext& Ctx;
+    TRecords FRecords;
+    THooks FHooks;
+    THolders FHolders;
+    TLinks FLinks;
+    TStringGrid *FCoverageGrd = nullptr, *FHedgeSymbolsGrid = nullptr, *FCoverageHedgePositionsGrd = nullptr,
+                *FCoveragePositionsGrd = nullptr, *FHedgeAssetsGrid = nullptr;
+    QSplitter* FHedgeSplitter = nullptr;
+    QWidget* FHedgeAssetsPanel = nullptr;
+    QPushButton *FHideHedgeAssetsPanel = nullptr, *FUnhideHedgeAssetsPanel = nullptr;
     std::unique_ptr<TCoverageGridFill> FCoverageFill;
     std::unique_ptr<TCoveragePositionsGridFill> FPositionsFill, FHedgePositionsFill;
     std::unique_ptr<TCoveragePositionsTotals> FTotals; // of FilteredPositions, at every quote batch

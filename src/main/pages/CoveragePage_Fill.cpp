@@ -5,7 +5,7 @@
 #include "main/pages/CoveragePage.h"
 
 #include "main/FilterComboBox.h"
-#include "main/Main.h"
+#include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
@@ -37,44 +37,42 @@ TPageItem::TKind KindOf(const TSimpleOrder* Order) {
     return TPageItem::pkPosition;
 }
 
-enum : int { cpAccounts = 0, cpHedgePositions = 2, cpPositions = 3 };
-
 } // namespace
 
 bool TCoveragePage::IsPageShown(TGridType GridType) const {
-    if (MF.ActiveTab() != 5)
+    if (!FHooks.IsTabShown())
         return false;
     const int Index = GridType == sCoverage                 ? cpAccounts
                       : GridType == sCoverageHedgePositions ? cpHedgePositions
                       : GridType == sCoveragePositions      ? cpPositions
                                                             : -1;
-    return Index >= 0 && !MF.CoveragePages[Index].Page->isHidden();
+    return Index >= 0 && !FHolders.SubPages[std::size_t(Index)].Page->isHidden();
 }
 
 void TCoveragePage::RefreshCoverageGrid() {
     ReadFilterControls(sCoverage);
     TGridSelectionInput In;
-    In.Data = MF.Data;
-    In.LocalPagination = MF.LocalPagination;
-    In.Hedge = MF.FilterHedge;
-    In.HedgeGroupType = ItemText(CoverageGroupTypeCmb, MF.FilterHedge.GroupTypeIndex);
+    In.Data = Ctx.Data();
+    In.LocalPagination = Ctx.LocalPagination();
+    In.Hedge = FilterHedge;
+    In.HedgeGroupType = ItemText(CoverageGroupTypeCmb, FilterHedge.GroupTypeIndex);
     const std::vector<TTrader*> Traders = CollectCoverageTraders(In);
-    if (QAction* Change = MF.ActionByName(QStringLiteral("AChangeStrategy")))
-        Change->setEnabled(!Traders.empty());
-    MF.SortManager()->AddSort(sCoverage, Traders);
+    if (FLinks.AChangeStrategy)
+        FLinks.AChangeStrategy->setEnabled(!Traders.empty());
+    FHooks.SortManager()->AddSort(sCoverage, Traders);
 }
 
 void TCoveragePage::RefreshCoverageHedgePositionsGrid() {
     ReadFilterControls(sCoverageHedgePositions);
     std::vector<TSimpleOrder*> Orders;
-    if (MF.LocalPagination) {
+    if (Ctx.LocalPagination()) {
         TGridSelectionInput In;
-        In.Data = MF.Data;
-        In.CoverageHedgePositions = MF.FilterCoverageHedgePositions;
+        In.Data = Ctx.Data();
+        In.CoverageHedgePositions = FilterCoverageHedgePositions;
         Orders = CollectCoverageHedgePositions(In);
     } else {
-        for (const TPageItem& Item : MF.PaginationHedgePositions)
-            if (TSimpleOrder* Order = ResolvePageItem(*MF.Data, Item))
+        for (const TPageItem& Item : Ctx.Session().PaginationHedgePositions)
+            if (TSimpleOrder* Order = ResolvePageItem(*Ctx.Data(), Item))
                 Orders.push_back(Order);
     }
     QVector<TPageItem>& Items = FSortItems[int(sCoverageHedgePositions)];
@@ -82,44 +80,44 @@ void TCoveragePage::RefreshCoverageHedgePositionsGrid() {
     for (const TSimpleOrder* Order : Orders)
         Items.append({Order->Client ? Order->Client->ID() : 0, Order->ID(), KindOf(Order)});
     FilteredPositions = Items;
-    MF.SortManager()->AddSort(sCoverageHedgePositions, Orders);
+    FHooks.SortManager()->AddSort(sCoverageHedgePositions, Orders);
 }
 
 void TCoveragePage::RefreshCoveragePositionsGrid() {
     ReadFilterControls(sCoveragePositions);
     std::vector<TSimpleOrder*> Orders;
-    if (MF.LocalPagination) {
+    if (Ctx.LocalPagination()) {
         TGridSelectionInput In;
-        In.Data = MF.Data;
+        In.Data = Ctx.Data();
         In.LocalPagination = true;
-        In.CoveragePositions = MF.FilterCoveragePositions;
+        In.CoveragePositions = FilterCoveragePositions;
         In.CoveragePositionsGroupType =
-            ItemText(CoveragePositionsGroupTypeCmb, MF.FilterCoveragePositions.GroupTypeIndex);
+            ItemText(CoveragePositionsGroupTypeCmb, FilterCoveragePositions.GroupTypeIndex);
         In.CoveragePositionsOrderType =
-            ItemText(CoveragePositionsTypeCmbx, MF.FilterCoveragePositions.OrderTypeIndex);
-        In.CoveragePositionsParameters = MF.Filters.AdditionalParameters35;
+            ItemText(CoveragePositionsTypeCmbx, FilterCoveragePositions.OrderTypeIndex);
+        In.CoveragePositionsParameters = FRecords.AdditionalParameters35;
         Orders = CollectCoveragePositions(In);
     } else {
-        for (const TPageItem& Item : MF.PaginationPositions)
-            if (TSimpleOrder* Order = ResolvePageItem(*MF.Data, Item))
+        for (const TPageItem& Item : Ctx.Session().PaginationPositions)
+            if (TSimpleOrder* Order = ResolvePageItem(*Ctx.Data(), Item))
                 Orders.push_back(Order);
-        SetAdditionalParameters(Orders, MF.Filters.AdditionalParameters35);
+        SetAdditionalParameters(Orders, FRecords.AdditionalParameters35);
     }
     QVector<TPageItem>& Items = FSortItems[int(sCoveragePositions)];
     Items.clear();
     for (const TSimpleOrder* Order : Orders)
         Items.append({Order->Client ? Order->Client->ID() : 0, Order->ID(), KindOf(Order)});
     FilteredPositions = Items;
-    MF.SortManager()->AddSort(sCoveragePositions, Orders);
+    FHooks.SortManager()->AddSort(sCoveragePositions, Orders);
 }
 
 void TCoveragePage::FillSortedGrid(const TSortedRows& Rows) {
     TCoverageRowContext Context;
-    Context.Data = MF.Data;
-    Context.LocalPagination = MF.LocalPagination;
-    Context.AdditionalParams = MF.Filters.AdditionalParameters35;
-    Context.CanModify = bool(Openers.ChangePositionOrOrder) && MF.Access.IsInRights(204);
-    Context.CanClose = bool(Openers.ClosePositionOrDeletePendingOrder) && MF.Access.IsInRights(204);
+    Context.Data = Ctx.Data();
+    Context.LocalPagination = Ctx.LocalPagination();
+    Context.AdditionalParams = FRecords.AdditionalParameters35;
+    Context.CanModify = bool(Openers.ChangePositionOrOrder) && Ctx.Access().IsInRights(204);
+    Context.CanClose = bool(Openers.ClosePositionOrDeletePendingOrder) && Ctx.Access().IsInRights(204);
     const TProfit Pair = ProfitPair(Rows.GridType);
     Context.ProfitInMoney = Pair.Currency;
     Context.ProfitInPips = Pair.Pips;
@@ -130,21 +128,21 @@ void TCoveragePage::FillSortedGrid(const TSortedRows& Rows) {
             IDs.append(ID);
         FCoverageFill->Context = Context;
         FCoverageFill->Fill(IDs);
-        AutoSizeGridColumns(MF.CoverageGrd, sCoverage);
+        AutoSizeGridColumns(FCoverageGrd, sCoverage);
         // The chosen account stays chosen; an empty grid names none.
-        TStringGrid* Grid = MF.CoverageGrd;
+        TStringGrid* Grid = FCoverageGrd;
         if (IDs.isEmpty()) {
-            MF.PageContext().SetCurrentTraderID(-1);
-        } else if (const qsizetype At = IDs.indexOf(MF.PageContext().CurrentTraderID()); At >= 0) {
+            Ctx.SetCurrentTraderID(-1);
+        } else if (const qsizetype At = IDs.indexOf(Ctx.CurrentTraderID()); At >= 0) {
             Grid->SetRow(int(At) + 1);
         } else {
-            MF.PageContext().SetCurrentTraderID(int(Grid->RowKey(std::max(1, Grid->Row()))));
+            Ctx.SetCurrentTraderID(int(Grid->RowKey(std::max(1, Grid->Row()))));
         }
-        MF.RefreshOrAddQueueGrid(sHedgeAssets);
+        Ctx.RefreshOrAddQueueGrid(sHedgeAssets);
         if (Rows.IsServerPage)
-            if (const TPaginationSortSave* E = MF.ServerPaging()->Entry(sCoverage))
-                MF.AccountsCountLbl->setText(ServerPageTotalCaption(sCoverage) + QStringLiteral(": ") +
-                                             QString::number(E->FullRecordsCount));
+            if (const TPaginationSortSave* E = FHooks.ServerPaging()->Entry(sCoverage))
+                FHooks.SetAccountsCountText(ServerPageTotalCaption(sCoverage) + QStringLiteral(": ") +
+                                            QString::number(E->FullRecordsCount));
         return;
     }
     // The items behind the sorted IDs: each ID takes the next item of that ID, so that a position
@@ -170,13 +168,15 @@ void TCoveragePage::FillSortedGrid(const TSortedRows& Rows) {
     Fill->Fill(Items);
     AutoSizeGridColumns(Fill->Grid(), Rows.GridType);
     if (Rows.IsServerPage) {
-        if (const TPaginationSortSave* E = MF.ServerPaging()->Entry(Rows.GridType))
-            MF.AccountsCountLbl->setText(ServerPageTotalCaption(Rows.GridType) + QStringLiteral(": ") +
-                                         QString::number(E->FullRecordsCount));
+        if (const TPaginationSortSave* E = FHooks.ServerPaging()->Entry(Rows.GridType))
+            FHooks.SetAccountsCountText(ServerPageTotalCaption(Rows.GridType) + QStringLiteral(": ") +
+                                        QString::number(E->FullRecordsCount));
         if (IsPageShown(Rows.GridType))
-            FillSummaryLinePositionsInfo(MF.PaginationPositionsTotalProfit, MF.PaginationPositionsTotalVolume);
+            FillSummaryLinePositionsInfo(Ctx.Session().PaginationPositionsTotalProfit,
+                                         Ctx.Session().PaginationPositionsTotalVolume);
     } else if (IsPageShown(Rows.GridType)) {
-        CalcCoveragePositions(Rows.GridType == sCoveragePositions || IsProfitInMoney(sCoverageHedgePositions));
+        CalcCoveragePositions(Rows.GridType == sCoveragePositions ||
+                              IsProfitInMoney(sCoverageHedgePositions));
     }
 }
 
@@ -184,7 +184,7 @@ void TCoveragePage::RefreshOnQuote(const QSet<QString>& Symbols) {
     if (IsPageShown(sCoverage)) {
         FCoverageFill->RefreshOnQuote(Symbols);
         // The chosen account's coverage positions beneath follow their symbols' quotes too.
-        const TTrader* Account = MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID());
+        const TTrader* Account = Ctx.Data()->MainFilter()->GetTraderByID(Ctx.CurrentTraderID());
         if (Account && Account->HedgeStrategyID != 1) {
             // Its own symbol's quote or one it converts through moves a coverage position.
             QSet<QString> Moved = Symbols;
@@ -195,9 +195,9 @@ void TCoveragePage::RefreshOnQuote(const QSet<QString>& Symbols) {
                 });
             int Written = 0;
             for (const QString& Name : Moved)
-                Written += RefreshHedgeAssetsGridOnQuote(MF.HedgeAssetsGrid, Account, Name,
-                                                         MF.Filters.ProfitHedgeAssets.Currency,
-                                                         MF.Filters.ProfitHedgeAssets.Pips);
+                Written += RefreshHedgeAssetsGridOnQuote(FHedgeAssetsGrid, Account, Name,
+                                                         FRecords.ProfitHedgeAssets.Currency,
+                                                         FRecords.ProfitHedgeAssets.Pips);
             if (Written > 0)
                 ColourHedgeAssetsProfits();
         }
@@ -205,20 +205,20 @@ void TCoveragePage::RefreshOnQuote(const QSet<QString>& Symbols) {
     }
     if (IsPageShown(sCoveragePositions)) {
         FPositionsFill->RefreshOnQuote(Symbols);
-        if (MF.LocalPagination)
+        if (Ctx.LocalPagination())
             CalcCoveragePositions(true);
     } else if (IsPageShown(sCoverageHedgePositions)) {
         FHedgePositionsFill->RefreshOnQuote(Symbols);
-        if (MF.LocalPagination)
+        if (Ctx.LocalPagination())
             CalcCoveragePositions(IsProfitInMoney(sCoverageHedgePositions));
     }
 }
 
 void TCoveragePage::ShowHedgeAssets(const TTrader* Account) {
-    TStringGrid* Grid = MF.HedgeAssetsGrid;
+    TStringGrid* Grid = FHedgeAssetsGrid;
     if (Account)
-        ::DrawHedgeAssetsGrid(Grid, Account, MF.Filters.ProfitHedgeAssets.Currency,
-                              MF.Filters.ProfitHedgeAssets.Pips);
+        ::DrawHedgeAssetsGrid(Grid, Account, FRecords.ProfitHedgeAssets.Currency,
+                              FRecords.ProfitHedgeAssets.Pips);
     else
         ::DrawHedgeAssetsGrid(Grid, nullptr, false, false);
     ColourHedgeAssetsProfits();
@@ -229,7 +229,7 @@ void TCoveragePage::ShowHedgeAssets(const TTrader* Account) {
 
 void TCoveragePage::CalcCoveragePositions(bool IsInCurrency) {
     double TotalProfit = 0, TotalVolume = 0;
-    FTotals->Take(*MF.Data, FilteredPositions, IsInCurrency, TotalProfit, TotalVolume);
+    FTotals->Take(*Ctx.Data(), FilteredPositions, IsInCurrency, TotalProfit, TotalVolume);
     FillSummaryLinePositionsInfo(TotalProfit, TotalVolume);
 }
 
@@ -240,5 +240,5 @@ QString TCoveragePage::SummaryLineText(double TotalProfit, double TotalVolume) {
 }
 
 void TCoveragePage::FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) {
-    MF.SetStatusPanelText(0, SummaryLineText(TotalProfit, TotalVolume));
+    FHooks.SetStatusPanelText(0, SummaryLineText(TotalProfit, TotalVolume));
 }

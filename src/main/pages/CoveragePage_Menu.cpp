@@ -4,11 +4,10 @@
 
 #include "main/pages/CoveragePage.h"
 
-#include "main/Main.h"
+#include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/KelmFunctions_AdditionalParams.h"
-#include "NetworkLayer/Unit_Server.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "grids/CoverageGridFill.h"
 #include "grids/SortThread.h"
@@ -24,30 +23,17 @@ using namespace Structure;
 
 namespace {
 
-struct TProfitMenu {
-    TGridType GridType;
-    const char* Parent;
-    const char* Money;
-    const char* Points;
-};
-const TProfitMenu cProfitMenus[] = {
-    {sCoverage, "ProfitHedgeGridMenuItem", "ProfitInMoneyHedgeGridMenuItem", "ProfitInPipsHedgeGridMenuItem"},
-    {sHedgeAssets, "ProfitHedgeAssetsGridMenuItem", "ProfitinMoneyHedgeAssetsGridMenuItem",
-     "ProfitinPipsyHedgeAssetsGridMenuItem"},
-    {sCoverageHedgePositions, "ProfitCoverageHedgePositionsMI", "ProfitMoneyCoverageHedgePositionsMI",
-     "ProfitPipsCoverageHedgePositionsMI"},
-    {sCoveragePositions, "ProfitCoveragePositionsMI", "ProfitMoneyCoveragePositionsMI",
-     "ProfitPipsCoveragePositionsMI"},
-};
+// The grids of the links' profit menus, in their order.
+const TGridType cProfitGrids[] = {sCoverage, sHedgeAssets, sCoverageHedgePositions, sCoveragePositions};
 
 } // namespace
 
 // --- grid events ---
 
 void TCoveragePage::HookGrids() {
-    const std::pair<TStringGrid*, TGridType> Grids[] = {{MF.CoverageGrd, sCoverage},
-                                                        {MF.CoverageHedgePositionsGrd, sCoverageHedgePositions},
-                                                        {MF.CoveragePositionsGrd, sCoveragePositions}};
+    const std::pair<TStringGrid*, TGridType> Grids[] = {{FCoverageGrd, sCoverage},
+                                                        {FCoverageHedgePositionsGrd, sCoverageHedgePositions},
+                                                        {FCoveragePositionsGrd, sCoveragePositions}};
     for (const auto& [Grid, GridType] : Grids) {
         // Pages of a sorted array: the grids never sort their own rows.
         Grid->SortSettings.Show = false;
@@ -66,35 +52,36 @@ void TCoveragePage::HookGrids() {
         };
     }
     // A right click on the chosen account's coverage positions selects the row the menu acts on.
-    MF.HedgeAssetsGrid->OnRightClickCell = [this](int ARow, int) {
+    FHedgeAssetsGrid->OnRightClickCell = [this](int ARow, int) {
         if (ARow > 0)
-            MF.HedgeAssetsGrid->SetRow(ARow);
+            FHedgeAssetsGrid->SetRow(ARow);
     };
     // The coverage positions of the chosen account follow the row.
-    MF.CoverageGrd->OnRowChanging = [this](int, int NewRow) { ChooseCoverageAccount(NewRow); };
-    MF.CoveragePositionsGrd->OnDblClickCell = [this](int ARow, int ACol) {
+    FCoverageGrd->OnRowChanging = [this](int, int NewRow) { ChooseCoverageAccount(NewRow); };
+    FCoveragePositionsGrd->OnDblClickCell = [this](int ARow, int ACol) {
         CoveragePositionsGrdDblClickCell(ARow, ACol);
     };
 }
 
 void TCoveragePage::ChooseCoverageAccount(int ARow) {
-    const qint64 Key = MF.CoverageGrd->RowKey(ARow);
-    if (Key >= 0 && Key != MF.PageContext().CurrentTraderID() && MF.Data->MainFilter()->GetTraderByID(int(Key))) {
-        MF.PageContext().SetCurrentTraderID(int(Key));
-        MF.RefreshOrAddQueueGrid(sHedgeAssets);
+    const qint64 Key = FCoverageGrd->RowKey(ARow);
+    if (Key >= 0 && Key != Ctx.CurrentTraderID() && Ctx.Data()->MainFilter()->GetTraderByID(int(Key))) {
+        Ctx.SetCurrentTraderID(int(Key));
+        Ctx.RefreshOrAddQueueGrid(sHedgeAssets);
     }
 }
 
 TPageItem TCoveragePage::SelectedPositionsItem() const {
-    TPageItem Item = FPositionsFill->ItemAt(MF.CoveragePositionsGrd->Row());
-    if (Item.TraderID == 0 || !ResolvePageItem(*MF.Data, Item))
+    TPageItem Item = FPositionsFill->ItemAt(FCoveragePositionsGrd->Row());
+    if (Item.TraderID == 0 || !ResolvePageItem(*Ctx.Data(), Item))
         return {0, -1, TPageItem::pkPosition};
     return Item;
 }
 
 void TCoveragePage::CoveragePositionsGrdClickCell(int ARow, int ACol) {
     const TPageItem Item = FPositionsFill->ItemAt(ARow);
-    if (ARow < 1 || Item.TraderID == 0 || !ResolvePageItem(*MF.Data, Item) || !MF.Access.IsInRights(204))
+    if (ARow < 1 || Item.TraderID == 0 || !ResolvePageItem(*Ctx.Data(), Item) ||
+        !Ctx.Access().IsInRights(204))
         return;
     const TPositionsGridIndexes& I = FPositionsFill->PositionIndexes();
     const bool Pending = Item.Kind == TPageItem::pkPendingOrder;
@@ -106,30 +93,32 @@ void TCoveragePage::CoveragePositionsGrdClickCell(int ARow, int ACol) {
 
 void TCoveragePage::CoveragePositionsGrdDblClickCell(int ARow, int) {
     const TPageItem Item = FPositionsFill->ItemAt(ARow);
-    if (ARow > 0 && Item.TraderID != 0 && ResolvePageItem(*MF.Data, Item) && MF.Access.IsInRights(204) &&
-        Openers.ChangePositionOrOrder)
+    if (ARow > 0 && Item.TraderID != 0 && ResolvePageItem(*Ctx.Data(), Item) &&
+        Ctx.Access().IsInRights(204) && Openers.ChangePositionOrOrder)
         Openers.ChangePositionOrOrder(Item.TraderID, Item.ID, Item.Kind == TPageItem::pkPendingOrder);
 }
 
 // --- popups ---
 
 void TCoveragePage::CreateMenuItems() {
-    for (const TProfitMenu& M : cProfitMenus) {
-        QMenu* Parent = MF.findChild<QMenu*>(QLatin1String(M.Parent));
+    for (std::size_t I = 0; I < FLinks.ProfitMenus.size(); ++I) {
+        const TLinks::TProfitItems& M = FLinks.ProfitMenus[I];
+        QMenu* Parent = M.Menu;
         if (!Parent)
             continue;
-        const TGridType GridType = M.GridType;
-        for (const char* Name : {M.Money, M.Points})
-            if (QAction* Child = MF.findChild<QAction*>(QLatin1String(Name))) {
+        const TGridType GridType = cProfitGrids[I];
+        for (QAction* Child : {M.Money, M.Points})
+            if (Child) {
                 Child->setCheckable(true);
-                connect(Child, &QAction::triggered, this, [this, GridType, Child] { ProfitChildClick(GridType, Child); });
+                connect(Child, &QAction::triggered, this,
+                        [this, GridType, Child] { ProfitChildClick(GridType, Child); });
             }
         connect(Parent, &QMenu::aboutToShow, this, [this, GridType] { ProfitParentClick(GridType); });
     }
 
     // "Change strategy": its two fixed words as a submenu.
-    if (QAction* Change = MF.findChild<QAction*>(QStringLiteral("ChangeStrategyMI"))) {
-        ChangeStrategyMenu = new QMenu(&MF);
+    if (QAction* Change = FLinks.ChangeStrategyMI) {
+        ChangeStrategyMenu = new QMenu(Ctx.Window());
         ChangeStrategyMenu->setObjectName(QStringLiteral("ChangeStrategyMenu"));
         NoCoverageMI = ChangeStrategyMenu->addAction(QStringLiteral("No coverage"));
         NoCoverageMI->setObjectName(QStringLiteral("NoCoverageMI"));
@@ -142,14 +131,14 @@ void TCoveragePage::CreateMenuItems() {
         connect(NoCoverageMI, &QAction::triggered, this, [this] { ChangeHedgeStrategy(0); });
         connect(MarketCoverageMI, &QAction::triggered, this, [this] { ChangeHedgeStrategy(1); });
     }
-    if (QMenu* Pop = MF.MenuByName(QStringLiteral("CoveragePop")))
+    if (QMenu* Pop = FLinks.CoveragePop)
         connect(Pop, &QMenu::aboutToShow, this, [this] {
-            if (QAction* A = MF.ActionByName(QStringLiteral("AChangeClientGroup")))
+            if (QAction* A = FLinks.AChangeClientGroup)
                 A->trigger();
         });
 
     // The positions page: "Modify" and "Close" first; they stay disabled until their dialogs exist.
-    if (QMenu* Popup = MF.MenuByName(QStringLiteral("CoveragePositionsPopup"))) {
+    if (QMenu* Popup = FLinks.CoveragePositionsPopup) {
         QAction* First = Popup->actions().value(0);
         ChangePositionOrOrderMI = new QAction(Popup);
         ChangePositionOrOrderMI->setObjectName(QStringLiteral("ChangePositionOrOrderMI"));
@@ -173,7 +162,7 @@ void TCoveragePage::CreateMenuItems() {
 }
 
 void TCoveragePage::CoveragePositionsPopupPopup() {
-    QMenu* Popup = MF.MenuByName(QStringLiteral("CoveragePositionsPopup"));
+    QMenu* Popup = FLinks.CoveragePositionsPopup;
     if (!Popup)
         return;
     // 1. The first two items name what the selected row is.
@@ -182,7 +171,7 @@ void TCoveragePage::CoveragePositionsPopupPopup() {
     const bool IsOrder = Item.ID != -1 && Item.Kind == TPageItem::pkPendingOrder;
     ChangePositionOrOrderMI->setText(IsOrder ? cPPCEditOrder : cMCPChangePositions);
     ClosePositionOrOrderMI->setText(IsOrder ? cPPCDelOrder : cClPFClose);
-    const bool Visible = (IsPosition || IsOrder) && MF.Access.IsInRights(204);
+    const bool Visible = (IsPosition || IsOrder) && Ctx.Access().IsInRights(204);
     ChangePositionOrOrderMI->setVisible(Visible);
     ClosePositionOrOrderMI->setVisible(Visible);
     ChangePositionOrOrderMI->setEnabled(bool(Openers.ChangePositionOrOrder));
@@ -196,14 +185,14 @@ void TCoveragePage::CoveragePositionsPopupPopup() {
     }
     // 3. Points make no sense where only options are traded.
     if (QMenu* Profit = ProfitMenu(sCoveragePositions))
-        Profit->menuAction()->setVisible(!MF.UseOnlyOptions);
-    QAction* AutoArrange = MF.findChild<QAction*>(QStringLiteral("AutoSizeCoveragePositionsMI"));
+        Profit->menuAction()->setVisible(!Ctx.UseOnlyOptions());
+    QAction* AutoArrange = FLinks.AutoSizeCoveragePositionsMI;
     auto Insert = [&](QMenu* Sub) {
         Popup->insertMenu(AutoArrange && Popup->actions().contains(AutoArrange) ? AutoArrange : nullptr, Sub);
         FDynamicItems << Sub->menuAction();
     };
     // 4. The option expiry display.
-    if (MF.UseOptions) {
+    if (Ctx.UseOptions()) {
         auto* Expiry = new QMenu(cOPGOptionExpiration, Popup);
         Expiry->setObjectName(QStringLiteral("CoverageOptionExpirationMI"));
         QAction* CloseDate = Expiry->addAction(cOPGCloseDate);
@@ -211,28 +200,28 @@ void TCoveragePage::CoveragePositionsPopupPopup() {
         for (QAction* A : {CloseDate, Remained})
             A->setCheckable(true);
         connect(Expiry, &QMenu::aboutToShow, this, [this, CloseDate, Remained] {
-            CloseDate->setChecked(MF.Filters.CoverageOptionExpirationCloseDate);
-            Remained->setChecked(MF.Filters.CoverageOptionExpirationRemainedTime);
+            CloseDate->setChecked(FRecords.CoverageOptionExpirationCloseDate);
+            Remained->setChecked(FRecords.CoverageOptionExpirationRemainedTime);
         });
         for (QAction* A : {CloseDate, Remained})
             connect(A, &QAction::triggered, this, [this, A, CloseDate] {
-                MF.Filters.CoverageOptionExpirationCloseDate = A == CloseDate;
-                MF.Filters.CoverageOptionExpirationRemainedTime = A != CloseDate;
-                MF.RefreshOnMessage(32);
+                FRecords.CoverageOptionExpirationCloseDate = A == CloseDate;
+                FRecords.CoverageOptionExpirationRemainedTime = A != CloseDate;
+                FHooks.RefreshOnMessage(32);
             });
         Insert(Expiry);
     }
     // 5. The additional parameters shown.
     auto* Params = new QMenu(cWCTTradePositionsAdditionalParameters, Popup);
     Params->setObjectName(QStringLiteral("CoverageAdditionalParametersMI"));
-    BuildAdditionalParamsMenu(Params, false, MF.UseOptions, [this](QAction* A) {
-        if (ToggleAdditionalParam(A, MF.Filters.AdditionalParameters35)) {
-            MF.CoveragePositionsGrd->RefreshVisibleRows();
-            MF.RefreshOnMessage(2015);
+    BuildAdditionalParamsMenu(Params, false, Ctx.UseOptions(), [this](QAction* A) {
+        if (ToggleAdditionalParam(A, FRecords.AdditionalParameters35)) {
+            FCoveragePositionsGrd->RefreshVisibleRows();
+            FHooks.RefreshOnMessage(2015);
         }
     });
     connect(Params, &QMenu::aboutToShow, this,
-            [this, Params] { CheckAdditionalParamsMenu(Params, MF.Filters.AdditionalParameters35); });
+            [this, Params] { CheckAdditionalParamsMenu(Params, FRecords.AdditionalParameters35); });
     Insert(Params);
 }
 
@@ -241,13 +230,13 @@ void TCoveragePage::CoveragePositionsPopupPopup() {
 TProfit& TCoveragePage::ProfitPair(TGridType GridType) {
     switch (GridType) {
     case sCoverage:
-        return MF.Filters.ProfitHedge;
+        return FRecords.ProfitHedge;
     case sHedgeAssets:
-        return MF.Filters.ProfitHedgeAssets;
+        return FRecords.ProfitHedgeAssets;
     case sCoverageHedgePositions:
-        return MF.Filters.ProfitCoveragePositions;
+        return FRecords.ProfitCoveragePositions;
     default:
-        return MF.Filters.ProfitPositions;
+        return FRecords.ProfitPositions;
     }
 }
 
@@ -256,9 +245,9 @@ bool TCoveragePage::IsProfitInMoney(TGridType GridType) const {
 }
 
 QMenu* TCoveragePage::ProfitMenu(TGridType GridType) const {
-    for (const TProfitMenu& M : cProfitMenus)
-        if (M.GridType == GridType)
-            return MF.findChild<QMenu*>(QLatin1String(M.Parent));
+    for (std::size_t I = 0; I < FLinks.ProfitMenus.size(); ++I)
+        if (cProfitGrids[I] == GridType)
+            return FLinks.ProfitMenus[I].Menu;
     return nullptr;
 }
 
@@ -288,42 +277,42 @@ void TCoveragePage::ProfitChildClick(TGridType GridType, QAction* Item) {
     };
     switch (GridType) {
     case sCoverage:
-        if (MF.LocalPagination) {
-            if (TSortManager* Sort = MF.SortManager())
-                Sort->UpdateSort(sCoverage, MF.CoverageGrd);
-        } else if (SortedByProfit(MF.CoverageGrd, {cWCTTradePositionsFormProfitByPosition, cWCTHadgeProfit})) {
-            if (TServerPaginator* SP = MF.ServerPaging())
+        if (Ctx.LocalPagination()) {
+            if (TSortManager* Sort = FHooks.SortManager())
+                Sort->UpdateSort(sCoverage, FCoverageGrd);
+        } else if (SortedByProfit(FCoverageGrd, {cWCTTradePositionsFormProfitByPosition, cWCTHadgeProfit})) {
+            if (TServerPaginator* SP = FHooks.ServerPaging())
                 SP->UpdateSort();
         }
-        MF.RefreshOnMessage(49);
+        FHooks.RefreshOnMessage(49);
         break;
     case sHedgeAssets:
-        MF.RefreshOnMessage(50);
+        FHooks.RefreshOnMessage(50);
         break;
     case sCoverageHedgePositions:
-        if (MF.LocalPagination) {
-            if (TSortManager* Sort = MF.SortManager())
-                Sort->UpdateSort(sCoverageHedgePositions, MF.CoverageHedgePositionsGrd);
-        } else if (SortedByProfit(MF.CoverageHedgePositionsGrd, {cWCTTradePositionsFormProfitByPosition})) {
-            if (TServerPaginator* SP = MF.ServerPaging())
+        if (Ctx.LocalPagination()) {
+            if (TSortManager* Sort = FHooks.SortManager())
+                Sort->UpdateSort(sCoverageHedgePositions, FCoverageHedgePositionsGrd);
+        } else if (SortedByProfit(FCoverageHedgePositionsGrd, {cWCTTradePositionsFormProfitByPosition})) {
+            if (TServerPaginator* SP = FHooks.ServerPaging())
                 SP->UpdateSort();
         }
-        MF.RefreshOnMessage(50);
+        FHooks.RefreshOnMessage(50);
         break;
     default:
-        MF.RefreshOnMessage(32);
+        FHooks.RefreshOnMessage(32);
         break;
     }
 }
 
 // --- hedge strategy ---
 
-bool TCoveragePage::IsServerReadyForTrader(TServerInterAction* Server, const TTrader* Trader) {
-    return Server && Server->Connected() && Trader;
+bool TCoveragePage::IsServerReadyForTrader(bool IsServerConnected, const TTrader* Trader) {
+    return IsServerConnected && Trader;
 }
 
 void TCoveragePage::ChangeStrategyMIClick() {
-    const TTrader* T = MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID());
+    const TTrader* T = Ctx.Data()->MainFilter()->GetTraderByID(Ctx.CurrentTraderID());
     if (!T)
         return;
     for (QAction* A : ChangeStrategyMenu->actions()) {
@@ -335,8 +324,8 @@ void TCoveragePage::ChangeStrategyMIClick() {
 }
 
 void TCoveragePage::ChangeHedgeStrategy(int Kind) {
-    const TTrader* T = MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID());
-    if (!IsServerReadyForTrader(MF.Link(), T))
+    const TTrader* T = Ctx.Data()->MainFilter()->GetTraderByID(Ctx.CurrentTraderID());
+    if (!IsServerReadyForTrader(Ctx.IsServerConnected(), T) || !Ctx.Server())
         return;
     // Every setting goes out as the account has it: only the strategy changes.
     Unit_QueryTypes::TRealClientParams P;
@@ -365,5 +354,5 @@ void TCoveragePage::ChangeHedgeStrategy(int Kind) {
     P.AllowAuthorization = std::uint8_t(T->AllowAuthorizationMobileApp);
     // No group: 0 leaves the account in its group.
     P.GroupID = 0;
-    MF.Server()->Broker_ChangeClientData(T->ID(), P, MF.AnswerHandler(), mptHigh, 1);
+    Ctx.Server()->Broker_ChangeClientData(T->ID(), P, Ctx.AnswerHandler(), mptHigh, 1);
 }
