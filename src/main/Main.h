@@ -631,8 +631,8 @@ private:
     void CreateGridMenus();
     void CreateRightsControls();
     // The tool strip above an account grid: its search box and its download button.
-    QWidget* CreateAccountToolStrip(const QString& Name, QWidget* Panel, QPushButton*& LoadButton);
-    QWidget* CreateAccountTab(const QString& Name, TStringGrid*& Grid, QPushButton*& LoadButton);
+    // An account tab's panel and its tool strip, which the account pages fill.
+    QWidget* CreateAccountTab(const QString& Name, QWidget*& Tools);
     static void KeepHeadUsable(TStringGrid* Grid);
     void SetActionRight(const QString& Name, bool Enabled, bool Visible, bool Recorded);
     void SetNamedVisible(const QString& Name, bool Visible);
@@ -664,6 +664,9 @@ private:
     // The trade, account history and export actions wired to the menus and pages (Main_Actions.cpp).
     std::unique_ptr<TOperationActions> FOperationActions;
     std::unique_ptr<TGridExports> FGridExports;
+    void MakeAccountPages();
+    void LinkAccountPages();
+    void ShowOtherPagesFilters();
     void MakeReportsPage();
     void MakeRiskDeskPage();
     void MakeAdminReferencePages();
