@@ -68,7 +68,8 @@ void TMainForm::MakeAccountPages() {
         return QList<TAccountPages::TGroupCombo>{
             {ReportsPage->ReportTradeGroupsCmb, &Filters.FilterReportTrade.GroupName, true, false},
             {ReportsPage->ReportAccountGroupsCmb, &Filters.FilterReportAccount.GroupName, true, false},
-            {RiskDeskPage->RiskDeskAccountsGroupComboBox, &Filters.FilterRiskDeskAccounts.GroupName, false, false},
+            {RiskDeskPage->RiskDeskAccountsGroupComboBox, &Filters.FilterRiskDeskAccounts.GroupName, false,
+             false},
             {Named("CoveragePositionsGroupCmbx"), &FilterCoveragePositions.GroupName, false, false},
             {Named("CoverageGroupsCmb"), &FilterHedge.GroupName, false, false},
             {Named("CoverageHedgePositionsGroupCmbx"), &FilterCoverageHedgePositions.GroupName, false, false},

@@ -37,7 +37,8 @@ void TAccountPages::ADeleteAccountExecute() {
         return;
     if (DeleteAccountMessageForm)
         DeleteAccountMessageForm->close();
-    DeleteAccountMessageForm = new TDeleteAccountMessageForm(FContext.Window(), FContext.Session(), Trader->ID());
+    DeleteAccountMessageForm =
+        new TDeleteAccountMessageForm(FContext.Window(), FContext.Session(), Trader->ID());
     DeleteAccountMessageForm->open();
 }
 
@@ -71,8 +72,9 @@ void TAccountPages::AChangeClientGroupExecute() {
         return;
     // The account's own group; the groups' account lists when it is not linked yet.
     const Structure::TGroup* Group =
-        Trader->Group.get() ? Trader->Group.get()
-                            : FContext.Data()->Groups()->GetByID(FContext.Data()->Groups()->GetFindGroupID(Trader->ID()));
+        Trader->Group.get()
+            ? Trader->Group.get()
+            : FContext.Data()->Groups()->GetByID(FContext.Data()->Groups()->GetFindGroupID(Trader->ID()));
     if (!Group)
         return;
     auto ChangeOne = [this](QAction* Item) { ChangeTraderGroupPopupClick(Item); };
@@ -84,8 +86,8 @@ void TAccountPages::AChangeClientGroupExecute() {
     };
     auto BuildMove = [&](TStringGrid* Grid) {
         if (QMenu* Menu = FLinks.MoveAccountsToGroupMenuItem)
-            BuildMoveAccountsToGroupMenu(Menu, *FContext.Data(), Group->GroupIsDemo, Group->TradingInMoney, Grid,
-                                         Group->DepositCurrency, MoveTicked);
+            BuildMoveAccountsToGroupMenu(Menu, *FContext.Data(), Group->GroupIsDemo, Group->TradingInMoney,
+                                         Grid, Group->DepositCurrency, MoveTicked);
     };
     switch (FShell.ActiveTab()) {
     case 0:
@@ -102,8 +104,8 @@ void TAccountPages::AChangeClientGroupExecute() {
         break;
     case 5:
         if (QMenu* Menu = FLinks.ChangeGroupHadgeMenuItem)
-            BuildChangeGroupMenu(Menu, *FContext.Data(), Group->ID, Group->GroupIsDemo, false, Group->DepositCurrency,
-                                 ChangeOne);
+            BuildChangeGroupMenu(Menu, *FContext.Data(), Group->ID, Group->GroupIsDemo, false,
+                                 Group->DepositCurrency, ChangeOne);
         break;
     default:
         break;
@@ -113,7 +115,8 @@ void TAccountPages::AChangeClientGroupExecute() {
 void TAccountPages::ChangeTraderGroupPopupClick(QAction* Item) {
     // The account as it stands now: it may have gone while the menu was open.
     const Structure::TTrader* Trader = CurrentTrader();
-    const Structure::TGroup* Target = Item ? FContext.Data()->Groups()->GetByID(Item->property("Tag").toInt()) : nullptr;
+    const Structure::TGroup* Target =
+        Item ? FContext.Data()->Groups()->GetByID(Item->property("Tag").toInt()) : nullptr;
     TServerRequests* Link = FContext.Server();
     if (!Trader || !Target || !Link || !FContext.IsOnlineServerStatus())
         return;

@@ -123,7 +123,8 @@ void TAccountPages::RefreshAccountGrid(TGridType GridType) {
         Traders = CollectRegistrationTraders(Input);
         break;
     case sOnline:
-        Traders = CollectOnlineTraders(Input, GetGroupIDByName(*FContext.Data()->Groups(), FilterOnline.GroupName, -1));
+        Traders = CollectOnlineTraders(
+            Input, GetGroupIDByName(*FContext.Data()->Groups(), FilterOnline.GroupName, -1));
         break;
     default:
         Traders = CollectTradeTraders(Input);
@@ -181,4 +182,3 @@ int TAccountPages::FillAccountGrid(TGridType GridType, const QVector<qint64>& ID
     }
     return Fill->Fill(IDs);
 }
-

@@ -111,7 +111,8 @@ void TAccountPages::CreateFilterControls() {
         // whose labels and combos line up.
         QVector<TFilterPair> Pairs;
         for (int I = 0; I < S.Count; ++I)
-            Pairs.append({S.Slots[I].Label, LabelCaption(S.Slots[I].Label), S.Slots[I].ComboName, S.Slots[I].Width});
+            Pairs.append(
+                {S.Slots[I].Label, LabelCaption(S.Slots[I].Label), S.Slots[I].ComboName, S.Slots[I].Width});
         QVector<TFilterComboBox*> Combos;
         QWidget* Block = CreateFilterBlock(Strip, S.Block, Pairs, S.Columns, cPeriodWidth, Combos);
         for (int I = 0; I < S.Count; ++I)
@@ -134,7 +135,8 @@ void TAccountPages::CreateFilterControls() {
     };
     auto RefillGroups = [this](TFilterComboBox* Combo) {
         return [this, Combo] {
-            FillGroupsCombo(Combo, *FContext.Data(), true, GetSelectedGroupName(Combo, *FContext.Data()->Groups()), true, nullptr);
+            FillGroupsCombo(Combo, *FContext.Data(), true,
+                            GetSelectedGroupName(Combo, *FContext.Data()->Groups()), true, nullptr);
         };
     };
     auto RefillDemoLive = [](TFilterComboBox* Combo) { return [Combo] { RefillDemoLiveCombo(Combo); }; };
@@ -186,7 +188,8 @@ void TAccountPages::CreateFilterControls() {
             if (C.Goal && Index > 0 && FShell.CanSendMetric()) {
                 bool Differs = false;
                 if (C.Filter == ftGroupName)
-                    Differs = GetFilterGroupName(C.Combo, *FContext.Data()->Groups()) != FilterTrade.GroupName;
+                    Differs =
+                        GetFilterGroupName(C.Combo, *FContext.Data()->Groups()) != FilterTrade.GroupName;
                 else if (C.Filter == ftEquity)
                     Differs = Index != FilterTrade.Balance;
                 else if (C.Filter == ftMoneyBack)
@@ -280,7 +283,8 @@ namespace {
 
 // The date filter a period list of the tab now applies: the tab's own under local paging, the
 // server paginator's under server paging.
-TDateFilter AppliedPeriod(bool LocalPagination, TServerPaginator* SP, TGridType GridType, const TDateFilter& Own) {
+TDateFilter AppliedPeriod(bool LocalPagination, TServerPaginator* SP, TGridType GridType,
+                          const TDateFilter& Own) {
     if (LocalPagination || !SP)
         return Own;
     TDateFilter Filter;
@@ -308,13 +312,18 @@ void TAccountPages::PeriodRegistrationsCmbCloseUp() {
     FShell.UpdateAutomaticSort(false);
     FShell.ExitStopRefreshGrid();
     ShowAppliedPeriod(PeriodRegistrationsCmb,
-                      AppliedPeriod(FContext.LocalPagination(), FShell.ServerPaging(), sRegistration, FilterRegistration.DateFilter), false);
+                      AppliedPeriod(FContext.LocalPagination(), FShell.ServerPaging(), sRegistration,
+                                    FilterRegistration.DateFilter),
+                      false);
 }
 
 void TAccountPages::TradeRegistrationPeriodCmbCloseUp() {
     FShell.UpdateAutomaticSort(false);
     FShell.ExitStopRefreshGrid();
-    ShowAppliedPeriod(TradeRegistrationPeriodCmb, AppliedPeriod(FContext.LocalPagination(), FShell.ServerPaging(), sTrade, FilterTrade.DateFilter), true);
+    ShowAppliedPeriod(
+        TradeRegistrationPeriodCmb,
+        AppliedPeriod(FContext.LocalPagination(), FShell.ServerPaging(), sTrade, FilterTrade.DateFilter),
+        true);
 }
 
 // --- filling, showing and reading ---

@@ -87,10 +87,11 @@ void TAccountPages::CreateAccountTabControls(QWidget* PaginatorPnl, QLabel* Acco
     connect(AChangeClientGroup, &QAction::triggered, this, [this] { AChangeClientGroupExecute(); });
 
     // The popups: their items are added by the grid heads and the rights; they act by item name.
-    const std::pair<QMenu**, const char*> Popups[] = {{&RegistrationPopup, "RegistrationPopup"},
-                                                      {&OnlinePopup, "OnlinePopup"},
-                                                      {&TradePopup, "TradePopup"},
-                                                      {&AccountsGroupOperationsPopup, "AccountsGroupOperationsPopup"}};
+    const std::pair<QMenu**, const char*> Popups[] = {
+        {&RegistrationPopup, "RegistrationPopup"},
+        {&OnlinePopup, "OnlinePopup"},
+        {&TradePopup, "TradePopup"},
+        {&AccountsGroupOperationsPopup, "AccountsGroupOperationsPopup"}};
     for (const auto& [Field, Name] : Popups) {
         QMenu* Popup = *Field = NamedMenu(Window, QLatin1String(Name));
         // Each opening rebuilds the change-group submenus for the selected account.
@@ -514,7 +515,7 @@ void TAccountPages::ShowSearchFieldsMenu() {
 
 void TAccountPages::FocusActiveSearchEdit() {
     const int Tab = FShell.ActiveTab();
-    QLineEdit* Edit = Tab >= 0 && Tab <= 2 ? FSearches[Tab].Edit
+    QLineEdit* Edit = Tab >= 0 && Tab <= 2     ? FSearches[Tab].Edit
                       : FShell.OtherSearchEdit ? FShell.OtherSearchEdit()
                                                : nullptr;
     if (!Edit)
@@ -604,13 +605,15 @@ void TAccountPages::CountLinesDropDownListMouseUp(int Item) {
     }
     const QString Text = CountLinesDropDownList->item(Item)->text();
     int Size = Text.toInt();
-    const TGridType GridType = FContext.LocalPagination()
-                                   ? (FShell.Paginator() ? FShell.Paginator()->GetActivePaginationGridType() : sEmpty)
-                                   : (FShell.ServerPaging() ? FShell.ServerPaging()->CurrentGridType() : sEmpty);
+    const TGridType GridType =
+        FContext.LocalPagination()
+            ? (FShell.Paginator() ? FShell.Paginator()->GetActivePaginationGridType() : sEmpty)
+            : (FShell.ServerPaging() ? FShell.ServerPaging()->CurrentGridType() : sEmpty);
     if (Item > 3) {
         int Records = 0;
         if (FContext.LocalPagination()) {
-            if (const TPagination* P = FShell.Paginator() ? FShell.Paginator()->Pagination(GridType) : nullptr)
+            if (const TPagination* P =
+                    FShell.Paginator() ? FShell.Paginator()->Pagination(GridType) : nullptr)
                 Records = P->RecordCount;
         } else if (const TPaginationSortSave* E =
                        FShell.ServerPaging() ? FShell.ServerPaging()->Entry(GridType) : nullptr) {
@@ -676,7 +679,8 @@ bool TAccountPages::IsMouseOnGridCheckBox(TStringGrid* Grid) const {
 }
 
 void TAccountPages::AccountGridDblClick(TStringGrid* Grid) {
-    if (IsMouseOnGridCheckBox(Grid) || HeaderRowMouseDown || !FContext.IsServerConnected() || !FLinks.AEditClient)
+    if (IsMouseOnGridCheckBox(Grid) || HeaderRowMouseDown || !FContext.IsServerConnected() ||
+        !FLinks.AEditClient)
         return;
     FLinks.AEditClient->trigger();
 }
@@ -874,7 +878,8 @@ QVector<qint64> TAccountPages::TickableAccounts(TGridType GridType, const QVecto
         return FSelections.value(int(GridType), Shown);
     // Under server paging only the page is here: the ticks of the other pages stay while the
     // server is asked for the same selection, and a new filter or search keeps only the page's.
-    const TPaginationSortSave* Entry = FShell.ServerPaging() ? FShell.ServerPaging()->Entry(GridType) : nullptr;
+    const TPaginationSortSave* Entry =
+        FShell.ServerPaging() ? FShell.ServerPaging()->Entry(GridType) : nullptr;
     if (!Entry)
         return Shown;
     const std::pair Selection{Entry->FiltrType, Entry->SearcFiltrType};

@@ -30,9 +30,10 @@ bool ShowsAll(const QComboBox* Combo) {
 // The account tabs' group combos first, then the other pages' that are built.
 QList<TAccountPages::TGroupCombo> TAccountPages::GroupCombos() {
     QList<TGroupCombo> Built;
-    for (const TGroupCombo& C : {TGroupCombo{RegistrationGroupCmb, &FilterRegistration.GroupName, true, false},
-                                 TGroupCombo{OnlineGroupCmb, &FilterOnline.GroupName, true, false},
-                                 TGroupCombo{TradeGroupsCmb, &FilterTrade.GroupName, true, false}})
+    for (const TGroupCombo& C :
+         {TGroupCombo{RegistrationGroupCmb, &FilterRegistration.GroupName, true, false},
+          TGroupCombo{OnlineGroupCmb, &FilterOnline.GroupName, true, false},
+          TGroupCombo{TradeGroupsCmb, &FilterTrade.GroupName, true, false}})
         if (C.Combo)
             Built << C;
     if (FShell.OtherGroupCombos)
