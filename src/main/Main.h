@@ -630,7 +630,6 @@ private:
     void CreateStatusBar(QWidget* Central);
     void CreateGridMenus();
     void CreateRightsControls();
-    // The tool strip above an account grid: its search box and its download button.
     // An account tab's panel and its tool strip, which the account pages fill.
     QWidget* CreateAccountTab(const QString& Name, QWidget*& Tools);
     static void KeepHeadUsable(TStringGrid* Grid);
