@@ -102,7 +102,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     Filters.AdditionalParameters36 = 7;
     FDialogs = std::make_unique<TMainDialogs>(*this);
     FPageContext = std::make_unique<TPageContext>(*this, *this, static_cast<IPageShell&>(*this));
-    AccountPages = std::make_unique<TAccountPages>(*this);
+    MakeAccountPages();
     PositionsPane = std::make_unique<TPositionsPane>(
         *FPageContext,
         TPositionsPane::TViewRecords{Filters.Profit, Filters.OptionExpirationCloseDate,
@@ -119,6 +119,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CreateMenus();
     CreateGridMenus();
     CreateRightsControls();
+    LinkAccountPages();
     LinkSymbolsPage();
     CreateAdminActions();
     CreateSymbolEditorActions();

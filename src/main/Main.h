@@ -590,6 +590,8 @@ public:
     TPaginator* Paginator() const;
     TSortManager* SortManager() const;
     TServerPaginator* ServerPaging() const;
+    // The Request buttons of the server-paged account and coverage pages.
+    QList<QPushButton*> PagedDownloadButtons() const;
     TKELMNavigation* PaginationControl = nullptr;
     QWidget* PageBarHolder = nullptr; // the page bar centres itself in it
     // The page bar above that grid.
@@ -623,9 +625,8 @@ private:
     void CreateStatusBar(QWidget* Central);
     void CreateGridMenus();
     void CreateRightsControls();
-    // The tool strip above an account grid: its search box and its download button.
-    QWidget* CreateAccountToolStrip(const QString& Name, QWidget* Panel, QPushButton*& LoadButton);
-    QWidget* CreateAccountTab(const QString& Name, TStringGrid*& Grid, QPushButton*& LoadButton);
+    // An account tab's panel and its tool strip, which the account pages fill.
+    QWidget* CreateAccountTab(const QString& Name, QWidget*& Tools);
     static void KeepHeadUsable(TStringGrid* Grid);
     void SetActionRight(const QString& Name, bool Enabled, bool Visible, bool Recorded);
     void SetNamedVisible(const QString& Name, bool Visible);
@@ -657,6 +658,9 @@ private:
     // The trade, account history and export actions wired to the menus and pages (Main_Actions.cpp).
     std::unique_ptr<TOperationActions> FOperationActions;
     std::unique_ptr<TGridExports> FGridExports;
+    void MakeAccountPages();
+    void LinkAccountPages();
+    void ShowOtherPagesFilters();
     void MakeReportsPage();
     void MakeRiskDeskPage();
     void MakeCoveragePage();

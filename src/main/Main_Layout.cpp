@@ -46,14 +46,6 @@ const QColor cActiveButton(0x2F, 0x6D, 0xB5);
 const QColor cHotButton(0xD2, 0xDE, 0xEC);
 const QColor cBorder(0xC8, 0xCF, 0xD8);
 
-QPushButton* ToolButton(const QString& Name, QWidget* Parent) {
-    auto* B = new QPushButton(Parent);
-    B->setObjectName(Name);
-    B->setMinimumWidth(75);
-    B->setCursor(Qt::PointingHandCursor);
-    return B;
-}
-
 } // namespace
 
 // --- TPageButton ---
@@ -110,26 +102,13 @@ void TPageButton::leaveEvent(QEvent*) {
 
 // --- The window's controls ---
 
-QWidget* TMainForm::CreateAccountToolStrip(const QString& Name, QWidget* Panel, QPushButton*& LoadButton) {
-    QWidget* Tools = ToolStrip(QStringLiteral("Status") + Name + QStringLiteral("Panel"), Panel);
-    auto* Search = new QLineEdit(Tools);
-    Search->setObjectName(QStringLiteral("SearchIn") + Name + QStringLiteral("Edt"));
-    Search->setFixedWidth(220);
-    Tools->layout()->addWidget(Search);
-    LoadButton = ToolButton(Name + QStringLiteral("DowloadBtn"), Tools);
-    Tools->layout()->addWidget(LoadButton);
-    static_cast<QHBoxLayout*>(Tools->layout())->addStretch(1);
-    return Tools;
-}
-
-QWidget* TMainForm::CreateAccountTab(const QString& Name, TStringGrid*& Grid, QPushButton*& LoadButton) {
+QWidget* TMainForm::CreateAccountTab(const QString& Name, QWidget*& Tools) {
     auto* Panel = NamedWidget(Name + QStringLiteral("Panel"), this);
     auto* L = new QVBoxLayout(Panel);
     L->setContentsMargins(0, 0, 0, 0);
     L->setSpacing(0);
-    L->addWidget(CreateAccountToolStrip(Name, Panel, LoadButton));
-    Grid = NamedGrid(Name + QStringLiteral("Grid"), Panel);
-    L->addWidget(Grid, 1);
+    Tools = ToolStrip(QStringLiteral("Status") + Name + QStringLiteral("Panel"), Panel);
+    L->addWidget(Tools);
     return Panel;
 }
 
@@ -258,10 +237,12 @@ void TMainForm::CreateControls() {
     auto* PagesLayout = new QVBoxLayout(Pages);
     PagesLayout->setContentsMargins(0, 0, 0, 0);
     PagesLayout->setSpacing(0);
-    RegistrationPanel =
-        CreateAccountTab(QStringLiteral("Registration"), AccountPages->RegistrationGrid,
-                         AccountPages->RegistrationDowloadBtn);
-    OnlinePanel = CreateAccountTab(QStringLiteral("Online"), AccountPages->OnlineGrid, AccountPages->OnlineDowloadBtn);
+    // The account tabs: the page builds its grids and tool strips' controls into them.
+    TAccountPages::THolders AccountHolders;
+    RegistrationPanel = CreateAccountTab(QStringLiteral("Registration"), AccountHolders.ToolStrips[0]);
+    OnlinePanel = CreateAccountTab(QStringLiteral("Online"), AccountHolders.ToolStrips[1]);
+    AccountHolders.GridHolders[0] = RegistrationPanel;
+    AccountHolders.GridHolders[1] = OnlinePanel;
 
     // Accounts tab: the accounts grid over the current account's positions.
     TradePanel = NamedWidget(QStringLiteral("TradePanel"), Pages);
@@ -269,12 +250,12 @@ void TMainForm::CreateControls() {
         auto* L = new QVBoxLayout(TradePanel);
         L->setContentsMargins(0, 0, 0, 0);
         L->setSpacing(0);
-        QWidget* Tools =
-            CreateAccountToolStrip(QStringLiteral("Trade"), TradePanel, AccountPages->TradeDowloadBtn);
-        L->addWidget(Tools);
+        AccountHolders.ToolStrips[2] = ToolStrip(QStringLiteral("StatusTradePanel"), TradePanel);
+        L->addWidget(AccountHolders.ToolStrips[2]);
         TradePanelSplitter = new QSplitter(Qt::Vertical, TradePanel);
         TradePanelSplitter->setObjectName(QStringLiteral("TradePanelSplitter"));
-        AccountPages->TradeGrid = NamedGrid(QStringLiteral("TradeGrid"), TradePanelSplitter);
+        AccountHolders.GridHolders[2] = TradePanelSplitter;
+        AccountPages->CreateControls(AccountHolders);
         TradePanelSplitter->addWidget(AccountPages->TradeGrid);
         TradePanelSplitter->addWidget(PositionsPane->CreateControls(TradePanelSplitter));
         connect(PositionsPane->JvImgBtnHideTerminal, &QPushButton::clicked, this,
@@ -464,7 +445,7 @@ void TMainForm::CreateControls() {
     Column->addWidget(MainFormBottomPnl);
 
     CreateStatusBar(Central);
-    AccountPages->CreateAccountTabControls();
+    AccountPages->CreateAccountTabControls(PaginatorPnl, AccountsCountLbl);
 
     connect(BookmarksTabSet, &QTabBar::currentChanged, this, [this](int Index) {
         if (Index >= 0 && !FDestroying)

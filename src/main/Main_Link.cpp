@@ -5,10 +5,12 @@
 
 #include <memory>
 
+#include "main/FilterComboBox.h"
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
+#include "main/pages/CoveragePage.h"
 #include "main/pages/SymbolsPage.h"
 #include "main/pages/RiskDeskPage.h"
 #include "services/FeedbackInformationForm.h"
@@ -72,7 +74,7 @@ void TMainForm::SetOnlyOptionsVisible(bool OldUseOnlyOptions) {
         Filters.ProfitPositions = {true, false};
     }
     if (OldUseOnlyOptions != UseOnlyOptions) {
-        if (auto* Types = findChild<QComboBox*>(QStringLiteral("CoveragePositionsTypeCmbx")))
+        if (QComboBox* Types = CoveragePage->CoveragePositionsTypeCmbx)
             FillOrderTypeFilterCombo(Types, *Data);
         RefreshOnMessage(32);
     }

@@ -11,15 +11,151 @@
 #include "main/pages/RiskDeskPage.h"
 #include "main/pages/SymbolsPage.h"
 
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "ClientLayer/ui/CommonFunctions_Periods.h"
 #include "admin/PeriodDate.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
+#include "main/FilterComboBox.h"
+#include "model/Quote.h"
+#include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+
+// The account tabs and what they ask of the shell.
+void TMainForm::MakeAccountPages() {
+    TAccountPages::TShell Shell;
+    Shell.ActiveTab = [this] { return ActiveTab(); };
+    Shell.SortManager = [this] { return SortManager(); };
+    Shell.ServerPaging = [this] { return ServerPaging(); };
+    Shell.Paginator = [this] { return Paginator(); };
+    Shell.UpdateAutomaticSort = [this](bool IsAutomatic) { UpdateAutomaticSort(IsAutomatic); };
+    Shell.SetAllFilters = [this] { SetAllFilters(); };
+    Shell.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
+    Shell.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
+    Shell.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
+    Shell.ShowPreloader = [this](int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
+        ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
+    };
+    Shell.HidePreloader = [this] { HidePreloader(); };
+    Shell.ShowNotification = [this] { ShowNotification(); };
+    Shell.CanSendMetric = [this] { return IsCanSendYaMetric(); };
+    Shell.SendMetric = [this](const QString& Goal) {
+        if (YaMetricRealize)
+            YaMetricRealize(QStringLiteral("localhost"), QString(), Goal);
+    };
+    Shell.TradeAccountChosen = [this](bool TradingInMoney) {
+        if (TradingInMoney)
+            ReplaceGridColumn(PositionsPane->Grid(), 33, 288);
+        else
+            ReplaceGridColumn(PositionsPane->Grid(), 288, 33);
+    };
+    Shell.ReportDownloadsEnabled = [this](bool Any) {
+        QPushButton* Trade = ReportsPage->ReportTradeDownloadButton;
+        QPushButton* Account = ReportsPage->ReportAccountDownloadButton;
+        // Accounts listed again turn the downloads on only when both were off.
+        if (Any && (Trade->isEnabled() || Account->isEnabled()))
+            return;
+        Trade->setEnabled(Any);
+        Account->setEnabled(Any);
+    };
+    Shell.OtherGroupCombos = [this] {
+        return QList<TAccountPages::TGroupCombo>{
+            {ReportsPage->ReportTradeGroupsCmb, &Filters.FilterReportTrade.GroupName, true, false},
+            {ReportsPage->ReportAccountGroupsCmb, &Filters.FilterReportAccount.GroupName, true, false},
+            {RiskDeskPage->RiskDeskAccountsGroupComboBox, &Filters.FilterRiskDeskAccounts.GroupName, false,
+             false},
+            {CoveragePage->CoveragePositionsGroupCmbx, &FilterCoveragePositions.GroupName, false, false},
+            {CoveragePage->CoverageGroupsCmb, &FilterHedge.GroupName, false, false},
+            {CoveragePage->CoverageHedgePositionsGroupCmbx, &FilterCoverageHedgePositions.GroupName, false, false},
+            {RiskDeskPage->RiskDeskDealsGroupCmbx, &Filters.FilterRiskDeskDeals.GroupName, false, false},
+            {CoveragePage->HedgeSymbolsGroupCmbx, &FilterHedgeSymbols.GroupName, false, false},
+            {AdminReferencePages->RestoreAccountsFilterGroup, &FilterRestoreAccounts.GroupName, true, true}};
+    };
+    Shell.ShowOtherFilters = [this] { ShowOtherPagesFilters(); };
+    Shell.OtherSearchEdit = [this]() -> QLineEdit* {
+        const int Tab = ActiveTab();
+        if (Tab == 5)
+            return RiskDeskPage->SearchInRiskDeskAccountsEdit;
+        if (Tab == 6 && SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"))->Tag == 1)
+            return AdminReferencePages->RestoreAccountsSearchEdit;
+        return nullptr;
+    };
+    AccountPages = std::make_unique<TAccountPages>(
+        *FPageContext,
+        TAccountPages::TRecords{Filters.FilterRegistration, Filters.FilterOnline, Filters.FilterTrade,
+                                Filters.SearchFields, Filters.FilterReportAccount},
+        std::move(Shell), this);
+}
+
+// The other pages' filter lists shown from their records, as the account tabs show theirs.
+void TMainForm::ShowOtherPagesFilters() {
+    const Structure::TGroups& Groups = *Data->Groups();
+    auto Index = [](QComboBox* Combo, int Value) {
+        if (Combo)
+            Combo->setCurrentIndex(Combo->count() > 0 ? std::clamp(Value, 0, Combo->count() - 1) : -1);
+    };
+    const std::pair<QComboBox*, const QString*> GroupCombos[] = {
+        {CoveragePage->CoverageGroupsCmb, &FilterHedge.GroupName},
+        {CoveragePage->HedgeSymbolsGroupCmbx, &FilterHedgeSymbols.GroupName},
+        {CoveragePage->CoverageHedgePositionsGroupCmbx, &FilterCoverageHedgePositions.GroupName},
+        {CoveragePage->CoveragePositionsGroupCmbx, &FilterCoveragePositions.GroupName},
+        {RiskDeskPage->RiskDeskDealsGroupCmbx, &Filters.FilterRiskDeskDeals.GroupName},
+        {AdminReferencePages->RestoreAccountsFilterGroup, &FilterRestoreAccounts.GroupName}};
+    for (const auto& [Combo, Name] : GroupCombos)
+        if (Combo)
+            ShowGroupInCombo(Combo, Groups, *Name);
+    if (QComboBox* Combo = RiskDeskPage->RiskDeskDealsDataCmbx) {
+        // Refilled: the month names follow the language.
+        FillMonthPeriodCombo(Combo, ServerTime > 0 ? ServerTime : NowAsDateTime());
+        SetDateFilterCombo(Combo, Filters.FilterRiskDeskDeals.DateFilter);
+    }
+    if (QComboBox* Combo = CoveragePage->CoveragePositionsDataCmb)
+        SetPeriodCombo(Combo, FilterCoveragePositions.DateFilter);
+    const std::pair<QComboBox*, int> DemoLive[] = {
+        {CoveragePage->CoverageGroupTypeCmb, FilterHedge.GroupTypeIndex},
+        {CoveragePage->CoveragePositionsGroupTypeCmb, FilterCoveragePositions.GroupTypeIndex}};
+    for (const auto& [Combo, Value] : DemoLive)
+        if (Combo)
+            FillDemoLiveCombo(Combo, Value);
+    Index(CoveragePage->CoverageDepositCmb, FilterHedge.Balance);
+    Index(CoveragePage->CoverageCoveredCmb, FilterHedge.Hedged);
+    Index(CoveragePage->CoverageMoneyOutedCmb, FilterHedge.MoneyOuted);
+    Index(CoveragePage->CoverageProfitableCmb, FilterHedge.Profitable);
+    // The symbol, order-type and option-type lists of the positions and risk-desk pages.
+    if (QComboBox* Combo = CoveragePage->CoveragePositionsSymbolCmbx)
+        SelectSymbolFilter(Combo, *Data, FilterCoveragePositions.SymbolName);
+    if (QComboBox* Combo = RiskDeskPage->RiskDeskDealsSymbolCmbx)
+        SelectSymbolFilter(Combo, *Data, Filters.FilterRiskDeskDeals.SymbolName);
+    if (QComboBox* Combo = CoveragePage->CoveragePositionsTypeCmbx)
+        FillOrderTypeFilterComboAt(Combo, *Data, FilterCoveragePositions.OrderTypeIndex);
+    if (QComboBox* Combo = RiskDeskPage->RiskDeskDealsTypeCle)
+        FillOptionTypeCheckListChecked(Combo, Filters.FilterRiskDeskDeals.TypeIndex);
+    // The risk-desk bars show their records too: the profile's, not what the bars were built with.
+    if (RiskDeskPage->RiskDeskDealsGroupCmbx)
+        for (const int Kind : {4, 5, 6})
+            RiskDeskPage->FillFilterControls(Kind);
+}
+
+// The window's actions and the popups' submenus the account tabs use, once the menus exist.
+void TMainForm::LinkAccountPages() {
+    TAccountPages::TLinks Links;
+    Links.AEditClient = AEditClient;
+    Links.AInoutDeposit = AInoutDeposit;
+    Links.AClientOperation = AClientOperation;
+    Links.ChangeGroupRegMenuItem = MenuByName(QStringLiteral("ChangeGroupRegMenuItem"));
+    Links.OnlineMoveToGroupMI = MenuByName(QStringLiteral("OnlineMoveToGroupMI"));
+    Links.ChangeGroupTradeMenuItem = MenuByName(QStringLiteral("ChangeGroupTradeMenuItem"));
+    Links.MoveAccountsToGroupMenuItem = MenuByName(QStringLiteral("MoveAccountsToGroupMenuItem"));
+    Links.ChangeGroupHadgeMenuItem = MenuByName(QStringLiteral("ChangeGroupHadgeMenuItem"));
+    AccountPages->Link(Links);
+}
 
 // The reports page and what it asks of the shell.
 void TMainForm::MakeReportsPage() {

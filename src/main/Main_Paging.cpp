@@ -5,6 +5,7 @@
 
 #include <QEvent>
 
+#include "main/FilterComboBox.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/ReportsPage.h"
 #include "main/pages/CoveragePage.h"
@@ -48,13 +49,6 @@ namespace {
 bool IsAccountGrid(TGridType GridType) {
     return GridType == sRegistration || GridType == sOnline || GridType == sTrade;
 }
-
-const char* const cDownloadButtons[] = {"RegistrationDowloadBtn",
-                                        "OnlineDowloadBtn",
-                                        "TradeDowloadBtn",
-                                        "CoveragePositionsDownloadBtn",
-                                        "CoverageHedgePositionsDownloadBtn",
-                                        "CoverageAccountsDowloadBtn"};
 
 } // namespace
 
@@ -145,6 +139,16 @@ TSortManager* TMainForm::SortManager() const {
     return FPaging ? &FPaging->SortManager : nullptr;
 }
 
+QList<QPushButton*> TMainForm::PagedDownloadButtons() const {
+    QList<QPushButton*> Buttons;
+    for (QPushButton* B : {AccountPages->RegistrationDowloadBtn, AccountPages->OnlineDowloadBtn,
+                           AccountPages->TradeDowloadBtn, CoveragePage->CoveragePositionsDownloadBtn,
+                           CoveragePage->CoverageHedgePositionsDownloadBtn, CoveragePage->CoverageAccountsDowloadBtn})
+        if (B)
+            Buttons << B;
+    return Buttons;
+}
+
 TServerPaginator* TMainForm::ServerPaging() const {
     return FPaging ? &FPaging->ServerPaginator : nullptr;
 }
@@ -180,7 +184,6 @@ void TMainForm::SetAllFilters() {
     if (!FPaging)
         return;
     TServerPaginator& SP = FPaging->ServerPaginator;
-    auto Box = [this](const char* Name) { return findChild<QComboBox*>(QLatin1String(Name)); };
     // The server filters by the group's name; a combo shows the group's description.
     auto GroupOf = [this](const QComboBox* B) { return GetFilterGroupName(B, *Data->Groups()); };
     // The period of a month list without asking for dates: stored only when one results. A range
@@ -199,87 +202,86 @@ void TMainForm::SetAllFilters() {
     // asked for meanwhile.
     auto Apply = [&](TGridType GridType, const std::function<void()>& Set) { SP.WithGrid(GridType, Set); };
     Apply(sRegistration, [&] {
-        if (QComboBox* B = Box("RegistrationGroupCmb"))
+        if (QComboBox* B = AccountPages->RegistrationGroupCmb)
             SP.ChangeFiltr(ftGroupName, GroupOf(B));
-        if (QComboBox* B = Box("PeriodRegistrationsCmb"))
+        if (QComboBox* B = AccountPages->PeriodRegistrationsCmb)
             PeriodOf(B, FilterRegistration.DateFilter);
-        if (QComboBox* B = Box("RegistrationGroupTypeCmb"))
+        if (QComboBox* B = AccountPages->RegistrationGroupTypeCmb)
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
-        if (QComboBox* B = Box("IsClientCmb"))
+        if (QComboBox* B = AccountPages->IsClientCmb)
             SP.ChangeFiltr(ftIsTheClient, IndexOf(B));
     });
     Apply(sOnline, [&] {
-        if (QComboBox* B = Box("OnlineGroupTypeCmb"))
+        if (QComboBox* B = AccountPages->OnlineGroupTypeCmb)
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
-        if (QComboBox* B = Box("OnlineGroupCmb"))
+        if (QComboBox* B = AccountPages->OnlineGroupCmb)
             SP.ChangeFiltr(ftGroupName, GroupOf(B));
-        if (QComboBox* B = Box("OnlineOnlineCmb"))
+        if (QComboBox* B = AccountPages->OnlineOnlineCmb)
             SP.ChangeFiltr(ftOnlineStatus, IndexOf(B));
     });
     Apply(sTrade, [&] {
-        if (QComboBox* B = Box("TradeGroupsCmb"))
+        if (QComboBox* B = AccountPages->TradeGroupsCmb)
             SP.ChangeFiltr(ftGroupName, GroupOf(B));
-        if (QComboBox* B = Box("TradeMoneyOutedCmb"))
+        if (QComboBox* B = AccountPages->TradeMoneyOutedCmb)
             SP.ChangeFiltr(ftMoneyBack, IndexOf(B));
-        if (QComboBox* B = Box("TradeProfitableCmb"))
+        if (QComboBox* B = AccountPages->TradeProfitableCmb)
             SP.ChangeFiltr(ftProfitable, IndexOf(B));
-        if (QComboBox* B = Box("TradeRegistrationPeriodCmb"))
+        if (QComboBox* B = AccountPages->TradeRegistrationPeriodCmb)
             PeriodOf(B, FilterTrade.DateFilter);
-        if (QComboBox* B = Box("TradeGroupTypeCmb"))
+        if (QComboBox* B = AccountPages->TradeGroupTypeCmb)
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
-        if (QComboBox* B = Box("TradeDepositCmb"))
+        if (QComboBox* B = AccountPages->TradeDepositCmb)
             SP.ChangeFiltr(ftEquity, IndexOf(B));
     });
     Apply(sCoverageHedgePositions, [&] {
-        if (QComboBox* B = Box("CoverageHedgePositionsGroupCmbx"))
+        if (QComboBox* B = CoveragePage->CoverageHedgePositionsGroupCmbx)
             SP.ChangeFiltr(ftGroupName, GroupOf(B));
     });
     Apply(sCoverage, [&] {
-        if (QComboBox* B = Box("CoverageGroupsCmb"))
+        if (QComboBox* B = CoveragePage->CoverageGroupsCmb)
             SP.ChangeFiltr(ftGroupName, GroupOf(B));
-        if (QComboBox* B = Box("CoverageCoveredCmb"))
+        if (QComboBox* B = CoveragePage->CoverageCoveredCmb)
             SP.ChangeFiltr(ftCoverageCovered, IndexOf(B));
-        if (QComboBox* B = Box("CoverageMoneyOutedCmb"))
+        if (QComboBox* B = CoveragePage->CoverageMoneyOutedCmb)
             SP.ChangeFiltr(ftMoneyBack, IndexOf(B));
-        if (QComboBox* B = Box("CoverageProfitableCmb"))
+        if (QComboBox* B = CoveragePage->CoverageProfitableCmb)
             SP.ChangeFiltr(ftProfitable, IndexOf(B));
-        if (QComboBox* B = Box("CoverageGroupTypeCmb"))
+        if (QComboBox* B = CoveragePage->CoverageGroupTypeCmb)
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
-        if (QComboBox* B = Box("CoverageDepositCmb"))
+        if (QComboBox* B = CoveragePage->CoverageDepositCmb)
             SP.ChangeFiltr(ftEquity, IndexOf(B));
     });
     // The controls of the coverage and report pages: the rows do their work once the pages have them.
     Apply(sCoveragePositions, [&] { SetCoveragePositionsFilters(); });
     Apply(sReportTrade, [&] {
-        if (QComboBox* B = Box("ReportTradeConditionsCmb"))
+        if (QComboBox* B = ReportsPage->ReportTradeConditionsCmb)
             SP.ChangeFiltr(ftPips, B->currentText().toInt());
-        if (QComboBox* B = Box("ReportTradeGroupsCmb"))
+        if (QComboBox* B = ReportsPage->ReportTradeGroupsCmb)
             SP.ChangeFiltr(ftGroupName, GroupOf(B));
-        if (QComboBox* B = Box("ReportTradeGroupTypeCmb"))
+        if (QComboBox* B = ReportsPage->ReportTradeGroupTypeCmb)
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
-        if (QComboBox* B = Box("ReportTradeDateCmb"))
+        if (QComboBox* B = ReportsPage->ReportTradeDateCmb)
             PeriodOf(B, ReportsPage->FilterReportTrade.DateFilter);
     });
     Apply(sReportAccount, [&] {
-        if (QComboBox* B = Box("ReportAccountGroupsCmb"))
+        if (QComboBox* B = ReportsPage->ReportAccountGroupsCmb)
             SP.ChangeFiltr(ftGroupName, GroupOf(B));
-        if (QComboBox* B = Box("ReportAccountTypeCmb"))
+        if (QComboBox* B = ReportsPage->ReportAccountTypeCmb)
             SP.ChangeFiltr(ftIsDemo, IndexOf(B));
-        if (QComboBox* B = Box("ReportAccountPeriodCmb"))
+        if (QComboBox* B = ReportsPage->ReportAccountPeriodCmb)
             PeriodOf(B, ReportsPage->FilterReportAccount.DateFilter);
     });
 }
 
 void TMainForm::SetCoveragePositionsFilters() {
     TServerPaginator& SP = FPaging->ServerPaginator;
-    auto Box = [this](const char* Name) { return findChild<QComboBox*>(QLatin1String(Name)); };
-    if (QComboBox* B = Box("CoveragePositionsGroupCmbx"))
+    if (QComboBox* B = CoveragePage->CoveragePositionsGroupCmbx)
         SP.ChangeFiltr(ftGroupName, GetFilterGroupName(B, *Data->Groups()));
-    if (QComboBox* B = Box("CoveragePositionsSymbolCmbx"); B && B->currentText() != cAllGroup)
+    if (QComboBox* B = CoveragePage->CoveragePositionsSymbolCmbx; B && B->currentText() != cAllGroup)
         SP.ChangeFiltr(ftSymbolName, B->currentText());
-    if (QComboBox* B = Box("CoveragePositionsTypeCmbx"))
+    if (QComboBox* B = CoveragePage->CoveragePositionsTypeCmbx)
         SP.ChangeFiltr(ftPositionType, OrderTypeTextToCode(B->currentText()));
-    if (QComboBox* B = Box("CoveragePositionsGroupTypeCmb"))
+    if (QComboBox* B = CoveragePage->CoveragePositionsGroupTypeCmb)
         SP.ChangeFiltr(ftIsDemo, IndexOf(B));
     SP.ChangeFiltr(ftPositionsPeriod, FilterCoveragePositions.DateFilter);
 }
@@ -288,7 +290,6 @@ void TMainForm::SetFilters(TGridType GridType) {
     if (!FPaging)
         return;
     TServerPaginator& SP = FPaging->ServerPaginator;
-    auto Box = [this](const char* Name) { return findChild<QComboBox*>(QLatin1String(Name)); };
     auto GroupOf = [this](const QComboBox* B) { return GetFilterGroupName(B, *Data->Groups()); };
     const bool TradeInMoney = Data->ServerMainSettingsInfo.TradeInMoney;
     // The month the list shows, or the report's own chosen range.
@@ -312,32 +313,32 @@ void TMainForm::SetFilters(TGridType GridType) {
         switch (GridType) {
         case sReportAccount:
             KeepPage([&] {
-                if (QComboBox* B = Box("ReportAccountGroupsCmb"))
+                if (QComboBox* B = ReportsPage->ReportAccountGroupsCmb)
                     SP.ChangeFiltr(ftGroupName, GroupOf(B));
-                if (QComboBox* B = Box("ReportAccountTypeCmb"))
+                if (QComboBox* B = ReportsPage->ReportAccountTypeCmb)
                     SP.ChangeFiltr(ftIsDemo, IndexOf(B));
-                const QComboBox* Trade = Box("ReportAccountTypeTradeGroupsCmb");
+                const QComboBox* Trade = ReportsPage->ReportAccountTypeTradeGroupsCmb;
                 SP.ChangeFiltr(ftIsTradeInMoney, TradeInMoney ? IndexOf(Trade) : 0);
-                if (QComboBox* B = Box("ReportAccountPeriodCmb"))
+                if (QComboBox* B = ReportsPage->ReportAccountPeriodCmb)
                     PeriodOf(B, ReportsPage->FilterReportAccount.DateFilter);
             });
             break;
         case sReportTrade:
             KeepPage([&] {
-                if (QComboBox* B = Box("ReportTradeConditionsCmb"))
+                if (QComboBox* B = ReportsPage->ReportTradeConditionsCmb)
                     SP.ChangeFiltr(ftPips, B->currentText().toInt());
-                if (QComboBox* B = Box("ReportTradeGroupsCmb"))
+                if (QComboBox* B = ReportsPage->ReportTradeGroupsCmb)
                     SP.ChangeFiltr(ftGroupName, GroupOf(B));
-                if (QComboBox* B = Box("ReportTradeGroupTypeCmb"))
+                if (QComboBox* B = ReportsPage->ReportTradeGroupTypeCmb)
                     SP.ChangeFiltr(ftIsDemo, IndexOf(B));
-                const QComboBox* Trade = Box("ReportTradeTypeTradeCmb");
+                const QComboBox* Trade = ReportsPage->ReportTradeTypeTradeCmb;
                 SP.ChangeFiltr(ftIsTradeInMoney, TradeInMoney ? IndexOf(Trade) : 0);
-                if (QComboBox* B = Box("ReportTradeDateCmb"))
+                if (QComboBox* B = ReportsPage->ReportTradeDateCmb)
                     PeriodOf(B, ReportsPage->FilterReportTrade.DateFilter);
             });
             break;
         case sCoverageHedgePositions:
-            if (QComboBox* B = Box("CoverageHedgePositionsGroupCmbx"))
+            if (QComboBox* B = CoveragePage->CoverageHedgePositionsGroupCmbx)
                 SP.ChangeFiltr(ftGroupName, GroupOf(B));
             break;
         case sCoveragePositions:
@@ -609,15 +610,13 @@ void TMainPagingHost::SetCountLinesText(const QString& Text) {
 }
 
 void TMainPagingHost::SetDownloadButtonsVisible(bool Visible) {
-    for (const char* Name : cDownloadButtons)
-        if (auto* B = FMain.findChild<QWidget*>(QLatin1String(Name)))
-            B->setVisible(Visible);
+    for (QPushButton* B : FMain.PagedDownloadButtons())
+        B->setVisible(Visible);
 }
 
 void TMainPagingHost::SetDownloadButtonsEnabled(bool Enabled) {
-    for (const char* Name : cDownloadButtons)
-        if (auto* B = FMain.findChild<QWidget*>(QLatin1String(Name)))
-            B->setEnabled(Enabled);
+    for (QPushButton* B : FMain.PagedDownloadButtons())
+        B->setEnabled(Enabled);
     for (QWidget* B : {static_cast<QWidget*>(FMain.ReportsPage->ReportTradeDownloadButton),
                        static_cast<QWidget*>(FMain.ReportsPage->ReportAccountDownloadButton)})
         if (B)

@@ -2,6 +2,8 @@
 // and the current language's text in every control (InitLang).
 
 #include "main/Main.h"
+
+#include "main/FilterComboBox.h"
 #include "main/pages/CoveragePage.h"
 #include "main/pages/PositionsPane.h"
 
@@ -403,9 +405,11 @@ void TMainForm::InitLang() {
                 SetControlText(Item, cPPCColumns);
     }
     SetStatusPanelText(0, QString());
-    for (const char* Name : {"IsClientCmb", "TradeMoneyOutedCmb", "TradeProfitableCmb", "CoverageCoveredCmb",
-                             "CoverageMoneyOutedCmb", "CoverageProfitableCmb", "OnlineOnlineCmb"})
-        if (auto* Combo = findChild<QComboBox*>(QLatin1String(Name))) {
+    for (QComboBox* Combo : {AccountPages->IsClientCmb, AccountPages->TradeMoneyOutedCmb,
+                             AccountPages->TradeProfitableCmb, CoveragePage->CoverageCoveredCmb,
+                             CoveragePage->CoverageMoneyOutedCmb, CoveragePage->CoverageProfitableCmb,
+                             AccountPages->OnlineOnlineCmb})
+        if (Combo) {
             Combo->clear();
             Combo->addItems({cAllGroup, CWCtYes, CWCtNO});
         }
@@ -445,11 +449,8 @@ void TMainForm::InitLang() {
             Balance->setText(Trade->text());
     AdminCoveragePositionsButtonPnl->SetCaption(
         SubPageButton(QStringLiteral("CoveragePositionsButtonPnl"))->Caption());
-    for (const char* Name :
-         {"OnlineDowloadBtn", "RegistrationDowloadBtn", "TradeDowloadBtn", "CoveragePositionsDownloadBtn",
-          "CoverageHedgePositionsDownloadBtn", "CoverageAccountsDowloadBtn"})
-        if (auto* B = findChild<QWidget*>(QLatin1String(Name)))
-            B->setToolTip(cBTNHintRequest);
+    for (QPushButton* B : PagedDownloadButtons())
+        B->setToolTip(cBTNHintRequest);
     AccountPages->UpdateSelectedAccountsLabel();
     UpdateBtn->setText(cMFRefreshPagination);
     UpdateBtn->setToolTip(cMFRefreshPagination);

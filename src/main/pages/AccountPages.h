@@ -3,8 +3,9 @@
 // TAccountPages: the registration, online and trade tabs of the main window. The page owns their
 // grids, filter combos, search boxes, the rows-per-page box, the check boxes that choose accounts
 // for a group operation, the popups and account actions, the wiring of the grids' fills, and the
-// upkeep of the loaded accounts and groups. The main window shows the tabs and forwards to the
-// page what the dispatchers ask about accounts.
+// upkeep of the loaded accounts and groups. The page builds its controls into the tab panels and
+// tool strips the shell hands it; the shell keeps the panels, the trade tab's splitter and the page
+// bar, and forwards to the page what the dispatchers ask about accounts.
 //
 // AccountPages_Tabs.cpp search, rows per page, selection and check boxes; AccountPages_Filters.cpp
 // the filter combos; AccountPages_Actions.cpp the account actions; AccountPages_Upkeep.cpp account
@@ -12,8 +13,10 @@
 
 #include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/KelmTypes.h"
+#include "NetworkLayer/messages/ServerMessagesLink.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -23,6 +26,7 @@
 #include <utility>
 
 class QAction;
+class QComboBox;
 class QEvent;
 class QFrame;
 class QLabel;
@@ -34,8 +38,12 @@ class QToolButton;
 class QWidget;
 class TAccountGridFill;
 class TFilterComboBox;
-class TMainForm;
+class TPageContext;
+class TPaginator;
+class TServerPaginator;
+class TSortManager;
 class TStringGrid;
+struct TGridSelectionInput;
 namespace Structure {
 class TTrader;
 }
@@ -43,12 +51,90 @@ class TTrader;
 class TAccountPages : public QObject {
     Q_OBJECT
 public:
-    explicit TAccountPages(TMainForm& Main);
+    // The filter records of the three tabs and the search fields they share with the account
+    // report, which the profile keeps; the account report's period starts with the tabs' periods.
+    struct TRecords {
+        TFilterRegistration& FilterRegistration;
+        TFilterOnline& FilterOnline;
+        TFilterTrade& FilterTrade;
+        TFilterSearchFields& FilterSearchFields;
+        TFilterReportAccount& FilterReportAccount;
+    };
+    // A group filter combo of a page and the filter record whose group it sets.
+    struct TGroupCombo {
+        QComboBox* Combo;
+        QString* GroupName;
+        // Lists the groups that trade in money; lists the archived groups as well.
+        bool WithMoneyGroups;
+        bool WithArchived;
+    };
+    // What the page asks of the shell: the tab in view, the paging, the busy indicator, the
+    // analytics goals, and the narrow links to the other pages.
+    struct TShell {
+        // --- the window ---
+        // The main tab in view (0 registration, 1 online, 2 trade).
+        std::function<int()> ActiveTab;
+        // --- paging ---
+        std::function<TSortManager*()> SortManager;
+        std::function<TServerPaginator*()> ServerPaging;
+        std::function<TPaginator*()> Paginator;
+        std::function<void(bool IsAutomatic)> UpdateAutomaticSort;
+        // Under server paging: every grid's filter from its record.
+        std::function<void()> SetAllFilters;
+        // The rebuilds wait while a filter list is open.
+        std::function<void()> EnterStopRefreshGrid, ExitStopRefreshGrid;
+        // The grids a message of that code changes are rebuilt.
+        std::function<void(int Code)> RefreshOnMessage;
+        // --- the busy indicator and its retry notice ---
+        std::function<void(int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout)> ShowPreloader;
+        std::function<void()> HidePreloader;
+        std::function<void()> ShowNotification;
+        // --- analytics ---
+        std::function<bool()> CanSendMetric;
+        std::function<void(const QString& Goal)> SendMetric;
+        // --- the other pages ---
+        // The trade grid chose an account: the positions pane shows profit in money or in points.
+        std::function<void(bool TradingInMoney)> TradeAccountChosen;
+        // Accounts are listed (or none is left): the account and trade reports may be downloaded.
+        std::function<void(bool Any)> ReportDownloadsEnabled;
+        // The other pages' group combos with their records, in the order the upkeep goes through them.
+        std::function<QList<TGroupCombo>()> OtherGroupCombos;
+        // The other pages' filter combos shown from their records (after the profile and a language change).
+        std::function<void()> ShowOtherFilters;
+        // The search box of the tab in view when that tab is another page's; none.
+        std::function<QLineEdit*()> OtherSearchEdit;
+    };
+    // The tab panels the shell made, in tab order (registration, online, trade): the grids go into
+    // the first two panels' column, and the trade grid into the trade tab's splitter. The tool strips
+    // of the three tabs.
+    struct THolders {
+        QWidget* GridHolders[3] = {};
+        QWidget* ToolStrips[3] = {};
+    };
+    // The window's actions and the popups' change-group submenus; after the menus exist.
+    struct TLinks {
+        QAction *AEditClient = nullptr, *AInoutDeposit = nullptr, *AClientOperation = nullptr;
+        QMenu *ChangeGroupRegMenuItem = nullptr, *OnlineMoveToGroupMI = nullptr,
+              *ChangeGroupTradeMenuItem = nullptr, *MoveAccountsToGroupMenuItem = nullptr;
+        // The coverage popup's change-group submenu, which the same action fills.
+        QMenu* ChangeGroupHadgeMenuItem = nullptr;
+    };
+
+    TAccountPages(TPageContext& Context, TRecords Records, TShell Shell, QObject* Parent = nullptr);
     ~TAccountPages() override;
 
-    TMainForm& MF;
+    TFilterRegistration& FilterRegistration;
+    TFilterOnline& FilterOnline;
+    TFilterTrade& FilterTrade;
+    TFilterSearchFields& FilterSearchFields;
+    TFilterReportAccount& FilterReportAccount;
 
-    // --- Grids and load buttons (created by the window's layout) ---
+    // The grids, search boxes and load buttons into the holders.
+    void CreateControls(const THolders& Holders);
+    // The actions and submenus of the window the page uses; after the menus exist.
+    void Link(const TLinks& Links);
+
+    // --- Grids and load buttons ---
     TStringGrid *RegistrationGrid = nullptr, *OnlineGrid = nullptr, *TradeGrid = nullptr;
     QPushButton *RegistrationDowloadBtn = nullptr, *OnlineDowloadBtn = nullptr, *TradeDowloadBtn = nullptr;
     // The search keys last applied to each grid (trimmed); empty: no search.
@@ -95,8 +181,9 @@ public:
     int CalculateAllPositionsCount();
 
     // --- Account tabs: search, rows per page, selection, check boxes, popups (AccountPages_Tabs.cpp) ---
-    // The search controls, the rows-per-page box, the selected-accounts label and the grids' hooks.
-    void CreateAccountTabControls();
+    // The rows-per-page box and the selected-accounts label in the shell's page bar, beside its
+    // counter; the actions, the popups and the grids' hooks.
+    void CreateAccountTabControls(QWidget* PaginatorPnl, QLabel* AccountsCountLbl);
     // Search boxes: an empty box shows the grey placeholder in the box itself.
     static constexpr unsigned cPlaceholderColor = 0xB3B3B3; // #RRGGBB
     static bool IsSearchPlaceholderShown(const QLineEdit* Edit);
@@ -156,6 +243,7 @@ public:
     QFrame* DropDownPanel = nullptr;
     QListWidget* CountLinesDropDownList = nullptr;
     QMenu *SearchFilterFieldsPopup = nullptr, *AccountsGroupOperationsPopup = nullptr;
+    QMenu *RegistrationPopup = nullptr, *OnlinePopup = nullptr, *TradePopup = nullptr;
 
     // --- Account actions (AccountPages_Actions.cpp) ---
     void ADeleteAccountExecute();
@@ -214,12 +302,25 @@ private:
     void SearchChange(int Tab);
     void SearchBtnClick(int Tab);
     void ClearSearchBtnClick(int Tab);
-    void CreateSearchControls(int Tab, const QString& Name, QString* Key, TGridType GridType);
-    void CreateRowsPerPageBox();
+    void CreateSearchControls(int Tab, const QString& Name, QString* Key, TGridType GridType, QWidget* Tools);
+    void CreateRowsPerPageBox(QWidget* PaginatorPnl, QLabel* AccountsCountLbl);
     // A choice in a period list: the date range of the month, or one chosen in the dialog.
     void PeriodChange(TFilterComboBox* Combo, TGridType GridType, int Index, bool ByManager);
     void HookAccountGrid(TStringGrid* Grid, TGridType GridType);
     void SetCountLinesBorder(unsigned TColorValue);
+    TGridSelectionInput SelectionInput() const;
+    // The grid and grid type of the tab in view; none off the account tabs.
+    TStringGrid* ActiveTabGrid() const;
+    TGridType ActiveTabGridType() const;
+    // The date the month lists are made for: the server's, or the local clock's before it is known.
+    TDateTime ServerNow() const;
+    QList<TGroupCombo> GroupCombos();
+    void RefillGroupCombo(const TGroupCombo& C, const QString& GroupName);
+    void ResetGroupFilterCombo(const TGroupCombo& C);
+    TPageContext& FContext;
+    TShell FShell;
+    TLinks FLinks;
+    THolders FHolders;
     std::unique_ptr<TAccountGridFill> FRegistrationFill, FOnlineFill, FTradeFill;
     // Per account grid type: under local paging the accounts of its last selection, every page;
     // under server paging the filter and search of the page it last showed.

@@ -4,7 +4,7 @@
 
 #include "main/pages/AccountPages.h"
 
-#include "main/Main.h"
+#include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
@@ -17,9 +17,11 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 
 Structure::TTrader* TAccountPages::CurrentTrader() const {
-    return MF.PageContext().CurrentTraderID() == -1 ? nullptr : MF.Data->MainFilter()->GetTraderByID(MF.PageContext().CurrentTraderID());
+    const int ID = FContext.CurrentTraderID();
+    return ID == -1 ? nullptr : FContext.Data()->MainFilter()->GetTraderByID(ID);
 }
 
 bool TAccountPages::IsSameDepositCurrency(const Structure::TTrader* Trader, const QString& Currency) const {
@@ -35,7 +37,8 @@ void TAccountPages::ADeleteAccountExecute() {
         return;
     if (DeleteAccountMessageForm)
         DeleteAccountMessageForm->close();
-    DeleteAccountMessageForm = new TDeleteAccountMessageForm(&MF, MF, Trader->ID());
+    DeleteAccountMessageForm =
+        new TDeleteAccountMessageForm(FContext.Window(), FContext.Session(), Trader->ID());
     DeleteAccountMessageForm->open();
 }
 
@@ -51,13 +54,13 @@ void TAccountPages::ADeleteMultipleAccountsExecute() {
     if (DeleteAccountMessageForm)
         DeleteAccountMessageForm->close();
     DeleteAccountMessageForm = new TDeleteAccountMessageForm(
-        &MF, MF, cMFDeleteAccounts,
+        FContext.Window(), FContext.Session(), cMFDeleteAccounts,
         QString(cMFDeleteSelectedAccounts).replace(QStringLiteral("%s"), QString::number(IDs.size())),
         cMFDescriptionDeletingAccounts, cMFDeletedCanRecovered, IDs);
     DeleteAccountMessageForm->ShowBusy = [this] {
-        MF.ShowPreloader(60000, 1000, [this] { MF.ShowNotification(); });
+        FShell.ShowPreloader(60000, 1000, [this] { FShell.ShowNotification(); });
     };
-    DeleteAccountMessageForm->HideBusy = [this] { MF.HidePreloader(); };
+    DeleteAccountMessageForm->HideBusy = [this] { FShell.HidePreloader(); };
     DeleteAccountMessageForm->open();
 }
 
@@ -69,39 +72,40 @@ void TAccountPages::AChangeClientGroupExecute() {
         return;
     // The account's own group; the groups' account lists when it is not linked yet.
     const Structure::TGroup* Group =
-        Trader->Group.get() ? Trader->Group.get()
-                            : MF.Data->Groups()->GetByID(MF.Data->Groups()->GetFindGroupID(Trader->ID()));
+        Trader->Group.get()
+            ? Trader->Group.get()
+            : FContext.Data()->Groups()->GetByID(FContext.Data()->Groups()->GetFindGroupID(Trader->ID()));
     if (!Group)
         return;
     auto ChangeOne = [this](QAction* Item) { ChangeTraderGroupPopupClick(Item); };
     auto MoveTicked = [this](QAction* Item) { MoveAccountsToGroupPopupClick(Item); };
-    auto Build = [&](const char* Name) {
-        if (QMenu* Menu = MF.findChild<QMenu*>(QLatin1String(Name)))
-            BuildChangeGroupMenu(Menu, *MF.Data, Group->ID, Group->GroupIsDemo, Group->TradingInMoney,
+    auto Build = [&](QMenu* Menu) {
+        if (Menu)
+            BuildChangeGroupMenu(Menu, *FContext.Data(), Group->ID, Group->GroupIsDemo, Group->TradingInMoney,
                                  Group->DepositCurrency, ChangeOne);
     };
     auto BuildMove = [&](TStringGrid* Grid) {
-        if (QMenu* Menu = MF.findChild<QMenu*>(QStringLiteral("MoveAccountsToGroupMenuItem")))
-            BuildMoveAccountsToGroupMenu(Menu, *MF.Data, Group->GroupIsDemo, Group->TradingInMoney, Grid,
-                                         Group->DepositCurrency, MoveTicked);
+        if (QMenu* Menu = FLinks.MoveAccountsToGroupMenuItem)
+            BuildMoveAccountsToGroupMenu(Menu, *FContext.Data(), Group->GroupIsDemo, Group->TradingInMoney,
+                                         Grid, Group->DepositCurrency, MoveTicked);
     };
-    switch (MF.ActiveTab()) {
+    switch (FShell.ActiveTab()) {
     case 0:
-        Build("ChangeGroupRegMenuItem");
+        Build(FLinks.ChangeGroupRegMenuItem);
         BuildMove(RegistrationGrid);
         break;
     case 1:
-        Build("OnlineMoveToGroupMI");
+        Build(FLinks.OnlineMoveToGroupMI);
         BuildMove(OnlineGrid);
         break;
     case 2:
-        Build("ChangeGroupTradeMenuItem");
+        Build(FLinks.ChangeGroupTradeMenuItem);
         BuildMove(TradeGrid);
         break;
     case 5:
-        if (QMenu* Menu = MF.findChild<QMenu*>(QStringLiteral("ChangeGroupHadgeMenuItem")))
-            BuildChangeGroupMenu(Menu, *MF.Data, Group->ID, Group->GroupIsDemo, false, Group->DepositCurrency,
-                                 ChangeOne);
+        if (QMenu* Menu = FLinks.ChangeGroupHadgeMenuItem)
+            BuildChangeGroupMenu(Menu, *FContext.Data(), Group->ID, Group->GroupIsDemo, false,
+                                 Group->DepositCurrency, ChangeOne);
         break;
     default:
         break;
@@ -111,30 +115,31 @@ void TAccountPages::AChangeClientGroupExecute() {
 void TAccountPages::ChangeTraderGroupPopupClick(QAction* Item) {
     // The account as it stands now: it may have gone while the menu was open.
     const Structure::TTrader* Trader = CurrentTrader();
-    const Structure::TGroup* Target = Item ? MF.Data->Groups()->GetByID(Item->property("Tag").toInt()) : nullptr;
-    TServerRequests* Link = MF.Server();
-    if (!Trader || !Target || !Link || !MF.IsOnlineServerStatus())
+    const Structure::TGroup* Target =
+        Item ? FContext.Data()->Groups()->GetByID(Item->property("Tag").toInt()) : nullptr;
+    TServerRequests* Link = FContext.Server();
+    if (!Trader || !Target || !Link || !FContext.IsOnlineServerStatus())
         return;
     if (!IsSameDepositCurrency(Trader, Target->DepositCurrency)) {
-        MF.ShowNotice(cSMTOperationForbidden, 3000, false);
+        FContext.ShowNotice(cSMTOperationForbidden, 3000, false);
         return;
     }
-    Link->Broker_AddRemoveTraderToGroup(Trader->ID(), Target->ID, true, MF.AnswerHandler(), mptHigh, 1);
+    Link->Broker_AddRemoveTraderToGroup(Trader->ID(), Target->ID, true, FContext.AnswerHandler(), mptHigh, 1);
 }
 
 void TAccountPages::MoveAccountsToGroupPopupClick(QAction* Item) {
-    const TGridType GridType = MF.getGridTypeOnActiveTabIndex(MF.ActiveTab());
+    const TGridType GridType = ActiveTabGridType();
     QHash<int, bool>* Ticked = CheckBoxesOf(GridType);
-    TServerRequests* Link = MF.Server();
-    if (!Item || !Ticked || Ticked->isEmpty() || !Link || !MF.IsOnlineServerStatus())
+    TServerRequests* Link = FContext.Server();
+    if (!Item || !Ticked || Ticked->isEmpty() || !Link || !FContext.IsOnlineServerStatus())
         return;
     QList<int> IDs;
     for (auto It = Ticked->cbegin(); It != Ticked->cend(); ++It)
         if (It.value())
             IDs << It.key();
     // The ticks stay until the server has taken the move: a refused one leaves them for another try.
-    TRequestAnswerHandler Answer = MF.AnswerHandler();
-    QPointer<TMainForm> Self(&MF);
+    TRequestAnswerHandler Answer = FContext.AnswerHandler();
+    QPointer<TAccountPages> Self(this);
     Link->Broker_MoveAccountsToGroup(
         IDs, Item->property("Tag").toInt(),
         [Self, Answer, GridType](TBaseMessage* Request, TBaseMessage* AnswerMess, TRequestResult Result) {
@@ -142,13 +147,12 @@ void TAccountPages::MoveAccountsToGroupPopupClick(QAction* Item) {
                 Answer(Request, AnswerMess, Result);
             if (!Self || Result != rrSuccess)
                 return;
-            if (QHash<int, bool>* Done = Self->AccountPages->CheckBoxesOf(GridType))
+            if (QHash<int, bool>* Done = Self->CheckBoxesOf(GridType))
                 Done->clear();
             Self->UncheckGridHeaderCheckBox(GridType);
-            if (TStringGrid* Grid = Self->GetGridOnActiveTabIndex(Self->ActiveTab());
-                Grid && Self->getGridTypeOnActiveTabIndex(Self->ActiveTab()) == GridType)
+            if (TStringGrid* Grid = Self->ActiveTabGrid(); Grid && Self->ActiveTabGridType() == GridType)
                 Grid->RefreshVisibleRows();
-            Self->AccountPages->UpdateSelectedAccountsLabel();
+            Self->UpdateSelectedAccountsLabel();
         },
         mptHigh, 1);
 }

@@ -9,12 +9,13 @@
 #include "grids/GridDataSelection.h"
 #include "grids/SortThread.h"
 #include "main/FilterComboBox.h"
-#include "main/Main.h"
-#include "main/pages/ReportsPage.h"
+#include "main/pages/PageContext.h"
+#include "main/pages/PageWidgets.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,34 +28,67 @@ QString ComboItemText(const QComboBox* Combo, int Index) {
 }
 
 // A search box shows its grey placeholder: what it holds is no keyword.
-TSelectionSearch SearchOf(const QWidget& Form, const QString& EditName, const QString& Key) {
-    return {Key, TAccountPages::IsSearchPlaceholderShown(Form.findChild<QLineEdit*>(EditName))};
+TSelectionSearch SearchOf(const QLineEdit* Edit, const QString& Key) {
+    return {Key, TAccountPages::IsSearchPlaceholderShown(Edit)};
 }
 
-// What the selection of the three account grids reads from the window.
-TGridSelectionInput AccountSelectionInput(const TAccountPages& Page) {
-    TGridSelectionInput In;
-    In.Data = Page.MF.Data;
-    In.LocalPagination = Page.MF.LocalPagination;
-    In.SearchFields = Page.MF.FilterSearchFields;
-    In.Registration = Page.MF.FilterRegistration;
-    In.RegistrationSearch =
-        SearchOf(Page.MF, QStringLiteral("SearchInRegistrationEdt"), Page.RegistrationSearchKey);
-    In.RegistrationGroupType =
-        ComboItemText(Page.RegistrationGroupTypeCmb, Page.MF.FilterRegistration.GroupTypeIndex);
-    In.Online = Page.MF.FilterOnline;
-    In.OnlineSearch = SearchOf(Page.MF, QStringLiteral("SearchInOnlineEdt"), Page.OnlineSearchKey);
-    In.OnlineGroupType = ComboItemText(Page.OnlineGroupTypeCmb, Page.MF.FilterOnline.GroupTypeIndex);
-    In.Trade = Page.MF.FilterTrade;
-    In.TradeSearch = SearchOf(Page.MF, QStringLiteral("SearchInTradeEdt"), Page.TradeSearchKey);
-    In.TradeGroupType = ComboItemText(Page.TradeGroupTypeCmb, Page.MF.FilterTrade.GroupTypeIndex);
-    return In;
-}
 } // namespace
 
-TAccountPages::TAccountPages(TMainForm& Main) : QObject(&Main), MF(Main) {}
+TAccountPages::TAccountPages(TPageContext& Context, TRecords Records, TShell Shell, QObject* Parent)
+    : QObject(Parent), FilterRegistration(Records.FilterRegistration), FilterOnline(Records.FilterOnline),
+      FilterTrade(Records.FilterTrade), FilterSearchFields(Records.FilterSearchFields),
+      FilterReportAccount(Records.FilterReportAccount), FContext(Context), FShell(std::move(Shell)) {}
 
 TAccountPages::~TAccountPages() = default;
+
+// What the selection of the three account grids reads from the page.
+TGridSelectionInput TAccountPages::SelectionInput() const {
+    TGridSelectionInput In;
+    In.Data = FContext.Data();
+    In.LocalPagination = FContext.LocalPagination();
+    In.SearchFields = FilterSearchFields;
+    In.Registration = FilterRegistration;
+    In.RegistrationSearch = SearchOf(FSearches[0].Edit, RegistrationSearchKey);
+    In.RegistrationGroupType = ComboItemText(RegistrationGroupTypeCmb, FilterRegistration.GroupTypeIndex);
+    In.Online = FilterOnline;
+    In.OnlineSearch = SearchOf(FSearches[1].Edit, OnlineSearchKey);
+    In.OnlineGroupType = ComboItemText(OnlineGroupTypeCmb, FilterOnline.GroupTypeIndex);
+    In.Trade = FilterTrade;
+    In.TradeSearch = SearchOf(FSearches[2].Edit, TradeSearchKey);
+    In.TradeGroupType = ComboItemText(TradeGroupTypeCmb, FilterTrade.GroupTypeIndex);
+    return In;
+}
+
+void TAccountPages::CreateControls(const THolders& Holders) {
+    FHolders = Holders;
+    const char* const Names[] = {"Registration", "Online", "Trade"};
+    TStringGrid** Grids[] = {&RegistrationGrid, &OnlineGrid, &TradeGrid};
+    QPushButton** Buttons[] = {&RegistrationDowloadBtn, &OnlineDowloadBtn, &TradeDowloadBtn};
+    QString* Keys[] = {&RegistrationSearchKey, &OnlineSearchKey, &TradeSearchKey};
+    const TGridType Types[] = {sRegistration, sOnline, sTrade};
+    for (int Tab = 0; Tab < 3; ++Tab) {
+        const QString Name = QLatin1String(Names[Tab]);
+        // The trade grid's holder is the splitter over the positions pane: the grid is its first part.
+        QWidget* Holder = Holders.GridHolders[Tab];
+        *Grids[Tab] = PageWidgets::NamedGrid(Name + QStringLiteral("Grid"), Holder);
+        if (auto* Column = qobject_cast<QBoxLayout*>(Holder->layout()))
+            Column->addWidget(*Grids[Tab], 1);
+        QWidget* Tools = Holders.ToolStrips[Tab];
+        CreateSearchControls(Tab, Name, Keys[Tab], Types[Tab], Tools);
+        auto* Load = new QPushButton(Tools);
+        Load->setObjectName(Name + QStringLiteral("DowloadBtn"));
+        Load->setMinimumWidth(75);
+        Load->setCursor(Qt::PointingHandCursor);
+        *Buttons[Tab] = Load;
+        auto* Row = static_cast<QHBoxLayout*>(Tools->layout());
+        Row->addWidget(Load);
+        Row->addStretch(1);
+    }
+}
+
+void TAccountPages::Link(const TLinks& Links) {
+    FLinks = Links;
+}
 
 void TAccountPages::CreateFills() {
     FRegistrationFill = std::make_unique<TAccountGridFill>(RegistrationGrid, sRegistration);
@@ -77,18 +111,20 @@ TAccountGridFill* TAccountPages::AccountGridFill(TGridType GridType) const {
 
 void TAccountPages::RefreshAccountGrid(TGridType GridType) {
     // Under server paging the trade grid waits for the positions and orders of its page.
-    if (GridType == sTrade && !MF.LocalPagination && !MF.TradePaginationDataReady.IsCanRefresh())
+    if (GridType == sTrade && !FContext.LocalPagination() &&
+        !FContext.Session().TradePaginationDataReady.IsCanRefresh())
         return;
     // The accounts the page's filters and search let through (under server paging: the loaded
     // page); the sort thread orders them and writes the current page (FillSortedAccountGrid).
-    const TGridSelectionInput Input = AccountSelectionInput(*this);
+    const TGridSelectionInput Input = SelectionInput();
     std::vector<Structure::TTrader*> Traders;
     switch (GridType) {
     case sRegistration:
         Traders = CollectRegistrationTraders(Input);
         break;
     case sOnline:
-        Traders = CollectOnlineTraders(Input, GetGroupIDByName(*MF.Data->Groups(), MF.FilterOnline.GroupName, -1));
+        Traders = CollectOnlineTraders(
+            Input, GetGroupIDByName(*FContext.Data()->Groups(), FilterOnline.GroupName, -1));
         break;
     default:
         Traders = CollectTradeTraders(Input);
@@ -99,28 +135,26 @@ void TAccountPages::RefreshAccountGrid(TGridType GridType) {
     Selection.reserve(qsizetype(Traders.size()));
     for (const Structure::TTrader* T : Traders)
         Selection.append(T->ID());
-    MF.SortManager()->AddSort(GridType, Traders);
+    FShell.SortManager()->AddSort(GridType, Traders);
 }
 
 void TAccountPages::FillSortedAccountGrid(TGridType GridType, const QVector<qint64>& IDs) {
     const int Rows = FillAccountGrid(GridType, IDs);
     // An empty grid names no account.
     if (Rows == 0)
-        MF.PageContext().SetCurrentTraderID(-1);
+        FContext.SetCurrentTraderID(-1);
     if (TAccountGridFill* Fill = AccountGridFill(GridType)) {
         UpdateStateCheckBoxAccounts(TickableAccounts(GridType, Fill->Grid()->RowKeys()), Fill->Grid());
         SelectCurrentUserInGrid(Fill->Grid(), Fill->Grid()->Row());
     }
     if (GridType == sTrade) {
         // The positions pane follows the account the rebuilt grid has chosen.
-        MF.RefreshOrAddQueueGrid(sPositions);
-        MF.TradePaginationDataReady.Init();
-        if (Rows > 0 && !MF.ReportsPage->ReportTradeDownloadButton->isEnabled() &&
-            !MF.ReportsPage->ReportAccountDownloadButton->isEnabled()) {
-            MF.ReportsPage->ReportTradeDownloadButton->setEnabled(true);
-            MF.ReportsPage->ReportAccountDownloadButton->setEnabled(true);
-        }
-        MF.AInoutDeposit->setEnabled(Rows > 0);
+        FContext.RefreshOrAddQueueGrid(sPositions);
+        FContext.Session().TradePaginationDataReady.Init();
+        if (Rows > 0)
+            FShell.ReportDownloadsEnabled(true);
+        if (FLinks.AInoutDeposit)
+            FLinks.AInoutDeposit->setEnabled(Rows > 0);
     }
 }
 
@@ -129,9 +163,9 @@ int TAccountPages::FillAccountGrid(TGridType GridType, const QVector<qint64>& ID
     if (!Fill)
         return 0;
     TAccountRowContext& C = Fill->Context;
-    C.Data = MF.Data;
-    C.SearchFields = MF.FilterSearchFields;
-    C.UseOptions = MF.UseOptions;
+    C.Data = FContext.Data();
+    C.SearchFields = FilterSearchFields;
+    C.UseOptions = FContext.UseOptions();
     switch (GridType) {
     case sRegistration:
         C.SearchText = RegistrationSearchKey.trimmed();
@@ -148,4 +182,3 @@ int TAccountPages::FillAccountGrid(TGridType GridType, const QVector<qint64>& ID
     }
     return Fill->Fill(IDs);
 }
-

@@ -5,12 +5,9 @@
 #include "main/FilterComboBox.h"
 #include "main/pages/AccountPages.h"
 
-#include "main/Main.h"
 #include "main/MainCaptionTable.h"
-#include "main/MainPaging.h"
 #include "main/pages/FilterBlock.h"
-#include "main/pages/ReportsPage.h"
-#include "main/pages/RiskDeskPage.h"
+#include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
@@ -18,6 +15,7 @@
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
 #include "admin/PeriodDate.h"
 #include "grids/SortThread.h"
+#include "grids/mrServerPagination.h"
 #include "model/Quote.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
@@ -74,39 +72,38 @@ const TFilterSlot cTradeSlots[] = {
     {"TradeMoneyOutLabel", &TAccountPages::TradeMoneyOutedCmb, "TradeMoneyOutedCmb", cShortWidth},
     {"TradeProfitLabel", &TAccountPages::TradeProfitableCmb, "TradeProfitableCmb", cShortWidth}};
 
-// The date of the month lists: the server's, or the local clock's before the server has told it.
-TDateTime ServerNow(const TMainForm& Main) {
-    return Main.ServerTime > 0 ? Main.ServerTime : NowAsDateTime();
-}
-
 // The account of the grid's current row, -1 when the row shows none.
-int CurrentRowTraderID(const TMainForm& Main, TStringGrid* Grid) {
+int CurrentRowTraderID(const Structure::TData& Data, TStringGrid* Grid) {
     const qint64 Key = Grid->RowKey(Grid->Row());
     if (Key < 0)
         return -1;
-    const Structure::TTrader* Trader = Main.Data->MainFilter()->GetTraderByID(int(Key));
+    const Structure::TTrader* Trader = Data.MainFilter()->GetTraderByID(int(Key));
     return Trader ? Trader->ID() : -1;
 }
 
 } // namespace
 
+TDateTime TAccountPages::ServerNow() const {
+    return FContext.ServerTime() > 0 ? FContext.ServerTime() : NowAsDateTime();
+}
+
 // --- controls ---
 
 void TAccountPages::CreateFilterControls() {
     struct TStrip {
-        const char* Panel;
+        int Tab;
         const char* Block;
         const TFilterSlot* Slots;
         int Count;
         int Columns;
     };
     const TStrip Strips[] = {
-        {"StatusRegistrationPanel", "RegistrationFiltersPnl", cRegistrationSlots, 4, 2},
-        {"StatusOnlinePanel", "OnlineFiltersPnl", cOnlineSlots, 3, 3},
-        {"StatusTradePanel", "TradeFiltersPnl", cTradeSlots, 6, 3},
+        {0, "RegistrationFiltersPnl", cRegistrationSlots, 4, 2},
+        {1, "OnlineFiltersPnl", cOnlineSlots, 3, 3},
+        {2, "TradeFiltersPnl", cTradeSlots, 6, 3},
     };
     for (const TStrip& S : Strips) {
-        auto* Strip = MF.findChild<QWidget*>(QLatin1String(S.Panel));
+        QWidget* Strip = FHolders.ToolStrips[S.Tab];
         auto* Row = Strip ? qobject_cast<QHBoxLayout*>(Strip->layout()) : nullptr;
         if (!Row)
             continue;
@@ -114,7 +111,8 @@ void TAccountPages::CreateFilterControls() {
         // whose labels and combos line up.
         QVector<TFilterPair> Pairs;
         for (int I = 0; I < S.Count; ++I)
-            Pairs.append({S.Slots[I].Label, LabelCaption(S.Slots[I].Label), S.Slots[I].ComboName, S.Slots[I].Width});
+            Pairs.append(
+                {S.Slots[I].Label, LabelCaption(S.Slots[I].Label), S.Slots[I].ComboName, S.Slots[I].Width});
         QVector<TFilterComboBox*> Combos;
         QWidget* Block = CreateFilterBlock(Strip, S.Block, Pairs, S.Columns, cPeriodWidth, Combos);
         for (int I = 0; I < S.Count; ++I)
@@ -122,32 +120,28 @@ void TAccountPages::CreateFilterControls() {
         const int Rows = (S.Count + S.Columns - 1) / S.Columns;
         if (Rows > 1)
             Strip->setMinimumHeight(8 + Rows * 26 + (Rows - 1) * 4);
-        int At = 0;
-        if (auto* Search = Strip->findChild<QLineEdit*>()) {
-            At = Row->indexOf(Search);
-            if (At < 0)
-                At = 0;
-        }
-        Row->insertWidget(At, Block);
+        // First in the strip, before the search box.
+        Row->insertWidget(0, Block);
     }
 
     // Opening a list holds the rebuilds and refills it; closing it lets them run again.
     auto Wire = [this](TFilterComboBox* Combo, std::function<void()> Refill) {
         Combo->OnDropDown = [this, Refill = std::move(Refill)] {
-            MF.EnterStopRefreshGrid();
+            FShell.EnterStopRefreshGrid();
             if (Refill)
                 Refill();
         };
-        Combo->OnCloseUp = [this] { MF.ExitStopRefreshGrid(); };
+        Combo->OnCloseUp = [this] { FShell.ExitStopRefreshGrid(); };
     };
     auto RefillGroups = [this](TFilterComboBox* Combo) {
         return [this, Combo] {
-            FillGroupsCombo(Combo, *MF.Data, true, GetSelectedGroupName(Combo, *MF.Data->Groups()), true, nullptr);
+            FillGroupsCombo(Combo, *FContext.Data(), true,
+                            GetSelectedGroupName(Combo, *FContext.Data()->Groups()), true, nullptr);
         };
     };
     auto RefillDemoLive = [](TFilterComboBox* Combo) { return [Combo] { RefillDemoLiveCombo(Combo); }; };
     auto RefillPeriod = [this](TFilterComboBox* Combo) {
-        return [this, Combo] { FillMonthPeriodCombo(Combo, ServerNow(MF)); };
+        return [this, Combo] { FillMonthPeriodCombo(Combo, ServerNow()); };
     };
     Wire(RegistrationGroupCmb, RefillGroups(RegistrationGroupCmb));
     Wire(OnlineGroupCmb, RefillGroups(OnlineGroupCmb));
@@ -189,76 +183,76 @@ void TAccountPages::CreateFilterControls() {
         {TradeGroupTypeCmb, sTrade, ftIsDemo, true, "ChangeFilterAccountType"},
     };
     for (const TChoice& C : Choices)
-        connect(C.Combo, &QComboBox::activated, &MF, [this, C](int Index) {
+        connect(C.Combo, &QComboBox::activated, this, [this, C](int Index) {
             // Sent before the filter is applied: the stored record still holds the old value.
-            if (C.Goal && Index > 0 && MF.IsCanSendYaMetric()) {
+            if (C.Goal && Index > 0 && FShell.CanSendMetric()) {
                 bool Differs = false;
                 if (C.Filter == ftGroupName)
-                    Differs = GetFilterGroupName(C.Combo, *MF.Data->Groups()) != MF.FilterTrade.GroupName;
+                    Differs =
+                        GetFilterGroupName(C.Combo, *FContext.Data()->Groups()) != FilterTrade.GroupName;
                 else if (C.Filter == ftEquity)
-                    Differs = Index != MF.FilterTrade.Balance;
+                    Differs = Index != FilterTrade.Balance;
                 else if (C.Filter == ftMoneyBack)
-                    Differs = Index != MF.FilterTrade.MoneyOuted;
+                    Differs = Index != FilterTrade.MoneyOuted;
                 else if (C.Filter == ftProfitable)
-                    Differs = Index != MF.FilterTrade.Profitable;
+                    Differs = Index != FilterTrade.Profitable;
                 else if (C.Filter == ftIsDemo)
-                    Differs = Index != MF.FilterTrade.GroupTypeIndex;
+                    Differs = Index != FilterTrade.GroupTypeIndex;
                 if (Differs)
-                    MF.YaMetricRealize(QStringLiteral("localhost"), QString(), QLatin1String(C.Goal));
+                    FShell.SendMetric(QLatin1String(C.Goal));
             }
-            if (MF.LocalPagination) {
-                if (TSortManager* Sort = MF.SortManager())
+            if (FContext.LocalPagination()) {
+                if (TSortManager* Sort = FShell.SortManager())
                     Sort->Clear();
-                MF.UpdateAutomaticSort(false);
-                MF.RefreshOrAddQueueGrid(C.GridType);
+                FShell.UpdateAutomaticSort(false);
+                FContext.RefreshOrAddQueueGrid(C.GridType);
                 if (C.TakesCurrentAccount) {
                     TStringGrid* Grid = C.GridType == sTrade ? TradeGrid : RegistrationGrid;
-                    if (const int ID = CurrentRowTraderID(MF, Grid); ID >= 0)
-                        MF.PageContext().SetCurrentTraderID(ID);
-                    MF.RefreshOnMessage(18);
+                    if (const int ID = CurrentRowTraderID(*FContext.Data(), Grid); ID >= 0)
+                        FContext.SetCurrentTraderID(ID);
+                    FShell.RefreshOnMessage(18);
                 }
                 return;
             }
-            TServerPaginator* SP = MF.ServerPaging();
+            TServerPaginator* SP = FShell.ServerPaging();
             if (!SP)
                 return;
             const QVariant Value = C.Filter == ftGroupName
-                                       ? QVariant(GetFilterGroupName(C.Combo, *MF.Data->Groups()))
+                                       ? QVariant(GetFilterGroupName(C.Combo, *FContext.Data()->Groups()))
                                        : QVariant(std::max(0, Index));
             // Stored for the page's grid; the download button sends it.
             SP->WithGrid(C.GridType, [&] { SP->ChangeFiltr(C.Filter, Value); });
         });
 
     // The period lists turn the choice into a date range.
-    connect(PeriodRegistrationsCmb, &QComboBox::activated, &MF,
+    connect(PeriodRegistrationsCmb, &QComboBox::activated, this,
             [this](int Index) { PeriodChange(PeriodRegistrationsCmb, sRegistration, Index, true); });
-    connect(TradeRegistrationPeriodCmb, &QComboBox::activated, &MF,
+    connect(TradeRegistrationPeriodCmb, &QComboBox::activated, this,
             [this](int Index) { PeriodChange(TradeRegistrationPeriodCmb, sTrade, Index, true); });
 }
 
 void TAccountPages::PeriodChange(TFilterComboBox* Combo, TGridType GridType, int Index, bool ByManager) {
     const bool Trade = GridType == sTrade;
-    TDateFilter& Own = Trade ? MF.FilterTrade.DateFilter : MF.FilterRegistration.DateFilter;
-    if (Trade && Index > 0 && Index != Own.DateComboIndex && MF.IsCanSendYaMetric())
-        MF.YaMetricRealize(QStringLiteral("localhost"), QString(),
-                           QStringLiteral("ChangeFilterRegistrationDate"));
+    TDateFilter& Own = Trade ? FilterTrade.DateFilter : FilterRegistration.DateFilter;
+    if (Trade && Index > 0 && Index != Own.DateComboIndex && FShell.CanSendMetric())
+        FShell.SendMetric(QStringLiteral("ChangeFilterRegistrationDate"));
     const auto Dialog = [this](TDateTime& Start, TDateTime& End) {
         if (PeriodDialog)
             return PeriodDialog(Start, End);
-        return ShowPeriodDateDialog(&MF, MF.RealServerTime, Start, End);
+        return ShowPeriodDateDialog(FContext.Window(), FContext.Session().RealServerTime, Start, End);
     };
-    if (MF.LocalPagination) {
-        if (ApplyMonthPeriod(Combo, Own, true, ServerNow(MF), Dialog)) {
-            if (TSortManager* Sort = MF.SortManager())
+    if (FContext.LocalPagination()) {
+        if (ApplyMonthPeriod(Combo, Own, true, ServerNow(), Dialog)) {
+            if (TSortManager* Sort = FShell.SortManager())
                 Sort->Clear();
-            MF.RefreshOrAddQueueGrid(GridType);
+            FContext.RefreshOrAddQueueGrid(GridType);
             if (Trade)
-                MF.RefreshOrAddQueueGrid(sPositions);
+                FContext.RefreshOrAddQueueGrid(sPositions);
         }
-    } else if (TServerPaginator* SP = MF.ServerPaging()) {
+    } else if (TServerPaginator* SP = FShell.ServerPaging()) {
         SP->WithGrid(GridType, [&] {
             TDateFilter Filter = SP->GetFiltr(ftRegistrationDate);
-            if (ApplyMonthPeriod(Combo, Filter, true, ServerNow(MF), Dialog))
+            if (ApplyMonthPeriod(Combo, Filter, true, ServerNow(), Dialog))
                 SP->ChangeFiltr(ftRegistrationDate, Filter);
         });
     }
@@ -274,7 +268,7 @@ void TAccountPages::ReapplyMonthPeriods() {
     for (const auto& [Combo, GridType] : Lists) {
         if (Combo->currentIndex() == cMonthChoose)
             continue;
-        FillMonthPeriodCombo(Combo, ServerNow(MF));
+        FillMonthPeriodCombo(Combo, ServerNow());
         PeriodChange(Combo, GridType, Combo->currentIndex(), false);
     }
 }
@@ -289,11 +283,11 @@ namespace {
 
 // The date filter a period list of the tab now applies: the tab's own under local paging, the
 // server paginator's under server paging.
-TDateFilter AppliedPeriod(TMainForm& Main, TGridType GridType, const TDateFilter& Own) {
-    if (Main.LocalPagination || !Main.ServerPaging())
+TDateFilter AppliedPeriod(bool LocalPagination, TServerPaginator* SP, TGridType GridType,
+                          const TDateFilter& Own) {
+    if (LocalPagination || !SP)
         return Own;
     TDateFilter Filter;
-    TServerPaginator* SP = Main.ServerPaging();
     SP->WithGrid(GridType, [&] { Filter = SP->GetFiltr(ftRegistrationDate); });
     return Filter;
 }
@@ -315,27 +309,32 @@ void ShowAppliedPeriod(QComboBox* Combo, TDateFilter Filter, bool WholeDays) {
 } // namespace
 
 void TAccountPages::PeriodRegistrationsCmbCloseUp() {
-    MF.UpdateAutomaticSort(false);
-    MF.ExitStopRefreshGrid();
+    FShell.UpdateAutomaticSort(false);
+    FShell.ExitStopRefreshGrid();
     ShowAppliedPeriod(PeriodRegistrationsCmb,
-                      AppliedPeriod(MF, sRegistration, MF.FilterRegistration.DateFilter), false);
+                      AppliedPeriod(FContext.LocalPagination(), FShell.ServerPaging(), sRegistration,
+                                    FilterRegistration.DateFilter),
+                      false);
 }
 
 void TAccountPages::TradeRegistrationPeriodCmbCloseUp() {
-    MF.UpdateAutomaticSort(false);
-    MF.ExitStopRefreshGrid();
-    ShowAppliedPeriod(TradeRegistrationPeriodCmb, AppliedPeriod(MF, sTrade, MF.FilterTrade.DateFilter), true);
+    FShell.UpdateAutomaticSort(false);
+    FShell.ExitStopRefreshGrid();
+    ShowAppliedPeriod(
+        TradeRegistrationPeriodCmb,
+        AppliedPeriod(FContext.LocalPagination(), FShell.ServerPaging(), sTrade, FilterTrade.DateFilter),
+        true);
 }
 
 // --- filling, showing and reading ---
 
 void TAccountPages::FillFilterCombos() {
     for (TFilterComboBox* Combo : {RegistrationGroupCmb, OnlineGroupCmb, TradeGroupsCmb})
-        FillGroupsCombo(Combo, *MF.Data, true, QString(), true, nullptr);
+        FillGroupsCombo(Combo, *FContext.Data(), true, QString(), true, nullptr);
     for (TFilterComboBox* Combo : {RegistrationGroupTypeCmb, OnlineGroupTypeCmb, TradeGroupTypeCmb})
         FillDemoLiveCombo(Combo, 0);
     for (TFilterComboBox* Combo : {PeriodRegistrationsCmb, TradeRegistrationPeriodCmb}) {
-        FillMonthPeriodCombo(Combo, ServerNow(MF));
+        FillMonthPeriodCombo(Combo, ServerNow());
         Combo->setCurrentIndex(0);
     }
     FillAmountFilterCombo(TradeDepositCmb);
@@ -343,100 +342,73 @@ void TAccountPages::FillFilterCombos() {
     for (TFilterComboBox* Combo :
          {TradeDepositCmb, TradeMoneyOutedCmb, TradeProfitableCmb, IsClientCmb, OnlineOnlineCmb})
         Combo->setCurrentIndex(Combo->count() > 0 ? 0 : -1);
-    MF.FilterRegistration.DateFilter.DateComboIndex = 0;
-    MF.ReportsPage->FilterReportAccount.DateFilter.DateComboIndex = 0;
+    FilterRegistration.DateFilter.DateComboIndex = 0;
+    FilterReportAccount.DateFilter.DateComboIndex = 0;
 }
 
 void TAccountPages::SetFilters() {
-    const Structure::TGroups& Groups = *MF.Data->Groups();
+    const Structure::TGroups& Groups = *FContext.Data()->Groups();
     auto Index = [](QComboBox* Combo, int Value) {
         if (Combo)
             Combo->setCurrentIndex(Combo->count() > 0 ? std::clamp(Value, 0, Combo->count() - 1) : -1);
     };
-    auto Named = [this](const char* Name) { return MF.findChild<QComboBox*>(QLatin1String(Name)); };
-    Index(IsClientCmb, MF.FilterRegistration.ClientType);
-    // Group lists, also of the pages that have them.
+    Index(IsClientCmb, FilterRegistration.ClientType);
     const std::pair<QComboBox*, const QString*> GroupCombos[] = {
-        {RegistrationGroupCmb, &MF.FilterRegistration.GroupName},
-        {TradeGroupsCmb, &MF.FilterTrade.GroupName},
-        {OnlineGroupCmb, &MF.FilterOnline.GroupName},
-        {Named("CoverageGroupsCmb"), &MF.FilterHedge.GroupName},
-        {Named("HedgeSymbolsGroupCmbx"), &MF.FilterHedgeSymbols.GroupName},
-        {Named("CoverageHedgePositionsGroupCmbx"), &MF.FilterCoverageHedgePositions.GroupName},
-        {Named("CoveragePositionsGroupCmbx"), &MF.FilterCoveragePositions.GroupName},
-        {Named("RiskDeskDealsGroupCmbx"), &MF.Filters.FilterRiskDeskDeals.GroupName},
-        {Named("RestoreAccountsFilterGroup"), &MF.FilterRestoreAccounts.GroupName}};
+        {RegistrationGroupCmb, &FilterRegistration.GroupName},
+        {TradeGroupsCmb, &FilterTrade.GroupName},
+        {OnlineGroupCmb, &FilterOnline.GroupName}};
     for (const auto& [Combo, Name] : GroupCombos)
         if (Combo)
             ShowGroupInCombo(Combo, Groups, *Name);
     const std::pair<QComboBox*, const TDateFilter*> PeriodCombos[] = {
-        {PeriodRegistrationsCmb, &MF.FilterRegistration.DateFilter},
-        {TradeRegistrationPeriodCmb, &MF.FilterTrade.DateFilter},
-        {Named("RiskDeskDealsDataCmbx"), &MF.Filters.FilterRiskDeskDeals.DateFilter}};
+        {PeriodRegistrationsCmb, &FilterRegistration.DateFilter},
+        {TradeRegistrationPeriodCmb, &FilterTrade.DateFilter}};
     for (const auto& [Combo, Filter] : PeriodCombos)
         if (Combo) {
             // Refilled: the month names follow the language.
-            FillMonthPeriodCombo(Combo, ServerNow(MF));
+            FillMonthPeriodCombo(Combo, ServerNow());
             SetDateFilterCombo(Combo, *Filter);
         }
-    if (QComboBox* Combo = Named("CoveragePositionsDataCmb"))
-        SetPeriodCombo(Combo, MF.FilterCoveragePositions.DateFilter);
     const std::pair<QComboBox*, int> DemoLive[] = {
-        {RegistrationGroupTypeCmb, MF.FilterRegistration.GroupTypeIndex},
-        {TradeGroupTypeCmb, MF.FilterTrade.GroupTypeIndex},
-        {Named("CoverageGroupTypeCmb"), MF.FilterHedge.GroupTypeIndex},
-        {Named("CoveragePositionsGroupTypeCmb"), MF.FilterCoveragePositions.GroupTypeIndex},
-        {OnlineGroupTypeCmb, MF.FilterOnline.GroupTypeIndex}};
+        {RegistrationGroupTypeCmb, FilterRegistration.GroupTypeIndex},
+        {TradeGroupTypeCmb, FilterTrade.GroupTypeIndex},
+        {OnlineGroupTypeCmb, FilterOnline.GroupTypeIndex}};
     for (const auto& [Combo, Value] : DemoLive)
         if (Combo)
             FillDemoLiveCombo(Combo, Value);
     FillAmountFilterCombo(TradeDepositCmb);
-    Index(TradeDepositCmb, MF.FilterTrade.Balance);
-    Index(TradeMoneyOutedCmb, MF.FilterTrade.MoneyOuted);
-    Index(TradeProfitableCmb, MF.FilterTrade.Profitable);
-    Index(Named("CoverageDepositCmb"), MF.FilterHedge.Balance);
-    Index(Named("CoverageCoveredCmb"), MF.FilterHedge.Hedged);
-    Index(Named("CoverageMoneyOutedCmb"), MF.FilterHedge.MoneyOuted);
-    Index(Named("CoverageProfitableCmb"), MF.FilterHedge.Profitable);
-    Index(OnlineOnlineCmb, MF.FilterOnline.OnlineStatus);
-    // The symbol, order-type and option-type lists of the positions and risk-desk pages.
-    if (QComboBox* Combo = Named("CoveragePositionsSymbolCmbx"))
-        SelectSymbolFilter(Combo, *MF.Data, MF.FilterCoveragePositions.SymbolName);
-    if (QComboBox* Combo = Named("RiskDeskDealsSymbolCmbx"))
-        SelectSymbolFilter(Combo, *MF.Data, MF.Filters.FilterRiskDeskDeals.SymbolName);
-    if (QComboBox* Combo = Named("CoveragePositionsTypeCmbx"))
-        FillOrderTypeFilterComboAt(Combo, *MF.Data, MF.FilterCoveragePositions.OrderTypeIndex);
-    if (QComboBox* Combo = Named("RiskDeskDealsTypeCle"))
-        FillOptionTypeCheckListChecked(Combo, MF.Filters.FilterRiskDeskDeals.TypeIndex);
-    // The risk-desk bars show their records too: the profile's, not what the bars were built with.
-    if (MF.RiskDeskPage && MF.RiskDeskPage->RiskDeskDealsGroupCmbx)
-        for (const int Kind : {4, 5, 6})
-            MF.RiskDeskPage->FillFilterControls(Kind);
-    if (!MF.LocalPagination)
-        MF.SetAllFilters();
+    Index(TradeDepositCmb, FilterTrade.Balance);
+    Index(TradeMoneyOutedCmb, FilterTrade.MoneyOuted);
+    Index(TradeProfitableCmb, FilterTrade.Profitable);
+    Index(OnlineOnlineCmb, FilterOnline.OnlineStatus);
+    // The lists of the coverage, risk-desk and restore pages show their records too.
+    if (FShell.ShowOtherFilters)
+        FShell.ShowOtherFilters();
+    if (!FContext.LocalPagination())
+        FShell.SetAllFilters();
 }
 
 void TAccountPages::ReadFilterControls(TGridType GridType) {
-    const Structure::TGroups& Groups = *MF.Data->Groups();
+    const Structure::TGroups& Groups = *FContext.Data()->Groups();
     // A stored group not (yet) among the model's groups keeps its name.
     auto Group = [&Groups](const QComboBox* Combo) { return GetSelectedGroupName(Combo, Groups); };
     switch (GridType) {
     case sRegistration:
-        MF.FilterRegistration.GroupName = Group(RegistrationGroupCmb);
-        MF.FilterRegistration.ClientType = TClientType(std::clamp(IsClientCmb->currentIndex(), 0, 2));
-        MF.FilterRegistration.GroupTypeIndex = RegistrationGroupTypeCmb->currentIndex();
+        FilterRegistration.GroupName = Group(RegistrationGroupCmb);
+        FilterRegistration.ClientType = TClientType(std::clamp(IsClientCmb->currentIndex(), 0, 2));
+        FilterRegistration.GroupTypeIndex = RegistrationGroupTypeCmb->currentIndex();
         break;
     case sOnline:
-        MF.FilterOnline.GroupName = Group(OnlineGroupCmb);
-        MF.FilterOnline.OnlineStatus = TOnlineStatuses(std::clamp(OnlineOnlineCmb->currentIndex(), 0, 2));
-        MF.FilterOnline.GroupTypeIndex = OnlineGroupTypeCmb->currentIndex();
+        FilterOnline.GroupName = Group(OnlineGroupCmb);
+        FilterOnline.OnlineStatus = TOnlineStatuses(std::clamp(OnlineOnlineCmb->currentIndex(), 0, 2));
+        FilterOnline.GroupTypeIndex = OnlineGroupTypeCmb->currentIndex();
         break;
     case sTrade:
-        MF.FilterTrade.GroupName = Group(TradeGroupsCmb);
-        MF.FilterTrade.Balance = TradeDepositCmb->currentIndex();
-        MF.FilterTrade.MoneyOuted = TradeMoneyOutedCmb->currentIndex();
-        MF.FilterTrade.Profitable = TradeProfitableCmb->currentIndex();
-        MF.FilterTrade.GroupTypeIndex = TradeGroupTypeCmb->currentIndex();
+        FilterTrade.GroupName = Group(TradeGroupsCmb);
+        FilterTrade.Balance = TradeDepositCmb->currentIndex();
+        FilterTrade.MoneyOuted = TradeMoneyOutedCmb->currentIndex();
+        FilterTrade.Profitable = TradeProfitableCmb->currentIndex();
+        FilterTrade.GroupTypeIndex = TradeGroupTypeCmb->currentIndex();
         break;
     default:
         break;

@@ -3,7 +3,7 @@
 
 #include "main/pages/AccountPages.h"
 
-#include "main/Main.h"
+#include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"
 #include "grids/SortThread.h"
@@ -15,41 +15,41 @@
 #include <QLineEdit>
 
 void TAccountPages::AccountGridHeadClick(TGridType GridType, int ACol) {
-    TSortManager* Sort = MF.SortManager();
+    TSortManager* Sort = FShell.SortManager();
     if (!Sort || ACol < 0)
         return;
     TStringGrid* Grid = GridType == sRegistration ? RegistrationGrid
                         : GridType == sOnline     ? OnlineGrid
                                                   : TradeGrid;
     Sort->SaveSort(GridType, Grid, ACol);
-    if (!MF.LocalPagination) {
-        if (TServerPaginator* SP = MF.ServerPaging())
+    if (!FContext.LocalPagination()) {
+        if (TServerPaginator* SP = FShell.ServerPaging())
             SP->SendPageRequest();
         return;
     }
     Sort->Clear();
     // A click after a page turn still re-sorts: the page in view stays, in the new order.
-    if (TPaginator* P = MF.Paginator())
+    if (TPaginator* P = FShell.Paginator())
         if (const TPagination* Page = P->Pagination(GridType))
             P->SetPreviousPage(GridType, Page->CurrentPage);
-    MF.UpdateAutomaticSort(false);
-    MF.RefreshOrAddQueueGrid(GridType);
+    FShell.UpdateAutomaticSort(false);
+    FContext.RefreshOrAddQueueGrid(GridType);
     // The current account follows the row in view.
     SelectCurrentUserInGrid(Grid, Grid ? Grid->Row() : -1);
     if (GridType == sTrade)
-        MF.RefreshOrAddQueueGrid(sPositions);
+        FContext.RefreshOrAddQueueGrid(sPositions);
 }
 
 bool TAccountPages::IsAllRowsOnPage(TGridType GridType) const {
-    const TPaginator* P = MF.Paginator();
+    const TPaginator* P = FShell.Paginator();
     const TPagination* Page = P ? P->Pagination(GridType) : nullptr;
-    return MF.IsSuperManager() && Page && Page->RowsOnPage == Page->RecordCount;
+    return FContext.IsSuperManager() && Page && Page->RowsOnPage == Page->RecordCount;
 }
 
 void TAccountPages::ShowRowsPerPage(TGridType GridType) {
     // Each tab pages by its own choice; the label is what the next local page is cut by.
-    const TPaginator* P = MF.Paginator();
-    if (!MF.LocalPagination || !P)
+    const TPaginator* P = FShell.Paginator();
+    if (!FContext.LocalPagination() || !P)
         return;
     if (const TPagination* Page = P->Pagination(GridType))
         CountLinesLbl->setText(IsAllRowsOnPage(GridType) ? cAllLines : QString::number(Page->RowsOnPage));
@@ -57,14 +57,14 @@ void TAccountPages::ShowRowsPerPage(TGridType GridType) {
 
 void TAccountPages::DowloadBtnClick() {
     // Under local paging every account is loaded already: there is no page to ask for.
-    if (MF.LocalPagination)
+    if (FContext.LocalPagination())
         return;
-    if (TServerPaginator* SP = MF.ServerPaging())
+    if (TServerPaginator* SP = FShell.ServerPaging())
         SP->SendMessage();
 }
 
 QString TAccountPages::GetSearchString() const {
-    TServerPaginator* SP = MF.ServerPaging();
+    TServerPaginator* SP = FShell.ServerPaging();
     if (!SP)
         return QString();
     const QLineEdit* Edit = nullptr;
@@ -78,7 +78,7 @@ QString TAccountPages::GetSearchString() const {
 }
 
 void TAccountPages::SetSearchFilterKeys() {
-    TServerPaginator* SP = MF.ServerPaging();
+    TServerPaginator* SP = FShell.ServerPaging();
     if (!SP)
         return;
     for (TAccountSearch& S : FSearches)
@@ -87,11 +87,11 @@ void TAccountPages::SetSearchFilterKeys() {
 }
 
 void TAccountPages::SetSearchFilter() {
-    TServerPaginator* SP = MF.ServerPaging();
+    TServerPaginator* SP = FShell.ServerPaging();
     TPaginationSortSave* Entry = SP ? SP->Current() : nullptr;
     if (!Entry)
         return;
     SetSearchFilterKeys();
     Entry->SearcFiltrType.SearchLine = GetSearchString();
-    SetSearchSwitches(Entry->SearcFiltrType, MF.FilterSearchFields);
+    SetSearchSwitches(Entry->SearcFiltrType, FilterSearchFields);
 }

@@ -5,8 +5,7 @@
 
 #include "main/pages/AccountPages.h"
 
-#include "main/Main.h"
-#include "main/pages/PositionsPane.h"
+#include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
@@ -14,7 +13,6 @@
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
-#include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "grids/AccountGridFill.h"
 #include "grids/SortThread.h"
 #include "grids/mrPaginator.h"
@@ -60,9 +58,7 @@ void SetEditTextColor(QLineEdit* Edit, const QColor& Color) {
     Edit->setPalette(Pal);
 }
 
-QMenu* NamedMenu(QObject* Owner, QWidget* Parent, const QString& Name) {
-    if (auto* M = Owner->findChild<QMenu*>(Name))
-        return M;
+QMenu* NamedMenu(QWidget* Parent, const QString& Name) {
     auto* M = new QMenu(Parent);
     M->setObjectName(Name);
     return M;
@@ -72,42 +68,44 @@ QMenu* NamedMenu(QObject* Owner, QWidget* Parent, const QString& Name) {
 
 // --- creation ---
 
-void TAccountPages::CreateAccountTabControls() {
-    CreateSearchControls(0, QStringLiteral("Registration"), &RegistrationSearchKey, sRegistration);
-    CreateSearchControls(1, QStringLiteral("Online"), &OnlineSearchKey, sOnline);
-    CreateSearchControls(2, QStringLiteral("Trade"), &TradeSearchKey, sTrade);
-    CreateRowsPerPageBox();
+void TAccountPages::CreateAccountTabControls(QWidget* PaginatorPnl, QLabel* AccountsCountLbl) {
+    CreateRowsPerPageBox(PaginatorPnl, AccountsCountLbl);
 
-    // The actions the popups and keys run; the rights decide their state later.
-    auto NewAction = [this](const QString& Name) {
-        auto* A = new QAction(&MF);
+    // The actions the popups and keys run; the rights decide their state later. They and the
+    // popups belong to the window, where the menu tables and the rights find them by name.
+    QWidget* Window = FContext.Window();
+    auto NewAction = [Window](const QString& Name) {
+        auto* A = new QAction(Window);
         A->setObjectName(Name);
         return A;
     };
     ADeleteAccount = NewAction(QStringLiteral("ADeleteAccount"));
     ADeleteMultipleAccounts = NewAction(QStringLiteral("ADeleteMultipleAccounts"));
     AChangeClientGroup = NewAction(QStringLiteral("AChangeClientGroup"));
-    connect(ADeleteAccount, &QAction::triggered, &MF, [this] { ADeleteAccountExecute(); });
-    connect(ADeleteMultipleAccounts, &QAction::triggered, &MF, [this] { ADeleteMultipleAccountsExecute(); });
-    connect(AChangeClientGroup, &QAction::triggered, &MF, [this] { AChangeClientGroupExecute(); });
+    connect(ADeleteAccount, &QAction::triggered, this, [this] { ADeleteAccountExecute(); });
+    connect(ADeleteMultipleAccounts, &QAction::triggered, this, [this] { ADeleteMultipleAccountsExecute(); });
+    connect(AChangeClientGroup, &QAction::triggered, this, [this] { AChangeClientGroupExecute(); });
 
     // The popups: their items are added by the grid heads and the rights; they act by item name.
-    for (const char* Name :
-         {"RegistrationPopup", "OnlinePopup", "TradePopup", "AccountsGroupOperationsPopup"}) {
-        QMenu* Popup = NamedMenu(&MF, &MF, QLatin1String(Name));
+    const std::pair<QMenu**, const char*> Popups[] = {
+        {&RegistrationPopup, "RegistrationPopup"},
+        {&OnlinePopup, "OnlinePopup"},
+        {&TradePopup, "TradePopup"},
+        {&AccountsGroupOperationsPopup, "AccountsGroupOperationsPopup"}};
+    for (const auto& [Field, Name] : Popups) {
+        QMenu* Popup = *Field = NamedMenu(Window, QLatin1String(Name));
         // Each opening rebuilds the change-group submenus for the selected account.
-        connect(Popup, &QMenu::aboutToShow, &MF, [this] { AChangeClientGroup->trigger(); });
-        connect(Popup, &QMenu::triggered, &MF, [this](QAction* Item) {
+        connect(Popup, &QMenu::aboutToShow, this, [this] { AChangeClientGroup->trigger(); });
+        connect(Popup, &QMenu::triggered, this, [this](QAction* Item) {
             const QString Item_ = Item->objectName();
             if (Item_ == QLatin1String("DeleteAccountRegistrationMI") ||
                 Item_ == QLatin1String("DeleteAccountTradeMI"))
                 ADeleteAccount->trigger();
         });
     }
-    AccountsGroupOperationsPopup = MF.findChild<QMenu*>(QStringLiteral("AccountsGroupOperationsPopup"));
-    SearchFilterFieldsPopup = NamedMenu(&MF, &MF, QStringLiteral("SearchFilterFieldsPopup"));
-    connect(SearchFilterFieldsPopup, &QMenu::aboutToShow, &MF, [this] {
-        const TFilterSearchFields& F = MF.FilterSearchFields;
+    SearchFilterFieldsPopup = NamedMenu(Window, QStringLiteral("SearchFilterFieldsPopup"));
+    connect(SearchFilterFieldsPopup, &QMenu::aboutToShow, this, [this] {
+        const TFilterSearchFields& F = FilterSearchFields;
         const std::pair<const char*, bool> Marks[] = {{"SearchFilterAccountNumberMI", F.IsOnAccountNumber},
                                                       {"SearchFilterFullNameMI", F.IsOnFullName},
                                                       {"SearchFilterAddressMI", F.IsOnAddress},
@@ -115,30 +113,30 @@ void TAccountPages::CreateAccountTabControls() {
                                                       {"SearchFilterEmailMI", F.IsOnEmail},
                                                       {"SearchFilterExactMatchMI", F.IsExactMatch}};
         for (const auto& [Name, Checked] : Marks)
-            for (QAction* A : SearchFilterFieldsPopup->findChildren<QAction*>(QLatin1String(Name))) {
-                A->setCheckable(true);
-                A->setChecked(Checked);
-            }
+            for (QAction* A : SearchFilterFieldsPopup->actions())
+                if (A->objectName() == QLatin1String(Name)) {
+                    A->setCheckable(true);
+                    A->setChecked(Checked);
+                }
     });
-    connect(SearchFilterFieldsPopup, &QMenu::triggered, &MF,
+    connect(SearchFilterFieldsPopup, &QMenu::triggered, this,
             [this](QAction* Item) { SearchFilterFieldsClick(Item); });
 
     // Under server paging a tab's page comes when its download button asks for it.
     for (QPushButton* Download : {RegistrationDowloadBtn, OnlineDowloadBtn, TradeDowloadBtn})
-        connect(Download, &QPushButton::clicked, &MF, [this] { DowloadBtnClick(); });
+        connect(Download, &QPushButton::clicked, this, [this] { DowloadBtnClick(); });
     HookAccountGrid(RegistrationGrid, sRegistration);
     HookAccountGrid(OnlineGrid, sOnline);
     HookAccountGrid(TradeGrid, sTrade);
 }
 
-void TAccountPages::CreateSearchControls(int Tab, const QString& Name, QString* Key, TGridType GridType) {
+void TAccountPages::CreateSearchControls(int Tab, const QString& Name, QString* Key, TGridType GridType,
+                                         QWidget* Tools) {
     TAccountSearch& S = FSearches[Tab];
     S.Tab = Tab;
     S.GridType = GridType;
     S.Key = Key;
-    S.Edit = MF.findChild<QLineEdit*>(QStringLiteral("SearchIn") + Name + QStringLiteral("Edt"));
-    QWidget* Tools = S.Edit->parentWidget();
-    auto* L = qobject_cast<QHBoxLayout*>(Tools->layout());
+    auto* L = static_cast<QHBoxLayout*>(Tools->layout());
     S.SearchBtn =
         SearchToolButton(QStringLiteral("SearchIn") + Name + QStringLiteral("Btn"), cEFSearch, Tools);
     // Two small picture buttons: their glyphs are no captions.
@@ -154,7 +152,6 @@ void TAccountPages::CreateSearchControls(int Tab, const QString& Name, QString* 
         Glyph(QStringLiteral("ClearSearch") + Name + QStringLiteral("Btn"), QStringLiteral("\u2715"));
     S.FieldsBtn = Glyph(Name + QStringLiteral("SearchFilterFields"), QStringLiteral("\u2630"));
     S.ClearBtn->setToolTip(cUAFClear);
-    int At = L->indexOf(S.Edit) + 1;
     L->setSpacing(8);
     // Edit and its buttons as one group.
     auto* Group = new QWidget(Tools);
@@ -162,9 +159,9 @@ void TAccountPages::CreateSearchControls(int Tab, const QString& Name, QString* 
     auto* G = new QHBoxLayout(Group);
     G->setContentsMargins(0, 0, 0, 0);
     G->setSpacing(2);
-    L->insertWidget(At, Group);
-    L->removeWidget(S.Edit);
-    S.Edit->setParent(Group);
+    L->addWidget(Group);
+    S.Edit = new QLineEdit(Group);
+    S.Edit->setObjectName(QStringLiteral("SearchIn") + Name + QStringLiteral("Edt"));
     for (QWidget* W : {static_cast<QWidget*>(S.Edit), static_cast<QWidget*>(S.SearchBtn),
                        static_cast<QWidget*>(S.ClearBtn), static_cast<QWidget*>(S.FieldsBtn)}) {
         W->setParent(Group);
@@ -175,21 +172,21 @@ void TAccountPages::CreateSearchControls(int Tab, const QString& Name, QString* 
     S.SearchBtn->setEnabled(false);
     S.ClearBtn->hide();
     S.Edit->installEventFilter(this);
-    connect(S.Edit, &QLineEdit::textChanged, &MF, [this, Tab] { SearchChange(Tab); });
-    connect(S.SearchBtn, &QPushButton::clicked, &MF, [this, Tab] { SearchBtnClick(Tab); });
-    connect(S.ClearBtn, &QToolButton::clicked, &MF, [this, Tab] { ClearSearchBtnClick(Tab); });
-    connect(S.FieldsBtn, &QToolButton::clicked, &MF, [this] { ShowSearchFieldsMenu(); });
+    connect(S.Edit, &QLineEdit::textChanged, this, [this, Tab] { SearchChange(Tab); });
+    connect(S.SearchBtn, &QPushButton::clicked, this, [this, Tab] { SearchBtnClick(Tab); });
+    connect(S.ClearBtn, &QToolButton::clicked, this, [this, Tab] { ClearSearchBtnClick(Tab); });
+    connect(S.FieldsBtn, &QToolButton::clicked, this, [this] { ShowSearchFieldsMenu(); });
     ShowSearchPlaceholder(S.Edit);
 }
 
-void TAccountPages::CreateRowsPerPageBox() {
-    auto* L = MF.PaginatorPnl->layout() ? qobject_cast<QHBoxLayout*>(MF.PaginatorPnl->layout())
-                                     : new QHBoxLayout(MF.PaginatorPnl);
+void TAccountPages::CreateRowsPerPageBox(QWidget* PaginatorPnl, QLabel* AccountsCountLbl) {
+    auto* L = PaginatorPnl->layout() ? qobject_cast<QHBoxLayout*>(PaginatorPnl->layout())
+                                     : new QHBoxLayout(PaginatorPnl);
     L->setContentsMargins(8, 2, 8, 2);
     L->setSpacing(6);
-    auto* Show = new QLabel(MF.PaginatorPnl);
+    auto* Show = new QLabel(PaginatorPnl);
     Show->setObjectName(QStringLiteral("CountRowsLbl"));
-    auto* Box = new QFrame(MF.PaginatorPnl);
+    auto* Box = new QFrame(PaginatorPnl);
     CountLinesCbb = Box;
     Box->setObjectName(QStringLiteral("CountLinesCbb"));
     Box->setFixedSize(64, 24);
@@ -209,10 +206,11 @@ void TAccountPages::CreateRowsPerPageBox() {
     B->addWidget(CountLinesLbl, 1);
     B->addWidget(CountLinesDropDownBtn);
     Box->installEventFilter(this);
-    connect(CountLinesDropDownBtn, &QToolButton::clicked, &MF, [this] { CountLinesDropDownBtnClick(); });
+    connect(CountLinesDropDownBtn, &QToolButton::clicked, this, [this] { CountLinesDropDownBtnClick(); });
     SetCountLinesBorder(cCountLinesBorder);
 
-    DropDownPanel = new QFrame(&MF);
+    // Over the window's other controls: a child of the window itself.
+    DropDownPanel = new QFrame(FContext.Window());
     DropDownPanel->setObjectName(QStringLiteral("DropDownPanel"));
     DropDownPanel->setFrameShape(QFrame::Box);
     DropDownPanel->setStyleSheet(
@@ -236,8 +234,8 @@ void TAccountPages::CreateRowsPerPageBox() {
     // Two sides of equal width around the page bar (CreatePaging puts it between them), so the
     // bar stays centred whether or not the count of ticked accounts shows at the left; the choice
     // of rows sits at the right end.
-    auto Side = [this](const char* Name) {
-        auto* W = new QWidget(MF.PaginatorPnl);
+    auto Side = [PaginatorPnl](const char* Name) {
+        auto* W = new QWidget(PaginatorPnl);
         W->setObjectName(QLatin1String(Name));
         W->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* SideLayout = new QHBoxLayout(W);
@@ -247,7 +245,7 @@ void TAccountPages::CreateRowsPerPageBox() {
     };
     auto [Left, LeftLayout] = Side("PaginatorLeftPnl");
     auto [Right, RightLayout] = Side("PaginatorRightPnl");
-    LeftLayout->addWidget(MF.AccountsCountLbl);
+    LeftLayout->addWidget(AccountsCountLbl);
     SelectLbl = new QLabel(Left);
     SelectLbl->setObjectName(QStringLiteral("SelectLbl"));
     SelectLbl->setStyleSheet(QStringLiteral("color:#2F6DB5;font-weight:bold;"));
@@ -354,7 +352,7 @@ bool TAccountPages::eventFilter(QObject* Watched, QEvent* Event) {
         }
         // The first click of a grid without a current cell changes no row: it still selects.
         if (Type == QEvent::MouseButtonRelease && Watched == Grid->viewport() &&
-            Grid->currentIndex().isValid() && RowAccountID(Grid, Grid->Row()) != MF.PageContext().CurrentTraderID())
+            Grid->currentIndex().isValid() && RowAccountID(Grid, Grid->Row()) != FContext.CurrentTraderID())
             AccountGridRowChanging(Grid, Grid->Row());
         if (Type == QEvent::MouseButtonPress && Grid != OnlineGrid) {
             if (Watched == Grid->horizontalHeader())
@@ -434,7 +432,7 @@ void TAccountPages::SearchChange(int Tab) {
     S.SearchBtn->setEnabled(Trimmed.size() >= cMinSearchLength);
     if (Trimmed.isEmpty() && !S.Key->isEmpty()) {
         S.Key->clear();
-        MF.RefreshOrAddQueueGrid(S.GridType);
+        FContext.RefreshOrAddQueueGrid(S.GridType);
         ResetPaginationSearchLine();
     }
 }
@@ -448,24 +446,24 @@ void TAccountPages::SearchBtnClick(int Tab) {
         return;
     // With no field to look in nothing is searched, and the key stays as it was: a key without
     // fields would match no account at all.
-    if (MF.FilterSearchFields.IsNoneSelected()) {
+    if (FilterSearchFields.IsNoneSelected()) {
         ShowSearchFieldsMenu();
         return;
     }
     *S.Key = Trimmed;
-    if (MF.LocalPagination) {
-        if (TPaginator* P = MF.Paginator())
+    if (FContext.LocalPagination()) {
+        if (TPaginator* P = FShell.Paginator())
             P->BeginPage(S.GridType);
-        if (TSortManager* Sort = MF.SortManager())
+        if (TSortManager* Sort = FShell.SortManager())
             Sort->Clear();
-        MF.UpdateAutomaticSort(false);
-        MF.RefreshOrAddQueueGrid(S.GridType);
+        FShell.UpdateAutomaticSort(false);
+        FContext.RefreshOrAddQueueGrid(S.GridType);
         if (S.GridType == sTrade) {
             SelectCurrentUserInGrid(TradeGrid, TradeGrid->Row());
-            MF.RefreshOrAddQueueGrid(sPositions);
+            FContext.RefreshOrAddQueueGrid(sPositions);
         }
-    } else if (TServerPaginator* SP = MF.ServerPaging()) {
-        SP->ChangeSearcFiltr(MF.FilterSearchFields, Trimmed);
+    } else if (TServerPaginator* SP = FShell.ServerPaging()) {
+        SP->ChangeSearcFiltr(FilterSearchFields, Trimmed);
     }
 }
 
@@ -476,18 +474,18 @@ void TAccountPages::ClearSearchBtnClick(int Tab) {
     // The change handler drops the key, queues the grid and resets the server's search line.
     S.Edit->setText(QString());
     SearchChange(Tab);
-    if (MF.LocalPagination) {
+    if (FContext.LocalPagination()) {
         if (S.GridType == sTrade) {
             SelectCurrentUserInGrid(TradeGrid, TradeGrid->Row());
-            MF.RefreshOrAddQueueGrid(sPositions);
+            FContext.RefreshOrAddQueueGrid(sPositions);
         }
-        if (TPaginator* P = MF.Paginator())
+        if (TPaginator* P = FShell.Paginator())
             P->BeginPage(S.GridType);
     } else if (!HadKey) {
         // A key that was applied was reset by the change handler already: one request is enough.
-        if (TServerPaginator* SP = MF.ServerPaging())
+        if (TServerPaginator* SP = FShell.ServerPaging())
             if (const TPaginationSortSave* E = SP->Current(); E && !E->SearcFiltrType.SearchLine.isEmpty())
-                SP->ChangeSearcFiltr(MF.FilterSearchFields, QString());
+                SP->ChangeSearcFiltr(FilterSearchFields, QString());
     }
     if (S.Edit->isEnabled() && S.Edit->isVisible())
         S.Edit->setFocus();
@@ -496,10 +494,10 @@ void TAccountPages::ClearSearchBtnClick(int Tab) {
 }
 
 void TAccountPages::ResetPaginationSearchLine() {
-    if (MF.LocalPagination)
+    if (FContext.LocalPagination())
         return;
-    if (TServerPaginator* SP = MF.ServerPaging())
-        SP->ChangeSearcFiltr(MF.FilterSearchFields, QString());
+    if (TServerPaginator* SP = FShell.ServerPaging())
+        SP->ChangeSearcFiltr(FilterSearchFields, QString());
 }
 
 void TAccountPages::UpdateSearchButton() {
@@ -508,7 +506,7 @@ void TAccountPages::UpdateSearchButton() {
 }
 
 void TAccountPages::ShowSearchFieldsMenu() {
-    const int Tab = MF.ActiveTab();
+    const int Tab = FShell.ActiveTab();
     if (Tab < 0 || Tab > 2)
         return;
     QToolButton* Button = FSearches[Tab].FieldsBtn;
@@ -516,14 +514,10 @@ void TAccountPages::ShowSearchFieldsMenu() {
 }
 
 void TAccountPages::FocusActiveSearchEdit() {
-    QLineEdit* Edit = nullptr;
-    const int Tab = MF.ActiveTab();
-    if (Tab >= 0 && Tab <= 2)
-        Edit = FSearches[Tab].Edit;
-    else if (Tab == 5)
-        Edit = MF.findChild<QLineEdit*>(QStringLiteral("SearchInRiskDeskAccountsEdit"));
-    else if (Tab == 6 && MF.SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"))->Tag == 1)
-        Edit = MF.findChild<QLineEdit*>(QStringLiteral("RestoreAccountsSearchEdit"));
+    const int Tab = FShell.ActiveTab();
+    QLineEdit* Edit = Tab >= 0 && Tab <= 2     ? FSearches[Tab].Edit
+                      : FShell.OtherSearchEdit ? FShell.OtherSearchEdit()
+                                               : nullptr;
     if (!Edit)
         return;
     Edit->setFocus();
@@ -532,7 +526,7 @@ void TAccountPages::FocusActiveSearchEdit() {
 }
 
 void TAccountPages::SearchFilterFieldsClick(QAction* Item) {
-    TFilterSearchFields& F = MF.FilterSearchFields;
+    TFilterSearchFields& F = FilterSearchFields;
     const QString Name = Item->objectName();
     // A field item was ticked or unticked by the click itself: its new mark is the flag.
     const std::pair<const char*, bool*> Fields[] = {{"SearchFilterAccountNumberMI", &F.IsOnAccountNumber},
@@ -581,9 +575,10 @@ void TAccountPages::CountLinesDropDownBtnClick() {
     const int Border = 1;
     const int Height = std::min(CountLinesDropDownList->count(), 8) * ItemHeight + 2 * Border + 2;
     // Below the box, or above it when the window's bottom edge would cut it.
-    const QPoint BoxTop = CountLinesCbb->mapTo(&MF, QPoint(0, 0));
+    QWidget* Window = FContext.Window();
+    const QPoint BoxTop = CountLinesCbb->mapTo(Window, QPoint(0, 0));
     int Top = BoxTop.y() + CountLinesCbb->height() + 1;
-    if (Top + Height > MF.height())
+    if (Top + Height > Window->height())
         Top = BoxTop.y() - Height + 1;
     DropDownPanel->setGeometry(BoxTop.x(), Top, CountLinesCbb->width(), Height);
     CountLinesDropDownBtn->setEnabled(false);
@@ -610,26 +605,28 @@ void TAccountPages::CountLinesDropDownListMouseUp(int Item) {
     }
     const QString Text = CountLinesDropDownList->item(Item)->text();
     int Size = Text.toInt();
-    const TGridType GridType = MF.LocalPagination
-                                   ? (MF.Paginator() ? MF.Paginator()->GetActivePaginationGridType() : sEmpty)
-                                   : (MF.ServerPaging() ? MF.ServerPaging()->CurrentGridType() : sEmpty);
+    const TGridType GridType =
+        FContext.LocalPagination()
+            ? (FShell.Paginator() ? FShell.Paginator()->GetActivePaginationGridType() : sEmpty)
+            : (FShell.ServerPaging() ? FShell.ServerPaging()->CurrentGridType() : sEmpty);
     if (Item > 3) {
         int Records = 0;
-        if (MF.LocalPagination) {
-            if (const TPagination* P = MF.Paginator() ? MF.Paginator()->Pagination(GridType) : nullptr)
+        if (FContext.LocalPagination()) {
+            if (const TPagination* P =
+                    FShell.Paginator() ? FShell.Paginator()->Pagination(GridType) : nullptr)
                 Records = P->RecordCount;
         } else if (const TPaginationSortSave* E =
-                       MF.ServerPaging() ? MF.ServerPaging()->Entry(GridType) : nullptr) {
+                       FShell.ServerPaging() ? FShell.ServerPaging()->Entry(GridType) : nullptr) {
             Records = E->FullRecordsCount;
         }
         Size = Records > 0 ? Records : cDefaultRowsOnPage;
     }
     CountLinesLbl->setText(Text);
-    if (MF.LocalPagination) {
-        if (TPaginator* P = MF.Paginator())
+    if (FContext.LocalPagination()) {
+        if (TPaginator* P = FShell.Paginator())
             P->SetRowOnPageCount(GridType, Size);
-        MF.RefreshGrid(GridType);
-    } else if (TServerPaginator* SP = MF.ServerPaging()) {
+        FContext.RefreshGrid(GridType);
+    } else if (TServerPaginator* SP = FShell.ServerPaging()) {
         SP->SetRowCount(Size, true);
     }
     CloseCountLinesDropDown();
@@ -650,7 +647,7 @@ int TAccountPages::RowAccountID(TStringGrid* Grid, int Row) const {
 
 Structure::TTrader* TAccountPages::GetClient(TStringGrid* Grid, int Row) const {
     const int ID = RowAccountID(Grid, Row);
-    return ID < 0 ? nullptr : MF.Data->MainFilter()->GetTraderByID(ID);
+    return ID < 0 ? nullptr : FContext.Data()->MainFilter()->GetTraderByID(ID);
 }
 
 void TAccountPages::SelectCurrentUserInGrid(TStringGrid* Grid, int ARow) {
@@ -658,19 +655,16 @@ void TAccountPages::SelectCurrentUserInGrid(TStringGrid* Grid, int ARow) {
         return;
     // By the row's account ID: the row's place says nothing about which account it shows.
     const Structure::TTrader* Trader = GetClient(Grid, ARow);
-    MF.PageContext().SetCurrentTraderID(Trader ? Trader->ID() : -1);
+    FContext.SetCurrentTraderID(Trader ? Trader->ID() : -1);
 }
 
 void TAccountPages::AccountGridRowChanging(TStringGrid* Grid, int NewRow) {
     SelectCurrentUserInGrid(Grid, NewRow);
     if (Grid != TradeGrid)
         return;
-    const Structure::TTrader* Trader = CurrentTrader();
-    if (IsTraderTradingInMoney(Trader))
-        ReplaceGridColumn(MF.PositionsPane->Grid(), 33, 288);
-    else
-        ReplaceGridColumn(MF.PositionsPane->Grid(), 288, 33);
-    MF.RefreshOrAddQueueGrid(sPositions);
+    if (FShell.TradeAccountChosen)
+        FShell.TradeAccountChosen(IsTraderTradingInMoney(CurrentTrader()));
+    FContext.RefreshOrAddQueueGrid(sPositions);
 }
 
 // --- mouse and keys ---
@@ -685,20 +679,21 @@ bool TAccountPages::IsMouseOnGridCheckBox(TStringGrid* Grid) const {
 }
 
 void TAccountPages::AccountGridDblClick(TStringGrid* Grid) {
-    if (IsMouseOnGridCheckBox(Grid) || HeaderRowMouseDown || !MF.IsServerConnected())
+    if (IsMouseOnGridCheckBox(Grid) || HeaderRowMouseDown || !FContext.IsServerConnected() ||
+        !FLinks.AEditClient)
         return;
-    MF.AEditClient->trigger();
+    FLinks.AEditClient->trigger();
 }
 
 void TAccountPages::DeleteSelectedAccounts() {
-    if (MF.PageContext().CurrentTraderID() == -1)
+    if (FContext.CurrentTraderID() == -1)
         return;
-    TStringGrid* Grid = MF.GetGridOnActiveTabIndex(MF.ActiveTab());
+    TStringGrid* Grid = ActiveTabGrid();
     const QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
     if (!Grid || !Ticked)
         return;
     for (int Row = 1; Row < Grid->RowCount(); ++Row) {
-        if (RowAccountID(Grid, Row) != MF.PageContext().CurrentTraderID())
+        if (RowAccountID(Grid, Row) != FContext.CurrentTraderID())
             continue;
         if (IsGroupOperationRow(Grid, int(Ticked->size()), Row))
             ADeleteMultipleAccounts->trigger();
@@ -726,23 +721,20 @@ void TAccountPages::AccountGridRightClickCell(TStringGrid* Grid, int ARow, int A
     SelectCurrentUserInGrid(Grid, ARow);
     const QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
     const int Count = Ticked ? int(Ticked->size()) : 0;
-    const char* Own = Grid == RegistrationGrid ? "RegistrationPopup"
-                      : Grid == OnlineGrid     ? "OnlinePopup"
-                                               : "TradePopup";
-    Grid->PopupMenu = IsGroupOperationRow(Grid, Count, ARow) ? AccountsGroupOperationsPopup
-                                                             : MF.MenuByName(QLatin1String(Own));
+    QMenu* Own = Grid == RegistrationGrid ? RegistrationPopup : Grid == OnlineGrid ? OnlinePopup : TradePopup;
+    Grid->PopupMenu = IsGroupOperationRow(Grid, Count, ARow) ? AccountsGroupOperationsPopup : Own;
 }
 
 bool TAccountPages::IsShowRegistrationMenuChangeSeparator() const {
-    const QAction* Change = MF.findChild<QMenu*>(QStringLiteral("ChangeGroupRegMenuItem"))
-                                ? MF.findChild<QMenu*>(QStringLiteral("ChangeGroupRegMenuItem"))->menuAction()
-                                : nullptr;
-    return MF.AEditClient->isVisible() || (Change && Change->isVisible());
+    const QMenu* Change = FLinks.ChangeGroupRegMenuItem;
+    return (FLinks.AEditClient && FLinks.AEditClient->isVisible()) ||
+           (Change && Change->menuAction()->isVisible());
 }
 
 bool TAccountPages::IsShowTradeMenuChangeSeparator() const {
-    const QMenu* Change = MF.findChild<QMenu*>(QStringLiteral("ChangeGroupTradeMenuItem"));
-    return MF.AEditClient->isVisible() || MF.AInoutDeposit->isVisible() || MF.AClientOperation->isVisible() ||
+    const QMenu* Change = FLinks.ChangeGroupTradeMenuItem;
+    auto Visible = [](const QAction* A) { return A && A->isVisible(); };
+    return Visible(FLinks.AEditClient) || Visible(FLinks.AInoutDeposit) || Visible(FLinks.AClientOperation) ||
            (Change && Change->menuAction()->isVisible());
 }
 
@@ -761,8 +753,26 @@ QHash<int, bool>* TAccountPages::CheckBoxesOf(TGridType GridType) {
     }
 }
 
+TStringGrid* TAccountPages::ActiveTabGrid() const {
+    switch (FShell.ActiveTab()) {
+    case 0:
+        return RegistrationGrid;
+    case 1:
+        return OnlineGrid;
+    case 2:
+        return TradeGrid;
+    default:
+        return nullptr;
+    }
+}
+
+TGridType TAccountPages::ActiveTabGridType() const {
+    const int Tab = FShell.ActiveTab();
+    return Tab >= 0 && Tab <= 2 ? FSearches[Tab].GridType : sEmpty;
+}
+
 QHash<int, bool>* TAccountPages::ActiveTabCheckBoxes() {
-    const int Tab = MF.ActiveTab();
+    const int Tab = FShell.ActiveTab();
     return Tab >= 0 && Tab <= 2 ? CheckBoxesOf(FSearches[Tab].GridType) : nullptr;
 }
 
@@ -852,7 +862,7 @@ void TAccountPages::UpdateHeaderCheckBox(TStringGrid* Grid, bool Value, int Row)
 
 void TAccountPages::UpdateStateCheckBoxAccounts(const QVector<qint64>& AccountIDs, TStringGrid* Grid) {
     QHash<int, bool>* Ticked = ActiveTabCheckBoxes();
-    if (!Ticked || MF.GetGridOnActiveTabIndex(MF.ActiveTab()) != Grid)
+    if (!Ticked || ActiveTabGrid() != Grid)
         return;
     if (!Ticked->isEmpty()) {
         const QSet<qint64> Kept(AccountIDs.cbegin(), AccountIDs.cend());
@@ -864,11 +874,12 @@ void TAccountPages::UpdateStateCheckBoxAccounts(const QVector<qint64>& AccountID
 }
 
 QVector<qint64> TAccountPages::TickableAccounts(TGridType GridType, const QVector<qint64>& Shown) {
-    if (MF.LocalPagination)
+    if (FContext.LocalPagination())
         return FSelections.value(int(GridType), Shown);
     // Under server paging only the page is here: the ticks of the other pages stay while the
     // server is asked for the same selection, and a new filter or search keeps only the page's.
-    const TPaginationSortSave* Entry = MF.ServerPaging() ? MF.ServerPaging()->Entry(GridType) : nullptr;
+    const TPaginationSortSave* Entry =
+        FShell.ServerPaging() ? FShell.ServerPaging()->Entry(GridType) : nullptr;
     if (!Entry)
         return Shown;
     const std::pair Selection{Entry->FiltrType, Entry->SearcFiltrType};

@@ -5,8 +5,8 @@
 
 #include "main/pages/AccountPages.h"
 
-#include "main/Main.h"
-#include "main/pages/ReportsPage.h"
+#include "main/FilterComboBox.h"
+#include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
@@ -21,73 +21,56 @@
 
 namespace {
 
-// A group filter combo of a page and the filter record whose group it sets. The combos of pages
-// not built yet are absent and skipped.
-struct TGroupCombo {
-    QComboBox* Combo;
-    QString* GroupName;
-    // Lists the groups that trade in money; lists the archived groups as well.
-    bool WithMoneyGroups;
-    bool WithArchived;
-};
-
-QList<TGroupCombo> GroupCombos(TMainForm& M) {
-    auto Named = [&M](const char* Name) { return M.findChild<QComboBox*>(QLatin1String(Name)); };
-    const TGroupCombo All[] = {
-        {Named("RegistrationGroupCmb"), &M.FilterRegistration.GroupName, true, false},
-        {Named("OnlineGroupCmb"), &M.FilterOnline.GroupName, true, false},
-        {Named("TradeGroupsCmb"), &M.FilterTrade.GroupName, true, false},
-        {Named("ReportTradeGroupsCmb"), &M.ReportsPage->FilterReportTrade.GroupName, true, false},
-        {Named("ReportAccountGroupsCmb"), &M.ReportsPage->FilterReportAccount.GroupName, true, false},
-        {Named("RiskDeskAccountsGroupComboBox"), &M.Filters.FilterRiskDeskAccounts.GroupName, false, false},
-        {Named("CoveragePositionsGroupCmbx"), &M.FilterCoveragePositions.GroupName, false, false},
-        {Named("CoverageGroupsCmb"), &M.FilterHedge.GroupName, false, false},
-        {Named("CoverageHedgePositionsGroupCmbx"), &M.FilterCoverageHedgePositions.GroupName, false, false},
-        {Named("RiskDeskDealsGroupCmbx"), &M.Filters.FilterRiskDeskDeals.GroupName, false, false},
-        {Named("HedgeSymbolsGroupCmbx"), &M.FilterHedgeSymbols.GroupName, false, false},
-        {Named("RestoreAccountsFilterGroup"), &M.FilterRestoreAccounts.GroupName, true, true},
-    };
-    QList<TGroupCombo> Built;
-    for (const TGroupCombo& C : All)
-        if (C.Combo)
-            Built << C;
-    return Built;
-}
-
-void RefillGroupCombo(TMainForm& M, const TGroupCombo& C, const QString& GroupName) {
-    FillGroupsCombo(C.Combo, *M.Data, true, GroupName, C.WithMoneyGroups,
-                    C.WithArchived ? &M.ArchivedGroups : nullptr);
-}
-
-// The combo back to "All", its record to "All" too.
-void ResetGroupFilterCombo(TMainForm& M, const TGroupCombo& C) {
-    RefillGroupCombo(M, C, QString());
-    C.Combo->setCurrentIndex(C.Combo->count() > 0 ? 0 : -1);
-    *C.GroupName = cAllGroup;
-}
-
 bool ShowsAll(const QComboBox* Combo) {
     return Combo->currentIndex() < 0 || Combo->currentText() == cAllGroup;
 }
 
 } // namespace
 
+// The account tabs' group combos first, then the other pages' that are built.
+QList<TAccountPages::TGroupCombo> TAccountPages::GroupCombos() {
+    QList<TGroupCombo> Built;
+    for (const TGroupCombo& C :
+         {TGroupCombo{RegistrationGroupCmb, &FilterRegistration.GroupName, true, false},
+          TGroupCombo{OnlineGroupCmb, &FilterOnline.GroupName, true, false},
+          TGroupCombo{TradeGroupsCmb, &FilterTrade.GroupName, true, false}})
+        if (C.Combo)
+            Built << C;
+    if (FShell.OtherGroupCombos)
+        for (const TGroupCombo& C : FShell.OtherGroupCombos())
+            if (C.Combo)
+                Built << C;
+    return Built;
+}
+
+void TAccountPages::RefillGroupCombo(const TGroupCombo& C, const QString& GroupName) {
+    FillGroupsCombo(C.Combo, *FContext.Data(), true, GroupName, C.WithMoneyGroups,
+                    C.WithArchived ? &FContext.Session().ArchivedGroups : nullptr);
+}
+
+// The combo back to "All", its record to "All" too.
+void TAccountPages::ResetGroupFilterCombo(const TGroupCombo& C) {
+    RefillGroupCombo(C, QString());
+    C.Combo->setCurrentIndex(C.Combo->count() > 0 ? 0 : -1);
+    *C.GroupName = cAllGroup;
+}
+
 // --- accounts ---
 
 void TAccountPages::DeleteTrader(int IDClient) {
-    Structure::TGroups* Groups = MF.Data->Groups();
+    Structure::TGroups* Groups = FContext.Data()->Groups();
     int GroupID = Groups->GetFindGroupID(IDClient);
     if (GroupID == -1)
-        GroupID = MF.ArchivedGroups.GetFindGroupID(IDClient);
+        GroupID = FContext.Session().ArchivedGroups.GetFindGroupID(IDClient);
     if (Structure::TGroup* Group = Groups->GetByID(GroupID))
         Group->DelClientInList(IDClient);
-    Structure::TTrader* Trader = MF.Data->MainFilter()->GetTraderByID(IDClient);
+    Structure::TTrader* Trader = FContext.Data()->MainFilter()->GetTraderByID(IDClient);
     // Its page positions go while the account still exists.
-    if (Trader && !MF.LocalPagination)
+    if (Trader && !FContext.LocalPagination())
         DeleteAllPaginationPositionsForTrader(Trader);
     // Out of every filter; the main filter frees it. An account not loaded frees nothing.
     if (Trader)
-        MF.Data->Filters()->DeleteTrader(IDClient);
+        FContext.Data()->Filters()->DeleteTrader(IDClient);
     DeleteTraderFromTradersIDs(IDClient);
     // A deleted account is no longer chosen, on whatever page it was ticked.
     for (QHash<int, bool>* Ticked :
@@ -97,32 +80,31 @@ void TAccountPages::DeleteTrader(int IDClient) {
 }
 
 void TAccountPages::DeleteTraderServerPagination(int TraderID, int OldGroupID) {
-    TServerPaginator* SP = MF.ServerPaging();
+    TServerPaginator* SP = FShell.ServerPaging();
     if (!SP)
         return;
     const QString PageGroup = SP->GetCurrentGridGroupName();
     if (PageGroup.isEmpty())
         return;
-    Structure::TGroup* Old = MF.Data->Groups()->GetByID(OldGroupID);
+    Structure::TGroup* Old = FContext.Data()->Groups()->GetByID(OldGroupID);
     if (!Old || Old->Name != PageGroup)
         return;
     // The account left the group the page shows.
-    if (!MF.Data->MainFilter()->GetTraderByID(TraderID))
+    if (!FContext.Data()->MainFilter()->GetTraderByID(TraderID))
         return;
     Old->DelClientInList(TraderID);
-    MF.Data->Filters()->DeleteTrader(TraderID);
+    FContext.Data()->Filters()->DeleteTrader(TraderID);
     DeleteTraderFromTradersIDs(TraderID);
 }
 
 void TAccountPages::DeleteTraderFromTradersIDs(int TraderID) {
-    const auto At = std::find(MF.TradersIDs.begin(), MF.TradersIDs.end(), TraderID);
-    if (At != MF.TradersIDs.end())
-        MF.TradersIDs.erase(At);
+    std::vector<int>& IDs = FContext.Session().TradersIDs;
+    const auto At = std::find(IDs.begin(), IDs.end(), TraderID);
+    if (At != IDs.end())
+        IDs.erase(At);
     // No account left to report on.
-    if (MF.TradersIDs.empty()) {
-        MF.ReportsPage->ReportTradeDownloadButton->setEnabled(false);
-        MF.ReportsPage->ReportAccountDownloadButton->setEnabled(false);
-    }
+    if (IDs.empty())
+        FShell.ReportDownloadsEnabled(false);
 }
 
 void TAccountPages::DeleteAllPaginationPositionsForTrader(Structure::TTrader* Trader) {
@@ -130,21 +112,22 @@ void TAccountPages::DeleteAllPaginationPositionsForTrader(Structure::TTrader* Tr
         return;
     const int ID = Trader->ID();
     bool Emptied = false;
-    for (auto I = MF.PaginationPositions.size(); I-- > 0;) {
-        if (MF.PaginationPositions[I].TraderID != ID)
+    std::vector<TPageItem>& Positions = FContext.Session().PaginationPositions;
+    for (auto I = Positions.size(); I-- > 0;) {
+        if (Positions[I].TraderID != ID)
             continue;
-        MF.PaginationPositions.erase(MF.PaginationPositions.begin() + std::ptrdiff_t(I));
-        Emptied = Emptied || MF.PaginationPositions.empty();
+        Positions.erase(Positions.begin() + std::ptrdiff_t(I));
+        Emptied = Emptied || Positions.empty();
     }
     // The page in view lost its last row: it is asked for again, once.
     if (Emptied)
-        if (TServerPaginator* SP = MF.ServerPaging(); SP && SP->CurrentGridType() == sCoveragePositions)
+        if (TServerPaginator* SP = FShell.ServerPaging(); SP && SP->CurrentGridType() == sCoveragePositions)
             SP->BeginPage({sCoveragePositions});
 }
 
 int TAccountPages::CalculateAllPositionsCount() {
     int Count = 0;
-    const Structure::TMainFilter* Main = MF.Data->MainFilter();
+    const Structure::TMainFilter* Main = FContext.Data()->MainFilter();
     for (int I = 0; I < Main->Count(); ++I) {
         Structure::TTrader* Trader = Main->GetTrader(I);
         if (Trader->Positions)
@@ -158,8 +141,8 @@ int TAccountPages::CalculateAllPositionsCount() {
 }
 
 void TAccountPages::AllLinkTraderGroup(bool IsRelink) {
-    Structure::TGroups* Groups = MF.Data->Groups();
-    const Structure::TMainFilter* Main = MF.Data->MainFilter();
+    Structure::TGroups* Groups = FContext.Data()->Groups();
+    const Structure::TMainFilter* Main = FContext.Data()->MainFilter();
     for (int I = 0; I < Main->Count(); ++I) {
         Structure::TTrader* Account = Main->GetTrader(I);
         if (Account->GroupID == -1 || (!IsRelink && Account->Group))
@@ -170,13 +153,13 @@ void TAccountPages::AllLinkTraderGroup(bool IsRelink) {
             Group->AddClientInList(Account->ID());
     }
     // Archived accounts keep their old link when their group is no longer listed.
-    for (int I = 0; I < MF.ArchivedTraders.Count(); ++I) {
-        Structure::TTrader* Account = MF.ArchivedTraders.GetTrader(I);
+    for (int I = 0; I < FContext.Session().ArchivedTraders.Count(); ++I) {
+        Structure::TTrader* Account = FContext.Session().ArchivedTraders.GetTrader(I);
         if (Account->GroupID == -1 || (!IsRelink && Account->Group))
             continue;
         // One archived with its group keeps that group: a new group may take the same ID.
         if (const Structure::TGroup* Own = Account->Group.get();
-            Own && Own == MF.ArchivedGroups.GetByID(Account->GroupID))
+            Own && Own == FContext.Session().ArchivedGroups.GetByID(Account->GroupID))
             continue;
         if (Structure::TGroup* Group = Groups->GetByID(Account->GroupID))
             Account->Group = Group;
@@ -184,8 +167,8 @@ void TAccountPages::AllLinkTraderGroup(bool IsRelink) {
 }
 
 void TAccountPages::AllLinkTraderDeals() {
-    const Structure::TMainFilter* Main = MF.Data->MainFilter();
-    MF.Data->Deals()->ForEach([Main](Structure::TDeal* Deal) {
+    const Structure::TMainFilter* Main = FContext.Data()->MainFilter();
+    FContext.Data()->Deals()->ForEach([Main](Structure::TDeal* Deal) {
         if (Deal)
             Deal->Client = Main->GetTraderByID(Deal->TraderID);
     });
@@ -194,13 +177,13 @@ void TAccountPages::AllLinkTraderDeals() {
 // --- groups in the filter combos ---
 
 void TAccountPages::UpdateGroupNameCmb(const QString& GroupName, const QString& OldGroupName) {
-    const Structure::TGroups& Groups = *MF.Data->Groups();
+    const Structure::TGroups& Groups = *FContext.Data()->Groups();
     // The group is renamed already, so a combo still shows its old description: the new one with
     // the old name in front (or the plain old name).
     const QString NewText = GetGroupDescription(Groups, GroupName);
     const QString OldText =
         NewText.startsWith(GroupName) ? OldGroupName + NewText.mid(GroupName.size()) : QString();
-    for (const TGroupCombo& C : GroupCombos(MF)) {
+    for (const TGroupCombo& C : GroupCombos()) {
         const QString Shown = C.Combo->currentText();
         const bool ShowsRenamed =
             !ShowsAll(C.Combo) &&
@@ -208,7 +191,7 @@ void TAccountPages::UpdateGroupNameCmb(const QString& GroupName, const QString& 
              Shown == OldGroupName || GetFilterGroupName(C.Combo, Groups) == OldGroupName);
         if (!ShowsRenamed)
             continue;
-        RefillGroupCombo(MF, C, GroupName);
+        RefillGroupCombo(C, GroupName);
         const int At = C.Combo->findText(NewText);
         if (At >= 0)
             C.Combo->setCurrentIndex(At);
@@ -217,8 +200,8 @@ void TAccountPages::UpdateGroupNameCmb(const QString& GroupName, const QString& 
 }
 
 void TAccountPages::ResetGroupNameFilterCmb() {
-    const Structure::TGroups& Groups = *MF.Data->Groups();
-    for (const TGroupCombo& C : GroupCombos(MF)) {
+    const Structure::TGroups& Groups = *FContext.Data()->Groups();
+    for (const TGroupCombo& C : GroupCombos()) {
         if (ShowsAll(C.Combo) || Groups.GetByCharactersDescription(C.Combo->currentText()))
             continue;
         // A stored group shown by name before the groups were known.
@@ -228,7 +211,7 @@ void TAccountPages::ResetGroupNameFilterCmb() {
             C.Combo->setItemText(0, Description);
             C.Combo->setCurrentIndex(0);
         } else {
-            ResetGroupFilterCombo(MF, C);
+            ResetGroupFilterCombo(C);
         }
     }
 }
@@ -238,15 +221,15 @@ void TAccountPages::ResetDeletedGroupInFilters(const QString& GroupIDText) {
     const int ID = GroupIDText.trimmed().toInt(&IsNumber);
     if (!IsNumber || ID < 0)
         return;
-    const Structure::TGroup* Group = MF.Data->Groups()->GetByID(ID);
+    const Structure::TGroup* Group = FContext.Data()->Groups()->GetByID(ID);
     if (!Group)
         return;
     // A combo shows the group's description (or its plain name before the groups were known).
     const QString Name = Group->Name;
     const QString Description = Group->GetCharactersDescription();
-    for (const TGroupCombo& C : GroupCombos(MF)) {
+    for (const TGroupCombo& C : GroupCombos()) {
         const QString Shown = C.Combo->currentText();
         if (!ShowsAll(C.Combo) && (Shown.compare(Description, Qt::CaseInsensitive) == 0 || Shown == Name))
-            ResetGroupFilterCombo(MF, C);
+            ResetGroupFilterCombo(C);
     }
 }
