@@ -144,17 +144,13 @@ public:
     static TMainForm* Instance();
 
     // --- Start-up and shut-down ---
-    void FormCreate();
     void StartTimerTimer();
     // The named steps of start-up in order; each runs guarded.
     QStringList StartupStepNames() const;
-    void FormCloseQuery();
-    void LoadLocalJournalFiles();
     void ResetAppMenuPictures();
 
     // --- Connection state ---
     void ConnectToServerAndAuthorize(const TConnectingSettings& ConnectingSettings) override;
-    void StartReconnect(bool ReconnectNow, std::function<void()> OnConnect);
     void StopReconnect() override;
     void ReconnectTimerTimer();
     void OnConnectToServer();
@@ -164,15 +160,9 @@ public:
     void OnServerConnect(TReceiver*) override {}
     void SetConnectingStatus() override;
     void SetOfflineStatus();
-    void SetEnableButtons();
     void ADisconnectExecute();
     bool IsOnlineServerStatus() override;
     bool IsSuperManager() const { return UserID == SuperManagerID; }
-    int GetMinGroupID() const;
-    void SendQuery();
-    bool CanSendPing();
-    // The login with saved settings or the login dialog.
-    void ShowAuthorization(const QString& ConnectionKeyText, bool AutoConnect);
     // The connection object and the login module's view of the window.
     std::shared_ptr<TServerInterAction> Connection() override { return FServer; }
     void SetConnection(std::shared_ptr<TServerInterAction> Value) override;
@@ -192,7 +182,6 @@ public:
     QString AccountsCountText() const;
     int StatusPanelWidth(int Panel) const;
     void UpdateStatusBarTraffic();
-    void RealServerTimeTmrTimer();
     // The quote-refresh batch (main thread).
     void QuoteRefresh();
 
@@ -202,12 +191,7 @@ public:
     void ShowNotification();
     void ShowNotification(const QString& NotificationMessage, bool AutoHide);
     bool LockMainContent() const { return FIsLockMainContent; }
-    void LockContent();
-    void UnLockContent();
-    void SetControlTreeEnabled(QWidget* Control, bool Enabled);
     QWidget* GetActiveContentPanel(int Tab) const;
-    void RetryRequest();
-    void UpdateLoadButton();
 
     // --- Tabs and pages ---
     void ViewTab(int Index, bool IsNeedSendMetric);
@@ -215,13 +199,8 @@ public:
     void SetActiveTab(int Index);
     TGridType getGridTypeOnActiveTabIndex(int ActiveTabIndex) const;
     TStringGrid* GetGridOnActiveTabIndex(int ActiveTabIndex) const;
-    TGridType GetAutoSizeGridType(int TabIndex) const;
-    void SelectSubPageButton(TPageButton* Button);
-    void HideUntaggedPanels(QWidget* Container);
-    void DockToolPanel(QWidget* ToolPanel, QWidget* Holder);
     void ShowSubPagePanel(QWidget* Page, QWidget* ToolPanel, QWidget* Holder);
     void BeginSubPageSwitch(TPageButton* Button);
-    void HideAdministratorToolButtons();
     // A sub-page button was clicked (the handlers of the pages' own Parts run from here).
     void SubPageButtonClick(TPageButton* Button);
     // Grid types queued for a rebuild, in order (the refresh engine takes them).
@@ -230,61 +209,28 @@ public:
 
     // --- Refresh engine (Main_Refresh.cpp) ---
     static constexpr int cCheckGridRefreshMs = 1000;
-    // A grid is rebuilt at most once in this many milliseconds.
-    static constexpr std::uint64_t cMinRefreshGapMs = 1001;
-    void CheckGridRefreshTimer() { RefreshFromQueueGrid(); }
-    void RefreshFromQueueGrid();
     void EnterStopRefreshGrid() { FStopRefreshGrid = true; }
     void ExitStopRefreshGrid() { FStopRefreshGrid = false; }
     // The queue waits while a filter list is dropped down or a server page loads.
     bool IsRefreshHeld() const;
     // The grid of that type is on the tab and sub-page in view (report grids always are).
     bool IsGridInView(TGridType GridType) const override;
-    bool CanClearSummaryPanel() const;
     void RefreshOnQuote(const QString& SymbolName);
-    // Status-bar panel 0 shows the grid's last row (a totals line).
-    void ShowLastRowInStatusBar(TStringGrid* Grid);
-    // The paged grids back to their header and one empty row (after a disconnect).
-    void ClearPaginationGrids();
-    // Sign-out: the reports' and the risk desk's loaded data go with the login.
-    void ClearSignedOutReports();
-    // Panel 3 and its figures start again for a new link.
-    void ResetTrafficCounter();
-    // The symbol-group and holiday items a pending edit disabled take input again.
-    void EnabledRecovery();
-    void RefreshQuotesDependingWindows(const QString& SymbolName);
     // True while the server paginator loads a page; none: never.
     std::function<bool()> IsServerPageLoading;
-    TTimer* CheckGridRefresh = nullptr;
     // How often each grid type was rebuilt (drawn, not only consumed from the queue).
     QHash<TGridType, int> RebuildCounts;
-    std::uint64_t LastRefreshTime = 0; // GetTickCount of the last queue run
     bool FStopRefreshGrid = false;
 
     // --- Menus, language and window hooks ---
-    void BuildLanguageMenu();
-    void SetLang(QAction* Item);
     void InitLang();
-    void AuthorizationExecute();
-    void AHelpExecute();
-    void AdvAppMenuClick();
-    QString HelpFileName() const;
     // Every window message passes here; returns true when a hook handled it.
     bool WndProc(unsigned Msg, qintptr WParam, qintptr LParam);
-    void WMActivate();
-    void WMUpdateProgress(qintptr WParam, qintptr LParam);
 
     // --- Update client (Main_Update.cpp) ---
     // Given to every connection attempt; none when the options leave it out.
     std::unique_ptr<TAutoUpdateClient> AutoUpdateClient;
-    void CreateAutoUpdateClient();
-    void SetUpdaterEnabled(bool Value);
-    void StopAutoUpdateClient();
-    void JvImgBtnHideTerminalClick();
-    void JvImgBtnUnHideTerminalClick();
-    void FormResize();
     void AutoSizeActiveGrid();
-    void CenterPreloader();
     // The id that restores the window and brings it to the front; 0: none is registered.
     static std::atomic<unsigned> BringToFrontMessage;
     int BringToFrontCount = 0;
@@ -294,32 +240,21 @@ public:
     QWidget *RegistrationPanel = nullptr, *OnlinePanel = nullptr, *TradePanel = nullptr,
             *ReportsPanel = nullptr, *CoveragePnl = nullptr,
             *AdministratorPanel = nullptr;
-    QWidget *AdvPnlUnhide = nullptr, *PaginatorPnl = nullptr,
-            *MainFormBottomPnl = nullptr, *BottomBorderPanel = nullptr, *PanelTopFooter = nullptr;
-    QSplitter* TradePanelSplitter = nullptr;
+    QWidget *AdvPnlUnhide = nullptr, *PaginatorPnl = nullptr;
     QLabel* AccountsCountLbl = nullptr;
-    QLabel* SmallRoundProgress = nullptr;
     QPushButton* UpdateBtn = nullptr;
     QProgressBar* AdvPrgrssBrUpdate = nullptr;
-    TAdvOfficeStatusBar* MainStatusBar = nullptr;
     QToolButton* AdvAppMenu = nullptr;
     // The branding file's menu-button pictures; none when they were not all there.
     QIcon AppMenuPicture;
     QMenu* PPSettings = nullptr;
     QMenu* ListLanguageMI = nullptr;
-    QMenu* NChangeAccount = nullptr;
-    QAction *Authorization = nullptr, *ADisconnect = nullptr, *AClientInfo = nullptr, *ANewAccount = nullptr,
-            *AInoutDeposit = nullptr, *AEditSymbol = nullptr, *AChangeSymbol = nullptr,
+    QAction *ADisconnect = nullptr, *AClientInfo = nullptr, *ANewAccount = nullptr, *AInoutDeposit = nullptr,
             *AEditClient = nullptr, *AClientOperation = nullptr, *ANewPendingOrder = nullptr,
-            *BuyOptionAct = nullptr, *CloseOptionAct = nullptr, *AHelp = nullptr, *FeedBackMI = nullptr,
-            *NEditPassword = nullptr, *NCommonSettins = nullptr, *NAbortSettings = nullptr,
-            *EnglishLangMI = nullptr;
+            *CloseOptionAct = nullptr, *NEditPassword = nullptr, *NCommonSettins = nullptr,
+            *NAbortSettings = nullptr, *EnglishLangMI = nullptr;
     // Sub-page bars and their buttons.
-    QWidget *ReportTabsPnl = nullptr, *ReportContentPnl = nullptr, *ReportsStatusPnl = nullptr;
-    QWidget *CoverageTabsPnl = nullptr, *AdminCoverageTabsPnl = nullptr, *CoverageContentPnl = nullptr,
-            *CoverageStatusPnl = nullptr;
-    QWidget *AdministratorTabsPnl = nullptr, *AdministratorContentPnl = nullptr,
-            *StatusBrokersPanel = nullptr;
+    QWidget *CoverageTabsPnl = nullptr, *AdminCoverageTabsPnl = nullptr, *StatusBrokersPanel = nullptr;
     // A sub-page: its button, page panel, tool panel and grid types queued when it is shown.
     struct TSubPage {
         TPageButton* Button = nullptr;
@@ -330,9 +265,8 @@ public:
         QList<TGridType> Queued;
         QList<QWidget*> ToolButtons; // administrator pages: tool-bar buttons made visible
     };
-    QList<TSubPage> ReportPages, CoveragePages, AdministratorPages;
+    QList<TSubPage> ReportPages, CoveragePages;
     TPageButton* AdminCoveragePositionsButtonPnl = nullptr;
-    TSubPage* FindSubPage(const QString& ButtonName);
     // The chosen page of the report (3) or coverage (5) tab that decides its grid; none when none is.
     const TSubPage* ChosenPageOfTab(int TabIndex) const;
     TPageButton* SubPageButton(const QString& ButtonName) { return FindSubPage(ButtonName)->Button; }
@@ -345,32 +279,13 @@ public:
     TFilterHedge& FilterHedge = Filters.FilterHedge;
     TFilterHedgeSymbols& FilterHedgeSymbols = Filters.FilterHedgeSymbols;
     TFilterCoveragePositions& FilterCoveragePositions = Filters.FilterCoveragePositions;
-    TFilterCoverageHedgePositions FilterCoverageHedgePositions;
-    TFilterRestoreAccounts& FilterRestoreAccounts = Filters.FilterRestoreAccounts;
     TFilterSearchFields& FilterSearchFields = Filters.SearchFields;
 
     // --- Fields of the main window ---
     std::unique_ptr<TServerMessages> ServerMess;
-    std::unique_ptr<TConnections> FConnections;
-    std::unique_ptr<TOptionsSection> SettingsFile;
-    std::unique_ptr<TOptionsSection> CommonSettings;
-    std::unique_ptr<TOptionsSection> ServerConfig;
-    std::unique_ptr<TKelmRijndael> FPasswordCypher;
-    TComponentStateDictionary ComponentsStateDictionary;
-    QStringList ListLanguages;
-    QString Stopout = QStringLiteral("20");
-    QString CaptionMain;
     bool IsAdminConnect = false;
-    qint64 TrafficSended = 0;
-    qint64 TrafficReceived = 0;
-    bool TrafficDisplay = true;
     int LastQuotesCount = 0;
     bool IsReloadArchiveFromFile = false;
-    QList<TGridType> QueueGrid;
-    struct TVersionInfo {
-        int Major = 0, Minor = 0, Release = 0, Build = 0;
-        QString Comment;
-    } VersionInfo;
     TUserProfileState FProfileState;
     // The profile file read at start and the one written at close.
     QString ProfileReadPath() const;
@@ -394,18 +309,7 @@ public:
     void RefreshAutoTrading() override;
     void StopAutoTrading() override;
     void EditAutoTradingAccounts(TAccountsAutoTradingSettings& Accounts) override;
-    // --- Automatic copy trading (Main_AutoTrading.cpp) ---
-    // The reader threads wait until the online accounts are known and a quote per symbol came in.
-    bool IsAutoTradingReady() const;
-    // The running copy trading; none before it was first started.
-    AutoTrading::TAutoTrading* AutoTradingThreads() const { return FAutoTrading.get(); }
-    // Where the binding files lie (the profile's folder).
-    QString AutoTradingBindingsFolder() const;
-    // Tests shorten the threads' waits.
-    std::function<void(AutoTrading::TAutoTradingOptions&)> AdjustAutoTradingOptions;
     void ChangePagination(bool Local, bool IsOnline) override;
-    void NEditPasswordClick();
-    void NCommonSettinsClick();
     void ShowNotice(const QString& Text, int HideDelayMs, bool Modal) override;
     void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) override;
     void OnAuthorizationFailed(TConnectingSettingsError ErrorCode) override;
@@ -415,7 +319,6 @@ public:
     // Asks the quote proxy off the main thread whether proxy mode is on; then
     // StartReceiveQuotesFromQBX on the main thread.
     void RequestProxyModeAndStartQuotes() override;
-    void StartReceiveQuotesFromQBX();
     // The quote-proxy client while quotes come from the quote proxy; none otherwise.
     std::unique_ptr<TQBXConnectionThread> QBXConnectionThread;
     void RefreshOnMessage(int Code) override;
@@ -484,20 +387,11 @@ public:
 
     // --- Grid heads and column menus (Main_GridHeads.cpp) ---
     void GridHead();
-    // The start-up step: the heads and the columns hidden until the profile's layouts arrive.
-    void StartupGridHead();
-    void BuildGridHead(const TGridHead& Head);
     // The profile's layouts over the heads, kept usable and within the rights.
     void ApplyGridLayouts(const TOptionsSection* Root);
-    void AutoSizeMenuClick(TStringGrid* Grid, TGridType GridType);
-    void GridPopupColumnClick(TGridType GridType, QAction* Item);
     TStringGrid* GridByName(const QString& Name) const;
     QMenu* MenuByName(const QString& Name) const;
     QAction* ActionByName(const QString& Name) const;
-    // Options switched off (Main_TradingDialogs.cpp): the buy option window closes.
-    void HideOptions();
-    // A language change: the open trading dialogs take the new captions.
-    void TradingDialogsInitLang();
 
     // --- Analytics hooks ---
     // Web analytics: queues one hit (referrer page, visit parameters, goal). None until an analytics
@@ -508,8 +402,6 @@ public:
     // it queues the first page view. Freed when the window closes.
     void IsNeedCreateYaMetric(const TBrokerSettings& Settings);
     std::unique_ptr<TYaMetric> YaMetric;
-    // The feedback menu item: the feedback window, created once, shown without blocking.
-    void FeedBackBtnClick();
     bool IsCanSendYaMetric();
     // The branding's terminal name: the referrer of the analytics goals.
     QString MetricTerminalName;
@@ -517,8 +409,6 @@ public:
     static QString InitParamsVisit(const QString& BrokerName, const QString& ErrorName,
                                    const QString& ErrorDescription);
     static QString InitParamsVisit(const QString& TabName, bool IsNext, const QString& CountAccountInPage);
-    // The usage event of a tab a user chose ("ClickTab..."), empty for none.
-    static QString TabUsageEvent(int Index);
 
     // --- Pages ---
     // What the pages share: the session, the refresh queue, the current account, the paging mode.
@@ -531,6 +421,183 @@ public:
     std::unique_ptr<TSymbolsPage> SymbolsPage;
     // The trade actions: new orders and position recovery, and the pane's order openers.
     std::unique_ptr<TTradeActions> TradeActions;
+
+    // --- Administration's small windows (Main_Admin.cpp) ---
+    QPushButton* DataProcessingSettingsBtn = nullptr;
+    // The reports tab.
+    std::unique_ptr<TReportsPage> ReportsPage;
+    // The coverage pages of the risk-management tab.
+    std::unique_ptr<TCoveragePage> CoveragePage;
+    // The options risk desk of the risk-management tab and the option actions.
+    std::unique_ptr<TRiskDeskPage> RiskDeskPage;
+    // The administrator's reference-data pages and its archived accounts page.
+    std::unique_ptr<TAdminReferencePages> AdminReferencePages;
+    // The administrator's server pages: monitor, main settings, journals, plug-ins, server lists.
+    std::unique_ptr<TAdminServerPages> ServerPages;
+
+    // What start-up, the connection state and shut-down did, in order (tests read it).
+    QStringList Trace;
+    void Note(const QString& Line) override;
+
+    // --- Local and server paging, background sort ---
+    TPaginator* Paginator() const;
+    TSortManager* SortManager() const;
+    TServerPaginator* ServerPaging() const;
+    // The Request buttons of the server-paged account and coverage pages.
+    QList<QPushButton*> PagedDownloadButtons() const;
+    TKELMNavigation* PaginationControl = nullptr;
+    // The page bar above that grid.
+    void ShowPaginatorOnGrid(TStringGrid* Grid);
+    // The sort the next refresh causes shows the busy indicator (a user's click or filter).
+    void UpdateAutomaticSort(bool IsAutomatic);
+    // The filter controls of the pages into the server paginator's entries.
+    void SetAllFilters();
+    void SetFilters(TGridType GridType);
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    // --- Start-up and shut-down ---
+    void FormCreate();
+    void FormCloseQuery();
+    void LoadLocalJournalFiles();
+
+    // --- Connection state ---
+    void StartReconnect(bool ReconnectNow, std::function<void()> OnConnect);
+    void SetEnableButtons();
+    int GetMinGroupID() const;
+    void SendQuery();
+    bool CanSendPing();
+    // The login with saved settings or the login dialog.
+    void ShowAuthorization(const QString& ConnectionKeyText, bool AutoConnect);
+
+    // --- Status bar ---
+    void RealServerTimeTmrTimer();
+
+    // --- Busy indicators ---
+    void LockContent();
+    void UnLockContent();
+    void SetControlTreeEnabled(QWidget* Control, bool Enabled);
+    void RetryRequest();
+    void UpdateLoadButton();
+
+    // --- Tabs and pages ---
+    TGridType GetAutoSizeGridType(int TabIndex) const;
+    void SelectSubPageButton(TPageButton* Button);
+    void HideUntaggedPanels(QWidget* Container);
+    void DockToolPanel(QWidget* ToolPanel, QWidget* Holder);
+    void HideAdministratorToolButtons();
+
+    // --- Refresh engine (Main_Refresh.cpp) ---
+    // A grid is rebuilt at most once in this many milliseconds.
+    static constexpr std::uint64_t cMinRefreshGapMs = 1001;
+    void CheckGridRefreshTimer() { RefreshFromQueueGrid(); }
+    void RefreshFromQueueGrid();
+    bool CanClearSummaryPanel() const;
+    // Status-bar panel 0 shows the grid's last row (a totals line).
+    void ShowLastRowInStatusBar(TStringGrid* Grid);
+    // The paged grids back to their header and one empty row (after a disconnect).
+    void ClearPaginationGrids();
+    // Sign-out: the reports' and the risk desk's loaded data go with the login.
+    void ClearSignedOutReports();
+    // Panel 3 and its figures start again for a new link.
+    void ResetTrafficCounter();
+    // The symbol-group and holiday items a pending edit disabled take input again.
+    void EnabledRecovery();
+    void RefreshQuotesDependingWindows(const QString& SymbolName);
+    TTimer* CheckGridRefresh = nullptr;
+    std::uint64_t LastRefreshTime = 0; // GetTickCount of the last queue run
+
+    // --- Menus, language and window hooks ---
+    void BuildLanguageMenu();
+    void SetLang(QAction* Item);
+    void AuthorizationExecute();
+    void AHelpExecute();
+    void AdvAppMenuClick();
+    QString HelpFileName() const;
+    void WMActivate();
+    void WMUpdateProgress(qintptr WParam, qintptr LParam);
+
+    // --- Update client (Main_Update.cpp) ---
+    void CreateAutoUpdateClient();
+    void SetUpdaterEnabled(bool Value);
+    void StopAutoUpdateClient();
+    void JvImgBtnHideTerminalClick();
+    void JvImgBtnUnHideTerminalClick();
+    void FormResize();
+    void CenterPreloader();
+
+    // --- Controls ---
+    QWidget *MainFormBottomPnl = nullptr, *BottomBorderPanel = nullptr, *PanelTopFooter = nullptr;
+    QSplitter* TradePanelSplitter = nullptr;
+    QLabel* SmallRoundProgress = nullptr;
+    TAdvOfficeStatusBar* MainStatusBar = nullptr;
+    QMenu* NChangeAccount = nullptr;
+    QAction *Authorization = nullptr, *AEditSymbol = nullptr, *AChangeSymbol = nullptr,
+            *BuyOptionAct = nullptr, *AHelp = nullptr, *FeedBackMI = nullptr;
+    // Sub-page bars.
+    QWidget *ReportTabsPnl = nullptr, *ReportContentPnl = nullptr, *ReportsStatusPnl = nullptr;
+    QWidget *CoverageContentPnl = nullptr, *CoverageStatusPnl = nullptr;
+    QWidget *AdministratorTabsPnl = nullptr, *AdministratorContentPnl = nullptr;
+    QList<TSubPage> AdministratorPages;
+    TSubPage* FindSubPage(const QString& ButtonName);
+
+    // --- Filter records of the pages ---
+    TFilterCoverageHedgePositions FilterCoverageHedgePositions;
+    TFilterRestoreAccounts& FilterRestoreAccounts = Filters.FilterRestoreAccounts;
+
+    // --- Fields of the main window ---
+    std::unique_ptr<TConnections> FConnections;
+    std::unique_ptr<TOptionsSection> SettingsFile;
+    std::unique_ptr<TOptionsSection> CommonSettings;
+    std::unique_ptr<TOptionsSection> ServerConfig;
+    std::unique_ptr<TKelmRijndael> FPasswordCypher;
+    TComponentStateDictionary ComponentsStateDictionary;
+    QStringList ListLanguages;
+    QString Stopout = QStringLiteral("20");
+    QString CaptionMain;
+    qint64 TrafficSended = 0;
+    qint64 TrafficReceived = 0;
+    bool TrafficDisplay = true;
+    QList<TGridType> QueueGrid;
+    struct TVersionInfo {
+        int Major = 0, Minor = 0, Release = 0, Build = 0;
+        QString Comment;
+    } VersionInfo;
+
+    // --- Automatic copy trading (Main_AutoTrading.cpp) ---
+    // Tests shorten the threads' waits.
+    std::function<void(AutoTrading::TAutoTradingOptions&)> AdjustAutoTradingOptions;
+    // The reader threads wait until the online accounts are known and a quote per symbol came in.
+    bool IsAutoTradingReady() const;
+    // The running copy trading; none before it was first started.
+    AutoTrading::TAutoTrading* AutoTradingThreads() const { return FAutoTrading.get(); }
+    // Where the binding files lie (the profile's folder).
+    QString AutoTradingBindingsFolder() const;
+    void NEditPasswordClick();
+    void NCommonSettinsClick();
+    void StartReceiveQuotesFromQBX();
+
+    // --- Grid heads and column menus (Main_GridHeads.cpp) ---
+    // The start-up step: the heads and the columns hidden until the profile's layouts arrive.
+    void StartupGridHead();
+    void BuildGridHead(const TGridHead& Head);
+    void AutoSizeMenuClick(TStringGrid* Grid, TGridType GridType);
+    void GridPopupColumnClick(TGridType GridType, QAction* Item);
+    // Options switched off (Main_TradingDialogs.cpp): the buy option window closes.
+    void HideOptions();
+    // A language change: the open trading dialogs take the new captions.
+    void TradingDialogsInitLang();
+
+    // --- Analytics hooks ---
+    // The feedback menu item: the feedback window, created once, shown without blocking.
+    void FeedBackBtnClick();
+    // The usage event of a tab a user chose ("ClickTab..."), empty for none.
+    static QString TabUsageEvent(int Index);
 
     // --- Administration's small windows (Main_Admin.cpp) ---
     void CreateAdminActions();
@@ -563,56 +630,21 @@ public:
     void AEditBrokerExecute();
     void ModifyOptionSettingsActExecute();
     void DelGroupBrokerAllGroupGridMenuItemClick();
-    QPushButton* DataProcessingSettingsBtn = nullptr;
-    // The reports tab.
-    std::unique_ptr<TReportsPage> ReportsPage;
-    // The coverage pages of the risk-management tab.
-    std::unique_ptr<TCoveragePage> CoveragePage;
-    // The options risk desk of the risk-management tab and the option actions.
-    std::unique_ptr<TRiskDeskPage> RiskDeskPage;
-    // The administrator's reference-data pages and its archived accounts page.
-    std::unique_ptr<TAdminReferencePages> AdminReferencePages;
-    // The administrator's server pages: monitor, main settings, journals, plug-ins, server lists.
-    std::unique_ptr<TAdminServerPages> ServerPages;
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();
     void ApplyRowButtonColumnRights();
 
-    // What start-up, the connection state and shut-down did, in order (tests read it).
-    QStringList Trace;
-    void Note(const QString& Line) override;
-
     // --- Local and server paging, background sort ---
     // Created with the window; the sort thread ends in StopWorkers, before the link and the model.
     void CreatePaging();
     void StopSortThread();
-    TPaginator* Paginator() const;
-    TSortManager* SortManager() const;
-    TServerPaginator* ServerPaging() const;
-    // The Request buttons of the server-paged account and coverage pages.
-    QList<QPushButton*> PagedDownloadButtons() const;
-    TKELMNavigation* PaginationControl = nullptr;
     QWidget* PageBarHolder = nullptr; // the page bar centres itself in it
-    // The page bar above that grid.
-    void ShowPaginatorOnGrid(TStringGrid* Grid);
-    // The sort the next refresh causes shows the busy indicator (a user's click or filter).
-    void UpdateAutomaticSort(bool IsAutomatic);
-    // The filter controls of the pages into the server paginator's entries.
-    void SetAllFilters();
-    void SetFilters(TGridType GridType);
     // The data-processing mode "automatic": the paging follows the number of accounts.
     void AutoChangePagination();
     // The server's page of the grid in view again (the refresh button of the top bar).
     void UpdateBtnClick();
 
-protected:
-    void closeEvent(QCloseEvent* Event) override;
-    void changeEvent(QEvent* Event) override;
-    void moveEvent(QMoveEvent* Event) override;
-    void resizeEvent(QResizeEvent* Event) override;
-
-private:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void CreateRefreshEngine();
     // The positions page's filter controls into the current entry of the server paginator.
