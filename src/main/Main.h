@@ -201,7 +201,7 @@ public:
     TStringGrid* GetGridOnActiveTabIndex(int ActiveTabIndex) const;
     void ShowSubPagePanel(QWidget* Page, QWidget* ToolPanel, QWidget* Holder);
     void BeginSubPageSwitch(TPageButton* Button);
-    // A sub-page button was clicked (the handlers of the pages' own Parts run from here).
+    // A sub-page button was clicked (the pages' own handlers run from here).
     void SubPageButtonClick(TPageButton* Button);
     // Grid types queued for a rebuild, in order (the refresh engine takes them).
     const QList<TGridType>& QueuedGrids() const { return QueueGrid; }
@@ -235,7 +235,7 @@ public:
     static std::atomic<unsigned> BringToFrontMessage;
     int BringToFrontCount = 0;
 
-    // --- Controls the tests and the Parts name ---
+    // --- Controls the tests and the pages reach ---
     QTabBar* BookmarksTabSet = nullptr;
     QWidget *RegistrationPanel = nullptr, *OnlinePanel = nullptr, *TradePanel = nullptr,
             *ReportsPanel = nullptr, *CoveragePnl = nullptr,
