@@ -52,12 +52,7 @@ protected:
         for (std::size_t I = 0; I < Holders.SubPages.size(); ++I) {
             BarLayout->addWidget(new QLabel(QStringLiteral("Coverage %1").arg(I), Bar));
             auto& S = Holders.SubPages[I];
-            S.ToolPanel = new QWidget(Right);
-            new TWrapRowLayout(S.ToolPanel);
-            Column->addWidget(S.ToolPanel);
-            S.Page = new QWidget(Right);
-            new QVBoxLayout(S.Page);
-            Column->addWidget(S.Page, 1);
+            AddSubPageHolder(S, Right, Column);
         }
         BarLayout->addStretch(1);
         Row->addWidget(Bar);

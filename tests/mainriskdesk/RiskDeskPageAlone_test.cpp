@@ -50,12 +50,7 @@ protected:
             auto& S = Holders.SubPages[I];
             S.Button = new QPushButton(*Captions[I], Bar);
             BarLayout->addWidget(S.Button);
-            S.ToolPanel = new QWidget(Right);
-            new TWrapRowLayout(S.ToolPanel);
-            Column->addWidget(S.ToolPanel);
-            S.Page = new QWidget(Right);
-            new QVBoxLayout(S.Page);
-            Column->addWidget(S.Page, 1);
+            AddSubPageHolder(S, Right, Column);
         }
         BarLayout->addStretch(1);
         Holders.LabelBar = Bar;
