@@ -17,6 +17,7 @@
 #include "connections/ConnectionRecords.h"
 #include "connections/ProfileFilters.h"
 #include "connections/UserProfile.h"
+#include "main/MainFormOptions.h"
 #include "main/MainThreads.h"
 #include "main/pages/PageContext.h"
 #include "windows/WindowClasses.h"
@@ -84,15 +85,6 @@ class TAutoTrading;
 struct TAutoTradingOptions;
 } // namespace AutoTrading
 
-// Window messages the main window's hook handles (the desktop's numbers).
-enum TWindowMessage : unsigned {
-    WM_MOVE = 0x0003,
-    WM_SIZE = 0x0005,
-    WM_ACTIVATE = 0x0006,
-    WM_LBUTTONUP = 0x0202,
-    WM_USER = 0x0400,
-};
-
 // A button of a sub-page bar: Tag 1 marks the chosen sub-page of its bar.
 class TPageButton : public QWidget {
     Q_OBJECT
@@ -117,22 +109,6 @@ protected:
 private:
     QString FCaption;
     int FLook = 0;
-};
-
-// What the entry point chooses and what tests replace.
-struct TMainFormOptions {
-    // The folder under which "KELM Manager/Config/profile.ini" lies ($HOME by default).
-    QString HomeFolder;
-    // FormCreate arms the start timer (tests run the steps themselves).
-    bool ArmStartTimer = true;
-    // The modal retry notice; true when the manager chose OK. Default: a message box.
-    std::function<bool(const QString& Text)> AskRetry;
-    // Runs before each start-up step (tests record or fail steps).
-    std::function<void(const QString& Step)> OnStartupStep;
-    // Sees every line of Trace, also those written while the window is destroyed.
-    std::function<void(const QString& Line)> OnTrace;
-    // The update client asks the update service before each connection attempt.
-    bool UseUpdateClient = true;
 };
 
 class TMainForm : public QMainWindow, public IMainForm, public IMainWindow, private IPageShell {
