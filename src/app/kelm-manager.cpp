@@ -15,6 +15,7 @@
 #include "connections/login/AuthorizationForm.h"
 #include "connections/UserProfile.h"
 #include "main/Main.h"
+#include "main/MainAnalytics.h"
 #include "main/MainProbe.h"
 #include "connections/windows/SystemMessage.h"
 #include "platform/MainThreadCall.h"
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
             SetStartingServerAddress(Start.Server);
         LoadSettingsLang(*Main.ProFile(), ProfilePath);
         LoadSettingsServerIP(*Main.ProFile(), ProfilePath);
-        Main.IsNeedCreateYaMetric(Branding);
+        Main.Analytics->IsNeedCreateYaMetric(Branding);
         // The end-to-end test's report folder.
         if (const QString Report = qEnvironmentVariable("KELM_E2E_REPORT"); !Report.isEmpty())
             new TMainProbe(Main, Report);

@@ -2,11 +2,12 @@
 
 #include "main/Main.h"
 
-#include "services/FeedbackInformationForm.h"
 #include "services/QBXConnection.h"
-#include "services/YaMetric.h"
 
+#include "main/MainAnalytics.h"
+#include "main/MainAutoTrading.h"
 #include "main/MainDialogs.h"
+#include "main/MainUpdate.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
@@ -39,9 +40,6 @@
 #include "platform/SingleInstance.h"
 #include "platform/widgets/PlatformHooks.h"
 #include "services/AutoUpdateClient.h"
-#include "trading/AutoTrading.h"
-#include "trading/AutoTradingHost.h"
-#include "trading/TradeHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +84,12 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     FDisconnectContext = new QObject(this);
     FData = std::make_unique<Structure::TData>();
     Data = FData.get();
+    Analytics = std::make_unique<TMainAnalytics>(*this, *this, TMainAnalytics::THooks{[this] {
+        return QStringLiteral("%1.%2.%3")
+            .arg(VersionInfo.Major)
+            .arg(VersionInfo.Minor)
+            .arg(VersionInfo.Release);
+    }});
     RealServerTime = CorrectionalLocalTime = NowAsDateTime();
     ServerMess = std::make_unique<TServerMessages>(*this);
     FProFile = std::make_unique<TOptionsSection>();
@@ -177,7 +181,18 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     SetLoginEnvironment(Env);
     // Journals and the copy-trading folder live beside the profile.
     SetDataFolder(QFileInfo(ProfileWritePath()).absolutePath());
-    CreateAutoUpdateClient();
+    FAutoTrading = std::make_unique<TMainAutoTrading>(
+        *this, FProfileState, this,
+        TMainAutoTrading::THooks{[this] { return FPageContext->CurrentTraderID(); },
+                                 [this] { return LastQuotesCount; }, [this] { return ProfileWritePath(); }});
+    TMainUpdate::THooks UpdateHooks;
+    UpdateHooks.IsClosed = [this] { return FClosed; };
+    UpdateHooks.Progress = [this](qint64 Total, qint64 Counted) {
+        WndProc(WM_USER, qintptr(Total), qintptr(Counted));
+    };
+    Update = std::make_unique<TMainUpdate>(*this, *this, FOptions.HomeFolder, FOptions.UseUpdateClient,
+                                           std::move(UpdateHooks));
+    Update->CreateAutoUpdateClient();
     FormCreate();
 }
 
@@ -307,8 +322,8 @@ void TMainForm::StartTimerTimer() {
         // Copy trading switched on stays on across a restart: its readers start after login.
         AutoTradingEnabled = FProfileState.UseAutoTrading;
         PaginationType = FProfileState.PaginationType;
-        if (AutoUpdateClient)
-            AutoUpdateClient->SetUpdateMode(FProfileState.UpdateMode);
+        if (Update->AutoUpdateClient)
+            Update->AutoUpdateClient->SetUpdateMode(FProfileState.UpdateMode);
     });
     Run([this] {
         // The instruments head follows the grouping the profile brought, on the layout it brought.
@@ -410,10 +425,7 @@ void TMainForm::FormCloseQuery() {
     FClosed = true;
     Note(QStringLiteral("FormCloseQuery"));
     StartTimer->SetEnabled(false);
-    YaMetricRealize = nullptr;
-    YaMetric.reset();
-    if (FeedbackInformationForm)
-        FeedbackInformationForm->close();
+    Analytics->FormCloseQuery();
     ::CloseAuthorizationForm();
     if (FNotification)
         FNotification->reject();
@@ -430,8 +442,8 @@ void TMainForm::FormCloseQuery() {
     StopReconnect();
     Reconnect = false;
     // No update runs from here on; a critical question still open is answered "no".
-    SetUpdaterEnabled(false);
-    StopAutoUpdateClient();
+    Update->SetUpdaterEnabled(false);
+    Update->StopAutoUpdateClient();
     if (FPingThread)
         FPingThread->Terminate();
     // The connection attempt may be calling into this window: serve it until it ends.
@@ -461,7 +473,7 @@ void TMainForm::StopWorkers() {
     // Its quotes go to the dispatcher and the quote refresh, which go after it.
     StopQuoteProxyThread();
     // Copy trading reads the model and queues requests on the link: it ends before both.
-    FAutoTrading.reset();
+    FAutoTrading->FreeThreads();
     std::shared_ptr<TRefreshOnQuoteThread> Quotes;
     {
         std::lock_guard Guard(FQuoteThreadLock);
@@ -473,7 +485,7 @@ void TMainForm::StopWorkers() {
     StopSortThread();
     FConnection.reset();
     // After the connection attempt, which uses it.
-    AutoUpdateClient.reset();
+    Update->AutoUpdateClient.reset();
     Note(QStringLiteral("JoinWorkers"));
 }
 

@@ -60,10 +60,9 @@ class TSortManager;
 struct TMainPaging;
 class TTimer;
 class TConnectionThread;
-class TAutoUpdateClient;
+class TMainUpdate;
 class TProxyModeRequest;
-class TYaMetric;
-struct TBrokerSettings;
+class TMainAnalytics;
 class TQBXConnectionThread;
 class TAccountPages;
 class TPositionsPane;
@@ -79,11 +78,7 @@ class TAdminServerPages;
 class TMainDialogs;
 struct TGridHead;
 class ITradeHost;
-namespace AutoTrading {
-class IAutoTradingHost;
-class TAutoTrading;
-struct TAutoTradingOptions;
-} // namespace AutoTrading
+class TMainAutoTrading;
 
 // A button of a sub-page bar: Tag 1 marks the chosen sub-page of its bar.
 class TPageButton : public QWidget {
@@ -203,9 +198,8 @@ public:
     // Every window message passes here; returns true when a hook handled it.
     bool WndProc(unsigned Msg, qintptr WParam, qintptr LParam);
 
-    // --- Update client (Main_Update.cpp) ---
-    // Given to every connection attempt; none when the options leave it out.
-    std::unique_ptr<TAutoUpdateClient> AutoUpdateClient;
+    // --- Update client (MainUpdate.cpp) ---
+    std::unique_ptr<TMainUpdate> Update;
     void AutoSizeActiveGrid();
     // The id that restores the window and brings it to the front; 0: none is registered.
     static std::atomic<unsigned> BringToFrontMessage;
@@ -369,22 +363,8 @@ public:
     QMenu* MenuByName(const QString& Name) const;
     QAction* ActionByName(const QString& Name) const;
 
-    // --- Analytics hooks ---
-    // Web analytics: queues one hit (referrer page, visit parameters, goal). None until an analytics
-    // client exists, and then nothing is sent.
-    std::function<void(const QString& RefererPage, const QString& ParamsJsonVisit, const QString& GoalName)>
-        YaMetricRealize;
-    // Start-up: the analytics client when the branding file enables it with a numeric counter key;
-    // it queues the first page view. Freed when the window closes.
-    void IsNeedCreateYaMetric(const TBrokerSettings& Settings);
-    std::unique_ptr<TYaMetric> YaMetric;
-    bool IsCanSendYaMetric();
-    // The branding's terminal name: the referrer of the analytics goals.
-    QString MetricTerminalName;
-    // The visit parameters of an analytics hit, as nested JSON objects; empty when a text is missing.
-    static QString InitParamsVisit(const QString& BrokerName, const QString& ErrorName,
-                                   const QString& ErrorDescription);
-    static QString InitParamsVisit(const QString& TabName, bool IsNext, const QString& CountAccountInPage);
+    // --- Analytics and feedback (MainAnalytics.cpp) ---
+    std::unique_ptr<TMainAnalytics> Analytics;
 
     // --- Pages ---
     // What the pages share: the session, the refresh queue, the current account, the paging mode.
@@ -498,10 +478,7 @@ private:
     void WMActivate();
     void WMUpdateProgress(qintptr WParam, qintptr LParam);
 
-    // --- Update client (Main_Update.cpp) ---
-    void CreateAutoUpdateClient();
-    void SetUpdaterEnabled(bool Value);
-    void StopAutoUpdateClient();
+    // --- Terminal panel and window size ---
     void JvImgBtnHideTerminalClick();
     void JvImgBtnUnHideTerminalClick();
     void FormResize();
@@ -545,15 +522,6 @@ private:
         QString Comment;
     } VersionInfo;
 
-    // --- Automatic copy trading (Main_AutoTrading.cpp) ---
-    // Tests shorten the threads' waits.
-    std::function<void(AutoTrading::TAutoTradingOptions&)> AdjustAutoTradingOptions;
-    // The reader threads wait until the online accounts are known and a quote per symbol came in.
-    bool IsAutoTradingReady() const;
-    // The running copy trading; none before it was first started.
-    AutoTrading::TAutoTrading* AutoTradingThreads() const { return FAutoTrading.get(); }
-    // Where the binding files lie (the profile's folder).
-    QString AutoTradingBindingsFolder() const;
     void NEditPasswordClick();
     void NCommonSettinsClick();
     void StartReceiveQuotesFromQBX();
@@ -568,12 +536,6 @@ private:
     void HideOptions();
     // A language change: the open trading dialogs take the new captions.
     void TradingDialogsInitLang();
-
-    // --- Analytics hooks ---
-    // The feedback menu item: the feedback window, created once, shown without blocking.
-    void FeedBackBtnClick();
-    // The usage event of a tab a user chose ("ClickTab..."), empty for none.
-    static QString TabUsageEvent(int Index);
 
     // --- Administration's small windows (Main_Admin.cpp) ---
     void CreateAdminActions();
@@ -704,9 +666,8 @@ private:
     bool FDestroying = false;
     std::unique_ptr<TOptionsSection> FProFile;
     std::unique_ptr<TMainDialogs> FDialogs;
-    std::unique_ptr<ITradeHost> FAutoTradingTradeHost;
-    std::unique_ptr<AutoTrading::IAutoTradingHost> FAutoTradingHost;
-    std::unique_ptr<AutoTrading::TAutoTrading> FAutoTrading;
+    // Automatic copy trading (MainAutoTrading.cpp).
+    std::unique_ptr<TMainAutoTrading> FAutoTrading;
     TLockedWindows FLockedWindows{this};
     TOpenedWindows FOpenedWindows{this};
     QObject* FDisconnectContext = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/MainThreadCall.h"
 
 #include "main/MainDialogs.h"
+#include "main/MainUpdate.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
@@ -126,7 +127,7 @@ void TMainForm::ReconnectTimerTimer() {
     if (ServerAddressList.isEmpty())
         return;
     FConnection =
-        std::make_unique<TConnectionThread>(*this, *ServerMess, FOnReconnect, AutoUpdateClient.get());
+        std::make_unique<TConnectionThread>(*this, *ServerMess, FOnReconnect, Update->AutoUpdateClient.get());
 }
 
 void TMainForm::SetConnection(std::shared_ptr<TServerInterAction> Value) {
@@ -184,7 +185,7 @@ void TMainForm::OnServerDisconnect(TReceiver* Sender) {
             StopAutoTrading();
         LastQuotesCount = 0;
         OrdersLoaded = false;
-        SetUpdaterEnabled(false);
+        Update->SetUpdaterEnabled(false);
         if (!FConnection || FConnection->Finished()) {
             FLockedWindows.UnlockAll();
             SetOfflineStatus();
@@ -203,7 +204,7 @@ void TMainForm::OnServerDisconnect(TReceiver* Sender) {
 }
 
 void TMainForm::SetConnectingStatus() {
-    SetUpdaterEnabled(false);
+    Update->SetUpdaterEnabled(false);
     SetStatusPanelText(2, sConnecting);
     ResetTrafficCounter();
     ResizeStatusBar();
@@ -217,7 +218,7 @@ void TMainForm::SetConnectingStatus() {
 }
 
 void TMainForm::SetOfflineStatus() {
-    SetUpdaterEnabled(false);
+    Update->SetUpdaterEnabled(false);
     ADisconnect->setEnabled(false);
     ANewPendingOrder->setVisible(false);
     for (QAction* A : {AInoutDeposit, AEditSymbol, AChangeSymbol, AEditClient, AClientOperation, BuyOptionAct,

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "main/FilterComboBox.h"
+#include "main/MainAutoTrading.h"
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
@@ -13,8 +14,6 @@
 #include "main/pages/CoveragePage.h"
 #include "main/pages/SymbolsPage.h"
 #include "main/pages/RiskDeskPage.h"
-#include "services/FeedbackInformationForm.h"
-#include "services/YaMetric.h"
 #include "main/pages/ReportsPage.h"
 
 #include "ClientLayer/Captions.h"
@@ -217,38 +216,26 @@ void TMainForm::AskQuestion(const QString& Text, std::function<void(bool Yes)> A
     });
 }
 
-bool TMainForm::IsCanSendYaMetric() {
-    return bool(YaMetricRealize) && IsServerConnected();
+// --- Automatic copy trading ---
+
+void TMainForm::StartAutoTrading() {
+    FAutoTrading->StartAutoTrading();
 }
 
-QString TMainForm::InitParamsVisit(const QString& BrokerName, const QString& ErrorName,
-                                   const QString& ErrorDescription) {
-    if (BrokerName.isEmpty() || ErrorName.isEmpty() || ErrorDescription.isEmpty())
-        return QString();
-    auto Pair = [](const QString& Key, const QString& Value) {
-        return WrapInBraces(WrapInQuotes(Key) + QLatin1Char(':') + Value);
-    };
-    return Pair(QStringLiteral("BrokerName"),
-                Pair(BrokerName, Pair(QStringLiteral("ErrorName"),
-                                      Pair(ErrorName, Pair(QStringLiteral("ErrorDescription"),
-                                                           WrapInQuotes(ErrorDescription))))));
+void TMainForm::RefreshAutoTrading() {
+    FAutoTrading->RefreshAutoTrading();
 }
 
-QString TMainForm::InitParamsVisit(const QString& TabName, bool IsNext, const QString& CountAccountInPage) {
-    if (TabName.isEmpty())
-        return QString();
-    auto Pair = [](const QString& Key, const QString& Value) {
-        return WrapInBraces(WrapInQuotes(Key) + QLatin1Char(':') + Value);
-    };
-    return Pair(IsNext ? QStringLiteral("Next") : QStringLiteral("Prev"),
-                Pair(TabName, WrapInQuotes(CountAccountInPage)));
+void TMainForm::StopAutoTrading() {
+    FAutoTrading->StopAutoTrading();
 }
 
-QString TMainForm::TabUsageEvent(int Index) {
-    static const char* const Events[] = {"ClickTabRegistrations", "ClickTabOnline",  "ClickTabAccounts",
-                                         "ClickTabReports",       "ClickTabSymbols", "ClickTabRiskManagement",
-                                         "ClickTabAdministrator"};
-    return Index >= 0 && Index < int(std::size(Events)) ? QLatin1String(Events[Index]) : QString();
+IAutoTradingThread* TMainForm::FindAccountThread(int TraderID) {
+    return FAutoTrading->FindAccountThread(TraderID);
+}
+
+void TMainForm::EditAutoTradingAccounts(TAccountsAutoTradingSettings& Accounts) {
+    FAutoTrading->EditAutoTradingAccounts(Accounts);
 }
 
 // --- what the dispatchers ask about accounts, answered by the account tabs ---
@@ -303,60 +290,6 @@ void TMainForm::ResetGroupNameFilterCmb() {
 
 void TMainForm::ResetDeletedGroupInFilters(const QString& GroupIDText) {
     AccountPages->ResetDeletedGroupInFilters(GroupIDText);
-}
-
-// --- Outside services: analytics and feedback ---
-
-void TMainForm::IsNeedCreateYaMetric(const TBrokerSettings& Settings) {
-    // No counter in the branding file is a normal state: the analytics stay off, and nothing is logged.
-    if (!Settings.EnableMetric || YaMetric || Settings.MetricApiKey.isEmpty())
-        return;
-    try {
-        bool Ok = false;
-        const qint64 Counter = Settings.MetricApiKey.toLongLong(&Ok);
-        if (!Ok)
-            throw std::invalid_argument(
-                QStringLiteral("'%1' is not a valid integer value").arg(Settings.MetricApiKey).toStdString());
-        // The visitor identifier of the profile, made now when it has none and kept for the next run.
-        if (FProfileState.MetricClientID.isEmpty()) {
-            LoadMetricSettings(*FProFile, FProfileState);
-            SaveMetricSettings(*FProFile, FProfileState);
-        }
-        TYaMetricOptions Options;
-        Options.TerminalName = Settings.About.TerminalName;
-        MetricTerminalName = Settings.About.TerminalName;
-        YaMetric = std::make_unique<TYaMetric>(Counter, FProfileState.MetricClientID, 0, QStringLiteral("utf-8"),
-                                               std::move(Options));
-        YaMetricRealize = [this](const QString& RefererPage, const QString& ParamsJsonVisit, const QString& GoalName) {
-            if (!YaMetric)
-                return;
-            TYaMetricData Data;
-            Data.Init(RefererPage, ParamsJsonVisit, GoalName);
-            YaMetric->Realize(Data);
-        };
-        YaMetricRealize(QStringLiteral("localhost"), QString(), QString());
-    } catch (const std::exception& E) {
-        LogError(QStringLiteral("Exception in TYaMetrika.Create: ") + QString::fromUtf8(E.what()));
-    }
-}
-
-void TMainForm::FeedBackBtnClick() {
-    ShowFeedbackInformationForm(this, [this] {
-        TFeedbackContext C;
-        if (FData) {
-            C.Token = FData->ServerMainSettingsInfo.TelegramBotToken;
-            C.ChatID = FData->ServerMainSettingsInfo.TelegramChannelID;
-        }
-        C.TerminalName = BrokerSettings().About.TerminalName;
-        C.CompanyName = BrokerSettings().About.CompanyName;
-        C.Version = QStringLiteral("%1.%2.%3").arg(VersionInfo.Major).arg(VersionInfo.Minor).arg(VersionInfo.Release);
-        C.HasServer = FServer != nullptr;
-        C.ServerName = ServerName;
-        if (FServer)
-            C.ServerHost = FServer->GetHost();
-        C.ManagerID = UserID;
-        return C;
-    });
 }
 
 QString TMainForm::ReportTradeGroupsCmbText() {

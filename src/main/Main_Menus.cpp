@@ -2,6 +2,8 @@
 // the window-message hooks and the layout routines run on resize.
 
 #include "main/Main.h"
+#include "main/MainAnalytics.h"
+#include "main/MainUpdate.h"
 
 #include "services/FeedbackInformationForm.h"
 
@@ -27,8 +29,6 @@
 #include "platform/Desktop.h"
 #include "platform/grid/StringGrid.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
-#include "services/AutoUpdateClient.h"
-#include "services/CriticalUpdateForm.h"
 
 #include <algorithm>
 
@@ -73,7 +73,7 @@ void TMainForm::CreateMenus() {
     NCommonSettins = MakeAction(QStringLiteral("NCommonSettins"));
     NAbortSettings = MakeAction(QStringLiteral("NAbortSettings"));
     connect(Authorization, &QAction::triggered, this, [this] { AuthorizationExecute(); });
-    connect(FeedBackMI, &QAction::triggered, this, [this] { FeedBackBtnClick(); });
+    connect(FeedBackMI, &QAction::triggered, this, [this] { Analytics->FeedBackBtnClick(); });
     connect(ADisconnect, &QAction::triggered, this, [this] { ADisconnectExecute(); });
     connect(AHelp, &QAction::triggered, this, [this] { AHelpExecute(); });
     connect(NEditPassword, &QAction::triggered, this, [this] { NEditPasswordClick(); });
@@ -251,11 +251,8 @@ void TMainForm::WMActivate() {
 
 void TMainForm::WMUpdateProgress(qintptr WParam, qintptr LParam) {
     // During a critical update the bar is the critical update window's.
-    if (AutoUpdateClient && AutoUpdateClient->Critical() && CriticalUpdateForm) {
-        if (WParam >= 0)
-            CriticalUpdateForm->SetProgress(WParam, LParam);
+    if (Update->ShowCriticalProgress(WParam, LParam))
         return;
-    }
     if (WParam >= 0) {
         AdvPrgrssBrUpdate->setGeometry(MainStatusBar->PanelRect(3).adjusted(2, 3, -2, -3));
         AdvPrgrssBrUpdate->show();

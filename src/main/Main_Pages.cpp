@@ -2,6 +2,7 @@
 // that the constructor reads as the order of start-up.
 
 #include "main/Main.h"
+#include "main/MainAnalytics.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
@@ -45,10 +46,10 @@ void TMainForm::MakeAccountPages() {
     };
     Shell.HidePreloader = [this] { HidePreloader(); };
     Shell.ShowNotification = [this] { ShowNotification(); };
-    Shell.CanSendMetric = [this] { return IsCanSendYaMetric(); };
+    Shell.CanSendMetric = [this] { return Analytics->IsCanSendYaMetric(); };
     Shell.SendMetric = [this](const QString& Goal) {
-        if (YaMetricRealize)
-            YaMetricRealize(QStringLiteral("localhost"), QString(), Goal);
+        if (Analytics->YaMetricRealize)
+            Analytics->YaMetricRealize(QStringLiteral("localhost"), QString(), Goal);
     };
     Shell.TradeAccountChosen = [this](bool TradingInMoney) {
         if (TradingInMoney)

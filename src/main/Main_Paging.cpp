@@ -6,6 +6,7 @@
 #include <QEvent>
 
 #include "main/FilterComboBox.h"
+#include "main/MainAnalytics.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/ReportsPage.h"
 #include "main/pages/CoveragePage.h"
@@ -78,11 +79,11 @@ void TMainForm::CreatePaging() {
         // A page turned on an account tab is an analytics goal.
         static const char* const TabNames[] = {"Registrations", "Online", "Accounts"};
         const int Tab = ActiveTab();
-        if (Tab >= 0 && Tab < 3 && IsCanSendYaMetric())
-            YaMetricRealize(
-                MetricTerminalName,
-                InitParamsVisit(QLatin1String(TabNames[Tab]), true, AccountPages->CountLinesLbl->text()),
-                QStringLiteral("ClickBtnPagination"));
+        if (Tab >= 0 && Tab < 3 && Analytics->IsCanSendYaMetric())
+            Analytics->YaMetricRealize(Analytics->MetricTerminalName,
+                                       TMainAnalytics::InitParamsVisit(QLatin1String(TabNames[Tab]), true,
+                                                                       AccountPages->CountLinesLbl->text()),
+                                       QStringLiteral("ClickBtnPagination"));
         const int Page = PaginationControl->CurrentPage();
         if (LocalPagination)
             FPaging->Paginator.GoToPage(FPaging->Paginator.GetActivePaginationGridType(), Page);

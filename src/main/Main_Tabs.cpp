@@ -1,6 +1,7 @@
 // Tabs, sub-page bars, and which grid type and grid the page in view shows.
 
 #include "main/Main.h"
+#include "main/MainAnalytics.h"
 #include "main/SubPageIndexes.h"
 
 #include "main/pages/AccountPages.h"
@@ -324,9 +325,9 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
     }
     AccountPages->UpdateSelectedAccountsLabel();
     // A tab the user chose is a page view of the analytics client (the report tab whatever report).
-    if (IsNeedSendMetric && IsCanSendYaMetric())
-        if (const QString Event = TabUsageEvent(Index); !Event.isEmpty())
-            YaMetricRealize(QStringLiteral("localhost"), QString(), Event);
+    if (IsNeedSendMetric && Analytics->IsCanSendYaMetric())
+        if (const QString Event = TMainAnalytics::TabUsageEvent(Index); !Event.isEmpty())
+            Analytics->YaMetricRealize(QStringLiteral("localhost"), QString(), Event);
     AccountPages->ShowRowsPerPage(getGridTypeOnActiveTabIndex(Index));
 }
 

@@ -3,6 +3,7 @@
 // over the main window, the download's progress goes to that window's bar, "Work offline" leaves
 // the console offline without a connection, and closing the console during the question ends at once.
 
+#include "main/MainUpdate.h"
 #include "main/Main_fixture.h"
 
 #include "connections/ConnectionRecords.h"
@@ -27,7 +28,7 @@ protected:
         S.Entries = {{QStringLiteral("99.0.0.0"), QStringLiteral("1"), Program, QStringLiteral("98.0.0.0")}};
         Stub = std::make_unique<TUpdateServiceStub>(S);
         Create();
-        ASSERT_TRUE(Main->AutoUpdateClient);
+        ASSERT_TRUE(Main->Update->AutoUpdateClient);
         TConnectingSettings Settings;
         Settings.Server.ServerHost = QStringLiteral("127.0.0.1");
         Settings.Server.ServerPort = QString::number(Stub->Port());
@@ -46,7 +47,7 @@ TEST_F(MainUpdateTest, ACriticalUpdateAsksOverTheMainWindowAndWorkOfflineConnect
     EXPECT_EQ(F->parentWidget(), Main.get());
     ASSERT_EQ(Stub->Requests().size(), 1);
     EXPECT_TRUE(Stub->Requests()[0].startsWith("CU\r\n"));
-    EXPECT_TRUE(Main->AutoUpdateClient->Critical());
+    EXPECT_TRUE(Main->Update->AutoUpdateClient->Critical());
     // Progress while the window is up goes to its bar, not the status bar.
     Main->WndProc(WM_USER, 4000, 1000);
     EXPECT_EQ(F->AdvProgressBar1->value(), 250);
@@ -85,17 +86,17 @@ TEST_F(MainUpdateTest, ClosingTheConsoleDuringTheQuestionEndsWithinASecond) {
 
 TEST_F(MainUpdateTest, OfflineAndDisconnectSwitchTheUpdaterOff) {
     Create();
-    ASSERT_TRUE(Main->AutoUpdateClient);
-    Main->AutoUpdateClient->SetEnabled(true);
+    ASSERT_TRUE(Main->Update->AutoUpdateClient);
+    Main->Update->AutoUpdateClient->SetEnabled(true);
     Main->SetOfflineStatus();
-    EXPECT_FALSE(Main->AutoUpdateClient->Enabled());
-    Main->AutoUpdateClient->SetEnabled(true);
+    EXPECT_FALSE(Main->Update->AutoUpdateClient->Enabled());
+    Main->Update->AutoUpdateClient->SetEnabled(true);
     Main->SetConnectingStatus();
-    EXPECT_FALSE(Main->AutoUpdateClient->Enabled());
-    Main->AutoUpdateClient->SetEnabled(true);
+    EXPECT_FALSE(Main->Update->AutoUpdateClient->Enabled());
+    Main->Update->AutoUpdateClient->SetEnabled(true);
     TFakeLink* Link = AttachLink();
     Main->OnServerDisconnect(Link);
-    EXPECT_TRUE(PumpUntil([&] { return !Main->AutoUpdateClient->Enabled(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !Main->Update->AutoUpdateClient->Enabled(); }));
 }
 
 } // namespace

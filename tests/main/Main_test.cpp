@@ -1,6 +1,7 @@
 // The main window offscreen: start-up, tabs and pages, the connection state in the status bar, the
 // busy indicator, the language switch and the window hooks.
 
+#include "main/MainAnalytics.h"
 #include "main/Main_fixture.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminServerPages.h"
@@ -117,9 +118,9 @@ TEST_F(MainWindowTest, ABrandingFileWithoutACounterLeavesTheAnalyticsOffWithoutA
     ASSERT_TRUE(Settings.EnableMetric);
     ASSERT_TRUE(Settings.MetricApiKey.isEmpty());
     LogLines.clear();
-    Main->IsNeedCreateYaMetric(Settings);
+    Main->Analytics->IsNeedCreateYaMetric(Settings);
     QApplication::processEvents();
-    EXPECT_FALSE(Main->YaMetric);
+    EXPECT_FALSE(Main->Analytics->YaMetric);
     EXPECT_TRUE(LogLines.filter(QStringLiteral("Error")).isEmpty()) << LogLines.join(u'\n').toStdString();
 }
 

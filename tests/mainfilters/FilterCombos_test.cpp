@@ -3,6 +3,7 @@
 // under server paging (stored, sent with the next download), the period list's chosen range, the
 // stored filters shown again, and the analytics goals of the trade tab.
 
+#include "main/MainAnalytics.h"
 #include "main/pages/AccountPages.h"
 #include "mainfilters/MainFilters_fixture.h"
 
@@ -361,7 +362,8 @@ TEST_F(FilterCombosTest, SetFiltersShowsTheFiltersOfALoadedProfile) {
 
 TEST_F(FilterCombosTest, TheTradeTabSendsAGoalForEachChangedFilterBeforeApplyingIt) {
     QStringList Goals;
-    Main->YaMetricRealize = [&](const QString& Referer, const QString& Params, const QString& Goal) {
+    Main->Analytics->YaMetricRealize = [&](const QString& Referer, const QString& Params,
+                                           const QString& Goal) {
         EXPECT_EQ(Referer, QStringLiteral("localhost"));
         EXPECT_TRUE(Params.isEmpty());
         // Before the filter is applied: the record still holds the former choice.
@@ -409,8 +411,8 @@ TEST_F(FilterCombosTest, TheTradeTabSendsAGoalForEachChangedFilterBeforeApplying
         ASSERT_TRUE(PumpUntil([&] { return Main->IsSortFinished(); }));
     }
     // Without a client nothing may be sent.
-    Main->YaMetricRealize = nullptr;
-    EXPECT_FALSE(Main->IsCanSendYaMetric());
+    Main->Analytics->YaMetricRealize = nullptr;
+    EXPECT_FALSE(Main->Analytics->IsCanSendYaMetric());
     Choose(Main->AccountPages->TradeDepositCmb, 3);
 }
 
@@ -419,10 +421,11 @@ TEST_F(FilterCombosTest, AChosenTabIsAPageViewAndATurnedPageAGoalWithItsRowsPerP
         QString Referer, Params, Goal;
     };
     QList<THit> Hits;
-    Main->YaMetricRealize = [&](const QString& Referer, const QString& Params, const QString& Goal) {
+    Main->Analytics->YaMetricRealize = [&](const QString& Referer, const QString& Params,
+                                           const QString& Goal) {
         Hits << THit{Referer, Params, Goal};
     };
-    Main->MetricTerminalName = QStringLiteral("KELM Manager");
+    Main->Analytics->MetricTerminalName = QStringLiteral("KELM Manager");
     // Each tab the manager chooses, the reports tab whatever report it shows.
     const char* const Events[] = {"ClickTabRegistrations", "ClickTabOnline",  "ClickTabAccounts",
                                   "ClickTabReports",       "ClickTabSymbols", "ClickTabRiskManagement",
@@ -455,19 +458,19 @@ TEST_F(FilterCombosTest, AChosenTabIsAPageViewAndATurnedPageAGoalWithItsRowsPerP
     Main->ViewTab(4, false);
     Main->PaginationControl->OnPageChanged(Main->PaginationControl);
     EXPECT_TRUE(Hits.isEmpty());
-    Main->YaMetricRealize = nullptr;
+    Main->Analytics->YaMetricRealize = nullptr;
 }
 
 TEST(VisitParameters, AreNestedObjectsOrNothingWhenATextIsMissing) {
-    EXPECT_EQ(TMainForm::InitParamsVisit(QStringLiteral("Online"), false, QStringLiteral("50")),
+    EXPECT_EQ(TMainAnalytics::InitParamsVisit(QStringLiteral("Online"), false, QStringLiteral("50")),
               QStringLiteral("{\"Prev\":{\"Online\":\"50\"}}"));
-    EXPECT_EQ(TMainForm::InitParamsVisit(QString(), true, QStringLiteral("50")), QString());
+    EXPECT_EQ(TMainAnalytics::InitParamsVisit(QString(), true, QStringLiteral("50")), QString());
     EXPECT_EQ(
-        TMainForm::InitParamsVisit(QStringLiteral("Demo Broker"), QStringLiteral("Login"),
-                                   QStringLiteral("wrong password")),
+        TMainAnalytics::InitParamsVisit(QStringLiteral("Demo Broker"), QStringLiteral("Login"),
+                                        QStringLiteral("wrong password")),
         QStringLiteral("{\"BrokerName\":{\"Demo Broker\":{\"ErrorName\":{\"Login\":{\"ErrorDescription\":"
                        "\"wrong password\"}}}}}"));
-    EXPECT_EQ(TMainForm::InitParamsVisit(QStringLiteral("Demo Broker"), QString(), QStringLiteral("x")),
+    EXPECT_EQ(TMainAnalytics::InitParamsVisit(QStringLiteral("Demo Broker"), QString(), QStringLiteral("x")),
               QString());
 }
 

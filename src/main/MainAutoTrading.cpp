@@ -1,9 +1,11 @@
 // Automatic copy trading as the main window runs it: the threads start when the online accounts
 // are known, follow the common settings and stop on a disconnect.
 
-#include "main/Main.h"
+#include "main/MainAutoTrading.h"
 
+#include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "connections/BrokerSettings.h"
+#include "connections/UserProfile.h"
 #include "model/Structure.h"
 #include "trading/AutoTrading.h"
 #include "trading/AutoTradingHost.h"
@@ -12,20 +14,28 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
-bool TMainForm::IsAutoTradingReady() const {
+TMainAutoTrading::TMainAutoTrading(IMainForm& Main, TUserProfileState& ProfileState, QWidget* Owner,
+                                   THooks Hooks)
+    : FMain(Main), FProfileState(ProfileState), FOwner(Owner), FHooks(std::move(Hooks)) {}
+
+TMainAutoTrading::~TMainAutoTrading() = default;
+
+bool TMainAutoTrading::IsAutoTradingReady() const {
+    Structure::TData* Data = FMain.Data;
     const Structure::TSymbols* Symbols = Data && Data->Symbols() ? Data->Symbols() : nullptr;
-    return OrdersLoaded && Symbols && LastQuotesCount >= Symbols->Count();
+    return FMain.OrdersLoaded && Symbols && FHooks.LastQuotesCount() >= Symbols->Count();
 }
 
-QString TMainForm::AutoTradingBindingsFolder() const {
-    return QFileInfo(ProfileWritePath()).absolutePath();
+QString TMainAutoTrading::AutoTradingBindingsFolder() const {
+    return QFileInfo(FHooks.ProfileWritePath()).absolutePath();
 }
 
-void TMainForm::StartAutoTrading() {
+void TMainAutoTrading::StartAutoTrading() {
     if (!FAutoTrading) {
-        FAutoTradingTradeHost = std::make_unique<TMainFormTradeHost>(
-            *this, [this] { return FPageContext->CurrentTraderID(); }, BrokerSettings().About.UseStopLevel);
+        FAutoTradingTradeHost = std::make_unique<TMainFormTradeHost>(FMain, FHooks.CurrentTraderID,
+                                                                     BrokerSettings().About.UseStopLevel);
         FAutoTradingHost = std::make_unique<AutoTrading::TAutoTradingModelHost>(
             *FAutoTradingTradeHost, [this] { return IsAutoTradingReady(); });
         AutoTrading::TAutoTradingOptions Options;
@@ -37,28 +47,33 @@ void TMainForm::StartAutoTrading() {
     FAutoTrading->StartAutoTrading(FProfileState.AutoTradingAccounts);
 }
 
-void TMainForm::RefreshAutoTrading() {
+void TMainAutoTrading::RefreshAutoTrading() {
     if (FAutoTrading)
         FAutoTrading->RefreshAutoTrading(FProfileState.AutoTradingAccounts);
 }
 
-void TMainForm::StopAutoTrading() {
+void TMainAutoTrading::StopAutoTrading() {
     if (FAutoTrading)
         FAutoTrading->StopAutoTrading();
 }
 
-IAutoTradingThread* TMainForm::FindAccountThread(int TraderID) {
+IAutoTradingThread* TMainAutoTrading::FindAccountThread(int TraderID) {
     return FAutoTrading ? FAutoTrading->FindAccountThread(TraderID) : nullptr;
 }
 
-void TMainForm::EditAutoTradingAccounts(TAccountsAutoTradingSettings& Accounts) {
+void TMainAutoTrading::FreeThreads() {
+    FAutoTrading.reset();
+}
+
+void TMainAutoTrading::EditAutoTradingAccounts(TAccountsAutoTradingSettings& Accounts) {
     // Copies may be open when the account is not loaded (nobody can tell) or holds positions.
     auto MayHoldPositions = [this](int AccountID) {
+        Structure::TData* Data = FMain.Data;
         const Structure::TTrader* Account =
             Data && Data->MainFilter() ? Data->MainFilter()->GetTraderByID(AccountID) : nullptr;
         return !Account || Account->Positions->Count() > 0;
     };
-    auto* List = new TAccountsWithAutoTradingListForm(this, Accounts, MayHoldPositions);
+    auto* List = new TAccountsWithAutoTradingListForm(FOwner, Accounts, MayHoldPositions);
     QPointer<TAccountsWithAutoTradingListForm> Guard(List);
     List->exec();
     if (Guard) {
