@@ -2,6 +2,7 @@
 // that the constructor reads as the order of start-up.
 
 #include "main/Main.h"
+#include "main/MainStatusBar.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
@@ -41,10 +42,10 @@ void TMainForm::MakeAccountPages() {
     Shell.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
     Shell.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
     Shell.ShowPreloader = [this](int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
-        ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
+        StatusBar->ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
     };
-    Shell.HidePreloader = [this] { HidePreloader(); };
-    Shell.ShowNotification = [this] { ShowNotification(); };
+    Shell.HidePreloader = [this] { StatusBar->HidePreloader(); };
+    Shell.ShowNotification = [this] { StatusBar->ShowNotification(); };
     Shell.CanSendMetric = [this] { return IsCanSendYaMetric(); };
     Shell.SendMetric = [this](const QString& Goal) {
         if (YaMetricRealize)
@@ -190,9 +191,9 @@ void TMainForm::MakeReportsPage() {
     Shell.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
     Shell.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
     Shell.ShowPreloader = [this](int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
-        ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
+        StatusBar->ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
     };
-    Shell.ShowNotification = [this] { ShowNotification(); };
+    Shell.ShowNotification = [this] { StatusBar->ShowNotification(); };
     Shell.ShowSearchPlaceholder = [this](QLineEdit* Edit) { AccountPages->ShowSearchPlaceholder(Edit); };
     Shell.ClearSearchPlaceholder = [this](QLineEdit* Edit) { AccountPages->ClearSearchPlaceholder(Edit); };
     Shell.IsSearchPlaceholderShown = &TAccountPages::IsSearchPlaceholderShown;
@@ -219,11 +220,13 @@ void TMainForm::MakeRiskDeskPage() {
     Hooks.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
     Hooks.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
     Hooks.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
-    Hooks.SetStatusPanelText = [this](int Panel, const QString& Text) { SetStatusPanelText(Panel, Text); };
-    Hooks.ShowPreloader = [this](int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
-        ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
+    Hooks.SetStatusPanelText = [this](int Panel, const QString& Text) {
+        StatusBar->SetStatusPanelText(Panel, Text);
     };
-    Hooks.HidePreloader = [this] { HidePreloader(); };
+    Hooks.ShowPreloader = [this](int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
+        StatusBar->ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
+    };
+    Hooks.HidePreloader = [this] { StatusBar->HidePreloader(); };
     Hooks.IsSearchPlaceholderShown = [](const QLineEdit* Edit) {
         return TAccountPages::IsSearchPlaceholderShown(Edit);
     };
@@ -257,11 +260,13 @@ void TMainForm::MakeCoveragePage() {
             PaginatorPnl->hide();
     };
     Hooks.SetFilters = [this](TGridType GridType) { SetFilters(GridType); };
-    Hooks.HidePreloader = [this] { HidePreloader(); };
+    Hooks.HidePreloader = [this] { StatusBar->HidePreloader(); };
     Hooks.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
     Hooks.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
     Hooks.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
-    Hooks.SetStatusPanelText = [this](int Panel, const QString& Text) { SetStatusPanelText(Panel, Text); };
+    Hooks.SetStatusPanelText = [this](int Panel, const QString& Text) {
+        StatusBar->SetStatusPanelText(Panel, Text);
+    };
     Hooks.SetToolStripHeight = [this](int Height) { CoverageStatusPnl->setMinimumHeight(Height); };
     Hooks.ShowBottomBorder = [this](bool Visible) { BottomBorderPanel->setVisible(Visible); };
     Hooks.SetAccountsCountText = [this](const QString& Text) { AccountsCountLbl->setText(Text); };
