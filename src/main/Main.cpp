@@ -7,6 +7,7 @@
 #include "main/MainAnalytics.h"
 #include "main/MainAutoTrading.h"
 #include "main/MainDialogs.h"
+#include "main/MainStatusBar.h"
 #include "main/MainUpdate.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
@@ -119,6 +120,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     MakeRiskDeskPage();
     MakeAdminReferencePages();
     MakeServerPages();
+    MakeStatusBar();
     CreateControls();
     CreateMenus();
     CreateGridMenus();
@@ -148,9 +150,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
          ActionByName(QStringLiteral("ModifyHolidayAct")), ActionByName(QStringLiteral("AModifySymbolGroup")),
          ActionByName(QStringLiteral("ModifyOptionSettingsAct"))});
     CreateGridExports();
-    RealServerTimeTmr = new TTimer(this);
-    RealServerTimeTmr->SetInterval(1000);
-    RealServerTimeTmr->OnTimer = [this] { RealServerTimeTmrTimer(); };
+    StatusBar->CreateRealServerTimeTmr();
     StartTimer = new TTimer(this);
     StartTimer->SetEnabled(false);
     StartTimer->SetInterval(100);
@@ -211,9 +211,9 @@ void TMainForm::FormCreate() {
             StartTimer->SetEnabled(true);
         SetActiveTab(0);
         ViewTab(0, false);
-        SetStatusPanelText(3, QStringLiteral("0/0 Kb"));
+        StatusBar->SetStatusPanelText(3, QStringLiteral("0/0 Kb"));
         LoadLocalJournalFiles();
-        SmallRoundProgress->hide();
+        StatusBar->SmallRoundProgress->hide();
         UpdateBtn->hide();
     } catch (const std::exception& E) {
         LogError(QStringLiteral("Error in TMainForm.FormCreate:") + QString::fromUtf8(E.what()));
@@ -334,7 +334,7 @@ void TMainForm::StartTimerTimer() {
     });
     Run([this] {
         AutoSizeActiveGrid();
-        ResizeStatusBar();
+        StatusBar->ResizeStatusBar();
     });
     Run([this] {
         TSysfsDiskIdentitySource Source(PasswordKeyFolder(ProfileWritePath()));
@@ -427,9 +427,9 @@ void TMainForm::FormCloseQuery() {
     StartTimer->SetEnabled(false);
     Analytics->FormCloseQuery();
     ::CloseAuthorizationForm();
-    if (FNotification)
-        FNotification->reject();
-    HidePreloader();
+    if (QDialog* Notice = StatusBar->Notification())
+        Notice->reject();
+    StatusBar->HidePreloader();
     hide();
     try {
         FProfileState.Connections = FConnections.get();
@@ -461,9 +461,9 @@ void TMainForm::FormCloseQuery() {
 void TMainForm::StopWorkers() {
     // Timers first, then every worker, so nothing calls into what is freed next.
     StartTimer->SetEnabled(false);
-    RealServerTimeTmr->SetEnabled(false);
+    StatusBar->RealServerTimeTmr->SetEnabled(false);
     CheckGridRefresh->SetEnabled(false);
-    HidePreloader();
+    StatusBar->HidePreloader();
     Note(QStringLiteral("StopTimers"));
     if (FReconnectTimer) {
         FReconnectTimer->SetEnabled(false);

@@ -44,8 +44,6 @@ class QPushButton;
 class QSplitter;
 class QTabBar;
 class QToolButton;
-class QProgressBar;
-class TAdvOfficeStatusBar;
 class TKelmRijndael;
 class TOptionsSection;
 class TServerInterAction;
@@ -76,6 +74,7 @@ class TRiskDeskPage;
 class TAdminReferencePages;
 class TAdminServerPages;
 class TMainDialogs;
+class TMainStatusBar;
 struct TGridHead;
 class ITradeHost;
 class TMainAutoTrading;
@@ -149,19 +148,13 @@ public:
     bool ReconnectTimerEnabled() const;
 
     // --- Status bar ---
-    QString StatusPanelText(int Panel) const;
+    // The status bar and the busy indicators.
+    std::unique_ptr<TMainStatusBar> StatusBar;
     QString AccountsCountText() const;
-    int StatusPanelWidth(int Panel) const;
-    void UpdateStatusBarTraffic();
     // The quote-refresh batch (main thread).
     void QuoteRefresh();
 
     // --- Busy indicators ---
-    // Any thread.
-    void ShowPreloader(int PreloaderTimeout, int ShowSecond, std::function<void()> OnTimeoutProcedure);
-    void ShowNotification();
-    void ShowNotification(const QString& NotificationMessage, bool AutoHide);
-    bool LockMainContent() const { return FIsLockMainContent; }
     QWidget* GetActiveContentPanel(int Tab) const;
 
     // --- Tabs and pages ---
@@ -213,7 +206,6 @@ public:
     QWidget *AdvPnlUnhide = nullptr, *PaginatorPnl = nullptr;
     QLabel* AccountsCountLbl = nullptr;
     QPushButton* UpdateBtn = nullptr;
-    QProgressBar* AdvPrgrssBrUpdate = nullptr;
     QToolButton* AdvAppMenu = nullptr;
     // The branding file's menu-button pictures; none when they were not all there.
     QIcon AppMenuPicture;
@@ -431,13 +423,7 @@ private:
     // The login with saved settings or the login dialog.
     void ShowAuthorization(const QString& ConnectionKeyText, bool AutoConnect);
 
-    // --- Status bar ---
-    void RealServerTimeTmrTimer();
-
     // --- Busy indicators ---
-    void LockContent();
-    void UnLockContent();
-    void SetControlTreeEnabled(QWidget* Control, bool Enabled);
     void RetryRequest();
     void UpdateLoadButton();
 
@@ -454,14 +440,10 @@ private:
     void CheckGridRefreshTimer() { RefreshFromQueueGrid(); }
     void RefreshFromQueueGrid();
     bool CanClearSummaryPanel() const;
-    // Status-bar panel 0 shows the grid's last row (a totals line).
-    void ShowLastRowInStatusBar(TStringGrid* Grid);
     // The paged grids back to their header and one empty row (after a disconnect).
     void ClearPaginationGrids();
     // Sign-out: the reports' and the risk desk's loaded data go with the login.
     void ClearSignedOutReports();
-    // Panel 3 and its figures start again for a new link.
-    void ResetTrafficCounter();
     // The symbol-group and holiday items a pending edit disabled take input again.
     void EnabledRecovery();
     void RefreshQuotesDependingWindows(const QString& SymbolName);
@@ -482,13 +464,10 @@ private:
     void JvImgBtnHideTerminalClick();
     void JvImgBtnUnHideTerminalClick();
     void FormResize();
-    void CenterPreloader();
 
     // --- Controls ---
     QWidget *MainFormBottomPnl = nullptr, *BottomBorderPanel = nullptr, *PanelTopFooter = nullptr;
     QSplitter* TradePanelSplitter = nullptr;
-    QLabel* SmallRoundProgress = nullptr;
-    TAdvOfficeStatusBar* MainStatusBar = nullptr;
     QMenu* NChangeAccount = nullptr;
     QAction *Authorization = nullptr, *AEditSymbol = nullptr, *AChangeSymbol = nullptr,
             *BuyOptionAct = nullptr, *AHelp = nullptr, *FeedBackMI = nullptr;
@@ -509,13 +488,9 @@ private:
     std::unique_ptr<TOptionsSection> CommonSettings;
     std::unique_ptr<TOptionsSection> ServerConfig;
     std::unique_ptr<TKelmRijndael> FPasswordCypher;
-    TComponentStateDictionary ComponentsStateDictionary;
     QStringList ListLanguages;
     QString Stopout = QStringLiteral("20");
     QString CaptionMain;
-    qint64 TrafficSended = 0;
-    qint64 TrafficReceived = 0;
-    bool TrafficDisplay = true;
     QList<TGridType> QueueGrid;
     struct TVersionInfo {
         int Major = 0, Minor = 0, Release = 0, Build = 0;
@@ -592,7 +567,7 @@ private:
     bool FInQuoteBatch = false;
     void CreateControls();
     void CreateMenus();
-    void CreateStatusBar(QWidget* Central);
+    void MakeStatusBar();
     void CreateGridMenus();
     void CreateRightsControls();
     // An account tab's panel and its tool strip, which the account pages fill.
@@ -613,9 +588,6 @@ private:
     void ShowFirstChosenPage(QList<TSubPage>& Pages, QWidget* Holder);
     void ViewCoverageTab();
     void ViewAdministratorTab();
-    void OnHidePreloader();
-    void OnShowPreloader();
-    bool FNotificationHidden = false;
     void RunStartupStep(const QString& Name, const std::function<void()>& Step);
     void StopWorkers();
     QAction* LanguageItemByName(const QString& Name) const;
@@ -652,16 +624,11 @@ private:
     std::mutex FQuoteThreadLock;
     std::unique_ptr<TSingleInstanceBlock> FInstanceBlock;
     TTimer* StartTimer = nullptr;
-    TTimer* RealServerTimeTmr = nullptr;
-    bool FIsLockMainContent = false;
-    bool FNotificationShowing = false;
-    QPointer<QDialog> FNotification;
     QPointer<QDialog> FCommonSettingsForm;
     struct TMainPagingDeleter {
         void operator()(TMainPaging* Paging) const;
     };
     std::unique_ptr<TMainPaging, TMainPagingDeleter> FPaging;
-    bool AskNotification(const QString& Text, bool AutoHide);
     bool FClosed = false;
     bool FDestroying = false;
     std::unique_ptr<TOptionsSection> FProFile;

@@ -2,6 +2,7 @@
 
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "main/Main.h"
+#include "main/MainStatusBar.h"
 
 #include "main/pages/AccountPages.h"
 #include "model/Structure.h"
@@ -42,8 +43,8 @@ void TMainProbe::Report() {
     if (File.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         QTextStream Out(&File);
         Out << "online=" << int(FMain.IsOnlineServerStatus()) << '\n';
-        Out << "server=" << FMain.StatusPanelText(1) << '\n';
-        Out << "status=" << FMain.StatusPanelText(2) << '\n';
+        Out << "server=" << FMain.StatusBar->StatusPanelText(1) << '\n';
+        Out << "status=" << FMain.StatusBar->StatusPanelText(2) << '\n';
         Out << "accounts=" << FMain.Data->MainFilter()->Count() << '\n';
         Out << "symbols=" << FMain.Data->Symbols()->Count() << '\n';
         Out << "tab=" << FMain.ActiveTab() << '\n';

@@ -3,6 +3,7 @@
 // the server plug-in window and the account group deletion.
 
 #include "main/Main.h"
+#include "main/MainStatusBar.h"
 
 #include "admin/About.h"
 #include "admin/AddQuote.h"
@@ -145,7 +146,7 @@ void TMainForm::ApplyPaginationType(TPaginationType Mode) {
         SavePaginationTypeSettings(*FProFile, FProfileState);
     UpdateBtn->setVisible(!LocalPagination);
     if (!LocalPagination)
-        SignLoaderStartStop(false);
+        StatusBar->SignLoaderStartStop(false);
     Note(QStringLiteral("ApplyPaginationType %1").arg(int(Mode)));
 }
 

@@ -1,10 +1,11 @@
-// The connection state as the main window shows and drives it, the status bar and the busy
-// indicators.
+// The connection state as the main window shows and drives it; the status bar and the busy
+// indicators are TMainStatusBar's (MainStatusBar.cpp).
 
 #include "main/Main.h"
 #include "platform/MainThreadCall.h"
 
 #include "main/MainDialogs.h"
+#include "main/MainStatusBar.h"
 #include "main/MainUpdate.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
@@ -23,13 +24,10 @@
 #include "NetworkLayer/ThreadedSymbolsList.h"
 #include "NetworkLayer/ThreadedTimer.h"
 #include "NetworkLayer/Unit_Server.h"
-#include "components/KELMMemoMessage/AdvStatusBarWithoutBorder.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "connections/Connections.h"
 #include "connections/login/AuthorizationForm.h"
 #include "connections/login/ConnectionThread.h"
-#include "connections/windows/BrandedPreloader.h"
-#include "connections/windows/NotificationForm.h"
 #include "grids/AccountGridFill.h"
 #include "grids/SortThread.h"
 #include "grids/mrPaginator.h"
@@ -37,7 +35,6 @@
 #include "model/Quote.h"
 #include "model/Structure.h"
 #include "model/nlSymbolsList.h"
-#include "platform/widgets/AdvOfficeStatusBar.h"
 #include "services/AutoUpdateClient.h"
 #include "services/FeedbackInformationForm.h"
 #include "services/QBXConnection.h"
@@ -45,24 +42,17 @@
 #include "platform/widgets/PlatformHooks.h"
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
-#include <QFontMetrics>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTime>
 #include <QVBoxLayout>
 
 namespace {
 // The two fixed texts of panel 2; IsOnlineServerStatus compares against them.
-const QString sOffline = QStringLiteral("Offline");
-const QString sConnecting = QStringLiteral("Connecting");
-
-QString ServerTimeText(TDateTime Time) {
-    return QTime::fromMSecsSinceStartOfDay(int(DateTimeUnit::MSecsOfDay(Time)))
-        .toString(QStringLiteral("HH:mm:ss"));
-}
+const QString& sOffline = TMainStatusBar::sOffline;
+const QString& sConnecting = TMainStatusBar::sConnecting;
 } // namespace
 
 // --- Connecting ---
@@ -107,7 +97,7 @@ void TMainForm::StartReconnect(bool ReconnectNow, std::function<void()> OnConnec
     // attempt and reads what only the main thread writes.
     FReconnectTimer->SetSynchronized(true);
     FReconnectTimer->SetEnabled(true);
-    ShowPreloader(60000, 1000, [this] { ShowNotification(); });
+    StatusBar->ShowPreloader(60000, 1000, [this] { StatusBar->ShowNotification(); });
     IsAdminConnect = false;
 }
 
@@ -205,9 +195,9 @@ void TMainForm::OnServerDisconnect(TReceiver* Sender) {
 
 void TMainForm::SetConnectingStatus() {
     Update->SetUpdaterEnabled(false);
-    SetStatusPanelText(2, sConnecting);
-    ResetTrafficCounter();
-    ResizeStatusBar();
+    StatusBar->SetStatusPanelText(2, sConnecting);
+    StatusBar->ResetTrafficCounter();
+    StatusBar->ResizeStatusBar();
     ReportsPage->ReportTradeDownloadButton->setEnabled(false);
     ReportsPage->ReportAccountDownloadButton->setEnabled(false);
     ANewAccount->setEnabled(false);
@@ -225,10 +215,10 @@ void TMainForm::SetOfflineStatus() {
                        CloseOptionAct})
         A->setVisible(false);
     ANewAccount->setEnabled(false);
-    SetStatusPanelText(2, sOffline);
+    StatusBar->SetStatusPanelText(2, sOffline);
     AdminReferencePages->RestoreAccountsLoadBtn->setEnabled(false);
     AdminReferencePages->NewBrokerBtn->setEnabled(false);
-    ResizeStatusBar();
+    StatusBar->ResizeStatusBar();
     AClientInfo->setEnabled(false);
     FDialogs->BuyOptionSetTerminalOffline(true);
     // The Request buttons ask the server for a page: none while offline. A page on its way will
@@ -244,17 +234,17 @@ void TMainForm::SetOfflineStatus() {
         ShowNotice(cSMSNoConnections, 3000, false);
     if (TAuthorizationForm* Login = AuthorizationForm(); Login && Login->isVisible())
         Login->ColorCurrentConnection();
-    HidePreloader();
+    StatusBar->HidePreloader();
     FPageContext->OnlineStateChanged(false);
     Note(QStringLiteral("Offline"));
 }
 
 void TMainForm::SetOnlineStatus() {
-    SetLockMainContent(false);
+    StatusBar->SetLockMainContent(false);
     SetEnableButtons();
-    HidePreloader();
-    if (FNotification)
-        FNotification->reject();
+    StatusBar->HidePreloader();
+    if (QDialog* Notice = StatusBar->Notification())
+        Notice->reject();
     if (FConnections && ServerName != FConnections->CurrentConnectingSettings.Server.ServerName)
         LoadLocalJournalFiles();
     TServerPaginator* SP = ServerPaging();
@@ -264,9 +254,9 @@ void TMainForm::SetOnlineStatus() {
     const int Tab = ActiveTab();
     if (Paginator() && Paginator()->Pagination(getGridTypeOnActiveTabIndex(Tab))) {
         if (Tab == 3 || Tab == 4)
-            ShowPreloader(3000, 1000, [this] { HidePreloader(); });
+            StatusBar->ShowPreloader(3000, 1000, [this] { StatusBar->HidePreloader(); });
         else
-            ShowPreloader(60000, 1000, [this] { ShowNotification(); });
+            StatusBar->ShowPreloader(60000, 1000, [this] { StatusBar->ShowNotification(); });
     }
     // The archived accounts are asked for when their page is chosen and none is loaded.
     if (SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"))->Tag == 1 && ArchivedTraders.Count() == 0)
@@ -276,7 +266,7 @@ void TMainForm::SetOnlineStatus() {
     if (TAuthorizationForm* Login = AuthorizationForm(); Login && Login->isVisible())
         Login->ColorCurrentConnection();
     // The server clock starts from the local one until the server's time arrives.
-    RealServerTimeTmr->SetEnabled(true);
+    StatusBar->RealServerTimeTmr->SetEnabled(true);
     FPageContext->OnlineStateChanged(true);
     Note(QStringLiteral("Online"));
 }
@@ -284,7 +274,7 @@ void TMainForm::SetOnlineStatus() {
 void TMainForm::SetEnableButtons() {
     ADisconnect->setEnabled(true);
     AdminReferencePages->RestoreAccountsLoadBtn->setEnabled(true);
-    ResizeStatusBar();
+    StatusBar->ResizeStatusBar();
     for (QAction* A : {AInoutDeposit, AEditSymbol, AEditClient, AClientOperation})
         A->setVisible(true);
     SetOptionsVisible();
@@ -346,11 +336,11 @@ void TMainForm::ADisconnectExecute() {
                               CoveragePage->CoveragePositionsGrd(), RiskDeskPage->RiskDeskDealsGrd(),
                               RiskDeskPage->RiskDeskAccountsGrid(), RiskDeskPage->RiskDeskSymbolsGrid()})
         ClearPaginationGrid(Grid);
-    ResetTrafficCounter();
+    StatusBar->ResetTrafficCounter();
     for (const TGridType GridType : {sRegistration, sOnline, sTrade})
         AccountPages->UncheckGridHeaderCheckBox(GridType);
     AccountPages->UpdateSelectedAccountsLabel();
-    SetStatusPanelText(0, QString());
+    StatusBar->SetStatusPanelText(0, QString());
     AccountsCountLbl->setText(ServerPageTotalCaption(getGridTypeOnActiveTabIndex(ActiveTab())) +
                               QStringLiteral(": 0"));
     SymbolsPage->SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": 0"));
@@ -378,16 +368,8 @@ void TMainForm::ClearSignedOutReports() {
     IsReportTradeLoaded = IsAccountReportsLoaded = ReportsPage->IsGroupReportsLoaded = false;
 }
 
-void TMainForm::ResetTrafficCounter() {
-    // The counter is that of one link: a new one starts from nothing.
-    TrafficSended = 0;
-    TrafficReceived = 0;
-    SetStatusPanelText(3, QString());
-    ResizeStatusBar();
-}
-
 bool TMainForm::IsOnlineServerStatus() {
-    const QString Text = StatusPanelText(2);
+    const QString Text = StatusBar->StatusPanelText(2);
     return Text != sOffline && Text != sConnecting && FServer && FServer->Connected() &&
            IsPushSymbolsParamsToServer;
 }
@@ -439,8 +421,8 @@ void TMainForm::CloseAuthorizationForm() {
 void TMainForm::AfterReceivingServerName(const QString& Name) {
     if (FConnections)
         FConnections->AfterReceivingServerName(Name);
-    SetStatusPanelText(1, Name);
-    ResizeStatusBar();
+    StatusBar->SetStatusPanelText(1, Name);
+    StatusBar->ResizeStatusBar();
 }
 
 void TMainForm::UpdateConnectionQBXPort(int RESTPort, const QString& Name) {
@@ -519,183 +501,63 @@ std::shared_ptr<IRefreshOnQuoteThread> TMainForm::RefreshOnQuoteThread() {
     return FRefreshOnQuoteThread;
 }
 
-// --- Status bar ---
+// --- Status bar and busy indicators ---
 
-void TMainForm::CreateStatusBar(QWidget* Central) {
-    auto* Column = static_cast<QVBoxLayout*>(Central->layout());
-    MainStatusBar = new TAdvStatusBarWithoutBorder(Central);
-    MainStatusBar->SetStyler(TAdvStatusBarWithoutBorder::Office2013WhiteStyler());
-    MainStatusBar->setObjectName(QStringLiteral("MainStatusBar"));
-    MainStatusBar->setFixedHeight(24);
-    MainStatusBar->Panels() = {TAdvOfficeStatusPanel{}, TAdvOfficeStatusPanel{}, TAdvOfficeStatusPanel{},
-                               TAdvOfficeStatusPanel{}};
-    Column->addWidget(MainStatusBar);
-    AdvPrgrssBrUpdate = new QProgressBar(MainStatusBar);
-    AdvPrgrssBrUpdate->setObjectName(QStringLiteral("AdvPrgrssBrUpdate"));
-    AdvPrgrssBrUpdate->setTextVisible(false);
-    AdvPrgrssBrUpdate->hide();
-}
-
-QString TMainForm::StatusPanelText(int Panel) const {
-    return Panel >= 0 && Panel < MainStatusBar->Panels().size() ? MainStatusBar->Panels()[Panel].Text
-                                                                : QString();
-}
-
-int TMainForm::StatusPanelWidth(int Panel) const {
-    return Panel >= 0 && Panel < MainStatusBar->Panels().size() ? MainStatusBar->Panels()[Panel].Width : 0;
-}
-
-void TMainForm::SetStatusPanelText(int Panel, const QString& Text) {
-    if (Panel < 0 || Panel >= MainStatusBar->Panels().size())
-        return;
-    MainStatusBar->Panels()[Panel].Text = Text;
-    MainStatusBar->update();
-}
-
-void TMainForm::ResizeStatusBar() {
-    QList<TAdvOfficeStatusPanel>& P = MainStatusBar->Panels();
-    const QFontMetrics M(MainStatusBar->font());
-    P[1].Width = M.horizontalAdvance(P[1].Text) + 40;
-    const QString TimeText = ServerTimeText(ServerTime);
-    P[2].Width = std::max({M.horizontalAdvance(sConnecting), M.horizontalAdvance(sOffline),
-                           M.horizontalAdvance(TimeText)}) +
-                 25;
-    if (TrafficDisplay)
-        P[3].Width = M.horizontalAdvance(P[3].Text) + (isMaximized() ? 20 : 35);
-    P[0].Width = std::max(0, MainStatusBar->width() - P[1].Width - P[2].Width - P[3].Width);
-    MainStatusBar->update();
-}
-
-void TMainForm::UpdateStatusBarServerTime() {
-    if (std::abs(ServerTime - SavedServerTime) * 86400.0 < 1.0)
-        return;
-    // The first server time after a login: the month periods follow the server's date.
-    if (SavedServerTime == 0) {
+void TMainForm::MakeStatusBar() {
+    TMainStatusBar::THooks Hooks;
+    Hooks.Link = [this] { return Link(); };
+    Hooks.FirstServerTime = [this] {
         if (ActiveTab() == 0)
             AccountPages->ReapplyMonthPeriods();
         else if (ActiveTab() == 5)
             RiskDeskPage->ReapplyMonthPeriod();
-    }
-    SetStatusPanelText(2, ServerTimeText(ServerTime));
-    SavedServerTime = ServerTime;
+    };
+    Hooks.Closed = [this] { return FClosed; };
+    Hooks.ActiveGridWidget = [this] { return ActiveGridWidget(); };
+    Hooks.PreloaderHidden = [this] {
+        if (PaginationControl)
+            PaginationControl->ChangeNavigationEnableState();
+    };
+    Hooks.AskRetry = FOptions.AskRetry;
+    Hooks.ServerPaging = [this] { return ServerPaging(); };
+    Hooks.ActiveTabGridType = [this] { return getGridTypeOnActiveTabIndex(ActiveTab()); };
+    Hooks.Tabs = [this]() -> QWidget* { return BookmarksTabSet; };
+    Hooks.ContentPanels = [this] {
+        QList<QWidget*> Panels{GetActiveContentPanel(ActiveTab())};
+        if (ActiveTab() == 2)
+            Panels << PositionsPane->CurrentPositionsPanel;
+        return Panels;
+    };
+    Hooks.Note = [this](const QString& Line) { Note(Line); };
+    StatusBar = std::make_unique<TMainStatusBar>(*this, *this, std::move(Hooks));
 }
 
-void TMainForm::UpdateStatusBarTraffic() {
-    // Only a live link counts: a lost one's figures are not shown while another is sought.
-    if (AdvPrgrssBrUpdate->isVisible() || !FServer || !FServer->Connected())
-        return;
-    const qint64 Sent = FServer->GetSendByte() / 1024;
-    const qint64 Received = FServer->GetReceivedBytes() / 1024;
-    if (Sent == TrafficSended && Received == TrafficReceived)
-        return;
-    TrafficSended = Sent;
-    TrafficReceived = Received;
-    const QString Text = QStringLiteral("%1/%2 Kb").arg(Received).arg(Sent);
-    const bool Resize = Text.size() != StatusPanelText(3).size();
-    SetStatusPanelText(3, Text);
-    if (Resize)
-        ResizeStatusBar();
+void TMainForm::SetStatusPanelText(int Panel, const QString& Text) {
+    StatusBar->SetStatusPanelText(Panel, Text);
 }
 
-void TMainForm::RealServerTimeTmrTimer() {
-    constexpr double cSecond = 1.0 / 86400.0;
-    RealServerTime += cSecond;
-    CorrectionalLocalTime += cSecond;
-    if (FServer && FServer->Connected() &&
-        std::abs(NowAsDateTime() - CorrectionalLocalTime) * 86400000.0 > 50000.0)
-        FServer->GetServerTime(ServerMess->AnswerHandler(), mptHigh, 1);
+void TMainForm::ResizeStatusBar() {
+    StatusBar->ResizeStatusBar();
 }
 
-// --- Busy indicators ---
-
-void TMainForm::ShowPreloader(int PreloaderTimeout, int ShowSecond,
-                              std::function<void()> OnTimeoutProcedure) {
-    RunOnMainThread([&] {
-        if (FClosed)
-            return;
-        ::ShowPreloader(
-            this, ActiveGridWidget(), PreloaderTimeout, ShowSecond, std::move(OnTimeoutProcedure),
-            [this] { OnShowPreloader(); }, [this] { OnHidePreloader(); });
-    });
+void TMainForm::UpdateStatusBarServerTime() {
+    StatusBar->UpdateStatusBarServerTime();
 }
 
 void TMainForm::HidePreloader() {
-    ::HidePreloader();
+    StatusBar->HidePreloader();
 }
 
 bool TMainForm::IsPreloaderShown() {
-    // Shown or about to appear: a wait that ends before its indicator appears still ends it.
-    return BrandedPreloader != nullptr;
-}
-
-void TMainForm::OnShowPreloader() {
-    SetLockMainContent(true);
-}
-
-void TMainForm::OnHidePreloader() {
-    SetLockMainContent(false);
-    if (PaginationControl)
-        PaginationControl->ChangeNavigationEnableState();
-}
-
-bool TMainForm::AskNotification(const QString& Text, bool AutoHide) {
-    if (FOptions.AskRetry)
-        return FOptions.AskRetry(Text);
-    auto* Notice = new TNotificationForm(this, Text, AutoHide, 3000, Qt::black, 102);
-    FNotification = Notice;
-    const int Result = Notice->ShowModal();
-    delete FNotification.data();
-    return Result == TNotificationForm::mrOk;
-}
-
-void TMainForm::ShowNotification() {
-    if (FNotificationShowing || FClosed)
-        return;
-    // A minimised window keeps the notice until it is shown again.
-    if (isMinimized()) {
-        FNotificationHidden = true;
-        Note(QStringLiteral("RetryNotice kept"));
-        return;
-    }
-    FNotificationHidden = false;
-    FNotificationShowing = true;
-    Note(QStringLiteral("RetryNotice"));
-    TServerPaginator* SP = ServerPaging();
-    // The page waited for its whole time: it, and any asked for before it, will not come now.
-    if (SP)
-        SP->GiveUpLoad();
-    const bool Retry = AskNotification(cNFMessage, false);
-    FNotificationShowing = false;
-    const bool PagedInView = SP && SP->Entry(getGridTypeOnActiveTabIndex(ActiveTab()));
-    if (Retry && !LocalPagination && PagedInView) {
-        SP->SendMessage();
-        return;
-    }
-    if (!Retry)
-        HidePreloader();
-    // The page asked for is not asked again: nothing waits for it any more.
-    if (SP)
-        SP->CancelLoad(SP->RunningLoad());
-}
-
-void TMainForm::ShowNotification(const QString& NotificationMessage, bool AutoHide) {
-    if (!AskNotification(NotificationMessage, AutoHide))
-        HidePreloader();
+    return StatusBar->IsPreloaderShown();
 }
 
 void TMainForm::SignLoaderStartStop(bool IsStart) {
-    SmallRoundProgress->setVisible(IsStart);
-    PanelTopFooter->repaint();
+    StatusBar->SignLoaderStartStop(IsStart);
 }
 
 void TMainForm::SetLockMainContent(bool Value) {
-    if (FIsLockMainContent == Value)
-        return;
-    FIsLockMainContent = Value;
-    if (Value)
-        LockContent();
-    else
-        UnLockContent();
+    StatusBar->SetLockMainContent(Value);
 }
 
 QWidget* TMainForm::GetActiveContentPanel(int Tab) const {
@@ -724,37 +586,8 @@ QWidget* TMainForm::GetActiveContentPanel(int Tab) const {
     }
 }
 
-void TMainForm::SetControlTreeEnabled(QWidget* Control, bool Enabled) {
-    if (!Control)
-        return;
-    // A control's own switch, not the state its disabled parent gives it; the window's unnamed inner
-    // parts follow their named parent, and so do Qt's own (viewports, scroll bar holders), whose
-    // names repeat in every scroll area and could not be told apart when the state comes back.
-    if (!Control->objectName().isEmpty() && !Control->objectName().startsWith(QLatin1String("qt_"))) {
-        ComponentsStateDictionary.Add(Control->objectName(), !Control->testAttribute(Qt::WA_ForceDisabled));
-        Control->setEnabled(Enabled);
-    }
-    for (QWidget* Child : Control->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        SetControlTreeEnabled(Child, Enabled);
-}
-
-void TMainForm::LockContent() {
-    BookmarksTabSet->setEnabled(false);
-    SetControlTreeEnabled(GetActiveContentPanel(ActiveTab()), false);
-    if (ActiveTab() == 2)
-        SetControlTreeEnabled(PositionsPane->CurrentPositionsPanel, false);
-}
-
-void TMainForm::UnLockContent() {
-    BookmarksTabSet->setEnabled(true);
-    ComponentsStateDictionary.RestoreState([this](const QString& Name, bool IsEnabled) {
-        if (QWidget* W = findChild<QWidget*>(Name))
-            W->setEnabled(IsEnabled);
-    });
-}
-
 void TMainForm::RetryRequest() {
-    HidePreloader();
+    StatusBar->HidePreloader();
     switch (ActiveTab()) {
     case 0:
         AccountPages->RegistrationDowloadBtn->click();

@@ -2,6 +2,7 @@
 // tab panels with their tool panels, sub-page bars and grids, and the status bar.
 
 #include "main/Main.h"
+#include "main/MainStatusBar.h"
 #include "main/WrapRowLayout.h"
 
 #include "main/pages/AccountPages.h"
@@ -214,11 +215,7 @@ void TMainForm::CreateControls() {
     for (int I = 0; I < 7; ++I)
         BookmarksTabSet->addTab(QString());
     TopRow->addWidget(BookmarksTabSet, 1);
-    SmallRoundProgress = new QLabel(PanelTopFooter);
-    SmallRoundProgress->setObjectName(QStringLiteral("SmallRoundProgress"));
-    SmallRoundProgress->setText(QStringLiteral("\u25CC"));
-    SmallRoundProgress->setStyleSheet(QStringLiteral("color:#4E9BE8;font-size:16px;"));
-    TopRow->addWidget(SmallRoundProgress);
+    TopRow->addWidget(StatusBar->CreateSmallRoundProgress(PanelTopFooter));
     UpdateBtn = new QPushButton(PanelTopFooter);
     UpdateBtn->setObjectName(QStringLiteral("UpdateBtn"));
     UpdateBtn->setCursor(Qt::PointingHandCursor);
@@ -444,7 +441,7 @@ void TMainForm::CreateControls() {
     MainFormBottomPnl->setFixedHeight(1);
     Column->addWidget(MainFormBottomPnl);
 
-    CreateStatusBar(Central);
+    StatusBar->CreateStatusBar(Central);
     AccountPages->CreateAccountTabControls(PaginatorPnl, AccountsCountLbl);
 
     connect(BookmarksTabSet, &QTabBar::currentChanged, this, [this](int Index) {

@@ -2,6 +2,7 @@
 // the enabled state of named controls, notices and questions.
 
 #include "main/Main.h"
+#include "main/MainStatusBar.h"
 
 #include <memory>
 
@@ -154,7 +155,7 @@ void TMainForm::SetControlEnabled(TMainControl Control, bool Enabled) {
 void TMainForm::ChangeStateComponent(TMainControl Control) {
     QAction* A = nullptr;
     if (QWidget* W = MainControlWidget(Control, &A))
-        ComponentsStateDictionary.ChangeStateComponent(W->objectName(), W->isEnabled());
+        StatusBar->ComponentsStateDictionary.ChangeStateComponent(W->objectName(), W->isEnabled());
 }
 
 void TMainForm::SetFeedBackMIEnabled(bool Enabled) {

@@ -26,6 +26,7 @@
 #include "connections/Connections.h"
 #include "connections/login/AuthorizationForm.h"
 #include "connections/windows/BrandedPreloader.h"
+#include "main/MainStatusBar.h"
 #include "platform/Desktop.h"
 #include "platform/grid/StringGrid.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
@@ -231,7 +232,7 @@ bool TMainForm::WndProc(unsigned Msg, qintptr WParam, qintptr LParam) {
         return true;
     case WM_MOVE:
     case WM_SIZE:
-        CenterPreloader();
+        StatusBar->CenterPreloader();
         return true;
     case WM_USER:
         WMUpdateProgress(WParam, LParam);
@@ -243,33 +244,17 @@ bool TMainForm::WndProc(unsigned Msg, qintptr WParam, qintptr LParam) {
 
 void TMainForm::WMActivate() {
     if (isMinimized() && BrandedPreloader && !BrandedPreloader->isVisible())
-        ShowPreloader(60000, 1000, nullptr);
+        StatusBar->ShowPreloader(60000, 1000, nullptr);
     // The retry notice kept while the window was minimised.
-    if (FNotificationHidden && !isMinimized())
-        ShowNotification();
+    if (StatusBar->NotificationHidden() && !isMinimized())
+        StatusBar->ShowNotification();
 }
 
 void TMainForm::WMUpdateProgress(qintptr WParam, qintptr LParam) {
     // During a critical update the bar is the critical update window's.
     if (Update->ShowCriticalProgress(WParam, LParam))
         return;
-    if (WParam >= 0) {
-        AdvPrgrssBrUpdate->setGeometry(MainStatusBar->PanelRect(3).adjusted(2, 3, -2, -3));
-        AdvPrgrssBrUpdate->show();
-        TrafficDisplay = false;
-        MainStatusBar->Panels()[3].Width = 60;
-        SetStatusPanelText(3, QString());
-        // A total of 0 leaves an empty bar, not a busy one.
-        AdvPrgrssBrUpdate->setMaximum(int(std::max<qintptr>(1, WParam)));
-        AdvPrgrssBrUpdate->setValue(int(std::clamp<qintptr>(LParam, 0, std::max<qintptr>(1, WParam))));
-        return;
-    }
-    AdvPrgrssBrUpdate->hide();
-    TrafficDisplay = true;
-    if (FServer)
-        SetStatusPanelText(3, QStringLiteral("%1/%2 Kb")
-                                  .arg(FServer->GetReceivedBytes() / 1024)
-                                  .arg(FServer->GetSendByte() / 1024));
+    StatusBar->ShowUpdateProgress(WParam, LParam);
 }
 
 void TMainForm::changeEvent(QEvent* Event) {
@@ -306,12 +291,12 @@ void TMainForm::JvImgBtnUnHideTerminalClick() {
 }
 
 void TMainForm::FormResize() {
-    if (!MainStatusBar)
+    if (!StatusBar || !StatusBar->MainStatusBar)
         return;
-    ResizeStatusBar();
+    StatusBar->ResizeStatusBar();
     AutoSizeActiveGrid();
     AccountPages->CloseCountLinesDropDown();
-    CenterPreloader();
+    StatusBar->CenterPreloader();
 }
 
 void TMainForm::AutoSizeActiveGrid() {
@@ -365,9 +350,4 @@ void TMainForm::AutoSizeActiveGrid() {
     default:
         break;
     }
-}
-
-void TMainForm::CenterPreloader() {
-    if (BrandedPreloader && BrandedPreloader->isVisible())
-        BrandedPreloader->SetCenterPositionRelativeTo();
 }

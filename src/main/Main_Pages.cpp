@@ -3,6 +3,7 @@
 
 #include "main/Main.h"
 #include "main/MainAnalytics.h"
+#include "main/MainStatusBar.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
@@ -42,10 +43,10 @@ void TMainForm::MakeAccountPages() {
     Shell.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
     Shell.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
     Shell.ShowPreloader = [this](int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
-        ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
+        StatusBar->ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
     };
-    Shell.HidePreloader = [this] { HidePreloader(); };
-    Shell.ShowNotification = [this] { ShowNotification(); };
+    Shell.HidePreloader = [this] { StatusBar->HidePreloader(); };
+    Shell.ShowNotification = [this] { StatusBar->ShowNotification(); };
     Shell.CanSendMetric = [this] { return Analytics->IsCanSendYaMetric(); };
     Shell.SendMetric = [this](const QString& Goal) {
         if (Analytics->YaMetricRealize)
@@ -191,9 +192,9 @@ void TMainForm::MakeReportsPage() {
     Shell.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
     Shell.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
     Shell.ShowPreloader = [this](int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
-        ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
+        StatusBar->ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
     };
-    Shell.ShowNotification = [this] { ShowNotification(); };
+    Shell.ShowNotification = [this] { StatusBar->ShowNotification(); };
     Shell.ShowSearchPlaceholder = [this](QLineEdit* Edit) { AccountPages->ShowSearchPlaceholder(Edit); };
     Shell.ClearSearchPlaceholder = [this](QLineEdit* Edit) { AccountPages->ClearSearchPlaceholder(Edit); };
     Shell.IsSearchPlaceholderShown = &TAccountPages::IsSearchPlaceholderShown;
@@ -220,11 +221,13 @@ void TMainForm::MakeRiskDeskPage() {
     Hooks.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
     Hooks.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
     Hooks.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
-    Hooks.SetStatusPanelText = [this](int Panel, const QString& Text) { SetStatusPanelText(Panel, Text); };
-    Hooks.ShowPreloader = [this](int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
-        ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
+    Hooks.SetStatusPanelText = [this](int Panel, const QString& Text) {
+        StatusBar->SetStatusPanelText(Panel, Text);
     };
-    Hooks.HidePreloader = [this] { HidePreloader(); };
+    Hooks.ShowPreloader = [this](int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
+        StatusBar->ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
+    };
+    Hooks.HidePreloader = [this] { StatusBar->HidePreloader(); };
     Hooks.IsSearchPlaceholderShown = [](const QLineEdit* Edit) {
         return TAccountPages::IsSearchPlaceholderShown(Edit);
     };
@@ -258,11 +261,13 @@ void TMainForm::MakeCoveragePage() {
             PaginatorPnl->hide();
     };
     Hooks.SetFilters = [this](TGridType GridType) { SetFilters(GridType); };
-    Hooks.HidePreloader = [this] { HidePreloader(); };
+    Hooks.HidePreloader = [this] { StatusBar->HidePreloader(); };
     Hooks.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
     Hooks.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
     Hooks.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
-    Hooks.SetStatusPanelText = [this](int Panel, const QString& Text) { SetStatusPanelText(Panel, Text); };
+    Hooks.SetStatusPanelText = [this](int Panel, const QString& Text) {
+        StatusBar->SetStatusPanelText(Panel, Text);
+    };
     Hooks.SetToolStripHeight = [this](int Height) { CoverageStatusPnl->setMinimumHeight(Height); };
     Hooks.ShowBottomBorder = [this](bool Visible) { BottomBorderPanel->setVisible(Visible); };
     Hooks.SetAccountsCountText = [this](const QString& Text) { AccountsCountLbl->setText(Text); };

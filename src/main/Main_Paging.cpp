@@ -2,6 +2,7 @@
 // sort thread) and the server paginator, and is their host.
 
 #include "main/Main.h"
+#include "main/MainStatusBar.h"
 
 #include <QEvent>
 
@@ -387,7 +388,7 @@ void TMainForm::ChangePagination(bool Local, bool IsOnline) {
         if (Local) {
             FPaging->Paginator.ResetPages();
             if (IsOnline) {
-                ShowPreloader(60000, 1000, [this] { ShowNotification(); });
+                StatusBar->ShowPreloader(60000, 1000, [this] { StatusBar->ShowNotification(); });
                 if (TPaginationSortSave* Entry = SP.Current())
                     Entry->RecordsCount = 0;
                 AccountPages->SetSearchFilterKeys();
@@ -431,8 +432,8 @@ void TMainForm::AutoChangePagination() {
         // The page in view waits for the page on its way; with none on its way nothing would
         // unlock it again.
         if (ServerPaging()->IsDataLoading())
-            SetLockMainContent(true);
-        SmallRoundProgress->hide();
+            StatusBar->SetLockMainContent(true);
+        StatusBar->SmallRoundProgress->hide();
     }
     UpdateAutomaticSort(true);
 }
@@ -552,11 +553,11 @@ void TMainPagingHost::SetAccountsCountText(const QString& Text) {
 }
 
 void TMainPagingHost::ShowSortPreloader() {
-    FMain.ShowPreloader(60000, 100, nullptr);
+    FMain.StatusBar->ShowPreloader(60000, 100, nullptr);
 }
 
 void TMainPagingHost::HidePreloader() {
-    FMain.HidePreloader();
+    FMain.StatusBar->HidePreloader();
 }
 
 void TMainPagingHost::ServerPaginatorSort(int ACol) {
@@ -592,8 +593,8 @@ void TMainPagingHost::ShowNotification(const QString& Text) {
 void TMainPagingHost::ShowPreloader(int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
     // A page that does not come in time ends in the notice that offers to ask for it again.
     if (!OnTimeout)
-        OnTimeout = [&Main = FMain] { Main.ShowNotification(); };
-    FMain.ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
+        OnTimeout = [&Main = FMain] { Main.StatusBar->ShowNotification(); };
+    FMain.StatusBar->ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
 }
 
 void TMainPagingHost::SetPaginationLoaded() {

@@ -3,6 +3,7 @@
 // rows in view.
 
 #include "main/Main.h"
+#include "main/MainStatusBar.h"
 #include "main/SubPageIndexes.h"
 
 #include "main/pages/AccountPages.h"
@@ -170,7 +171,7 @@ bool TMainForm::CanClearSummaryPanel() const {
 
 void TMainForm::RefreshGrid(TGridType GridType) {
     if (CanClearSummaryPanel())
-        SetStatusPanelText(0, QString());
+        StatusBar->SetStatusPanelText(0, QString());
     if (!FStopRefreshGrid && IsGridInView(GridType)) {
         switch (GridType) {
         case sRegistration:
@@ -254,10 +255,6 @@ void TMainForm::RefreshGrid(TGridType GridType) {
 
 void TMainForm::FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) {
     CoveragePage->FillSummaryLinePositionsInfo(TotalProfit, TotalVolume);
-}
-
-void TMainForm::ShowLastRowInStatusBar(TStringGrid* Grid) {
-    SetStatusPanelText(0, LastRowStatusText(Grid));
 }
 
 void TMainForm::ClearPaginationGrids() {
@@ -465,8 +462,8 @@ void TMainForm::QuoteRefresh() {
         if (Latest > 0 && ActiveTab() == 2 && PositionsPane->CurrentPositionsPanel->isVisible())
             PositionsPane->RefreshOptionsTime();
         if (IsGetAllDataForManager || ServerTime > 0)
-            UpdateStatusBarServerTime();
-        UpdateStatusBarTraffic();
+            StatusBar->UpdateStatusBarServerTime();
+        StatusBar->UpdateStatusBarTraffic();
     } catch (const std::exception& E) {
         FInQuoteBatch = false;
         FQuotedSymbols.clear();

@@ -2,6 +2,7 @@
 // and the current language's text in every control (InitLang).
 
 #include "main/Main.h"
+#include "main/MainStatusBar.h"
 
 #include "main/FilterComboBox.h"
 #include "main/pages/CoveragePage.h"
@@ -214,7 +215,7 @@ void TMainForm::SetActionRight(const QString& Name, bool Enabled, bool Visible, 
     A->setEnabled(Enabled);
     A->setVisible(Visible);
     if (Recorded)
-        ComponentsStateDictionary.ChangeStateComponent(Name, Enabled);
+        StatusBar->ComponentsStateDictionary.ChangeStateComponent(Name, Enabled);
 }
 
 void TMainForm::SetNamedVisible(const QString& Name, bool Visible) {
@@ -232,7 +233,7 @@ void TMainForm::ApplyRights() {
     // Accounts.
     SetActionRight(QStringLiteral("ANewAccount"), Has(201), Has(201), true);
     if (QWidget* B = findChild<QWidget*>(QStringLiteral("NewClientButton")))
-        ComponentsStateDictionary.ChangeStateComponent(B->objectName(), Has(201));
+        StatusBar->ComponentsStateDictionary.ChangeStateComponent(B->objectName(), Has(201));
     SetNamedVisible(QStringLiteral("NewClientSplitter"), ANewAccount->isEnabled());
     SetNamedVisible(QStringLiteral("TradeMenuNewAccountSeparator"), ANewAccount->isVisible());
     SetNamedVisible(QStringLiteral("RegistrationMenuNewAccountSeparator"), ANewAccount->isVisible());
@@ -404,7 +405,7 @@ void TMainForm::InitLang() {
             for (QObject* Item : findChildren<QObject*>(QLatin1String(Head.ColumnsItem)))
                 SetControlText(Item, cPPCColumns);
     }
-    SetStatusPanelText(0, QString());
+    StatusBar->SetStatusPanelText(0, QString());
     for (QComboBox* Combo : {AccountPages->IsClientCmb, AccountPages->TradeMoneyOutedCmb,
                              AccountPages->TradeProfitableCmb, CoveragePage->CoverageCoveredCmb,
                              CoveragePage->CoverageMoneyOutedCmb, CoveragePage->CoverageProfitableCmb,

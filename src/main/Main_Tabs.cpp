@@ -2,6 +2,7 @@
 
 #include "main/Main.h"
 #include "main/MainAnalytics.h"
+#include "main/MainStatusBar.h"
 #include "main/SubPageIndexes.h"
 
 #include "main/pages/AccountPages.h"
@@ -192,7 +193,7 @@ void TMainForm::BeginSubPageSwitch(TPageButton* Button) {
         (ActiveTab() == 5 &&
          (CoveragePages[cpHedgePositions].Button->Tag == 1 || CoveragePages[cpPositions].Button->Tag == 1));
     if (!TotalsTaken)
-        SetStatusPanelText(0, QString());
+        StatusBar->SetStatusPanelText(0, QString());
     SelectSubPageButton(Button);
     HideUntaggedPanels(AdministratorContentPnl);
     HideAdministratorToolButtons();
@@ -204,7 +205,7 @@ void TMainForm::HideAdministratorToolButtons() {
 }
 
 void TMainForm::SubPageButtonClick(TPageButton* Button) {
-    if (FIsLockMainContent)
+    if (StatusBar->LockMainContent())
         return;
     // The coverage pages' own handlers.
     const std::pair<TPageButton*, void (TCoveragePage::*)()> Coverage[] = {
@@ -279,7 +280,7 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
         if (TServerPaginator* SP = ServerPaging())
             SP->ChanceGrid(Index == 0 ? sRegistration : sOnline);
         ShowAccountsCount(Index == 0 ? sRegistration : sOnline);
-        SetStatusPanelText(0, QString());
+        StatusBar->SetStatusPanelText(0, QString());
         (Index == 0 ? RegistrationPanel : OnlinePanel)->show();
         ShowPaginatorOnGrid(Index == 0 ? AccountPages->RegistrationGrid : AccountPages->OnlineGrid);
         RefreshOrAddQueueGrid(Index == 0 ? sRegistration : sOnline);
@@ -288,7 +289,7 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
     case 2: {
         if (TServerPaginator* SP = ServerPaging())
             SP->ChanceGrid(sTrade);
-        SetStatusPanelText(0, QString());
+        StatusBar->SetStatusPanelText(0, QString());
         TradePanel->show();
         ShowPaginatorOnGrid(AccountPages->TradeGrid);
         const bool Folded = AdvPnlUnhide->property("Tag").toInt() != 0;
@@ -304,19 +305,19 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
         ReportsPage->ViewReportsTab();
         break;
     case 4:
-        SetStatusPanelText(0, QString());
+        StatusBar->SetStatusPanelText(0, QString());
         SymbolsPage->SymbolsCountLbl->setText(cMFTotal +
                                               QStringLiteral(": %1").arg(Data->Symbols()->Count()));
         SymbolsPage->SymbolsPanel->show();
         RefreshOrAddQueueGrid(sSymbols);
         break;
     case 5:
-        SetStatusPanelText(0, QString());
+        StatusBar->SetStatusPanelText(0, QString());
         CoveragePnl->show();
         ViewCoverageTab();
         break;
     case 6:
-        SetStatusPanelText(0, QString());
+        StatusBar->SetStatusPanelText(0, QString());
         AdministratorPanel->show();
         ViewAdministratorTab();
         break;

@@ -1,6 +1,7 @@
 // The quote refresh: quotes from a network thread coalesce per symbol and reach the model in the
 // next batch on the main thread, never while a server page loads.
 
+#include "main/MainStatusBar.h"
 #include "main/Main_fixture.h"
 #include "model/Structure.h"
 
@@ -56,11 +57,11 @@ TEST_F(MainQuotesTest, NoQuoteIsAppliedWhileAServerPageLoads) {
     Main->IsServerPageLoading = [&Loading] { return Loading; };
     auto Thread = Main->RefreshOnQuoteThread();
     ASSERT_TRUE(Thread);
-    const QString TimePanel = Main->StatusPanelText(2);
+    const QString TimePanel = Main->StatusBar->StatusPanelText(2);
     SendQuotes(*Thread, QStringLiteral("EURUSD"), 3, 2.0);
     Main->QuoteRefresh();
     EXPECT_DOUBLE_EQ(Euro->Bid(), 0.0);
-    EXPECT_EQ(Main->StatusPanelText(2), TimePanel);
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(2), TimePanel);
     // After the load the waiting quote is applied.
     Loading = false;
     Main->QuoteRefresh();

@@ -1,6 +1,7 @@
 // The first server time after a login: the month lists of the registration page take the months of
 // the server's date, which the local clock need not share.
 
+#include "main/MainStatusBar.h"
 #include "main/pages/AccountPages.h"
 
 #include "ClientLayer/DateTimeUnit.h"
@@ -42,7 +43,7 @@ TEST_F(MainWindowTest, TheFirstServerTimeAfterALoginTakesTheMonthsOfTheServersDa
     Main->ClearQueuedGrids();
     Main->SavedServerTime = 0; // as the login leaves it
     Main->ServerTime = Server;
-    Main->UpdateStatusBarServerTime();
+    Main->StatusBar->UpdateStatusBarServerTime();
     EXPECT_EQ(Items(Page.PeriodRegistrationsCmb), Items(&Expected));
     EXPECT_EQ(Page.PeriodRegistrationsCmb->currentIndex(), 1);
     EXPECT_EQ(Main->FilterRegistration.DateFilter.DateComboIndex, 1);
@@ -59,7 +60,7 @@ TEST_F(MainWindowTest, TheFirstServerTimeAfterALoginTakesTheMonthsOfTheServersDa
         Main->SetActiveTab(Tab);
         Main->SavedServerTime = Tab == 0 ? Server : 0;
         Main->ServerTime = Server + 40;
-        Main->UpdateStatusBarServerTime();
+        Main->StatusBar->UpdateStatusBarServerTime();
         EXPECT_EQ(Items(Page.PeriodRegistrationsCmb), Items(&Expected));
         EXPECT_DOUBLE_EQ(Main->FilterRegistration.DateFilter.StartDate, Filter.StartDate);
     }
@@ -83,7 +84,7 @@ TEST_F(MainWindowTest, TheFirstServerTimeOnTheRiskTabTakesTheMonthsOfTheServersD
     Main->SetActiveTab(5);
     Main->SavedServerTime = 0;
     Main->ServerTime = Server;
-    Main->UpdateStatusBarServerTime();
+    Main->StatusBar->UpdateStatusBarServerTime();
     EXPECT_EQ(Items(Combo), Items(&Expected));
     EXPECT_EQ(Combo->currentIndex(), 2);
     EXPECT_DOUBLE_EQ(Main->RiskDeskPage->FilterRiskDeskAccounts.SavedDateFilter.StartDate,

@@ -1,6 +1,7 @@
 // Shut-down while the workers run and a connection attempt hangs in its handshake: the window
 // closes within seconds, in order, and leaves no thread behind.
 
+#include "main/MainStatusBar.h"
 #include "main/Main_fixture.h"
 
 #include "connections/ConnectionRecords.h"
@@ -62,7 +63,8 @@ TEST_F(MainWindowTest, ClosingDuringAConnectionAttemptJoinsEveryWorkerInOrder) {
     Settings.ManagerID = 99;
     Settings.Password = QStringLiteral("demo");
     Main->ConnectToServerAndAuthorize(Settings);
-    ASSERT_TRUE(PumpUntil([&] { return Main->StatusPanelText(2) == QStringLiteral("Connecting"); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Main->StatusBar->StatusPanelText(2) == QStringLiteral("Connecting"); }));
     EXPECT_TRUE(Main->ConnectionRunning());
     EXPECT_TRUE(Main->ReconnectTimerEnabled());
     EXPECT_GT(ThreadCount(), ThreadsBefore);

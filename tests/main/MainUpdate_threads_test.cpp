@@ -3,6 +3,7 @@
 // over the main window, the download's progress goes to that window's bar, "Work offline" leaves
 // the console offline without a connection, and closing the console during the question ends at once.
 
+#include "main/MainStatusBar.h"
 #include "main/MainUpdate.h"
 #include "main/Main_fixture.h"
 
@@ -52,7 +53,7 @@ TEST_F(MainUpdateTest, ACriticalUpdateAsksOverTheMainWindowAndWorkOfflineConnect
     Main->WndProc(WM_USER, 4000, 1000);
     EXPECT_EQ(F->AdvProgressBar1->value(), 250);
     EXPECT_FALSE(F->OKBtn->isEnabled());
-    EXPECT_FALSE(Main->AdvPrgrssBrUpdate->isVisible());
+    EXPECT_FALSE(Main->StatusBar->AdvPrgrssBrUpdate->isVisible());
     SavePicture(F, QStringLiteral("critical-update-over-main"));
 
     QTest::mouseClick(F->CancelBtn, Qt::LeftButton, {}, F->CancelBtn->rect().center());
@@ -67,10 +68,10 @@ TEST_F(MainUpdateTest, ACriticalUpdateAsksOverTheMainWindowAndWorkOfflineConnect
 
     // Outside a critical update the status bar shows the progress; a total of 0 is an empty bar.
     Main->WndProc(WM_USER, 0, 0);
-    EXPECT_FALSE(Main->AdvPrgrssBrUpdate->isHidden());
-    EXPECT_EQ(Main->AdvPrgrssBrUpdate->maximum(), 1);
+    EXPECT_FALSE(Main->StatusBar->AdvPrgrssBrUpdate->isHidden());
+    EXPECT_EQ(Main->StatusBar->AdvPrgrssBrUpdate->maximum(), 1);
     Main->WndProc(WM_USER, -1, -1);
-    EXPECT_TRUE(Main->AdvPrgrssBrUpdate->isHidden());
+    EXPECT_TRUE(Main->StatusBar->AdvPrgrssBrUpdate->isHidden());
 }
 
 TEST_F(MainUpdateTest, ClosingTheConsoleDuringTheQuestionEndsWithinASecond) {

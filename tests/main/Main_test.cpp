@@ -2,6 +2,7 @@
 // busy indicator, the language switch and the window hooks.
 
 #include "main/MainAnalytics.h"
+#include "main/MainStatusBar.h"
 #include "main/Main_fixture.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminServerPages.h"
@@ -76,7 +77,7 @@ TEST_F(MainWindowTest, StartTimerRunsEveryStepOnceInOrderWithTheTimerAlreadyOff)
     };
     Create(true);
     EXPECT_TRUE(Main->StartTimerEnabled());
-    EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("Offline"));
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("Offline"));
     Clock->Advance(100);
     EXPECT_EQ(Steps, Main->StartupStepNames());
     EXPECT_TRUE(TimerOffAtFirstStep);
@@ -302,11 +303,11 @@ TEST_F(MainWindowTest, StatusBarShowsConnectingOnlineAndOffline) {
     Create();
     Main->StartTimerTimer();
     Main->show();
-    EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("Offline"));
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("Offline"));
     EXPECT_FALSE(Main->ADisconnect->isEnabled());
 
     Main->SetConnectingStatus();
-    EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("Connecting"));
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("Connecting"));
     EXPECT_FALSE(Main->ReportsPage->ReportTradeDownloadButton->isEnabled());
     SavePicture(Main.get(), QStringLiteral("status-connecting"));
 
@@ -318,18 +319,18 @@ TEST_F(MainWindowTest, StatusBarShowsConnectingOnlineAndOffline) {
     Main->IsPushSymbolsParamsToServer = true;
     EXPECT_FALSE(Main->IsOnlineServerStatus()) << "the panel still reads Connecting";
     Main->ServerTime = 46100.5 + (12 * 3600 + 34 * 60 + 56) / 86400.0 - 0.5;
-    Main->UpdateStatusBarServerTime();
-    EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("12:34:56"));
-    EXPECT_EQ(Main->StatusPanelText(1), QStringLiteral("KELM Demo"));
+    Main->StatusBar->UpdateStatusBarServerTime();
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("12:34:56"));
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(1), QStringLiteral("KELM Demo"));
     EXPECT_TRUE(Main->IsOnlineServerStatus());
-    EXPECT_GE(Main->StatusPanelWidth(1),
+    EXPECT_GE(Main->StatusBar->StatusPanelWidth(1),
               QFontMetrics(Main->font()).horizontalAdvance(QStringLiteral("KELM Demo")));
     SavePicture(Main.get(), QStringLiteral("status-online"));
 
     Link->Up = false;
     EXPECT_FALSE(Main->IsOnlineServerStatus());
     Main->SetOfflineStatus();
-    EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("Offline"));
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("Offline"));
     EXPECT_FALSE(Main->ADisconnect->isEnabled());
     SavePicture(Main.get(), QStringLiteral("status-offline"));
 }
@@ -418,10 +419,11 @@ TEST_F(MainWindowTest, ALostLinkReconnectsOnlyWithAPasswordAndReconnectAllowed) 
         Main->Reconnect = C.Reconnect;
         Main->IsPushSymbolsParamsToServer = true;
         Main->ServerTime = 46100.25;
-        Main->UpdateStatusBarServerTime();
+        Main->StatusBar->UpdateStatusBarServerTime();
         Link->Up = false;
         Main->OnServerDisconnect(Link);
-        ASSERT_TRUE(PumpUntil([&] { return Main->StatusPanelText(2) == QStringLiteral("Offline"); }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return Main->StatusBar->StatusPanelText(2) == QStringLiteral("Offline"); }));
         EXPECT_EQ(Main->ReconnectTimerEnabled(), C.Expected);
         EXPECT_EQ(bool(BrandedPreloader), C.Expected) << "the busy indicator waits for the reconnect";
         if (!C.Expected)
@@ -433,7 +435,7 @@ TEST_F(MainWindowTest, ALostLinkReconnectsOnlyWithAPasswordAndReconnectAllowed) 
         ASSERT_TRUE(PumpUntil([&] {
             return Trace.lastIndexOf(QStringLiteral("Offline")) > Trace.indexOf(QStringLiteral("Connecting"));
         }));
-        EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("Offline"));
+        EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("Offline"));
         EXPECT_TRUE(Main->ReconnectTimerEnabled()) << "it keeps trying every 5 s";
     }
 }
@@ -445,8 +447,8 @@ TEST_F(MainWindowTest, BusyIndicatorGivesUpAfterItsTimeWithTheRetryNotice) {
     Main->StartTimerTimer();
     Main->show();
     Main->AccountPages->RegistrationDowloadBtn->setEnabled(false); // stays as it was after the lock
-    Main->ShowPreloader(60000, 1000, [this] { Main->ShowNotification(); });
-    EXPECT_TRUE(Main->LockMainContent());
+    Main->StatusBar->ShowPreloader(60000, 1000, [this] { Main->StatusBar->ShowNotification(); });
+    EXPECT_TRUE(Main->StatusBar->LockMainContent());
     EXPECT_FALSE(Main->BookmarksTabSet->isEnabled());
     EXPECT_FALSE(Main->RegistrationPanel->isEnabled());
     Clock->Advance(1000);
@@ -455,13 +457,13 @@ TEST_F(MainWindowTest, BusyIndicatorGivesUpAfterItsTimeWithTheRetryNotice) {
     SavePicture(Main.get(), QStringLiteral("busy-indicator"));
     // Another wait within the time restarts it.
     Clock->Advance(30000);
-    Main->ShowPreloader(60000, 1000, [this] { Main->ShowNotification(); });
+    Main->StatusBar->ShowPreloader(60000, 1000, [this] { Main->StatusBar->ShowNotification(); });
     Clock->Advance(59000);
     EXPECT_TRUE(Notices.isEmpty());
     Clock->Advance(1000);
     ASSERT_EQ(Notices, QStringList{cNFMessage});
     EXPECT_FALSE(BrandedPreloader);
-    EXPECT_FALSE(Main->LockMainContent());
+    EXPECT_FALSE(Main->StatusBar->LockMainContent());
     EXPECT_TRUE(Main->BookmarksTabSet->isEnabled());
     EXPECT_TRUE(Main->RegistrationPanel->isEnabled());
     EXPECT_TRUE(Main->findChild<QLineEdit*>(QStringLiteral("SearchInRegistrationEdt"))->isEnabled());
@@ -608,11 +610,11 @@ TEST_F(MainWindowTest, WindowHooksActOnlyOnTheMessagesTheyName) {
     Create();
     Main->StartTimerTimer();
     Main->show();
-    const QString Traffic = Main->StatusPanelText(3);
+    const QString Traffic = Main->StatusBar->StatusPanelText(3);
     for (unsigned Msg : {0u, 0x1234u, unsigned(WM_LBUTTONUP)}) {
         EXPECT_FALSE(Main->WndProc(Msg, 5, 5)) << Msg;
         EXPECT_EQ(Main->BringToFrontCount, 0);
-        EXPECT_EQ(Main->StatusPanelText(3), Traffic);
+        EXPECT_EQ(Main->StatusBar->StatusPanelText(3), Traffic);
     }
     TMainForm::BringToFrontMessage = 0xC123;
     EXPECT_TRUE(Main->WndProc(0xC123, 0, 0));
@@ -625,11 +627,11 @@ TEST_F(MainWindowTest, WindowHooksActOnlyOnTheMessagesTheyName) {
     // The updater's download progress takes panel 3 and gives it back.
     AttachLink();
     EXPECT_TRUE(Main->WndProc(WM_USER, 100, 40));
-    EXPECT_TRUE(Main->AdvPrgrssBrUpdate->isVisible());
-    EXPECT_EQ(Main->AdvPrgrssBrUpdate->value(), 40);
-    EXPECT_EQ(Main->StatusPanelText(3), QString());
+    EXPECT_TRUE(Main->StatusBar->AdvPrgrssBrUpdate->isVisible());
+    EXPECT_EQ(Main->StatusBar->AdvPrgrssBrUpdate->value(), 40);
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(3), QString());
     SavePicture(Main.get(), QStringLiteral("update-progress"));
     EXPECT_TRUE(Main->WndProc(WM_USER, qintptr(-1), 0));
-    EXPECT_FALSE(Main->AdvPrgrssBrUpdate->isVisible());
-    EXPECT_EQ(Main->StatusPanelText(3), QStringLiteral("0/0 Kb"));
+    EXPECT_FALSE(Main->StatusBar->AdvPrgrssBrUpdate->isVisible());
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(3), QStringLiteral("0/0 Kb"));
 }

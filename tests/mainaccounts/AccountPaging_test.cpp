@@ -2,6 +2,7 @@
 // buttons, every server page reachable with its total, a page that is refused or never comes, the
 // automatic mode, each tab's own rows per page, and nothing of an earlier login after signing in again.
 
+#include "main/MainStatusBar.h"
 #include "main/pages/AccountPages.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
@@ -206,7 +207,7 @@ TEST_F(AccountPagingTest, APageThatIsRefusedOrNeverComesEndsItsLoad) {
     EXPECT_FALSE(Bar->IsCanChangePage());
     Clock->Advance(1000); // the indicator appears
     Pump(100);
-    EXPECT_TRUE(Main->IsPreloaderShown());
+    EXPECT_TRUE(Main->StatusBar->IsPreloaderShown());
     SaveShot(Main.get(), QStringLiteral("paging-server-waiting"));
     const int Asked = RequestsOf(1150);
     Clock->Advance(60000); // and gives up
@@ -248,7 +249,7 @@ TEST_F(AccountPagingTest, APageThatIsRefusedOrNeverComesEndsItsLoad) {
         EXPECT_EQ(Bar->CurrentPage(), 2);
         EXPECT_EQ(SP->GetCurrentPage(), 2);
         EXPECT_EQ(GridIDs(Grid), PageOf(2, 50));
-        EXPECT_FALSE(Main->LockMainContent());
+        EXPECT_FALSE(Main->StatusBar->LockMainContent());
         EXPECT_TRUE(Main->AccountPages->RegistrationGrid->isEnabled());
     }
     // The grids and the server's clock, which stand still while a page loads, run again.
@@ -315,7 +316,7 @@ TEST_F(AccountPagingTest, TheAutomaticModePagesByTheServerFromTenThousandAccount
     ASSERT_TRUE(PageShown(Grid, PageOf(1, 50)));
     EXPECT_EQ(RequestsOf(1150), Pages + 1);
     EXPECT_EQ(Main->AccountsCountText(), Total(120));
-    EXPECT_FALSE(Main->LockMainContent());
+    EXPECT_FALSE(Main->StatusBar->LockMainContent());
     SaveShot(Main.get(), QStringLiteral("paging-automatic-server"));
 
     // Fewer again: local paging, with every account asked for once.

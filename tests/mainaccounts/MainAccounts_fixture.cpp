@@ -1,5 +1,6 @@
-#include "main/pages/AccountPages.h"
 #include "mainaccounts/MainAccounts_fixture.h"
+#include "main/MainStatusBar.h"
+#include "main/pages/AccountPages.h"
 
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_Server.h"
@@ -128,7 +129,8 @@ bool MainAccountsTest::Rebuild(TStringGrid* Grid, const std::function<bool()>& D
     // in place while the background sort still runs; its busy indicator locks the page's controls
     // until it ends, so the rebuild is done only once the indicator is gone.
     Clock->Advance(2100);
-    return PumpUntil([&] { return Done() && !Main->IsPreloaderShown(); }, std::chrono::seconds(10));
+    return PumpUntil([&] { return Done() && !Main->StatusBar->IsPreloaderShown(); },
+                     std::chrono::seconds(10));
 }
 
 QStringList MainAccountsTest::PeerLog() {

@@ -2,6 +2,7 @@
 // account, profit, position, report or symbol row, no totals, no counts and no traffic, and the
 // timer's next rebuild (or the next login) brings none of it back.
 
+#include "main/MainStatusBar.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/ReportsPage.h"
@@ -54,12 +55,12 @@ TEST_P(SignOutTest, LeavesNoFigureOfTheLastLoginOnScreen) {
         ASSERT_EQ(Main->AccountsCountLbl->text(), cSPAccounts + QStringLiteral(": 120"));
     else
         Main->AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": 120")); // the accounts tab's count
-    Main->SetStatusPanelText(0, QStringLiteral("Profit: 1234.56"));
+    Main->StatusBar->SetStatusPanelText(0, QStringLiteral("Profit: 1234.56"));
     SaveShot(Main.get(),
              LocalPaging ? QStringLiteral("sign-out-before") : QStringLiteral("sign-out-before-server"));
 
     Main->ADisconnect->trigger();
-    EXPECT_EQ(Main->StatusPanelText(2), QStringLiteral("Offline"));
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("Offline"));
     auto NothingShown = [&] {
         for (TStringGrid* G : {Main->AccountPages->RegistrationGrid, Main->AccountPages->OnlineGrid,
                                Main->AccountPages->TradeGrid, Main->PositionsPane->Grid(),
@@ -67,7 +68,7 @@ TEST_P(SignOutTest, LeavesNoFigureOfTheLastLoginOnScreen) {
                                Main->ReportsPage->ReportTradeGrid(), Main->SymbolsPage->SymbolsGrid()})
             EXPECT_TRUE(ShowsNoRow(G)) << G->objectName().toStdString();
         EXPECT_EQ(Main->Data->MainFilter()->Count(), 0);
-        EXPECT_EQ(Main->StatusPanelText(0).toStdString(), "") << "no totals";
+        EXPECT_EQ(Main->StatusBar->StatusPanelText(0).toStdString(), "") << "no totals";
         EXPECT_EQ(Main->AccountsCountLbl->text(), cSPAccounts + QStringLiteral(": 0"))
             << Main->AccountsCountLbl->text().toStdString();
         EXPECT_EQ(Main->SymbolsPage->SymbolsCountLbl->text(), cMFTotal + QStringLiteral(": 0"))
@@ -110,21 +111,22 @@ TEST_F(MainAccountsTest, TheNextLoginShowsNoReportOfTheLastAndTheTrafficOfItsOwn
     ASSERT_TRUE(PumpUntil([&] { return Main->IsReportTradeLoaded; }, std::chrono::seconds(30)));
     ASSERT_TRUE(Rebuild(Report, [&] { return !ShowsNoRow(Report); }));
     ASSERT_GT(Main->Data->Deals()->Count(), 0);
-    Main->UpdateStatusBarTraffic();
-    ASSERT_TRUE(Main->StatusPanelText(3).endsWith(QStringLiteral(" Kb")))
-        << Main->StatusPanelText(3).toStdString();
+    Main->StatusBar->UpdateStatusBarTraffic();
+    ASSERT_TRUE(Main->StatusBar->StatusPanelText(3).endsWith(QStringLiteral(" Kb")))
+        << Main->StatusBar->StatusPanelText(3).toStdString();
 
     Main->ADisconnectExecute();
     Main->CloseAuthorizationForm();
     EXPECT_TRUE(ShowsNoRow(Report));
     EXPECT_EQ(Main->Data->Deals()->Count(), 0);
-    EXPECT_TRUE(Main->StatusPanelText(3).isEmpty()) << Main->StatusPanelText(3).toStdString();
-    Main->UpdateStatusBarTraffic();
-    EXPECT_TRUE(Main->StatusPanelText(3).isEmpty()) << "no link, no traffic";
+    EXPECT_TRUE(Main->StatusBar->StatusPanelText(3).isEmpty())
+        << Main->StatusBar->StatusPanelText(3).toStdString();
+    Main->StatusBar->UpdateStatusBarTraffic();
+    EXPECT_TRUE(Main->StatusBar->StatusPanelText(3).isEmpty()) << "no link, no traffic";
 
     // Another manager signs in; the trade report page shows nothing until it is downloaded.
     Main->SetConnectingStatus();
-    EXPECT_TRUE(Main->StatusPanelText(3).isEmpty());
+    EXPECT_TRUE(Main->StatusBar->StatusPanelText(3).isEmpty());
     ASSERT_TRUE(LinkToPeer());
     TConnectingSettings& Settings = Main->Connections()->CurrentConnectingSettings;
     Settings.ManagerID = TDemoDataSet::cOrdinaryManager;
@@ -139,6 +141,6 @@ TEST_F(MainAccountsTest, TheNextLoginShowsNoReportOfTheLastAndTheTrafficOfItsOwn
     Pump(500);
     EXPECT_TRUE(ShowsNoRow(Report));
     SaveShot(Main.get(), QStringLiteral("sign-out-next-login-trade-report"));
-    Main->UpdateStatusBarTraffic();
-    EXPECT_TRUE(Main->StatusPanelText(3).endsWith(QStringLiteral(" Kb")));
+    Main->StatusBar->UpdateStatusBarTraffic();
+    EXPECT_TRUE(Main->StatusBar->StatusPanelText(3).endsWith(QStringLiteral(" Kb")));
 }

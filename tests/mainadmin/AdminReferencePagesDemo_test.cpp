@@ -14,6 +14,7 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "grids/AdminGridFill.h"
+#include "main/MainStatusBar.h"
 #include "main/pages/AdminReferencePages.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
@@ -59,7 +60,7 @@ protected:
     bool RebuildUntil(const std::function<bool()>& Done) {
         for (int Tick = 0; Tick < 30; ++Tick) {
             Clock->Advance(1100);
-            if (PumpUntil([&] { return Done() && !Main->IsPreloaderShown(); },
+            if (PumpUntil([&] { return Done() && !Main->StatusBar->IsPreloaderShown(); },
                           std::chrono::milliseconds(500)))
                 return true;
         }

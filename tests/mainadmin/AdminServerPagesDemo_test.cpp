@@ -9,6 +9,7 @@
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "admin/ServerPlugin.h"
+#include "main/MainStatusBar.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
 
@@ -75,7 +76,8 @@ protected:
         (void)Grid;
         for (int Try = 0; Try < 15; ++Try) {
             Clock->Advance(2100);
-            if (PumpUntil([&] { return Done() && !Main->IsPreloaderShown(); }, std::chrono::seconds(1)))
+            if (PumpUntil([&] { return Done() && !Main->StatusBar->IsPreloaderShown(); },
+                          std::chrono::seconds(1)))
                 return true;
         }
         return false;

@@ -4,6 +4,7 @@
 // hedge strategy changed through the popup, filters that keep the chosen account, and the positions
 // popup rebuilt at every opening.
 
+#include "main/MainStatusBar.h"
 #include "main/Main_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -137,7 +138,7 @@ protected:
         // The page of the tab's first page (the accounts) is on its way: the window takes no click
         // until it is in and shown.
         if (!Rebuild([&] {
-                return !Main->ServerPaging()->IsDataLoading() && !Main->LockMainContent() &&
+                return !Main->ServerPaging()->IsDataLoading() && !Main->StatusBar->LockMainContent() &&
                        !Main->CoveragePage->CoverageGrd()->RowKeys().isEmpty();
             })) {
             ADD_FAILURE() << "the first page did not come";
@@ -327,7 +328,7 @@ TEST_P(CoveragePageTest, PositionsPageShowsPositionsAndOrdersWithTotalsOfTheMode
         Profit = Main->PaginationPositionsTotalProfit;
         Volume = Main->PaginationPositionsTotalVolume;
     }
-    EXPECT_EQ(Main->StatusPanelText(0), TCoveragePage::SummaryLineText(Profit, Volume));
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(0), TCoveragePage::SummaryLineText(Profit, Volume));
     Shot(Main.get(), QStringLiteral("positions"));
 }
 

@@ -4,6 +4,7 @@
 // stored filters shown again, and the analytics goals of the trade tab.
 
 #include "main/MainAnalytics.h"
+#include "main/MainStatusBar.h"
 #include "main/pages/AccountPages.h"
 #include "mainfilters/MainFilters_fixture.h"
 
@@ -212,8 +213,8 @@ TEST_F(FilterCombosTest, UnderServerPagingAChoiceWaitsForTheDownloadButtonWhichA
         End = 45650;
         return true;
     };
-    ASSERT_TRUE(Main->IsOnlineServerStatus())
-        << Main->StatusPanelText(2).toStdString() << " pushed " << Main->IsPushSymbolsParamsToServer;
+    ASSERT_TRUE(Main->IsOnlineServerStatus()) << Main->StatusBar->StatusPanelText(2).toStdString()
+                                              << " pushed " << Main->IsPushSymbolsParamsToServer;
     Main->ChangePagination(false, true);
     ASSERT_TRUE(PumpUntil([&] { return !SP->IsDataLoading() && !PeerRequests(1150).isEmpty(); }));
     // The values of a page request: rows, page, ..., group name (5), ..., period index (9), online

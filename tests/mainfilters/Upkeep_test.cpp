@@ -3,9 +3,10 @@
 // combos with their filter records after a group is renamed, deleted or the manager's groups change.
 // A small model of three groups and four accounts; the combos of pages not built yet are absent.
 
+#include "main/MainStatusBar.h"
+#include "main/Main_fixture.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/ReportsPage.h"
-#include "main/Main_fixture.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
@@ -138,7 +139,7 @@ TEST_F(UpkeepTest, TheLastPositionOfTheShownCoveragePageAsksForThePageOnce) {
     Main->SetOnlineStatus();
     Main->IsPushSymbolsParamsToServer = true;
     Main->ServerTime = 46100.5;
-    Main->UpdateStatusBarServerTime();
+    Main->StatusBar->UpdateStatusBarServerTime();
     ASSERT_TRUE(Main->IsOnlineServerStatus());
     TServerPaginator* SP = Main->ServerPaging();
     // To the coverage positions page without a request, then server paging.

@@ -13,6 +13,7 @@
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
 #include "grids/ReportGridFill.h"
 #include "main/FilterComboBox.h"
+#include "main/MainStatusBar.h"
 #include "main/pages/ReportsPage.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
@@ -268,7 +269,7 @@ TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {
         Volume += D.Volume;
     }
     // The report's profit to the cent, the volume with two decimals.
-    const QString Status = Main->StatusPanelText(0);
+    const QString Status = Main->StatusBar->StatusPanelText(0);
     EXPECT_EQ(Status, cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
                           MoneyFormat::FormatPlain(Profit) + QStringLiteral("    ") + cWCTPositionsVolume +
                           QStringLiteral(": ") + FormatFixed(Volume, 2))
@@ -318,7 +319,7 @@ TEST_F(MainReportsTest, TradeReportTotalsAreThoseOfEveryPage) {
     });
     TStringGrid* Grid = Main->ReportsPage->ReportTradeGrid();
     ASSERT_GT(Count, Grid->RowCount() - 1) << "more than one page";
-    const QString Status = Main->StatusPanelText(0);
+    const QString Status = Main->StatusBar->StatusPanelText(0);
     EXPECT_EQ(Status, cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
                           MoneyFormat::FormatPlain(Profit) + QStringLiteral("    ") + cWCTPositionsVolume +
                           QStringLiteral(": ") + FormatFixed(Volume, 2, 15))
@@ -379,7 +380,7 @@ TEST_F(MainReportsTest, TradeReportVolumeIsInLotsForGroupsTradingInMoneyToo) {
             AmountRows += Cell(Grid, cMGroup, R) == QStringLiteral("Money USD") &&
                           !Cell(Grid, cWCTTradePositionsFormVolume, R).contains(cOFLot);
         EXPECT_GT(AmountRows, 0);
-        const QString Status = Main->StatusPanelText(0);
+        const QString Status = Main->StatusBar->StatusPanelText(0);
         EXPECT_EQ(Status, cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
                               MoneyFormat::FormatPlain(Profit) + QStringLiteral("    ") +
                               cWCTPositionsVolume + QStringLiteral(": ") + FormatFixed(Lots, 2, 15))
@@ -428,9 +429,10 @@ TEST_F(MainReportsTest, GroupReportShowsTheLiveGroupsSumsAndTheirStarredTotals) 
         Equity += Number(Cell(Grid, cWCTAccountListFormEquity + QStringLiteral("*"), R));
         InOut += Number(Cell(Grid, cNTCInOut + QStringLiteral("*"), R));
     }
-    EXPECT_EQ(Main->StatusPanelText(0), cWCTAccountListFormEquity + QStringLiteral("*: ") + FormatFixed(Equity, 2) +
-                                            QStringLiteral("    ") + cNTCInOut + QStringLiteral("*: ") +
-                                            FormatFixed(InOut, 2) + QStringLiteral("    * - ") + cMFWithoutBonuses);
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(0),
+              cWCTAccountListFormEquity + QStringLiteral("*: ") + FormatFixed(Equity, 2) +
+                  QStringLiteral("    ") + cNTCInOut + QStringLiteral("*: ") + FormatFixed(InOut, 2) +
+                  QStringLiteral("    * - ") + cMFWithoutBonuses);
     SavePicture(Main.get(), QStringLiteral("reports-group"));
 }
 
@@ -464,16 +466,16 @@ TEST_F(MainReportsTest, RefusedOrUnansweredReportLeavesThePageUsable) {
         QTest::mouseClick(Buttons[C.Report], Qt::LeftButton);
         ASSERT_TRUE(PumpUntil([&] { return RequestsOf(C.Code) > 0; }));
         if (!C.Refuse) {
-            ASSERT_TRUE(Main->IsPreloaderShown());
+            ASSERT_TRUE(Main->StatusBar->IsPreloaderShown());
             Clock->Advance(1100); // the indicator shows and the page is locked
             Pump(20);
-            EXPECT_TRUE(Main->LockMainContent());
+            EXPECT_TRUE(Main->StatusBar->LockMainContent());
             Clock->Advance(C.TimeoutMs + 100);
         }
         ASSERT_TRUE(PumpUntil([&] { return !Notices.isEmpty(); }, std::chrono::seconds(20)));
         EXPECT_EQ(Notices.last(), cNFMessage);
-        EXPECT_FALSE(Main->IsPreloaderShown());
-        EXPECT_FALSE(Main->LockMainContent());
+        EXPECT_FALSE(Main->StatusBar->IsPreloaderShown());
+        EXPECT_FALSE(Main->StatusBar->LockMainContent());
         EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TMainForm));
         EXPECT_TRUE(Buttons[C.Report]->isEnabled());
         EXPECT_TRUE(Main->BookmarksTabSet->isEnabled());

@@ -3,6 +3,7 @@
 // accounts page with its search and a quote moving it, and the instruments tree rebuilt in a new
 // grouping when its answer comes; the option switch and the early close's refusals.
 
+#include "main/MainStatusBar.h"
 #include "main/Main_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -110,9 +111,11 @@ protected:
 
     void ShowPage(int Page) {
         QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(5).center());
-        ASSERT_TRUE(Rebuild([&] { return !Main->LockMainContent(); }));
+        ASSERT_TRUE(Rebuild([&] { return !Main->StatusBar->LockMainContent(); }));
         QTest::mouseClick(Main->CoveragePages[Page].Button, Qt::LeftButton);
-        ASSERT_TRUE(Rebuild([&] { return Main->CoveragePages[Page].Button->Tag == 1 && !Main->LockMainContent(); }));
+        ASSERT_TRUE(Rebuild([&] {
+            return Main->CoveragePages[Page].Button->Tag == 1 && !Main->StatusBar->LockMainContent();
+        }));
     }
 
     // The sums of the demo's deals as the grid shows them: accounts trading in lots only.
@@ -249,10 +252,10 @@ TEST_F(RiskDeskPageTest, AnotherGridsRebuildKeepsTheRiskDeskTotals) {
     for (const int P : {cpDeals, cpAccounts, cpSymbols}) {
         SCOPED_TRACE(P);
         ShowPage(P);
-        Main->SetStatusPanelText(0, QStringLiteral("Totals of the page"));
+        Main->StatusBar->SetStatusPanelText(0, QStringLiteral("Totals of the page"));
         Main->RefreshGrid(sTrade);
         Main->RefreshGrid(sCoverage);
-        EXPECT_EQ(Main->StatusPanelText(0), QStringLiteral("Totals of the page"));
+        EXPECT_EQ(Main->StatusBar->StatusPanelText(0), QStringLiteral("Totals of the page"));
     }
 }
 
@@ -310,11 +313,11 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
     // A rebuild of any other grid empties the summary panel; the deals grid's own rebuild writes
     // its totals there.
     EXPECT_TRUE(Rebuild([&] {
-        if (Main->StatusPanelText(0) == Grid->Cells(0, Last))
+        if (Main->StatusBar->StatusPanelText(0) == Grid->Cells(0, Last))
             return true;
         Main->RefreshOrAddQueueGrid(sRiskDeskDeals);
         return false;
-    })) << Main->StatusPanelText(0).toStdString();
+    })) << Main->StatusBar->StatusPanelText(0).toStdString();
     SavePicture(Main.get(), QStringLiteral("riskdesk-deals"));
 
     // Only the Classic type: the server's deals of that type, and their totals.
@@ -374,7 +377,7 @@ TEST_F(RiskDeskPageTest, AccountsPageSearchesAndFollowsQuotes) {
     Euro->SetLastQuote(2.0, 2.0001);
     Main->RefreshOnQuote(QStringLiteral("EURUSD"));
     EXPECT_EQ(Grid->Cells(WinsCol, Row), FormatWinLoss(Record->Wins * 2.0, Record->WinsCount, Record->DealsCount));
-    EXPECT_EQ(Main->StatusPanelText(0), Grid->Cells(0, Grid->RowCount() - 1));
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(0), Grid->Cells(0, Grid->RowCount() - 1));
 
     // A search for the account's number keeps its row only.
     EXPECT_TRUE(Page().AccountsSearchText().isEmpty());
@@ -538,7 +541,7 @@ TEST_F(RiskDeskPageTest, AccountsPeriodShowsAChosenRangeInPlaceOfChoose) {
 TEST_F(RiskDeskPageTest, OptionSwitchShowsTheRiskDeskOnlyWithOptions) {
     ASSERT_TRUE(LoginToDemo());
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(5).center());
-    ASSERT_TRUE(Rebuild([&] { return !Main->LockMainContent(); }));
+    ASSERT_TRUE(Rebuild([&] { return !Main->StatusBar->LockMainContent(); }));
     EXPECT_TRUE(Page().RiskDeskLabel->isVisible());
     Main->UseOptions = false;
     Main->UseNewOptions();

@@ -43,6 +43,7 @@
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/windows/SystemMessage.h"
 #include "grids/ServerGridFill.h"
+#include "main/MainStatusBar.h"
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/TradeActions.h"
@@ -274,7 +275,8 @@ public:
         // A list the page asked for is drawn on the tick after it arrived.
         for (int Try = 0; Try < 15; ++Try) {
             Clock->Advance(2100);
-            if (PumpUntil([&] { return Done() && !Main->IsPreloaderShown(); }, std::chrono::seconds(1)))
+            if (PumpUntil([&] { return Done() && !Main->StatusBar->IsPreloaderShown(); },
+                          std::chrono::seconds(1)))
                 return true;
         }
         return false;
@@ -757,8 +759,11 @@ std::vector<TWaitRow> WindowRows() {
                 F.Main.get(), *F.Main, cMFDeleteAccounts, QStringLiteral("Delete 1"),
                 cMFDescriptionDeletingAccounts, cMFDeletedCanRecovered, {F.AccountID});
             DeleteAccountMessageForm = D;
-            D->ShowBusy = [&F] { F.Main->ShowPreloader(60000, 1000, [&F] { F.Main->ShowNotification(); }); };
-            D->HideBusy = [&F] { F.Main->HidePreloader(); };
+            D->ShowBusy = [&F] {
+                F.Main->StatusBar->ShowPreloader(60000, 1000,
+                                                 [&F] { F.Main->StatusBar->ShowNotification(); });
+            };
+            D->HideBusy = [&F] { F.Main->StatusBar->HidePreloader(); };
             D->open();
         },
         [](T&, QWidget*) {},
