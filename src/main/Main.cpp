@@ -7,6 +7,7 @@
 #include "services/YaMetric.h"
 
 #include "main/MainDialogs.h"
+#include "main/MainPaging.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
@@ -470,7 +471,9 @@ void TMainForm::StopWorkers() {
     if (Quotes)
         Quotes->WaitFor();
     // A sort in progress writes into the grids and reads the model: it ends before both go.
-    StopSortThread();
+    if (Paging)
+        Paging->StopSortThread();
+    IsServerPageLoading = nullptr;
     FConnection.reset();
     // After the connection attempt, which uses it.
     AutoUpdateClient.reset();

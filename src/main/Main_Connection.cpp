@@ -5,6 +5,7 @@
 #include "platform/MainThreadCall.h"
 
 #include "main/MainDialogs.h"
+#include "main/MainPaging.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
@@ -95,7 +96,7 @@ void TMainForm::ConnectToServerAndAuthorize(const TConnectingSettings& Connectin
 
 void TMainForm::StartReconnect(bool ReconnectNow, std::function<void()> OnConnect) {
     // What the link brings after the login is sorted without the busy indicator.
-    UpdateAutomaticSort(true);
+    Paging->UpdateAutomaticSort(true);
     FOnReconnect = std::move(OnConnect);
     if (!FReconnectTimer)
         return;
@@ -194,7 +195,8 @@ void TMainForm::OnServerDisconnect(TReceiver* Sender) {
         IsReloadArchiveFromFile = false;
         IsReportTradeLoaded = IsAccountReportsLoaded = ReportsPage->IsGroupReportsLoaded = false;
         // A report shown under server paging counts nothing until it is asked for again.
-        if (TServerPaginator* SP = ServerPaging(); SP && !LocalPagination && !SP->IsAutomaticallyLoadPage()) {
+        if (TServerPaginator* SP = Paging->ServerPaging();
+            SP && !LocalPagination && !SP->IsAutomaticallyLoadPage()) {
             SP->SetRecordsCount(SP->CurrentGridType(), 0);
             SP->SetFullRecordsCount(SP->CurrentGridType(), 0);
         }
@@ -232,7 +234,7 @@ void TMainForm::SetOfflineStatus() {
     FDialogs->BuyOptionSetTerminalOffline(true);
     // The Request buttons ask the server for a page: none while offline. A page on its way will
     // not come over the link that went.
-    if (TServerPaginator* SP = ServerPaging()) {
+    if (TServerPaginator* SP = Paging->ServerPaging()) {
         SP->ChangeVisibleStatus(false);
         SP->LinkLost();
     }
@@ -256,12 +258,12 @@ void TMainForm::SetOnlineStatus() {
         FNotification->reject();
     if (FConnections && ServerName != FConnections->CurrentConnectingSettings.Server.ServerName)
         LoadLocalJournalFiles();
-    TServerPaginator* SP = ServerPaging();
+    TServerPaginator* SP = Paging->ServerPaging();
     if (SP)
         SP->ChangeVisibleStatus(true);
     // The paged grid in view waits for its data; the reports and symbols only briefly.
     const int Tab = ActiveTab();
-    if (Paginator() && Paginator()->Pagination(getGridTypeOnActiveTabIndex(Tab))) {
+    if (Paging->Paginator() && Paging->Paginator()->Pagination(getGridTypeOnActiveTabIndex(Tab))) {
         if (Tab == 3 || Tab == 4)
             ShowPreloader(3000, 1000, [this] { HidePreloader(); });
         else
@@ -329,15 +331,15 @@ void TMainForm::ADisconnectExecute() {
     ApplyRights();
     // Nothing of this login stays for the next one: no waiting sort names an account freed here,
     // and no grid, count or page shows what it loaded.
-    if (TSortManager* Sort = SortManager())
+    if (TSortManager* Sort = Paging->SortManager())
         Sort->Clear();
     ClearSignedOutReports();
     Data->Filters()->Clear();
     Data->Symbols()->Clear();
     FPageContext->SetCurrentTraderID(-1);
-    if (TServerPaginator* SP = ServerPaging(); SP && !LocalPagination)
+    if (TServerPaginator* SP = Paging->ServerPaging(); SP && !LocalPagination)
         SP->ResetPaginationData();
-    if (TPaginator* P = Paginator())
+    if (TPaginator* P = Paging->Paginator())
         P->ResetPages();
     ClearPaginationGrids();
     for (TStringGrid* Grid : {CoveragePage->CoverageGrd(), CoveragePage->HedgeAssetsGrid(),
@@ -353,8 +355,8 @@ void TMainForm::ADisconnectExecute() {
     AccountsCountLbl->setText(ServerPageTotalCaption(getGridTypeOnActiveTabIndex(ActiveTab())) +
                               QStringLiteral(": 0"));
     SymbolsPage->SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": 0"));
-    PaginationControl->SetPageCount(1);
-    PaginationControl->SetCurrentPage(1);
+    Paging->PaginationControl->SetPageCount(1);
+    Paging->PaginationControl->SetCurrentPage(1);
     setUpdatesEnabled(true);
     AuthorizationExecute();
 }
@@ -633,8 +635,8 @@ void TMainForm::OnShowPreloader() {
 
 void TMainForm::OnHidePreloader() {
     SetLockMainContent(false);
-    if (PaginationControl)
-        PaginationControl->ChangeNavigationEnableState();
+    if (Paging->PaginationControl)
+        Paging->PaginationControl->ChangeNavigationEnableState();
 }
 
 bool TMainForm::AskNotification(const QString& Text, bool AutoHide) {
@@ -659,7 +661,7 @@ void TMainForm::ShowNotification() {
     FNotificationHidden = false;
     FNotificationShowing = true;
     Note(QStringLiteral("RetryNotice"));
-    TServerPaginator* SP = ServerPaging();
+    TServerPaginator* SP = Paging->ServerPaging();
     // The page waited for its whole time: it, and any asked for before it, will not come now.
     if (SP)
         SP->GiveUpLoad();
