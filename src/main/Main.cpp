@@ -7,6 +7,7 @@
 #include "main/MainAnalytics.h"
 #include "main/MainAutoTrading.h"
 #include "main/MainDialogs.h"
+#include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/MainUpdate.h"
 #include "main/pages/AccountPages.h"
@@ -482,7 +483,9 @@ void TMainForm::StopWorkers() {
     if (Quotes)
         Quotes->WaitFor();
     // A sort in progress writes into the grids and reads the model: it ends before both go.
-    StopSortThread();
+    if (Paging)
+        Paging->StopSortThread();
+    IsServerPageLoading = nullptr;
     FConnection.reset();
     // After the connection attempt, which uses it.
     Update->AutoUpdateClient.reset();

@@ -8,7 +8,7 @@
 // The code is split by concern: Main.cpp creation, start-up and shut-down; Main_Layout.cpp the
 // controls; Main_Connection.cpp the connection state, status bar and busy indicators; Main_Tabs.cpp
 // tabs, pages and grid types; Main_Refresh.cpp the refresh queue and the quote refresh;
-// Main_Paging.cpp the paginators, the sort manager and the paging mode; Main_Menus.cpp menus,
+// Main_Paging.cpp wires the paging object (MainPaging.h); Main_Menus.cpp menus,
 // language switch and window hooks; Main_Link.cpp the rest of the dispatchers' interface. The pages
 // are classes of their own (pages/); the window forwards to them what they own.
 
@@ -51,11 +51,7 @@ class TSingleInstanceBlock;
 class TStringGrid;
 class TThreadedTimer;
 class TConnections;
-class TKELMNavigation;
-class TPaginator;
-class TServerPaginator;
-class TSortManager;
-struct TMainPaging;
+class TMainPaging;
 class TTimer;
 class TConnectionThread;
 class TMainUpdate;
@@ -388,19 +384,8 @@ public:
     void Note(const QString& Line) override;
 
     // --- Local and server paging, background sort ---
-    TPaginator* Paginator() const;
-    TSortManager* SortManager() const;
-    TServerPaginator* ServerPaging() const;
-    // The Request buttons of the server-paged account and coverage pages.
-    QList<QPushButton*> PagedDownloadButtons() const;
-    TKELMNavigation* PaginationControl = nullptr;
-    // The page bar above that grid.
-    void ShowPaginatorOnGrid(TStringGrid* Grid);
-    // The sort the next refresh causes shows the busy indicator (a user's click or filter).
-    void UpdateAutomaticSort(bool IsAutomatic);
-    // The filter controls of the pages into the server paginator's entries.
-    void SetAllFilters();
-    void SetFilters(TGridType GridType);
+    // Made with the window; its sort thread ends in StopWorkers, before the link and the model.
+    std::unique_ptr<TMainPaging> Paging;
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -549,19 +534,9 @@ private:
     void ApplyRowButtonColumnRights();
 
     // --- Local and server paging, background sort ---
-    // Created with the window; the sort thread ends in StopWorkers, before the link and the model.
     void CreatePaging();
-    void StopSortThread();
-    QWidget* PageBarHolder = nullptr; // the page bar centres itself in it
-    // The data-processing mode "automatic": the paging follows the number of accounts.
-    void AutoChangePagination();
-    // The server's page of the grid in view again (the refresh button of the top bar).
-    void UpdateBtnClick();
 
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void CreateRefreshEngine();
-    // The positions page's filter controls into the current entry of the server paginator.
-    void SetCoveragePositionsFilters();
     void FlushQuoteRefresh();
     QSet<QString> FQuotedSymbols; // symbols of the quote batch under way
     bool FInQuoteBatch = false;
@@ -625,10 +600,6 @@ private:
     std::unique_ptr<TSingleInstanceBlock> FInstanceBlock;
     TTimer* StartTimer = nullptr;
     QPointer<QDialog> FCommonSettingsForm;
-    struct TMainPagingDeleter {
-        void operator()(TMainPaging* Paging) const;
-    };
-    std::unique_ptr<TMainPaging, TMainPagingDeleter> FPaging;
     bool FClosed = false;
     bool FDestroying = false;
     std::unique_ptr<TOptionsSection> FProFile;

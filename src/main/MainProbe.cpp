@@ -4,6 +4,7 @@
 #include "main/Main.h"
 #include "main/MainStatusBar.h"
 
+#include "main/MainPaging.h"
 #include "main/pages/AccountPages.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
@@ -52,7 +53,8 @@ void TMainProbe::Report() {
         // The first account row as the grid shows it.
         const TStringGrid* Grid = FMain.AccountPages->TradeGrid;
         Out << "rows=" << Grid->RowCount() - 1 << '\n';
-        Out << "pages=" << (FMain.PaginationControl ? FMain.PaginationControl->PageCount() : 0) << '\n';
+        Out << "pages="
+            << (FMain.Paging->PaginationControl ? FMain.Paging->PaginationControl->PageCount() : 0) << '\n';
         QStringList First;
         for (int Col = 0; Grid->RowCount() > 1 && Col < Grid->ColCount(); ++Col)
             First << Grid->Cells(Col, 1);

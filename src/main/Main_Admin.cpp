@@ -15,6 +15,7 @@
 #include "admin/OptionSettingAliasName.h"
 #include "admin/OptionSettingsOperations.h"
 #include "admin/ServerPlugin.h"
+#include "main/MainPaging.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
 
@@ -133,11 +134,11 @@ void TMainForm::DataProcessingSettingsBtnClick() {
 }
 
 void TMainForm::ApplyPaginationType(TPaginationType Mode) {
-    UpdateAutomaticSort(true);
+    Paging->UpdateAutomaticSort(true);
     // The automatic mode is decided by the accounts loaded; it needs the new mode in force first.
     PaginationType = Mode;
     if (Mode == ptAuto)
-        AutoChangePagination();
+        Paging->AutoChangePagination();
     else
         ChangePagination(Mode == ptLocal, IsOnlineServerStatus());
     FProfileState.PaginationType = Mode;

@@ -5,6 +5,7 @@
 #include "platform/MainThreadCall.h"
 
 #include "main/MainDialogs.h"
+#include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/MainUpdate.h"
 #include "main/pages/AccountPages.h"
@@ -86,7 +87,7 @@ void TMainForm::ConnectToServerAndAuthorize(const TConnectingSettings& Connectin
 
 void TMainForm::StartReconnect(bool ReconnectNow, std::function<void()> OnConnect) {
     // What the link brings after the login is sorted without the busy indicator.
-    UpdateAutomaticSort(true);
+    Paging->UpdateAutomaticSort(true);
     FOnReconnect = std::move(OnConnect);
     if (!FReconnectTimer)
         return;
@@ -185,7 +186,8 @@ void TMainForm::OnServerDisconnect(TReceiver* Sender) {
         IsReloadArchiveFromFile = false;
         IsReportTradeLoaded = IsAccountReportsLoaded = ReportsPage->IsGroupReportsLoaded = false;
         // A report shown under server paging counts nothing until it is asked for again.
-        if (TServerPaginator* SP = ServerPaging(); SP && !LocalPagination && !SP->IsAutomaticallyLoadPage()) {
+        if (TServerPaginator* SP = Paging->ServerPaging();
+            SP && !LocalPagination && !SP->IsAutomaticallyLoadPage()) {
             SP->SetRecordsCount(SP->CurrentGridType(), 0);
             SP->SetFullRecordsCount(SP->CurrentGridType(), 0);
         }
@@ -223,7 +225,7 @@ void TMainForm::SetOfflineStatus() {
     FDialogs->BuyOptionSetTerminalOffline(true);
     // The Request buttons ask the server for a page: none while offline. A page on its way will
     // not come over the link that went.
-    if (TServerPaginator* SP = ServerPaging()) {
+    if (TServerPaginator* SP = Paging->ServerPaging()) {
         SP->ChangeVisibleStatus(false);
         SP->LinkLost();
     }
@@ -247,12 +249,12 @@ void TMainForm::SetOnlineStatus() {
         Notice->reject();
     if (FConnections && ServerName != FConnections->CurrentConnectingSettings.Server.ServerName)
         LoadLocalJournalFiles();
-    TServerPaginator* SP = ServerPaging();
+    TServerPaginator* SP = Paging->ServerPaging();
     if (SP)
         SP->ChangeVisibleStatus(true);
     // The paged grid in view waits for its data; the reports and symbols only briefly.
     const int Tab = ActiveTab();
-    if (Paginator() && Paginator()->Pagination(getGridTypeOnActiveTabIndex(Tab))) {
+    if (Paging->Paginator() && Paging->Paginator()->Pagination(getGridTypeOnActiveTabIndex(Tab))) {
         if (Tab == 3 || Tab == 4)
             StatusBar->ShowPreloader(3000, 1000, [this] { StatusBar->HidePreloader(); });
         else
@@ -320,15 +322,15 @@ void TMainForm::ADisconnectExecute() {
     ApplyRights();
     // Nothing of this login stays for the next one: no waiting sort names an account freed here,
     // and no grid, count or page shows what it loaded.
-    if (TSortManager* Sort = SortManager())
+    if (TSortManager* Sort = Paging->SortManager())
         Sort->Clear();
     ClearSignedOutReports();
     Data->Filters()->Clear();
     Data->Symbols()->Clear();
     FPageContext->SetCurrentTraderID(-1);
-    if (TServerPaginator* SP = ServerPaging(); SP && !LocalPagination)
+    if (TServerPaginator* SP = Paging->ServerPaging(); SP && !LocalPagination)
         SP->ResetPaginationData();
-    if (TPaginator* P = Paginator())
+    if (TPaginator* P = Paging->Paginator())
         P->ResetPages();
     ClearPaginationGrids();
     for (TStringGrid* Grid : {CoveragePage->CoverageGrd(), CoveragePage->HedgeAssetsGrid(),
@@ -344,8 +346,8 @@ void TMainForm::ADisconnectExecute() {
     AccountsCountLbl->setText(ServerPageTotalCaption(getGridTypeOnActiveTabIndex(ActiveTab())) +
                               QStringLiteral(": 0"));
     SymbolsPage->SymbolsCountLbl->setText(cMFTotal + QStringLiteral(": 0"));
-    PaginationControl->SetPageCount(1);
-    PaginationControl->SetCurrentPage(1);
+    Paging->PaginationControl->SetPageCount(1);
+    Paging->PaginationControl->SetCurrentPage(1);
     setUpdatesEnabled(true);
     AuthorizationExecute();
 }
@@ -515,11 +517,11 @@ void TMainForm::MakeStatusBar() {
     Hooks.Closed = [this] { return FClosed; };
     Hooks.ActiveGridWidget = [this] { return ActiveGridWidget(); };
     Hooks.PreloaderHidden = [this] {
-        if (PaginationControl)
-            PaginationControl->ChangeNavigationEnableState();
+        if (Paging && Paging->PaginationControl)
+            Paging->PaginationControl->ChangeNavigationEnableState();
     };
     Hooks.AskRetry = FOptions.AskRetry;
-    Hooks.ServerPaging = [this] { return ServerPaging(); };
+    Hooks.ServerPaging = [this] { return Paging ? Paging->ServerPaging() : nullptr; };
     Hooks.ActiveTabGridType = [this] { return getGridTypeOnActiveTabIndex(ActiveTab()); };
     Hooks.Tabs = [this]() -> QWidget* { return BookmarksTabSet; };
     Hooks.ContentPanels = [this] {

@@ -2,6 +2,7 @@
 // tab panels with their tool panels, sub-page bars and grids, and the status bar.
 
 #include "main/Main.h"
+#include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/WrapRowLayout.h"
 
@@ -225,7 +226,7 @@ void TMainForm::CreateControls() {
                        "border-radius:3px;padding:4px 12px;}"
                        "QPushButton:hover{background:#3E5670;}"
                        "QPushButton:disabled{color:#8A97A6;}"));
-    connect(UpdateBtn, &QPushButton::clicked, this, [this] { UpdateBtnClick(); });
+    connect(UpdateBtn, &QPushButton::clicked, this, [this] { Paging->UpdateBtnClick(); });
     TopRow->addWidget(UpdateBtn);
     Column->addWidget(PanelTopFooter);
 

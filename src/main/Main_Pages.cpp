@@ -3,6 +3,7 @@
 
 #include "main/Main.h"
 #include "main/MainAnalytics.h"
+#include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
@@ -34,11 +35,17 @@
 void TMainForm::MakeAccountPages() {
     TAccountPages::TShell Shell;
     Shell.ActiveTab = [this] { return ActiveTab(); };
-    Shell.SortManager = [this] { return SortManager(); };
-    Shell.ServerPaging = [this] { return ServerPaging(); };
-    Shell.Paginator = [this] { return Paginator(); };
-    Shell.UpdateAutomaticSort = [this](bool IsAutomatic) { UpdateAutomaticSort(IsAutomatic); };
-    Shell.SetAllFilters = [this] { SetAllFilters(); };
+    Shell.SortManager = [this] { return Paging ? Paging->SortManager() : nullptr; };
+    Shell.ServerPaging = [this] { return Paging ? Paging->ServerPaging() : nullptr; };
+    Shell.Paginator = [this] { return Paging ? Paging->Paginator() : nullptr; };
+    Shell.UpdateAutomaticSort = [this](bool IsAutomatic) {
+        if (Paging)
+            Paging->UpdateAutomaticSort(IsAutomatic);
+    };
+    Shell.SetAllFilters = [this] {
+        if (Paging)
+            Paging->SetAllFilters();
+    };
     Shell.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
     Shell.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
     Shell.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
@@ -172,21 +179,27 @@ void TMainForm::MakeReportsPage() {
         BeginSubPageSwitch(ReportPages[Report].Button);
         ShowSubPagePanel(ReportPages[Report].Page, ReportPages[Report].ToolPanel, ReportsStatusPnl);
     };
-    Shell.SortManager = [this] { return SortManager(); };
-    Shell.ServerPaging = [this] { return ServerPaging(); };
-    Shell.Paginator = [this] { return Paginator(); };
+    Shell.SortManager = [this] { return Paging ? Paging->SortManager() : nullptr; };
+    Shell.ServerPaging = [this] { return Paging ? Paging->ServerPaging() : nullptr; };
+    Shell.Paginator = [this] { return Paging ? Paging->Paginator() : nullptr; };
     Shell.GridTypeInView = [this] { return getGridTypeOnActiveTabIndex(ActiveTab()); };
-    Shell.UpdateAutomaticSort = [this](bool IsAutomatic) { UpdateAutomaticSort(IsAutomatic); };
-    Shell.SetFilters = [this](TGridType GridType) { SetFilters(GridType); };
+    Shell.UpdateAutomaticSort = [this](bool IsAutomatic) {
+        if (Paging)
+            Paging->UpdateAutomaticSort(IsAutomatic);
+    };
+    Shell.SetFilters = [this](TGridType GridType) {
+        if (Paging)
+            Paging->SetFilters(GridType);
+    };
     Shell.ShowPaginatorOnGrid = [this](TStringGrid* Grid) {
         if (Grid)
-            ShowPaginatorOnGrid(Grid);
+            Paging->ShowPaginatorOnGrid(Grid);
         else
             PaginatorPnl->hide();
     };
     Shell.ResetPageCount = [this] {
-        if (PaginationControl)
-            PaginationControl->SetPageCount(1);
+        if (Paging && Paging->PaginationControl)
+            Paging->PaginationControl->SetPageCount(1);
     };
     Shell.SetAccountsCountText = [this](const QString& Text) { AccountsCountLbl->setText(Text); };
     Shell.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
@@ -217,7 +230,10 @@ void TMainForm::MakeRiskDeskPage() {
         const TSubPage& S = CoveragePages[4 + SubPage];
         ShowSubPagePanel(S.Page, S.ToolPanel, CoverageStatusPnl);
     };
-    Hooks.UpdateAutomaticSort = [this](bool IsAutomatic) { UpdateAutomaticSort(IsAutomatic); };
+    Hooks.UpdateAutomaticSort = [this](bool IsAutomatic) {
+        if (Paging)
+            Paging->UpdateAutomaticSort(IsAutomatic);
+    };
     Hooks.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
     Hooks.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
     Hooks.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
@@ -251,16 +267,22 @@ void TMainForm::MakeCoveragePage() {
         const TSubPage& S = CoveragePages[SubPage];
         ShowSubPagePanel(S.Page, S.ToolPanel, CoverageStatusPnl);
     };
-    Hooks.UpdateAutomaticSort = [this](bool IsAutomatic) { UpdateAutomaticSort(IsAutomatic); };
-    Hooks.SortManager = [this] { return SortManager(); };
-    Hooks.ServerPaging = [this] { return ServerPaging(); };
+    Hooks.UpdateAutomaticSort = [this](bool IsAutomatic) {
+        if (Paging)
+            Paging->UpdateAutomaticSort(IsAutomatic);
+    };
+    Hooks.SortManager = [this] { return Paging ? Paging->SortManager() : nullptr; };
+    Hooks.ServerPaging = [this] { return Paging ? Paging->ServerPaging() : nullptr; };
     Hooks.ShowPaginatorOnGrid = [this](TStringGrid* Grid) {
         if (Grid)
-            ShowPaginatorOnGrid(Grid);
+            Paging->ShowPaginatorOnGrid(Grid);
         else
             PaginatorPnl->hide();
     };
-    Hooks.SetFilters = [this](TGridType GridType) { SetFilters(GridType); };
+    Hooks.SetFilters = [this](TGridType GridType) {
+        if (Paging)
+            Paging->SetFilters(GridType);
+    };
     Hooks.HidePreloader = [this] { StatusBar->HidePreloader(); };
     Hooks.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
     Hooks.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };

@@ -3,6 +3,7 @@
 // rows in view.
 
 #include "main/Main.h"
+#include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageIndexes.h"
 
@@ -248,9 +249,9 @@ void TMainForm::RefreshGrid(TGridType GridType) {
     }
     // Under server paging the page bar counts the server's pages of the grid in view; no records
     // still make one (empty) page.
-    if (!LocalPagination && PaginationControl)
-        if (TServerPaginator* SP = ServerPaging())
-            PaginationControl->SetPageCount(std::max(1, SP->GetPageCount()));
+    if (!LocalPagination && Paging->PaginationControl)
+        if (TServerPaginator* SP = Paging->ServerPaging())
+            Paging->PaginationControl->SetPageCount(std::max(1, SP->GetPageCount()));
 }
 
 void TMainForm::FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) {

@@ -5,6 +5,7 @@
 #include "main/MainStatusBar.h"
 
 #include "main/FilterComboBox.h"
+#include "main/MainPaging.h"
 #include "main/pages/CoveragePage.h"
 #include "main/pages/PositionsPane.h"
 
@@ -450,7 +451,7 @@ void TMainForm::InitLang() {
             Balance->setText(Trade->text());
     AdminCoveragePositionsButtonPnl->SetCaption(
         SubPageButton(QStringLiteral("CoveragePositionsButtonPnl"))->Caption());
-    for (QPushButton* B : PagedDownloadButtons())
+    for (QPushButton* B : Paging->PagedDownloadButtons())
         B->setToolTip(cBTNHintRequest);
     AccountPages->UpdateSelectedAccountsLabel();
     UpdateBtn->setText(cMFRefreshPagination);

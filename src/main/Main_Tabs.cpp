@@ -2,6 +2,7 @@
 
 #include "main/Main.h"
 #include "main/MainAnalytics.h"
+#include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageIndexes.h"
 
@@ -256,8 +257,8 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
          {RegistrationPanel, OnlinePanel, TradePanel, ReportsPanel, SymbolsPage->SymbolsPanel, CoveragePnl,
           AdministratorPanel, PositionsPane->CurrentPositionsPanel, AdvPnlUnhide, PaginatorPnl})
         Tab->hide();
-    if (PaginationControl)
-        PaginationControl->SetPageCount(1);
+    if (Paging->PaginationControl)
+        Paging->PaginationControl->SetPageCount(1);
     MainFormBottomPnl->show();
     BottomBorderPanel->hide();
     // The accounts counter of an account tab: the records of its local pages, or the total the
@@ -265,10 +266,11 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
     auto ShowAccountsCount = [this](TGridType GridType) {
         int Count = 0;
         if (LocalPagination) {
-            const TPagination* Page = Paginator() ? Paginator()->Pagination(GridType) : nullptr;
+            const TPagination* Page =
+                Paging->Paginator() ? Paging->Paginator()->Pagination(GridType) : nullptr;
             Count = Page ? Page->RecordCount : 0;
         } else if (const TPaginationSortSave* Entry =
-                       ServerPaging() ? ServerPaging()->Entry(GridType) : nullptr) {
+                       Paging->ServerPaging() ? Paging->ServerPaging()->Entry(GridType) : nullptr) {
             Count = Entry->FullRecordsCount;
         }
         AccountsCountLbl->setText(cSPAccounts + QStringLiteral(": %1").arg(Count));
@@ -277,21 +279,21 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
     case 0:
     case 1: {
         // Each account tab keeps its own server page; switching asks for the page of this one.
-        if (TServerPaginator* SP = ServerPaging())
+        if (TServerPaginator* SP = Paging->ServerPaging())
             SP->ChanceGrid(Index == 0 ? sRegistration : sOnline);
         ShowAccountsCount(Index == 0 ? sRegistration : sOnline);
         StatusBar->SetStatusPanelText(0, QString());
         (Index == 0 ? RegistrationPanel : OnlinePanel)->show();
-        ShowPaginatorOnGrid(Index == 0 ? AccountPages->RegistrationGrid : AccountPages->OnlineGrid);
+        Paging->ShowPaginatorOnGrid(Index == 0 ? AccountPages->RegistrationGrid : AccountPages->OnlineGrid);
         RefreshOrAddQueueGrid(Index == 0 ? sRegistration : sOnline);
         break;
     }
     case 2: {
-        if (TServerPaginator* SP = ServerPaging())
+        if (TServerPaginator* SP = Paging->ServerPaging())
             SP->ChanceGrid(sTrade);
         StatusBar->SetStatusPanelText(0, QString());
         TradePanel->show();
-        ShowPaginatorOnGrid(AccountPages->TradeGrid);
+        Paging->ShowPaginatorOnGrid(AccountPages->TradeGrid);
         const bool Folded = AdvPnlUnhide->property("Tag").toInt() != 0;
         PositionsPane->CurrentPositionsPanel->setVisible(!Folded);
         BottomBorderPanel->setVisible(!Folded);
@@ -337,7 +339,7 @@ void TMainForm::ViewCoverageTab() {
     const bool FullBar = Access.IsInRights(206);
     CoverageTabsPnl->setVisible(FullBar);
     AdminCoverageTabsPnl->setVisible(!FullBar);
-    TServerPaginator* SP = ServerPaging();
+    TServerPaginator* SP = Paging->ServerPaging();
     if (FullBar) {
         bool AnyChosen = false;
         for (const TSubPage& S : CoveragePages)
@@ -356,7 +358,7 @@ void TMainForm::ViewCoverageTab() {
             const TGridType GridType = CoveragePages[Kind].GridType;
             if (SP)
                 SP->ChanceGrid(GridType);
-            ShowPaginatorOnGrid(CoveragePages[Kind].Grid);
+            Paging->ShowPaginatorOnGrid(CoveragePages[Kind].Grid);
             if (Kind != cpAccounts && !LocalPagination)
                 FillSummaryLinePositionsInfo(PaginationPositionsTotalProfit, PaginationPositionsTotalVolume);
             break;
@@ -372,10 +374,10 @@ void TMainForm::ViewCoverageTab() {
     ShowSubPagePanel(Positions.Page, Positions.ToolPanel, CoverageStatusPnl);
     CoveragePage->FillCoverageFilterControls(cpPositions);
     if (!LocalPagination && SP) {
-        SetFilters(sCoveragePositions);
+        Paging->SetFilters(sCoveragePositions);
         SP->ChanceGrid(sCoveragePositions);
     }
-    ShowPaginatorOnGrid(CoveragePage->CoveragePositionsGrd());
+    Paging->ShowPaginatorOnGrid(CoveragePage->CoveragePositionsGrd());
     RefreshOrAddQueueGrid(sCoveragePositions);
 }
 

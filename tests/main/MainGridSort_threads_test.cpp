@@ -5,6 +5,7 @@
 #include "ClientLayer/Captions.h"
 #include "grids/SortThread.h"
 #include "grids/mrPaginator.h"
+#include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/Main_fixture.h"
 #include "main/pages/AccountPages.h"
@@ -71,7 +72,7 @@ TEST_F(MainGridSortTest, AHeadClickSortLeavesTheGridUsableWithItsArrowAndTheFirs
     QTest::mouseClick(Grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, Grid->CellRect(cNameCol, 0).center());
     Clock->Advance(2000);
     ASSERT_TRUE(PumpUntil([&] {
-        return Main->SortManager()->IsAutomaticSort() && !Grid->RowKeys().isEmpty() &&
+        return Main->Paging->SortManager()->IsAutomaticSort() && !Grid->RowKeys().isEmpty() &&
                Grid->RowKeys().first() == 1001 && !Main->StatusBar->LockMainContent();
     }));
     Pump(100);
@@ -97,7 +98,7 @@ TEST_F(MainGridSortTest, AHeadClickSortLeavesTheGridUsableWithItsArrowAndTheFirs
     QTest::mouseClick(Grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, Grid->CellRect(cNameCol, 0).center());
     Clock->Advance(2000);
     ASSERT_TRUE(PumpUntil([&] {
-        return Main->SortManager()->IsAutomaticSort() && !Grid->RowKeys().isEmpty() &&
+        return Main->Paging->SortManager()->IsAutomaticSort() && !Grid->RowKeys().isEmpty() &&
                Grid->RowKeys().first() == 1120 && !Main->StatusBar->LockMainContent();
     }));
     EXPECT_EQ(Grid->SortSettings.Direction, sdAscending);

@@ -2,12 +2,13 @@
 // sorted accounts, the page bar follows, a column head click re-sorts the page in view, and
 // closing the window while a sort waits for the main thread ends cleanly.
 
-#include "main/pages/AccountPages.h"
 #include "ClientLayer/Captions.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "grids/SortThread.h"
 #include "grids/mrPaginator.h"
+#include "main/MainPaging.h"
 #include "main/Main_fixture.h"
+#include "main/pages/AccountPages.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
@@ -72,17 +73,17 @@ TEST_F(MainPagingTest, TheTradeGridShowsOnePageAndThePageBarFollows) {
     TStringGrid* Grid = Main->AccountPages->TradeGrid;
     ASSERT_TRUE(RebuildAndWait(IDRange(1001, 1050))) << Grid->RowKeys().size();
     EXPECT_EQ(Grid->RowCount(), 51);
-    EXPECT_EQ(Main->PaginationControl->PageCount(), 3);
-    EXPECT_EQ(Main->PaginationControl->CurrentPage(), 1);
+    EXPECT_EQ(Main->Paging->PaginationControl->PageCount(), 3);
+    EXPECT_EQ(Main->Paging->PaginationControl->CurrentPage(), 1);
     EXPECT_EQ(Main->AccountsCountText(), cSPAccounts + QStringLiteral(": 120"));
-    EXPECT_EQ(Main->Paginator()->GetPageCount(sTrade), 3);
+    EXPECT_EQ(Main->Paging->Paginator()->GetPageCount(sTrade), 3);
     SavePicture(Main.get(), QStringLiteral("paging-trade-page-1"));
 
     // The page bar's last page: the 20 remaining accounts.
-    Main->PaginationControl->SetCurrentPage(3);
-    Main->PaginationControl->OnPageChanged(Main->PaginationControl);
+    Main->Paging->PaginationControl->SetCurrentPage(3);
+    Main->Paging->PaginationControl->OnPageChanged(Main->Paging->PaginationControl);
     ASSERT_TRUE(PumpUntil([&] { return Grid->RowKeys() == IDRange(1101, 1120); }));
-    EXPECT_EQ(Main->Paginator()->GetRowOnPageCount(sTrade), 20);
+    EXPECT_EQ(Main->Paging->Paginator()->GetRowOnPageCount(sTrade), 20);
     SavePicture(Main.get(), QStringLiteral("paging-trade-page-3"));
 
     // Fewer accounts than the page bar's page: the bar and the page come back into range.
@@ -90,8 +91,8 @@ TEST_F(MainPagingTest, TheTradeGridShowsOnePageAndThePageBarFollows) {
         Main->Data->MainFilter()->Delete(ID);
     Main->RefreshOrAddQueueGrid(sTrade);
     Clock->Advance(2000);
-    ASSERT_TRUE(PumpUntil([&] { return Main->PaginationControl->PageCount() == 1; }));
-    EXPECT_EQ(Main->Paginator()->Pagination(sTrade)->CurrentPage, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Main->Paging->PaginationControl->PageCount() == 1; }));
+    EXPECT_EQ(Main->Paging->Paginator()->Pagination(sTrade)->CurrentPage, 1);
 }
 
 TEST_F(MainPagingTest, AColumnHeadClickReSortsThePageInView) {
@@ -99,13 +100,13 @@ TEST_F(MainPagingTest, AColumnHeadClickReSortsThePageInView) {
     TStringGrid* Grid = Main->AccountPages->TradeGrid;
     ASSERT_TRUE(RebuildAndWait(IDRange(1001, 1050)));
     // Turn to page 2 first: the click must still sort, not keep the last order.
-    Main->Paginator()->GoToPage(sTrade, 2);
+    Main->Paging->Paginator()->GoToPage(sTrade, 2);
     ASSERT_TRUE(PumpUntil([&] { return Grid->RowKeys() == IDRange(1051, 1100); }));
 
     const QPoint Head = Grid->CellRect(cNameCol, 0).center();
     QTest::mouseClick(Grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, Head);
     Clock->Advance(2000);
-    const TSortStatusGrid& Status = Main->Paginator()->Pagination(sTrade)->SortStatus;
+    const TSortStatusGrid& Status = Main->Paging->Paginator()->Pagination(sTrade)->SortStatus;
     EXPECT_EQ(Status.ColNumberBefore, cNameCol);
     EXPECT_FALSE(Status.FieldNameSort.isEmpty());
     // Names run opposite to numbers: by name ascending page 2 holds 1070 down to 1021, by name
@@ -120,8 +121,8 @@ TEST_F(MainPagingTest, AColumnHeadClickReSortsThePageInView) {
         << "first row " << (Grid->RowKeys().isEmpty() ? -1 : Grid->RowKeys().first()) << " last "
         << (Grid->RowKeys().isEmpty() ? -1 : Grid->RowKeys().last()) << " asc " << Ascending << " field "
         << Status.FieldNameSort.toStdString() << " count " << Status.SortsCount;
-    EXPECT_EQ(Main->Paginator()->Pagination(sTrade)->CurrentPage, 2);
-    EXPECT_TRUE(PumpUntil([&] { return Main->SortManager()->IsAutomaticSort(); }))
+    EXPECT_EQ(Main->Paging->Paginator()->Pagination(sTrade)->CurrentPage, 2);
+    EXPECT_TRUE(PumpUntil([&] { return Main->Paging->SortManager()->IsAutomaticSort(); }))
         << "set back after the sort";
     SavePicture(Main.get(), QStringLiteral("paging-trade-sorted-by-name"));
 
@@ -137,13 +138,13 @@ TEST_F(MainPagingTest, ClosingWhileASortWaitsForTheMainThreadEndsInOrder) {
     OpenTradeTab(20000);
     // A user's sort shows the busy indicator first: the thread then waits for the main thread,
     // which is closing instead.
-    Main->UpdateAutomaticSort(false);
+    Main->Paging->UpdateAutomaticSort(false);
     Main->RefreshGrid(sTrade);
     QElapsedTimer T;
     T.start();
-    while (Main->SortManager()->IsSortFinished() && T.elapsed() < 2000)
+    while (Main->Paging->SortManager()->IsSortFinished() && T.elapsed() < 2000)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(Main->SortManager()->IsSortFinished()) << "the sort did not start";
+    EXPECT_FALSE(Main->Paging->SortManager()->IsSortFinished()) << "the sort did not start";
     T.restart();
     Main->close();
     Main.reset();

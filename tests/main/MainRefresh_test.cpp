@@ -1,11 +1,12 @@
 // The refresh engine of the main window: codes to grid types, the queue and its timer, the grids
 // in view, and the account grids filled from the model.
 
-#include "main/pages/AccountPages.h"
 #include "ClientLayer/Captions.h"
 #include "grids/AccountGridFill.h"
 #include "grids/SortThread.h"
+#include "main/MainPaging.h"
 #include "main/Main_fixture.h"
+#include "main/pages/AccountPages.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
@@ -118,7 +119,7 @@ TEST_F(MainWindowTest, QueuedGridsWaitWhileAFilterListIsOpenOrAPageLoads) {
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Hold);
         // The last case's sort is taken first: a rebuild behind a waiting sort is queued again.
-        ASSERT_TRUE(PumpUntil([&] { return Main->SortManager()->IsIdle(); }));
+        ASSERT_TRUE(PumpUntil([&] { return Main->Paging->SortManager()->IsIdle(); }));
         Main->ClearQueuedGrids();
         Main->RebuildCounts.clear();
         C.Set(true);

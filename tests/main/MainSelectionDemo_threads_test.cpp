@@ -2,14 +2,15 @@
 // filters the page and the window shows the page as it came, whatever its own filter records say;
 // under local paging the same filter is applied by the window to every loaded account.
 
-#include "main/pages/AccountPages.h"
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/Connections.h"
 #include "grids/mrPaginator.h"
 #include "grids/mrServerPagination.h"
+#include "main/MainPaging.h"
 #include "main/MainSelection_fixture.h"
+#include "main/pages/AccountPages.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 #include "testpeer/lib/DemoPeer.h"
@@ -134,7 +135,7 @@ TEST_F(MainSelectionDemoTest, TheServerFiltersThePageAndLocalPagingFiltersTheSam
 
     // Server paging: the online tab's page, filtered by the peer.
     ConnectAndLogin(false);
-    TServerPaginator* Pages = Main->ServerPaging();
+    TServerPaginator* Pages = Main->Paging->ServerPaging();
     ASSERT_TRUE(PumpUntil([&] { return Main->IsPaginationLoaded && !Pages->IsDataLoading(); },
                           std::chrono::seconds(30)));
     OpenOnlineTab();

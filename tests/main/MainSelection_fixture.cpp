@@ -1,4 +1,5 @@
 #include "main/MainSelection_fixture.h"
+#include "main/MainPaging.h"
 
 #include "grids/SortThread.h"
 #include "platform/grid/StringGrid.h"
@@ -14,7 +15,8 @@ bool MainSelectionFixture::GridShows(TGridType GridType, TStringGrid* Grid, QVec
     };
     const int Before = Main->RebuildCounts.value(GridType);
     const bool Done = PumpUntil([&] {
-        if (Main->RebuildCounts.value(GridType) > Before && Main->SortManager()->IsSortFinished() && Shows())
+        if (Main->RebuildCounts.value(GridType) > Before && Main->Paging->SortManager()->IsSortFinished() &&
+            Shows())
             return true;
         if (!Main->QueuedGrids().contains(GridType))
             Main->RefreshOrAddQueueGrid(GridType);

@@ -2,6 +2,7 @@
 // buttons, every server page reachable with its total, a page that is refused or never comes, the
 // automatic mode, each tab's own rows per page, and nothing of an earlier login after signing in again.
 
+#include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/pages/AccountPages.h"
 #include "mainaccounts/MainAccounts_fixture.h"
@@ -59,7 +60,7 @@ protected:
         Main->OnConnectToServer();
         if (!Main->LocalPagination)
             return PumpUntil(
-                [&] { return RequestsOf(1150) > Pages && !Main->ServerPaging()->IsDataLoading(); },
+                [&] { return RequestsOf(1150) > Pages && !Main->Paging->ServerPaging()->IsDataLoading(); },
                 std::chrono::seconds(30));
         const int Accounts = int(VisibleTo(Manager).size());
         return PumpUntil([&] { return Main->Data->MainFilter()->Count() == Accounts; },
@@ -94,14 +95,15 @@ protected:
         return PumpUntil([&] {
             if (Done())
                 return true;
-            if (!Main->ServerPaging()->IsDataLoading() && !Main->QueuedGrids().isEmpty())
+            if (!Main->Paging->ServerPaging()->IsDataLoading() && !Main->QueuedGrids().isEmpty())
                 Clock->Advance(1100);
             return false;
         });
     }
     // The pages asked for have come, and the grid shows those accounts.
     bool PageShown(TStringGrid* Grid, const QList<int>& IDs) {
-        return Refreshed([&] { return !Main->ServerPaging()->IsDataLoading() && GridIDs(Grid) == IDs; });
+        return Refreshed(
+            [&] { return !Main->Paging->ServerPaging()->IsDataLoading() && GridIDs(Grid) == IDs; });
     }
     // Logged in under server paging, with the first page shown and no page of the login still on
     // its way (the login's group list and account list each ask for the page in view).
@@ -147,7 +149,7 @@ TEST_F(AccountPagingTest, UnderLocalPagingTheRequestButtonsAreHiddenAndAskForNot
 TEST_F(AccountPagingTest, UnderServerPagingNextAndPrevReachEveryPageWithTheServersTotal) {
     ASSERT_TRUE(ServerLogin());
     TStringGrid* Grid = Main->AccountPages->RegistrationGrid;
-    TKELMNavigation* Bar = Main->PaginationControl;
+    TKELMNavigation* Bar = Main->Paging->PaginationControl;
     EXPECT_TRUE(RequestButtonOf(0)->isVisible());
     EXPECT_TRUE(Main->UpdateBtn->isVisible());
     // The page holds 50 of the 120 accounts the server counts: the counter shows the server's.
@@ -195,8 +197,8 @@ TEST_F(AccountPagingTest, UnderServerPagingNextAndPrevReachEveryPageWithTheServe
 TEST_F(AccountPagingTest, APageThatIsRefusedOrNeverComesEndsItsLoad) {
     ASSERT_TRUE(ServerLogin());
     TStringGrid* Grid = Main->AccountPages->RegistrationGrid;
-    TKELMNavigation* Bar = Main->PaginationControl;
-    TServerPaginator* SP = Main->ServerPaging();
+    TKELMNavigation* Bar = Main->Paging->PaginationControl;
+    TServerPaginator* SP = Main->Paging->ServerPaging();
 
     // Left unanswered, retried from the notice: the page comes the second time.
     Peer->DropRequests(1150, 1);
@@ -261,8 +263,8 @@ TEST_F(AccountPagingTest, APageThatIsRefusedOrNeverComesEndsItsLoad) {
 TEST_F(AccountPagingTest, ALatePageNeitherEndsNorFillsTheLoadAskedForSince) {
     ASSERT_TRUE(ServerLogin());
     TStringGrid* Grid = Main->AccountPages->RegistrationGrid;
-    TKELMNavigation* Bar = Main->PaginationControl;
-    TServerPaginator* SP = Main->ServerPaging();
+    TKELMNavigation* Bar = Main->Paging->PaginationControl;
+    TServerPaginator* SP = Main->Paging->ServerPaging();
     const QList<int> Accounts = GridIDs(Grid);
     ASSERT_EQ(Accounts, PageOf(1, 50));
 
@@ -330,7 +332,7 @@ TEST_F(AccountPagingTest, TheAutomaticModePagesByTheServerFromTenThousandAccount
     ASSERT_TRUE(
         PumpUntil([&] { return Main->Data->MainFilter()->Count() == 120; }, std::chrono::seconds(20)));
     ASSERT_TRUE(Rebuild(Grid, [&] { return Grid->RowKeys().size() == 50; }));
-    EXPECT_EQ(Main->PaginationControl->PageCount(), 3);
+    EXPECT_EQ(Main->Paging->PaginationControl->PageCount(), 3);
     EXPECT_EQ(Main->AccountsCountText(), Total(120));
     Main->CheckPaginationMode();
     EXPECT_EQ(RequestsOf(2097), 1);
@@ -367,7 +369,7 @@ TEST_F(AccountPagingTest, EachTabKeepsItsOwnRowsPerPageUnderBothModes) {
                 ASSERT_TRUE(PageShown(GridOf(S.Tab), PageOf(1, S.Rows)));
             }
             // The tabs wait for a page on its way.
-            ASSERT_TRUE(PumpUntil([&] { return !Main->ServerPaging()->IsDataLoading(); }));
+            ASSERT_TRUE(PumpUntil([&] { return !Main->Paging->ServerPaging()->IsDataLoading(); }));
         }
         SaveShot(Main.get(), Local ? QStringLiteral("paging-local-trade-all-rows")
                                    : QStringLiteral("paging-server-trade-all-rows"));
@@ -381,7 +383,7 @@ TEST_F(AccountPagingTest, TheRowsPerPageListClosesOnAClickAnywhereElse) {
     TAccountPages& Page = *Main->AccountPages;
     QWidget* Elsewhere[] = {Page.TradeGrid->viewport(),
                             Main->findChild<QWidget*>(QStringLiteral("StatusTradePanel")),
-                            Main->PaginationControl};
+                            Main->Paging->PaginationControl};
     for (QWidget* W : Elsewhere) {
         SCOPED_TRACE(W->objectName().toStdString());
         QTest::mouseClick(Page.CountLinesCbb, Qt::LeftButton);
@@ -420,9 +422,9 @@ TEST_F(AccountPagingTest, SigningInAgainShowsNothingOfTheEarlierLogin) {
         EXPECT_EQ(Main->PageContext().CurrentTraderID(), -1);
         EXPECT_EQ(Main->Data->MainFilter()->Count(), 0);
         EXPECT_EQ(Main->AccountsCountText(), Total(0));
-        EXPECT_EQ(Main->PaginationControl->PageCount(), 1);
+        EXPECT_EQ(Main->Paging->PaginationControl->PageCount(), 1);
         if (!Local) {
-            EXPECT_EQ(Main->ServerPaging()->Entry(sTrade)->FullRecordsCount, 0);
+            EXPECT_EQ(Main->Paging->ServerPaging()->Entry(sTrade)->FullRecordsCount, 0);
         }
         Main->CloseAuthorizationForm();
         SaveShot(Main.get(), Local ? QStringLiteral("paging-local-signed-out")

@@ -1,6 +1,7 @@
 // The account tabs against the demo peer: the keyword search with its fields, the rows per page,
 // ticking accounts, the popups and their group submenus, and deleting accounts with the Delete key.
 
+#include "main/MainPaging.h"
 #include "main/pages/AccountPages.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
@@ -162,7 +163,7 @@ TEST_F(MainAccountsTest, SearchNeedsTwoCharactersAFieldAndClearsOnTheLastBackspa
 
 TEST_F(MainAccountsTest, ASearchUnderServerPagingAsksForItsPageAtOnce) {
     ASSERT_TRUE(LoginToDemo(TDemoDataSet::cSuperManager, false));
-    TServerPaginator* Pages = Main->ServerPaging();
+    TServerPaginator* Pages = Main->Paging->ServerPaging();
     ASSERT_EQ(Pages->CurrentGridType(), sRegistration);
     TStringGrid* Grid = Main->AccountPages->RegistrationGrid;
     ASSERT_TRUE(Rebuild(Grid, [&] { return !Pages->IsDataLoading() && Grid->RowCount() > 2; }));
@@ -227,7 +228,7 @@ TEST_F(MainAccountsTest, RowsPerPageComeFromTheListBesideThePageBar) {
         ChooseRowsPerPage(C.Item);
         EXPECT_FALSE(Main->AccountPages->DropDownPanel->isVisible());
         EXPECT_EQ(Main->AccountPages->CountLinesLbl->text(), List->item(C.Item)->text());
-        EXPECT_EQ(Main->Paginator()->Pagination(sTrade)->RowsOnPage,
+        EXPECT_EQ(Main->Paging->Paginator()->Pagination(sTrade)->RowsOnPage,
                   C.Item == 4 ? 120 : List->item(C.Item)->text().toInt());
         EXPECT_TRUE(Rebuild(Grid, [&] { return Grid->RowCount() == C.Rows + 1; }))
             << C.Item << ": " << Grid->RowCount();
@@ -240,13 +241,14 @@ TEST_F(MainAccountsTest, RowsPerPageComeFromTheListBesideThePageBar) {
     QTest::mouseClick(Edit, Qt::LeftButton);
     QTest::keyClicks(Edit, QStringLiteral("zzzzzz"));
     QTest::keyClick(Edit, Qt::Key_Return);
-    ASSERT_TRUE(Rebuild(Grid, [&] { return Main->Paginator()->Pagination(sTrade)->RecordCount == 0; }));
+    ASSERT_TRUE(
+        Rebuild(Grid, [&] { return Main->Paging->Paginator()->Pagination(sTrade)->RecordCount == 0; }));
     ChooseRowsPerPage(4);
-    EXPECT_EQ(Main->Paginator()->Pagination(sTrade)->RowsOnPage, 50);
+    EXPECT_EQ(Main->Paging->Paginator()->Pagination(sTrade)->RowsOnPage, 50);
     Main->RefreshOrAddQueueGrid(sTrade);
     Clock->Advance(1100);
     Pump(300);
-    EXPECT_EQ(Main->Paginator()->Pagination(sTrade)->RowsOnPage, 50) << "after the rebuild too";
+    EXPECT_EQ(Main->Paging->Paginator()->Pagination(sTrade)->RowsOnPage, 50) << "after the rebuild too";
 }
 
 TEST_F(MainAccountsTest, AnOrdinaryManagerHasNoAllRowsChoice) {
@@ -325,9 +327,9 @@ TEST_F(MainAccountsTest, TicksOfOtherPagesStillCountUpToTheDeletionWindow) {
     const int First = FirstPage[0];
 
     // The next page: the tick of the first one still counts.
-    QTest::mouseClick(Main->PaginationControl->NextButton(), Qt::LeftButton);
+    QTest::mouseClick(Main->Paging->PaginationControl->NextButton(), Qt::LeftButton);
     ASSERT_TRUE(Rebuild(Grid, [&] { return !GridIDs(Grid).isEmpty() && !GridIDs(Grid).contains(First); }));
-    EXPECT_EQ(Main->PaginationControl->CurrentPage(), 2);
+    EXPECT_EQ(Main->Paging->PaginationControl->CurrentPage(), 2);
     EXPECT_EQ(Ticked.keys(), QList<int>{First});
     EXPECT_FALSE(Label->isHidden());
     EXPECT_EQ(Label->text(), cMFSelectedAccounts + QStringLiteral(": 1"));
@@ -398,7 +400,7 @@ TEST_F(MainAccountsTest, TicksOfOtherPagesStillCountUpToTheDeletionWindow) {
 // selection is paged through, and a new search keeps only the ticks of the page it shows.
 TEST_F(MainAccountsTest, UnderServerPagingTicksOfOtherPagesCountUntilTheSelectionChanges) {
     ASSERT_TRUE(LoginToDemo(TDemoDataSet::cSuperManager, false));
-    TServerPaginator* Pages = Main->ServerPaging();
+    TServerPaginator* Pages = Main->Paging->ServerPaging();
     TStringGrid* Grid = Main->AccountPages->RegistrationGrid;
     ASSERT_TRUE(Rebuild(Grid, [&] { return !Pages->IsDataLoading() && Grid->RowCount() > 2; }));
     QHash<int, bool>& Ticked = Main->AccountPages->StateCheckBoxRegistrationAccounts;

@@ -1,4 +1,5 @@
 #include "mainaccounts/MainAccounts_fixture.h"
+#include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/pages/AccountPages.h"
 
@@ -101,7 +102,10 @@ bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRea
     auto LoadEnded = [&] { return !Main->IsGetAllDataForManager && RequestsOf(2029) > 0; };
     if (!LocalPaging)
         return PumpUntil(
-            [&] { return Main->IsPaginationLoaded && !Main->ServerPaging()->IsDataLoading() && LoadEnded(); },
+            [&] {
+                return Main->IsPaginationLoaded && !Main->Paging->ServerPaging()->IsDataLoading() &&
+                       LoadEnded();
+            },
             std::chrono::seconds(30));
     const int Accounts = Peer->WithData([&](TDemoDataSet& D) {
         int N = 0;

@@ -2,6 +2,7 @@
 // account, profit, position, report or symbol row, no totals, no counts and no traffic, and the
 // timer's next rebuild (or the next login) brings none of it back.
 
+#include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
@@ -74,7 +75,7 @@ TEST_P(SignOutTest, LeavesNoFigureOfTheLastLoginOnScreen) {
         EXPECT_EQ(Main->SymbolsPage->SymbolsCountLbl->text(), cMFTotal + QStringLiteral(": 0"))
             << Main->SymbolsPage->SymbolsCountLbl->text().toStdString();
         EXPECT_TRUE(Main->AccountPages->SelectLbl->isHidden()) << "no ticked account";
-        EXPECT_LE(Main->PaginationControl->PageCount(), 1);
+        EXPECT_LE(Main->Paging->PaginationControl->PageCount(), 1);
     };
     NothingShown();
     SaveShot(Main.get(), LocalPaging ? QStringLiteral("sign-out-local-paging")

@@ -20,6 +20,7 @@
 #include "grids/mrPaginator.h"
 #include "grids/mrServerPagination.h"
 #include "main/FilterComboBox.h"
+#include "main/MainPaging.h"
 #include "main/pages/CoveragePage.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
@@ -114,8 +115,9 @@ protected:
         Settings.Password = TDemoDataSet::cPassword;
         Main->OnConnectToServer();
         if (!LocalPaging())
-            return PumpUntil([&] { return Main->IsPaginationLoaded && !Main->ServerPaging()->IsDataLoading(); },
-                             std::chrono::seconds(30));
+            return PumpUntil(
+                [&] { return Main->IsPaginationLoaded && !Main->Paging->ServerPaging()->IsDataLoading(); },
+                std::chrono::seconds(30));
         const int Accounts = Peer->WithData([](TDemoDataSet& D) { return int(D.Accounts.size()); });
         return PumpUntil(
             [&] { return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts; },
@@ -138,7 +140,7 @@ protected:
         // The page of the tab's first page (the accounts) is on its way: the window takes no click
         // until it is in and shown.
         if (!Rebuild([&] {
-                return !Main->ServerPaging()->IsDataLoading() && !Main->StatusBar->LockMainContent() &&
+                return !Main->Paging->ServerPaging()->IsDataLoading() && !Main->StatusBar->LockMainContent() &&
                        !Main->CoveragePage->CoverageGrd()->RowKeys().isEmpty();
             })) {
             ADD_FAILURE() << "the first page did not come";
@@ -231,7 +233,7 @@ TEST_P(CoveragePageTest, AccountsPageShowsEveryCoveredAccountWithItsFiguresAndTh
         for (int I = 0; I < Main->Data->MainFilter()->Count(); ++I)
             if (const TTrader* T = Main->Data->MainFilter()->GetTrader(I); IsValidTrader(T) && !IsTraderTradingInMoney(T))
                 ++Expected;
-        const TPagination* Paged = Main->Paginator()->Pagination(sCoverage);
+        const TPagination* Paged = Main->Paging->Paginator()->Pagination(sCoverage);
         ASSERT_TRUE(Paged);
         EXPECT_EQ(Paged->RecordCount, Expected);
         EXPECT_EQ(Grid->RowKeys().size(), std::min(Expected, Paged->RowsOnPage));
@@ -636,7 +638,7 @@ TEST_P(CoveragePageTest, ProfitsAfterLoggingInAgainAreThoseOfThePrices) {
     // The page again, every row naming a position of the model as it is now.
     ASSERT_TRUE(Rebuild([&] {
         After = Profits();
-        return !Main->ServerPaging()->IsDataLoading() && Resolved() && After.size() == Before.size();
+        return !Main->Paging->ServerPaging()->IsDataLoading() && Resolved() && After.size() == Before.size();
     }));
     EXPECT_GT(Converted, 0);
     for (auto It = Before.cbegin(); It != Before.cend(); ++It)

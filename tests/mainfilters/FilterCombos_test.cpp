@@ -15,6 +15,7 @@
 #include "connections/ProfileFilters.h"
 #include "grids/mrServerPagination.h"
 #include "main/FilterComboBox.h"
+#include "main/MainPaging.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
@@ -207,7 +208,7 @@ TEST_F(FilterCombosTest, UnderLocalPagingAChoiceChangesTheRowsShownAndSendsNothi
 TEST_F(FilterCombosTest, UnderServerPagingAChoiceWaitsForTheDownloadButtonWhichAsksForPageOne) {
     const Structure::TGroup* Real = GroupNamed(*Main, QStringLiteral("Real USD"));
     ASSERT_TRUE(Real);
-    TServerPaginator* SP = Main->ServerPaging();
+    TServerPaginator* SP = Main->Paging->ServerPaging();
     Main->AccountPages->PeriodDialog = [](TDateTime& Start, TDateTime& End) {
         Start = 45600;
         End = 45650;
@@ -446,8 +447,8 @@ TEST_F(FilterCombosTest, AChosenTabIsAPageViewAndATurnedPageAGoalWithItsRowsPerP
     EXPECT_TRUE(Hits.isEmpty());
     // A page turned on an account tab: the goal with the tab and its rows per page.
     Main->ViewTab(0, false);
-    Main->PaginationControl->SetPageCount(3);
-    Main->PaginationControl->OnPageChanged(Main->PaginationControl);
+    Main->Paging->PaginationControl->SetPageCount(3);
+    Main->Paging->PaginationControl->OnPageChanged(Main->Paging->PaginationControl);
     ASSERT_EQ(Hits.size(), 1);
     EXPECT_EQ(Hits[0].Referer, QStringLiteral("KELM Manager"));
     EXPECT_EQ(Hits[0].Goal, QStringLiteral("ClickBtnPagination"));
@@ -457,7 +458,7 @@ TEST_F(FilterCombosTest, AChosenTabIsAPageViewAndATurnedPageAGoalWithItsRowsPerP
     Hits.clear();
     Main->SetActiveTab(4);
     Main->ViewTab(4, false);
-    Main->PaginationControl->OnPageChanged(Main->PaginationControl);
+    Main->Paging->PaginationControl->OnPageChanged(Main->Paging->PaginationControl);
     EXPECT_TRUE(Hits.isEmpty());
     Main->Analytics->YaMetricRealize = nullptr;
 }
@@ -489,10 +490,10 @@ TEST_F(FilterCombosTest, SwitchingToServerPagingCopiesTheCombosIntoEveryPageWith
     Choose(Main->AccountPages->OnlineGroupCmb, Euro);
     Choose(Main->AccountPages->TradeDepositCmb, 2);
     const int Sent = PeerRequests(1150).size();
-    TServerPaginator* SP = Main->ServerPaging();
+    TServerPaginator* SP = Main->Paging->ServerPaging();
     const TGridType Current = SP->CurrentGridType();
     Main->LocalPagination = false;
-    Main->SetAllFilters();
+    Main->Paging->SetAllFilters();
     Pump(200);
     EXPECT_EQ(PeerRequests(1150).size(), Sent) << "copying the filters asks for no page";
     EXPECT_EQ(SP->CurrentGridType(), Current);

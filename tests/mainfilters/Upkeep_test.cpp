@@ -12,6 +12,7 @@
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "grids/mrServerPagination.h"
 #include "main/FilterComboBox.h"
+#include "main/MainPaging.h"
 #include "model/Structure.h"
 
 #include <QPushButton>
@@ -141,7 +142,7 @@ TEST_F(UpkeepTest, TheLastPositionOfTheShownCoveragePageAsksForThePageOnce) {
     Main->ServerTime = 46100.5;
     Main->StatusBar->UpdateStatusBarServerTime();
     ASSERT_TRUE(Main->IsOnlineServerStatus());
-    TServerPaginator* SP = Main->ServerPaging();
+    TServerPaginator* SP = Main->Paging->ServerPaging();
     // To the coverage positions page without a request, then server paging.
     SP->ChanceGrid(sCoveragePositions);
     SP->Entry(sCoveragePositions)->CurrentPage = 1; // a page is shown
@@ -172,7 +173,7 @@ TEST_F(UpkeepTest, TheLastPositionOfTheShownCoveragePageAsksForThePageOnce) {
 }
 
 TEST_F(UpkeepTest, AnAccountLeavingTheGroupOfTheServerPageIsDropped) {
-    TServerPaginator* SP = Main->ServerPaging();
+    TServerPaginator* SP = Main->Paging->ServerPaging();
     Main->LocalPagination = false;
     SP->WithGrid(SP->CurrentGridType(), [&] { SP->ChangeFiltr(ftGroupName, QStringLiteral("Real")); });
     // Moved from Gold: the page shows Real, it stays.

@@ -5,6 +5,7 @@
 #include "connections/Connections.h"
 #include "grids/PositionGridFill.h"
 #include "grids/mrServerPagination.h"
+#include "main/MainPaging.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
@@ -114,8 +115,9 @@ bool PositionsPaneTest::LoginToDemo() {
     Settings.Password = TDemoDataSet::cPassword;
     Main->OnConnectToServer();
     if (!LocalPaging())
-        return PumpUntil([&] { return Main->IsPaginationLoaded && !Main->ServerPaging()->IsDataLoading(); },
-                         std::chrono::seconds(30));
+        return PumpUntil(
+            [&] { return Main->IsPaginationLoaded && !Main->Paging->ServerPaging()->IsDataLoading(); },
+            std::chrono::seconds(30));
     const int Accounts = Peer->WithData([](TDemoDataSet& D) { return int(D.Accounts.size()); });
     return PumpUntil(
         [&] { return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts; },
