@@ -10,6 +10,7 @@
 #include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/MainUpdate.h"
+#include "main/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"

@@ -4,6 +4,7 @@
 #include "main/Main.h"
 #include "main/MainAnalytics.h"
 #include "main/MainUpdate.h"
+#include "main/SubPageBars.h"
 
 #include "services/FeedbackInformationForm.h"
 
@@ -323,7 +324,9 @@ void TMainForm::AutoSizeActiveGrid() {
     case 3:
     case 5:
     case 6: {
-        const QList<TSubPage>& Pages = Tab == 3 ? ReportPages : Tab == 5 ? CoveragePages : AdministratorPages;
+        const QList<TSubPage>& Pages = Tab == 3   ? SubPageBars->ReportPages
+                                       : Tab == 5 ? SubPageBars->CoveragePages
+                                                  : SubPageBars->AdministratorPages;
         for (const TSubPage& S : Pages) {
             if (S.Button->Tag != 1)
                 continue;

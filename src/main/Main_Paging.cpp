@@ -6,6 +6,7 @@
 #include "main/MainAnalytics.h"
 #include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
+#include "main/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 
 #include <QLabel>
@@ -14,7 +15,7 @@ void TMainForm::CreatePaging() {
     TMainPaging::THooks Hooks;
     Hooks.ActiveTab = [this] { return ActiveTab(); };
     Hooks.ChosenReportGridType = [this] {
-        const TSubPage* Page = ChosenPageOfTab(3);
+        const TSubPage* Page = SubPageBars->ChosenPageOfTab(3);
         return Page ? Page->GridType : sEmpty;
     };
     Hooks.ShowPreloader = [this](int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {

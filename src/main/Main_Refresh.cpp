@@ -5,6 +5,7 @@
 #include "main/Main.h"
 #include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
+#include "main/SubPageBars.h"
 #include "main/SubPageIndexes.h"
 
 #include "main/pages/AccountPages.h"
@@ -38,14 +39,6 @@
 #include <QTabBar>
 
 #include <exception>
-
-namespace {
-
-bool IsChosen(const QList<TMainForm::TSubPage>& Pages, int Index) {
-    return Index < Pages.size() && Pages[Index].Button->Tag == 1;
-}
-
-} // namespace
 
 void TMainForm::CreateRefreshEngine() {
     AccountPages->CreateFills();
@@ -127,7 +120,7 @@ bool TMainForm::IsGridInView(TGridType GridType) const {
     case sReportTrade:
         return true;
     case sHedgeAssets:
-        return Tab == 5 && PageShown(CoveragePages, sCoverage);
+        return Tab == 5 && PageShown(SubPageBars->CoveragePages, sCoverage);
     case sCoverage:
     case sHedgeSymbols:
     case sCoverageHedgePositions:
@@ -135,7 +128,7 @@ bool TMainForm::IsGridInView(TGridType GridType) const {
     case sRiskDeskDeals:
     case sRiskDeskAccounts:
     case sRiskDeskSymbols:
-        return Tab == 5 && PageShown(CoveragePages, GridType);
+        return Tab == 5 && PageShown(SubPageBars->CoveragePages, GridType);
     case sBrokers:
     case sGroups:
     case sMonitor:
@@ -150,7 +143,7 @@ bool TMainForm::IsGridInView(TGridType GridType) const {
     case sPluginsSettings:
     case sRestoreAccounts:
     case sPrototypeServers:
-        return Tab == 6 && PageShown(AdministratorPages, GridType);
+        return Tab == 6 && PageShown(SubPageBars->AdministratorPages, GridType);
     default:
         return false;
     }
@@ -158,13 +151,16 @@ bool TMainForm::IsGridInView(TGridType GridType) const {
 
 bool TMainForm::CanClearSummaryPanel() const {
     const int Tab = ActiveTab();
+    const TSubPageBars& Bars = *SubPageBars;
+    const auto IsChosen = &TSubPageBars::IsChosen;
     if (Tab == 3)
-        return !IsChosen(ReportPages, rpTrade) && !IsChosen(ReportPages, rpGroup);
+        return !IsChosen(Bars.ReportPages, rpTrade) && !IsChosen(Bars.ReportPages, rpGroup);
     // The risk-desk pages write their own totals there at each of their rebuilds.
     if (Tab == 5)
-        return !IsChosen(CoveragePages, cpHedgePositions) && !IsChosen(CoveragePages, cpPositions) &&
-               !IsChosen(CoveragePages, cpRiskDeskDeals) && !IsChosen(CoveragePages, cpRiskDeskAccounts) &&
-               !IsChosen(CoveragePages, cpRiskDeskSymbols);
+        return !IsChosen(Bars.CoveragePages, cpHedgePositions) &&
+               !IsChosen(Bars.CoveragePages, cpPositions) && !IsChosen(Bars.CoveragePages, cpRiskDeskDeals) &&
+               !IsChosen(Bars.CoveragePages, cpRiskDeskAccounts) &&
+               !IsChosen(Bars.CoveragePages, cpRiskDeskSymbols);
     return true;
 }
 
@@ -299,7 +295,7 @@ void TMainForm::RefreshOnMessage(int Code) {
     case 141:
     case 145:
         IsReportTradeLoaded = true;
-        if (ActiveTab() == 3 && IsChosen(ReportPages, rpTrade))
+        if (ActiveTab() == 3 && TSubPageBars::IsChosen(SubPageBars->ReportPages, rpTrade))
             Types = {sReportTrade};
         break;
     case 12:
@@ -401,7 +397,7 @@ void TMainForm::RefreshOnMessage(int Code) {
         Types = {sTrade, sPositions, sCoveragePositions};
         break;
     case 121:
-        if (IsChosen(CoveragePages, cpRiskDeskDeals))
+        if (TSubPageBars::IsChosen(SubPageBars->CoveragePages, cpRiskDeskDeals))
             Types = {sRiskDeskDeals};
         break;
     case 122:

@@ -21,6 +21,7 @@
 #include "grids/mrServerPagination.h"
 #include "main/FilterComboBox.h"
 #include "main/MainPaging.h"
+#include "main/SubPageBars.h"
 #include "main/pages/CoveragePage.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
@@ -152,7 +153,7 @@ protected:
             Period->setCurrentIndex(cAllOperations);
             Q_EMIT Period->activated(cAllOperations);
         }
-        QTest::mouseClick(Main->CoveragePages[Page].Button, Qt::LeftButton);
+        QTest::mouseClick(Main->SubPageBars->CoveragePages[Page].Button, Qt::LeftButton);
         if (!Rebuild([&] { return Grid->RowKeys().size() > 0; })) {
             std::lock_guard Hold(FLogLock);
             ADD_FAILURE() << "page " << Page << " shows no rows; log:\n" << FLog.join(QLatin1Char('\n')).toStdString();
@@ -517,8 +518,8 @@ TEST_P(CoveragePageTest, TheCoveragePositionsPaneNamesTheChosenAccountAndFolds) 
     EXPECT_GT(Grid->height(), Tall);
     Shot(Main.get(), QStringLiteral("positions-pane-folded"));
     // Leaving the page and coming back keeps it folded.
-    QTest::mouseClick(Main->CoveragePages[cpSymbols].Button, Qt::LeftButton);
-    QTest::mouseClick(Main->CoveragePages[cpAccounts].Button, Qt::LeftButton);
+    QTest::mouseClick(Main->SubPageBars->CoveragePages[cpSymbols].Button, Qt::LeftButton);
+    QTest::mouseClick(Main->SubPageBars->CoveragePages[cpAccounts].Button, Qt::LeftButton);
     Pump(50);
     EXPECT_FALSE(Main->CoveragePage->HedgeAssetsPanel()->isVisible());
     QTest::mouseClick(Main->CoveragePage->UnhideHedgeAssetsPanel(), Qt::LeftButton);

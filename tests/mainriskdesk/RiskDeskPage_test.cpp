@@ -18,6 +18,7 @@
 #include "grids/AccountGridFill.h"
 #include "grids/RiskDeskGridFill.h"
 #include "main/FilterComboBox.h"
+#include "main/SubPageBars.h"
 #include "main/pages/RiskDeskPage.h"
 #include "model/CommonFunctions_Model.h"
 #include "model/Structure.h"
@@ -112,9 +113,9 @@ protected:
     void ShowPage(int Page) {
         QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(5).center());
         ASSERT_TRUE(Rebuild([&] { return !Main->StatusBar->LockMainContent(); }));
-        QTest::mouseClick(Main->CoveragePages[Page].Button, Qt::LeftButton);
+        QTest::mouseClick(Main->SubPageBars->CoveragePages[Page].Button, Qt::LeftButton);
         ASSERT_TRUE(Rebuild([&] {
-            return Main->CoveragePages[Page].Button->Tag == 1 && !Main->StatusBar->LockMainContent();
+            return Main->SubPageBars->CoveragePages[Page].Button->Tag == 1 && !Main->StatusBar->LockMainContent();
         }));
     }
 
@@ -262,7 +263,7 @@ TEST_F(RiskDeskPageTest, AnotherGridsRebuildKeepsTheRiskDeskTotals) {
 TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(Main->UseOptions);
-    EXPECT_FALSE(Main->CoveragePages[cpDeals].Button->isHidden());
+    EXPECT_FALSE(Main->SubPageBars->CoveragePages[cpDeals].Button->isHidden());
     ShowPage(cpDeals);
     TStringGrid* Grid = Page().RiskDeskDealsGrd();
     // Nothing is asked for on entering: the totals of no deals.
@@ -547,15 +548,15 @@ TEST_F(RiskDeskPageTest, OptionSwitchShowsTheRiskDeskOnlyWithOptions) {
     Main->UseNewOptions();
     EXPECT_FALSE(Page().RiskDeskLabel->isVisible());
     for (int I = cpDeals; I <= cpSymbols; ++I)
-        EXPECT_FALSE(Main->CoveragePages[I].Button->isVisible());
+        EXPECT_FALSE(Main->SubPageBars->CoveragePages[I].Button->isVisible());
     Main->UseOptions = true;
     Main->UseOnlyOptions = true;
     Main->Filters.Profit = {false, true};
     Main->UseNewOptions();
     Main->SetOnlyOptionsVisible(false);
-    EXPECT_TRUE(Main->CoveragePages[cpDeals].Button->isVisible());
+    EXPECT_TRUE(Main->SubPageBars->CoveragePages[cpDeals].Button->isVisible());
     for (int I = 0; I < 3; ++I)
-        EXPECT_FALSE(Main->CoveragePages[I].Button->isVisible()) << I;
+        EXPECT_FALSE(Main->SubPageBars->CoveragePages[I].Button->isVisible()) << I;
     EXPECT_TRUE(Main->Filters.Profit.Currency);
     EXPECT_FALSE(Main->Filters.Profit.Pips);
 }
