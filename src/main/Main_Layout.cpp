@@ -5,6 +5,7 @@
 #include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
+#include "main/SubPageIndexes.h"
 #include "main/WrapRowLayout.h"
 
 #include "main/pages/AccountPages.h"
@@ -164,17 +165,26 @@ void TMainForm::CreateControls() {
     };
     BarHooks.RefreshOrAddQueueGrid = [this](TGridType GridType) { RefreshOrAddQueueGrid(GridType); };
     BarHooks.CoverageButtonClick = [this](int SubPage) {
-        static constexpr void (TCoveragePage::*Handlers[])() = {
-            &TCoveragePage::CoverageAccountsButtonPnlClick, &TCoveragePage::CoverageSymbolsButtonPnlClick,
-            &TCoveragePage::CoverageHedgePositionsButtonPnlClick,
-            &TCoveragePage::CoveragePositionsButtonPnlClick};
-        (CoveragePage.get()->*Handlers[SubPage])();
+        switch (SubPage) {
+        case cpAccounts:
+            return CoveragePage->CoverageAccountsButtonPnlClick();
+        case cpSymbols:
+            return CoveragePage->CoverageSymbolsButtonPnlClick();
+        case cpHedgePositions:
+            return CoveragePage->CoverageHedgePositionsButtonPnlClick();
+        default:
+            return CoveragePage->CoveragePositionsButtonPnlClick();
+        }
     };
     BarHooks.RiskDeskButtonClick = [this](int SubPage) {
-        static constexpr void (TRiskDeskPage::*Handlers[])() = {
-            &TRiskDeskPage::RiskDeskDealsButtonPnlClick, &TRiskDeskPage::RiskDeskAccountsButtonPanelClick,
-            &TRiskDeskPage::RiskDeskSymbolsButtonPanelClick};
-        (RiskDeskPage.get()->*Handlers[SubPage])();
+        switch (SubPage) {
+        case 0:
+            return RiskDeskPage->RiskDeskDealsButtonPnlClick();
+        case 1:
+            return RiskDeskPage->RiskDeskAccountsButtonPanelClick();
+        default:
+            return RiskDeskPage->RiskDeskSymbolsButtonPanelClick();
+        }
     };
     BarHooks.SubPageChosen = [this](TPageButton* Button) {
         ViewTab(ActiveTab(), false);
