@@ -7,6 +7,7 @@
 #include "services/YaMetric.h"
 
 #include "main/MainDialogs.h"
+#include "main/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"

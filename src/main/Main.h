@@ -75,6 +75,7 @@ class TCoveragePage;
 class TRiskDeskPage;
 class TAdminReferencePages;
 class TAdminServerPages;
+class TSubPageBars;
 class TMainDialogs;
 struct TGridHead;
 class ITradeHost;
@@ -91,32 +92,6 @@ enum TWindowMessage : unsigned {
     WM_ACTIVATE = 0x0006,
     WM_LBUTTONUP = 0x0202,
     WM_USER = 0x0400,
-};
-
-// A button of a sub-page bar: Tag 1 marks the chosen sub-page of its bar.
-class TPageButton : public QWidget {
-    Q_OBJECT
-public:
-    TPageButton(const QString& Name, QWidget* Parent);
-    int Tag = 0;
-    QString Caption() const { return FCaption; }
-    void SetCaption(const QString& Caption);
-    // The look: 0 custom, 1 active (chosen), 2 hot (mouse over).
-    int Look() const { return FLook; }
-    void SetLook(int Look);
-Q_SIGNALS:
-    void Clicked();
-
-protected:
-    void paintEvent(QPaintEvent* Event) override;
-    void mouseReleaseEvent(QMouseEvent* Event) override;
-    void enterEvent(QEnterEvent* Event) override;
-    void leaveEvent(QEvent* Event) override;
-    QSize sizeHint() const override;
-
-private:
-    QString FCaption;
-    int FLook = 0;
 };
 
 // What the entry point chooses and what tests replace.
@@ -199,10 +174,6 @@ public:
     void SetActiveTab(int Index);
     TGridType getGridTypeOnActiveTabIndex(int ActiveTabIndex) const;
     TStringGrid* GetGridOnActiveTabIndex(int ActiveTabIndex) const;
-    void ShowSubPagePanel(QWidget* Page, QWidget* ToolPanel, QWidget* Holder);
-    void BeginSubPageSwitch(TPageButton* Button);
-    // A sub-page button was clicked (the pages' own handlers run from here).
-    void SubPageButtonClick(TPageButton* Button);
     // Grid types queued for a rebuild, in order (the refresh engine takes them).
     const QList<TGridType>& QueuedGrids() const { return QueueGrid; }
     void ClearQueuedGrids() { QueueGrid.clear(); }
@@ -253,23 +224,8 @@ public:
             *AEditClient = nullptr, *AClientOperation = nullptr, *ANewPendingOrder = nullptr,
             *CloseOptionAct = nullptr, *NEditPassword = nullptr, *NCommonSettins = nullptr,
             *NAbortSettings = nullptr, *EnglishLangMI = nullptr;
-    // Sub-page bars and their buttons.
-    QWidget *CoverageTabsPnl = nullptr, *AdminCoverageTabsPnl = nullptr, *StatusBrokersPanel = nullptr;
-    // A sub-page: its button, page panel, tool panel and grid types queued when it is shown.
-    struct TSubPage {
-        TPageButton* Button = nullptr;
-        QWidget* Page = nullptr;
-        QWidget* ToolPanel = nullptr;
-        TStringGrid* Grid = nullptr;
-        TGridType GridType = sEmpty;
-        QList<TGridType> Queued;
-        QList<QWidget*> ToolButtons; // administrator pages: tool-bar buttons made visible
-    };
-    QList<TSubPage> ReportPages, CoveragePages;
-    TPageButton* AdminCoveragePositionsButtonPnl = nullptr;
-    // The chosen page of the report (3) or coverage (5) tab that decides its grid; none when none is.
-    const TSubPage* ChosenPageOfTab(int TabIndex) const;
-    TPageButton* SubPageButton(const QString& ButtonName) { return FindSubPage(ButtonName)->Button; }
+    // The sub-page bars of the reports, coverage and administrator tabs.
+    std::unique_ptr<TSubPageBars> SubPageBars;
 
     // --- Filter records of the pages: read from the profile at start, written at close ---
     TProfileFilters Filters;
@@ -487,10 +443,6 @@ private:
 
     // --- Tabs and pages ---
     TGridType GetAutoSizeGridType(int TabIndex) const;
-    void SelectSubPageButton(TPageButton* Button);
-    void HideUntaggedPanels(QWidget* Container);
-    void DockToolPanel(QWidget* ToolPanel, QWidget* Holder);
-    void HideAdministratorToolButtons();
 
     // --- Refresh engine (Main_Refresh.cpp) ---
     // A grid is rebuilt at most once in this many milliseconds.
@@ -539,12 +491,6 @@ private:
     QMenu* NChangeAccount = nullptr;
     QAction *Authorization = nullptr, *AEditSymbol = nullptr, *AChangeSymbol = nullptr,
             *BuyOptionAct = nullptr, *AHelp = nullptr, *FeedBackMI = nullptr;
-    // Sub-page bars.
-    QWidget *ReportTabsPnl = nullptr, *ReportContentPnl = nullptr, *ReportsStatusPnl = nullptr;
-    QWidget *CoverageContentPnl = nullptr, *CoverageStatusPnl = nullptr;
-    QWidget *AdministratorTabsPnl = nullptr, *AdministratorContentPnl = nullptr;
-    QList<TSubPage> AdministratorPages;
-    TSubPage* FindSubPage(const QString& ButtonName);
 
     // --- Filter records of the pages ---
     TFilterCoverageHedgePositions FilterCoverageHedgePositions;
@@ -667,12 +613,6 @@ private:
     QWidget* ActiveGridWidget();
     static void SetGridEnabled(TStringGrid* Grid, bool Enabled);
     static bool GridEnabled(TStringGrid* Grid);
-    // OwnGrids: the sub-pages whose page builds its grid into the page panel.
-    QWidget* CreateSubPageTab(const QString& Name, QList<TSubPage>& Pages, const QStringList& Buttons,
-                              const QStringList& PageNames, const QList<QList<TGridType>>& Queued,
-                              QWidget*& Bar, QWidget*& Content, QWidget*& ToolHolder,
-                              const QList<int>& OwnGrids = {});
-    void ShowFirstChosenPage(QList<TSubPage>& Pages, QWidget* Holder);
     void ViewCoverageTab();
     void ViewAdministratorTab();
     void OnHidePreloader();

@@ -3,6 +3,7 @@
 // the server plug-in window and the account group deletion.
 
 #include "main/Main.h"
+#include "main/SubPageBars.h"
 
 #include "admin/About.h"
 #include "admin/AddQuote.h"
@@ -61,6 +62,7 @@ void TMainForm::CreateAdminActions() {
         Row->insertWidget(Row->indexOf(UpdateBtn) + 1, DataProcessingSettingsBtn);
     connect(DataProcessingSettingsBtn, &QPushButton::clicked, this, [this] { DataProcessingSettingsBtnClick(); });
     // The option type names button of the options page.
+    QWidget* StatusBrokersPanel = SubPageBars->StatusBrokersPanel;
     auto* Names = new QPushButton(StatusBrokersPanel);
     Names->setObjectName(QStringLiteral("OptionsTypeNameBtn"));
     Names->setMinimumWidth(75);
@@ -68,7 +70,7 @@ void TMainForm::CreateAdminActions() {
     if (auto* Bar = qobject_cast<QHBoxLayout*>(StatusBrokersPanel->layout()))
         Bar->insertWidget(Bar->count() - 1, Names);
     Names->hide();
-    AdministratorPages[10].ToolButtons << Names;
+    SubPageBars->AdministratorPages[10].ToolButtons << Names;
     connect(Names, &QPushButton::clicked, this, [this] { OptionsTypeNameBtnClick(); });
     for (QAction* Item : findChildren<QAction*>(QStringLiteral("DelGroupBrokerAllGroupGridMenuItem")))
         connect(Item, &QAction::triggered, this, [this] { DelGroupBrokerAllGroupGridMenuItemClick(); });

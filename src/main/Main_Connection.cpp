@@ -2,6 +2,7 @@
 // indicators.
 
 #include "main/Main.h"
+#include "main/SubPageBars.h"
 #include "platform/MainThreadCall.h"
 
 #include "main/MainDialogs.h"
@@ -268,7 +269,8 @@ void TMainForm::SetOnlineStatus() {
             ShowPreloader(60000, 1000, [this] { ShowNotification(); });
     }
     // The archived accounts are asked for when their page is chosen and none is loaded.
-    if (SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"))->Tag == 1 && ArchivedTraders.Count() == 0)
+    if (SubPageBars->SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"))->Tag == 1 &&
+        ArchivedTraders.Count() == 0)
         AdminReferencePages->RestoreAccountsLoadActionExecute();
     if (!LocalPagination)
         UpdateBtn->show();
@@ -713,7 +715,7 @@ QWidget* TMainForm::GetActiveContentPanel(int Tab) const {
         return CoveragePnl;
     case 6: {
         QWidget* Found = AdministratorPanel;
-        for (const TSubPage& S : AdministratorPages)
+        for (const TSubPage& S : SubPageBars->AdministratorPages)
             if (S.Button->Tag == 1)
                 Found = S.Page;
         return Found;
@@ -769,7 +771,7 @@ void TMainForm::RetryRequest() {
                                   ReportsPage->ReportAccountDownloadButton,
                                   ReportsPage->ReportGroupDownloadButton};
         for (int I = 0; I < 3; ++I)
-            if (ReportPages[I].Button->Tag == 1)
+            if (SubPageBars->ReportPages[I].Button->Tag == 1)
                 Buttons[I]->click();
         break;
     }

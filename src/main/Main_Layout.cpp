@@ -2,7 +2,8 @@
 // tab panels with their tool panels, sub-page bars and grids, and the status bar.
 
 #include "main/Main.h"
-#include "main/WrapRowLayout.h"
+#include "main/SubPageBars.h"
+#include "main/SubPageIndexes.h"
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
@@ -23,8 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -34,71 +33,14 @@
 
 namespace {
 
-using PageWidgets::NamedGrid;
 using PageWidgets::NamedWidget;
 using PageWidgets::ToolStrip;
 
 // The console's colours (the tool strips' with PageWidgets).
 const QColor cTopBar(0x24, 0x33, 0x44);
 const QColor cBarText(0xE6, 0xE6, 0xE6);
-const QColor cPageBar(0xE4, 0xE8, 0xEE);
-const QColor cActiveButton(0x2F, 0x6D, 0xB5);
-const QColor cHotButton(0xD2, 0xDE, 0xEC);
-const QColor cBorder(0xC8, 0xCF, 0xD8);
 
 } // namespace
-
-// --- TPageButton ---
-
-TPageButton::TPageButton(const QString& Name, QWidget* Parent) : QWidget(Parent) {
-    setObjectName(Name);
-    setCursor(Qt::PointingHandCursor);
-    setFixedHeight(40);
-}
-
-void TPageButton::SetCaption(const QString& Caption) {
-    FCaption = Caption;
-    update();
-}
-
-void TPageButton::SetLook(int Look) {
-    if (FLook == Look)
-        return;
-    FLook = Look;
-    update();
-}
-
-QSize TPageButton::sizeHint() const {
-    return {170, 40};
-}
-
-void TPageButton::paintEvent(QPaintEvent*) {
-    QPainter P(this);
-    const QColor Back = FLook == 1 ? cActiveButton : FLook == 2 ? cHotButton : cPageBar;
-    P.fillRect(rect(), Back);
-    P.setPen(cBorder);
-    P.drawLine(rect().bottomLeft(), rect().bottomRight());
-    QFont F = font();
-    F.setBold(FLook == 1);
-    P.setFont(F);
-    P.setPen(FLook == 1 ? Qt::white : QColor(0x25, 0x30, 0x3C));
-    P.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignCenter | Qt::TextWordWrap, FCaption);
-}
-
-void TPageButton::mouseReleaseEvent(QMouseEvent* Event) {
-    if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()))
-        Q_EMIT Clicked();
-}
-
-void TPageButton::enterEvent(QEnterEvent*) {
-    if (Tag != 1)
-        SetLook(2);
-}
-
-void TPageButton::leaveEvent(QEvent*) {
-    if (Tag != 1)
-        SetLook(0);
-}
 
 // --- The window's controls ---
 
@@ -109,67 +51,6 @@ QWidget* TMainForm::CreateAccountTab(const QString& Name, QWidget*& Tools) {
     L->setSpacing(0);
     Tools = ToolStrip(QStringLiteral("Status") + Name + QStringLiteral("Panel"), Panel);
     L->addWidget(Tools);
-    return Panel;
-}
-
-QWidget* TMainForm::CreateSubPageTab(const QString& Name, QList<TSubPage>& Pages, const QStringList& Buttons,
-                                     const QStringList& PageNames, const QList<QList<TGridType>>& Queued,
-                                     QWidget*& Bar, QWidget*& Content, QWidget*& ToolHolder,
-                                     const QList<int>& OwnGrids) {
-    auto* Panel = NamedWidget(Name, this);
-    auto* Row = new QHBoxLayout(Panel);
-    Row->setContentsMargins(0, 0, 0, 0);
-    Row->setSpacing(0);
-    Bar = NamedWidget(Name + QStringLiteral("TabsPnl"), Panel);
-    Bar->setFixedWidth(170);
-    Bar->setAutoFillBackground(true);
-    QPalette Pal = Bar->palette();
-    Pal.setColor(QPalette::Window, cPageBar);
-    Bar->setPalette(Pal);
-    auto* BarLayout = new QVBoxLayout(Bar);
-    BarLayout->setContentsMargins(0, 0, 0, 0);
-    BarLayout->setSpacing(1);
-    auto* Right = new QWidget(Panel);
-    auto* Column = new QVBoxLayout(Right);
-    Column->setContentsMargins(0, 0, 0, 0);
-    Column->setSpacing(0);
-    ToolHolder = ToolStrip(Name + QStringLiteral("StatusPnl"), Right);
-    Column->addWidget(ToolHolder);
-    Content = NamedWidget(Name + QStringLiteral("ContentPnl"), Right);
-    auto* ContentLayout = new QVBoxLayout(Content);
-    ContentLayout->setContentsMargins(0, 0, 0, 0);
-    Column->addWidget(Content, 1);
-    Row->addWidget(Bar);
-    Row->addWidget(Right, 1);
-    for (int I = 0; I < Buttons.size(); ++I) {
-        TSubPage S;
-        S.Button = new TPageButton(Buttons[I], Bar);
-        BarLayout->addWidget(S.Button);
-        S.Page = NamedWidget(PageNames[I], Content);
-        auto* PageLayout = new QVBoxLayout(S.Page);
-        PageLayout->setContentsMargins(0, 0, 0, 0);
-        if (!OwnGrids.contains(I)) {
-            S.Grid = NamedGrid(QString(PageNames[I]).replace(QStringLiteral("Pnl"), QStringLiteral("Grid")),
-                               S.Page);
-            PageLayout->addWidget(S.Grid);
-        }
-        ContentLayout->addWidget(S.Page);
-        S.Page->hide();
-        S.ToolPanel = NamedWidget(
-            QString(PageNames[I]).replace(QStringLiteral("Pnl"), QStringLiteral("StatusPnl")), ToolHolder);
-        auto* ToolLayout = new TWrapRowLayout(S.ToolPanel);
-        ToolLayout->setContentsMargins(0, 0, 0, 0);
-        ToolLayout->setSpacing(8);
-        S.ToolPanel->setProperty("ToolPanel", true);
-        ToolHolder->layout()->addWidget(S.ToolPanel);
-        S.ToolPanel->hide();
-        S.Queued = Queued.value(I);
-        S.GridType = S.Queued.value(0, sEmpty);
-        TPageButton* Button = S.Button;
-        connect(Button, &TPageButton::Clicked, this, [this, Button] { SubPageButtonClick(Button); });
-        Pages.append(S);
-    }
-    BarLayout->addStretch(1);
     return Panel;
 }
 
@@ -276,24 +157,46 @@ void TMainForm::CreateControls() {
         L->addWidget(BottomBorderPanel);
     }
 
-    ReportsPanel =
-        CreateSubPageTab(QStringLiteral("Report"), ReportPages,
-                         {QStringLiteral("ReportTradeButtonPnl"), QStringLiteral("ReportAccountButtonPnl"),
-                          QStringLiteral("ReportGroupButtonPnl")},
-                         {QStringLiteral("ReportTradePnl"), QStringLiteral("ReportAccountPnl"),
-                          QStringLiteral("ReportGroupPnl")},
-                         {{sReportTrade}, {sReportAccount}, {sReportGroup}}, ReportTabsPnl, ReportContentPnl,
-                         ReportsStatusPnl, {0, 1, 2});
-    ReportsPanel->setObjectName(QStringLiteral("ReportsPanel"));
-    for (const auto& [Page, Name] : {std::pair{0, "StatusReportTradePanel"},
-                                     {1, "StatusReportAccountPanel"},
-                                     {2, "StatusReportGroupPanel"}})
-        ReportPages[Page].ToolPanel->setObjectName(QLatin1String(Name));
+    // The sub-page bars and their holders, which the pages fill.
+    TSubPageBars::THooks BarHooks;
+    BarHooks.ActiveTab = [this] { return ActiveTab(); };
+    BarHooks.IsContentLocked = [this] { return FIsLockMainContent; };
+    BarHooks.SetStatusPanelText = [this](int Panel, const QString& Text) { SetStatusPanelText(Panel, Text); };
+    BarHooks.RefreshOrAddQueueGrid = [this](TGridType GridType) { RefreshOrAddQueueGrid(GridType); };
+    BarHooks.CoverageButtonClick = [this](int SubPage) {
+        switch (SubPage) {
+        case cpAccounts:
+            return CoveragePage->CoverageAccountsButtonPnlClick();
+        case cpSymbols:
+            return CoveragePage->CoverageSymbolsButtonPnlClick();
+        case cpHedgePositions:
+            return CoveragePage->CoverageHedgePositionsButtonPnlClick();
+        default:
+            return CoveragePage->CoveragePositionsButtonPnlClick();
+        }
+    };
+    BarHooks.RiskDeskButtonClick = [this](int SubPage) {
+        switch (SubPage) {
+        case 0:
+            return RiskDeskPage->RiskDeskDealsButtonPnlClick();
+        case 1:
+            return RiskDeskPage->RiskDeskAccountsButtonPanelClick();
+        default:
+            return RiskDeskPage->RiskDeskSymbolsButtonPanelClick();
+        }
+    };
+    BarHooks.SubPageChosen = [this](TPageButton* Button) {
+        ViewTab(ActiveTab(), false);
+        ServerPages->PageShown(Button->objectName());
+    };
+    SubPageBars = std::make_unique<TSubPageBars>(std::move(BarHooks), this);
+    QList<TSubPage>& ReportPages = SubPageBars->ReportPages;
+    ReportsPanel = SubPageBars->CreateReportTab();
     // The reports page builds its grids and download buttons into the tab.
     ReportsPage->CreateControls(
         {{ReportPages[0].Page, ReportPages[1].Page, ReportPages[2].Page},
          {ReportPages[0].ToolPanel, ReportPages[1].ToolPanel, ReportPages[2].ToolPanel},
-         ReportsStatusPnl});
+         SubPageBars->ReportsStatusPnl});
     for (const auto& [Page, Grid] : {std::pair{0, ReportsPage->ReportTradeGrid()},
                                      {1, ReportsPage->ReportAccountGrid()},
                                      {2, ReportsPage->ReportGroupGrid()}})
@@ -301,26 +204,8 @@ void TMainForm::CreateControls() {
 
     SymbolsPage->CreatePanel(Pages);
 
-    CoveragePnl = CreateSubPageTab(
-        QStringLiteral("Coverage"), CoveragePages,
-        {QStringLiteral("CoverageAccountsButtonPnl"), QStringLiteral("CoverageSymbolsButtonPnl"),
-         QStringLiteral("CoverageHedgePositionsButtonPnl"), QStringLiteral("CoveragePositionsButtonPnl"),
-         QStringLiteral("RiskDeskDealsButtonPnl"), QStringLiteral("RiskDeskAccountsButtonPanel"),
-         QStringLiteral("RiskDeskSymbolsButtonPanel")},
-        {QStringLiteral("CoverageAccountsPnl"), QStringLiteral("CoverageSymbolsPnl"),
-         QStringLiteral("CoverageHedgePositionsPnl"), QStringLiteral("CoveragePositionsPnl"),
-         QStringLiteral("RiskDeskDealsPnl"), QStringLiteral("RiskDeskAccountsPnl"),
-         QStringLiteral("RiskDeskSymbolsPnl")},
-        {{sHedgeAssets, sCoverage},
-         {sHedgeSymbols},
-         {sCoverageHedgePositions},
-         {sCoveragePositions, sHedgeAssets},
-         {sRiskDeskDeals},
-         {sRiskDeskAccounts},
-         {sRiskDeskSymbols}},
-        CoverageTabsPnl, CoverageContentPnl, CoverageStatusPnl, {0, 1, 2, 3, 4, 5, 6});
-    CoveragePnl->setObjectName(QStringLiteral("CoveragePnl"));
-    CoveragePages[0].GridType = sCoverage;
+    QList<TSubPage>& CoveragePages = SubPageBars->CoveragePages;
+    CoveragePnl = SubPageBars->CreateCoverageTab();
     // The coverage page builds its grids, its pane of coverage positions and its filter bars into
     // the first four sub-pages.
     {
@@ -340,66 +225,19 @@ void TMainForm::CreateControls() {
             const TSubPage& S = CoveragePages[4 + I];
             Holders.SubPages[std::size_t(I)] = {S.Button, S.Page, S.ToolPanel};
         }
-        Holders.LabelBar = CoverageTabsPnl;
+        Holders.LabelBar = SubPageBars->CoverageTabsPnl;
         Holders.LabelAt = 4;
         RiskDeskPage->CreateControls(Holders);
         CoveragePages[4].Grid = RiskDeskPage->RiskDeskDealsGrd();
         CoveragePages[5].Grid = RiskDeskPage->RiskDeskAccountsGrid();
         CoveragePages[6].Grid = RiskDeskPage->RiskDeskSymbolsGrid();
     }
-    // Managers without the coverage right see only the positions page, through a bar of its own.
-    AdminCoverageTabsPnl = NamedWidget(QStringLiteral("AdminCoverageTabsPnl"), CoveragePnl);
-    AdminCoverageTabsPnl->setFixedWidth(170);
-    {
-        auto* L = new QVBoxLayout(AdminCoverageTabsPnl);
-        L->setContentsMargins(0, 0, 0, 0);
-        AdminCoveragePositionsButtonPnl =
-            new TPageButton(QStringLiteral("AdminCoveragePositionsButtonPnl"), AdminCoverageTabsPnl);
-        L->addWidget(AdminCoveragePositionsButtonPnl);
-        L->addStretch(1);
-        connect(AdminCoveragePositionsButtonPnl, &TPageButton::Clicked, this,
-                [this] { SubPageButtonClick(AdminCoveragePositionsButtonPnl); });
-    }
-    static_cast<QHBoxLayout*>(CoveragePnl->layout())->insertWidget(1, AdminCoverageTabsPnl);
-    AdminCoverageTabsPnl->hide();
+    SubPageBars->CreateAdminCoverageBar(CoveragePnl);
 
-    AdministratorPanel = CreateSubPageTab(
-        QStringLiteral("Administrator"), AdministratorPages,
-        {QStringLiteral("MonitorButtonPnl"), QStringLiteral("MainSettingsButtonPnl"),
-         QStringLiteral("DataFeedsButtonPnl"), QStringLiteral("IPAccessButtonPnl"),
-         QStringLiteral("AdminSymbolsButtonPnl"), QStringLiteral("SymbolGroupsButtonPnl"),
-         QStringLiteral("HolidaysButtonPnl"), QStringLiteral("GroupsButtonPnl"),
-         QStringLiteral("ManagersButtonPnl"), QStringLiteral("PluginsSettingsButtonPnl"),
-         QStringLiteral("OptionsSettingsButtonPnl"), QStringLiteral("JournalsButtonPnl"),
-         QStringLiteral("RestoreAccountsButtonPnl"), QStringLiteral("PrototypeServersButtonPnl")},
-        {QStringLiteral("MonitorPnl"), QStringLiteral("MainSettingsPnl"), QStringLiteral("DataFeedsPnl"),
-         QStringLiteral("IPAccessPnl"), QStringLiteral("AdminSymbolsPnl"), QStringLiteral("SymbolGroupsPnl"),
-         QStringLiteral("HolidaysPnl"), QStringLiteral("GroupsPnl"), QStringLiteral("ManagersPnl"),
-         QStringLiteral("PluginsSettingsPnl"), QStringLiteral("OptionsSettingsPnl"),
-         QStringLiteral("JournalsPnl"), QStringLiteral("RestoreAccountsPnl"),
-         QStringLiteral("PrototypeServersPnl")},
-        {{sMonitor},
-         {sMainSettings},
-         {sDataFeeds},
-         {sIPAccess},
-         {sAdminSymbols},
-         {sSymbolGroups},
-         {sHolidays},
-         {sGroups},
-         {sBrokers},
-         {sPluginsSettings},
-         {sOptionsSettings},
-         {sJournal},
-         {sRestoreAccounts},
-         {sPrototypeServers}},
-        AdministratorTabsPnl, AdministratorContentPnl, StatusBrokersPanel,
-        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
-    AdministratorPanel->setObjectName(QStringLiteral("AdministratorPanel"));
-    StatusBrokersPanel->setObjectName(QStringLiteral("StatusBrokersPanel"));
-    // The plug-ins button is not part of the window's layout.
-    AdministratorPages[9].Button->hide();
+    AdministratorPanel = SubPageBars->CreateAdministratorTab();
     // The reference pages and the server pages build their grids and tool-bar buttons into the tab.
-    QList<TSubPage>& AP = AdministratorPages;
+    QList<TSubPage>& AP = SubPageBars->AdministratorPages;
+    QWidget* StatusBrokersPanel = SubPageBars->StatusBrokersPanel;
     AdminReferencePages->CreateControls({AP[4].Page, AP[5].Page, AP[6].Page, AP[7].Page, AP[8].Page,
                                          AP[10].Page, AP[12].Page, StatusBrokersPanel});
     for (const auto& [Page, Grid] : {std::pair{4, AdminReferencePages->AdminSymbolsGrid()},

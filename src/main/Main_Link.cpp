@@ -2,6 +2,7 @@
 // the enabled state of named controls, notices and questions.
 
 #include "main/Main.h"
+#include "main/SubPageBars.h"
 
 #include <memory>
 
@@ -63,7 +64,7 @@ void TMainForm::SetOnlyOptionsVisible(bool OldUseOnlyOptions) {
     const bool Ordinary = !UseOnlyOptions;
     // The coverage pages of ordinary positions (accounts, symbols, hedge positions).
     for (int I = 0; I < 3; ++I)
-        CoveragePages[I].Button->setVisible(Ordinary);
+        SubPageBars->CoveragePages[I].Button->setVisible(Ordinary);
     if (QAction* NewOrder = ActionByName(QStringLiteral("ANewMarketOrder"))) {
         NewOrder->setVisible(Ordinary);
         for (QAction* Separator : findChildren<QAction*>(QStringLiteral("ANewOrderBtnSeparator")))

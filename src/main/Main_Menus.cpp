@@ -2,6 +2,7 @@
 // the window-message hooks and the layout routines run on resize.
 
 #include "main/Main.h"
+#include "main/SubPageBars.h"
 
 #include "services/FeedbackInformationForm.h"
 
@@ -341,7 +342,9 @@ void TMainForm::AutoSizeActiveGrid() {
     case 3:
     case 5:
     case 6: {
-        const QList<TSubPage>& Pages = Tab == 3 ? ReportPages : Tab == 5 ? CoveragePages : AdministratorPages;
+        const QList<TSubPage>& Pages = Tab == 3   ? SubPageBars->ReportPages
+                                       : Tab == 5 ? SubPageBars->CoveragePages
+                                                  : SubPageBars->AdministratorPages;
         for (const TSubPage& S : Pages) {
             if (S.Button->Tag != 1)
                 continue;

@@ -2,6 +2,7 @@
 // that the constructor reads as the order of start-up.
 
 #include "main/Main.h"
+#include "main/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
@@ -83,7 +84,7 @@ void TMainForm::MakeAccountPages() {
         const int Tab = ActiveTab();
         if (Tab == 5)
             return RiskDeskPage->SearchInRiskDeskAccountsEdit;
-        if (Tab == 6 && SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"))->Tag == 1)
+        if (Tab == 6 && SubPageBars->SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"))->Tag == 1)
             return AdminReferencePages->RestoreAccountsSearchEdit;
         return nullptr;
     };
@@ -161,14 +162,16 @@ void TMainForm::LinkAccountPages() {
 void TMainForm::MakeReportsPage() {
     TReportsPage::TShell Shell;
     Shell.IsTabShown = [this] { return ActiveTab() == 3; };
-    Shell.SubPageTag = [this](int Report) -> int& { return ReportPages[Report].Button->Tag; };
+    Shell.SubPageTag = [this](int Report) -> int& { return SubPageBars->ReportPages[Report].Button->Tag; };
     Shell.ShowTab = [this] {
         ReportsPanel->show();
-        HideUntaggedPanels(ReportContentPnl);
+        SubPageBars->HideUntaggedPanels(SubPageBars->ReportContentPnl);
     };
     Shell.SwitchToSubPage = [this](int Report) {
-        BeginSubPageSwitch(ReportPages[Report].Button);
-        ShowSubPagePanel(ReportPages[Report].Page, ReportPages[Report].ToolPanel, ReportsStatusPnl);
+        TSubPageBars& Bars = *SubPageBars;
+        Bars.BeginSubPageSwitch(Bars.ReportPages[Report].Button);
+        Bars.ShowSubPagePanel(Bars.ReportPages[Report].Page, Bars.ReportPages[Report].ToolPanel,
+                              Bars.ReportsStatusPnl);
     };
     Shell.SortManager = [this] { return SortManager(); };
     Shell.ServerPaging = [this] { return ServerPaging(); };
@@ -209,11 +212,15 @@ void TMainForm::MakeReportsPage() {
 // The risk desk and what it asks of the shell.
 void TMainForm::MakeRiskDeskPage() {
     TRiskDeskPage::THooks Hooks;
-    Hooks.IsSubPageChosen = [this](int SubPage) { return CoveragePages[4 + SubPage].Button->Tag == 1; };
-    Hooks.BeginSubPageSwitch = [this](int SubPage) { BeginSubPageSwitch(CoveragePages[4 + SubPage].Button); };
+    Hooks.IsSubPageChosen = [this](int SubPage) {
+        return SubPageBars->CoveragePages[4 + SubPage].Button->Tag == 1;
+    };
+    Hooks.BeginSubPageSwitch = [this](int SubPage) {
+        SubPageBars->BeginSubPageSwitch(SubPageBars->CoveragePages[4 + SubPage].Button);
+    };
     Hooks.ShowSubPagePanel = [this](int SubPage) {
-        const TSubPage& S = CoveragePages[4 + SubPage];
-        ShowSubPagePanel(S.Page, S.ToolPanel, CoverageStatusPnl);
+        const TSubPage& S = SubPageBars->CoveragePages[4 + SubPage];
+        SubPageBars->ShowSubPagePanel(S.Page, S.ToolPanel, SubPageBars->CoverageStatusPnl);
     };
     Hooks.UpdateAutomaticSort = [this](bool IsAutomatic) { UpdateAutomaticSort(IsAutomatic); };
     Hooks.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
@@ -242,10 +249,12 @@ void TMainForm::MakeRiskDeskPage() {
 void TMainForm::MakeCoveragePage() {
     TCoveragePage::THooks Hooks;
     Hooks.IsTabShown = [this] { return ActiveTab() == 5; };
-    Hooks.BeginSubPageSwitch = [this](int SubPage) { BeginSubPageSwitch(CoveragePages[SubPage].Button); };
+    Hooks.BeginSubPageSwitch = [this](int SubPage) {
+        SubPageBars->BeginSubPageSwitch(SubPageBars->CoveragePages[SubPage].Button);
+    };
     Hooks.ShowSubPagePanel = [this](int SubPage) {
-        const TSubPage& S = CoveragePages[SubPage];
-        ShowSubPagePanel(S.Page, S.ToolPanel, CoverageStatusPnl);
+        const TSubPage& S = SubPageBars->CoveragePages[SubPage];
+        SubPageBars->ShowSubPagePanel(S.Page, S.ToolPanel, SubPageBars->CoverageStatusPnl);
     };
     Hooks.UpdateAutomaticSort = [this](bool IsAutomatic) { UpdateAutomaticSort(IsAutomatic); };
     Hooks.SortManager = [this] { return SortManager(); };
@@ -262,7 +271,9 @@ void TMainForm::MakeCoveragePage() {
     Hooks.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
     Hooks.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
     Hooks.SetStatusPanelText = [this](int Panel, const QString& Text) { SetStatusPanelText(Panel, Text); };
-    Hooks.SetToolStripHeight = [this](int Height) { CoverageStatusPnl->setMinimumHeight(Height); };
+    Hooks.SetToolStripHeight = [this](int Height) {
+        SubPageBars->CoverageStatusPnl->setMinimumHeight(Height);
+    };
     Hooks.ShowBottomBorder = [this](bool Visible) { BottomBorderPanel->setVisible(Visible); };
     Hooks.SetAccountsCountText = [this](const QString& Text) { AccountsCountLbl->setText(Text); };
     Hooks.SetHedgeSymbolsCountText = [this](const QString& Text) {
@@ -302,10 +313,10 @@ void TMainForm::MakeAdminReferencePages() {
 void TMainForm::MakeServerPages() {
     TAdminServerPages::THooks Hooks;
     Hooks.LeavePrototypeServersPage = [this] {
-        const TSubPage* Page = FindSubPage(QStringLiteral("PrototypeServersButtonPnl"));
-        const TSubPage* Restore = FindSubPage(QStringLiteral("RestoreAccountsButtonPnl"));
+        const TSubPage* Page = SubPageBars->FindSubPage(QStringLiteral("PrototypeServersButtonPnl"));
+        const TSubPage* Restore = SubPageBars->FindSubPage(QStringLiteral("RestoreAccountsButtonPnl"));
         if (Page && Page->Button->Tag == 1 && Restore && !Restore->Button->isHidden())
-            SubPageButtonClick(Restore->Button);
+            SubPageBars->SubPageButtonClick(Restore->Button);
     };
     Hooks.RememberSortColumn = [this](int Column) { AdminReferencePages->FSortOptionSettingIndex = Column; };
     Hooks.SortByOptionSettingColumn = [this](TStringGrid* Grid) {
@@ -318,11 +329,12 @@ void TMainForm::MakeServerPages() {
 // The symbols page's controls, once the menus and sub-page bars exist.
 void TMainForm::LinkSymbolsPage() {
     TSymbolsPage::TLinks Links;
-    const TSubPage* AdminSymbols = FindSubPage(QStringLiteral("AdminSymbolsButtonPnl"));
+    const TSubPage* AdminSymbols = SubPageBars->FindSubPage(QStringLiteral("AdminSymbolsButtonPnl"));
     Links.AdminSymbolsPnl = AdminSymbols->Page;
     Links.AdminSymbolsGrid = AdminSymbols->Grid;
     Links.CoveragePnl = CoveragePnl;
-    Links.CoverageSymbolsStatusPnl = FindSubPage(QStringLiteral("CoverageSymbolsButtonPnl"))->ToolPanel;
+    Links.CoverageSymbolsStatusPnl =
+        SubPageBars->FindSubPage(QStringLiteral("CoverageSymbolsButtonPnl"))->ToolPanel;
     Links.HedgeSymbolsGrid = CoveragePage->HedgeSymbolsGrid();
     Links.AAddQuote = ActionByName(QStringLiteral("AAddQuote"));
     Links.AChangeSymbol = AChangeSymbol;

@@ -10,6 +10,7 @@
 #include "main/pages/ReportsPage.h"
 #include "main/pages/CoveragePage.h"
 #include "main/MainPaging.h"
+#include "main/SubPageBars.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmTypes.h"
@@ -451,7 +452,7 @@ int TMainPagingHost::MainTabIndex() {
 bool TMainPagingHost::IsSubPageActive(TGridType GridType) {
     // The report grids are rebuilt even out of view; the page in view is the chosen report.
     if (GridType == sReportAccount || GridType == sReportTrade || GridType == sReportGroup) {
-        const TMainForm::TSubPage* Page = FMain.ChosenPageOfTab(3);
+        const TSubPage* Page = FMain.SubPageBars->ChosenPageOfTab(3);
         return Page && Page->GridType == GridType;
     }
     return FMain.IsGridInView(GridType);

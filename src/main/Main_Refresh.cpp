@@ -3,6 +3,7 @@
 // rows in view.
 
 #include "main/Main.h"
+#include "main/SubPageBars.h"
 #include "main/SubPageIndexes.h"
 
 #include "main/pages/AccountPages.h"
@@ -36,14 +37,6 @@
 #include <QTabBar>
 
 #include <exception>
-
-namespace {
-
-bool IsChosen(const QList<TMainForm::TSubPage>& Pages, int Index) {
-    return Index < Pages.size() && Pages[Index].Button->Tag == 1;
-}
-
-} // namespace
 
 void TMainForm::CreateRefreshEngine() {
     AccountPages->CreateFills();
@@ -125,7 +118,7 @@ bool TMainForm::IsGridInView(TGridType GridType) const {
     case sReportTrade:
         return true;
     case sHedgeAssets:
-        return Tab == 5 && PageShown(CoveragePages, sCoverage);
+        return Tab == 5 && PageShown(SubPageBars->CoveragePages, sCoverage);
     case sCoverage:
     case sHedgeSymbols:
     case sCoverageHedgePositions:
@@ -133,7 +126,7 @@ bool TMainForm::IsGridInView(TGridType GridType) const {
     case sRiskDeskDeals:
     case sRiskDeskAccounts:
     case sRiskDeskSymbols:
-        return Tab == 5 && PageShown(CoveragePages, GridType);
+        return Tab == 5 && PageShown(SubPageBars->CoveragePages, GridType);
     case sBrokers:
     case sGroups:
     case sMonitor:
@@ -148,7 +141,7 @@ bool TMainForm::IsGridInView(TGridType GridType) const {
     case sPluginsSettings:
     case sRestoreAccounts:
     case sPrototypeServers:
-        return Tab == 6 && PageShown(AdministratorPages, GridType);
+        return Tab == 6 && PageShown(SubPageBars->AdministratorPages, GridType);
     default:
         return false;
     }
@@ -156,13 +149,16 @@ bool TMainForm::IsGridInView(TGridType GridType) const {
 
 bool TMainForm::CanClearSummaryPanel() const {
     const int Tab = ActiveTab();
+    const TSubPageBars& Bars = *SubPageBars;
+    const auto IsChosen = &TSubPageBars::IsChosen;
     if (Tab == 3)
-        return !IsChosen(ReportPages, rpTrade) && !IsChosen(ReportPages, rpGroup);
+        return !IsChosen(Bars.ReportPages, rpTrade) && !IsChosen(Bars.ReportPages, rpGroup);
     // The risk-desk pages write their own totals there at each of their rebuilds.
     if (Tab == 5)
-        return !IsChosen(CoveragePages, cpHedgePositions) && !IsChosen(CoveragePages, cpPositions) &&
-               !IsChosen(CoveragePages, cpRiskDeskDeals) && !IsChosen(CoveragePages, cpRiskDeskAccounts) &&
-               !IsChosen(CoveragePages, cpRiskDeskSymbols);
+        return !IsChosen(Bars.CoveragePages, cpHedgePositions) &&
+               !IsChosen(Bars.CoveragePages, cpPositions) && !IsChosen(Bars.CoveragePages, cpRiskDeskDeals) &&
+               !IsChosen(Bars.CoveragePages, cpRiskDeskAccounts) &&
+               !IsChosen(Bars.CoveragePages, cpRiskDeskSymbols);
     return true;
 }
 
@@ -301,7 +297,7 @@ void TMainForm::RefreshOnMessage(int Code) {
     case 141:
     case 145:
         IsReportTradeLoaded = true;
-        if (ActiveTab() == 3 && IsChosen(ReportPages, rpTrade))
+        if (ActiveTab() == 3 && TSubPageBars::IsChosen(SubPageBars->ReportPages, rpTrade))
             Types = {sReportTrade};
         break;
     case 12:
@@ -403,7 +399,7 @@ void TMainForm::RefreshOnMessage(int Code) {
         Types = {sTrade, sPositions, sCoveragePositions};
         break;
     case 121:
-        if (IsChosen(CoveragePages, cpRiskDeskDeals))
+        if (TSubPageBars::IsChosen(SubPageBars->CoveragePages, cpRiskDeskDeals))
             Types = {sRiskDeskDeals};
         break;
     case 122:

@@ -2,6 +2,7 @@
 // and the current language's text in every control (InitLang).
 
 #include "main/Main.h"
+#include "main/SubPageBars.h"
 
 #include "main/FilterComboBox.h"
 #include "main/pages/CoveragePage.h"
@@ -186,13 +187,14 @@ void TMainForm::CreateRightsControls() {
         InsertBeforeStretch(Trade, ActionButton(NewOrder, QStringLiteral("NewMarketOrderBtn"), Trade));
     }
     if (!findChild<QWidget*>(QStringLiteral("ImportFromCSVBtn"))) {
+        QWidget* StatusBrokersPanel = SubPageBars->StatusBrokersPanel;
         for (const char* Name : {"ImportFromCSVBtn", "ExportToCSVBtn"}) {
             auto* B = new QPushButton(StatusBrokersPanel);
             B->setObjectName(QLatin1String(Name));
             B->setProperty("SuperManagerOnly", true);
             InsertBeforeStretch(StatusBrokersPanel, B);
             B->hide();
-            AdministratorPages[4].ToolButtons << B;
+            SubPageBars->AdministratorPages[4].ToolButtons << B;
         }
         auto* Find = new QWidget(StatusBrokersPanel);
         Find->setObjectName(QStringLiteral("FindSymbolPnl"));
@@ -201,7 +203,7 @@ void TMainForm::CreateRightsControls() {
         L->addWidget(SymbolsPage->CreateFindSmblEdit(Find));
         InsertBeforeStretch(StatusBrokersPanel, Find);
         Find->hide();
-        AdministratorPages[4].ToolButtons << Find;
+        SubPageBars->AdministratorPages[4].ToolButtons << Find;
         if (QWidget* NewSymbol = AdminReferencePages->NewSymbolBtn)
             NewSymbol->setProperty("SuperManagerOnly", true);
     }
@@ -243,8 +245,8 @@ void TMainForm::ApplyRights() {
         SetNamedVisible(QStringLiteral("ANewOrderBtnSeparator"), NewOrder->isVisible());
     }
     // Symbols.
-    SubPageButton(QStringLiteral("DataFeedsButtonPnl"))->setVisible(Super);
-    TSubPage* AdminSymbols = FindSubPage(QStringLiteral("AdminSymbolsButtonPnl"));
+    SubPageBars->SubPageButton(QStringLiteral("DataFeedsButtonPnl"))->setVisible(Super);
+    TSubPage* AdminSymbols = SubPageBars->FindSubPage(QStringLiteral("AdminSymbolsButtonPnl"));
     SetNamedVisible(QStringLiteral("NewSymbolBtn"),
                     Super && ActiveTab() == 6 && AdminSymbols->Page->isVisible());
     SetActionRight(QStringLiteral("AChangeSymbol"), Has(213) || Super, Has(213) || Super, false);
@@ -266,8 +268,8 @@ void TMainForm::ApplyRights() {
         SetActiveTab(0);
         ViewTab(0, false);
     }
-    CoverageTabsPnl->setVisible(Has(206));
-    AdminCoverageTabsPnl->setVisible(!CoverageTabsPnl->isVisibleTo(CoveragePnl));
+    SubPageBars->CoverageTabsPnl->setVisible(Has(206));
+    SubPageBars->AdminCoverageTabsPnl->setVisible(!SubPageBars->CoverageTabsPnl->isVisibleTo(CoveragePnl));
     SetTabVisible(5, Has(206) || Has(207));
     if (Active == 5 && BookmarksTabSet->isTabVisible(5))
         ViewTab(5, false);
@@ -329,7 +331,7 @@ void TMainForm::ApplyRights() {
         if (Super)
             Lines->addItem(cAllLines);
     }
-    SubPageButton(QStringLiteral("PrototypeServersButtonPnl"))->setVisible(Super);
+    SubPageBars->SubPageButton(QStringLiteral("PrototypeServersButtonPnl"))->setVisible(Super);
     IsAdminConnect = Has(212);
     SetNamedVisible(QStringLiteral("EditbrokerBrokersMenuItem"), true);
     for (const char* Item : {"EditbrokerBrokersMenuItem", "DeletebrokerBrokersMenuItem"})
@@ -447,8 +449,8 @@ void TMainForm::InitLang() {
     if (auto* Balance = findChild<QLabel*>(QStringLiteral("CoverageBalanceLbl")))
         if (auto* Trade = findChild<QLabel*>(QStringLiteral("TradeBalanceLabel")))
             Balance->setText(Trade->text());
-    AdminCoveragePositionsButtonPnl->SetCaption(
-        SubPageButton(QStringLiteral("CoveragePositionsButtonPnl"))->Caption());
+    SubPageBars->AdminCoveragePositionsButtonPnl->SetCaption(
+        SubPageBars->SubPageButton(QStringLiteral("CoveragePositionsButtonPnl"))->Caption());
     for (QPushButton* B : PagedDownloadButtons())
         B->setToolTip(cBTNHintRequest);
     AccountPages->UpdateSelectedAccountsLabel();

@@ -3,6 +3,7 @@
 // quote history import (the symbols page's archive button).
 
 #include "main/Main.h"
+#include "main/SubPageBars.h"
 
 #include "admin/AddSymbol.h"
 #include "admin/HolidayOperations.h"
@@ -76,14 +77,14 @@ void TMainForm::CreateSymbolGroupEditorActions() {
             ShowNotice(cCUTnoConnectToServer, 5000, false);
             return;
         }
-        if (const int ID = SelectedRowID(AdministratorPages[5].Grid); ID >= 0)
+        if (const int ID = SelectedRowID(SubPageBars->AdministratorPages[5].Grid); ID >= 0)
             ShowSymbolGroupOperations(this, *this, ID);
     });
     // The holiday editor likewise, from the holidays page.
     Connect("NewHolidayAct", AdminReferencePages->NewHolidayBtn,
             [this] { ShowHolidayOperations(this, *this, -1); });
     Connect("ModifyHolidayAct", nullptr, [this] {
-        if (const int ID = SelectedRowID(AdministratorPages[6].Grid); ID >= 0)
+        if (const int ID = SelectedRowID(SubPageBars->AdministratorPages[6].Grid); ID >= 0)
             ShowHolidayOperations(this, *this, ID);
     });
 }

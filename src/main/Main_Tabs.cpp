@@ -1,6 +1,7 @@
-// Tabs, sub-page bars, and which grid type and grid the page in view shows.
+// Tabs, and which grid type and grid the page in view shows (from the chosen pages of the sub-page bars).
 
 #include "main/Main.h"
+#include "main/SubPageBars.h"
 #include "main/SubPageIndexes.h"
 
 #include "main/pages/AccountPages.h"
@@ -23,8 +24,6 @@
 #include <QSplitter>
 #include <QTabBar>
 
-#include <array>
-
 namespace {
 enum : int {
     apMonitor,
@@ -42,12 +41,6 @@ enum : int {
     apRestoreAccounts,
     apPrototypeServers
 };
-
-int PanelTag(const QWidget* W) {
-    if (const auto* B = qobject_cast<const TPageButton*>(W))
-        return B->Tag;
-    return W->property("Tag").toInt();
-}
 } // namespace
 
 int TMainForm::ActiveTab() const {
@@ -59,30 +52,10 @@ void TMainForm::SetActiveTab(int Index) {
     BookmarksTabSet->setCurrentIndex(Index);
 }
 
-TMainForm::TSubPage* TMainForm::FindSubPage(const QString& ButtonName) {
-    for (QList<TSubPage>* Pages : {&ReportPages, &CoveragePages, &AdministratorPages})
-        for (TSubPage& S : *Pages)
-            if (S.Button->objectName() == ButtonName)
-                return &S;
-    return nullptr;
-}
-
-const TMainForm::TSubPage* TMainForm::ChosenPageOfTab(int TabIndex) const {
-    // The pages tested in this order; the first chosen one is the tab's.
-    const std::pair<const QList<TSubPage>*, std::array<int, 3>> Order =
-        TabIndex == 3
-            ? std::pair{&ReportPages, std::array<int, 3>{rpGroup, rpTrade, rpAccount}}
-            : std::pair{&CoveragePages, std::array<int, 3>{cpHedgePositions, cpPositions, cpAccounts}};
-    for (int Index : Order.second)
-        if ((*Order.first)[Index].Button->Tag == 1)
-            return &(*Order.first)[Index];
-    return nullptr;
-}
-
 TGridType TMainForm::getGridTypeOnActiveTabIndex(int ActiveTabIndex) const {
     static const TGridType Fixed[] = {sRegistration, sOnline, sTrade, sEmpty, sSymbols};
     if (ActiveTabIndex == 3 || ActiveTabIndex == 5) {
-        const TSubPage* Page = ChosenPageOfTab(ActiveTabIndex);
+        const TSubPage* Page = SubPageBars->ChosenPageOfTab(ActiveTabIndex);
         return Page ? Page->GridType : sEmpty;
     }
     return ActiveTabIndex >= 0 && ActiveTabIndex < 5 ? Fixed[ActiveTabIndex] : sEmpty;
@@ -94,11 +67,12 @@ TStringGrid* TMainForm::GetGridOnActiveTabIndex(int ActiveTabIndex) const {
     switch (ActiveTabIndex) {
     case 3:
     case 5: {
-        const TSubPage* Page = ChosenPageOfTab(ActiveTabIndex);
+        const TSubPage* Page = SubPageBars->ChosenPageOfTab(ActiveTabIndex);
         return Page ? Page->Grid : nullptr;
     }
     case 6:
-        return AdministratorPages[apJournals].Button->Tag == 1 ? ServerPages->JournalsGrd() : nullptr;
+        return SubPageBars->AdministratorPages[apJournals].Button->Tag == 1 ? ServerPages->JournalsGrd()
+                                                                            : nullptr;
     default:
         return ActiveTabIndex >= 0 && ActiveTabIndex < 5 ? Fixed[ActiveTabIndex] : nullptr;
     }
@@ -106,6 +80,9 @@ TStringGrid* TMainForm::GetGridOnActiveTabIndex(int ActiveTabIndex) const {
 
 TGridType TMainForm::GetAutoSizeGridType(int TabIndex) const {
     auto Chosen = [](const QList<TSubPage>& Pages, int Index) { return Pages[Index].Button->Tag == 1; };
+    const QList<TSubPage>& ReportPages = SubPageBars->ReportPages;
+    const QList<TSubPage>& CoveragePages = SubPageBars->CoveragePages;
+    const QList<TSubPage>& AdministratorPages = SubPageBars->AdministratorPages;
     switch (TabIndex) {
     case 0:
         return sRegistration;
@@ -140,112 +117,6 @@ TGridType TMainForm::GetAutoSizeGridType(int TabIndex) const {
     }
     default:
         return sEmpty;
-    }
-}
-
-void TMainForm::SelectSubPageButton(TPageButton* Button) {
-    if (!Button)
-        return;
-    if (QWidget* Bar = Button->parentWidget())
-        for (TPageButton* Other : Bar->findChildren<TPageButton*>(QString(), Qt::FindDirectChildrenOnly))
-            if (Other != Button) {
-                Other->Tag = 0;
-                Other->SetLook(0);
-            }
-    Button->Tag = 1;
-    Button->SetLook(1);
-}
-
-void TMainForm::HideUntaggedPanels(QWidget* Container) {
-    if (!Container)
-        return;
-    for (QWidget* Child : Container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (PanelTag(Child) == 0)
-            Child->hide();
-}
-
-void TMainForm::DockToolPanel(QWidget* ToolPanel, QWidget* Holder) {
-    if (!ToolPanel || !Holder)
-        return;
-    for (QWidget* Child : Holder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (Child != ToolPanel && Child->property("ToolPanel").toBool())
-            Child->hide();
-    ToolPanel->setProperty("ToolPanel", true);
-    if (ToolPanel->parentWidget() != Holder) {
-        ToolPanel->setParent(Holder);
-        Holder->layout()->addWidget(ToolPanel);
-    }
-    ToolPanel->show();
-}
-
-void TMainForm::ShowSubPagePanel(QWidget* Page, QWidget* ToolPanel, QWidget* Holder) {
-    HideUntaggedPanels(Page->parentWidget());
-    Page->show();
-    DockToolPanel(ToolPanel, Holder);
-}
-
-void TMainForm::BeginSubPageSwitch(TPageButton* Button) {
-    const bool TotalsTaken =
-        (ActiveTab() == 3 &&
-         (ReportPages[rpTrade].Button->Tag == 1 || ReportPages[rpGroup].Button->Tag == 1)) ||
-        (ActiveTab() == 5 &&
-         (CoveragePages[cpHedgePositions].Button->Tag == 1 || CoveragePages[cpPositions].Button->Tag == 1));
-    if (!TotalsTaken)
-        SetStatusPanelText(0, QString());
-    SelectSubPageButton(Button);
-    HideUntaggedPanels(AdministratorContentPnl);
-    HideAdministratorToolButtons();
-}
-
-void TMainForm::HideAdministratorToolButtons() {
-    for (QWidget* Child : StatusBrokersPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        Child->hide();
-}
-
-void TMainForm::SubPageButtonClick(TPageButton* Button) {
-    if (FIsLockMainContent)
-        return;
-    // The coverage pages' own handlers.
-    const std::pair<TPageButton*, void (TCoveragePage::*)()> Coverage[] = {
-        {CoveragePages[cpAccounts].Button, &TCoveragePage::CoverageAccountsButtonPnlClick},
-        {CoveragePages[cpSymbols].Button, &TCoveragePage::CoverageSymbolsButtonPnlClick},
-        {CoveragePages[cpHedgePositions].Button, &TCoveragePage::CoverageHedgePositionsButtonPnlClick},
-        {CoveragePages[cpPositions].Button, &TCoveragePage::CoveragePositionsButtonPnlClick},
-        {AdminCoveragePositionsButtonPnl, &TCoveragePage::CoveragePositionsButtonPnlClick}};
-    for (const auto& [Page, Handler] : Coverage)
-        if (Button == Page && ActiveTab() == 5) {
-            (CoveragePage.get()->*Handler)();
-            if (Button == AdminCoveragePositionsButtonPnl)
-                SelectSubPageButton(AdminCoveragePositionsButtonPnl);
-            return;
-        }
-    const std::pair<TPageButton*, void (TRiskDeskPage::*)()> RiskDesk[] = {
-        {CoveragePages[cpRiskDeskDeals].Button, &TRiskDeskPage::RiskDeskDealsButtonPnlClick},
-        {CoveragePages[cpRiskDeskAccounts].Button, &TRiskDeskPage::RiskDeskAccountsButtonPanelClick},
-        {CoveragePages[cpRiskDeskSymbols].Button, &TRiskDeskPage::RiskDeskSymbolsButtonPanelClick}};
-    for (const auto& [Page, Handler] : RiskDesk)
-        if (Button == Page && ActiveTab() == 5) {
-            (RiskDeskPage.get()->*Handler)();
-            return;
-        }
-    BeginSubPageSwitch(Button);
-    if (Button == AdminCoveragePositionsButtonPnl)
-        SelectSubPageButton(CoveragePages[cpPositions].Button);
-    // The other pages' own handlers (loads, filters) come with their issues; the page is shown from
-    // its Tag.
-    ViewTab(ActiveTab(), false);
-    ServerPages->PageShown(Button->objectName());
-}
-
-void TMainForm::ShowFirstChosenPage(QList<TSubPage>& Pages, QWidget* Holder) {
-    for (TSubPage& S : Pages) {
-        if (S.Button->Tag != 1)
-            continue;
-        SelectSubPageButton(S.Button);
-        ShowSubPagePanel(S.Page, S.ToolPanel, Holder);
-        for (TGridType T : S.Queued)
-            RefreshOrAddQueueGrid(T);
-        return;
     }
 }
 
@@ -331,10 +202,12 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
 }
 
 void TMainForm::ViewCoverageTab() {
-    HideUntaggedPanels(CoverageContentPnl);
+    TSubPageBars& Bars = *SubPageBars;
+    QList<TSubPage>& CoveragePages = Bars.CoveragePages;
+    Bars.HideUntaggedPanels(Bars.CoverageContentPnl);
     const bool FullBar = Access.IsInRights(206);
-    CoverageTabsPnl->setVisible(FullBar);
-    AdminCoverageTabsPnl->setVisible(!FullBar);
+    Bars.CoverageTabsPnl->setVisible(FullBar);
+    Bars.AdminCoverageTabsPnl->setVisible(!FullBar);
     TServerPaginator* SP = ServerPaging();
     if (FullBar) {
         bool AnyChosen = false;
@@ -359,15 +232,15 @@ void TMainForm::ViewCoverageTab() {
                 FillSummaryLinePositionsInfo(PaginationPositionsTotalProfit, PaginationPositionsTotalVolume);
             break;
         }
-        ShowFirstChosenPage(CoveragePages, CoverageStatusPnl);
+        Bars.ShowFirstChosenPage(CoveragePages, Bars.CoverageStatusPnl);
         if (CoveragePages[cpAccounts].Button->Tag == 1)
             BottomBorderPanel->setVisible(!CoveragePage->HedgeAssetsPanel()->isHidden());
         return;
     }
-    SelectSubPageButton(AdminCoveragePositionsButtonPnl);
+    Bars.SelectSubPageButton(Bars.AdminCoveragePositionsButtonPnl);
     TSubPage& Positions = CoveragePages[cpPositions];
-    SelectSubPageButton(Positions.Button);
-    ShowSubPagePanel(Positions.Page, Positions.ToolPanel, CoverageStatusPnl);
+    Bars.SelectSubPageButton(Positions.Button);
+    Bars.ShowSubPagePanel(Positions.Page, Positions.ToolPanel, Bars.CoverageStatusPnl);
     CoveragePage->FillCoverageFilterControls(cpPositions);
     if (!LocalPagination && SP) {
         SetFilters(sCoveragePositions);
@@ -378,8 +251,10 @@ void TMainForm::ViewCoverageTab() {
 }
 
 void TMainForm::ViewAdministratorTab() {
-    HideUntaggedPanels(AdministratorContentPnl);
-    HideAdministratorToolButtons();
+    TSubPageBars& Bars = *SubPageBars;
+    QList<TSubPage>& AdministratorPages = Bars.AdministratorPages;
+    Bars.HideUntaggedPanels(Bars.AdministratorContentPnl);
+    Bars.HideAdministratorToolButtons();
     AdministratorPages[apOptions].Button->setVisible(UseOptions);
     bool AnyChosen = false;
     for (const TSubPage& S : AdministratorPages)
@@ -396,7 +271,7 @@ void TMainForm::ViewAdministratorTab() {
         S.Page->show();
         for (QWidget* B : S.ToolButtons)
             B->setVisible(IsSuperManager() || !B->property("SuperManagerOnly").toBool());
-        SelectSubPageButton(S.Button);
+        Bars.SelectSubPageButton(S.Button);
         RefreshOrAddQueueGrid(S.GridType);
         return;
     }

@@ -6,6 +6,7 @@
 #include "grids/AccountGridFill.h"
 #include "grids/SortThread.h"
 #include "main/Main_fixture.h"
+#include "main/SubPageBars.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
@@ -68,15 +69,15 @@ TEST_F(MainWindowTest, MessageCodesQueueTheirGridTypesOnceEachInOrder) {
 
     // Closed operations while the reports tab shows the account report only mark the data loaded.
     Main->SetActiveTab(3);
-    Main->SubPageButton(QStringLiteral("ReportTradeButtonPnl"))->Tag = 0;
-    Main->SubPageButton(QStringLiteral("ReportAccountButtonPnl"))->Tag = 1;
+    Main->SubPageBars->SubPageButton(QStringLiteral("ReportTradeButtonPnl"))->Tag = 0;
+    Main->SubPageBars->SubPageButton(QStringLiteral("ReportAccountButtonPnl"))->Tag = 1;
     Main->ClearQueuedGrids();
     Main->IsReportTradeLoaded = false;
     Main->RefreshOnMessage(10);
     EXPECT_TRUE(Main->IsReportTradeLoaded);
     EXPECT_TRUE(Main->QueuedGrids().isEmpty());
-    Main->SubPageButton(QStringLiteral("ReportAccountButtonPnl"))->Tag = 0;
-    Main->SubPageButton(QStringLiteral("ReportTradeButtonPnl"))->Tag = 1;
+    Main->SubPageBars->SubPageButton(QStringLiteral("ReportAccountButtonPnl"))->Tag = 0;
+    Main->SubPageBars->SubPageButton(QStringLiteral("ReportTradeButtonPnl"))->Tag = 1;
     Main->RefreshOnMessage(10);
     EXPECT_EQ(Names(Main->QueuedGrids()), Names({sReportTrade}));
 }

@@ -2,6 +2,7 @@
 // busy indicator, the language switch and the window hooks.
 
 #include "main/Main_fixture.h"
+#include "main/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/CoveragePage.h"
@@ -208,7 +209,7 @@ TEST_F(MainWindowTest, EachTabShowsItsPanelAndTellsItsGridType) {
         SavePicture(Main.get(), QString::fromLatin1(C.Picture));
     }
     // The administrator tab opens on the monitor page.
-    EXPECT_EQ(Main->SubPageButton(QStringLiteral("MonitorButtonPnl"))->Tag, 1);
+    EXPECT_EQ(Main->SubPageBars->SubPageButton(QStringLiteral("MonitorButtonPnl"))->Tag, 1);
     EXPECT_TRUE(Main->QueuedGrids().contains(sMonitor));
     // Past the last tab nothing is shown.
     Main->ViewTab(7, false);
@@ -223,17 +224,18 @@ TEST_F(MainWindowTest, SubPagesKeepTheChosenPageAcrossTabSwitches) {
     Main->StartTimerTimer();
     Main->show();
     Main->BookmarksTabSet->setCurrentIndex(3);
-    QTest::mouseClick(Main->SubPageButton(QStringLiteral("ReportGroupButtonPnl")), Qt::LeftButton);
+    QTest::mouseClick(Main->SubPageBars->SubPageButton(QStringLiteral("ReportGroupButtonPnl")),
+                      Qt::LeftButton);
     EXPECT_EQ(Main->ActiveTabGridType(), sReportGroup);
     Main->BookmarksTabSet->setCurrentIndex(0);
     Main->BookmarksTabSet->setCurrentIndex(3);
     EXPECT_EQ(Main->ActiveTabGridType(), sReportGroup);
-    EXPECT_EQ(Main->SubPageButton(QStringLiteral("ReportTradeButtonPnl"))->Tag, 0);
+    EXPECT_EQ(Main->SubPageBars->SubPageButton(QStringLiteral("ReportTradeButtonPnl"))->Tag, 0);
     SavePicture(Main.get(), QStringLiteral("reports-group-report"));
 
     // The journals page: no grid type, but its grid is the busy indicator's place.
     Main->BookmarksTabSet->setCurrentIndex(6);
-    QTest::mouseClick(Main->SubPageButton(QStringLiteral("JournalsButtonPnl")), Qt::LeftButton);
+    QTest::mouseClick(Main->SubPageBars->SubPageButton(QStringLiteral("JournalsButtonPnl")), Qt::LeftButton);
     EXPECT_EQ(Main->ActiveTabGridType(), sEmpty);
     EXPECT_EQ(Main->GetGridOnActiveTabIndex(6), Main->ServerPages->JournalsGrd());
     EXPECT_EQ(Main->GetActiveContentPanel(6)->objectName(), QStringLiteral("JournalsPnl"));
@@ -258,11 +260,11 @@ TEST_F(MainWindowTest, CoverageTabOffersOnlyThePositionsPageWithoutTheCoverageRi
         Main->UseOnlyOptions = C.OnlyOptions;
         Main->BookmarksTabSet->setCurrentIndex(5);
         EXPECT_EQ(Main->ActiveTabGridType(), C.Expected);
-        EXPECT_EQ(Main->AdminCoverageTabsPnl->isVisible(), C.ShortBar);
-        EXPECT_EQ(Main->CoverageTabsPnl->isVisible(), !C.ShortBar);
+        EXPECT_EQ(Main->SubPageBars->AdminCoverageTabsPnl->isVisible(), C.ShortBar);
+        EXPECT_EQ(Main->SubPageBars->CoverageTabsPnl->isVisible(), !C.ShortBar);
         if (C.ShortBar) {
-            EXPECT_EQ(Main->AdminCoveragePositionsButtonPnl->Tag, 1);
-            EXPECT_EQ(Main->SubPageButton(QStringLiteral("CoveragePositionsButtonPnl"))->Tag, 1);
+            EXPECT_EQ(Main->SubPageBars->AdminCoveragePositionsButtonPnl->Tag, 1);
+            EXPECT_EQ(Main->SubPageBars->SubPageButton(QStringLiteral("CoveragePositionsButtonPnl"))->Tag, 1);
             SavePicture(Main.get(), QStringLiteral("coverage-short-bar"));
         }
     }

@@ -2,6 +2,7 @@
 // account, profit, position, report or symbol row, no totals, no counts and no traffic, and the
 // timer's next rebuild (or the next login) brings none of it back.
 
+#include "main/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/ReportsPage.h"
@@ -103,7 +104,7 @@ TEST_F(MainAccountsTest, TheNextLoginShowsNoReportOfTheLastAndTheTrafficOfItsOwn
     ASSERT_TRUE(LoginToDemo());
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(3).center());
     Pump(20);
-    QTest::mouseClick(Main->ReportPages[0].Button, Qt::LeftButton);
+    QTest::mouseClick(Main->SubPageBars->ReportPages[0].Button, Qt::LeftButton);
     Pump(20);
     Main->ReportsPage->ReportTradeDownloadButton->click();
     TStringGrid* Report = Main->ReportsPage->ReportTradeGrid();

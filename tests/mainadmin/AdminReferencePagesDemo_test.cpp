@@ -14,6 +14,7 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "grids/AdminGridFill.h"
+#include "main/SubPageBars.h"
 #include "main/pages/AdminReferencePages.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
@@ -49,7 +50,7 @@ protected:
     TStringGrid* ShowPage(const char* Button, const char* Grid, int Rows) {
         QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
                           Main->BookmarksTabSet->tabRect(6).center());
-        QTest::mouseClick(Main->SubPageButton(QLatin1String(Button)), Qt::LeftButton);
+        QTest::mouseClick(Main->SubPageBars->SubPageButton(QLatin1String(Button)), Qt::LeftButton);
         TStringGrid* G = Main->GridByName(QLatin1String(Grid));
         if (!G || !Rebuild(G, [&] { return G->RowCount() == Rows + 1 && !G->Cells(1, 1).isEmpty(); }))
             return nullptr;
@@ -258,7 +259,8 @@ TEST_F(AdminReferencePagesTest, AGroupRowWhoseFirstCellIsNoNumberChoosesNoGroup)
 TEST_F(AdminReferencePagesTest, ArchivedAccountsAreLoadedAndRestoredWithTheirArchivedGroupFirst) {
     ASSERT_TRUE(LoginToDemo());
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
-    QTest::mouseClick(Main->SubPageButton(QStringLiteral("RestoreAccountsButtonPnl")), Qt::LeftButton);
+    QTest::mouseClick(Main->SubPageBars->SubPageButton(QStringLiteral("RestoreAccountsButtonPnl")),
+                      Qt::LeftButton);
     EXPECT_EQ(RequestsOf(1146), 0) << "choosing the page loads nothing";
     TAdminReferencePages& Page = *Main->AdminReferencePages;
     EXPECT_FALSE(Page.RestoreAccountsBtn->isEnabled());
@@ -310,7 +312,8 @@ TEST_F(AdminReferencePagesTest, ArchivedAccountsAreLoadedAndRestoredWithTheirArc
 TEST_F(AdminReferencePagesTest, AnArchivedAccountKeepsItsGroupWhenANewGroupTakesItsID) {
     ASSERT_TRUE(LoginToDemo());
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
-    QTest::mouseClick(Main->SubPageButton(QStringLiteral("RestoreAccountsButtonPnl")), Qt::LeftButton);
+    QTest::mouseClick(Main->SubPageBars->SubPageButton(QStringLiteral("RestoreAccountsButtonPnl")),
+                      Qt::LeftButton);
     TAdminReferencePages& Page = *Main->AdminReferencePages;
     QTest::mouseClick(Main->AdminReferencePages->RestoreAccountsLoadBtn, Qt::LeftButton);
     TStringGrid* G = Page.RestoreAccountsGrid();
@@ -377,7 +380,8 @@ TEST_F(AdminSymbolDeletionTest, AHeldSymbolIsRefusedAndAnOptionedOneIsNamedSo) {
     const QString Held = Symbol(true), Optioned = Symbol(false, true), Free = Symbol(false, false);
     ASSERT_FALSE(Held.isEmpty());
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
-    QTest::mouseClick(Main->SubPageButton(QStringLiteral("AdminSymbolsButtonPnl")), Qt::LeftButton);
+    QTest::mouseClick(Main->SubPageBars->SubPageButton(QStringLiteral("AdminSymbolsButtonPnl")),
+                      Qt::LeftButton);
     TStringGrid* G = Main->GridByName(QStringLiteral("AdminSymbolsGrid"));
     ASSERT_TRUE(Rebuild(G, [&] { return G->RowCount() > 2; }));
     QStringList Asked;
@@ -433,7 +437,8 @@ TEST_F(AdminReferencePagesTest, SymbolsAreEditedFromTheGridOnlyWhileTheArchiveIs
     ASSERT_TRUE(LoginToDemo());
     TStringGrid* G = nullptr;
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
-    QTest::mouseClick(Main->SubPageButton(QStringLiteral("AdminSymbolsButtonPnl")), Qt::LeftButton);
+    QTest::mouseClick(Main->SubPageBars->SubPageButton(QStringLiteral("AdminSymbolsButtonPnl")),
+                      Qt::LeftButton);
     G = Main->GridByName(QStringLiteral("AdminSymbolsGrid"));
     ASSERT_TRUE(Rebuild(G, [&] { return G->RowCount() > 2; }));
     const QPoint At = G->CellRect(1, 1).center();

@@ -9,6 +9,7 @@
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "admin/ServerPlugin.h"
+#include "main/SubPageBars.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
 
@@ -67,7 +68,7 @@ protected:
     bool OpenPage(const char* Button, TStringGrid* Grid, const std::function<bool()>& Done) {
         if (Main->ActiveTab() != 6)
             QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
-        QTest::mouseClick(Main->SubPageButton(QLatin1String(Button)), Qt::LeftButton);
+        QTest::mouseClick(Main->SubPageBars->SubPageButton(QLatin1String(Button)), Qt::LeftButton);
         return Rebuilt(Grid, Done);
     }
     // Rebuilds until Done: a list the page asked for is drawn on the tick after it arrived.
@@ -459,9 +460,9 @@ TEST_F(AdminServerPagesTest, ThePluginsPageListsItsPluginsAndSharesItsSortWithTh
     const QStringList OptionsByName = Column(Options, 0);
 
     // The page's button is not in the window's layout; its click handler shows the page.
-    TPageButton* Button = Main->SubPageButton(QStringLiteral("PluginsSettingsButtonPnl"));
+    TPageButton* Button = Main->SubPageBars->SubPageButton(QStringLiteral("PluginsSettingsButtonPnl"));
     EXPECT_FALSE(Button->isVisibleTo(Main.get()));
-    Main->SubPageButtonClick(Button);
+    Main->SubPageBars->SubPageButtonClick(Button);
     ASSERT_TRUE(Rebuilt(Plugins, [&] { return Plugins->isVisible() && Plugins->RowCount() == 4; }));
     EXPECT_EQ(Column(Plugins, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(Plugins->Cells(GetColumnIndexByCaption(Plugins, cMFPluginStatus), 2), cOPSOptionsSettingNotUse);
@@ -485,7 +486,9 @@ TEST_F(AdminServerPagesTest, ThePluginsPageListsItsPluginsAndSharesItsSortWithTh
         Right = B->geometry().right();
     }
     for (const char* Name : {"NewOptionSettingsBtn", "OptionsTypeNameBtn"})
-        EXPECT_FALSE(Main->StatusBrokersPanel->findChild<QWidget*>(QLatin1String(Name))->isVisible()) << Name;
+        EXPECT_FALSE(
+            Main->SubPageBars->StatusBrokersPanel->findChild<QWidget*>(QLatin1String(Name))->isVisible())
+            << Name;
     SavePicture(Main.get(), QStringLiteral("admin-plugins"));
 
     // A sort chosen here is the options page's when it opens, and back.
@@ -506,7 +509,7 @@ TEST_F(AdminServerPagesTest, ThePluginsPageListsItsPluginsAndSharesItsSortWithTh
     EXPECT_EQ(Main->AdminReferencePages->FSortOptionSettingIndex, 0);
     ClickHead(Options, Version);
     EXPECT_EQ(Main->AdminReferencePages->FSortOptionSettingIndex, Version);
-    Main->SubPageButtonClick(Button);
+    Main->SubPageBars->SubPageButtonClick(Button);
     ASSERT_TRUE(Rebuilt(Plugins, [&] { return Plugins->isVisible(); }));
     EXPECT_EQ(Column(Plugins, GetColumnIndexByCaption(Plugins, cMFPluginName)),
               (QStringList{QStringLiteral("Mailer"), QStringLiteral("Bridge"), QStringLiteral("Audit")}));
@@ -564,13 +567,13 @@ TEST_F(AdminServerPagesTest, LosingThePrototypeServersLeavesTheirPageForTheArchi
     };
     ASSERT_TRUE(LoginToDemo());
     TStringGrid* Grid = Main->ServerPages->PrototypeServersGrid();
-    TPageButton* Restore = Main->SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"));
+    TPageButton* Restore = Main->SubPageBars->SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"));
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         Main->UserID = SuperManagerID;
         Main->RedrawPrototypeServerGrid();
         Restore->setVisible(true);
-        TPageButton* Chosen = Main->SubPageButton(QLatin1String(Case.Chosen));
+        TPageButton* Chosen = Main->SubPageBars->SubPageButton(QLatin1String(Case.Chosen));
         ASSERT_TRUE(OpenPage(Case.Chosen, Grid, [&] { return Chosen->Tag == 1; }));
         Restore->setVisible(Case.RestoreShown);
 
@@ -579,7 +582,7 @@ TEST_F(AdminServerPagesTest, LosingThePrototypeServersLeavesTheirPageForTheArchi
         Main->RedrawPrototypeServerGrid();
         Pump(50);
         EXPECT_TRUE(Grid->isHidden());
-        EXPECT_EQ(Main->SubPageButton(QLatin1String(Case.ChosenAfter))->Tag, 1);
+        EXPECT_EQ(Main->SubPageBars->SubPageButton(QLatin1String(Case.ChosenAfter))->Tag, 1);
         if (QLatin1String(Case.ChosenAfter) != QLatin1String(Case.Chosen)) {
             EXPECT_NE(Chosen->Tag, 1);
         }

@@ -19,6 +19,7 @@
 #include "grids/mrPaginator.h"
 #include "grids/mrServerPagination.h"
 #include "main/FilterComboBox.h"
+#include "main/SubPageBars.h"
 #include "main/pages/CoveragePage.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
@@ -149,7 +150,7 @@ protected:
             Period->setCurrentIndex(cAllOperations);
             Q_EMIT Period->activated(cAllOperations);
         }
-        QTest::mouseClick(Main->CoveragePages[Page].Button, Qt::LeftButton);
+        QTest::mouseClick(Main->SubPageBars->CoveragePages[Page].Button, Qt::LeftButton);
         if (!Rebuild([&] { return Grid->RowKeys().size() > 0; })) {
             std::lock_guard Hold(FLogLock);
             ADD_FAILURE() << "page " << Page << " shows no rows; log:\n" << FLog.join(QLatin1Char('\n')).toStdString();
@@ -514,8 +515,8 @@ TEST_P(CoveragePageTest, TheCoveragePositionsPaneNamesTheChosenAccountAndFolds) 
     EXPECT_GT(Grid->height(), Tall);
     Shot(Main.get(), QStringLiteral("positions-pane-folded"));
     // Leaving the page and coming back keeps it folded.
-    QTest::mouseClick(Main->CoveragePages[cpSymbols].Button, Qt::LeftButton);
-    QTest::mouseClick(Main->CoveragePages[cpAccounts].Button, Qt::LeftButton);
+    QTest::mouseClick(Main->SubPageBars->CoveragePages[cpSymbols].Button, Qt::LeftButton);
+    QTest::mouseClick(Main->SubPageBars->CoveragePages[cpAccounts].Button, Qt::LeftButton);
     Pump(50);
     EXPECT_FALSE(Main->CoveragePage->HedgeAssetsPanel()->isVisible());
     QTest::mouseClick(Main->CoveragePage->UnhideHedgeAssetsPanel(), Qt::LeftButton);

@@ -2,6 +2,7 @@
 // period, the period itself for one, and "Several" for more.
 
 #include "main/Main_fixture.h"
+#include "main/SubPageBars.h"
 #include "main/pages/RiskDeskPage.h"
 
 #include "ClientLayer/Captions.h"
@@ -32,13 +33,13 @@ TEST_F(RiskDeskPeriodTest, ThePageInViewShowsItsPeriodList) {
         Deals->clear();
         Symbols->clear();
         // The deals page chosen: only its edit is written.
-        Main->SubPageButton(QStringLiteral("RiskDeskDealsButtonPnl"))->Tag = 1;
-        Main->SubPageButton(QStringLiteral("RiskDeskSymbolsButtonPanel"))->Tag = 0;
+        Main->SubPageBars->SubPageButton(QStringLiteral("RiskDeskDealsButtonPnl"))->Tag = 1;
+        Main->SubPageBars->SubPageButton(QStringLiteral("RiskDeskSymbolsButtonPanel"))->Tag = 0;
         Page.CheckPeriodFilter();
         EXPECT_EQ(Deals->text(), C.Shown);
         EXPECT_TRUE(Symbols->text().isEmpty());
-        Main->SubPageButton(QStringLiteral("RiskDeskDealsButtonPnl"))->Tag = 0;
-        Main->SubPageButton(QStringLiteral("RiskDeskSymbolsButtonPanel"))->Tag = 1;
+        Main->SubPageBars->SubPageButton(QStringLiteral("RiskDeskDealsButtonPnl"))->Tag = 0;
+        Main->SubPageBars->SubPageButton(QStringLiteral("RiskDeskSymbolsButtonPanel"))->Tag = 1;
         Deals->clear();
         Page.CheckPeriodFilter();
         EXPECT_EQ(Symbols->text(), C.Shown);

@@ -1,5 +1,6 @@
 // What each right of the manager shows and enables in the main window.
 
+#include "main/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/CoveragePage.h"
 #include "main/pages/PositionsPane.h"
@@ -177,7 +178,7 @@ TEST_F(ApplyRights, EachRightGatesItsControls) {
         for (int T : {0, 1, 2, 3, 4}) {
             EXPECT_TRUE(Tabs->isTabVisible(T));
         }
-        EXPECT_EQ(Main->AdminCoverageTabsPnl->isHidden(), Holds(206));
+        EXPECT_EQ(Main->SubPageBars->AdminCoverageTabsPnl->isHidden(), Holds(206));
         EXPECT_EQ(Main->IsAdminConnect, Holds(212));
         EXPECT_EQ(Enabled("EditbrokerBrokersMenuItem"), Holds(212));
         EXPECT_EQ(Enabled("DeletebrokerBrokersMenuItem"), Holds(212));
@@ -210,9 +211,9 @@ TEST_F(ApplyRights, LosingATabLeavesIt) {
     Main->SetActiveTab(5);
     Main->ViewTab(5, false);
     EXPECT_EQ(Main->ActiveTab(), 5);
-    EXPECT_TRUE(Main->CoverageTabsPnl->isHidden());
-    EXPECT_FALSE(Main->AdminCoverageTabsPnl->isHidden());
-    EXPECT_EQ(Main->AdminCoveragePositionsButtonPnl->Tag, 1);
+    EXPECT_TRUE(Main->SubPageBars->CoverageTabsPnl->isHidden());
+    EXPECT_FALSE(Main->SubPageBars->AdminCoverageTabsPnl->isHidden());
+    EXPECT_EQ(Main->SubPageBars->AdminCoveragePositionsButtonPnl->Tag, 1);
     GiveRights(1, {});
     EXPECT_EQ(Main->ActiveTab(), 0);
 }

@@ -1,5 +1,6 @@
 // The current language's text in every control of the main window.
 
+#include "main/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
 #include "MainHeads_fixture.h"
@@ -72,10 +73,10 @@ TEST_F(InitLang, EveryControlTakesTheNewLanguage) {
             EXPECT_TRUE(Captioned.contains(A->objectName())) << A->objectName().toStdString();
         }
     for (TPageButton* B : Main->findChildren<TPageButton*>())
-        if (B != Main->AdminCoveragePositionsButtonPnl) {
+        if (B != Main->SubPageBars->AdminCoveragePositionsButtonPnl) {
             EXPECT_TRUE(Captioned.contains(B->objectName())) << B->objectName().toStdString();
         }
-    EXPECT_EQ(Main->AdminCoveragePositionsButtonPnl->Caption(), cLBlPositions);
+    EXPECT_EQ(Main->SubPageBars->AdminCoveragePositionsButtonPnl->Caption(), cLBlPositions);
     // The column menus and their items.
     for (const TGridHead& Head : GridHeadTable()) {
         if (Head.AutoSizeItem) {
@@ -154,7 +155,8 @@ TEST_F(InitLang, TheMainWindowInTwoLanguages) {
     // The administrator's managers page, in German.
     Main->SetActiveTab(6);
     Main->ViewTab(6, false);
-    Main->SubPageButtonClick(Main->SubPageButton(QStringLiteral("ManagersButtonPnl")));
+    Main->SubPageBars->SubPageButtonClick(
+        Main->SubPageBars->SubPageButton(QStringLiteral("ManagersButtonPnl")));
     Pump();
     SavePicture(Main.get(), QStringLiteral("main_managers_de"));
 }

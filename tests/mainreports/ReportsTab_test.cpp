@@ -13,6 +13,7 @@
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
 #include "grids/ReportGridFill.h"
 #include "main/FilterComboBox.h"
+#include "main/SubPageBars.h"
 #include "main/pages/ReportsPage.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
@@ -69,14 +70,14 @@ protected:
     void OpenReport(int Report) {
         QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(3).center());
         Pump(20);
-        QTest::mouseClick(Main->ReportPages[Report].Button, Qt::LeftButton);
+        QTest::mouseClick(Main->SubPageBars->ReportPages[Report].Button, Qt::LeftButton);
         Pump(20);
-        ASSERT_EQ(Main->ReportPages[Report].Button->Tag, 1);
-        ASSERT_FALSE(Main->ReportPages[Report].Page->isHidden());
+        ASSERT_EQ(Main->SubPageBars->ReportPages[Report].Button->Tag, 1);
+        ASSERT_FALSE(Main->SubPageBars->ReportPages[Report].Page->isHidden());
         // The account and trade reports are paged: the page bar stands above their grids.
         if (Report != rpGroup) {
             EXPECT_TRUE(Main->PaginatorPnl->isVisible() &&
-                        Main->ReportPages[Report].Page->isAncestorOf(Main->PaginatorPnl));
+                        Main->SubPageBars->ReportPages[Report].Page->isAncestorOf(Main->PaginatorPnl));
         }
     }
 
@@ -477,7 +478,7 @@ TEST_F(MainReportsTest, RefusedOrUnansweredReportLeavesThePageUsable) {
         EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TMainForm));
         EXPECT_TRUE(Buttons[C.Report]->isEnabled());
         EXPECT_TRUE(Main->BookmarksTabSet->isEnabled());
-        EXPECT_TRUE(Main->ReportPages[C.Report].Grid->isEnabled());
+        EXPECT_TRUE(Main->SubPageBars->ReportPages[C.Report].Grid->isEnabled());
     }
     // Served again: the download goes through.
     OpenReport(rpGroup);

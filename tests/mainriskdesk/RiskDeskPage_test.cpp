@@ -17,6 +17,7 @@
 #include "grids/AccountGridFill.h"
 #include "grids/RiskDeskGridFill.h"
 #include "main/FilterComboBox.h"
+#include "main/SubPageBars.h"
 #include "main/pages/RiskDeskPage.h"
 #include "model/CommonFunctions_Model.h"
 #include "model/Structure.h"
@@ -111,8 +112,10 @@ protected:
     void ShowPage(int Page) {
         QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(5).center());
         ASSERT_TRUE(Rebuild([&] { return !Main->LockMainContent(); }));
-        QTest::mouseClick(Main->CoveragePages[Page].Button, Qt::LeftButton);
-        ASSERT_TRUE(Rebuild([&] { return Main->CoveragePages[Page].Button->Tag == 1 && !Main->LockMainContent(); }));
+        QTest::mouseClick(Main->SubPageBars->CoveragePages[Page].Button, Qt::LeftButton);
+        ASSERT_TRUE(Rebuild([&] {
+            return Main->SubPageBars->CoveragePages[Page].Button->Tag == 1 && !Main->LockMainContent();
+        }));
     }
 
     // The sums of the demo's deals as the grid shows them: accounts trading in lots only.
@@ -259,7 +262,7 @@ TEST_F(RiskDeskPageTest, AnotherGridsRebuildKeepsTheRiskDeskTotals) {
 TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(Main->UseOptions);
-    EXPECT_FALSE(Main->CoveragePages[cpDeals].Button->isHidden());
+    EXPECT_FALSE(Main->SubPageBars->CoveragePages[cpDeals].Button->isHidden());
     ShowPage(cpDeals);
     TStringGrid* Grid = Page().RiskDeskDealsGrd();
     // Nothing is asked for on entering: the totals of no deals.
@@ -544,15 +547,15 @@ TEST_F(RiskDeskPageTest, OptionSwitchShowsTheRiskDeskOnlyWithOptions) {
     Main->UseNewOptions();
     EXPECT_FALSE(Page().RiskDeskLabel->isVisible());
     for (int I = cpDeals; I <= cpSymbols; ++I)
-        EXPECT_FALSE(Main->CoveragePages[I].Button->isVisible());
+        EXPECT_FALSE(Main->SubPageBars->CoveragePages[I].Button->isVisible());
     Main->UseOptions = true;
     Main->UseOnlyOptions = true;
     Main->Filters.Profit = {false, true};
     Main->UseNewOptions();
     Main->SetOnlyOptionsVisible(false);
-    EXPECT_TRUE(Main->CoveragePages[cpDeals].Button->isVisible());
+    EXPECT_TRUE(Main->SubPageBars->CoveragePages[cpDeals].Button->isVisible());
     for (int I = 0; I < 3; ++I)
-        EXPECT_FALSE(Main->CoveragePages[I].Button->isVisible()) << I;
+        EXPECT_FALSE(Main->SubPageBars->CoveragePages[I].Button->isVisible()) << I;
     EXPECT_TRUE(Main->Filters.Profit.Currency);
     EXPECT_FALSE(Main->Filters.Profit.Pips);
 }

@@ -8,6 +8,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "grids/SymbolGridFill.h"
+#include "main/SubPageBars.h"
 #include "main/pages/CoveragePage.h"
 #include "main/pages/SymbolsPage.h"
 #include "model/Structure.h"
@@ -294,7 +295,7 @@ TEST_F(MainSymbolsTest, SearchFindsByNameThenByDescriptionAndClearingShowsAll) {
 TEST_F(MainSymbolsTest, CoverageSymbolsSumsEqualASumOverTheModelsPositions) {
     ASSERT_TRUE(LoginToDemo());
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(5).center());
-    TPageButton* Button = Main->SubPageButton(QStringLiteral("CoverageSymbolsButtonPnl"));
+    TPageButton* Button = Main->SubPageBars->SubPageButton(QStringLiteral("CoverageSymbolsButtonPnl"));
     QTest::mouseClick(Button, Qt::LeftButton);
     TStringGrid* Hedge = Main->CoveragePage->HedgeSymbolsGrid();
     ASSERT_TRUE(Rebuild(Hedge, [&] { return Hedge->RowCount() == 21 && !Hedge->Cells(0, 1).isEmpty(); }));
@@ -403,7 +404,8 @@ TEST_F(MainWindowTest, AQuoteWithoutTimeOrForAnUnknownSymbolChangesNothing) {
 TEST_F(MainSymbolsTest, TheAdministratorsSymbolsGridShowsEverySymbolsSettings) {
     ASSERT_TRUE(LoginToDemo());
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
-    QTest::mouseClick(Main->SubPageButton(QStringLiteral("AdminSymbolsButtonPnl")), Qt::LeftButton);
+    QTest::mouseClick(Main->SubPageBars->SubPageButton(QStringLiteral("AdminSymbolsButtonPnl")),
+                      Qt::LeftButton);
     TStringGrid* Admin = Page().AdminSymbolsGrid();
     ASSERT_TRUE(Rebuild(Admin, [&] { return Admin->RowCount() == 21 && !Admin->Cells(0, 1).isEmpty(); }));
     const TSymbols& Symbols = *Main->Data->Symbols();

@@ -43,6 +43,7 @@
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/windows/SystemMessage.h"
 #include "grids/ServerGridFill.h"
+#include "main/SubPageBars.h"
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/TradeActions.h"
@@ -270,7 +271,7 @@ public:
         if (Main->ActiveTab() != 6)
             QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
                               Main->BookmarksTabSet->tabRect(6).center());
-        QTest::mouseClick(Main->SubPageButton(QLatin1String(Button)), Qt::LeftButton);
+        QTest::mouseClick(Main->SubPageBars->SubPageButton(QLatin1String(Button)), Qt::LeftButton);
         // A list the page asked for is drawn on the tick after it arrived.
         for (int Try = 0; Try < 15; ++Try) {
             Clock->Advance(2100);
