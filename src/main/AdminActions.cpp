@@ -1,8 +1,8 @@
-// The main window's openers of the administration's small windows: manager information, About,
-// add quote, the data-processing mode, the period list of the risk desk, the option type names,
-// the server plug-in window and the account group deletion.
+// The openers of the administration's small windows: manager information, About, add quote, the
+// data-processing mode, the option type names, the server plug-in window, the account group
+// deletion, the group, manager and option settings editors and the settings menu's dialogs.
 
-#include "main/Main.h"
+#include "main/AdminActions.h"
 
 #include "admin/About.h"
 #include "admin/AddQuote.h"
@@ -16,13 +16,17 @@
 #include "admin/ServerPlugin.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
+#include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
-#include "connections/BrokerSettings.h"
-#include "connections/login/ChangePasswordForm.h"
-#include "connections/Connections.h"
 #include "NetworkLayer/Unit_Server.h"
+#include "connections/BrokerSettings.h"
+#include "connections/Connections.h"
+#include "connections/login/ChangePasswordForm.h"
+#include "connections/login/CommonSettingsForm.h"
+#include "model/Structure_Data.h"
+#include "model/nlOptionSettingsList.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
@@ -30,14 +34,26 @@
 #include <QPainter>
 #include <QPushButton>
 
-void TMainForm::CreateAdminActions() {
-    connect(AClientInfo, &QAction::triggered, this, [this] { AClientInfoExecute(); });
-    connect(NAbortSettings, &QAction::triggered, this, [this] { NAbortSettingsClick(); });
-    if (QAction* AddQuote = ActionByName(QStringLiteral("AAddQuote")))
+TAdminActions::TAdminActions(TPageContext& Context, TAdminReferencePages& ReferencePages,
+                             TAdminServerPages& ServerPages, TLinks Links, THooks Hooks)
+    : FContext(Context), FReferencePages(ReferencePages), FServerPages(ServerPages), FLinks(std::move(Links)),
+      FHooks(std::move(Hooks)) {}
+
+TAdminActions::~TAdminActions() = default;
+
+void TAdminActions::CreateAdminActions() {
+    QWidget* Window = FContext.Window();
+    connect(FLinks.AClientInfo, &QAction::triggered, this, [this] { AClientInfoExecute(); });
+    connect(FLinks.NAbortSettings, &QAction::triggered, this, [this] { NAbortSettingsClick(); });
+    connect(FLinks.NEditPassword, &QAction::triggered, this, [this] { NEditPasswordClick(); });
+    connect(FLinks.NCommonSettins, &QAction::triggered, this, [this] { NCommonSettinsClick(); });
+    if (QAction* AddQuote = FLinks.AAddQuote)
         connect(AddQuote, &QAction::triggered, this, [this] { AAddQuoteExecute(); });
     // The data-processing settings button sits on the top bar beside the refresh button.
     // A picture, no text: its caption is the tool tip.
-    DataProcessingSettingsBtn = new QPushButton(PanelTopFooter);
+    QWidget* TopBar = FLinks.TopBar;
+    QPushButton* UpdateBtn = FLinks.UpdateBtn;
+    DataProcessingSettingsBtn = new QPushButton(TopBar);
     DataProcessingSettingsBtn->setObjectName(QStringLiteral("DataProcessingSettingsBtn"));
     {
         QPixmap Cog(16, 16);
@@ -57,25 +73,27 @@ void TMainForm::CreateAdminActions() {
     }
     DataProcessingSettingsBtn->setCursor(Qt::PointingHandCursor);
     DataProcessingSettingsBtn->setStyleSheet(UpdateBtn->styleSheet());
-    if (auto* Row = qobject_cast<QHBoxLayout*>(PanelTopFooter->layout()))
+    if (auto* Row = qobject_cast<QHBoxLayout*>(TopBar->layout()))
         Row->insertWidget(Row->indexOf(UpdateBtn) + 1, DataProcessingSettingsBtn);
-    connect(DataProcessingSettingsBtn, &QPushButton::clicked, this, [this] { DataProcessingSettingsBtnClick(); });
+    connect(DataProcessingSettingsBtn, &QPushButton::clicked, this,
+            [this] { DataProcessingSettingsBtnClick(); });
     // The option type names button of the options page.
-    auto* Names = new QPushButton(StatusBrokersPanel);
+    QWidget* ToolStrip = FLinks.AdminToolStrip;
+    auto* Names = new QPushButton(ToolStrip);
     Names->setObjectName(QStringLiteral("OptionsTypeNameBtn"));
     Names->setMinimumWidth(75);
     Names->setCursor(Qt::PointingHandCursor);
-    if (auto* Bar = qobject_cast<QHBoxLayout*>(StatusBrokersPanel->layout()))
+    if (auto* Bar = qobject_cast<QHBoxLayout*>(ToolStrip->layout()))
         Bar->insertWidget(Bar->count() - 1, Names);
     Names->hide();
-    AdministratorPages[10].ToolButtons << Names;
+    OptionsTypeNameBtn = Names;
     connect(Names, &QPushButton::clicked, this, [this] { OptionsTypeNameBtnClick(); });
-    for (QAction* Item : findChildren<QAction*>(QStringLiteral("DelGroupBrokerAllGroupGridMenuItem")))
+    for (QAction* Item : FLinks.DelGroupBrokerAllGroupGridMenuItems)
         connect(Item, &QAction::triggered, this, [this] { DelGroupBrokerAllGroupGridMenuItemClick(); });
     // The plug-ins grid's menu.
-    auto* PluginAdd = new QAction(this);
+    auto* PluginAdd = new QAction(Window);
     PluginAdd->setObjectName(QStringLiteral("PluginAddAction"));
-    auto* PluginEdit = new QAction(this);
+    auto* PluginEdit = new QAction(Window);
     PluginEdit->setObjectName(QStringLiteral("PluginEditAction"));
     connect(PluginAdd, &QAction::triggered, this, [this] { PluginAddActionExecute(); });
     connect(PluginEdit, &QAction::triggered, this, [this] { PluginEditActionExecute(); });
@@ -83,86 +101,85 @@ void TMainForm::CreateAdminActions() {
     CreateAdminEditorActions();
 }
 
-void TMainForm::AClientInfoExecute() {
-    ShowClientInfoForm(this, *this);
+void TAdminActions::AClientInfoExecute() {
+    ShowClientInfoForm(FContext.Window(), FContext.Session());
 }
 
-void TMainForm::NAbortSettingsClick() {
-    const TAboutForm::TVersion Version{VersionInfo.Major, VersionInfo.Minor, VersionInfo.Release,
-                                       VersionInfo.Build};
+void TAdminActions::NAbortSettingsClick() {
     ShowAboutForm(
-        this, BrokerSettings().About, Version,
+        FContext.Window(), BrokerSettings().About, FHooks.Version(),
         [this](const QString& Question, std::function<void(bool)> Answer) {
-            AskQuestion(Question, std::move(Answer));
+            FContext.AskQuestion(Question, std::move(Answer));
         },
         [this] { ClearSavedLogins(); });
 }
 
-void TMainForm::ClearSavedLogins() {
-    if (FProFile) {
-        if (TOptionsSection* Clients = FProFile->FindOptionsSection(QStringLiteral("ClientsConnected")))
+void TAdminActions::ClearSavedLogins() {
+    IMainForm& Session = FContext.Session();
+    if (TOptionsSection* ProFile = Session.ProFile()) {
+        if (TOptionsSection* Clients = ProFile->FindOptionsSection(QStringLiteral("ClientsConnected")))
             delete Clients;
-        if (TOption* Last = FProFile->FindOption(QStringLiteral("LastConnectedClient")))
+        if (TOption* Last = ProFile->FindOption(QStringLiteral("LastConnectedClient")))
             delete Last;
     }
     // The profile is written from the saved logins at close: they go too, or they would come back.
-    if (FConnections) {
-        const QList<TConnectionEntry> Entries = FConnections->ArrayConnections();
+    if (TConnections* Connections = Session.Connections()) {
+        const QList<TConnectionEntry> Entries = Connections->ArrayConnections();
         for (const TConnectionEntry& Entry : Entries)
-            FConnections->Delete(Entry.second.ManagerID, Entry.second.ServerName);
-        FConnections->LastConnectionKey.AssignDefaultValues();
+            Connections->Delete(Entry.second.ManagerID, Entry.second.ServerName);
+        Connections->LastConnectionKey.AssignDefaultValues();
     }
-    Note(QStringLiteral("ClearSavedLogins"));
+    FContext.Note(QStringLiteral("ClearSavedLogins"));
 }
 
-void TMainForm::AAddQuoteExecute() {
+// --- Settings menu ---
+
+// Both dialogs delete themselves when closed: they live on the heap, and the reference clears.
+void TAdminActions::NEditPasswordClick() {
+    IMainForm& Session = FContext.Session();
+    if (TChangePasswordForm* Form = CreateChangePasswordForm(Session, FContext.Window(), Session.UserID,
+                                                             Session.UserPassword, false, true))
+        Form->exec();
+}
+
+void TAdminActions::NCommonSettinsClick() {
+    FCommonSettingsForm = new TCommonSettingsForm(FContext.Session(), FContext.Window());
+    FCommonSettingsForm->exec();
+}
+
+void TAdminActions::AAddQuoteExecute() {
     // Only while a symbol is selected.
-    if (SelectedSymbol().isEmpty())
+    if (FContext.Session().SelectedSymbol().isEmpty())
         return;
-    ShowAddQuoteForm(this, *this);
+    ShowAddQuoteForm(FContext.Window(), FContext.Session());
 }
 
-void TMainForm::DataProcessingSettingsBtnClick() {
+void TAdminActions::DataProcessingSettingsBtnClick() {
     if (!DataProcessingMessageForm) {
-        DataProcessingMessageForm = new TDataProcessingMessageForm(this);
-        DataProcessingMessageForm->ModeInForce = [this] { return PaginationType; };
-        DataProcessingMessageForm->OnSave = [this](TPaginationType Mode) { ApplyPaginationType(Mode); };
+        DataProcessingMessageForm = new TDataProcessingMessageForm(FContext.Window());
+        DataProcessingMessageForm->ModeInForce = [this] { return FContext.Session().PaginationType; };
+        DataProcessingMessageForm->OnSave = [this](TPaginationType Mode) {
+            FHooks.ApplyPaginationType(Mode);
+        };
     }
     DataProcessingMessageForm->exec();
 }
 
-void TMainForm::ApplyPaginationType(TPaginationType Mode) {
-    UpdateAutomaticSort(true);
-    // The automatic mode is decided by the accounts loaded; it needs the new mode in force first.
-    PaginationType = Mode;
-    if (Mode == ptAuto)
-        AutoChangePagination();
-    else
-        ChangePagination(Mode == ptLocal, IsOnlineServerStatus());
-    FProfileState.PaginationType = Mode;
-    FProfileState.UseLocalPagination = LocalPagination;
-    if (FProFile)
-        SavePaginationTypeSettings(*FProFile, FProfileState);
-    UpdateBtn->setVisible(!LocalPagination);
-    if (!LocalPagination)
-        SignLoaderStartStop(false);
-    Note(QStringLiteral("ApplyPaginationType %1").arg(int(Mode)));
+void TAdminActions::OptionsTypeNameBtnClick() {
+    ShowOptionSettingAliasNameFrm(FContext.Window(), FContext.Session());
 }
 
-void TMainForm::OptionsTypeNameBtnClick() {
-    ShowOptionSettingAliasNameFrm(this, *this);
+void TAdminActions::PluginAddActionExecute() {
+    ShowServerPluginForm(FContext.Window(), FContext.Session(), fstAdd);
 }
 
-void TMainForm::PluginAddActionExecute() {
-    ShowServerPluginForm(this, *this, fstAdd);
+void TAdminActions::PluginEditActionExecute() {
+    FServerPages.PluginEditActionExecute();
 }
 
-void TMainForm::PluginEditActionExecute() {
-    ServerPages->PluginEditActionExecute();
-}
-
-void TMainForm::DelGroupBrokerAllGroupGridMenuItemClick() {
-    const int CurrentGroupID = AdminReferencePages->FCurrentGroupID;
+void TAdminActions::DelGroupBrokerAllGroupGridMenuItemClick() {
+    const int CurrentGroupID = FReferencePages.FCurrentGroupID;
+    Structure::TData* Data = FContext.Data();
     const Structure::TGroup* Group =
         Data && Data->Groups() ? Data->Groups()->GetByID(CurrentGroupID) : nullptr;
     if (!Group)
@@ -172,79 +189,76 @@ void TMainForm::DelGroupBrokerAllGroupGridMenuItemClick() {
                                  ? QStringLiteral("?") + Group->Name + QLatin1Char(' ') + cDMDeleteGroup
                                  : cDMDeleteGroup + QLatin1Char(' ') + Group->Name + QStringLiteral("?");
     const QString Message = Group->GroupIsDemo ? cDMDeleteDemoGroupMessage : cDMDeleteGroupMessage;
-    if (AskDeleteMessage(this, cDMDeleteGroup, Question, Message, false, 3000) != TDeleteMessageForm::mrOk)
+    if (AskDeleteMessage(FContext.Window(), cDMDeleteGroup, Question, Message, false, 3000) !=
+        TDeleteMessageForm::mrOk)
         return;
-    if (TServerRequests* Link = Server())
-        Link->Broker_DeleteGroup(GroupID, AnswerHandler(), mptMiddle, 1);
+    if (TServerRequests* Link = FContext.Server())
+        Link->Broker_DeleteGroup(GroupID, FContext.AnswerHandler(), mptMiddle, 1);
 }
 
 // --- The group, manager and option settings editors ---
 
-void TMainForm::CreateAdminEditorActions() {
-    auto OnAction = [this](const char* Name, std::function<void()> Run) {
-        if (QAction* A = ActionByName(QLatin1String(Name)))
+void TAdminActions::CreateAdminEditorActions() {
+    auto OnAction = [this](QAction* A, std::function<void()> Run) {
+        if (A)
             connect(A, &QAction::triggered, this, std::move(Run));
     };
-    auto OnButton = [this](QPushButton* B, const char* Action) {
+    // The page's button does what the action does, while the rights leave the action enabled.
+    auto OnButton = [this](QPushButton* B, QAction* A) {
         if (B)
-            connect(B, &QPushButton::clicked, this, [this, Action] {
-                if (QAction* A = ActionByName(QLatin1String(Action)); A && A->isEnabled())
+            connect(B, &QPushButton::clicked, this, [A] {
+                if (A && A->isEnabled())
                     A->trigger();
             });
     };
-    OnAction("ANewGroup", [this] { ANewGroupExecute(); });
-    OnAction("AEditGroup", [this] { AEditGroupExecute(); });
-    OnButton(AdminReferencePages->NewGroupBtn, "ANewGroup");
-    OnAction("ANewBroker", [this] { ANewBrokerExecute(); });
-    OnAction("AEditBroker", [this] { AEditBrokerExecute(); });
-    OnButton(AdminReferencePages->NewBrokerBtn, "ANewBroker");
-    if (QAction* Item = AdminReferencePages->EditbrokerBrokersMenuItem)
+    OnAction(FLinks.ANewGroup, [this] { ANewGroupExecute(); });
+    OnAction(FLinks.AEditGroup, [this] { AEditGroupExecute(); });
+    OnButton(FReferencePages.NewGroupBtn, FLinks.ANewGroup);
+    OnAction(FLinks.ANewBroker, [this] { ANewBrokerExecute(); });
+    OnAction(FLinks.AEditBroker, [this] { AEditBrokerExecute(); });
+    OnButton(FReferencePages.NewBrokerBtn, FLinks.ANewBroker);
+    if (QAction* Item = FReferencePages.EditbrokerBrokersMenuItem)
         connect(Item, &QAction::triggered, this, [this] { AEditBrokerExecute(); });
-    if (QPushButton* B = AdminReferencePages->NewOptionSettingsBtn)
-        connect(B, &QPushButton::clicked, this, [this] { ShowOptionSettingsOperationsFrm(this, *this, -1); });
-    OnAction("ModifyOptionSettingsAct", [this] { ModifyOptionSettingsActExecute(); });
+    if (QPushButton* B = FReferencePages.NewOptionSettingsBtn)
+        connect(B, &QPushButton::clicked, this,
+                [this] { ShowOptionSettingsOperationsFrm(FContext.Window(), FContext.Session(), -1); });
+    OnAction(FLinks.ModifyOptionSettingsAct, [this] { ModifyOptionSettingsActExecute(); });
 }
 
-void TMainForm::ANewGroupExecute() {
-    ShowNewGroupForm(this, *this, -1);
+void TAdminActions::ANewGroupExecute() {
+    ShowNewGroupForm(FContext.Window(), FContext.Session(), -1);
 }
 
-void TMainForm::AEditGroupExecute() {
+void TAdminActions::AEditGroupExecute() {
     // The group selected in the group list.
-    const int GroupID = AdminReferencePages->FCurrentGroupID;
+    const int GroupID = FReferencePages.FCurrentGroupID;
+    Structure::TData* Data = FContext.Data();
     if (Data && Data->Groups() && Data->Groups()->GetByID(GroupID))
-        ShowNewGroupForm(this, *this, GroupID);
+        ShowNewGroupForm(FContext.Window(), FContext.Session(), GroupID);
 }
 
-void TMainForm::ANewBrokerExecute() {
-    ShowNewBrokerForm(this, *this, -1);
+void TAdminActions::ANewBrokerExecute() {
+    ShowNewBrokerForm(FContext.Window(), FContext.Session(), -1);
 }
 
-void TMainForm::AEditBrokerExecute() {
+void TAdminActions::AEditBrokerExecute() {
     // The manager of the selected row of the manager list.
-    const int BrokerID = AdminReferencePages->CurrentBrokerID;
+    const int BrokerID = FReferencePages.CurrentBrokerID;
+    Structure::TData* Data = FContext.Data();
     if (!Data || !Data->Brokers() || !Data->Brokers()->GetByID(BrokerID))
         return;
-    ShowNewBrokerForm(this, *this, BrokerID, [this](int BrokerID, const QString& Password) {
-        CreateChangePasswordForm(*this, this, BrokerID, Password, false, true)->exec();
-    });
+    ShowNewBrokerForm(
+        FContext.Window(), FContext.Session(), BrokerID, [this](int BrokerID, const QString& Password) {
+            CreateChangePasswordForm(FContext.Session(), FContext.Window(), BrokerID, Password, false, true)
+                ->exec();
+        });
 }
 
-void TMainForm::ModifyOptionSettingsActExecute() {
+void TAdminActions::ModifyOptionSettingsActExecute() {
     // The record selected in the option settings list.
     const std::shared_ptr<TOptionsSettingsList> List = nlOptionSettingsList::OptionsSettingsList();
-    const qint64 ID = AdminReferencePages->CurrentOptionSettingsID;
+    const qint64 ID = FReferencePages.CurrentOptionSettingsID;
     if (ID < 0 || !List || !List->IsContains(ID))
         return;
-    ShowOptionSettingsOperationsFrm(this, *this, ID);
-}
-
-// --- The server pages' heads after the rights ---
-
-void TMainForm::RefreshMainSettingsGridHead() {
-    ServerPages->RefreshMainSettingsGridHead();
-}
-
-void TMainForm::RedrawPrototypeServerGrid() {
-    ServerPages->RedrawPrototypeServerGrid();
+    ShowOptionSettingsOperationsFrm(FContext.Window(), FContext.Session(), ID);
 }

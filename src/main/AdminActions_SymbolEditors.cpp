@@ -1,8 +1,8 @@
-// The main window's openers of the symbol editor (new symbol from its action and the administrator
-// symbols page's button, change from the symbols tab's menu for the selected symbol) and of the
-// quote history import (the symbols page's archive button).
+// The openers of the symbol editor (new symbol from its action and the administrator symbols page's
+// button, change from the symbols tab's menu for the selected symbol), of the symbol group and
+// holiday editors, and of the quote history import (the symbols page's archive button).
 
-#include "main/Main.h"
+#include "main/AdminActions.h"
 
 #include "admin/AddSymbol.h"
 #include "admin/HolidayOperations.h"
@@ -10,7 +10,7 @@
 #include "admin/UpdateArchive.h"
 
 #include "main/pages/AdminReferencePages.h"
-#include "main/pages/SymbolsPage.h"
+#include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"
 #include "platform/grid/StringGrid.h"
@@ -18,28 +18,28 @@
 #include <QAction>
 #include <QPushButton>
 
-void TMainForm::CreateSymbolEditorActions() {
-    if (QAction* NewSymbol = ActionByName(QStringLiteral("ANewSymbol"))) {
+void TAdminActions::CreateSymbolEditorActions() {
+    if (QAction* NewSymbol = FLinks.ANewSymbol) {
         connect(NewSymbol, &QAction::triggered, this, [this] {
-            if (IsServerConnected())
-                ShowAddSymbol(this, *this, QString());
+            if (FContext.IsServerConnected())
+                ShowAddSymbol(FContext.Window(), FContext.Session(), QString());
         });
-        connect(AdminReferencePages->NewSymbolBtn, &QPushButton::clicked, NewSymbol, &QAction::trigger);
+        connect(FReferencePages.NewSymbolBtn, &QPushButton::clicked, NewSymbol, &QAction::trigger);
     }
     // Changing needs a selected symbol and the connection.
-    for (QAction* Change : {AEditSymbol, AChangeSymbol})
+    for (QAction* Change : {FLinks.AEditSymbol, FLinks.AChangeSymbol})
         connect(Change, &QAction::triggered, this, [this] {
-            const QString Name = SelectedSymbol();
-            if (!Name.isEmpty() && IsServerConnected())
-                ShowAddSymbol(this, *this, Name);
+            const QString Name = FContext.Session().SelectedSymbol();
+            if (!Name.isEmpty() && FContext.IsServerConnected())
+                ShowAddSymbol(FContext.Window(), FContext.Session(), Name);
         });
     // Enabled while the server reports its quote archive available.
-    if (QPushButton* Button = AdminReferencePages->UpdateArchiveBtn) {
+    if (QPushButton* Button = FReferencePages.UpdateArchiveBtn) {
         Button->setEnabled(false);
         connect(Button, &QPushButton::clicked, this, [this] {
-            ShowUpdateArchive(this, *this,
-                              {[this] { return IsReloadArchiveFromFile; },
-                               [this](bool Value) { IsReloadArchiveFromFile = Value; }});
+            bool* Reload = FLinks.IsReloadArchiveFromFile;
+            ShowUpdateArchive(FContext.Window(), FContext.Session(),
+                              {[Reload] { return *Reload; }, [Reload](bool Value) { *Reload = Value; }});
         });
     }
     CreateSymbolGroupEditorActions();
@@ -58,38 +58,37 @@ int SelectedRowID(TStringGrid* Grid) {
 
 } // namespace
 
-void TMainForm::CreateSymbolGroupEditorActions() {
+void TAdminActions::CreateSymbolGroupEditorActions() {
     // The symbol group editor: new from its action and the symbol groups page's button, change for
     // the selected row while connected.
-    auto Connect = [this](const char* Action, QPushButton* Button, std::function<void()> Open) {
-        QAction* A = ActionByName(QLatin1String(Action));
+    auto Connect = [this](QAction* A, QPushButton* Button, std::function<void()> Open) {
         if (!A)
             return;
         connect(A, &QAction::triggered, this, Open);
         if (Button)
             connect(Button, &QPushButton::clicked, A, &QAction::trigger);
     };
-    Connect("ANewSymbolGroup", AdminReferencePages->NewSymbolGroupBtn,
-            [this] { ShowSymbolGroupOperations(this, *this, -1); });
-    Connect("AModifySymbolGroup", nullptr, [this] {
-        if (!IsServerConnected()) {
-            ShowNotice(cCUTnoConnectToServer, 5000, false);
+    Connect(FLinks.ANewSymbolGroup, FReferencePages.NewSymbolGroupBtn,
+            [this] { ShowSymbolGroupOperations(FContext.Window(), FContext.Session(), -1); });
+    Connect(FLinks.AModifySymbolGroup, nullptr, [this] {
+        if (!FContext.IsServerConnected()) {
+            FContext.ShowNotice(cCUTnoConnectToServer, 5000, false);
             return;
         }
-        if (const int ID = SelectedRowID(AdministratorPages[5].Grid); ID >= 0)
-            ShowSymbolGroupOperations(this, *this, ID);
+        if (const int ID = SelectedRowID(FReferencePages.SymbolGroupsGrid()); ID >= 0)
+            ShowSymbolGroupOperations(FContext.Window(), FContext.Session(), ID);
     });
     // The holiday editor likewise, from the holidays page.
-    Connect("NewHolidayAct", AdminReferencePages->NewHolidayBtn,
-            [this] { ShowHolidayOperations(this, *this, -1); });
-    Connect("ModifyHolidayAct", nullptr, [this] {
-        if (const int ID = SelectedRowID(AdministratorPages[6].Grid); ID >= 0)
-            ShowHolidayOperations(this, *this, ID);
+    Connect(FLinks.NewHolidayAct, FReferencePages.NewHolidayBtn,
+            [this] { ShowHolidayOperations(FContext.Window(), FContext.Session(), -1); });
+    Connect(FLinks.ModifyHolidayAct, nullptr, [this] {
+        if (const int ID = SelectedRowID(FReferencePages.HolidaysGrid()); ID >= 0)
+            ShowHolidayOperations(FContext.Window(), FContext.Session(), ID);
     });
 }
 
 // The quote history import, from the administrator symbols page's button.
-void TMainForm::SetUpdateArchiveBtnEnabled(bool Enabled) {
-    if (QPushButton* Button = AdminReferencePages->UpdateArchiveBtn)
+void TAdminActions::SetUpdateArchiveBtnEnabled(bool Enabled) {
+    if (QPushButton* Button = FReferencePages.UpdateArchiveBtn)
         Button->setEnabled(Enabled);
 }

@@ -6,6 +6,7 @@
 #include "services/QBXConnection.h"
 #include "services/YaMetric.h"
 
+#include "main/AdminActions.h"
 #include "main/MainDialogs.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
@@ -121,9 +122,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CreateRightsControls();
     LinkAccountPages();
     LinkSymbolsPage();
-    CreateAdminActions();
-    CreateSymbolEditorActions();
-    CreateSymbolListCsvActions();
+    MakeAdminActions();
     LinkReportsPage();
     LinkCoveragePage();
     RiskDeskPage->Create({ActionByName(QStringLiteral("AutoSizeRiskDeskDealsMI")),

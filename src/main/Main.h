@@ -75,6 +75,7 @@ class TCoveragePage;
 class TRiskDeskPage;
 class TAdminReferencePages;
 class TAdminServerPages;
+class TAdminActions;
 class TMainDialogs;
 struct TGridHead;
 class ITradeHost;
@@ -422,8 +423,6 @@ public:
     // The trade actions: new orders and position recovery, and the pane's order openers.
     std::unique_ptr<TTradeActions> TradeActions;
 
-    // --- Administration's small windows (Main_Admin.cpp) ---
-    QPushButton* DataProcessingSettingsBtn = nullptr;
     // The reports tab.
     std::unique_ptr<TReportsPage> ReportsPage;
     // The coverage pages of the risk-management tab.
@@ -434,6 +433,9 @@ public:
     std::unique_ptr<TAdminReferencePages> AdminReferencePages;
     // The administrator's server pages: monitor, main settings, journals, plug-ins, server lists.
     std::unique_ptr<TAdminServerPages> ServerPages;
+    // The openers of the administration's small windows and the actions wired to them; after the
+    // pages they use, so that they are freed first.
+    std::unique_ptr<TAdminActions> AdminActions;
 
     // What start-up, the connection state and shut-down did, in order (tests read it).
     QStringList Trace;
@@ -578,8 +580,6 @@ private:
     AutoTrading::TAutoTrading* AutoTradingThreads() const { return FAutoTrading.get(); }
     // Where the binding files lie (the profile's folder).
     QString AutoTradingBindingsFolder() const;
-    void NEditPasswordClick();
-    void NCommonSettinsClick();
     void StartReceiveQuotesFromQBX();
 
     // --- Grid heads and column menus (Main_GridHeads.cpp) ---
@@ -600,36 +600,10 @@ private:
     static QString TabUsageEvent(int Index);
 
     // --- Administration's small windows (Main_Admin.cpp) ---
-    void CreateAdminActions();
-    // The symbol, symbol group and holiday editors and the quote history import (Main_SymbolEditors.cpp).
-    void CreateSymbolEditorActions();
-    void CreateSymbolGroupEditorActions();
-    // The symbol list as a CSV file (Main_SymbolListCsv.cpp).
-    void CreateSymbolListCsvActions();
-    void ExportToCSVBtnClick();
-    void ImportFromCSVBtnClick();
-    // The symbols any account of the main filter holds a position or pending order in.
-    QSet<QString> HeldSymbolNames() const;
-    void AClientInfoExecute();
-    void NAbortSettingsClick();
-    // Forgets every saved login (the About window's hidden button).
-    void ClearSavedLogins();
-    void AAddQuoteExecute();
-    void DataProcessingSettingsBtnClick();
+    // Their openers' object, handed the window's actions and controls.
+    void MakeAdminActions();
     // The data-processing mode chosen in its dialog, applied and saved.
     void ApplyPaginationType(TPaginationType Mode);
-    void OptionsTypeNameBtnClick();
-    // "Choose" of a risk-desk page's period menu: the period list for the page in view.
-    void PluginAddActionExecute();
-    void PluginEditActionExecute();
-    // The group, manager and option settings editors' actions and buttons.
-    void CreateAdminEditorActions();
-    void ANewGroupExecute();
-    void AEditGroupExecute();
-    void ANewBrokerExecute();
-    void AEditBrokerExecute();
-    void ModifyOptionSettingsActExecute();
-    void DelGroupBrokerAllGroupGridMenuItemClick();
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();
@@ -718,7 +692,6 @@ private:
     bool FIsLockMainContent = false;
     bool FNotificationShowing = false;
     QPointer<QDialog> FNotification;
-    QPointer<QDialog> FCommonSettingsForm;
     struct TMainPagingDeleter {
         void operator()(TMainPaging* Paging) const;
     };

@@ -1,0 +1,98 @@
+// The main window's side of the administration's small windows: their openers' object made and
+// handed the window's actions and controls, the data-processing mode its dialog chose applied to
+// the window's paging, and what the dispatchers ask of them.
+
+#include "main/Main.h"
+
+#include "main/AdminActions.h"
+#include "main/pages/AdminReferencePages.h"
+#include "main/pages/AdminServerPages.h"
+#include "main/pages/SymbolsPage.h"
+
+#include "ClientLayer/EnvirenmentSettings_V2.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QPushButton>
+
+void TMainForm::MakeAdminActions() {
+    TAdminActions::TLinks Links;
+    Links.AClientInfo = AClientInfo;
+    Links.NAbortSettings = NAbortSettings;
+    Links.NEditPassword = NEditPassword;
+    Links.NCommonSettins = NCommonSettins;
+    Links.AAddQuote = ActionByName(QStringLiteral("AAddQuote"));
+    Links.ANewSymbol = ActionByName(QStringLiteral("ANewSymbol"));
+    Links.AEditSymbol = AEditSymbol;
+    Links.AChangeSymbol = AChangeSymbol;
+    Links.ANewSymbolGroup = ActionByName(QStringLiteral("ANewSymbolGroup"));
+    Links.AModifySymbolGroup = ActionByName(QStringLiteral("AModifySymbolGroup"));
+    Links.NewHolidayAct = ActionByName(QStringLiteral("NewHolidayAct"));
+    Links.ModifyHolidayAct = ActionByName(QStringLiteral("ModifyHolidayAct"));
+    Links.ANewGroup = ActionByName(QStringLiteral("ANewGroup"));
+    Links.AEditGroup = ActionByName(QStringLiteral("AEditGroup"));
+    Links.ANewBroker = ActionByName(QStringLiteral("ANewBroker"));
+    Links.AEditBroker = ActionByName(QStringLiteral("AEditBroker"));
+    Links.ModifyOptionSettingsAct = ActionByName(QStringLiteral("ModifyOptionSettingsAct"));
+    Links.DelGroupBrokerAllGroupGridMenuItems =
+        findChildren<QAction*>(QStringLiteral("DelGroupBrokerAllGroupGridMenuItem"));
+    Links.TopBar = PanelTopFooter;
+    Links.UpdateBtn = UpdateBtn;
+    Links.AdminToolStrip = StatusBrokersPanel;
+    // The administrator symbols page's export and import buttons are made with the rights controls.
+    Links.ExportToCSVButtons = {findChild<QPushButton*>(QStringLiteral("ExportToCSVBtn")),
+                                SymbolsPage->ExportToCSVSymbolsBtn};
+    Links.ImportFromCSVBtn = findChild<QPushButton*>(QStringLiteral("ImportFromCSVBtn"));
+    Links.IsReloadArchiveFromFile = &IsReloadArchiveFromFile;
+    TAdminActions::THooks Hooks;
+    Hooks.Version = [this] {
+        return TAboutForm::TVersion{VersionInfo.Major, VersionInfo.Minor, VersionInfo.Release,
+                                    VersionInfo.Build};
+    };
+    Hooks.ApplyPaginationType = [this](TPaginationType Mode) { ApplyPaginationType(Mode); };
+    Hooks.ActiveTab = [this] { return ActiveTab(); };
+    Hooks.SetMainEnabled = [this](bool Enabled) {
+        if (QWidget* Central = centralWidget())
+            Central->setEnabled(Enabled);
+        if (QMenuBar* Menu = menuBar())
+            Menu->setEnabled(Enabled);
+    };
+    AdminActions = std::make_unique<TAdminActions>(*FPageContext, *AdminReferencePages, *ServerPages,
+                                                   std::move(Links), std::move(Hooks));
+    AdminActions->CreateAdminActions();
+    AdministratorPages[10].ToolButtons << AdminActions->OptionsTypeNameBtn;
+    AdminActions->CreateSymbolEditorActions();
+    AdminActions->CreateSymbolListCsvActions();
+}
+
+void TMainForm::ApplyPaginationType(TPaginationType Mode) {
+    UpdateAutomaticSort(true);
+    // The automatic mode is decided by the accounts loaded; it needs the new mode in force first.
+    PaginationType = Mode;
+    if (Mode == ptAuto)
+        AutoChangePagination();
+    else
+        ChangePagination(Mode == ptLocal, IsOnlineServerStatus());
+    FProfileState.PaginationType = Mode;
+    FProfileState.UseLocalPagination = LocalPagination;
+    if (FProFile)
+        SavePaginationTypeSettings(*FProFile, FProfileState);
+    UpdateBtn->setVisible(!LocalPagination);
+    if (!LocalPagination)
+        SignLoaderStartStop(false);
+    Note(QStringLiteral("ApplyPaginationType %1").arg(int(Mode)));
+}
+
+void TMainForm::SetUpdateArchiveBtnEnabled(bool Enabled) {
+    AdminActions->SetUpdateArchiveBtnEnabled(Enabled);
+}
+
+// --- The server pages' heads after the rights ---
+
+void TMainForm::RefreshMainSettingsGridHead() {
+    ServerPages->RefreshMainSettingsGridHead();
+}
+
+void TMainForm::RedrawPrototypeServerGrid() {
+    ServerPages->RedrawPrototypeServerGrid();
+}
