@@ -4,6 +4,7 @@
 
 #include "services/QBXConnection.h"
 
+#include "main/AdminActions.h"
 #include "main/MainAnalytics.h"
 #include "main/MainAutoTrading.h"
 #include "main/MainDialogs.h"
@@ -129,9 +130,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CreateRightsControls();
     LinkAccountPages();
     LinkSymbolsPage();
-    CreateAdminActions();
-    CreateSymbolEditorActions();
-    CreateSymbolListCsvActions();
+    MakeAdminActions();
     LinkReportsPage();
     LinkCoveragePage();
     RiskDeskPage->Create({ActionByName(QStringLiteral("AutoSizeRiskDeskDealsMI")),

@@ -70,6 +70,7 @@ class TRiskDeskPage;
 class TAdminReferencePages;
 class TAdminServerPages;
 class TSubPageBars;
+class TAdminActions;
 class TMainDialogs;
 class TMainStatusBar;
 struct TGridHead;
@@ -322,8 +323,6 @@ public:
     // The trade actions: new orders and position recovery, and the pane's order openers.
     std::unique_ptr<TTradeActions> TradeActions;
 
-    // --- Administration's small windows (Main_Admin.cpp) ---
-    QPushButton* DataProcessingSettingsBtn = nullptr;
     // The reports tab.
     std::unique_ptr<TReportsPage> ReportsPage;
     // The coverage pages of the risk-management tab.
@@ -334,6 +333,9 @@ public:
     std::unique_ptr<TAdminReferencePages> AdminReferencePages;
     // The administrator's server pages: monitor, main settings, journals, plug-ins, server lists.
     std::unique_ptr<TAdminServerPages> ServerPages;
+    // The openers of the administration's small windows and the actions wired to them; after the
+    // pages they use, so that they are freed first.
+    std::unique_ptr<TAdminActions> AdminActions;
 
     // What start-up, the connection state and shut-down did, in order (tests read it).
     QStringList Trace;
@@ -428,8 +430,6 @@ private:
         QString Comment;
     } VersionInfo;
 
-    void NEditPasswordClick();
-    void NCommonSettinsClick();
     void StartReceiveQuotesFromQBX();
 
     // --- Grid heads and column menus (Main_GridHeads.cpp) ---
@@ -444,36 +444,10 @@ private:
     void TradingDialogsInitLang();
 
     // --- Administration's small windows (Main_Admin.cpp) ---
-    void CreateAdminActions();
-    // The symbol, symbol group and holiday editors and the quote history import (Main_SymbolEditors.cpp).
-    void CreateSymbolEditorActions();
-    void CreateSymbolGroupEditorActions();
-    // The symbol list as a CSV file (Main_SymbolListCsv.cpp).
-    void CreateSymbolListCsvActions();
-    void ExportToCSVBtnClick();
-    void ImportFromCSVBtnClick();
-    // The symbols any account of the main filter holds a position or pending order in.
-    QSet<QString> HeldSymbolNames() const;
-    void AClientInfoExecute();
-    void NAbortSettingsClick();
-    // Forgets every saved login (the About window's hidden button).
-    void ClearSavedLogins();
-    void AAddQuoteExecute();
-    void DataProcessingSettingsBtnClick();
+    // Their openers' object, handed the window's actions and controls.
+    void MakeAdminActions();
     // The data-processing mode chosen in its dialog, applied and saved.
     void ApplyPaginationType(TPaginationType Mode);
-    void OptionsTypeNameBtnClick();
-    // "Choose" of a risk-desk page's period menu: the period list for the page in view.
-    void PluginAddActionExecute();
-    void PluginEditActionExecute();
-    // The group, manager and option settings editors' actions and buttons.
-    void CreateAdminEditorActions();
-    void ANewGroupExecute();
-    void AEditGroupExecute();
-    void ANewBrokerExecute();
-    void AEditBrokerExecute();
-    void ModifyOptionSettingsActExecute();
-    void DelGroupBrokerAllGroupGridMenuItemClick();
 
     // --- Rights (Main_Rights.cpp) ---
     void ApplyCheckBoxColumnRights();
@@ -539,7 +513,6 @@ private:
     std::mutex FQuoteThreadLock;
     std::unique_ptr<TSingleInstanceBlock> FInstanceBlock;
     TTimer* StartTimer = nullptr;
-    QPointer<QDialog> FCommonSettingsForm;
     bool FClosed = false;
     bool FDestroying = false;
     std::unique_ptr<TOptionsSection> FProFile;

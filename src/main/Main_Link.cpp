@@ -25,8 +25,6 @@
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/BrokerSettings.h"
 #include "connections/UserProfile.h"
-#include "connections/login/ChangePasswordForm.h"
-#include "connections/login/CommonSettingsForm.h"
 #include "connections/windows/SystemMessage.h"
 #include "platform/grid/StringGrid.h"
 
@@ -171,19 +169,6 @@ void TMainForm::EnableRestoreAccountsLoadBtn() {
 
 void TMainForm::OpenJournalFile(int FileIndex) {
     ServerPages->OpenJournalFile(FileIndex);
-}
-
-// --- Settings menu ---
-
-// Both dialogs delete themselves when closed: they live on the heap, and the reference clears.
-void TMainForm::NEditPasswordClick() {
-    if (TChangePasswordForm* Form = CreateChangePasswordForm(*this, this, UserID, UserPassword, false, true))
-        Form->exec();
-}
-
-void TMainForm::NCommonSettinsClick() {
-    FCommonSettingsForm = new TCommonSettingsForm(*this, this);
-    FCommonSettingsForm->exec();
 }
 
 // --- Notices ---

@@ -78,8 +78,6 @@ void TMainForm::CreateMenus() {
     connect(FeedBackMI, &QAction::triggered, this, [this] { Analytics->FeedBackBtnClick(); });
     connect(ADisconnect, &QAction::triggered, this, [this] { ADisconnectExecute(); });
     connect(AHelp, &QAction::triggered, this, [this] { AHelpExecute(); });
-    connect(NEditPassword, &QAction::triggered, this, [this] { NEditPasswordClick(); });
-    connect(NCommonSettins, &QAction::triggered, this, [this] { NCommonSettinsClick(); });
 
     PPSettings = new QMenu(this);
     PPSettings->setObjectName(QStringLiteral("PPSettings"));

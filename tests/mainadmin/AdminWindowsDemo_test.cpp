@@ -10,6 +10,7 @@
 #include "admin/DeleteAccountMessage.h"
 #include "admin/OptionSettingAliasName.h"
 #include "admin/ResultOperation.h"
+#include "main/AdminActions.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/SymbolsPage.h"
 
@@ -56,9 +57,10 @@ TEST_F(MainAdminTest, MenuItemsAndButtonsOpenTheirWindows) {
     EXPECT_TRUE(OnModal(
         "TAboutForm", [&] { Main->NAbortSettings->trigger(); },
         [](QWidget* W) { EXPECT_EQ(W->windowTitle(), cMFAbout); }, QStringLiteral("about")));
-    ASSERT_TRUE(Main->DataProcessingSettingsBtn);
+    ASSERT_TRUE(Main->AdminActions->DataProcessingSettingsBtn);
     EXPECT_TRUE(OnModal(
-        "TDataProcessingMessageForm", [&] { QTest::mouseClick(Main->DataProcessingSettingsBtn, Qt::LeftButton); },
+        "TDataProcessingMessageForm",
+        [&] { QTest::mouseClick(Main->AdminActions->DataProcessingSettingsBtn, Qt::LeftButton); },
         [](QWidget* W) {
             auto* Form = static_cast<TDataProcessingMessageForm*>(W);
             EXPECT_EQ(Form->MarkerImage(ptLocal), 4); // this test's window pages locally
@@ -166,7 +168,8 @@ TEST_F(MainAdminTest, SavingTheServerModeShowsTheRefreshButton) {
     ASSERT_TRUE(LoginToDemo());
     EXPECT_FALSE(Main->UpdateBtn->isVisible());
     EXPECT_TRUE(OnModal(
-        "TDataProcessingMessageForm", [&] { QTest::mouseClick(Main->DataProcessingSettingsBtn, Qt::LeftButton); },
+        "TDataProcessingMessageForm",
+        [&] { QTest::mouseClick(Main->AdminActions->DataProcessingSettingsBtn, Qt::LeftButton); },
         [](QWidget* W) {
             auto* Form = static_cast<TDataProcessingMessageForm*>(W);
             QTest::mouseClick(Form->ServerRow.Label, Qt::LeftButton);

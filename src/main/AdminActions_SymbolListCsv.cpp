@@ -1,18 +1,18 @@
-// The main window's symbol list CSV commands: the export (administrator symbols page, and the
-// symbols tab with the quote columns) and the import window, with the test the import asks before
-// it deletes a symbol.
+// The symbol list CSV commands: the export (administrator symbols page, and the symbols tab with
+// the quote columns) and the import window, with the test the import asks before it deletes a
+// symbol.
 
-#include "main/Main.h"
+#include "main/AdminActions.h"
 
 #include "admin/SymbolListCsv.h"
 #include "admin/UpdateSymbolsList.h"
+#include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"
 #include "model/Structure_Data.h"
 #include "model/nlSymbolGroups.h"
 #include "platform/Desktop.h"
 
-#include <QMenuBar>
 #include <QPushButton>
 
 namespace {
@@ -25,58 +25,55 @@ const QString cSymbolsWithoutGroup = QStringLiteral("Exported without a symbol g
 
 } // namespace
 
-void TMainForm::CreateSymbolListCsvActions() {
-    for (const char* Name : {"ExportToCSVBtn", "ExportToCSVSymbolsBtn"})
-        if (auto* Button = findChild<QPushButton*>(QLatin1String(Name)))
+void TAdminActions::CreateSymbolListCsvActions() {
+    for (QPushButton* Button : FLinks.ExportToCSVButtons)
+        if (Button)
             connect(Button, &QPushButton::clicked, this, [this] { ExportToCSVBtnClick(); });
-    if (auto* Button = findChild<QPushButton*>(QStringLiteral("ImportFromCSVBtn")))
+    if (QPushButton* Button = FLinks.ImportFromCSVBtn)
         connect(Button, &QPushButton::clicked, this, [this] { ImportFromCSVBtnClick(); });
 }
 
-void TMainForm::ExportToCSVBtnClick() {
+void TAdminActions::ExportToCSVBtnClick() {
+    Structure::TData* Data = FContext.Data();
     if (!Data)
         return;
     // From the symbols tab the file carries the last quotes as well.
-    const bool WithQuotes = ActiveTab() == cSymbolsTab;
+    const bool WithQuotes = FHooks.ActiveTab() == cSymbolsTab;
     const QString Proposed = SymbolListCsv::ProposedSymbolCsvFileName(
-        WithQuotes ? cWCTSymbolsListWithQuotes : cWCTSymbolList, ServerName);
-    const QString FileName = Desktop::SaveFileName(this, QString(), Proposed, cCsvFilter);
+        WithQuotes ? cWCTSymbolsListWithQuotes : cWCTSymbolList, FContext.Session().ServerName);
+    const QString FileName = Desktop::SaveFileName(FContext.Window(), QString(), Proposed, cCsvFilter);
     if (FileName.isEmpty())
         return;
     const std::shared_ptr<TSymbolGroups> Groups = nlSymbolGroups::SymbolGroups();
     const SymbolListCsv::TSymbolCsvExport Result =
         SymbolListCsv::ExportSymbolListToCSV(FileName, Data->Symbols(), Groups.get(), WithQuotes);
     if (!Result.Ok) {
-        ShowNotice(cSMTServerError + QLatin1Char('\n') + Result.Error, cNoticeMs, false);
+        FContext.ShowNotice(cSMTServerError + QLatin1Char('\n') + Result.Error, cNoticeMs, false);
         return;
     }
     QString Text = cSMSSuccess;
     if (!Result.SymbolsWithoutGroup.isEmpty())
         Text += QLatin1Char('\n') + cSymbolsWithoutGroup + QLatin1Char(' ') +
                 Result.SymbolsWithoutGroup.join(QStringLiteral(", "));
-    ShowNotice(Text, cNoticeMs, false);
+    FContext.ShowNotice(Text, cNoticeMs, false);
 }
 
-void TMainForm::ImportFromCSVBtnClick() {
-    const QString FileName = Desktop::OpenFileName(this, QString(), QString(), cCsvFilter);
+void TAdminActions::ImportFromCSVBtnClick() {
+    const QString FileName = Desktop::OpenFileName(FContext.Window(), QString(), QString(), cCsvFilter);
     if (FileName.isEmpty())
         return;
     TUpdateSymbolsListFrm::THooks Hooks;
     Hooks.HeldSymbols = [this] { return HeldSymbolNames(); };
-    Hooks.IsSuperManager = [this] { return IsSuperManager(); };
+    Hooks.IsSuperManager = [this] { return FContext.IsSuperManager(); };
     // The import window stays usable while everything behind it waits.
-    Hooks.SetMainEnabled = [this](bool Enabled) {
-        if (QWidget* Central = centralWidget())
-            Central->setEnabled(Enabled);
-        if (QMenuBar* Menu = menuBar())
-            Menu->setEnabled(Enabled);
-    };
-    ShowUpdateSymbolsList(this, *this, FileName, std::move(Hooks));
+    Hooks.SetMainEnabled = FHooks.SetMainEnabled;
+    ShowUpdateSymbolsList(FContext.Window(), FContext.Session(), FileName, std::move(Hooks));
 }
 
 // One walk over the accounts, not one per symbol: an import may delete thousands.
-QSet<QString> TMainForm::HeldSymbolNames() const {
+QSet<QString> TAdminActions::HeldSymbolNames() const {
     QSet<QString> Names;
+    const Structure::TData* Data = FContext.Data();
     const Structure::TMainFilter* Accounts = Data ? Data->MainFilter() : nullptr;
     for (int I = 0; Accounts && I < Accounts->Count(); ++I) {
         const Structure::TTrader* T = Accounts->GetTrader(I);
