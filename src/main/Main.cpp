@@ -7,6 +7,7 @@
 #include "services/YaMetric.h"
 
 #include "main/MainDialogs.h"
+#include "main/MainGridHeads.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
@@ -289,7 +290,7 @@ void TMainForm::StartTimerTimer() {
         ReportsPage->FillFilterCombos();
         CoveragePage->FillFilterCombos();
     });
-    Run([this] { StartupGridHead(); });
+    Run([this] { GridHeads->StartupGridHead(); });
     Run([this] {
         FProFile = std::make_unique<TOptionsSection>();
         SettingsFile = std::make_unique<TOptionsSection>();

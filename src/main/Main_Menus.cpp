@@ -2,6 +2,7 @@
 // the window-message hooks and the layout routines run on resize.
 
 #include "main/Main.h"
+#include "main/MainGridHeads.h"
 
 #include "services/FeedbackInformationForm.h"
 
@@ -156,7 +157,7 @@ void TMainForm::SetLang(QAction* Item) {
             LogError(QStringLiteral("TMainForm.SetLang"), QString::fromUtf8(E.what()));
         }
         InitLang();
-        GridHead();
+        GridHeads->GridHead();
         RiskDeskPage->MakeColumnHeadersRiskDeskSymbolsGrid();
         AccountPages->SetFilters();
         ViewTab(ActiveTab(), false);

@@ -2,6 +2,7 @@
 // that the constructor reads as the order of start-up.
 
 #include "main/Main.h"
+#include "main/MainGridHeads.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
@@ -372,4 +373,41 @@ void TMainForm::LinkCoveragePage() {
     Links.CoveragePositionsPopup = MenuByName(QStringLiteral("CoveragePositionsPopup"));
     Links.AutoSizeCoveragePositionsMI = findChild<QAction*>(QStringLiteral("AutoSizeCoveragePositionsMI"));
     CoveragePage->Create(Links);
+}
+
+// The grid heads and their popups, once the menus exist, and the profile's hooks of layouts and filters.
+void TMainForm::CreateGridMenus() {
+    GridHeads = std::make_unique<TMainGridHeads>(
+        *FPageContext, *this, TMainGridHeads::TPages{*ReportsPage, *PositionsPane, *RiskDeskPage},
+        TMainGridHeads::THooks{[this](const QString& Name) { return GridByName(Name); },
+                               [this](const QString& Name) { return MenuByName(Name); },
+                               [this] { return FProFile.get(); }, [this] { ApplyRowButtonColumnRights(); },
+                               [this] { ApplyCheckBoxColumnRights(); }});
+    GridHeads->CreateGridMenus();
+    FProfileState.LoadGridLayouts = [this](const TOptionsSection& Root) {
+        GridHeads->ApplyGridLayouts(&Root);
+    };
+    FProfileState.SaveGridLayouts = [this](TOptionsSection& Root) { GridHeads->SaveGridLayouts(Root); };
+    FProfileState.LoadFilters = [this](const TOptionsSection& Root) { ::LoadFilters(Root, Filters); };
+    FProfileState.SaveFilters = [this](TOptionsSection& Root) { ::SaveFilters(Root, Filters); };
+}
+
+void TMainForm::SaveGridLayouts(bool WasOnlyOptions) {
+    GridHeads->SaveGridLayouts(WasOnlyOptions);
+}
+
+void TMainForm::DrawTradeGridHead() {
+    GridHeads->DrawTradeGridHead();
+}
+
+void TMainForm::RedrawReportAccountGridHead() {
+    GridHeads->RedrawReportAccountGridHead();
+}
+
+void TMainForm::RedrawReportGroupGridHead() {
+    GridHeads->RedrawReportGroupGridHead();
+}
+
+void TMainForm::RedrawCurrentPositionsGridHead() {
+    GridHeads->RedrawCurrentPositionsGridHead();
 }
