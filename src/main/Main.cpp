@@ -8,6 +8,7 @@
 #include "main/MainAnalytics.h"
 #include "main/MainAutoTrading.h"
 #include "main/MainDialogs.h"
+#include "main/MainGridHeads.h"
 #include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/MainUpdate.h"
@@ -305,7 +306,7 @@ void TMainForm::StartTimerTimer() {
         ReportsPage->FillFilterCombos();
         CoveragePage->FillFilterCombos();
     });
-    Run([this] { StartupGridHead(); });
+    Run([this] { GridHeads->StartupGridHead(); });
     Run([this] {
         FProFile = std::make_unique<TOptionsSection>();
         SettingsFile = std::make_unique<TOptionsSection>();

@@ -73,7 +73,7 @@ class TSubPageBars;
 class TAdminActions;
 class TMainDialogs;
 class TMainStatusBar;
-struct TGridHead;
+class TMainGridHeads;
 class ITradeHost;
 class TMainAutoTrading;
 
@@ -300,10 +300,9 @@ public:
     bool IsServerConnected() override;
     TOpenedWindows& OpenedWindows() { return FOpenedWindows; }
 
-    // --- Grid heads and column menus (Main_GridHeads.cpp) ---
-    void GridHead();
-    // The profile's layouts over the heads, kept usable and within the rights.
-    void ApplyGridLayouts(const TOptionsSection* Root);
+    // --- Grid heads and column menus ---
+    // Every grid's head, the grids' popup menus and the profile's layouts over the heads.
+    std::unique_ptr<TMainGridHeads> GridHeads;
     TStringGrid* GridByName(const QString& Name) const;
     QMenu* MenuByName(const QString& Name) const;
     QAction* ActionByName(const QString& Name) const;
@@ -432,12 +431,6 @@ private:
 
     void StartReceiveQuotesFromQBX();
 
-    // --- Grid heads and column menus (Main_GridHeads.cpp) ---
-    // The start-up step: the heads and the columns hidden until the profile's layouts arrive.
-    void StartupGridHead();
-    void BuildGridHead(const TGridHead& Head);
-    void AutoSizeMenuClick(TStringGrid* Grid, TGridType GridType);
-    void GridPopupColumnClick(TGridType GridType, QAction* Item);
     // Options switched off (Main_TradingDialogs.cpp): the buy option window closes.
     void HideOptions();
     // A language change: the open trading dialogs take the new captions.
@@ -467,10 +460,8 @@ private:
     void CreateRightsControls();
     // An account tab's panel and its tool strip, which the account pages fill.
     QWidget* CreateAccountTab(const QString& Name, QWidget*& Tools);
-    static void KeepHeadUsable(TStringGrid* Grid);
     void SetActionRight(const QString& Name, bool Enabled, bool Visible, bool Recorded);
     void SetNamedVisible(const QString& Name, bool Visible);
-    bool FHeadsBuilt = false;
     // The grid of the page in view as a widget, or the window's content.
     QWidget* ActiveGridWidget();
     static void SetGridEnabled(TStringGrid* Grid, bool Enabled);

@@ -3,6 +3,7 @@
 
 #include "main/Main.h"
 #include "main/MainAnalytics.h"
+#include "main/MainGridHeads.h"
 #include "main/MainUpdate.h"
 #include "main/SubPageBars.h"
 
@@ -156,7 +157,7 @@ void TMainForm::SetLang(QAction* Item) {
             LogError(QStringLiteral("TMainForm.SetLang"), QString::fromUtf8(E.what()));
         }
         InitLang();
-        GridHead();
+        GridHeads->GridHead();
         RiskDeskPage->MakeColumnHeadersRiskDeskSymbolsGrid();
         AccountPages->SetFilters();
         ViewTab(ActiveTab(), false);

@@ -3,6 +3,7 @@
 
 #include "main/Main.h"
 #include "main/MainAnalytics.h"
+#include "main/MainGridHeads.h"
 #include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
@@ -412,4 +413,41 @@ void TMainForm::LinkCoveragePage() {
     Links.CoveragePositionsPopup = MenuByName(QStringLiteral("CoveragePositionsPopup"));
     Links.AutoSizeCoveragePositionsMI = findChild<QAction*>(QStringLiteral("AutoSizeCoveragePositionsMI"));
     CoveragePage->Create(Links);
+}
+
+// The grid heads and their popups, once the menus exist, and the profile's hooks of layouts and filters.
+void TMainForm::CreateGridMenus() {
+    GridHeads = std::make_unique<TMainGridHeads>(
+        *FPageContext, *this, TMainGridHeads::TPages{*ReportsPage, *PositionsPane, *RiskDeskPage},
+        TMainGridHeads::THooks{[this](const QString& Name) { return GridByName(Name); },
+                               [this](const QString& Name) { return MenuByName(Name); },
+                               [this] { return FProFile.get(); }, [this] { ApplyRowButtonColumnRights(); },
+                               [this] { ApplyCheckBoxColumnRights(); }});
+    GridHeads->CreateGridMenus();
+    FProfileState.LoadGridLayouts = [this](const TOptionsSection& Root) {
+        GridHeads->ApplyGridLayouts(&Root);
+    };
+    FProfileState.SaveGridLayouts = [this](TOptionsSection& Root) { GridHeads->SaveGridLayouts(Root); };
+    FProfileState.LoadFilters = [this](const TOptionsSection& Root) { ::LoadFilters(Root, Filters); };
+    FProfileState.SaveFilters = [this](TOptionsSection& Root) { ::SaveFilters(Root, Filters); };
+}
+
+void TMainForm::SaveGridLayouts(bool WasOnlyOptions) {
+    GridHeads->SaveGridLayouts(WasOnlyOptions);
+}
+
+void TMainForm::DrawTradeGridHead() {
+    GridHeads->DrawTradeGridHead();
+}
+
+void TMainForm::RedrawReportAccountGridHead() {
+    GridHeads->RedrawReportAccountGridHead();
+}
+
+void TMainForm::RedrawReportGroupGridHead() {
+    GridHeads->RedrawReportGroupGridHead();
+}
+
+void TMainForm::RedrawCurrentPositionsGridHead() {
+    GridHeads->RedrawCurrentPositionsGridHead();
 }

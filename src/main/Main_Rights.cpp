@@ -107,6 +107,14 @@ const char* const ActionNames[] = {
 
 } // namespace
 
+TStringGrid* TMainForm::GridByName(const QString& Name) const {
+    return findChild<TStringGrid*>(Name);
+}
+
+QMenu* TMainForm::MenuByName(const QString& Name) const {
+    return findChild<QMenu*>(Name);
+}
+
 QAction* TMainForm::ActionByName(const QString& Name) const {
     for (QAction* A : findChildren<QAction*>(Name))
         if (!A->menu())

@@ -4,6 +4,7 @@
 
 #include "main/Main_fixture.h"
 
+#include "main/MainGridHeads.h"
 #include "main/pages/AdminServerPages.h"
 
 #include "ClientLayer/Captions.h"
@@ -21,7 +22,7 @@ class AdminServerRequestsTest : public MainWindowTest {
 protected:
     AdminServerRequestsTest() {
         Create();
-        Main->GridHead();
+        Main->GridHeads->GridHead();
         Main->show(); // questions are asked over a window on screen
         Link = AttachLink();
         Main->SetOnlineStatus();

@@ -257,7 +257,7 @@ TEST_F(ApplyRights, HiddenCheckBoxesLeaveNoChoiceBehind) {
     GiveRights(1, {214});
     Main->ProfileState()->SaveGridLayouts(Root);
     GiveRights(1, {});
-    Main->ApplyGridLayouts(&Root);
+    Main->GridHeads->ApplyGridLayouts(&Root);
     EXPECT_TRUE(Trade->IsHiddenColumn(0));
     EXPECT_TRUE(Main->PositionsPane->Grid()->IsHiddenColumn(Main->PositionsPane->Grid()->AllColCount() - 1));
     EXPECT_EQ(Trade->Tag, Trade->NumHiddenColumns());

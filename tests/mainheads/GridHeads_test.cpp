@@ -156,7 +156,7 @@ protected:
         // Every right, so no rights rule hides a column of the heads.
         QList<int> All;
         GiveRights(99, {201, 202, 203, 204, 206, 207, 211, 212, 213, 214, 215, 216, 217, 218, 219, 221});
-        Main->GridHead();
+        Main->GridHeads->GridHead();
     }
     TStringGrid* Grid(const char* Name) { return Main->GridByName(QLatin1String(Name)); }
 };
@@ -416,7 +416,7 @@ TEST_F(GridHeads, ALayoutOfAnotherVersionStillGivesAWholeHead) {
         Column->AddOption(QStringLiteral("Visible"), true);
     }
 
-    Main->ApplyGridLayouts(&Root);
+    Main->GridHeads->ApplyGridLayouts(&Root);
     TStringGrid* Report = Grid("ReportTradeGrid");
     EXPECT_EQ(Report->AllColCount(), 17);
     EXPECT_TRUE(Report->IsHiddenColumn(ColumnByHeader(Report, QStringLiteral("Number"))));
@@ -428,12 +428,26 @@ TEST_F(GridHeads, ALayoutOfAnotherVersionStillGivesAWholeHead) {
     EXPECT_EQ(Grid("SymbolsGrid")->Tag, 0);
 }
 
+// Also after start-up, which replaces the profile the rebuild keeps the columns in.
 TEST_F(GridHeads, ALanguageChangeKeepsTheColumnsTheManagerChose) {
-    TStringGrid* Trade = Grid("TradeGrid");
-    ClickColumn(Main->MenuByName(QStringLiteral("ColumnsTradeMenuItem")), QStringLiteral("Deals"));
     WriteLanguage(QStringLiteral("de"), {{"cWCTDeals", "Geschäfte"}});
-    SwitchLanguage(QStringLiteral("de"));
-    EXPECT_TRUE(Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Geschäfte"))));
+    for (const bool StartedUp : {false, true}) {
+        SCOPED_TRACE(StartedUp ? "after start-up" : "before start-up");
+        if (StartedUp) {
+            RestoreDefaultCaptions();
+            CurrLang = QStringLiteral("en");
+            Create();
+            Main->StartTimerTimer();
+            GiveRights(99, {201, 202, 203, 204, 206, 207, 211, 212, 213, 214, 215, 216, 217, 218, 219, 221});
+        }
+        // The profile start-up loads may hide the column: the click turns it either way.
+        TStringGrid* Trade = Grid("TradeGrid");
+        const bool Hidden = !Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Deals")));
+        ClickColumn(Main->MenuByName(QStringLiteral("ColumnsTradeMenuItem")), QStringLiteral("Deals"));
+        ASSERT_EQ(Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Deals"))), Hidden);
+        SwitchLanguage(QStringLiteral("de"));
+        EXPECT_EQ(Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Geschäfte"))), Hidden);
+    }
 }
 
 // A column hidden at first, shown from the "Columns" submenu, arrives wide enough for its head:
@@ -445,7 +459,7 @@ TEST_F(GridHeads, AColumnShownFromTheMenuArrivesWideEnoughForItsHead) {
             SCOPED_TRACE(std::string(Caption) + (AutoArrange ? " auto" : " own widths"));
             Create();
             GiveRights(99, {201, 202, 203, 204, 206, 207, 211, 212, 213, 214, 215, 216, 217, 218, 219, 221});
-            Main->GridHead();
+            Main->GridHeads->GridHead();
             Main->resize(1280, 800);
             Main->show();
             Main->SetActiveTab(2);

@@ -37,7 +37,7 @@ void MainHeadsTest::Create() {
     Main = std::make_unique<TMainForm>(Options);
     Main->resize(1280, 800);
     Main->InitLang();
-    Main->GridHead();
+    Main->GridHeads->GridHead();
 }
 
 MainHeadsTest::~MainHeadsTest() {
@@ -61,7 +61,7 @@ void MainHeadsTest::SwitchLanguage(const QString& Code) {
     CurrLang = Code;
     LoadLanguage(Code);
     Main->InitLang();
-    Main->GridHead();
+    Main->GridHeads->GridHead();
 }
 
 void MainHeadsTest::GiveRights(int ManagerID, std::initializer_list<int> Rights) {

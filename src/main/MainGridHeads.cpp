@@ -1,7 +1,7 @@
 // Grid heads and column menus: every grid's header row from the head table (GridHeadTable.h), the
 // grids' popup menus with "Auto arrange" and "Columns", and the saved layouts applied over the heads.
 
-#include "main/Main.h"
+#include "main/MainGridHeads.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
@@ -10,6 +10,7 @@
 #include "ClientLayer/ui/GridServices.h"
 #include "ClientLayer/ui/KelmTypes_Widgets.h"
 #include "main/GridHeadTable.h"
+#include "main/pages/PageContext.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/ReportsPage.h"
 #include "main/pages/RiskDeskPage.h"
@@ -41,25 +42,20 @@ const QString* const MonitorRows[] = {
 
 } // namespace
 
-TStringGrid* TMainForm::GridByName(const QString& Name) const {
-    return findChild<TStringGrid*>(Name);
-}
+TMainGridHeads::TMainGridHeads(TPageContext& Context, QWidget& Window, TPages Pages, THooks Hooks)
+    : QObject(&Window), FContext(Context), FWindow(Window), FPages(Pages), FHooks(std::move(Hooks)) {}
 
-QMenu* TMainForm::MenuByName(const QString& Name) const {
-    return findChild<QMenu*>(Name);
-}
-
-void TMainForm::CreateGridMenus() {
+void TMainGridHeads::CreateGridMenus() {
     for (const TGridHead& Head : GridHeadTable()) {
-        TStringGrid* Grid = GridByName(QLatin1String(Head.Grid));
+        TStringGrid* Grid = FHooks.GridByName(QLatin1String(Head.Grid));
         if (!Grid)
             continue;
         KeepColumnsArranged(Grid, Head.GridType);
         if (!Head.Popup)
             continue;
-        QMenu* Popup = MenuByName(QLatin1String(Head.Popup));
+        QMenu* Popup = FHooks.MenuByName(QLatin1String(Head.Popup));
         if (!Popup) {
-            Popup = new QMenu(this);
+            Popup = new QMenu(&FWindow);
             Popup->setObjectName(QLatin1String(Head.Popup));
         }
         Grid->PopupMenu = Popup;
@@ -89,59 +85,56 @@ void TMainForm::CreateGridMenus() {
     GridServices().ColumnClick = [this](TGridType GridType, QAction* Item) {
         GridPopupColumnClick(GridType, Item);
     };
-    GridServices().RefreshGrid = [this](TGridType GridType) { RefreshGrid(GridType); };
-    FProfileState.LoadGridLayouts = [this](const TOptionsSection& Root) { ApplyGridLayouts(&Root); };
-    FProfileState.SaveGridLayouts = [this](TOptionsSection& Root) { ::SaveGridLayouts(this, Root, false); };
-    FProfileState.LoadFilters = [this](const TOptionsSection& Root) { ::LoadFilters(Root, Filters); };
-    FProfileState.SaveFilters = [this](TOptionsSection& Root) { ::SaveFilters(Root, Filters); };
+    GridServices().RefreshGrid = [this](TGridType GridType) { FContext.RefreshGrid(GridType); };
 }
 
-void TMainForm::AutoSizeMenuClick(TStringGrid* Grid, TGridType GridType) {
+void TMainGridHeads::AutoSizeMenuClick(TStringGrid* Grid, TGridType GridType) {
     // The item ticked or unticked itself on the click.
     AutoSizeGridColumns(Grid, GridType);
     if (GridType == sGroups && Grid->SortSettings.Column >= 0)
         Grid->QSort();
 }
 
-void TMainForm::GridPopupColumnClick(TGridType GridType, QAction* Item) {
+void TMainGridHeads::GridPopupColumnClick(TGridType GridType, QAction* Item) {
     const TGridHead* Head = FindGridHead(GridType);
-    TStringGrid* Grid = Head ? GridByName(QLatin1String(Head->Grid)) : nullptr;
+    TStringGrid* Grid = Head ? FHooks.GridByName(QLatin1String(Head->Grid)) : nullptr;
     if (!Grid)
         return;
     ToggleColumnVisibility(Grid, Item, GridType);
     switch (Head->FollowUp) {
     case cfQueue:
-        RefreshOrAddQueueGrid(TGridType(Head->Code));
+        FContext.RefreshOrAddQueueGrid(TGridType(Head->Code));
         break;
     case cfMessage:
-        RefreshOnMessage(Head->Code);
+        FContext.Session().RefreshOnMessage(Head->Code);
         break;
     case cfHedgeAssets:
-        if (Data->MainFilter()->GetTraderByID(FPageContext->CurrentTraderID()))
-            RefreshOnMessage(Head->Code);
+        if (FContext.Data()->MainFilter()->GetTraderByID(FContext.CurrentTraderID()))
+            FContext.Session().RefreshOnMessage(Head->Code);
         break;
     case cfRiskDeskSymbols:
-        RefreshOrAddQueueGrid(sRiskDeskSymbols);
+        FContext.RefreshOrAddQueueGrid(sRiskDeskSymbols);
         break;
     case cfNone:
         break;
     }
 }
 
-void TMainForm::BuildGridHead(const TGridHead& Head) {
-    TStringGrid* Grid = GridByName(QLatin1String(Head.Grid));
+void TMainGridHeads::BuildGridHead(const TGridHead& Head) {
+    TStringGrid* Grid = FHooks.GridByName(QLatin1String(Head.Grid));
     if (!Grid)
         return;
     if (!Head.Fixed) {
         if (Head.GridType == sMainSettings)
-            RefreshMainSettingsGridHead();
+            FContext.Session().RefreshMainSettingsGridHead();
         if (Head.Queue)
-            RefreshOrAddQueueGrid(Head.GridType);
+            FContext.RefreshOrAddQueueGrid(Head.GridType);
         return;
     }
+    const bool UseBonuses = FContext.Session().UseBonuses;
     GridServices().UseBonuses = UseBonuses;
-    GridServices().UseOnlyOptions = UseOnlyOptions;
-    const std::vector<TGridHeadColumn> Columns = PresentColumns(Head, UseBonuses, UseOptions);
+    GridServices().UseOnlyOptions = FContext.UseOnlyOptions();
+    const std::vector<TGridHeadColumn> Columns = PresentColumns(Head, UseBonuses, FContext.UseOptions());
     Grid->BeginUpdate();
     Grid->UnHideColumnsAll();
     Grid->Clear();
@@ -167,21 +160,21 @@ void TMainForm::BuildGridHead(const TGridHead& Head) {
     }
     Grid->Tag = Grid->NumHiddenColumns();
     if (Head.ColumnsItem)
-        BuildColumnsMenu(Grid, MenuByName(QLatin1String(Head.ColumnsItem)), Head.GridType);
+        BuildColumnsMenu(Grid, FHooks.MenuByName(QLatin1String(Head.ColumnsItem)), Head.GridType);
     if (Head.GridType == sGroups && Grid->SortSettings.Column >= 0)
         Grid->QSort();
     Grid->EndUpdate();
     AutoSizeGridColumns(Grid, Head.GridType);
     if (Head.Queue)
-        RefreshOrAddQueueGrid(Head.GridType);
+        FContext.RefreshOrAddQueueGrid(Head.GridType);
 }
 
-void TMainForm::GridHead() {
+void TMainGridHeads::GridHead() {
     // The weights are written with the user's decimal separator, the captions in the language just loaded.
     FillDefaultColumnCoefficients();
     // A rebuild (a language change) keeps what the manager did to the columns since start.
     if (FHeadsBuilt)
-        ::SaveGridLayouts(this, *FProFile, false);
+        ::SaveGridLayouts(&FWindow, *FHooks.Profile(), false);
     for (const TGridHead& Head : GridHeadTable())
         if (Head.GridType != sPositions)
             BuildGridHead(Head);
@@ -190,35 +183,35 @@ void TMainForm::GridHead() {
     RedrawCurrentPositionsGridHead();
 }
 
-void TMainForm::DrawTradeGridHead() {
+void TMainGridHeads::DrawTradeGridHead() {
     BuildGridHead(*FindGridHead(sTrade));
-    ApplyCheckBoxColumnRights();
+    FHooks.ApplyCheckBoxColumnRights();
 }
 
-void TMainForm::RedrawReportAccountGridHead() {
+void TMainGridHeads::RedrawReportAccountGridHead() {
     BuildGridHead(*FindGridHead(sReportAccount));
 }
 
-void TMainForm::RedrawReportGroupGridHead() {
+void TMainGridHeads::RedrawReportGroupGridHead() {
     BuildGridHead(*FindGridHead(sReportGroup));
 }
 
-void TMainForm::RedrawCurrentPositionsGridHead() {
+void TMainGridHeads::RedrawCurrentPositionsGridHead() {
     BuildGridHead(*FindGridHead(sPositions));
-    ApplyGridLayouts(FProFile.get());
+    ApplyGridLayouts(FHooks.Profile());
 }
 
-void TMainForm::ApplyGridLayouts(const TOptionsSection* Root) {
-    LoadGridLayouts(this, Root);
+void TMainGridHeads::ApplyGridLayouts(const TOptionsSection* Root) {
+    LoadGridLayouts(&FWindow, Root);
     for (const TGridHead& Head : GridHeadTable())
-        if (TStringGrid* Grid = GridByName(QLatin1String(Head.Grid)))
+        if (TStringGrid* Grid = FHooks.GridByName(QLatin1String(Head.Grid)))
             KeepHeadUsable(Grid);
     // A layout saved under other rights never shows what the rights hide.
-    ApplyRowButtonColumnRights();
-    ApplyCheckBoxColumnRights();
+    FHooks.ApplyRowButtonColumnRights();
+    FHooks.ApplyCheckBoxColumnRights();
 }
 
-void TMainForm::KeepHeadUsable(TStringGrid* Grid) {
+void TMainGridHeads::KeepHeadUsable(TStringGrid* Grid) {
     // A layout that hides every column with a caption leaves nothing to work with: show them all.
     bool AnyShown = false;
     for (int C = 0; C < Grid->AllColCount() && !AnyShown; ++C)
@@ -230,26 +223,30 @@ void TMainForm::KeepHeadUsable(TStringGrid* Grid) {
     Grid->Tag = Grid->NumHiddenColumns();
 }
 
-void TMainForm::StartupGridHead() {
+void TMainGridHeads::StartupGridHead() {
     GridHead();
-    RiskDeskPage->MakeColumnHeadersRiskDeskSymbolsGrid();
+    FPages.RiskDesk.MakeColumnHeadersRiskDeskSymbolsGrid();
     // The start-up layout of the report, managers and positions grids, before the profile's own.
-    TStringGrid* ReportTradeGrid = ReportsPage->ReportTradeGrid();
+    TStringGrid* ReportTradeGrid = FPages.Reports.ReportTradeGrid();
     if (ReportTradeGrid->AllColCount() > 14)
         ReportTradeGrid->HideColumn(14);
     if (const int C = GetColumnIndexByCaption(ReportTradeGrid, cWCTTradePositionsFormCommission); C >= 0)
         ReportTradeGrid->HideColumn(C);
-    if (TStringGrid* Brokers = GridByName(QStringLiteral("BrokersGrid"));
+    if (TStringGrid* Brokers = FHooks.GridByName(QStringLiteral("BrokersGrid"));
         Brokers && Brokers->AllColCount() > 12)
         Brokers->HideColumn(12);
-    if (PositionsPane->Grid()->AllColCount() > 4)
-        PositionsPane->Grid()->HideColumn(4);
+    if (FPages.Positions.Grid()->AllColCount() > 4)
+        FPages.Positions.Grid()->HideColumn(4);
     for (TStringGrid* Grid :
-         {ReportTradeGrid, GridByName(QStringLiteral("BrokersGrid")), PositionsPane->Grid()})
+         {ReportTradeGrid, FHooks.GridByName(QStringLiteral("BrokersGrid")), FPages.Positions.Grid()})
         if (Grid)
             Grid->Tag = Grid->NumHiddenColumns();
 }
 
-void TMainForm::SaveGridLayouts(bool WasOnlyOptions) {
-    ::SaveGridLayouts(this, *FProFile, WasOnlyOptions);
+void TMainGridHeads::SaveGridLayouts(bool WasOnlyOptions) {
+    ::SaveGridLayouts(&FWindow, *FHooks.Profile(), WasOnlyOptions);
+}
+
+void TMainGridHeads::SaveGridLayouts(TOptionsSection& Root) {
+    ::SaveGridLayouts(&FWindow, Root, false);
 }
