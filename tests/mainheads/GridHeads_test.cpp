@@ -440,7 +440,8 @@ TEST_F(GridHeads, ALanguageChangeKeepsTheColumnsTheManagerChose) {
             Main->StartTimerTimer();
             GiveRights(99, {201, 202, 203, 204, 206, 207, 211, 212, 213, 214, 215, 216, 217, 218, 219, 221});
         }
-        // The profile start-up loads may hide the column: the click turns it either way.
+        // Start-up loads the profile the first window wrote at close: the click turns the column
+        // either way.
         TStringGrid* Trade = Grid("TradeGrid");
         const bool Hidden = !Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Deals")));
         ClickColumn(Main->MenuByName(QStringLiteral("ColumnsTradeMenuItem")), QStringLiteral("Deals"));
