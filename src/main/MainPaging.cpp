@@ -531,7 +531,7 @@ bool TMainPagingHost::IsProfitInMoney(TGridType GridType) {
 }
 
 QString TMainPagingHost::CountLinesText() {
-    const auto* Label = FPaging.FLinks.Window->findChild<QLabel*>(QStringLiteral("CountLinesLbl"));
+    const QLabel* Label = FPaging.FLinks.AccountPages.CountLinesLbl;
     return Label ? Label->text() : QString();
 }
 
@@ -602,7 +602,7 @@ void TMainPagingHost::SetPageBarCanChangePage(bool Value) {
 }
 
 void TMainPagingHost::SetCountLinesText(const QString& Text) {
-    if (auto* Label = FPaging.FLinks.Window->findChild<QLabel*>(QStringLiteral("CountLinesLbl")))
+    if (QLabel* Label = FPaging.FLinks.AccountPages.CountLinesLbl)
         Label->setText(Text);
 }
 

@@ -90,8 +90,6 @@ public:
         TCoveragePage& CoveragePage;
         // The profile's filter records the server pages are asked with.
         TProfileFilters& Filters;
-        // The window: the rows-per-page label is found under it by name.
-        QWidget* Window = nullptr;
         // The footer's panel the page bar goes into and that moves above the paged grid in view.
         QWidget* PaginatorPnl = nullptr;
         QLabel* AccountsCountLbl = nullptr;

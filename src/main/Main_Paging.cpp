@@ -38,7 +38,7 @@ void TMainForm::CreatePaging() {
     };
     Paging = std::make_unique<TMainPaging>(*FPageContext, *this,
                                            TMainPaging::TLinks{*AccountPages, *ReportsPage, *CoveragePage,
-                                                               Filters, this, PaginatorPnl, AccountsCountLbl,
+                                                               Filters, PaginatorPnl, AccountsCountLbl,
                                                                UpdateBtn, StatusBar->SmallRoundProgress},
                                            std::move(Hooks));
     IsServerPageLoading = [this] { return Paging && Paging->IsServerPageLoading(); };
