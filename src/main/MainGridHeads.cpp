@@ -40,10 +40,21 @@ const QString* const MonitorRows[] = {
     &cMGQuoteArchiveState, &cMGDatabasesState, &cMGCoverageState, &cMGServerVersion,    &cMGDBTradeVersion,
     &cMGDBQuotesVersion,   &cMGReloadArchive,  &cMSGRestartServer};
 
+// The heads that set the grids' shared column-menu hooks last; a later window's heads replace them.
+const TMainGridHeads* HooksOwner = nullptr;
+
 } // namespace
 
 TMainGridHeads::TMainGridHeads(TPageContext& Context, QWidget& Window, TPages Pages, THooks Hooks)
     : QObject(&Window), FContext(Context), FWindow(Window), FPages(Pages), FHooks(std::move(Hooks)) {}
+
+TMainGridHeads::~TMainGridHeads() {
+    if (HooksOwner != this)
+        return;
+    GridServices().ColumnClick = nullptr;
+    GridServices().RefreshGrid = nullptr;
+    HooksOwner = nullptr;
+}
 
 void TMainGridHeads::CreateGridMenus() {
     for (const TGridHead& Head : GridHeadTable()) {
@@ -86,6 +97,7 @@ void TMainGridHeads::CreateGridMenus() {
         GridPopupColumnClick(GridType, Item);
     };
     GridServices().RefreshGrid = [this](TGridType GridType) { FContext.RefreshGrid(GridType); };
+    HooksOwner = this;
 }
 
 void TMainGridHeads::AutoSizeMenuClick(TStringGrid* Grid, TGridType GridType) {

@@ -47,6 +47,8 @@ public:
     // Window: the main window, which owns the grids and the popups made here and whose grids the
     // layouts are saved from.
     TMainGridHeads(TPageContext& Context, QWidget& Window, TPages Pages, THooks Hooks);
+    // The grids' shared column-menu hooks point here: they go with this object.
+    ~TMainGridHeads() override;
 
     // The grids' popup menus and the hooks of the column menus; once, after the window's menus exist.
     void CreateGridMenus();

@@ -315,7 +315,8 @@ TEST_F(GridHeads, AutoArrangeSharesTheWidthByWeight) {
             const int C = G->RealColIndex(D);
             if (G->HasCheckBox(C, 0) || Kept[size_t(D)])
                 continue;
-            const double Expected = GetColumnCoefficient(G->Objects(C, 0).toInt(), Head->GridType) * Rest / FreeSum;
+            const double Expected =
+                GetColumnCoefficient(G->Objects(C, 0).toInt(), Head->GridType) * Rest / FreeSum;
             EXPECT_NEAR(G->ColWidths(D), Expected, 1.0) << G->Cells(C, 0).toStdString();
         }
         // Unticking "Auto arrange" hands the widths to the manager.
@@ -350,6 +351,20 @@ TEST_F(GridHeads, TheColumnsSubmenuShowsAndHidesColumns) {
     Main->ClearQueuedGrids();
     ClickColumn(Main->MenuByName(QStringLiteral("OnlineColumnsMI")), QStringLiteral("Email"));
     EXPECT_EQ(Main->QueuedGrids(), QList<TGridType>({sOnline}));
+}
+
+// A column menu of a grid outside the window (a dialog's, or a page built alone) outlives the
+// window whose heads handled the clicks: a click then does nothing instead of reaching freed heads.
+TEST_F(GridHeads, AColumnMenuClickedAfterTheWindowWentDoesNothing) {
+    ASSERT_TRUE(GridServices().ColumnClick);
+    Main.reset();
+    Pump();
+    QMenu Columns;
+    BuildColumnsMenuFromList({QStringLiteral("Login")}, &Columns, sOnline);
+    ASSERT_EQ(Columns.actions().size(), 1);
+    Columns.actions().first()->trigger();
+    EXPECT_FALSE(GridServices().ColumnClick);
+    EXPECT_FALSE(GridServices().RefreshGrid);
 }
 
 TEST_F(GridHeads, AGridWithCheckBoxesKeepsOneColumnBesideThem) {
