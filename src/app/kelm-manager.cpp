@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
         ApplyBranding(Main, Branding, ProgramFolder());
         if (!Start.Server.isEmpty())
             SetStartingServerAddress(Start.Server);
-        LoadSettingsLang(*Main.ProFile(), ProfilePath);
-        LoadSettingsServerIP(*Main.ProFile(), ProfilePath);
+        LoadSettingsLang(*Main.Window().ProFile(), ProfilePath);
+        LoadSettingsServerIP(*Main.Window().ProFile(), ProfilePath);
         Main.Analytics->IsNeedCreateYaMetric(Branding);
         // The end-to-end test's report folder.
         if (const QString Report = qEnvironmentVariable("KELM_E2E_REPORT"); !Report.isEmpty())

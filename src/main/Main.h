@@ -84,6 +84,9 @@ public:
     ~TMainForm() override;
 
     static TMainForm* Instance();
+    // The session as the decoders and dispatchers see it, and the window as the windows see it.
+    IMainForm& Session() { return *this; }
+    IMainWindow& Window() { return *this; }
 
     // --- Start-up and shut-down ---
     void StartTimerTimer();
@@ -92,28 +95,12 @@ public:
     void ResetAppMenuPictures();
 
     // --- Connection state ---
-    void ConnectToServerAndAuthorize(const TConnectingSettings& ConnectingSettings) override;
-    void StopReconnect() override;
     void ReconnectTimerTimer();
     void OnConnectToServer();
     void OnReconnect();
-    // Any thread: the link's reports; a report of an older link is ignored.
-    void OnServerDisconnect(TReceiver* Sender) override;
-    void OnServerConnect(TReceiver*) override {}
-    void SetConnectingStatus() override;
     void SetOfflineStatus();
     void ADisconnectExecute();
-    bool IsOnlineServerStatus() override;
     bool IsSuperManager() const { return UserID == SuperManagerID; }
-    // The connection object and the login module's view of the window.
-    std::shared_ptr<TServerInterAction> Connection() override { return FServer; }
-    void SetConnection(std::shared_ptr<TServerInterAction> Value) override;
-    // Ends the proxy-mode ask and the quote-proxy client (within a second).
-    void StopQuoteProxyThread() override;
-    void SetProxy() override;
-    bool IsMainFormVisible() override { return isVisible(); }
-    TConnections* Connections() override { return FConnections.get(); }
-    TKelmRijndael* PasswordCypher() override { return FPasswordCypher.get(); }
     TServerInterAction* Link() const { return FServer.get(); }
     bool ConnectionRunning() const;
     bool StartTimerEnabled() const;
@@ -188,13 +175,6 @@ public:
 
     // --- Filter records of the pages: read from the profile at start, written at close ---
     TProfileFilters Filters;
-    TFilterRegistration& FilterRegistration = Filters.FilterRegistration;
-    TFilterOnline& FilterOnline = Filters.FilterOnline;
-    TFilterTrade& FilterTrade = Filters.FilterTrade;
-    TFilterHedge& FilterHedge = Filters.FilterHedge;
-    TFilterHedgeSymbols& FilterHedgeSymbols = Filters.FilterHedgeSymbols;
-    TFilterCoveragePositions& FilterCoveragePositions = Filters.FilterCoveragePositions;
-    TFilterSearchFields& FilterSearchFields = Filters.SearchFields;
 
     // --- Fields of the main window ---
     std::unique_ptr<TServerMessages> ServerMess;
@@ -206,98 +186,8 @@ public:
     QString ProfileReadPath() const;
     QString ProfileWritePath() const;
 
-    // --- IMainForm ---
-    TServerRequests* Server() override;
-    void DisconnectServer() override;
-    ILockedWindows& LockedWindows() override { return FLockedWindows; }
-    IDialogs& Dialogs() override;
-    IServerPaginator* ServerPaginator() override;
-    IAutoTradingThread* FindAccountThread(int TraderID) override;
-    std::vector<IServerMessageWindow*> ServerMessageWindows() override {
-        return ServerMessageWindowsOf(this);
-    }
-    std::shared_ptr<IRefreshOnQuoteThread> RefreshOnQuoteThread() override;
-    void StartAutoTrading() override;
-    // The settings dialogs' view of the window.
-    TRequestAnswerHandler AnswerHandler() override { return ServerMess->AnswerHandler(); }
-    TUserProfileState* ProfileState() override { return &FProfileState; }
-    void RefreshAutoTrading() override;
-    void StopAutoTrading() override;
-    void EditAutoTradingAccounts(TAccountsAutoTradingSettings& Accounts) override;
-    void ChangePagination(bool Local, bool IsOnline) override;
-    void ShowNotice(const QString& Text, int HideDelayMs, bool Modal) override;
-    void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) override;
-    void OnAuthorizationFailed(TConnectingSettingsError ErrorCode) override;
-    void CloseAuthorizationForm() override;
-    void AfterReceivingServerName(const QString& ServerName) override;
-    void UpdateConnectionQBXPort(int RESTPort, const QString& ServerName) override;
-    // Asks the quote proxy off the main thread whether proxy mode is on; then
-    // StartReceiveQuotesFromQBX on the main thread.
-    void RequestProxyModeAndStartQuotes() override;
     // The quote-proxy client while quotes come from the quote proxy; none otherwise.
     std::unique_ptr<TQBXConnectionThread> QBXConnectionThread;
-    void RefreshOnMessage(int Code) override;
-    void RefreshOrAddQueueGrid(TGridType GridType) override;
-    void RefreshGrid(TGridType GridType) override;
-    bool IsSortFinished() override;
-    bool IsSortFinished(const TBaseMessage& Mess) override;
-    TGridType GetActivePaginationGridType() override;
-    void GoToPage(TGridType GridType, int Page) override;
-    TGridType ActiveTabGridType() override { return getGridTypeOnActiveTabIndex(ActiveTab()); }
-    void AllLinkTraderGroup(bool IsRelink) override;
-    void AllLinkTraderDeals() override;
-    void CheckPaginationMode() override;
-    // Account upkeep belongs to the account tabs.
-    void DeleteTrader(int TraderID) override;
-    void DeleteTraderServerPagination(int TraderID, int OldGroupID) override;
-    void DeleteAllPaginationPositionsForTrader(Structure::TTrader* Trader) override;
-    void SubscribeToAllSymbols() override;
-    void AddToJournalFileList(const QString& FileName, qint64 FileSize,
-                              Structure::TJournalStatus Status) override;
-    void OpenJournalFile(int FileIndex) override;
-    void SetOnlineStatus() override;
-    void ApplyRights() override;
-    void SetControlEnabled(TMainControl Control, bool Enabled) override;
-    void ChangeStateComponent(TMainControl Control) override;
-    void SetFeedBackMIEnabled(bool Enabled) override;
-    void SetUpdateArchiveBtnEnabled(bool Enabled) override;
-    void EnableRestoreAccountsLoadBtn() override;
-    void SetStatusPanelText(int Panel, const QString& Text) override;
-    void ResizeStatusBar() override;
-    void UpdateStatusBarServerTime() override;
-    void SetReportTradeButtonText(const QString&) override {}
-    int IsClientCmbItemIndex() override;
-    QString ReportTradeGroupsCmbText() override;
-    QString SelectedSymbol() override;
-    bool IsStatusSymbolsPanelVisible() override;
-    Structure::TAdditionalParametersSet AdditionalParametersSet() override { return Filters.AdditionalParameters0; }
-    void SetOptionsVisible() override;
-    void UseNewOptions() override;
-    void SetOnlyOptionsVisible(bool OldUseOnlyOptions) override;
-    void RememberHiddenSymbolColumns() override {}
-    void SaveGridLayouts(bool WasOnlyOptions) override;
-    void RefreshMainSettingsGridHead() override;
-    void RedrawPrototypeServerGrid() override;
-    void RedrawReportAccountGridHead() override;
-    void RedrawReportGroupGridHead() override;
-    void DrawTradeGridHead() override;
-    void RedrawCurrentPositionsGridHead() override;
-    void UncheckGridHeaderCheckBox(TGridType GridType) override;
-    void SetReportTypeTradeVisible(TReportPage, bool) override {}
-    void ResizeMenuButton(TReportPage, int, int, int) override {}
-    void FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) override;
-    void UpdateGroupNameCmb(const QString& GroupName, const QString& OldGroupName) override;
-    void ResetGroupNameFilterCmb() override;
-    void ResetDeletedGroupInFilters(const QString& GroupIDText) override;
-    void HidePreloader() override;
-    bool IsPreloaderShown() override;
-    void SignLoaderStartStop(bool IsStart) override;
-    void SetLockMainContent(bool Value) override;
-
-    // --- IMainWindow ---
-    QWidget* MainWindowWidget() override { return this; }
-    TOptionsSection* ProFile() override { return FProFile.get(); }
-    bool IsServerConnected() override;
     TOpenedWindows& OpenedWindows() { return FOpenedWindows; }
 
     // --- Grid heads and column menus ---
@@ -412,7 +302,6 @@ private:
 
     // --- Filter records of the pages ---
     TFilterCoverageHedgePositions FilterCoverageHedgePositions;
-    TFilterRestoreAccounts& FilterRestoreAccounts = Filters.FilterRestoreAccounts;
 
     // --- Fields of the main window ---
     std::unique_ptr<TConnections> FConnections;
@@ -513,4 +402,113 @@ private:
     TLockedWindows FLockedWindows{this};
     TOpenedWindows FOpenedWindows{this};
     QObject* FDisconnectContext = nullptr;
+
+    // --- What the decoders, dispatchers, dialogs and pages ask of the window ---
+    // Reached through IMainForm and IMainWindow (Session(), Window()).
+    void ConnectToServerAndAuthorize(const TConnectingSettings& ConnectingSettings) override;
+    void StopReconnect() override;
+    // Any thread: the link's reports; a report of an older link is ignored.
+    void OnServerDisconnect(TReceiver* Sender) override;
+    void OnServerConnect(TReceiver*) override {}
+    void SetConnectingStatus() override;
+    bool IsOnlineServerStatus() override;
+    // The connection object and the login module's view of the window.
+    std::shared_ptr<TServerInterAction> Connection() override { return FServer; }
+    void SetConnection(std::shared_ptr<TServerInterAction> Value) override;
+    // Ends the proxy-mode ask and the quote-proxy client (within a second).
+    void StopQuoteProxyThread() override;
+    void SetProxy() override;
+    bool IsMainFormVisible() override { return isVisible(); }
+    TConnections* Connections() override { return FConnections.get(); }
+    TKelmRijndael* PasswordCypher() override { return FPasswordCypher.get(); }
+    TServerRequests* Server() override;
+    void DisconnectServer() override;
+    ILockedWindows& LockedWindows() override { return FLockedWindows; }
+    IDialogs& Dialogs() override;
+    IServerPaginator* ServerPaginator() override;
+    IAutoTradingThread* FindAccountThread(int TraderID) override;
+    std::vector<IServerMessageWindow*> ServerMessageWindows() override {
+        return ServerMessageWindowsOf(this);
+    }
+    std::shared_ptr<IRefreshOnQuoteThread> RefreshOnQuoteThread() override;
+    void StartAutoTrading() override;
+    // The settings dialogs' view of the window.
+    TRequestAnswerHandler AnswerHandler() override { return ServerMess->AnswerHandler(); }
+    TUserProfileState* ProfileState() override { return &FProfileState; }
+    void RefreshAutoTrading() override;
+    void StopAutoTrading() override;
+    void EditAutoTradingAccounts(TAccountsAutoTradingSettings& Accounts) override;
+    void ChangePagination(bool Local, bool IsOnline) override;
+    void ShowNotice(const QString& Text, int HideDelayMs, bool Modal) override;
+    void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) override;
+    void OnAuthorizationFailed(TConnectingSettingsError ErrorCode) override;
+    void CloseAuthorizationForm() override;
+    void AfterReceivingServerName(const QString& ServerName) override;
+    void UpdateConnectionQBXPort(int RESTPort, const QString& ServerName) override;
+    // Asks the quote proxy off the main thread whether proxy mode is on; then
+    // StartReceiveQuotesFromQBX on the main thread.
+    void RequestProxyModeAndStartQuotes() override;
+    void RefreshOnMessage(int Code) override;
+    void RefreshOrAddQueueGrid(TGridType GridType) override;
+    void RefreshGrid(TGridType GridType) override;
+    bool IsSortFinished() override;
+    bool IsSortFinished(const TBaseMessage& Mess) override;
+    TGridType GetActivePaginationGridType() override;
+    void GoToPage(TGridType GridType, int Page) override;
+    TGridType ActiveTabGridType() override { return getGridTypeOnActiveTabIndex(ActiveTab()); }
+    void AllLinkTraderGroup(bool IsRelink) override;
+    void AllLinkTraderDeals() override;
+    void CheckPaginationMode() override;
+    // Account upkeep belongs to the account tabs.
+    void DeleteTrader(int TraderID) override;
+    void DeleteTraderServerPagination(int TraderID, int OldGroupID) override;
+    void DeleteAllPaginationPositionsForTrader(Structure::TTrader* Trader) override;
+    void SubscribeToAllSymbols() override;
+    void AddToJournalFileList(const QString& FileName, qint64 FileSize,
+                              Structure::TJournalStatus Status) override;
+    void OpenJournalFile(int FileIndex) override;
+    void SetOnlineStatus() override;
+    void ApplyRights() override;
+    void SetControlEnabled(TMainControl Control, bool Enabled) override;
+    void ChangeStateComponent(TMainControl Control) override;
+    void SetFeedBackMIEnabled(bool Enabled) override;
+    void SetUpdateArchiveBtnEnabled(bool Enabled) override;
+    void EnableRestoreAccountsLoadBtn() override;
+    void SetStatusPanelText(int Panel, const QString& Text) override;
+    void ResizeStatusBar() override;
+    void UpdateStatusBarServerTime() override;
+    void SetReportTradeButtonText(const QString&) override {}
+    int IsClientCmbItemIndex() override;
+    QString ReportTradeGroupsCmbText() override;
+    QString SelectedSymbol() override;
+    bool IsStatusSymbolsPanelVisible() override;
+    Structure::TAdditionalParametersSet AdditionalParametersSet() override {
+        return Filters.AdditionalParameters0;
+    }
+    void SetOptionsVisible() override;
+    void UseNewOptions() override;
+    void SetOnlyOptionsVisible(bool OldUseOnlyOptions) override;
+    void RememberHiddenSymbolColumns() override {}
+    void SaveGridLayouts(bool WasOnlyOptions) override;
+    void RefreshMainSettingsGridHead() override;
+    void RedrawPrototypeServerGrid() override;
+    void RedrawReportAccountGridHead() override;
+    void RedrawReportGroupGridHead() override;
+    void DrawTradeGridHead() override;
+    void RedrawCurrentPositionsGridHead() override;
+    void UncheckGridHeaderCheckBox(TGridType GridType) override;
+    void SetReportTypeTradeVisible(TReportPage, bool) override {}
+    void ResizeMenuButton(TReportPage, int, int, int) override {}
+    void FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) override;
+    void UpdateGroupNameCmb(const QString& GroupName, const QString& OldGroupName) override;
+    void ResetGroupNameFilterCmb() override;
+    void ResetDeletedGroupInFilters(const QString& GroupIDText) override;
+    void HidePreloader() override;
+    bool IsPreloaderShown() override;
+    void SignLoaderStartStop(bool IsStart) override;
+    void SetLockMainContent(bool Value) override;
+    // IMainWindow (LockedWindows above serves both).
+    QWidget* MainWindowWidget() override { return this; }
+    TOptionsSection* ProFile() override { return FProFile.get(); }
+    bool IsServerConnected() override;
 };

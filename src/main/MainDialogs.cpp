@@ -46,7 +46,8 @@ void TMainDialogs::CloseWindow(const QString& WindowClass) {
 
 void TMainDialogs::ShowMemoMessage(const QString& Caption, const QString& LabelText,
                                 const QString& MessageText) {
-    FMain.ShowNotice(Caption + QStringLiteral("\n") + LabelText + QStringLiteral("\n") + MessageText, 0, false);
+    FMain.Session().ShowNotice(
+        Caption + QStringLiteral("\n") + LabelText + QStringLiteral("\n") + MessageText, 0, false);
 }
 
 void TMainDialogs::ShowResultOperationForm(const QString& MessageText, int SuccessCount, int UnsuccessCount) {

@@ -22,7 +22,7 @@ TMainProbe::TMainProbe(TMainForm& Main, QString ReportFolder)
 }
 
 void TMainProbe::Poll() {
-    if (FDone || !FMain.IsOnlineServerStatus() || FMain.IsGetAllDataForManager ||
+    if (FDone || !FMain.Session().IsOnlineServerStatus() || FMain.IsGetAllDataForManager ||
         FMain.Data->MainFilter()->Count() == 0)
         return;
     FDone = true;
@@ -43,7 +43,7 @@ void TMainProbe::Report() {
     QFile File(QDir(FFolder).filePath(QStringLiteral("state.txt")));
     if (File.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         QTextStream Out(&File);
-        Out << "online=" << int(FMain.IsOnlineServerStatus()) << '\n';
+        Out << "online=" << int(FMain.Session().IsOnlineServerStatus()) << '\n';
         Out << "server=" << FMain.StatusBar->StatusPanelText(1) << '\n';
         Out << "status=" << FMain.StatusBar->StatusPanelText(2) << '\n';
         Out << "accounts=" << FMain.Data->MainFilter()->Count() << '\n';

@@ -82,12 +82,15 @@ void TMainForm::MakeAccountPages() {
             {ReportsPage->ReportAccountGroupsCmb, &Filters.FilterReportAccount.GroupName, true, false},
             {RiskDeskPage->RiskDeskAccountsGroupComboBox, &Filters.FilterRiskDeskAccounts.GroupName, false,
              false},
-            {CoveragePage->CoveragePositionsGroupCmbx, &FilterCoveragePositions.GroupName, false, false},
-            {CoveragePage->CoverageGroupsCmb, &FilterHedge.GroupName, false, false},
-            {CoveragePage->CoverageHedgePositionsGroupCmbx, &FilterCoverageHedgePositions.GroupName, false, false},
+            {CoveragePage->CoveragePositionsGroupCmbx, &Filters.FilterCoveragePositions.GroupName, false,
+             false},
+            {CoveragePage->CoverageGroupsCmb, &Filters.FilterHedge.GroupName, false, false},
+            {CoveragePage->CoverageHedgePositionsGroupCmbx, &FilterCoverageHedgePositions.GroupName, false,
+             false},
             {RiskDeskPage->RiskDeskDealsGroupCmbx, &Filters.FilterRiskDeskDeals.GroupName, false, false},
-            {CoveragePage->HedgeSymbolsGroupCmbx, &FilterHedgeSymbols.GroupName, false, false},
-            {AdminReferencePages->RestoreAccountsFilterGroup, &FilterRestoreAccounts.GroupName, true, true}};
+            {CoveragePage->HedgeSymbolsGroupCmbx, &Filters.FilterHedgeSymbols.GroupName, false, false},
+            {AdminReferencePages->RestoreAccountsFilterGroup, &Filters.FilterRestoreAccounts.GroupName, true,
+             true}};
     };
     Shell.ShowOtherFilters = [this] { ShowOtherPagesFilters(); };
     Shell.OtherSearchEdit = [this]() -> QLineEdit* {
@@ -113,12 +116,12 @@ void TMainForm::ShowOtherPagesFilters() {
             Combo->setCurrentIndex(Combo->count() > 0 ? std::clamp(Value, 0, Combo->count() - 1) : -1);
     };
     const std::pair<QComboBox*, const QString*> GroupCombos[] = {
-        {CoveragePage->CoverageGroupsCmb, &FilterHedge.GroupName},
-        {CoveragePage->HedgeSymbolsGroupCmbx, &FilterHedgeSymbols.GroupName},
+        {CoveragePage->CoverageGroupsCmb, &Filters.FilterHedge.GroupName},
+        {CoveragePage->HedgeSymbolsGroupCmbx, &Filters.FilterHedgeSymbols.GroupName},
         {CoveragePage->CoverageHedgePositionsGroupCmbx, &FilterCoverageHedgePositions.GroupName},
-        {CoveragePage->CoveragePositionsGroupCmbx, &FilterCoveragePositions.GroupName},
+        {CoveragePage->CoveragePositionsGroupCmbx, &Filters.FilterCoveragePositions.GroupName},
         {RiskDeskPage->RiskDeskDealsGroupCmbx, &Filters.FilterRiskDeskDeals.GroupName},
-        {AdminReferencePages->RestoreAccountsFilterGroup, &FilterRestoreAccounts.GroupName}};
+        {AdminReferencePages->RestoreAccountsFilterGroup, &Filters.FilterRestoreAccounts.GroupName}};
     for (const auto& [Combo, Name] : GroupCombos)
         if (Combo)
             ShowGroupInCombo(Combo, Groups, *Name);
@@ -128,24 +131,24 @@ void TMainForm::ShowOtherPagesFilters() {
         SetDateFilterCombo(Combo, Filters.FilterRiskDeskDeals.DateFilter);
     }
     if (QComboBox* Combo = CoveragePage->CoveragePositionsDataCmb)
-        SetPeriodCombo(Combo, FilterCoveragePositions.DateFilter);
+        SetPeriodCombo(Combo, Filters.FilterCoveragePositions.DateFilter);
     const std::pair<QComboBox*, int> DemoLive[] = {
-        {CoveragePage->CoverageGroupTypeCmb, FilterHedge.GroupTypeIndex},
-        {CoveragePage->CoveragePositionsGroupTypeCmb, FilterCoveragePositions.GroupTypeIndex}};
+        {CoveragePage->CoverageGroupTypeCmb, Filters.FilterHedge.GroupTypeIndex},
+        {CoveragePage->CoveragePositionsGroupTypeCmb, Filters.FilterCoveragePositions.GroupTypeIndex}};
     for (const auto& [Combo, Value] : DemoLive)
         if (Combo)
             FillDemoLiveCombo(Combo, Value);
-    Index(CoveragePage->CoverageDepositCmb, FilterHedge.Balance);
-    Index(CoveragePage->CoverageCoveredCmb, FilterHedge.Hedged);
-    Index(CoveragePage->CoverageMoneyOutedCmb, FilterHedge.MoneyOuted);
-    Index(CoveragePage->CoverageProfitableCmb, FilterHedge.Profitable);
+    Index(CoveragePage->CoverageDepositCmb, Filters.FilterHedge.Balance);
+    Index(CoveragePage->CoverageCoveredCmb, Filters.FilterHedge.Hedged);
+    Index(CoveragePage->CoverageMoneyOutedCmb, Filters.FilterHedge.MoneyOuted);
+    Index(CoveragePage->CoverageProfitableCmb, Filters.FilterHedge.Profitable);
     // The symbol, order-type and option-type lists of the positions and risk-desk pages.
     if (QComboBox* Combo = CoveragePage->CoveragePositionsSymbolCmbx)
-        SelectSymbolFilter(Combo, *Data, FilterCoveragePositions.SymbolName);
+        SelectSymbolFilter(Combo, *Data, Filters.FilterCoveragePositions.SymbolName);
     if (QComboBox* Combo = RiskDeskPage->RiskDeskDealsSymbolCmbx)
         SelectSymbolFilter(Combo, *Data, Filters.FilterRiskDeskDeals.SymbolName);
     if (QComboBox* Combo = CoveragePage->CoveragePositionsTypeCmbx)
-        FillOrderTypeFilterComboAt(Combo, *Data, FilterCoveragePositions.OrderTypeIndex);
+        FillOrderTypeFilterComboAt(Combo, *Data, Filters.FilterCoveragePositions.OrderTypeIndex);
     if (QComboBox* Combo = RiskDeskPage->RiskDeskDealsTypeCle)
         FillOptionTypeCheckListChecked(Combo, Filters.FilterRiskDeskDeals.TypeIndex);
     // The risk-desk bars show their records too: the profile's, not what the bars were built with.

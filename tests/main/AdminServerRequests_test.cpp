@@ -25,7 +25,7 @@ protected:
         Main->GridHeads->GridHead();
         Main->show(); // questions are asked over a window on screen
         Link = AttachLink();
-        Main->SetOnlineStatus();
+        Main->Session().SetOnlineStatus();
         Structure::TData& D = *Main->Data;
         D.IPDiapasons = {{5, QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.9")}};
         D.DataFeeds = {{QStringLiteral("Feed-A"), QStringLiteral("10.1.0.1"), 7001, QStringLiteral("Main")}};

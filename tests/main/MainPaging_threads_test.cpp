@@ -89,7 +89,7 @@ TEST_F(MainPagingTest, TheTradeGridShowsOnePageAndThePageBarFollows) {
     // Fewer accounts than the page bar's page: the bar and the page come back into range.
     for (int ID = 1051; ID <= 1120; ++ID)
         Main->Data->MainFilter()->Delete(ID);
-    Main->RefreshOrAddQueueGrid(sTrade);
+    Main->Session().RefreshOrAddQueueGrid(sTrade);
     Clock->Advance(2000);
     ASSERT_TRUE(PumpUntil([&] { return Main->Paging->PaginationControl->PageCount() == 1; }));
     EXPECT_EQ(Main->Paging->Paginator()->Pagination(sTrade)->CurrentPage, 1);
@@ -139,7 +139,7 @@ TEST_F(MainPagingTest, ClosingWhileASortWaitsForTheMainThreadEndsInOrder) {
     // A user's sort shows the busy indicator first: the thread then waits for the main thread,
     // which is closing instead.
     Main->Paging->UpdateAutomaticSort(false);
-    Main->RefreshGrid(sTrade);
+    Main->Session().RefreshGrid(sTrade);
     QElapsedTimer T;
     T.start();
     while (Main->Paging->SortManager()->IsSortFinished() && T.elapsed() < 2000)

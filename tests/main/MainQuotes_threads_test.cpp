@@ -34,7 +34,7 @@ protected:
 
 TEST_F(MainQuotesTest, QuotesCoalescePerSymbolAndOnlyModelSymbolsTakeThem) {
     Structure::TSymbol* Euro = StartWithEuro();
-    auto Thread = Main->RefreshOnQuoteThread();
+    auto Thread = Main->Session().RefreshOnQuoteThread();
     ASSERT_TRUE(Thread);
     SendQuotes(*Thread, QStringLiteral("EURUSD"), 10, 1.0);
     SendQuotes(*Thread, QStringLiteral("NOTLISTED"), 1, 5.0);
@@ -55,7 +55,7 @@ TEST_F(MainQuotesTest, NoQuoteIsAppliedWhileAServerPageLoads) {
     Structure::TSymbol* Euro = StartWithEuro();
     bool Loading = true;
     Main->IsServerPageLoading = [&Loading] { return Loading; };
-    auto Thread = Main->RefreshOnQuoteThread();
+    auto Thread = Main->Session().RefreshOnQuoteThread();
     ASSERT_TRUE(Thread);
     const QString TimePanel = Main->StatusBar->StatusPanelText(2);
     SendQuotes(*Thread, QStringLiteral("EURUSD"), 3, 2.0);
@@ -70,7 +70,7 @@ TEST_F(MainQuotesTest, NoQuoteIsAppliedWhileAServerPageLoads) {
 
 TEST_F(MainQuotesTest, AReloadedListsQuoteDoesNotReplaceTheOneWaitingForTheBatch) {
     Structure::TSymbol* Euro = StartWithEuro();
-    auto Thread = Main->RefreshOnQuoteThread();
+    auto Thread = Main->Session().RefreshOnQuoteThread();
     ASSERT_TRUE(Thread);
     // A quote waits; a symbol list reloaded meanwhile hands back the model's own quote, whose time
     // (the server's, not the quote proxy's) can even be later.

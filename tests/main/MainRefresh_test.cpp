@@ -56,16 +56,16 @@ TEST_F(MainWindowTest, MessageCodesQueueTheirGridTypesOnceEachInOrder) {
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Code);
         Main->ClearQueuedGrids();
-        Main->RefreshOnMessage(C.Code);
+        Main->Session().RefreshOnMessage(C.Code);
         EXPECT_EQ(Names(Main->QueuedGrids()), Names(C.Queued));
     }
     EXPECT_TRUE(Main->IsAccountReportsLoaded);
 
     // A type queued again moves to the end.
     Main->ClearQueuedGrids();
-    Main->RefreshOrAddQueueGrid(sTrade);
-    Main->RefreshOrAddQueueGrid(sOnline);
-    Main->RefreshOrAddQueueGrid(sTrade);
+    Main->Session().RefreshOrAddQueueGrid(sTrade);
+    Main->Session().RefreshOrAddQueueGrid(sOnline);
+    Main->Session().RefreshOrAddQueueGrid(sTrade);
     EXPECT_EQ(Names(Main->QueuedGrids()), Names({sOnline, sTrade}));
 
     // Closed operations while the reports tab shows the account report only mark the data loaded.
@@ -74,12 +74,12 @@ TEST_F(MainWindowTest, MessageCodesQueueTheirGridTypesOnceEachInOrder) {
     Main->SubPageBars->SubPageButton(QStringLiteral("ReportAccountButtonPnl"))->Tag = 1;
     Main->ClearQueuedGrids();
     Main->IsReportTradeLoaded = false;
-    Main->RefreshOnMessage(10);
+    Main->Session().RefreshOnMessage(10);
     EXPECT_TRUE(Main->IsReportTradeLoaded);
     EXPECT_TRUE(Main->QueuedGrids().isEmpty());
     Main->SubPageBars->SubPageButton(QStringLiteral("ReportAccountButtonPnl"))->Tag = 0;
     Main->SubPageBars->SubPageButton(QStringLiteral("ReportTradeButtonPnl"))->Tag = 1;
-    Main->RefreshOnMessage(10);
+    Main->Session().RefreshOnMessage(10);
     EXPECT_EQ(Names(Main->QueuedGrids()), Names({sReportTrade}));
 }
 
@@ -89,15 +89,15 @@ TEST_F(MainWindowTest, TheTimerRebuildsTheGridsInViewAtMostOnceIn1001Ms) {
     Main->ClearQueuedGrids();
     Main->RebuildCounts.clear();
     // Registration is in view, the trade grid is not, report grids always are.
-    Main->RefreshOrAddQueueGrid(sTrade);
-    Main->RefreshOrAddQueueGrid(sRegistration);
-    Main->RefreshOrAddQueueGrid(sReportAccount);
+    Main->Session().RefreshOrAddQueueGrid(sTrade);
+    Main->Session().RefreshOrAddQueueGrid(sRegistration);
+    Main->Session().RefreshOrAddQueueGrid(sReportAccount);
     Clock->Advance(Main->cCheckGridRefreshMs);
     EXPECT_EQ(Rebuilt(Main->RebuildCounts), QStringList({"sRegistration x1", "sReportAccount x1"}));
     EXPECT_TRUE(Main->QueuedGrids().isEmpty());
 
     // The next tick is 1000 ms later: too early, the grid waits for the tick after.
-    Main->RefreshOrAddQueueGrid(sRegistration);
+    Main->Session().RefreshOrAddQueueGrid(sRegistration);
     Clock->Advance(1000);
     EXPECT_TRUE(Rebuilt(Main->RebuildCounts).isEmpty());
     EXPECT_EQ(Names(Main->QueuedGrids()), Names({sRegistration}));
@@ -124,7 +124,7 @@ TEST_F(MainWindowTest, QueuedGridsWaitWhileAFilterListIsOpenOrAPageLoads) {
         Main->ClearQueuedGrids();
         Main->RebuildCounts.clear();
         C.Set(true);
-        Main->RefreshOnMessage(24); // online accounts
+        Main->Session().RefreshOnMessage(24); // online accounts
         Clock->Advance(3000);
         EXPECT_TRUE(Rebuilt(Main->RebuildCounts).isEmpty());
         EXPECT_EQ(Names(Main->QueuedGrids()), Names({sOnline}));

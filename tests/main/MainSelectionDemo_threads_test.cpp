@@ -89,14 +89,14 @@ protected:
         TMainForm* M = Main.get();
         auto Link =
             std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
-        Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
-                                [M](TReceiver* S) { M->OnServerDisconnect(S); },
+        Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
+                                [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
                                 M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
                                 M->ServerMess->JournalFileHandler());
-        Main->SetConnection(Link);
+        Main->Session().SetConnection(Link);
         Link->Connect(5000);
         ASSERT_TRUE(Link->Connected());
-        TConnectingSettings& Settings = Main->Connections()->CurrentConnectingSettings;
+        TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
         Settings.ManagerID = TDemoDataSet::cSuperManager;
         Settings.Password = TDemoDataSet::cPassword;
         Main->OnConnectToServer();
@@ -172,14 +172,14 @@ TEST_F(MainSelectionDemoTest, TheServerFiltersThePageAndLocalPagingFiltersTheSam
             << ID;
     }
     // The window's own records would let none of them through: under server paging they do not count.
-    Main->FilterOnline.OnlineStatus = osOffline;
+    Main->Filters.FilterOnline.OnlineStatus = osOffline;
     Main->AccountPages->OnlineSearchKey = QStringLiteral("nobody-at-all");
-    Main->FilterSearchFields = ByName;
+    Main->Filters.SearchFields = ByName;
     EXPECT_TRUE(OnlineGridShows(Page)) << Main->AccountPages->OnlineGrid->RowKeys().size() << " rows of " << Page.size();
     SavePicture(Main.get(), QStringLiteral("selection-server-paging-online"));
 
     // Local paging: every account is loaded, and the window applies the same filter itself.
-    Main->ChangePagination(true, true);
+    Main->Session().ChangePagination(true, true);
     const int Total = Peer->WithData([](TDemoDataSet& D) { return int(D.Accounts.size()); });
     ASSERT_TRUE(PumpUntil([&] { return int(LoadedAccounts().size()) == Total; }, std::chrono::seconds(30)))
         << LoadedAccounts().size();
@@ -202,7 +202,7 @@ TEST_F(MainSelectionDemoTest, TheServerFiltersThePageAndLocalPagingFiltersTheSam
     ASSERT_TRUE(PumpUntil([&] { return LoadedOnline() == PeerOnline; }, std::chrono::seconds(20)))
         << LoadedOnline().size() << " of " << PeerOnline.size();
     // The page's combos and search box hold the filter: a rebuild reads them.
-    Main->FilterOnline = {Filter.GroupName, osOnline, 0};
+    Main->Filters.FilterOnline = {Filter.GroupName, osOnline, 0};
     Main->AccountPages->SetFilters();
     auto* Search = Main->findChild<QLineEdit*>(QStringLiteral("SearchInOnlineEdt"));
     ASSERT_TRUE(Search);

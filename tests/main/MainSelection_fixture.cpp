@@ -19,7 +19,7 @@ bool MainSelectionFixture::GridShows(TGridType GridType, TStringGrid* Grid, QVec
             Shows())
             return true;
         if (!Main->QueuedGrids().contains(GridType))
-            Main->RefreshOrAddQueueGrid(GridType);
+            Main->Session().RefreshOrAddQueueGrid(GridType);
         Clock->Advance(1100);
         return false;
     });

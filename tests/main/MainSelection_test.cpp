@@ -59,7 +59,7 @@ TEST_F(MainSelectionTest, TheDemoLiveItemOfThePageComboChoosesTheAccounts) {
     QComboBox* Combo = GroupTypeCombo();
     Combo->setCurrentIndex(1);
     EXPECT_TRUE(TradeGridShows({1, 3}));
-    EXPECT_EQ(Main->FilterTrade.GroupTypeIndex, 1);
+    EXPECT_EQ(Main->Filters.FilterTrade.GroupTypeIndex, 1);
     Combo->setCurrentIndex(2);
     EXPECT_TRUE(TradeGridShows({2, 4}));
     SavePicture(Main.get(), QStringLiteral("selection-trade-live"));
@@ -71,7 +71,7 @@ TEST_F(MainSelectionTest, ASearchBoxShowingItsPlaceholderFiltersNothing) {
     OpenTradeTab();
     auto* Edit = Main->findChild<QLineEdit*>(QStringLiteral("SearchInTradeEdt"));
     ASSERT_TRUE(Edit);
-    Main->FilterSearchFields.IsOnFullName = true;
+    Main->Filters.SearchFields.IsOnFullName = true;
     Main->AccountPages->TradeSearchKey = QStringLiteral("3");
     QPalette Grey = Edit->palette();
     Grey.setColor(QPalette::Text, QColor(0xB3, 0xB3, 0xB3));

@@ -46,15 +46,15 @@ TEST_F(MainWindowTest, TheFirstServerTimeAfterALoginTakesTheMonthsOfTheServersDa
     Main->StatusBar->UpdateStatusBarServerTime();
     EXPECT_EQ(Items(Page.PeriodRegistrationsCmb), Items(&Expected));
     EXPECT_EQ(Page.PeriodRegistrationsCmb->currentIndex(), 1);
-    EXPECT_EQ(Main->FilterRegistration.DateFilter.DateComboIndex, 1);
-    EXPECT_DOUBLE_EQ(Main->FilterRegistration.DateFilter.StartDate, ExpectedFilter.StartDate);
-    EXPECT_DOUBLE_EQ(Main->FilterRegistration.DateFilter.EndDate, ExpectedFilter.EndDate);
+    EXPECT_EQ(Main->Filters.FilterRegistration.DateFilter.DateComboIndex, 1);
+    EXPECT_DOUBLE_EQ(Main->Filters.FilterRegistration.DateFilter.StartDate, ExpectedFilter.StartDate);
+    EXPECT_DOUBLE_EQ(Main->Filters.FilterRegistration.DateFilter.EndDate, ExpectedFilter.EndDate);
     EXPECT_TRUE(Main->QueuedGrids().contains(sRegistration));
     EXPECT_EQ(Items(Page.TradeRegistrationPeriodCmb), Chosen);
     EXPECT_EQ(Page.TradeRegistrationPeriodCmb->currentIndex(), cMonthChoose);
 
     // Later server times are only shown; a first one on another tab changes no list either.
-    const auto Filter = Main->FilterRegistration.DateFilter;
+    const auto Filter = Main->Filters.FilterRegistration.DateFilter;
     for (const int Tab : {0, 2}) {
         SCOPED_TRACE(Tab);
         Main->SetActiveTab(Tab);
@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, TheFirstServerTimeAfterALoginTakesTheMonthsOfTheServersDa
         Main->ServerTime = Server + 40;
         Main->StatusBar->UpdateStatusBarServerTime();
         EXPECT_EQ(Items(Page.PeriodRegistrationsCmb), Items(&Expected));
-        EXPECT_DOUBLE_EQ(Main->FilterRegistration.DateFilter.StartDate, Filter.StartDate);
+        EXPECT_DOUBLE_EQ(Main->Filters.FilterRegistration.DateFilter.StartDate, Filter.StartDate);
     }
 }
 

@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, ClosingDuringAConnectionAttemptJoinsEveryWorkerInOrder) {
     Settings.Server.ServerPort = QString::number(Silent.Port);
     Settings.ManagerID = 99;
     Settings.Password = QStringLiteral("demo");
-    Main->ConnectToServerAndAuthorize(Settings);
+    Main->Session().ConnectToServerAndAuthorize(Settings);
     ASSERT_TRUE(
         PumpUntil([&] { return Main->StatusBar->StatusPanelText(2) == QStringLiteral("Connecting"); }));
     EXPECT_TRUE(Main->ConnectionRunning());
@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, ClosingWhileOnlineStopsTheWorkersAndDisconnects) {
     TMainForm* Window = Main.get();
     std::thread Quotes([&] {
         while (!Stop)
-            if (auto Thread = Window->RefreshOnQuoteThread())
+            if (auto Thread = Window->Session().RefreshOnQuoteThread())
                 Thread->ProcessQuote(QStringLiteral("EURUSD"), 1.1, 1.2, 46100.5);
     });
     Pump(600); // a quote batch or two

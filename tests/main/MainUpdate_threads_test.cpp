@@ -36,7 +36,7 @@ protected:
         Settings.Server.QBXServerID = QStringLiteral("7");
         Settings.ManagerID = 99;
         Settings.Password = QStringLiteral("demo");
-        Main->ConnectToServerAndAuthorize(Settings);
+        Main->Session().ConnectToServerAndAuthorize(Settings);
         ASSERT_TRUE(PumpUntil([] { return CriticalUpdateForm && CriticalUpdateForm->isVisible(); }));
     }
     std::unique_ptr<TUpdateServiceStub> Stub;
@@ -92,11 +92,11 @@ TEST_F(MainUpdateTest, OfflineAndDisconnectSwitchTheUpdaterOff) {
     Main->SetOfflineStatus();
     EXPECT_FALSE(Main->Update->AutoUpdateClient->Enabled());
     Main->Update->AutoUpdateClient->SetEnabled(true);
-    Main->SetConnectingStatus();
+    Main->Session().SetConnectingStatus();
     EXPECT_FALSE(Main->Update->AutoUpdateClient->Enabled());
     Main->Update->AutoUpdateClient->SetEnabled(true);
     TFakeLink* Link = AttachLink();
-    Main->OnServerDisconnect(Link);
+    Main->Session().OnServerDisconnect(Link);
     EXPECT_TRUE(PumpUntil([&] { return !Main->Update->AutoUpdateClient->Enabled(); }));
 }
 

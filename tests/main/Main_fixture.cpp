@@ -111,7 +111,7 @@ void MainWindowTest::SavePicture(QWidget* Widget, const QString& Name) {
 
 TFakeLink* MainWindowTest::AttachLink() {
     auto Link = std::make_shared<TFakeLink>();
-    Main->SetConnection(Link);
+    Main->Session().SetConnection(Link);
     return Link.get();
 }
 

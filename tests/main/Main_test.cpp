@@ -140,8 +140,8 @@ TEST_F(MainWindowTest, CopyTradingSwitchedOnInTheProfileIsOnAfterARestart) {
         Create();
         Main->StartTimerTimer();
         EXPECT_EQ(Main->AutoTradingEnabled, On);
-        ASSERT_EQ(Main->ProfileState()->AutoTradingAccounts.size(), 1u);
-        EXPECT_EQ(Main->ProfileState()->AutoTradingAccounts[0].AccountID, 1001);
+        ASSERT_EQ(Main->Session().ProfileState()->AutoTradingAccounts.size(), 1u);
+        EXPECT_EQ(Main->Session().ProfileState()->AutoTradingAccounts[0].AccountID, 1001);
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, EachTabShowsItsPanelAndTellsItsGridType) {
     // The risk management and administrator tabs are shown only to managers with their rights.
     Main->Access.Rights.set(206);
     Main->Access.Rights.set(212);
-    Main->ApplyRights();
+    Main->Session().ApplyRights();
     struct TCase {
         int Tab;
         QWidget* Panel;
@@ -228,17 +228,17 @@ TEST_F(MainWindowTest, SubPagesKeepTheChosenPageAcrossTabSwitches) {
     Main->BookmarksTabSet->setCurrentIndex(3);
     QTest::mouseClick(Main->SubPageBars->SubPageButton(QStringLiteral("ReportGroupButtonPnl")),
                       Qt::LeftButton);
-    EXPECT_EQ(Main->ActiveTabGridType(), sReportGroup);
+    EXPECT_EQ(Main->Session().ActiveTabGridType(), sReportGroup);
     Main->BookmarksTabSet->setCurrentIndex(0);
     Main->BookmarksTabSet->setCurrentIndex(3);
-    EXPECT_EQ(Main->ActiveTabGridType(), sReportGroup);
+    EXPECT_EQ(Main->Session().ActiveTabGridType(), sReportGroup);
     EXPECT_EQ(Main->SubPageBars->SubPageButton(QStringLiteral("ReportTradeButtonPnl"))->Tag, 0);
     SavePicture(Main.get(), QStringLiteral("reports-group-report"));
 
     // The journals page: no grid type, but its grid is the busy indicator's place.
     Main->BookmarksTabSet->setCurrentIndex(6);
     QTest::mouseClick(Main->SubPageBars->SubPageButton(QStringLiteral("JournalsButtonPnl")), Qt::LeftButton);
-    EXPECT_EQ(Main->ActiveTabGridType(), sEmpty);
+    EXPECT_EQ(Main->Session().ActiveTabGridType(), sEmpty);
     EXPECT_EQ(Main->GetGridOnActiveTabIndex(6), Main->ServerPages->JournalsGrd());
     EXPECT_EQ(Main->GetActiveContentPanel(6)->objectName(), QStringLiteral("JournalsPnl"));
     SavePicture(Main.get(), QStringLiteral("administrator-journals"));
@@ -261,7 +261,7 @@ TEST_F(MainWindowTest, CoverageTabOffersOnlyThePositionsPageWithoutTheCoverageRi
         Main->Access.Rights.set(206, C.Right206);
         Main->UseOnlyOptions = C.OnlyOptions;
         Main->BookmarksTabSet->setCurrentIndex(5);
-        EXPECT_EQ(Main->ActiveTabGridType(), C.Expected);
+        EXPECT_EQ(Main->Session().ActiveTabGridType(), C.Expected);
         EXPECT_EQ(Main->SubPageBars->AdminCoverageTabsPnl->isVisible(), C.ShortBar);
         EXPECT_EQ(Main->SubPageBars->CoverageTabsPnl->isVisible(), !C.ShortBar);
         if (C.ShortBar) {
@@ -291,7 +291,7 @@ TEST_F(MainWindowTest, ThePagesContextTellsOfTheAccountThePagingAndTheLink) {
     EXPECT_EQ(Account[0][0].toInt(), 100001);
     EXPECT_EQ(Account[1][0].toInt(), -1);
 
-    Main->ChangePagination(false, false);
+    Main->Session().ChangePagination(false, false);
     ASSERT_EQ(Paging.count(), 1);
     EXPECT_FALSE(Paging[0][0].toBool());
     EXPECT_FALSE(Context.LocalPagination());
@@ -308,29 +308,29 @@ TEST_F(MainWindowTest, StatusBarShowsConnectingOnlineAndOffline) {
     EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("Offline"));
     EXPECT_FALSE(Main->ADisconnect->isEnabled());
 
-    Main->SetConnectingStatus();
+    Main->Session().SetConnectingStatus();
     EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("Connecting"));
     EXPECT_FALSE(Main->ReportsPage->ReportTradeDownloadButton->isEnabled());
     SavePicture(Main.get(), QStringLiteral("status-connecting"));
 
     TFakeLink* Link = AttachLink();
-    Main->AfterReceivingServerName(QStringLiteral("KELM Demo"));
-    Main->SetOnlineStatus();
+    Main->Session().AfterReceivingServerName(QStringLiteral("KELM Demo"));
+    Main->Session().SetOnlineStatus();
     EXPECT_TRUE(Main->ADisconnect->isEnabled());
-    EXPECT_FALSE(Main->IsOnlineServerStatus()) << "online only once the symbol list arrived";
+    EXPECT_FALSE(Main->Session().IsOnlineServerStatus()) << "online only once the symbol list arrived";
     Main->IsPushSymbolsParamsToServer = true;
-    EXPECT_FALSE(Main->IsOnlineServerStatus()) << "the panel still reads Connecting";
+    EXPECT_FALSE(Main->Session().IsOnlineServerStatus()) << "the panel still reads Connecting";
     Main->ServerTime = 46100.5 + (12 * 3600 + 34 * 60 + 56) / 86400.0 - 0.5;
     Main->StatusBar->UpdateStatusBarServerTime();
     EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("12:34:56"));
     EXPECT_EQ(Main->StatusBar->StatusPanelText(1), QStringLiteral("KELM Demo"));
-    EXPECT_TRUE(Main->IsOnlineServerStatus());
+    EXPECT_TRUE(Main->Session().IsOnlineServerStatus());
     EXPECT_GE(Main->StatusBar->StatusPanelWidth(1),
               QFontMetrics(Main->font()).horizontalAdvance(QStringLiteral("KELM Demo")));
     SavePicture(Main.get(), QStringLiteral("status-online"));
 
     Link->Up = false;
-    EXPECT_FALSE(Main->IsOnlineServerStatus());
+    EXPECT_FALSE(Main->Session().IsOnlineServerStatus());
     Main->SetOfflineStatus();
     EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("Offline"));
     EXPECT_FALSE(Main->ADisconnect->isEnabled());
@@ -392,11 +392,11 @@ TEST_F(MainWindowTest, ARegainedLinkReEnablesTheItemsAPendingEditDisabled) {
         A->setEnabled(false);
     }
     AttachLink();
-    Main->SetConnectingStatus();
+    Main->Session().SetConnectingStatus();
     Main->SetOfflineStatus();
     for (const char* Name : Names)
         EXPECT_FALSE(Main->ActionByName(QLatin1String(Name))->isEnabled()) << Name;
-    Main->SetOnlineStatus();
+    Main->Session().SetOnlineStatus();
     for (const char* Name : Names)
         EXPECT_TRUE(Main->ActionByName(QLatin1String(Name))->isEnabled()) << Name;
 }
@@ -423,7 +423,7 @@ TEST_F(MainWindowTest, ALostLinkReconnectsOnlyWithAPasswordAndReconnectAllowed) 
         Main->ServerTime = 46100.25;
         Main->StatusBar->UpdateStatusBarServerTime();
         Link->Up = false;
-        Main->OnServerDisconnect(Link);
+        Main->Session().OnServerDisconnect(Link);
         ASSERT_TRUE(
             PumpUntil([&] { return Main->StatusBar->StatusPanelText(2) == QStringLiteral("Offline"); }));
         EXPECT_EQ(Main->ReconnectTimerEnabled(), C.Expected);
@@ -591,7 +591,8 @@ TEST_F(MainWindowTest, LanguageSwitchRewritesEveryCaption) {
         EXPECT_EQ(Translated[I], QStringLiteral("RU ") + English[I]);
     EXPECT_EQ(Main->BookmarksTabSet->tabText(1), QStringLiteral("Online"));
     EXPECT_TRUE(Main->AccountsCountText().startsWith(QStringLiteral("RU "))) << "counters follow";
-    const TOptionsSection* Lang = Main->ProFile()->FindOptionsSection(QStringLiteral("SettingsLang"));
+    const TOptionsSection* Lang =
+        Main->Session().ProFile()->FindOptionsSection(QStringLiteral("SettingsLang"));
     ASSERT_TRUE(Lang);
     EXPECT_EQ(Lang->FindOption(QStringLiteral("CurrLang"))->Value().toString(), QStringLiteral("ru"));
     SavePicture(Main.get(), QStringLiteral("language-ru"));

@@ -45,15 +45,15 @@ protected:
         TMainForm* M = Main.get();
         auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Peer->Port(), true,
                                                          true, false);
-        Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
-                                [M](TReceiver* S) { M->OnServerDisconnect(S); },
+        Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
+                                [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
                                 M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
                                 M->ServerMess->JournalFileHandler());
-        Main->SetConnection(Link);
+        Main->Session().SetConnection(Link);
         Link->Connect(5000);
         if (!Link->Connected())
             return false;
-        TConnectingSettings& Settings = Main->Connections()->CurrentConnectingSettings;
+        TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
         Settings.ManagerID = Manager;
         Settings.Password = TDemoDataSet::cPassword;
         const int Pages = RequestsOf(1150);
@@ -305,14 +305,14 @@ TEST_F(AccountPagingTest, TheAutomaticModePagesByTheServerFromTenThousandAccount
     TStringGrid* Grid = Main->AccountPages->RegistrationGrid;
     // With a chosen mode the number of accounts changes nothing.
     Main->Data->TradersCount = 10000;
-    Main->CheckPaginationMode();
+    Main->Session().CheckPaginationMode();
     EXPECT_TRUE(Main->LocalPagination);
 
     Main->PaginationType = ptAuto;
     const int Pages = RequestsOf(1150);
-    Main->CheckPaginationMode();
+    Main->Session().CheckPaginationMode();
     EXPECT_FALSE(Main->LocalPagination);
-    EXPECT_FALSE(Main->ProfileState()->UseLocalPagination);
+    EXPECT_FALSE(Main->Session().ProfileState()->UseLocalPagination);
     EXPECT_TRUE(Main->UpdateBtn->isVisible());
     EXPECT_TRUE(RequestButtonOf(0)->isVisible());
     ASSERT_TRUE(PageShown(Grid, PageOf(1, 50)));
@@ -323,9 +323,9 @@ TEST_F(AccountPagingTest, TheAutomaticModePagesByTheServerFromTenThousandAccount
 
     // Fewer again: local paging, with every account asked for once.
     Main->Data->TradersCount = 9999;
-    Main->CheckPaginationMode();
+    Main->Session().CheckPaginationMode();
     EXPECT_TRUE(Main->LocalPagination);
-    EXPECT_TRUE(Main->ProfileState()->UseLocalPagination);
+    EXPECT_TRUE(Main->Session().ProfileState()->UseLocalPagination);
     EXPECT_FALSE(Main->UpdateBtn->isVisible());
     EXPECT_FALSE(RequestButtonOf(0)->isVisible());
     ASSERT_TRUE(PumpUntil([&] { return RequestsOf(2097) == 1; }));
@@ -334,7 +334,7 @@ TEST_F(AccountPagingTest, TheAutomaticModePagesByTheServerFromTenThousandAccount
     ASSERT_TRUE(Rebuild(Grid, [&] { return Grid->RowKeys().size() == 50; }));
     EXPECT_EQ(Main->Paging->PaginationControl->PageCount(), 3);
     EXPECT_EQ(Main->AccountsCountText(), Total(120));
-    Main->CheckPaginationMode();
+    Main->Session().CheckPaginationMode();
     EXPECT_EQ(RequestsOf(2097), 1);
 }
 
@@ -426,7 +426,7 @@ TEST_F(AccountPagingTest, SigningInAgainShowsNothingOfTheEarlierLogin) {
         if (!Local) {
             EXPECT_EQ(Main->Paging->ServerPaging()->Entry(sTrade)->FullRecordsCount, 0);
         }
-        Main->CloseAuthorizationForm();
+        Main->Session().CloseAuthorizationForm();
         SaveShot(Main.get(), Local ? QStringLiteral("paging-local-signed-out")
                                    : QStringLiteral("paging-server-signed-out"));
 
@@ -456,8 +456,8 @@ TEST_F(AccountPagingTest, AnEmptyPageNamesNoCurrentAccount) {
     TStringGrid* Grid = GridOf(2);
     Main->AccountPages->SelectCurrentUserInGrid(Grid, 1);
     ASSERT_NE(Main->PageContext().CurrentTraderID(), -1);
-    Main->FilterSearchFields = {};
-    Main->FilterSearchFields.IsOnFullName = true;
+    Main->Filters.SearchFields = {};
+    Main->Filters.SearchFields.IsOnFullName = true;
     QLineEdit* Edit = Main->findChild<QLineEdit*>(QStringLiteral("SearchInTradeEdt"));
     QTest::mouseClick(Edit, Qt::LeftButton);
     QTest::keyClicks(Edit, QStringLiteral("zzzzzz"));

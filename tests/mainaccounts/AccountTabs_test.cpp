@@ -76,13 +76,13 @@ TEST_F(MainAccountsTest, SearchNeedsTwoCharactersAFieldAndClearsOnTheLastBackspa
 
     // The fields: "Select All" ticks the five, "Select None" unticks them; then the search opens
     // the fields menu instead, also with "Exact match" alone.
-    Main->FilterSearchFields = {};
+    Main->Filters.SearchFields = {};
     Item(Main->AccountPages->SearchFilterFieldsPopup, "SearchFilterSelectAllMI")->trigger();
-    EXPECT_TRUE(Main->FilterSearchFields.IsOnAccountNumber && Main->FilterSearchFields.IsOnEmail &&
-                Main->FilterSearchFields.IsOnAddress && Main->FilterSearchFields.IsOnComment &&
-                Main->FilterSearchFields.IsOnFullName);
+    EXPECT_TRUE(Main->Filters.SearchFields.IsOnAccountNumber && Main->Filters.SearchFields.IsOnEmail &&
+                Main->Filters.SearchFields.IsOnAddress && Main->Filters.SearchFields.IsOnComment &&
+                Main->Filters.SearchFields.IsOnFullName);
     Item(Main->AccountPages->SearchFilterFieldsPopup, "SearchFilterSelectNoneMI")->trigger();
-    EXPECT_TRUE(Main->FilterSearchFields.IsNoneSelected());
+    EXPECT_TRUE(Main->Filters.SearchFields.IsNoneSelected());
     // The page requests only: the tail of the login may still be asking for other things.
     const int SentBefore = RequestsOf(1150);
     QTest::mouseClick(Edit, Qt::LeftButton);
@@ -110,7 +110,7 @@ TEST_F(MainAccountsTest, SearchNeedsTwoCharactersAFieldAndClearsOnTheLastBackspa
     SaveShot(Main->AccountPages->SearchFilterFieldsPopup, QStringLiteral("search-fields-menu"));
     Item(Main->AccountPages->SearchFilterFieldsPopup, "SearchFilterExactMatchMI")->trigger();
     Main->AccountPages->SearchFilterFieldsPopup->hide();
-    EXPECT_TRUE(Main->FilterSearchFields.IsExactMatch);
+    EXPECT_TRUE(Main->Filters.SearchFields.IsExactMatch);
     QTest::keyClick(Edit, Qt::Key_Return);
     EXPECT_TRUE(Main->AccountPages->SearchFilterFieldsPopup->isVisible()) << "exact match alone is no field";
     EXPECT_TRUE(Main->AccountPages->RegistrationSearchKey.isEmpty());
@@ -120,8 +120,8 @@ TEST_F(MainAccountsTest, SearchNeedsTwoCharactersAFieldAndClearsOnTheLastBackspa
     EXPECT_FALSE(FullNameItem->isChecked());
     FullNameItem->trigger();
     Main->AccountPages->SearchFilterFieldsPopup->hide();
-    EXPECT_TRUE(Main->FilterSearchFields.IsOnFullName);
-    Main->FilterSearchFields.IsExactMatch = false;
+    EXPECT_TRUE(Main->Filters.SearchFields.IsOnFullName);
+    Main->Filters.SearchFields.IsExactMatch = false;
     EXPECT_EQ(Edit->text(), Word);
 
     // The search: every account whose full name holds the word, literally, on one page.
@@ -168,8 +168,8 @@ TEST_F(MainAccountsTest, ASearchUnderServerPagingAsksForItsPageAtOnce) {
     TStringGrid* Grid = Main->AccountPages->RegistrationGrid;
     ASSERT_TRUE(Rebuild(Grid, [&] { return !Pages->IsDataLoading() && Grid->RowCount() > 2; }));
     const int PageRequests = RequestsOf(1150);
-    Main->FilterSearchFields = {};
-    Main->FilterSearchFields.IsOnFullName = true;
+    Main->Filters.SearchFields = {};
+    Main->Filters.SearchFields.IsOnFullName = true;
     QLineEdit* Edit = SearchEdit(*Main, "SearchInRegistrationEdt");
     const QString Word = Main->Data->MainFilter()->GetTrader(0)->Surname.left(4);
     QTest::mouseClick(Edit, Qt::LeftButton);
@@ -236,7 +236,7 @@ TEST_F(MainAccountsTest, RowsPerPageComeFromTheListBesideThePageBar) {
     SaveShot(Main.get(), QStringLiteral("rows-per-page-all"));
 
     // "All" of a grid with no records is a page of 50.
-    Main->FilterSearchFields.IsOnFullName = true;
+    Main->Filters.SearchFields.IsOnFullName = true;
     QLineEdit* Edit = SearchEdit(*Main, "SearchInTradeEdt");
     QTest::mouseClick(Edit, Qt::LeftButton);
     QTest::keyClicks(Edit, QStringLiteral("zzzzzz"));
@@ -245,7 +245,7 @@ TEST_F(MainAccountsTest, RowsPerPageComeFromTheListBesideThePageBar) {
         Rebuild(Grid, [&] { return Main->Paging->Paginator()->Pagination(sTrade)->RecordCount == 0; }));
     ChooseRowsPerPage(4);
     EXPECT_EQ(Main->Paging->Paginator()->Pagination(sTrade)->RowsOnPage, 50);
-    Main->RefreshOrAddQueueGrid(sTrade);
+    Main->Session().RefreshOrAddQueueGrid(sTrade);
     Clock->Advance(1100);
     Pump(300);
     EXPECT_EQ(Main->Paging->Paginator()->Pagination(sTrade)->RowsOnPage, 50) << "after the rebuild too";
@@ -301,8 +301,8 @@ TEST_F(MainAccountsTest, TicksFollowTheRowsTheLabelAndTheHeaderBox) {
     ClickCheckBox(Grid, 1);
     ClickCheckBox(Grid, 2);
     const Structure::TTrader* Kept = Main->Data->MainFilter()->GetTraderByID(IDs[0]);
-    Main->FilterSearchFields = {};
-    Main->FilterSearchFields.IsOnAccountNumber = true;
+    Main->Filters.SearchFields = {};
+    Main->Filters.SearchFields.IsOnAccountNumber = true;
     QLineEdit* Edit = SearchEdit(*Main, "SearchInTradeEdt");
     QTest::mouseClick(Edit, Qt::LeftButton);
     QTest::keyClicks(Edit, QString::number(Kept->ID()));
@@ -334,7 +334,7 @@ TEST_F(MainAccountsTest, TicksOfOtherPagesStillCountUpToTheDeletionWindow) {
     EXPECT_FALSE(Label->isHidden());
     EXPECT_EQ(Label->text(), cMFSelectedAccounts + QStringLiteral(": 1"));
     // A rebuild of the same page keeps it too.
-    Main->RefreshOrAddQueueGrid(sTrade);
+    Main->Session().RefreshOrAddQueueGrid(sTrade);
     Clock->Advance(2100);
     Pump(300);
     EXPECT_EQ(Label->text(), cMFSelectedAccounts + QStringLiteral(": 1"));
@@ -385,8 +385,8 @@ TEST_F(MainAccountsTest, TicksOfOtherPagesStillCountUpToTheDeletionWindow) {
     EXPECT_EQ(Ticked.keys(), QList<int>{First});
     EXPECT_EQ(Label->text(), cMFSelectedAccounts + QStringLiteral(": 1"));
     // The tab's filter leaves the account out: its tick goes.
-    Main->FilterSearchFields = {};
-    Main->FilterSearchFields.IsOnAccountNumber = true;
+    Main->Filters.SearchFields = {};
+    Main->Filters.SearchFields.IsOnAccountNumber = true;
     QLineEdit* Edit = SearchEdit(*Main, "SearchInTradeEdt");
     QTest::mouseClick(Edit, Qt::LeftButton);
     QTest::keyClicks(Edit, QString::number(Second));
@@ -436,8 +436,8 @@ TEST_F(MainAccountsTest, UnderServerPagingTicksOfOtherPagesCountUntilTheSelectio
     }
     ASSERT_FALSE(OtherSurname.isEmpty());
     // A search for the ticked account's surname: a new selection, whose page shows it or not.
-    Main->FilterSearchFields = {};
-    Main->FilterSearchFields.IsOnFullName = true;
+    Main->Filters.SearchFields = {};
+    Main->Filters.SearchFields.IsOnFullName = true;
     QLineEdit* Edit = SearchEdit(*Main, "SearchInRegistrationEdt");
     QTest::mouseClick(Edit, Qt::LeftButton);
     QTest::keyClicks(Edit, Surname);
@@ -635,14 +635,14 @@ TEST_F(MainAccountsTest, TheDeleteKeyOpensTheRightDeletionWindow) {
     Pump(50);
     SaveShot(DeleteAccountMessageForm, QStringLiteral("delete-several"));
     QTest::mouseClick(DeleteAccountMessageForm->DeleteAccountBtn, Qt::LeftButton);
-    EXPECT_TRUE(Main->LockedWindows().IsLocked(QStringLiteral("TDeleteAccountMessageForm")));
+    EXPECT_TRUE(Main->Session().LockedWindows().IsLocked(QStringLiteral("TDeleteAccountMessageForm")));
     ASSERT_TRUE(PumpUntil([&] {
         return !Main->Data->MainFilter()->GetTraderByID(Ticked[0]) &&
                !Main->Data->MainFilter()->GetTraderByID(Ticked[1]);
     }));
     EXPECT_TRUE(
         PumpUntil([&] { return !DeleteAccountMessageForm || !DeleteAccountMessageForm->isVisible(); }));
-    EXPECT_FALSE(Main->LockedWindows().IsLocked(QStringLiteral("TDeleteAccountMessageForm")));
+    EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(QStringLiteral("TDeleteAccountMessageForm")));
     ASSERT_TRUE(Rebuild(Grid, [&] {
         const QList<int> IDs = GridIDs(Grid);
         return !IDs.contains(Ticked[0]) && !IDs.contains(Ticked[1]);

@@ -46,11 +46,12 @@ TDemoOptions MainAccountsTest::DemoOptions() {
 bool MainAccountsTest::LinkToPeer() {
     TMainForm* M = Main.get();
     auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), PeerPort, true, true, false);
-    Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
-                            [M](TReceiver* S) { M->OnServerDisconnect(S); }, M->ServerMess->QuoteHandler(),
-                            M->ServerMess->MessageHandler(), M->ServerMess->JournalFileHandler());
+    Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
+                            [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
+                            M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
+                            M->ServerMess->JournalFileHandler());
     Link->SetQBXKELMServerID(QBXServerID);
-    Main->SetConnection(Link);
+    Main->Session().SetConnection(Link);
     FLink = Link;
     Link->Connect(5000);
     return Link->Connected();
@@ -92,7 +93,7 @@ bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRea
     // The window's link to the peer, made as its connection thread makes it, and the login.
     if (!LinkToPeer())
         return false;
-    TConnectingSettings& Settings = Main->Connections()->CurrentConnectingSettings;
+    TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
     Settings.ManagerID = Manager;
     Settings.Password = TDemoDataSet::cPassword;
     Main->OnConnectToServer();
@@ -115,7 +116,8 @@ bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRea
     });
     return PumpUntil(
         [&] {
-            return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts && LoadEnded();
+            return Main->Session().IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts &&
+                   LoadEnded();
         },
         std::chrono::seconds(30));
 }

@@ -118,7 +118,7 @@ TEST_F(MainAccountsTest, TheNextLoginShowsNoReportOfTheLastAndTheTrafficOfItsOwn
         << Main->StatusBar->StatusPanelText(3).toStdString();
 
     Main->ADisconnectExecute();
-    Main->CloseAuthorizationForm();
+    Main->Session().CloseAuthorizationForm();
     EXPECT_TRUE(ShowsNoRow(Report));
     EXPECT_EQ(Main->Data->Deals()->Count(), 0);
     EXPECT_TRUE(Main->StatusBar->StatusPanelText(3).isEmpty())
@@ -127,16 +127,16 @@ TEST_F(MainAccountsTest, TheNextLoginShowsNoReportOfTheLastAndTheTrafficOfItsOwn
     EXPECT_TRUE(Main->StatusBar->StatusPanelText(3).isEmpty()) << "no link, no traffic";
 
     // Another manager signs in; the trade report page shows nothing until it is downloaded.
-    Main->SetConnectingStatus();
+    Main->Session().SetConnectingStatus();
     EXPECT_TRUE(Main->StatusBar->StatusPanelText(3).isEmpty());
     ASSERT_TRUE(LinkToPeer());
-    TConnectingSettings& Settings = Main->Connections()->CurrentConnectingSettings;
+    TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
     Settings.ManagerID = TDemoDataSet::cOrdinaryManager;
     Settings.Password = TDemoDataSet::cPassword;
     Main->OnConnectToServer();
-    ASSERT_TRUE(
-        PumpUntil([&] { return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() > 0; },
-                  std::chrono::seconds(30)));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Main->Session().IsOnlineServerStatus() && Main->Data->MainFilter()->Count() > 0; },
+        std::chrono::seconds(30)));
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(2).center());
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(3).center());
     Clock->Advance(2100);

@@ -324,10 +324,10 @@ TEST_F(AdminReferencePagesTest, AnArchivedAccountKeepsItsGroupWhenANewGroupTakes
     Group.Name = QStringLiteral("Fresh USD");
     Group.Description = QStringLiteral("made after the archive");
     Group.DepositCurrency = QStringLiteral("USD");
-    Main->Server()->Broker_CreateGroup(Group, Main->AnswerHandler(), mptHigh, 1);
+    Main->Session().Server()->Broker_CreateGroup(Group, Main->Session().AnswerHandler(), mptHigh, 1);
     ASSERT_TRUE(PumpUntil([&] { return Main->Data->Groups()->GetByName(QStringLiteral("Fresh USD")); }));
     ASSERT_EQ(Main->Data->Groups()->GetByName(QStringLiteral("Fresh USD"))->ID, 5);
-    Main->AllLinkTraderGroup(true);
+    Main->Session().AllLinkTraderGroup(true);
 
     const int GroupCol = GetColumnIndexByCaption(G, cMGroup);
     ASSERT_TRUE(RebuildUntil([&] {
@@ -372,7 +372,7 @@ protected:
         const int Row = RowOf(G, cWCTClientsPositionsSymbol, Name);
         ASSERT_GT(Row, 0) << Name.toStdString();
         Choose(G, Row);
-        ASSERT_EQ(Main->SelectedSymbol(), Name);
+        ASSERT_EQ(Main->Session().SelectedSymbol(), Name);
     }
 };
 

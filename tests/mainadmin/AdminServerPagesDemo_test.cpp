@@ -540,7 +540,7 @@ TEST_F(AdminServerPagesTest, ThePluginsPageListsItsPluginsAndSharesItsSortWithTh
     EXPECT_TRUE(Added.Name.isEmpty());
     // Without a plug-in on the chosen row Edit opens nothing.
     Main->ServerPages->Plugins.clear();
-    Main->RefreshGrid(sPluginsSettings);
+    Main->Session().RefreshGrid(sPluginsSettings);
     ASSERT_EQ(Plugins->RowCount(), 2);
     Plugins->SetRow(1);
     EXPECT_FALSE(RunPluginItem(Actions[1]).Opened);
@@ -573,7 +573,7 @@ TEST_F(AdminServerPagesTest, LosingThePrototypeServersLeavesTheirPageForTheArchi
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         Main->UserID = SuperManagerID;
-        Main->RedrawPrototypeServerGrid();
+        Main->Session().RedrawPrototypeServerGrid();
         Restore->setVisible(true);
         TPageButton* Chosen = Main->SubPageBars->SubPageButton(QLatin1String(Case.Chosen));
         ASSERT_TRUE(OpenPage(Case.Chosen, Grid, [&] { return Chosen->Tag == 1; }));
@@ -581,7 +581,7 @@ TEST_F(AdminServerPagesTest, LosingThePrototypeServersLeavesTheirPageForTheArchi
 
         Main->UserID = TDemoDataSet::cSuperManager + 1;
         ASSERT_FALSE(Main->IsSuperManager());
-        Main->RedrawPrototypeServerGrid();
+        Main->Session().RedrawPrototypeServerGrid();
         Pump(50);
         EXPECT_TRUE(Grid->isHidden());
         EXPECT_EQ(Main->SubPageBars->SubPageButton(QLatin1String(Case.ChosenAfter))->Tag, 1);
@@ -590,7 +590,7 @@ TEST_F(AdminServerPagesTest, LosingThePrototypeServersLeavesTheirPageForTheArchi
         }
     }
     Main->UserID = SuperManagerID;
-    Main->RedrawPrototypeServerGrid();
+    Main->Session().RedrawPrototypeServerGrid();
     Restore->setVisible(true);
 }
 

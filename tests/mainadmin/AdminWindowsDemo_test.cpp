@@ -87,7 +87,7 @@ TEST_F(MainAdminTest, AnAddedQuoteArrivesInTheSymbolsTab) {
         ++Row;
     ASSERT_LT(Row, Grid->RowCount());
     QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, CellCentre(Grid, 1, Row));
-    ASSERT_EQ(Main->SelectedSymbol(), QStringLiteral("EURUSD"));
+    ASSERT_EQ(Main->Session().SelectedSymbol(), QStringLiteral("EURUSD"));
     Main->ActionByName(QStringLiteral("AAddQuote"))->trigger();
     ASSERT_TRUE(AddQuoteForm);
     ASSERT_TRUE(AddQuoteForm->isVisible());

@@ -68,7 +68,7 @@ TEST_F(GridExportsTest, ItemsProposeTitleDateAndPeriodAndWriteTheirFiles) {
     ASSERT_TRUE(Run("ExportToHTMLTradeMI"));
     ASSERT_EQ(Shell.Proposed.size(), 1);
     EXPECT_EQ(Shell.Proposed[0], Tab + QLatin1Char(' ') + Today + QLatin1Char(' ') +
-                                     FormatMonthPeriodText(Main->FilterTrade.DateFilter) +
+                                     FormatMonthPeriodText(Main->Filters.FilterTrade.DateFilter) +
                                      QStringLiteral(".html"));
     const QByteArray Page = Read(Dir.filePath(QStringLiteral("trade.html")));
     EXPECT_TRUE(Page.contains(QStringLiteral("<label>%1:</label>%2 - %3. </div>")

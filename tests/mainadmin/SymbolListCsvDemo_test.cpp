@@ -131,7 +131,7 @@ TEST_F(SymbolListCsvDemoTest, TheExportedListImportsBackWithoutADifference) {
     EXPECT_EQ(RequestsOf(1147), 1);
     EXPECT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm; }));
     EXPECT_TRUE(Main->centralWidget()->isEnabled());
-    EXPECT_TRUE(Main->IsOnlineServerStatus());
+    EXPECT_TRUE(Main->Session().IsOnlineServerStatus());
 }
 
 TEST_F(SymbolListCsvDemoTest, AnImportAddsASymbolAndForbidsTradingInOneTheFileLacks) {
@@ -225,7 +225,7 @@ TEST_F(SymbolListCsvDemoTest, ARefusedOrUnansweredListGivesTheWindowBackWithItsR
                 << C.Name << Trace.join(QLatin1Char('\n')).toStdString();
         }
         SavePicture(F, QStringLiteral("admin-symbol-import-") + QString::fromLatin1(C.Name));
-        EXPECT_TRUE(Main->IsOnlineServerStatus()) << C.Name;
+        EXPECT_TRUE(Main->Session().IsOnlineServerStatus()) << C.Name;
         Peer->ServeRequests(1147);
         F->CloseBtn->click();
         EXPECT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm; })) << C.Name;
@@ -421,7 +421,7 @@ TEST_F(SymbolListCsvDemoTest, DamagedFilesAreRefusedWholeAndDeleteTakesOnlyWhatT
             EXPECT_EQ(S->Description, QString::fromUtf8("Евро"));
         });
         ASSERT_TRUE(PumpUntil([&] {
-            return !UpdateSymbolsListFrm && Main->IsOnlineServerStatus() &&
+            return !UpdateSymbolsListFrm && Main->Session().IsOnlineServerStatus() &&
                    Main->Data->Symbols()->GetSymbolByName(Gone.at(1)) != nullptr;
         }));
     }

@@ -104,14 +104,15 @@ protected:
         QApplication::setActiveWindow(Main.get());
         TMainForm* M = Main.get();
         auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
-        Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
-                                [M](TReceiver* S) { M->OnServerDisconnect(S); }, M->ServerMess->QuoteHandler(),
-                                M->ServerMess->MessageHandler(), M->ServerMess->JournalFileHandler());
-        Main->SetConnection(Link);
+        Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
+                                [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
+                                M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
+                                M->ServerMess->JournalFileHandler());
+        Main->Session().SetConnection(Link);
         Link->Connect(5000);
         if (!Link->Connected())
             return false;
-        TConnectingSettings& Settings = Main->Connections()->CurrentConnectingSettings;
+        TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
         Settings.ManagerID = TDemoDataSet::cSuperManager;
         Settings.Password = TDemoDataSet::cPassword;
         Main->OnConnectToServer();
@@ -121,7 +122,10 @@ protected:
                 std::chrono::seconds(30));
         const int Accounts = Peer->WithData([](TDemoDataSet& D) { return int(D.Accounts.size()); });
         return PumpUntil(
-            [&] { return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts; },
+            [&] {
+                return Main->Session().IsOnlineServerStatus() &&
+                       Main->Data->MainFilter()->Count() >= Accounts;
+            },
             std::chrono::seconds(30));
     }
 
@@ -471,7 +475,7 @@ TEST_P(CoveragePageTest, DepositFilterKeepsTheChosenAccount) {
         }
         return true;
     };
-    ASSERT_TRUE(Rebuild([&] { return Main->FilterHedge.Balance == Choice && AllMatch(); }));
+    ASSERT_TRUE(Rebuild([&] { return Main->Filters.FilterHedge.Balance == Choice && AllMatch(); }));
     EXPECT_EQ(Main->PageContext().CurrentTraderID(), Chosen);
     EXPECT_EQ(Grid->RowKey(Grid->Row()), Chosen);
     Shot(Main.get(), QStringLiteral("accounts-deposit-filter"));
@@ -556,8 +560,8 @@ TEST_P(CoveragePageTest, TheChosenAccountsCoveragePositionsFollowQuotes) {
     const int Builds = Main->RebuildCounts.value(sHedgeAssets);
 
     // Fifty points up: every coverage position's price and profit follow in the batch.
-    Main->RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("EURUSD"), Euro->Bid() + 0.0050,
-                                               Euro->Ask() + 0.0050, Main->ServerTime + 1.0 / 86400);
+    Main->Session().RefreshOnQuoteThread()->ProcessQuote(
+        QStringLiteral("EURUSD"), Euro->Bid() + 0.0050, Euro->Ask() + 0.0050, Main->ServerTime + 1.0 / 86400);
     Main->QuoteRefresh();
     for (int R = 1; R < Assets->RowCount(); ++R) {
         SCOPED_TRACE(R);
@@ -623,18 +627,20 @@ TEST_P(CoveragePageTest, ProfitsAfterLoggingInAgainAreThoseOfThePrices) {
     EXPECT_GT(Converted, 0) << "a position converted through its group's deposit symbol";
     const int Loads = Peer->InitialLoadsSent();
     Peer->DropLinks();
-    ASSERT_TRUE(PumpUntil([&] { return !Main->IsOnlineServerStatus(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(PumpUntil([&] { return !Main->Session().IsOnlineServerStatus(); }, std::chrono::seconds(20)));
     TMainForm* M = Main.get();
     auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Peer->Port(), true, true, false);
-    Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
-                            [M](TReceiver* S) { M->OnServerDisconnect(S); }, M->ServerMess->QuoteHandler(),
-                            M->ServerMess->MessageHandler(), M->ServerMess->JournalFileHandler());
-    Main->SetConnection(Link);
+    Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
+                            [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
+                            M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
+                            M->ServerMess->JournalFileHandler());
+    Main->Session().SetConnection(Link);
     Link->Connect(5000);
     ASSERT_TRUE(Link->Connected());
     Main->OnReconnect();
-    ASSERT_TRUE(PumpUntil([&] { return Peer->InitialLoadsSent() > Loads && Main->IsOnlineServerStatus(); },
-                          std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Peer->InitialLoadsSent() > Loads && Main->Session().IsOnlineServerStatus(); },
+                  std::chrono::seconds(30)));
     QMap<int, QString> After;
     // The page again, every row naming a position of the model as it is now.
     ASSERT_TRUE(Rebuild([&] {
@@ -684,8 +690,9 @@ TEST_P(CoveragePageTest, ADepositSymbolsQuoteMovesTheProfitsShown) {
                T->Group->DepositSymbol->SymbolName() == QLatin1String("EURUSD");
     };
     auto QuoteEuroAlone = [&] {
-        Main->RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("EURUSD"), Euro->Bid() + 0.0200,
-                                                   Euro->Ask() + 0.0200, Main->ServerTime + 1.0 / 86400);
+        Main->Session().RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("EURUSD"), Euro->Bid() + 0.0200,
+                                                             Euro->Ask() + 0.0200,
+                                                             Main->ServerTime + 1.0 / 86400);
         Main->QuoteRefresh();
     };
     auto RowsInView = [](TStringGrid* Grid) {

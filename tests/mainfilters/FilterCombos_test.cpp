@@ -179,11 +179,13 @@ TEST_F(FilterCombosTest, UnderLocalPagingAChoiceChangesTheRowsShownAndSendsNothi
         OpenTab(C.Tab);
         const TGridType Grid = TabGrid(C.Tab);
         ASSERT_TRUE(ShowsRows(Grid, Accounts([](const Structure::TTrader&) { return true; })))
-            << Shown(Grid).size() << " shown; online filter " << Main->FilterOnline.OnlineStatus << " "
-            << Main->FilterOnline.GroupTypeIndex << " '" << Main->FilterOnline.GroupName.toStdString() << "' "
-            << Main->AccountPages->OnlineOnlineCmb->currentIndex() << Main->AccountPages->OnlineGroupCmb->currentText().toStdString()
-            << " rebuilt " << Main->RebuildCounts.value(Grid) << " queued " << Main->QueuedGrids().size()
-            << " tab " << Main->ActiveTab() << " held " << Main->IsRefreshHeld();
+            << Shown(Grid).size() << " shown; online filter " << Main->Filters.FilterOnline.OnlineStatus
+            << " " << Main->Filters.FilterOnline.GroupTypeIndex << " '"
+            << Main->Filters.FilterOnline.GroupName.toStdString() << "' "
+            << Main->AccountPages->OnlineOnlineCmb->currentIndex()
+            << Main->AccountPages->OnlineGroupCmb->currentText().toStdString() << " rebuilt "
+            << Main->RebuildCounts.value(Grid) << " queued " << Main->QueuedGrids().size() << " tab "
+            << Main->ActiveTab() << " held " << Main->IsRefreshHeld();
         TFilterComboBox* Combo = (*Main->AccountPages).*C.Combo;
         if (C.Item.isEmpty())
             Choose(Combo, 4); // "Choose"
@@ -214,9 +216,9 @@ TEST_F(FilterCombosTest, UnderServerPagingAChoiceWaitsForTheDownloadButtonWhichA
         End = 45650;
         return true;
     };
-    ASSERT_TRUE(Main->IsOnlineServerStatus()) << Main->StatusBar->StatusPanelText(2).toStdString()
-                                              << " pushed " << Main->IsPushSymbolsParamsToServer;
-    Main->ChangePagination(false, true);
+    ASSERT_TRUE(Main->Session().IsOnlineServerStatus()) << Main->StatusBar->StatusPanelText(2).toStdString()
+                                                        << " pushed " << Main->IsPushSymbolsParamsToServer;
+    Main->Session().ChangePagination(false, true);
     ASSERT_TRUE(PumpUntil([&] { return !SP->IsDataLoading() && !PeerRequests(1150).isEmpty(); }));
     // The values of a page request: rows, page, ..., group name (5), ..., period index (9), online
     // state (11), equity choice (12).
@@ -287,8 +289,8 @@ TEST_F(FilterCombosTest, AChosenRangeStaysInViewAsItsDatesAfterTheListCloses) {
     const QString Range = RangeText(45500, 45530);
     EXPECT_EQ(Combo->currentIndex(), 4);
     EXPECT_EQ(Combo->currentText(), Range);
-    EXPECT_EQ(Main->FilterRegistration.DateFilter.DateComboIndex, 4);
-    EXPECT_DOUBLE_EQ(std::floor(Main->FilterRegistration.DateFilter.StartDate), 45500);
+    EXPECT_EQ(Main->Filters.FilterRegistration.DateFilter.DateComboIndex, 4);
+    EXPECT_DOUBLE_EQ(std::floor(Main->Filters.FilterRegistration.DateFilter.StartDate), 45500);
     SaveStrip(QStringLiteral("StatusRegistrationPanel"), QStringLiteral("period-chosen"));
     // Opened again the list offers "Choose"; closed without a choice it shows the range again.
     Combo->showPopup();
@@ -298,11 +300,11 @@ TEST_F(FilterCombosTest, AChosenRangeStaysInViewAsItsDatesAfterTheListCloses) {
     EXPECT_FALSE(Main->FStopRefreshGrid);
     // A month, then "Choose" cancelled: the month stays chosen and shown.
     Choose(Combo, 2);
-    EXPECT_EQ(Main->FilterRegistration.DateFilter.DateComboIndex, 2);
+    EXPECT_EQ(Main->Filters.FilterRegistration.DateFilter.DateComboIndex, 2);
     Ok = false;
     Choose(Combo, 4);
     EXPECT_EQ(Combo->currentIndex(), 2);
-    EXPECT_EQ(Main->FilterRegistration.DateFilter.DateComboIndex, 2);
+    EXPECT_EQ(Main->Filters.FilterRegistration.DateFilter.DateComboIndex, 2);
 }
 
 // --- stored filters ---
@@ -348,16 +350,16 @@ TEST_F(FilterCombosTest, SetFiltersShowsTheFiltersOfALoadedProfile) {
 
     // A rebuild reads the same filters back; the registration grid shows what they select.
     OpenTab(0);
-    const TDateFilter Period = Main->FilterRegistration.DateFilter;
+    const TDateFilter Period = Main->Filters.FilterRegistration.DateFilter;
     EXPECT_TRUE(ShowsRows(sRegistration, Accounts([&](const Structure::TTrader& T) {
                               return T.Group->Name == QStringLiteral("Demo USD") && !T.HasClient() &&
                                      T.RegistrationDate >= Period.StartDate &&
                                      T.RegistrationDate <= Period.EndDate;
                           })));
-    EXPECT_EQ(Main->FilterRegistration.GroupName, QStringLiteral("Demo USD"));
-    EXPECT_EQ(Main->FilterRegistration.ClientType, ctIsNotClient);
-    EXPECT_EQ(Main->FilterRegistration.GroupTypeIndex, 1);
-    EXPECT_EQ(Main->FilterRegistration.DateFilter, Stored.FilterRegistration.DateFilter);
+    EXPECT_EQ(Main->Filters.FilterRegistration.GroupName, QStringLiteral("Demo USD"));
+    EXPECT_EQ(Main->Filters.FilterRegistration.ClientType, ctIsNotClient);
+    EXPECT_EQ(Main->Filters.FilterRegistration.GroupTypeIndex, 1);
+    EXPECT_EQ(Main->Filters.FilterRegistration.DateFilter, Stored.FilterRegistration.DateFilter);
 }
 
 // --- analytics ---
@@ -369,7 +371,7 @@ TEST_F(FilterCombosTest, TheTradeTabSendsAGoalForEachChangedFilterBeforeApplying
         EXPECT_EQ(Referer, QStringLiteral("localhost"));
         EXPECT_TRUE(Params.isEmpty());
         // Before the filter is applied: the record still holds the former choice.
-        Goals << Goal + QStringLiteral(":") + Main->FilterTrade.GroupName;
+        Goals << Goal + QStringLiteral(":") + Main->Filters.FilterTrade.GroupName;
     };
     Main->AccountPages->PeriodDialog = [](TDateTime& Start, TDateTime& End) {
         Start = 45500;
@@ -409,8 +411,8 @@ TEST_F(FilterCombosTest, TheTradeTabSendsAGoalForEachChangedFilterBeforeApplying
         EXPECT_EQ(Goals, C.Goal.isEmpty() ? QStringList() : QStringList{C.Goal})
             << Combo->objectName().toStdString();
         // The rebuild stores the choice.
-        Main->RefreshGrid(TabGrid(C.Tab));
-        ASSERT_TRUE(PumpUntil([&] { return Main->IsSortFinished(); }));
+        Main->Session().RefreshGrid(TabGrid(C.Tab));
+        ASSERT_TRUE(PumpUntil([&] { return Main->Session().IsSortFinished(); }));
     }
     // Without a client nothing may be sent.
     Main->Analytics->YaMetricRealize = nullptr;
@@ -499,7 +501,7 @@ TEST_F(FilterCombosTest, SwitchingToServerPagingCopiesTheCombosIntoEveryPageWith
     EXPECT_EQ(SP->CurrentGridType(), Current);
     // The server filters by group name, not by the text the combo shows.
     EXPECT_EQ(SP->Entry(sRegistration)->FiltrType.GroupName, QStringLiteral("Real USD"));
-    EXPECT_EQ(SP->Entry(sRegistration)->FiltrType.DateFilter, Main->FilterRegistration.DateFilter);
+    EXPECT_EQ(SP->Entry(sRegistration)->FiltrType.DateFilter, Main->Filters.FilterRegistration.DateFilter);
     EXPECT_EQ(SP->Entry(sRegistration)->FiltrType.DateFilter.DateComboIndex, 4);
     EXPECT_EQ(SP->Entry(sOnline)->FiltrType.GroupName, QStringLiteral("Real EUR"));
     EXPECT_EQ(SP->Entry(sTrade)->FiltrType.GroupName, QString());

@@ -21,7 +21,7 @@ MainFiltersTest::~MainFiltersTest() {
     if (Link)
         Link->Disconnect();
     if (Main)
-        Main->SetConnection(nullptr);
+        Main->Session().SetConnection(nullptr);
     Link.reset();
     if (Peer)
         Peer->Stop();
@@ -47,23 +47,23 @@ bool MainFiltersTest::StartOnDemo(int Accounts) {
     Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, true);
     TServerMessages& Messages = *Main->ServerMess;
     TMainForm* Window = Main.get();
-    Link->InitEventHandlers([Window](TReceiver* Sender) { Window->OnServerConnect(Sender); },
-                            [Window](TReceiver* Sender) { Window->OnServerDisconnect(Sender); },
+    Link->InitEventHandlers([Window](TReceiver* Sender) { Window->Session().OnServerConnect(Sender); },
+                            [Window](TReceiver* Sender) { Window->Session().OnServerDisconnect(Sender); },
                             Messages.QuoteHandler(), Messages.MessageHandler(),
                             Messages.JournalFileHandler());
     Link->bReConnectwWhenPingFails = false;
-    Main->SetConnectingStatus();
+    Main->Session().SetConnectingStatus();
     Link->Connect(5000);
     if (!Link->Connected())
         return false;
-    Main->SetConnection(Link);
+    Main->Session().SetConnection(Link);
     Main->UserID = TDemoDataSet::cSuperManager;
     Main->UserPassword = TDemoDataSet::cPassword;
     Link->Authorize(Main->UserID, Main->UserPassword, Messages.AnswerHandler());
     return PumpUntil(
         [&] {
             return Main->Data->MainFilter()->Count() == Accounts && Main->OrdersLoaded &&
-                   Main->IsOnlineServerStatus();
+                   Main->Session().IsOnlineServerStatus();
         },
         std::chrono::seconds(30));
 }
@@ -122,9 +122,9 @@ bool MainFiltersTest::ShowsRows(TGridType GridType, QVector<qint64> Keys) {
     return PumpUntil(
         [&] {
             // One sort at a time: a rebuild asked for while one waits would be dropped.
-            if (Main->IsSortFinished())
+            if (Main->Session().IsSortFinished())
                 Clock->Advance(1100);
-            return Shown(GridType) == Keys && Main->IsSortFinished();
+            return Shown(GridType) == Keys && Main->Session().IsSortFinished();
         },
         std::chrono::seconds(10));
 }

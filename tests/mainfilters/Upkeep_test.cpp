@@ -84,7 +84,7 @@ TEST_F(UpkeepTest, DeleteTraderTakesTheAccountOutOfEveryListAndFreesOnlyALoadedO
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         const int Loaded = Main->Data->MainFilter()->Count();
-        Main->DeleteTrader(C.ID);
+        Main->Session().DeleteTrader(C.ID);
         EXPECT_FALSE(Main->Data->Groups()->GetByID(C.GroupID)->TraderInFilter(C.ID));
         EXPECT_EQ(Main->Data->MainFilter()->GetTraderByID(C.ID), nullptr);
         EXPECT_EQ(Main->Data->MainFilter()->Count(), Loaded - (C.Loaded ? 1 : 0));
@@ -99,10 +99,10 @@ TEST_F(UpkeepTest, DeleteTraderTakesTheAccountOutOfEveryListAndFreesOnlyALoadedO
 
 TEST_F(UpkeepTest, TheLastAccountGoneDisablesBothReportDownloadButtons) {
     for (int ID : {11, 12, 21}) {
-        Main->DeleteTrader(ID);
+        Main->Session().DeleteTrader(ID);
         EXPECT_TRUE(Main->ReportsPage->ReportTradeDownloadButton->isEnabled()) << ID;
     }
-    Main->DeleteTrader(31);
+    Main->Session().DeleteTrader(31);
     EXPECT_TRUE(Main->TradersIDs.empty());
     EXPECT_FALSE(Main->ReportsPage->ReportTradeDownloadButton->isEnabled());
     EXPECT_FALSE(Main->ReportsPage->ReportAccountDownloadButton->isEnabled());
@@ -137,11 +137,11 @@ TEST_F(UpkeepTest, DeleteTraderFromTradersIDsRemovesTheFirstEntryOnly) {
 TEST_F(UpkeepTest, TheLastPositionOfTheShownCoveragePageAsksForThePageOnce) {
     TFakeLink* Link = AttachLink();
     // Online: logged in, the symbols sent, the server's clock in the status bar.
-    Main->SetOnlineStatus();
+    Main->Session().SetOnlineStatus();
     Main->IsPushSymbolsParamsToServer = true;
     Main->ServerTime = 46100.5;
     Main->StatusBar->UpdateStatusBarServerTime();
-    ASSERT_TRUE(Main->IsOnlineServerStatus());
+    ASSERT_TRUE(Main->Session().IsOnlineServerStatus());
     TServerPaginator* SP = Main->Paging->ServerPaging();
     // To the coverage positions page without a request, then server paging.
     SP->ChanceGrid(sCoveragePositions);
@@ -151,12 +151,12 @@ TEST_F(UpkeepTest, TheLastPositionOfTheShownCoveragePageAsksForThePageOnce) {
         {11, 1, TPageItem::pkPosition}, {21, 2, TPageItem::pkPosition}, {11, 3, TPageItem::pkPendingOrder}};
     Link->Codes.clear();
     // Account 11 leaves two rows; one remains: nothing asked.
-    Main->DeleteAllPaginationPositionsForTrader(Main->Data->MainFilter()->GetTraderByID(11));
+    Main->Session().DeleteAllPaginationPositionsForTrader(Main->Data->MainFilter()->GetTraderByID(11));
     EXPECT_EQ(Main->PaginationPositions, (std::vector<TPageItem>{{21, 2, TPageItem::pkPosition}}));
     Pump(20);
     EXPECT_TRUE(Link->Codes.isEmpty());
     // The last row goes: the page is asked for again, once.
-    Main->DeleteTrader(21);
+    Main->Session().DeleteTrader(21);
     EXPECT_TRUE(Main->PaginationPositions.empty());
     Pump(20);
     EXPECT_EQ(Link->Codes, QList<int>{1155});
@@ -166,7 +166,7 @@ TEST_F(UpkeepTest, TheLastPositionOfTheShownCoveragePageAsksForThePageOnce) {
     Main->LocalPagination = false;
     Main->PaginationPositions = {{12, 5, TPageItem::pkPosition}};
     Link->Codes.clear();
-    Main->DeleteTrader(12);
+    Main->Session().DeleteTrader(12);
     Pump(20);
     EXPECT_TRUE(Main->PaginationPositions.empty());
     EXPECT_TRUE(Link->Codes.isEmpty());
@@ -177,10 +177,10 @@ TEST_F(UpkeepTest, AnAccountLeavingTheGroupOfTheServerPageIsDropped) {
     Main->LocalPagination = false;
     SP->WithGrid(SP->CurrentGridType(), [&] { SP->ChangeFiltr(ftGroupName, QStringLiteral("Real")); });
     // Moved from Gold: the page shows Real, it stays.
-    Main->DeleteTraderServerPagination(31, 3);
+    Main->Session().DeleteTraderServerPagination(31, 3);
     EXPECT_NE(Main->Data->MainFilter()->GetTraderByID(31), nullptr);
     // Moved out of Real: gone from the page's model.
-    Main->DeleteTraderServerPagination(11, 1);
+    Main->Session().DeleteTraderServerPagination(11, 1);
     EXPECT_EQ(Main->Data->MainFilter()->GetTraderByID(11), nullptr);
     EXPECT_FALSE(Main->Data->Groups()->GetByID(1)->TraderInFilter(11));
     EXPECT_EQ(Main->TradersIDs, (std::vector<int>{12, 21, 31}));
@@ -193,11 +193,11 @@ TEST_F(UpkeepTest, LinkingAccountsToGroupsRelinksOnlyWhenAsked) {
     // 12 says Demo now but is still linked to Real.
     TTrader* Moved = Main->Data->MainFilter()->GetTraderByID(12);
     Moved->GroupID = 2;
-    Main->AllLinkTraderGroup(false);
+    Main->Session().AllLinkTraderGroup(false);
     EXPECT_EQ(Unlinked->Group.get(), Main->Data->Groups()->GetByID(1));
     EXPECT_TRUE(Main->Data->Groups()->GetByID(1)->TraderInFilter(41));
     EXPECT_EQ(Moved->Group.get(), Main->Data->Groups()->GetByID(1));
-    Main->AllLinkTraderGroup(true);
+    Main->Session().AllLinkTraderGroup(true);
     EXPECT_EQ(Moved->Group.get(), Main->Data->Groups()->GetByID(2));
     EXPECT_TRUE(Main->Data->Groups()->GetByID(2)->TraderInFilter(12));
 }
@@ -209,53 +209,53 @@ TEST_F(UpkeepTest, CalculateAllPositionsCountIsZeroWithoutPositions) {
 // --- group filter combos ---
 
 TEST_F(UpkeepTest, ARenamedGroupIsRenamedInTheCombosShowingIt) {
-    Show(Main->AccountPages->RegistrationGroupCmb, Main->FilterRegistration.GroupName, 1);
-    Show(Main->AccountPages->TradeGroupsCmb, Main->FilterTrade.GroupName, 3);
+    Show(Main->AccountPages->RegistrationGroupCmb, Main->Filters.FilterRegistration.GroupName, 1);
+    Show(Main->AccountPages->TradeGroupsCmb, Main->Filters.FilterTrade.GroupName, 3);
     // The model is renamed first, as the group message does.
     Main->Data->Groups()->GetByID(1)->Name = QStringLiteral("Real Pro");
-    Main->UpdateGroupNameCmb(QStringLiteral("Real Pro"), QStringLiteral("Real"));
+    Main->Session().UpdateGroupNameCmb(QStringLiteral("Real Pro"), QStringLiteral("Real"));
     EXPECT_EQ(Main->AccountPages->RegistrationGroupCmb->currentText(), Description(1));
     EXPECT_TRUE(Main->AccountPages->RegistrationGroupCmb->currentText().startsWith(QStringLiteral("Real Pro (")));
-    EXPECT_EQ(Main->FilterRegistration.GroupName, QStringLiteral("Real Pro"));
+    EXPECT_EQ(Main->Filters.FilterRegistration.GroupName, QStringLiteral("Real Pro"));
     // A group no combo shows: nothing changes.
     const QString TradeShown = Main->AccountPages->TradeGroupsCmb->currentText();
     Main->Data->Groups()->GetByID(2)->Name = QStringLiteral("Demo 2");
-    Main->UpdateGroupNameCmb(QStringLiteral("Demo 2"), QStringLiteral("Demo"));
+    Main->Session().UpdateGroupNameCmb(QStringLiteral("Demo 2"), QStringLiteral("Demo"));
     EXPECT_EQ(Main->AccountPages->TradeGroupsCmb->currentText(), TradeShown);
-    EXPECT_EQ(Main->FilterTrade.GroupName, QStringLiteral("Gold"));
+    EXPECT_EQ(Main->Filters.FilterTrade.GroupName, QStringLiteral("Gold"));
     EXPECT_EQ(Main->AccountPages->OnlineGroupCmb->currentText(), cAllGroup);
-    EXPECT_EQ(Main->FilterOnline.GroupName, QString());
+    EXPECT_EQ(Main->Filters.FilterOnline.GroupName, QString());
 }
 
 TEST_F(UpkeepTest, TheManagersGroupsChangedResetsOnlyCombosOfGroupsGone) {
-    Show(Main->AccountPages->RegistrationGroupCmb, Main->FilterRegistration.GroupName, 1);
-    Show(Main->AccountPages->TradeGroupsCmb, Main->FilterTrade.GroupName, 3);
+    Show(Main->AccountPages->RegistrationGroupCmb, Main->Filters.FilterRegistration.GroupName, 1);
+    Show(Main->AccountPages->TradeGroupsCmb, Main->Filters.FilterTrade.GroupName, 3);
     // A stored group shown by name before the groups were known.
     ShowGroupInCombo(Main->AccountPages->OnlineGroupCmb, Structure::TGroups(), QStringLiteral("Demo"));
-    Main->FilterOnline.GroupName = QStringLiteral("Demo");
+    Main->Filters.FilterOnline.GroupName = QStringLiteral("Demo");
     // Gold is no longer the manager's.
     Main->Data->Groups()->DeleteFromObjectListByID(QStringLiteral("3"));
-    Main->ResetGroupNameFilterCmb();
+    Main->Session().ResetGroupNameFilterCmb();
     EXPECT_EQ(Main->AccountPages->RegistrationGroupCmb->currentText(), Description(1));
-    EXPECT_EQ(Main->FilterRegistration.GroupName, QStringLiteral("Real"));
+    EXPECT_EQ(Main->Filters.FilterRegistration.GroupName, QStringLiteral("Real"));
     EXPECT_EQ(Main->AccountPages->TradeGroupsCmb->currentIndex(), 0);
     EXPECT_EQ(Main->AccountPages->TradeGroupsCmb->currentText(), cAllGroup);
-    EXPECT_EQ(Main->FilterTrade.GroupName, cAllGroup);
+    EXPECT_EQ(Main->Filters.FilterTrade.GroupName, cAllGroup);
     EXPECT_EQ(Main->AccountPages->OnlineGroupCmb->currentText(), Description(2));
-    EXPECT_EQ(Main->FilterOnline.GroupName, QStringLiteral("Demo"));
+    EXPECT_EQ(Main->Filters.FilterOnline.GroupName, QStringLiteral("Demo"));
     // A name no group has any more, shown alone, goes back to "All" rather than to an empty item.
     ShowGroupInCombo(Main->AccountPages->OnlineGroupCmb, Structure::TGroups(), QStringLiteral("Gold"));
-    Main->FilterOnline.GroupName = QStringLiteral("Gold");
-    Main->ResetGroupNameFilterCmb();
+    Main->Filters.FilterOnline.GroupName = QStringLiteral("Gold");
+    Main->Session().ResetGroupNameFilterCmb();
     EXPECT_EQ(Main->AccountPages->OnlineGroupCmb->currentText(), cAllGroup);
-    EXPECT_EQ(Main->FilterOnline.GroupName, cAllGroup);
+    EXPECT_EQ(Main->Filters.FilterOnline.GroupName, cAllGroup);
 }
 
 TEST_F(UpkeepTest, ADeletedGroupShownByACombosIsReallyReset) {
-    Show(Main->AccountPages->RegistrationGroupCmb, Main->FilterRegistration.GroupName, 3);
-    Show(Main->AccountPages->TradeGroupsCmb, Main->FilterTrade.GroupName, 1);
+    Show(Main->AccountPages->RegistrationGroupCmb, Main->Filters.FilterRegistration.GroupName, 3);
+    Show(Main->AccountPages->TradeGroupsCmb, Main->Filters.FilterTrade.GroupName, 1);
     ShowGroupInCombo(Main->AccountPages->OnlineGroupCmb, Structure::TGroups(), QStringLiteral("Gold"));
-    Main->FilterOnline.GroupName = QStringLiteral("Gold");
+    Main->Filters.FilterOnline.GroupName = QStringLiteral("Gold");
     struct TCase {
         QString IDText;
         bool Resets;
@@ -263,14 +263,14 @@ TEST_F(UpkeepTest, ADeletedGroupShownByACombosIsReallyReset) {
     // No number, a negative one and an ID no group has change nothing.
     for (const TCase& C : {TCase{QStringLiteral("x"), false}, TCase{QStringLiteral("-3"), false},
                            TCase{QStringLiteral("9"), false}, TCase{QStringLiteral("3"), true}}) {
-        Main->ResetDeletedGroupInFilters(C.IDText);
+        Main->Session().ResetDeletedGroupInFilters(C.IDText);
         // The combo showing Gold's description and the one showing its name.
         EXPECT_EQ(Main->AccountPages->RegistrationGroupCmb->currentText() == cAllGroup, C.Resets) << C.IDText.toStdString();
         EXPECT_EQ(Main->AccountPages->OnlineGroupCmb->currentText() == cAllGroup, C.Resets) << C.IDText.toStdString();
     }
-    EXPECT_EQ(Main->FilterRegistration.GroupName, cAllGroup);
-    EXPECT_EQ(Main->FilterOnline.GroupName, cAllGroup);
+    EXPECT_EQ(Main->Filters.FilterRegistration.GroupName, cAllGroup);
+    EXPECT_EQ(Main->Filters.FilterOnline.GroupName, cAllGroup);
     // The combo of another group keeps it.
     EXPECT_EQ(Main->AccountPages->TradeGroupsCmb->currentText(), Description(1));
-    EXPECT_EQ(Main->FilterTrade.GroupName, QStringLiteral("Real"));
+    EXPECT_EQ(Main->Filters.FilterTrade.GroupName, QStringLiteral("Real"));
 }

@@ -161,7 +161,7 @@ TEST_F(ApplyRights, EachRightGatesItsControls) {
         Main->Access = TAccess{};
         for (int R : Case.Rights)
             Main->Access.Rights.set(size_t(R));
-        Main->ApplyRights();
+        Main->Session().ApplyRights();
         auto Holds = [&](int R) { return R == Super ? ID == 99 : Case.Rights.contains(R); };
         for (const TGate& Gate : Gates()) {
             bool Expected = false;
@@ -255,7 +255,7 @@ TEST_F(ApplyRights, HiddenCheckBoxesLeaveNoChoiceBehind) {
     // A layout saved by a manager who could choose does not bring the column back.
     TOptionsSection Root;
     GiveRights(1, {214});
-    Main->ProfileState()->SaveGridLayouts(Root);
+    Main->Session().ProfileState()->SaveGridLayouts(Root);
     GiveRights(1, {});
     Main->GridHeads->ApplyGridLayouts(&Root);
     EXPECT_TRUE(Trade->IsHiddenColumn(0));

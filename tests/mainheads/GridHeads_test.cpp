@@ -213,10 +213,10 @@ TEST_F(GridHeads, EveryGridTypeHasItsHeadAndColumnMenu) {
 TEST_F(GridHeads, ModuleSettingsAddTheBonusAndOptionColumns) {
     Main->UseBonuses = true;
     Main->UseOptions = true;
-    Main->RedrawReportAccountGridHead();
-    Main->RedrawReportGroupGridHead();
-    Main->DrawTradeGridHead();
-    Main->RedrawCurrentPositionsGridHead();
+    Main->Session().RedrawReportAccountGridHead();
+    Main->Session().RedrawReportGroupGridHead();
+    Main->Session().DrawTradeGridHead();
+    Main->Session().RedrawCurrentPositionsGridHead();
     EXPECT_EQ(
         Shown(Grid("TradeGrid")),
         QStringList({"^", "Group", "Number", "Name", "~>Leverage", ">Deposit", ">Withdraw", ">Bonus In/Out",
@@ -387,7 +387,7 @@ TEST_F(GridHeads, LayoutsRoundTripThroughTheProfile) {
     Grid("SymbolsGrid")->SetColWidths(1, 321);
 
     TOptionsSection Saved;
-    Main->ProfileState()->SaveGridLayouts(Saved);
+    Main->Session().ProfileState()->SaveGridLayouts(Saved);
     const QString File = Dir.filePath(QStringLiteral("layouts.ini"));
     Saved.SaveToFile(File);
     TOptionsSection Read;
@@ -398,7 +398,7 @@ TEST_F(GridHeads, LayoutsRoundTripThroughTheProfile) {
     GiveRights(99, {202, 204, 214});
     Trade = Grid("TradeGrid");
     EXPECT_FALSE(Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Deals"))));
-    Main->ProfileState()->LoadGridLayouts(Read);
+    Main->Session().ProfileState()->LoadGridLayouts(Read);
     EXPECT_TRUE(Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Deals"))));
     EXPECT_FALSE(Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Balance"))));
     EXPECT_TRUE(Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Leverage"))));

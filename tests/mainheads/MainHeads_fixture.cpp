@@ -69,7 +69,7 @@ void MainHeadsTest::GiveRights(int ManagerID, std::initializer_list<int> Rights)
     Main->Access = TAccess{};
     for (int R : Rights)
         Main->Access.Rights.set(size_t(R));
-    Main->ApplyRights();
+    Main->Session().ApplyRights();
 }
 
 void MainHeadsTest::SavePicture(QWidget* Widget, const QString& Name) {

@@ -105,7 +105,7 @@ TEST_P(PositionsPaneTest, APendingOrdersPriceAndStopsChange) {
     SaveShot(W, QStringLiteral("change-order"));
     W->ChangeOrderBtnClick();
     ASSERT_TRUE(PumpUntil([] { return ChangePendingOrderForm.isNull(); })) << "the window stayed open";
-    EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TChangePendingOrderForm));
+    EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TChangePendingOrderForm));
     O = Main->Data->MainFilter()->GetTraderByID(AccountID)->PendingOrders->ByID(OrderID);
     ASSERT_NE(O, nullptr);
     EXPECT_NEAR(O->OpenPrice, NewPrice, 1e-9);
@@ -142,7 +142,7 @@ TEST_P(PositionsPaneTest, AStopLimitOrdersChangeIsNeverSent) {
     SaveShot(W, QStringLiteral("change-stop-limit-order"));
     ASSERT_TRUE(W) << "refused before sending: the window stays";
     EXPECT_FALSE(W->IsExecuting());
-    EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TChangePendingOrderForm));
+    EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TChangePendingOrderForm));
     // Nothing was queued, so nothing can reach the server: its order keeps its price.
     EXPECT_DOUBLE_EQ(Peer->WithData([&](TDemoDataSet& D) {
         for (const TDemoOrder& O : D.FindAccount(AccountID)->Orders)

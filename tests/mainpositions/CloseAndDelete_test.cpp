@@ -96,7 +96,7 @@ TEST_P(CloseAndDeleteTest, APartialAndAFullCloseFromThePane) {
     ASSERT_TRUE(PumpUntil([] { return ClosePositionFrm.isNull(); }));
     EXPECT_TRUE(Noticed(QString(cMCFullClosePositionMessage).remove(QStringLiteral("%s"))));
     ASSERT_TRUE(PumpUntil([&] { return !Account()->Positions->ByID(EuroID); }));
-    EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TClosePositionFrm));
+    EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TClosePositionFrm));
 }
 
 namespace {
@@ -172,7 +172,8 @@ TEST_P(CloseAndDeleteTest, ARefusedCloseLeavesTheWindowUsable) {
     ASSERT_FALSE(ClosePositionFrm.isNull());
     TClosePositionFrm* W = ClosePositionFrm;
     QTest::mouseClick(W->ClosePositionBtn, Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([&] { return !Main->LockedWindows().IsLocked(WindowClass::TClosePositionFrm); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Main->Session().LockedWindows().IsLocked(WindowClass::TClosePositionFrm); }));
     ASSERT_FALSE(ClosePositionFrm.isNull());
     EXPECT_TRUE(W->ClosePositionBtn->isEnabled());
     EXPECT_EQ(W->ClosePositionBtn->text(), cClPFClose);
@@ -222,7 +223,7 @@ TEST_P(CloseAndDeleteTest, AnOrderDeletedAndAnOrderFilledWhileItsDeletionWindowI
         QString(cMPFOrderPosition)
             .replace(cMPFOrderPosition.indexOf(QStringLiteral("%s")), 2, QString::number(Filled->ID()))
             .replace(QStringLiteral("%s"), QString::number(YenOrder))));
-    EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TDeleteOrderMessageForm));
+    EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TDeleteOrderMessageForm));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paging, CloseAndDeleteTest, ::testing::Values(true, false),

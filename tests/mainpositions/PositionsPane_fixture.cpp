@@ -103,14 +103,15 @@ bool PositionsPaneTest::LoginToDemo() {
     QApplication::setActiveWindow(Main.get());
     TMainForm* M = Main.get();
     auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
-    Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
-                            [M](TReceiver* S) { M->OnServerDisconnect(S); }, M->ServerMess->QuoteHandler(),
-                            M->ServerMess->MessageHandler(), M->ServerMess->JournalFileHandler());
-    Main->SetConnection(Link);
+    Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
+                            [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
+                            M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
+                            M->ServerMess->JournalFileHandler());
+    Main->Session().SetConnection(Link);
     Link->Connect(5000);
     if (!Link->Connected())
         return false;
-    TConnectingSettings& Settings = Main->Connections()->CurrentConnectingSettings;
+    TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
     Settings.ManagerID = TDemoDataSet::cSuperManager;
     Settings.Password = TDemoDataSet::cPassword;
     Main->OnConnectToServer();
@@ -120,7 +121,9 @@ bool PositionsPaneTest::LoginToDemo() {
             std::chrono::seconds(30));
     const int Accounts = Peer->WithData([](TDemoDataSet& D) { return int(D.Accounts.size()); });
     return PumpUntil(
-        [&] { return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts; },
+        [&] {
+            return Main->Session().IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts;
+        },
         std::chrono::seconds(30));
 }
 

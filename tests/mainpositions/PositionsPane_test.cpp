@@ -163,8 +163,8 @@ TEST_P(PositionsPaneTest, QuotesMoveThePricesAndProfitsOfTheRowsInView) {
     const int Builds = Main->RebuildCounts.value(sPositions);
 
     // Fifty points up: the rows follow in the next batch, without a rebuild.
-    Main->RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("EURUSD"), Euro->Bid() + 0.0005,
-                                               Euro->Ask() + 0.0005, Main->ServerTime + 1.0 / 86400);
+    Main->Session().RefreshOnQuoteThread()->ProcessQuote(
+        QStringLiteral("EURUSD"), Euro->Bid() + 0.0005, Euro->Ask() + 0.0005, Main->ServerTime + 1.0 / 86400);
     Main->QuoteRefresh();
     EXPECT_EQ(Grid()->Cells(I.CurrentPrice, Row), Euro->FormattedBid().Value);
     EXPECT_NE(Grid()->Cells(I.CurrentPrice, Row), Price);
@@ -323,7 +323,7 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
               OrderRow = Fill().RowOf(prPendingOrder, OrderID);
     // The pane as it was before the close and delete windows existed.
     Pane().Openers.CloseOrder = nullptr;
-    Main->RefreshOrAddQueueGrid(sPositions);
+    Main->Session().RefreshOrAddQueueGrid(sPositions);
     ASSERT_TRUE(Rebuild([&] { return Image(Grid(), I.Close, PositionRow) == cImageCloseDisabled; }));
 
     // No dialog yet: the cells show disabled images, the menu items are there but disabled. The
@@ -351,7 +351,7 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
     Pane().Openers.CloseOrder = [&](int A, int ID, bool Pending) { Closed << TCall{A, ID, Pending}; };
     Pane().Openers.CloseOptionPosition = [&](int A, int ID) { OptionsClosed << A << ID; };
     Pane().Openers.NewMarketOrder = [&](int A) { NewOrders << A; };
-    Main->RefreshOrAddQueueGrid(sPositions);
+    Main->Session().RefreshOrAddQueueGrid(sPositions);
     ASSERT_TRUE(Rebuild([&] { return Image(Grid(), I.Close, PositionRow) == cImageClose; }));
     // Hot under the mouse, with the column's caption as hint; over a pending order's Close: "Delete".
     QTest::mouseMove(Grid()->viewport(), CellCentre(Grid(), I.Close, PositionRow));
@@ -461,7 +461,8 @@ TEST_P(PositionsPaneTest, OptionRowsFollowTheGroupsPayoutRuleAndTheServerClock) 
     TSymbol* Gold = Main->Data->Symbols()->ByName(QStringLiteral("XAUUSD"));
     ASSERT_TRUE(Gold);
     auto QuoteGoldAt = [&](TDateTime Time) {
-        Main->RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("XAUUSD"), Gold->Bid(), Gold->Ask(), Time);
+        Main->Session().RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("XAUUSD"), Gold->Bid(),
+                                                             Gold->Ask(), Time);
         Main->QuoteRefresh();
     };
     QuoteGoldAt(Main->ServerTime + 60.0 / 86400);
@@ -526,7 +527,7 @@ TEST_P(PositionsPaneTest, TheHeadSortsTheRowsAndARebuildKeepsTheOrder) {
     }
     SaveShot(Main.get(), QStringLiteral("positions-sorted-by-number"));
     // The refresh engine's rebuild keeps it.
-    Main->RefreshGrid(sPositions);
+    Main->Session().RefreshGrid(sPositions);
     EXPECT_EQ(Numbers(), Reversed);
 }
 

@@ -54,7 +54,7 @@ TEST_P(PositionsPaneTest, AnOptionBoughtFromThePositionsMenuClosesItsWindowOnThe
     ASSERT_TRUE(PumpUntil([] { return BuyOptionFrm.isNull(); }));
     // (Under server paging the account's earlier options may arrive with the new one.)
     EXPECT_GT(Main->Data->MainFilter()->GetTraderByID(AccountID)->OptionPositions->Length(), Before);
-    EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TBuyOptionFrm));
+    EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TBuyOptionFrm));
 }
 
 TEST_P(PositionsPaneTest, APendingOrderPlacedFromThePositionsMenuReleasesAndClosesItsWindow) {
@@ -72,7 +72,7 @@ TEST_P(PositionsPaneTest, APendingOrderPlacedFromThePositionsMenuReleasesAndClos
     const QString Symbol = W->SymbolName();
     QTest::mouseClick(W->SetButton, Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([] { return NewPendingOrderForm.isNull(); }));
-    EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TNewPendingOrderForm));
+    EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TNewPendingOrderForm));
     Trader = Main->Data->MainFilter()->GetTraderByID(AccountID);
     ASSERT_EQ(Trader->PendingOrders->Count(), Before + 1);
     bool Found = false;
@@ -135,5 +135,5 @@ TEST_P(PositionsPaneTest, ARecoverySentOnceClosesItsWindowOnSuccess) {
     SaveShot(W, QStringLiteral("recover-positions"));
     QTest::mouseClick(W->RecoverBtn, Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([] { return RecoverPositionsForm.isNull(); }));
-    EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TRecoverPositionsForm));
+    EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TRecoverPositionsForm));
 }

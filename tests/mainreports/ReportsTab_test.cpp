@@ -236,7 +236,10 @@ TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {
     ChoosePeriod(Page().ReportTradeDateCmb, cBaseDay - 40, cBaseDay - 25);
     ASSERT_TRUE(Download(
         Main->ReportsPage->ReportTradeDownloadButton,
-        [&] { return Main->IsReportTradeLoaded && !Main->LockedWindows().IsLocked(WindowClass::TMainForm); },
+        [&] {
+            return Main->IsReportTradeLoaded &&
+                   !Main->Session().LockedWindows().IsLocked(WindowClass::TMainForm);
+        },
         Main->ReportsPage->ReportTradeGrid()));
     // The deals of Real USD's accounts closed within the period, by ID.
     std::map<int, TDemoDeal> Expected = Peer->WithData([&](TDemoDataSet& D) {
@@ -286,7 +289,7 @@ TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {
             if (!Deal || Cell(Grid, cWCTTradePositionsFormProfitByPosition, R) != Deal->FormattedPips())
                 return false;
         }
-        return Main->IsSortFinished();
+        return Main->Session().IsSortFinished();
     };
     EXPECT_TRUE(Rebuild(Grid, PipsShown));
     EXPECT_EQ(Grid->RowCount() - 1, int(Expected.size()));
@@ -302,7 +305,10 @@ TEST_F(MainReportsTest, TradeReportTotalsAreThoseOfEveryPage) {
     ChoosePeriod(Page().ReportTradeDateCmb, cBaseDay - 400, cBaseDay + 1);
     ASSERT_TRUE(Download(
         Main->ReportsPage->ReportTradeDownloadButton,
-        [&] { return Main->IsReportTradeLoaded && !Main->LockedWindows().IsLocked(WindowClass::TMainForm); },
+        [&] {
+            return Main->IsReportTradeLoaded &&
+                   !Main->Session().LockedWindows().IsLocked(WindowClass::TMainForm);
+        },
         Main->ReportsPage->ReportTradeGrid()));
     double Profit = 0, Volume = 0;
     const int Count = Peer->WithData([&](TDemoDataSet& D) {
@@ -352,7 +358,8 @@ TEST_F(MainReportsTest, TradeReportVolumeIsInLotsForGroupsTradingInMoneyToo) {
         ASSERT_TRUE(Download(
             Main->ReportsPage->ReportTradeDownloadButton,
             [&] {
-                return Main->IsReportTradeLoaded && !Main->LockedWindows().IsLocked(WindowClass::TMainForm);
+                return Main->IsReportTradeLoaded &&
+                       !Main->Session().LockedWindows().IsLocked(WindowClass::TMainForm);
             },
             Main->ReportsPage->ReportTradeGrid()));
         double Profit = 0, Lots = 0;
@@ -477,7 +484,7 @@ TEST_F(MainReportsTest, RefusedOrUnansweredReportLeavesThePageUsable) {
         EXPECT_EQ(Notices.last(), cNFMessage);
         EXPECT_FALSE(Main->StatusBar->IsPreloaderShown());
         EXPECT_FALSE(Main->StatusBar->LockMainContent());
-        EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TMainForm));
+        EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TMainForm));
         EXPECT_TRUE(Buttons[C.Report]->isEnabled());
         EXPECT_TRUE(Main->BookmarksTabSet->isEnabled());
         EXPECT_TRUE(Main->SubPageBars->ReportPages[C.Report].Grid->isEnabled());

@@ -84,20 +84,24 @@ protected:
         QApplication::setActiveWindow(Main.get());
         TMainForm* M = Main.get();
         auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
-        Link->InitEventHandlers([M](TReceiver* S) { M->OnServerConnect(S); },
-                                [M](TReceiver* S) { M->OnServerDisconnect(S); }, M->ServerMess->QuoteHandler(),
-                                M->ServerMess->MessageHandler(), M->ServerMess->JournalFileHandler());
-        Main->SetConnection(Link);
+        Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
+                                [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
+                                M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
+                                M->ServerMess->JournalFileHandler());
+        Main->Session().SetConnection(Link);
         Link->Connect(5000);
         if (!Link->Connected())
             return false;
-        TConnectingSettings& Settings = Main->Connections()->CurrentConnectingSettings;
+        TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
         Settings.ManagerID = TDemoDataSet::cSuperManager;
         Settings.Password = TDemoDataSet::cPassword;
         Main->OnConnectToServer();
         const int Accounts = Peer->WithData([](TDemoDataSet& D) { return int(D.Accounts.size()); });
         return PumpUntil(
-            [&] { return Main->IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts; },
+            [&] {
+                return Main->Session().IsOnlineServerStatus() &&
+                       Main->Data->MainFilter()->Count() >= Accounts;
+            },
             std::chrono::seconds(30));
     }
 
@@ -254,8 +258,8 @@ TEST_F(RiskDeskPageTest, AnotherGridsRebuildKeepsTheRiskDeskTotals) {
         SCOPED_TRACE(P);
         ShowPage(P);
         Main->StatusBar->SetStatusPanelText(0, QStringLiteral("Totals of the page"));
-        Main->RefreshGrid(sTrade);
-        Main->RefreshGrid(sCoverage);
+        Main->Session().RefreshGrid(sTrade);
+        Main->Session().RefreshGrid(sCoverage);
         EXPECT_EQ(Main->StatusBar->StatusPanelText(0), QStringLiteral("Totals of the page"));
     }
 }
@@ -278,7 +282,7 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
     EXPECT_FALSE(Page().RiskDeskDealsDownloadBtn->isEnabled());
     ASSERT_TRUE(Rebuild([&] { return Grid->RowCount() == Expected + 2; })) << Grid->RowCount();
     EXPECT_TRUE(Page().RiskDeskDealsDownloadBtn->isEnabled());
-    EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TMainForm));
+    EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TMainForm));
     // The cells stand under their heads.
     const int SumCol = GetColumnIndexByCaption(Grid, cOPGSum);
     const int OpenDateCol = GetColumnIndexByCaption(Grid, cWCTOperationOpenDate);
@@ -316,7 +320,7 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
     EXPECT_TRUE(Rebuild([&] {
         if (Main->StatusBar->StatusPanelText(0) == Grid->Cells(0, Last))
             return true;
-        Main->RefreshOrAddQueueGrid(sRiskDeskDeals);
+        Main->Session().RefreshOrAddQueueGrid(sRiskDeskDeals);
         return false;
     })) << Main->StatusBar->StatusPanelText(0).toStdString();
     SavePicture(Main.get(), QStringLiteral("riskdesk-deals"));
@@ -545,15 +549,15 @@ TEST_F(RiskDeskPageTest, OptionSwitchShowsTheRiskDeskOnlyWithOptions) {
     ASSERT_TRUE(Rebuild([&] { return !Main->StatusBar->LockMainContent(); }));
     EXPECT_TRUE(Page().RiskDeskLabel->isVisible());
     Main->UseOptions = false;
-    Main->UseNewOptions();
+    Main->Session().UseNewOptions();
     EXPECT_FALSE(Page().RiskDeskLabel->isVisible());
     for (int I = cpDeals; I <= cpSymbols; ++I)
         EXPECT_FALSE(Main->SubPageBars->CoveragePages[I].Button->isVisible());
     Main->UseOptions = true;
     Main->UseOnlyOptions = true;
     Main->Filters.Profit = {false, true};
-    Main->UseNewOptions();
-    Main->SetOnlyOptionsVisible(false);
+    Main->Session().UseNewOptions();
+    Main->Session().SetOnlyOptionsVisible(false);
     EXPECT_TRUE(Main->SubPageBars->CoveragePages[cpDeals].Button->isVisible());
     for (int I = 0; I < 3; ++I)
         EXPECT_FALSE(Main->SubPageBars->CoveragePages[I].Button->isVisible()) << I;

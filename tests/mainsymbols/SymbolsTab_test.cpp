@@ -266,7 +266,7 @@ TEST_F(MainSymbolsTest, SearchFindsByNameThenByDescriptionAndClearingShowsAll) {
 
     // A rebuild from the server keeps the search.
     const int Rebuilt = Main->RebuildCounts.value(sSymbols);
-    Main->RefreshOrAddQueueGrid(sSymbols);
+    Main->Session().RefreshOrAddQueueGrid(sSymbols);
     ASSERT_TRUE(Rebuild(Grid(), [&] { return Main->RebuildCounts.value(sSymbols) > Rebuilt; }));
     EXPECT_EQ(Grid()->Cells(0, 1), cFindSymbolNothingFound);
 
@@ -314,9 +314,9 @@ TEST_F(MainSymbolsTest, CoverageSymbolsSumsEqualASumOverTheModelsPositions) {
 
     // The group filter applies to both paths alike (the stored filter shown in the page's combo,
     // which the rebuild reads).
-    Main->FilterHedgeSymbols.GroupName = QStringLiteral("Real EUR");
+    Main->Filters.FilterHedgeSymbols.GroupName = QStringLiteral("Real EUR");
     Main->CoveragePage->FillCoverageFilterControls(1);
-    Main->RefreshOrAddQueueGrid(sHedgeSymbols);
+    Main->Session().RefreshOrAddQueueGrid(sHedgeSymbols);
     const int Rebuilt = Main->RebuildCounts.value(sHedgeSymbols);
     ASSERT_TRUE(Rebuild(Hedge, [&] { return Main->RebuildCounts.value(sHedgeSymbols) > Rebuilt; }));
     ExpectHedgeSumsOfModel(QStringLiteral("Real EUR"), "the group filter");
@@ -326,7 +326,7 @@ TEST_F(MainSymbolsTest, CoverageSymbolsSumsEqualASumOverTheModelsPositions) {
     ExpectHedgeSumsOfModel(QStringLiteral("Real EUR"), "a quote under the group filter");
 
     // The search of the coverage page looks at the coverage names too.
-    Main->FilterHedgeSymbols.GroupName.clear();
+    Main->Filters.FilterHedgeSymbols.GroupName.clear();
     Search(Page().HedgeFindSymbolsEdt, QStringLiteral("xau"));
     EXPECT_EQ(SymbolColumn(Hedge), QStringList({"XAUUSD"}));
     ExpectHedgeSumsOfModel(QString(), "a search", false);
@@ -352,7 +352,7 @@ TEST_F(MainSymbolsTest, TheSymbolsPopupOffersAQuoteOnceASymbolIsChosen) {
     Q_EMIT Popup->aboutToShow();
     EXPECT_TRUE(Page().AddQuoteSymbolsMI->isEnabled());
     EXPECT_EQ(Page().SelectedSymbol(), Grid()->Cells(SymbolCol, 3));
-    EXPECT_EQ(Main->SelectedSymbol(), Page().SelectedSymbol());
+    EXPECT_EQ(Main->Session().SelectedSymbol(), Page().SelectedSymbol());
     // Changing a symbol waits for the quote archive.
     Main->Data->ServerMonitorInfo.QuoteArchiveState = QStringLiteral("False");
     Q_EMIT Popup->aboutToShow();
@@ -376,13 +376,13 @@ TEST_F(MainWindowTest, AQuoteWithoutTimeOrForAnUnknownSymbolChangesNothing) {
     Euro->SetLastQuote(1.1, 1.1002);
     Euro->SetTime(46000.5);
     Main->BookmarksTabSet->setCurrentIndex(4);
-    Main->RefreshGrid(sSymbols);
+    Main->Session().RefreshGrid(sSymbols);
     TStringGrid* Grid = Main->SymbolsPage->SymbolsGrid();
     const QString Bid = Euro->FormattedBid().Value;
     ASSERT_EQ(CellByCaption(Grid, cWCTQuoteBid, 1), Bid);
     const QString Time = CellByCaption(Grid, cWCTQuoteTime, 1);
     const TDateTime Server = Main->ServerTime;
-    auto Thread = Main->RefreshOnQuoteThread();
+    auto Thread = Main->Session().RefreshOnQuoteThread();
     ASSERT_TRUE(Thread);
     Thread->ProcessQuote(QStringLiteral("EURUSD"), 1.3, 1.3002, 0);
     Thread->ProcessQuote(QStringLiteral("NOTLISTED"), 5, 6, 46200);

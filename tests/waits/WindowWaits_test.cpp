@@ -362,7 +362,7 @@ protected:
         if (Code == 0) {
             // A verdict of the window's kind of request, sent with the plain handler.
             TBaseMessage Foreign(OwnCode);
-            Main->AnswerHandler()(&Foreign, nullptr, Refused ? rrErrorOnServer : rrSuccess);
+            Main->Session().AnswerHandler()(&Foreign, nullptr, Refused ? rrErrorOnServer : rrSuccess);
             Answered = true;
             return;
         }
@@ -376,7 +376,7 @@ protected:
         });
         const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(Other);
         ASSERT_NE(T, nullptr);
-        const TRequestAnswerHandler Inner = Main->AnswerHandler();
+        const TRequestAnswerHandler Inner = Main->Session().AnswerHandler();
         TRequestAnswerHandler Handler = [Inner, &Answered](TBaseMessage* R, TBaseMessage* A,
                                                            TRequestResult Result) {
             Inner(R, A, Result);
@@ -385,9 +385,9 @@ protected:
         // The other account's positions are known once its page was loaded; else its order stands in.
         if (Code == 1039 && T->Positions->Count() > 0) {
             const Structure::TPosition* P = T->Positions->Pattern(0);
-            Main->Server()->ClosePosition(T->ID(), P->ID(), std::fabs(P->Volume), P->SymbolName(),
-                                          P->PositionType, P->CurrentPrice(), 10000, 0, 0, Handler, mptHigh,
-                                          1, true, QString(), false, false);
+            Main->Session().Server()->ClosePosition(T->ID(), P->ID(), std::fabs(P->Volume), P->SymbolName(),
+                                                    P->PositionType, P->CurrentPrice(), 10000, 0, 0, Handler,
+                                                    mptHigh, 1, true, QString(), false, false);
             return;
         }
         const Structure::TSymbol* S = Main->Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
@@ -399,7 +399,7 @@ protected:
         Params.Volume = 0.1;
         Params.Price = S->Ask();
         Params.MaxDeviation = 10000;
-        Main->Server()->OpenPosition(Params, Handler, mptHigh, 1, true, QString(), false, false);
+        Main->Session().Server()->OpenPosition(Params, Handler, mptHigh, 1, true, QString(), false, false);
     }
     // One case on the shown window; false when the window closed.
     bool RunCase(const TWaitRow& Row, QWidget* Window, TCase Case);
@@ -959,8 +959,8 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
         QStringLiteral("waits-%1-%2").arg(QLatin1String(Row.Name), QLatin1String(CaseName(Case)));
     auto Waiting = [&] { return W && TRequestWait::IsWaitingWindow(W); };
     auto Editable = [&] {
-        return W && IsOpen() && !TRequestWait::IsWaitingWindow(W) && !Main->LockedWindows().IsLocked(Class) &&
-               Button->isEnabled() && Input->isEnabled();
+        return W && IsOpen() && !TRequestWait::IsWaitingWindow(W) &&
+               !Main->Session().LockedWindows().IsLocked(Class) && Button->isEnabled() && Input->isEnabled();
     };
     auto Closed = [&] { return !IsOpen(); };
     const int Before = Requests(Row.Code);
@@ -1100,11 +1100,12 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
                 PumpUntil([&] { return Noticed(cSMSSuccess, From) > 0; }, std::chrono::seconds(10));
             // The link answers in order: once a later request is answered, the late verdict came.
             bool Probed = false;
-            Main->Server()->GetLastQuotes([Inner = Main->AnswerHandler(),
-                                           &Probed](TBaseMessage* R, TBaseMessage* A, TRequestResult Result) {
-                Inner(R, A, Result);
-                Probed = true;
-            });
+            Main->Session().Server()->GetLastQuotes(
+                [Inner = Main->Session().AnswerHandler(), &Probed](TBaseMessage* R, TBaseMessage* A,
+                                                                   TRequestResult Result) {
+                    Inner(R, A, Result);
+                    Probed = true;
+                });
             EXPECT_TRUE(PumpUntil([&] { return Probed; }, std::chrono::seconds(15)));
             Pump(100);
             if (!Row.ClosesOnItsRecord.isEmpty()) {
@@ -1118,7 +1119,7 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
             // Its button may be off: an editor whose record now holds what it shows has nothing to
             // save.
             EXPECT_TRUE(W && IsOpen() && !TRequestWait::IsWaitingWindow(W) &&
-                        !Main->LockedWindows().IsLocked(Class) && Input->isEnabled())
+                        !Main->Session().LockedWindows().IsLocked(Class) && Input->isEnabled())
                 << "a late success changed the window editing again\n"
                 << Dump();
             Gone = Row.GoneOnLateSuccess;
@@ -1258,7 +1259,7 @@ TEST_P(WindowWaits, ACopyTradingOpenLeavesAnIdleNewOrderWindowUsable) {
     Pump(200);
     ASSERT_TRUE(W);
     EXPECT_TRUE(W->isVisible());
-    EXPECT_FALSE(Main->LockedWindows().IsLocked(WindowClass::TNewOrderForm));
+    EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TNewOrderForm));
     EXPECT_EQ(W->Status(), Idle);
     EXPECT_TRUE(W->OpenOrderBtn->isEnabled());
     EXPECT_TRUE(W->CancelFormBtn->isEnabled());

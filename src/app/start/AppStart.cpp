@@ -56,7 +56,7 @@ void ApplyBranding(TMainForm& Main, const TBrokerSettings& Settings, const QStri
         }
     }
     UpdateQBXSettings([&](TQBXSettings& Q) { Q.IsQBXSSL = S.IsQBXSSL; });
-    if (TConnections* Connections = Main.Connections())
+    if (TConnections* Connections = Main.Session().Connections())
         Connections->DefaultIsQBXSSL = S.IsQBXSSL;
 
     // Normal, hot and disabled pictures; magenta is see-through.
