@@ -2,15 +2,18 @@
 
 // TMainForm: the console's one top-level window and the owner of its objects: the model, the
 // connection object, the dispatchers, the window registries, the worker threads and the timers.
-// It implements what the decoders and dispatchers ask of the main window (ServerMessagesLink.h).
-// Main thread only, except where a method says otherwise.
+// It implements what the decoders and dispatchers ask of the main window (ServerMessagesLink.h),
+// privately: callers reach it through Session() and Window(). Main thread only, except where a
+// method says otherwise.
 //
-// The code is split by concern: Main.cpp creation, start-up and shut-down; Main_Layout.cpp the
-// controls; Main_Connection.cpp the connection state, status bar and busy indicators; Main_Tabs.cpp
-// tabs, pages and grid types; Main_Refresh.cpp the refresh queue and the quote refresh;
-// Main_Paging.cpp wires the paging object (MainPaging.h); Main_Menus.cpp menus,
-// language switch and window hooks; Main_Link.cpp the rest of the dispatchers' interface. The pages
-// are classes of their own (pages/); the window forwards to them what they own.
+// The shell's code: Main.cpp creation, start-up and shut-down; Main_Layout.cpp the controls;
+// Main_Connection.cpp the connection state; Main_Tabs.cpp tabs and grid types; Main_Refresh.cpp the
+// refresh queue and the quote refresh; Main_Menus.cpp menus, language switch and window hooks;
+// Main_Rights.cpp rights and captions; Main_Pages.cpp, Main_Paging.cpp, Main_Admin.cpp and
+// Main_Actions.cpp wire the pages and the shell's parts; Main_Link.cpp the rest of the dispatchers'
+// interface. The pages (pages/) and the shell's parts (status bar, sub-page bars, paging, grid
+// heads, admin actions, copy trading, update client, analytics) are classes of their own; the
+// window forwards to them what they own.
 
 #include "NetworkLayer/messages/ServerMessages.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
@@ -35,9 +38,7 @@
 #include <memory>
 #include <mutex>
 
-class ITradeHost;
 class QAction;
-class QDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -74,7 +75,6 @@ class TAdminActions;
 class TMainDialogs;
 class TMainStatusBar;
 class TMainGridHeads;
-class ITradeHost;
 class TMainAutoTrading;
 
 class TMainForm : public QMainWindow, public IMainForm, public IMainWindow, private IPageShell {

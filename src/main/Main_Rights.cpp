@@ -2,6 +2,7 @@
 // and the current language's text in every control (InitLang).
 
 #include "main/Main.h"
+#include "main/AdminActions.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
 
@@ -466,8 +467,8 @@ void TMainForm::InitLang() {
     AccountPages->UpdateSelectedAccountsLabel();
     UpdateBtn->setText(cMFRefreshPagination);
     UpdateBtn->setToolTip(cMFRefreshPagination);
-    if (auto* Settings = findChild<QWidget*>(QStringLiteral("DataProcessingSettingsBtn")))
-        Settings->setToolTip(cMFSettingsPagination);
+    if (AdminActions && AdminActions->DataProcessingSettingsBtn)
+        AdminActions->DataProcessingSettingsBtn->setToolTip(cMFSettingsPagination);
     AEditClient->setText(MenuText(Access.IsInRights(202) ? cWNDNEdit : cCIFCaption));
     if (QListWidget* Lines = AccountPages->CountLinesDropDownList; Lines && Lines->count() > 4) {
         // A label showing "All" follows the language too.
