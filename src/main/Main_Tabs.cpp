@@ -237,6 +237,15 @@ void TMainForm::ViewCoverageTab() {
             break;
         }
         Bars.ShowFirstChosenPage(CoveragePages, Bars.CoverageStatusPnl);
+        for (int Kind : {cpRiskDeskDeals, cpRiskDeskAccounts, cpRiskDeskSymbols}) {
+            if (CoveragePages[Kind].Button->Tag != 1)
+                continue;
+            RiskDeskPage->ShowAsFirstChosen(CoveragePages[Kind].GridType);
+            // The deals' totals row stands in the status bar while the page is in view.
+            if (Kind == cpRiskDeskDeals)
+                StatusBar->ShowLastRowInStatusBar(RiskDeskPage->RiskDeskDealsGrd());
+            break;
+        }
         if (CoveragePages[cpAccounts].Button->Tag == 1)
             BottomBorderPanel->setVisible(!CoveragePage->HedgeAssetsPanel()->isHidden());
         return;

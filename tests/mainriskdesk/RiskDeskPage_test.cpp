@@ -604,3 +604,31 @@ TEST_F(RiskDeskPageTest, AnEarlyCloseIsAskedOnceAndASecondClickIsRefused) {
     Page().CloseOptionPosition(T->ID(), -3);
     EXPECT_EQ(Asked.size(), 1);
 }
+
+TEST_F(RiskDeskPageTest, ATabOpenedOnTheDealsPageShowsItsTotalsRowAndCurrentPeriods) {
+    ASSERT_TRUE(LoginToDemo());
+    ShowPage(cpDeals);
+    TStringGrid* Grid = Page().RiskDeskDealsGrd();
+    const int Expected = Peer->WithData([](TDemoDataSet& D) { return int(DemoRiskDeskDeals(D).size()); });
+    QTest::mouseClick(Page().RiskDeskDealsDownloadBtn, Qt::LeftButton);
+    ASSERT_TRUE(Rebuild([&] { return Grid->RowCount() == Expected + 2; })) << Grid->RowCount();
+    auto PeriodItemCount = [this] {
+        int Count = 0;
+        for (QAction* A : Page().RiskDeskDealsPeriodPopup->actions())
+            if (A->menu())
+                Count += int(A->menu()->actions().size());
+        return Count;
+    };
+    const int Periods = PeriodItemCount();
+    ASSERT_GT(Periods, 0);
+    for (QAction* A : Page().RiskDeskDealsPeriodPopup->actions())
+        if (A->menu())
+            A->menu()->clear();
+
+    // Away and back: the tab opens on the chosen page without its button being clicked.
+    Main->BookmarksTabSet->setCurrentIndex(0);
+    Main->BookmarksTabSet->setCurrentIndex(5);
+    ASSERT_EQ(Main->SubPageBars->CoveragePages[cpDeals].Button->Tag, 1);
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(0), LastRowStatusText(Grid));
+    EXPECT_EQ(PeriodItemCount(), Periods);
+}

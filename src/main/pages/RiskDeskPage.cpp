@@ -600,6 +600,24 @@ void TRiskDeskPage::RiskDeskDealsButtonPnlClick() {
     CheckPeriodFilter();
 }
 
+void TRiskDeskPage::ShowAsFirstChosen(TGridType GridType) {
+    switch (GridType) {
+    case sRiskDeskDeals:
+        AutoSizeGridColumns(FRiskDeskDealsGrd, sRiskDeskDeals);
+        BuildPeriodMenus(RiskDeskDealsPeriodPopup);
+        break;
+    case sRiskDeskAccounts:
+        AutoSizeGridColumns(FRiskDeskAccountsGrid, sRiskDeskAccounts);
+        break;
+    case sRiskDeskSymbols:
+        AutoSizeGridColumns(FRiskDeskSymbolsGrid, sRiskDeskSymbols);
+        BuildPeriodMenus(RiskDeskSymbolsOptionPeriodPopup);
+        break;
+    default:
+        break;
+    }
+}
+
 void TRiskDeskPage::RiskDeskAccountsButtonPanelClick() {
     BeginPage(spAccounts);
     FillFilterControls(cpAccounts);

@@ -117,6 +117,9 @@ public:
     TStringGrid* RiskDeskDealsGrd() const { return FRiskDeskDealsGrd; }
     TStringGrid* RiskDeskAccountsGrid() const { return FRiskDeskAccountsGrid; }
     TStringGrid* RiskDeskSymbolsGrid() const { return FRiskDeskSymbolsGrid; }
+    // The tab opened on one of the pages without its button being clicked: its columns fitted to
+    // what it holds and its period submenus built from the current option settings.
+    void ShowAsFirstChosen(TGridType GridType);
     // The caption over the risk desk's buttons in the coverage tab's bar.
     QLabel* RiskDeskLabel = nullptr;
 
