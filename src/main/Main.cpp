@@ -89,14 +89,14 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     FDisconnectContext = new QObject(this);
     FData = std::make_unique<Structure::TData>();
     Data = FData.get();
-    Analytics = std::make_unique<TMainAnalytics>(*this, *this, TMainAnalytics::THooks{[this] {
-        return QStringLiteral("%1.%2.%3")
-            .arg(VersionInfo.Major)
-            .arg(VersionInfo.Minor)
-            .arg(VersionInfo.Release);
-    }});
+    Analytics = std::make_unique<TMainAnalytics>(Session(), Window(), TMainAnalytics::THooks{[this] {
+                                                     return QStringLiteral("%1.%2.%3")
+                                                         .arg(VersionInfo.Major)
+                                                         .arg(VersionInfo.Minor)
+                                                         .arg(VersionInfo.Release);
+                                                 }});
     RealServerTime = CorrectionalLocalTime = NowAsDateTime();
-    ServerMess = std::make_unique<TServerMessages>(*this);
+    ServerMess = std::make_unique<TServerMessages>(Session());
     FProFile = std::make_unique<TOptionsSection>();
     CommonSettings = std::make_unique<TOptionsSection>();
     CommonSettings->SetCaption(QStringLiteral("CommonSettings"));
@@ -110,7 +110,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     Filters.AdditionalParameters35 = 989;
     Filters.AdditionalParameters36 = 7;
     FDialogs = std::make_unique<TMainDialogs>(*this);
-    FPageContext = std::make_unique<TPageContext>(*this, *this, static_cast<IPageShell&>(*this));
+    FPageContext = std::make_unique<TPageContext>(Session(), Window(), static_cast<IPageShell&>(*this));
     MakeAccountPages();
     PositionsPane = std::make_unique<TPositionsPane>(
         *FPageContext,
@@ -184,7 +184,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     // Journals and the copy-trading folder live beside the profile.
     SetDataFolder(QFileInfo(ProfileWritePath()).absolutePath());
     FAutoTrading = std::make_unique<TMainAutoTrading>(
-        *this, FProfileState, this,
+        Session(), FProfileState, this,
         TMainAutoTrading::THooks{[this] { return FPageContext->CurrentTraderID(); },
                                  [this] { return LastQuotesCount; }, [this] { return ProfileWritePath(); }});
     TMainUpdate::THooks UpdateHooks;
@@ -192,7 +192,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     UpdateHooks.Progress = [this](qint64 Total, qint64 Counted) {
         WndProc(WM_USER, qintptr(Total), qintptr(Counted));
     };
-    Update = std::make_unique<TMainUpdate>(*this, *this, FOptions.HomeFolder, FOptions.UseUpdateClient,
+    Update = std::make_unique<TMainUpdate>(*this, Session(), FOptions.HomeFolder, FOptions.UseUpdateClient,
                                            std::move(UpdateHooks));
     Update->CreateAutoUpdateClient();
     FormCreate();

@@ -77,7 +77,7 @@ class TMainStatusBar;
 class TMainGridHeads;
 class TMainAutoTrading;
 
-class TMainForm : public QMainWindow, public IMainForm, public IMainWindow, private IPageShell {
+class TMainForm : public QMainWindow, private IMainForm, private IMainWindow, private IPageShell {
     Q_OBJECT
 public:
     explicit TMainForm(TMainFormOptions Options = {}, QWidget* Parent = nullptr);

@@ -162,7 +162,7 @@ bool TMainDialogs::IsNewGroupFormShowing(int GroupID) {
 }
 
 void TMainDialogs::NewGroupCloseAndMessage(const QString& MessageText) {
-    TNewGroupForm::CloseAndMessage(FMain, MessageText);
+    TNewGroupForm::CloseAndMessage(FMain.Session(), MessageText);
 }
 
 std::vector<int> TMainDialogs::NewBrokerGroupsList() {

@@ -22,8 +22,8 @@ TMainProbe::TMainProbe(TMainForm& Main, QString ReportFolder)
 }
 
 void TMainProbe::Poll() {
-    if (FDone || !FMain.Session().IsOnlineServerStatus() || FMain.IsGetAllDataForManager ||
-        FMain.Data->MainFilter()->Count() == 0)
+    if (FDone || !FMain.Session().IsOnlineServerStatus() || FMain.Session().IsGetAllDataForManager ||
+        FMain.Session().Data->MainFilter()->Count() == 0)
         return;
     FDone = true;
     FMain.SetActiveTab(2);
@@ -46,8 +46,8 @@ void TMainProbe::Report() {
         Out << "online=" << int(FMain.Session().IsOnlineServerStatus()) << '\n';
         Out << "server=" << FMain.StatusBar->StatusPanelText(1) << '\n';
         Out << "status=" << FMain.StatusBar->StatusPanelText(2) << '\n';
-        Out << "accounts=" << FMain.Data->MainFilter()->Count() << '\n';
-        Out << "symbols=" << FMain.Data->Symbols()->Count() << '\n';
+        Out << "accounts=" << FMain.Session().Data->MainFilter()->Count() << '\n';
+        Out << "symbols=" << FMain.Session().Data->Symbols()->Count() << '\n';
         Out << "tab=" << FMain.ActiveTab() << '\n';
         Out << "counter=" << FMain.AccountsCountText() << '\n';
         // The first account row as the grid shows it.

@@ -118,8 +118,8 @@ void TMainForm::ReconnectTimerTimer() {
     FConnection.reset();
     if (ServerAddressList.isEmpty())
         return;
-    FConnection =
-        std::make_unique<TConnectionThread>(*this, *ServerMess, FOnReconnect, Update->AutoUpdateClient.get());
+    FConnection = std::make_unique<TConnectionThread>(Session(), *ServerMess, FOnReconnect,
+                                                      Update->AutoUpdateClient.get());
 }
 
 void TMainForm::SetConnection(std::shared_ptr<TServerInterAction> Value) {
@@ -533,7 +533,7 @@ void TMainForm::MakeStatusBar() {
         return Panels;
     };
     Hooks.Note = [this](const QString& Line) { Note(Line); };
-    StatusBar = std::make_unique<TMainStatusBar>(*this, *this, std::move(Hooks));
+    StatusBar = std::make_unique<TMainStatusBar>(Session(), *this, std::move(Hooks));
 }
 
 void TMainForm::SetStatusPanelText(int Panel, const QString& Text) {

@@ -36,7 +36,7 @@ void TMainForm::CreatePaging() {
                                                                        AccountPages->CountLinesLbl->text()),
                                        QStringLiteral("ClickBtnPagination"));
     };
-    Paging = std::make_unique<TMainPaging>(*FPageContext, *this,
+    Paging = std::make_unique<TMainPaging>(*FPageContext, Session(),
                                            TMainPaging::TLinks{*AccountPages, *ReportsPage, *CoveragePage,
                                                                Filters, PaginatorPnl, AccountsCountLbl,
                                                                UpdateBtn, StatusBar->SmallRoundProgress},

@@ -26,7 +26,7 @@ protected:
         Main->show(); // questions are asked over a window on screen
         Link = AttachLink();
         Main->Session().SetOnlineStatus();
-        Structure::TData& D = *Main->Data;
+        Structure::TData& D = *Main->Session().Data;
         D.IPDiapasons = {{5, QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.9")}};
         D.DataFeeds = {{QStringLiteral("Feed-A"), QStringLiteral("10.1.0.1"), 7001, QStringLiteral("Main")}};
         D.PrototypeServers = {{8, QStringLiteral("Main"), QStringLiteral("10.2.0.1:4902")}};
@@ -158,14 +158,15 @@ TEST_F(AdminServerRequestsTest, EachActionSendsItsRequestOnlyWhenValidAndConfirm
 
 TEST_F(AdminServerRequestsTest, AnInvalidSettingChangesNothingOfTheRecord) {
     Reset();
-    const Unit_QueryTypes::TServerMainSettingsInfo Before = Main->Data->ServerMainSettingsInfo;
+    const Unit_QueryTypes::TServerMainSettingsInfo Before = Main->Session().Data->ServerMainSettingsInfo;
     TStringGrid* G = Pages->MainSettingsGrid();
     // A valid row above an invalid one: neither reaches the record.
     G->SetCells(1, RowOf(G, cMSGCloseMarketDelay), QStringLiteral("45"));
     G->SetCells(1, RowOf(G, cMSGEMailPort), QStringLiteral("-"));
     Pages->ApplyMainSettings();
     EXPECT_TRUE(Link->Codes.isEmpty());
-    EXPECT_EQ(Main->Data->ServerMainSettingsInfo.CloseMarketQuoteDelay, Before.CloseMarketQuoteDelay);
+    EXPECT_EQ(Main->Session().Data->ServerMainSettingsInfo.CloseMarketQuoteDelay,
+              Before.CloseMarketQuoteDelay);
     EXPECT_TRUE(Trace.contains(QStringLiteral("Notice: ") + cLSWrongFormat + QStringLiteral(": ") + cMSGEMailPort));
 }
 

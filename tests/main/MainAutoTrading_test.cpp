@@ -16,9 +16,9 @@ protected:
     void SetUp() override {
         Create();
         for (const QString& Name : {QStringLiteral("EURUSD"), QStringLiteral("USDJPY")})
-            Main->Data->Symbols()->Add(new Structure::TSymbol)->SetSymbolName(Name);
+            Main->Session().Data->Symbols()->Add(new Structure::TSymbol)->SetSymbolName(Name);
         Trading = std::make_unique<TMainAutoTrading>(
-            *Main, State, Main.get(),
+            Main->Session(), State, Main.get(),
             TMainAutoTrading::THooks{
                 [] { return 1001; }, [this] { return Quotes; },
                 [] { return QStringLiteral("/home/m/KELM Manager/Config/profile.ini"); }});
@@ -43,7 +43,7 @@ TEST_F(MainAutoTradingTest, TheReadersWaitForTheOnlineAccountsAndAQuoteOfEverySy
         {true, 3, true},
     };
     for (const TCase& C : Cases) {
-        Main->OrdersLoaded = C.OrdersLoaded;
+        Main->Session().OrdersLoaded = C.OrdersLoaded;
         Quotes = C.Quotes;
         EXPECT_EQ(Trading->IsAutoTradingReady(), C.Ready) << C.OrdersLoaded << " " << C.Quotes;
     }

@@ -35,9 +35,9 @@ void FillTradeTab(TMainForm& Main, int Count) {
     auto* Group = new Structure::TGroup;
     Group->ID = 1;
     Group->Name = QStringLiteral("Real");
-    Main.Data->Groups()->Add(Group);
+    Main.Session().Data->Groups()->Add(Group);
     for (int I = 0; I < Count; ++I) {
-        Structure::TTrader* T = Main.Data->MainFilter()->AddTrader(1001 + I);
+        Structure::TTrader* T = Main.Session().Data->MainFilter()->AddTrader(1001 + I);
         T->Surname = QStringLiteral("Client %1").arg(Count - I, 6, 10, QLatin1Char('0'));
         T->Group = Group;
     }

@@ -35,9 +35,9 @@ void FillTradeTab(TMainForm& Main, int Count) {
     auto* Group = new Structure::TGroup;
     Group->ID = 1;
     Group->Name = QStringLiteral("Real");
-    Main.Data->Groups()->Add(Group);
+    Main.Session().Data->Groups()->Add(Group);
     for (int I = 0; I < Count; ++I) {
-        Structure::TTrader* T = Main.Data->MainFilter()->AddTrader(1001 + I);
+        Structure::TTrader* T = Main.Session().Data->MainFilter()->AddTrader(1001 + I);
         T->Surname = QStringLiteral("Client %1").arg(Count - I, 6, 10, QLatin1Char('0'));
         T->Group = Group;
     }
@@ -88,7 +88,7 @@ TEST_F(MainPagingTest, TheTradeGridShowsOnePageAndThePageBarFollows) {
 
     // Fewer accounts than the page bar's page: the bar and the page come back into range.
     for (int ID = 1051; ID <= 1120; ++ID)
-        Main->Data->MainFilter()->Delete(ID);
+        Main->Session().Data->MainFilter()->Delete(ID);
     Main->Session().RefreshOrAddQueueGrid(sTrade);
     Clock->Advance(2000);
     ASSERT_TRUE(PumpUntil([&] { return Main->Paging->PaginationControl->PageCount() == 1; }));

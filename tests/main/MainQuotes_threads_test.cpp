@@ -24,7 +24,7 @@ protected:
     Structure::TSymbol* StartWithEuro() {
         Create();
         Main->StartTimerTimer();
-        auto* Euro = Main->Data->Symbols()->Add(new Structure::TSymbol);
+        auto* Euro = Main->Session().Data->Symbols()->Add(new Structure::TSymbol);
         Euro->SetSymbolName(QStringLiteral("EURUSD"));
         return Euro;
     }
@@ -43,7 +43,7 @@ TEST_F(MainQuotesTest, QuotesCoalescePerSymbolAndOnlyModelSymbolsTakeThem) {
     EXPECT_DOUBLE_EQ(Euro->Time(), 46009.0);
     EXPECT_FALSE(Euro->NeedToRefreshGrids);
     // The server time is the latest quote the model took; the unknown symbol moved nothing.
-    EXPECT_EQ(Main->ServerTime, 46009.0);
+    EXPECT_EQ(Main->Session().ServerTime, 46009.0);
 
     // Nothing new: the next batch leaves the symbol alone.
     Euro->SetLastQuote(0, 0);

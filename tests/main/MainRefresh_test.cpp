@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, MessageCodesQueueTheirGridTypesOnceEachInOrder) {
         Main->Session().RefreshOnMessage(C.Code);
         EXPECT_EQ(Names(Main->QueuedGrids()), Names(C.Queued));
     }
-    EXPECT_TRUE(Main->IsAccountReportsLoaded);
+    EXPECT_TRUE(Main->Session().IsAccountReportsLoaded);
 
     // A type queued again moves to the end.
     Main->ClearQueuedGrids();
@@ -73,9 +73,9 @@ TEST_F(MainWindowTest, MessageCodesQueueTheirGridTypesOnceEachInOrder) {
     Main->SubPageBars->SubPageButton(QStringLiteral("ReportTradeButtonPnl"))->Tag = 0;
     Main->SubPageBars->SubPageButton(QStringLiteral("ReportAccountButtonPnl"))->Tag = 1;
     Main->ClearQueuedGrids();
-    Main->IsReportTradeLoaded = false;
+    Main->Session().IsReportTradeLoaded = false;
     Main->Session().RefreshOnMessage(10);
-    EXPECT_TRUE(Main->IsReportTradeLoaded);
+    EXPECT_TRUE(Main->Session().IsReportTradeLoaded);
     EXPECT_TRUE(Main->QueuedGrids().isEmpty());
     Main->SubPageBars->SubPageButton(QStringLiteral("ReportAccountButtonPnl"))->Tag = 0;
     Main->SubPageBars->SubPageButton(QStringLiteral("ReportTradeButtonPnl"))->Tag = 1;
@@ -147,9 +147,9 @@ TEST_F(MainWindowTest, TheTradeGridShowsTheModelsAccountsWithAGroup) {
     auto* Group = new Structure::TGroup;
     Group->ID = 1;
     Group->Name = QStringLiteral("Real");
-    Main->Data->Groups()->Add(Group);
+    Main->Session().Data->Groups()->Add(Group);
     for (int ID : {501, 502, 503}) {
-        Structure::TTrader* T = Main->Data->MainFilter()->AddTrader(ID);
+        Structure::TTrader* T = Main->Session().Data->MainFilter()->AddTrader(ID);
         T->Surname = QStringLiteral("Client %1").arg(ID);
         T->CurrentSums.SumInput = ID * 10;
         if (ID != 502)

@@ -85,7 +85,7 @@ protected:
     void ConnectAndLogin(bool LocalPaging) {
         Create();
         Main->StartTimerTimer();
-        Main->LocalPagination = LocalPaging;
+        Main->Session().LocalPagination = LocalPaging;
         TMainForm* M = Main.get();
         auto Link =
             std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
@@ -114,7 +114,7 @@ protected:
     // The loaded accounts that have a group: what a page holds.
     std::vector<qint64> LoadedAccounts() {
         QVector<qint64> IDs;
-        const Structure::TMainFilter* F = Main->Data->MainFilter();
+        const Structure::TMainFilter* F = Main->Session().Data->MainFilter();
         for (int I = 0; I < F->Count(); ++I)
             if (F->GetTrader(I)->Group.get())
                 IDs << F->GetTrader(I)->ID();
@@ -136,7 +136,7 @@ TEST_F(MainSelectionDemoTest, TheServerFiltersThePageAndLocalPagingFiltersTheSam
     // Server paging: the online tab's page, filtered by the peer.
     ConnectAndLogin(false);
     TServerPaginator* Pages = Main->Paging->ServerPaging();
-    ASSERT_TRUE(PumpUntil([&] { return Main->IsPaginationLoaded && !Pages->IsDataLoading(); },
+    ASSERT_TRUE(PumpUntil([&] { return Main->Session().IsPaginationLoaded && !Pages->IsDataLoading(); },
                           std::chrono::seconds(30)));
     OpenOnlineTab();
     Pages->ChanceGrid(sOnline);
@@ -147,7 +147,7 @@ TEST_F(MainSelectionDemoTest, TheServerFiltersThePageAndLocalPagingFiltersTheSam
     Pages->ChangeSearcFiltr(ByName, Filter.Word); // requests page 1 at once
     // Pages asked for before may still come in: wait for the one of the group.
     auto PageOfTheGroup = [&] {
-        const Structure::TMainFilter* F = Main->Data->MainFilter();
+        const Structure::TMainFilter* F = Main->Session().Data->MainFilter();
         for (int I = 0; I < F->Count(); ++I)
             if (const Structure::TGroup* G = F->GetTrader(I)->Group.get(); G && G->Name != Filter.GroupName)
                 return false;
@@ -161,7 +161,7 @@ TEST_F(MainSelectionDemoTest, TheServerFiltersThePageAndLocalPagingFiltersTheSam
     const std::vector<qint64> Page = LoadedAccounts();
     ASSERT_FALSE(Page.empty());
     ASSERT_LT(int(Page.size()), Filter.GroupAccounts) << "the peer filtered nothing";
-    const Structure::TMainFilter* Loaded = Main->Data->MainFilter();
+    const Structure::TMainFilter* Loaded = Main->Session().Data->MainFilter();
     for (const qint64 ID : Page) {
         const Structure::TTrader* T = Loaded->GetTraderByID(int(ID));
         EXPECT_TRUE(T->OnlineStatus()) << ID;
@@ -193,7 +193,7 @@ TEST_F(MainSelectionDemoTest, TheServerFiltersThePageAndLocalPagingFiltersTheSam
     });
     auto LoadedOnline = [&] {
         QVector<qint64> IDs;
-        const Structure::TMainFilter* F = Main->Data->MainFilter();
+        const Structure::TMainFilter* F = Main->Session().Data->MainFilter();
         for (int I = 0; I < F->Count(); ++I)
             if (F->GetTrader(I)->OnlineStatus())
                 IDs << F->GetTrader(I)->ID();
@@ -216,7 +216,7 @@ TEST_F(MainSelectionDemoTest, TheServerFiltersThePageAndLocalPagingFiltersTheSam
     Main->AccountPages->OnlineSearchKey.clear();
     std::vector<qint64> OnlineOfTheGroup;
     for (const qint64 ID : PeerOnline)
-        if (Main->Data->MainFilter()->GetTraderByID(int(ID))->Group->Name == Filter.GroupName)
+        if (Main->Session().Data->MainFilter()->GetTraderByID(int(ID))->Group->Name == Filter.GroupName)
             OnlineOfTheGroup.push_back(ID);
     ASSERT_GT(OnlineOfTheGroup.size(), Page.size());
     EXPECT_TRUE(OnlineGridShows(OnlineOfTheGroup)) << Main->AccountPages->OnlineGrid->RowKeys().size() << " rows";

@@ -29,12 +29,12 @@ protected:
             auto* Group = new Structure::TGroup(ID);
             Group->Name = ID == 1 ? QStringLiteral("Demo") : QStringLiteral("Real");
             Group->GroupIsDemo = ID == 1;
-            Main->Data->Groups()->Add(Group);
+            Main->Session().Data->Groups()->Add(Group);
         }
         for (int ID = 1; ID <= 4; ++ID) {
-            Structure::TTrader* T = Main->Data->MainFilter()->AddTrader(ID);
+            Structure::TTrader* T = Main->Session().Data->MainFilter()->AddTrader(ID);
             T->Surname = QStringLiteral("Client %1").arg(ID);
-            T->Group = Main->Data->Groups()->GetByID(ID % 2 ? 1 : 2);
+            T->Group = Main->Session().Data->Groups()->GetByID(ID % 2 ? 1 : 2);
         }
         QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
                           Main->BookmarksTabSet->tabRect(2).center());

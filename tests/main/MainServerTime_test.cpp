@@ -41,8 +41,8 @@ TEST_F(MainWindowTest, TheFirstServerTimeAfterALoginTakesTheMonthsOfTheServersDa
     ASSERT_NE(Items(&Expected), Items(Page.PeriodRegistrationsCmb));
 
     Main->ClearQueuedGrids();
-    Main->SavedServerTime = 0; // as the login leaves it
-    Main->ServerTime = Server;
+    Main->Session().SavedServerTime = 0; // as the login leaves it
+    Main->Session().ServerTime = Server;
     Main->StatusBar->UpdateStatusBarServerTime();
     EXPECT_EQ(Items(Page.PeriodRegistrationsCmb), Items(&Expected));
     EXPECT_EQ(Page.PeriodRegistrationsCmb->currentIndex(), 1);
@@ -58,8 +58,8 @@ TEST_F(MainWindowTest, TheFirstServerTimeAfterALoginTakesTheMonthsOfTheServersDa
     for (const int Tab : {0, 2}) {
         SCOPED_TRACE(Tab);
         Main->SetActiveTab(Tab);
-        Main->SavedServerTime = Tab == 0 ? Server : 0;
-        Main->ServerTime = Server + 40;
+        Main->Session().SavedServerTime = Tab == 0 ? Server : 0;
+        Main->Session().ServerTime = Server + 40;
         Main->StatusBar->UpdateStatusBarServerTime();
         EXPECT_EQ(Items(Page.PeriodRegistrationsCmb), Items(&Expected));
         EXPECT_DOUBLE_EQ(Main->Filters.FilterRegistration.DateFilter.StartDate, Filter.StartDate);
@@ -82,8 +82,8 @@ TEST_F(MainWindowTest, TheFirstServerTimeOnTheRiskTabTakesTheMonthsOfTheServersD
     ASSERT_NE(Items(&Expected), Items(Combo));
 
     Main->SetActiveTab(5);
-    Main->SavedServerTime = 0;
-    Main->ServerTime = Server;
+    Main->Session().SavedServerTime = 0;
+    Main->Session().ServerTime = Server;
     Main->StatusBar->UpdateStatusBarServerTime();
     EXPECT_EQ(Items(Combo), Items(&Expected));
     EXPECT_EQ(Combo->currentIndex(), 2);

@@ -95,9 +95,9 @@ TEST_F(MainWindowTest, ClosingWhileOnlineStopsTheWorkersAndDisconnects) {
     Main->StartTimerTimer();
     TFakeLink* Link = AttachLink();
     ASSERT_TRUE(Link->Up);
-    Main->UserID = 99;
-    Main->UserPassword = QStringLiteral("demo");
-    Main->Reconnect = true;
+    Main->Session().UserID = 99;
+    Main->Session().UserPassword = QStringLiteral("demo");
+    Main->Session().Reconnect = true;
     // Quotes arrive from another thread while the window closes.
     std::atomic<bool> Stop{false};
     TMainForm* Window = Main.get();

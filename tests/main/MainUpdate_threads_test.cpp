@@ -59,7 +59,7 @@ TEST_F(MainUpdateTest, ACriticalUpdateAsksOverTheMainWindowAndWorkOfflineConnect
     QTest::mouseClick(F->CancelBtn, Qt::LeftButton, {}, F->CancelBtn->rect().center());
     ASSERT_TRUE(PumpUntil([&] { return !Main->ConnectionRunning(); }));
     EXPECT_TRUE(CriticalUpdateForm.isNull());
-    EXPECT_FALSE(Main->Reconnect);
+    EXPECT_FALSE(Main->Session().Reconnect);
     EXPECT_FALSE(Main->ReconnectTimerEnabled());
     Pump(200);
     // Only the update service was asked: no trade connection was made.

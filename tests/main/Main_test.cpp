@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, CopyTradingSwitchedOnInTheProfileIsOnAfterARestart) {
         SaveProfile(Profile, Dir.filePath(QStringLiteral("home/KELM Manager/Config/profile.ini")), State);
         Create();
         Main->StartTimerTimer();
-        EXPECT_EQ(Main->AutoTradingEnabled, On);
+        EXPECT_EQ(Main->Session().AutoTradingEnabled, On);
         ASSERT_EQ(Main->Session().ProfileState()->AutoTradingAccounts.size(), 1u);
         EXPECT_EQ(Main->Session().ProfileState()->AutoTradingAccounts[0].AccountID, 1001);
     }
@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, StrayFilesInTheJournalFolderNeverStopStartUp) {
     Create();
     Main->StartTimerTimer();
     QStringList Listed;
-    for (const Structure::TJournalFileInfo& F : Main->Data->JournalFilesInfo)
+    for (const Structure::TJournalFileInfo& F : Main->Session().Data->JournalFilesInfo)
         Listed << F.FileName;
     ASSERT_EQ(Listed.size(), 6) << Listed.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(Listed.mid(0, 2),
@@ -170,8 +170,8 @@ TEST_F(MainWindowTest, EachTabShowsItsPanelAndTellsItsGridType) {
     Create();
     Main->StartTimerTimer();
     // The risk management and administrator tabs are shown only to managers with their rights.
-    Main->Access.Rights.set(206);
-    Main->Access.Rights.set(212);
+    Main->Session().Access.Rights.set(206);
+    Main->Session().Access.Rights.set(212);
     Main->Session().ApplyRights();
     struct TCase {
         int Tab;
@@ -258,8 +258,8 @@ TEST_F(MainWindowTest, CoverageTabOffersOnlyThePositionsPageWithoutTheCoverageRi
         Main.reset();
         Create();
         Main->show();
-        Main->Access.Rights.set(206, C.Right206);
-        Main->UseOnlyOptions = C.OnlyOptions;
+        Main->Session().Access.Rights.set(206, C.Right206);
+        Main->Session().UseOnlyOptions = C.OnlyOptions;
         Main->BookmarksTabSet->setCurrentIndex(5);
         EXPECT_EQ(Main->Session().ActiveTabGridType(), C.Expected);
         EXPECT_EQ(Main->SubPageBars->AdminCoverageTabsPnl->isVisible(), C.ShortBar);
@@ -318,9 +318,9 @@ TEST_F(MainWindowTest, StatusBarShowsConnectingOnlineAndOffline) {
     Main->Session().SetOnlineStatus();
     EXPECT_TRUE(Main->ADisconnect->isEnabled());
     EXPECT_FALSE(Main->Session().IsOnlineServerStatus()) << "online only once the symbol list arrived";
-    Main->IsPushSymbolsParamsToServer = true;
+    Main->Session().IsPushSymbolsParamsToServer = true;
     EXPECT_FALSE(Main->Session().IsOnlineServerStatus()) << "the panel still reads Connecting";
-    Main->ServerTime = 46100.5 + (12 * 3600 + 34 * 60 + 56) / 86400.0 - 0.5;
+    Main->Session().ServerTime = 46100.5 + (12 * 3600 + 34 * 60 + 56) / 86400.0 - 0.5;
     Main->StatusBar->UpdateStatusBarServerTime();
     EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("12:34:56"));
     EXPECT_EQ(Main->StatusBar->StatusPanelText(1), QStringLiteral("KELM Demo"));
@@ -414,13 +414,13 @@ TEST_F(MainWindowTest, ALostLinkReconnectsOnlyWithAPasswordAndReconnectAllowed) 
         Create();
         Main->StartTimerTimer();
         Main->show();
-        Main->ServerAddressList = QStringList{QStringLiteral("127.0.0.1:%1").arg(ClosedPort())};
+        Main->Session().ServerAddressList = QStringList{QStringLiteral("127.0.0.1:%1").arg(ClosedPort())};
         TFakeLink* Link = AttachLink();
-        Main->UserID = 99;
-        Main->UserPassword = QString::fromLatin1(C.Password);
-        Main->Reconnect = C.Reconnect;
-        Main->IsPushSymbolsParamsToServer = true;
-        Main->ServerTime = 46100.25;
+        Main->Session().UserID = 99;
+        Main->Session().UserPassword = QString::fromLatin1(C.Password);
+        Main->Session().Reconnect = C.Reconnect;
+        Main->Session().IsPushSymbolsParamsToServer = true;
+        Main->Session().ServerTime = 46100.25;
         Main->StatusBar->UpdateStatusBarServerTime();
         Link->Up = false;
         Main->Session().OnServerDisconnect(Link);

@@ -58,12 +58,12 @@ protected:
         Settings.Password = TDemoDataSet::cPassword;
         const int Pages = RequestsOf(1150);
         Main->OnConnectToServer();
-        if (!Main->LocalPagination)
+        if (!Main->Session().LocalPagination)
             return PumpUntil(
                 [&] { return RequestsOf(1150) > Pages && !Main->Paging->ServerPaging()->IsDataLoading(); },
                 std::chrono::seconds(30));
         const int Accounts = int(VisibleTo(Manager).size());
-        return PumpUntil([&] { return Main->Data->MainFilter()->Count() == Accounts; },
+        return PumpUntil([&] { return Main->Session().Data->MainFilter()->Count() == Accounts; },
                          std::chrono::seconds(30));
     }
     // The window's account grid of a tab, and its Request button.
@@ -109,7 +109,7 @@ protected:
     // its way (the login's group list and account list each ask for the page in view).
     bool ServerLogin() {
         return LoginToDemo(TDemoDataSet::cSuperManager, false) &&
-               PumpUntil([&] { return !Main->IsGetAllDataForManager; }) &&
+               PumpUntil([&] { return !Main->Session().IsGetAllDataForManager; }) &&
                PageShown(GridOf(Main->ActiveTab()), PageOf(1, 50));
     }
     // Shows the tab as a manager does, once the tabs take clicks again (not while a page loads).
@@ -140,7 +140,7 @@ TEST_F(AccountPagingTest, UnderLocalPagingTheRequestButtonsAreHiddenAndAskForNot
         Request->click();
         Pump(300);
         EXPECT_EQ(RequestsOf(1150), Pages);
-        EXPECT_EQ(Main->Data->MainFilter()->Count(), 120);
+        EXPECT_EQ(Main->Session().Data->MainFilter()->Count(), 120);
     }
     EXPECT_FALSE(Main->UpdateBtn->isVisible());
     SaveShot(Main.get(), QStringLiteral("paging-local-no-request-button"));
@@ -285,8 +285,8 @@ TEST_F(AccountPagingTest, ALatePageNeitherEndsNorFillsTheLoadAskedForSince) {
     EXPECT_FALSE(Bar->IsCanChangePage());
     EXPECT_EQ(SP->GetCurrentPage(), 3);
     QList<int> Held;
-    for (int I = 0; I < Main->Data->MainFilter()->Count(); ++I)
-        Held << Main->Data->MainFilter()->GetTrader(I)->ID();
+    for (int I = 0; I < Main->Session().Data->MainFilter()->Count(); ++I)
+        Held << Main->Session().Data->MainFilter()->GetTrader(I)->ID();
     std::sort(Held.begin(), Held.end());
     EXPECT_EQ(Held, Accounts) << "page 2 replaced the accounts";
     EXPECT_EQ(GridIDs(Grid), Accounts);
@@ -304,14 +304,14 @@ TEST_F(AccountPagingTest, TheAutomaticModePagesByTheServerFromTenThousandAccount
     ASSERT_TRUE(OpenTab(0));
     TStringGrid* Grid = Main->AccountPages->RegistrationGrid;
     // With a chosen mode the number of accounts changes nothing.
-    Main->Data->TradersCount = 10000;
+    Main->Session().Data->TradersCount = 10000;
     Main->Session().CheckPaginationMode();
-    EXPECT_TRUE(Main->LocalPagination);
+    EXPECT_TRUE(Main->Session().LocalPagination);
 
-    Main->PaginationType = ptAuto;
+    Main->Session().PaginationType = ptAuto;
     const int Pages = RequestsOf(1150);
     Main->Session().CheckPaginationMode();
-    EXPECT_FALSE(Main->LocalPagination);
+    EXPECT_FALSE(Main->Session().LocalPagination);
     EXPECT_FALSE(Main->Session().ProfileState()->UseLocalPagination);
     EXPECT_TRUE(Main->UpdateBtn->isVisible());
     EXPECT_TRUE(RequestButtonOf(0)->isVisible());
@@ -322,15 +322,15 @@ TEST_F(AccountPagingTest, TheAutomaticModePagesByTheServerFromTenThousandAccount
     SaveShot(Main.get(), QStringLiteral("paging-automatic-server"));
 
     // Fewer again: local paging, with every account asked for once.
-    Main->Data->TradersCount = 9999;
+    Main->Session().Data->TradersCount = 9999;
     Main->Session().CheckPaginationMode();
-    EXPECT_TRUE(Main->LocalPagination);
+    EXPECT_TRUE(Main->Session().LocalPagination);
     EXPECT_TRUE(Main->Session().ProfileState()->UseLocalPagination);
     EXPECT_FALSE(Main->UpdateBtn->isVisible());
     EXPECT_FALSE(RequestButtonOf(0)->isVisible());
     ASSERT_TRUE(PumpUntil([&] { return RequestsOf(2097) == 1; }));
-    ASSERT_TRUE(
-        PumpUntil([&] { return Main->Data->MainFilter()->Count() == 120; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(PumpUntil([&] { return Main->Session().Data->MainFilter()->Count() == 120; },
+                          std::chrono::seconds(20)));
     ASSERT_TRUE(Rebuild(Grid, [&] { return Grid->RowKeys().size() == 50; }));
     EXPECT_EQ(Main->Paging->PaginationControl->PageCount(), 3);
     EXPECT_EQ(Main->AccountsCountText(), Total(120));
@@ -420,7 +420,7 @@ TEST_F(AccountPagingTest, SigningInAgainShowsNothingOfTheEarlierLogin) {
             EXPECT_TRUE(RequestButtonOf(Tab)->isHidden()) << Tab;
         }
         EXPECT_EQ(Main->PageContext().CurrentTraderID(), -1);
-        EXPECT_EQ(Main->Data->MainFilter()->Count(), 0);
+        EXPECT_EQ(Main->Session().Data->MainFilter()->Count(), 0);
         EXPECT_EQ(Main->AccountsCountText(), Total(0));
         EXPECT_EQ(Main->Paging->PaginationControl->PageCount(), 1);
         if (!Local) {

@@ -101,7 +101,8 @@ TEST_F(MainAccountsTest, SearchNeedsTwoCharactersAFieldAndClearsOnTheLastBackspa
     EXPECT_TRUE(Main->AccountPages->RegistrationSearchKey.isEmpty());
 
     // The surname of an account of the page: the first three letters.
-    const QString Word = Main->Data->MainFilter()->GetTraderByID(GridIDs(Grid).value(3))->Surname.left(3);
+    const QString Word =
+        Main->Session().Data->MainFilter()->GetTraderByID(GridIDs(Grid).value(3))->Surname.left(3);
     QTest::keyClicks(Edit, Word);
     EXPECT_TRUE(SearchBtn->isEnabled());
     QTest::keyClick(Edit, Qt::Key_Return);
@@ -129,7 +130,7 @@ TEST_F(MainAccountsTest, SearchNeedsTwoCharactersAFieldAndClearsOnTheLastBackspa
     EXPECT_EQ(Main->AccountPages->RegistrationSearchKey, Word);
     ChooseRowsPerPage(4); // "All"
     QList<int> Expected;
-    const Structure::TMainFilter* Accounts = Main->Data->MainFilter();
+    const Structure::TMainFilter* Accounts = Main->Session().Data->MainFilter();
     for (int I = 0; I < Accounts->Count(); ++I)
         if (FullName(Accounts->GetTrader(I)).contains(Word, Qt::CaseInsensitive))
             Expected << Accounts->GetTrader(I)->ID();
@@ -171,7 +172,7 @@ TEST_F(MainAccountsTest, ASearchUnderServerPagingAsksForItsPageAtOnce) {
     Main->Filters.SearchFields = {};
     Main->Filters.SearchFields.IsOnFullName = true;
     QLineEdit* Edit = SearchEdit(*Main, "SearchInRegistrationEdt");
-    const QString Word = Main->Data->MainFilter()->GetTrader(0)->Surname.left(4);
+    const QString Word = Main->Session().Data->MainFilter()->GetTrader(0)->Surname.left(4);
     QTest::mouseClick(Edit, Qt::LeftButton);
     QTest::keyClicks(Edit, Word);
     QTest::keyClick(Edit, Qt::Key_Return);
@@ -254,7 +255,8 @@ TEST_F(MainAccountsTest, RowsPerPageComeFromTheListBesideThePageBar) {
 TEST_F(MainAccountsTest, AnOrdinaryManagerHasNoAllRowsChoice) {
     ASSERT_TRUE(LoginToDemo(TDemoDataSet::cOrdinaryManager));
     ASSERT_TRUE(PumpUntil([&] {
-        return Main->IsAdminConnect || Main->Access.IsInRights(201) || Main->Access.IsInRights(214);
+        return Main->IsAdminConnect || Main->Session().Access.IsInRights(201) ||
+               Main->Session().Access.IsInRights(214);
     }));
     EXPECT_EQ(Main->AccountPages->CountLinesDropDownList->count(), 4);
     for (int I = 0; I < Main->AccountPages->CountLinesDropDownList->count(); ++I)
@@ -300,7 +302,7 @@ TEST_F(MainAccountsTest, TicksFollowTheRowsTheLabelAndTheHeaderBox) {
     // A refill that no longer shows a ticked account drops it.
     ClickCheckBox(Grid, 1);
     ClickCheckBox(Grid, 2);
-    const Structure::TTrader* Kept = Main->Data->MainFilter()->GetTraderByID(IDs[0]);
+    const Structure::TTrader* Kept = Main->Session().Data->MainFilter()->GetTraderByID(IDs[0]);
     Main->Filters.SearchFields = {};
     Main->Filters.SearchFields.IsOnAccountNumber = true;
     QLineEdit* Edit = SearchEdit(*Main, "SearchInTradeEdt");
@@ -416,7 +418,7 @@ TEST_F(MainAccountsTest, UnderServerPagingTicksOfOtherPagesCountUntilTheSelectio
     };
     ClickCheckBox(Grid, 2);
     const int First = Main->AccountPages->RowAccountID(Grid, 2);
-    const Structure::TTrader* Account = Main->Data->MainFilter()->GetTraderByID(First);
+    const Structure::TTrader* Account = Main->Session().Data->MainFilter()->GetTraderByID(First);
     ASSERT_TRUE(Account);
     const QString Surname = Account->Surname;
     ASSERT_GT(Pages->GetPageCount(), 1);
@@ -428,7 +430,7 @@ TEST_F(MainAccountsTest, UnderServerPagingTicksOfOtherPagesCountUntilTheSelectio
     // A surname of this page that is not the ticked account's.
     QString OtherSurname;
     for (const int ID : GridIDs(Grid)) {
-        const QString Name = Main->Data->MainFilter()->GetTraderByID(ID)->Surname;
+        const QString Name = Main->Session().Data->MainFilter()->GetTraderByID(ID)->Surname;
         if (!Name.contains(Surname, Qt::CaseInsensitive) && !Surname.contains(Name, Qt::CaseInsensitive)) {
             OtherSurname = Name;
             break;
@@ -460,7 +462,7 @@ TEST_F(MainAccountsTest, RightClickChoosesThePopupAndItsGroupSubmenus) {
     ASSERT_TRUE(OpenTab(2));
     TStringGrid* Grid = Main->AccountPages->TradeGrid;
     QMenu* TradePopup = Main->MenuByName(QStringLiteral("TradePopup"));
-    const Structure::TGroups* Groups = Main->Data->Groups();
+    const Structure::TGroups* Groups = Main->Session().Data->Groups();
     // Two live USD accounts of the first group, and one more row.
     QList<int> RealRows;
     for (int Row = 1; Row < Grid->RowCount() && RealRows.size() < 3; ++Row)
@@ -518,7 +520,7 @@ TEST_F(MainAccountsTest, RightClickChoosesThePopupAndItsGroupSubmenus) {
     Main->AccountPages->AccountsGroupOperationsPopup->hide();
     ASSERT_TRUE(PumpUntil([&] {
         return std::all_of(Chosen.begin(), Chosen.end(), [&](int ID) {
-            const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(ID);
+            const Structure::TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(ID);
             return T && T->Group.get() && T->Group->ID == Target;
         });
     }));
@@ -533,7 +535,7 @@ TEST_F(MainAccountsTest, RightClickChoosesThePopupAndItsGroupSubmenus) {
     Change->actions()[0]->trigger();
     TradePopup->hide();
     EXPECT_TRUE(PumpUntil([&] {
-        const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(One);
+        const Structure::TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(One);
         return T && T->Group.get() && T->Group->ID == Target;
     }));
 }
@@ -591,7 +593,7 @@ TEST_F(MainAccountsTest, TheDeleteKeyOpensTheRightDeletionWindow) {
     Pump(50);
     SaveShot(DeleteAccountMessageForm, QStringLiteral("delete-one"));
     QTest::mouseClick(DeleteAccountMessageForm->DeleteAccountBtn, Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([&] { return !Main->Data->MainFilter()->GetTraderByID(Single); }));
+    ASSERT_TRUE(PumpUntil([&] { return !Main->Session().Data->MainFilter()->GetTraderByID(Single); }));
     EXPECT_TRUE(
         PumpUntil([&] { return !DeleteAccountMessageForm || !DeleteAccountMessageForm->isVisible(); }));
     EXPECT_TRUE(Rebuild(Grid, [&] { return !GridIDs(Grid).contains(Single); }));
@@ -637,8 +639,8 @@ TEST_F(MainAccountsTest, TheDeleteKeyOpensTheRightDeletionWindow) {
     QTest::mouseClick(DeleteAccountMessageForm->DeleteAccountBtn, Qt::LeftButton);
     EXPECT_TRUE(Main->Session().LockedWindows().IsLocked(QStringLiteral("TDeleteAccountMessageForm")));
     ASSERT_TRUE(PumpUntil([&] {
-        return !Main->Data->MainFilter()->GetTraderByID(Ticked[0]) &&
-               !Main->Data->MainFilter()->GetTraderByID(Ticked[1]);
+        return !Main->Session().Data->MainFilter()->GetTraderByID(Ticked[0]) &&
+               !Main->Session().Data->MainFilter()->GetTraderByID(Ticked[1]);
     }));
     EXPECT_TRUE(
         PumpUntil([&] { return !DeleteAccountMessageForm || !DeleteAccountMessageForm->isVisible(); }));

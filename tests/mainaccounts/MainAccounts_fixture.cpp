@@ -84,9 +84,9 @@ bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRea
     PeerPort = Port;
     Create();
     Main->StartTimerTimer();
-    Main->LocalPagination = LocalPaging;
+    Main->Session().LocalPagination = LocalPaging;
     // The login asks the server for this paging, which then sends pages instead of every account.
-    Main->PaginationType = LocalPaging ? ptLocal : ptServer;
+    Main->Session().PaginationType = LocalPaging ? ptLocal : ptServer;
     Main->show();
     // Focus moves between the window's controls only in the active window.
     QApplication::setActiveWindow(Main.get());
@@ -100,11 +100,11 @@ bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRea
     // The load ends with the message that makes the window subscribe to the symbols and ask for
     // the last quotes (2029); the accounts may all be there before it. Until the peer has that
     // request, the requests the window sends of its own are not all counted yet.
-    auto LoadEnded = [&] { return !Main->IsGetAllDataForManager && RequestsOf(2029) > 0; };
+    auto LoadEnded = [&] { return !Main->Session().IsGetAllDataForManager && RequestsOf(2029) > 0; };
     if (!LocalPaging)
         return PumpUntil(
             [&] {
-                return Main->IsPaginationLoaded && !Main->Paging->ServerPaging()->IsDataLoading() &&
+                return Main->Session().IsPaginationLoaded && !Main->Paging->ServerPaging()->IsDataLoading() &&
                        LoadEnded();
             },
             std::chrono::seconds(30));
@@ -116,8 +116,8 @@ bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRea
     });
     return PumpUntil(
         [&] {
-            return Main->Session().IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts &&
-                   LoadEnded();
+            return Main->Session().IsOnlineServerStatus() &&
+                   Main->Session().Data->MainFilter()->Count() >= Accounts && LoadEnded();
         },
         std::chrono::seconds(30));
 }

@@ -52,7 +52,7 @@ TEST_P(SignOutTest, LeavesNoFigureOfTheLastLoginOnScreen) {
     // write into the status bar.
     ClickCheckBox(Grid, 1);
     ASSERT_FALSE(Main->AccountPages->SelectLbl->isHidden());
-    ASSERT_FALSE(Main->Data->MainFilter()->Count() == 0);
+    ASSERT_FALSE(Main->Session().Data->MainFilter()->Count() == 0);
     if (LocalPaging)
         ASSERT_EQ(Main->AccountsCountLbl->text(), cSPAccounts + QStringLiteral(": 120"));
     else
@@ -69,7 +69,7 @@ TEST_P(SignOutTest, LeavesNoFigureOfTheLastLoginOnScreen) {
                                Main->ReportsPage->ReportAccountGrid(), Main->ReportsPage->ReportGroupGrid(),
                                Main->ReportsPage->ReportTradeGrid(), Main->SymbolsPage->SymbolsGrid()})
             EXPECT_TRUE(ShowsNoRow(G)) << G->objectName().toStdString();
-        EXPECT_EQ(Main->Data->MainFilter()->Count(), 0);
+        EXPECT_EQ(Main->Session().Data->MainFilter()->Count(), 0);
         EXPECT_EQ(Main->StatusBar->StatusPanelText(0).toStdString(), "") << "no totals";
         EXPECT_EQ(Main->AccountsCountLbl->text(), cSPAccounts + QStringLiteral(": 0"))
             << Main->AccountsCountLbl->text().toStdString();
@@ -110,9 +110,9 @@ TEST_F(MainAccountsTest, TheNextLoginShowsNoReportOfTheLastAndTheTrafficOfItsOwn
     Pump(20);
     Main->ReportsPage->ReportTradeDownloadButton->click();
     TStringGrid* Report = Main->ReportsPage->ReportTradeGrid();
-    ASSERT_TRUE(PumpUntil([&] { return Main->IsReportTradeLoaded; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(PumpUntil([&] { return Main->Session().IsReportTradeLoaded; }, std::chrono::seconds(30)));
     ASSERT_TRUE(Rebuild(Report, [&] { return !ShowsNoRow(Report); }));
-    ASSERT_GT(Main->Data->Deals()->Count(), 0);
+    ASSERT_GT(Main->Session().Data->Deals()->Count(), 0);
     Main->StatusBar->UpdateStatusBarTraffic();
     ASSERT_TRUE(Main->StatusBar->StatusPanelText(3).endsWith(QStringLiteral(" Kb")))
         << Main->StatusBar->StatusPanelText(3).toStdString();
@@ -120,7 +120,7 @@ TEST_F(MainAccountsTest, TheNextLoginShowsNoReportOfTheLastAndTheTrafficOfItsOwn
     Main->ADisconnectExecute();
     Main->Session().CloseAuthorizationForm();
     EXPECT_TRUE(ShowsNoRow(Report));
-    EXPECT_EQ(Main->Data->Deals()->Count(), 0);
+    EXPECT_EQ(Main->Session().Data->Deals()->Count(), 0);
     EXPECT_TRUE(Main->StatusBar->StatusPanelText(3).isEmpty())
         << Main->StatusBar->StatusPanelText(3).toStdString();
     Main->StatusBar->UpdateStatusBarTraffic();
@@ -135,7 +135,9 @@ TEST_F(MainAccountsTest, TheNextLoginShowsNoReportOfTheLastAndTheTrafficOfItsOwn
     Settings.Password = TDemoDataSet::cPassword;
     Main->OnConnectToServer();
     ASSERT_TRUE(PumpUntil(
-        [&] { return Main->Session().IsOnlineServerStatus() && Main->Data->MainFilter()->Count() > 0; },
+        [&] {
+            return Main->Session().IsOnlineServerStatus() && Main->Session().Data->MainFilter()->Count() > 0;
+        },
         std::chrono::seconds(30)));
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(2).center());
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(3).center());

@@ -70,7 +70,7 @@ TEST_F(AccountMoneyDemoTest, AnAccountIsCreatedOnceAndAnEditKeepsItsLeverage) {
     };
     ASSERT_TRUE(LoginToDemo());
     AnswerYes();
-    const int Before = Main->Data->MainFilter()->Count();
+    const int Before = Main->Session().Data->MainFilter()->Count();
     Main->ANewAccount->trigger();
     ASSERT_TRUE(NewAccountForm);
     TNewAccountForm* F = NewAccountForm;
@@ -85,7 +85,7 @@ TEST_F(AccountMoneyDemoTest, AnAccountIsCreatedOnceAndAnEditKeepsItsLeverage) {
     QTest::mouseClick(F->MainBtn, Qt::LeftButton);
     F->NameEdit->SetText(QStringLiteral("Walt"));
     QTest::mouseClick(F->MainBtn, Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([&] { return Main->Data->MainFilter()->Count() == Before + 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return Main->Session().Data->MainFilter()->Count() == Before + 1; }));
     PumpUntil([&] { return !NewAccountForm || !NewAccountForm->isVisible(); });
     EXPECT_EQ(RequestsOf(1078), 1);
     const int Created = Peer->WithData([](TDemoDataSet& D) {
@@ -95,8 +95,8 @@ TEST_F(AccountMoneyDemoTest, AnAccountIsCreatedOnceAndAnEditKeepsItsLeverage) {
     EXPECT_EQ(Created, 1);
 
     const int ID = FirstAccountID();
-    ASSERT_TRUE(Main->Data->MainFilter()->GetTraderByID(ID));
-    ASSERT_EQ(Main->Data->MainFilter()->GetTraderByID(ID)->Leverage, 300);
+    ASSERT_TRUE(Main->Session().Data->MainFilter()->GetTraderByID(ID));
+    ASSERT_EQ(Main->Session().Data->MainFilter()->GetTraderByID(ID)->Leverage, 300);
     Main->PageContext().SetCurrentTraderID(ID);
     Main->AEditClient->trigger();
     ASSERT_TRUE(NewAccountForm && NewAccountForm->isVisible());
@@ -114,13 +114,13 @@ TEST_F(AccountMoneyDemoTest, MoneyGoesInAndOutIsChangedAndDeleted) {
     ASSERT_TRUE(LoginToDemo());
     AnswerYes();
     const int ID = FirstAccountID();
-    ASSERT_TRUE(Main->Data->MainFilter()->GetTraderByID(ID));
+    ASSERT_TRUE(Main->Session().Data->MainFilter()->GetTraderByID(ID));
     Main->PageContext().SetCurrentTraderID(ID);
     Main->AInoutDeposit->trigger();
     ASSERT_TRUE(DepositOperationsForm && DepositOperationsForm->isVisible());
     TDepositOperationsForm* F = DepositOperationsForm;
     const int Stored = int(PeerAccount(ID).Deposits.size());
-    const double Input = Main->Data->MainFilter()->GetTraderByID(ID)->CurrentSums.SumInput;
+    const double Input = Main->Session().Data->MainFilter()->GetTraderByID(ID)->CurrentSums.SumInput;
     F->SumEdt->SetText(QStringLiteral("500"));
     F->StatusCmb->setCurrentIndex(1);
     F->CommentMem->setPlainText(QStringLiteral("wire in"));
@@ -130,11 +130,13 @@ TEST_F(AccountMoneyDemoTest, MoneyGoesInAndOutIsChangedAndDeleted) {
     EXPECT_DOUBLE_EQ(In.Amount, 500);
     EXPECT_EQ(In.Status, 1) << "transfer";
     const double ServerNow =
-        DateTimeUnit::NowDateTime() + Main->DifferenceServerAndLocalTime * DateTimeUnit::cOneSecond;
+        DateTimeUnit::NowDateTime() + Main->Session().DifferenceServerAndLocalTime * DateTimeUnit::cOneSecond;
     EXPECT_NEAR(In.Date, ServerNow, 60 * DateTimeUnit::cOneSecond) << "dated by the server's clock";
     // The accounts grid's sums follow.
-    EXPECT_TRUE(PumpUntil(
-        [&] { return Main->Data->MainFilter()->GetTraderByID(ID)->CurrentSums.SumInput >= Input + 500 - 1e-6; }));
+    EXPECT_TRUE(PumpUntil([&] {
+        return Main->Session().Data->MainFilter()->GetTraderByID(ID)->CurrentSums.SumInput >=
+               Input + 500 - 1e-6;
+    }));
 
     F->SumEdt->SetText(QStringLiteral("100"));
     F->StatusCmb->setCurrentIndex(0);
@@ -231,8 +233,8 @@ TEST_F(AccountMoneyDemoTest, WithoutTheContactsRightTheStoredAddressStaysAsItWas
     const int ID = FirstAccountID();
     const QString Stored = PeerAccount(ID).Email;
     ASSERT_TRUE(Stored.contains(QLatin1Char('@')));
-    ASSERT_TRUE(Main->Data->MainFilter()->GetTraderByID(ID));
-    EXPECT_EQ(Main->Data->MainFilter()->GetTraderByID(ID)->Email, TDemoDataSet::cMaskedEmail);
+    ASSERT_TRUE(Main->Session().Data->MainFilter()->GetTraderByID(ID));
+    EXPECT_EQ(Main->Session().Data->MainFilter()->GetTraderByID(ID)->Email, TDemoDataSet::cMaskedEmail);
 
     // The account editor.
     Main->PageContext().SetCurrentTraderID(ID);
@@ -266,7 +268,7 @@ TEST_F(AccountMoneyDemoTest, AllowingTradeAfterADepositKeepsTheGroup) {
     AnswerYes(); // the question after the deposit is answered Yes
     const int ID = FirstAccountID();
     const int Group = PeerAccount(ID).GroupID;
-    ASSERT_TRUE(Main->Data->MainFilter()->GetTraderByID(ID));
+    ASSERT_TRUE(Main->Session().Data->MainFilter()->GetTraderByID(ID));
     Main->PageContext().SetCurrentTraderID(ID);
     Main->AInoutDeposit->trigger();
     ASSERT_TRUE(DepositOperationsForm && DepositOperationsForm->isVisible());

@@ -68,7 +68,8 @@ TEST_F(MainAdminEditorsTest, AGroupIsCreatedAndChangedWithItsOptionSumsKept) {
         },
         QStringLiteral("new-group")));
     ASSERT_TRUE(Created) << Trace.join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(PumpUntil([&] { return Main->Data->Groups()->GetByName(QStringLiteral("E2E group")); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Main->Session().Data->Groups()->GetByName(QStringLiteral("E2E group")); }));
 
     // A group the peer holds with option sums of its own.
     const int GroupID = Peer->WithData([](TDemoDataSet& D) { return D.Groups.front().ID; });
@@ -80,7 +81,7 @@ TEST_F(MainAdminEditorsTest, AGroupIsCreatedAndChangedWithItsOptionSumsKept) {
         });
     };
     const QList<int> Before = Sums();
-    ASSERT_TRUE(PumpUntil([&] { return Main->Data->Groups()->GetByID(GroupID); }));
+    ASSERT_TRUE(PumpUntil([&] { return Main->Session().Data->Groups()->GetByID(GroupID); }));
     Main->AdminReferencePages->FCurrentGroupID = GroupID;
     bool Changed = false;
     EXPECT_TRUE(OnModal(
@@ -106,7 +107,7 @@ TEST_F(MainAdminEditorsTest, AGroupsLotStepTheListDoesNotOfferStaysAsItWas) {
     };
     ASSERT_TRUE(LoginToDemo());
     const int GroupID = Peer->WithData([](TDemoDataSet& D) { return D.Groups.front().ID; });
-    ASSERT_TRUE(PumpUntil([&] { return Main->Data->Groups()->GetByID(GroupID); }));
+    ASSERT_TRUE(PumpUntil([&] { return Main->Session().Data->Groups()->GetByID(GroupID); }));
     Main->AdminReferencePages->FCurrentGroupID = GroupID;
     bool Changed = false;
     EXPECT_TRUE(OnModal(
@@ -165,7 +166,7 @@ TEST_F(MainAdminEditorsTest, AManagerIsCreatedAndChangedWithGroupsKeepingPasswor
     ASSERT_GT(New.ID, 0);
     EXPECT_TRUE(New.Mail) << "a new login has the e-mail right";
     EXPECT_EQ(New.Groups.size(), 1);
-    ASSERT_TRUE(PumpUntil([&] { return Main->Data->Brokers()->GetByID(New.ID); }));
+    ASSERT_TRUE(PumpUntil([&] { return Main->Session().Data->Brokers()->GetByID(New.ID); }));
 
     Main->AdminReferencePages->CurrentBrokerID = New.ID;
     bool Changed = false;

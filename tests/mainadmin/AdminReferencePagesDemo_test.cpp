@@ -286,8 +286,8 @@ TEST_F(AdminReferencePagesTest, ArchivedAccountsAreLoadedAndRestoredWithTheirArc
         if (Line.startsWith(QStringLiteral("1149 ")) || Line.startsWith(QStringLiteral("1145 ")))
             Order << Line.section(QLatin1String(" ->"), 0, 0);
     EXPECT_EQ(Order, (QStringList{QStringLiteral("1149 [1, 5]"), QStringLiteral("1145 [1, 90001]")}));
-    EXPECT_TRUE(Main->StateCheckBoxRestoreAccounts.isEmpty() ||
-                !Main->StateCheckBoxRestoreAccounts.value(90001));
+    EXPECT_TRUE(Main->Session().StateCheckBoxRestoreAccounts.isEmpty() ||
+                !Main->Session().StateCheckBoxRestoreAccounts.value(90001));
     EXPECT_TRUE(
         RebuildUntil([&] { return RowOf(G, cWCTOperationNumberOperation, QStringLiteral("90001")) < 0; }));
 
@@ -325,8 +325,9 @@ TEST_F(AdminReferencePagesTest, AnArchivedAccountKeepsItsGroupWhenANewGroupTakes
     Group.Description = QStringLiteral("made after the archive");
     Group.DepositCurrency = QStringLiteral("USD");
     Main->Session().Server()->Broker_CreateGroup(Group, Main->Session().AnswerHandler(), mptHigh, 1);
-    ASSERT_TRUE(PumpUntil([&] { return Main->Data->Groups()->GetByName(QStringLiteral("Fresh USD")); }));
-    ASSERT_EQ(Main->Data->Groups()->GetByName(QStringLiteral("Fresh USD"))->ID, 5);
+    ASSERT_TRUE(
+        PumpUntil([&] { return Main->Session().Data->Groups()->GetByName(QStringLiteral("Fresh USD")); }));
+    ASSERT_EQ(Main->Session().Data->Groups()->GetByName(QStringLiteral("Fresh USD"))->ID, 5);
     Main->Session().AllLinkTraderGroup(true);
 
     const int GroupCol = GetColumnIndexByCaption(G, cMGroup);
@@ -417,7 +418,7 @@ TEST_F(AdminSymbolDeletionTest, AHeldSymbolIsRefusedAndAnOptionedOneIsNamedSo) {
         ChooseSymbol(G, C.Name);
         Delete->trigger();
         const QString Expected = cSMDeleteSymbol + QLatin1Char(' ') + C.Name + QLatin1Char('?') +
-                                 (Main->UseOptions ? C.Extra : QString());
+                                 (Main->Session().UseOptions ? C.Extra : QString());
         EXPECT_EQ(Asked, QStringList{Expected});
     }
     PumpUntil([] { return false; }, std::chrono::milliseconds(300));
@@ -443,14 +444,14 @@ TEST_F(AdminReferencePagesTest, SymbolsAreEditedFromTheGridOnlyWhileTheArchiveIs
     G = Main->GridByName(QStringLiteral("AdminSymbolsGrid"));
     ASSERT_TRUE(Rebuild(G, [&] { return G->RowCount() > 2; }));
     const QPoint At = G->CellRect(1, 1).center();
-    Main->Data->ServerMonitorInfo.QuoteArchiveState = QStringLiteral("False");
+    Main->Session().Data->ServerMonitorInfo.QuoteArchiveState = QStringLiteral("False");
     QTest::mouseDClick(G->viewport(), Qt::LeftButton, {}, At);
     PumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, std::chrono::milliseconds(500));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no editor while the archive reloads";
     Main->AdminReferencePages->AdminSymbolsPopupPopup();
     EXPECT_FALSE(Main->AdminReferencePages->EditSymbolAdminSymbolsMI->isEnabled());
 
-    Main->Data->ServerMonitorInfo.QuoteArchiveState = QStringLiteral("True");
+    Main->Session().Data->ServerMonitorInfo.QuoteArchiveState = QStringLiteral("True");
     Main->AdminReferencePages->AdminSymbolsPopupPopup();
     EXPECT_TRUE(Main->AdminReferencePages->EditSymbolAdminSymbolsMI->isEnabled());
     EXPECT_TRUE(OnModal(

@@ -155,7 +155,7 @@ TEST_F(AdminServerPagesTest, MonitorReloadsTheArchiveAndAsksBeforeARestart) {
     EXPECT_EQ(Grid->Cells(1, RowOf(Grid, cMGServerVersion)), QStringLiteral("1.0.0"));
     EXPECT_EQ(Grid->Cells(1, RowOf(Grid, cMGMarketState)), QStringLiteral("Open"));
     EXPECT_EQ(Grid->Cells(1, RowOf(Grid, cMGTotalConnections)),
-              QString::number(Main->Data->ServerMonitorInfo.TotalConnections));
+              QString::number(Main->Session().Data->ServerMonitorInfo.TotalConnections));
     SavePicture(Main.get(), QStringLiteral("admin-monitor"));
 
     const int Restart = RowOf(Grid, cMSGRestartServer);
@@ -186,7 +186,7 @@ TEST_F(AdminServerPagesTest, MainSettingsApplyOnlyWhenEveryValueConverts) {
     ASSERT_TRUE(OpenPage("MainSettingsButtonPnl", Grid,
                          [&] { return RowOf(Grid, cMSGServerName) > 0 && !Grid->Cells(1, RowOf(Grid, cMSGServerName)).isEmpty(); }));
     EXPECT_EQ(Grid->RowCount(), 120); // the super manager's rows
-    const auto& Settings = Main->Data->ServerMainSettingsInfo;
+    const auto& Settings = Main->Session().Data->ServerMainSettingsInfo;
     const int Delay = RowOf(Grid, cMSGCloseMarketDelay);
     const int Coverage = RowOf(Grid, cFixTypeOfCoverage);
     EXPECT_EQ(Grid->Cells(1, Delay), QString::number(Settings.CloseMarketQuoteDelay));
@@ -304,7 +304,7 @@ TEST_F(AdminServerPagesTest, AJournalIsDownloadedIntoTheJournalFolderAndOpened) 
     Grid->SetRow(1);
     SavePicture(Main.get(), QStringLiteral("admin-journals"));
 
-    const auto& Files = Main->Data->JournalFilesInfo;
+    const auto& Files = Main->Session().Data->JournalFilesInfo;
     const int Row = 1;
     const QString Name = Files[0].FileName;
     QString Asked;
@@ -367,7 +367,7 @@ TEST_F(AdminServerPagesTest, AnAddressRangeIsAddedChangedAndDeletedAfterAQuestio
     ClickCell(Grid, 4, 2);
     ASSERT_TRUE(Rebuilt(Grid, [&] { return Grid->RowCount() == 3 && Grid->isEnabled(); }));
     EXPECT_EQ(RequestsOf(1051), 1);
-    EXPECT_EQ(Main->Data->IPDiapasons.size(), 1u);
+    EXPECT_EQ(Main->Session().Data->IPDiapasons.size(), 1u);
 }
 
 TEST_F(AdminServerPagesTest, ADataFeedIsAddedChangedAndDeletedAfterAQuestion) {
@@ -417,11 +417,12 @@ TEST_F(AdminServerPagesTest, APrototypeServerIsListedOnlyAfterTheServerAnswers) 
     TypeInto(Grid, 1, 2, QStringLiteral("10.3.0.1:4903"));
     ClickCell(Grid, 2, 2);
     // Sent; the local list waits for the server.
-    EXPECT_EQ(Main->Data->PrototypeServers.size(), 1u);
+    EXPECT_EQ(Main->Session().Data->PrototypeServers.size(), 1u);
     EXPECT_FALSE(Grid->isEnabled());
-    ASSERT_TRUE(PumpUntil([&] { return Main->Data->PrototypeServers.size() == 2 && Grid->isEnabled(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Main->Session().Data->PrototypeServers.size() == 2 && Grid->isEnabled(); }));
     EXPECT_EQ(RequestsOf(2090), 1);
-    EXPECT_GT(Main->Data->PrototypeServers[1].ID, 1);
+    EXPECT_GT(Main->Session().Data->PrototypeServers[1].ID, 1);
     ASSERT_TRUE(Rebuilt(Grid, [&] { return Grid->RowCount() == 4; }));
     EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("10.3.0.1:4903"));
 }
@@ -572,14 +573,14 @@ TEST_F(AdminServerPagesTest, LosingThePrototypeServersLeavesTheirPageForTheArchi
     TPageButton* Restore = Main->SubPageBars->SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"));
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        Main->UserID = SuperManagerID;
+        Main->Session().UserID = SuperManagerID;
         Main->Session().RedrawPrototypeServerGrid();
         Restore->setVisible(true);
         TPageButton* Chosen = Main->SubPageBars->SubPageButton(QLatin1String(Case.Chosen));
         ASSERT_TRUE(OpenPage(Case.Chosen, Grid, [&] { return Chosen->Tag == 1; }));
         Restore->setVisible(Case.RestoreShown);
 
-        Main->UserID = TDemoDataSet::cSuperManager + 1;
+        Main->Session().UserID = TDemoDataSet::cSuperManager + 1;
         ASSERT_FALSE(Main->IsSuperManager());
         Main->Session().RedrawPrototypeServerGrid();
         Pump(50);
@@ -589,7 +590,7 @@ TEST_F(AdminServerPagesTest, LosingThePrototypeServersLeavesTheirPageForTheArchi
             EXPECT_NE(Chosen->Tag, 1);
         }
     }
-    Main->UserID = SuperManagerID;
+    Main->Session().UserID = SuperManagerID;
     Main->Session().RedrawPrototypeServerGrid();
     Restore->setVisible(true);
 }

@@ -92,7 +92,8 @@ TEST_F(MainAdminTest, AnAddedQuoteArrivesInTheSymbolsTab) {
     ASSERT_TRUE(AddQuoteForm);
     ASSERT_TRUE(AddQuoteForm->isVisible());
     EXPECT_EQ(AddQuoteForm->ToolNameCmb->currentText(), QStringLiteral("EURUSD"));
-    const Structure::TSymbol* Symbol = Main->Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
+    const Structure::TSymbol* Symbol =
+        Main->Session().Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
     ASSERT_TRUE(Symbol);
     // The symbol list comes before the first quote: the price to move away from is the first quote's.
     ASSERT_TRUE(PumpUntil([&] { return Symbol->Bid() > 0; }, std::chrono::seconds(30)));
@@ -103,12 +104,16 @@ TEST_F(MainAdminTest, AnAddedQuoteArrivesInTheSymbolsTab) {
         AddQuoteForm->AskSpinEdit->SetFloatValue(Bid + 0.0002);
     SavePicture(AddQuoteForm, QStringLiteral("admin-add-quote"));
     QTest::mouseClick(AddQuoteForm->AddBtn, Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([&] {
-        const Structure::TSymbol* S = Main->Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
-        return S && std::fabs(S->Bid() - Bid) < 0.02;
-    }, std::chrono::seconds(30))) << PeerLog().filter(QStringLiteral("1047")).join(QLatin1Char('\n')).toStdString() << "\n"
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const Structure::TSymbol* S =
+                Main->Session().Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
+            return S && std::fabs(S->Bid() - Bid) < 0.02;
+        },
+        std::chrono::seconds(30)))
+        << PeerLog().filter(QStringLiteral("1047")).join(QLatin1Char('\n')).toStdString() << "\n"
         << Trace.join(QLatin1Char('\n')).toStdString() << "\nbid " << Bid << " now "
-        << Main->Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"))->Bid();
+        << Main->Session().Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"))->Bid();
     // The answer released the window; it stays open for the next quote.
     ASSERT_TRUE(PumpUntil([&] { return AddQuoteForm->AddBtn->isEnabled(); }, std::chrono::seconds(30)));
     EXPECT_TRUE(AddQuoteForm->isVisible());
@@ -118,7 +123,7 @@ TEST_F(MainAdminTest, AnAddedQuoteArrivesInTheSymbolsTab) {
 TEST_F(MainAdminTest, DeletingASetWithAnUnknownAccountShowsTheOneFailure) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(OpenTab(0));
-    const int Known = Main->Data->MainFilter()->GetTrader(0)->ID();
+    const int Known = Main->Session().Data->MainFilter()->GetTrader(0)->ID();
     Main->AccountPages->StateCheckBoxRegistrationAccounts[Known] = true;
     Main->AccountPages->StateCheckBoxRegistrationAccounts[999999] = true;
     Main->AccountPages->ADeleteMultipleAccountsExecute();
@@ -134,7 +139,7 @@ TEST_F(MainAdminTest, DeletingASetWithAnUnknownAccountShowsTheOneFailure) {
     EXPECT_TRUE(Result->ResultMemo->toPlainText().contains(QStringLiteral("999999")));
     EXPECT_FALSE(Result->ResultMemo->toPlainText().contains(QString::number(Known) + QStringLiteral("  ")));
     SavePicture(Result, QStringLiteral("admin-result-operation"));
-    EXPECT_FALSE(Main->Data->MainFilter()->GetTraderByID(Known));
+    EXPECT_FALSE(Main->Session().Data->MainFilter()->GetTraderByID(Known));
     Result->close();
 }
 
@@ -176,8 +181,8 @@ TEST_F(MainAdminTest, SavingTheServerModeShowsTheRefreshButton) {
             QTest::mouseClick(Form->SaveBtn, Qt::LeftButton);
         },
         QStringLiteral("data-processing-server")));
-    EXPECT_FALSE(Main->LocalPagination);
-    EXPECT_EQ(Main->PaginationType, ptServer);
+    EXPECT_FALSE(Main->Session().LocalPagination);
+    EXPECT_EQ(Main->Session().PaginationType, ptServer);
     EXPECT_TRUE(Main->UpdateBtn->isVisible());
 }
 

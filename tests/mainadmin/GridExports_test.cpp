@@ -61,7 +61,7 @@ protected:
 TEST_F(GridExportsTest, ItemsProposeTitleDateAndPeriodAndWriteTheirFiles) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(OpenTab(2));
-    const QString Today = DashDate(Main->RealServerTime);
+    const QString Today = DashDate(Main->Session().RealServerTime);
     const QString Tab = Main->BookmarksTabSet->tabText(Main->BookmarksTabSet->currentIndex());
 
     Shell.Answer = Dir.filePath(QStringLiteral("trade"));
@@ -73,8 +73,8 @@ TEST_F(GridExportsTest, ItemsProposeTitleDateAndPeriodAndWriteTheirFiles) {
     const QByteArray Page = Read(Dir.filePath(QStringLiteral("trade.html")));
     EXPECT_TRUE(Page.contains(QStringLiteral("<label>%1:</label>%2 - %3. </div>")
                                   .arg(cOSAccount)
-                                  .arg(Main->UserID)
-                                  .arg(Main->ServerName.toHtmlEscaped())
+                                  .arg(Main->Session().UserID)
+                                  .arg(Main->Session().ServerName.toHtmlEscaped())
                                   .toUtf8()));
     EXPECT_EQ(Shell.Opened, QStringList{Dir.filePath(QStringLiteral("trade.html"))});
 

@@ -44,14 +44,14 @@ protected:
     }
     int DealsOf(int Account) {
         int N = 0;
-        const Structure::TDeals* Deals = Main->Data->Deals();
+        const Structure::TDeals* Deals = Main->Session().Data->Deals();
         for (int I = 0; I < Deals->Count(); ++I)
             N += Deals->Pattern(I)->TraderID == Account;
         return N;
     }
     int OptionDealsOf(int Account) {
         int N = 0;
-        for (const TOptionDeal& D : Main->Data->OptionDeals)
+        for (const TOptionDeal& D : Main->Session().Data->OptionDeals)
             N += D.TraderID == Account;
         return N;
     }
@@ -74,7 +74,8 @@ TEST_F(OperationsDemoTest, ReportTabsEditorsAndRecovery) {
         return -1;
     });
     ASSERT_GT(Account, 0);
-    ASSERT_TRUE(PumpUntil([&] { return Main->Data->MainFilter()->GetTraderByID(Account) != nullptr; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Main->Session().Data->MainFilter()->GetTraderByID(Account) != nullptr; }));
     Main->PageContext().SetCurrentTraderID(Account);
     Main->AClientOperation->trigger();
     ASSERT_TRUE(OperationsForm);
@@ -82,7 +83,7 @@ TEST_F(OperationsDemoTest, ReportTabsEditorsAndRecovery) {
     Form->LoadBtn->click();
     // All three answers in the model (the executed orders come last).
     ASSERT_TRUE(PumpUntil([&] {
-        for (const Structure::TExecutedOrder* O : Main->Data->ExecutedOrders)
+        for (const Structure::TExecutedOrder* O : Main->Session().Data->ExecutedOrders)
             if (O->TraderID == Account)
                 return Form->LoadBtn->isEnabled();
         return false;
@@ -118,7 +119,7 @@ TEST_F(OperationsDemoTest, ReportTabsEditorsAndRecovery) {
     Editor->SymbolCmb->setCurrentIndex(std::max(0, Editor->SymbolCmb->findText(QStringLiteral("EURUSD"))));
     Editor->VolumeEdt->setText(QStringLiteral("0.1"));
     Editor->MarginEdt->SetFloatValue(100);
-    const QDate Today = DateTimeUnit::DateOfDateTime(Main->ServerTime);
+    const QDate Today = DateTimeUnit::DateOfDateTime(Main->Session().ServerTime);
     Editor->OpenDateDtp->setDate(Today.addDays(-2));
     Editor->ClosingDateDtp->setDate(Today.addDays(-1));
     SavePicture(Editor, QStringLiteral("report-closed-trade-add"));
@@ -126,8 +127,8 @@ TEST_F(OperationsDemoTest, ReportTabsEditorsAndRecovery) {
     ASSERT_TRUE(PumpUntil([&] { return !ChangeOperationForm && DealsOf(Account) == Before + 1; }));
     TStringGrid* Trades = Form->HistoryOperationGrd;
     int Added = -1;
-    for (int I = 0; I < Main->Data->Deals()->Count(); ++I) {
-        const Structure::TDeal* D = Main->Data->Deals()->Pattern(I);
+    for (int I = 0; I < Main->Session().Data->Deals()->Count(); ++I) {
+        const Structure::TDeal* D = Main->Session().Data->Deals()->Pattern(I);
         if (D->TraderID == Account)
             Added = std::max(Added, D->ID);
     }
@@ -141,7 +142,7 @@ TEST_F(OperationsDemoTest, ReportTabsEditorsAndRecovery) {
     ChangeOperationForm->ProfitFSE->SetFloatValue(12.5);
     ChangeOperationForm->ChangeBtn->click();
     ASSERT_TRUE(PumpUntil([&] {
-        const Structure::TDeal* D = Main->Data->DealByID(Added);
+        const Structure::TDeal* D = Main->Session().Data->DealByID(Added);
         return !ChangeOperationForm && D && std::abs(D->Profit - 12.5) < 1e-9;
     }));
 
@@ -150,7 +151,7 @@ TEST_F(OperationsDemoTest, ReportTabsEditorsAndRecovery) {
     Trades->SetRow(RowOf(Trades, Added));
     AnswerNextQuestion();
     Form->TradeItems.DeleteOperation->trigger();
-    ASSERT_TRUE(PumpUntil([&] { return !Main->Data->DealByID(Added); }));
+    ASSERT_TRUE(PumpUntil([&] { return !Main->Session().Data->DealByID(Added); }));
 
     // The chosen trade recovered to a position: it leaves the history.
     ASSERT_TRUE(PumpUntil([&] { return RowOf(Trades, Added) < 0 && Trades->RowCount() > 2; }));
@@ -160,11 +161,11 @@ TEST_F(OperationsDemoTest, ReportTabsEditorsAndRecovery) {
     ASSERT_TRUE(Form->TradeItems.Recover->isEnabled());
     AnswerNextQuestion();
     Form->TradeItems.Recover->trigger();
-    ASSERT_TRUE(PumpUntil([&] { return !Main->Data->DealByID(Chosen); }));
+    ASSERT_TRUE(PumpUntil([&] { return !Main->Session().Data->DealByID(Chosen); }));
     EXPECT_EQ(RequestsOf(1058), 1);
 
     // An option deal added, changed and deleted from the option deals tab.
-    Main->UseOptions = true;
+    Main->Session().UseOptions = true;
     const int OptionsBefore = OptionDealsOf(Account);
     Form->AddOptionClick();
     ASSERT_TRUE(ModifyOptionDealFrm);
@@ -179,7 +180,7 @@ TEST_F(OperationsDemoTest, ReportTabsEditorsAndRecovery) {
     Form->SetActiveTab(TOperationsForm::tOptions);
     ASSERT_TRUE(PumpUntil([&] { return Form->OptionDealsGrd->RowCount() >= 3; }));
     int NewOption = -1;
-    for (const TOptionDeal& D : Main->Data->OptionDeals)
+    for (const TOptionDeal& D : Main->Session().Data->OptionDeals)
         if (D.TraderID == Account)
             NewOption = std::max(NewOption, D.ID);
     int OptionRow = -1;
@@ -193,14 +194,15 @@ TEST_F(OperationsDemoTest, ReportTabsEditorsAndRecovery) {
     ModifyOptionDealFrm->PayoutEdt->SetFloatValue(170);
     ModifyOptionDealFrm->ChangeBtn->click();
     ASSERT_TRUE(PumpUntil([&] {
-        return !ModifyOptionDealFrm && std::abs(Main->Data->OptionDealByID(NewOption).Payout - 170) < 1e-9;
+        return !ModifyOptionDealFrm &&
+               std::abs(Main->Session().Data->OptionDealByID(NewOption).Payout - 170) < 1e-9;
     }));
     for (int Row = 1; Row < Form->OptionDealsGrd->RowCount(); ++Row)
         if (Form->OptionDealsGrd->Objects(0, Row).toInt() == NewOption)
             Form->OptionDealsGrd->SetRow(Row);
     AnswerNextQuestion();
     Form->DeleteOptionClick(Form->OptionDealsGrd);
-    ASSERT_TRUE(PumpUntil([&] { return Main->Data->OptionDealByID(NewOption).ID == -1; }));
+    ASSERT_TRUE(PumpUntil([&] { return Main->Session().Data->OptionDealByID(NewOption).ID == -1; }));
     SavePicture(Form, QStringLiteral("report-after-edits"));
     Form->close();
 }

@@ -64,7 +64,7 @@ protected:
             return -1;
         });
         if (Account < 0 ||
-            !PumpUntil([&] { return Main->Data->MainFilter()->GetTraderByID(Account) != nullptr; }))
+            !PumpUntil([&] { return Main->Session().Data->MainFilter()->GetTraderByID(Account) != nullptr; }))
             return nullptr;
         Main->PageContext().SetCurrentTraderID(Account);
         Main->AClientOperation->trigger();
@@ -75,7 +75,7 @@ protected:
         Form->CmbBxperiodChange();
         Form->LoadBtn->click();
         if (!PumpUntil([&] {
-                for (const Structure::TExecutedOrder* O : Main->Data->ExecutedOrders)
+                for (const Structure::TExecutedOrder* O : Main->Session().Data->ExecutedOrders)
                     if (O->TraderID == Account)
                         return Form->LoadBtn->isEnabled();
                 return false;
@@ -156,7 +156,7 @@ TEST_F(OperationsExportTest, EveryTabsPageShowsItsShownColumnsTotalsAndNoMarkupO
         const int Hidden = 1;
         const QString HiddenHead = G->Cells(Hidden, 0);
         G->HideColumn(Hidden);
-        const QString Page = QString::fromUtf8(AccountReportHtml(*Form, *Main, G));
+        const QString Page = QString::fromUtf8(AccountReportHtml(*Form, Main->Session(), G));
         QFile Out((TestPaths::Artifacts() + QStringLiteral("/mainadmin/report-tab-%1.html")).arg(Tab));
         QDir().mkpath((TestPaths::Artifacts() + QStringLiteral("/mainadmin")));
         if (Out.open(QIODevice::WriteOnly))

@@ -77,13 +77,13 @@ TEST_F(SymbolEditorsDemoTest, AStockSymbolWithALotOfTenIsAddedAndChangedKeepingB
         },
         QStringLiteral("symbol-add")));
     ASSERT_TRUE(Added) << PeerLog().filter(QStringLiteral("1041")).join('\n').toStdString();
-    auto Symbol = [&] { return Main->Data->Symbols()->GetSymbolByName(QStringLiteral("ACME")); };
+    auto Symbol = [&] { return Main->Session().Data->Symbols()->GetSymbolByName(QStringLiteral("ACME")); };
     ASSERT_TRUE(PumpUntil([&] { return Symbol() != nullptr; }));
     EXPECT_EQ(Symbol()->CalculationTypeID, ctStock);
     EXPECT_EQ(Symbol()->MinimumLot, ps10);
     bool Changed = false;
     EXPECT_TRUE(OnModal(
-        "TAddSymbol", [&] { ShowAddSymbol(Main.get(), *Main, QStringLiteral("ACME")); },
+        "TAddSymbol", [&] { ShowAddSymbol(Main.get(), Main->Session(), QStringLiteral("ACME")); },
         [&](QWidget* W) {
             auto* F = static_cast<TAddSymbol*>(W);
             ASSERT_TRUE(PumpUntil([&] { return !F->IsWaitingForServers(); }));
@@ -111,7 +111,7 @@ TEST_F(SymbolEditorsDemoTest, AChangeKeepsTheGroupAndTheRedundantServerItRead) {
         });
     };
     ASSERT_TRUE(LoginToDemo());
-    ASSERT_TRUE(Main->Data->PrototypeServers.empty());
+    ASSERT_TRUE(Main->Session().Data->PrototypeServers.empty());
     const auto AtPeer = [&] {
         return Peer->WithData([&](TDemoDataSet& D) {
             const TDemoSymbol* S = D.FindSymbol(Name);
@@ -121,7 +121,7 @@ TEST_F(SymbolEditorsDemoTest, AChangeKeepsTheGroupAndTheRedundantServerItRead) {
     const int Server = std::get<2>(AtPeer());
     bool Changed = false;
     EXPECT_TRUE(OnModal(
-        "TAddSymbol", [&] { ShowAddSymbol(Main.get(), *Main, Name); },
+        "TAddSymbol", [&] { ShowAddSymbol(Main.get(), Main->Session(), Name); },
         [&](QWidget* W) {
             auto* F = static_cast<TAddSymbol*>(W);
             EXPECT_EQ(F->SymbolGroupNameLst->currentText(), QStringLiteral("77"));
@@ -148,7 +148,7 @@ TEST_F(SymbolEditorsDemoTest, AGroupsHoursAreChanged) {
     const int ID = Groups->GetItem(0)->ID;
     bool Saved = false;
     EXPECT_TRUE(OnModal(
-        "TSymbolGroupOperationsFrm", [&] { ShowSymbolGroupOperations(Main.get(), *Main, ID); },
+        "TSymbolGroupOperationsFrm", [&] { ShowSymbolGroupOperations(Main.get(), Main->Session(), ID); },
         [&](QWidget* W) {
             auto* F = static_cast<TSymbolGroupOperationsFrm*>(W);
             F->TradeModeGrd->item(1, 1)->setText(QStringLiteral("07:15"));
@@ -177,7 +177,7 @@ TEST_F(SymbolEditorsDemoTest, AHolidayIsAddedAndChangedWhileTheTableIsReplaced) 
     };
     bool Added = false;
     EXPECT_TRUE(OnModal(
-        "THolidayOperationsFrm", [&] { ShowHolidayOperations(Main.get(), *Main, -1); },
+        "THolidayOperationsFrm", [&] { ShowHolidayOperations(Main.get(), Main->Session(), -1); },
         [&](QWidget* W) {
             auto* F = static_cast<THolidayOperationsFrm*>(W);
             F->NameEdit->setText(QStringLiteral("Founders day"));
@@ -202,7 +202,7 @@ TEST_F(SymbolEditorsDemoTest, AHolidayIsAddedAndChangedWhileTheTableIsReplaced) 
     }));
     bool Changed = false;
     EXPECT_TRUE(OnModal(
-        "THolidayOperationsFrm", [&] { ShowHolidayOperations(Main.get(), *Main, ID); },
+        "THolidayOperationsFrm", [&] { ShowHolidayOperations(Main.get(), Main->Session(), ID); },
         [&](QWidget* W) {
             auto* F = static_cast<THolidayOperationsFrm*>(W);
             EXPECT_EQ(F->CheckedGroups().size(), 1);
@@ -245,7 +245,7 @@ TEST_F(SymbolEditorsDemoTest, AFolderOfQuoteFilesIsImportedAndReloadedOnceAfterT
     EXPECT_TRUE(OnModal(
         "TUpdateArchiveFrm",
         [&] {
-            ShowUpdateArchive(Main.get(), *Main,
+            ShowUpdateArchive(Main.get(), Main->Session(),
                               {[&] { return Main->IsReloadArchiveFromFile; },
                                [&](bool Value) { Main->IsReloadArchiveFromFile = Value; }});
         },

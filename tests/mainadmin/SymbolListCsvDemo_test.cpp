@@ -110,7 +110,7 @@ TEST_F(SymbolListCsvDemoTest, TheExportedListImportsBackWithoutADifference) {
     ASSERT_TRUE(File.open(QIODevice::ReadOnly));
     const QByteArray Bytes = File.readAll();
     EXPECT_FALSE(Bytes.contains(";BID;"));
-    EXPECT_EQ(Bytes.count("\r\n"), Main->Data->Symbols()->Count() + 1);
+    EXPECT_EQ(Bytes.count("\r\n"), Main->Session().Data->Symbols()->Count() + 1);
 
     TUpdateSymbolsListFrm* F = OpenImport(Path + QStringLiteral(".csv"));
     ASSERT_TRUE(F);
@@ -175,8 +175,9 @@ TEST_F(SymbolListCsvDemoTest, AnImportAddsASymbolAndForbidsTradingInOneTheFileLa
         ASSERT_TRUE(S);
         EXPECT_TRUE(S->TradeForbidden);
     });
-    EXPECT_TRUE(PumpUntil(
-        [&] { return Main->Data->Symbols()->GetSymbolByName(QStringLiteral("NEWUSD")) != nullptr; }));
+    EXPECT_TRUE(PumpUntil([&] {
+        return Main->Session().Data->Symbols()->GetSymbolByName(QStringLiteral("NEWUSD")) != nullptr;
+    }));
 }
 
 // The wait for the server's verdict: refused with a text of the result check's own, refused with
@@ -422,7 +423,7 @@ TEST_F(SymbolListCsvDemoTest, DamagedFilesAreRefusedWholeAndDeleteTakesOnlyWhatT
         });
         ASSERT_TRUE(PumpUntil([&] {
             return !UpdateSymbolsListFrm && Main->Session().IsOnlineServerStatus() &&
-                   Main->Data->Symbols()->GetSymbolByName(Gone.at(1)) != nullptr;
+                   Main->Session().Data->Symbols()->GetSymbolByName(Gone.at(1)) != nullptr;
         }));
     }
 

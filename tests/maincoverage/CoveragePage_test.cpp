@@ -99,7 +99,7 @@ protected:
         const int Port = Peer->Start();
         Create();
         Main->StartTimerTimer();
-        Main->LocalPagination = LocalPaging();
+        Main->Session().LocalPagination = LocalPaging();
         Main->show();
         QApplication::setActiveWindow(Main.get());
         TMainForm* M = Main.get();
@@ -118,13 +118,16 @@ protected:
         Main->OnConnectToServer();
         if (!LocalPaging())
             return PumpUntil(
-                [&] { return Main->IsPaginationLoaded && !Main->Paging->ServerPaging()->IsDataLoading(); },
+                [&] {
+                    return Main->Session().IsPaginationLoaded &&
+                           !Main->Paging->ServerPaging()->IsDataLoading();
+                },
                 std::chrono::seconds(30));
         const int Accounts = Peer->WithData([](TDemoDataSet& D) { return int(D.Accounts.size()); });
         return PumpUntil(
             [&] {
                 return Main->Session().IsOnlineServerStatus() &&
-                       Main->Data->MainFilter()->Count() >= Accounts;
+                       Main->Session().Data->MainFilter()->Count() >= Accounts;
             },
             std::chrono::seconds(30));
     }
@@ -235,8 +238,9 @@ TEST_P(CoveragePageTest, AccountsPageShowsEveryCoveredAccountWithItsFiguresAndTh
     EXPECT_EQ(Page().CoverageAccountsDowloadBtn->isVisible(), !LocalPaging());
     if (LocalPaging()) {
         int Expected = 0;
-        for (int I = 0; I < Main->Data->MainFilter()->Count(); ++I)
-            if (const TTrader* T = Main->Data->MainFilter()->GetTrader(I); IsValidTrader(T) && !IsTraderTradingInMoney(T))
+        for (int I = 0; I < Main->Session().Data->MainFilter()->Count(); ++I)
+            if (const TTrader* T = Main->Session().Data->MainFilter()->GetTrader(I);
+                IsValidTrader(T) && !IsTraderTradingInMoney(T))
                 ++Expected;
         const TPagination* Paged = Main->Paging->Paginator()->Pagination(sCoverage);
         ASSERT_TRUE(Paged);
@@ -251,7 +255,7 @@ TEST_P(CoveragePageTest, AccountsPageShowsEveryCoveredAccountWithItsFiguresAndTh
     ASSERT_TRUE(Rebuild([&] {
         int Held = 0;
         for (int Row = 1; Row < std::min(Grid->RowCount(), 15); ++Row) {
-            const TTrader* T = Main->Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
+            const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
             if (!T || Grid->Cells(I.ProfitIndex, Row) != T->Positions->FormattedProfit())
                 return false;
             Held += T->Positions->Count();
@@ -259,7 +263,7 @@ TEST_P(CoveragePageTest, AccountsPageShowsEveryCoveredAccountWithItsFiguresAndTh
         return Held > 0;
     }));
     for (int Row = 1; Row < std::min(Grid->RowCount(), 15); ++Row) {
-        const TTrader* T = Main->Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
+        const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
         ASSERT_TRUE(T);
         EXPECT_EQ(Grid->Cells(I.NumberIndex, Row), QString::number(T->ID()));
         EXPECT_EQ(Grid->Cells(I.ProfitIndex, Row), T->Positions->FormattedProfit());
@@ -277,7 +281,7 @@ TEST_P(CoveragePageTest, AccountsPageShowsEveryCoveredAccountWithItsFiguresAndTh
     EXPECT_FALSE(Main->Filters.ProfitHedge.Currency);
     const int Row = 1;
     ASSERT_TRUE(Rebuild([&] {
-        const TTrader* T = Main->Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
+        const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
         return T && Grid->Cells(I.ProfitIndex, Row) == T->Positions->FormattedPips();
     }));
     // Opening the submenu ticks the child of the pair.
@@ -302,7 +306,7 @@ TEST_P(CoveragePageTest, PositionsPageShowsPositionsAndOrdersWithTotalsOfTheMode
     int Orders = 0;
     for (int Row = 1; Row < std::min(Grid->RowCount(), 40); ++Row) {
         const TPageItem Item = Page().PositionsFill()->ItemAt(Row);
-        const TSimpleOrder* O = ResolvePageItem(*Main->Data, Item);
+        const TSimpleOrder* O = ResolvePageItem(*Main->Session().Data, Item);
         ASSERT_TRUE(O) << "row " << Row;
         EXPECT_EQ(Grid->Cells(I.AccountIndex, Row), QString::number(Item.TraderID));
         EXPECT_EQ(Grid->Cells(I.NumberIndex, Row), QString::number(O->ID()));
@@ -316,8 +320,8 @@ TEST_P(CoveragePageTest, PositionsPageShowsPositionsAndOrdersWithTotalsOfTheMode
     double Profit = 0, Volume = 0;
     if (LocalPaging()) {
         int Count = 0;
-        for (int A = 0; A < Main->Data->MainFilter()->Count(); ++A) {
-            const TTrader* T = Main->Data->MainFilter()->GetTrader(A);
+        for (int A = 0; A < Main->Session().Data->MainFilter()->Count(); ++A) {
+            const TTrader* T = Main->Session().Data->MainFilter()->GetTrader(A);
             if (!T || !T->Group.get() || IsTraderTradingInMoney(T))
                 continue;
             T->Positions->ForEach([&](TPosition* P) {
@@ -332,8 +336,8 @@ TEST_P(CoveragePageTest, PositionsPageShowsPositionsAndOrdersWithTotalsOfTheMode
         }
         EXPECT_EQ(Page().FilteredPositions.size(), Count);
     } else {
-        Profit = Main->PaginationPositionsTotalProfit;
-        Volume = Main->PaginationPositionsTotalVolume;
+        Profit = Main->Session().PaginationPositionsTotalProfit;
+        Volume = Main->Session().PaginationPositionsTotalVolume;
     }
     EXPECT_EQ(Main->StatusBar->StatusPanelText(0), TCoveragePage::SummaryLineText(Profit, Volume));
     Shot(Main.get(), QStringLiteral("positions"));
@@ -348,8 +352,8 @@ TEST_P(CoveragePageTest, CoveragePositionsPageShowsTheCoveragePositionsOfCovered
     I.Init(Grid);
     if (LocalPaging()) {
         int Expected = 0;
-        for (int A = 0; A < Main->Data->MainFilter()->Count(); ++A) {
-            const TTrader* T = Main->Data->MainFilter()->GetTrader(A);
+        for (int A = 0; A < Main->Session().Data->MainFilter()->Count(); ++A) {
+            const TTrader* T = Main->Session().Data->MainFilter()->GetTrader(A);
             if (T && T->HedgePositions && T->Group.get() && T->HedgeStrategyID != 1 && !IsTraderTradingInMoney(T))
                 Expected += T->HedgePositions->Count();
         }
@@ -357,7 +361,7 @@ TEST_P(CoveragePageTest, CoveragePositionsPageShowsTheCoveragePositionsOfCovered
     }
     for (int Row = 1; Row < Grid->RowCount(); ++Row) {
         const auto* P = dynamic_cast<const TCoveragePosition*>(
-            ResolvePageItem(*Main->Data, Page().HedgePositionsFill()->ItemAt(Row)));
+            ResolvePageItem(*Main->Session().Data, Page().HedgePositionsFill()->ItemAt(Row)));
         ASSERT_TRUE(P);
         EXPECT_EQ(Grid->Cells(I.NumberIndex, Row), QString::number(P->IDInKELM));
         EXPECT_EQ(Grid->Cells(I.CoverageNumberIndex, Row), P->IDInMT);
@@ -370,7 +374,7 @@ TEST_P(CoveragePageTest, MarketCoverageSentForTheChosenAccountKeepsItsOtherSetti
     ASSERT_TRUE(LoginToDemo());
     TStringGrid* Grid = Main->CoveragePage->CoverageGrd();
     ASSERT_TRUE(ShowPage(cpAccounts, Grid));
-    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(FirstID);
+    const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(FirstID);
     ASSERT_TRUE(T);
     ASSERT_EQ(T->HedgeStrategyID, 1);
     Main->PageContext().SetCurrentTraderID(FirstID);
@@ -379,7 +383,7 @@ TEST_P(CoveragePageTest, MarketCoverageSentForTheChosenAccountKeepsItsOtherSetti
     EXPECT_FALSE(Page().MarketCoverageMI->isChecked());
     Page().MarketCoverageMI->trigger();
     ASSERT_TRUE(PumpUntil([&] {
-        const TTrader* Now = Main->Data->MainFilter()->GetTraderByID(FirstID);
+        const TTrader* Now = Main->Session().Data->MainFilter()->GetTraderByID(FirstID);
         return Now && Now->HedgeStrategyID == 2;
     }));
     // The account stays in its group with its settings; only the strategy changed.
@@ -410,7 +414,7 @@ TEST_P(CoveragePageTest, MarketCoverageSentForTheChosenAccountKeepsItsOtherSetti
 TEST_P(CoveragePageTest, PositionsPopupIsRebuiltAtEveryOpening) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(ShowPage(cpPositions, Main->CoveragePage->CoveragePositionsGrd()));
-    Main->UseOptions = true;
+    Main->Session().UseOptions = true;
     QMenu* Popup = Main->MenuByName(QStringLiteral("CoveragePositionsPopup"));
     ASSERT_TRUE(Popup);
     auto Count = [&](const QString& Text) {
@@ -443,7 +447,7 @@ TEST_P(CoveragePageTest, PositionsPopupIsRebuiltAtEveryOpening) {
     EXPECT_TRUE(Page().ChangePositionOrOrderMI->isVisible());
     EXPECT_FALSE(Page().ChangePositionOrOrderMI->isEnabled());
     EXPECT_FALSE(Page().ClosePositionOrOrderMI->isEnabled());
-    Main->UseOptions = false;
+    Main->Session().UseOptions = false;
     Page().CoveragePositionsPopupPopup();
     EXPECT_EQ(Count(cOPGOptionExpiration), 0);
     EXPECT_EQ(Count(cWCTTradePositionsAdditionalParameters), 1);
@@ -461,7 +465,7 @@ TEST_P(CoveragePageTest, DepositFilterKeepsTheChosenAccount) {
     ASSERT_EQ(Grid->Row(), 3);
     EXPECT_EQ(Main->PageContext().CurrentTraderID(), Chosen);
     // "Equity at least 300" or "at most 300": whichever keeps the chosen account.
-    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(Chosen);
+    const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(Chosen);
     ASSERT_TRUE(T);
     const int Choice = SelectionEquity(*T) >= 300 ? 1 : 3;
     TFilterComboBox* Deposit = Page().CoverageDepositCmb;
@@ -469,7 +473,7 @@ TEST_P(CoveragePageTest, DepositFilterKeepsTheChosenAccount) {
     Q_EMIT Deposit->activated(Choice);
     auto AllMatch = [&] {
         for (int Row = 1; Row < Grid->RowCount(); ++Row) {
-            const TTrader* A = Main->Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
+            const TTrader* A = Main->Session().Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
             if (!A || !BalanceMatches(Choice, SelectionEquity(*A)))
                 return false;
         }
@@ -542,9 +546,9 @@ TEST_P(CoveragePageTest, TheChosenAccountsCoveragePositionsFollowQuotes) {
     ASSERT_TRUE(ShowPage(cpAccounts, Main->CoveragePage->CoverageGrd()));
     ASSERT_TRUE(ChooseAccount(ID));
     TStringGrid* Assets = Main->CoveragePage->HedgeAssetsGrid();
-    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(ID);
+    const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(ID);
     ASSERT_TRUE(T && T->HedgePositions);
-    TSymbol* Euro = Main->Data->Symbols()->ByName(QStringLiteral("EURUSD"));
+    TSymbol* Euro = Main->Session().Data->Symbols()->ByName(QStringLiteral("EURUSD"));
     const int Coverage = GetColumnIndexByCaption(Assets, cHSTPositionIDInMT),
               Profit = GetColumnIndexByCaption(Assets, cWCTTradePositionsFormProfitByPosition),
               Current = GetColumnIndexByCaption(Assets, cWCTTradePositionsFormCurrentPrice);
@@ -560,8 +564,9 @@ TEST_P(CoveragePageTest, TheChosenAccountsCoveragePositionsFollowQuotes) {
     const int Builds = Main->RebuildCounts.value(sHedgeAssets);
 
     // Fifty points up: every coverage position's price and profit follow in the batch.
-    Main->Session().RefreshOnQuoteThread()->ProcessQuote(
-        QStringLiteral("EURUSD"), Euro->Bid() + 0.0050, Euro->Ask() + 0.0050, Main->ServerTime + 1.0 / 86400);
+    Main->Session().RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("EURUSD"), Euro->Bid() + 0.0050,
+                                                         Euro->Ask() + 0.0050,
+                                                         Main->Session().ServerTime + 1.0 / 86400);
     Main->QuoteRefresh();
     for (int R = 1; R < Assets->RowCount(); ++R) {
         SCOPED_TRACE(R);
@@ -608,7 +613,7 @@ TEST_P(CoveragePageTest, ProfitsAfterLoggingInAgainAreThoseOfThePrices) {
             if (Item.Kind == TPageItem::pkPendingOrder || Grid->Cells(I.ProfitIndex, Row).isEmpty())
                 continue;
             R.insert(Item.ID, Grid->Cells(I.ProfitIndex, Row));
-            const TSimpleOrder* O = ResolvePageItem(*Main->Data, Item);
+            const TSimpleOrder* O = ResolvePageItem(*Main->Session().Data, Item);
             Converted += O && O->Client && O->Client->Group.get() && O->Client->Group->DepositSymbol.get();
         }
         return R;
@@ -616,7 +621,7 @@ TEST_P(CoveragePageTest, ProfitsAfterLoggingInAgainAreThoseOfThePrices) {
     // The page in, every row naming a position of the model, and the login's last quotes taken.
     auto Resolved = [&] {
         for (int Row = 1; Row < Grid->RowCount(); ++Row)
-            if (!ResolvePageItem(*Main->Data, Page().PositionsFill()->ItemAt(Row)))
+            if (!ResolvePageItem(*Main->Session().Data, Page().PositionsFill()->ItemAt(Row)))
                 return false;
         return Grid->RowCount() > 1;
     };
@@ -682,7 +687,7 @@ TEST_P(CoveragePageTest, ADepositSymbolsQuoteMovesTheProfitsShown) {
         }
     };
     ASSERT_TRUE(LoginToDemo());
-    TSymbol* Euro = Main->Data->Symbols()->ByName(QStringLiteral("EURUSD"));
+    TSymbol* Euro = Main->Session().Data->Symbols()->ByName(QStringLiteral("EURUSD"));
     ASSERT_TRUE(Euro);
     // Whether an object's profit converts through the euro's quote.
     auto InEuros = [](const TTrader* T) {
@@ -692,7 +697,7 @@ TEST_P(CoveragePageTest, ADepositSymbolsQuoteMovesTheProfitsShown) {
     auto QuoteEuroAlone = [&] {
         Main->Session().RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("EURUSD"), Euro->Bid() + 0.0200,
                                                              Euro->Ask() + 0.0200,
-                                                             Main->ServerTime + 1.0 / 86400);
+                                                             Main->Session().ServerTime + 1.0 / 86400);
         Main->QuoteRefresh();
     };
     auto RowsInView = [](TStringGrid* Grid) {
@@ -721,7 +726,7 @@ TEST_P(CoveragePageTest, ADepositSymbolsQuoteMovesTheProfitsShown) {
             const auto [First, Last] = RowsInView(Grid);
             bool EuroHeld = false;
             for (int Row = First; Row <= Last; ++Row) {
-                const TTrader* T = Main->Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
+                const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
                 if (!T || Grid->Cells(I.ProfitIndex, Row) != T->Positions->FormattedProfit())
                     return false;
                 EuroHeld = EuroHeld || (InEuros(T) && T->Positions->Count() > 0);
@@ -734,7 +739,7 @@ TEST_P(CoveragePageTest, ADepositSymbolsQuoteMovesTheProfitsShown) {
         int Moved = 0;
         const auto [First, Last] = RowsInView(Grid);
         for (int Row = First; Row <= Last; ++Row) {
-            const TTrader* T = Main->Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
+            const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(int(Grid->RowKey(Row)));
             ASSERT_TRUE(T);
             EXPECT_EQ(Grid->Cells(I.ProfitIndex, Row).toStdString(),
                       T->Positions->FormattedProfit().toStdString())
@@ -753,7 +758,7 @@ TEST_P(CoveragePageTest, ADepositSymbolsQuoteMovesTheProfitsShown) {
         ASSERT_GE(I.ProfitIndex, 0);
         auto PositionAt = [&](int Row) {
             return dynamic_cast<const TPosition*>(
-                ResolvePageItem(*Main->Data, Page().PositionsFill()->ItemAt(Row)));
+                ResolvePageItem(*Main->Session().Data, Page().PositionsFill()->ItemAt(Row)));
         };
         auto Shown = [&] {
             const auto [First, Last] = RowsInView(Grid);

@@ -30,8 +30,8 @@
 
 namespace {
 
-const Structure::TGroup* GroupNamed(const TMainForm& Main, const QString& Name) {
-    return Main.Data->Groups()->GetByName(Name);
+const Structure::TGroup* GroupNamed(const IMainForm& Session, const QString& Name) {
+    return Session.Data->Groups()->GetByName(Name);
 }
 
 } // namespace
@@ -114,7 +114,7 @@ TEST_F(FilterCombosTest, EachTabShowsItsLabelledFiltersLeftOfTheSearchAndTheDown
     // Opened, a group list names "All" and every group; the labels read as the captions.
     Main->AccountPages->TradeGroupsCmb->showPopup();
     EXPECT_TRUE(Main->FStopRefreshGrid);
-    EXPECT_EQ(Main->AccountPages->TradeGroupsCmb->count(), Main->Data->Groups()->Count() + 1);
+    EXPECT_EQ(Main->AccountPages->TradeGroupsCmb->count(), Main->Session().Data->Groups()->Count() + 1);
     Main->AccountPages->TradeGroupsCmb->hidePopup();
     EXPECT_FALSE(Main->FStopRefreshGrid);
     EXPECT_EQ(Main->findChild<QLabel*>(QStringLiteral("TradeBalanceLabel"))->text(), cLblWithBalance);
@@ -126,12 +126,12 @@ TEST_F(FilterCombosTest, EachTabShowsItsLabelledFiltersLeftOfTheSearchAndTheDown
 // --- local paging ---
 
 TEST_F(FilterCombosTest, UnderLocalPagingAChoiceChangesTheRowsShownAndSendsNothing) {
-    const Structure::TGroup* Real = GroupNamed(*Main, QStringLiteral("Real USD"));
+    const Structure::TGroup* Real = GroupNamed(Main->Session(), QStringLiteral("Real USD"));
     ASSERT_TRUE(Real);
     // The demo accounts registered within a year before its base day: the first half of that year.
     TDateTime First = 1e9, Last = 0;
     for (qint64 ID : Accounts([](const Structure::TTrader&) { return true; })) {
-        const TDateTime D = Main->Data->MainFilter()->GetTraderByID(int(ID))->RegistrationDate;
+        const TDateTime D = Main->Session().Data->MainFilter()->GetTraderByID(int(ID))->RegistrationDate;
         First = std::min(First, D);
         Last = std::max(Last, D);
     }
@@ -208,7 +208,7 @@ TEST_F(FilterCombosTest, UnderLocalPagingAChoiceChangesTheRowsShownAndSendsNothi
 // --- server paging ---
 
 TEST_F(FilterCombosTest, UnderServerPagingAChoiceWaitsForTheDownloadButtonWhichAsksForPageOne) {
-    const Structure::TGroup* Real = GroupNamed(*Main, QStringLiteral("Real USD"));
+    const Structure::TGroup* Real = GroupNamed(Main->Session(), QStringLiteral("Real USD"));
     ASSERT_TRUE(Real);
     TServerPaginator* SP = Main->Paging->ServerPaging();
     Main->AccountPages->PeriodDialog = [](TDateTime& Start, TDateTime& End) {
@@ -216,8 +216,9 @@ TEST_F(FilterCombosTest, UnderServerPagingAChoiceWaitsForTheDownloadButtonWhichA
         End = 45650;
         return true;
     };
-    ASSERT_TRUE(Main->Session().IsOnlineServerStatus()) << Main->StatusBar->StatusPanelText(2).toStdString()
-                                                        << " pushed " << Main->IsPushSymbolsParamsToServer;
+    ASSERT_TRUE(Main->Session().IsOnlineServerStatus())
+        << Main->StatusBar->StatusPanelText(2).toStdString() << " pushed "
+        << Main->Session().IsPushSymbolsParamsToServer;
     Main->Session().ChangePagination(false, true);
     ASSERT_TRUE(PumpUntil([&] { return !SP->IsDataLoading() && !PeerRequests(1150).isEmpty(); }));
     // The values of a page request: rows, page, ..., group name (5), ..., period index (9), online
@@ -330,7 +331,7 @@ TEST_F(FilterCombosTest, SetFiltersShowsTheFiltersOfALoadedProfile) {
     Main->AccountPages->SetFilters();
 
     const auto Described = [&](const char* Name) {
-        return GroupNamed(*Main, QLatin1String(Name))->GetCharactersDescription();
+        return GroupNamed(Main->Session(), QLatin1String(Name))->GetCharactersDescription();
     };
     EXPECT_EQ(Main->AccountPages->RegistrationGroupCmb->currentText(), Described("Demo USD"));
     EXPECT_EQ(Main->AccountPages->IsClientCmb->currentText(), CWCtNO);
@@ -378,7 +379,7 @@ TEST_F(FilterCombosTest, TheTradeTabSendsAGoalForEachChangedFilterBeforeApplying
         End = 45530;
         return true;
     };
-    const QString Real = GroupNamed(*Main, QStringLiteral("Real USD"))->GetCharactersDescription();
+    const QString Real = GroupNamed(Main->Session(), QStringLiteral("Real USD"))->GetCharactersDescription();
     struct TCase {
         int Tab;
         TFilterComboBox* TAccountPages::*Combo;
@@ -479,8 +480,8 @@ TEST(VisitParameters, AreNestedObjectsOrNothingWhenATextIsMissing) {
 }
 
 TEST_F(FilterCombosTest, SwitchingToServerPagingCopiesTheCombosIntoEveryPageWithGroupNames) {
-    const QString Real = GroupNamed(*Main, QStringLiteral("Real USD"))->GetCharactersDescription();
-    const QString Euro = GroupNamed(*Main, QStringLiteral("Real EUR"))->GetCharactersDescription();
+    const QString Real = GroupNamed(Main->Session(), QStringLiteral("Real USD"))->GetCharactersDescription();
+    const QString Euro = GroupNamed(Main->Session(), QStringLiteral("Real EUR"))->GetCharactersDescription();
     Main->AccountPages->PeriodDialog = [](TDateTime& Start, TDateTime& End) {
         Start = 45600;
         End = 45650;
@@ -494,7 +495,7 @@ TEST_F(FilterCombosTest, SwitchingToServerPagingCopiesTheCombosIntoEveryPageWith
     const int Sent = PeerRequests(1150).size();
     TServerPaginator* SP = Main->Paging->ServerPaging();
     const TGridType Current = SP->CurrentGridType();
-    Main->LocalPagination = false;
+    Main->Session().LocalPagination = false;
     Main->Paging->SetAllFilters();
     Pump(200);
     EXPECT_EQ(PeerRequests(1150).size(), Sent) << "copying the filters asks for no page";

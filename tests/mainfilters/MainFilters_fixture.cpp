@@ -43,7 +43,7 @@ bool MainFiltersTest::StartOnDemo(int Accounts) {
     const int Port = Peer->Start();
     Create();
     Main->StartTimerTimer();
-    Main->LocalPagination = true;
+    Main->Session().LocalPagination = true;
     Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, true);
     TServerMessages& Messages = *Main->ServerMess;
     TMainForm* Window = Main.get();
@@ -57,12 +57,12 @@ bool MainFiltersTest::StartOnDemo(int Accounts) {
     if (!Link->Connected())
         return false;
     Main->Session().SetConnection(Link);
-    Main->UserID = TDemoDataSet::cSuperManager;
-    Main->UserPassword = TDemoDataSet::cPassword;
-    Link->Authorize(Main->UserID, Main->UserPassword, Messages.AnswerHandler());
+    Main->Session().UserID = TDemoDataSet::cSuperManager;
+    Main->Session().UserPassword = TDemoDataSet::cPassword;
+    Link->Authorize(Main->Session().UserID, Main->Session().UserPassword, Messages.AnswerHandler());
     return PumpUntil(
         [&] {
-            return Main->Data->MainFilter()->Count() == Accounts && Main->OrdersLoaded &&
+            return Main->Session().Data->MainFilter()->Count() == Accounts && Main->Session().OrdersLoaded &&
                    Main->Session().IsOnlineServerStatus();
         },
         std::chrono::seconds(30));
@@ -131,7 +131,7 @@ bool MainFiltersTest::ShowsRows(TGridType GridType, QVector<qint64> Keys) {
 
 QVector<qint64> MainFiltersTest::Accounts(const std::function<bool(const Structure::TTrader&)>& Test) const {
     QVector<qint64> IDs;
-    const Structure::TMainFilter* All = Main->Data->MainFilter();
+    const Structure::TMainFilter* All = Main->Session().Data->MainFilter();
     for (int I = 0; I < All->Count(); ++I)
         if (const Structure::TTrader* T = All->GetTrader(I); T && T->Group && Test(*T))
             IDs << T->ID();

@@ -34,7 +34,7 @@ protected:
         // Accounts 11 and 12 in Real, 21 in Demo, 31 in Gold.
         for (auto [ID, Group] : {std::pair{11, 1}, {12, 1}, {21, 2}, {31, 3}})
             AddAccount(ID, Group);
-        Main->TradersIDs = {11, 12, 21, 31};
+        Main->Session().TradersIDs = {11, 12, 21, 31};
         Main->AccountPages->FillFilterCombos();
         Main->ReportsPage->ReportTradeDownloadButton->setEnabled(true);
         Main->ReportsPage->ReportAccountDownloadButton->setEnabled(true);
@@ -44,24 +44,24 @@ protected:
         G->Name = QLatin1String(Name);
         G->GroupIsDemo = Demo;
         G->DepositCurrency = QStringLiteral("USD");
-        return Main->Data->Groups()->Add(G);
+        return Main->Session().Data->Groups()->Add(G);
     }
     TTrader* AddAccount(int ID, int GroupID) {
-        TTrader* T = Main->Data->MainFilter()->AddTrader(ID);
+        TTrader* T = Main->Session().Data->MainFilter()->AddTrader(ID);
         T->GroupID = GroupID;
-        T->Group = Main->Data->Groups()->GetByID(GroupID);
+        T->Group = Main->Session().Data->Groups()->GetByID(GroupID);
         T->Group->AddClientInList(ID);
         return T;
     }
     QString Description(int GroupID) const {
-        return Main->Data->Groups()->GetByID(GroupID)->GetCharactersDescription();
+        return Main->Session().Data->Groups()->GetByID(GroupID)->GetCharactersDescription();
     }
     // The combo refilled and showing that group, and the record following it (as after a rebuild).
     void Show(QComboBox* Combo, QString& Record, int GroupID) {
-        FillGroupsCombo(Combo, *Main->Data, true, QString(), true, nullptr);
+        FillGroupsCombo(Combo, *Main->Session().Data, true, QString(), true, nullptr);
         Combo->setCurrentIndex(Combo->findText(Description(GroupID)));
         ASSERT_GE(Combo->currentIndex(), 0);
-        Record = Main->Data->Groups()->GetByID(GroupID)->Name;
+        Record = Main->Session().Data->Groups()->GetByID(GroupID)->Name;
     }
 };
 
@@ -79,22 +79,22 @@ TEST_F(UpkeepTest, DeleteTraderTakesTheAccountOutOfEveryListAndFreesOnlyALoadedO
         // Listed by its group and among the IDs, but never loaded.
         {"not loaded", 77, false, 3},
     };
-    Main->Data->Groups()->GetByID(3)->AddClientInList(77);
-    Main->TradersIDs.push_back(77);
+    Main->Session().Data->Groups()->GetByID(3)->AddClientInList(77);
+    Main->Session().TradersIDs.push_back(77);
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        const int Loaded = Main->Data->MainFilter()->Count();
+        const int Loaded = Main->Session().Data->MainFilter()->Count();
         Main->Session().DeleteTrader(C.ID);
-        EXPECT_FALSE(Main->Data->Groups()->GetByID(C.GroupID)->TraderInFilter(C.ID));
-        EXPECT_EQ(Main->Data->MainFilter()->GetTraderByID(C.ID), nullptr);
-        EXPECT_EQ(Main->Data->MainFilter()->Count(), Loaded - (C.Loaded ? 1 : 0));
-        EXPECT_EQ(std::count(Main->TradersIDs.begin(), Main->TradersIDs.end(), C.ID), 0);
+        EXPECT_FALSE(Main->Session().Data->Groups()->GetByID(C.GroupID)->TraderInFilter(C.ID));
+        EXPECT_EQ(Main->Session().Data->MainFilter()->GetTraderByID(C.ID), nullptr);
+        EXPECT_EQ(Main->Session().Data->MainFilter()->Count(), Loaded - (C.Loaded ? 1 : 0));
+        EXPECT_EQ(std::count(Main->Session().TradersIDs.begin(), Main->Session().TradersIDs.end(), C.ID), 0);
         // Accounts remain: the report buttons stay.
         EXPECT_TRUE(Main->ReportsPage->ReportTradeDownloadButton->isEnabled());
     }
     // The other accounts are untouched.
-    EXPECT_TRUE(Main->Data->Groups()->GetByID(1)->TraderInFilter(12));
-    EXPECT_NE(Main->Data->MainFilter()->GetTraderByID(12), nullptr);
+    EXPECT_TRUE(Main->Session().Data->Groups()->GetByID(1)->TraderInFilter(12));
+    EXPECT_NE(Main->Session().Data->MainFilter()->GetTraderByID(12), nullptr);
 }
 
 TEST_F(UpkeepTest, TheLastAccountGoneDisablesBothReportDownloadButtons) {
@@ -103,7 +103,7 @@ TEST_F(UpkeepTest, TheLastAccountGoneDisablesBothReportDownloadButtons) {
         EXPECT_TRUE(Main->ReportsPage->ReportTradeDownloadButton->isEnabled()) << ID;
     }
     Main->Session().DeleteTrader(31);
-    EXPECT_TRUE(Main->TradersIDs.empty());
+    EXPECT_TRUE(Main->Session().TradersIDs.empty());
     EXPECT_FALSE(Main->ReportsPage->ReportTradeDownloadButton->isEnabled());
     EXPECT_FALSE(Main->ReportsPage->ReportAccountDownloadButton->isEnabled());
 }
@@ -124,11 +124,11 @@ TEST_F(UpkeepTest, DeleteTraderFromTradersIDsRemovesTheFirstEntryOnly) {
         {{}, 11, {}, false},
     };
     for (const TCase& C : Cases) {
-        Main->TradersIDs = C.Before;
+        Main->Session().TradersIDs = C.Before;
         Main->ReportsPage->ReportTradeDownloadButton->setEnabled(true);
         Main->ReportsPage->ReportAccountDownloadButton->setEnabled(true);
         Main->AccountPages->DeleteTraderFromTradersIDs(C.ID);
-        EXPECT_EQ(Main->TradersIDs, C.After) << C.ID;
+        EXPECT_EQ(Main->Session().TradersIDs, C.After) << C.ID;
         EXPECT_EQ(Main->ReportsPage->ReportTradeDownloadButton->isEnabled(), C.ButtonsOn) << C.ID;
         EXPECT_EQ(Main->ReportsPage->ReportAccountDownloadButton->isEnabled(), C.ButtonsOn) << C.ID;
     }
@@ -138,68 +138,69 @@ TEST_F(UpkeepTest, TheLastPositionOfTheShownCoveragePageAsksForThePageOnce) {
     TFakeLink* Link = AttachLink();
     // Online: logged in, the symbols sent, the server's clock in the status bar.
     Main->Session().SetOnlineStatus();
-    Main->IsPushSymbolsParamsToServer = true;
-    Main->ServerTime = 46100.5;
+    Main->Session().IsPushSymbolsParamsToServer = true;
+    Main->Session().ServerTime = 46100.5;
     Main->StatusBar->UpdateStatusBarServerTime();
     ASSERT_TRUE(Main->Session().IsOnlineServerStatus());
     TServerPaginator* SP = Main->Paging->ServerPaging();
     // To the coverage positions page without a request, then server paging.
     SP->ChanceGrid(sCoveragePositions);
     SP->Entry(sCoveragePositions)->CurrentPage = 1; // a page is shown
-    Main->LocalPagination = false;
-    Main->PaginationPositions = {
+    Main->Session().LocalPagination = false;
+    Main->Session().PaginationPositions = {
         {11, 1, TPageItem::pkPosition}, {21, 2, TPageItem::pkPosition}, {11, 3, TPageItem::pkPendingOrder}};
     Link->Codes.clear();
     // Account 11 leaves two rows; one remains: nothing asked.
-    Main->Session().DeleteAllPaginationPositionsForTrader(Main->Data->MainFilter()->GetTraderByID(11));
-    EXPECT_EQ(Main->PaginationPositions, (std::vector<TPageItem>{{21, 2, TPageItem::pkPosition}}));
+    Main->Session().DeleteAllPaginationPositionsForTrader(
+        Main->Session().Data->MainFilter()->GetTraderByID(11));
+    EXPECT_EQ(Main->Session().PaginationPositions, (std::vector<TPageItem>{{21, 2, TPageItem::pkPosition}}));
     Pump(20);
     EXPECT_TRUE(Link->Codes.isEmpty());
     // The last row goes: the page is asked for again, once.
     Main->Session().DeleteTrader(21);
-    EXPECT_TRUE(Main->PaginationPositions.empty());
+    EXPECT_TRUE(Main->Session().PaginationPositions.empty());
     Pump(20);
     EXPECT_EQ(Link->Codes, QList<int>{1155});
     // Another grid in view: an emptied list asks for nothing.
-    Main->LocalPagination = true;
+    Main->Session().LocalPagination = true;
     SP->ChanceGrid(sTrade);
-    Main->LocalPagination = false;
-    Main->PaginationPositions = {{12, 5, TPageItem::pkPosition}};
+    Main->Session().LocalPagination = false;
+    Main->Session().PaginationPositions = {{12, 5, TPageItem::pkPosition}};
     Link->Codes.clear();
     Main->Session().DeleteTrader(12);
     Pump(20);
-    EXPECT_TRUE(Main->PaginationPositions.empty());
+    EXPECT_TRUE(Main->Session().PaginationPositions.empty());
     EXPECT_TRUE(Link->Codes.isEmpty());
 }
 
 TEST_F(UpkeepTest, AnAccountLeavingTheGroupOfTheServerPageIsDropped) {
     TServerPaginator* SP = Main->Paging->ServerPaging();
-    Main->LocalPagination = false;
+    Main->Session().LocalPagination = false;
     SP->WithGrid(SP->CurrentGridType(), [&] { SP->ChangeFiltr(ftGroupName, QStringLiteral("Real")); });
     // Moved from Gold: the page shows Real, it stays.
     Main->Session().DeleteTraderServerPagination(31, 3);
-    EXPECT_NE(Main->Data->MainFilter()->GetTraderByID(31), nullptr);
+    EXPECT_NE(Main->Session().Data->MainFilter()->GetTraderByID(31), nullptr);
     // Moved out of Real: gone from the page's model.
     Main->Session().DeleteTraderServerPagination(11, 1);
-    EXPECT_EQ(Main->Data->MainFilter()->GetTraderByID(11), nullptr);
-    EXPECT_FALSE(Main->Data->Groups()->GetByID(1)->TraderInFilter(11));
-    EXPECT_EQ(Main->TradersIDs, (std::vector<int>{12, 21, 31}));
+    EXPECT_EQ(Main->Session().Data->MainFilter()->GetTraderByID(11), nullptr);
+    EXPECT_FALSE(Main->Session().Data->Groups()->GetByID(1)->TraderInFilter(11));
+    EXPECT_EQ(Main->Session().TradersIDs, (std::vector<int>{12, 21, 31}));
 }
 
 TEST_F(UpkeepTest, LinkingAccountsToGroupsRelinksOnlyWhenAsked) {
     TTrader* Unlinked = AddAccount(41, 1);
     Unlinked->Group = nullptr;
-    Main->Data->Groups()->GetByID(1)->DelClientInList(41);
+    Main->Session().Data->Groups()->GetByID(1)->DelClientInList(41);
     // 12 says Demo now but is still linked to Real.
-    TTrader* Moved = Main->Data->MainFilter()->GetTraderByID(12);
+    TTrader* Moved = Main->Session().Data->MainFilter()->GetTraderByID(12);
     Moved->GroupID = 2;
     Main->Session().AllLinkTraderGroup(false);
-    EXPECT_EQ(Unlinked->Group.get(), Main->Data->Groups()->GetByID(1));
-    EXPECT_TRUE(Main->Data->Groups()->GetByID(1)->TraderInFilter(41));
-    EXPECT_EQ(Moved->Group.get(), Main->Data->Groups()->GetByID(1));
+    EXPECT_EQ(Unlinked->Group.get(), Main->Session().Data->Groups()->GetByID(1));
+    EXPECT_TRUE(Main->Session().Data->Groups()->GetByID(1)->TraderInFilter(41));
+    EXPECT_EQ(Moved->Group.get(), Main->Session().Data->Groups()->GetByID(1));
     Main->Session().AllLinkTraderGroup(true);
-    EXPECT_EQ(Moved->Group.get(), Main->Data->Groups()->GetByID(2));
-    EXPECT_TRUE(Main->Data->Groups()->GetByID(2)->TraderInFilter(12));
+    EXPECT_EQ(Moved->Group.get(), Main->Session().Data->Groups()->GetByID(2));
+    EXPECT_TRUE(Main->Session().Data->Groups()->GetByID(2)->TraderInFilter(12));
 }
 
 TEST_F(UpkeepTest, CalculateAllPositionsCountIsZeroWithoutPositions) {
@@ -212,14 +213,14 @@ TEST_F(UpkeepTest, ARenamedGroupIsRenamedInTheCombosShowingIt) {
     Show(Main->AccountPages->RegistrationGroupCmb, Main->Filters.FilterRegistration.GroupName, 1);
     Show(Main->AccountPages->TradeGroupsCmb, Main->Filters.FilterTrade.GroupName, 3);
     // The model is renamed first, as the group message does.
-    Main->Data->Groups()->GetByID(1)->Name = QStringLiteral("Real Pro");
+    Main->Session().Data->Groups()->GetByID(1)->Name = QStringLiteral("Real Pro");
     Main->Session().UpdateGroupNameCmb(QStringLiteral("Real Pro"), QStringLiteral("Real"));
     EXPECT_EQ(Main->AccountPages->RegistrationGroupCmb->currentText(), Description(1));
     EXPECT_TRUE(Main->AccountPages->RegistrationGroupCmb->currentText().startsWith(QStringLiteral("Real Pro (")));
     EXPECT_EQ(Main->Filters.FilterRegistration.GroupName, QStringLiteral("Real Pro"));
     // A group no combo shows: nothing changes.
     const QString TradeShown = Main->AccountPages->TradeGroupsCmb->currentText();
-    Main->Data->Groups()->GetByID(2)->Name = QStringLiteral("Demo 2");
+    Main->Session().Data->Groups()->GetByID(2)->Name = QStringLiteral("Demo 2");
     Main->Session().UpdateGroupNameCmb(QStringLiteral("Demo 2"), QStringLiteral("Demo"));
     EXPECT_EQ(Main->AccountPages->TradeGroupsCmb->currentText(), TradeShown);
     EXPECT_EQ(Main->Filters.FilterTrade.GroupName, QStringLiteral("Gold"));
@@ -234,7 +235,7 @@ TEST_F(UpkeepTest, TheManagersGroupsChangedResetsOnlyCombosOfGroupsGone) {
     ShowGroupInCombo(Main->AccountPages->OnlineGroupCmb, Structure::TGroups(), QStringLiteral("Demo"));
     Main->Filters.FilterOnline.GroupName = QStringLiteral("Demo");
     // Gold is no longer the manager's.
-    Main->Data->Groups()->DeleteFromObjectListByID(QStringLiteral("3"));
+    Main->Session().Data->Groups()->DeleteFromObjectListByID(QStringLiteral("3"));
     Main->Session().ResetGroupNameFilterCmb();
     EXPECT_EQ(Main->AccountPages->RegistrationGroupCmb->currentText(), Description(1));
     EXPECT_EQ(Main->Filters.FilterRegistration.GroupName, QStringLiteral("Real"));

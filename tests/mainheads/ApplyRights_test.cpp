@@ -157,10 +157,10 @@ TEST_F(ApplyRights, EachRightGatesItsControls) {
                              return R.join(u',');
                          }())
                          .toStdString());
-        Main->UserID = ID;
-        Main->Access = TAccess{};
+        Main->Session().UserID = ID;
+        Main->Session().Access = TAccess{};
         for (int R : Case.Rights)
-            Main->Access.Rights.set(size_t(R));
+            Main->Session().Access.Rights.set(size_t(R));
         Main->Session().ApplyRights();
         auto Holds = [&](int R) { return R == Super ? ID == 99 : Case.Rights.contains(R); };
         for (const TGate& Gate : Gates()) {

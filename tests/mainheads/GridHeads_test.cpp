@@ -211,8 +211,8 @@ TEST_F(GridHeads, EveryGridTypeHasItsHeadAndColumnMenu) {
 }
 
 TEST_F(GridHeads, ModuleSettingsAddTheBonusAndOptionColumns) {
-    Main->UseBonuses = true;
-    Main->UseOptions = true;
+    Main->Session().UseBonuses = true;
+    Main->Session().UseOptions = true;
     Main->Session().RedrawReportAccountGridHead();
     Main->Session().RedrawReportGroupGridHead();
     Main->Session().DrawTradeGridHead();

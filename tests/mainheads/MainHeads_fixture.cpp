@@ -65,10 +65,10 @@ void MainHeadsTest::SwitchLanguage(const QString& Code) {
 }
 
 void MainHeadsTest::GiveRights(int ManagerID, std::initializer_list<int> Rights) {
-    Main->UserID = ManagerID;
-    Main->Access = TAccess{};
+    Main->Session().UserID = ManagerID;
+    Main->Session().Access = TAccess{};
     for (int R : Rights)
-        Main->Access.Rights.set(size_t(R));
+        Main->Session().Access.Rights.set(size_t(R));
     Main->Session().ApplyRights();
 }
 

@@ -31,7 +31,7 @@ QString Num(double Value, int Decimals) {
 TEST_P(PositionsPaneTest, APositionsVolumeAndStopsChangeAndARefusalReturnsToEditing) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
-    const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    const Structure::TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
     int PositionID = -1;
     for (int I = 0; I < T->Positions->Count() && PositionID < 0; ++I)
         if (T->Positions->Pattern(I)->SymbolName() == QLatin1String("EURUSD"))
@@ -56,8 +56,9 @@ TEST_P(PositionsPaneTest, APositionsVolumeAndStopsChangeAndARefusalReturnsToEdit
     ASSERT_TRUE(W) << Main->Trace.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(NewChangePositionForm.isNull());
     SaveShot(W, QStringLiteral("change-position-refused"));
-    EXPECT_DOUBLE_EQ(Main->Data->MainFilter()->GetTraderByID(AccountID)->Positions->ByID(PositionID)->Volume,
-                     Volume);
+    EXPECT_DOUBLE_EQ(
+        Main->Session().Data->MainFilter()->GetTraderByID(AccountID)->Positions->ByID(PositionID)->Volume,
+        Volume);
 
     // Sent again: the positions message carrying the change closes the window.
     ASSERT_TRUE(PumpUntil([&] { return W->ChangePositionBtn->isEnabled(); }));
@@ -65,7 +66,7 @@ TEST_P(PositionsPaneTest, APositionsVolumeAndStopsChangeAndARefusalReturnsToEdit
     W->ChangePositionBtnClick();
     ASSERT_TRUE(PumpUntil([] { return NewChangePositionForm.isNull(); })) << "the window stayed open";
     const Structure::TPosition* P =
-        Main->Data->MainFilter()->GetTraderByID(AccountID)->Positions->ByID(PositionID);
+        Main->Session().Data->MainFilter()->GetTraderByID(AccountID)->Positions->ByID(PositionID);
     ASSERT_NE(P, nullptr);
     EXPECT_NEAR(P->Volume, Volume + 0.5, 1e-9);
     EXPECT_NEAR(P->SL, StopLoss, 1e-9);
@@ -76,7 +77,7 @@ TEST_P(PositionsPaneTest, APositionsVolumeAndStopsChangeAndARefusalReturnsToEdit
 TEST_P(PositionsPaneTest, APendingOrdersPriceAndStopsChange) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
-    const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    const Structure::TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
     int OrderID = -1;
     // Under server paging the account's orders follow its page: they may still be on their way.
     PumpUntil([&] {
@@ -106,7 +107,7 @@ TEST_P(PositionsPaneTest, APendingOrdersPriceAndStopsChange) {
     W->ChangeOrderBtnClick();
     ASSERT_TRUE(PumpUntil([] { return ChangePendingOrderForm.isNull(); })) << "the window stayed open";
     EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TChangePendingOrderForm));
-    O = Main->Data->MainFilter()->GetTraderByID(AccountID)->PendingOrders->ByID(OrderID);
+    O = Main->Session().Data->MainFilter()->GetTraderByID(AccountID)->PendingOrders->ByID(OrderID);
     ASSERT_NE(O, nullptr);
     EXPECT_NEAR(O->OpenPrice, NewPrice, 1e-9);
     EXPECT_NEAR(O->TP, TakeProfit, 1e-9);
@@ -130,7 +131,7 @@ TEST_P(PositionsPaneTest, AStopLimitOrdersChangeIsNeverSent) {
     });
     PushOrders(AccountID);
     ASSERT_TRUE(PickAccount(AccountID));
-    const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    const Structure::TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
     ASSERT_TRUE(PumpUntil([&] { return T->PendingOrders->ByID(OrderID) != nullptr; }));
     Pane().Openers.ChangePositionOrOrder(AccountID, OrderID, true);
     ASSERT_FALSE(ChangePendingOrderForm.isNull());

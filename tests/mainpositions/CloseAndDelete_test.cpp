@@ -45,7 +45,9 @@ const Structure::TPosition* PositionOf(const Structure::TTrader* T, const QStrin
 
 class CloseAndDeleteTest : public PositionsPaneTest {
 protected:
-    const Structure::TTrader* Account() { return Main->Data->MainFilter()->GetTraderByID(AccountID); }
+    const Structure::TTrader* Account() {
+        return Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
+    }
     bool Noticed(const QString& Prefix) {
         for (const QString& Line : Main->Trace)
             if (Line.startsWith(QStringLiteral("Notice: ") + Prefix))

@@ -61,7 +61,7 @@ TEST_P(PositionsPaneTest, TheWindowsMarginOfAVolumeIsThePositionsMargin) {
         Types.insert(O.CalculationType);
         const Structure::TTrader* T = nullptr;
         ASSERT_TRUE(PumpUntil([&] {
-            T = Main->Data->MainFilter()->GetTraderByID(O.AccountID);
+            T = Main->Session().Data->MainFilter()->GetTraderByID(O.AccountID);
             return T && T->Positions && T->Positions->ByID(O.PositionID);
         }));
         const Structure::TPosition* P = T->Positions->ByID(O.PositionID);
@@ -72,7 +72,7 @@ TEST_P(PositionsPaneTest, TheWindowsMarginOfAVolumeIsThePositionsMargin) {
         // symbols it converts through may still be on their way.
         double Window = 0;
         PumpUntil([&] {
-            T = Main->Data->MainFilter()->GetTraderByID(O.AccountID);
+            T = Main->Session().Data->MainFilter()->GetTraderByID(O.AccountID);
             P = T && T->Positions ? T->Positions->ByID(O.PositionID) : nullptr;
             if (!P || !P->Symbol)
                 return false;

@@ -40,7 +40,7 @@ QSet<int> OrderIDs(const Structure::TTrader* T) {
 TEST_P(PositionsPaneTest, NewOrdersFromTheTradeTabReachTheServerAndThePane) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
-    const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    const Structure::TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
     ASSERT_NE(T, nullptr);
     auto OpenWindow = [&]() -> TNewOrderForm* {
         Main->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
@@ -63,7 +63,7 @@ TEST_P(PositionsPaneTest, NewOrdersFromTheTradeTabReachTheServerAndThePane) {
     Send(F);
     SaveShot(F, QStringLiteral("new-order-executing"));
     ASSERT_TRUE(PumpUntil([] { return !NewOrder::Instance(); })) << "the market order's window stayed open";
-    T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
     const QSet<int> NewPositions = PositionIDs(T) - PositionsBefore;
     ASSERT_EQ(NewPositions.size(), 1);
     const Structure::TPosition* Opened = T->Positions->ByID(*NewPositions.begin());
@@ -84,7 +84,7 @@ TEST_P(PositionsPaneTest, NewOrdersFromTheTradeTabReachTheServerAndThePane) {
     Send(F);
     ASSERT_TRUE(PumpUntil([] { return !NewOrder::Instance(); })) << "the pending order's window stayed open";
     EXPECT_TRUE(Noticed(cMOFOrderPlacedSuccessfully));
-    T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
     const QSet<int> NewOrders = OrderIDs(T) - OrdersBefore;
     ASSERT_EQ(NewOrders.size(), 1);
     const int OrderID = *NewOrders.begin();
@@ -95,13 +95,13 @@ TEST_P(PositionsPaneTest, NewOrdersFromTheTradeTabReachTheServerAndThePane) {
     Peer->RefuseRequests(1066, ResultCodeToWire(rrMarginLevel), 1);
     F = OpenWindow();
     ASSERT_NE(F, nullptr);
-    const QSet<int> Held = PositionIDs(Main->Data->MainFilter()->GetTraderByID(AccountID));
+    const QSet<int> Held = PositionIDs(Main->Session().Data->MainFilter()->GetTraderByID(AccountID));
     Send(F);
     ASSERT_TRUE(PumpUntil([&] { return F->Status() == cMOFDoBuy.toUpper(); })) << F->Status().toStdString();
     EXPECT_TRUE(NewOrder::Instance());
     EXPECT_TRUE(Noticed(QStringLiteral("Not enough money")));
     EXPECT_TRUE(F->OpenOrderBtn->isEnabled());
-    EXPECT_EQ(PositionIDs(Main->Data->MainFilter()->GetTraderByID(AccountID)), Held);
+    EXPECT_EQ(PositionIDs(Main->Session().Data->MainFilter()->GetTraderByID(AccountID)), Held);
     SaveShot(F, QStringLiteral("new-order-refused"));
     F->close();
     Pump();

@@ -98,7 +98,7 @@ bool PositionsPaneTest::LoginToDemo() {
     const int Port = Peer->Start();
     Create();
     Main->StartTimerTimer();
-    Main->LocalPagination = LocalPaging();
+    Main->Session().LocalPagination = LocalPaging();
     Main->show();
     QApplication::setActiveWindow(Main.get());
     TMainForm* M = Main.get();
@@ -117,12 +117,15 @@ bool PositionsPaneTest::LoginToDemo() {
     Main->OnConnectToServer();
     if (!LocalPaging())
         return PumpUntil(
-            [&] { return Main->IsPaginationLoaded && !Main->Paging->ServerPaging()->IsDataLoading(); },
+            [&] {
+                return Main->Session().IsPaginationLoaded && !Main->Paging->ServerPaging()->IsDataLoading();
+            },
             std::chrono::seconds(30));
     const int Accounts = Peer->WithData([](TDemoDataSet& D) { return int(D.Accounts.size()); });
     return PumpUntil(
         [&] {
-            return Main->Session().IsOnlineServerStatus() && Main->Data->MainFilter()->Count() >= Accounts;
+            return Main->Session().IsOnlineServerStatus() &&
+                   Main->Session().Data->MainFilter()->Count() >= Accounts;
         },
         std::chrono::seconds(30));
 }
@@ -155,7 +158,7 @@ bool PositionsPaneTest::PickAccount(int ID) {
     }
     // The quotes of the subscription have reached every symbol (a batch applies them and moves the
     // pane's rows at once).
-    const Structure::TSymbols* Symbols = Main->Data->Symbols();
+    const Structure::TSymbols* Symbols = Main->Session().Data->Symbols();
     if (!PumpUntil([&] {
             for (int S = 0; S < Symbols->Count(); ++S)
                 if (Symbols->At(S)->Bid() <= 0)
@@ -177,7 +180,7 @@ bool PositionsPaneTest::PickAccount(int ID) {
     // Under server paging the account's positions, orders and option positions follow its page:
     // the fixture's own trades are all there, and in the pane, before a test counts them.
     if (ID == AccountID) {
-        const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(ID);
+        const Structure::TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(ID);
         if (!T || !Rebuild([&] {
                 return T->Positions->Count() >= 3 && T->PendingOrders->Count() >= 2 &&
                        T->OptionPositions->Length() >= 1 &&

@@ -68,7 +68,7 @@ int Image(TStringGrid* Grid, int ACol, int ARow) {
 TEST_P(PositionsPaneTest, PickingAnAccountShowsExactlyItsPositionsOrdersAndOptions) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
-    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
     ASSERT_TRUE(T);
     ASSERT_GE(T->Positions->Count(), 3);
     ASSERT_GE(T->PendingOrders->Count(), 2);
@@ -84,7 +84,7 @@ TEST_P(PositionsPaneTest, PickingAnAccountShowsExactlyItsPositionsOrdersAndOptio
     EXPECT_LE(Pane().CurrentTradeLbl->geometry().right(), Fold->width());
 
     const TCurrentPositionsGridIndexes& I = Fill().Indexes();
-    const TSymbols* Symbols = Main->Data->Symbols();
+    const TSymbols* Symbols = Main->Session().Data->Symbols();
     QSet<int> Positions, Orders, Options;
     int LastSymbol = -1;
     bool InOptions = false;
@@ -148,8 +148,8 @@ TEST_P(PositionsPaneTest, PickingAnAccountShowsExactlyItsPositionsOrdersAndOptio
 TEST_P(PositionsPaneTest, QuotesMoveThePricesAndProfitsOfTheRowsInView) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
-    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
-    TSymbol* Euro = Main->Data->Symbols()->ByName(QStringLiteral("EURUSD"));
+    const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
+    TSymbol* Euro = Main->Session().Data->Symbols()->ByName(QStringLiteral("EURUSD"));
     const TCurrentPositionsGridIndexes& I = Fill().Indexes();
     // The buy in EURUSD that sits near its take profit.
     const TPosition* Buy = nullptr;
@@ -163,8 +163,9 @@ TEST_P(PositionsPaneTest, QuotesMoveThePricesAndProfitsOfTheRowsInView) {
     const int Builds = Main->RebuildCounts.value(sPositions);
 
     // Fifty points up: the rows follow in the next batch, without a rebuild.
-    Main->Session().RefreshOnQuoteThread()->ProcessQuote(
-        QStringLiteral("EURUSD"), Euro->Bid() + 0.0005, Euro->Ask() + 0.0005, Main->ServerTime + 1.0 / 86400);
+    Main->Session().RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("EURUSD"), Euro->Bid() + 0.0005,
+                                                         Euro->Ask() + 0.0005,
+                                                         Main->Session().ServerTime + 1.0 / 86400);
     Main->QuoteRefresh();
     EXPECT_EQ(Grid()->Cells(I.CurrentPrice, Row), Euro->FormattedBid().Value);
     EXPECT_NE(Grid()->Cells(I.CurrentPrice, Row), Price);
@@ -196,7 +197,7 @@ TEST_P(PositionsPaneTest, PositionsAndOrdersTheServerOpensAndClosesAppearAndDisa
         return D.AddPosition(A, P).ID;
     });
     PushPositions(AccountID);
-    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
     ASSERT_TRUE(PumpUntil([&] { return T->Positions->ByID(NewID) != nullptr; }));
     ASSERT_TRUE(Rebuild([&] { return Fill().RowOf(prPosition, NewID) > 0; }));
     const int Row = Fill().RowOf(prPosition, NewID);
@@ -240,7 +241,7 @@ TEST_P(PositionsPaneTest, PositionsAndOrdersTheServerOpensAndClosesAppearAndDisa
 TEST_P(PositionsPaneTest, ProfitAsMoneyOrPointsAndParametersAreKeptInTheProfile) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
-    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
     const TCurrentPositionsGridIndexes& I = Fill().Indexes();
     const int Row = Fill().RowOf(prPosition, T->Positions->Pattern(0)->ID());
     const TPosition* P = T->Positions->Pattern(0);
@@ -312,10 +313,10 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
     ASSERT_TRUE(PickAccount(AccountID));
     // Under server paging the account's positions and orders follow its page.
     ASSERT_TRUE(PumpUntil([&] {
-        const TTrader* A = Main->Data->MainFilter()->GetTraderByID(AccountID);
+        const TTrader* A = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
         return A && A->Positions->Count() > 0 && A->PendingOrders->Count() > 0;
     }));
-    const TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
     const TCurrentPositionsGridIndexes& I = Fill().Indexes();
     const int PositionID = T->Positions->Pattern(0)->ID();
     const int OrderID = T->PendingOrders->Pattern(T->PendingOrders->Count() - 1)->ID();
@@ -404,21 +405,21 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
     EXPECT_EQ(Image(Grid(), I.Modify, OptionRow), cImageModifyDisabled);
 
     // A server of options only: no market order, no profit.
-    Main->UseOnlyOptions = true;
+    Main->Session().UseOnlyOptions = true;
     Pane().CurrentPositionsPopupPopup();
     EXPECT_FALSE(Popup->actions().contains(Pane().NewMarketOrderItem));
     EXPECT_FALSE(Popup->actions().contains(Pane().ProfitMenu->menuAction()));
-    Main->UseOnlyOptions = false;
+    Main->Session().UseOnlyOptions = false;
     SaveShot(Main.get(), QStringLiteral("actions"));
 }
 
 TEST_P(PositionsPaneTest, OptionRowsFollowTheGroupsPayoutRuleAndTheServerClock) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
-    TTrader* T = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
     ASSERT_TRUE(T && T->Group.get() && T->OptionPositions);
     ASSERT_EQ(T->OptionPositions->Length(), 1);
-    const TSymbol* Euro = Main->Data->Symbols()->ByName(QStringLiteral("EURUSD"));
+    const TSymbol* Euro = Main->Session().Data->Symbols()->ByName(QStringLiteral("EURUSD"));
     ASSERT_TRUE(Euro && Euro->Bid() > 0);
     TOptionPosition O = T->OptionPositions->ByID(T->OptionPositions->GetItem(0)->ID);
     const int Row = Fill().RowOf(prOptionPosition, O.ID);
@@ -453,25 +454,25 @@ TEST_P(PositionsPaneTest, OptionRowsFollowTheGroupsPayoutRuleAndTheServerClock) 
     // An early close allowed until ten seconds before expiry, which is five minutes away.
     O.EarlyClosing = 5;
     O.StopLine = 10;
-    O.ExpiryDate = Main->ServerTime + 300.0 / 86400;
+    O.ExpiryDate = Main->Session().ServerTime + 300.0 / 86400;
     T->OptionPositions->Update(O.ID, O);
     Pane().RefreshOptionsTime();
     const QString Before = Grid()->Cells(I.AdditionalParameters, Row);
     EXPECT_NE(Grid()->Objects(I.Close, Row).toInt(), cOptionCloseAfterStopTime);
-    TSymbol* Gold = Main->Data->Symbols()->ByName(QStringLiteral("XAUUSD"));
+    TSymbol* Gold = Main->Session().Data->Symbols()->ByName(QStringLiteral("XAUUSD"));
     ASSERT_TRUE(Gold);
     auto QuoteGoldAt = [&](TDateTime Time) {
         Main->Session().RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("XAUUSD"), Gold->Bid(),
                                                              Gold->Ask(), Time);
         Main->QuoteRefresh();
     };
-    QuoteGoldAt(Main->ServerTime + 60.0 / 86400);
+    QuoteGoldAt(Main->Session().ServerTime + 60.0 / 86400);
     const QString After = Grid()->Cells(I.AdditionalParameters, Row);
     EXPECT_NE(After, Before);
     O.OptionEqualityPrices = T->Group->OptionEqualityPrices;
     EXPECT_EQ(After,
               OptionPositionAdditionalParamsText(O, {false, true}, Pane().CurrentPositionsAdditionalParams(),
-                                                 Euro, Main->ServerTime));
+                                                 Euro, Main->Session().ServerTime));
     // The picture shows the count-down, which the default layout keeps hidden.
     Grid()->UnHideColumn(I.AdditionalParameters);
     AutoSizeGridColumns(Grid(), sPositions);

@@ -42,7 +42,8 @@ TEST_P(PositionsPaneTest, AnOptionBoughtFromThePositionsMenuClosesItsWindowOnThe
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
     TradeAroundTheClock();
-    const int Before = Main->Data->MainFilter()->GetTraderByID(AccountID)->OptionPositions->Length();
+    const int Before =
+        Main->Session().Data->MainFilter()->GetTraderByID(AccountID)->OptionPositions->Length();
     Pane().BuyOptionItem->trigger();
     ASSERT_FALSE(BuyOptionFrm.isNull());
     TBuyOptionFrm* W = BuyOptionFrm;
@@ -53,14 +54,15 @@ TEST_P(PositionsPaneTest, AnOptionBoughtFromThePositionsMenuClosesItsWindowOnThe
     QTest::mouseClick(W->HighBtn, Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([] { return BuyOptionFrm.isNull(); }));
     // (Under server paging the account's earlier options may arrive with the new one.)
-    EXPECT_GT(Main->Data->MainFilter()->GetTraderByID(AccountID)->OptionPositions->Length(), Before);
+    EXPECT_GT(Main->Session().Data->MainFilter()->GetTraderByID(AccountID)->OptionPositions->Length(),
+              Before);
     EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TBuyOptionFrm));
 }
 
 TEST_P(PositionsPaneTest, APendingOrderPlacedFromThePositionsMenuReleasesAndClosesItsWindow) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(PickAccount(AccountID));
-    const Structure::TTrader* Trader = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    const Structure::TTrader* Trader = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
     const int Before = Trader->PendingOrders->Count();
     Pane().NewPendingOrderItem->trigger();
     ASSERT_FALSE(NewPendingOrderForm.isNull());
@@ -73,7 +75,7 @@ TEST_P(PositionsPaneTest, APendingOrderPlacedFromThePositionsMenuReleasesAndClos
     QTest::mouseClick(W->SetButton, Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([] { return NewPendingOrderForm.isNull(); }));
     EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(WindowClass::TNewPendingOrderForm));
-    Trader = Main->Data->MainFilter()->GetTraderByID(AccountID);
+    Trader = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
     ASSERT_EQ(Trader->PendingOrders->Count(), Before + 1);
     bool Found = false;
     for (int I = 0; I < Trader->PendingOrders->Count(); ++I) {

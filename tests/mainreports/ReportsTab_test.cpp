@@ -91,7 +91,7 @@ protected:
     void ChooseGroup(TFilterComboBox* Combo, const QString& Name) {
         Combo->showPopup();
         Combo->hidePopup();
-        const QString Description = GetGroupDescription(*Main->Data->Groups(), Name);
+        const QString Description = GetGroupDescription(*Main->Session().Data->Groups(), Name);
         const int Index = Combo->findText(Description);
         ASSERT_GE(Index, 0) << Name.toStdString();
         Choose(Combo, Index);
@@ -175,7 +175,7 @@ TEST_F(MainReportsTest, AccountReportShowsEachAccountsSumsOfThePeriodAndGroup) {
         const int Before = RequestsOf(1161);
         ASSERT_TRUE(Download(
             Main->ReportsPage->ReportAccountDownloadButton,
-            [&] { return Main->IsAccountReportsLoaded && RequestsOf(1161) > Before + 1; },
+            [&] { return Main->Session().IsAccountReportsLoaded && RequestsOf(1161) > Before + 1; },
             Main->ReportsPage->ReportAccountGrid()));
         const std::map<int, TExpected> Expected = ExpectedAccounts(C.From, EndOfTheDay(C.To), C.Group);
         EXPECT_EQ(Main->AccountsCountText(), cSPAccounts + QStringLiteral(": %1").arg(Expected.size()));
@@ -203,8 +203,8 @@ TEST_F(MainReportsTest, AccountReportSearchNarrowsTheRowsAndClearingBringsThemBa
     OpenReport(rpAccount);
     ChoosePeriod(Page().ReportAccountPeriodCmb, cBaseDay - 400, cBaseDay);
     ASSERT_TRUE(Download(
-        Main->ReportsPage->ReportAccountDownloadButton, [&] { return Main->IsAccountReportsLoaded; },
-        Main->ReportsPage->ReportAccountGrid()));
+        Main->ReportsPage->ReportAccountDownloadButton,
+        [&] { return Main->Session().IsAccountReportsLoaded; }, Main->ReportsPage->ReportAccountGrid()));
     TStringGrid* Grid = Main->ReportsPage->ReportAccountGrid();
     const QString Wanted = Cell(Grid, cWCTOperationNumberOperation, 1);
     QLineEdit* Edit = Page().SearchInReportEdt;
@@ -237,7 +237,7 @@ TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {
     ASSERT_TRUE(Download(
         Main->ReportsPage->ReportTradeDownloadButton,
         [&] {
-            return Main->IsReportTradeLoaded &&
+            return Main->Session().IsReportTradeLoaded &&
                    !Main->Session().LockedWindows().IsLocked(WindowClass::TMainForm);
         },
         Main->ReportsPage->ReportTradeGrid()));
@@ -285,7 +285,8 @@ TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {
     EXPECT_TRUE(Page().ReportTradeProfitInPips());
     auto PipsShown = [&] {
         for (int R = 1; R < Grid->RowCount(); ++R) {
-            const Structure::TDeal* Deal = Main->Data->DealByID(Cell(Grid, cWCTOperationNumberOperation, R).toInt());
+            const Structure::TDeal* Deal =
+                Main->Session().Data->DealByID(Cell(Grid, cWCTOperationNumberOperation, R).toInt());
             if (!Deal || Cell(Grid, cWCTTradePositionsFormProfitByPosition, R) != Deal->FormattedPips())
                 return false;
         }
@@ -306,7 +307,7 @@ TEST_F(MainReportsTest, TradeReportTotalsAreThoseOfEveryPage) {
     ASSERT_TRUE(Download(
         Main->ReportsPage->ReportTradeDownloadButton,
         [&] {
-            return Main->IsReportTradeLoaded &&
+            return Main->Session().IsReportTradeLoaded &&
                    !Main->Session().LockedWindows().IsLocked(WindowClass::TMainForm);
         },
         Main->ReportsPage->ReportTradeGrid()));
@@ -358,7 +359,7 @@ TEST_F(MainReportsTest, TradeReportVolumeIsInLotsForGroupsTradingInMoneyToo) {
         ASSERT_TRUE(Download(
             Main->ReportsPage->ReportTradeDownloadButton,
             [&] {
-                return Main->IsReportTradeLoaded &&
+                return Main->Session().IsReportTradeLoaded &&
                        !Main->Session().LockedWindows().IsLocked(WindowClass::TMainForm);
             },
             Main->ReportsPage->ReportTradeGrid()));

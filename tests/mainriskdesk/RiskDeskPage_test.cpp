@@ -79,7 +79,7 @@ protected:
         const int Port = Peer->Start();
         Create();
         Main->StartTimerTimer();
-        Main->LocalPagination = true;
+        Main->Session().LocalPagination = true;
         Main->show();
         QApplication::setActiveWindow(Main.get());
         TMainForm* M = Main.get();
@@ -100,7 +100,7 @@ protected:
         return PumpUntil(
             [&] {
                 return Main->Session().IsOnlineServerStatus() &&
-                       Main->Data->MainFilter()->Count() >= Accounts;
+                       Main->Session().Data->MainFilter()->Count() >= Accounts;
             },
             std::chrono::seconds(30));
     }
@@ -126,8 +126,8 @@ protected:
     // The sums of the demo's deals as the grid shows them: accounts trading in lots only.
     TRiskDeskTotals ModelTotals() {
         TRiskDeskTotals T;
-        for (const TOptionDeal& D : Main->Data->RiskDeskOptionDeals) {
-            const TTrader* A = Main->Data->MainFilter()->GetTraderByID(D.TraderID);
+        for (const TOptionDeal& D : Main->Session().Data->RiskDeskOptionDeals) {
+            const TTrader* A = Main->Session().Data->MainFilter()->GetTraderByID(D.TraderID);
             if (!A)
                 continue;
             // Each deal's sums in the one money of the totals.
@@ -266,7 +266,7 @@ TEST_F(RiskDeskPageTest, AnotherGridsRebuildKeepsTheRiskDeskTotals) {
 
 TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
     ASSERT_TRUE(LoginToDemo());
-    ASSERT_TRUE(Main->UseOptions);
+    ASSERT_TRUE(Main->Session().UseOptions);
     EXPECT_FALSE(Main->SubPageBars->CoveragePages[cpDeals].Button->isHidden());
     ShowPage(cpDeals);
     TStringGrid* Grid = Page().RiskDeskDealsGrd();
@@ -336,7 +336,7 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
               QStringLiteral("(2)"));
     QTest::mouseClick(Page().RiskDeskDealsDownloadBtn, Qt::LeftButton);
     ASSERT_TRUE(Rebuild([&] { return Page().RiskDeskDealsDownloadBtn->isEnabled() && Grid->RowCount() < Expected; }));
-    for (const TOptionDeal& D : Main->Data->RiskDeskOptionDeals)
+    for (const TOptionDeal& D : Main->Session().Data->RiskDeskOptionDeals)
         EXPECT_EQ(D.OptionType, otClassic);
     ASSERT_TRUE(Rebuild([&] { return Grid->Cells(0, Grid->RowCount() - 1) == RiskDeskTotalsText(ModelTotals()); }));
     // Nothing ticked: closing the list ticks "All" again.
@@ -352,15 +352,17 @@ TEST_F(RiskDeskPageTest, AccountsPageSearchesAndFollowsQuotes) {
     ShowPage(cpAccounts);
     TStringGrid* Grid = Page().RiskDeskAccountsGrid();
     QTest::mouseClick(Page().RiskDeskAccountsDownloadButton, Qt::LeftButton);
-    ASSERT_TRUE(Rebuild([&] { return !Main->Data->RiskDeskAccounts.empty() && Grid->RowCount() > 3; }));
+    ASSERT_TRUE(
+        Rebuild([&] { return !Main->Session().Data->RiskDeskAccounts.empty() && Grid->RowCount() > 3; }));
     ASSERT_TRUE(Rebuild([&] { return Page().RiskDeskAccountsDownloadButton->isEnabled(); }));
     const int AccountCol = RiskDeskColumnByID(Grid, RiskDeskColumn::Account);
     const int WinsCol = RiskDeskColumnByID(Grid, RiskDeskColumn::Wins);
     ASSERT_GE(AccountCol, 0);
     ASSERT_GE(WinsCol, 0);
     int Lots = 0;
-    for (const TRiskDeskAccount& A : Main->Data->RiskDeskAccounts)
-        if (const TTrader* T = Main->Data->MainFilter()->GetTraderByID(A.AccountID); T && !IsTradingInMoney(T))
+    for (const TRiskDeskAccount& A : Main->Session().Data->RiskDeskAccounts)
+        if (const TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(A.AccountID);
+            T && !IsTradingInMoney(T))
             ++Lots;
     EXPECT_EQ(Grid->RowCount(), Lots + 2);
     SavePicture(Main.get(), QStringLiteral("riskdesk-accounts"));
@@ -368,14 +370,14 @@ TEST_F(RiskDeskPageTest, AccountsPageSearchesAndFollowsQuotes) {
     // The first account's group converts by EURUSD: a quote of it moves the wins in view.
     const int Row = 1;
     const int ID = Grid->Cells(AccountCol, Row).toInt();
-    TTrader* T = Main->Data->MainFilter()->GetTraderByID(ID);
+    TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(ID);
     ASSERT_TRUE(T && T->Group.get());
-    TSymbol* Euro = Main->Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
+    TSymbol* Euro = Main->Session().Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
     ASSERT_TRUE(Euro);
     T->Group->DepositSymbol = Euro;
     T->Group->DepositLocation = 1;
     const TRiskDeskAccount* Record = nullptr;
-    for (const TRiskDeskAccount& A : Main->Data->RiskDeskAccounts)
+    for (const TRiskDeskAccount& A : Main->Session().Data->RiskDeskAccounts)
         if (A.AccountID == ID)
             Record = &A;
     ASSERT_TRUE(Record);
@@ -406,8 +408,10 @@ TEST_F(RiskDeskPageTest, InstrumentsPageBuildsTheTreeAndANewGroupingOnItsAnswer)
     TStringGrid* Grid = Page().RiskDeskSymbolsGrid();
     EXPECT_EQ(Page().RiskDeskSymbolsGroupingEditBtn->text(), RiskDeskGroupingText(Page().Grouping()));
     QTest::mouseClick(Page().RiskDeskSymbolsDownloadButton, Qt::LeftButton);
-    ASSERT_TRUE(Rebuild([&] { return !Main->Data->RiskDeskSymbols.empty() && Grid->RowCount() > 4; }))
-        << Main->Data->RiskDeskSymbols.size() << " records, " << Grid->RowCount() << " rows; log:\n"
+    ASSERT_TRUE(Rebuild([&] {
+        return !Main->Session().Data->RiskDeskSymbols.empty() && Grid->RowCount() > 4;
+    })) << Main->Session().Data->RiskDeskSymbols.size()
+        << " records, " << Grid->RowCount() << " rows; log:\n"
         << FLog.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Grid->Objects(0, 1).toInt(), 0);
     EXPECT_EQ(Grid->Cells(0, 0), GetColumnCaption(RiskDeskColumn::OptionType));
@@ -433,7 +437,10 @@ TEST_F(RiskDeskPageTest, InstrumentsPageBuildsTheTreeAndANewGroupingOnItsAnswer)
     ASSERT_TRUE(
         Rebuild([&] { return !Page().FilterRiskDeskSymbols.IsNeedChangeGrouping && Grid->RowCount() > 4; }));
     EXPECT_EQ(Grid->Cells(0, 0), GetColumnCaption(RiskDeskColumn::Symbol));
-    ASSERT_TRUE(Rebuild([&] { return Main->Data->RiskDeskSymbols.size() > 0 && Grid->Cells(0, 1) == QStringLiteral("EURUSD"); }));
+    ASSERT_TRUE(Rebuild([&] {
+        return Main->Session().Data->RiskDeskSymbols.size() > 0 &&
+               Grid->Cells(0, 1) == QStringLiteral("EURUSD");
+    }));
     // Quotes never rewrite the instruments report.
     EXPECT_FALSE(Page().FilterRiskDeskSymbols.IsUpdatingAllowed);
     SavePicture(Main.get(), QStringLiteral("riskdesk-instruments-by-symbol"));
@@ -503,7 +510,7 @@ TEST_F(RiskDeskPageTest, PeriodItemsComeWithThePageAndADropOnTheTypeListRestores
 
 TEST_F(RiskDeskPageTest, AccountsPeriodShowsAChosenRangeInPlaceOfChoose) {
     ASSERT_TRUE(LoginToDemo());
-    const TDateTime Start = Main->ServerTime - 40, End = Main->ServerTime - 10;
+    const TDateTime Start = Main->Session().ServerTime - 40, End = Main->Session().ServerTime - 10;
     const QString Range = cCPSFrom + QStringLiteral(": ") + Unit_QueryTypes::DateTimeToStr(Start) +
                           QStringLiteral(" ") + cCPSTo + QStringLiteral(": ") +
                           Unit_QueryTypes::DateTimeToStr(End);
@@ -548,13 +555,13 @@ TEST_F(RiskDeskPageTest, OptionSwitchShowsTheRiskDeskOnlyWithOptions) {
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(5).center());
     ASSERT_TRUE(Rebuild([&] { return !Main->StatusBar->LockMainContent(); }));
     EXPECT_TRUE(Page().RiskDeskLabel->isVisible());
-    Main->UseOptions = false;
+    Main->Session().UseOptions = false;
     Main->Session().UseNewOptions();
     EXPECT_FALSE(Page().RiskDeskLabel->isVisible());
     for (int I = cpDeals; I <= cpSymbols; ++I)
         EXPECT_FALSE(Main->SubPageBars->CoveragePages[I].Button->isVisible());
-    Main->UseOptions = true;
-    Main->UseOnlyOptions = true;
+    Main->Session().UseOptions = true;
+    Main->Session().UseOnlyOptions = true;
     Main->Filters.Profit = {false, true};
     Main->Session().UseNewOptions();
     Main->Session().SetOnlyOptionsVisible(false);
@@ -568,7 +575,7 @@ TEST_F(RiskDeskPageTest, OptionSwitchShowsTheRiskDeskOnlyWithOptions) {
 TEST_F(RiskDeskPageTest, AnEarlyCloseIsAskedOnceAndASecondClickIsRefused) {
     ASSERT_TRUE(LoginToDemo());
     // An option position of the first account that may be closed early.
-    TTrader* T = Main->Data->MainFilter()->GetTrader(0);
+    TTrader* T = Main->Session().Data->MainFilter()->GetTrader(0);
     ASSERT_TRUE(T && T->OptionPositions);
     TOptionPosition P;
     P.ID = 4242;
@@ -576,8 +583,8 @@ TEST_F(RiskDeskPageTest, AnEarlyCloseIsAskedOnceAndASecondClickIsRefused) {
     P.SymbolName = QStringLiteral("EURUSD");
     P.InvestmentSum = 200;
     P.EarlyClosing = 5;
-    P.OpenDate = Main->ServerTime - 1;
-    P.ExpiryDate = Main->ServerTime + 1;
+    P.OpenDate = Main->Session().ServerTime - 1;
+    P.ExpiryDate = Main->Session().ServerTime + 1;
     T->OptionPositions->IsOptionPositionAdded(P);
     QStringList Asked, Notices;
     bool Answer = true;

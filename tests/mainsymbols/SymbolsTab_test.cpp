@@ -124,9 +124,9 @@ protected:
         int Rows = 0;
         for (int R = 1; R < Hedge->RowCount(); ++R) {
             const QString Name = CellByCaption(Hedge, cWCTClientsPositionsSymbol, R);
-            const TSymbol* S = Main->Data->Symbols()->GetSymbolByName(Name);
+            const TSymbol* S = Main->Session().Data->Symbols()->GetSymbolByName(Name);
             ASSERT_TRUE(S) << When << ": row " << R;
-            const THedgeSymbolTotals P = PlainTotals(*Main->Data, S, GroupName);
+            const THedgeSymbolTotals P = PlainTotals(*Main->Session().Data, S, GroupName);
             EXPECT_TRUE(PairShows(CellByCaption(Hedge, cHSTBuyPosition, R), P.BuyVolume, P.CoveredBuyVolume))
                 << When << ", " << Name.toStdString();
             EXPECT_TRUE(PairShows(CellByCaption(Hedge, cHSTSellPosition, R), P.SellVolume, P.CoveredSellVolume))
@@ -139,7 +139,7 @@ protected:
             ++Rows;
         }
         if (EverySymbol) {
-            EXPECT_EQ(Rows, Main->Data->Symbols()->Count()) << When;
+            EXPECT_EQ(Rows, Main->Session().Data->Symbols()->Count()) << When;
         }
     }
 };
@@ -149,7 +149,7 @@ protected:
 TEST_F(MainSymbolsTest, EverySymbolShowsItsPricesAndTheyMoveWithTheQuotes) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(OpenTab(4));
-    const TSymbols& Symbols = *Main->Data->Symbols();
+    const TSymbols& Symbols = *Main->Session().Data->Symbols();
     ASSERT_EQ(Symbols.Count(), 20);
     EXPECT_EQ(Main->SymbolsPage->SymbolsCountLbl->text(), cMFTotal + QStringLiteral(": 20"));
     EXPECT_EQ(Page().FindSymbolsEdt->text(), cFindSymbolPlaceHolder);
@@ -304,7 +304,7 @@ TEST_F(MainSymbolsTest, CoverageSymbolsSumsEqualASumOverTheModelsPositions) {
     SavePicture(Main.get(), QStringLiteral("symbols-coverage"));
 
     // The quotes move the profits: only the profit cells change, from the same sums.
-    const TSymbol* Euro = Main->Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
+    const TSymbol* Euro = Main->Session().Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
     for (int Round = 0; Round < 2; ++Round) {
         const TDateTime Before = Euro->Time();
         ASSERT_TRUE(PumpUntil([&] { return Euro->Time() != Before; }));
@@ -354,10 +354,10 @@ TEST_F(MainSymbolsTest, TheSymbolsPopupOffersAQuoteOnceASymbolIsChosen) {
     EXPECT_EQ(Page().SelectedSymbol(), Grid()->Cells(SymbolCol, 3));
     EXPECT_EQ(Main->Session().SelectedSymbol(), Page().SelectedSymbol());
     // Changing a symbol waits for the quote archive.
-    Main->Data->ServerMonitorInfo.QuoteArchiveState = QStringLiteral("False");
+    Main->Session().Data->ServerMonitorInfo.QuoteArchiveState = QStringLiteral("False");
     Q_EMIT Popup->aboutToShow();
     EXPECT_FALSE(Page().ChangeSymbolMI->isEnabled());
-    Main->Data->ServerMonitorInfo.QuoteArchiveState = QStringLiteral("True");
+    Main->Session().Data->ServerMonitorInfo.QuoteArchiveState = QStringLiteral("True");
     Q_EMIT Popup->aboutToShow();
     EXPECT_TRUE(Page().ChangeSymbolMI->isEnabled());
     Popup->popup(Grid()->viewport()->mapToGlobal(Grid()->CellRect(SymbolCol, 3).center()));
@@ -370,7 +370,7 @@ TEST_F(MainWindowTest, AQuoteWithoutTimeOrForAnUnknownSymbolChangesNothing) {
     Create();
     Main->StartTimerTimer();
     Main->show();
-    auto* Euro = Main->Data->Symbols()->Add(new TSymbol);
+    auto* Euro = Main->Session().Data->Symbols()->Add(new TSymbol);
     Euro->SetSymbolName(QStringLiteral("EURUSD"));
     Euro->SetDigits(5);
     Euro->SetLastQuote(1.1, 1.1002);
@@ -381,7 +381,7 @@ TEST_F(MainWindowTest, AQuoteWithoutTimeOrForAnUnknownSymbolChangesNothing) {
     const QString Bid = Euro->FormattedBid().Value;
     ASSERT_EQ(CellByCaption(Grid, cWCTQuoteBid, 1), Bid);
     const QString Time = CellByCaption(Grid, cWCTQuoteTime, 1);
-    const TDateTime Server = Main->ServerTime;
+    const TDateTime Server = Main->Session().ServerTime;
     auto Thread = Main->Session().RefreshOnQuoteThread();
     ASSERT_TRUE(Thread);
     Thread->ProcessQuote(QStringLiteral("EURUSD"), 1.3, 1.3002, 0);
@@ -389,7 +389,7 @@ TEST_F(MainWindowTest, AQuoteWithoutTimeOrForAnUnknownSymbolChangesNothing) {
     Main->QuoteRefresh();
     EXPECT_DOUBLE_EQ(Euro->Bid(), 1.1);
     EXPECT_DOUBLE_EQ(Euro->Time(), 46000.5);
-    EXPECT_EQ(Main->ServerTime, Server);
+    EXPECT_EQ(Main->Session().ServerTime, Server);
     EXPECT_EQ(CellByCaption(Grid, cWCTQuoteBid, 1), Bid);
     EXPECT_EQ(CellByCaption(Grid, cWCTQuoteTime, 1), Time);
     // A quote with its time moves the row and the server time.
@@ -398,7 +398,7 @@ TEST_F(MainWindowTest, AQuoteWithoutTimeOrForAnUnknownSymbolChangesNothing) {
     EXPECT_DOUBLE_EQ(Euro->Bid(), 1.2);
     EXPECT_EQ(CellByCaption(Grid, cWCTQuoteBid, 1), Euro->FormattedBid().Value);
     EXPECT_EQ(CellByCaption(Grid, cWCTQuoteTime, 1), FormatQuoteTime(46001.25));
-    EXPECT_EQ(Main->ServerTime, 46001.25);
+    EXPECT_EQ(Main->Session().ServerTime, 46001.25);
 }
 
 TEST_F(MainSymbolsTest, TheAdministratorsSymbolsGridShowsEverySymbolsSettings) {
@@ -408,7 +408,7 @@ TEST_F(MainSymbolsTest, TheAdministratorsSymbolsGridShowsEverySymbolsSettings) {
                       Qt::LeftButton);
     TStringGrid* Admin = Page().AdminSymbolsGrid();
     ASSERT_TRUE(Rebuild(Admin, [&] { return Admin->RowCount() == 21 && !Admin->Cells(0, 1).isEmpty(); }));
-    const TSymbols& Symbols = *Main->Data->Symbols();
+    const TSymbols& Symbols = *Main->Session().Data->Symbols();
     for (int Row = 1; Row < Admin->RowCount(); ++Row) {
         const TSymbol* S = Symbols.GetSymbolByName(CellByCaption(Admin, cWCTClientsPositionsSymbol, Row));
         ASSERT_TRUE(S) << Row;
@@ -454,7 +454,7 @@ TEST_F(MainSymbolsTest, InProxyModeTheSymbolsShowTheQuoteProxysQuotes) {
     const qint64 Date = QDateTime::currentSecsSinceEpoch();
     ASSERT_TRUE(Proxy.SendLine(QByteArrayLiteral(R"({"quoteDetails":{"symbol":"EURUSD","bid":"1.23456","ask":1.23478,"date":)") +
                                QByteArray::number(Date) + "}}"));
-    const TSymbol* S = Main->Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
+    const TSymbol* S = Main->Session().Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
     ASSERT_TRUE(PumpUntil([&] { return CellByCaption(Grid(), cWCTQuoteBid, Euro) == S->FormattedBid().Value &&
                                        std::fabs(S->Bid() - 1.23456) < 1e-9; }));
     EXPECT_NEAR(S->Ask(), 1.23478, 1e-9);

@@ -64,7 +64,7 @@ TEST_F(QuoteImportWaitsTest, ARefusedOrUnansweredFileEndsTheImport) {
         EXPECT_TRUE(OnModal(
             "TUpdateArchiveFrm",
             [&] {
-                ShowUpdateArchive(Main.get(), *Main,
+                ShowUpdateArchive(Main.get(), Main->Session(),
                                   {[&] { return Main->IsReloadArchiveFromFile; },
                                    [&](bool Value) { Main->IsReloadArchiveFromFile = Value; }});
             },

@@ -212,7 +212,9 @@ public:
     using PositionsPaneTest::AccountID;
     using PositionsPaneTest::Pane;
     using PositionsPaneTest::Peer;
-    const Structure::TTrader* Account() { return Main->Data->MainFilter()->GetTraderByID(AccountID); }
+    const Structure::TTrader* Account() {
+        return Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
+    }
     int FirstPosition(const QString& Symbol) {
         const Structure::TTrader* T = Account();
         for (int I = 0; T && I < T->Positions->Count(); ++I)
@@ -236,7 +238,7 @@ public:
     }
     bool QuoteOf(const QString& Name) {
         return PumpUntil([&] {
-            const Structure::TSymbol* S = Main->Data->Symbols()->GetSymbolByName(Name);
+            const Structure::TSymbol* S = Main->Session().Data->Symbols()->GetSymbolByName(Name);
             return S && S->Bid() > 0;
         });
     }
@@ -257,7 +259,7 @@ public:
         if (!OperationsForm)
             return {-1, -1};
         OperationsForm->LoadBtn->click();
-        if (!PumpUntil([&] { return Main->Data->DepositByID(Deposit) != nullptr; }))
+        if (!PumpUntil([&] { return Main->Session().Data->DepositByID(Deposit) != nullptr; }))
             return {-1, -1};
         return {Account, Deposit};
     }
@@ -374,7 +376,7 @@ protected:
                     return A.ID;
             return -1;
         });
-        const Structure::TTrader* T = Main->Data->MainFilter()->GetTraderByID(Other);
+        const Structure::TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(Other);
         ASSERT_NE(T, nullptr);
         const TRequestAnswerHandler Inner = Main->Session().AnswerHandler();
         TRequestAnswerHandler Handler = [Inner, &Answered](TBaseMessage* R, TBaseMessage* A,
@@ -390,7 +392,8 @@ protected:
                                                     mptHigh, 1, true, QString(), false, false);
             return;
         }
-        const Structure::TSymbol* S = Main->Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
+        const Structure::TSymbol* S =
+            Main->Session().Data->Symbols()->GetSymbolByName(QStringLiteral("EURUSD"));
         ASSERT_NE(S, nullptr);
         Unit_QueryTypes::TOpenPositionParams Params;
         Params.TraderID = T->ID();
@@ -558,7 +561,8 @@ std::vector<TWaitRow> WindowRows() {
         return R;
     };
     Admin(
-        "new-group", 1082, "TNewGroupForm", [](T& F) { ShowNewGroupForm(F.Main.get(), *F.Main, -1); },
+        "new-group", 1082, "TNewGroupForm",
+        [](T& F) { ShowNewGroupForm(F.Main.get(), F.Main->Session(), -1); },
         [](T&, QWidget* W) {
             auto* G = static_cast<TNewGroupForm*>(W);
             G->GroupNameEdt->setText(QStringLiteral("Waiting group"));
@@ -567,7 +571,8 @@ std::vector<TWaitRow> WindowRows() {
         [](QWidget* W) -> QWidget* { return static_cast<TNewGroupForm*>(W)->CreateGroupBtn; },
         [](QWidget* W) -> QWidget* { return static_cast<TNewGroupForm*>(W)->GroupNameEdt; });
     Admin(
-        "new-manager", 1084, "TNewBrokerForm", [](T& F) { ShowNewBrokerForm(F.Main.get(), *F.Main, -1); },
+        "new-manager", 1084, "TNewBrokerForm",
+        [](T& F) { ShowNewBrokerForm(F.Main.get(), F.Main->Session(), -1); },
         [](T&, QWidget* W) {
             auto* B = static_cast<TNewBrokerForm*>(W);
             B->NameEdt->setText(QStringLiteral("Waiting manager"));
@@ -586,7 +591,7 @@ std::vector<TWaitRow> WindowRows() {
         "edit-group", 1091, "TNewGroupForm",
         [](T& F) {
             const int ID = F.Peer->WithData([](TDemoDataSet& D) { return D.Groups.front().ID; });
-            ShowNewGroupForm(F.Main.get(), *F.Main, ID);
+            ShowNewGroupForm(F.Main.get(), F.Main->Session(), ID);
         },
         [](T&, QWidget*) {},
         [](QWidget* W) -> QWidget* { return static_cast<TNewGroupForm*>(W)->CreateGroupBtn; },
@@ -607,7 +612,7 @@ std::vector<TWaitRow> WindowRows() {
                 return -1;
             });
             ASSERT_GT(ID, 0);
-            ShowNewBrokerForm(F.Main.get(), *F.Main, ID);
+            ShowNewBrokerForm(F.Main.get(), F.Main->Session(), ID);
         },
         [](T&, QWidget* W) {
             static_cast<TNewBrokerForm*>(W)->NameEdt->setText(QStringLiteral("Manager while waiting"));
@@ -616,7 +621,7 @@ std::vector<TWaitRow> WindowRows() {
         [](QWidget* W) -> QWidget* { return static_cast<TNewBrokerForm*>(W)->NameEdt; });
     Admin(
         "edit-account", 1062, "TNewAccountForm",
-        [](T& F) { ShowNewAccountForm(F.Main.get(), *F.Main, F.AccountID); }, [](T&, QWidget*) {},
+        [](T& F) { ShowNewAccountForm(F.Main.get(), F.Main->Session(), F.AccountID); }, [](T&, QWidget*) {},
         [](QWidget* W) -> QWidget* { return static_cast<TNewAccountForm*>(W)->MainBtn; },
         [](QWidget* W) -> QWidget* { return static_cast<TNewAccountForm*>(W)->CountryEdit; })
         .BeforeCase = [](T&, QWidget* W, TCase Case) {
@@ -625,7 +630,7 @@ std::vector<TWaitRow> WindowRows() {
     Rows.back().ClosesOnItsRecord = cSMAccountChangedAnother;
     Admin(
         "new-holiday", 1033, "THolidayOperationsFrm",
-        [](T& F) { ShowHolidayOperations(F.Main.get(), *F.Main, -1); },
+        [](T& F) { ShowHolidayOperations(F.Main.get(), F.Main->Session(), -1); },
         [](T&, QWidget* W) {
             auto* H = static_cast<THolidayOperationsFrm*>(W);
             H->NameEdit->setText(QStringLiteral("Waiting day"));
@@ -636,7 +641,7 @@ std::vector<TWaitRow> WindowRows() {
         [](QWidget* W) -> QWidget* { return static_cast<THolidayOperationsFrm*>(W)->NameEdit; });
     Admin(
         "new-option-settings", 1002, "TOptionSettingsOperationsFrm",
-        [](T& F) { ShowOptionSettingsOperationsFrm(F.Main.get(), *F.Main, -1); },
+        [](T& F) { ShowOptionSettingsOperationsFrm(F.Main.get(), F.Main->Session(), -1); },
         [](T&, QWidget* W) {
             auto* O = static_cast<TOptionSettingsOperationsFrm*>(W);
             O->NameEdt->setText(QStringLiteral("Waiting option"));
@@ -654,7 +659,7 @@ std::vector<TWaitRow> WindowRows() {
         [](T& F) {
             const auto Groups = nlSymbolGroups::SymbolGroups();
             ASSERT_TRUE(Groups && !Groups->Items().empty());
-            ShowSymbolGroupOperations(F.Main.get(), *F.Main, Groups->Items().front()->ID);
+            ShowSymbolGroupOperations(F.Main.get(), F.Main->Session(), Groups->Items().front()->ID);
         },
         [](T&, QWidget* W) {
             static_cast<TSymbolGroupOperationsFrm*>(W)->DescriptionEdit->setText(
@@ -664,7 +669,7 @@ std::vector<TWaitRow> WindowRows() {
         [](QWidget* W) -> QWidget* { return static_cast<TSymbolGroupOperationsFrm*>(W)->NameEdit; });
     Admin(
         "change-symbol", 1070, "TAddSymbol",
-        [](T& F) { ShowAddSymbol(F.Main.get(), *F.Main, QStringLiteral("EURUSD")); },
+        [](T& F) { ShowAddSymbol(F.Main.get(), F.Main->Session(), QStringLiteral("EURUSD")); },
         [](T&, QWidget* W) {
             auto* S = static_cast<TAddSymbol*>(W);
             S->SymbolDescriptionEdit->clear();
@@ -712,7 +717,7 @@ std::vector<TWaitRow> WindowRows() {
         [](QWidget* W) -> QWidget* { return static_cast<TDepositOperationsForm*>(W)->SumEdt; });
     Admin(
         "account-coverage", 1062, "TEditClientHedgeForm",
-        [](T& F) { ShowEditClientHedgeForm(F.Main.get(), *F.Main, F.AccountID); },
+        [](T& F) { ShowEditClientHedgeForm(F.Main.get(), F.Main->Session(), F.AccountID); },
         [](T&, QWidget* W) {
             static_cast<TEditClientHedgeForm*>(W)->DelayEdt->setText(QStringLiteral("250"));
         },
@@ -720,7 +725,7 @@ std::vector<TWaitRow> WindowRows() {
         [](QWidget* W) -> QWidget* { return static_cast<TEditClientHedgeForm*>(W)->DelayEdt; });
     Admin(
         "symbol-coverage", 1099, "TEditHedgeSymbolForm",
-        [](T& F) { ShowEditHedgeSymbolForm(F.Main.get(), *F.Main, QStringLiteral("EURUSD")); },
+        [](T& F) { ShowEditHedgeSymbolForm(F.Main.get(), F.Main->Session(), QStringLiteral("EURUSD")); },
         [](T&, QWidget* W) {
             auto* H = static_cast<TEditHedgeSymbolForm*>(W);
             H->SwapLongEdt->setText(QStringLiteral("1"));
@@ -739,7 +744,7 @@ std::vector<TWaitRow> WindowRows() {
                 auto* Q = static_cast<TAddQuoteForm*>(W);
                 const QString Name = Q->ToolNameCmb->currentText();
                 ASSERT_TRUE(F.PumpUntil([&] {
-                    const Structure::TSymbol* S = F.Main->Data->Symbols()->GetSymbolByName(Name);
+                    const Structure::TSymbol* S = F.Main->Session().Data->Symbols()->GetSymbolByName(Name);
                     return S && S->Bid() > 0;
                 }));
                 Q->FillSymbols(Name);
@@ -749,7 +754,7 @@ std::vector<TWaitRow> WindowRows() {
         R.Modal = false;
         R.SuccessNotice = false;
         R.Open = [](T& F) -> QWidget* {
-            ShowAddQuoteForm(F.Main.get(), *F.Main);
+            ShowAddQuoteForm(F.Main.get(), F.Main->Session());
             return ShownWindow(F.Main.get(), "TAddQuoteForm");
         };
     }
@@ -757,7 +762,7 @@ std::vector<TWaitRow> WindowRows() {
         "delete-accounts", 1164, "TDeleteAccountMessageForm",
         [](T& F) {
             auto* D = new TDeleteAccountMessageForm(
-                F.Main.get(), *F.Main, cMFDeleteAccounts, QStringLiteral("Delete 1"),
+                F.Main.get(), F.Main->Session(), cMFDeleteAccounts, QStringLiteral("Delete 1"),
                 cMFDescriptionDeletingAccounts, cMFDeletedCanRecovered, {F.AccountID});
             DeleteAccountMessageForm = D;
             D->ShowBusy = [&F] {
@@ -778,7 +783,7 @@ std::vector<TWaitRow> WindowRows() {
         TWaitRow& R = Admin(
             "delete-account", 1075, "TDeleteAccountMessageForm",
             [](T& F) {
-                auto* D = new TDeleteAccountMessageForm(F.Main.get(), *F.Main, F.AccountID);
+                auto* D = new TDeleteAccountMessageForm(F.Main.get(), F.Main->Session(), F.AccountID);
                 DeleteAccountMessageForm = D;
                 D->open();
             },
@@ -798,7 +803,7 @@ std::vector<TWaitRow> WindowRows() {
         [](T& F) {
             const auto [Account, Deposit] = F.LoadedDeposit();
             ASSERT_GT(Deposit, 0);
-            ShowModifyDepositForm(F.Main.get(), *F.Main, Deposit, Account);
+            ShowModifyDepositForm(F.Main.get(), F.Main->Session(), Deposit, Account);
         },
         [](T&, QWidget* W) {
             auto* D = static_cast<TModifyDepositForm*>(W);
@@ -811,15 +816,15 @@ std::vector<TWaitRow> WindowRows() {
         "closed-trade-editor", 1118, "TChangeOperationForm",
         [](T& F) {
             ASSERT_TRUE(F.QuoteOf(QStringLiteral("EURUSD")));
-            ShowChangeOperationForm(F.Main.get(), *F.Main,
-                                    NewOperationParams(F.AccountID, F.Main->ServerTime));
+            ShowChangeOperationForm(F.Main.get(), F.Main->Session(),
+                                    NewOperationParams(F.AccountID, F.Main->Session().ServerTime));
         },
         [](T& F, QWidget* W) {
             auto* C = static_cast<TChangeOperationForm*>(W);
             C->SymbolCmb->setCurrentIndex(std::max(0, C->SymbolCmb->findText(QStringLiteral("EURUSD"))));
             C->VolumeEdt->setText(QStringLiteral("0.1"));
             C->MarginEdt->SetFloatValue(100);
-            const QDate Today = DateTimeUnit::DateOfDateTime(F.Main->ServerTime);
+            const QDate Today = DateTimeUnit::DateOfDateTime(F.Main->Session().ServerTime);
             C->OpenDateDtp->setDate(Today.addDays(-2));
             C->ClosingDateDtp->setDate(Today.addDays(-1));
         },
@@ -828,12 +833,12 @@ std::vector<TWaitRow> WindowRows() {
     Admin(
         "option-deal-editor", 1119, "TModifyOptionDealFrm",
         [](T& F) {
-            F.Main->UseOptions = true;
-            ShowModifyOptionDealForm(F.Main.get(), *F.Main, -1, F.AccountID);
+            F.Main->Session().UseOptions = true;
+            ShowModifyOptionDealForm(F.Main.get(), F.Main->Session(), -1, F.AccountID);
         },
         [](T& F, QWidget* W) {
             auto* O = static_cast<TModifyOptionDealFrm*>(W);
-            O->OpenDateDtp->setDate(DateTimeUnit::DateOfDateTime(F.Main->ServerTime).addDays(-1));
+            O->OpenDateDtp->setDate(DateTimeUnit::DateOfDateTime(F.Main->Session().ServerTime).addDays(-1));
             O->OpenPriceSEdt->SetFloatValue(1.1);
             O->ClosePriceSEdt->SetFloatValue(1.2);
             O->PayoutEdt->SetFloatValue(150);
@@ -842,7 +847,7 @@ std::vector<TWaitRow> WindowRows() {
         [](QWidget* W) -> QWidget* { return static_cast<TModifyOptionDealFrm*>(W)->PayoutEdt; });
     Admin(
         "option-type-names", 2068, "TOptionSettingAliasNameFrm",
-        [](T& F) { ShowOptionSettingAliasNameFrm(F.Main.get(), *F.Main); },
+        [](T& F) { ShowOptionSettingAliasNameFrm(F.Main.get(), F.Main->Session()); },
         [](T&, QWidget* W) {
             static_cast<TOptionSettingAliasNameFrm*>(W)->ClassicEdt->setText(QStringLiteral("Vanilla"));
         },
@@ -927,8 +932,8 @@ std::vector<TWaitRow> WindowRows() {
     Admin(
         "change-password", 2003, "TChangePasswordForm",
         [](T& F) {
-            if (TChangePasswordForm* P = CreateChangePasswordForm(*F.Main, F.Main.get(), F.AccountID,
-                                                                  QStringLiteral("demo"), true, false))
+            if (TChangePasswordForm* P = CreateChangePasswordForm(
+                    F.Main->Session(), F.Main.get(), F.AccountID, QStringLiteral("demo"), true, false))
                 P->exec();
         },
         [](T&, QWidget* W) {
