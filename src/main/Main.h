@@ -141,7 +141,8 @@ public:
     // --- Controls the tests and the pages reach ---
     QTabBar* BookmarksTabSet = nullptr;
     QWidget *RegistrationPanel = nullptr, *OnlinePanel = nullptr, *TradePanel = nullptr,
-            *ReportsPanel = nullptr, *CoveragePnl = nullptr, *AdministratorPanel = nullptr;
+            *ReportsPanel = nullptr, *CoveragePnl = nullptr,
+            *AdministratorPanel = nullptr;
     QWidget *AdvPnlUnhide = nullptr, *PaginatorPnl = nullptr;
     QLabel* AccountsCountLbl = nullptr;
     QPushButton* UpdateBtn = nullptr;
