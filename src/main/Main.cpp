@@ -10,6 +10,7 @@
 #include "main/MainDialogs.h"
 #include "main/MainGridHeads.h"
 #include "main/MainPaging.h"
+#include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/MainUpdate.h"
 #include "main/SubPageBars.h"
@@ -111,6 +112,14 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     Filters.AdditionalParameters36 = 7;
     FDialogs = std::make_unique<TMainDialogs>(*this);
     FPageContext = std::make_unique<TPageContext>(Session(), Window(), static_cast<IPageShell&>(*this));
+    // Before the pages: they queue grids while they are made.
+    Refresh = std::make_unique<TMainRefresh>(
+        Session(), *this,
+        TMainRefresh::TLinks{StatusBar, SubPageBars, AccountPages, PositionsPane, SymbolsPage, ReportsPage,
+                             CoveragePage, RiskDeskPage, AdminReferencePages, ServerPages, Paging,
+                             LastQuotesCount},
+        TMainRefresh::THooks{[this] { return ActiveTab(); },
+                             [this](const QString& Name) { return GridByName(Name); }});
     MakeAccountPages();
     PositionsPane = std::make_unique<TPositionsPane>(
         *FPageContext,
@@ -165,7 +174,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
         [this](int Code) { RefreshOnMessage(Code); },
         [this]() -> const std::vector<TPageItem>& { return PaginationPositions; },
         [this](const Structure::TTrader* Account) { CoveragePage->ShowHedgeAssets(Account); }};
-    CreateRefreshEngine();
+    Refresh->CreateRefreshEngine();
     CreateTradeActions();
     CreatePaging();
     ApplyRights();
@@ -362,12 +371,7 @@ void TMainForm::StartTimerTimer() {
                                                             FServer->Ping(ServerMess->AnswerHandler());
                                                     });
         FPingThread->Start(QStringLiteral("PingThread"));
-        auto Quotes = std::make_shared<TRefreshOnQuoteThread>([this] { QuoteRefresh(); });
-        {
-            std::lock_guard Guard(FQuoteThreadLock);
-            FRefreshOnQuoteThread = Quotes;
-        }
-        Quotes->Start(QStringLiteral("RefreshOnQuoteThread"));
+        Refresh->StartRefreshOnQuoteThread();
     });
     Run([this] { AClientInfo->setEnabled(false); });
 }
@@ -464,7 +468,7 @@ void TMainForm::StopWorkers() {
     // Timers first, then every worker, so nothing calls into what is freed next.
     StartTimer->SetEnabled(false);
     StatusBar->RealServerTimeTmr->SetEnabled(false);
-    CheckGridRefresh->SetEnabled(false);
+    Refresh->CheckGridRefresh->SetEnabled(false);
     StatusBar->HidePreloader();
     Note(QStringLiteral("StopTimers"));
     if (FReconnectTimer) {
@@ -476,17 +480,11 @@ void TMainForm::StopWorkers() {
     StopQuoteProxyThread();
     // Copy trading reads the model and queues requests on the link: it ends before both.
     FAutoTrading->FreeThreads();
-    std::shared_ptr<TRefreshOnQuoteThread> Quotes;
-    {
-        std::lock_guard Guard(FQuoteThreadLock);
-        Quotes = std::move(FRefreshOnQuoteThread);
-    }
-    if (Quotes)
-        Quotes->WaitFor();
+    Refresh->StopRefreshOnQuoteThread();
     // A sort in progress writes into the grids and reads the model: it ends before both go.
     if (Paging)
         Paging->StopSortThread();
-    IsServerPageLoading = nullptr;
+    Refresh->IsServerPageLoading = nullptr;
     FConnection.reset();
     // After the connection attempt, which uses it.
     Update->AutoUpdateClient.reset();

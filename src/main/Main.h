@@ -8,12 +8,12 @@
 //
 // The shell's code: Main.cpp creation, start-up and shut-down; Main_Layout.cpp the controls;
 // Main_Connection.cpp the connection state; Main_Tabs.cpp tabs and grid types; Main_Refresh.cpp the
-// refresh queue and the quote refresh; Main_Menus.cpp menus, language switch and window hooks;
+// forwards to the refresh engine; Main_Menus.cpp menus, language switch and window hooks;
 // Main_Rights.cpp rights and captions; Main_Pages.cpp, Main_Paging.cpp, Main_Admin.cpp and
 // Main_Actions.cpp wire the pages and the shell's parts; Main_Link.cpp the rest of the dispatchers'
-// interface. The pages (pages/) and the shell's parts (status bar, sub-page bars, paging, grid
-// heads, admin actions, copy trading, update client, analytics) are classes of their own; the
-// window forwards to them what they own.
+// interface. The pages (pages/) and the shell's parts (status bar, sub-page bars, paging, refresh
+// engine, grid heads, admin actions, copy trading, update client, analytics) are classes of their
+// own; the window forwards to them what they own.
 
 #include "NetworkLayer/messages/ServerMessages.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
@@ -76,6 +76,7 @@ class TMainDialogs;
 class TMainStatusBar;
 class TMainGridHeads;
 class TMainAutoTrading;
+class TMainRefresh;
 
 class TMainForm : public QMainWindow, private IMainForm, private IMainWindow, private IPageShell {
     Q_OBJECT
@@ -110,8 +111,6 @@ public:
     // The status bar and the busy indicators.
     std::unique_ptr<TMainStatusBar> StatusBar;
     QString AccountsCountText() const;
-    // The quote-refresh batch (main thread).
-    void QuoteRefresh();
 
     // --- Busy indicators ---
     QWidget* GetActiveContentPanel(int Tab) const;
@@ -122,24 +121,10 @@ public:
     void SetActiveTab(int Index);
     TGridType getGridTypeOnActiveTabIndex(int ActiveTabIndex) const;
     TStringGrid* GetGridOnActiveTabIndex(int ActiveTabIndex) const;
-    // Grid types queued for a rebuild, in order (the refresh engine takes them).
-    const QList<TGridType>& QueuedGrids() const { return QueueGrid; }
-    void ClearQueuedGrids() { QueueGrid.clear(); }
 
-    // --- Refresh engine (Main_Refresh.cpp) ---
-    static constexpr int cCheckGridRefreshMs = 1000;
-    void EnterStopRefreshGrid() { FStopRefreshGrid = true; }
-    void ExitStopRefreshGrid() { FStopRefreshGrid = false; }
-    // The queue waits while a filter list is dropped down or a server page loads.
-    bool IsRefreshHeld() const;
-    // The grid of that type is on the tab and sub-page in view (report grids always are).
-    bool IsGridInView(TGridType GridType) const override;
-    void RefreshOnQuote(const QString& SymbolName);
-    // True while the server paginator loads a page; none: never.
-    std::function<bool()> IsServerPageLoading;
-    // How often each grid type was rebuilt (drawn, not only consumed from the queue).
-    QHash<TGridType, int> RebuildCounts;
-    bool FStopRefreshGrid = false;
+    // --- Refresh engine (MainRefresh.cpp) ---
+    // The refresh queue, the grids in view and the quote refresh; made before the pages.
+    std::unique_ptr<TMainRefresh> Refresh;
 
     // --- Menus, language and window hooks ---
     void InitLang();
@@ -262,21 +247,12 @@ private:
     // --- Tabs and pages ---
     TGridType GetAutoSizeGridType(int TabIndex) const;
 
-    // --- Refresh engine (Main_Refresh.cpp) ---
-    // A grid is rebuilt at most once in this many milliseconds.
-    static constexpr std::uint64_t cMinRefreshGapMs = 1001;
-    void CheckGridRefreshTimer() { RefreshFromQueueGrid(); }
-    void RefreshFromQueueGrid();
-    bool CanClearSummaryPanel() const;
-    // The paged grids back to their header and one empty row (after a disconnect).
-    void ClearPaginationGrids();
+    // --- Refresh engine (Main_Refresh.cpp forwards to it) ---
+    bool IsGridInView(TGridType GridType) const override;
     // Sign-out: the reports' and the risk desk's loaded data go with the login.
     void ClearSignedOutReports();
     // The symbol-group and holiday items a pending edit disabled take input again.
     void EnabledRecovery();
-    void RefreshQuotesDependingWindows(const QString& SymbolName);
-    TTimer* CheckGridRefresh = nullptr;
-    std::uint64_t LastRefreshTime = 0; // GetTickCount of the last queue run
 
     // --- Menus, language and window hooks ---
     void BuildLanguageMenu();
@@ -312,7 +288,6 @@ private:
     QStringList ListLanguages;
     QString Stopout = QStringLiteral("20");
     QString CaptionMain;
-    QList<TGridType> QueueGrid;
     struct TVersionInfo {
         int Major = 0, Minor = 0, Release = 0, Build = 0;
         QString Comment;
@@ -338,10 +313,6 @@ private:
     // --- Local and server paging, background sort ---
     void CreatePaging();
 
-    void CreateRefreshEngine();
-    void FlushQuoteRefresh();
-    QSet<QString> FQuotedSymbols; // symbols of the quote batch under way
-    bool FInQuoteBatch = false;
     void CreateControls();
     void CreateMenus();
     void MakeStatusBar();
@@ -389,8 +360,6 @@ private:
     std::function<void()> FOnReconnect;
     std::unique_ptr<TThreadedTimer> FReconnectTimer;
     std::unique_ptr<TPingThread> FPingThread;
-    std::shared_ptr<TRefreshOnQuoteThread> FRefreshOnQuoteThread;
-    std::mutex FQuoteThreadLock;
     std::unique_ptr<TSingleInstanceBlock> FInstanceBlock;
     TTimer* StartTimer = nullptr;
     bool FClosed = false;

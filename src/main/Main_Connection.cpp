@@ -7,6 +7,7 @@
 
 #include "main/MainDialogs.h"
 #include "main/MainPaging.h"
+#include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/MainUpdate.h"
 #include "main/pages/AccountPages.h"
@@ -334,7 +335,7 @@ void TMainForm::ADisconnectExecute() {
         SP->ResetPaginationData();
     if (TPaginator* P = Paging->Paginator())
         P->ResetPages();
-    ClearPaginationGrids();
+    Refresh->ClearPaginationGrids();
     for (TStringGrid* Grid : {CoveragePage->CoverageGrd(), CoveragePage->HedgeAssetsGrid(),
                               CoveragePage->HedgeSymbolsGrid(), CoveragePage->CoverageHedgePositionsGrd(),
                               CoveragePage->CoveragePositionsGrd(), RiskDeskPage->RiskDeskDealsGrd(),
@@ -498,11 +499,6 @@ void TMainForm::DisconnectServer() {
         if (FServer)
             FServer->Disconnect();
     });
-}
-
-std::shared_ptr<IRefreshOnQuoteThread> TMainForm::RefreshOnQuoteThread() {
-    std::lock_guard Guard(FQuoteThreadLock);
-    return FRefreshOnQuoteThread;
 }
 
 // --- Status bar and busy indicators ---

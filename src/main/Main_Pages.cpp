@@ -5,6 +5,7 @@
 #include "main/MainAnalytics.h"
 #include "main/MainGridHeads.h"
 #include "main/MainPaging.h"
+#include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
 #include "main/pages/AccountPages.h"
@@ -48,8 +49,8 @@ void TMainForm::MakeAccountPages() {
         if (Paging)
             Paging->SetAllFilters();
     };
-    Shell.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
-    Shell.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
+    Shell.EnterStopRefreshGrid = [this] { Refresh->EnterStopRefreshGrid(); };
+    Shell.ExitStopRefreshGrid = [this] { Refresh->ExitStopRefreshGrid(); };
     Shell.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
     Shell.ShowPreloader = [this](int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
         StatusBar->ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
@@ -209,8 +210,8 @@ void TMainForm::MakeReportsPage() {
             Paging->PaginationControl->SetPageCount(1);
     };
     Shell.SetAccountsCountText = [this](const QString& Text) { AccountsCountLbl->setText(Text); };
-    Shell.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
-    Shell.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
+    Shell.EnterStopRefreshGrid = [this] { Refresh->EnterStopRefreshGrid(); };
+    Shell.ExitStopRefreshGrid = [this] { Refresh->ExitStopRefreshGrid(); };
     Shell.ShowPreloader = [this](int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
         StatusBar->ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
     };
@@ -245,8 +246,8 @@ void TMainForm::MakeRiskDeskPage() {
         if (Paging)
             Paging->UpdateAutomaticSort(IsAutomatic);
     };
-    Hooks.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
-    Hooks.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
+    Hooks.EnterStopRefreshGrid = [this] { Refresh->EnterStopRefreshGrid(); };
+    Hooks.ExitStopRefreshGrid = [this] { Refresh->ExitStopRefreshGrid(); };
     Hooks.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
     Hooks.SetStatusPanelText = [this](int Panel, const QString& Text) {
         StatusBar->SetStatusPanelText(Panel, Text);
@@ -297,8 +298,8 @@ void TMainForm::MakeCoveragePage() {
             Paging->SetFilters(GridType);
     };
     Hooks.HidePreloader = [this] { StatusBar->HidePreloader(); };
-    Hooks.EnterStopRefreshGrid = [this] { EnterStopRefreshGrid(); };
-    Hooks.ExitStopRefreshGrid = [this] { ExitStopRefreshGrid(); };
+    Hooks.EnterStopRefreshGrid = [this] { Refresh->EnterStopRefreshGrid(); };
+    Hooks.ExitStopRefreshGrid = [this] { Refresh->ExitStopRefreshGrid(); };
     Hooks.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
     Hooks.SetStatusPanelText = [this](int Panel, const QString& Text) {
         StatusBar->SetStatusPanelText(Panel, Text);
@@ -336,7 +337,9 @@ void TMainForm::MakeAdminReferencePages() {
     Hooks.IsAdminConnect = [this] { return IsAdminConnect; };
     Hooks.SelectSymbolRow = [this](TStringGrid* Grid, int Row) { SymbolsPage->SelectSymbolRow(Grid, Row); };
     Hooks.FocusActiveSearchEdit = [this] { AccountPages->FocusActiveSearchEdit(); };
-    Hooks.HoldRefresh = [this](bool Hold) { Hold ? EnterStopRefreshGrid() : ExitStopRefreshGrid(); };
+    Hooks.HoldRefresh = [this](bool Hold) {
+        Hold ? Refresh->EnterStopRefreshGrid() : Refresh->ExitStopRefreshGrid();
+    };
     AdminReferencePages = std::make_unique<TAdminReferencePages>(*FPageContext, Filters.FilterRestoreAccounts,
                                                                  std::move(Hooks), this);
 }

@@ -5,6 +5,7 @@
 
 #include "main/MainAnalytics.h"
 #include "main/MainPaging.h"
+#include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
 #include "main/pages/AccountPages.h"
@@ -41,7 +42,7 @@ void TMainForm::CreatePaging() {
                                                                Filters, PaginatorPnl, AccountsCountLbl,
                                                                UpdateBtn, StatusBar->SmallRoundProgress},
                                            std::move(Hooks));
-    IsServerPageLoading = [this] { return Paging && Paging->IsServerPageLoading(); };
+    Refresh->IsServerPageLoading = [this] { return Paging && Paging->IsServerPageLoading(); };
 }
 
 void TMainForm::GoToPage(TGridType GridType, int Page) {

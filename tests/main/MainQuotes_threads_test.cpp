@@ -1,6 +1,7 @@
 // The quote refresh: quotes from a network thread coalesce per symbol and reach the model in the
 // next batch on the main thread, never while a server page loads.
 
+#include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/Main_fixture.h"
 #include "model/Structure.h"
@@ -38,7 +39,7 @@ TEST_F(MainQuotesTest, QuotesCoalescePerSymbolAndOnlyModelSymbolsTakeThem) {
     ASSERT_TRUE(Thread);
     SendQuotes(*Thread, QStringLiteral("EURUSD"), 10, 1.0);
     SendQuotes(*Thread, QStringLiteral("NOTLISTED"), 1, 5.0);
-    Main->QuoteRefresh();
+    Main->Refresh->QuoteRefresh();
     EXPECT_DOUBLE_EQ(Euro->Bid(), 10.0); // the last of the ten
     EXPECT_DOUBLE_EQ(Euro->Time(), 46009.0);
     EXPECT_FALSE(Euro->NeedToRefreshGrids);
@@ -47,24 +48,24 @@ TEST_F(MainQuotesTest, QuotesCoalescePerSymbolAndOnlyModelSymbolsTakeThem) {
 
     // Nothing new: the next batch leaves the symbol alone.
     Euro->SetLastQuote(0, 0);
-    Main->QuoteRefresh();
+    Main->Refresh->QuoteRefresh();
     EXPECT_DOUBLE_EQ(Euro->Bid(), 0.0);
 }
 
 TEST_F(MainQuotesTest, NoQuoteIsAppliedWhileAServerPageLoads) {
     Structure::TSymbol* Euro = StartWithEuro();
     bool Loading = true;
-    Main->IsServerPageLoading = [&Loading] { return Loading; };
+    Main->Refresh->IsServerPageLoading = [&Loading] { return Loading; };
     auto Thread = Main->Session().RefreshOnQuoteThread();
     ASSERT_TRUE(Thread);
     const QString TimePanel = Main->StatusBar->StatusPanelText(2);
     SendQuotes(*Thread, QStringLiteral("EURUSD"), 3, 2.0);
-    Main->QuoteRefresh();
+    Main->Refresh->QuoteRefresh();
     EXPECT_DOUBLE_EQ(Euro->Bid(), 0.0);
     EXPECT_EQ(Main->StatusBar->StatusPanelText(2), TimePanel);
     // After the load the waiting quote is applied.
     Loading = false;
-    Main->QuoteRefresh();
+    Main->Refresh->QuoteRefresh();
     EXPECT_DOUBLE_EQ(Euro->Bid(), 4.0);
 }
 
@@ -76,12 +77,12 @@ TEST_F(MainQuotesTest, AReloadedListsQuoteDoesNotReplaceTheOneWaitingForTheBatch
     // (the server's, not the quote proxy's) can even be later.
     SendQuotes(*Thread, QStringLiteral("EURUSD"), 1, 7.0);
     Thread->HandQuote(QStringLiteral("EURUSD"), 1.0, 1.5, 46001);
-    Main->QuoteRefresh();
+    Main->Refresh->QuoteRefresh();
     EXPECT_DOUBLE_EQ(Euro->Bid(), 7.0);
     EXPECT_DOUBLE_EQ(Euro->Time(), 46000.0);
     // With nothing waiting the model's quote is handed back, and a later quote replaces it.
     Thread->HandQuote(QStringLiteral("EURUSD"), 1.0, 1.5, 46001);
     SendQuotes(*Thread, QStringLiteral("EURUSD"), 1, 8.0);
-    Main->QuoteRefresh();
+    Main->Refresh->QuoteRefresh();
     EXPECT_DOUBLE_EQ(Euro->Bid(), 8.0);
 }

@@ -5,6 +5,7 @@
 #include "grids/AccountGridFill.h"
 #include "grids/SortThread.h"
 #include "main/MainPaging.h"
+#include "main/MainRefresh.h"
 #include "main/Main_fixture.h"
 #include "main/SubPageBars.h"
 #include "main/pages/AccountPages.h"
@@ -55,83 +56,86 @@ TEST_F(MainWindowTest, MessageCodesQueueTheirGridTypesOnceEachInOrder) {
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Code);
-        Main->ClearQueuedGrids();
+        Main->Refresh->ClearQueuedGrids();
         Main->Session().RefreshOnMessage(C.Code);
-        EXPECT_EQ(Names(Main->QueuedGrids()), Names(C.Queued));
+        EXPECT_EQ(Names(Main->Refresh->QueuedGrids()), Names(C.Queued));
     }
     EXPECT_TRUE(Main->Session().IsAccountReportsLoaded);
 
     // A type queued again moves to the end.
-    Main->ClearQueuedGrids();
+    Main->Refresh->ClearQueuedGrids();
     Main->Session().RefreshOrAddQueueGrid(sTrade);
     Main->Session().RefreshOrAddQueueGrid(sOnline);
     Main->Session().RefreshOrAddQueueGrid(sTrade);
-    EXPECT_EQ(Names(Main->QueuedGrids()), Names({sOnline, sTrade}));
+    EXPECT_EQ(Names(Main->Refresh->QueuedGrids()), Names({sOnline, sTrade}));
 
     // Closed operations while the reports tab shows the account report only mark the data loaded.
     Main->SetActiveTab(3);
     Main->SubPageBars->SubPageButton(QStringLiteral("ReportTradeButtonPnl"))->Tag = 0;
     Main->SubPageBars->SubPageButton(QStringLiteral("ReportAccountButtonPnl"))->Tag = 1;
-    Main->ClearQueuedGrids();
+    Main->Refresh->ClearQueuedGrids();
     Main->Session().IsReportTradeLoaded = false;
     Main->Session().RefreshOnMessage(10);
     EXPECT_TRUE(Main->Session().IsReportTradeLoaded);
-    EXPECT_TRUE(Main->QueuedGrids().isEmpty());
+    EXPECT_TRUE(Main->Refresh->QueuedGrids().isEmpty());
     Main->SubPageBars->SubPageButton(QStringLiteral("ReportAccountButtonPnl"))->Tag = 0;
     Main->SubPageBars->SubPageButton(QStringLiteral("ReportTradeButtonPnl"))->Tag = 1;
     Main->Session().RefreshOnMessage(10);
-    EXPECT_EQ(Names(Main->QueuedGrids()), Names({sReportTrade}));
+    EXPECT_EQ(Names(Main->Refresh->QueuedGrids()), Names({sReportTrade}));
 }
 
 TEST_F(MainWindowTest, TheTimerRebuildsTheGridsInViewAtMostOnceIn1001Ms) {
     Create();
     Main->SetActiveTab(0);
-    Main->ClearQueuedGrids();
-    Main->RebuildCounts.clear();
+    Main->Refresh->ClearQueuedGrids();
+    Main->Refresh->RebuildCounts.clear();
     // Registration is in view, the trade grid is not, report grids always are.
     Main->Session().RefreshOrAddQueueGrid(sTrade);
     Main->Session().RefreshOrAddQueueGrid(sRegistration);
     Main->Session().RefreshOrAddQueueGrid(sReportAccount);
-    Clock->Advance(Main->cCheckGridRefreshMs);
-    EXPECT_EQ(Rebuilt(Main->RebuildCounts), QStringList({"sRegistration x1", "sReportAccount x1"}));
-    EXPECT_TRUE(Main->QueuedGrids().isEmpty());
+    Clock->Advance(Main->Refresh->cCheckGridRefreshMs);
+    EXPECT_EQ(Rebuilt(Main->Refresh->RebuildCounts), QStringList({"sRegistration x1", "sReportAccount x1"}));
+    EXPECT_TRUE(Main->Refresh->QueuedGrids().isEmpty());
 
     // The next tick is 1000 ms later: too early, the grid waits for the tick after.
     Main->Session().RefreshOrAddQueueGrid(sRegistration);
     Clock->Advance(1000);
-    EXPECT_TRUE(Rebuilt(Main->RebuildCounts).isEmpty());
-    EXPECT_EQ(Names(Main->QueuedGrids()), Names({sRegistration}));
+    EXPECT_TRUE(Rebuilt(Main->Refresh->RebuildCounts).isEmpty());
+    EXPECT_EQ(Names(Main->Refresh->QueuedGrids()), Names({sRegistration}));
     Clock->Advance(1000);
-    EXPECT_EQ(Rebuilt(Main->RebuildCounts), QStringList({"sRegistration x1"}));
+    EXPECT_EQ(Rebuilt(Main->Refresh->RebuildCounts), QStringList({"sRegistration x1"}));
 }
 
 TEST_F(MainWindowTest, QueuedGridsWaitWhileAFilterListIsOpenOrAPageLoads) {
     Create();
     Main->SetActiveTab(1);
     bool Loading = false;
-    Main->IsServerPageLoading = [&Loading] { return Loading; };
+    Main->Refresh->IsServerPageLoading = [&Loading] { return Loading; };
     struct TCase {
         const char* Hold;
         std::function<void(bool)> Set;
     } Cases[] = {
-        {"filter list", [this](bool On) { On ? Main->EnterStopRefreshGrid() : Main->ExitStopRefreshGrid(); }},
+        {"filter list",
+         [this](bool On) {
+             On ? Main->Refresh->EnterStopRefreshGrid() : Main->Refresh->ExitStopRefreshGrid();
+         }},
         {"page load", [&Loading](bool On) { Loading = On; }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Hold);
         // The last case's sort is taken first: a rebuild behind a waiting sort is queued again.
         ASSERT_TRUE(PumpUntil([&] { return Main->Paging->SortManager()->IsIdle(); }));
-        Main->ClearQueuedGrids();
-        Main->RebuildCounts.clear();
+        Main->Refresh->ClearQueuedGrids();
+        Main->Refresh->RebuildCounts.clear();
         C.Set(true);
         Main->Session().RefreshOnMessage(24); // online accounts
         Clock->Advance(3000);
-        EXPECT_TRUE(Rebuilt(Main->RebuildCounts).isEmpty());
-        EXPECT_EQ(Names(Main->QueuedGrids()), Names({sOnline}));
+        EXPECT_TRUE(Rebuilt(Main->Refresh->RebuildCounts).isEmpty());
+        EXPECT_EQ(Names(Main->Refresh->QueuedGrids()), Names({sOnline}));
         C.Set(false);
         Clock->Advance(1000);
-        EXPECT_EQ(Rebuilt(Main->RebuildCounts), QStringList({"sOnline x1"}));
-        EXPECT_TRUE(Main->QueuedGrids().isEmpty());
+        EXPECT_EQ(Rebuilt(Main->Refresh->RebuildCounts), QStringList({"sOnline x1"}));
+        EXPECT_TRUE(Main->Refresh->QueuedGrids().isEmpty());
     }
 }
 

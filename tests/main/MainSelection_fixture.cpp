@@ -1,5 +1,6 @@
 #include "main/MainSelection_fixture.h"
 #include "main/MainPaging.h"
+#include "main/MainRefresh.h"
 
 #include "grids/SortThread.h"
 #include "platform/grid/StringGrid.h"
@@ -13,12 +14,12 @@ bool MainSelectionFixture::GridShows(TGridType GridType, TStringGrid* Grid, QVec
         std::sort(Shown.begin(), Shown.end());
         return Shown == Keys;
     };
-    const int Before = Main->RebuildCounts.value(GridType);
+    const int Before = Main->Refresh->RebuildCounts.value(GridType);
     const bool Done = PumpUntil([&] {
-        if (Main->RebuildCounts.value(GridType) > Before && Main->Paging->SortManager()->IsSortFinished() &&
-            Shows())
+        if (Main->Refresh->RebuildCounts.value(GridType) > Before &&
+            Main->Paging->SortManager()->IsSortFinished() && Shows())
             return true;
-        if (!Main->QueuedGrids().contains(GridType))
+        if (!Main->Refresh->QueuedGrids().contains(GridType))
             Main->Session().RefreshOrAddQueueGrid(GridType);
         Clock->Advance(1100);
         return false;

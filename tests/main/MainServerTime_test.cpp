@@ -7,6 +7,7 @@
 #include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
 #include "main/FilterComboBox.h"
+#include "main/MainRefresh.h"
 #include "main/Main_fixture.h"
 #include "main/pages/RiskDeskPage.h"
 
@@ -40,7 +41,7 @@ TEST_F(MainWindowTest, TheFirstServerTimeAfterALoginTakesTheMonthsOfTheServersDa
     ASSERT_TRUE(ApplyMonthPeriod(&Expected, ExpectedFilter, false, Server, nullptr));
     ASSERT_NE(Items(&Expected), Items(Page.PeriodRegistrationsCmb));
 
-    Main->ClearQueuedGrids();
+    Main->Refresh->ClearQueuedGrids();
     Main->Session().SavedServerTime = 0; // as the login leaves it
     Main->Session().ServerTime = Server;
     Main->StatusBar->UpdateStatusBarServerTime();
@@ -49,7 +50,7 @@ TEST_F(MainWindowTest, TheFirstServerTimeAfterALoginTakesTheMonthsOfTheServersDa
     EXPECT_EQ(Main->Filters.FilterRegistration.DateFilter.DateComboIndex, 1);
     EXPECT_DOUBLE_EQ(Main->Filters.FilterRegistration.DateFilter.StartDate, ExpectedFilter.StartDate);
     EXPECT_DOUBLE_EQ(Main->Filters.FilterRegistration.DateFilter.EndDate, ExpectedFilter.EndDate);
-    EXPECT_TRUE(Main->QueuedGrids().contains(sRegistration));
+    EXPECT_TRUE(Main->Refresh->QueuedGrids().contains(sRegistration));
     EXPECT_EQ(Items(Page.TradeRegistrationPeriodCmb), Chosen);
     EXPECT_EQ(Page.TradeRegistrationPeriodCmb->currentIndex(), cMonthChoose);
 

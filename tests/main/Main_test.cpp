@@ -2,6 +2,7 @@
 // busy indicator, the language switch and the window hooks.
 
 #include "main/MainAnalytics.h"
+#include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/Main_fixture.h"
 #include "main/SubPageBars.h"
@@ -196,7 +197,7 @@ TEST_F(MainWindowTest, EachTabShowsItsPanelAndTellsItsGridType) {
     Main->SetActiveTab(6); // so that clicking tab 0 changes the tab
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Picture);
-        Main->ClearQueuedGrids();
+        Main->Refresh->ClearQueuedGrids();
         // Clicking the tab, as the manager does.
         QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
                           Main->BookmarksTabSet->tabRect(C.Tab).center());
@@ -206,13 +207,13 @@ TEST_F(MainWindowTest, EachTabShowsItsPanelAndTellsItsGridType) {
         EXPECT_EQ(Main->getGridTypeOnActiveTabIndex(C.Tab), C.Type);
         EXPECT_EQ(Main->GetGridOnActiveTabIndex(C.Tab), C.Grid);
         if (C.Type != sEmpty) {
-            EXPECT_TRUE(Main->QueuedGrids().contains(C.Type == sCoverage ? sHedgeAssets : C.Type));
+            EXPECT_TRUE(Main->Refresh->QueuedGrids().contains(C.Type == sCoverage ? sHedgeAssets : C.Type));
         }
         SavePicture(Main.get(), QString::fromLatin1(C.Picture));
     }
     // The administrator tab opens on the monitor page.
     EXPECT_EQ(Main->SubPageBars->SubPageButton(QStringLiteral("MonitorButtonPnl"))->Tag, 1);
-    EXPECT_TRUE(Main->QueuedGrids().contains(sMonitor));
+    EXPECT_TRUE(Main->Refresh->QueuedGrids().contains(sMonitor));
     // Past the last tab nothing is shown.
     Main->ViewTab(7, false);
     for (QWidget* P : Panels)

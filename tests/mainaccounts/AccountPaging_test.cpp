@@ -3,6 +3,7 @@
 // automatic mode, each tab's own rows per page, and nothing of an earlier login after signing in again.
 
 #include "main/MainPaging.h"
+#include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/pages/AccountPages.h"
 #include "mainaccounts/MainAccounts_fixture.h"
@@ -95,7 +96,7 @@ protected:
         return PumpUntil([&] {
             if (Done())
                 return true;
-            if (!Main->Paging->ServerPaging()->IsDataLoading() && !Main->QueuedGrids().isEmpty())
+            if (!Main->Paging->ServerPaging()->IsDataLoading() && !Main->Refresh->QueuedGrids().isEmpty())
                 Clock->Advance(1100);
             return false;
         });
@@ -255,7 +256,7 @@ TEST_F(AccountPagingTest, APageThatIsRefusedOrNeverComesEndsItsLoad) {
         EXPECT_TRUE(Main->AccountPages->RegistrationGrid->isEnabled());
     }
     // The grids and the server's clock, which stand still while a page loads, run again.
-    EXPECT_FALSE(Main->IsRefreshHeld());
+    EXPECT_FALSE(Main->Refresh->IsRefreshHeld());
 }
 
 // A page that comes late belongs to a load asked for before the one running: it ends nothing and

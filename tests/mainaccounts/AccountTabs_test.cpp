@@ -2,6 +2,7 @@
 // ticking accounts, the popups and their group submenus, and deleting accounts with the Delete key.
 
 #include "main/MainPaging.h"
+#include "main/MainRefresh.h"
 #include "main/pages/AccountPages.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
@@ -149,11 +150,11 @@ TEST_F(MainAccountsTest, SearchNeedsTwoCharactersAFieldAndClearsOnTheLastBackspa
     // Backspace on the last character ends the search and requeues the grid.
     Edit->setText(Word.left(1));
     EXPECT_EQ(Main->AccountPages->RegistrationSearchKey, Word) << "a shorter text is no new search";
-    Main->ClearQueuedGrids();
+    Main->Refresh->ClearQueuedGrids();
     QTest::keyClick(Edit, Qt::Key_Backspace);
     EXPECT_TRUE(Main->AccountPages->RegistrationSearchKey.isEmpty());
     EXPECT_EQ(Edit->text(), QString());
-    EXPECT_TRUE(Main->QueuedGrids().contains(sRegistration));
+    EXPECT_TRUE(Main->Refresh->QueuedGrids().contains(sRegistration));
     EXPECT_TRUE(Rebuild(Grid, [&] { return Grid->RowCount() == Accounts->Count() + 1; }));
     // Leaving the box puts the placeholder back.
     QFocusEvent Leave(QEvent::FocusOut);
@@ -204,15 +205,18 @@ TEST_F(MainAccountsTest, RowsPerPageComeFromTheListBesideThePageBar) {
     EXPECT_TRUE(Main->PaginatorPnl->isAncestorOf(Main->AccountPages->CountLinesCbb));
     ASSERT_EQ(List->count(), 5);
     EXPECT_EQ(List->item(4)->text(), cAllLines);
-    EXPECT_EQ(Main->AccountPages->CountLinesCbb->property("BorderColor").value<QColor>(), QColor(0xB1, 0xAB, 0x94));
+    EXPECT_EQ(Main->AccountPages->CountLinesCbb->property("BorderColor").value<QColor>(),
+              QColor(0xB1, 0xAB, 0x94));
 
     QTest::mouseClick(Main->AccountPages->CountLinesCbb, Qt::LeftButton);
     EXPECT_TRUE(Main->AccountPages->DropDownPanel->isVisible());
     EXPECT_FALSE(Main->AccountPages->IsNotFocusedCountLinesCbb);
     EXPECT_FALSE(Main->AccountPages->CountLinesDropDownBtn->isEnabled());
-    EXPECT_EQ(Main->AccountPages->CountLinesCbb->property("BorderColor").value<QColor>(), QColor(0x1F, 0x72, 0xAD));
+    EXPECT_EQ(Main->AccountPages->CountLinesCbb->property("BorderColor").value<QColor>(),
+              QColor(0x1F, 0x72, 0xAD));
     // Below the box, as wide as it.
-    const QRect Box(Main->AccountPages->CountLinesCbb->mapTo(Main.get(), QPoint(0, 0)), Main->AccountPages->CountLinesCbb->size());
+    const QRect Box(Main->AccountPages->CountLinesCbb->mapTo(Main.get(), QPoint(0, 0)),
+                    Main->AccountPages->CountLinesCbb->size());
     EXPECT_EQ(Main->AccountPages->DropDownPanel->geometry().top(), Box.bottom() + 2);
     EXPECT_EQ(Main->AccountPages->DropDownPanel->width(), Box.width());
     SaveShot(Main.get(), QStringLiteral("rows-per-page-open"));
@@ -288,7 +292,8 @@ TEST_F(MainAccountsTest, TicksFollowTheRowsTheLabelAndTheHeaderBox) {
     QTest::mouseClick(Grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, Head.center());
     EXPECT_TRUE(Grid->GetCheckBoxState(0, 0));
     EXPECT_EQ(Ticked.size(), IDs.size());
-    EXPECT_EQ(Main->AccountPages->SelectLbl->text(), cMFSelectedAccounts + QStringLiteral(": %1").arg(IDs.size()));
+    EXPECT_EQ(Main->AccountPages->SelectLbl->text(),
+              cMFSelectedAccounts + QStringLiteral(": %1").arg(IDs.size()));
     // One row unticked unticks the header.
     ClickCheckBox(Grid, 2);
     EXPECT_FALSE(Grid->GetCheckBoxState(0, 0));
@@ -506,7 +511,8 @@ TEST_F(MainAccountsTest, RightClickChoosesThePopupAndItsGroupSubmenus) {
     SaveShot(Main->AccountPages->AccountsGroupOperationsPopup, QStringLiteral("group-operations-popup"));
 
     // A move the server refuses (the group went meanwhile) keeps the ticks.
-    const QList<int> Chosen = {Main->AccountPages->RowAccountID(Grid, RealRows[0]), Main->AccountPages->RowAccountID(Grid, RealRows[1])};
+    const QList<int> Chosen = {Main->AccountPages->RowAccountID(Grid, RealRows[0]),
+                               Main->AccountPages->RowAccountID(Grid, RealRows[1])};
     QAction Gone;
     Gone.setProperty("Tag", 9999);
     Main->AccountPages->MoveAccountsToGroupPopupClick(&Gone);
@@ -620,7 +626,8 @@ TEST_F(MainAccountsTest, TheDeleteKeyOpensTheRightDeletionWindow) {
     // Several ticked: Delete on a ticked row asks for all of them, on an unticked row for that one.
     ClickCheckBox(Grid, 1);
     ClickCheckBox(Grid, 2);
-    const QList<int> Ticked = {Main->AccountPages->RowAccountID(Grid, 1), Main->AccountPages->RowAccountID(Grid, 2)};
+    const QList<int> Ticked = {Main->AccountPages->RowAccountID(Grid, 1),
+                               Main->AccountPages->RowAccountID(Grid, 2)};
     Select(5);
     QTest::keyClick(Grid, Qt::Key_Delete);
     ASSERT_TRUE(DeleteAccountMessageForm);
@@ -655,4 +662,3 @@ TEST_F(MainAccountsTest, TheDeleteKeyOpensTheRightDeletionWindow) {
     EXPECT_EQ(RequestsOf(1075), 1);
     SaveShot(Main.get(), QStringLiteral("registration-after-deleting"));
 }
-

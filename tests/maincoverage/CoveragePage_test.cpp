@@ -21,6 +21,7 @@
 #include "grids/mrServerPagination.h"
 #include "main/FilterComboBox.h"
 #include "main/MainPaging.h"
+#include "main/MainRefresh.h"
 #include "main/SubPageBars.h"
 #include "main/pages/CoveragePage.h"
 #include "model/Structure.h"
@@ -103,7 +104,8 @@ protected:
         Main->show();
         QApplication::setActiveWindow(Main.get());
         TMainForm* M = Main.get();
-        auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
+        auto Link =
+            std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
         Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
                                 [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
                                 M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
@@ -144,11 +146,13 @@ protected:
 
     // Shows the risk-management tab and the page of that button.
     bool ShowPage(int Page, TStringGrid* Grid) {
-        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(5).center());
+        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
+                          Main->BookmarksTabSet->tabRect(5).center());
         // The page of the tab's first page (the accounts) is on its way: the window takes no click
         // until it is in and shown.
         if (!Rebuild([&] {
-                return !Main->Paging->ServerPaging()->IsDataLoading() && !Main->StatusBar->LockMainContent() &&
+                return !Main->Paging->ServerPaging()->IsDataLoading() &&
+                       !Main->StatusBar->LockMainContent() &&
                        !Main->CoveragePage->CoverageGrd()->RowKeys().isEmpty();
             })) {
             ADD_FAILURE() << "the first page did not come";
@@ -163,7 +167,8 @@ protected:
         QTest::mouseClick(Main->SubPageBars->CoveragePages[Page].Button, Qt::LeftButton);
         if (!Rebuild([&] { return Grid->RowKeys().size() > 0; })) {
             std::lock_guard Hold(FLogLock);
-            ADD_FAILURE() << "page " << Page << " shows no rows; log:\n" << FLog.join(QLatin1Char('\n')).toStdString();
+            ADD_FAILURE() << "page " << Page << " shows no rows; log:\n"
+                          << FLog.join(QLatin1Char('\n')).toStdString();
             return false;
         }
         return true;
@@ -208,12 +213,14 @@ protected:
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->CellRect(1, Row).center());
         TStringGrid* Assets = Main->CoveragePage->HedgeAssetsGrid();
         return Rebuild([&] {
-            return Main->PageContext().CurrentTraderID() == ID && Assets->RowCount() > 1 && !Assets->Cells(1, 1).isEmpty();
+            return Main->PageContext().CurrentTraderID() == ID && Assets->RowCount() > 1 &&
+                   !Assets->Cells(1, 1).isEmpty();
         });
     }
 
     void Shot(QWidget* W, const QString& Name) {
-        SavePicture(W, QStringLiteral("coverage-") + Name + (LocalPaging() ? QString() : QStringLiteral("-server")));
+        SavePicture(W, QStringLiteral("coverage-") + Name +
+                           (LocalPaging() ? QString() : QStringLiteral("-server")));
     }
 
     std::unique_ptr<TDemoPeer> Peer;
@@ -561,13 +568,13 @@ TEST_P(CoveragePageTest, TheChosenAccountsCoveragePositionsFollowQuotes) {
         Profits << Assets->Cells(Profit, R);
         Prices << Assets->Cells(Current, R);
     }
-    const int Builds = Main->RebuildCounts.value(sHedgeAssets);
+    const int Builds = Main->Refresh->RebuildCounts.value(sHedgeAssets);
 
     // Fifty points up: every coverage position's price and profit follow in the batch.
     Main->Session().RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("EURUSD"), Euro->Bid() + 0.0050,
                                                          Euro->Ask() + 0.0050,
                                                          Main->Session().ServerTime + 1.0 / 86400);
-    Main->QuoteRefresh();
+    Main->Refresh->QuoteRefresh();
     for (int R = 1; R < Assets->RowCount(); ++R) {
         SCOPED_TRACE(R);
         const int Index = T->GetHedgePositionIndexByIDInMT(Assets->Cells(Coverage, R));
@@ -584,7 +591,7 @@ TEST_P(CoveragePageTest, TheChosenAccountsCoveragePositionsFollowQuotes) {
             EXPECT_EQ(Assets->FontColors(Profit, R), ProfitFontColor(Value));
         }
     }
-    EXPECT_EQ(Main->RebuildCounts.value(sHedgeAssets), Builds);
+    EXPECT_EQ(Main->Refresh->RebuildCounts.value(sHedgeAssets), Builds);
     Shot(Main.get(), QStringLiteral("positions-pane-quote"));
 }
 
@@ -634,7 +641,8 @@ TEST_P(CoveragePageTest, ProfitsAfterLoggingInAgainAreThoseOfThePrices) {
     Peer->DropLinks();
     ASSERT_TRUE(PumpUntil([&] { return !Main->Session().IsOnlineServerStatus(); }, std::chrono::seconds(20)));
     TMainForm* M = Main.get();
-    auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Peer->Port(), true, true, false);
+    auto Link =
+        std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Peer->Port(), true, true, false);
     Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
                             [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
                             M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
@@ -698,7 +706,7 @@ TEST_P(CoveragePageTest, ADepositSymbolsQuoteMovesTheProfitsShown) {
         Main->Session().RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("EURUSD"), Euro->Bid() + 0.0200,
                                                              Euro->Ask() + 0.0200,
                                                              Main->Session().ServerTime + 1.0 / 86400);
-        Main->QuoteRefresh();
+        Main->Refresh->QuoteRefresh();
     };
     auto RowsInView = [](TStringGrid* Grid) {
         return std::pair{std::max(1, Grid->TopRow()),
@@ -799,9 +807,11 @@ INSTANTIATE_TEST_SUITE_P(Paging, CoveragePageTest, ::testing::Values(true, false
 TEST(CoverageSummaryLine, TwoDecimalsAndFourBlanks) {
     const QString Dot = QLocale().decimalPoint();
     EXPECT_EQ(TCoveragePage::SummaryLineText(12.5, 3),
-              cWCTTradePositionsFormProfitByPosition + QStringLiteral(": 12") + Dot + QStringLiteral("50    ") +
-                  cWCTPositionsVolume + QStringLiteral(": 3") + Dot + QStringLiteral("00    "));
+              cWCTTradePositionsFormProfitByPosition + QStringLiteral(": 12") + Dot +
+                  QStringLiteral("50    ") + cWCTPositionsVolume + QStringLiteral(": 3") + Dot +
+                  QStringLiteral("00    "));
     EXPECT_EQ(TCoveragePage::SummaryLineText(-40, 0.25),
-              cWCTTradePositionsFormProfitByPosition + QStringLiteral(": -40") + Dot + QStringLiteral("00    ") +
-                  cWCTPositionsVolume + QStringLiteral(": 0") + Dot + QStringLiteral("25    "));
+              cWCTTradePositionsFormProfitByPosition + QStringLiteral(": -40") + Dot +
+                  QStringLiteral("00    ") + cWCTPositionsVolume + QStringLiteral(": 0") + Dot +
+                  QStringLiteral("25    "));
 }

@@ -16,6 +16,7 @@
 #include "grids/mrServerPagination.h"
 #include "main/FilterComboBox.h"
 #include "main/MainPaging.h"
+#include "main/MainRefresh.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
@@ -113,10 +114,10 @@ TEST_F(FilterCombosTest, EachTabShowsItsLabelledFiltersLeftOfTheSearchAndTheDown
     }
     // Opened, a group list names "All" and every group; the labels read as the captions.
     Main->AccountPages->TradeGroupsCmb->showPopup();
-    EXPECT_TRUE(Main->FStopRefreshGrid);
+    EXPECT_TRUE(Main->Refresh->FStopRefreshGrid);
     EXPECT_EQ(Main->AccountPages->TradeGroupsCmb->count(), Main->Session().Data->Groups()->Count() + 1);
     Main->AccountPages->TradeGroupsCmb->hidePopup();
-    EXPECT_FALSE(Main->FStopRefreshGrid);
+    EXPECT_FALSE(Main->Refresh->FStopRefreshGrid);
     EXPECT_EQ(Main->findChild<QLabel*>(QStringLiteral("TradeBalanceLabel"))->text(), cLblWithBalance);
     // The whole strip fits the window's default width.
     EXPECT_LE(Main->findChild<QWidget*>(QStringLiteral("StatusTradePanel"))->minimumSizeHint().width(), 1280);
@@ -184,8 +185,8 @@ TEST_F(FilterCombosTest, UnderLocalPagingAChoiceChangesTheRowsShownAndSendsNothi
             << Main->Filters.FilterOnline.GroupName.toStdString() << "' "
             << Main->AccountPages->OnlineOnlineCmb->currentIndex()
             << Main->AccountPages->OnlineGroupCmb->currentText().toStdString() << " rebuilt "
-            << Main->RebuildCounts.value(Grid) << " queued " << Main->QueuedGrids().size() << " tab "
-            << Main->ActiveTab() << " held " << Main->IsRefreshHeld();
+            << Main->Refresh->RebuildCounts.value(Grid) << " queued " << Main->Refresh->QueuedGrids().size()
+            << " tab " << Main->ActiveTab() << " held " << Main->Refresh->IsRefreshHeld();
         TFilterComboBox* Combo = (*Main->AccountPages).*C.Combo;
         if (C.Item.isEmpty())
             Choose(Combo, 4); // "Choose"
@@ -239,8 +240,8 @@ TEST_F(FilterCombosTest, UnderServerPagingAChoiceWaitsForTheDownloadButtonWhichA
          QString(QChar(1))}, // a byte: logged as the character of that code
         {"equity", 2, &TAccountPages::TradeDepositCmb, cCMBLess + QStringLiteral(" 300"),
          &TAccountPages::TradeDowloadBtn, 12, QStringLiteral("3")},
-        {"period", 2, &TAccountPages::TradeRegistrationPeriodCmb, QString(), &TAccountPages::TradeDowloadBtn, 9,
-         QStringLiteral("4")},
+        {"period", 2, &TAccountPages::TradeRegistrationPeriodCmb, QString(), &TAccountPages::TradeDowloadBtn,
+         9, QStringLiteral("4")},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -298,7 +299,7 @@ TEST_F(FilterCombosTest, AChosenRangeStaysInViewAsItsDatesAfterTheListCloses) {
     EXPECT_NE(Combo->itemText(4), Range);
     Combo->hidePopup();
     EXPECT_EQ(Combo->currentText(), Range);
-    EXPECT_FALSE(Main->FStopRefreshGrid);
+    EXPECT_FALSE(Main->Refresh->FStopRefreshGrid);
     // A month, then "Choose" cancelled: the month stays chosen and shown.
     Choose(Combo, 2);
     EXPECT_EQ(Main->Filters.FilterRegistration.DateFilter.DateComboIndex, 2);

@@ -8,6 +8,7 @@
 #include "ClientLayer/ui/GridLayouts.h"
 #include "ClientLayer/ui/GridServices.h"
 #include "main/GridHeadTable.h"
+#include "main/MainRefresh.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>
@@ -206,7 +207,7 @@ TEST_F(GridHeads, EveryGridTypeHasItsHeadAndColumnMenu) {
     EXPECT_TRUE(Monitor->HasButton(1, 13));
     // The grids whose content is rebuilt as soon as their head stands.
     for (TGridType T : {sMonitor, sMainSettings, sDataFeeds, sIPAccess, sJournal, sPrototypeServers}) {
-        EXPECT_TRUE(Main->QueuedGrids().contains(T)) << GridTypeName(T).toStdString();
+        EXPECT_TRUE(Main->Refresh->QueuedGrids().contains(T)) << GridTypeName(T).toStdString();
     }
 }
 
@@ -348,9 +349,9 @@ TEST_F(GridHeads, TheColumnsSubmenuShowsAndHidesColumns) {
     EXPECT_TRUE(MenuItem(Columns, QStringLiteral("Swap"))->isChecked());
 
     // A toggle queues the grid it changed.
-    Main->ClearQueuedGrids();
+    Main->Refresh->ClearQueuedGrids();
     ClickColumn(Main->MenuByName(QStringLiteral("OnlineColumnsMI")), QStringLiteral("Email"));
-    EXPECT_EQ(Main->QueuedGrids(), QList<TGridType>({sOnline}));
+    EXPECT_EQ(Main->Refresh->QueuedGrids(), QList<TGridType>({sOnline}));
 }
 
 // A column menu of a grid outside the window (a dialog's, or a page built alone) outlives the

@@ -6,6 +6,7 @@
 #include "grids/PositionGridFill.h"
 #include "grids/mrServerPagination.h"
 #include "main/MainPaging.h"
+#include "main/MainRefresh.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
@@ -171,9 +172,9 @@ bool PositionsPaneTest::PickAccount(int ID) {
     if (!Rebuild([&] { return Pane().ShownTraderID() == ID; })) {
         std::lock_guard Hold(FLogLock);
         ADD_FAILURE() << "the pane shows account " << Pane().ShownTraderID() << " after "
-                      << Main->RebuildCounts.value(sPositions) << " rebuilds, queued "
-                      << Main->QueuedGrids().size() << " held " << Main->IsRefreshHeld() << " tab "
-                      << Main->ActiveTab() << "; log:\n"
+                      << Main->Refresh->RebuildCounts.value(sPositions) << " rebuilds, queued "
+                      << Main->Refresh->QueuedGrids().size() << " held " << Main->Refresh->IsRefreshHeld()
+                      << " tab " << Main->ActiveTab() << "; log:\n"
                       << FLog.join(QLatin1Char('\n')).toStdString();
         return false;
     }

@@ -12,6 +12,7 @@
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "grids/AccountGridFill.h"
 #include "grids/PositionGridFill.h"
+#include "main/MainRefresh.h"
 #include "main/pages/PositionsPane.h"
 #include "model/ModelRefData.h"
 #include "model/Structure.h"
@@ -160,18 +161,18 @@ TEST_P(PositionsPaneTest, QuotesMoveThePricesAndProfitsOfTheRowsInView) {
     ASSERT_TRUE(Buy);
     const int Row = Fill().RowOf(prPosition, Buy->ID());
     const QString Price = Grid()->Cells(I.CurrentPrice, Row), Profit = Grid()->Cells(I.Profit, Row);
-    const int Builds = Main->RebuildCounts.value(sPositions);
+    const int Builds = Main->Refresh->RebuildCounts.value(sPositions);
 
     // Fifty points up: the rows follow in the next batch, without a rebuild.
     Main->Session().RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("EURUSD"), Euro->Bid() + 0.0005,
                                                          Euro->Ask() + 0.0005,
                                                          Main->Session().ServerTime + 1.0 / 86400);
-    Main->QuoteRefresh();
+    Main->Refresh->QuoteRefresh();
     EXPECT_EQ(Grid()->Cells(I.CurrentPrice, Row), Euro->FormattedBid().Value);
     EXPECT_NE(Grid()->Cells(I.CurrentPrice, Row), Price);
     EXPECT_EQ(Grid()->Cells(I.Profit, Row), Buy->FormattedProfit());
     EXPECT_NE(Grid()->Cells(I.Profit, Row), Profit);
-    EXPECT_EQ(Main->RebuildCounts.value(sPositions), Builds);
+    EXPECT_EQ(Main->Refresh->RebuildCounts.value(sPositions), Builds);
     // Now far from its take profit: no longer marked.
     EXPECT_FALSE(IsMarkedNearOpenPrice(Buy->ID(), 105));
     EXPECT_EQ(Grid()->Colors(I.Number, Row), PositionBandColor(Row));
@@ -257,7 +258,7 @@ TEST_P(PositionsPaneTest, ProfitAsMoneyOrPointsAndParametersAreKeptInTheProfile)
     Popup->close();
 
     // As points: the pips, black; the grids of the positions queued.
-    Main->ClearQueuedGrids();
+    Main->Refresh->ClearQueuedGrids();
     Q_EMIT Pane().ProfitMenu->aboutToShow();
     EXPECT_TRUE(Pane().ProfitInMoneyItem->isChecked());
     Pane().ProfitInPipsItem->trigger();
@@ -265,7 +266,7 @@ TEST_P(PositionsPaneTest, ProfitAsMoneyOrPointsAndParametersAreKeptInTheProfile)
     EXPECT_FALSE(Main->Filters.Profit.Currency);
     EXPECT_EQ(Grid()->Cells(I.Profit, Row), P->FormattedPips());
     EXPECT_EQ(Grid()->FontColors(I.Profit, Row), QColor(Qt::black));
-    EXPECT_TRUE(Main->QueuedGrids().contains(sPositions));
+    EXPECT_TRUE(Main->Refresh->QueuedGrids().contains(sPositions));
     SaveShot(Main.get(), QStringLiteral("points"));
 
     // The additional parameters column shown through "Columns", then the swap taken out of it by
@@ -464,7 +465,7 @@ TEST_P(PositionsPaneTest, OptionRowsFollowTheGroupsPayoutRuleAndTheServerClock) 
     auto QuoteGoldAt = [&](TDateTime Time) {
         Main->Session().RefreshOnQuoteThread()->ProcessQuote(QStringLiteral("XAUUSD"), Gold->Bid(),
                                                              Gold->Ask(), Time);
-        Main->QuoteRefresh();
+        Main->Refresh->QuoteRefresh();
     };
     QuoteGoldAt(Main->Session().ServerTime + 60.0 / 86400);
     const QString After = Grid()->Cells(I.AdditionalParameters, Row);

@@ -13,6 +13,7 @@
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
 #include "grids/ReportGridFill.h"
 #include "main/FilterComboBox.h"
+#include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
 #include "main/pages/ReportsPage.h"
@@ -69,7 +70,8 @@ protected:
 
     // Shows the reports tab and the report of that place in the bar.
     void OpenReport(int Report) {
-        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(3).center());
+        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
+                          Main->BookmarksTabSet->tabRect(3).center());
         Pump(20);
         QTest::mouseClick(Main->SubPageBars->ReportPages[Report].Button, Qt::LeftButton);
         Pump(20);
@@ -113,18 +115,20 @@ protected:
         QTest::mouseClick(Button, Qt::LeftButton);
         if (!PumpUntil(Loaded, std::chrono::seconds(20)))
             return false;
-        const int Before =
-            Main->RebuildCounts.value(Grid == Main->ReportsPage->ReportTradeGrid()     ? sReportTrade
-                                      : Grid == Main->ReportsPage->ReportAccountGrid() ? sReportAccount
-                                                                                       : sReportGroup);
+        const int Before = Main->Refresh->RebuildCounts.value(
+            Grid == Main->ReportsPage->ReportTradeGrid()     ? sReportTrade
+            : Grid == Main->ReportsPage->ReportAccountGrid() ? sReportAccount
+                                                             : sReportGroup);
         Clock->Advance(2100);
         return PumpUntil([&] {
-            Clock->Advance(1100);
-            const TGridType T = Grid == Main->ReportsPage->ReportTradeGrid()     ? sReportTrade
-                                : Grid == Main->ReportsPage->ReportAccountGrid() ? sReportAccount
-                                                                                 : sReportGroup;
-            return Main->RebuildCounts.value(T) > Before && Main->QueuedGrids().isEmpty();
-        }) && PumpUntil([&] {
+                   Clock->Advance(1100);
+                   const TGridType T = Grid == Main->ReportsPage->ReportTradeGrid()     ? sReportTrade
+                                       : Grid == Main->ReportsPage->ReportAccountGrid() ? sReportAccount
+                                                                                        : sReportGroup;
+                   return Main->Refresh->RebuildCounts.value(T) > Before &&
+                          Main->Refresh->QueuedGrids().isEmpty();
+               }) &&
+               PumpUntil([&] {
                    // The sort thread writes the rows after it reports its sort finished.
                    const int Number = GetColumnIndexByCaption(
                        Grid,
@@ -146,7 +150,8 @@ protected:
             std::map<int, TExpected> R;
             const TDemoGroup* G = GroupName.isEmpty() ? nullptr : D.FindGroupByName(GroupName);
             for (const TDemoAccount& A : D.Accounts)
-                if (D.Sees(*D.FindManager(TDemoDataSet::cSuperManager), A.GroupID) && (!G || A.GroupID == G->ID))
+                if (D.Sees(*D.FindManager(TDemoDataSet::cSuperManager), A.GroupID) &&
+                    (!G || A.GroupID == G->ID))
                     R[A.ID] = PeriodOf(A, From, To);
             return R;
         });
@@ -189,7 +194,8 @@ TEST_F(MainReportsTest, AccountReportShowsEachAccountsSumsOfThePeriodAndGroup) {
             EXPECT_NEAR(Number(Cell(Grid, cWCTOperationDepositOutputMoney, R)), E.Output, 0.005) << ID;
             EXPECT_NEAR(Number(Cell(Grid, cNTCInOut, R)), E.Input - E.Output, 0.005) << ID;
             EXPECT_NEAR(Number(Cell(Grid, cWCTDeals, R)), E.History, 0.005) << ID;
-            EXPECT_EQ(Cell(Grid, cMVolumeOfTransactions, R), MoneyText(E.Volume) + QStringLiteral(" ") + cOFLot);
+            EXPECT_EQ(Cell(Grid, cMVolumeOfTransactions, R),
+                      MoneyText(E.Volume) + QStringLiteral(" ") + cOFLot);
             if (!C.Group.isEmpty()) {
                 EXPECT_EQ(Cell(Grid, cMGroup, R), C.Group);
             }
@@ -214,8 +220,9 @@ TEST_F(MainReportsTest, AccountReportSearchNarrowsTheRowsAndClearingBringsThemBa
     QTest::keyClicks(Edit, Wanted.mid(1));
     ASSERT_TRUE(Page().SearchInReportBtn->isEnabled());
     QTest::keyClick(Edit, Qt::Key_Return);
-    ASSERT_TRUE(Rebuild(
-        Grid, [&] { return Grid->RowCount() == 2 && Cell(Grid, cWCTOperationNumberOperation, 1) == Wanted; }));
+    ASSERT_TRUE(Rebuild(Grid, [&] {
+        return Grid->RowCount() == 2 && Cell(Grid, cWCTOperationNumberOperation, 1) == Wanted;
+    }));
     EXPECT_EQ(Cell(Grid, cWCTOperationNumberOperation, 1), Wanted);
     SavePicture(Main.get(), QStringLiteral("reports-account-search"));
     // Back to empty: the full list returns without a click. The search's rows may be in while the
@@ -225,7 +232,8 @@ TEST_F(MainReportsTest, AccountReportSearchNarrowsTheRowsAndClearingBringsThemBa
     QTest::keyClick(Edit, Qt::Key_Delete);
     EXPECT_TRUE(Page().ReportAccountSearchKey.isEmpty());
     EXPECT_TRUE(Rebuild(Grid, [&] {
-        return Grid->RowCount() > 2 && !Cell(Grid, cWCTOperationNumberOperation, Grid->RowCount() - 1).isEmpty();
+        return Grid->RowCount() > 2 &&
+               !Cell(Grid, cWCTOperationNumberOperation, Grid->RowCount() - 1).isEmpty();
     }));
 }
 
@@ -281,7 +289,8 @@ TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {
     SavePicture(Main.get(), QStringLiteral("reports-trade"));
 
     // As points: the same rows, the pips in black, the totals in points.
-    Page().ProfitinMoneyReportTradeMenuItemClick(Main->ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem")));
+    Page().ProfitinMoneyReportTradeMenuItemClick(
+        Main->ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem")));
     EXPECT_TRUE(Page().ReportTradeProfitInPips());
     auto PipsShown = [&] {
         for (int R = 1; R < Grid->RowCount(); ++R) {

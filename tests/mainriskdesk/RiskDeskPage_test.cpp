@@ -3,6 +3,7 @@
 // accounts page with its search and a quote moving it, and the instruments tree rebuilt in a new
 // grouping when its answer comes; the option switch and the early close's refusals.
 
+#include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/Main_fixture.h"
 
@@ -83,7 +84,8 @@ protected:
         Main->show();
         QApplication::setActiveWindow(Main.get());
         TMainForm* M = Main.get();
-        auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
+        auto Link =
+            std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
         Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
                                 [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
                                 M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
@@ -115,11 +117,13 @@ protected:
     }
 
     void ShowPage(int Page) {
-        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(5).center());
+        QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
+                          Main->BookmarksTabSet->tabRect(5).center());
         ASSERT_TRUE(Rebuild([&] { return !Main->StatusBar->LockMainContent(); }));
         QTest::mouseClick(Main->SubPageBars->CoveragePages[Page].Button, Qt::LeftButton);
         ASSERT_TRUE(Rebuild([&] {
-            return Main->SubPageBars->CoveragePages[Page].Button->Tag == 1 && !Main->StatusBar->LockMainContent();
+            return Main->SubPageBars->CoveragePages[Page].Button->Tag == 1 &&
+                   !Main->StatusBar->LockMainContent();
         }));
     }
 
@@ -188,7 +192,8 @@ TEST(RiskDeskRequestTexts, PeriodsAndTypesAreListedOrAll) {
     EXPECT_EQ(TRiskDeskPage::PeriodFilterText({QStringLiteral("60"), QStringLiteral("300")}),
               QStringLiteral("(60,300)"));
     EXPECT_EQ(TRiskDeskPage::OptionTypeFilterText({true, true, false, true, false}), QStringLiteral("All"));
-    EXPECT_EQ(TRiskDeskPage::OptionTypeFilterText({false, true, false, true, false}), QStringLiteral("(1,3)"));
+    EXPECT_EQ(TRiskDeskPage::OptionTypeFilterText({false, true, false, true, false}),
+              QStringLiteral("(1,3)"));
     // The fee of an early close: 5 per cent of 200 in dollars.
     EXPECT_EQ(TRiskDeskPage::EarlyCloseQuestion(QStringLiteral("USD"), 200 / 100.0 * 5),
               cPPCCloseOptionPosition + QStringLiteral("\r") + cPPCCloseOptionPositionFee +
@@ -338,7 +343,8 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
     ASSERT_TRUE(Rebuild([&] { return Page().RiskDeskDealsDownloadBtn->isEnabled() && Grid->RowCount() < Expected; }));
     for (const TOptionDeal& D : Main->Session().Data->RiskDeskOptionDeals)
         EXPECT_EQ(D.OptionType, otClassic);
-    ASSERT_TRUE(Rebuild([&] { return Grid->Cells(0, Grid->RowCount() - 1) == RiskDeskTotalsText(ModelTotals()); }));
+    ASSERT_TRUE(
+        Rebuild([&] { return Grid->Cells(0, Grid->RowCount() - 1) == RiskDeskTotalsText(ModelTotals()); }));
     // Nothing ticked: closing the list ticks "All" again.
     for (int K = 0; K < Types->rowCount(); ++K)
         Types->item(K)->setCheckState(Qt::Unchecked);
@@ -382,8 +388,9 @@ TEST_F(RiskDeskPageTest, AccountsPageSearchesAndFollowsQuotes) {
             Record = &A;
     ASSERT_TRUE(Record);
     Euro->SetLastQuote(2.0, 2.0001);
-    Main->RefreshOnQuote(QStringLiteral("EURUSD"));
-    EXPECT_EQ(Grid->Cells(WinsCol, Row), FormatWinLoss(Record->Wins * 2.0, Record->WinsCount, Record->DealsCount));
+    Main->Refresh->RefreshOnQuote(QStringLiteral("EURUSD"));
+    EXPECT_EQ(Grid->Cells(WinsCol, Row),
+              FormatWinLoss(Record->Wins * 2.0, Record->WinsCount, Record->DealsCount));
     EXPECT_EQ(Main->StatusBar->StatusPanelText(0), Grid->Cells(0, Grid->RowCount() - 1));
 
     // A search for the account's number keeps its row only.

@@ -7,15 +7,16 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "connections/login/ConnectionThread.h"
 #include "grids/SymbolGridFill.h"
+#include "main/MainRefresh.h"
 #include "main/SubPageBars.h"
 #include "main/pages/CoveragePage.h"
 #include "main/pages/SymbolsPage.h"
-#include "model/Structure.h"
-#include "platform/grid/StringGrid.h"
-#include "connections/login/ConnectionThread.h"
 #include "model/Quote.h"
+#include "model/Structure.h"
 #include "model/nlSymbolsList.h"
+#include "platform/grid/StringGrid.h"
 #include "services/QBXConnection.h"
 #include "testpeer/lib/QuoteProxyStub.h"
 
@@ -91,8 +92,8 @@ THedgeSymbolTotals PlainTotals(const TData& Data, const TSymbol* Symbol, const Q
     const double A = Locale.toDouble(Parts[0].trimmed());
     const double B = Locale.toDouble(Parts[1].trimmed());
     if (std::fabs(A - Client) > 0.0051 || std::fabs(B - Covered) > 0.0051)
-        return ::testing::AssertionFailure() << "cell '" << Cell.toStdString() << "', plain sums " << Client
-                                             << " / " << Covered;
+        return ::testing::AssertionFailure()
+               << "cell '" << Cell.toStdString() << "', plain sums " << Client << " / " << Covered;
     return ::testing::AssertionSuccess();
 }
 
@@ -129,7 +130,8 @@ protected:
             const THedgeSymbolTotals P = PlainTotals(*Main->Session().Data, S, GroupName);
             EXPECT_TRUE(PairShows(CellByCaption(Hedge, cHSTBuyPosition, R), P.BuyVolume, P.CoveredBuyVolume))
                 << When << ", " << Name.toStdString();
-            EXPECT_TRUE(PairShows(CellByCaption(Hedge, cHSTSellPosition, R), P.SellVolume, P.CoveredSellVolume))
+            EXPECT_TRUE(
+                PairShows(CellByCaption(Hedge, cHSTSellPosition, R), P.SellVolume, P.CoveredSellVolume))
                 << When << ", " << Name.toStdString();
             EXPECT_TRUE(PairShows(CellByCaption(Hedge, cHSTNetPosition, R), P.BuyVolume - P.SellVolume,
                                   P.CoveredBuyVolume - P.CoveredSellVolume))
@@ -163,8 +165,10 @@ TEST_F(MainSymbolsTest, EverySymbolShowsItsPricesAndTheyMoveWithTheQuotes) {
         EXPECT_EQ(CellByCaption(Grid(), cWCTQuoteAsk, Row), S->FormattedAsk().Value);
         EXPECT_EQ(CellByCaption(Grid(), cWCTQuoteSpread, Row), QString::number(S->Spread()));
         int Image = -1;
-        EXPECT_TRUE(Grid()->GetImageIdx(GetColumnIndexByCaption(Grid(), cWCTClientsPositionsSymbol), Row, Image));
-        EXPECT_TRUE(Image == cImageDirectionUp || Image == cImageDirectionDown || Image == cImageDirectionNone);
+        EXPECT_TRUE(
+            Grid()->GetImageIdx(GetColumnIndexByCaption(Grid(), cWCTClientsPositionsSymbol), Row, Image));
+        EXPECT_TRUE(Image == cImageDirectionUp || Image == cImageDirectionDown ||
+                    Image == cImageDirectionNone);
     }
     // No text is cut without its ellipsis: the columns fit their texts.
     for (int R = 1; R < Grid()->RowCount(); ++R)
@@ -186,7 +190,8 @@ TEST_F(MainSymbolsTest, EverySymbolShowsItsPricesAndTheyMoveWithTheQuotes) {
         ASSERT_TRUE(PumpUntil([&] { return S->Time() != Before; }));
         Pump(50);
         for (int Row = 1; Row < Grid()->RowCount(); ++Row) {
-            const TSymbol* Q = Symbols.GetSymbolByName(CellByCaption(Grid(), cWCTClientsPositionsSymbol, Row));
+            const TSymbol* Q =
+                Symbols.GetSymbolByName(CellByCaption(Grid(), cWCTClientsPositionsSymbol, Row));
             ASSERT_TRUE(Q);
             EXPECT_EQ(CellByCaption(Grid(), cWCTQuoteBid, Row), Q->FormattedBid().Value);
             EXPECT_EQ(CellByCaption(Grid(), cWCTQuoteAsk, Row), Q->FormattedAsk().Value);
@@ -246,8 +251,7 @@ TEST_F(MainSymbolsTest, SearchFindsByNameThenByDescriptionAndClearingShowsAll) {
     QTest::mouseClick(Grid()->horizontalHeader()->viewport(), Qt::LeftButton, {},
                       Grid()->CellRect(SymbolCol, 0).center());
     Search(Edit, QStringLiteral("de"));
-    EXPECT_EQ(SymbolColumn(Grid()),
-              QStringList({"DE40", "JP225", "UK100", "UKOIL", "US500", "USOIL"}));
+    EXPECT_EQ(SymbolColumn(Grid()), QStringList({"DE40", "JP225", "UK100", "UKOIL", "US500", "USOIL"}));
 
     // One character is no search; the selected symbol is selected again after a search.
     Search(Edit, QStringLiteral("U"));
@@ -265,9 +269,9 @@ TEST_F(MainSymbolsTest, SearchFindsByNameThenByDescriptionAndClearingShowsAll) {
     SavePicture(Main.get(), QStringLiteral("symbols-search-nothing-found"));
 
     // A rebuild from the server keeps the search.
-    const int Rebuilt = Main->RebuildCounts.value(sSymbols);
+    const int Rebuilt = Main->Refresh->RebuildCounts.value(sSymbols);
     Main->Session().RefreshOrAddQueueGrid(sSymbols);
-    ASSERT_TRUE(Rebuild(Grid(), [&] { return Main->RebuildCounts.value(sSymbols) > Rebuilt; }));
+    ASSERT_TRUE(Rebuild(Grid(), [&] { return Main->Refresh->RebuildCounts.value(sSymbols) > Rebuilt; }));
     EXPECT_EQ(Grid()->Cells(0, 1), cFindSymbolNothingFound);
 
     // Clearing empties and focuses the edit; the next tick shows every symbol again.
@@ -317,8 +321,8 @@ TEST_F(MainSymbolsTest, CoverageSymbolsSumsEqualASumOverTheModelsPositions) {
     Main->Filters.FilterHedgeSymbols.GroupName = QStringLiteral("Real EUR");
     Main->CoveragePage->FillCoverageFilterControls(1);
     Main->Session().RefreshOrAddQueueGrid(sHedgeSymbols);
-    const int Rebuilt = Main->RebuildCounts.value(sHedgeSymbols);
-    ASSERT_TRUE(Rebuild(Hedge, [&] { return Main->RebuildCounts.value(sHedgeSymbols) > Rebuilt; }));
+    const int Rebuilt = Main->Refresh->RebuildCounts.value(sHedgeSymbols);
+    ASSERT_TRUE(Rebuild(Hedge, [&] { return Main->Refresh->RebuildCounts.value(sHedgeSymbols) > Rebuilt; }));
     ExpectHedgeSumsOfModel(QStringLiteral("Real EUR"), "the group filter");
     const TDateTime Before = Euro->Time();
     ASSERT_TRUE(PumpUntil([&] { return Euro->Time() != Before; }));
@@ -335,7 +339,8 @@ TEST_F(MainSymbolsTest, CoverageSymbolsSumsEqualASumOverTheModelsPositions) {
     Search(Page().HedgeFindSymbolsEdt, QString());
     ASSERT_EQ(Hedge->RowCount(), 21);
     const int Net = GetColumnIndexByCaption(Hedge, cHSTNetPosition);
-    QTest::mouseClick(Hedge->horizontalHeader()->viewport(), Qt::LeftButton, {}, Hedge->CellRect(Net, 0).center());
+    QTest::mouseClick(Hedge->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      Hedge->CellRect(Net, 0).center());
     for (int R = 2; R < Hedge->RowCount(); ++R)
         EXPECT_LE(HedgePairKey(Hedge->Cells(Net, R - 1)), HedgePairKey(Hedge->Cells(Net, R)) + 0.01) << R;
 }
@@ -386,7 +391,7 @@ TEST_F(MainWindowTest, AQuoteWithoutTimeOrForAnUnknownSymbolChangesNothing) {
     ASSERT_TRUE(Thread);
     Thread->ProcessQuote(QStringLiteral("EURUSD"), 1.3, 1.3002, 0);
     Thread->ProcessQuote(QStringLiteral("NOTLISTED"), 5, 6, 46200);
-    Main->QuoteRefresh();
+    Main->Refresh->QuoteRefresh();
     EXPECT_DOUBLE_EQ(Euro->Bid(), 1.1);
     EXPECT_DOUBLE_EQ(Euro->Time(), 46000.5);
     EXPECT_EQ(Main->Session().ServerTime, Server);
@@ -394,7 +399,7 @@ TEST_F(MainWindowTest, AQuoteWithoutTimeOrForAnUnknownSymbolChangesNothing) {
     EXPECT_EQ(CellByCaption(Grid, cWCTQuoteTime, 1), Time);
     // A quote with its time moves the row and the server time.
     Thread->ProcessQuote(QStringLiteral("EURUSD"), 1.2, 1.2002, 46001.25);
-    Main->QuoteRefresh();
+    Main->Refresh->QuoteRefresh();
     EXPECT_DOUBLE_EQ(Euro->Bid(), 1.2);
     EXPECT_EQ(CellByCaption(Grid, cWCTQuoteBid, 1), Euro->FormattedBid().Value);
     EXPECT_EQ(CellByCaption(Grid, cWCTQuoteTime, 1), FormatQuoteTime(46001.25));
