@@ -102,7 +102,7 @@ void TMainForm::MakeLinkState() {
     Hooks.IsReloadingArchives = [this] { return IsReloadArchiveFromFile; };
     Hooks.UpdateClient = [this]() -> IAutoUpdateClient* { return Update->AutoUpdateClient.get(); };
     Hooks.Note = [this](const QString& Line) { Note(Line); };
-    LinkState = std::make_unique<TMainConnection>(*this, *ServerMess, std::move(Hooks));
+    LinkState = std::make_unique<TMainConnection>(Session(), *ServerMess, std::move(Hooks));
 }
 
 void TMainForm::ConnectToServerAndAuthorize(const TConnectingSettings& ConnectingSettings) {
