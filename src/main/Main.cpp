@@ -7,6 +7,7 @@
 #include "main/AdminActions.h"
 #include "main/MainAnalytics.h"
 #include "main/MainAutoTrading.h"
+#include "main/MainConnection.h"
 #include "main/MainDialogs.h"
 #include "main/MainGridHeads.h"
 #include "main/MainPaging.h"
@@ -65,9 +66,6 @@
 
 namespace {
 TMainForm* GMainForm = nullptr;
-
-// Longest wait for a connection attempt at close: its connect gives up after 5 s.
-constexpr int cCloseWaitMs = 8000;
 } // namespace
 
 void TMainForm::Note(const QString& Line) {
@@ -87,7 +85,6 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     SetAuthorizationMainForm(this, this);
     if (FOptions.HomeFolder.isEmpty())
         FOptions.HomeFolder = QDir::homePath();
-    FDisconnectContext = new QObject(this);
     FData = std::make_unique<Structure::TData>();
     Data = FData.get();
     Analytics = std::make_unique<TMainAnalytics>(Session(), Window(), TMainAnalytics::THooks{[this] {
@@ -98,6 +95,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
                                                  }});
     RealServerTime = CorrectionalLocalTime = NowAsDateTime();
     ServerMess = std::make_unique<TServerMessages>(Session());
+    MakeLinkState();
     FProFile = std::make_unique<TOptionsSection>();
     CommonSettings = std::make_unique<TOptionsSection>();
     CommonSettings->SetCaption(QStringLiteral("CommonSettings"));
@@ -210,13 +208,9 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
 void TMainForm::FormCreate() {
     try {
         SetOfflineStatus();
-        FReconnectTimer = std::make_unique<TThreadedTimer>();
-        FReconnectTimer->NameThreadForDebugging(QStringLiteral("MainReconnectTimer"));
-        FReconnectTimer->SetInterval(5000);
-        FReconnectTimer->SetOnTimer([this](TTimerThread*) { ReconnectTimerTimer(); });
+        LinkState->CreateReconnectTimer();
         Stopout = QStringLiteral("20");
-        FPasswordCypher = std::make_unique<TKelmRijndael>();
-        FPasswordCypher->SetKeySize(ks256);
+        LinkState->CreatePasswordCypher();
         SetOfflineStatus();
         if (FOptions.ArmStartTimer)
             StartTimer->SetEnabled(true);
@@ -322,11 +316,7 @@ void TMainForm::StartTimerTimer() {
         LocalPagination = FProfileState.UseLocalPagination;
     });
     Run([this] { ResetAppMenuPictures(); });
-    Run([this] {
-        if (!FConnections)
-            FConnections = std::make_unique<TConnections>(FPasswordCypher.get());
-        FProfileState.Connections = FConnections.get();
-    });
+    Run([this] { FProfileState.Connections = LinkState->CreateConnections(); });
     Run([this] {
         LoadProfile(*FProFile, ProfileReadPath(), FProfileState);
         LocalPagination = FProfileState.UseLocalPagination;
@@ -349,12 +339,11 @@ void TMainForm::StartTimerTimer() {
     });
     Run([this] {
         TSysfsDiskIdentitySource Source(PasswordKeyFolder(ProfileWritePath()));
-        InitPasswordCipherKey(*FPasswordCypher, &Source);
+        InitPasswordCipherKey(*LinkState->PasswordCypher(), &Source);
     });
     Run([this] {
-        if (FConnections)
-            ShowAuthorization(FConnections->LastConnectionKey.ToString(),
-                              FConnections->IsAllowAutoConnection);
+        if (TConnections* Saved = LinkState->Connections())
+            LinkState->ShowAuthorization(Saved->LastConnectionKey.ToString(), Saved->IsAllowAutoConnection);
     });
     Run([this] {
         const QStringList Parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
@@ -365,12 +354,7 @@ void TMainForm::StartTimerTimer() {
         VersionInfo.Build = Parts.size() > 3 ? Parts.value(3).toInt() : 0;
     });
     Run([this] {
-        FPingThread = std::make_unique<TPingThread>([this] { return CanSendPing(); },
-                                                    [this] {
-                                                        if (FServer)
-                                                            FServer->Ping(ServerMess->AnswerHandler());
-                                                    });
-        FPingThread->Start(QStringLiteral("PingThread"));
+        LinkState->StartPingThread();
         Refresh->StartRefreshOnQuoteThread();
     });
     Run([this] { AClientInfo->setEnabled(false); });
@@ -378,10 +362,6 @@ void TMainForm::StartTimerTimer() {
 
 bool TMainForm::StartTimerEnabled() const {
     return StartTimer->Enabled();
-}
-
-bool TMainForm::ReconnectTimerEnabled() const {
-    return FReconnectTimer && FReconnectTimer->Enabled();
 }
 
 void TMainForm::ResetAppMenuPictures() {
@@ -438,30 +418,21 @@ void TMainForm::FormCloseQuery() {
     StatusBar->HidePreloader();
     hide();
     try {
-        FProfileState.Connections = FConnections.get();
+        FProfileState.Connections = LinkState->Connections();
         SaveProfile(*FProFile, ProfileWritePath(), FProfileState);
     } catch (const std::exception& E) {
         LogError(QStringLiteral("TMainForm.FormCloseQuery"), QString::fromUtf8(E.what()));
     }
     FProfileState.Connections = nullptr;
-    FConnections.reset();
-    StopReconnect();
+    LinkState->FreeConnections();
+    LinkState->StopReconnect();
     Reconnect = false;
     // No update runs from here on; a critical question still open is answered "no".
     Update->SetUpdaterEnabled(false);
     Update->StopAutoUpdateClient();
-    if (FPingThread)
-        FPingThread->Terminate();
-    // The connection attempt may be calling into this window: serve it until it ends.
-    if (FConnection) {
-        FConnection->Terminate();
-        const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(cCloseWaitMs);
-        while (FConnection && !FConnection->Finished() && std::chrono::steady_clock::now() < Until)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        FConnection.reset();
-    }
-    if (FServer && FServer->Connected())
-        FServer->Disconnect();
+    // The ping thread is told to end; the connection attempt, which may be calling into this
+    // window, is served until it ends; the link closes.
+    LinkState->CloseLink();
 }
 
 void TMainForm::StopWorkers() {
@@ -471,13 +442,10 @@ void TMainForm::StopWorkers() {
     Refresh->CheckGridRefresh->SetEnabled(false);
     StatusBar->HidePreloader();
     Note(QStringLiteral("StopTimers"));
-    if (FReconnectTimer) {
-        FReconnectTimer->SetEnabled(false);
-        FReconnectTimer.reset();
-    }
-    FPingThread.reset();
+    LinkState->FreeReconnectTimer();
+    LinkState->FreePingThread();
     // Its quotes go to the dispatcher and the quote refresh, which go after it.
-    StopQuoteProxyThread();
+    LinkState->StopQuoteProxyThread();
     // Copy trading reads the model and queues requests on the link: it ends before both.
     FAutoTrading->FreeThreads();
     Refresh->StopRefreshOnQuoteThread();
@@ -485,7 +453,7 @@ void TMainForm::StopWorkers() {
     if (Paging)
         Paging->StopSortThread();
     Refresh->IsServerPageLoading = nullptr;
-    FConnection.reset();
+    LinkState->FreeConnectionAttempt();
     // After the connection attempt, which uses it.
     Update->AutoUpdateClient.reset();
     Note(QStringLiteral("JoinWorkers"));
@@ -496,7 +464,7 @@ TMainForm::~TMainForm() {
     FormCloseQuery();
     StopWorkers();
     // The link's own threads (listen, request, archive) end with it, before the dispatchers go.
-    FServer.reset();
+    LinkState->FreeLink();
     Note(QStringLiteral("FreeLink"));
     ServerMess.reset();
     Data = nullptr;

@@ -50,15 +50,11 @@ class TOptionsSection;
 class TServerInterAction;
 class TSingleInstanceBlock;
 class TStringGrid;
-class TThreadedTimer;
 class TConnections;
 class TMainPaging;
 class TTimer;
-class TConnectionThread;
 class TMainUpdate;
-class TProxyModeRequest;
 class TMainAnalytics;
-class TQBXConnectionThread;
 class TAccountPages;
 class TPositionsPane;
 class TSymbolsPage;
@@ -77,6 +73,7 @@ class TMainStatusBar;
 class TMainGridHeads;
 class TMainAutoTrading;
 class TMainRefresh;
+class TMainConnection;
 
 class TMainForm : public QMainWindow, private IMainForm, private IMainWindow, private IPageShell {
     Q_OBJECT
@@ -96,16 +93,12 @@ public:
     void ResetAppMenuPictures();
 
     // --- Connection state ---
-    void ReconnectTimerTimer();
-    void OnConnectToServer();
-    void OnReconnect();
+    // The link and its upkeep: connecting, reconnecting, the ping, the quote proxy, the logins.
+    std::unique_ptr<TMainConnection> LinkState;
     void SetOfflineStatus();
     void ADisconnectExecute();
     bool IsSuperManager() const { return UserID == SuperManagerID; }
-    TServerInterAction* Link() const { return FServer.get(); }
-    bool ConnectionRunning() const;
     bool StartTimerEnabled() const;
-    bool ReconnectTimerEnabled() const;
 
     // --- Status bar ---
     // The status bar and the busy indicators.
@@ -171,8 +164,6 @@ public:
     QString ProfileReadPath() const;
     QString ProfileWritePath() const;
 
-    // The quote-proxy client while quotes come from the quote proxy; none otherwise.
-    std::unique_ptr<TQBXConnectionThread> QBXConnectionThread;
     TOpenedWindows& OpenedWindows() { return FOpenedWindows; }
 
     // --- Grid heads and column menus ---
@@ -232,13 +223,9 @@ private:
     void LoadLocalJournalFiles();
 
     // --- Connection state ---
-    void StartReconnect(bool ReconnectNow, std::function<void()> OnConnect);
+    // The link's object, with the window's reactions as its hooks.
+    void MakeLinkState();
     void SetEnableButtons();
-    int GetMinGroupID() const;
-    void SendQuery();
-    bool CanSendPing();
-    // The login with saved settings or the login dialog.
-    void ShowAuthorization(const QString& ConnectionKeyText, bool AutoConnect);
 
     // --- Busy indicators ---
     void RetryRequest();
@@ -280,11 +267,9 @@ private:
     TFilterCoverageHedgePositions FilterCoverageHedgePositions;
 
     // --- Fields of the main window ---
-    std::unique_ptr<TConnections> FConnections;
     std::unique_ptr<TOptionsSection> SettingsFile;
     std::unique_ptr<TOptionsSection> CommonSettings;
     std::unique_ptr<TOptionsSection> ServerConfig;
-    std::unique_ptr<TKelmRijndael> FPasswordCypher;
     QStringList ListLanguages;
     QString Stopout = QStringLiteral("20");
     QString CaptionMain;
@@ -292,8 +277,6 @@ private:
         int Major = 0, Minor = 0, Release = 0, Build = 0;
         QString Comment;
     } VersionInfo;
-
-    void StartReceiveQuotesFromQBX();
 
     // Options switched off (Main_TradingDialogs.cpp): the buy option window closes.
     void HideOptions();
@@ -354,12 +337,6 @@ private:
     void CreateTradeActions();
     void CreateOperationActions();
     void CreateGridExports();
-    std::shared_ptr<TServerInterAction> FServer;
-    std::unique_ptr<TConnectionThread> FConnection;
-    std::unique_ptr<TProxyModeRequest> FProxyModeRequest;
-    std::function<void()> FOnReconnect;
-    std::unique_ptr<TThreadedTimer> FReconnectTimer;
-    std::unique_ptr<TPingThread> FPingThread;
     std::unique_ptr<TSingleInstanceBlock> FInstanceBlock;
     TTimer* StartTimer = nullptr;
     bool FClosed = false;
@@ -370,7 +347,6 @@ private:
     std::unique_ptr<TMainAutoTrading> FAutoTrading;
     TLockedWindows FLockedWindows{this};
     TOpenedWindows FOpenedWindows{this};
-    QObject* FDisconnectContext = nullptr;
 
     // --- What the decoders, dispatchers, dialogs and pages ask of the window ---
     // Reached through IMainForm and IMainWindow (Session(), Window()).
@@ -382,14 +358,14 @@ private:
     void SetConnectingStatus() override;
     bool IsOnlineServerStatus() override;
     // The connection object and the login module's view of the window.
-    std::shared_ptr<TServerInterAction> Connection() override { return FServer; }
+    std::shared_ptr<TServerInterAction> Connection() override;
     void SetConnection(std::shared_ptr<TServerInterAction> Value) override;
     // Ends the proxy-mode ask and the quote-proxy client (within a second).
     void StopQuoteProxyThread() override;
     void SetProxy() override;
     bool IsMainFormVisible() override { return isVisible(); }
-    TConnections* Connections() override { return FConnections.get(); }
-    TKelmRijndael* PasswordCypher() override { return FPasswordCypher.get(); }
+    TConnections* Connections() override;
+    TKelmRijndael* PasswordCypher() override;
     TServerRequests* Server() override;
     void DisconnectServer() override;
     ILockedWindows& LockedWindows() override { return FLockedWindows; }

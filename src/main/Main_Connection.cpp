@@ -1,7 +1,9 @@
-// The connection state as the main window shows and drives it; the status bar and the busy
+// The window's side of the connection state: what it does when the link goes up or down, and the
+// link's object (MainConnection.cpp) made with those steps as its hooks. The status bar and the busy
 // indicators are TMainStatusBar's (MainStatusBar.cpp).
 
 #include "main/Main.h"
+#include "main/MainConnection.h"
 #include "main/SubPageBars.h"
 #include "platform/MainThreadCall.h"
 
@@ -24,8 +26,6 @@
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/TranslateLang.h"
-#include "NetworkLayer/ThreadedSymbolsList.h"
-#include "NetworkLayer/ThreadedTimer.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "connections/Connections.h"
@@ -37,10 +37,8 @@
 #include "grids/mrServerPagination.h"
 #include "model/Quote.h"
 #include "model/Structure.h"
-#include "model/nlSymbolsList.h"
 #include "services/AutoUpdateClient.h"
 #include "services/FeedbackInformationForm.h"
-#include "services/QBXConnection.h"
 
 #include "platform/widgets/PlatformHooks.h"
 #include <QAction>
@@ -53,138 +51,45 @@
 #include <QVBoxLayout>
 
 namespace {
-// The two fixed texts of panel 2; IsOnlineServerStatus compares against them.
+// The two fixed texts of panel 2; the link's IsOnlineServerStatus compares against them.
 const QString& sOffline = TMainStatusBar::sOffline;
 const QString& sConnecting = TMainStatusBar::sConnecting;
 } // namespace
 
-// --- Connecting ---
+// --- The link's object and the window's reactions to it ---
 
-void TMainForm::ConnectToServerAndAuthorize(const TConnectingSettings& ConnectingSettings) {
-    FeedBackMI->setEnabled(false);
-    AdminReferencePages->NewBrokerBtn->setEnabled(false);
-    SetGridEnabled(ServerPages->JournalsGrd(), false);
-    try {
-        if (FConnection)
-            FConnection->Terminate();
-        ServerAddressList = QStringList{ConnectingSettings.Server.GetServerAddressText()};
-        UpdateQBXSettings([&](TQBXSettings& Q) {
-            const TSettingsConnection& S = ConnectingSettings.Server;
-            Q.QBXTCPServerPort = S.QBXTCPServerPort;
-            Q.QBXHost = S.QBXServerID.isEmpty() ? S.QBXHost : S.ServerHost;
-            Q.QBXRESTAPIWebServerPort = S.QBXRESTAPIWebServerPort;
-            Q.IsQBXSSL = S.IsQBXSSL;
-        });
-        if (!FConnections)
-            FConnections = std::make_unique<TConnections>(FPasswordCypher.get());
-        FConnections->CurrentConnectingSettings = ConnectingSettings;
-        FConnections->IsAllowAutoConnection = false;
-        Reconnect = true;
-        StartReconnect(true, [this] { OnConnectToServer(); });
-    } catch (const std::exception& E) {
-        LogError(QStringLiteral("TMainForm.ConnectToServerAndAuthorize"), QString::fromUtf8(E.what()));
-        ::OnConnectionFailed(cseIncorrectSocketInfo);
-    }
-}
-
-void TMainForm::StartReconnect(bool ReconnectNow, std::function<void()> OnConnect) {
+void TMainForm::MakeLinkState() {
+    TMainConnection::THooks Hooks;
+    Hooks.Closed = [this] { return FClosed; };
+    Hooks.SetOfflineStatus = [this] { SetOfflineStatus(); };
+    Hooks.LoginStarting = [this] {
+        FeedBackMI->setEnabled(false);
+        AdminReferencePages->NewBrokerBtn->setEnabled(false);
+        SetGridEnabled(ServerPages->JournalsGrd(), false);
+    };
     // What the link brings after the login is sorted without the busy indicator.
-    Paging->UpdateAutomaticSort(true);
-    FOnReconnect = std::move(OnConnect);
-    if (!FReconnectTimer)
-        return;
-    FReconnectTimer->SetEnabled(false);
-    if (ReconnectNow)
-        ReconnectTimerTimer();
-    // The handler runs on the main thread while the timer's thread waits: it starts a connection
-    // attempt and reads what only the main thread writes.
-    FReconnectTimer->SetSynchronized(true);
-    FReconnectTimer->SetEnabled(true);
-    StatusBar->ShowPreloader(60000, 1000, [this] { StatusBar->ShowNotification(); });
-    IsAdminConnect = false;
-}
-
-void TMainForm::StopReconnect() {
-    if (FReconnectTimer)
-        FReconnectTimer->SetEnabled(false);
-}
-
-void TMainForm::ReconnectTimerTimer() {
-    if (FClosed)
-        return;
-    if (FServer && FServer->Connected() && FReconnectTimer && FReconnectTimer->Enabled())
-        return;
-    if (FConnection && !FConnection->Finished())
-        return;
-    FConnection.reset();
-    if (ServerAddressList.isEmpty())
-        return;
-    FConnection = std::make_unique<TConnectionThread>(Session(), *ServerMess, FOnReconnect,
-                                                      Update->AutoUpdateClient.get());
-}
-
-void TMainForm::SetConnection(std::shared_ptr<TServerInterAction> Value) {
-    // The connection thread holds the old object and frees it on its own thread.
-    FServer = std::move(Value);
-}
-
-void TMainForm::SetProxy() {
-    if (!FServer)
-        return;
-    if (const auto Proxy =
-            ProxySettingsFromProfile(FProFile->FindOptionsSection(QStringLiteral("ProxySettings"))))
-        FServer->SetProxy(*Proxy);
-}
-
-void TMainForm::OnConnectToServer() {
-    if (!FServer || !FServer->Connected()) {
-        SetOfflineStatus();
-        ::OnConnectionFailed(cseNoResponseFromServer);
-        return;
-    }
-    const TConnectingSettings& Settings = FConnections->CurrentConnectingSettings;
-    if (UserID != Settings.ManagerID) {
+    Hooks.BeforeReconnect = [this] { Paging->UpdateAutomaticSort(true); };
+    Hooks.ReconnectWaiting = [this] {
+        StatusBar->ShowPreloader(60000, 1000, [this] { StatusBar->ShowNotification(); });
+        IsAdminConnect = false;
+    };
+    Hooks.ManagerChanged = [this] {
         AccountPages->StateCheckBoxTradeAccounts.clear();
         AccountPages->StateCheckBoxRegistrationAccounts.clear();
         AccountPages->StateCheckBoxOnlineAccounts.clear();
-    }
-    UserID = Settings.ManagerID;
-    UserPassword = Settings.Password;
-    FServer->Authorize(UserID, UserPassword, ServerMess->AnswerHandler(), mptHigh, 1, CurrLang);
-    StopReconnect();
-    TStringGrid* Journals = ServerPages->JournalsGrd();
-    SetGridEnabled(Journals, !(GridEnabled(Journals) || AdministratorPanel->isVisible()));
-}
-
-void TMainForm::OnReconnect() {
-    if (FServer && FServer->Connected()) {
-        const QString Password =
-            FConnections ? FConnections->CurrentConnectingSettings.Password : UserPassword;
-        FServer->Authorize(UserID, Password, ServerMess->AnswerHandler(), mptHigh, 1, CurrLang);
-        StopReconnect();
-    } else {
-        SetOfflineStatus();
-    }
-    FLockedWindows.Unlock(WindowClass::TNewAccountForm);
-}
-
-void TMainForm::OnServerDisconnect(TReceiver* Sender) {
-    // Any thread: the offline switch runs on the main thread, without making the caller wait for it.
-    PostToContext(FDisconnectContext, [this, Sender] {
-        // A report of a connection object the window no longer holds changes nothing.
-        if (FClosed || !FServer || static_cast<TReceiver*>(FServer.get()) != Sender)
-            return;
+    };
+    Hooks.LoginSent = [this] {
+        TStringGrid* Journals = ServerPages->JournalsGrd();
+        SetGridEnabled(Journals, !(GridEnabled(Journals) || AdministratorPanel->isVisible()));
+    };
+    Hooks.LinkLost = [this] {
         if (AutoTradingEnabled)
             StopAutoTrading();
         LastQuotesCount = 0;
         OrdersLoaded = false;
         Update->SetUpdaterEnabled(false);
-        if (!FConnection || FConnection->Finished()) {
-            FLockedWindows.UnlockAll();
-            SetOfflineStatus();
-            if (UserID > 0 && !UserPassword.isEmpty() && Reconnect)
-                StartReconnect(false, [this] { OnReconnect(); });
-        }
+    };
+    Hooks.ForgetLoads = [this] {
         IsReloadArchiveFromFile = false;
         IsReportTradeLoaded = IsAccountReportsLoaded = ReportsPage->IsGroupReportsLoaded = false;
         // A report shown under server paging counts nothing until it is asked for again.
@@ -193,8 +98,24 @@ void TMainForm::OnServerDisconnect(TReceiver* Sender) {
             SP->SetRecordsCount(SP->CurrentGridType(), 0);
             SP->SetFullRecordsCount(SP->CurrentGridType(), 0);
         }
-        StopQuoteProxyThread();
-    });
+    };
+    Hooks.LinkStatusText = [this] { return StatusBar->StatusPanelText(2); };
+    Hooks.IsReloadingArchives = [this] { return IsReloadArchiveFromFile; };
+    Hooks.UpdateClient = [this]() -> IAutoUpdateClient* { return Update->AutoUpdateClient.get(); };
+    Hooks.Note = [this](const QString& Line) { Note(Line); };
+    LinkState = std::make_unique<TMainConnection>(Session(), *ServerMess, std::move(Hooks));
+}
+
+void TMainForm::ConnectToServerAndAuthorize(const TConnectingSettings& ConnectingSettings) {
+    LinkState->ConnectToServerAndAuthorize(ConnectingSettings);
+}
+
+void TMainForm::StopReconnect() {
+    LinkState->StopReconnect();
+}
+
+void TMainForm::OnServerDisconnect(TReceiver* Sender) {
+    LinkState->OnServerDisconnect(Sender);
 }
 
 void TMainForm::SetConnectingStatus() {
@@ -249,7 +170,8 @@ void TMainForm::SetOnlineStatus() {
     StatusBar->HidePreloader();
     if (QDialog* Notice = StatusBar->Notification())
         Notice->reject();
-    if (FConnections && ServerName != FConnections->CurrentConnectingSettings.Server.ServerName)
+    if (const TConnections* Saved = LinkState->Connections();
+        Saved && ServerName != Saved->CurrentConnectingSettings.Server.ServerName)
         LoadLocalJournalFiles();
     TServerPaginator* SP = Paging->ServerPaging();
     if (SP)
@@ -302,21 +224,11 @@ void TMainForm::ADisconnectExecute() {
     AdminReferencePages->NewBrokerBtn->setEnabled(false);
     if (FeedbackInformationForm)
         FeedbackInformationForm->close();
-    if (FConnection) {
-        FConnection->Terminate();
-        while (!FConnection->Finished())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        FConnection.reset();
-    }
-    if (AuthorizationForm())
-        FLockedWindows.Unlock(WindowClass::TAuthorizationForm);
-    Reconnect = false;
-    if (FServer && FServer->Connected())
-        FServer->Disconnect();
+    LinkState->SignOut();
     SetOfflineStatus();
     Authorization->setEnabled(true);
-    if (FConnections)
-        FConnections->AfterSignOut(ServerName);
+    if (TConnections* Saved = LinkState->Connections())
+        Saved->AfterSignOut(ServerName);
     AccountPages->StateCheckBoxTradeAccounts.clear();
     AccountPages->StateCheckBoxRegistrationAccounts.clear();
     AccountPages->StateCheckBoxOnlineAccounts.clear();
@@ -374,138 +286,70 @@ void TMainForm::ClearSignedOutReports() {
 }
 
 bool TMainForm::IsOnlineServerStatus() {
-    const QString Text = StatusBar->StatusPanelText(2);
-    return Text != sOffline && Text != sConnecting && FServer && FServer->Connected() &&
-           IsPushSymbolsParamsToServer;
+    return LinkState->IsOnlineServerStatus();
 }
 
-int TMainForm::GetMinGroupID() const {
-    int Min = 0;
-    bool Any = false;
-    const Structure::TGroups* Groups = Data->Groups();
-    for (int I = 0; I < Groups->Count(); ++I) {
-        const int ID = Groups->At(I)->ID;
-        if (!Any || ID < Min)
-            Min = ID;
-        Any = true;
-    }
-    return Min;
+std::shared_ptr<TServerInterAction> TMainForm::Connection() {
+    return LinkState->Connection();
 }
 
-void TMainForm::SendQuery() {
-    if (!FServer || !FServer->Connected())
-        return;
-    FServer->GetClientAssets(UserID, ServerMess->AnswerHandler(), mptHigh, 3);
-    FServer->GetClientLimitOrders(UserID, ServerMess->AnswerHandler(), mptHigh, 3);
+void TMainForm::SetConnection(std::shared_ptr<TServerInterAction> Value) {
+    LinkState->SetConnection(std::move(Value));
 }
 
-bool TMainForm::CanSendPing() {
-    if (!FServer || !FServer->Connected())
-        return false;
-    return !FLockedWindows.IsLocked(WindowClass::TNewOrderForm) &&
-           !FLockedWindows.IsLocked(WindowClass::TClosePositionFrm) &&
-           !FLockedWindows.IsLocked(WindowClass::TBuyOptionFrm) &&
-           // The server is busy with the files of an import until it has reloaded their archives.
-           !IsReloadArchiveFromFile;
+void TMainForm::SetProxy() {
+    LinkState->SetProxy();
 }
 
-void TMainForm::ShowAuthorization(const QString& ConnectionKeyText, bool AutoConnect) {
-    Note(QStringLiteral("ShowAuthorization"));
-    ::ShowAuthorization(ConnectionKeyText, AutoConnect);
+TConnections* TMainForm::Connections() {
+    return LinkState->Connections();
+}
+
+TKelmRijndael* TMainForm::PasswordCypher() {
+    return LinkState->PasswordCypher();
 }
 
 void TMainForm::OnAuthorizationFailed(TConnectingSettingsError ErrorCode) {
-    Note(QStringLiteral("LoginFailed %1").arg(int(ErrorCode)));
-    ::OnAuthorizationFailed(ErrorCode);
+    LinkState->OnAuthorizationFailed(ErrorCode);
 }
 
 void TMainForm::CloseAuthorizationForm() {
-    ::CloseAuthorizationForm();
+    LinkState->CloseAuthorizationForm();
 }
 
 void TMainForm::AfterReceivingServerName(const QString& Name) {
-    if (FConnections)
-        FConnections->AfterReceivingServerName(Name);
-    StatusBar->SetStatusPanelText(1, Name);
-    StatusBar->ResizeStatusBar();
+    LinkState->AfterReceivingServerName(Name);
 }
 
 void TMainForm::UpdateConnectionQBXPort(int RESTPort, const QString& Name) {
-    // The proxy-mode ask that follows goes to this port.
-    UpdateQBXSettings([RESTPort](TQBXSettings& Q) { Q.QBXRESTAPIWebServerPort = RESTPort; });
-    if (!FConnections)
-        return;
-    FConnections->CurrentConnectingSettings.Server.QBXRESTAPIWebServerPort = RESTPort;
-    TSettingsConnection Server = FConnections->ListSettingsConnection.GetSettings(Name);
-    if (!Server.ServerName.isEmpty()) {
-        Server.QBXRESTAPIWebServerPort = RESTPort;
-        FConnections->ListSettingsConnection.Update(Server);
-    }
+    LinkState->UpdateConnectionQBXPort(RESTPort, Name);
 }
 
 void TMainForm::SubscribeToAllSymbols() {
-    QStringList All;
-    if (const auto List = nlSymbolsList::SymbolsList())
-        All = List->GetSymbolsNamesList();
-    if (QBXSettings().IsProxyMode && QBXConnectionThread) {
-        QBXConnectionThread->UpdateSymbols(All);
-        return;
-    }
-    if (!FServer)
-        return;
-    TThreadedSymbolsList Names;
-    for (const QString& Name : All)
-        Names.Add(Name);
-    FServer->SubscriptionToSymbols(Names, ServerMess->AnswerHandler(), mptHigh, 1);
+    LinkState->SubscribeToAllSymbols();
 }
 
 void TMainForm::RequestProxyModeAndStartQuotes() {
-    StopQuoteProxyThread();
-    // The finished ask is kept until the next one or the disconnect (its worker has ended by then).
-    FProxyModeRequest = std::make_unique<TProxyModeRequest>([this](bool) { StartReceiveQuotesFromQBX(); });
-}
-
-void TMainForm::StartReceiveQuotesFromQBX() {
-    const TQBXSettings Q = QBXSettings();
-    if (!Q.IsProxyMode || !FServer)
-        return;
-    TQBXConnectionCreateParameters P;
-    P.QBXTCPHost = FServer->GetHost();
-    P.QBXHTTPHost = Q.QBXHost;
-    P.QBXTCPServerPort = Q.QBXTCPServerPort;
-    P.QBXRESTAPIWebServerPort = Q.QBXRESTAPIWebServerPort;
-    P.QBXKELMServerID = FServer->QBXKELMServerID();
-    P.ClientID = UserID;
-    QBXConnectionThread = std::make_unique<TQBXConnectionThread>(P, false, ServerMess->QuoteHandler());
-    Note(QStringLiteral("QuoteProxy"));
-    // The ask ends off the main thread, maybe after the symbols were subscribed at the trade server:
-    // the proxy gets the list the console has now.
-    if (const auto List = nlSymbolsList::SymbolsList(); List && List->Count() > 0)
-        QBXConnectionThread->UpdateSymbols(List->GetSymbolsNamesList());
+    LinkState->RequestProxyModeAndStartQuotes();
 }
 
 void TMainForm::StopQuoteProxyThread() {
-    FProxyModeRequest.reset();
-    QBXConnectionThread.reset();
+    LinkState->StopQuoteProxyThread();
 }
 
 TServerRequests* TMainForm::Server() {
-    return FServer.get();
+    return LinkState->Server();
 }
 
 void TMainForm::DisconnectServer() {
-    // After the current handler: the request thread that called it waits for it to return.
-    PostToContext(FDisconnectContext, [this] {
-        if (FServer)
-            FServer->Disconnect();
-    });
+    LinkState->DisconnectServer();
 }
 
 // --- Status bar and busy indicators ---
 
 void TMainForm::MakeStatusBar() {
     TMainStatusBar::THooks Hooks;
-    Hooks.Link = [this] { return Link(); };
+    Hooks.Link = [this] { return LinkState->Link(); };
     Hooks.FirstServerTime = [this] {
         if (ActiveTab() == 0)
             AccountPages->ReapplyMonthPeriods();
@@ -632,8 +476,4 @@ void TMainForm::UpdateLoadButton() {
     default:
         break;
     }
-}
-
-bool TMainForm::ConnectionRunning() const {
-    return FConnection && !FConnection->Finished();
 }

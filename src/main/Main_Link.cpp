@@ -2,6 +2,7 @@
 // the enabled state of named controls, notices and questions.
 
 #include "main/Main.h"
+#include "main/MainConnection.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
 
@@ -39,7 +40,7 @@
 #include "ClientLayer/TranslateLang.h"
 
 bool TMainForm::IsServerConnected() {
-    return FServer && FServer->Connected();
+    return LinkState->IsServerConnected();
 }
 
 // --- Rights and controls ---

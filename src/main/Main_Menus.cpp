@@ -3,6 +3,7 @@
 
 #include "main/Main.h"
 #include "main/MainAnalytics.h"
+#include "main/MainConnection.h"
 #include "main/MainGridHeads.h"
 #include "main/MainUpdate.h"
 #include "main/SubPageBars.h"
@@ -181,7 +182,8 @@ void TMainForm::SetLang(QAction* Item) {
 }
 
 void TMainForm::AuthorizationExecute() {
-    ShowAuthorization(FConnections ? FConnections->LastConnectionKey.ToString() : QString(), false);
+    const TConnections* Saved = LinkState->Connections();
+    LinkState->ShowAuthorization(Saved ? Saved->LastConnectionKey.ToString() : QString(), false);
 }
 
 QString TMainForm::HelpFileName() const {
@@ -196,16 +198,16 @@ void TMainForm::AdvAppMenuClick() {
     Authorization->setEnabled(true);
     NChangeAccount->clear();
     NChangeAccount->menuAction()->setVisible(false);
-    if (FConnections) {
-        const QString Current = FConnections->LastConnectionKey.ToString();
-        const bool Connected = FServer && FServer->Connected();
-        for (const TConnectionEntry& Entry : FConnections->ArrayConnections()) {
+    if (const TConnections* Saved = LinkState->Connections()) {
+        const QString Current = Saved->LastConnectionKey.ToString();
+        const bool Connected = LinkState->IsServerConnected();
+        for (const TConnectionEntry& Entry : Saved->ArrayConnections()) {
             if (Connected && Entry.first == Current)
                 continue;
             QAction* Item = NChangeAccount->addAction(Entry.first);
             // PPChangeAccountClick: the login with that saved connection, at once.
             connect(Item, &QAction::triggered, this,
-                    [this, Key = Entry.first] { ShowAuthorization(Key, true); });
+                    [this, Key = Entry.first] { LinkState->ShowAuthorization(Key, true); });
             NChangeAccount->menuAction()->setVisible(true);
         }
     }

@@ -8,6 +8,7 @@
 #include "connections/Connections.h"
 #include "grids/mrPaginator.h"
 #include "grids/mrServerPagination.h"
+#include "main/MainConnection.h"
 #include "main/MainPaging.h"
 #include "main/MainSelection_fixture.h"
 #include "main/pages/AccountPages.h"
@@ -99,7 +100,7 @@ protected:
         TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
         Settings.ManagerID = TDemoDataSet::cSuperManager;
         Settings.Password = TDemoDataSet::cPassword;
-        Main->OnConnectToServer();
+        Main->LinkState->OnConnectToServer();
     }
 
     void OpenOnlineTab() {

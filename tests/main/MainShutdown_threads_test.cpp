@@ -1,6 +1,7 @@
 // Shut-down while the workers run and a connection attempt hangs in its handshake: the window
 // closes within seconds, in order, and leaves no thread behind.
 
+#include "main/MainConnection.h"
 #include "main/MainStatusBar.h"
 #include "main/Main_fixture.h"
 
@@ -65,8 +66,8 @@ TEST_F(MainWindowTest, ClosingDuringAConnectionAttemptJoinsEveryWorkerInOrder) {
     Main->Session().ConnectToServerAndAuthorize(Settings);
     ASSERT_TRUE(
         PumpUntil([&] { return Main->StatusBar->StatusPanelText(2) == QStringLiteral("Connecting"); }));
-    EXPECT_TRUE(Main->ConnectionRunning());
-    EXPECT_TRUE(Main->ReconnectTimerEnabled());
+    EXPECT_TRUE(Main->LinkState->ConnectionRunning());
+    EXPECT_TRUE(Main->LinkState->ReconnectTimerEnabled());
     EXPECT_GT(ThreadCount(), ThreadsBefore);
 
     QElapsedTimer T;
@@ -109,7 +110,7 @@ TEST_F(MainWindowTest, ClosingWhileOnlineStopsTheWorkersAndDisconnects) {
     Pump(600); // a quote batch or two
     Window->close();
     EXPECT_FALSE(Link->Up) << "the link is closed at close";
-    EXPECT_FALSE(Window->ReconnectTimerEnabled());
+    EXPECT_FALSE(Window->LinkState->ReconnectTimerEnabled());
     Stop = true;
     Quotes.join();
     Main.reset();

@@ -3,6 +3,7 @@
 // over the main window, the download's progress goes to that window's bar, "Work offline" leaves
 // the console offline without a connection, and closing the console during the question ends at once.
 
+#include "main/MainConnection.h"
 #include "main/MainStatusBar.h"
 #include "main/MainUpdate.h"
 #include "main/Main_fixture.h"
@@ -57,14 +58,14 @@ TEST_F(MainUpdateTest, ACriticalUpdateAsksOverTheMainWindowAndWorkOfflineConnect
     SavePicture(F, QStringLiteral("critical-update-over-main"));
 
     QTest::mouseClick(F->CancelBtn, Qt::LeftButton, {}, F->CancelBtn->rect().center());
-    ASSERT_TRUE(PumpUntil([&] { return !Main->ConnectionRunning(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !Main->LinkState->ConnectionRunning(); }));
     EXPECT_TRUE(CriticalUpdateForm.isNull());
     EXPECT_FALSE(Main->Session().Reconnect);
-    EXPECT_FALSE(Main->ReconnectTimerEnabled());
+    EXPECT_FALSE(Main->LinkState->ReconnectTimerEnabled());
     Pump(200);
     // Only the update service was asked: no trade connection was made.
     EXPECT_EQ(Stub->Connections(), 1);
-    EXPECT_FALSE(Main->Link() && Main->Link()->Connected());
+    EXPECT_FALSE(Main->LinkState->Link() && Main->LinkState->Link()->Connected());
 
     // Outside a critical update the status bar shows the progress; a total of 0 is an empty bar.
     Main->WndProc(WM_USER, 0, 0);

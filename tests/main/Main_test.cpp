@@ -2,6 +2,7 @@
 // busy indicator, the language switch and the window hooks.
 
 #include "main/MainAnalytics.h"
+#include "main/MainConnection.h"
 #include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/Main_fixture.h"
@@ -427,19 +428,19 @@ TEST_F(MainWindowTest, ALostLinkReconnectsOnlyWithAPasswordAndReconnectAllowed) 
         Main->Session().OnServerDisconnect(Link);
         ASSERT_TRUE(
             PumpUntil([&] { return Main->StatusBar->StatusPanelText(2) == QStringLiteral("Offline"); }));
-        EXPECT_EQ(Main->ReconnectTimerEnabled(), C.Expected);
+        EXPECT_EQ(Main->LinkState->ReconnectTimerEnabled(), C.Expected);
         EXPECT_EQ(bool(BrandedPreloader), C.Expected) << "the busy indicator waits for the reconnect";
         if (!C.Expected)
             continue;
         // The reconnect timer's tick: a connection attempt announces itself, fails and goes offline.
         Trace.clear();
-        Main->ReconnectTimerTimer();
+        Main->LinkState->ReconnectTimerTimer();
         ASSERT_TRUE(PumpUntil([&] { return Trace.contains(QStringLiteral("Connecting")); }));
         ASSERT_TRUE(PumpUntil([&] {
             return Trace.lastIndexOf(QStringLiteral("Offline")) > Trace.indexOf(QStringLiteral("Connecting"));
         }));
         EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("Offline"));
-        EXPECT_TRUE(Main->ReconnectTimerEnabled()) << "it keeps trying every 5 s";
+        EXPECT_TRUE(Main->LinkState->ReconnectTimerEnabled()) << "it keeps trying every 5 s";
     }
 }
 

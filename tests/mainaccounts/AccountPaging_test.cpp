@@ -2,6 +2,7 @@
 // buttons, every server page reachable with its total, a page that is refused or never comes, the
 // automatic mode, each tab's own rows per page, and nothing of an earlier login after signing in again.
 
+#include "main/MainConnection.h"
 #include "main/MainPaging.h"
 #include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
@@ -58,7 +59,7 @@ protected:
         Settings.ManagerID = Manager;
         Settings.Password = TDemoDataSet::cPassword;
         const int Pages = RequestsOf(1150);
-        Main->OnConnectToServer();
+        Main->LinkState->OnConnectToServer();
         if (!Main->Session().LocalPagination)
             return PumpUntil(
                 [&] { return RequestsOf(1150) > Pages && !Main->Paging->ServerPaging()->IsDataLoading(); },

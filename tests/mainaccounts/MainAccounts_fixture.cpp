@@ -1,4 +1,5 @@
 #include "mainaccounts/MainAccounts_fixture.h"
+#include "main/MainConnection.h"
 #include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/pages/AccountPages.h"
@@ -60,7 +61,7 @@ bool MainAccountsTest::LinkToPeer() {
 bool MainAccountsTest::Relink() {
     if (!LinkToPeer())
         return false;
-    Main->OnReconnect();
+    Main->LinkState->OnReconnect();
     return true;
 }
 
@@ -96,7 +97,7 @@ bool MainAccountsTest::LoginToDemo(int Manager, bool LocalPaging, bool SecondRea
     TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
     Settings.ManagerID = Manager;
     Settings.Password = TDemoDataSet::cPassword;
-    Main->OnConnectToServer();
+    Main->LinkState->OnConnectToServer();
     // The load ends with the message that makes the window subscribe to the symbols and ask for
     // the last quotes (2029); the accounts may all be there before it. Until the peer has that
     // request, the requests the window sends of its own are not all counted yet.

@@ -2,6 +2,7 @@
 // account, profit, position, report or symbol row, no totals, no counts and no traffic, and the
 // timer's next rebuild (or the next login) brings none of it back.
 
+#include "main/MainConnection.h"
 #include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
@@ -133,7 +134,7 @@ TEST_F(MainAccountsTest, TheNextLoginShowsNoReportOfTheLastAndTheTrafficOfItsOwn
     TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
     Settings.ManagerID = TDemoDataSet::cOrdinaryManager;
     Settings.Password = TDemoDataSet::cPassword;
-    Main->OnConnectToServer();
+    Main->LinkState->OnConnectToServer();
     ASSERT_TRUE(PumpUntil(
         [&] {
             return Main->Session().IsOnlineServerStatus() && Main->Session().Data->MainFilter()->Count() > 0;

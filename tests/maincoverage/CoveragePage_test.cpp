@@ -4,6 +4,7 @@
 // hedge strategy changed through the popup, filters that keep the chosen account, and the positions
 // popup rebuilt at every opening.
 
+#include "main/MainConnection.h"
 #include "main/MainStatusBar.h"
 #include "main/Main_fixture.h"
 
@@ -117,7 +118,7 @@ protected:
         TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
         Settings.ManagerID = TDemoDataSet::cSuperManager;
         Settings.Password = TDemoDataSet::cPassword;
-        Main->OnConnectToServer();
+        Main->LinkState->OnConnectToServer();
         if (!LocalPaging())
             return PumpUntil(
                 [&] {
@@ -409,7 +410,7 @@ TEST_P(CoveragePageTest, MarketCoverageSentForTheChosenAccountKeepsItsOtherSetti
     EXPECT_FALSE(Page().NoCoverageMI->isChecked());
 
     // With the link down nothing is sent: the strategy stays.
-    Main->Link()->Disconnect();
+    Main->LinkState->Link()->Disconnect();
     Page().NoCoverageMI->trigger();
     Pump(300);
     Peer->WithData([&](TDemoDataSet& D) {
@@ -650,7 +651,7 @@ TEST_P(CoveragePageTest, ProfitsAfterLoggingInAgainAreThoseOfThePrices) {
     Main->Session().SetConnection(Link);
     Link->Connect(5000);
     ASSERT_TRUE(Link->Connected());
-    Main->OnReconnect();
+    Main->LinkState->OnReconnect();
     ASSERT_TRUE(
         PumpUntil([&] { return Peer->InitialLoadsSent() > Loads && Main->Session().IsOnlineServerStatus(); },
                   std::chrono::seconds(30)));

@@ -5,6 +5,7 @@
 #include "connections/Connections.h"
 #include "grids/PositionGridFill.h"
 #include "grids/mrServerPagination.h"
+#include "main/MainConnection.h"
 #include "main/MainPaging.h"
 #include "main/MainRefresh.h"
 #include "main/pages/AccountPages.h"
@@ -115,7 +116,7 @@ bool PositionsPaneTest::LoginToDemo() {
     TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
     Settings.ManagerID = TDemoDataSet::cSuperManager;
     Settings.Password = TDemoDataSet::cPassword;
-    Main->OnConnectToServer();
+    Main->LinkState->OnConnectToServer();
     if (!LocalPaging())
         return PumpUntil(
             [&] {

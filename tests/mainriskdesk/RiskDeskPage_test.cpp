@@ -3,6 +3,7 @@
 // accounts page with its search and a quote moving it, and the instruments tree rebuilt in a new
 // grouping when its answer comes; the option switch and the early close's refusals.
 
+#include "main/MainConnection.h"
 #include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/Main_fixture.h"
@@ -97,7 +98,7 @@ protected:
         TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
         Settings.ManagerID = TDemoDataSet::cSuperManager;
         Settings.Password = TDemoDataSet::cPassword;
-        Main->OnConnectToServer();
+        Main->LinkState->OnConnectToServer();
         const int Accounts = Peer->WithData([](TDemoDataSet& D) { return int(D.Accounts.size()); });
         return PumpUntil(
             [&] {

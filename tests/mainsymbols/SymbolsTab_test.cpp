@@ -9,6 +9,7 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "connections/login/ConnectionThread.h"
 #include "grids/SymbolGridFill.h"
+#include "main/MainConnection.h"
 #include "main/MainRefresh.h"
 #include "main/SubPageBars.h"
 #include "main/pages/CoveragePage.h"
@@ -451,7 +452,7 @@ TEST_F(MainSymbolsTest, InProxyModeTheSymbolsShowTheQuoteProxysQuotes) {
     EXPECT_TRUE(Proxy.RESTRequests().front().startsWith("GET /v3/isProxyMode HTTP/1.1\r\n"));
     EXPECT_EQ(Proxy.Lines().front(), R"({"requestType":"session","kelmServerId":"7"})");
     EXPECT_EQ(Proxy.Tickers(), nlSymbolsList::SymbolsList()->GetSymbolsNamesList());
-    ASSERT_TRUE(Main->QBXConnectionThread);
+    ASSERT_TRUE(Main->LinkState->QBXConnectionThread);
 
     ASSERT_TRUE(OpenTab(4));
     const int Euro = RowOf(Grid(), QStringLiteral("EURUSD"));
@@ -468,5 +469,5 @@ TEST_F(MainSymbolsTest, InProxyModeTheSymbolsShowTheQuoteProxysQuotes) {
     SavePicture(Main.get(), QStringLiteral("symbols-tab-quote-proxy"));
 
     Peer->DropLinks();
-    EXPECT_TRUE(PumpUntil([&] { return !Main->QBXConnectionThread; }));
+    EXPECT_TRUE(PumpUntil([&] { return !Main->LinkState->QBXConnectionThread; }));
 }
