@@ -79,21 +79,21 @@ TMainForm* TMainForm::Instance() {
 }
 
 TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
-    : QMainWindow(Parent), FOptions(std::move(Options)) {
+    : QMainWindow(Parent), FSession(std::make_unique<TMainSession>(*this)), FOptions(std::move(Options)) {
     GMainForm = this;
-    SetMainWindow(this);
-    SetAuthorizationMainForm(this, this);
+    SetMainWindow(&Window());
+    SetAuthorizationMainForm(&Session(), this);
     if (FOptions.HomeFolder.isEmpty())
         FOptions.HomeFolder = QDir::homePath();
     FData = std::make_unique<Structure::TData>();
-    Data = FData.get();
+    Session().Data = FData.get();
     Analytics = std::make_unique<TMainAnalytics>(Session(), Window(), TMainAnalytics::THooks{[this] {
                                                      return QStringLiteral("%1.%2.%3")
                                                          .arg(VersionInfo.Major)
                                                          .arg(VersionInfo.Minor)
                                                          .arg(VersionInfo.Release);
                                                  }});
-    RealServerTime = CorrectionalLocalTime = NowAsDateTime();
+    Session().RealServerTime = Session().CorrectionalLocalTime = NowAsDateTime();
     ServerMess = std::make_unique<TServerMessages>(Session());
     MakeLinkState();
     FProFile = std::make_unique<TOptionsSection>();
@@ -101,7 +101,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     CommonSettings->SetCaption(QStringLiteral("CommonSettings"));
     ServerConfig = std::make_unique<TOptionsSection>();
     SettingsFile = std::make_unique<TOptionsSection>();
-    Access = TAccess{};
+    Session().Access = TAccess{};
     // The additional parameters shown until the profile says otherwise: of the current positions
     // and of the positions page every one but the volume and the commission (989), of the risk
     // desk's deals all three (7).
@@ -169,14 +169,14 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
         ANewPendingOrder,
         BuyOptionAct,
         CloseOptionAct,
-        [this](int Code) { RefreshOnMessage(Code); },
-        [this]() -> const std::vector<TPageItem>& { return PaginationPositions; },
+        [this](int Code) { Refresh->RefreshOnMessage(Code); },
+        [this]() -> const std::vector<TPageItem>& { return Session().PaginationPositions; },
         [this](const Structure::TTrader* Account) { CoveragePage->ShowHedgeAssets(Account); }};
     Refresh->CreateRefreshEngine();
     CreateTradeActions();
     CreatePaging();
     ApplyRights();
-    LocalPagination = FProfileState.UseLocalPagination;
+    Session().LocalPagination = FProfileState.UseLocalPagination;
     // The login tells the server the primary screen's size.
     TLoginEnvironment Env = LoginEnvironment();
     Env.ScreenSize = [] {
@@ -313,16 +313,16 @@ void TMainForm::StartTimerTimer() {
     Run([this] {
         FProFile = std::make_unique<TOptionsSection>();
         SettingsFile = std::make_unique<TOptionsSection>();
-        LocalPagination = FProfileState.UseLocalPagination;
+        Session().LocalPagination = FProfileState.UseLocalPagination;
     });
     Run([this] { ResetAppMenuPictures(); });
     Run([this] { FProfileState.Connections = LinkState->CreateConnections(); });
     Run([this] {
         LoadProfile(*FProFile, ProfileReadPath(), FProfileState);
-        LocalPagination = FProfileState.UseLocalPagination;
+        Session().LocalPagination = FProfileState.UseLocalPagination;
         // Copy trading switched on stays on across a restart: its readers start after login.
-        AutoTradingEnabled = FProfileState.UseAutoTrading;
-        PaginationType = FProfileState.PaginationType;
+        Session().AutoTradingEnabled = FProfileState.UseAutoTrading;
+        Session().PaginationType = FProfileState.PaginationType;
         if (Update->AutoUpdateClient)
             Update->AutoUpdateClient->SetUpdateMode(FProfileState.UpdateMode);
     });
@@ -372,7 +372,7 @@ void TMainForm::LoadLocalJournalFiles() {
     const QDir Folder(JournalFolder());
     if (!Folder.exists())
         return;
-    Data->JournalFilesInfo.clear();
+    Session().Data->JournalFilesInfo.clear();
     const QFileInfoList Files =
         Folder.entryInfoList({QStringLiteral("journal*.*")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& File : Files) {
@@ -383,7 +383,7 @@ void TMainForm::LoadLocalJournalFiles() {
             LogError(QStringLiteral("TMainForm.LoadLocalJournalFiles"), QString::fromUtf8(E.what()));
         }
     }
-    SortJournalFilesByDate(Data->JournalFilesInfo);
+    SortJournalFilesByDate(Session().Data->JournalFilesInfo);
 }
 
 void TMainForm::AddToJournalFileList(const QString& FileName, qint64 FileSize,
@@ -397,7 +397,7 @@ void TMainForm::AddToJournalFileList(const QString& FileName, qint64 FileSize,
         Info.FileDate = Date;
     else
         LogInfo(QStringLiteral("The journal file ") + FileName + QStringLiteral(" has no date in its name"));
-    Data->JournalFilesInfo.push_back(Info);
+    Session().Data->JournalFilesInfo.push_back(Info);
 }
 
 void TMainForm::closeEvent(QCloseEvent* Event) {
@@ -426,7 +426,7 @@ void TMainForm::FormCloseQuery() {
     FProfileState.Connections = nullptr;
     LinkState->FreeConnections();
     LinkState->StopReconnect();
-    Reconnect = false;
+    Session().Reconnect = false;
     // No update runs from here on; a critical question still open is answered "no".
     Update->SetUpdaterEnabled(false);
     Update->StopAutoUpdateClient();
@@ -467,12 +467,12 @@ TMainForm::~TMainForm() {
     LinkState->FreeLink();
     Note(QStringLiteral("FreeLink"));
     ServerMess.reset();
-    Data = nullptr;
+    Session().Data = nullptr;
     FData.reset();
     Note(QStringLiteral("FreeModel"));
     FInstanceBlock.reset();
     SetAuthorizationMainForm(nullptr, nullptr);
-    if (MainWindow() == this)
+    if (MainWindow() == &Window())
         SetMainWindow(nullptr);
     if (GMainForm == this)
         GMainForm = nullptr;

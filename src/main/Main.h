@@ -1,19 +1,19 @@
 #pragma once
 
 // TMainForm: the console's one top-level window and the owner of its objects: the model, the
-// connection object, the dispatchers, the window registries, the worker threads and the timers.
-// It implements what the decoders and dispatchers ask of the main window (ServerMessagesLink.h),
-// privately: callers reach it through Session() and Window(). Main thread only, except where a
-// method says otherwise.
+// session, the dispatchers, the window registries, the worker threads and the timers. What the
+// decoders, dispatchers, dialogs and pages ask of the main window (ServerMessagesLink.h) is the
+// session's (TMainSession, MainSession.h), reached through Session() and Window(). Main thread
+// only, except where a method says otherwise.
 //
 // The shell's code: Main.cpp creation, start-up and shut-down; Main_Layout.cpp the controls;
-// Main_Connection.cpp the connection state; Main_Tabs.cpp tabs and grid types; Main_Refresh.cpp the
-// forwards to the refresh engine; Main_Menus.cpp menus, language switch and window hooks;
-// Main_Rights.cpp rights and captions; Main_Pages.cpp, Main_Paging.cpp, Main_Admin.cpp and
-// Main_Actions.cpp wire the pages and the shell's parts; Main_Link.cpp the rest of the dispatchers'
-// interface. The pages (pages/) and the shell's parts (status bar, sub-page bars, paging, refresh
-// engine, grid heads, admin actions, copy trading, update client, analytics) are classes of their
-// own; the window forwards to them what they own.
+// Main_Connection.cpp the window's steps when the link goes up or down; Main_Tabs.cpp tabs and grid
+// types; Main_Menus.cpp menus, language switch and window hooks; Main_Rights.cpp rights and
+// captions; Main_Link.cpp the named controls' state, the options switch, notices and questions;
+// Main_Pages.cpp, Main_Paging.cpp, Main_Admin.cpp and Main_Actions.cpp wire the pages and the
+// shell's parts. The pages (pages/) and the shell's parts (link, status bar, sub-page bars, paging,
+// refresh engine, grid heads, admin actions, copy trading, update client, analytics) are classes of
+// their own.
 
 #include "NetworkLayer/messages/ServerMessages.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
@@ -21,22 +21,19 @@
 #include "connections/ProfileFilters.h"
 #include "connections/UserProfile.h"
 #include "main/MainFormOptions.h"
+#include "main/MainSession.h"
 #include "main/MainThreads.h"
 #include "main/pages/PageContext.h"
 #include "windows/WindowClasses.h"
 #include "windows/WindowRegistries.h"
 
-#include <QHash>
 #include <QIcon>
 #include <QMainWindow>
-#include <QPointer>
-#include <QSet>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 class QAction;
 class QLabel;
@@ -45,12 +42,9 @@ class QPushButton;
 class QSplitter;
 class QTabBar;
 class QToolButton;
-class TKelmRijndael;
 class TOptionsSection;
-class TServerInterAction;
 class TSingleInstanceBlock;
 class TStringGrid;
-class TConnections;
 class TMainPaging;
 class TTimer;
 class TMainUpdate;
@@ -75,16 +69,20 @@ class TMainAutoTrading;
 class TMainRefresh;
 class TMainConnection;
 
-class TMainForm : public QMainWindow, private IMainForm, private IMainWindow, private IPageShell {
+class TMainForm : public QMainWindow, private IPageShell {
     Q_OBJECT
+    friend class TMainSession;
+    // First, so that it goes last: everything else the window owns may call into the session.
+    std::unique_ptr<TMainSession> FSession;
+
 public:
     explicit TMainForm(TMainFormOptions Options = {}, QWidget* Parent = nullptr);
     ~TMainForm() override;
 
     static TMainForm* Instance();
     // The session as the decoders and dispatchers see it, and the window as the windows see it.
-    IMainForm& Session() { return *this; }
-    IMainWindow& Window() { return *this; }
+    IMainForm& Session() { return *FSession; }
+    IMainWindow& Window() { return *FSession; }
 
     // --- Start-up and shut-down ---
     void StartTimerTimer();
@@ -97,7 +95,7 @@ public:
     std::unique_ptr<TMainConnection> LinkState;
     void SetOfflineStatus();
     void ADisconnectExecute();
-    bool IsSuperManager() const { return UserID == SuperManagerID; }
+    bool IsSuperManager() const { return FSession->UserID == SuperManagerID; }
     bool StartTimerEnabled() const;
 
     // --- Status bar ---
@@ -234,8 +232,10 @@ private:
     // --- Tabs and pages ---
     TGridType GetAutoSizeGridType(int TabIndex) const;
 
-    // --- Refresh engine (Main_Refresh.cpp forwards to it) ---
+    // The pages ask it of the shell; the refresh engine knows.
     bool IsGridInView(TGridType GridType) const override;
+
+    // --- Link going up or down ---
     // Sign-out: the reports' and the risk desk's loaded data go with the login.
     void ClearSignedOutReports();
     // The symbol-group and holiday items a pending edit disabled take input again.
@@ -348,112 +348,15 @@ private:
     TLockedWindows FLockedWindows{this};
     TOpenedWindows FOpenedWindows{this};
 
-    // --- What the decoders, dispatchers, dialogs and pages ask of the window ---
-    // Reached through IMainForm and IMainWindow (Session(), Window()).
-    void ConnectToServerAndAuthorize(const TConnectingSettings& ConnectingSettings) override;
-    void StopReconnect() override;
-    // Any thread: the link's reports; a report of an older link is ignored.
-    void OnServerDisconnect(TReceiver* Sender) override;
-    void OnServerConnect(TReceiver*) override {}
-    void SetConnectingStatus() override;
-    bool IsOnlineServerStatus() override;
-    // The connection object and the login module's view of the window.
-    std::shared_ptr<TServerInterAction> Connection() override;
-    void SetConnection(std::shared_ptr<TServerInterAction> Value) override;
-    // Ends the proxy-mode ask and the quote-proxy client (within a second).
-    void StopQuoteProxyThread() override;
-    void SetProxy() override;
-    bool IsMainFormVisible() override { return isVisible(); }
-    TConnections* Connections() override;
-    TKelmRijndael* PasswordCypher() override;
-    TServerRequests* Server() override;
-    void DisconnectServer() override;
-    ILockedWindows& LockedWindows() override { return FLockedWindows; }
-    IDialogs& Dialogs() override;
-    IServerPaginator* ServerPaginator() override;
-    IAutoTradingThread* FindAccountThread(int TraderID) override;
-    std::vector<IServerMessageWindow*> ServerMessageWindows() override {
-        return ServerMessageWindowsOf(this);
-    }
-    std::shared_ptr<IRefreshOnQuoteThread> RefreshOnQuoteThread() override;
-    void StartAutoTrading() override;
-    // The settings dialogs' view of the window.
-    TRequestAnswerHandler AnswerHandler() override { return ServerMess->AnswerHandler(); }
-    TUserProfileState* ProfileState() override { return &FProfileState; }
-    void RefreshAutoTrading() override;
-    void StopAutoTrading() override;
-    void EditAutoTradingAccounts(TAccountsAutoTradingSettings& Accounts) override;
-    void ChangePagination(bool Local, bool IsOnline) override;
-    void ShowNotice(const QString& Text, int HideDelayMs, bool Modal) override;
-    void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) override;
-    void OnAuthorizationFailed(TConnectingSettingsError ErrorCode) override;
-    void CloseAuthorizationForm() override;
-    void AfterReceivingServerName(const QString& ServerName) override;
-    void UpdateConnectionQBXPort(int RESTPort, const QString& ServerName) override;
-    // Asks the quote proxy off the main thread whether proxy mode is on; then
-    // StartReceiveQuotesFromQBX on the main thread.
-    void RequestProxyModeAndStartQuotes() override;
-    void RefreshOnMessage(int Code) override;
-    void RefreshOrAddQueueGrid(TGridType GridType) override;
-    void RefreshGrid(TGridType GridType) override;
-    bool IsSortFinished() override;
-    bool IsSortFinished(const TBaseMessage& Mess) override;
-    TGridType GetActivePaginationGridType() override;
-    void GoToPage(TGridType GridType, int Page) override;
-    TGridType ActiveTabGridType() override { return getGridTypeOnActiveTabIndex(ActiveTab()); }
-    void AllLinkTraderGroup(bool IsRelink) override;
-    void AllLinkTraderDeals() override;
-    void CheckPaginationMode() override;
-    // Account upkeep belongs to the account tabs.
-    void DeleteTrader(int TraderID) override;
-    void DeleteTraderServerPagination(int TraderID, int OldGroupID) override;
-    void DeleteAllPaginationPositionsForTrader(Structure::TTrader* Trader) override;
-    void SubscribeToAllSymbols() override;
-    void AddToJournalFileList(const QString& FileName, qint64 FileSize,
-                              Structure::TJournalStatus Status) override;
-    void OpenJournalFile(int FileIndex) override;
-    void SetOnlineStatus() override;
-    void ApplyRights() override;
-    void SetControlEnabled(TMainControl Control, bool Enabled) override;
-    void ChangeStateComponent(TMainControl Control) override;
-    void SetFeedBackMIEnabled(bool Enabled) override;
-    void SetUpdateArchiveBtnEnabled(bool Enabled) override;
-    void EnableRestoreAccountsLoadBtn() override;
-    void SetStatusPanelText(int Panel, const QString& Text) override;
-    void ResizeStatusBar() override;
-    void UpdateStatusBarServerTime() override;
-    void SetReportTradeButtonText(const QString&) override {}
-    int IsClientCmbItemIndex() override;
-    QString ReportTradeGroupsCmbText() override;
-    QString SelectedSymbol() override;
-    bool IsStatusSymbolsPanelVisible() override;
-    Structure::TAdditionalParametersSet AdditionalParametersSet() override {
-        return Filters.AdditionalParameters0;
-    }
-    void SetOptionsVisible() override;
-    void UseNewOptions() override;
-    void SetOnlyOptionsVisible(bool OldUseOnlyOptions) override;
-    void RememberHiddenSymbolColumns() override {}
-    void SaveGridLayouts(bool WasOnlyOptions) override;
-    void RefreshMainSettingsGridHead() override;
-    void RedrawPrototypeServerGrid() override;
-    void RedrawReportAccountGridHead() override;
-    void RedrawReportGroupGridHead() override;
-    void DrawTradeGridHead() override;
-    void RedrawCurrentPositionsGridHead() override;
-    void UncheckGridHeaderCheckBox(TGridType GridType) override;
-    void SetReportTypeTradeVisible(TReportPage, bool) override {}
-    void ResizeMenuButton(TReportPage, int, int, int) override {}
-    void FillSummaryLinePositionsInfo(double TotalProfit, double TotalVolume) override;
-    void UpdateGroupNameCmb(const QString& GroupName, const QString& OldGroupName) override;
-    void ResetGroupNameFilterCmb() override;
-    void ResetDeletedGroupInFilters(const QString& GroupIDText) override;
-    void HidePreloader() override;
-    bool IsPreloaderShown() override;
-    void SignLoaderStartStop(bool IsStart) override;
-    void SetLockMainContent(bool Value) override;
-    // IMainWindow (LockedWindows above serves both).
-    QWidget* MainWindowWidget() override { return this; }
-    TOptionsSection* ProFile() override { return FProFile.get(); }
-    bool IsServerConnected() override;
+    // --- The window's own steps the session forwards to ---
+    void SetConnectingStatus();
+    void SetOnlineStatus();
+    void ApplyRights();
+    void SetControlEnabled(TMainControl Control, bool Enabled);
+    void ChangeStateComponent(TMainControl Control);
+    void SetOptionsVisible();
+    void SetOnlyOptionsVisible(bool OldUseOnlyOptions);
+    void AddToJournalFileList(const QString& FileName, qint64 FileSize, Structure::TJournalStatus Status);
+    void ShowNotice(const QString& Text, int HideDelayMs, bool Modal);
+    void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer);
 };

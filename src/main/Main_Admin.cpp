@@ -3,6 +3,7 @@
 // the window's paging, and what the dispatchers ask of them.
 
 #include "main/Main.h"
+#include "main/MainConnection.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
 
@@ -81,31 +82,19 @@ void TMainForm::MakeAdminActions() {
 void TMainForm::ApplyPaginationType(TPaginationType Mode) {
     Paging->UpdateAutomaticSort(true);
     // The automatic mode is decided by the accounts loaded; it needs the new mode in force first.
-    PaginationType = Mode;
+    Session().PaginationType = Mode;
     if (Mode == ptAuto)
         Paging->AutoChangePagination();
     else
-        ChangePagination(Mode == ptLocal, IsOnlineServerStatus());
+        Paging->ChangePagination(Mode == ptLocal, LinkState->IsOnlineServerStatus());
     FProfileState.PaginationType = Mode;
-    FProfileState.UseLocalPagination = LocalPagination;
+    FProfileState.UseLocalPagination = Session().LocalPagination;
     if (FProFile)
         SavePaginationTypeSettings(*FProFile, FProfileState);
-    UpdateBtn->setVisible(!LocalPagination);
-    if (!LocalPagination)
+    UpdateBtn->setVisible(!Session().LocalPagination);
+    if (!Session().LocalPagination)
         StatusBar->SignLoaderStartStop(false);
     Note(QStringLiteral("ApplyPaginationType %1").arg(int(Mode)));
 }
 
-void TMainForm::SetUpdateArchiveBtnEnabled(bool Enabled) {
-    AdminActions->SetUpdateArchiveBtnEnabled(Enabled);
-}
-
 // --- The server pages' heads after the rights ---
-
-void TMainForm::RefreshMainSettingsGridHead() {
-    ServerPages->RefreshMainSettingsGridHead();
-}
-
-void TMainForm::RedrawPrototypeServerGrid() {
-    ServerPages->RedrawPrototypeServerGrid();
-}

@@ -3,6 +3,7 @@
 // indicators are TMainStatusBar's (MainStatusBar.cpp).
 
 #include "main/Main.h"
+#include "main/MainAutoTrading.h"
 #include "main/MainConnection.h"
 #include "main/SubPageBars.h"
 #include "platform/MainThreadCall.h"
@@ -83,18 +84,19 @@ void TMainForm::MakeLinkState() {
         SetGridEnabled(Journals, !(GridEnabled(Journals) || AdministratorPanel->isVisible()));
     };
     Hooks.LinkLost = [this] {
-        if (AutoTradingEnabled)
-            StopAutoTrading();
+        if (Session().AutoTradingEnabled)
+            FAutoTrading->StopAutoTrading();
         LastQuotesCount = 0;
-        OrdersLoaded = false;
+        Session().OrdersLoaded = false;
         Update->SetUpdaterEnabled(false);
     };
     Hooks.ForgetLoads = [this] {
         IsReloadArchiveFromFile = false;
-        IsReportTradeLoaded = IsAccountReportsLoaded = ReportsPage->IsGroupReportsLoaded = false;
+        Session().IsReportTradeLoaded = Session().IsAccountReportsLoaded = ReportsPage->IsGroupReportsLoaded =
+            false;
         // A report shown under server paging counts nothing until it is asked for again.
         if (TServerPaginator* SP = Paging->ServerPaging();
-            SP && !LocalPagination && !SP->IsAutomaticallyLoadPage()) {
+            SP && !Session().LocalPagination && !SP->IsAutomaticallyLoadPage()) {
             SP->SetRecordsCount(SP->CurrentGridType(), 0);
             SP->SetFullRecordsCount(SP->CurrentGridType(), 0);
         }
@@ -104,18 +106,6 @@ void TMainForm::MakeLinkState() {
     Hooks.UpdateClient = [this]() -> IAutoUpdateClient* { return Update->AutoUpdateClient.get(); };
     Hooks.Note = [this](const QString& Line) { Note(Line); };
     LinkState = std::make_unique<TMainConnection>(Session(), *ServerMess, std::move(Hooks));
-}
-
-void TMainForm::ConnectToServerAndAuthorize(const TConnectingSettings& ConnectingSettings) {
-    LinkState->ConnectToServerAndAuthorize(ConnectingSettings);
-}
-
-void TMainForm::StopReconnect() {
-    LinkState->StopReconnect();
-}
-
-void TMainForm::OnServerDisconnect(TReceiver* Sender) {
-    LinkState->OnServerDisconnect(Sender);
 }
 
 void TMainForm::SetConnectingStatus() {
@@ -171,7 +161,7 @@ void TMainForm::SetOnlineStatus() {
     if (QDialog* Notice = StatusBar->Notification())
         Notice->reject();
     if (const TConnections* Saved = LinkState->Connections();
-        Saved && ServerName != Saved->CurrentConnectingSettings.Server.ServerName)
+        Saved && Session().ServerName != Saved->CurrentConnectingSettings.Server.ServerName)
         LoadLocalJournalFiles();
     TServerPaginator* SP = Paging->ServerPaging();
     if (SP)
@@ -186,9 +176,9 @@ void TMainForm::SetOnlineStatus() {
     }
     // The archived accounts are asked for when their page is chosen and none is loaded.
     if (SubPageBars->SubPageButton(QStringLiteral("RestoreAccountsButtonPnl"))->Tag == 1 &&
-        ArchivedTraders.Count() == 0)
+        Session().ArchivedTraders.Count() == 0)
         AdminReferencePages->RestoreAccountsLoadActionExecute();
-    if (!LocalPagination)
+    if (!Session().LocalPagination)
         UpdateBtn->show();
     if (TAuthorizationForm* Login = AuthorizationForm(); Login && Login->isVisible())
         Login->ColorCurrentConnection();
@@ -228,22 +218,22 @@ void TMainForm::ADisconnectExecute() {
     SetOfflineStatus();
     Authorization->setEnabled(true);
     if (TConnections* Saved = LinkState->Connections())
-        Saved->AfterSignOut(ServerName);
+        Saved->AfterSignOut(Session().ServerName);
     AccountPages->StateCheckBoxTradeAccounts.clear();
     AccountPages->StateCheckBoxRegistrationAccounts.clear();
     AccountPages->StateCheckBoxOnlineAccounts.clear();
     setUpdatesEnabled(false);
-    Access = TAccess{};
+    Session().Access = TAccess{};
     ApplyRights();
     // Nothing of this login stays for the next one: no waiting sort names an account freed here,
     // and no grid, count or page shows what it loaded.
     if (TSortManager* Sort = Paging->SortManager())
         Sort->Clear();
     ClearSignedOutReports();
-    Data->Filters()->Clear();
-    Data->Symbols()->Clear();
+    Session().Data->Filters()->Clear();
+    Session().Data->Symbols()->Clear();
     FPageContext->SetCurrentTraderID(-1);
-    if (TServerPaginator* SP = Paging->ServerPaging(); SP && !LocalPagination)
+    if (TServerPaginator* SP = Paging->ServerPaging(); SP && !Session().LocalPagination)
         SP->ResetPaginationData();
     if (TPaginator* P = Paging->Paginator())
         P->ResetPages();
@@ -270,79 +260,20 @@ void TMainForm::ADisconnectExecute() {
 void TMainForm::ClearSignedOutReports() {
     // The reports and the risk desk of one login are never shown to the next: what they loaded goes
     // with the accounts, before the accounts the deals name are freed.
-    Data->DeleteAllNotOptionsRiskDeskOperations();
-    Data->DeleteAllOptionsOperations();
-    Structure::TDeals* Deals = Data->Deals();
+    Session().Data->DeleteAllNotOptionsRiskDeskOperations();
+    Session().Data->DeleteAllOptionsOperations();
+    Structure::TDeals* Deals = Session().Data->Deals();
     Deals->Clear();
     Deals->SumProfitDeals = 0;
     Deals->SumVolumeDeals = 0;
-    Data->ClearAccountsReports();
-    Data->RiskDeskAccounts.clear();
-    Data->RiskDeskSymbols.clear();
-    PaginationPositions.clear();
-    PaginationHedgePositions.clear();
-    AccountsReportCount = 0;
-    IsReportTradeLoaded = IsAccountReportsLoaded = ReportsPage->IsGroupReportsLoaded = false;
-}
-
-bool TMainForm::IsOnlineServerStatus() {
-    return LinkState->IsOnlineServerStatus();
-}
-
-std::shared_ptr<TServerInterAction> TMainForm::Connection() {
-    return LinkState->Connection();
-}
-
-void TMainForm::SetConnection(std::shared_ptr<TServerInterAction> Value) {
-    LinkState->SetConnection(std::move(Value));
-}
-
-void TMainForm::SetProxy() {
-    LinkState->SetProxy();
-}
-
-TConnections* TMainForm::Connections() {
-    return LinkState->Connections();
-}
-
-TKelmRijndael* TMainForm::PasswordCypher() {
-    return LinkState->PasswordCypher();
-}
-
-void TMainForm::OnAuthorizationFailed(TConnectingSettingsError ErrorCode) {
-    LinkState->OnAuthorizationFailed(ErrorCode);
-}
-
-void TMainForm::CloseAuthorizationForm() {
-    LinkState->CloseAuthorizationForm();
-}
-
-void TMainForm::AfterReceivingServerName(const QString& Name) {
-    LinkState->AfterReceivingServerName(Name);
-}
-
-void TMainForm::UpdateConnectionQBXPort(int RESTPort, const QString& Name) {
-    LinkState->UpdateConnectionQBXPort(RESTPort, Name);
-}
-
-void TMainForm::SubscribeToAllSymbols() {
-    LinkState->SubscribeToAllSymbols();
-}
-
-void TMainForm::RequestProxyModeAndStartQuotes() {
-    LinkState->RequestProxyModeAndStartQuotes();
-}
-
-void TMainForm::StopQuoteProxyThread() {
-    LinkState->StopQuoteProxyThread();
-}
-
-TServerRequests* TMainForm::Server() {
-    return LinkState->Server();
-}
-
-void TMainForm::DisconnectServer() {
-    LinkState->DisconnectServer();
+    Session().Data->ClearAccountsReports();
+    Session().Data->RiskDeskAccounts.clear();
+    Session().Data->RiskDeskSymbols.clear();
+    Session().PaginationPositions.clear();
+    Session().PaginationHedgePositions.clear();
+    Session().AccountsReportCount = 0;
+    Session().IsReportTradeLoaded = Session().IsAccountReportsLoaded = ReportsPage->IsGroupReportsLoaded =
+        false;
 }
 
 // --- Status bar and busy indicators ---
@@ -374,34 +305,6 @@ void TMainForm::MakeStatusBar() {
     };
     Hooks.Note = [this](const QString& Line) { Note(Line); };
     StatusBar = std::make_unique<TMainStatusBar>(Session(), *this, std::move(Hooks));
-}
-
-void TMainForm::SetStatusPanelText(int Panel, const QString& Text) {
-    StatusBar->SetStatusPanelText(Panel, Text);
-}
-
-void TMainForm::ResizeStatusBar() {
-    StatusBar->ResizeStatusBar();
-}
-
-void TMainForm::UpdateStatusBarServerTime() {
-    StatusBar->UpdateStatusBarServerTime();
-}
-
-void TMainForm::HidePreloader() {
-    StatusBar->HidePreloader();
-}
-
-bool TMainForm::IsPreloaderShown() {
-    return StatusBar->IsPreloaderShown();
-}
-
-void TMainForm::SignLoaderStartStop(bool IsStart) {
-    StatusBar->SignLoaderStartStop(IsStart);
-}
-
-void TMainForm::SetLockMainContent(bool Value) {
-    StatusBar->SetLockMainContent(Value);
 }
 
 QWidget* TMainForm::GetActiveContentPanel(int Tab) const {

@@ -3,6 +3,7 @@
 
 #include "main/Main.h"
 #include "main/MainPaging.h"
+#include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
 #include "main/SubPageIndexes.h"
@@ -163,7 +164,7 @@ void TMainForm::CreateControls() {
     BarHooks.SetStatusPanelText = [this](int Panel, const QString& Text) {
         StatusBar->SetStatusPanelText(Panel, Text);
     };
-    BarHooks.RefreshOrAddQueueGrid = [this](TGridType GridType) { RefreshOrAddQueueGrid(GridType); };
+    BarHooks.RefreshOrAddQueueGrid = [this](TGridType GridType) { Refresh->RefreshOrAddQueueGrid(GridType); };
     BarHooks.CoverageButtonClick = [this](int SubPage) {
         switch (SubPage) {
         case cpAccounts:

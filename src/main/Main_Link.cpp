@@ -1,8 +1,9 @@
-// The rest of what the dispatchers ask of the main window: the registry of locked windows, rights,
-// the enabled state of named controls, notices and questions.
+// What the session asks of the window itself: the enabled state of named controls, the options
+// switch, notices and questions.
 
 #include "main/Main.h"
 #include "main/MainConnection.h"
+#include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
 
@@ -39,28 +40,20 @@
 
 #include "ClientLayer/TranslateLang.h"
 
-bool TMainForm::IsServerConnected() {
-    return LinkState->IsServerConnected();
-}
-
 // --- Rights and controls ---
 
 void TMainForm::SetOptionsVisible() {
-    if (!UseOptions)
+    if (!Session().UseOptions)
         HideOptions();
-    BuyOptionAct->setVisible(UseOptions);
-    CloseOptionAct->setVisible(UseOptions);
-    RiskDeskPage->UseNewOptions();
-}
-
-void TMainForm::UseNewOptions() {
+    BuyOptionAct->setVisible(Session().UseOptions);
+    CloseOptionAct->setVisible(Session().UseOptions);
     RiskDeskPage->UseNewOptions();
 }
 
 void TMainForm::SetOnlyOptionsVisible(bool OldUseOnlyOptions) {
     if (QMenu* Columns = MenuByName(QStringLiteral("ColumnsSymbolsMenuItem")))
         BuildColumnsMenu(SymbolsPage->SymbolsGrid(), Columns, sSymbols);
-    const bool Ordinary = !UseOnlyOptions;
+    const bool Ordinary = !Session().UseOnlyOptions;
     // The coverage pages of ordinary positions (accounts, symbols, hedge positions).
     for (int I = 0; I < 3; ++I)
         SubPageBars->CoveragePages[I].Button->setVisible(Ordinary);
@@ -69,14 +62,14 @@ void TMainForm::SetOnlyOptionsVisible(bool OldUseOnlyOptions) {
         for (QAction* Separator : findChildren<QAction*>(QStringLiteral("ANewOrderBtnSeparator")))
             Separator->setVisible(NewOrder->isVisible());
     }
-    if (UseOptions) {
+    if (Session().UseOptions) {
         Filters.Profit = {true, false};
         Filters.ProfitPositions = {true, false};
     }
-    if (OldUseOnlyOptions != UseOnlyOptions) {
+    if (OldUseOnlyOptions != Session().UseOnlyOptions) {
         if (QComboBox* Types = CoveragePage->CoveragePositionsTypeCmbx)
-            FillOrderTypeFilterCombo(Types, *Data);
-        RefreshOnMessage(32);
+            FillOrderTypeFilterCombo(Types, *Session().Data);
+        Refresh->RefreshOnMessage(32);
     }
 }
 
@@ -158,19 +151,7 @@ void TMainForm::ChangeStateComponent(TMainControl Control) {
         StatusBar->ComponentsStateDictionary.ChangeStateComponent(W->objectName(), W->isEnabled());
 }
 
-void TMainForm::SetFeedBackMIEnabled(bool Enabled) {
-    FeedBackMI->setEnabled(Enabled);
-}
-
-void TMainForm::EnableRestoreAccountsLoadBtn() {
-    AdminReferencePages->RestoreAccountsLoadBtn->setEnabled(true);
-}
-
 // Model upkeep (accounts and groups) is in Main_Upkeep.cpp.
-
-void TMainForm::OpenJournalFile(int FileIndex) {
-    ServerPages->OpenJournalFile(FileIndex);
-}
 
 // --- Notices ---
 
@@ -206,80 +187,4 @@ void TMainForm::AskQuestion(const QString& Text, std::function<void(bool Yes)> A
 
 // --- Automatic copy trading ---
 
-void TMainForm::StartAutoTrading() {
-    FAutoTrading->StartAutoTrading();
-}
-
-void TMainForm::RefreshAutoTrading() {
-    FAutoTrading->RefreshAutoTrading();
-}
-
-void TMainForm::StopAutoTrading() {
-    FAutoTrading->StopAutoTrading();
-}
-
-IAutoTradingThread* TMainForm::FindAccountThread(int TraderID) {
-    return FAutoTrading->FindAccountThread(TraderID);
-}
-
-void TMainForm::EditAutoTradingAccounts(TAccountsAutoTradingSettings& Accounts) {
-    FAutoTrading->EditAutoTradingAccounts(Accounts);
-}
-
 // --- what the dispatchers ask about accounts, answered by the account tabs ---
-
-IDialogs& TMainForm::Dialogs() {
-    return *FDialogs;
-}
-
-QString TMainForm::SelectedSymbol() {
-    return SymbolsPage->SelectedSymbol();
-}
-
-bool TMainForm::IsStatusSymbolsPanelVisible() {
-    return SymbolsPage->StatusSymbolsPanel->isVisible();
-}
-
-int TMainForm::IsClientCmbItemIndex() {
-    return AccountPages->IsClientCmbItemIndex();
-}
-
-void TMainForm::UncheckGridHeaderCheckBox(TGridType GridType) {
-    AccountPages->UncheckGridHeaderCheckBox(GridType);
-}
-
-void TMainForm::DeleteTrader(int TraderID) {
-    AccountPages->DeleteTrader(TraderID);
-}
-
-void TMainForm::DeleteTraderServerPagination(int TraderID, int OldGroupID) {
-    AccountPages->DeleteTraderServerPagination(TraderID, OldGroupID);
-}
-
-void TMainForm::DeleteAllPaginationPositionsForTrader(Structure::TTrader* Trader) {
-    AccountPages->DeleteAllPaginationPositionsForTrader(Trader);
-}
-
-void TMainForm::AllLinkTraderGroup(bool IsRelink) {
-    AccountPages->AllLinkTraderGroup(IsRelink);
-}
-
-void TMainForm::AllLinkTraderDeals() {
-    AccountPages->AllLinkTraderDeals();
-}
-
-void TMainForm::UpdateGroupNameCmb(const QString& GroupName, const QString& OldGroupName) {
-    AccountPages->UpdateGroupNameCmb(GroupName, OldGroupName);
-}
-
-void TMainForm::ResetGroupNameFilterCmb() {
-    AccountPages->ResetGroupNameFilterCmb();
-}
-
-void TMainForm::ResetDeletedGroupInFilters(const QString& GroupIDText) {
-    AccountPages->ResetDeletedGroupInFilters(GroupIDText);
-}
-
-QString TMainForm::ReportTradeGroupsCmbText() {
-    return ReportsPage->ReportTradeGroupsCmbText();
-}

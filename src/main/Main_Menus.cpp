@@ -5,6 +5,7 @@
 #include "main/MainAnalytics.h"
 #include "main/MainConnection.h"
 #include "main/MainGridHeads.h"
+#include "main/MainRefresh.h"
 #include "main/MainUpdate.h"
 #include "main/SubPageBars.h"
 
@@ -162,7 +163,7 @@ void TMainForm::SetLang(QAction* Item) {
         RiskDeskPage->MakeColumnHeadersRiskDeskSymbolsGrid();
         AccountPages->SetFilters();
         ViewTab(ActiveTab(), false);
-        RefreshOrAddQueueGrid(getGridTypeOnActiveTabIndex(ActiveTab()));
+        Refresh->RefreshOrAddQueueGrid(getGridTypeOnActiveTabIndex(ActiveTab()));
     } else {
         Item->setChecked(true);
     }

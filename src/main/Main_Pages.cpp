@@ -51,7 +51,7 @@ void TMainForm::MakeAccountPages() {
     };
     Shell.EnterStopRefreshGrid = [this] { Refresh->EnterStopRefreshGrid(); };
     Shell.ExitStopRefreshGrid = [this] { Refresh->ExitStopRefreshGrid(); };
-    Shell.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
+    Shell.RefreshOnMessage = [this](int Code) { Refresh->RefreshOnMessage(Code); };
     Shell.ShowPreloader = [this](int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
         StatusBar->ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
     };
@@ -111,7 +111,7 @@ void TMainForm::MakeAccountPages() {
 
 // The other pages' filter lists shown from their records, as the account tabs show theirs.
 void TMainForm::ShowOtherPagesFilters() {
-    const Structure::TGroups& Groups = *Data->Groups();
+    const Structure::TGroups& Groups = *Session().Data->Groups();
     auto Index = [](QComboBox* Combo, int Value) {
         if (Combo)
             Combo->setCurrentIndex(Combo->count() > 0 ? std::clamp(Value, 0, Combo->count() - 1) : -1);
@@ -128,7 +128,7 @@ void TMainForm::ShowOtherPagesFilters() {
             ShowGroupInCombo(Combo, Groups, *Name);
     if (QComboBox* Combo = RiskDeskPage->RiskDeskDealsDataCmbx) {
         // Refilled: the month names follow the language.
-        FillMonthPeriodCombo(Combo, ServerTime > 0 ? ServerTime : NowAsDateTime());
+        FillMonthPeriodCombo(Combo, Session().ServerTime > 0 ? Session().ServerTime : NowAsDateTime());
         SetDateFilterCombo(Combo, Filters.FilterRiskDeskDeals.DateFilter);
     }
     if (QComboBox* Combo = CoveragePage->CoveragePositionsDataCmb)
@@ -145,11 +145,11 @@ void TMainForm::ShowOtherPagesFilters() {
     Index(CoveragePage->CoverageProfitableCmb, Filters.FilterHedge.Profitable);
     // The symbol, order-type and option-type lists of the positions and risk-desk pages.
     if (QComboBox* Combo = CoveragePage->CoveragePositionsSymbolCmbx)
-        SelectSymbolFilter(Combo, *Data, Filters.FilterCoveragePositions.SymbolName);
+        SelectSymbolFilter(Combo, *Session().Data, Filters.FilterCoveragePositions.SymbolName);
     if (QComboBox* Combo = RiskDeskPage->RiskDeskDealsSymbolCmbx)
-        SelectSymbolFilter(Combo, *Data, Filters.FilterRiskDeskDeals.SymbolName);
+        SelectSymbolFilter(Combo, *Session().Data, Filters.FilterRiskDeskDeals.SymbolName);
     if (QComboBox* Combo = CoveragePage->CoveragePositionsTypeCmbx)
-        FillOrderTypeFilterComboAt(Combo, *Data, Filters.FilterCoveragePositions.OrderTypeIndex);
+        FillOrderTypeFilterComboAt(Combo, *Session().Data, Filters.FilterCoveragePositions.OrderTypeIndex);
     if (QComboBox* Combo = RiskDeskPage->RiskDeskDealsTypeCle)
         FillOptionTypeCheckListChecked(Combo, Filters.FilterRiskDeskDeals.TypeIndex);
     // The risk-desk bars show their records too: the profile's, not what the bars were built with.
@@ -248,7 +248,7 @@ void TMainForm::MakeRiskDeskPage() {
     };
     Hooks.EnterStopRefreshGrid = [this] { Refresh->EnterStopRefreshGrid(); };
     Hooks.ExitStopRefreshGrid = [this] { Refresh->ExitStopRefreshGrid(); };
-    Hooks.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
+    Hooks.RefreshOnMessage = [this](int Code) { Refresh->RefreshOnMessage(Code); };
     Hooks.SetStatusPanelText = [this](int Panel, const QString& Text) {
         StatusBar->SetStatusPanelText(Panel, Text);
     };
@@ -300,7 +300,7 @@ void TMainForm::MakeCoveragePage() {
     Hooks.HidePreloader = [this] { StatusBar->HidePreloader(); };
     Hooks.EnterStopRefreshGrid = [this] { Refresh->EnterStopRefreshGrid(); };
     Hooks.ExitStopRefreshGrid = [this] { Refresh->ExitStopRefreshGrid(); };
-    Hooks.RefreshOnMessage = [this](int Code) { RefreshOnMessage(Code); };
+    Hooks.RefreshOnMessage = [this](int Code) { Refresh->RefreshOnMessage(Code); };
     Hooks.SetStatusPanelText = [this](int Panel, const QString& Text) {
         StatusBar->SetStatusPanelText(Panel, Text);
     };
@@ -318,7 +318,7 @@ void TMainForm::MakeCoveragePage() {
     Hooks.PeriodDialog = [this](TDateTime& Start, TDateTime& End) {
         if (AccountPages->PeriodDialog)
             return AccountPages->PeriodDialog(Start, End);
-        return ShowPeriodDateDialog(this, RealServerTime, Start, End);
+        return ShowPeriodDateDialog(this, Session().RealServerTime, Start, End);
     };
     Hooks.FillRiskDeskFilterControls = [this](int Kind) { RiskDeskPage->FillFilterControls(Kind); };
     CoveragePage = std::make_unique<TCoveragePage>(
@@ -436,24 +436,4 @@ void TMainForm::CreateGridMenus() {
     FProfileState.SaveGridLayouts = [this](TOptionsSection& Root) { GridHeads->SaveGridLayouts(Root); };
     FProfileState.LoadFilters = [this](const TOptionsSection& Root) { ::LoadFilters(Root, Filters); };
     FProfileState.SaveFilters = [this](TOptionsSection& Root) { ::SaveFilters(Root, Filters); };
-}
-
-void TMainForm::SaveGridLayouts(bool WasOnlyOptions) {
-    GridHeads->SaveGridLayouts(WasOnlyOptions);
-}
-
-void TMainForm::DrawTradeGridHead() {
-    GridHeads->DrawTradeGridHead();
-}
-
-void TMainForm::RedrawReportAccountGridHead() {
-    GridHeads->RedrawReportAccountGridHead();
-}
-
-void TMainForm::RedrawReportGroupGridHead() {
-    GridHeads->RedrawReportGroupGridHead();
-}
-
-void TMainForm::RedrawCurrentPositionsGridHead() {
-    GridHeads->RedrawCurrentPositionsGridHead();
 }

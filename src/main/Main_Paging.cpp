@@ -44,27 +44,3 @@ void TMainForm::CreatePaging() {
                                            std::move(Hooks));
     Refresh->IsServerPageLoading = [this] { return Paging && Paging->IsServerPageLoading(); };
 }
-
-void TMainForm::GoToPage(TGridType GridType, int Page) {
-    Paging->GoToPage(GridType, Page);
-}
-
-IServerPaginator* TMainForm::ServerPaginator() {
-    return Paging ? Paging->ServerPaging() : nullptr;
-}
-
-bool TMainForm::IsSortFinished() {
-    return Paging->IsSortFinished();
-}
-
-bool TMainForm::IsSortFinished(const TBaseMessage& Mess) {
-    return Paging->IsSortFinished(Mess);
-}
-
-void TMainForm::ChangePagination(bool Local, bool IsOnline) {
-    Paging->ChangePagination(Local, IsOnline);
-}
-
-void TMainForm::CheckPaginationMode() {
-    Paging->CheckPaginationMode();
-}

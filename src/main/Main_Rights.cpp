@@ -1,8 +1,9 @@
 // Rights and captions of the main window: what the logged-in manager may see and do (ApplyRights)
 // and the current language's text in every control (InitLang).
 
-#include "main/Main.h"
 #include "main/AdminActions.h"
+#include "main/Main.h"
+#include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
 
@@ -241,7 +242,7 @@ void TMainForm::SetNamedVisible(const QString& Name, bool Visible) {
 
 void TMainForm::ApplyRights() {
     const bool Super = IsSuperManager();
-    auto Has = [this](int Right) { return Access.IsInRights(std::uint8_t(Right)); };
+    auto Has = [this](int Right) { return Session().Access.IsInRights(std::uint8_t(Right)); };
     // Accounts.
     SetActionRight(QStringLiteral("ANewAccount"), Has(201), Has(201), true);
     if (QWidget* B = findChild<QWidget*>(QStringLiteral("NewClientButton")))
@@ -355,7 +356,7 @@ void TMainForm::ApplyRights() {
     if (QAction* DeleteMany = ActionByName(QStringLiteral("ADeleteMultipleAccounts")))
         DeleteMany->setVisible(Has(214));
     if (!Has(214))
-        Dialogs().CloseWindow(WindowClass::TDeleteAccountMessageForm);
+        Session().Dialogs().CloseWindow(WindowClass::TDeleteAccountMessageForm);
     ApplyCheckBoxColumnRights();
     // The manager window offers only the rights the manager holds himself.
     if (NewBrokerForm && NewBrokerForm->isVisible())
@@ -364,7 +365,7 @@ void TMainForm::ApplyRights() {
 
 void TMainForm::ApplyRowButtonColumnRights() {
     // The Modify and Close buttons of a position row act only for a manager who may trade.
-    const bool Trade = Access.IsInRights(204);
+    const bool Trade = Session().Access.IsInRights(204);
     for (TStringGrid* Grid : {PositionsPane->Grid(), CoveragePage->CoveragePositionsGrd()}) {
         for (int C = 0; C < Grid->AllColCount(); ++C) {
             const int ID = Grid->Objects(C, 0).toInt();
@@ -380,7 +381,7 @@ void TMainForm::ApplyRowButtonColumnRights() {
 }
 
 void TMainForm::ApplyCheckBoxColumnRights() {
-    const bool Choose = Access.IsInRights(214) || Access.IsInRights(202);
+    const bool Choose = Session().Access.IsInRights(214) || Session().Access.IsInRights(202);
     const std::pair<TStringGrid*, QHash<int, bool>*> Grids[] = {
         {AccountPages->TradeGrid, &AccountPages->StateCheckBoxTradeAccounts},
         {AccountPages->RegistrationGrid, &AccountPages->StateCheckBoxRegistrationAccounts},
@@ -399,7 +400,7 @@ void TMainForm::ApplyCheckBoxColumnRights() {
                 if (Grid->HasCheckBox(0, R))
                     Grid->SetCheckBoxState(0, R, false);
             if (HadTicks && GetGridOnActiveTabIndex(ActiveTab()) == Grid)
-                RefreshGrid(getGridTypeOnActiveTabIndex(ActiveTab()));
+                Refresh->RefreshGrid(getGridTypeOnActiveTabIndex(ActiveTab()));
         }
         Grid->Tag = Grid->NumHiddenColumns();
     }
@@ -469,7 +470,7 @@ void TMainForm::InitLang() {
     UpdateBtn->setToolTip(cMFRefreshPagination);
     if (AdminActions && AdminActions->DataProcessingSettingsBtn)
         AdminActions->DataProcessingSettingsBtn->setToolTip(cMFSettingsPagination);
-    AEditClient->setText(MenuText(Access.IsInRights(202) ? cWNDNEdit : cCIFCaption));
+    AEditClient->setText(MenuText(Session().Access.IsInRights(202) ? cWNDNEdit : cCIFCaption));
     if (QListWidget* Lines = AccountPages->CountLinesDropDownList; Lines && Lines->count() > 4) {
         // A label showing "All" follows the language too.
         if (AccountPages->CountLinesLbl->text() == Lines->item(Lines->count() - 1)->text())

@@ -3,6 +3,7 @@
 #include "main/Main.h"
 #include "main/MainAnalytics.h"
 #include "main/MainPaging.h"
+#include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
 #include "main/SubPageIndexes.h"
@@ -136,7 +137,7 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
     // server reported for its pages.
     auto ShowAccountsCount = [this](TGridType GridType) {
         int Count = 0;
-        if (LocalPagination) {
+        if (Session().LocalPagination) {
             const TPagination* Page =
                 Paging->Paginator() ? Paging->Paginator()->Pagination(GridType) : nullptr;
             Count = Page ? Page->RecordCount : 0;
@@ -156,7 +157,7 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
         StatusBar->SetStatusPanelText(0, QString());
         (Index == 0 ? RegistrationPanel : OnlinePanel)->show();
         Paging->ShowPaginatorOnGrid(Index == 0 ? AccountPages->RegistrationGrid : AccountPages->OnlineGrid);
-        RefreshOrAddQueueGrid(Index == 0 ? sRegistration : sOnline);
+        Refresh->RefreshOrAddQueueGrid(Index == 0 ? sRegistration : sOnline);
         break;
     }
     case 2: {
@@ -170,8 +171,8 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
         BottomBorderPanel->setVisible(!Folded);
         AdvPnlUnhide->setVisible(Folded);
         ShowAccountsCount(sTrade);
-        RefreshOrAddQueueGrid(sTrade);
-        RefreshOrAddQueueGrid(sPositions);
+        Refresh->RefreshOrAddQueueGrid(sTrade);
+        Refresh->RefreshOrAddQueueGrid(sPositions);
         break;
     }
     case 3:
@@ -180,9 +181,9 @@ void TMainForm::ViewTab(int Index, bool IsNeedSendMetric) {
     case 4:
         StatusBar->SetStatusPanelText(0, QString());
         SymbolsPage->SymbolsCountLbl->setText(cMFTotal +
-                                              QStringLiteral(": %1").arg(Data->Symbols()->Count()));
+                                              QStringLiteral(": %1").arg(Session().Data->Symbols()->Count()));
         SymbolsPage->SymbolsPanel->show();
-        RefreshOrAddQueueGrid(sSymbols);
+        Refresh->RefreshOrAddQueueGrid(sSymbols);
         break;
     case 5:
         StatusBar->SetStatusPanelText(0, QString());
@@ -209,7 +210,7 @@ void TMainForm::ViewCoverageTab() {
     TSubPageBars& Bars = *SubPageBars;
     QList<TSubPage>& CoveragePages = Bars.CoveragePages;
     Bars.HideUntaggedPanels(Bars.CoverageContentPnl);
-    const bool FullBar = Access.IsInRights(206);
+    const bool FullBar = Session().Access.IsInRights(206);
     Bars.CoverageTabsPnl->setVisible(FullBar);
     Bars.AdminCoverageTabsPnl->setVisible(!FullBar);
     TServerPaginator* SP = Paging->ServerPaging();
@@ -218,7 +219,7 @@ void TMainForm::ViewCoverageTab() {
         for (const TSubPage& S : CoveragePages)
             AnyChosen = AnyChosen || S.Button->Tag != 0;
         if (!AnyChosen)
-            CoveragePages[UseOnlyOptions ? cpPositions : cpAccounts].Button->Tag = 1;
+            CoveragePages[Session().UseOnlyOptions ? cpPositions : cpAccounts].Button->Tag = 1;
         // The coverage pages' filter controls, page bar and server page before they are queued.
         CoveragePage->FillCoverageFilterControls(-1);
         for (int Kind : {cpAccounts, cpSymbols, cpHedgePositions, cpPositions, cpRiskDeskDeals,
@@ -232,8 +233,9 @@ void TMainForm::ViewCoverageTab() {
             if (SP)
                 SP->ChanceGrid(GridType);
             Paging->ShowPaginatorOnGrid(CoveragePages[Kind].Grid);
-            if (Kind != cpAccounts && !LocalPagination)
-                FillSummaryLinePositionsInfo(PaginationPositionsTotalProfit, PaginationPositionsTotalVolume);
+            if (Kind != cpAccounts && !Session().LocalPagination)
+                Refresh->FillSummaryLinePositionsInfo(Session().PaginationPositionsTotalProfit,
+                                                      Session().PaginationPositionsTotalVolume);
             break;
         }
         Bars.ShowFirstChosenPage(CoveragePages, Bars.CoverageStatusPnl);
@@ -255,12 +257,12 @@ void TMainForm::ViewCoverageTab() {
     Bars.SelectSubPageButton(Positions.Button);
     Bars.ShowSubPagePanel(Positions.Page, Positions.ToolPanel, Bars.CoverageStatusPnl);
     CoveragePage->FillCoverageFilterControls(cpPositions);
-    if (!LocalPagination && SP) {
+    if (!Session().LocalPagination && SP) {
         Paging->SetFilters(sCoveragePositions);
         SP->ChanceGrid(sCoveragePositions);
     }
     Paging->ShowPaginatorOnGrid(CoveragePage->CoveragePositionsGrd());
-    RefreshOrAddQueueGrid(sCoveragePositions);
+    Refresh->RefreshOrAddQueueGrid(sCoveragePositions);
 }
 
 void TMainForm::ViewAdministratorTab() {
@@ -268,7 +270,7 @@ void TMainForm::ViewAdministratorTab() {
     QList<TSubPage>& AdministratorPages = Bars.AdministratorPages;
     Bars.HideUntaggedPanels(Bars.AdministratorContentPnl);
     Bars.HideAdministratorToolButtons();
-    AdministratorPages[apOptions].Button->setVisible(UseOptions);
+    AdministratorPages[apOptions].Button->setVisible(Session().UseOptions);
     bool AnyChosen = false;
     for (const TSubPage& S : AdministratorPages)
         AnyChosen = AnyChosen || S.Button->Tag != 0;
@@ -285,13 +287,9 @@ void TMainForm::ViewAdministratorTab() {
         for (QWidget* B : S.ToolButtons)
             B->setVisible(IsSuperManager() || !B->property("SuperManagerOnly").toBool());
         Bars.SelectSubPageButton(S.Button);
-        RefreshOrAddQueueGrid(S.GridType);
+        Refresh->RefreshOrAddQueueGrid(S.GridType);
         return;
     }
-}
-
-TGridType TMainForm::GetActivePaginationGridType() {
-    return getGridTypeOnActiveTabIndex(ActiveTab());
 }
 
 QWidget* TMainForm::ActiveGridWidget() {
@@ -310,4 +308,8 @@ bool TMainForm::GridEnabled(TStringGrid* Grid) {
 
 QString TMainForm::AccountsCountText() const {
     return AccountsCountLbl->text();
+}
+
+bool TMainForm::IsGridInView(TGridType GridType) const {
+    return Refresh->IsGridInView(GridType);
 }
