@@ -215,114 +215,37 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
-    // --- Start-up and shut-down ---
+    // --- Start-up and shut-down (Main.cpp) ---
     void FormCreate();
     void FormCloseQuery();
+    void RunStartupStep(const QString& Name, const std::function<void()>& Step);
+    void StopWorkers();
     void LoadLocalJournalFiles();
+    void AddToJournalFileList(const QString& FileName, qint64 FileSize, Structure::TJournalStatus Status);
 
-    // --- Connection state ---
-    // The link's object, with the window's reactions as its hooks.
-    void MakeLinkState();
-    void SetEnableButtons();
-
-    // --- Busy indicators ---
-    void RetryRequest();
-    void UpdateLoadButton();
-
-    // --- Tabs and pages ---
-    TGridType GetAutoSizeGridType(int TabIndex) const;
-
-    // The pages ask it of the shell; the refresh engine knows.
-    bool IsGridInView(TGridType GridType) const override;
-
-    // --- Link going up or down ---
-    // Sign-out: the reports' and the risk desk's loaded data go with the login.
-    void ClearSignedOutReports();
-    // The symbol-group and holiday items a pending edit disabled take input again.
-    void EnabledRecovery();
-
-    // --- Menus, language and window hooks ---
+    // --- Controls, menus, language and window hooks (Main_Layout.cpp, Main_Menus.cpp) ---
+    void CreateControls();
+    void CreateMenus();
+    void CreateGridMenus();
+    // An account tab's panel and its tool strip, which the account pages fill.
+    QWidget* CreateAccountTab(const QString& Name, QWidget*& Tools);
     void BuildLanguageMenu();
     void SetLang(QAction* Item);
+    QAction* LanguageItemByName(const QString& Name) const;
+    QList<QAction*> LanguageItems() const;
     void AuthorizationExecute();
     void AHelpExecute();
     void AdvAppMenuClick();
     QString HelpFileName() const;
     void WMActivate();
     void WMUpdateProgress(qintptr WParam, qintptr LParam);
-
-    // --- Terminal panel and window size ---
+    // The terminal panel and the window's size.
     void JvImgBtnHideTerminalClick();
     void JvImgBtnUnHideTerminalClick();
     void FormResize();
 
-    // --- Controls ---
-    QWidget *MainFormBottomPnl = nullptr, *BottomBorderPanel = nullptr, *PanelTopFooter = nullptr;
-    QSplitter* TradePanelSplitter = nullptr;
-    QMenu* NChangeAccount = nullptr;
-    QAction *Authorization = nullptr, *AEditSymbol = nullptr, *AChangeSymbol = nullptr,
-            *BuyOptionAct = nullptr, *AHelp = nullptr, *FeedBackMI = nullptr;
-
-    // --- Filter records of the pages ---
-    TFilterCoverageHedgePositions FilterCoverageHedgePositions;
-
-    // --- Fields of the main window ---
-    std::unique_ptr<TOptionsSection> SettingsFile;
-    std::unique_ptr<TOptionsSection> CommonSettings;
-    std::unique_ptr<TOptionsSection> ServerConfig;
-    QStringList ListLanguages;
-    QString Stopout = QStringLiteral("20");
-    QString CaptionMain;
-    struct TVersionInfo {
-        int Major = 0, Minor = 0, Release = 0, Build = 0;
-        QString Comment;
-    } VersionInfo;
-
-    // Options switched off (Main_TradingDialogs.cpp): the buy option window closes.
-    void HideOptions();
-    // A language change: the open trading dialogs take the new captions.
-    void TradingDialogsInitLang();
-
-    // --- Administration's small windows (Main_Admin.cpp) ---
-    // Their openers' object, handed the window's actions and controls.
-    void MakeAdminActions();
-    // The data-processing mode chosen in its dialog, applied and saved.
-    void ApplyPaginationType(TPaginationType Mode);
-
-    // --- Rights (Main_Rights.cpp) ---
-    void ApplyCheckBoxColumnRights();
-    void ApplyRowButtonColumnRights();
-
-    // --- Local and server paging, background sort ---
-    void CreatePaging();
-
-    void CreateControls();
-    void CreateMenus();
-    void MakeStatusBar();
-    void CreateGridMenus();
-    void CreateRightsControls();
-    // An account tab's panel and its tool strip, which the account pages fill.
-    QWidget* CreateAccountTab(const QString& Name, QWidget*& Tools);
-    void SetActionRight(const QString& Name, bool Enabled, bool Visible, bool Recorded);
-    void SetNamedVisible(const QString& Name, bool Visible);
-    // The grid of the page in view as a widget, or the window's content.
-    QWidget* ActiveGridWidget();
-    static void SetGridEnabled(TStringGrid* Grid, bool Enabled);
-    static bool GridEnabled(TStringGrid* Grid);
-    void ViewCoverageTab();
-    void ViewAdministratorTab();
-    void RunStartupStep(const QString& Name, const std::function<void()>& Step);
-    void StopWorkers();
-    QAction* LanguageItemByName(const QString& Name) const;
-    QList<QAction*> LanguageItems() const;
-    QWidget* MainControlWidget(TMainControl Control, QAction** Action);
-
-    TMainFormOptions FOptions;
-    std::unique_ptr<Structure::TData> FData;
-    std::unique_ptr<TPageContext> FPageContext;
-    // The trade, account history and export actions wired to the menus and pages (Main_Actions.cpp).
-    std::unique_ptr<TOperationActions> FOperationActions;
-    std::unique_ptr<TGridExports> FGridExports;
+    // --- The pages and the shell's parts, made and wired (Main_Pages.cpp, Main_Paging.cpp,
+    // Main_Admin.cpp, Main_Actions.cpp, Main_Connection.cpp) ---
     void MakeAccountPages();
     void LinkAccountPages();
     void ShowOtherPagesFilters();
@@ -337,6 +260,82 @@ private:
     void CreateTradeActions();
     void CreateOperationActions();
     void CreateGridExports();
+    void CreatePaging();
+    void MakeStatusBar();
+    // The link's object, with the window's reactions as its hooks.
+    void MakeLinkState();
+    // The administration windows' openers, handed the window's actions and controls.
+    void MakeAdminActions();
+    // The data-processing mode chosen in its dialog, applied and saved.
+    void ApplyPaginationType(TPaginationType Mode);
+
+    // --- The link going up or down, the busy indicators (Main_Connection.cpp) ---
+    void SetConnectingStatus();
+    void SetOnlineStatus();
+    void SetEnableButtons();
+    // Sign-out: the reports' and the risk desk's loaded data go with the login.
+    void ClearSignedOutReports();
+    // The symbol-group and holiday items a pending edit disabled take input again.
+    void EnabledRecovery();
+    void RetryRequest();
+    void UpdateLoadButton();
+
+    // --- Tabs (Main_Tabs.cpp) ---
+    TGridType GetAutoSizeGridType(int TabIndex) const;
+    void ViewCoverageTab();
+    void ViewAdministratorTab();
+    // The grid of the page in view as a widget, or the window's content.
+    QWidget* ActiveGridWidget();
+    static void SetGridEnabled(TStringGrid* Grid, bool Enabled);
+    static bool GridEnabled(TStringGrid* Grid);
+    // The pages ask it of the shell; the refresh engine knows.
+    bool IsGridInView(TGridType GridType) const override;
+
+    // --- Rights, options and named controls; notices (Main_Rights.cpp, Main_Link.cpp,
+    // Main_TradingDialogs.cpp) ---
+    void CreateRightsControls();
+    void ApplyRights();
+    void ApplyCheckBoxColumnRights();
+    void ApplyRowButtonColumnRights();
+    void SetActionRight(const QString& Name, bool Enabled, bool Visible, bool Recorded);
+    void SetNamedVisible(const QString& Name, bool Visible);
+    QWidget* MainControlWidget(TMainControl Control, QAction** Action);
+    void SetControlEnabled(TMainControl Control, bool Enabled);
+    void ChangeStateComponent(TMainControl Control);
+    void SetOptionsVisible();
+    void SetOnlyOptionsVisible(bool OldUseOnlyOptions);
+    // Options switched off: the buy option window closes.
+    void HideOptions();
+    // A language change: the open trading dialogs take the new captions.
+    void TradingDialogsInitLang();
+    void ShowNotice(const QString& Text, int HideDelayMs, bool Modal);
+    void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer);
+
+    // --- Controls ---
+    QWidget *MainFormBottomPnl = nullptr, *BottomBorderPanel = nullptr, *PanelTopFooter = nullptr;
+    QSplitter* TradePanelSplitter = nullptr;
+    QMenu* NChangeAccount = nullptr;
+    QAction *Authorization = nullptr, *AEditSymbol = nullptr, *AChangeSymbol = nullptr,
+            *BuyOptionAct = nullptr, *AHelp = nullptr, *FeedBackMI = nullptr;
+
+    // --- State: freed in the reverse of this order, which shut-down relies on ---
+    TFilterCoverageHedgePositions FilterCoverageHedgePositions;
+    std::unique_ptr<TOptionsSection> SettingsFile;
+    std::unique_ptr<TOptionsSection> CommonSettings;
+    std::unique_ptr<TOptionsSection> ServerConfig;
+    QStringList ListLanguages;
+    QString Stopout = QStringLiteral("20");
+    QString CaptionMain;
+    struct TVersionInfo {
+        int Major = 0, Minor = 0, Release = 0, Build = 0;
+        QString Comment;
+    } VersionInfo;
+    TMainFormOptions FOptions;
+    std::unique_ptr<Structure::TData> FData;
+    std::unique_ptr<TPageContext> FPageContext;
+    // The trade, account history and export actions wired to the menus and pages (Main_Actions.cpp).
+    std::unique_ptr<TOperationActions> FOperationActions;
+    std::unique_ptr<TGridExports> FGridExports;
     std::unique_ptr<TSingleInstanceBlock> FInstanceBlock;
     TTimer* StartTimer = nullptr;
     bool FClosed = false;
@@ -347,16 +346,4 @@ private:
     std::unique_ptr<TMainAutoTrading> FAutoTrading;
     TLockedWindows FLockedWindows{this};
     TOpenedWindows FOpenedWindows{this};
-
-    // --- The window's own steps the session forwards to ---
-    void SetConnectingStatus();
-    void SetOnlineStatus();
-    void ApplyRights();
-    void SetControlEnabled(TMainControl Control, bool Enabled);
-    void ChangeStateComponent(TMainControl Control);
-    void SetOptionsVisible();
-    void SetOnlyOptionsVisible(bool OldUseOnlyOptions);
-    void AddToJournalFileList(const QString& FileName, qint64 FileSize, Structure::TJournalStatus Status);
-    void ShowNotice(const QString& Text, int HideDelayMs, bool Modal);
-    void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer);
 };
