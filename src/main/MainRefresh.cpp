@@ -27,7 +27,6 @@
 #include "platform/widgets/PlatformHooks.h"
 #include "windows/WindowRegistries.h"
 
-#include <QDialog> // the status bar's notice
 #include <QWidget>
 
 #include <algorithm>

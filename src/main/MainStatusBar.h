@@ -9,6 +9,7 @@
 #include "ClientLayer/KelmTypes.h"
 #include "main/MainThreads.h"
 
+#include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -16,7 +17,6 @@
 #include <functional>
 
 class IMainForm;
-class QDialog;
 class QLabel;
 class QProgressBar;
 class QWidget;

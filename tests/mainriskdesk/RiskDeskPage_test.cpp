@@ -646,4 +646,5 @@ TEST_F(RiskDeskPageTest, ATabOpenedOnTheDealsPageShowsItsTotalsRowAndCurrentPeri
     ASSERT_EQ(Main->SubPageBars->CoveragePages[cpDeals].Button->Tag, 1);
     EXPECT_EQ(Main->StatusBar->StatusPanelText(0), LastRowStatusText(Grid));
     EXPECT_EQ(PeriodItemCount(), Periods);
+    SavePicture(Main.get(), QStringLiteral("riskdesk-deals-on-opening"));
 }
