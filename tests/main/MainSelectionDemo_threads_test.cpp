@@ -87,16 +87,7 @@ protected:
         Create();
         Main->StartTimerTimer();
         Main->Session().LocalPagination = LocalPaging;
-        TMainForm* M = Main.get();
-        auto Link =
-            std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
-        Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
-                                [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
-                                M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
-                                M->ServerMess->JournalFileHandler());
-        Main->Session().SetConnection(Link);
-        Link->Connect(5000);
-        ASSERT_TRUE(Link->Connected());
+        ASSERT_TRUE(ConnectToPeer(Port));
         TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
         Settings.ManagerID = TDemoDataSet::cSuperManager;
         Settings.Password = TDemoDataSet::cPassword;

@@ -4,6 +4,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/TranslateLang.h"
+#include "NetworkLayer/Unit_Server.h"
 #include "platform/MainThreadCall.h"
 
 #include <QApplication>
@@ -113,6 +114,18 @@ TFakeLink* MainWindowTest::AttachLink() {
     auto Link = std::make_shared<TFakeLink>();
     Main->Session().SetConnection(Link);
     return Link.get();
+}
+
+bool MainWindowTest::ConnectToPeer(int Port) {
+    TMainForm* M = Main.get();
+    auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
+    Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
+                            [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
+                            M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
+                            M->ServerMess->JournalFileHandler());
+    M->Session().SetConnection(Link);
+    Link->Connect(5000);
+    return Link->Connected();
 }
 
 bool MainWindowTest::OnModal(const char* Class, const std::function<void()>& Open,

@@ -48,6 +48,9 @@ protected:
                  const QString& Picture = QString());
     // A connected fake link handed to the window as a connection attempt would.
     TFakeLink* AttachLink();
+    // A link to the test peer on Port, made as the window's connection thread makes it (its
+    // reports go to the session), handed to the window and connected; whether it connected.
+    bool ConnectToPeer(int Port);
     QString ProgramPath(const QString& Relative) const;
 
     QTemporaryDir Dir;

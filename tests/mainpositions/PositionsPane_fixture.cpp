@@ -103,15 +103,7 @@ bool PositionsPaneTest::LoginToDemo() {
     Main->Session().LocalPagination = LocalPaging();
     Main->show();
     QApplication::setActiveWindow(Main.get());
-    TMainForm* M = Main.get();
-    auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
-    Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
-                            [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
-                            M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
-                            M->ServerMess->JournalFileHandler());
-    Main->Session().SetConnection(Link);
-    Link->Connect(5000);
-    if (!Link->Connected())
+    if (!ConnectToPeer(Port))
         return false;
     TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
     Settings.ManagerID = TDemoDataSet::cSuperManager;
