@@ -28,8 +28,8 @@
 #include <chrono>
 
 namespace {
-// Longest wait for a connection attempt at close: its connect gives up after 5 s.
-constexpr int cCloseWaitMs = 8000;
+// Longest wait for a connection attempt to end at sign-out or close: its connect gives up after 5 s.
+constexpr int cEndAttemptWaitMs = 8000;
 } // namespace
 
 TMainConnection::TMainConnection(IMainForm& Session, TServerMessages& Messages, THooks Hooks)
@@ -100,14 +100,7 @@ void TMainConnection::FreeLink() {
 void TMainConnection::CloseLink() {
     if (FPingThread)
         FPingThread->Terminate();
-    // The connection attempt may be calling into the window: serve it until it ends.
-    if (FConnection) {
-        FConnection->Terminate();
-        const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(cCloseWaitMs);
-        while (FConnection && !FConnection->Finished() && std::chrono::steady_clock::now() < Until)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        FConnection.reset();
-    }
+    EndConnectionAttempt();
     if (FServer && FServer->Connected())
         FServer->Disconnect();
 }
@@ -143,13 +136,20 @@ void TMainConnection::DisconnectServer() {
     });
 }
 
+void TMainConnection::EndConnectionAttempt() {
+    if (!FConnection)
+        return;
+    // The attempt may be calling into the window: serve it until it ends, but not for ever; what it
+    // still hands over after that is dropped when it is freed.
+    FConnection->Terminate();
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(cEndAttemptWaitMs);
+    while (FConnection && !FConnection->Finished() && std::chrono::steady_clock::now() < Until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    FConnection.reset();
+}
+
 void TMainConnection::SignOut() {
-    if (FConnection) {
-        FConnection->Terminate();
-        while (!FConnection->Finished())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        FConnection.reset();
-    }
+    EndConnectionAttempt();
     if (AuthorizationForm())
         FSession.LockedWindows().Unlock(WindowClass::TAuthorizationForm);
     FSession.Reconnect = false;

@@ -138,6 +138,9 @@ public:
     std::unique_ptr<TQBXConnectionThread> QBXConnectionThread;
 
 private:
+    // Ends the attempt under way, waiting a bounded time for it while serving its hand-overs.
+    void EndConnectionAttempt();
+
     IMainForm& FSession;
     TServerMessages& FMessages;
     THooks FHooks;

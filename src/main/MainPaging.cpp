@@ -198,79 +198,79 @@ void TMainPaging::SetAllFilters() {
                              FSession.ServerTime > 0 ? FSession.ServerTime : NowAsDateTime(), nullptr))
             SP.ChangeFiltr(ftRegistrationDate, Filter);
     };
+    // How a control's choice becomes its filter: the chosen row, the group's name, a month list's
+    // period (with the tab's own record of a range chosen earlier), or the number shown.
+    enum TRead { rIndex, rGroup, rPeriod, rNumber };
+    struct TControl {
+        QComboBox* Box;
+        TFiltrType Type;
+        TRead Read;
+        const TDateFilter* Own = nullptr;
+    };
+    const TAccountPages& A = FLinks.AccountPages;
+    const TCoveragePage& C = FLinks.CoveragePage;
+    const TReportsPage& R = FLinks.ReportsPage;
+    const std::pair<TGridType, std::vector<TControl>> Grids[] = {
+        {sRegistration,
+         {{A.RegistrationGroupCmb, ftGroupName, rGroup},
+          {A.PeriodRegistrationsCmb, ftRegistrationDate, rPeriod, &FLinks.Filters.FilterRegistration.DateFilter},
+          {A.RegistrationGroupTypeCmb, ftIsDemo, rIndex},
+          {A.IsClientCmb, ftIsTheClient, rIndex}}},
+        {sOnline,
+         {{A.OnlineGroupTypeCmb, ftIsDemo, rIndex},
+          {A.OnlineGroupCmb, ftGroupName, rGroup},
+          {A.OnlineOnlineCmb, ftOnlineStatus, rIndex}}},
+        {sTrade,
+         {{A.TradeGroupsCmb, ftGroupName, rGroup},
+          {A.TradeMoneyOutedCmb, ftMoneyBack, rIndex},
+          {A.TradeProfitableCmb, ftProfitable, rIndex},
+          {A.TradeRegistrationPeriodCmb, ftRegistrationDate, rPeriod, &FLinks.Filters.FilterTrade.DateFilter},
+          {A.TradeGroupTypeCmb, ftIsDemo, rIndex},
+          {A.TradeDepositCmb, ftEquity, rIndex}}},
+        {sCoverageHedgePositions, {{C.CoverageHedgePositionsGroupCmbx, ftGroupName, rGroup}}},
+        {sCoverage,
+         {{C.CoverageGroupsCmb, ftGroupName, rGroup},
+          {C.CoverageCoveredCmb, ftCoverageCovered, rIndex},
+          {C.CoverageMoneyOutedCmb, ftMoneyBack, rIndex},
+          {C.CoverageProfitableCmb, ftProfitable, rIndex},
+          {C.CoverageGroupTypeCmb, ftIsDemo, rIndex},
+          {C.CoverageDepositCmb, ftEquity, rIndex}}},
+        {sReportTrade,
+         {{R.ReportTradeConditionsCmb, ftPips, rNumber},
+          {R.ReportTradeGroupsCmb, ftGroupName, rGroup},
+          {R.ReportTradeGroupTypeCmb, ftIsDemo, rIndex},
+          {R.ReportTradeDateCmb, ftRegistrationDate, rPeriod, &R.FilterReportTrade.DateFilter}}},
+        {sReportAccount,
+         {{R.ReportAccountGroupsCmb, ftGroupName, rGroup},
+          {R.ReportAccountTypeCmb, ftIsDemo, rIndex},
+          {R.ReportAccountPeriodCmb, ftRegistrationDate, rPeriod, &R.FilterReportAccount.DateFilter}}}};
     // Only the controls the pages have; each filter goes to its own grid's entry, and no page is
     // asked for meanwhile.
-    auto Apply = [&](TGridType GridType, const std::function<void()>& Set) { SP.WithGrid(GridType, Set); };
-    Apply(sRegistration, [&] {
-        if (QComboBox* B = FLinks.AccountPages.RegistrationGroupCmb)
-            SP.ChangeFiltr(ftGroupName, GroupOf(B));
-        if (QComboBox* B = FLinks.AccountPages.PeriodRegistrationsCmb)
-            PeriodOf(B, FLinks.Filters.FilterRegistration.DateFilter);
-        if (QComboBox* B = FLinks.AccountPages.RegistrationGroupTypeCmb)
-            SP.ChangeFiltr(ftIsDemo, IndexOf(B));
-        if (QComboBox* B = FLinks.AccountPages.IsClientCmb)
-            SP.ChangeFiltr(ftIsTheClient, IndexOf(B));
-    });
-    Apply(sOnline, [&] {
-        if (QComboBox* B = FLinks.AccountPages.OnlineGroupTypeCmb)
-            SP.ChangeFiltr(ftIsDemo, IndexOf(B));
-        if (QComboBox* B = FLinks.AccountPages.OnlineGroupCmb)
-            SP.ChangeFiltr(ftGroupName, GroupOf(B));
-        if (QComboBox* B = FLinks.AccountPages.OnlineOnlineCmb)
-            SP.ChangeFiltr(ftOnlineStatus, IndexOf(B));
-    });
-    Apply(sTrade, [&] {
-        if (QComboBox* B = FLinks.AccountPages.TradeGroupsCmb)
-            SP.ChangeFiltr(ftGroupName, GroupOf(B));
-        if (QComboBox* B = FLinks.AccountPages.TradeMoneyOutedCmb)
-            SP.ChangeFiltr(ftMoneyBack, IndexOf(B));
-        if (QComboBox* B = FLinks.AccountPages.TradeProfitableCmb)
-            SP.ChangeFiltr(ftProfitable, IndexOf(B));
-        if (QComboBox* B = FLinks.AccountPages.TradeRegistrationPeriodCmb)
-            PeriodOf(B, FLinks.Filters.FilterTrade.DateFilter);
-        if (QComboBox* B = FLinks.AccountPages.TradeGroupTypeCmb)
-            SP.ChangeFiltr(ftIsDemo, IndexOf(B));
-        if (QComboBox* B = FLinks.AccountPages.TradeDepositCmb)
-            SP.ChangeFiltr(ftEquity, IndexOf(B));
-    });
-    Apply(sCoverageHedgePositions, [&] {
-        if (QComboBox* B = FLinks.CoveragePage.CoverageHedgePositionsGroupCmbx)
-            SP.ChangeFiltr(ftGroupName, GroupOf(B));
-    });
-    Apply(sCoverage, [&] {
-        if (QComboBox* B = FLinks.CoveragePage.CoverageGroupsCmb)
-            SP.ChangeFiltr(ftGroupName, GroupOf(B));
-        if (QComboBox* B = FLinks.CoveragePage.CoverageCoveredCmb)
-            SP.ChangeFiltr(ftCoverageCovered, IndexOf(B));
-        if (QComboBox* B = FLinks.CoveragePage.CoverageMoneyOutedCmb)
-            SP.ChangeFiltr(ftMoneyBack, IndexOf(B));
-        if (QComboBox* B = FLinks.CoveragePage.CoverageProfitableCmb)
-            SP.ChangeFiltr(ftProfitable, IndexOf(B));
-        if (QComboBox* B = FLinks.CoveragePage.CoverageGroupTypeCmb)
-            SP.ChangeFiltr(ftIsDemo, IndexOf(B));
-        if (QComboBox* B = FLinks.CoveragePage.CoverageDepositCmb)
-            SP.ChangeFiltr(ftEquity, IndexOf(B));
-    });
-    // The controls of the coverage and report pages: the rows do their work once the pages have them.
-    Apply(sCoveragePositions, [&] { SetCoveragePositionsFilters(); });
-    Apply(sReportTrade, [&] {
-        if (QComboBox* B = FLinks.ReportsPage.ReportTradeConditionsCmb)
-            SP.ChangeFiltr(ftPips, B->currentText().toInt());
-        if (QComboBox* B = FLinks.ReportsPage.ReportTradeGroupsCmb)
-            SP.ChangeFiltr(ftGroupName, GroupOf(B));
-        if (QComboBox* B = FLinks.ReportsPage.ReportTradeGroupTypeCmb)
-            SP.ChangeFiltr(ftIsDemo, IndexOf(B));
-        if (QComboBox* B = FLinks.ReportsPage.ReportTradeDateCmb)
-            PeriodOf(B, FLinks.ReportsPage.FilterReportTrade.DateFilter);
-    });
-    Apply(sReportAccount, [&] {
-        if (QComboBox* B = FLinks.ReportsPage.ReportAccountGroupsCmb)
-            SP.ChangeFiltr(ftGroupName, GroupOf(B));
-        if (QComboBox* B = FLinks.ReportsPage.ReportAccountTypeCmb)
-            SP.ChangeFiltr(ftIsDemo, IndexOf(B));
-        if (QComboBox* B = FLinks.ReportsPage.ReportAccountPeriodCmb)
-            PeriodOf(B, FLinks.ReportsPage.FilterReportAccount.DateFilter);
-    });
+    for (const auto& [GridType, Controls] : Grids) {
+        SP.WithGrid(GridType, [&, &Controls = Controls] {
+            for (const TControl& Control : Controls) {
+                if (!Control.Box)
+                    continue;
+                switch (Control.Read) {
+                case rIndex:
+                    SP.ChangeFiltr(Control.Type, IndexOf(Control.Box));
+                    break;
+                case rGroup:
+                    SP.ChangeFiltr(Control.Type, GroupOf(Control.Box));
+                    break;
+                case rPeriod:
+                    PeriodOf(Control.Box, *Control.Own);
+                    break;
+                case rNumber:
+                    SP.ChangeFiltr(Control.Type, Control.Box->currentText().toInt());
+                    break;
+                }
+            }
+        });
+        // The coverage positions' controls follow the coverage page's: their rows do their own work.
+        if (GridType == sCoverage)
+            SP.WithGrid(sCoveragePositions, [this] { SetCoveragePositionsFilters(); });
+    }
 }
 
 void TMainPaging::SetCoveragePositionsFilters() {

@@ -116,13 +116,15 @@ TFakeLink* MainWindowTest::AttachLink() {
     return Link.get();
 }
 
-bool MainWindowTest::ConnectToPeer(int Port) {
+bool MainWindowTest::ConnectToPeer(int Port, const QString& ServerID) {
     TMainForm* M = Main.get();
     auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Port, true, true, false);
     Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
                             [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
                             M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
                             M->ServerMess->JournalFileHandler());
+    if (!ServerID.isEmpty())
+        Link->SetQBXKELMServerID(ServerID);
     M->Session().SetConnection(Link);
     Link->Connect(5000);
     return Link->Connected();

@@ -49,8 +49,9 @@ protected:
     // A connected fake link handed to the window as a connection attempt would.
     TFakeLink* AttachLink();
     // A link to the test peer on Port, made as the window's connection thread makes it (its
-    // reports go to the session), handed to the window and connected; whether it connected.
-    bool ConnectToPeer(int Port);
+    // reports go to the session), with the server id a proxy routes by when one is given, handed to
+    // the window and connected; whether it connected.
+    bool ConnectToPeer(int Port, const QString& ServerID = {});
     QString ProgramPath(const QString& Relative) const;
 
     QTemporaryDir Dir;

@@ -44,16 +44,7 @@ protected:
     }
     // The window logs in again to the same peer, as its login window does after a sign-out.
     bool SignInAgain(int Manager) {
-        TMainForm* M = Main.get();
-        auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Peer->Port(), true,
-                                                         true, false);
-        Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
-                                [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
-                                M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
-                                M->ServerMess->JournalFileHandler());
-        Main->Session().SetConnection(Link);
-        Link->Connect(5000);
-        if (!Link->Connected())
+        if (!ConnectToPeer(Peer->Port()))
             return false;
         TConnectingSettings& Settings = Main->Session().Connections()->CurrentConnectingSettings;
         Settings.ManagerID = Manager;

@@ -45,17 +45,9 @@ TDemoOptions MainAccountsTest::DemoOptions() {
 }
 
 bool MainAccountsTest::LinkToPeer() {
-    TMainForm* M = Main.get();
-    auto Link = std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), PeerPort, true, true, false);
-    Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
-                            [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
-                            M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
-                            M->ServerMess->JournalFileHandler());
-    Link->SetQBXKELMServerID(QBXServerID);
-    Main->Session().SetConnection(Link);
-    FLink = Link;
-    Link->Connect(5000);
-    return Link->Connected();
+    const bool Connected = ConnectToPeer(PeerPort, QBXServerID);
+    FLink = Main->Session().Connection();
+    return Connected;
 }
 
 bool MainAccountsTest::Relink() {

@@ -632,16 +632,7 @@ TEST_P(CoveragePageTest, ProfitsAfterLoggingInAgainAreThoseOfThePrices) {
     const int Loads = Peer->InitialLoadsSent();
     Peer->DropLinks();
     ASSERT_TRUE(PumpUntil([&] { return !Main->Session().IsOnlineServerStatus(); }, std::chrono::seconds(20)));
-    TMainForm* M = Main.get();
-    auto Link =
-        std::make_shared<TServerInterAction>(QStringLiteral("127.0.0.1"), Peer->Port(), true, true, false);
-    Link->InitEventHandlers([M](TReceiver* S) { M->Session().OnServerConnect(S); },
-                            [M](TReceiver* S) { M->Session().OnServerDisconnect(S); },
-                            M->ServerMess->QuoteHandler(), M->ServerMess->MessageHandler(),
-                            M->ServerMess->JournalFileHandler());
-    Main->Session().SetConnection(Link);
-    Link->Connect(5000);
-    ASSERT_TRUE(Link->Connected());
+    ASSERT_TRUE(ConnectToPeer(Peer->Port()));
     Main->LinkState->OnReconnect();
     ASSERT_TRUE(
         PumpUntil([&] { return Peer->InitialLoadsSent() > Loads && Main->Session().IsOnlineServerStatus(); },
