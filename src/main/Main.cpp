@@ -142,8 +142,8 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
                               CoveragePage, RiskDeskPage, AdminReferencePages, ServerPages, Paging, Refresh,
                               AdminActions, Filters},
         TMainControls::TControls{BookmarksTabSet, RegistrationPanel, TradePanel, CoveragePnl, AdvPnlUnhide,
-                                 UpdateBtn, ListLanguageMI, ANewAccount, AInoutDeposit, AEditClient, AClientInfo,
-                                 AEditSymbol, AChangeSymbol, BuyOptionAct, CloseOptionAct},
+                                 UpdateBtn, ListLanguageMI, ANewAccount, AInoutDeposit, AEditClient,
+                                 AClientInfo, AEditSymbol, AChangeSymbol, BuyOptionAct, CloseOptionAct},
         TMainControls::THooks{[this] { return IsSuperManager(); }, [this] { return ActiveTab(); },
                               [this](int Index) { SetActiveTab(Index); },
                               [this](int Index, bool IsNeedSendMetric) { ViewTab(Index, IsNeedSendMetric); },
@@ -168,11 +168,13 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     ServerPages->Create(Controls->ActionByName(QStringLiteral("PluginAddAction")),
                         Controls->ActionByName(QStringLiteral("PluginEditAction")));
     CreateOperationActions();
-    AdminReferencePages->Create(
-        {AEditSymbol, AChangeSymbol, Controls->ActionByName(QStringLiteral("ADeleteSymbol")),
-         Controls->ActionByName(QStringLiteral("AEditGroup")), Controls->ActionByName(QStringLiteral("AEditBroker")),
-         Controls->ActionByName(QStringLiteral("ModifyHolidayAct")), Controls->ActionByName(QStringLiteral("AModifySymbolGroup")),
-         Controls->ActionByName(QStringLiteral("ModifyOptionSettingsAct"))});
+    AdminReferencePages->Create({AEditSymbol, AChangeSymbol,
+                                 Controls->ActionByName(QStringLiteral("ADeleteSymbol")),
+                                 Controls->ActionByName(QStringLiteral("AEditGroup")),
+                                 Controls->ActionByName(QStringLiteral("AEditBroker")),
+                                 Controls->ActionByName(QStringLiteral("ModifyHolidayAct")),
+                                 Controls->ActionByName(QStringLiteral("AModifySymbolGroup")),
+                                 Controls->ActionByName(QStringLiteral("ModifyOptionSettingsAct"))});
     CreateGridExports();
     StatusBar->CreateRealServerTimeTmr();
     StartTimer = new TTimer(this);

@@ -386,8 +386,10 @@ void TMainForm::LinkReportsPage() {
     if (Links.ReportTradePopup)
         Links.ProfitReportTradeMenuItem =
             Links.ReportTradePopup->findChild<QMenu*>(QStringLiteral("ProfitReportTradeMenuItem"));
-    Links.ProfitinMoneyReportTradeMenuItem = Controls->ActionByName(QStringLiteral("ProfitinMoneyReportTradeMenuItem"));
-    Links.ProfitInPipsReportTradeMenuItem = Controls->ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem"));
+    Links.ProfitinMoneyReportTradeMenuItem =
+        Controls->ActionByName(QStringLiteral("ProfitinMoneyReportTradeMenuItem"));
+    Links.ProfitInPipsReportTradeMenuItem =
+        Controls->ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem"));
     Links.AClientOperation = AClientOperation;
     Links.ARecoverToPosition = Controls->ActionByName(QStringLiteral("ARecoverToPosition"));
     Links.ARecoverAssets = Controls->ActionByName(QStringLiteral("ARecoverAssets"));
@@ -428,7 +430,8 @@ void TMainForm::CreateGridMenus() {
         *FPageContext, *this, TMainGridHeads::TPages{*ReportsPage, *PositionsPane, *RiskDeskPage},
         TMainGridHeads::THooks{[this](const QString& Name) { return Controls->GridByName(Name); },
                                [this](const QString& Name) { return Controls->MenuByName(Name); },
-                               [this] { return FProFile.get(); }, [this] { Controls->ApplyRowButtonColumnRights(); },
+                               [this] { return FProFile.get(); },
+                               [this] { Controls->ApplyRowButtonColumnRights(); },
                                [this] { Controls->ApplyCheckBoxColumnRights(); }});
     GridHeads->CreateGridMenus();
     FProfileState.LoadGridLayouts = [this](const TOptionsSection& Root) {

@@ -384,7 +384,8 @@ TEST_F(GridHeads, AGridWithCheckBoxesKeepsOneColumnBesideThem) {
 TEST_F(GridHeads, LayoutsRoundTripThroughTheProfile) {
     TStringGrid* Trade = Grid("TradeGrid");
     ClickColumn(Main->Controls->MenuByName(QStringLiteral("ColumnsTradeMenuItem")), QStringLiteral("Deals"));
-    ClickColumn(Main->Controls->MenuByName(QStringLiteral("ColumnsTradeMenuItem")), QStringLiteral("Balance"));
+    ClickColumn(Main->Controls->MenuByName(QStringLiteral("ColumnsTradeMenuItem")),
+                QStringLiteral("Balance"));
     MenuItem(Grid("SymbolsGrid")->PopupMenu, CoAutoSize)->trigger();
     Grid("SymbolsGrid")->SetColWidths(1, 321);
 
@@ -461,7 +462,8 @@ TEST_F(GridHeads, ALanguageChangeKeepsTheColumnsTheManagerChose) {
         // either way.
         TStringGrid* Trade = Grid("TradeGrid");
         const bool Hidden = !Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Deals")));
-        ClickColumn(Main->Controls->MenuByName(QStringLiteral("ColumnsTradeMenuItem")), QStringLiteral("Deals"));
+        ClickColumn(Main->Controls->MenuByName(QStringLiteral("ColumnsTradeMenuItem")),
+                    QStringLiteral("Deals"));
         ASSERT_EQ(Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Deals"))), Hidden);
         SwitchLanguage(QStringLiteral("de"));
         EXPECT_EQ(Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Geschäfte"))), Hidden);
@@ -491,7 +493,8 @@ TEST_F(GridHeads, AColumnShownFromTheMenuArrivesWideEnoughForItsHead) {
             const int C = ColumnByHeader(G, QLatin1String(Caption));
             ASSERT_GE(C, 0);
             ASSERT_TRUE(G->IsHiddenColumn(C));
-            ClickColumn(Main->Controls->MenuByName(QStringLiteral("ColumnsTradeMenuItem")), QLatin1String(Caption));
+            ClickColumn(Main->Controls->MenuByName(QStringLiteral("ColumnsTradeMenuItem")),
+                        QLatin1String(Caption));
             Pump();
             ASSERT_FALSE(G->IsHiddenColumn(C));
             const int Width = G->ColWidths(G->DisplColIndex(C));

@@ -84,7 +84,8 @@ TEST_F(InitLang, EveryControlTakesTheNewLanguage) {
             EXPECT_EQ(ShownText(Main->findChild<QAction*>(QLatin1String(Head.AutoSizeItem))), "[CoAutoSize]");
         }
         if (Head.ColumnsItem) {
-            EXPECT_EQ(ShownText(Main->Controls->MenuByName(QLatin1String(Head.ColumnsItem))), "[cPPCColumns]");
+            EXPECT_EQ(ShownText(Main->Controls->MenuByName(QLatin1String(Head.ColumnsItem))),
+                      "[cPPCColumns]");
         }
     }
     EXPECT_EQ(Main->AccountPages->TradeGrid->Cells(1, 0), "[cMGroup]");
