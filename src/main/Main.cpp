@@ -8,6 +8,7 @@
 #include "main/MainAnalytics.h"
 #include "main/MainAutoTrading.h"
 #include "main/MainConnection.h"
+#include "main/MainControls.h"
 #include "main/MainDialogs.h"
 #include "main/MainGridHeads.h"
 #include "main/MainPaging.h"
@@ -117,7 +118,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
                              CoveragePage, RiskDeskPage, AdminReferencePages, ServerPages, Paging,
                              LastQuotesCount},
         TMainRefresh::THooks{[this] { return ActiveTab(); },
-                             [this](const QString& Name) { return GridByName(Name); }});
+                             [this](const QString& Name) { return Controls->GridByName(Name); }});
     MakeAccountPages();
     PositionsPane = std::make_unique<TPositionsPane>(
         *FPageContext,
@@ -134,15 +135,29 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     MakeStatusBar();
     CreateControls();
     CreateMenus();
+    // After the menus: the rights and captions take the window's controls and actions as they are now.
+    Controls = std::make_unique<TMainControls>(
+        Session(), *this,
+        TMainControls::TLinks{StatusBar, SubPageBars, AccountPages, PositionsPane, SymbolsPage, ReportsPage,
+                              CoveragePage, RiskDeskPage, AdminReferencePages, ServerPages, Paging, Refresh,
+                              AdminActions, Filters},
+        TMainControls::TControls{BookmarksTabSet, RegistrationPanel, TradePanel, CoveragePnl, AdvPnlUnhide,
+                                 UpdateBtn, ListLanguageMI, ANewAccount, AInoutDeposit, AEditClient,
+                                 AClientInfo, AEditSymbol, AChangeSymbol, BuyOptionAct, CloseOptionAct},
+        TMainControls::THooks{[this] { return IsSuperManager(); }, [this] { return ActiveTab(); },
+                              [this](int Index) { SetActiveTab(Index); },
+                              [this](int Index, bool IsNeedSendMetric) { ViewTab(Index, IsNeedSendMetric); },
+                              [this](int Index) { return GetGridOnActiveTabIndex(Index); },
+                              [this](int Index) { return getGridTypeOnActiveTabIndex(Index); }});
     CreateGridMenus();
-    CreateRightsControls();
+    Controls->CreateRightsControls();
     LinkAccountPages();
     LinkSymbolsPage();
     MakeAdminActions();
     LinkReportsPage();
     LinkCoveragePage();
-    RiskDeskPage->Create({ActionByName(QStringLiteral("AutoSizeRiskDeskDealsMI")),
-                          MenuByName(QStringLiteral("ColumnsRiskDeskSymbolsMI"))});
+    RiskDeskPage->Create({Controls->ActionByName(QStringLiteral("AutoSizeRiskDeskDealsMI")),
+                          Controls->MenuByName(QStringLiteral("ColumnsRiskDeskSymbolsMI"))});
     // The option actions of the trade tab.
     connect(CloseOptionAct, &QAction::triggered, RiskDeskPage.get(),
             [this] { RiskDeskPage->CloseOptionActExecute(); });
@@ -150,14 +165,16 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
         PositionsPane->Openers.CloseOptionPosition = [this](int TraderID, int OptionPositionID) {
             RiskDeskPage->CloseOptionPosition(TraderID, OptionPositionID);
         };
-    ServerPages->Create(ActionByName(QStringLiteral("PluginAddAction")),
-                        ActionByName(QStringLiteral("PluginEditAction")));
+    ServerPages->Create(Controls->ActionByName(QStringLiteral("PluginAddAction")),
+                        Controls->ActionByName(QStringLiteral("PluginEditAction")));
     CreateOperationActions();
-    AdminReferencePages->Create(
-        {AEditSymbol, AChangeSymbol, ActionByName(QStringLiteral("ADeleteSymbol")),
-         ActionByName(QStringLiteral("AEditGroup")), ActionByName(QStringLiteral("AEditBroker")),
-         ActionByName(QStringLiteral("ModifyHolidayAct")), ActionByName(QStringLiteral("AModifySymbolGroup")),
-         ActionByName(QStringLiteral("ModifyOptionSettingsAct"))});
+    AdminReferencePages->Create({AEditSymbol, AChangeSymbol,
+                                 Controls->ActionByName(QStringLiteral("ADeleteSymbol")),
+                                 Controls->ActionByName(QStringLiteral("AEditGroup")),
+                                 Controls->ActionByName(QStringLiteral("AEditBroker")),
+                                 Controls->ActionByName(QStringLiteral("ModifyHolidayAct")),
+                                 Controls->ActionByName(QStringLiteral("AModifySymbolGroup")),
+                                 Controls->ActionByName(QStringLiteral("ModifyOptionSettingsAct"))});
     CreateGridExports();
     StatusBar->CreateRealServerTimeTmr();
     StartTimer = new TTimer(this);
@@ -165,7 +182,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     StartTimer->SetInterval(100);
     StartTimer->OnTimer = [this] { StartTimerTimer(); };
     PositionsPane->Shell = {
-        ActionByName(QStringLiteral("ANewMarketOrder")),
+        Controls->ActionByName(QStringLiteral("ANewMarketOrder")),
         ANewPendingOrder,
         BuyOptionAct,
         CloseOptionAct,
@@ -175,7 +192,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     Refresh->CreateRefreshEngine();
     CreateTradeActions();
     CreatePaging();
-    ApplyRights();
+    Controls->ApplyRights();
     Session().LocalPagination = FProfileState.UseLocalPagination;
     // The login tells the server the primary screen's size.
     TLoginEnvironment Env = LoginEnvironment();
@@ -302,7 +319,7 @@ void TMainForm::StartTimerTimer() {
     });
     Run([this] {
         FillDefaultColumnCoefficients();
-        InitLang();
+        Controls->InitLang();
     });
     Run([this] {
         AccountPages->FillFilterCombos();

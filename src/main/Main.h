@@ -8,12 +8,11 @@
 //
 // The shell's code: Main.cpp creation, start-up and shut-down; Main_Layout.cpp the controls;
 // Main_Connection.cpp the window's steps when the link goes up or down; Main_Tabs.cpp tabs and grid
-// types; Main_Menus.cpp menus, language switch and window hooks; Main_Rights.cpp rights and
-// captions; Main_Link.cpp the named controls' state, the options switch, notices and questions;
+// types; Main_Menus.cpp menus, language switch and window hooks; Main_Link.cpp notices and questions;
 // Main_Pages.cpp, Main_Paging.cpp, Main_Admin.cpp and Main_Actions.cpp wire the pages and the
-// shell's parts. The pages (pages/) and the shell's parts (link, status bar, sub-page bars, paging,
-// refresh engine, grid heads, admin actions, copy trading, update client, analytics) are classes of
-// their own.
+// shell's parts. The pages (pages/) and the shell's parts (rights, captions and named controls,
+// link, status bar, sub-page bars, paging, refresh engine, grid heads, admin actions, copy trading,
+// update client, analytics) are classes of their own.
 
 #include "NetworkLayer/messages/ServerMessages.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
@@ -68,6 +67,7 @@ class TMainGridHeads;
 class TMainAutoTrading;
 class TMainRefresh;
 class TMainConnection;
+class TMainControls;
 
 class TMainForm : public QMainWindow, private IPageShell {
     Q_OBJECT
@@ -76,6 +76,10 @@ class TMainForm : public QMainWindow, private IPageShell {
     std::unique_ptr<TMainSession> FSession;
 
 public:
+    // --- Rights, captions and named controls (MainControls.cpp) ---
+    // Next after the session, so that it goes just before it: the session hands calls to it to the end.
+    std::unique_ptr<TMainControls> Controls;
+
     explicit TMainForm(TMainFormOptions Options = {}, QWidget* Parent = nullptr);
     ~TMainForm() override;
 
@@ -118,7 +122,6 @@ public:
     std::unique_ptr<TMainRefresh> Refresh;
 
     // --- Menus, language and window hooks ---
-    void InitLang();
     // Every window message passes here; returns true when a hook handled it.
     bool WndProc(unsigned Msg, qintptr WParam, qintptr LParam);
 
@@ -154,7 +157,6 @@ public:
 
     // --- Fields of the main window ---
     std::unique_ptr<TServerMessages> ServerMess;
-    bool IsAdminConnect = false;
     int LastQuotesCount = 0;
     bool IsReloadArchiveFromFile = false;
     TUserProfileState FProfileState;
@@ -167,9 +169,6 @@ public:
     // --- Grid heads and column menus ---
     // Every grid's head, the grids' popup menus and the profile's layouts over the heads.
     std::unique_ptr<TMainGridHeads> GridHeads;
-    TStringGrid* GridByName(const QString& Name) const;
-    QMenu* MenuByName(const QString& Name) const;
-    QAction* ActionByName(const QString& Name) const;
 
     // --- Analytics and feedback (MainAnalytics.cpp) ---
     std::unique_ptr<TMainAnalytics> Analytics;
@@ -291,21 +290,7 @@ private:
     // The pages ask it of the shell; the refresh engine knows.
     bool IsGridInView(TGridType GridType) const override;
 
-    // --- Rights, options and named controls; notices (Main_Rights.cpp, Main_Link.cpp,
-    // Main_TradingDialogs.cpp) ---
-    void CreateRightsControls();
-    void ApplyRights();
-    void ApplyCheckBoxColumnRights();
-    void ApplyRowButtonColumnRights();
-    void SetActionRight(const QString& Name, bool Enabled, bool Visible, bool Recorded);
-    void SetNamedVisible(const QString& Name, bool Visible);
-    QWidget* MainControlWidget(TMainControl Control, QAction** Action);
-    void SetControlEnabled(TMainControl Control, bool Enabled);
-    void ChangeStateComponent(TMainControl Control);
-    void SetOptionsVisible();
-    void SetOnlyOptionsVisible(bool OldUseOnlyOptions);
-    // Options switched off: the buy option window closes.
-    void HideOptions();
+    // --- Notices and questions; the trading dialogs' captions (Main_Link.cpp, Main_TradingDialogs.cpp) ---
     // A language change: the open trading dialogs take the new captions.
     void TradingDialogsInitLang();
     void ShowNotice(const QString& Text, int HideDelayMs, bool Modal);

@@ -5,6 +5,7 @@
 #include "main/Main.h"
 #include "main/MainAutoTrading.h"
 #include "main/MainConnection.h"
+#include "main/MainControls.h"
 #include "main/MainDialogs.h"
 #include "main/MainGridHeads.h"
 #include "main/MainPaging.h"
@@ -353,15 +354,15 @@ void TMainSession::SetOnlineStatus() {
 }
 
 void TMainSession::ApplyRights() {
-    W.ApplyRights();
+    W.Controls->ApplyRights();
 }
 
 void TMainSession::SetControlEnabled(TMainControl Control, bool Enabled) {
-    W.SetControlEnabled(Control, Enabled);
+    W.Controls->SetControlEnabled(Control, Enabled);
 }
 
 void TMainSession::ChangeStateComponent(TMainControl Control) {
-    W.ChangeStateComponent(Control);
+    W.Controls->ChangeStateComponent(Control);
 }
 
 void TMainSession::SetFeedBackMIEnabled(bool Enabled) {
@@ -373,11 +374,11 @@ Structure::TAdditionalParametersSet TMainSession::AdditionalParametersSet() {
 }
 
 void TMainSession::SetOptionsVisible() {
-    W.SetOptionsVisible();
+    W.Controls->SetOptionsVisible();
 }
 
 void TMainSession::SetOnlyOptionsVisible(bool OldUseOnlyOptions) {
-    W.SetOnlyOptionsVisible(OldUseOnlyOptions);
+    W.Controls->SetOnlyOptionsVisible(OldUseOnlyOptions);
 }
 
 QWidget* TMainSession::MainWindowWidget() {

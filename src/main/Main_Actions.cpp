@@ -3,6 +3,7 @@
 // lookup (the grid of a type, the filter record its period is in, the popup items that export it).
 
 #include "main/Main.h"
+#include "main/MainControls.h"
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/CoveragePage.h"
@@ -19,18 +20,18 @@
 
 void TMainForm::CreateTradeActions() {
     TTradeActions::TActions A;
-    A.ANewMarketOrder = ActionByName(QStringLiteral("ANewMarketOrder"));
+    A.ANewMarketOrder = Controls->ActionByName(QStringLiteral("ANewMarketOrder"));
     A.ANewPendingOrder = ANewPendingOrder;
     A.BuyOptionAct = BuyOptionAct;
-    A.ARecoverAssets = ActionByName(QStringLiteral("ARecoverAssets"));
-    A.ARecoverToPosition = ActionByName(QStringLiteral("ARecoverToPosition"));
+    A.ARecoverAssets = Controls->ActionByName(QStringLiteral("ARecoverAssets"));
+    A.ARecoverToPosition = Controls->ActionByName(QStringLiteral("ARecoverToPosition"));
     A.ANewAccount = ANewAccount;
     A.AEditClient = AEditClient;
     A.AInoutDeposit = AInoutDeposit;
-    A.ChangeDepositAct = ActionByName(QStringLiteral("ChangeDepositAct"));
-    A.DeleteDepositAct = ActionByName(QStringLiteral("DeleteDepositAct"));
-    A.AChangeStrategy = ActionByName(QStringLiteral("AChangeStrategy"));
-    A.AEditHedgeSymbols = ActionByName(QStringLiteral("AEditHedgeSymbols"));
+    A.ChangeDepositAct = Controls->ActionByName(QStringLiteral("ChangeDepositAct"));
+    A.DeleteDepositAct = Controls->ActionByName(QStringLiteral("DeleteDepositAct"));
+    A.AChangeStrategy = Controls->ActionByName(QStringLiteral("AChangeStrategy"));
+    A.AEditHedgeSymbols = Controls->ActionByName(QStringLiteral("AEditHedgeSymbols"));
     TradeActions->Create(A, [this](const Structure::TTrader& Trader, int& OrderIndex) {
         Structure::TSymbol* Symbol = PositionsPane->ClickedRowSymbol(Trader);
         OrderIndex = PositionsPane->FCurrentOrderIndex;
@@ -57,10 +58,10 @@ void TMainForm::CreateOperationActions() {
     FOperationActions = std::make_unique<TOperationActions>(*FPageContext, this);
     TOperationActions::TActions A;
     A.AClientOperation = AClientOperation;
-    A.ANewOperation = ActionByName(QStringLiteral("ANewOperation"));
-    A.ModifyOperationAct = ActionByName(QStringLiteral("ModifyOperationAct"));
-    A.DeleteOperationAct = ActionByName(QStringLiteral("DeleteOperationAct"));
-    A.ARecoverToPosition = ActionByName(QStringLiteral("ARecoverToPosition"));
+    A.ANewOperation = Controls->ActionByName(QStringLiteral("ANewOperation"));
+    A.ModifyOperationAct = Controls->ActionByName(QStringLiteral("ModifyOperationAct"));
+    A.DeleteOperationAct = Controls->ActionByName(QStringLiteral("DeleteOperationAct"));
+    A.ARecoverToPosition = Controls->ActionByName(QStringLiteral("ARecoverToPosition"));
     FOperationActions->Create(A);
     // The trade report's change of a closed trade opens the same editor.
     TOperationActions* Operations = FOperationActions.get();

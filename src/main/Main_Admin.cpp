@@ -4,6 +4,7 @@
 
 #include "main/Main.h"
 #include "main/MainConnection.h"
+#include "main/MainControls.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
 
@@ -35,19 +36,19 @@ void TMainForm::MakeAdminActions() {
     Links.NAbortSettings = NAbortSettings;
     Links.NEditPassword = NEditPassword;
     Links.NCommonSettins = NCommonSettins;
-    Links.AAddQuote = ActionByName(QStringLiteral("AAddQuote"));
-    Links.ANewSymbol = ActionByName(QStringLiteral("ANewSymbol"));
+    Links.AAddQuote = Controls->ActionByName(QStringLiteral("AAddQuote"));
+    Links.ANewSymbol = Controls->ActionByName(QStringLiteral("ANewSymbol"));
     Links.AEditSymbol = AEditSymbol;
     Links.AChangeSymbol = AChangeSymbol;
-    Links.ANewSymbolGroup = ActionByName(QStringLiteral("ANewSymbolGroup"));
-    Links.AModifySymbolGroup = ActionByName(QStringLiteral("AModifySymbolGroup"));
-    Links.NewHolidayAct = ActionByName(QStringLiteral("NewHolidayAct"));
-    Links.ModifyHolidayAct = ActionByName(QStringLiteral("ModifyHolidayAct"));
-    Links.ANewGroup = ActionByName(QStringLiteral("ANewGroup"));
-    Links.AEditGroup = ActionByName(QStringLiteral("AEditGroup"));
-    Links.ANewBroker = ActionByName(QStringLiteral("ANewBroker"));
-    Links.AEditBroker = ActionByName(QStringLiteral("AEditBroker"));
-    Links.ModifyOptionSettingsAct = ActionByName(QStringLiteral("ModifyOptionSettingsAct"));
+    Links.ANewSymbolGroup = Controls->ActionByName(QStringLiteral("ANewSymbolGroup"));
+    Links.AModifySymbolGroup = Controls->ActionByName(QStringLiteral("AModifySymbolGroup"));
+    Links.NewHolidayAct = Controls->ActionByName(QStringLiteral("NewHolidayAct"));
+    Links.ModifyHolidayAct = Controls->ActionByName(QStringLiteral("ModifyHolidayAct"));
+    Links.ANewGroup = Controls->ActionByName(QStringLiteral("ANewGroup"));
+    Links.AEditGroup = Controls->ActionByName(QStringLiteral("AEditGroup"));
+    Links.ANewBroker = Controls->ActionByName(QStringLiteral("ANewBroker"));
+    Links.AEditBroker = Controls->ActionByName(QStringLiteral("AEditBroker"));
+    Links.ModifyOptionSettingsAct = Controls->ActionByName(QStringLiteral("ModifyOptionSettingsAct"));
     Links.DelGroupBrokerAllGroupGridMenuItems =
         findChildren<QAction*>(QStringLiteral("DelGroupBrokerAllGroupGridMenuItem"));
     Links.TopBar = PanelTopFooter;

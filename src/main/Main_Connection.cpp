@@ -5,6 +5,7 @@
 #include "main/Main.h"
 #include "main/MainAutoTrading.h"
 #include "main/MainConnection.h"
+#include "main/MainControls.h"
 #include "main/SubPageBars.h"
 #include "platform/MainThreadCall.h"
 
@@ -72,7 +73,7 @@ void TMainForm::MakeLinkState() {
     Hooks.BeforeReconnect = [this] { Paging->UpdateAutomaticSort(true); };
     Hooks.ReconnectWaiting = [this] {
         StatusBar->ShowPreloader(60000, 1000, [this] { StatusBar->ShowNotification(); });
-        IsAdminConnect = false;
+        Controls->IsAdminConnect = false;
     };
     Hooks.ManagerChanged = [this] {
         AccountPages->StateCheckBoxTradeAccounts.clear();
@@ -142,7 +143,7 @@ void TMainForm::SetOfflineStatus() {
         SP->ChangeVisibleStatus(false);
         SP->LinkLost();
     }
-    IsAdminConnect = false;
+    Controls->IsAdminConnect = false;
     // (The offline view of the account figures comes here.)
     // The dialogs that need the server close; the manager is told why.
     if (FOpenedWindows.IsCloseAllWindows())
@@ -194,7 +195,7 @@ void TMainForm::SetEnableButtons() {
     StatusBar->ResizeStatusBar();
     for (QAction* A : {AInoutDeposit, AEditSymbol, AEditClient, AClientOperation})
         A->setVisible(true);
-    SetOptionsVisible();
+    Controls->SetOptionsVisible();
     EnabledRecovery();
     SetGridEnabled(ServerPages->IPAccessGrid(), true);
     AdminReferencePages->NewBrokerBtn->setEnabled(true);
@@ -204,7 +205,7 @@ void TMainForm::EnabledRecovery() {
     // An edit sent before the link went disabled these until its answer, which will not come now.
     for (const TMainControl Control :
          {mcDeleteSymbolGroupMI, mcDeleteHolidayMI, mcAModifySymbolGroup, mcModifyHolidayAct})
-        SetControlEnabled(Control, true);
+        Controls->SetControlEnabled(Control, true);
 }
 
 void TMainForm::ADisconnectExecute() {
@@ -224,7 +225,7 @@ void TMainForm::ADisconnectExecute() {
     AccountPages->StateCheckBoxOnlineAccounts.clear();
     setUpdatesEnabled(false);
     Session().Access = TAccess{};
-    ApplyRights();
+    Controls->ApplyRights();
     // Nothing of this login stays for the next one: no waiting sort names an account freed here,
     // and no grid, count or page shows what it loaded.
     if (TSortManager* Sort = Paging->SortManager())

@@ -4,6 +4,7 @@
 #include "main/Main.h"
 #include "main/MainAnalytics.h"
 #include "main/MainConnection.h"
+#include "main/MainControls.h"
 #include "main/MainGridHeads.h"
 #include "main/MainRefresh.h"
 #include "main/MainUpdate.h"
@@ -158,7 +159,7 @@ void TMainForm::SetLang(QAction* Item) {
         } catch (const std::exception& E) {
             LogError(QStringLiteral("TMainForm.SetLang"), QString::fromUtf8(E.what()));
         }
-        InitLang();
+        Controls->InitLang();
         GridHeads->GridHead();
         RiskDeskPage->MakeColumnHeadersRiskDeskSymbolsGrid();
         AccountPages->SetFilters();

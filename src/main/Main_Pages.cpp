@@ -3,6 +3,7 @@
 
 #include "main/Main.h"
 #include "main/MainAnalytics.h"
+#include "main/MainControls.h"
 #include "main/MainGridHeads.h"
 #include "main/MainPaging.h"
 #include "main/MainRefresh.h"
@@ -164,11 +165,11 @@ void TMainForm::LinkAccountPages() {
     Links.AEditClient = AEditClient;
     Links.AInoutDeposit = AInoutDeposit;
     Links.AClientOperation = AClientOperation;
-    Links.ChangeGroupRegMenuItem = MenuByName(QStringLiteral("ChangeGroupRegMenuItem"));
-    Links.OnlineMoveToGroupMI = MenuByName(QStringLiteral("OnlineMoveToGroupMI"));
-    Links.ChangeGroupTradeMenuItem = MenuByName(QStringLiteral("ChangeGroupTradeMenuItem"));
-    Links.MoveAccountsToGroupMenuItem = MenuByName(QStringLiteral("MoveAccountsToGroupMenuItem"));
-    Links.ChangeGroupHadgeMenuItem = MenuByName(QStringLiteral("ChangeGroupHadgeMenuItem"));
+    Links.ChangeGroupRegMenuItem = Controls->MenuByName(QStringLiteral("ChangeGroupRegMenuItem"));
+    Links.OnlineMoveToGroupMI = Controls->MenuByName(QStringLiteral("OnlineMoveToGroupMI"));
+    Links.ChangeGroupTradeMenuItem = Controls->MenuByName(QStringLiteral("ChangeGroupTradeMenuItem"));
+    Links.MoveAccountsToGroupMenuItem = Controls->MenuByName(QStringLiteral("MoveAccountsToGroupMenuItem"));
+    Links.ChangeGroupHadgeMenuItem = Controls->MenuByName(QStringLiteral("ChangeGroupHadgeMenuItem"));
     AccountPages->Link(Links);
 }
 
@@ -334,7 +335,7 @@ void TMainForm::MakeCoveragePage() {
 // The administrator's reference pages and what they ask of the shell.
 void TMainForm::MakeAdminReferencePages() {
     TAdminReferencePages::THooks Hooks;
-    Hooks.IsAdminConnect = [this] { return IsAdminConnect; };
+    Hooks.IsAdminConnect = [this] { return Controls->IsAdminConnect; };
     Hooks.SelectSymbolRow = [this](TStringGrid* Grid, int Row) { SymbolsPage->SelectSymbolRow(Grid, Row); };
     Hooks.FocusActiveSearchEdit = [this] { AccountPages->FocusActiveSearchEdit(); };
     Hooks.HoldRefresh = [this](bool Hold) {
@@ -371,26 +372,28 @@ void TMainForm::LinkSymbolsPage() {
     Links.CoverageSymbolsStatusPnl =
         SubPageBars->FindSubPage(QStringLiteral("CoverageSymbolsButtonPnl"))->ToolPanel;
     Links.HedgeSymbolsGrid = CoveragePage->HedgeSymbolsGrid();
-    Links.AAddQuote = ActionByName(QStringLiteral("AAddQuote"));
+    Links.AAddQuote = Controls->ActionByName(QStringLiteral("AAddQuote"));
     Links.AChangeSymbol = AChangeSymbol;
-    Links.AEditHedgeSymbols = ActionByName(QStringLiteral("AEditHedgeSymbols"));
+    Links.AEditHedgeSymbols = Controls->ActionByName(QStringLiteral("AEditHedgeSymbols"));
     SymbolsPage->CreateControls(Links);
 }
 
 // The reports page's filter bars and popups, once the menus exist.
 void TMainForm::LinkReportsPage() {
     TReportsPage::TLinks Links;
-    Links.ReportAccountPopup = MenuByName(QStringLiteral("ReportAccountPopup"));
-    Links.ReportTradePopup = MenuByName(QStringLiteral("ReportTradePopup"));
+    Links.ReportAccountPopup = Controls->MenuByName(QStringLiteral("ReportAccountPopup"));
+    Links.ReportTradePopup = Controls->MenuByName(QStringLiteral("ReportTradePopup"));
     if (Links.ReportTradePopup)
         Links.ProfitReportTradeMenuItem =
             Links.ReportTradePopup->findChild<QMenu*>(QStringLiteral("ProfitReportTradeMenuItem"));
-    Links.ProfitinMoneyReportTradeMenuItem = ActionByName(QStringLiteral("ProfitinMoneyReportTradeMenuItem"));
-    Links.ProfitInPipsReportTradeMenuItem = ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem"));
+    Links.ProfitinMoneyReportTradeMenuItem =
+        Controls->ActionByName(QStringLiteral("ProfitinMoneyReportTradeMenuItem"));
+    Links.ProfitInPipsReportTradeMenuItem =
+        Controls->ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem"));
     Links.AClientOperation = AClientOperation;
-    Links.ARecoverToPosition = ActionByName(QStringLiteral("ARecoverToPosition"));
-    Links.ARecoverAssets = ActionByName(QStringLiteral("ARecoverAssets"));
-    Links.AReportModifyOperation = ActionByName(QStringLiteral("AReportModifyOperation"));
+    Links.ARecoverToPosition = Controls->ActionByName(QStringLiteral("ARecoverToPosition"));
+    Links.ARecoverAssets = Controls->ActionByName(QStringLiteral("ARecoverAssets"));
+    Links.AReportModifyOperation = Controls->ActionByName(QStringLiteral("AReportModifyOperation"));
     Links.SearchFilterFieldsPopup = AccountPages->SearchFilterFieldsPopup;
     ReportsPage->Create(Links);
 }
@@ -412,11 +415,11 @@ void TMainForm::LinkCoveragePage() {
         Links.ProfitMenus[I] = {findChild<QMenu*>(QLatin1String(Profit[I].Menu)),
                                 findChild<QAction*>(QLatin1String(Profit[I].Money)),
                                 findChild<QAction*>(QLatin1String(Profit[I].Points))};
-    Links.CoveragePop = MenuByName(QStringLiteral("CoveragePop"));
+    Links.CoveragePop = Controls->MenuByName(QStringLiteral("CoveragePop"));
     Links.ChangeStrategyMI = findChild<QAction*>(QStringLiteral("ChangeStrategyMI"));
-    Links.AChangeClientGroup = ActionByName(QStringLiteral("AChangeClientGroup"));
-    Links.AChangeStrategy = ActionByName(QStringLiteral("AChangeStrategy"));
-    Links.CoveragePositionsPopup = MenuByName(QStringLiteral("CoveragePositionsPopup"));
+    Links.AChangeClientGroup = Controls->ActionByName(QStringLiteral("AChangeClientGroup"));
+    Links.AChangeStrategy = Controls->ActionByName(QStringLiteral("AChangeStrategy"));
+    Links.CoveragePositionsPopup = Controls->MenuByName(QStringLiteral("CoveragePositionsPopup"));
     Links.AutoSizeCoveragePositionsMI = findChild<QAction*>(QStringLiteral("AutoSizeCoveragePositionsMI"));
     CoveragePage->Create(Links);
 }
@@ -425,10 +428,11 @@ void TMainForm::LinkCoveragePage() {
 void TMainForm::CreateGridMenus() {
     GridHeads = std::make_unique<TMainGridHeads>(
         *FPageContext, *this, TMainGridHeads::TPages{*ReportsPage, *PositionsPane, *RiskDeskPage},
-        TMainGridHeads::THooks{[this](const QString& Name) { return GridByName(Name); },
-                               [this](const QString& Name) { return MenuByName(Name); },
-                               [this] { return FProFile.get(); }, [this] { ApplyRowButtonColumnRights(); },
-                               [this] { ApplyCheckBoxColumnRights(); }});
+        TMainGridHeads::THooks{[this](const QString& Name) { return Controls->GridByName(Name); },
+                               [this](const QString& Name) { return Controls->MenuByName(Name); },
+                               [this] { return FProFile.get(); },
+                               [this] { Controls->ApplyRowButtonColumnRights(); },
+                               [this] { Controls->ApplyCheckBoxColumnRights(); }});
     GridHeads->CreateGridMenus();
     FProfileState.LoadGridLayouts = [this](const TOptionsSection& Root) {
         GridHeads->ApplyGridLayouts(&Root);

@@ -1,5 +1,5 @@
-// The open trading dialogs as the window's switches and language reach them: the option purchase
-// closed when options go off, the new captions after a language change.
+// The open trading dialogs as the window's language reaches them: the new captions after a language
+// change.
 
 #include "main/Main.h"
 
@@ -7,11 +7,6 @@
 #include "trading/dialogs/clBuyOption.h"
 
 #include <QAction>
-
-void TMainForm::HideOptions() {
-    if (BuyOptionFrm)
-        BuyOptionFrm->close();
-}
 
 void TMainForm::TradingDialogsInitLang() {
     if (NewPendingOrderForm)

@@ -3,6 +3,7 @@
 
 #include "main/MainAnalytics.h"
 #include "main/MainConnection.h"
+#include "main/MainControls.h"
 #include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/Main_fixture.h"
@@ -389,7 +390,7 @@ TEST_F(MainWindowTest, ARegainedLinkReEnablesTheItemsAPendingEditDisabled) {
     const char* const Names[] = {"DeleteSymbolGroupMI", "DeleteHolidayMI", "AModifySymbolGroup",
                                  "ModifyHolidayAct"};
     for (const char* Name : Names) {
-        QAction* A = Main->ActionByName(QLatin1String(Name));
+        QAction* A = Main->Controls->ActionByName(QLatin1String(Name));
         ASSERT_TRUE(A) << Name;
         A->setEnabled(false);
     }
@@ -397,10 +398,10 @@ TEST_F(MainWindowTest, ARegainedLinkReEnablesTheItemsAPendingEditDisabled) {
     Main->Session().SetConnectingStatus();
     Main->SetOfflineStatus();
     for (const char* Name : Names)
-        EXPECT_FALSE(Main->ActionByName(QLatin1String(Name))->isEnabled()) << Name;
+        EXPECT_FALSE(Main->Controls->ActionByName(QLatin1String(Name))->isEnabled()) << Name;
     Main->Session().SetOnlineStatus();
     for (const char* Name : Names)
-        EXPECT_TRUE(Main->ActionByName(QLatin1String(Name))->isEnabled()) << Name;
+        EXPECT_TRUE(Main->Controls->ActionByName(QLatin1String(Name))->isEnabled()) << Name;
 }
 
 TEST_F(MainWindowTest, ALostLinkReconnectsOnlyWithAPasswordAndReconnectAllowed) {

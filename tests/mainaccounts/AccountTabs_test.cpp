@@ -1,6 +1,7 @@
 // The account tabs against the demo peer: the keyword search with its fields, the rows per page,
 // ticking accounts, the popups and their group submenus, and deleting accounts with the Delete key.
 
+#include "main/MainControls.h"
 #include "main/MainPaging.h"
 #include "main/MainRefresh.h"
 #include "main/pages/AccountPages.h"
@@ -259,7 +260,7 @@ TEST_F(MainAccountsTest, RowsPerPageComeFromTheListBesideThePageBar) {
 TEST_F(MainAccountsTest, AnOrdinaryManagerHasNoAllRowsChoice) {
     ASSERT_TRUE(LoginToDemo(TDemoDataSet::cOrdinaryManager));
     ASSERT_TRUE(PumpUntil([&] {
-        return Main->IsAdminConnect || Main->Session().Access.IsInRights(201) ||
+        return Main->Controls->IsAdminConnect || Main->Session().Access.IsInRights(201) ||
                Main->Session().Access.IsInRights(214);
     }));
     EXPECT_EQ(Main->AccountPages->CountLinesDropDownList->count(), 4);
@@ -374,7 +375,7 @@ TEST_F(MainAccountsTest, TicksOfOtherPagesStillCountUpToTheDeletionWindow) {
     ASSERT_TRUE(PumpUntil([&] { return !DeleteAccountMessageForm; }));
     // An unticked row keeps the tab's popup: its deletion is that row's account alone.
     QTest::mouseClick(Grid->viewport(), Qt::RightButton, {}, CellCentre(Grid, 2, 4));
-    ASSERT_EQ(Grid->PopupMenu, Main->MenuByName(QStringLiteral("TradePopup")));
+    ASSERT_EQ(Grid->PopupMenu, Main->Controls->MenuByName(QStringLiteral("TradePopup")));
     QAction* DeleteOne = Shown(Grid->PopupMenu, "DeleteAccountTradeMI");
     ASSERT_TRUE(DeleteOne && DeleteOne->isVisible());
     DeleteOne->trigger();
@@ -466,7 +467,7 @@ TEST_F(MainAccountsTest, RightClickChoosesThePopupAndItsGroupSubmenus) {
     ASSERT_TRUE(LoginToDemo(TDemoDataSet::cSuperManager, true, true));
     ASSERT_TRUE(OpenTab(2));
     TStringGrid* Grid = Main->AccountPages->TradeGrid;
-    QMenu* TradePopup = Main->MenuByName(QStringLiteral("TradePopup"));
+    QMenu* TradePopup = Main->Controls->MenuByName(QStringLiteral("TradePopup"));
     const Structure::TGroups* Groups = Main->Session().Data->Groups();
     // Two live USD accounts of the first group, and one more row.
     QList<int> RealRows;

@@ -11,6 +11,7 @@
 #include "admin/DepositOperations.h"
 #include "admin/ModifyDeposit.h"
 #include "admin/NewAccount.h"
+#include "main/MainControls.h"
 
 #include "ClientLayer/DateTimeUnit.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
@@ -156,8 +157,8 @@ TEST_F(AccountMoneyDemoTest, MoneyGoesInAndOutIsChangedAndDeleted) {
     ASSERT_LT(Row, F->DepositGrd->RowCount());
     F->DepositGrd->SetRow(Row);
     ASSERT_EQ(F->SelectedOperationID(), Out.ID);
-    ASSERT_TRUE(Main->ActionByName(QStringLiteral("ChangeDepositAct"))->isEnabled());
-    Main->ActionByName(QStringLiteral("ChangeDepositAct"))->trigger();
+    ASSERT_TRUE(Main->Controls->ActionByName(QStringLiteral("ChangeDepositAct"))->isEnabled());
+    Main->Controls->ActionByName(QStringLiteral("ChangeDepositAct"))->trigger();
     ASSERT_TRUE(ModifyDepositForm && ModifyDepositForm->isVisible());
     ModifyDepositForm->SumEdt->SetText(QStringLiteral("-120"));
     ASSERT_TRUE(ModifyDepositForm->ModifyBtn->isEnabled());
@@ -183,7 +184,7 @@ TEST_F(AccountMoneyDemoTest, MoneyGoesInAndOutIsChangedAndDeleted) {
         ++Row;
     ASSERT_LT(Row, F->DepositGrd->RowCount());
     F->DepositGrd->SetRow(Row);
-    Main->ActionByName(QStringLiteral("DeleteDepositAct"))->trigger();
+    Main->Controls->ActionByName(QStringLiteral("DeleteDepositAct"))->trigger();
     EXPECT_TRUE(PumpUntil([&] { return int(PeerAccount(ID).Deposits.size()) == Stored + 1; }));
     F->close();
 }
@@ -205,7 +206,7 @@ TEST_F(AccountMoneyDemoTest, TheCoverageDialogKeepsTheAccountsOtherSettings) {
     const int Group = PeerAccount(ID).GroupID;
     ASSERT_TRUE(OpenTab(5));
     Main->PageContext().SetCurrentTraderID(ID);
-    Main->ActionByName(QStringLiteral("AChangeStrategy"))->trigger();
+    Main->Controls->ActionByName(QStringLiteral("AChangeStrategy"))->trigger();
     ASSERT_TRUE(EditClientHedgeForm && EditClientHedgeForm->isVisible());
     EXPECT_EQ(EditClientHedgeForm->StrategyCmb->currentIndex(), 0);
     EditClientHedgeForm->DelayEdt->setText(QStringLiteral("250"));
@@ -252,7 +253,7 @@ TEST_F(AccountMoneyDemoTest, WithoutTheContactsRightTheStoredAddressStaysAsItWas
     // The account coverage window.
     ASSERT_TRUE(OpenTab(5));
     Main->PageContext().SetCurrentTraderID(ID);
-    Main->ActionByName(QStringLiteral("AChangeStrategy"))->trigger();
+    Main->Controls->ActionByName(QStringLiteral("AChangeStrategy"))->trigger();
     ASSERT_TRUE(EditClientHedgeForm && EditClientHedgeForm->isVisible());
     EditClientHedgeForm->DelayEdt->setText(QStringLiteral("333"));
     QTest::mouseClick(EditClientHedgeForm->ChangeBtn, Qt::LeftButton);
@@ -322,7 +323,7 @@ TEST_F(AccountMoneyDemoTest, ASpentBonusOperationIsNotSentForAChange) {
         return false;
     }));
     F->DepositGrd->SetRow(Row);
-    Main->ActionByName(QStringLiteral("ChangeDepositAct"))->trigger();
+    Main->Controls->ActionByName(QStringLiteral("ChangeDepositAct"))->trigger();
     ASSERT_TRUE(ModifyDepositForm && ModifyDepositForm->isVisible());
     ModifyDepositForm->SumEdt->SetText(QStringLiteral("-6"));
     ASSERT_TRUE(ModifyDepositForm->ModifyBtn->isEnabled());

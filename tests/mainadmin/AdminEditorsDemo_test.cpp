@@ -8,6 +8,7 @@
 #include "admin/NewBroker.h"
 #include "admin/NewGroup.h"
 #include "admin/OptionSettingsOperations.h"
+#include "main/MainControls.h"
 #include "main/pages/AdminReferencePages.h"
 
 #include "ClientLayer/all_codes_Unit.h"
@@ -47,7 +48,7 @@ protected:
         QTest::mouseClick(Tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(R.left() + 8, R.center().y()));
     }
     void Trigger(const char* Action) {
-        QAction* A = Main->ActionByName(QLatin1String(Action));
+        QAction* A = Main->Controls->ActionByName(QLatin1String(Action));
         ASSERT_TRUE(A) << Action;
         A->trigger();
     }

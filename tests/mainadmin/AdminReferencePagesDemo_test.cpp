@@ -14,6 +14,7 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "grids/AdminGridFill.h"
+#include "main/MainControls.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
 #include "main/pages/AdminReferencePages.h"
@@ -52,7 +53,7 @@ protected:
         QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {},
                           Main->BookmarksTabSet->tabRect(6).center());
         QTest::mouseClick(Main->SubPageBars->SubPageButton(QLatin1String(Button)), Qt::LeftButton);
-        TStringGrid* G = Main->GridByName(QLatin1String(Grid));
+        TStringGrid* G = Main->Controls->GridByName(QLatin1String(Grid));
         if (!G || !Rebuild(G, [&] { return G->RowCount() == Rows + 1 && !G->Cells(1, 1).isEmpty(); }))
             return nullptr;
         return G;
@@ -125,7 +126,7 @@ TEST_F(AdminReferencePagesTest, EachPageListsThePeersEntries) {
         SaveShot(Main->AdministratorPanel, QStringLiteral("admin-page-") + QLatin1String(C.Grid));
     }
     // The holiday both the forex and the CFD groups list.
-    TStringGrid* Holidays = Main->GridByName(QStringLiteral("HolidaysGrd"));
+    TStringGrid* Holidays = Main->Controls->GridByName(QStringLiteral("HolidaysGrd"));
     ShowPage("HolidaysButtonPnl", "HolidaysGrd", 2);
     const int NewYear = RowOf(Holidays, cWCTQuoteName, QStringLiteral("New Year"));
     ASSERT_GT(NewYear, 0);
@@ -169,7 +170,7 @@ TEST_F(AdminReferencePagesTest, ADeletionAsksFirstAndSendsTheChosenEntryOnlyWhen
         const int Row = RowOf(G, cWCTQuoteName, C.Name);
         ASSERT_GT(Row, 0) << C.Item;
         Choose(G, Row);
-        QAction* Item = Main->ActionByName(QLatin1String(C.Item));
+        QAction* Item = Main->Controls->ActionByName(QLatin1String(C.Item));
         ASSERT_TRUE(Item) << C.Item;
         for (bool Answer : {false, true}) {
             Asked.clear();
@@ -199,12 +200,12 @@ TEST_F(AdminReferencePagesTest, ASymbolGroupInUseIsNotDeleted) {
     TStringGrid* G = ShowPage("SymbolGroupsButtonPnl", "SymbolGroupsGrd", 4);
     ASSERT_TRUE(G);
     Choose(G, RowOf(G, cWCTQuoteName, QStringLiteral("Forex")));
-    Main->ActionByName(QStringLiteral("DeleteSymbolGroupMI"))->trigger();
+    Main->Controls->ActionByName(QStringLiteral("DeleteSymbolGroupMI"))->trigger();
     EXPECT_TRUE(Trace.contains(QStringLiteral("Notice: ") + cMFSymbolGroupIsUsed) ||
                 Main->Trace.contains(QStringLiteral("Notice: ") + cMFSymbolGroupIsUsed));
     PumpUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(RequestsOf(1036), 0);
-    EXPECT_TRUE(Main->ActionByName(QStringLiteral("DeleteSymbolGroupMI"))->isEnabled());
+    EXPECT_TRUE(Main->Controls->ActionByName(QStringLiteral("DeleteSymbolGroupMI"))->isEnabled());
 }
 
 TEST_F(AdminReferencePagesTest, ADoubleClickOpensTheEditorOfTheChosenEntry) {
@@ -298,7 +299,7 @@ TEST_F(AdminReferencePagesTest, ArchivedAccountsAreLoadedAndRestoredWithTheirArc
     const int Oskar = RowOf(G, cWCTOperationNumberOperation, QStringLiteral("90002"));
     ASSERT_GT(Oskar, 0);
     Page.RestoreAccountsRightClick(0);
-    QAction* Item = Main->ActionByName(QStringLiteral("RestoreAccountsMenuItem"));
+    QAction* Item = Main->Controls->ActionByName(QStringLiteral("RestoreAccountsMenuItem"));
     EXPECT_FALSE(Item->isEnabled()) << "the header row has no account";
     Page.RestoreAccountsRightClick(Oskar);
     EXPECT_TRUE(Item->isEnabled());
@@ -384,14 +385,14 @@ TEST_F(AdminSymbolDeletionTest, AHeldSymbolIsRefusedAndAnOptionedOneIsNamedSo) {
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
     QTest::mouseClick(Main->SubPageBars->SubPageButton(QStringLiteral("AdminSymbolsButtonPnl")),
                       Qt::LeftButton);
-    TStringGrid* G = Main->GridByName(QStringLiteral("AdminSymbolsGrid"));
+    TStringGrid* G = Main->Controls->GridByName(QStringLiteral("AdminSymbolsGrid"));
     ASSERT_TRUE(Rebuild(G, [&] { return G->RowCount() > 2; }));
     QStringList Asked;
     Main->AdminReferencePages->Ask = [&](const QString& Text) {
         Asked << Text;
         return false;
     };
-    QAction* Delete = Main->ActionByName(QStringLiteral("ADeleteSymbol"));
+    QAction* Delete = Main->Controls->ActionByName(QStringLiteral("ADeleteSymbol"));
     ASSERT_TRUE(Delete);
 
     ChooseSymbol(G, Held);
@@ -441,7 +442,7 @@ TEST_F(AdminReferencePagesTest, SymbolsAreEditedFromTheGridOnlyWhileTheArchiveIs
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
     QTest::mouseClick(Main->SubPageBars->SubPageButton(QStringLiteral("AdminSymbolsButtonPnl")),
                       Qt::LeftButton);
-    G = Main->GridByName(QStringLiteral("AdminSymbolsGrid"));
+    G = Main->Controls->GridByName(QStringLiteral("AdminSymbolsGrid"));
     ASSERT_TRUE(Rebuild(G, [&] { return G->RowCount() > 2; }));
     const QPoint At = G->CellRect(1, 1).center();
     Main->Session().Data->ServerMonitorInfo.QuoteArchiveState = QStringLiteral("False");
@@ -488,7 +489,7 @@ TEST_F(AdminReferencePagesTest, TheQuestionsReadRightToLeftInArabic) {
         ASSERT_TRUE(G) << C.Item;
         Choose(G, RowOf(G, cWCTQuoteName, C.Name));
         Asked.clear();
-        Main->ActionByName(QLatin1String(C.Item))->trigger();
+        Main->Controls->ActionByName(QLatin1String(C.Item))->trigger();
         EXPECT_EQ(Asked, QStringList{C.Question}) << C.Item;
     }
     CurrLang = Before;

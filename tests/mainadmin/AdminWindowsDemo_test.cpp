@@ -11,6 +11,7 @@
 #include "admin/OptionSettingAliasName.h"
 #include "admin/ResultOperation.h"
 #include "main/AdminActions.h"
+#include "main/MainControls.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/SymbolsPage.h"
 
@@ -88,7 +89,7 @@ TEST_F(MainAdminTest, AnAddedQuoteArrivesInTheSymbolsTab) {
     ASSERT_LT(Row, Grid->RowCount());
     QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, CellCentre(Grid, 1, Row));
     ASSERT_EQ(Main->Session().SelectedSymbol(), QStringLiteral("EURUSD"));
-    Main->ActionByName(QStringLiteral("AAddQuote"))->trigger();
+    Main->Controls->ActionByName(QStringLiteral("AAddQuote"))->trigger();
     ASSERT_TRUE(AddQuoteForm);
     ASSERT_TRUE(AddQuoteForm->isVisible());
     EXPECT_EQ(AddQuoteForm->ToolNameCmb->currentText(), QStringLiteral("EURUSD"));

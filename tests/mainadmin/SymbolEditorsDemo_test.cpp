@@ -10,6 +10,7 @@
 #include "admin/HolidayOperations.h"
 #include "admin/SymbolGroupOperations.h"
 #include "admin/UpdateArchive.h"
+#include "main/MainControls.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"
@@ -55,7 +56,7 @@ TEST_F(SymbolEditorsDemoTest, AStockSymbolWithALotOfTenIsAddedAndChangedKeepingB
     ASSERT_TRUE(LoginToDemo());
     bool Added = false;
     EXPECT_TRUE(OnModal(
-        "TAddSymbol", [&] { Main->ActionByName(QStringLiteral("ANewSymbol"))->trigger(); },
+        "TAddSymbol", [&] { Main->Controls->ActionByName(QStringLiteral("ANewSymbol"))->trigger(); },
         [&](QWidget* W) {
             auto* F = static_cast<TAddSymbol*>(W);
             ASSERT_TRUE(PumpUntil([&] { return !F->IsWaitingForServers(); })) << "the prototype servers";

@@ -21,6 +21,7 @@
 #include "grids/mrPaginator.h"
 #include "grids/mrServerPagination.h"
 #include "main/FilterComboBox.h"
+#include "main/MainControls.h"
 #include "main/MainPaging.h"
 #include "main/MainRefresh.h"
 #include "main/SubPageBars.h"
@@ -414,7 +415,7 @@ TEST_P(CoveragePageTest, PositionsPopupIsRebuiltAtEveryOpening) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(ShowPage(cpPositions, Main->CoveragePage->CoveragePositionsGrd()));
     Main->Session().UseOptions = true;
-    QMenu* Popup = Main->MenuByName(QStringLiteral("CoveragePositionsPopup"));
+    QMenu* Popup = Main->Controls->MenuByName(QStringLiteral("CoveragePositionsPopup"));
     ASSERT_TRUE(Popup);
     auto Count = [&](const QString& Text) {
         int N = 0;

@@ -1,5 +1,6 @@
 // What each right of the manager shows and enables in the main window.
 
+#include "main/MainControls.h"
 #include "main/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/CoveragePage.h"
@@ -116,7 +117,7 @@ protected:
         return false;
     }
     bool Enabled(const char* Name) {
-        QAction* A = Main->ActionByName(QLatin1String(Name));
+        QAction* A = Main->Controls->ActionByName(QLatin1String(Name));
         if (A)
             return A->isEnabled();
         QWidget* W = Main->findChild<QWidget*>(QLatin1String(Name));
@@ -168,7 +169,7 @@ TEST_F(ApplyRights, EachRightGatesItsControls) {
             for (int R : Gate.Rights)
                 Expected = Expected || Holds(R);
             EXPECT_EQ(Shown(Gate.Name), Expected) << Gate.Name;
-            if (Gate.Enabled && Main->ActionByName(QLatin1String(Gate.Name))) {
+            if (Gate.Enabled && Main->Controls->ActionByName(QLatin1String(Gate.Name))) {
                 EXPECT_EQ(Enabled(Gate.Name), Expected) << Gate.Name;
             }
         }
@@ -179,7 +180,7 @@ TEST_F(ApplyRights, EachRightGatesItsControls) {
             EXPECT_TRUE(Tabs->isTabVisible(T));
         }
         EXPECT_EQ(Main->SubPageBars->AdminCoverageTabsPnl->isHidden(), Holds(206));
-        EXPECT_EQ(Main->IsAdminConnect, Holds(212));
+        EXPECT_EQ(Main->Controls->IsAdminConnect, Holds(212));
         EXPECT_EQ(Enabled("EditbrokerBrokersMenuItem"), Holds(212));
         EXPECT_EQ(Enabled("DeletebrokerBrokersMenuItem"), Holds(212));
         EXPECT_EQ(Enabled("AChangeClientGroup"), Holds(202));

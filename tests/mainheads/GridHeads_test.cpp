@@ -8,6 +8,7 @@
 #include "ClientLayer/ui/GridLayouts.h"
 #include "ClientLayer/ui/GridServices.h"
 #include "main/GridHeadTable.h"
+#include "main/MainControls.h"
 #include "main/MainRefresh.h"
 #include "platform/grid/StringGrid.h"
 
@@ -159,7 +160,7 @@ protected:
         GiveRights(99, {201, 202, 203, 204, 206, 207, 211, 212, 213, 214, 215, 216, 217, 218, 219, 221});
         Main->GridHeads->GridHead();
     }
-    TStringGrid* Grid(const char* Name) { return Main->GridByName(QLatin1String(Name)); }
+    TStringGrid* Grid(const char* Name) { return Main->Controls->GridByName(QLatin1String(Name)); }
 };
 
 TEST_F(GridHeads, EveryGridTypeHasItsHeadAndColumnMenu) {
@@ -182,7 +183,7 @@ TEST_F(GridHeads, EveryGridTypeHasItsHeadAndColumnMenu) {
             for (int C = 0; C < G->AllColCount(); ++C)
                 if (!G->Cells(C, 0).isEmpty())
                     Expected << G->Cells(C, 0);
-            QMenu* Columns = Main->MenuByName(QLatin1String(Head->ColumnsItem));
+            QMenu* Columns = Main->Controls->MenuByName(QLatin1String(Head->ColumnsItem));
             ASSERT_NE(Columns, nullptr);
             EXPECT_EQ(MenuCaptions(Columns), Expected);
             EXPECT_EQ(Columns->title(), "Columns");
@@ -229,7 +230,7 @@ TEST_F(GridHeads, ModuleSettingsAddTheBonusAndOptionColumns) {
     EXPECT_EQ(Shown(Grid("ReportGroupGrid")),
               QStringList({"Group", ">Deposit", ">Withdraw", ">Bonus In/Out", ">Spent bonus", ">In-out*",
                            ">Deals", ">Equity*"}));
-    QMenu* Columns = Main->MenuByName(QStringLiteral("ColumnsTradeMenuItem"));
+    QMenu* Columns = Main->Controls->MenuByName(QStringLiteral("ColumnsTradeMenuItem"));
     EXPECT_TRUE(MenuCaptions(Columns).contains("Spent bonus"));
 }
 
@@ -257,7 +258,7 @@ TEST_F(GridHeads, CaptionsFollowTheLanguage) {
     // Untranslated captions keep English.
     EXPECT_EQ(Grid("RegistrationGrid")->Cells(4, 0), "City");
     // The menus follow, and still find their columns by the new captions.
-    QMenu* Columns = Main->MenuByName(QStringLiteral("ColumsRegMenuItem"));
+    QMenu* Columns = Main->Controls->MenuByName(QStringLiteral("ColumsRegMenuItem"));
     EXPECT_EQ(Columns->title(), "Spalten");
     EXPECT_EQ(MenuCaptions(Columns).value(0), "Gruppe");
     QAction* Auto = MenuItem(Grid("RegistrationGrid")->PopupMenu, QStringLiteral("Automatisch anordnen"));
@@ -332,7 +333,7 @@ TEST_F(GridHeads, AutoArrangeSharesTheWidthByWeight) {
 
 TEST_F(GridHeads, TheColumnsSubmenuShowsAndHidesColumns) {
     TStringGrid* G = Grid("ReportTradeGrid");
-    QMenu* Columns = Main->MenuByName(QStringLiteral("ColumnsReportTradeMenuItem"));
+    QMenu* Columns = Main->Controls->MenuByName(QStringLiteral("ColumnsReportTradeMenuItem"));
     Q_EMIT Columns->aboutToShow();
     EXPECT_TRUE(MenuItem(Columns, QStringLiteral("Profit"))->isChecked());
     EXPECT_FALSE(MenuItem(Columns, QStringLiteral("Swap"))->isChecked());
@@ -350,7 +351,7 @@ TEST_F(GridHeads, TheColumnsSubmenuShowsAndHidesColumns) {
 
     // A toggle queues the grid it changed.
     Main->Refresh->ClearQueuedGrids();
-    ClickColumn(Main->MenuByName(QStringLiteral("OnlineColumnsMI")), QStringLiteral("Email"));
+    ClickColumn(Main->Controls->MenuByName(QStringLiteral("OnlineColumnsMI")), QStringLiteral("Email"));
     EXPECT_EQ(Main->Refresh->QueuedGrids(), QList<TGridType>({sOnline}));
 }
 
@@ -370,7 +371,7 @@ TEST_F(GridHeads, AColumnMenuClickedAfterTheWindowWentDoesNothing) {
 
 TEST_F(GridHeads, AGridWithCheckBoxesKeepsOneColumnBesideThem) {
     TStringGrid* G = Grid("RegistrationGrid");
-    QMenu* Columns = Main->MenuByName(QStringLiteral("ColumsRegMenuItem"));
+    QMenu* Columns = Main->Controls->MenuByName(QStringLiteral("ColumsRegMenuItem"));
     for (QAction* Item : Columns->actions()) {
         Q_EMIT Columns->aboutToShow();
         Item->trigger();
@@ -382,8 +383,9 @@ TEST_F(GridHeads, AGridWithCheckBoxesKeepsOneColumnBesideThem) {
 
 TEST_F(GridHeads, LayoutsRoundTripThroughTheProfile) {
     TStringGrid* Trade = Grid("TradeGrid");
-    ClickColumn(Main->MenuByName(QStringLiteral("ColumnsTradeMenuItem")), QStringLiteral("Deals"));
-    ClickColumn(Main->MenuByName(QStringLiteral("ColumnsTradeMenuItem")), QStringLiteral("Balance"));
+    ClickColumn(Main->Controls->MenuByName(QStringLiteral("ColumnsTradeMenuItem")), QStringLiteral("Deals"));
+    ClickColumn(Main->Controls->MenuByName(QStringLiteral("ColumnsTradeMenuItem")),
+                QStringLiteral("Balance"));
     MenuItem(Grid("SymbolsGrid")->PopupMenu, CoAutoSize)->trigger();
     Grid("SymbolsGrid")->SetColWidths(1, 321);
 
@@ -460,7 +462,8 @@ TEST_F(GridHeads, ALanguageChangeKeepsTheColumnsTheManagerChose) {
         // either way.
         TStringGrid* Trade = Grid("TradeGrid");
         const bool Hidden = !Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Deals")));
-        ClickColumn(Main->MenuByName(QStringLiteral("ColumnsTradeMenuItem")), QStringLiteral("Deals"));
+        ClickColumn(Main->Controls->MenuByName(QStringLiteral("ColumnsTradeMenuItem")),
+                    QStringLiteral("Deals"));
         ASSERT_EQ(Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Deals"))), Hidden);
         SwitchLanguage(QStringLiteral("de"));
         EXPECT_EQ(Trade->IsHiddenColumn(ColumnByHeader(Trade, QStringLiteral("Geschäfte"))), Hidden);
@@ -490,7 +493,8 @@ TEST_F(GridHeads, AColumnShownFromTheMenuArrivesWideEnoughForItsHead) {
             const int C = ColumnByHeader(G, QLatin1String(Caption));
             ASSERT_GE(C, 0);
             ASSERT_TRUE(G->IsHiddenColumn(C));
-            ClickColumn(Main->MenuByName(QStringLiteral("ColumnsTradeMenuItem")), QLatin1String(Caption));
+            ClickColumn(Main->Controls->MenuByName(QStringLiteral("ColumnsTradeMenuItem")),
+                        QLatin1String(Caption));
             Pump();
             ASSERT_FALSE(G->IsHiddenColumn(C));
             const int Width = G->ColWidths(G->DisplColIndex(C));
@@ -540,7 +544,7 @@ TEST_F(GridHeads, TheReferencePagesPopupsHoldEachItemOnceInItsPlace) {
         EXPECT_EQ(Main->findChildren<QMenu*>(G->PopupMenu->objectName()).size(), 1) << C.Grid;
     }
     // The archived accounts' search fields, not a grid's popup.
-    QMenu* Fields = Main->MenuByName(QStringLiteral("RestoreAccountsSearchFilterPopup"));
+    QMenu* Fields = Main->Controls->MenuByName(QStringLiteral("RestoreAccountsSearchFilterPopup"));
     ASSERT_TRUE(Fields);
     EXPECT_EQ(Names(Fields),
               (QStringList{"RestoreAccountsSearchEmail", "RestoreAccountsSearchNumber",

@@ -9,6 +9,7 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "main/GridHeadTable.h"
 #include "main/MainCaptionTable.h"
+#include "main/MainControls.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAbstractButton>
@@ -83,7 +84,8 @@ TEST_F(InitLang, EveryControlTakesTheNewLanguage) {
             EXPECT_EQ(ShownText(Main->findChild<QAction*>(QLatin1String(Head.AutoSizeItem))), "[CoAutoSize]");
         }
         if (Head.ColumnsItem) {
-            EXPECT_EQ(ShownText(Main->MenuByName(QLatin1String(Head.ColumnsItem))), "[cPPCColumns]");
+            EXPECT_EQ(ShownText(Main->Controls->MenuByName(QLatin1String(Head.ColumnsItem))),
+                      "[cPPCColumns]");
         }
     }
     EXPECT_EQ(Main->AccountPages->TradeGrid->Cells(1, 0), "[cMGroup]");

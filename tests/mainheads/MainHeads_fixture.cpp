@@ -3,6 +3,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/TranslateLang.h"
+#include "main/MainControls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,7 +37,7 @@ void MainHeadsTest::Create() {
     Options.ArmStartTimer = false;
     Main = std::make_unique<TMainForm>(Options);
     Main->resize(1280, 800);
-    Main->InitLang();
+    Main->Controls->InitLang();
     Main->GridHeads->GridHead();
 }
 
@@ -60,7 +61,7 @@ void MainHeadsTest::WriteLanguage(const QString& Code, const QList<std::pair<QSt
 void MainHeadsTest::SwitchLanguage(const QString& Code) {
     CurrLang = Code;
     LoadLanguage(Code);
-    Main->InitLang();
+    Main->Controls->InitLang();
     Main->GridHeads->GridHead();
 }
 

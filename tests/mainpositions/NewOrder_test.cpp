@@ -11,6 +11,7 @@
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "grids/PositionGridFill.h"
+#include "main/MainControls.h"
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
@@ -43,7 +44,7 @@ TEST_P(PositionsPaneTest, NewOrdersFromTheTradeTabReachTheServerAndThePane) {
     const Structure::TTrader* T = Main->Session().Data->MainFilter()->GetTraderByID(AccountID);
     ASSERT_NE(T, nullptr);
     auto OpenWindow = [&]() -> TNewOrderForm* {
-        Main->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
+        Main->Controls->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
         Pump();
         return NewOrder::Instance();
     };

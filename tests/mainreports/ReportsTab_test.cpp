@@ -13,6 +13,7 @@
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
 #include "grids/ReportGridFill.h"
 #include "main/FilterComboBox.h"
+#include "main/MainControls.h"
 #include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
@@ -290,7 +291,7 @@ TEST_F(MainReportsTest, TradeReportShowsTheDealsOfThePeriodWithTheirTotals) {
 
     // As points: the same rows, the pips in black, the totals in points.
     Page().ProfitinMoneyReportTradeMenuItemClick(
-        Main->ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem")));
+        Main->Controls->ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem")));
     EXPECT_TRUE(Page().ReportTradeProfitInPips());
     auto PipsShown = [&] {
         for (int R = 1; R < Grid->RowCount(); ++R) {

@@ -10,6 +10,7 @@
 #include "connections/login/ConnectionThread.h"
 #include "grids/SymbolGridFill.h"
 #include "main/MainConnection.h"
+#include "main/MainControls.h"
 #include "main/MainRefresh.h"
 #include "main/SubPageBars.h"
 #include "main/pages/CoveragePage.h"
@@ -349,7 +350,7 @@ TEST_F(MainSymbolsTest, CoverageSymbolsSumsEqualASumOverTheModelsPositions) {
 TEST_F(MainSymbolsTest, TheSymbolsPopupOffersAQuoteOnceASymbolIsChosen) {
     ASSERT_TRUE(LoginToDemo());
     ASSERT_TRUE(OpenTab(4));
-    QMenu* Popup = Main->MenuByName(QStringLiteral("SymbolsPopup"));
+    QMenu* Popup = Main->Controls->MenuByName(QStringLiteral("SymbolsPopup"));
     ASSERT_TRUE(Popup);
     Q_EMIT Popup->aboutToShow();
     EXPECT_FALSE(Page().AddQuoteSymbolsMI->isEnabled());

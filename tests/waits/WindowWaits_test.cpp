@@ -43,6 +43,7 @@
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/windows/SystemMessage.h"
 #include "grids/ServerGridFill.h"
+#include "main/MainControls.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
 #include "main/pages/AdminServerPages.h"
@@ -434,7 +435,7 @@ std::vector<TWaitRow> WindowRows() {
         return R;
     };
     auto NewOrderWindow = [](T& F, bool Pending) -> QWidget* {
-        F.Main->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
+        F.Main->Controls->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
         TNewOrderForm* W = NewOrder::Instance();
         if (!W)
             return nullptr;
@@ -1252,7 +1253,7 @@ TEST_P(WindowWaits, EveryRowHasItsTest) {
 // sent nothing, so nothing locks it; it stays usable and sends its own order once.
 TEST_P(WindowWaits, ACopyTradingOpenLeavesAnIdleNewOrderWindowUsable) {
     ASSERT_TRUE(Session());
-    Main->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
+    Main->Controls->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
     QPointer<TNewOrderForm> W = NewOrder::Instance();
     ASSERT_TRUE(W);
     W->VolumeOrder->SetText(QStringLiteral("0.10"));
@@ -1279,7 +1280,7 @@ TEST_P(WindowWaits, ACopyTradingOpenLeavesAnIdleNewOrderWindowUsable) {
 TEST_P(WindowWaits, TheClickAfterTheOneThatClosedTheWindowReachesNothingUnderIt) {
     ASSERT_TRUE(Session());
     ASSERT_TRUE(Rebuild([&] { return Grid()->RowCount() > 2; }));
-    Main->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
+    Main->Controls->ActionByName(QStringLiteral("ANewMarketOrder"))->trigger();
     QPointer<TNewOrderForm> W = NewOrder::Instance();
     ASSERT_TRUE(W);
     W->VolumeOrder->SetText(QStringLiteral("0.10"));

@@ -1,28 +1,36 @@
-// Rights and captions of the main window: what the logged-in manager may see and do (ApplyRights)
-// and the current language's text in every control (InitLang).
+// Rights, captions and named controls of the main window: what the logged-in manager may see and do
+// (ApplyRights), the current language's text in every control (InitLang), the enabled state of the
+// controls the decoders name and the options switch.
+
+#include "main/MainControls.h"
 
 #include "main/AdminActions.h"
-#include "main/Main.h"
+#include "main/FilterComboBox.h"
+#include "main/MainPaging.h"
 #include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
-
-#include "main/FilterComboBox.h"
-#include "main/MainPaging.h"
-#include "main/pages/CoveragePage.h"
-#include "main/pages/PositionsPane.h"
-
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
+#include "main/pages/AdminServerPages.h"
+#include "main/pages/CoveragePage.h"
+#include "main/pages/PositionsPane.h"
+#include "main/pages/ReportsPage.h"
+#include "main/pages/RiskDeskPage.h"
 #include "main/pages/SymbolsPage.h"
 
 #include "admin/NewBroker.h"
+#include "trading/dialogs/clBuyOption.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "connections/ProfileFilters.h"
 #include "main/GridHeadTable.h"
 #include "main/MainCaptionTable.h"
 #include "platform/grid/StringGrid.h"
+#include "windows/WindowClasses.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -109,32 +117,38 @@ const char* const ActionNames[] = {
 
 } // namespace
 
-TStringGrid* TMainForm::GridByName(const QString& Name) const {
-    return findChild<TStringGrid*>(Name);
+TMainControls::TMainControls(IMainForm& Session, QWidget& Window, TLinks Links, TControls Controls,
+                             THooks Hooks)
+    : FSession(Session), FWindow(Window), FLinks(Links), FControls(Controls), FHooks(std::move(Hooks)) {}
+
+TMainControls::~TMainControls() = default;
+
+TStringGrid* TMainControls::GridByName(const QString& Name) const {
+    return FWindow.findChild<TStringGrid*>(Name);
 }
 
-QMenu* TMainForm::MenuByName(const QString& Name) const {
-    return findChild<QMenu*>(Name);
+QMenu* TMainControls::MenuByName(const QString& Name) const {
+    return FWindow.findChild<QMenu*>(Name);
 }
 
-QAction* TMainForm::ActionByName(const QString& Name) const {
-    for (QAction* A : findChildren<QAction*>(Name))
+QAction* TMainControls::ActionByName(const QString& Name) const {
+    for (QAction* A : FWindow.findChildren<QAction*>(Name))
         if (!A->menu())
             return A;
     return nullptr;
 }
 
-void TMainForm::CreateRightsControls() {
+void TMainControls::CreateRightsControls() {
     for (const char* Name : ActionNames)
         if (!ActionByName(QLatin1String(Name))) {
-            auto* A = new QAction(this);
+            auto* A = new QAction(&FWindow);
             A->setObjectName(QLatin1String(Name));
         }
     // The popup items beside the column menus; the pages' own handlers connect to them by name.
     for (const TPopupItem& Item : PopupItemTable()) {
         QMenu* Popup = MenuByName(QLatin1String(Item.Popup));
         if (!Popup) {
-            Popup = new QMenu(this);
+            Popup = new QMenu(&FWindow);
             Popup->setObjectName(QLatin1String(Item.Popup));
         }
         QMenu* Into = Item.Parent ? MenuByName(QLatin1String(Item.Parent)) : Popup;
@@ -186,53 +200,54 @@ void TMainForm::CreateRightsControls() {
             Into->insertAction(Before, Added);
     }
     // Tool buttons the rights show and hide.
-    QWidget* Registration = RegistrationPanel->findChild<QWidget*>(QStringLiteral("StatusRegistrationPanel"));
-    if (Registration && !findChild<QWidget*>(QStringLiteral("NewClientButton"))) {
+    QWidget* Registration =
+        FControls.RegistrationPanel->findChild<QWidget*>(QStringLiteral("StatusRegistrationPanel"));
+    if (Registration && !FWindow.findChild<QWidget*>(QStringLiteral("NewClientButton"))) {
         InsertBeforeStretch(Registration, VerticalRule(QStringLiteral("NewClientSplitter"), Registration));
-        InsertBeforeStretch(Registration,
-                            ActionButton(ANewAccount, QStringLiteral("NewClientButton"), Registration));
+        InsertBeforeStretch(Registration, ActionButton(FControls.ANewAccount,
+                                                       QStringLiteral("NewClientButton"), Registration));
     }
-    QWidget* Trade = TradePanel->findChild<QWidget*>(QStringLiteral("StatusTradePanel"));
-    if (Trade && !findChild<QWidget*>(QStringLiteral("NewMarketOrderBtn"))) {
+    QWidget* Trade = FControls.TradePanel->findChild<QWidget*>(QStringLiteral("StatusTradePanel"));
+    if (Trade && !FWindow.findChild<QWidget*>(QStringLiteral("NewMarketOrderBtn"))) {
         QAction* NewOrder = ActionByName(QStringLiteral("ANewMarketOrder"));
         InsertBeforeStretch(Trade, VerticalRule(QStringLiteral("ANewOrderBtnSeparator"), Trade));
         InsertBeforeStretch(Trade, ActionButton(NewOrder, QStringLiteral("NewMarketOrderBtn"), Trade));
     }
-    if (!findChild<QWidget*>(QStringLiteral("ImportFromCSVBtn"))) {
-        QWidget* StatusBrokersPanel = SubPageBars->StatusBrokersPanel;
+    if (!FWindow.findChild<QWidget*>(QStringLiteral("ImportFromCSVBtn"))) {
+        QWidget* StatusBrokersPanel = FLinks.SubPageBars->StatusBrokersPanel;
         for (const char* Name : {"ImportFromCSVBtn", "ExportToCSVBtn"}) {
             auto* B = new QPushButton(StatusBrokersPanel);
             B->setObjectName(QLatin1String(Name));
             B->setProperty("SuperManagerOnly", true);
             InsertBeforeStretch(StatusBrokersPanel, B);
             B->hide();
-            SubPageBars->AdministratorPages[4].ToolButtons << B;
+            FLinks.SubPageBars->AdministratorPages[4].ToolButtons << B;
         }
         auto* Find = new QWidget(StatusBrokersPanel);
         Find->setObjectName(QStringLiteral("FindSymbolPnl"));
         auto* L = new QHBoxLayout(Find);
         L->setContentsMargins(0, 0, 0, 0);
-        L->addWidget(SymbolsPage->CreateFindSmblEdit(Find));
+        L->addWidget(FLinks.SymbolsPage->CreateFindSmblEdit(Find));
         InsertBeforeStretch(StatusBrokersPanel, Find);
         Find->hide();
-        SubPageBars->AdministratorPages[4].ToolButtons << Find;
-        if (QWidget* NewSymbol = AdminReferencePages->NewSymbolBtn)
+        FLinks.SubPageBars->AdministratorPages[4].ToolButtons << Find;
+        if (QWidget* NewSymbol = FLinks.AdminReferencePages->NewSymbolBtn)
             NewSymbol->setProperty("SuperManagerOnly", true);
     }
 }
 
-void TMainForm::SetActionRight(const QString& Name, bool Enabled, bool Visible, bool Recorded) {
+void TMainControls::SetActionRight(const QString& Name, bool Enabled, bool Visible, bool Recorded) {
     QAction* A = ActionByName(Name);
     if (!A)
         return;
     A->setEnabled(Enabled);
     A->setVisible(Visible);
     if (Recorded)
-        StatusBar->ComponentsStateDictionary.ChangeStateComponent(Name, Enabled);
+        FLinks.StatusBar->ComponentsStateDictionary.ChangeStateComponent(Name, Enabled);
 }
 
-void TMainForm::SetNamedVisible(const QString& Name, bool Visible) {
-    for (QObject* O : findChildren<QObject*>(Name)) {
+void TMainControls::SetNamedVisible(const QString& Name, bool Visible) {
+    for (QObject* O : FWindow.findChildren<QObject*>(Name)) {
         if (auto* W = qobject_cast<QWidget*>(O); W && !qobject_cast<QMenu*>(W))
             W->setVisible(Visible);
         else if (auto* A = qobject_cast<QAction*>(O))
@@ -240,16 +255,17 @@ void TMainForm::SetNamedVisible(const QString& Name, bool Visible) {
     }
 }
 
-void TMainForm::ApplyRights() {
-    const bool Super = IsSuperManager();
-    auto Has = [this](int Right) { return Session().Access.IsInRights(std::uint8_t(Right)); };
+void TMainControls::ApplyRights() {
+    const bool Super = FHooks.IsSuperManager();
+    auto Has = [this](int Right) { return FSession.Access.IsInRights(std::uint8_t(Right)); };
     // Accounts.
     SetActionRight(QStringLiteral("ANewAccount"), Has(201), Has(201), true);
-    if (QWidget* B = findChild<QWidget*>(QStringLiteral("NewClientButton")))
-        StatusBar->ComponentsStateDictionary.ChangeStateComponent(B->objectName(), Has(201));
-    SetNamedVisible(QStringLiteral("NewClientSplitter"), ANewAccount->isEnabled());
-    SetNamedVisible(QStringLiteral("TradeMenuNewAccountSeparator"), ANewAccount->isVisible());
-    SetNamedVisible(QStringLiteral("RegistrationMenuNewAccountSeparator"), ANewAccount->isVisible());
+    if (QWidget* B = FWindow.findChild<QWidget*>(QStringLiteral("NewClientButton")))
+        FLinks.StatusBar->ComponentsStateDictionary.ChangeStateComponent(B->objectName(), Has(201));
+    SetNamedVisible(QStringLiteral("NewClientSplitter"), FControls.ANewAccount->isEnabled());
+    SetNamedVisible(QStringLiteral("TradeMenuNewAccountSeparator"), FControls.ANewAccount->isVisible());
+    SetNamedVisible(QStringLiteral("RegistrationMenuNewAccountSeparator"),
+                    FControls.ANewAccount->isVisible());
     SetActionRight(QStringLiteral("AEditSymbol"), Has(212), Has(212), true);
     SetActionRight(QStringLiteral("AAddQuote"), Has(221), Has(221), true);
     if (QAction* NewOrder = ActionByName(QStringLiteral("ANewMarketOrder"))) {
@@ -257,10 +273,10 @@ void TMainForm::ApplyRights() {
         SetNamedVisible(QStringLiteral("ANewOrderBtnSeparator"), NewOrder->isVisible());
     }
     // Symbols.
-    SubPageBars->SubPageButton(QStringLiteral("DataFeedsButtonPnl"))->setVisible(Super);
-    TSubPage* AdminSymbols = SubPageBars->FindSubPage(QStringLiteral("AdminSymbolsButtonPnl"));
+    FLinks.SubPageBars->SubPageButton(QStringLiteral("DataFeedsButtonPnl"))->setVisible(Super);
+    TSubPage* AdminSymbols = FLinks.SubPageBars->FindSubPage(QStringLiteral("AdminSymbolsButtonPnl"));
     SetNamedVisible(QStringLiteral("NewSymbolBtn"),
-                    Super && ActiveTab() == 6 && AdminSymbols->Page->isVisible());
+                    Super && FHooks.ActiveTab() == 6 && AdminSymbols->Page->isVisible());
     SetActionRight(QStringLiteral("AChangeSymbol"), Has(213) || Super, Has(213) || Super, false);
     SetNamedVisible(QStringLiteral("ExportToCSVSymbolsBtn"), Super);
     if (AdminSymbols->Button->Tag == 1) {
@@ -270,30 +286,31 @@ void TMainForm::ApplyRights() {
     }
     // Tabs: the administrator tab, and the risk management tab whole or with its positions page only.
     // Hiding the current tab moves the tab bar on by itself: the tab in view is decided here, once.
-    const int Active = ActiveTab();
+    const int Active = FHooks.ActiveTab();
     auto SetTabVisible = [this](int Index, bool Visible) {
-        const QSignalBlocker Block(BookmarksTabSet);
-        BookmarksTabSet->setTabVisible(Index, Visible);
+        const QSignalBlocker Block(FControls.BookmarksTabSet);
+        FControls.BookmarksTabSet->setTabVisible(Index, Visible);
     };
     SetTabVisible(6, Has(212));
     if (!Has(212) && Active == 6) {
-        SetActiveTab(0);
-        ViewTab(0, false);
+        FHooks.SetActiveTab(0);
+        FHooks.ViewTab(0, false);
     }
-    SubPageBars->CoverageTabsPnl->setVisible(Has(206));
-    SubPageBars->AdminCoverageTabsPnl->setVisible(!SubPageBars->CoverageTabsPnl->isVisibleTo(CoveragePnl));
+    FLinks.SubPageBars->CoverageTabsPnl->setVisible(Has(206));
+    FLinks.SubPageBars->AdminCoverageTabsPnl->setVisible(
+        !FLinks.SubPageBars->CoverageTabsPnl->isVisibleTo(FControls.CoveragePnl));
     SetTabVisible(5, Has(206) || Has(207));
-    if (Active == 5 && BookmarksTabSet->isTabVisible(5))
-        ViewTab(5, false);
-    AEditClient->setText(MenuText(Has(202) ? cWNDNEdit : cCIFCaption));
-    AInoutDeposit->setVisible(Has(203));
+    if (Active == 5 && FControls.BookmarksTabSet->isTabVisible(5))
+        FHooks.ViewTab(5, false);
+    FControls.AEditClient->setText(MenuText(Has(202) ? cWNDNEdit : cCIFCaption));
+    FControls.AInoutDeposit->setVisible(Has(203));
     SetActionRight(QStringLiteral("AChangeClientGroup"), Has(202), true, true);
     for (const char* Item : {"ChangeGroupRegMenuItem", "ChangeGroupTradeMenuItem", "ChangeGroupHadgeMenuItem",
                              "OnlineMoveToGroupMI"})
         SetNamedVisible(QLatin1String(Item), Has(202));
-    if (!BookmarksTabSet->isTabVisible(Active) && Active != 0) {
-        SetActiveTab(0);
-        ViewTab(0, false);
+    if (!FControls.BookmarksTabSet->isTabVisible(Active) && Active != 0) {
+        FHooks.SetActiveTab(0);
+        FHooks.ViewTab(0, false);
     }
     SetActionRight(QStringLiteral("ADeleteAccount"), Has(214), Has(214), true);
     for (const char* Item : {"DeleteAccountRegistrationMI", "DeleteAccountTradeMI",
@@ -334,39 +351,40 @@ void TMainForm::ApplyRights() {
                              "ExportToHTMLBrokerAllGroupsMI"})
         SetNamedVisible(QLatin1String(Item), Has(219));
     // Rows per page: "All" is the super manager's alone.
-    if (QListWidget* Lines = AccountPages->CountLinesDropDownList) {
+    if (QListWidget* Lines = FLinks.AccountPages->CountLinesDropDownList) {
         if (Lines->count() > 0 && Lines->item(Lines->count() - 1)->text() == cAllLines) {
-            if (AccountPages->CountLinesLbl->text() == cAllLines)
-                AccountPages->CountLinesLbl->setText(Lines->item(0)->text());
+            if (FLinks.AccountPages->CountLinesLbl->text() == cAllLines)
+                FLinks.AccountPages->CountLinesLbl->setText(Lines->item(0)->text());
             delete Lines->takeItem(Lines->count() - 1);
         }
         if (Super)
             Lines->addItem(cAllLines);
     }
-    SubPageBars->SubPageButton(QStringLiteral("PrototypeServersButtonPnl"))->setVisible(Super);
+    FLinks.SubPageBars->SubPageButton(QStringLiteral("PrototypeServersButtonPnl"))->setVisible(Super);
     IsAdminConnect = Has(212);
     SetNamedVisible(QStringLiteral("EditbrokerBrokersMenuItem"), true);
     for (const char* Item : {"EditbrokerBrokersMenuItem", "DeletebrokerBrokersMenuItem"})
-        for (QAction* A : findChildren<QAction*>(QLatin1String(Item)))
+        for (QAction* A : FWindow.findChildren<QAction*>(QLatin1String(Item)))
             A->setEnabled(IsAdminConnect);
     SetNamedVisible(QStringLiteral("RegistrationMenuChangeSeparator"),
-                    AccountPages->IsShowRegistrationMenuChangeSeparator());
-    SetNamedVisible(QStringLiteral("TradeMenuChangeSeparator"), AccountPages->IsShowTradeMenuChangeSeparator());
+                    FLinks.AccountPages->IsShowRegistrationMenuChangeSeparator());
+    SetNamedVisible(QStringLiteral("TradeMenuChangeSeparator"),
+                    FLinks.AccountPages->IsShowTradeMenuChangeSeparator());
     SetNamedVisible(QStringLiteral("MoveAccountsToGroupMenuItem"), Has(202));
     if (QAction* DeleteMany = ActionByName(QStringLiteral("ADeleteMultipleAccounts")))
         DeleteMany->setVisible(Has(214));
     if (!Has(214))
-        Session().Dialogs().CloseWindow(WindowClass::TDeleteAccountMessageForm);
+        FSession.Dialogs().CloseWindow(WindowClass::TDeleteAccountMessageForm);
     ApplyCheckBoxColumnRights();
     // The manager window offers only the rights the manager holds himself.
     if (NewBrokerForm && NewBrokerForm->isVisible())
         NewBrokerForm->CheckBrokerRight();
 }
 
-void TMainForm::ApplyRowButtonColumnRights() {
+void TMainControls::ApplyRowButtonColumnRights() {
     // The Modify and Close buttons of a position row act only for a manager who may trade.
-    const bool Trade = Session().Access.IsInRights(204);
-    for (TStringGrid* Grid : {PositionsPane->Grid(), CoveragePage->CoveragePositionsGrd()}) {
+    const bool Trade = FSession.Access.IsInRights(204);
+    for (TStringGrid* Grid : {FLinks.PositionsPane->Grid(), FLinks.CoveragePage->CoveragePositionsGrd()}) {
         for (int C = 0; C < Grid->AllColCount(); ++C) {
             const int ID = Grid->Objects(C, 0).toInt();
             if (ID != 73 && ID != 74)
@@ -380,12 +398,12 @@ void TMainForm::ApplyRowButtonColumnRights() {
     }
 }
 
-void TMainForm::ApplyCheckBoxColumnRights() {
-    const bool Choose = Session().Access.IsInRights(214) || Session().Access.IsInRights(202);
+void TMainControls::ApplyCheckBoxColumnRights() {
+    const bool Choose = FSession.Access.IsInRights(214) || FSession.Access.IsInRights(202);
     const std::pair<TStringGrid*, QHash<int, bool>*> Grids[] = {
-        {AccountPages->TradeGrid, &AccountPages->StateCheckBoxTradeAccounts},
-        {AccountPages->RegistrationGrid, &AccountPages->StateCheckBoxRegistrationAccounts},
-        {AccountPages->OnlineGrid, &AccountPages->StateCheckBoxOnlineAccounts}};
+        {FLinks.AccountPages->TradeGrid, &FLinks.AccountPages->StateCheckBoxTradeAccounts},
+        {FLinks.AccountPages->RegistrationGrid, &FLinks.AccountPages->StateCheckBoxRegistrationAccounts},
+        {FLinks.AccountPages->OnlineGrid, &FLinks.AccountPages->StateCheckBoxOnlineAccounts}};
     for (const auto& [Grid, Ticked] : Grids) {
         if (Grid->AllColCount() == 0)
             continue;
@@ -399,30 +417,31 @@ void TMainForm::ApplyCheckBoxColumnRights() {
             for (int R = 0; R < Grid->RowCount(); ++R)
                 if (Grid->HasCheckBox(0, R))
                     Grid->SetCheckBoxState(0, R, false);
-            if (HadTicks && GetGridOnActiveTabIndex(ActiveTab()) == Grid)
-                Refresh->RefreshGrid(getGridTypeOnActiveTabIndex(ActiveTab()));
+            if (HadTicks && FHooks.GetGridOnActiveTabIndex(FHooks.ActiveTab()) == Grid)
+                FLinks.Refresh->RefreshGrid(FHooks.getGridTypeOnActiveTabIndex(FHooks.ActiveTab()));
         }
         Grid->Tag = Grid->NumHiddenColumns();
     }
 }
 
-void TMainForm::InitLang() {
+void TMainControls::InitLang() {
     for (const TControlCaption& Entry : ControlCaptionTable())
-        for (QObject* Control : findChildren<QObject*>(QLatin1String(Entry.Name)))
+        for (QObject* Control : FWindow.findChildren<QObject*>(QLatin1String(Entry.Name)))
             SetControlText(Control, *Entry.Caption);
     for (const TGridHead& Head : GridHeadTable()) {
         if (Head.AutoSizeItem)
-            for (QObject* Item : findChildren<QObject*>(QLatin1String(Head.AutoSizeItem)))
+            for (QObject* Item : FWindow.findChildren<QObject*>(QLatin1String(Head.AutoSizeItem)))
                 SetControlText(Item, CoAutoSize);
         if (Head.ColumnsItem)
-            for (QObject* Item : findChildren<QObject*>(QLatin1String(Head.ColumnsItem)))
+            for (QObject* Item : FWindow.findChildren<QObject*>(QLatin1String(Head.ColumnsItem)))
                 SetControlText(Item, cPPCColumns);
     }
-    StatusBar->SetStatusPanelText(0, QString());
-    for (QComboBox* Combo : {AccountPages->IsClientCmb, AccountPages->TradeMoneyOutedCmb,
-                             AccountPages->TradeProfitableCmb, CoveragePage->CoverageCoveredCmb,
-                             CoveragePage->CoverageMoneyOutedCmb, CoveragePage->CoverageProfitableCmb,
-                             AccountPages->OnlineOnlineCmb})
+    FLinks.StatusBar->SetStatusPanelText(0, QString());
+    for (QComboBox* Combo :
+         {FLinks.AccountPages->IsClientCmb, FLinks.AccountPages->TradeMoneyOutedCmb,
+          FLinks.AccountPages->TradeProfitableCmb, FLinks.CoveragePage->CoverageCoveredCmb,
+          FLinks.CoveragePage->CoverageMoneyOutedCmb, FLinks.CoveragePage->CoverageProfitableCmb,
+          FLinks.AccountPages->OnlineOnlineCmb})
         if (Combo) {
             Combo->clear();
             Combo->addItems({cAllGroup, CWCtYes, CWCtNO});
@@ -430,9 +449,9 @@ void TMainForm::InitLang() {
     const QString Tabs[] = {cTabRegistration, QStringLiteral("Online"), cAccounts,        cTabReports,
                             cQSSymbols,       cTabRiskManagement,       cTabAdministrator};
     for (int I = 0; I < 7; ++I)
-        BookmarksTabSet->setTabText(I, Tabs[I]);
+        FControls.BookmarksTabSet->setTabText(I, Tabs[I]);
     // The language items carry each language's own name.
-    ListLanguageMI->setTitle(QStringLiteral("Language"));
+    FControls.ListLanguageMI->setTitle(QStringLiteral("Language"));
     static const QHash<QString, QString> Native = {
         {QStringLiteral("EnglishLangMI"), QStringLiteral("English")},
         {QStringLiteral("PolishLangMI"), QStringLiteral("Polski")},
@@ -450,50 +469,164 @@ void TMainForm::InitLang() {
         {QStringLiteral("TraditionalChineseLangMI"), QStringLiteral("Traditional Chinese")},
         {QStringLiteral("SwedishLangMI"), QStringLiteral("Swedish")},
         {QStringLiteral("PortugueseLangMI"), QStringLiteral("Portugu\u00EAs")}};
-    for (QAction* A : ListLanguageMI->actions())
+    for (QAction* A : FControls.ListLanguageMI->actions())
         A->setText(Native.value(A->objectName()));
     for (const auto& [Name, Text] :
          {std::pair{"NoCoverageMI", "No coverage"}, {"MarketCoverageMI", "Market coverage"}})
-        for (QObject* Item : findChildren<QObject*>(QLatin1String(Name)))
+        for (QObject* Item : FWindow.findChildren<QObject*>(QLatin1String(Name)))
             SetControlText(Item, QLatin1String(Text));
-    for (QObject* Item : findChildren<QObject*>(QStringLiteral("NAccountInfo")))
-        SetControlText(Item, AClientInfo->text());
-    if (auto* Balance = findChild<QLabel*>(QStringLiteral("CoverageBalanceLbl")))
-        if (auto* Trade = findChild<QLabel*>(QStringLiteral("TradeBalanceLabel")))
+    for (QObject* Item : FWindow.findChildren<QObject*>(QStringLiteral("NAccountInfo")))
+        SetControlText(Item, FControls.AClientInfo->text());
+    if (auto* Balance = FWindow.findChild<QLabel*>(QStringLiteral("CoverageBalanceLbl")))
+        if (auto* Trade = FWindow.findChild<QLabel*>(QStringLiteral("TradeBalanceLabel")))
             Balance->setText(Trade->text());
-    SubPageBars->AdminCoveragePositionsButtonPnl->SetCaption(
-        SubPageBars->SubPageButton(QStringLiteral("CoveragePositionsButtonPnl"))->Caption());
-    for (QPushButton* B : Paging->PagedDownloadButtons())
+    FLinks.SubPageBars->AdminCoveragePositionsButtonPnl->SetCaption(
+        FLinks.SubPageBars->SubPageButton(QStringLiteral("CoveragePositionsButtonPnl"))->Caption());
+    for (QPushButton* B : FLinks.Paging->PagedDownloadButtons())
         B->setToolTip(cBTNHintRequest);
-    AccountPages->UpdateSelectedAccountsLabel();
-    UpdateBtn->setText(cMFRefreshPagination);
-    UpdateBtn->setToolTip(cMFRefreshPagination);
-    if (AdminActions && AdminActions->DataProcessingSettingsBtn)
-        AdminActions->DataProcessingSettingsBtn->setToolTip(cMFSettingsPagination);
-    AEditClient->setText(MenuText(Session().Access.IsInRights(202) ? cWNDNEdit : cCIFCaption));
-    if (QListWidget* Lines = AccountPages->CountLinesDropDownList; Lines && Lines->count() > 4) {
+    FLinks.AccountPages->UpdateSelectedAccountsLabel();
+    FControls.UpdateBtn->setText(cMFRefreshPagination);
+    FControls.UpdateBtn->setToolTip(cMFRefreshPagination);
+    if (FLinks.AdminActions && FLinks.AdminActions->DataProcessingSettingsBtn)
+        FLinks.AdminActions->DataProcessingSettingsBtn->setToolTip(cMFSettingsPagination);
+    FControls.AEditClient->setText(MenuText(FSession.Access.IsInRights(202) ? cWNDNEdit : cCIFCaption));
+    if (QListWidget* Lines = FLinks.AccountPages->CountLinesDropDownList; Lines && Lines->count() > 4) {
         // A label showing "All" follows the language too.
-        if (AccountPages->CountLinesLbl->text() == Lines->item(Lines->count() - 1)->text())
-            AccountPages->CountLinesLbl->setText(cAllLines);
+        if (FLinks.AccountPages->CountLinesLbl->text() == Lines->item(Lines->count() - 1)->text())
+            FLinks.AccountPages->CountLinesLbl->setText(cAllLines);
         Lines->item(Lines->count() - 1)->setText(cAllLines);
     }
     // The account tabs' boxes show the grey placeholder in the box itself.
-    for (const char* Name : {"SearchInRegistrationEdt", "SearchInOnlineEdt", "SearchInTradeEdt", "SearchInReportEdt",
-                             "SearchInRiskDeskAccountsEdit"})
-        if (auto* Edit = findChild<QLineEdit*>(QLatin1String(Name)))
-            AccountPages->ShowSearchPlaceholder(Edit);
-    SymbolsPage->InitLang();
+    for (const char* Name : {"SearchInRegistrationEdt", "SearchInOnlineEdt", "SearchInTradeEdt",
+                             "SearchInReportEdt", "SearchInRiskDeskAccountsEdit"})
+        if (auto* Edit = FWindow.findChild<QLineEdit*>(QLatin1String(Name)))
+            FLinks.AccountPages->ShowSearchPlaceholder(Edit);
+    FLinks.SymbolsPage->InitLang();
     for (const char* Name :
          {"RestoreAccountsSearchEdit", "SearchInRiskDeskAccountsEdit", "SearchInReportEdt"})
-        if (auto* Edit = findChild<QLineEdit*>(QLatin1String(Name)))
+        if (auto* Edit = FWindow.findChild<QLineEdit*>(QLatin1String(Name)))
             Edit->setPlaceholderText(cEnterTheKeyword);
-    if (PositionsPane) {
-        PositionsPane->JvImgBtnHideTerminal->setText(QStringLiteral("\u25BE  ") + cLBlPositions);
-        PositionsPane->PlaceTitle();
+    if (FLinks.PositionsPane) {
+        FLinks.PositionsPane->JvImgBtnHideTerminal->setText(QStringLiteral("\u25BE  ") + cLBlPositions);
+        FLinks.PositionsPane->PlaceTitle();
     }
-    static_cast<QPushButton*>(AdvPnlUnhide)->setText(QStringLiteral("\u25B4  ") + cLBlPositions);
-    if (CoveragePage)
-        CoveragePage->ShowHedgeAssetsTitle();
+    static_cast<QPushButton*>(FControls.AdvPnlUnhide)->setText(QStringLiteral("\u25B4  ") + cLBlPositions);
+    if (FLinks.CoveragePage)
+        FLinks.CoveragePage->ShowHedgeAssetsTitle();
     // Counters follow the language too.
-    ViewTab(ActiveTab(), false);
+    FHooks.ViewTab(FHooks.ActiveTab(), false);
+}
+
+void TMainControls::SetOptionsVisible() {
+    if (!FSession.UseOptions)
+        HideOptions();
+    FControls.BuyOptionAct->setVisible(FSession.UseOptions);
+    FControls.CloseOptionAct->setVisible(FSession.UseOptions);
+    FLinks.RiskDeskPage->UseNewOptions();
+}
+
+void TMainControls::HideOptions() {
+    if (BuyOptionFrm)
+        BuyOptionFrm->close();
+}
+
+void TMainControls::SetOnlyOptionsVisible(bool OldUseOnlyOptions) {
+    if (QMenu* Columns = MenuByName(QStringLiteral("ColumnsSymbolsMenuItem")))
+        BuildColumnsMenu(FLinks.SymbolsPage->SymbolsGrid(), Columns, sSymbols);
+    const bool Ordinary = !FSession.UseOnlyOptions;
+    // The coverage pages of ordinary positions (accounts, symbols, hedge positions).
+    for (int I = 0; I < 3; ++I)
+        FLinks.SubPageBars->CoveragePages[I].Button->setVisible(Ordinary);
+    if (QAction* NewOrder = ActionByName(QStringLiteral("ANewMarketOrder"))) {
+        NewOrder->setVisible(Ordinary);
+        for (QAction* Separator : FWindow.findChildren<QAction*>(QStringLiteral("ANewOrderBtnSeparator")))
+            Separator->setVisible(NewOrder->isVisible());
+    }
+    if (FSession.UseOptions) {
+        FLinks.Filters.Profit = {true, false};
+        FLinks.Filters.ProfitPositions = {true, false};
+    }
+    if (OldUseOnlyOptions != FSession.UseOnlyOptions) {
+        if (QComboBox* Types = FLinks.CoveragePage->CoveragePositionsTypeCmbx)
+            FillOrderTypeFilterCombo(Types, *FSession.Data);
+        FLinks.Refresh->RefreshOnMessage(32);
+    }
+}
+
+QWidget* TMainControls::MainControlWidget(TMainControl Control, QAction** Action) {
+    *Action = nullptr;
+    switch (Control) {
+    case mcAClientInfo:
+        *Action = FControls.AClientInfo;
+        return nullptr;
+    case mcAEditSymbol:
+        *Action = FControls.AEditSymbol;
+        return nullptr;
+    case mcAChangeSymbol:
+        *Action = FControls.AChangeSymbol;
+        return nullptr;
+    case mcIPAccessGrid:
+        return FLinks.ServerPages->IPAccessGrid();
+    case mcDataFeedsGrid:
+        return FLinks.ServerPages->DataFeedsGrid();
+    case mcPrototypeServersGrid:
+        return FLinks.ServerPages->PrototypeServersGrid();
+    case mcReportTradeDownloadButton:
+        return FLinks.ReportsPage->ReportTradeDownloadButton;
+    case mcReportAccountDownloadButton:
+        return FLinks.ReportsPage->ReportAccountDownloadButton;
+    case mcReportGroupDownloadButton:
+        return FLinks.ReportsPage->ReportGroupDownloadButton;
+    case mcRiskDeskDealsDownloadBtn:
+        return FLinks.RiskDeskPage->RiskDeskDealsDownloadBtn;
+    case mcRiskDeskAccountsDownloadButton:
+        return FLinks.RiskDeskPage->RiskDeskAccountsDownloadButton;
+    case mcRiskDeskSymbolsDownloadButton:
+        return FLinks.RiskDeskPage->RiskDeskSymbolsDownloadButton;
+    case mcADeleteSymbol:
+    case mcAModifySymbolGroup:
+    case mcModifyOptionSettingsAct:
+    case mcDeleteSymbolGroupMI:
+    case mcDeleteOptionSettingsMI:
+    case mcDeletebrokerBrokersMenuItem:
+    case mcDeleteHolidayMI:
+    case mcModifyHolidayAct:
+    case mcNewHolidayAct: {
+        // Actions and popup items of the administrator pages, by their names.
+        static const QHash<int, QString> Names = {
+            {mcADeleteSymbol, QStringLiteral("ADeleteSymbol")},
+            {mcAModifySymbolGroup, QStringLiteral("AModifySymbolGroup")},
+            {mcModifyOptionSettingsAct, QStringLiteral("ModifyOptionSettingsAct")},
+            {mcDeleteSymbolGroupMI, QStringLiteral("DeleteSymbolGroupMI")},
+            {mcDeleteOptionSettingsMI, QStringLiteral("DeleteOptionSettingsMI")},
+            {mcDeletebrokerBrokersMenuItem, QStringLiteral("DeletebrokerBrokersMenuItem")},
+            {mcDeleteHolidayMI, QStringLiteral("DeleteHolidayMI")},
+            {mcModifyHolidayAct, QStringLiteral("ModifyHolidayAct")},
+            {mcNewHolidayAct, QStringLiteral("NewHolidayAct")}};
+        *Action = ActionByName(Names.value(int(Control)));
+        return nullptr;
+    }
+    default:
+        // Controls of the pages of later issues.
+        return nullptr;
+    }
+}
+
+void TMainControls::SetControlEnabled(TMainControl Control, bool Enabled) {
+    // A server list waiting for its own change is given back by that change's verdict alone: another
+    // request's verdict (an earlier change's late one) or a list pushed meanwhile would let a second
+    // change go while the first is outstanding.
+    if (Enabled && FLinks.ServerPages && FLinks.ServerPages->IsListWaiting(Control))
+        return;
+    QAction* A = nullptr;
+    if (QWidget* W = MainControlWidget(Control, &A))
+        W->setEnabled(Enabled);
+    if (A)
+        A->setEnabled(Enabled);
+}
+
+void TMainControls::ChangeStateComponent(TMainControl Control) {
+    QAction* A = nullptr;
+    if (QWidget* W = MainControlWidget(Control, &A))
+        FLinks.StatusBar->ComponentsStateDictionary.ChangeStateComponent(W->objectName(), W->isEnabled());
 }
