@@ -10,6 +10,7 @@
 #include "main/MainConnection.h"
 #include "main/MainDialogs.h"
 #include "main/MainGridHeads.h"
+#include "main/MainMenus.h"
 #include "main/MainPaging.h"
 #include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
@@ -132,8 +133,9 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     MakeAdminReferencePages();
     MakeServerPages();
     MakeStatusBar();
+    MakeMenus();
     CreateControls();
-    CreateMenus();
+    Menus->CreateMenus();
     CreateGridMenus();
     CreateRightsControls();
     LinkAccountPages();
@@ -144,7 +146,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     RiskDeskPage->Create({ActionByName(QStringLiteral("AutoSizeRiskDeskDealsMI")),
                           MenuByName(QStringLiteral("ColumnsRiskDeskSymbolsMI"))});
     // The option actions of the trade tab.
-    connect(CloseOptionAct, &QAction::triggered, RiskDeskPage.get(),
+    connect(Menus->CloseOptionAct, &QAction::triggered, RiskDeskPage.get(),
             [this] { RiskDeskPage->CloseOptionActExecute(); });
     if (!PositionsPane->Openers.CloseOptionPosition)
         PositionsPane->Openers.CloseOptionPosition = [this](int TraderID, int OptionPositionID) {
@@ -154,7 +156,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
                         ActionByName(QStringLiteral("PluginEditAction")));
     CreateOperationActions();
     AdminReferencePages->Create(
-        {AEditSymbol, AChangeSymbol, ActionByName(QStringLiteral("ADeleteSymbol")),
+        {Menus->AEditSymbol, Menus->AChangeSymbol, ActionByName(QStringLiteral("ADeleteSymbol")),
          ActionByName(QStringLiteral("AEditGroup")), ActionByName(QStringLiteral("AEditBroker")),
          ActionByName(QStringLiteral("ModifyHolidayAct")), ActionByName(QStringLiteral("AModifySymbolGroup")),
          ActionByName(QStringLiteral("ModifyOptionSettingsAct"))});
@@ -166,9 +168,9 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     StartTimer->OnTimer = [this] { StartTimerTimer(); };
     PositionsPane->Shell = {
         ActionByName(QStringLiteral("ANewMarketOrder")),
-        ANewPendingOrder,
-        BuyOptionAct,
-        CloseOptionAct,
+        Menus->ANewPendingOrder,
+        Menus->BuyOptionAct,
+        Menus->CloseOptionAct,
         [this](int Code) { Refresh->RefreshOnMessage(Code); },
         [this]() -> const std::vector<TPageItem>& { return Session().PaginationPositions; },
         [this](const Structure::TTrader* Account) { CoveragePage->ShowHedgeAssets(Account); }};
@@ -288,18 +290,8 @@ void TMainForm::StartTimerTimer() {
             // A broken language file leaves the English captions.
         }
     });
-    Run([this] { BuildLanguageMenu(); });
-    Run([this] {
-        if (CurrLang == QLatin1String("default")) {
-            CurrLang = QStringLiteral("en");
-            for (QAction* Item : LanguageItems())
-                Item->setChecked(Item == EnglishLangMI);
-            return;
-        }
-        const int Index = ListLanguages.indexOf(CurrLang);
-        for (QAction* Item : LanguageItems())
-            Item->setChecked(Index >= 0 ? Item->property("Tag").toInt() == Index : Item == EnglishLangMI);
-    });
+    Run([this] { Menus->BuildLanguageMenu(); });
+    Run([this] { Menus->TickCurrentLanguage(); });
     Run([this] {
         FillDefaultColumnCoefficients();
         InitLang();
@@ -315,7 +307,7 @@ void TMainForm::StartTimerTimer() {
         SettingsFile = std::make_unique<TOptionsSection>();
         Session().LocalPagination = FProfileState.UseLocalPagination;
     });
-    Run([this] { ResetAppMenuPictures(); });
+    Run([this] { Menus->ResetAppMenuPictures(); });
     Run([this] { FProfileState.Connections = LinkState->CreateConnections(); });
     Run([this] {
         LoadProfile(*FProFile, ProfileReadPath(), FProfileState);
@@ -357,15 +349,11 @@ void TMainForm::StartTimerTimer() {
         LinkState->StartPingThread();
         Refresh->StartRefreshOnQuoteThread();
     });
-    Run([this] { AClientInfo->setEnabled(false); });
+    Run([this] { Menus->AClientInfo->setEnabled(false); });
 }
 
 bool TMainForm::StartTimerEnabled() const {
     return StartTimer->Enabled();
-}
-
-void TMainForm::ResetAppMenuPictures() {
-    AdvAppMenu->setIcon(AppMenuPicture);
 }
 
 void TMainForm::LoadLocalJournalFiles() {

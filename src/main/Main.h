@@ -8,12 +8,12 @@
 //
 // The shell's code: Main.cpp creation, start-up and shut-down; Main_Layout.cpp the controls;
 // Main_Connection.cpp the window's steps when the link goes up or down; Main_Tabs.cpp tabs and grid
-// types; Main_Menus.cpp menus, language switch and window hooks; Main_Rights.cpp rights and
+// types; Main_Menus.cpp the menus' wiring, window hooks and resize; Main_Rights.cpp rights and
 // captions; Main_Link.cpp the named controls' state, the options switch, notices and questions;
 // Main_Pages.cpp, Main_Paging.cpp, Main_Admin.cpp and Main_Actions.cpp wire the pages and the
 // shell's parts. The pages (pages/) and the shell's parts (link, status bar, sub-page bars, paging,
-// refresh engine, grid heads, admin actions, copy trading, update client, analytics) are classes of
-// their own.
+// refresh engine, grid heads, application menu, admin actions, copy trading, update client,
+// analytics) are classes of their own.
 
 #include "NetworkLayer/messages/ServerMessages.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
@@ -27,7 +27,6 @@
 #include "windows/WindowClasses.h"
 #include "windows/WindowRegistries.h"
 
-#include <QIcon>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -41,7 +40,6 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class QTabBar;
-class QToolButton;
 class TOptionsSection;
 class TSingleInstanceBlock;
 class TStringGrid;
@@ -68,6 +66,7 @@ class TMainGridHeads;
 class TMainAutoTrading;
 class TMainRefresh;
 class TMainConnection;
+class TMainMenus;
 
 class TMainForm : public QMainWindow, private IPageShell {
     Q_OBJECT
@@ -76,6 +75,10 @@ class TMainForm : public QMainWindow, private IPageShell {
     std::unique_ptr<TMainSession> FSession;
 
 public:
+    // The application menu and its actions; second, so that it goes next to last: what goes before
+    // it may still reach the actions.
+    std::unique_ptr<TMainMenus> Menus;
+
     explicit TMainForm(TMainFormOptions Options = {}, QWidget* Parent = nullptr);
     ~TMainForm() override;
 
@@ -88,7 +91,6 @@ public:
     void StartTimerTimer();
     // The named steps of start-up in order; each runs guarded.
     QStringList StartupStepNames() const;
-    void ResetAppMenuPictures();
 
     // --- Connection state ---
     // The link and its upkeep: connecting, reconnecting, the ping, the quote proxy, the logins.
@@ -117,7 +119,7 @@ public:
     // The refresh queue, the grids in view and the quote refresh; made before the pages.
     std::unique_ptr<TMainRefresh> Refresh;
 
-    // --- Menus, language and window hooks ---
+    // --- Captions and window hooks ---
     void InitLang();
     // Every window message passes here; returns true when a hook handled it.
     bool WndProc(unsigned Msg, qintptr WParam, qintptr LParam);
@@ -137,15 +139,6 @@ public:
     QWidget *AdvPnlUnhide = nullptr, *PaginatorPnl = nullptr;
     QLabel* AccountsCountLbl = nullptr;
     QPushButton* UpdateBtn = nullptr;
-    QToolButton* AdvAppMenu = nullptr;
-    // The branding file's menu-button pictures; none when they were not all there.
-    QIcon AppMenuPicture;
-    QMenu* PPSettings = nullptr;
-    QMenu* ListLanguageMI = nullptr;
-    QAction *ADisconnect = nullptr, *AClientInfo = nullptr, *ANewAccount = nullptr, *AInoutDeposit = nullptr,
-            *AEditClient = nullptr, *AClientOperation = nullptr, *ANewPendingOrder = nullptr,
-            *CloseOptionAct = nullptr, *NEditPassword = nullptr, *NCommonSettins = nullptr,
-            *NAbortSettings = nullptr, *EnglishLangMI = nullptr;
     // The sub-page bars of the reports, coverage and administrator tabs.
     std::unique_ptr<TSubPageBars> SubPageBars;
 
@@ -223,20 +216,13 @@ private:
     void LoadLocalJournalFiles();
     void AddToJournalFileList(const QString& FileName, qint64 FileSize, Structure::TJournalStatus Status);
 
-    // --- Controls, menus, language and window hooks (Main_Layout.cpp, Main_Menus.cpp) ---
+    // --- Controls, the menus' object and window hooks (Main_Layout.cpp, Main_Menus.cpp) ---
     void CreateControls();
-    void CreateMenus();
+    // The application menu's object, with the window's reactions as its hooks.
+    void MakeMenus();
     void CreateGridMenus();
     // An account tab's panel and its tool strip, which the account pages fill.
     QWidget* CreateAccountTab(const QString& Name, QWidget*& Tools);
-    void BuildLanguageMenu();
-    void SetLang(QAction* Item);
-    QAction* LanguageItemByName(const QString& Name) const;
-    QList<QAction*> LanguageItems() const;
-    void AuthorizationExecute();
-    void AHelpExecute();
-    void AdvAppMenuClick();
-    QString HelpFileName() const;
     void WMActivate();
     void WMUpdateProgress(qintptr WParam, qintptr LParam);
     // The terminal panel and the window's size.
@@ -314,16 +300,12 @@ private:
     // --- Controls ---
     QWidget *MainFormBottomPnl = nullptr, *BottomBorderPanel = nullptr, *PanelTopFooter = nullptr;
     QSplitter* TradePanelSplitter = nullptr;
-    QMenu* NChangeAccount = nullptr;
-    QAction *Authorization = nullptr, *AEditSymbol = nullptr, *AChangeSymbol = nullptr,
-            *BuyOptionAct = nullptr, *AHelp = nullptr, *FeedBackMI = nullptr;
 
     // --- State: freed in the reverse of this order, which shut-down relies on ---
     TFilterCoverageHedgePositions FilterCoverageHedgePositions;
     std::unique_ptr<TOptionsSection> SettingsFile;
     std::unique_ptr<TOptionsSection> CommonSettings;
     std::unique_ptr<TOptionsSection> ServerConfig;
-    QStringList ListLanguages;
     QString Stopout = QStringLiteral("20");
     QString CaptionMain;
     struct TVersionInfo {

@@ -7,6 +7,7 @@
 #include "main/MainConnection.h"
 #include "main/MainDialogs.h"
 #include "main/MainGridHeads.h"
+#include "main/MainMenus.h"
 #include "main/MainPaging.h"
 #include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
@@ -365,7 +366,7 @@ void TMainSession::ChangeStateComponent(TMainControl Control) {
 }
 
 void TMainSession::SetFeedBackMIEnabled(bool Enabled) {
-    W.FeedBackMI->setEnabled(Enabled);
+    W.Menus->FeedBackMI->setEnabled(Enabled);
 }
 
 Structure::TAdditionalParametersSet TMainSession::AdditionalParametersSet() {

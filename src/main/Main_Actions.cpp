@@ -3,6 +3,7 @@
 // lookup (the grid of a type, the filter record its period is in, the popup items that export it).
 
 #include "main/Main.h"
+#include "main/MainMenus.h"
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/CoveragePage.h"
@@ -20,13 +21,13 @@
 void TMainForm::CreateTradeActions() {
     TTradeActions::TActions A;
     A.ANewMarketOrder = ActionByName(QStringLiteral("ANewMarketOrder"));
-    A.ANewPendingOrder = ANewPendingOrder;
-    A.BuyOptionAct = BuyOptionAct;
+    A.ANewPendingOrder = Menus->ANewPendingOrder;
+    A.BuyOptionAct = Menus->BuyOptionAct;
     A.ARecoverAssets = ActionByName(QStringLiteral("ARecoverAssets"));
     A.ARecoverToPosition = ActionByName(QStringLiteral("ARecoverToPosition"));
-    A.ANewAccount = ANewAccount;
-    A.AEditClient = AEditClient;
-    A.AInoutDeposit = AInoutDeposit;
+    A.ANewAccount = Menus->ANewAccount;
+    A.AEditClient = Menus->AEditClient;
+    A.AInoutDeposit = Menus->AInoutDeposit;
     A.ChangeDepositAct = ActionByName(QStringLiteral("ChangeDepositAct"));
     A.DeleteDepositAct = ActionByName(QStringLiteral("DeleteDepositAct"));
     A.AChangeStrategy = ActionByName(QStringLiteral("AChangeStrategy"));
@@ -56,7 +57,7 @@ void TMainForm::CreateTradeActions() {
 void TMainForm::CreateOperationActions() {
     FOperationActions = std::make_unique<TOperationActions>(*FPageContext, this);
     TOperationActions::TActions A;
-    A.AClientOperation = AClientOperation;
+    A.AClientOperation = Menus->AClientOperation;
     A.ANewOperation = ActionByName(QStringLiteral("ANewOperation"));
     A.ModifyOperationAct = ActionByName(QStringLiteral("ModifyOperationAct"));
     A.DeleteOperationAct = ActionByName(QStringLiteral("DeleteOperationAct"));

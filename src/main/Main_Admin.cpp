@@ -4,6 +4,7 @@
 
 #include "main/Main.h"
 #include "main/MainConnection.h"
+#include "main/MainMenus.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
 
@@ -31,14 +32,14 @@
 
 void TMainForm::MakeAdminActions() {
     TAdminActions::TLinks Links;
-    Links.AClientInfo = AClientInfo;
-    Links.NAbortSettings = NAbortSettings;
-    Links.NEditPassword = NEditPassword;
-    Links.NCommonSettins = NCommonSettins;
+    Links.AClientInfo = Menus->AClientInfo;
+    Links.NAbortSettings = Menus->NAbortSettings;
+    Links.NEditPassword = Menus->NEditPassword;
+    Links.NCommonSettins = Menus->NCommonSettins;
     Links.AAddQuote = ActionByName(QStringLiteral("AAddQuote"));
     Links.ANewSymbol = ActionByName(QStringLiteral("ANewSymbol"));
-    Links.AEditSymbol = AEditSymbol;
-    Links.AChangeSymbol = AChangeSymbol;
+    Links.AEditSymbol = Menus->AEditSymbol;
+    Links.AChangeSymbol = Menus->AChangeSymbol;
     Links.ANewSymbolGroup = ActionByName(QStringLiteral("ANewSymbolGroup"));
     Links.AModifySymbolGroup = ActionByName(QStringLiteral("AModifySymbolGroup"));
     Links.NewHolidayAct = ActionByName(QStringLiteral("NewHolidayAct"));

@@ -3,6 +3,7 @@
 
 #include "main/Main.h"
 #include "main/MainConnection.h"
+#include "main/MainMenus.h"
 #include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
@@ -16,9 +17,9 @@
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/CoveragePage.h"
+#include "main/pages/ReportsPage.h"
 #include "main/pages/SymbolsPage.h"
 #include "main/pages/RiskDeskPage.h"
-#include "main/pages/ReportsPage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
@@ -45,8 +46,8 @@
 void TMainForm::SetOptionsVisible() {
     if (!Session().UseOptions)
         HideOptions();
-    BuyOptionAct->setVisible(Session().UseOptions);
-    CloseOptionAct->setVisible(Session().UseOptions);
+    Menus->BuyOptionAct->setVisible(Session().UseOptions);
+    Menus->CloseOptionAct->setVisible(Session().UseOptions);
     RiskDeskPage->UseNewOptions();
 }
 
@@ -77,13 +78,13 @@ QWidget* TMainForm::MainControlWidget(TMainControl Control, QAction** Action) {
     *Action = nullptr;
     switch (Control) {
     case mcAClientInfo:
-        *Action = AClientInfo;
+        *Action = Menus->AClientInfo;
         return nullptr;
     case mcAEditSymbol:
-        *Action = AEditSymbol;
+        *Action = Menus->AEditSymbol;
         return nullptr;
     case mcAChangeSymbol:
-        *Action = AChangeSymbol;
+        *Action = Menus->AChangeSymbol;
         return nullptr;
     case mcIPAccessGrid:
         return ServerPages->IPAccessGrid();

@@ -4,6 +4,7 @@
 #include "main/Main.h"
 #include "main/MainAnalytics.h"
 #include "main/MainGridHeads.h"
+#include "main/MainMenus.h"
 #include "main/MainPaging.h"
 #include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
@@ -161,9 +162,9 @@ void TMainForm::ShowOtherPagesFilters() {
 // The window's actions and the popups' submenus the account tabs use, once the menus exist.
 void TMainForm::LinkAccountPages() {
     TAccountPages::TLinks Links;
-    Links.AEditClient = AEditClient;
-    Links.AInoutDeposit = AInoutDeposit;
-    Links.AClientOperation = AClientOperation;
+    Links.AEditClient = Menus->AEditClient;
+    Links.AInoutDeposit = Menus->AInoutDeposit;
+    Links.AClientOperation = Menus->AClientOperation;
     Links.ChangeGroupRegMenuItem = MenuByName(QStringLiteral("ChangeGroupRegMenuItem"));
     Links.OnlineMoveToGroupMI = MenuByName(QStringLiteral("OnlineMoveToGroupMI"));
     Links.ChangeGroupTradeMenuItem = MenuByName(QStringLiteral("ChangeGroupTradeMenuItem"));
@@ -372,7 +373,7 @@ void TMainForm::LinkSymbolsPage() {
         SubPageBars->FindSubPage(QStringLiteral("CoverageSymbolsButtonPnl"))->ToolPanel;
     Links.HedgeSymbolsGrid = CoveragePage->HedgeSymbolsGrid();
     Links.AAddQuote = ActionByName(QStringLiteral("AAddQuote"));
-    Links.AChangeSymbol = AChangeSymbol;
+    Links.AChangeSymbol = Menus->AChangeSymbol;
     Links.AEditHedgeSymbols = ActionByName(QStringLiteral("AEditHedgeSymbols"));
     SymbolsPage->CreateControls(Links);
 }
@@ -387,7 +388,7 @@ void TMainForm::LinkReportsPage() {
             Links.ReportTradePopup->findChild<QMenu*>(QStringLiteral("ProfitReportTradeMenuItem"));
     Links.ProfitinMoneyReportTradeMenuItem = ActionByName(QStringLiteral("ProfitinMoneyReportTradeMenuItem"));
     Links.ProfitInPipsReportTradeMenuItem = ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem"));
-    Links.AClientOperation = AClientOperation;
+    Links.AClientOperation = Menus->AClientOperation;
     Links.ARecoverToPosition = ActionByName(QStringLiteral("ARecoverToPosition"));
     Links.ARecoverAssets = ActionByName(QStringLiteral("ARecoverAssets"));
     Links.AReportModifyOperation = ActionByName(QStringLiteral("AReportModifyOperation"));

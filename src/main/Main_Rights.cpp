@@ -3,6 +3,7 @@
 
 #include "main/AdminActions.h"
 #include "main/Main.h"
+#include "main/MainMenus.h"
 #include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
@@ -189,8 +190,8 @@ void TMainForm::CreateRightsControls() {
     QWidget* Registration = RegistrationPanel->findChild<QWidget*>(QStringLiteral("StatusRegistrationPanel"));
     if (Registration && !findChild<QWidget*>(QStringLiteral("NewClientButton"))) {
         InsertBeforeStretch(Registration, VerticalRule(QStringLiteral("NewClientSplitter"), Registration));
-        InsertBeforeStretch(Registration,
-                            ActionButton(ANewAccount, QStringLiteral("NewClientButton"), Registration));
+        InsertBeforeStretch(
+            Registration, ActionButton(Menus->ANewAccount, QStringLiteral("NewClientButton"), Registration));
     }
     QWidget* Trade = TradePanel->findChild<QWidget*>(QStringLiteral("StatusTradePanel"));
     if (Trade && !findChild<QWidget*>(QStringLiteral("NewMarketOrderBtn"))) {
@@ -247,9 +248,9 @@ void TMainForm::ApplyRights() {
     SetActionRight(QStringLiteral("ANewAccount"), Has(201), Has(201), true);
     if (QWidget* B = findChild<QWidget*>(QStringLiteral("NewClientButton")))
         StatusBar->ComponentsStateDictionary.ChangeStateComponent(B->objectName(), Has(201));
-    SetNamedVisible(QStringLiteral("NewClientSplitter"), ANewAccount->isEnabled());
-    SetNamedVisible(QStringLiteral("TradeMenuNewAccountSeparator"), ANewAccount->isVisible());
-    SetNamedVisible(QStringLiteral("RegistrationMenuNewAccountSeparator"), ANewAccount->isVisible());
+    SetNamedVisible(QStringLiteral("NewClientSplitter"), Menus->ANewAccount->isEnabled());
+    SetNamedVisible(QStringLiteral("TradeMenuNewAccountSeparator"), Menus->ANewAccount->isVisible());
+    SetNamedVisible(QStringLiteral("RegistrationMenuNewAccountSeparator"), Menus->ANewAccount->isVisible());
     SetActionRight(QStringLiteral("AEditSymbol"), Has(212), Has(212), true);
     SetActionRight(QStringLiteral("AAddQuote"), Has(221), Has(221), true);
     if (QAction* NewOrder = ActionByName(QStringLiteral("ANewMarketOrder"))) {
@@ -285,8 +286,8 @@ void TMainForm::ApplyRights() {
     SetTabVisible(5, Has(206) || Has(207));
     if (Active == 5 && BookmarksTabSet->isTabVisible(5))
         ViewTab(5, false);
-    AEditClient->setText(MenuText(Has(202) ? cWNDNEdit : cCIFCaption));
-    AInoutDeposit->setVisible(Has(203));
+    Menus->AEditClient->setText(MenuText(Has(202) ? cWNDNEdit : cCIFCaption));
+    Menus->AInoutDeposit->setVisible(Has(203));
     SetActionRight(QStringLiteral("AChangeClientGroup"), Has(202), true, true);
     for (const char* Item : {"ChangeGroupRegMenuItem", "ChangeGroupTradeMenuItem", "ChangeGroupHadgeMenuItem",
                              "OnlineMoveToGroupMI"})
@@ -432,7 +433,7 @@ void TMainForm::InitLang() {
     for (int I = 0; I < 7; ++I)
         BookmarksTabSet->setTabText(I, Tabs[I]);
     // The language items carry each language's own name.
-    ListLanguageMI->setTitle(QStringLiteral("Language"));
+    Menus->ListLanguageMI->setTitle(QStringLiteral("Language"));
     static const QHash<QString, QString> Native = {
         {QStringLiteral("EnglishLangMI"), QStringLiteral("English")},
         {QStringLiteral("PolishLangMI"), QStringLiteral("Polski")},
@@ -450,14 +451,14 @@ void TMainForm::InitLang() {
         {QStringLiteral("TraditionalChineseLangMI"), QStringLiteral("Traditional Chinese")},
         {QStringLiteral("SwedishLangMI"), QStringLiteral("Swedish")},
         {QStringLiteral("PortugueseLangMI"), QStringLiteral("Portugu\u00EAs")}};
-    for (QAction* A : ListLanguageMI->actions())
+    for (QAction* A : Menus->ListLanguageMI->actions())
         A->setText(Native.value(A->objectName()));
     for (const auto& [Name, Text] :
          {std::pair{"NoCoverageMI", "No coverage"}, {"MarketCoverageMI", "Market coverage"}})
         for (QObject* Item : findChildren<QObject*>(QLatin1String(Name)))
             SetControlText(Item, QLatin1String(Text));
     for (QObject* Item : findChildren<QObject*>(QStringLiteral("NAccountInfo")))
-        SetControlText(Item, AClientInfo->text());
+        SetControlText(Item, Menus->AClientInfo->text());
     if (auto* Balance = findChild<QLabel*>(QStringLiteral("CoverageBalanceLbl")))
         if (auto* Trade = findChild<QLabel*>(QStringLiteral("TradeBalanceLabel")))
             Balance->setText(Trade->text());
@@ -470,7 +471,7 @@ void TMainForm::InitLang() {
     UpdateBtn->setToolTip(cMFRefreshPagination);
     if (AdminActions && AdminActions->DataProcessingSettingsBtn)
         AdminActions->DataProcessingSettingsBtn->setToolTip(cMFSettingsPagination);
-    AEditClient->setText(MenuText(Session().Access.IsInRights(202) ? cWNDNEdit : cCIFCaption));
+    Menus->AEditClient->setText(MenuText(Session().Access.IsInRights(202) ? cWNDNEdit : cCIFCaption));
     if (QListWidget* Lines = AccountPages->CountLinesDropDownList; Lines && Lines->count() > 4) {
         // A label showing "All" follows the language too.
         if (AccountPages->CountLinesLbl->text() == Lines->item(Lines->count() - 1)->text())

@@ -1,6 +1,7 @@
 // The account tabs against the demo peer: the keyword search with its fields, the rows per page,
 // ticking accounts, the popups and their group submenus, and deleting accounts with the Delete key.
 
+#include "main/MainMenus.h"
 #include "main/MainPaging.h"
 #include "main/MainRefresh.h"
 #include "main/pages/AccountPages.h"
@@ -550,7 +551,7 @@ TEST_F(MainAccountsTest, RightClickChoosesThePopupAndItsGroupSubmenus) {
 
 TEST_F(MainAccountsTest, ADoubleClickEditsTheAccountExceptOnTheOnlineTab) {
     ASSERT_TRUE(LoginToDemo());
-    QSignalSpy Edits(Main->AEditClient, &QAction::triggered);
+    QSignalSpy Edits(Main->Menus->AEditClient, &QAction::triggered);
     const struct {
         int Tab;
         int Edits;
