@@ -75,8 +75,8 @@ class TMainForm : public QMainWindow, private IPageShell {
     std::unique_ptr<TMainSession> FSession;
 
 public:
-    // The application menu and its actions; second, so that it goes next to last: what goes before
-    // it may still reach the actions.
+    // The application menu and its actions; second, so that it is freed next to last: the parts freed
+    // before it may still reach the actions.
     std::unique_ptr<TMainMenus> Menus;
 
     explicit TMainForm(TMainFormOptions Options = {}, QWidget* Parent = nullptr);
