@@ -12,29 +12,23 @@
 #include "main/pages/PositionsPane.h"
 #include "main/pages/SymbolsPage.h"
 
-#include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
-#include "ClientLayer/TranslateLang.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/windows/BrandedPreloader.h"
 #include "main/MainStatusBar.h"
-#include "platform/Desktop.h"
 #include "platform/grid/StringGrid.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
 
 #include <algorithm>
 
-#include <QAction>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
-#include <QToolButton>
 
 std::atomic<unsigned> TMainForm::BringToFrontMessage{0};
 
