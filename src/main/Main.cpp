@@ -11,6 +11,7 @@
 #include "main/MainControls.h"
 #include "main/MainDialogs.h"
 #include "main/MainGridHeads.h"
+#include "main/MainMenus.h"
 #include "main/MainPaging.h"
 #include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
@@ -133,8 +134,9 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     MakeAdminReferencePages();
     MakeServerPages();
     MakeStatusBar();
+    MakeMenus();
     CreateControls();
-    CreateMenus();
+    Menus->CreateMenus();
     // After the menus: the rights and captions take the window's controls and actions as they are now.
     Controls = std::make_unique<TMainControls>(
         Session(), *this,
@@ -142,8 +144,10 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
                               CoveragePage, RiskDeskPage, AdminReferencePages, ServerPages, Paging, Refresh,
                               AdminActions, Filters},
         TMainControls::TControls{BookmarksTabSet, RegistrationPanel, TradePanel, CoveragePnl, AdvPnlUnhide,
-                                 UpdateBtn, ListLanguageMI, ANewAccount, AInoutDeposit, AEditClient,
-                                 AClientInfo, AEditSymbol, AChangeSymbol, BuyOptionAct, CloseOptionAct},
+                                 UpdateBtn, Menus->ListLanguageMI, Menus->ANewAccount,
+                                 Menus->AInoutDeposit, Menus->AEditClient, Menus->AClientInfo,
+                                 Menus->AEditSymbol, Menus->AChangeSymbol, Menus->BuyOptionAct,
+                                 Menus->CloseOptionAct},
         TMainControls::THooks{[this] { return IsSuperManager(); }, [this] { return ActiveTab(); },
                               [this](int Index) { SetActiveTab(Index); },
                               [this](int Index, bool IsNeedSendMetric) { ViewTab(Index, IsNeedSendMetric); },
@@ -159,7 +163,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     RiskDeskPage->Create({Controls->ActionByName(QStringLiteral("AutoSizeRiskDeskDealsMI")),
                           Controls->MenuByName(QStringLiteral("ColumnsRiskDeskSymbolsMI"))});
     // The option actions of the trade tab.
-    connect(CloseOptionAct, &QAction::triggered, RiskDeskPage.get(),
+    connect(Menus->CloseOptionAct, &QAction::triggered, RiskDeskPage.get(),
             [this] { RiskDeskPage->CloseOptionActExecute(); });
     if (!PositionsPane->Openers.CloseOptionPosition)
         PositionsPane->Openers.CloseOptionPosition = [this](int TraderID, int OptionPositionID) {
@@ -168,7 +172,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     ServerPages->Create(Controls->ActionByName(QStringLiteral("PluginAddAction")),
                         Controls->ActionByName(QStringLiteral("PluginEditAction")));
     CreateOperationActions();
-    AdminReferencePages->Create({AEditSymbol, AChangeSymbol,
+    AdminReferencePages->Create({Menus->AEditSymbol, Menus->AChangeSymbol,
                                  Controls->ActionByName(QStringLiteral("ADeleteSymbol")),
                                  Controls->ActionByName(QStringLiteral("AEditGroup")),
                                  Controls->ActionByName(QStringLiteral("AEditBroker")),
@@ -183,9 +187,9 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     StartTimer->OnTimer = [this] { StartTimerTimer(); };
     PositionsPane->Shell = {
         Controls->ActionByName(QStringLiteral("ANewMarketOrder")),
-        ANewPendingOrder,
-        BuyOptionAct,
-        CloseOptionAct,
+        Menus->ANewPendingOrder,
+        Menus->BuyOptionAct,
+        Menus->CloseOptionAct,
         [this](int Code) { Refresh->RefreshOnMessage(Code); },
         [this]() -> const std::vector<TPageItem>& { return Session().PaginationPositions; },
         [this](const Structure::TTrader* Account) { CoveragePage->ShowHedgeAssets(Account); }};
@@ -305,18 +309,8 @@ void TMainForm::StartTimerTimer() {
             // A broken language file leaves the English captions.
         }
     });
-    Run([this] { BuildLanguageMenu(); });
-    Run([this] {
-        if (CurrLang == QLatin1String("default")) {
-            CurrLang = QStringLiteral("en");
-            for (QAction* Item : LanguageItems())
-                Item->setChecked(Item == EnglishLangMI);
-            return;
-        }
-        const int Index = ListLanguages.indexOf(CurrLang);
-        for (QAction* Item : LanguageItems())
-            Item->setChecked(Index >= 0 ? Item->property("Tag").toInt() == Index : Item == EnglishLangMI);
-    });
+    Run([this] { Menus->BuildLanguageMenu(); });
+    Run([this] { Menus->TickCurrentLanguage(); });
     Run([this] {
         FillDefaultColumnCoefficients();
         Controls->InitLang();
@@ -332,7 +326,7 @@ void TMainForm::StartTimerTimer() {
         SettingsFile = std::make_unique<TOptionsSection>();
         Session().LocalPagination = FProfileState.UseLocalPagination;
     });
-    Run([this] { ResetAppMenuPictures(); });
+    Run([this] { Menus->ResetAppMenuPictures(); });
     Run([this] { FProfileState.Connections = LinkState->CreateConnections(); });
     Run([this] {
         LoadProfile(*FProFile, ProfileReadPath(), FProfileState);
@@ -374,15 +368,11 @@ void TMainForm::StartTimerTimer() {
         LinkState->StartPingThread();
         Refresh->StartRefreshOnQuoteThread();
     });
-    Run([this] { AClientInfo->setEnabled(false); });
+    Run([this] { Menus->AClientInfo->setEnabled(false); });
 }
 
 bool TMainForm::StartTimerEnabled() const {
     return StartTimer->Enabled();
-}
-
-void TMainForm::ResetAppMenuPictures() {
-    AdvAppMenu->setIcon(AppMenuPicture);
 }
 
 void TMainForm::LoadLocalJournalFiles() {

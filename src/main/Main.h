@@ -1,18 +1,10 @@
 #pragma once
 
-// TMainForm: the console's one top-level window and the owner of its objects: the model, the
-// session, the dispatchers, the window registries, the worker threads and the timers. What the
-// decoders, dispatchers, dialogs and pages ask of the main window (ServerMessagesLink.h) is the
-// session's (TMainSession, MainSession.h), reached through Session() and Window(). Main thread
-// only, except where a method says otherwise.
-//
-// The shell's code: Main.cpp creation, start-up and shut-down; Main_Layout.cpp the controls;
-// Main_Connection.cpp the window's steps when the link goes up or down; Main_Tabs.cpp tabs and grid
-// types; Main_Menus.cpp menus, language switch and window hooks; Main_Link.cpp notices and questions;
-// Main_Pages.cpp, Main_Paging.cpp, Main_Admin.cpp and Main_Actions.cpp wire the pages and the
-// shell's parts. The pages (pages/) and the shell's parts (rights, captions and named controls,
-// link, status bar, sub-page bars, paging, refresh engine, grid heads, admin actions, copy trading,
-// update client, analytics) are classes of their own.
+// TMainForm: the console's one top-level window. It owns the model, the session, the pages and the
+// shell's parts (each a class of its own), composes and wires them, and keeps the start-up and
+// shut-down order. What the decoders, dispatchers, dialogs and pages ask of the main window
+// (ServerMessagesLink.h) is the session's (MainSession.h): Session() and Window(). Main thread only,
+// except where a method says otherwise. The private steps are grouped by the file that holds them.
 
 #include "NetworkLayer/messages/ServerMessages.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
@@ -26,7 +18,6 @@
 #include "windows/WindowClasses.h"
 #include "windows/WindowRegistries.h"
 
-#include <QIcon>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -34,13 +25,10 @@
 #include <functional>
 #include <memory>
 
-class QAction;
 class QLabel;
-class QMenu;
 class QPushButton;
 class QSplitter;
 class QTabBar;
-class QToolButton;
 class TOptionsSection;
 class TSingleInstanceBlock;
 class TStringGrid;
@@ -68,6 +56,7 @@ class TMainAutoTrading;
 class TMainRefresh;
 class TMainConnection;
 class TMainControls;
+class TMainMenus;
 
 class TMainForm : public QMainWindow, private IPageShell {
     Q_OBJECT
@@ -76,8 +65,9 @@ class TMainForm : public QMainWindow, private IPageShell {
     std::unique_ptr<TMainSession> FSession;
 
 public:
-    // --- Rights, captions and named controls (MainControls.cpp) ---
-    // Next after the session, so that it goes just before it: the session hands calls to it to the end.
+    // The application menu and its actions, then the rights, captions and named controls: freed just
+    // before the session, which hands calls to them to the end.
+    std::unique_ptr<TMainMenus> Menus;
     std::unique_ptr<TMainControls> Controls;
 
     explicit TMainForm(TMainFormOptions Options = {}, QWidget* Parent = nullptr);
@@ -92,7 +82,6 @@ public:
     void StartTimerTimer();
     // The named steps of start-up in order; each runs guarded.
     QStringList StartupStepNames() const;
-    void ResetAppMenuPictures();
 
     // --- Connection state ---
     // The link and its upkeep: connecting, reconnecting, the ping, the quote proxy, the logins.
@@ -102,35 +91,32 @@ public:
     bool IsSuperManager() const { return FSession->UserID == SuperManagerID; }
     bool StartTimerEnabled() const;
 
-    // --- Status bar ---
-    // The status bar and the busy indicators.
+    // --- Status bar and busy indicators ---
     std::unique_ptr<TMainStatusBar> StatusBar;
     QString AccountsCountText() const;
-
-    // --- Busy indicators ---
     QWidget* GetActiveContentPanel(int Tab) const;
 
-    // --- Tabs and pages ---
+    // --- Tabs ---
     void ViewTab(int Index, bool IsNeedSendMetric);
     int ActiveTab() const;
     void SetActiveTab(int Index);
     TGridType getGridTypeOnActiveTabIndex(int ActiveTabIndex) const;
     TStringGrid* GetGridOnActiveTabIndex(int ActiveTabIndex) const;
+    // The grid in view (and the positions pane's) takes the window's width.
+    void AutoSizeActiveGrid();
 
     // --- Refresh engine (MainRefresh.cpp) ---
     // The refresh queue, the grids in view and the quote refresh; made before the pages.
     std::unique_ptr<TMainRefresh> Refresh;
 
-    // --- Menus, language and window hooks ---
-    // Every window message passes here; returns true when a hook handled it.
+    // --- Window hooks: every window message passes WndProc, which says whether a hook handled it ---
     bool WndProc(unsigned Msg, qintptr WParam, qintptr LParam);
-
-    // --- Update client (MainUpdate.cpp) ---
-    std::unique_ptr<TMainUpdate> Update;
-    void AutoSizeActiveGrid();
     // The id that restores the window and brings it to the front; 0: none is registered.
     static std::atomic<unsigned> BringToFrontMessage;
     int BringToFrontCount = 0;
+
+    // --- Update client (MainUpdate.cpp) ---
+    std::unique_ptr<TMainUpdate> Update;
 
     // --- Controls the tests and the pages reach ---
     QTabBar* BookmarksTabSet = nullptr;
@@ -140,15 +126,6 @@ public:
     QWidget *AdvPnlUnhide = nullptr, *PaginatorPnl = nullptr;
     QLabel* AccountsCountLbl = nullptr;
     QPushButton* UpdateBtn = nullptr;
-    QToolButton* AdvAppMenu = nullptr;
-    // The branding file's menu-button pictures; none when they were not all there.
-    QIcon AppMenuPicture;
-    QMenu* PPSettings = nullptr;
-    QMenu* ListLanguageMI = nullptr;
-    QAction *ADisconnect = nullptr, *AClientInfo = nullptr, *ANewAccount = nullptr, *AInoutDeposit = nullptr,
-            *AEditClient = nullptr, *AClientOperation = nullptr, *ANewPendingOrder = nullptr,
-            *CloseOptionAct = nullptr, *NEditPassword = nullptr, *NCommonSettins = nullptr,
-            *NAbortSettings = nullptr, *EnglishLangMI = nullptr;
     // The sub-page bars of the reports, coverage and administrator tabs.
     std::unique_ptr<TSubPageBars> SubPageBars;
 
@@ -222,20 +199,13 @@ private:
     void LoadLocalJournalFiles();
     void AddToJournalFileList(const QString& FileName, qint64 FileSize, Structure::TJournalStatus Status);
 
-    // --- Controls, menus, language and window hooks (Main_Layout.cpp, Main_Menus.cpp) ---
+    // --- Controls, the menus' object and window hooks (Main_Layout.cpp, Main_Menus.cpp) ---
     void CreateControls();
-    void CreateMenus();
+    // The application menu's object, with the window's reactions as its hooks.
+    void MakeMenus();
     void CreateGridMenus();
     // An account tab's panel and its tool strip, which the account pages fill.
     QWidget* CreateAccountTab(const QString& Name, QWidget*& Tools);
-    void BuildLanguageMenu();
-    void SetLang(QAction* Item);
-    QAction* LanguageItemByName(const QString& Name) const;
-    QList<QAction*> LanguageItems() const;
-    void AuthorizationExecute();
-    void AHelpExecute();
-    void AdvAppMenuClick();
-    QString HelpFileName() const;
     void WMActivate();
     void WMUpdateProgress(qintptr WParam, qintptr LParam);
     // The terminal panel and the window's size.
@@ -285,30 +255,22 @@ private:
     void ViewAdministratorTab();
     // The grid of the page in view as a widget, or the window's content.
     QWidget* ActiveGridWidget();
-    static void SetGridEnabled(TStringGrid* Grid, bool Enabled);
-    static bool GridEnabled(TStringGrid* Grid);
     // The pages ask it of the shell; the refresh engine knows.
     bool IsGridInView(TGridType GridType) const override;
 
-    // --- Notices and questions; the trading dialogs' captions (Main_Link.cpp, Main_TradingDialogs.cpp) ---
-    // A language change: the open trading dialogs take the new captions.
-    void TradingDialogsInitLang();
+    // --- Notices and questions (Main_Link.cpp) ---
     void ShowNotice(const QString& Text, int HideDelayMs, bool Modal);
     void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer);
 
     // --- Controls ---
     QWidget *MainFormBottomPnl = nullptr, *BottomBorderPanel = nullptr, *PanelTopFooter = nullptr;
     QSplitter* TradePanelSplitter = nullptr;
-    QMenu* NChangeAccount = nullptr;
-    QAction *Authorization = nullptr, *AEditSymbol = nullptr, *AChangeSymbol = nullptr,
-            *BuyOptionAct = nullptr, *AHelp = nullptr, *FeedBackMI = nullptr;
 
     // --- State: freed in the reverse of this order, which shut-down relies on ---
     TFilterCoverageHedgePositions FilterCoverageHedgePositions;
     std::unique_ptr<TOptionsSection> SettingsFile;
     std::unique_ptr<TOptionsSection> CommonSettings;
     std::unique_ptr<TOptionsSection> ServerConfig;
-    QStringList ListLanguages;
     QString Stopout = QStringLiteral("20");
     QString CaptionMain;
     struct TVersionInfo {

@@ -8,6 +8,7 @@
 #include "main/MainControls.h"
 #include "main/MainDialogs.h"
 #include "main/MainGridHeads.h"
+#include "main/MainMenus.h"
 #include "main/MainPaging.h"
 #include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
@@ -366,7 +367,7 @@ void TMainSession::ChangeStateComponent(TMainControl Control) {
 }
 
 void TMainSession::SetFeedBackMIEnabled(bool Enabled) {
-    W.FeedBackMI->setEnabled(Enabled);
+    W.Menus->FeedBackMI->setEnabled(Enabled);
 }
 
 Structure::TAdditionalParametersSet TMainSession::AdditionalParametersSet() {

@@ -4,6 +4,7 @@
 
 #include "main/Main.h"
 #include "main/MainControls.h"
+#include "main/MainMenus.h"
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/CoveragePage.h"
@@ -21,13 +22,13 @@
 void TMainForm::CreateTradeActions() {
     TTradeActions::TActions A;
     A.ANewMarketOrder = Controls->ActionByName(QStringLiteral("ANewMarketOrder"));
-    A.ANewPendingOrder = ANewPendingOrder;
-    A.BuyOptionAct = BuyOptionAct;
+    A.ANewPendingOrder = Menus->ANewPendingOrder;
+    A.BuyOptionAct = Menus->BuyOptionAct;
     A.ARecoverAssets = Controls->ActionByName(QStringLiteral("ARecoverAssets"));
     A.ARecoverToPosition = Controls->ActionByName(QStringLiteral("ARecoverToPosition"));
-    A.ANewAccount = ANewAccount;
-    A.AEditClient = AEditClient;
-    A.AInoutDeposit = AInoutDeposit;
+    A.ANewAccount = Menus->ANewAccount;
+    A.AEditClient = Menus->AEditClient;
+    A.AInoutDeposit = Menus->AInoutDeposit;
     A.ChangeDepositAct = Controls->ActionByName(QStringLiteral("ChangeDepositAct"));
     A.DeleteDepositAct = Controls->ActionByName(QStringLiteral("DeleteDepositAct"));
     A.AChangeStrategy = Controls->ActionByName(QStringLiteral("AChangeStrategy"));
@@ -57,7 +58,7 @@ void TMainForm::CreateTradeActions() {
 void TMainForm::CreateOperationActions() {
     FOperationActions = std::make_unique<TOperationActions>(*FPageContext, this);
     TOperationActions::TActions A;
-    A.AClientOperation = AClientOperation;
+    A.AClientOperation = Menus->AClientOperation;
     A.ANewOperation = Controls->ActionByName(QStringLiteral("ANewOperation"));
     A.ModifyOperationAct = Controls->ActionByName(QStringLiteral("ModifyOperationAct"));
     A.DeleteOperationAct = Controls->ActionByName(QStringLiteral("DeleteOperationAct"));

@@ -5,6 +5,7 @@
 #include "main/Main.h"
 #include "main/MainConnection.h"
 #include "main/MainControls.h"
+#include "main/MainMenus.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
 
@@ -32,14 +33,14 @@
 
 void TMainForm::MakeAdminActions() {
     TAdminActions::TLinks Links;
-    Links.AClientInfo = AClientInfo;
-    Links.NAbortSettings = NAbortSettings;
-    Links.NEditPassword = NEditPassword;
-    Links.NCommonSettins = NCommonSettins;
+    Links.AClientInfo = Menus->AClientInfo;
+    Links.NAbortSettings = Menus->NAbortSettings;
+    Links.NEditPassword = Menus->NEditPassword;
+    Links.NCommonSettins = Menus->NCommonSettins;
     Links.AAddQuote = Controls->ActionByName(QStringLiteral("AAddQuote"));
     Links.ANewSymbol = Controls->ActionByName(QStringLiteral("ANewSymbol"));
-    Links.AEditSymbol = AEditSymbol;
-    Links.AChangeSymbol = AChangeSymbol;
+    Links.AEditSymbol = Menus->AEditSymbol;
+    Links.AChangeSymbol = Menus->AChangeSymbol;
     Links.ANewSymbolGroup = Controls->ActionByName(QStringLiteral("ANewSymbolGroup"));
     Links.AModifySymbolGroup = Controls->ActionByName(QStringLiteral("AModifySymbolGroup"));
     Links.NewHolidayAct = Controls->ActionByName(QStringLiteral("NewHolidayAct"));

@@ -6,6 +6,7 @@
 #include "main/MainAutoTrading.h"
 #include "main/MainConnection.h"
 #include "main/MainControls.h"
+#include "main/MainMenus.h"
 #include "main/SubPageBars.h"
 #include "platform/MainThreadCall.h"
 
@@ -65,9 +66,9 @@ void TMainForm::MakeLinkState() {
     Hooks.Closed = [this] { return FClosed; };
     Hooks.SetOfflineStatus = [this] { SetOfflineStatus(); };
     Hooks.LoginStarting = [this] {
-        FeedBackMI->setEnabled(false);
+        Menus->FeedBackMI->setEnabled(false);
         AdminReferencePages->NewBrokerBtn->setEnabled(false);
-        SetGridEnabled(ServerPages->JournalsGrd(), false);
+        ServerPages->JournalsGrd()->setEnabled(false);
     };
     // What the link brings after the login is sorted without the busy indicator.
     Hooks.BeforeReconnect = [this] { Paging->UpdateAutomaticSort(true); };
@@ -82,7 +83,7 @@ void TMainForm::MakeLinkState() {
     };
     Hooks.LoginSent = [this] {
         TStringGrid* Journals = ServerPages->JournalsGrd();
-        SetGridEnabled(Journals, !(GridEnabled(Journals) || AdministratorPanel->isVisible()));
+        Journals->setEnabled(!(Journals->isEnabled() || AdministratorPanel->isVisible()));
     };
     Hooks.LinkLost = [this] {
         if (Session().AutoTradingEnabled)
@@ -116,26 +117,27 @@ void TMainForm::SetConnectingStatus() {
     StatusBar->ResizeStatusBar();
     ReportsPage->ReportTradeDownloadButton->setEnabled(false);
     ReportsPage->ReportAccountDownloadButton->setEnabled(false);
-    ANewAccount->setEnabled(false);
+    Menus->ANewAccount->setEnabled(false);
     AdminReferencePages->RestoreAccountsLoadBtn->setEnabled(false);
-    for (QAction* A : {AEditSymbol, AInoutDeposit, AEditClient, AClientOperation, AChangeSymbol})
+    for (QAction* A : {Menus->AEditSymbol, Menus->AInoutDeposit, Menus->AEditClient, Menus->AClientOperation,
+                       Menus->AChangeSymbol})
         A->setVisible(false);
     Note(QStringLiteral("Connecting"));
 }
 
 void TMainForm::SetOfflineStatus() {
     Update->SetUpdaterEnabled(false);
-    ADisconnect->setEnabled(false);
-    ANewPendingOrder->setVisible(false);
-    for (QAction* A : {AInoutDeposit, AEditSymbol, AChangeSymbol, AEditClient, AClientOperation, BuyOptionAct,
-                       CloseOptionAct})
+    Menus->ADisconnect->setEnabled(false);
+    Menus->ANewPendingOrder->setVisible(false);
+    for (QAction* A : {Menus->AInoutDeposit, Menus->AEditSymbol, Menus->AChangeSymbol, Menus->AEditClient,
+                       Menus->AClientOperation, Menus->BuyOptionAct, Menus->CloseOptionAct})
         A->setVisible(false);
-    ANewAccount->setEnabled(false);
+    Menus->ANewAccount->setEnabled(false);
     StatusBar->SetStatusPanelText(2, sOffline);
     AdminReferencePages->RestoreAccountsLoadBtn->setEnabled(false);
     AdminReferencePages->NewBrokerBtn->setEnabled(false);
     StatusBar->ResizeStatusBar();
-    AClientInfo->setEnabled(false);
+    Menus->AClientInfo->setEnabled(false);
     FDialogs->BuyOptionSetTerminalOffline(true);
     // The Request buttons ask the server for a page: none while offline. A page on its way will
     // not come over the link that went.
@@ -190,14 +192,14 @@ void TMainForm::SetOnlineStatus() {
 }
 
 void TMainForm::SetEnableButtons() {
-    ADisconnect->setEnabled(true);
+    Menus->ADisconnect->setEnabled(true);
     AdminReferencePages->RestoreAccountsLoadBtn->setEnabled(true);
     StatusBar->ResizeStatusBar();
-    for (QAction* A : {AInoutDeposit, AEditSymbol, AEditClient, AClientOperation})
+    for (QAction* A : {Menus->AInoutDeposit, Menus->AEditSymbol, Menus->AEditClient, Menus->AClientOperation})
         A->setVisible(true);
     Controls->SetOptionsVisible();
     EnabledRecovery();
-    SetGridEnabled(ServerPages->IPAccessGrid(), true);
+    ServerPages->IPAccessGrid()->setEnabled(true);
     AdminReferencePages->NewBrokerBtn->setEnabled(true);
 }
 
@@ -209,15 +211,15 @@ void TMainForm::EnabledRecovery() {
 }
 
 void TMainForm::ADisconnectExecute() {
-    Authorization->setEnabled(false);
-    ADisconnect->setEnabled(false);
-    FeedBackMI->setEnabled(false);
+    Menus->Authorization->setEnabled(false);
+    Menus->ADisconnect->setEnabled(false);
+    Menus->FeedBackMI->setEnabled(false);
     AdminReferencePages->NewBrokerBtn->setEnabled(false);
     if (FeedbackInformationForm)
         FeedbackInformationForm->close();
     LinkState->SignOut();
     SetOfflineStatus();
-    Authorization->setEnabled(true);
+    Menus->Authorization->setEnabled(true);
     if (TConnections* Saved = LinkState->Connections())
         Saved->AfterSignOut(Session().ServerName);
     AccountPages->StateCheckBoxTradeAccounts.clear();
@@ -255,7 +257,7 @@ void TMainForm::ADisconnectExecute() {
     Paging->PaginationControl->SetPageCount(1);
     Paging->PaginationControl->SetCurrentPage(1);
     setUpdatesEnabled(true);
-    AuthorizationExecute();
+    Menus->AuthorizationExecute();
 }
 
 void TMainForm::ClearSignedOutReports() {

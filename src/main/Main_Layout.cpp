@@ -2,6 +2,7 @@
 // tab panels with their tool panels, sub-page bars and grids, and the status bar.
 
 #include "main/Main.h"
+#include "main/MainMenus.h"
 #include "main/MainPaging.h"
 #include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
@@ -79,14 +80,7 @@ void TMainForm::CreateControls() {
     auto* TopRow = new QHBoxLayout(PanelTopFooter);
     TopRow->setContentsMargins(8, 0, 8, 0);
     TopRow->setSpacing(12);
-    AdvAppMenu = new QToolButton(PanelTopFooter);
-    AdvAppMenu->setObjectName(QStringLiteral("AdvAppMenu"));
-    AdvAppMenu->setText(QStringLiteral("KELM Manager"));
-    AdvAppMenu->setAutoRaise(true);
-    AdvAppMenu->setStyleSheet(QStringLiteral("QToolButton{color:#E6E6E6;font-weight:bold;padding:6px 10px;}"
-                                             "QToolButton:disabled{color:#BEBEBE;}"
-                                             "QToolButton:hover{background:#34485E;border-radius:3px;}"));
-    TopRow->addWidget(AdvAppMenu);
+    TopRow->addWidget(Menus->CreateAppMenuButton(PanelTopFooter));
     BookmarksTabSet = new QTabBar(PanelTopFooter);
     BookmarksTabSet->setObjectName(QStringLiteral("BookmarksTabSet"));
     BookmarksTabSet->setDrawBase(false);

@@ -5,6 +5,7 @@
 #include "main/MainAnalytics.h"
 #include "main/MainControls.h"
 #include "main/MainGridHeads.h"
+#include "main/MainMenus.h"
 #include "main/MainPaging.h"
 #include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
@@ -162,9 +163,9 @@ void TMainForm::ShowOtherPagesFilters() {
 // The window's actions and the popups' submenus the account tabs use, once the menus exist.
 void TMainForm::LinkAccountPages() {
     TAccountPages::TLinks Links;
-    Links.AEditClient = AEditClient;
-    Links.AInoutDeposit = AInoutDeposit;
-    Links.AClientOperation = AClientOperation;
+    Links.AEditClient = Menus->AEditClient;
+    Links.AInoutDeposit = Menus->AInoutDeposit;
+    Links.AClientOperation = Menus->AClientOperation;
     Links.ChangeGroupRegMenuItem = Controls->MenuByName(QStringLiteral("ChangeGroupRegMenuItem"));
     Links.OnlineMoveToGroupMI = Controls->MenuByName(QStringLiteral("OnlineMoveToGroupMI"));
     Links.ChangeGroupTradeMenuItem = Controls->MenuByName(QStringLiteral("ChangeGroupTradeMenuItem"));
@@ -373,7 +374,7 @@ void TMainForm::LinkSymbolsPage() {
         SubPageBars->FindSubPage(QStringLiteral("CoverageSymbolsButtonPnl"))->ToolPanel;
     Links.HedgeSymbolsGrid = CoveragePage->HedgeSymbolsGrid();
     Links.AAddQuote = Controls->ActionByName(QStringLiteral("AAddQuote"));
-    Links.AChangeSymbol = AChangeSymbol;
+    Links.AChangeSymbol = Menus->AChangeSymbol;
     Links.AEditHedgeSymbols = Controls->ActionByName(QStringLiteral("AEditHedgeSymbols"));
     SymbolsPage->CreateControls(Links);
 }
@@ -390,7 +391,7 @@ void TMainForm::LinkReportsPage() {
         Controls->ActionByName(QStringLiteral("ProfitinMoneyReportTradeMenuItem"));
     Links.ProfitInPipsReportTradeMenuItem =
         Controls->ActionByName(QStringLiteral("ProfitInPipsReportTradeMenuItem"));
-    Links.AClientOperation = AClientOperation;
+    Links.AClientOperation = Menus->AClientOperation;
     Links.ARecoverToPosition = Controls->ActionByName(QStringLiteral("ARecoverToPosition"));
     Links.ARecoverAssets = Controls->ActionByName(QStringLiteral("ARecoverAssets"));
     Links.AReportModifyOperation = Controls->ActionByName(QStringLiteral("AReportModifyOperation"));

@@ -298,14 +298,6 @@ QWidget* TMainForm::ActiveGridWidget() {
     return centralWidget();
 }
 
-void TMainForm::SetGridEnabled(TStringGrid* Grid, bool Enabled) {
-    Grid->setEnabled(Enabled);
-}
-
-bool TMainForm::GridEnabled(TStringGrid* Grid) {
-    return Grid->isEnabled();
-}
-
 QString TMainForm::AccountsCountText() const {
     return AccountsCountLbl->text();
 }

@@ -4,6 +4,7 @@
 #include "main/MainAnalytics.h"
 #include "main/MainConnection.h"
 #include "main/MainControls.h"
+#include "main/MainMenus.h"
 #include "main/MainRefresh.h"
 #include "main/MainStatusBar.h"
 #include "main/Main_fixture.h"
@@ -309,7 +310,7 @@ TEST_F(MainWindowTest, StatusBarShowsConnectingOnlineAndOffline) {
     Main->StartTimerTimer();
     Main->show();
     EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("Offline"));
-    EXPECT_FALSE(Main->ADisconnect->isEnabled());
+    EXPECT_FALSE(Main->Menus->ADisconnect->isEnabled());
 
     Main->Session().SetConnectingStatus();
     EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("Connecting"));
@@ -319,7 +320,7 @@ TEST_F(MainWindowTest, StatusBarShowsConnectingOnlineAndOffline) {
     TFakeLink* Link = AttachLink();
     Main->Session().AfterReceivingServerName(QStringLiteral("KELM Demo"));
     Main->Session().SetOnlineStatus();
-    EXPECT_TRUE(Main->ADisconnect->isEnabled());
+    EXPECT_TRUE(Main->Menus->ADisconnect->isEnabled());
     EXPECT_FALSE(Main->Session().IsOnlineServerStatus()) << "online only once the symbol list arrived";
     Main->Session().IsPushSymbolsParamsToServer = true;
     EXPECT_FALSE(Main->Session().IsOnlineServerStatus()) << "the panel still reads Connecting";
@@ -336,7 +337,7 @@ TEST_F(MainWindowTest, StatusBarShowsConnectingOnlineAndOffline) {
     EXPECT_FALSE(Main->Session().IsOnlineServerStatus());
     Main->SetOfflineStatus();
     EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("Offline"));
-    EXPECT_FALSE(Main->ADisconnect->isEnabled());
+    EXPECT_FALSE(Main->Menus->ADisconnect->isEnabled());
     SavePicture(Main.get(), QStringLiteral("status-offline"));
 }
 
@@ -487,13 +488,13 @@ TEST_F(MainWindowTest, SettingsMenuDialogsOpenAndCloseWithoutHarm) {
     Main->show();
     const struct {
         const char* Name;
-        QAction* TMainForm::*Item;
+        QAction* TMainMenus::*Item;
         const char* Class;
         std::function<QWidget*(QWidget*)> CloseButton;
     } Cases[] = {
-        {"change-password", &TMainForm::NEditPassword, "TChangePasswordForm",
+        {"change-password", &TMainMenus::NEditPassword, "TChangePasswordForm",
          [](QWidget* D) -> QWidget* { return static_cast<TChangePasswordForm*>(D)->AdvGlwBtnClose; }},
-        {"options", &TMainForm::NCommonSettins, "TCommonSettingsForm",
+        {"options", &TMainMenus::NCommonSettins, "TCommonSettingsForm",
          [](QWidget* D) -> QWidget* { return static_cast<TCommonSettingsForm*>(D)->CloseBtn; }}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -524,7 +525,7 @@ TEST_F(MainWindowTest, SettingsMenuDialogsOpenAndCloseWithoutHarm) {
         });
         Guard.start(10000);
         Closer.start();
-        ((*Main).*C.Item)->trigger();
+        ((*Main->Menus).*C.Item)->trigger();
         ASSERT_TRUE(Shown || Clicked) << "no dialog of its class opened";
         EXPECT_TRUE(Clicked) << "its Close button is not shown";
         PumpUntil([&] { return Shown.isNull(); });
@@ -545,14 +546,14 @@ TEST_F(MainWindowTest, LanguageSwitchRewritesEveryCaption) {
     Create();
     Main->StartTimerTimer();
     Main->show();
-    QAction* RussianItem = Main->ListLanguageMI->findChild<QAction*>(QStringLiteral("RussianLangMI"));
+    QAction* RussianItem = Main->Menus->ListLanguageMI->findChild<QAction*>(QStringLiteral("RussianLangMI"));
     if (!RussianItem)
-        for (QAction* A : Main->ListLanguageMI->actions())
+        for (QAction* A : Main->Menus->ListLanguageMI->actions())
             if (A->objectName() == QLatin1String("RussianLangMI"))
                 RussianItem = A;
     ASSERT_TRUE(RussianItem);
     EXPECT_TRUE(RussianItem->isVisible());
-    EXPECT_TRUE(Main->EnglishLangMI->isChecked());
+    EXPECT_TRUE(Main->Menus->EnglishLangMI->isChecked());
 
     // Every text the window shows from a caption, as the manager sees it.
     auto Captions = [this] {
@@ -564,8 +565,8 @@ TEST_F(MainWindowTest, LanguageSwitchRewritesEveryCaption) {
         QWidget* Content = Main->centralWidget();
         for (TPageButton* B : Content->findChildren<TPageButton*>())
             Texts << B->Caption();
-        for (QAction* A : Main->PPSettings->actions())
-            if (!A->text().isEmpty() && A->menu() != Main->ListLanguageMI)
+        for (QAction* A : Main->Menus->PPSettings->actions())
+            if (!A->text().isEmpty() && A->menu() != Main->Menus->ListLanguageMI)
                 Texts << A->text();
         // A button showing only its menu's arrow has no caption.
         for (QPushButton* B : Content->findChildren<QPushButton*>())
@@ -587,7 +588,7 @@ TEST_F(MainWindowTest, LanguageSwitchRewritesEveryCaption) {
     RussianItem->trigger();
     EXPECT_EQ(CurrLang, QStringLiteral("ru"));
     EXPECT_TRUE(RussianItem->isChecked());
-    EXPECT_FALSE(Main->EnglishLangMI->isChecked());
+    EXPECT_FALSE(Main->Menus->EnglishLangMI->isChecked());
     const QStringList Translated = Captions();
     ASSERT_EQ(Translated.size(), English.size());
     for (int I = 0; I < English.size(); ++I)
@@ -605,7 +606,7 @@ TEST_F(MainWindowTest, LanguageSwitchRewritesEveryCaption) {
     EXPECT_TRUE(RussianItem->isChecked());
     EXPECT_EQ(Captions(), Translated);
 
-    Main->EnglishLangMI->trigger();
+    Main->Menus->EnglishLangMI->trigger();
     EXPECT_EQ(CurrLang, QStringLiteral("en"));
     EXPECT_EQ(Captions(), English);
 }

@@ -2,6 +2,7 @@
 // ticking accounts, the popups and their group submenus, and deleting accounts with the Delete key.
 
 #include "main/MainControls.h"
+#include "main/MainMenus.h"
 #include "main/MainPaging.h"
 #include "main/MainRefresh.h"
 #include "main/pages/AccountPages.h"
@@ -551,7 +552,7 @@ TEST_F(MainAccountsTest, RightClickChoosesThePopupAndItsGroupSubmenus) {
 
 TEST_F(MainAccountsTest, ADoubleClickEditsTheAccountExceptOnTheOnlineTab) {
     ASSERT_TRUE(LoginToDemo());
-    QSignalSpy Edits(Main->AEditClient, &QAction::triggered);
+    QSignalSpy Edits(Main->Menus->AEditClient, &QAction::triggered);
     const struct {
         int Tab;
         int Edits;

@@ -3,6 +3,7 @@
 // timer's next rebuild (or the next login) brings none of it back.
 
 #include "main/MainConnection.h"
+#include "main/MainMenus.h"
 #include "main/MainPaging.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
@@ -62,7 +63,7 @@ TEST_P(SignOutTest, LeavesNoFigureOfTheLastLoginOnScreen) {
     SaveShot(Main.get(),
              LocalPaging ? QStringLiteral("sign-out-before") : QStringLiteral("sign-out-before-server"));
 
-    Main->ADisconnect->trigger();
+    Main->Menus->ADisconnect->trigger();
     EXPECT_EQ(Main->StatusBar->StatusPanelText(2), QStringLiteral("Offline"));
     auto NothingShown = [&] {
         for (TStringGrid* G : {Main->AccountPages->RegistrationGrid, Main->AccountPages->OnlineGrid,

@@ -5,6 +5,7 @@
 // masked e-mail of a manager without the contacts right leaves the stored one, allowing trade after
 // a deposit keeps the group, and a spent-bonus operation is not sent for a change.
 
+#include "main/MainMenus.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "admin/ClientHedgeForm.h"
@@ -72,7 +73,7 @@ TEST_F(AccountMoneyDemoTest, AnAccountIsCreatedOnceAndAnEditKeepsItsLeverage) {
     ASSERT_TRUE(LoginToDemo());
     AnswerYes();
     const int Before = Main->Session().Data->MainFilter()->Count();
-    Main->ANewAccount->trigger();
+    Main->Menus->ANewAccount->trigger();
     ASSERT_TRUE(NewAccountForm);
     TNewAccountForm* F = NewAccountForm;
     F->NameEdit->SetText(QStringLiteral("Walter"));
@@ -99,7 +100,7 @@ TEST_F(AccountMoneyDemoTest, AnAccountIsCreatedOnceAndAnEditKeepsItsLeverage) {
     ASSERT_TRUE(Main->Session().Data->MainFilter()->GetTraderByID(ID));
     ASSERT_EQ(Main->Session().Data->MainFilter()->GetTraderByID(ID)->Leverage, 300);
     Main->PageContext().SetCurrentTraderID(ID);
-    Main->AEditClient->trigger();
+    Main->Menus->AEditClient->trigger();
     ASSERT_TRUE(NewAccountForm && NewAccountForm->isVisible());
     F = NewAccountForm;
     EXPECT_EQ(F->LiverangeCbb->currentText(), "1:300");
@@ -117,7 +118,7 @@ TEST_F(AccountMoneyDemoTest, MoneyGoesInAndOutIsChangedAndDeleted) {
     const int ID = FirstAccountID();
     ASSERT_TRUE(Main->Session().Data->MainFilter()->GetTraderByID(ID));
     Main->PageContext().SetCurrentTraderID(ID);
-    Main->AInoutDeposit->trigger();
+    Main->Menus->AInoutDeposit->trigger();
     ASSERT_TRUE(DepositOperationsForm && DepositOperationsForm->isVisible());
     TDepositOperationsForm* F = DepositOperationsForm;
     const int Stored = int(PeerAccount(ID).Deposits.size());
@@ -239,7 +240,7 @@ TEST_F(AccountMoneyDemoTest, WithoutTheContactsRightTheStoredAddressStaysAsItWas
 
     // The account editor.
     Main->PageContext().SetCurrentTraderID(ID);
-    Main->AEditClient->trigger();
+    Main->Menus->AEditClient->trigger();
     ASSERT_TRUE(NewAccountForm && NewAccountForm->isVisible());
     TNewAccountForm* F = NewAccountForm;
     EXPECT_FALSE(F->EmailEdit->isEnabled());
@@ -271,7 +272,7 @@ TEST_F(AccountMoneyDemoTest, AllowingTradeAfterADepositKeepsTheGroup) {
     const int Group = PeerAccount(ID).GroupID;
     ASSERT_TRUE(Main->Session().Data->MainFilter()->GetTraderByID(ID));
     Main->PageContext().SetCurrentTraderID(ID);
-    Main->AInoutDeposit->trigger();
+    Main->Menus->AInoutDeposit->trigger();
     ASSERT_TRUE(DepositOperationsForm && DepositOperationsForm->isVisible());
     TDepositOperationsForm* F = DepositOperationsForm;
     F->SumEdt->SetText(QStringLiteral("50"));
@@ -312,7 +313,7 @@ TEST_F(AccountMoneyDemoTest, ASpentBonusOperationIsNotSentForAChange) {
             SpentID = D.ID;
     ASSERT_GE(SpentID, 0);
     Main->PageContext().SetCurrentTraderID(ID);
-    Main->AInoutDeposit->trigger();
+    Main->Menus->AInoutDeposit->trigger();
     ASSERT_TRUE(DepositOperationsForm && DepositOperationsForm->isVisible());
     TDepositOperationsForm* F = DepositOperationsForm;
     int Row = 0;

@@ -12,6 +12,7 @@
 #include "admin/ResultOperation.h"
 #include "main/AdminActions.h"
 #include "main/MainControls.h"
+#include "main/MainMenus.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/SymbolsPage.h"
 
@@ -48,7 +49,7 @@ protected:
 TEST_F(MainAdminTest, MenuItemsAndButtonsOpenTheirWindows) {
     ASSERT_TRUE(LoginToDemo());
     EXPECT_TRUE(OnModal(
-        "TClientInfoForm", [&] { Main->AClientInfo->trigger(); },
+        "TClientInfoForm", [&] { Main->Menus->AClientInfo->trigger(); },
         [&](QWidget* W) {
             // The super manager holds every right of the list and sees every group.
             EXPECT_EQ(W->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Right\\d+Lbl$"))).size(), 15);
@@ -56,7 +57,7 @@ TEST_F(MainAdminTest, MenuItemsAndButtonsOpenTheirWindows) {
         },
         QStringLiteral("client-info")));
     EXPECT_TRUE(OnModal(
-        "TAboutForm", [&] { Main->NAbortSettings->trigger(); },
+        "TAboutForm", [&] { Main->Menus->NAbortSettings->trigger(); },
         [](QWidget* W) { EXPECT_EQ(W->windowTitle(), cMFAbout); }, QStringLiteral("about")));
     ASSERT_TRUE(Main->AdminActions->DataProcessingSettingsBtn);
     EXPECT_TRUE(OnModal(

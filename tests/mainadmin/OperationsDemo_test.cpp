@@ -2,6 +2,7 @@
 // closed trade and an option deal added, changed and deleted from the report's menus; the chosen
 // trade recovered to a position.
 
+#include "main/MainMenus.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "admin/ChangeOperation.h"
@@ -77,7 +78,7 @@ TEST_F(OperationsDemoTest, ReportTabsEditorsAndRecovery) {
     ASSERT_TRUE(
         PumpUntil([&] { return Main->Session().Data->MainFilter()->GetTraderByID(Account) != nullptr; }));
     Main->PageContext().SetCurrentTraderID(Account);
-    Main->AClientOperation->trigger();
+    Main->Menus->AClientOperation->trigger();
     ASSERT_TRUE(OperationsForm);
     TOperationsForm* Form = OperationsForm;
     Form->LoadBtn->click();

@@ -3,6 +3,7 @@
 // the workbook from the window's button (read back: its period, dates and numbers), and the notice
 // for a file another program holds.
 
+#include "main/MainMenus.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 #include "TestPaths.h"
 
@@ -67,7 +68,7 @@ protected:
             !PumpUntil([&] { return Main->Session().Data->MainFilter()->GetTraderByID(Account) != nullptr; }))
             return nullptr;
         Main->PageContext().SetCurrentTraderID(Account);
-        Main->AClientOperation->trigger();
+        Main->Menus->AClientOperation->trigger();
         TOperationsForm* Form = OperationsForm;
         if (!Form)
             return nullptr;

@@ -1,6 +1,7 @@
 // What each right of the manager shows and enables in the main window.
 
 #include "main/MainControls.h"
+#include "main/MainMenus.h"
 #include "main/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/CoveragePage.h"
@@ -184,7 +185,7 @@ TEST_F(ApplyRights, EachRightGatesItsControls) {
         EXPECT_EQ(Enabled("EditbrokerBrokersMenuItem"), Holds(212));
         EXPECT_EQ(Enabled("DeletebrokerBrokersMenuItem"), Holds(212));
         EXPECT_EQ(Enabled("AChangeClientGroup"), Holds(202));
-        EXPECT_EQ(Main->AEditClient->text(), Holds(202) ? "Edit account" : "Account information");
+        EXPECT_EQ(Main->Menus->AEditClient->text(), Holds(202) ? "Edit account" : "Account information");
         // Recovering to a position needs trading as well.
         EXPECT_EQ(Shown("ARecoverToPosition"), Holds(211) && Holds(204));
         if (Shown("ARecoverToPosition")) {

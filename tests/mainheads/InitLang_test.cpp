@@ -1,5 +1,6 @@
 // The current language's text in every control of the main window.
 
+#include "main/MainMenus.h"
 #include "main/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
@@ -70,7 +71,8 @@ TEST_F(InitLang, EveryControlTakesTheNewLanguage) {
         }
     for (QAction* A : Main->findChildren<QAction*>())
         if (!A->objectName().isEmpty() && !A->isSeparator() && !A->menu() && A->parent() == Main.get() &&
-            A != Main->AEditClient && A != Main->ANewPendingOrder) { // captioned by their own rules
+            A != Main->Menus->AEditClient &&
+            A != Main->Menus->ANewPendingOrder) { // captioned by their own rules
             EXPECT_TRUE(Captioned.contains(A->objectName())) << A->objectName().toStdString();
         }
     for (TPageButton* B : Main->findChildren<TPageButton*>())
@@ -90,13 +92,13 @@ TEST_F(InitLang, EveryControlTakesTheNewLanguage) {
     }
     EXPECT_EQ(Main->AccountPages->TradeGrid->Cells(1, 0), "[cMGroup]");
     // The edit-or-view action follows the right and the language.
-    EXPECT_EQ(Main->AEditClient->text(), "[cWNDNEdit]");
+    EXPECT_EQ(Main->Menus->AEditClient->text(), "[cWNDNEdit]");
     // Tabs: "Online" in every language.
     EXPECT_EQ(Main->BookmarksTabSet->tabText(0), "[cTabRegistration]");
     EXPECT_EQ(Main->BookmarksTabSet->tabText(1), "Online");
     EXPECT_EQ(Main->BookmarksTabSet->tabText(6), "[cTabAdministrator]");
     // Language names stay their own.
-    EXPECT_EQ(Main->EnglishLangMI->text(), "English");
+    EXPECT_EQ(Main->Menus->EnglishLangMI->text(), "English");
 
     // And back to English.
     SwitchLanguage(QStringLiteral("en"));

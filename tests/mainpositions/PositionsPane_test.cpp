@@ -12,6 +12,7 @@
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "grids/AccountGridFill.h"
 #include "grids/PositionGridFill.h"
+#include "main/MainMenus.h"
 #include "main/MainRefresh.h"
 #include "main/pages/PositionsPane.h"
 #include "model/ModelRefData.h"
@@ -391,7 +392,7 @@ TEST_P(PositionsPaneTest, ActionsOpenTheTradingDialogsOnlyOnceTheyExist) {
     Pane().CurrentPositionsPopupPopup();
     EXPECT_TRUE(Popup->actions().contains(Pane().CloseOptionItem));
     // The item runs the main window's deletion of the option position, which asks first: "No".
-    QSignalSpy Deleting(Main->CloseOptionAct, &QAction::triggered);
+    QSignalSpy Deleting(Main->Menus->CloseOptionAct, &QAction::triggered);
     QTimer Answer;
     QObject::connect(&Answer, &QTimer::timeout, [] {
         if (QWidget* Question = QApplication::activeModalWidget())

@@ -44,6 +44,7 @@
 #include "connections/windows/SystemMessage.h"
 #include "grids/ServerGridFill.h"
 #include "main/MainControls.h"
+#include "main/MainMenus.h"
 #include "main/MainStatusBar.h"
 #include "main/SubPageBars.h"
 #include "main/pages/AdminServerPages.h"
@@ -256,7 +257,7 @@ public:
         if (Deposit < 0)
             return {-1, -1};
         Main->PageContext().SetCurrentTraderID(Account);
-        Main->AClientOperation->trigger();
+        Main->Menus->AClientOperation->trigger();
         if (!OperationsForm)
             return {-1, -1};
         OperationsForm->LoadBtn->click();
@@ -679,7 +680,7 @@ std::vector<TWaitRow> WindowRows() {
         [](QWidget* W) -> QWidget* { return static_cast<TAddSymbol*>(W)->CreateSymbolBtn; },
         [](QWidget* W) -> QWidget* { return static_cast<TAddSymbol*>(W)->SymbolDescriptionEdit; });
     Admin(
-        "new-account", 1078, "TNewAccountForm", [](T& F) { F.Main->ANewAccount->trigger(); },
+        "new-account", 1078, "TNewAccountForm", [](T& F) { F.Main->Menus->ANewAccount->trigger(); },
         [](T&, QWidget* W) {
             auto* A = static_cast<TNewAccountForm*>(W);
             A->NameEdit->SetText(QStringLiteral("Wanda"));
@@ -694,7 +695,7 @@ std::vector<TWaitRow> WindowRows() {
         "deposit", 1063, "TDepositOperationsForm",
         [](T& F) {
             F.Main->PageContext().SetCurrentTraderID(F.AccountID);
-            F.Main->AInoutDeposit->trigger();
+            F.Main->Menus->AInoutDeposit->trigger();
         },
         [](T&, QWidget* W) {
             auto* D = static_cast<TDepositOperationsForm*>(W);
@@ -707,7 +708,7 @@ std::vector<TWaitRow> WindowRows() {
         "withdrawal", 1063, "TDepositOperationsForm",
         [](T& F) {
             F.Main->PageContext().SetCurrentTraderID(F.AccountID);
-            F.Main->AInoutDeposit->trigger();
+            F.Main->Menus->AInoutDeposit->trigger();
         },
         [](T&, QWidget* W) {
             auto* D = static_cast<TDepositOperationsForm*>(W);

@@ -3,6 +3,7 @@
 #include "connections/login/AuthorizationForm.h"
 #include "connections/login/ConnectionThread.h"
 #include "main/Main.h"
+#include "main/MainMenus.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -71,8 +72,9 @@ void ApplyBranding(TMainForm& Main, const TBrokerSettings& Settings, const QStri
         Pictures.addPixmap(Picture, Modes[ListIndex]);
         return true;
     });
-    Main.AppMenuPicture = Loaded && !Pictures.isNull() ? Pictures : QIcon();
-    if (!Main.AppMenuPicture.isNull()) // drawn at the picture's own size, as the image list holds it
-        Main.AdvAppMenu->setIconSize(Main.AppMenuPicture.availableSizes().value(0, QSize(16, 16)));
-    Main.ResetAppMenuPictures();
+    Main.Menus->AppMenuPicture = Loaded && !Pictures.isNull() ? Pictures : QIcon();
+    if (!Main.Menus->AppMenuPicture.isNull()) // drawn at the picture's own size, as the image list holds it
+        Main.Menus->AdvAppMenu->setIconSize(
+            Main.Menus->AppMenuPicture.availableSizes().value(0, QSize(16, 16)));
+    Main.Menus->ResetAppMenuPictures();
 }

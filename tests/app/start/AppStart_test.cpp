@@ -8,6 +8,7 @@
 #include "connections/Connections.h"
 #include "connections/login/ConnectionThread.h"
 #include "main/Main.h"
+#include "main/MainMenus.h"
 #include "platform/MainThreadCall.h"
 
 #include <QApplication>
@@ -122,8 +123,8 @@ TEST_F(BrandingTest, EveryKeyReachesItsUser) {
     EXPECT_EQ(BrokerSettings().MetricApiKey, QStringLiteral("4711"));
     EXPECT_EQ(BrokerSettings().About.TerminalName, QStringLiteral("Acme Desk"));
     // The menu button shows the pictures, and keeps them when start-up resets it.
-    Main->ResetAppMenuPictures();
-    const QIcon Menu = Main->AdvAppMenu->icon();
+    Main->Menus->ResetAppMenuPictures();
+    const QIcon Menu = Main->Menus->AdvAppMenu->icon();
     ASSERT_FALSE(Menu.isNull());
     const QImage Normal = Menu.pixmap(16, 16, QIcon::Normal).toImage();
     const QImage Hot = Menu.pixmap(16, 16, QIcon::Active).toImage();
@@ -134,7 +135,8 @@ TEST_F(BrandingTest, EveryKeyReachesItsUser) {
     Main->show();
     QApplication::processEvents();
     QDir().mkpath((TestPaths::Artifacts() + QStringLiteral("/app")));
-    Main->AdvAppMenu->parentWidget()->grab().save((TestPaths::Artifacts() + QStringLiteral("/app/branded_menu.png")));
+    Main->Menus->AdvAppMenu->parentWidget()->grab().save(
+        (TestPaths::Artifacts() + QStringLiteral("/app/branded_menu.png")));
 }
 
 TEST_F(BrandingTest, WithoutTheFileTheDefaultsApply) {
@@ -144,8 +146,8 @@ TEST_F(BrandingTest, WithoutTheFileTheDefaultsApply) {
     EXPECT_FALSE(BrokerSettings().About.UseStopLevel);
     EXPECT_TRUE(BrokerSettings().EnableMetric);
     EXPECT_TRUE(BrokerSettings().MetricApiKey.isEmpty());
-    Main->ResetAppMenuPictures();
-    EXPECT_TRUE(Main->AdvAppMenu->icon().isNull());
+    Main->Menus->ResetAppMenuPictures();
+    EXPECT_TRUE(Main->Menus->AdvAppMenu->icon().isNull());
 }
 
 TEST_F(BrandingTest, AMissingPictureLeavesTheMenuButtonPlain) {
@@ -153,8 +155,8 @@ TEST_F(BrandingTest, AMissingPictureLeavesTheMenuButtonPlain) {
     Branding("[BrokerSettings]\nMenuButtonPicture=Config/none.bmp\nMenuHotButtonPicture=Config/menu_hot.bmp\n"
              "Icon=Config/none.ico\n");
     Start();
-    Main->ResetAppMenuPictures();
-    EXPECT_TRUE(Main->AdvAppMenu->icon().isNull());
+    Main->Menus->ResetAppMenuPictures();
+    EXPECT_TRUE(Main->Menus->AdvAppMenu->icon().isNull());
     EXPECT_EQ(BrokerSettings().About.Icon, Program(QStringLiteral("Config/none.ico"))); // ignored
 }
 
