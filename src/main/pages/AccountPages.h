@@ -244,6 +244,12 @@ public:
     QListWidget* CountLinesDropDownList = nullptr;
     QMenu *SearchFilterFieldsPopup = nullptr, *AccountsGroupOperationsPopup = nullptr;
     QMenu *RegistrationPopup = nullptr, *OnlinePopup = nullptr, *TradePopup = nullptr;
+    // Items of those popups the page acts on itself; the window's popup table places them.
+    QAction *DeleteAccountRegistrationMI = nullptr, *DeleteAccountTradeMI = nullptr;
+    QAction *SearchFilterAccountNumberMI = nullptr, *SearchFilterFullNameMI = nullptr,
+            *SearchFilterAddressMI = nullptr, *SearchFilterCommentMI = nullptr, *SearchFilterEmailMI = nullptr,
+            *SearchFilterSelectAllMI = nullptr, *SearchFilterSelectNoneMI = nullptr,
+            *SearchFilterExactMatchMI = nullptr;
 
     // --- Account actions (AccountPages_Actions.cpp) ---
     void ADeleteAccountExecute();

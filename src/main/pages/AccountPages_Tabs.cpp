@@ -64,6 +64,13 @@ QMenu* NamedMenu(QWidget* Parent, const QString& Name) {
     return M;
 }
 
+// An item of a popup, not yet in it: the popup table puts it in its place.
+QAction* NamedItem(QMenu* Popup, const char* Name) {
+    auto* A = new QAction(Popup);
+    A->setObjectName(QLatin1String(Name));
+    return A;
+}
+
 } // namespace
 
 // --- creation ---
@@ -97,27 +104,33 @@ void TAccountPages::CreateAccountTabControls(QWidget* PaginatorPnl, QLabel* Acco
         // Each opening rebuilds the change-group submenus for the selected account.
         connect(Popup, &QMenu::aboutToShow, this, [this] { AChangeClientGroup->trigger(); });
         connect(Popup, &QMenu::triggered, this, [this](QAction* Item) {
-            const QString Item_ = Item->objectName();
-            if (Item_ == QLatin1String("DeleteAccountRegistrationMI") ||
-                Item_ == QLatin1String("DeleteAccountTradeMI"))
+            if (Item == DeleteAccountRegistrationMI || Item == DeleteAccountTradeMI)
                 ADeleteAccount->trigger();
         });
     }
+    DeleteAccountRegistrationMI = NamedItem(RegistrationPopup, "DeleteAccountRegistrationMI");
+    DeleteAccountTradeMI = NamedItem(TradePopup, "DeleteAccountTradeMI");
     SearchFilterFieldsPopup = NamedMenu(Window, QStringLiteral("SearchFilterFieldsPopup"));
+    SearchFilterAccountNumberMI = NamedItem(SearchFilterFieldsPopup, "SearchFilterAccountNumberMI");
+    SearchFilterFullNameMI = NamedItem(SearchFilterFieldsPopup, "SearchFilterFullNameMI");
+    SearchFilterAddressMI = NamedItem(SearchFilterFieldsPopup, "SearchFilterAddressMI");
+    SearchFilterCommentMI = NamedItem(SearchFilterFieldsPopup, "SearchFilterCommentMI");
+    SearchFilterEmailMI = NamedItem(SearchFilterFieldsPopup, "SearchFilterEmailMI");
+    SearchFilterSelectAllMI = NamedItem(SearchFilterFieldsPopup, "SearchFilterSelectAllMI");
+    SearchFilterSelectNoneMI = NamedItem(SearchFilterFieldsPopup, "SearchFilterSelectNoneMI");
+    SearchFilterExactMatchMI = NamedItem(SearchFilterFieldsPopup, "SearchFilterExactMatchMI");
     connect(SearchFilterFieldsPopup, &QMenu::aboutToShow, this, [this] {
         const TFilterSearchFields& F = FilterSearchFields;
-        const std::pair<const char*, bool> Marks[] = {{"SearchFilterAccountNumberMI", F.IsOnAccountNumber},
-                                                      {"SearchFilterFullNameMI", F.IsOnFullName},
-                                                      {"SearchFilterAddressMI", F.IsOnAddress},
-                                                      {"SearchFilterCommentMI", F.IsOnComment},
-                                                      {"SearchFilterEmailMI", F.IsOnEmail},
-                                                      {"SearchFilterExactMatchMI", F.IsExactMatch}};
-        for (const auto& [Name, Checked] : Marks)
-            for (QAction* A : SearchFilterFieldsPopup->actions())
-                if (A->objectName() == QLatin1String(Name)) {
-                    A->setCheckable(true);
-                    A->setChecked(Checked);
-                }
+        const std::pair<QAction*, bool> Marks[] = {{SearchFilterAccountNumberMI, F.IsOnAccountNumber},
+                                                   {SearchFilterFullNameMI, F.IsOnFullName},
+                                                   {SearchFilterAddressMI, F.IsOnAddress},
+                                                   {SearchFilterCommentMI, F.IsOnComment},
+                                                   {SearchFilterEmailMI, F.IsOnEmail},
+                                                   {SearchFilterExactMatchMI, F.IsExactMatch}};
+        for (const auto& [Item, Checked] : Marks) {
+            Item->setCheckable(true);
+            Item->setChecked(Checked);
+        }
     });
     connect(SearchFilterFieldsPopup, &QMenu::triggered, this,
             [this](QAction* Item) { SearchFilterFieldsClick(Item); });
@@ -527,27 +540,26 @@ void TAccountPages::FocusActiveSearchEdit() {
 
 void TAccountPages::SearchFilterFieldsClick(QAction* Item) {
     TFilterSearchFields& F = FilterSearchFields;
-    const QString Name = Item->objectName();
     // A field item was ticked or unticked by the click itself: its new mark is the flag.
-    const std::pair<const char*, bool*> Fields[] = {{"SearchFilterAccountNumberMI", &F.IsOnAccountNumber},
-                                                    {"SearchFilterFullNameMI", &F.IsOnFullName},
-                                                    {"SearchFilterAddressMI", &F.IsOnAddress},
-                                                    {"SearchFilterCommentMI", &F.IsOnComment},
-                                                    {"SearchFilterEmailMI", &F.IsOnEmail}};
+    const std::pair<QAction*, bool*> Fields[] = {{SearchFilterAccountNumberMI, &F.IsOnAccountNumber},
+                                                 {SearchFilterFullNameMI, &F.IsOnFullName},
+                                                 {SearchFilterAddressMI, &F.IsOnAddress},
+                                                 {SearchFilterCommentMI, &F.IsOnComment},
+                                                 {SearchFilterEmailMI, &F.IsOnEmail}};
     for (const auto& [Field, Flag] : Fields)
-        if (Name == QLatin1String(Field)) {
+        if (Item == Field) {
             *Flag = Item->isChecked();
             FocusActiveSearchEdit();
             return;
         }
-    if (Name == QLatin1String("SearchFilterSelectAllMI")) {
+    if (Item == SearchFilterSelectAllMI) {
         for (const auto& Field : Fields)
             *Field.second = true;
         FocusActiveSearchEdit();
-    } else if (Name == QLatin1String("SearchFilterSelectNoneMI")) {
+    } else if (Item == SearchFilterSelectNoneMI) {
         for (const auto& Field : Fields)
             *Field.second = false;
-    } else if (Name == QLatin1String("SearchFilterExactMatchMI")) {
+    } else if (Item == SearchFilterExactMatchMI) {
         F.IsExactMatch = Item->isChecked();
     }
 }

@@ -378,7 +378,7 @@ void TReportsPage::ProfitReportTradeMenuItemClick() {
 }
 
 void TReportsPage::ProfitinMoneyReportTradeMenuItemClick(QAction* Item) {
-    SetReportTradeProfit(Item->objectName() == QLatin1String("ProfitinMoneyReportTradeMenuItem"));
+    SetReportTradeProfit(Item == FLinks.ProfitinMoneyReportTradeMenuItem);
     if (TSortManager* Sort = FShell.SortManager())
         Sort->UpdateSort(sReportTrade, FReportTradeGrid);
     FContext.Session().RefreshOnMessage(21);
