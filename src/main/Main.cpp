@@ -112,12 +112,12 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     Filters.AdditionalParameters36 = 7;
     FDialogs = std::make_unique<TMainDialogs>(*this);
     FPageContext = std::make_unique<TPageContext>(Session(), Window(), static_cast<IPageShell&>(*this));
+    const TMainPageOwners Pages{StatusBar,           SubPageBars, AccountPages, PositionsPane,
+                                SymbolsPage,         ReportsPage, CoveragePage, RiskDeskPage,
+                                AdminReferencePages, ServerPages, Paging};
     // Before the pages: they queue grids while they are made.
     Refresh = std::make_unique<TMainRefresh>(
-        Session(), *this,
-        TMainRefresh::TLinks{StatusBar, SubPageBars, AccountPages, PositionsPane, SymbolsPage, ReportsPage,
-                             CoveragePage, RiskDeskPage, AdminReferencePages, ServerPages, Paging,
-                             LastQuotesCount},
+        Session(), *this, TMainRefresh::TLinks{Pages, LastQuotesCount},
         TMainRefresh::THooks{[this] { return ActiveTab(); },
                              [this](const QString& Name) { return Controls->GridByName(Name); }});
     MakeAccountPages();
@@ -140,9 +140,7 @@ TMainForm::TMainForm(TMainFormOptions Options, QWidget* Parent)
     // After the menus: the rights and captions take the window's controls and actions as they are now.
     Controls = std::make_unique<TMainControls>(
         Session(), *this,
-        TMainControls::TLinks{StatusBar, SubPageBars, AccountPages, PositionsPane, SymbolsPage, ReportsPage,
-                              CoveragePage, RiskDeskPage, AdminReferencePages, ServerPages, Paging, Refresh,
-                              AdminActions, Filters},
+        TMainControls::TLinks{Pages, Refresh, AdminActions, Filters},
         TMainControls::TControls{BookmarksTabSet, RegistrationPanel, TradePanel, CoveragePnl, AdvPnlUnhide,
                                  UpdateBtn, Menus->ListLanguageMI, Menus->ANewAccount,
                                  Menus->AInoutDeposit, Menus->AEditClient, Menus->AClientInfo,

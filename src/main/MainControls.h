@@ -8,6 +8,7 @@
 // owners and asks the window for its tabs through hooks. Main thread only.
 
 #include "ClientLayer/KelmTypes.h"
+#include "main/MainPageOwners.h"
 
 #include <QString>
 
@@ -23,37 +24,15 @@ class QMenu;
 class QTabBar;
 class QPushButton;
 class QWidget;
-class TAccountPages;
 class TAdminActions;
-class TAdminReferencePages;
-class TAdminServerPages;
-class TCoveragePage;
-class TMainPaging;
 class TMainRefresh;
-class TMainStatusBar;
-class TPositionsPane;
-class TReportsPage;
-class TRiskDeskPage;
 class TStringGrid;
-class TSubPageBars;
-class TSymbolsPage;
 struct TProfileFilters;
 
 class TMainControls {
 public:
     // The window's owners of the parts and pages set here; some are filled after this object is made.
-    struct TLinks {
-        std::unique_ptr<TMainStatusBar>& StatusBar;
-        std::unique_ptr<TSubPageBars>& SubPageBars;
-        std::unique_ptr<TAccountPages>& AccountPages;
-        std::unique_ptr<TPositionsPane>& PositionsPane;
-        std::unique_ptr<TSymbolsPage>& SymbolsPage;
-        std::unique_ptr<TReportsPage>& ReportsPage;
-        std::unique_ptr<TCoveragePage>& CoveragePage;
-        std::unique_ptr<TRiskDeskPage>& RiskDeskPage;
-        std::unique_ptr<TAdminReferencePages>& AdminReferencePages;
-        std::unique_ptr<TAdminServerPages>& ServerPages;
-        std::unique_ptr<TMainPaging>& Paging;
+    struct TLinks : TMainPageOwners {
         std::unique_ptr<TMainRefresh>& Refresh;
         std::unique_ptr<TAdminActions>& AdminActions;
         // The options switch resets the profit filters.

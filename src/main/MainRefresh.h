@@ -8,6 +8,7 @@
 // says otherwise.
 
 #include "ClientLayer/KelmTypes.h"
+#include "main/MainPageOwners.h"
 #include "main/MainThreads.h"
 
 #include <QHash>
@@ -23,35 +24,13 @@
 class IMainForm;
 class IRefreshOnQuoteThread;
 class QWidget;
-class TAccountPages;
-class TAdminReferencePages;
-class TAdminServerPages;
-class TCoveragePage;
-class TMainPaging;
-class TMainStatusBar;
-class TPositionsPane;
-class TReportsPage;
-class TRiskDeskPage;
 class TStringGrid;
-class TSubPageBars;
-class TSymbolsPage;
 class TTimer;
 
 class TMainRefresh {
 public:
     // The window's owners of what the engine rebuilds and reads; they are filled after it is made.
-    struct TLinks {
-        std::unique_ptr<TMainStatusBar>& StatusBar;
-        std::unique_ptr<TSubPageBars>& SubPageBars;
-        std::unique_ptr<TAccountPages>& AccountPages;
-        std::unique_ptr<TPositionsPane>& PositionsPane;
-        std::unique_ptr<TSymbolsPage>& SymbolsPage;
-        std::unique_ptr<TReportsPage>& ReportsPage;
-        std::unique_ptr<TCoveragePage>& CoveragePage;
-        std::unique_ptr<TRiskDeskPage>& RiskDeskPage;
-        std::unique_ptr<TAdminReferencePages>& AdminReferencePages;
-        std::unique_ptr<TAdminServerPages>& ServerPages;
-        std::unique_ptr<TMainPaging>& Paging;
+    struct TLinks : TMainPageOwners {
         // Quotes taken since connecting: copy trading waits for one per symbol.
         int& LastQuotesCount;
     };
