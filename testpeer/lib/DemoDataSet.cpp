@@ -717,10 +717,10 @@ namespace {
 // The permission flags of a manager record in wire order: observe, create accounts, money, trade,
 // change accounts, mail, hedge, change operations, administration, symbols, IP control, delete
 // accounts, change and delete deposits, add and delete operations, export, show contacts.
-constexpr int cNoFlag = -1, cShowContacts = -2;
+constexpr int cIPControl = -1, cShowContacts = -2;
 constexpr int cManagerFlags[18] = {drObserve,        drCreateAccounts, drInOutMoney,    drTrade,
                                    drChangeAccounts, drRight205,       drCoverage,      drChangeOperations,
-                                   drAdministration, drChangeSymbols,  cNoFlag,         drDeleteAccounts,
+                                   drAdministration, drChangeSymbols,  cIPControl,        drDeleteAccounts,
                                    drChangeDeposits, drDeleteDeposits, drAddOperations, drDeleteOperations,
                                    drExport,         cShowContacts};
 } // namespace
@@ -733,7 +733,7 @@ TDemoMessage TDemoDataSet::ManagerData(const TDemoManager& M, bool OwnGroups, in
     v.DateTime(M.RegistryDate);
     // Positions 4 to 21: the permission flags; 22 to 26 the login state.
     for (int r : cManagerFlags)
-        v.Boolean(r == cShowContacts || (r >= 0 && M.Has(TDemoRight(r))));
+        v.Boolean(r == cShowContacts ? M.Has(drRight220) : r == cIPControl ? M.IPControl : M.Has(TDemoRight(r)));
     v.DateTime(M.AuthorizationDate);
     v.DateTime(M.LogoutDate);
     v.Boolean(M.IsOnline);
@@ -762,7 +762,7 @@ TDemoMessage TDemoDataSet::ManagerList(int Code) const {
         v.Text(m.Name);
         v.Text(m.Password);
         for (int i = 0; i < 17; ++i) // without the trailing show-contacts flag
-            v.Boolean(cManagerFlags[i] >= 0 && m.Has(TDemoRight(cManagerFlags[i])));
+            v.Boolean(cManagerFlags[i] == cIPControl ? m.IPControl : m.Has(TDemoRight(cManagerFlags[i])));
         v.DateTime(m.RegistryDate);
         v.Boolean(true);
         v.DateTime(m.AuthorizationDate);
@@ -1499,7 +1499,7 @@ TDemoMessage TDemoDataSet::GroupSums(const TDemoManager& Manager, int Code, doub
     return MakeMessage(Code, v);
 }
 
-TDemoMessage TDemoDataSet::ArchivedAccountList(int Code) const {
+TDemoMessage TDemoDataSet::ArchivedAccountList(bool MaskContacts, int Code) const {
     TValueBlock v;
     v.Int32(int(ArchivedAccounts.size()));
     v.Boolean(true);
@@ -1508,7 +1508,7 @@ TDemoMessage TDemoDataSet::ArchivedAccountList(int Code) const {
         v.Text(a.Name);
         v.Text(a.Patronymic);
         v.Text(a.Surname);
-        v.Text(a.Email);
+        v.Text(MaskContacts ? cMaskedEmail : a.Email);
         v.DateTime(a.DelDate);
         v.Text(a.GroupName);
         v.Int32(0);

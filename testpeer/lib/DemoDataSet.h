@@ -121,6 +121,7 @@ struct TDemoManager {
     QString Name, Password;
     double RegistryDate = 0, AuthorizationDate = 0, LogoutDate = 0;
     bool Rights[drRightCount] = {};
+    bool IPControl = false; // logins only from the allowed address ranges; no right of message 36
     bool IsOnline = false;
     QString IP;
     QList<int> GroupIDs;
@@ -383,7 +384,8 @@ public:
                HedgeHistory = 0, DealsVolume = 0;
     };
     TPeriodSums PeriodSums(const TDemoAccount& Account, bool WholeTime, double From, double To) const;
-    TDemoMessage ArchivedAccountList(int Code = 131) const;
+    // MaskContacts: for a manager without the contacts right, as in every account message.
+    TDemoMessage ArchivedAccountList(bool MaskContacts, int Code = 131) const;
     TDemoMessage ArchivedGroupList(int Code = 135) const;
 
 private:

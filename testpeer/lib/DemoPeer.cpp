@@ -25,6 +25,10 @@
 // 16 (the balance travels in the sums of 16) and 20; an account edit 1062 gives 19 (and 55 when
 // its group changed; group 0 leaves it unchanged); order requests give 18; group, symbol, holiday,
 // option-setting, feed and range edits push the changed record or list.
+// Every request is first held against the request table (DemoRequestRules.h): one that breaks it
+// is refused with the result the table gives (161 for a value missing, left over, of the wrong kind
+// or outside its set, or the protocol's own byte for a price, volume, password, group, step or
+// amount) and logged as malformed, with the value and the rule it broke.
 // Refusals: 161 for a request code the peer does not know (never left unanswered), 170 for an
 // unknown account, position or record, 172 for a right the manager lacks, and the specific bytes
 // 169, 177, 178, 182, 185, 192, 194, 202, 208 and 210 where those apply. Answers of codes no
@@ -32,6 +36,7 @@
 // server plausibly sends: the record asked for, or a count and records, or nothing.
 
 #include "DemoPeer.h"
+#include "DemoRequestRules.h"
 
 #include "NetworkLayer/unit_Messaging.h"
 #include "model/Quote.h"
@@ -41,6 +46,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -326,24 +332,46 @@ std::optional<TDemoPeer::TRequestRule> TDemoPeer::TakeRule(int Code) {
 }
 
 void TDemoPeer::Log(const TBaseMessage& Request, uint8_t Result, const char* Note) {
+    Log(Request, Result, Note ? QString::fromUtf8(Note) : QString());
+}
+
+void TDemoPeer::Log(const TBaseMessage& Request, uint8_t Result, const QString& Note) {
     std::lock_guard<std::mutex> guard(FLogLock);
     if (!FLogFile)
         return;
     QStringList values;
-    for (qsizetype i = 0; i < Request.ListParameters.size(); ++i) {
-        // Passwords of the login and of a password change stay out of the log.
-        const bool secret =
-            (Request.MessageCode == 2001 && i == 1) || (Request.MessageCode == 2003 && (i == 1 || i == 2));
-        values << (secret ? QStringLiteral("***") : Request.ListParameters[i].Value.toString());
-    }
+    for (qsizetype i = 0; i < Request.ListParameters.size(); ++i)
+        values << (DemoIsSecretValue(Request.MessageCode, int(i)) ? QStringLiteral("***")
+                                                                   : DemoValueText(Request.ListParameters[i]));
     const QByteArray line = QStringLiteral("%1 [%2] -> %3%4\n")
                                 .arg(Request.MessageCode)
                                 .arg(values.join(QStringLiteral(", ")))
                                 .arg(Result)
-                                .arg(Note ? QLatin1Char(' ') + QLatin1String(Note) : QString())
+                                .arg(Note.isEmpty() ? QString() : QLatin1Char(' ') + Note)
                                 .toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), FLogFile);
     std::fflush(FLogFile);
+}
+
+QString TDemoPeer::Malformed(const TBaseMessage& Request, int Index, const QString& Rule) {
+    ++FMalformed;
+    const QString value = Index < 0 ? QStringLiteral("the request")
+                          : DemoIsSecretValue(Request.MessageCode, Index)
+                              ? QStringLiteral("value %1 (a password)").arg(Index)
+                              : QStringLiteral("value %1 (%2)").arg(Index).arg(DemoValueText(Request.ListParameters[Index]));
+    const QString note = QStringLiteral("MALFORMED: %1 %2").arg(value, Rule);
+    // The tests' shared check reads this file after every test.
+    static std::mutex reportLock;
+    const char* path = std::getenv("KELM_PEER_MALFORMED_LOG");
+    if (path && *path && !FExpectMalformed) {
+        std::lock_guard<std::mutex> guard(reportLock);
+        if (std::FILE* f = std::fopen(path, "a")) {
+            const QByteArray line = QStringLiteral("request %1: %2\n").arg(Request.MessageCode).arg(note).toUtf8();
+            std::fwrite(line.constData(), 1, size_t(line.size()), f);
+            std::fclose(f);
+        }
+    }
+    return note;
 }
 
 TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request) {
@@ -359,6 +387,15 @@ TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request)
         return reply;
     }
     TSessionState& state = FStates[&Session];
+    if (const std::optional<TDemoMalformed> broken = DemoCheckRequest(Request, FData, state.ManagerID)) {
+        guard.unlock();
+        TPeerReply reply;
+        reply.Result = broken->Result;
+        Log(Request, broken->Result, Malformed(Request, broken->Index, broken->Rule));
+        if (delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        return reply;
+    }
     TContext c(*this, Session, Request, state, FData.FindManager(state.ManagerID), FData);
     uint8_t result = cUnknownRequest;
     try {
@@ -539,7 +576,7 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             if (!(D(R, 4) > 0))
                 return 181;
             TDemoOrder o;
-            o.Kind = std::clamp(I(R, 1), 100, 105);
+            o.Kind = I(R, 1);
             o.Symbol = s->Name;
             o.Volume = D(R, 3);
             o.Price = D(R, 4);
@@ -575,7 +612,7 @@ uint8_t TDemoPeer::Trading(TContext& C) {
             } else {
                 if (!C.Data.FindSymbol(S(R, 3)))
                     return 192;
-                it->Kind = std::clamp(I(R, 2), 100, 105);
+                it->Kind = I(R, 2);
                 it->Symbol = S(R, 3);
                 it->Volume = D(R, 4);
                 it->Price = D(R, 6);
@@ -811,10 +848,10 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
             a.Leverage = I(R, 11, 100);
         }
         TDemoAccount& added = data.AddAccount(std::move(a));
-        if (added.Password.isEmpty())
-            added.Password = QStringLiteral("pw%1").arg(added.ID);
-        if (added.InvestorPassword.isEmpty())
-            added.InvestorPassword = QStringLiteral("inv%1").arg(added.ID);
+        if (C.Code() == 2002) { // a demo account asks for no password: the server gives them
+            added.Password = QStringLiteral("Pw%1demo").arg(added.ID);
+            added.InvestorPassword = QStringLiteral("Inv%1demo").arg(added.ID);
+        }
         if (deposit > 0) {
             TDemoDeposit d;
             d.Date = added.RegistrationDate;
@@ -946,7 +983,7 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
         return cSuccess;
     }
     case 1146:
-        C.PushSelf(data.ArchivedAccountList());
+        C.PushSelf(data.ArchivedAccountList(C.MaskContacts()));
         return cSuccess;
     case 1148:
         C.PushSelf(data.ArchivedGroupList());
@@ -1097,7 +1134,7 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
                                               drDeleteOperations,
                                               drAdministration,
                                               drChangeSymbols,
-                                              drRight220,
+                                              drRightCount, // IP control: a flag of its own
                                               drExport};
         const int first = creating ? 1 : 3;
         m->Name = S(R, creating ? 0 : 1);
@@ -1105,7 +1142,11 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
         if (creating || !S(R, 2).isEmpty())
             m->Password = S(R, creating ? 18 : 2);
         for (int i = 0; i < 17; ++i)
-            m->Rights[cFlags[i]] = B(R, first + i);
+            if (cFlags[i] != drRightCount)
+                m->Rights[cFlags[i]] = B(R, first + i);
+        m->IPControl = B(R, first + 15);
+        // Show contacts is the contacts right 220: without it e-mails reach the manager masked.
+        m->Rights[drRight220] = B(R, creating ? 19 : 20);
         m->Rights[drAddQuotes] = B(R, creating ? 20 : 21);
         if (creating) {
             added.ID = data.NextManagerID();
@@ -1444,7 +1485,7 @@ uint8_t TDemoPeer::References(TContext& C) {
         s->SpreadAsk = I(R, 4);
         s->SwapLong = D(R, 6);
         s->SwapShort = D(R, 7);
-        s->Digits = std::clamp(I(R, 10), 0, 8);
+        s->Digits = I(R, 10);
         s->CalculationType = I(R, 12);
         s->MarginCurrency = S(R, 13);
         s->ContractSize = I(R, 14);

@@ -61,6 +61,12 @@ public:
 
     // One line per request (code, values, result) into the file; empty: no log. Before Start.
     bool SetLogFile(const QString& Path);
+    // A request that breaks the request table (DemoRequestRules.h) is refused, logged as
+    // malformed and, when the environment names a file in KELM_PEER_MALFORMED_LOG, written there
+    // too: the tests' shared check fails the test that caused it. A test of the peer's own
+    // refusals calls ExpectMalformed first, so that they stay out of that file.
+    void ExpectMalformed() { FExpectMalformed = true; }
+    int MalformedRequests() const { return FMalformed.load(); }
     // Time between two quote rounds (250 ms); before Start.
     void SetQuoteInterval(int Ms) { FQuoteIntervalMs = Ms; }
     // Quotes go to Sink (a quote proxy) instead of the link: every symbol's quote, each round.
@@ -140,6 +146,9 @@ private:
     void QuoteLoop();
     void PushQuotes(const std::vector<QString>& Names);
     void Log(const TBaseMessage& Request, uint8_t Result, const char* Note = nullptr);
+    void Log(const TBaseMessage& Request, uint8_t Result, const QString& Note);
+    // Counts a malformed request, reports it to the tests' check and gives its log note.
+    QString Malformed(const TBaseMessage& Request, int Index, const QString& Rule);
     TPeerSessionPtr Shared(TPeerSession* Session);
 
     TKelmTestServer FServer;
@@ -160,4 +169,6 @@ private:
     std::atomic<int> FLoadsSent{0};
     std::mutex FLogLock;
     std::FILE* FLogFile = nullptr;
+    std::atomic<bool> FExpectMalformed{false};
+    std::atomic<int> FMalformed{0};
 };

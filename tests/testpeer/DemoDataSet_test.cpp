@@ -155,7 +155,7 @@ std::vector<TLayoutCase> LayoutCases() {
          [](TDemoDataSet&) { return 1 + 21; }},
         {"DealPart141", [=](TDemoDataSet& D) { return D.DealRecords({&first(D).Deals[0]}, true, 141); },
          [](TDemoDataSet&) { return 22; }},
-        {"ArchivedAccounts131", [](TDemoDataSet& D) { return D.ArchivedAccountList(); },
+        {"ArchivedAccounts131", [](TDemoDataSet& D) { return D.ArchivedAccountList(false); },
          [](TDemoDataSet& D) { return 2 + 8 * int(D.ArchivedAccounts.size()); }},
         {"ArchivedGroups135", [](TDemoDataSet& D) { return D.ArchivedGroupList(); },
          [](TDemoDataSet& D) { return 6 * int(D.ArchivedGroups.size()); }},

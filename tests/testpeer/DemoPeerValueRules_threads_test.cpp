@@ -25,6 +25,7 @@ int FirstAccountOfGroupOne(TDemoPeer& Peer) {
 // Spent bonuses (4) and withdrawals by deal (5) are the server's own records.
 TEST_F(DemoPeerTest, ABalanceOperationTypeOutsideOneToThreeIsAWrongMessage) {
     Start(20);
+    Peer->ExpectMalformed();
     LoginAndLoad();
     const int account = FirstAccountOfGroupOne(*Peer);
     ASSERT_GT(account, 0);
@@ -100,6 +101,7 @@ TEST_F(DemoPeerTest, AnAccountsEMailIsStoredAsSentExceptTheServersOwnMask) {
             p.Surname = a.Surname;
             p.Country = a.Country;
             p.Leverage = a.Leverage;
+            p.GroupID = a.GroupID;
         });
         p.EMail = C.Sent;
         const qsizetype mark = MessageCount();

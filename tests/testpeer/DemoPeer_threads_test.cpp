@@ -288,17 +288,22 @@ TEST_F(DemoPeerTest, AnUnknownRequestIsRefusedAndARightTheManagerLacksToo) {
 
 TEST_F(DemoPeerTest, EveryRequestOfTheCatalogueGetsAnOutcomeAndItsAnswer) {
     Start(40);
+    // The catalogue's values are made up: some break the request table, which is not this test's
+    // concern (DemoPeerRequestRules_test.cpp is).
+    Peer->ExpectMalformed();
     ASSERT_EQ(Login(TDemoDataSet::cSuperManager, QStringLiteral("demo")).Result, rrSuccess);
     for (const RequestCatalogue::TCase& c : RequestCatalogue::Cases()) {
         SCOPED_TRACE(c.Name);
         TRecordedAnswer got;
+        const int malformed = Peer->MalformedRequests();
         try {
             got = Call([&](TServerInterAction& L, TRequestAnswerHandler H) { c.Call(L, H); });
         } catch (const std::bad_cast&) {
             continue; // a case that sets the catalogue's recording clock, which this link has not
         }
         EXPECT_EQ(got.RequestCode, c.Code);
-        EXPECT_NE(got.Result, rrMessageWrong) << "the peer does not know " << c.Code;
+        if (got.Result == rrMessageWrong)
+            EXPECT_GT(Peer->MalformedRequests(), malformed) << "the peer does not know " << c.Code;
         if (got.Result == rrSuccess && c.AnswerCode != 0) {
             ASSERT_TRUE(got.Answer.has_value()) << "no answer to " << c.Code;
             EXPECT_EQ(got.Answer->Code, c.AnswerCode);
