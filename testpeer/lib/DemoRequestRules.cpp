@@ -1,6 +1,7 @@
 #include "DemoRequestRules.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -362,7 +363,8 @@ const std::map<int, TRule>& Table() {
                 C.Password(27, false);
         };
         t[1062] = [](TCheck& C) {
-            if (C.Exactly("ISSSSSSSSS?IISIIIIBB?I?IB"))
+            // Group 0 leaves the account in its group: the coverage settings send no group.
+            if (C.Exactly("ISSSSSSSSS?IISIIIIBB?I?IB") && C.I(21) != 0)
                 C.GroupExists(21);
         };
         exactly({1075, 2014, 2015, 2022, 2013, 2030, 1148}, "I");
@@ -496,7 +498,7 @@ const std::map<int, TRule>& Table() {
             C.InRange(0, 4, 4);
             for (int i = 0; i < 4 && C.Ok(); ++i)
                 if (C.S(1 + 2 * i) != QLatin1String(cOptionTypeKeys[i]))
-                    C.Fail(1 + 2 * i, 206,
+                    C.Fail(1 + 2 * i, 161,
                            QStringLiteral("the key of option type %1 is \"%2\"").arg(i).arg(QLatin1String(cOptionTypeKeys[i])));
         };
         for (int code : {1119, 1110})
@@ -657,7 +659,7 @@ QString DemoValueText(const TParameter& Value) {
     case 'S':
         return QLatin1Char('"') + Value.Value.toString() + QLatin1Char('"');
     case 'D':
-        return QString::number(Value.Value.toDouble(), 'g', 17);
+        return QString::number(Value.Value.toDouble(), 'g', QLocale::FloatingPointShortest);
     default:
         return Value.Value.toString();
     }

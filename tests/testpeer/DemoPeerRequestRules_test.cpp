@@ -31,7 +31,7 @@ QVariantList Values(const char* Layout, const std::map<int, QVariant>& Given = {
             values << QVariant(qint32(0));
             break;
         case 'B':
-            values << QVariant(quint8(0));
+            values << QVariant::fromValue(quint8(0));
             break;
         case 'L':
             values << QVariant(qint64(0));
@@ -56,18 +56,13 @@ QVariant I(int V) {
     return QVariant(qint32(V));
 }
 QVariant B(int V) {
-    return QVariant(quint8(V));
+    return QVariant::fromValue(quint8(V));
 }
 QVariant S(const char* V) {
     return QVariant(QString::fromUtf8(V));
 }
 QVariant T(double Days) {
     return QVariant::fromValue(TVarDateTime{Days});
-}
-
-QVariantList operator+(QVariantList A, const QVariantList& B) {
-    A << B;
-    return A;
 }
 
 QVariantList Repeat(const QVariant& V, int N) {
@@ -110,9 +105,10 @@ protected:
         ASSERT_GT(Account, 0);
     }
 
-    TRecordedAnswer Send(int Code, const QVariantList& Values) {
+    TRecordedAnswer Send(int Code, const QVariantList& Values, int AnswerCode = 0) {
         return Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
-            L.PushRequest(new TCallbackedMessage(std::make_unique<TBaseMessage>(Code, Values), H, mptHigh, 1, 0));
+            L.PushRequest(
+                new TCallbackedMessage(std::make_unique<TBaseMessage>(Code, Values), H, mptHigh, 1, AnswerCode));
         });
     }
 
@@ -344,8 +340,8 @@ TEST_F(DemoPeerRequestRules, ARequestBreakingARuleIsRefusedAndLoggedWithTheValue
          "account password rule"},
         {"an account without a password", 1078, with(account, 22, S("")), 186, "account password rule"},
         {"an account in a group that does not exist", 1078, with(account, 18, I(cNone)), 170, "no such group"},
-        {"an account change to group 0", 1062,
-         Values("ISSSSSSSSS?IISIIIIBB?I?IB", {{0, I(a)}, {12, I(100)}, {21, I(0)}}), 170, "no such group"},
+        {"an account moved to a group that does not exist", 1062,
+         Values("ISSSSSSSSS?IISIIIIBB?I?IB", {{0, I(a)}, {12, I(100)}, {21, I(cNone)}}), 170, "no such group"},
         {"a manager password against the rule", 1084, with(manager, 18, S("Abcdef12")), 186,
          "manager password rule"},
         {"a manager for a group that does not exist", 1084, with(manager, 21, I(1)) + QVariantList{I(cNone), B(0)},
@@ -380,7 +376,7 @@ TEST_F(DemoPeerRequestRules, ARequestBreakingARuleIsRefusedAndLoggedWithTheValue
         {"a table beyond the eight", 1150, with(page, 4, I(8)), 161, "outside 0..7"},
         {"a page of no rows", 1150, with(page, 0, I(0)), 161, "rows per page must be above 0"},
         {"a sort column beyond the 58", 1150, with(page, 2, I(58)), 161, "outside 0..57"},
-        {"a part of accounts with a wrong count", 1104, {I(2), I(-1), I(a)}, 161, "a count of 2"},
+        {"a part of accounts with a wrong count", 1104, {I(3), I(-1), I(a)}, 161, "a count of 3"},
         {"main settings short of one value", 1056, Repeat(I(0), 99), 161, "100 values expected, 99 sent"},
         {"candles short of their count", 1114, Values("SII?TT", {{0, S("EURUSD")}, {1, I(60)}, {2, I(1)}}), 161,
          "a count of 1 candles"},
@@ -438,14 +434,15 @@ TEST_F(DemoPeerRequestRules, IPControlShowContactsAndTheEMailFlagEachSetTheirOwn
     });
     const TRecordedAnswer ip = Send(1076, {I(Peer->WithData([](TDemoDataSet& D) {
                                         return D.Managers[D.Managers.size() - 2].ID;
-                                    }))});
+                                    }))},
+                                     34);
     // The record (34): ID, name, password, registry date, then the flags, IP control the eleventh
     // and show contacts the eighteenth.
     ASSERT_TRUE(ip.Answer.has_value());
     EXPECT_TRUE(ip.Answer->Values.value(14).toBool()) << "IP control";
     EXPECT_FALSE(ip.Answer->Values.value(21).toBool()) << "show contacts";
     const TRecordedAnswer contacts =
-        Send(1076, {I(Peer->WithData([](TDemoDataSet& D) { return D.Managers.back().ID; }))});
+        Send(1076, {I(Peer->WithData([](TDemoDataSet& D) { return D.Managers.back().ID; }))}, 34);
     ASSERT_TRUE(contacts.Answer.has_value());
     EXPECT_FALSE(contacts.Answer->Values.value(14).toBool()) << "IP control";
     EXPECT_TRUE(contacts.Answer->Values.value(21).toBool()) << "show contacts";

@@ -101,7 +101,6 @@ TEST_F(DemoPeerTest, AnAccountsEMailIsStoredAsSentExceptTheServersOwnMask) {
             p.Surname = a.Surname;
             p.Country = a.Country;
             p.Leverage = a.Leverage;
-            p.GroupID = a.GroupID;
         });
         p.EMail = C.Sent;
         const qsizetype mark = MessageCount();

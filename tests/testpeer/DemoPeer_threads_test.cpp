@@ -302,8 +302,9 @@ TEST_F(DemoPeerTest, EveryRequestOfTheCatalogueGetsAnOutcomeAndItsAnswer) {
             continue; // a case that sets the catalogue's recording clock, which this link has not
         }
         EXPECT_EQ(got.RequestCode, c.Code);
-        if (got.Result == rrMessageWrong)
+        if (got.Result == rrMessageWrong) {
             EXPECT_GT(Peer->MalformedRequests(), malformed) << "the peer does not know " << c.Code;
+        }
         if (got.Result == rrSuccess && c.AnswerCode != 0) {
             ASSERT_TRUE(got.Answer.has_value()) << "no answer to " << c.Code;
             EXPECT_EQ(got.Answer->Code, c.AnswerCode);
