@@ -64,8 +64,8 @@ public:
     // A request that breaks the request table (DemoRequestRules.h) is refused, logged as
     // malformed and, when the environment names a file in KELM_PEER_MALFORMED_LOG, written there
     // too: the tests' shared check fails the test that caused it. A test of the peer's own
-    // refusals calls ExpectMalformed first, so that they stay out of that file.
-    void ExpectMalformed() { FExpectMalformed = true; }
+    // refusals calls ExpectMalformed first, so that they stay out of that file (and false after).
+    void ExpectMalformed(bool Expect = true) { FExpectMalformed = Expect; }
     int MalformedRequests() const { return FMalformed.load(); }
     // Time between two quote rounds (250 ms); before Start.
     void SetQuoteInterval(int Ms) { FQuoteIntervalMs = Ms; }

@@ -656,10 +656,6 @@ QString DemoValueText(const TParameter& Value) {
         const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
         return epoch.addMSecs(qint64(std::llround(days * 86400000.0))).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
     }
-    case 'S':
-        return QLatin1Char('"') + Value.Value.toString() + QLatin1Char('"');
-    case 'D':
-        return QString::number(Value.Value.toDouble(), 'g', QLocale::FloatingPointShortest);
     default:
         return Value.Value.toString();
     }

@@ -517,9 +517,11 @@ TEST_F(MainAccountsTest, RightClickChoosesThePopupAndItsGroupSubmenus) {
                                Main->AccountPages->RowAccountID(Grid, RealRows[1])};
     QAction Gone;
     Gone.setProperty("Tag", 9999);
+    Peer->ExpectMalformed(); // a group the server no longer has
     Main->AccountPages->MoveAccountsToGroupPopupClick(&Gone);
     ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1162) == 1; }));
     Pump(300);
+    Peer->ExpectMalformed(false);
     EXPECT_EQ(Main->AccountPages->StateCheckBoxTradeAccounts.size(), 2);
     EXPECT_EQ(Main->AccountPages->SelectLbl->text(), cMFSelectedAccounts + QStringLiteral(": 2"));
 

@@ -112,6 +112,8 @@ TEST_F(SymbolEditorsDemoTest, AChangeKeepsTheGroupAndTheRedundantServerItRead) {
         });
     };
     ASSERT_TRUE(LoginToDemo());
+    // The server has the group: it came after the console's list did.
+    Peer->WithData([](TDemoDataSet& D) { D.SymbolGroups.push_back({77, QStringLiteral("Late"), {}, {}, {}}); });
     ASSERT_TRUE(Main->Session().Data->PrototypeServers.empty());
     const auto AtPeer = [&] {
         return Peer->WithData([&](TDemoDataSet& D) {

@@ -399,6 +399,7 @@ TEST_F(DemoPeerRequestRules, ARequestBreakingARuleIsRefusedAndLoggedWithTheValue
     EXPECT_FALSE(log.contains("short"));
     EXPECT_FALSE(log.contains("Abcdef12"));
     EXPECT_TRUE(log.contains("value 22 (a password)"));
+    EXPECT_TRUE(log.contains("value 1 (Fast) the key of option type 0")) << "a text as sent";
 }
 
 TEST_F(DemoPeerRequestRules, TheLogShowsDatesAsDatesAndEveryValueAsSent) {
@@ -407,7 +408,7 @@ TEST_F(DemoPeerRequestRules, TheLogShowsDatesAsDatesAndEveryValueAsSent) {
     Send(1100, {T(day), T(day + 1)});
     EXPECT_EQ(LastLogLine(), QByteArray("1100 [2021-03-04 05:06:07.000, 2021-03-05 05:06:07.000] -> 162"));
     Send(1053, {S("10.0.0.1"), I(9000)});
-    EXPECT_TRUE(LastLogLine().startsWith("1053 [\"10.0.0.1\", 9000] -> ")) << LastLogLine().toStdString();
+    EXPECT_TRUE(LastLogLine().startsWith("1053 [10.0.0.1, 9000] -> ")) << LastLogLine().toStdString();
 }
 
 // The flags of a manager login each grant their own right and come back as they were sent.
@@ -446,6 +447,26 @@ TEST_F(DemoPeerRequestRules, IPControlShowContactsAndTheEMailFlagEachSetTheirOwn
     ASSERT_TRUE(contacts.Answer.has_value());
     EXPECT_FALSE(contacts.Answer->Values.value(14).toBool()) << "IP control";
     EXPECT_TRUE(contacts.Answer->Values.value(21).toBool()) << "show contacts";
+}
+
+// The archived accounts (1146, pushed as 131) carry their e-mails masked for a manager without the
+// contacts right, as every account message does.
+TEST_F(DemoPeerRequestRules, TheArchivedAccountsAreMaskedLikeEveryAccountMessage) {
+    for (const int manager : {TDemoDataSet::cSuperManager, TDemoDataSet::cOrdinaryManager}) {
+        SCOPED_TRACE(manager);
+        ASSERT_EQ(Login(manager, QStringLiteral("demo")).Result, rrSuccess);
+        const qsizetype mark = MessageCount();
+        ASSERT_EQ(Send(1146, {S("")}).Result, rrSuccess);
+        ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(131, mark).isEmpty(); }));
+        const QVariantList values = MessagesOf(131, mark).first().Values;
+        ASSERT_GE(values.size(), 10);
+        // Count, flag, then per account: ID, name, patronymic, surname, e-mail, ...
+        const QString email = values[6].toString();
+        if (manager == TDemoDataSet::cSuperManager)
+            EXPECT_TRUE(email.contains(QLatin1Char('@'))) << email.toStdString();
+        else
+            EXPECT_EQ(email, TDemoDataSet::cMaskedEmail);
+    }
 }
 
 } // namespace
