@@ -267,6 +267,16 @@ TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler
         }
         if (!Own || !Self)
             return;
+        if (Result == rrNoConnection) {
+            // The exchange failed half way (the link broke, or its read of the result ran out):
+            // the request may have reached the server, so its outcome is unknown, as after the
+            // bound or a lost link.
+            Self->FLastResult = Result;
+            IMainWindow* Main = MainWindow();
+            const bool Lost = !Main || !Main->IsServerConnected();
+            Self->Released(Lost ? cLinkLostDuringWait : cNoAnswerFromServer, true, WasAccepted);
+            return;
+        }
         if (Result != rrSuccess) {
             Self->FLastResult = Result;
             Self->Released(ResultCodeText(Result), false, WasAccepted);

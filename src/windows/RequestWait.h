@@ -12,7 +12,9 @@
 // - a success calls OnAccepted (unless the dispatcher closed the window); the wait goes on (for the
 //   message confirming it: a new position, order or record of the window's account) until the
 //   window calls Finish, or the bound passes;
-// - a refusal ends the wait and calls OnReleased with the server's text of the verdict;
+// - a refusal ends the wait and calls OnReleased with the server's text of the verdict; the link's
+//   own "no connection" is no refusal: the outcome is unknown (TimedOut set, the reason
+//   cLinkLostDuringWait, or cNoAnswerFromServer while the link still stands);
 // - no answer (or no confirming message) within the bound ends the wait and calls OnReleased with
 //   cNoAnswerFromServer and TimedOut set. Nothing is ever sent again by the wait.
 // While a dialog waits, Enter pressed in it reaches nothing (a second Enter of the one that sent),

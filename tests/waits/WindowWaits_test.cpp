@@ -1225,11 +1225,17 @@ bool WindowWaitsTest::RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase 
     SCOPED_TRACE(std::string(Row.Name) + " " + CaseName(Case));
     QPointer<QWidget> W = Window;
     auto IsOpen = [&] { return Row.IsOpen ? Row.IsOpen() : W && W->isVisible(); };
+    if (Row.Skip.count(Case))
+        return true;
     // The case is followed by a new session in any case: the link may be stuck or gone.
     FSendAgain = true;
     auto Done = [&] {
         if (W && W != Main.get() && W->isVisible())
             W->close();
+        // A link still reading a result that never comes is let go at once, not after its read
+        // time-out.
+        if (Case != csDoubleClickAfterRefusal && Case != csLinkDropped)
+            Peer->DropLinks();
         return false;
     };
     QAbstractButton* CloseBox = CloseBoxOf(W);
