@@ -1342,6 +1342,8 @@ void WindowWaitsTest::SendAgain(const TWaitRow& Row, TCase After) {
         if (Row.BeforeCase)
             Row.BeforeCase(*this, W, After);
         QWidget* Button = Row.Button(W);
+        // An editor may take a moment to find what it shows complete.
+        EXPECT_TRUE(WaitEnabled(Button));
         const int Before = Requests(Row.Code);
         const qsizetype From = Trace.size();
         Send(Row, W, Button);
