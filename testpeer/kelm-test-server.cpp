@@ -1,10 +1,11 @@
 // kelm-test-server --port P [--seconds N] [--demo [--accounts N] [--seed S] [--log FILE]
-//                  [--refuse CODE=RESULT]... [--drop CODE]...]: plays the trade server on 127.0.0.1
+//                  [--refuse CODE=RESULT]... [--drop CODE]... [--mute CODE]...]: plays the trade server on 127.0.0.1
 // until N seconds have passed (or until interrupted). Without --demo every request is answered with
 // success; with --demo the demo broker answers every request of the catalogue from its data set
 // (managers 99 and 1, password "demo") and sends moving quotes. --refuse refuses every request of
 // CODE with the result byte RESULT; --drop leaves every request of CODE unanswered (the success byte,
-// then nothing: no answer, no pushed message). --quote-proxy also serves a quote proxy on loopback
+// then nothing: no answer, no pushed message); --mute leaves it in true silence (not even the result
+// byte). --quote-proxy also serves a quote proxy on loopback
 // (its REST endpoint announced in the server information): the quotes then come from it alone, to a
 // console that logs in with a quote-proxy server ID ("http://127.0.0.1:P#1").
 
@@ -31,7 +32,7 @@ namespace {
 int Usage(const char* Program) {
     std::fprintf(stderr,
                  "usage: %s --port P [--seconds N] [--demo [--accounts N] [--seed S] [--log FILE]\n"
-                 "       [--refuse CODE=RESULT]... [--drop CODE]... [--quote-proxy]]\n",
+                 "       [--refuse CODE=RESULT]... [--drop CODE]... [--mute CODE]... [--quote-proxy]]\n",
                  Program);
     return 2;
 }
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     QString log;
     std::vector<std::pair<int, int>> refusals; // code, result byte
     std::vector<int> drops;
+    std::vector<int> mutes;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--port") == 0 && hasValue)
@@ -86,12 +88,18 @@ int main(int argc, char** argv) {
             if (code < 0)
                 return Usage(argv[0]);
             drops.push_back(int(code));
+        } else if (std::strcmp(argv[i], "--mute") == 0 && hasValue) {
+            const long code = Code(argv[++i]);
+            if (code < 0)
+                return Usage(argv[0]);
+            mutes.push_back(int(code));
         }
         else
             return Usage(argv[0]);
     }
     if (port < 0 || port > 65535 || seconds < 0 || accounts < 0 || seed < 0 ||
-        (!demo && (quoteProxy || !log.isEmpty() || accounts != 2000 || seed != 1 || !refusals.empty() || !drops.empty())))
+        (!demo && (quoteProxy || !log.isEmpty() || accounts != 2000 || seed != 1 || !refusals.empty() || !drops.empty() ||
+                   !mutes.empty())))
         return Usage(argv[0]);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -117,6 +125,8 @@ int main(int argc, char** argv) {
                 demoPeer->RefuseRequests(code, uint8_t(result));
             for (int code : drops)
                 demoPeer->DropRequests(code);
+            for (int code : mutes)
+                demoPeer->MuteRequests(code);
             if (quoteProxy) {
                 proxy = std::make_unique<TQuoteProxyStub>();
                 proxy->Start();

@@ -82,6 +82,7 @@ QString NumberText(double Value, int Decimals) {
 TAddSymbol::TAddSymbol(QWidget* AOwner, IMainForm& Main, const QString& SymbolName)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TAddSymbol>())) {
+    FWait->SetCloseControls([this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; });
     setObjectName(QStringLiteral("AddSymbol"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TAddSymbol{background:white;}"));

@@ -33,6 +33,7 @@ const QString cErrorStyle = QStringLiteral("QLineEdit{border:1px solid #E0393E;b
 TEditClientHedgeForm::TEditClientHedgeForm(QWidget* AOwner, IMainForm& Main, int IDTrader)
     : TServerMessageDependingWindow(AOwner), FMain(Main), FTraderID(IDTrader),
       FWait(new TEditorWait(this, Main, WindowClassOf<TEditClientHedgeForm>())) {
+    FWait->SetCloseControls([this] { return QList<QWidget*>{BtnClose, CloseBtn}; });
     setObjectName(QStringLiteral("EditClientHedgeForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TEditClientHedgeForm{background:white;}"));

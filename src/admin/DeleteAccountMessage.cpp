@@ -60,6 +60,7 @@ TDeleteAccountMessageForm::TDeleteAccountMessageForm(QWidget* AOwner, IMainForm&
                                                      const QList<int>& AccountIDsArray)
     : TSimpleWindow(AOwner), FMain(Main), FAccountIDsArray(AccountIDsArray),
       FWait(new TEditorWait(this, Main, WindowClassOf<TDeleteAccountMessageForm>())) {
+    FWait->SetCloseControls([this] { return QList<QWidget*>{CancelBtn}; });
     CreateControls(cGroupWidth);
     // The result comes as a message after the verdict; a refusal or silence ends the busy wait.
     FWait->OnRelease = [this] {

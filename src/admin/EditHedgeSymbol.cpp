@@ -33,6 +33,7 @@ const QString cErrorStyle = QStringLiteral("QLineEdit{border:1px solid #E0393E;b
 TEditHedgeSymbolForm::TEditHedgeSymbolForm(QWidget* AOwner, IMainForm& Main, const QString& SymbolName)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TEditHedgeSymbolForm>())) {
+    FWait->SetCloseControls([this] { return QList<QWidget*>{BtnClose, CloseBtn}; });
     setObjectName(QStringLiteral("EditHedgeSymbolForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TEditHedgeSymbolForm{background:white;}"));

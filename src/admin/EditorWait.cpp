@@ -29,10 +29,10 @@ TEditorWait::TEditorWait(QWidget* Window, IMainForm& Main, const QString& Window
         if (OnSuccess)
             OnSuccess();
     };
-    FWait->OnReleased = [this](const QString&, bool TimedOut, bool) {
+    FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
         if (TimedOut) {
             FGaveUp = true;
-            Release(cNoAnswerFromServer);
+            Release(Reason == cLinkLostDuringWait ? LinkLostWaitNotice() : cNoAnswerFromServer);
         } else if (!FWindow || !FWindow->isVisible()) {
             // The verdict's own handling closed the window and said why.
             Release(QString());
@@ -48,6 +48,10 @@ TEditorWait::TEditorWait(QWidget* Window, IMainForm& Main, const QString& Window
 
 TEditorWait::~TEditorWait() {
     std::erase(AllWaits(), this);
+}
+
+void TEditorWait::SetCloseControls(std::function<QList<QWidget*>()> Controls) {
+    FWait->CloseControls = std::move(Controls);
 }
 
 bool TEditorWait::Waiting() const {

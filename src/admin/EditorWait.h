@@ -17,6 +17,7 @@
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -42,6 +43,9 @@ public:
     TRequestAnswerHandler Begin(int Code, TRequestAnswerHandler Inner);
     // The window back to editing: the wait ends, the window is unlocked, Reason shown when not empty.
     void Release(const QString& Reason);
+
+    // The window's Cancel and own close box, disabled while it waits (RequestWait.h).
+    void SetCloseControls(std::function<QList<QWidget*>()> Controls);
 
     std::function<void()> OnLock;
     std::function<void()> OnRelease;

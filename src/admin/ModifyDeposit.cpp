@@ -42,6 +42,7 @@ double MoneyValue(const QString& Text) {
 TModifyDepositForm::TModifyDepositForm(QWidget* AOwner, IMainForm& Main)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TModifyDepositForm>())) {
+    FWait->SetCloseControls([this] { return QList<QWidget*>{BtnClose, CloseBtn}; });
     // The answer handler closes the editor on success; one left open is given back.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setObjectName(QStringLiteral("ModifyDepositForm"));

@@ -88,6 +88,7 @@ QStringList LeverageItems() {
 TNewAccountForm::TNewAccountForm(QWidget* AOwner, IMainForm& Main, int TraderID)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TNewAccountForm>())) {
+    FWait->SetCloseControls([this] { return QList<QWidget*>{BtnClose, CancelBtn}; });
     setObjectName(QStringLiteral("NewAccountForm"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TNewAccountForm{background:white;}"));

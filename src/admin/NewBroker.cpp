@@ -121,6 +121,7 @@ const Unit_QueryTypes::TBrokerParams* NewBrokerParams() {
 TNewBrokerForm::TNewBrokerForm(QWidget* AOwner, IMainForm& Main, int BrokerID)
     : TServerMessageDependingWindow(AOwner), FMain(Main), FBrokerID(BrokerID),
       FWait(new TEditorWait(this, Main, WindowClassOf<TNewBrokerForm>())) {
+    FWait->SetCloseControls([this] { return QList<QWidget*>{CloseButton}; });
     setObjectName(QStringLiteral("NewBrokerForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* Column = new QVBoxLayout(this);

@@ -50,6 +50,7 @@ bool SameStep(double A, double B) {
 TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
     : TSimpleWindow(AOwner), FMain(Main), FIsCreateGroup(GroupID == -1), FGroupID(GroupID),
       FWait(new TEditorWait(this, Main, WindowClassOf<TNewGroupForm>())) {
+    FWait->SetCloseControls([this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; });
     setObjectName(QStringLiteral("NewGroupForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

@@ -93,6 +93,7 @@ TOptionSettingsOperationsFrm::TOptionSettingsOperationsFrm(QWidget* AOwner, IMai
                                                            qint64 OptionSettingsID)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TOptionSettingsOperationsFrm>())) {
+    FWait->SetCloseControls([this] { return QList<QWidget*>{CloseButton}; });
     setObjectName(QStringLiteral("OptionSettingsOperationsFrm"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* Column = new QVBoxLayout(this);

@@ -110,6 +110,7 @@ QString TimeText(double DayFraction) {
 TSymbolGroupOperationsFrm::TSymbolGroupOperationsFrm(QWidget* AOwner, IMainForm& Main)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TSymbolGroupOperationsFrm>())) {
+    FWait->SetCloseControls([this] { return QList<QWidget*>{CloseButton}; });
     setObjectName(QStringLiteral("SymbolGroupOperationsFrm"));
     // The main window's symbol group actions wait with the window.
     FWait->OnRelease = [&Main] {

@@ -314,6 +314,8 @@ TUpdateSymbolsListFrm::TUpdateSymbolsListFrm(QWidget* AOwner, IMainForm& Main, c
     // The server's verdict on the list, then its list again after its restart, each within the bound.
     FRequestWait = new TRequestWait(this);
     FRequestWait->SetTimeoutMs(WaitTimeoutMs());
+    // The server restarts after it took the list: the link it drops is part of the wait.
+    FRequestWait->SetOutlivesLostLink(true);
     FRequestWait->OnReleased = [this](const QString&, bool TimedOut, bool WasAccepted) {
         WaitReleased(TimedOut, WasAccepted);
     };

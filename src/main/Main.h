@@ -87,6 +87,8 @@ public:
     // The link and its upkeep: connecting, reconnecting, the ping, the quote proxy, the logins.
     std::unique_ptr<TMainConnection> LinkState;
     void SetOfflineStatus();
+    // The broker list's edit and delete items: off while offline or logging in.
+    void SetBrokerItemsEnabled(bool Enabled);
     void ADisconnectExecute();
     bool IsSuperManager() const { return FSession->UserID == SuperManagerID; }
     bool StartTimerEnabled() const;

@@ -3,6 +3,7 @@
 // indicators are TMainStatusBar's (MainStatusBar.cpp).
 
 #include "main/Main.h"
+#include "windows/RequestWait.h"
 #include "main/MainAutoTrading.h"
 #include "main/MainConnection.h"
 #include "main/MainControls.h"
@@ -42,6 +43,7 @@
 #include "model/Structure.h"
 #include "services/AutoUpdateClient.h"
 #include "services/FeedbackInformationForm.h"
+#include "windows/RequestWait.h"
 
 #include "platform/widgets/PlatformHooks.h"
 #include <QAction>
@@ -68,6 +70,7 @@ void TMainForm::MakeLinkState() {
     Hooks.LoginStarting = [this] {
         Menus->FeedBackMI->setEnabled(false);
         AdminReferencePages->NewBrokerBtn->setEnabled(false);
+        SetBrokerItemsEnabled(false);
         ServerPages->JournalsGrd()->setEnabled(false);
     };
     // What the link brings after the login is sorted without the busy indicator.
@@ -86,6 +89,9 @@ void TMainForm::MakeLinkState() {
         Journals->setEnabled(!(Journals->isEnabled() || AdministratorPanel->isVisible()));
     };
     Hooks.LinkLost = [this] {
+        // Every window waiting on the link that went is given back at once, its outcome unknown;
+        // nothing is sent again.
+        TRequestWait::LinkLost();
         if (Session().AutoTradingEnabled)
             FAutoTrading->StopAutoTrading();
         LastQuotesCount = 0;
@@ -108,6 +114,12 @@ void TMainForm::MakeLinkState() {
     Hooks.UpdateClient = [this]() -> IAutoUpdateClient* { return Update->AutoUpdateClient.get(); };
     Hooks.Note = [this](const QString& Line) { Note(Line); };
     LinkState = std::make_unique<TMainConnection>(Session(), *ServerMess, std::move(Hooks));
+}
+
+void TMainForm::SetBrokerItemsEnabled(bool Enabled) {
+    for (const char* Item : {"EditbrokerBrokersMenuItem", "DeletebrokerBrokersMenuItem"})
+        for (QAction* A : findChildren<QAction*>(QLatin1String(Item)))
+            A->setEnabled(Enabled);
 }
 
 void TMainForm::SetConnectingStatus() {
@@ -146,6 +158,7 @@ void TMainForm::SetOfflineStatus() {
         SP->LinkLost();
     }
     Controls->IsAdminConnect = false;
+    SetBrokerItemsEnabled(false);
     // (The offline view of the account figures comes here.)
     // The dialogs that need the server close; the manager is told why.
     if (FOpenedWindows.IsCloseAllWindows())

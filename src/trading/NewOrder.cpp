@@ -90,6 +90,7 @@ TNewOrderForm::TNewOrderForm(QWidget* AOwner, const TOrderParameters& OrderParam
     setFixedSize(cWidth, cHeight);
     CreateControls();
     FWait = new TRequestWait(this);
+    FWait->CloseControls = [this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; };
     FWait->OnAccepted = [this](TBaseMessage*, TBaseMessage*) { RequestAccepted(); };
     FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
         RequestReleased(Reason, TimedOut);

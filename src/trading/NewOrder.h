@@ -12,6 +12,7 @@
 // symbol) for its own account; a message about another account changes nothing.
 
 #include "trading/NewOrderChecks.h"
+#include "trading/OrderWindowParts.h"
 #include "trading/StopsCalculator.h"
 #include "windows/WindowClasses.h"
 
@@ -182,7 +183,7 @@ private:
     // Sending.
     void SendMarketOrder();
     void SendPendingOrderRequest();
-    void RememberKnownOrders();
+    void RememberKnownOrders(double Lots);
     void RequestAccepted();
     void RequestReleased(const QString& Reason, bool TimedOut);
     void CloseAndNotify(QString Text);
@@ -219,8 +220,8 @@ private:
     // The request of the open button: its state, and the wait for its own answer.
     TRequestState FRequest = rsNone;
     TRequestWait* FWait = nullptr;
-    // The account's positions and orders when the request was sent: a new one is not among them.
-    QSet<int> FKnownPositions, FKnownOrders;
+    // What the request asked for: the new position or order that is the window's own.
+    TOwnOrderMatch FOwn;
     // The server listed the new order before the answer came: the notice to show once it succeeds.
     QString FConfirmedNotice;
 };

@@ -68,16 +68,10 @@ void TNewOrderForm::OpenOrderBtnClick() {
         Unlock();
 }
 
-void TNewOrderForm::RememberKnownOrders() {
-    FKnownPositions.clear();
-    FKnownOrders.clear();
+void TNewOrderForm::RememberKnownOrders(double Lots) {
     FConfirmedNotice.clear();
-    if (const TTrader* T = Trader()) {
-        for (int I = 0; I < T->Positions->Count(); ++I)
-            FKnownPositions.insert(T->Positions->Pattern(I)->ID());
-        for (int I = 0; I < T->PendingOrders->Count(); ++I)
-            FKnownOrders.insert(T->PendingOrders->Pattern(I)->ID());
-    }
+    // An amount of money gives no volume to compare.
+    FOwn.Take(Trader(), Symbol(), Side(), FIsTradingInMoney ? 0 : Lots);
 }
 
 void TNewOrderForm::SendMarketOrder() {
@@ -106,7 +100,7 @@ void TNewOrderForm::SendMarketOrder() {
         FHost.ShowNotice(cTFWWrongPrice, 3000);
         return;
     }
-    RememberKnownOrders();
+    RememberKnownOrders(Volume);
     if (SendWaited(1066, [&](ITradeHost& Own) {
             return TradeRequests::OpenMarketPosition(Own, FTraderID, FSymbolName, Side(),
                                                      T->Positions->Equity(), Volume, TakeProfit, StopLoss, 0,
@@ -144,7 +138,7 @@ void TNewOrderForm::SendPendingOrderRequest() {
     const double StopLoss = StopPrice(true);
     const double Price = PriceOrder->FloatValue();
     const std::uint8_t Kind = PendingKind(Koef(), Price, S->Bid(), S->Ask());
-    RememberKnownOrders();
+    RememberKnownOrders(Volume);
     if (SendWaited(1067, [&](ITradeHost& Own) {
             return TradeRequests::SendPendingOrder(Own, FTraderID, Kind, FSymbolName, Volume, Side(), Price,
                                                    TPCheck->Checked(), SLCheck->Checked(), TakeProfit,
@@ -211,15 +205,7 @@ void TNewOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
 }
 
 bool TNewOrderForm::IsOwnNewOrder(const QString& SymbolName) const {
-    const TTrader* T = Trader();
-    if (!T)
-        return false;
-    for (int I = 0; I < T->PendingOrders->Count(); ++I) {
-        const TPendingOrder* O = T->PendingOrders->Pattern(I);
-        if (!FKnownOrders.contains(O->ID()) && O->SymbolName() == SymbolName)
-            return true;
-    }
-    return false;
+    return SymbolName == FOwn.SymbolName && FOwn.HasOwnOrder(Trader());
 }
 
 void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
@@ -228,18 +214,10 @@ void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QStr
         return;
     QString Notice;
     if (OrderType == 0) {
-        // The dispatcher names the new position the server reported; it must be one this window did
-        // not know when it sent its request.
-        const TTrader* T = Trader();
-        bool IsNew = false;
-        if (T)
-            for (int I = 0; I < T->Positions->Count(); ++I) {
-                const TPosition* P = T->Positions->Pattern(I);
-                if (!FKnownPositions.contains(P->ID()) && P->SymbolName() == SymbolName)
-                    IsNew = true;
-            }
-        // A pending order that fills at once comes back as its account's new position.
-        if (!IsNew)
+        // The dispatcher names the symbol of a new position the server reported; the account must
+        // hold one that is this request's (a pending order that fills at once comes back as its
+        // account's new position), not a copy-trading open or another manager's order.
+        if (!FOwn.OwnPosition(Trader(), FOrderType == otPendingOrder))
             return;
         Notice = FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(OpenPrice)});
     } else if (OrderType == 1) {

@@ -2,6 +2,7 @@
 
 #include "components/KELMButton/KELMButton.h"
 #include "connections/login/DialogParts.h"
+#include "model/Structure.h"
 #include "windows/WindowClasses.h"
 
 #include <QCloseEvent>
@@ -9,6 +10,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -111,3 +115,71 @@ bool CloseOnEscape(QWidget* Form, const QKeyEvent* Event) {
     Form->close();
     return true;
 }
+
+namespace {
+
+// A position's open time may be written a moment before the quote the window saw last.
+constexpr double cOpenTimeSlackDays = 2.0 / 86400;
+
+bool SameVolume(double A, double B) {
+    return std::abs(A - B) <= 1e-9 * std::max({1.0, std::abs(A), std::abs(B)});
+}
+
+} // namespace
+
+void TOwnOrderMatch::Take(const Structure::TTrader* Trader, const Structure::TSymbol* Symbol,
+                          std::uint8_t OrderSide, double Lots) {
+    SymbolName = Symbol ? Symbol->SymbolName() : QString();
+    Side = OrderSide;
+    Volume = Lots;
+    SentAt = Symbol ? Symbol->Time() : 0;
+    PositionsBefore.clear();
+    OrdersBefore.clear();
+    if (!Trader)
+        return;
+    for (int I = 0; Trader->Positions && I < Trader->Positions->Count(); ++I)
+        PositionsBefore.insert(Trader->Positions->Pattern(I)->ID());
+    for (int I = 0; Trader->PendingOrders && I < Trader->PendingOrders->Count(); ++I)
+        OrdersBefore.insert(Trader->PendingOrders->Pattern(I)->ID());
+}
+
+bool TOwnOrderMatch::IsOwnPosition(const Structure::TPosition& P, bool FromOrder) const {
+    if (PositionsBefore.contains(P.ID()) || P.SymbolName() != SymbolName || P.PositionType != Side)
+        return false;
+    if (Volume > 0 && !SameVolume(P.Volume, Volume))
+        return false;
+    if (SentAt > 0 && P.OpenDate > 0 && P.OpenDate < SentAt - cOpenTimeSlackDays)
+        return false;
+    // A fill of an order the account had before is that order's; the request's own new order is
+    // one the account did not have.
+    if (P.OrderID > 0 && OrdersBefore.contains(P.OrderID))
+        return false;
+    return !FromOrder || P.OrderID > 0;
+}
+
+bool TOwnOrderMatch::IsOwnOrder(const Structure::TPendingOrder& O) const {
+    if (OrdersBefore.contains(O.ID()) || O.SymbolName() != SymbolName)
+        return false;
+    // Kinds 100, 102, 104 buy; 101, 103, 105 sell.
+    const std::uint8_t OrderSide = O.OrderKind() % 2 == 0 ? 105 : 104;
+    if (OrderSide != Side)
+        return false;
+    if (Volume > 0 && !SameVolume(O.Volume, Volume))
+        return false;
+    return !(SentAt > 0 && O.OpenDate > 0 && O.OpenDate < SentAt - cOpenTimeSlackDays);
+}
+
+const Structure::TPosition* TOwnOrderMatch::OwnPosition(const Structure::TTrader* Trader, bool FromOrder) const {
+    for (int I = 0; Trader && Trader->Positions && I < Trader->Positions->Count(); ++I)
+        if (const Structure::TPosition* P = Trader->Positions->Pattern(I); IsOwnPosition(*P, FromOrder))
+            return P;
+    return nullptr;
+}
+
+bool TOwnOrderMatch::HasOwnOrder(const Structure::TTrader* Trader) const {
+    for (int I = 0; Trader && Trader->PendingOrders && I < Trader->PendingOrders->Count(); ++I)
+        if (IsOwnOrder(*Trader->PendingOrders->Pattern(I)))
+            return true;
+    return false;
+}
+

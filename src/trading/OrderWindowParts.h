@@ -4,8 +4,10 @@
 // closing rules (a window waiting for its answer stays open; Escape closes).
 
 #include <QRect>
+#include <QSet>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 class QCloseEvent;
@@ -15,6 +17,12 @@ class QToolButton;
 class QWidget;
 class TKELMButton;
 class TSimpleWindow;
+namespace Structure {
+class TPendingOrder;
+class TPosition;
+class TSymbol;
+class TTrader;
+} // namespace Structure
 
 struct TOrderCaption {
     QWidget* Panel = nullptr;
@@ -47,3 +55,26 @@ void ShowInputCheck(QWidget* Input, const QString& Hint);
 void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked);
 // Escape closes Form; true when the key was taken.
 bool CloseOnEscape(QWidget* Form, const QKeyEvent* Event);
+
+// What an order window's own request asks for, taken when it sends. A new position or order of the
+// window's account is the window's own only when it matches: the symbol, the side, the volume, not
+// opened before the request, and not filled from an order the account had before. Anything else is
+// someone else's (the copy trading, another manager, a fill of another order). A match cannot tell
+// a twin opened elsewhere at the same moment from the window's own: the window still acts on it only
+// after its own request's answer.
+struct TOwnOrderMatch {
+    QString SymbolName;
+    std::uint8_t Side = 0; // cSideBuy or cSideSell
+    double Volume = 0;     // lots; 0 (an amount of money): not compared
+    double SentAt = 0;     // the symbol's last quote time when sent (server time); 0: unknown
+    QSet<int> PositionsBefore, OrdersBefore;
+
+    void Take(const Structure::TTrader* Trader, const Structure::TSymbol* Symbol, std::uint8_t OrderSide,
+              double Lots);
+    // A market order's position, or (FromOrder) the position the request's own new order filled into.
+    bool IsOwnPosition(const Structure::TPosition& P, bool FromOrder) const;
+    bool IsOwnOrder(const Structure::TPendingOrder& O) const;
+    const Structure::TPosition* OwnPosition(const Structure::TTrader* Trader, bool FromOrder) const;
+    bool HasOwnOrder(const Structure::TTrader* Trader) const;
+};
+

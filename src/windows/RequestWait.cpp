@@ -1,6 +1,8 @@
 #include "windows/RequestWait.h"
 
 #include "ClientLayer/Captions.h"
+#include "windows/WindowClasses.h"
+#include "windows/WindowFrame.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -10,9 +12,17 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <vector>
+
 namespace {
 
 int GDefaultTimeoutMs = 60000;
+
+// Every wait alive, for a lost link.
+std::vector<TRequestWait*>& AllWaits() {
+    static std::vector<TRequestWait*> Waits;
+    return Waits;
+}
 
 // The window whose own verdict is being handled (see AnswerOwner).
 QPointer<QWidget> GAnswerOwner;
@@ -60,10 +70,11 @@ private:
     QList<QPointer<QWidget>> FWindows;
 };
 
-// Eats Enter in a waiting window. The Enter that sent is often pressed twice: the greyed button hands
-// its focus on, and a second Enter would press whatever got it (Cancel closes the window while its
-// request is outstanding). Key events go to the focused child, so it watches the application; it is
-// an object of its own so that the window's filters still see the window's other events first.
+// Eats Enter and Esc in a waiting window. The Enter that sent is often pressed twice: the greyed
+// button hands its focus on, and a second Enter would press whatever got it (Cancel closes the window
+// while its request is outstanding); Esc would close it. Key events go to the focused child, so it
+// watches the application; it is an object of its own so that the window's filters still see the
+// window's other events first.
 class TEnterGuard : public QObject {
 public:
     explicit TEnterGuard(QObject* Wait) : QObject(Wait) {}
@@ -73,28 +84,143 @@ protected:
         if (Event->type() == QEvent::KeyPress || Event->type() == QEvent::KeyRelease) {
             const int Key = static_cast<QKeyEvent*>(Event)->key();
             auto* W = qobject_cast<QWidget*>(Watched);
-            if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && W && W->window() == parent()->parent())
+            if ((Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Escape) && W &&
+                W->window() == parent()->parent())
                 return true;
         }
         return QObject::eventFilter(Watched, Event);
     }
 };
 
+// Eats the second press of the double click whose first click sent the window's request (and the
+// release after it): the first click's verdict may come back before it (a fast refusal gives the
+// button back), and the second press would send again. Any other press ends it.
+class TDoubleClickGuard : public QObject {
+public:
+    explicit TDoubleClickGuard(QObject* Wait) : QObject(Wait) {}
+    void Arm(QWidget* Window) {
+        FWindow = Window;
+        FEatRelease = false;
+        qApp->removeEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        auto* W = qobject_cast<QWidget*>(Watched);
+        switch (Event->type()) {
+        case QEvent::MouseButtonDblClick:
+            if (W && FWindow && W->window() == FWindow) {
+                FEatRelease = true;
+                return true;
+            }
+            qApp->removeEventFilter(this);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (FEatRelease) {
+                FEatRelease = false;
+                qApp->removeEventFilter(this);
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonPress:
+            qApp->removeEventFilter(this);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QPointer<QWidget> FWindow;
+    bool FEatRelease = false;
+};
+
 } // namespace
 
 TRequestWait::TRequestWait(QWidget* Window)
-    : QObject(Window), FTimer(new QTimer(this)), FEnterGuard(new TEnterGuard(this)) {
+    : QObject(Window), FTimer(new QTimer(this)), FEnterGuard(new TEnterGuard(this)),
+      FDoubleClickGuard(new TDoubleClickGuard(this)) {
     FTimer->setSingleShot(true);
     connect(FTimer, &QTimer::timeout, this, &TRequestWait::TimedOut);
     if (Window)
         Window->installEventFilter(this);
+    AllWaits().push_back(this);
+}
+
+TRequestWait::~TRequestWait() {
+    std::erase(AllWaits(), this);
 }
 
 bool TRequestWait::eventFilter(QObject* Watched, QEvent* Event) {
-    // A window that closes waits for nothing any more (a minimised one still waits).
-    if (Watched == parent() && Event->type() == QEvent::Hide && !Event->spontaneous())
+    if (Watched != parent())
+        return QObject::eventFilter(Watched, Event);
+    // The window system's close (the close box, Alt+F4) is the manager's: refused while waiting.
+    if (Event->type() == QEvent::Close && Event->spontaneous() && IsWaiting()) {
+        Event->ignore();
+        return true;
+    }
+    // A window that goes waits for nothing any more (a minimised one still waits).
+    if (Event->type() == QEvent::Hide && !Event->spontaneous()) {
         Cancel();
+        WindowGone();
+    }
     return QObject::eventFilter(Watched, Event);
+}
+
+void TRequestWait::WindowGone() {
+    // A window that is gone keeps no lock: the next one of its class opens at once. Not while the
+    // main window goes (its registry goes with it), nor for a part of the main window.
+    auto* Window = qobject_cast<TSimpleWindow*>(parent());
+    IMainWindow* Main = MainWindow();
+    if (!Window || !Main)
+        return;
+    const QString Class = Window->ClassName();
+    ILockedWindows& Locked = Main->LockedWindows();
+    if (!Locked.IsLocked(Class))
+        return;
+    // Another window of the class that still waits keeps it.
+    for (TRequestWait* Other : AllWaits())
+        if (Other != this && Other->IsWaiting())
+            if (auto* W = qobject_cast<TSimpleWindow*>(Other->parent()); W && W->ClassName() == Class)
+                return;
+    Locked.Unlock(Class);
+}
+
+void TRequestWait::HoldCloseControls(bool Hold) {
+    if (Hold) {
+        QList<QWidget*> Controls = CloseControls ? CloseControls() : QList<QWidget*>();
+        if (const TWindowFrame* Frame = TWindowFrame::Of(qobject_cast<QWidget*>(parent())))
+            Controls.append(Frame->CloseButton());
+        for (QWidget* Control : Controls)
+            if (Control && Control->isEnabled() && !FHeldControls.contains(Control)) {
+                Control->setEnabled(false);
+                FHeldControls.append(Control);
+            }
+        return;
+    }
+    for (const QPointer<QWidget>& Control : std::exchange(FHeldControls, {}))
+        if (Control)
+            Control->setEnabled(true);
+}
+
+int TRequestWait::LinkLost() {
+    std::vector<QPointer<TRequestWait>> Waiting;
+    for (TRequestWait* Wait : AllWaits())
+        if (Wait->IsWaiting() && !Wait->FOutlivesLostLink)
+            Waiting.emplace_back(Wait);
+    int Ended = 0;
+    for (const QPointer<TRequestWait>& Wait : Waiting) {
+        if (!Wait || !Wait->IsWaiting())
+            continue;
+        const bool WasAccepted = Wait->FAccepted;
+        Wait->Cancel();
+        Wait->FLastResult = rrNoConnection;
+        Wait->Released(cLinkLostDuringWait, true, WasAccepted);
+        ++Ended;
+    }
+    return Ended;
 }
 
 int TRequestWait::DefaultTimeoutMs() {
@@ -111,6 +237,7 @@ int TRequestWait::TimeoutMs() const {
 
 void TRequestWait::StartTimer() {
     FTimer->start(TimeoutMs());
+    HoldCloseControls(true);
     // Not in the main window: a server list waiting there leaves the rest of the window to the manager.
     if (parent() && !parent()->inherits("QMainWindow"))
         qApp->installEventFilter(FEnterGuard);
@@ -122,6 +249,8 @@ TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler
     FAccepted = false;
     FLastResult = rrSuccess;
     StartTimer();
+    if (auto* Window = qobject_cast<QWidget*>(parent()))
+        static_cast<TDoubleClickGuard*>(FDoubleClickGuard)->Arm(Window->window());
     QPointer<TRequestWait> Self(this);
     return [Self, Token = FToken, Inner = std::move(Inner)](TBaseMessage* Request, TBaseMessage* Answer,
                                                             TRequestResult Result) {
@@ -138,6 +267,16 @@ TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler
         }
         if (!Own || !Self)
             return;
+        if (Result == rrNoConnection) {
+            // The exchange failed half way (the link broke, or its read of the result ran out):
+            // the request may have reached the server, so its outcome is unknown, as after the
+            // bound or a lost link.
+            Self->FLastResult = Result;
+            IMainWindow* Main = MainWindow();
+            const bool Lost = !Main || !Main->IsServerConnected();
+            Self->Released(Lost ? cLinkLostDuringWait : cNoAnswerFromServer, true, WasAccepted);
+            return;
+        }
         if (Result != rrSuccess) {
             Self->FLastResult = Result;
             Self->Released(ResultCodeText(Result), false, WasAccepted);
@@ -174,6 +313,7 @@ void TRequestWait::Cancel() {
     FToken = 0;
     FAccepted = false;
     FTimer->stop();
+    HoldCloseControls(false);
     if (qApp)
         qApp->removeEventFilter(FEnterGuard);
 }

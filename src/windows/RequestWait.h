@@ -12,10 +12,14 @@
 // - a success calls OnAccepted (unless the dispatcher closed the window); the wait goes on (for the
 //   message confirming it: a new position, order or record of the window's account) until the
 //   window calls Finish, or the bound passes;
-// - a refusal ends the wait and calls OnReleased with the server's text of the verdict;
+// - a refusal ends the wait and calls OnReleased with the server's text of the verdict; the link's
+//   own "no connection" is no refusal: the outcome is unknown (TimedOut set, the reason
+//   cLinkLostDuringWait, or cNoAnswerFromServer while the link still stands);
 // - no answer (or no confirming message) within the bound ends the wait and calls OnReleased with
 //   cNoAnswerFromServer and TimedOut set. Nothing is ever sent again by the wait.
-// While a dialog waits, Enter pressed in it reaches nothing (a second Enter of the one that sent).
+// While a dialog waits, Enter pressed in it reaches nothing (a second Enter of the one that sent),
+// and the second press of the double click whose first click sent reaches nothing in the window,
+// whenever it comes (after a fast refusal the button is usable again).
 // While a window waits, the locked-window registry's Unlock and UnlockAll leave it locked (and its
 // class listed): a general unlock after someone else's refusal never gives its button back.
 //
@@ -30,13 +34,26 @@
 // "by class" on success only when it is the answer owner: someone else's success never ends a window
 // that waits on its own request or sits idle.
 //
+// While a window waits, the manager cannot close it: Esc reaches nothing in it, a close from the
+// window system (its close box, Alt+F4) is refused, and the controls it names as its close controls
+// (CloseControls: its Cancel and its own close box) are disabled until the wait ends. The program may still close
+// it (its answer's message, going offline).
+//
+// However the window goes (closed, hidden by the program or by its answer), its class leaves the
+// locked-window registry, so that the same window opens again at once.
+//
+// A lost link ends every wait at once (LinkLost): each waiting window is given back through
+// OnReleased with cLinkLostDuringWait and TimedOut set; nothing is sent again.
+//
 // SwallowClicks: a window that closes from its button calls it, so that the rest of that click
 // sequence (the second click of a double click, the release) reaches nothing under the window:
 // for the double-click interval, no window open at that moment gets a mouse click.
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -50,9 +67,19 @@ inline const QString cNoAnswerFromServer = QStringLiteral("no answer from the se
 inline const QString cTradeOutcomeUnknown =
     QStringLiteral("The outcome of the request is unknown: check the positions before sending again.");
 
-// What a trading window tells the manager when its wait ends: the reason, and after the bound that
-// the outcome is unknown.
+// The reason a window shows after the link went while it waited, and what follows it.
+inline const QString cLinkLostDuringWait = QStringLiteral("The connection to the server was lost");
+inline const QString cLinkLostOutcomeUnknown =
+    QStringLiteral("The outcome of the request is unknown: check the positions after reconnecting.");
+inline QString LinkLostWaitNotice() {
+    return cLinkLostDuringWait + QStringLiteral(". ") + cLinkLostOutcomeUnknown;
+}
+
+// What a trading window tells the manager when its wait ends: the reason, and after the bound (or a
+// lost link) that the outcome is unknown.
 inline QString TradeWaitNotice(const QString& Reason, bool TimedOut) {
+    if (TimedOut && Reason == cLinkLostDuringWait)
+        return LinkLostWaitNotice();
     return TimedOut ? Reason + QStringLiteral(". ") + cTradeOutcomeUnknown : Reason;
 }
 // How long that notice stays: one about an unknown outcome stays until it can have been read.
@@ -69,6 +96,7 @@ class TRequestWait : public QObject {
 public:
     // Window: the window that waits (the wait's parent).
     explicit TRequestWait(QWidget* Window);
+    ~TRequestWait() override;
 
     // The bound of a wait without one of its own, in milliseconds (60000 unless a test sets it).
     static int DefaultTimeoutMs();
@@ -101,6 +129,17 @@ public:
     // request, only its confirming message did not come). The window returns to editing here.
     std::function<void(const QString& Reason, bool TimedOut, bool WasAccepted)> OnReleased;
 
+    // The window's Cancel and own close box: disabled while it waits (so is the close cross of the
+    // frame it got from WindowFrame.h).
+    std::function<QList<QWidget*>()> CloseControls;
+
+    // A wait that a lost link is part of (a server restart it asked for) goes on when the link goes.
+    void SetOutlivesLostLink(bool Value) { FOutlivesLostLink = Value; }
+
+    // The link went: every wait ends now (OnReleased with cLinkLostDuringWait, TimedOut set). The
+    // number of waits ended.
+    static int LinkLost();
+
     // The wait of Window (a direct child), none when it has none; whether it waits.
     static TRequestWait* Of(const QObject* Window);
     static bool IsWaitingWindow(const QObject* Window);
@@ -120,14 +159,20 @@ private:
     void Released(const QString& Reason, bool TimedOut, bool WasAccepted);
     void TimedOut();
     void StartTimer();
+    void HoldCloseControls(bool Hold);
+    void WindowGone();
 
     QTimer* FTimer;
     QObject* FEnterGuard;
+    QObject* FDoubleClickGuard;
     quint64 FToken = 0;
     quint64 FLastToken = 0;
     int FRequestCode = 0;
     int FTimeoutMs = 0;
+    bool FOutlivesLostLink = false;
     bool FAccepted = false;
     QString FLastReason;
     TRequestResult FLastResult = rrSuccess;
+    // The close controls the wait disabled (and gives back when it ends).
+    QList<QPointer<QWidget>> FHeldControls;
 };

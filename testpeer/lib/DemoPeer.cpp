@@ -306,9 +306,20 @@ void TDemoPeer::RefuseRequests(int Code, uint8_t Result, int Times) {
     FRules[Code] = {true, Result, Times};
 }
 
+void TDemoPeer::RefuseLater(int Code, uint8_t Result, int DelayMs, int Times) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FRules[Code] = {true, Result, Times, std::max(1, DelayMs)};
+}
+
 void TDemoPeer::DropRequests(int Code, int Times) {
     std::lock_guard<std::mutex> guard(FLock);
     FRules[Code] = {false, cSuccess, Times};
+}
+
+void TDemoPeer::MuteRequests(int Code, int Times) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FRules[Code] = {false, cSuccess, Times};
+    FRules[Code].Mute = true;
 }
 
 void TDemoPeer::DelayAnswers(int Code, int DelayMs, int Times) {
@@ -377,13 +388,18 @@ QString TDemoPeer::Malformed(const TBaseMessage& Request, int Index, const QStri
 TPeerReply TDemoPeer::Handle(TPeerSession& Session, const TBaseMessage& Request) {
     std::unique_lock<std::mutex> guard(FLock);
     int delayMs = 0;
-    if (const std::optional<TRequestRule> rule = TakeRule(Request.MessageCode); rule && rule->DelayMs > 0) {
+    if (const std::optional<TRequestRule> rule = TakeRule(Request.MessageCode);
+        rule && rule->DelayMs > 0 && !rule->Refuse) {
         delayMs = rule->DelayMs;
     } else if (rule) {
         guard.unlock();
         TPeerReply reply;
         reply.Result = rule->Result;
-        Log(Request, rule->Result, rule->Refuse ? "(refused as told)" : "(left unanswered)");
+        reply.SendResult = !rule->Mute;
+        Log(Request, rule->Result,
+            rule->Mute ? "(muted as told)" : rule->Refuse ? "(refused as told)" : "(left unanswered)");
+        if (rule->DelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(rule->DelayMs));
         return reply;
     }
     TSessionState& state = FStates[&Session];

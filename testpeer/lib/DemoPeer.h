@@ -91,7 +91,12 @@ public:
     // A request whose answer comes on the query socket after its result still ends in the link's
     // own wait for that answer running out.
     void RefuseRequests(int Code, uint8_t Result, int Times = -1);
+    // As RefuseRequests, the result byte only DelayMs after the request came.
+    void RefuseLater(int Code, uint8_t Result, int DelayMs, int Times = -1);
     void DropRequests(int Code, int Times = -1);
+    // A muted request gets nothing at all: no result byte, no answer, no message (true silence:
+    // the client's own read time-out ends its wait). Not carried out.
+    void MuteRequests(int Code, int Times = -1);
     // Requests of the code are carried out (and their messages pushed) at once, but their result
     // comes only DelayMs later: an answer the client may give up waiting for.
     void DelayAnswers(int Code, int DelayMs, int Times = -1);
@@ -100,6 +105,10 @@ public:
     // Fills the pending orders the quotes have reached (DemoPeer_Orders.cpp); each quote round
     // runs it, and a test that moved the quotes itself may too. Any thread.
     void FillCrossedOrders();
+    // A position the account gets from elsewhere (another manager's order, the copy trading): added
+    // to the data set and pushed, with the account's orders, to every session that sees the account.
+    // Its ID (-1: no such account or symbol). Any thread.
+    int OpenPositionElsewhere(int AccountID, const QString& Symbol, int Type, double Volume);
 
     // Reads or changes the data set under the peer's lock.
     template <class F> auto WithData(F Function) {
@@ -126,6 +135,7 @@ private:
         uint8_t Result = cSuccess;
         int Times = -1;
         int DelayMs = 0; // above 0: carried out, the result delayed
+        bool Mute = false; // unanswered without even the result byte
     };
 
     TPeerReply Handle(TPeerSession& Session, const TBaseMessage& Request);

@@ -64,3 +64,42 @@ void TDemoPeer::FillCrossedOrders() {
             FStates[session.get()].Dropped = true;
         }
 }
+
+int TDemoPeer::OpenPositionElsewhere(int AccountID, const QString& Symbol, int Type, double Volume) {
+    std::vector<std::pair<TPeerSessionPtr, QByteArray>> out;
+    int id = -1;
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        TDemoAccount* a = FData.FindAccount(AccountID);
+        const TDemoSymbol* s = FData.FindSymbol(Symbol);
+        if (!a || !s)
+            return -1;
+        TDemoPosition p;
+        p.Symbol = Symbol;
+        p.Type = Type;
+        p.Volume = Volume;
+        p.OpenPrice = Type == 105 ? s->Ask : s->Bid;
+        p.OpenDate = NowAsDateTime();
+        p.OpenContractSize = s->ContractSize;
+        p.Commission = -s->Commission * Volume;
+        id = FData.AddPosition(*a, p).ID;
+        const TDemoMessage positions = FData.AccountPositions(*a, id);
+        const TDemoMessage orders = FData.AccountOrders(*a);
+        for (auto& [session, state] : FStates) {
+            if (state.ManagerID == 0 || state.Dropped)
+                continue;
+            const TDemoManager* m = FData.FindManager(state.ManagerID);
+            if (!m || !FData.Sees(*m, a->GroupID))
+                continue;
+            if (TPeerSessionPtr shared = Shared(session))
+                out.emplace_back(shared, shared->BlockFrame(positions.Code, positions.Block) +
+                                             shared->BlockFrame(orders.Code, orders.Block));
+        }
+    }
+    for (auto& [session, frames] : out)
+        if (!session->Push(frames)) {
+            std::lock_guard<std::mutex> guard(FLock);
+            FStates[session.get()].Dropped = true;
+        }
+    return id;
+}

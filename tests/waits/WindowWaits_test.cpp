@@ -64,7 +64,9 @@
 #include "trading/dialogs/RecoverPositions.h"
 #include "trading/dialogs/clBuyOption.h"
 #include "windows/RequestWait.h"
+#include "windows/WindowFrame.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -72,6 +74,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -103,6 +106,15 @@ enum TCase {
     csUnanswered,
     csDoubleEnter,
     csDoubleClick,
+    // The wait ended another way than by its answer (true silence at the link: not even the result
+    // byte): Esc and the close box while it waits change nothing, a dropped link ends it at once,
+    // the bound ends it. Then a double click whose first click is refused before its second press
+    // comes. After each, the same window is opened again for the same object and sends once more.
+    csEsc,
+    csCloseBox,
+    csLinkDropped,
+    csMuted,
+    csDoubleClickAfterRefusal,
     csCount
 };
 
@@ -160,7 +172,9 @@ struct TWaitRow {
 
 const char* CaseName(TCase Case) {
     static const char* Names[] = {"refused-text",    "refused-notext", "forbidden",    "foreign-refusal",
-                                  "foreign-success", "unanswered",     "double-enter", "double-click"};
+                                  "foreign-success", "unanswered",     "double-enter", "double-click",
+                                  "esc",             "close-box",      "link-dropped", "muted",
+                                  "double-click-after-refusal"};
     return Names[Case];
 }
 
@@ -204,6 +218,53 @@ QWidget* ShownWindow(TMainForm* Main, const char* Class) {
         if (Child->inherits(Class) && Child->isVisible())
             return Child;
     return nullptr;
+}
+
+// The close cross of a window: its frame's, or its own in its caption; none for a window without
+// one (a part of the main window, a window with the system's frame).
+QAbstractButton* CloseBoxOf(QWidget* W) {
+    if (!W || W->inherits("QMainWindow"))
+        return nullptr;
+    if (const TWindowFrame* Frame = TWindowFrame::Of(W); Frame && Frame->CloseButton())
+        return qobject_cast<QAbstractButton*>(Frame->CloseButton());
+    for (const char* Name : {"BtnClose", "CloseBtn", "CloseButton"})
+        if (auto* B = W->findChild<QAbstractButton*>(QLatin1String(Name)))
+            return B;
+    return nullptr;
+}
+
+// Where the last mouse button went up while it lives: the target of the press that would follow it
+// as a double click.
+class TLastRelease : public QObject {
+public:
+    TLastRelease() { qApp->installEventFilter(this); }
+    QPointer<QWidget> Target;
+    QPoint At;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::MouseButtonRelease)
+            if (auto* W = qobject_cast<QWidget*>(Watched)) {
+                Target = W;
+                At = static_cast<QMouseEvent*>(Event)->position().toPoint();
+            }
+        return QObject::eventFilter(Watched, Event);
+    }
+};
+
+// The second press of a double click (and its release) on Target at At, as the mouse gives it.
+void SecondPress(QWidget* Target, const QPoint& At) {
+    if (!Target)
+        return;
+    const QPointF Global = Target->mapToGlobal(QPointF(At));
+    QMouseEvent Press(QEvent::MouseButtonDblClick, QPointF(At), Global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(Target, &Press);
+    if (!Target)
+        return;
+    QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(At), Global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(Target, &Release);
 }
 
 class WindowWaitsTest : public PositionsPaneTest {
@@ -408,6 +469,19 @@ protected:
     }
     // One case on the shown window; false when the window closed.
     bool RunCase(const TWaitRow& Row, QWidget* Window, TCase Case);
+    // One of the cases from csEsc on; the window is closed after it (false).
+    bool RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase Case);
+    // After such a case: in a new session, the same window for the same object sends once more and
+    // is served.
+    void SendAgain(const TWaitRow& Row, TCase After);
+    // How the manager sends on the shown window.
+    void Send(const TWaitRow& Row, QWidget* W, QWidget* Button) {
+        if (Row.Click)
+            Row.Click(W);
+        else
+            QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
+    }
+    bool FSendAgain = false;
 
     int FSession = 0;
 };
@@ -949,6 +1023,8 @@ std::vector<TWaitRow> WindowRows() {
 }
 
 bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) {
+    if (Case >= csEsc)
+        return RunEndingCase(Row, Window, Case);
     SCOPED_TRACE(std::string(Row.Name) + " " + CaseName(Case));
     QPointer<QWidget> W = Window;
     auto IsOpen = [&] { return Row.IsOpen ? Row.IsOpen() : W && W->isVisible(); };
@@ -1007,7 +1083,8 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
         if (!Served)
             Peer->RefuseRequests(Row.Code, Refusal.Wire, 1);
         break;
-    case csCount:
+    default:
+        // The endings from csEsc on run in RunEndingCase.
         break;
     }
     QElapsedTimer Clock;
@@ -1132,7 +1209,8 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
             Gone = Row.GoneOnLateSuccess;
         }
         break;
-    case csCount:
+    default:
+        // The endings from csEsc on run in RunEndingCase.
         break;
     }
     // Nothing is sent again by itself.
@@ -1141,6 +1219,155 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
     if (Gone && W)
         W->close();
     return IsOpen();
+}
+
+bool WindowWaitsTest::RunEndingCase(const TWaitRow& Row, QWidget* Window, TCase Case) {
+    SCOPED_TRACE(std::string(Row.Name) + " " + CaseName(Case));
+    QPointer<QWidget> W = Window;
+    auto IsOpen = [&] { return Row.IsOpen ? Row.IsOpen() : W && W->isVisible(); };
+    if (Row.Skip.count(Case))
+        return true;
+    // The case is followed by a new session in any case: the link may be stuck or gone.
+    FSendAgain = true;
+    auto Done = [&] {
+        if (W && W != Main.get() && W->isVisible())
+            W->close();
+        // A link still reading a result that never comes is let go at once, not after its read
+        // time-out.
+        if (Case != csDoubleClickAfterRefusal && Case != csLinkDropped)
+            Peer->DropLinks();
+        return false;
+    };
+    QAbstractButton* CloseBox = CloseBoxOf(W);
+    if (Case == csCloseBox && !CloseBox) {
+        // No close cross of its own: the window system's refused close is the wait's, not this test's.
+        FSendAgain = false;
+        return true;
+    }
+    if (Row.BeforeCase)
+        Row.BeforeCase(*this, W, Case);
+    QWidget* Button = Row.Button(W);
+    QWidget* Input = Row.Input ? Row.Input(W) : Button;
+    const QString Class = QString::fromLatin1(W->metaObject()->className());
+    const QString Shot =
+        QStringLiteral("waits-%1-%2").arg(QLatin1String(Row.Name), QLatin1String(CaseName(Case)));
+    auto Waiting = [&] { return W && TRequestWait::IsWaitingWindow(W); };
+    auto Editable = [&] {
+        return W && IsOpen() && !TRequestWait::IsWaitingWindow(W) &&
+               !Main->Session().LockedWindows().IsLocked(Class) && Button->isEnabled() && Input->isEnabled();
+    };
+    const int Before = Requests(Row.Code);
+    const qsizetype From = Trace.size();
+    const auto Dump = [&] { return Trace.mid(From).join(QLatin1Char('\n')).toStdString(); };
+
+    if (Case == csDoubleClickAfterRefusal) {
+        const TRefusal Refusal = RefusalOf(Row.Family, csRefusedWithText);
+        Peer->RefuseRequests(Row.Code, Refusal.Wire, 1);
+        TLastRelease Click;
+        Send(Row, W, Button);
+        EXPECT_TRUE(PumpUntil([&] { return Requests(Row.Code) > Before; })) << "nothing was sent";
+        // The refusal gives the window back before the second press of the double click comes.
+        EXPECT_TRUE(PumpUntil(Editable, std::chrono::milliseconds(cBoundMs + 8000))) << Dump();
+        // A second request would be refused too, not carried out.
+        Peer->RefuseRequests(Row.Code, Refusal.Wire, 1);
+        SecondPress(Click.Target, Click.At);
+        Pump(300);
+        EXPECT_EQ(Requests(Row.Code) - Before, 1) << "the second press of the double click sent again";
+        EXPECT_FALSE(Waiting());
+        Peer->ServeRequests(Row.Code);
+        return Done();
+    }
+
+    // True silence: not even the result byte. The link's own read of it outlasts the bound.
+    Peer->MuteRequests(Row.Code, 1);
+    if (Case == csLinkDropped)
+        TRequestWait::SetDefaultTimeoutMs(60000);
+    QElapsedTimer Clock;
+    Clock.start();
+    Send(Row, W, Button);
+    EXPECT_TRUE(PumpUntil([&] { return Requests(Row.Code) > Before; })) << "nothing was sent";
+    EXPECT_TRUE(Waiting()) << "the window waits for nothing\n" << Dump();
+    switch (Case) {
+    case csEsc: {
+        QWidget* Focus = W->focusWidget() ? W->focusWidget() : W.data();
+        QTest::keyClick(Focus, Qt::Key_Escape);
+        Pump(200);
+        EXPECT_TRUE(IsOpen()) << "Esc closed the waiting window";
+        EXPECT_TRUE(Waiting()) << "Esc ended the wait";
+        break;
+    }
+    case csCloseBox:
+        EXPECT_FALSE(CloseBox->isEnabled()) << "the close box is usable while the window waits";
+        QTest::mouseClick(CloseBox, Qt::LeftButton, {}, CloseBox->rect().center());
+        Pump(200);
+        EXPECT_TRUE(IsOpen()) << "the close box closed the waiting window";
+        EXPECT_TRUE(Waiting()) << "the close box ended the wait";
+        break;
+    case csLinkDropped:
+        Peer->DropLinks();
+        break;
+    default:
+        break;
+    }
+    if (W)
+        SavePicture(W.data(), Shot + QStringLiteral("-waiting"));
+    const bool Ended = PumpUntil([&] { return !IsOpen() || !Waiting(); }, std::chrono::milliseconds(cBoundMs + 8000));
+    EXPECT_TRUE(Ended) << "still waiting after " << Clock.elapsed() << " ms";
+    TRequestWait::SetDefaultTimeoutMs(cBoundMs);
+    EXPECT_EQ(Requests(Row.Code) - Before, 1) << "the window sent more than once";
+    if (!Ended)
+        return Done();
+    // Given back (or closed), and it keeps no lock: the same window opens again at once.
+    EXPECT_FALSE(Main->Session().LockedWindows().IsLocked(Class)) << Dump();
+    if (Case == csLinkDropped) {
+        EXPECT_LT(Clock.elapsed(), cBoundMs + 8000) << "the lost link did not end the wait at once";
+        EXPECT_TRUE(PumpUntil([&] { return Noticed(LinkLostWaitNotice(), From) == 1; })) << Dump();
+    } else {
+        EXPECT_GE(Clock.elapsed(), cBoundMs * 9 / 10);
+        const QString Notice = Row.Family == fmTrading ? cTradeOutcomeUnknown : cNoAnswerFromServer;
+        EXPECT_TRUE(PumpUntil([&] { return Noticed(Notice, From) == 1; })) << Dump();
+    }
+    SavePicture(IsOpen() && W ? W.data() : static_cast<QWidget*>(Main.get()), Shot);
+    return Done();
+}
+
+void WindowWaitsTest::SendAgain(const TWaitRow& Row, TCase After) {
+    SCOPED_TRACE(std::string(Row.Name) + " sent again after " + CaseName(After));
+    ASSERT_TRUE(Session());
+    auto Check = [&](QWidget* Window) {
+        QPointer<QWidget> W = Window;
+        auto IsOpen = [&] { return Row.IsOpen ? Row.IsOpen() : W && W->isVisible(); };
+        if (Row.Fill)
+            Row.Fill(*this, W);
+        if (Row.BeforeCase)
+            Row.BeforeCase(*this, W, After);
+        QWidget* Button = Row.Button(W);
+        // An editor may take a moment to find what it shows complete.
+        EXPECT_TRUE(WaitEnabled(Button));
+        const int Before = Requests(Row.Code);
+        const qsizetype From = Trace.size();
+        Send(Row, W, Button);
+        EXPECT_TRUE(PumpUntil([&] { return Requests(Row.Code) > Before; })) << "nothing was sent";
+        EXPECT_TRUE(PumpUntil([&] { return !IsOpen() || !TRequestWait::IsWaitingWindow(W); },
+                              std::chrono::milliseconds(cBoundMs + 8000)));
+        Pump(200);
+        EXPECT_EQ(Requests(Row.Code) - Before, 1);
+        const QString Dump = Trace.mid(From).join(QLatin1Char('\n'));
+        for (const QString& Failed : {cNoAnswerFromServer, cTradeOutcomeUnknown, cLinkLostDuringWait})
+            EXPECT_EQ(Noticed(Failed, From), 0) << "not served\n" << Dump.toStdString();
+        if (Row.DoubleServed) {
+            EXPECT_FALSE(IsOpen()) << "the served request did not end the window";
+        }
+    };
+    if (Row.Modal) {
+        ASSERT_TRUE(OnModal(Row.Class, [&] { Row.Open(*this); }, Check)) << Row.Name << " did not open again";
+        return;
+    }
+    QPointer<QWidget> W = Row.Open(*this);
+    ASSERT_TRUE(W) << Row.Name << " did not open again ready to send";
+    Check(W);
+    if (W && W != Main.get() && W->isVisible())
+        W->close();
 }
 
 void WindowWaitsTest::RunRow(const char* Name) {
@@ -1183,6 +1410,12 @@ void WindowWaitsTest::RunRow(const char* Name) {
         ASSERT_GT(Next, First);
         // A window served and closed changed the account the next case starts from.
         NewSession = Row.DoubleServed || Row.GoneOnLateSuccess;
+        if (FSendAgain) {
+            FSendAgain = false;
+            SendAgain(Row, TCase(Next - 1));
+            ASSERT_FALSE(HasFatalFailure());
+            NewSession = true;
+        }
         if (!NewSession)
             Pump(100);
     }
@@ -1274,6 +1507,63 @@ TEST_P(WindowWaits, ACopyTradingOpenLeavesAnIdleNewOrderWindowUsable) {
     QTest::mouseClick(W->OpenOrderBtn, Qt::LeftButton, {}, W->OpenOrderBtn->rect().center());
     EXPECT_TRUE(PumpUntil([&] { return !NewOrder::Instance() || !NewOrder::Instance()->isVisible(); }));
     EXPECT_EQ(Requests(1066), 2);
+}
+
+// A position of the same account and symbol, side and volume opened elsewhere (the copy trading,
+// another manager) while New order and New pending order wait on their own requests: neither takes
+// it for its own order; each ends with its own answer (a refusal that comes after it), and sends
+// again.
+TEST_P(WindowWaits, AnOpenElsewhereIsNotTheWaitingOrderWindowsOwn) {
+    const std::vector<TWaitRow> Rows = WindowRows();
+    for (const char* Name : {"new-order-market", "new-pending-order"}) {
+        SCOPED_TRACE(Name);
+        const TWaitRow& Row =
+            *std::find_if(Rows.begin(), Rows.end(), [Name](const TWaitRow& R) { return std::string(R.Name) == Name; });
+        ASSERT_TRUE(Session());
+        QPointer<QWidget> W = Row.Open(*this);
+        ASSERT_TRUE(W);
+        QString Symbol;
+        int Side = 105;
+        double Volume = 0.1;
+        if (auto* N = qobject_cast<TNewOrderForm*>(W)) {
+            N->SetOperationTrade(otBuy);
+            N->VolumeOrder->SetText(QStringLiteral("0.10"));
+            Symbol = N->SymbolName();
+        } else {
+            auto* P = static_cast<TNewPendingOrderForm*>(W.data());
+            Symbol = P->SymbolName();
+            Side = P->OrderOperation();
+            Volume = QLocale().toDouble(P->VolumeCmb->currentText());
+        }
+        QWidget* Button = Row.Button(W);
+        ASSERT_TRUE(WaitEnabled(Button));
+        const int Before = Requests(Row.Code);
+        const qsizetype From = Trace.size();
+        const TRequestResult Verdict = rrInvalidPrice;
+        Peer->RefuseLater(Row.Code, ResultCodeToWire(Verdict), 2000, 1);
+        QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
+        ASSERT_TRUE(PumpUntil([&] { return Requests(Row.Code) > Before; }));
+        const int Positions = Account()->Positions->Count();
+        ASSERT_GT(Peer->OpenPositionElsewhere(AccountID, Symbol, Side, Volume), 0);
+        EXPECT_TRUE(PumpUntil([&] { return Account()->Positions->Count() > Positions; }));
+        Pump(100);
+        EXPECT_TRUE(Row.IsOpen()) << "the window took a position opened elsewhere for its own";
+        EXPECT_TRUE(TRequestWait::IsWaitingWindow(W));
+        SavePicture(W, QStringLiteral("waits-%1-open-elsewhere").arg(QLatin1String(Name)));
+        // Its own answer ends it.
+        EXPECT_TRUE(PumpUntil([&] { return W && !TRequestWait::IsWaitingWindow(W); },
+                              std::chrono::milliseconds(cBoundMs + 8000)));
+        EXPECT_TRUE(Row.IsOpen());
+        EXPECT_EQ(TRequestWait::Of(W)->LastReason(), ResultCodeText(Verdict));
+        EXPECT_EQ(Noticed(cMOFPositionOpenedByPrice.section(QStringLiteral("%s"), 0, 0), From), 0)
+            << Trace.mid(From).join('\n').toStdString();
+        EXPECT_EQ(Noticed(cMOFOrderPlacedSuccessfully, From), 0);
+        // Editable again: the next click is served.
+        ASSERT_TRUE(WaitEnabled(Button));
+        QTest::mouseClick(Button, Qt::LeftButton, {}, Button->rect().center());
+        EXPECT_TRUE(PumpUntil([&] { return !Row.IsOpen(); })) << Trace.mid(From).join('\n').toStdString();
+        EXPECT_EQ(Requests(Row.Code) - Before, 2);
+    }
 }
 
 // The window closes on its order's position between the two clicks of a double click on its button:

@@ -54,6 +54,7 @@ TChangePendingOrderForm::TChangePendingOrderForm(QWidget* AOwner, IMainForm& Mai
       FTraderID(TraderID), FPendingOrderID(OrderID) {
     setObjectName(QStringLiteral("ChangePendingOrderForm"));
     FWait = new TRequestWait(this);
+    FWait->CloseControls = [this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; };
     FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
         RequestReleased(Reason, TimedOut);
     };

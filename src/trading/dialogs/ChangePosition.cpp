@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QTimeEdit>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +80,7 @@ TNewChangePositionForm::TNewChangePositionForm(QWidget* AOwner, IMainForm& Main,
       FPositionID(PositionID) {
     setObjectName(QStringLiteral("NewChangePositionForm"));
     FWait = new TRequestWait(this);
+    FWait->CloseControls = [this] { return QList<QWidget*>{CloseBtn, CancelBtn}; };
     FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
         // Refused, or no word of it in time: back to editing with the reason; nothing is sent again.
         MainBtnChangeActive();

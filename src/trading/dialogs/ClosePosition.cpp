@@ -147,6 +147,7 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
       FPositionID(PositionID) {
     setObjectName(QStringLiteral("ClosePositionFrm"));
     FWait = new TRequestWait(this);
+    FWait->CloseControls = [this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; };
     FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
         RequestReleased(Reason, TimedOut);
     };

@@ -49,6 +49,7 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
       FOrderID(OrderID), FPendingOrderIndex(PendingOrderIndex) {
     setObjectName(QStringLiteral("DeleteOrderMessageForm"));
     FWait = new TRequestWait(this);
+    FWait->CloseControls = [this] { return QList<QWidget*>{CloseBtn, CancelBtn}; };
     FWait->OnAccepted = [this](TBaseMessage*, TBaseMessage*) { RequestAccepted(); };
     FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
         RequestReleased(Reason, TimedOut);

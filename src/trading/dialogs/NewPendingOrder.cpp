@@ -131,6 +131,10 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
         RequestReleased(Reason, TimedOut);
     };
+    FWait->OnAccepted = [this](TBaseMessage*, TBaseMessage*) {
+        if (!FConfirmedNotice.isEmpty())
+            CloseWithNotice(FConfirmedNotice);
+    };
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TNewPendingOrderForm{background:white;}"));
     setFixedSize(cClientWidth, cClientHeight);
@@ -865,16 +869,10 @@ void TNewPendingOrderForm::SetButtonClick() {
         FMain.ShowNotice(cMOFNoConnectionServer, cNoticeMs, false);
         return;
     }
-    // The account's orders now: the one that appears later is this request's.
-    FOrdersBefore.clear();
-    if (T->PendingOrders)
-        for (int I = 0; I < T->PendingOrders->Count(); ++I)
-            FOrdersBefore.insert(T->PendingOrders->Pattern(I)->ID());
-    // An order that fills at once comes back as a new position of the account.
-    FPositionsBefore.clear();
-    if (T->Positions)
-        for (int I = 0; I < T->Positions->Count(); ++I)
-            FPositionsBefore.insert(T->Positions->Pattern(I)->ID());
+    // What the request asks for: the order that appears later and matches it is this request's
+    // (an order that fills at once comes back as a new position of the account).
+    FOwn.Take(T, S, FOrderOperation, InMoney ? 0 : Volume);
+    FConfirmedNotice.clear();
     Locked.Lock(ClassName());
     TWaitingTradeHost Own(*FHost, *FWait, 1067);
     const bool Sent = TradeRequests::SendPendingOrder(Own, FClientID, FTypeOrder, FSymbolName, Volume,
@@ -890,6 +888,7 @@ void TNewPendingOrderForm::SetButtonClick() {
 void TNewPendingOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
     // Refused, or no word of it in time: back to editing with the reason; nothing is sent again.
     FWaiting = false;
+    FConfirmedNotice.clear();
     FMain.LockedWindows().Unlock(ClassName());
     if (FLocked)
         UnLockForm();
@@ -899,28 +898,11 @@ void TNewPendingOrderForm::RequestReleased(const QString& Reason, bool TimedOut)
 }
 
 const Structure::TPosition* TNewPendingOrderForm::OwnFilledPosition() const {
-    const Structure::TTrader* T = Trader();
-    if (!T || !T->Positions)
-        return nullptr;
-    for (int I = 0; I < T->Positions->Count(); ++I) {
-        const Structure::TPosition* P = T->Positions->Pattern(I);
-        if (!FPositionsBefore.contains(P->ID()) && P->SymbolName() == FSymbolName)
-            return P;
-    }
-    return nullptr;
+    return FOwn.OwnPosition(Trader(), true);
 }
 
 bool TNewPendingOrderForm::IsOwnOrderPlaced() const {
-    const Structure::TTrader* T = Trader();
-    if (!T || !T->PendingOrders)
-        return false;
-    for (int I = 0; I < T->PendingOrders->Count(); ++I) {
-        const Structure::TPendingOrder* Order = T->PendingOrders->Pattern(I);
-        if (!FOrdersBefore.contains(Order->ID()) && Order->Symbol.get() &&
-            Order->Symbol->SymbolName() == FSymbolName)
-            return true;
-    }
-    return false;
+    return FOwn.HasOwnOrder(Trader());
 }
 
 void TNewPendingOrderForm::RefreshOnMessage(int messCode) {
@@ -937,7 +919,18 @@ void TNewPendingOrderForm::RefreshOnMessage(int messCode) {
     }
     if (Notice.isEmpty())
         return;
+    if (!FWait->IsAccepted()) {
+        // Listed before the answer came: a twin placed elsewhere cannot be told from it, so the
+        // window closes once its own answer says it was this request.
+        FConfirmedNotice = Notice;
+        return;
+    }
+    CloseWithNotice(Notice);
+}
+
+void TNewPendingOrderForm::CloseWithNotice(const QString& Notice) {
     FWaiting = false;
+    FConfirmedNotice.clear();
     FWait->Finish();
     TRequestWait::SwallowClicks();
     FMain.LockedWindows().CloseForm(ClassName());

@@ -10,6 +10,7 @@
 
 #include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/all_codes_Unit.h"
+#include "trading/OrderWindowParts.h"
 #include "windows/WindowClasses.h"
 
 #include <QPointer>
@@ -122,6 +123,7 @@ private:
     // The account's new order has arrived since the request was sent.
     bool IsOwnOrderPlaced() const;
     const Structure::TPosition* OwnFilledPosition() const;
+    void CloseWithNotice(const QString& Notice);
     void RequestReleased(const QString& Reason, bool TimedOut);
 
     IMainForm& FMain;
@@ -135,8 +137,11 @@ private:
     bool FNeedRecalcPrice = true;
     bool FUpdating = false;
     bool FLocked = false;
-    // The account's orders when the request was sent: an order not among them is this request's.
-    QSet<int> FOrdersBefore, FPositionsBefore;
+    // What the request asked for: the new order (or the position it filled into) that is its own.
+    TOwnOrderMatch FOwn;
+    // The server listed the window's order before the answer came: the notice to show once it
+    // succeeds.
+    QString FConfirmedNotice;
     // The wait for the order request's own verdict.
     TRequestWait* FWait = nullptr;
     bool FWaiting = false;

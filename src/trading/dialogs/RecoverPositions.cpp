@@ -44,6 +44,7 @@ TRecoverPositionsForm::TRecoverPositionsForm(QWidget* AOwner, IMainForm& Main)
     : TServerMessageDependingWindow(AOwner, true), FMain(Main) {
     setObjectName(QStringLiteral("RecoverPositionsForm"));
     FWait = new TRequestWait(this);
+    FWait->CloseControls = [this] { return QList<QWidget*>{CloseBtn}; };
     FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
         // Refused ("operation forbidden" among them), or no word of it in time: back to editing
         // with the reason; nothing is sent again.
