@@ -1,5 +1,6 @@
 #include "components/KELMCombobox/KELMCombobox.h"
 
+#include "ClientLayer/MoneyFormat.h"
 #include "components/KELMHint/KELMHint.h"
 #include "platform/widgets/HTMLText.h"
 #include "platform/widgets/ImageList.h"
@@ -749,7 +750,10 @@ void KELMCombobox::TKELMMaskEdit::Paste() {
     if (C->OnClipboardPaste)
         C->OnClipboardPaste(this, S, IsAllow);
     const QChar Dec = DecimalSeparator();
-    if (IsAllow && C->EditType() == kstInteger) {
+    if (IsAllow && C->IsTypedAmount()) {
+        for (QChar Ch : T)
+            IsAllow = IsAllow && MoneyFormat::IsTypedAmountKey(Ch, C->Signed());
+    } else if (IsAllow && C->EditType() == kstInteger) {
         S.remove(QLatin1Char(' '));
         int V = 0;
         IsAllow = ToInt(S, &V) && C->InRange(V, true);
@@ -1317,10 +1321,16 @@ void TKELMCombobox::SetIntValue(int Value) {
         SetText(QString());
 }
 
+QString TKELMCombobox::TypedAmountRefusal() const {
+    return IsTypedAmount() ? MoneyFormat::ReadTyped(Text(), FTypedAmountDecimals, FSigned).Reason : QString();
+}
+
 double TKELMCombobox::FloatValue() const {
     const QString T = Text();
     if (T.isEmpty())
         return 0;
+    if (IsTypedAmount())
+        return MoneyFormat::ReadTyped(T, FTypedAmountDecimals, FSigned).Value;
     double V = 0;
     return ToFloat(T, &V) ? V : FValueConstraints.MinFloat();
 }
@@ -1423,7 +1433,7 @@ void TKELMCombobox::DoExit() {
     CloseUp();
     if (FEditType == kstInteger)
         SetIntValue(IntValue());
-    else if (FEditType == kstFloat)
+    else if (FEditType == kstFloat && !IsTypedAmount()) // an amount stays as typed, refused or not
         SetFloatValue(FloatValue());
     update();
 }
@@ -1784,6 +1794,8 @@ bool TKELMCombobox::IsValidChar(QChar& Key) {
         FEdit->selectAll();
         return true;
     }
+    if (IsTypedAmount())
+        return (Code < 32 && Code != 13) || MoneyFormat::IsTypedAmountKey(Key, FSigned);
     const QChar Dec = DecimalSeparator();
     if (Key == QLatin1Char('.') || Key == QLatin1Char(','))
         Key = Dec;
