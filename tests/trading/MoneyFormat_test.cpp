@@ -128,9 +128,11 @@ TEST(MoneyFormatTest, ATypedAmountReadsToTheCentOrIsRefusedWithItsReason) {
                 EXPECT_TRUE(A.Reason.isEmpty());
             }
             // Every key of the text passes the money fields' filter: the field shows what was typed.
-            for (QChar Key : QString::fromUtf8(C.Text))
-                if (Typeable)
+            for (QChar Key : QString::fromUtf8(C.Text)) {
+                if (Typeable) {
                     EXPECT_TRUE(MoneyFormat::IsTypedAmountKey(Key, false, Typed[L])) << QString(Key).toStdString();
+                }
+            }
         }
     // The reasons say what to do.
     EXPECT_EQ(MoneyFormat::ReadTyped(QStringLiteral("25,50"), 2, false, Typed[0]).Reason,
