@@ -258,11 +258,17 @@ void TBuyOptionFrm::UpdateSymbolsCmb() {
         TypeTab->setTabVisible(I, IsTypeOffered(TOptionType(I)));
     InitLang();
     const Structure::TGroup* Group = TraderGroup();
+    // A refill (a reconnect's symbol list) keeps the sum in view: the manager's, else the proposed one.
+    const QString Shown = SumCmb->currentText();
     SumCmb->clear();
     if (Group) {
         for (int Level : {Group->OptionSummLevel1, Group->OptionSummLevel2, Group->OptionSummLevel3})
             SumCmb->addItem(QString::number(Level));
-        SumCmb->setEditText(QString::number(FInvestmentSum != 0 ? FInvestmentSum : Group->OptionSummLevel1));
+        SumCmb->setEditText(!Shown.isEmpty() ? Shown
+                                             : QString::number(FInvestmentSum != 0 ? FInvestmentSum
+                                                                                   : Group->OptionSummLevel1));
+    } else {
+        SumCmb->setEditText(Shown);
     }
     for (QLabel* L : {PriceValueLbl, BottomBorderPriceValueLbl, TopBorderPriceValueLbl})
         L->clear();
