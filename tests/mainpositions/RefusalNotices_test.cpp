@@ -77,7 +77,7 @@ TEST_P(RefusalNoticesTest, EachRefusalOfAnOrderShowsItsOwnTextOnce) {
         ASSERT_TRUE(F->OpenOrderBtn->isEnabled()) << F->VolumeOrder->Hint().toStdString();
         const qsizetype From = Main->Trace.size();
         QTest::mouseClick(F->OpenOrderBtn, Qt::LeftButton, {}, F->OpenOrderBtn->rect().center());
-        ASSERT_TRUE(PumpUntil([&] { return !NoticesSince(From).isEmpty() && !F->IsLocked(); }));
+        ASSERT_TRUE(PumpUntil([&] { return !NoticesSince(From).isEmpty() && F->OpenOrderBtn->isEnabled(); }));
         Pump(200);
         EXPECT_EQ(NoticesSince(From), QStringList{QLatin1String(C.Notice)});
         ASSERT_EQ(NewOrder::Instance(), F) << "the refused window stays open";

@@ -1294,7 +1294,8 @@ void TKELMCombobox::EditChanged() {
     if (FStyle == kcsDropDownList)
         return update();
     QString T = FEdit->text();
-    if (FEditType == kstInteger || FEditType == kstFloat) {
+    // An amount stays as typed: its separators are read, never rewritten.
+    if ((FEditType == kstInteger || FEditType == kstFloat) && !IsTypedAmount()) {
         T.remove(QLatin1Char(' '));
         if (FEditType == kstFloat)
             T.replace(QLatin1Char('.'), DecimalSeparator()).replace(QLatin1Char(','), DecimalSeparator());
