@@ -1,5 +1,6 @@
 #include "ClientLayer/MoneyFormat.h"
 
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,6 +77,132 @@ double Value(const QString& Text, const QLocale& Locale) {
     double V = 0;
     Parse(Text, V, Locale);
     return V;
+}
+
+namespace {
+
+QChar FirstOf(const QString& Text, QChar Default) {
+    return Text.isEmpty() ? Default : Text.at(0);
+}
+
+// Why a typed amount was refused.
+const QString cFixAmountNotANumber = QStringLiteral("Not an amount");
+const QString cFixAmountWholeOnly = QStringLiteral("Whole amounts only");
+const QString cFixAmountDecimals = QStringLiteral("At most %s decimals");
+const QString cFixAmountCentsAfter = QStringLiteral("Type the cents after \"%s\"");
+const QString cFixAmountOneSeparator = QStringLiteral("Type one decimal separator only");
+const QString cFixAmountGroups = QStringLiteral("Group separators stand between groups of three digits");
+
+QString Fill(QString Caption, const QString& Arg) {
+    const qsizetype At = Caption.indexOf(QStringLiteral("%s"));
+    return At < 0 ? Caption : Caption.replace(At, 2, Arg);
+}
+
+bool IsBlank(QChar C) {
+    return C == u' ' || C == QChar(0x00A0) || C == QChar(0x202F);
+}
+
+} // namespace
+
+bool IsTypedAmountKey(QChar Key, bool Signed, const QLocale& Locale) {
+    if (Key.isDigit() && Key.unicode() < 128)
+        return true;
+    const QChar Point = FirstOf(Locale.decimalPoint(), u'.');
+    const QChar Group = FirstOf(Locale.groupSeparator(), u',');
+    if (Key == u'.' || Key == u',' || Key == Point || Key == Group)
+        return true;
+    if (IsBlank(Key) && IsBlank(Group))
+        return true;
+    return Signed && Key == u'-';
+}
+
+TTypedAmount ReadTyped(const QString& Text, int Decimals, bool Signed, const QLocale& Locale) {
+    TTypedAmount R;
+    QString T = Text.trimmed();
+    if (T.isEmpty())
+        return R;
+    auto Refuse = [&R](const QString& Reason) {
+        R.Reason = Reason;
+        return R;
+    };
+    bool Negative = false;
+    if (Signed && (T.startsWith(u'-') || T.startsWith(Locale.negativeSign()))) {
+        Negative = true;
+        T.remove(0, T.startsWith(u'-') ? 1 : Locale.negativeSign().size());
+    }
+    const QChar Point = FirstOf(Locale.decimalPoint(), u'.');
+    QChar Group = FirstOf(Locale.groupSeparator(), u',');
+    const bool BlankGroup = IsBlank(Group);
+    auto IsGroup = [&](QChar C) { return C == Group || (BlankGroup && IsBlank(C)); };
+    // The dot marks the cents too where the locale does not group with it.
+    auto IsPoint = [&](QChar C) { return C == Point || (C == u'.' && !IsGroup(C)); };
+
+    qsizetype PointAt = -1;
+    for (qsizetype I = 0; I < T.size(); ++I) {
+        const QChar C = T.at(I);
+        if (C.isDigit() && C.unicode() < 128)
+            continue;
+        if (IsPoint(C)) {
+            if (PointAt >= 0)
+                return Refuse(cFixAmountOneSeparator);
+            PointAt = I;
+            continue;
+        }
+        if (IsGroup(C))
+            continue;
+        // A separator of another locale: "," or "." where this one neither groups nor marks cents with it.
+        if (C == u',' || C == u'.')
+            return Refuse(Fill(cFixAmountCentsAfter, QString(Point)));
+        return Refuse(cFixAmountNotANumber);
+    }
+    const QString Whole = PointAt < 0 ? T : T.left(PointAt);
+    const QString Cents = PointAt < 0 ? QString() : T.mid(PointAt + 1);
+    for (QChar C : Cents)
+        if (IsGroup(C))
+            return Refuse(Fill(cFixAmountCentsAfter, QString(Point)));
+    // Groups: one to three digits first, then threes; a group separator nowhere else.
+    QString Digits;
+    if (Whole.isEmpty() && Cents.isEmpty())
+        return Refuse(cFixAmountNotANumber);
+    {
+        const QStringList Parts = [&] {
+            QStringList P;
+            QString Cur;
+            for (QChar C : Whole) {
+                if (IsGroup(C)) {
+                    P << Cur;
+                    Cur.clear();
+                } else {
+                    Cur += C;
+                }
+            }
+            P << Cur;
+            return P;
+        }();
+        for (qsizetype I = 0; I < Parts.size(); ++I) {
+            const qsizetype N = Parts[I].size();
+            const bool Good = Parts.size() == 1 || (I == 0 ? N >= 1 && N <= 3 : N == 3);
+            if (!Good) {
+                // "25,50" where "," groups: the cents were typed after the wrong separator.
+                if (Parts.size() == 2 && PointAt < 0 && I == 1 && N >= 1 && N <= 2 && !IsBlank(Group))
+                    return Refuse(Fill(cFixAmountCentsAfter, QString(Point)));
+                return Refuse(cFixAmountGroups);
+            }
+            Digits += Parts[I];
+        }
+    }
+    if (Digits.isEmpty())
+        Digits = QStringLiteral("0");
+    if (Cents.size() > Decimals)
+        return Refuse(Decimals <= 0 ? cFixAmountWholeOnly
+                                    : Fill(cFixAmountDecimals, QString::number(Decimals)));
+    bool Ok = false;
+    double V = QLocale::c().toDouble(Digits + (Cents.isEmpty() ? QString() : QStringLiteral(".") + Cents), &Ok);
+    if (!Ok || !std::isfinite(V))
+        return Refuse(cFixAmountNotANumber);
+    R.Ok = true;
+    R.Value = Negative ? -V : V;
+    return R;
 }
 
 } // namespace MoneyFormat

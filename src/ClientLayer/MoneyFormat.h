@@ -22,4 +22,21 @@ bool Parse(const QString& Text, double& Value, const QLocale& Locale = QLocale()
 // The amount of a text, 0 when it is none.
 double Value(const QString& Text, const QLocale& Locale = QLocale());
 
+// An amount as a manager typed it into a money field.
+struct TTypedAmount {
+    bool Ok = false;
+    double Value = 0; // to the field's decimals; 0 unless Ok
+    QString Reason;   // why it was refused; empty for an empty text
+};
+// Every money field reads what was typed here. The locale's decimal separator marks the cents, and
+// so does "." where the locale cannot group with it; a group separator counts only where it groups
+// three digits. A text that cannot be read one way only, or has more decimals than the field takes,
+// is refused with its reason: nothing is dropped or rounded away.
+TTypedAmount ReadTyped(const QString& Text, int Decimals, bool Signed = false,
+                       const QLocale& Locale = QLocale());
+// The key filter of a money field: digits, both separators, the locale's own, a blank where the
+// locale groups with a space, and the minus sign of a signed field. A separator is never dropped:
+// ReadTyped tells what is wrong with it.
+bool IsTypedAmountKey(QChar Key, bool Signed, const QLocale& Locale = QLocale());
+
 } // namespace MoneyFormat

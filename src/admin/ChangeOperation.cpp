@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <vector>
 
 using namespace Structure;
 
@@ -169,6 +170,7 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     if (FIsTradingInMoney) {
         MarginEdt->SetPrecision(0);
         MarginEdt->SetFloatIncrement(1);
+        MarginEdt->SetTypedAmount(0);
     }
     FPrecision = FIsTradingInMoney ? 10 : 2;
     if (P.SymbolName != FSymbolName || P.SymbolName.isEmpty()) {
@@ -267,10 +269,17 @@ void TChangeOperationForm::InstallKeyHandling() {
         VolumeKeyFilters::FilterVolumeEditKey(Edit, Key, FIsTradingInMoney ? ps1 : ps0_01, FIsTradingInMoney,
                                               SystemClipboard());
     });
-    for (TKELMSpinEdit* E : {QuoteClosePriceFse, DepositClosePriceFse, MarginEdt})
+    // An amount of money takes the keys every money field takes; the price keys would drop a separator.
+    std::vector<TKELMSpinEdit*> Guarded{QuoteClosePriceFse, DepositClosePriceFse};
+    std::vector<TKELMSpinEdit*> Prices{OpenPriceFse, ClosePriceFse, QuoteClosePriceFse, DepositClosePriceFse,
+                                       TakeProfitFse, StopLossFse};
+    if (!MarginEdt->IsTypedAmount()) {
+        Guarded.push_back(MarginEdt);
+        Prices.push_back(MarginEdt);
+    }
+    for (TKELMSpinEdit* E : Guarded)
         InstallPriceEditPasteGuard(E);
-    for (TKELMSpinEdit* E : {OpenPriceFse, ClosePriceFse, QuoteClosePriceFse, DepositClosePriceFse, TakeProfitFse,
-                             StopLossFse, MarginEdt}) {
+    for (TKELMSpinEdit* E : Prices) {
         E->OnKeyDown = [E](QWidget*, int& Key, Qt::KeyboardModifiers Shift) {
             TSpinEditActions::PriceSpinEditKeyDown(SpinEditState(E), Key, Shift);
         };
@@ -492,6 +501,11 @@ void TChangeOperationForm::ChangeBtnClick() {
         }
     if (FMain.UseBonuses && Empty(BonusFSE)) {
         Refuse(BonusFSE, BonusLbl);
+        return;
+    }
+    if (const QString Refusal = MarginEdt->TypedAmountRefusal(); !Refusal.isEmpty()) {
+        FMain.ShowNotice(MarginLbl->text() + QLatin1Char(' ') + Refusal, cFieldNoticeMs, false);
+        MarginEdt->setFocus();
         return;
     }
     // A trade recorded with no margin keeps it.

@@ -139,6 +139,7 @@ TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main,
     SumEdt->SetIsCheckMinValue(true);
     SumEdt->SetIsCheckMaxValue(true);
     SumEdt->SetMaxLength(16);
+    SumEdt->SetTypedAmount(2);
     SumEdt->setFixedHeight(TKELMSpinEdit::FixedHeight);
     auto* StatusLbl = new QLabel(cWCTQuoteStatus + QLatin1Char(':'), Body);
     auto* StatusDropDown = new TDropDownComboBox(Body);
@@ -317,11 +318,15 @@ void TDepositOperationsForm::CheckTrader() {
 }
 
 double TDepositOperationsForm::SumValue() const {
-    return MoneyFormat::Value(SumEdt->Text());
+    return SumEdt->FloatValue();
 }
 
 void TDepositOperationsForm::SumEdtChange() {
-    const bool Enabled = !FLocked && !SumEdt->Text().trimmed().isEmpty() && SumValue() != 0;
+    // A sum that cannot be read one way only says why and sends nothing.
+    const QString Refusal = SumEdt->TypedAmountRefusal();
+    SumEdt->SetHint(Refusal);
+    SumEdt->SetIsHasError(!Refusal.isEmpty());
+    const bool Enabled = !FLocked && Refusal.isEmpty() && !SumEdt->Text().trimmed().isEmpty() && SumValue() != 0;
     AddBtn->setEnabled(Enabled);
     OutputBtn->setEnabled(Enabled);
 }

@@ -30,15 +30,6 @@
 
 QPointer<TModifyDepositForm> ModifyDepositForm;
 
-namespace {
-
-// Value of a money text, as the window shows it or as typed; 0 when it is not a number.
-double MoneyValue(const QString& Text) {
-    return MoneyFormat::Value(Text);
-}
-
-} // namespace
-
 TModifyDepositForm::TModifyDepositForm(QWidget* AOwner, IMainForm& Main)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TModifyDepositForm>())) {
@@ -70,6 +61,7 @@ TModifyDepositForm::TModifyDepositForm(QWidget* AOwner, IMainForm& Main)
     SumEdt->SetIsCheckMinValue(true);
     SumEdt->SetIsCheckMaxValue(true);
     SumEdt->SetMaxLength(17);
+    SumEdt->SetTypedAmount(2);
     SumEdt->setFixedHeight(TKELMSpinEdit::FixedHeight);
     StatusLbl = new QLabel(Body);
     StatusCmb = new QComboBox(Body);
@@ -166,10 +158,14 @@ bool TModifyDepositForm::IsCheckCorrect() const {
     const TDateTime ServerNow = Structure::ModelNow() + FMain.DifferenceServerAndLocalTime * DateTimeUnit::cOneSecond;
     if (Picked > ServerNow)
         return false;
-    return !SumEdt->Text().trimmed().isEmpty() && MoneyValue(SumEdt->Text()) != 0;
+    return !SumEdt->Text().trimmed().isEmpty() && SumEdt->TypedAmountRefusal().isEmpty() && SumEdt->FloatValue() != 0;
 }
 
 void TModifyDepositForm::Changed() {
+    // A sum that cannot be read one way only says why.
+    const QString Refusal = SumEdt->TypedAmountRefusal();
+    SumEdt->SetHint(Refusal);
+    SumEdt->SetIsHasError(!Refusal.isEmpty());
     if (!FLocked)
         ModifyBtn->setEnabled(IsCheckCorrect());
 }
@@ -180,7 +176,7 @@ void TModifyDepositForm::showEvent(QShowEvent* Event) {
 }
 
 void TModifyDepositForm::ModifyBtnClick() {
-    if (FLocked || FWait->Waiting() || FOperationID < 0 || FClientID < 0)
+    if (FLocked || FWait->Waiting() || FOperationID < 0 || FClientID < 0 || !SumEdt->TypedAmountRefusal().isEmpty())
         return;
     // A request carries the types 1 to 3 only: spent bonuses and withdrawals by deal are the
     // server's own records and are not changed from here.
@@ -199,7 +195,7 @@ void TModifyDepositForm::ModifyBtnClick() {
     Unit_QueryTypes::TDeposit D;
     D.DepositID = FOperationID;
     D.ClientId = FClientID;
-    D.Equity = MoneyValue(SumEdt->Text());
+    D.Equity = SumEdt->FloatValue();
     D.Status = std::uint8_t(StatusCode() + 1);
     D.OperationDate = DateTimeUnit::ToDateTime(QDateTime(OperationDateDtp->date(), OperationTimeDtp->time()));
     D.Comment = CommentMem->toPlainText();

@@ -15,6 +15,9 @@
 // --- Notices ---
 
 void TMainForm::ShowNotice(const QString& Text, int HideDelayMs, bool Modal) {
+    // No text, no notice: a window whose refusal the result check already told passes none.
+    if (Text.isEmpty())
+        return;
     Note(QStringLiteral("Notice: ") + Text);
     if (!isVisible())
         return;

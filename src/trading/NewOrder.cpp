@@ -3,6 +3,7 @@
 
 #include "trading/NewOrder.h"
 
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
@@ -540,6 +541,7 @@ int TNewOrderForm::VolumeDecimals() const {
 
 void TNewOrderForm::SetVolumePrecision() {
     VolumeOrder->SetPrecision(VolumeDecimals());
+    VolumeOrder->SetTypedAmount(FIsTradingInMoney ? VolumeDecimals() : -1);
     VolumeOrder->SetMaxDigitLength(FIsTradingInMoney ? 8 : 3);
     VolumeOrder->ValueConstraints().SetMinValidFloat(PositionStepToValue(Step()));
 }
@@ -592,14 +594,22 @@ void TNewOrderForm::InitVolume() {
     double Value = MinValid;
     if (!FLastVolume.isEmpty()) {
         bool Ok = false;
-        double Read = QLocale().toDouble(FLastVolume, &Ok);
-        if (!Ok) {
+        double Read = 0;
+        if (FIsTradingInMoney) {
+            // A remembered amount is read as a typed one: what cannot be read one way only is not used.
+            const MoneyFormat::TTypedAmount A = MoneyFormat::ReadTyped(FLastVolume, VolumeDecimals());
+            Ok = A.Ok;
+            Read = A.Value;
+        } else {
+            Read = QLocale().toDouble(FLastVolume, &Ok);
+        }
+        if (!Ok && !FIsTradingInMoney) {
             QString Swapped = FLastVolume;
             for (QChar& C : Swapped)
                 C = C == QLatin1Char(',') ? QLatin1Char('.') : C == QLatin1Char('.') ? QLatin1Char(',') : C;
             Read = QLocale().toDouble(Swapped, &Ok);
         }
-        if (!Ok)
+        if (!Ok && !FIsTradingInMoney)
             Read = QLocale::c().toDouble(FLastVolume, &Ok);
         if (Ok && std::isfinite(Read)) {
             Value = Read;
@@ -994,7 +1004,9 @@ bool TNewOrderForm::CheckVolume() {
     TInput I;
     I.Text = VolumeOrder->Text();
     I.Value = VolumeOrder->FloatValue();
-    const QString Hint = NewOrderChecks::CheckVolume(Limits, I);
+    QString Hint = VolumeOrder->TypedAmountRefusal();
+    if (Hint.isEmpty())
+        Hint = NewOrderChecks::CheckVolume(Limits, I);
     ShowCheck(VolumeOrder, Hint);
     return Hint.isEmpty();
 }

@@ -55,7 +55,7 @@ QString CheckStop(const TOrderContext& O, const TInput& In, TStopKind Kind) {
         return Pending ? cMOFTakeProfitNotAvailableOpeningPrice : cMOFTakeProfitNotAvailableMarketPrice;
     }
     // (Price - Limit) beyond the limit in the stop's direction.
-    auto Beyond = [&](double Price) { return (Price - Limit) * double(Kind) * K > 0; };
+    auto Beyond = [&](double Price) { return IsBeyondBorder(Price, Limit, int(Kind) * K, P); };
     // "Values below" for a buy's stop loss and a sell's take profit.
     const bool Below = (IsStopLoss && K > 0) || (!IsStopLoss && K < 0);
     switch (O.Restrictions) {
@@ -101,6 +101,13 @@ QString CheckStop(const TOrderContext& O, const TInput& In, TStopKind Kind) {
 }
 
 } // namespace
+
+bool IsBeyondBorder(double Price, double Border, int Direction, double Precision) {
+    // Prices lie on whole points; a millionth of a point is far above the noise and far below a point.
+    constexpr double cNoisePoints = 1e-6;
+    const double Points = (Price - Border) * Precision * Direction;
+    return std::isfinite(Points) && Points > cNoisePoints;
+}
 
 QString FormatS(QString Caption, std::initializer_list<QString> Args) {
     qsizetype From = 0;

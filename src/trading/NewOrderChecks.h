@@ -67,6 +67,11 @@ QString CheckVolume(const TVolumeLimits& Limits, const TInput& Volume);
 // (101), otherwise a buy limit (100) or a sell stop (103).
 std::uint8_t PendingKind(int Koef, double Price, double Bid, double Ask);
 
+// The stop-level border of every order window: Price lies beyond Border in Direction (+1 above, -1
+// below) by a part of a point at least. A price exactly at the border is refused, whatever binary
+// noise the border's own arithmetic left in it.
+bool IsBeyondBorder(double Price, double Border, int Direction, double Precision);
+
 // The caption with each "%s" replaced by the next argument.
 QString FormatS(QString Caption, std::initializer_list<QString> Args);
 

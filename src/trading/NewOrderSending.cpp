@@ -4,6 +4,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCombobox/KELMCombobox.h"
@@ -30,6 +31,16 @@ using TradeFunction::IsSameValue;
 namespace {
 constexpr int cNoticeMs = 4000;
 constexpr int cDoneNoticeMs = 3000;
+
+// Lots in the locale; an amount of money as every money field reads it, refused rather than guessed.
+double ReadVolume(const QString& Text, bool InMoney, int Decimals, bool& Ok) {
+    if (InMoney) {
+        const MoneyFormat::TTypedAmount A = MoneyFormat::ReadTyped(Text, Decimals);
+        Ok = A.Ok;
+        return A.Value;
+    }
+    return QLocale().toDouble(Text, &Ok);
+}
 } // namespace
 
 bool TNewOrderForm::IsLocked() const {
@@ -81,7 +92,7 @@ void TNewOrderForm::SendMarketOrder() {
     if (!T || !T->Group.get() || !S)
         return;
     bool Ok = false;
-    const double Volume = QLocale().toDouble(VolumeText, &Ok);
+    const double Volume = ReadVolume(VolumeText, FIsTradingInMoney, VolumeDecimals(), Ok);
     bool Valid = Ok && std::isfinite(Volume) && Volume > 0;
     if (Valid && FIsTradingInMoney) {
         const double StepValue = PositionStepToValue(Step());
@@ -112,7 +123,7 @@ void TNewOrderForm::SendMarketOrder() {
 void TNewOrderForm::SendPendingOrderRequest() {
     const QString VolumeText = VolumeOrder->Text();
     bool Ok = false;
-    double Volume = QLocale().toDouble(VolumeText, &Ok);
+    double Volume = ReadVolume(VolumeText, FIsTradingInMoney, VolumeDecimals(), Ok);
     if (!Ok || !std::isfinite(Volume))
         Volume = 0;
     if (PriceOrder->Text().trimmed().isEmpty()) {

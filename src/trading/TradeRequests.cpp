@@ -19,6 +19,21 @@ namespace {
 
 constexpr int cNoticeMs = 3000;
 constexpr int cNoConnectionNoticeMs = 5000;
+// Why an order whose margin cannot be computed is not sent.
+const QString cFixNoLeverage = QStringLiteral("The account's leverage is 0: the order's margin cannot be computed");
+const QString cFixNoMargin = QStringLiteral("The order's margin cannot be computed");
+
+// The reason an order's own margin cannot be trusted (a leverage of 0 or a figure that makes it 0 or
+// not finite), or none. The money check would otherwise take the equity for the margin and pass it.
+QString MarginRefusal(const TSymbol& Symbol, const TTrader& Account, std::uint8_t Side, double Volume) {
+    if (Symbol.CalculationTypeID == ctForex && Account.Leverage <= 0)
+        return cFixNoLeverage;
+    const double Own = GetMargin(&Symbol, &Account, Side, Volume);
+    const bool Expected = Symbol.ContractSize() > 0 && Symbol.Percentage > 0;
+    if (!std::isfinite(Own) || (Expected && !(Own > 0)))
+        return cFixNoMargin;
+    return QString();
+}
 
 bool IsSide(std::uint8_t Side) {
     return Side == cSideBuy || Side == cSideSell;
@@ -162,6 +177,9 @@ bool OpenMarketPosition(ITradeHost& Host, int TraderID, const QString& SymbolNam
         // Without the rate the margin would read 0 and the order would pass unchecked.
         if (IsMarginUsesRate(Symbol) && IsZeroValue(GetTraderConversionRate(Symbol, Account, Side))) {
             return Refuse(cTFWErrorNoRate, cNoticeMs, rrMarginLevel);
+        }
+        if (const QString Reason = MarginRefusal(*Symbol, *Account, Side, Volume); !Reason.isEmpty()) {
+            return Refuse(Reason, cNoticeMs, rrMarginLevel);
         }
         Margin = GetAccountMarginWithOrder(Symbol, Symbol->SymbolName(), Side, Account, Volume,
                                            Host.ServerSymbols().get());

@@ -279,7 +279,8 @@ TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler
         }
         if (Result != rrSuccess) {
             Self->FLastResult = Result;
-            Self->Released(ResultCodeText(Result), false, WasAccepted);
+            // A result the result check tells with its own notice gives the window no second one.
+            Self->Released(WaitRefusalReason(Result), false, WasAccepted);
             return;
         }
         // Accepted: unless the dispatcher's handling closed the window, it waits on for the message
@@ -296,7 +297,7 @@ TRequestAnswerHandler TRequestWait::Await(int RequestCode, TRequestAnswerHandler
 }
 
 void TRequestWait::Released(const QString& Reason, bool TimedOut, bool WasAccepted) {
-    FLastReason = Reason.isEmpty() ? cNoAnswerFromServer : Reason;
+    FLastReason = Reason.isEmpty() && TimedOut ? cNoAnswerFromServer : Reason;
     if (OnReleased)
         OnReleased(FLastReason, TimedOut, WasAccepted);
 }

@@ -12,7 +12,8 @@
 // - a success calls OnAccepted (unless the dispatcher closed the window); the wait goes on (for the
 //   message confirming it: a new position, order or record of the window's account) until the
 //   window calls Finish, or the bound passes;
-// - a refusal ends the wait and calls OnReleased with the server's text of the verdict; the link's
+// - a refusal ends the wait and calls OnReleased with the verdict's text (WaitRefusalReason: none
+//   when the result check shows the verdict's own notice, so the manager reads it once); the link's
 //   own "no connection" is no refusal: the outcome is unknown (TimedOut set, the reason
 //   cLinkLostDuringWait, or cNoAnswerFromServer while the link still stands);
 // - no answer (or no confirming message) within the bound ends the wait and calls OnReleased with
@@ -62,7 +63,7 @@ class QTimer;
 class QWidget;
 
 // The reason a window shows after a wait that got no answer in time.
-inline const QString cNoAnswerFromServer = QStringLiteral("no answer from the server");
+inline const QString cNoAnswerFromServer = QStringLiteral("No answer from the server");
 // What a trading window adds when its request's outcome is unknown after the bound.
 inline const QString cTradeOutcomeUnknown =
     QStringLiteral("The outcome of the request is unknown: check the positions before sending again.");

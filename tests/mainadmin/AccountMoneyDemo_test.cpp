@@ -15,6 +15,7 @@
 #include "main/MainControls.h"
 
 #include "ClientLayer/DateTimeUnit.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/windows/SystemMessage.h"
 #include "platform/widgets/AdvGlowImageButton.h"
@@ -188,6 +189,65 @@ TEST_F(AccountMoneyDemoTest, MoneyGoesInAndOutIsChangedAndDeleted) {
     Main->Controls->ActionByName(QStringLiteral("DeleteDepositAct"))->trigger();
     EXPECT_TRUE(PumpUntil([&] { return int(PeerAccount(ID).Deposits.size()) == Stored + 1; }));
     F->close();
+}
+
+namespace {
+
+// The values of the last logged request of one code.
+QStringList LastLogged(const QStringList& Log, int Code) {
+    const QString Head = QString::number(Code) + QStringLiteral(" [");
+    for (qsizetype I = Log.size() - 1; I >= 0; --I)
+        if (Log[I].startsWith(Head))
+            return Log[I].mid(Head.size(), Log[I].indexOf(QLatin1Char(']')) - Head.size()).split(QStringLiteral(", "));
+    return {};
+}
+
+} // namespace
+
+// A deposit typed key by key in the console's locales: the sum reaches the server to the cent, or the
+// field says why it takes it not and nothing is sent; nothing is ever sent a hundred times too large.
+TEST_F(AccountMoneyDemoTest, ADepositTypedInAnyLocaleIsSentToTheCentOrRefusedWithItsReason) {
+    ASSERT_TRUE(LoginToDemo());
+    AnswerYes();
+    const int ID = FirstAccountID();
+    Main->PageContext().SetCurrentTraderID(ID);
+    const QLocale Was;
+    for (const char* Name : {"en_US", "de_DE", "fr_FR", "C"}) {
+        QLocale::setDefault(QLocale(QLatin1String(Name)));
+        Main->Menus->AInoutDeposit->trigger();
+        ASSERT_TRUE(DepositOperationsForm && DepositOperationsForm->isVisible());
+        TDepositOperationsForm* F = DepositOperationsForm;
+        F->StatusCmb->setCurrentIndex(1);
+        F->CommentMem->setPlainText(QStringLiteral("typed"));
+        for (const char* Text : {"25.50", "25,50", "1,000.25", "1.000,25", "0.01", "2500,50"}) {
+            SCOPED_TRACE(std::string(Text) + " in " + Name);
+            const MoneyFormat::TTypedAmount Expected = MoneyFormat::ReadTyped(QLatin1String(Text), 2);
+            const int Sent = RequestsOf(1063);
+            F->SumEdt->SetText(QString());
+            F->SumEdt->EditText()->setFocus();
+            QTest::keyClicks(F->SumEdt->EditText(), QLatin1String(Text));
+            EXPECT_EQ(F->SumEdt->Text(), QLatin1String(Text)) << "every key kept";
+            if (!Expected.Ok) {
+                EXPECT_FALSE(F->AddBtn->isEnabled());
+                EXPECT_EQ(F->SumEdt->Hint(), Expected.Reason);
+                EXPECT_TRUE(F->SumEdt->IsHasError());
+                QTest::mouseClick(F->AddBtn, Qt::LeftButton);
+                Pump();
+                EXPECT_EQ(RequestsOf(1063), Sent);
+                continue;
+            }
+            ASSERT_TRUE(F->AddBtn->isEnabled());
+            EXPECT_TRUE(F->SumEdt->Hint().isEmpty());
+            QTest::mouseClick(F->AddBtn, Qt::LeftButton);
+            ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1063) == Sent + 1 && !F->IsLocked(); }));
+            EXPECT_DOUBLE_EQ(LastLogged(PeerLog(), 1063).value(2).toDouble(), Expected.Value);
+        }
+        F->close();
+        Pump();
+    }
+    QLocale::setDefault(Was);
+    // Each locale read at least one of the texts to the cent.
+    EXPECT_GE(RequestsOf(1063), 4);
 }
 
 TEST_F(AccountMoneyDemoTest, TheCoverageDialogKeepsTheAccountsOtherSettings) {

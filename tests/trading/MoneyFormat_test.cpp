@@ -88,4 +88,71 @@ TEST(MoneyFormatTest, TypedAmountsTakeEitherDecimalSeparatorAndNothingElse) {
     EXPECT_EQ(MoneyFormat::Format(-0.001, Locales[1]), QStringLiteral("0.00"));
 }
 
+// What a manager types into a money field, in the four locales the console meets: each text reads
+// to the cent or is refused with its reason; a separator is never dropped (nothing reads a hundred
+// times too large) and nothing is rounded away.
+TEST(MoneyFormatTest, ATypedAmountReadsToTheCentOrIsRefusedWithItsReason) {
+    const QLocale Typed[] = {QLocale(QStringLiteral("en_US")), QLocale(QStringLiteral("de_DE")),
+                             QLocale(QStringLiteral("fr_FR")), QLocale::c()};
+    const double No = -1; // refused
+    struct TCase {
+        const char* Text;
+        double Value[4]; // en_US, de_DE, fr_FR, C
+    } const Cases[] = {
+        {"25.50", {25.50, No, 25.50, 25.50}},
+        {"25,50", {No, 25.50, 25.50, No}},
+        {"1,000.25", {1000.25, No, No, 1000.25}},
+        {"1.000,25", {No, 1000.25, No, No}},
+        {"0.01", {0.01, No, 0.01, 0.01}},
+        {"2500,50", {No, 2500.50, 2500.50, No}},
+        {"1,000", {1000, No, No, 1000}},
+        {"1 000,5", {No, No, 1000.5, No}},
+        {"12,5000", {No, No, No, No}},
+        {"1,00,000", {No, No, No, No}},
+        {"-5", {No, No, No, No}},
+        {"5x", {No, No, No, No}},
+        {".", {No, No, No, No}},
+    };
+    for (int L = 0; L < 4; ++L)
+        for (const TCase& C : Cases) {
+            const bool Typeable = &C - Cases < 6; // the texts managers typed: digits and separators
+            SCOPED_TRACE(std::string(C.Text) + " in " + Typed[L].name().toStdString());
+            const MoneyFormat::TTypedAmount A = MoneyFormat::ReadTyped(QString::fromUtf8(C.Text), 2, false, Typed[L]);
+            if (C.Value[L] == No) {
+                EXPECT_FALSE(A.Ok);
+                EXPECT_EQ(A.Value, 0);
+                EXPECT_FALSE(A.Reason.isEmpty());
+            } else {
+                EXPECT_TRUE(A.Ok) << A.Reason.toStdString();
+                EXPECT_EQ(A.Value, C.Value[L]);
+                EXPECT_TRUE(A.Reason.isEmpty());
+            }
+            // Every key of the text passes the money fields' filter: the field shows what was typed.
+            for (QChar Key : QString::fromUtf8(C.Text)) {
+                if (Typeable) {
+                    EXPECT_TRUE(MoneyFormat::IsTypedAmountKey(Key, false, Typed[L])) << QString(Key).toStdString();
+                }
+            }
+        }
+    // The reasons say what to do.
+    EXPECT_EQ(MoneyFormat::ReadTyped(QStringLiteral("25,50"), 2, false, Typed[0]).Reason,
+              QStringLiteral("Type the cents after \".\""));
+    EXPECT_EQ(MoneyFormat::ReadTyped(QStringLiteral("25.50"), 2, false, Typed[1]).Reason,
+              QStringLiteral("Type the cents after \",\""));
+    EXPECT_EQ(MoneyFormat::ReadTyped(QStringLiteral("1,000.25"), 2, false, Typed[2]).Reason,
+              QStringLiteral("Type one decimal separator only"));
+    EXPECT_EQ(MoneyFormat::ReadTyped(QStringLiteral("0.015"), 2, false, Typed[0]).Reason,
+              QStringLiteral("At most 2 decimals"));
+    // A field of whole amounts takes no cents, not even zero ones, and reads groups.
+    EXPECT_EQ(MoneyFormat::ReadTyped(QStringLiteral("25.50"), 0, false, Typed[0]).Reason,
+              QStringLiteral("Whole amounts only"));
+    EXPECT_EQ(MoneyFormat::ReadTyped(QStringLiteral("12.500"), 0, false, Typed[1]).Value, 12500);
+    // A signed field takes a minus; cents survive any size a double keeps them at.
+    EXPECT_EQ(MoneyFormat::ReadTyped(QStringLiteral("-1.234,56"), 2, true, Typed[1]).Value, -1234.56);
+    EXPECT_EQ(MoneyFormat::ReadTyped(QStringLiteral("9,999,999,999.99"), 2, false, Typed[0]).Value, 9999999999.99);
+    EXPECT_FALSE(MoneyFormat::IsTypedAmountKey(QLatin1Char('-'), false, Typed[0]));
+    EXPECT_TRUE(MoneyFormat::IsTypedAmountKey(QLatin1Char(' '), false, Typed[2]));
+    EXPECT_FALSE(MoneyFormat::IsTypedAmountKey(QLatin1Char(' '), false, Typed[0]));
+}
+
 } // namespace

@@ -147,6 +147,22 @@ INSTANTIATE_TEST_SUITE_P(
                      D->SetAsk(0);
                  },
                  0.01, Buy, "EURUSD", Account, {Notice(3000, cTFWErrorNoRate), "UnlockAll"}, rrMarginLevel},
+        // A leverage of 0 gives no margin: the equity would stand in for it and pass any order.
+        TRefusal{"LeverageZero", [](TRecordingTradeHost&, TTradeModel&, TTrader& T) { T.Leverage = 0; }, 0.01, Buy,
+                 "EURUSD", Account,
+                 {Notice(3000, QStringLiteral("The account's leverage is 0: the order's margin cannot be computed")),
+                  "UnlockAll"},
+                 rrMarginLevel},
+        // A margin of 0 from the symbol's own figures is no margin either.
+        TRefusal{"MarginZero",
+                 [](TRecordingTradeHost&, TTradeModel& M, TTrader&) {
+                     TSymbol* S = M.Data.Symbols()->GetSymbolByName("EURUSD");
+                     S->CalculationTypeID = ctCFD;
+                     S->SetBid(0);
+                     S->SetAsk(0);
+                 },
+                 0.01, Buy, "EURUSD", Account,
+                 {Notice(3000, QStringLiteral("The order's margin cannot be computed")), "UnlockAll"}, rrMarginLevel},
         TRefusal{"UnknownSymbol", nullptr, 0.01, Buy, "XXXYYY", Account,
                  {Notice(3000, cWCTPendingOrderFormErrorfininst), "UnlockAll"}, rrSymbolNotFound},
         TRefusal{"UnknownAccount", nullptr, 0.01, Buy, "EURUSD", 99, {Notice(3000, cMFAccountNotfound), "UnlockAll"},

@@ -186,12 +186,16 @@ struct TRefusal {
 
 TRefusal RefusalOf(TFamily Family, TCase Case) {
     if (Family == fmTrading) {
-        // One result the console shows a notice of, one it has no notice of, and "operation
-        // forbidden"; the reason is the result's text.
-        const TRequestResult R = Case == csRefusedWithText      ? rrNotEnaughRigths
-                                 : Case == csRefusedWithoutText ? rrInvalidPrice
-                                                                : rrOperationForbidden;
-        return {ResultCodeToWire(R), ResultCodeText(R)};
+        // Two results the result check tells with a notice of its own (the window adds none), and
+        // one it has no notice of (the window tells the result's text).
+        switch (Case) {
+        case csRefusedWithoutText:
+            return {ResultCodeToWire(rrInvalidPrice), ResultCodeText(rrInvalidPrice)};
+        case csForbidden:
+            return {ResultCodeToWire(rrTradeForbidden), cSMTOperationForbidden};
+        default:
+            return {ResultCodeToWire(rrTooManyOrders), cWCTPendingOrderForm};
+        }
     }
     switch (Case) {
     case csRefusedWithoutText:
@@ -1159,7 +1163,9 @@ bool WindowWaitsTest::RunCase(const TWaitRow& Row, QWidget* Window, TCase Case) 
         }
         EXPECT_TRUE(Editable()) << "a refused window closed\n" << Dump();
         if (Row.Family == fmTrading) {
-            EXPECT_EQ(TRequestWait::Of(W)->LastReason(), Refusal.Notice);
+            // The window's own reason is the result's text only where no notice told it already.
+            EXPECT_EQ(TRequestWait::Of(W)->LastReason(),
+                      Case == csRefusedWithoutText ? Refusal.Notice : QString());
         }
         EXPECT_TRUE(PumpUntil([&] { return Noticed(Refusal.Notice, From) > 0; })) << Dump();
         break;

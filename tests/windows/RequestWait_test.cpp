@@ -71,12 +71,19 @@ TEST_F(RequestWaitTest, OnlyItsOwnRequestsVerdictReleasesAWaitingWindow) {
     EXPECT_FALSE(A->Locked);
     EXPECT_FALSE(Wait->IsWaiting());
     EXPECT_FALSE(Main.Locked.IsLocked(cBase));
-    EXPECT_EQ(Wait->LastReason(), ResultCodeText(rrOperationForbidden));
-    EXPECT_EQ(Released, QStringList({ResultCodeText(rrOperationForbidden) + " refused"}));
+    // The result check tells "operation forbidden" with a notice of its own: the window adds none.
+    EXPECT_EQ(Wait->LastReason(), QString());
+    EXPECT_EQ(Released, QStringList({" refused"}));
 
     // A late second answer of the same request changes nothing.
     Own(nullptr, nullptr, rrErrorOnServer);
     EXPECT_EQ(Released.size(), 1);
+
+    // A verdict without a notice of its own gives the window the result's text.
+    Own = Send(Wait);
+    Own(nullptr, nullptr, rrInvalidPrice);
+    EXPECT_EQ(Wait->LastReason(), ResultCodeText(rrInvalidPrice));
+    EXPECT_EQ(Released.last(), ResultCodeText(rrInvalidPrice) + " refused");
 }
 
 TEST_F(RequestWaitTest, AnEarlierRequestsAnswerIsNotTheAwaitedOnes) {

@@ -307,7 +307,8 @@ TEST_F(RegistriesTest, AFollowUpRequestIsTheWindowsOwn) {
             EXPECT_TRUE(W->isVisible());
             EXPECT_FALSE(Wait->IsWaiting());
             EXPECT_EQ(Wait->LastResult(), rrNotEnaughRigths);
-            EXPECT_FALSE(Reason.isEmpty());
+            // The result check tells this refusal with a notice of its own: the window adds none.
+            EXPECT_TRUE(Reason.isEmpty());
             W->close();
             Pump();
         } else {

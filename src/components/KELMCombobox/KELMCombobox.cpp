@@ -1,5 +1,6 @@
 #include "components/KELMCombobox/KELMCombobox.h"
 
+#include "ClientLayer/MoneyFormat.h"
 #include "components/KELMHint/KELMHint.h"
 #include "platform/widgets/HTMLText.h"
 #include "platform/widgets/ImageList.h"
@@ -749,7 +750,10 @@ void KELMCombobox::TKELMMaskEdit::Paste() {
     if (C->OnClipboardPaste)
         C->OnClipboardPaste(this, S, IsAllow);
     const QChar Dec = DecimalSeparator();
-    if (IsAllow && C->EditType() == kstInteger) {
+    if (IsAllow && C->IsTypedAmount()) {
+        for (QChar Ch : T)
+            IsAllow = IsAllow && MoneyFormat::IsTypedAmountKey(Ch, C->Signed());
+    } else if (IsAllow && C->EditType() == kstInteger) {
         S.remove(QLatin1Char(' '));
         int V = 0;
         IsAllow = ToInt(S, &V) && C->InRange(V, true);
@@ -1290,7 +1294,8 @@ void TKELMCombobox::EditChanged() {
     if (FStyle == kcsDropDownList)
         return update();
     QString T = FEdit->text();
-    if (FEditType == kstInteger || FEditType == kstFloat) {
+    // An amount stays as typed: its separators are read, never rewritten.
+    if ((FEditType == kstInteger || FEditType == kstFloat) && !IsTypedAmount()) {
         T.remove(QLatin1Char(' '));
         if (FEditType == kstFloat)
             T.replace(QLatin1Char('.'), DecimalSeparator()).replace(QLatin1Char(','), DecimalSeparator());
@@ -1317,10 +1322,16 @@ void TKELMCombobox::SetIntValue(int Value) {
         SetText(QString());
 }
 
+QString TKELMCombobox::TypedAmountRefusal() const {
+    return IsTypedAmount() ? MoneyFormat::ReadTyped(Text(), FTypedAmountDecimals, FSigned).Reason : QString();
+}
+
 double TKELMCombobox::FloatValue() const {
     const QString T = Text();
     if (T.isEmpty())
         return 0;
+    if (IsTypedAmount())
+        return MoneyFormat::ReadTyped(T, FTypedAmountDecimals, FSigned).Value;
     double V = 0;
     return ToFloat(T, &V) ? V : FValueConstraints.MinFloat();
 }
@@ -1423,7 +1434,7 @@ void TKELMCombobox::DoExit() {
     CloseUp();
     if (FEditType == kstInteger)
         SetIntValue(IntValue());
-    else if (FEditType == kstFloat)
+    else if (FEditType == kstFloat && !IsTypedAmount()) // an amount stays as typed, refused or not
         SetFloatValue(FloatValue());
     update();
 }
@@ -1784,6 +1795,8 @@ bool TKELMCombobox::IsValidChar(QChar& Key) {
         FEdit->selectAll();
         return true;
     }
+    if (IsTypedAmount())
+        return (Code < 32 && Code != 13) || MoneyFormat::IsTypedAmountKey(Key, FSigned);
     const QChar Dec = DecimalSeparator();
     if (Key == QLatin1Char('.') || Key == QLatin1Char(','))
         Key = Dec;

@@ -288,6 +288,12 @@ public:
     void SetMaxDigitLength(int Value) { FMaxDigitLength = Value; }
     bool Signed() const { return FSigned; }
     void SetSigned(bool Value) { FSigned = Value; }
+    // A money field: keys pass as MoneyFormat::IsTypedAmountKey takes them (a separator is never
+    // dropped) and the value is what MoneyFormat::ReadTyped reads with Decimals decimals; -1 ends it.
+    void SetTypedAmount(int Decimals) { FTypedAmountDecimals = Decimals; }
+    bool IsTypedAmount() const { return FTypedAmountDecimals >= 0; }
+    // Why the text is no amount; empty when it is one or is empty.
+    QString TypedAmountRefusal() const;
     bool ShowFocus() const { return FIsShowFocus; }
     void SetShowFocus(bool Value);
     bool ShowError() const { return FIsShowError; }
@@ -475,6 +481,7 @@ private:
     bool FIsCheckMinValidValue = false;
     bool FIsCheckMaxValidValue = false;
     bool FSigned = false;
+    int FTypedAmountDecimals = -1;
     bool FReturnLines = false;
     bool FClosing = false;
     bool FUniformRows = true;

@@ -1,5 +1,6 @@
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 
+#include "ClientLayer/MoneyFormat.h"
 #include "components/KELMHint/KELMHint.h"
 #include "platform/widgets/AdvGlowImageButton.h"
 #include "platform/widgets/PlatformHooks.h"
@@ -47,6 +48,13 @@ void KELMSpinEdit::TKELMMaskEdit::Paste() {
         FKELMSpinEdit->OnClipboardPaste(this, TKELMSpinRules::PastedText(State(), Clip), Allow);
     if (!Allow)
         return;
+    if (FKELMSpinEdit->IsTypedAmount()) {
+        for (QChar C : Clip)
+            if (!MoneyFormat::IsTypedAmountKey(C, FKELMSpinEdit->Rules().Signed))
+                return;
+        insert(Clip);
+        return;
+    }
     if (const std::optional<TSpinText> After = FKELMSpinEdit->Rules().Paste(State(), Clip))
         Apply(*After);
 }
@@ -111,6 +119,16 @@ void KELMSpinEdit::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
         S.OnKeyPress(this, Char);
         if (Char.isNull())
             return;
+    }
+    if (S.IsTypedAmount()) {
+        // Typed as it comes: ReadTyped tells what is wrong with the text.
+        if (Char == QLatin1Char('\r'))
+            Event->ignore();
+        else if (Char == QLatin1Char('\b') || MoneyFormat::IsTypedAmountKey(Char, S.Rules().Signed))
+            QLineEdit::keyPressEvent(Event);
+        else
+            MessageBeep();
+        return;
     }
     const TSpinKeyResult R = S.Rules().TypeChar(Before, Char);
     if (R.Beep)
@@ -257,7 +275,13 @@ void TKELMSpinEdit::SetIntValue(int Value) {
 }
 
 double TKELMSpinEdit::FloatValue() const {
+    if (IsTypedAmount())
+        return MoneyFormat::ReadTyped(Text(), FTypedAmountDecimals, FRules.Signed).Value;
     return Rules().FloatValue(Text());
+}
+
+QString TKELMSpinEdit::TypedAmountRefusal() const {
+    return IsTypedAmount() ? MoneyFormat::ReadTyped(Text(), FTypedAmountDecimals, FRules.Signed).Reason : QString();
 }
 
 void TKELMSpinEdit::SetFloatValue(double Value) {
@@ -319,7 +343,7 @@ void TKELMSpinEdit::EditChange() {
     FLook.HideBalloon();
     if (OnChange)
         OnChange(this);
-    const QString Normal = FRules.Normalize(Text());
+    const QString Normal = IsTypedAmount() ? Text() : FRules.Normalize(Text());
     if (Normal != Text())
         SetText(Normal);
     update();
@@ -340,7 +364,8 @@ void TKELMSpinEdit::EditExit() {
             SetIntValue(Rules().ClampInt(IntValue()));
         break;
     case kstFloat:
-        if (!Text().isEmpty() || FRules.EmptyValueAsZero)
+        // An amount stays as typed: its field tells what is wrong with it.
+        if ((!Text().isEmpty() || FRules.EmptyValueAsZero) && !IsTypedAmount())
             SetFloatValue(Rules().ClampFloat(FloatValue()));
         break;
     case kstTime:

@@ -124,6 +124,13 @@ public:
     void SetIsHasError(bool Value);
     bool IsOutOfValidRange() const;
 
+    // A money field: keys pass as MoneyFormat::IsTypedAmountKey takes them (a separator is never
+    // dropped) and the value is what MoneyFormat::ReadTyped reads with Decimals decimals.
+    void SetTypedAmount(int Decimals) { FTypedAmountDecimals = Decimals; }
+    bool IsTypedAmount() const { return FTypedAmountDecimals >= 0; }
+    // Why the text is no amount; empty when it is one or is empty.
+    QString TypedAmountRefusal() const;
+
     void SetFocus();
     void ReDraw();
     void UpClick() { Spin(true); }
@@ -179,4 +186,5 @@ private:
     int FTextTopIndent = 0;
     double FTimeValue = 0;
     QString FLastValue;
+    int FTypedAmountDecimals = -1;
 };

@@ -1,5 +1,6 @@
 #include "trading/dialogs/ClosePosition.h"
 
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
@@ -289,6 +290,8 @@ TPosition* TClosePositionFrm::Position() const {
 
 double TClosePositionFrm::VolumeValue() const {
     double Value = 0;
+    if (FIsTradingInMoney)
+        return MoneyFormat::ReadTyped(VolumeOrder->currentText(), FPrecision).Value;
     return ParseNumber(VolumeOrder->currentText(), Value) ? Value : 0;
 }
 
@@ -482,7 +485,11 @@ bool TClosePositionFrm::CheckVolume() {
         QString Text = QLocale().toString(V, 'f', FPrecision);
         return Text.remove(QLocale().groupSeparator());
     };
-    if (!(Value > 0) || VolumeOrder->currentText().trimmed().isEmpty()) {
+    const QString Refusal =
+        FIsTradingInMoney ? MoneyFormat::ReadTyped(VolumeOrder->currentText(), FPrecision).Reason : QString();
+    if (!Refusal.isEmpty()) {
+        Hint = Refusal;
+    } else if (!(Value > 0) || VolumeOrder->currentText().trimmed().isEmpty()) {
         Hint = FIsTradingInMoney ? cFixSpecifyAmount : cFixSpecifyVolume;
     } else if (!FIsTradingInMoney) {
         const TPosition* P = Position();
@@ -675,7 +682,14 @@ void TClosePositionFrm::ClosePositionBtnClick() {
         return;
     }
     double Value = 0;
-    const bool Parsed = ParseNumber(VolumeOrder->currentText(), Value);
+    bool Parsed = false;
+    if (FIsTradingInMoney) {
+        const MoneyFormat::TTypedAmount A = MoneyFormat::ReadTyped(VolumeOrder->currentText(), FPrecision);
+        Parsed = A.Ok;
+        Value = A.Value;
+    } else {
+        Parsed = ParseNumber(VolumeOrder->currentText(), Value);
+    }
     const double Held = std::fabs(P->Volume);
     double Volume = 0;
     if (!FIsTradingInMoney) {

@@ -1,5 +1,6 @@
 #include "trading/dialogs/NewPendingOrder.h"
 
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
@@ -330,6 +331,8 @@ Structure::TSymbol* TNewPendingOrderForm::Symbol() const {
 }
 
 double TNewPendingOrderForm::VolumeValue() const {
+    if (TradeFunction::IsTraderTradingInMoney(Trader()))
+        return MoneyFormat::ReadTyped(VolumeCmb->currentText(), 0).Value;
     QString Text = VolumeCmb->currentText();
     NormalizeDecimalSeparators(Text);
     bool Ok = false;
@@ -484,9 +487,11 @@ void TNewPendingOrderForm::ApplySettings() {
         State->CommonSettings = std::make_unique<TOptionsSection>();
         State->CommonSettings->SetCaption(QStringLiteral("CommonSettings"));
     }
+    // The manager's stop-level multiplier holds in every mode; 3 only when none is set.
+    FLevelStop = 3;
     if (State && State->CommonSettings)
         if (const TOption* Level = State->CommonSettings->FindOption(QStringLiteral("LevelStop")))
-            FLevelStop = Level->Value().toInt() + 1;
+            FLevelStop = std::max(1, Level->Value().toInt() + 1);
     const Structure::TSymbol* S = Symbol();
     if (!S) {
         FUpdating = false;
@@ -540,7 +545,6 @@ void TNewPendingOrderForm::ApplySettings() {
     VolumeCmb->setEditText(Volume);
     FUpdating = false;
     VolumeCmbChange();
-    FLevelStop = 3;
 }
 
 void TNewPendingOrderForm::ViewPanel() {
@@ -749,6 +753,10 @@ QString TNewPendingOrderForm::PriceRefusal() const {
 QString TNewPendingOrderForm::VolumeRefusal() const {
     const double Volume = VolumeValue();
     const bool InMoney = TradeFunction::IsTraderTradingInMoney(Trader());
+    if (InMoney) {
+        if (const QString Refusal = MoneyFormat::ReadTyped(VolumeCmb->currentText(), 0).Reason; !Refusal.isEmpty())
+            return Refusal;
+    }
     if (!(Volume > 0))
         return InMoney ? cMOFSpecifyAmount : cMOFSpecifyVolume;
     if (!InMoney || IsAmount(Volume))
@@ -786,12 +794,13 @@ void TNewPendingOrderForm::StopRefusals(QString& TakeProfitHint, QString& StopLo
         return;
     }
     const double D = S->StopLevel / double(S->Precision());
-    auto FarEnough = [D](double Distance) { return Round10(Distance) > Round10(D) + 1e-15; };
-    // Each given stop strictly farther than the stop level from the open price, on its own side.
+    // Each given stop strictly farther than the stop level from the open price, on its own side: the
+    // border rule of every order window.
     auto Check = [&](double Price, bool Up) {
         if (!Valid(Price))
             return QString(cMOFInvalidValue);
-        if (Price == 0 || FarEnough(Up ? Price - Open : Open - Price))
+        if (Price == 0 ||
+            NewOrderChecks::IsBeyondBorder(Price, Up ? Open + D : Open - D, Up ? 1 : -1, double(S->Precision())))
             return QString();
         return NewOrderChecks::FormatS(Up ? cMOFValuesAboveAvailable : cMOFValuesBelowAvailable,
                                        {FormatGeneral(Round10(Up ? Open + D : Open - D))});
@@ -980,13 +989,15 @@ bool TNewPendingOrderForm::eventFilter(QObject* Watched, QEvent* Event) {
         }
         const QString Text = Key->text();
         if (Text.size() == 1 && Text[0].isPrint() && TradeFunction::IsTraderTradingInMoney(Trader())) {
-            // An amount: digits only, no leading zero, at most the money limit.
+            // An amount: no leading zero, no more digits than the money limit has; a separator is
+            // kept, and the field tells what is wrong with it.
             QString Typed = State.Text;
             Typed.replace(State.SelStart, State.SelLength, Text);
-            bool Ok = false;
-            const double Value = Typed.toDouble(&Ok);
-            const bool Takes = Text[0].isDigit() && !Typed.startsWith(QLatin1Char('0')) &&
-                               Typed.size() <= cAmountDigits && Ok && Value <= cMaxAmount;
+            qsizetype Digits = 0;
+            for (QChar C : Typed)
+                Digits += C.isDigit() ? 1 : 0;
+            const bool Takes = MoneyFormat::IsTypedAmountKey(Text[0], false) &&
+                               !(Text[0] == QLatin1Char('0') && State.SelStart == 0) && Digits <= cAmountDigits;
             return !Takes;
         }
         if (Text.size() == 1 && Text[0].isPrint()) {

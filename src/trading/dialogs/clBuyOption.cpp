@@ -2,6 +2,8 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
+#include "ClientLayer/MoneyFormat.h"
+#include "trading/OrderWindowParts.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
@@ -221,9 +223,9 @@ TOptionSettingParams TBuyOptionFrm::PeriodRow() const {
 }
 
 int TBuyOptionFrm::Sum() const {
-    bool Ok = false;
-    const int Value = SumCmb->currentText().toInt(&Ok);
-    return Ok ? Value : 0;
+    // A whole amount, read as every money field reads it; 0 when it is refused.
+    const MoneyFormat::TTypedAmount A = MoneyFormat::ReadTyped(SumCmb->currentText(), 0);
+    return A.Ok && A.Value <= 2147483647.0 ? int(A.Value) : 0;
 }
 
 bool TBuyOptionFrm::IsOpenUntil(int PeriodSeconds) const {
@@ -256,11 +258,17 @@ void TBuyOptionFrm::UpdateSymbolsCmb() {
         TypeTab->setTabVisible(I, IsTypeOffered(TOptionType(I)));
     InitLang();
     const Structure::TGroup* Group = TraderGroup();
+    // A refill (a reconnect's symbol list) keeps the sum in view: the manager's, else the proposed one.
+    const QString Shown = SumCmb->currentText();
     SumCmb->clear();
     if (Group) {
         for (int Level : {Group->OptionSummLevel1, Group->OptionSummLevel2, Group->OptionSummLevel3})
             SumCmb->addItem(QString::number(Level));
-        SumCmb->setEditText(QString::number(FInvestmentSum != 0 ? FInvestmentSum : Group->OptionSummLevel1));
+        SumCmb->setEditText(!Shown.isEmpty() ? Shown
+                                             : QString::number(FInvestmentSum != 0 ? FInvestmentSum
+                                                                                   : Group->OptionSummLevel1));
+    } else {
+        SumCmb->setEditText(Shown);
     }
     for (QLabel* L : {PriceValueLbl, BottomBorderPriceValueLbl, TopBorderPriceValueLbl})
         L->clear();
@@ -495,6 +503,8 @@ void TBuyOptionFrm::OptionNameCmbChange() {
 }
 
 void TBuyOptionFrm::SumCmbChange() {
+    // A sum that cannot be read one way only says why.
+    ShowInputCheck(SumCmb, MoneyFormat::ReadTyped(SumCmb->currentText(), 0).Reason);
     if (FUpdating)
         return;
     RefreshPayout();
@@ -539,12 +549,17 @@ bool TBuyOptionFrm::eventFilter(QObject* Watched, QEvent* Event) {
         const QString Text = Key->text();
         if (Text.size() == 1 && Text[0].isPrint()) {
             QChar C = Text[0];
-            VolumeKeyFilters::FilterIntegerKey(C);
+            // The keys of every money field: a separator is kept, and the field tells what is wrong.
+            if (!MoneyFormat::IsTypedAmountKey(C, false))
+                C = QChar(0);
             const QLineEdit* Edit = SumCmb->lineEdit();
             // No leading zero, at most nine digits.
             if (C == QLatin1Char('0') && Edit->cursorPosition() == 0)
                 C = QChar(0);
-            if (C.isDigit() && Edit->text().size() >= cMaxSumLength && !Edit->hasSelectedText())
+            qsizetype Digits = 0;
+            for (QChar D : Edit->text())
+                Digits += D.isDigit() ? 1 : 0;
+            if (C.isDigit() && Digits >= cMaxSumLength && !Edit->hasSelectedText())
                 C = QChar(0);
             if (C.isNull())
                 return true;

@@ -162,6 +162,17 @@ TEST_F(BuyOptionTest, TheDirectionButtonsNeedASumWithinTheGroupsLimitsAndEnoughF
     EXPECT_FALSE(W->HighBtn->isEnabled());
     W->SetTerminalOffline(false);
     EXPECT_TRUE(W->HighBtn->isEnabled());
+    // A reconnect refills the window: the sum in view stays, also while the group is not yet back.
+    SetSum(W, QStringLiteral("250"));
+    W->UpdateSymbolsCmb();
+    EXPECT_EQ(W->SumCmb->currentText(), QStringLiteral("250"));
+    Trader->Group = nullptr;
+    W->UpdateSymbolsCmb();
+    EXPECT_EQ(W->SumCmb->currentText(), QStringLiteral("250"));
+    EXPECT_FALSE(W->HighBtn->isEnabled());
+    Trader->Group = Group;
+    W->UpdateSymbolsCmb();
+    EXPECT_EQ(W->SumCmb->currentText(), QStringLiteral("250"));
     Close(W);
 }
 
@@ -171,8 +182,15 @@ TEST_F(BuyOptionTest, TheSumTakesDigitsOnlyWithoutALeadingZeroNineAtMostAndNoPas
     QLineEdit* Edit = W->SumCmb->lineEdit();
     Edit->setFocus();
     Edit->clear();
+    // Letters, signs and a leading zero are not typed; a separator is, and the field says why a
+    // sum with cents is refused.
     QTest::keyClicks(Edit, QStringLiteral("0a1-2.3"));
-    EXPECT_EQ(Edit->text(), QStringLiteral("123"));
+    EXPECT_EQ(Edit->text(), QStringLiteral("12.3"));
+    EXPECT_EQ(W->SumCmb->toolTip(), QStringLiteral("Whole amounts only"));
+    EXPECT_FALSE(W->HighBtn->isEnabled());
+    Edit->clear();
+    QTest::keyClicks(Edit, QStringLiteral("123"));
+    EXPECT_TRUE(W->SumCmb->toolTip().isEmpty());
     Edit->setCursorPosition(0);
     QTest::keyClick(Edit, Qt::Key_0);
     EXPECT_EQ(Edit->text(), QStringLiteral("123"));

@@ -8,6 +8,8 @@
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/MessageValues.h"
 #include "trading/dialogs/NewPendingOrder.h"
+#include "connections/UserProfile.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -96,6 +98,29 @@ TEST_F(NewPendingOrderTest, ProposesAPriceThreeStopLevelsFromTheMarketOnEveryTab
     W->OpenPriceSEdt->setValue(1.20019);
     EXPECT_TRUE(W->SetButton->isEnabled());
     Close(W);
+}
+
+// The manager's stop-level multiplier ("LevelStop" + 1) holds in lots and in money mode alike, for
+// the proposed price and the default stops.
+TEST_F(NewPendingOrderTest, TheManagersStopLevelMultiplierHoldsInEveryMode) {
+    TUserProfileState State;
+    State.CommonSettings = std::make_unique<TOptionsSection>();
+    State.CommonSettings->AddOption(QStringLiteral("LevelStop"), 4);
+    Main.State = &State;
+    for (const bool InMoney : {false, true}) {
+        SCOPED_TRACE(InMoney ? "money" : "lots");
+        Group->TradingInMoney = InMoney;
+        TNewPendingOrderForm* W = Open();
+        ASSERT_NE(W, nullptr);
+        EXPECT_EQ(W->StopLevelMultiplier(), 5);
+        W->TypeTab->setCurrentIndex(3);
+        // Sell stop: five stop levels (50 points) below the bid.
+        EXPECT_NEAR(W->OpenPriceSEdt->value(), 1.19950, 1e-9);
+        QTest::mouseClick(W->AdvChckBxPips, Qt::LeftButton);
+        EXPECT_EQ(W->TakeProfitByPipsSEdt->value(), 50);
+        Close(W);
+    }
+    Main.State = nullptr;
 }
 
 TEST_F(NewPendingOrderTest, PlaceStaysDisabledWhileThePriceOrAStopBreaksTheStopLevel) {
