@@ -299,8 +299,8 @@ TEST_F(AutoTradingThreads, AFileIsActedOnWholeOrNotAtAllAndToldOncePerChange) {
         EXPECT_TRUE(Status.contains(C.Line)) << Status.toStdString();
         const int Once = int(Lines.size());
         EXPECT_LE(Once, 2); // the line, and for a held symbol which copies stay
-        // The file changes and is still not whole: told again, once.
-        Write(C.Text + "\n");
+        // The file changes and is still not whole (or still holds the symbol): told again, once.
+        Write("\n" + C.Text);
         Idle(600);
         EXPECT_EQ(ToldLines().size(), 2 * Once);
         EXPECT_EQ(Host.Count(false), C.Closes);
