@@ -39,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
         std::abort();
     if (Result.BarLines != Result.Bars.size())
         std::abort();
+    // A file with a refused line sends nothing.
+    if (Result.BadLines.size() > 1 || (!Result.BadLines.isEmpty() && !Result.Bars.isEmpty()))
+        std::abort();
     for (const ArchiveFile::TBadLine& Bad : Result.BadLines)
         if (Bad.Line < 1 || Bad.Fields.size() > 7)
             std::abort();

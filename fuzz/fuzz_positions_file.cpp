@@ -26,8 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, size_t Size) {
     const QByteArray Bytes(reinterpret_cast<const char*>(Data + 1), qsizetype(Size - 1));
     const TPositionsFileResult Result = ParsePositionsFile(Bytes, Context);
     Check(Result.Whole || Result.Positions.empty());
-    Check((Result.RefusedLine > 0) == !Result.Refused.isEmpty() || !Result.Whole);
-    Check(Result.Refused.size() <= Bytes.count('\n') + 1);
+    // Whole or not at all: a refused file says why and holds nothing.
+    Check(Result.Whole == Result.Error.isEmpty());
+    Check(Result.Whole || (Result.HeldSymbols.isEmpty() && Result.NotApplied.isEmpty()));
+    Check(Result.RefusedLine == 0 || !Result.Whole);
+    Check(Result.NotApplied.size() <= Bytes.count('\n') + 1);
     for (const TPositionData& P : Result.Positions) {
         Check(P.Count >= 1);
         Check(P.VolumeUnits > 0 && P.VolumeUnits <= cMaxVolumeUnits);

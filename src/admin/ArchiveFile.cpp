@@ -164,14 +164,15 @@ TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request) {
     const qint64 Shift = qint64(Request.TimeDifference) * 60;
     qsizetype From = 0;
     int LineNumber = 0;
-    auto Refuse = [&](TFileOutcome Kind, const QStringList& Fields) {
-        Result.BadLines << TBadLine{LineNumber, Kind, Fields.mid(0, 7)};
-        if (Kind == foUnsupportedFormat && Result.BadFields.isEmpty())
+    auto Refuse = [&](TFileOutcome Kind, const QStringList& Fields, const QString& Why) {
+        Result.BadLines << TBadLine{LineNumber, Kind, Fields.mid(0, 7), Why};
+        if (Kind == foUnsupportedFormat)
             Result.BadFields = Fields.mid(0, 7);
     };
-    while (From <= Text.size()) {
+    while (From <= Text.size() && Result.BadLines.isEmpty()) {
         ++LineNumber;
         qsizetype To = Text.indexOf(QLatin1Char('\n'), From);
+        const bool Ended = To >= 0;
         if (To < 0)
             To = Text.size();
         QString Line = Text.mid(From, std::min<qsizetype>(To - From, cMaxLineLength + 2));
@@ -182,16 +183,26 @@ TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request) {
         if (Line.isEmpty() && From > Text.size())
             break; // the line break that ends the last line
         const QStringList Fields = Line.split(QLatin1Char(','));
-        if (TooLong || !StringReviews(Fields)) {
-            Refuse(foInvalidFormat, TooLong ? QStringList() : Fields);
-            continue;
+        if (TooLong) {
+            Refuse(foInvalidFormat, QStringList(), QStringLiteral("longer than %1 characters").arg(cMaxLineLength));
+            break;
+        }
+        if (!Ended) {
+            Refuse(foInvalidFormat, Fields,
+                   QStringLiteral("the last line has no line break at its end: the file may still be being written"));
+            break;
+        }
+        if (!StringReviews(Fields)) {
+            Refuse(foInvalidFormat, Fields,
+                   QStringLiteral("not a bar (date yyyy.mm.dd, time HH:mm, open, high, low, close, volume)"));
+            break;
         }
         qint64 Minutes = BarMinutes(Fields);
         if (Request.Minutes == 60)
             Minutes -= ((Minutes % 60) + 60) % 60;
         if (!IsBarTimeOfPeriod(Minutes, Request.Minutes)) {
-            Refuse(foUnsupportedFormat, Fields);
-            continue;
+            Refuse(foUnsupportedFormat, Fields, QStringLiteral("the time does not fit the timeframe"));
+            break;
         }
         // The range is the window's, moved back into the file's time.
         const qint64 FileMs = Minutes * 60000;
@@ -207,21 +218,29 @@ TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request) {
         Bar.High = NormalizePriceText(Fields[3], Request.Digits);
         Bar.Low = NormalizePriceText(Fields[4], Request.Digits);
         Bar.Close = NormalizePriceText(Fields[5], Request.Digits);
+        if (!Volume) {
+            Refuse(foInvalidFormat, Fields, QStringLiteral("the volume is no whole number that can be sent"));
+            break;
+        }
         // ".2" at 0 digits has no points at all; the server takes only whole numbers of points.
-        if (!Volume || !IsWholePriceText(Bar.Open) || !IsWholePriceText(Bar.High) ||
-            !IsWholePriceText(Bar.Low) || !IsWholePriceText(Bar.Close)) {
-            Refuse(foInvalidFormat, Fields);
-            continue;
+        if (!IsWholePriceText(Bar.Open) || !IsWholePriceText(Bar.High) || !IsWholePriceText(Bar.Low) ||
+            !IsWholePriceText(Bar.Close)) {
+            Refuse(foInvalidFormat, Fields, QStringLiteral("a price is no whole number of the symbol's points"));
+            break;
         }
         Bar.Volume = *Volume;
         Result.Bars << Bar;
         ++Result.BarLines;
     }
+    if (!Result.BadLines.isEmpty()) {
+        Result.Bars.clear();
+        Result.BarLines = 0;
+        Result.Outcome = Result.BadLines.first().Kind;
+        return Result;
+    }
     if (Result.Bars.size() > 1 && Result.Bars.last().DateTime < Result.Bars.first().DateTime)
         std::reverse(Result.Bars.begin(), Result.Bars.end());
-    Result.Outcome = !Result.Bars.isEmpty()       ? foBars
-                     : !Result.BadLines.isEmpty() ? Result.BadLines.first().Kind
-                                                  : foNoData;
+    Result.Outcome = Result.Bars.isEmpty() ? foNoData : foBars;
     return Result;
 }
 

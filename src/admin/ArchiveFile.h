@@ -21,8 +21,9 @@ namespace ArchiveFile {
 // Bounds of what one file may hold: larger files are refused, longer lines are invalid.
 constexpr qint64 cMaxFileBytes = 256LL * 1024 * 1024;
 constexpr int cMaxLineLength = 512;
-// Bars per request: a longer file goes in several requests.
-constexpr int cMaxBarsPerRequest = 50000;
+// Bars one request may carry: a file goes in one request, so a file with more bars is refused.
+// 200,000 bars keep a request well below what the server takes in one frame.
+constexpr int cMaxBarsPerFile = 200000;
 
 // The timeframes a file may hold, in minutes.
 bool IsFileTimeframe(int Minutes);
@@ -71,6 +72,7 @@ struct TBadLine {
     int Line = 0; // 1 for the file's first
     TFileOutcome Kind = foInvalidFormat;
     QStringList Fields; // the first seven
+    QString Why;
 };
 
 struct TFileResult {
@@ -80,7 +82,7 @@ struct TFileResult {
     QList<Unit_QueryTypes::TArchiveQuote> Bars;
     // The first unsupported line's fields (foUnsupportedFormat).
     QStringList BadFields;
-    // Every refused line, in file order; the other lines still go.
+    // The first refused line: the file stops there and none of it goes.
     QList<TBadLine> BadLines;
     int BarLines = 0; // lines that became bars
 };
@@ -88,8 +90,9 @@ struct TFileResult {
 // Whether a price text as sent is a whole number of points: digits, optionally after a minus.
 bool IsWholePriceText(const QString& Price);
 
-// Reads every line of the file's text into bars as the import sends them. A line that does not
-// read is refused on its own.
+// Reads the file's text into bars as the import sends them. The first line that does not read ends
+// the file and nothing of it is sent; so does a last line without its line break (the writer may
+// be half-way through it: "…,15" cut to "…,1" still reads).
 TFileResult ReadArchiveText(const QString& Text, const TFileRequest& Request);
 
 } // namespace ArchiveFile

@@ -4,13 +4,16 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
+#include "platform/BoundedRead.h"
 #include "platform/MainThreadCall.h"
+#include "platform/StableFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 // --- the count ---
@@ -129,6 +132,45 @@ QStringList TLoadArchiveFromFileThread::CheckMissingFiles(const QStringList& Fil
     return Lines;
 }
 
+bool TLoadArchiveFromFileThread::ReadWhenStable(const QString& Path, QByteArray& Content, QString& Error) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point Deadline = Clock::now() + std::chrono::milliseconds(FJob.StableWaitMs);
+    for (;;) {
+        const TFileStamp Before = StampOf(Path);
+        if (!Before.Exists) {
+            Error = QStringLiteral("the file is gone");
+            return false;
+        }
+        if (Before.Size > ArchiveFile::cMaxFileBytes) {
+            Error = QStringLiteral("the file is larger than %1 bytes").arg(ArchiveFile::cMaxFileBytes);
+            return false;
+        }
+        const qint64 Age = StampAgeMs(Before);
+        if (Age >= FJob.StableMs) {
+            QFile F(Path);
+            if (!F.open(QIODevice::ReadOnly)) {
+                Error = F.errorString();
+                return false;
+            }
+            Content = ReadAtMost(F, ArchiveFile::cMaxFileBytes);
+            F.close();
+            // Changed while read: its writer is back; wait for it again.
+            if (StampOf(Path) == Before && Content.size() == Before.Size)
+                return true;
+        }
+        if (Clock::now() >= Deadline) {
+            Error = QStringLiteral("the file kept changing for %1 s: it is still being written").arg(FJob.StableWaitMs / 1000);
+            return false;
+        }
+        const qint64 Pause = std::clamp<qint64>(FJob.StableMs - std::max<qint64>(Age, 0), 20, 200);
+        std::unique_lock<std::mutex> Guard(FLock);
+        if (FWake.wait_for(Guard, std::chrono::milliseconds(Pause), [this] { return FNeedTerminate; })) {
+            Error = QStringLiteral("stopped");
+            return false;
+        }
+    }
+}
+
 void TLoadArchiveFromFileThread::Execute() {
     const QStringList Files = ListFiles(FJob.Folder);
     int Selected = 0;
@@ -166,12 +208,19 @@ void TLoadArchiveFromFileThread::Execute() {
         const bool D1Too = FJob.D1FromH1 && Minutes == 60;
         if (D1Too)
             Post([E = FEvents] { E.ProgressGrow(1); });
-        QFile F(QDir(FJob.Folder).filePath(File));
-        if (!F.open(QIODevice::ReadOnly) || F.size() > ArchiveFile::cMaxFileBytes) {
-            const QString Error = F.isOpen() ? cQDInvalidDataFormat : F.errorString();
-            LogMessage(QStringLiteral("Error while Reload acrchive from file: ") + Error, QStringLiteral("Info"), 0);
-            Post([E = FEvents, Symbol, Code, Error] { E.LogMessage(Symbol, Code, Error); });
+        // Told once, naming the file, the line and why; never sent in part.
+        auto RefuseFile = [&](const QString& Text) {
+            LogMessage(QStringLiteral("Error while Reload acrchive from file: ") + File + QStringLiteral(": ") + Text,
+                       QStringLiteral("Info"), 0);
+            Post([E = FEvents, Line = Head + Text] { E.Log(Line); });
             ++FilesRefused;
+        };
+        QByteArray Content;
+        QString Error;
+        if (!ReadWhenStable(QDir(FJob.Folder).filePath(File), Content, Error)) {
+            if (NeedTerminate())
+                break;
+            RefuseFile(QString(cQDInvalidDataFormat) + QLatin1Char(' ') + File + QStringLiteral(": ") + Error);
             continue;
         }
         ArchiveFile::TFileRequest Request;
@@ -185,60 +234,44 @@ void TLoadArchiveFromFileThread::Execute() {
             Request.IsTradeTime = [this, Symbol, Minutes](TDateTime Time) {
                 return FJob.IsTradeTime(Symbol, Minutes, Time);
             };
-        const ArchiveFile::TFileResult Result = ArchiveFile::ReadArchiveText(ArchiveFile::DecodeText(F.readAll()), Request);
-        // Each refused line is named with its file and line; the file's other lines still go. A
-        // file of nothing but bad lines is not flooded into the log.
-        constexpr int cBadLinesTold = 20;
-        for (qsizetype I = 0; I < Result.BadLines.size() && I < cBadLinesTold; ++I) {
-            const ArchiveFile::TBadLine& Bad = Result.BadLines.at(I);
-            QString Text = Bad.Kind == ArchiveFile::foUnsupportedFormat
-                               ? QString(cQDUnsupportedFormat) + QStringLiteral(" (") +
-                                     Bad.Fields.join(QStringLiteral(", ")) + QLatin1Char(')')
-                               : QString(cQDInvalidDataFormat);
-            Text += QStringLiteral(" %1, line %2").arg(File).arg(Bad.Line);
-            Post([E = FEvents, Line = Head + Text] { E.Log(Line); });
-        }
-        if (Result.BadLines.size() > cBadLinesTold)
-            Post([E = FEvents, Line = Head + QStringLiteral("%1: %2 more lines refused")
-                                                 .arg(File)
-                                                 .arg(Result.BadLines.size() - cBadLinesTold)] {
-                E.Log(Line);
-            });
-        LinesRefused += int(Result.BadLines.size());
-        switch (Result.Outcome) {
-        case ArchiveFile::foInvalidFormat:
-            Post([E = FEvents, Line = Head + cQDInvalidDataFormat] { E.Log(Line); });
-            ++FilesRefused;
-            continue;
-        case ArchiveFile::foUnsupportedFormat: {
-            const QString Text =
-                QString(cQDUnsupportedFormat) + QStringLiteral(" (") + Result.BadFields.join(QStringLiteral(", ")) + QLatin1Char(')');
-            Post([E = FEvents, Symbol, Code, Text] { E.LogMessage(Symbol, Code, Text); });
-            ++FilesRefused;
+        const ArchiveFile::TFileResult Result = ArchiveFile::ReadArchiveText(ArchiveFile::DecodeText(Content), Request);
+        if (!Result.BadLines.isEmpty()) {
+            const ArchiveFile::TBadLine& Bad = Result.BadLines.first();
+            const QString Where = QStringLiteral(" %1, line %2: %3").arg(File).arg(Bad.Line).arg(Bad.Why);
+            ++LinesRefused;
+            if (Bad.Kind == ArchiveFile::foUnsupportedFormat) {
+                const QString Text = QString(cQDUnsupportedFormat) + QStringLiteral(" (") +
+                                     Bad.Fields.join(QStringLiteral(", ")) + QLatin1Char(')') + Where;
+                LogMessage(QStringLiteral("Error while Reload acrchive from file: ") + File + QStringLiteral(": ") + Text,
+                           QStringLiteral("Info"), 0);
+                Post([E = FEvents, Symbol, Code, Text] { E.LogMessage(Symbol, Code, Text); });
+                ++FilesRefused;
+            } else {
+                RefuseFile(QString(cQDInvalidDataFormat) + Where);
+            }
             continue;
         }
-        case ArchiveFile::foNoData:
+        if (Result.Outcome == ArchiveFile::foNoData) {
             Post([E = FEvents, Line = Head + cQDNoDataForSelectedPeriod] { E.Log(Line); });
             continue;
-        case ArchiveFile::foBars:
-            break;
+        }
+        if (Result.Bars.size() > FJob.MaxBars) {
+            RefuseFile(QString(cQDInvalidDataFormat) + QStringLiteral(" %1: %2 bars, more than the %3 one request may carry")
+                                                           .arg(File)
+                                                           .arg(Result.Bars.size())
+                                                           .arg(FJob.MaxBars));
+            continue;
         }
         // Each file's start is its own: the later of the window's start and the file's last bar.
-        const TDateTime Start = std::max(FJob.StartDate, Result.Bars.last().DateTime);
-        // A long file goes in parts, each answered on its own.
-        for (qsizetype From = 0; From < Result.Bars.size(); From += ArchiveFile::cMaxBarsPerRequest) {
-            TArchiveFileRequest Part;
-            Part.Symbol = Symbol;
-            Part.Minutes = Minutes;
-            Part.D1FromH1 = FJob.D1FromH1;
-            Part.StartDate = Start;
-            Part.FinishDate = FJob.FinishDate;
-            Part.Bars = Result.Bars.mid(From, ArchiveFile::cMaxBarsPerRequest);
-            Part.Answers = D1Too ? 2 : 1;
-            if (From > 0)
-                Post([E = FEvents, Growth = Part.Answers] { E.ProgressGrow(Growth); });
-            Post([E = FEvents, Part = std::move(Part)] { E.Send(Part); });
-        }
+        TArchiveFileRequest Part;
+        Part.Symbol = Symbol;
+        Part.Minutes = Minutes;
+        Part.D1FromH1 = FJob.D1FromH1;
+        Part.StartDate = std::max(FJob.StartDate, Result.Bars.last().DateTime);
+        Part.FinishDate = FJob.FinishDate;
+        Part.Bars = Result.Bars;
+        Part.Answers = D1Too ? 2 : 1;
+        Post([E = FEvents, Part = std::move(Part)] { E.Send(Part); });
         ++FilesSent;
         LinesSent += Result.BarLines;
     }

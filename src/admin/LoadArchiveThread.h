@@ -55,11 +55,17 @@ struct TArchiveImportJob {
     TDateTime FinishDate = 0;
     // Every model symbol's name with its digits.
     QHash<QString, int> SymbolDigits;
+    // A file is read once it has not changed for this long; one that keeps changing for
+    // StableWaitMs is refused as still being written.
+    int StableMs = 3000;
+    int StableWaitMs = 30000;
+    // The most bars one file may send (its one request).
+    int MaxBars = 200000;
     // Whether a bar is trading time; none: every bar is. Called on the worker.
     std::function<bool(const QString& Symbol, int Minutes, TDateTime BarTime)> IsTradeTime;
 };
 
-// One request 1114 as the worker made it.
+// One request 1114 as the worker made it: one file, whole.
 struct TArchiveFileRequest {
     QString Symbol;
     int Minutes = 0;
@@ -110,6 +116,8 @@ private:
     // The symbol and minutes of a file the import takes (its symbol and timeframe checked).
     bool IsFileSelected(const QString& FileName, QString& Symbol, int& Minutes) const;
     QString SymbolOf(const QString& Name) const;
+    // Reads the file once it has come to rest; false with Error when it did not or could not be read.
+    bool ReadWhenStable(const QString& Path, QByteArray& Content, QString& Error);
 
     QObject* FContext;
     const TArchiveImportJob FJob;

@@ -51,6 +51,16 @@ const QString cNoVerdictInTime = QStringLiteral(
     "The changes were sent to the server, but it did not answer in time (no answer from the server) and "
     "its symbol list did not come back. Whether they were applied is not known: check the symbol list "
     "once the console is online again.");
+const QString cLinkLostAfterSend = QStringLiteral(
+    "The link was lost while the changes were sent to the server or answered, and its symbol list did not "
+    "come back in time. Whether they reached the server and were applied is not known: check the symbol "
+    "list once the console is online again.");
+const QString cSentButDiffers = QStringLiteral(
+    "The changes were sent, but the server's symbol list is not what they make (the differences are listed "
+    "above): check the symbol list.");
+const QString cNothingSent = QStringLiteral("Nothing was sent.");
+// A question names this many symbols at most, then how many more.
+constexpr int cNamesShown = 50;
 const QString cPreparing = QStringLiteral("Checking the file against the symbol list: %1 of %2");
 const QString cPreparationCancelled = QStringLiteral("The import was cancelled; nothing was sent.");
 constexpr int cProgressMs = 100;
@@ -374,7 +384,7 @@ bool TUpdateSymbolsListFrm::EnableCheckBoxes() {
     QSet<QString> ModelNames;
     for (int I = 0; Symbols && I < Symbols->Count(); ++I)
         if (const Structure::TSymbol* S = Symbols->At(I))
-            ModelNames.insert(AsciiUpper(S->SymbolName()));
+            ModelNames.insert(SymbolNameKey(S->SymbolName()));
     QSet<QString> FileNames;
     for (const TSymbolCsvLine& Line : FFile.Lines) {
         const QString Name = FFile.Name(Line);
@@ -384,15 +394,15 @@ bool TUpdateSymbolsListFrm::EnableCheckBoxes() {
                              cLineNoticeMs, false);
             return false;
         }
-        FileNames.insert(Name.toUpper());
-        if (ModelNames.contains(AsciiUpper(Name)))
+        FileNames.insert(SymbolNameKey(Name));
+        if (ModelNames.contains(SymbolNameKey(Name)))
             ChangeSettingsChkBx->setVisible(true);
         else
             AddNewSymbolChk->setVisible(true);
     }
     bool Missing = false;
     for (int I = 0; Symbols && I < Symbols->Count() && !Missing; ++I)
-        Missing = Symbols->At(I) && !FileNames.contains(Symbols->At(I)->SymbolName().toUpper());
+        Missing = Symbols->At(I) && !FileNames.contains(SymbolNameKey(Symbols->At(I)->SymbolName()));
     for (QWidget* W :
          std::initializer_list<QWidget*>{RemoveUnnecessaryChk, ForbiddenTradeRadioChk, DeleteRadioChk})
         W->setVisible(Missing);
@@ -529,7 +539,48 @@ void TUpdateSymbolsListFrm::PrepareDone(std::shared_ptr<TPrepareResult> Prepared
         Finish(cErrorHead + Text + cUSFFailedImportResult);
         return;
     }
-    Send(*Prepared);
+    // Symbols the file lacks go only when the manager saw which: a name mistyped in the file makes
+    // its real symbol count as missing.
+    const QStringList Deleted = RemovedNames(Prepared->ChangeList, Unit_QueryTypes::uslaDel);
+    const QStringList Forbidden = RemovedNames(Prepared->ChangeList, Unit_QueryTypes::uslaDis);
+    if (Deleted.isEmpty() && Forbidden.isEmpty()) {
+        Send(*Prepared);
+        return;
+    }
+    auto Names = [](const QStringList& List) {
+        QString Text = List.mid(0, cNamesShown).join(QStringLiteral(", "));
+        if (List.size() > cNamesShown)
+            Text += QStringLiteral(" and %1 more").arg(List.size() - cNamesShown);
+        return Text;
+    };
+    QString Question;
+    if (!Deleted.isEmpty())
+        Question += QStringLiteral("The import deletes %1 symbols the file lacks: %2.").arg(Deleted.size()).arg(Names(Deleted)) +
+                    cCrLf;
+    if (!Forbidden.isEmpty())
+        Question += QStringLiteral("The import forbids trading in %1 symbols the file lacks: %2.")
+                        .arg(Forbidden.size())
+                        .arg(Names(Forbidden)) +
+                    cCrLf;
+    const TChangeCounts Counts = CountChanges(Prepared->ChangeList);
+    Question += QStringLiteral("It adds %1 and changes %2. Send the changes?").arg(Counts.Added).arg(Counts.Changed);
+    QPointer<TUpdateSymbolsListFrm> Self(this);
+    FMain.AskQuestion(Question, [Self, Prepared](bool Yes) {
+        if (!Self || !Self->FLocked || Self->IsWaiting())
+            return;
+        if (Yes)
+            Self->Send(*Prepared);
+        else
+            Self->GiveBack(cNothingSent);
+    });
+}
+
+QString TUpdateSymbolsListFrm::SentSummary() const {
+    return QStringLiteral("Sent: added %1, changed %2, deleted %3, forbidden %4.")
+        .arg(FSentCounts.Added)
+        .arg(FSentCounts.Changed)
+        .arg(FSentCounts.Deleted)
+        .arg(FSentCounts.Forbidden);
 }
 
 void TUpdateSymbolsListFrm::Send(TPrepareResult& Prepared) {
@@ -542,6 +593,8 @@ void TUpdateSymbolsListFrm::Send(TPrepareResult& Prepared) {
     // From here on the list may be on its way: the window waits for the server.
     CloseBtn->setEnabled(false);
     FSentCount = int(Prepared.ChangeList.size());
+    FSentCounts = CountChanges(Prepared.ChangeList);
+    FLinkLostAfterSend = false;
     FMain.IsPushSymbolsParamsToServer = false;
     FMain.ShowNotice(QStringLiteral("Идёт импорт символов. Пожалуйста, подождите перезагрузку сервера."),
                      cNoticeMs, false);
@@ -561,20 +614,28 @@ void TUpdateSymbolsListFrm::Send(TPrepareResult& Prepared) {
                 Self->FLastResult = Result;
             if (Inner)
                 Inner(Request, Answer, Result);
-            // A refused list brings no restart: the symbol list the console has stays valid.
-            if (Result != rrSuccess)
+            // A refused list brings no restart: the symbol list the console has stays valid. A lost
+            // link may have carried the list: the server's next list tells.
+            if (Result != rrSuccess && Result != rrNoConnection)
                 Main->IsPushSymbolsParamsToServer = true;
         });
     Server->Broker_UpdateSymbolsList(Prepared.ChangeList, Handler, mptHigh, 1, IsSuperManager());
 }
 
 void TUpdateSymbolsListFrm::WaitReleased(bool TimedOut, bool WasAccepted) {
+    if (!TimedOut && FLastResult == rrNoConnection && FWait) {
+        // The link went with the list on its way or its verdict (the server restarts once it has
+        // applied a list): the list may be applied, so the wait for the server's list goes on and
+        // its comparison tells.
+        FLinkLostAfterSend = true;
+        return;
+    }
     FWait.reset();
     if (TimedOut) {
         // No restart came within the bound: the console works on with the list it has rather than
         // counting as offline until some later list.
         FMain.IsPushSymbolsParamsToServer = true;
-        GiveBack(WasAccepted ? cNoListInTime : cNoVerdictInTime);
+        GiveBack((WasAccepted ? cNoListInTime : cNoVerdictInTime) + QLatin1Char(' ') + SentSummary());
         return;
     }
     // Refused: nothing was applied. The result check may have told its own notice already.
@@ -598,7 +659,8 @@ void TUpdateSymbolsListFrm::WaitDone(const TThreadWaitStatusOnline::TOutcome& Ou
     FRequestWait->Finish();
     if (Outcome.TimedOut) {
         FMain.IsPushSymbolsParamsToServer = true;
-        GiveBack(WasAccepted ? cNoListInTime : cNoVerdictInTime);
+        GiveBack((FLinkLostAfterSend ? cLinkLostAfterSend : WasAccepted ? cNoListInTime : cNoVerdictInTime) +
+                 QLatin1Char(' ') + SentSummary());
         return;
     }
     const bool Failed = !Outcome.ErrorString.isEmpty() || (!Outcome.IsSuccessUpdate && FSentCount >= 1);
@@ -606,9 +668,10 @@ void TUpdateSymbolsListFrm::WaitDone(const TThreadWaitStatusOnline::TOutcome& Ou
         FMain.ShowNotice(cSMTServerError, cNoticeMs, false);
         Finish(QString());
     } else if (Failed) {
-        Finish(cErrorHead + Outcome.ErrorString + cCrLf + cUSFFailedImportResult);
+        // The list went out: what the server made of it is in the differences, nothing was cancelled.
+        Finish(cErrorHead + Outcome.ErrorString + cCrLf + cSentButDiffers + cCrLf + SentSummary());
     } else {
-        Finish(FDeletedSymbolsText.isEmpty() ? cSMSSuccess : FDeletedSymbolsText);
+        Finish((FDeletedSymbolsText.isEmpty() ? cSMSSuccess : FDeletedSymbolsText) + cCrLf + SentSummary());
     }
 }
 

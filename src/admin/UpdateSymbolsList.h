@@ -79,6 +79,18 @@ struct TSymbolImportState {
     QStringList Errors;
 };
 
+// The one form in which the import compares symbol names, without regard to case as the model
+// does (ASCII letters only): the file's names, the model's and the missing ones alike.
+QString SymbolNameKey(const QString& Name);
+
+// The entries of a change list by action, as sent.
+struct TChangeCounts {
+    int Added = 0, Changed = 0, Deleted = 0, Forbidden = 0;
+};
+TChangeCounts CountChanges(const TChangeList& ChangeList);
+// The names a change list deletes and forbids trading in, in list order.
+QStringList RemovedNames(const TChangeList& ChangeList, Unit_QueryTypes::TUpdateSymbolListActions Action);
+
 // Every new entry starts so.
 TUpdateSymbolParams DefaultUpdateSymbolParams();
 // Sets the entry at Index (-1: the last) from the model symbol and, when its checks pass, the row.
@@ -328,6 +340,8 @@ private:
     void PrepareDone(std::shared_ptr<UpdateSymbolsList::TPrepareResult> Prepared);
     void StopPreparing();
     void Send(UpdateSymbolsList::TPrepareResult& Prepared);
+    // What was sent, by action.
+    QString SentSummary() const;
     void WaitDone(const TThreadWaitStatusOnline::TOutcome& Outcome);
     // The wait ended without the list: the window is editable again and says what is known.
     void WaitReleased(bool TimedOut, bool WasAccepted);
@@ -342,6 +356,9 @@ private:
     SymbolListCsv::TSymbolCsvFile FFile;
     bool FLocked = false;
     int FSentCount = 0;
+    UpdateSymbolsList::TChangeCounts FSentCounts;
+    // The link went after the list was handed to it: it may have reached the server.
+    bool FLinkLostAfterSend = false;
     QString FDeletedSymbolsText;
     std::unique_ptr<UpdateSymbolsList::TSymbolImportWorker> FWorker;
     QTimer* FProgressTimer = nullptr;

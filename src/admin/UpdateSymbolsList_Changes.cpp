@@ -52,10 +52,42 @@ double DoubleOf(const QString& Text) {
 
 } // namespace
 
+QString SymbolNameKey(const QString& Name) {
+    return AsciiUpper(Name.trimmed());
+}
+
+TChangeCounts CountChanges(const TChangeList& ChangeList) {
+    TChangeCounts C;
+    for (const TUpdateSymbolParams& E : ChangeList)
+        switch (E.Action) {
+        case uslaAdd:
+            ++C.Added;
+            break;
+        case uslaUpd:
+            ++C.Changed;
+            break;
+        case uslaDel:
+            ++C.Deleted;
+            break;
+        case uslaDis:
+            ++C.Forbidden;
+            break;
+        }
+    return C;
+}
+
+QStringList RemovedNames(const TChangeList& ChangeList, TUpdateSymbolListActions Action) {
+    QStringList Names;
+    for (const TUpdateSymbolParams& E : ChangeList)
+        if (E.Action == Action)
+            Names << E.SymbolParams.SymbolName;
+    return Names;
+}
+
 const Structure::TSymbol* TSymbolImportState::Model(const QString& Name) const {
     if (ModelByName.isEmpty())
-        return Context.Symbols ? Context.Symbols->GetSymbolByName(Name) : nullptr;
-    return ModelByName.value(AsciiUpper(Name), nullptr);
+        return Context.Symbols ? Context.Symbols->GetSymbolByName(Name.trimmed()) : nullptr;
+    return ModelByName.value(SymbolNameKey(Name), nullptr);
 }
 
 TUpdateSymbolParams DefaultUpdateSymbolParams() {
@@ -353,8 +385,8 @@ TPrepareResult PrepareSymbolsUpdate(const TSymbolCsvFile& File, const TSymbolImp
     State.Context = Context;
     for (int I = 0; Context.Symbols && I < Context.Symbols->Count(); ++I)
         if (const Structure::TSymbol* S = Context.Symbols->At(I);
-            S && !State.ModelByName.contains(AsciiUpper(S->SymbolName())))
-            State.ModelByName.insert(AsciiUpper(S->SymbolName()), S);
+            S && !State.ModelByName.contains(SymbolNameKey(S->SymbolName())))
+            State.ModelByName.insert(SymbolNameKey(S->SymbolName()), S);
 
     State.HasMinimumLot = File.HasMinimumLot;
     TChangeList& ChangeList = Result.ChangeList;
@@ -365,7 +397,7 @@ TPrepareResult PrepareSymbolsUpdate(const TSymbolCsvFile& File, const TSymbolImp
             return Result;
         const Structure::TSymbol* Model = State.Model(File.Field(Line, sccName));
         const QStringList Row = ParseSymbolCsvRowOf(File, Line, Model);
-        const QString Key = Row.at(sccName).trimmed().toUpper();
+        const QString Key = SymbolNameKey(Row.at(sccName));
         FileNames.insert(Key);
         if (Model) {
             if (!Options.IsUpdateSymbols)
@@ -389,7 +421,7 @@ TPrepareResult PrepareSymbolsUpdate(const TSymbolCsvFile& File, const TSymbolImp
             if (Stopped())
                 return Result;
             const Structure::TSymbol* S = Context.Symbols->At(I);
-            if (!S || FileNames.contains(S->SymbolName().toUpper()))
+            if (!S || FileNames.contains(SymbolNameKey(S->SymbolName())))
                 continue;
             ChangeList << DefaultUpdateSymbolParams();
             FillUpdateSymbolParams(Options.IsDeleteSymbols ? uslaDel : uslaDis, nullptr, S, -1, ChangeList,

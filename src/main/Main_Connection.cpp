@@ -248,6 +248,10 @@ void TMainForm::ADisconnectExecute() {
     ClearSignedOutReports();
     Session().Data->Filters()->Clear();
     Session().Data->Symbols()->Clear();
+    // The archive the last login loaded is not the next one's.
+    Session().StateCheckBoxRestoreAccounts.clear();
+    Session().ArchivedTraders.Clear();
+    Session().ArchivedGroups.Clear();
     FPageContext->SetCurrentTraderID(-1);
     if (TServerPaginator* SP = Paging->ServerPaging(); SP && !Session().LocalPagination)
         SP->ResetPaginationData();
@@ -259,6 +263,8 @@ void TMainForm::ADisconnectExecute() {
                               CoveragePage->CoveragePositionsGrd(), RiskDeskPage->RiskDeskDealsGrd(),
                               RiskDeskPage->RiskDeskAccountsGrid(), RiskDeskPage->RiskDeskSymbolsGrid()})
         ClearPaginationGrid(Grid);
+    if (TStringGrid* Archived = AdminReferencePages->RestoreAccountsGrid())
+        ClearPaginationGrid(Archived);
     StatusBar->ResetTrafficCounter();
     for (const TGridType GridType : {sRegistration, sOnline, sTrade})
         AccountPages->UncheckGridHeaderCheckBox(GridType);

@@ -203,11 +203,14 @@ void TAccountAutoTradingThread::Execute() {
 
 void TAccountAutoTradingThread::TakeSnapshot() {
     // Only the latest state counts: older snapshots were overtaken by the file.
-    std::optional<TPositionsData> Snapshot = FPositionsQueue.TakeLatest();
+    std::optional<TPositionsSnapshot> Snapshot = FPositionsQueue.TakeLatest();
     if (!Snapshot) {
         return;
     }
-    TTradeCommands New = ParseSnapshot(*Snapshot, FCoefficient.load());
+    TTradeCommands New = ParseSnapshot(Snapshot->Positions, FCoefficient.load());
+    New.erase(std::remove_if(New.begin(), New.end(),
+                             [&](const TTradeCommandData& C) { return Snapshot->HeldSymbols.contains(C.Symbol); }),
+              New.end());
     {
         std::lock_guard<std::mutex> Guard(FBindingsLock);
         for (const TTradeCommandData& Command : New) {
@@ -219,7 +222,7 @@ void TAccountAutoTradingThread::TakeSnapshot() {
         SaveBindings();
     }
     std::lock_guard<std::mutex> Guard(FCommandsLock);
-    ReconcileCommands(FCommands, std::move(New));
+    ReconcileCommands(FCommands, std::move(New), Snapshot->HeldSymbols);
 }
 
 void TAccountAutoTradingThread::ExecuteCommands() {

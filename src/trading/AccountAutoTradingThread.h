@@ -12,6 +12,7 @@
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "platform/BoundedQueue.h"
 #include "platform/MainThreadCall.h"
+#include "platform/StableFile.h"
 #include "trading/AutoTradingBindings.h"
 #include "trading/AutoTradingCommands.h"
 #include "trading/AutoTradingPositionsFile.h"
@@ -41,6 +42,7 @@ struct TAutoTradingOptions {
     int ErrorPauseMs = 1000;   // after a command failed with an error
     int ResendMs = 2000;       // an unchanged positions file is read and sent again
     int EmptyStableMs = 2000;  // a file wanting no position must stay unchanged this long
+    int StableMs = cStableFileMs; // a positions file is read once it stayed unchanged this long
     // The thread's clock in milliseconds (steady); default: the steady clock.
     std::function<std::int64_t()> NowMs;
     // The local date and time decide the weekend pause; default: the local clock.
@@ -82,7 +84,7 @@ public:
     // Any thread: the reader hands in a new coefficient.
     void SetCoefficient(int Value) { FCoefficient.store(Value); }
     int Coefficient() const { return FCoefficient.load(); }
-    TBoundedQueue<TPositionsData>& PositionsQueue() { return FPositionsQueue; }
+    TBoundedQueue<TPositionsSnapshot>& PositionsQueue() { return FPositionsQueue; }
     void Terminate() override;
 
     // IAutoTradingThread (main thread).
@@ -125,7 +127,7 @@ private:
     IAutoTradingHost& FHost;
     const TAutoTradingOptions FOptions;
     std::atomic<int> FCoefficient;
-    TBoundedQueue<TPositionsData> FPositionsQueue{cPositionsQueueCapacity, TQueueOverflow::qoDropOldest};
+    TBoundedQueue<TPositionsSnapshot> FPositionsQueue{cPositionsQueueCapacity, TQueueOverflow::qoDropOldest};
     std::shared_ptr<TAutoTradingAnswerSlot> FSlot;
     const QString FAutotradingBindingFilePath;
     mutable std::mutex FBindingsLock; // the binding map and its file

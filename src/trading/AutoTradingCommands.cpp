@@ -36,9 +36,15 @@ TTradeCommandData* FindCommand(TTradeCommands& Commands, const TTradeCommandData
 
 } // namespace
 
-void ReconcileCommands(TTradeCommands& Commands, TTradeCommands New) {
+void ReconcileCommands(TTradeCommands& Commands, TTradeCommands New, const QSet<QString>& HeldSymbols) {
+    if (!HeldSymbols.isEmpty()) {
+        New.erase(std::remove_if(New.begin(), New.end(),
+                                 [&](const TTradeCommandData& C) { return HeldSymbols.contains(C.Symbol); }),
+                  New.end());
+    }
+    // A held command counts as found: it is neither dropped nor turned into a close.
     for (TTradeCommandData& Command : Commands) {
-        Command.Found = false;
+        Command.Found = HeldSymbols.contains(Command.Symbol);
     }
     for (TTradeCommandData& Command : New) {
         Command.Found = false;
@@ -60,6 +66,9 @@ void ReconcileCommands(TTradeCommands& Commands, TTradeCommands New) {
                                   }),
                    Commands.end());
     for (TTradeCommandData& Command : Commands) {
+        if (HeldSymbols.contains(Command.Symbol)) {
+            continue;
+        }
         if (Command.Action == tpClose && Command.Found) {
             Command.Action = tpNoAction;
             Command.LastSendedTime = 0;

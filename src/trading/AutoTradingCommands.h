@@ -49,8 +49,9 @@ TTradeCommands ParseSnapshot(const TPositionsData& Snapshot, int Coefficient);
 // Merges the commands of a new snapshot into the pending ones: a wanted position already held or
 // being opened is kept (also one whose close is pending; one whose close went unanswered keeps its
 // CloseUnconfirmed, so that it is looked for), one no longer wanted is closed (or its open
-// dropped), a new one is opened.
-void ReconcileCommands(TTradeCommands& Commands, TTradeCommands New);
+// dropped), a new one is opened. The commands of a held symbol stay exactly as they are and the
+// snapshot's positions of that symbol are not taken: a line of it could not be acted on.
+void ReconcileCommands(TTradeCommands& Commands, TTradeCommands New, const QSet<QString>& HeldSymbols = {});
 
 // Whether a command refused with Status may be tried again ElapsedMs after the refusal.
 bool IsRetryDue(TRequestResult Status, std::int64_t ElapsedMs);

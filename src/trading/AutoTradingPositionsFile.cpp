@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 
+#include <QLocale>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -139,13 +140,23 @@ TLineVerdict ParsePositionLine(QStringView Line, const TLineContext& Context, TP
         Error = QStringLiteral("\"%1\" is not a valid floating point value").arg(Fields[3]);
         return TLineVerdict::lvMalformed;
     }
-    if (AccountID != Context.AccountID || !Context.Symbols.contains(Fields[1].toString()) ||
-        (Side != 0 && Side != 1) || Units <= 0 || Units > cMaxVolumeUnits ||
-        SignificantDecimals(Fields[3]) > PositionStepDigits(Context.Step, 0)) {
+    if (AccountID != Context.AccountID) {
         return TLineVerdict::lvSkipped;
     }
     Position = TPositionData();
     Position.Symbol = Fields[1].toString();
+    if (!Context.Symbols.contains(Position.Symbol)) {
+        Error = QStringLiteral("the symbol \"%1\" is not in the symbol list").arg(Position.Symbol);
+    } else if (Side != 0 && Side != 1) {
+        Error = QStringLiteral("the side %1 is neither 0 (buy) nor 1 (sell)").arg(Side);
+    } else if (Units <= 0 || Units > cMaxVolumeUnits) {
+        Error = QStringLiteral("the volume %1 is no volume that can be traded").arg(Fields[3]);
+    } else if (SignificantDecimals(Fields[3]) > PositionStepDigits(Context.Step, 0)) {
+        Error = QStringLiteral("the volume %1 is finer than the group's step").arg(Fields[3]);
+    }
+    if (!Error.isEmpty()) {
+        return TLineVerdict::lvNotApplied;
+    }
     Position.OperationType = OperationTypeText(Side == 0);
     Position.VolumeUnits = Units;
     if (Fields.size() >= 5 && IsDigits(Fields[4]) && Fields[4].size() <= 19) {
@@ -208,12 +219,18 @@ TPositionsFileResult ParsePositionsFile(const QByteArray& Bytes, const TLineCont
         Result.Error = QStringLiteral("the file holds a NUL character");
         return Result;
     }
-    const QList<QStringView> Lines = QStringView(Text).split(u'\n');
-    if (Lines.size() > cMaxPositionsFileLines) {
-        Result.Error = QStringLiteral("the file has more than %1 lines").arg(cMaxPositionsFileLines);
+    QList<QStringView> Lines = QStringView(Text).split(u'\n');
+    // The piece after the last line break: nothing when the file ends with one. Anything else is
+    // a last line its writer may not have finished ("0.15" cut to "0.1" still reads).
+    const bool Unfinished = !Lines.last().trimmed().isEmpty();
+    const int LastLine = int(Lines.size());
+    Lines.removeLast();
+    if (Lines.size() + (Unfinished ? 1 : 0) > cMaxPositionsFileLines) {
+        Result.Error = QStringLiteral("the file has more than %1 lines")
+                           .arg(QLocale(QLocale::English).toString(cMaxPositionsFileLines));
         return Result;
     }
-    for (qsizetype I = 0; I < Lines.size(); ++I) {
+    for (qsizetype I = 0; I < Lines.size() && Result.Error.isEmpty(); ++I) {
         QStringView Line = Lines[I];
         if (Line.endsWith(u'\r')) {
             Line.chop(1);
@@ -224,17 +241,29 @@ TPositionsFileResult ParsePositionsFile(const QByteArray& Bytes, const TLineCont
         case TLineVerdict::lvUsed:
             AddPositionDataForAccount(Result.Positions, Position);
             break;
+        case TLineVerdict::lvNotApplied:
+            Result.HeldSymbols.insert(Position.Symbol);
+            Result.NotApplied << QStringLiteral("line %1: %2").arg(I + 1).arg(Error);
+            break;
         case TLineVerdict::lvSkipped:
         case TLineVerdict::lvBlank:
             break;
         case TLineVerdict::lvMalformed:
-            if (Result.RefusedLine == 0) {
-                Result.RefusedLine = int(I + 1);
-                Result.Error = Error;
-            }
-            Result.Refused << QStringLiteral("line %1: %2").arg(I + 1).arg(Error);
+            Result.RefusedLine = int(I + 1);
+            Result.Error = QStringLiteral("line %1: %2").arg(I + 1).arg(Error);
             break;
         }
+    }
+    if (Result.Error.isEmpty() && Unfinished) {
+        Result.RefusedLine = LastLine;
+        Result.Error = QStringLiteral("line %1: it has no line break at its end, the file may still be being written")
+                           .arg(LastLine);
+    }
+    if (!Result.Error.isEmpty()) {
+        Result.Positions.clear();
+        Result.HeldSymbols.clear();
+        Result.NotApplied.clear();
+        return Result;
     }
     Result.Whole = true;
     return Result;

@@ -4,12 +4,13 @@
 // positions it wants. One line per wanted position: account ID | symbol | side (0 buy, 1 sell) |
 // volume in lots ("." or ",") | optional outside position ID.
 //
-// A line that cannot be read (a header, a number that is not one, a line cut short) is skipped and
-// reported, and the rest of the file is acted on: the terminal's other positions still count. A
-// file written half-way is kept out by the reader, which acts only on a file that read the same
-// twice. Lines that read well but do not apply (another account, an unknown symbol, a side other
-// than 0 or 1, a volume finer than the group's step) are skipped silently, as the terminal may
-// legitimately write them. A file that does not decode or is too large is not acted on at all.
+// The file is acted on whole or not at all. A line that cannot be read (a header, a number that is
+// not one, a line cut short), a last line without its line break (the writer may be half-way
+// through it), a file that does not decode or is beyond its bounds: nothing of the file is acted
+// on and the copies stay as they are. A line of another account is skipped silently: the terminal
+// may write every account into one file. A line of this account that reads but does not apply (a
+// symbol not in the list, a side other than 0 or 1, a volume of 0 or finer than the group's step)
+// holds its symbol: the copies of that symbol stay as they are, the rest of the file is acted on.
 
 #include "ClientLayer/all_codes_Unit.h"
 
@@ -31,7 +32,7 @@ inline constexpr std::int64_t cVolumeUnitsPerLot = 1000;
 inline constexpr std::int64_t cMaxVolumeUnits = std::int64_t(1000000000) * cVolumeUnitsPerLot;
 // A positions file larger than this, or with more lines, is refused whole.
 inline constexpr qint64 cMaxPositionsFileBytes = 4 * 1024 * 1024;
-inline constexpr int cMaxPositionsFileLines = 100000;
+inline constexpr int cMaxPositionsFileLines = 100000; // more than this is refused
 
 // Lots to units, to the nearest unit; -1 for a value that is no volume.
 std::int64_t LotsToUnits(double Lots);
@@ -59,9 +60,10 @@ struct TLineContext {
 
 enum class TLineVerdict {
     lvUsed,      // a wanted position of this account
-    lvSkipped,   // reads well but does not apply here
-    lvBlank,     // an empty line
-    lvMalformed, // cannot be read: skipped and reported
+    lvSkipped,    // another account's, or no account: not this reader's
+    lvNotApplied, // this account's, reads well, but cannot be acted on: its symbol is held
+    lvBlank,      // an empty line
+    lvMalformed,  // cannot be read: the file is not acted on
 };
 
 TLineVerdict ParsePositionLine(QStringView Line, const TLineContext& Context, TPositionData& Position,
@@ -70,12 +72,20 @@ TLineVerdict ParsePositionLine(QStringView Line, const TLineContext& Context, TP
 // Same symbol, type, outside ID and volume: one entry counted twice; otherwise appended.
 void AddPositionDataForAccount(TPositionsData& Positions, const TPositionData& Position);
 
-struct TPositionsFileResult {
-    bool Whole = false; // the file decoded within its bounds: the snapshot may be acted on
+// What the command thread is handed: the wanted positions, and the symbols whose copies stay as
+// they are whatever the positions say.
+struct TPositionsSnapshot {
     TPositionsData Positions;
-    int RefusedLine = 0; // 1-based number of the first line that could not be read
-    QString Error;       // why the file is not usable, or why its first refused line is not
-    QStringList Refused; // every line that could not be read: "line n: why"
+    QSet<QString> HeldSymbols;
+};
+
+struct TPositionsFileResult {
+    bool Whole = false; // every line read and the file within its bounds: it may be acted on
+    TPositionsData Positions;
+    QSet<QString> HeldSymbols; // symbols of lines that did not apply
+    int RefusedLine = 0;       // 1-based number of the line that could not be read; 0 for the file
+    QString Error;             // why the file is not acted on: "line n: why" or the file's fault
+    QStringList NotApplied;    // "line n: why" for each line that did not apply
 };
 
 // The file's text: UTF-8 or UTF-16 by their byte-order marks, else UTF-8 when it is valid UTF-8,

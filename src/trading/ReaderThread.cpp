@@ -2,6 +2,7 @@
 
 #include "ClientLayer/LogUnit.h"
 #include "platform/BoundedRead.h"
+#include "platform/StableFile.h"
 #include "trading/AutoTradingHost.h"
 
 #include <QFile>
@@ -40,6 +41,19 @@ void TReaderThread::Terminate() {
     if (FAccountThread) {
         FAccountThread->Terminate();
     }
+}
+
+QString TReaderThread::Status() const {
+    std::lock_guard<std::mutex> Guard(FReaderThreadCriticalSection);
+    return FStatus;
+}
+
+void TReaderThread::Told(const QString& JournalLine, const QString& Status) {
+    if (!JournalLine.isEmpty()) {
+        LogInfo(JournalLine);
+    }
+    std::lock_guard<std::mutex> Guard(FReaderThreadCriticalSection);
+    FStatus = Status;
 }
 
 QString TReaderThread::PathToFile() const {
@@ -101,64 +115,73 @@ void TReaderThread::Pass() {
     }
     if (ReadNow) {
         // Another path or coefficient: nothing read before counts.
-        FHasLastBytes = false;
-        FDateOfFileLastModification = QDateTime();
-    }
-    const QFileInfo Info(Path);
-    if (Path.isEmpty() || !Info.exists() || !Info.isFile()) {
-        return; // no file: the commands stay as they are
+        FReadStamp = TFileStamp();
+        FSeenStamp = TFileStamp();
     }
     const std::int64_t Now = NowMs();
-    const QDateTime Modified = Info.lastModified();
-    const bool Changed = !FDateOfFileLastModification.isValid() || Modified != FDateOfFileLastModification ||
-                         Info.size() != FFileSize;
-    if (!Changed && Now - FLastReadMs < FOptions.ResendMs) {
+    const TFileStamp Stamp = Path.isEmpty() ? TFileStamp() : StampOf(Path);
+    if (!Stamp.Exists) {
+        return; // no file: the commands stay as they are
+    }
+    // The half-write guard: a file is read only once its size and time have not changed for
+    // StableMs, by this thread's watch or by the file's own time.
+    if (Stamp != FSeenStamp) {
+        FSeenStamp = Stamp;
+        FSeenSinceMs = Now;
+    }
+    if (Now - FSeenSinceMs < FOptions.StableMs && StampAgeMs(Stamp) < FOptions.StableMs) {
+        return;
+    }
+    if (Stamp == FReadStamp && Now - FLastReadMs < FOptions.ResendMs) {
         return;
     }
     QFile File(Path);
     if (!File.open(QIODevice::ReadOnly)) {
         // Held by its writer: tried again on the next pass.
-        FDateOfFileLastModification = QDateTime();
         LogInfo(QStringLiteral("Error while executing ReaderThread: ") + File.errorString());
         return;
     }
     const QByteArray Bytes = ReadAtMost(File, cMaxPositionsFileBytes);
     File.close();
-    FDateOfFileLastModification = Modified;
-    FFileSize = Info.size();
-    FLastReadMs = Now;
-    if (!FHasLastBytes || Bytes != FLastBytes) {
-        // Read once: the writer may be half-way through. Acted on when the next read finds the same.
-        FLastBytes = Bytes;
-        FHasLastBytes = true;
-        FContentSinceMs = Now;
-        FDateOfFileLastModification = QDateTime();
-        return;
+    if (StampOf(Path) != Stamp) {
+        return; // written to while read: waited for again
     }
+    FReadStamp = Stamp;
+    FLastReadMs = Now;
     const TLineContext LineContext{AccountID, Context.Step, Context.Symbols};
     const TPositionsFileResult Result = ParsePositionsFile(Bytes, LineContext);
     // Told once per content of the file, not on every resend of the same file.
-    const bool Tell = FLastRefusal != Bytes;
-    FLastRefusal = Bytes;
+    const bool Tell = !FHasTold || FTold != Bytes;
+    FTold = Bytes;
+    FHasTold = true;
+    const QString Prefix = QStringLiteral("Error while reading data from Positions.txt file: ") + Path + QLatin1Char(' ');
     if (!Result.Whole) {
         if (Tell) {
-            LogInfo(QStringLiteral("Error while reading data from Positions.txt file: ") + Path +
-                    QStringLiteral(" ") + Result.Error);
+            Told(Prefix + Result.Error + QStringLiteral("; nothing of the file is acted on, the copies stay as they are"),
+                 QStringLiteral("Not acted on: ") + Result.Error);
         }
         return;
     }
     if (Tell) {
-        for (const QString& Refused : Result.Refused) {
-            LogInfo(QStringLiteral("Error while reading data from Positions.txt file: ") + Path +
-                    QStringLiteral(" ") + Refused);
+        QStringList Held = Result.HeldSymbols.values();
+        Held.sort();
+        for (const QString& Line : Result.NotApplied) {
+            LogInfo(Prefix + Line);
+        }
+        if (!Held.isEmpty()) {
+            Told(Prefix + QStringLiteral("the copies of %1 stay as they are").arg(Held.join(QStringLiteral(", "))),
+                 QStringLiteral("Held: ") + Result.NotApplied.join(QStringLiteral("; ")));
+        } else {
+            Told(QString(), QString());
         }
     }
     // An empty file, or one wanting nothing of this account, closes every copy: only once it has
-    // read the same twice and stayed so.
-    if (Result.Positions.empty() && Now - FContentSinceMs < FOptions.EmptyStableMs) {
+    // stayed so for a while.
+    if (Result.Positions.empty() && Result.HeldSymbols.isEmpty() && Now - FSeenSinceMs < FOptions.EmptyStableMs) {
+        FReadStamp = TFileStamp();
         return;
     }
-    switch (FAccountThread->PositionsQueue().Push(Result.Positions)) {
+    switch (FAccountThread->PositionsQueue().Push(TPositionsSnapshot{Result.Positions, Result.HeldSymbols})) {
     case TPushResult::prPushed:
         break;
     case TPushResult::prDroppedOldest:

@@ -3,11 +3,13 @@
 // The reader of one copied account's positions file (TReaderThread): polls the file, and hands the
 // wanted positions to the account's command thread, which it creates and owns.
 //
-// A file is acted on only when it reads the same twice in a row (the writer is not half-way
-// through); its unreadable lines are skipped and logged once per content. An empty file, or one
-// that wants no position of the account, must stay unchanged for a while before its copies are
-// closed.
+// A file is read only once its size and time have not changed for StableMs (the half-write guard)
+// and is acted on only when it reads whole (see ParsePositionsFile). What could not be acted on is
+// told once per content of the file: a journal line, and the account's status. An empty file, or
+// one that wants no position of the account, must stay unchanged for a while before its copies
+// are closed.
 
+#include "platform/StableFile.h"
 #include "trading/AccountAutoTradingThread.h"
 
 #include <QByteArray>
@@ -34,6 +36,8 @@ public:
     void Terminate() override;
     TAccountAutoTradingThread* AccountThread() const { return FAccountThread.get(); }
     QString PathToFile() const;
+    // Why the file's last content was not acted on whole; empty when it was. Any thread.
+    QString Status() const;
 
 protected:
     void Execute() override;
@@ -41,20 +45,21 @@ protected:
 private:
     void Pass();
     std::int64_t NowMs() const;
+    void Told(const QString& JournalLine, const QString& Status);
 
     IAutoTradingHost& FHost;
     const TAutoTradingOptions FOptions;
-    mutable std::mutex FReaderThreadCriticalSection; // the path and the read flag
+    mutable std::mutex FReaderThreadCriticalSection; // the path, the read flag and the status
     QString FPathToFileWithPositions;
     bool FReadNow = true; // FDateOfFileLastModification = 0
+    QString FStatus;
     // The loop's own state.
-    QDateTime FDateOfFileLastModification;
-    qint64 FFileSize = -1;
+    TFileStamp FSeenStamp;         // the file as last seen
+    std::int64_t FSeenSinceMs = 0; // since when it is so
+    TFileStamp FReadStamp;         // the file as last read
     std::int64_t FLastReadMs = 0;
-    QByteArray FLastBytes;
-    bool FHasLastBytes = false;
-    std::int64_t FContentSinceMs = 0;
-    QByteArray FLastRefusal; // the content whose unreadable lines were last told
+    QByteArray FTold; // the content last told
+    bool FHasTold = false;
     std::unique_ptr<TAccountAutoTradingThread> FAccountThread;
 };
 

@@ -537,10 +537,30 @@ bool TDemoDataSet::Sees(const TDemoManager& Manager, int GroupID) const {
     return Manager.GroupIDs.contains(GroupID);
 }
 
+int TDemoDataSet::NextGroupID() {
+    auto Held = [this](int ID) {
+        auto Has = [ID](const TDemoGroup& G) { return G.ID == ID; };
+        return std::any_of(Groups.begin(), Groups.end(), Has) ||
+               std::any_of(ArchivedGroups.begin(), ArchivedGroups.end(), Has);
+    };
+    do
+        ++FLastGroupID;
+    while (Held(FLastGroupID));
+    return FLastGroupID;
+}
+
 TDemoAccount& TDemoDataSet::AddAccount(TDemoAccount Account) {
-    // A restored account keeps its number; a new one takes the next.
-    if (Account.ID <= 0 || FAccountIndex.count(Account.ID))
-        Account.ID = ++FLastAccountID;
+    // A restored account keeps its number; a new one takes the next that no live or archived
+    // account holds.
+    auto Archived = [this](int ID) {
+        return std::any_of(ArchivedAccounts.begin(), ArchivedAccounts.end(),
+                           [ID](const TDemoArchivedAccount& A) { return A.ID == ID; });
+    };
+    if (Account.ID <= 0 || FAccountIndex.count(Account.ID)) {
+        do
+            Account.ID = ++FLastAccountID;
+        while (FAccountIndex.count(Account.ID) || Archived(Account.ID));
+    }
     FAccountIndex[Account.ID] = Accounts.size();
     Accounts.push_back(std::move(Account));
     return Accounts.back();

@@ -299,7 +299,8 @@ public:
     void RemoveOrder(TDemoAccount& Account, int OrderID);
     TDemoDeal& AddDeal(TDemoAccount& Account, TDemoDeal Deal);
     TDemoDeposit& AddDeposit(TDemoAccount& Account, TDemoDeposit Deposit);
-    int NextGroupID() { return ++FLastGroupID; }
+    // Never an ID a live or an archived group holds: a restored group comes back under its own.
+    int NextGroupID();
     int NextManagerID() { return ++FLastManagerID; }
     int NextID() { return ++FLastMiscID; }
 

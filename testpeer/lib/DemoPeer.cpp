@@ -1008,11 +1008,17 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
         if (!C.Has(drAdministration))
             return cNoRight;
         std::vector<int> restoredIDs; // IDs: adding an account may move the others
+        QStringList refused;
         for (int id : CountedIDs(R, 0)) {
             auto it = std::find_if(data.ArchivedAccounts.begin(), data.ArchivedAccounts.end(),
                                    [&](const TDemoArchivedAccount& A) { return A.ID == id; });
             if (it == data.ArchivedAccounts.end())
                 continue;
+            // An account comes back only into its own group, once that is live again.
+            if (!data.FindGroupByName(it->GroupName)) {
+                refused << QStringLiteral("account %1: its group %2 is archived").arg(id).arg(it->GroupName);
+                continue;
+            }
             TDemoAccount a;
             a.ID = it->ID;
             a.Name = it->Name;
@@ -1029,7 +1035,7 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
         for (int id : restoredIDs)
             restored.push_back(data.FindAccount(id));
         TValueBlock v;
-        v.Text(QString());
+        v.Text(refused.join(QStringLiteral("; ")));
         const TDemoMessage records = data.AccountRecords(restored, 130, C.MaskContacts());
         // The records follow the error text directly (no count).
         QByteArray block = v.Bytes() + records.Block.mid(6);
@@ -1039,8 +1045,7 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
     case 1149: {
         if (!C.Has(drAdministration))
             return cNoRight;
-        TValueBlock v;
-        v.Text(QString());
+        QStringList refused;
         QByteArray restored;
         int count = 0;
         for (int id : CountedIDs(R, 0)) {
@@ -1048,6 +1053,11 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
                                    [&](const TDemoGroup& G) { return G.ID == id; });
             if (it == data.ArchivedGroups.end())
                 continue;
+            // A live group holding the ID stays as it is.
+            if (data.FindGroup(id)) {
+                refused << QStringLiteral("group %1: the ID is held by a live group").arg(id);
+                continue;
+            }
             data.Groups.push_back(*it);
             data.ArchivedGroups.erase(it);
             for (TDemoManager& m : data.Managers)
@@ -1057,6 +1067,8 @@ uint8_t TDemoPeer::Accounts(TContext& C) {
             restored += record.Block;
             count += record.ValueCount;
         }
+        TValueBlock v;
+        v.Text(refused.join(QStringLiteral("; ")));
         C.PushSelf({134, v.Bytes() + restored, v.Count() + count});
         return cSuccess;
     }

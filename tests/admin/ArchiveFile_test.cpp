@@ -117,15 +117,15 @@ TEST(ArchiveFile, BarsAlignToTheirTimeframe) {
     EXPECT_EQ(D1.Outcome, foUnsupportedFormat);
     EXPECT_EQ(D1.BadFields.join(QStringLiteral(", ")), QStringLiteral("2024.03.04, 10:30, 1.1, 1.2, 1.0, 1.15, 100"));
     EXPECT_TRUE(D1.Bars.isEmpty());
-    const TFileResult M15 = ReadArchiveText(QStringLiteral("2024.03.04,10:05,1,1,1,1,1"), Request(15));
+    const TFileResult M15 = ReadArchiveText(QStringLiteral("2024.03.04,10:05,1,1,1,1,1\n"), Request(15));
     EXPECT_EQ(M15.Outcome, foUnsupportedFormat);
     EXPECT_EQ(ReadArchiveText(QStringLiteral("garbage\r\n"), Request(1)).Outcome, foInvalidFormat);
     EXPECT_EQ(ReadArchiveText(QString(), Request(1)).Outcome, foNoData);
 }
 
-// A bad line is refused on its own, named by its number; the lines around it still go. Every price
-// that goes is a whole number of points.
-TEST(ArchiveFile, ABadLineIsRefusedAloneAndEveryPriceSentIsWholePoints) {
+// A bad line refuses its file: named by its number with why, and nothing of the file goes. Every
+// price that goes is a whole number of points.
+TEST(ArchiveFile, ABadLineRefusesTheWholeFileAndEveryPriceSentIsWholePoints) {
     const QString Good = QStringLiteral("2024.03.04,10:00,1.1,1.2,1.0,1.15,100");
     struct TCase {
         const char* Name;
@@ -158,15 +158,35 @@ TEST(ArchiveFile, ABadLineIsRefusedAloneAndEveryPriceSentIsWholePoints) {
                              QString(Good).replace(QStringLiteral("10:00"), QStringLiteral("10:15")) +
                              QStringLiteral("\r\n");
         const TFileResult Result = ReadArchiveText(Text, R);
-        EXPECT_EQ(Result.Outcome, foBars) << C.Name;
-        EXPECT_EQ(Result.Bars.size(), 2) << C.Name;
-        EXPECT_EQ(Result.BarLines, 2) << C.Name;
+        EXPECT_EQ(Result.Outcome, C.Kind) << C.Name;
+        EXPECT_TRUE(Result.Bars.isEmpty()) << C.Name;
         ASSERT_EQ(Result.BadLines.size(), 1) << C.Name;
         EXPECT_EQ(Result.BadLines.at(0).Line, 2) << C.Name;
         EXPECT_EQ(Result.BadLines.at(0).Kind, C.Kind) << C.Name;
-        for (const Unit_QueryTypes::TArchiveQuote& Bar : Result.Bars)
+        EXPECT_FALSE(Result.BadLines.at(0).Why.isEmpty()) << C.Name;
+    }
+    // Without the bad line the file goes whole.
+    {
+        TFileRequest R = Request(15);
+        R.RangeStart = 0;
+        R.RangeEnd = At(2030, 1, 1, 0, 0);
+        const TFileResult Whole = ReadArchiveText(Good + QStringLiteral("\r\n"), R);
+        ASSERT_EQ(Whole.Outcome, foBars);
+        for (const Unit_QueryTypes::TArchiveQuote& Bar : Whole.Bars)
             for (const QString& Price : {Bar.Open, Bar.High, Bar.Low, Bar.Close})
-                EXPECT_TRUE(IsWholePriceText(Price)) << C.Name << " " << Price.toStdString();
+                EXPECT_TRUE(IsWholePriceText(Price)) << Price.toStdString();
+    }
+    // A last line without its line break may be cut inside its volume ("…,15" read as "…,1").
+    {
+        TFileRequest R = Request(15);
+        R.RangeStart = 0;
+        R.RangeEnd = At(2030, 1, 1, 0, 0);
+        const TFileResult Cut = ReadArchiveText(Good + QStringLiteral("\r\n") + Good.left(Good.size() - 2), R);
+        EXPECT_EQ(Cut.Outcome, foInvalidFormat);
+        EXPECT_TRUE(Cut.Bars.isEmpty());
+        ASSERT_EQ(Cut.BadLines.size(), 1);
+        EXPECT_EQ(Cut.BadLines.at(0).Line, 2);
+        EXPECT_TRUE(Cut.BadLines.at(0).Why.contains(QStringLiteral("no line break")));
     }
     // The fuzzed line alone: refused, nothing to send.
     TFileRequest Zero = Request(60);
@@ -174,7 +194,7 @@ TEST(ArchiveFile, ABadLineIsRefusedAloneAndEveryPriceSentIsWholePoints) {
     Zero.RangeStart = 0;
     Zero.RangeEnd = At(2030, 1, 1, 0, 0);
     const TFileResult Fuzzed =
-        ReadArchiveText(QStringLiteral("2024.01.02,10:00,1.23410507,.2,.2300,1.230,1"), Zero);
+        ReadArchiveText(QStringLiteral("2024.01.02,10:00,1.23410507,.2,.2300,1.230,1\n"), Zero);
     EXPECT_EQ(Fuzzed.Outcome, foInvalidFormat);
     EXPECT_TRUE(Fuzzed.Bars.isEmpty());
     for (const char* Price : {"", "-", "1.0", "+1", "1e5"})

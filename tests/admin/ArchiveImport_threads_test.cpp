@@ -4,6 +4,9 @@
 
 #include "admin/LoadArchiveThread.h"
 
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/LogUnit.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +14,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -53,6 +59,7 @@ protected:
         Job.TimeDifference = 2;
         Job.StartDate = 45355; // 2024.03.04
         Job.FinishDate = 45356;
+        Job.StableMs = 100;
     }
 
     // Runs an import; the server answers each request at once (Immediate) or after the worker
@@ -129,6 +136,142 @@ TEST_F(ArchiveImportThreads, TheImportEndsOnceAfterTheLastAnswerOfTheLastFile) {
             EXPECT_DOUBLE_EQ(R.StartDate, R.Bars.last().DateTime) << R.Symbol.toStdString();
         }
         EXPECT_EQ(H1, 20);
+    }
+}
+
+// One import of a folder, each request answered at once: the requests the worker made (one per
+// file sent) and the log lines.
+struct TImport {
+    QList<TArchiveFileRequest> Sent;
+    QStringList Logs;
+};
+TImport ImportFolder(const TArchiveImportJob& Job, const std::function<void()>& WhileRunning = {}) {
+    TImport Result;
+    QObject Context;
+    bool Done = false;
+    TArchiveImportEvents Events;
+    Events.ProgressMaximum = [](int) {};
+    Events.ProgressGrow = [](int) {};
+    Events.Log = [&](const QString& Line) { Result.Logs << Line; };
+    Events.LogMessage = [&](const QString& Symbol, int, const QString& Text) { Result.Logs << Symbol + QLatin1Char(' ') + Text; };
+    Events.AskMissingFiles = [&](const QStringList&) { ADD_FAILURE() << "no file is missing"; };
+    Events.Send = [&](const TArchiveFileRequest& Request) { Result.Sent << Request; };
+    Events.Finished = [&](bool) { Done = true; };
+    TLoadArchiveFromFileThread Worker(&Context, Job, Events);
+    if (WhileRunning)
+        WhileRunning();
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!Done && Clock.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(Done);
+    return Result;
+}
+
+class ArchiveFileImport : public ::testing::Test, public TApplicationFirst {
+protected:
+    ArchiveFileImport() {
+        Job.Folder = Dir.path();
+        Job.SymbolDigits.insert(QStringLiteral("EURUSD"), 5);
+        Job.Symbols << QStringLiteral("EURUSD");
+        Job.PeriodCodes = {cPeriodH1};
+        Job.StartDate = 45355; // 2024.03.04
+        Job.FinishDate = 45357;
+        Job.StableMs = 200;
+    }
+    static QByteArray Bar(int Hour) {
+        return QStringLiteral("2024.03.04,%1:00,1.10000,1.10100,1.09900,1.10050,120\n").arg(Hour, 2, 10, QLatin1Char('0')).toLatin1();
+    }
+    QString File() const { return Dir.filePath(QStringLiteral("EURUSD60.csv")); }
+    QTemporaryDir Dir;
+    TArchiveImportJob Job;
+};
+
+// A file with any bad line sends nothing: the log names the file, the line and why, once, and never
+// says it was imported. A whole file goes in one request; one above the limit is refused.
+TEST_F(ArchiveFileImport, AFileGoesWholeInOneRequestOrNotAtAll) {
+    const QByteArray Good = Bar(1) + Bar(2) + Bar(3);
+    struct TCase {
+        const char* Name;
+        QByteArray Text;
+        int MaxBars;
+        int Bars;     // sent in the one request; 0: nothing sent
+        QString Told; // in the one log line about the file
+    };
+    const TCase Cases[] = {
+        {"whole", Good, 3, 3, QString()},
+        {"bad first line", "garbage\n" + Good, 3, 0, QStringLiteral("EURUSD60.csv, line 1: not a bar")},
+        {"bad middle line", Bar(1) + "2024.03.04,02:00,1.1,x,1.0,1.1,1\n" + Bar(3), 3, 0,
+         QStringLiteral("EURUSD60.csv, line 2: not a bar")},
+        {"bad last line", Good + "2024.03.04,04:00,1.1\n", 3, 0, QStringLiteral("EURUSD60.csv, line 4: not a bar")},
+        {"cut inside the volume", Good + Bar(4).left(Bar(4).size() - 2), 10, 0,
+         QStringLiteral("EURUSD60.csv, line 4: the last line has no line break")},
+        {"exactly the limit", Good, 3, 3, QString()},
+        {"one over the limit", Good + Bar(4), 3, 0, QStringLiteral("EURUSD60.csv: 4 bars, more than the 3")},
+    };
+    std::mutex JournalLock;
+    QStringList Journal;
+    SetLogSink([&](const QString& Text, const QString&, int, int) {
+        std::lock_guard<std::mutex> Guard(JournalLock);
+        if (Text.startsWith(QStringLiteral("Error while Reload acrchive from file: ")))
+            Journal << Text;
+    });
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        {
+            std::lock_guard<std::mutex> Guard(JournalLock);
+            Journal.clear();
+        }
+        {
+            QFile F(File());
+            ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            F.write(C.Text);
+        }
+        Job.MaxBars = C.MaxBars;
+        const TImport R = ImportFolder(Job);
+        const QString Log = R.Logs.join(QLatin1Char('\n'));
+        if (C.Bars > 0) {
+            ASSERT_EQ(R.Sent.size(), 1) << Log.toStdString();
+            EXPECT_EQ(R.Sent[0].Bars.size(), C.Bars);
+        } else {
+            EXPECT_TRUE(R.Sent.isEmpty()) << Log.toStdString();
+            EXPECT_EQ(R.Logs.filter(QStringLiteral("EURUSD60.csv")).size(), 1) << Log.toStdString();
+            EXPECT_TRUE(Log.contains(C.Told)) << Log.toStdString();
+            EXPECT_TRUE(Log.contains(cQDInvalidDataFormat)) << Log.toStdString();
+        }
+        EXPECT_FALSE(Log.contains(cUAFArchiveHasBeenImported));
+        std::lock_guard<std::mutex> Guard(JournalLock);
+        EXPECT_EQ(Journal.size(), C.Bars > 0 ? 0 : 1) << Journal.join('\n').toStdString();
+        if (C.Bars == 0 && !Journal.isEmpty()) {
+            EXPECT_TRUE(Journal.first().contains(C.Told)) << Journal.first().toStdString();
+        }
+    }
+    SetLogSink({});
+}
+
+// A writer that pauses half-way (300 ms, then 2 s) leaves lines that read whole up to the pause:
+// the file is read only once it stayed unchanged for the stable bound, so it goes whole, once.
+TEST_F(ArchiveFileImport, AFileStillBeingWrittenIsReadOnceItHasComeToRest) {
+    Job.StableMs = 3000;
+    for (int PauseMs : {300, 2000}) {
+        SCOPED_TRACE(PauseMs);
+        {
+            QFile F(File());
+            ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            F.write(Bar(1) + Bar(2));
+        }
+        std::thread Writer;
+        const TImport R = ImportFolder(Job, [&] {
+            Writer = std::thread([this, PauseMs] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(PauseMs));
+                QFile G(File());
+                if (G.open(QIODevice::Append))
+                    G.write(Bar(3) + Bar(4));
+            });
+        });
+        Writer.join();
+        ASSERT_EQ(R.Sent.size(), 1) << R.Logs.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(R.Sent[0].Bars.size(), 4);
     }
 }
 

@@ -256,3 +256,35 @@ TEST_F(SymbolImport, TheComparisonNamesEachDifferentFieldAndMissingSymbols) {
     Text.clear();
     EXPECT_TRUE(CompareSymbolLists(*Server, *R.VirtualSymbolsList, Text)) << Text.toStdString();
 }
+
+// A file's name is matched to a model symbol in one way only, whether the row is looked up or the
+// model symbol is looked for among the rows: ASCII letters without regard to case, blanks around
+// the name ignored. A row that does not match leaves its symbol missing, and the counts and names
+// of what goes are those of the change list.
+TEST_F(SymbolImport, NamesAreComparedOneWayEverywhere) {
+    Add(QString::fromUtf8("ÄPFEL"));
+    struct TCase {
+        const char* Name;
+        QByteArray Body;
+        QStringList Expected;
+    };
+    const TCase Cases[] = {
+        {"other ASCII case", Line(" eurusd ") + Line("GBPUSD") + Line("XAUUSD") + Line("ÄPFEL"),
+         {"upd eurusd", "upd GBPUSD", "upd XAUUSD", QString::fromUtf8("upd ÄPFEL")}},
+        // Not the model's letter in another case: no match either way, so its symbol is missing.
+        {"other non-ASCII case", Line("EURUSD") + Line("GBPUSD") + Line("XAUUSD") + Line("äpfel"),
+         {QString::fromUtf8("del ÄPFEL"), "upd EURUSD", "upd GBPUSD", "upd XAUUSD"}},
+        {"a typo", Line("EURUSD") + Line("GBPUDS") + Line("XAUUSD") + Line("ÄPFEL"),
+         {"del GBPUSD", "upd EURUSD", "upd XAUUSD", QString::fromUtf8("upd ÄPFEL")}},
+    };
+    for (const TCase& C : Cases) {
+        const TPrepareResult R = Prepare(C.Body, {true, false, true, false});
+        EXPECT_EQ(Entries(R.ChangeList), C.Expected) << C.Name;
+    }
+    const TPrepareResult Typo = Prepare(Line("EURUSD") + Line("GBPUDS") + Line("XAUUSD"), {true, false, true, false});
+    EXPECT_EQ(RemovedNames(Typo.ChangeList, uslaDel), (QStringList{QStringLiteral("GBPUSD"), QString::fromUtf8("ÄPFEL")}));
+    const TChangeCounts Counts = CountChanges(Typo.ChangeList);
+    EXPECT_EQ(Counts.Deleted, 2);
+    EXPECT_EQ(Counts.Changed, 2);
+    EXPECT_EQ(Counts.Added + Counts.Forbidden, 0);
+}

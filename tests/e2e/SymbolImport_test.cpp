@@ -160,11 +160,27 @@ QStringList Differences(const TSymbolCsv& Before, const TSymbolCsv& After) {
 
 // The walk's rows for one import: wait for the file, choose it, tick the options (objects of the
 // import window), update, read the result, wait until online, export the list again.
-QStringList ImportRows(const QString& Name, const QStringList& Options) {
+// An import that deletes or forbids asks first, naming what goes: Yes is answered in a row of its own.
+QStringList ImportRows(const QString& Name, const QStringList& Options, bool Asks = false) {
     QString Ticks;
     for (const QString& Option : Options)
         Ticks += QStringLiteral(";click:UpdateSymbolsListFrm/") + Option + QStringLiteral("@8,8");
     const QString Export = QStringLiteral("click:AdminSymbolsButtonPnl;click:ExportToCSVBtn");
+    if (Asks)
+        return {
+            Name + QStringLiteral("-file | -1 | await:saved/") + Name + QStringLiteral(".csv"),
+            Name +
+                QStringLiteral(
+                    " | 6 | click:AdminSymbolsButtonPnl;click:ImportFromCSVBtn | | QFileDialog | accept:saved/") +
+                Name + QStringLiteral(".csv"),
+            Name + QStringLiteral("-options | -1 | shown:TUpdateSymbolsListFrm") + Ticks +
+                QStringLiteral(" | | TUpdateSymbolsListFrm | keep"),
+            Name + QStringLiteral("-question | -1 | click:UpdateSymbolsListFrm/UpdateBtn | | TSystemMessageForm | "
+                                  "click:OKBtn | 60"),
+            Name + QStringLiteral("-result | -1 | shown:TResultSymbolsList | | TResultSymbolsList | close | 150"),
+            Name + QStringLiteral("-online | -1 | online"),
+            Name + QStringLiteral("-export | 6 | ") + Export + QStringLiteral(" | | file:.csv |"),
+        };
     return {
         Name + QStringLiteral("-file | -1 | await:saved/") + Name + QStringLiteral(".csv"),
         Name +
@@ -279,9 +295,9 @@ TEST(SymbolImportTest, EachOptionChangesTheServersListAndTheConsoleComesBackWith
         QStringLiteral("export-0 | 6 | click:AdminSymbolsButtonPnl;click:ExportToCSVBtn | | file:.csv |")};
     Rows << ImportRows(QStringLiteral("change"), {QStringLiteral("ChangeSettingsChkBx")})
          << ImportRows(QStringLiteral("add"), {QStringLiteral("AddNewSymbolChk")})
-         << ImportRows(QStringLiteral("forbid"), {QStringLiteral("RemoveUnnecessaryChk")})
+         << ImportRows(QStringLiteral("forbid"), {QStringLiteral("RemoveUnnecessaryChk")}, true)
          << ImportRows(QStringLiteral("delete"),
-                       {QStringLiteral("RemoveUnnecessaryChk"), QStringLiteral("DeleteRadioChk")});
+                       {QStringLiteral("RemoveUnnecessaryChk"), QStringLiteral("DeleteRadioChk")}, true);
     QMap<QString, TSymbolCsv> Kept;
     const TWalkRun Run =
         RunWalk(QStringLiteral("symbol-import"), Peer.Port, Rows, Stages(List, Kept), 400000);
@@ -313,7 +329,11 @@ TEST(SymbolImportTest, EachOptionChangesTheServersListAndTheConsoleComesBackWith
             EXPECT_FALSE(Texts.contains(T)) << W.Row << ": " << Texts.toStdString();
     }
     for (const char* Row : {"change-result", "add-result", "forbid-result", "delete-result"})
-        EXPECT_EQ(TextsOf(Run, QLatin1String(Row)), cSuccess) << Row;
+        EXPECT_TRUE(TextsOf(Run, QLatin1String(Row)).contains(cSuccess)) << Row << ": " << TextsOf(Run, QLatin1String(Row)).toStdString();
+    EXPECT_TRUE(TextsOf(Run, QStringLiteral("forbid-question")).contains(QStringLiteral("forbids trading in 1 symbols")))
+        << TextsOf(Run, QStringLiteral("forbid-question")).toStdString();
+    EXPECT_TRUE(TextsOf(Run, QStringLiteral("delete-question")).contains(QStringLiteral("deletes 1 symbols")))
+        << TextsOf(Run, QStringLiteral("delete-question")).toStdString();
 
     // What the server holds after each import, as the console exports it once back online.
     ASSERT_EQ(Kept.size(), List.size()) << Kept.keys().join(QLatin1Char(',')).toStdString();

@@ -188,6 +188,18 @@ TEST_F(AdminReferencePagesAloneTest, ArchivedAccountsAreLoadedTickedAndRestoredT
     Page.RestoreAccountsMenuItem->trigger();
     EXPECT_EQ(Session.Requests.Codes(), (QList<int>{1148, 1146, 1149, 1145, 1145}));
     EXPECT_EQ(Sent().last(), QStringLiteral("1145 1 90002"));
+
+    // A live group holds the ID of Petra's archived group: restoring it would replace that group,
+    // so neither it nor she goes, and the manager is told why.
+    TGroup* Taken = Session.OwnData.Groups()->Add(new TGroup(5));
+    Taken->Name = QStringLiteral("New Promo");
+    Session.Calls.clear();
+    Session.StateCheckBoxRestoreAccounts[90001] = true;
+    Page.RestoreAccountsActExecute();
+    EXPECT_EQ(Session.Requests.Codes(), (QList<int>{1148, 1146, 1149, 1145, 1145}));
+    const QString Told = Session.CallsOf(QStringLiteral("Notice")).join(QLatin1Char('\n'));
+    EXPECT_TRUE(Told.contains(QStringLiteral("90001: the ID 5 of its group \"Old Promo\" is held by the live group \"New Promo\"")))
+        << Told.toStdString();
 }
 
 TEST_F(AdminReferencePagesAloneTest, TheSearchFieldsAndTheGroupListActOnWhatTheShellHanded) {

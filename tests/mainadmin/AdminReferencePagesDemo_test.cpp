@@ -309,9 +309,9 @@ TEST_F(AdminReferencePagesTest, ArchivedAccountsAreLoadedAndRestoredWithTheirArc
     EXPECT_TRUE(RequestLines(1145).last().startsWith(QStringLiteral("1145 [1, 90002]")));
 }
 
-// A group made after the archive was loaded takes the archived group's ID (5): Petra keeps the group
-// she was archived with, in the grid and in what her restore sends.
-TEST_F(AdminReferencePagesTest, AnArchivedAccountKeepsItsGroupWhenANewGroupTakesItsID) {
+// A group made after the archive was loaded never takes the archived group's ID (5): Petra's group
+// comes back under its own ID and the new group stays as it is. Signing out forgets the archive.
+TEST_F(AdminReferencePagesTest, ANewGroupNeverTakesAnArchivedGroupsIDAndSignOutForgetsTheArchive) {
     ASSERT_TRUE(LoginToDemo());
     QTest::mouseClick(Main->BookmarksTabSet, Qt::LeftButton, {}, Main->BookmarksTabSet->tabRect(6).center());
     QTest::mouseClick(Main->SubPageBars->SubPageButton(QStringLiteral("RestoreAccountsButtonPnl")),
@@ -328,7 +328,8 @@ TEST_F(AdminReferencePagesTest, AnArchivedAccountKeepsItsGroupWhenANewGroupTakes
     Main->Session().Server()->Broker_CreateGroup(Group, Main->Session().AnswerHandler(), mptHigh, 1);
     ASSERT_TRUE(
         PumpUntil([&] { return Main->Session().Data->Groups()->GetByName(QStringLiteral("Fresh USD")); }));
-    ASSERT_EQ(Main->Session().Data->Groups()->GetByName(QStringLiteral("Fresh USD"))->ID, 5);
+    const int Fresh = Main->Session().Data->Groups()->GetByName(QStringLiteral("Fresh USD"))->ID;
+    EXPECT_NE(Fresh, 5);
     Main->Session().AllLinkTraderGroup(true);
 
     const int GroupCol = GetColumnIndexByCaption(G, cMGroup);
@@ -341,6 +342,26 @@ TEST_F(AdminReferencePagesTest, AnArchivedAccountKeepsItsGroupWhenANewGroupTakes
     ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1145) == 1; }));
     ASSERT_EQ(RequestLines(1149).size(), 1);
     EXPECT_TRUE(RequestLines(1149).first().startsWith(QStringLiteral("1149 [1, 5]")));
+    ASSERT_TRUE(PumpUntil([&] {
+        const Structure::TGroup* Old = Main->Session().Data->Groups()->GetByID(5);
+        return Old && Old->Name == QStringLiteral("Old Promo");
+    }));
+    Peer->WithData([&](TDemoDataSet& D) {
+        const TDemoGroup* Kept = D.FindGroup(Fresh);
+        ASSERT_TRUE(Kept);
+        EXPECT_EQ(Kept->Name, QStringLiteral("Fresh USD"));
+        ASSERT_TRUE(D.FindAccount(90001));
+        EXPECT_EQ(D.FindAccount(90001)->GroupID, 5);
+    });
+
+    // Oskar is still archived; after signing out nothing of the archive is shown or kept.
+    ASSERT_GT(Main->Session().ArchivedTraders.Count(), 0);
+    Main->ADisconnectExecute();
+    Main->Session().CloseAuthorizationForm();
+    EXPECT_EQ(Main->Session().ArchivedTraders.Count(), 0);
+    EXPECT_EQ(Main->Session().ArchivedGroups.Count(), 0);
+    EXPECT_TRUE(Main->Session().StateCheckBoxRestoreAccounts.isEmpty());
+    EXPECT_LT(RowOf(G, cWCTOperationNumberOperation, QStringLiteral("90002")), 0);
 }
 
 } // namespace

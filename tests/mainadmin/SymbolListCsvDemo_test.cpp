@@ -12,6 +12,7 @@
 #include "model/Structure.h"
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
+#include "connections/windows/SystemMessage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,7 +23,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -97,6 +100,39 @@ protected:
 
     bool Visible(QWidget* W) { return W && !W->isHidden(); }
 
+    // Answers the next question with Yes or No and keeps its text.
+    void AnswerNextQuestion(bool Yes) {
+        auto* Poll = new QTimer(Main.get());
+        QObject::connect(Poll, &QTimer::timeout, Poll, [this, Poll, Yes] {
+            if (auto* Q = qobject_cast<TSystemMessageForm*>(QApplication::activeModalWidget())) {
+                Poll->deleteLater();
+                Question = Q->Label1()->text();
+                Q->done(Yes ? TSystemMessageForm::mrOk : TSystemMessageForm::mrCancel);
+            }
+        });
+        Poll->start(20);
+    }
+
+    // What went out in the last list: the entries of request 1147 in the peer's log, by action.
+    QString SentInLog() {
+        QString Line;
+        for (const QString& L : PeerLog())
+            if (L.startsWith(QStringLiteral("1147 [")))
+                Line = L;
+        const QString Values = Line.section(QLatin1Char('['), 1).section(QStringLiteral("] -> "), 0, 0);
+        const QStringList All = Values.split(QStringLiteral(", "));
+        const int PerEntry = Main->IsSuperManager() ? 27 : 26;
+        int Count[4] = {0, 0, 0, 0}; // del, add, upd, dis
+        for (qsizetype I = 0; I + PerEntry <= All.size(); I += PerEntry)
+            ++Count[std::clamp(All.at(I).toInt(), 0, 3)];
+        return QStringLiteral("Sent: added %1, changed %2, deleted %3, forbidden %4.")
+            .arg(Count[1])
+            .arg(Count[2])
+            .arg(Count[0])
+            .arg(Count[3]);
+    }
+    QString Question;
+
     TFileShell Shell;
 };
 
@@ -127,7 +163,11 @@ TEST_F(SymbolListCsvDemoTest, TheExportedListImportsBackWithoutADifference) {
                       QPoint(8, F->ChangeSettingsChkBx->height() / 2));
     ASSERT_TRUE(F->UpdateBtn->isEnabled());
     QTest::mouseClick(F->UpdateBtn, Qt::LeftButton);
-    EXPECT_EQ(Result(QStringLiteral("same-list")), cSMSSuccess);
+    const QString Text = Result(QStringLiteral("same-list"));
+    EXPECT_TRUE(Text.startsWith(cSMSSuccess)) << Text.toStdString();
+    EXPECT_TRUE(Text.endsWith(SentInLog())) << Text.toStdString() << " / " << SentInLog().toStdString();
+    EXPECT_TRUE(Text.contains(QStringLiteral("added 0, changed %1, deleted 0, forbidden 0")
+                                  .arg(Main->Session().Data->Symbols()->Count())));
     EXPECT_EQ(RequestsOf(1147), 1);
     EXPECT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm; }));
     EXPECT_TRUE(Main->centralWidget()->isEnabled());
@@ -167,8 +207,16 @@ TEST_F(SymbolListCsvDemoTest, AnImportAddsASymbolAndForbidsTradingInOneTheFileLa
     EXPECT_TRUE(F->Options().IsAddNewSymbols);
     EXPECT_TRUE(F->Options().IsDisableSymbols);
     EXPECT_FALSE(F->Options().IsDeleteSymbols);
+    // What the file lacks is named before anything goes.
+    AnswerNextQuestion(true);
     F->UpdateBtn->click();
-    EXPECT_EQ(Result(QStringLiteral("added")), cSMSSuccess);
+    const QString Text = Result(QStringLiteral("added"));
+    EXPECT_TRUE(Text.startsWith(cSMSSuccess)) << Text.toStdString();
+    EXPECT_TRUE(Question.contains(QStringLiteral("forbids trading in 1 symbols the file lacks: ") +
+                                  QString::fromLatin1(Dropped)))
+        << Question.toStdString();
+    EXPECT_TRUE(Text.endsWith(SentInLog())) << Text.toStdString() << " / " << SentInLog().toStdString();
+    EXPECT_TRUE(Text.contains(QStringLiteral("added 1, changed 0, deleted 0, forbidden 1"))) << Text.toStdString();
     Peer->WithData([&](TDemoDataSet& D) {
         EXPECT_TRUE(D.FindSymbol(QStringLiteral("NEWUSD")));
         const TDemoSymbol* S = D.FindSymbol(QString::fromLatin1(Dropped));
@@ -277,9 +325,55 @@ TEST_F(SymbolListCsvDemoTest, ALargeFileShowsItsProgressAndCancelSendsNothing) {
     EXPECT_TRUE(Visible(F->StatusLbl));
     SavePicture(F, QStringLiteral("admin-symbol-import-cancelled"));
     EXPECT_EQ(RequestsOf(1147), 0);
-    F->CloseBtn->click();
+
+    // Sent for real: the result tells what went on the wire, and the server's list holds it.
+    int Before = 0;
+    Peer->WithData([&](TDemoDataSet& D) { Before = int(D.Symbols.size()); });
+    F->UpdateBtn->click();
+    const QString Text = Result(QStringLiteral("50000"));
+    EXPECT_EQ(RequestsOf(1147), 1);
+    EXPECT_TRUE(Text.startsWith(cSMSSuccess)) << Text.left(500).toStdString();
+    EXPECT_FALSE(Text.contains(QStringLiteral("cancelled")));
+    EXPECT_TRUE(Text.endsWith(QStringLiteral("Sent: added 50000, changed 0, deleted 0, forbidden 0.")))
+        << Text.right(300).toStdString();
+    EXPECT_EQ(SentInLog(), QStringLiteral("Sent: added 50000, changed 0, deleted 0, forbidden 0."));
+    Peer->WithData([&](TDemoDataSet& D) { EXPECT_EQ(int(D.Symbols.size()), Before + 50000); });
     EXPECT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm; }));
     EXPECT_TRUE(Main->centralWidget()->isEnabled());
+}
+
+// With Delete on and Add off, a mistyped name makes its real symbol count as missing: the import
+// names it before sending, and No sends nothing and gives the window back.
+TEST_F(SymbolListCsvDemoTest, WhatTheImportWouldDeleteIsNamedAndNoSendsNothing) {
+    ASSERT_TRUE(LoginToDemo());
+    const QString Path = Export(QStringLiteral("list.csv"));
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    QList<QByteArray> Lines = File.readAll().split('\n');
+    File.close();
+    const QByteArray Real = Lines.at(2).split(';').first().mid(Lines.at(2).startsWith("\xEF\xBB\xBF") ? 3 : 0);
+    Lines[2] = Real + "X" + Lines.at(2).mid(Lines.at(2).indexOf(';'));
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    File.write(Lines.join('\n'));
+    File.close();
+    TUpdateSymbolsListFrm* F = OpenImport(Path);
+    ASSERT_TRUE(F);
+    ASSERT_TRUE(PumpUntil([&] { return F->isVisible(); }));
+    F->ChangeSettingsChkBx->click();
+    F->RemoveUnnecessaryChk->click();
+    F->DeleteRadioChk->click();
+    ASSERT_TRUE(F->Options().IsDeleteSymbols);
+    ASSERT_FALSE(F->Options().IsAddNewSymbols);
+    AnswerNextQuestion(false);
+    F->UpdateBtn->click();
+    ASSERT_TRUE(PumpUntil([&] { return F->UpdateBtn->isEnabled(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(Question.contains(QStringLiteral("deletes 1 symbols the file lacks: ") + QString::fromLatin1(Real) + "."))
+        << Question.toStdString();
+    EXPECT_EQ(F->StatusLbl->text(), QStringLiteral("Nothing was sent."));
+    Pump(300);
+    EXPECT_EQ(RequestsOf(1147), 0);
+    F->CloseBtn->click();
+    EXPECT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm; }));
 }
 
 TEST_F(SymbolListCsvDemoTest, TheSymbolsTabExportsTheQuotesAndBadFilesOpenNoWindow) {
@@ -414,7 +508,7 @@ TEST_F(SymbolListCsvDemoTest, DamagedFilesAreRefusedWholeAndDeleteTakesOnlyWhatT
         W->ChangeSettingsChkBx->click();
         W->AddNewSymbolChk->click();
         W->UpdateBtn->click();
-        EXPECT_EQ(Result(QStringLiteral("legacy")), cSMSSuccess);
+        EXPECT_TRUE(Result(QStringLiteral("legacy")).startsWith(cSMSSuccess));
         const QString Name = QString::fromLatin1(Lines.at(1).split(';').first());
         Peer->WithData([&](TDemoDataSet& D) {
             const TDemoSymbol* S = D.FindSymbol(Name);
@@ -449,8 +543,14 @@ TEST_F(SymbolListCsvDemoTest, DamagedFilesAreRefusedWholeAndDeleteTakesOnlyWhatT
     W->RemoveUnnecessaryChk->click();
     W->DeleteRadioChk->click();
     ASSERT_TRUE(W->Options().IsDeleteSymbols);
+    AnswerNextQuestion(true);
     W->UpdateBtn->click();
-    EXPECT_EQ(Result(QStringLiteral("deleted")), cSMSSuccess);
+    const QString Text = Result(QStringLiteral("deleted"));
+    EXPECT_TRUE(Text.startsWith(cSMSSuccess)) << Text.toStdString();
+    EXPECT_TRUE(Question.contains(QStringLiteral("deletes 2 symbols the file lacks: ZZNEWA, ZZNEWB.")))
+        << Question.toStdString();
+    EXPECT_TRUE(Text.endsWith(SentInLog())) << Text.toStdString() << " / " << SentInLog().toStdString();
+    EXPECT_TRUE(Text.contains(QStringLiteral("deleted 2"))) << Text.toStdString();
     QStringList After;
     Peer->WithData([&](TDemoDataSet& D) {
         for (const TDemoSymbol& S : D.Symbols)

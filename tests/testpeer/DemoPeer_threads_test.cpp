@@ -451,3 +451,55 @@ TEST_F(DemoPeerTest, ARecoveryByDateReopensTheDealsClosedInTheRangeAndAnInverted
     EXPECT_EQ(after.first, deals - 1);
     EXPECT_EQ(after.second, positions + 1);
 }
+
+// A group made while another lies in the archive never takes the archived one's ID; and where a
+// live group holds an archived group's ID all the same, neither that group nor its accounts come
+// back over it: the live group stays as it is.
+TEST_F(DemoPeerTest, AnArchivedGroupNeverComesBackOverALiveGroupOfItsID) {
+    Start();
+    LoginAndLoad();
+    const std::vector<int> Archived =
+        Peer->WithData([](TDemoDataSet& D) {
+            std::vector<int> IDs;
+            for (const TDemoGroup& G : D.ArchivedGroups)
+                IDs.push_back(G.ID);
+            return IDs;
+        });
+    ASSERT_FALSE(Archived.empty());
+    for (int I = 0; I < 3; ++I) {
+        const int ID = Peer->WithData([](TDemoDataSet& D) { return D.NextGroupID(); });
+        EXPECT_TRUE(std::find(Archived.begin(), Archived.end(), ID) == Archived.end()) << ID;
+    }
+    // A live group holding the archived group's ID, as a server that handed it out would have.
+    const int Taken = Archived.front();
+    Peer->WithData([&](TDemoDataSet& D) {
+        TDemoGroup Live = *D.FindGroup(1);
+        Live.ID = Taken;
+        Live.Name = QStringLiteral("New Promo");
+        D.Groups.push_back(Live);
+    });
+    const qsizetype Mark = MessageCount();
+    const TRecordedAnswer Groups = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+        L.Broker_RestoreGroups({Taken}, H, mptHigh, 1);
+    });
+    EXPECT_EQ(Groups.Result, rrSuccess);
+    const TRecordedAnswer Accounts = Call([&](TServerInterAction& L, TRequestAnswerHandler H) {
+        L.Broker_RestoreAccounts({90001}, H, mptHigh, 1);
+    });
+    EXPECT_EQ(Accounts.Result, rrSuccess);
+    ASSERT_TRUE(PumpUntil([&] { return !MessagesOf(134, Mark).isEmpty() && !MessagesOf(130, Mark).isEmpty(); }));
+    // Each refusal says why, and nothing came back.
+    EXPECT_TRUE(MessagesOf(134, Mark).first().Values.value(0).toString().contains(QStringLiteral("held by a live group")));
+    EXPECT_EQ(MessagesOf(134, Mark).first().Values.size(), 1);
+    EXPECT_TRUE(MessagesOf(130, Mark).first().Values.value(0).toString().contains(QStringLiteral("90001")));
+    Peer->WithData([&](TDemoDataSet& D) {
+        const TDemoGroup* Live = D.FindGroup(Taken);
+        ASSERT_TRUE(Live);
+        EXPECT_EQ(Live->Name, QStringLiteral("New Promo"));
+        EXPECT_EQ(std::count_if(D.Groups.begin(), D.Groups.end(), [&](const TDemoGroup& G) { return G.ID == Taken; }), 1);
+        EXPECT_EQ(D.ArchivedGroups.size(), Archived.size());
+        EXPECT_FALSE(D.FindAccount(90001));
+        EXPECT_TRUE(std::any_of(D.ArchivedAccounts.begin(), D.ArchivedAccounts.end(),
+                                [](const TDemoArchivedAccount& A) { return A.ID == 90001; }));
+    });
+}

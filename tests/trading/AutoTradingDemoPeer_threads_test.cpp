@@ -101,6 +101,7 @@ protected:
         Options.ReplyTimeoutMs = 1000;
         Options.ResendMs = 300;
         Options.EmptyStableMs = 1000;
+        Options.StableMs = 200;
         Options.NowMs = [this] {
             return std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::steady_clock::now().time_since_epoch())
@@ -166,11 +167,15 @@ TEST_F(AutoTradingDemoPeer, TheAccountsHoldWhatTheirFilesWant) {
         return Bindings.Find(501) && Bindings.Find(501)->PositionID > 0;
     }));
 
-    // A header line and a line that does not read are skipped; the good lines are acted on: the
-    // held copy stays, the new line opens.
+    // A line that does not read keeps the whole file from being acted on: the held copy stays and
+    // the new line is not opened. Whole again, the new line opens.
     Write(FileA, QStringLiteral("ACCOUNT|SYMBOL|SIDE|VOLUME|ID\r\n") +
                      Line.arg(A).arg(Symbol).arg(0).arg(QStringLiteral("1")).arg(501) +
                      Line.arg(A).arg(Symbol).arg(1).arg(QStringLiteral("abc")).arg(503) +
+                     Line.arg(A).arg(Symbol).arg(1).arg(QStringLiteral("0.5")).arg(502));
+    Idle(1500);
+    EXPECT_EQ(Held(A), (std::vector<THeld>{{Symbol, 105, 1.0}}));
+    Write(FileA, Line.arg(A).arg(Symbol).arg(0).arg(QStringLiteral("1")).arg(501) +
                      Line.arg(A).arg(Symbol).arg(1).arg(QStringLiteral("0.5")).arg(502));
     ASSERT_TRUE(PumpUntil([&] { return Held(A).size() == 2; }, 20000));
     EXPECT_EQ(Held(A), (std::vector<THeld>{{Symbol, 104, 0.5}, {Symbol, 105, 1.0}}));

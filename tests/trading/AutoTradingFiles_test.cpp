@@ -42,13 +42,14 @@ TEST(PositionsFileTest, LinesAreUsedSkippedOrRefused) {
         {"1001|EURUSD|0|3", TLineVerdict::lvUsed, "Buy", 3000},
         {"1001|EURUSD|0|0.100", TLineVerdict::lvUsed, "Buy", 100}, // trailing zeros are no precision
         {"1001|EURUSD|0|0.1||", TLineVerdict::lvUsed, "Buy", 100},
-        {"1001|EURUSD|0|0.105", TLineVerdict::lvSkipped},  // finer than the group's 0.01
-        {"1001|EURUSD|2|0.1", TLineVerdict::lvSkipped},    // no such side
-        {"1002|EURUSD|0|0.1", TLineVerdict::lvSkipped},    // another account's
-        {"1001|XAUUSD|0|0.1", TLineVerdict::lvSkipped},    // unknown symbol
-        {"1001|eurusd|0|0.1", TLineVerdict::lvSkipped},    // names are exact
-        {"1001|EURUSD|0|0", TLineVerdict::lvSkipped},      // no volume
-        {"|EURUSD|0|0.1", TLineVerdict::lvSkipped},        // no account
+        // This account's, but not to be acted on: the copies of the symbol stay.
+        {"1001|EURUSD|0|0.105", TLineVerdict::lvNotApplied}, // finer than the group's 0.01
+        {"1001|EURUSD|2|0.1", TLineVerdict::lvNotApplied},   // no such side
+        {"1001|XAUUSD|0|0.1", TLineVerdict::lvNotApplied},   // unknown symbol
+        {"1001|eurusd|0|0.1", TLineVerdict::lvNotApplied},   // names are exact
+        {"1001|EURUSD|0|0", TLineVerdict::lvNotApplied},     // no volume
+        {"1002|EURUSD|0|0.1", TLineVerdict::lvSkipped},      // another account's
+        {"|EURUSD|0|0.1", TLineVerdict::lvSkipped},          // no account
         {"", TLineVerdict::lvBlank},
         {"   ", TLineVerdict::lvBlank},
         // Cannot be read: a file holding such a line is not acted on.
@@ -73,7 +74,7 @@ TEST(PositionsFileTest, LinesAreUsedSkippedOrRefused) {
             EXPECT_EQ(P.PositionID, C.ID) << C.Line;
             EXPECT_EQ(P.Symbol, QStringLiteral("EURUSD")) << C.Line;
         }
-        if (V == TLineVerdict::lvMalformed) {
+        if (V == TLineVerdict::lvMalformed || V == TLineVerdict::lvNotApplied) {
             EXPECT_FALSE(Error.isEmpty()) << C.Line;
         }
     }
@@ -92,11 +93,12 @@ TEST(PositionsFileTest, StepsDecideThePrecision) {
         TPositionData P;
         QString Error;
         const auto V = ParsePositionLine(QStringLiteral("1001|EURUSD|0|") + QLatin1String(C.Volume), Context, P, Error);
-        EXPECT_EQ(V == TLineVerdict::lvUsed, C.Used) << C.Volume << " step " << int(C.Step);
+        EXPECT_EQ(int(V), int(C.Used ? TLineVerdict::lvUsed : TLineVerdict::lvNotApplied))
+            << C.Volume << " step " << int(C.Step);
     }
 }
 
-TEST(PositionsFileTest, ALineThatDoesNotReadIsSkippedAndNamedAndTheRestIsTaken) {
+TEST(PositionsFileTest, AFileIsTakenWholeOrNotAtAll) {
     // Identical lines count; order is the file's; CR LF and LF both end lines.
     const QByteArray Good = "1001|EURUSD|0|0.1\r\n1002|EURUSD|0|0.1\n1001|GBPUSD|1|1|5\r\n1001|EURUSD|0|0.1\n";
     const TPositionsFileResult R = ParsePositionsFile(Good, Account1001());
@@ -104,18 +106,51 @@ TEST(PositionsFileTest, ALineThatDoesNotReadIsSkippedAndNamedAndTheRestIsTaken) 
     ASSERT_EQ(R.Positions.size(), 2u);
     EXPECT_EQ(R.Positions[0], (TPositionData{"EURUSD", "Buy", 100, 2, -1}));
     EXPECT_EQ(R.Positions[1], (TPositionData{"GBPUSD", "Sell", 1000, 1, 5}));
+    EXPECT_TRUE(R.HeldSymbols.isEmpty());
 
-    // A header and a line cut short are skipped, each named; the lines around them are taken.
-    const TPositionsFileResult Cut = ParsePositionsFile(
-        "ACCOUNT|SYMBOL|SIDE|VOLUME\n1001|EURUSD|0|0.1\n1001|GBPUSD|1|\n1001|GBPUSD|1|0.2", Account1001());
-    EXPECT_TRUE(Cut.Whole);
-    ASSERT_EQ(Cut.Positions.size(), 2u);
-    EXPECT_EQ(Cut.Positions[0], (TPositionData{"EURUSD", "Buy", 100, 1, -1}));
-    EXPECT_EQ(Cut.Positions[1], (TPositionData{"GBPUSD", "Sell", 200, 1, -1}));
-    EXPECT_EQ(Cut.RefusedLine, 1);
-    ASSERT_EQ(Cut.Refused.size(), 2);
-    EXPECT_TRUE(Cut.Refused[0].startsWith(QStringLiteral("line 1: "))) << Cut.Refused[0].toStdString();
-    EXPECT_TRUE(Cut.Refused[1].startsWith(QStringLiteral("line 3: "))) << Cut.Refused[1].toStdString();
+    // A line that cannot be read, wherever it stands, or a last line without its line break: nothing
+    // of the file is taken, and the line is named.
+    const QByteArray A = "1001|EURUSD|0|0.1\n", B = "1001|GBPUSD|1|0.2\n";
+    struct {
+        const char* Name;
+        QByteArray Text;
+        int Line;
+    } Refused[] = {
+        {"bad first", "garbage line here\n" + A + B, 1},
+        {"bad middle", A + "1001|GBPUSD|1|\n" + B, 2},
+        {"bad last", A + B + "1001|GBPUSD|x|0.2\n", 3},
+        {"cut inside the volume", A + "1001|GBPUSD|1|0.1", 2}, // "0.15" on its way
+        {"cut inside the symbol", A + "1001|GBP", 2},
+        {"a header", "ACCOUNT|SYMBOL|SIDE|VOLUME\n" + A, 1},
+    };
+    for (const auto& C : Refused) {
+        const TPositionsFileResult F = ParsePositionsFile(C.Text, Account1001());
+        EXPECT_FALSE(F.Whole) << C.Name;
+        EXPECT_TRUE(F.Positions.empty()) << C.Name;
+        EXPECT_EQ(F.RefusedLine, C.Line) << C.Name;
+        EXPECT_TRUE(F.Error.startsWith(QStringLiteral("line %1: ").arg(C.Line))) << C.Name << F.Error.toStdString();
+    }
+
+    // A line of this account that does not apply holds its symbol; the rest is taken.
+    const TPositionsFileResult Held =
+        ParsePositionsFile(A + "1001|GBPUSD|1|0.125\n1001|XAUUSD|0|1\n", Account1001());
+    ASSERT_TRUE(Held.Whole);
+    ASSERT_EQ(Held.Positions.size(), 1u);
+    EXPECT_EQ(Held.HeldSymbols, (QSet<QString>{QStringLiteral("GBPUSD"), QStringLiteral("XAUUSD")}));
+    ASSERT_EQ(Held.NotApplied.size(), 2);
+    EXPECT_TRUE(Held.NotApplied[0].startsWith(QStringLiteral("line 2: "))) << Held.NotApplied[0].toStdString();
+
+    // Exactly the limit is taken; one line more is not.
+    QByteArray Limit;
+    Limit.reserve(cMaxPositionsFileLines * 19);
+    for (int I = 0; I < cMaxPositionsFileLines; ++I)
+        Limit += A;
+    const TPositionsFileResult AtLimit = ParsePositionsFile(Limit, Account1001());
+    ASSERT_TRUE(AtLimit.Whole) << AtLimit.Error.toStdString();
+    EXPECT_EQ(AtLimit.Positions.at(0).Count, cMaxPositionsFileLines);
+    const TPositionsFileResult Over = ParsePositionsFile(Limit + A, Account1001());
+    EXPECT_FALSE(Over.Whole);
+    EXPECT_EQ(Over.Error, QStringLiteral("the file has more than 100,000 lines"));
 
     // Byte-order marks: UTF-8 and UTF-16; a broken UTF-8 text behind its mark is unreadable.
     QByteArray Utf16("\xFF\xFE", 2);
@@ -127,11 +162,14 @@ TEST(PositionsFileTest, ALineThatDoesNotReadIsSkippedAndNamedAndTheRestIsTaken) 
     ASSERT_TRUE(Wide.Whole);
     ASSERT_EQ(Wide.Positions.size(), 1u);
     EXPECT_EQ(Wide.Positions[0].VolumeUnits, 2000);
-    EXPECT_TRUE(ParsePositionsFile("\xEF\xBB\xBF" "1001|EURUSD|0|1", Account1001()).Whole);
-    EXPECT_FALSE(ParsePositionsFile("\xEF\xBB\xBF" "1001|EUR\xC3", Account1001()).Whole);
+    EXPECT_TRUE(ParsePositionsFile("\xEF\xBB\xBF" "1001|EURUSD|0|1\n", Account1001()).Whole);
+    EXPECT_FALSE(ParsePositionsFile("\xEF\xBB\xBF" "1001|EUR\xC3\n", Account1001()).Whole);
     EXPECT_FALSE(ParsePositionsFile(QByteArray("1001|EURUSD|0|1\n\0", 17), Account1001()).Whole);
     // Without a mark and not UTF-8: the legacy code page, and the line still reads.
-    EXPECT_TRUE(ParsePositionsFile("1001|EURUSD|0|1|\xE9", Account1001()).Whole);
+    EXPECT_TRUE(ParsePositionsFile("1001|EURUSD|0|1|\xE9\n", Account1001()).Whole);
+    // Empty files are whole: they want nothing.
+    EXPECT_TRUE(ParsePositionsFile(QByteArray(), Account1001()).Whole);
+    EXPECT_TRUE(ParsePositionsFile("\r\n  \n", Account1001()).Whole);
     // Too large.
     EXPECT_FALSE(ParsePositionsFile(QByteArray(cMaxPositionsFileBytes + 1, '\n'), Account1001()).Whole);
 }
@@ -228,6 +266,7 @@ TEST(CommandsTest, ReconcileKeepsOpensAndClosesWhatTheSnapshotSays) {
         TTradeCommands Pending;
         TTradeCommands Wanted;
         QStringList After;
+        QSet<QString> Held = {};
     };
     const TCase Cases[] = {
         {"a new wanted position is opened",
@@ -274,10 +313,17 @@ TEST(CommandsTest, ReconcileKeepsOpensAndClosesWhatTheSnapshotSays) {
          {Cmd("EURUSD", 100, "Buy", -1, tpNoAction), Cmd("EURUSD", 100, "Buy", -1, tpNoAction)},
          {Cmd("EURUSD", 100, "Buy", -1, tpNoAction)},
          {"keep EURUSD Buy 100 -1", "close EURUSD Buy 100 -1"}},
+        // A line of GBPUSD did not apply: whatever the snapshot says of GBPUSD, its commands stay.
+        {"a held symbol's copies, opens and closes stay as they are",
+         {Cmd("GBPUSD", 100, "Buy", 5, tpNoAction), Cmd("GBPUSD", 200, "Buy", 6, tpOpen),
+          Cmd("GBPUSD", 300, "Sell", 7, tpClose), Cmd("EURUSD", 100, "Buy", 8, tpNoAction)},
+         {Cmd("GBPUSD", 900, "Buy", 9, tpNoAction)},
+         {"keep GBPUSD Buy 100 5", "open GBPUSD Buy 200 6", "close GBPUSD Sell 300 7", "close EURUSD Buy 100 8"},
+         {QStringLiteral("GBPUSD")}},
     };
     for (const TCase& C : Cases) {
         TTradeCommands Pending = C.Pending;
-        ReconcileCommands(Pending, C.Wanted);
+        ReconcileCommands(Pending, C.Wanted, C.Held);
         EXPECT_EQ(Describe(Pending), C.After) << C.Name;
     }
 }

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <thread>
 
 using namespace AutoTrading;
 
@@ -148,6 +149,7 @@ protected:
         Options.ErrorPauseMs = 20;
         Options.ResendMs = 150;
         Options.EmptyStableMs = 300;
+        Options.StableMs = 100; // the tests of a writer half-way through set the real bound
         Options.NowMs = [this] {
             return std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::steady_clock::now().time_since_epoch())
@@ -237,7 +239,10 @@ TEST_F(AutoTradingThreads, AnEmptyFileClosesTheCopiesOnceItHasStayedSo) {
     }
 }
 
-TEST_F(AutoTradingThreads, AnUnreadableLineIsSkippedAndToldOncePerChangeAndTheRestIsActedOn) {
+// A file that cannot be read whole changes nothing: the copies stay, nothing is opened or closed,
+// and the manager is told once per change of the file, naming the line, in the journal and in the
+// account's status. A line that reads but does not apply holds the copies of its symbol alone.
+TEST_F(AutoTradingThreads, AFileIsActedOnWholeOrNotAtAllAndToldOncePerChange) {
     std::mutex LogLock;
     QStringList Told;
     SetLogSink([&](const QString& Text, const QString&, int, int) {
@@ -245,35 +250,105 @@ TEST_F(AutoTradingThreads, AnUnreadableLineIsSkippedAndToldOncePerChangeAndTheRe
         if (Text.startsWith(QStringLiteral("Error while reading data from Positions.txt file")))
             Told << Text;
     });
-    auto ToldCount = [&] {
+    auto ToldLines = [&] {
         std::lock_guard<std::mutex> Guard(LogLock);
-        return Told.size();
+        return Told;
     };
-    Host.Accounts[1001] = {{11, 0, QStringLiteral("EURUSD"), QStringLiteral("Buy"), 100}};
-    Start();
-    // A header and a volume that is no number: both skipped; the held position stays, the new one opens.
-    const QByteArray Text =
-        "ACCOUNT|SYMBOL|SIDE|VOLUME|ID\n1001|EURUSD|0|0.1\n1001|GBPUSD|1|abc\n1001|GBPUSD|1|0.2\n";
-    Write(Text);
-    ASSERT_TRUE(PumpUntil([&] { return Host.Accounts[1001].size() == 2; }));
-    Idle(600); // resent unchanged several times
-    EXPECT_EQ(Host.Count(true), 1);
-    EXPECT_EQ(Host.Count(false), 0);
-    EXPECT_EQ(Host.Requests.at(0).Symbol, QStringLiteral("GBPUSD"));
-    EXPECT_FALSE(Host.Requests.at(0).Buy);
-    EXPECT_EQ(Host.Requests.at(0).Units, 200);
-    EXPECT_EQ(ToldCount(), 2);
-    {
-        std::lock_guard<std::mutex> Guard(LogLock);
-        EXPECT_TRUE(Told.at(0).contains(QStringLiteral("line 1:"))) << Told.at(0).toStdString();
-        EXPECT_TRUE(Told.at(1).contains(QStringLiteral("line 3:"))) << Told.at(1).toStdString();
+    const QByteArray Eur = "1001|EURUSD|0|0.1\n", Gbp = "1001|GBPUSD|1|0.2\n";
+    struct TCase {
+        const char* Name;
+        QByteArray Text;
+        QString Line;   // what the journal and the status name
+        int Opens = 0;  // of GBPUSD, wanted by the file beside the held EURUSD copy
+        int Closes = 0; // of the EURUSD copy
+    };
+    const TCase Cases[] = {
+        {"bad first line", "garbage line here\n" + Eur + Gbp, QStringLiteral("line 1: ")},
+        {"bad middle line", Eur + "1001|GBPUSD|1|abc\n" + Gbp, QStringLiteral("line 2: ")},
+        {"short last line", Eur + Gbp + "1001|GBPUSD\n", QStringLiteral("line 3: ")},
+        {"cut inside the volume", Eur + "1001|GBPUSD|1|0.2", QStringLiteral("line 2: it has no line break")},
+        {"one line over the limit", QByteArray(cMaxPositionsFileLines, '\n') + Gbp,
+         QStringLiteral("more than 100,000 lines")},
+        // Read, but not to be acted on: the EURUSD copy stays although no line wants it; GBPUSD opens.
+        {"a volume finer than the step", "1001|EURUSD|0|0.125\n" + Gbp, QStringLiteral("line 1: the volume"), 1},
+        {"a symbol missing from the list", "1001|XAUUSD|0|1\n1001|EURUSD|0|0.1\n" + Gbp,
+         QStringLiteral("line 1: the symbol \"XAUUSD\""), 1},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        {
+            std::lock_guard<std::mutex> Guard(LogLock);
+            Told.clear();
+        }
+        Host.Requests.clear();
+        Host.Accounts[1001] = {{11, 0, QStringLiteral("EURUSD"), QStringLiteral("Buy"), 100}};
+        Start();
+        Write(C.Text);
+        ASSERT_TRUE(PumpUntil([&] { return !ToldLines().isEmpty(); })) << C.Name;
+        if (C.Opens > 0) {
+            ASSERT_TRUE(PumpUntil([&] { return Host.Count(true) == C.Opens; }));
+        }
+        Idle(600); // read and sent again unchanged several times
+        EXPECT_EQ(Host.Count(true), C.Opens);
+        EXPECT_EQ(Host.Count(false), C.Closes);
+        ASSERT_FALSE(Host.Accounts[1001].empty());
+        EXPECT_EQ(Host.Accounts[1001][0].ID, 11); // the copy stays
+        const QStringList Lines = ToldLines();
+        const QString Status = Trading->FindReaderThread(1001)->Status();
+        EXPECT_TRUE(Lines.join('\n').contains(C.Line)) << Lines.join('\n').toStdString();
+        EXPECT_TRUE(Status.contains(C.Line)) << Status.toStdString();
+        const int Once = int(Lines.size());
+        EXPECT_LE(Once, 2); // the line, and for a held symbol which copies stay
+        // The file changes and is still not whole (or still holds the symbol): told again, once.
+        Write("\n" + C.Text);
+        Idle(600);
+        EXPECT_EQ(ToldLines().size(), 2 * Once);
+        EXPECT_EQ(Host.Count(false), C.Closes);
+        // Whole again: acted on, and the status clears.
+        Write(Gbp);
+        ASSERT_TRUE(PumpUntil([&] { return Host.Accounts[1001].size() == 1 && Host.Accounts[1001][0].Symbol == QStringLiteral("GBPUSD"); }));
+        EXPECT_TRUE(PumpUntil([&] { return Trading->FindReaderThread(1001)->Status().isEmpty(); }));
+        Trading->StopAutoTrading();
+        Trading.reset();
     }
-    // The file changes: its unreadable lines are told again, once.
-    Write(Text + "\n");
-    Idle(600);
-    EXPECT_EQ(ToldCount(), 4);
-    EXPECT_EQ(Host.Requests.size(), 1u);
     SetLogSink({});
+}
+
+// A writer that pauses half-way (300 ms, then 2 s) leaves a file that reads well up to its cut: it
+// is acted on only once it has stayed unchanged for the stable bound, so the pause opens nothing
+// and closes nothing, and the whole file is acted on once.
+TEST_F(AutoTradingThreads, AWriterPausingHalfWayIsWaitedFor) {
+    Options.StableMs = cStableFileMs;
+    for (int PauseMs : {300, 2000}) {
+        SCOPED_TRACE(PauseMs);
+        Host.Requests.clear();
+        Host.Accounts[1001] = {{11, 0, QStringLiteral("EURUSD"), QStringLiteral("Buy"), 100},
+                               {12, 1, QStringLiteral("GBPUSD"), QStringLiteral("Sell"), 200}};
+        Start();
+        std::atomic<bool> Written{false};
+        std::thread Writer([&] {
+            QFile F(Positions);
+            if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return;
+            // Up to the pause the file reads whole and wants EURUSD alone: acted on, it would close
+            // the GBPUSD copy.
+            F.write("1001|EURUSD|0|0.1\n");
+            F.flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(PauseMs));
+            F.write("1001|GBPUSD|1|0.2\n");
+            F.flush();
+            F.close();
+            Written = true;
+        });
+        ASSERT_TRUE(PumpUntil([&] { return Written.load(); }, std::chrono::seconds(10)));
+        Writer.join();
+        Idle(cStableFileMs + 1500);
+        EXPECT_TRUE(Host.Requests.empty());
+        EXPECT_EQ(Host.Accounts[1001].size(), 2u);
+        EXPECT_EQ(Commands().size(), 2u);
+        Trading->StopAutoTrading();
+        Trading.reset();
+    }
 }
 
 TEST_F(AutoTradingThreads, AnUnansweredCloseWantedAgainIsOpenedAgainWhenItWasCarriedOut) {

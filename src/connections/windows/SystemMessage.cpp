@@ -137,6 +137,8 @@ TSystemMessageForm::TSystemMessageForm(QWidget* AOwner, const QString& MessageTe
     FControlPnlG = FlatPanel(this, cBarColor);
     FOKBtn = DialogButton(FControlPnlG, 115);
     FCancelBtn = DialogButton(FControlPnlG, 180);
+    FOKBtn->setObjectName(QStringLiteral("OKBtn"));
+    FCancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     FOKBtn->OnClick = [this](QWidget*) { OKBtnClick(); };
     FCancelBtn->OnClick = [this](QWidget*) { CancelBtnClick(); };
     setTabOrder(FOKBtn, FCancelBtn);

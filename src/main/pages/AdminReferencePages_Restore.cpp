@@ -244,22 +244,36 @@ QList<int> TAdminReferencePages::TickedAccounts() const {
 
 void TAdminReferencePages::RestoreAccounts(const QList<int>& AccountIDs) {
     QList<int> Accounts, Groups;
+    QStringList Refused;
+    const Structure::TGroups* Live = FContext.Data() ? FContext.Data()->Groups() : nullptr;
     for (int ID : AccountIDs) {
         if (ID < 0)
             continue;
-        Accounts << ID;
         const TTrader* T = Session().ArchivedTraders.GetTraderByID(ID);
-        if (!T)
+        if (!T) {
+            Accounts << ID;
             continue;
+        }
         // Only a group the server archived: an active one is there already. The account's own
         // group decides, not its ID, which a group made since may have taken.
         const Structure::TGroup* Own = T->Group.get();
-        const bool Active = Own ? Own != Session().ArchivedGroups.GetByID(T->GroupID)
-                                : FContext.Data() && FContext.Data()->Groups() &&
-                                      FContext.Data()->Groups()->GetByID(T->GroupID);
+        const Structure::TGroup* Archived = Session().ArchivedGroups.GetByID(T->GroupID);
+        const Structure::TGroup* Holder = Live && T->GroupID >= 0 ? Live->GetByID(T->GroupID) : nullptr;
+        const bool Active = Own ? Own != Archived : Holder != nullptr;
+        if (!Active && Holder) {
+            // Restoring the archived group would put it, and the account, over a live group.
+            Refused << QStringLiteral("%1: the ID %2 of its group \"%3\" is held by the live group \"%4\"")
+                           .arg(ID)
+                           .arg(T->GroupID)
+                           .arg(Archived ? Archived->Name : QString(), Holder->Name);
+            continue;
+        }
+        Accounts << ID;
         if (!Active && T->GroupID >= 0 && !Groups.contains(T->GroupID))
             Groups << T->GroupID;
     }
+    if (!Refused.isEmpty())
+        FContext.ShowNotice(QStringLiteral("Not restored: ") + Refused.join(QStringLiteral("; ")), 0, false);
     TServerRequests* Link = FContext.Server();
     if (!Link)
         return;
