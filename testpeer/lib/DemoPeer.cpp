@@ -2386,6 +2386,7 @@ void TDemoPeer::QuoteLoop() {
         else
             PushQuotes(names);
         FillCrossedOrders();
+        SettleExpiredOptions();
         guard.lock();
     }
 }

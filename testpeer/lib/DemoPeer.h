@@ -94,6 +94,11 @@ public:
     // Fills the pending orders the quotes have reached (DemoPeer_Orders.cpp); each quote round
     // runs it, and a test that moved the quotes itself may too. Any thread.
     void FillCrossedOrders();
+    // Settles the option positions whose expiry has come by the peer's clock, at the symbol's bid
+    // (DemoPeer_Orders.cpp): each becomes a closed option deal, and every session that sees the
+    // account gets its option positions (message 112, with its sums) and its option deals (113).
+    // Each quote round runs it. Any thread.
+    void SettleExpiredOptions();
 
     // Reads or changes the data set under the peer's lock.
     template <class F> auto WithData(F Function) {

@@ -21,6 +21,7 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "platform/grid/StringGrid.h"
+#include "windows/WindowFrame.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -444,6 +445,17 @@ TEST_F(OperationsReport, TheProfileKeepsTheTradeSettingsAndLayouts) {
     EXPECT_FALSE(Again->ShowProfit.Currency);
     EXPECT_TRUE(Again->HistoryOperationGrd->IsHiddenColumn(
         GetColumnIndexByCaption(Again->HistoryOperationGrd, cWCTTradePositionsFormSwap)));
+}
+
+// The report names its account in a caption strip of its own, with or without a window manager.
+TEST_F(OperationsReport, TheCaptionNamesTheAccount) {
+    TOperationsForm* Form = Open();
+    const TWindowFrame* Frame = TWindowFrame::Of(Form);
+    ASSERT_TRUE(Frame);
+    ASSERT_TRUE(Frame->CaptionLabel());
+    EXPECT_TRUE(Frame->CaptionLabel()->isVisible());
+    EXPECT_EQ(Frame->CaptionLabel()->text(), cMFReport + QStringLiteral(" #%1").arg(cAccount));
+    SavePng(Form, QStringLiteral("report-caption"));
 }
 
 // A column the manager hides from a grid's column menu stays hidden when the window opens again

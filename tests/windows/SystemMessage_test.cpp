@@ -300,8 +300,10 @@ TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndItsButtonsAndGoesW
                 ASSERT_FALSE(Notice.isNull()) << "gone before the field changed or lost the focus";
                 if (At == Case.ChangeAtMs)
                     Field->setText(QStringLiteral("1.25"));
-                else
+                else {
+                    QApplication::setActiveWindow(&Editor);
                     Other->setFocus(Qt::TabFocusReason);
+                }
                 Pump();
             }
             const bool Gone = Case.GoneAtMs >= 0 && Now >= Case.GoneAtMs;

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -389,8 +390,13 @@ bool TSystemMessageForm::eventFilter(QObject* Watched, QEvent* Event) {
             close();
         } else if (Event->type() == QEvent::FocusOut &&
                    static_cast<QFocusEvent*>(Event)->reason() != Qt::PopupFocusReason) {
-            // The manager went on to something else (a list's popup is still the field).
-            close();
+            // The manager went on to another control (a list's popup is still the field; the notice
+            // itself taking the activation, or the program losing it, is not a move).
+            QTimer::singleShot(0, this, [this] {
+                QWidget* Now = QApplication::focusWidget();
+                if (FField && Now && Now != FField && Now->window() != this && !FField->isAncestorOf(Now))
+                    close();
+            });
         }
         return false;
     }

@@ -56,8 +56,7 @@ void PlaceWindow(QWidget* Window, const QWidget* Owner) {
         Window->resize(Smaller);
     }
     const QSize FrameSize = Window->size().grownBy(Margins);
-    const QRect OwnerFrame =
-        OwnerWindow && OwnerWindow->isVisible() ? OwnerWindow->frameGeometry() : QRect();
+    const QRect OwnerFrame = OwnerWindow ? OwnerWindow->frameGeometry() : QRect();
     // move() places a window's frame.
     Window->move(PlacedFrameAt(OwnerFrame, FrameSize, Area));
 }
@@ -66,7 +65,7 @@ namespace {
 
 class TPlacer : public QObject {
 public:
-    explicit TPlacer(QWidget* Window) : QObject(Window) {}
+    explicit TPlacer(QWidget* Window) : QObject(Window) { setObjectName(QStringLiteral("WindowPlacer")); }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override {
@@ -79,7 +78,7 @@ protected:
 } // namespace
 
 void PlaceOnShow(QWidget* Window) {
-    if (!Window || Window->findChild<TPlacer*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!Window || Window->findChild<QObject*>(QStringLiteral("WindowPlacer"), Qt::FindDirectChildrenOnly))
         return;
     Window->installEventFilter(new TPlacer(Window));
 }

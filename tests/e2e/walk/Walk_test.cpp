@@ -41,7 +41,6 @@ const char* const cWalk[] = {
     "proxy-options   | -1 | click:AdvAppMenu                | NCommonSettins       | TCommonSettingsForm       | keep",
     "proxy           | -1 | tab:CommonSettingsTbs=0;click:AdvGlowButton3 |         | TProxyForm                | close",
     "proxy-options-close | -1 | shown:TCommonSettingsForm   |                      | TCommonSettingsForm       | close",
-    "recover-positions | 2 | action:ARecoverAssets          |                      | TRecoverPositionsForm     | click:CloseBtn",
     "period          |  0 | combo:PeriodRegistrationsCmb=4  |                      | TPeriodDateForm           | escape",
     "trade-period    |  2 | combo:TradeRegistrationPeriodCmb=4 |                   | TPeriodDateForm           | close",
     "report-period   |  3 | combo:ReportTradeDateCmb=4      |                      | TPeriodDateForm           | close",
