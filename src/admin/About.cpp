@@ -2,6 +2,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "platform/Desktop.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -154,9 +155,6 @@ void ShowAboutForm(QWidget* Owner, const TAboutInfo& About, const TAboutForm::TV
     Form->Ask = std::move(Ask);
     Form->ClearAccounts = std::move(ClearAccounts);
     Form->adjustSize();
-    if (Owner) {
-        const QPoint Centre = Owner->mapToGlobal(Owner->rect().center());
-        Form->move(Centre - QPoint(Form->width() / 2, Form->height() / 2));
-    }
+    PlaceWindow(Form, Owner);
     Form->exec();
 }

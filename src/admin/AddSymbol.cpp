@@ -214,6 +214,7 @@ TAddSymbol::TAddSymbol(QWidget* AOwner, IMainForm& Main, const QString& SymbolNa
     B->setContentsMargins(12, 6, 12, 12);
     B->addStretch(1);
     CreateSymbolBtn = new QPushButton(Bottom);
+    CreateSymbolBtn->setDefault(true);
     CreateSymbolBtn->setObjectName(QStringLiteral("CreateSymbolBtn"));
     CancelFormBtn = new QPushButton(Bottom);
     CancelFormBtn->setObjectName(QStringLiteral("CancelFormBtn"));

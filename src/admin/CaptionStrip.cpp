@@ -42,10 +42,14 @@ QHBoxLayout* AddButtonBar(QWidget* Form, QVBoxLayout* Column, const QString& Pan
 void AddDialogButtons(QWidget* Form, QHBoxLayout* Row,
                       std::initializer_list<std::pair<QPushButton**, const char*>> Buttons) {
     Row->addStretch(1);
+    bool First = true;
     for (const auto& [Button, Name] : Buttons) {
         *Button = new QPushButton(Form);
         (*Button)->setObjectName(QLatin1String(Name));
         (*Button)->setMinimumWidth(75);
+        // Enter in a field presses the dialog's own action (it does nothing while that is greyed).
+        (*Button)->setDefault(First);
+        First = false;
         Row->addWidget(*Button);
     }
 }

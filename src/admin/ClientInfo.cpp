@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "model/Structure.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -35,6 +36,7 @@ QList<std::pair<int, QString>> TClientInfoForm::RightsTable() {
 
 TClientInfoForm::TClientInfoForm(QWidget* AOwner, IMainForm& Main)
     : QDialog(AOwner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), FMain(Main) {
+    PlaceOnShow(this);
     setObjectName(QStringLiteral("ClientInfoForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     NameLbl = new QLabel(this);

@@ -1,6 +1,7 @@
 #include "admin/DataProcessingMessage.h"
 
 #include "ClientLayer/Captions.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -157,10 +158,7 @@ void TDataProcessingMessageForm::Prepare() {
     for (TPaginationType Mode : {ptLocal, ptServer, ptAuto})
         SetImage(Row(Mode), Mode == FSelectedPaginationType ? 4 : 0);
     SaveBtn->setEnabled(false);
-    if (QWidget* Owner = parentWidget()) {
-        const QPoint Centre = Owner->mapToGlobal(Owner->rect().center());
-        move(Centre - QPoint(width() / 2, height() / 2));
-    }
+    PlaceWindow(this);
 }
 
 void TDataProcessingMessageForm::showEvent(QShowEvent* Event) {

@@ -148,11 +148,6 @@ void TDeleteAccountMessageForm::LayOut(int QuestionGap, int RestoreGap, int Pane
     Place(DeleteAccountRestoredDescriptionLbl, RestoreGap);
     AccountMessagePnl->setFixedHeight(Top + PanelEnd);
     setFixedHeight(cHeaderHeight + AccountMessagePnl->height() + cBottomHeight + 2);
-    // Centred on the main window.
-    if (QWidget* Owner = parentWidget()) {
-        const QPoint Centre = Owner->mapToGlobal(Owner->rect().center());
-        move(Centre - QPoint(width() / 2, height() / 2));
-    }
 }
 
 bool TDeleteAccountMessageForm::eventFilter(QObject* Watched, QEvent* Event) {

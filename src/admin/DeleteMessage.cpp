@@ -1,6 +1,7 @@
 #include "admin/DeleteMessage.h"
 
 #include "ClientLayer/Captions.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,7 @@ TDeleteMessageForm::TDeleteMessageForm(QWidget* AOwner, const QString& CaptionTe
                                        const QString& CaptionMessageText, const QString& MessageText,
                                        bool AutoClose, int CloseDelay)
     : QDialog(AOwner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    PlaceOnShow(this);
     setObjectName(QStringLiteral("DeleteMessageForm"));
     setWindowTitle(CaptionText);
     auto* Column = new QVBoxLayout(this);

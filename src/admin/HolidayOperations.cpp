@@ -104,6 +104,7 @@ THolidayOperationsFrm::THolidayOperationsFrm(QWidget* AOwner, IMainForm& Main, i
     auto* Buttons = new QHBoxLayout;
     Buttons->addStretch(1);
     OperationBtn = new QPushButton(this);
+    OperationBtn->setDefault(true);
     OperationBtn->setObjectName(QStringLiteral("OperationBtn"));
     CloseButton = new QPushButton(this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -84,7 +85,9 @@ QString RowQuestion(const QString& Caption, int ID) {
 TOperationsForm::TOperationsForm(QWidget* AOwner, IMainForm& Main, int TraderID, TOperationsOpeners Openers)
     : TServerMessageDependingWindow(AOwner), FMain(Main), FOpeners(std::move(Openers)), FTraderID(TraderID) {
     setObjectName(QStringLiteral("OperationsForm"));
-    setWindowFlags(Qt::Window);
+    // The window framework's caption strip names the account on every desktop, with or without a
+    // window manager; the grip in the corner resizes it.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(410, 100);
     resize(1184, 476);
@@ -144,6 +147,7 @@ TOperationsForm::TOperationsForm(QWidget* AOwner, IMainForm& Main, int TraderID,
         B->setMinimumWidth(75);
         Bar->addWidget(B);
     }
+    Bar->addWidget(new QSizeGrip(Bottom), 0, Qt::AlignBottom | Qt::AlignRight);
     Column->addWidget(Bottom);
 
     connect(ReportTab, &QTabBar::currentChanged, this, [this] { ViewPanel(); });

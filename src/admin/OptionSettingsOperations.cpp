@@ -149,6 +149,7 @@ TOptionSettingsOperationsFrm::TOptionSettingsOperationsFrm(QWidget* AOwner, IMai
     auto* Bottom = new QHBoxLayout;
     Bottom->addStretch(1);
     OperationBtn = new QPushButton(this);
+    OperationBtn->setDefault(true);
     OperationBtn->setObjectName(QStringLiteral("OperationBtn"));
     CloseButton = new QPushButton(this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
@@ -461,6 +462,7 @@ TOptionParamSettingsFrm::TOptionParamSettingsFrm(TOptionSettingsOperationsFrm* E
     auto* Bottom = new QHBoxLayout;
     Bottom->addStretch(1);
     AddParamBtn = new QPushButton(this);
+    AddParamBtn->setDefault(true);
     AddParamBtn->setObjectName(QStringLiteral("AddParamBtn"));
     CloseParamBtn = new QPushButton(this);
     CloseParamBtn->setObjectName(QStringLiteral("CloseParamBtn"));

@@ -5,6 +5,7 @@
 #include "components/KELMCalendarPicker/KELMCalendarView.h"
 #include "platform/widgets/AdvGlowImageButton.h"
 #include "windows/WindowFrame.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -30,6 +31,7 @@ TAdvGlowButton* MakeButton(QWidget* Parent, int Tag) {
 TPeriodDateForm::TPeriodDateForm(QWidget* Owner, TDateTime RealServerTime)
     : QDialog(Owner, Qt::Dialog | Qt::FramelessWindowHint),
       FServerDay(StartOfTheDay(RealServerTime)) {
+    PlaceOnShow(this);
     setFixedSize(cClientWidth, cClientHeight);
     Lblstart = new QLabel(this);
     Lblstart->move(cMargin, 8);

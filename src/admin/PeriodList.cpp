@@ -4,6 +4,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
 #include "model/nlOptionSettingsList.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -48,6 +49,7 @@ QList<std::uint32_t> OfferedOptionPeriods() {
 TPeriodListForm::TPeriodListForm(QWidget* Owner, const QList<std::uint32_t>& Offered, bool All,
                                  const QStringList& Checked)
     : QDialog(Owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+    PlaceOnShow(this);
     setObjectName(QStringLiteral("PeriodListForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(259, 312);

@@ -154,10 +154,6 @@ bool TResultOperationForm::eventFilter(QObject* Watched, QEvent* Event) {
 TResultOperationForm* ShowResultOperationForm(QWidget* Owner, const QString& MessageText, int SuccessCount,
                                               int UnsuccessCount) {
     auto* Form = new TResultOperationForm(Owner, MessageText, SuccessCount, UnsuccessCount);
-    if (Owner) {
-        const QPoint Centre = Owner->mapToGlobal(Owner->rect().center());
-        Form->move(Centre - QPoint(Form->width() / 2, Form->height() / 2));
-    }
     Form->show();
     return Form;
 }

@@ -4,6 +4,7 @@
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "platform/Desktop.h"
 #include "platform/grid/StringGrid.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +40,7 @@ QString TServerPluginForm::AddMarker() {
 
 TServerPluginForm::TServerPluginForm(QWidget* AOwner, IMainForm& Main, TFormShowType FormShowType)
     : QDialog(AOwner), FMain(Main), FFormShowType(FormShowType) {
+    PlaceOnShow(this);
     setObjectName(QStringLiteral("ServerPluginForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Server Plugin"));

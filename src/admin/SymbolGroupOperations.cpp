@@ -165,6 +165,7 @@ TSymbolGroupOperationsFrm::TSymbolGroupOperationsFrm(QWidget* AOwner, IMainForm&
     auto* Buttons = new QHBoxLayout;
     Buttons->addStretch(1);
     OperationBtn = new QPushButton(this);
+    OperationBtn->setDefault(true);
     OperationBtn->setObjectName(QStringLiteral("OperationBtn"));
     CloseButton = new QPushButton(this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));

@@ -12,6 +12,7 @@
 #include "model/nlSymbolsList.h"
 #include "platform/MainThreadCall.h"
 #include "windows/RequestWait.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -175,6 +176,7 @@ void TSymbolImportWorker::Stop() {
 
 TResultSymbolsList::TResultSymbolsList(QWidget* AOwner, const QString& MessageText)
     : QDialog(AOwner), FMessage(MessageText) {
+    PlaceOnShow(this);
     setObjectName(QStringLiteral("ResultSymbolsList"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Результат"));
@@ -206,10 +208,6 @@ TResultSymbolsList::TResultSymbolsList(QWidget* AOwner, const QString& MessageTe
         MesssageREdt->hide();
         MessageLbl->setText(FMessage);
         setFixedSize(499, std::max(80, MessageLbl->heightForWidth(475) + 24));
-    }
-    if (AOwner) {
-        const QRect Owner = AOwner->frameGeometry();
-        move(Owner.center() - rect().center());
     }
 }
 

@@ -4,12 +4,11 @@
 #include "ClientLayer/ui/KelmTypes_Widgets.h"
 #include "platform/widgets/AdvGlowImageButton.h"
 #include "windows/WindowFrame.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -136,17 +135,9 @@ void TCriticalUpdateForm::reject() {
 }
 
 void TCriticalUpdateForm::showEvent(QShowEvent* Event) {
-    if (!Event->spontaneous()) {
-        // Centred on the owner, else on the screen.
-        const QWidget* Over = parentWidget() ? parentWidget()->window() : nullptr;
-        QRect Area;
-        if (Over && Over->isVisible())
-            Area = Over->frameGeometry();
-        else if (const QScreen* S = QGuiApplication::primaryScreen())
-            Area = S->availableGeometry();
-        if (Area.isValid())
-            move(Area.center() - QPoint(width() / 2, height() / 2));
-    }
+    // Centred on the owner, else on the screen.
+    if (!Event->spontaneous())
+        PlaceWindow(this);
     QDialog::showEvent(Event);
 }
 

@@ -159,8 +159,6 @@ TInfoMessageForm::TInfoMessageForm(QWidget* AOwner) : TSimpleWindow(AOwner) {
 
 void TInfoMessageForm::ShowMessage(const QString& InfoMessage, bool IsStatus) {
     EnsureConstructed();
-    if (QWidget* owner = parentWidget())
-        move(owner->geometry().center() - rect().center());
     MessageLbl->setText(InfoMessage);
     TitleLbl->setText(cMFInfoSymbols);
     CloseBtn->setText(cWCTTradePositionsFormClose);
@@ -456,8 +454,6 @@ void TFeedbackInformationForm::showEvent(QShowEvent* Event) {
 }
 
 void TFeedbackInformationForm::FormShow() {
-    if (QWidget* owner = parentWidget())
-        move(owner->geometry().center() - rect().center());
     if (!FInfo)
         FInfo = new TInfoMessageForm(this);
     SetPlaceholder();

@@ -5,11 +5,13 @@
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "ClientLayer/ui/GridServices.h"
 #include "platform/grid/StringGrid.h"
+#include "platform/widgets/WindowPlacement.h"
 #include "windows/WindowFrame.h"
 
 #include <QEvent>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 #include <memory>
 
@@ -141,6 +143,14 @@ bool TSimpleWindow::event(QEvent* Event) {
     return QDialog::event(Event);
 }
 
+void TSimpleWindow::showEvent(QShowEvent* Event) {
+    // Placed once its size is final: every time the program shows it, not when the window manager
+    // gives it back from the task bar.
+    if (!Event->spontaneous() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        PlaceWindow(this);
+    QDialog::showEvent(Event);
+}
+
 void TSimpleWindow::TrackWindowState() {
     if (!FWriteWindowState)
         return;
@@ -184,12 +194,7 @@ void TSettingsDependingWindow::AfterConstruction() {
         }
     } catch (...) {
     }
-    // Centred on the owner; this also replaces a position loaded from the template.
-    if (Owner) {
-        const QRect O = Owner->frameGeometry();
-        const QRect W = frameGeometry();
-        move(O.left() + O.width() / 2 - W.width() / 2, O.top() + O.height() / 2 - W.height() / 2);
-    }
+    // Placed when shown (see showEvent), which also replaces a position loaded from the template.
 }
 
 void TSettingsDependingWindow::SetUserCaption(const QString& Value) {

@@ -113,6 +113,8 @@ protected:
     bool event(QEvent* Event) override;
     void changeEvent(QEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    // Centred on the owner and kept on its screen (WindowPlacement.h).
+    void showEvent(QShowEvent* Event) override;
 
     bool FWriteWindowState = true;
     TWindowState FLastWindowState = wsNormal;

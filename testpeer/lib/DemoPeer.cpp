@@ -245,6 +245,8 @@ bool TDemoPeer::SetLogFile(const QString& Path) {
 }
 
 int TDemoPeer::Start(int Port) {
+    // The options that expired before the server came up are deals already.
+    SettleExpiredOptions();
     const int port = FServer.Start(Port);
     {
         std::lock_guard<std::mutex> guard(FLock);
@@ -2455,6 +2457,7 @@ void TDemoPeer::QuoteLoop() {
         else
             PushQuotes(names);
         FillCrossedOrders();
+        SettleExpiredOptions();
         guard.lock();
     }
 }

@@ -109,6 +109,11 @@ public:
     // to the data set and pushed, with the account's orders, to every session that sees the account.
     // Its ID (-1: no such account or symbol). Any thread.
     int OpenPositionElsewhere(int AccountID, const QString& Symbol, int Type, double Volume);
+    // Settles the option positions whose expiry has come by the peer's clock, at the symbol's bid
+    // (DemoPeer_Orders.cpp): each becomes a closed option deal, and every session that sees the
+    // account gets its option positions (message 112, with its sums) and its option deals (113).
+    // Each quote round runs it. Any thread.
+    void SettleExpiredOptions();
 
     // Reads or changes the data set under the peer's lock.
     template <class F> auto WithData(F Function) {

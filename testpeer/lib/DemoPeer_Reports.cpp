@@ -69,6 +69,11 @@ int TDemoReports::DeleteOptionDeal(const TBaseMessage& R) {
     return Account;
 }
 
+void TDemoReports::AddSettledDeal(TDemoOptionDeal Deal) {
+    Deal.ID = ++FLastOptionDealID;
+    OptionDeals.push_back(std::move(Deal));
+}
+
 TDemoMessage TDemoReports::AccountOptionDeals(int AccountID) const {
     std::vector<const TDemoOptionDeal*> Deals;
     for (const TDemoOptionDeal& X : OptionDeals)

@@ -44,6 +44,8 @@ public:
     int AddOptionDeal(const TBaseMessage& R, double Balance);
     int ChangeOptionDeal(const TBaseMessage& R);
     int DeleteOptionDeal(const TBaseMessage& R);
+    // An option settled at its expiry: stored with an ID of its own.
+    void AddSettledDeal(TDemoOptionDeal Deal);
     // Message 113 with every deal of the account, newest first; empty when it has none.
     TDemoMessage AccountOptionDeals(int AccountID) const;
     // Message 37: the account, the count, then its executed orders.

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -235,6 +236,32 @@ TEST_F(AccountMoney, ExistingAccountButtonWakesOnEachChangedValue) {
         }
         delete F;
     }
+}
+
+// Enter in a field presses the editor's own button, once: while the editor waits, Enter goes
+// nowhere. The editor opens whole on the screen, centred on its owner.
+TEST_F(AccountMoney, EnterInAFieldCreatesTheAccountOnceAndTheEditorOpensOnScreen) {
+    Owner.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(20, 10, -20, -10));
+    Owner.show();
+    auto* F = FillNewAccount(new TNewAccountForm(&Owner, Main, -1));
+    F->show();
+    QApplication::setActiveWindow(F);
+    const QRect Screen = F->screen()->availableGeometry();
+    EXPECT_TRUE(Screen.contains(F->frameGeometry())) << F->frameGeometry().y() << " " << F->frameGeometry().height();
+    EXPECT_TRUE(Screen.contains(QRect(F->MainBtn->mapToGlobal(QPoint(0, 0)), F->MainBtn->size())));
+    EXPECT_LE(std::abs(F->frameGeometry().center().x() - Owner.frameGeometry().center().x()), 1);
+    ASSERT_TRUE(F->MainBtn->isEnabled());
+    ASSERT_TRUE(F->MainBtn->isDefault());
+    auto* Field = F->SurnameEdit->findChild<QLineEdit*>();
+    ASSERT_TRUE(Field);
+    Field->setFocus();
+    QTest::keyClick(Field, Qt::Key_Return);
+    EXPECT_EQ(Count(1078), 1);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : F, Qt::Key_Return);
+    QTest::keyClick(F, Qt::Key_Enter);
+    EXPECT_EQ(Count(1078), 1);
+    EXPECT_TRUE(F->isVisible());
+    delete F;
 }
 
 TEST_F(AccountMoney, ASaveWaitingForItsAnswerCannotBeSentAgain) {

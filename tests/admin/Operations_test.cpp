@@ -21,6 +21,7 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "platform/grid/StringGrid.h"
+#include "windows/WindowFrame.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -444,6 +445,81 @@ TEST_F(OperationsReport, TheProfileKeepsTheTradeSettingsAndLayouts) {
     EXPECT_FALSE(Again->ShowProfit.Currency);
     EXPECT_TRUE(Again->HistoryOperationGrd->IsHiddenColumn(
         GetColumnIndexByCaption(Again->HistoryOperationGrd, cWCTTradePositionsFormSwap)));
+}
+
+// The report names its account in a caption strip of its own, with or without a window manager.
+TEST_F(OperationsReport, TheCaptionNamesTheAccount) {
+    TOperationsForm* Form = Open();
+    const TWindowFrame* Frame = TWindowFrame::Of(Form);
+    ASSERT_TRUE(Frame);
+    ASSERT_TRUE(Frame->CaptionLabel());
+    EXPECT_TRUE(Frame->CaptionLabel()->isVisible());
+    EXPECT_EQ(Frame->CaptionLabel()->text(), cMFReport + QStringLiteral(" #%1").arg(cAccount));
+    SavePng(Form, QStringLiteral("report-caption"));
+}
+
+// A column the manager hides from a grid's column menu stays hidden when the window opens again
+// with the same profile, on every grid that offers the menu.
+TEST_F(OperationsReport, AColumnHiddenFromTheMenuStaysHiddenInEveryGridAfterAReopening) {
+    struct TCase {
+        int Tab;
+        TStringGrid* TOperationsForm::*Grid;
+        QString Column;
+    };
+    const TCase Cases[] = {
+        {TOperationsForm::tGeneral, &TOperationsForm::GeneralReportGrd, cWCTTradePositionsFormSwap},
+        {TOperationsForm::tTrade, &TOperationsForm::HistoryOperationGrd, cWCTTradePositionsFormSwap},
+        {TOperationsForm::tOptions, &TOperationsForm::OptionDealsGrd, QString()},
+        {TOperationsForm::tExecuted, &TOperationsForm::ExecutedOrdersGrd, QString()},
+    };
+    const auto Shown = [](TStringGrid* G, const QString& Caption) {
+        const int Col = GetColumnIndexByCaption(G, Caption);
+        return Col >= 0 && !G->IsHiddenColumn(Col);
+    };
+    // The column menu's item of Caption, as the manager finds it when the menu opens.
+    const auto MenuItem = [](TStringGrid* G, const QString& Caption) -> QAction* {
+        auto* Columns = G->PopupMenu ? G->PopupMenu->findChild<QMenu*>(QStringLiteral("ColumnsMenu")) : nullptr;
+        if (!Columns)
+            return nullptr;
+        Q_EMIT Columns->aboutToShow();
+        for (QAction* A : Columns->actions())
+            if (A->text() == Caption)
+                return A;
+        return nullptr;
+    };
+    for (const TCase& Case : Cases) {
+        TOperationsForm* Form = Open(Case.Tab);
+        TStringGrid* Grid = Form->*Case.Grid;
+        // Without a column of its own in the case, the grid's second shown column.
+        QString Column = Case.Column;
+        for (int C = 1, Seen = 0; Column.isEmpty() && C < Grid->AllColCount(); ++C)
+            if (!Grid->IsHiddenColumn(C) && !Grid->Cells(C, 0).isEmpty() && ++Seen == 1)
+                Column = Grid->Cells(C, 0);
+        SCOPED_TRACE(Grid->objectName().toStdString() + " " + Column.toStdString());
+        ASSERT_TRUE(Shown(Grid, Column));
+        QAction* Item = MenuItem(Grid, Column);
+        ASSERT_TRUE(Item);
+        ASSERT_TRUE(Item->isChecked());
+        Item->trigger();
+        ASSERT_FALSE(Shown(Grid, Column));
+        Form->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        TOperationsForm* Again = Open(Case.Tab);
+        TStringGrid* After = Again->*Case.Grid;
+        EXPECT_FALSE(Shown(After, Column));
+        // New rows keep it hidden too.
+        Again->RefreshOnMessage(113);
+        EXPECT_FALSE(Shown(After, Column));
+        // The menu offers it back.
+        QAction* Back = MenuItem(After, Column);
+        ASSERT_TRUE(Back);
+        EXPECT_FALSE(Back->isChecked());
+        Back->trigger();
+        EXPECT_TRUE(Shown(After, Column));
+        Again->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // A language file of the program folder of a temporary directory, loaded; English again after.

@@ -410,6 +410,59 @@ TEST_F(GridHeads, LayoutsRoundTripThroughTheProfile) {
     EXPECT_EQ(Grid("SymbolsGrid")->ColWidths(1), 321);
 }
 
+// On every grid with a column menu, a column the manager hides stays hidden in a fresh window that
+// reads the same profile, and its menu item comes back unticked.
+TEST_F(GridHeads, AHiddenColumnOfEveryGridStaysHiddenAfterARestart) {
+    struct THidden {
+        const char* Grid;
+        const char* Menu;
+        QString Column;
+    };
+    QList<THidden> Hidden;
+    for (const THeadCase& Case : EnglishHeads()) {
+        const TGridHead* Head = FindGridHead(QLatin1String(Case.Grid));
+        if (!Head || !Head->ColumnsItem)
+            continue;
+        TStringGrid* G = Grid(Case.Grid);
+        ASSERT_NE(G, nullptr) << Case.Grid;
+        // The last shown column with a caption: never the one a grid with check boxes keeps.
+        QString Column;
+        for (int C = G->AllColCount() - 1; C > 0 && Column.isEmpty(); --C)
+            if (!G->IsHiddenColumn(C) && !G->Cells(C, 0).isEmpty())
+                Column = G->Cells(C, 0);
+        ASSERT_FALSE(Column.isEmpty()) << Case.Grid;
+        ClickColumn(Main->Controls->MenuByName(QLatin1String(Head->ColumnsItem)), Column);
+        ASSERT_TRUE(G->IsHiddenColumn(ColumnByHeader(G, Column))) << Case.Grid;
+        Hidden << THidden{Case.Grid, Head->ColumnsItem, Column};
+    }
+    ASSERT_GE(Hidden.size(), 10);
+
+    TOptionsSection Saved;
+    Main->Session().ProfileState()->SaveGridLayouts(Saved);
+    const QString File = Dir.filePath(QStringLiteral("hidden.ini"));
+    Saved.SaveToFile(File);
+    TOptionsSection Read;
+    Read.LoadFromFile(File);
+
+    Create();
+    GiveRights(99, {201, 202, 203, 204, 206, 207, 211, 212, 213, 214, 215, 216, 217, 218, 219, 221});
+    Main->GridHeads->GridHead();
+    Main->Session().ProfileState()->LoadGridLayouts(Read);
+    for (const THidden& H : Hidden) {
+        SCOPED_TRACE(std::string(H.Grid) + " " + H.Column.toStdString());
+        TStringGrid* G = Grid(H.Grid);
+        const int Col = ColumnByHeader(G, H.Column);
+        ASSERT_GE(Col, 0);
+        EXPECT_TRUE(G->IsHiddenColumn(Col));
+        EXPECT_EQ(G->Tag, G->NumHiddenColumns());
+        QMenu* Columns = Main->Controls->MenuByName(QLatin1String(H.Menu));
+        Q_EMIT Columns->aboutToShow();
+        QAction* Item = MenuItem(Columns, H.Column);
+        ASSERT_NE(Item, nullptr);
+        EXPECT_FALSE(Item->isChecked());
+    }
+}
+
 TEST_F(GridHeads, ALayoutOfAnotherVersionStillGivesAWholeHead) {
     TOptionsSection Root;
     TOptionsSection* Layout = Root.AddOptionsSection(QStringLiteral("ReportTradeGrid"));

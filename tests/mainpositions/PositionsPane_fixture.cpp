@@ -13,6 +13,7 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "platform/grid/StringGrid.h"
+#include "model/Quote.h"
 
 #include <QApplication>
 #include <QTabBar>
@@ -87,7 +88,8 @@ bool PositionsPaneTest::LoginToDemo() {
         Option.Symbol = Euro.Name;
         Option.OpenPrice = Euro.Bid;
         Option.OpenDate = D.StartTime();
-        Option.ExpiryDate = D.StartTime() + 400;
+        // Running by the peer's clock, which settles an option at its expiry.
+        Option.ExpiryDate = NowAsDateTime() + 400;
         Option.InvestmentSum = 40;
         A.OptionPositions.push_back(Option);
         if (MoreData)

@@ -3,6 +3,8 @@
 
 #include "testpeer/lib/DemoPeer.h"
 
+#include "model/Quote.h"
+
 #include <gtest/gtest.h>
 
 TEST(DemoPeerOrders, EachKindFillsWhenTheMarketReachesItsPrice) {
@@ -46,6 +48,65 @@ TEST(DemoPeerOrders, EachKindFillsWhenTheMarketReachesItsPrice) {
                 EXPECT_EQ(Filled->Type, C.Side) << C.Kind;
                 EXPECT_DOUBLE_EQ(Filled->Volume, 0.4);
             }
+            return 0;
+        });
+    }
+}
+
+// An option whose expiry has come is settled at the bid: it leaves the open option positions and the
+// account's option result takes its payout less its sum (the sum and its percentage won, the sum
+// back at the opening price of a high or low option, else the sum lost); one still running stays.
+TEST(DemoPeerOrders, AnExpiredOptionIsSettledAtTheBidAndARunningOneStays) {
+    TDemoOptions Options;
+    Options.Accounts = 4;
+    Options.PositionsPerAccount = 1;
+    TDemoPeer Peer(Options);
+    struct TCase {
+        const char* Name;
+        int Type, Direction;
+        double Offset;    // the opening price from the bid
+        double ExpiresIn; // days from now
+        double Result;    // the change of the account's option result (sum 100, payout 80 %)
+        bool Stays;
+    };
+    const TCase Cases[] = {
+        {"express-high-won", 0, 0, -0.001, -0.0001, 80, false},
+        {"express-high-lost", 0, 0, 0.001, -0.0001, -100, false},
+        {"express-low-won", 0, 1, 0.001, -0.0001, 80, false},
+        {"express-at-the-opening-price", 0, 0, 0, -0.0001, 0, false},
+        {"one-touch-top-not-reached", 2, 4, -0.0001, -0.0001, -100, false},
+        {"range-inside-won", 3, 7, 0.0001, -0.0001, 80, false},
+        {"still-running", 0, 0, -0.001, 0.01, 0, true},
+    };
+    const double Now = NowAsDateTime();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const double Before = Peer.WithData([&](TDemoDataSet& D) {
+            TDemoAccount& A = D.Accounts.front();
+            A.OptionPositions.clear();
+            const TDemoSymbol& S = *D.FindSymbol(QStringLiteral("EURUSD"));
+            TDemoOptionPosition O;
+            O.ID = D.NextID();
+            O.AccountID = A.ID;
+            O.OptionType = C.Type;
+            O.Direction = C.Direction;
+            O.Symbol = S.Name;
+            O.OpenPrice = S.Bid + C.Offset;
+            O.OpenDate = Now - 0.01;
+            O.ExpiryDate = Now + C.ExpiresIn;
+            O.InvestmentSum = 100;
+            O.Payout = 80;
+            O.Interval = 60;
+            A.OptionPositions.push_back(O);
+            A.SumOptionPositions = 100;
+            return A.SumOptionDeals;
+        });
+        Peer.SettleExpiredOptions();
+        Peer.WithData([&](TDemoDataSet& D) {
+            const TDemoAccount& A = D.Accounts.front();
+            EXPECT_EQ(A.OptionPositions.size(), C.Stays ? 1u : 0u);
+            EXPECT_DOUBLE_EQ(A.SumOptionPositions, C.Stays ? 100 : 0);
+            EXPECT_NEAR(A.SumOptionDeals - Before, C.Result, 1e-9);
             return 0;
         });
     }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -224,20 +225,25 @@ TEST_F(SystemMessageTest, ServerTextIsShownAsText) {
     Form->close();
 }
 
-// A notice about an editor's field: it leaves the field in view (below it, or beside or above it
-// where the screen ends) and stays until the field has changed and its time has passed.
-TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndWaitsForAChange) {
+// A notice about an editor's field: it leaves the field and every button of the editor in view
+// (below the field, or beside, above or further down where the screen ends or a button stands) and
+// goes as soon as the field changes or loses the focus, not before.
+TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndItsButtonsAndGoesWhenTheFieldChanges) {
     struct TCase {
         const char* Name;
-        int FieldTop;   // the field's place in the editor, whose top is 100 pixels down the screen
-        int ChangeAtMs; // when the manager types into the field (-1: never)
-        int GoneAtMs;   // when the notice is gone (-1: still there at 10 s)
+        int FieldTop;    // the field's place in the editor, whose top is 100 pixels down the screen
+        bool ButtonBelow; // a button right under the field
+        int ChangeAtMs;  // when the manager types into the field (-1: never)
+        int LeaveAtMs;   // when the manager moves to the other field (-1: never)
+        int GoneAtMs;    // when the notice is gone (-1: still there at 10 s)
     };
     const TCase Cases[] = {
-        {"changed-before-the-time", 40, 300, 1000},
-        {"changed-after-the-time", 40, 4000, 4000},
-        {"never-changed", 40, -1, -1},
-        {"field-at-the-screen-bottom", -1, 1500, 1500},
+        {"changed-before-the-time", 40, false, 300, -1, 300},
+        {"changed-after-the-time", 40, false, 4000, -1, 4000},
+        {"never-changed", 40, false, -1, -1, -1},
+        {"left-for-another-field", 40, false, -1, 2000, 2000},
+        {"field-at-the-screen-bottom", -1, false, 1500, -1, 1500},
+        {"a-button-under-the-field", 40, true, -1, -1, -1},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -253,6 +259,11 @@ TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndWaitsForAChange) {
         const bool AtBottom = Case.FieldTop < 0;
         Editor.move(Screen.left() + 100, AtBottom ? Screen.bottom() - 200 : Screen.top() + 100);
         Field->setGeometry(10, AtBottom ? 170 : Case.FieldTop, 160, 22);
+        QPushButton* Add = nullptr;
+        if (Case.ButtonBelow) {
+            Add = new QPushButton(QStringLiteral("Add"), &Editor);
+            Add->setGeometry(10, Case.FieldTop + 26, 160, 26);
+        }
         Editor.show();
         QApplication::setActiveWindow(&Editor);
         Field->setFocus();
@@ -267,16 +278,17 @@ TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndWaitsForAChange) {
         EXPECT_FALSE(Notice->frameGeometry().intersects(FieldRect));
         EXPECT_FALSE(Notice->geometry().intersects(FieldRect));
         EXPECT_TRUE(Screen.contains(Notice->geometry())) << Notice->geometry().y();
-        if (!AtBottom) {
+        if (Add) {
+            EXPECT_FALSE(Notice->frameGeometry().intersects(QRect(Add->mapToGlobal(QPoint(0, 0)), Add->size())));
+        } else if (!AtBottom) {
             EXPECT_GT(Notice->y(), FieldRect.bottom()); // below the field, where the eye goes next
         }
         // The manager's typing elsewhere changes nothing.
         Other->setText(QStringLiteral("x"));
         std::vector<int> Moments = {999, 1000, 10000};
-        if (Case.ChangeAtMs >= 0)
-            Moments.push_back(Case.ChangeAtMs);
-        if (Case.GoneAtMs > 0)
-            Moments.push_back(Case.GoneAtMs - 1);
+        for (const int At : {Case.ChangeAtMs, Case.LeaveAtMs, Case.GoneAtMs - 1})
+            if (At >= 0)
+                Moments.push_back(At);
         std::sort(Moments.begin(), Moments.end());
         Moments.erase(std::unique(Moments.begin(), Moments.end()), Moments.end());
         int Now = 0;
@@ -284,9 +296,14 @@ TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndWaitsForAChange) {
             Clock.Advance(At - Now);
             Now = At;
             Pump();
-            if (At == Case.ChangeAtMs) {
-                ASSERT_FALSE(Notice.isNull()) << "gone before the field changed";
-                Field->setText(QStringLiteral("1.25"));
+            if (At == Case.ChangeAtMs || At == Case.LeaveAtMs) {
+                ASSERT_FALSE(Notice.isNull()) << "gone before the field changed or lost the focus";
+                if (At == Case.ChangeAtMs)
+                    Field->setText(QStringLiteral("1.25"));
+                else {
+                    QApplication::setActiveWindow(&Editor);
+                    Other->setFocus(Qt::TabFocusReason);
+                }
                 Pump();
             }
             const bool Gone = Case.GoneAtMs >= 0 && Now >= Case.GoneAtMs;
@@ -300,5 +317,23 @@ TEST_F(SystemMessageTest, ANoticeAboutAFieldStandsClearOfItAndWaitsForAChange) {
             Pump();
             EXPECT_TRUE(Notice.isNull());
         }
+    }
+}
+
+// A success notice shows the success sign; every other notice the warning.
+TEST_F(SystemMessageTest, ASuccessNoticeCarriesTheSuccessSign) {
+    const QImage Success = TSystemMessageForm::SuccessPicture();
+    const QImage Warning = TSystemMessageForm::DefaultPicture();
+    ASSERT_NE(Success, Warning);
+    for (const auto& [Text, Sign] : {std::pair{cSMSSuccess, Success}, std::pair{cAccountsAndOperationHistoryRestored, Success},
+                                     std::pair{QStringLiteral("Invalid value"), Warning}}) {
+        SCOPED_TRACE(Text.toStdString());
+        QPointer<TSystemMessageForm> Form = ShowSystemMessage(&Owner, Text, 1000);
+        ASSERT_TRUE(Form);
+        EXPECT_EQ(Form->Image1()->pixmap().toImage().convertToFormat(Sign.format()), Sign);
+        if (Sign == Success)
+            SavePicture(Form, QStringLiteral("message_success"));
+        Form->close();
+        Pump();
     }
 }

@@ -101,7 +101,7 @@ TEST_F(WindowClassesTest, AMaximizedLayoutKeepsTheDesignSizeButRestoresCaptionAn
     Grid->AddOptionsSection("Cols")->AddOptionsSection("ReportGrd_7")->AddOption("Width", 33);
 
     TGridWindow W(&Main.Widget);
-    W.EnsureConstructed(); // centred on the owner
+    W.EnsureConstructed();
     const QPoint DesignPos = W.pos();
     W.LoadSettings(&Layout);
     EXPECT_EQ(W.LastWindowState(), wsMaximized);

@@ -688,8 +688,10 @@ void KELMCombobox::TKELMMaskEdit::keyPressEvent(QKeyEvent* Event) {
         Ch = Event->text().at(0);
     if (Ch.isNull())
         return QLineEdit::keyPressEvent(Event);
-    if (Ch == QChar(13) && !C->ReturnLines())
+    if (Ch == QChar(13) && !C->ReturnLines()) {
+        Event->ignore(); // Enter still reaches the dialog's default button
         return;
+    }
     if (Ch == QLatin1Char('-')) {
         if (C->Signed()) {
             QString T = C->Text();

@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "components/KELMButton/KELMButton.h"
 #include "platform/widgets/PlatformHooks.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -28,6 +29,7 @@ TMemoMessageForm::TMemoMessageForm(QWidget* Owner, const QString& Caption, const
                                    const QString& MessageText, bool ShowButton, bool AutoHide, int HideDelay)
     : QDialog(Owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint),
       FShowButton(ShowButton) {
+    PlaceOnShow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setMinimumWidth(MinWidth);

@@ -543,6 +543,9 @@ TSpinKeyResult TKELMSpinRules::TypeChar(const TSpinText& Edit, QChar Key) const 
         const bool Quiet = Key == QLatin1Char('\r') || Key == QChar(27);
         return {false, !Quiet, Edit};
     }
+    // Enter belongs to the dialog (its default button), never to a text's value.
+    if (Kind == kstString && Key == QLatin1Char('\r'))
+        return {false, false, Edit};
     if (!IsValidChar(Edit, Key))
         return {false, true, Edit};
     if (Key == QLatin1Char('\b')) {

@@ -70,6 +70,7 @@ TCommonSettingsForm::TCommonSettingsForm(IMainForm& Main, QWidget* Owner, int Ac
     UseProxy = MakeCheckBox(ConnectPanel, 16, 14);
     UseProxy->resize(160, 20);
     AdvGlowButton3 = MakeButton(ConnectPanel, false);
+    AdvGlowButton3->setObjectName(QStringLiteral("AdvGlowButton3"));
     AdvGlowButton3->setGeometry(190, 8, 110, 28);
     AdvChckBxAutomat = MakeCheckBox(ConnectPanel, 16, 48);
     AdvChckBxAutomat->resize(cWidth - 32, 20);

@@ -9,6 +9,7 @@
 #include "connections/Connections.h"
 #include "connections/login/DialogParts.h"
 #include "windows/WindowFrame.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -37,6 +38,7 @@ TProxyForm* CreateProxyForm(IMainForm& Main, QWidget* Owner) {
 TProxyForm::TProxyForm(IMainForm& Main, QWidget* Owner)
     : QDialog(Owner, Qt::Dialog | Qt::FramelessWindowHint),
       FMain(Main), FDesignWidth(cDesignWidth) {
+    PlaceOnShow(this);
     setAttribute(Qt::WA_DeleteOnClose);
     QPalette Pal = palette();
     Pal.setColor(QPalette::Window, Qt::white);

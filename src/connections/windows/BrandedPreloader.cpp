@@ -4,6 +4,7 @@
 #include "platform/MainThreadCall.h"
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/PlatformHooks.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -81,24 +82,18 @@ void TBrandedPreloader::SetCenterPositionRelativeTo() {
         SetPositionCenter();
         return;
     }
-    const QPoint XY = FRelativeTo->mapTo(FParentWindow->window(), QPoint(0, 0));
-    const QRect P = FParentWindow->window()->geometry();
-    move((FRelativeTo->width() - width()) / 2 + P.left() + XY.x(),
-         (FRelativeTo->height() - height()) / 2 + P.top() + XY.y());
+    // Over the control it stands for, kept on the screen.
+    const QRect Over(FRelativeTo->mapToGlobal(QPoint(0, 0)), FRelativeTo->size());
+    move(PlacedFrameAt(Over, frameGeometry().size(), AvailableArea(FParentWindow)));
 }
 
 void TBrandedPreloader::SetPositionCenter() {
-    if (!FParentWindow)
-        return;
-    const QRect P = FParentWindow->window()->frameGeometry();
-    move((P.width() - width()) / 2 + P.left(), (P.height() - height()) / 2 + P.top());
+    if (FParentWindow)
+        PlaceWindow(this, FParentWindow);
 }
 
 void TBrandedPreloader::ResizeDrag() {
-    if (!FParentWindow)
-        return;
-    const QWidget* P = FParentWindow->window();
-    move((P->width() - width()) / 2, (P->height() - height()) / 2);
+    SetPositionCenter();
 }
 
 void TBrandedPreloader::OnTimerShow() {

@@ -4,6 +4,7 @@
 #include "platform/widgets/AdvGlowImageButton.h"
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/PlatformHooks.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QLabel>
 
@@ -100,10 +101,7 @@ TNotificationForm::TNotificationForm(QWidget* FormParent, const QString& Notific
     FHideTimer->OnTimer = [this] { Timer1Timer(); };
     InitLang();
 
-    if (FormParent) {
-        const QRect F = FormParent->frameGeometry();
-        move(F.left() + (F.width() - PanelWidth) / 2, F.top() + (F.height() - PanelHeight) / 2);
-    }
+    PlaceWindow(this, FormParent);
 }
 
 TNotificationForm::~TNotificationForm() {

@@ -4,6 +4,7 @@
 #include "platform/widgets/AdvGlowImageButton.h"
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/PlatformHooks.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -117,6 +119,25 @@ QImage TSystemMessageForm::DefaultPicture() {
     return Image;
 }
 
+QImage TSystemMessageForm::SuccessPicture() {
+    QImage Image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    Image.fill(Qt::transparent);
+    QPainter P(&Image);
+    P.setRenderHint(QPainter::Antialiasing);
+    // A green disc with a white tick.
+    P.setPen(QPen(QColor(0x2E, 0x7D, 0x32), 1.5));
+    P.setBrush(QColor(0x43, 0xA0, 0x47));
+    P.drawEllipse(QRectF(4.5, 4.5, 39, 39));
+    P.setPen(QPen(Qt::white, 4.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    P.setBrush(Qt::NoBrush);
+    P.drawPolyline(QPolygonF({QPointF(14, 25), QPointF(21, 32), QPointF(34, 17)}));
+    return Image;
+}
+
+bool TSystemMessageForm::IsSuccessText(const QString& Text) {
+    return Text == cSMSSuccess || Text == cAccountsAndOperationHistoryRestored;
+}
+
 TSystemMessageForm::TSystemMessageForm(QWidget* AOwner, const QString& MessageText)
     : QDialog(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint), FOwner(AOwner) {
     QFont Font(QStringLiteral("Tahoma"));
@@ -127,7 +148,7 @@ TSystemMessageForm::TSystemMessageForm(QWidget* AOwner, const QString& MessageTe
     FAdvPanel1 = new TBodyPanel(this);
     FImage1 = new QLabel(FAdvPanel1);
     FImage1->setGeometry(ImageLeft, ImageTop, ImageSize, ImageSize);
-    FImage1->setPixmap(QPixmap::fromImage(DefaultPicture()));
+    FImage1->setPixmap(QPixmap::fromImage(IsSuccessText(MessageText) ? SuccessPicture() : DefaultPicture()));
     FLabel1 = new QLabel(FAdvPanel1);
     FLabel1->setTextFormat(Qt::PlainText);
     FLabel1->setAttribute(Qt::WA_TranslucentBackground);
@@ -242,8 +263,7 @@ void TSystemMessageForm::ShowCentred(bool Modal) {
     if (!FOwner || !FOwner->isVisible())
         return;
     setFixedSize(size());
-    const QRect O = FOwner->frameGeometry();
-    move(O.left() + (O.width() - width()) / 2, O.top() + (O.height() - height()) / 2);
+    PlaceWindow(this, FOwner);
     if (FOKBtn->isVisibleTo(this))
         FOKBtn->setFocus();
     if (Modal) {
@@ -302,20 +322,48 @@ void TSystemMessageForm::AnchorToField(QWidget* Field) {
     const QRect Room =
         Screen ? Screen->availableGeometry() : QRect(Area.topLeft() - QPoint(2000, 2000), QSize(4000, 4000));
     const int Gap = 4;
-    // Below, left-aligned with the field; else beside it on the right; else above.
-    const QPoint Candidates[] = {{Area.left(), Area.bottom() + 1 + Gap},
-                                 {Area.right() + 1 + Gap, Area.top()},
-                                 {Area.left(), Area.top() - Gap - height()}};
-    QPoint At = Candidates[0];
-    for (const QPoint& P : Candidates) {
+    // The buttons of the field's window stay in reach: the notice covers none of them.
+    QList<QRect> Keep{Area};
+    for (QWidget* W : Field->window()->findChildren<QWidget*>())
+        if (W->isVisible() && (qobject_cast<QAbstractButton*>(W) || W->inherits("TAdvCustomGlowButton") ||
+                               W->inherits("TKELMButton")))
+            Keep << QRect(W->mapToGlobal(QPoint(0, 0)), W->size());
+    const auto Clear = [&Keep](const QRect& R) {
+        return std::none_of(Keep.cbegin(), Keep.cend(), [&R](const QRect& K) { return R.intersects(K); });
+    };
+    // Below, left-aligned with the field; else beside it on the right; else above; else on the
+    // left; else further down, below whatever stands under the field.
+    QList<QPoint> Candidates{{Area.left(), Area.bottom() + 1 + Gap},
+                             {Area.right() + 1 + Gap, Area.top()},
+                             {Area.left(), Area.top() - Gap - height()},
+                             {Area.left() - Gap - width(), Area.top()}};
+    for (const QRect& K : Keep)
+        if (K.top() > Area.bottom())
+            Candidates << QPoint(Area.left(), K.bottom() + 1 + Gap);
+    const auto Fitted = [&Room, this](QPoint P) {
         QRect R(P, size());
         if (R.right() > Room.right())
             R.moveRight(Room.right());
         if (R.left() < Room.left())
             R.moveLeft(Room.left());
+        return R;
+    };
+    QPoint At = Fitted(Candidates[0]).topLeft();
+    bool Found = false;
+    for (const QPoint& P : Candidates) {
+        const QRect R = Fitted(P);
+        if (Room.contains(R) && Clear(R)) {
+            At = R.topLeft();
+            Found = true;
+            break;
+        }
+    }
+    // Nowhere clear of every button: at least clear of the field.
+    for (int K = 0; !Found && K < Candidates.size(); ++K) {
+        const QRect R = Fitted(Candidates[K]);
         if (Room.contains(R) && !R.intersects(Area)) {
             At = R.topLeft();
-            break;
+            Found = true;
         }
     }
     move(At);
@@ -331,8 +379,7 @@ void TSystemMessageForm::AnchorToField(QWidget* Field) {
 
 void TSystemMessageForm::FieldChanged() {
     FFieldChanged = true;
-    if (FTimePassed)
-        close();
+    close();
 }
 
 bool TSystemMessageForm::eventFilter(QObject* Watched, QEvent* Event) {
@@ -343,6 +390,15 @@ bool TSystemMessageForm::eventFilter(QObject* Watched, QEvent* Event) {
                 FieldChanged();
         } else if (Event->type() == QEvent::Hide) {
             close();
+        } else if (Event->type() == QEvent::FocusOut &&
+                   static_cast<QFocusEvent*>(Event)->reason() != Qt::PopupFocusReason) {
+            // The manager went on to another control (a list's popup is still the field; the notice
+            // itself taking the activation, or the program losing it, is not a move).
+            QTimer::singleShot(0, this, [this] {
+                QWidget* Now = QApplication::focusWidget();
+                if (FField && Now && Now != FField && Now->window() != this && !FField->isAncestorOf(Now))
+                    close();
+            });
         }
         return false;
     }

@@ -49,10 +49,15 @@ public:
 
     // The picture shown when the caller gives none: a page with a warning triangle, 48 x 48.
     static QImage DefaultPicture();
+    // The picture of a success notice, shown instead of the warning: a green disc with a tick.
+    static QImage SuccessPicture();
+    // The texts that tell of a success.
+    static bool IsSuccessText(const QString& Text);
 
-    // A notice about a field: it stands below the field (beside or above it where the screen ends)
-    // so that the field stays in view, and stays until the field changes or its hide delay passes,
-    // whichever comes later; it goes at once when the field goes or is hidden.
+    // A notice about a field: it stands below the field (beside, above or further down where the
+    // screen ends or a button stands) so that the field and every button of its window stay in
+    // view, and stays until the field changes or loses the focus; it goes at once when the field
+    // goes or is hidden.
     void AnchorToField(QWidget* Field);
     QWidget* AnchoredField() const { return FField; }
     // The rectangle, in screen coordinates, the notice keeps clear of.

@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "platform/grid/StringGrid.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QMenu>
@@ -60,9 +61,7 @@ TAccountsWithAutoTradingListForm::TAccountsWithAutoTradingListForm(
 
     InitLang();
     FillGrid();
-    if (QWidget* O = parentWidget()) {
-        move(O->geometry().center() - rect().center());
-    }
+    PlaceOnShow(this);
 }
 
 void TAccountsWithAutoTradingListForm::InitLang() {

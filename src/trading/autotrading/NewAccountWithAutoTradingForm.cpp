@@ -4,6 +4,7 @@
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/TranslateLang.h"
 #include "connections/windows/SystemMessage.h"
+#include "platform/widgets/WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,6 +99,7 @@ void TNewAccountWithAutoTradingForm::CreateControls() {
     OpenSpdBtn->setText(QStringLiteral("..."));
 
     OKBtn = new QPushButton(this);
+    OKBtn->setDefault(true);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setGeometry(182, 122, 75, 26);
     CancelBtn = new QPushButton(this);
@@ -128,9 +130,7 @@ void TNewAccountWithAutoTradingForm::CreateControls() {
         CoefficientSpEdt->setValue(Coefficient >= 1 && Coefficient <= 100 ? Coefficient : 1);
     }
     OKBtn->setEnabled(false);
-    if (QWidget* Owner = parentWidget()) {
-        move(Owner->geometry().center() - rect().center());
-    }
+    PlaceOnShow(this);
 }
 
 void TNewAccountWithAutoTradingForm::InitLang() {

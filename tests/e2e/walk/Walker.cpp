@@ -6,7 +6,8 @@
 // saves a picture of each (listed in order with the window's class in pictures.txt), and closes the
 // main window at the end. The main window fills the screen; a tab or page whose shown buttons lie
 // outside the window fails. What each window said (its labels, texts and options) goes into
-// KELM_E2E_WALK_REPORT/texts.txt, one line per row.
+// KELM_E2E_WALK_REPORT/texts.txt, one line per row. A window a row opens fails when its frame or
+// any of its shown buttons lies outside the screen.
 //
 // Only Qt's own classes are used: the program is driven by object and class names, never by its
 // code, so the walk sees what a manager sees.
@@ -268,6 +269,43 @@ private:
                               .arg(R.height());
         }
         return Result;
+    }
+    // What of a window lies outside the screen: its frame (caption, edges) and its shown buttons (the
+    // program's own kinds among them), those in a scrolled view excepted. The screen is the whole
+    // display: no window manager reserves a part of it in the walk.
+    static QStringList OffScreen(QWidget* W) {
+        QStringList Result;
+        if (!W || !W->screen())
+            return Result;
+        const QRect Screen = W->screen()->geometry();
+        const auto Where = [](const QRect& R) {
+            return QStringLiteral("at %1,%2 %3x%4").arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height());
+        };
+        if (!Screen.contains(W->frameGeometry()))
+            Result << QStringLiteral("the frame ") + Where(W->frameGeometry());
+        for (QWidget* B : W->findChildren<QWidget*>()) {
+            if (!(qobject_cast<QAbstractButton*>(B) || B->inherits("TAdvCustomGlowButton") ||
+                  B->inherits("TKELMButton")) ||
+                !B->isVisibleTo(W) || B->window() != W)
+                continue;
+            bool Scrolled = false;
+            for (QWidget* P = B->parentWidget(); P && P != W && !Scrolled; P = P->parentWidget())
+                Scrolled = qobject_cast<QAbstractScrollArea*>(P) != nullptr;
+            const QRect R(B->mapToGlobal(QPoint(0, 0)), B->size());
+            if (!Scrolled && !Screen.contains(R))
+                Result << QStringLiteral("%1 (%2) ")
+                                  .arg(B->objectName().isEmpty() ? B->property("text").toString() : B->objectName(),
+                                       QLatin1String(B->metaObject()->className())) +
+                              Where(R);
+        }
+        return Result;
+    }
+    // The picture of a window the row opened, and a failure line when any of it lies off the screen.
+    void PictureOnScreen(QWidget* W, const QString& Name) {
+        Picture(W, Name);
+        const QStringList Out = OffScreen(W);
+        if (!Out.isEmpty())
+            Write(Name + QStringLiteral(" fail outside the 1280x800 screen: ") + Out.join(QStringLiteral(", ")));
     }
     // The line of a tab or page: ok, or which buttons are out of reach.
     static QString ReachLine(const QString& What) {
@@ -536,7 +574,7 @@ private:
         if (R.Close == QLatin1String("keep")) {
             FSteps.append({I, [this, I, Window] {
                                if (QWidget* W = Window->data()) {
-                                   Picture(W, FRows[I].Name);
+                                   PictureOnScreen(W, FRows[I].Name);
                                    WriteTexts(W, FRows[I].Name);
                                }
                            },
@@ -548,7 +586,7 @@ private:
                            QWidget* W = Window->data();
                            if (!W)
                                return;
-                           Picture(W, FRows[I].Name);
+                           PictureOnScreen(W, FRows[I].Name);
                            WriteTexts(W, FRows[I].Name);
                            Close(W, FRows[I].Close);
                        },

@@ -37,6 +37,10 @@ const char* const cWalk[] = {
     "auto-trading-entry | -1 | click:AccountsWithAutoTradingListForm/AddBtn | | TNewAccountWithAutoTradingForm | click:CancelBtn",
     "auto-trading-list-close | -1 | shown:TAccountsWithAutoTradingListForm | | TAccountsWithAutoTradingListForm | click:CloseBtn",
     "auto-trading-options-close | -1 | shown:TCommonSettingsForm |            | TCommonSettingsForm       | close",
+    // The proxy settings from the connection page of the options.
+    "proxy-options   | -1 | click:AdvAppMenu                | NCommonSettins       | TCommonSettingsForm       | keep",
+    "proxy           | -1 | tab:CommonSettingsTbs=0;click:AdvGlowButton3 |         | TProxyForm                | close",
+    "proxy-options-close | -1 | shown:TCommonSettingsForm   |                      | TCommonSettingsForm       | close",
     "period          |  0 | combo:PeriodRegistrationsCmb=4  |                      | TPeriodDateForm           | escape",
     "trade-period    |  2 | combo:TradeRegistrationPeriodCmb=4 |                   | TPeriodDateForm           | close",
     "report-period   |  3 | combo:ReportTradeDateCmb=4      |                      | TPeriodDateForm           | close",
