@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -364,17 +365,19 @@ TEST_F(SymbolListCsvDemoTest, ALargeFileShowsItsProgressAndCancelSendsNothing) {
     EXPECT_TRUE(Main->centralWidget()->isEnabled());
 }
 
-// With Delete on and Add off, a mistyped name makes its real symbol count as missing: the import
-// names it before sending, and No sends nothing and gives the window back.
-TEST_F(SymbolListCsvDemoTest, WhatTheImportWouldDeleteIsNamedAndNoSendsNothing) {
+// With Remove on and Add off, a mistyped name makes its real symbol count as missing: the import
+// names it before sending (every demo symbol is traded, so it is forbidden rather than deleted), and
+// No sends nothing and gives the window back.
+TEST_F(SymbolListCsvDemoTest, WhatTheImportWouldRemoveIsNamedAndNoSendsNothing) {
     ASSERT_TRUE(LoginToDemo());
     const QString Path = Export(QStringLiteral("list.csv"));
     QFile File(Path);
     ASSERT_TRUE(File.open(QIODevice::ReadOnly));
     QList<QByteArray> Lines = File.readAll().split('\n');
     File.close();
-    const QByteArray Real = Lines.at(2).split(';').first().mid(Lines.at(2).startsWith("\xEF\xBB\xBF") ? 3 : 0);
-    Lines[2] = Real + "X" + Lines.at(2).mid(Lines.at(2).indexOf(';'));
+    const int Row = 2;
+    const QByteArray Real = Lines.at(Row).split(';').first();
+    Lines[Row] = Real + "X" + Lines.at(Row).mid(Lines.at(Row).indexOf(';'));
     ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
     File.write(Lines.join('\n'));
     File.close();
@@ -383,13 +386,14 @@ TEST_F(SymbolListCsvDemoTest, WhatTheImportWouldDeleteIsNamedAndNoSendsNothing) 
     ASSERT_TRUE(PumpUntil([&] { return F->isVisible(); }));
     F->ChangeSettingsChkBx->click();
     F->RemoveUnnecessaryChk->click();
-    F->DeleteRadioChk->click();
-    ASSERT_TRUE(F->Options().IsDeleteSymbols);
+    ASSERT_TRUE(F->Options().IsDisableSymbols);
     ASSERT_FALSE(F->Options().IsAddNewSymbols);
     AnswerNextQuestion(false);
+    QPointer<TUpdateSymbolsListFrm> Window(F);
     F->UpdateBtn->click();
-    ASSERT_TRUE(PumpUntil([&] { return F->UpdateBtn->isEnabled(); }, std::chrono::seconds(30)));
-    EXPECT_TRUE(Question.contains(QStringLiteral("deletes 1 symbols the file lacks: ") + QString::fromLatin1(Real) + "."))
+    ASSERT_TRUE(PumpUntil([&] { return !Window || Window->UpdateBtn->isEnabled(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(Window);
+    EXPECT_TRUE(Question.contains(QStringLiteral("forbids trading in 1 symbols the file lacks: ") + QString::fromLatin1(Real) + "."))
         << Question.toStdString();
     EXPECT_EQ(F->StatusLbl->text(), QStringLiteral("Nothing was sent."));
     Pump(300);
