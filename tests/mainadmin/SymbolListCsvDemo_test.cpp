@@ -16,10 +16,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -74,7 +77,7 @@ protected:
     }
 
     // Waits for the result window and returns its text.
-    QString Result(const QString& Picture) {
+    QString Result(const QString& Picture, int Seconds = 30) {
         TResultSymbolsList* R = nullptr;
         PumpUntil(
             [&] {
@@ -88,7 +91,7 @@ protected:
                         R = F;
                 return R != nullptr;
             },
-            std::chrono::seconds(30));
+            std::chrono::seconds(Seconds));
         if (!R)
             return QString();
         SavePicture(R, QStringLiteral("admin-symbol-import-") + Picture);
@@ -123,8 +126,12 @@ protected:
         const QStringList All = Values.split(QStringLiteral(", "));
         const int PerEntry = Main->IsSuperManager() ? 27 : 26;
         int Count[4] = {0, 0, 0, 0}; // del, add, upd, dis
-        for (qsizetype I = 0; I + PerEntry <= All.size(); I += PerEntry)
-            ++Count[std::clamp(All.at(I).toInt(), 0, 3)];
+        for (qsizetype I = 0; I + PerEntry <= All.size(); I += PerEntry) {
+            // The action is a byte: the log shows it as its character.
+            const QString& Action = All.at(I);
+            const int Code = Action.size() == 1 && Action.at(0).unicode() < 10 ? Action.at(0).unicode() : Action.toInt();
+            ++Count[std::clamp(Code, 0, 3)];
+        }
         return QStringLiteral("Sent: added %1, changed %2, deleted %3, forbidden %4.")
             .arg(Count[1])
             .arg(Count[2])
@@ -326,33 +333,51 @@ TEST_F(SymbolListCsvDemoTest, ALargeFileShowsItsProgressAndCancelSendsNothing) {
     SavePicture(F, QStringLiteral("admin-symbol-import-cancelled"));
     EXPECT_EQ(RequestsOf(1147), 0);
 
-    // Sent for real: the result tells what went on the wire, and the server's list holds it.
+    F->CloseBtn->click();
+    EXPECT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm; }));
+    EXPECT_TRUE(Main->centralWidget()->isEnabled());
+
+    // Sent for real (5,000 new symbols: checking 50,000 takes minutes in a sanitizer build): the
+    // result tells what went on the wire, and the server's list holds it.
+    constexpr int cSent = 5000;
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    File.write(Lines.mid(0, Lines.size() - 50000 + cSent).join('\n'));
+    File.close();
     int Before = 0;
     Peer->WithData([&](TDemoDataSet& D) { Before = int(D.Symbols.size()); });
+    F = OpenImport(Path);
+    ASSERT_TRUE(F);
+    ASSERT_TRUE(PumpUntil([&] { return F->isVisible(); }));
+    F->AddNewSymbolChk->click();
+    QElapsedTimer Took;
+    Took.start();
     F->UpdateBtn->click();
-    const QString Text = Result(QStringLiteral("50000"));
+    const QString Text = Result(QStringLiteral("sent"), 120);
+    std::cerr << cSent << " symbols: " << Took.elapsed() << " ms\n";
+    const QString Sent = QStringLiteral("Sent: added %1, changed 0, deleted 0, forbidden 0.").arg(cSent);
     EXPECT_EQ(RequestsOf(1147), 1);
     EXPECT_TRUE(Text.startsWith(cSMSSuccess)) << Text.left(500).toStdString();
     EXPECT_FALSE(Text.contains(QStringLiteral("cancelled")));
-    EXPECT_TRUE(Text.endsWith(QStringLiteral("Sent: added 50000, changed 0, deleted 0, forbidden 0.")))
-        << Text.right(300).toStdString();
-    EXPECT_EQ(SentInLog(), QStringLiteral("Sent: added 50000, changed 0, deleted 0, forbidden 0."));
-    Peer->WithData([&](TDemoDataSet& D) { EXPECT_EQ(int(D.Symbols.size()), Before + 50000); });
+    EXPECT_TRUE(Text.endsWith(Sent)) << Text.right(300).toStdString();
+    EXPECT_EQ(SentInLog(), Sent);
+    Peer->WithData([&](TDemoDataSet& D) { EXPECT_EQ(int(D.Symbols.size()), Before + cSent); });
     EXPECT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm; }));
     EXPECT_TRUE(Main->centralWidget()->isEnabled());
 }
 
-// With Delete on and Add off, a mistyped name makes its real symbol count as missing: the import
-// names it before sending, and No sends nothing and gives the window back.
-TEST_F(SymbolListCsvDemoTest, WhatTheImportWouldDeleteIsNamedAndNoSendsNothing) {
+// With Remove on and Add off, a mistyped name makes its real symbol count as missing: the import
+// names it before sending (every demo symbol is traded, so it is forbidden rather than deleted), and
+// No sends nothing and gives the window back.
+TEST_F(SymbolListCsvDemoTest, WhatTheImportWouldRemoveIsNamedAndNoSendsNothing) {
     ASSERT_TRUE(LoginToDemo());
     const QString Path = Export(QStringLiteral("list.csv"));
     QFile File(Path);
     ASSERT_TRUE(File.open(QIODevice::ReadOnly));
     QList<QByteArray> Lines = File.readAll().split('\n');
     File.close();
-    const QByteArray Real = Lines.at(2).split(';').first().mid(Lines.at(2).startsWith("\xEF\xBB\xBF") ? 3 : 0);
-    Lines[2] = Real + "X" + Lines.at(2).mid(Lines.at(2).indexOf(';'));
+    const int Row = 2;
+    const QByteArray Real = Lines.at(Row).split(';').first();
+    Lines[Row] = Real + "X" + Lines.at(Row).mid(Lines.at(Row).indexOf(';'));
     ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
     File.write(Lines.join('\n'));
     File.close();
@@ -361,13 +386,14 @@ TEST_F(SymbolListCsvDemoTest, WhatTheImportWouldDeleteIsNamedAndNoSendsNothing) 
     ASSERT_TRUE(PumpUntil([&] { return F->isVisible(); }));
     F->ChangeSettingsChkBx->click();
     F->RemoveUnnecessaryChk->click();
-    F->DeleteRadioChk->click();
-    ASSERT_TRUE(F->Options().IsDeleteSymbols);
+    ASSERT_TRUE(F->Options().IsDisableSymbols);
     ASSERT_FALSE(F->Options().IsAddNewSymbols);
     AnswerNextQuestion(false);
+    QPointer<TUpdateSymbolsListFrm> Window(F);
     F->UpdateBtn->click();
-    ASSERT_TRUE(PumpUntil([&] { return F->UpdateBtn->isEnabled(); }, std::chrono::seconds(30)));
-    EXPECT_TRUE(Question.contains(QStringLiteral("deletes 1 symbols the file lacks: ") + QString::fromLatin1(Real) + "."))
+    ASSERT_TRUE(PumpUntil([&] { return !Window || Window->UpdateBtn->isEnabled(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(Window);
+    EXPECT_TRUE(Question.contains(QStringLiteral("forbids trading in 1 symbols the file lacks: ") + QString::fromLatin1(Real) + "."))
         << Question.toStdString();
     EXPECT_EQ(F->StatusLbl->text(), QStringLiteral("Nothing was sent."));
     Pump(300);
