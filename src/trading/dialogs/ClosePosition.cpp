@@ -700,8 +700,9 @@ void TClosePositionFrm::ClosePositionBtnClick() {
         // A full close takes what the account holds now.
         Volume = FullCloseRb->isChecked() ? Held : Value;
     } else {
-        const bool AmountValid = FullCloseRb->isChecked() || (Value >= 0 && Value <= P->Margin);
-        if (!Parsed || !AmountValid) {
+        // A full close reads no field: it takes the position's whole amount, cents and all.
+        const bool AmountValid = FullCloseRb->isChecked() || (Parsed && Value >= 0 && Value <= P->Margin);
+        if (!AmountValid) {
             FMain.ShowNotice(cMOFInvalidValue, cInvalidValueMs, true);
             return;
         }
