@@ -108,6 +108,7 @@ void TMainForm::MakeLinkState() {
             SP->SetRecordsCount(SP->CurrentGridType(), 0);
             SP->SetFullRecordsCount(SP->CurrentGridType(), 0);
         }
+        ReportsPage->ForgetReportTrade();
     };
     Hooks.LinkStatusText = [this] { return StatusBar->StatusPanelText(2); };
     Hooks.IsReloadingArchives = [this] { return IsReloadArchiveFromFile; };

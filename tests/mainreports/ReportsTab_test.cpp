@@ -344,6 +344,155 @@ TEST_F(MainReportsTest, TradeReportTotalsAreThoseOfEveryPage) {
         << Status.toStdString();
 }
 
+// The trade report's totals against its rows, in money and in points, under both pagings: the
+// totals are those of the rows shown when they are the whole report, the server's sums of the whole
+// report in money, and the page's own in points, which the server does not sum.
+class TradeReportTotalsTest : public MainReportsTest {
+protected:
+    // The profit cells of the rows shown as they read, and the lots of their deals.
+    std::pair<double, double> RowsTotals() {
+        TStringGrid* Grid = Main->ReportsPage->ReportTradeGrid();
+        double Profit = 0, Lots = 0;
+        for (int R = 1; R < Grid->RowCount(); ++R) {
+            const QString ID = Cell(Grid, cWCTOperationNumberOperation, R);
+            if (ID.isEmpty())
+                continue;
+            Profit += Number(Cell(Grid, cWCTTradePositionsFormProfitByPosition, R));
+            const Structure::TDeal* Deal = Main->Session().Data->DealByID(ID.toInt());
+            EXPECT_NE(Deal, nullptr) << ID.toStdString();
+            Lots += Deal ? std::fabs(Deal->Volume) : 0;
+        }
+        return {Profit, Lots};
+    }
+    QString TotalsText(double Profit, double Lots, bool Money) {
+        return cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
+               (Money ? MoneyFormat::FormatPlain(Profit) : FormatFixed(Profit, 0, 15)) +
+               QStringLiteral("    ") + cWCTPositionsVolume + QStringLiteral(": ") + FormatFixed(Lots, 2, 15);
+    }
+    bool DownloadTrade(double From, double To) {
+        ChoosePeriod(Page().ReportTradeDateCmb, From, To);
+        return Download(
+            Main->ReportsPage->ReportTradeDownloadButton,
+            [&] {
+                return Main->Session().IsReportTradeLoaded &&
+                       !Main->Session().LockedWindows().IsLocked(WindowClass::TMainForm);
+            },
+            Main->ReportsPage->ReportTradeGrid());
+    }
+    void ShowAs(bool Money) {
+        if (Page().ReportTradeProfitInMoney() == Money)
+            return;
+        Page().ProfitinMoneyReportTradeMenuItemClick(Main->Controls->ActionByName(
+            Money ? QStringLiteral("ProfitinMoneyReportTradeMenuItem")
+                  : QStringLiteral("ProfitInPipsReportTradeMenuItem")));
+        ASSERT_EQ(Page().ReportTradeProfitInMoney(), Money);
+        TStringGrid* Grid = Main->ReportsPage->ReportTradeGrid();
+        ASSERT_TRUE(Rebuild(Grid, [&] {
+            for (int R = 1; R < Grid->RowCount(); ++R) {
+                const QString ID = Cell(Grid, cWCTOperationNumberOperation, R);
+                if (ID.isEmpty())
+                    continue;
+                const Structure::TDeal* Deal = Main->Session().Data->DealByID(ID.toInt());
+                const QString Shown = Cell(Grid, cWCTTradePositionsFormProfitByPosition, R);
+                if (!Deal || Shown != (Money ? FormatFixed(Deal->Profit, 2) : Deal->FormattedPips()))
+                    return false;
+            }
+            return Main->Session().IsSortFinished();
+        }));
+    }
+    // The whole report's profit and lots from the demo data (Real USD, deals closed in the period).
+    std::pair<double, double> ReportTotals(double From, double To, int& Count) {
+        double Profit = 0, Lots = 0;
+        Count = Peer->WithData([&](TDemoDataSet& D) {
+            int N = 0;
+            const int Group = D.FindGroupByName(QStringLiteral("Real USD"))->ID;
+            for (const TDemoAccount& A : D.Accounts)
+                if (A.GroupID == Group)
+                    for (const TDemoDeal& Deal : A.Deals)
+                        if (Deal.CloseDate >= From && Deal.CloseDate <= EndOfTheDay(To)) {
+                            Profit += Deal.Profit;
+                            Lots += std::fabs(Deal.Volume);
+                            ++N;
+                        }
+            return N;
+        });
+        return {Profit, Lots};
+    }
+
+    void CheckTotals() {
+        OpenReport(rpTrade);
+        ChooseGroup(Page().ReportTradeGroupsCmb, QStringLiteral("Real USD"));
+        struct TCase {
+            const char* Name;
+            double From, To;
+            bool OnePage;
+        } Cases[] = {{"one page", cBaseDay - 40, cBaseDay - 25, true},
+                     {"many pages", cBaseDay - 400, cBaseDay + 1, false}};
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(C.Name);
+            ShowAs(true);
+            ASSERT_TRUE(DownloadTrade(C.From, C.To));
+            int Count = 0;
+            const auto [ReportProfit, ReportLots] = ReportTotals(C.From, C.To, Count);
+            TStringGrid* Grid = Main->ReportsPage->ReportTradeGrid();
+            ASSERT_EQ(C.OnePage, Count == Grid->RowCount() - 1) << Count;
+            // Money: the whole report's sums, which are the rows' own when they are all in view.
+            const auto [Profit, Lots] = RowsTotals();
+            if (C.OnePage) {
+                EXPECT_NEAR(Profit, ReportProfit, 0.005);
+                EXPECT_NEAR(Lots, ReportLots, 0.005);
+            }
+            EXPECT_EQ(Main->StatusBar->StatusPanelText(0), TotalsText(ReportProfit, ReportLots, true));
+            // Points: the rows' points; the whole report's lots under local paging and for one page,
+            // the page's under server paging, where the points of other pages are not known.
+            ShowAs(false);
+            const auto [Points, PageLots] = RowsTotals();
+            if (C.OnePage || !Main->Session().LocalPagination) {
+                EXPECT_EQ(Main->StatusBar->StatusPanelText(0), TotalsText(Points, PageLots, false));
+            } else {
+                double AllPoints = 0;
+                for (int I = 0; I < Main->Session().Data->Deals()->Count(); ++I)
+                    AllPoints += Main->Session().Data->Deals()->At(I)->Pips();
+                EXPECT_EQ(Main->StatusBar->StatusPanelText(0), TotalsText(AllPoints, ReportLots, false));
+            }
+        }
+        ShowAs(true);
+    }
+};
+
+TEST_F(TradeReportTotalsTest, TotalsAreThoseOfTheRowsUnderLocalPaging) {
+    ASSERT_TRUE(LoginToDemo());
+    CheckTotals();
+}
+
+TEST_F(TradeReportTotalsTest, TotalsAreThoseOfTheRowsUnderServerPaging) {
+    ASSERT_TRUE(LoginToDemo(TDemoDataSet::cSuperManager, false));
+    CheckTotals();
+}
+
+// A lost link takes the trade report's rows with it: no rows are left with totals of nothing, and
+// no later rebuild brings back rows the link no longer stands behind.
+TEST_F(TradeReportTotalsTest, ALostLinkClearsTheRowsWithTheirTotals) {
+    ASSERT_TRUE(LoginToDemo());
+    OpenReport(rpTrade);
+    ChooseGroup(Page().ReportTradeGroupsCmb, QStringLiteral("Real USD"));
+    ASSERT_TRUE(DownloadTrade(cBaseDay - 40, cBaseDay - 25));
+    TStringGrid* Grid = Main->ReportsPage->ReportTradeGrid();
+    ASSERT_GT(Grid->RowCount(), 2);
+    Peer->DropLinks();
+    ASSERT_TRUE(PumpUntil([&] { return !Main->Session().IsReportTradeLoaded; }));
+    auto Empty = [&] {
+        return Grid->RowCount() == 2 && Cell(Grid, cWCTOperationNumberOperation, 1).isEmpty();
+    };
+    EXPECT_TRUE(Empty());
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(0), TotalsText(0, 0, true));
+    Page().RefreshReportTradeGrid();
+    Pump(50);
+    EXPECT_TRUE(PumpUntil([&] { return Main->Session().IsSortFinished(); }));
+    EXPECT_TRUE(Empty());
+    EXPECT_EQ(Main->StatusBar->StatusPanelText(0), TotalsText(0, 0, true));
+}
+
 // A group trading in money shows its deals' volume as amounts of the asset; the status bar's volume
 // stays in lots and never adds those amounts to the lots of other groups.
 TEST_F(MainReportsTest, TradeReportVolumeIsInLotsForGroupsTradingInMoneyToo) {

@@ -184,6 +184,8 @@ public:
     // The rows of a sorted page into the account or trade report.
     void FillSortedGrid(const TSortedRows& Rows);
     void RefreshStatusBarPanelForReportTrade();
+    // A lost link: the trade report's rows go with the data behind them, and its totals with them.
+    void ForgetReportTrade();
     void RefreshStatusBarPanelForReportGroup();
     // The profit switch of the trade report: exactly one of the two is set (money at start).
     bool ReportTradeProfitInMoney() const;

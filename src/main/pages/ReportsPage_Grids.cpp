@@ -11,6 +11,7 @@
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
+#include "grids/AccountGridFill.h"
 #include "grids/GridDataSelection.h"
 #include "grids/PositionGridFill.h"
 #include "grids/ReportGridFill.h"
@@ -143,7 +144,10 @@ void TReportsPage::RefreshReportTradeGrid() {
     In.ReportTradeTradeType = FContext.Data()->ServerMainSettingsInfo.TradeInMoney
                                   ? ItemText(ReportTradeTypeTradeCmb, FilterReportTrade.GroupTradeTypeIndex)
                                   : cAllGroup;
-    std::vector<TDeal*> Deals = CollectReportTradeDeals(In, FilterReportTrade);
+    // Nothing loaded (or the link that loaded it lost): no rows, so no totals of rows not shown.
+    std::vector<TDeal*> Deals;
+    if (FContext.Session().IsReportTradeLoaded)
+        Deals = CollectReportTradeDeals(In, FilterReportTrade);
     // The totals are the report's, whatever page of it is in view.
     FReportTradeProfit = GetProfitDeals(Deals);
     FReportTradeVolume = GetVolumeDeals(Deals);
@@ -228,13 +232,20 @@ void TReportsPage::RefreshStatusBarPanelForReportTrade() {
         // Every deal of the report, in lots, not the page in view.
         Profit = FReportTradeProfit;
         Volume = FReportTradeVolume;
-    } else if (FContext.Session().IsReportTradeLoaded) {
-        // Server pages: the server's own sums of the whole report (money only: points are the page's).
-        Profit = Money
-                     ? FContext.Data()->Deals()->SumProfitDeals
-                     : ColumnSum(Grid, GetColumnIndexByCaption(Grid, cWCTTradePositionsFormProfitByPosition),
-                                 false);
+    } else if (FContext.Session().IsReportTradeLoaded && Money) {
+        // Server pages: the server's own sums of the whole report.
+        Profit = FContext.Data()->Deals()->SumProfitDeals;
         Volume = FContext.Data()->Deals()->SumVolumeDeals;
+    } else if (FContext.Session().IsReportTradeLoaded) {
+        // Server pages in points: the server sums money only, so both figures are those of the rows
+        // in view, the profit as they show it, the volume in lots of their deals.
+        Profit = ColumnSum(Grid, GetColumnIndexByCaption(Grid, cWCTTradePositionsFormProfitByPosition), false);
+        const int IDCol = GetColumnIndexByCaption(Grid, cWCTOperationNumberOperation);
+        std::vector<TDeal*> Shown;
+        for (int R = 1; IDCol >= 0 && R < Grid->RowCount(); ++R)
+            if (const QString ID = Grid->Cells(IDCol, R).trimmed(); !ID.isEmpty())
+                Shown.push_back(FContext.Data()->DealByID(ID.toInt()));
+        Volume = GetVolumeDeals(Shown);
     }
     // The user's decimal separator and no thousands separators, as every number of the window; money
     // to the cent, points whole.
@@ -243,6 +254,13 @@ void TReportsPage::RefreshStatusBarPanelForReportTrade() {
                (Money ? MoneyFormat::FormatPlain(Profit) : FormatFixed(Profit, 0, 15)) +
                QStringLiteral("    ") + cWCTPositionsVolume + QStringLiteral(": ") +
                FormatFixed(Volume, 2, 15));
+}
+
+void TReportsPage::ForgetReportTrade() {
+    FReportTradeProfit = FReportTradeVolume = 0;
+    ClearPaginationGrid(FReportTradeGrid);
+    if (IsReportShown(0))
+        RefreshStatusBarPanelForReportTrade();
 }
 
 void TReportsPage::RefreshStatusBarPanelForReportGroup() {
