@@ -503,7 +503,9 @@ void TChangeOperationForm::ChangeBtnClick() {
         Refuse(BonusFSE, BonusLbl);
         return;
     }
-    if (const QString Refusal = MarginEdt->TypedAmountRefusal(); !Refusal.isEmpty()) {
+    // An amount left as read goes out as read, cents and all; only a typed one must read cleanly.
+    if (const QString Refusal = IsAsRead(MarginEdt) ? QString() : MarginEdt->TypedAmountRefusal();
+        !Refusal.isEmpty()) {
         FMain.ShowNotice(MarginLbl->text() + QLatin1Char(' ') + Refusal, cFieldNoticeMs, false);
         MarginEdt->setFocus();
         return;
