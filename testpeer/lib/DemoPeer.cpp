@@ -2411,7 +2411,7 @@ void TDemoPeer::StartLoad(const TPeerSessionPtr& Session, const TDemoManager& Ma
 }
 
 void TDemoPeer::PushQuotes(const std::vector<QString>& Names) {
-    std::vector<std::pair<TPeerSessionPtr, QByteArray>> out;
+    TOutbox out;
     {
         std::lock_guard<std::mutex> guard(FLock);
         for (auto& [session, state] : FStates) {
@@ -2430,11 +2430,7 @@ void TDemoPeer::PushQuotes(const std::vector<QString>& Names) {
                 out.emplace_back(shared, frames);
         }
     }
-    for (auto& [session, frames] : out)
-        if (!session->Push(frames)) {
-            std::lock_guard<std::mutex> guard(FLock);
-            FStates[session.get()].Dropped = true;
-        }
+    PushOutbox(out);
 }
 
 void TDemoPeer::QuoteLoop() {

@@ -165,6 +165,12 @@ private:
     // Counts a malformed request, reports it to the tests' check and gives its log note.
     QString Malformed(const TBaseMessage& Request, int Index, const QString& Rule);
     TPeerSessionPtr Shared(TPeerSession* Session);
+    using TOutbox = std::vector<std::pair<TPeerSessionPtr, QByteArray>>;
+    // Queues First and Second, as one push, for every logged-in session whose manager sees the
+    // group (FLock held).
+    void QueueForGroup(int GroupID, const TDemoMessage& First, const TDemoMessage& Second, TOutbox& Out);
+    // Pushes what was queued (FLock not held); a session that cannot take it counts as dropped.
+    void PushOutbox(const TOutbox& Out);
 
     TKelmTestServer FServer;
     std::mutex FLock; // the data set and the session states

@@ -11,8 +11,30 @@
 
 #include <cmath>
 
+void TDemoPeer::QueueForGroup(int GroupID, const TDemoMessage& First, const TDemoMessage& Second,
+                              TOutbox& Out) {
+    for (auto& [session, state] : FStates) {
+        if (state.ManagerID == 0 || state.Dropped)
+            continue;
+        const TDemoManager* m = FData.FindManager(state.ManagerID);
+        if (!m || !FData.Sees(*m, GroupID))
+            continue;
+        if (TPeerSessionPtr shared = Shared(session))
+            Out.emplace_back(shared, shared->BlockFrame(First.Code, First.Block) +
+                                         shared->BlockFrame(Second.Code, Second.Block));
+    }
+}
+
+void TDemoPeer::PushOutbox(const TOutbox& Out) {
+    for (const auto& [session, frames] : Out)
+        if (!session->Push(frames)) {
+            std::lock_guard<std::mutex> guard(FLock);
+            FStates[session.get()].Dropped = true;
+        }
+}
+
 void TDemoPeer::FillCrossedOrders() {
-    std::vector<std::pair<TPeerSessionPtr, QByteArray>> out;
+    TOutbox out;
     {
         std::lock_guard<std::mutex> guard(FLock);
         for (TDemoAccount& a : FData.Accounts) {
@@ -49,27 +71,14 @@ void TDemoPeer::FillCrossedOrders() {
             }
             const TDemoMessage positions = FData.AccountPositions(a, newPositionID);
             const TDemoMessage orders = FData.AccountOrders(a);
-            for (auto& [session, state] : FStates) {
-                if (state.ManagerID == 0 || state.Dropped)
-                    continue;
-                const TDemoManager* m = FData.FindManager(state.ManagerID);
-                if (!m || !FData.Sees(*m, a.GroupID))
-                    continue;
-                if (TPeerSessionPtr shared = Shared(session))
-                    out.emplace_back(shared, shared->BlockFrame(positions.Code, positions.Block) +
-                                                 shared->BlockFrame(orders.Code, orders.Block));
-            }
+            QueueForGroup(a.GroupID, positions, orders, out);
         }
     }
-    for (auto& [session, frames] : out)
-        if (!session->Push(frames)) {
-            std::lock_guard<std::mutex> guard(FLock);
-            FStates[session.get()].Dropped = true;
-        }
+    PushOutbox(out);
 }
 
 int TDemoPeer::OpenPositionElsewhere(int AccountID, const QString& Symbol, int Type, double Volume) {
-    std::vector<std::pair<TPeerSessionPtr, QByteArray>> out;
+    TOutbox out;
     int id = -1;
     {
         std::lock_guard<std::mutex> guard(FLock);
@@ -88,22 +97,9 @@ int TDemoPeer::OpenPositionElsewhere(int AccountID, const QString& Symbol, int T
         id = FData.AddPosition(*a, p).ID;
         const TDemoMessage positions = FData.AccountPositions(*a, id);
         const TDemoMessage orders = FData.AccountOrders(*a);
-        for (auto& [session, state] : FStates) {
-            if (state.ManagerID == 0 || state.Dropped)
-                continue;
-            const TDemoManager* m = FData.FindManager(state.ManagerID);
-            if (!m || !FData.Sees(*m, a->GroupID))
-                continue;
-            if (TPeerSessionPtr shared = Shared(session))
-                out.emplace_back(shared, shared->BlockFrame(positions.Code, positions.Block) +
-                                             shared->BlockFrame(orders.Code, orders.Block));
-        }
+        QueueForGroup(a->GroupID, positions, orders, out);
     }
-    for (auto& [session, frames] : out)
-        if (!session->Push(frames)) {
-            std::lock_guard<std::mutex> guard(FLock);
-            FStates[session.get()].Dropped = true;
-        }
+    PushOutbox(out);
     return id;
 }
 
@@ -138,7 +134,7 @@ bool InTheMoney(const TDemoOptionPosition& O, double Price, int Digits) {
 } // namespace
 
 void TDemoPeer::SettleExpiredOptions() {
-    std::vector<std::pair<TPeerSessionPtr, QByteArray>> out;
+    TOutbox out;
     {
         std::lock_guard<std::mutex> guard(FLock);
         const double now = NowAsDateTime();
@@ -183,21 +179,8 @@ void TDemoPeer::SettleExpiredOptions() {
                 continue;
             const TDemoMessage positions = FData.AccountOptionPositions(a);
             const TDemoMessage deals = FReports.AccountOptionDeals(a.ID);
-            for (auto& [session, state] : FStates) {
-                if (state.ManagerID == 0 || state.Dropped)
-                    continue;
-                const TDemoManager* m = FData.FindManager(state.ManagerID);
-                if (!m || !FData.Sees(*m, a.GroupID))
-                    continue;
-                if (TPeerSessionPtr shared = Shared(session))
-                    out.emplace_back(shared, shared->BlockFrame(positions.Code, positions.Block) +
-                                                 shared->BlockFrame(deals.Code, deals.Block));
-            }
+            QueueForGroup(a.GroupID, positions, deals, out);
         }
     }
-    for (auto& [session, frames] : out)
-        if (!session->Push(frames)) {
-            std::lock_guard<std::mutex> guard(FLock);
-            FStates[session.get()].Dropped = true;
-        }
+    PushOutbox(out);
 }
