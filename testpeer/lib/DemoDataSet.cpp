@@ -2,6 +2,7 @@
 
 #include "ClientLayer/all_codes_Unit.h"
 
+#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
@@ -832,12 +833,29 @@ TDemoMessage TDemoDataSet::NewGroup(const TDemoGroup& Group, int Code) const {
 
 TDemoMessage TDemoDataSet::SymbolList(int Code) const {
     // The 28-value layout (with the prototype server) of every symbol.
+    // The names looked up once: a list of tens of thousands of symbols is sent in one pass.
+    QSet<QString> Names;
+    Names.reserve(qsizetype(Symbols.size()));
+    for (const TDemoSymbol& s : Symbols)
+        Names.insert(s.Name);
+    const QString USD = QStringLiteral("USD");
+    auto SymbolOf = [&](const QString& Currency) {
+        if (Currency == USD)
+            return QString();
+        for (const QString& Name : {USD + Currency, Currency + USD})
+            if (Names.contains(Name))
+                return Name;
+        return QString();
+    };
+    auto LocationOf = [&](const QString& Currency) {
+        return Currency != USD && Names.contains(USD + Currency) ? 0 : 1;
+    };
     TValueBlock v;
     v.Int32(int(Symbols.size()));
     for (const TDemoSymbol& s : Symbols) {
         v.Text(s.Name);
-        v.Text(ConversionSymbol(s.QuoteCurrency));
-        v.Int32(ConversionLocation(s.QuoteCurrency));
+        v.Text(SymbolOf(s.QuoteCurrency));
+        v.Int32(LocationOf(s.QuoteCurrency));
         v.Text(s.QuoteCurrency);
         v.Text(s.Description);
         v.Int32(s.SpreadBid);
@@ -850,8 +868,8 @@ TDemoMessage TDemoDataSet::SymbolList(int Code) const {
         v.Int32(s.Digits);
         v.Int32(s.GapLevel);
         v.Int32(s.CalculationType);
-        v.Int32(ConversionLocation(s.MarginCurrency));
-        v.Text(ConversionSymbol(s.MarginCurrency));
+        v.Int32(LocationOf(s.MarginCurrency));
+        v.Text(SymbolOf(s.MarginCurrency));
         v.Text(s.MarginCurrency);
         v.Int32(s.ContractSize);
         v.Double(s.Percentage);

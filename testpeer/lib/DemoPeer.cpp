@@ -41,6 +41,8 @@
 #include "NetworkLayer/unit_Messaging.h"
 #include "model/Quote.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -1461,8 +1463,13 @@ uint8_t TDemoPeer::References(TContext& C) {
     }
     case 2077: {
         C.State.Subscribed.clear();
+        // The names looked up once: a console may subscribe to tens of thousands of symbols.
+        QSet<QString> Names;
+        Names.reserve(qsizetype(data.Symbols.size()));
+        for (const TDemoSymbol& s : data.Symbols)
+            Names.insert(s.Name);
         for (const TParameter& p : R.ListParameters)
-            if (data.FindSymbol(p.Value.toString()))
+            if (Names.contains(p.Value.toString()))
                 C.State.Subscribed.insert(p.Value.toString());
         TValueBlock v;
         v.Int32(int(C.State.Subscribed.size()));
@@ -2414,6 +2421,15 @@ void TDemoPeer::PushQuotes(const std::vector<QString>& Names) {
     TOutbox out;
     {
         std::lock_guard<std::mutex> guard(FLock);
+        // The symbols by name, built once per push: each tick may carry tens of thousands of them.
+        QHash<QString, const TDemoSymbol*> Index;
+        auto Find = [&](const QString& Name) -> const TDemoSymbol* {
+            if (Index.isEmpty())
+                for (const TDemoSymbol& s : FData.Symbols)
+                    if (!Index.contains(s.Name))
+                        Index.insert(s.Name, &s);
+            return Index.value(Name, nullptr);
+        };
         for (auto& [session, state] : FStates) {
             if (state.ManagerID == 0 || state.Dropped || state.Subscribed.empty())
                 continue;
@@ -2423,7 +2439,7 @@ void TDemoPeer::PushQuotes(const std::vector<QString>& Names) {
             QByteArray frames;
             for (const QString& name : Names)
                 if (state.Subscribed.count(name))
-                    if (const TDemoSymbol* s = FData.FindSymbol(name))
+                    if (const TDemoSymbol* s = Find(name))
                         frames += TPeerSession::QuoteFrame(
                             TKELMQuote(s->Name, s->Bid, s->Ask, s->QuoteTime, s->Digits, false));
             if (!frames.isEmpty())

@@ -8,6 +8,8 @@
 #include "NetworkLayer/Unit_CallbackedMessage.h"
 #include "NetworkLayer/unit_Messaging.h"
 
+#include <QHash>
+
 #include <chrono>
 
 namespace {
@@ -23,13 +25,28 @@ uint8_t DemoApplySymbolList(TDemoDataSet& Data, const TBaseMessage& R, bool Supe
     if (N == 0 || N % Stride != 0)
         return ResultCodeToWire(rrErrorOnServer);
     auto Value = [&](int Entry, int K) { return R.ListParameters[Entry * Stride + K].Value; };
+    // Names to their place in the list (the first of a name, as FindSymbol finds it), rebuilt after
+    // a deletion moved the places: a list of tens of thousands of changes is applied in one pass.
+    QHash<QString, size_t> Index;
+    bool Moved = true;
+    auto Find = [&](const QString& Name) -> TDemoSymbol* {
+        if (Moved) {
+            Index.clear();
+            for (size_t I = 0; I < Data.Symbols.size(); ++I)
+                if (!Index.contains(Data.Symbols[I].Name))
+                    Index.insert(Data.Symbols[I].Name, I);
+            Moved = false;
+        }
+        const auto It = Index.constFind(Name);
+        return It == Index.cend() ? nullptr : &Data.Symbols[It.value()];
+    };
     // Check every change first: a list the server refuses changes nothing.
     for (int E = 0; E < N / Stride; ++E) {
         const int Action = Value(E, 0).toInt();
         const QString Name = Value(E, 1).toString();
         if (Action < 0 || Action > 3 || Name.isEmpty())
             return ResultCodeToWire(rrErrorOnServer);
-        if (Action != 1 && !Data.FindSymbol(Name))
+        if (Action != 1 && !Find(Name))
             return 192; // no such symbol
     }
     for (int E = 0; E < N / Stride; ++E) {
@@ -37,9 +54,10 @@ uint8_t DemoApplySymbolList(TDemoDataSet& Data, const TBaseMessage& R, bool Supe
         const QString Name = Value(E, 1).toString();
         if (Action == 0) {
             std::erase_if(Data.Symbols, [&](const TDemoSymbol& S) { return S.Name == Name; });
+            Moved = true;
             continue;
         }
-        TDemoSymbol* S = Data.FindSymbol(Name);
+        TDemoSymbol* S = Find(Name);
         if (!S) {
             TDemoSymbol Added;
             Added.Name = Name;
@@ -47,6 +65,7 @@ uint8_t DemoApplySymbolList(TDemoDataSet& Data, const TBaseMessage& R, bool Supe
             Added.Ask = 1;
             Data.Symbols.push_back(Added);
             S = &Data.Symbols.back();
+            Index.insert(Name, Data.Symbols.size() - 1);
         }
         if (Action == 3) {
             S->TradeForbidden = true;

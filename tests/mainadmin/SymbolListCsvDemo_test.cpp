@@ -337,9 +337,8 @@ TEST_F(SymbolListCsvDemoTest, ALargeFileShowsItsProgressAndCancelSendsNothing) {
     EXPECT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm; }));
     EXPECT_TRUE(Main->centralWidget()->isEnabled());
 
-    // Sent for real (5,000 new symbols: checking 50,000 takes minutes in a sanitizer build): the
-    // result tells what went on the wire, and the server's list holds it.
-    constexpr int cSent = 5000;
+    // Sent for real, all 50,000: the result tells what went on the wire, and the server's list holds it.
+    constexpr int cSent = 50000;
     ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
     File.write(Lines.mid(0, Lines.size() - 50000 + cSent).join('\n'));
     File.close();
