@@ -484,6 +484,14 @@ TDemoGroup* TDemoDataSet::FindGroup(int ID) {
     return nullptr;
 }
 
+QSet<QString> TDemoDataSet::SymbolNames() const {
+    QSet<QString> Names;
+    Names.reserve(qsizetype(Symbols.size()));
+    for (const TDemoSymbol& s : Symbols)
+        Names.insert(s.Name);
+    return Names;
+}
+
 const TDemoSymbol* TDemoDataSet::FindSymbol(const QString& Name) const {
     return const_cast<TDemoDataSet*>(this)->FindSymbol(Name);
 }
@@ -655,17 +663,17 @@ double TDemoDataSet::DollarRate(const QString& Currency, int Side) const {
     return 0;
 }
 
-QString TDemoDataSet::ConversionSymbol(const QString& Currency) const {
+QString TDemoDataSet::ConversionSymbol(const QString& Currency, const QSet<QString>& Names) {
     if (Currency == QStringLiteral("USD"))
         return QString();
     for (const QString& Name : {QStringLiteral("USD") + Currency, Currency + QStringLiteral("USD")})
-        if (FindSymbol(Name))
+        if (Names.contains(Name))
             return Name;
     return QString();
 }
 
-int TDemoDataSet::ConversionLocation(const QString& Currency) const {
-    return Currency != QStringLiteral("USD") && FindSymbol(QStringLiteral("USD") + Currency) ? 0 : 1;
+int TDemoDataSet::ConversionLocation(const QString& Currency, const QSet<QString>& Names) {
+    return Currency != QStringLiteral("USD") && Names.contains(QStringLiteral("USD") + Currency) ? 0 : 1;
 }
 
 double TDemoDataSet::MarginOf(const TDemoPosition& P, const TDemoAccount& Account) const {
@@ -833,29 +841,14 @@ TDemoMessage TDemoDataSet::NewGroup(const TDemoGroup& Group, int Code) const {
 
 TDemoMessage TDemoDataSet::SymbolList(int Code) const {
     // The 28-value layout (with the prototype server) of every symbol.
-    // The names looked up once: a list of tens of thousands of symbols is sent in one pass.
-    QSet<QString> Names;
-    Names.reserve(qsizetype(Symbols.size()));
-    for (const TDemoSymbol& s : Symbols)
-        Names.insert(s.Name);
-    const QString USD = QStringLiteral("USD");
-    auto SymbolOf = [&](const QString& Currency) {
-        if (Currency == USD)
-            return QString();
-        for (const QString& Name : {USD + Currency, Currency + USD})
-            if (Names.contains(Name))
-                return Name;
-        return QString();
-    };
-    auto LocationOf = [&](const QString& Currency) {
-        return Currency != USD && Names.contains(USD + Currency) ? 0 : 1;
-    };
+    // The names gathered once: a list of tens of thousands of symbols is sent in one pass.
+    const QSet<QString> Names = SymbolNames();
     TValueBlock v;
     v.Int32(int(Symbols.size()));
     for (const TDemoSymbol& s : Symbols) {
         v.Text(s.Name);
-        v.Text(SymbolOf(s.QuoteCurrency));
-        v.Int32(LocationOf(s.QuoteCurrency));
+        v.Text(ConversionSymbol(s.QuoteCurrency, Names));
+        v.Int32(ConversionLocation(s.QuoteCurrency, Names));
         v.Text(s.QuoteCurrency);
         v.Text(s.Description);
         v.Int32(s.SpreadBid);
@@ -868,8 +861,8 @@ TDemoMessage TDemoDataSet::SymbolList(int Code) const {
         v.Int32(s.Digits);
         v.Int32(s.GapLevel);
         v.Int32(s.CalculationType);
-        v.Int32(LocationOf(s.MarginCurrency));
-        v.Text(SymbolOf(s.MarginCurrency));
+        v.Int32(ConversionLocation(s.MarginCurrency, Names));
+        v.Text(ConversionSymbol(s.MarginCurrency, Names));
         v.Text(s.MarginCurrency);
         v.Int32(s.ContractSize);
         v.Double(s.Percentage);

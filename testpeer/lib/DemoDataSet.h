@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -274,6 +275,8 @@ public:
     TDemoAccount* FindAccount(int ID);
     const TDemoAccount* FindAccount(int ID) const;
     TDemoSymbol* FindSymbol(const QString& Name);
+    // Every symbol's name, for a pass that looks up many.
+    QSet<QString> SymbolNames() const;
     const TDemoSymbol* FindSymbol(const QString& Name) const;
     TDemoGroup* FindGroup(int ID);
     const TDemoGroup* FindGroup(int ID) const;
@@ -316,8 +319,9 @@ public:
     double DollarRate(const QString& Currency, int Side) const;
     // The conversion symbol of a currency as the symbol list names it: the dollar pair that exists,
     // and its location (0: the dollar comes first, 1: the currency does, or the currency is USD).
-    QString ConversionSymbol(const QString& Currency) const;
-    int ConversionLocation(const QString& Currency) const;
+    // Names: every symbol's name, gathered once for a whole list.
+    static QString ConversionSymbol(const QString& Currency, const QSet<QString>& Names);
+    static int ConversionLocation(const QString& Currency, const QSet<QString>& Names);
 
     // --- Messages, by the code they travel under ---
     TDemoMessage ServerInfo(int Code = 28) const;

@@ -1464,10 +1464,7 @@ uint8_t TDemoPeer::References(TContext& C) {
     case 2077: {
         C.State.Subscribed.clear();
         // The names looked up once: a console may subscribe to tens of thousands of symbols.
-        QSet<QString> Names;
-        Names.reserve(qsizetype(data.Symbols.size()));
-        for (const TDemoSymbol& s : data.Symbols)
-            Names.insert(s.Name);
+        const QSet<QString> Names = data.SymbolNames();
         for (const TParameter& p : R.ListParameters)
             if (Names.contains(p.Value.toString()))
                 C.State.Subscribed.insert(p.Value.toString());

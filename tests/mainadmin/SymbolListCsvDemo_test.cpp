@@ -337,8 +337,10 @@ TEST_F(SymbolListCsvDemoTest, ALargeFileShowsItsProgressAndCancelSendsNothing) {
     EXPECT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm; }));
     EXPECT_TRUE(Main->centralWidget()->isEnabled());
 
-    // Sent for real, all 50,000: the result tells what went on the wire, and the server's list holds it.
-    constexpr int cSent = 50000;
+    // Sent for real (5,000 new symbols: 50,000 take about 25 s alone in a sanitizer build, but more
+    // than two minutes beside the rest of the suite): the result tells what went on the wire, and
+    // the server's list holds it.
+    constexpr int cSent = 5000;
     ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
     File.write(Lines.mid(0, Lines.size() - 50000 + cSent).join('\n'));
     File.close();
