@@ -64,6 +64,15 @@ template <int Repetitions> void WholeRuns(benchmark::internal::Benchmark* B) {
         ->ReportAggregatesOnly(true);
 }
 
+// One figure against its goal on one line, ending in "met" or "missed", so that a run reads at a glance.
+// AtMost: the figure meets its goal when it is at or below it; otherwise when at or above.
+inline void PrintGoal(const char* Figure, double Value, const char* Unit, double Goal, bool AtMost = true) {
+    const bool met = AtMost ? Value <= Goal : Value >= Goal;
+    std::printf("%s: %.2f%s (goal %s %.2f%s): %s\n", Figure, Value, Unit, AtMost ? "at most" : "at least", Goal, Unit,
+                met ? "met" : "missed");
+    std::fflush(stdout);
+}
+
 // Runs the benchmarks with their repetitions interleaved and reports the medians.
 inline void RunInterleaved(int argc, char** argv, TMedianReporter& Reporter) {
     std::vector<char*> args(argv, argv + argc);
