@@ -2143,7 +2143,7 @@ uint8_t TDemoPeer::Paging(TContext& C) {
     };
     switch (C.Code()) {
     case 1150: {
-        const int kind = std::clamp(I(R, 4), 0, 3);
+        const int kind = I(R, 4); // one of the four account grids, checked with the request
         const TAccountPageFilter filter(R);
         std::vector<const TDemoAccount*> list;
         for (const TDemoAccount* a : accounts)

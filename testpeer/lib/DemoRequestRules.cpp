@@ -203,9 +203,10 @@ public:
         double value = D(K);
         if (g->TradingInMoney)
             return OnDecimals(K, value, 2);
-        int step = std::clamp(g->PositionStep, 0, 6);
-        if (Symbol)
-            step = std::max(step, std::clamp(Symbol->MinimumLot, 0, 6));
+        // Both steps were checked on their way in; a data set outside them has no step to check against.
+        const int step = std::max(g->PositionStep, Symbol ? Symbol->MinimumLot : 0);
+        if (step < 0 || step > 6)
+            return Fail(K, 182, QStringLiteral("the volume step %1 is unknown").arg(step));
         if (value < cSteps[step] * (1 - 1e-12))
             return Fail(K, 182, QStringLiteral("below the volume step %1").arg(cSteps[step]));
         return OnDecimals(K, value, cStepDecimals[step]);
@@ -232,7 +233,8 @@ public:
         return Ok();
     }
     // The sort of a page: column 0..57, direction 0..1, rows above 0, pages from 1.
-    bool Page(int TableAt) {
+    // TableAt < 0: the request names no table; LastTable: the highest table the request serves.
+    bool Page(int TableAt, int LastTable = 7) {
         if (Ok() && I(0) <= 0)
             Fail(0, 161, QStringLiteral("rows per page must be above 0"));
         if (Ok() && I(1) < 1)
@@ -240,7 +242,7 @@ public:
         InRange(2, 0, 57);
         InRange(3, 0, 1);
         if (TableAt >= 0)
-            InRange(TableAt, 0, 7);
+            InRange(TableAt, 0, LastTable);
         return Ok();
     }
 };
@@ -546,8 +548,9 @@ const std::map<int, TRule>& Table() {
 
         // Pages and bulk loads.
         t[1150] = [](TCheck& C) {
+            // The account grids only: registrations, online, trade and coverage.
             if (C.Exactly("IIIIISBTTIIBIIIIS??????"))
-                C.Page(4);
+                C.Page(4, 3);
         };
         t[1155] = [](TCheck& C) {
             if (C.Exactly("IIIISTTIISI?????"))
