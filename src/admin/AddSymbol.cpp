@@ -1,10 +1,12 @@
 #include "admin/AddSymbol.h"
+#include "admin/EditorKeyFilter.h"
 #include "admin/EditorWait.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/ManagerRights.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/TranslateLang.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
@@ -75,6 +77,15 @@ bool ReadInt(const QLineEdit* Edit, qint64 Min, qint64 Max, std::int32_t& Value)
 
 QString NumberText(double Value, int Decimals) {
     return QLocale().toString(Value, 'f', Decimals);
+}
+
+// Swaps and commission are amounts to the cent, read as every money field reads them.
+constexpr int cAmountDecimals = 2;
+
+bool ReadAmount(const QLineEdit* Edit, bool Signed, double Min, double Max, double& Value) {
+    const MoneyFormat::TTypedAmount A = MoneyFormat::ReadTyped(Edit->text().trimmed(), cAmountDecimals, Signed);
+    Value = A.Value;
+    return A.Ok && Value >= Min && Value <= Max;
 }
 
 } // namespace
@@ -150,7 +161,6 @@ TAddSymbol::TAddSymbol(QWidget* AOwner, IMainForm& Main, const QString& SymbolNa
     };
     const QString Unsigned = QStringLiteral("\\d{0,10}");
     const QString Signed = QStringLiteral("-?\\d{0,10}");
-    const QString Decimal2 = QStringLiteral("-?\\d{0,8}([.,]\\d{0,2})?");
     SymbolNameEdit = Edit(BasePnl, QStringLiteral("SymbolNameEdit"), 12);
     SymbolGroupNameLst = Combo(BasePnl, QStringLiteral("SymbolGroupNameLst"));
     SymbolDescriptionEdit = Edit(BasePnl, QStringLiteral("SymbolDescriptionEdit"), 100);
@@ -168,10 +178,15 @@ TAddSymbol::TAddSymbol(QWidget* AOwner, IMainForm& Main, const QString& SymbolNa
     TradeAllowCbb = Combo(CFDCalculationPnl, QStringLiteral("TradeAllowCbb"));
     MarkupBidEdit = Edit(CFDConditionsPnl, QStringLiteral("MarkupBidEdit"), 11, Signed);
     MarkupAskEdit = Edit(CFDConditionsPnl, QStringLiteral("MarkupAskEdit"), 11, Signed);
-    SwapShortEdit = Edit(CFDConditionsPnl, QStringLiteral("SwapShortEdit"), 0, Decimal2);
-    SwapLongEdit = Edit(CFDConditionsPnl, QStringLiteral("SwapLongEdit"), 0, Decimal2);
-    CommissionEdit = Edit(CFDConditionsPnl, QStringLiteral("CommissionEdit"), 12,
-                          QStringLiteral("\\d{0,8}([.,]\\d{0,2})?"));
+    SwapShortEdit = Edit(CFDConditionsPnl, QStringLiteral("SwapShortEdit"), 0);
+    SwapLongEdit = Edit(CFDConditionsPnl, QStringLiteral("SwapLongEdit"), 0);
+    CommissionEdit = Edit(CFDConditionsPnl, QStringLiteral("CommissionEdit"), 12);
+    // The money keys: a separator is never dropped; what cannot be read is told, not guessed.
+    for (QLineEdit* E : {SwapShortEdit, SwapLongEdit, CommissionEdit})
+        InstallCharFilter(E, [Signed = E != CommissionEdit](const TEditState&, QChar& Key) {
+            if (Key != QChar(8) && !MoneyFormat::IsTypedAmountKey(Key, Signed))
+                Key = QChar();
+        });
     GapLevelEdit = Edit(CFDConditionsPnl, QStringLiteral("GapLevelEdit"), 10, Unsigned);
     StopLevelEdit = Edit(CFDConditionsPnl, QStringLiteral("StopLevelEdit"), 10, Unsigned);
     DelayEdit = Edit(CFDConditionsPnl, QStringLiteral("DelayEdit"), 6, Unsigned);
@@ -380,9 +395,9 @@ void TAddSymbol::SetSymbolName(const QString& Name) {
     TradeAllowCbb->setCurrentIndex(P.TradeForbidden ? 1 : 0);
     MarkupBidEdit->setText(QString::number(P.SpreadBid));
     MarkupAskEdit->setText(QString::number(P.SpreadAsk));
-    SwapShortEdit->setText(NumberText(P.SwapShort, 2));
-    SwapLongEdit->setText(NumberText(P.SwapLong, 2));
-    CommissionEdit->setText(NumberText(P.Commission, 2));
+    SwapShortEdit->setText(MoneyFormat::FormatPlain(P.SwapShort));
+    SwapLongEdit->setText(MoneyFormat::FormatPlain(P.SwapLong));
+    CommissionEdit->setText(MoneyFormat::FormatPlain(P.Commission));
     GapLevelEdit->setText(QString::number(P.GapLevel));
     StopLevelEdit->setText(QString::number(P.StopLevel));
     DelayEdit->setText(QString::number(P.Delay));
@@ -412,9 +427,17 @@ void TAddSymbol::DisableNameEdit() {
     SymbolNameEdit->setEnabled(false);
 }
 
+QString TAddSymbol::AmountRefusal(const QLineEdit* Edit) const {
+    if (Edit != SwapShortEdit && Edit != SwapLongEdit && Edit != CommissionEdit)
+        return QString();
+    return MoneyFormat::ReadTyped(Edit->text().trimmed(), cAmountDecimals, Edit != CommissionEdit).Reason;
+}
+
 void TAddSymbol::CheckField(QLineEdit* Edit) {
+    const QString Refusal = AmountRefusal(Edit);
     const bool Error = Edit == SymbolAssetEdit ? !Edit->text().isEmpty() && IsWhiteSpaceOnly(Edit->text())
-                                               : Edit->text().trimmed().isEmpty();
+                                               : Edit->text().trimmed().isEmpty() || !Refusal.isEmpty();
+    Edit->setToolTip(Refusal);
     Edit->setProperty("FieldError", Error);
     Edit->setStyleSheet(Error ? QLatin1String(cErrorStyle) : QString());
 }
@@ -477,15 +500,25 @@ bool TAddSymbol::ReadParams(TSymbolParams& P) const {
            ReadInt(ContractSizeEdit, 1, 1000000, P.ContractSize) &&
            ReadInt(MarkupBidEdit, cIntMin, cIntMax, P.SpreadBid) &&
            ReadInt(MarkupAskEdit, cIntMin, cIntMax, P.SpreadAsk) &&
-           ReadNumber(SwapShortEdit, -10000000, 10000000, P.SwapShort) &&
-           ReadNumber(SwapLongEdit, -10000000, 10000000, P.SwapLong) &&
-           ReadNumber(CommissionEdit, 0, 10000000, P.Commission) && ReadInt(GapLevelEdit, 0, cIntMax, P.GapLevel) &&
+           ReadAmount(SwapShortEdit, true, -10000000, 10000000, P.SwapShort) &&
+           ReadAmount(SwapLongEdit, true, -10000000, 10000000, P.SwapLong) &&
+           ReadAmount(CommissionEdit, false, 0, 10000000, P.Commission) && ReadInt(GapLevelEdit, 0, cIntMax, P.GapLevel) &&
            ReadInt(StopLevelEdit, 0, cIntMax, P.StopLevel) && ReadInt(DelayEdit, 0, 120000, P.Delay);
 }
 
 void TAddSymbol::CreateSymbolBtnClick() {
     if (FWaitingForServers || FWait->Waiting())
         return;
+    // An amount that cannot be read one way only says why; nothing is sent.
+    for (const auto& [Edit, Caption] : {std::pair{SwapShortEdit, cWCTQuoteSvopShort},
+                                        {SwapLongEdit, cWCTQuoteSvopLong},
+                                        {CommissionEdit, cWCTTradePositionsFormCommission}})
+        if (const QString Refusal = AmountRefusal(Edit); !Refusal.isEmpty()) {
+            ListGroupSymbol->setCurrentRow(2);
+            Edit->setFocus();
+            FMain.ShowNotice(Caption + QLatin1Char(' ') + Refusal, cNoticeMs, false);
+            return;
+        }
     TSymbolParams P;
     if (!ReadParams(P)) {
         LogMessage(QStringLiteral("Error in TAddSymbol.CreateSymbolBtnClick: a value does not convert"),

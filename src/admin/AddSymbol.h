@@ -102,6 +102,9 @@ private:
     void SetCaptions();
     void UpdateButton();
     void CheckField(QLineEdit* Edit);
+    // Why the amount typed into a money edit (swaps, commission) cannot be read; empty when it
+    // can, or for any other edit.
+    QString AmountRefusal(const QLineEdit* Edit) const;
     // Selects the item holding Value, adding one when none does.
     static void SelectValue(QComboBox* Combo, int Value);
     // The prototype server ID of the redundant-server list's choice; -1 for "Off".

@@ -53,15 +53,23 @@ int DirectionImage(TOptionDirection Direction) {
     return -1;
 }
 
-// The sums of one row in the one money of the totals: each amount when it converted.
+// An amount as a row shows it and a total adds it: to the cent, rounded as MoneyText rounds it.
+double Shown(double Amount) {
+    return std::isfinite(Amount) ? QString::number(Amount, 'f', 2).toDouble() : 0.0;
+}
+
+std::optional<double> Shown(const std::optional<double>& Amount) {
+    return Amount ? std::optional<double>(Shown(*Amount)) : std::nullopt;
+}
+
+// Wins and losses of one row converted by its group's deposit symbol: each amount when it converted.
 struct TConverted {
-    std::optional<double> Wins, Losses, Profit, Volume;
-    bool Complete() const { return Wins && Losses && Profit && Volume; }
+    std::optional<double> Wins, Losses;
+    bool Complete() const { return Wins && Losses; }
 };
 
-TConverted ConvertSums(const TGroup* Group, double Wins, double Losses, double Profit, double Volume) {
-    return {ConvertForGroup(Group, Wins), ConvertForGroup(Group, Losses), ConvertForGroup(Group, Profit),
-            ConvertForGroup(Group, Volume)};
+TConverted ConvertWinsLosses(const TGroup* Group, double Wins, double Losses) {
+    return {Shown(ConvertForGroup(Group, Wins)), Shown(ConvertForGroup(Group, Losses))};
 }
 
 QString WinsText(const std::optional<double>& Amount, int Count, int DealsCount) {
@@ -210,11 +218,10 @@ QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const TData& Data, bool Full, s
                 if (const int Image = DirectionImage(Deal.Direction); Image >= 0)
                     Grid->AddImageIdx(cType, Row, Image);
             Put(cProfit, Deal.FormattedProfit(), R);
-            // Every deal listed is counted, and all its sums in one money: the totals are the sum
-            // of the rows, and wins plus losses are the profit.
+            // Every deal listed is counted, a money group's too, so that the totals are the sums of
+            // the rows. Only wins and losses are converted; profit and volume add as the rows show them.
             ++Totals.DealsCount;
-            const std::optional<double> Converted = ConvertForGroup(G, Profit);
-            const std::optional<double> Volume = ConvertForGroup(G, Deal.InvestmentSum);
+            const std::optional<double> Converted = Shown(ConvertForGroup(G, Profit));
             if (Profit > 0) {
                 ++Totals.WinsCount;
                 Totals.Wins += Converted.value_or(0);
@@ -222,9 +229,9 @@ QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const TData& Data, bool Full, s
                 ++Totals.LossesCount;
                 Totals.Losses += Converted.value_or(0);
             }
-            Totals.Unconverted = Totals.Unconverted || (Profit != 0 && !Converted) || !Volume;
-            Totals.Profit += Converted.value_or(0);
-            Totals.Volume += Volume.value_or(0);
+            Totals.Unconverted = Totals.Unconverted || (Profit != 0 && !Converted);
+            Totals.Profit += Shown(Profit);
+            Totals.Volume += Shown(Deal.InvestmentSum);
         }
     }
     QString Text;
@@ -290,8 +297,7 @@ QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const TData& Data, bool OnQu
             if (IsTradingInMoney(Account))
                 continue;
             const TGroup* G = Account->Group.get();
-            const TConverted Converted =
-                ConvertSums(G, Record.Wins, Record.Losses, Record.Profit, Record.Volume);
+            const TConverted Converted = ConvertWinsLosses(G, Record.Wins, Record.Losses);
             const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
             struct TCell {
                 int Col;
@@ -332,10 +338,9 @@ QString DrawRiskDeskAccountsGrid(TStringGrid* Grid, const TData& Data, bool OnQu
                 for (const TCell& C : Cells)
                     SetRiskDeskCell(Grid, C.Col, Row, C.Text, C.Align, C.Force);
             }
-            // A row shows its account's own money; the totals add every row in the one money its
-            // wins and losses are converted to, so that wins plus losses are the profit.
-            Totals.Profit += Converted.Profit.value_or(0);
-            Totals.Volume += Converted.Volume.value_or(0);
+            // The totals add the rows as they show them: wins and losses converted, the rest not.
+            Totals.Profit += Shown(Record.Profit);
+            Totals.Volume += Shown(Record.Volume);
             Totals.DealsCount += Record.DealsCount;
             Totals.WinsCount += Record.WinsCount;
             Totals.LossesCount += Record.LossesCount;
@@ -427,16 +432,17 @@ void StartGroup(const TRiskDeskSymbol& R, TGroupSums& G) {
     G.Sums = {};
 }
 
-// A group adds records of several account groups: every amount goes in converted, in one money.
+// A group adds records of several account groups: their wins and losses converted, the rest as
+// the server gives them; every amount to the cent, so that a group row is the sum of its subgroups.
 void AddToGroup(const TRiskDeskSymbol& R, const TConverted& C, TRiskDeskTotals& S) {
     S.TradersCount += R.TradersCount;
-    S.Volume += C.Volume.value_or(0);
+    S.Volume += Shown(R.Volume);
     S.DealsCount += R.DealsCount;
     S.Wins += C.Wins.value_or(0);
     S.WinsCount += R.WinsCount;
     S.Losses += C.Losses.value_or(0);
     S.LossesCount += R.LossesCount;
-    S.Profit += C.Profit.value_or(0);
+    S.Profit += Shown(R.Profit);
     S.Unconverted = S.Unconverted || !C.Complete();
 }
 
@@ -459,17 +465,13 @@ struct TSymbolsWriter {
             Grid->SetRowCount(Row + 1);
         }
         const TRiskDeskTotals& S = G.Sums;
-        // Sums holding an amount without a price show none. A quote of a deposit symbol moves
-        // every converted amount of the groups holding its account group's rows.
+        // Wins and losses holding an amount without a price show none. A quote of a deposit symbol
+        // moves the wins and losses of the groups holding its account group's rows.
         if (!OnQuote || Matches) {
             SetRiskDeskCell(Grid, cWins, Row, S.Unconverted ? QString() : FormatWinLoss(S.Wins, S.WinsCount, S.DealsCount),
                             Qt::AlignRight, false);
             SetRiskDeskCell(Grid, cLosses, Row,
                             S.Unconverted ? QString() : FormatWinLoss(S.Losses, S.LossesCount, S.DealsCount),
-                            Qt::AlignRight, false);
-            SetRiskDeskCell(Grid, cVolume, Row, S.Unconverted ? QString() : MoneyText(S.Volume),
-                            Qt::AlignRight, false);
-            SetRiskDeskCell(Grid, cProfit, Row, S.Unconverted ? QString() : MoneyText(S.Profit),
                             Qt::AlignRight, false);
         }
         if (OnQuote)
@@ -496,7 +498,9 @@ struct TSymbolsWriter {
         SetRiskDeskCell(Grid, Level, Row, KeyText(Grouping[std::size_t(Level)], G.Keys), Qt::AlignLeft, false);
         if (Level == 2)
             SetRiskDeskCell(Grid, cTraders, Row, QString::number(S.TradersCount), Qt::AlignRight, false);
+        SetRiskDeskCell(Grid, cVolume, Row, MoneyText(S.Volume), Qt::AlignRight, false);
         SetRiskDeskCell(Grid, cDeals, Row, QString::number(S.DealsCount), Qt::AlignRight, false);
+        SetRiskDeskCell(Grid, cProfit, Row, MoneyText(S.Profit), Qt::AlignRight, false);
         return Row;
     }
 };
@@ -569,7 +573,7 @@ QString DrawRiskDeskSymbolsGrid(TStringGrid* Grid, const TData& Data, const TFil
             if (!IsRiskDeskSymbolInFilter(R, Filter))
                 continue;
             const TGroup* G = Data.Groups() ? Data.Groups()->GetByID(R.GroupID) : nullptr;
-            const TConverted C = ConvertSums(G, R.Wins, R.Losses, R.Profit, R.Volume);
+            const TConverted C = ConvertWinsLosses(G, R.Wins, R.Losses);
             const bool m = IsGroupDepositSymbol(G, SymbolName);
             bool C0 = false, C1 = false, C2 = false;
             if (First) {

@@ -3,8 +3,10 @@
 // The risk desk grids of the coverage tab: every option deal of a download (deals grid), one
 // summary row per account (accounts grid) and a three-level tree of summary rows by option type,
 // symbol and option period in the chosen order (instruments grid). Each ends with a totals row whose
-// text also goes to the status bar. The amounts an account group adds to a total or to a group of the
-// tree are converted by its deposit symbol's bid, so a quote of that symbol moves them.
+// text also goes to the status bar. The wins and losses of an account group are converted by its
+// deposit symbol's bid, so a quote of that symbol moves them; profit, volume and the other sums are
+// shown as the server gives them. A total (or a group of the tree) adds its rows' amounts to the cent
+// as they are shown, so each figure is the sum of its column.
 //
 // Plain cell grids (no row source): the rows are written from the model's risk desk arrays as they
 // stand. Columns are found by the column id the head gave each header cell; an absent or hidden column
@@ -75,7 +77,7 @@ QString RiskDeskTotalsText(const TRiskDeskTotals& Totals);
 QString WriteRiskDeskTotalsRow(TStringGrid* Grid, const TRiskDeskTotals& Totals);
 
 // The deals grid. Full: every deal of the model's risk desk array (deals of accounts not in the
-// model are left out and logged) and the totals of the deals of accounts trading in lots; otherwise
+// model are left out and logged) and the totals of every deal listed; otherwise
 // only a totals row of zeros when the grid has no rows. Returns the status text (the last row's).
 // Totals is set to the sums written.
 QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const Structure::TData& Data, bool Full, std::uint8_t Parameters,

@@ -3,11 +3,14 @@
 // account's own leverage survives an edit, money goes in and out with its type and the server's
 // date, is changed and deleted, and the coverage dialog leaves the account's other settings; the
 // masked e-mail of a manager without the contacts right leaves the stored one, allowing trade after
-// a deposit keeps the group, and a spent-bonus operation is not sent for a change.
+// a deposit keeps the group, and a spent-bonus operation is not sent for a change. Money typed key by
+// key in the console's locales, into the deposit window and the symbol editor's swaps and
+// commission, reaches the server to the cent or is refused with its reason.
 
 #include "main/MainMenus.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
+#include "admin/AddSymbol.h"
 #include "admin/ClientHedgeForm.h"
 #include "admin/DepositOperations.h"
 #include "admin/ModifyDeposit.h"
@@ -26,7 +29,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -202,6 +207,10 @@ QStringList LastLogged(const QStringList& Log, int Code) {
     return {};
 }
 
+// Every money field is typed these texts in these locales.
+const char* const cTypedLocales[] = {"en_US", "de_DE", "fr_FR", "C"};
+const char* const cTypedAmounts[] = {"25.50", "25,50", "1,000.25", "1.000,25", "0.01", "2500,50"};
+
 } // namespace
 
 // A deposit typed key by key in the console's locales: the sum reaches the server to the cent, or the
@@ -212,14 +221,14 @@ TEST_F(AccountMoneyDemoTest, ADepositTypedInAnyLocaleIsSentToTheCentOrRefusedWit
     const int ID = FirstAccountID();
     Main->PageContext().SetCurrentTraderID(ID);
     const QLocale Was;
-    for (const char* Name : {"en_US", "de_DE", "fr_FR", "C"}) {
+    for (const char* Name : cTypedLocales) {
         QLocale::setDefault(QLocale(QLatin1String(Name)));
         Main->Menus->AInoutDeposit->trigger();
         ASSERT_TRUE(DepositOperationsForm && DepositOperationsForm->isVisible());
         TDepositOperationsForm* F = DepositOperationsForm;
         F->StatusCmb->setCurrentIndex(1);
         F->CommentMem->setPlainText(QStringLiteral("typed"));
-        for (const char* Text : {"25.50", "25,50", "1,000.25", "1.000,25", "0.01", "2500,50"}) {
+        for (const char* Text : cTypedAmounts) {
             SCOPED_TRACE(std::string(Text) + " in " + Name);
             const MoneyFormat::TTypedAmount Expected = MoneyFormat::ReadTyped(QLatin1String(Text), 2);
             const int Sent = RequestsOf(1063);
@@ -248,6 +257,66 @@ TEST_F(AccountMoneyDemoTest, ADepositTypedInAnyLocaleIsSentToTheCentOrRefusedWit
     QLocale::setDefault(Was);
     // Each locale read at least one of the texts to the cent.
     EXPECT_GE(RequestsOf(1063), 4);
+}
+
+// The symbol editor's swaps and commission, typed key by key in the same locales: a change goes out
+// with the amounts to the cent, or each field says why it cannot read its amount and nothing is sent.
+TEST_F(AccountMoneyDemoTest, ASymbolsSwapsAndCommissionTypedInAnyLocaleAreSentToTheCentOrRefused) {
+    ASSERT_TRUE(LoginToDemo());
+    const QString Name = Peer->WithData([](TDemoDataSet& D) { return D.Symbols.front().Name; });
+    // Where the amounts stand among the values of a symbol change.
+    constexpr int cSwapLongAt = 6, cSwapShortAt = 7, cCommissionAt = 18;
+    const QLocale Was;
+    int Edits = 0;
+    for (const char* Locale : cTypedLocales) {
+        QLocale::setDefault(QLocale(QLatin1String(Locale)));
+        for (const char* Text : cTypedAmounts) {
+            SCOPED_TRACE(std::string(Text) + " in " + Locale);
+            const MoneyFormat::TTypedAmount Expected = MoneyFormat::ReadTyped(QLatin1String(Text), 2);
+            const int Sent = RequestsOf(1070);
+            bool Shown = false;
+            EXPECT_TRUE(OnModal(
+                "TAddSymbol", [&] { ShowAddSymbol(Main.get(), Main->Session(), Name); },
+                [&](QWidget* W) {
+                    Shown = true;
+                    auto* F = static_cast<TAddSymbol*>(W);
+                    ASSERT_TRUE(PumpUntil([&] { return !F->IsWaitingForServers(); }));
+                    // Another description each time, so that a change is there to send.
+                    F->SymbolDescriptionEdit->setText(QStringLiteral("Typed %1").arg(++Edits));
+                    F->ListGroupSymbol->setCurrentRow(2);
+                    for (QLineEdit* E : {F->SwapShortEdit, F->SwapLongEdit, F->CommissionEdit}) {
+                        E->clear();
+                        E->setFocus();
+                        QTest::keyClicks(E, QLatin1String(Text));
+                        EXPECT_EQ(E->text().toStdString(), Text) << "every key kept";
+                        EXPECT_EQ(E->toolTip().toStdString(), Expected.Reason.toStdString());
+                        EXPECT_EQ(E->property("FieldError").toBool(), !Expected.Ok);
+                    }
+                    QPointer<QWidget> Guard = W;
+                    QTest::mouseClick(F->CreateSymbolBtn, Qt::LeftButton);
+                    if (Expected.Ok) {
+                        EXPECT_TRUE(PumpUntil([&] { return !Guard || !Guard->isVisible(); }))
+                            << "closed by its answer";
+                        return;
+                    }
+                    Pump(200);
+                    EXPECT_TRUE(Guard && Guard->isVisible());
+                },
+                QString()));
+            ASSERT_TRUE(Shown);
+            if (!Expected.Ok) {
+                EXPECT_EQ(RequestsOf(1070), Sent) << "nothing sent";
+                continue;
+            }
+            ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1070) == Sent + 1; }));
+            const QStringList Values = LastLogged(PeerLog(), 1070);
+            for (const int At : {cSwapLongAt, cSwapShortAt, cCommissionAt})
+                EXPECT_DOUBLE_EQ(Values.value(At).toDouble(), Expected.Value) << At;
+        }
+    }
+    QLocale::setDefault(Was);
+    // Each locale read at least one of the texts to the cent.
+    EXPECT_GE(RequestsOf(1070), 4);
 }
 
 TEST_F(AccountMoneyDemoTest, TheCoverageDialogKeepsTheAccountsOtherSettings) {

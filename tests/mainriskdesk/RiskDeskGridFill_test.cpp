@@ -1,6 +1,7 @@
-// The risk desk fill routines over a small model: money converted by a deposit symbol's bid (and
-// not at all without a price), the deals totals leaving out money groups and unknown accounts, the
-// accounts search and quote update, and the instruments tree in the grouping order.
+// The risk desk fill routines over a small model: wins and losses converted by a deposit symbol's
+// bid (and not at all without a price), profit and volume never; every deal listed counted and
+// unknown accounts left out, the accounts search and quote update, the instruments tree in the
+// grouping order, and every totals figure the sum of its column to the cent on mixed monies.
 
 #include "main/Main_fixture.h"
 
@@ -12,6 +13,11 @@
 #include "grids/RiskDeskGridFill.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
+
+#include <QMap>
+
+#include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,21 +110,6 @@ TStringGrid* Head(TStringGrid& Grid, std::initializer_list<int> IDs) {
     return &Grid;
 }
 
-// The amount of one "caption: value" piece of a totals text (a wins or losses piece: its amount).
-double TotalsPiece(const QString& Text, const QString& Caption) {
-    const QString Key = Caption + QStringLiteral(": ");
-    const int Start = Text.indexOf(Key);
-    if (Start < 0)
-        return std::nan("");
-    QString Value = Text.mid(Start + Key.size());
-    Value = Value.left(Value.indexOf(QStringLiteral("    ")));
-    return MoneyFormat::Value(Value.section(QStringLiteral(" / "), 0, 0));
-}
-
-double CellAmount(const TStringGrid& Grid, int Col, int Row) {
-    return MoneyFormat::Value(Grid.Cells(Col, Row).section(QStringLiteral(" / "), 0, 0));
-}
-
 // The grids need the application object the window tests make.
 class RiskDeskFill : public MainWindowTest {};
 
@@ -140,7 +131,7 @@ TEST(RiskDeskConversion, DividesOrMultipliesByTheBidAndGivesNothingWithoutAPrice
     EXPECT_EQ(FormatWinLoss(0, 0, 0), MoneyText(0) + QStringLiteral(" / ") + MoneyText(0));
 }
 
-TEST_F(RiskDeskFill, DealsGridTotalsAreTheSumOfTheRowsInOneMoneyAndUnknownAccountsGetNoRow) {
+TEST_F(RiskDeskFill, DealsGridTotalsCountEveryDealListedAndUnknownAccountsGetNoRow) {
     TRiskDeskModel M;
     M.Data.RiskDeskOptionDeals = {TRiskDeskModel::Deal(1, 7, 100, 180),  // win 80
                                   TRiskDeskModel::Deal(2, 7, 50, 0),     // loss -50
@@ -166,12 +157,11 @@ TEST_F(RiskDeskFill, DealsGridTotalsAreTheSumOfTheRowsInOneMoneyAndUnknownAccoun
     EXPECT_EQ(T.DealsCount, 5);
     EXPECT_EQ(T.WinsCount, 3);
     EXPECT_EQ(T.LossesCount, 1);
-    // Profit and volume are converted like the wins: wins plus losses are the profit.
-    EXPECT_DOUBLE_EQ(T.Profit, 80 - 50 + 0 + 70 + 30 * 2.0);
-    EXPECT_DOUBLE_EQ(T.Volume, 100 + 50 + 40 + 70 + 30 * 2.0);
+    // Only the wins and losses are converted; profit and volume add as the rows show them.
+    EXPECT_DOUBLE_EQ(T.Profit, 80 - 50 + 0 + 70 + 30);
+    EXPECT_DOUBLE_EQ(T.Volume, 100 + 50 + 40 + 70 + 30);
     EXPECT_DOUBLE_EQ(T.Wins, 80 + 70 + 30 * 2.0);
     EXPECT_DOUBLE_EQ(T.Losses, -50);
-    EXPECT_DOUBLE_EQ(T.Wins + T.Losses, T.Profit);
     EXPECT_EQ(Status, RiskDeskTotalsText(T));
     EXPECT_EQ(Grid.Cells(0, 6), Status);
     EXPECT_EQ(Grid.CellSpan(0, 6).width(), Grid.AllColCount());
@@ -252,8 +242,8 @@ TEST_F(RiskDeskFill, SymbolsGridGroupRowsStandAboveTheirSubgroupsInTheGroupingOr
     ASSERT_EQ(Grid.RowCount(), 11);
     const int Levels[] = {0, 1, 2, 2, 1, 2, 0, 1, 2};
     const int ProfitCol = RiskDeskColumnByID(&Grid, RiskDeskColumn::Profit);
-    // X/300 adds the euro group's 4 at a bid of 2.
-    const double Profits[] = {19, 11, 1, 10, 8, 8, 16, 16, 16};
+    // X/300 adds the euro group's 4 as the server gives it: profit is never converted.
+    const double Profits[] = {15, 7, 1, 6, 8, 8, 16, 16, 16};
     for (int I = 0; I < 9; ++I) {
         EXPECT_EQ(Grid.Objects(0, I + 1).toInt(), Levels[I]) << I;
         EXPECT_EQ(Grid.Cells(ProfitCol, I + 1), MoneyText(Profits[I])) << I;
@@ -278,65 +268,158 @@ TEST_F(RiskDeskFill, SymbolsGridGroupRowsStandAboveTheirSubgroupsInTheGroupingOr
     EXPECT_EQ(Grid.RowCount(), 2);
 }
 
-TEST_F(RiskDeskFill, AccountsAndInstrumentsTotalsAddEveryRowInOneMoney) {
-    TRiskDeskModel M;
-    M.EurUsd->SetLastQuote(1.0825, 1.0827);
-    using namespace RiskDeskColumn;
-    // Each amount shown is rounded to the cent on its own: a sum of shown amounts may be a cent off.
-    const double Cent = 0.015;
 
-    // Accounts: one account row in each money; the rows show their own money, the totals one.
-    auto AccountRecord = [](int ID, double Wins, double Losses, double Volume) {
+namespace {
+
+// The figures of a totals text by caption ("Profit" -> "12.34", "Wins $/%" -> "5.00 / 40.00").
+QMap<QString, QString> TotalsFigures(const QString& Text) {
+    QMap<QString, QString> Figures;
+    for (const QString& Piece : Text.split(QStringLiteral("    "), Qt::SkipEmptyParts)) {
+        const qsizetype At = Piece.indexOf(QStringLiteral(": "));
+        Figures[Piece.left(At)] = Piece.mid(At + 2);
+    }
+    return Figures;
+}
+
+// The amount a cell shows first ("12.34", "12.34 / 50.00", "100.00 EUR"); 0 for an empty cell.
+double Shown(const TStringGrid& Grid, int Col, int Row) {
+    return MoneyFormat::Value(Grid.Cells(Col, Row).section(QLatin1Char(' '), 0, 0));
+}
+
+// An amount to the cent, as a row shows it.
+double ToCent(double Amount) {
+    return MoneyFormat::Value(MoneyText(Amount));
+}
+
+// The sums of one column's cells over Rows; each amount as shown, so to the cent.
+struct TColumnSums {
+    double Profit = 0, Volume = 0, Wins = 0, Losses = 0;
+    int DealsCount = 0;
+};
+
+// Each figure of a totals text against the sums of its columns; the cents must agree.
+void ExpectTotals(const QString& Text, const TColumnSums& Sums) {
+    const QMap<QString, QString> Figures = TotalsFigures(Text);
+    auto Amount = [&](const QString& Caption) {
+        return Figures.value(Caption).section(QStringLiteral(" / "), 0, 0).toStdString();
+    };
+    EXPECT_EQ(Amount(cWCTTradePositionsFormProfitByPosition), MoneyText(Sums.Profit).toStdString()) << "profit";
+    EXPECT_EQ(Amount(cWCTTradePositionsFormVolume), MoneyText(Sums.Volume).toStdString()) << "volume";
+    EXPECT_EQ(Amount(cRDWins), MoneyText(Sums.Wins).toStdString()) << "wins";
+    EXPECT_EQ(Amount(cRDLosses), MoneyText(Sums.Losses).toStdString()) << "losses";
+    EXPECT_EQ(Amount(cRDDealsCount), std::to_string(Sums.DealsCount)) << "deals count";
+}
+
+// Amounts whose converted cents round apart: three euro wins of 1.01 at a bid of 1.0825 show 1.09
+// each, 3.27 together, where their unrounded sum would show 3.28.
+constexpr double cEuroBids[] = {1.0825, 1.1371};
+
+} // namespace
+
+// The deals grid has no wins column: its wins and losses are the profits of the rows won and lost,
+// converted by each row's group; the profit and the volume are the Profit and Sum columns.
+TEST_F(RiskDeskFill, DealsTotalsAreTheSumsOfTheirRowsToTheCent) {
+    TRiskDeskModel M;
+    M.Data.RiskDeskOptionDeals = {TRiskDeskModel::Deal(1, 7, 100, 181.37), TRiskDeskModel::Deal(2, 9, 25, 26.01),
+                                  TRiskDeskModel::Deal(3, 9, 25, 26.01),   TRiskDeskModel::Deal(4, 9, 25, 26.01),
+                                  TRiskDeskModel::Deal(5, 9, 40, 0),       TRiskDeskModel::Deal(6, 8, 70, 140.55),
+                                  TRiskDeskModel::Deal(7, 7, 30, 30),      TRiskDeskModel::Deal(8, 10, 1000, 1503.33),
+                                  TRiskDeskModel::Deal(9, 9, 33, 12.34)};
+    TStringGrid Grid;
+    using namespace RiskDeskColumn;
+    Head(Grid, {Number, Group, Sum, Profit});
+    struct TCase {
+        const char* When;
+        double EuroBid;
+    } Cases[] = {{"euro at its first bid", cEuroBids[0]}, {"rebuilt after a quote of the euro", cEuroBids[1]}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.When);
+        M.EurUsd->SetLastQuote(C.EuroBid, C.EuroBid + 0.0002);
+        const QString Text = DrawRiskDeskDealsGrid(&Grid, M.Data, true, 7);
+        ASSERT_EQ(Grid.RowCount(), int(M.Data.RiskDeskOptionDeals.size()) + 2);
+        TColumnSums Sums;
+        for (int Row = 1; Row < Grid.RowCount() - 1; ++Row) {
+            const double Profit = Shown(Grid, 3, Row);
+            const TGroup* G = M.GroupByName(Grid.Cells(1, Row));
+            ASSERT_TRUE(G) << Row;
+            Sums.Profit += Profit;
+            Sums.Volume += Shown(Grid, 2, Row);
+            ++Sums.DealsCount;
+            (Profit > 0 ? Sums.Wins : Sums.Losses) += ToCent(M.InTotalsMoney(G, Profit));
+        }
+        ExpectTotals(Text, Sums);
+        EXPECT_EQ(Grid.Cells(0, Grid.RowCount() - 1), Text);
+    }
+}
+
+// The accounts grid: every figure of the totals is the sum of its column over the rows shown, in
+// full, after a quote of the euro group's deposit symbol and with a search.
+TEST_F(RiskDeskFill, AccountsTotalsAreTheSumsOfTheirColumnsToTheCent) {
+    TRiskDeskModel M;
+    M.Account(11, M.Euro, QStringLiteral("Emil"));
+    M.Account(12, M.Euro, QStringLiteral("Fritz"));
+    auto Record = [](int ID, int Deals, double Wins, double Losses, double Profit, double Volume) {
         TRiskDeskAccount A;
         A.AccountID = ID;
-        A.DealsCount = 5;
+        A.DealsCount = Deals;
         A.Wins = Wins;
-        A.WinsCount = 3;
+        A.WinsCount = Deals / 2;
         A.Losses = Losses;
-        A.LossesCount = 2;
-        A.Profit = Wins + Losses;
+        A.LossesCount = Deals - Deals / 2;
+        A.Profit = Profit;
         A.Volume = Volume;
         return A;
     };
-    M.Data.RiskDeskAccounts = {AccountRecord(7, 123456789.99, -234.51, 5000.25),
-                               AccountRecord(9, 20.37, -6.11, 33.33),
-                               AccountRecord(10, 150000, -25000, 999999)};
+    M.Data.RiskDeskAccounts = {Record(7, 4, 123456.78, -234.51, 123222.27, 5000.25),
+                               Record(8, 2, 50, -1, 49, 100),  // money group: no row, no totals
+                               Record(9, 3, 1.01, -0.37, 0.64, 33.33), Record(11, 5, 1.01, -12.13, -11.12, 45.5),
+                               Record(12, 1, 1.01, 0, 1.01, 9.99), Record(10, 6, 150000, -25000, 125000, 999999)};
     TStringGrid Grid;
-    Head(Grid, {Group, Account, Volume, Wins, Losses, Profit});
-    auto CheckAccounts = [&](const QString& Status, const char* When) {
-        SCOPED_TRACE(When);
-        ASSERT_EQ(Grid.RowCount(), 5);
-        double Profit = 0, Volume = 0, Wins = 0, Losses = 0;
-        for (int Row = 1; Row <= 3; ++Row) {
-            const TGroup* G = M.GroupByName(Grid.Cells(0, Row));
-            ASSERT_TRUE(G) << Row;
-            Profit += M.InTotalsMoney(G, CellAmount(Grid, 5, Row));
-            Volume += M.InTotalsMoney(G, CellAmount(Grid, 2, Row));
-            Wins += CellAmount(Grid, 3, Row);
-            Losses += CellAmount(Grid, 4, Row);
+    using namespace RiskDeskColumn;
+    Head(Grid, {Group, Account, Name, Email, Volume, DealsCount, Wins, Losses, Profit});
+    struct TCase {
+        const char* When;
+        double EuroBid;
+        bool OnQuote;
+        const char* Search;
+        int Rows;
+    } Cases[] = {{"full fill", cEuroBids[0], false, "", 5},
+                 {"a quote of the euro", cEuroBids[1], true, "", 5},
+                 {"euro accounts searched", cEuroBids[1], false, "euro", 3},
+                 {"one account searched", cEuroBids[0], false, "FRITZ", 1}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.When);
+        M.EurUsd->SetLastQuote(C.EuroBid, C.EuroBid + 0.0002);
+        const QString Text = DrawRiskDeskAccountsGrid(&Grid, M.Data, C.OnQuote, C.OnQuote ? QStringLiteral("EURUSD") : QString(),
+                                                      QLatin1String(C.Search));
+        ASSERT_EQ(Grid.RowCount(), C.Rows + 2);
+        TColumnSums Sums;
+        for (int Row = 1; Row <= C.Rows; ++Row) {
+            Sums.Volume += Shown(Grid, 4, Row);
+            Sums.DealsCount += Grid.Cells(5, Row).toInt();
+            Sums.Wins += Shown(Grid, 6, Row);
+            Sums.Losses += Shown(Grid, 7, Row);
+            Sums.Profit += Shown(Grid, 8, Row);
         }
-        const double TotalProfit = TotalsPiece(Status, cWCTTradePositionsFormProfitByPosition);
-        const double TotalWins = TotalsPiece(Status, cRDWins), TotalLosses = TotalsPiece(Status, cRDLosses);
-        EXPECT_NEAR(TotalProfit, Profit, 3 * Cent);
-        EXPECT_NEAR(TotalsPiece(Status, cWCTTradePositionsFormVolume), Volume, 3 * Cent);
-        EXPECT_NEAR(TotalWins, Wins, 3 * Cent);
-        EXPECT_NEAR(TotalLosses, Losses, 3 * Cent);
-        EXPECT_NEAR(TotalWins + TotalLosses, TotalProfit, Cent);
-        EXPECT_EQ(Grid.Cells(0, 4), Status);
-    };
-    CheckAccounts(DrawRiskDeskAccountsGrid(&Grid, M.Data, false, QString(), QString()), "full fill");
-    // The row keeps the yen account's own profit.
-    EXPECT_EQ(Grid.Cells(5, 3), MoneyText(125000));
-    M.UsdJpy->SetLastQuote(140.25, 140.27);
-    CheckAccounts(DrawRiskDeskAccountsGrid(&Grid, M.Data, true, QStringLiteral("USDJPY"), QString()),
-                  "yen quote");
+        ExpectTotals(Text, Sums);
+        // A row shows its account's wins in the money of the totals, its profit as the server gave it.
+        const int Euro = FindRiskDeskAccountRow(&Grid, 11);
+        if (Euro > 0) {
+            EXPECT_EQ(Grid.Cells(6, Euro), FormatWinLoss(ToCent(1.01 * C.EuroBid), 2, 5));
+            EXPECT_EQ(Grid.Cells(8, Euro), MoneyText(-11.12));
+        }
+    }
+}
 
-    // Instruments: records of three account groups add into one group row, in one money.
-    auto SymbolRecord = [](TOptionType Type, int Period, int GroupID, double Wins, double Losses,
-                           double Volume) {
+// The instruments tree: each group row is the sum of the rows one level below it, and the totals
+// the sum of the level-0 rows, in full, after a quote of the euro and in another grouping.
+TEST_F(RiskDeskFill, InstrumentsTotalsAndGroupRowsAreTheSumsOfTheirRowsToTheCent) {
+    TRiskDeskModel M;
+    auto Record = [](TOptionType Type, const char* Symbol, int Period, int GroupID, double Wins, double Losses,
+                     double Volume) {
         TRiskDeskSymbol R;
         R.OptionType = Type;
-        R.SymbolName = QStringLiteral("EURUSD");
+        R.SymbolName = QLatin1String(Symbol);
         R.Period = Period;
         R.GroupID = GroupID;
         R.TradersCount = 1;
@@ -349,60 +432,81 @@ TEST_F(RiskDeskFill, AccountsAndInstrumentsTotalsAddEveryRowInOneMoney) {
         R.Volume = Volume;
         return R;
     };
-    M.Data.RiskDeskSymbols = {SymbolRecord(otExpress, 60, 1, 10000000000.01, -0.02, 777.77),
-                              SymbolRecord(otExpress, 60, 3, 45.55, -12.34, 100.01),
-                              SymbolRecord(otExpress, 60, 4, 98765, -4321, 55555),
-                              SymbolRecord(otClassic, 300, 4, 1500, -700, 3000)};
+    // The server's order follows the grouping asked for; each case brings its own.
+    const std::vector<TRiskDeskSymbol> ByType = {
+        Record(otExpress, "EURUSD", 60, 1, 10000000.01, -0.02, 777.77), Record(otExpress, "EURUSD", 60, 3, 1.01, -12.34, 100.01),
+        Record(otExpress, "EURUSD", 300, 3, 1.01, -0.37, 55.55),        Record(otExpress, "GBPUSD", 60, 3, 1.01, 0, 10),
+        Record(otExpress, "GBPUSD", 60, 4, 98765, -4321, 55555),        Record(otClassic, "EURUSD", 300, 4, 1500, -700, 3000),
+        Record(otClassic, "EURUSD", 300, 3, 2.22, -3.33, 44.44)};
+    std::vector<TRiskDeskSymbol> BySymbol = ByType;
+    std::stable_sort(BySymbol.begin(), BySymbol.end(),
+                     [](const TRiskDeskSymbol& A, const TRiskDeskSymbol& B) { return A.SymbolName < B.SymbolName; });
     TFilterRiskDeskSymbols Filter;
     Filter.TypeIndex[0] = true;
-    const TRiskDeskSymbolsGroupByOrder Order{gbOptionType, gbSymbol, gbPeriod};
-    MakeRiskDeskSymbolsHead(&Grid, Order, false);
-    const int cVolume = RiskDeskColumnByID(&Grid, RiskDeskColumn::Volume),
-              cWins = RiskDeskColumnByID(&Grid, RiskDeskColumn::Wins),
-              cLosses = RiskDeskColumnByID(&Grid, RiskDeskColumn::Losses),
-              cProfit = RiskDeskColumnByID(&Grid, RiskDeskColumn::Profit);
-    auto Expected = [&](bool Express, bool Classic, double TRiskDeskSymbol::*Field) {
-        double Sum = 0;
-        for (const TRiskDeskSymbol& R : M.Data.RiskDeskSymbols)
-            if ((R.OptionType == otExpress && Express) || (R.OptionType == otClassic && Classic))
-                Sum += M.InTotalsMoney(M.Data.Groups()->GetByID(R.GroupID), R.*Field);
-        return Sum;
-    };
-    auto CheckSymbols = [&](const QString& Status, const char* When) {
-        SCOPED_TRACE(When);
-        // Express; EURUSD; 60; Classic; EURUSD; 300; totals.
-        ASSERT_EQ(Grid.RowCount(), 8);
-        double Profit = 0, Volume = 0;
-        for (int Row = 1; Row <= 6; ++Row) {
-            const bool Express = Row <= 3;
-            EXPECT_EQ(Grid.Cells(cProfit, Row),
-                      MoneyText(Expected(Express, !Express, &TRiskDeskSymbol::Profit)))
-                << Row;
-            EXPECT_EQ(Grid.Cells(cVolume, Row),
-                      MoneyText(Expected(Express, !Express, &TRiskDeskSymbol::Volume)))
-                << Row;
-            EXPECT_NEAR(CellAmount(Grid, cWins, Row) + CellAmount(Grid, cLosses, Row),
-                        CellAmount(Grid, cProfit, Row), Cent)
-                << Row;
-            if (Grid.Objects(0, Row).toInt() == 0) {
-                Profit += CellAmount(Grid, cProfit, Row);
-                Volume += CellAmount(Grid, cVolume, Row);
+    struct TCase {
+        const char* When;
+        double EuroBid;
+        bool OnQuote;
+        TRiskDeskSymbolsGroupByOrder Order;
+        const std::vector<TRiskDeskSymbol>* Records;
+    } Cases[] = {{"full fill by type", cEuroBids[0], false, {gbOptionType, gbSymbol, gbPeriod}, &ByType},
+                 {"a quote of the euro", cEuroBids[1], true, {gbOptionType, gbSymbol, gbPeriod}, &ByType},
+                 {"full fill by symbol", cEuroBids[0], false, {gbSymbol, gbPeriod, gbOptionType}, &BySymbol}};
+    TStringGrid Grid;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.When);
+        M.Data.RiskDeskSymbols = *C.Records;
+        M.EurUsd->SetLastQuote(C.EuroBid, C.EuroBid + 0.0002);
+        if (!C.OnQuote)
+            MakeRiskDeskSymbolsHead(&Grid, C.Order, true);
+        const QString Text = DrawRiskDeskSymbolsGrid(&Grid, M.Data, Filter, C.Order, C.OnQuote,
+                                                     C.OnQuote ? QStringLiteral("EURUSD") : QString());
+        const int cVolume = RiskDeskColumnByID(&Grid, RiskDeskColumn::Volume),
+                  cDeals = RiskDeskColumnByID(&Grid, RiskDeskColumn::DealsCount),
+                  cWins = RiskDeskColumnByID(&Grid, RiskDeskColumn::Wins),
+                  cLosses = RiskDeskColumnByID(&Grid, RiskDeskColumn::Losses),
+                  cProfit = RiskDeskColumnByID(&Grid, RiskDeskColumn::Profit);
+        const int Last = Grid.RowCount() - 1;
+        ASSERT_GT(Last, 3);
+        auto RowSums = [&](int Row) {
+            return TColumnSums{Shown(Grid, cProfit, Row), Shown(Grid, cVolume, Row), Shown(Grid, cWins, Row),
+                               Shown(Grid, cLosses, Row), Grid.Cells(cDeals, Row).toInt()};
+        };
+        // The sums of the rows one level below Row's level, up to the next row of its level or above.
+        auto ChildSums = [&](int Row, int Level) {
+            TColumnSums S;
+            for (int R = Row + 1; R < Last && Grid.Objects(0, R).toInt() > Level; ++R)
+                if (Grid.Objects(0, R).toInt() == Level + 1) {
+                    const TColumnSums Child = RowSums(R);
+                    S.Profit += Child.Profit;
+                    S.Volume += Child.Volume;
+                    S.Wins += Child.Wins;
+                    S.Losses += Child.Losses;
+                    S.DealsCount += Child.DealsCount;
+                }
+            return S;
+        };
+        TColumnSums Top;
+        for (int Row = 1; Row < Last; ++Row) {
+            const int Level = Grid.Objects(0, Row).toInt();
+            const TColumnSums Own = RowSums(Row);
+            if (Level < 2) {
+                SCOPED_TRACE(Row);
+                const TColumnSums Children = ChildSums(Row, Level);
+                EXPECT_EQ(MoneyText(Own.Profit).toStdString(), MoneyText(Children.Profit).toStdString());
+                EXPECT_EQ(MoneyText(Own.Volume).toStdString(), MoneyText(Children.Volume).toStdString());
+                EXPECT_EQ(MoneyText(Own.Wins).toStdString(), MoneyText(Children.Wins).toStdString());
+                EXPECT_EQ(MoneyText(Own.Losses).toStdString(), MoneyText(Children.Losses).toStdString());
+                EXPECT_EQ(Own.DealsCount, Children.DealsCount);
+            }
+            if (Level == 0) {
+                Top.Profit += Own.Profit;
+                Top.Volume += Own.Volume;
+                Top.Wins += Own.Wins;
+                Top.Losses += Own.Losses;
+                Top.DealsCount += Own.DealsCount;
             }
         }
-        const double TotalProfit = TotalsPiece(Status, cWCTTradePositionsFormProfitByPosition);
-        EXPECT_NEAR(TotalProfit, Profit, Cent);
-        EXPECT_NEAR(TotalsPiece(Status, cWCTTradePositionsFormVolume), Volume, Cent);
-        EXPECT_EQ(MoneyText(TotalProfit), MoneyText(Expected(true, true, &TRiskDeskSymbol::Profit)));
-        EXPECT_NEAR(TotalsPiece(Status, cRDWins) + TotalsPiece(Status, cRDLosses), TotalProfit, Cent);
-    };
-    CheckSymbols(DrawRiskDeskSymbolsGrid(&Grid, M.Data, Filter, Order, false, QString()), "full fill");
-    // A quote of the yen group's deposit symbol moves every group row holding yen records.
-    M.UsdJpy->SetLastQuote(160.5, 160.52);
-    CheckSymbols(DrawRiskDeskSymbolsGrid(&Grid, M.Data, Filter, Order, true, QStringLiteral("USDJPY")),
-                 "yen quote");
-    // Without a price the groups holding yen records show no amounts.
-    M.UsdJpy->SetLastQuote(0, 0);
-    DrawRiskDeskSymbolsGrid(&Grid, M.Data, Filter, Order, true, QStringLiteral("USDJPY"));
-    EXPECT_TRUE(Grid.Cells(cProfit, 1).isEmpty());
-    EXPECT_TRUE(Grid.Cells(cVolume, 4).isEmpty());
+        ExpectTotals(Text, Top);
+    }
 }

@@ -11,6 +11,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/CommonFunctions_GroupMenus.h"
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
@@ -119,24 +120,25 @@ protected:
         }));
     }
 
-    // The sums of the demo's deals as the grid shows them: accounts trading in lots only.
+    // The sums of the demo's deals as the grid shows them, each amount to the cent: every deal of
+    // a loaded account; the wins and losses converted by the deal's group, profit and volume not.
     TRiskDeskTotals ModelTotals() {
+        auto Cent = [](double Amount) { return MoneyFormat::Value(MoneyText(Amount)); };
         TRiskDeskTotals T;
         for (const TOptionDeal& D : Main->Session().Data->RiskDeskOptionDeals) {
             const TTrader* A = Main->Session().Data->MainFilter()->GetTraderByID(D.TraderID);
             if (!A)
                 continue;
-            // Each deal's sums in the one money of the totals.
-            const double Profit = ConvertForGroup(A->Group.get(), D.Profit()).value_or(0);
+            const double Converted = Cent(ConvertForGroup(A->Group.get(), D.Profit()).value_or(0));
             ++T.DealsCount;
-            T.Profit += Profit;
-            T.Volume += ConvertForGroup(A->Group.get(), D.InvestmentSum).value_or(0);
+            T.Profit += Cent(D.Profit());
+            T.Volume += D.InvestmentSum;
             if (D.Profit() > 0) {
                 ++T.WinsCount;
-                T.Wins += Profit;
+                T.Wins += Converted;
             } else if (D.Profit() < 0) {
                 ++T.LossesCount;
-                T.Losses += Profit;
+                T.Losses += Converted;
             }
         }
         return T;
@@ -308,10 +310,22 @@ TEST_F(RiskDeskPageTest, DealsPageShowsEveryDealWithTotalsOfTheDemoDeals) {
     EXPECT_TRUE(NumberImages.contains(cImageDealWin) && NumberImages.contains(cImageDealLoss));
     const int Last = Grid->RowCount() - 1;
     EXPECT_EQ(Grid->Cells(0, Last).toStdString(), RiskDeskTotalsText(ModelTotals()).toStdString());
-    // Every deal listed is counted, and wins plus losses are the profit to the cent.
+    // Every deal listed is counted, and the profit is its column's sum to the cent, euro deals and
+    // all.
     const TRiskDeskTotals Totals = ModelTotals();
     EXPECT_EQ(Totals.DealsCount, Expected);
-    EXPECT_EQ(MoneyText(Totals.Wins + Totals.Losses), MoneyText(Totals.Profit));
+    const int ProfitCol = RiskDeskColumnByID(Grid, RiskDeskColumn::Profit);
+    ASSERT_GE(ProfitCol, 0);
+    double Profits = 0;
+    bool Euro = false;
+    for (int R = 1; R < Last; ++R) {
+        Profits += MoneyFormat::Value(Grid->Cells(ProfitCol, R));
+        Euro = Euro || Grid->Cells(SumCol, R).endsWith(QStringLiteral(" EUR"));
+    }
+    EXPECT_TRUE(Euro) << "the demo's deals hold euro deals";
+    EXPECT_TRUE(Grid->Cells(0, Last).startsWith(cWCTTradePositionsFormProfitByPosition + QStringLiteral(": ") +
+                                                MoneyText(Profits) + QStringLiteral("    ")))
+        << Grid->Cells(0, Last).toStdString();
     // A rebuild of any other grid empties the summary panel; the deals grid's own rebuild writes
     // its totals there.
     EXPECT_TRUE(Rebuild([&] {
