@@ -593,10 +593,13 @@ void TUpdateSymbolsListFrm::Send(TPrepareResult& Prepared) {
     FSentCount = int(Prepared.ChangeList.size());
     FSentCounts = CountChanges(Prepared.ChangeList);
     FLinkLostAfterSend = false;
+    FWasAccepted = false;
     FMain.IsPushSymbolsParamsToServer = false;
     FMain.ShowNotice(QStringLiteral("Идёт импорт символов. Пожалуйста, подождите перезагрузку сервера."),
                      cNoticeMs, false);
-    // The shared wait bounds the verdict and then the list; the thread's own bound only backs it up.
+    // The verdict, then the list, each within the shared wait's bound; past it the list may still
+    // come (the server's restart can end the link before its verdict), and the thread's own bound
+    // ends the wait.
     FWait = std::make_unique<TThreadWaitStatusOnline>(
         Prepared.ErrorString, std::move(Prepared.VirtualSymbolsList),
         [this] { return FMain.IsOnlineServerStatus(); }, this,
@@ -621,11 +624,13 @@ void TUpdateSymbolsListFrm::Send(TPrepareResult& Prepared) {
 }
 
 void TUpdateSymbolsListFrm::WaitReleased(bool TimedOut, bool WasAccepted) {
-    if (!TimedOut && FLastResult == rrNoConnection && FWait) {
-        // The link went with the list on its way or its verdict (the server restarts once it has
-        // applied a list): the list may be applied, so the wait for the server's list goes on and
-        // its comparison tells.
-        FLinkLostAfterSend = true;
+    if (TimedOut && FWait) {
+        // No verdict in time, or the link went with the list on its way or its verdict: the server
+        // restarts once it has applied a list, and its restart may come before its verdict. Whether
+        // the list was applied is not known until the server's list comes back, so the wait for it
+        // goes on within its own bound and its comparison tells.
+        FLinkLostAfterSend = FLinkLostAfterSend || FLastResult == rrNoConnection;
+        FWasAccepted = FWasAccepted || WasAccepted;
         return;
     }
     FWait.reset();
@@ -653,7 +658,7 @@ void TUpdateSymbolsListFrm::WaitDone(const TThreadWaitStatusOnline::TOutcome& Ou
     if (!FWait)
         return;
     FWait.reset();
-    const bool WasAccepted = FRequestWait->IsAccepted();
+    const bool WasAccepted = FWasAccepted || FRequestWait->IsAccepted();
     FRequestWait->Finish();
     if (Outcome.TimedOut) {
         FMain.IsPushSymbolsParamsToServer = true;

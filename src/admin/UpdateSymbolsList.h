@@ -359,6 +359,8 @@ private:
     UpdateSymbolsList::TChangeCounts FSentCounts;
     // The link went after the list was handed to it: it may have reached the server.
     bool FLinkLostAfterSend = false;
+    // The server accepted the list before the shared wait's bound ended.
+    bool FWasAccepted = false;
     QString FDeletedSymbolsText;
     std::unique_ptr<UpdateSymbolsList::TSymbolImportWorker> FWorker;
     QTimer* FProgressTimer = nullptr;

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <exception>
+#include <utility>
 
 namespace UpdateSymbolsList {
 
@@ -178,23 +179,31 @@ void FillUpdateSymbolParams(TUpdateSymbolListActions Action, const QStringList* 
 }
 
 void SortUpdateSymbolParams(TChangeList& ChangeList) {
+    // The run of each entry, told before any entry moves: a moved-from entry has no name.
+    auto RunOf = [](const TUpdateSymbolParams& E) {
+        switch (E.Action) {
+        case uslaDel:
+            return 0;
+        case uslaDis:
+            return 1;
+        case uslaAdd:
+            return E.SymbolParams.SymbolName.contains(QStringLiteral("USD")) ? 2 : 3;
+        default:
+            return 4;
+        }
+    };
+    QList<int> Runs;
+    Runs.reserve(ChangeList.size());
+    for (const TUpdateSymbolParams& E : std::as_const(ChangeList))
+        Runs << RunOf(E);
+    // Moved, not copied: a list may hold tens of thousands of entries.
     TChangeList Sorted;
     Sorted.reserve(ChangeList.size());
-    auto Take = [&](auto&& Wanted) {
-        for (const TUpdateSymbolParams& E : ChangeList)
-            if (Wanted(E))
-                Sorted << E;
-    };
-    Take([](const TUpdateSymbolParams& E) { return E.Action == uslaDel; });
-    Take([](const TUpdateSymbolParams& E) { return E.Action == uslaDis; });
-    Take([](const TUpdateSymbolParams& E) {
-        return E.Action == uslaAdd && E.SymbolParams.SymbolName.contains(QStringLiteral("USD"));
-    });
-    Take([](const TUpdateSymbolParams& E) {
-        return E.Action == uslaAdd && !E.SymbolParams.SymbolName.contains(QStringLiteral("USD"));
-    });
-    Take([](const TUpdateSymbolParams& E) { return E.Action == uslaUpd; });
-    ChangeList = Sorted;
+    for (int Run = 0; Run <= 4; ++Run)
+        for (qsizetype I = 0; I < ChangeList.size(); ++I)
+            if (Runs.at(I) == Run)
+                Sorted << std::move(ChangeList[I]);
+    ChangeList = std::move(Sorted);
 }
 
 std::unique_ptr<nlSymbolsList::TSymbolsList> CopySymbolsList(const nlSymbolsList::TSymbolsList* List) {
@@ -390,6 +399,9 @@ TPrepareResult PrepareSymbolsUpdate(const TSymbolCsvFile& File, const TSymbolImp
 
     State.HasMinimumLot = File.HasMinimumLot;
     TChangeList& ChangeList = Result.ChangeList;
+    // At most one entry per line and per model symbol: growing a list of tens of thousands step by
+    // step copies it again and again.
+    ChangeList.reserve(File.Lines.size() + (Missing ? Context.Symbols->Count() : 0));
     QHash<QString, int> NewNames; // upper-cased name -> its entry
     QSet<QString> FileNames;      // upper-cased names of every data line
     for (const TSymbolCsvLine& Line : File.Lines) {

@@ -74,6 +74,10 @@ void TMainAutoTrading::EditAutoTradingAccounts(TAccountsAutoTradingSettings& Acc
         return !Account || Account->Positions->Count() > 0;
     };
     auto* List = new TAccountsWithAutoTradingListForm(FOwner, Accounts, MayHoldPositions);
+    List->StatusOf = [this](int AccountID) {
+        const AutoTrading::TReaderThread* Reader = FAutoTrading ? FAutoTrading->FindReaderThread(AccountID) : nullptr;
+        return Reader ? Reader->Status() : QString();
+    };
     QPointer<TAccountsWithAutoTradingListForm> Guard(List);
     List->exec();
     if (Guard) {

@@ -48,12 +48,12 @@ QString TReaderThread::Status() const {
     return FStatus;
 }
 
-void TReaderThread::Told(const QString& JournalLine, const QString& Status) {
-    if (!JournalLine.isEmpty()) {
-        LogInfo(JournalLine);
+void TReaderThread::Told(const QStringList& JournalLines) {
+    for (const QString& Line : JournalLines) {
+        LogInfo(Line);
     }
     std::lock_guard<std::mutex> Guard(FReaderThreadCriticalSection);
-    FStatus = Status;
+    FStatus = JournalLines.join(QLatin1Char('\n'));
 }
 
 QString TReaderThread::PathToFile() const {
@@ -157,23 +157,21 @@ void TReaderThread::Pass() {
     const QString Prefix = QStringLiteral("Error while reading data from Positions.txt file: ") + Path + QLatin1Char(' ');
     if (!Result.Whole) {
         if (Tell) {
-            Told(Prefix + Result.Error + QStringLiteral("; nothing of the file is acted on, the copies stay as they are"),
-                 QStringLiteral("Not acted on: ") + Result.Error);
+            Told({Prefix + Result.Error + QStringLiteral("; nothing of the file is acted on, the copies stay as they are")});
         }
         return;
     }
     if (Tell) {
         QStringList Held = Result.HeldSymbols.values();
         Held.sort();
+        QStringList Lines;
         for (const QString& Line : Result.NotApplied) {
-            LogInfo(Prefix + Line);
+            Lines << Prefix + Line;
         }
         if (!Held.isEmpty()) {
-            Told(Prefix + QStringLiteral("the copies of %1 stay as they are").arg(Held.join(QStringLiteral(", "))),
-                 QStringLiteral("Held: ") + Result.NotApplied.join(QStringLiteral("; ")));
-        } else {
-            Told(QString(), QString());
+            Lines << Prefix + QStringLiteral("the copies of %1 stay as they are").arg(Held.join(QStringLiteral(", ")));
         }
+        Told(Lines);
     }
     // An empty file, or one wanting nothing of this account, closes every copy: only once it has
     // stayed so for a while.

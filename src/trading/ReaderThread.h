@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <mutex>
@@ -36,7 +37,8 @@ public:
     void Terminate() override;
     TAccountAutoTradingThread* AccountThread() const { return FAccountThread.get(); }
     QString PathToFile() const;
-    // Why the file's last content was not acted on whole; empty when it was. Any thread.
+    // Why the file's last content was not acted on whole: the journal lines that told it, one per
+    // line of text; empty when it was acted on whole. Any thread.
     QString Status() const;
 
 protected:
@@ -45,7 +47,8 @@ protected:
 private:
     void Pass();
     std::int64_t NowMs() const;
-    void Told(const QString& JournalLine, const QString& Status);
+    // Writes the lines to the journal; they are the account's status until the next content.
+    void Told(const QStringList& JournalLines);
 
     IAutoTradingHost& FHost;
     const TAutoTradingOptions FOptions;

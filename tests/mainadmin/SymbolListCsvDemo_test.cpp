@@ -13,6 +13,7 @@
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
 #include "connections/windows/SystemMessage.h"
+#include "windows/RequestWait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -102,6 +103,29 @@ protected:
     }
 
     bool Visible(QWidget* W) { return W && !W->isHidden(); }
+
+    // Exports the list and appends New symbols to the file, copies of its first one named N0, N1,
+    // ...; the file's path, empty when it could not be written.
+    QString ExportWithNewSymbols(int New) {
+        QFile File(Export(QStringLiteral("list.csv")));
+        if (!File.open(QIODevice::ReadOnly))
+            return QString();
+        QList<QByteArray> Lines = File.readAll().split('\n');
+        File.close();
+        while (!Lines.isEmpty() && Lines.last().trimmed().isEmpty())
+            Lines.removeLast();
+        if (Lines.size() < 2)
+            return QString();
+        const QByteArray First = Lines.at(1).trimmed();
+        for (int I = 0; I < New; ++I)
+            Lines << "N" + QByteArray::number(I) + First.mid(First.indexOf(';'));
+        if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        File.write(Lines.join('\n'));
+        File.close();
+        return File.fileName();
+    }
+    static constexpr int cLargeImport = 50000;
 
     // Answers the next question with Yes or No and keeps its text.
     void AnswerNextQuestion(bool Yes) {
@@ -296,20 +320,8 @@ TEST_F(SymbolListCsvDemoTest, ARefusedOrUnansweredListGivesTheWindowBackWithItsR
 // anything is sent and gives the window back.
 TEST_F(SymbolListCsvDemoTest, ALargeFileShowsItsProgressAndCancelSendsNothing) {
     ASSERT_TRUE(LoginToDemo());
-    const QString Path = Export(QStringLiteral("list.csv"));
-    QFile File(Path);
-    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-    QList<QByteArray> Lines = File.readAll().split('\n');
-    File.close();
-    while (!Lines.isEmpty() && Lines.last().trimmed().isEmpty())
-        Lines.removeLast();
-    const QByteArray First = Lines.at(1).trimmed();
-    for (int I = 0; I < 50000; ++I)
-        Lines << "N" + QByteArray::number(I) + First.mid(First.indexOf(';'));
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    File.write(Lines.join('\n'));
-    File.close();
-
+    const QString Path = ExportWithNewSymbols(cLargeImport);
+    ASSERT_FALSE(Path.isEmpty());
     TUpdateSymbolsListFrm* F = OpenImport(Path);
     ASSERT_TRUE(F);
     ASSERT_TRUE(PumpUntil([&] { return F->isVisible(); }));
@@ -336,34 +348,63 @@ TEST_F(SymbolListCsvDemoTest, ALargeFileShowsItsProgressAndCancelSendsNothing) {
     F->CloseBtn->click();
     EXPECT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm; }));
     EXPECT_TRUE(Main->centralWidget()->isEnabled());
+}
 
-    // Sent for real (5,000 new symbols: 50,000 take about 25 s alone in a sanitizer build, but more
-    // than two minutes beside the rest of the suite): the result tells what went on the wire, and
-    // the server's list holds it.
-    constexpr int cSent = 5000;
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    File.write(Lines.mid(0, Lines.size() - 50000 + cSent).join('\n'));
-    File.close();
+// 50,000 new symbols go out in one list: the result tells what went on the wire, whether the
+// server's verdict or its restart comes first, and the server's list holds them. The test runs
+// alone (RUN_SERIAL in tests/CMakeLists.txt): beside the rest of the suite it would take minutes.
+TEST_F(SymbolListCsvDemoTest, FiftyThousandNewSymbolsGoOutInOneListAndTheResultMatchesThePeersLog) {
+    // The verdict and the list of a 50,000-symbol import take far longer than the usual bound on a
+    // loaded machine; so does the reload after the restart.
+    TUpdateSymbolsListFrm::WaitTimeoutMs() = 240000;
+    // The quote ticks of 50,000 symbols each second are not what this test is about.
+    BeforePeerStart = [](TDemoPeer& P) { P.SetQuoteInterval(600000); };
+    ASSERT_TRUE(LoginToDemo());
+    const QString Path = ExportWithNewSymbols(cLargeImport);
+    ASSERT_FALSE(Path.isEmpty());
     int Before = 0;
     Peer->WithData([&](TDemoDataSet& D) { Before = int(D.Symbols.size()); });
-    F = OpenImport(Path);
+    TUpdateSymbolsListFrm* F = OpenImport(Path);
     ASSERT_TRUE(F);
     ASSERT_TRUE(PumpUntil([&] { return F->isVisible(); }));
     F->AddNewSymbolChk->click();
     QElapsedTimer Took;
     Took.start();
     F->UpdateBtn->click();
-    const QString Text = Result(QStringLiteral("sent"), 120);
-    std::cerr << cSent << " symbols: " << Took.elapsed() << " ms\n";
-    const QString Sent = QStringLiteral("Sent: added %1, changed 0, deleted 0, forbidden 0.").arg(cSent);
+    const QString Text = Result(QStringLiteral("sent"), 600);
+    std::cerr << cLargeImport << " symbols: " << Took.elapsed() << " ms\n";
+    const QString Sent =
+        QStringLiteral("Sent: added %1, changed 0, deleted 0, forbidden 0.").arg(cLargeImport);
     EXPECT_EQ(RequestsOf(1147), 1);
     EXPECT_TRUE(Text.startsWith(cSMSSuccess)) << Text.left(500).toStdString();
     EXPECT_FALSE(Text.contains(QStringLiteral("cancelled")));
     EXPECT_TRUE(Text.endsWith(Sent)) << Text.right(300).toStdString();
     EXPECT_EQ(SentInLog(), Sent);
-    Peer->WithData([&](TDemoDataSet& D) { EXPECT_EQ(int(D.Symbols.size()), Before + cSent); });
+    Peer->WithData([&](TDemoDataSet& D) { EXPECT_EQ(int(D.Symbols.size()), Before + cLargeImport); });
     EXPECT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm; }));
     EXPECT_TRUE(Main->centralWidget()->isEnabled());
+}
+
+// The server restarts once it has applied a list, and here its verdict comes only after the
+// restart has ended the link (and after the window's bound): the window waits on for the server's
+// list and tells the import from it, never "no answer".
+TEST_F(SymbolListCsvDemoTest, AVerdictTheRestartCutsOffLeavesTheResultToTheServersList) {
+    TUpdateSymbolsListFrm::WaitTimeoutMs() = 4000;
+    ASSERT_TRUE(LoginToDemo());
+    const QString Path = Export(QStringLiteral("list.csv"));
+    TUpdateSymbolsListFrm* F = OpenImport(Path);
+    ASSERT_TRUE(F);
+    ASSERT_TRUE(PumpUntil([&] { return F->isVisible(); }));
+    F->ChangeSettingsChkBx->click();
+    Peer->DelayAnswers(1147, 6000, 1);
+    F->UpdateBtn->click();
+    const QString Text = Result(QStringLiteral("verdict-cut-off"));
+    EXPECT_TRUE(Text.startsWith(cSMSSuccess)) << Text.toStdString();
+    EXPECT_FALSE(Text.contains(cNoAnswerFromServer, Qt::CaseInsensitive)) << Text.toStdString();
+    EXPECT_TRUE(Text.endsWith(SentInLog())) << Text.toStdString() << " / " << SentInLog().toStdString();
+    EXPECT_EQ(RequestsOf(1147), 1);
+    EXPECT_TRUE(PumpUntil([&] { return !UpdateSymbolsListFrm; }));
+    EXPECT_TRUE(Main->Session().IsOnlineServerStatus());
 }
 
 // With Remove on and Add off, a mistyped name makes its real symbol count as missing: the import

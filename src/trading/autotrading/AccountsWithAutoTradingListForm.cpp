@@ -57,6 +57,19 @@ TAccountsWithAutoTradingListForm::TAccountsWithAutoTradingListForm(
         }
     };
 
+    // An account whose file could not be acted on shows why as its row's hint, asked when shown:
+    // the reader's latest word, the text of its journal lines.
+    AutoTradingDataGrd->OnGridHint = [this](int ARow, int, QString& Hint) {
+        bool Ok = false;
+        const int ID = AutoTradingDataGrd->Cells(0, ARow).toInt(&Ok);
+        if (ARow < 1 || !Ok || !StatusOf) {
+            return;
+        }
+        if (const QString Status = StatusOf(ID); !Status.isEmpty()) {
+            Hint = Status;
+        }
+    };
+
     RunEditor = [](TNewAccountWithAutoTradingForm& Editor) { return Editor.exec() == QDialog::Accepted; };
 
     InitLang();

@@ -1,7 +1,8 @@
 #pragma once
 
 // The list of the accounts copy trading serves, as the common-settings window edits it: Add and
-// Edit open the entry editor, Delete removes the selected entry. The list takes effect when the
+// Edit open the entry editor, Delete removes the selected entry; a row's hint tells why the
+// account's positions file was last not acted on whole. The list takes effect when the
 // common settings are saved. Main thread only.
 
 #include "trading/autotrading/NewAccountWithAutoTradingForm.h"
@@ -28,6 +29,10 @@ public:
     void DeleteBtnClick();
 
     const TAccountsAutoTradingSettings& Accounts() const { return FAccountsAutoTradingSettings; }
+
+    // The copy-trading status of an account (why its file's last content was not acted on whole),
+    // shown as its row's hint; none: no status.
+    std::function<QString(int AccountID)> StatusOf;
 
     // Runs the editor; true when it ended with OK. Default: modally. Tests replace it.
     std::function<bool(TNewAccountWithAutoTradingForm& Editor)> RunEditor;
