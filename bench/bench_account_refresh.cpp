@@ -96,10 +96,12 @@ struct TBenchModel {
         Grid->render(&Painter);
     }
 
-    // As the refresh engine rebuilds the trade grid: every account of the model, then the fill.
+    // As the refresh engine rebuilds the trade grid: every account of the model, then the fill. The
+    // engine collects into the page's selection, which it keeps from cycle to cycle.
+    QVector<qint64> IDs;
     void RefreshCycle() {
         const Structure::TMainFilter* Main = Data.MainFilter();
-        QVector<qint64> IDs;
+        IDs.clear();
         IDs.reserve(Main->Count());
         for (int I = 0; I < Main->Count(); ++I)
             IDs.append(Main->GetTrader(I)->ID());
@@ -297,10 +299,13 @@ int main(int argc, char** argv) {
             std::printf("%-26s %9.3f ms per cycle, %8.1f x copying the keys (%.3f ms)\n", Name, Time,
                         Time / Base, Base);
     }
-    PrintGoal("trade grid refresh cycle, 100,000 accounts (main-thread time)",
-              Reporter.Times["BM_TradeGridRefreshCycle"], " ms", 5);
-    PrintGoal("one quote batch of 20 symbols at 100,000 accounts: trade grid", Reporter.Times["BM_QuoteBatch20Symbols"],
-              " ms", 2);
+    // A figure whose benchmark did not run (a filter) is not told.
+    const auto Goal = [](const char* Figure, double Value, double Ms) {
+        if (Value > 0)
+            PrintGoal(Figure, Value, " ms", Ms);
+    };
+    Goal("trade grid refresh cycle, 100,000 accounts (main-thread time)", Reporter.Times["BM_TradeGridRefreshCycle"], 5);
+    Goal("one quote batch of 20 symbols at 100,000 accounts: trade grid", Reporter.Times["BM_QuoteBatch20Symbols"], 2);
     // The main thread's own time, and the wall time, which adds the waits for the painter's helper
     // threads and whatever else the machine runs.
     const double PaneTime = Reporter.CpuTimes["BM_PositionsPaneQuoteBatch"];
@@ -309,7 +314,7 @@ int main(int argc, char** argv) {
         std::printf("\npositions pane, %d positions and %d orders, one quote batch (medians): %.3f ms of "
                     "main-thread time (%.3f ms wall), %.1f x copying the keys; goal under 5 ms\n",
                     cPanePositions, cPaneOrders, PaneTime, PaneWall, PaneWall / Base);
-    PrintGoal("positions pane, one quote batch (main-thread time)", PaneTime, " ms", 5);
+    Goal("positions pane, one quote batch (main-thread time)", PaneTime, 5);
     Model.reset();
     Pane.reset();
     return 0;

@@ -309,8 +309,9 @@ int main(int argc, char** argv) {
             std::printf("%-40s %8.3f ms main-thread (%.3f ms wall), %6.1f x copying the keys (%.3f ms)\n", Name, Cpu,
                         Wall, Wall / Base, Base);
     }
-    PrintGoal("one quote batch of 20 symbols at 100,000 accounts: coverage positions",
-              Reporter.CpuTimes["BM_CoveragePositionsQuoteBatch"], " ms", 2);
+    // Not told when the benchmark did not run (a filter).
+    if (const double Batch = Reporter.CpuTimes["BM_CoveragePositionsQuoteBatch"]; Batch > 0)
+        PrintGoal("one quote batch of 20 symbols at 100,000 accounts: coverage positions", Batch, " ms", 2);
     Model.reset();
     return 0;
 }

@@ -218,8 +218,9 @@ int main(int argc, char** argv) {
                             Rows, Time, Time / Base, Base);
         }
     }
-    PrintGoal("sorting thread, orders' keys at 1,000,000 rows", Reporter.Times["BM_SortThreadOrdersKeys/1000000"],
-              " ms", 50);
+    // Not told when the benchmark did not run (a filter).
+    if (const double Sort = Reporter.Times["BM_SortThreadOrdersKeys/1000000"]; Sort > 0)
+        PrintGoal("sorting thread, orders' keys at 1,000,000 rows", Sort, " ms", 50);
     Grids.clear();
     return 0;
 }
