@@ -304,8 +304,10 @@ int main(int argc, char** argv) {
         if (Value > 0)
             PrintGoal(Figure, Value, " ms", Ms);
     };
-    Goal("trade grid refresh cycle, 100,000 accounts (main-thread time)", Reporter.Times["BM_TradeGridRefreshCycle"], 5);
-    Goal("one quote batch of 20 symbols at 100,000 accounts: trade grid", Reporter.Times["BM_QuoteBatch20Symbols"], 2);
+    Goal("trade grid refresh cycle, 100,000 accounts (main-thread time)",
+         Reporter.Times["BM_TradeGridRefreshCycle"], 5);
+    Goal("one quote batch of 20 symbols at 100,000 accounts: trade grid",
+         Reporter.Times["BM_QuoteBatch20Symbols"], 2);
     // The main thread's own time, and the wall time, which adds the waits for the painter's helper
     // threads and whatever else the machine runs.
     const double PaneTime = Reporter.CpuTimes["BM_PositionsPaneQuoteBatch"];

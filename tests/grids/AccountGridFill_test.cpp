@@ -343,11 +343,14 @@ TEST_F(AccountGridFillTest, ARefreshOfTheSameIDsFollowsEveryChangeOfTheAccounts)
          },
          {12, 10, 13}},
         {"a missing account added", [&](TData& D) { AddAccount(D, 99, 1); }, {12, 99, 10, 13}},
-        {"an account given a group", [&](TData& D) { AccountOf(D, 11)->Group = D.Groups()->GetByID(2); },
+        {"an account given a group",
+         [&](TData& D) { AccountOf(D, 11)->Group = D.Groups()->GetByID(2); },
          {12, 11, 10, 13}},
         {"an account's group taken away", [&](TData& D) { AccountOf(D, 10)->Group = nullptr; }, {12, 13}},
         {"an account deleted", [](TData& D) { D.MainFilter()->Delete(12); }, {10, 13}},
-        {"a group freed", [](TData& D) { D.Groups()->DeleteFromObjectListByID(QStringLiteral("2")); }, {10, 13}},
+        {"a group freed",
+         [](TData& D) { D.Groups()->DeleteFromObjectListByID(QStringLiteral("2")); },
+         {10, 13}},
     };
     for (const auto& Case : Cases) {
         TData D;

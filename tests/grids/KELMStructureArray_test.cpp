@@ -249,7 +249,8 @@ TEST(SnapshotSort, ManyRowsComeInTheStableOrderOfTheirKeys) {
     }
     for (const bool IsInc : {true, false}) {
         EXPECT_EQ(SortSnapshotIDs(ByFloat, IsInc), Expected(Floats, IsInc)) << "floats, ascending " << IsInc;
-        EXPECT_EQ(SortSnapshotIDs(ByInteger, IsInc), Expected(Integers, IsInc)) << "integers, ascending " << IsInc;
+        EXPECT_EQ(SortSnapshotIDs(ByInteger, IsInc), Expected(Integers, IsInc))
+            << "integers, ascending " << IsInc;
     }
 }
 
