@@ -2,7 +2,8 @@
 // the trade grid (the model's account IDs collected, handed to the grid fill, the grid painted)
 // and one quote batch moving 20 symbols while 100,000 positions are open (the symbols take their
 // quotes, the trade grid's rows in view are formatted again and painted). Printed: main-thread
-// time per cycle and its ratio to copying the 100,000 row keys, measured in the same run.
+// time per cycle and its ratio to copying the 100,000 row keys, measured in the same run; goals
+// under 5 ms a refresh cycle and under 2 ms a quote batch.
 // The current positions pane beside it: one 500 ms quote batch moving all 20 symbols while the
 // chosen account holds 1,000 positions and 100 pending orders (the marks of the orders within the
 // stop level kept, the pane's rows in view formatted and painted); goal under 5 ms.
@@ -95,10 +96,12 @@ struct TBenchModel {
         Grid->render(&Painter);
     }
 
-    // As the refresh engine rebuilds the trade grid: every account of the model, then the fill.
+    // As the refresh engine rebuilds the trade grid: every account of the model, then the fill. The
+    // engine collects into the page's selection, which it keeps from cycle to cycle.
+    QVector<qint64> IDs;
     void RefreshCycle() {
         const Structure::TMainFilter* Main = Data.MainFilter();
-        QVector<qint64> IDs;
+        IDs.clear();
         IDs.reserve(Main->Count());
         for (int I = 0; I < Main->Count(); ++I)
             IDs.append(Main->GetTrader(I)->ID());
@@ -289,13 +292,22 @@ int main(int argc, char** argv) {
     TMedianReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     const double Base = Reporter.Times["BM_Baseline_CopyKeys"];
-    std::printf("\nmain-thread time per cycle (median), %d accounts, goal under 50 ms:\n", cBenchAccounts);
+    std::printf("\nmain-thread time per cycle (median), %d accounts:\n", cBenchAccounts);
     for (const char* Name : {"BM_TradeGridRefreshCycle", "BM_QuoteBatch20Symbols"}) {
         const double Time = Reporter.Times[Name];
         if (Time > 0 && Base > 0)
             std::printf("%-26s %9.3f ms per cycle, %8.1f x copying the keys (%.3f ms)\n", Name, Time,
                         Time / Base, Base);
     }
+    // A figure whose benchmark did not run (a filter) is not told.
+    const auto Goal = [](const char* Figure, double Value, double Ms) {
+        if (Value > 0)
+            PrintGoal(Figure, Value, " ms", Ms);
+    };
+    Goal("trade grid refresh cycle, 100,000 accounts (main-thread time)",
+         Reporter.Times["BM_TradeGridRefreshCycle"], 5);
+    Goal("one quote batch of 20 symbols at 100,000 accounts: trade grid",
+         Reporter.Times["BM_QuoteBatch20Symbols"], 2);
     // The main thread's own time, and the wall time, which adds the waits for the painter's helper
     // threads and whatever else the machine runs.
     const double PaneTime = Reporter.CpuTimes["BM_PositionsPaneQuoteBatch"];
@@ -304,6 +316,7 @@ int main(int argc, char** argv) {
         std::printf("\npositions pane, %d positions and %d orders, one quote batch (medians): %.3f ms of "
                     "main-thread time (%.3f ms wall), %.1f x copying the keys; goal under 5 ms\n",
                     cPanePositions, cPaneOrders, PaneTime, PaneWall, PaneWall / Base);
+    Goal("positions pane, one quote batch (main-thread time)", PaneTime, 5);
     Model.reset();
     Pane.reset();
     return 0;

@@ -4,7 +4,8 @@
 // positions page in view the same, plus the status-bar totals over all 100,000 filtered positions
 // (local paging). The whole grid is painted, as the other grid benchmarks do; the RowsOnly figure
 // paints only the rows' area, which is what a batch repaints on screen. Printed: main-thread time per
-// batch, goal under 5 ms, and its ratio to copying the 100,000 row keys, measured in the same run.
+// batch and its ratio to copying the 100,000 row keys, measured in the same run; goal under 2 ms for
+// a batch on the positions page.
 
 #include "BenchReport.h"
 #include "ClientLayer/Captions.h"
@@ -296,8 +297,7 @@ int main(int argc, char** argv) {
     TMedianReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     const double Base = Reporter.Times["BM_Baseline_CopyKeys"];
-    std::printf("\ncoverage pages, %d accounts, one quote batch of %d symbols (medians), goal under 5 ms of "
-                "main-thread time:\n",
+    std::printf("\ncoverage pages, %d accounts, one quote batch of %d symbols (medians), main-thread time:\n",
                 cBenchAccounts, cSymbols);
     for (const char* Name : {"BM_CoverageAccountsQuoteBatch", "BM_CoverageAccountsPaintOnly",
                              "BM_CoveragePositionsQuoteBatch", "BM_CoveragePositionsQuoteBatchRowsOnly",
@@ -309,6 +309,9 @@ int main(int argc, char** argv) {
             std::printf("%-40s %8.3f ms main-thread (%.3f ms wall), %6.1f x copying the keys (%.3f ms)\n", Name, Cpu,
                         Wall, Wall / Base, Base);
     }
+    // Not told when the benchmark did not run (a filter).
+    if (const double Batch = Reporter.CpuTimes["BM_CoveragePositionsQuoteBatch"]; Batch > 0)
+        PrintGoal("one quote batch of 20 symbols at 100,000 accounts: coverage positions", Batch, " ms", 2);
     Model.reset();
     return 0;
 }

@@ -2,8 +2,12 @@
 // keys, the row count changing every other cycle), a sort by one column (the keys reordered by a
 // field, the indicator moved) and a quote refresh (60 rows change, the rows in view repainted).
 // Each cycle includes painting the grid. Printed: main-thread time per cycle and its ratio to
-// copying the same number of keys, measured in the same run.
+// copying the same number of keys, measured in the same run. Beside them, the sort thread's part of
+// the sort: the keys read on the main thread ordered and turned into row IDs, as the thread does it;
+// goal under 50 ms at 1,000,000 rows.
 
+#include "BenchReport.h"
+#include "grids/KELMStructureArray.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QApplication>
@@ -33,6 +37,8 @@ struct TBenchGrid {
     QVector<qint64> Keys;
     QVector<qint64> ShorterKeys;
     QVector<qint64> ByEquityUp, ByEquityDown; // as the sort thread hands them over
+    TSortSnapshot Snapshot;                   // the equities, as the main thread reads them for a sort
+    TSortScratch Scratch;                     // as the sort thread keeps it
     std::unique_ptr<TStringGrid> Grid;
     QImage Canvas;
 
@@ -47,6 +53,11 @@ struct TBenchGrid {
         for (qint64 K = 1; K <= Rows; ++K)
             Keys.append(K);
         ShorterKeys = QVector<qint64>(Keys.begin(), Keys.end() - 100);
+        Snapshot.Kind = skFloat;
+        for (int K = 1; K <= Rows; ++K) {
+            Snapshot.IDs.push_back(K);
+            Snapshot.Floats.push_back(Accounts[size_t(K)].Equity);
+        }
         ByEquityUp = Keys;
         SortByEquity(ByEquityUp, false);
         ByEquityDown = Keys;
@@ -132,13 +143,12 @@ void BM_SortByColumn(benchmark::State& State) {
     G.Grid->SetRowKeys(G.Keys);
 }
 
-// The sort thread's part, for reference (not on the main thread).
+// The sort thread's part (not on the main thread): the snapshot's rows ordered, as row IDs.
 void BM_SortThreadOrdersKeys(benchmark::State& State) {
     TBenchGrid& G = BenchGrid(int(State.range(0)));
     bool Descending = false;
     for (auto _ : State) {
-        QVector<qint64> Order(G.Keys.begin(), G.Keys.end());
-        G.SortByEquity(Order, Descending);
+        std::vector<int> Order = SortSnapshotIDs(G.Snapshot, !Descending, &G.Scratch);
         benchmark::DoNotOptimize(Order.data());
         Descending = !Descending;
     }
@@ -208,6 +218,9 @@ int main(int argc, char** argv) {
                             Rows, Time, Time / Base, Base);
         }
     }
+    // Not told when the benchmark did not run (a filter).
+    if (const double Sort = Reporter.Times["BM_SortThreadOrdersKeys/1000000"]; Sort > 0)
+        PrintGoal("sorting thread, orders' keys at 1,000,000 rows", Sort, " ms", 50);
     Grids.clear();
     return 0;
 }

@@ -2,7 +2,7 @@
 // member (registration date) the way a grid sort does it: the keys and IDs read from the accounts,
 // the stable sort of the keys, the IDs in sorted order. Each is printed as a ratio to
 // std::stable_sort of the same keys already in a vector, compared the same way, measured in the
-// same run. Goal: at most 1.5.
+// same run. Goals: texts at most 1.5, floats at most 1.0.
 
 #include "BenchReport.h"
 
@@ -126,14 +126,14 @@ int main(int argc, char** argv) {
     }
     TMedianReporter Reporter;
     RunInterleaved(argc, argv, Reporter);
-    const auto Ratio = [&](const char* Name, const char* Baseline) {
+    const auto Ratio = [&](const char* Figure, const char* Name, const char* Baseline, double Goal) {
         const double Time = Reporter.Times[Name];
         const double Base = Reporter.Times[Baseline];
         if (Time > 0 && Base > 0) {
-            std::printf("ratio %s / %s (medians): %.2f (goal: at most 1.5)\n", Name, Baseline, Time / Base);
+            PrintGoal(Figure, Time / Base, "x", Goal);
         }
     };
-    Ratio("BM_SortAccounts_Text", "BM_Baseline_StableSortTexts");
-    Ratio("BM_SortAccounts_Float", "BM_Baseline_StableSortFloats");
+    Ratio("sort of texts / std::stable_sort", "BM_SortAccounts_Text", "BM_Baseline_StableSortTexts", 1.5);
+    Ratio("sort of floats / std::stable_sort", "BM_SortAccounts_Float", "BM_Baseline_StableSortFloats", 1.0);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
+#include "model/FilterSums.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/Unit_QueryTypes_Options.h"
@@ -366,6 +367,71 @@ void TAccountGridFill::FormatRow(qint64 Key, int, QVector<TGridCell>& Cells) {
     }
 }
 
+namespace {
+
+bool IsShownAccount(const Structure::TMainFilter* Main, qint64 ID) {
+    const TTrader* Account = Main ? Main->GetTraderByID(int(ID)) : nullptr;
+    return Account && Account->Group.get();
+}
+
+} // namespace
+
+TAccountGridFill::~TAccountGridFill() = default;
+
+bool TAccountGridFill::LastCheckStale(const QVector<qint64>& IDs) {
+    const Structure::TMainFilter* Main = Context.Data ? Context.Data->MainFilter() : nullptr;
+    // Read first, so that what is noted from here on is read by the next fill.
+    FNoted.clear();
+    const bool NotesRead = FNotes && FNotes->Read(FNoted);
+    if (!Main || Main != FCheckedMain || !NotesRead || Structure::FreedAccountCount() != FCheckedFreed ||
+        IDs != FCheckedIDs)
+        return true;
+    for (const auto& Alive : FCheckedGroups)
+        if (!*Alive)
+            return true;
+    // An account added since, or given a group.
+    for (const qint64 ID : FMissingIDs)
+        if (IsShownAccount(Main, ID))
+            return true;
+    // The accounts whose positions or group link changed: one that lost its group may be a row.
+    for (const int ID : FNoted)
+        if (!IsShownAccount(Main, ID))
+            return true;
+    return false;
+}
+
+void TAccountGridFill::CheckAccounts(const QVector<qint64>& IDs) {
+    const Structure::TMainFilter* Main = Context.Data ? Context.Data->MainFilter() : nullptr;
+    if (!FNotes)
+        FNotes = std::make_unique<Structure::TAccountSumsNotes>();
+    FNotes->Restart();
+    FCheckedMain = Main;
+    FCheckedFreed = Structure::FreedAccountCount();
+    FCheckedIDs = IDs;
+    FCheckedKeys.clear();
+    FCheckedKeys.reserve(IDs.size());
+    FMissingIDs.clear();
+    FCheckedGroups.clear();
+    QSet<const Structure::TGroup*> Groups;
+    const Structure::TGroup* LastGroup = nullptr;
+    for (const qint64 ID : IDs) {
+        const TTrader* Account = Main ? Main->GetTraderByID(int(ID)) : nullptr;
+        const Structure::TGroup* Group = Account ? Account->Group.get() : nullptr;
+        if (!Group) {
+            FMissingIDs.append(ID);
+            continue;
+        }
+        FCheckedKeys.append(ID);
+        if (Group != LastGroup) {
+            LastGroup = Group;
+            if (!Groups.contains(Group)) {
+                Groups.insert(Group);
+                FCheckedGroups.push_back(Group->LifeToken().Watch());
+            }
+        }
+    }
+}
+
 int TAccountGridFill::Fill(const QVector<qint64>& IDs) {
     if (FGridType == sTrade)
         FTrade.Init(FGrid);
@@ -373,17 +439,11 @@ int TAccountGridFill::Fill(const QVector<qint64>& IDs) {
         FOnline.Init(FGrid);
     else
         FRegistration.Init(FGrid);
-    QVector<qint64> Keys;
-    Keys.reserve(IDs.size());
-    const Structure::TMainFilter* Main = Context.Data ? Context.Data->MainFilter() : nullptr;
-    for (const qint64 ID : IDs) {
-        const TTrader* Account = Main ? Main->GetTraderByID(int(ID)) : nullptr;
-        if (Account && Account->Group.get())
-            Keys.append(ID);
-    }
-    const int Count = int(Keys.size());
-    FGrid->SetRowKeys(std::move(Keys));
-    return Count;
+    if (LastCheckStale(IDs))
+        CheckAccounts(IDs);
+    // The grid shares the kept keys: nothing is copied.
+    FGrid->SetRowKeys(FCheckedKeys);
+    return int(FCheckedKeys.size());
 }
 
 bool TAccountGridFill::RefreshOnQuote(const QSet<QString>& Symbols) {

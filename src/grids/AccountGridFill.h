@@ -19,10 +19,15 @@
 #include <QString>
 #include <QVector>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace Structure {
+class TAccountSumsNotes;
 class TData;
+class TMainFilter;
 class TTrader;
 } // namespace Structure
 
@@ -92,6 +97,7 @@ class TAccountGridFill {
 public:
     // GridType: sRegistration, sOnline or sTrade. The grid is switched to row-source mode.
     TAccountGridFill(TStringGrid* Grid, TGridType GridType);
+    ~TAccountGridFill();
 
     TStringGrid* Grid() const { return FGrid; }
     TGridType GridType() const { return FGridType; }
@@ -107,12 +113,25 @@ public:
 
 private:
     void FormatRow(qint64 Key, int ARow, QVector<TGridCell>& Cells);
+    // Whether the accounts of the last IDs may have changed their place in the grid since they
+    // were checked: an account freed, added or pointed at another group, or a group freed.
+    bool LastCheckStale(const QVector<qint64>& IDs);
+    void CheckAccounts(const QVector<qint64>& IDs);
 
     TStringGrid* FGrid;
     TGridType FGridType;
     TRegistrationGridIndexes FRegistration;
     TOnlineGridIndexes FOnline;
     TTradeGridIndexes FTrade;
+    // The last IDs given and the rows they gave: a refresh of the same accounts, unchanged, looks
+    // none of them up again.
+    const Structure::TMainFilter* FCheckedMain = nullptr;
+    QVector<qint64> FCheckedIDs, FCheckedKeys;
+    QVector<qint64> FMissingIDs; // given but left out
+    std::vector<std::shared_ptr<const bool>> FCheckedGroups;
+    std::uint64_t FCheckedFreed = 0;
+    std::unique_ptr<Structure::TAccountSumsNotes> FNotes;
+    std::vector<int> FNoted;
 };
 
 // --- row colours and small grid routines ---

@@ -8,6 +8,7 @@
 #include <QMetaType>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -62,21 +63,53 @@ std::uint64_t IntegerKey(int Value) {
     return std::uint64_t(std::uint32_t(Value) ^ 0x80000000u);
 }
 
-// Ties are broken by the row's place in the array, which gives the stable order: std::sort on
-// (key, place) beats std::stable_sort on the key alone.
+// A stable radix sort of the rows by their unsigned keys, least significant digit first: each pass
+// keeps the order of the rows that share its digit, so equal keys keep their place in the array
+// without comparing places. A pass whose digit is the same in every row moves nothing and is
+// skipped (the high bits of dates and money mostly are).
+constexpr int cDigitBits = 8;
+constexpr int cDigits = 64 / cDigitBits;
+constexpr std::size_t cBuckets = std::size_t(1) << cDigitBits;
+
 template <class K, class ToKey>
-std::vector<int> SortByKeys(const std::vector<K>& Values, bool IsInc, ToKey Key) {
-    std::vector<std::pair<std::uint64_t, int>> Rows;
-    Rows.reserve(Values.size());
-    for (std::size_t I = 0; I < Values.size(); ++I) {
-        const std::uint64_t Sorted = Key(Values[I]);
-        Rows.emplace_back(IsInc ? Sorted : ~Sorted, int(I));
+std::vector<int> SortByKeys(const std::vector<K>& Values, bool IsInc, ToKey Key, TSortScratch& Scratch) {
+    const std::size_t N = Values.size();
+    std::vector<TSortScratch::TRow>& Rows = Scratch.Rows;
+    std::vector<TSortScratch::TRow>& Spare = Scratch.Spare;
+    Rows.resize(N);
+    std::vector<std::array<std::uint32_t, cBuckets>> Counts(cDigits);
+    for (auto& Digit : Counts) {
+        Digit.fill(0);
     }
-    std::sort(Rows.begin(), Rows.end());
-    std::vector<int> Order;
-    Order.reserve(Rows.size());
-    for (const auto& Row : Rows) {
-        Order.push_back(Row.second);
+    // Descending is ascending on the inverted keys: equal keys still keep their order.
+    const std::uint64_t Flip = IsInc ? 0 : ~std::uint64_t(0);
+    for (std::size_t I = 0; I < N; ++I) {
+        const std::uint64_t Sorted = Key(Values[I]) ^ Flip;
+        Rows[I] = TSortScratch::TRow{Sorted, std::uint32_t(I)};
+        for (int D = 0; D < cDigits; ++D) {
+            ++Counts[std::size_t(D)][(Sorted >> (D * cDigitBits)) & (cBuckets - 1)];
+        }
+    }
+    for (int D = 0; D < cDigits; ++D) {
+        auto& Count = Counts[std::size_t(D)];
+        const int Shift = D * cDigitBits;
+        if (N == 0 || Count[(Rows.front().Key >> Shift) & (cBuckets - 1)] == N) {
+            continue;
+        }
+        std::uint32_t Start = 0;
+        for (std::uint32_t& C : Count) {
+            Start += std::exchange(C, Start);
+        }
+        Spare.resize(N);
+        for (std::size_t I = 0; I < N; ++I) {
+            const TSortScratch::TRow& Row = Rows[I];
+            Spare[Count[(Row.Key >> Shift) & (cBuckets - 1)]++] = Row;
+        }
+        Rows.swap(Spare);
+    }
+    std::vector<int> Order(N);
+    for (std::size_t I = 0; I < N; ++I) {
+        Order[I] = int(Rows[I].Place);
     }
     return Order;
 }
@@ -157,18 +190,20 @@ TSortSnapshot TakeSortSnapshot(const std::vector<T*>& Value, const QString& Fiel
     return Snapshot;
 }
 
-std::vector<int> SortSnapshot(const TSortSnapshot& Snapshot, bool IsInc) {
+std::vector<int> SortSnapshot(const TSortSnapshot& Snapshot, bool IsInc, TSortScratch* Scratch) {
     const std::size_t N = Snapshot.Count();
+    TSortScratch Own;
+    TSortScratch& Work = Scratch ? *Scratch : Own;
     switch (Snapshot.Kind) {
     case skInteger:
     case skBoolean:
         if (Snapshot.Integers.size() == N) {
-            return SortByKeys(Snapshot.Integers, IsInc, IntegerKey);
+            return SortByKeys(Snapshot.Integers, IsInc, IntegerKey, Work);
         }
         break;
     case skFloat:
         if (Snapshot.Floats.size() == N) {
-            return SortByKeys(Snapshot.Floats, IsInc, FloatKey);
+            return SortByKeys(Snapshot.Floats, IsInc, FloatKey, Work);
         }
         break;
     case skText:
@@ -182,6 +217,15 @@ std::vector<int> SortSnapshot(const TSortSnapshot& Snapshot, bool IsInc) {
     std::vector<int> Order(N);
     std::iota(Order.begin(), Order.end(), 0);
     return Order;
+}
+
+std::vector<int> SortSnapshotIDs(const TSortSnapshot& Snapshot, bool IsInc, TSortScratch* Scratch) {
+    std::vector<int> IDs = SortSnapshot(Snapshot, IsInc, Scratch);
+    // The order's indexes are replaced by the IDs they point at, in place.
+    for (int& Index : IDs) {
+        Index = Snapshot.IDs[std::size_t(Index)];
+    }
+    return IDs;
 }
 
 template <class T>

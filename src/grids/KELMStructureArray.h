@@ -35,9 +35,23 @@ template <class T>
 TSortSnapshot TakeSortSnapshot(const std::vector<T*>& Value, const QString& FieldName,
                                const QString& InnerFieldName);
 
+// The working memory of the number sorts. One who sorts again and again (the sort thread) keeps it,
+// so that a sort of a million rows writes into memory it has used before rather than into fresh
+// pages. One thread at a time.
+struct TSortScratch {
+    struct TRow {
+        std::uint64_t Key;
+        std::uint32_t Place;
+    };
+    std::vector<TRow> Rows, Spare;
+};
+
 // The rows of the snapshot in sorted order, as indexes into it; ascending when IsInc. The keys are
-// fixed for the whole sort, so it always ends; skNone gives the rows in their order.
-std::vector<int> SortSnapshot(const TSortSnapshot& Snapshot, bool IsInc);
+// fixed for the whole sort, so it always ends; skNone gives the rows in their order. Without
+// Scratch the sort takes its own.
+std::vector<int> SortSnapshot(const TSortSnapshot& Snapshot, bool IsInc, TSortScratch* Scratch = nullptr);
+// The snapshot's row IDs in sorted order: what the sort thread hands the grid fill.
+std::vector<int> SortSnapshotIDs(const TSortSnapshot& Snapshot, bool IsInc, TSortScratch* Scratch = nullptr);
 
 // Sorts the array in place on the caller's thread (both steps at once).
 template <class T> class TKELMStructureArray {

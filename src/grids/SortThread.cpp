@@ -114,11 +114,7 @@ void TSortThread::Execute() {
                 RunOnMainThread([&] { FShowPreloader(Params); }, FCancel);
             }
             try {
-                const std::vector<int> Order = SortSnapshot(Params.Snapshot, Params.IsInc);
-                Params.OrderedIDs.reserve(Order.size());
-                for (int Index : Order) {
-                    Params.OrderedIDs.push_back(IDs[std::size_t(Index)]);
-                }
+                Params.OrderedIDs = SortSnapshotIDs(Params.Snapshot, Params.IsInc, &FScratch);
             } catch (...) {
                 LogMessage(QStringLiteral("Error in TSortThread.Execute: ") +
                                ExceptionText(std::current_exception()),

@@ -114,6 +114,7 @@ private:
     bool FIsSortFinished = true;
     bool FIsAutomatic = true;
     TMainThreadCancelTokenPtr FCancel = std::make_shared<TMainThreadCancelToken>();
+    TSortScratch FScratch; // the thread's own
     std::thread FThread;
 };
 

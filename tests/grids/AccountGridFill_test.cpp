@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace Structure;
@@ -317,6 +319,57 @@ TEST_F(AccountGridFillTest, FillKeepsOnlyLiveAccountsWithAGroupInTheGivenOrder) 
     Grid.RefreshVisibleRows();
     for (int ACol = 0; ACol < Grid.AllColCount(); ++ACol)
         EXPECT_TRUE(Grid.Cells(ACol, 1).isEmpty() && !Grid.HasCheckBox(ACol, 1)) << ACol;
+}
+
+// A refresh hands the fill the same IDs again: whatever changed in between, the rows are those a
+// first fill of the model as it stands would give.
+TEST_F(AccountGridFillTest, ARefreshOfTheSameIDsFollowsEveryChangeOfTheAccounts) {
+    const auto AccountOf = [](TData& D, int ID) { return D.MainFilter()->GetTraderByID(ID); };
+    const auto AddAccount = [](TData& D, int ID, int GroupID) {
+        D.MainFilter()->AddTrader(ID)->Group = GroupID ? D.Groups()->GetByID(GroupID) : nullptr;
+    };
+    const struct {
+        const char* Change;
+        std::function<void(TData&)> Apply;
+        QVector<qint64> Expected;
+    } Cases[] = {
+        {"nothing", [](TData&) {}, {12, 10, 13}},
+        {"a position opened",
+         [&](TData& D) {
+             auto* P = new TPosition(1);
+             P->Client = AccountOf(D, 10);
+             P->Volume = 1;
+             AccountOf(D, 10)->Positions->IsPositionAdded(P);
+         },
+         {12, 10, 13}},
+        {"a missing account added", [&](TData& D) { AddAccount(D, 99, 1); }, {12, 99, 10, 13}},
+        {"an account given a group",
+         [&](TData& D) { AccountOf(D, 11)->Group = D.Groups()->GetByID(2); },
+         {12, 11, 10, 13}},
+        {"an account's group taken away", [&](TData& D) { AccountOf(D, 10)->Group = nullptr; }, {12, 13}},
+        {"an account deleted", [](TData& D) { D.MainFilter()->Delete(12); }, {10, 13}},
+        {"a group freed",
+         [](TData& D) { D.Groups()->DeleteFromObjectListByID(QStringLiteral("2")); },
+         {10, 13}},
+    };
+    for (const auto& Case : Cases) {
+        TData D;
+        D.Groups()->Add(new TGroup(1))->Name = QStringLiteral("Real");
+        D.Groups()->Add(new TGroup(2))->Name = QStringLiteral("Demo");
+        AddAccount(D, 10, 1);
+        AddAccount(D, 11, 0);
+        AddAccount(D, 12, 2);
+        AddAccount(D, 13, 1);
+        TStringGrid Grid;
+        SetHead(Grid, TradeHead());
+        TAccountGridFill Fill(&Grid, sTrade);
+        Fill.Context.Data = &D;
+        const QVector<qint64> IDs{12, 11, 99, 10, 13};
+        ASSERT_EQ(Fill.Fill(IDs), 3);
+        Case.Apply(D);
+        EXPECT_EQ(Fill.Fill(IDs), int(Case.Expected.size())) << Case.Change;
+        EXPECT_EQ(Grid.RowKeys(), Case.Expected) << Case.Change;
+    }
 }
 
 TEST_F(AccountGridFillTest, AQuoteRefreshesTheRowsInViewOnlyForAccountsHoldingTheSymbol) {

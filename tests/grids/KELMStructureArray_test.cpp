@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <random>
 
 using namespace Structure;
 
@@ -193,6 +196,62 @@ TEST_F(TStructureSortTest, SortsDealsAndOrdersByTheirOwnMembers) {
     // A member only positions have sorts nothing on an array of orders.
     TKELMStructureArray<TSimpleOrder>::Sort(Orders, QStringLiteral("OrderID"), QString(), true);
     EXPECT_EQ(Orders, (std::vector<TSimpleOrder*>{&B, &A, &C}));
+}
+
+// Many rows whose keys differ in every byte, share values, change sign or are zero of either sign:
+// the snapshot's order must be the stable order of the plain comparison, both ways.
+TEST(SnapshotSort, ManyRowsComeInTheStableOrderOfTheirKeys) {
+    std::mt19937 Random(5);
+    std::vector<double> Floats;
+    std::vector<int> Integers;
+    for (int I = 0; I < 5000; ++I) {
+        switch (I % 5) {
+        case 0: // a few shared values
+            Floats.push_back(double(Random() % 7) - 3);
+            Integers.push_back(int(Random() % 7) - 3);
+            break;
+        case 1: // any bits
+            Floats.push_back(std::ldexp(double(Random()) - 2147483648.0, int(Random() % 200) - 100));
+            Integers.push_back(int(Random()));
+            break;
+        case 2:
+            Floats.push_back(I % 2 ? -0.0 : 0.0);
+            Integers.push_back(I % 2 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max());
+            break;
+        case 3:
+            Floats.push_back(I % 2 ? -std::numeric_limits<double>::infinity()
+                                   : std::numeric_limits<double>::infinity());
+            Integers.push_back(0);
+            break;
+        default: // money and dates
+            Floats.push_back(40000.0 + double(Random() % 5000000) / 1000.0);
+            Integers.push_back(int(Random() % 100000));
+            break;
+        }
+    }
+    const auto Expected = [](const auto& Keys, bool IsInc) {
+        std::vector<int> IDs(Keys.size());
+        std::iota(IDs.begin(), IDs.end(), 1);
+        std::stable_sort(IDs.begin(), IDs.end(), [&](int L, int R) {
+            const auto A = Keys[std::size_t(L - 1)], B = Keys[std::size_t(R - 1)];
+            return IsInc ? A < B : B < A;
+        });
+        return IDs;
+    };
+    TSortSnapshot ByFloat, ByInteger;
+    ByFloat.Kind = skFloat;
+    ByFloat.Floats = Floats;
+    ByInteger.Kind = skInteger;
+    ByInteger.Integers = Integers;
+    for (int ID = 1; ID <= int(Floats.size()); ++ID) {
+        ByFloat.IDs.push_back(ID);
+        ByInteger.IDs.push_back(ID);
+    }
+    for (const bool IsInc : {true, false}) {
+        EXPECT_EQ(SortSnapshotIDs(ByFloat, IsInc), Expected(Floats, IsInc)) << "floats, ascending " << IsInc;
+        EXPECT_EQ(SortSnapshotIDs(ByInteger, IsInc), Expected(Integers, IsInc))
+            << "integers, ascending " << IsInc;
+    }
 }
 
 } // namespace
