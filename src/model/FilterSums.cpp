@@ -235,8 +235,8 @@ double TFilterSumRows::Margin(const TAccountAt& At) {
         }
         const bool NamesSame = (Moved & cNameMoved) == 0;
         Row.MarginKept = 0;
-        if (Row.SidesKept &&
-            (NamesSame || (Row.SidesOneSymbol && SortKeptSides(FSides.data() + Row.First, Row.Sides, Symbols)))) {
+        if (Row.SidesKept && (NamesSame || (Row.SidesOneSymbol &&
+                                            SortKeptSides(FSides.data() + Row.First, Row.Sides, Symbols)))) {
             // The names' sums stand, and so does their order (sorted again after a rename); only
             // their netting may have changed.
             const TSideRow* Kept = FSides.data() + Row.First;

@@ -151,7 +151,7 @@ private:
     uint32_t FMark = 0;
     std::vector<TMarginTerms> FMarginTerms; // per symbol slot, of the last margin pass
     enum : uint8_t { cNameMoved = 1, cStrategyMoved = 2 };
-    std::vector<uint8_t> FSlotMoved; // per symbol slot, in this margin pass
+    std::vector<uint8_t> FSlotMoved;        // per symbol slot, in this margin pass
     std::vector<TProfitTerms> FSymbolTerms; // per symbol slot, of the last profit pass
     std::vector<TProfitTerms> FGroupTerms;  // per group slot, of the last profit pass
     std::vector<uint8_t> FSymbolMoved;      // per symbol slot, in this profit pass
