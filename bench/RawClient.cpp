@@ -80,8 +80,12 @@ int TRawClient::ReadFrame() {
 }
 
 void TRawClient::Login() {
-    const QVariantList values{QVariant(qint32(99)), QVariant(QStringLiteral("demo")),
-                              QVariant(QStringLiteral("127.0.0.1"))};
+    // The console's nine values: manager, password, address, then the version, system, screen,
+    // languages and time zone, which a raw client leaves empty.
+    QVariantList values{QVariant(qint32(99)), QVariant(QStringLiteral("demo")),
+                        QVariant(QStringLiteral("127.0.0.1"))};
+    for (int i = 0; i < 6; ++i)
+        values << QVariant(QStringLiteral(""));
     if (Request(2001, values, false) != 162)
         throw std::runtime_error("login refused");
 }

@@ -165,12 +165,12 @@ int main(int argc, char** argv) {
     TMedianReporter reporter;
     RunInterleaved(argc, argv, reporter);
     const double peak = PeakMemoryMiB();
-    std::printf("peak memory of the console: %.0f MiB (goal <= 400)\n", peak);
+    PrintGoal("console peak memory", peak, " MiB", 250);
     const double raw = reporter.Times["BM_ReceiveAndInflate"];
     const double load = reporter.Times["BM_LoginToInitialLoadEnded"];
     if (raw > 0 && load > 0)
-        std::printf("ratio login to initial load ended / receive and inflate (medians): %.2f (goal <= 1.5)\n",
-                    load / raw);
+        PrintGoal("initial load of 100,000 accounts and 300,000 positions / receive and inflate (medians)",
+                  load / raw, "x", 1.1);
     int pairs = 0;
     const double neighbours = MedianOfNeighbourRatios(pairs);
     if (pairs > 0)

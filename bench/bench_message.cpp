@@ -1,6 +1,8 @@
 // A message of 10,000 account records of 39 values each (390,000 values): build, compress and
 // encipher it, then inflate, decipher and decode it. Prints the receive path's time as a ratio to a
 // raw zlib inflate of the same bytes measured in the same run.
+#include "BenchReport.h"
+
 #include "NetworkLayer/cipher/CipherClasses.h"
 #include "NetworkLayer/unit_Messaging.h"
 
@@ -166,13 +168,12 @@ int main(int argc, char** argv) {
     const double Raw = Reporter.Times["BM_RawInflate"];
     const double Receive = Reporter.Times["BM_InflateDecipherDecode"];
     if (Raw > 0 && Receive > 0)
-        std::printf("ratio inflate+decipher+decode / raw inflate (medians): %.2f (goal <= 1.5)\n",
-                    Receive / Raw);
+        PrintGoal("inflate + decipher + decode / raw inflate (medians)", Receive / Raw, "x", 1.3);
     // On a busy machine real time waits for the processor; the processor time shows the work alone.
     const double RawCpu = Reporter.CpuTimes["BM_RawInflate"];
     const double ReceiveCpu = Reporter.CpuTimes["BM_InflateDecipherDecode"];
     if (RawCpu > 0 && ReceiveCpu > 0)
-        std::printf("the same in processor time: %.2f (goal <= 1.5)\n", ReceiveCpu / RawCpu);
+        std::printf("the same in processor time: %.2fx\n", ReceiveCpu / RawCpu);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,8 +3,11 @@
 // symbols, one of them on both sides). Each figure is printed in microseconds per
 // call, then as a ratio to a baseline measured in the same run (a plain sum over as many doubles).
 // The filter sums keep each account's figure between passes; they are measured as they stand and
-// after a change that makes every account count again (a strategy nets every account's kept sums of
-// its names again, a renamed symbol sums every account from its positions).
+// after a change that reaches every account: one symbol's coverage margin strategy or name changes
+// (each account is asked whether it holds that symbol, and those that do are taken again), or every
+// symbol is quoted (every account is taken again).
+
+#include "BenchReport.h"
 
 #include "model/Structure.h"
 #include "model/nlSymbolsList.h"
@@ -129,8 +132,8 @@ void BM_FilterProfitByPosition_100000Accounts300000Positions(benchmark::State& S
     }
 }
 
-// The same sums when every account must be taken again: a coverage margin strategy changes before
-// each margin pass, every symbol is quoted before each profit pass.
+// The same sums after a change: a coverage margin strategy changes before each margin pass, every
+// symbol is quoted before each profit pass.
 void BM_FilterPladgeAfterStrategyChange_100000Accounts300000Positions(benchmark::State& State) {
     TMainFilter* Main = ManyAccounts().Data.MainFilter();
     nlSymbolsList::TSymbol* Server = nlSymbolsList::SymbolsList()->GetFI(QStringLiteral("SYM0"));
@@ -143,7 +146,8 @@ void BM_FilterPladgeAfterStrategyChange_100000Accounts300000Positions(benchmark:
     }
 }
 
-// A renamed symbol moves in the names' order: every account's names are sorted and netted again.
+// A renamed symbol moves in the names' order: the names of the accounts that hold it are sorted and
+// netted again.
 void BM_FilterPladgeAfterRename_100000Accounts300000Positions(benchmark::State& State) {
     TMainFilter* Main = ManyAccounts().Data.MainFilter();
     TSymbol* Symbol = ManyAccounts().Data.Symbols()->At(0);
@@ -258,25 +262,35 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&Count, Args.data());
     TRatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
-    const auto Ratio = [&](const char* Name, const char* Baseline, const char* Goal) {
+    const auto Ratio = [&](const char* Name, const char* Baseline) {
         const double Time = Reporter.Times[Name];
         const double Base = Reporter.Times[Baseline];
-        if (Time > 0 && Base > 0) {
-            std::printf("ratio %s / %s (medians): %.1f%s\n", Name, Baseline, Time / Base, Goal);
-        }
+        return Time > 0 && Base > 0 ? Time / Base : -1.0;
     };
-    Ratio("BM_AccountEquity_1000Positions50Symbols", "BM_Baseline_SumOf1000Doubles", "");
-    Ratio("BM_AccountMargin_1000Positions50Symbols", "BM_Baseline_SumOf1000Doubles", "");
-    Ratio("BM_FilterPladge_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles",
-          " (goal <= 100)");
-    Ratio("BM_FilterProfitByPosition_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles",
-          " (goal <= 100)");
-    Ratio("BM_FilterPladgeAfterStrategyChange_100000Accounts300000Positions",
-          "BM_Baseline_SumOf100000Doubles", " (every account taken again)");
-    Ratio("BM_FilterPladgeAfterRename_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles",
-          " (every account's names sorted again)");
-    Ratio("BM_FilterProfitAfterQuotes_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles",
-          " (every account taken again)");
+    // A figure whose benchmarks did not run (a filter) is left out.
+    const auto Goal = [](const char* Figure, double Value, double AtMost) {
+        if (Value > 0)
+            PrintGoal(Figure, Value, "x", AtMost);
+    };
+    std::printf("ratio account equity, 1,000 positions / plain sum (medians): %.1f\n",
+                Ratio("BM_AccountEquity_1000Positions50Symbols", "BM_Baseline_SumOf1000Doubles"));
+    std::printf("ratio account margin, 1,000 positions / plain sum (medians): %.1f\n",
+                Ratio("BM_AccountMargin_1000Positions50Symbols", "BM_Baseline_SumOf1000Doubles"));
+    Goal("filter margin sum, kept / plain sum",
+         Ratio("BM_FilterPladge_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles"), 100);
+    Goal("filter profit sum, kept / plain sum",
+         Ratio("BM_FilterProfitByPosition_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles"),
+         100);
+    Goal("filter sums after a strategy change / plain sum",
+         Ratio("BM_FilterPladgeAfterStrategyChange_100000Accounts300000Positions",
+               "BM_Baseline_SumOf100000Doubles"),
+         30);
+    Goal("filter sums after a rename / plain sum",
+         Ratio("BM_FilterPladgeAfterRename_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles"),
+         30);
+    Goal("filter sums after quotes of every symbol / plain sum",
+         Ratio("BM_FilterProfitAfterQuotes_100000Accounts300000Positions", "BM_Baseline_SumOf100000Doubles"),
+         30);
     benchmark::Shutdown();
     return 0;
 }

@@ -279,9 +279,11 @@ template <class T> void PlaceMoved(QVariant& Dest, T&& Value) {
 }
 
 void DecodeBlock(const QByteArray& Block, QList<TParameter>& List, bool& Broken) {
-    // Sized once and filled in place: each value is built where it stays, never moved.
+    // Allocated once and filled in order: each value is built where it stays, never moved, and the
+    // list's memory is written once (sizing it first would write every entry twice, a pass over
+    // several times the block's bytes).
     List.clear();
-    List.resize(CountValues(Block));
+    List.reserve(CountValues(Block));
     qsizetype Read = 0;
     // A value that cannot be read whole is not listed, nor is anything after it.
     struct TKeepRead {
@@ -296,9 +298,7 @@ void DecodeBlock(const QByteArray& Block, QList<TParameter>& List, bool& Broken)
                    reinterpret_cast<const uchar*>(Block.constData()) + Block.size()};
     while (R.P < R.End) {
         R.Need(2, "tag cut short by the end of the block");
-        if (Read == List.size())
-            List.resize(Read + 1); // not expected: the count walks the same tags
-        TParameter& Par = List.data()[Read];
+        TParameter& Par = List.emplace_back();
         const int Tag = R.Raw<quint16>();
         const int Base = Tag & 0xFFF;
         const int Size = PayloadSize(Base);

@@ -196,21 +196,24 @@ double TFilterSumRows::Margin(const TAccountAt& At) {
     // The facts of every symbol at once; a symbol no position holds any more only adds a name to
     // the order, which leaves the order of the others as it is.
     FFactsNow.resize(FSymbolNow.size());
-    bool NamesSame = FMarginTerms.size() <= FSymbolNow.size();
-    bool StrategiesSame = NamesSame;
+    // An account's margin reads only its own symbols' names and strategies, and the order of its
+    // names depends on those names alone: an account none of whose symbols moved keeps its margin.
+    bool AllSame = FMarginTerms.size() <= FSymbolNow.size();
     FMarginTerms.resize(FSymbolNow.size());
+    FSlotMoved.assign(FSymbolNow.size(), 0);
     for (size_t K = 0; K < FSymbolNow.size(); ++K) {
         const TSymbol* S = FSymbolNow[K];
         FFactsNow[K] = Symbols.Of(S);
         TMarginTerms Terms{S != nullptr, S ? S->SymbolName() : QString(), FFactsNow[K].Strategy};
         TMarginTerms& Was = FMarginTerms[K];
         if (Terms.Present != Was.Present || Terms.Name != Was.Name) {
-            NamesSame = false;
+            FSlotMoved[K] |= cNameMoved;
         }
         if (Terms.Strategy != Was.Strategy) {
-            StrategiesSame = false;
+            FSlotMoved[K] |= cStrategyMoved;
         }
         if (!(Terms == Was)) {
+            AllSame = false;
             Was = std::move(Terms);
         }
     }
@@ -219,13 +222,21 @@ double TFilterSumRows::Margin(const TAccountAt& At) {
     double Sum = 0;
     for (size_t I = 0; I < FAccounts.size(); ++I) {
         TAccountRow& Row = FAccounts[I];
-        if (Row.MarginKept && NamesSame && StrategiesSame) {
+        uint8_t Moved = 0;
+        if (!AllSame) {
+            const TMarginRow* Rows = FMargins.data() + Row.First;
+            for (uint32_t K = 0; K < Row.Count; ++K) {
+                Moved |= FSlotMoved[Rows[K].Symbol];
+            }
+        }
+        if (Row.MarginKept && Moved == 0) {
             Sum += Row.Margin;
             continue;
         }
+        const bool NamesSame = (Moved & cNameMoved) == 0;
         Row.MarginKept = 0;
-        if (Row.SidesKept &&
-            (NamesSame || (Row.SidesOneSymbol && SortKeptSides(FSides.data() + Row.First, Row.Sides, Symbols)))) {
+        if (Row.SidesKept && (NamesSame || (Row.SidesOneSymbol &&
+                                            SortKeptSides(FSides.data() + Row.First, Row.Sides, Symbols)))) {
             // The names' sums stand, and so does their order (sorted again after a rename); only
             // their netting may have changed.
             const TSideRow* Kept = FSides.data() + Row.First;

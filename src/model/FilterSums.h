@@ -14,10 +14,11 @@
 // Each account's margin and profit are kept from the pass that took them. A margin reads of its
 // symbols only their names and coverage strategies, a profit their prices and conversion prices and
 // the group's deposit terms: a pass compares these per slot with the previous pass and takes again
-// only the accounts whose rows are new or refer to a slot that changed. The running sums of each
-// name of an account are kept too: while no name changes, a change of strategies only nets them
-// again; where each name of an account held one symbol, a renamed symbol only sorts them again,
-// unless two of its names became one.
+// only the accounts whose rows are new or refer to a slot that changed (the order of an account's
+// names depends on those names alone). The running sums of each name of an account are kept too:
+// while none of its names changes, a change of strategies only nets them again; where each name of
+// an account held one symbol, a renamed symbol only sorts them again, unless two of its names became
+// one.
 
 #include "model/LinkSlots.h"
 #include "model/Structure_Orders.h"
@@ -149,6 +150,8 @@ private:
     std::vector<uint32_t> FMarks; // scratch: per symbol slot or name class, the mark of the last use
     uint32_t FMark = 0;
     std::vector<TMarginTerms> FMarginTerms; // per symbol slot, of the last margin pass
+    enum : uint8_t { cNameMoved = 1, cStrategyMoved = 2 };
+    std::vector<uint8_t> FSlotMoved;        // per symbol slot, in this margin pass
     std::vector<TProfitTerms> FSymbolTerms; // per symbol slot, of the last profit pass
     std::vector<TProfitTerms> FGroupTerms;  // per group slot, of the last profit pass
     std::vector<uint8_t> FSymbolMoved;      // per symbol slot, in this profit pass

@@ -46,6 +46,8 @@ void DecryptStreamECB(TKelmBlockCipher& Cipher, const char* In, qsizetype InSize
     const qsizetype Blocks = InSize / B; // bytes after the last whole block are ignored
     if (Blocks < 1)
         throw ECipherException();
+    // Room for the final block's bytes too: appending them past the size would move the whole stream.
+    Out.reserve(Out.size() + Blocks * B);
     if (Blocks > 1) {
         uint8_t* Dest = Grow(Out, (Blocks - 1) * B);
         Cipher.Process(reinterpret_cast<const uint8_t*>(In), Dest, size_t(Blocks - 1));
