@@ -37,7 +37,7 @@ function(kelm_unity_exclusions)
     ${CMAKE_SOURCE_DIR}/src/main/pages/RiskDeskPage.cpp
     ${CMAKE_SOURCE_DIR}/src/main/pages/SymbolsPage.cpp
     ${CMAKE_SOURCE_DIR}/src/services/QBXConnection.cpp
-    ${CMAKE_SOURCE_DIR}/src/trading/NewOrderChecks.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/rules/NewOrderChecks.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/StopControls.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/dialogs/ChangePosition.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/dialogs/ChangeStops.cpp

@@ -14,7 +14,7 @@
 #include "connections/windows/CommonFunctions_Windows.h"
 #include "model/Structure.h"
 #include "trading/PriceInputFilters.h"
-#include "trading/TradeFunction.h"
+#include "trading/rules/TradeFunction.h"
 #include "trading/VolumeKeyFilters.h"
 #include "trading/inputs/PasteGuard.h"
 

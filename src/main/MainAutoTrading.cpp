@@ -9,7 +9,7 @@
 #include "model/Structure.h"
 #include "trading/AutoTrading.h"
 #include "trading/AutoTradingHost.h"
-#include "trading/TradeHost.h"
+#include "trading/rules/TradeHost.h"
 #include "trading/autotrading/AccountsWithAutoTradingListForm.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "model/Structure.h"
 #include "trading/AutoTradingPositionsFile.h"
-#include "trading/OrderLock.h"
-#include "trading/TradeHost.h"
-#include "trading/TradeRequests.h"
+#include "trading/rules/OrderLock.h"
+#include "trading/rules/TradeHost.h"
+#include "trading/rules/TradeRequests.h"
 
 #include <cmath>
 

@@ -23,9 +23,9 @@
 #include "trading/NewOrderSideTab.h"
 #include "trading/OrderWindowParts.h"
 #include "trading/StopControls.h"
-#include "trading/TradeFunction.h"
-#include "trading/TradeHost.h"
-#include "trading/TradeMoney.h"
+#include "trading/rules/TradeFunction.h"
+#include "trading/rules/TradeHost.h"
+#include "trading/rules/TradeMoney.h"
 #include "windows/RequestWait.h"
 
 #include <QAction>

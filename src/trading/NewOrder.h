@@ -11,9 +11,9 @@
 // after its own request succeeded and the server named the new position (or listed a new order of the
 // symbol) for its own account; a message about another account changes nothing.
 
-#include "trading/NewOrderChecks.h"
+#include "trading/rules/NewOrderChecks.h"
 #include "trading/OrderWindowParts.h"
-#include "trading/StopsCalculator.h"
+#include "trading/rules/StopsCalculator.h"
 #include "windows/WindowClasses.h"
 
 #include <QPointer>

@@ -13,10 +13,10 @@
 #include "connections/UserProfile.h"
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
-#include "trading/LastOrderParams.h"
-#include "trading/TradeFunction.h"
-#include "trading/TradeHost.h"
-#include "trading/TradeRequests.h"
+#include "trading/rules/LastOrderParams.h"
+#include "trading/rules/TradeFunction.h"
+#include "trading/rules/TradeHost.h"
+#include "trading/rules/TradeRequests.h"
 #include "windows/RequestWait.h"
 
 #include <QLocale>

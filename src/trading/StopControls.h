@@ -4,7 +4,7 @@
 // position through TChangeStops) are made of: the entry mode button with its menu, the panel of
 // conversions under a stop input, and a stop input's rules in each mode.
 
-#include "trading/StopsCalculator.h"
+#include "trading/rules/StopsCalculator.h"
 
 #include <functional>
 

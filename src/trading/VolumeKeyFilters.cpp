@@ -1,6 +1,6 @@
 #include "trading/VolumeKeyFilters.h"
 
-#include "trading/TradeFunction.h"
+#include "trading/rules/TradeFunction.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include "platform/MainThreadCall.h"
 #include "trading/AutoTrading.h"
 #include "trading/AutoTradingHost.h"
-#include "trading/TradeHost.h"
+#include "trading/rules/TradeHost.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "model/Structure.h"
 #include "model/nlSymbolsList.h"
 #include "trading/AutoTradingAnswerSlot.h"
-#include "trading/TradeHost.h"
+#include "trading/rules/TradeHost.h"
 
 #include <QHash>
 #include <QStringList>

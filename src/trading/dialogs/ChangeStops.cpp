@@ -6,7 +6,7 @@
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/login/DialogParts.h"
 #include "trading/StopControls.h"
-#include "trading/TradeFunction.h"
+#include "trading/rules/TradeFunction.h"
 
 #include <QAction>
 #include <QLabel>

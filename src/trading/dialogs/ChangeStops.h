@@ -10,8 +10,8 @@
 // back to "none" when both boxes are cleared; the position's count from the market's closing price,
 // and a newly ticked box far from the market takes its default from the closing price.
 
-#include "trading/NewOrderChecks.h"
-#include "trading/StopsCalculator.h"
+#include "trading/rules/NewOrderChecks.h"
+#include "trading/rules/StopsCalculator.h"
 
 #include <QObject>
 #include <QString>

@@ -5,8 +5,8 @@
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "model/Structure.h"
-#include "trading/NewOrderChecks.h"
-#include "trading/TradeHost.h"
+#include "trading/rules/NewOrderChecks.h"
+#include "trading/rules/TradeHost.h"
 #include "trading/dialogs/DialogTexts.h"
 #include "windows/RequestWait.h"
 

@@ -11,7 +11,7 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/Unit_QueryTypes_Options.h"
-#include "trading/TradeHost.h"
+#include "trading/rules/TradeHost.h"
 #include "trading/VolumeKeyFilters.h"
 #include "trading/inputs/PasteGuard.h"
 #include "windows/RequestWait.h"

@@ -1,4 +1,4 @@
-#include "trading/TradeHost.h"
+#include "trading/rules/TradeHost.h"
 
 #include "ClientLayer/CommonFunctions.h"
 #include "NetworkLayer/Unit_Server.h"

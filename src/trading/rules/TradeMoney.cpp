@@ -1,4 +1,4 @@
-#include "trading/TradeMoney.h"
+#include "trading/rules/TradeMoney.h"
 
 #include "ClientLayer/MoneyFormat.h"
 #include "model/Structure.h"

@@ -6,7 +6,7 @@
 // calculator's. A check that cannot be computed (an unknown rate, a value that is not finite)
 // refuses: nothing is sent on a guess.
 
-#include "trading/StopsCalculator.h"
+#include "trading/rules/StopsCalculator.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
-#include "trading/TradeRequests.h"
+#include "trading/rules/TradeRequests.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "model/nlSymbolsList.h"
 #include "trading/AutoTradingAnswerSlot.h"
-#include "trading/TradeFunction.h"
-#include "trading/TradeHost.h"
+#include "trading/rules/TradeFunction.h"
+#include "trading/rules/TradeHost.h"
 
 #include <cmath>
 

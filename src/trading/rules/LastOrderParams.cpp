@@ -1,4 +1,4 @@
-#include "trading/LastOrderParams.h"
+#include "trading/rules/LastOrderParams.h"
 
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "connections/UserProfile.h"

@@ -1,8 +1,8 @@
-#include "trading/NewOrderChecks.h"
+#include "trading/rules/NewOrderChecks.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/all_codes_Unit.h"
-#include "trading/TradeFunction.h"
+#include "trading/rules/TradeFunction.h"
 
 #include <algorithm>
 #include <cmath>

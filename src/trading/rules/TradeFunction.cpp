@@ -1,4 +1,4 @@
-#include "trading/TradeFunction.h"
+#include "trading/rules/TradeFunction.h"
 
 #include "ClientLayer/LogUnit.h"
 #include "model/nlSymbolsList.h"

@@ -1,4 +1,4 @@
-#include "trading/StopsCalculator.h"
+#include "trading/rules/StopsCalculator.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "trading/OrderLock.h"
+#include "trading/rules/OrderLock.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
-#include "trading/TradeHost.h"
+#include "trading/rules/TradeHost.h"
 
 #include <exception>
 
