@@ -7,7 +7,7 @@
 
 #include "connections/UserProfile.h"
 #include "model/Structure.h"
-#include "trading/AutoTrading.h"
+#include "trading/copytrading/AutoTrading.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "ClientLayer/CommonFunctions.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "model/nlSymbolsList.h"
-#include "trading/AutoTradingAnswerSlot.h"
+#include "trading/copytrading/AutoTradingAnswerSlot.h"
 #include "windows/RequestWait.h"
 
 TMainFormTradeHost::TMainFormTradeHost(IMainForm& Main, std::function<int()> CurrentTraderID, bool UseStopLevel)

@@ -4,7 +4,7 @@
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "model/nlSymbolsList.h"
-#include "trading/AutoTradingAnswerSlot.h"
+#include "trading/copytrading/AutoTradingAnswerSlot.h"
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 

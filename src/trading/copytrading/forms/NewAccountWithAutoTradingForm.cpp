@@ -1,4 +1,4 @@
-#include "trading/autotrading/NewAccountWithAutoTradingForm.h"
+#include "trading/copytrading/forms/NewAccountWithAutoTradingForm.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"

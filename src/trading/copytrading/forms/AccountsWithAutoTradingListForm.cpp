@@ -1,4 +1,4 @@
-#include "trading/autotrading/AccountsWithAutoTradingListForm.h"
+#include "trading/copytrading/forms/AccountsWithAutoTradingListForm.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"

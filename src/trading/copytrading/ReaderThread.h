@@ -10,7 +10,7 @@
 // are closed.
 
 #include "platform/StableFile.h"
-#include "trading/AccountAutoTradingThread.h"
+#include "trading/copytrading/AccountAutoTradingThread.h"
 
 #include <QByteArray>
 #include <QDateTime>

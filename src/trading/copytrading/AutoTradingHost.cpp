@@ -1,8 +1,8 @@
-#include "trading/AutoTradingHost.h"
+#include "trading/copytrading/AutoTradingHost.h"
 
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "model/Structure.h"
-#include "trading/AutoTradingPositionsFile.h"
+#include "trading/copytrading/AutoTradingPositionsFile.h"
 #include "trading/rules/OrderLock.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeRequests.h"

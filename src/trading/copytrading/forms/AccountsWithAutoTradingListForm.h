@@ -4,7 +4,7 @@
 // Edit open the entry editor, Delete removes the selected entry. The list takes effect when the
 // common settings are saved. Main thread only.
 
-#include "trading/autotrading/NewAccountWithAutoTradingForm.h"
+#include "trading/copytrading/forms/NewAccountWithAutoTradingForm.h"
 
 #include <QDialog>
 

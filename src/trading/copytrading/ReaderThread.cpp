@@ -1,9 +1,9 @@
-#include "trading/ReaderThread.h"
+#include "trading/copytrading/ReaderThread.h"
 
 #include "ClientLayer/LogUnit.h"
 #include "platform/BoundedRead.h"
 #include "platform/StableFile.h"
-#include "trading/AutoTradingHost.h"
+#include "trading/copytrading/AutoTradingHost.h"
 
 #include <QFile>
 #include <QFileInfo>

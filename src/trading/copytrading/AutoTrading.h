@@ -8,7 +8,7 @@
 // without giving up when asked to end: stopping never deadlocks, also from a disconnect handler.
 
 #include "ClientLayer/KelmTypes.h"
-#include "trading/ReaderThread.h"
+#include "trading/copytrading/ReaderThread.h"
 
 #include <memory>
 #include <optional>

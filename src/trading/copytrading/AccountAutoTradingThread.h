@@ -13,9 +13,9 @@
 #include "platform/BoundedQueue.h"
 #include "platform/MainThreadCall.h"
 #include "platform/StableFile.h"
-#include "trading/AutoTradingBindings.h"
-#include "trading/AutoTradingCommands.h"
-#include "trading/AutoTradingPositionsFile.h"
+#include "trading/copytrading/AutoTradingBindings.h"
+#include "trading/copytrading/AutoTradingCommands.h"
+#include "trading/copytrading/AutoTradingPositionsFile.h"
 
 #include <QString>
 

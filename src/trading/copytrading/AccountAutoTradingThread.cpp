@@ -1,9 +1,9 @@
-#include "trading/AccountAutoTradingThread.h"
+#include "trading/copytrading/AccountAutoTradingThread.h"
 
 #include "ClientLayer/LogUnit.h"
 #include "model/Structure.h"
-#include "trading/AutoTradingAnswerSlot.h"
-#include "trading/AutoTradingHost.h"
+#include "trading/copytrading/AutoTradingAnswerSlot.h"
+#include "trading/copytrading/AutoTradingHost.h"
 
 #include <QThread>
 

@@ -1,4 +1,4 @@
-#include "trading/AutoTradingCommands.h"
+#include "trading/copytrading/AutoTradingCommands.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // what the positions file wants. Pure data: the command thread runs it, tests drive it directly.
 
 #include "NetworkLayer/Unit_CallbackedMessage.h"
-#include "trading/AutoTradingPositionsFile.h"
+#include "trading/copytrading/AutoTradingPositionsFile.h"
 
 #include <QSet>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "trading/AutoTrading.h"
+#include "trading/copytrading/AutoTrading.h"
 
 #include "ClientLayer/LogUnit.h"
-#include "trading/AutoTradingHost.h"
+#include "trading/copytrading/AutoTradingHost.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "trading/AutoTradingAnswerSlot.h"
+#include "trading/copytrading/AutoTradingAnswerSlot.h"
 
 quint64 TAutoTradingAnswerSlot::Await() {
     std::lock_guard<std::mutex> Guard(FWriteLock);

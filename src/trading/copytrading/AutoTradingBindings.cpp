@@ -1,8 +1,8 @@
-#include "trading/AutoTradingBindings.h"
+#include "trading/copytrading/AutoTradingBindings.h"
 
 #include "platform/BoundedRead.h"
 #include "platform/CodePage.h"
-#include "trading/AutoTradingPositionsFile.h"
+#include "trading/copytrading/AutoTradingPositionsFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "trading/AutoTradingPositionsFile.h"
+#include "trading/copytrading/AutoTradingPositionsFile.h"
 
 #include "platform/CodePage.h"
 
