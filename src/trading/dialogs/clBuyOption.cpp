@@ -12,7 +12,7 @@
 #include "model/Unit_QueryTypes.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "trading/rules/TradeHost.h"
-#include "trading/VolumeKeyFilters.h"
+#include "trading/inputs/VolumeKeyFilters.h"
 #include "trading/inputs/PasteGuard.h"
 #include "windows/RequestWait.h"
 

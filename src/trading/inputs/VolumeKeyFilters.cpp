@@ -1,4 +1,4 @@
-#include "trading/VolumeKeyFilters.h"
+#include "trading/inputs/VolumeKeyFilters.h"
 
 #include "trading/rules/TradeFunction.h"
 

@@ -1,4 +1,4 @@
-#include "trading/PriceInputFilters.h"
+#include "trading/inputs/PriceInputFilters.h"
 
 #include "model/Structure.h"
 
