@@ -39,12 +39,12 @@ function(kelm_unity_exclusions)
     ${CMAKE_SOURCE_DIR}/src/services/QBXConnection.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/rules/NewOrderChecks.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/StopControls.cpp
-    ${CMAKE_SOURCE_DIR}/src/trading/dialogs/ChangePosition.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windows/ChangePosition.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/dialogs/ChangeStops.cpp
-    ${CMAKE_SOURCE_DIR}/src/trading/dialogs/DeleteOrderMessage.cpp
-    ${CMAKE_SOURCE_DIR}/src/trading/dialogs/NewPendingOrder.cpp
-    ${CMAKE_SOURCE_DIR}/src/trading/dialogs/RecoverPositions.cpp
-    ${CMAKE_SOURCE_DIR}/src/trading/dialogs/clBuyOption.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windows/DeleteOrderMessage.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windows/NewPendingOrder.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windows/RecoverPositions.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windows/clBuyOption.cpp
     ${CMAKE_SOURCE_DIR}/testpeer/lib/DemoPeer.cpp
     ${CMAKE_SOURCE_DIR}/testpeer/lib/DemoPeer_Reports.cpp
   )

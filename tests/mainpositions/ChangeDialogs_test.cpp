@@ -13,8 +13,8 @@
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
-#include "trading/dialogs/ChangePendingOrder.h"
-#include "trading/dialogs/ChangePosition.h"
+#include "trading/windows/ChangePendingOrder.h"
+#include "trading/windows/ChangePosition.h"
 #include "trading/dialogs/ChangeStops.h"
 
 #include <QLocale>

@@ -11,7 +11,7 @@
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
-#include "trading/dialogs/ChangePosition.h"
+#include "trading/windows/ChangePosition.h"
 #include "trading/dialogs/ChangeStops.h"
 
 #include <QCoreApplication>

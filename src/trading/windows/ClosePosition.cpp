@@ -1,4 +1,4 @@
-#include "trading/dialogs/ClosePosition.h"
+#include "trading/windows/ClosePosition.h"
 
 #include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/Captions.h"
@@ -11,7 +11,7 @@
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeRequests.h"
-#include "trading/dialogs/DialogTexts.h"
+#include "trading/windows/DialogTexts.h"
 #include "windows/RequestWait.h"
 
 #include <QCheckBox>

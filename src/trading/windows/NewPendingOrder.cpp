@@ -1,4 +1,4 @@
-#include "trading/dialogs/NewPendingOrder.h"
+#include "trading/windows/NewPendingOrder.h"
 
 #include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/Captions.h"

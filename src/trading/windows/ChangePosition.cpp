@@ -1,4 +1,4 @@
-#include "trading/dialogs/ChangePosition.h"
+#include "trading/windows/ChangePosition.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"

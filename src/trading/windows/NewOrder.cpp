@@ -1,7 +1,7 @@
 // The new order window: its controls, symbols, volume, prices and stops, checks, locking and the
 // module's one window. The side tabs are in NewOrderSideTab, the sending steps in NewOrderSending.
 
-#include "trading/NewOrder.h"
+#include "trading/windows/NewOrder.h"
 
 #include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/Captions.h"
@@ -20,7 +20,7 @@
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
 #include "platform/Desktop.h"
-#include "trading/NewOrderSideTab.h"
+#include "trading/windows/NewOrderSideTab.h"
 #include "trading/OrderWindowParts.h"
 #include "trading/StopControls.h"
 #include "trading/rules/TradeFunction.h"

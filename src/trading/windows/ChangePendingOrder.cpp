@@ -1,4 +1,4 @@
-#include "trading/dialogs/ChangePendingOrder.h"
+#include "trading/windows/ChangePendingOrder.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/all_codes_Unit.h"

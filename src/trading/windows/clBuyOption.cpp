@@ -1,4 +1,4 @@
-#include "trading/dialogs/clBuyOption.h"
+#include "trading/windows/clBuyOption.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"

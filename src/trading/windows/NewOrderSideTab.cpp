@@ -1,6 +1,6 @@
 // The new order window's side tab: its labels, look and click.
 
-#include "trading/NewOrderSideTab.h"
+#include "trading/windows/NewOrderSideTab.h"
 
 #include <QLabel>
 #include <QMouseEvent>

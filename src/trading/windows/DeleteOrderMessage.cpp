@@ -1,4 +1,4 @@
-#include "trading/dialogs/DeleteOrderMessage.h"
+#include "trading/windows/DeleteOrderMessage.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
@@ -7,7 +7,7 @@
 #include "model/Structure.h"
 #include "trading/rules/NewOrderChecks.h"
 #include "trading/rules/TradeHost.h"
-#include "trading/dialogs/DialogTexts.h"
+#include "trading/windows/DialogTexts.h"
 #include "windows/RequestWait.h"
 
 #include <QCloseEvent>

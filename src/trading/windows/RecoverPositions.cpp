@@ -1,4 +1,4 @@
-#include "trading/dialogs/RecoverPositions.h"
+#include "trading/windows/RecoverPositions.h"
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
