@@ -38,9 +38,9 @@ function(kelm_unity_exclusions)
     ${CMAKE_SOURCE_DIR}/src/main/pages/SymbolsPage.cpp
     ${CMAKE_SOURCE_DIR}/src/services/QBXConnection.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/rules/NewOrderChecks.cpp
-    ${CMAKE_SOURCE_DIR}/src/trading/StopControls.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windowparts/StopControls.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/windows/ChangePosition.cpp
-    ${CMAKE_SOURCE_DIR}/src/trading/dialogs/ChangeStops.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windowparts/ChangeStops.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/windows/DeleteOrderMessage.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/windows/NewPendingOrder.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/windows/RecoverPositions.cpp

@@ -15,7 +15,7 @@
 #include "model/Structure.h"
 #include "trading/windows/ChangePendingOrder.h"
 #include "trading/windows/ChangePosition.h"
-#include "trading/dialogs/ChangeStops.h"
+#include "trading/windowparts/ChangeStops.h"
 
 #include <QLocale>
 #include <QPointer>

@@ -57,7 +57,7 @@
 #include "trading/windows/NewOrder.h"
 #include "trading/windows/ChangePendingOrder.h"
 #include "trading/windows/ChangePosition.h"
-#include "trading/dialogs/ChangeStops.h"
+#include "trading/windowparts/ChangeStops.h"
 #include "trading/windows/ClosePosition.h"
 #include "trading/windows/DeleteOrderMessage.h"
 #include "trading/windows/NewPendingOrder.h"

@@ -9,12 +9,12 @@
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
 #include "trading/rules/NewOrderChecks.h"
-#include "trading/OrderWindowParts.h"
+#include "trading/windowparts/OrderWindowParts.h"
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeMoney.h"
 #include "trading/rules/TradeRequests.h"
-#include "trading/dialogs/ChangeStops.h"
+#include "trading/windowparts/ChangeStops.h"
 #include "windows/RequestWait.h"
 
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "model/Structure.h"
 #include "trading/rules/NewOrderChecks.h"
-#include "trading/OrderWindowParts.h"
+#include "trading/windowparts/OrderWindowParts.h"
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeRequests.h"

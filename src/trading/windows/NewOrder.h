@@ -12,7 +12,7 @@
 // symbol) for its own account; a message about another account changes nothing.
 
 #include "trading/rules/NewOrderChecks.h"
-#include "trading/OrderWindowParts.h"
+#include "trading/windowparts/OrderWindowParts.h"
 #include "trading/rules/StopsCalculator.h"
 #include "windows/WindowClasses.h"
 

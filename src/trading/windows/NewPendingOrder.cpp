@@ -13,7 +13,7 @@
 #include "model/Structure.h"
 #include "trading/rules/LastOrderParams.h"
 #include "trading/rules/NewOrderChecks.h"
-#include "trading/OrderWindowParts.h"
+#include "trading/windowparts/OrderWindowParts.h"
 #include "trading/inputs/PriceInputFilters.h"
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"

@@ -10,7 +10,7 @@
 
 #include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/all_codes_Unit.h"
-#include "trading/OrderWindowParts.h"
+#include "trading/windowparts/OrderWindowParts.h"
 #include "windows/WindowClasses.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
 #include "ClientLayer/MoneyFormat.h"
-#include "trading/OrderWindowParts.h"
+#include "trading/windowparts/OrderWindowParts.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"

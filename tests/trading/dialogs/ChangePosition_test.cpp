@@ -12,7 +12,7 @@
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "trading/windows/ChangePosition.h"
-#include "trading/dialogs/ChangeStops.h"
+#include "trading/windowparts/ChangeStops.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>

@@ -1,11 +1,11 @@
-#include "trading/dialogs/ChangeStops.h"
+#include "trading/windowparts/ChangeStops.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/login/DialogParts.h"
-#include "trading/StopControls.h"
+#include "trading/windowparts/StopControls.h"
 #include "trading/rules/TradeFunction.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "trading/OrderWindowParts.h"
+#include "trading/windowparts/OrderWindowParts.h"
 
 #include "components/KELMButton/KELMButton.h"
 #include "connections/login/DialogParts.h"

@@ -1,4 +1,4 @@
-#include "trading/StopControls.h"
+#include "trading/windowparts/StopControls.h"
 
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 
