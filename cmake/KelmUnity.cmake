@@ -42,7 +42,10 @@ function(kelm_unity_exclusions)
     ${CMAKE_SOURCE_DIR}/src/trading/windows/ChangePosition.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/windowparts/ChangeStops.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/windows/DeleteOrderMessage.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windows/NewOrder.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windows/NewOrderSending.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/windows/NewPendingOrder.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windows/NewPendingOrderSending.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/windows/RecoverPositions.cpp
     ${CMAKE_SOURCE_DIR}/src/trading/windows/clBuyOption.cpp
     ${CMAKE_SOURCE_DIR}/testpeer/lib/DemoPeer.cpp

@@ -14,6 +14,8 @@ namespace NewOrderChecks {
 
 // The largest volume in lots the window takes.
 constexpr double cMaxLots = 999.99;
+// The largest amount of money an order of an account trading in money takes.
+constexpr double cMaxMoney = 10000000;
 
 // The window's order types; the item index of its type combo.
 enum TNewOrderType : std::uint8_t { otPosition = 0, otPendingOrder = 1, otPositionByPrice = 2 };

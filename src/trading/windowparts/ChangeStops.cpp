@@ -5,8 +5,11 @@
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/login/DialogParts.h"
+#include "model/Structure.h"
+#include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/StopControls.h"
 #include "trading/rules/TradeFunction.h"
+#include "trading/rules/TradeMoney.h"
 
 #include <QAction>
 #include <QLabel>
@@ -52,17 +55,8 @@ TChangeStops::TChangeStops(QWidget* Parent, TRules Rules, int Top, int Left, int
     SLCheck->setObjectName(QStringLiteral("SLCheck"));
     SLCheck->setFixedWidth(Width);
     SLCheck->OnClick = [this](QWidget*) { SetStopLossOn(SLCheck->Checked()); };
-    auto Spin = [Parent](const char* Name, int X, int Y, int W) {
-        auto* S = new TKELMSpinEdit(Parent);
-        S->setObjectName(QLatin1String(Name));
-        S->setGeometry(X, Y, W, 28);
-        S->SetSpinType(kstFloat);
-        S->SetIsShowError(true);
-        S->setEnabled(false);
-        return S;
-    };
-    TakeProfitEdit = Spin("TakeProfitEdit", Left, Top + 54, Width);
-    StopLossEdit = Spin("StopLossEdit", Right, Top + 54, Width);
+    TakeProfitEdit = AddPriceInput(Parent, "TakeProfitEdit", QRect(Left, Top + 54, Width, 28), false);
+    StopLossEdit = AddPriceInput(Parent, "StopLossEdit", QRect(Right, Top + 54, Width, 28), false);
     for (TKELMSpinEdit* E : {TakeProfitEdit, StopLossEdit}) {
         const bool IsStopLoss = E == StopLossEdit;
         E->OnChange = [this, IsStopLoss](TKELMSpinEdit*) {
@@ -86,6 +80,25 @@ TChangeStops::TChangeStops(QWidget* Parent, TRules Rules, int Top, int Left, int
         ByPriceMI->setChecked(true);
     }
     ApplyStopsInputFormat();
+}
+
+TOrderContext TChangeStops::BaseContext(NewOrderChecks::TNewOrderType Type, const Structure::TSymbol* Symbol,
+                                        int Koef, int Digits, double Open, double Lots) {
+    TOrderContext O;
+    O.OrderType = Type;
+    TStopsCalculator& C = O.Calc;
+    C.Koef = Koef;
+    C.Digits = Digits;
+    C.Precision = std::pow(10.0, Digits);
+    C.Open = Open;
+    C.Lots = Lots;
+    if (Symbol) {
+        C.ContractSize = Symbol->ContractSize();
+        O.Bid = Symbol->Bid();
+        O.Ask = Symbol->Ask();
+        O.StopLevel = Symbol->StopLevel;
+    }
+    return O;
 }
 
 void TChangeStops::InitLang() {
@@ -303,9 +316,7 @@ bool TChangeStops::CheckStop(bool StopLoss) {
         I.Value = Edit->FloatValue();
         Hint = StopLoss ? NewOrderChecks::CheckStopLoss(O, I) : NewOrderChecks::CheckTakeProfit(O, I);
     }
-    Edit->SetIsHasError(!Hint.isEmpty());
-    Edit->SetHint(Hint);
-    Edit->setToolTip(Hint);
+    TradeMoney::ShowCheck(Edit, Hint);
     return Hint.isEmpty();
 }
 

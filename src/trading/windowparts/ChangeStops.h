@@ -25,6 +25,9 @@ class QToolButton;
 class QWidget;
 class TKELMRadioButton;
 class TKELMSpinEdit;
+namespace Structure {
+class TSymbol;
+}
 
 class TChangeStops : public QObject {
     Q_OBJECT
@@ -37,6 +40,12 @@ public:
 
     // The order as the checks see it now; set by the window before anything else is called.
     std::function<NewOrderChecks::TOrderContext()> Context;
+    // What every window's context starts from: the kind, the side (Koef 1 buy, -1 sell), the
+    // symbol's decimals, the open price and the lots, and the symbol's contract size, quotes and
+    // stop level when it is there. The window adds its rates, commission and swap.
+    static NewOrderChecks::TOrderContext BaseContext(NewOrderChecks::TNewOrderType Type,
+                                                     const Structure::TSymbol* Symbol, int Koef, int Digits,
+                                                     double Open, double Lots);
     // An input, box or mode changed: the window re-evaluates its button.
     std::function<void()> OnChanged;
     QString Currency; // the account's deposit currency

@@ -70,6 +70,18 @@ TOrderCaption AddOrderCaption(TSimpleWindow* Form, const QString& PanelName, int
     return S;
 }
 
+void PaintOrderBackground(QWidget* Form) {
+    Form->setAutoFillBackground(true);
+    QPalette Pal = Form->palette();
+    Pal.setColor(QPalette::Window, QColor(0xF7, 0xF6, 0xF0));
+    Form->setPalette(Pal);
+}
+
+void ShowSideCaption(QLabel* Label, const QString& Text, bool Buy) {
+    Label->setText(Text);
+    Label->setStyleSheet(Buy ? QStringLiteral("color:#1DC964;") : QStringLiteral("color:#DA3B45;"));
+}
+
 TOrderButtons AddOrderButtons(QWidget* Form, const QString& MainName, const QRect& MainAt,
                               const QString& CancelName, const QRect& CancelAt, std::function<void()> Click) {
     TOrderButtons B;

@@ -9,12 +9,14 @@
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
 #include "trading/rules/NewOrderChecks.h"
+#include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWindowParts.h"
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeMoney.h"
 #include "trading/rules/TradeRequests.h"
 #include "trading/windowparts/ChangeStops.h"
+#include "trading/windowparts/OrderWait.h"
 #include "windows/RequestWait.h"
 
 #include <QLabel>
@@ -39,8 +41,8 @@ namespace {
 
 constexpr int cWidth = 376, cHeight = 383;
 constexpr double cMaxPrice = 999999999;
-constexpr double cMaxLots = 999.99;
-constexpr double cMaxMoney = 10000000;
+using NewOrderChecks::cMaxLots;
+using NewOrderChecks::cMaxMoney;
 
 bool IsBuyKind(std::uint8_t Kind) {
     return Kind == 100 || Kind == 102 || Kind == 104;
@@ -53,11 +55,9 @@ TChangePendingOrderForm::TChangePendingOrderForm(QWidget* AOwner, IMainForm& Mai
     : TNewOrderWindow(AOwner, TOrderParameters(), false), FMain(Main), FHost(std::move(Host)),
       FTraderID(TraderID), FPendingOrderID(OrderID) {
     setObjectName(QStringLiteral("ChangePendingOrderForm"));
-    FWait = new TRequestWait(this);
-    FWait->CloseControls = [this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; };
-    FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
-        RequestReleased(Reason, TimedOut);
-    };
+    FWait = AddOrderWait(
+        this, [this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; },
+        [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); });
     setWindowFlag(Qt::FramelessWindowHint);
     setFixedSize(cWidth, cHeight);
     if (const TTrader* T = Trader()) {
@@ -77,11 +77,7 @@ TChangePendingOrderForm::TChangePendingOrderForm(QWidget* AOwner, IMainForm& Mai
     FUpdating = true;
     InitLang();
     if (O) {
-        const double Precision = std::pow(10.0, FDigits);
-        PriceOrder->SetPrecision(FDigits);
-        PriceOrder->SetMaxDigitLength(9 - FDigits);
-        PriceOrder->ValueConstraints().SetMaxFloat(cMaxPrice / Precision);
-        PriceOrder->SetFloatIncrement(1 / Precision);
+        SetPriceInputFormat(PriceOrder, FDigits, 9);
         const TSymbol* S = Symbol();
         const TTrader* T = Trader();
         const TPositionStep Step = T && S ? TradeFunction::GetTradePositionStep(T, S) : ps0_01;
@@ -114,10 +110,7 @@ TChangePendingOrderForm::TChangePendingOrderForm(QWidget* AOwner, IMainForm& Mai
 TChangePendingOrderForm::~TChangePendingOrderForm() = default;
 
 void TChangePendingOrderForm::CreateControls() {
-    setAutoFillBackground(true);
-    QPalette Pal = palette();
-    Pal.setColor(QPalette::Window, QColor(0xF7, 0xF6, 0xF0));
-    setPalette(Pal);
+    PaintOrderBackground(this);
     const TOrderCaption Strip = AddOrderCaption(this, QStringLiteral("FormCaptionPnl"), 30, 300);
     FormCaptionPnl = Strip.Panel;
     FormCaption = Strip.Caption;
@@ -133,11 +126,7 @@ void TChangePendingOrderForm::CreateControls() {
     VolumeLbl = MakeLabel(this, 12, 70);
     VolumeLbl->setObjectName(QStringLiteral("VolumeLbl"));
     VolumeLbl->setGeometry(12, 70, 170, 16);
-    VolumeOrder = MakeCombo(this, 12, 88, 170);
-    VolumeOrder->setObjectName(QStringLiteral("VolumeOrder"));
-    VolumeOrder->SetStyle(kcsDropDown);
-    VolumeOrder->SetEditType(kstFloat);
-    VolumeOrder->SetShowError(true);
+    VolumeOrder = AddVolumeInput(this, "VolumeOrder", 12, 88, 170);
     VolumeOrder->OnChange = [this](QObject*) {
         if (FUpdating)
             return;
@@ -148,11 +137,7 @@ void TChangePendingOrderForm::CreateControls() {
     OpenPriceLbl = MakeLabel(this, 194, 70);
     OpenPriceLbl->setObjectName(QStringLiteral("OpenPriceLbl"));
     OpenPriceLbl->setGeometry(194, 70, 170, 16);
-    PriceOrder = new TKELMSpinEdit(this);
-    PriceOrder->setObjectName(QStringLiteral("PriceOrder"));
-    PriceOrder->setGeometry(194, 88, 170, 28);
-    PriceOrder->SetSpinType(kstFloat);
-    PriceOrder->SetIsShowError(true);
+    PriceOrder = AddPriceInput(this, "PriceOrder", QRect(194, 88, 170, 28));
     PriceOrder->OnChange = [this](TKELMSpinEdit*) {
         if (FUpdating)
             return;
@@ -171,25 +156,14 @@ void TChangePendingOrderForm::CreateControls() {
     Stops = new TChangeStops(this, TChangeStops::srPendingOrder, 148, 12, 194, 170);
     Stops->Currency = FCurrency;
     Stops->Context = [this] {
-        NewOrderChecks::TOrderContext O;
-        O.OrderType = NewOrderChecks::otPendingOrder;
-        TStopsCalculator& C = O.Calc;
-        C.Koef = FKoefOperationTrade;
-        C.Digits = FDigits;
-        C.Precision = std::pow(10.0, FDigits);
-        C.Open = PriceOrder->FloatValue();
-        C.Lots = VolumeLots();
-        C.RoundProfitPrice = true;
         const TSymbol* S = Symbol();
+        NewOrderChecks::TOrderContext O = TChangeStops::BaseContext(
+            NewOrderChecks::otPendingOrder, S, FKoefOperationTrade, FDigits, PriceOrder->FloatValue(), VolumeLots());
+        TStopsCalculator& C = O.Calc;
+        C.RoundProfitPrice = true;
         const TTrader* T = Trader();
         const TGroup* G = T ? T->Group.get() : nullptr;
         O.RatesKnown = false;
-        if (S) {
-            C.ContractSize = S->ContractSize();
-            O.Bid = S->Bid();
-            O.Ask = S->Ask();
-            O.StopLevel = S->StopLevel;
-        }
         if (S && G) {
             const TradeMoney::TProfitRates Rates = TradeMoney::GetProfitRates(S, G, Side());
             // Without the rates a money amount has no price: by profit stays unavailable.
@@ -244,9 +218,7 @@ void TChangePendingOrderForm::InitLang() {
     default:
         break;
     }
-    TypeOrderLbl->setText(Type);
-    TypeOrderLbl->setStyleSheet(FKoefOperationTrade > 0 ? QStringLiteral("color:#1DC964;")
-                                                        : QStringLiteral("color:#DA3B45;"));
+    ShowSideCaption(TypeOrderLbl, Type, FKoefOperationTrade > 0);
     Stops->InitLang();
 }
 
@@ -459,9 +431,7 @@ void TChangePendingOrderForm::RequestReleased(const QString& Reason, bool TimedO
         Main->LockedWindows().Unlock(ClassName());
     if (FLocked || IsExecuting())
         UnLockForm();
-    const QString Text = TradeWaitNotice(Reason, TimedOut);
-    ChangeOrderBtn->setToolTip(Text);
-    FMain.ShowNotice(Text, TradeWaitNoticeMs(TimedOut), false);
+    TellWaitEnded(FMain, {ChangeOrderBtn}, Reason, TimedOut);
 }
 
 bool TChangePendingOrderForm::CarriesSent(const TPendingOrder& O) const {

@@ -12,6 +12,7 @@
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeRequests.h"
 #include "trading/windows/DialogTexts.h"
+#include "trading/windowparts/OrderWait.h"
 #include "windows/RequestWait.h"
 
 #include <QCheckBox>
@@ -41,16 +42,6 @@ constexpr int cClientWidth = 376, cClientHeight = 326;
 constexpr int cNoticeMs = 3000;
 constexpr int cInvalidValueMs = 2000;
 constexpr std::uint8_t cTradeRight = 204;
-const QColor cProfitUp(29, 201, 100), cProfitDown(221, 60, 70);
-
-// Half to even at cents.
-double RoundCents(double Value) {
-    const int Mode = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double R = std::nearbyint(Value * 100) / 100;
-    std::fesetround(Mode);
-    return std::isfinite(R) ? R : 0;
-}
 
 bool ParseNumber(QString Text, double& Value) {
     NormalizeDecimalSeparators(Text);
@@ -80,6 +71,14 @@ QString PositionText(int ID) {
 } // namespace
 
 namespace ClosePosition {
+
+double RoundCents(double Value) {
+    const int Mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double R = std::nearbyint(Value * 100) / 100;
+    std::fesetround(Mode);
+    return std::isfinite(R) ? R : 0;
+}
 
 QStringList VolumeList(bool IsTradingInMoney, int Precision, double Total, const QLocale& Locale) {
     std::vector<double> Candidates;
@@ -147,11 +146,9 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
     : TQuotesDependingWindow(AOwner), FMain(Main), FHost(std::move(Host)), FTraderID(TraderID),
       FPositionID(PositionID) {
     setObjectName(QStringLiteral("ClosePositionFrm"));
-    FWait = new TRequestWait(this);
-    FWait->CloseControls = [this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; };
-    FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
-        RequestReleased(Reason, TimedOut);
-    };
+    FWait = AddOrderWait(
+        this, [this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; },
+        [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); });
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TClosePositionFrm{background:white;}"
                                  "QWidget#FormCaptionPnl{background:#E9EDF2;}"
@@ -536,130 +533,6 @@ void TClosePositionFrm::UpdateCalcProfitVisibility() {
     IconProfit->setVisible(Visible);
 }
 
-// --- Profit preview ---
-
-double TClosePositionFrm::GetCloseVolume() const {
-    const double Value = VolumeValue();
-    if (!FIsTradingInMoney)
-        return Value;
-    const TPosition* P = Position();
-    const TGroup* G = P && P->Client ? P->Client->Group.get() : nullptr;
-    return TradeFunction::GetPositionVolumeByAmount(P, G, Value, P ? P->OpenPrice : 0);
-}
-
-double TClosePositionFrm::CalcCloseProfit(bool ForPart) const {
-    const TPosition* P = Position();
-    if (!P)
-        return 0;
-    if (!ForPart)
-        return RoundCents(P->Profit());
-    const TSymbol* S = P->Symbol.get();
-    if (!S)
-        return 0;
-    const double ClosePrice = PriceOrder->isEnabled()
-                                  ? PriceOrder->value()
-                                  : (P->PositionType == TradeFunction::cSideSell ? S->Ask() : S->Bid());
-    return ClosePosition::CalcCloseProfit(*P, GetCloseVolume(), ClosePrice);
-}
-
-std::optional<double> TClosePositionFrm::ExpectedCloseProfit() const {
-    // An emptied price box reads 0: no result at a price of 0.
-    if (PriceOrder->isEnabled() && (!(PriceOrder->value() > 0) || PriceOrder->text().trimmed().isEmpty()))
-        return std::nullopt;
-    return CalcCloseProfit(true);
-}
-
-void TClosePositionFrm::RefreshProfit() {
-    const QString Profit = ClosePosition::FormatMoney(CalcCloseProfit(false), FCurrency, QLocale());
-    if (ProfitValueLbl->text() != Profit)
-        ProfitValueLbl->setText(Profit);
-    UpdateCalcProfitVisibility();
-    if (CalcProfitValue->isVisibleTo(this)) {
-        const double Expected = *ExpectedCloseProfit();
-        const QString Text = ClosePosition::FormatMoney(Expected, FCurrency, QLocale());
-        if (CalcProfitValue->text() != Text) {
-            QPalette Palette = CalcProfitValue->palette();
-            Palette.setColor(QPalette::WindowText, Expected < 0 ? cProfitDown : cProfitUp);
-            CalcProfitValue->setPalette(Palette);
-            CalcProfitValue->setText(Text);
-        }
-    }
-    AlignProfitRow();
-}
-
-void TClosePositionFrm::AlignProfitRow() {
-    QLabel* Row[] = {ProfitLbl, ProfitValueLbl, IconProfit, CalcProfitValue};
-    for (QLabel* L : Row)
-        L->adjustSize();
-    const bool WithExpected = CalcProfitValue->isVisibleTo(this);
-    int Width = ProfitLbl->width() + 2 + ProfitValueLbl->width();
-    if (WithExpected)
-        Width += 8 + IconProfit->width() + CalcProfitValue->width();
-    int Left = (ProfitPnl->width() - Width) / 2;
-    const int Gaps[] = {2, 4, 4};
-    for (int I = 0; I < 4; ++I) {
-        QLabel* L = Row[I];
-        L->move(Left, (ProfitPnl->height() - L->height()) / 2);
-        Left += L->width() + (I < 3 ? Gaps[I] : 0);
-    }
-}
-
-// --- Quotes, status and the end ---
-
-void TClosePositionFrm::RefreshOnQuote(const QString& SymbolName) {
-    if (FLocked || FMain.LockedWindows().IsLocked(ClassName()))
-        return;
-    if (!FMain.Data || !FMain.Data->Symbols())
-        return;
-    const TSymbol* Quoted = FMain.Data->Symbols()->GetSymbolByName(SymbolName);
-    const TPosition* P = Position();
-    if (!Quoted || !P || !P->Symbol.get() || P->Symbol->SymbolName() != FSymbolName)
-        return;
-    if (SymbolName == FSymbolName) {
-        const TSymbol* S = P->Symbol.get();
-        const double Price = P->PositionType == TradeFunction::cSideSell ? S->Ask() : S->Bid();
-        CarrentPriceValueLbl->setText(FormatFixed(Price, S->Digits()));
-    }
-    RefreshProfit();
-}
-
-void TClosePositionFrm::SetStatus(const QString& Status) {
-    if (ClosePositionBtn->text() != Status)
-        ClosePositionBtn->setText(Status);
-}
-
-QString TClosePositionFrm::Status() const {
-    return ClosePositionBtn->text();
-}
-
-void TClosePositionFrm::LockForm() {
-    FLocked = true;
-    FIsEnabledVolume = VolumeOrder->isEnabled();
-    FIsEnabledPrice = PriceOrder->isEnabled();
-    for (QWidget* W : findChildren<QWidget*>())
-        W->setEnabled(false);
-}
-
-void TClosePositionFrm::UnLockForm() {
-    FLocked = false;
-    SetStatus(cClPFClose);
-    for (QWidget* W : findChildren<QWidget*>())
-        W->setEnabled(true);
-    VolumeOrder->setEnabled(FIsEnabledVolume);
-    PriceOrder->setEnabled(FIsEnabledPrice);
-    UpdateCloseButton();
-}
-
-bool TClosePositionFrm::IsVolumeInvalid(const TPosition& P, double Value) const {
-    if (VolumeOrder->currentText().trimmed().isEmpty())
-        return true;
-    const double Held = std::fabs(P.Volume);
-    if (!VolumeOrder->isEnabled() || TradeFunction::IsSameValue(Value, Held))
-        return false;
-    const TPositionStep Step = TradeFunction::GetTradePositionStep(P.Client, P.Symbol.get());
-    return !IsValidVolume(Step, 999.99, Value) || (Value > Held && !TradeFunction::IsSameValue(Value, Held));
-}
-
 void TClosePositionFrm::ClosePositionBtnClick() {
     ILockedWindows& Locked = FMain.LockedWindows();
     // One request at a time.
@@ -729,9 +602,7 @@ void TClosePositionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
     FMain.LockedWindows().Unlock(ClassName());
     if (FLocked)
         UnLockForm();
-    const QString Text = TradeWaitNotice(Reason, TimedOut);
-    ClosePositionBtn->setToolTip(Text);
-    FMain.ShowNotice(Text, TradeWaitNoticeMs(TimedOut), false);
+    TellWaitEnded(FMain, {ClosePositionBtn}, Reason, TimedOut);
 }
 
 void TClosePositionFrm::ShowMessageAndClose(double ClosePrice, bool IsClosePosition) {

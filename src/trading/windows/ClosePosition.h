@@ -38,6 +38,9 @@ namespace ClosePosition {
 // and Total itself in the shortest notation when it is not among them.
 QStringList VolumeList(bool IsTradingInMoney, int Precision, double Total, const QLocale& Locale);
 
+// Half to even at cents; 0 for what is not finite.
+double RoundCents(double Value);
+
 // The result of closing Volume of the position at ClosePrice, in the deposit currency, rounded to
 // cents (half to even): its share of the swap and the commission counts. 0 for a position without
 // volume, symbol or group.

@@ -8,6 +8,7 @@
 #include "trading/rules/NewOrderChecks.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/windows/DialogTexts.h"
+#include "trading/windowparts/OrderWait.h"
 #include "windows/RequestWait.h"
 
 #include <QCloseEvent>
@@ -48,12 +49,10 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
     : TServerMessageDependingWindow(AOwner), FMain(Main), FHost(std::move(Host)), FTraderID(TraderID),
       FOrderID(OrderID), FPendingOrderIndex(PendingOrderIndex) {
     setObjectName(QStringLiteral("DeleteOrderMessageForm"));
-    FWait = new TRequestWait(this);
-    FWait->CloseControls = [this] { return QList<QWidget*>{CloseBtn, CancelBtn}; };
-    FWait->OnAccepted = [this](TBaseMessage*, TBaseMessage*) { RequestAccepted(); };
-    FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
-        RequestReleased(Reason, TimedOut);
-    };
+    FWait = AddOrderWait(
+        this, [this] { return QList<QWidget*>{CloseBtn, CancelBtn}; },
+        [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
+        [this] { RequestAccepted(); });
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TDeleteOrderMessageForm{background:white;}"
                                  "QWidget#HeaderPnl{background:#E9EDF2;}"
@@ -185,9 +184,7 @@ void TDeleteOrderMessageForm::RequestReleased(const QString& Reason, bool TimedO
         UnLockForm();
     if (FFinished)
         return;
-    const QString Text = TradeWaitNotice(Reason, TimedOut);
-    DeleteOrderBtn->setToolTip(Text);
-    FMain.ShowNotice(Text, TradeWaitNoticeMs(TimedOut), false);
+    TellWaitEnded(FMain, {DeleteOrderBtn}, Reason, TimedOut);
 }
 
 void TDeleteOrderMessageForm::Finish(const QString& Text, int HideDelayMs) {

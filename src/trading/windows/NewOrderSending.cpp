@@ -17,6 +17,7 @@
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeRequests.h"
+#include "trading/windowparts/OrderWait.h"
 #include "windows/RequestWait.h"
 
 #include <QLocale>
@@ -210,9 +211,7 @@ void TNewOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
     else
         UpdateOpenButton();
     ValidateOrder();
-    const QString Text = TradeWaitNotice(Reason, TimedOut);
-    OpenOrderBtn->setToolTip(Text);
-    FHost.ShowNotice(Text, TradeWaitNoticeMs(TimedOut));
+    TellWaitEnded(FHost, {OpenOrderBtn}, Reason, TimedOut);
 }
 
 bool TNewOrderForm::IsOwnNewOrder(const QString& SymbolName) const {

@@ -106,6 +106,9 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    // The largest stop, in points, the stop inputs take.
+    static constexpr double cMaxStopPrice = 2147483647;
+
     Structure::TTrader* Trader() const;
     Structure::TSymbol* Symbol() const;
     bool IsBuy() const { return FOrderOperation == 105; }

@@ -3,6 +3,7 @@
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "trading/windowparts/OrderWait.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowFrame.h"
 
@@ -43,18 +44,15 @@ TDateTime Combine(const QDateEdit* Date, const QTimeEdit* Time) {
 TRecoverPositionsForm::TRecoverPositionsForm(QWidget* AOwner, IMainForm& Main)
     : TServerMessageDependingWindow(AOwner, true), FMain(Main) {
     setObjectName(QStringLiteral("RecoverPositionsForm"));
-    FWait = new TRequestWait(this);
-    FWait->CloseControls = [this] { return QList<QWidget*>{CloseBtn}; };
-    FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
-        // Refused ("operation forbidden" among them), or no word of it in time: back to editing
-        // with the reason; nothing is sent again.
-        FMain.LockedWindows().Unlock(ClassName());
-        if (FLocked)
-            UnLockForm();
-        const QString Text = TradeWaitNotice(Reason, TimedOut);
-        RecoverBtn->setToolTip(Text);
-        FMain.ShowNotice(Text, TradeWaitNoticeMs(TimedOut), false);
-    };
+    FWait = AddOrderWait(this, [this] { return QList<QWidget*>{CloseBtn}; },
+                         [this](const QString& Reason, bool TimedOut) {
+                             // Refused ("operation forbidden" among them), or no word of it in time:
+                             // back to editing with the reason; nothing is sent again.
+                             FMain.LockedWindows().Unlock(ClassName());
+                             if (FLocked)
+                                 UnLockForm();
+                             TellWaitEnded(FMain, {RecoverBtn}, Reason, TimedOut);
+                         });
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TRecoverPositionsForm{background:white;}"));
     auto* Column = new QVBoxLayout(this);

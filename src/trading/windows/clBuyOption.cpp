@@ -14,6 +14,7 @@
 #include "trading/rules/TradeHost.h"
 #include "trading/inputs/VolumeKeyFilters.h"
 #include "trading/inputs/PasteGuard.h"
+#include "trading/windowparts/OrderWait.h"
 #include "windows/RequestWait.h"
 
 #include <QCloseEvent>
@@ -84,11 +85,9 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
       FOptionSettingsParamsID(BuyOptionParams.OptionSettingsParamsID), FTraderID(BuyOptionParams.TraderID),
       FInvestmentSum(BuyOptionParams.InvestmentSum) {
     setObjectName(QStringLiteral("BuyOptionFrm"));
-    FWait = new TRequestWait(this);
-    FWait->OnAccepted = [this](TBaseMessage*, TBaseMessage*) { ShowQueryStatus(cWCMQueryReceived); };
-    FWait->OnReleased = [this](const QString& Reason, bool TimedOut, bool) {
-        RequestReleased(Reason, TimedOut);
-    };
+    FWait = AddOrderWait(
+        this, {}, [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
+        [this] { ShowQueryStatus(cWCMQueryReceived); });
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("TBuyOptionFrm{background:white;}"));
     setFixedSize(cClientWidth, cClientHeight);
@@ -646,10 +645,7 @@ void TBuyOptionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
     FMain.LockedWindows().Unlock(ClassName());
     if (FIsOptionOpening)
         UnLockForm();
-    const QString Text = TradeWaitNotice(Reason, TimedOut);
-    HighBtn->setToolTip(Text);
-    LowBtn->setToolTip(Text);
-    FMain.ShowNotice(Text, TradeWaitNoticeMs(TimedOut), false);
+    TellWaitEnded(FMain, {HighBtn, LowBtn}, Reason, TimedOut);
 }
 
 void TBuyOptionFrm::closeEvent(QCloseEvent* Event) {
