@@ -37,14 +37,17 @@ function(kelm_unity_exclusions)
     ${CMAKE_SOURCE_DIR}/src/main/pages/RiskDeskPage.cpp
     ${CMAKE_SOURCE_DIR}/src/main/pages/SymbolsPage.cpp
     ${CMAKE_SOURCE_DIR}/src/services/QBXConnection.cpp
-    ${CMAKE_SOURCE_DIR}/src/trading/NewOrderChecks.cpp
-    ${CMAKE_SOURCE_DIR}/src/trading/StopControls.cpp
-    ${CMAKE_SOURCE_DIR}/src/trading/dialogs/ChangePosition.cpp
-    ${CMAKE_SOURCE_DIR}/src/trading/dialogs/ChangeStops.cpp
-    ${CMAKE_SOURCE_DIR}/src/trading/dialogs/DeleteOrderMessage.cpp
-    ${CMAKE_SOURCE_DIR}/src/trading/dialogs/NewPendingOrder.cpp
-    ${CMAKE_SOURCE_DIR}/src/trading/dialogs/RecoverPositions.cpp
-    ${CMAKE_SOURCE_DIR}/src/trading/dialogs/clBuyOption.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/rules/NewOrderChecks.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windowparts/StopControls.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windows/ChangePosition.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windowparts/ChangeStops.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windows/DeleteOrderMessage.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windows/NewOrder.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windows/NewOrderSending.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windows/NewPendingOrder.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windows/NewPendingOrderSending.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windows/RecoverPositions.cpp
+    ${CMAKE_SOURCE_DIR}/src/trading/windows/clBuyOption.cpp
     ${CMAKE_SOURCE_DIR}/testpeer/lib/DemoPeer.cpp
     ${CMAKE_SOURCE_DIR}/testpeer/lib/DemoPeer_Reports.cpp
   )

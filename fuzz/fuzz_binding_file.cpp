@@ -1,6 +1,6 @@
 // Runs arbitrary bytes through the binding-file reader: what it takes is written back and reads
 // the same.
-#include "trading/AutoTradingBindings.h"
+#include "trading/copytrading/AutoTradingBindings.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Runs arbitrary bytes through the positions-file reader (ParsePositionsFile, as one copied
 // account's reader thread calls it): whatever it takes stays within what a wanted position may be,
 // and every line it could not read is named.
-#include "trading/AutoTradingPositionsFile.h"
+#include "trading/copytrading/AutoTradingPositionsFile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -11,7 +11,7 @@
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "model/Structure.h"
 #include "platform/Desktop.h"
-#include "trading/TradeFunction.h"
+#include "trading/rules/TradeFunction.h"
 #include "trading/inputs/PasteGuard.h"
 
 #include <QComboBox>

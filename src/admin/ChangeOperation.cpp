@@ -13,9 +13,9 @@
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/windows/CommonFunctions_Windows.h"
 #include "model/Structure.h"
-#include "trading/PriceInputFilters.h"
-#include "trading/TradeFunction.h"
-#include "trading/VolumeKeyFilters.h"
+#include "trading/inputs/PriceInputFilters.h"
+#include "trading/rules/TradeFunction.h"
+#include "trading/inputs/VolumeKeyFilters.h"
 #include "trading/inputs/PasteGuard.h"
 
 #include <QComboBox>

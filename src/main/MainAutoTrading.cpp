@@ -7,10 +7,10 @@
 #include "connections/BrokerSettings.h"
 #include "connections/UserProfile.h"
 #include "model/Structure.h"
-#include "trading/AutoTrading.h"
-#include "trading/AutoTradingHost.h"
-#include "trading/TradeHost.h"
-#include "trading/autotrading/AccountsWithAutoTradingListForm.h"
+#include "trading/copytrading/AutoTrading.h"
+#include "trading/copytrading/AutoTradingHost.h"
+#include "trading/rules/TradeHost.h"
+#include "trading/copytrading/forms/AccountsWithAutoTradingListForm.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -20,7 +20,7 @@
 #include "main/pages/SymbolsPage.h"
 
 #include "admin/NewBroker.h"
-#include "trading/dialogs/clBuyOption.h"
+#include "trading/windows/clBuyOption.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"

@@ -22,8 +22,8 @@
 #include "connections/UserProfile.h"
 #include "connections/login/AuthorizationForm.h"
 #include "platform/Desktop.h"
-#include "trading/dialogs/NewPendingOrder.h"
-#include "trading/dialogs/clBuyOption.h"
+#include "trading/windows/NewPendingOrder.h"
+#include "trading/windows/clBuyOption.h"
 
 #include <QAction>
 #include <QDir>

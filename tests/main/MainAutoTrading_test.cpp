@@ -8,9 +8,9 @@
 #include "connections/UserProfile.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
-#include "trading/AutoTrading.h"
-#include "trading/AccountAutoTradingThread.h"
-#include "trading/autotrading/AccountsWithAutoTradingListForm.h"
+#include "trading/copytrading/AutoTrading.h"
+#include "trading/copytrading/AccountAutoTradingThread.h"
+#include "trading/copytrading/forms/AccountsWithAutoTradingListForm.h"
 
 #include <QApplication>
 #include <QFile>

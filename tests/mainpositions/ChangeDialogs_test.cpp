@@ -13,9 +13,9 @@
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
-#include "trading/dialogs/ChangePendingOrder.h"
-#include "trading/dialogs/ChangePosition.h"
-#include "trading/dialogs/ChangeStops.h"
+#include "trading/windows/ChangePendingOrder.h"
+#include "trading/windows/ChangePosition.h"
+#include "trading/windowparts/ChangeStops.h"
 
 #include <QLocale>
 #include <QPointer>

@@ -10,9 +10,9 @@
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
-#include "trading/dialogs/ClosePosition.h"
-#include "trading/dialogs/DeleteOrderMessage.h"
-#include "trading/dialogs/DialogTexts.h"
+#include "trading/windows/ClosePosition.h"
+#include "trading/windows/DeleteOrderMessage.h"
+#include "trading/windows/DialogTexts.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "mainpositions/PositionsPane_fixture.h"
 
 #include "model/Structure.h"
-#include "trading/TradeFunction.h"
+#include "trading/rules/TradeFunction.h"
 
 #include <cmath>
 #include <set>

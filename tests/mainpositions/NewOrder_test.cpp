@@ -15,7 +15,7 @@
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
-#include "trading/NewOrder.h"
+#include "trading/windows/NewOrder.h"
 
 #include <QAction>
 #include <QTest>

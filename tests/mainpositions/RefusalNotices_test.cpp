@@ -12,9 +12,9 @@
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
-#include "trading/NewOrder.h"
-#include "trading/dialogs/ClosePosition.h"
-#include "trading/dialogs/NewPendingOrder.h"
+#include "trading/windows/NewOrder.h"
+#include "trading/windows/ClosePosition.h"
+#include "trading/windows/NewPendingOrder.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "main/pages/PageContext.h"
 #include "main/pages/TradeActions.h"
 #include "model/Structure.h"
-#include "trading/NewOrderChecks.h"
+#include "trading/rules/NewOrderChecks.h"
 #include "windows/WindowRegistries.h"
 
 #include <QAction>

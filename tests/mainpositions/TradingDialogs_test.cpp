@@ -10,9 +10,9 @@
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "model/nlSymbolGroups.h"
-#include "trading/dialogs/NewPendingOrder.h"
-#include "trading/dialogs/RecoverPositions.h"
-#include "trading/dialogs/clBuyOption.h"
+#include "trading/windows/NewPendingOrder.h"
+#include "trading/windows/RecoverPositions.h"
+#include "trading/windows/clBuyOption.h"
 
 #include <QAction>
 #include <QComboBox>

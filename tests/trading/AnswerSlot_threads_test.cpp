@@ -1,7 +1,7 @@
 // The copy-trading answer slot between the main thread that fills it and the command thread that
 // polls it: the poller sees only the result of the request it waits for.
 
-#include "trading/AutoTradingAnswerSlot.h"
+#include "trading/copytrading/AutoTradingAnswerSlot.h"
 
 #include <gtest/gtest.h>
 

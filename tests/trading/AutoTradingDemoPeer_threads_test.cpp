@@ -8,9 +8,9 @@
 #include "e2e/Session_fixture.h"
 #include "model/Structure.h"
 #include "platform/MainThreadCall.h"
-#include "trading/AutoTrading.h"
-#include "trading/AutoTradingHost.h"
-#include "trading/TradeHost.h"
+#include "trading/copytrading/AutoTrading.h"
+#include "trading/copytrading/AutoTradingHost.h"
+#include "trading/rules/TradeHost.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // when a file may be acted on, how bindings survive a restart, and which opens and closes a new
 // snapshot causes.
 
-#include "trading/AutoTradingBindings.h"
-#include "trading/AutoTradingCommands.h"
-#include "trading/AutoTradingPositionsFile.h"
+#include "trading/copytrading/AutoTradingBindings.h"
+#include "trading/copytrading/AutoTradingCommands.h"
+#include "trading/copytrading/AutoTradingPositionsFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,9 +6,9 @@
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/EventPump.h"
 #include "platform/MainThreadCall.h"
-#include "trading/AutoTrading.h"
-#include "trading/AutoTradingAnswerSlot.h"
-#include "trading/AutoTradingHost.h"
+#include "trading/copytrading/AutoTrading.h"
+#include "trading/copytrading/AutoTradingAnswerSlot.h"
+#include "trading/copytrading/AutoTradingHost.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The key filters of volume, price and money inputs, each table run with "." and "," as the decimal
 // separator: the cases are written with "." and turned into "," for the second locale.
 
-#include "trading/PriceInputFilters.h"
-#include "trading/VolumeKeyFilters.h"
+#include "trading/inputs/PriceInputFilters.h"
+#include "trading/inputs/VolumeKeyFilters.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Trading_fixture.h"
 
 #include "ClientLayer/Captions.h"
-#include "trading/OrderLock.h"
+#include "trading/rules/OrderLock.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the border is refused and one point beyond it passes, whatever binary noise the border's own
 // arithmetic (quote, stop level and spread added up in doubles) leaves in it.
 
-#include "trading/NewOrderChecks.h"
+#include "trading/rules/NewOrderChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/all_codes_Unit.h"
-#include "trading/NewOrderChecks.h"
-#include "trading/StopsCalculator.h"
+#include "trading/rules/NewOrderChecks.h"
+#include "trading/rules/StopsCalculator.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "Trading_fixture.h"
 
-#include "trading/TradeFunction.h"
+#include "trading/rules/TradeFunction.h"
 
 #include <gtest/gtest.h>
 
@@ -537,7 +537,7 @@ TEST(VolumeListTest, WithoutAccountOrSymbolOneZero) {
 
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 #include "connections/UserProfile.h"
-#include "trading/LastOrderParams.h"
+#include "trading/rules/LastOrderParams.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "Trading_fixture.h"
 
-#include "trading/StopsCalculator.h"
-#include "trading/TradeFunction.h"
-#include "trading/TradeMoney.h"
+#include "trading/rules/StopsCalculator.h"
+#include "trading/rules/TradeFunction.h"
+#include "trading/rules/TradeMoney.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "NetworkLayer/unit_Messaging.h"
 #include "platform/MainThreadCall.h"
 #include "testpeer/lib/KelmTestServer.h"
-#include "trading/TradeRequests.h"
+#include "trading/rules/TradeRequests.h"
 
 #include <gtest/gtest.h>
 

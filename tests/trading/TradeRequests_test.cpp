@@ -6,7 +6,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
-#include "trading/TradeRequests.h"
+#include "trading/rules/TradeRequests.h"
 
 #include <gtest/gtest.h>
 

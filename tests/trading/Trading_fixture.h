@@ -6,8 +6,8 @@
 #include "NetworkLayer/ServerRequests_fixture.h"
 #include "model/Structure.h"
 #include "model/nlSymbolsList.h"
-#include "trading/AutoTradingAnswerSlot.h"
-#include "trading/TradeHost.h"
+#include "trading/copytrading/AutoTradingAnswerSlot.h"
+#include "trading/rules/TradeHost.h"
 
 #include <QHash>
 #include <QStringList>

@@ -12,7 +12,7 @@
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
-#include "trading/NewOrder.h"
+#include "trading/windows/NewOrder.h"
 #include "windows/WindowRegistries.h"
 
 #include <QApplication>

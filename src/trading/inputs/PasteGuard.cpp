@@ -1,7 +1,7 @@
 #include "trading/inputs/PasteGuard.h"
 
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
-#include "trading/PriceInputFilters.h"
+#include "trading/inputs/PriceInputFilters.h"
 
 #include <QAction>
 #include <QApplication>

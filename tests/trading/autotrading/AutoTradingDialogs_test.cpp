@@ -5,7 +5,7 @@
 #include "TestPaths.h"
 #include "ClientLayer/ui/GridServices.h"
 #include "platform/grid/StringGrid.h"
-#include "trading/autotrading/AccountsWithAutoTradingListForm.h"
+#include "trading/copytrading/forms/AccountsWithAutoTradingListForm.h"
 
 #include <QApplication>
 #include <QDir>

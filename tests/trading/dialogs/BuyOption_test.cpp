@@ -10,7 +10,7 @@
 #include "NetworkLayer/messages/MessageValues.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "model/nlSymbolGroups.h"
-#include "trading/dialogs/clBuyOption.h"
+#include "trading/windows/clBuyOption.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -11,8 +11,8 @@
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
-#include "trading/dialogs/ChangePendingOrder.h"
-#include "trading/dialogs/ChangeStops.h"
+#include "trading/windows/ChangePendingOrder.h"
+#include "trading/windowparts/ChangeStops.h"
 
 #include <QCoreApplication>
 #include <QLabel>

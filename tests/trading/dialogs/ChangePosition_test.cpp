@@ -11,8 +11,8 @@
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMRadioButton/KELMRadioButton.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
-#include "trading/dialogs/ChangePosition.h"
-#include "trading/dialogs/ChangeStops.h"
+#include "trading/windows/ChangePosition.h"
+#include "trading/windowparts/ChangeStops.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>

@@ -7,8 +7,8 @@
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/MessageValues.h"
-#include "trading/dialogs/ClosePosition.h"
-#include "trading/dialogs/DialogTexts.h"
+#include "trading/windows/ClosePosition.h"
+#include "trading/windows/DialogTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,8 +6,8 @@
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/MessageValues.h"
-#include "trading/dialogs/DeleteOrderMessage.h"
-#include "trading/dialogs/DialogTexts.h"
+#include "trading/windows/DeleteOrderMessage.h"
+#include "trading/windows/DialogTexts.h"
 
 #include <QCoreApplication>
 #include <QLabel>

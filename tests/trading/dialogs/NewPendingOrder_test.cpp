@@ -7,7 +7,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/MessageValues.h"
-#include "trading/dialogs/NewPendingOrder.h"
+#include "trading/windows/NewPendingOrder.h"
 #include "connections/UserProfile.h"
 #include "ClientLayer/EnvirenmentSettings_V2.h"
 

@@ -5,7 +5,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/MessageValues.h"
-#include "trading/dialogs/RecoverPositions.h"
+#include "trading/windows/RecoverPositions.h"
 #include "windows/RequestWait.h"
 
 #include <QCoreApplication>

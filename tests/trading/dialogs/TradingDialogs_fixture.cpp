@@ -3,13 +3,13 @@
 
 #include "model/nlHolidaysList.h"
 #include "model/nlSymbolGroups.h"
-#include "trading/dialogs/ChangePendingOrder.h"
-#include "trading/dialogs/ChangePosition.h"
-#include "trading/dialogs/ClosePosition.h"
-#include "trading/dialogs/DeleteOrderMessage.h"
-#include "trading/dialogs/NewPendingOrder.h"
-#include "trading/dialogs/TradingDialogHooks.h"
-#include "trading/dialogs/clBuyOption.h"
+#include "trading/windows/ChangePendingOrder.h"
+#include "trading/windows/ChangePosition.h"
+#include "trading/windows/ClosePosition.h"
+#include "trading/windows/DeleteOrderMessage.h"
+#include "trading/windows/NewPendingOrder.h"
+#include "trading/windows/TradingDialogHooks.h"
+#include "trading/windows/clBuyOption.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "model/Structure.h"
 #include "model/nlOptionSettingsList.h"
 #include "model/nlSymbolsList.h"
-#include "trading/TradeHost.h"
+#include "trading/rules/TradeHost.h"
 #include "windows/WindowClasses.h"
 #include "windows/WindowRegistries.h"
 

@@ -1,0 +1,637 @@
+#include "trading/copytrading/AccountAutoTradingThread.h"
+
+#include "ClientLayer/LogUnit.h"
+#include "model/Structure.h"
+#include "trading/copytrading/AutoTradingAnswerSlot.h"
+#include "trading/copytrading/AutoTradingHost.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+
+namespace AutoTrading {
+
+// --- TAutoTradingWorker ---
+
+TAutoTradingWorker::~TAutoTradingWorker() {
+    WaitFor();
+}
+
+void TAutoTradingWorker::Start(const QString& Name) {
+    if (FThread.joinable()) {
+        return;
+    }
+    FThread = std::thread([this, Name] {
+        QThread::currentThread()->setObjectName(Name);
+        Execute();
+    });
+}
+
+void TAutoTradingWorker::Terminate() {
+    {
+        std::lock_guard<std::mutex> Guard(FLock);
+        FTerminated.store(true);
+    }
+    FToken->Cancel();
+    FWake.notify_all();
+}
+
+void TAutoTradingWorker::WaitFor() {
+    Terminate();
+    if (FThread.joinable()) {
+        FThread.join();
+    }
+}
+
+bool TAutoTradingWorker::Sleep(int Ms) {
+    std::unique_lock<std::mutex> Guard(FLock);
+    return !FWake.wait_for(Guard, std::chrono::milliseconds(Ms), [this] { return FTerminated.load(); });
+}
+
+bool TAutoTradingWorker::Synchronize(const std::function<void()>& Call) {
+    return !Terminated() && RunOnMainThread(Call, FToken);
+}
+
+// --- TAccountAutoTradingThread ---
+
+namespace {
+
+std::int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+const char* ActionName(TTradeOperation Action) {
+    switch (Action) {
+    case tpOpen:
+        return "tpOpen";
+    case tpClose:
+        return "tpClose";
+    default:
+        return "tpNoAction";
+    }
+}
+
+bool IsPositionOfCommand(const TAccountPosition& Position, std::int64_t MTID, const TTradeCommandData& Command) {
+    return MTID == Command.MTPositionID && Position.Symbol == Command.Symbol &&
+           Position.OperationType == Command.OperationType && Position.VolumeUnits == Command.VolumeUnits;
+}
+
+} // namespace
+
+TAccountAutoTradingThread::TAccountAutoTradingThread(IAutoTradingHost& Host, int IDOfAccount, int VolumeCoefficient,
+                                                     TAutoTradingOptions Options)
+    : AccountID(IDOfAccount), FHost(Host), FOptions(std::move(Options)), FCoefficient(VolumeCoefficient),
+      FSlot(std::make_shared<TAutoTradingAnswerSlot>()),
+      FAutotradingBindingFilePath(AutoTrading::BindingFilePath(FOptions.BindingsFolder, IDOfAccount)) {
+    QStringList Refused;
+    QString Error;
+    if (!LoadBindingsFile(FAutotradingBindingFilePath, FMTPositionsBindingArray, Refused, Error)) {
+        LogError(QStringLiteral("TAccountAutoTradingThread.LoadBindings"), Error);
+    }
+    for (const QString& Line : Refused) {
+        LogInfo(QStringLiteral("TAccountAutoTradingThread.LoadBindings: %1 %2").arg(FAutotradingBindingFilePath, Line));
+    }
+    if (const std::optional<std::vector<TAccountPosition>> Positions = FHost.AccountPositions(AccountID)) {
+        for (const TAccountPosition& Position : *Positions) {
+            TTradeCommandData Command;
+            Command.Symbol = Position.Symbol;
+            Command.VolumeUnits = Position.VolumeUnits;
+            Command.OperationType = Position.OperationType;
+            Command.MTPositionID = FMTPositionsBindingArray.GetMTIDByKelmID(Position.ID);
+            Command.Action = tpNoAction;
+            FCommands.push_back(Command);
+        }
+    }
+}
+
+TAccountAutoTradingThread::~TAccountAutoTradingThread() {
+    WaitFor();
+}
+
+void TAccountAutoTradingThread::Terminate() {
+    FPositionsQueue.Cancel();
+    TAutoTradingWorker::Terminate();
+}
+
+quint64 TAccountAutoTradingThread::SystemID() const {
+    return FSystemID.load();
+}
+
+std::int64_t TAccountAutoTradingThread::NowMs() const {
+    // Never 0: a LastSendedTime of 0 means "not sent".
+    return std::max<std::int64_t>(1, FOptions.NowMs ? FOptions.NowMs() : SteadyMs());
+}
+
+TTradeCommands TAccountAutoTradingThread::Commands() const {
+    std::lock_guard<std::mutex> Guard(FCommandsLock);
+    return FCommands;
+}
+
+TAutotradingMTPositionsBindingArray TAccountAutoTradingThread::Bindings() const {
+    std::lock_guard<std::mutex> Guard(FBindingsLock);
+    return FMTPositionsBindingArray;
+}
+
+void TAccountAutoTradingThread::SetCommand(int Index, const std::function<void(TTradeCommandData&)>& Change) {
+    std::lock_guard<std::mutex> Guard(FCommandsLock);
+    if (Index >= 0 && Index < int(FCommands.size())) {
+        Change(FCommands[size_t(Index)]);
+    }
+}
+
+void TAccountAutoTradingThread::RemoveCommand(int Index) {
+    std::lock_guard<std::mutex> Guard(FCommandsLock);
+    if (Index >= 0 && Index < int(FCommands.size())) {
+        FCommands.erase(FCommands.begin() + Index);
+    }
+}
+
+void TAccountAutoTradingThread::SaveBindings() {
+    // Called with FBindingsLock held.
+    QString Error;
+    if (!SaveBindingsFile(FAutotradingBindingFilePath, FMTPositionsBindingArray, Error)) {
+        LogError(QStringLiteral("TAccountAutoTradingThread.SaveBindings"), Error);
+    }
+}
+
+void TAccountAutoTradingThread::SetNewPosition(Structure::TPosition* Value) {
+    if (!Value || !Value->Symbol.get()) {
+        return;
+    }
+    const QString Symbol = Value->Symbol->SymbolName();
+    const QString Type = OperationTypeText(Value->PositionType == 105);
+    const std::int64_t Units = LotsToUnits(std::fabs(Value->Volume));
+    std::lock_guard<std::mutex> Guard(FBindingsLock);
+    if (FMTPositionsBindingArray.GetMTIDByKelmID(Value->ID()) != -1) {
+        return; // already the copy of an outside position
+    }
+    for (const auto& [Key, Data] : FMTPositionsBindingArray.Items()) {
+        if (Data.PositionID <= 0 && Data.VolumeUnits == Units && Data.Symbol == Symbol &&
+            Data.OperationType.compare(Type, Qt::CaseInsensitive) == 0) {
+            TKelmPositionData Bound = Data;
+            Bound.PositionID = Value->ID();
+            FMTPositionsBindingArray.Set(Key, Bound);
+            SaveBindings();
+            return;
+        }
+    }
+}
+
+void TAccountAutoTradingThread::Execute() {
+    FSystemID.store(quint64(reinterpret_cast<quintptr>(QThread::currentThreadId())));
+    LogInfo(QStringLiteral("TAccountAutoTradingThread.Create: %1 %2").arg(FSystemID.load()).arg(AccountID));
+    while (!Terminated()) {
+        try {
+            TakeSnapshot();
+            bool Loaded = false;
+            Synchronize([&] { Loaded = FHost.IsAccountLoaded(AccountID); });
+            if (Loaded) {
+                ExecuteCommands();
+            }
+        } catch (const std::exception& E) {
+            LogError(QStringLiteral("Error while execute AccountAutoTradingThread: ") + QString::fromUtf8(E.what()));
+        }
+        if (!Sleep(FOptions.PassMs)) {
+            return;
+        }
+    }
+}
+
+void TAccountAutoTradingThread::TakeSnapshot() {
+    // Only the latest state counts: older snapshots were overtaken by the file.
+    std::optional<TPositionsSnapshot> Snapshot = FPositionsQueue.TakeLatest();
+    if (!Snapshot) {
+        return;
+    }
+    TTradeCommands New = ParseSnapshot(Snapshot->Positions, FCoefficient.load());
+    New.erase(std::remove_if(New.begin(), New.end(),
+                             [&](const TTradeCommandData& C) { return Snapshot->HeldSymbols.contains(C.Symbol); }),
+              New.end());
+    {
+        std::lock_guard<std::mutex> Guard(FBindingsLock);
+        for (const TTradeCommandData& Command : New) {
+            if (!FMTPositionsBindingArray.Find(Command.MTPositionID)) {
+                FMTPositionsBindingArray.Set(Command.MTPositionID,
+                                             {Command.Symbol, Command.VolumeUnits, Command.OperationType, -1});
+            }
+        }
+        SaveBindings();
+    }
+    std::lock_guard<std::mutex> Guard(FCommandsLock);
+    ReconcileCommands(FCommands, std::move(New), Snapshot->HeldSymbols);
+}
+
+void TAccountAutoTradingThread::ExecuteCommands() {
+    for (int Index = 0; !Terminated(); ++Index) {
+        TTradeOperation Action;
+        {
+            std::lock_guard<std::mutex> Guard(FCommandsLock);
+            if (Index >= int(FCommands.size())) {
+                return;
+            }
+            Action = FCommands[size_t(Index)].Action;
+        }
+        try {
+            bool CheckClose = false;
+            {
+                std::lock_guard<std::mutex> Guard(FCommandsLock);
+                CheckClose = FCommands[size_t(Index)].CloseUnconfirmed;
+            }
+            if (Action == tpClose) {
+                ClosePositionCommand(Index);
+            } else if (Action == tpOpen) {
+                OpenNeededPosition(Index);
+            } else if (CheckClose) {
+                CheckUnconfirmedClose(Index);
+            }
+        } catch (const std::exception& E) {
+            LogError(QStringLiteral("Error while doing command in AutoTrading: ") + QString::fromUtf8(E.what()));
+            // A pause instead of an immediate retry of the same command.
+            if (!Sleep(FOptions.ErrorPauseMs)) {
+                return;
+            }
+            --Index;
+        }
+    }
+}
+
+std::optional<TRequestResult> TAccountAutoTradingThread::SendAndWait(const std::function<void()>& Send, bool& Sent,
+                                                                     bool& Immediate) {
+    Sent = false;
+    Immediate = false;
+    bool Called = Synchronize([&] {
+        FSlot->Clear();
+        Send();
+        // A refusal before sending fills the slot at once; a queued request leaves its ticket.
+        Immediate = FSlot->TradeOperationResultWasReceived();
+        Sent = Immediate || FSlot->AwaitedTicket() != 0;
+    });
+    if (!Called || !Sent) {
+        return std::nullopt;
+    }
+    const std::int64_t Start = NowMs();
+    while (!FSlot->TradeOperationResultWasReceived()) {
+        if (NowMs() - Start >= FOptions.ReplyTimeoutMs || !Sleep(FOptions.PassMs)) {
+            // Too late: an answer arriving from now on belongs to no one.
+            bool TimedOut = true;
+            Synchronize([&] {
+                TimedOut = !FSlot->TradeOperationResultWasReceived();
+                if (TimedOut) {
+                    FSlot->Clear();
+                }
+            });
+            if (TimedOut) {
+                return std::nullopt;
+            }
+            break;
+        }
+    }
+    return FSlot->TradeOperationResult();
+}
+
+void TAccountAutoTradingThread::ClosePositionCommand(int& Index) {
+    TTradeCommandData Command;
+    {
+        std::lock_guard<std::mutex> Guard(FCommandsLock);
+        Command = FCommands[size_t(Index)];
+    }
+    if (Command.LastSendedTime != 0 && !IsRetryDue(Command.Status, NowMs() - Command.LastSendedTime)) {
+        return;
+    }
+    enum { csGone, csLocked, csReady, csNotLoaded } State = csNotLoaded;
+    int PositionID = 0;
+    bool BoundStillOpen = false;
+    bool Sent = false, Immediate = false;
+    // Finding the position, testing its lock and sending the close are one main-thread step: the
+    // position closed is the one found.
+    const std::optional<TRequestResult> Result = SendAndWait(
+        [&] {
+            const std::optional<std::vector<TAccountPosition>> Positions = FHost.AccountPositions(AccountID);
+            if (!Positions) {
+                return;
+            }
+            State = csGone;
+            const TAccountPosition* Found = nullptr;
+            {
+                std::lock_guard<std::mutex> Guard(FBindingsLock);
+                for (const TAccountPosition& P : *Positions) {
+                    if (IsPositionOfCommand(P, FMTPositionsBindingArray.GetMTIDByKelmID(P.ID), Command)) {
+                        Found = &P;
+                        break;
+                    }
+                }
+            }
+            if (!Found) {
+                std::lock_guard<std::mutex> Guard(FBindingsLock);
+                if (const TKelmPositionData* B = FMTPositionsBindingArray.Find(Command.MTPositionID)) {
+                    for (const TAccountPosition& P : *Positions) {
+                        BoundStillOpen = BoundStillOpen || (B->PositionID > 0 && P.ID == B->PositionID);
+                    }
+                }
+                return;
+            }
+            PositionID = Found->ID;
+            // The manager is told once that the position waits for the market to move away.
+            const bool Tell = !FLockNoticeShown.contains(Found->ID);
+            if (FHost.IsPositionLocked(AccountID, Found->Index, Tell)) {
+                FLockNoticeShown.insert(Found->ID);
+                State = csLocked;
+                return;
+            }
+            State = csReady;
+            FHost.SendClosePosition(AccountID, Found->ID);
+        },
+        Sent, Immediate);
+    if (State == csGone) {
+        // Closed already (by an earlier close whose answer was lost, or by hand). Its binding is of
+        // no use now; a binding whose position is still open stays.
+        if (Command.MTPositionID > 0 && !BoundStillOpen) {
+            std::lock_guard<std::mutex> Guard(FBindingsLock);
+            if (FMTPositionsBindingArray.Remove(Command.MTPositionID)) {
+                SaveBindings();
+            }
+        }
+        RemoveCommand(Index);
+        --Index;
+        return;
+    }
+    if (State != csReady) {
+        return; // not loaded, or locked: tried again on a later pass
+    }
+    if (!Sent) {
+        SetCommand(Index, [&](TTradeCommandData& C) {
+            C.Status = rrNoConnection;
+            C.LastSendedTime = NowMs();
+        });
+        return;
+    }
+    if (!Result || (!Immediate && *Result == rrNoConnection)) {
+        // No answer: the next try first looks whether the position is still there.
+        SetCommand(Index, [&](TTradeCommandData& C) {
+            C.Status = rrNoConnection;
+            C.LastSendedTime = NowMs();
+            C.CloseUnconfirmed = true;
+        });
+        return;
+    }
+    if (*Result == rrSuccess) {
+        FLockNoticeShown.remove(PositionID);
+        {
+            std::lock_guard<std::mutex> Guard(FBindingsLock);
+            const TKelmPositionData* B = FMTPositionsBindingArray.Find(Command.MTPositionID);
+            if (B && (B->PositionID == PositionID || Command.MTPositionID <= 0)) {
+                FMTPositionsBindingArray.Remove(Command.MTPositionID);
+                SaveBindings();
+            }
+        }
+        RemoveCommand(Index);
+        --Index;
+        return;
+    }
+    SetCommand(Index, [&](TTradeCommandData& C) {
+        C.Status = *Result;
+        C.LastSendedTime = NowMs();
+    });
+}
+
+bool TAccountAutoTradingThread::TakeNewPosition(const TTradeCommandData& Command, const QSet<int>& Before,
+                                                bool& Failed) {
+    const std::optional<std::vector<TAccountPosition>> Positions = FHost.AccountPositions(AccountID);
+    if (!Positions) {
+        Failed = true;
+        return false;
+    }
+    std::lock_guard<std::mutex> Guard(FBindingsLock);
+    for (const TAccountPosition& P : *Positions) {
+        const std::int64_t Bound = FMTPositionsBindingArray.GetMTIDByKelmID(P.ID);
+        if (Before.contains(P.ID) || (Bound != -1 && Bound != Command.MTPositionID) || P.Symbol != Command.Symbol ||
+            P.OperationType != Command.OperationType || P.VolumeUnits != Command.VolumeUnits) {
+            continue;
+        }
+        if (Command.MTPositionID > 0) {
+            const TKelmPositionData* B = FMTPositionsBindingArray.Find(Command.MTPositionID);
+            if (!B || B->PositionID <= 0) {
+                FMTPositionsBindingArray.Set(Command.MTPositionID,
+                                             {Command.Symbol, Command.VolumeUnits, Command.OperationType, P.ID});
+                SaveBindings();
+            }
+        }
+        // No other open may take the same position.
+        std::lock_guard<std::mutex> CommandsGuard(FCommandsLock);
+        for (TTradeCommandData& Other : FCommands) {
+            if (Other.OpenUnconfirmed) {
+                Other.OpenedBefore.insert(P.ID);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+bool TAccountAutoTradingThread::RefreshAccountPositions() {
+    auto Answered = std::make_shared<std::atomic<int>>(-1);
+    bool Requested = false;
+    Synchronize([&] {
+        Requested = FHost.RequestAccountPositions(AccountID, [Answered](bool Ok) { Answered->store(Ok ? 1 : 0); });
+    });
+    const std::int64_t Start = NowMs();
+    while (Requested && Answered->load() < 0 && NowMs() - Start < FOptions.ReplyTimeoutMs) {
+        if (!Sleep(FOptions.PassMs)) {
+            return false;
+        }
+    }
+    return Requested && Answered->load() == 1;
+}
+
+void TAccountAutoTradingThread::CheckUnconfirmedClose(int& Index) {
+    TTradeCommandData Command;
+    {
+        std::lock_guard<std::mutex> Guard(FCommandsLock);
+        Command = FCommands[size_t(Index)];
+    }
+    if (Command.LastSendedTime != 0 && !IsRetryDue(Command.Status, NowMs() - Command.LastSendedTime)) {
+        return;
+    }
+    if (!RefreshAccountPositions()) {
+        if (!Terminated()) {
+            SetCommand(Index, [&](TTradeCommandData& C) {
+                C.Status = rrNoConnection;
+                C.LastSendedTime = NowMs();
+            });
+        }
+        return;
+    }
+    bool Known = false;
+    bool Held = false;
+    Synchronize([&] {
+        const std::optional<std::vector<TAccountPosition>> Positions = FHost.AccountPositions(AccountID);
+        if (!Positions) {
+            return;
+        }
+        Known = true;
+        std::lock_guard<std::mutex> Guard(FBindingsLock);
+        for (const TAccountPosition& P : *Positions) {
+            Held = Held || IsPositionOfCommand(P, FMTPositionsBindingArray.GetMTIDByKelmID(P.ID), Command);
+        }
+        if (!Held && Command.MTPositionID > 0) {
+            // The binding names the closed position: the new copy is bound when it comes.
+            if (const TKelmPositionData* B = FMTPositionsBindingArray.Find(Command.MTPositionID);
+                B && B->PositionID > 0) {
+                FMTPositionsBindingArray.Set(
+                    Command.MTPositionID, {Command.Symbol, Command.VolumeUnits, Command.OperationType, -1});
+                SaveBindings();
+            }
+        }
+    });
+    if (!Known) {
+        return;
+    }
+    if (!Held) {
+        LogInfo(QStringLiteral(
+                    "TAccountAutoTradingThread.CheckUnconfirmedClose: %1 %2 the unanswered close of %3 %4 %5 "
+                    "was carried out; the position is wanted again and opened anew")
+                    .arg(FSystemID.load())
+                    .arg(AccountID)
+                    .arg(Command.Symbol, Command.OperationType)
+                    .arg(UnitsToLots(Command.VolumeUnits)));
+    }
+    SetCommand(Index, [&](TTradeCommandData& C) {
+        C.CloseUnconfirmed = false;
+        C.Status = rrSuccess;
+        C.LastSendedTime = 0;
+        if (!Held) {
+            C.Action = tpOpen;
+        }
+    });
+    if (!Held) {
+        --Index; // executed as an open in this same walk
+    }
+}
+
+bool TAccountAutoTradingThread::FindUnconfirmedOpen(TTradeCommandData& Command, bool& Failed) {
+    Failed = false;
+    if (!RefreshAccountPositions()) {
+        Failed = true;
+        return false;
+    }
+    bool Taken = false;
+    Synchronize([&] { Taken = TakeNewPosition(Command, Command.OpenedBefore, Failed); });
+    return Taken;
+}
+
+void TAccountAutoTradingThread::OpenNeededPosition(int& Index) {
+    TTradeCommandData Command;
+    {
+        std::lock_guard<std::mutex> Guard(FCommandsLock);
+        Command = FCommands[size_t(Index)];
+    }
+    if (Command.LastSendedTime != 0 && !IsRetryDue(Command.Status, NowMs() - Command.LastSendedTime)) {
+        return;
+    }
+    if (Command.OpenUnconfirmed) {
+        bool Failed = false;
+        const bool Taken = FindUnconfirmedOpen(Command, Failed);
+        if (Terminated()) {
+            return;
+        }
+        if (Taken) {
+            LogInfo(QStringLiteral("TAccountAutoTradingThread.OpenNeededPosition: %1 %2 the unanswered open of %3 %4 "
+                                   "%5 was found among the positions")
+                        .arg(FSystemID.load())
+                        .arg(AccountID)
+                        .arg(Command.Symbol, Command.OperationType)
+                        .arg(UnitsToLots(Command.VolumeUnits)));
+            SetCommand(Index, [](TTradeCommandData& C) {
+                C.Action = tpNoAction;
+                C.OpenUnconfirmed = false;
+                C.OpenedBefore.clear();
+            });
+            return;
+        }
+        if (Failed) {
+            // Without the account's positions the open cannot be told from a duplicate: wait.
+            SetCommand(Index, [&](TTradeCommandData& C) {
+                C.Status = rrNoConnection;
+                C.LastSendedTime = NowMs();
+            });
+            return;
+        }
+    }
+    LogInfo(QStringLiteral("TAccountAutoTradingThread.OpenNeededPosition before TryOpenPosition: %1 %2 %3 %4 %5 %6 %7 "
+                           "%8 %9")
+                .arg(FSystemID.load())
+                .arg(AccountID)
+                .arg(Command.Symbol)
+                .arg(UnitsToLots(Command.VolumeUnits))
+                .arg(Command.OperationType)
+                .arg(Command.LastSendedTime)
+                .arg(int(Command.Status))
+                .arg(Command.Found ? QStringLiteral("True") : QStringLiteral("False"))
+                .arg(QString::fromLatin1(ActionName(Command.Action))));
+    QSet<int> Before;
+    bool Loaded = false;
+    bool Sent = false, Immediate = false;
+    const std::optional<TRequestResult> Result = SendAndWait(
+        [&] {
+            const std::optional<std::vector<TAccountPosition>> Positions = FHost.AccountPositions(AccountID);
+            if (!Positions) {
+                return;
+            }
+            Loaded = true;
+            for (const TAccountPosition& P : *Positions) {
+                Before.insert(P.ID);
+            }
+            FHost.OpenMarketPosition(AccountID, Command.Symbol, Command.OperationType == QLatin1String("Buy"),
+                                     UnitsToLots(Command.VolumeUnits));
+        },
+        Sent, Immediate);
+    LogInfo(QStringLiteral("TAccountAutoTradingThread.OpenNeededPosition after TryOpenPosition and while loop: %1 %2 "
+                           "%3 %4")
+                .arg(FSystemID.load())
+                .arg(AccountID)
+                .arg(Result ? QStringLiteral("True") : QStringLiteral("False"))
+                .arg(Result ? int(*Result) : -1));
+    if (!Loaded) {
+        return;
+    }
+    if (!Sent) {
+        SetCommand(Index, [&](TTradeCommandData& C) {
+            C.Status = rrNoConnection;
+            C.LastSendedTime = NowMs();
+        });
+        return;
+    }
+    if (!Result || (!Immediate && *Result == rrNoConnection)) {
+        // Queued but unanswered: it may have opened the position. Before it is sent again the
+        // account's positions are asked and looked through.
+        SetCommand(Index, [&](TTradeCommandData& C) {
+            C.OpenUnconfirmed = true;
+            C.OpenedBefore = Before;
+            C.Status = rrNoConnection;
+            C.LastSendedTime = NowMs();
+        });
+        return;
+    }
+    if (*Result == rrSuccess) {
+        SetCommand(Index, [](TTradeCommandData& C) {
+            C.Action = tpNoAction;
+            C.OpenUnconfirmed = false;
+            C.OpenedBefore.clear();
+        });
+        // Bound now when the position is already known; else when its message comes
+        // (SetNewPosition).
+        bool Failed = false;
+        Synchronize([&] { TakeNewPosition(Command, Before, Failed); });
+        return;
+    }
+    SetCommand(Index, [&](TTradeCommandData& C) {
+        C.Status = *Result;
+        C.LastSendedTime = NowMs();
+    });
+}
+
+} // namespace AutoTrading

@@ -1,0 +1,141 @@
+#pragma once
+
+// The command thread of one copied account (TAccountAutoTradingThread): takes the latest snapshot of
+// the wanted positions, merges it into its commands and executes them one at a time through the
+// trade requests on the main thread, waiting for each answer in its answer slot.
+//
+// Money moves here, so: only the answer of the request the thread sent fills its slot; an open that
+// got no answer is looked for among the account's positions (asked afresh) before it is sent again;
+// a binding is removed only once its close succeeded; refusals are retried after a pause, never in
+// a loop; the model is read only on the main thread, and no model pointer is kept.
+
+#include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "platform/BoundedQueue.h"
+#include "platform/MainThreadCall.h"
+#include "platform/StableFile.h"
+#include "trading/copytrading/AutoTradingBindings.h"
+#include "trading/copytrading/AutoTradingCommands.h"
+#include "trading/copytrading/AutoTradingPositionsFile.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class TAutoTradingAnswerSlot;
+
+namespace AutoTrading {
+
+class IAutoTradingHost;
+
+inline constexpr int cPositionsQueueCapacity = 1000;
+
+// Timings and places; tests shorten them.
+struct TAutoTradingOptions {
+    QString BindingsFolder;    // where "Autotrading_<account>.txt" lies
+    int PassMs = 100;          // one pass of a loop
+    int ReplyTimeoutMs = 30000; // the longest wait for an answer
+    int ErrorPauseMs = 1000;   // after a command failed with an error
+    int ResendMs = 2000;       // an unchanged positions file is read and sent again
+    int EmptyStableMs = 2000;  // a file wanting no position must stay unchanged this long
+    int StableMs = cStableFileMs; // a positions file is read once it stayed unchanged this long
+    // The thread's clock in milliseconds (steady); default: the steady clock.
+    std::function<std::int64_t()> NowMs;
+    // The local date and time decide the weekend pause; default: the local clock.
+    std::function<QDateTime()> LocalNow;
+};
+
+// Terminate, sleep and the main-thread call of a worker, cancellable at once.
+class TAutoTradingWorker {
+public:
+    virtual ~TAutoTradingWorker();
+    void Start(const QString& Name);
+    // Asks the loop to end; waits and main-thread calls give up. Never blocks.
+    virtual void Terminate();
+    // Terminate and join.
+    void WaitFor();
+    bool Terminated() const { return FTerminated.load(); }
+
+protected:
+    virtual void Execute() = 0;
+    bool Sleep(int Ms); // false when asked to end
+    bool Synchronize(const std::function<void()>& Call);
+
+private:
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::atomic<bool> FTerminated{false};
+    TMainThreadCancelTokenPtr FToken = std::make_shared<TMainThreadCancelToken>();
+    std::thread FThread;
+};
+
+class TAccountAutoTradingThread : public TAutoTradingWorker, public IAutoTradingThread {
+public:
+    // Main thread: loads the bindings and takes the account's open positions as its commands.
+    TAccountAutoTradingThread(IAutoTradingHost& Host, int IDOfAccount, int VolumeCoefficient,
+                              TAutoTradingOptions Options);
+    ~TAccountAutoTradingThread() override;
+
+    const int AccountID;
+    // Any thread: the reader hands in a new coefficient.
+    void SetCoefficient(int Value) { FCoefficient.store(Value); }
+    int Coefficient() const { return FCoefficient.load(); }
+    TBoundedQueue<TPositionsSnapshot>& PositionsQueue() { return FPositionsQueue; }
+    void Terminate() override;
+
+    // IAutoTradingThread (main thread).
+    quint64 SystemID() const override;
+    void SetNewPosition(Structure::TPosition* Value) override;
+    std::shared_ptr<TAutoTradingAnswerSlot> AnswerSlot() override { return FSlot; }
+
+    // Copies for tests and logs.
+    TTradeCommands Commands() const;
+    TAutotradingMTPositionsBindingArray Bindings() const;
+    QString BindingFilePath() const { return FAutotradingBindingFilePath; }
+
+protected:
+    void Execute() override;
+
+private:
+    void TakeSnapshot();
+    void ExecuteCommands();
+    // Both leave Index at the last command they kept (one back when they removed theirs).
+    void ClosePositionCommand(int& Index);
+    void OpenNeededPosition(int& Index);
+    // Sends on the main thread through Send and waits for the slot; the result, or none when no
+    // answer came (Sent false: nothing was sent).
+    std::optional<TRequestResult> SendAndWait(const std::function<void()>& Send, bool& Sent, bool& Immediate);
+    // Main thread: binds the first position that was not there Before and matches the command,
+    // unless another outside position holds it; true when one was found.
+    bool TakeNewPosition(const TTradeCommandData& Command, const QSet<int>& Before, bool& Failed);
+    // Looks for the position an unanswered open may have opened; true when it was found and taken.
+    bool FindUnconfirmedOpen(TTradeCommandData& Command, bool& Failed);
+    // Asks the account's positions afresh; false when they did not come.
+    bool RefreshAccountPositions();
+    // A held command whose close went unanswered: kept when its position is still there, else
+    // opened again.
+    void CheckUnconfirmedClose(int& Index);
+    void SaveBindings();
+    std::int64_t NowMs() const;
+    void SetCommand(int Index, const std::function<void(TTradeCommandData&)>& Change);
+    void RemoveCommand(int Index);
+
+    IAutoTradingHost& FHost;
+    const TAutoTradingOptions FOptions;
+    std::atomic<int> FCoefficient;
+    TBoundedQueue<TPositionsSnapshot> FPositionsQueue{cPositionsQueueCapacity, TQueueOverflow::qoDropOldest};
+    std::shared_ptr<TAutoTradingAnswerSlot> FSlot;
+    const QString FAutotradingBindingFilePath;
+    mutable std::mutex FBindingsLock; // the binding map and its file
+    TAutotradingMTPositionsBindingArray FMTPositionsBindingArray;
+    mutable std::mutex FCommandsLock; // written only by the thread; locked for the copies
+    TTradeCommands FCommands;
+    QSet<int> FLockNoticeShown; // positions whose lock was told once
+    std::atomic<quint64> FSystemID{0};
+};
+
+} // namespace AutoTrading

@@ -1,0 +1,69 @@
+#pragma once
+
+// The reader of one copied account's positions file (TReaderThread): polls the file, and hands the
+// wanted positions to the account's command thread, which it creates and owns.
+//
+// A file is read only once its size and time have not changed for StableMs (the half-write guard)
+// and is acted on only when it reads whole (see ParsePositionsFile). What could not be acted on is
+// told once per content of the file: a journal line, and the account's status. An empty file, or
+// one that wants no position of the account, must stay unchanged for a while before its copies
+// are closed.
+
+#include "platform/StableFile.h"
+#include "trading/copytrading/AccountAutoTradingThread.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+namespace AutoTrading {
+
+class TReaderThread : public TAutoTradingWorker {
+public:
+    // Main thread: creates the command thread as well; Start runs both.
+    TReaderThread(IAutoTradingHost& Host, const QString& PathToFileWithPositions, int IDOfAccount, int Coefficient,
+                  TAutoTradingOptions Options);
+    ~TReaderThread() override;
+
+    const int AccountID;
+    void Start();
+    // Main thread: a new path or coefficient; the next pass reads the file.
+    void RefreshThreadData(const QString& PathToFile, int Coefficient);
+    // Never blocks: asks both threads to end.
+    void Terminate() override;
+    TAccountAutoTradingThread* AccountThread() const { return FAccountThread.get(); }
+    QString PathToFile() const;
+    // Why the file's last content was not acted on whole: the journal lines that told it, one per
+    // line of text; empty when it was acted on whole. Any thread.
+    QString Status() const;
+
+protected:
+    void Execute() override;
+
+private:
+    void Pass();
+    std::int64_t NowMs() const;
+    // Writes the lines to the journal; they are the account's status until the next content.
+    void Told(const QStringList& JournalLines);
+
+    IAutoTradingHost& FHost;
+    const TAutoTradingOptions FOptions;
+    mutable std::mutex FReaderThreadCriticalSection; // the path, the read flag and the status
+    QString FPathToFileWithPositions;
+    bool FReadNow = true; // FDateOfFileLastModification = 0
+    QString FStatus;
+    // The loop's own state.
+    TFileStamp FSeenStamp;         // the file as last seen
+    std::int64_t FSeenSinceMs = 0; // since when it is so
+    TFileStamp FReadStamp;         // the file as last read
+    std::int64_t FLastReadMs = 0;
+    QByteArray FTold; // the content last told
+    bool FHasTold = false;
+    std::unique_ptr<TAccountAutoTradingThread> FAccountThread;
+};
+
+} // namespace AutoTrading

@@ -1,0 +1,86 @@
+#pragma once
+
+// What the order windows share around their body: the caption strip across the top and the
+// closing rules (a window waiting for its answer stays open; Escape closes).
+
+#include <QRect>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QCloseEvent;
+class QKeyEvent;
+class QLabel;
+class QToolButton;
+class QWidget;
+class TKELMButton;
+class TSimpleWindow;
+namespace Structure {
+class TPendingOrder;
+class TPosition;
+class TSymbol;
+class TTrader;
+} // namespace Structure
+
+struct TOrderCaption {
+    QWidget* Panel = nullptr;
+    QLabel* Caption = nullptr;
+    QToolButton* Close = nullptr;
+};
+
+// A white strip of Height across the top of Form: the bold title from the left, CaptionWidth wide,
+// and the close cross centred in a square of the strip's height at its right end. The cross
+// closes Form; the strip is Form's caption strip.
+TOrderCaption AddOrderCaption(TSimpleWindow* Form, const QString& PanelName, int Height, int CaptionWidth,
+                              const QString& CaptionName = QStringLiteral("FormCaption"),
+                              const QString& CloseName = QStringLiteral("BtnClose"));
+
+struct TOrderButtons {
+    TKELMButton* Main = nullptr;
+    TKELMButton* Cancel = nullptr;
+};
+
+// The light background of the new order and change windows.
+void PaintOrderBackground(QWidget* Form);
+
+// The side (or kind) of the window's order under its symbol: green for a buy, red for a sell.
+void ShowSideCaption(QLabel* Label, const QString& Text, bool Buy);
+
+// The window's filled main button at MainAt (Click on a click) and its cancel button at CancelAt
+// (it closes Form), captions centred.
+TOrderButtons AddOrderButtons(QWidget* Form, const QString& MainName, const QRect& MainAt,
+                              const QString& CancelName, const QRect& CancelAt, std::function<void()> Click);
+
+// The check of a plain input (combo or spin box) of an order window: the error frame and the reason
+// as its hint (tool tip); an empty hint clears both. The input's "error" property tells the state.
+void ShowInputCheck(QWidget* Input, const QString& Hint);
+
+// The close request: refused while Locked, else accepted and Form deleted later.
+void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked);
+// Escape closes Form; true when the key was taken.
+bool CloseOnEscape(QWidget* Form, const QKeyEvent* Event);
+
+// What an order window's own request asks for, taken when it sends. A new position or order of the
+// window's account is the window's own only when it matches: the symbol, the side, the volume, not
+// opened before the request, and not filled from an order the account had before. Anything else is
+// someone else's (the copy trading, another manager, a fill of another order). A match cannot tell
+// a twin opened elsewhere at the same moment from the window's own: the window still acts on it only
+// after its own request's answer.
+struct TOwnOrderMatch {
+    QString SymbolName;
+    std::uint8_t Side = 0; // cSideBuy or cSideSell
+    double Volume = 0;     // lots; 0 (an amount of money): not compared
+    double SentAt = 0;     // the symbol's last quote time when sent (server time); 0: unknown
+    QSet<int> PositionsBefore, OrdersBefore;
+
+    void Take(const Structure::TTrader* Trader, const Structure::TSymbol* Symbol, std::uint8_t OrderSide,
+              double Lots);
+    // A market order's position, or (FromOrder) the position the request's own new order filled into.
+    bool IsOwnPosition(const Structure::TPosition& P, bool FromOrder) const;
+    bool IsOwnOrder(const Structure::TPendingOrder& O) const;
+    const Structure::TPosition* OwnPosition(const Structure::TTrader* Trader, bool FromOrder) const;
+    bool HasOwnOrder(const Structure::TTrader* Trader) const;
+};
+

@@ -1,0 +1,545 @@
+#include "trading/windows/ChangePosition.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/DateTimeUnit.h"
+#include "ClientLayer/all_codes_Unit.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
+#include "components/KELMButton/KELMButton.h"
+#include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMRadioButton/KELMRadioButton.h"
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "connections/login/DialogParts.h"
+#include "model/KelmFunctions_Model.h"
+#include "model/Structure.h"
+#include "trading/rules/NewOrderChecks.h"
+#include "trading/windowparts/OrderInputs.h"
+#include "trading/windowparts/OrderWindowParts.h"
+#include "trading/rules/TradeFunction.h"
+#include "trading/rules/TradeHost.h"
+#include "trading/rules/TradeMoney.h"
+#include "trading/windowparts/ChangeStops.h"
+#include "trading/windowparts/OrderWait.h"
+#include "windows/RequestWait.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLocale>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+using TradeMoney::MoneyText;
+using TradeMoney::ShowCheck;
+using namespace Structure;
+using namespace StopsCalculator;
+using TradeFunction::IsSameValue;
+
+QPointer<TNewChangePositionForm> NewChangePositionForm;
+
+namespace {
+
+constexpr int cWidth = 492, cHeight = 469;
+using NewOrderChecks::cMaxLots;
+using NewOrderChecks::cMaxMoney;
+constexpr int cLeft = 12, cMiddle = 172, cRight = 332, cField = 148;
+
+// The short date format of the user's locale for this window only; a month name in it would not
+// read back from the picker's digits.
+QString ShortDateFormat() {
+    QString Format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (Format == QLatin1String("dd/MMM/yy"))
+        Format = QStringLiteral("dd/MM/yy");
+    return Format;
+}
+
+QDateTime FromDateTime(TDateTime Value) {
+    const QDate Date = DateTimeUnit::DateOfDateTime(Value);
+    const qint64 MSecs = DateTimeUnit::MSecsOfDay(Value);
+    if (!Date.isValid() || MSecs < 0)
+        return QDateTime();
+    return QDateTime(Date, QTime::fromMSecsSinceStartOfDay(int(std::min<qint64>(MSecs, 86399999))));
+}
+
+void ShowPlainCheck(QWidget* Control, const QString& Hint) {
+    Control->setStyleSheet(Hint.isEmpty() ? QString() : QStringLiteral("border:1px solid #DA3B45;"));
+    Control->setToolTip(Hint);
+}
+
+} // namespace
+
+TNewChangePositionForm::TNewChangePositionForm(QWidget* AOwner, IMainForm& Main,
+                                               std::unique_ptr<ITradeHost> Host, int TraderID, int PositionID)
+    : TQuotesDependingWindow(AOwner), FMain(Main), FHost(std::move(Host)), FTraderID(TraderID),
+      FPositionID(PositionID) {
+    setObjectName(QStringLiteral("NewChangePositionForm"));
+    FWait = AddOrderWait(this, [this] { return QList<QWidget*>{CloseBtn, CancelBtn}; },
+                         [this](const QString& Reason, bool TimedOut) {
+                             // Refused, or no word of it in time: back to editing with the reason;
+                             // nothing is sent again.
+                             MainBtnChangeActive();
+                             TellWaitEnded(FMain, {ChangePositionBtn}, Reason, TimedOut);
+                         });
+    setWindowFlag(Qt::FramelessWindowHint);
+    setFixedSize(cWidth, cHeight);
+    if (const TTrader* T = Trader()) {
+        FIsTradingInMoney = TradeFunction::IsTraderTradingInMoney(T);
+        if (const TGroup* G = T->Group.get())
+            FCurrency = G->DepositCurrency;
+    }
+    if (const TPosition* P = Position()) {
+        FSymbolName = P->SymbolName();
+        FKoefOperationTrade = P->PositionType == TradeFunction::cSideBuy ? 1 : -1;
+    }
+    if (const TSymbol* S = Symbol())
+        FDigits = S->Digits();
+    CreateControls();
+    FUpdating = true;
+    InitLang();
+    if (const TPosition* P = Position())
+        FillFromPosition(*P);
+    FUpdating = false;
+    RefreshOnQuote(FSymbolName);
+    ChangePositionBtn->setEnabled(false);
+}
+
+TNewChangePositionForm::~TNewChangePositionForm() = default;
+
+// --- controls ---
+
+void TNewChangePositionForm::CreateControls() {
+    PaintOrderBackground(this);
+
+    const TOrderCaption Strip =
+        AddOrderCaption(this, QStringLiteral("HeaderPnl"), 32, 200, QStringLiteral("HeaderChangePositionLbl"),
+                        QStringLiteral("CloseBtn"));
+    HeaderPnl = Strip.Panel;
+    HeaderChangePositionLbl = Strip.Caption;
+    CloseBtn = Strip.Close;
+    HeaderPositionNumberLbl = MakeLabel(HeaderPnl, 212, 0, QColor(0x75, 0x75, 0x75), 13);
+    HeaderPositionNumberLbl->setObjectName(QStringLiteral("HeaderPositionNumberLbl"));
+    HeaderPositionNumberLbl->setGeometry(212, 0, 200, 32);
+
+    SymbolLbl = MakeLabel(this, cLeft, 40, QColor(0x19, 0x19, 0x19), 14, true);
+    SymbolLbl->setObjectName(QStringLiteral("SymbolLbl"));
+    SymbolLbl->setGeometry(cLeft, 40, 150, 20);
+    TypePositionLbl = MakeLabel(this, cMiddle, 40, QColor(0x47, 0x47, 0x47), 13, true);
+    TypePositionLbl->setObjectName(QStringLiteral("TypePositionLbl"));
+    TypePositionLbl->setGeometry(cMiddle, 40, 150, 20);
+
+    auto Caption = [this](const char* Name, int X, int Y) {
+        QLabel* L = MakeLabel(this, X, Y);
+        L->setObjectName(QLatin1String(Name));
+        L->setGeometry(X, Y, cField, 16);
+        return L;
+    };
+    auto Spin = [this](const char* Name, int X, int Y) {
+        return AddPriceInput(this, Name, QRect(X, Y, cField, 28));
+    };
+    VolumeLbl = Caption("VolumeLbl", cLeft, 66);
+    VolumeCmbBox = AddVolumeInput(this, "VolumeCmbBox", cLeft, 84, cField);
+    VolumeCmbBox->OnChange = [this](QObject*) {
+        if (FUpdating)
+            return;
+        CheckVolume();
+        ShowMarginPreview();
+        RefreshOnQuote(FSymbolName);
+        ShowCalcVolume();
+        ShowProfitPreview();
+        UpdateButton();
+    };
+    VolumeCmbBox->OnDropDown = [this](QObject*) { FillVolumeList(); };
+    CalcVolumeLbl = MakeLabel(this, cLeft, 118, QColor(0x75, 0x75, 0x75), 11);
+    CalcVolumeLbl->setObjectName(QStringLiteral("CalcVolumeLbl"));
+    CalcVolumeLbl->setGeometry(cLeft, 116, cField + 10, 16);
+    CalcVolumeLbl->setVisible(false);
+
+    OpenPriceLbl = Caption("OpenPriceLbl", cMiddle, 66);
+    OpenPriceSpinEdit = Spin("OpenPriceSpinEdit", cMiddle, 84);
+    OpenPriceSpinEdit->OnChange = [this](TKELMSpinEdit*) {
+        if (FUpdating)
+            return;
+        CheckOpenPrice();
+        Stops->Refresh();
+        Stops->Check();
+        ShowProfitPreview();
+        ShowMarginPreview();
+        ShowCalcVolume();
+        UpdateButton();
+    };
+
+    MarginPnl = new QWidget(this);
+    MarginPnl->setObjectName(QStringLiteral("MarginPnl"));
+    MarginPnl->setGeometry(cRight, 66, cWidth - cRight - 12, 46);
+    MarginNameLbl = MakeLabel(MarginPnl, 0, 0);
+    MarginNameLbl->setObjectName(QStringLiteral("MarginNameLbl"));
+    MarginNameLbl->setGeometry(0, 0, 148, 16);
+    MarginLbl = MakeLabel(MarginPnl, 0, 22, QColor(0x19, 0x19, 0x19), 12, true);
+    MarginLbl->setObjectName(QStringLiteral("MarginLbl"));
+    MarginLbl->setGeometry(0, 22, 148, 18);
+    MarginCheck = MakeCheckBox(this, cRight, 160);
+    MarginCheck->setObjectName(QStringLiteral("MarginCheck"));
+    MarginCheck->setFixedWidth(cWidth - cRight - 12);
+    MarginCheck->OnClick = [this](QWidget*) { ShowMarginPreview(); };
+    ChangeMarginLbl = new QLabel(this);
+    ChangeMarginLbl->setObjectName(QStringLiteral("ChangeMarginLbl"));
+    ChangeMarginLbl->setTextFormat(Qt::RichText);
+    ChangeMarginLbl->setGeometry(cRight, 210, cWidth - cRight - 12, 20);
+    ChangeMarginLbl->setVisible(false);
+
+    OpenDateLbl = Caption("OpenDateLbl", cLeft, 138);
+    OpenDatePicker = new QDateEdit(this);
+    OpenDatePicker->setObjectName(QStringLiteral("OpenDatePicker"));
+    OpenDatePicker->setGeometry(cLeft, 156, cField, 28);
+    OpenDatePicker->setCalendarPopup(true);
+    OpenDatePicker->setDisplayFormat(ShortDateFormat());
+    OpenDatePicker->setMinimumDate(QDate(1900, 1, 1));
+    connect(OpenDatePicker, &QDateEdit::dateChanged, this, [this] {
+        if (FUpdating)
+            return;
+        CheckDate();
+        CheckTime();
+        UpdateButton();
+    });
+    OpenTimeLbl = Caption("OpenTimeLbl", cMiddle, 138);
+    OpenTimeSpinEdit = new QTimeEdit(this);
+    OpenTimeSpinEdit->setObjectName(QStringLiteral("OpenTimeSpinEdit"));
+    OpenTimeSpinEdit->setGeometry(cMiddle, 156, cField, 28);
+    OpenTimeSpinEdit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    connect(OpenTimeSpinEdit, &QTimeEdit::timeChanged, this, [this] {
+        if (FUpdating)
+            return;
+        CheckTime();
+        UpdateButton();
+    });
+
+    SwapLbl = Caption("SwapLbl", cLeft, 192);
+    SwapSpinEdit = Spin("SwapSpinEdit", cLeft, 210);
+    SwapSpinEdit->SetSigned(true);
+    CommissionLbl = Caption("CommissionLbl", cMiddle, 192);
+    CommissionSpinEdit = Spin("CommissionSpinEdit", cMiddle, 210);
+    for (TKELMSpinEdit* E : {SwapSpinEdit, CommissionSpinEdit}) {
+        E->SetPrecision(2);
+        E->ValueConstraints().SetMaxFloat(cMaxMoney);
+        E->OnChange = [this, E](TKELMSpinEdit*) {
+            if (FUpdating)
+                return;
+            if (E == SwapSpinEdit)
+                CheckSwap();
+            else
+                CheckCommission();
+            Stops->Refresh();
+            ShowProfitPreview();
+            UpdateButton();
+        };
+    }
+    SwapSpinEdit->ValueConstraints().SetMinFloat(-cMaxMoney);
+
+    Stops = new TChangeStops(this, TChangeStops::srPosition, 250, cLeft, 252, 228);
+    Stops->Currency = FCurrency;
+    Stops->Context = [this] {
+        const TSymbol* S = Symbol();
+        NewOrderChecks::TOrderContext O =
+            TChangeStops::BaseContext(NewOrderChecks::otPosition, S, FKoefOperationTrade, FDigits,
+                                      OpenPriceSpinEdit->FloatValue(), VolumeLots());
+        TStopsCalculator& C = O.Calc;
+        C.Commission = CommissionSpinEdit->FloatValue();
+        C.Swap = SwapSpinEdit->FloatValue();
+        C.RoundProfitPrice = false;
+        const TTrader* T = Trader();
+        const TGroup* G = T ? T->Group.get() : nullptr;
+        const TradeMoney::TProfitRates Rates =
+            TradeMoney::GetProfitRates(S, G, FKoefOperationTrade > 0 ? 105 : 104);
+        O.RatesKnown = Rates.Known;
+        if (O.RatesKnown)
+            C.ProfitRate = Rates.ProfitRate;
+        return O;
+    };
+    Stops->OnChanged = [this] { UpdateButton(); };
+
+    ProfitNameLbl = MakeLabel(this, cLeft, 384);
+    ProfitNameLbl->setObjectName(QStringLiteral("ProfitNameLbl"));
+    ProfitNameLbl->setGeometry(cLeft, 384, 60, 20);
+    ProfitLbl = new QLabel(this);
+    ProfitLbl->setObjectName(QStringLiteral("ProfitLbl"));
+    ProfitLbl->setTextFormat(Qt::RichText);
+    ProfitLbl->setGeometry(72, 384, 150, 20);
+    ChangeProfitLbl = new QLabel(this);
+    ChangeProfitLbl->setObjectName(QStringLiteral("ChangeProfitLbl"));
+    ChangeProfitLbl->setTextFormat(Qt::RichText);
+    ChangeProfitLbl->setGeometry(230, 384, 250, 20);
+    ChangeProfitLbl->setVisible(false);
+
+    CurrentPriceNameLbl = MakeLabel(this, cLeft, 430);
+    CurrentPriceNameLbl->setObjectName(QStringLiteral("CurrentPriceNameLbl"));
+    CurrentPriceNameLbl->setGeometry(cLeft, 430, 100, 20);
+    CurrentPriceLbl = MakeLabel(this, 112, 430, QColor(0x19, 0x19, 0x19), 13, true);
+    CurrentPriceLbl->setObjectName(QStringLiteral("CurrentPriceLbl"));
+    CurrentPriceLbl->setGeometry(112, 430, 110, 20);
+    const TOrderButtons Buttons = AddOrderButtons(
+        this, QStringLiteral("ChangePositionBtn"), QRect(252, 422, 110, 34), QStringLiteral("CancelBtn"),
+        QRect(370, 422, 110, 34), [this] { ChangePositionBtnClick(); });
+    ChangePositionBtn = Buttons.Main;
+    CancelBtn = Buttons.Cancel;
+}
+
+void TNewChangePositionForm::InitLang() {
+    HeaderChangePositionLbl->setText(cMCPChangePositions);
+    HeaderPositionNumberLbl->setText(QStringLiteral("#") + QString::number(FPositionID));
+    HeaderPositionNumberLbl->move(
+        12 + HeaderChangePositionLbl->fontMetrics().horizontalAdvance(cMCPChangePositions) + 6, 0);
+    VolumeLbl->setText(FIsTradingInMoney ? QStringLiteral("%1 (%2)").arg(cWCTAmount, FCurrency)
+                                         : cMCPVolumeLot);
+    MarginNameLbl->setText((FIsTradingInMoney ? cWCTTradePositionsFormVolume : cMCPMargin) +
+                           QLatin1Char(':'));
+    OpenPriceLbl->setText(cMCPOpenPrice);
+    OpenDateLbl->setText(cMCPOpenDate);
+    OpenTimeLbl->setText(cMCPOpenTime);
+    const QString Unit =
+        FCurrency.isEmpty() ? QString() : QStringLiteral(" (") + FCurrency + QLatin1Char(')');
+    SwapLbl->setText(cWCTTradePositionsFormSwap + Unit);
+    CommissionLbl->setText(cMCPCommission + Unit);
+    CurrentPriceNameLbl->setText(cMCPCurrentPrice + QLatin1Char(':'));
+    ProfitNameLbl->setText(cMCPProfit + QLatin1Char(':'));
+    ChangePositionBtn->SetText(cMCPModify);
+    CancelBtn->SetText(cCancel);
+    MarginCheck->SetCaption(cMCPAdjustMargin);
+    ShowSideCaption(TypePositionLbl, FKoefOperationTrade > 0 ? cMOFBuy : cMOFSell, FKoefOperationTrade > 0);
+    Stops->InitLang();
+}
+
+// --- lookups ---
+
+TTrader* TNewChangePositionForm::Trader() const {
+    return FHost ? HostTrader(*FHost, FTraderID) : nullptr;
+}
+
+TPosition* TNewChangePositionForm::Position() const {
+    const TTrader* T = Trader();
+    return T && T->Positions && FPositionID >= 0 ? T->Positions->ByID(FPositionID) : nullptr;
+}
+
+TSymbol* TNewChangePositionForm::Symbol() const {
+    return FHost ? HostSymbol(*FHost, FSymbolName) : nullptr;
+}
+
+double TNewChangePositionForm::ClosePrice() const {
+    const TSymbol* S = Symbol();
+    return S ? (FKoefOperationTrade > 0 ? S->Bid() : S->Ask()) : 0;
+}
+
+double TNewChangePositionForm::VolumeLots() const {
+    const double Volume = VolumeCmbBox->FloatValue();
+    if (!FIsTradingInMoney)
+        return Volume;
+    const TPosition* P = Position();
+    const TTrader* T = Trader();
+    if (!P || !T || !T->Group.get())
+        return 0;
+    const double Lots =
+        TradeFunction::GetPositionVolumeByAmount(P, T->Group.get(), Volume, OpenPriceSpinEdit->FloatValue());
+    return std::isfinite(Lots) ? Lots : 0;
+}
+
+// --- filling ---
+
+void TNewChangePositionForm::FillFromPosition(const TPosition& P) {
+    const TSymbol* S = Symbol();
+    SymbolLbl->setText(FSymbolName);
+    const TTrader* T = Trader();
+    const TPositionStep Step = T && S ? TradeFunction::GetTradePositionStep(T, S) : ps0_01;
+    const int Precision = FIsTradingInMoney ? 0 : PositionStepDigits(Step, 2);
+    VolumeCmbBox->SetPrecision(Precision);
+    VolumeCmbBox->SetMaxDigitLength(FIsTradingInMoney ? 8 : 3);
+    VolumeCmbBox->ValueConstraints().SetMinFloat(0);
+    VolumeCmbBox->ValueConstraints().SetMinValidFloat(FIsTradingInMoney ? 1 : PositionStepToValue(Step));
+    VolumeCmbBox->ValueConstraints().SetMaxFloat(FIsTradingInMoney ? cMaxMoney : cMaxLots);
+    FMaxVolume = FIsTradingInMoney ? cMaxMoney : cMaxLots;
+    if (FIsTradingInMoney && T && S) {
+        const double Lots = std::min(cMaxLots, TradeFunction::MaxVolumeOnType(T, S, P.PositionType));
+        const double Money = std::floor(TradeFunction::GetMargin(S, T, P.PositionType, Lots));
+        if (std::isfinite(Money) && Money > 0)
+            FMaxVolume = std::min(Money, cMaxMoney);
+    }
+    VolumeCmbBox->ValueConstraints().SetMaxValidFloat(FMaxVolume);
+    FillVolumeList();
+    MarginLbl->setText(MoneyText(P.Margin, FCurrency));
+    if (FIsTradingInMoney) {
+        VolumeCmbBox->SetText(FormatFixed(P.Margin, 0));
+        MarginPnl->setVisible(false);
+        MarginCheck->setVisible(false);
+        ChangeMarginLbl->setVisible(false);
+        CalcVolumeLbl->setVisible(true);
+    } else {
+        VolumeCmbBox->SetText(FormatFixed(P.Volume, Precision));
+    }
+    const QDateTime Open = FromDateTime(P.OpenDate);
+    OpenDatePicker->setDate(Open.date());
+    OpenTimeSpinEdit->setTime(Open.time());
+    SetPriceInputFormat(OpenPriceSpinEdit, FDigits, 11);
+    OpenPriceSpinEdit->SetText(FormatFixed(P.OpenPrice, FDigits));
+    CommissionSpinEdit->SetText(FormatFixed(P.Commission, 2));
+    SwapSpinEdit->SetText(FormatFixed(P.Swap, 2));
+    MarginCheck->SetChecked(false);
+    MarginCheck->setEnabled(false);
+    Stops->Load(P.TP, P.SL);
+    ShowCalcVolume();
+}
+
+void TNewChangePositionForm::FillVolumeList() {
+    QList<double> Values;
+    if (FIsTradingInMoney) {
+        for (int I = 0; I <= 5; ++I)
+            Values << std::pow(10.0, I);
+        for (int I = 0; I <= 4; ++I)
+            Values << 2 * std::pow(10.0, I) << 5 * std::pow(10.0, I);
+        Values << 8000 << FMaxVolume;
+    } else {
+        const int Precision = VolumeCmbBox->Precision();
+        for (int I = -Precision; I <= 2; ++I)
+            Values << std::pow(10.0, I) << 2 * std::pow(10.0, I) << 5 * std::pow(10.0, I);
+        Values << 999;
+    }
+    std::sort(Values.begin(), Values.end());
+    QStringList Items;
+    for (double V : Values) {
+        const QString Text = FormatFixed(V, VolumeCmbBox->Precision());
+        if (!Items.contains(Text))
+            Items << Text;
+    }
+    const QString Current = VolumeCmbBox->Text();
+    const bool Updating = FUpdating;
+    FUpdating = true;
+    VolumeCmbBox->SetItems(Items);
+    VolumeCmbBox->SetText(Current);
+    FUpdating = Updating;
+}
+
+// --- checks ---
+
+bool TNewChangePositionForm::CheckVolume() {
+    QString Hint;
+    const double V = VolumeCmbBox->FloatValue();
+    if (VolumeCmbBox->Text().trimmed().isEmpty() || std::fabs(V) <= 1e-12)
+        Hint = FIsTradingInMoney ? cMOFSpecifyAmount : cMOFSpecifyVolume;
+    else if (V > FMaxVolume && !IsSameValue(V, FMaxVolume))
+        Hint = (FIsTradingInMoney ? cMOFAvailableAmount : cMOFAvailableVolume) + QLatin1Char(' ') +
+               FormatGeneral(FMaxVolume);
+    ShowCheck(VolumeCmbBox, Hint);
+    return Hint.isEmpty();
+}
+
+bool TNewChangePositionForm::CheckOpenPrice() {
+    const QString Hint = OpenPriceSpinEdit->isEnabled() && (OpenPriceSpinEdit->Text().trimmed().isEmpty() ||
+                                                            OpenPriceSpinEdit->FloatValue() == 0)
+                             ? cMOFSpecifyPrice
+                             : QString();
+    ShowCheck(OpenPriceSpinEdit, Hint);
+    return Hint.isEmpty();
+}
+
+bool TNewChangePositionForm::CheckDate() {
+    const QDate Server = DateTimeUnit::DateOfDateTime(FMain.ServerTime);
+    const QDate Date = OpenDatePicker->date();
+    FDateHint.clear();
+    if (!Date.isValid() || Date < QDate(1900, 1, 1))
+        FDateHint = cMCPIncorrectDate;
+    else if (Server.isValid() && Date > Server)
+        FDateHint =
+            NewOrderChecks::FormatS(cMCPAvailableDates, {QLocale().toString(Server, ShortDateFormat())});
+    ShowPlainCheck(OpenDatePicker, FDateHint);
+    return FDateHint.isEmpty();
+}
+
+bool TNewChangePositionForm::CheckTime() {
+    const QDateTime Server = FromDateTime(FMain.ServerTime);
+    FTimeHint.clear();
+    if (Server.isValid() && OpenDatePicker->date() == Server.date() &&
+        OpenTimeSpinEdit->time() > Server.time())
+        FTimeHint =
+            cMCPTimeAvailableUpTo + QLatin1Char(' ') + Server.time().toString(QStringLiteral("HH:mm:ss"));
+    ShowPlainCheck(OpenTimeSpinEdit, FTimeHint);
+    return FTimeHint.isEmpty();
+}
+
+bool TNewChangePositionForm::CheckSwap() {
+    bool Ok = false;
+    QLocale().toDouble(SwapSpinEdit->Text().trimmed(), &Ok);
+    const QString Hint = Ok ? QString() : cMCPSpecifySwap;
+    ShowCheck(SwapSpinEdit, Hint);
+    return Hint.isEmpty();
+}
+
+bool TNewChangePositionForm::CheckCommission() {
+    const QString Hint = CommissionSpinEdit->Text().trimmed().isEmpty() ? cMCPSpecifyCommission : QString();
+    ShowCheck(CommissionSpinEdit, Hint);
+    return Hint.isEmpty();
+}
+
+double TNewChangePositionForm::EnteredOpenDate() const {
+    return DateTimeUnit::ToDateTime(QDateTime(OpenDatePicker->date(), OpenTimeSpinEdit->time()));
+}
+
+bool TNewChangePositionForm::IsModified() {
+    const TPosition* P = Position();
+    if (!P)
+        return false;
+    const bool Valid = CheckVolume() & CheckOpenPrice() & CheckDate() & CheckTime() & CheckSwap() &
+                       CheckCommission() & Stops->Check();
+    if (!Valid)
+        return false;
+    const double Volume = VolumeCmbBox->FloatValue();
+    if (!IsSameValue(Volume, FIsTradingInMoney ? P->Margin : P->Volume))
+        return true;
+    if (!IsSameValue(OpenPriceSpinEdit->FloatValue(), P->OpenPrice))
+        return true;
+    const QDateTime Open = FromDateTime(P->OpenDate);
+    if (OpenDatePicker->date() != Open.date())
+        return true;
+    if (OpenTimeSpinEdit->time().toString(QStringLiteral("HH:mm:ss")) !=
+        Open.time().toString(QStringLiteral("HH:mm:ss")))
+        return true;
+    if (FormatFixed(SwapSpinEdit->FloatValue(), 2) != FormatFixed(P->Swap, 2))
+        return true;
+    if (!IsSameValue(CommissionSpinEdit->FloatValue(), P->Commission))
+        return true;
+    return Stops->IsModified(P->TP, P->SL);
+}
+
+void TNewChangePositionForm::UpdateButton() {
+    if (FUpdating)
+        return;
+    const bool Modified = IsModified();
+    // A request under way keeps the button off until its answer or the positions message.
+    ChangePositionBtn->setEnabled(Modified && !FExecuting);
+}
+
+void TNewChangePositionForm::closeEvent(QCloseEvent* Event) {
+    CloseUnlessLocked(this, Event, false);
+}
+
+void TNewChangePositionForm::keyPressEvent(QKeyEvent* Event) {
+    if (!CloseOnEscape(this, Event))
+        TQuotesDependingWindow::keyPressEvent(Event);
+}
+
+TNewChangePositionForm* ShowChangePositionForm(QWidget* Owner, IMainForm& Main,
+                                               std::unique_ptr<ITradeHost> Host, int TraderID,
+                                               int PositionID) {
+    if (NewChangePositionForm) {
+        NewChangePositionForm->close();
+        delete NewChangePositionForm.data();
+    }
+    const TData* Data = Host ? Host->Data() : nullptr;
+    const TTrader* T =
+        Data && Data->MainFilter() && TraderID >= 0 ? Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
+    // Nothing to change: no window (and so nothing can be sent for a missing position).
+    if (!T || PositionID < 0 || !T->Positions || !T->Positions->ByID(PositionID))
+        return nullptr;
+    auto* Form = new TNewChangePositionForm(Owner, Main, std::move(Host), TraderID, PositionID);
+    NewChangePositionForm = Form;
+    Form->setWindowModality(Qt::ApplicationModal);
+    Form->show();
+    return Form;
+}

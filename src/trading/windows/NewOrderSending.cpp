@@ -1,0 +1,262 @@
+// The new order window's sending steps: the open button's request, its answer and the wait for the new order.
+
+#include "trading/windows/NewOrder.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/CommonFunctions.h"
+#include "ClientLayer/MoneyFormat.h"
+#include "ClientLayer/all_codes_Unit.h"
+#include "components/KELMButton/KELMButton.h"
+#include "components/KELMCombobox/KELMCombobox.h"
+#include "components/KELMRadioButton/KELMRadioButton.h"
+#include "components/KELMSpinEdit/KELMSpinEdit.h"
+#include "connections/UserProfile.h"
+#include "model/KelmFunctions_Model.h"
+#include "model/Structure.h"
+#include "trading/rules/LastOrderParams.h"
+#include "trading/rules/TradeFunction.h"
+#include "trading/rules/TradeHost.h"
+#include "trading/rules/TradeRequests.h"
+#include "trading/windowparts/OrderWait.h"
+#include "windows/RequestWait.h"
+
+#include <QLocale>
+#include <QPointer>
+
+#include <cmath>
+
+using namespace Structure;
+using namespace NewOrderChecks;
+using TradeFunction::IsSameValue;
+
+namespace {
+constexpr int cNoticeMs = 4000;
+constexpr int cDoneNoticeMs = 3000;
+
+// Lots in the locale; an amount of money as every money field reads it, refused rather than guessed.
+double ReadVolume(const QString& Text, bool InMoney, int Decimals, bool& Ok) {
+    if (InMoney) {
+        const MoneyFormat::TTypedAmount A = MoneyFormat::ReadTyped(Text, Decimals);
+        Ok = A.Ok;
+        return A.Value;
+    }
+    return QLocale().toDouble(Text, &Ok);
+}
+} // namespace
+
+bool TNewOrderForm::IsLocked() const {
+    IMainWindow* Main = MainWindow();
+    return FLocked || (Main && Main->LockedWindows().IsLocked(ClassName()));
+}
+
+void TNewOrderForm::OpenOrderBtnClick() {
+    if (FRequest != rsNone || !OpenOrderBtn->isEnabled() || IsLocked())
+        return;
+    IMainWindow* Main = MainWindow();
+    if (Main)
+        Main->LockedWindows().Lock(ClassName());
+    auto Unlock = [&] {
+        if (Main)
+            Main->LockedWindows().Unlock(ClassName());
+        else
+            UnLockForm();
+    };
+    if (!FHost.IsServerConnected()) {
+        FHost.ShowNotice(cMOFNoConnectionServer, cNoticeMs);
+        Unlock();
+        return;
+    }
+    QString Reason;
+    if (!CanOpenOrder(Trader(), Reason)) {
+        FHost.ShowNotice(Reason, cNoticeMs);
+        Unlock();
+        return;
+    }
+    if (FOrderType == otPendingOrder)
+        SendPendingOrderRequest();
+    else
+        SendMarketOrder();
+    if (FRequest == rsNone)
+        Unlock();
+}
+
+void TNewOrderForm::RememberKnownOrders(double Lots) {
+    FConfirmedNotice.clear();
+    // An amount of money gives no volume to compare.
+    FOwn.Take(Trader(), Symbol(), Side(), FIsTradingInMoney ? 0 : Lots);
+}
+
+void TNewOrderForm::SendMarketOrder() {
+    const QString VolumeText = VolumeOrder->Text();
+    const TTrader* T = Trader();
+    const TSymbol* S = Symbol();
+    if (!T || !T->Group.get() || !S)
+        return;
+    bool Ok = false;
+    const double Volume = ReadVolume(VolumeText, FIsTradingInMoney, VolumeDecimals(), Ok);
+    bool Valid = Ok && std::isfinite(Volume) && Volume > 0;
+    if (Valid && FIsTradingInMoney) {
+        const double StepValue = PositionStepToValue(Step());
+        Valid = Volume >= StepValue || IsSameValue(Volume, StepValue);
+    } else if (Valid) {
+        Valid = IsValidVolume(Step(), cMaxLots, Volume);
+    }
+    if (!Valid) {
+        FHost.ShowNotice(cSMSInvalidVolume, 2000);
+        return;
+    }
+    const double TakeProfit = StopPrice(false);
+    const double StopLoss = StopPrice(true);
+    const double Price = FOrderType == otPositionByPrice ? PriceOrder->FloatValue() : -1;
+    if (FOrderType == otPositionByPrice && !(Price > 0)) {
+        FHost.ShowNotice(cTFWWrongPrice, 3000);
+        return;
+    }
+    RememberKnownOrders(Volume);
+    if (SendWaited(1066, [&](ITradeHost& Own) {
+            return TradeRequests::OpenMarketPosition(Own, FTraderID, FSymbolName, Side(),
+                                                     T->Positions->Equity(), Volume, TakeProfit, StopLoss, 0,
+                                                     0, false, false, Price);
+        }))
+        RememberSentVolume(VolumeText);
+}
+
+void TNewOrderForm::SendPendingOrderRequest() {
+    const QString VolumeText = VolumeOrder->Text();
+    bool Ok = false;
+    double Volume = ReadVolume(VolumeText, FIsTradingInMoney, VolumeDecimals(), Ok);
+    if (!Ok || !std::isfinite(Volume))
+        Volume = 0;
+    if (PriceOrder->Text().trimmed().isEmpty()) {
+        FHost.ShowNotice(cTFWWrongPrice, 3000);
+        return;
+    }
+    if (VolumeText.trimmed().isEmpty()) {
+        FHost.ShowNotice(cSMSInvalidVolume, 3000);
+        return;
+    }
+    const TTrader* T = Trader();
+    const TSymbol* S = Symbol();
+    if (!T || !S)
+        return;
+    // The account's real step, whatever it is.
+    const bool Valid =
+        FIsTradingInMoney ? Volume >= PositionStepToValue(Step()) : IsValidVolume(Step(), cMaxLots, Volume);
+    if (!Valid || !(Volume > 0)) {
+        FHost.ShowNotice(cSMSInvalidVolume, 3000);
+        return;
+    }
+    const double TakeProfit = StopPrice(false);
+    const double StopLoss = StopPrice(true);
+    const double Price = PriceOrder->FloatValue();
+    const std::uint8_t Kind = PendingKind(Koef(), Price, S->Bid(), S->Ask());
+    RememberKnownOrders(Volume);
+    if (SendWaited(1067, [&](ITradeHost& Own) {
+            return TradeRequests::SendPendingOrder(Own, FTraderID, Kind, FSymbolName, Volume, Side(), Price,
+                                                   TPCheck->Checked(), SLCheck->Checked(), TakeProfit,
+                                                   StopLoss, -1);
+        }))
+        RememberSentVolume(VolumeText);
+}
+
+bool TNewOrderForm::SendWaited(int RequestCode, const std::function<bool(ITradeHost& Own)>& Send) {
+    TWaitingTradeHost Own(FHost, *FWait, RequestCode);
+    FRequest = rsSent;
+    SetStatus(cMOFExecution.toUpper());
+    OpenOrderBtn->setEnabled(false);
+    if (Send(Own))
+        return true;
+    FWait->Cancel();
+    FRequest = rsNone;
+    UpdateOpenButton();
+    ValidateOrder();
+    return false;
+}
+
+void TNewOrderForm::RememberSentVolume(const QString& VolumeText) {
+    // Only a volume that went to the server is remembered: a refused or cancelled one is not.
+    FSentVolume = VolumeText;
+    FSentSymbol = FSymbolName;
+    if (!FIsTradingInMoney && FState)
+        TradeFunction::SaveLastVolumeAndSymbol(*FState, MainWindow() ? MainWindow()->ProFile() : nullptr,
+                                               VolumeText, FSymbolName);
+}
+
+void TNewOrderForm::SaveLastParams() {
+    if (FSentVolume.isEmpty())
+        return;
+    if (IMainWindow* Main = MainWindow(); Main && Main->ProFile())
+        SaveLastParamsNewOrder(*Main->ProFile(), FSentVolume, FSentSymbol, FIsTradingInMoney);
+}
+
+void TNewOrderForm::RequestAccepted() {
+    if (FRequest != rsSent)
+        return;
+    FRequest = rsSucceeded;
+    SetStatus(cMOFExecution.toUpper());
+    if (!FConfirmedNotice.isEmpty())
+        CloseAndNotify(FConfirmedNotice);
+}
+
+void TNewOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
+    // Refused, or no word of it in time: the window returns to editing and says why; nothing is
+    // sent again until the manager presses the button.
+    FRequest = rsNone;
+    FConfirmedNotice.clear();
+    IMainWindow* Main = MainWindow();
+    if (Main && Main->LockedWindows().IsLocked(ClassName()))
+        Main->LockedWindows().Unlock(ClassName());
+    if (FLocked)
+        UnLockForm();
+    else
+        UpdateOpenButton();
+    ValidateOrder();
+    TellWaitEnded(FHost, {OpenOrderBtn}, Reason, TimedOut);
+}
+
+bool TNewOrderForm::IsOwnNewOrder(const QString& SymbolName) const {
+    return SymbolName == FOwn.SymbolName && FOwn.HasOwnOrder(Trader());
+}
+
+void TNewOrderForm::CheckNeedToCloseFormAndShowMessage(int OrderType, const QString& SymbolName,
+                                                       double OpenPrice) {
+    if (SymbolName != FSymbolName || FRequest == rsNone)
+        return;
+    QString Notice;
+    if (OrderType == 0) {
+        // The dispatcher names the symbol of a new position the server reported; the account must
+        // hold one that is this request's (a pending order that fills at once comes back as its
+        // account's new position), not a copy-trading open or another manager's order.
+        if (!FOwn.OwnPosition(Trader(), FOrderType == otPendingOrder))
+            return;
+        Notice = FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(OpenPrice)});
+    } else if (OrderType == 1) {
+        if (FOrderType != otPendingOrder || !IsOwnNewOrder(SymbolName))
+            return;
+        Notice = cMOFOrderPlacedSuccessfully;
+    } else {
+        return;
+    }
+    if (FRequest == rsSent) {
+        // Listed before the answer came: closed once the answer says it was this request.
+        FConfirmedNotice = Notice;
+        return;
+    }
+    CloseAndNotify(Notice);
+}
+
+void TNewOrderForm::CloseAndNotify(QString Text) {
+    FRequest = rsNone;
+    FConfirmedNotice.clear();
+    FWait->Finish();
+    // The rest of the click that closed the window reaches nothing under it.
+    TRequestWait::SwallowClicks();
+    // The class leaves the registry without being unlocked: the window closes as it stands.
+    FLocked = false;
+    QPointer<TNewOrderForm> Self(this);
+    if (IMainWindow* Main = MainWindow())
+        Main->LockedWindows().CloseForm(ClassName());
+    if (Self && isVisible())
+        close();
+    FHost.ShowNotice(Text, cDoneNoticeMs);
+}

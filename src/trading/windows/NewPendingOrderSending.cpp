@@ -1,0 +1,303 @@
+// The new pending order window's checks before sending, the request, its wait and the messages
+// that end it.
+
+#include "trading/windows/NewPendingOrder.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/CommonFunctions.h"
+#include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "ClientLayer/MoneyFormat.h"
+#include "NetworkLayer/Unit_Server.h"
+#include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "connections/UserProfile.h"
+#include "grids/PositionGridFill.h"
+#include "grids/ReportGridFill.h"
+#include "model/Structure.h"
+#include "trading/inputs/PasteGuard.h"
+#include "trading/inputs/PriceInputFilters.h"
+#include "trading/inputs/VolumeKeyFilters.h"
+#include "trading/rules/LastOrderParams.h"
+#include "trading/rules/NewOrderChecks.h"
+#include "trading/rules/TradeFunction.h"
+#include "trading/rules/TradeHost.h"
+#include "trading/rules/TradeRequests.h"
+#include "trading/windowparts/OrderWait.h"
+#include "trading/windowparts/OrderWindowParts.h"
+#include "windows/DropDownComboBox.h"
+#include "windows/RequestWait.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+
+#include <cmath>
+
+namespace {
+
+double Round10(double Value) {
+    return std::round(Value * 1e10) / 1e10;
+}
+
+// A group that trades in money orders whole amounts of its deposit currency up to this.
+constexpr double cMaxAmount = 10000000;
+
+bool IsAmount(double Value) {
+    return Value >= 1 && Value <= cMaxAmount && Value == std::floor(Value);
+}
+
+constexpr int cNoticeMs = 3000;
+
+} // namespace
+
+void TNewPendingOrderForm::StopPrices(double& TakeProfit, double& StopLoss) const {
+    TakeProfit = 0;
+    StopLoss = 0;
+    const Structure::TSymbol* S = Symbol();
+    if (!S || S->Precision() <= 0)
+        return;
+    const double Open = OpenPriceSEdt->value();
+    if (FRestrictionState == rsPips) {
+        const double TP = TakeProfitByPipsSEdt->value() / double(S->Precision());
+        const double SL = StopLossByPipsSEdt->value() / double(S->Precision());
+        if (TakeProfitByPipsSEdt->value() > 0)
+            TakeProfit = IsBuy() ? Open + TP : Open - TP;
+        if (StopLossByPipsSEdt->value() > 0)
+            StopLoss = IsBuy() ? Open - SL : Open + SL;
+    } else if (FRestrictionState == rsPrice) {
+        TakeProfit = TakeProfitByPriceSEdt->value();
+        StopLoss = StopLossByPriceSEdt->value();
+    }
+}
+
+QString TNewPendingOrderForm::PriceRefusal() const {
+    const Structure::TSymbol* S = Symbol();
+    const double Open = OpenPriceSEdt->value();
+    if (Open <= 0)
+        return cMOFSpecifyPrice;
+    const double D = S->StopLevel / double(S->Precision());
+    const double P = Round10(Open);
+    // No tolerance beyond the floating-point resolution: the bound itself is refused.
+    switch (TypeTab->currentIndex()) {
+    case 0:
+        return P < Round10(S->Ask() - D)
+                   ? QString()
+                   : NewOrderChecks::FormatS(cMOFPricesBelow, {FormatGeneral(Round10(S->Ask() - D))});
+    case 1:
+        return P > Round10(S->Bid() + D)
+                   ? QString()
+                   : NewOrderChecks::FormatS(cMOFPricesAbove, {FormatGeneral(Round10(S->Bid() + D))});
+    case 2:
+        return P > Round10(S->Ask() + D)
+                   ? QString()
+                   : NewOrderChecks::FormatS(cMOFPricesAbove, {FormatGeneral(Round10(S->Ask() + D))});
+    default:
+        return P < Round10(S->Bid() - D)
+                   ? QString()
+                   : NewOrderChecks::FormatS(cMOFPricesBelow, {FormatGeneral(Round10(S->Bid() - D))});
+    }
+}
+
+QString TNewPendingOrderForm::VolumeRefusal() const {
+    const double Volume = VolumeValue();
+    const bool InMoney = TradeFunction::IsTraderTradingInMoney(Trader());
+    if (InMoney) {
+        if (const QString Refusal = MoneyFormat::ReadTyped(VolumeCmb->currentText(), 0).Reason;
+            !Refusal.isEmpty())
+            return Refusal;
+    }
+    if (!(Volume > 0))
+        return InMoney ? cMOFSpecifyAmount : cMOFSpecifyVolume;
+    if (!InMoney || IsAmount(Volume))
+        return FPlacingVolumeHint;
+    if (Volume < 1)
+        return NewOrderChecks::FormatS(cMOFMinimumAmount, {QStringLiteral("1")});
+    if (Volume > cMaxAmount)
+        return cMOFAvailableAmount + QLatin1Char(' ') + FormatGeneral(cMaxAmount);
+    return cMOFInvalidValue;
+}
+
+void TNewPendingOrderForm::StopRefusals(QString& TakeProfitHint, QString& StopLossHint) const {
+    TakeProfitHint.clear();
+    StopLossHint.clear();
+    const Structure::TSymbol* S = Symbol();
+    const double Open = OpenPriceSEdt->value();
+    if (Open <= 0)
+        return;
+    double TakeProfit = 0, StopLoss = 0;
+    StopPrices(TakeProfit, StopLoss);
+    const double MaxPrice = cMaxStopPrice / S->Precision();
+    // A stop below zero is no price: refused, never dropped silently.
+    auto Valid = [MaxPrice](double Price) { return Price >= 0 && Price <= MaxPrice; };
+    if (FRestrictionState == rsPips) {
+        // 0 is no stop; the stop level itself is refused.
+        const QString Above =
+            NewOrderChecks::FormatS(cMOFValuesAboveAvailable, {QString::number(std::max(0, S->StopLevel))});
+        auto Check = [&](int Pips, double Price) {
+            if (Pips != 0 && Pips <= S->StopLevel)
+                return Above;
+            return Valid(Price) ? QString() : QString(cMOFInvalidValue);
+        };
+        TakeProfitHint = Check(TakeProfitByPipsSEdt->value(), TakeProfit);
+        StopLossHint = Check(StopLossByPipsSEdt->value(), StopLoss);
+        return;
+    }
+    const double D = S->StopLevel / double(S->Precision());
+    // Each given stop strictly farther than the stop level from the open price, on its own side: the
+    // border rule of every order window.
+    auto Check = [&](double Price, bool Up) {
+        if (!Valid(Price))
+            return QString(cMOFInvalidValue);
+        if (Price == 0 || NewOrderChecks::IsBeyondBorder(Price, Up ? Open + D : Open - D, Up ? 1 : -1,
+                                                         double(S->Precision())))
+            return QString();
+        return NewOrderChecks::FormatS(Up ? cMOFValuesAboveAvailable : cMOFValuesBelowAvailable,
+                                       {FormatGeneral(Round10(Up ? Open + D : Open - D))});
+    };
+    TakeProfitHint = Check(TakeProfit, IsBuy());
+    StopLossHint = Check(StopLoss, !IsBuy());
+}
+
+bool TNewPendingOrderForm::CheckTrade() {
+    if (FLocked || FMain.LockedWindows().IsLocked(ClassName())) {
+        SetButton->setEnabled(false);
+        return false;
+    }
+    const Structure::TSymbol* S = Symbol();
+    const bool HasSymbol = S && S->Precision() > 0;
+    // Every field that refuses shows why; "Place" waits for all of them.
+    QString PriceHint, TakeProfitHint, StopLossHint;
+    if (HasSymbol) {
+        PriceHint = PriceRefusal();
+        StopRefusals(TakeProfitHint, StopLossHint);
+    }
+    const QString VolumeHint = VolumeRefusal();
+    ShowInputCheck(SymbolCmb, HasSymbol ? QString() : QString(cSMTSymbolNotFound));
+    ShowInputCheck(OpenPriceSEdt, PriceHint);
+    ShowInputCheck(VolumeCmb, VolumeHint);
+    const bool Pips = FRestrictionState == rsPips;
+    ShowInputCheck(TakeProfitByPipsSEdt, Pips ? TakeProfitHint : QString());
+    ShowInputCheck(StopLossByPipsSEdt, Pips ? StopLossHint : QString());
+    ShowInputCheck(TakeProfitByPriceSEdt, Pips ? QString() : TakeProfitHint);
+    ShowInputCheck(StopLossByPriceSEdt, Pips ? QString() : StopLossHint);
+    // A volume refused at placing does not hold "Place" back: pressing it says why again.
+    const bool VolumeOk = VolumeHint.isEmpty() || VolumeHint == FPlacingVolumeHint;
+    const bool Enabled = HasSymbol && Trader() && PriceHint.isEmpty() && VolumeOk &&
+                         TakeProfitHint.isEmpty() && StopLossHint.isEmpty();
+    SetButton->setEnabled(Enabled);
+    return Enabled;
+}
+
+void TNewPendingOrderForm::SetButtonClick() {
+    ILockedWindows& Locked = FMain.LockedWindows();
+    // One request at a time, and only with inputs the check passes.
+    if (FLocked || Locked.IsLocked(ClassName()) || !CheckTrade())
+        return;
+    const bool InMoney = TradeFunction::IsTraderTradingInMoney(Trader());
+    // The remembered volume is in lots: an amount is not one.
+    if (TUserProfileState* State = FMain.ProfileState(); State && !InMoney)
+        TradeFunction::SaveLastVolumeAndSymbol(*State, FMain.ProFile(), VolumeCmb->currentText(),
+                                               FSymbolName);
+    const double Volume = VolumeValue();
+    if (OpenPriceSEdt->text().isEmpty()) {
+        FMain.ShowNotice(cTFWWrongPrice, cNoticeMs, false);
+        return;
+    }
+    if (VolumeCmb->currentText().isEmpty()) {
+        FMain.ShowNotice(cSMSInvalidVolume, cNoticeMs, false);
+        return;
+    }
+    const Structure::TTrader* T = Trader();
+    const Structure::TSymbol* S = Symbol();
+    if (!T || !S)
+        return;
+    // The volume in the account's step and money mode, as every trading window takes it.
+    const TPositionStep Step = TradeFunction::GetTradePositionStep(T, S);
+    const double Rounded = TradeFunction::RoundVolumeToStep(Step, false, Volume);
+    if (InMoney ? !IsAmount(Volume) : Rounded <= 0 || !TradeFunction::IsSameValue(Rounded, Volume)) {
+        // The field keeps the reason until the volume changes.
+        FPlacingVolumeHint = cSMSInvalidVolume;
+        ShowInputCheck(VolumeCmb, FPlacingVolumeHint);
+        FMain.ShowNotice(cSMSInvalidVolume, cNoticeMs, false);
+        return;
+    }
+    double TakeProfit = 0, StopLoss = 0;
+    StopPrices(TakeProfit, StopLoss);
+    if (!FHost->Server() || !FHost->IsServerConnected()) {
+        FMain.ShowNotice(cMOFNoConnectionServer, cNoticeMs, false);
+        return;
+    }
+    // What the request asks for: the order that appears later and matches it is this request's
+    // (an order that fills at once comes back as a new position of the account).
+    FOwn.Take(T, S, FOrderOperation, InMoney ? 0 : Volume);
+    FConfirmedNotice.clear();
+    Locked.Lock(ClassName());
+    TWaitingTradeHost Own(*FHost, *FWait, 1067);
+    const bool Sent = TradeRequests::SendPendingOrder(Own, FClientID, FTypeOrder, FSymbolName, Volume,
+                                                      FOrderOperation, OpenPriceSEdt->value(), TakeProfit > 0,
+                                                      StopLoss > 0, TakeProfit, StopLoss, -1);
+    FWaiting = Sent;
+    if (!Sent) {
+        FWait->Cancel();
+        Locked.Unlock(ClassName());
+    }
+}
+
+void TNewPendingOrderForm::RequestReleased(const QString& Reason, bool TimedOut) {
+    // Refused, or no word of it in time: back to editing with the reason; nothing is sent again.
+    FWaiting = false;
+    FConfirmedNotice.clear();
+    FMain.LockedWindows().Unlock(ClassName());
+    if (FLocked)
+        UnLockForm();
+    TellWaitEnded(FMain, {SetButton}, Reason, TimedOut);
+}
+
+const Structure::TPosition* TNewPendingOrderForm::OwnFilledPosition() const {
+    return FOwn.OwnPosition(Trader(), true);
+}
+
+bool TNewPendingOrderForm::IsOwnOrderPlaced() const {
+    return FOwn.HasOwnOrder(Trader());
+}
+
+void TNewPendingOrderForm::RefreshOnMessage(int messCode) {
+    // The pending orders of the window's own account, with the new order among them, end the wait.
+    if (!FWaiting || !FMain.LockedWindows().IsLocked(ClassName()))
+        return;
+    QString Notice;
+    if ((messCode == 18 || messCode == 32) && IsOwnOrderPlaced()) {
+        Notice = cMOFOrderPlacedSuccessfully;
+    } else if (messCode == 16) {
+        // The order filled at once: its account's new position is the answer.
+        if (const Structure::TPosition* P = OwnFilledPosition())
+            Notice = NewOrderChecks::FormatS(cMOFPositionOpenedByPrice, {FormatGeneral(P->OpenPrice)});
+    }
+    if (Notice.isEmpty())
+        return;
+    if (!FWait->IsAccepted()) {
+        // Listed before the answer came: a twin placed elsewhere cannot be told from it, so the
+        // window closes once its own answer says it was this request.
+        FConfirmedNotice = Notice;
+        return;
+    }
+    CloseWithNotice(Notice);
+}
+
+void TNewPendingOrderForm::CloseWithNotice(const QString& Notice) {
+    FWaiting = false;
+    FConfirmedNotice.clear();
+    FWait->Finish();
+    TRequestWait::SwallowClicks();
+    FMain.LockedWindows().CloseForm(ClassName());
+    FMain.ShowNotice(Notice, cNoticeMs, false);
+}

@@ -1,0 +1,724 @@
+#include "trading/windows/clBuyOption.h"
+
+#include "ClientLayer/Captions.h"
+#include "ClientLayer/KelmFunctions.h"
+#include "ClientLayer/MoneyFormat.h"
+#include "trading/windowparts/OrderWindowParts.h"
+#include "NetworkLayer/Unit_Server.h"
+#include "NetworkLayer/Unit_ServerRequests.h"
+#include "NetworkLayer/messages/ServerMessagesLink.h"
+#include "grids/PositionGridFill.h"
+#include "model/Structure.h"
+#include "model/Unit_QueryTypes.h"
+#include "model/Unit_QueryTypes_Options.h"
+#include "trading/rules/TradeHost.h"
+#include "trading/inputs/VolumeKeyFilters.h"
+#include "trading/inputs/PasteGuard.h"
+#include "trading/windowparts/OrderWait.h"
+#include "windows/RequestWait.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <optional>
+
+QPointer<TBuyOptionFrm> BuyOptionFrm;
+
+namespace {
+
+constexpr int cClientWidth = 335, cClientHeight = 263;
+constexpr int cMaxSumLength = 9;
+constexpr int cNoConnectionMs = 5000;
+
+// LowBtn and HighBtn of each option type.
+constexpr TOptionDirection cLowDirection[] = {odLowExpress, odLowClassic, odBottom, odOutside};
+constexpr TOptionDirection cHighDirection[] = {odHighExpress, odHighClassic, odTop, odInside};
+// The picture of each direction: up and down for High and Low, to a bar for Top and Bottom, apart
+// for Outside and together for Inside.
+constexpr int cDirectionPicture[] = {0, 1, 0, 1, 2, 3, 4, 5};
+
+// A direction button's picture: white on the button's colour, faded while it is disabled.
+void SetDirectionPicture(QPushButton* Button, TOptionDirection Direction) {
+    const int Index = cDirectionPicture[Direction];
+    if (Button->property("picture").isValid() && Button->property("picture").toInt() == Index)
+        return;
+    QIcon Icon;
+    Icon.addPixmap(OptionDirectionPicture(Index, Qt::white), QIcon::Normal);
+    Icon.addPixmap(OptionDirectionPicture(Index, QColor(255, 255, 255, 150)), QIcon::Disabled);
+    Button->setIcon(Icon);
+    Button->setProperty("picture", Index);
+}
+
+std::shared_ptr<TOptionsSettingsList> Settings() {
+    return nlOptionSettingsList::OptionsSettingsList();
+}
+
+// The used and shown settings of a type, sorted; none without a list.
+TOptionsSettingsList::TOptionSettingsArray SettingsOfType(TOptionType Type) {
+    const auto List = Settings();
+    return List ? List->GetUsedTraderOptionsSettingsByOptionType(Type, true)
+                : TOptionsSettingsList::TOptionSettingsArray();
+}
+
+bool IsTypeOffered(TOptionType Type) {
+    const auto List = Settings();
+    return List && List->IsUsedByOptionTypeExists(Type) && !SettingsOfType(Type).isEmpty();
+}
+
+} // namespace
+
+TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
+                             const TBuyOptionParams& BuyOptionParams)
+    : TQuotesDependingWindow(AOwner), FMain(Main), FHost(std::move(Host)),
+      FOptionSettings(BuyOptionParams.OptionSettings), FOptionType(BuyOptionParams.OptionType),
+      FOptionSettingsParamsID(BuyOptionParams.OptionSettingsParamsID), FTraderID(BuyOptionParams.TraderID),
+      FInvestmentSum(BuyOptionParams.InvestmentSum) {
+    setObjectName(QStringLiteral("BuyOptionFrm"));
+    FWait = AddOrderWait(
+        this, {}, [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); },
+        [this] { ShowQueryStatus(cWCMQueryReceived); });
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setStyleSheet(QStringLiteral("TBuyOptionFrm{background:white;}"));
+    setFixedSize(cClientWidth, cClientHeight);
+    auto* Column = new QVBoxLayout(this);
+    Column->setContentsMargins(12, 10, 12, 6);
+    Column->setSpacing(6);
+
+    ContentPnl = new QWidget(this);
+    ContentPnl->setObjectName(QStringLiteral("ContentPnl"));
+    auto* Grid = new QGridLayout(ContentPnl);
+    Grid->setContentsMargins(0, 0, 0, 0);
+    Grid->setHorizontalSpacing(8);
+    Grid->setVerticalSpacing(6);
+    auto Label = [this](const char* Name) {
+        auto* L = new QLabel(ContentPnl);
+        L->setObjectName(QLatin1String(Name));
+        return L;
+    };
+    auto Combo = [this](const char* Name, bool Editable) {
+        auto* C = new QComboBox(ContentPnl);
+        C->setObjectName(QLatin1String(Name));
+        C->setEditable(Editable);
+        return C;
+    };
+    OptionNameLbl = Label("OptionNameLbl");
+    OptionNameCmb = Combo("OptionNameCmb", false);
+    SumLbl = Label("SumLbl");
+    SumCmb = Combo("SumCmb", true);
+    PeriodLbl = Label("PeriodLbl");
+    PeriodCmb = Combo("PeriodCmb", false);
+    Grid->addWidget(OptionNameLbl, 0, 0);
+    Grid->addWidget(OptionNameCmb, 0, 1);
+    Grid->addWidget(SumLbl, 1, 0);
+    Grid->addWidget(SumCmb, 1, 1);
+    Grid->addWidget(PeriodLbl, 2, 0);
+    Grid->addWidget(PeriodCmb, 2, 1);
+    Grid->setColumnStretch(1, 1);
+    SumCmb->setInsertPolicy(QComboBox::NoInsert);
+    // A typed amount stays as typed: the list never completes "5" into "500".
+    SumCmb->setCompleter(nullptr);
+    SumCmb->lineEdit()->installEventFilter(this);
+    // Nothing can be pasted into the sum.
+    new TPasteGuard(SumCmb->lineEdit(), [](const QString&) { return false; });
+    SumCmb->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+
+    PriceCaptionLbl = Label("PriceCaptionLbl");
+    PriceCaptionLbl->setAlignment(Qt::AlignCenter);
+    Grid->addWidget(PriceCaptionLbl, 3, 0, 1, 2);
+    auto* Prices = new QHBoxLayout;
+    Prices->setSpacing(6);
+    PriceValueLbl = Label("PriceValueLbl");
+    BottomBorderPriceValueLbl = Label("BottomBorderPriceValueLbl");
+    RangeDelimiterLbl = Label("RangeDelimiterLbl");
+    RangeDelimiterLbl->setText(QStringLiteral("/"));
+    TopBorderPriceValueLbl = Label("TopBorderPriceValueLbl");
+    QueryStatusLbl = Label("QueryStatusLbl");
+    for (QLabel* L : {PriceValueLbl, BottomBorderPriceValueLbl, TopBorderPriceValueLbl, QueryStatusLbl})
+        L->setStyleSheet(QStringLiteral("font-size:15px;font-weight:bold;color:#25303C;"));
+    Prices->addStretch(1);
+    for (QLabel* L : {PriceValueLbl, BottomBorderPriceValueLbl, RangeDelimiterLbl, TopBorderPriceValueLbl,
+                      QueryStatusLbl})
+        Prices->addWidget(L);
+    Prices->addStretch(1);
+    Grid->addLayout(Prices, 4, 0, 1, 2);
+    PayoutCaptionLbl = Label("PayoutCaptionLbl");
+    PayoutValueLbl = Label("PayoutValueLbl");
+    Grid->addWidget(PayoutCaptionLbl, 5, 0);
+    Grid->addWidget(PayoutValueLbl, 5, 1);
+    Column->addWidget(ContentPnl);
+
+    auto* Buttons = new QHBoxLayout;
+    LowBtn = new QPushButton(this);
+    LowBtn->setObjectName(QStringLiteral("LowBtn"));
+    HighBtn = new QPushButton(this);
+    HighBtn->setObjectName(QStringLiteral("HighBtn"));
+    LowBtn->setStyleSheet(
+        QStringLiteral("QPushButton{background:#C62828;color:white;border:none;padding:6px;}"
+                       "QPushButton:disabled{background:#D9A3A3;}"));
+    HighBtn->setStyleSheet(
+        QStringLiteral("QPushButton{background:#2E7D32;color:white;border:none;padding:6px;}"
+                       "QPushButton:disabled{background:#A5C8A7;}"));
+    Buttons->addWidget(LowBtn);
+    Buttons->addWidget(HighBtn);
+    Column->addLayout(Buttons);
+    Column->addStretch(1);
+
+    TypeTab = new QTabBar(this);
+    TypeTab->setObjectName(QStringLiteral("TypeTab"));
+    TypeTab->setExpanding(true);
+    TypeTab->setDrawBase(false);
+    for (int I = 0; I < 4; ++I)
+        TypeTab->addTab(QString());
+    Column->addWidget(TypeTab);
+
+    connect(OptionNameCmb, &QComboBox::currentIndexChanged, this, [this] { OptionNameCmbChange(); });
+    connect(SumCmb, &QComboBox::currentTextChanged, this, [this] { SumCmbChange(); });
+    connect(PeriodCmb, &QComboBox::currentIndexChanged, this, [this] { PeriodCmbChange(); });
+    connect(PeriodCmb, &QComboBox::activated, this, [this] { PeriodCmbClick(); });
+    connect(TypeTab, &QTabBar::currentChanged, this, [this] { TypeTabChange(); });
+    connect(LowBtn, &QPushButton::clicked, this, [this] { LowBtnClick(); });
+    connect(HighBtn, &QPushButton::clicked, this, [this] { HighBtnClick(); });
+    UpdateSymbolsCmb();
+}
+
+TBuyOptionFrm::~TBuyOptionFrm() = default;
+
+// --- Lookups ---
+
+Structure::TTrader* TBuyOptionFrm::Trader() const {
+    return FMain.Data ? FMain.Data->MainFilter()->GetTraderByID(FTraderID) : nullptr;
+}
+
+Structure::TGroup* TBuyOptionFrm::TraderGroup() const {
+    const Structure::TTrader* T = Trader();
+    return T ? T->Group.get() : nullptr;
+}
+
+Structure::TSymbol* TBuyOptionFrm::Symbol() const {
+    if (FSymbolName.isEmpty() || !FMain.Data || !FMain.Data->Symbols())
+        return nullptr;
+    return FMain.Data->Symbols()->GetSymbolByName(FSymbolName);
+}
+
+TOptionSettingParams TBuyOptionFrm::PeriodRow() const {
+    TOptionSettingParams None;
+    None.ID = -1;
+    const auto List = Settings();
+    if (!List || FOptionSettings.ID == -1)
+        return None;
+    return List->GetOptionSettingParamsByID(FOptionSettings.Name, FOptionSettingsParamsID,
+                                            FOptionSettings.OptionType);
+}
+
+int TBuyOptionFrm::Sum() const {
+    // A whole amount, read as every money field reads it; 0 when it is refused.
+    const MoneyFormat::TTypedAmount A = MoneyFormat::ReadTyped(SumCmb->currentText(), 0);
+    return A.Ok && A.Value <= 2147483647.0 ? int(A.Value) : 0;
+}
+
+bool TBuyOptionFrm::IsOpenUntil(int PeriodSeconds) const {
+    const double Now = FMain.ServerTime;
+    return Unit_QueryTypes::IsSymbolTradeTime(FSymbolName, Now) &&
+           Unit_QueryTypes::IsSymbolTradeTime(FSymbolName, Now + PeriodSeconds / 86400.0);
+}
+
+// --- Building ---
+
+bool TBuyOptionFrm::CloseWhenAccountGone() {
+    if (!Trader()) {
+        FMain.ShowNotice(cSMAccountDeletedAnother, 4000, false);
+        close();
+        return true;
+    }
+    if (!TraderGroup()) {
+        FMain.ShowNotice(cMFAccountGroupNoRight, 4000, false);
+        close();
+        return true;
+    }
+    return false;
+}
+
+void TBuyOptionFrm::UpdateSymbolsCmb() {
+    // The sum levels and limits need the account's group: without it (an account off the server's
+    // page, a group out of reach) the sums stay empty and the window cannot buy.
+    FUpdating = true;
+    for (int I = 0; I < 4; ++I)
+        TypeTab->setTabVisible(I, IsTypeOffered(TOptionType(I)));
+    InitLang();
+    const Structure::TGroup* Group = TraderGroup();
+    // A refill (a reconnect's symbol list) keeps the sum in view: the manager's, else the proposed one.
+    const QString Shown = SumCmb->currentText();
+    SumCmb->clear();
+    if (Group) {
+        for (int Level : {Group->OptionSummLevel1, Group->OptionSummLevel2, Group->OptionSummLevel3})
+            SumCmb->addItem(QString::number(Level));
+        SumCmb->setEditText(!Shown.isEmpty() ? Shown
+                                             : QString::number(FInvestmentSum != 0 ? FInvestmentSum
+                                                                                   : Group->OptionSummLevel1));
+    } else {
+        SumCmb->setEditText(Shown);
+    }
+    for (QLabel* L : {PriceValueLbl, BottomBorderPriceValueLbl, TopBorderPriceValueLbl})
+        L->clear();
+    FillOptionNames();
+    PriceCaptionLbl->setText(
+        (FOptionType == otExpress || FOptionType == otClassic ? cWCTOptionPrice : cOPSBorders) +
+        QLatin1Char(':'));
+    // The tab of the chosen type, else the first one offered.
+    int Tab = int(FOptionType);
+    if (!TypeTab->isTabVisible(Tab)) {
+        Tab = -1;
+        for (int I = 0; I < 4 && Tab < 0; ++I)
+            if (TypeTab->isTabVisible(I))
+                Tab = I;
+    }
+    FUpdating = false;
+    if (Tab >= 0 && Tab != int(FOptionType)) {
+        TypeTab->setCurrentIndex(Tab);
+        TypeTabChange();
+    } else {
+        if (Tab >= 0)
+            TypeTab->setCurrentIndex(Tab);
+        RefreshSettingDependants();
+    }
+    ShowPriceLabels();
+    SetSettingControlsEnabled(OptionNameCmb->currentIndex() >= 0);
+}
+
+void TBuyOptionFrm::InitLang() {
+    setWindowTitle(cMFBuyOption + QStringLiteral(" - ") + QString::number(FTraderID));
+    OptionNameLbl->setText(cWCTOptionName + QLatin1Char(':'));
+    QString Limits;
+    if (const Structure::TGroup* Group = TraderGroup())
+        Limits = QStringLiteral("(%1 - %2)").arg(Group->MinOptionSumm).arg(Group->MaxOptionSumm);
+    SumLbl->setText(CurrLang == QLatin1String("ar")
+                        ? Limits + QLatin1Char(' ') + cWCTOptionSum + QLatin1Char(':')
+                        : cWCTOptionSum + QLatin1Char(' ') + Limits + QLatin1Char(':'));
+    PayoutCaptionLbl->setText(cWCTOptionPayout + QLatin1Char(':'));
+    PeriodLbl->setText(cOPSPeriod + QLatin1Char(':'));
+    PriceCaptionLbl->setText(
+        (FOptionType == otExpress || FOptionType == otClassic ? cWCTOptionPrice : cOPSBorders) +
+        QLatin1Char(':'));
+    LowBtn->setText(OptionDirectionNames[cLowDirection[FOptionType]]);
+    HighBtn->setText(OptionDirectionNames[cHighDirection[FOptionType]]);
+    SetDirectionPicture(LowBtn, cLowDirection[FOptionType]);
+    SetDirectionPicture(HighBtn, cHighDirection[FOptionType]);
+    for (int I = 0; I < 4; ++I)
+        TypeTab->setTabText(I, OptionTypeNames[std::size_t(I)]);
+    if (!FUpdating)
+        FillPeriods();
+}
+
+void TBuyOptionFrm::FillOptionNames() {
+    const bool Was = FUpdating;
+    FUpdating = true;
+    OptionNameCmb->clear();
+    const auto Names = SettingsOfType(FOptionType);
+    int Chosen = -1;
+    for (int I = 0; I < Names.size(); ++I) {
+        OptionNameCmb->addItem(Names[I].Name);
+        if (Chosen < 0 && Names[I].Name == FOptionSettings.Name)
+            Chosen = I;
+    }
+    if (Chosen < 0 && !Names.isEmpty())
+        Chosen = 0;
+    OptionNameCmb->setCurrentIndex(Chosen);
+    if (Chosen >= 0) {
+        if (Names[Chosen].ID != FOptionSettings.ID)
+            FOptionSettingsParamsID = -1; // another setting: its own first period
+        FOptionSettings = Names[Chosen];
+    } else {
+        FOptionSettings = TOptionSettings::NotFound();
+    }
+    FUpdating = Was;
+}
+
+void TBuyOptionFrm::RefreshSettingDependants() {
+    FSymbolName = FOptionSettings.ID != -1 && FMain.Data && FMain.Data->Symbols() &&
+                          FMain.Data->Symbols()->GetSymbolByName(FOptionSettings.SymbolName)
+                      ? FOptionSettings.SymbolName
+                      : QString();
+    FillPeriods();
+    RefreshPayout();
+    RefreshPrices();
+    RefreshDirectionButtons();
+}
+
+void TBuyOptionFrm::FillPeriods() {
+    const bool Was = FUpdating;
+    FUpdating = true;
+    PeriodCmb->clear();
+    if (FOptionSettings.ID != -1 && !FSymbolName.isEmpty()) {
+        for (const TOptionSettingParams& Row : FOptionSettings.OptionSettingsParams) {
+            QString Text = PeriodToText(std::uint32_t(std::max(0, Row.Period)));
+            if (!IsOpenUntil(Row.Period))
+                Text += QStringLiteral(" (") + cOPClosed + QLatin1Char(')');
+            PeriodCmb->addItem(Text, Row.ID);
+        }
+        int Index = PeriodCmb->findData(FOptionSettingsParamsID);
+        if (Index < 0 && PeriodCmb->count() > 0) {
+            Index = 0;
+            FOptionSettingsParamsID = PeriodCmb->itemData(0).toInt();
+        }
+        PeriodCmb->setCurrentIndex(Index);
+    }
+    FUpdating = Was;
+}
+
+void TBuyOptionFrm::RefreshPayout() {
+    const TOptionSettingParams Row = PeriodRow();
+    if (SumCmb->currentText().isEmpty() || Row.ID == -1) {
+        PayoutValueLbl->clear();
+        return;
+    }
+    const double A = Sum();
+    PayoutValueLbl->setText(QStringLiteral("%1 (%2%)")
+                                .arg(QString::number(A + A * Row.PayoutPercentage / 100.0, 'f', 2))
+                                .arg(Row.PayoutPercentage));
+}
+
+void TBuyOptionFrm::RefreshPrices() {
+    const Structure::TSymbol* S = Symbol();
+    if (!S) {
+        PriceValueLbl->clear();
+        BottomBorderPriceValueLbl->clear();
+        TopBorderPriceValueLbl->clear();
+    } else {
+        const int Digits = S->Digits();
+        const double Bid = S->Bid();
+        PriceValueLbl->setText(QString::number(Bid, 'f', Digits));
+        const TOptionSettingParams Row = PeriodRow();
+        if ((FOptionType == otOneTouch || FOptionType == otRange) && Row.ID != -1) {
+            const double D = Row.Interval * std::pow(10.0, -Digits);
+            BottomBorderPriceValueLbl->setText(QString::number(std::max(0.0, Bid - D), 'f', Digits));
+            TopBorderPriceValueLbl->setText(QString::number(Bid + D, 'f', Digits));
+        }
+    }
+    ShowPriceLabels();
+}
+
+void TBuyOptionFrm::ShowPriceLabels() {
+    const bool Prices = !FStatusShown;
+    PriceValueLbl->setVisible(Prices && (FOptionType == otExpress || FOptionType == otClassic));
+    BottomBorderPriceValueLbl->setVisible(Prices && (FOptionType == otOneTouch || FOptionType == otRange));
+    TopBorderPriceValueLbl->setVisible(Prices && (FOptionType == otOneTouch || FOptionType == otRange));
+    RangeDelimiterLbl->setVisible(Prices && FOptionType == otRange);
+    PriceCaptionLbl->setVisible(Prices);
+    QueryStatusLbl->setVisible(!Prices);
+    // The labels' new texts take their full width at once.
+    ContentPnl->layout()->invalidate();
+    ContentPnl->layout()->activate();
+}
+
+void TBuyOptionFrm::ShowQueryStatus(const QString& Status) {
+    QueryStatusLbl->setText(Status);
+    FStatusShown = true;
+    ShowPriceLabels();
+}
+
+void TBuyOptionFrm::SetSettingControlsEnabled(bool Enabled) {
+    if (FIsOptionOpening)
+        return;
+    for (QWidget* W : std::initializer_list<QWidget*>{
+             PeriodCmb, PeriodLbl, SumCmb, SumLbl, PayoutValueLbl, PayoutCaptionLbl, PriceValueLbl,
+             BottomBorderPriceValueLbl, TopBorderPriceValueLbl, RangeDelimiterLbl, PriceCaptionLbl})
+        W->setEnabled(Enabled);
+}
+
+// --- Checks ---
+
+bool TBuyOptionFrm::IsEnoughMoney() const {
+    const Structure::TTrader* T = Trader();
+    if (!T)
+        return false;
+    const Structure::TAccountSums& S = T->CurrentSums;
+    const double Investments = T->OptionPositions ? T->OptionPositions->Investments() : 0;
+    const double G =
+        T->Positions->Profit() +
+        (S.SumInput - S.SumOutput + S.SumInputBonus - S.SumOutputBonus + S.SumHistory + S.SumOptionDeals) -
+        Investments;
+    const double F = Sum();
+    const double Margin = T->Positions->Margin();
+    if ((Margin != 0 || F > G) && Margin > G - F)
+        return false;
+    if (G < T->MinDeposit)
+        return false;
+    if (!T->SpendBonuses) {
+        const double H = G - (S.SumInputBonus - S.SumOutputBonus + S.SumSpendBonus) - F;
+        if (H < 0 || H < std::abs(Margin))
+            return false;
+    }
+    return true;
+}
+
+bool TBuyOptionFrm::IsDirectionAllowed() const {
+    if (OptionNameCmb->currentText().isEmpty() || SumCmb->currentText().isEmpty() ||
+        PeriodCmb->currentText().isEmpty())
+        return false;
+    if (FIsOptionOpening || FTerminalOffline || !Symbol())
+        return false;
+    const Structure::TGroup* Group = TraderGroup();
+    if (!Group)
+        return false;
+    const int S = Sum();
+    if (S < Group->MinOptionSumm || S > Group->MaxOptionSumm)
+        return false;
+    const TOptionSettingParams Row = PeriodRow();
+    if (Row.ID == -1 || !IsOpenUntil(Row.Period))
+        return false;
+    return IsEnoughMoney();
+}
+
+void TBuyOptionFrm::RefreshDirectionButtons() {
+    const bool Enabled = IsDirectionAllowed();
+    LowBtn->setEnabled(Enabled);
+    HighBtn->setEnabled(Enabled);
+}
+
+// --- Handlers ---
+
+void TBuyOptionFrm::OptionNameCmbChange() {
+    if (FUpdating)
+        return;
+    const auto Names = SettingsOfType(FOptionType);
+    const int Index = OptionNameCmb->currentIndex();
+    if (Index >= 0 && Index < Names.size()) {
+        if (Names[Index].ID != FOptionSettings.ID)
+            FOptionSettingsParamsID = -1;
+        FOptionSettings = Names[Index];
+    }
+    RefreshSettingDependants();
+}
+
+void TBuyOptionFrm::SumCmbChange() {
+    // A sum that cannot be read one way only says why.
+    ShowInputCheck(SumCmb, MoneyFormat::ReadTyped(SumCmb->currentText(), 0).Reason);
+    if (FUpdating)
+        return;
+    RefreshPayout();
+    RefreshDirectionButtons();
+}
+
+void TBuyOptionFrm::PeriodCmbChange() {
+    if (FUpdating)
+        return;
+    if (PeriodCmb->currentIndex() >= 0)
+        FOptionSettingsParamsID = PeriodCmb->currentData().toInt();
+    RefreshPayout();
+    RefreshPrices();
+    RefreshDirectionButtons();
+}
+
+void TBuyOptionFrm::PeriodCmbClick() {
+    // A period whose market is closed now or at its expiry cannot be bought: the list opens again
+    // for another choice.
+    const TOptionSettingParams Row = PeriodRow();
+    if (FUpdating || Row.ID == -1 || IsOpenUntil(Row.Period))
+        return;
+    QTimer::singleShot(0, PeriodCmb, [Combo = PeriodCmb] {
+        if (Combo->isEnabled() && Combo->isVisible())
+            Combo->showPopup();
+    });
+}
+
+void TBuyOptionFrm::TypeTabChange() {
+    if (FUpdating || TypeTab->currentIndex() < 0)
+        return;
+    FOptionType = TOptionType(TypeTab->currentIndex());
+    FillOptionNames();
+    InitLang();
+    RefreshSettingDependants();
+    SetSettingControlsEnabled(OptionNameCmb->currentIndex() >= 0);
+}
+
+bool TBuyOptionFrm::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == SumCmb->lineEdit() && Event->type() == QEvent::KeyPress) {
+        auto* Key = static_cast<QKeyEvent*>(Event);
+        const QString Text = Key->text();
+        if (Text.size() == 1 && Text[0].isPrint()) {
+            QChar C = Text[0];
+            // The keys of every money field: a separator is kept, and the field tells what is wrong.
+            if (!MoneyFormat::IsTypedAmountKey(C, false))
+                C = QChar(0);
+            const QLineEdit* Edit = SumCmb->lineEdit();
+            // No leading zero, at most nine digits.
+            if (C == QLatin1Char('0') && Edit->cursorPosition() == 0)
+                C = QChar(0);
+            qsizetype Digits = 0;
+            for (QChar D : Edit->text())
+                Digits += D.isDigit() ? 1 : 0;
+            if (C.isDigit() && Digits >= cMaxSumLength && !Edit->hasSelectedText())
+                C = QChar(0);
+            if (C.isNull())
+                return true;
+        }
+    }
+    return TQuotesDependingWindow::eventFilter(Watched, Event);
+}
+
+void TBuyOptionFrm::RefreshOnQuote(const QString& SymbolName) {
+    if (!FSymbolName.isEmpty() && SymbolName == FSymbolName)
+        RefreshPrices();
+    RefreshDirectionButtons();
+}
+
+void TBuyOptionFrm::RefreshOnMessage(int messCode) {
+    // The account deleted (alone, with its group or in a bulk deletion) ends the window; any other
+    // message may change the funds.
+    constexpr int cGroupDeleted = 12, cAccountDeleted = 33, cAccountsDeleted = 68, cGroupOperation = 154;
+    if (!FIsOptionOpening &&
+        (messCode == cGroupDeleted || messCode == cAccountDeleted || messCode == cAccountsDeleted ||
+         messCode == cGroupOperation) &&
+        CloseWhenAccountGone())
+        return;
+    RefreshDirectionButtons();
+}
+
+void TBuyOptionFrm::SetTerminalOffline(bool Value) {
+    FTerminalOffline = Value;
+    RefreshDirectionButtons();
+}
+
+void TBuyOptionFrm::LockForm() {
+    FIsOptionOpening = true;
+    for (QWidget* W : findChildren<QWidget*>())
+        W->setEnabled(false);
+}
+
+void TBuyOptionFrm::UnLockForm() {
+    FIsOptionOpening = false;
+    for (QWidget* W : findChildren<QWidget*>())
+        W->setEnabled(true);
+    FStatusShown = false;
+    ShowPriceLabels();
+    SetSettingControlsEnabled(OptionNameCmb->currentIndex() >= 0);
+    RefreshDirectionButtons();
+}
+
+void TBuyOptionFrm::BuyOption(bool High) {
+    ILockedWindows& Locked = FMain.LockedWindows();
+    // Once, and only with everything valid: the account, the setting, its period row and the sum.
+    if (Locked.IsLocked(ClassName()) || !IsDirectionAllowed())
+        return;
+    const Structure::TSymbol* S = Symbol();
+    const TOptionSettingParams Row = PeriodRow();
+    TOptionPosition Position;
+    Position.TraderID = FTraderID;
+    Position.OptionType = FOptionType;
+    Position.SettingName = FOptionSettings.Name;
+    Position.SymbolName = FOptionSettings.SymbolName;
+    // The bid itself, not the text the label shows.
+    Position.OpenPrice = S->Bid();
+    Position.InvestmentSum = Sum();
+    Position.StopLine = Row.StopLine;
+    Position.PayoutPercentage = Row.PayoutPercentage;
+    Position.EarlyClosing = Row.EarlyClosing;
+    Position.Interval = Row.Interval;
+    Position.Period = Row.Period;
+    Position.Direction = High ? cHighDirection[FOptionType] : cLowDirection[FOptionType];
+    Locked.Lock(ClassName());
+    TServerRequests* Server = FHost->Server();
+    if (Server && FHost->IsServerConnected()) {
+        ShowQueryStatus(cWCMQuerySent);
+        Server->OpenOptionPosition(Position, FOptionSettingsParamsID, int(FOptionSettings.ID),
+                                   FWait->Await(2060, FHost->AnswerHandler()), mptHigh, 1);
+    } else {
+        // Nothing was sent: only this window goes back to editing.
+        Locked.Unlock(ClassName());
+        FMain.ShowNotice(cMOFNoConnectionServer, cNoConnectionMs, false);
+    }
+}
+
+void TBuyOptionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
+    // Refused, or no word of it in time: back to editing with the reason; nothing is sent again.
+    FMain.LockedWindows().Unlock(ClassName());
+    if (FIsOptionOpening)
+        UnLockForm();
+    TellWaitEnded(FMain, {HighBtn, LowBtn}, Reason, TimedOut);
+}
+
+void TBuyOptionFrm::closeEvent(QCloseEvent* Event) {
+    TQuotesDependingWindow::closeEvent(Event);
+    if (Event->isAccepted())
+        deleteLater();
+}
+
+// --- Opening ---
+
+bool GetOptionParameters(const Structure::TData& Data, int TraderID, TBuyOptionParams& BuyOptionParams) {
+    const Structure::TTrader* Trader = Data.MainFilter()->GetTraderByID(TraderID);
+    if (!Trader)
+        return false;
+    BuyOptionParams = TBuyOptionParams();
+    BuyOptionParams.InvestmentSum = 0;
+    BuyOptionParams.TraderID = TraderID;
+    const auto List = Settings();
+    // The most recent option position of the account.
+    std::optional<TOptionPosition> Last;
+    if (Trader->OptionPositions) {
+        const auto Copy = Trader->OptionPositions->Clone();
+        for (int I = 0; I < Copy->Length(); ++I) {
+            const TOptionPosition& P = *Copy->GetItem(I);
+            if (!Last || P.OpenDate > Last->OpenDate || (P.OpenDate == Last->OpenDate && P.ID > Last->ID))
+                Last = P;
+        }
+    }
+    if (Last && List) {
+        BuyOptionParams.OptionType = Last->OptionType;
+        BuyOptionParams.OptionSettings = List->ByName(Last->SettingName, Last->OptionType);
+        const auto& Rows = BuyOptionParams.OptionSettings.OptionSettingsParams;
+        for (const TOptionSettingParams& Row : Rows)
+            if (Row.Period == Last->Period) {
+                BuyOptionParams.OptionSettingsParamsID = Row.ID;
+                break;
+            }
+        if (BuyOptionParams.OptionSettingsParamsID == -1 && !Rows.isEmpty())
+            BuyOptionParams.OptionSettingsParamsID = Rows.first().ID;
+        BuyOptionParams.InvestmentSum = Last->InvestmentSum;
+    } else if (List && List->IsUsedExists()) {
+        TOptionType Type = otExpress;
+        BuyOptionParams.OptionSettings = List->GetOneUsedOptionSettings(Type);
+        BuyOptionParams.OptionType = Type;
+        if (!BuyOptionParams.OptionSettings.OptionSettingsParams.isEmpty())
+            BuyOptionParams.OptionSettingsParamsID =
+                BuyOptionParams.OptionSettings.OptionSettingsParams.first().ID;
+    } else {
+        BuyOptionParams.OptionType = otExpress;
+        BuyOptionParams.OptionSettings = TOptionSettings::NotFound();
+    }
+    return true;
+}
+
+TBuyOptionFrm* CallBuyOptionForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
+                                 int TraderID) {
+    if (BuyOptionFrm) {
+        BuyOptionFrm->activateWindow();
+        BuyOptionFrm->raise();
+        return BuyOptionFrm;
+    }
+    const Structure::TTrader* Trader = Main.Data ? Main.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
+    if (!Trader) {
+        Main.ShowNotice(cMFAccountNotfound, 3000, false);
+        return nullptr;
+    }
+    if (!Trader->Group.get()) {
+        Main.ShowNotice(cMFAccountGroupNoRight, 3000, false);
+        return nullptr;
+    }
+    TBuyOptionParams Params;
+    GetOptionParameters(*Main.Data, TraderID, Params);
+    BuyOptionFrm = new TBuyOptionFrm(Owner, Main, std::move(Host), Params);
+    BuyOptionFrm->show();
+    return BuyOptionFrm;
+}
