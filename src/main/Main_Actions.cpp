@@ -3,8 +3,8 @@
 // lookup (the grid of a type, the filter record its period is in, the popup items that export it).
 
 #include "main/Main.h"
-#include "main/MainControls.h"
-#include "main/MainMenus.h"
+#include "main/parts/MainControls.h"
+#include "main/parts/MainMenus.h"
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/CoveragePage.h"

@@ -3,11 +3,11 @@
 // the window's paging, and what the dispatchers ask of them.
 
 #include "main/Main.h"
-#include "main/MainConnection.h"
-#include "main/MainControls.h"
-#include "main/MainMenus.h"
-#include "main/MainStatusBar.h"
-#include "main/SubPageBars.h"
+#include "main/parts/MainConnection.h"
+#include "main/parts/MainControls.h"
+#include "main/parts/MainMenus.h"
+#include "main/parts/MainStatusBar.h"
+#include "main/parts/SubPageBars.h"
 
 #include "admin/About.h"
 #include "admin/AddQuote.h"
@@ -19,8 +19,8 @@
 #include "admin/OptionSettingAliasName.h"
 #include "admin/OptionSettingsOperations.h"
 #include "admin/ServerPlugin.h"
-#include "main/AdminActions.h"
-#include "main/MainPaging.h"
+#include "main/parts/AdminActions.h"
+#include "main/parts/MainPaging.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/SymbolsPage.h"

@@ -2,13 +2,13 @@
 // tab panels with their tool panels, sub-page bars and grids, and the status bar.
 
 #include "main/Main.h"
-#include "main/MainMenus.h"
-#include "main/MainPaging.h"
-#include "main/MainRefresh.h"
-#include "main/MainStatusBar.h"
-#include "main/SubPageBars.h"
-#include "main/SubPageIndexes.h"
-#include "main/WrapRowLayout.h"
+#include "main/parts/MainMenus.h"
+#include "main/parts/MainPaging.h"
+#include "main/parts/MainRefresh.h"
+#include "main/parts/MainStatusBar.h"
+#include "main/parts/SubPageBars.h"
+#include "main/parts/SubPageIndexes.h"
+#include "main/parts/WrapRowLayout.h"
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"

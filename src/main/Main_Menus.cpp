@@ -2,11 +2,11 @@
 // on resize.
 
 #include "main/Main.h"
-#include "main/MainAnalytics.h"
-#include "main/MainControls.h"
-#include "main/MainMenus.h"
-#include "main/MainUpdate.h"
-#include "main/SubPageBars.h"
+#include "main/parts/MainAnalytics.h"
+#include "main/parts/MainControls.h"
+#include "main/parts/MainMenus.h"
+#include "main/parts/MainUpdate.h"
+#include "main/parts/SubPageBars.h"
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/CoveragePage.h"
@@ -17,7 +17,7 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "NetworkLayer/Unit_Server.h"
 #include "connections/windows/BrandedPreloader.h"
-#include "main/MainStatusBar.h"
+#include "main/parts/MainStatusBar.h"
 #include "platform/grid/StringGrid.h"
 #include "platform/widgets/AdvOfficeStatusBar.h"
 

@@ -3,11 +3,11 @@
 
 #include "main/Main.h"
 
-#include "main/MainAnalytics.h"
-#include "main/MainPaging.h"
-#include "main/MainRefresh.h"
-#include "main/MainStatusBar.h"
-#include "main/SubPageBars.h"
+#include "main/parts/MainAnalytics.h"
+#include "main/parts/MainPaging.h"
+#include "main/parts/MainRefresh.h"
+#include "main/parts/MainStatusBar.h"
+#include "main/parts/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 
 #include <QLabel>

@@ -1,12 +1,12 @@
 // Tabs, and which grid type and grid the page in view shows (from the chosen pages of the sub-page bars).
 
 #include "main/Main.h"
-#include "main/MainAnalytics.h"
-#include "main/MainPaging.h"
-#include "main/MainRefresh.h"
-#include "main/MainStatusBar.h"
-#include "main/SubPageBars.h"
-#include "main/SubPageIndexes.h"
+#include "main/parts/MainAnalytics.h"
+#include "main/parts/MainPaging.h"
+#include "main/parts/MainRefresh.h"
+#include "main/parts/MainStatusBar.h"
+#include "main/parts/SubPageBars.h"
+#include "main/parts/SubPageIndexes.h"
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminServerPages.h"

@@ -5,14 +5,14 @@
 // masked e-mail of a manager without the contacts right leaves the stored one, allowing trade after
 // a deposit keeps the group, and a spent-bonus operation is not sent for a change.
 
-#include "main/MainMenus.h"
+#include "main/parts/MainMenus.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "admin/ClientHedgeForm.h"
 #include "admin/DepositOperations.h"
 #include "admin/ModifyDeposit.h"
 #include "admin/NewAccount.h"
-#include "main/MainControls.h"
+#include "main/parts/MainControls.h"
 
 #include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/MoneyFormat.h"

@@ -4,7 +4,7 @@
 // stays off and the tests run the start-up steps they need.
 
 #include "main/Main.h"
-#include "main/MainGridHeads.h"
+#include "main/parts/MainGridHeads.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "main/MainCaptionTable.h"
+#include "main/parts/MainCaptionTable.h"
 
 #include "ClientLayer/Captions.h"
 

@@ -1,6 +1,6 @@
 // The buttons of the sub-page bars, drawn in the console's colours.
 
-#include "main/PageButton.h"
+#include "main/parts/PageButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "main/WrapRowLayout.h"
+#include "main/parts/WrapRowLayout.h"
 
 #include <QLabel>
 #include <QList>

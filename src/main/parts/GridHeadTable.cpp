@@ -1,4 +1,4 @@
-#include "main/GridHeadTable.h"
+#include "main/parts/GridHeadTable.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/GridServices.h"

@@ -1,10 +1,10 @@
-#include "main/MainProbe.h"
+#include "main/parts/MainProbe.h"
 
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "main/Main.h"
-#include "main/MainStatusBar.h"
+#include "main/parts/MainStatusBar.h"
 
-#include "main/MainPaging.h"
+#include "main/parts/MainPaging.h"
 #include "main/pages/AccountPages.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"

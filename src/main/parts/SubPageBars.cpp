@@ -1,8 +1,8 @@
 // The sub-page bars: their building, the chosen button of each and the switch between pages.
 
-#include "main/SubPageBars.h"
-#include "main/SubPageIndexes.h"
-#include "main/WrapRowLayout.h"
+#include "main/parts/SubPageBars.h"
+#include "main/parts/SubPageIndexes.h"
+#include "main/parts/WrapRowLayout.h"
 #include "main/pages/PageWidgets.h"
 
 #include "platform/grid/StringGrid.h"

@@ -1,11 +1,11 @@
 // The main window's paging and sorting: it owns the page bar, the local paginator, the sort manager
 // (with its sort thread) and the server paginator, and its host is their host.
 
-#include "main/MainPaging.h"
+#include "main/parts/MainPaging.h"
 
 #include <QEvent>
 
-#include "main/FilterComboBox.h"
+#include "main/parts/FilterComboBox.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/CoveragePage.h"
 #include "main/pages/PageContext.h"

@@ -1,4 +1,4 @@
-#include "main/MainStatusBar.h"
+#include "main/parts/MainStatusBar.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"

@@ -1,6 +1,6 @@
 // The dialogs' predicates the dispatchers ask, forwarded to the windows the main window owns.
 
-#include "main/MainDialogs.h"
+#include "main/parts/MainDialogs.h"
 
 #include "main/Main.h"
 #include "trading/NewOrder.h"

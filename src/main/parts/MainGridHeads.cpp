@@ -1,7 +1,7 @@
 // Grid heads and column menus: every grid's header row from the head table (GridHeadTable.h), the
 // grids' popup menus with "Auto arrange" and "Columns", and the saved layouts applied over the heads.
 
-#include "main/MainGridHeads.h"
+#include "main/parts/MainGridHeads.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ColumnCaptions.h"
@@ -9,7 +9,7 @@
 #include "ClientLayer/ui/GridLayouts.h"
 #include "ClientLayer/ui/GridServices.h"
 #include "ClientLayer/ui/KelmTypes_Widgets.h"
-#include "main/GridHeadTable.h"
+#include "main/parts/GridHeadTable.h"
 #include "main/pages/PageContext.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/ReportsPage.h"

@@ -2,7 +2,7 @@
 // connection attempt, switched off on disconnect, offline and close; its progress shown in the
 // status bar or in the critical update window.
 
-#include "main/MainUpdate.h"
+#include "main/parts/MainUpdate.h"
 
 #include "ClientLayer/Captions.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"

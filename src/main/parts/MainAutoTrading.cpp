@@ -1,7 +1,7 @@
 // Automatic copy trading as the main window runs it: the threads start when the online accounts
 // are known, follow the common settings and stop on a disconnect.
 
-#include "main/MainAutoTrading.h"
+#include "main/parts/MainAutoTrading.h"
 
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "connections/BrokerSettings.h"

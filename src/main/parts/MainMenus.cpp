@@ -1,10 +1,10 @@
 // The application menu, the language menu and switch, help and the menu button's pictures.
 
-#include "main/MainMenus.h"
+#include "main/parts/MainMenus.h"
 
-#include "main/MainConnection.h"
-#include "main/MainGridHeads.h"
-#include "main/MainRefresh.h"
+#include "main/parts/MainConnection.h"
+#include "main/parts/MainGridHeads.h"
+#include "main/parts/MainRefresh.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/RiskDeskPage.h"
 

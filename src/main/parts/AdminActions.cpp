@@ -2,7 +2,7 @@
 // data-processing mode, the option type names, the server plug-in window, the account group
 // deletion, the group, manager and option settings editors and the settings menu's dialogs.
 
-#include "main/AdminActions.h"
+#include "main/parts/AdminActions.h"
 
 #include "admin/About.h"
 #include "admin/AddQuote.h"

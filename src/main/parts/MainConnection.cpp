@@ -1,9 +1,9 @@
 // The main window's link and its upkeep.
 
-#include "main/MainConnection.h"
+#include "main/parts/MainConnection.h"
 
-#include "main/MainStatusBar.h"
-#include "main/MainThreads.h"
+#include "main/parts/MainStatusBar.h"
+#include "main/parts/MainThreads.h"
 #include "platform/MainThreadCall.h"
 
 #include "ClientLayer/Captions.h"

@@ -7,7 +7,7 @@
 // otherwise.
 
 #include "ClientLayer/KelmTypes.h"
-#include "main/MainThreads.h"
+#include "main/parts/MainThreads.h"
 
 #include <QDialog>
 #include <QList>

@@ -2,14 +2,14 @@
 // (ApplyRights), the current language's text in every control (InitLang), the enabled state of the
 // controls the decoders name and the options switch.
 
-#include "main/MainControls.h"
+#include "main/parts/MainControls.h"
 
-#include "main/AdminActions.h"
-#include "main/FilterComboBox.h"
-#include "main/MainPaging.h"
-#include "main/MainRefresh.h"
-#include "main/MainStatusBar.h"
-#include "main/SubPageBars.h"
+#include "main/parts/AdminActions.h"
+#include "main/parts/FilterComboBox.h"
+#include "main/parts/MainPaging.h"
+#include "main/parts/MainRefresh.h"
+#include "main/parts/MainStatusBar.h"
+#include "main/parts/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
@@ -27,8 +27,8 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "connections/ProfileFilters.h"
-#include "main/GridHeadTable.h"
-#include "main/MainCaptionTable.h"
+#include "main/parts/GridHeadTable.h"
+#include "main/parts/MainCaptionTable.h"
 #include "platform/grid/StringGrid.h"
 #include "windows/WindowClasses.h"
 

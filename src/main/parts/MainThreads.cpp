@@ -1,4 +1,4 @@
-#include "main/MainThreads.h"
+#include "main/parts/MainThreads.h"
 
 #include "ClientLayer/LogUnit.h"
 

@@ -1,6 +1,6 @@
 // The web analytics client and the feedback window of the main window.
 
-#include "main/MainAnalytics.h"
+#include "main/parts/MainAnalytics.h"
 
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_Server.h"

@@ -2,12 +2,12 @@
 // rebuilds the queued grids that are in view, and the quote batches rewrite the price cells of the
 // rows in view.
 
-#include "main/MainRefresh.h"
+#include "main/parts/MainRefresh.h"
 
-#include "main/MainPaging.h"
-#include "main/MainStatusBar.h"
-#include "main/SubPageBars.h"
-#include "main/SubPageIndexes.h"
+#include "main/parts/MainPaging.h"
+#include "main/parts/MainStatusBar.h"
+#include "main/parts/SubPageBars.h"
+#include "main/parts/SubPageIndexes.h"
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"

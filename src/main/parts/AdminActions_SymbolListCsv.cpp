@@ -2,7 +2,7 @@
 // the quote columns) and the import window, with the test the import asks before it deletes a
 // symbol.
 
-#include "main/AdminActions.h"
+#include "main/parts/AdminActions.h"
 
 #include "admin/SymbolListCsv.h"
 #include "admin/UpdateSymbolsList.h"

@@ -9,7 +9,7 @@
 
 #include "ClientLayer/KelmTypes.h"
 #include "main/MainPageOwners.h"
-#include "main/MainThreads.h"
+#include "main/parts/MainThreads.h"
 
 #include <QHash>
 #include <QList>

@@ -6,7 +6,7 @@
 // grids and tool buttons into the holders made here.
 
 #include "ClientLayer/KelmTypes.h"
-#include "main/PageButton.h"
+#include "main/parts/PageButton.h"
 
 #include <QList>
 #include <QObject>

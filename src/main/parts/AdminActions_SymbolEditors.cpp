@@ -2,7 +2,7 @@
 // button, change from the symbols tab's menu for the selected symbol), of the symbol group and
 // holiday editors, and of the quote history import (the symbols page's archive button).
 
-#include "main/AdminActions.h"
+#include "main/parts/AdminActions.h"
 
 #include "admin/AddSymbol.h"
 #include "admin/HolidayOperations.h"

@@ -1,4 +1,4 @@
-#include "main/FilterComboBox.h"
+#include "main/parts/FilterComboBox.h"
 
 #include <QAbstractItemView>
 
