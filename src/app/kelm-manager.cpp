@@ -14,7 +14,7 @@
 #include "connections/BrokerSettings.h"
 #include "connections/login/AuthorizationForm.h"
 #include "connections/UserProfile.h"
-#include "main/Main.h"
+#include "main/MainForm.h"
 #include "main/parts/MainAnalytics.h"
 #include "main/parts/MainProbe.h"
 #include "connections/windows/SystemMessage.h"

@@ -2,7 +2,7 @@
 // actions handed over typed, the openers of the pages that run them, and the grid exports' one
 // lookup (the grid of a type, the filter record its period is in, the popup items that export it).
 
-#include "main/Main.h"
+#include "main/MainForm.h"
 #include "main/parts/MainControls.h"
 #include "main/parts/MainMenus.h"
 

@@ -1,6 +1,6 @@
 // What the session asks of the window itself: notices and questions.
 
-#include "main/Main.h"
+#include "main/MainForm.h"
 
 #include "ClientLayer/Captions.h"
 #include "connections/windows/SystemMessage.h"

@@ -1,7 +1,7 @@
 // The application menu's object made and wired, the window-message hooks and the layout routines run
 // on resize.
 
-#include "main/Main.h"
+#include "main/MainForm.h"
 #include "main/parts/MainAnalytics.h"
 #include "main/parts/MainControls.h"
 #include "main/parts/MainMenus.h"

@@ -1,7 +1,7 @@
 // The main window's side of the paging: it makes the paging object with what it reaches of the
 // window, and forwards the session's paging calls to it.
 
-#include "main/Main.h"
+#include "main/MainForm.h"
 
 #include "main/parts/MainAnalytics.h"
 #include "main/parts/MainPaging.h"

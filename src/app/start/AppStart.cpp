@@ -2,7 +2,7 @@
 
 #include "connections/login/AuthorizationForm.h"
 #include "connections/login/ConnectionThread.h"
-#include "main/Main.h"
+#include "main/MainForm.h"
 #include "main/parts/MainMenus.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "main/parts/MainDialogs.h"
 
-#include "main/Main.h"
+#include "main/MainForm.h"
 #include "trading/NewOrder.h"
 #include "trading/dialogs/ChangePendingOrder.h"
 #include "trading/dialogs/ChangePosition.h"

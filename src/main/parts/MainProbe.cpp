@@ -1,7 +1,7 @@
 #include "main/parts/MainProbe.h"
 
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
-#include "main/Main.h"
+#include "main/MainForm.h"
 #include "main/parts/MainStatusBar.h"
 
 #include "main/parts/MainPaging.h"

@@ -2,7 +2,7 @@
 
 #include "main/parts/MainSession.h"
 #include "main/parts/AdminActions.h"
-#include "main/Main.h"
+#include "main/MainForm.h"
 #include "main/parts/MainAutoTrading.h"
 #include "main/parts/MainConnection.h"
 #include "main/parts/MainControls.h"

@@ -7,7 +7,7 @@
 #include "ClientLayer/TranslateLang.h"
 #include "connections/Connections.h"
 #include "connections/login/ConnectionThread.h"
-#include "main/Main.h"
+#include "main/MainForm.h"
 #include "main/parts/MainMenus.h"
 #include "platform/MainThreadCall.h"
 

@@ -1,7 +1,7 @@
 // The controls of the main window: the top bar with the application menu and the tab set, the seven
 // tab panels with their tool panels, sub-page bars and grids, and the status bar.
 
-#include "main/Main.h"
+#include "main/MainForm.h"
 #include "main/parts/MainMenus.h"
 #include "main/parts/MainPaging.h"
 #include "main/parts/MainRefresh.h"

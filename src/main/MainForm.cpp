@@ -1,6 +1,6 @@
 // Creation, start-up and shut-down of the main window.
 
-#include "main/Main.h"
+#include "main/MainForm.h"
 
 #include "services/QBXConnection.h"
 

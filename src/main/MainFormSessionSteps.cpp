@@ -2,7 +2,7 @@
 // link's object (MainConnection.cpp) made with those steps as its hooks. The status bar and the busy
 // indicators are TMainStatusBar's (MainStatusBar.cpp).
 
-#include "main/Main.h"
+#include "main/MainForm.h"
 #include "windows/RequestWait.h"
 #include "main/parts/MainAutoTrading.h"
 #include "main/parts/MainConnection.h"

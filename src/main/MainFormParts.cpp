@@ -2,7 +2,7 @@
 // handed the window's actions and controls, the data-processing mode its dialog chose applied to
 // the window's paging, and what the dispatchers ask of them.
 
-#include "main/Main.h"
+#include "main/MainForm.h"
 #include "main/parts/MainConnection.h"
 #include "main/parts/MainControls.h"
 #include "main/parts/MainMenus.h"

@@ -1,6 +1,6 @@
 // Tabs, and which grid type and grid the page in view shows (from the chosen pages of the sub-page bars).
 
-#include "main/Main.h"
+#include "main/MainForm.h"
 #include "main/parts/MainAnalytics.h"
 #include "main/parts/MainPaging.h"
 #include "main/parts/MainRefresh.h"

@@ -1,7 +1,7 @@
 // The main window's pages made and linked to the shell: the hooks each page takes, wired here so
 // that the constructor reads as the order of start-up.
 
-#include "main/Main.h"
+#include "main/MainForm.h"
 #include "main/parts/MainAnalytics.h"
 #include "main/parts/MainControls.h"
 #include "main/parts/MainGridHeads.h"
