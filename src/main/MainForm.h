@@ -3,7 +3,7 @@
 // TMainForm: the console's one top-level window. It owns the model, the session, the pages and the
 // shell's parts (each a class of its own), composes and wires them, and keeps the start-up and
 // shut-down order. What the decoders, dispatchers, dialogs and pages ask of the main window
-// (ServerMessagesLink.h) is the session's (MainSession.h): Session() and Window(). Main thread only,
+// (ServerMessagesLink.h) is the session's (parts/MainSession.h): Session() and Window(). Main thread only,
 // except where a method says otherwise. The private steps are grouped by the file that holds them.
 
 #include "NetworkLayer/messages/ServerMessages.h"
@@ -107,7 +107,7 @@ public:
     // The grid in view (and the positions pane's) takes the window's width.
     void AutoSizeActiveGrid();
 
-    // --- Refresh engine (MainRefresh.cpp) ---
+    // --- Refresh engine (parts/MainRefresh.cpp) ---
     // The refresh queue, the grids in view and the quote refresh; made before the pages.
     std::unique_ptr<TMainRefresh> Refresh;
 
@@ -117,7 +117,7 @@ public:
     static std::atomic<unsigned> BringToFrontMessage;
     int BringToFrontCount = 0;
 
-    // --- Update client (MainUpdate.cpp) ---
+    // --- Update client (parts/MainUpdate.cpp) ---
     std::unique_ptr<TMainUpdate> Update;
 
     // --- Controls the tests and the pages reach ---
@@ -149,7 +149,7 @@ public:
     // Every grid's head, the grids' popup menus and the profile's layouts over the heads.
     std::unique_ptr<TMainGridHeads> GridHeads;
 
-    // --- Analytics and feedback (MainAnalytics.cpp) ---
+    // --- Analytics and feedback (parts/MainAnalytics.cpp) ---
     std::unique_ptr<TMainAnalytics> Analytics;
 
     // --- Pages ---
@@ -193,7 +193,7 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
-    // --- Start-up and shut-down (Main.cpp) ---
+    // --- Start-up and shut-down (MainForm.cpp) ---
     void FormCreate();
     void FormCloseQuery();
     void RunStartupStep(const QString& Name, const std::function<void()>& Step);
@@ -201,11 +201,8 @@ private:
     void LoadLocalJournalFiles();
     void AddToJournalFileList(const QString& FileName, qint64 FileSize, Structure::TJournalStatus Status);
 
-    // --- Controls, the menus' object and window hooks (Main_Layout.cpp, Main_Menus.cpp) ---
+    // --- Controls, window hooks and resizing (MainFormLayout.cpp) ---
     void CreateControls();
-    // The application menu's object, with the window's reactions as its hooks.
-    void MakeMenus();
-    void CreateGridMenus();
     // An account tab's panel and its tool strip, which the account pages fill.
     QWidget* CreateAccountTab(const QString& Name, QWidget*& Tools);
     void WMActivate();
@@ -215,8 +212,7 @@ private:
     void JvImgBtnUnHideTerminalClick();
     void FormResize();
 
-    // --- The pages and the shell's parts, made and wired (Main_Pages.cpp, Main_Paging.cpp,
-    // Main_Admin.cpp, Main_Actions.cpp, Main_Connection.cpp) ---
+    // --- The pages made and wired, and the actions they run (MainFormPages.cpp) ---
     void MakeAccountPages();
     void LinkAccountPages();
     void ShowOtherPagesFilters();
@@ -228,19 +224,25 @@ private:
     void LinkSymbolsPage();
     void LinkReportsPage();
     void LinkCoveragePage();
+    void CreateGridMenus();
     void CreateTradeActions();
     void CreateOperationActions();
     void CreateGridExports();
-    void CreatePaging();
-    void MakeStatusBar();
+
+    // --- The shell's parts made and wired (MainFormParts.cpp) ---
     // The link's object, with the window's reactions as its hooks.
     void MakeLinkState();
+    void MakeStatusBar();
+    // The application menu's object, with the window's reactions as its hooks.
+    void MakeMenus();
     // The administration windows' openers, handed the window's actions and controls.
     void MakeAdminActions();
     // The data-processing mode chosen in its dialog, applied and saved.
     void ApplyPaginationType(TPaginationType Mode);
+    void CreatePaging();
 
-    // --- The link going up or down, the busy indicators (Main_Connection.cpp) ---
+    // --- The window's own steps: the link going up or down, sign-out, retries, notices and
+    // questions (MainFormSessionSteps.cpp) ---
     void SetConnectingStatus();
     void SetOnlineStatus();
     void SetEnableButtons();
@@ -250,8 +252,10 @@ private:
     void EnabledRecovery();
     void RetryRequest();
     void UpdateLoadButton();
+    void ShowNotice(const QString& Text, int HideDelayMs, bool Modal);
+    void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer);
 
-    // --- Tabs (Main_Tabs.cpp) ---
+    // --- Tabs (MainFormTabs.cpp) ---
     TGridType GetAutoSizeGridType(int TabIndex) const;
     void ViewCoverageTab();
     void ViewAdministratorTab();
@@ -259,10 +263,6 @@ private:
     QWidget* ActiveGridWidget();
     // The pages ask it of the shell; the refresh engine knows.
     bool IsGridInView(TGridType GridType) const override;
-
-    // --- Notices and questions (Main_Link.cpp) ---
-    void ShowNotice(const QString& Text, int HideDelayMs, bool Modal);
-    void AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer);
 
     // --- Controls ---
     QWidget *MainFormBottomPnl = nullptr, *BottomBorderPanel = nullptr, *PanelTopFooter = nullptr;
@@ -282,7 +282,7 @@ private:
     TMainFormOptions FOptions;
     std::unique_ptr<Structure::TData> FData;
     std::unique_ptr<TPageContext> FPageContext;
-    // The trade, account history and export actions wired to the menus and pages (Main_Actions.cpp).
+    // The trade, account history and export actions wired to the menus and pages (MainFormPages.cpp).
     std::unique_ptr<TOperationActions> FOperationActions;
     std::unique_ptr<TGridExports> FGridExports;
     std::unique_ptr<TSingleInstanceBlock> FInstanceBlock;
@@ -291,7 +291,7 @@ private:
     bool FDestroying = false;
     std::unique_ptr<TOptionsSection> FProFile;
     std::unique_ptr<TMainDialogs> FDialogs;
-    // Automatic copy trading (MainAutoTrading.cpp).
+    // Automatic copy trading (parts/MainAutoTrading.cpp).
     std::unique_ptr<TMainAutoTrading> FAutoTrading;
     TLockedWindows FLockedWindows{this};
     TOpenedWindows FOpenedWindows{this};

@@ -1,5 +1,6 @@
-// The controls of the main window: the top bar with the application menu and the tab set, the seven
-// tab panels with their tool panels, sub-page bars and grids, and the status bar.
+// The main window's controls: the top bar with the application menu and the tab set, the seven tab
+// panels with their tool panels, sub-page bars and grids, and the status bar; the hook every window
+// message passes, and the layout routines run on resize.
 
 #include "main/MainForm.h"
 #include "main/parts/MainMenus.h"
@@ -9,6 +10,7 @@
 #include "main/parts/SubPageBars.h"
 #include "main/parts/SubPageIndexes.h"
 #include "main/parts/WrapRowLayout.h"
+#include "main/parts/MainUpdate.h"
 
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminReferencePages.h"
@@ -22,6 +24,7 @@
 
 #include "platform/grid/StringGrid.h"
 #include "platform/widgets/PlatformHooks.h"
+#include "connections/windows/BrandedPreloader.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -35,6 +38,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QEvent>
 
 namespace {
 
@@ -286,4 +290,93 @@ void TMainForm::CreateControls() {
             ViewTab(Index, true);
     });
     AccountPages->CreateFilterControls();
+}
+
+// --- Window hooks and resizing ---
+
+std::atomic<unsigned> TMainForm::BringToFrontMessage{0};
+
+bool TMainForm::WndProc(unsigned Msg, qintptr WParam, qintptr LParam) {
+    // Zero is no message at all, whatever the bring-to-front id holds.
+    if (Msg == 0)
+        return false;
+    if (Msg == BringToFrontMessage.load()) {
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+        ++BringToFrontCount;
+        return true;
+    }
+    switch (Msg) {
+    case WM_ACTIVATE:
+        WMActivate();
+        return true;
+    case WM_MOVE:
+    case WM_SIZE:
+        StatusBar->CenterPreloader();
+        return true;
+    case WM_USER:
+        WMUpdateProgress(WParam, LParam);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TMainForm::WMActivate() {
+    if (isMinimized() && BrandedPreloader && !BrandedPreloader->isVisible())
+        StatusBar->ShowPreloader(60000, 1000, nullptr);
+    // The retry notice kept while the window was minimised.
+    if (StatusBar->NotificationHidden() && !isMinimized())
+        StatusBar->ShowNotification();
+}
+
+void TMainForm::WMUpdateProgress(qintptr WParam, qintptr LParam) {
+    // During a critical update the bar is the critical update window's.
+    if (Update->ShowCriticalProgress(WParam, LParam))
+        return;
+    StatusBar->ShowUpdateProgress(WParam, LParam);
+}
+
+void TMainForm::changeEvent(QEvent* Event) {
+    QMainWindow::changeEvent(Event);
+    if (Event->type() == QEvent::ActivationChange && isActiveWindow())
+        WndProc(WM_ACTIVATE, 0, 0);
+}
+
+void TMainForm::moveEvent(QMoveEvent* Event) {
+    QMainWindow::moveEvent(Event);
+    WndProc(WM_MOVE, 0, 0);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* Event) {
+    QMainWindow::resizeEvent(Event);
+    WndProc(WM_SIZE, 0, 0);
+    FormResize();
+}
+
+void TMainForm::JvImgBtnHideTerminalClick() {
+    PositionsPane->CurrentPositionsPanel->hide();
+    BottomBorderPanel->hide();
+    AdvPnlUnhide->setProperty("Tag", 1);
+    AdvPnlUnhide->show();
+    AutoSizeActiveGrid();
+}
+
+void TMainForm::JvImgBtnUnHideTerminalClick() {
+    AdvPnlUnhide->setProperty("Tag", 0);
+    AdvPnlUnhide->hide();
+    PositionsPane->CurrentPositionsPanel->show();
+    BottomBorderPanel->show();
+    AutoSizeActiveGrid();
+}
+
+void TMainForm::FormResize() {
+    if (!StatusBar || !StatusBar->MainStatusBar)
+        return;
+    StatusBar->ResizeStatusBar();
+    AutoSizeActiveGrid();
+    AccountPages->CloseCountLinesDropDown();
+    StatusBar->CenterPreloader();
 }

@@ -1,35 +1,137 @@
-// The main window's side of the administration's small windows: their openers' object made and
-// handed the window's actions and controls, the data-processing mode its dialog chose applied to
-// the window's paging, and what the dispatchers ask of them.
+// The shell's parts made and handed what they reach of the window: the link's object with the
+// window's reactions as its hooks, the status bar, the application menu, the openers of the
+// administration's small windows (with the data-processing mode their dialog chose applied to the
+// window's paging) and the paging.
 
 #include "main/MainForm.h"
+#include "main/pages/AccountPages.h"
+#include "main/pages/AdminReferencePages.h"
+#include "main/pages/AdminServerPages.h"
+#include "main/pages/PositionsPane.h"
+#include "main/pages/ReportsPage.h"
+#include "main/pages/RiskDeskPage.h"
+#include "main/pages/SymbolsPage.h"
+#include "main/parts/AdminActions.h"
+#include "main/parts/MainAnalytics.h"
+#include "main/parts/MainAutoTrading.h"
 #include "main/parts/MainConnection.h"
 #include "main/parts/MainControls.h"
 #include "main/parts/MainMenus.h"
+#include "main/parts/MainPaging.h"
+#include "main/parts/MainRefresh.h"
 #include "main/parts/MainStatusBar.h"
+#include "main/parts/MainUpdate.h"
 #include "main/parts/SubPageBars.h"
 
-#include "admin/About.h"
-#include "admin/AddQuote.h"
-#include "admin/ClientInfo.h"
-#include "admin/DataProcessingMessage.h"
-#include "admin/DeleteMessage.h"
-#include "admin/NewBroker.h"
-#include "admin/NewGroup.h"
-#include "admin/OptionSettingAliasName.h"
-#include "admin/OptionSettingsOperations.h"
-#include "admin/ServerPlugin.h"
-#include "main/parts/AdminActions.h"
-#include "main/parts/MainPaging.h"
-#include "main/pages/AdminReferencePages.h"
-#include "main/pages/AdminServerPages.h"
-#include "main/pages/SymbolsPage.h"
-
 #include "ClientLayer/EnvirenmentSettings_V2.h"
+#include "admin/About.h"
+#include "components/KELMPaginationControl/KELMPaginationControl.h"
+#include "grids/mrServerPagination.h"
+#include "platform/grid/StringGrid.h"
+#include "services/AutoUpdateClient.h"
+#include "windows/RequestWait.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+
+void TMainForm::MakeLinkState() {
+    TMainConnection::THooks Hooks;
+    Hooks.Closed = [this] { return FClosed; };
+    Hooks.SetOfflineStatus = [this] { SetOfflineStatus(); };
+    Hooks.LoginStarting = [this] {
+        Menus->FeedBackMI->setEnabled(false);
+        AdminReferencePages->NewBrokerBtn->setEnabled(false);
+        SetBrokerItemsEnabled(false);
+        ServerPages->JournalsGrd()->setEnabled(false);
+    };
+    // What the link brings after the login is sorted without the busy indicator.
+    Hooks.BeforeReconnect = [this] { Paging->UpdateAutomaticSort(true); };
+    Hooks.ReconnectWaiting = [this] {
+        StatusBar->ShowPreloader(60000, 1000, [this] { StatusBar->ShowNotification(); });
+        Controls->IsAdminConnect = false;
+    };
+    Hooks.ManagerChanged = [this] {
+        AccountPages->StateCheckBoxTradeAccounts.clear();
+        AccountPages->StateCheckBoxRegistrationAccounts.clear();
+        AccountPages->StateCheckBoxOnlineAccounts.clear();
+    };
+    Hooks.LoginSent = [this] {
+        TStringGrid* Journals = ServerPages->JournalsGrd();
+        Journals->setEnabled(!(Journals->isEnabled() || AdministratorPanel->isVisible()));
+    };
+    Hooks.LinkLost = [this] {
+        // Every window waiting on the link that went is given back at once, its outcome unknown;
+        // nothing is sent again.
+        TRequestWait::LinkLost();
+        if (Session().AutoTradingEnabled)
+            FAutoTrading->StopAutoTrading();
+        LastQuotesCount = 0;
+        Session().OrdersLoaded = false;
+        Update->SetUpdaterEnabled(false);
+    };
+    Hooks.ForgetLoads = [this] {
+        IsReloadArchiveFromFile = false;
+        Session().IsReportTradeLoaded = Session().IsAccountReportsLoaded = ReportsPage->IsGroupReportsLoaded =
+            false;
+        // A report shown under server paging counts nothing until it is asked for again.
+        if (TServerPaginator* SP = Paging->ServerPaging();
+            SP && !Session().LocalPagination && !SP->IsAutomaticallyLoadPage()) {
+            SP->SetRecordsCount(SP->CurrentGridType(), 0);
+            SP->SetFullRecordsCount(SP->CurrentGridType(), 0);
+        }
+        ReportsPage->ForgetReportTrade();
+    };
+    Hooks.LinkStatusText = [this] { return StatusBar->StatusPanelText(2); };
+    Hooks.IsReloadingArchives = [this] { return IsReloadArchiveFromFile; };
+    Hooks.UpdateClient = [this]() -> IAutoUpdateClient* { return Update->AutoUpdateClient.get(); };
+    Hooks.Note = [this](const QString& Line) { Note(Line); };
+    LinkState = std::make_unique<TMainConnection>(Session(), *ServerMess, std::move(Hooks));
+}
+
+void TMainForm::MakeStatusBar() {
+    TMainStatusBar::THooks Hooks;
+    Hooks.Link = [this] { return LinkState->Link(); };
+    Hooks.FirstServerTime = [this] {
+        if (ActiveTab() == 0)
+            AccountPages->ReapplyMonthPeriods();
+        else if (ActiveTab() == 5)
+            RiskDeskPage->ReapplyMonthPeriod();
+    };
+    Hooks.Closed = [this] { return FClosed; };
+    Hooks.ActiveGridWidget = [this] { return ActiveGridWidget(); };
+    Hooks.PreloaderHidden = [this] {
+        if (Paging && Paging->PaginationControl)
+            Paging->PaginationControl->ChangeNavigationEnableState();
+    };
+    Hooks.AskRetry = FOptions.AskRetry;
+    Hooks.ServerPaging = [this] { return Paging ? Paging->ServerPaging() : nullptr; };
+    Hooks.ActiveTabGridType = [this] { return getGridTypeOnActiveTabIndex(ActiveTab()); };
+    Hooks.Tabs = [this]() -> QWidget* { return BookmarksTabSet; };
+    Hooks.ContentPanels = [this] {
+        QList<QWidget*> Panels{GetActiveContentPanel(ActiveTab())};
+        if (ActiveTab() == 2)
+            Panels << PositionsPane->CurrentPositionsPanel;
+        return Panels;
+    };
+    Hooks.Note = [this](const QString& Line) { Note(Line); };
+    StatusBar = std::make_unique<TMainStatusBar>(Session(), *this, std::move(Hooks));
+}
+
+void TMainForm::MakeMenus() {
+    TMainMenus::THooks Hooks;
+    Hooks.ADisconnectExecute = [this] { ADisconnectExecute(); };
+    Hooks.FeedBackBtnClick = [this] { Analytics->FeedBackBtnClick(); };
+    Hooks.Profile = [this] { return FProFile.get(); };
+    Hooks.InitLang = [this] { Controls->InitLang(); };
+    Hooks.ActiveTab = [this] { return ActiveTab(); };
+    Hooks.ViewTab = [this](int Index, bool IsNeedSendMetric) { ViewTab(Index, IsNeedSendMetric); };
+    Hooks.getGridTypeOnActiveTabIndex = [this](int Index) { return getGridTypeOnActiveTabIndex(Index); };
+    Menus = std::make_unique<TMainMenus>(
+        *this, TMainMenus::TLinks{LinkState, GridHeads, RiskDeskPage, AccountPages, Refresh},
+        std::move(Hooks));
+}
 
 void TMainForm::MakeAdminActions() {
     TAdminActions::TLinks Links;
@@ -99,4 +201,35 @@ void TMainForm::ApplyPaginationType(TPaginationType Mode) {
     Note(QStringLiteral("ApplyPaginationType %1").arg(int(Mode)));
 }
 
-// --- The server pages' heads after the rights ---
+void TMainForm::CreatePaging() {
+    TMainPaging::THooks Hooks;
+    Hooks.ActiveTab = [this] { return ActiveTab(); };
+    Hooks.ChosenReportGridType = [this] {
+        const TSubPage* Page = SubPageBars->ChosenPageOfTab(3);
+        return Page ? Page->GridType : sEmpty;
+    };
+    Hooks.ShowPreloader = [this](int TimeoutMs, int ShowAfterMs, std::function<void()> OnTimeout) {
+        StatusBar->ShowPreloader(TimeoutMs, ShowAfterMs, std::move(OnTimeout));
+    };
+    Hooks.ShowNotification = [this] { StatusBar->ShowNotification(); };
+    Hooks.ReplayMessage = [this](TBaseMessage& Mess) {
+        if (ServerMess)
+            ServerMess->OnServerMessage(nullptr, &Mess);
+    };
+    Hooks.PageTurned = [this] {
+        // A page turned on an account tab is an analytics goal.
+        static const char* const TabNames[] = {"Registrations", "Online", "Accounts"};
+        const int Tab = ActiveTab();
+        if (Tab >= 0 && Tab < 3 && Analytics->IsCanSendYaMetric())
+            Analytics->YaMetricRealize(Analytics->MetricTerminalName,
+                                       TMainAnalytics::InitParamsVisit(QLatin1String(TabNames[Tab]), true,
+                                                                       AccountPages->CountLinesLbl->text()),
+                                       QStringLiteral("ClickBtnPagination"));
+    };
+    Paging = std::make_unique<TMainPaging>(*FPageContext, Session(),
+                                           TMainPaging::TLinks{*AccountPages, *ReportsPage, *CoveragePage,
+                                                               Filters, PaginatorPnl, AccountsCountLbl,
+                                                               UpdateBtn, StatusBar->SmallRoundProgress},
+                                           std::move(Hooks));
+    Refresh->IsServerPageLoading = [this] { return Paging && Paging->IsServerPageLoading(); };
+}

@@ -1,6 +1,7 @@
-// The window's side of the connection state: what it does when the link goes up or down, and the
-// link's object (MainConnection.cpp) made with those steps as its hooks. The status bar and the busy
-// indicators are TMainStatusBar's (MainStatusBar.cpp).
+// The window's own steps that the session and the link's hooks call: what it does when the link
+// goes up or down or the manager signs out, the retry of a load, and its notices and questions.
+// The link's object is TMainConnection's (parts/MainConnection.cpp), the status bar and the busy
+// indicators TMainStatusBar's (parts/MainStatusBar.cpp).
 
 #include "main/MainForm.h"
 #include "windows/RequestWait.h"
@@ -35,6 +36,7 @@
 #include "connections/Connections.h"
 #include "connections/login/AuthorizationForm.h"
 #include "connections/login/ConnectionThread.h"
+#include "connections/windows/SystemMessage.h"
 #include "grids/AccountGridFill.h"
 #include "grids/SortThread.h"
 #include "grids/mrPaginator.h"
@@ -51,9 +53,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 // The two fixed texts of panel 2; the link's IsOnlineServerStatus compares against them.
@@ -61,61 +67,7 @@ const QString& sOffline = TMainStatusBar::sOffline;
 const QString& sConnecting = TMainStatusBar::sConnecting;
 } // namespace
 
-// --- The link's object and the window's reactions to it ---
-
-void TMainForm::MakeLinkState() {
-    TMainConnection::THooks Hooks;
-    Hooks.Closed = [this] { return FClosed; };
-    Hooks.SetOfflineStatus = [this] { SetOfflineStatus(); };
-    Hooks.LoginStarting = [this] {
-        Menus->FeedBackMI->setEnabled(false);
-        AdminReferencePages->NewBrokerBtn->setEnabled(false);
-        SetBrokerItemsEnabled(false);
-        ServerPages->JournalsGrd()->setEnabled(false);
-    };
-    // What the link brings after the login is sorted without the busy indicator.
-    Hooks.BeforeReconnect = [this] { Paging->UpdateAutomaticSort(true); };
-    Hooks.ReconnectWaiting = [this] {
-        StatusBar->ShowPreloader(60000, 1000, [this] { StatusBar->ShowNotification(); });
-        Controls->IsAdminConnect = false;
-    };
-    Hooks.ManagerChanged = [this] {
-        AccountPages->StateCheckBoxTradeAccounts.clear();
-        AccountPages->StateCheckBoxRegistrationAccounts.clear();
-        AccountPages->StateCheckBoxOnlineAccounts.clear();
-    };
-    Hooks.LoginSent = [this] {
-        TStringGrid* Journals = ServerPages->JournalsGrd();
-        Journals->setEnabled(!(Journals->isEnabled() || AdministratorPanel->isVisible()));
-    };
-    Hooks.LinkLost = [this] {
-        // Every window waiting on the link that went is given back at once, its outcome unknown;
-        // nothing is sent again.
-        TRequestWait::LinkLost();
-        if (Session().AutoTradingEnabled)
-            FAutoTrading->StopAutoTrading();
-        LastQuotesCount = 0;
-        Session().OrdersLoaded = false;
-        Update->SetUpdaterEnabled(false);
-    };
-    Hooks.ForgetLoads = [this] {
-        IsReloadArchiveFromFile = false;
-        Session().IsReportTradeLoaded = Session().IsAccountReportsLoaded = ReportsPage->IsGroupReportsLoaded =
-            false;
-        // A report shown under server paging counts nothing until it is asked for again.
-        if (TServerPaginator* SP = Paging->ServerPaging();
-            SP && !Session().LocalPagination && !SP->IsAutomaticallyLoadPage()) {
-            SP->SetRecordsCount(SP->CurrentGridType(), 0);
-            SP->SetFullRecordsCount(SP->CurrentGridType(), 0);
-        }
-        ReportsPage->ForgetReportTrade();
-    };
-    Hooks.LinkStatusText = [this] { return StatusBar->StatusPanelText(2); };
-    Hooks.IsReloadingArchives = [this] { return IsReloadArchiveFromFile; };
-    Hooks.UpdateClient = [this]() -> IAutoUpdateClient* { return Update->AutoUpdateClient.get(); };
-    Hooks.Note = [this](const QString& Line) { Note(Line); };
-    LinkState = std::make_unique<TMainConnection>(Session(), *ServerMess, std::move(Hooks));
-}
+// --- The window's reactions to the link ---
 
 void TMainForm::SetBrokerItemsEnabled(bool Enabled) {
     for (const char* Item : {"EditbrokerBrokersMenuItem", "DeletebrokerBrokersMenuItem"})
@@ -299,62 +251,7 @@ void TMainForm::ClearSignedOutReports() {
         false;
 }
 
-// --- Status bar and busy indicators ---
-
-void TMainForm::MakeStatusBar() {
-    TMainStatusBar::THooks Hooks;
-    Hooks.Link = [this] { return LinkState->Link(); };
-    Hooks.FirstServerTime = [this] {
-        if (ActiveTab() == 0)
-            AccountPages->ReapplyMonthPeriods();
-        else if (ActiveTab() == 5)
-            RiskDeskPage->ReapplyMonthPeriod();
-    };
-    Hooks.Closed = [this] { return FClosed; };
-    Hooks.ActiveGridWidget = [this] { return ActiveGridWidget(); };
-    Hooks.PreloaderHidden = [this] {
-        if (Paging && Paging->PaginationControl)
-            Paging->PaginationControl->ChangeNavigationEnableState();
-    };
-    Hooks.AskRetry = FOptions.AskRetry;
-    Hooks.ServerPaging = [this] { return Paging ? Paging->ServerPaging() : nullptr; };
-    Hooks.ActiveTabGridType = [this] { return getGridTypeOnActiveTabIndex(ActiveTab()); };
-    Hooks.Tabs = [this]() -> QWidget* { return BookmarksTabSet; };
-    Hooks.ContentPanels = [this] {
-        QList<QWidget*> Panels{GetActiveContentPanel(ActiveTab())};
-        if (ActiveTab() == 2)
-            Panels << PositionsPane->CurrentPositionsPanel;
-        return Panels;
-    };
-    Hooks.Note = [this](const QString& Line) { Note(Line); };
-    StatusBar = std::make_unique<TMainStatusBar>(Session(), *this, std::move(Hooks));
-}
-
-QWidget* TMainForm::GetActiveContentPanel(int Tab) const {
-    switch (Tab) {
-    case 0:
-        return RegistrationPanel;
-    case 1:
-        return OnlinePanel;
-    case 2:
-        return TradePanel;
-    case 3:
-        return ReportsPanel;
-    case 4:
-        return SymbolsPage->SymbolsPanel;
-    case 5:
-        return CoveragePnl;
-    case 6: {
-        QWidget* Found = AdministratorPanel;
-        for (const TSubPage& S : SubPageBars->AdministratorPages)
-            if (S.Button->Tag == 1)
-                Found = S.Page;
-        return Found;
-    }
-    default:
-        return nullptr;
-    }
-}
+// --- The retry of a load ---
 
 void TMainForm::RetryRequest() {
     StatusBar->HidePreloader();
@@ -402,4 +299,39 @@ void TMainForm::UpdateLoadButton() {
     default:
         break;
     }
+}
+
+// --- Notices and questions ---
+
+void TMainForm::ShowNotice(const QString& Text, int HideDelayMs, bool Modal) {
+    // No text, no notice: a window whose refusal the result check already told passes none.
+    if (Text.isEmpty())
+        return;
+    Note(QStringLiteral("Notice: ") + Text);
+    if (!isVisible())
+        return;
+    auto* Notice =
+        new TSystemMessageForm(this, Text, false, QImage(), HideDelayMs > 0, HideDelayMs, Modal, false);
+    if (Modal) {
+        delete Notice;
+        return;
+    }
+    // An editor tells of a bad field and then puts the focus on it: once it has, the notice moves
+    // off the field and waits for the manager to change it.
+    if (HideDelayMs > 0)
+        QTimer::singleShot(0, Notice, [this, Notice = QPointer<TSystemMessageForm>(Notice)] {
+            if (Notice)
+                if (QWidget* Field = FieldInFocus(this))
+                    Notice->AnchorToField(Field);
+        });
+}
+
+void TMainForm::AskQuestion(const QString& Text, std::function<void(bool Yes)> Answer) {
+    // Never inside the caller: the question runs its own modal loop.
+    QTimer::singleShot(0, this, [this, Text, Answer = std::move(Answer)] {
+        // On the heap, as every window of the program is made.
+        const auto Question = std::make_unique<TSystemMessageForm>(this, Text, CWCtYes, CWCtNO);
+        if (Answer)
+            Answer(Question->ModalResult() == TSystemMessageForm::mrOk);
+    });
 }

@@ -1,4 +1,5 @@
-// Tabs, and which grid type and grid the page in view shows (from the chosen pages of the sub-page bars).
+// Tabs: the tab in view, the content panel, grid type and grid of the page in view (from the chosen
+// pages of the sub-page bars), and the grid in view fitted to the window's width.
 
 #include "main/MainForm.h"
 #include "main/parts/MainAnalytics.h"
@@ -17,6 +18,7 @@
 #include "main/pages/SymbolsPage.h"
 
 #include "ClientLayer/Captions.h"
+#include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "grids/mrPaginator.h"
 #include "grids/mrServerPagination.h"
@@ -304,4 +306,85 @@ QString TMainForm::AccountsCountText() const {
 
 bool TMainForm::IsGridInView(TGridType GridType) const {
     return Refresh->IsGridInView(GridType);
+}
+
+QWidget* TMainForm::GetActiveContentPanel(int Tab) const {
+    switch (Tab) {
+    case 0:
+        return RegistrationPanel;
+    case 1:
+        return OnlinePanel;
+    case 2:
+        return TradePanel;
+    case 3:
+        return ReportsPanel;
+    case 4:
+        return SymbolsPage->SymbolsPanel;
+    case 5:
+        return CoveragePnl;
+    case 6: {
+        QWidget* Found = AdministratorPanel;
+        for (const TSubPage& S : SubPageBars->AdministratorPages)
+            if (S.Button->Tag == 1)
+                Found = S.Page;
+        return Found;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void TMainForm::AutoSizeActiveGrid() {
+    // The grid in view takes the window's new width (the positions pane's too, folded or not).
+    auto Fit = [](TStringGrid* Grid, TGridType GridType) {
+        if (Grid)
+            AutoSizeGridColumns(Grid, GridType);
+    };
+    const int Tab = ActiveTab();
+    switch (Tab) {
+    case 0:
+        Fit(AccountPages->RegistrationGrid, sRegistration);
+        break;
+    case 1:
+        Fit(AccountPages->OnlineGrid, sOnline);
+        break;
+    case 2:
+        Fit(PositionsPane->Grid(), sPositions);
+        Fit(AccountPages->TradeGrid, sTrade);
+        break;
+    case 4:
+        Fit(SymbolsPage->SymbolsGrid(), sSymbols);
+        break;
+    case 3:
+    case 5:
+    case 6: {
+        const QList<TSubPage>& Pages = Tab == 3   ? SubPageBars->ReportPages
+                                       : Tab == 5 ? SubPageBars->CoveragePages
+                                                  : SubPageBars->AdministratorPages;
+        for (const TSubPage& S : Pages) {
+            if (S.Button->Tag != 1)
+                continue;
+            switch (S.GridType) {
+            // The risk desk fits itself at each rebuild; the option and plug-in lists keep theirs.
+            case sRiskDeskDeals:
+            case sRiskDeskAccounts:
+            case sRiskDeskSymbols:
+            case sOptionsSettings:
+            case sPluginsSettings:
+                break;
+            case sCoverage:
+                Fit(S.Grid, sCoverage);
+                Fit(CoveragePage->HedgeAssetsGrid(), sHedgeAssets);
+                break;
+            default:
+                Fit(S.Grid, S.GridType);
+                break;
+            }
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
 }
