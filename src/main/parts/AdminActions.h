@@ -1,11 +1,12 @@
 #pragma once
 
-// TAdminActions: the openers of the administration's small windows and the actions wired to them:
-// manager information, About (and its hidden forgetting of the saved logins), add quote, the
-// data-processing mode button and its dialog, the option type names, the server plug-ins, the
-// account group deletion, the group, manager and option settings editors, the symbol, symbol group
-// and holiday editors, the quote history import, the symbol list as a CSV file, and the settings
-// menu's password and common settings dialogs.
+// TAdminActions: the openers of the administration's small windows and the actions wired to them.
+//
+// The windows: manager information, About (and its hidden forgetting of the saved logins), add
+// quote, the data-processing mode button and its dialog, the option type names, the server plug-ins,
+// the account group deletion, the group, manager and option settings editors, the symbol, symbol
+// group and holiday editors, the quote history import, the symbol list as a CSV file, and the
+// settings menu's password and common settings dialogs.
 //
 // The dialogs are owned by the main window (the context's window) and work with the session the
 // context hands over. The shell hands the actions and controls over typed (TLinks) and wires what

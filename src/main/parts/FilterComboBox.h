@@ -1,7 +1,9 @@
 #pragma once
 
-// A drop-down list of a page's filter bar. The handlers must know when the list opens (to refill it
-// and hold the grid rebuilds) and when it closes again, which a plain combo box does not report.
+// TFilterComboBox: a drop-down list of a page's filter bar that tells when it opens and closes.
+//
+// The handlers must know when the list opens (to refill it and hold the grid rebuilds) and when it
+// closes again, which a plain combo box does not report.
 
 #include <QComboBox>
 

@@ -1,9 +1,11 @@
 #pragma once
 
-// The heads of the main window's grids as data: per grid its columns in order (column id,
-// alignment, flags), its popup menu with the "Auto arrange" item and the "Columns" submenu, and
-// what a column toggle refreshes. Captions come from the column catalogue by id, unless a column
-// names its own caption variable; width weights come from the catalogue by id and grid type.
+// The head table: the heads of the main window's grids as data.
+//
+// Per grid its columns in order (column id, alignment, flags), its popup menu with the "Auto
+// arrange" item and the "Columns" submenu, and what a column toggle refreshes. Captions come from
+// the column catalogue by id, unless a column names its own caption variable; width weights come
+// from the catalogue by id and grid type.
 
 #include "ClientLayer/KelmTypes.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// TMainAnalytics: the main window's outside services that report on it: the web analytics client
-// (made at start when the branding file enables it, fed with page views and goals, freed at close)
-// and the feedback window. Main thread only.
+// TMainAnalytics: the main window's web analytics client and its feedback window.
+//
+// The outside services that report on the window: the analytics client is made at start when the
+// branding file enables it, fed with page views and goals, and freed at close. Main thread only.
 
 #include <QString>
 

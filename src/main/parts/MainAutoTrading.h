@@ -1,9 +1,10 @@
 #pragma once
 
-// TMainAutoTrading: automatic copy trading as the main window runs it. The threads are made at the
-// first start (after login, once the online accounts are known), follow the common settings and
-// stop on a disconnect; the shell frees them in its shut-down, before the link and the model.
-// Main thread only.
+// TMainAutoTrading: the threads of automatic copy trading as the main window runs them.
+//
+// The threads are made at the first start (after login, once the online accounts are known), follow
+// the common settings and stop on a disconnect; the shell frees them in its shut-down, before the
+// link and the model. Main thread only.
 
 #include "ClientLayer/KelmTypes.h"
 

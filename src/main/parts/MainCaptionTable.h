@@ -1,8 +1,10 @@
 #pragma once
 
-// The captions of the main window's named controls as data: the control's object name and the
-// caption variable whose current text it shows. InitLang writes them all; a name may stand for an
-// action, a menu, a menu item, a label, a button, a sub-page button or (its placeholder) an edit.
+// The caption and popup tables: the text of each named control and the items of each popup, as data.
+//
+// A caption pairs the control's object name with the caption variable whose current text it shows.
+// InitLang writes them all; a name may stand for an action, a menu, a menu item, a label, a button,
+// a sub-page button or (its placeholder) an edit.
 
 #include <QString>
 

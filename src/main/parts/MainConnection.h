@@ -1,10 +1,11 @@
 #pragma once
 
-// TMainConnection: the main window's link to the trade server and its upkeep: the connection
-// attempt, the 5 s reconnect timer, the ping thread, the quote-proxy client, the saved connections
-// with the cipher of their passwords, and the login dialog's calls. What the window does when the
-// link goes up or down (controls, pages, status bar) stays the shell's: it wires that as hooks.
-// Main thread only, except where a method says otherwise.
+// TMainConnection: the main window's link to the trade server and its upkeep.
+//
+// The connection attempt, the 5 s reconnect timer, the ping thread, the quote-proxy client, the
+// saved connections with the cipher of their passwords, and the login dialog's calls. What the
+// window does when the link goes up or down (controls, pages, status bar) stays the shell's: it
+// wires that as hooks. Main thread only, except where a method says otherwise.
 
 #include "connections/ConnectionRecords.h"
 

@@ -1,11 +1,12 @@
 #pragma once
 
-// TMainControls: the main window's rights, captions and named controls. What the logged-in manager
-// may see and do (ApplyRights, the rights' tool buttons and popup items), the current language's
-// text in every control (InitLang), the enabled state of the controls the decoders name
-// (TMainControl), the options switch, and the look-ups of the window's grids, menus and actions by
-// object name. It searches the window's children, reaches the pages and parts through the window's
-// owners and asks the window for its tabs through hooks. Main thread only.
+// TMainControls: the main window's rights, captions and named controls.
+//
+// What the logged-in manager may see and do (ApplyRights, the rights' tool buttons and popup items),
+// the current language's text in every control (InitLang), the enabled state of the controls the
+// decoders name (TMainControl), the options switch, and the look-ups of the window's grids, menus
+// and actions by object name. It searches the window's children, reaches the pages and parts
+// through the window's owners and asks the window for its tabs through hooks. Main thread only.
 
 #include "ClientLayer/KelmTypes.h"
 #include "main/MainPageOwners.h"

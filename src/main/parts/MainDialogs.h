@@ -1,8 +1,10 @@
 #pragma once
 
-// TMainDialogs: what the dispatchers ask about dialogs (IDialogs). Each dialog module keeps its
-// own single instance and predicates; this object forwards to them. Until a module lands, its
-// dialog answers as not open. Windows the main window owns are found by their class name.
+// TMainDialogs: the answers to what the dispatchers ask about dialogs (IDialogs).
+//
+// Each dialog module keeps its own single instance and predicates; this object forwards to them.
+// Until a module lands, its dialog answers as not open. Windows the main window owns are found by
+// their class name.
 
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 

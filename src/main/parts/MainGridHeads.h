@@ -1,9 +1,11 @@
 #pragma once
 
-// TMainGridHeads: every grid's header row of the main window from the head table (GridHeadTable.h),
-// the grids' popup menus with "Auto arrange" and "Columns", and the profile's saved layouts applied
-// over the heads. It reaches the grids and menus by the window's look-ups, the refresh queue through
-// the pages' context, and the rights over the columns through the shell's hooks.
+// TMainGridHeads: the header rows of the main window's grids, their popup menus and saved layouts.
+//
+// Every grid's header row from the head table (GridHeadTable.h), the grids' popup menus with "Auto
+// arrange" and "Columns", and the profile's saved layouts applied over the heads. It reaches the
+// grids and menus by the window's look-ups, the refresh queue through the pages' context, and the
+// rights over the columns through the shell's hooks.
 
 #include "ClientLayer/KelmTypes.h"
 

@@ -1,11 +1,12 @@
 #pragma once
 
-// TMainMenus: the main window's application menu: its button in the top bar, the menu's actions
-// (login, disconnect, account items, the trade actions the pages wire, help, feedback), the
-// change-account list, the language menu and the switch of the language, and the branding file's
-// pictures of the button. The actions are the window's children, so that the window finds them by
-// name. What a language switch asks of the window and the pages goes through the hooks and links.
-// Main thread only.
+// TMainMenus: the main window's application menu, its actions and the switch of the language.
+//
+// Its button in the top bar, the menu's actions (login, disconnect, account items, the trade actions
+// the pages wire, help, feedback), the change-account list, the language menu and the switch of the
+// language, and the branding file's pictures of the button. The actions are the window's children,
+// so that the window finds them by name. What a language switch asks of the window and the pages
+// goes through the hooks and links. Main thread only.
 
 #include "ClientLayer/KelmTypes.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// TMainPaging: the main window's local and server paging and its background sort. It owns the
-// page bar of the footer, the local paginator, the sort manager (with its sort thread) and the
-// server paginator, puts the pages' filter controls into the server paginator's entries and
+// TMainPaging: the main window's local and server paging and its background sort.
+//
+// It owns the page bar of the footer, the local paginator, the sort manager (with its sort thread)
+// and the server paginator, puts the pages' filter controls into the server paginator's entries and
 // switches the paging mode. The shell wires what it needs of the window (THooks) and hands it the
 // pages and widgets it works on (TLinks).
 //

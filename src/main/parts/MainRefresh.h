@@ -1,11 +1,12 @@
 #pragma once
 
-// TMainRefresh: the main window's refresh engine. Message and request codes become queued grid
-// types, a one-second timer rebuilds the queued grids that are in view (each at most once per
-// cMinRefreshGapMs), and the quote batches of the quote-refresh thread rewrite the price cells of
-// the rows in view. Owned by the window, made before its pages (they queue grids while they are
-// made), so it reaches them through the window's owners; main thread only, except where a method
-// says otherwise.
+// TMainRefresh: the main window's refresh engine: the queue of grid rebuilds and the quote refresh.
+//
+// Message and request codes become queued grid types, a one-second timer rebuilds the queued grids
+// that are in view (each at most once per cMinRefreshGapMs), and the quote batches of the
+// quote-refresh thread rewrite the price cells of the rows in view. Owned by the window, made before
+// its pages (they queue grids while they are made), so it reaches them through the window's owners;
+// main thread only, except where a method says otherwise.
 
 #include "ClientLayer/KelmTypes.h"
 #include "main/MainPageOwners.h"

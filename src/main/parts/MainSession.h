@@ -1,10 +1,12 @@
 #pragma once
 
-// TMainSession: the main window as the decoders, dispatchers, dialogs and pages see it (IMainForm,
-// IMainWindow). It holds the session's state IMainForm carries (model, rights, login, paging flags)
-// and hands each call to the part of the window that owns it: the link, the refresh engine, the
-// status bar, the paging, the pages, or the window's own steps. The window makes it first and frees
-// it last. Main thread only, except where a method says otherwise.
+// TMainSession: the session's state and the main window as the rest of the program sees it.
+//
+// The decoders, dispatchers, dialogs and pages see the window as IMainForm and IMainWindow. It holds
+// the session's state IMainForm carries (model, rights, login, paging flags) and hands each call to
+// the part of the window that owns it: the link, the refresh engine, the status bar, the paging, the
+// pages, or the window's own steps. The window makes it first and frees it last. Main thread only,
+// except where a method says otherwise.
 
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "windows/WindowClasses.h"

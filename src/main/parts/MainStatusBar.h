@@ -1,10 +1,11 @@
 #pragma once
 
-// TMainStatusBar: the main window's status bar (the totals line, the server, the link state or the
-// server's clock, the traffic or the update's progress) and the busy indicators: the preloader over
-// the grid in view, the retry notice, the small loading sign of the top bar and the lock of the
-// content while a wait lasts. Owned by the window; main thread only, except where a method says
-// otherwise.
+// TMainStatusBar: the main window's status bar and its busy indicators.
+//
+// The status bar shows the totals line, the server, the link state or the server's clock, the
+// traffic or the update's progress. The busy indicators: the preloader over the grid in view, the
+// retry notice, the small loading sign of the top bar and the lock of the content while a wait
+// lasts. Owned by the window; main thread only, except where a method says otherwise.
 
 #include "ClientLayer/KelmTypes.h"
 #include "main/parts/MainThreads.h"

@@ -1,9 +1,10 @@
 #pragma once
 
-// The main window's long-lived workers: the ping thread, the quote-refresh thread, and the store of
-// enabled states the content lock keeps. Workers wait on condition variables with a stop flag and
-// reach the main thread only through the cancellable main-thread call, so the main thread can join
-// them at any time.
+// The main window's long-lived workers: the ping thread and the quote-refresh thread.
+//
+// Beside them, the store of enabled states the content lock keeps. Workers wait on condition
+// variables with a stop flag and reach the main thread only through the cancellable main-thread
+// call, so the main thread can join them at any time.
 
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "platform/MainThreadCall.h"

@@ -1,8 +1,10 @@
 #pragma once
 
-// TMainUpdate: the update client as the main window owns and drives it: created with the window,
-// given to each connection attempt, switched off on disconnect, offline and close; its progress
-// shown in the status bar by the shell, or in the critical update window. Main thread only.
+// TMainUpdate: the update client as the main window owns and drives it.
+//
+// Created with the window, given to each connection attempt, switched off on disconnect, offline
+// and close; its progress shown in the status bar by the shell, or in the critical update window.
+// Main thread only.
 
 #include <QString>
 #include <QtGlobal>

@@ -1,10 +1,11 @@
 #pragma once
 
+// TPageButton: a button of a sub-page bar; Tag 1 marks the chosen sub-page of its bar.
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
 
-// A button of a sub-page bar: Tag 1 marks the chosen sub-page of its bar.
 class TPageButton : public QWidget {
     Q_OBJECT
 public:

@@ -1,9 +1,10 @@
 #pragma once
 
-// The sub-page bars of the reports, coverage and administrator tabs: each tab is a column of page
-// buttons beside a tool strip over the pages' content panel. One button of a bar is the chosen one
-// (Tag 1); the shell reads the chosen pages to know which grid is in view, and the pages build their
-// grids and tool buttons into the holders made here.
+// TSubPageBars: the sub-page bars of the reports, coverage and administrator tabs.
+//
+// Each tab is a column of page buttons beside a tool strip over the pages' content panel. One
+// button of a bar is the chosen one (Tag 1); the shell reads the chosen pages to know which grid is
+// in view, and the pages build their grids and tool buttons into the holders made here.
 
 #include "ClientLayer/KelmTypes.h"
 #include "main/parts/PageButton.h"

@@ -1,9 +1,11 @@
 #pragma once
 
-// The row of a page's tool bar. While its controls fit the width it is an ordinary horizontal box
-// (stretches and all); when they do not, it wraps them onto further rows at their natural widths,
-// so that no control is pushed out of the window or squeezed until its text is cut. A control
-// that itself wraps (a page's own tool panel inside the bar) gets a row of its own.
+// TWrapRowLayout: the row of a page's tool bar, which wraps its controls when they do not fit.
+//
+// While its controls fit the width it is an ordinary horizontal box (stretches and all); when they
+// do not, it wraps them onto further rows at their natural widths, so that no control is pushed out
+// of the window or squeezed until its text is cut. A control that itself wraps (a page's own tool
+// panel inside the bar) gets a row of its own.
 
 #include <QHBoxLayout>
 
