@@ -4,7 +4,7 @@
 
 #include "main/Main_fixture.h"
 
-#include "main/MainGridHeads.h"
+#include "main/parts/MainGridHeads.h"
 #include "main/pages/AdminServerPages.h"
 
 #include "ClientLayer/Captions.h"

@@ -2,7 +2,7 @@
 // symbol, nothing runs before the first start, the threads find their binding files beside the
 // profile, and the list of accounts shows each account's status.
 
-#include "main/MainAutoTrading.h"
+#include "main/parts/MainAutoTrading.h"
 #include "main/Main_fixture.h"
 
 #include "connections/UserProfile.h"

@@ -1,7 +1,7 @@
 // The link's report that it went down: it counts only from the link the window holds and only while
 // the window is open; a report still on its way when the window goes is dropped.
 
-#include "main/MainConnection.h"
+#include "main/parts/MainConnection.h"
 #include "main/Main_fixture.h"
 
 #include <memory>

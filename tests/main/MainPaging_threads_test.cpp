@@ -6,7 +6,7 @@
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "grids/SortThread.h"
 #include "grids/mrPaginator.h"
-#include "main/MainPaging.h"
+#include "main/parts/MainPaging.h"
 #include "main/Main_fixture.h"
 #include "main/pages/AccountPages.h"
 #include "model/Structure.h"

@@ -1,8 +1,8 @@
 // The quote refresh: quotes from a network thread coalesce per symbol and reach the model in the
 // next batch on the main thread, never while a server page loads.
 
-#include "main/MainRefresh.h"
-#include "main/MainStatusBar.h"
+#include "main/parts/MainRefresh.h"
+#include "main/parts/MainStatusBar.h"
 #include "main/Main_fixture.h"
 #include "model/Structure.h"
 

@@ -1,6 +1,6 @@
 #include "main/MainSelection_fixture.h"
-#include "main/MainPaging.h"
-#include "main/MainRefresh.h"
+#include "main/parts/MainPaging.h"
+#include "main/parts/MainRefresh.h"
 
 #include "grids/SortThread.h"
 #include "platform/grid/StringGrid.h"

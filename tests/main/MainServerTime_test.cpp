@@ -1,13 +1,13 @@
 // The first server time after a login: the month lists of the registration page take the months of
 // the server's date, which the local clock need not share.
 
-#include "main/MainStatusBar.h"
+#include "main/parts/MainStatusBar.h"
 #include "main/pages/AccountPages.h"
 
 #include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/ui/CommonFunctions_Periods.h"
-#include "main/FilterComboBox.h"
-#include "main/MainRefresh.h"
+#include "main/parts/FilterComboBox.h"
+#include "main/parts/MainRefresh.h"
 #include "main/Main_fixture.h"
 #include "main/pages/RiskDeskPage.h"
 

@@ -1,8 +1,8 @@
 // Shut-down while the workers run and a connection attempt hangs in its handshake: the window
 // closes within seconds, in order, and leaves no thread behind.
 
-#include "main/MainConnection.h"
-#include "main/MainStatusBar.h"
+#include "main/parts/MainConnection.h"
+#include "main/parts/MainStatusBar.h"
 #include "main/Main_fixture.h"
 
 #include "connections/ConnectionRecords.h"

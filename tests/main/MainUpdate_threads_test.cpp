@@ -3,9 +3,9 @@
 // over the main window, the download's progress goes to that window's bar, "Work offline" leaves
 // the console offline without a connection, and closing the console during the question ends at once.
 
-#include "main/MainConnection.h"
-#include "main/MainStatusBar.h"
-#include "main/MainUpdate.h"
+#include "main/parts/MainConnection.h"
+#include "main/parts/MainStatusBar.h"
+#include "main/parts/MainUpdate.h"
 #include "main/Main_fixture.h"
 
 #include "connections/ConnectionRecords.h"

@@ -5,7 +5,7 @@
 // answered by the test.
 
 #include "NetworkLayer/Unit_Server.h"
-#include "main/Main.h"
+#include "main/MainForm.h"
 #include "platform/widgets/PlatformHooks.h"
 
 #include <QTemporaryDir>

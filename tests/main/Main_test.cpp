@@ -1,14 +1,14 @@
 // The main window offscreen: start-up, tabs and pages, the connection state in the status bar, the
 // busy indicator, the language switch and the window hooks.
 
-#include "main/MainAnalytics.h"
-#include "main/MainConnection.h"
-#include "main/MainControls.h"
-#include "main/MainMenus.h"
-#include "main/MainRefresh.h"
-#include "main/MainStatusBar.h"
+#include "main/parts/MainAnalytics.h"
+#include "main/parts/MainConnection.h"
+#include "main/parts/MainControls.h"
+#include "main/parts/MainMenus.h"
+#include "main/parts/MainRefresh.h"
+#include "main/parts/MainStatusBar.h"
 #include "main/Main_fixture.h"
-#include "main/SubPageBars.h"
+#include "main/parts/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/AdminServerPages.h"
 #include "main/pages/CoveragePage.h"

@@ -3,7 +3,7 @@
 // What the pages' context asks of the shell and of the main window, for a page built in a test
 // with no main window behind it.
 
-#include "main/WrapRowLayout.h"
+#include "main/parts/WrapRowLayout.h"
 #include "main/pages/PageContext.h"
 #include "windows/WindowClasses.h"
 

@@ -2,8 +2,8 @@
 // content is locked, and the page a bar shows when the tab comes into view.
 
 #include "main/Main_fixture.h"
-#include "main/SubPageBars.h"
-#include "main/SubPageIndexes.h"
+#include "main/parts/SubPageBars.h"
+#include "main/parts/SubPageIndexes.h"
 
 #include <QWidget>
 

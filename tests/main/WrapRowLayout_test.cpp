@@ -2,7 +2,7 @@
 // squeezed below its size) when they do not; a label moves with the control it names.
 
 #include "main/Main_fixture.h"
-#include "main/WrapRowLayout.h"
+#include "main/parts/WrapRowLayout.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "grids/SortThread.h"
 #include "grids/mrPaginator.h"
-#include "main/FilterComboBox.h"
+#include "main/parts/FilterComboBox.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/PageContext.h"
 #include "main/pages/PageWidgets.h"

@@ -2,10 +2,10 @@
 // buttons, every server page reachable with its total, a page that is refused or never comes, the
 // automatic mode, each tab's own rows per page, and nothing of an earlier login after signing in again.
 
-#include "main/MainConnection.h"
-#include "main/MainPaging.h"
-#include "main/MainRefresh.h"
-#include "main/MainStatusBar.h"
+#include "main/parts/MainConnection.h"
+#include "main/parts/MainPaging.h"
+#include "main/parts/MainRefresh.h"
+#include "main/parts/MainStatusBar.h"
 #include "main/pages/AccountPages.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 

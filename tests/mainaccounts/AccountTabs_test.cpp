@@ -1,10 +1,10 @@
 // The account tabs against the demo peer: the keyword search with its fields, the rows per page,
 // ticking accounts, the popups and their group submenus, and deleting accounts with the Delete key.
 
-#include "main/MainControls.h"
-#include "main/MainMenus.h"
-#include "main/MainPaging.h"
-#include "main/MainRefresh.h"
+#include "main/parts/MainControls.h"
+#include "main/parts/MainMenus.h"
+#include "main/parts/MainPaging.h"
+#include "main/parts/MainRefresh.h"
 #include "main/pages/AccountPages.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 

@@ -1,7 +1,7 @@
 #include "mainaccounts/MainAccounts_fixture.h"
-#include "main/MainConnection.h"
-#include "main/MainPaging.h"
-#include "main/MainStatusBar.h"
+#include "main/parts/MainConnection.h"
+#include "main/parts/MainPaging.h"
+#include "main/parts/MainStatusBar.h"
 #include "main/pages/AccountPages.h"
 
 #include "ClientLayer/LogUnit.h"

@@ -2,11 +2,11 @@
 // account, profit, position, report or symbol row, no totals, no counts and no traffic, and the
 // timer's next rebuild (or the next login) brings none of it back.
 
-#include "main/MainConnection.h"
-#include "main/MainMenus.h"
-#include "main/MainPaging.h"
-#include "main/MainStatusBar.h"
-#include "main/SubPageBars.h"
+#include "main/parts/MainConnection.h"
+#include "main/parts/MainMenus.h"
+#include "main/parts/MainPaging.h"
+#include "main/parts/MainStatusBar.h"
+#include "main/parts/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
 #include "main/pages/ReportsPage.h"

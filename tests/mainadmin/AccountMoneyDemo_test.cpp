@@ -7,7 +7,7 @@
 // key in the console's locales, into the deposit window and the symbol editor's swaps and
 // commission, reaches the server to the cent or is refused with its reason.
 
-#include "main/MainMenus.h"
+#include "main/parts/MainMenus.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "admin/AddSymbol.h"
@@ -15,7 +15,7 @@
 #include "admin/DepositOperations.h"
 #include "admin/ModifyDeposit.h"
 #include "admin/NewAccount.h"
-#include "main/MainControls.h"
+#include "main/parts/MainControls.h"
 
 #include "ClientLayer/DateTimeUnit.h"
 #include "ClientLayer/MoneyFormat.h"

@@ -8,7 +8,7 @@
 #include "admin/NewBroker.h"
 #include "admin/NewGroup.h"
 #include "admin/OptionSettingsOperations.h"
-#include "main/MainControls.h"
+#include "main/parts/MainControls.h"
 #include "main/pages/AdminReferencePages.h"
 
 #include "ClientLayer/all_codes_Unit.h"

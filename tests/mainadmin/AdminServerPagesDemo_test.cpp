@@ -9,8 +9,8 @@
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "admin/ServerPlugin.h"
-#include "main/MainStatusBar.h"
-#include "main/SubPageBars.h"
+#include "main/parts/MainStatusBar.h"
+#include "main/parts/SubPageBars.h"
 #include "main/pages/AdminReferencePages.h"
 #include "main/pages/AdminServerPages.h"
 

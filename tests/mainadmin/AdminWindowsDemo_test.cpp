@@ -10,9 +10,9 @@
 #include "admin/DeleteAccountMessage.h"
 #include "admin/OptionSettingAliasName.h"
 #include "admin/ResultOperation.h"
-#include "main/AdminActions.h"
-#include "main/MainControls.h"
-#include "main/MainMenus.h"
+#include "main/parts/AdminActions.h"
+#include "main/parts/MainControls.h"
+#include "main/parts/MainMenus.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/SymbolsPage.h"
 

@@ -2,7 +2,7 @@
 // closed trade and an option deal added, changed and deleted from the report's menus; the chosen
 // trade recovered to a position.
 
-#include "main/MainMenus.h"
+#include "main/parts/MainMenus.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "admin/ChangeOperation.h"

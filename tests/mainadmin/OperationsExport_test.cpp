@@ -3,7 +3,7 @@
 // the workbook from the window's button (read back: its period, dates and numbers), and the notice
 // for a file another program holds.
 
-#include "main/MainMenus.h"
+#include "main/parts/MainMenus.h"
 #include "mainaccounts/MainAccounts_fixture.h"
 #include "TestPaths.h"
 

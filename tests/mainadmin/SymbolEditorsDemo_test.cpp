@@ -10,7 +10,7 @@
 #include "admin/HolidayOperations.h"
 #include "admin/SymbolGroupOperations.h"
 #include "admin/UpdateArchive.h"
-#include "main/MainControls.h"
+#include "main/parts/MainControls.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/DateTimeUnit.h"

@@ -4,8 +4,8 @@
 // hedge strategy changed through the popup, filters that keep the chosen account, and the positions
 // popup rebuilt at every opening.
 
-#include "main/MainConnection.h"
-#include "main/MainStatusBar.h"
+#include "main/parts/MainConnection.h"
+#include "main/parts/MainStatusBar.h"
 #include "main/Main_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -20,11 +20,11 @@
 #include "grids/GridIndexes.h"
 #include "grids/mrPaginator.h"
 #include "grids/mrServerPagination.h"
-#include "main/FilterComboBox.h"
-#include "main/MainControls.h"
-#include "main/MainPaging.h"
-#include "main/MainRefresh.h"
-#include "main/SubPageBars.h"
+#include "main/parts/FilterComboBox.h"
+#include "main/parts/MainControls.h"
+#include "main/parts/MainPaging.h"
+#include "main/parts/MainRefresh.h"
+#include "main/parts/SubPageBars.h"
 #include "main/pages/CoveragePage.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"

@@ -3,8 +3,8 @@
 // under server paging (stored, sent with the next download), the period list's chosen range, the
 // stored filters shown again, and the analytics goals of the trade tab.
 
-#include "main/MainAnalytics.h"
-#include "main/MainStatusBar.h"
+#include "main/parts/MainAnalytics.h"
+#include "main/parts/MainStatusBar.h"
 #include "main/pages/AccountPages.h"
 #include "mainfilters/MainFilters_fixture.h"
 
@@ -14,9 +14,9 @@
 #include "components/KELMPaginationControl/KELMPaginationControl.h"
 #include "connections/ProfileFilters.h"
 #include "grids/mrServerPagination.h"
-#include "main/FilterComboBox.h"
-#include "main/MainPaging.h"
-#include "main/MainRefresh.h"
+#include "main/parts/FilterComboBox.h"
+#include "main/parts/MainPaging.h"
+#include "main/parts/MainRefresh.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 

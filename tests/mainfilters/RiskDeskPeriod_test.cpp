@@ -2,7 +2,7 @@
 // period, the period itself for one, and "Several" for more.
 
 #include "main/Main_fixture.h"
-#include "main/SubPageBars.h"
+#include "main/parts/SubPageBars.h"
 #include "main/pages/RiskDeskPage.h"
 
 #include "ClientLayer/Captions.h"

@@ -3,7 +3,7 @@
 // combos with their filter records after a group is renamed, deleted or the manager's groups change.
 // A small model of three groups and four accounts; the combos of pages not built yet are absent.
 
-#include "main/MainStatusBar.h"
+#include "main/parts/MainStatusBar.h"
 #include "main/Main_fixture.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/ReportsPage.h"
@@ -11,8 +11,8 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "grids/mrServerPagination.h"
-#include "main/FilterComboBox.h"
-#include "main/MainPaging.h"
+#include "main/parts/FilterComboBox.h"
+#include "main/parts/MainPaging.h"
 #include "model/Structure.h"
 
 #include <QPushButton>

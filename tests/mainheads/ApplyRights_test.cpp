@@ -1,8 +1,8 @@
 // What each right of the manager shows and enables in the main window.
 
-#include "main/MainControls.h"
-#include "main/MainMenus.h"
-#include "main/SubPageBars.h"
+#include "main/parts/MainControls.h"
+#include "main/parts/MainMenus.h"
+#include "main/parts/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/CoveragePage.h"
 #include "main/pages/PositionsPane.h"

@@ -7,9 +7,9 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/GridLayouts.h"
 #include "ClientLayer/ui/GridServices.h"
-#include "main/GridHeadTable.h"
-#include "main/MainControls.h"
-#include "main/MainRefresh.h"
+#include "main/parts/GridHeadTable.h"
+#include "main/parts/MainControls.h"
+#include "main/parts/MainRefresh.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAction>

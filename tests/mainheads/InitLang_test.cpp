@@ -1,16 +1,16 @@
 // The current language's text in every control of the main window.
 
-#include "main/MainMenus.h"
-#include "main/SubPageBars.h"
+#include "main/parts/MainMenus.h"
+#include "main/parts/SubPageBars.h"
 #include "main/pages/AccountPages.h"
 #include "main/pages/PositionsPane.h"
 #include "MainHeads_fixture.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
-#include "main/GridHeadTable.h"
-#include "main/MainCaptionTable.h"
-#include "main/MainControls.h"
+#include "main/parts/GridHeadTable.h"
+#include "main/parts/MainCaptionTable.h"
+#include "main/parts/MainControls.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QAbstractButton>

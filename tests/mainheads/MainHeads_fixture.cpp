@@ -3,7 +3,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/TranslateLang.h"
-#include "main/MainControls.h"
+#include "main/parts/MainControls.h"
 
 #include <QApplication>
 #include <QDir>

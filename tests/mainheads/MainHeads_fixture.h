@@ -3,8 +3,8 @@
 // The main window offscreen with a program folder and a home folder of its own; the start timer
 // stays off and the tests run the start-up steps they need.
 
-#include "main/Main.h"
-#include "main/MainGridHeads.h"
+#include "main/MainForm.h"
+#include "main/parts/MainGridHeads.h"
 
 #include <QTemporaryDir>
 

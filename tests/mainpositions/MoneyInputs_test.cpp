@@ -9,7 +9,7 @@
 #include "components/KELMButton/KELMButton.h"
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "grids/PositionGridFill.h"
-#include "main/MainControls.h"
+#include "main/parts/MainControls.h"
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"

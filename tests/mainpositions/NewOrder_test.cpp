@@ -11,7 +11,7 @@
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "grids/PositionGridFill.h"
-#include "main/MainControls.h"
+#include "main/parts/MainControls.h"
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"

@@ -8,7 +8,7 @@
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "connections/windows/SystemMessage.h"
 #include "grids/PositionGridFill.h"
-#include "main/MainControls.h"
+#include "main/parts/MainControls.h"
 #include "main/pages/PositionsPane.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"

@@ -7,7 +7,7 @@
 #include "main/PageAlone_fixture.h"
 #include "messages/Messages_fixture.h"
 
-#include "main/FilterComboBox.h"
+#include "main/parts/FilterComboBox.h"
 #include "main/pages/PageContext.h"
 #include "main/pages/ReportsPage.h"
 #include "platform/grid/StringGrid.h"

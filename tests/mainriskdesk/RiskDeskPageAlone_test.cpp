@@ -10,7 +10,7 @@
 
 #include "ClientLayer/Captions.h"
 #include "admin/PeriodList.h"
-#include "main/WrapRowLayout.h"
+#include "main/parts/WrapRowLayout.h"
 #include "main/pages/PageContext.h"
 #include "main/pages/RiskDeskPage.h"
 #include "platform/grid/StringGrid.h"

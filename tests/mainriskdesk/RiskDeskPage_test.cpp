@@ -3,9 +3,9 @@
 // accounts page with its search and a quote moving it, and the instruments tree rebuilt in a new
 // grouping when its answer comes; the option switch and the early close's refusals.
 
-#include "main/MainConnection.h"
-#include "main/MainRefresh.h"
-#include "main/MainStatusBar.h"
+#include "main/parts/MainConnection.h"
+#include "main/parts/MainRefresh.h"
+#include "main/parts/MainStatusBar.h"
 #include "main/Main_fixture.h"
 
 #include "ClientLayer/Captions.h"
@@ -20,8 +20,8 @@
 #include "connections/Connections.h"
 #include "grids/AccountGridFill.h"
 #include "grids/RiskDeskGridFill.h"
-#include "main/FilterComboBox.h"
-#include "main/SubPageBars.h"
+#include "main/parts/FilterComboBox.h"
+#include "main/parts/SubPageBars.h"
 #include "main/pages/RiskDeskPage.h"
 #include "model/CommonFunctions_Model.h"
 #include "model/Structure.h"

@@ -2,8 +2,8 @@
 
 #include "connections/login/AuthorizationForm.h"
 #include "connections/login/ConnectionThread.h"
-#include "main/Main.h"
-#include "main/MainMenus.h"
+#include "main/MainForm.h"
+#include "main/parts/MainMenus.h"
 
 #include <QApplication>
 #include <QBitmap>

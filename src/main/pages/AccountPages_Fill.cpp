@@ -8,7 +8,7 @@
 #include "grids/AccountGridFill.h"
 #include "grids/GridDataSelection.h"
 #include "grids/SortThread.h"
-#include "main/FilterComboBox.h"
+#include "main/parts/FilterComboBox.h"
 #include "main/pages/PageContext.h"
 #include "main/pages/PageWidgets.h"
 #include "model/Structure.h"

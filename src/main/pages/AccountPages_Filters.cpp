@@ -2,10 +2,10 @@
 // strips, what opening, choosing and closing them does under local and server paging, the combos
 // shown from the stored filter records, and the records read back before a rebuild.
 
-#include "main/FilterComboBox.h"
+#include "main/parts/FilterComboBox.h"
 #include "main/pages/AccountPages.h"
 
-#include "main/MainCaptionTable.h"
+#include "main/parts/MainCaptionTable.h"
 #include "main/pages/FilterBlock.h"
 #include "main/pages/PageContext.h"
 

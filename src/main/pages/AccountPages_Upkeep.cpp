@@ -5,7 +5,7 @@
 
 #include "main/pages/AccountPages.h"
 
-#include "main/FilterComboBox.h"
+#include "main/parts/FilterComboBox.h"
 #include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"

@@ -2,7 +2,7 @@
 
 #include "main/pages/AdminReferencePages.h"
 
-#include "main/FilterComboBox.h"
+#include "main/parts/FilterComboBox.h"
 #include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"

@@ -3,8 +3,8 @@
 
 #include "main/pages/CoveragePage.h"
 
-#include "main/FilterComboBox.h"
-#include "main/MainCaptionTable.h"
+#include "main/parts/FilterComboBox.h"
+#include "main/parts/MainCaptionTable.h"
 #include "main/pages/FilterBlock.h"
 #include "main/pages/PageContext.h"
 #include "main/pages/PageWidgets.h"

@@ -4,7 +4,7 @@
 
 #include "main/pages/CoveragePage.h"
 
-#include "main/FilterComboBox.h"
+#include "main/parts/FilterComboBox.h"
 #include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"

@@ -1,6 +1,6 @@
 #include "main/pages/FilterBlock.h"
 
-#include "main/FilterComboBox.h"
+#include "main/parts/FilterComboBox.h"
 
 #include <QDate>
 #include <QGridLayout>

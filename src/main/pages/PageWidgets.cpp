@@ -1,6 +1,6 @@
 #include "main/pages/PageWidgets.h"
 
-#include "main/WrapRowLayout.h"
+#include "main/parts/WrapRowLayout.h"
 #include "platform/grid/StringGrid.h"
 
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 
 #include "main/pages/ReportsPage.h"
 
-#include "main/FilterComboBox.h"
+#include "main/parts/FilterComboBox.h"
 #include "main/pages/PageContext.h"
 
 #include "ClientLayer/Captions.h"

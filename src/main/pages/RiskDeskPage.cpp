@@ -3,7 +3,7 @@
 
 #include "main/pages/RiskDeskPage.h"
 
-#include "main/FilterComboBox.h"
+#include "main/parts/FilterComboBox.h"
 #include "main/pages/PageContext.h"
 #include "main/pages/PageWidgets.h"
 

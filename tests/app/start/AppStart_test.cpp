@@ -7,8 +7,8 @@
 #include "ClientLayer/TranslateLang.h"
 #include "connections/Connections.h"
 #include "connections/login/ConnectionThread.h"
-#include "main/Main.h"
-#include "main/MainMenus.h"
+#include "main/MainForm.h"
+#include "main/parts/MainMenus.h"
 #include "platform/MainThreadCall.h"
 
 #include <QApplication>
