@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 TEditorFrame TEditorFrame::Framed(TSimpleWindow* Form, TEditorWait* Wait, const QString& CaptionPanelName) {
     TEditorFrame F(Form, Wait);
     Form->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

@@ -5,6 +5,7 @@
 // hand-over to the editor's wait: Cancel and the close cross close the window and are off while the
 // wait is on. Each editor keeps its own fields, request and answer. Main thread only.
 
+#include <QList>
 #include <QMargins>
 #include <QString>
 
