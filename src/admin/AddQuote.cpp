@@ -1,7 +1,7 @@
 #include "admin/AddQuote.h"
 #include "admin/EditorWait.h"
 
-#include "admin/CaptionStrip.h"
+#include "admin/EditorFrame.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/TranslateLang.h"
@@ -38,22 +38,16 @@ constexpr int cNoticeMs = 1000;
 TAddQuoteForm::TAddQuoteForm(QWidget* AOwner, IMainForm& Main)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TAddQuoteForm>())) {
-    FWait->SetCloseControls([this] { return QList<QWidget*>{BtnClose, CloseButton}; });
     setObjectName(QStringLiteral("AddQuoteForm"));
     // The window stays open for the next quote.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    TEditorFrame Frame = TEditorFrame::Framed(this, FWait);
     setFixedWidth(300);
-    setStyleSheet(QStringLiteral("TAddQuoteForm{background:white;}"));
-    const TCaptionStrip Strip = AddCaptionStrip(this, QStringLiteral("CaptionPnl"));
-    QVBoxLayout* Column = Strip.Column;
-    CaptionPnl = Strip.Panel;
-    FormCaption = Strip.Caption;
-    BtnClose = Strip.Close;
-    auto* Body = new QWidget(this);
-    auto* G = new QGridLayout(Body);
-    G->setContentsMargins(16, 12, 16, 8);
-    G->setVerticalSpacing(10);
+    CaptionPnl = Frame.CaptionPanel;
+    FormCaption = Frame.Caption;
+    BtnClose = Frame.Close;
+    QGridLayout* G = Frame.AddFieldBody(QMargins(16, 12, 16, 8), 10);
+    QWidget* Body = Frame.Body;
     ToolNameLbl = new QLabel(Body);
     ToolNameCmb = new QComboBox(Body);
     ToolNameCmb->setObjectName(QStringLiteral("ToolNameCmb"));
@@ -79,17 +73,12 @@ TAddQuoteForm::TAddQuoteForm(QWidget* AOwner, IMainForm& Main)
     G->addWidget(AskLbl, 2, 0);
     G->addWidget(AskSpinEdit, 2, 1);
     G->setColumnStretch(1, 1);
-    Column->addWidget(Body);
-    QHBoxLayout* B = AddButtonBar(this, Column, QStringLiteral("BottomPnl"));
     ShowReferenceBtn = new QPushButton(QStringLiteral("?"), this);
     ShowReferenceBtn->setObjectName(QStringLiteral("ShowReferenceBtn"));
     ShowReferenceBtn->setFixedWidth(28);
-    B->addWidget(ShowReferenceBtn);
-    AddDialogButtons(this, B, {{&AddBtn, "AddBtn"}, {&CloseButton, "CloseButton"}});
-    SetCaptionStrip(CaptionPnl);
+    Frame.AddButtons({{&AddBtn, "AddBtn"}, {&CloseButton, "CloseButton"}}, QStringLiteral("BottomPnl"))
+        ->insertWidget(0, ShowReferenceBtn);
 
-    connect(BtnClose, &QToolButton::clicked, this, [this] { close(); });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { close(); });
     connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
     connect(ShowReferenceBtn, &QPushButton::clicked, this,
             [] { Desktop::OpenHelp(ProgramFolder(), CurrLang, QStringLiteral("/Symbols__Add_quote.htm")); });
@@ -222,14 +211,12 @@ QList<QWidget*> TAddQuoteForm::Controls() const {
 
 void TAddQuoteForm::LockForm() {
     FLocked = true;
-    for (QWidget* W : Controls())
-        W->setEnabled(false);
+    SetControlsEnabled(Controls(), false);
 }
 
 void TAddQuoteForm::UnLockForm() {
     FLocked = false;
-    for (QWidget* W : Controls())
-        W->setEnabled(true);
+    SetControlsEnabled(Controls(), true);
     const Structure::TSymbol* S = FindSymbol();
     AskSpinEdit->setEnabled(S && S->SpreadType != 0);
 }

@@ -1,4 +1,5 @@
 #include "admin/AddSymbol.h"
+#include "admin/EditorFrame.h"
 #include "admin/EditorKeyFilter.h"
 #include "admin/EditorWait.h"
 
@@ -562,13 +563,11 @@ void TAddSymbol::CreateSymbolBtnClick() {
 }
 
 void TAddSymbol::LockForm() {
-    for (QWidget* W : Controls())
-        W->setEnabled(false);
+    SetControlsEnabled(Controls(), false);
 }
 
 void TAddSymbol::UnLockForm() {
-    for (QWidget* W : Controls())
-        W->setEnabled(true);
+    SetControlsEnabled(Controls(), true);
     SymbolNameEdit->setEnabled(!FOriginal);
     UpdateButton();
 }

@@ -40,13 +40,13 @@ QHBoxLayout* AddButtonBar(QWidget* Form, QVBoxLayout* Column, const QString& Pan
 }
 
 void AddDialogButtons(QWidget* Form, QHBoxLayout* Row,
-                      std::initializer_list<std::pair<QPushButton**, const char*>> Buttons) {
+                      std::initializer_list<std::pair<QPushButton**, const char*>> Buttons, int MinWidth) {
     Row->addStretch(1);
     bool First = true;
     for (const auto& [Button, Name] : Buttons) {
         *Button = new QPushButton(Form);
         (*Button)->setObjectName(QLatin1String(Name));
-        (*Button)->setMinimumWidth(75);
+        (*Button)->setMinimumWidth(MinWidth);
         // Enter in a field presses the dialog's own action (it does nothing while that is greyed).
         (*Button)->setDefault(First);
         First = false;

@@ -27,7 +27,7 @@ TCaptionStrip AddCaptionStrip(QWidget* Form, const QString& PanelName);
 // The bar under a dialog's body, with the dialogs' margins, added to Column; its row for the buttons.
 QHBoxLayout* AddButtonBar(QWidget* Form, QVBoxLayout* Column, const QString& PanelName = QString());
 
-// A dialog's named buttons at the right end of Row, each at least 75 pixels wide; the first is the
-// default button (Enter presses it).
+// A dialog's named buttons at the right end of Row, each at least MinWidth pixels wide; the first is
+// the default button (Enter presses it).
 void AddDialogButtons(QWidget* Form, QHBoxLayout* Row,
-                      std::initializer_list<std::pair<QPushButton**, const char*>> Buttons);
+                      std::initializer_list<std::pair<QPushButton**, const char*>> Buttons, int MinWidth = 75);

@@ -1,5 +1,5 @@
 #include "admin/ChangeOperation.h"
-#include "admin/CaptionStrip.h"
+#include "admin/EditorFrame.h"
 #include "admin/EditorWait.h"
 
 #include "admin/EditorFields.h"
@@ -69,14 +69,13 @@ TDealParams NewOperationParams(int TraderID, TDateTime ServerTime) {
 TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, const TDealParams& P)
     : TServerMessageDependingWindow(AOwner, true), FMain(Main), FOperationID(P.OperationID),
       FTraderID(P.TraderID), FWait(new TEditorWait(this, Main, WindowClassOf<TChangeOperationForm>())) {
-    FWait->SetCloseControls([this] { return QList<QWidget*>{CloseBtn}; });
     // The answer handler closes the editor on success; one left open is given back.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setObjectName(QStringLiteral("ChangeOperationForm"));
     setWindowFlags(Qt::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* Column = new QVBoxLayout(this);
-    Column->setContentsMargins(14, 12, 14, 10);
+    TEditorFrame Frame = TEditorFrame::Plain(this, FWait, QMargins(14, 12, 14, 10));
+    QVBoxLayout* Column = Frame.Column;
     auto* G = new QGridLayout;
     G->setHorizontalSpacing(10);
     G->setVerticalSpacing(6);
@@ -155,9 +154,7 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     G->setColumnStretch(4, 1);
     G->setColumnMinimumWidth(2, 16);
     Column->addLayout(G);
-    auto* Buttons = new QHBoxLayout;
-    AddDialogButtons(this, Buttons, {{&ChangeBtn, "ChangeBtn"}, {&CloseBtn, "CloseBtn"}});
-    Column->addLayout(Buttons);
+    Frame.AddButtons({{&ChangeBtn, "ChangeBtn"}, {&CloseBtn, "CloseBtn"}});
 
     // Construction: the combos, the account, then the trade's values.
     FFilling = true;
@@ -237,7 +234,6 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     RecommendedProfitEdt->setEnabled(false);
 
     connect(ChangeBtn, &QPushButton::clicked, this, [this] { ChangeBtnClick(); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { close(); });
     connect(SymbolCmb, &QComboBox::currentIndexChanged, this, [this] { SymbolCmbChange(); });
     connect(TypeCmb, &QComboBox::currentIndexChanged, this, [this] { Changed(true); });
     connect(TypeOfClosureCmb, &QComboBox::currentIndexChanged, this, [this] { Changed(false); });
@@ -623,13 +619,11 @@ QList<QWidget*> TChangeOperationForm::Controls() const {
 }
 
 void TChangeOperationForm::LockForm() {
-    for (QWidget* W : Controls())
-        W->setEnabled(false);
+    SetControlsEnabled(Controls(), false);
 }
 
 void TChangeOperationForm::UnLockForm() {
-    for (QWidget* W : Controls())
-        W->setEnabled(true);
+    SetControlsEnabled(Controls(), true);
 }
 
 TChangeOperationForm* ShowChangeOperationForm(QWidget* Owner, IMainForm& Main, const TDealParams& DealParams) {

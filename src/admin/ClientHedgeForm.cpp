@@ -1,7 +1,7 @@
 #include "admin/ClientHedgeForm.h"
 #include "admin/EditorWait.h"
 
-#include "admin/CaptionStrip.h"
+#include "admin/EditorFrame.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmTypes.h"
@@ -24,31 +24,18 @@
 
 QPointer<TEditClientHedgeForm> EditClientHedgeForm;
 
-namespace {
-
-const QString cErrorStyle = QStringLiteral("QLineEdit{border:1px solid #E0393E;background:#FFF0F0;}");
-
-} // namespace
-
 TEditClientHedgeForm::TEditClientHedgeForm(QWidget* AOwner, IMainForm& Main, int IDTrader)
     : TServerMessageDependingWindow(AOwner), FMain(Main), FTraderID(IDTrader),
       FWait(new TEditorWait(this, Main, WindowClassOf<TEditClientHedgeForm>())) {
-    FWait->SetCloseControls([this] { return QList<QWidget*>{BtnClose, CloseBtn}; });
     setObjectName(QStringLiteral("EditClientHedgeForm"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setStyleSheet(QStringLiteral("TEditClientHedgeForm{background:white;}"));
-    const TCaptionStrip Strip = AddCaptionStrip(this, QStringLiteral("CaptionPnl"));
-    QVBoxLayout* Column = Strip.Column;
-    CaptionPnl = Strip.Panel;
-    FormCaption = Strip.Caption;
-    FormCaption->setText(cECHFCaption + QStringLiteral(" - ") + QString::number(IDTrader));
-    BtnClose = Strip.Close;
-    setWindowTitle(FormCaption->text());
+    TEditorFrame Frame = TEditorFrame::Framed(this, FWait);
+    CaptionPnl = Frame.CaptionPanel;
+    FormCaption = Frame.Caption;
+    BtnClose = Frame.Close;
+    Frame.SetCaption(cECHFCaption + QStringLiteral(" - ") + QString::number(IDTrader));
 
-    auto* Body = new QWidget(this);
-    auto* G = new QGridLayout(Body);
-    G->setContentsMargins(16, 12, 16, 8);
-    G->setVerticalSpacing(8);
+    QGridLayout* G = Frame.AddFieldBody();
+    QWidget* Body = Frame.Body;
     DelayLbl = new QLabel(cWCTAccountListFormDelay + QLatin1Char(':'), Body);
     DelayEdt = new QLineEdit(Body);
     DelayEdt->setObjectName(QStringLiteral("DelayEdt"));
@@ -68,11 +55,9 @@ TEditClientHedgeForm::TEditClientHedgeForm(QWidget* AOwner, IMainForm& Main, int
     G->addWidget(StrategyLbl, 2, 0);
     G->addWidget(StrategyCmb, 2, 1);
     G->setColumnStretch(1, 1);
-    Column->addWidget(Body);
-    AddDialogButtons(this, AddButtonBar(this, Column), {{&ChangeBtn, "ChangeBtn"}, {&CloseBtn, "CloseBtn"}});
+    Frame.AddButtons({{&ChangeBtn, "ChangeBtn"}, {&CloseBtn, "CloseBtn"}});
     ChangeBtn->setText(cWCTTradePositionsFormChange);
     CloseBtn->setText(cWCTTradePositionsFormClose);
-    SetCaptionStrip(CaptionPnl);
     const int Widest =
         std::max({DelayLbl->sizeHint().width(), StatusLbl->sizeHint().width(), StrategyLbl->sizeHint().width()});
     setFixedWidth(std::max(Widest + 160 + 32, 300));
@@ -86,8 +71,6 @@ TEditClientHedgeForm::TEditClientHedgeForm(QWidget* AOwner, IMainForm& Main, int
     }
     ChangeBtn->setEnabled(false);
 
-    connect(BtnClose, &QToolButton::clicked, this, [this] { close(); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { close(); });
     connect(ChangeBtn, &QPushButton::clicked, this, [this] { ChangeBtnClick(); });
     connect(DelayEdt, &QLineEdit::textChanged, this, [this] {
         SetDelayError(false);
@@ -117,7 +100,7 @@ bool TEditClientHedgeForm::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TEditClientHedgeForm::SetDelayError(bool Value) {
     FDelayError = Value;
-    DelayEdt->setStyleSheet(Value ? cErrorStyle : QString());
+    SetFieldErrorLook(DelayEdt, Value);
 }
 
 void TEditClientHedgeForm::ChangeBtnClick() {
@@ -178,13 +161,11 @@ QList<QWidget*> TEditClientHedgeForm::Controls() const {
 }
 
 void TEditClientHedgeForm::LockForm() {
-    for (QWidget* W : Controls())
-        W->setEnabled(false);
+    SetControlsEnabled(Controls(), false);
 }
 
 void TEditClientHedgeForm::UnLockForm() {
-    for (QWidget* W : Controls())
-        W->setEnabled(true);
+    SetControlsEnabled(Controls(), true);
 }
 
 TEditClientHedgeForm* ShowEditClientHedgeForm(QWidget* Owner, IMainForm& Main, int TraderID) {

@@ -2,7 +2,7 @@
 #include "admin/EditorWait.h"
 
 #include "ClientLayer/MoneyFormat.h"
-#include "admin/CaptionStrip.h"
+#include "admin/EditorFrame.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmFunctions.h"
@@ -84,18 +84,15 @@ bool IsWithdrawalAllowed(int TypeIndex, double M, double F, double B, bool Spend
 TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main, int TraderID, int ManagerID)
     : TServerMessageDependingWindow(AOwner, true), FMain(Main), FTraderID(TraderID), FManagerID(ManagerID),
       FWait(new TEditorWait(this, Main, WindowClassOf<TDepositOperationsForm>())) {
-    FWait->SetCloseControls([this] { return QList<QWidget*>{BtnClose, CloseBtn}; });
     // The window stays open for the next operation.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setObjectName(QStringLiteral("DepositOperationsForm"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setStyleSheet(QStringLiteral("TDepositOperationsForm{background:white;}"));
+    TEditorFrame Frame = TEditorFrame::Framed(this, FWait);
     resize(640, 560);
-    const TCaptionStrip Strip = AddCaptionStrip(this, QStringLiteral("CaptionPnl"));
-    QVBoxLayout* Column = Strip.Column;
-    CaptionPnl = Strip.Panel;
-    FormCaption = Strip.Caption;
-    BtnClose = Strip.Close;
+    QVBoxLayout* Column = Frame.Column;
+    CaptionPnl = Frame.CaptionPanel;
+    FormCaption = Frame.Caption;
+    BtnClose = Frame.Close;
 
     auto* Body = new QWidget(this);
     auto* V = new QVBoxLayout(Body);
@@ -177,12 +174,11 @@ TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main,
         B->addWidget(Button);
     }
     Column->addWidget(Bottom);
-    SetCaptionStrip(CaptionPnl);
+    Frame.SetCancel(CloseBtn);
     InOutDepositPop = new QMenu(this);
     InOutDepositPop->setObjectName(QStringLiteral("InOutDepositPop"));
 
-    FormCaption->setText(cAKFInputOutputDeposit);
-    setWindowTitle(cAKFInputOutputDeposit);
+    Frame.SetCaption(cAKFInputOutputDeposit);
     AccountParamsGrb->setTitle(cDOFParamAccount + QLatin1Char(':'));
     DepositValueLbl->setText(MoneyFormat::Format(0));
     if (const Structure::TTrader* T = Trader()) {
@@ -205,8 +201,6 @@ TDepositOperationsForm::TDepositOperationsForm(QWidget* AOwner, IMainForm& Main,
     AddBtn->setEnabled(false);
     OutputBtn->setEnabled(false);
 
-    connect(BtnClose, &QToolButton::clicked, this, [this] { close(); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { close(); });
     connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
     connect(OutputBtn, &QPushButton::clicked, this, [this] { OutputBtnClick(); });
     SumEdt->OnChange = [this](TKELMSpinEdit*) { SumEdtChange(); };
@@ -414,14 +408,12 @@ QList<QWidget*> TDepositOperationsForm::Controls() const {
 
 void TDepositOperationsForm::LockForm() {
     FLocked = true;
-    for (QWidget* W : Controls())
-        W->setEnabled(false);
+    SetControlsEnabled(Controls(), false);
 }
 
 void TDepositOperationsForm::UnLockForm() {
     FLocked = false;
-    for (QWidget* W : Controls())
-        W->setEnabled(true);
+    SetControlsEnabled(Controls(), true);
     SumEdtChange();
 }
 

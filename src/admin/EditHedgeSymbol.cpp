@@ -1,7 +1,7 @@
 #include "admin/EditHedgeSymbol.h"
 #include "admin/EditorWait.h"
 
-#include "admin/CaptionStrip.h"
+#include "admin/EditorFrame.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
@@ -24,31 +24,18 @@
 
 QPointer<TEditHedgeSymbolForm> EditHedgeSymbolForm;
 
-namespace {
-
-const QString cErrorStyle = QStringLiteral("QLineEdit{border:1px solid #E0393E;background:#FFF0F0;}");
-
-} // namespace
-
 TEditHedgeSymbolForm::TEditHedgeSymbolForm(QWidget* AOwner, IMainForm& Main, const QString& SymbolName)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TEditHedgeSymbolForm>())) {
-    FWait->SetCloseControls([this] { return QList<QWidget*>{BtnClose, CloseBtn}; });
     setObjectName(QStringLiteral("EditHedgeSymbolForm"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setStyleSheet(QStringLiteral("TEditHedgeSymbolForm{background:white;}"));
-    const TCaptionStrip Strip = AddCaptionStrip(this, QStringLiteral("CaptionPnl"));
-    QVBoxLayout* Column = Strip.Column;
-    CaptionPnl = Strip.Panel;
-    FormCaption = Strip.Caption;
-    FormCaption->setText(cWNEditSymbol);
-    BtnClose = Strip.Close;
-    setWindowTitle(cWNEditSymbol);
+    TEditorFrame Frame = TEditorFrame::Framed(this, FWait);
+    CaptionPnl = Frame.CaptionPanel;
+    FormCaption = Frame.Caption;
+    BtnClose = Frame.Close;
+    Frame.SetCaption(cWNEditSymbol);
 
-    auto* Body = new QWidget(this);
-    auto* G = new QGridLayout(Body);
-    G->setContentsMargins(16, 12, 16, 8);
-    G->setVerticalSpacing(8);
+    QGridLayout* G = Frame.AddFieldBody();
+    QWidget* Body = Frame.Body;
     SymbolCmb = new QComboBox(Body);
     SymbolCmb->setObjectName(QStringLiteral("SymbolCmb"));
     CoverageNameEdt = new QLineEdit(Body);
@@ -77,11 +64,9 @@ TEditHedgeSymbolForm::TEditHedgeSymbolForm(QWidget* AOwner, IMainForm& Main, con
         ++Row;
     }
     G->setColumnStretch(1, 1);
-    Column->addWidget(Body);
-    AddDialogButtons(this, AddButtonBar(this, Column), {{&ChangeBtn, "ChangeBtn"}, {&CloseBtn, "CloseBtn"}});
+    Frame.AddButtons({{&ChangeBtn, "ChangeBtn"}, {&CloseBtn, "CloseBtn"}});
     ChangeBtn->setText(cWCTTradePositionsFormChange);
     CloseBtn->setText(cWCTTradePositionsFormClose);
-    SetCaptionStrip(CaptionPnl);
     // The widest label and room for the fields.
     setFixedWidth(std::max(Widest + 157 + 32, 300));
 
@@ -93,8 +78,6 @@ TEditHedgeSymbolForm::TEditHedgeSymbolForm(QWidget* AOwner, IMainForm& Main, con
     SymbolCmb->installEventFilter(this);
     CoverageAllowedCmb->installEventFilter(this);
 
-    connect(BtnClose, &QToolButton::clicked, this, [this] { close(); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { close(); });
     connect(ChangeBtn, &QPushButton::clicked, this, [this] { ChangeBtnClick(); });
     connect(SymbolCmb, &QComboBox::currentIndexChanged, this, [this] { ShowSymbol(); });
     for (QLineEdit* E : {CoverageNameEdt, SwapShortEdt, SwapLongEdt, CoverageStopLevelEdt})
@@ -149,14 +132,14 @@ void TEditHedgeSymbolForm::ShowSymbol() {
 
 void TEditHedgeSymbolForm::MarkError(QLineEdit* Field, const QString& Caption) {
     FErrorField = Field;
-    Field->setStyleSheet(cErrorStyle);
+    SetFieldErrorLook(Field, true);
     Field->setFocus();
     FMain.ShowNotice(cMFInvalidValue + QLatin1Char(' ') + Caption, 1000, false);
 }
 
 void TEditHedgeSymbolForm::ClearError() {
     if (FErrorField)
-        FErrorField->setStyleSheet(QString());
+        SetFieldErrorLook(FErrorField, false);
     FErrorField = nullptr;
 }
 
@@ -201,13 +184,11 @@ QList<QWidget*> TEditHedgeSymbolForm::Controls() const {
 }
 
 void TEditHedgeSymbolForm::LockForm() {
-    for (QWidget* W : Controls())
-        W->setEnabled(false);
+    SetControlsEnabled(Controls(), false);
 }
 
 void TEditHedgeSymbolForm::UnLockForm() {
-    for (QWidget* W : Controls())
-        W->setEnabled(true);
+    SetControlsEnabled(Controls(), true);
 }
 
 TEditHedgeSymbolForm* ShowEditHedgeSymbolForm(QWidget* Owner, IMainForm& Main, const QString& SymbolName) {

@@ -1,4 +1,5 @@
 #include "admin/HolidayOperations.h"
+#include "admin/EditorFrame.h"
 #include "admin/EditorWait.h"
 
 #include "ClientLayer/Captions.h"
@@ -40,15 +41,14 @@ QDateTime ToQDateTime(TDateTime Value) {
 THolidayOperationsFrm::THolidayOperationsFrm(QWidget* AOwner, IMainForm& Main, int HolidayID)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<THolidayOperationsFrm>())) {
-    FWait->SetCloseControls([this] { return QList<QWidget*>{CloseButton}; });
     setObjectName(QStringLiteral("HolidayOperationsFrm"));
     // The main window's holiday actions wait with the window.
     FWait->OnRelease = [&Main] {
         Main.SetControlEnabled(mcDeleteHolidayMI, true);
         Main.SetControlEnabled(mcModifyHolidayAct, true);
     };
-    auto* Column = new QVBoxLayout(this);
-    Column->setContentsMargins(14, 14, 14, 12);
+    TEditorFrame Frame = TEditorFrame::Plain(this, FWait, QMargins(14, 14, 14, 12));
+    QVBoxLayout* Column = Frame.Column;
     auto* Fields = new QGridLayout;
     NameLbl = new QLabel(this);
     NameEdit = new QLineEdit(this);
@@ -101,18 +101,7 @@ THolidayOperationsFrm::THolidayOperationsFrm(QWidget* AOwner, IMainForm& Main, i
     GroupsCtv->setRootIsDecorated(false);
     GroupsCtv->setMinimumHeight(160);
     Column->addWidget(GroupsCtv, 1);
-    auto* Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    OperationBtn = new QPushButton(this);
-    OperationBtn->setDefault(true);
-    OperationBtn->setObjectName(QStringLiteral("OperationBtn"));
-    CloseButton = new QPushButton(this);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    for (QPushButton* B : {OperationBtn, CloseButton}) {
-        B->setMinimumWidth(85);
-        Buttons->addWidget(B);
-    }
-    Column->addLayout(Buttons);
+    Frame.AddButtons({{&OperationBtn, "OperationBtn"}, {&CloseButton, "CloseButton"}}, QString(), 85);
 
     if (const auto Groups = nlSymbolGroups::SymbolGroups()) {
         Groups->Lock();
@@ -160,7 +149,6 @@ THolidayOperationsFrm::THolidayOperationsFrm(QWidget* AOwner, IMainForm& Main, i
     connect(CheckAllGroupBtn, &QPushButton::clicked, this, [this] { CheckAll(true); });
     connect(UnCheckAllGroupBtn, &QPushButton::clicked, this, [this] { CheckAll(false); });
     connect(OperationBtn, &QPushButton::clicked, this, [this] { OperationBtnClick(); });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { close(); });
     resize(420, 420);
 }
 
@@ -247,13 +235,11 @@ QList<QWidget*> THolidayOperationsFrm::Controls() const {
 }
 
 void THolidayOperationsFrm::LockForm() {
-    for (QWidget* W : Controls())
-        W->setEnabled(false);
+    SetControlsEnabled(Controls(), false);
 }
 
 void THolidayOperationsFrm::UnLockForm() {
-    for (QWidget* W : Controls())
-        W->setEnabled(true);
+    SetControlsEnabled(Controls(), true);
 }
 
 void ShowHolidayOperations(QWidget* Owner, IMainForm& Main, int HolidayID) {

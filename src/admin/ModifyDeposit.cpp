@@ -1,7 +1,7 @@
 #include "admin/ModifyDeposit.h"
 
 #include "ClientLayer/MoneyFormat.h"
-#include "admin/CaptionStrip.h"
+#include "admin/EditorFrame.h"
 #include "admin/EditorWait.h"
 
 #include "ClientLayer/Captions.h"
@@ -33,23 +33,17 @@ QPointer<TModifyDepositForm> ModifyDepositForm;
 TModifyDepositForm::TModifyDepositForm(QWidget* AOwner, IMainForm& Main)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TModifyDepositForm>())) {
-    FWait->SetCloseControls([this] { return QList<QWidget*>{BtnClose, CloseBtn}; });
     // The answer handler closes the editor on success; one left open is given back.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setObjectName(QStringLiteral("ModifyDepositForm"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setStyleSheet(QStringLiteral("TModifyDepositForm{background:white;}"));
+    TEditorFrame Frame = TEditorFrame::Framed(this, FWait);
     setFixedWidth(340);
-    const TCaptionStrip Strip = AddCaptionStrip(this, QStringLiteral("CaptionPnl"));
-    QVBoxLayout* Column = Strip.Column;
-    CaptionPnl = Strip.Panel;
-    FormCaption = Strip.Caption;
-    BtnClose = Strip.Close;
+    CaptionPnl = Frame.CaptionPanel;
+    FormCaption = Frame.Caption;
+    BtnClose = Frame.Close;
 
-    auto* Body = new QWidget(this);
-    auto* G = new QGridLayout(Body);
-    G->setContentsMargins(16, 12, 16, 8);
-    G->setVerticalSpacing(8);
+    QGridLayout* G = Frame.AddFieldBody();
+    QWidget* Body = Frame.Body;
     SumLbl = new QLabel(Body);
     SumEdt = new TKELMSpinEdit(Body);
     SumEdt->setObjectName(QStringLiteral("SumEdt"));
@@ -89,17 +83,14 @@ TModifyDepositForm::TModifyDepositForm(QWidget* AOwner, IMainForm& Main)
         ++Row;
     }
     G->setColumnStretch(1, 1);
-    Column->addWidget(Body);
-    AddDialogButtons(this, AddButtonBar(this, Column), {{&ModifyBtn, "ModifyBtn"}, {&CloseBtn, "CloseBtn"}});
-    SetCaptionStrip(CaptionPnl);
+    Frame.AddButtons({{&ModifyBtn, "ModifyBtn"}, {&CloseBtn, "CloseBtn"}});
 
     // FormCreate: the types and the captions.
     if (FMain.Data)
         FillDepositTypeCombo(StatusCmb, *FMain.Data);
     for (int I = 0; I < StatusCmb->count(); ++I)
         StatusCmb->setItemData(I, I);
-    FormCaption->setText(cCDModifyDeposit);
-    setWindowTitle(cCDModifyDeposit);
+    Frame.SetCaption(cCDModifyDeposit);
     SumLbl->setText(cCDSum);
     StatusLbl->setText(cCDStatus);
     OperationDateLbl->setText(cCDOperationDate);
@@ -108,8 +99,6 @@ TModifyDepositForm::TModifyDepositForm(QWidget* AOwner, IMainForm& Main)
     ModifyBtn->setText(cCDModify);
     CloseBtn->setText(cCDClose);
 
-    connect(BtnClose, &QToolButton::clicked, this, [this] { close(); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { close(); });
     connect(ModifyBtn, &QPushButton::clicked, this, [this] { ModifyBtnClick(); });
     SumEdt->OnChange = [this](TKELMSpinEdit*) { Changed(); };
     connect(StatusCmb, &QComboBox::currentIndexChanged, this, [this] { Changed(); });
@@ -218,14 +207,12 @@ QList<QWidget*> TModifyDepositForm::Controls() const {
 
 void TModifyDepositForm::LockForm() {
     FLocked = true;
-    for (QWidget* W : Controls())
-        W->setEnabled(false);
+    SetControlsEnabled(Controls(), false);
 }
 
 void TModifyDepositForm::UnLockForm() {
     FLocked = false;
-    for (QWidget* W : Controls())
-        W->setEnabled(true);
+    SetControlsEnabled(Controls(), true);
     ModifyBtn->setEnabled(IsCheckCorrect());
 }
 

@@ -1,5 +1,5 @@
 #include "admin/ModifyOptionDeal.h"
-#include "admin/CaptionStrip.h"
+#include "admin/EditorFrame.h"
 #include "admin/EditorWait.h"
 
 #include "admin/EditorFields.h"
@@ -43,14 +43,13 @@ constexpr double cMaxSumKeys = 999999999999;
 TModifyOptionDealFrm::TModifyOptionDealFrm(QWidget* AOwner, IMainForm& Main, int OptionDealID, int TraderID)
     : TServerMessageDependingWindow(AOwner, true), FMain(Main), FOptionDealID(OptionDealID),
       FTraderID(TraderID), FWait(new TEditorWait(this, Main, WindowClassOf<TModifyOptionDealFrm>())) {
-    FWait->SetCloseControls([this] { return QList<QWidget*>{CloseBtn}; });
     // The answer handler closes the editor on success; one left open is given back.
     FWait->OnSuccess = [this] { FWait->Release(QString()); };
     setObjectName(QStringLiteral("ModifyOptionDealFrm"));
     setWindowFlags(Qt::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* Column = new QVBoxLayout(this);
-    Column->setContentsMargins(14, 12, 14, 10);
+    TEditorFrame Frame = TEditorFrame::Plain(this, FWait, QMargins(14, 12, 14, 10));
+    QVBoxLayout* Column = Frame.Column;
     auto* G = new QGridLayout;
     G->setHorizontalSpacing(10);
     G->setVerticalSpacing(6);
@@ -112,16 +111,13 @@ TModifyOptionDealFrm::TModifyOptionDealFrm(QWidget* AOwner, IMainForm& Main, int
     G->addWidget(IsEarlyClosingChb, Row++, 1, 1, 3);
     G->setColumnStretch(1, 1);
     Column->addLayout(G);
-    auto* Buttons = new QHBoxLayout;
-    AddDialogButtons(this, Buttons, {{&ChangeBtn, "ChangeBtn"}, {&CloseBtn, "CloseBtn"}});
-    Column->addLayout(Buttons);
+    Frame.AddButtons({{&ChangeBtn, "ChangeBtn"}, {&CloseBtn, "CloseBtn"}});
 
     FillFields();
     InitLang();
     ChangeBtn->setEnabled(false);
 
     connect(ChangeBtn, &QPushButton::clicked, this, [this] { ChangeBtnClick(); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { close(); });
     connect(OptionCmb, &QComboBox::currentIndexChanged, this, [this] { OptionCmbChange(); });
     connect(SymbolCmb, &QComboBox::currentIndexChanged, this, [this] { OptionCmbChange(); });
     connect(OptionTypeCmb, &QComboBox::currentIndexChanged, this, [this] { OptionTypeCmbChange(); });
@@ -387,13 +383,11 @@ QList<QWidget*> TModifyOptionDealFrm::Controls() const {
 }
 
 void TModifyOptionDealFrm::LockForm() {
-    for (QWidget* W : Controls())
-        W->setEnabled(false);
+    SetControlsEnabled(Controls(), false);
 }
 
 void TModifyOptionDealFrm::UnLockForm() {
-    for (QWidget* W : Controls())
-        W->setEnabled(true);
+    SetControlsEnabled(Controls(), true);
 }
 
 TModifyOptionDealFrm* ShowModifyOptionDealForm(QWidget* Owner, IMainForm& Main, int OptionDealID, int TraderID) {

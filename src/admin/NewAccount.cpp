@@ -1,7 +1,7 @@
 #include "admin/NewAccount.h"
 #include "admin/EditorWait.h"
 
-#include "admin/CaptionStrip.h"
+#include "admin/EditorFrame.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/KelmTypes.h"
@@ -88,21 +88,15 @@ QStringList LeverageItems() {
 TNewAccountForm::TNewAccountForm(QWidget* AOwner, IMainForm& Main, int TraderID)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TNewAccountForm>())) {
-    FWait->SetCloseControls([this] { return QList<QWidget*>{BtnClose, CancelBtn}; });
     setObjectName(QStringLiteral("NewAccountForm"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setStyleSheet(QStringLiteral("TNewAccountForm{background:white;}"));
-    const TCaptionStrip Strip = AddCaptionStrip(this, QStringLiteral("CaptionPnl"));
-    QVBoxLayout* Column = Strip.Column;
-    CaptionPnl = Strip.Panel;
-    FormCaption = Strip.Caption;
-    BtnClose = Strip.Close;
+    TEditorFrame Frame = TEditorFrame::Framed(this, FWait);
+    CaptionPnl = Frame.CaptionPanel;
+    FormCaption = Frame.Caption;
+    BtnClose = Frame.Close;
 
-    auto* Body = new QWidget(this);
-    auto* G = new QGridLayout(Body);
-    G->setContentsMargins(16, 8, 16, 8);
+    QGridLayout* G = Frame.AddFieldBody(QMargins(16, 8, 16, 8), 6);
+    QWidget* Body = Frame.Body;
     G->setHorizontalSpacing(12);
-    G->setVerticalSpacing(6);
     NameEdit = MakeTextEdit(Body, "NameEdit", 65);
     SurnameEdit = MakeTextEdit(Body, "SurnameEdit", 65);
     PatronymicEdit = MakeTextEdit(Body, "PatronymicEdit", 65);
@@ -205,11 +199,7 @@ TNewAccountForm::TNewAccountForm(QWidget* AOwner, IMainForm& Main, int TraderID)
     Checks->addWidget(CheckTradeBonuses);
     G->addLayout(Checks, Row[1], 2, 3, 2);
     G->setRowStretch(std::max(Row[0], Row[1] + 3), 1);
-    Column->addWidget(Body);
-
-    AddDialogButtons(this, AddButtonBar(this, Column, QStringLiteral("BottomPnl")),
-                     {{&MainBtn, "MainBtn"}, {&CancelBtn, "CancelBtn"}});
-    SetCaptionStrip(CaptionPnl);
+    Frame.AddButtons({{&MainBtn, "MainBtn"}, {&CancelBtn, "CancelBtn"}}, QStringLiteral("BottomPnl"));
 
     // Construction.
     SettingsMobileAppCbb->addItems({cAAMAForbidden, cAAMAAllowed, cAAMAAllowedBeforeReconnection,
@@ -299,8 +289,6 @@ TNewAccountForm::TNewAccountForm(QWidget* AOwner, IMainForm& Main, int TraderID)
     InitLang();
     setWindowTitle(FormCaption->text());
 
-    connect(BtnClose, &QToolButton::clicked, this, [this] { close(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { close(); });
     connect(MainBtn, &QPushButton::clicked, this, [this] { MainBtnClick(); });
     connect(ChangePasswordBtn, &QPushButton::clicked, this, [this] {
         if (TChangePasswordForm* Form =

@@ -1,5 +1,5 @@
 #include "admin/NewBroker.h"
-#include "admin/CaptionStrip.h"
+#include "admin/EditorFrame.h"
 #include "admin/EditorWait.h"
 
 #include "admin/EditorKeyFilter.h"
@@ -121,11 +121,10 @@ const Unit_QueryTypes::TBrokerParams* NewBrokerParams() {
 TNewBrokerForm::TNewBrokerForm(QWidget* AOwner, IMainForm& Main, int BrokerID)
     : TServerMessageDependingWindow(AOwner), FMain(Main), FBrokerID(BrokerID),
       FWait(new TEditorWait(this, Main, WindowClassOf<TNewBrokerForm>())) {
-    FWait->SetCloseControls([this] { return QList<QWidget*>{CloseButton}; });
     setObjectName(QStringLiteral("NewBrokerForm"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* Column = new QVBoxLayout(this);
-    Column->setContentsMargins(14, 12, 14, 12);
+    TEditorFrame Frame = TEditorFrame::Plain(this, FWait, QMargins(14, 12, 14, 12));
+    QVBoxLayout* Column = Frame.Column;
     auto* Top = new QGridLayout;
     NameLabel = new QLabel(this);
     NameEdt = new QLineEdit(this);
@@ -156,9 +155,7 @@ TNewBrokerForm::TNewBrokerForm(QWidget* AOwner, IMainForm& Main, int BrokerID)
     Trees->addWidget(BrokerRightsTrv, 1, 0);
     Trees->addWidget(BrokerGroupsTrv, 1, 1);
     Column->addLayout(Trees, 1);
-    auto* Buttons = new QHBoxLayout;
-    AddDialogButtons(this, Buttons, {{&SaveButton, "SaveButton"}, {&CloseButton, "CloseButton"}});
-    Column->addLayout(Buttons);
+    Frame.AddButtons({{&SaveButton, "SaveButton"}, {&CloseButton, "CloseButton"}});
     for (int Node = 0; Node < cRightCount; ++Node) {
         auto* Item = new QTreeWidgetItem(BrokerRightsTrv);
         Item->setData(0, Qt::UserRole, Node);
@@ -167,7 +164,6 @@ TNewBrokerForm::TNewBrokerForm(QWidget* AOwner, IMainForm& Main, int BrokerID)
     BrokerGroupsTrv->viewport()->installEventFilter(this);
 
     connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { close(); });
     connect(ChangePasswordButton, &QPushButton::clicked, this, [this] { ChangePasswordButtonClick(); });
     connect(NameEdt, &QLineEdit::textChanged, this, [this] { SaveButton->setEnabled(true); });
     connect(PasswordEdit, &QLineEdit::textChanged, this, [this] { SaveButton->setEnabled(true); });

@@ -1,7 +1,7 @@
 #include "admin/NewGroup.h"
 #include "admin/EditorWait.h"
 
-#include "admin/CaptionStrip.h"
+#include "admin/EditorFrame.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
@@ -50,22 +50,16 @@ bool SameStep(double A, double B) {
 TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
     : TSimpleWindow(AOwner), FMain(Main), FIsCreateGroup(GroupID == -1), FGroupID(GroupID),
       FWait(new TEditorWait(this, Main, WindowClassOf<TNewGroupForm>())) {
-    FWait->SetCloseControls([this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; });
     setObjectName(QStringLiteral("NewGroupForm"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    TEditorFrame Frame = TEditorFrame::Framed(this, FWait, QStringLiteral("FormCaptionPnl"));
     setFixedWidth(420);
-    setStyleSheet(QStringLiteral("TNewGroupForm{background:white;}"));
-    const TCaptionStrip Strip = AddCaptionStrip(this, QStringLiteral("FormCaptionPnl"));
-    QVBoxLayout* Column = Strip.Column;
-    FormCaptionPnl = Strip.Panel;
-    FormCaption = Strip.Caption;
-    BtnClose = Strip.Close;
+    FormCaptionPnl = Frame.CaptionPanel;
+    FormCaption = Frame.Caption;
+    BtnClose = Frame.Close;
 
-    auto* Body = new QWidget(this);
-    auto* G = new QGridLayout(Body);
-    G->setContentsMargins(16, 12, 16, 8);
-    G->setVerticalSpacing(8);
+    QGridLayout* G = Frame.AddFieldBody();
+    QWidget* Body = Frame.Body;
     GroupNameLbl = new QLabel(Body);
     GroupNameEdt = new QLineEdit(Body);
     GroupNameEdt->setObjectName(QStringLiteral("GroupNameEdt"));
@@ -138,11 +132,7 @@ TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
     G->addWidget(CheckTradeRobots, 6, 1);
     G->addWidget(WarningLbl, 7, 0, 1, 2);
     G->setColumnStretch(1, 1);
-    Column->addWidget(Body);
-
-    AddDialogButtons(this, AddButtonBar(this, Column),
-                     {{&CreateGroupBtn, "CreateGroupBtn"}, {&CancelFormBtn, "CancelFormBtn"}});
-    SetCaptionStrip(FormCaptionPnl);
+    Frame.AddButtons({{&CreateGroupBtn, "CreateGroupBtn"}, {&CancelFormBtn, "CancelFormBtn"}});
 
     // The help text as one disabled, word-wrapped item.
     MinLotHelp = new QMenu(this);
@@ -163,8 +153,6 @@ TNewGroupForm::TNewGroupForm(QWidget* AOwner, IMainForm& Main, int GroupID)
         ListCurrency->addItem(QLatin1String(C));
     ListCurrency->setEditText(QStringLiteral("USD"));
 
-    connect(BtnClose, &QToolButton::clicked, this, [this] { close(); });
-    connect(CancelFormBtn, &QPushButton::clicked, this, [this] { close(); });
     connect(CreateGroupBtn, &QPushButton::clicked, this, [this] { CreateGroupBtnClick(); });
     connect(ShowHelpBtn, &QToolButton::clicked, this, [this] { ShowHelpBtnClick(); });
     connect(CheckVolumeLot, &QRadioButton::clicked, this, [this] {
@@ -434,14 +422,12 @@ QList<QWidget*> TNewGroupForm::Controls() const {
 
 void TNewGroupForm::LockForm() {
     FLocked = true;
-    for (QWidget* W : Controls())
-        W->setEnabled(false);
+    SetControlsEnabled(Controls(), false);
 }
 
 void TNewGroupForm::UnLockForm() {
     FLocked = false;
-    for (QWidget* W : Controls())
-        W->setEnabled(true);
+    SetControlsEnabled(Controls(), true);
     if (!FIsCreateGroup)
         DisableFixedFields();
     CheckButtonState();

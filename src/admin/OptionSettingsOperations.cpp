@@ -1,4 +1,5 @@
 #include "admin/OptionSettingsOperations.h"
+#include "admin/EditorFrame.h"
 #include "admin/EditorWait.h"
 
 #include "admin/EditorKeyFilter.h"
@@ -379,14 +380,12 @@ QList<QWidget*> TOptionSettingsOperationsFrm::Controls() const {
 
 void TOptionSettingsOperationsFrm::LockForm() {
     FLocked = true;
-    for (QWidget* W : Controls())
-        W->setEnabled(false);
+    SetControlsEnabled(Controls(), false);
 }
 
 void TOptionSettingsOperationsFrm::UnLockForm() {
     FLocked = false;
-    for (QWidget* W : Controls())
-        W->setEnabled(true);
+    SetControlsEnabled(Controls(), true);
     UpdateRowButtons();
     CheckEnableOperationBtn();
 }
@@ -732,13 +731,11 @@ QList<QWidget*> TOptionParamSettingsFrm::Controls() const {
 }
 
 void TOptionParamSettingsFrm::LockForm() {
-    for (QWidget* W : Controls())
-        W->setEnabled(false);
+    SetControlsEnabled(Controls(), false);
 }
 
 void TOptionParamSettingsFrm::UnLockForm() {
-    for (QWidget* W : Controls())
-        W->setEnabled(true);
+    SetControlsEnabled(Controls(), true);
     IntervalEdt->setEnabled(FEditor->IsIntervalType());
     const bool Stop = OptionsStopUseChb->isChecked();
     for (QWidget* W : std::initializer_list<QWidget*>{StopLineCmb, StopTimeCmb, EarlyClosingEdt})

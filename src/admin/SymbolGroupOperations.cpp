@@ -1,4 +1,5 @@
 #include "admin/SymbolGroupOperations.h"
+#include "admin/EditorFrame.h"
 #include "admin/EditorWait.h"
 
 #include "ClientLayer/Captions.h"
@@ -110,15 +111,14 @@ QString TimeText(double DayFraction) {
 TSymbolGroupOperationsFrm::TSymbolGroupOperationsFrm(QWidget* AOwner, IMainForm& Main)
     : TServerMessageDependingWindow(AOwner), FMain(Main),
       FWait(new TEditorWait(this, Main, WindowClassOf<TSymbolGroupOperationsFrm>())) {
-    FWait->SetCloseControls([this] { return QList<QWidget*>{CloseButton}; });
     setObjectName(QStringLiteral("SymbolGroupOperationsFrm"));
     // The main window's symbol group actions wait with the window.
     FWait->OnRelease = [&Main] {
         Main.SetControlEnabled(mcDeleteSymbolGroupMI, true);
         Main.SetControlEnabled(mcAModifySymbolGroup, true);
     };
-    auto* Column = new QVBoxLayout(this);
-    Column->setContentsMargins(14, 14, 14, 12);
+    TEditorFrame Frame = TEditorFrame::Plain(this, FWait, QMargins(14, 14, 14, 12));
+    QVBoxLayout* Column = Frame.Column;
     auto* Fields = new QGridLayout;
     NameLbl = new QLabel(this);
     NameEdit = new QLineEdit(this);
@@ -158,22 +158,11 @@ TSymbolGroupOperationsFrm::TSymbolGroupOperationsFrm(QWidget* AOwner, IMainForm&
     }
     TradeModeGrd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TradeModeGrd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int Frame = 2 * TradeModeGrd->frameWidth();
-    TradeModeGrd->setFixedSize(152 + 92 + 92 + Frame, TradeModeGrd->horizontalHeader()->sizeHint().height() +
-                                                          7 * TradeModeGrd->rowHeight(0) + Frame);
+    const int Border = 2 * TradeModeGrd->frameWidth();
+    TradeModeGrd->setFixedSize(152 + 92 + 92 + Border, TradeModeGrd->horizontalHeader()->sizeHint().height() +
+                                                           7 * TradeModeGrd->rowHeight(0) + Border);
     Column->addWidget(TradeModeGrd);
-    auto* Buttons = new QHBoxLayout;
-    Buttons->addStretch(1);
-    OperationBtn = new QPushButton(this);
-    OperationBtn->setDefault(true);
-    OperationBtn->setObjectName(QStringLiteral("OperationBtn"));
-    CloseButton = new QPushButton(this);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    for (QPushButton* B : {OperationBtn, CloseButton}) {
-        B->setMinimumWidth(85);
-        Buttons->addWidget(B);
-    }
-    Column->addLayout(Buttons);
+    Frame.AddButtons({{&OperationBtn, "OperationBtn"}, {&CloseButton, "CloseButton"}}, QString(), 85);
     OperationBtn->setEnabled(false);
     SetCaptions();
 
@@ -185,7 +174,6 @@ TSymbolGroupOperationsFrm::TSymbolGroupOperationsFrm(QWidget* AOwner, IMainForm&
             OperationBtn->setEnabled(true);
     });
     connect(OperationBtn, &QPushButton::clicked, this, [this] { OperationBtnClick(); });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { close(); });
     adjustSize();
 }
 

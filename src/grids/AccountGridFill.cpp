@@ -8,6 +8,7 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "model/FilterSums.h"
+#include "grids/GridCells.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes.h"
 #include "model/Unit_QueryTypes_Options.h"
@@ -147,29 +148,8 @@ QString GridDateTimeText(TDateTime Value, bool TwoDigitYear) {
 
 namespace {
 
-TGridCell* CellAt(QVector<TGridCell>& Cells, int Index) {
-    return Index >= 0 && Index < Cells.size() ? &Cells[Index] : nullptr;
-}
-
-// A plain text cell; skipped when the grid has no such column.
-TGridCell* Put(QVector<TGridCell>& Cells, int Index, const QString& Text,
-               Qt::Alignment Alignment = Qt::AlignLeft) {
-    TGridCell* Cell = CellAt(Cells, Index);
-    if (Cell) {
-        Cell->Text = Text;
-        Cell->Alignment = Alignment | Qt::AlignVCenter;
-    }
-    return Cell;
-}
-
-// A cell the search may mark: only with a search text and that field's switch on.
-void PutSearched(QVector<TGridCell>& Cells, int Index, const QString& Text, const TAccountRowContext& Context,
-                 bool Switch, bool AlwaysByWords, bool WholeWord) {
-    TGridCell* Cell = Put(Cells, Index, Text);
-    if (Cell && Switch && !Context.SearchText.isEmpty())
-        Cell->Highlights = AddSearchHighlight(Context.SearchText, Text, Context.SearchFields.IsExactMatch,
-                                              AlwaysByWords, WholeWord);
-}
+using GridCells::Put;
+using GridCells::PutSearched;
 
 bool ServerTradesInMoney(const TAccountRowContext& Context) {
     return Context.Data && Context.Data->ServerMainSettingsInfo.TradeInMoney;

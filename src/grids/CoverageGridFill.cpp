@@ -4,6 +4,7 @@
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "grids/AccountGridFill.h"
+#include "grids/GridCells.h"
 #include "grids/PositionGridFill.h"
 #include "model/Structure.h"
 
@@ -18,31 +19,10 @@ using namespace Structure;
 
 namespace {
 
-TGridCell* CellAt(QVector<TGridCell>& Cells, int Index) {
-    return Index >= 0 && Index < Cells.size() ? &Cells[Index] : nullptr;
-}
-
-TGridCell* Put(QVector<TGridCell>& Cells, int Index, const QString& Text, Qt::Alignment Alignment = Qt::AlignLeft) {
-    TGridCell* Cell = CellAt(Cells, Index);
-    if (Cell) {
-        Cell->Text = Text;
-        Cell->Alignment = Alignment;
-    }
-    return Cell;
-}
-
-// Money is coloured by its sign; points stay black.
-void PutProfit(QVector<TGridCell>& Cells, int Index, const QString& Text, double Value, bool InMoney) {
-    if (TGridCell* Cell = Put(Cells, Index, Text, Qt::AlignRight))
-        Cell->FontColor = InMoney ? ProfitFontColor(Value) : QColor(Qt::black);
-}
-
-// The row's colour in every column but the action columns.
-void ColourRow(QVector<TGridCell>& Cells, const QColor& Color, int Modify = -1, int Close = -1) {
-    for (int C = 0; C < Cells.size(); ++C)
-        if (C != Modify && C != Close)
-            Cells[C].Color = Color;
-}
+using GridCells::CellAt;
+using GridCells::ColourRow;
+using GridCells::Put;
+using GridCells::PutProfit;
 
 QString VolumeText(double Volume, const TSymbol* Symbol) {
     return MoneyText(Volume) + QStringLiteral(" lot ") + (Symbol ? Symbol->Asset : QString());

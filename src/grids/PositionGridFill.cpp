@@ -9,6 +9,7 @@
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "grids/AccountGridFill.h"
+#include "grids/GridCells.h"
 #include "model/Structure.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "model/nlOptionSettingsList.h"
@@ -35,19 +36,12 @@ constexpr qint64 cHeadBit = qint64(1) << 34;
 const QColor cInfoColor(0xFF, 0xFF, 0xE1);
 const QColor cWindowColor(Qt::white);
 
-TGridCell* CellAt(QVector<TGridCell>& Cells, int Index) {
-    return Index >= 0 && Index < Cells.size() ? &Cells[Index] : nullptr;
-}
-
-TGridCell* Put(QVector<TGridCell>& Cells, int Index, const QString& Text,
-               Qt::Alignment Alignment = Qt::AlignLeft) {
-    TGridCell* Cell = CellAt(Cells, Index);
-    if (Cell) {
-        Cell->Text = Text;
-        Cell->Alignment = Alignment;
-    }
-    return Cell;
-}
+using GridCells::CellAt;
+using GridCells::ColourRow;
+using GridCells::DateTimeWithSeconds;
+using GridCells::OptionDirectionImage;
+using GridCells::Put;
+using GridCells::PutProfit;
 
 bool ReadPrice(const QString& Text, double& Value) {
     bool Ok = false;
@@ -57,47 +51,6 @@ bool ReadPrice(const QString& Text, double& Value) {
         Value = QLocale::c().toDouble(Text.trimmed(), &Ok);
     }
     return Ok;
-}
-
-QString DateTimeWithSeconds(TDateTime Value) {
-    const QDate Date = DateTimeUnit::DateOfDateTime(Value);
-    if (!Date.isValid())
-        return QString();
-    const QTime Time =
-        QTime::fromMSecsSinceStartOfDay(int(DateTimeUnit::MSecsOfDay(Value) % DateTimeUnit::cMSecsPerDay));
-    return QDateTime(Date, Time).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-}
-
-// The row's colour in every column but the action columns.
-void ColourRow(QVector<TGridCell>& Cells, const TCurrentPositionsGridIndexes& I, const QColor& Color) {
-    for (int C = 0; C < Cells.size(); ++C)
-        if (C != I.Modify && C != I.Close)
-            Cells[C].Color = Color;
-}
-
-void PutProfit(QVector<TGridCell>& Cells, int Index, const QString& Text, double Value, bool ColourBySign) {
-    if (TGridCell* Cell = Put(Cells, Index, Text, Qt::AlignRight))
-        Cell->FontColor = ColourBySign ? ProfitFontColor(Value) : QColor(Qt::black);
-}
-
-int OptionDirectionImage(TOptionDirection Direction) {
-    switch (Direction) {
-    case odHighExpress:
-    case odHighClassic:
-        return cImageOptionHigh;
-    case odLowExpress:
-    case odLowClassic:
-        return cImageOptionLow;
-    case odTop:
-        return cImageOptionTop;
-    case odBottom:
-        return cImageOptionBottom;
-    case odOutside:
-        return cImageOptionOutside;
-    case odInside:
-        return cImageOptionInside;
-    }
-    return -1;
 }
 
 QString MarkKey(int ID, int TypeCode) {
@@ -611,7 +564,7 @@ void TPositionsGridFill::FormatPosition(const TTrader& Account, int ID, bool Hea
     PutProfit(Cells, I.Profit, ProfitText, Context.ProfitInPips ? P->Pips() : P->Profit(),
               Context.ProfitInMoney);
     const bool Near = S && P->PointsBeforeOpen() <= S->StopLevel;
-    ColourRow(Cells, I, Near ? ColorFromTColor(cStopLevelRowColor) : PositionBandColor(ARow));
+    ColourRow(Cells, Near ? ColorFromTColor(cStopLevelRowColor) : PositionBandColor(ARow), I.Modify, I.Close);
     MarkStopLevelCells(Cells, I, S, false);
     PutActionImages(Cells, ARow, Context.CanModify, Context.CanClose);
 }
@@ -657,7 +610,7 @@ void TPositionsGridFill::FormatPendingOrder(const TTrader& Account, int ID, bool
         }
     }
     const bool Near = S && O->PointsBeforeOpen() <= S->StopLevel;
-    ColourRow(Cells, I, Near ? ColorFromTColor(cStopLevelRowColor) : PositionBandColor(ARow));
+    ColourRow(Cells, Near ? ColorFromTColor(cStopLevelRowColor) : PositionBandColor(ARow), I.Modify, I.Close);
     // The stop-limit kinds share their codes with the two sides: the row's kind tells them apart.
     MarkStopLevelCells(Cells, I, S, true);
     PutActionImages(Cells, ARow, Context.CanModify, Context.CanClose);

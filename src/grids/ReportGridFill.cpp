@@ -5,6 +5,7 @@
 #include "ClientLayer/LogUnit.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/CommonFunctions_Grid.h"
+#include "grids/GridCells.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
 
@@ -20,40 +21,15 @@ using Structure::TTrader;
 
 namespace {
 
-TGridCell* CellAt(QVector<TGridCell>& Cells, int Index) {
-    return Index >= 0 && Index < Cells.size() ? &Cells[Index] : nullptr;
-}
-
-TGridCell* Put(QVector<TGridCell>& Cells, int Index, const QString& Text, Qt::Alignment Alignment = Qt::AlignLeft) {
-    TGridCell* Cell = CellAt(Cells, Index);
-    if (Cell) {
-        Cell->Text = Text;
-        Cell->Alignment = Alignment | Qt::AlignVCenter;
-    }
-    return Cell;
-}
-
-void PutSearched(QVector<TGridCell>& Cells, int Index, const QString& Text, const TAccountRowContext& Context,
-                 bool Switch, bool AlwaysByWords, bool WholeWord) {
-    TGridCell* Cell = Put(Cells, Index, Text);
-    if (Cell && Switch && !Context.SearchText.isEmpty())
-        Cell->Highlights = AddSearchHighlight(Context.SearchText, Text, Context.SearchFields.IsExactMatch,
-                                              AlwaysByWords, WholeWord);
-}
+using GridCells::CellAt;
+using GridCells::DateTimeWithSeconds;
+using GridCells::Put;
+using GridCells::PutSearched;
 
 QString BonusText(double In, double Out) {
     return MoneyText(In) + QLatin1Char('/') + MoneyText(Out);
 }
 
-// Dates of the trade report carry the seconds.
-QString DealDateText(TDateTime Value) {
-    const QDate Date = DateTimeUnit::DateOfDateTime(Value);
-    if (!Date.isValid())
-        return QString();
-    const QTime Time =
-        QTime::fromMSecsSinceStartOfDay(int(DateTimeUnit::MSecsOfDay(Value) % DateTimeUnit::cMSecsPerDay));
-    return QDateTime(Date, Time).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-}
 
 void WriteRow(TStringGrid* Grid, int Row, const QVector<TGridCell>& Cells) {
     for (int ACol = 0; ACol < Cells.size(); ++ACol)
@@ -236,9 +212,9 @@ void DrawReportTradeGrid(TStringGrid* Grid, const TDeal* Deal, int& Row, const T
         Put(Cells, I.FIOIndex, Deal->FIO());
         Put(Cells, I.NumberIndex, QString::number(Deal->ID));
         Put(Cells, I.SymbolIndex, Deal->SymbolName);
-        Put(Cells, I.OpenDateIndex, DealDateText(Deal->OpenDate));
+        Put(Cells, I.OpenDateIndex, DateTimeWithSeconds(Deal->OpenDate));
         Put(Cells, I.OpenPriceIndex, Deal->FormattedOpenPrice(), R);
-        Put(Cells, I.CloseDateIndex, DealDateText(Deal->CloseDate));
+        Put(Cells, I.CloseDateIndex, DateTimeWithSeconds(Deal->CloseDate));
         Put(Cells, I.ClosePriceIndex, Deal->FormattedClosePrice(), R);
         if (I.VolumeIndex >= 0) {
             const Structure::TSymbol* Symbol = Data ? Data->Symbols()->GetSymbolByName(Deal->SymbolName) : nullptr;

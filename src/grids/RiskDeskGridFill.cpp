@@ -7,6 +7,7 @@
 #include "ClientLayer/ui/KelmFunctions_AdditionalParams.h"
 #include "ClientLayer/ui/KelmFunctions_Grid.h"
 #include "grids/AccountGridFill.h"
+#include "grids/GridCells.h"
 #include "grids/PositionGridFill.h"
 #include "model/CommonFunctions_Model.h"
 #include "model/Structure.h"
@@ -24,34 +25,8 @@ namespace {
 const QString cTotalsSeparator = QStringLiteral("    ");
 const QString cLabelSeparator = QStringLiteral(": ");
 
-QString DealDateText(TDateTime Value) {
-    const QDate Date = DateTimeUnit::DateOfDateTime(Value);
-    if (!Date.isValid())
-        return QString();
-    const QTime Time =
-        QTime::fromMSecsSinceStartOfDay(int(DateTimeUnit::MSecsOfDay(Value) % DateTimeUnit::cMSecsPerDay));
-    return QDateTime(Date, Time).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-}
-
-int DirectionImage(TOptionDirection Direction) {
-    switch (Direction) {
-    case odHighExpress:
-    case odHighClassic:
-        return cImageOptionHigh;
-    case odLowExpress:
-    case odLowClassic:
-        return cImageOptionLow;
-    case odTop:
-        return cImageOptionTop;
-    case odBottom:
-        return cImageOptionBottom;
-    case odOutside:
-        return cImageOptionOutside;
-    case odInside:
-        return cImageOptionInside;
-    }
-    return -1;
-}
+using GridCells::DateTimeWithSeconds;
+using GridCells::OptionDirectionImage;
 
 // An amount as a row shows it and a total adds it: to the cent, rounded as MoneyText rounds it.
 double Shown(double Amount) {
@@ -206,16 +181,16 @@ QString DrawRiskDeskDealsGrid(TStringGrid* Grid, const TData& Data, bool Full, s
             Put(cGroup, G ? G->Name : QString(), L);
             Put(cSymbol, Deal.SettingName, L);
             Put(cParams, OptionDealAdditionalParamsText(Deal, Parameters), L);
-            Put(cOpenDate, DealDateText(Deal.OpenDate), R);
+            Put(cOpenDate, DateTimeWithSeconds(Deal.OpenDate), R);
             Put(cOpenPrice, Deal.FormattedOpenPrice(), R);
-            Put(cCloseDate, DealDateText(Deal.CloseDate), R);
+            Put(cCloseDate, DateTimeWithSeconds(Deal.CloseDate), R);
             Put(cClosePrice, Deal.FormattedClosePrice(), R);
             Put(cSum, MoneyText(std::abs(double(Deal.InvestmentSum))) + QLatin1Char(' ') + (G ? G->DepositCurrency : QString()),
                 R);
             Put(cAccount, QString::number(Deal.TraderID), L);
             Put(cType, OptionTypeNames[std::size_t(Deal.OptionType) % OptionTypeNames.size()], L);
             if (cType >= 0 && !Grid->IsHiddenColumn(cType))
-                if (const int Image = DirectionImage(Deal.Direction); Image >= 0)
+                if (const int Image = OptionDirectionImage(Deal.Direction); Image >= 0)
                     Grid->AddImageIdx(cType, Row, Image);
             Put(cProfit, Deal.FormattedProfit(), R);
             // Every deal listed is counted, a money group's too, so that the totals are the sums of
