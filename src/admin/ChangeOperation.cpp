@@ -127,6 +127,10 @@ TChangeOperationForm::TChangeOperationForm(QWidget* AOwner, IMainForm& Main, con
     ProfitFSE = MakeFloatEdit(this, -cMaxMoney, cMaxMoney, 2);
     ProfitFSE->SetFloatIncrement(0.01);
     BonusFSE = MakeFloatEdit(this, -cMaxMoney, cMaxMoney, 2);
+    // Commission, profit and bonus are money: typed as it comes and read to the cent, or refused with
+    // the reason (a key filter would drop a separator it does not know and send a hundred times more).
+    for (TKELMSpinEdit* E : {CommissionEdt, ProfitFSE, BonusFSE})
+        E->SetTypedAmount(2);
     TypeOfClosureCmb = new QComboBox(this);
     RecommendedProfitEdt = new QLineEdit(this);
     RecommendedProfitEdt->setReadOnly(true);
@@ -283,12 +287,6 @@ void TChangeOperationForm::InstallKeyHandling() {
             TSpinEditActions::PriceSpinEditKeyPress(Edit, Key);
         });
     }
-    // Profit and bonus are signed: the price keys (which refuse a minus) are not theirs.
-    for (TKELMSpinEdit* E : {ProfitFSE, BonusFSE})
-        E->OnKeyPress = [this, E](QWidget*, QChar& Key) {
-            const TSymbol* S = Symbol();
-            FilterSpinEditDecimalKey(E, S ? S->Digits() : 2, Key);
-        };
     InstallSpinCharFilter(CommissionEdt, [](TNumericEditState& Edit, QChar& Key) {
         // A decimal is typed over the one after the caret while the value is below the maximum.
         const qsizetype Separator = Edit.Text.indexOf(QLocale().decimalPoint());
@@ -297,9 +295,8 @@ void TChangeOperationForm::InstallKeyHandling() {
             Edit.Text[Edit.SelStart] = Key;
             ++Edit.SelStart;
             Key = QChar(0);
-            return;
         }
-        FilterSpinEditNumericKey(Edit, Key, SystemClipboard());
+        // Any other key goes to the typed amount as it comes.
     });
     for (TKELMSpinEdit* E : {TakeProfitFse, StopLossFse}) {
         E->installEventFilter(this);
@@ -500,12 +497,14 @@ void TChangeOperationForm::ChangeBtnClick() {
         return;
     }
     // An amount left as read goes out as read, cents and all; only a typed one must read cleanly.
-    if (const QString Refusal = IsAsRead(MarginEdt) ? QString() : MarginEdt->TypedAmountRefusal();
-        !Refusal.isEmpty()) {
-        FMain.ShowNotice(MarginLbl->text() + QLatin1Char(' ') + Refusal, cFieldNoticeMs, false);
-        MarginEdt->setFocus();
-        return;
-    }
+    for (const auto& [Field, Label] : {std::pair{MarginEdt, MarginLbl}, {CommissionEdt, CommissionLbl},
+                                       {ProfitFSE, ProfitLbl}, {BonusFSE, BonusLbl}})
+        if (const QString Refusal = IsAsRead(Field) ? QString() : Field->TypedAmountRefusal();
+            !Refusal.isEmpty() && Field->isVisible()) {
+            FMain.ShowNotice(Label->text() + QLatin1Char(' ') + Refusal, cFieldNoticeMs, false);
+            Field->setFocus();
+            return;
+        }
     // A trade recorded with no margin keeps it.
     if (Empty(MarginEdt) || (MarginEdt->FloatValue() <= 0 && !IsAsRead(MarginEdt))) {
         Refuse(MarginEdt, MarginLbl);

@@ -917,22 +917,24 @@ TEST_F(ChangeOperation, MoneyFieldsKeepTheirRangeAndTheCommissionTypesItsDecimal
     } Cases[] = {
         {Form->CommissionEdt, "12.34", 3, "5", "12.54"},                 // over the next decimal
         {Form->CommissionEdt, "12.34", 3, "56", "12.56"},
-        {Form->CommissionEdt, "12.34", 5, "5", "12.34"},                 // no decimal left to type over
+        {Form->CommissionEdt, "12.34", 5, "5", "12.345"},                // kept as typed, refused when read
         {Form->CommissionEdt, "12.34", 1, "7", "172.34"},                // the whole part takes digits
         {Form->CommissionEdt, "10000000.00", 9, "5", "10000000.00"},     // at the maximum nothing is typed over
         {Form->CommissionEdt, "1234567.00", 7, "<Del>", "1234567.00"},   // a Delete leaving the range
         {Form->SwapEdt, "12.5", -1, "3", "12.53"},
         {Form->SwapEdt, "-9999999.5", 1, "9", "-9999999.5"},             // below the minimum
         {Form->SwapEdt, "1000000.5", 7, "<Del>", "1000000.5"},           // a Delete leaving the range
-        {Form->ProfitFSE, "12", -1, "-", "12"},                          // a sign only in front
+        {Form->ProfitFSE, "12", -1, "-", "12-"},                         // kept as typed, refused when read
         {Form->ProfitFSE, "12", 0, "-", "-12"},
-        {Form->BonusFSE, "1.5", -1, ".", "1.5"},                         // one separator
+        {Form->BonusFSE, "1.5", -1, ".", "1.5."},                        // a second separator, refused when read
     };
     for (const auto& C : Cases) {
         Type(C.Field, C.Text, C.Caret, C.Keys);
         EXPECT_EQ(C.Field->Text(), C.Expected)
             << C.Field->objectName().toStdString() << ": " << C.Text.toStdString() << " + " << C.Keys.toStdString();
     }
+    EXPECT_FALSE(Form->BonusFSE->TypedAmountRefusal().isEmpty());
+    EXPECT_TRUE(Form->ProfitFSE->TypedAmountRefusal().isEmpty());
 }
 
 TEST_F(ChangeOperation, AClickOnAnEmptyStopFillsInTheBid) {

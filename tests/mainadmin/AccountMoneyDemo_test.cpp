@@ -11,6 +11,7 @@
 #include "mainaccounts/MainAccounts_fixture.h"
 
 #include "admin/AddSymbol.h"
+#include "admin/ChangeOperation.h"
 #include "admin/ClientHedgeForm.h"
 #include "admin/DepositOperations.h"
 #include "admin/ModifyDeposit.h"
@@ -317,6 +318,70 @@ TEST_F(AccountMoneyDemoTest, ASymbolsSwapsAndCommissionTypedInAnyLocaleAreSentTo
     QLocale::setDefault(Was);
     // Each locale read at least one of the texts to the cent.
     EXPECT_GE(RequestsOf(1070), 4);
+}
+
+// The closed-trade editor's commission and profit, typed key by key in the same locales: the change
+// goes out with both to the cent, or the editor says why and sends nothing.
+TEST_F(AccountMoneyDemoTest, AClosedTradesCommissionAndProfitTypedInAnyLocaleAreSentToTheCentOrRefused) {
+    ASSERT_TRUE(LoginToDemo());
+    const TDealParams Deal = Peer->WithData([](TDemoDataSet& D) {
+        TDealParams P;
+        for (const TDemoAccount& A : D.Accounts)
+            for (const TDemoDeal& E : A.Deals)
+                if (P.OperationID == 0 && E.Volume > 0 && E.OpenPrice > 0 && E.ClosePrice > 0) {
+                    P.OperationID = E.ID;
+                    P.TraderID = E.AccountID;
+                    P.SymbolName = E.Symbol;
+                    P.OperationType = E.OperationType;
+                    P.Volume = E.Volume;
+                    P.Margin = E.Margin;
+                    P.OpenDateTime = E.OpenDate;
+                    P.CloseDateTime = E.CloseDate;
+                    P.OpenPrice = E.OpenPrice;
+                    P.ClosePrice = E.ClosePrice;
+                    P.QuoteClosePrice = E.QuoteClosePrice;
+                    P.DepositClosePrice = E.DepositClosePrice;
+                    P.TypeOfClosure = E.TypeOfClosure;
+                    P.Swap = E.Swap;
+                }
+        return P;
+    });
+    ASSERT_GT(Deal.OperationID, 0);
+    // Where the amounts stand among the values of a closed-trade change.
+    constexpr int cProfitAt = 12, cCommissionAt = 13;
+    const QLocale Was;
+    for (const char* Locale : cTypedLocales) {
+        QLocale::setDefault(QLocale(QLatin1String(Locale)));
+        for (const char* Text : cTypedAmounts) {
+            SCOPED_TRACE(std::string(Text) + " in " + Locale);
+            const MoneyFormat::TTypedAmount Expected = MoneyFormat::ReadTyped(QLatin1String(Text), 2);
+            const int Sent = RequestsOf(1045);
+            QPointer<TChangeOperationForm> F = ShowChangeOperationForm(Main.get(), Main->Session(), Deal);
+            ASSERT_TRUE(F);
+            for (TKELMSpinEdit* E : {F->CommissionEdt, F->ProfitFSE}) {
+                E->SetText(QString());
+                E->EditText()->setFocus();
+                QTest::keyClicks(E->EditText(), QLatin1String(Text));
+                EXPECT_EQ(E->Text(), QLatin1String(Text)) << "every key kept";
+                EXPECT_EQ(E->TypedAmountRefusal(), Expected.Reason);
+            }
+            F->ChangeBtn->click();
+            if (!Expected.Ok) {
+                Pump(200);
+                EXPECT_EQ(RequestsOf(1045), Sent) << "nothing sent";
+                ASSERT_TRUE(F && F->isVisible());
+                F->close();
+                Pump();
+                continue;
+            }
+            ASSERT_TRUE(PumpUntil([&] { return RequestsOf(1045) == Sent + 1 && !F; })) << "closed by its answer";
+            const QStringList Values = LastLogged(PeerLog(), 1045);
+            EXPECT_DOUBLE_EQ(Values.value(cProfitAt).toDouble(), Expected.Value);
+            EXPECT_DOUBLE_EQ(Values.value(cCommissionAt).toDouble(), Expected.Value);
+        }
+    }
+    QLocale::setDefault(Was);
+    EXPECT_GE(RequestsOf(1045), 4);
 }
 
 TEST_F(AccountMoneyDemoTest, TheCoverageDialogKeepsTheAccountsOtherSettings) {
