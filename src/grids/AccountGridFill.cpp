@@ -363,8 +363,10 @@ bool TAccountGridFill::LastCheckStale(const QVector<qint64>& IDs) {
     // Read first, so that what is noted from here on is read by the next fill.
     FNoted.clear();
     const bool NotesRead = FNotes && FNotes->Read(FNoted);
+    // Empty lists are not compared element-wise: one of them may hold no storage.
+    const bool SameIDs = IDs.size() == FCheckedIDs.size() && (IDs.isEmpty() || IDs == FCheckedIDs);
     if (!Main || Main != FCheckedMain || !NotesRead || Structure::FreedAccountCount() != FCheckedFreed ||
-        IDs != FCheckedIDs)
+        !SameIDs)
         return true;
     for (const auto& Alive : FCheckedGroups)
         if (!*Alive)

@@ -1307,7 +1307,9 @@ void TStringGrid::SetRowKeys(QVector<qint64> Keys) {
     const int OldRow = Chosen ? Current.row() + 1 : -1;
     const int OldCol = Chosen ? Current.column() : 0;
     const qint64 CurrentKey = RowKey(OldRow);
-    const bool Changed = Keys != FKeys;
+    // Two empty lists are equal before they are compared: one may hold no storage at all, which
+    // the element comparison must not be handed.
+    const bool Changed = Keys.size() != FKeys.size() || (!Keys.isEmpty() && Keys != FKeys);
     FKeys = std::move(Keys);
     FRowCacheRow.assign(cRowCacheSlots, -1);
     int NewRow = -1;
