@@ -105,6 +105,8 @@ TModifyOptionDealFrm::TModifyOptionDealFrm(QWidget* AOwner, IMainForm& Main, int
     AddRow(SumLbl, SumSEdt, "SumSEdt");
     PayoutEdt = MakeFloatEdit(this, 0, cMaxPayout, 2);
     PayoutEdt->SetFloatIncrement(0.01);
+    // Money: typed as it comes and read to the cent, or refused with the reason.
+    PayoutEdt->SetTypedAmount(2);
     AddRow(PayoutLbl, PayoutEdt, "PayoutEdt");
     IsEarlyClosingChb = new QCheckBox(this);
     IsEarlyClosingChb->setObjectName(QStringLiteral("IsEarlyClosingChb"));
@@ -144,12 +146,10 @@ void TModifyOptionDealFrm::InstallKeyHandling() {
         if (Text != E->Text())
             PutSpinText(E, Text, int(Text.size()));
     };
-    for (const auto& [E, Max] : {std::pair{SumSEdt, cMaxSumKeys}, std::pair{PayoutEdt, cMaxPayout}}) {
-        InstallSpinCharFilter(E, [Max = Max](TNumericEditState& Edit, QChar& Key) {
-            FilterNumericKey(&Edit, Key, Max, -1, SystemClipboard());
-        });
-        InstallKeyWatch(E->EditText(), nullptr, [E = E, AfterKey] { AfterKey(E, nullptr); });
-    }
+    InstallSpinCharFilter(SumSEdt, [](TNumericEditState& Edit, QChar& Key) {
+        FilterNumericKey(&Edit, Key, cMaxSumKeys, -1, SystemClipboard());
+    });
+    InstallKeyWatch(SumSEdt->EditText(), nullptr, [this, AfterKey] { AfterKey(SumSEdt, nullptr); });
     for (TKELMSpinEdit* E : {OpenPriceSEdt, ClosePriceSEdt, TopBorderPriceSEdt, BottomBorderPriceSEdt}) {
         InstallSpinCharFilter(E, [](TNumericEditState& Edit, QChar& Key) {
             FilterNumericKey(&Edit, Key, cMaxPrice, -1, SystemClipboard());
@@ -299,7 +299,7 @@ TOptionDeal TModifyOptionDealFrm::Deal() const {
     // The field takes more digits than the sum may have: the sum is held to its range before it
     // becomes the request's 32-bit value.
     D.InvestmentSum = int(std::clamp<qint64>(qint64(std::llround(ReadNumber(SumSEdt->Text()))), cMinSum, cMaxSum));
-    D.Payout = ReadNumber(PayoutEdt->Text());
+    D.Payout = PayoutEdt->FloatValue();
     D.TopBorderPrice = TopBorderPriceSEdt->FloatValue();
     D.BottomBorderPrice = BottomBorderPriceSEdt->FloatValue();
     D.IsEarlyClosing = IsEarlyClosingChb->isChecked();
@@ -337,6 +337,14 @@ void TModifyOptionDealFrm::ChangeBtnClick() {
         Refuse(OptionDirectionCmb, OptionDirectionLbl);
         return;
     }
+    if (const QString Refusal = PayoutEdt->TypedAmountRefusal(); !Refusal.isEmpty()) {
+        QString Name = PayoutLbl->text();
+        if (Name.endsWith(QLatin1Char(':')))
+            Name.chop(1);
+        FMain.ShowNotice(Name + QLatin1Char(' ') + Refusal, cNoticeMs, false);
+        PayoutEdt->setFocus();
+        return;
+    }
     const TOptionDeal D = Deal();
     if (!(D.OpenDate < D.CloseDate) || D.CloseDate > FMain.ServerTime) {
         if (std::floor(D.OpenDate) != std::floor(D.CloseDate))
@@ -345,7 +353,7 @@ void TModifyOptionDealFrm::ChangeBtnClick() {
             Refuse(ClosingTimeDtp, ClosingTimeLbl);
         return;
     }
-    if (D.Payout < 0) {
+    if (D.Payout < 0 || D.Payout > cMaxPayout) {
         Refuse(PayoutEdt, PayoutLbl);
         return;
     }

@@ -6,6 +6,7 @@
 #include "TestPaths.h"
 #include "admin/EditorFields.h"
 #include "admin/ModifyOptionDeal.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "admin/Operations.h"
 
 #include "ClientLayer/Captions.h"
@@ -975,7 +976,7 @@ TEST_F(ChangeOperation, OptionDealFieldsKeepTheirMaximaAndDecimals) {
         QString Clip;
         QString Expected;
     } Cases[] = {
-        {Form->PayoutEdt, "", "12.345", "", "12.34"},
+        {Form->PayoutEdt, "", "12.345", "", "12.345"},               // kept as typed, refused when read
         {Form->PayoutEdt, "", "-5", "", "5"},                        // no negative payout
         {Form->SumSEdt, "", "12a.5", "", "125"},
         {Form->OpenPriceSEdt, "", "1.123456789", "", "1.1234567"},
@@ -993,6 +994,36 @@ TEST_F(ChangeOperation, OptionDealFieldsKeepTheirMaximaAndDecimals) {
     Form->OpenPriceSEdt->SetPrecision(5);
     QTest::keyClick(Form->OpenPriceSEdt->EditText(), Qt::Key_End);
     EXPECT_EQ(Form->OpenPriceSEdt->Text(), QStringLiteral("1.12345"));
+}
+
+// The payout is money: typed in any locale it is sent to the cent, or refused with its reason.
+TEST_F(ChangeOperation, AnOptionDealsPayoutTypedInAnyLocaleIsSentToTheCentOrRefused) {
+    const QLocale Was;
+    for (const char* Locale : {"en_US", "de_DE", "fr_FR", "C"}) {
+        QLocale::setDefault(QLocale(QLatin1String(Locale)));
+        for (const char* Text : {"25.50", "25,50", "1,000.25", "1.000,25", "0.01", "2500,50"}) {
+            SCOPED_TRACE(std::string(Text) + " in " + Locale);
+            const MoneyFormat::TTypedAmount Expected = MoneyFormat::ReadTyped(QLatin1String(Text), 2);
+            TModifyOptionDealFrm* Form = ShowModifyOptionDealForm(&Owner, Main, 701, cAccount);
+            ASSERT_TRUE(Form);
+            QApplication::processEvents();
+            Main.Requests.Pushed.clear();
+            Type(Form->PayoutEdt, QString(), -1, QLatin1String(Text));
+            EXPECT_EQ(Form->PayoutEdt->Text(), QLatin1String(Text)) << "every key kept";
+            Form->ChangeBtnClick();
+            if (Expected.Ok) {
+                EXPECT_EQ(Main.Requests.Codes(), QList<int>{1110});
+                EXPECT_DOUBLE_EQ(Form->Deal().Payout, Expected.Value);
+            } else {
+                EXPECT_TRUE(Main.Requests.Codes().isEmpty()) << "nothing sent";
+                EXPECT_TRUE(Main.Called(QStringLiteral("Notice 3000: ") + Form->PayoutLbl->text().chopped(1) +
+                                        QLatin1Char(' ') + Expected.Reason));
+            }
+            Form->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    QLocale::setDefault(Was);
 }
 
 TEST_F(ChangeOperation, OptionDealEditorChangesAKnownDealAndRefusesAGoneOne) {
