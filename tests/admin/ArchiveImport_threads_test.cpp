@@ -1,22 +1,28 @@
 // The file import's worker against the main thread's count of answers: the import is over exactly
 // once, after the worker has sent its last file and the last expected answer came, however early
-// the server answers and with two answers for an H1 file that also updates D1.
+// the server answers and with two answers for an H1 file that also updates D1. The files' table
+// reads what went out from the request log of a demo peer.
 
 #include "admin/LoadArchiveThread.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/LogUnit.h"
+#include "NetworkLayer/EventPump.h"
+#include "e2e/Session_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -145,7 +151,9 @@ struct TImport {
     QList<TArchiveFileRequest> Sent;
     QStringList Logs;
 };
-TImport ImportFolder(const TArchiveImportJob& Job, const std::function<void()>& WhileRunning = {}) {
+// Send, when given, puts each request on the wire as the import window does.
+TImport ImportFolder(const TArchiveImportJob& Job, const std::function<void()>& WhileRunning = {},
+                     const std::function<void(const TArchiveFileRequest&)>& Send = {}) {
     TImport Result;
     QObject Context;
     bool Done = false;
@@ -155,7 +163,11 @@ TImport ImportFolder(const TArchiveImportJob& Job, const std::function<void()>& 
     Events.Log = [&](const QString& Line) { Result.Logs << Line; };
     Events.LogMessage = [&](const QString& Symbol, int, const QString& Text) { Result.Logs << Symbol + QLatin1Char(' ') + Text; };
     Events.AskMissingFiles = [&](const QStringList&) { ADD_FAILURE() << "no file is missing"; };
-    Events.Send = [&](const TArchiveFileRequest& Request) { Result.Sent << Request; };
+    Events.Send = [&](const TArchiveFileRequest& Request) {
+        Result.Sent << Request;
+        if (Send)
+            Send(Request);
+    };
     Events.Finished = [&](bool) { Done = true; };
     TLoadArchiveFromFileThread Worker(&Context, Job, Events);
     if (WhileRunning)
@@ -188,8 +200,31 @@ protected:
 };
 
 // A file with any bad line sends nothing: the log names the file, the line and why, once, and never
-// says it was imported. A whole file goes in one request; one above the limit is refused.
+// says it was imported. A whole file goes in one request; one above the limit is refused. What went
+// out is read from the request log of a demo peer the requests really reach.
 TEST_F(ArchiveFileImport, AFileGoesWholeInOneRequestOrNotAtAll) {
+    TDemoPeer Peer(TDemoOptions{.Seed = 1, .Accounts = 0, .PositionsPerAccount = 0});
+    const QString PeerLogPath = Dir.filePath(QStringLiteral("peer.log"));
+    ASSERT_TRUE(Peer.SetLogFile(PeerLogPath));
+    Peer.SetQuoteInterval(1000);
+    Peer.Start();
+    TConsoleSession Session(Peer);
+    Session.Connect();
+    ASSERT_TRUE(Session.LoginAndLoad());
+    // The peer's log lines of request 1114, in order.
+    auto Logged = [&] {
+        QFile F(PeerLogPath);
+        if (!F.open(QIODevice::ReadOnly))
+            return QStringList();
+        return QString::fromUtf8(F.readAll()).split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^1114 ")));
+    };
+    std::vector<TSessionAnswer*> Answers;
+    auto Send = [&](const TArchiveFileRequest& R) {
+        Answers.push_back(&Session.Send([&](TServerInterAction& Link, TRequestAnswerHandler Handler) {
+            Link.Manager_UpdateArchiveFromFile(R.Symbol, R.Minutes, R.D1FromH1, R.StartDate, R.FinishDate, R.Bars,
+                                               Handler, mptHigh, 1);
+        }));
+    };
     const QByteArray Good = Bar(1) + Bar(2) + Bar(3);
     struct TCase {
         const char* Name;
@@ -228,12 +263,20 @@ TEST_F(ArchiveFileImport, AFileGoesWholeInOneRequestOrNotAtAll) {
             F.write(C.Text);
         }
         Job.MaxBars = C.MaxBars;
-        const TImport R = ImportFolder(Job);
+        const int Before = int(Logged().size());
+        Answers.clear();
+        const TImport R = ImportFolder(Job, {}, Send);
         const QString Log = R.Logs.join(QLatin1Char('\n'));
+        ASSERT_TRUE(PumpUntil([&] { return std::all_of(Answers.begin(), Answers.end(), [](TSessionAnswer* A) { return A->Done; }); }));
+        const QStringList Wire = Logged().mid(Before);
         if (C.Bars > 0) {
             ASSERT_EQ(R.Sent.size(), 1) << Log.toStdString();
-            EXPECT_EQ(R.Sent[0].Bars.size(), C.Bars);
+            // One request on the wire, carrying the file's bars, taken.
+            ASSERT_EQ(Wire.size(), 1);
+            EXPECT_TRUE(Wire[0].startsWith(QStringLiteral("1114 [EURUSD, 60, %1, ").arg(C.Bars))) << Wire[0].toStdString();
+            EXPECT_TRUE(Wire[0].endsWith(QStringLiteral("] -> 162"))) << Wire[0].toStdString();
         } else {
+            EXPECT_TRUE(Wire.isEmpty()) << Wire.join('\n').toStdString();
             EXPECT_TRUE(R.Sent.isEmpty()) << Log.toStdString();
             EXPECT_EQ(R.Logs.filter(QStringLiteral("EURUSD60.csv")).size(), 1) << Log.toStdString();
             EXPECT_TRUE(Log.contains(C.Told)) << Log.toStdString();
