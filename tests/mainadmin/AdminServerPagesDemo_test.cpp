@@ -633,7 +633,12 @@ TEST_F(AdminServerPagesTest, ARefusedEntryNamesItsCellAndWhy) {
         if (!Case.Feeds)
             TypeInto(Grid, 2, Add, QLatin1String(Case.Last));
         ClickCell(Grid, 3, Add);
-        Pump(50);
+        // The refused cell's editor opens again once the click's events have run; a loaded machine takes its time.
+        ASSERT_TRUE(PumpUntil([&] {
+            auto* E = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
+            const auto* H = E ? E->findChild<TKELMHint*>(QStringLiteral("CellErrorHint")) : nullptr;
+            return H && H->isVisible();
+        }));
 
         auto* Editor = qobject_cast<QLineEdit*>(Grid->indexWidget(Grid->currentIndex()));
         ASSERT_TRUE(Editor);
