@@ -30,6 +30,11 @@ QString Grey(const QString& Text) {
     return QStringLiteral("<font color=\"#757575\">%1</font>").arg(Text.toHtmlEscaped());
 }
 
+// The money a stop's inputs may hold: the pending order's smaller range, the others' larger one.
+double MaxMoneyOf(TChangeStops::TRules Rules) {
+    return Rules == TChangeStops::srPendingOrder ? cMaxPendingProfit : cMaxProfit;
+}
+
 } // namespace
 
 TChangeStops::TChangeStops(QWidget* Parent, TRules Rules, int Top, int Left, int Right, int Width)
@@ -38,7 +43,7 @@ TChangeStops::TChangeStops(QWidget* Parent, TRules Rules, int Top, int Left, int
     RestrictionsLbl->setObjectName(QStringLiteral("RestrictionsLbl"));
     // A money amount has no price until the rates are known.
     const TRestrictionsMenu Modes = AddRestrictionsMenu(
-        Parent, this, QRect(Right, Top, Width, 24),
+        Parent, this, QRect(Right, FRules == srNewOrder ? Top - 2 : Top, Width, 24),
         [this](TRestrictionsType Type) { SetRestrictionsType(Type); },
         [this] { return Context && Context().RatesKnown; });
     RestrictionsBtn = Modes.Button;
@@ -49,16 +54,23 @@ TChangeStops::TChangeStops(QWidget* Parent, TRules Rules, int Top, int Left, int
 
     TPCheck = MakeCheckBox(Parent, Left, Top + 30);
     TPCheck->setObjectName(QStringLiteral("TPCheck"));
-    TPCheck->setFixedWidth(Width);
     TPCheck->OnClick = [this](QWidget*) { SetTakeProfitOn(TPCheck->Checked()); };
     SLCheck = MakeCheckBox(Parent, Right, Top + 30);
     SLCheck->setObjectName(QStringLiteral("SLCheck"));
-    SLCheck->setFixedWidth(Width);
     SLCheck->OnClick = [this](QWidget*) { SetStopLossOn(SLCheck->Checked()); };
+    if (FRules != srNewOrder) {
+        // The change windows' captions carry the unit: the boxes keep the column's width.
+        TPCheck->setFixedWidth(Width);
+        SLCheck->setFixedWidth(Width);
+    }
     TakeProfitEdit = AddPriceInput(Parent, "TakeProfitEdit", QRect(Left, Top + 54, Width, 28), false);
     StopLossEdit = AddPriceInput(Parent, "StopLossEdit", QRect(Right, Top + 54, Width, 28), false);
     for (TKELMSpinEdit* E : {TakeProfitEdit, StopLossEdit}) {
         const bool IsStopLoss = E == StopLossEdit;
+        if (FRules == srNewOrder) {
+            E->SetIsCheckMinValue(true);
+            E->SetIsCheckMaxValue(true);
+        }
         E->OnChange = [this, IsStopLoss](TKELMSpinEdit*) {
             if (FUpdating)
                 return;
@@ -132,12 +144,12 @@ void TChangeStops::Changed() {
 
 void TChangeStops::ApplyStopsInputFormat() {
     const TOrderContext O = Context ? Context() : TOrderContext();
-    // The position's money inputs take the larger range of its profit.
-    const double MaxMoney = FRules == srPosition ? cMaxProfit : cMaxPendingProfit;
     for (TKELMSpinEdit* E : {TakeProfitEdit, StopLossEdit}) {
-        SetStopInputFormat(E, FRestrictionsType, O.Calc.Digits, FRules == srPosition ? 11 : 9, MaxMoney);
-        // Only a price needs its input filled.
-        E->SetIsEmptyValueAsZero(FRestrictionsType != rtPrice);
+        SetStopInputFormat(E, FRestrictionsType, O.Calc.Digits, FRules == srPendingOrder ? 9 : 11,
+                           MaxMoneyOf(FRules));
+        // In the change windows only a price needs its input filled; the new order's checks tell an
+        // empty input apart themselves.
+        E->SetIsEmptyValueAsZero(FRules == srNewOrder || FRestrictionsType != rtPrice);
     }
 }
 
@@ -184,7 +196,7 @@ void TChangeStops::SetOn(bool StopLoss, bool On) {
     Edit->setEnabled(On);
     (StopLoss ? ConvertSlPnl : ConvertTPPnl)->setVisible(On);
     const bool Any = TPCheck->Checked() || SLCheck->Checked();
-    if (FRules == srPendingOrder) {
+    if (FRules != srPosition) {
         if (Any && FRestrictionsType == rtNone)
             SetRestrictionsType(FOldRestrictionsType != rtNone ? FOldRestrictionsType : rtPrice);
         else if (!Any && FRestrictionsType != rtNone)
@@ -250,7 +262,15 @@ void TChangeStops::SetStopValue(bool StopLoss, bool UseDefault) {
     else
         FLast.TakeProfitValue = Edit->FloatValue();
     FLast.Restrictions = FRestrictionsType;
+    // The new order marks a proposed stop the market has already passed at once.
+    if (FRules == srNewOrder)
+        CheckStop(StopLoss);
     ShowConversions(StopLoss);
+}
+
+void TChangeStops::SetDefaults() {
+    SetStopValue(false, true);
+    SetStopValue(true, true);
 }
 
 void TChangeStops::Load(double TakeProfit, double StopLoss) {
@@ -309,7 +329,7 @@ bool TChangeStops::CheckStop(bool StopLoss) {
     if (Context && Edit->isEnabled()) {
         TOrderContext O = Context();
         O.Restrictions = FRestrictionsType;
-        O.MaxMoney = FRules == srPosition ? cMaxProfit : cMaxPendingProfit;
+        O.MaxMoney = MaxMoneyOf(FRules);
         TInput I;
         I.Enabled = true;
         I.Text = Edit->Text();
@@ -335,8 +355,12 @@ void TChangeStops::ShowConversions(bool StopLoss) {
     QLabel* Upper = StopLoss ? SlPipsLbl : TPPipsLbl;
     QLabel* Lower = StopLoss ? SlProfitLbl : TPProfitLbl;
     const TKELMSpinEdit* Edit = StopLoss ? StopLossEdit : TakeProfitEdit;
-    if (!(StopLoss ? SLCheck : TPCheck)->Checked() || FRestrictionsType == rtNone || !Context)
+    if (!(StopLoss ? SLCheck : TPCheck)->Checked() || FRestrictionsType == rtNone || !Context) {
+        // Hidden with its box; cleared so that it never shows an old level when it comes back.
+        Upper->clear();
+        Lower->clear();
         return;
+    }
     const TOrderContext O = Context();
     const TStopsCalculator& C = O.Calc;
     const TStopKind Kind = StopLoss ? skStopLoss : skTakeProfit;
@@ -345,17 +369,27 @@ void TChangeStops::ShowConversions(bool StopLoss) {
     auto Pips = [&](double N) {
         return Grey(cMCPPips + QStringLiteral(": ") + L.toString(std::trunc(N), 'f', 0));
     };
-    auto Price = [&](double P) { return Grey(cMCPPrice + QStringLiteral(": ") + FormatFixed(P, C.Digits)); };
+    const bool NewOrder = FRules == srNewOrder;
+    auto Price = [&](double P) {
+        return Grey(cMCPPrice + QStringLiteral(": ") +
+                    (NewOrder ? L.toString(P, 'f', C.Digits) : FormatFixed(P, C.Digits)));
+    };
+    // The new order writes money as the account's money and names it the position's profit.
     auto Profit = [&](double M) {
         if (!std::isfinite(M) || M < -cMaxProfit || M > cMaxProfit)
             M = 0;
-        QString Amount = L.toString(M, 'f', 2);
-        if (!Currency.isEmpty())
-            Amount += QLatin1Char(' ') + Currency;
-        return Grey(cMCPProfit + QStringLiteral(": ")) +
+        QString Amount;
+        if (NewOrder) {
+            Amount = TradeMoney::MoneyText(M, Currency);
+        } else {
+            Amount = L.toString(M, 'f', 2);
+            if (!Currency.isEmpty())
+                Amount += QLatin1Char(' ') + Currency;
+        }
+        const QString Red = NewOrder ? QStringLiteral("#DD3C46") : QStringLiteral("#DA3B45");
+        return Grey((NewOrder ? cWCTTradePositionsFormProfitByPosition : cMCPProfit) + QStringLiteral(": ")) +
                QStringLiteral("<font color=\"%1\">%2</font>")
-                   .arg(M >= 0 ? QStringLiteral("#1DC964") : QStringLiteral("#DA3B45"),
-                        Amount.toHtmlEscaped());
+                   .arg(M >= 0 ? QStringLiteral("#1DC964") : Red, Amount.toHtmlEscaped());
     };
     switch (FRestrictionsType) {
     case rtPrice:
@@ -367,8 +401,9 @@ void TChangeStops::ShowConversions(bool StopLoss) {
         Lower->setText(Profit(RoundTo(C.Convert(ccPipsToProfit, X, Kind), 2)));
         break;
     case rtProfit:
-        // Without a volume (or the rates) a money amount is no level.
-        if (C.Lots <= 0 || !O.RatesKnown)
+        // Without a volume (or the rates) a money amount is no level; the new order shows what the
+        // conversions give (0).
+        if (!NewOrder && (C.Lots <= 0 || !O.RatesKnown))
             return;
         Upper->setText(Price(RoundTo(C.Convert(ccProfitToPrice, X, Kind), C.Digits)));
         Lower->setText(Pips(C.Convert(ccProfitToPips, X, Kind)));
@@ -414,4 +449,9 @@ void TChangeStops::UnLock() {
     StopLossEdit->setEnabled(FIsEnabledStopLoss);
     RestrictionsBtn->setEnabled(FRules == srPosition ? (TPCheck->Checked() || SLCheck->Checked())
                                                      : FRestrictionsType != rtNone);
+}
+
+QList<QWidget*> TChangeStops::Controls() const {
+    return {RestrictionsLbl, RestrictionsBtn, TPCheck,      SLCheck,     TakeProfitEdit,
+            StopLossEdit,    ConvertTPPnl,    ConvertSlPnl, ListRestrictionsType};
 }

@@ -1,18 +1,21 @@
 #pragma once
 
-// The take-profit and stop-loss block of the two change windows (pending order, position): the
-// entry mode menu (price, points, money), the two check boxes and inputs, the conversions shown
-// under each input, the checks, and the stops as prices for the request. The arithmetic is the
-// stops calculator's and the checks are the new order window's; the window hands in its order as a
-// check context each time (its prices move with every input and quote).
+// The take-profit and stop-loss block of the order windows (new order, change pending order, change
+// position): the entry mode menu (price, points, money), the two check boxes and inputs, the
+// conversions shown under each input, the checks, and the stops as prices for the request. The
+// arithmetic is the stops calculator's and the checks are the order checks'; the window hands in its
+// order as a check context each time (its prices move with every input and quote).
 //
-// Two rule sets: the pending order's stops count from the order's open price and the mode falls
-// back to "none" when both boxes are cleared; the position's count from the market's closing price,
-// and a newly ticked box far from the market takes its default from the closing price.
+// Three rule sets. The new order's and the pending order's stops count from the order's open price
+// and the mode falls back to "none" when both boxes are cleared; the new order's inputs take money
+// up to the larger range, read an empty input as 0 in every mode, check a stop as soon as it is set
+// and show money in the account's money format. The position's count from the market's closing
+// price, and a newly ticked box far from the market takes its default from the closing price.
 
 #include "trading/rules/NewOrderChecks.h"
 #include "trading/rules/StopsCalculator.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -32,10 +35,11 @@ class TSymbol;
 class TChangeStops : public QObject {
     Q_OBJECT
 public:
-    enum TRules : std::uint8_t { srPendingOrder, srPosition };
+    enum TRules : std::uint8_t { srPendingOrder, srPosition, srNewOrder };
 
     // Creates the controls on Parent: the caption and mode button on row Top, the boxes below, the
-    // inputs and their conversions under them; Left and Right are the two columns' left edges.
+    // inputs and their conversions under them; Left and Right are the two columns' left edges. The
+    // new order's mode button stands two pixels higher and its boxes take their captions' width.
     TChangeStops(QWidget* Parent, TRules Rules, int Top, int Left, int Right, int Width);
 
     // The order as the checks see it now; set by the window before anything else is called.
@@ -60,6 +64,10 @@ public:
     void SetStopLossOn(bool On);
     // The stored levels at opening: a level above 0 ticks its box and fills its input by price.
     void Load(double TakeProfit, double StopLoss);
+    // Each ticked box takes its default distance again (the order's symbol, side or type changed).
+    void SetDefaults();
+    // The inputs' digits and ranges for the current mode (the symbol's digits may have changed).
+    void ApplyStopsInputFormat();
 
     // The stop as a price for the request; 0 when its box is clear.
     double TakeProfitPrice() const { return StopPrice(false); }
@@ -74,6 +82,9 @@ public:
     // Disabled while the window waits; the enabled states come back as they were.
     void Lock();
     void UnLock();
+    bool IsLocked() const { return FLocked; }
+    // The controls of the block, for a window that locks its controls wholesale.
+    QList<QWidget*> Controls() const;
 
     QLabel* RestrictionsLbl = nullptr;
     QToolButton* RestrictionsBtn = nullptr;
@@ -86,7 +97,6 @@ public:
 
 private:
     void SetOn(bool StopLoss, bool On);
-    void ApplyStopsInputFormat();
     void SetStopValue(bool StopLoss, bool UseDefault);
     void ShowConversions(bool StopLoss);
     double StopPrice(bool StopLoss) const;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The pieces the stop blocks of the order windows (new order; change pending order and change
-// position through TChangeStops) are made of: the entry mode button with its menu, the panel of
-// conversions under a stop input, and a stop input's rules in each mode.
+// The pieces the stops box of the order windows (TChangeStops: new order, change pending order and
+// change position) is made of: the entry mode button with its menu, the panel of conversions under a
+// stop input, and a stop input's rules in each mode.
 
 #include "trading/rules/StopsCalculator.h"
 

@@ -3,6 +3,7 @@
 // in NewOrderStops, the side tabs in NewOrderSideTab, the sending steps in NewOrderSending.
 
 #include "trading/windows/NewOrder.h"
+#include "trading/windowparts/ChangeStops.h"
 
 #include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/Captions.h"
@@ -24,7 +25,6 @@
 #include "trading/windows/NewOrderSideTab.h"
 #include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWindowParts.h"
-#include "trading/windowparts/StopControls.h"
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeMoney.h"
@@ -83,13 +83,13 @@ TNewOrderForm::TNewOrderForm(QWidget* AOwner, const TOrderParameters& OrderParam
             FCurrency = G->DepositCurrency;
         }
     }
+    Stops->Currency = FCurrency;
     FMaxVolume = FIsTradingInMoney ? cMaxMoney : cMaxLots;
     if (IMainWindow* Main = MainWindow(); Main && Main->ProFile())
         LoadLastParamsNewOrder(*Main->ProFile(), FLastVolume, FLastSymbol, FIsTradingInMoney);
     FillSymbolList(false);
     if (OrderParameters.Symbol)
         SetSymbol(OrderParameters.Symbol->SymbolName());
-    LastRestrictionsType.Init(StopsCalculator::rtNone, 0, 0);
     InitLang();
     FUpdating = false;
     SetOperationTrade(otBuy);
@@ -177,8 +177,7 @@ void TNewOrderForm::CreateControls() {
         if (FUpdating)
             return;
         CheckPrice();
-        DrawStopHints(false);
-        DrawStopHints(true);
+        Stops->Refresh();
         UpdatePriceDescription();
         ValidateOrder();
     };
@@ -201,42 +200,7 @@ void TNewOrderForm::CreateControls() {
     DescriptionPipLbl->setObjectName(QStringLiteral("DescriptionPipLbl"));
     DescriptionPipLbl->setGeometry(194, 250, 170, 16);
 
-    RestrictionsLbl = MakeLabel(this, 12, 284);
-    RestrictionsLbl->setObjectName(QStringLiteral("RestrictionsLbl"));
-    const TRestrictionsMenu Modes = AddRestrictionsMenu(
-        this, this, QRect(194, 278, 170, 24), [this](TRestrictionsType Type) { SetRestrictionsType(Type); },
-        [this] { return IsProfitAvailable(); });
-    RestrictionsBtn = Modes.Button;
-    ListRestrictionsType = Modes.Menu;
-    ByPriceMI = Modes.ByPrice;
-    ByPipsMI = Modes.ByPips;
-    ByProfitMI = Modes.ByProfit;
-
-    TPCheck = MakeCheckBox(this, 12, 310);
-    TPCheck->setObjectName(QStringLiteral("TPCheck"));
-    TPCheck->OnClick = [this](QWidget*) { SetTakeProfitOn(TPCheck->Checked()); };
-    SLCheck = MakeCheckBox(this, 194, 310);
-    SLCheck->setObjectName(QStringLiteral("SLCheck"));
-    SLCheck->OnClick = [this](QWidget*) { SetStopLossOn(SLCheck->Checked()); };
-    TakeProfitEdit = Spin("TakeProfitEdit", 12, 334);
-    StopLossEdit = Spin("StopLossEdit", 194, 334);
-    TakeProfitEdit->setEnabled(false);
-    StopLossEdit->setEnabled(false);
-    for (TKELMSpinEdit* E : {TakeProfitEdit, StopLossEdit}) {
-        E->SetIsEmptyValueAsZero(true);
-        const bool IsStopLoss = E == StopLossEdit;
-        E->OnChange = [this, IsStopLoss](TKELMSpinEdit*) {
-            if (FUpdating)
-                return;
-            CheckStop(IsStopLoss);
-            DrawStopHints(IsStopLoss);
-            ValidateOrder();
-        };
-    }
-    ConvertTPPnl = AddConversionPanel(this, "ConvertTPPnl", QRect(12, 364, 170, 36), TPPipsLbl, TPProfitLbl,
-                                      "TPPipsLbl", "TPProfitLbl");
-    ConvertSlPnl = AddConversionPanel(this, "ConvertSlPnl", QRect(194, 364, 170, 36), SlPipsLbl, SlProfitLbl,
-                                      "SlPipsLbl", "SlProfitLbl");
+    CreateStops();
 
     const TOrderButtons Buttons = AddOrderButtons(this, QStringLiteral("OpenOrderBtn"),
                                                   QRect(12, 418, 170, 34), QStringLiteral("CancelFormBtn"),
@@ -270,21 +234,17 @@ void TNewOrderForm::InitLang() {
                                          : cMCPVolumeLot);
     TypeOrderLbl->setText(cMOFTypeOrder);
     PriceOrderLbl->setText(cWCTTradePositionsFormOpenPrice);
+    Stops->InitLang();
+    // The new order names its stops block in its own words.
     RestrictionsLbl->setText(cNMOFconfines);
-    ByPriceMI->setText(cMOFByPrice);
-    ByPipsMI->setText(cMOFByPips);
-    ByProfitMI->setText(cMOFByProfit);
     CancelFormBtn->SetText(CNMRcansel);
     ShowReferenceBtn->setToolTip(cMFHelp);
     SymbolCbb->Filter().SetEmptyText(cMOFSymbolSearch);
     BuyTabPnl->Label->setText(cMOFBuy.toUpper());
     SellTabPnl->Label->setText(cMOFSell.toUpper());
-    TPCheck->SetCaption(cWCTTradePositionsFormTP);
-    SLCheck->SetCaption(cWCTTradePositionsFormSL);
     for (QLabel* L : {TypeOrderLbl, PriceOrderLbl, VolumeLbl, RestrictionsLbl})
         L->adjustSize();
     UpdateOpenButton();
-    SetRestrictionsType(FRestrictionsType); // the button's caption
     UpdatePriceDescription();
     UpdateLabels();
 }
@@ -365,7 +325,7 @@ TOrderContext TNewOrderForm::OrderContext() const {
         O.Ask = S->Ask();
         O.StopLevel = S->StopLevel;
     }
-    O.Restrictions = FRestrictionsType;
+    O.Restrictions = Stops->RestrictionsType();
     O.RatesKnown = IsProfitAvailable();
     O.PriceEnabled = PriceOrder->isEnabled();
     O.PriceValue = PriceOrder->FloatValue();
@@ -433,11 +393,10 @@ void TNewOrderForm::SymbolChanged() {
     const int Digits = S->Digits();
     SetPriceInputFormat(PriceOrder, Digits, 11);
     PriceOrder->ValueConstraints().SetMinFloat(0);
-    if (FRestrictionsType == rtPrice)
-        SetStopsEditsLimits();
+    if (Stops->RestrictionsType() == rtPrice)
+        Stops->ApplyStopsInputFormat();
     SetDefaultPrice();
-    SetDefaultStop(false, true);
-    SetDefaultStop(true, true);
+    Stops->SetDefaults();
     RefreshOnQuote(FSymbolName);
     if (FOrderType != otPendingOrder)
         FMaxVolume = std::min(VolumeOrder->ValueConstraints().MaxFloat(), GetMaxVolume());
@@ -457,8 +416,7 @@ void TNewOrderForm::SetOperationTrade(TOperationTradeType Value) {
     UpdateOpenButton();
     SetDefaultPrice();
     UpdatePriceDescription();
-    SetDefaultStop(false, true);
-    SetDefaultStop(true, true);
+    Stops->SetDefaults();
     CheckVolume();
     ValidateOrder();
     RefreshOnQuote(FSymbolName);
@@ -478,8 +436,7 @@ void TNewOrderForm::SetOrderType(TNewOrderType Value) {
     SetDefaultPrice();
     UpdatePriceDescription();
     UpdateOpenButton();
-    SetDefaultStop(false, true);
-    SetDefaultStop(true, true);
+    Stops->SetDefaults();
     ValidateOrder();
 }
 
@@ -489,9 +446,8 @@ void TNewOrderForm::LockForm() {
     if (FLocked)
         return;
     FIsEnabledPriceOrder = PriceOrder->isEnabled();
-    FIsEnabledTakeProfit = TakeProfitEdit->isEnabled();
-    FIsEnabledStopLoss = StopLossEdit->isEnabled();
     FLocked = true;
+    Stops->Lock();
     for (QWidget* W : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (W != CaptionPnl)
             W->setEnabled(false);
@@ -500,13 +456,15 @@ void TNewOrderForm::LockForm() {
 
 void TNewOrderForm::UnLockForm() {
     FLocked = false;
+    // The stops box brings its own states back; one that was never locked is left as it is.
+    const bool StopsLocked = Stops->IsLocked();
+    const QList<QWidget*> StopsControls = Stops->Controls();
     for (QWidget* W : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        W->setEnabled(true);
+        if (StopsLocked || !StopsControls.contains(W))
+            W->setEnabled(true);
     BtnClose->setEnabled(true);
     PriceOrder->setEnabled(FIsEnabledPriceOrder);
-    TakeProfitEdit->setEnabled(FIsEnabledTakeProfit);
-    StopLossEdit->setEnabled(FIsEnabledStopLoss);
-    RestrictionsBtn->setEnabled(FRestrictionsType != StopsCalculator::rtNone);
+    Stops->UnLock();
     // A request under way keeps its caption; otherwise the side's caption and look come back.
     if (FRequest == rsNone)
         UpdateOpenButton();

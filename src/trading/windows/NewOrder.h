@@ -45,18 +45,7 @@ using StopsCalculator::TRestrictionsType;
 
 enum TOperationTradeType : std::uint8_t { otSell, otBuy };
 
-// The restriction type and the stop values last typed, kept to convert them when the type changes.
-struct TLastRestrictionsType {
-    TRestrictionsType Restrictions = StopsCalculator::rtNone;
-    double StopLossValue = 0;
-    double TakeProfitValue = 0;
-    void Init(TRestrictionsType ARestrictions, double AStopLossValue, double ATakeProfitValue) {
-        Restrictions = ARestrictions;
-        StopLossValue = AStopLossValue;
-        TakeProfitValue = ATakeProfitValue;
-    }
-};
-
+class TChangeStops;
 class TSideTab;
 
 class TNewOrderForm : public TNewOrderWindow {
@@ -92,7 +81,7 @@ public:
     void SetOperationTrade(TOperationTradeType Value);
     TNewOrderType OrderType() const { return FOrderType; }
     void SetOrderType(TNewOrderType Value);
-    TRestrictionsType RestrictionsType() const { return FRestrictionsType; }
+    TRestrictionsType RestrictionsType() const;
     void SetRestrictionsType(TRestrictionsType Value);
     // Selects the listed symbol of that name; nothing when it is not listed.
     void SetSymbol(const QString& Name);
@@ -107,7 +96,7 @@ public:
     // for its language. None: the help button is hidden.
     static std::function<void(const QString& Topic)> ShowHelpTopic;
 
-    // --- Controls ---
+    // --- Controls (the stops' are the stops box's, named here as the window's) ---
     QWidget* CaptionPnl = nullptr;
     QLabel* FormCaption = nullptr;
     QToolButton *BtnClose = nullptr, *ShowReferenceBtn = nullptr, *ShowHelpBtn = nullptr,
@@ -124,6 +113,7 @@ public:
     TKELMButton *OpenOrderBtn = nullptr, *CancelFormBtn = nullptr;
     QMenu *ListRestrictionsType = nullptr, *OrderTypeHelp = nullptr;
     QAction *ByPriceMI = nullptr, *ByPipsMI = nullptr, *ByProfitMI = nullptr;
+    TChangeStops* Stops = nullptr;
 
     // --- State the tests read ---
     double MaxVolume() const { return FMaxVolume; }
@@ -168,17 +158,11 @@ private:
     void UpdatePriceDescription();
     void UpdateOpenButton();
     void UpdateLabels();
-    // Stops.
-    void SetStopsEditsLimits();
-    void EnsureRestrictionsType();
-    void SetStopOn(bool StopLoss, bool On);
-    void SetDefaultStop(bool StopLoss, bool UseDefault);
-    void DrawStopHints(bool StopLoss);
-    double StopPrice(bool StopLoss) const;
+    // The stops box, placed and wired.
+    void CreateStops();
     // Checks.
     bool CheckPrice();
     bool CheckVolume();
-    bool CheckStop(bool StopLoss);
     void ValidateOrder();
     // Sending.
     void SendMarketOrder();
@@ -207,10 +191,7 @@ private:
     TNewOrderType FOrderType = NewOrderChecks::otPosition;
     TOperationTradeType FOperationTrade = otSell;
     double FShiftPrice = 0;
-    TRestrictionsType FRestrictionsType = StopsCalculator::rtNone;
-    TRestrictionsType FOldRestrictionsType = StopsCalculator::rtNone;
-    TLastRestrictionsType LastRestrictionsType;
-    bool FIsEnabledPriceOrder = false, FIsEnabledTakeProfit = false, FIsEnabledStopLoss = false;
+    bool FIsEnabledPriceOrder = false;
     double FMaxVolume = 999.99;
     QString FGroupName;
     bool FIsTradingInMoney = false;

@@ -2,6 +2,7 @@
 // caption of the open button, the status and the labels the quotes refresh.
 
 #include "trading/windows/NewOrder.h"
+#include "trading/windowparts/ChangeStops.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
@@ -159,7 +160,6 @@ void TNewOrderForm::RefreshOnQuote(const QString& SymbolName) {
     SetVolumeUpperBound();
     CheckVolume();
     ValidateOrder();
-    DrawStopHints(false);
-    DrawStopHints(true);
+    Stops->Refresh();
     UpdatePriceDescription();
 }

@@ -1,6 +1,7 @@
 // The new order window's sending steps: the open button's request, its answer and the wait for the new order.
 
 #include "trading/windows/NewOrder.h"
+#include "trading/windowparts/ChangeStops.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
@@ -105,8 +106,8 @@ void TNewOrderForm::SendMarketOrder() {
         FHost.ShowNotice(cSMSInvalidVolume, 2000);
         return;
     }
-    const double TakeProfit = StopPrice(false);
-    const double StopLoss = StopPrice(true);
+    const double TakeProfit = Stops->TakeProfitPrice();
+    const double StopLoss = Stops->StopLossPrice();
     const double Price = FOrderType == otPositionByPrice ? PriceOrder->FloatValue() : -1;
     if (FOrderType == otPositionByPrice && !(Price > 0)) {
         FHost.ShowNotice(cTFWWrongPrice, 3000);
@@ -146,8 +147,8 @@ void TNewOrderForm::SendPendingOrderRequest() {
         FHost.ShowNotice(cSMSInvalidVolume, 3000);
         return;
     }
-    const double TakeProfit = StopPrice(false);
-    const double StopLoss = StopPrice(true);
+    const double TakeProfit = Stops->TakeProfitPrice();
+    const double StopLoss = Stops->StopLossPrice();
     const double Price = PriceOrder->FloatValue();
     const std::uint8_t Kind = PendingKind(Koef(), Price, S->Bid(), S->Ask());
     RememberKnownOrders(Volume);
