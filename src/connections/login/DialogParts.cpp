@@ -31,6 +31,14 @@ QLabel* MakeLabel(QWidget* Parent, int X, int Y, QColor Color, int PixelSize, bo
     return L;
 }
 
+QLabel* PlaceLabel(QWidget* Parent, const char* Name, const QRect& At, QColor Color, int PixelSize,
+                   bool Bold) {
+    QLabel* L = MakeLabel(Parent, At.x(), At.y(), Color, PixelSize, Bold);
+    L->setObjectName(QLatin1String(Name));
+    L->setGeometry(At);
+    return L;
+}
+
 TKELMEditButton* MakeEdit(QWidget* Parent, int X, int Y, int Width, bool WithButton) {
     auto* E = new TKELMEditButton(Parent);
     E->setGeometry(X, Y, Width, TKELMEditButton::FixedHeight);

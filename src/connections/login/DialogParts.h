@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,9 @@ constexpr TColor tcDialogAccent = 0xE1844C;
 
 QLabel* MakeLabel(QWidget* Parent, int X, int Y, QColor Color = QColor(0x47, 0x47, 0x47), int PixelSize = 12,
                   bool Bold = false);
+// MakeLabel's label named Name, placed and sized at At.
+QLabel* PlaceLabel(QWidget* Parent, const char* Name, const QRect& At,
+                   QColor Color = QColor(0x47, 0x47, 0x47), int PixelSize = 12, bool Bold = false);
 // A field of the fixed height with the dialogs' colours (fill #FBFBFB, border #D9D9D9, accent
 // border while focused); without WithButton its button is hidden (it has no pictures).
 TKELMEditButton* MakeEdit(QWidget* Parent, int X, int Y, int Width, bool WithButton = false);

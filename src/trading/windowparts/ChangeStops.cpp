@@ -452,6 +452,7 @@ void TChangeStops::UnLock() {
 }
 
 QList<QWidget*> TChangeStops::Controls() const {
-    return {RestrictionsLbl, RestrictionsBtn, TPCheck,      SLCheck,     TakeProfitEdit,
-            StopLossEdit,    ConvertTPPnl,    ConvertSlPnl, ListRestrictionsType};
+    return {RestrictionsLbl, RestrictionsBtn, TPCheck,
+            SLCheck,         TakeProfitEdit,  StopLossEdit,
+            ConvertTPPnl,    ConvertSlPnl,    ListRestrictionsType};
 }

@@ -52,27 +52,21 @@ bool IsBuyKind(std::uint8_t Kind) {
 
 TChangePendingOrderForm::TChangePendingOrderForm(QWidget* AOwner, IMainForm& Main,
                                                  std::unique_ptr<ITradeHost> Host, int TraderID, int OrderID)
-    : TNewOrderWindow(AOwner, TOrderParameters(), false), FMain(Main), FHost(std::move(Host)),
-      FTraderID(TraderID), FPendingOrderID(OrderID) {
+    : TChangeWindow(Main, std::move(Host), TraderID, QSize(cWidth, cHeight), AOwner, TOrderParameters(),
+                    false),
+      FPendingOrderID(OrderID) {
     setObjectName(QStringLiteral("ChangePendingOrderForm"));
     FWait = AddOrderWait(
-        this, [this] { return QList<QWidget*>{BtnClose, CancelFormBtn}; },
+        this,
+        [this] {
+            return QList<QWidget*>{BtnClose, CancelFormBtn};
+        },
         [this](const QString& Reason, bool TimedOut) { RequestReleased(Reason, TimedOut); });
-    setWindowFlag(Qt::FramelessWindowHint);
-    setFixedSize(cWidth, cHeight);
-    if (const TTrader* T = Trader()) {
-        FIsTradingInMoney = TradeFunction::IsTraderTradingInMoney(T);
-        if (const TGroup* G = T->Group.get())
-            FCurrency = G->DepositCurrency;
-    }
     const TPendingOrder* O = PendingOrder();
     if (O) {
-        FSymbolName = O->SymbolName();
         FKind = O->OrderKind();
-        FKoefOperationTrade = IsBuyKind(FKind) ? 1 : -1;
+        SetItemSymbol(O->SymbolName(), IsBuyKind(FKind));
     }
-    if (const TSymbol* S = Symbol())
-        FDigits = S->Digits();
     CreateControls();
     FUpdating = true;
     InitLang();
@@ -116,16 +110,12 @@ void TChangePendingOrderForm::CreateControls() {
     FormCaption = Strip.Caption;
     BtnClose = Strip.Close;
 
-    SymbolNameLbl = MakeLabel(this, 12, 40, QColor(0x19, 0x19, 0x19), 14, true);
-    SymbolNameLbl->setObjectName(QStringLiteral("SymbolNameLbl"));
-    SymbolNameLbl->setGeometry(12, 40, 170, 20);
-    TypeOrderLbl = MakeLabel(this, 194, 40, QColor(0x47, 0x47, 0x47), 13, true);
-    TypeOrderLbl->setObjectName(QStringLiteral("TypeOrderLbl"));
-    TypeOrderLbl->setGeometry(194, 40, 170, 20);
+    SymbolNameLbl =
+        PlaceLabel(this, "SymbolNameLbl", QRect(12, 40, 170, 20), QColor(0x19, 0x19, 0x19), 14, true);
+    TypeOrderLbl =
+        PlaceLabel(this, "TypeOrderLbl", QRect(194, 40, 170, 20), QColor(0x47, 0x47, 0x47), 13, true);
 
-    VolumeLbl = MakeLabel(this, 12, 70);
-    VolumeLbl->setObjectName(QStringLiteral("VolumeLbl"));
-    VolumeLbl->setGeometry(12, 70, 170, 16);
+    VolumeLbl = PlaceLabel(this, "VolumeLbl", QRect(12, 70, 170, 16));
     VolumeOrder = AddVolumeInput(this, "VolumeOrder", 12, 88, 170);
     VolumeOrder->OnChange = [this](QObject*) {
         if (FUpdating)
@@ -134,9 +124,7 @@ void TChangePendingOrderForm::CreateControls() {
         RefreshOnQuote(FSymbolName);
         UpdateChangeOrderButton();
     };
-    OpenPriceLbl = MakeLabel(this, 194, 70);
-    OpenPriceLbl->setObjectName(QStringLiteral("OpenPriceLbl"));
-    OpenPriceLbl->setGeometry(194, 70, 170, 16);
+    OpenPriceLbl = PlaceLabel(this, "OpenPriceLbl", QRect(194, 70, 170, 16));
     PriceOrder = AddPriceInput(this, "PriceOrder", QRect(194, 88, 170, 28));
     PriceOrder->OnChange = [this](TKELMSpinEdit*) {
         if (FUpdating)
@@ -146,44 +134,30 @@ void TChangePendingOrderForm::CreateControls() {
         Stops->Refresh();
         UpdateChangeOrderButton();
     };
-    DescriptionMarginLbl = MakeLabel(this, 12, 120, QColor(0x75, 0x75, 0x75), 11);
-    DescriptionMarginLbl->setObjectName(QStringLiteral("DescriptionMarginLbl"));
-    DescriptionMarginLbl->setGeometry(12, 120, 170, 16);
-    PipLbl = MakeLabel(this, 194, 120, QColor(0x75, 0x75, 0x75), 11);
-    PipLbl->setObjectName(QStringLiteral("PipLbl"));
-    PipLbl->setGeometry(194, 120, 170, 16);
+    DescriptionMarginLbl =
+        PlaceLabel(this, "DescriptionMarginLbl", QRect(12, 120, 170, 16), QColor(0x75, 0x75, 0x75), 11);
+    PipLbl = PlaceLabel(this, "PipLbl", QRect(194, 120, 170, 16), QColor(0x75, 0x75, 0x75), 11);
 
     Stops = new TChangeStops(this, TChangeStops::srPendingOrder, 148, 12, 194, 170);
     Stops->Currency = FCurrency;
     Stops->Context = [this] {
-        const TSymbol* S = Symbol();
-        NewOrderChecks::TOrderContext O = TChangeStops::BaseContext(
-            NewOrderChecks::otPendingOrder, S, FKoefOperationTrade, FDigits, PriceOrder->FloatValue(), VolumeLots());
+        double DepositRate = 0;
+        NewOrderChecks::TOrderContext O = StopsContext(NewOrderChecks::otPendingOrder,
+                                                       PriceOrder->FloatValue(), VolumeLots(), &DepositRate);
         TStopsCalculator& C = O.Calc;
         C.RoundProfitPrice = true;
-        const TTrader* T = Trader();
-        const TGroup* G = T ? T->Group.get() : nullptr;
-        O.RatesKnown = false;
-        if (S && G) {
-            const TradeMoney::TProfitRates Rates = TradeMoney::GetProfitRates(S, G, Side());
-            // Without the rates a money amount has no price: by profit stays unavailable.
-            O.RatesKnown = Rates.Known;
-            if (O.RatesKnown)
-                C.ProfitRate = Rates.ProfitRate;
-            C.Commission = CommissionFor(S->Commission, C.Lots, Rates.DepositRate);
-        }
+        // The order's commission counts in its money results.
+        if (const TSymbol* S = Symbol(); S && DepositRate > 0)
+            C.Commission = CommissionFor(S->Commission, C.Lots, DepositRate);
         O.PriceEnabled = true;
         O.PriceValue = C.Open;
         return O;
     };
     Stops->OnChanged = [this] { UpdateChangeOrderButton(); };
 
-    CurrentPriceLbl = MakeLabel(this, 12, 300);
-    CurrentPriceLbl->setObjectName(QStringLiteral("CurrentPriceLbl"));
-    CurrentPriceLbl->setGeometry(12, 300, 110, 18);
-    CarrentPriceValueLbl = MakeLabel(this, 122, 300, QColor(0x19, 0x19, 0x19), 13, true);
-    CarrentPriceValueLbl->setObjectName(QStringLiteral("CarrentPriceValueLbl"));
-    CarrentPriceValueLbl->setGeometry(122, 300, 120, 18);
+    CurrentPriceLbl = PlaceLabel(this, "CurrentPriceLbl", QRect(12, 300, 110, 18));
+    CarrentPriceValueLbl = PlaceLabel(this, "CarrentPriceValueLbl", QRect(122, 300, 120, 18),
+                                      QColor(0x19, 0x19, 0x19), 13, true);
     const TOrderButtons Buttons = AddOrderButtons(
         this, QStringLiteral("ChangeOrderBtn"), QRect(12, 336, 170, 34), QStringLiteral("CancelFormBtn"),
         QRect(194, 336, 170, 34), [this] { ChangeOrderBtnClick(); });
@@ -224,21 +198,8 @@ void TChangePendingOrderForm::InitLang() {
 
 // --- lookups ---
 
-TTrader* TChangePendingOrderForm::Trader() const {
-    return FHost ? HostTrader(*FHost, FTraderID) : nullptr;
-}
-
 TPendingOrder* TChangePendingOrderForm::PendingOrder() const {
-    const TTrader* T = Trader();
-    return T && T->PendingOrders && FPendingOrderID >= 0 ? T->PendingOrders->ByID(FPendingOrderID) : nullptr;
-}
-
-TSymbol* TChangePendingOrderForm::Symbol() const {
-    return FHost ? HostSymbol(*FHost, FSymbolName) : nullptr;
-}
-
-std::uint8_t TChangePendingOrderForm::Side() const {
-    return FKoefOperationTrade > 0 ? TradeFunction::cSideBuy : TradeFunction::cSideSell;
+    return ChangeWindow::PendingOrder(Trader(), FPendingOrderID);
 }
 
 double TChangePendingOrderForm::VolumeLots() const {
@@ -547,11 +508,6 @@ void TChangePendingOrderForm::closeEvent(QCloseEvent* Event) {
     CloseUnlessLocked(this, Event, IsLocked());
 }
 
-void TChangePendingOrderForm::keyPressEvent(QKeyEvent* Event) {
-    if (!CloseOnEscape(this, Event))
-        TNewOrderWindow::keyPressEvent(Event);
-}
-
 // --- module ---
 
 TChangePendingOrderForm* ShowChangePendingOrderForm(QWidget* Owner, IMainForm& Main,
@@ -563,19 +519,12 @@ TChangePendingOrderForm* ShowChangePendingOrderForm(QWidget* Owner, IMainForm& M
             return ChangePendingOrderForm.data();
         delete ChangePendingOrderForm.data();
     }
-    const TData* Data = Host ? Host->Data() : nullptr;
-    const TTrader* T =
-        Data && Data->MainFilter() && TraderID >= 0 ? Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
-    const TPendingOrder* O =
-        T && T->PendingOrders && OrderID >= 0 ? T->PendingOrders->ByID(OrderID) : nullptr;
+    const TPendingOrder* O = ChangeWindow::PendingOrder(ChangeWindow::Trader(Host.get(), TraderID), OrderID);
     // A missing order (or symbol) opens nothing: there is nothing to change.
-    if (!O || !Data->Symbols() || !Data->Symbols()->GetSymbolByName(O->SymbolName()))
+    if (!O || !ChangeWindow::Symbol(Host.get(), O->SymbolName()))
         return nullptr;
-    auto* Form = new TChangePendingOrderForm(Owner, Main, std::move(Host), TraderID, OrderID);
-    ChangePendingOrderForm = Form;
-    Form->setWindowModality(Qt::ApplicationModal);
-    Form->show();
-    return Form;
+    return ChangeWindow::ShowOnce(
+        ChangePendingOrderForm, new TChangePendingOrderForm(Owner, Main, std::move(Host), TraderID, OrderID));
 }
 
 bool IsChangePendingOrderFormShowing(int TraderID, int OrderID) {

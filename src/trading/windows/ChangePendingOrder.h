@@ -11,6 +11,7 @@
 // needs it; it never opens for an order it cannot find, so no change is sent without an order
 // number. Main thread only.
 
+#include "trading/windowparts/ChangeWindow.h"
 #include "windows/WindowClasses.h"
 
 #include <QPointer>
@@ -28,22 +29,13 @@ class TKELMButton;
 class TKELMCombobox;
 class TKELMSpinEdit;
 
-namespace Structure {
-class TPendingOrder;
-class TSymbol;
-class TTrader;
-} // namespace Structure
-
-class TRequestWait;
-
-class TChangePendingOrderForm : public TNewOrderWindow {
+class TChangePendingOrderForm : public TChangeWindow<TNewOrderWindow> {
     Q_OBJECT
 public:
     TChangePendingOrderForm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host, int TraderID,
                             int OrderID);
     ~TChangePendingOrderForm() override;
 
-    int TraderID() const { return FTraderID; }
     int PendingOrderID() const { return FPendingOrderID; }
     Structure::TPendingOrder* PendingOrder() const;
 
@@ -88,35 +80,20 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
-    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void CreateControls();
-    Structure::TTrader* Trader() const;
-    Structure::TSymbol* Symbol() const;
-    std::uint8_t Side() const;
     double VolumeLots() const;
     void FillVolumeItems();
     bool IsLocked() const;
     // The order listed now carries what the request sent.
     bool CarriesSent(const Structure::TPendingOrder& Order) const;
 
-    IMainForm& FMain;
-    std::unique_ptr<ITradeHost> FHost;
-    // The wait for the change request's own verdict.
-    TRequestWait* FWait = nullptr;
-    int FTraderID = -1;
     int FPendingOrderID = -1;
-    QString FSymbolName;
     std::uint8_t FKind = 100;
-    int FKoefOperationTrade = 1;
-    bool FIsTradingInMoney = false;
-    QString FCurrency;
-    int FDigits = 5;
     bool FIsWaitingForClose = false;
     bool FLostReference = false;
     bool FLocked = false;
-    bool FUpdating = false;
     double FSentVolume = 0, FSentPrice = 0, FSentTakeProfit = 0, FSentStopLoss = 0;
 };
 

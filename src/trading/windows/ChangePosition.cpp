@@ -71,7 +71,7 @@ void ShowPlainCheck(QWidget* Control, const QString& Hint) {
 
 TNewChangePositionForm::TNewChangePositionForm(QWidget* AOwner, IMainForm& Main,
                                                std::unique_ptr<ITradeHost> Host, int TraderID, int PositionID)
-    : TQuotesDependingWindow(AOwner), FMain(Main), FHost(std::move(Host)), FTraderID(TraderID),
+    : TChangeWindow(Main, std::move(Host), TraderID, QSize(cWidth, cHeight), AOwner),
       FPositionID(PositionID) {
     setObjectName(QStringLiteral("NewChangePositionForm"));
     FWait = AddOrderWait(this, [this] { return QList<QWidget*>{CloseBtn, CancelBtn}; },
@@ -81,19 +81,8 @@ TNewChangePositionForm::TNewChangePositionForm(QWidget* AOwner, IMainForm& Main,
                              MainBtnChangeActive();
                              TellWaitEnded(FMain, {ChangePositionBtn}, Reason, TimedOut);
                          });
-    setWindowFlag(Qt::FramelessWindowHint);
-    setFixedSize(cWidth, cHeight);
-    if (const TTrader* T = Trader()) {
-        FIsTradingInMoney = TradeFunction::IsTraderTradingInMoney(T);
-        if (const TGroup* G = T->Group.get())
-            FCurrency = G->DepositCurrency;
-    }
-    if (const TPosition* P = Position()) {
-        FSymbolName = P->SymbolName();
-        FKoefOperationTrade = P->PositionType == TradeFunction::cSideBuy ? 1 : -1;
-    }
-    if (const TSymbol* S = Symbol())
-        FDigits = S->Digits();
+    if (const TPosition* P = Position())
+        SetItemSymbol(P->SymbolName(), P->PositionType == TradeFunction::cSideBuy);
     CreateControls();
     FUpdating = true;
     InitLang();
@@ -117,22 +106,15 @@ void TNewChangePositionForm::CreateControls() {
     HeaderPnl = Strip.Panel;
     HeaderChangePositionLbl = Strip.Caption;
     CloseBtn = Strip.Close;
-    HeaderPositionNumberLbl = MakeLabel(HeaderPnl, 212, 0, QColor(0x75, 0x75, 0x75), 13);
-    HeaderPositionNumberLbl->setObjectName(QStringLiteral("HeaderPositionNumberLbl"));
-    HeaderPositionNumberLbl->setGeometry(212, 0, 200, 32);
+    HeaderPositionNumberLbl = PlaceLabel(HeaderPnl, "HeaderPositionNumberLbl", QRect(212, 0, 200, 32),
+                                         QColor(0x75, 0x75, 0x75), 13);
 
-    SymbolLbl = MakeLabel(this, cLeft, 40, QColor(0x19, 0x19, 0x19), 14, true);
-    SymbolLbl->setObjectName(QStringLiteral("SymbolLbl"));
-    SymbolLbl->setGeometry(cLeft, 40, 150, 20);
-    TypePositionLbl = MakeLabel(this, cMiddle, 40, QColor(0x47, 0x47, 0x47), 13, true);
-    TypePositionLbl->setObjectName(QStringLiteral("TypePositionLbl"));
-    TypePositionLbl->setGeometry(cMiddle, 40, 150, 20);
+    SymbolLbl = PlaceLabel(this, "SymbolLbl", QRect(cLeft, 40, 150, 20), QColor(0x19, 0x19, 0x19), 14, true);
+    TypePositionLbl =
+        PlaceLabel(this, "TypePositionLbl", QRect(cMiddle, 40, 150, 20), QColor(0x47, 0x47, 0x47), 13, true);
 
     auto Caption = [this](const char* Name, int X, int Y) {
-        QLabel* L = MakeLabel(this, X, Y);
-        L->setObjectName(QLatin1String(Name));
-        L->setGeometry(X, Y, cField, 16);
-        return L;
+        return PlaceLabel(this, Name, QRect(X, Y, cField, 16));
     };
     auto Spin = [this](const char* Name, int X, int Y) {
         return AddPriceInput(this, Name, QRect(X, Y, cField, 28));
@@ -150,9 +132,8 @@ void TNewChangePositionForm::CreateControls() {
         UpdateButton();
     };
     VolumeCmbBox->OnDropDown = [this](QObject*) { FillVolumeList(); };
-    CalcVolumeLbl = MakeLabel(this, cLeft, 118, QColor(0x75, 0x75, 0x75), 11);
-    CalcVolumeLbl->setObjectName(QStringLiteral("CalcVolumeLbl"));
-    CalcVolumeLbl->setGeometry(cLeft, 116, cField + 10, 16);
+    CalcVolumeLbl =
+        PlaceLabel(this, "CalcVolumeLbl", QRect(cLeft, 116, cField + 10, 16), QColor(0x75, 0x75, 0x75), 11);
     CalcVolumeLbl->setVisible(false);
 
     OpenPriceLbl = Caption("OpenPriceLbl", cMiddle, 66);
@@ -172,12 +153,8 @@ void TNewChangePositionForm::CreateControls() {
     MarginPnl = new QWidget(this);
     MarginPnl->setObjectName(QStringLiteral("MarginPnl"));
     MarginPnl->setGeometry(cRight, 66, cWidth - cRight - 12, 46);
-    MarginNameLbl = MakeLabel(MarginPnl, 0, 0);
-    MarginNameLbl->setObjectName(QStringLiteral("MarginNameLbl"));
-    MarginNameLbl->setGeometry(0, 0, 148, 16);
-    MarginLbl = MakeLabel(MarginPnl, 0, 22, QColor(0x19, 0x19, 0x19), 12, true);
-    MarginLbl->setObjectName(QStringLiteral("MarginLbl"));
-    MarginLbl->setGeometry(0, 22, 148, 18);
+    MarginNameLbl = PlaceLabel(MarginPnl, "MarginNameLbl", QRect(0, 0, 148, 16));
+    MarginLbl = PlaceLabel(MarginPnl, "MarginLbl", QRect(0, 22, 148, 18), QColor(0x19, 0x19, 0x19), 12, true);
     MarginCheck = MakeCheckBox(this, cRight, 160);
     MarginCheck->setObjectName(QStringLiteral("MarginCheck"));
     MarginCheck->setFixedWidth(cWidth - cRight - 12);
@@ -239,28 +216,18 @@ void TNewChangePositionForm::CreateControls() {
     Stops = new TChangeStops(this, TChangeStops::srPosition, 250, cLeft, 252, 228);
     Stops->Currency = FCurrency;
     Stops->Context = [this] {
-        const TSymbol* S = Symbol();
         NewOrderChecks::TOrderContext O =
-            TChangeStops::BaseContext(NewOrderChecks::otPosition, S, FKoefOperationTrade, FDigits,
-                                      OpenPriceSpinEdit->FloatValue(), VolumeLots());
+            StopsContext(NewOrderChecks::otPosition, OpenPriceSpinEdit->FloatValue(), VolumeLots());
+        // The position's money results count its commission and swap as typed.
         TStopsCalculator& C = O.Calc;
         C.Commission = CommissionSpinEdit->FloatValue();
         C.Swap = SwapSpinEdit->FloatValue();
         C.RoundProfitPrice = false;
-        const TTrader* T = Trader();
-        const TGroup* G = T ? T->Group.get() : nullptr;
-        const TradeMoney::TProfitRates Rates =
-            TradeMoney::GetProfitRates(S, G, FKoefOperationTrade > 0 ? 105 : 104);
-        O.RatesKnown = Rates.Known;
-        if (O.RatesKnown)
-            C.ProfitRate = Rates.ProfitRate;
         return O;
     };
     Stops->OnChanged = [this] { UpdateButton(); };
 
-    ProfitNameLbl = MakeLabel(this, cLeft, 384);
-    ProfitNameLbl->setObjectName(QStringLiteral("ProfitNameLbl"));
-    ProfitNameLbl->setGeometry(cLeft, 384, 60, 20);
+    ProfitNameLbl = PlaceLabel(this, "ProfitNameLbl", QRect(cLeft, 384, 60, 20));
     ProfitLbl = new QLabel(this);
     ProfitLbl->setObjectName(QStringLiteral("ProfitLbl"));
     ProfitLbl->setTextFormat(Qt::RichText);
@@ -271,12 +238,9 @@ void TNewChangePositionForm::CreateControls() {
     ChangeProfitLbl->setGeometry(230, 384, 250, 20);
     ChangeProfitLbl->setVisible(false);
 
-    CurrentPriceNameLbl = MakeLabel(this, cLeft, 430);
-    CurrentPriceNameLbl->setObjectName(QStringLiteral("CurrentPriceNameLbl"));
-    CurrentPriceNameLbl->setGeometry(cLeft, 430, 100, 20);
-    CurrentPriceLbl = MakeLabel(this, 112, 430, QColor(0x19, 0x19, 0x19), 13, true);
-    CurrentPriceLbl->setObjectName(QStringLiteral("CurrentPriceLbl"));
-    CurrentPriceLbl->setGeometry(112, 430, 110, 20);
+    CurrentPriceNameLbl = PlaceLabel(this, "CurrentPriceNameLbl", QRect(cLeft, 430, 100, 20));
+    CurrentPriceLbl =
+        PlaceLabel(this, "CurrentPriceLbl", QRect(112, 430, 110, 20), QColor(0x19, 0x19, 0x19), 13, true);
     const TOrderButtons Buttons = AddOrderButtons(
         this, QStringLiteral("ChangePositionBtn"), QRect(252, 422, 110, 34), QStringLiteral("CancelBtn"),
         QRect(370, 422, 110, 34), [this] { ChangePositionBtnClick(); });
@@ -311,17 +275,8 @@ void TNewChangePositionForm::InitLang() {
 
 // --- lookups ---
 
-TTrader* TNewChangePositionForm::Trader() const {
-    return FHost ? HostTrader(*FHost, FTraderID) : nullptr;
-}
-
 TPosition* TNewChangePositionForm::Position() const {
-    const TTrader* T = Trader();
-    return T && T->Positions && FPositionID >= 0 ? T->Positions->ByID(FPositionID) : nullptr;
-}
-
-TSymbol* TNewChangePositionForm::Symbol() const {
-    return FHost ? HostSymbol(*FHost, FSymbolName) : nullptr;
+    return ChangeWindow::Position(Trader(), FPositionID);
 }
 
 double TNewChangePositionForm::ClosePrice() const {
@@ -519,11 +474,6 @@ void TNewChangePositionForm::closeEvent(QCloseEvent* Event) {
     CloseUnlessLocked(this, Event, false);
 }
 
-void TNewChangePositionForm::keyPressEvent(QKeyEvent* Event) {
-    if (!CloseOnEscape(this, Event))
-        TQuotesDependingWindow::keyPressEvent(Event);
-}
-
 TNewChangePositionForm* ShowChangePositionForm(QWidget* Owner, IMainForm& Main,
                                                std::unique_ptr<ITradeHost> Host, int TraderID,
                                                int PositionID) {
@@ -531,15 +481,10 @@ TNewChangePositionForm* ShowChangePositionForm(QWidget* Owner, IMainForm& Main,
         NewChangePositionForm->close();
         delete NewChangePositionForm.data();
     }
-    const TData* Data = Host ? Host->Data() : nullptr;
-    const TTrader* T =
-        Data && Data->MainFilter() && TraderID >= 0 ? Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
     // Nothing to change: no window (and so nothing can be sent for a missing position).
-    if (!T || PositionID < 0 || !T->Positions || !T->Positions->ByID(PositionID))
+    if (!ChangeWindow::Position(ChangeWindow::Trader(Host.get(), TraderID), PositionID))
         return nullptr;
-    auto* Form = new TNewChangePositionForm(Owner, Main, std::move(Host), TraderID, PositionID);
-    NewChangePositionForm = Form;
-    Form->setWindowModality(Qt::ApplicationModal);
-    Form->show();
-    return Form;
+    return ChangeWindow::ShowOnce(
+        NewChangePositionForm,
+        new TNewChangePositionForm(Owner, Main, std::move(Host), TraderID, PositionID));
 }

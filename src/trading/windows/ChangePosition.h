@@ -11,6 +11,7 @@
 // account and position IDs and the symbol name, and looks the position up whenever it needs it.
 // Main thread only.
 
+#include "trading/windowparts/ChangeWindow.h"
 #include "windows/WindowClasses.h"
 
 #include <QPointer>
@@ -30,22 +31,13 @@ class TKELMCombobox;
 class TKELMRadioButton;
 class TKELMSpinEdit;
 
-namespace Structure {
-class TPosition;
-class TSymbol;
-class TTrader;
-} // namespace Structure
-
-class TRequestWait;
-
-class TNewChangePositionForm : public TQuotesDependingWindow {
+class TNewChangePositionForm : public TChangeWindow<TQuotesDependingWindow> {
     Q_OBJECT
 public:
     TNewChangePositionForm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<ITradeHost> Host, int TraderID,
                            int PositionID);
     ~TNewChangePositionForm() override;
 
-    int TraderID() const { return FTraderID; }
     int PositionID() const { return FPositionID; }
     // The position, looked up by ID in the account (none when it is gone).
     Structure::TPosition* Position() const;
@@ -100,12 +92,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
-    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void CreateControls();
-    Structure::TTrader* Trader() const;
-    Structure::TSymbol* Symbol() const;
     void FillFromPosition(const Structure::TPosition& P);
     void FillVolumeList();
     double VolumeLots() const;
@@ -123,19 +112,8 @@ private:
     void UpdateButton();
     double EnteredOpenDate() const;
 
-    IMainForm& FMain;
-    std::unique_ptr<ITradeHost> FHost;
-    // The wait for the change request's own verdict.
-    TRequestWait* FWait = nullptr;
-    int FTraderID = -1;
     int FPositionID = -1;
-    QString FSymbolName;
-    int FKoefOperationTrade = 1;
-    bool FIsTradingInMoney = false;
-    QString FCurrency;
     double FMaxVolume = 999.99;
-    int FDigits = 5;
-    bool FUpdating = false;
     bool FExecuting = false;
     QString FDateHint, FTimeHint;
     // What the last request carried, compared with the position the server lists afterwards.

@@ -5,10 +5,10 @@
 #include "trading/windows/NewOrder.h"
 #include "trading/windowparts/ChangeStops.h"
 
-#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"
 #include "ClientLayer/LogUnit.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "ClientLayer/TranslateLang.h"
 #include "ClientLayer/all_codes_Unit.h"
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
@@ -22,13 +22,13 @@
 #include "model/KelmFunctions_Model.h"
 #include "model/Structure.h"
 #include "platform/Desktop.h"
-#include "trading/windows/NewOrderSideTab.h"
-#include "trading/windowparts/OrderInputs.h"
-#include "trading/windowparts/OrderWindowParts.h"
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeMoney.h"
+#include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
+#include "trading/windowparts/OrderWindowParts.h"
+#include "trading/windows/NewOrderSideTab.h"
 #include "windows/RequestWait.h"
 
 #include <QAction>
@@ -161,9 +161,8 @@ void TNewOrderForm::CreateControls() {
 
     PriceOrderLbl = MakeLabel(this, 12, 200);
     PriceOrderLbl->setObjectName(QStringLiteral("PriceOrderLbl"));
-    PriceDescriptionLbl = MakeLabel(this, 80, 200, QColor(0x75, 0x75, 0x75));
-    PriceDescriptionLbl->setObjectName(QStringLiteral("PriceDescriptionLbl"));
-    PriceDescriptionLbl->setGeometry(70, 200, 112, 16);
+    PriceDescriptionLbl =
+        PlaceLabel(this, "PriceDescriptionLbl", QRect(70, 200, 112, 16), QColor(0x75, 0x75, 0x75));
     PriceDescriptionLbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto Spin = [this](const char* Name, int X, int Y) {
         TKELMSpinEdit* S = AddPriceInput(this, Name, QRect(X, Y, 170, 28));
@@ -193,12 +192,10 @@ void TNewOrderForm::CreateControls() {
     };
     VolumeOrder->OnDropDown = [this](QObject*) { RefreshVolumeList(); };
 
-    DescriptionMarginLbl = MakeLabel(this, 12, 250, QColor(0x75, 0x75, 0x75), 11);
-    DescriptionMarginLbl->setObjectName(QStringLiteral("DescriptionMarginLbl"));
-    DescriptionMarginLbl->setGeometry(12, 250, 170, 16);
-    DescriptionPipLbl = MakeLabel(this, 194, 250, QColor(0x75, 0x75, 0x75), 11);
-    DescriptionPipLbl->setObjectName(QStringLiteral("DescriptionPipLbl"));
-    DescriptionPipLbl->setGeometry(194, 250, 170, 16);
+    DescriptionMarginLbl =
+        PlaceLabel(this, "DescriptionMarginLbl", QRect(12, 250, 170, 16), QColor(0x75, 0x75, 0x75), 11);
+    DescriptionPipLbl =
+        PlaceLabel(this, "DescriptionPipLbl", QRect(194, 250, 170, 16), QColor(0x75, 0x75, 0x75), 11);
 
     CreateStops();
 

@@ -1,8 +1,8 @@
 // The new order window's prices: the default price, the price's description, the colour and
 // caption of the open button, the status and the labels the quotes refresh.
 
-#include "trading/windows/NewOrder.h"
 #include "trading/windowparts/ChangeStops.h"
+#include "trading/windows/NewOrder.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"

@@ -1,7 +1,7 @@
 // The new order window's sending steps: the open button's request, its answer and the wait for the new order.
 
-#include "trading/windows/NewOrder.h"
 #include "trading/windowparts/ChangeStops.h"
+#include "trading/windows/NewOrder.h"
 
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/CommonFunctions.h"

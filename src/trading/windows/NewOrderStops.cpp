@@ -20,8 +20,8 @@
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeMoney.h"
-#include "trading/windowparts/OrderWindowParts.h"
 #include "trading/windowparts/ChangeStops.h"
+#include "trading/windowparts/OrderWindowParts.h"
 
 #include <QAction>
 #include <QLabel>
