@@ -242,6 +242,25 @@ TEST_F(NewOrderTest, StopsSwitchBetweenPriceAndPipsAndBothOffMeansNone) {
     Picture(F, "take-profit-by-price");
 }
 
+TEST_F(NewOrderTest, AStopSwitchedOffDropsItsMarkWhileTheOtherStopIsStillWrong) {
+    TNewOrderForm* F = Open(7);
+    F->SetTakeProfitOn(true);
+    F->SetStopLossOn(true);
+    F->TakeProfitEdit->SetText("1.10005");
+    F->StopLossEdit->SetText("1.09995");
+    Pump();
+    ASSERT_TRUE(F->TakeProfitEdit->IsHasError());
+    ASSERT_TRUE(F->StopLossEdit->IsHasError());
+    // The take profit fails first; the stop loss, off and empty, has nothing left to be wrong about.
+    F->SetStopLossOn(false);
+    Pump();
+    EXPECT_FALSE(F->StopLossEdit->isEnabled());
+    EXPECT_FALSE(F->StopLossEdit->IsHasError());
+    EXPECT_EQ(F->StopLossEdit->Hint(), QString());
+    EXPECT_TRUE(F->TakeProfitEdit->IsHasError());
+    EXPECT_FALSE(F->OpenOrderBtn->isEnabled());
+}
+
 TEST_F(NewOrderTest, ByProfitWaitsForTheRates) {
     // A symbol quoted in another currency whose quote symbol has no price yet.
     TSymbol* Yen = Model.AddSymbol("USDJPY", ctForex, 100000, 100, 150, 150.02, 3);

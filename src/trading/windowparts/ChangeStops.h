@@ -77,6 +77,11 @@ public:
     bool CheckStop(bool StopLoss);
     // The conversions under both inputs.
     void Refresh();
+    // The order's open price or the market moved: the conversions and both checks again.
+    void Recount() {
+        Refresh();
+        Check();
+    }
     // The stops differ from the stored ones (ticked against 0, or another level).
     bool IsModified(double TakeProfit, double StopLoss) const;
     // Disabled while the window waits; the enabled states come back as they were.

@@ -130,8 +130,7 @@ void TChangePendingOrderForm::CreateControls() {
         if (FUpdating)
             return;
         CheckPrice();
-        Stops->Check();
-        Stops->Refresh();
+        Stops->Recount();
         UpdateChangeOrderButton();
     };
     DescriptionMarginLbl =
@@ -334,8 +333,7 @@ void TChangePendingOrderForm::RefreshOnQuote(const QString& SymbolName) {
             Pip += QLatin1Char(' ') + FCurrency;
         PipLbl->setText(Pip);
     }
-    Stops->Refresh();
-    Stops->Check();
+    Stops->Recount();
     const QString Price = FormatFixed(FKind == 100 || FKind == 102 ? S->Ask() : S->Bid(), FDigits);
     if (CarrentPriceValueLbl->text() != Price)
         CarrentPriceValueLbl->setText(Price);

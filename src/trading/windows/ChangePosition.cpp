@@ -142,8 +142,7 @@ void TNewChangePositionForm::CreateControls() {
         if (FUpdating)
             return;
         CheckOpenPrice();
-        Stops->Refresh();
-        Stops->Check();
+        Stops->Recount();
         ShowProfitPreview();
         ShowMarginPreview();
         ShowCalcVolume();
