@@ -109,8 +109,9 @@ struct TBenchModel {
     void RefreshCycle() {
         const Structure::TMainFilter* Main = Data.MainFilter();
         IDs.clear();
-        IDs.reserve(Main->Count());
-        for (int I = 0; I < Main->Count(); ++I)
+        const int Count = Main->Count();
+        IDs.reserve(Count);
+        for (int I = 0; I < Count; ++I)
             IDs.append(Main->GetTrader(I)->ID());
         Fill->Fill(IDs);
         Paint();
