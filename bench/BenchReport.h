@@ -16,6 +16,8 @@
 // interleaved with the other benchmarks', as the machine may be busy with other work).
 class TMedianReporter : public benchmark::ConsoleReporter {
 public:
+    // No colours: their escape bytes would stand before the figure lines in a log or a pipe.
+    TMedianReporter() : ConsoleReporter(OO_Tabular) {}
     std::map<std::string, double> Times;
     std::map<std::string, double> CpuTimes; // the benchmark thread's own CPU time
     std::map<std::string, std::map<std::string, double>> Counters;

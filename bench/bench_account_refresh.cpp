@@ -30,6 +30,13 @@
 namespace {
 
 constexpr int cBenchAccounts = 100000;
+
+// Paints the grid's rows in view, where the grid shows them, as a repaint of its viewport does.
+void PaintCells(TStringGrid& Grid, QImage& Canvas) {
+    QPainter Painter(&Canvas);
+    QWidget* Cells = Grid.viewport();
+    Cells->render(&Painter, Cells->geometry().topLeft());
+}
 constexpr int cSymbols = 20;
 
 struct TBenchModel {
@@ -91,10 +98,10 @@ struct TBenchModel {
         RefreshCycle();
     }
 
-    void Paint() {
-        QPainter Painter(&Canvas);
-        Grid->render(&Painter);
-    }
+    // What the program repaints after a refresh of the same accounts or a quote batch: the rows in
+    // view (the viewport the view's change signal marks). The head and the scroll bars are painted
+    // again only when the columns or the number of rows change, which neither does here.
+    void Paint() { PaintCells(*Grid, Canvas); }
 
     // As the refresh engine rebuilds the trade grid: every account of the model, then the fill. The
     // engine collects into the page's selection, which it keeps from cycle to cycle.
@@ -102,8 +109,9 @@ struct TBenchModel {
     void RefreshCycle() {
         const Structure::TMainFilter* Main = Data.MainFilter();
         IDs.clear();
-        IDs.reserve(Main->Count());
-        for (int I = 0; I < Main->Count(); ++I)
+        const int Count = Main->Count();
+        IDs.reserve(Count);
+        for (int I = 0; I < Count; ++I)
             IDs.append(Main->GetTrader(I)->ID());
         Fill->Fill(IDs);
         Paint();
@@ -204,10 +212,7 @@ struct TPaneModel {
         Paint();
     }
 
-    void Paint() {
-        QPainter Painter(&Canvas);
-        Grid->render(&Painter);
-    }
+    void Paint() { PaintCells(*Grid, Canvas); }
 
     // As a quote batch with the pane in view: every symbol moves, the pane follows once.
     void QuoteBatch(double Step) {

@@ -43,7 +43,10 @@ bool HasClientSafely(const TTrader& Trader) {
 template <class F> std::vector<TTrader*> CollectFromMainFilter(const TData& Data, F&& Take) {
     std::vector<TTrader*> Result;
     const TMainFilter* Main = Data.MainFilter();
-    for (int I = 0; I < Main->Count(); ++I)
+    // The tests read the accounts only: the count stays for the whole walk.
+    const int Count = Main->Count();
+    Result.reserve(size_t(std::max(Count, 0)));
+    for (int I = 0; I < Count; ++I)
         if (TTrader* Trader = Main->GetTrader(I); Trader && Take(*Trader))
             Result.push_back(Trader);
     return Result;

@@ -1,7 +1,7 @@
 // The string grid widget offscreen: merged cells, hidden columns, check boxes and buttons by mouse
 // and keyboard, the in-place editors, highlight ranges, texts cut with an ellipsis and their hints,
-// the sort arrow, the row-source mode, the current row and the view across refreshes, and the texts
-// kept laid out between paints.
+// the sort arrow, the row-source mode, the current row and the view across refreshes, the texts
+// kept laid out between paints, and the grid's own walk of the cells it paints.
 
 #include "Grid_fixture.h"
 
@@ -585,6 +585,73 @@ TEST_F(StringGridTest, APaintedCellFollowsEveryChangeOfItsTextRoomOrLook) {
         EXPECT_NE(Kept, Before) << "the change shows";
         EXPECT_EQ(Kept, Afresh) << "texts kept from earlier paints show as texts laid out afresh";
         SavePng(&G, QStringLiteral("kept_texts_") + QLatin1String(Case.Name));
+    }
+}
+
+// The grid walks its data cells itself unless a data row holds merged cells, when the view's own
+// walk paints them: both paint the same pixels, whatever the cells hold and whatever is chosen.
+TEST_F(StringGridTest, TheGridsOwnCellWalkPaintsAsTheViewsWalk) {
+    struct TCase {
+        const char* Name;
+        quint8 Options;
+        int ChosenRow, ChosenCol;
+        int ScrollX, ScrollY;
+    };
+    const TCase Cases[] = {
+        {"nothing_chosen", 0, -1, 0, 0, 0},
+        {"row_chosen_scrolled", goRowSelect, 4, 0, 60, 0},
+        {"cell_chosen_rows_scrolled", 0, 9, 2, 0, 3},
+    };
+    auto Build = [](TStringGrid& G, const TCase& Case, bool MergeOutOfView) {
+        G.resize(280, 240);
+        G.SetAllColCount(5);
+        G.SetImages({Dot(QColor(0x2E, 0x7D, 0x32))});
+        for (int C = 0; C < 5; ++C)
+            G.SetCells(C, 0, QStringLiteral("Head %1").arg(C));
+        G.SetRowCount(61);
+        for (int R = 1; R < 61; ++R) {
+            G.AddCheckBox(0, R, R % 3 == 0);
+            G.SetCells(1, R, QStringLiteral("Account holder %1").arg(R));
+            G.SetCells(2, R, QStringLiteral("%1.50").arg(R * 37));
+            G.SetAlignments(2, R, Qt::AlignRight);
+            G.SetCells(4, R, QStringLiteral("note"));
+        }
+        G.AddHighlight(1, 2, THighlight{0, 7, QColor(0x1D, 0xC9, 0x57), true});
+        G.AddImageIdx(1, 3, 0);
+        G.SetColors(2, 5, QColor(0xBC, 0xEF, 0xFE));
+        G.SetFontColors(2, 6, QColor(0xCB, 0x23, 0x2C));
+        G.SetFontStyles(1, 7, fsBold | fsItalic);
+        G.AddButton(4, 2, QStringLiteral("Close"));
+        G.AddButton(4, 8, QStringLiteral("Modify"), 40);
+        G.HideColumn(3);
+        G.HideRow(6);
+        G.OnCustomCellDraw = [](QPainter* Painter, int ACol, int ARow, const QRect& Rect, bool) {
+            if (ACol == 2 && ARow % 4 == 0)
+                Painter->fillRect(Rect.left(), Rect.top(), 4, Rect.height(), Qt::darkBlue);
+        };
+        if (MergeOutOfView)
+            G.MergeCells(1, 60, 2, 1);
+        G.SetOptions(Case.Options);
+        G.show();
+        if (Case.ChosenRow > 0) {
+            G.SetRow(Case.ChosenRow);
+            G.SetCol(Case.ChosenCol);
+        }
+        G.horizontalScrollBar()->setValue(Case.ScrollX);
+        G.verticalScrollBar()->setValue(Case.ScrollY);
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TStringGrid Own, Merged;
+        Build(Own, Case, false);
+        Build(Merged, Case, true);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Own));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Merged));
+        ASSERT_TRUE(Merged.IsMergedCell(1, 60));
+        ASSERT_GT(Own.TopRow() + Own.VisibleRowCount(), Case.ChosenRow);
+        const QImage Walked = Own.grab().toImage();
+        EXPECT_EQ(Walked, Merged.grab().toImage());
+        SavePng(&Own, QStringLiteral("own_cell_walk_") + QLatin1String(Case.Name));
     }
 }
 

@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -528,14 +530,27 @@ void TStringGridDelegate::PaintCellParts(TStringGrid* Grid, QPainter* Painter, c
 
 void TStringGridDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
                                 const QModelIndex& Index) const {
-    const int ARow = Index.row() + 1, ACol = Index.column();
-    const bool Pressed = FGrid->FPressedButtonCol == ACol && FGrid->FPressedButtonRow == ARow;
-    Painter->save();
-    PaintCellParts(FGrid, Painter, Option.rect, ACol, ARow, Option.state & QStyle::State_Selected, Pressed, true);
-    Painter->restore();
-    if (FGrid->OnCustomCellDraw) {
+    PaintDataCell(FGrid, Painter, Option.rect, Index.column(), Index.row() + 1,
+                  Option.state & QStyle::State_Selected, true);
+}
+
+void TStringGridDelegate::PaintDataCell(TStringGrid* Grid, QPainter* Painter, const QRect& Rect, int ACol,
+                                        int ARow, bool Selected, bool KeepState) {
+    const bool Pressed = Grid->FPressedButtonCol == ACol && Grid->FPressedButtonRow == ARow;
+    // A plain cell sets only its pen and its text's clip, which the next cell sets again; a box or
+    // a button is drawn by the style, whose state is kept from the next cell.
+    const TGridCell* Cell = KeepState ? nullptr : Grid->CellPtr(ACol, ARow);
+    const bool Save = KeepState || !Cell || Cell->HasButton || Cell->HasCheckBox();
+    if (Save)
         Painter->save();
-        FGrid->OnCustomCellDraw(Painter, ACol, ARow, Option.rect, Option.state & QStyle::State_Selected);
+    PaintCellParts(Grid, Painter, Rect, ACol, ARow, Selected, Pressed, true);
+    if (Save)
+        Painter->restore();
+    else
+        Painter->setClipping(false);
+    if (Grid->OnCustomCellDraw) {
+        Painter->save();
+        Grid->OnCustomCellDraw(Painter, ACol, ARow, Rect, Selected);
         Painter->restore();
     }
 }
@@ -701,6 +716,80 @@ void TStringGrid::changeEvent(QEvent* Event) {
         break;
     }
     QTableView::changeEvent(Event);
+}
+
+void TStringGrid::paintEvent(QPaintEvent* Event) {
+    if (!PaintCells(Event))
+        QTableView::paintEvent(Event);
+}
+
+// The table view's cell walk, for a grid without merged data cells: the same cells in the same
+// rectangles, each painted once, in the same order.
+bool TStringGrid::PaintCells(QPaintEvent* Event) {
+    if (showGrid() || isRightToLeft() || itemDelegate() != FDelegate ||
+        std::any_of(FMerges.cbegin(), FMerges.cend(), [](const QRect& M) { return M.y() >= 1; }))
+        return false;
+    const QHeaderView* H = horizontalHeader();
+    const QHeaderView* V = verticalHeader();
+    QPainter Painter(viewport());
+    if (H->count() == 0 || V->count() == 0)
+        return true;
+    const int X = H->length() - H->offset() - 1;
+    const int Y = V->length() - V->offset() - 1;
+    const int FirstRow = std::max(V->visualIndexAt(0), 0);
+    int LastRow = V->visualIndexAt(V->height());
+    if (LastRow == -1)
+        LastRow = FModel->rowCount() - 1;
+    int FirstCol = H->visualIndexAt(0);
+    int LastCol = H->visualIndexAt(H->width());
+    if (FirstCol == -1)
+        FirstCol = 0;
+    if (LastCol == -1)
+        LastCol = H->count() - 1;
+    const int Cols = LastCol - FirstCol + 1;
+    std::vector<bool> Drawn(size_t(std::max(0, (LastRow - FirstRow + 1) * Cols)), false);
+    const QItemSelectionModel* Selection = selectionModel();
+    const bool AnySelected = Selection && Selection->hasSelection();
+    for (QRect Dirty : Event->region()) {
+        Dirty.setBottom(std::min(Dirty.bottom(), Y));
+        Dirty.setRight(std::min(Dirty.right(), X));
+        if (!Dirty.isValid())
+            continue;
+        int Left = H->visualIndexAt(Dirty.left());
+        int Right = H->visualIndexAt(Dirty.right());
+        if (Left == -1)
+            Left = 0;
+        if (Right == -1)
+            Right = H->count() - 1;
+        int Bottom = V->visualIndexAt(Dirty.bottom());
+        if (Bottom == -1)
+            Bottom = V->count() - 1;
+        const int Top = V->visualIndexAt(Dirty.top());
+        if (Top == -1 || Top > Bottom)
+            continue;
+        for (int VisualRow = Top; VisualRow <= Bottom; ++VisualRow) {
+            const int ModelRowIndex = V->logicalIndex(VisualRow);
+            if (V->isSectionHidden(ModelRowIndex))
+                continue;
+            const int RowY = rowViewportPosition(ModelRowIndex);
+            const int RowH = rowHeight(ModelRowIndex);
+            for (int VisualCol = Left; VisualCol <= Right; ++VisualCol) {
+                const long Bit = long(VisualRow - FirstRow) * Cols + VisualCol - FirstCol;
+                if (Bit < 0 || size_t(Bit) >= Drawn.size() || Drawn[size_t(Bit)])
+                    continue;
+                Drawn[size_t(Bit)] = true;
+                const int ACol = H->logicalIndex(VisualCol);
+                if (H->isSectionHidden(ACol))
+                    continue;
+                const QRect Rect(columnViewportPosition(ACol), RowY, columnWidth(ACol), RowH);
+                const bool Selected =
+                    AnySelected && Selection->isSelected(FModel->index(ModelRowIndex, ACol));
+                TStringGridDelegate::PaintDataCell(this, &Painter, Rect, ACol, ModelRowIndex + 1, Selected,
+                                                   false);
+            }
+        }
+    }
+    return true;
 }
 
 void TStringGrid::hideEvent(QHideEvent* Event) {

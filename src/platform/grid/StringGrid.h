@@ -324,6 +324,7 @@ protected:
     bool edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) override;
     void changeEvent(QEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
 
 private:
     friend class TStringGridModel;
@@ -337,6 +338,10 @@ private:
     void ApplySpans();
     void ApplyHiddenColumns();
     void ApplyOptions();
+    // Paints the data cells in the dirty region as the table view would, without its per-cell
+    // style panel (which every cell paints over) and item option copies. False when the view's
+    // own painting is needed: merged data cells, right-to-left, the view's grid lines.
+    bool PaintCells(QPaintEvent* Event);
     void ResizeStore();
     void PermuteRows(const std::vector<int>& Order);
     void HeaderClicked(int ACol, const QPoint& Pos);

@@ -130,6 +130,10 @@ public:
     void updateEditorGeometry(QWidget* Editor, const QStyleOptionViewItem& Option,
                               const QModelIndex& Index) const override;
 
+    // Paints one data cell into Rect with its grid lines and the grid's own drawing over it.
+    // KeepState: the painter's state is kept; else only a plain cell's pen may be left changed.
+    static void PaintDataCell(TStringGrid* Grid, QPainter* Painter, const QRect& Rect, int ACol, int ARow,
+                              bool Selected, bool KeepState);
     // Paints one cell (also the header's) into Rect; the painter's state is kept.
     static void PaintCell(TStringGrid* Grid, QPainter* Painter, const QRect& Rect, int ACol, int ARow,
                           bool Selected, bool Pressed);
