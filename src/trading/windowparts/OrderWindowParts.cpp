@@ -1,6 +1,7 @@
 #include "trading/windowparts/OrderWindowParts.h"
 
 #include "components/KELMButton/KELMButton.h"
+#include "ClientLayer/LogUnit.h"
 #include "connections/login/DialogParts.h"
 #include "model/Structure.h"
 #include "windows/WindowClasses.h"
@@ -119,6 +120,45 @@ void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked) {
     }
     Event->accept();
     Form->deleteLater();
+}
+
+void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked,
+                       const std::function<void()>& BaseClose) {
+    if (Locked) {
+        Event->ignore();
+        return;
+    }
+    BaseClose();
+    if (Event->isAccepted())
+        Form->deleteLater();
+}
+
+void SetControlsEnabled(QWidget* Form, bool Enabled, const QWidget* Except) {
+    for (QWidget* W : Form->findChildren<QWidget*>())
+        if (W != Except)
+            W->setEnabled(Enabled);
+}
+
+bool FocusOpenWindow(QWidget* Open, bool Raise) {
+    if (!Open)
+        return false;
+    Open->activateWindow();
+    if (Raise)
+        Open->raise();
+    return true;
+}
+
+QWidget* ShowMadeWindow(const std::function<QWidget*()>& Make, bool Modal, const char* What) {
+    QWidget* Made = nullptr;
+    try {
+        Made = Make();
+        if (Modal)
+            Made->setWindowModality(Qt::ApplicationModal);
+        Made->show();
+    } catch (const std::exception& E) {
+        LogError(QLatin1String(What) + QStringLiteral(" exception: "), QString::fromUtf8(E.what()));
+    }
+    return Made;
 }
 
 bool CloseOnEscape(QWidget* Form, const QKeyEvent* Event) {

@@ -59,6 +59,21 @@ void ShowInputCheck(QWidget* Input, const QString& Hint);
 
 // The close request: refused while Locked, else accepted and Form deleted later.
 void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked);
+// The close request of a window with a close of its own (BaseClose, its window class's): refused
+// while Locked (its request still waits for its answer), else BaseClose decides, and a window it
+// lets close is deleted later.
+void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked,
+                       const std::function<void()>& BaseClose);
+
+// Every control of Form enabled or disabled, but Except: the lock of a window waiting for its answer.
+void SetControlsEnabled(QWidget* Form, bool Enabled, const QWidget* Except = nullptr);
+
+// The one window of a kind already open: brought to the front (and raised with Raise); false when
+// none is open.
+bool FocusOpenWindow(QWidget* Open, bool Raise = true);
+// The one window of a kind, Made and shown (application-modal with Modal); a failure to build it is
+// logged under What. The window made, or none.
+QWidget* ShowMadeWindow(const std::function<QWidget*()>& Make, bool Modal, const char* What);
 // Escape closes Form; true when the key was taken.
 bool CloseOnEscape(QWidget* Form, const QKeyEvent* Event);
 

@@ -12,6 +12,7 @@
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeRequests.h"
 #include "trading/windows/DialogTexts.h"
+#include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
 #include "windows/RequestWait.h"
 
@@ -81,28 +82,12 @@ double RoundCents(double Value) {
 }
 
 QStringList VolumeList(bool IsTradingInMoney, int Precision, double Total, const QLocale& Locale) {
-    std::vector<double> Candidates;
-    if (IsTradingInMoney) {
-        for (int P = 0; P <= 5; ++P)
-            Candidates.push_back(std::pow(10.0, P));
-        for (int P = 0; P <= 4; ++P) {
-            Candidates.push_back(2 * std::pow(10.0, P));
-            Candidates.push_back(5 * std::pow(10.0, P));
-        }
-        Candidates.push_back(8000);
-    } else {
-        for (int P = -Precision; P <= 2; ++P)
-            for (double M : {1.0, 2.0, 5.0})
-                Candidates.push_back(M * std::pow(10.0, P));
-        Candidates.push_back(999);
-    }
-    std::sort(Candidates.begin(), Candidates.end());
     auto Fixed = [&](double Value) {
         QString Text = Locale.toString(Value, 'f', Precision);
         return Text.remove(Locale.groupSeparator());
     };
     QStringList List;
-    for (double C : Candidates)
+    for (double C : ReadyVolumes(IsTradingInMoney, Precision))
         if (C <= Total || TradeFunction::IsSameValue(C, Total))
             List << Fixed(C);
     if (!List.contains(Fixed(Total))) {
@@ -192,22 +177,16 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
     PartCloseRb->setGeometry(255, 76, 110, 20);
     VolumeLbl = MakeLabel(this, "VolumeLbl");
     VolumeLbl->setGeometry(16, 108, 130, 24);
-    VolumeOrder = new QComboBox(this);
-    VolumeOrder->setObjectName(QStringLiteral("VolumeOrder"));
-    VolumeOrder->setEditable(true);
-    VolumeOrder->setInsertPolicy(QComboBox::NoInsert);
-    VolumeOrder->setGeometry(150, 108, 120, 24);
+    VolumeOrder = AddPlainVolumeInput(this, "VolumeOrder", QRect(150, 108, 120, 24));
     ResidualPositionLbl = MakeLabel(this, "ResidualPositionLbl");
     ResidualPositionLbl->setGeometry(276, 108, 96, 24);
     ResidualPositionLbl->setStyleSheet(QStringLiteral("color:#52606D;"));
     CloseByPriceCheck = new QCheckBox(this);
     CloseByPriceCheck->setObjectName(QStringLiteral("CloseByPriceCheck"));
     CloseByPriceCheck->setGeometry(16, 144, 134, 24);
-    PriceOrder = new QDoubleSpinBox(this);
-    PriceOrder->setObjectName(QStringLiteral("PriceOrder"));
+    PriceOrder = AddPlainPriceInput(this, "PriceOrder", QRect(150, 144, 120, 24));
     // 0 reads empty: no price typed.
     PriceOrder->setSpecialValueText(QStringLiteral(" "));
-    PriceOrder->setGeometry(150, 144, 120, 24);
 
     ProfitPnl = new QWidget(this);
     ProfitPnl->setObjectName(QStringLiteral("ProfitPnl"));
@@ -345,9 +324,8 @@ void TClosePositionFrm::SetUp(const TPosition& P) {
     }
     SetVolumeText(FTotal);
     FPriceDigits = S ? S->Digits() : 0;
-    PriceOrder->setDecimals(FPriceDigits);
-    PriceOrder->setSingleStep(1.0 / std::pow(10.0, FPriceDigits));
-    PriceOrder->setRange(0, 999999999 / std::pow(10.0, FPriceDigits));
+    SetPriceInputFormat(PriceOrder, FPriceDigits);
+    PriceOrder->setRange(0, MaxInputPrice(FPriceDigits));
 }
 
 void TClosePositionFrm::SetVolumeText(double Value) {
@@ -632,13 +610,8 @@ void TClosePositionFrm::showEvent(QShowEvent* Event) {
 void TClosePositionFrm::closeEvent(QCloseEvent* Event) {
     // Not while the request is outstanding: its answer or its position's news ends the wait (a
     // registry that drops the class to close the window lets it go).
-    if (FMain.LockedWindows().IsLocked(ClassName())) {
-        Event->ignore();
-        return;
-    }
-    TQuotesDependingWindow::closeEvent(Event);
-    if (Event->isAccepted())
-        deleteLater();
+    CloseUnlessLocked(this, Event, FMain.LockedWindows().IsLocked(ClassName()),
+                      [&] { TQuotesDependingWindow::closeEvent(Event); });
 }
 
 TClosePositionFrm* ShowClosePositionForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
@@ -651,12 +624,10 @@ TClosePositionFrm* ShowClosePositionForm(QWidget* Owner, IMainForm& Main, std::u
     const TTrader* T = Main.Data ? Main.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
     if (!T || !T->Positions || !T->Positions->ByID(PositionID))
         return nullptr;
-    try {
-        ClosePositionFrm = new TClosePositionFrm(Owner, Main, std::move(Host), TraderID, PositionID);
-        ClosePositionFrm->setWindowModality(Qt::ApplicationModal);
-        ClosePositionFrm->show();
-    } catch (const std::exception& E) {
-        LogError(QStringLiteral("ShowClosePositionForm exception: "), QString::fromUtf8(E.what()));
-    }
+    ShowMadeWindow(
+        [&] {
+            return ClosePositionFrm = new TClosePositionFrm(Owner, Main, std::move(Host), TraderID, PositionID);
+        },
+        true, "ShowClosePositionForm");
     return ClosePositionFrm;
 }

@@ -9,6 +9,7 @@
 #include "trading/rules/TradeHost.h"
 #include "trading/windows/DialogTexts.h"
 #include "trading/windowparts/OrderWait.h"
+#include "trading/windowparts/OrderWindowParts.h"
 #include "windows/RequestWait.h"
 
 #include <QCloseEvent>
@@ -260,13 +261,8 @@ void TDeleteOrderMessageForm::SetStatus(const QString& Status) {
 
 void TDeleteOrderMessageForm::closeEvent(QCloseEvent* Event) {
     // Not while the deletion is outstanding: its answer or the order's news ends the wait.
-    if (!FFinished && FMain.LockedWindows().IsLocked(ClassName())) {
-        Event->ignore();
-        return;
-    }
-    TServerMessageDependingWindow::closeEvent(Event);
-    if (Event->isAccepted())
-        deleteLater();
+    CloseUnlessLocked(this, Event, !FFinished && FMain.LockedWindows().IsLocked(ClassName()),
+                      [&] { TServerMessageDependingWindow::closeEvent(Event); });
 }
 
 TDeleteOrderMessageForm* ShowDeleteOrderMessageForm(QWidget* Owner, IMainForm& Main,
@@ -284,13 +280,11 @@ TDeleteOrderMessageForm* ShowDeleteOrderMessageForm(QWidget* Owner, IMainForm& M
     for (int I = 0; I < T->PendingOrders->Count(); ++I)
         if (T->PendingOrders->Pattern(I)->ID() == OrderID)
             Index = I;
-    try {
-        DeleteOrderMessageForm =
-            new TDeleteOrderMessageForm(Owner, Main, std::move(Host), TraderID, OrderID, Index);
-        DeleteOrderMessageForm->setWindowModality(Qt::ApplicationModal);
-        DeleteOrderMessageForm->show();
-    } catch (const std::exception& E) {
-        LogError(QStringLiteral("ShowDeleteOrderMessageForm exception: "), QString::fromUtf8(E.what()));
-    }
+    ShowMadeWindow(
+        [&] {
+            return DeleteOrderMessageForm =
+                       new TDeleteOrderMessageForm(Owner, Main, std::move(Host), TraderID, OrderID, Index);
+        },
+        true, "ShowDeleteOrderMessageForm");
     return DeleteOrderMessageForm;
 }

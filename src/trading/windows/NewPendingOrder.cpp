@@ -21,6 +21,7 @@
 #include "trading/inputs/VolumeKeyFilters.h"
 #include "trading/inputs/PasteGuard.h"
 #include "windows/DropDownComboBox.h"
+#include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
 #include "windows/RequestWait.h"
 
@@ -165,20 +166,16 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     auto* Volumes = new TDropDownComboBox(this);
     // The list is the volumes the account and symbol allow now.
     Volumes->OnDropDown = [this] { VolumeCmbDropDown(); };
-    VolumeCmb = Volumes;
-    VolumeCmb->setObjectName(QStringLiteral("VolumeCmb"));
-    VolumeCmb->setEditable(true);
-    VolumeCmb->setInsertPolicy(QComboBox::NoInsert);
-    VolumeCmb->setGeometry(10, 120, 130, 24);
-    VolumeCmb->lineEdit()->installEventFilter(this);
-    VolumeCmb->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
-    new TPasteGuard(VolumeCmb->lineEdit(), [](const QString&) { return false; });
+    TVolumeKeys Keys;
+    Keys.InMoney = [this] { return TradeFunction::IsTraderTradingInMoney(Trader()); };
+    Keys.AmountDigits = cAmountDigits;
+    Keys.Trader = [this] { return Trader(); };
+    Keys.Symbol = [this] { return Symbol(); };
+    VolumeCmb = MakePlainVolumeInput(Volumes, "VolumeCmb", QRect(10, 120, 130, 24), std::move(Keys));
     PriceLbl = MakeLabel("PriceLbl");
     PriceLbl->setGeometry(10, 148, 120, 18);
-    OpenPriceSEdt = new QDoubleSpinBox(this);
-    OpenPriceSEdt->setObjectName(QStringLiteral("OpenPriceSEdt"));
+    OpenPriceSEdt = AddPlainPriceInput(this, "OpenPriceSEdt", QRect(10, 166, 130, 24));
     OpenPriceSEdt->setRange(-1, cMaxOpenPrice);
-    OpenPriceSEdt->setGeometry(10, 166, 130, 24);
     OpenPriceSEdt->setKeyboardTracking(true);
 
     auto* Picture = new TKindPicture(this);
@@ -290,8 +287,7 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     connect(AdvChckBxPrice, &QCheckBox::clicked, this, [this] { AdvChckBxPriceClick(); });
     connect(SetButton, &QPushButton::clicked, this, [this] { SetButtonClick(); });
     for (QLineEdit* Edit :
-         {OpenPriceSEdt->findChild<QLineEdit*>(), TakeProfitByPriceSEdt->findChild<QLineEdit*>(),
-          StopLossByPriceSEdt->findChild<QLineEdit*>()})
+         {TakeProfitByPriceSEdt->findChild<QLineEdit*>(), StopLossByPriceSEdt->findChild<QLineEdit*>()})
         if (Edit)
             InstallPriceEditPasteGuard(Edit);
 
@@ -382,10 +378,8 @@ void TNewPendingOrderForm::SetPricePrecision() {
         return;
     const bool Was = FUpdating;
     FUpdating = true;
-    for (QDoubleSpinBox* E : {OpenPriceSEdt, TakeProfitByPriceSEdt, StopLossByPriceSEdt}) {
-        E->setDecimals(S->Digits());
-        E->setSingleStep(S->Precision() > 0 ? 1.0 / S->Precision() : 1);
-    }
+    for (QDoubleSpinBox* E : {OpenPriceSEdt, TakeProfitByPriceSEdt, StopLossByPriceSEdt})
+        SetPriceInputFormat(E, S->Digits());
     FUpdating = Was;
 }
 
@@ -557,15 +551,13 @@ void TNewPendingOrderForm::RefreshOnQuote(const QString& SymbolName) {
 
 void TNewPendingOrderForm::LockForm() {
     FLocked = true;
-    for (QWidget* W : findChildren<QWidget*>())
-        W->setEnabled(false);
+    SetControlsEnabled(this, false);
 }
 
 void TNewPendingOrderForm::UnLockForm() {
     FLocked = false;
     FWaiting = false;
-    for (QWidget* W : findChildren<QWidget*>())
-        W->setEnabled(true);
+    SetControlsEnabled(this, true);
     if (!Symbol())
         for (QWidget* W : std::initializer_list<QWidget*>{AdvChckBxNo, AdvChckBxPips, AdvChckBxPrice})
             W->setEnabled(false);
@@ -573,48 +565,8 @@ void TNewPendingOrderForm::UnLockForm() {
 }
 
 bool TNewPendingOrderForm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == VolumeCmb->lineEdit() && Event->type() == QEvent::KeyPress) {
-        auto* Key = static_cast<QKeyEvent*>(Event);
-        QLineEdit* Edit = VolumeCmb->lineEdit();
-        TEditState State{Edit->text(),
-                         Edit->hasSelectedText() ? Edit->selectionStart() : Edit->cursorPosition(),
-                         int(Edit->selectedText().size())};
-        if (Key->key() == Qt::Key_Delete) {
-            const QString Before = State.Text;
-            VolumeKeyFilters::SkipDecimalSeparatorOnDelete(State, VolumeKeyFilters::VirtualKeyDelete);
-            if (State.Text != Before) {
-                Edit->setText(State.Text);
-                Edit->setCursorPosition(State.SelStart);
-                return true;
-            }
-            return false;
-        }
-        const QString Text = Key->text();
-        if (Text.size() == 1 && Text[0].isPrint() && TradeFunction::IsTraderTradingInMoney(Trader())) {
-            // An amount: no leading zero, no more digits than the money limit has; a separator is
-            // kept, and the field tells what is wrong with it.
-            QString Typed = State.Text;
-            Typed.replace(State.SelStart, State.SelLength, Text);
-            qsizetype Digits = 0;
-            for (QChar C : Typed)
-                Digits += C.isDigit() ? 1 : 0;
-            const bool Takes = MoneyFormat::IsTypedAmountKey(Text[0], false) &&
-                               !(Text[0] == QLatin1Char('0') && State.SelStart == 0) && Digits <= cAmountDigits;
-            return !Takes;
-        }
-        if (Text.size() == 1 && Text[0].isPrint()) {
-            QChar C = Text[0];
-            VolumeKeyFilters::FilterVolumeComboKey(State, C, Trader(), Symbol());
-            if (C.isNull()) {
-                if (State.Text != Edit->text()) {
-                    Edit->setText(State.Text);
-                    Edit->setCursorPosition(State.SelStart);
-                }
-                return true;
-            }
-        }
-    } else if ((Watched == TakeProfitByPipsSEdt || Watched == StopLossByPipsSEdt) &&
-               Event->type() == QEvent::MouseButtonPress) {
+    if ((Watched == TakeProfitByPipsSEdt || Watched == StopLossByPipsSEdt) &&
+        Event->type() == QEvent::MouseButtonPress) {
         // A click on a read-only pips edit switches to stops in points.
         if (static_cast<QSpinBox*>(Watched)->isReadOnly() && Symbol())
             SetCheckBox(rsPips);
@@ -629,33 +581,24 @@ void TNewPendingOrderForm::showEvent(QShowEvent* Event) {
 
 void TNewPendingOrderForm::closeEvent(QCloseEvent* Event) {
     // Not while the request is outstanding: its answer or the order's arrival ends the wait.
-    if (FMain.LockedWindows().IsLocked(ClassName())) {
-        Event->ignore();
-        return;
-    }
-    TNewOrderWindow::closeEvent(Event);
-    if (Event->isAccepted())
-        deleteLater();
+    CloseUnlessLocked(this, Event, FMain.LockedWindows().IsLocked(ClassName()),
+                      [&] { TNewOrderWindow::closeEvent(Event); });
 }
 
 TNewPendingOrderForm* ShowNewPendingOrderForm(QWidget* Owner, IMainForm& Main,
                                               std::unique_ptr<ITradeHost> Host, int TraderID,
                                               const QString& SymbolName) {
-    if (NewPendingOrderForm) {
-        NewPendingOrderForm->activateWindow();
-        NewPendingOrderForm->raise();
+    if (FocusOpenWindow(NewPendingOrderForm))
         return NewPendingOrderForm;
-    }
     if (!Main.Data || !Main.Data->MainFilter()->GetTraderByID(TraderID))
         return nullptr;
-    try {
-        Structure::TSymbol* Symbol =
-            SymbolName.isEmpty() ? nullptr : Main.Data->Symbols()->GetSymbolByName(SymbolName);
-        const TOrderParameters Params = TOrderParameters::Init(Symbol, TraderID, -1);
-        NewPendingOrderForm = new TNewPendingOrderForm(Owner, Main, std::move(Host), Params, true);
-        NewPendingOrderForm->show();
-    } catch (const std::exception& E) {
-        LogError(QStringLiteral("ShowNewOrderForm exception: "), QString::fromUtf8(E.what()));
-    }
+    ShowMadeWindow(
+        [&] {
+            Structure::TSymbol* Symbol =
+                SymbolName.isEmpty() ? nullptr : Main.Data->Symbols()->GetSymbolByName(SymbolName);
+            const TOrderParameters Params = TOrderParameters::Init(Symbol, TraderID, -1);
+            return NewPendingOrderForm = new TNewPendingOrderForm(Owner, Main, std::move(Host), Params, true);
+        },
+        false, "ShowNewOrderForm");
     return NewPendingOrderForm;
 }

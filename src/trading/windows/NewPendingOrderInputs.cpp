@@ -21,6 +21,7 @@
 #include "trading/rules/TradeFunction.h"
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeRequests.h"
+#include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWindowParts.h"
 #include "windows/DropDownComboBox.h"
 
@@ -109,8 +110,7 @@ void TNewPendingOrderForm::VolumeCmbDropDown() {
     VolumeCmb->clear();
     if (TradeFunction::IsTraderTradingInMoney(Trader())) {
         QStringList Amounts;
-        for (int Amount :
-             {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 8000, 10000, 20000, 50000, 100000})
+        for (double Amount : ReadyVolumes(true, 0))
             Amounts << QString::number(Amount);
         VolumeCmb->addItems(Amounts);
     } else if (FMain.Data) {

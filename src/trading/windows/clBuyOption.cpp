@@ -12,8 +12,7 @@
 #include "model/Unit_QueryTypes.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "trading/rules/TradeHost.h"
-#include "trading/inputs/VolumeKeyFilters.h"
-#include "trading/inputs/PasteGuard.h"
+#include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
 #include "windows/RequestWait.h"
 
@@ -106,18 +105,21 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
         L->setObjectName(QLatin1String(Name));
         return L;
     };
-    auto Combo = [this](const char* Name, bool Editable) {
+    auto Combo = [this](const char* Name) {
         auto* C = new QComboBox(ContentPnl);
         C->setObjectName(QLatin1String(Name));
-        C->setEditable(Editable);
         return C;
     };
     OptionNameLbl = Label("OptionNameLbl");
-    OptionNameCmb = Combo("OptionNameCmb", false);
+    OptionNameCmb = Combo("OptionNameCmb");
     SumLbl = Label("SumLbl");
-    SumCmb = Combo("SumCmb", true);
+    TVolumeKeys SumKeys;
+    // The sum is an amount of the account's deposit currency in every group.
+    SumKeys.InMoney = [] { return true; };
+    SumKeys.AmountDigits = cMaxSumLength;
+    SumCmb = AddPlainVolumeInput(ContentPnl, "SumCmb", QRect(), std::move(SumKeys));
     PeriodLbl = Label("PeriodLbl");
-    PeriodCmb = Combo("PeriodCmb", false);
+    PeriodCmb = Combo("PeriodCmb");
     Grid->addWidget(OptionNameLbl, 0, 0);
     Grid->addWidget(OptionNameCmb, 0, 1);
     Grid->addWidget(SumLbl, 1, 0);
@@ -125,13 +127,6 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
     Grid->addWidget(PeriodLbl, 2, 0);
     Grid->addWidget(PeriodCmb, 2, 1);
     Grid->setColumnStretch(1, 1);
-    SumCmb->setInsertPolicy(QComboBox::NoInsert);
-    // A typed amount stays as typed: the list never completes "5" into "500".
-    SumCmb->setCompleter(nullptr);
-    SumCmb->lineEdit()->installEventFilter(this);
-    // Nothing can be pasted into the sum.
-    new TPasteGuard(SumCmb->lineEdit(), [](const QString&) { return false; });
-    SumCmb->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
 
     PriceCaptionLbl = Label("PriceCaptionLbl");
     PriceCaptionLbl->setAlignment(Qt::AlignCenter);
@@ -542,31 +537,6 @@ void TBuyOptionFrm::TypeTabChange() {
     SetSettingControlsEnabled(OptionNameCmb->currentIndex() >= 0);
 }
 
-bool TBuyOptionFrm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == SumCmb->lineEdit() && Event->type() == QEvent::KeyPress) {
-        auto* Key = static_cast<QKeyEvent*>(Event);
-        const QString Text = Key->text();
-        if (Text.size() == 1 && Text[0].isPrint()) {
-            QChar C = Text[0];
-            // The keys of every money field: a separator is kept, and the field tells what is wrong.
-            if (!MoneyFormat::IsTypedAmountKey(C, false))
-                C = QChar(0);
-            const QLineEdit* Edit = SumCmb->lineEdit();
-            // No leading zero, at most nine digits.
-            if (C == QLatin1Char('0') && Edit->cursorPosition() == 0)
-                C = QChar(0);
-            qsizetype Digits = 0;
-            for (QChar D : Edit->text())
-                Digits += D.isDigit() ? 1 : 0;
-            if (C.isDigit() && Digits >= cMaxSumLength && !Edit->hasSelectedText())
-                C = QChar(0);
-            if (C.isNull())
-                return true;
-        }
-    }
-    return TQuotesDependingWindow::eventFilter(Watched, Event);
-}
-
 void TBuyOptionFrm::RefreshOnQuote(const QString& SymbolName) {
     if (!FSymbolName.isEmpty() && SymbolName == FSymbolName)
         RefreshPrices();
@@ -592,14 +562,12 @@ void TBuyOptionFrm::SetTerminalOffline(bool Value) {
 
 void TBuyOptionFrm::LockForm() {
     FIsOptionOpening = true;
-    for (QWidget* W : findChildren<QWidget*>())
-        W->setEnabled(false);
+    SetControlsEnabled(this, false);
 }
 
 void TBuyOptionFrm::UnLockForm() {
     FIsOptionOpening = false;
-    for (QWidget* W : findChildren<QWidget*>())
-        W->setEnabled(true);
+    SetControlsEnabled(this, true);
     FStatusShown = false;
     ShowPriceLabels();
     SetSettingControlsEnabled(OptionNameCmb->currentIndex() >= 0);
@@ -649,9 +617,7 @@ void TBuyOptionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
 }
 
 void TBuyOptionFrm::closeEvent(QCloseEvent* Event) {
-    TQuotesDependingWindow::closeEvent(Event);
-    if (Event->isAccepted())
-        deleteLater();
+    CloseUnlessLocked(this, Event, false, [&] { TQuotesDependingWindow::closeEvent(Event); });
 }
 
 // --- Opening ---
@@ -702,11 +668,8 @@ bool GetOptionParameters(const Structure::TData& Data, int TraderID, TBuyOptionP
 
 TBuyOptionFrm* CallBuyOptionForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
                                  int TraderID) {
-    if (BuyOptionFrm) {
-        BuyOptionFrm->activateWindow();
-        BuyOptionFrm->raise();
+    if (FocusOpenWindow(BuyOptionFrm))
         return BuyOptionFrm;
-    }
     const Structure::TTrader* Trader = Main.Data ? Main.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
     if (!Trader) {
         Main.ShowNotice(cMFAccountNotfound, 3000, false);
@@ -718,7 +681,7 @@ TBuyOptionFrm* CallBuyOptionForm(QWidget* Owner, IMainForm& Main, std::unique_pt
     }
     TBuyOptionParams Params;
     GetOptionParameters(*Main.Data, TraderID, Params);
-    BuyOptionFrm = new TBuyOptionFrm(Owner, Main, std::move(Host), Params);
-    BuyOptionFrm->show();
+    ShowMadeWindow([&] { return BuyOptionFrm = new TBuyOptionFrm(Owner, Main, std::move(Host), Params); },
+                   false, "CallBuyOptionForm");
     return BuyOptionFrm;
 }

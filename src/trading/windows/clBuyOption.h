@@ -100,7 +100,6 @@ public:
     QTabBar* TypeTab = nullptr;
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
 
 private:
