@@ -81,22 +81,6 @@ double RoundCents(double Value) {
     return std::isfinite(R) ? R : 0;
 }
 
-QStringList VolumeList(bool IsTradingInMoney, int Precision, double Total, const QLocale& Locale) {
-    auto Fixed = [&](double Value) {
-        QString Text = Locale.toString(Value, 'f', Precision);
-        return Text.remove(Locale.groupSeparator());
-    };
-    QStringList List;
-    for (double C : ReadyVolumes(IsTradingInMoney, Precision))
-        if (C <= Total || TradeFunction::IsSameValue(C, Total))
-            List << Fixed(C);
-    if (!List.contains(Fixed(Total))) {
-        QString Text = Locale.toString(Total, 'g', 15);
-        List << Text.remove(Locale.groupSeparator());
-    }
-    return List;
-}
-
 double CalcCloseProfit(const TPosition& Position, double Volume, double ClosePrice) {
     const TSymbol* S = Position.Symbol.get();
     const TGroup* G = Position.Client ? Position.Client->Group.get() : nullptr;
@@ -340,17 +324,6 @@ void TClosePositionFrm::SetVolumeText(double Value) {
     FUpdating = Was;
 }
 
-void TClosePositionFrm::FillVolumeList() {
-    const bool Was = FUpdating;
-    FUpdating = true;
-    const QString Text = VolumeOrder->currentText();
-    VolumeOrder->clear();
-    VolumeOrder->addItems(ClosePosition::VolumeList(FIsTradingInMoney, FPrecision, FTotal, QLocale()));
-    VolumeOrder->setCurrentIndex(-1);
-    VolumeOrder->setEditText(Text);
-    FUpdating = Was;
-}
-
 void TClosePositionFrm::InitLang() {
     const QString Caption = NewOrderChecks::FormatS(cClPFcaption, {PositionText(FPositionID)});
     FormCaption->setText(Caption);
@@ -434,81 +407,6 @@ double TClosePositionFrm::GetDefaultClosePrice() const {
     if (!S)
         return 0;
     return P->PositionType == TradeFunction::cSideSell ? S->Ask() : S->Bid();
-}
-
-void TClosePositionFrm::UpdateRemainLabel() {
-    QString Text = QLocale().toString(FTotal - VolumeValue(), 'f', FPrecision);
-    Text.remove(QLocale().groupSeparator());
-    Text = cMCPRemain + QStringLiteral(": ") + Text;
-    if (ResidualPositionLbl->text() != Text)
-        ResidualPositionLbl->setText(Text);
-}
-
-void TClosePositionFrm::SetInputError(QWidget* Input, bool& Error, QString& Hint, const QString& Text) {
-    Error = !Text.isEmpty();
-    Hint = Text;
-    ShowInputCheck(Input, Text);
-}
-
-bool TClosePositionFrm::CheckVolume() {
-    SetInputError(VolumeOrder, FVolumeError, FVolumeHint, QString());
-    if (!VolumeOrder->isEnabled())
-        return true;
-    const double Value = VolumeValue();
-    QString Hint;
-    auto Fixed = [this](double V) {
-        QString Text = QLocale().toString(V, 'f', FPrecision);
-        return Text.remove(QLocale().groupSeparator());
-    };
-    const QString Refusal =
-        FIsTradingInMoney ? MoneyFormat::ReadTyped(VolumeOrder->currentText(), FPrecision).Reason : QString();
-    if (!Refusal.isEmpty()) {
-        Hint = Refusal;
-    } else if (!(Value > 0) || VolumeOrder->currentText().trimmed().isEmpty()) {
-        Hint = FIsTradingInMoney ? cFixSpecifyAmount : cFixSpecifyVolume;
-    } else if (!FIsTradingInMoney) {
-        const TPosition* P = Position();
-        const double Held = P ? std::fabs(P->Volume) : FTotal;
-        auto Above = [](double A, double B) { return A > B && !TradeFunction::IsSameValue(A, B); };
-        if (Above(Value, Held))
-            Hint = cMOFAvailableVolume + QLatin1Char(' ') + Fixed(FMaxValidFloat);
-        else if (Above(FMinValidFloat, Value))
-            Hint = NewOrderChecks::FormatS(cMOFValuesAboveAvailable, {FormatGeneral(FMinValidFloat)});
-        else if (Above(Value, FMaxValidFloat))
-            Hint = cMOFAvailableVolume + QLatin1Char(' ') + FormatGeneral(FMaxValidFloat);
-    } else {
-        const TPosition* P = Position();
-        const double Margin = P ? P->Margin : FTotal;
-        if (Value > Margin && !TradeFunction::IsSameValue(Value, Margin))
-            Hint = cMOFAvailableAmount + QLatin1Char(' ') + Fixed(FMaxValidFloat);
-    }
-    SetInputError(VolumeOrder, FVolumeError, FVolumeHint, Hint);
-    return Hint.isEmpty();
-}
-
-bool TClosePositionFrm::CheckPrice() {
-    SetInputError(PriceOrder, FPriceError, FPriceHint, QString());
-    if (!PriceOrder->isEnabled())
-        return true;
-    if (PriceOrder->value() > 0 && !PriceOrder->text().trimmed().isEmpty())
-        return true;
-    SetInputError(PriceOrder, FPriceError, FPriceHint, cFixSpecifyPrice);
-    return false;
-}
-
-void TClosePositionFrm::UpdateCloseButton() {
-    if (FLocked) {
-        ClosePositionBtn->setEnabled(false);
-        return;
-    }
-    ClosePositionBtn->setEnabled(CheckVolume() && CheckPrice());
-}
-
-void TClosePositionFrm::UpdateCalcProfitVisibility() {
-    const bool Visible =
-        (VolumeValue() != FTotal || CloseByPriceCheck->isChecked()) && ExpectedCloseProfit().has_value();
-    CalcProfitValue->setVisible(Visible);
-    IconProfit->setVisible(Visible);
 }
 
 void TClosePositionFrm::ClosePositionBtnClick() {

@@ -49,9 +49,6 @@ namespace {
 
 constexpr int cClientWidth = 325, cClientHeight = 331;
 constexpr double cMaxOpenPrice = 9999999;
-// Kinds and sides of the four tabs.
-constexpr std::uint8_t cKinds[] = {100, 101, 102, 103};
-constexpr std::uint8_t cSides[] = {105, 104, 105, 104};
 
 // A stop spin edit whose up and down arrows may be taken over by the window.
 template <class TBase> class TStopSpin : public TBase {
@@ -64,10 +61,6 @@ public:
         TBase::stepBy(Steps);
     }
 };
-
-QString Separator() {
-    return QLocale().decimalPoint();
-}
 
 constexpr int cAmountDigits = 8;
 
@@ -372,17 +365,6 @@ void TNewPendingOrderForm::InitLang() {
     }
 }
 
-void TNewPendingOrderForm::SetPricePrecision() {
-    const Structure::TSymbol* S = Symbol();
-    if (!S)
-        return;
-    const bool Was = FUpdating;
-    FUpdating = true;
-    for (QDoubleSpinBox* E : {OpenPriceSEdt, TakeProfitByPriceSEdt, StopLossByPriceSEdt})
-        SetPriceInputFormat(E, S->Digits());
-    FUpdating = Was;
-}
-
 void TNewPendingOrderForm::WriteMarketLabels() {
     const Structure::TSymbol* S = Symbol();
     if (!S)
@@ -421,125 +403,6 @@ void TNewPendingOrderForm::PlacePictureLabels() {
     Picture->Order = P.Order;
     Picture->setProperty("kind", Tab);
     Picture->update();
-}
-
-void TNewPendingOrderForm::UpdateSymbolsCmb(const QString& SymbolName) {
-    FUpdating = true;
-    if (FMain.Data)
-        FillSymbolCombo(SymbolCmb, *FMain.Data, false);
-    const Structure::TSymbol* Given =
-        SymbolName.isEmpty() || !FMain.Data ? nullptr : FMain.Data->Symbols()->GetSymbolByName(SymbolName);
-    int Index = -1;
-    if (Given && IsSymbolTradable(Given, false))
-        Index = SymbolCmb->findData(Given->SymbolName());
-    if (Index < 0 && SymbolCmb->count() > 0)
-        Index = SymbolCmb->currentIndex() >= 0 ? SymbolCmb->currentIndex() : 0;
-    SymbolCmb->setCurrentIndex(Index);
-    FSymbolName = Index >= 0 ? SymbolCmb->itemData(Index).toString() : QString();
-    if (FSymbolName.isEmpty() && Index >= 0)
-        FSymbolName = SymbolCmb->itemText(Index);
-    SetPricePrecision();
-    FTypeOrder = 100;
-    FOrderOperation = 105;
-    if (const Structure::TSymbol* S = Symbol())
-        Lblfullnamequotes->setText(S->Description);
-    WriteMarketLabels();
-    VolumeCmbDropDown();
-    ApplySettings();
-    FUpdating = true;
-    ViewPanel();
-    const bool HasSymbol = Symbol() != nullptr;
-    for (QWidget* W :
-         std::initializer_list<QWidget*>{AdvChckBxNo, AdvChckBxPips, AdvChckBxPrice, TakeProfitByPipsSEdt,
-                                         StopLossByPipsSEdt, TakeProfitLbl, StopLossLbl})
-        W->setEnabled(HasSymbol);
-    OpenPriceSEdt->setValue(HasSymbol ? DefaultOpenPrice() : 0);
-    FNeedRecalcPrice = false;
-    FUpdating = false;
-    SetCheckBox(rsNoRestriction);
-    OpenPriceSEdtChange();
-}
-
-void TNewPendingOrderForm::ApplySettings() {
-    const QString Sep = Separator();
-    FUpdating = true;
-    TUserProfileState* State = FMain.ProfileState();
-    if (State && !State->CommonSettings) {
-        State->CommonSettings = std::make_unique<TOptionsSection>();
-        State->CommonSettings->SetCaption(QStringLiteral("CommonSettings"));
-    }
-    // The manager's stop-level multiplier holds in every mode; 3 only when none is set.
-    FLevelStop = 3;
-    if (State && State->CommonSettings)
-        if (const TOption* Level = State->CommonSettings->FindOption(QStringLiteral("LevelStop")))
-            FLevelStop = std::max(1, Level->Value().toInt() + 1);
-    const Structure::TSymbol* S = Symbol();
-    if (!S) {
-        FUpdating = false;
-        return;
-    }
-    OpenPriceSEdt->setValue(DefaultOpenPrice());
-    QString Volume = QStringLiteral("1") + Sep + QStringLiteral("00");
-    const Structure::TTrader* T = Trader();
-    // An amount is a whole number; the saved volumes are lots and stay out of it.
-    const bool InMoney = TradeFunction::IsTraderTradingInMoney(T);
-    if (InMoney)
-        Volume = QStringLiteral("1");
-    const TOptionsSection* Saved =
-        FMain.ProFile() ? FMain.ProFile()->FindOptionsSection(QStringLiteral("CommonSettings")) : nullptr;
-    if (T && Saved && !InMoney) {
-        if (const TOption* SetVolume = Saved->FindOption(QStringLiteral("setvolume"))) {
-            const int Mode = SetVolume->Value().toInt();
-            const TPositionStep Step = TradeFunction::GetTradePositionStep(T, S);
-            auto Read = [&](const char* Key) {
-                const TOption* O = Saved->FindOption(QLatin1String(Key));
-                QString Text = O ? O->Value().toString() : QString();
-                NormalizeDecimalSeparators(Text);
-                return Text;
-            };
-            if (Mode == 0) {
-                Volume = Read("setlastvolume");
-                if (Volume.isEmpty() || Volume == QStringLiteral("0") + Sep + QStringLiteral("00"))
-                    Volume = Step == ps0_01  ? QStringLiteral("0") + Sep + QStringLiteral("01")
-                             : Step == ps0_1 ? QStringLiteral("0") + Sep + QStringLiteral("1")
-                                             : QStringLiteral("1");
-            } else if (Mode == 1 || Mode == 2) {
-                Volume = Read("setvolumeval");
-            }
-            bool Ok = false;
-            const double Value = TradeFunction::RoundVolumeToStep(
-                Step, TradeFunction::IsTraderTradingInMoney(T), QLocale().toDouble(Volume, &Ok));
-            Volume = QLocale().toString(Ok ? Value : 0, 'f', 2);
-            const Structure::TPosition* Last = TradeFunction::FindLastSymbolPosition(T, S);
-            if (TradeFunction::IsMarginLevelSufficient(T, S, Last,
-                                                       TradeFunction::GetOppositeSignedVolume(Last, Value))) {
-                VolumeCmb->setEditText(Volume);
-            } else {
-                VolumeCmbDropDown();
-                VolumeCmb->setCurrentIndex(VolumeCmb->count() - 1);
-            }
-            FUpdating = false;
-            return;
-        }
-    }
-    VolumeCmb->clear();
-    VolumeCmb->setEditText(Volume);
-    FUpdating = false;
-    VolumeCmbChange();
-}
-
-void TNewPendingOrderForm::ViewPanel() {
-    const int Tab = std::max(0, TypeTab->currentIndex());
-    const bool Was = FUpdating;
-    FUpdating = true;
-    if (Symbol()) {
-        WriteMarketLabels();
-        OpenPriceSEdt->setValue(DefaultOpenPrice());
-    }
-    FTypeOrder = cKinds[Tab];
-    FOrderOperation = cSides[Tab];
-    PlacePictureLabels();
-    FUpdating = Was;
 }
 
 void TNewPendingOrderForm::RefreshOnQuote(const QString& SymbolName) {
