@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <algorithm>
@@ -69,6 +70,36 @@ TOrderCaption AddOrderCaption(TSimpleWindow* Form, const QString& PanelName, int
     QObject::connect(S.Close, &QToolButton::clicked, Form, [Form] { Form->close(); });
     Form->SetCaptionStrip(S.Panel);
     return S;
+}
+
+TPlainCaption AddPlainCaption(TSimpleWindow* Form, const char* PanelName, int Height, const char* CaptionName,
+                              const char* CloseName) {
+    TPlainCaption S;
+    S.Panel = new QWidget(Form);
+    S.Panel->setObjectName(QLatin1String(PanelName));
+    S.Panel->setAttribute(Qt::WA_StyledBackground);
+    S.Panel->setGeometry(0, 0, Form->width(), Height);
+    S.Caption = new QLabel(S.Panel);
+    S.Caption->setObjectName(QLatin1String(CaptionName));
+    S.Caption->setGeometry(12, 0, 300, Height);
+    S.Caption->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    S.Close = new QPushButton(QStringLiteral("\u2715"), S.Panel);
+    S.Close->setObjectName(QLatin1String(CloseName));
+    S.Close->setFlat(true);
+    S.Close->setGeometry(Form->width() - 34, (Height - 24) / 2, 28, 24);
+    Form->SetCaptionStrip(S.Panel);
+    return S;
+}
+
+QPushButton* AddPlainActionButton(QWidget* Parent, const char* Name, const QRect& At, const char* Colour,
+                                  const char* DisabledColour) {
+    auto* Button = new QPushButton(Parent);
+    Button->setObjectName(QLatin1String(Name));
+    Button->setGeometry(At);
+    Button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;}"
+                                         "QPushButton:disabled{background:%2;}")
+                              .arg(QLatin1String(Colour), QLatin1String(DisabledColour)));
+    return Button;
 }
 
 void PaintOrderBackground(QWidget* Form) {

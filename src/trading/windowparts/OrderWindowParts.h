@@ -13,6 +13,7 @@
 class QCloseEvent;
 class QKeyEvent;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QWidget;
 class TKELMButton;
@@ -36,6 +37,23 @@ struct TOrderCaption {
 TOrderCaption AddOrderCaption(TSimpleWindow* Form, const QString& PanelName, int Height, int CaptionWidth,
                               const QString& CaptionName = QStringLiteral("FormCaption"),
                               const QString& CloseName = QStringLiteral("BtnClose"));
+
+// The caption strip of the plain look (the pending order's deletion and the close window): a strip
+// of Height across the top of Form (its colour from Form's style sheet), the bold title from the
+// left and a flat close cross at its right end. The strip is Form's caption strip; the window
+// connects the cross.
+struct TPlainCaption {
+    QWidget* Panel = nullptr;
+    QLabel* Caption = nullptr;
+    QPushButton* Close = nullptr;
+};
+TPlainCaption AddPlainCaption(TSimpleWindow* Form, const char* PanelName, int Height, const char* CaptionName,
+                              const char* CloseName);
+
+// The filled action button of the plain look at At on Parent: white text on Colour, on DisabledColour
+// while it is disabled.
+QPushButton* AddPlainActionButton(QWidget* Parent, const char* Name, const QRect& At, const char* Colour,
+                                  const char* DisabledColour);
 
 struct TOrderButtons {
     TKELMButton* Main = nullptr;

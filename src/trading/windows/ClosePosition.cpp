@@ -129,18 +129,10 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
         return L;
     };
 
-    FormCaptionPnl = new QWidget(this);
-    FormCaptionPnl->setObjectName(QStringLiteral("FormCaptionPnl"));
-    FormCaptionPnl->setAttribute(Qt::WA_StyledBackground);
-    FormCaptionPnl->setGeometry(0, 0, cClientWidth, 30);
-    FormCaption = MakeLabel(FormCaptionPnl, "FormCaption");
-    FormCaption->setGeometry(12, 0, 300, 30);
-    FormCaption->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    BtnClose = new QPushButton(QStringLiteral("\u2715"), FormCaptionPnl);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    BtnClose->setFlat(true);
-    BtnClose->setGeometry(cClientWidth - 34, 3, 28, 24);
-    SetCaptionStrip(FormCaptionPnl);
+    const TPlainCaption Caption = AddPlainCaption(this, "FormCaptionPnl", 30, "FormCaption", "BtnClose");
+    FormCaptionPnl = Caption.Panel;
+    FormCaption = Caption.Caption;
+    BtnClose = Caption.Close;
 
     SymbolNameLbl = MakeLabel(this, "SymbolNameLbl");
     SymbolNameLbl->setGeometry(16, 40, 150, 24);
@@ -189,11 +181,7 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
     CarrentPriceValueLbl = MakeLabel(this, "CarrentPriceValueLbl");
     CarrentPriceValueLbl->setGeometry(130, 240, 130, 24);
     CarrentPriceValueLbl->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    ClosePositionBtn = new QPushButton(this);
-    ClosePositionBtn->setObjectName(QStringLiteral("ClosePositionBtn"));
-    ClosePositionBtn->setGeometry(16, 278, 200, 34);
-    ClosePositionBtn->setStyleSheet(QStringLiteral("QPushButton{background:#1565C0;color:white;border:none;}"
-                                                   "QPushButton:disabled{background:#A9BCD0;}"));
+    ClosePositionBtn = AddPlainActionButton(this, "ClosePositionBtn", QRect(16, 278, 200, 34), "#1565C0", "#A9BCD0");
     CancelFormBtn = new QPushButton(this);
     CancelFormBtn->setObjectName(QStringLiteral("CancelFormBtn"));
     CancelFormBtn->setGeometry(226, 278, 134, 34);

@@ -65,19 +65,10 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
             FKind = Order->OrderKind();
         }
 
-    HeaderPnl = new QWidget(this);
-    HeaderPnl->setObjectName(QStringLiteral("HeaderPnl"));
-    HeaderPnl->setAttribute(Qt::WA_StyledBackground);
-    HeaderPnl->setGeometry(0, 0, cClientWidth, 32);
-    HeaderDeleteOrderLbl = new QLabel(HeaderPnl);
-    HeaderDeleteOrderLbl->setObjectName(QStringLiteral("HeaderDeleteOrderLbl"));
-    HeaderDeleteOrderLbl->setGeometry(12, 0, 300, 32);
-    HeaderDeleteOrderLbl->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    CloseBtn = new QPushButton(QStringLiteral("\u2715"), HeaderPnl);
-    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    CloseBtn->setFlat(true);
-    CloseBtn->setGeometry(cClientWidth - 34, 4, 28, 24);
-    SetCaptionStrip(HeaderPnl);
+    const TPlainCaption Caption = AddPlainCaption(this, "HeaderPnl", 32, "HeaderDeleteOrderLbl", "CloseBtn");
+    HeaderPnl = Caption.Panel;
+    HeaderDeleteOrderLbl = Caption.Caption;
+    CloseBtn = Caption.Close;
 
     OrderMessagePnl = new QWidget(this);
     OrderMessagePnl->setObjectName(QStringLiteral("OrderMessagePnl"));
@@ -92,11 +83,8 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
     BottomBtnPanel->setObjectName(QStringLiteral("BottomBtnPanel"));
     BottomBtnPanel->setAttribute(Qt::WA_StyledBackground);
     BottomBtnPanel->setGeometry(0, 127, cClientWidth, 60);
-    DeleteOrderBtn = new QPushButton(BottomBtnPanel);
-    DeleteOrderBtn->setObjectName(QStringLiteral("DeleteOrderBtn"));
-    DeleteOrderBtn->setGeometry(40, 13, 140, 34);
-    DeleteOrderBtn->setStyleSheet(QStringLiteral("QPushButton{background:#DD3C46;color:white;border:none;}"
-                                                 "QPushButton:disabled{background:#E8AEB2;}"));
+    DeleteOrderBtn = AddPlainActionButton(BottomBtnPanel, "DeleteOrderBtn", QRect(40, 13, 140, 34), "#DD3C46",
+                                          "#E8AEB2");
     CancelBtn = new QPushButton(BottomBtnPanel);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(196, 13, 140, 34);

@@ -246,11 +246,8 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     for (QSpinBox* E : {static_cast<QSpinBox*>(TPPips), static_cast<QSpinBox*>(SLPips)})
         E->installEventFilter(this);
 
-    SetButton = new QPushButton(this);
-    SetButton->setObjectName(QStringLiteral("SetButton"));
-    SetButton->setGeometry(cClientWidth - 130, cClientHeight - 44, 120, 32);
-    SetButton->setStyleSheet(QStringLiteral("QPushButton{background:#1565C0;color:white;border:none;}"
-                                            "QPushButton:disabled{background:#A9BCD0;}"));
+    SetButton = AddPlainActionButton(this, "SetButton", QRect(cClientWidth - 130, cClientHeight - 44, 120, 32),
+                                     "#1565C0", "#A9BCD0");
 
     connect(TypeTab, &QTabBar::currentChanged, this, [this] { TypeTabChange(); });
     connect(SymbolCmb, &QComboBox::currentIndexChanged, this, [this] {
