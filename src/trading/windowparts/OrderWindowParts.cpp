@@ -2,6 +2,7 @@
 
 #include "components/KELMButton/KELMButton.h"
 #include "ClientLayer/LogUnit.h"
+#include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "connections/login/DialogParts.h"
 #include "model/Structure.h"
 #include "windows/WindowClasses.h"
@@ -168,6 +169,15 @@ void SetControlsEnabled(QWidget* Form, bool Enabled, const QWidget* Except) {
     for (QWidget* W : Form->findChildren<QWidget*>())
         if (W != Except)
             W->setEnabled(Enabled);
+}
+
+bool DropIdleWindow(TSimpleWindow* Open, ILockedWindows& Locked) {
+    if (!Open)
+        return true;
+    if (Locked.IsLocked(Open->ClassName()))
+        return false;
+    delete Open;
+    return true;
 }
 
 bool FocusOpenWindow(QWidget* Open, bool Raise) {

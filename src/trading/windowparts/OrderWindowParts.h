@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+class ILockedWindows;
 class QCloseEvent;
 class QKeyEvent;
 class QLabel;
@@ -86,6 +87,9 @@ void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked,
 // Every control of Form enabled or disabled, but Except: the lock of a window waiting for its answer.
 void SetControlsEnabled(QWidget* Form, bool Enabled, const QWidget* Except = nullptr);
 
+// The one window of a kind left open from before, before another opens: deleted unless it waits for
+// its answer (its class is Locked); false, and the window kept, while it waits.
+bool DropIdleWindow(TSimpleWindow* Open, ILockedWindows& Locked);
 // The one window of a kind already open: brought to the front (and raised with Raise); false when
 // none is open.
 bool FocusOpenWindow(QWidget* Open, bool Raise = true);

@@ -502,11 +502,8 @@ void TClosePositionFrm::closeEvent(QCloseEvent* Event) {
 
 TClosePositionFrm* ShowClosePositionForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
                                          int TraderID, int PositionID) {
-    if (ClosePositionFrm) {
-        if (Main.LockedWindows().IsLocked(ClosePositionFrm->ClassName()))
-            return nullptr;
-        delete ClosePositionFrm.data();
-    }
+    if (!DropIdleWindow(ClosePositionFrm, Main.LockedWindows()))
+        return nullptr;
     const TTrader* T = Main.Data ? Main.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
     if (!T || !T->Positions || !T->Positions->ByID(PositionID))
         return nullptr;

@@ -256,11 +256,8 @@ void TDeleteOrderMessageForm::closeEvent(QCloseEvent* Event) {
 TDeleteOrderMessageForm* ShowDeleteOrderMessageForm(QWidget* Owner, IMainForm& Main,
                                                     std::unique_ptr<ITradeHost> Host, int TraderID,
                                                     int OrderID) {
-    if (DeleteOrderMessageForm) {
-        if (Main.LockedWindows().IsLocked(DeleteOrderMessageForm->ClassName()))
-            return nullptr;
-        delete DeleteOrderMessageForm.data();
-    }
+    if (!DropIdleWindow(DeleteOrderMessageForm, Main.LockedWindows()))
+        return nullptr;
     const TTrader* T = Main.Data ? Main.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
     if (!T || !T->PendingOrders || !T->PendingOrders->ByID(OrderID))
         return nullptr;
