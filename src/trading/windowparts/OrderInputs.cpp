@@ -41,9 +41,12 @@ private:
                          FEdit->hasSelectedText() ? FEdit->selectionStart() : FEdit->cursorPosition(),
                          int(FEdit->selectedText().size())};
         if (Key.key() == Qt::Key_Delete) {
-            const QString Before = State.Text;
+            // The caret steps over the separator, and Delete takes the first decimal: a volume never
+            // grows a hundredfold by a lost separator.
             VolumeKeyFilters::SkipDecimalSeparatorOnDelete(State, VolumeKeyFilters::VirtualKeyDelete);
-            return State.Text != Before && Write(State);
+            if (!FEdit->hasSelectedText())
+                FEdit->setCursorPosition(State.SelStart);
+            return false;
         }
         const QString Text = Key.text();
         if (Text.size() != 1 || !Text[0].isPrint())
@@ -67,10 +70,9 @@ private:
             Write(State);
         return true;
     }
-    bool Write(const TEditState& State) {
+    void Write(const TEditState& State) {
         FEdit->setText(State.Text);
         FEdit->setCursorPosition(State.SelStart);
-        return true;
     }
 
     QLineEdit* FEdit;
