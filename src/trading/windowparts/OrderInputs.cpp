@@ -1,14 +1,83 @@
 #include "trading/windowparts/OrderInputs.h"
 
+#include "ClientLayer/KelmTypes.h"
+#include "ClientLayer/MoneyFormat.h"
 #include "components/KELMCombobox/KELMCombobox.h"
 #include "components/KELMSpinEdit/KELMSpinEdit.h"
 #include "connections/login/DialogParts.h"
+#include "trading/inputs/PasteGuard.h"
+#include "trading/inputs/VolumeKeyFilters.h"
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double cMaxPricePoints = 999999999;
+
+// The key rule of a plain volume input: a child of its edit, so it lives as long as the edit.
+class TVolumeKeyRule : public QObject {
+public:
+    TVolumeKeyRule(QLineEdit* Edit, TVolumeKeys Keys) : QObject(Edit), FEdit(Edit), FKeys(std::move(Keys)) {
+        Edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Watched != FEdit || Event->type() != QEvent::KeyPress)
+            return false;
+        return Refused(*static_cast<QKeyEvent*>(Event));
+    }
+
+private:
+    // True when the key is taken here: refused, or its edit written by the rule.
+    bool Refused(const QKeyEvent& Key) {
+        TEditState State{FEdit->text(),
+                         FEdit->hasSelectedText() ? FEdit->selectionStart() : FEdit->cursorPosition(),
+                         int(FEdit->selectedText().size())};
+        if (Key.key() == Qt::Key_Delete) {
+            // The caret steps over the separator, and Delete takes the first decimal: a volume never
+            // grows a hundredfold by a lost separator.
+            VolumeKeyFilters::SkipDecimalSeparatorOnDelete(State, VolumeKeyFilters::VirtualKeyDelete);
+            if (!FEdit->hasSelectedText())
+                FEdit->setCursorPosition(State.SelStart);
+            return false;
+        }
+        const QString Text = Key.text();
+        if (Text.size() != 1 || !Text[0].isPrint())
+            return false;
+        if (FKeys.InMoney()) {
+            QString Typed = State.Text;
+            Typed.replace(State.SelStart, State.SelLength, Text);
+            const auto Digits =
+                std::count_if(Typed.cbegin(), Typed.cend(), [](QChar C) { return C.isDigit(); });
+            const bool Takes = MoneyFormat::IsTypedAmountKey(Text[0], false) &&
+                               !(Text[0] == QLatin1Char('0') && State.SelStart == 0) &&
+                               Digits <= FKeys.AmountDigits;
+            return !Takes;
+        }
+        QChar C = Text[0];
+        VolumeKeyFilters::FilterVolumeComboKey(State, C, FKeys.Trader ? FKeys.Trader() : nullptr,
+                                               FKeys.Symbol ? FKeys.Symbol() : nullptr);
+        if (!C.isNull())
+            return false;
+        if (State.Text != FEdit->text())
+            Write(State);
+        return true;
+    }
+    void Write(const TEditState& State) {
+        FEdit->setText(State.Text);
+        FEdit->setCursorPosition(State.SelStart);
+    }
+
+    QLineEdit* FEdit;
+    TVolumeKeys FKeys;
+};
 
 } // namespace
 
@@ -23,11 +92,15 @@ TKELMSpinEdit* AddPriceInput(QWidget* Parent, const char* Name, const QRect& At,
     return S;
 }
 
+double MaxInputPrice(int Digits) {
+    return cMaxPricePoints / std::pow(10.0, Digits);
+}
+
 void SetPriceInputFormat(TKELMSpinEdit* Edit, int Digits, int DigitBudget) {
     const double Precision = std::pow(10.0, Digits);
     Edit->SetPrecision(Digits);
     Edit->SetMaxDigitLength(DigitBudget - Digits);
-    Edit->ValueConstraints().SetMaxFloat(cMaxPricePoints / Precision);
+    Edit->ValueConstraints().SetMaxFloat(MaxInputPrice(Digits));
     Edit->SetFloatIncrement(1 / Precision);
 }
 
@@ -38,4 +111,56 @@ TKELMCombobox* AddVolumeInput(QWidget* Parent, const char* Name, int X, int Y, i
     C->SetEditType(kstFloat);
     C->SetShowError(true);
     return C;
+}
+
+QList<double> ReadyVolumes(bool InMoney, int Decimals) {
+    QList<double> Volumes;
+    if (InMoney) {
+        for (int P = 0; P <= 4; ++P)
+            for (double M : {1.0, 2.0, 5.0})
+                Volumes << M * std::pow(10.0, P);
+        Volumes << 100000 << 8000;
+    } else {
+        for (int P = -Decimals; P <= 2; ++P)
+            for (double M : {1.0, 2.0, 5.0})
+                Volumes << M * std::pow(10.0, P);
+        Volumes << 999;
+    }
+    std::sort(Volumes.begin(), Volumes.end());
+    return Volumes;
+}
+
+QDoubleSpinBox* AddPlainPriceInput(QWidget* Parent, const char* Name, const QRect& At) {
+    auto* Edit = new QDoubleSpinBox(Parent);
+    Edit->setObjectName(QLatin1String(Name));
+    Edit->setGeometry(At);
+    if (auto* Line = Edit->findChild<QLineEdit*>())
+        InstallPriceEditPasteGuard(Line);
+    return Edit;
+}
+
+void SetPriceInputFormat(QDoubleSpinBox* Edit, int Digits) {
+    Edit->setDecimals(Digits);
+    Edit->setSingleStep(1 / std::pow(10.0, Digits));
+}
+
+QComboBox* MakePlainVolumeInput(QComboBox* Combo, const char* Name, const QRect& At, TVolumeKeys Keys) {
+    Combo->setObjectName(QLatin1String(Name));
+    Combo->setEditable(true);
+    Combo->setInsertPolicy(QComboBox::NoInsert);
+    // A typed volume stays as typed: the list never completes "8" into "8000".
+    Combo->setCompleter(nullptr);
+    if (!At.isNull())
+        Combo->setGeometry(At);
+    if (Keys.InMoney) {
+        QLineEdit* Edit = Combo->lineEdit();
+        new TVolumeKeyRule(Edit, std::move(Keys));
+        new TPasteGuard(Edit, [](const QString&) { return false; });
+        Edit->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+    return Combo;
+}
+
+QComboBox* AddPlainVolumeInput(QWidget* Parent, const char* Name, const QRect& At, TVolumeKeys Keys) {
+    return MakePlainVolumeInput(new QComboBox(Parent), Name, At, std::move(Keys));
 }

@@ -1,14 +1,25 @@
 #pragma once
 
-// The price and volume inputs of the order windows that edit an order's own figures (new order,
-// change pending order, change position, and the stops box they share): built and given their
-// limits in one place, so that a rule of these inputs changed once changes in every window.
+// The price and volume inputs of the order windows: built and given their limits and key rules in
+// one place, so that a rule of these inputs changed once changes in every window. Two looks: the
+// filled inputs of the windows that edit an order's own figures (new order, change pending order,
+// change position, and the stops box they share), and the plain system spin boxes and combos of the
+// pending, close and option windows.
 
+#include <QList>
 #include <QRect>
 
+#include <functional>
+
+class QComboBox;
+class QDoubleSpinBox;
 class QWidget;
 class TKELMCombobox;
 class TKELMSpinEdit;
+namespace Structure {
+class TSymbol;
+class TTrader;
+} // namespace Structure
 
 // A price input at At on Parent: a number with its error mark. Disabled until the window knows its
 // symbol when Enabled is false.
@@ -21,3 +32,34 @@ void SetPriceInputFormat(TKELMSpinEdit* Edit, int Digits, int DigitBudget);
 // A volume (or amount of money) input at X, Y on Parent, Width wide: a number typed or picked from
 // its list, with its error mark.
 TKELMCombobox* AddVolumeInput(QWidget* Parent, const char* Name, int X, int Y, int Width);
+
+// The ready-made volumes of the volume lists, ascending: in lots 1, 2 and 5 times the powers of ten
+// from the step's Decimals down to 100, and 999; in money 1, 2 and 5 up to 50000, 8000 and 100000.
+QList<double> ReadyVolumes(bool InMoney, int Decimals);
+
+// --- The plain look ---
+
+// A price input of the plain look at At on Parent. A paste passes only when it is a price.
+QDoubleSpinBox* AddPlainPriceInput(QWidget* Parent, const char* Name, const QRect& At);
+// Its format for a symbol of Digits decimals: one point a step.
+void SetPriceInputFormat(QDoubleSpinBox* Edit, int Digits);
+// The largest price an input of a symbol of Digits decimals takes: below a billion points.
+double MaxInputPrice(int Digits);
+
+// The keys a plain volume input takes, asked at each key. In money (InMoney) an amount: the keys of
+// every money field, no leading zero, at most AmountDigits digits; a separator is kept and the
+// field says what is wrong with the amount. In lots the volume rule of the step of Trader and Symbol:
+// at most three whole digits, the step's decimals typed over. Delete right before the separator
+// takes the first decimal. Nothing can be pasted.
+struct TVolumeKeys {
+    std::function<bool()> InMoney;
+    int AmountDigits = 8;
+    std::function<const Structure::TTrader*()> Trader;
+    std::function<const Structure::TSymbol*()> Symbol;
+};
+
+// A volume (or amount) input of the plain look at At on Parent: an editable combo whose list is
+// never added to. With Keys (InMoney set) its keys follow them; without, any key is typed.
+QComboBox* AddPlainVolumeInput(QWidget* Parent, const char* Name, const QRect& At, TVolumeKeys Keys = {});
+// The same over a combo made by the window (one that fills its list when it drops down).
+QComboBox* MakePlainVolumeInput(QComboBox* Combo, const char* Name, const QRect& At, TVolumeKeys Keys = {});

@@ -1,6 +1,8 @@
 #include "trading/windowparts/OrderWindowParts.h"
 
 #include "components/KELMButton/KELMButton.h"
+#include "ClientLayer/LogUnit.h"
+#include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "connections/login/DialogParts.h"
 #include "model/Structure.h"
 #include "windows/WindowClasses.h"
@@ -9,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <algorithm>
@@ -70,6 +73,36 @@ TOrderCaption AddOrderCaption(TSimpleWindow* Form, const QString& PanelName, int
     return S;
 }
 
+TPlainCaption AddPlainCaption(TSimpleWindow* Form, const char* PanelName, int Height, const char* CaptionName,
+                              const char* CloseName) {
+    TPlainCaption S;
+    S.Panel = new QWidget(Form);
+    S.Panel->setObjectName(QLatin1String(PanelName));
+    S.Panel->setAttribute(Qt::WA_StyledBackground);
+    S.Panel->setGeometry(0, 0, Form->width(), Height);
+    S.Caption = new QLabel(S.Panel);
+    S.Caption->setObjectName(QLatin1String(CaptionName));
+    S.Caption->setGeometry(12, 0, 300, Height);
+    S.Caption->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    S.Close = new QPushButton(QStringLiteral("\u2715"), S.Panel);
+    S.Close->setObjectName(QLatin1String(CloseName));
+    S.Close->setFlat(true);
+    S.Close->setGeometry(Form->width() - 34, (Height - 24) / 2, 28, 24);
+    Form->SetCaptionStrip(S.Panel);
+    return S;
+}
+
+QPushButton* AddPlainActionButton(QWidget* Parent, const char* Name, const QRect& At, const char* Colour,
+                                  const char* DisabledColour) {
+    auto* Button = new QPushButton(Parent);
+    Button->setObjectName(QLatin1String(Name));
+    Button->setGeometry(At);
+    Button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;}"
+                                         "QPushButton:disabled{background:%2;}")
+                              .arg(QLatin1String(Colour), QLatin1String(DisabledColour)));
+    return Button;
+}
+
 void PaintOrderBackground(QWidget* Form) {
     Form->setAutoFillBackground(true);
     QPalette Pal = Form->palette();
@@ -119,6 +152,54 @@ void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked) {
     }
     Event->accept();
     Form->deleteLater();
+}
+
+void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked,
+                       const std::function<void()>& BaseClose) {
+    if (Locked) {
+        Event->ignore();
+        return;
+    }
+    BaseClose();
+    if (Event->isAccepted())
+        Form->deleteLater();
+}
+
+void SetControlsEnabled(QWidget* Form, bool Enabled, const QWidget* Except) {
+    for (QWidget* W : Form->findChildren<QWidget*>())
+        if (W != Except)
+            W->setEnabled(Enabled);
+}
+
+bool DropIdleWindow(TSimpleWindow* Open, ILockedWindows& Locked) {
+    if (!Open)
+        return true;
+    if (Locked.IsLocked(Open->ClassName()))
+        return false;
+    delete Open;
+    return true;
+}
+
+bool FocusOpenWindow(QWidget* Open, bool Raise) {
+    if (!Open)
+        return false;
+    Open->activateWindow();
+    if (Raise)
+        Open->raise();
+    return true;
+}
+
+QWidget* ShowMadeWindow(const std::function<QWidget*()>& Make, bool Modal, const char* What) {
+    QWidget* Made = nullptr;
+    try {
+        Made = Make();
+        if (Modal)
+            Made->setWindowModality(Qt::ApplicationModal);
+        Made->show();
+    } catch (const std::exception& E) {
+        LogError(QLatin1String(What) + QStringLiteral(" exception: "), QString::fromUtf8(E.what()));
+    }
+    return Made;
 }
 
 bool CloseOnEscape(QWidget* Form, const QKeyEvent* Event) {

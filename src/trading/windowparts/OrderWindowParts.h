@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <functional>
 
+class ILockedWindows;
 class QCloseEvent;
 class QKeyEvent;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QWidget;
 class TKELMButton;
@@ -37,6 +39,23 @@ TOrderCaption AddOrderCaption(TSimpleWindow* Form, const QString& PanelName, int
                               const QString& CaptionName = QStringLiteral("FormCaption"),
                               const QString& CloseName = QStringLiteral("BtnClose"));
 
+// The caption strip of the plain look (the pending order's deletion and the close window): a strip
+// of Height across the top of Form (its colour from Form's style sheet), the bold title from the
+// left and a flat close cross at its right end. The strip is Form's caption strip; the window
+// connects the cross.
+struct TPlainCaption {
+    QWidget* Panel = nullptr;
+    QLabel* Caption = nullptr;
+    QPushButton* Close = nullptr;
+};
+TPlainCaption AddPlainCaption(TSimpleWindow* Form, const char* PanelName, int Height, const char* CaptionName,
+                              const char* CloseName);
+
+// The filled action button of the plain look at At on Parent: white text on Colour, on DisabledColour
+// while it is disabled.
+QPushButton* AddPlainActionButton(QWidget* Parent, const char* Name, const QRect& At, const char* Colour,
+                                  const char* DisabledColour);
+
 struct TOrderButtons {
     TKELMButton* Main = nullptr;
     TKELMButton* Cancel = nullptr;
@@ -59,6 +78,24 @@ void ShowInputCheck(QWidget* Input, const QString& Hint);
 
 // The close request: refused while Locked, else accepted and Form deleted later.
 void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked);
+// The close request of a window with a close of its own (BaseClose, its window class's): refused
+// while Locked (its request still waits for its answer), else BaseClose decides, and a window it
+// lets close is deleted later.
+void CloseUnlessLocked(QWidget* Form, QCloseEvent* Event, bool Locked,
+                       const std::function<void()>& BaseClose);
+
+// Every control of Form enabled or disabled, but Except: the lock of a window waiting for its answer.
+void SetControlsEnabled(QWidget* Form, bool Enabled, const QWidget* Except = nullptr);
+
+// The one window of a kind left open from before, before another opens: deleted unless it waits for
+// its answer (its class is Locked); false, and the window kept, while it waits.
+bool DropIdleWindow(TSimpleWindow* Open, ILockedWindows& Locked);
+// The one window of a kind already open: brought to the front (and raised with Raise); false when
+// none is open.
+bool FocusOpenWindow(QWidget* Open, bool Raise = true);
+// The one window of a kind, Made and shown (application-modal with Modal); a failure to build it is
+// logged under What. The window made, or none.
+QWidget* ShowMadeWindow(const std::function<QWidget*()>& Make, bool Modal, const char* What);
 // Escape closes Form; true when the key was taken.
 bool CloseOnEscape(QWidget* Form, const QKeyEvent* Event);
 

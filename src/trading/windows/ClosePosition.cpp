@@ -12,6 +12,7 @@
 #include "trading/rules/TradeHost.h"
 #include "trading/rules/TradeRequests.h"
 #include "trading/windows/DialogTexts.h"
+#include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
 #include "windows/RequestWait.h"
 
@@ -80,38 +81,6 @@ double RoundCents(double Value) {
     return std::isfinite(R) ? R : 0;
 }
 
-QStringList VolumeList(bool IsTradingInMoney, int Precision, double Total, const QLocale& Locale) {
-    std::vector<double> Candidates;
-    if (IsTradingInMoney) {
-        for (int P = 0; P <= 5; ++P)
-            Candidates.push_back(std::pow(10.0, P));
-        for (int P = 0; P <= 4; ++P) {
-            Candidates.push_back(2 * std::pow(10.0, P));
-            Candidates.push_back(5 * std::pow(10.0, P));
-        }
-        Candidates.push_back(8000);
-    } else {
-        for (int P = -Precision; P <= 2; ++P)
-            for (double M : {1.0, 2.0, 5.0})
-                Candidates.push_back(M * std::pow(10.0, P));
-        Candidates.push_back(999);
-    }
-    std::sort(Candidates.begin(), Candidates.end());
-    auto Fixed = [&](double Value) {
-        QString Text = Locale.toString(Value, 'f', Precision);
-        return Text.remove(Locale.groupSeparator());
-    };
-    QStringList List;
-    for (double C : Candidates)
-        if (C <= Total || TradeFunction::IsSameValue(C, Total))
-            List << Fixed(C);
-    if (!List.contains(Fixed(Total))) {
-        QString Text = Locale.toString(Total, 'g', 15);
-        List << Text.remove(Locale.groupSeparator());
-    }
-    return List;
-}
-
 double CalcCloseProfit(const TPosition& Position, double Volume, double ClosePrice) {
     const TSymbol* S = Position.Symbol.get();
     const TGroup* G = Position.Client ? Position.Client->Group.get() : nullptr;
@@ -160,18 +129,10 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
         return L;
     };
 
-    FormCaptionPnl = new QWidget(this);
-    FormCaptionPnl->setObjectName(QStringLiteral("FormCaptionPnl"));
-    FormCaptionPnl->setAttribute(Qt::WA_StyledBackground);
-    FormCaptionPnl->setGeometry(0, 0, cClientWidth, 30);
-    FormCaption = MakeLabel(FormCaptionPnl, "FormCaption");
-    FormCaption->setGeometry(12, 0, 300, 30);
-    FormCaption->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    BtnClose = new QPushButton(QStringLiteral("\u2715"), FormCaptionPnl);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    BtnClose->setFlat(true);
-    BtnClose->setGeometry(cClientWidth - 34, 3, 28, 24);
-    SetCaptionStrip(FormCaptionPnl);
+    const TPlainCaption Caption = AddPlainCaption(this, "FormCaptionPnl", 30, "FormCaption", "BtnClose");
+    FormCaptionPnl = Caption.Panel;
+    FormCaption = Caption.Caption;
+    BtnClose = Caption.Close;
 
     SymbolNameLbl = MakeLabel(this, "SymbolNameLbl");
     SymbolNameLbl->setGeometry(16, 40, 150, 24);
@@ -192,22 +153,16 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
     PartCloseRb->setGeometry(255, 76, 110, 20);
     VolumeLbl = MakeLabel(this, "VolumeLbl");
     VolumeLbl->setGeometry(16, 108, 130, 24);
-    VolumeOrder = new QComboBox(this);
-    VolumeOrder->setObjectName(QStringLiteral("VolumeOrder"));
-    VolumeOrder->setEditable(true);
-    VolumeOrder->setInsertPolicy(QComboBox::NoInsert);
-    VolumeOrder->setGeometry(150, 108, 120, 24);
+    VolumeOrder = AddPlainVolumeInput(this, "VolumeOrder", QRect(150, 108, 120, 24));
     ResidualPositionLbl = MakeLabel(this, "ResidualPositionLbl");
     ResidualPositionLbl->setGeometry(276, 108, 96, 24);
     ResidualPositionLbl->setStyleSheet(QStringLiteral("color:#52606D;"));
     CloseByPriceCheck = new QCheckBox(this);
     CloseByPriceCheck->setObjectName(QStringLiteral("CloseByPriceCheck"));
     CloseByPriceCheck->setGeometry(16, 144, 134, 24);
-    PriceOrder = new QDoubleSpinBox(this);
-    PriceOrder->setObjectName(QStringLiteral("PriceOrder"));
+    PriceOrder = AddPlainPriceInput(this, "PriceOrder", QRect(150, 144, 120, 24));
     // 0 reads empty: no price typed.
     PriceOrder->setSpecialValueText(QStringLiteral(" "));
-    PriceOrder->setGeometry(150, 144, 120, 24);
 
     ProfitPnl = new QWidget(this);
     ProfitPnl->setObjectName(QStringLiteral("ProfitPnl"));
@@ -226,11 +181,7 @@ TClosePositionFrm::TClosePositionFrm(QWidget* AOwner, IMainForm& Main, std::uniq
     CarrentPriceValueLbl = MakeLabel(this, "CarrentPriceValueLbl");
     CarrentPriceValueLbl->setGeometry(130, 240, 130, 24);
     CarrentPriceValueLbl->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    ClosePositionBtn = new QPushButton(this);
-    ClosePositionBtn->setObjectName(QStringLiteral("ClosePositionBtn"));
-    ClosePositionBtn->setGeometry(16, 278, 200, 34);
-    ClosePositionBtn->setStyleSheet(QStringLiteral("QPushButton{background:#1565C0;color:white;border:none;}"
-                                                   "QPushButton:disabled{background:#A9BCD0;}"));
+    ClosePositionBtn = AddPlainActionButton(this, "ClosePositionBtn", QRect(16, 278, 200, 34), "#1565C0", "#A9BCD0");
     CancelFormBtn = new QPushButton(this);
     CancelFormBtn->setObjectName(QStringLiteral("CancelFormBtn"));
     CancelFormBtn->setGeometry(226, 278, 134, 34);
@@ -345,9 +296,8 @@ void TClosePositionFrm::SetUp(const TPosition& P) {
     }
     SetVolumeText(FTotal);
     FPriceDigits = S ? S->Digits() : 0;
-    PriceOrder->setDecimals(FPriceDigits);
-    PriceOrder->setSingleStep(1.0 / std::pow(10.0, FPriceDigits));
-    PriceOrder->setRange(0, 999999999 / std::pow(10.0, FPriceDigits));
+    SetPriceInputFormat(PriceOrder, FPriceDigits);
+    PriceOrder->setRange(0, MaxInputPrice(FPriceDigits));
 }
 
 void TClosePositionFrm::SetVolumeText(double Value) {
@@ -358,17 +308,6 @@ void TClosePositionFrm::SetVolumeText(double Value) {
     double Back = 0;
     if (!ParseNumber(Text, Back) || !TradeFunction::IsSameValue(Back, Value))
         Text = FormatGeneral(Value);
-    VolumeOrder->setEditText(Text);
-    FUpdating = Was;
-}
-
-void TClosePositionFrm::FillVolumeList() {
-    const bool Was = FUpdating;
-    FUpdating = true;
-    const QString Text = VolumeOrder->currentText();
-    VolumeOrder->clear();
-    VolumeOrder->addItems(ClosePosition::VolumeList(FIsTradingInMoney, FPrecision, FTotal, QLocale()));
-    VolumeOrder->setCurrentIndex(-1);
     VolumeOrder->setEditText(Text);
     FUpdating = Was;
 }
@@ -456,81 +395,6 @@ double TClosePositionFrm::GetDefaultClosePrice() const {
     if (!S)
         return 0;
     return P->PositionType == TradeFunction::cSideSell ? S->Ask() : S->Bid();
-}
-
-void TClosePositionFrm::UpdateRemainLabel() {
-    QString Text = QLocale().toString(FTotal - VolumeValue(), 'f', FPrecision);
-    Text.remove(QLocale().groupSeparator());
-    Text = cMCPRemain + QStringLiteral(": ") + Text;
-    if (ResidualPositionLbl->text() != Text)
-        ResidualPositionLbl->setText(Text);
-}
-
-void TClosePositionFrm::SetInputError(QWidget* Input, bool& Error, QString& Hint, const QString& Text) {
-    Error = !Text.isEmpty();
-    Hint = Text;
-    ShowInputCheck(Input, Text);
-}
-
-bool TClosePositionFrm::CheckVolume() {
-    SetInputError(VolumeOrder, FVolumeError, FVolumeHint, QString());
-    if (!VolumeOrder->isEnabled())
-        return true;
-    const double Value = VolumeValue();
-    QString Hint;
-    auto Fixed = [this](double V) {
-        QString Text = QLocale().toString(V, 'f', FPrecision);
-        return Text.remove(QLocale().groupSeparator());
-    };
-    const QString Refusal =
-        FIsTradingInMoney ? MoneyFormat::ReadTyped(VolumeOrder->currentText(), FPrecision).Reason : QString();
-    if (!Refusal.isEmpty()) {
-        Hint = Refusal;
-    } else if (!(Value > 0) || VolumeOrder->currentText().trimmed().isEmpty()) {
-        Hint = FIsTradingInMoney ? cFixSpecifyAmount : cFixSpecifyVolume;
-    } else if (!FIsTradingInMoney) {
-        const TPosition* P = Position();
-        const double Held = P ? std::fabs(P->Volume) : FTotal;
-        auto Above = [](double A, double B) { return A > B && !TradeFunction::IsSameValue(A, B); };
-        if (Above(Value, Held))
-            Hint = cMOFAvailableVolume + QLatin1Char(' ') + Fixed(FMaxValidFloat);
-        else if (Above(FMinValidFloat, Value))
-            Hint = NewOrderChecks::FormatS(cMOFValuesAboveAvailable, {FormatGeneral(FMinValidFloat)});
-        else if (Above(Value, FMaxValidFloat))
-            Hint = cMOFAvailableVolume + QLatin1Char(' ') + FormatGeneral(FMaxValidFloat);
-    } else {
-        const TPosition* P = Position();
-        const double Margin = P ? P->Margin : FTotal;
-        if (Value > Margin && !TradeFunction::IsSameValue(Value, Margin))
-            Hint = cMOFAvailableAmount + QLatin1Char(' ') + Fixed(FMaxValidFloat);
-    }
-    SetInputError(VolumeOrder, FVolumeError, FVolumeHint, Hint);
-    return Hint.isEmpty();
-}
-
-bool TClosePositionFrm::CheckPrice() {
-    SetInputError(PriceOrder, FPriceError, FPriceHint, QString());
-    if (!PriceOrder->isEnabled())
-        return true;
-    if (PriceOrder->value() > 0 && !PriceOrder->text().trimmed().isEmpty())
-        return true;
-    SetInputError(PriceOrder, FPriceError, FPriceHint, cFixSpecifyPrice);
-    return false;
-}
-
-void TClosePositionFrm::UpdateCloseButton() {
-    if (FLocked) {
-        ClosePositionBtn->setEnabled(false);
-        return;
-    }
-    ClosePositionBtn->setEnabled(CheckVolume() && CheckPrice());
-}
-
-void TClosePositionFrm::UpdateCalcProfitVisibility() {
-    const bool Visible =
-        (VolumeValue() != FTotal || CloseByPriceCheck->isChecked()) && ExpectedCloseProfit().has_value();
-    CalcProfitValue->setVisible(Visible);
-    IconProfit->setVisible(Visible);
 }
 
 void TClosePositionFrm::ClosePositionBtnClick() {
@@ -632,31 +496,21 @@ void TClosePositionFrm::showEvent(QShowEvent* Event) {
 void TClosePositionFrm::closeEvent(QCloseEvent* Event) {
     // Not while the request is outstanding: its answer or its position's news ends the wait (a
     // registry that drops the class to close the window lets it go).
-    if (FMain.LockedWindows().IsLocked(ClassName())) {
-        Event->ignore();
-        return;
-    }
-    TQuotesDependingWindow::closeEvent(Event);
-    if (Event->isAccepted())
-        deleteLater();
+    CloseUnlessLocked(this, Event, FMain.LockedWindows().IsLocked(ClassName()),
+                      [&] { TQuotesDependingWindow::closeEvent(Event); });
 }
 
 TClosePositionFrm* ShowClosePositionForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
                                          int TraderID, int PositionID) {
-    if (ClosePositionFrm) {
-        if (Main.LockedWindows().IsLocked(ClosePositionFrm->ClassName()))
-            return nullptr;
-        delete ClosePositionFrm.data();
-    }
+    if (!DropIdleWindow(ClosePositionFrm, Main.LockedWindows()))
+        return nullptr;
     const TTrader* T = Main.Data ? Main.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
     if (!T || !T->Positions || !T->Positions->ByID(PositionID))
         return nullptr;
-    try {
-        ClosePositionFrm = new TClosePositionFrm(Owner, Main, std::move(Host), TraderID, PositionID);
-        ClosePositionFrm->setWindowModality(Qt::ApplicationModal);
-        ClosePositionFrm->show();
-    } catch (const std::exception& E) {
-        LogError(QStringLiteral("ShowClosePositionForm exception: "), QString::fromUtf8(E.what()));
-    }
+    ShowMadeWindow(
+        [&] {
+            return ClosePositionFrm = new TClosePositionFrm(Owner, Main, std::move(Host), TraderID, PositionID);
+        },
+        true, "ShowClosePositionForm");
     return ClosePositionFrm;
 }

@@ -9,6 +9,7 @@
 // The window keeps the account and position IDs and looks the position up on every use: the
 // decoders re-create positions, so a pointer would not survive a positions message. Main thread only.
 
+#include "trading/windowparts/OrderWindowNames.h"
 #include "windows/WindowClasses.h"
 
 #include <QPointer>
@@ -16,21 +17,6 @@
 
 #include <memory>
 #include <optional>
-
-class IMainForm;
-class ITradeHost;
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QLabel;
-class QLocale;
-class QPushButton;
-class QRadioButton;
-
-namespace Structure {
-class TPosition;
-class TTrader;
-} // namespace Structure
 
 namespace ClosePosition {
 
@@ -50,8 +36,6 @@ double CalcCloseProfit(const Structure::TPosition& Position, double Volume, doub
 QString FormatMoney(double Value, const QString& Currency, const QLocale& Locale);
 
 } // namespace ClosePosition
-
-class TRequestWait;
 
 class TClosePositionFrm : public TQuotesDependingWindow {
     Q_OBJECT

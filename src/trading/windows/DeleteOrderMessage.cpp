@@ -9,6 +9,7 @@
 #include "trading/rules/TradeHost.h"
 #include "trading/windows/DialogTexts.h"
 #include "trading/windowparts/OrderWait.h"
+#include "trading/windowparts/OrderWindowParts.h"
 #include "windows/RequestWait.h"
 
 #include <QCloseEvent>
@@ -64,19 +65,10 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
             FKind = Order->OrderKind();
         }
 
-    HeaderPnl = new QWidget(this);
-    HeaderPnl->setObjectName(QStringLiteral("HeaderPnl"));
-    HeaderPnl->setAttribute(Qt::WA_StyledBackground);
-    HeaderPnl->setGeometry(0, 0, cClientWidth, 32);
-    HeaderDeleteOrderLbl = new QLabel(HeaderPnl);
-    HeaderDeleteOrderLbl->setObjectName(QStringLiteral("HeaderDeleteOrderLbl"));
-    HeaderDeleteOrderLbl->setGeometry(12, 0, 300, 32);
-    HeaderDeleteOrderLbl->setStyleSheet(QStringLiteral("font-weight:bold;"));
-    CloseBtn = new QPushButton(QStringLiteral("\u2715"), HeaderPnl);
-    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    CloseBtn->setFlat(true);
-    CloseBtn->setGeometry(cClientWidth - 34, 4, 28, 24);
-    SetCaptionStrip(HeaderPnl);
+    const TPlainCaption Caption = AddPlainCaption(this, "HeaderPnl", 32, "HeaderDeleteOrderLbl", "CloseBtn");
+    HeaderPnl = Caption.Panel;
+    HeaderDeleteOrderLbl = Caption.Caption;
+    CloseBtn = Caption.Close;
 
     OrderMessagePnl = new QWidget(this);
     OrderMessagePnl->setObjectName(QStringLiteral("OrderMessagePnl"));
@@ -91,11 +83,8 @@ TDeleteOrderMessageForm::TDeleteOrderMessageForm(QWidget* AOwner, IMainForm& Mai
     BottomBtnPanel->setObjectName(QStringLiteral("BottomBtnPanel"));
     BottomBtnPanel->setAttribute(Qt::WA_StyledBackground);
     BottomBtnPanel->setGeometry(0, 127, cClientWidth, 60);
-    DeleteOrderBtn = new QPushButton(BottomBtnPanel);
-    DeleteOrderBtn->setObjectName(QStringLiteral("DeleteOrderBtn"));
-    DeleteOrderBtn->setGeometry(40, 13, 140, 34);
-    DeleteOrderBtn->setStyleSheet(QStringLiteral("QPushButton{background:#DD3C46;color:white;border:none;}"
-                                                 "QPushButton:disabled{background:#E8AEB2;}"));
+    DeleteOrderBtn = AddPlainActionButton(BottomBtnPanel, "DeleteOrderBtn", QRect(40, 13, 140, 34), "#DD3C46",
+                                          "#E8AEB2");
     CancelBtn = new QPushButton(BottomBtnPanel);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(196, 13, 140, 34);
@@ -260,23 +249,15 @@ void TDeleteOrderMessageForm::SetStatus(const QString& Status) {
 
 void TDeleteOrderMessageForm::closeEvent(QCloseEvent* Event) {
     // Not while the deletion is outstanding: its answer or the order's news ends the wait.
-    if (!FFinished && FMain.LockedWindows().IsLocked(ClassName())) {
-        Event->ignore();
-        return;
-    }
-    TServerMessageDependingWindow::closeEvent(Event);
-    if (Event->isAccepted())
-        deleteLater();
+    CloseUnlessLocked(this, Event, !FFinished && FMain.LockedWindows().IsLocked(ClassName()),
+                      [&] { TServerMessageDependingWindow::closeEvent(Event); });
 }
 
 TDeleteOrderMessageForm* ShowDeleteOrderMessageForm(QWidget* Owner, IMainForm& Main,
                                                     std::unique_ptr<ITradeHost> Host, int TraderID,
                                                     int OrderID) {
-    if (DeleteOrderMessageForm) {
-        if (Main.LockedWindows().IsLocked(DeleteOrderMessageForm->ClassName()))
-            return nullptr;
-        delete DeleteOrderMessageForm.data();
-    }
+    if (!DropIdleWindow(DeleteOrderMessageForm, Main.LockedWindows()))
+        return nullptr;
     const TTrader* T = Main.Data ? Main.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
     if (!T || !T->PendingOrders || !T->PendingOrders->ByID(OrderID))
         return nullptr;
@@ -284,13 +265,11 @@ TDeleteOrderMessageForm* ShowDeleteOrderMessageForm(QWidget* Owner, IMainForm& M
     for (int I = 0; I < T->PendingOrders->Count(); ++I)
         if (T->PendingOrders->Pattern(I)->ID() == OrderID)
             Index = I;
-    try {
-        DeleteOrderMessageForm =
-            new TDeleteOrderMessageForm(Owner, Main, std::move(Host), TraderID, OrderID, Index);
-        DeleteOrderMessageForm->setWindowModality(Qt::ApplicationModal);
-        DeleteOrderMessageForm->show();
-    } catch (const std::exception& E) {
-        LogError(QStringLiteral("ShowDeleteOrderMessageForm exception: "), QString::fromUtf8(E.what()));
-    }
+    ShowMadeWindow(
+        [&] {
+            return DeleteOrderMessageForm =
+                       new TDeleteOrderMessageForm(Owner, Main, std::move(Host), TraderID, OrderID, Index);
+        },
+        true, "ShowDeleteOrderMessageForm");
     return DeleteOrderMessageForm;
 }

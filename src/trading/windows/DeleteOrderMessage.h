@@ -10,19 +10,13 @@
 // The window keeps the account and order IDs and a copy of what it shows, never a model pointer.
 // Main thread only.
 
+#include "trading/windowparts/OrderWindowNames.h"
 #include "windows/WindowClasses.h"
 
 #include <QPointer>
 
 #include <cstdint>
 #include <memory>
-
-class IMainForm;
-class ITradeHost;
-class QLabel;
-class QPushButton;
-
-class TRequestWait;
 
 class TDeleteOrderMessageForm : public TServerMessageDependingWindow {
     Q_OBJECT

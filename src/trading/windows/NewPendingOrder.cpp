@@ -21,6 +21,7 @@
 #include "trading/inputs/VolumeKeyFilters.h"
 #include "trading/inputs/PasteGuard.h"
 #include "windows/DropDownComboBox.h"
+#include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
 #include "windows/RequestWait.h"
 
@@ -48,9 +49,6 @@ namespace {
 
 constexpr int cClientWidth = 325, cClientHeight = 331;
 constexpr double cMaxOpenPrice = 9999999;
-// Kinds and sides of the four tabs.
-constexpr std::uint8_t cKinds[] = {100, 101, 102, 103};
-constexpr std::uint8_t cSides[] = {105, 104, 105, 104};
 
 // A stop spin edit whose up and down arrows may be taken over by the window.
 template <class TBase> class TStopSpin : public TBase {
@@ -63,10 +61,6 @@ public:
         TBase::stepBy(Steps);
     }
 };
-
-QString Separator() {
-    return QLocale().decimalPoint();
-}
 
 constexpr int cAmountDigits = 8;
 
@@ -165,20 +159,16 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     auto* Volumes = new TDropDownComboBox(this);
     // The list is the volumes the account and symbol allow now.
     Volumes->OnDropDown = [this] { VolumeCmbDropDown(); };
-    VolumeCmb = Volumes;
-    VolumeCmb->setObjectName(QStringLiteral("VolumeCmb"));
-    VolumeCmb->setEditable(true);
-    VolumeCmb->setInsertPolicy(QComboBox::NoInsert);
-    VolumeCmb->setGeometry(10, 120, 130, 24);
-    VolumeCmb->lineEdit()->installEventFilter(this);
-    VolumeCmb->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
-    new TPasteGuard(VolumeCmb->lineEdit(), [](const QString&) { return false; });
+    TVolumeKeys Keys;
+    Keys.InMoney = [this] { return TradeFunction::IsTraderTradingInMoney(Trader()); };
+    Keys.AmountDigits = cAmountDigits;
+    Keys.Trader = [this] { return Trader(); };
+    Keys.Symbol = [this] { return Symbol(); };
+    VolumeCmb = MakePlainVolumeInput(Volumes, "VolumeCmb", QRect(10, 120, 130, 24), std::move(Keys));
     PriceLbl = MakeLabel("PriceLbl");
     PriceLbl->setGeometry(10, 148, 120, 18);
-    OpenPriceSEdt = new QDoubleSpinBox(this);
-    OpenPriceSEdt->setObjectName(QStringLiteral("OpenPriceSEdt"));
+    OpenPriceSEdt = AddPlainPriceInput(this, "OpenPriceSEdt", QRect(10, 166, 130, 24));
     OpenPriceSEdt->setRange(-1, cMaxOpenPrice);
-    OpenPriceSEdt->setGeometry(10, 166, 130, 24);
     OpenPriceSEdt->setKeyboardTracking(true);
 
     auto* Picture = new TKindPicture(this);
@@ -256,11 +246,8 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     for (QSpinBox* E : {static_cast<QSpinBox*>(TPPips), static_cast<QSpinBox*>(SLPips)})
         E->installEventFilter(this);
 
-    SetButton = new QPushButton(this);
-    SetButton->setObjectName(QStringLiteral("SetButton"));
-    SetButton->setGeometry(cClientWidth - 130, cClientHeight - 44, 120, 32);
-    SetButton->setStyleSheet(QStringLiteral("QPushButton{background:#1565C0;color:white;border:none;}"
-                                            "QPushButton:disabled{background:#A9BCD0;}"));
+    SetButton = AddPlainActionButton(this, "SetButton", QRect(cClientWidth - 130, cClientHeight - 44, 120, 32),
+                                     "#1565C0", "#A9BCD0");
 
     connect(TypeTab, &QTabBar::currentChanged, this, [this] { TypeTabChange(); });
     connect(SymbolCmb, &QComboBox::currentIndexChanged, this, [this] {
@@ -290,8 +277,7 @@ TNewPendingOrderForm::TNewPendingOrderForm(QWidget* AOwner, IMainForm& Main, std
     connect(AdvChckBxPrice, &QCheckBox::clicked, this, [this] { AdvChckBxPriceClick(); });
     connect(SetButton, &QPushButton::clicked, this, [this] { SetButtonClick(); });
     for (QLineEdit* Edit :
-         {OpenPriceSEdt->findChild<QLineEdit*>(), TakeProfitByPriceSEdt->findChild<QLineEdit*>(),
-          StopLossByPriceSEdt->findChild<QLineEdit*>()})
+         {TakeProfitByPriceSEdt->findChild<QLineEdit*>(), StopLossByPriceSEdt->findChild<QLineEdit*>()})
         if (Edit)
             InstallPriceEditPasteGuard(Edit);
 
@@ -376,19 +362,6 @@ void TNewPendingOrderForm::InitLang() {
     }
 }
 
-void TNewPendingOrderForm::SetPricePrecision() {
-    const Structure::TSymbol* S = Symbol();
-    if (!S)
-        return;
-    const bool Was = FUpdating;
-    FUpdating = true;
-    for (QDoubleSpinBox* E : {OpenPriceSEdt, TakeProfitByPriceSEdt, StopLossByPriceSEdt}) {
-        E->setDecimals(S->Digits());
-        E->setSingleStep(S->Precision() > 0 ? 1.0 / S->Precision() : 1);
-    }
-    FUpdating = Was;
-}
-
 void TNewPendingOrderForm::WriteMarketLabels() {
     const Structure::TSymbol* S = Symbol();
     if (!S)
@@ -429,125 +402,6 @@ void TNewPendingOrderForm::PlacePictureLabels() {
     Picture->update();
 }
 
-void TNewPendingOrderForm::UpdateSymbolsCmb(const QString& SymbolName) {
-    FUpdating = true;
-    if (FMain.Data)
-        FillSymbolCombo(SymbolCmb, *FMain.Data, false);
-    const Structure::TSymbol* Given =
-        SymbolName.isEmpty() || !FMain.Data ? nullptr : FMain.Data->Symbols()->GetSymbolByName(SymbolName);
-    int Index = -1;
-    if (Given && IsSymbolTradable(Given, false))
-        Index = SymbolCmb->findData(Given->SymbolName());
-    if (Index < 0 && SymbolCmb->count() > 0)
-        Index = SymbolCmb->currentIndex() >= 0 ? SymbolCmb->currentIndex() : 0;
-    SymbolCmb->setCurrentIndex(Index);
-    FSymbolName = Index >= 0 ? SymbolCmb->itemData(Index).toString() : QString();
-    if (FSymbolName.isEmpty() && Index >= 0)
-        FSymbolName = SymbolCmb->itemText(Index);
-    SetPricePrecision();
-    FTypeOrder = 100;
-    FOrderOperation = 105;
-    if (const Structure::TSymbol* S = Symbol())
-        Lblfullnamequotes->setText(S->Description);
-    WriteMarketLabels();
-    VolumeCmbDropDown();
-    ApplySettings();
-    FUpdating = true;
-    ViewPanel();
-    const bool HasSymbol = Symbol() != nullptr;
-    for (QWidget* W :
-         std::initializer_list<QWidget*>{AdvChckBxNo, AdvChckBxPips, AdvChckBxPrice, TakeProfitByPipsSEdt,
-                                         StopLossByPipsSEdt, TakeProfitLbl, StopLossLbl})
-        W->setEnabled(HasSymbol);
-    OpenPriceSEdt->setValue(HasSymbol ? DefaultOpenPrice() : 0);
-    FNeedRecalcPrice = false;
-    FUpdating = false;
-    SetCheckBox(rsNoRestriction);
-    OpenPriceSEdtChange();
-}
-
-void TNewPendingOrderForm::ApplySettings() {
-    const QString Sep = Separator();
-    FUpdating = true;
-    TUserProfileState* State = FMain.ProfileState();
-    if (State && !State->CommonSettings) {
-        State->CommonSettings = std::make_unique<TOptionsSection>();
-        State->CommonSettings->SetCaption(QStringLiteral("CommonSettings"));
-    }
-    // The manager's stop-level multiplier holds in every mode; 3 only when none is set.
-    FLevelStop = 3;
-    if (State && State->CommonSettings)
-        if (const TOption* Level = State->CommonSettings->FindOption(QStringLiteral("LevelStop")))
-            FLevelStop = std::max(1, Level->Value().toInt() + 1);
-    const Structure::TSymbol* S = Symbol();
-    if (!S) {
-        FUpdating = false;
-        return;
-    }
-    OpenPriceSEdt->setValue(DefaultOpenPrice());
-    QString Volume = QStringLiteral("1") + Sep + QStringLiteral("00");
-    const Structure::TTrader* T = Trader();
-    // An amount is a whole number; the saved volumes are lots and stay out of it.
-    const bool InMoney = TradeFunction::IsTraderTradingInMoney(T);
-    if (InMoney)
-        Volume = QStringLiteral("1");
-    const TOptionsSection* Saved =
-        FMain.ProFile() ? FMain.ProFile()->FindOptionsSection(QStringLiteral("CommonSettings")) : nullptr;
-    if (T && Saved && !InMoney) {
-        if (const TOption* SetVolume = Saved->FindOption(QStringLiteral("setvolume"))) {
-            const int Mode = SetVolume->Value().toInt();
-            const TPositionStep Step = TradeFunction::GetTradePositionStep(T, S);
-            auto Read = [&](const char* Key) {
-                const TOption* O = Saved->FindOption(QLatin1String(Key));
-                QString Text = O ? O->Value().toString() : QString();
-                NormalizeDecimalSeparators(Text);
-                return Text;
-            };
-            if (Mode == 0) {
-                Volume = Read("setlastvolume");
-                if (Volume.isEmpty() || Volume == QStringLiteral("0") + Sep + QStringLiteral("00"))
-                    Volume = Step == ps0_01  ? QStringLiteral("0") + Sep + QStringLiteral("01")
-                             : Step == ps0_1 ? QStringLiteral("0") + Sep + QStringLiteral("1")
-                                             : QStringLiteral("1");
-            } else if (Mode == 1 || Mode == 2) {
-                Volume = Read("setvolumeval");
-            }
-            bool Ok = false;
-            const double Value = TradeFunction::RoundVolumeToStep(
-                Step, TradeFunction::IsTraderTradingInMoney(T), QLocale().toDouble(Volume, &Ok));
-            Volume = QLocale().toString(Ok ? Value : 0, 'f', 2);
-            const Structure::TPosition* Last = TradeFunction::FindLastSymbolPosition(T, S);
-            if (TradeFunction::IsMarginLevelSufficient(T, S, Last,
-                                                       TradeFunction::GetOppositeSignedVolume(Last, Value))) {
-                VolumeCmb->setEditText(Volume);
-            } else {
-                VolumeCmbDropDown();
-                VolumeCmb->setCurrentIndex(VolumeCmb->count() - 1);
-            }
-            FUpdating = false;
-            return;
-        }
-    }
-    VolumeCmb->clear();
-    VolumeCmb->setEditText(Volume);
-    FUpdating = false;
-    VolumeCmbChange();
-}
-
-void TNewPendingOrderForm::ViewPanel() {
-    const int Tab = std::max(0, TypeTab->currentIndex());
-    const bool Was = FUpdating;
-    FUpdating = true;
-    if (Symbol()) {
-        WriteMarketLabels();
-        OpenPriceSEdt->setValue(DefaultOpenPrice());
-    }
-    FTypeOrder = cKinds[Tab];
-    FOrderOperation = cSides[Tab];
-    PlacePictureLabels();
-    FUpdating = Was;
-}
-
 void TNewPendingOrderForm::RefreshOnQuote(const QString& SymbolName) {
     if (SymbolName != FSymbolName || SymbolCmb->view()->isVisible())
         return;
@@ -557,15 +411,13 @@ void TNewPendingOrderForm::RefreshOnQuote(const QString& SymbolName) {
 
 void TNewPendingOrderForm::LockForm() {
     FLocked = true;
-    for (QWidget* W : findChildren<QWidget*>())
-        W->setEnabled(false);
+    SetControlsEnabled(this, false);
 }
 
 void TNewPendingOrderForm::UnLockForm() {
     FLocked = false;
     FWaiting = false;
-    for (QWidget* W : findChildren<QWidget*>())
-        W->setEnabled(true);
+    SetControlsEnabled(this, true);
     if (!Symbol())
         for (QWidget* W : std::initializer_list<QWidget*>{AdvChckBxNo, AdvChckBxPips, AdvChckBxPrice})
             W->setEnabled(false);
@@ -573,48 +425,8 @@ void TNewPendingOrderForm::UnLockForm() {
 }
 
 bool TNewPendingOrderForm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == VolumeCmb->lineEdit() && Event->type() == QEvent::KeyPress) {
-        auto* Key = static_cast<QKeyEvent*>(Event);
-        QLineEdit* Edit = VolumeCmb->lineEdit();
-        TEditState State{Edit->text(),
-                         Edit->hasSelectedText() ? Edit->selectionStart() : Edit->cursorPosition(),
-                         int(Edit->selectedText().size())};
-        if (Key->key() == Qt::Key_Delete) {
-            const QString Before = State.Text;
-            VolumeKeyFilters::SkipDecimalSeparatorOnDelete(State, VolumeKeyFilters::VirtualKeyDelete);
-            if (State.Text != Before) {
-                Edit->setText(State.Text);
-                Edit->setCursorPosition(State.SelStart);
-                return true;
-            }
-            return false;
-        }
-        const QString Text = Key->text();
-        if (Text.size() == 1 && Text[0].isPrint() && TradeFunction::IsTraderTradingInMoney(Trader())) {
-            // An amount: no leading zero, no more digits than the money limit has; a separator is
-            // kept, and the field tells what is wrong with it.
-            QString Typed = State.Text;
-            Typed.replace(State.SelStart, State.SelLength, Text);
-            qsizetype Digits = 0;
-            for (QChar C : Typed)
-                Digits += C.isDigit() ? 1 : 0;
-            const bool Takes = MoneyFormat::IsTypedAmountKey(Text[0], false) &&
-                               !(Text[0] == QLatin1Char('0') && State.SelStart == 0) && Digits <= cAmountDigits;
-            return !Takes;
-        }
-        if (Text.size() == 1 && Text[0].isPrint()) {
-            QChar C = Text[0];
-            VolumeKeyFilters::FilterVolumeComboKey(State, C, Trader(), Symbol());
-            if (C.isNull()) {
-                if (State.Text != Edit->text()) {
-                    Edit->setText(State.Text);
-                    Edit->setCursorPosition(State.SelStart);
-                }
-                return true;
-            }
-        }
-    } else if ((Watched == TakeProfitByPipsSEdt || Watched == StopLossByPipsSEdt) &&
-               Event->type() == QEvent::MouseButtonPress) {
+    if ((Watched == TakeProfitByPipsSEdt || Watched == StopLossByPipsSEdt) &&
+        Event->type() == QEvent::MouseButtonPress) {
         // A click on a read-only pips edit switches to stops in points.
         if (static_cast<QSpinBox*>(Watched)->isReadOnly() && Symbol())
             SetCheckBox(rsPips);
@@ -629,33 +441,24 @@ void TNewPendingOrderForm::showEvent(QShowEvent* Event) {
 
 void TNewPendingOrderForm::closeEvent(QCloseEvent* Event) {
     // Not while the request is outstanding: its answer or the order's arrival ends the wait.
-    if (FMain.LockedWindows().IsLocked(ClassName())) {
-        Event->ignore();
-        return;
-    }
-    TNewOrderWindow::closeEvent(Event);
-    if (Event->isAccepted())
-        deleteLater();
+    CloseUnlessLocked(this, Event, FMain.LockedWindows().IsLocked(ClassName()),
+                      [&] { TNewOrderWindow::closeEvent(Event); });
 }
 
 TNewPendingOrderForm* ShowNewPendingOrderForm(QWidget* Owner, IMainForm& Main,
                                               std::unique_ptr<ITradeHost> Host, int TraderID,
                                               const QString& SymbolName) {
-    if (NewPendingOrderForm) {
-        NewPendingOrderForm->activateWindow();
-        NewPendingOrderForm->raise();
+    if (FocusOpenWindow(NewPendingOrderForm))
         return NewPendingOrderForm;
-    }
     if (!Main.Data || !Main.Data->MainFilter()->GetTraderByID(TraderID))
         return nullptr;
-    try {
-        Structure::TSymbol* Symbol =
-            SymbolName.isEmpty() ? nullptr : Main.Data->Symbols()->GetSymbolByName(SymbolName);
-        const TOrderParameters Params = TOrderParameters::Init(Symbol, TraderID, -1);
-        NewPendingOrderForm = new TNewPendingOrderForm(Owner, Main, std::move(Host), Params, true);
-        NewPendingOrderForm->show();
-    } catch (const std::exception& E) {
-        LogError(QStringLiteral("ShowNewOrderForm exception: "), QString::fromUtf8(E.what()));
-    }
+    ShowMadeWindow(
+        [&] {
+            Structure::TSymbol* Symbol =
+                SymbolName.isEmpty() ? nullptr : Main.Data->Symbols()->GetSymbolByName(SymbolName);
+            const TOrderParameters Params = TOrderParameters::Init(Symbol, TraderID, -1);
+            return NewPendingOrderForm = new TNewPendingOrderForm(Owner, Main, std::move(Host), Params, true);
+        },
+        false, "ShowNewOrderForm");
     return NewPendingOrderForm;
 }

@@ -10,6 +10,7 @@
 
 #include "ClientLayer/KelmTypes.h"
 #include "ClientLayer/all_codes_Unit.h"
+#include "trading/windowparts/OrderWindowNames.h"
 #include "trading/windowparts/OrderWindowParts.h"
 #include "windows/WindowClasses.h"
 
@@ -18,23 +19,6 @@
 
 #include <cstdint>
 #include <memory>
-
-class IMainForm;
-class ITradeHost;
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QLabel;
-class QPushButton;
-class QSpinBox;
-class QTabBar;
-class TRequestWait;
-
-namespace Structure {
-class TPosition;
-class TSymbol;
-class TTrader;
-} // namespace Structure
 
 class TNewPendingOrderForm : public TNewOrderWindow {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "NetworkLayer/messages/ServerMessagesLink.h"
 #include "trading/windowparts/OrderWait.h"
+#include "trading/windowparts/OrderWindowParts.h"
 #include "windows/RequestWait.h"
 #include "windows/WindowFrame.h"
 
@@ -161,36 +162,25 @@ void TRecoverPositionsForm::RecoverBtnClick() {
 
 void TRecoverPositionsForm::LockForm() {
     FLocked = true;
-    for (QWidget* W : findChildren<QWidget*>())
-        if (W != ControlPnlG)
-            W->setEnabled(false);
+    SetControlsEnabled(this, false, ControlPnlG);
 }
 
 void TRecoverPositionsForm::UnLockForm() {
     FLocked = false;
-    for (QWidget* W : findChildren<QWidget*>())
-        W->setEnabled(true);
+    SetControlsEnabled(this, true);
     UpdateRecoverBtn();
 }
 
 void TRecoverPositionsForm::closeEvent(QCloseEvent* Event) {
     // Not while the request is outstanding: only its answer (or a lost link) ends the wait.
-    if (FMain.LockedWindows().IsLocked(ClassName())) {
-        Event->ignore();
-        return;
-    }
-    TServerMessageDependingWindow::closeEvent(Event);
-    if (Event->isAccepted())
-        deleteLater();
+    CloseUnlessLocked(this, Event, FMain.LockedWindows().IsLocked(ClassName()),
+                      [&] { TServerMessageDependingWindow::closeEvent(Event); });
 }
 
 TRecoverPositionsForm* ShowRecoverPositionsForm(QWidget* Owner, IMainForm& Main) {
-    if (RecoverPositionsForm) {
-        RecoverPositionsForm->activateWindow();
+    if (FocusOpenWindow(RecoverPositionsForm, false))
         return RecoverPositionsForm;
-    }
-    RecoverPositionsForm = new TRecoverPositionsForm(Owner, Main);
-    RecoverPositionsForm->setWindowModality(Qt::ApplicationModal);
-    RecoverPositionsForm->show();
+    ShowMadeWindow([&] { return RecoverPositionsForm = new TRecoverPositionsForm(Owner, Main); }, true,
+                   "ShowRecoverPositionsForm");
     return RecoverPositionsForm;
 }

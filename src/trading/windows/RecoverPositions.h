@@ -6,18 +6,10 @@
 // The answer handler closes the window on success. Main thread only.
 
 #include "ClientLayer/DateTimeUnit.h"
+#include "trading/windowparts/OrderWindowNames.h"
 #include "windows/WindowClasses.h"
 
 #include <QPointer>
-
-class IMainForm;
-class QDateEdit;
-class QLabel;
-class QPushButton;
-class QTimeEdit;
-class QWidget;
-
-class TRequestWait;
 
 class TRecoverPositionsForm : public TServerMessageDependingWindow {
     Q_OBJECT

@@ -12,8 +12,7 @@
 #include "model/Unit_QueryTypes.h"
 #include "model/Unit_QueryTypes_Options.h"
 #include "trading/rules/TradeHost.h"
-#include "trading/inputs/VolumeKeyFilters.h"
-#include "trading/inputs/PasteGuard.h"
+#include "trading/windowparts/OrderInputs.h"
 #include "trading/windowparts/OrderWait.h"
 #include "windows/RequestWait.h"
 
@@ -106,18 +105,21 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
         L->setObjectName(QLatin1String(Name));
         return L;
     };
-    auto Combo = [this](const char* Name, bool Editable) {
+    auto Combo = [this](const char* Name) {
         auto* C = new QComboBox(ContentPnl);
         C->setObjectName(QLatin1String(Name));
-        C->setEditable(Editable);
         return C;
     };
     OptionNameLbl = Label("OptionNameLbl");
-    OptionNameCmb = Combo("OptionNameCmb", false);
+    OptionNameCmb = Combo("OptionNameCmb");
     SumLbl = Label("SumLbl");
-    SumCmb = Combo("SumCmb", true);
+    TVolumeKeys SumKeys;
+    // The sum is an amount of the account's deposit currency in every group.
+    SumKeys.InMoney = [] { return true; };
+    SumKeys.AmountDigits = cMaxSumLength;
+    SumCmb = AddPlainVolumeInput(ContentPnl, "SumCmb", QRect(), std::move(SumKeys));
     PeriodLbl = Label("PeriodLbl");
-    PeriodCmb = Combo("PeriodCmb", false);
+    PeriodCmb = Combo("PeriodCmb");
     Grid->addWidget(OptionNameLbl, 0, 0);
     Grid->addWidget(OptionNameCmb, 0, 1);
     Grid->addWidget(SumLbl, 1, 0);
@@ -125,13 +127,6 @@ TBuyOptionFrm::TBuyOptionFrm(QWidget* AOwner, IMainForm& Main, std::unique_ptr<I
     Grid->addWidget(PeriodLbl, 2, 0);
     Grid->addWidget(PeriodCmb, 2, 1);
     Grid->setColumnStretch(1, 1);
-    SumCmb->setInsertPolicy(QComboBox::NoInsert);
-    // A typed amount stays as typed: the list never completes "5" into "500".
-    SumCmb->setCompleter(nullptr);
-    SumCmb->lineEdit()->installEventFilter(this);
-    // Nothing can be pasted into the sum.
-    new TPasteGuard(SumCmb->lineEdit(), [](const QString&) { return false; });
-    SumCmb->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
 
     PriceCaptionLbl = Label("PriceCaptionLbl");
     PriceCaptionLbl->setAlignment(Qt::AlignCenter);
@@ -355,78 +350,6 @@ void TBuyOptionFrm::RefreshSettingDependants() {
     RefreshDirectionButtons();
 }
 
-void TBuyOptionFrm::FillPeriods() {
-    const bool Was = FUpdating;
-    FUpdating = true;
-    PeriodCmb->clear();
-    if (FOptionSettings.ID != -1 && !FSymbolName.isEmpty()) {
-        for (const TOptionSettingParams& Row : FOptionSettings.OptionSettingsParams) {
-            QString Text = PeriodToText(std::uint32_t(std::max(0, Row.Period)));
-            if (!IsOpenUntil(Row.Period))
-                Text += QStringLiteral(" (") + cOPClosed + QLatin1Char(')');
-            PeriodCmb->addItem(Text, Row.ID);
-        }
-        int Index = PeriodCmb->findData(FOptionSettingsParamsID);
-        if (Index < 0 && PeriodCmb->count() > 0) {
-            Index = 0;
-            FOptionSettingsParamsID = PeriodCmb->itemData(0).toInt();
-        }
-        PeriodCmb->setCurrentIndex(Index);
-    }
-    FUpdating = Was;
-}
-
-void TBuyOptionFrm::RefreshPayout() {
-    const TOptionSettingParams Row = PeriodRow();
-    if (SumCmb->currentText().isEmpty() || Row.ID == -1) {
-        PayoutValueLbl->clear();
-        return;
-    }
-    const double A = Sum();
-    PayoutValueLbl->setText(QStringLiteral("%1 (%2%)")
-                                .arg(QString::number(A + A * Row.PayoutPercentage / 100.0, 'f', 2))
-                                .arg(Row.PayoutPercentage));
-}
-
-void TBuyOptionFrm::RefreshPrices() {
-    const Structure::TSymbol* S = Symbol();
-    if (!S) {
-        PriceValueLbl->clear();
-        BottomBorderPriceValueLbl->clear();
-        TopBorderPriceValueLbl->clear();
-    } else {
-        const int Digits = S->Digits();
-        const double Bid = S->Bid();
-        PriceValueLbl->setText(QString::number(Bid, 'f', Digits));
-        const TOptionSettingParams Row = PeriodRow();
-        if ((FOptionType == otOneTouch || FOptionType == otRange) && Row.ID != -1) {
-            const double D = Row.Interval * std::pow(10.0, -Digits);
-            BottomBorderPriceValueLbl->setText(QString::number(std::max(0.0, Bid - D), 'f', Digits));
-            TopBorderPriceValueLbl->setText(QString::number(Bid + D, 'f', Digits));
-        }
-    }
-    ShowPriceLabels();
-}
-
-void TBuyOptionFrm::ShowPriceLabels() {
-    const bool Prices = !FStatusShown;
-    PriceValueLbl->setVisible(Prices && (FOptionType == otExpress || FOptionType == otClassic));
-    BottomBorderPriceValueLbl->setVisible(Prices && (FOptionType == otOneTouch || FOptionType == otRange));
-    TopBorderPriceValueLbl->setVisible(Prices && (FOptionType == otOneTouch || FOptionType == otRange));
-    RangeDelimiterLbl->setVisible(Prices && FOptionType == otRange);
-    PriceCaptionLbl->setVisible(Prices);
-    QueryStatusLbl->setVisible(!Prices);
-    // The labels' new texts take their full width at once.
-    ContentPnl->layout()->invalidate();
-    ContentPnl->layout()->activate();
-}
-
-void TBuyOptionFrm::ShowQueryStatus(const QString& Status) {
-    QueryStatusLbl->setText(Status);
-    FStatusShown = true;
-    ShowPriceLabels();
-}
-
 void TBuyOptionFrm::SetSettingControlsEnabled(bool Enabled) {
     if (FIsOptionOpening)
         return;
@@ -434,56 +357,6 @@ void TBuyOptionFrm::SetSettingControlsEnabled(bool Enabled) {
              PeriodCmb, PeriodLbl, SumCmb, SumLbl, PayoutValueLbl, PayoutCaptionLbl, PriceValueLbl,
              BottomBorderPriceValueLbl, TopBorderPriceValueLbl, RangeDelimiterLbl, PriceCaptionLbl})
         W->setEnabled(Enabled);
-}
-
-// --- Checks ---
-
-bool TBuyOptionFrm::IsEnoughMoney() const {
-    const Structure::TTrader* T = Trader();
-    if (!T)
-        return false;
-    const Structure::TAccountSums& S = T->CurrentSums;
-    const double Investments = T->OptionPositions ? T->OptionPositions->Investments() : 0;
-    const double G =
-        T->Positions->Profit() +
-        (S.SumInput - S.SumOutput + S.SumInputBonus - S.SumOutputBonus + S.SumHistory + S.SumOptionDeals) -
-        Investments;
-    const double F = Sum();
-    const double Margin = T->Positions->Margin();
-    if ((Margin != 0 || F > G) && Margin > G - F)
-        return false;
-    if (G < T->MinDeposit)
-        return false;
-    if (!T->SpendBonuses) {
-        const double H = G - (S.SumInputBonus - S.SumOutputBonus + S.SumSpendBonus) - F;
-        if (H < 0 || H < std::abs(Margin))
-            return false;
-    }
-    return true;
-}
-
-bool TBuyOptionFrm::IsDirectionAllowed() const {
-    if (OptionNameCmb->currentText().isEmpty() || SumCmb->currentText().isEmpty() ||
-        PeriodCmb->currentText().isEmpty())
-        return false;
-    if (FIsOptionOpening || FTerminalOffline || !Symbol())
-        return false;
-    const Structure::TGroup* Group = TraderGroup();
-    if (!Group)
-        return false;
-    const int S = Sum();
-    if (S < Group->MinOptionSumm || S > Group->MaxOptionSumm)
-        return false;
-    const TOptionSettingParams Row = PeriodRow();
-    if (Row.ID == -1 || !IsOpenUntil(Row.Period))
-        return false;
-    return IsEnoughMoney();
-}
-
-void TBuyOptionFrm::RefreshDirectionButtons() {
-    const bool Enabled = IsDirectionAllowed();
-    LowBtn->setEnabled(Enabled);
-    HighBtn->setEnabled(Enabled);
 }
 
 // --- Handlers ---
@@ -542,31 +415,6 @@ void TBuyOptionFrm::TypeTabChange() {
     SetSettingControlsEnabled(OptionNameCmb->currentIndex() >= 0);
 }
 
-bool TBuyOptionFrm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == SumCmb->lineEdit() && Event->type() == QEvent::KeyPress) {
-        auto* Key = static_cast<QKeyEvent*>(Event);
-        const QString Text = Key->text();
-        if (Text.size() == 1 && Text[0].isPrint()) {
-            QChar C = Text[0];
-            // The keys of every money field: a separator is kept, and the field tells what is wrong.
-            if (!MoneyFormat::IsTypedAmountKey(C, false))
-                C = QChar(0);
-            const QLineEdit* Edit = SumCmb->lineEdit();
-            // No leading zero, at most nine digits.
-            if (C == QLatin1Char('0') && Edit->cursorPosition() == 0)
-                C = QChar(0);
-            qsizetype Digits = 0;
-            for (QChar D : Edit->text())
-                Digits += D.isDigit() ? 1 : 0;
-            if (C.isDigit() && Digits >= cMaxSumLength && !Edit->hasSelectedText())
-                C = QChar(0);
-            if (C.isNull())
-                return true;
-        }
-    }
-    return TQuotesDependingWindow::eventFilter(Watched, Event);
-}
-
 void TBuyOptionFrm::RefreshOnQuote(const QString& SymbolName) {
     if (!FSymbolName.isEmpty() && SymbolName == FSymbolName)
         RefreshPrices();
@@ -592,14 +440,12 @@ void TBuyOptionFrm::SetTerminalOffline(bool Value) {
 
 void TBuyOptionFrm::LockForm() {
     FIsOptionOpening = true;
-    for (QWidget* W : findChildren<QWidget*>())
-        W->setEnabled(false);
+    SetControlsEnabled(this, false);
 }
 
 void TBuyOptionFrm::UnLockForm() {
     FIsOptionOpening = false;
-    for (QWidget* W : findChildren<QWidget*>())
-        W->setEnabled(true);
+    SetControlsEnabled(this, true);
     FStatusShown = false;
     ShowPriceLabels();
     SetSettingControlsEnabled(OptionNameCmb->currentIndex() >= 0);
@@ -649,9 +495,7 @@ void TBuyOptionFrm::RequestReleased(const QString& Reason, bool TimedOut) {
 }
 
 void TBuyOptionFrm::closeEvent(QCloseEvent* Event) {
-    TQuotesDependingWindow::closeEvent(Event);
-    if (Event->isAccepted())
-        deleteLater();
+    CloseUnlessLocked(this, Event, false, [&] { TQuotesDependingWindow::closeEvent(Event); });
 }
 
 // --- Opening ---
@@ -702,11 +546,8 @@ bool GetOptionParameters(const Structure::TData& Data, int TraderID, TBuyOptionP
 
 TBuyOptionFrm* CallBuyOptionForm(QWidget* Owner, IMainForm& Main, std::unique_ptr<ITradeHost> Host,
                                  int TraderID) {
-    if (BuyOptionFrm) {
-        BuyOptionFrm->activateWindow();
-        BuyOptionFrm->raise();
+    if (FocusOpenWindow(BuyOptionFrm))
         return BuyOptionFrm;
-    }
     const Structure::TTrader* Trader = Main.Data ? Main.Data->MainFilter()->GetTraderByID(TraderID) : nullptr;
     if (!Trader) {
         Main.ShowNotice(cMFAccountNotfound, 3000, false);
@@ -718,7 +559,7 @@ TBuyOptionFrm* CallBuyOptionForm(QWidget* Owner, IMainForm& Main, std::unique_pt
     }
     TBuyOptionParams Params;
     GetOptionParameters(*Main.Data, TraderID, Params);
-    BuyOptionFrm = new TBuyOptionFrm(Owner, Main, std::move(Host), Params);
-    BuyOptionFrm->show();
+    ShowMadeWindow([&] { return BuyOptionFrm = new TBuyOptionFrm(Owner, Main, std::move(Host), Params); },
+                   false, "CallBuyOptionForm");
     return BuyOptionFrm;
 }

@@ -12,26 +12,14 @@
 
 #include "ClientLayer/all_codes_Unit.h"
 #include "model/nlOptionSettingsList.h"
+#include "trading/windowparts/OrderWindowNames.h"
 #include "windows/WindowClasses.h"
 
 #include <QPointer>
 
 #include <memory>
 
-class IMainForm;
-class ITradeHost;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QTabBar;
 struct TOptionPosition;
-
-namespace Structure {
-class TData;
-class TGroup;
-class TSymbol;
-class TTrader;
-} // namespace Structure
 
 struct TBuyOptionParams {
     int TraderID = -1;
@@ -40,8 +28,6 @@ struct TBuyOptionParams {
     TOptionType OptionType = otExpress;
     int InvestmentSum = 0;
 };
-
-class TRequestWait;
 
 class TBuyOptionFrm : public TQuotesDependingWindow {
     Q_OBJECT
@@ -100,7 +86,6 @@ public:
     QTabBar* TypeTab = nullptr;
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
 
 private:

@@ -1,0 +1,78 @@
+// The plain volume input the pending and option windows share: its key rule, typed key by key into
+// a bare widget.
+
+#include "trading/dialogs/TradingDialogs_fixture.h"
+
+#include "trading/windowparts/OrderInputs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class OrderInputsTest : public ::testing::Test {
+protected:
+    OrderInputsTest() { QLocale::setDefault(QLocale::c()); }
+    ~OrderInputsTest() override { QLocale::setDefault(FWas); }
+
+    // An amount input of at most Digits digits.
+    QComboBox* AmountInput(int Digits) {
+        TVolumeKeys Keys;
+        Keys.InMoney = [] { return true; };
+        Keys.AmountDigits = Digits;
+        QComboBox* Combo = AddPlainVolumeInput(&FForm, "Volume", QRect(0, 0, 120, 24), std::move(Keys));
+        return Combo;
+    }
+
+    TApplicationFirst FApp;
+    QLocale FWas;
+    QWidget FForm;
+};
+
+} // namespace
+
+TEST_F(OrderInputsTest, AnAmountTakesMoneyKeysWithoutALeadingZeroUpToItsDigits) {
+    struct TCase {
+        const char* Typed;
+        int Caret; // where the last key goes; -1: at the end
+        const char* Kept;
+    };
+    const TCase Cases[] = {
+        {"0a1-2.3", -1, "12.3"}, // letters, a sign and a leading zero are refused; a separator is kept
+        {"12345", -1, "1234"},   // four digits at most
+        {"12.345", -1, "12.34"}, // the separator is no digit, the decimals are
+        {"120", 0, "12"},        // a zero typed at the start
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Typed);
+        QComboBox* Combo = AmountInput(4);
+        QLineEdit* Edit = Combo->lineEdit();
+        const QString Typed = QString::fromLatin1(C.Typed);
+        QTest::keyClicks(Edit, C.Caret < 0 ? Typed : Typed.left(Typed.size() - 1));
+        if (C.Caret >= 0) {
+            Edit->setCursorPosition(C.Caret);
+            QTest::keyClicks(Edit, Typed.right(1));
+        }
+        EXPECT_EQ(Combo->currentText(), QString::fromLatin1(C.Kept));
+        delete Combo;
+    }
+}
+
+TEST_F(OrderInputsTest, DeleteBeforeTheSeparatorTakesTheFirstDecimalAndNothingIsPasted) {
+    QComboBox* Combo = AmountInput(8);
+    QLineEdit* Edit = Combo->lineEdit();
+    QTest::keyClicks(Edit, QStringLiteral("1.50"));
+    Edit->setCursorPosition(1);
+    QTest::keyClick(Edit, Qt::Key_Delete);
+    EXPECT_EQ(Combo->currentText(), QStringLiteral("1.0"));
+    Edit->setCursorPosition(0);
+    QTest::keyClick(Edit, Qt::Key_Delete);
+    EXPECT_EQ(Combo->currentText(), QStringLiteral(".0"));
+    QApplication::clipboard()->setText(QStringLiteral("7"));
+    Edit->clear();
+    QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(Combo->currentText().isEmpty());
+}
