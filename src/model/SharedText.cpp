@@ -17,8 +17,11 @@ QString SharedText(const QString& Text) {
     if (It != Pool->constEnd()) {
         return *It;
     }
-    Pool->insert(Text);
-    return Text;
+    // A buffer of the pool's own: Text may be a value of a message read on another thread, whose
+    // heap the pool would otherwise pin for good.
+    const QString Own(Text.constData(), Text.size());
+    Pool->insert(Own);
+    return Own;
 }
 
 } // namespace Structure

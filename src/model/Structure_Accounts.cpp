@@ -25,10 +25,11 @@ QString TrimControl(const QString& S) {
 }
 } // namespace
 
+// No list of cancelled pending orders is made: nothing fills one, and a broker's many accounts would
+// each carry an empty list. Whoever reads CanceledPendingOrders checks it first.
 TTrader::TTrader(int ID)
     : TSimpleTrader(ID), Positions(std::make_unique<TPositions>(this)),
       PendingOrders(std::make_unique<TPendingOrders>(this)), HedgePositions(std::make_unique<THedgePositions>(this)),
-      CanceledPendingOrders(std::make_unique<TCanceledPendingOrders>()),
       OptionPositions(std::make_unique<TOptionPositions>()), FID(ID) {}
 
 namespace {

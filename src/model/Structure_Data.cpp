@@ -222,7 +222,9 @@ void TData::RelinkSymbols() {
         T->Positions->ForEach(RelinkCounted);
         T->PendingOrders->ForEach([&](TPendingOrder* P) { P->Symbol.Relink(Resolve); });
         T->HedgePositions->ForEach(RelinkCounted);
-        T->CanceledPendingOrders->ForEach([&](TPosition* P) { P->Symbol.Relink(Resolve); });
+        if (T->CanceledPendingOrders) {
+            T->CanceledPendingOrders->ForEach([&](TPosition* P) { P->Symbol.Relink(Resolve); });
+        }
     }
     auto RelinkOperation = [&](TOperationParameters* O) {
         if (!O) {

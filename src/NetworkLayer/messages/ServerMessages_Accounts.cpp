@@ -56,6 +56,13 @@ constexpr int cPageAccountRecord = 41;
 static_assert(std::size(PageAccountKinds) == cPageAccountRecord);
 #undef PERSONAL_KINDS
 
+// A text the account keeps, in a buffer of its own made on this (the main) thread. The message's
+// texts were made on the thread that read the frame: an account holding them would pin that
+// thread's heap, and every frame read after would need fresh memory instead of reusing it.
+QString OwnText(const QString& Text) {
+    return Text.isEmpty() ? Text : QString(Text.constData(), Text.size());
+}
+
 // Fields 1 to 23 of a record whose field 0 is at First.
 // Names and places repeat over a broker's accounts: each distinct text is held once.
 void ReadPersonalData(TTrader& T, const TBaseMessage& M, int First) {
@@ -66,12 +73,12 @@ void ReadPersonalData(TTrader& T, const TBaseMessage& M, int First) {
     T.Country = SharedText(AsText(M, First + 4));
     T.Region = SharedText(AsText(M, First + 5));
     T.City = SharedText(AsText(M, First + 6));
-    T.Index = AsText(M, First + 7);
-    T.Address = AsText(M, First + 8);
-    T.Email = AsText(M, First + 9);
+    T.Index = OwnText(AsText(M, First + 7));
+    T.Address = OwnText(AsText(M, First + 8));
+    T.Email = OwnText(AsText(M, First + 9));
     T.TradePermission = AsBoolean(M, First + 10);
     T.RegistrationDate = AsDouble(M, First + 11);
-    T.Password = AsText(M, First + 12);
+    T.Password = OwnText(AsText(M, First + 12));
     T.Delay = AsInteger(M, First + 13);
     T.Leverage = AsInteger(M, First + 14);
     T.Comment = SharedText(AsText(M, First + 15));
@@ -79,7 +86,7 @@ void ReadPersonalData(TTrader& T, const TBaseMessage& M, int First) {
     T.PercentOnFreeDeposit = AsInteger(M, First + 17);
     T.MinDeposit = AsInteger(M, First + 18);
     T.OrderLevel = AsInteger(M, First + 19);
-    T.RegistrationIP = AsText(M, First + 20);
+    T.RegistrationIP = OwnText(AsText(M, First + 20));
     T.SetPriceStrategy(Structure::TPriceStrategy(AsByte(M, First + 21)));
     T.HedgeStrategyID = AsByte(M, First + 22);
     T.SpendBonuses = AsBoolean(M, First + 23);
@@ -117,7 +124,7 @@ QList<int> ReadAccountRecords(Structure::TData& Data, const TBaseMessage& M, con
                                         TTrader* T = Data.MainFilter()->AddTrader(ID);
                                         ReadAccount(*T, M, P);
                                         if (RecordSize > cAccountRecord) {
-                                            T->IP = AsText(M, P + 39);
+                                            T->IP = OwnText(AsText(M, P + 39));
                                             T->SetOnlineStatus(AsBoolean(M, P + 40));
                                         }
                                         IDs << ID;
