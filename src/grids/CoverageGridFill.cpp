@@ -11,7 +11,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -44,6 +46,26 @@ int PointsBeforeOpen(const TSimpleOrder& Order) {
     if (const auto* P = dynamic_cast<const TPosition*>(&Order))
         return P->PointsBeforeOpen();
     return 0;
+}
+
+// The open date's text of a row. A quote formats the rows in view again and their dates never
+// move, so the texts of the dates last asked for are kept, each in a slot of its own value's bits.
+QString OpenDateText(TDateTime Value) {
+    struct TEntry {
+        bool Known = false;
+        std::uint64_t Bits = 0;
+        QString Text;
+    };
+    thread_local std::array<TEntry, 64> Texts;
+    std::uint64_t Bits = 0;
+    std::memcpy(&Bits, &Value, sizeof Bits);
+    TEntry& Entry = Texts[size_t(((Bits ^ (Bits >> 31)) * 0x9E3779B97F4A7C15ull) >> 58)];
+    if (!Entry.Known || Entry.Bits != Bits) {
+        Entry.Text = GridDateTimeText(Value);
+        Entry.Bits = Bits;
+        Entry.Known = true;
+    }
+    return Entry.Text;
 }
 
 TCurrentPositionsGridIndexes MarkColumns(const TPositionsGridIndexes& I) {
@@ -151,7 +173,7 @@ bool FormatPositionLine(const TSimpleOrder* Order, const TPositionsGridIndexes& 
         Put(Cells, I.FIOIndex, Account.FIO());
         if (TGridCell* Number = Put(Cells, I.NumberIndex, QString::number(Order->ID())))
             Number->Object = int(Order->PositionType);
-        Put(Cells, I.OpenDateIndex, GridDateTimeText(Order->OpenDate));
+        Put(Cells, I.OpenDateIndex, OpenDateText(Order->OpenDate));
         Put(Cells, I.SymbolIndex, Symbol.SymbolName());
         int Image = -1;
         QString Caption;
@@ -327,9 +349,6 @@ void AddObjects(const TTrader& Account, const QVector<TPageItem>& Items, const T
         TotalVolume += Order.Volume;
     });
 }
-
-// Beyond this many (group, symbol, side) triples a profit is taken without the table.
-constexpr size_t cMaxRates = size_t(1) << 16;
 } // namespace
 
 void CoveragePositionsTotals(const TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
@@ -356,47 +375,113 @@ void TCoveragePositionsTotals::TRun::Set(const TTrader* A) {
     Alive = A ? A->LifeToken().Watch() : nullptr;
 }
 
-void TCoveragePositionsTotals::Gather(TRun& Run) {
-    FGarbage += Run.Rows;
-    Run.Row = std::uint32_t(FRows.size());
-    Run.Rows = 0;
+void TCoveragePositionsTotals::TRows::Clear() {
+    for (auto* Values : {&Volume, &SizeVolume, &OpenPrice, &Swap, &Commission})
+        Values->clear();
+    Kind.clear();
+}
+
+void TCoveragePositionsTotals::TRows::Reserve(size_t Rows) {
+    for (auto* Values : {&Volume, &SizeVolume, &OpenPrice, &Swap, &Commission})
+        Values->reserve(Rows);
+    Kind.reserve(Rows);
+}
+
+void TCoveragePositionsTotals::TRows::Append(const TRows& From, size_t First, size_t Count) {
+    const auto Copy = [&](auto& To, const auto& Values) {
+        To.insert(To.end(), Values.begin() + qsizetype(First), Values.begin() + qsizetype(First + Count));
+    };
+    Copy(Volume, From.Volume);
+    Copy(SizeVolume, From.SizeVolume);
+    Copy(OpenPrice, From.OpenPrice);
+    Copy(Swap, From.Swap);
+    Copy(Commission, From.Commission);
+    Copy(Kind, From.Kind);
+}
+
+void TCoveragePositionsTotals::Gather(size_t RunIndex) {
+    TRun& Run = FRuns[RunIndex];
+    TSpan& Span = FSpans[RunIndex];
+    FGarbage += Span.Rows;
+    FDirectRuns -= Run.Direct ? 1 : 0;
+    FVolumeKnown = false;
+    Span.Row = std::uint32_t(FRows.Size());
+    Span.Rows = 0;
     Run.Direct = false;
-    Run.Group = 0;
     const TTrader* Account = Run.Account; // alive: the callers looked it up or asked it
     if (!Account)
         return;
-    Run.Group = FGroups.Of(Account->Group.get());
+    const std::uint32_t Group = FGroups.Of(Account->Group.get());
     ForEachChosen(*Account, FItems, Run, Run.Wanted >= 0 ? &FWanted[size_t(Run.Wanted)] : nullptr,
                   [&](const TSimpleOrder& O, bool Pending) {
                       int ContractSize = 0;
+                      std::uint32_t Kind = 0;
                       if (!Pending) {
                           ContractSize = static_cast<const TPosition&>(O).OpenContractSize;
                           Run.Direct = Run.Direct || O.Client != Account;
+                          const TKind Key{Group, FSymbols.Of(O.Symbol.get()), O.PositionType, ContractSize != 0};
+                          const auto It = FKindOf.constFind(Key);
+                          if (It != FKindOf.constEnd()) {
+                              Kind = *It;
+                          } else {
+                              Kind = std::uint32_t(FKinds.size());
+                              FKinds.push_back(Key);
+                              FKindOf.insert(Key, Kind);
+                          }
                       }
-                      FRows.push_back(TItemRow{O.Volume, O.OpenPrice, O.Swap, O.Commission, ContractSize,
-                                               FSymbols.Of(O.Symbol.get()), O.PositionType, Pending});
+                      FRows.Volume.push_back(O.Volume);
+                      // As the profit multiplies them: the contract size (a whole number) first.
+                      FRows.SizeVolume.push_back(ContractSize * O.Volume);
+                      FRows.OpenPrice.push_back(O.OpenPrice);
+                      FRows.Swap.push_back(O.Swap);
+                      FRows.Commission.push_back(O.Commission);
+                      FRows.Kind.push_back(Kind);
                   });
-    Run.Rows = std::uint32_t(FRows.size()) - Run.Row;
+    Span.Rows = std::uint32_t(FRows.Size()) - Span.Row;
+    FDirectRuns += Run.Direct ? 1 : 0;
+}
+
+void TCoveragePositionsTotals::ClearRows() {
+    FRows.Clear();
+    FGarbage = 0;
+    FVolumeKnown = false;
+    FSymbols.Clear();
+    FGroups.Clear();
+    FKinds.assign(1, TKind{});
+    FKindOf.clear();
+    FSpans.assign(FRuns.size(), TSpan{});
+    FDirectRuns = 0;
+    for (TRun& Run : FRuns)
+        Run.Direct = false;
+}
+
+void TCoveragePositionsTotals::GatherAll() {
+    ClearRows();
+    for (size_t K = 0; K < FRuns.size(); ++K)
+        Gather(K);
 }
 
 void TCoveragePositionsTotals::Compact() {
-    std::vector<TItemRow> Rows;
-    Rows.reserve(FRows.size() - FGarbage);
-    for (TRun& Run : FRuns) {
-        const auto First = std::uint32_t(Rows.size());
-        Rows.insert(Rows.end(), FRows.begin() + Run.Row, FRows.begin() + Run.Row + Run.Rows);
-        Run.Row = First;
+    TRows Rows;
+    Rows.Reserve(FRows.Size() - FGarbage);
+    for (TSpan& Span : FSpans) {
+        const auto First = std::uint32_t(Rows.Size());
+        Rows.Append(FRows, Span.Row, Span.Rows);
+        Span.Row = First;
     }
-    FRows.swap(Rows);
+    FRows = std::move(Rows);
     FGarbage = 0;
 }
 
 void TCoveragePositionsTotals::LookUpAccounts(bool OnlyMissing) {
     FAnyMissing = false;
-    for (TRun& Run : FRuns) {
+    for (size_t K = 0; K < FRuns.size(); ++K) {
+        TRun& Run = FRuns[K];
         if (OnlyMissing ? !Run.Account : !Run.Get()) {
-            Run.Set(FMain->GetTraderByID(FItems[Run.First].TraderID));
-            Gather(Run);
+            // Read without a write access: a copy that stays shared compares with the next
+            // selection by its data alone.
+            Run.Set(FMain->GetTraderByID(FItems.at(Run.First).TraderID));
+            Gather(K);
         }
         FAnyMissing = FAnyMissing || !Run.Account;
     }
@@ -407,10 +492,6 @@ void TCoveragePositionsTotals::Build(const QVector<TPageItem>& Items) {
     FRuns.clear();
     FWanted.clear();
     FRunsOfID.clear();
-    FRows.clear();
-    FGarbage = 0;
-    FSymbols.Clear();
-    FGroups.Clear();
     // The rows are gathered below: what was noted before them is in them.
     FNotes.Restart();
     for (qsizetype First = 0; First < Items.size();) {
@@ -424,7 +505,8 @@ void TCoveragePositionsTotals::Build(const QVector<TPageItem>& Items) {
         First = Run.End;
         FRuns.push_back(std::move(Run));
     }
-    FRows.reserve(size_t(Items.size()));
+    ClearRows();
+    FRows.Reserve(size_t(Items.size()));
     LookUpAccounts(true);
     FFreed = FreedAccountCount();
 }
@@ -448,97 +530,121 @@ void TCoveragePositionsTotals::Take(const TData& Data, const QVector<TPageItem>&
         FNoted.clear();
         if (!FNotes.Read(FNoted)) {
             // More changed than the log keeps: every run again, with fresh slots.
-            FRows.clear();
-            FGarbage = 0;
-            FSymbols.Clear();
-            FGroups.Clear();
-            for (TRun& Run : FRuns) {
-                Run.Rows = 0;
-                Gather(Run);
-            }
+            GatherAll();
         } else if (!FNoted.empty()) {
             std::sort(FNoted.begin(), FNoted.end());
             FNoted.erase(std::unique(FNoted.begin(), FNoted.end()), FNoted.end());
             for (const int ID : FNoted)
                 for (auto [It, End] = FRunsOfID.equal_range(ID); It != End; ++It)
-                    Gather(FRuns[*It]);
+                    Gather(*It);
         }
-        if (FGarbage > FRows.size() / 2)
+        if (FGarbage > FRows.Size() / 2)
             Compact();
     }
-    Pass(IsInCurrency, TotalProfit, TotalVolume);
+    Terms(IsInCurrency);
+    TotalProfit = IsInCurrency ? SumProfit<true>() : SumProfit<false>();
+    if (!FVolumeKnown) {
+        FVolume = SumVolume();
+        // The objects of a run summed directly are read as they stand.
+        FVolumeKnown = FDirectRuns == 0;
+    }
+    TotalVolume = FVolume;
 }
 
-void TCoveragePositionsTotals::Pass(bool IsInCurrency, double& TotalProfit, double& TotalVolume) {
-    const size_t Symbols = FSymbols.Count();
-    FSymbolNow.resize(Symbols);
-    FPrecisionNow.resize(Symbols);
-    FBidNow.resize(Symbols);
-    FAskNow.resize(Symbols);
-    for (size_t K = 0; K < Symbols; ++K) {
-        const TSymbol* S = FSymbols.At(K);
-        FSymbolNow[K] = S;
-        FPrecisionNow[K] = S ? S->Precision() : 0;
-        FBidNow[K] = S ? S->Bid() : 0;
-        FAskNow[K] = S ? S->Ask() : 0;
-    }
-    const size_t Groups = FGroups.Count();
-    FGroupNow.resize(Groups);
-    for (size_t K = 0; K < Groups; ++K)
-        FGroupNow[K] = FGroups.At(K);
-    const bool Memo = IsInCurrency && Groups * Symbols <= cMaxRates / 3;
-    FRates.assign(Memo ? Groups * Symbols * 3 : 0, TRate{});
-
-    // A position's profit as TPosition::Profit takes it, and its points as TPosition::Pips.
-    const auto ProfitOf = [&](std::uint32_t GroupSlot, const TItemRow& R) {
-        const TSymbol* S = FSymbolNow[R.Symbol];
-        const TGroup* Group = FGroupNow[GroupSlot];
-        if (!Memo || R.OpenContractSize == 0)
-            return PositionProfit(S, Group, R.PositionType, R.OpenContractSize, R.Swap, R.OpenPrice, R.Volume,
-                                  R.Commission);
-        const size_t Side = R.PositionType == 104 ? 0 : R.PositionType == 105 ? 1 : 2;
-        TRate& Rate = FRates[(GroupSlot * Symbols + R.Symbol) * 3 + Side];
-        if (Rate.State == TRate::cUnknown) {
-            double QuotePrice = 1;
-            double DepositPrice = 1;
-            int QuoteLocation = 1;
-            if (PositionProfitRates(S, Group, R.PositionType, QuotePrice, DepositPrice, QuoteLocation)) {
-                Rate.State = TRate::cShows;
-                Rate.Close = R.PositionType == 105 ? S->Bid() : S->Ask();
-                Rate.Rate = ConversionRate(QuoteLocation, Group->DepositLocation, DepositPrice, QuotePrice);
-            } else {
-                Rate.State = TRate::cNone;
-            }
-        }
-        if (Rate.State == TRate::cNone)
-            return 0.0;
-        // CalcProfit's arithmetic with its contract size given, less the commission.
-        const double Difference =
-            R.PositionType == cTradeOperationBuy ? Rate.Close - R.OpenPrice : R.OpenPrice - Rate.Close;
-        return R.Swap + ((R.OpenContractSize * R.Volume) * Difference) * Rate.Rate - R.Commission;
-    };
-    const auto PipsOf = [&](const TItemRow& R) {
-        if (!FSymbolNow[R.Symbol])
-            return 0.0;
-        if (R.PositionType == 104)
-            return FPrecisionNow[R.Symbol] * (R.OpenPrice - FAskNow[R.Symbol]);
-        return FPrecisionNow[R.Symbol] * (FBidNow[R.Symbol] - R.OpenPrice);
-    };
-    for (const TRun& Run : FRuns) {
-        if (Run.Direct) {
-            if (const TTrader* Account = Run.Get())
-                AddObjects(*Account, FItems, Run, Run.Wanted >= 0 ? &FWanted[size_t(Run.Wanted)] : nullptr,
-                           IsInCurrency, TotalProfit, TotalVolume);
+void TCoveragePositionsTotals::Terms(bool IsInCurrency) {
+    FTerms.assign(FKinds.size(), TTerms{});
+    for (size_t K = 1; K < FKinds.size(); ++K) {
+        const TKind& Kind = FKinds[K];
+        const TSymbol* S = FSymbols.At(Kind.Symbol);
+        TTerms& T = FTerms[K];
+        if (!S)
+            continue;
+        if (!IsInCurrency) {
+            // As TPosition::Pips takes them: a sell from the ask, any other from the bid.
+            T.State = TTerms::cShows;
+            T.Rate = S->Precision();
+            T.Price = Kind.PositionType == 104 ? S->Ask() : S->Bid();
+            T.Sign = Kind.PositionType == 104 ? -1 : 1;
             continue;
         }
-        const TItemRow* Rows = FRows.data() + Run.Row;
-        for (std::uint32_t K = 0; K < Run.Rows; ++K) {
-            const TItemRow& R = Rows[K];
-            const double Profit = R.Pending ? 0.0 : IsInCurrency ? ProfitOf(Run.Group, R) : PipsOf(R);
-            TotalProfit += Profit;
-            TotalVolume += R.Volume;
+        const TGroup* Group = FGroups.At(Kind.Group);
+        if (!Kind.SizeGiven) {
+            T.State = TTerms::cModel;
+            continue;
+        }
+        // As CalcProfit takes them: a buy closes at the bid and gains as it rises; any other
+        // closes at the ask and gains as it falls.
+        double QuotePrice = 1;
+        double DepositPrice = 1;
+        int QuoteLocation = 1;
+        if (!PositionProfitRates(S, Group, Kind.PositionType, QuotePrice, DepositPrice, QuoteLocation))
+            continue;
+        T.State = TTerms::cShows;
+        T.Price = Kind.PositionType == 105 ? S->Bid() : S->Ask();
+        T.Sign = Kind.PositionType == cTradeOperationBuy ? 1 : -1;
+        T.Rate = ConversionRate(QuoteLocation, Group->DepositLocation, DepositPrice, QuotePrice);
+    }
+}
+
+// The sides' differences are taken as one subtraction and a sign: b - a is -(a - b) to the bit, but
+// for the sign of a zero, which a sum that starts at +0 never keeps.
+template <bool InCurrency> double TCoveragePositionsTotals::SumProfit() const {
+    const TTerms* Terms = FTerms.data();
+    const std::uint32_t* Kind = FRows.Kind.data();
+    const double* SizeVolume = FRows.SizeVolume.data();
+    const double* OpenPrice = FRows.OpenPrice.data();
+    const double* Swap = FRows.Swap.data();
+    const double* Commission = FRows.Commission.data();
+    double Sum = 0;
+    for (size_t K = 0; K < FSpans.size(); ++K) {
+        if (FDirectRuns > 0 && FRuns[K].Direct) {
+            const TRun& Run = FRuns[K];
+            // Added through a copy, so that the sum itself stays in a register.
+            double Part = Sum, Volume = 0;
+            if (const TTrader* Account = Run.Get())
+                AddObjects(*Account, FItems, Run, Run.Wanted >= 0 ? &FWanted[size_t(Run.Wanted)] : nullptr,
+                           InCurrency, Part, Volume);
+            Sum = Part;
+            continue;
+        }
+        const size_t End = size_t(FSpans[K].Row) + FSpans[K].Rows;
+        for (size_t R = FSpans[K].Row; R < End; ++R) {
+            const TTerms& T = Terms[Kind[R]];
+            double Profit;
+            if (InCurrency && T.State == TTerms::cModel) {
+                const TKind& Of = FKinds[Kind[R]];
+                Profit = PositionProfit(FSymbols.At(Of.Symbol), FGroups.At(Of.Group), Of.PositionType, 0, Swap[R],
+                                        OpenPrice[R], FRows.Volume[R], Commission[R]);
+            } else {
+                const double Difference = (T.Price - OpenPrice[R]) * T.Sign;
+                if constexpr (InCurrency)
+                    Profit = Swap[R] + (SizeVolume[R] * Difference) * T.Rate - Commission[R];
+                else
+                    Profit = T.Rate * Difference;
+                Profit = T.State == TTerms::cShows ? Profit : 0.0;
+            }
+            Sum += Profit;
         }
     }
+    return Sum;
+}
+
+double TCoveragePositionsTotals::SumVolume() const {
+    const double* Volume = FRows.Volume.data();
+    double Sum = 0;
+    for (size_t K = 0; K < FSpans.size(); ++K) {
+        if (FDirectRuns > 0 && FRuns[K].Direct) {
+            const TRun& Run = FRuns[K];
+            if (const TTrader* Account = Run.Get())
+                ForEachChosen(*Account, FItems, Run, Run.Wanted >= 0 ? &FWanted[size_t(Run.Wanted)] : nullptr,
+                              [&](const TSimpleOrder& O, bool) { Sum += O.Volume; });
+            continue;
+        }
+        const size_t End = size_t(FSpans[K].Row) + FSpans[K].Rows;
+        for (size_t R = FSpans[K].Row; R < End; ++R)
+            Sum += Volume[R];
+    }
+    return Sum;
 }
 
 // --- TCoverageGridFill ---
@@ -597,7 +703,7 @@ TCoveragePositionsGridFill::TCoveragePositionsGridFill(TStringGrid* Grid, TGridT
     FGrid->SetRowSource([this](qint64 Key, int ARow, QVector<TGridCell>& Cells) {
         if (!Context.Data || Key < 0 || Key >= FItems.size())
             return;
-        const TSimpleOrder* Order = ResolvePageItem(*Context.Data, FItems[int(Key)]);
+        const TSimpleOrder* Order = ResolvePageItem(*Context.Data, FItems.at(int(Key)));
         if (FGridType == sCoveragePositions)
             FormatPositionLine(Order, FPositions, Context, ARow, Cells);
         else

@@ -57,16 +57,18 @@ struct TCoverageItemRun {
 };
 
 // The same totals taken again and again over one selection (a page's totals at every quote batch).
-// What the totals read of each chosen object (volume, prices, swap, commission, contract size,
-// side, kind) is kept in one array in the items' order, its symbol as a slot resolved once per
-// pass, so a pass streams over memory instead of visiting every account, list and object. Objects
-// are replaced, never edited in place, and every change of an account's lists or group link is
-// noted in the model's change log (model/FilterSums.h): before a pass the rows of the accounts
-// noted since the last one are gathered again, and all of them when the log went past what it
-// keeps, the selection or the main filter changed. The accounts of the items are looked up when the
-// selection changes and followed by link after that; once an account has been freed somewhere,
-// each is asked whether it lives and one freed is looked up again by its ID. The sums are those
-// taken from scratch, added in the same order with the same arithmetic. Main thread only.
+// What the totals read of each chosen object (volume, prices, swap, commission, contract size) is
+// kept in arrays in the items' order, with the kind of profit it has: its account's group, its
+// symbol and its type, resolved once per pass for all the objects that share them. So a pass over
+// quotes streams over what the profit reads instead of visiting every account, list and object,
+// and the volume, which no quote moves, is added up again only after a change. Objects are
+// replaced, never edited in place, and every change of an account's lists or group link is noted
+// in the model's change log (model/FilterSums.h): before a pass the rows of the accounts noted
+// since the last one are gathered again, and all of them when the log went past what it keeps, the
+// selection or the main filter changed. The accounts of the items are looked up when the selection
+// changes and followed by link after that; once an account has been freed somewhere, each is asked
+// whether it lives and one freed is looked up again by its ID. The sums are those taken from
+// scratch, added in the same order with the same arithmetic. Main thread only.
 class TCoveragePositionsTotals {
 public:
     void Take(const Structure::TData& Data, const QVector<TPageItem>& Items, bool IsInCurrency,
@@ -80,59 +82,82 @@ private:
         // An object of the account's lists names another account (or none) as its own: its
         // profit reads that one's group, so the run is summed from its objects.
         bool Direct = false;
-        std::uint32_t Group = 0;                     // slot of the account's group
-        std::uint32_t Row = 0, Rows = 0;             // its rows in FRows
         const Structure::TTrader* Account = nullptr; // read only while Alive says so
         std::shared_ptr<const bool> Alive;
         const Structure::TTrader* Get() const { return Alive && *Alive ? Account : nullptr; }
         void Set(const Structure::TTrader* A);
     };
-    // What the totals read of a chosen object.
-    struct TItemRow {
-        double Volume;
-        double OpenPrice;
-        double Swap;
-        double Commission;
-        int OpenContractSize;
-        std::uint32_t Symbol;
-        std::uint8_t PositionType;
-        bool Pending; // no profit of its own
+    // Where a run's rows stand in the row arrays (one entry per run, in the runs' order).
+    struct TSpan {
+        std::uint32_t Row = 0, Rows = 0;
+    };
+    // What the profit of a chosen object depends on besides its own values; kind 0 is a pending
+    // order's, which has no profit.
+    struct TKind {
+        std::uint32_t Group = 0, Symbol = 0; // slots
+        std::uint8_t PositionType = 0;
+        bool SizeGiven = false; // the object carries its contract size
+        bool operator==(const TKind&) const = default;
+        friend size_t qHash(const TKind& K, size_t Seed) {
+            return qHashMulti(Seed, K.Group, K.Symbol, K.PositionType, K.SizeGiven);
+        }
+    };
+    // What the totals read of the chosen objects, one array per value, row by row.
+    struct TRows {
+        std::vector<double> Volume, SizeVolume, OpenPrice, Swap, Commission;
+        std::vector<std::uint32_t> Kind;
+        size_t Size() const { return Kind.size(); }
+        void Clear();
+        void Reserve(size_t Rows);
+        void Append(const TRows& From, size_t First, size_t Count);
+    };
+    // A kind's terms in one pass: the profit (or points) of a row is
+    // Swap + (SizeVolume * ((Price - OpenPrice) * Sign)) * Rate - Commission (or Rate * ((Price -
+    // OpenPrice) * Sign)), its sides' arithmetic as the profit routines take it; none when the
+    // object shows none at these prices; taken by the model's routine when the object has no
+    // contract size of its own.
+    struct TTerms {
+        enum : std::uint8_t { cNone, cShows, cModel };
+        std::uint8_t State = cNone;
+        double Price = 0;
+        double Rate = 0;
+        double Sign = 1;
     };
     // Each run that has no account (and, unless OnlyMissing, each whose account was freed) gets the
     // account of its ID now, and its rows again.
     void LookUpAccounts(bool OnlyMissing);
     void Build(const QVector<TPageItem>& Items);
     // The rows of a run from its account's lists as they stand.
-    void Gather(TRun& Run);
+    void Gather(size_t Run);
+    // No rows, slots or kinds; no run refers to a row.
+    void ClearRows();
+    void GatherAll();
     void Compact();
-    void Pass(bool IsInCurrency, double& TotalProfit, double& TotalVolume);
+    void Terms(bool IsInCurrency);
+    template <bool InCurrency> double SumProfit() const;
+    double SumVolume() const;
 
     const Structure::TMainFilter* FMain = nullptr;
     std::uint64_t FFreed = 0; // the count of freed accounts when the accounts were last asked
     bool FAnyMissing = false; // a run has no account
     QVector<TPageItem> FItems; // the selection the runs were made for
     std::vector<TRun> FRuns;
+    std::vector<TSpan> FSpans;
+    size_t FDirectRuns = 0;
     std::vector<QSet<qint64>> FWanted;
     QMultiHash<int, std::uint32_t> FRunsOfID;
     Structure::TAccountSumsNotes FNotes;
     std::vector<int> FNoted;
-    std::vector<TItemRow> FRows;
+    TRows FRows;
     size_t FGarbage = 0; // rows no run refers to any more
+    // The volume of the rows as last added up; unknown after a change of the rows.
+    bool FVolumeKnown = false;
+    double FVolume = 0;
     Structure::TLinkSlots<Structure::TSymbol> FSymbols;
     Structure::TLinkSlots<Structure::TGroup> FGroups;
-    // Per pass: the slots' objects, the prices the points read, and what a position's profit reads
-    // of its symbol and group, once per (group, symbol, side).
-    struct TRate {
-        enum : std::uint8_t { cUnknown, cShows, cNone };
-        std::uint8_t State = cUnknown;
-        double Close = 0;
-        double Rate = 0;
-    };
-    std::vector<const Structure::TSymbol*> FSymbolNow;
-    std::vector<const Structure::TGroup*> FGroupNow;
-    std::vector<int> FPrecisionNow;
-    std::vector<double> FBidNow, FAskNow;
-    std::vector<TRate> FRates;
+    std::vector<TKind> FKinds;
+    QHash<TKind, std::uint32_t> FKindOf;
+    std::vector<TTerms> FTerms; // per kind, for the pass under way
 };
 
 // What the rows of the three grids read besides their object.

@@ -148,6 +148,32 @@ TEST(CoverageRow, ProfitAsMoneyOrPointsAndNoneForAPendingOrder) {
     EXPECT_DOUBLE_EQ(Volume, 3);
 }
 
+// A quote formats the rows in view again and again; each row keeps showing its own open date, however
+// many rows with other dates were formatted in between.
+TEST(CoverageRow, EachRowShowsItsOwnOpenDate) {
+    TCoverageModel M;
+    TPositionsGridIndexes I = PositionColumns();
+    I.OpenDateIndex = 8;
+    const auto DateText = [&](TDateTime Date) {
+        M.Position->OpenDate = Date;
+        QVector<TGridCell> Cells(9);
+        EXPECT_TRUE(FormatPositionLine(M.Position, I, {&M.Data}, 1, Cells));
+        return Cells[I.OpenDateIndex].Text;
+    };
+    EXPECT_EQ(DateText(45000.5), QStringLiteral("15.03.2023 12:00"));
+    EXPECT_EQ(DateText(45001.0 + 61.0 / 1440), QStringLiteral("16.03.2023 01:01"));
+    EXPECT_EQ(DateText(45000.5), QStringLiteral("15.03.2023 12:00"));
+    // Dates a day and a minute apart, forth and back: every text differs, and a date shows the
+    // same text each time.
+    QStringList Forth;
+    for (int K = 0; K < 300; ++K)
+        Forth.append(DateText(44000 + K * (1 + 1.0 / 1440)));
+    EXPECT_EQ(QSet<QString>(Forth.begin(), Forth.end()).size(), Forth.size());
+    for (int K = 299; K >= 0; --K)
+        EXPECT_EQ(DateText(44000 + K * (1 + 1.0 / 1440)), Forth[K]) << K;
+    EXPECT_EQ(DateText(0), QStringLiteral("30.12.1899 00:00"));
+}
+
 // The page keeps what its totals read of the items' objects from one quote batch to the next;
 // after each change of the model (or of what the totals are taken over) they still equal the
 // totals taken from scratch to the bit, in money and in points, and the profit is that of the
