@@ -2,10 +2,11 @@
 // move while every account holds an open position (and every tenth a coverage position). With the
 // coverage accounts page in view the rows in view are formatted again and painted; with the
 // positions page in view the same, plus the status-bar totals over all 100,000 filtered positions
-// (local paging). The whole grid is painted, as the other grid benchmarks do; the RowsOnly figure
-// paints only the rows' area, which is what a batch repaints on screen. Printed: main-thread time per
-// batch and its ratio to copying the 100,000 row keys, measured in the same run; goal under 2 ms for
-// a batch on the positions page.
+// (local paging). The RowsOnly figures paint only the rows' area, which is what a batch repaints on
+// screen (the view marks only the rows in view; head, frame and scroll bars stay as they are), as the
+// trade grid's benchmark does; the others paint the whole widget, for comparison. Printed: main-thread
+// time per batch and its ratio to copying the 100,000 row keys, measured in the same run; goal under
+// 2 ms for a batch on the positions page.
 
 #include "BenchReport.h"
 #include "ClientLayer/Captions.h"
@@ -309,8 +310,8 @@ int main(int argc, char** argv) {
             std::printf("%-40s %8.3f ms main-thread (%.3f ms wall), %6.1f x copying the keys (%.3f ms)\n", Name, Cpu,
                         Wall, Wall / Base, Base);
     }
-    // Not told when the benchmark did not run (a filter).
-    if (const double Batch = Reporter.CpuTimes["BM_CoveragePositionsQuoteBatch"]; Batch > 0)
+    // What the program repaints after a batch. Not told when the benchmark did not run (a filter).
+    if (const double Batch = Reporter.CpuTimes["BM_CoveragePositionsQuoteBatchRowsOnly"]; Batch > 0)
         PrintGoal("one quote batch of 20 symbols at 100,000 accounts: coverage positions", Batch, " ms", 2);
     Model.reset();
     return 0;
