@@ -375,6 +375,8 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
     Resolve();
     // Which symbols and groups read otherwise than in the last pass (a slot new since is new).
     FSymbolMoved.assign(FSymbolNow.size(), 0);
+    // Then no account keeps its profit (one holding none of them gives the same bits again).
+    bool EverySymbolMoved = true;
     const size_t SymbolsBefore = FSymbolTerms.size();
     FSymbolTerms.resize(FSymbolNow.size());
     for (size_t K = 0; K < FSymbolNow.size(); ++K) {
@@ -394,6 +396,8 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
         if (K >= SymbolsBefore || !(Terms == FSymbolTerms[K])) {
             FSymbolMoved[K] = 1;
             FSymbolTerms[K] = std::move(Terms);
+        } else if (S) {
+            EverySymbolMoved = false;
         }
     }
     bool GroupsSame = FGroupTerms.size() <= FGroupNow.size();
@@ -444,7 +448,7 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
     for (size_t I = 0; I < FAccounts.size(); ++I) {
         TAccountRow& Row = FAccounts[I];
         const TProfitRow* Profits = FProfits.data() + Row.First;
-        if (Row.ProfitKept && GroupsSame) {
+        if (Row.ProfitKept && GroupsSame && !EverySymbolMoved) {
             bool Moved = false;
             for (uint32_t K = 0; K < Row.Count; ++K) {
                 Moved = Moved || FSymbolMoved[Profits[K].Key / 3];
@@ -466,19 +470,37 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
             // Nothing here throws once the rates are known, so the sum stays in a register; a
             // position whose rates throw sends the account the long way, which logs it.
             bool Whole = true;
-            for (uint32_t K = 0; K < Count && Whole; ++K) {
-                TRates& R = GroupRates[Profits[K].Key];
-                if (R.State == TRates::cUnknown) [[unlikely]] {
-                    Whole = FillRatesCaught(R, FSymbolNow[Profits[K].Key / 3], Group, Profits[K].PositionType);
+            for (;;) {
+                // No call in this loop: the sum stays in a register. A position without a profit adds
+                // nothing, as adding a zero to a sum that started at +0 changes no bit.
+                long double Account = 0;
+                uint32_t K = 0;
+                for (; K < Count; ++K) {
+                    const TRates& R = GroupRates[Profits[K].Key];
+                    if (R.State != TRates::cShows) [[unlikely]] {
+                        if (R.State == TRates::cUnknown) {
+                            break;
+                        }
+                        continue;
+                    }
+                    Account += KnownProfit(R, Profits[K]);
+                }
+                if (K == Count) {
+                    Row.Profit = double(RoundCentsAway(Account));
+                    break;
+                }
+                // Rates not yet taken in this pass: taken, then the account is summed again.
+                for (; K < Count && Whole; ++K) {
+                    TRates& R = GroupRates[Profits[K].Key];
+                    if (R.State == TRates::cUnknown) {
+                        Whole = FillRatesCaught(R, FSymbolNow[Profits[K].Key / 3], Group, Profits[K].PositionType);
+                    }
+                }
+                if (!Whole) {
+                    break;
                 }
             }
             if (Whole) {
-                // No call in this loop: the sum stays in a register.
-                long double Account = 0;
-                for (uint32_t K = 0; K < Count; ++K) {
-                    Account += KnownProfit(GroupRates[Profits[K].Key], Profits[K]);
-                }
-                Row.Profit = double(RoundCentsAway(Account));
                 Row.ProfitKept = 1;
                 Sum += Row.Profit;
                 continue;
