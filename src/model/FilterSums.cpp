@@ -86,9 +86,9 @@ TFilterSumRows::TAccountRow TFilterSumRows::Gather(const TTrader& Account) {
             TMarginRow{P->Margin, AccountSums::CarrySum(0.0 + P->Margin), Symbol, P->PositionType});
         // The product as the profit takes it (an int times a double), so it is taken once here.
         const bool Listed = P->OpenContractSize == 0;
-        FProfits.push_back(TProfitRow{Listed ? P->Volume : P->OpenContractSize * P->Volume, P->OpenPrice, P->Swap,
-                                      P->Commission, Symbol * 3 + SideOf(P->PositionType), P->PositionType,
-                                      Listed});
+        FProfits.push_back(TProfitRow{Listed ? P->Volume : P->OpenContractSize * P->Volume, P->OpenPrice,
+                                      P->Swap, P->Commission, Symbol * 3 + SideOf(P->PositionType),
+                                      P->PositionType, Listed});
         ++Row.Count;
     });
     return Row;
@@ -493,7 +493,8 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
                 for (; K < Count && Whole; ++K) {
                     TRates& R = GroupRates[Profits[K].Key];
                     if (R.State == TRates::cUnknown) {
-                        Whole = FillRatesCaught(R, FSymbolNow[Profits[K].Key / 3], Group, Profits[K].PositionType);
+                        Whole = FillRatesCaught(R, FSymbolNow[Profits[K].Key / 3], Group,
+                                                Profits[K].PositionType);
                     }
                 }
                 if (!Whole) {
@@ -515,7 +516,8 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
                 continue;
             }
             Row.Profit = AccountSums::ProfitInCents(
-                Count, [&](size_t K) { return ProfitOf(Group, GroupRates, Profits[K]); }, "TPositions.Profit");
+                Count, [&](size_t K) { return ProfitOf(Group, GroupRates, Profits[K]); },
+                "TPositions.Profit");
             Row.ProfitKept = ListedSize ? 0 : 1;
             Sum += Row.Profit;
         } catch (const std::exception&) {
