@@ -60,6 +60,13 @@ TFilterSumRows::~TFilterSumRows() {
     LiveRows.fetch_sub(1, std::memory_order_relaxed);
 }
 
+namespace {
+// A position's side in the rates of a pass: sell, buy, anything else.
+uint32_t SideOf(uint8_t PositionType) {
+    return PositionType == 104 ? 0 : PositionType == 105 ? 1 : 2;
+}
+} // namespace
+
 TFilterSumRows::TAccountRow TFilterSumRows::Gather(const TTrader& Account) {
     TAccountRow Row;
     Row.First = uint32_t(FMargins.size());
@@ -74,9 +81,14 @@ TFilterSumRows::TAccountRow TFilterSumRows::Gather(const TTrader& Account) {
         if (P->OpenContractSize == 0) {
             Row.ListedSize = 1;
         }
-        FMargins.push_back(TMarginRow{P->Margin, AccountSums::CarrySum(0.0 + P->Margin),
-                                      FSymbols.Of(P->Symbol.get()), P->PositionType});
-        FProfits.push_back(TProfitRow{P->Volume, P->OpenPrice, P->Swap, P->Commission, P->OpenContractSize});
+        const uint32_t Symbol = FSymbols.Of(P->Symbol.get());
+        FMargins.push_back(
+            TMarginRow{P->Margin, AccountSums::CarrySum(0.0 + P->Margin), Symbol, P->PositionType});
+        // The product as the profit takes it (an int times a double), so it is taken once here.
+        const bool Listed = P->OpenContractSize == 0;
+        FProfits.push_back(TProfitRow{Listed ? P->Volume : P->OpenContractSize * P->Volume, P->OpenPrice,
+                                      P->Swap, P->Commission, Symbol * 3 + SideOf(P->PositionType),
+                                      P->PositionType, Listed});
         ++Row.Count;
     });
     return Row;
@@ -363,6 +375,8 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
     Resolve();
     // Which symbols and groups read otherwise than in the last pass (a slot new since is new).
     FSymbolMoved.assign(FSymbolNow.size(), 0);
+    // Then no account keeps its profit (one holding none of them gives the same bits again).
+    bool EverySymbolMoved = true;
     const size_t SymbolsBefore = FSymbolTerms.size();
     FSymbolTerms.resize(FSymbolNow.size());
     for (size_t K = 0; K < FSymbolNow.size(); ++K) {
@@ -382,6 +396,8 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
         if (K >= SymbolsBefore || !(Terms == FSymbolTerms[K])) {
             FSymbolMoved[K] = 1;
             FSymbolTerms[K] = std::move(Terms);
+        } else if (S) {
+            EverySymbolMoved = false;
         }
     }
     bool GroupsSame = FGroupTerms.size() <= FGroupNow.size();
@@ -406,83 +422,103 @@ double TFilterSumRows::Profit(const TAccountAt& At) {
     const bool Memo = Groups * Symbols <= cMaxRates / 3;
     thread_local std::vector<TRates> Rates;
     Rates.assign(Memo ? Groups * Symbols * 3 : 0, TRates{});
-    const auto KnownProfit = [](const TRates& R, const TMarginRow& M, const TProfitRow& P) {
+    const auto KnownProfit = [](const TRates& R, const TProfitRow& P) {
         if (R.State == TRates::cNone) {
             return 0.0;
         }
         // CalcProfit's arithmetic with its contract size given.
         const double Difference =
-            M.PositionType == cTradeOperationBuy ? R.Close - P.OpenPrice : P.OpenPrice - R.Close;
-        return P.Swap + ((P.OpenContractSize * P.Volume) * Difference) * R.Rate - P.Commission;
+            P.PositionType == cTradeOperationBuy ? R.Close - P.OpenPrice : P.OpenPrice - R.Close;
+        return P.Swap + (P.Lots * Difference) * R.Rate - P.Commission;
     };
-    const auto RatesOf = [&](uint32_t GroupSlot, const TMarginRow& M) -> TRates& {
-        const size_t Side = M.PositionType == 104 ? 0 : M.PositionType == 105 ? 1 : 2;
-        return Rates[(GroupSlot * Symbols + M.Symbol) * 3 + Side];
-    };
-    const auto ProfitOf = [&](const TGroup* Group, uint32_t GroupSlot, const TMarginRow& M,
-                              const TProfitRow& P) {
-        const TSymbol* S = FSymbolNow[M.Symbol];
-        if (!Memo || P.OpenContractSize == 0) {
-            return PositionProfit(S, Group, M.PositionType, P.OpenContractSize, P.Swap, P.OpenPrice, P.Volume,
+    const auto ProfitOf = [&](const TGroup* Group, TRates* GroupRates, const TProfitRow& P) {
+        const TSymbol* S = FSymbolNow[P.Key / 3];
+        if (!Memo || P.ListedSize) {
+            // A size of 1 times the lots is the product the profit takes of a size of its own.
+            return PositionProfit(S, Group, P.PositionType, P.ListedSize ? 0 : 1, P.Swap, P.OpenPrice, P.Lots,
                                   P.Commission);
         }
-        TRates& R = RatesOf(GroupSlot, M);
+        TRates& R = GroupRates[P.Key];
         if (R.State == TRates::cUnknown) {
-            FillRates(R, S, Group, M.PositionType);
+            FillRates(R, S, Group, P.PositionType);
         }
-        return KnownProfit(R, M, P);
+        return KnownProfit(R, P);
     };
     double Sum = 0;
     for (size_t I = 0; I < FAccounts.size(); ++I) {
         TAccountRow& Row = FAccounts[I];
-        const TMarginRow* Margins = FMargins.data() + Row.First;
-        if (Row.ProfitKept && GroupsSame) {
+        const TProfitRow* Profits = FProfits.data() + Row.First;
+        if (Row.ProfitKept && GroupsSame && !EverySymbolMoved) {
             bool Moved = false;
             for (uint32_t K = 0; K < Row.Count; ++K) {
-                Moved = Moved || FSymbolMoved[Margins[K].Symbol];
+                Moved = Moved || FSymbolMoved[Profits[K].Key / 3];
             }
             if (!Moved) {
                 Sum += Row.Profit;
                 continue;
             }
         }
-        Row.ProfitKept = 0;
-        const TProfitRow* Profits = FProfits.data() + Row.First;
-        const TGroup* Group = FGroupNow[Row.Group];
-        if (Memo && !Row.Direct && !Row.ListedSize) {
+        // The row is read whole before its flag is written: a load of the word a byte was just
+        // stored into waits for the store.
+        const uint32_t GroupSlot = Row.Group;
+        const bool Direct = Row.Direct;
+        const bool ListedSize = Row.ListedSize;
+        const uint32_t Count = Row.Count;
+        const TGroup* Group = FGroupNow[GroupSlot];
+        TRates* GroupRates = Memo ? Rates.data() + size_t(GroupSlot) * Symbols * 3 : nullptr;
+        if (Memo && !Direct && !ListedSize) {
             // Nothing here throws once the rates are known, so the sum stays in a register; a
             // position whose rates throw sends the account the long way, which logs it.
             bool Whole = true;
-            for (uint32_t K = 0; K < Row.Count && Whole; ++K) {
-                TRates& R = RatesOf(Row.Group, Margins[K]);
-                if (R.State == TRates::cUnknown) {
-                    Whole = FillRatesCaught(R, FSymbolNow[Margins[K].Symbol], Group, Margins[K].PositionType);
+            for (;;) {
+                // No call in this loop: the sum stays in a register. A position without a profit adds
+                // nothing, as adding a zero to a sum that started at +0 changes no bit.
+                long double Account = 0;
+                uint32_t K = 0;
+                for (; K < Count; ++K) {
+                    const TRates& R = GroupRates[Profits[K].Key];
+                    if (R.State != TRates::cShows) [[unlikely]] {
+                        if (R.State == TRates::cUnknown) {
+                            break;
+                        }
+                        continue;
+                    }
+                    Account += KnownProfit(R, Profits[K]);
+                }
+                if (K == Count) {
+                    Row.Profit = double(RoundCentsAway(Account));
+                    break;
+                }
+                // Rates not yet taken in this pass: taken, then the account is summed again.
+                for (; K < Count && Whole; ++K) {
+                    TRates& R = GroupRates[Profits[K].Key];
+                    if (R.State == TRates::cUnknown) {
+                        Whole = FillRatesCaught(R, FSymbolNow[Profits[K].Key / 3], Group,
+                                                Profits[K].PositionType);
+                    }
+                }
+                if (!Whole) {
+                    break;
                 }
             }
             if (Whole) {
-                // No call in this loop: the sum stays in a register.
-                long double Account = 0;
-                for (uint32_t K = 0; K < Row.Count; ++K) {
-                    Account += KnownProfit(RatesOf(Row.Group, Margins[K]), Margins[K], Profits[K]);
-                }
-                Row.Profit = double(RoundCentsAway(Account));
                 Row.ProfitKept = 1;
                 Sum += Row.Profit;
                 continue;
             }
         }
+        Row.ProfitKept = 0;
         try {
-            if (Row.Direct) {
+            if (Direct) {
                 if (const TTrader* T = At(I)) {
                     Sum += T->Positions->Profit();
                 }
                 continue;
             }
-            const uint32_t GroupSlot = Row.Group;
             Row.Profit = AccountSums::ProfitInCents(
-                Row.Count, [&](size_t K) { return ProfitOf(Group, GroupSlot, Margins[K], Profits[K]); },
+                Count, [&](size_t K) { return ProfitOf(Group, GroupRates, Profits[K]); },
                 "TPositions.Profit");
-            Row.ProfitKept = Row.ListedSize ? 0 : 1;
+            Row.ProfitKept = ListedSize ? 0 : 1;
             Sum += Row.Profit;
         } catch (const std::exception&) {
         }

@@ -112,12 +112,16 @@ private:
         double Sell;
         uint32_t Symbol;
     };
+    // All a quote pass reads of a position, so that it streams one array: the rates of the pass are
+    // found by Key (symbol slot * 3 + side) in the account's group.
     struct TProfitRow {
-        double Volume;
+        double Lots; // contract size * volume; the volume alone where the size is the server list's
         double OpenPrice;
         double Swap;
         double Commission;
-        int OpenContractSize;
+        uint32_t Key;
+        uint8_t PositionType;
+        bool ListedSize; // no contract size of its own
     };
 
     void Rebuild(size_t Count, const TAccountAt& At);

@@ -26,15 +26,17 @@ inline long double RoundCentsAway(long double Value);
 template <class F> F RoundCentsEvenIn(F Value);
 template <class F> F RoundCentsAwayIn(F Value);
 
-// Nearest integer, halves to even, in the precision of F: adding and taking away 2^(digits-1) leaves
-// the default rounding of the FPU to do the work; cheaper than the library call on hot sums. The
-// constant follows the width of F, so that no bit of X below the unit is lost on the way.
+// Nearest integer, halves to even, in the precision of F: adding and taking away 1.5 * 2^(digits-1)
+// leaves the default rounding of the FPU to do the work; cheaper than the library call on hot sums.
+// The constant follows the width of F, so that no bit of X below the unit is lost on the way; the sum
+// lies where the unit is 1 whatever the sign of X, so no branch on the sign (sums of either sign
+// mispredict it), and the constant is even, so ties go where they go for X.
 template <class F> [[gnu::always_inline]] inline F RintIn(F X) {
     constexpr F Shift = F(1) / std::numeric_limits<F>::epsilon(); // 2^(digits-1)
     if (!(std::fabs(X) < Shift / 2)) {
         return std::nearbyint(X);
     }
-    const F S = X >= 0 ? Shift : -Shift;
+    const F S = Shift + Shift / 2;
     // Where a narrower type is computed in a wider one, the sum must be stored to be rounded to F;
     // elsewhere the store only stalls the hot sums.
     if constexpr (std::is_same_v<F, long double> || FLT_EVAL_METHOD == 0) {

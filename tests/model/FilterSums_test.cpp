@@ -257,3 +257,33 @@ TEST_F(FilterSums, ManyChangesBetweenTwoPassesAreAllTakenIn) {
     Account(30)->Positions->IsPositionAdded(NewPosition(*Account(30), Random));
     ExpectKeptEqualFresh();
 }
+
+// More groups times symbols than the rates of a pass are kept for: each position's profit is then
+// taken on its own, from what the rows keep of it.
+TEST_F(FilterSums, FiltersOfMoreGroupsTimesSymbolsThanTheRatesHoldSumAsTheirAccounts) {
+    for (int I = 0; I < 160; ++I) {
+        const QString Name = QStringLiteral("MANY%1").arg(I);
+        FList->AddSymbol(Name)->ContractSize = 1000;
+        auto* S = new TSymbol;
+        S->SetSymbolName(Name);
+        S->SetBid(0.9 + I * 0.0071);
+        S->SetAsk(0.9004 + I * 0.0071);
+        Data.Symbols()->Add(S);
+    }
+    for (int G = 10; G < 160; ++G) {
+        Data.Groups()->Add(new TGroup(G))->DepositLocation = G % 2;
+    }
+    for (int A = 5000; A < 5900; ++A) {
+        TTrader* T = Data.MainFilter()->AddTrader(A);
+        T->GroupID = 10 + A % 150;
+        for (int P = 0; P < 4; ++P) {
+            T->Positions->IsPositionAdded(NewPosition(*T, Random));
+        }
+    }
+    Data.RelinkGroups();
+    ExpectKeptEqualFresh();
+    for (int I = 0; I < Data.Symbols()->Count(); I += 2) {
+        Symbol(I)->SetLastQuote(Symbol(I)->Bid() * 1.001, Symbol(I)->Ask() * 1.001);
+    }
+    ExpectKeptEqualFresh();
+}

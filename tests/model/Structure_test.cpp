@@ -8,6 +8,8 @@
 #include <QLocale>
 
 #include <climits>
+#include <cmath>
+#include <vector>
 
 using namespace Structure;
 
@@ -136,6 +138,24 @@ TEST(ModelNumbers, CentsAreTheSameComputedInDoubleAndInLongDouble) {
             << "long double " << Case.Value;
         EXPECT_EQ(double(RoundCentsEven(Case.Value)), Case.Even) << Case.Value;
         EXPECT_EQ(double(RoundCentsAway(Case.Value)), Case.Away) << Case.Value;
+    }
+}
+
+// The cheap nearest integer agrees with the library's in either width: halves of both signs go to
+// even, values just off a half and beyond the fast range keep their place.
+TEST(ModelNumbers, NearestIntegerMatchesTheLibraryForBothSignsAndWidths) {
+    const std::vector<long double> Groups[] = {
+        {0.5L, 1.5L, 2.5L, -0.5L, -1.5L, -2.5L},                              // halves
+        {-0.3L, 0.3L, -0.0L, 12.49999L, -12.50001L},                          // near zero, near a half
+        {1234567.5L, -1234567.5L, 4503599627370495.5L, -4503599627370497.0L}, // large
+        {9007199254740993.0L, 1e300L, -1e300L},                               // beyond the fast range
+    };
+    for (const auto& Values : Groups) {
+        for (const long double V : Values) {
+            const auto D = double(V);
+            EXPECT_EQ(RintIn(D), std::nearbyint(D)) << "double " << D;
+            EXPECT_EQ(RintIn(V), std::nearbyint(V)) << "long double " << double(V);
+        }
     }
 }
 
