@@ -84,13 +84,13 @@ constexpr auto PayloadSizes = [] {
 
 // Builds Value into Dest, a null variant (which holds nothing to release), as the variant's own
 // constructors would, without their calls through the type's interface: a decoded message has
-// hundreds of thousands of values.
+// hundreds of thousands of values. The state is built where it stays: assigning a built one
+// makes the processor wait for its two halves to be stored before it can read them back whole.
 template <class T> void SetValue(QVariant& Dest, T&& Value) {
     using TValue = std::decay_t<T>;
     static_assert(QVariant::Private::CanUseInternalSpace<TValue>, "held inside the variant");
-    QVariant::Private& D = Dest.data_ptr();
-    D = QVariant::Private(QMetaType::fromType<TValue>());
-    new (&D.data.data) TValue(std::forward<T>(Value));
+    auto* D = new (&Dest.data_ptr()) QVariant::Private(QMetaType::fromType<TValue>());
+    new (&D->data.data) TValue(std::forward<T>(Value));
 }
 
 // Bounds-checked little-endian reader over the value block.
