@@ -120,6 +120,7 @@ TEST(MessageFormat, EveryKindRoundTripsEnciphered) {
         EXPECT_EQ(Parsed.ListParameters[I].ParameterType, Tags[I]) << I;
         EXPECT_EQ(Parsed.ListParameters[I].Value, Values[I]) << I;
         EXPECT_EQ(Parsed.ListParameters[I].Value.metaType(), Values[I].metaType()) << I;
+        EXPECT_EQ(Parsed.ListParameters[I].Value.isNull(), Values[I].isNull()) << I;
     }
     EXPECT_DOUBLE_EQ(Parsed.ListParameters[3].Value.toDouble(), 45000.5) << "date-times read as day counts";
 }
@@ -210,6 +211,46 @@ TEST(MessageFormat, BrokenBodies) {
     EXPECT_FALSE(Empty.IsWrong());
     ASSERT_EQ(Empty.ListParameters.size(), 2);
     EXPECT_EQ(Empty.ListParameters[1].Value.toString(), QString());
+}
+
+TEST(MessageFormat, BlocksOfManySmallValues) {
+    // Values of one to three bytes outnumber what a block's size suggests; every one is listed, in
+    // order, and a fault still ends the list at the last value read whole.
+    struct {
+        const char* Name;
+        int Booleans;     // Boolean values (3 bytes each), alternating true and false
+        int UnknownAfter; // then this many single-precision tags (2 bytes each, no payload)
+        QByteArray Tail;  // then these bytes
+        bool Wrong;
+        int Values;
+    } Cases[] = {
+        {"booleans only", 5000, 0, {}, false, 5000},
+        {"booleans, then a value cut short", 5000, 0, Hex("0300010000"), true, 5000},
+        {"booleans, then a tag cut short", 5000, 0, Hex("03"), true, 5000},
+        {"unknown tags after booleans", 100, 3000, Hex("1100" "07"), true, 100 + 3000 + 1},
+        {"unknown tags only", 0, 4000, {}, true, 4000},
+    };
+    LogCapture Log;
+    for (const auto& K : Cases) {
+        QByteArray Block;
+        for (int I = 0; I < K.Booleans; ++I)
+            Block += I % 2 ? Hex("0b0000") : Hex("0b0001");
+        for (int I = 0; I < K.UnknownAfter; ++I)
+            Block += Hex("0400");
+        Block += K.Tail;
+        TBaseMessage M(5, Body(5, int(Block.size()), Block), nullptr);
+        EXPECT_EQ(M.IsWrong(), K.Wrong) << K.Name;
+        ASSERT_EQ(M.ListParameters.size(), K.Values) << K.Name;
+        for (int I = 0; I < K.Booleans; ++I)
+            ASSERT_EQ(M.ListParameters[I].Value, QVariant(I % 2 == 0)) << K.Name << " value " << I;
+        for (int I = K.Booleans; I < K.Booleans + K.UnknownAfter; ++I) {
+            ASSERT_EQ(M.ListParameters[I].ParameterType, 4) << K.Name << " value " << I;
+            ASSERT_FALSE(M.ListParameters[I].Value.isValid()) << K.Name << " value " << I;
+        }
+        if (K.Values > K.Booleans + K.UnknownAfter) {
+            EXPECT_EQ(M.ListParameters.last().Value, QVariant::fromValue(quint8(7))) << K.Name;
+        }
+    }
 }
 
 TEST(MessageFormat, ShortHeaderAndLengthsBelowOne) {
