@@ -93,6 +93,73 @@ template <class T> void SetValue(QVariant& Dest, T&& Value) {
     new (&D->data.data) TValue(std::forward<T>(Value));
 }
 
+// The texts of one block, cut from shared buffers: one allocation for many texts instead of one
+// each, which was most of a text's decoding. Each text holds its own reference to its buffer, so
+// a buffer lives as long as any text cut from it; a text that is changed gets a buffer of its own
+// first, as any shared text does. Buffers start small and grow, and never exceed what the rest of
+// the block can still need, so that a short message's few texts hold little memory.
+class TTextPool {
+public:
+    TTextPool() = default;
+    TTextPool(const TTextPool&) = delete;
+    TTextPool& operator=(const TTextPool&) = delete;
+    ~TTextPool() { Release(); }
+
+    // A text of Count (> 0) units at Units; Left: the block's bytes from Units on.
+    QString Take(const uchar* Units, qint32 Count, qsizetype Left) {
+        const qsizetype Need = qsizetype(Count) + 1; // and its terminating zero
+        if (Need > MaxUnits / 4) {
+            QString Own(Count, Qt::Uninitialized);
+            CopyUnits(reinterpret_cast<char16_t*>(Own.data()), Units, Count);
+            return Own;
+        }
+        if (Need > FFree) {
+            Release();
+            // Each text still to come takes its count's units and at least six bytes more in the
+            // block, so half the bytes left, and one, hold them all with their zeros.
+            const qsizetype Size = std::max(Need, std::min(FNextSize, Left / 2 + 1));
+            auto [Header, Data] = QTypedArrayData<char16_t>::allocate(Size);
+            if (!Header)
+                throw std::bad_alloc();
+            FHeader = Header;
+            FNext = Data;
+            FFree = Size;
+            FNextSize = std::min(FNextSize * 2, MaxUnits);
+        }
+        char16_t* Text = FNext;
+        CopyUnits(Text, Units, Count);
+        Text[Count] = 0;
+        FNext += Need;
+        FFree -= Need;
+        // The text's reference. No other thread knows the buffer before the message is handed on.
+        FHeader->ref_.storeRelaxed(FHeader->ref_.loadRelaxed() + 1);
+        return QString(QStringPrivate(FHeader, Text, Count));
+    }
+
+private:
+    static constexpr qsizetype MaxUnits = 32 * 1024;
+
+    static void CopyUnits(char16_t* Dest, const uchar* Units, qint32 Count) {
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(Dest, Units, size_t(Count) * 2);
+        else
+            for (qint32 I = 0; I < Count; ++I)
+                Dest[I] = qFromLittleEndian<quint16>(Units + 2 * I);
+    }
+    // Drops the pool's own reference to its buffer.
+    void Release() {
+        if (FHeader && !FHeader->deref())
+            QTypedArrayData<char16_t>::deallocate(FHeader);
+        FHeader = nullptr;
+        FFree = 0;
+    }
+
+    QTypedArrayData<char16_t>* FHeader = nullptr;
+    char16_t* FNext = nullptr;
+    qsizetype FFree = 0;
+    qsizetype FNextSize = 256;
+};
+
 // Bounds-checked little-endian reader over the value block.
 struct TBlockReader {
     const uchar* P;
@@ -141,20 +208,14 @@ struct TBlockReader {
         }
     }
 
-    QString Text() {
+    QString Text(TTextPool& Pool) {
         Need(4, "text count cut short by the end of the block");
         const qint32 Count = Raw<qint32>();
         if (Count <= 0)
             return QString();
         if (Count > Left() / 2)
             throw EMessageFormat("text longer than the block");
-        QString S(Count, Qt::Uninitialized);
-        char16_t* Dest = reinterpret_cast<char16_t*>(S.data());
-        if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(Dest, P, size_t(Count) * 2);
-        else
-            for (qint32 I = 0; I < Count; ++I)
-                Dest[I] = qFromLittleEndian<quint16>(P + 2 * I);
+        QString S = Pool.Take(P, Count, Left());
         P += qsizetype(Count) * 2;
         return S;
     }
@@ -300,6 +361,7 @@ void DecodeBlock(const QByteArray& Block, QList<TParameter>& List, bool& Broken)
     if (Capacity > 0 && !Header)
         throw std::bad_alloc();
     QArrayDataPointer<TParameter> Values(Header, First, 0);
+    TTextPool Texts;
     // What was read stays listed, also when a fault ends the block.
     try {
         while (R.P < R.End) {
@@ -317,7 +379,7 @@ void DecodeBlock(const QByteArray& Block, QList<TParameter>& List, bool& Broken)
             if (Size < 0) {
                 Broken = true; // unknown type: no payload consumed
             } else if (Base == tagText) {
-                SetValue(Par->Value, R.Text());
+                SetValue(Par->Value, R.Text(Texts));
             } else if (Tag & tagArrayBit) {
                 R.Need(4, "array count cut short by the end of the block");
                 const qint32 Count = R.Raw<qint32>();

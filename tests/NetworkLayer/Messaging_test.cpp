@@ -253,6 +253,55 @@ TEST(MessageFormat, BlocksOfManySmallValues) {
     }
 }
 
+TEST(MessageFormat, DecodedTextsOutliveTheirMessageAndChangeAlone) {
+    // Texts of many lengths, enough of them to fill several of the buffers the decoder cuts texts
+    // from, with numbers between them.
+    QStringList Sent;
+    for (int Length : {1, 7, 255, 256, 300, 8191, 8192, 20000})
+        Sent << QString(Length, QChar(u'a' + Length % 26));
+    for (int I = 0; I < 3000; ++I)
+        Sent << QStringLiteral("text %1 of the list").arg(I);
+    QVariantList Values;
+    for (const QString& Text : Sent)
+        Values << QVariant(Text) << QVariant(qint32(Text.size()));
+    auto C = ConnectionCipher();
+    QStringList Kept;
+    {
+        TBaseMessage Parsed(34, InflatedBody(TBaseMessage(34, Values).GenerateFrame(C.get())), C.get());
+        ASSERT_FALSE(Parsed.IsWrong());
+        ASSERT_EQ(Parsed.ListParameters.size(), Values.size());
+        for (qsizetype I = 0; I < Parsed.ListParameters.size(); I += 2)
+            Kept << Parsed.ListParameters[I].Value.toString();
+    }
+    ASSERT_EQ(Kept, Sent);
+    for (const QString& Text : Kept)
+        ASSERT_EQ(Text.utf16()[Text.size()], 0) << "ends with a zero, as every text does";
+
+    // A change reaches only the text changed.
+    Kept[8].append(QStringLiteral(" and more"));
+    Kept[9].chop(3);
+    Kept[10].replace(0, 4, QStringLiteral("TEXT"));
+    Kept[11].prepend(QStringLiteral(">"));
+    Kept[12].resize(200, QChar(u'z'));
+    Sent[8].append(QStringLiteral(" and more"));
+    Sent[9].chop(3);
+    Sent[10].replace(0, 4, QStringLiteral("TEXT"));
+    Sent[11].prepend(QStringLiteral(">"));
+    Sent[12].resize(200, QChar(u'z'));
+    EXPECT_EQ(Kept, Sent);
+
+    // The last text held of its buffer grows and shrinks alone.
+    QString Last = Kept[500];
+    Kept.clear();
+    const QString Expected = Sent[500] + QString(5000, QChar(u'x'));
+    for (int I = 0; I < 5000; ++I)
+        Last.append(QChar(u'x'));
+    EXPECT_EQ(Last, Expected);
+    Last.squeeze();
+    Last.remove(0, 5);
+    EXPECT_EQ(Last, Expected.mid(5));
+}
+
 TEST(MessageFormat, ShortHeaderAndLengthsBelowOne) {
     // What a body lacks of its header stays as it was (code = the frame's, length 0); a length of
     // zero or less takes no values. Neither breaks the message by itself.
