@@ -17,8 +17,11 @@ QString SharedText(const QString& Text) {
     if (It != Pool->constEnd()) {
         return *It;
     }
-    Pool->insert(Text);
-    return Text;
+    // A text cut from a larger buffer (a decoded message's texts share a few) is kept as a copy of
+    // its own, so that the pool, which lives as long as the program, holds no more than the text.
+    const QString Kept = Text.capacity() > Text.size() ? QString(Text.constData(), Text.size()) : Text;
+    Pool->insert(Kept);
+    return Kept;
 }
 
 } // namespace Structure
