@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -72,6 +73,93 @@ constexpr int PayloadSize(int Base) {
     }
 }
 
+// The same by table, indexed by the tag's low 12 bits: one load per value instead of a chain of
+// comparisons in the decoding loops.
+constexpr auto PayloadSizes = [] {
+    std::array<int8_t, 0x1000> Sizes{};
+    for (int Base = 0; Base < 0x1000; ++Base)
+        Sizes[size_t(Base)] = int8_t(PayloadSize(Base));
+    return Sizes;
+}();
+
+// Builds Value into Dest, a null variant (which holds nothing to release), as the variant's own
+// constructors would, without their calls through the type's interface: a decoded message has
+// hundreds of thousands of values. The state is built where it stays: assigning a built one
+// makes the processor wait for its two halves to be stored before it can read them back whole.
+template <class T> void SetValue(QVariant& Dest, T&& Value) {
+    using TValue = std::decay_t<T>;
+    static_assert(QVariant::Private::CanUseInternalSpace<TValue>, "held inside the variant");
+    auto* D = new (&Dest.data_ptr()) QVariant::Private(QMetaType::fromType<TValue>());
+    new (&D->data.data) TValue(std::forward<T>(Value));
+}
+
+// The texts of one block, cut from shared buffers: one allocation for many texts instead of one
+// each, which was most of a text's decoding. Each text holds its own reference to its buffer, so
+// a buffer lives as long as any text cut from it; a text that is changed gets a buffer of its own
+// first, as any shared text does. Buffers start small and grow, and never exceed what the rest of
+// the block can still need, so that a short message's few texts hold little memory.
+class TTextPool {
+public:
+    TTextPool() = default;
+    TTextPool(const TTextPool&) = delete;
+    TTextPool& operator=(const TTextPool&) = delete;
+    ~TTextPool() { Release(); }
+
+    // A text of Count (> 0) units at Units; Left: the block's bytes from Units on.
+    QString Take(const uchar* Units, qint32 Count, qsizetype Left) {
+        const qsizetype Need = qsizetype(Count) + 1; // and its terminating zero
+        if (Need > MaxUnits / 4) {
+            QString Own(Count, Qt::Uninitialized);
+            CopyUnits(reinterpret_cast<char16_t*>(Own.data()), Units, Count);
+            return Own;
+        }
+        if (Need > FFree) {
+            Release();
+            // Each text still to come takes its count's units and at least six bytes more in the
+            // block, so half the bytes left, and one, hold them all with their zeros.
+            const qsizetype Size = std::max(Need, std::min(FNextSize, Left / 2 + 1));
+            auto [Header, Data] = QTypedArrayData<char16_t>::allocate(Size);
+            if (!Header)
+                throw std::bad_alloc();
+            FHeader = Header;
+            FNext = Data;
+            FFree = Size;
+            FNextSize = std::min(FNextSize * 2, MaxUnits);
+        }
+        char16_t* Text = FNext;
+        CopyUnits(Text, Units, Count);
+        Text[Count] = 0;
+        FNext += Need;
+        FFree -= Need;
+        // The text's reference. No other thread knows the buffer before the message is handed on.
+        FHeader->ref_.storeRelaxed(FHeader->ref_.loadRelaxed() + 1);
+        return QString(QStringPrivate(FHeader, Text, Count));
+    }
+
+private:
+    static constexpr qsizetype MaxUnits = 32 * 1024;
+
+    static void CopyUnits(char16_t* Dest, const uchar* Units, qint32 Count) {
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(Dest, Units, size_t(Count) * 2);
+        else
+            for (qint32 I = 0; I < Count; ++I)
+                Dest[I] = qFromLittleEndian<quint16>(Units + 2 * I);
+    }
+    // Drops the pool's own reference to its buffer.
+    void Release() {
+        if (FHeader && !FHeader->deref())
+            QTypedArrayData<char16_t>::deallocate(FHeader);
+        FHeader = nullptr;
+        FFree = 0;
+    }
+
+    QTypedArrayData<char16_t>* FHeader = nullptr;
+    char16_t* FNext = nullptr;
+    qsizetype FFree = 0;
+    qsizetype FNextSize = 256;
+};
+
 // Bounds-checked little-endian reader over the value block.
 struct TBlockReader {
     const uchar* P;
@@ -89,66 +177,45 @@ struct TBlockReader {
     }
     double RawDouble() { return std::bit_cast<double>(Raw<quint64>()); }
 
-    // One fixed-size value of a known base type; the size has been checked.
-    QVariant Scalar(int Base) {
+    // One fixed-size value of a known base type into Dest (a null variant); the size has been
+    // checked.
+    void Scalar(int Base, QVariant& Dest) {
         switch (Base) {
         case tagSmallInt:
-            return QVariant::fromValue(Raw<qint16>());
+            SetValue(Dest, Raw<qint16>());
+            break;
         case tagInteger:
-            return QVariant(Raw<qint32>());
+            SetValue(Dest, Raw<qint32>());
+            break;
         case tagDouble:
-            return QVariant(RawDouble());
+            SetValue(Dest, RawDouble());
+            break;
         case tagDate:
-            return QVariant::fromValue(TVarDateTime{RawDouble()});
+            SetValue(Dest, TVarDateTime{RawDouble()});
+            break;
         case tagBoolean:
-            return QVariant(*P++ != 0);
+            SetValue(Dest, *P++ != 0);
+            break;
         case tagByte:
-            return QVariant::fromValue(quint8(*P++));
-        case tagLongWord:
-            return QVariant(Raw<quint32>());
-        default:
-            return QVariant(Raw<qint64>()); // tagInt64
-        }
-    }
-
-    // The same, built in Dest, which holds no value yet (a null variant needs no destruction).
-    void ScalarInto(int Base, QVariant& Dest) {
-        switch (Base) {
-        case tagInteger:
-            new (&Dest) QVariant(Raw<qint32>());
-            break;
-        case tagDouble:
-            new (&Dest) QVariant(RawDouble());
-            break;
-        case tagBoolean:
-            new (&Dest) QVariant(*P++ != 0);
+            SetValue(Dest, quint8(*P++));
             break;
         case tagLongWord:
-            new (&Dest) QVariant(Raw<quint32>());
-            break;
-        case tagInt64:
-            new (&Dest) QVariant(Raw<qint64>());
+            SetValue(Dest, Raw<quint32>());
             break;
         default:
-            new (&Dest) QVariant(Scalar(Base));
+            SetValue(Dest, Raw<qint64>()); // tagInt64
             break;
         }
     }
 
-    QString Text() {
+    QString Text(TTextPool& Pool) {
         Need(4, "text count cut short by the end of the block");
         const qint32 Count = Raw<qint32>();
         if (Count <= 0)
             return QString();
         if (Count > Left() / 2)
             throw EMessageFormat("text longer than the block");
-        QString S(Count, Qt::Uninitialized);
-        char16_t* Dest = reinterpret_cast<char16_t*>(S.data());
-        if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(Dest, P, size_t(Count) * 2);
-        else
-            for (qint32 I = 0; I < Count; ++I)
-                Dest[I] = qFromLittleEndian<quint16>(P + 2 * I);
+        QString S = Pool.Take(P, Count, Left());
         P += qsizetype(Count) * 2;
         return S;
     }
@@ -236,19 +303,15 @@ void LogCreationError(int Code, const char* What) {
                QStringLiteral("Error"), 1);
 }
 
-// The value block decoder behind AddParametersInList; raises EMessageFormat on a bounded-read fault.
-// Number of values in the block, by walking tags and lengths only (stops at the first fault), so
-// that the list is allocated once.
-qsizetype CountValues(const QByteArray& Block) {
-    const auto* P = reinterpret_cast<const uchar*>(Block.constData());
-    const auto* End = P + Block.size();
+// Number of values from P on, by walking tags and lengths only (stops at the first fault).
+qsizetype CountValues(const uchar* P, const uchar* End) {
     qsizetype Count = 0;
     while (End - P >= 2) {
         const int Tag = qFromLittleEndian<quint16>(P);
         P += 2;
         ++Count;
         const int Base = Tag & 0xFFF;
-        const int Size = PayloadSize(Base);
+        const int Size = PayloadSizes[size_t(Base)];
         if (Size < 0)
             continue;
         if (Base == tagText || (Tag & tagArrayBit)) {
@@ -269,62 +332,76 @@ qsizetype CountValues(const QByteArray& Block) {
     return Count;
 }
 
-// Builds in Dest (a null variant, which needs no destruction) a variant holding Value, moved in: the
-// variant constructors of texts and lists copy, and the copy's reference counting costs more than
-// the rest of a text's decoding.
-template <class T> void PlaceMoved(QVariant& Dest, T&& Value) {
-    using TValue = std::decay_t<T>;
-    new (&Dest) QVariant(QMetaType::fromType<TValue>());
-    *static_cast<TValue*>(Dest.data()) = std::forward<T>(Value);
+// Values the list is first given room for: records of numbers and short texts average more than
+// 8 bytes a value. Walking the block to count them exactly costs a fifth of the decoding, as each
+// step waits for the length read in the step before.
+constexpr qsizetype FirstCapacity(qsizetype BlockBytes) {
+    return BlockBytes / 8 + 4;
 }
 
+// Gives the values read to List, with the list's room cut to them.
+void HandOver(QArrayDataPointer<TParameter>& Values, QList<TParameter>& List) {
+    if (Values.size == 0)
+        Values.clear();
+    else if (Values.size < Values.constAllocatedCapacity())
+        Values->reallocate(Values.size, QArrayData::KeepSize); // shrinks in place
+    List = QList<TParameter>(std::move(Values));
+}
+
+// The value block decoder behind AddParametersInList; raises EMessageFormat on a bounded-read
+// fault. A value that cannot be read whole is not listed, nor is anything after it.
 void DecodeBlock(const QByteArray& Block, QList<TParameter>& List, bool& Broken) {
-    // Allocated once and filled in order: each value is built where it stays, never moved, and the
-    // list's memory is written once (sizing it first would write every entry twice, a pass over
-    // several times the block's bytes).
-    List.clear();
-    List.reserve(CountValues(Block));
-    qsizetype Read = 0;
-    // A value that cannot be read whole is not listed, nor is anything after it.
-    struct TKeepRead {
-        QList<TParameter>& L;
-        const qsizetype& N;
-        ~TKeepRead() {
-            if (L.size() != N)
-                L.resize(N);
-        }
-    } Keep{List, Read};
+    // Filled in order in memory of its own: each value is built where it stays and the list's
+    // memory is written once. Should the values outnumber the first room, the rest of the block is
+    // counted and the list grown once; the room left over is given back at the end.
     TBlockReader R{reinterpret_cast<const uchar*>(Block.constData()),
                    reinterpret_cast<const uchar*>(Block.constData()) + Block.size()};
-    while (R.P < R.End) {
-        R.Need(2, "tag cut short by the end of the block");
-        TParameter& Par = List.emplace_back();
-        const int Tag = R.Raw<quint16>();
-        const int Base = Tag & 0xFFF;
-        const int Size = PayloadSize(Base);
-        if (Size < 0) {
-            Broken = true; // unknown type: no payload consumed
-        } else if (Base == tagText) {
-            PlaceMoved(Par.Value, R.Text());
-        } else if (Tag & tagArrayBit) {
-            R.Need(4, "array count cut short by the end of the block");
-            const qint32 Count = R.Raw<qint32>();
-            if (Count < 0)
-                throw EMessageFormat("negative array count");
-            if (Count > R.Left() / Size)
-                throw EMessageFormat("array longer than the block");
-            QVariantList Items;
-            Items.reserve(Count);
-            for (qint32 I = 0; I < Count; ++I)
-                Items.append(R.Scalar(Base));
-            PlaceMoved(Par.Value, std::move(Items));
-        } else {
-            R.Need(Size, "value cut short by the end of the block");
-            R.ScalarInto(Base, Par.Value);
+    qsizetype Capacity = R.P == R.End ? 0 : FirstCapacity(Block.size());
+    auto [Header, First] = QTypedArrayData<TParameter>::allocate(Capacity);
+    if (Capacity > 0 && !Header)
+        throw std::bad_alloc();
+    QArrayDataPointer<TParameter> Values(Header, First, 0);
+    TTextPool Texts;
+    // What was read stays listed, also when a fault ends the block.
+    try {
+        while (R.P < R.End) {
+            R.Need(2, "tag cut short by the end of the block");
+            if (Values.size == Capacity) {
+                Capacity = Values.size + std::max<qsizetype>(CountValues(R.P, R.End), 1);
+                Values->reallocate(Capacity, QArrayData::KeepSize);
+            }
+            const int Tag = R.Raw<quint16>();
+            const int Base = Tag & 0xFFF;
+            const int Size = PayloadSizes[size_t(Base)];
+            // Counted once it is read whole; until then it holds nothing, so a fault leaves nothing
+            // to release.
+            TParameter* Par = new (Values.ptr + Values.size) TParameter{Tag, QVariant()};
+            if (Size < 0) {
+                Broken = true; // unknown type: no payload consumed
+            } else if (Base == tagText) {
+                SetValue(Par->Value, R.Text(Texts));
+            } else if (Tag & tagArrayBit) {
+                R.Need(4, "array count cut short by the end of the block");
+                const qint32 Count = R.Raw<qint32>();
+                if (Count < 0)
+                    throw EMessageFormat("negative array count");
+                if (Count > R.Left() / Size)
+                    throw EMessageFormat("array longer than the block");
+                QVariantList Items(Count);
+                for (QVariant& Item : Items)
+                    R.Scalar(Base, Item);
+                SetValue(Par->Value, std::move(Items));
+            } else {
+                R.Need(Size, "value cut short by the end of the block");
+                R.Scalar(Base, Par->Value);
+            }
+            ++Values.size;
         }
-        Par.ParameterType = Tag;
-        ++Read;
+    } catch (...) {
+        HandOver(Values, List);
+        throw;
     }
+    HandOver(Values, List);
 }
 
 // Deflates Parts in order into one zlib stream (level 1, window bits 15, memory level 8).

@@ -17,8 +17,8 @@ QString SharedText(const QString& Text) {
     if (It != Pool->constEnd()) {
         return *It;
     }
-    // A buffer of the pool's own: Text may be a value of a message read on another thread, whose
-    // heap the pool would otherwise pin for good.
+    // A buffer of the pool's own: Text may be cut from a decoded message's shared buffer, made on
+    // the thread that read it, which the pool (it lives as long as the program) would otherwise pin.
     const QString Own(Text.constData(), Text.size());
     Pool->insert(Own);
     return Own;

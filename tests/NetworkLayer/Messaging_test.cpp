@@ -120,6 +120,7 @@ TEST(MessageFormat, EveryKindRoundTripsEnciphered) {
         EXPECT_EQ(Parsed.ListParameters[I].ParameterType, Tags[I]) << I;
         EXPECT_EQ(Parsed.ListParameters[I].Value, Values[I]) << I;
         EXPECT_EQ(Parsed.ListParameters[I].Value.metaType(), Values[I].metaType()) << I;
+        EXPECT_EQ(Parsed.ListParameters[I].Value.isNull(), Values[I].isNull()) << I;
     }
     EXPECT_DOUBLE_EQ(Parsed.ListParameters[3].Value.toDouble(), 45000.5) << "date-times read as day counts";
 }
@@ -210,6 +211,95 @@ TEST(MessageFormat, BrokenBodies) {
     EXPECT_FALSE(Empty.IsWrong());
     ASSERT_EQ(Empty.ListParameters.size(), 2);
     EXPECT_EQ(Empty.ListParameters[1].Value.toString(), QString());
+}
+
+TEST(MessageFormat, BlocksOfManySmallValues) {
+    // Values of one to three bytes outnumber what a block's size suggests; every one is listed, in
+    // order, and a fault still ends the list at the last value read whole.
+    struct {
+        const char* Name;
+        int Booleans;     // Boolean values (3 bytes each), alternating true and false
+        int UnknownAfter; // then this many single-precision tags (2 bytes each, no payload)
+        QByteArray Tail;  // then these bytes
+        bool Wrong;
+        int Values;
+    } Cases[] = {
+        {"booleans only", 5000, 0, {}, false, 5000},
+        {"booleans, then a value cut short", 5000, 0, Hex("0300010000"), true, 5000},
+        {"booleans, then a tag cut short", 5000, 0, Hex("03"), true, 5000},
+        {"unknown tags after booleans", 100, 3000, Hex("1100" "07"), true, 100 + 3000 + 1},
+        {"unknown tags only", 0, 4000, {}, true, 4000},
+    };
+    LogCapture Log;
+    for (const auto& K : Cases) {
+        QByteArray Block;
+        for (int I = 0; I < K.Booleans; ++I)
+            Block += I % 2 ? Hex("0b0000") : Hex("0b0001");
+        for (int I = 0; I < K.UnknownAfter; ++I)
+            Block += Hex("0400");
+        Block += K.Tail;
+        TBaseMessage M(5, Body(5, int(Block.size()), Block), nullptr);
+        EXPECT_EQ(M.IsWrong(), K.Wrong) << K.Name;
+        ASSERT_EQ(M.ListParameters.size(), K.Values) << K.Name;
+        for (int I = 0; I < K.Booleans; ++I)
+            ASSERT_EQ(M.ListParameters[I].Value, QVariant(I % 2 == 0)) << K.Name << " value " << I;
+        for (int I = K.Booleans; I < K.Booleans + K.UnknownAfter; ++I) {
+            ASSERT_EQ(M.ListParameters[I].ParameterType, 4) << K.Name << " value " << I;
+            ASSERT_FALSE(M.ListParameters[I].Value.isValid()) << K.Name << " value " << I;
+        }
+        if (K.Values > K.Booleans + K.UnknownAfter) {
+            EXPECT_EQ(M.ListParameters.last().Value, QVariant::fromValue(quint8(7))) << K.Name;
+        }
+    }
+}
+
+TEST(MessageFormat, DecodedTextsOutliveTheirMessageAndChangeAlone) {
+    // Texts of many lengths, enough of them to fill several of the buffers the decoder cuts texts
+    // from, with numbers between them.
+    QStringList Sent;
+    for (int Length : {1, 7, 255, 256, 300, 8191, 8192, 20000})
+        Sent << QString(Length, QChar(u'a' + Length % 26));
+    for (int I = 0; I < 3000; ++I)
+        Sent << QStringLiteral("text %1 of the list").arg(I);
+    QVariantList Values;
+    for (const QString& Text : Sent)
+        Values << QVariant(Text) << QVariant(qint32(Text.size()));
+    auto C = ConnectionCipher();
+    QStringList Kept;
+    {
+        TBaseMessage Parsed(34, InflatedBody(TBaseMessage(34, Values).GenerateFrame(C.get())), C.get());
+        ASSERT_FALSE(Parsed.IsWrong());
+        ASSERT_EQ(Parsed.ListParameters.size(), Values.size());
+        for (qsizetype I = 0; I < Parsed.ListParameters.size(); I += 2)
+            Kept << Parsed.ListParameters[I].Value.toString();
+    }
+    ASSERT_EQ(Kept, Sent);
+    for (const QString& Text : Kept)
+        ASSERT_EQ(Text.utf16()[Text.size()], 0) << "ends with a zero, as every text does";
+
+    // A change reaches only the text changed.
+    Kept[8].append(QStringLiteral(" and more"));
+    Kept[9].chop(3);
+    Kept[10].replace(0, 4, QStringLiteral("TEXT"));
+    Kept[11].prepend(QStringLiteral(">"));
+    Kept[12].resize(200, QChar(u'z'));
+    Sent[8].append(QStringLiteral(" and more"));
+    Sent[9].chop(3);
+    Sent[10].replace(0, 4, QStringLiteral("TEXT"));
+    Sent[11].prepend(QStringLiteral(">"));
+    Sent[12].resize(200, QChar(u'z'));
+    EXPECT_EQ(Kept, Sent);
+
+    // The last text held of its buffer grows and shrinks alone.
+    QString Last = Kept[500];
+    Kept.clear();
+    const QString Expected = Sent[500] + QString(5000, QChar(u'x'));
+    for (int I = 0; I < 5000; ++I)
+        Last.append(QChar(u'x'));
+    EXPECT_EQ(Last, Expected);
+    Last.squeeze();
+    Last.remove(0, 5);
+    EXPECT_EQ(Last, Expected.mid(5));
 }
 
 TEST(MessageFormat, ShortHeaderAndLengthsBelowOne) {

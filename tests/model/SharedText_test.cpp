@@ -18,3 +18,15 @@ TEST(SharedText, EqualTextsShareOneBufferAndKeepTheirValue) {
     EXPECT_TRUE(SharedText(QString()).isEmpty());
     EXPECT_TRUE(SharedText(QStringLiteral("")).isEmpty());
 }
+
+TEST(SharedText, KeepsNoMoreThanTheTextOfALargerBuffer) {
+    // A decoded message's texts are cut from shared buffers; the pool lives as long as the program
+    // and must not hold such a buffer whole for one text of it.
+    QString Cut(4000, QChar(u'x'));
+    Cut.replace(0, 6, QStringLiteral("Faro, "));
+    Cut.truncate(4);
+    const QString Kept = SharedText(Cut);
+    EXPECT_EQ(Kept, QStringLiteral("Faro"));
+    EXPECT_LT(Kept.capacity(), 100);
+    EXPECT_EQ(SharedText(QStringLiteral("Fa") + QStringLiteral("ro")).constData(), Kept.constData());
+}
