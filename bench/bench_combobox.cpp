@@ -73,7 +73,7 @@ void BM_Baseline_PlainFilter(benchmark::State& State) {
     const QStringList& L = Strings();
     for (auto _ : State) {
         std::vector<int> Hits;
-        for (const QString S : {QStringLiteral("9999"), QStringLiteral("12")})
+        for (const QString& S : {QStringLiteral("9999"), QStringLiteral("12")})
             for (int I = 0; I < L.size(); ++I)
                 if (L.at(I).contains(S, Qt::CaseInsensitive))
                     Hits.push_back(I);
