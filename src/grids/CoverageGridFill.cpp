@@ -25,6 +25,7 @@ using GridCells::CellAt;
 using GridCells::ColourRow;
 using GridCells::Put;
 using GridCells::PutProfit;
+using GridCells::PutWithImage;
 
 QString VolumeText(double Volume, const TSymbol* Symbol) {
     return MoneyText(Volume) + QStringLiteral(" lot ") + (Symbol ? Symbol->Asset : QString());
@@ -181,10 +182,7 @@ bool FormatPositionLine(const TSimpleOrder* Order, const TPositionsGridIndexes& 
             GetPendingOrderTypeView(Pending->OrderKind(), Image, Caption);
         else
             GetDirectionView(Order->PositionType, Image, Caption);
-        if (TGridCell* Type = Put(Cells, I.TypeIndex, Caption)) {
-            Type->ImageIndex = Image;
-            Type->ImageHAlign = haBeforeText;
-        }
+        PutWithImage(Cells, I.TypeIndex, Caption, Image);
         Put(Cells, I.VolumeIndex, VolumeText(std::fabs(Order->Volume), &Symbol), R);
         Put(Cells, I.OpenPriceIndex, Order->FormattedOpenPrice(), R);
         Put(Cells, I.AdditionalParameters, Order->AdditionalParameters());
@@ -264,10 +262,7 @@ bool FormatHedgePositionLine(const TSimpleOrder* Order, const TCoverageHedgePosi
     int Image = -1;
     QString Caption;
     GetDirectionView(P->PositionType, Image, Caption);
-    if (TGridCell* Type = Put(Cells, I.TypeIndex, Caption)) {
-        Type->ImageIndex = Image;
-        Type->ImageHAlign = haBeforeText;
-    }
+    PutWithImage(Cells, I.TypeIndex, Caption, Image);
     Put(Cells, I.VolumeIndex, VolumeText(P->Volume, Symbol), R);
     const QDateTime Open(DateTimeUnit::DateOfDateTime(P->OpenDate),
                          QTime::fromMSecsSinceStartOfDay(

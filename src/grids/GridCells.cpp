@@ -21,6 +21,15 @@ TGridCell* Put(QVector<TGridCell>& Cells, int Index, const QString& Text, Qt::Al
     return Cell;
 }
 
+TGridCell* PutWithImage(QVector<TGridCell>& Cells, int Index, const QString& Caption, int Image) {
+    TGridCell* Cell = Put(Cells, Index, Caption);
+    if (Cell) {
+        Cell->ImageIndex = Image;
+        Cell->ImageHAlign = haBeforeText;
+    }
+    return Cell;
+}
+
 void PutProfit(QVector<TGridCell>& Cells, int Index, const QString& Text, double Value, bool ColourBySign) {
     if (TGridCell* Cell = Put(Cells, Index, Text, Qt::AlignRight))
         Cell->FontColor = ColourBySign ? ProfitFontColor(Value) : QColor(Qt::black);

@@ -22,6 +22,8 @@ TGridCell* CellAt(QVector<TGridCell>& Cells, int Index);
 // A plain text cell; none, and nothing written, when the grid has no such column.
 TGridCell* Put(QVector<TGridCell>& Cells, int Index, const QString& Text,
                Qt::Alignment Alignment = Qt::AlignLeft);
+// A type cell: its caption with its image before the text (-1: none).
+TGridCell* PutWithImage(QVector<TGridCell>& Cells, int Index, const QString& Caption, int Image);
 // A profit, right-aligned: money coloured by its sign with ColourBySign, black otherwise (points).
 void PutProfit(QVector<TGridCell>& Cells, int Index, const QString& Text, double Value, bool ColourBySign);
 // A cell the account search may mark: only with a search text and that field's switch on.

@@ -42,6 +42,7 @@ using GridCells::DateTimeWithSeconds;
 using GridCells::OptionDirectionImage;
 using GridCells::Put;
 using GridCells::PutProfit;
+using GridCells::PutWithImage;
 
 bool ReadPrice(const QString& Text, double& Value) {
     bool Ok = false;
@@ -543,10 +544,7 @@ void TPositionsGridFill::FormatPosition(const TTrader& Account, int ID, bool Hea
     int Image = -1;
     QString Caption;
     GetDirectionView(P->PositionType, Image, Caption);
-    if (TGridCell* Type = Put(Cells, I.Type, Caption)) {
-        Type->ImageIndex = Image;
-        Type->ImageHAlign = haBeforeText;
-    }
+    PutWithImage(Cells, I.Type, Caption, Image);
     Put(Cells, I.Volume, MoneyText(std::fabs(P->Volume)) + QLatin1Char(' ') + cOFLot, R);
     Put(Cells, I.Amount, FormatFixed(std::fabs(P->Margin), 0), R);
     Put(Cells, I.OpenDate, GridDateTimeText(P->OpenDate));
@@ -584,10 +582,7 @@ void TPositionsGridFill::FormatPendingOrder(const TTrader& Account, int ID, bool
     int Image = -1;
     QString Caption;
     GetPendingOrderTypeView(O->OrderKind(), Image, Caption);
-    if (TGridCell* Type = Put(Cells, I.Type, Caption)) {
-        Type->ImageIndex = Image;
-        Type->ImageHAlign = haBeforeText;
-    }
+    PutWithImage(Cells, I.Type, Caption, Image);
     Put(Cells, I.Volume, O->FormattedVolume() + QLatin1Char(' ') + cOFLot, R);
     Put(Cells, I.Amount, FormatFixed(std::fabs(O->Amount), 0), R);
     Put(Cells, I.OpenDate, GridDateTimeText(O->OpenDate));
@@ -634,10 +629,8 @@ void TPositionsGridFill::FormatOptionPosition(const TTrader& Account, int ID, bo
     if (TGridCell* Symbol = Put(Cells, I.Symbol, Head ? O.SettingName : QString()))
         Symbol->Object = O.ID;
     Put(Cells, I.Number, QString::number(O.ID));
-    if (TGridCell* Type = Put(Cells, I.Type, OptionTypeKeys[size_t(O.OptionType) % OptionTypeKeys.size()])) {
-        Type->ImageIndex = OptionDirectionImage(O.Direction);
-        Type->ImageHAlign = haBeforeText;
-    }
+    PutWithImage(Cells, I.Type, OptionTypeKeys[size_t(O.OptionType) % OptionTypeKeys.size()],
+                 OptionDirectionImage(O.Direction));
     const Structure::TGroup* Group = Account.Group.get();
     Put(Cells, I.Volume,
         QString::number(O.InvestmentSum) + QLatin1Char(' ') + (Group ? Group->DepositCurrency : QString()),
