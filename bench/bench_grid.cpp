@@ -169,6 +169,7 @@ void BM_QuoteRefresh60Rows(benchmark::State& State) {
 
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
+    TRatioReporter() : ConsoleReporter(OO_Tabular) {} // no colours, as TMedianReporter
     std::map<std::string, double> Times; // median real time in ms, by run name
     void ReportRuns(const std::vector<Run>& Runs) override {
         for (const Run& R : Runs)

@@ -125,22 +125,6 @@ void BM_InflateDecipherDecode(benchmark::State& State) {
     State.SetBytesProcessed(int64_t(State.iterations()) * F.InflatedSize);
 }
 
-// Keeps the median real time per iteration of each benchmark (over its repetitions, which are
-// interleaved with the other benchmark's) for the ratio: the machine may be busy with other work.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Times;
-    std::map<std::string, double> CpuTimes;
-    void ReportRuns(const std::vector<Run>& Runs) override {
-        for (const Run& R : Runs)
-            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median") {
-                Times[R.run_name.function_name] = R.GetAdjustedRealTime();
-                CpuTimes[R.run_name.function_name] = R.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(Runs);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_BuildCompressEncipher)->Unit(benchmark::kMillisecond);
@@ -163,7 +147,7 @@ int main(int argc, char** argv) {
     auto& F = Fixture();
     std::printf("message: %d values, body %lld bytes compressed, %lld inflated\n", F.Values,
                 static_cast<long long>(F.Compressed.size()), static_cast<long long>(F.InflatedSize));
-    TRatioReporter Reporter;
+    TMedianReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     const double Raw = Reporter.Times["BM_RawInflate"];
     const double Receive = Reporter.Times["BM_InflateDecipherDecode"];

@@ -198,21 +198,6 @@ void BM_MainFilterLookupByID_100000Accounts(benchmark::State& State) {
     }
 }
 
-// Keeps the median real time of each benchmark over its repetitions (interleaved with the other
-// benchmarks' repetitions, as the machine may be busy with other work) for the ratios.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Times;
-    void ReportRuns(const std::vector<Run>& Runs) override {
-        for (const Run& R : Runs) {
-            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median") {
-                Times[R.run_name.function_name] = R.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(Runs);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_Baseline_SumOf1000Doubles)
@@ -260,7 +245,7 @@ int main(int argc, char** argv) {
     Args.push_back(Interleave);
     int Count = int(Args.size());
     benchmark::Initialize(&Count, Args.data());
-    TRatioReporter Reporter;
+    TMedianReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     const auto Ratio = [&](const char* Name, const char* Baseline) {
         const double Time = Reporter.Times[Name];

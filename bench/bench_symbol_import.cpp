@@ -153,6 +153,7 @@ void BM_ReloadList(benchmark::State& State) {
 // The median real time of each benchmark by its whole run name ("BM_Prepare/1000/iterations:1/...").
 class TRunMedians : public benchmark::ConsoleReporter {
 public:
+    TRunMedians() : ConsoleReporter(OO_Tabular) {} // no colours, as TMedianReporter
     std::map<std::string, double> Times;
     void ReportRuns(const std::vector<Run>& Runs) override {
         for (const Run& R : Runs)
