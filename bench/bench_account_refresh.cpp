@@ -183,7 +183,7 @@ struct TPaneModel {
             O->Volume = 1;
             O->OpenPrice = 1.09;
             O->TrailingStop = -1;
-            T->PendingOrders->IsPendingOrderAdded(O);
+            T->EditPendingOrders().IsPendingOrderAdded(O);
         }
         Grid = std::make_unique<TStringGrid>();
         Grid->resize(1400, 300);

@@ -79,7 +79,7 @@ struct TCoverageModel {
                 C->OpenPrice = 1.1;
                 C->IDInKELM = ID;
                 C->IDInMT = QStringLiteral("MT%1").arg(ID);
-                T->HedgePositions->IsCoveragePositionAdded(C);
+                T->EditHedgePositions().IsCoveragePositionAdded(C);
             }
             Keys.append(ID);
             Items.append({ID, ID, TPageItem::pkPosition});

@@ -101,7 +101,7 @@ struct TBenchModel {
                 C->Volume = 1;
                 C->OpenPrice = C->Symbol->Bid();
                 C->OpenContractSize = 100000;
-                T->HedgePositions->IsCoveragePositionAdded(C);
+                T->EditHedgePositions().IsCoveragePositionAdded(C);
             }
         }
         SymbolsGrid = MakeGrid({cWCTClientsPositionsSymbol, cWCTQuoteName, cWCTQuoteBid, cWCTQuoteAsk,

@@ -69,7 +69,7 @@ void THedgeSymbolSums::Watch(TTrader* Account) {
         Account->Positions->SetWatcher(this, Account);
     }
     if (Account->HedgePositions) {
-        Account->HedgePositions->SetWatcher(this, Account);
+        Account->HedgePositions.SetWatcher(this, Account);
     }
 }
 
@@ -81,7 +81,7 @@ void THedgeSymbolSums::Unwatch(TTrader* Account) {
         Account->Positions->SetWatcher(nullptr, nullptr);
     }
     if (Account->HedgePositions) {
-        Account->HedgePositions->SetWatcher(nullptr, nullptr);
+        Account->HedgePositions.SetWatcher(nullptr, nullptr);
     }
     Account->Group.SetWatcher(nullptr);
     --FSlots[size_t(FAccountSlot.take(Account))].Accounts;

@@ -26,11 +26,13 @@ QString TrimControl(const QString& S) {
 } // namespace
 
 // No list of cancelled pending orders is made: nothing fills one, and a broker's many accounts would
-// each carry an empty list. Whoever reads CanceledPendingOrders checks it first.
-TTrader::TTrader(int ID)
-    : TSimpleTrader(ID), Positions(std::make_unique<TPositions>(this)),
-      PendingOrders(std::make_unique<TPendingOrders>(this)), HedgePositions(std::make_unique<THedgePositions>(this)),
-      OptionPositions(std::make_unique<TOptionPositions>()), FID(ID) {}
+// each carry an empty list. Whoever reads CanceledPendingOrders checks it first. The pending orders,
+// coverage and option positions are made when the account first gets one.
+TTrader::TTrader(int ID) : TSimpleTrader(ID), Positions(std::make_unique<TPositions>(this)), FID(ID) {}
+
+TOptionPositions& TTrader::EditOptionPositions() {
+    return OptionPositions.Make();
+}
 
 namespace {
 std::atomic<uint64_t> FreedAccounts{0};
@@ -44,9 +46,9 @@ TTrader::~TTrader() {
     FreedAccounts.fetch_add(1, std::memory_order_relaxed);
     Positions.reset();
     CanceledPendingOrders.reset();
-    PendingOrders.reset();
-    HedgePositions.reset();
-    OptionPositions.reset();
+    PendingOrders.Free();
+    HedgePositions.Free();
+    OptionPositions.Free();
 }
 
 void TTrader::SetOnlineStatus(bool Value) {

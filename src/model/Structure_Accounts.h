@@ -4,6 +4,7 @@
 // arithmetic (margin, equity, free equity, balance).
 
 #include "model/FilterSums.h"
+#include "model/LazyList.h"
 #include "model/Structure_Groups.h"
 #include "model/Structure_Numbers.h"
 #include "model/Structure_Orders.h"
@@ -155,6 +156,11 @@ public:
 
     const TLifeToken& LifeToken() const { return FLife; }
 
+    // The lists to change, made now if the account has none yet (attached as if made with it).
+    TPendingOrders& EditPendingOrders() { return PendingOrders.Make(this); }
+    THedgePositions& EditHedgePositions() { return HedgePositions.Make(this); }
+    TOptionPositions& EditOptionPositions();
+
     // The wide members first and the narrow ones side by side at the end, so that no padding lies
     // between them: a broker's accounts are many.
     QString Name;
@@ -171,10 +177,11 @@ public:
     QString ClientCode;
     QString InvestorPassword;
     std::unique_ptr<TPositions> Positions;
-    std::unique_ptr<TPendingOrders> PendingOrders;
-    std::unique_ptr<THedgePositions> HedgePositions;
+    // Made when something is put in them, through the Edit calls below; read through the members.
+    TLazyList<TPendingOrders> PendingOrders;
+    TLazyList<THedgePositions> HedgePositions;
     std::unique_ptr<TCanceledPendingOrders> CanceledPendingOrders;
-    std::unique_ptr<TOptionPositions> OptionPositions;
+    TLazyList<TOptionPositions> OptionPositions;
     TLink<TSymbol> ToolOfDeposit;
     TAccountSums CurrentSums;
     TReportSums ReportSums;

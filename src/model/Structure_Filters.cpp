@@ -182,8 +182,9 @@ void TFilter::Sort() {
 
 void TFilter::ClearAllPendingOrders() {
     for (const TEntry& E : FTraders) {
-        if (TTrader* T = E.Get()) {
-            T->PendingOrders->Clear();
+        TTrader* T = E.Get();
+        if (TPendingOrders* Orders = T ? T->PendingOrders.IfMade() : nullptr) {
+            Orders->Clear();
         }
     }
 }
@@ -232,14 +233,14 @@ void TMainFilter::Clear() {
 
 void TMainFilter::Adopt(TTrader* Trader) {
     Trader->Positions->AttachIndex(&FPositionIndex);
-    Trader->PendingOrders->AttachIndex(&FOrderIndex);
+    Trader->PendingOrders.AttachIndex(&FOrderIndex);
     FHedgeSums.Watch(Trader);
 }
 
 void TMainFilter::Release(TTrader* Trader) {
     FHedgeSums.Unwatch(Trader);
     Trader->Positions->AttachIndex(nullptr);
-    Trader->PendingOrders->AttachIndex(nullptr);
+    Trader->PendingOrders.AttachIndex(nullptr);
 }
 
 template <class T> T* TMainFilter::FirstInFilterOrder(std::vector<T*> Candidates, int ID) const {

@@ -189,7 +189,7 @@ QString TOptionDeal::GetFormattedBottomBorderPrice() const {
 
 // ---------------------------------------------------------------------------------------------
 
-int TOptionPositions::IndexOf(int ID) {
+int TOptionPositions::IndexOf(int ID) const {
     std::lock_guard<std::recursive_mutex> Guard(FCriticalSection);
     const int Count = Length();
     for (int I = 0; I < Count; ++I) {
@@ -200,7 +200,7 @@ int TOptionPositions::IndexOf(int ID) {
     return -1;
 }
 
-TOptionPosition TOptionPositions::ByID(int ID) {
+TOptionPosition TOptionPositions::ByID(int ID) const {
     std::lock_guard<std::recursive_mutex> Guard(FCriticalSection);
     const int Index = IndexOf(ID);
     if (Index >= 0) {
@@ -230,7 +230,7 @@ void TOptionPositions::Update(int ID, const TOptionPosition& NewOptionPosition) 
     }
 }
 
-void TOptionPositions::UpdateExisting(TOptionPositions& NewOptionPositions) {
+void TOptionPositions::UpdateExisting(const TOptionPositions& NewOptionPositions) {
     if (&NewOptionPositions == this) {
         return;
     }
@@ -257,7 +257,7 @@ void TOptionPositions::DeleteOptionPosition(int OptionPositionID) {
     SetLength(Last);
 }
 
-bool TOptionPositions::IsContains(const QString& OptionSettingsName) {
+bool TOptionPositions::IsContains(const QString& OptionSettingsName) const {
     std::lock_guard<std::recursive_mutex> Guard(FCriticalSection);
     const int Count = Length();
     for (int I = 0; I < Count; ++I) {
@@ -268,7 +268,7 @@ bool TOptionPositions::IsContains(const QString& OptionSettingsName) {
     return false;
 }
 
-bool TOptionPositions::IsContainsSymbol(const QString& SymbolName) {
+bool TOptionPositions::IsContainsSymbol(const QString& SymbolName) const {
     std::lock_guard<std::recursive_mutex> Guard(FCriticalSection);
     const int Count = Length();
     for (int I = 0; I < Count; ++I) {
@@ -279,7 +279,7 @@ bool TOptionPositions::IsContainsSymbol(const QString& SymbolName) {
     return false;
 }
 
-double TOptionPositions::Investments() {
+double TOptionPositions::Investments() const {
     std::lock_guard<std::recursive_mutex> Guard(FCriticalSection);
     double Sum = 0;
     const int Count = Length();
@@ -291,11 +291,11 @@ double TOptionPositions::Investments() {
     return Sum;
 }
 
-QString TOptionPositions::FormattedInvestments() {
+QString TOptionPositions::FormattedInvestments() const {
     return MoneyFormat::FormatPlain(Investments());
 }
 
-double TOptionPositions::Profit() {
+double TOptionPositions::Profit() const {
     std::lock_guard<std::recursive_mutex> Guard(FCriticalSection);
     double Sum = 0;
     const int Count = Length();

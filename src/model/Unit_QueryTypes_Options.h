@@ -76,18 +76,18 @@ struct TOptionDeal {
 class TOptionPositions : public TThreadSafeObjectArray<TOptionPosition> {
 public:
     // A copy of the first position with that ID; ID -1 when none.
-    TOptionPosition ByID(int ID);
+    TOptionPosition ByID(int ID) const;
     bool IsOptionPositionAdded(const TOptionPosition& OptionPosition);
     void Update(int ID, const TOptionPosition& NewOptionPosition);
-    void UpdateExisting(TOptionPositions& NewOptionPositions);
+    void UpdateExisting(const TOptionPositions& NewOptionPositions);
     void DeleteOptionPosition(int OptionPositionID);
-    bool IsContains(const QString& OptionSettingsName);
-    bool IsContainsSymbol(const QString& SymbolName);
-    double Investments();
-    QString FormattedInvestments();
+    bool IsContains(const QString& OptionSettingsName) const;
+    bool IsContainsSymbol(const QString& SymbolName) const;
+    double Investments() const;
+    QString FormattedInvestments() const;
     // Profit of every position at its symbol's current bid.
-    double Profit();
+    double Profit() const;
 
 private:
-    int IndexOf(int ID);
+    int IndexOf(int ID) const;
 };

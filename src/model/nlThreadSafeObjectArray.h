@@ -25,6 +25,12 @@ public:
             return &FItems[static_cast<size_t>(ItemIndex)];
         });
     }
+    const T* GetItem(int ItemIndex) const {
+        return Guarded("Error while trying to get item: ", static_cast<const T*>(nullptr), [&] {
+            CheckIndex(ItemIndex);
+            return &FItems[static_cast<size_t>(ItemIndex)];
+        });
+    }
 
     // Copies *Value into an element; an index outside the array changes nothing.
     void SetItem(int ItemIndex, const T* Value) {
@@ -36,7 +42,7 @@ public:
         });
     }
 
-    int Length() {
+    int Length() const {
         return Guarded("Error while trying to get length: ", 0,
                        [&] { return static_cast<int>(FItems.size()); });
     }
@@ -51,7 +57,7 @@ public:
         });
     }
 
-    int High() {
+    int High() const {
         return Guarded("Error while trying to get high: ", -1,
                        [&] { return static_cast<int>(FItems.size()) - 1; });
     }
@@ -71,7 +77,7 @@ public:
     }
 
     // Empties this array and copies every element of NewList into it (lock order: this, then NewList).
-    void Replace(TThreadSafeObjectArray<T>& NewList) {
+    void Replace(const TThreadSafeObjectArray<T>& NewList) {
         Guarded("Error while trying to replace: ", 0, [&] {
             if (&NewList == this)
                 return 0;
@@ -87,7 +93,7 @@ public:
     }
 
     // A new array of this generic class (never of a derived class) with copies of all elements.
-    std::unique_ptr<TThreadSafeObjectArray<T>> Clone() {
+    std::unique_ptr<TThreadSafeObjectArray<T>> Clone() const {
         return Guarded("Error while trying to clone: ", std::unique_ptr<TThreadSafeObjectArray<T>>(), [&] {
             auto Result = std::make_unique<TThreadSafeObjectArray<T>>();
             Result->FItems = FItems;
@@ -95,16 +101,17 @@ public:
         });
     }
 
-    void Lock() { FCriticalSection.lock(); }
-    void UnLock() { FCriticalSection.unlock(); }
-    bool TryLock() { return FCriticalSection.try_lock(); }
+    // The lock is not part of the value: a reader of a const array locks it too.
+    void Lock() const { FCriticalSection.lock(); }
+    void UnLock() const { FCriticalSection.unlock(); }
+    bool TryLock() const { return FCriticalSection.try_lock(); }
 
 protected:
-    std::recursive_mutex FCriticalSection;
+    mutable std::recursive_mutex FCriticalSection;
 
     // Runs Body under the lock; a failure is logged as Text followed by its message, and Fallback
     // is returned instead.
-    template <typename R, typename F> R Guarded(const char* Text, R Fallback, F&& Body) {
+    template <typename R, typename F> R Guarded(const char* Text, R Fallback, F&& Body) const {
         std::lock_guard<std::recursive_mutex> Guard(FCriticalSection);
         try {
             return Body();

@@ -109,7 +109,7 @@ protected:
         O->OpenPrice = Price;
         O->StopPrice = Price;
         O->TrailingStop = -1;
-        Account->PendingOrders->IsPendingOrderAdded(O);
+        Account->EditPendingOrders().IsPendingOrderAdded(O);
         return O;
     }
     void AddOption(int ID, const QString& Setting, TOptionType Type, TDateTime Expiry = 45000) {
@@ -122,7 +122,7 @@ protected:
         O.OpenPrice = 1.1;
         O.InvestmentSum = 50;
         O.ExpiryDate = Expiry;
-        Account->OptionPositions->IsOptionPositionAdded(O);
+        Account->EditOptionPositions().IsOptionPositionAdded(O);
     }
     void UseSettings(std::initializer_list<std::pair<QString, TOptionType>> Settings) {
         auto List = std::make_shared<TOptionsSettingsList>();
@@ -292,7 +292,7 @@ TEST_F(PositionGridFillTest, StopLimitOrdersAreOrdersAndTheirMarksGoWithThem) {
     EXPECT_TRUE(IsMarkedNearOpenPrice(40, 104));
 
     // The server deletes the order: its row is empty until the next fill, and its mark goes.
-    Account->PendingOrders->DeleteByID(40);
+    Account->EditPendingOrders().DeleteByID(40);
     Fill->RefreshOnQuote({QStringLiteral("EURUSD")});
     EXPECT_EQ(Cell(I().Number, OrderRow), QString());
     EXPECT_FALSE(IsMarkedNearOpenPrice(40, 104));
@@ -331,7 +331,7 @@ TEST_F(PositionGridFillTest, OptionRowsShowTheirSettingAndWhetherTheyMayBeClosed
     Grid.GetImageIdx(I().Modify, 1, Image);
     EXPECT_EQ(Image, cImageModifyDisabled);
     // The option closed meanwhile: its row no longer names it.
-    Account->OptionPositions->DeleteOptionPosition(31);
+    Account->EditOptionPositions().DeleteOptionPosition(31);
     Grid.RefreshVisibleRows();
     EXPECT_FALSE(Grid.Objects(I().Symbol, 1).isValid());
     EXPECT_EQ(Cell(I().Number, 1), QString());
@@ -359,7 +359,7 @@ TEST_F(PositionGridFillTest, HedgeAssetsShowCoveragePositionsOfLotAccountsOnly) 
         P->Volume = -1.5;
         P->IDInKELM = 500 + N;
         P->IDInMT = QStringLiteral("MT%1").arg(N);
-        Account->HedgePositions->IsCoveragePositionAdded(P);
+        Account->EditHedgePositions().IsCoveragePositionAdded(P);
     }
     DrawHedgeAssetsGrid(&Hedge, Account, true, false);
     ASSERT_EQ(Hedge.RowCount(), 3);

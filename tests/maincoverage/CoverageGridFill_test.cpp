@@ -48,7 +48,7 @@ struct TCoverageModel {
         Order->PositionType = 100;
         Order->Volume = 2;
         Order->OpenPrice = 1.0900;
-        Account->PendingOrders->IsPendingOrderAdded(Order);
+        Account->EditPendingOrders().IsPendingOrderAdded(Order);
     }
 };
 
@@ -101,7 +101,7 @@ TEST(CoverageRow, CoveredUnderLocalPagingByACoveragePositionUnderServerPagingByT
     Cover->Client = M.Account;
     Cover->Symbol = M.Euro;
     Cover->IDInKELM = M.Position->ID();
-    M.Account->HedgePositions->IsCoveragePositionAdded(Cover);
+    M.Account->EditHedgePositions().IsCoveragePositionAdded(Cover);
     EXPECT_FALSE(IsPositionNotCovered(*M.Position, true));
     // Under server paging the position's own strategy tells.
     M.Position->HedgeStrategyID = 0;
@@ -227,7 +227,7 @@ TEST(CoverageTotals, KeptRowsFollowTheModel) {
         auto* O = new TPendingOrder(ID);
         Fill(O, T, 101, Volume);
         O->SetOrderKind(101);
-        T->PendingOrders->IsPendingOrderAdded(O);
+        T->EditPendingOrders().IsPendingOrderAdded(O);
     };
     auto AddCoverage = [&](int AccountID, int ID, double Volume) {
         TTrader* T = Account(AccountID, M.Data);
@@ -235,7 +235,7 @@ TEST(CoverageTotals, KeptRowsFollowTheModel) {
         Fill(C, T, 105, Volume);
         C->OpenContractSize = 100000;
         C->IDInKELM = ID;
-        T->HedgePositions->IsCoveragePositionAdded(C);
+        T->EditHedgePositions().IsCoveragePositionAdded(C);
     };
     // An update as the decoders make it: the object under the ID takes the new values.
     auto Update = [&](auto& List, int ID, double Volume) {
@@ -260,10 +260,12 @@ TEST(CoverageTotals, KeptRowsFollowTheModel) {
         {"position 70 updated", [&] { Update(*Account(7, M.Data)->Positions, 70, 1); }, 9},
         {"account 9 arrives with its coverage position", [&] { AddCoverage(9, 90, 8); }, 17},
         {"a quote", [&] { M.Euro->SetLastQuote(1.2010, 1.2012); }, 17},
-        {"order 70 updated", [&] { Update(*Account(7, M.Data)->PendingOrders, 70, 3); }, 18},
-        {"coverage position 90 updated", [&] { Update(*Account(9, M.Data)->HedgePositions, 90, 7); }, 17},
+        {"order 70 updated", [&] { Update(Account(7, M.Data)->EditPendingOrders(), 70, 3); }, 18},
+        {"coverage position 90 updated", [&] { Update(Account(9, M.Data)->EditHedgePositions(), 90, 7); },
+         17},
         {"coverage position 90 closed",
-         [&] { Account(9, M.Data)->HedgePositions->DeleteFromObjectListByID(QStringLiteral("90")); }, 10},
+         [&] { Account(9, M.Data)->EditHedgePositions().DeleteFromObjectListByID(QStringLiteral("90")); },
+         10},
         {"coverage position 90 again", [&] { AddCoverage(9, 90, 2); }, 12},
         {"position 80 renumbered out of the items",
          [&] { Account(8, M.Data)->Positions->ByID(80)->SetID(82); }, 6},

@@ -436,7 +436,7 @@ TEST_P(PositionsPaneTest, OptionRowsFollowTheGroupsPayoutRuleAndTheServerClock) 
     double LastBid = 0;
     ASSERT_TRUE(ServerSymbolQuote(QStringLiteral("EURUSD"), Digits, LastBid));
     O.OpenPrice = LastBid;
-    T->OptionPositions->Update(O.ID, O);
+    T->EditOptionPositions().Update(O.ID, O);
     struct TCase {
         bool EqualityPrices;
         double Profit;
@@ -457,7 +457,7 @@ TEST_P(PositionsPaneTest, OptionRowsFollowTheGroupsPayoutRuleAndTheServerClock) 
     O.EarlyClosing = 5;
     O.StopLine = 10;
     O.ExpiryDate = Main->Session().ServerTime + 300.0 / 86400;
-    T->OptionPositions->Update(O.ID, O);
+    T->EditOptionPositions().Update(O.ID, O);
     Pane().RefreshOptionsTime();
     const QString Before = Grid()->Cells(I.AdditionalParameters, Row);
     EXPECT_NE(Grid()->Objects(I.Close, Row).toInt(), cOptionCloseAfterStopTime);

@@ -598,7 +598,7 @@ TEST_F(RiskDeskPageTest, AnEarlyCloseIsAskedOnceAndASecondClickIsRefused) {
     P.EarlyClosing = 5;
     P.OpenDate = Main->Session().ServerTime - 1;
     P.ExpiryDate = Main->Session().ServerTime + 1;
-    T->OptionPositions->IsOptionPositionAdded(P);
+    T->EditOptionPositions().IsOptionPositionAdded(P);
     QStringList Asked, Notices;
     bool Answer = true;
     Page().Ask = [&](const QString& Text, std::function<void(bool)> Reply) {

@@ -185,5 +185,5 @@ void DecoderTest::Populate() {
     T->Positions->IsPositionAdded(P);
     auto* O = new Structure::TPendingOrder(700);
     O->Client = T;
-    T->PendingOrders->IsPendingOrderAdded(O);
+    T->EditPendingOrders().IsPendingOrderAdded(O);
 }

@@ -122,7 +122,7 @@ QVariantList Position(int ID) {
 
 TEST_F(OptionDecodersTest, AccountOptionPositionsAreReplacedWithItsSums) {
     Structure::TTrader* Trader = Data().MainFilter()->AddTrader(7);
-    Trader->OptionPositions->Add(PositionOf(99));
+    Trader->EditOptionPositions().Add(PositionOf(99));
     Main.OpenWindows = {WindowClass::TBuyOptionFrm};
     Main.Locked = {WindowClass::TBuyOptionFrm};
     // The waiting purchase window of another account stays; the account's own closes.
@@ -158,7 +158,7 @@ TEST_F(OptionDecodersTest, OptionPositionsOfAnUnknownAccountChangeNothing) {
 
 TEST_F(OptionDecodersTest, AllOptionPositionsCreateMissingAccountsAndAddEachPositionOnce) {
     Structure::TTrader* Known = Data().MainFilter()->AddTrader(7);
-    Known->OptionPositions->Add(PositionOf(99));
+    Known->EditOptionPositions().Add(PositionOf(99));
     const QVariantList Values =
         QVariantList{qint32(0), qint32(7)} + Position(1) + QVariantList{qint32(8)} + Position(2);
     Decode(&TServerMessages::ProcessAllOptionPositions, Values);

@@ -80,7 +80,7 @@ TEST_F(OrderDecodersTest, ReplacedOrderKeepsItsPageEntryOnlyInAGroupTradingByVol
         Cash->TradingInMoney = true;
         Structure::TTrader* T = Fresh.OwnData.MainFilter()->AddTrader(7);
         T->Group = C.GroupID == 3 ? Gold : C.GroupID == 4 ? Cash : nullptr;
-        T->PendingOrders->IsPendingOrderAdded(new Structure::TPendingOrder(700));
+        T->EditPendingOrders().IsPendingOrderAdded(new Structure::TPendingOrder(700));
         Fresh.PaginationPositions = {{7, 70, TPageItem::pkPosition}, {7, 700, TPageItem::pkPendingOrder}};
         auto Mess = MakeMessage(18, QVariantList{7, 0} + OrderRecord(700));
         Decoders.MesPendingOrder(*Mess);

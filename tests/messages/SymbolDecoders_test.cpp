@@ -105,7 +105,7 @@ TEST_F(SymbolDecodersTest, RebuiltSymbolsAreRelinkedEverywhere) {
     ASSERT_TRUE(Trader->Positions->IsPositionAdded(Position));
     auto* Order = new Structure::TPendingOrder(71);
     Order->Symbol = Data().Symbols()->GetSymbolByName("USDJPY");
-    ASSERT_TRUE(Trader->PendingOrders->IsPendingOrderAdded(Order));
+    ASSERT_TRUE(Trader->EditPendingOrders().IsPendingOrderAdded(Order));
     auto* Group = Data().Groups()->Add(new Structure::TGroup(3));
     Group->DepositSymbol = Data().Symbols()->GetSymbolByName("USDJPY");
     auto* Deal = Data().Deals()->Add(new Structure::TDeal(72));
@@ -393,7 +393,7 @@ QVariantList Coverage(int ID, const QString& Side) {
 TEST_F(SymbolDecodersTest, AllCoveragePositionsReplaceEveryAccountsOnes) {
     DecodeList({"EURUSD"});
     Structure::TTrader* Old = Data().MainFilter()->AddTrader(1);
-    Old->HedgePositions->IsCoveragePositionAdded(new Structure::TCoveragePosition(5));
+    Old->EditHedgePositions().IsCoveragePositionAdded(new Structure::TCoveragePosition(5));
     QVariantList Values{qint32(0)};
     Values << qint32(11) << qint32(2) << Coverage(11, "Buy").mid(1);
     Values << qint32(12) << qint32(2) << Coverage(12, "Sell").mid(1);
@@ -416,8 +416,8 @@ TEST_F(SymbolDecodersTest, AllCoveragePositionsReplaceEveryAccountsOnes) {
 
 TEST_F(SymbolDecodersTest, CoveragePositionsOfSomeAccountsReplaceTheirOwn) {
     Structure::TTrader* Trader = Data().MainFilter()->AddTrader(4);
-    Trader->HedgePositions->IsCoveragePositionAdded(new Structure::TCoveragePosition(40));
-    Trader->HedgePositions->IsCoveragePositionAdded(new Structure::TCoveragePosition(41));
+    Trader->EditHedgePositions().IsCoveragePositionAdded(new Structure::TCoveragePosition(40));
+    Trader->EditHedgePositions().IsCoveragePositionAdded(new Structure::TCoveragePosition(41));
     Decode(49, {qint32(0)});
     EXPECT_EQ(Trader->HedgePositions->Count(), 2);
 
@@ -443,8 +443,8 @@ TEST_F(SymbolDecodersTest, ServerPageOfCoveragePositionsNeverHoldsAFreedOne) {
     Structure::TTrader* Trader = Data().MainFilter()->AddTrader(4);
     auto* Kept = new Structure::TCoveragePosition(40);
     auto* Dropped = new Structure::TCoveragePosition(41);
-    Trader->HedgePositions->IsCoveragePositionAdded(Kept);
-    Trader->HedgePositions->IsCoveragePositionAdded(Dropped);
+    Trader->EditHedgePositions().IsCoveragePositionAdded(Kept);
+    Trader->EditHedgePositions().IsCoveragePositionAdded(Dropped);
     Kept->Client = Dropped->Client = Trader;
     Main.PaginationHedgePositions = {{4, 41, TPageItem::pkCoveragePosition},
                                      {4, 40, TPageItem::pkCoveragePosition}};

@@ -33,7 +33,7 @@ TEST(AccountHelpers, CanOpenOrderReportsTheFirstReason) {
             T.Positions->IsPositionAdded(new TPosition(I));
         }
         if (C.Positions > 0) {
-            T.PendingOrders->IsPendingOrderAdded(new TPendingOrder(100));
+            T.EditPendingOrders().IsPendingOrderAdded(new TPendingOrder(100));
         }
         QString Reason = QStringLiteral("stale");
         EXPECT_EQ(CanOpenOrder(&T, Reason), C.Reason.isEmpty());

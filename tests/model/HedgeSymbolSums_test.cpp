@@ -189,12 +189,13 @@ TEST_F(HedgeSymbolSumsTest, SumsEqualThePlainWalkThroughEveryKindOfChange) {
         case 4:
             What = "a coverage position added";
             if (T)
-                T->HedgePositions->IsCoveragePositionAdded(NewPosition<TCoveragePosition>(T, NextID++));
+                T->EditHedgePositions().IsCoveragePositionAdded(NewPosition<TCoveragePosition>(T, NextID++));
             break;
         case 5:
             What = "a coverage position deleted";
             if (T && T->HedgePositions->Count())
-                T->HedgePositions->DeleteFromObjectList(int(Random() % unsigned(T->HedgePositions->Count())));
+                T->EditHedgePositions().DeleteFromObjectList(
+                    int(Random() % unsigned(T->HedgePositions->Count())));
             break;
         case 6:
             What = "an account moved to another group";
@@ -218,7 +219,8 @@ TEST_F(HedgeSymbolSumsTest, SumsEqualThePlainWalkThroughEveryKindOfChange) {
             auto Loose = std::make_unique<TTrader>(2000 + NextID);
             SetGroup(Loose.get(), AnyGroup());
             Loose->Positions->IsPositionAdded(NewPosition<TPosition>(Loose.get(), NextID++));
-            Loose->HedgePositions->IsCoveragePositionAdded(NewPosition<TCoveragePosition>(Loose.get(), NextID++));
+            Loose->EditHedgePositions().IsCoveragePositionAdded(
+                NewPosition<TCoveragePosition>(Loose.get(), NextID++));
             Data.MainFilter()->AddTrader(Loose.release());
             break;
         }

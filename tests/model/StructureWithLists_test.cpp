@@ -407,7 +407,7 @@ TEST_F(TReferenceTables, OptionPositionsOfAnAccount) {
     // The account counts option profit in its equity and the investments in its margin.
     TTrader T(1);
     T.CurrentSums.SumInput = 1000;
-    T.OptionPositions->IsOptionPositionAdded(Won);
+    T.EditOptionPositions().IsOptionPositionAdded(Won);
     EXPECT_DOUBLE_EQ(T.Equity(), 1080);
     EXPECT_DOUBLE_EQ(T.Margin(), 100);
     EXPECT_DOUBLE_EQ(T.FreeEquity(), 900) << "free margin leaves the open option profit out";

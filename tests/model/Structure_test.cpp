@@ -344,7 +344,7 @@ TEST(PositionLists, CoveragePositionsNameTheCoveredPosition) {
     auto* Cover = new TCoveragePosition(99);
     Cover->IDInKELM = 10;
     Cover->IDInMT = QStringLiteral("12345");
-    EXPECT_TRUE(T.HedgePositions->IsCoveragePositionAdded(Cover));
+    EXPECT_TRUE(T.EditHedgePositions().IsCoveragePositionAdded(Cover));
     EXPECT_EQ(P->GetHedgeStrategyID(), QStringLiteral("Market coverage"));
     EXPECT_EQ(P->GetFieldValue(QStringLiteral("HedgeStrategyID")).toString(),
               QStringLiteral("Market coverage"));
@@ -731,7 +731,7 @@ TEST(Data, PositionByIDTakesTheFirstAccountInFilterOrder) {
     // The index follows removals and freed accounts.
     A->Positions->DeleteFromObjectListByID(QStringLiteral("50"));
     EXPECT_EQ(Data.PositionByID(50), PB);
-    B->PendingOrders->IsPendingOrderAdded(new TPendingOrder(60));
+    B->EditPendingOrders().IsPendingOrderAdded(new TPendingOrder(60));
     EXPECT_EQ(Data.OrderByID(60), B->PendingOrders->ByID(60));
     Data.MainFilter()->Delete(2);
     EXPECT_EQ(Data.PositionByID(50), nullptr);
@@ -753,9 +753,9 @@ TEST(Data, LookupsByIDFollowAChangedID) {
     auto* P = MakePosition(50, nullptr, 105);
     A->Positions->IsPositionAdded(P);
     auto* O = new TPendingOrder(60);
-    A->PendingOrders->IsPendingOrderAdded(O);
+    A->EditPendingOrders().IsPendingOrderAdded(O);
     auto* H = new TCoveragePosition(80);
-    A->HedgePositions->IsCoveragePositionAdded(H);
+    A->EditHedgePositions().IsCoveragePositionAdded(H);
 
     P->SetID(51);
     O->SetID(61);
@@ -779,7 +779,7 @@ TEST(Data, LookupsByIDFollowAChangedID) {
     EXPECT_EQ(Data.PositionByID(50), Newer);
 
     // An order updated in place through its key takes the ID it was given.
-    A->PendingOrders->AddToObjectList(QStringLiteral("61"), new TPendingOrder(62));
+    A->EditPendingOrders().AddToObjectList(QStringLiteral("61"), new TPendingOrder(62));
     EXPECT_EQ(A->PendingOrders->Count(), 1);
     EXPECT_EQ(Data.OrderByID(62), O);
     EXPECT_EQ(Data.OrderByID(61), nullptr);
@@ -812,7 +812,7 @@ TEST(Data, QuotesThatMoveAProfit) {
     auto* Cover = new TCoveragePosition(2);
     Cover->Symbol = Symbols.ByName(QStringLiteral("XAUUSD"));
     Cover->Client = T;
-    T->HedgePositions->IsCoveragePositionAdded(Cover);
+    T->EditHedgePositions().IsCoveragePositionAdded(Cover);
 
     struct TCase {
         QSet<QString> Quoted;

@@ -470,7 +470,7 @@ protected:
         O->Symbol = S;
         O->SetOrderKind(Kind);
         O->OpenDate = Opened;
-        T->PendingOrders->IsPendingOrderAdded(O);
+        T->EditPendingOrders().IsPendingOrderAdded(O);
     }
 };
 
@@ -527,14 +527,14 @@ TEST_F(GridSelectionTest, CoverageHedgePositionsOfUncoveredAccountsOfTheGroup) {
     auto Cover = [&](int TraderID, int ID) {
         auto* P = new TCoveragePosition(ID);
         P->Client = Trader(TraderID);
-        Trader(TraderID)->HedgePositions->IsCoveragePositionAdded(P);
+        Trader(TraderID)->EditHedgePositions().IsCoveragePositionAdded(P);
     };
     Cover(101, 1); // covered account
     Cover(102, 3);
     Cover(102, 2);
     Cover(103, 4);
     Cover(105, 5); // money account
-    Trader(104)->HedgePositions.reset();
+    EXPECT_FALSE(Trader(104)->HedgePositions.IsMade()); // never held one
     EXPECT_EQ(IDsOf(CollectCoverageHedgePositions(In)), (IDs{3, 2, 4}));
     In.CoverageHedgePositions.GroupName = QStringLiteral("Real");
     EXPECT_EQ(IDsOf(CollectCoverageHedgePositions(In)), (IDs{4}));

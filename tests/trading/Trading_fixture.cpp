@@ -66,6 +66,6 @@ TPendingOrder* TTradeModel::AddPendingOrder(TTrader* Trader, int ID, TSymbol* Sy
     O->SetOrderKind(Kind);
     O->Volume = Volume;
     O->OpenPrice = Price;
-    Trader->PendingOrders->IsPendingOrderAdded(O);
+    Trader->EditPendingOrders().IsPendingOrderAdded(O);
     return O;
 }

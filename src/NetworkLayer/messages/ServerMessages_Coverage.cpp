@@ -49,8 +49,9 @@ void TServerMessages::messAllHedgedAssets(TBaseMessage& Mess) {
     }
     Structure::TMainFilter* Main = Data().MainFilter();
     for (int I = 0; I < Main->Count(); ++I) {
-        if (Structure::TTrader* Trader = Main->GetTrader(I)) {
-            Trader->HedgePositions->Clear();
+        Structure::TTrader* Trader = Main->GetTrader(I);
+        if (Structure::THedgePositions* Held = Trader ? Trader->HedgePositions.IfMade() : nullptr) {
+            Held->Clear();
         }
     }
     DecodeRecords::ForEachRecord(
@@ -58,7 +59,7 @@ void TServerMessages::messAllHedgedAssets(TBaseMessage& Mess) {
             Structure::TTrader* Trader = Main->AddTrader(AsInteger(Mess, P + 1));
             auto Position = std::make_unique<Structure::TCoveragePosition>(AsInteger(Mess, P));
             ReadPosition(Mess, P + 2, Data(), Trader, *Position);
-            if (Trader->HedgePositions->IsCoveragePositionAdded(Position.get())) {
+            if (Trader->EditHedgePositions().IsCoveragePositionAdded(Position.get())) {
                 Position.release();
             } else {
                 // A repeated ID loses only its own record.
@@ -99,8 +100,11 @@ void TServerMessages::messHedgedAssets(TBaseMessage& Mess) {
     for (const int Start : Starts) {
         Structure::TTrader* Trader = Data().MainFilter()->AddTrader(AsInteger(Mess, Start));
         Trader->CurrentSums.SumHedgeHistory = AsDouble(Mess, Start + 1);
-        Structure::THedgePositions& Held = *Trader->HedgePositions;
         const int Count = AsInteger(Mess, Start + 2);
+        if (Count == 0 && !Trader->HedgePositions.IsMade()) {
+            continue; // nothing held, nothing to take away
+        }
+        Structure::THedgePositions& Held = Trader->EditHedgePositions();
         for (int R = 0; R < Count; ++R) {
             const int P = Start + 3 + R * Values;
             if (!CheckRecord(Decoder, QStringLiteral("position"), Mess, P, cPositionKinds)) {

@@ -243,7 +243,9 @@ void TServerMessages::ProcessTraderOptionPositions(TBaseMessage& Mess) {
     TOptionPositions Positions;
     ForEachRecord(Decoder, QStringLiteral("position"), Mess, 4, cOptionPositionKinds,
                   [&](int P) { Positions.IsOptionPositionAdded(ReadOptionPosition(Mess, P, Trader->ID())); });
-    Trader->OptionPositions->Replace(Positions);
+    if (Positions.Length() > 0 || Trader->OptionPositions.IsMade()) {
+        Trader->EditOptionPositions().Replace(Positions);
+    }
 }
 
 void TServerMessages::ProcessOptionsSettings(TBaseMessage& Mess) {
@@ -337,9 +339,8 @@ void TServerMessages::ProcessAllOptionPositions(TBaseMessage& Mess) {
                       }
                       if (!Trader) {
                           Trader = Main->AddTrader(TraderID);
-                          Trader->OptionPositions->SetLength(0);
                       }
-                      Trader->OptionPositions->IsOptionPositionAdded(
+                      Trader->EditOptionPositions().IsOptionPositionAdded(
                           ReadOptionPosition(Mess, P + 1, TraderID));
                   });
 }

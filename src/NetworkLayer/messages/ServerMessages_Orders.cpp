@@ -53,7 +53,7 @@ void TServerMessages::MesPendingOrders(TBaseMessage& Mess) {
         auto Order = std::make_unique<TPendingOrder>(OrderID);
         Order->Client = T;
         ReadOrder(*Order, Data(), Mess, P + 2, P + 3, P + 4, P);
-        T->PendingOrders->IsPendingOrderAdded(Order.release());
+        T->EditPendingOrders().IsPendingOrderAdded(Order.release());
     });
     IDialogs& Dialogs = FMain.Dialogs();
     if (Dialogs.IsChangePendingOrderFormShowing(INT_MIN, INT_MIN) &&
@@ -91,12 +91,13 @@ void TServerMessages::MesPendingOrder(TBaseMessage& Mess) {
         if (IsRepeated(Decoder, Mess, Listed, OrderID)) {
             continue;
         }
-        T->PendingOrders->DeleteByID(OrderID);
+        Structure::TPendingOrders& Orders = T->EditPendingOrders();
+        Orders.DeleteByID(OrderID);
         auto Order = std::make_unique<TPendingOrder>(OrderID);
         Order->Client = T;
         ReadOrder(*Order, Data(), Mess, P + 1, P + 2, P + 3, P);
         LastSymbolName = AsText(Mess, P + 2);
-        T->PendingOrders->IsPendingOrderAdded(Order.release());
+        Orders.IsPendingOrderAdded(Order.release());
         AnyRead = true;
         if (ServerPaging) {
             KeepPageItem(*T, TPageItem::pkPendingOrder, OrderID);
@@ -109,7 +110,7 @@ void TServerMessages::MesPendingOrder(TBaseMessage& Mess) {
     }
     for (int I = T->PendingOrders->Count() - 1; I >= 0; --I) {
         if (!Listed.contains(T->PendingOrders->Pattern(I)->ID())) {
-            T->PendingOrders->DeleteFromObjectList(I);
+            T->EditPendingOrders().DeleteFromObjectList(I);
         }
     }
     if (Dialogs.IsChangePendingOrderFormShowing(T->ID(), INT_MIN) &&

@@ -369,8 +369,9 @@ void TServerMessages::MessPaginationBrokerGetPositions(TBaseMessage& Mess) {
         Item->Margin = AsDouble(Mess, P + 13);
         Item->Commission = AsDouble(Mess, P + 15);
         if (IsOrder) {
-            T->PendingOrders->DeleteByID(ID);
-            T->PendingOrders->IsPendingOrderAdded(static_cast<TPendingOrder*>(Item.release()));
+            Structure::TPendingOrders& Orders = T->EditPendingOrders();
+            Orders.DeleteByID(ID);
+            Orders.IsPendingOrderAdded(static_cast<TPendingOrder*>(Item.release()));
         } else {
             T->Positions->DeleteFromObjectListByID(QString::number(ID));
             T->Positions->IsPositionAdded(static_cast<TPosition*>(Item.release()));
@@ -405,8 +406,9 @@ void TServerMessages::MessPaginationBrokerGetHedgePositions(TBaseMessage& Mess) 
         Position->PositionType = AsByte(Mess, P + 10);
         Position->IDInMT = AsText(Mess, P + 11);
         Position->IDInKELM = AsInteger(Mess, P + 12);
-        T->HedgePositions->DeleteFromObjectListByID(QString::number(ID));
-        T->HedgePositions->IsCoveragePositionAdded(Position.release());
+        Structure::THedgePositions& Held = T->EditHedgePositions();
+        Held.DeleteFromObjectListByID(QString::number(ID));
+        Held.IsCoveragePositionAdded(Position.release());
         if (!TradesInMoney(*T)) {
             Page.push_back({T->ID(), ID, TPageItem::pkCoveragePosition});
         }

@@ -192,7 +192,7 @@ int TPositionsPane::UpdateOptionPositions(const QString& SymbolName) {
     // IDs only, one item at a time under the array's lock: the rows are formatted from the model as
     // it stands when they are painted.
     QVector<int> IDs;
-    TOptionPositions& Options = *Trader->OptionPositions;
+    const TOptionPositions& Options = *Trader->OptionPositions;
     for (int N = 0, Count = Options.Length(); N < Count; ++N) {
         Options.Lock();
         if (const TOptionPosition* O = Options.GetItem(N);

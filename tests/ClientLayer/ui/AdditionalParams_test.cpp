@@ -60,7 +60,7 @@ struct TParamsModel {
         Order->Client = T;
         Order->Symbol = Symbol;
         Order->TrailingStop = -1;
-        T->PendingOrders->IsPendingOrderAdded(Order);
+        T->EditPendingOrders().IsPendingOrderAdded(Order);
     }
 };
 

@@ -357,8 +357,8 @@ TEST_F(BuyOptionTest, OpensOnlyForAnAccountWithAGroupPresetFromItsLastOptionPosi
     Newer.SettingName = QStringLiteral("Touch EURUSD");
     Newer.Period = 900;
     Newer.InvestmentSum = 250;
-    Trader->OptionPositions->IsOptionPositionAdded(Newer);
-    Trader->OptionPositions->IsOptionPositionAdded(Older);
+    Trader->EditOptionPositions().IsOptionPositionAdded(Newer);
+    Trader->EditOptionPositions().IsOptionPositionAdded(Older);
     TBuyOptionParams Params;
     ASSERT_TRUE(GetOptionParameters(Data, cAccount, Params));
     EXPECT_EQ(Params.OptionType, otOneTouch);

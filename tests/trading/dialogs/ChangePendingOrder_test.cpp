@@ -67,7 +67,7 @@ protected:
         O->OpenPrice = Price;
         O->TP = TP;
         O->SL = SL;
-        Trader->PendingOrders->IsPendingOrderAdded(O);
+        Trader->EditPendingOrders().IsPendingOrderAdded(O);
         return O;
     }
     TChangePendingOrderForm* Open(int OrderID = cOrder) {
@@ -187,7 +187,7 @@ TEST_F(ChangePendingOrderTest, StopsTakeTheirDefaultsAndConvertBetweenUnits) {
     Close(W);
 
     // A sell limit's default take profit lies below its price.
-    Trader->PendingOrders->DeleteByID(cOrder);
+    Trader->EditPendingOrders().DeleteByID(cOrder);
     AddOrder(101, 1.21);
     W = Open();
     W->Stops->SetTakeProfitOn(true);

@@ -49,7 +49,7 @@ protected:
         Order->SetOrderKind(Kind);
         Order->Volume = 1;
         Order->OpenPrice = 1.1;
-        Trader->PendingOrders->IsPendingOrderAdded(Order);
+        Trader->EditPendingOrders().IsPendingOrderAdded(Order);
     }
     TDeleteOrderMessageForm* Open(int OrderID = 700) {
         return ShowDeleteOrderMessageForm(&Main.Owner, Main, Host(), cAccount, OrderID);
@@ -174,7 +174,7 @@ TEST_F(DeleteOrderMessageTest, RefusalsAndMissingOrdersLeaveNothingWaiting) {
     // Deleted by someone else a moment ago: "not found", and nothing is sent.
     AddOrder(700, 100);
     W = Open();
-    Trader->PendingOrders->DeleteFromObjectListByID(QStringLiteral("700"));
+    Trader->EditPendingOrders().DeleteFromObjectListByID(QStringLiteral("700"));
     const int Sent = Codes().size();
     QTest::mouseClick(W->DeleteOrderBtn, Qt::LeftButton);
     Settle();

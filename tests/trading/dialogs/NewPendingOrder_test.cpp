@@ -399,7 +399,7 @@ TEST_F(NewPendingOrderTest, PlacesOnceAndOnlyItsOwnAccountsRefusalOrNewOrderEnds
     Existing->Client = Trader;
     Existing->Symbol = Symbol;
     Existing->SetOrderKind(100);
-    Trader->PendingOrders->IsPendingOrderAdded(Existing);
+    Trader->EditPendingOrders().IsPendingOrderAdded(Existing);
     W->SetButtonClick();
     ASSERT_EQ(Codes().size(), 2);
     Main.Answer(*Last(), rrSuccess);
