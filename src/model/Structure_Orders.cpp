@@ -438,7 +438,7 @@ bool TPositions::IsPositionAdded(TPosition* Position) {
     if (!Position || ByID(Position->ID())) {
         return false;
     }
-    AddToObjectList(QString::number(Position->ID()), Position);
+    AddStored(Position->ID(), std::unique_ptr<TPosition>(Position));
     return true;
 }
 
@@ -617,7 +617,7 @@ bool TPendingOrders::IsPendingOrderAdded(TPendingOrder* PendingOrder) {
     if (!PendingOrder || ByID(PendingOrder->ID())) {
         return false;
     }
-    AddToObjectList(QString::number(PendingOrder->ID()), PendingOrder);
+    AddStored(PendingOrder->ID(), std::unique_ptr<TPendingOrder>(PendingOrder));
     return true;
 }
 
@@ -625,7 +625,7 @@ bool THedgePositions::IsCoveragePositionAdded(TCoveragePosition* CoveragePositio
     if (!CoveragePosition || ByID(CoveragePosition->ID())) {
         return false;
     }
-    AddToObjectList(QString::number(CoveragePosition->ID()), CoveragePosition);
+    AddStored(CoveragePosition->ID(), std::unique_ptr<TCoveragePosition>(CoveragePosition));
     return true;
 }
 

@@ -278,8 +278,9 @@ protected:
     ~TOrderListWatcher() = default;
 };
 
-// An owning list of orders keyed by ID: an order whose ID changes is stored under the new one.
-template <class T> class TOrderList : public TKELMObjectList<T>, private TOrderIDListener {
+// An owning list of orders keyed by ID (the number itself, not its text: a broker holds many): an
+// order whose ID changes is stored under the new one.
+template <class T> class TOrderList : public TKELMObjectList<T, TIDKeys>, private TOrderIDListener {
 public:
     // The watcher is told of the elements held now (the old one of their leaving), then of every
     // change; none detaches. The list holds no watcher when it is freed.
@@ -320,8 +321,8 @@ private:
         for (size_t I = 0; I < this->FItems.size(); ++I) {
             T* Item = this->FItems[I].Obj.get();
             if (Item == Order) {
-                if (this->FItems[I].Key == QString::number(OldID)) {
-                    this->Rekey(I, QString::number(Item->ID()));
+                if (this->FItems[I].Key == OldID) {
+                    this->Rekey(I, Item->ID());
                 }
                 IDChanged(Item);
                 return;
@@ -409,8 +410,8 @@ public:
 
     // Takes ownership only when added (no position with that ID yet).
     bool IsPositionAdded(TPosition* Position);
-    TPosition* ByID(int ID) const { return ObjectByKey(QString::number(ID)); }
-    int IndexByID(int ID) const { return IndexOfKey(QString::number(ID)); }
+    TPosition* ByID(int ID) const { return FindKey(ID); }
+    int IndexByID(int ID) const { return IndexOfFind(ID); }
     TPosition* BySymbolName(const QString& SymbolName) const;
     TPosition* Pattern(int Index) const { return At(Index); }
 
@@ -453,9 +454,9 @@ public:
     explicit TPendingOrders(TTrader* AClient = nullptr) : Client(AClient) {}
     ~TPendingOrders() override { Clear(); }
     bool IsPendingOrderAdded(TPendingOrder* PendingOrder);
-    TPendingOrder* ByID(int ID) const { return ObjectByKey(QString::number(ID)); }
-    int IndexByID(int ID) const { return IndexOfKey(QString::number(ID)); }
-    void DeleteByID(int ID) { DeleteFromObjectListByID(QString::number(ID)); }
+    TPendingOrder* ByID(int ID) const { return FindKey(ID); }
+    int IndexByID(int ID) const { return IndexOfFind(ID); }
+    void DeleteByID(int ID) { DeleteByKey(ID); }
     TPendingOrder* Pattern(int Index) const { return At(Index); }
 
     TTrader* Client = nullptr; // the owner
@@ -473,7 +474,7 @@ class THedgePositions : public TOrderList<TCoveragePosition> {
 public:
     explicit THedgePositions(TTrader* AClient = nullptr) : Client(AClient) {}
     bool IsCoveragePositionAdded(TCoveragePosition* CoveragePosition);
-    TCoveragePosition* ByID(int ID) const { return ObjectByKey(QString::number(ID)); }
+    TCoveragePosition* ByID(int ID) const { return FindKey(ID); }
     TCoveragePosition* GetPositionByIDInKelm(int ID) const;
     TCoveragePosition* Pattern(int Index) const { return At(Index); }
     double Profit() const;
