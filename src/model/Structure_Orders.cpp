@@ -16,6 +16,9 @@
 
 namespace Structure {
 
+// A broker holds hundreds of thousands of positions: a member that opens a hole costs megabytes.
+static_assert(sizeof(void*) != 8 || sizeof(TPosition) <= 216, "a position's members leave padding");
+
 void TSimpleOrder::SetID(int Value) {
     const int Old = FID;
     FID = Value;

@@ -86,17 +86,17 @@ protected:
 private:
     template <class> friend class TOrderList;
     template <class> friend class TOrderIDIndex;
-    // The list that holds the order by ID, and the ID the main filter's index holds it under; a
-    // copy of an order is in no list and no index.
+    // The list that holds the order by ID, and the ID the main filter's index holds it under (the
+    // index finds the order there or knows it not); a copy of an order is in no list and no index.
+    // The members after it fill its padding.
     struct TIDWatcher {
         TOrderIDListener* List = nullptr;
         int IndexedID = 0;
-        bool Indexed = false;
         TIDWatcher() = default;
         TIDWatcher(const TIDWatcher&) {}
         TIDWatcher& operator=(const TIDWatcher&) { return *this; }
     };
-    TIDWatcher FIDWatcher;
+    [[no_unique_address]] TIDWatcher FIDWatcher;
 
 public:
     int PriceDigits = 0;
@@ -126,12 +126,12 @@ public:
     int PointsBeforeOpen() const;
     bool IsParamFillingAllowed() const;
 
-    // In the padding after the base's members (see TSimpleOrder).
+    // In the padding after the base's members (see TSimpleOrder), the double last.
     TAdditionalParametersSet AdditionalParametersSet = 0;
     int OpenContractSize = 0;
     int HedgeStrategyID = 0;
-    TDateTime TSLastCheckTime = 0;
     int OrderID = 0;
+    TDateTime TSLastCheckTime = 0;
 };
 
 class TCoveragePosition : public TPosition {
@@ -213,7 +213,6 @@ public:
     void Add(T* Order) {
         const int ID = Order->ID();
         Order->FIDWatcher.IndexedID = ID;
-        Order->FIDWatcher.Indexed = true;
         auto It = FFirst.find(ID);
         if (It == FFirst.end()) {
             FFirst.insert(ID, Order);
@@ -221,12 +220,9 @@ public:
             FMore[ID].push_back(Order);
         }
     }
+    // An order the index does not hold under the ID it was last added with changes nothing.
     void Remove(T* Order) {
-        if (!Order->FIDWatcher.Indexed) {
-            return;
-        }
         const int ID = Order->FIDWatcher.IndexedID;
-        Order->FIDWatcher.Indexed = false;
         auto First = FFirst.find(ID);
         if (First == FFirst.end()) {
             return;
