@@ -419,3 +419,58 @@ TEST(OrderIDIndex, KeepsTheOrdersOfOneIDInTheOrderAdded) {
 }
 
 } // namespace
+
+namespace {
+
+// Driven up to thousands of orders and down again, with IDs drawn from a narrow range (many orders
+// share one, long probe runs) and from a wide one, the index answers every ID as a plain list of
+// (ID, order) pairs in the order added does, whichever orders leave.
+TEST(OrderIDIndex, AnswersAsAListOfPairsWhileItGrowsAndEmpties) {
+    for (int Range : {300, 1 << 30}) {
+        SCOPED_TRACE("range " + std::to_string(Range));
+        std::mt19937 R{uint32_t(Range)};
+        std::vector<std::unique_ptr<TPosition>> Orders;
+        std::vector<TPosition*> Held; // in the order added
+        TOrderIDIndex<TPosition> Index;
+        auto Pick = [&](int N) { return std::uniform_int_distribution<int>(0, N - 1)(R); };
+        auto Check = [&](int ID) {
+            std::vector<TPosition*> Expected;
+            for (TPosition* P : Held) {
+                if (P->ID() == ID) {
+                    Expected.push_back(P);
+                }
+            }
+            EXPECT_EQ(Index.Candidates(ID), Expected) << ID;
+        };
+        for (int Step = 0; Step < 6000; ++Step) {
+            const bool Growing = (Step / 1500) % 2 == 0;
+            if (Held.empty() || Pick(10) < (Growing ? 7 : 3)) {
+                const int ID = Pick(Range) - Range / 3; // negative IDs too
+                Orders.push_back(std::make_unique<TPosition>(ID));
+                Index.Add(Orders.back().get());
+                Held.push_back(Orders.back().get());
+            } else {
+                const size_t I = size_t(Pick(int(Held.size())));
+                Index.Remove(Held[I]);
+                Index.Remove(Held[I]); // a second time changes nothing
+                Held.erase(Held.begin() + std::ptrdiff_t(I));
+            }
+            if (Step % 50 == 0) {
+                for (TPosition* P : Held) {
+                    Check(P->ID());
+                }
+                Check(Range); // held by none
+            }
+            if (testing::Test::HasFailure()) {
+                return;
+            }
+        }
+        while (!Held.empty()) {
+            Index.Remove(Held.back());
+            Held.pop_back();
+        }
+        Check(Orders.front()->ID());
+    }
+}
+
+} // namespace
