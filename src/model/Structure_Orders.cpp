@@ -16,6 +16,9 @@
 
 namespace Structure {
 
+// A broker holds hundreds of thousands of positions: a member that opens a hole costs megabytes.
+static_assert(sizeof(void*) != 8 || sizeof(TPosition) <= 216, "a position's members leave padding");
+
 void TSimpleOrder::SetID(int Value) {
     const int Old = FID;
     FID = Value;
@@ -438,7 +441,7 @@ bool TPositions::IsPositionAdded(TPosition* Position) {
     if (!Position || ByID(Position->ID())) {
         return false;
     }
-    AddToObjectList(QString::number(Position->ID()), Position);
+    AddStored(Position->ID(), std::unique_ptr<TPosition>(Position));
     return true;
 }
 
@@ -617,7 +620,7 @@ bool TPendingOrders::IsPendingOrderAdded(TPendingOrder* PendingOrder) {
     if (!PendingOrder || ByID(PendingOrder->ID())) {
         return false;
     }
-    AddToObjectList(QString::number(PendingOrder->ID()), PendingOrder);
+    AddStored(PendingOrder->ID(), std::unique_ptr<TPendingOrder>(PendingOrder));
     return true;
 }
 
@@ -625,7 +628,7 @@ bool THedgePositions::IsCoveragePositionAdded(TCoveragePosition* CoveragePositio
     if (!CoveragePosition || ByID(CoveragePosition->ID())) {
         return false;
     }
-    AddToObjectList(QString::number(CoveragePosition->ID()), CoveragePosition);
+    AddStored(CoveragePosition->ID(), std::unique_ptr<TCoveragePosition>(CoveragePosition));
     return true;
 }
 

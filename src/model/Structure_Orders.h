@@ -13,6 +13,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace Structure {
@@ -86,17 +89,17 @@ protected:
 private:
     template <class> friend class TOrderList;
     template <class> friend class TOrderIDIndex;
-    // The list that holds the order by ID, and the ID the main filter's index holds it under; a
-    // copy of an order is in no list and no index.
+    // The list that holds the order by ID, and the ID the main filter's index holds it under (the
+    // index finds the order there or knows it not); a copy of an order is in no list and no index.
+    // The members after it fill its padding.
     struct TIDWatcher {
         TOrderIDListener* List = nullptr;
         int IndexedID = 0;
-        bool Indexed = false;
         TIDWatcher() = default;
         TIDWatcher(const TIDWatcher&) {}
         TIDWatcher& operator=(const TIDWatcher&) { return *this; }
     };
-    TIDWatcher FIDWatcher;
+    [[no_unique_address]] TIDWatcher FIDWatcher;
 
 public:
     int PriceDigits = 0;
@@ -126,12 +129,12 @@ public:
     int PointsBeforeOpen() const;
     bool IsParamFillingAllowed() const;
 
-    // In the padding after the base's members (see TSimpleOrder).
+    // In the padding after the base's members (see TSimpleOrder), the double last.
     TAdditionalParametersSet AdditionalParametersSet = 0;
     int OpenContractSize = 0;
     int HedgeStrategyID = 0;
-    TDateTime TSLastCheckTime = 0;
     int OrderID = 0;
+    TDateTime TSLastCheckTime = 0;
 };
 
 class TCoveragePosition : public TPosition {
@@ -208,38 +211,38 @@ void GetPricesByPositionType(const TSymbol* Symbol, const TSymbol* DepositSymbol
 
 // Positions or pending orders of every account of the main filter by ID, so that a lookup by ID
 // does not walk the accounts. Kept by the lists of the accounts the main filter holds; owns nothing.
+// An order is added once until it is removed.
 template <class T> class TOrderIDIndex {
 public:
     void Add(T* Order) {
         const int ID = Order->ID();
         Order->FIDWatcher.IndexedID = ID;
-        Order->FIDWatcher.Indexed = true;
-        auto It = FFirst.find(ID);
-        if (It == FFirst.end()) {
-            FFirst.insert(ID, Order);
-        } else {
+        if (Find(ID) != cNone) {
             FMore[ID].push_back(Order);
-        }
-    }
-    void Remove(T* Order) {
-        if (!Order->FIDWatcher.Indexed) {
             return;
         }
+        if ((FCount + 1) * 4 > FSlots.size() * 3) {
+            Grow();
+        }
+        Place(Order);
+        ++FCount;
+    }
+    // An order the index does not hold under the ID it was last added with changes nothing.
+    void Remove(T* Order) {
         const int ID = Order->FIDWatcher.IndexedID;
-        Order->FIDWatcher.Indexed = false;
-        auto First = FFirst.find(ID);
-        if (First == FFirst.end()) {
+        const size_t First = Find(ID);
+        if (First == cNone) {
             return;
         }
         auto More = FMore.find(ID);
         if (More != FMore.end()) {
             std::erase(More.value(), Order);
         }
-        if (First.value() == Order) {
+        if (FSlots[First] == Order) {
             if (More == FMore.end() || More.value().empty()) {
-                FFirst.erase(First);
+                Erase(First);
             } else {
-                First.value() = More.value().front(); // the next added takes its place
+                FSlots[First] = More.value().front(); // the next added takes its place
                 More.value().erase(More.value().begin());
             }
         }
@@ -250,8 +253,9 @@ public:
     // Every order registered under that ID, in the order they were added.
     std::vector<T*> Candidates(int ID) const {
         std::vector<T*> All;
-        if (T* First = FFirst.value(ID, nullptr)) {
-            All.push_back(First);
+        const size_t First = Find(ID);
+        if (First != cNone) {
+            All.push_back(FSlots[First]);
             auto More = FMore.constFind(ID);
             if (More != FMore.constEnd()) {
                 All.insert(All.end(), More.value().begin(), More.value().end());
@@ -261,9 +265,79 @@ public:
     }
 
 private:
+    // The first order of each ID in an open-addressed table of pointers (linear probing, at most
+    // three quarters full), its key read from the order; beside each slot a byte of the key's hash
+    // (0: the slot is empty), so that a probe reads an order only when the byte matches. About 12
+    // to 16 bytes an order, where a hash of ID and pointer took about 21.
+    static constexpr size_t cNone = ~size_t(0);
+    static uint64_t HashOf(int ID) { return uint64_t(uint32_t(ID)) * 0x9E3779B97F4A7C15ULL; }
+    size_t HomeOf(uint64_t Hash) const { return size_t(Hash >> FShift) & FMask; }
+    static uint8_t PrintOf(uint64_t Hash) {
+        const auto Print = uint8_t(Hash >> 32); // below the home's bits while the table is under 2^24 slots
+        return Print == 0 ? 1 : Print;
+    }
+    static int KeyOf(const T* Order) { return Order->FIDWatcher.IndexedID; }
+
+    size_t Find(int ID) const {
+        if (FCount == 0) {
+            return cNone;
+        }
+        const uint64_t Hash = HashOf(ID);
+        const uint8_t Print = PrintOf(Hash);
+        for (size_t I = HomeOf(Hash);; I = (I + 1) & FMask) {
+            if (FPrints[I] == 0) {
+                return cNone;
+            }
+            if (FPrints[I] == Print && KeyOf(FSlots[I]) == ID) {
+                return I;
+            }
+        }
+    }
+    void Place(T* Order) {
+        const uint64_t Hash = HashOf(KeyOf(Order));
+        size_t I = HomeOf(Hash);
+        while (FPrints[I] != 0) {
+            I = (I + 1) & FMask;
+        }
+        FSlots[I] = Order;
+        FPrints[I] = PrintOf(Hash);
+    }
+    // Empties slot Hole and moves back each later order of its run that may stand there, so that
+    // no probe meets an empty slot before the order it looks for.
+    void Erase(size_t Hole) {
+        for (size_t I = (Hole + 1) & FMask; FPrints[I] != 0; I = (I + 1) & FMask) {
+            const size_t Home = HomeOf(HashOf(KeyOf(FSlots[I])));
+            if (((I - Home) & FMask) >= ((I - Hole) & FMask)) {
+                FSlots[Hole] = FSlots[I];
+                FPrints[Hole] = FPrints[I];
+                Hole = I;
+            }
+        }
+        FSlots[Hole] = nullptr;
+        FPrints[Hole] = 0;
+        --FCount;
+    }
+    void Grow() {
+        const size_t Size = std::max<size_t>(16, FSlots.size() * 2);
+        std::vector<T*> Old(Size, nullptr);
+        Old.swap(FSlots);
+        FPrints.assign(Size, 0);
+        FMask = Size - 1;
+        FShift = 64 - std::countr_zero(Size);
+        for (T* Order : Old) {
+            if (Order) {
+                Place(Order);
+            }
+        }
+    }
+
+    std::vector<T*> FSlots;
+    std::vector<uint8_t> FPrints;
+    size_t FCount = 0;
+    size_t FMask = 0;
+    int FShift = 63;
     // Nearly every ID is held by one order: the rare others wait in FMore, so that the common case
     // costs no list of its own.
-    QHash<int, T*> FFirst;
     QHash<int, std::vector<T*>> FMore;
 };
 
@@ -278,8 +352,9 @@ protected:
     ~TOrderListWatcher() = default;
 };
 
-// An owning list of orders keyed by ID: an order whose ID changes is stored under the new one.
-template <class T> class TOrderList : public TKELMObjectList<T>, private TOrderIDListener {
+// An owning list of orders keyed by ID (the number itself, not its text: a broker holds many): an
+// order whose ID changes is stored under the new one.
+template <class T> class TOrderList : public TKELMObjectList<T, TIDKeys>, private TOrderIDListener {
 public:
     // The watcher is told of the elements held now (the old one of their leaving), then of every
     // change; none detaches. The list holds no watcher when it is freed.
@@ -320,8 +395,8 @@ private:
         for (size_t I = 0; I < this->FItems.size(); ++I) {
             T* Item = this->FItems[I].Obj.get();
             if (Item == Order) {
-                if (this->FItems[I].Key == QString::number(OldID)) {
-                    this->Rekey(I, QString::number(Item->ID()));
+                if (this->FItems[I].Key == OldID) {
+                    this->Rekey(I, Item->ID());
                 }
                 IDChanged(Item);
                 return;
@@ -409,8 +484,8 @@ public:
 
     // Takes ownership only when added (no position with that ID yet).
     bool IsPositionAdded(TPosition* Position);
-    TPosition* ByID(int ID) const { return ObjectByKey(QString::number(ID)); }
-    int IndexByID(int ID) const { return IndexOfKey(QString::number(ID)); }
+    TPosition* ByID(int ID) const { return FindKey(ID); }
+    int IndexByID(int ID) const { return IndexOfFind(ID); }
     TPosition* BySymbolName(const QString& SymbolName) const;
     TPosition* Pattern(int Index) const { return At(Index); }
 
@@ -453,9 +528,9 @@ public:
     explicit TPendingOrders(TTrader* AClient = nullptr) : Client(AClient) {}
     ~TPendingOrders() override { Clear(); }
     bool IsPendingOrderAdded(TPendingOrder* PendingOrder);
-    TPendingOrder* ByID(int ID) const { return ObjectByKey(QString::number(ID)); }
-    int IndexByID(int ID) const { return IndexOfKey(QString::number(ID)); }
-    void DeleteByID(int ID) { DeleteFromObjectListByID(QString::number(ID)); }
+    TPendingOrder* ByID(int ID) const { return FindKey(ID); }
+    int IndexByID(int ID) const { return IndexOfFind(ID); }
+    void DeleteByID(int ID) { DeleteByKey(ID); }
     TPendingOrder* Pattern(int Index) const { return At(Index); }
 
     TTrader* Client = nullptr; // the owner
@@ -473,7 +548,7 @@ class THedgePositions : public TOrderList<TCoveragePosition> {
 public:
     explicit THedgePositions(TTrader* AClient = nullptr) : Client(AClient) {}
     bool IsCoveragePositionAdded(TCoveragePosition* CoveragePosition);
-    TCoveragePosition* ByID(int ID) const { return ObjectByKey(QString::number(ID)); }
+    TCoveragePosition* ByID(int ID) const { return FindKey(ID); }
     TCoveragePosition* GetPositionByIDInKelm(int ID) const;
     TCoveragePosition* Pattern(int Index) const { return At(Index); }
     double Profit() const;

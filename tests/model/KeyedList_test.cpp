@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -239,6 +242,150 @@ TEST(KeyedList, FollowsAChangedIDOnEitherSideOfTheLimit) {
     }
 }
 
+// Whether a text is the one an ID is written as, the only kind of key text an order list keeps.
+bool IsIDText(const QString& Text) {
+    bool Ok = false;
+    const int Number = Text.toInt(&Ok);
+    return Ok && QString::number(Number) == Text;
+}
+
+// The order lists keep IDs as numbers; they must answer every text as the list of decimal texts did:
+// an ID's own text finds it, any other spelling of the number finds nothing.
+TEST(KeyedList, OrderListsReadKeyTextsAsTheDecimalTextsDid) {
+    const QStringList Texts{QStringLiteral("0"),           QStringLiteral("7"),
+                            QStringLiteral("-7"),          QStringLiteral("2147483647"),
+                            QStringLiteral("-2147483648"), QStringLiteral("1234567890"),
+                            QStringLiteral("007"),         QStringLiteral("+7"),
+                            QStringLiteral(" 7"),          QStringLiteral("7 "),
+                            QStringLiteral("-0"),          QStringLiteral("00"),
+                            QStringLiteral("-"),           QStringLiteral(""),
+                            QStringLiteral("2147483648"),  QStringLiteral("-2147483649"),
+                            QStringLiteral("99999999999"), QStringLiteral("7a"),
+                            QStringLiteral("0x7"),         QStringLiteral("1e3"),
+                            QStringLiteral("\uFF17"),      QStringLiteral("\u0667"),
+                            QStringLiteral("--7"),         QStringLiteral("7-")};
+    for (const QString& Text : Texts) {
+        SCOPED_TRACE(Text.toStdString());
+        const std::optional<int> Read = TIDKeys::FindOf(Text);
+        EXPECT_EQ(Read.has_value(), IsIDText(Text));
+        if (Read) {
+            EXPECT_EQ(*Read, Text.toInt());
+        }
+    }
+}
+
+// Driven through adds by ID and by text, updates in place, changed IDs (to a free one and to one
+// held), and deletions, on either side of the index limit, a list of orders answers every lookup as
+// the list of texts it replaced: the first element stored under a text, compared without regard to
+// case, whatever the element's ID is now. The one difference: an element added under a text that
+// names no ID (no caller adds one) is held under no key, so no lookup finds it.
+TEST(KeyedList, OrderListsAnswerAsTheirTextKeysDid) {
+    struct TRef {
+        std::vector<std::pair<QString, TPendingOrder*>> Items; // list order
+        int IndexOf(const QString& Text) const {
+            for (size_t I = 0; I < Items.size(); ++I) {
+                if (IsIDText(Items[I].first) && Items[I].first.toUpper() == Text.toUpper()) {
+                    return int(I);
+                }
+            }
+            return -1;
+        }
+    };
+    auto Expect = [](const TPendingOrders& L, const TRef& Ref, const std::vector<int>& IDs) {
+        ASSERT_EQ(L.Count(), int(Ref.Items.size()));
+        for (int I = 0; I < L.Count(); ++I) {
+            EXPECT_EQ(L.At(I), Ref.Items[size_t(I)].second);
+            const QString& Key = Ref.Items[size_t(I)].first;
+            // A text that names no ID keeps no key.
+            EXPECT_EQ(L.KeyAt(I), IsIDText(Key) ? Key : QString()) << I;
+        }
+        QStringList Texts{QStringLiteral("abc"), QStringLiteral("-0"), QString()};
+        for (int ID : IDs) {
+            const QString Plain = QString::number(ID);
+            Texts << Plain << QLatin1Char('0') + Plain << QLatin1Char('+') + Plain
+                  << Plain + QLatin1Char(' ');
+            const int Index = Ref.IndexOf(Plain);
+            EXPECT_EQ(L.IndexByID(ID), Index) << ID;
+            EXPECT_EQ(L.ByID(ID), Index < 0 ? nullptr : Ref.Items[size_t(Index)].second) << ID;
+        }
+        for (const QString& Text : Texts) {
+            const int Index = Ref.IndexOf(Text);
+            EXPECT_EQ(L.IndexOfKey(Text), Index) << Text.toStdString();
+            EXPECT_EQ(L.ObjectByKey(Text), Index < 0 ? nullptr : Ref.Items[size_t(Index)].second)
+                << Text.toStdString();
+        }
+    };
+    for (int Size : {3, 8, 9, 14}) {
+        SCOPED_TRACE("size " + std::to_string(Size));
+        TPendingOrders L;
+        TRef Ref;
+        std::vector<int> IDs{0, -5, INT_MAX, INT_MIN, 61, 62, 63, 999};
+        auto AddByID = [&](int ID) {
+            auto* O = new TPendingOrder(ID);
+            ASSERT_TRUE(L.IsPendingOrderAdded(O));
+            Ref.Items.emplace_back(QString::number(ID), O);
+        };
+        for (int ID : {0, -5, INT_MAX, INT_MIN}) {
+            AddByID(ID);
+        }
+        for (int I = 4; I < Size; ++I) {
+            AddByID(100 + I);
+            IDs.push_back(100 + I);
+        }
+        Expect(L, Ref, IDs);
+
+        struct TStep {
+            const char* What;
+            std::function<void()> Do;
+        };
+        const TStep Steps[] = {
+            {"an ID changed to a free one",
+             [&] {
+                 L.ByID(-5)->SetID(61);
+                 Ref.Items[1].first = QStringLiteral("61");
+             }},
+            {"an update in place through a text key keeps the key",
+             [&] {
+                 TPendingOrder* Held = L.ByID(61);
+                 EXPECT_EQ(L.AddToObjectList(QStringLiteral("61"), new TPendingOrder(62)), Held);
+                 EXPECT_EQ(Held->ID(), 62);
+             }},
+            {"the held order's ID changes: its key no longer follows it", [&] { L.At(1)->SetID(63); }},
+            {"an ID changed to one held: the earlier keeps the lookups",
+             [&] {
+                 L.At(2)->SetID(0);
+                 Ref.Items[2].first = QStringLiteral("0");
+             }},
+            {"added under a text that names no ID",
+             [&] {
+                 auto* O = new TPendingOrder(999);
+                 EXPECT_EQ(L.AddToObjectList(QStringLiteral("0999"), O), O);
+                 Ref.Items.emplace_back(QStringLiteral("0999"), O);
+             }},
+            {"a deletion by a text that names no ID removes nothing",
+             [&] {
+                 L.DeleteFromObjectListByID(QStringLiteral("+0"));
+                 L.DeleteFromObjectListByID(QStringLiteral("0999"));
+             }},
+            {"the first of two under one ID leaves: the other is found",
+             [&] {
+                 L.DeleteByID(0);
+                 Ref.Items.erase(Ref.Items.begin());
+             }},
+            {"deleted by its own text",
+             [&] {
+                 L.DeleteFromObjectListByID(QString::number(INT_MIN));
+                 Ref.Items.erase(Ref.Items.begin() + Ref.IndexOf(QString::number(INT_MIN)));
+             }},
+        };
+        for (const TStep& Step : Steps) {
+            SCOPED_TRACE(Step.What);
+            Step.Do();
+            Expect(L, Ref, IDs);
+        }
+    }
+}
+
 } // namespace
 
 namespace {
@@ -269,6 +416,61 @@ TEST(OrderIDIndex, KeepsTheOrdersOfOneIDInTheOrderAdded) {
     Index.Remove(&D);
     EXPECT_TRUE(Index.Candidates(6).empty());
     EXPECT_TRUE(Index.Candidates(7).empty());
+}
+
+} // namespace
+
+namespace {
+
+// Driven up to thousands of orders and down again, with IDs drawn from a narrow range (many orders
+// share one, long probe runs) and from a wide one, the index answers every ID as a plain list of
+// (ID, order) pairs in the order added does, whichever orders leave.
+TEST(OrderIDIndex, AnswersAsAListOfPairsWhileItGrowsAndEmpties) {
+    for (int Range : {300, 1 << 30}) {
+        SCOPED_TRACE("range " + std::to_string(Range));
+        std::mt19937 R{uint32_t(Range)};
+        std::vector<std::unique_ptr<TPosition>> Orders;
+        std::vector<TPosition*> Held; // in the order added
+        TOrderIDIndex<TPosition> Index;
+        auto Pick = [&](int N) { return std::uniform_int_distribution<int>(0, N - 1)(R); };
+        auto Check = [&](int ID) {
+            std::vector<TPosition*> Expected;
+            for (TPosition* P : Held) {
+                if (P->ID() == ID) {
+                    Expected.push_back(P);
+                }
+            }
+            EXPECT_EQ(Index.Candidates(ID), Expected) << ID;
+        };
+        for (int Step = 0; Step < 6000; ++Step) {
+            const bool Growing = (Step / 1500) % 2 == 0;
+            if (Held.empty() || Pick(10) < (Growing ? 7 : 3)) {
+                const int ID = Pick(Range) - Range / 3; // negative IDs too
+                Orders.push_back(std::make_unique<TPosition>(ID));
+                Index.Add(Orders.back().get());
+                Held.push_back(Orders.back().get());
+            } else {
+                const size_t I = size_t(Pick(int(Held.size())));
+                Index.Remove(Held[I]);
+                Index.Remove(Held[I]); // a second time changes nothing
+                Held.erase(Held.begin() + std::ptrdiff_t(I));
+            }
+            if (Step % 50 == 0) {
+                for (TPosition* P : Held) {
+                    Check(P->ID());
+                }
+                Check(Range); // held by none
+            }
+            if (testing::Test::HasFailure()) {
+                return;
+            }
+        }
+        while (!Held.empty()) {
+            Index.Remove(Held.back());
+            Held.pop_back();
+        }
+        Check(Orders.front()->ID());
+    }
 }
 
 } // namespace

@@ -267,6 +267,18 @@ void TServerMessages::MesTraderTradePositions(TBaseMessage& Mess) {
     }
 }
 
+namespace {
+// How many records from P on, one after another, name the account (their value 1): what its list
+// grows by in this message, so that it is sized once.
+int RecordsOfAccount(const TBaseMessage& Mess, int P, int Record, int AccountID) {
+    int Count = 0;
+    for (; CanRead(Mess, P + 1, vkInteger) && AsInteger(Mess, P + 1) == AccountID; P += Record) {
+        ++Count;
+    }
+    return Count;
+}
+} // namespace
+
 void TServerMessages::MesAllTraderTradePositions(TBaseMessage& Mess) {
     static constexpr TValueKind Kinds[] = {vkInteger, vkInteger, vkText,    vkDouble, vkDouble,
                                            vkDouble,  vkDouble,  vkDouble,  vkDouble, vkDouble,
@@ -283,6 +295,8 @@ void TServerMessages::MesAllTraderTradePositions(TBaseMessage& Mess) {
         const int AccountID = AsInteger(Mess, P + 1);
         if (!LastAccount || AccountID != LastAccountID) {
             LastAccount = Main->AddTrader(AccountID);
+            LastAccount->Positions->Reserve(LastAccount->Positions->Count() +
+                                            RecordsOfAccount(Mess, P, int(std::size(Kinds)), AccountID));
             LastAccountID = AccountID;
             LastJoined = false;
         }
