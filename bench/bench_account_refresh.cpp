@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -125,16 +126,14 @@ struct TBenchModel {
         const std::vector<int>& IDs = Selection.IDs();
         PageSelection.clear();
         PageSelection.reserve(qsizetype(IDs.size()));
-        for (const int ID : IDs)
-            PageSelection.append(ID);
+        PageSelection.resize(qsizetype(IDs.size()));
+        std::copy(IDs.cbegin(), IDs.cend(), PageSelection.begin());
         const TSortSnapshot Snapshot = TakeSortSnapshot(Selection.Traders(), QString(), QString(), &IDs);
         const std::vector<int>& Ordered = Snapshot.IDs;
         LastOrder = Ordered;
         const std::vector<int> Page(Ordered.begin(), Ordered.end());
-        QVector<qint64> Rows;
-        Rows.reserve(qsizetype(Page.size()));
-        for (const int ID : Page)
-            Rows.append(ID);
+        QVector<qint64> Rows(qsizetype(Page.size()));
+        std::copy(Page.cbegin(), Page.cend(), Rows.begin());
         Fill->Fill(Rows);
         Paint();
     }

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // The text of a page combo's item; "All" when the combo has no such item.
@@ -140,8 +142,8 @@ void TAccountPages::RefreshAccountGrid(TGridType GridType) {
     Selection.clear();
     Selection.reserve(qsizetype(Traders->size()));
     if (IDs) {
-        for (const int ID : *IDs)
-            Selection.append(ID);
+        Selection.resize(qsizetype(IDs->size()));
+        std::copy(IDs->cbegin(), IDs->cend(), Selection.begin());
     } else {
         for (const Structure::TTrader* T : *Traders)
             Selection.append(T->ID());
