@@ -1,7 +1,7 @@
 // The main thread's share of the account grids' refresh at 100,000 accounts: one refresh cycle of
 // the trade grid (the steps the refresh engine takes on the main thread, from the page's accounts
-// to the grid painted) and one quote batch moving 20 symbols while 100,000 positions are open (the symbols take their
-// quotes, the trade grid's rows in view are formatted again and painted). Printed: main-thread
+// to the grid painted) and one quote batch moving 20 symbols while 100,000 positions are open (the
+// symbols take their quotes, the trade grid's rows in view are formatted again and painted). Printed: main-thread
 // time per cycle and its ratio to copying the 100,000 row keys, measured in the same run; goals
 // under 5 ms a refresh cycle and under 2 ms a quote batch.
 // The current positions pane beside it: one 500 ms quote batch moving all 20 symbols while the
