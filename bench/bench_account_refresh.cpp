@@ -1,7 +1,7 @@
 // The main thread's share of the account grids' refresh at 100,000 accounts: one refresh cycle of
-// the trade grid (the model's account IDs collected, handed to the grid fill, the grid painted)
-// and one quote batch moving 20 symbols while 100,000 positions are open (the symbols take their
-// quotes, the trade grid's rows in view are formatted again and painted). Printed: main-thread
+// the trade grid (the steps the refresh engine takes on the main thread, from the page's accounts
+// to the grid painted) and one quote batch moving 20 symbols while 100,000 positions are open (the
+// symbols take their quotes, the trade grid's rows in view are formatted again and painted). Printed: main-thread
 // time per cycle and its ratio to copying the 100,000 row keys, measured in the same run; goals
 // under 5 ms a refresh cycle and under 2 ms a quote batch.
 // The current positions pane beside it: one 500 ms quote batch moving all 20 symbols while the
@@ -12,6 +12,8 @@
 #include "ClientLayer/Captions.h"
 #include "ClientLayer/ui/GridServices.h"
 #include "grids/AccountGridFill.h"
+#include "grids/GridDataSelection.h"
+#include "grids/KELMStructureArray.h"
 #include "grids/PositionGridFill.h"
 #include "model/Structure.h"
 #include "platform/grid/StringGrid.h"
@@ -22,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -93,6 +96,9 @@ struct TBenchModel {
             Grid->SetCells(C, 0, Head[C]);
         Fill = std::make_unique<TAccountGridFill>(Grid.get(), sTrade);
         Fill->Context.Data = &Data;
+        Input.Data = &Data;
+        Input.LocalPagination = true;
+        Input.TradeGroupType = cAllGroup;
         Grid->show();
         Canvas = QImage(Grid->size(), QImage::Format_ARGB32_Premultiplied);
         RefreshCycle();
@@ -103,17 +109,32 @@ struct TBenchModel {
     // again only when the columns or the number of rows change, which neither does here.
     void Paint() { PaintCells(*Grid, Canvas); }
 
-    // As the refresh engine rebuilds the trade grid: every account of the model, then the fill. The
-    // engine collects into the page's selection, which it keeps from cycle to cycle.
-    QVector<qint64> IDs;
+    // The trade page as the main window sets it up: local paging, no filter, no search, every row
+    // on one page.
+    TGridSelectionInput Input;
+    TTradeSelection Selection;
+    QVector<qint64> PageSelection;
+    std::vector<int> LastOrder;
+
+    // As the refresh engine rebuilds the trade grid, its main-thread steps: the page's accounts (the
+    // trade selection, kept while nothing it depends on changed), the page's list of their IDs, the
+    // sort request's snapshot (no sort column: the IDs alone), then, with the rows the sort thread
+    // gives back (unsorted: the snapshot's IDs), the manager's copy of the last order, the page's
+    // slice, the IDs handed to the fill, and the rows in view painted.
     void RefreshCycle() {
-        const Structure::TMainFilter* Main = Data.MainFilter();
-        IDs.clear();
-        const int Count = Main->Count();
-        IDs.reserve(Count);
-        for (int I = 0; I < Count; ++I)
-            IDs.append(Main->GetTrader(I)->ID());
-        Fill->Fill(IDs);
+        Selection.Collect(Input);
+        const std::vector<int>& IDs = Selection.IDs();
+        PageSelection.clear();
+        PageSelection.reserve(qsizetype(IDs.size()));
+        PageSelection.resize(qsizetype(IDs.size()));
+        std::copy(IDs.cbegin(), IDs.cend(), PageSelection.begin());
+        const TSortSnapshot Snapshot = TakeSortSnapshot(Selection.Traders(), QString(), QString(), &IDs);
+        const std::vector<int>& Ordered = Snapshot.IDs;
+        LastOrder = Ordered;
+        const std::vector<int> Page(Ordered.begin(), Ordered.end());
+        QVector<qint64> Rows(qsizetype(Page.size()));
+        std::copy(Page.cbegin(), Page.cend(), Rows.begin());
+        Fill->Fill(Rows);
         Paint();
     }
 

@@ -3,23 +3,43 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace MoneyFormat {
 
 namespace {
 
-QString Fixed(double Value, QLocale Locale, bool Groups, int Digits = 2) {
+// The locale with or without its group separators. Setting the option copies the locale's data, so
+// the two variants of the last locale asked for are kept (per thread, as QLocale is not shared
+// across threads here).
+const QLocale& WithGroups(const QLocale& Locale, bool Groups) {
+    struct TVariants {
+        QLocale Source, Grouped, Plain;
+    };
+    thread_local std::optional<TVariants> Last;
+    if (!Last || !(Last->Source == Locale)) {
+        QLocale Grouped = Locale, Plain = Locale;
+        Grouped.setNumberOptions(Locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+        Plain.setNumberOptions(Locale.numberOptions() | QLocale::OmitGroupSeparator);
+        Last.emplace(TVariants{Locale, Grouped, Plain});
+    }
+    return Groups ? Last->Grouped : Last->Plain;
+}
+
+QString Fixed(double Value, const QLocale& Source, bool Groups, int Digits = 2) {
     if (!std::isfinite(Value))
         Value = 0;
     Digits = std::clamp(Digits, 0, 15);
-    Locale.setNumberOptions(Groups ? Locale.numberOptions() & ~QLocale::OmitGroupSeparator
-                                   : Locale.numberOptions() | QLocale::OmitGroupSeparator);
+    const QLocale& Locale = WithGroups(Source, Groups);
     // Qt writes the shortest exact decimal of the double, rounded at the last digit asked for: no
     // significant-digit limit drops cents of a large sum.
     QString Text = Locale.toString(Value, 'f', Digits);
     // A value that rounds to zero is not negative.
-    if (Text.startsWith(Locale.negativeSign()) && std::fabs(Value) < 0.5 * std::pow(10.0, -Digits))
-        Text.remove(0, Locale.negativeSign().size());
+    if (std::fabs(Value) < 0.5 * std::pow(10.0, -Digits)) {
+        const QString Minus = Locale.negativeSign();
+        if (Text.startsWith(Minus))
+            Text.remove(0, Minus.size());
+    }
     return Text;
 }
 

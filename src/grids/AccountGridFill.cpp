@@ -15,7 +15,10 @@
 
 #include <QDateTime>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <exception>
 
@@ -111,6 +114,15 @@ bool ReadNumber(const QString& Text, double& Value) {
 QColor ProfitFontColor(double Value) {
     return Value == 0 ? QColor(Qt::black)
                       : ColorFromTColor(Value > 0 ? cProfitPositiveColor : cProfitNegativeColor);
+}
+
+QColor ShownProfitFontColor(double Value, const QString& Text) {
+    // Two decimals round below half a cent to zero. A value that is not finite, or large enough to
+    // be written with an exponent, is read from its text as it shows.
+    if (std::isfinite(Value) && std::fabs(Value) < 1e9)
+        return ProfitFontColor(std::fabs(Value) < 0.005 ? 0.0 : Value);
+    double Shown = 0;
+    return ReadNumber(Text, Shown) ? ProfitFontColor(Shown) : QColor();
 }
 
 void AddTradeModeImage(TGridCell& Cell, bool ServerTradeInMoney, bool IsTradingInMoney) {
@@ -236,41 +248,133 @@ bool FormatOnlineRow(const TTrader* Account, const TOnlineGridIndexes& I, const 
     return true;
 }
 
+// The texts of the trade rows formatted last, by account, each with the values it was made from
+// (compared bit for bit, so that -0 and NaN keep texts of their own). A quote batch moves the
+// profits and what follows from them; the deposits, withdrawals, bonuses, deals and leverage keep
+// their texts. Forgotten whole when it outgrows a few screens of rows, and when the default locale
+// (which the texts are written in) changes.
+class TTradeRowTexts {
+public:
+    enum TCell : std::uint8_t {
+        tcDeposit,
+        tcWithdraw,
+        tcBonus,
+        tcSpendBonus,
+        tcInOut,
+        tcDeals,
+        tcMarginLevel,
+        tcProfit,
+        tcMargin,
+        tcFree,
+        tcEquity,
+        tcPersonalEquity,
+        tcLeverage,
+        tcOptionDeals,
+        tcBalance,
+        tcCount
+    };
+    struct TRow {
+        std::array<std::uint64_t, tcCount> A{}, B{};
+        std::array<QString, tcCount> Texts;
+        std::uint32_t Made = 0;
+    };
+
+    TRow& RowOf(int ID) {
+        if (const QLocale Now; !(Now == FLocale)) {
+            FRows.clear();
+            FLocale = Now;
+        }
+        auto It = FRows.find(ID);
+        if (It == FRows.end()) {
+            if (FRows.size() >= cMaxRows)
+                FRows.clear();
+            It = FRows.emplace(ID);
+        }
+        return *It;
+    }
+
+private:
+    static constexpr qsizetype cMaxRows = 512;
+    QLocale FLocale;
+    QHash<int, TRow> FRows;
+};
+
+namespace {
+
+// The text of a cell made from A and B: the kept one while both are what it was made from.
+template <class F>
+QString CellText(TTradeRowTexts::TRow* Row, TTradeRowTexts::TCell Cell, double A, double B, F&& Make) {
+    if (!Row)
+        return Make(A, B);
+    const auto BitsA = std::bit_cast<std::uint64_t>(A), BitsB = std::bit_cast<std::uint64_t>(B);
+    const std::uint32_t Bit = 1u << Cell;
+    if (!(Row->Made & Bit) || Row->A[Cell] != BitsA || Row->B[Cell] != BitsB) {
+        Row->Texts[Cell] = Make(A, B);
+        Row->A[Cell] = BitsA;
+        Row->B[Cell] = BitsB;
+        Row->Made |= Bit;
+    }
+    return Row->Texts[Cell];
+}
+
+QString MoneyCell(double Value, double) {
+    return MoneyText(Value);
+}
+
+QString FixedCell(double Value, double) {
+    return FormatFixed(Value, 2);
+}
+
+} // namespace
+
 bool FormatTradeRow(const TTrader* Account, const TTradeGridIndexes& I, const TAccountRowContext& Context,
-                    QVector<TGridCell>& Cells) {
+                    QVector<TGridCell>& Cells, TTradeRowTexts* Texts) {
+    using C = TTradeRowTexts;
     const Structure::TGroup* Group = BeginAccountRow(Account, Context, Cells);
     if (!Group)
         return false;
+    TTradeRowTexts::TRow* Row = Texts ? &Texts->RowOf(Account->ID()) : nullptr;
     const TFilterSearchFields& S = Context.SearchFields;
     const Structure::TAccountSums& Sums = Account->CurrentSums;
     const Qt::Alignment R = Qt::AlignRight;
+    // Every value is read whatever the columns; only the texts of the columns shown are made.
+    const auto Figure = [&](int Index, C::TCell Cell, double Value, auto Make) -> TGridCell* {
+        return Index >= 0 ? Put(Cells, Index, CellText(Row, Cell, Value, 0, Make), R) : nullptr;
+    };
     PutSearched(Cells, I.NumberIndex, QString::number(Account->ID()), Context, S.IsOnAccountNumber, true,
                 false);
     PutSearched(Cells, I.NameIndex, Account->FIO(), Context, S.IsOnFullName, false, true);
     PutGroup(Cells, I.GroupIndex, Group, Context);
-    Put(Cells, I.DepositIndex, MoneyText(Sums.SumInput), R);
-    Put(Cells, I.WithdrawIndex, MoneyText(Sums.SumOutput), R);
-    Put(Cells, I.BonusIndex,
-        MoneyText(Sums.SumInputBonus) + QLatin1Char('/') + MoneyText(Sums.SumOutputBonus), R);
-    Put(Cells, I.SpendBonusIndex, MoneyText(Sums.SumSpendBonus), R);
-    Put(Cells, I.InOutIndex, MoneyText(Account->InOut()), R);
-    Put(Cells, I.DealsIndex,
-        MoneyText(Context.UseOptions ? Sums.SumHistory : Sums.SumHistory + Sums.SumOptionDeals), R);
-    if (I.MarginLevelIndex >= 0)
-        Put(Cells, I.MarginLevelIndex,
-            Account->Positions ? Account->Positions->FormattedlevelEquity() : QString(), R);
-    // The profit by its sign (the trade grid's cell colours): the grid's colour hook sets no pen.
-    if (TGridCell* Profit = Put(Cells, I.ProfitIndex, Account->FormattedProfit(), R))
-        if (double Value = 0; ReadNumber(Profit->Text, Value))
-            Profit->FontColor = ProfitFontColor(Value);
-    Put(Cells, I.MarginIndex, Account->FormattedMargin(), R);
-    Put(Cells, I.FreeIndex, Account->FormattedFreeEquity(), R);
-    Put(Cells, I.EquityIndex, Account->FormattedEquity(), R);
+    Figure(I.DepositIndex, C::tcDeposit, Sums.SumInput, MoneyCell);
+    Figure(I.WithdrawIndex, C::tcWithdraw, Sums.SumOutput, MoneyCell);
+    if (I.BonusIndex >= 0)
+        Put(Cells, I.BonusIndex,
+            CellText(Row, C::tcBonus, Sums.SumInputBonus, Sums.SumOutputBonus,
+                     [](double In, double Out) { return MoneyText(In) + QLatin1Char('/') + MoneyText(Out); }),
+            R);
+    Figure(I.SpendBonusIndex, C::tcSpendBonus, Sums.SumSpendBonus, MoneyCell);
+    Figure(I.InOutIndex, C::tcInOut, Account->InOut(), MoneyCell);
+    Figure(I.DealsIndex, C::tcDeals, Context.UseOptions ? Sums.SumHistory : Sums.SumHistory + Sums.SumOptionDeals,
+           MoneyCell);
+    if (I.MarginLevelIndex >= 0) {
+        if (Account->Positions)
+            Figure(I.MarginLevelIndex, C::tcMarginLevel, Account->Positions->levelEquity(), FixedCell);
+        else
+            Put(Cells, I.MarginLevelIndex, QString(), R);
+    }
+    // The profit by the sign it shows (the trade grid's cell colours): the grid's colour hook sets no pen.
+    const double ProfitValue = Account->Profit();
+    if (TGridCell* Profit = Figure(I.ProfitIndex, C::tcProfit, ProfitValue, FixedCell))
+        Profit->FontColor = ShownProfitFontColor(ProfitValue, Profit->Text);
+    Figure(I.MarginIndex, C::tcMargin, Account->Margin(), FixedCell);
+    Figure(I.FreeIndex, C::tcFree, Account->FreeEquity(), FixedCell);
+    Figure(I.EquityIndex, C::tcEquity, Account->Equity(), FixedCell);
     if (I.PersonalEquityIndex >= 0)
-        Put(Cells, I.PersonalEquityIndex, Account->FormattedPersonalEquity(), R);
-    Put(Cells, I.LeverageIndex, QStringLiteral("1:") + QString::number(Account->Leverage), R);
-    Put(Cells, I.OptionDealsIndex, MoneyText(Sums.SumOptionDeals), R);
-    Put(Cells, I.Balance, Account->FormattedBalance(), R);
+        Figure(I.PersonalEquityIndex, C::tcPersonalEquity, Account->PersonalEquity(), MoneyCell);
+    Figure(I.LeverageIndex, C::tcLeverage, double(Account->Leverage),
+           [](double Leverage, double) { return QStringLiteral("1:") + QString::number(int(Leverage)); });
+    Figure(I.OptionDealsIndex, C::tcOptionDeals, Sums.SumOptionDeals, MoneyCell);
+    Figure(I.Balance, C::tcBalance, Account->InputEquity(), FixedCell);
     EndAccountRow(Account, Context, Cells);
     return true;
 }
@@ -314,7 +418,11 @@ void DrawOnlineGrid(TStringGrid* Grid, const TTrader* Account, int& Row, const T
 
 void DrawTradeGrid(TStringGrid* Grid, const TTrader* Account, int& Row, const TTradeGridIndexes& Indexes,
                    const TAccountRowContext& Context) {
-    DrawAccountRow<TTradeGridIndexes>(Grid, Account, Row, Indexes, Context, FormatTradeRow,
+    const TFormat<TTradeGridIndexes> Format = [](const TTrader* A, const TTradeGridIndexes& I,
+                                                 const TAccountRowContext& C, QVector<TGridCell>& Cells) {
+        return FormatTradeRow(A, I, C, Cells);
+    };
+    DrawAccountRow<TTradeGridIndexes>(Grid, Account, Row, Indexes, Context, Format,
                                       QStringLiteral("DrawTradeGrid"));
 }
 
@@ -333,8 +441,11 @@ void TAccountGridFill::FormatRow(qint64 Key, int, QVector<TGridCell>& Cells) {
     // A row the grid asks for is painted: it is written whole or left empty, never in part.
     try {
         bool Written = false;
-        if (FGridType == sTrade)
-            Written = FormatTradeRow(Account, FTrade, Context, Cells);
+        if (FGridType == sTrade) {
+            if (!FTradeTexts)
+                FTradeTexts = std::make_unique<TTradeRowTexts>();
+            Written = FormatTradeRow(Account, FTrade, Context, Cells, FTradeTexts.get());
+        }
         else if (FGridType == sOnline)
             Written = FormatOnlineRow(Account, FOnline, Context, Cells);
         else

@@ -79,8 +79,11 @@ bool FormatRegistrationRow(const Structure::TTrader* Account, const TRegistratio
                            const TAccountRowContext& Context, QVector<TGridCell>& Cells);
 bool FormatOnlineRow(const Structure::TTrader* Account, const TOnlineGridIndexes& Indexes,
                      const TAccountRowContext& Context, QVector<TGridCell>& Cells);
+// The texts of the trade rows last formatted (defined with the row writer): with it, a cell whose
+// value did not change since its row was last formatted takes its text again.
+class TTradeRowTexts;
 bool FormatTradeRow(const Structure::TTrader* Account, const TTradeGridIndexes& Indexes,
-                    const TAccountRowContext& Context, QVector<TGridCell>& Cells);
+                    const TAccountRowContext& Context, QVector<TGridCell>& Cells, TTradeRowTexts* Texts = nullptr);
 
 // Stored-cell grids: write the row at Row and move Row on by one. The row is formatted whole
 // before it is written, so a record that fails is logged, nothing of it reaches the grid, and the
@@ -132,6 +135,7 @@ private:
     std::uint64_t FCheckedFreed = 0;
     std::unique_ptr<Structure::TAccountSumsNotes> FNotes;
     std::vector<int> FNoted;
+    std::unique_ptr<TTradeRowTexts> FTradeTexts;
 };
 
 // --- row colours and small grid routines ---
@@ -141,6 +145,10 @@ void SetRowColors(TStringGrid* Grid, int ARow, const QColor& AColor);
 void PaintRowExceptButtons(TStringGrid* Grid, int ARow, const QColor& AColor);
 // The font of a profit: black for 0, else by its sign.
 QColor ProfitFontColor(double Value);
+// The font of the trade grid's profit cell, whose Text is Value with two decimals (FormatFixed): by
+// the sign of the number shown, so a value that shows as zero is black; none (an invalid colour)
+// for a text that is no number.
+QColor ShownProfitFontColor(double Value, const QString& Text);
 void ColorRowByProfit(TStringGrid* Grid, int ARow, const QColor& AColor, bool ColourProfit, bool Force);
 // A cell colour decision: the font of the profit column (ProfitCaption, "Profit" when empty) by
 // the sign of its number, left as it is for a text that is no number; the brush of a selected cell.

@@ -5,6 +5,7 @@
 #include "ClientLayer/ui/CommonFunctions_Combos.h"
 #include "model/Structure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -224,6 +225,106 @@ std::vector<TTrader*> CollectTradeTraders(const TGridSelectionInput& Input) {
     return CollectFromMainFilter(*Input.Data, [&](const TTrader& T) {
         return T.Group.get() && (!Input.LocalPagination || TradeTraderMatches(Input, T, Chosen));
     });
+}
+
+bool TradeFiltersTakeEveryGroupedAccount(const TGridSelectionInput& Input) {
+    if (!Input.LocalPagination)
+        return true;
+    const TFilterTrade& F = Input.Trade;
+    const TSelectionSearch& Search = Input.TradeSearch;
+    return F.Balance == 0 && F.MoneyOuted == 0 && F.Profitable == 0 && F.DateFilter.DateComboIndex <= 0 &&
+           !ChosenGroup(*Input.Data, F.GroupName) && Input.TradeGroupType == cAllGroup &&
+           (Search.Key.isEmpty() || Search.IsPlaceholderShown);
+}
+
+TTradeSelection::TTradeSelection() = default;
+TTradeSelection::~TTradeSelection() = default;
+
+void TTradeSelection::Collect(const TGridSelectionInput& Input) {
+    FWasKept = IsKept(Input);
+    if (FWasKept)
+        return;
+    FKeepable = false;
+    FMain = nullptr;
+    FGroups.clear();
+    FGroupsAlive.clear();
+    FWithoutGroup.clear();
+    if (TradeFiltersTakeEveryGroupedAccount(Input)) {
+        TakeEveryGroupedAccount(*Input.Data->MainFilter());
+        return;
+    }
+    FTraders = CollectTradeTraders(Input);
+    FIDs.clear();
+    FIDs.reserve(FTraders.size());
+    for (const TTrader* T : FTraders)
+        FIDs.push_back(T->ID());
+}
+
+void TTradeSelection::Watch(const TGroup* Group) {
+    if (!FGroups.contains(Group)) {
+        FGroups.insert(Group);
+        FGroupsAlive.push_back(Group->LifeToken().Watch());
+    }
+}
+
+void TTradeSelection::TakeEveryGroupedAccount(const TMainFilter& Main) {
+    if (!FNotes)
+        FNotes = std::make_unique<TAccountSumsNotes>();
+    // What is noted from here on is read by the next Collect.
+    FNotes->Restart();
+    FTraders.clear();
+    FIDs.clear();
+    const int Count = Main.Count();
+    FTraders.reserve(size_t(std::max(Count, 0)));
+    FIDs.reserve(size_t(std::max(Count, 0)));
+    const TGroup* LastGroup = nullptr;
+    for (int I = 0; I < Count; ++I) {
+        TTrader* T = Main.GetTrader(I);
+        if (!T)
+            continue;
+        const TGroup* Group = T->Group.get();
+        if (!Group) {
+            FWithoutGroup.push_back(T->ID());
+            continue;
+        }
+        FTraders.push_back(T);
+        FIDs.push_back(T->ID());
+        if (Group != LastGroup) {
+            LastGroup = Group;
+            Watch(Group);
+        }
+    }
+    std::sort(FWithoutGroup.begin(), FWithoutGroup.end());
+    FMain = &Main;
+    FRevision = Main.Revision();
+    FFreed = FreedAccountCount();
+    FKeepable = true;
+}
+
+bool TTradeSelection::IsKept(const TGridSelectionInput& Input) {
+    if (!FKeepable || !Input.Data || !TradeFiltersTakeEveryGroupedAccount(Input))
+        return false;
+    const TMainFilter* Main = Input.Data->MainFilter();
+    if (Main != FMain || Main->Revision() != FRevision || FreedAccountCount() != FFreed)
+        return false;
+    for (const auto& Alive : FGroupsAlive)
+        if (!*Alive)
+            return false;
+    // The accounts whose group link (or positions) changed: each must still be in or out as it was.
+    FNoted.clear();
+    if (!FNotes->Read(FNoted))
+        return false;
+    for (const int ID : FNoted) {
+        const TTrader* T = Main->GetTraderByID(ID);
+        if (!T)
+            continue; // not held by the main filter: the revision tells when that changes
+        const TGroup* Group = T->Group.get();
+        if (!Group != std::binary_search(FWithoutGroup.begin(), FWithoutGroup.end(), ID))
+            return false;
+        if (Group)
+            Watch(Group);
+    }
+    return true;
 }
 
 // --- coverage accounts ---

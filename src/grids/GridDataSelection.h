@@ -12,15 +12,20 @@
 #include "ClientLayer/KelmTypes.h"
 #include "model/Structure_Types.h"
 
+#include <QSet>
 #include <QString>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Structure {
+class TAccountSumsNotes;
 class TData;
 class TDeal;
 class TGroup;
 class TSimpleOrder;
+class TMainFilter;
 class TTrader;
 class TCoveragePosition;
 } // namespace Structure
@@ -76,6 +81,46 @@ std::vector<Structure::TTrader*> CollectRegistrationTraders(const TGridSelection
 // GroupID: of the online filter's group, -1 for none.
 std::vector<Structure::TTrader*> CollectOnlineTraders(const TGridSelectionInput& Input, int GroupID);
 std::vector<Structure::TTrader*> CollectTradeTraders(const TGridSelectionInput& Input);
+// The page's own trade filters and search let every account with a group through (or the server
+// pages): the trade selection is then every account of the main filter that has a group.
+bool TradeFiltersTakeEveryGroupedAccount(const TGridSelectionInput& Input);
+
+// The trade page's accounts (CollectTradeTraders) and their IDs, kept from one refresh to the next.
+// While the page's filters take every account with a group, the selection depends only on the main
+// filter's accounts, their order and which of them have a group; it is given again without
+// visiting an account until one of these may have changed (an account added, freed or moved to
+// another group or to none, the accounts reordered, a group freed). With filters set it is taken
+// afresh each time, as their tests read live figures.
+class TTradeSelection {
+public:
+    TTradeSelection();
+    ~TTradeSelection();
+    TTradeSelection(const TTradeSelection&) = delete;
+    TTradeSelection& operator=(const TTradeSelection&) = delete;
+
+    void Collect(const TGridSelectionInput& Input);
+    const std::vector<Structure::TTrader*>& Traders() const { return FTraders; }
+    const std::vector<int>& IDs() const { return FIDs; }
+    // The last Collect gave the kept selection.
+    bool WasKept() const { return FWasKept; }
+
+private:
+    bool IsKept(const TGridSelectionInput& Input);
+    void TakeEveryGroupedAccount(const Structure::TMainFilter& Main);
+    void Watch(const Structure::TGroup* Group);
+
+    std::vector<Structure::TTrader*> FTraders;
+    std::vector<int> FIDs;
+    bool FKeepable = false;
+    bool FWasKept = false;
+    const Structure::TMainFilter* FMain = nullptr;
+    std::uint64_t FRevision = 0, FFreed = 0;
+    std::vector<int> FWithoutGroup; // sorted: the main filter's accounts left out
+    QSet<const Structure::TGroup*> FGroups;
+    std::vector<std::shared_ptr<const bool>> FGroupsAlive;
+    std::unique_ptr<Structure::TAccountSumsNotes> FNotes;
+    std::vector<int> FNoted;
+};
 std::vector<Structure::TTrader*> CollectCoverageTraders(const TGridSelectionInput& Input);
 std::vector<Structure::TTrader*> CollectReportAccountTraders(const TGridSelectionInput& Input);
 // Filter is the main window's trade report filter: its period is settled here first (an "All"

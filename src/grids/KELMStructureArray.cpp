@@ -137,11 +137,15 @@ std::vector<int> SortTexts(const std::vector<QString>& Texts, bool IsInc) {
 
 template <class T>
 TSortSnapshot TakeSortSnapshot(const std::vector<T*>& Value, const QString& FieldName,
-                               const QString& InnerFieldName) {
+                               const QString& InnerFieldName, const std::vector<int>* KnownIDs) {
     TSortSnapshot Snapshot;
-    Snapshot.IDs.reserve(Value.size());
-    for (const T* Element : Value) {
-        Snapshot.IDs.push_back(Element ? SortRowID(*Element) : 0);
+    if (KnownIDs && KnownIDs->size() == Value.size()) {
+        Snapshot.IDs = *KnownIDs;
+    } else {
+        Snapshot.IDs.reserve(Value.size());
+        for (const T* Element : Value) {
+            Snapshot.IDs.push_back(Element ? SortRowID(*Element) : 0);
+        }
     }
     if (Value.empty() || FieldName.isEmpty() || !Value.front()) {
         return Snapshot;
@@ -244,9 +248,12 @@ void TKELMStructureArray<T>::Sort(std::vector<T*>& Value, const QString& FieldNa
     Value = std::move(Sorted);
 }
 
-template TSortSnapshot TakeSortSnapshot(const std::vector<TTrader*>&, const QString&, const QString&);
-template TSortSnapshot TakeSortSnapshot(const std::vector<TDeal*>&, const QString&, const QString&);
-template TSortSnapshot TakeSortSnapshot(const std::vector<TSimpleOrder*>&, const QString&, const QString&);
+template TSortSnapshot TakeSortSnapshot(const std::vector<TTrader*>&, const QString&, const QString&,
+                                        const std::vector<int>*);
+template TSortSnapshot TakeSortSnapshot(const std::vector<TDeal*>&, const QString&, const QString&,
+                                        const std::vector<int>*);
+template TSortSnapshot TakeSortSnapshot(const std::vector<TSimpleOrder*>&, const QString&, const QString&,
+                                        const std::vector<int>*);
 template class TKELMStructureArray<TTrader>;
 template class TKELMStructureArray<TDeal>;
 template class TKELMStructureArray<TSimpleOrder>;

@@ -31,9 +31,10 @@ struct TSortSnapshot {
 // without a comparison, gives skNone. An element whose value is missing or of another kind
 // (an account without a group, say) also gives skNone, logged as "Error in
 // TKELMStructureArray<T>.Sort: ...": the rows then keep their order rather than half of it.
+// KnownIDs, when given, are the elements' row IDs in the same order, taken as they are.
 template <class T>
 TSortSnapshot TakeSortSnapshot(const std::vector<T*>& Value, const QString& FieldName,
-                               const QString& InnerFieldName);
+                               const QString& InnerFieldName, const std::vector<int>* KnownIDs = nullptr);
 
 // The working memory of the number sorts. One who sorts again and again (the sort thread) keeps it,
 // so that a sort of a million rows writes into memory it has used before rather than into fresh

@@ -161,8 +161,9 @@ TSortManager::~TSortManager() {
     FSortThread->Terminate();
 }
 
-void TSortManager::AddSort(TGridType GridType, const std::vector<TTrader*>& TraderValues) {
-    QueueSortRequest(GridType, dtTraders, TraderValues);
+void TSortManager::AddSort(TGridType GridType, const std::vector<TTrader*>& TraderValues,
+                           const std::vector<int>* IDs) {
+    QueueSortRequest(GridType, dtTraders, TraderValues, IDs);
 }
 
 void TSortManager::AddSort(TGridType GridType, const std::vector<TDeal*>& DealValues) {
@@ -175,7 +176,8 @@ void TSortManager::AddSort(TGridType GridType, const std::vector<TSimpleOrder*>&
 }
 
 template <class T>
-void TSortManager::QueueSortRequest(TGridType GridType, TDataType DataType, const std::vector<T*>& Values) {
+void TSortManager::QueueSortRequest(TGridType GridType, TDataType DataType, const std::vector<T*>& Values,
+                                    const std::vector<int>* IDs) {
     const TPagination* Pagination = FPaginator->Pagination(GridType);
     TStringGrid* Grid = FHost->SortableGrid(GridType);
     const bool Local = FHost->LocalPagination();
@@ -189,7 +191,7 @@ void TSortManager::QueueSortRequest(TGridType GridType, TDataType DataType, cons
             FSortParams.IsSortOnClient = true;
             if (FPaginator->IsTurnPages(GridType) || !Pagination) {
                 // A page turn shows the rows in the order of the last sort.
-                FSortParams.Snapshot = TakeSortSnapshot(Values, QString(), QString());
+                FSortParams.Snapshot = TakeSortSnapshot(Values, QString(), QString(), IDs);
                 FSortParams.Snapshot.Integers = LastOrderRanks(GridType, FSortParams.Snapshot.IDs);
                 FSortParams.Snapshot.Kind = skInteger;
                 FSortParams.IsInc = true;
@@ -201,7 +203,7 @@ void TSortManager::QueueSortRequest(TGridType GridType, TDataType DataType, cons
                 FSortParams.InnerFieldName = Pagination->SortStatus.InnerFieldNameSort;
                 FSortParams.SortColumnNumber = Pagination->SortStatus.ColNumberBefore;
                 FSortParams.Snapshot =
-                    TakeSortSnapshot(Values, FSortParams.FieldName, FSortParams.InnerFieldName);
+                    TakeSortSnapshot(Values, FSortParams.FieldName, FSortParams.InnerFieldName, IDs);
             }
         }
         UpdatePaginationInfo();
@@ -211,7 +213,7 @@ void TSortManager::QueueSortRequest(TGridType GridType, TDataType DataType, cons
         FSortParams.GridType = GridType;
         FSortParams.IsSortOnClient = IsSortOnClient(GridType, false);
         FSortParams.SortColumnNumber = 0;
-        FSortParams.Snapshot = TakeSortSnapshot(Values, QString(), QString());
+        FSortParams.Snapshot = TakeSortSnapshot(Values, QString(), QString(), IDs);
     }
     // The queue holds one request and drops this one. The waiting request holds older rows, so the
     // grid is queued for the next refresh tick: what this request would have shown is not lost.

@@ -127,7 +127,9 @@ public:
     TSortManager& operator=(const TSortManager&) = delete;
 
     // Reads the keys of the array the grid will show and queues its sort.
-    void AddSort(TGridType GridType, const std::vector<Structure::TTrader*>& TraderValues);
+    // IDs, when given, are the accounts' IDs in the same order (read from them otherwise).
+    void AddSort(TGridType GridType, const std::vector<Structure::TTrader*>& TraderValues,
+                 const std::vector<int>* IDs = nullptr);
     void AddSort(TGridType GridType, const std::vector<Structure::TDeal*>& DealValues);
     void AddSort(TGridType GridType, const std::vector<Structure::TSimpleOrder*>& PositionsValues);
     // A click on column ACol of the grid's head.
@@ -148,7 +150,8 @@ public:
 
 private:
     template <class T>
-    void QueueSortRequest(TGridType GridType, TDataType DataType, const std::vector<T*>& Values);
+    void QueueSortRequest(TGridType GridType, TDataType DataType, const std::vector<T*>& Values,
+                          const std::vector<int>* IDs = nullptr);
     void ApplySortStatus(TGridType GridType, TStringGrid* StringGrid, int SortsCount, int ACol);
     void ShowSortPreloader(TSortParams& Params);
     void FillSortedGrid(TSortParams& Params);

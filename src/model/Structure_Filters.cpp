@@ -30,6 +30,7 @@ void TFilter::Insert(TTrader* Trader, bool Own) {
         E.Ref = Trader;
     }
     FTraders.push_back(std::move(E));
+    ++FRevision;
     FByID.insert(Trader->ID(), TLink<TTrader>(Trader));
     Adopt(Trader);
     if (FSums) {
@@ -41,6 +42,7 @@ void TFilter::DropDead() const {
     for (size_t I = FTraders.size(); I-- > 0;) {
         if (!FTraders[I].Get()) {
             FTraders.erase(FTraders.begin() + std::ptrdiff_t(I));
+            ++FRevision;
             FSums.reset();
         }
     }
@@ -101,6 +103,7 @@ void TFilter::RemoveAt(size_t Index) {
     }
     TEntry Gone = std::move(FTraders[Index]);
     FTraders.erase(FTraders.begin() + std::ptrdiff_t(Index));
+    ++FRevision;
     FSums.reset();
     FByID.remove(Gone.ID); // one entry per ID: both AddTrader check it first
     if (TTrader* T = Gone.Get()) {
@@ -130,6 +133,7 @@ void TFilter::FreeAllFromLast() {
     std::lock_guard<std::recursive_mutex> Guard(StructureLock); // see RemoveAt
     FByID.clear();
     FSums.reset();
+    ++FRevision;
     for (size_t I = FTraders.size(); I-- > 0;) {
         if (TTrader* T = FTraders[I].Get()) {
             Release(T);
@@ -177,6 +181,7 @@ void TFilter::Sort() {
         Sorted.push_back(std::move(FTraders[K.second]));
     }
     FTraders.swap(Sorted);
+    ++FRevision;
     FSums.reset();
 }
 

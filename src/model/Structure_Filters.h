@@ -62,6 +62,11 @@ public:
     double ProfitByPosition() const;
     double ProfitByOperation() const { return 0; }
     int Count() const;
+    // Moves on whenever the accounts held or their order change (added, removed, freed, sorted).
+    uint64_t Revision() const {
+        DropFreed();
+        return FRevision;
+    }
 
 protected:
     // An account under its ID; the key is the ID as decimal text.
@@ -88,6 +93,7 @@ protected:
     mutable std::vector<TEntry> FTraders;
     mutable QHash<int, TLink<TTrader>> FByID; // first live entry per ID
     mutable uint64_t FFreedSeen = 0;          // FreedAccountCount at the last DropDead
+    mutable uint64_t FRevision = 0;
     bool FTemp = false;
     QString FCaption;
     // What the sums read of the accounts, built by the first sum and kept since; dropped when the

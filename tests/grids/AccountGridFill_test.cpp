@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -421,6 +423,96 @@ TEST(RowColours, ProfitFontFollowsTheSignOfANumber) {
     GetProfitCellColor(&Grid, 0, 1, true, Brush, Font, true);
     EXPECT_EQ(Brush, ColorFromTColor(cSelectedCellColor));
     EXPECT_FALSE(Font.isValid());
+}
+
+// The trade grid colours its profit from the value: the same colour as the number its text shows,
+// at the half-cent bound where two decimals round to zero, at the sizes written with an exponent,
+// and for values that are no number.
+TEST(RowColours, TheProfitColourFromTheValueIsTheColourOfTheNumberShown) {
+    EnsureGridsApplication();
+    const double Half = 0.005;
+    const double Values[] = {0.0,
+                             -0.0,
+                             0.004,
+                             -0.004,
+                             std::nextafter(Half, 0.0),
+                             -std::nextafter(Half, 0.0),
+                             Half,
+                             -Half,
+                             0.01,
+                             -1.5,
+                             123456789.99,
+                             -999999999.0,
+                             1e9,
+                             -1.5e12,
+                             1e300,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    for (const double Value : Values) {
+        const QString Text = FormatFixed(Value, 2);
+        SCOPED_TRACE(Text.toStdString());
+        bool IsNumber = false;
+        const double Shown = QLocale().toDouble(Text, &IsNumber);
+        EXPECT_EQ(ShownProfitFontColor(Value, Text), IsNumber ? ProfitFontColor(Shown) : QColor());
+    }
+}
+
+// The fill keeps the texts of the rows it formatted; after each change its row reads as a fresh
+// format of the account: every value's text, the profit's colour, and the locale they are written in.
+TEST_F(AccountGridFillTest, KeptTradeTextsFollowEveryChangeOfTheirValues) {
+    TStringGrid Grid;
+    Grid.resize(1200, 200);
+    SetHead(Grid, {QString(), cWCTOperationNumberOperation, cWCTOperationDepositInputMoney,
+                   cWCTOperationDepositOutputMoney, cWCTBonusInOut, cNTCInOut, cWCTDeals, cNTCMarginLevel,
+                   cWCTTradePositionsFormProfitByPosition, cWCTSummMargin, cLRFree, cWCTAccountListFormEquity,
+                   cWCTAccountListFormLeverage, cWCTSpentBonus, cWCTOptionDeals, cWCTPersonalEquity,
+                   cWCTBalance});
+    TAccountGridFill Fill(&Grid, sTrade);
+    Fill.Context = Context;
+    Euro->SetContractSize(100000);
+    Euro->SetLastQuote(1.1, 1.1002);
+    TTrader* T = Account(7, Data.Groups()->GetByID(1), QStringLiteral("Doe"));
+    T->CurrentSums.SumInput = 1000;
+    T->Leverage = 100;
+    auto* P = new TPosition(70);
+    P->Client = T;
+    P->Symbol = Euro;
+    P->Volume = 1;
+    P->OpenPrice = 1.1;
+    T->Positions->IsPositionAdded(P);
+    TTradeGridIndexes I;
+    I.Init(&Grid);
+    const QLocale Before;
+    struct TCase {
+        const char* Change;
+        std::function<void()> Apply;
+    };
+    const TCase Cases[] = {
+        {"nothing", [] {}},
+        {"a deposit", [&] { T->CurrentSums.SumInput = 1250.75; }},
+        {"a withdrawal of minus zero", [&] { T->CurrentSums.SumOutput = -0.0; }},
+        {"the second bonus", [&] { T->CurrentSums.SumOutputBonus = 3.5; }},
+        {"the leverage", [&] { T->Leverage = 200; }},
+        {"a quote up", [&] { Euro->SetLastQuote(1.1003, 1.1005); }},
+        {"a quote to the open price", [&] { Euro->SetLastQuote(1.1, 1.1002); }},
+        {"a quote down", [&] { Euro->SetLastQuote(1.0996, 1.0998); }},
+        {"a deposit that is no number", [&] { T->CurrentSums.SumInput = std::nan(""); }},
+        {"another locale", [&] { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }},
+    };
+    Fill.Fill({7});
+    for (const TCase& C : Cases) {
+        C.Apply();
+        Grid.RefreshVisibleRows();
+        QVector<TGridCell> Fresh(Grid.AllColCount());
+        ASSERT_TRUE(FormatTradeRow(T, I, Context, Fresh)) << C.Change;
+        const QVector<TGridCell> Shown = Row(Grid, 1);
+        for (int Col = 1; Col < Grid.AllColCount(); ++Col) {
+            EXPECT_EQ(Shown[Col].Text, Fresh[Col].Text) << C.Change << ", column " << Col;
+            EXPECT_EQ(Shown[Col].FontColor, Fresh[Col].FontColor) << C.Change << ", column " << Col;
+        }
+    }
+    QLocale::setDefault(Before);
 }
 
 TEST(RowColours, LastRowTextAndClearedPaginationGrid) {

@@ -569,4 +569,55 @@ TEST_F(GridSelectionTest, AnAccountWithoutGroupOrPositionsListBreaksNoSelection)
     }
 }
 
+// --- the trade selection kept between refreshes ---
+
+// After each change the kept selection is the one a fresh walk takes: accounts added, freed, given
+// a group, left without one, moved to a group that is freed later, reordered; the page's filters
+// set and cleared; server paging.
+TEST_F(GridSelectionTest, TheKeptTradeSelectionFollowsEveryChangeItDependsOn) {
+    TTradeSelection Kept;
+    TGroup* Later = nullptr;
+    const auto FreeGroup = [this](const TGroup* Group) {
+        for (int I = 0; I < Data.Groups()->Count(); ++I)
+            if (Data.Groups()->At(I) == Group)
+                Data.Groups()->DeleteFromObjectList(I);
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+    };
+    const TCase Cases[] = {
+        {"nothing changed", [] {}},
+        {"an account added with a group", [&] { Account(1000, Demo, 10, cDay); }},
+        {"an account added without one", [&] { Data.MainFilter()->AddTrader(107); }},
+        {"an account given a group", [&] { Trader(107)->Group = Real; }},
+        {"an account losing its group", [&] { Trader(101)->Group = nullptr; }},
+        {"an account moved to a new group",
+         [&] {
+             Later = AddGroup(5, QStringLiteral("Later"), false);
+             Trader(102)->Group = Later;
+         }},
+        {"that group freed", [&] { FreeGroup(Later); }},
+        {"the accounts reordered", [&] { Data.MainFilter()->Sort(); }},
+        {"an account freed", [&] { Data.Filters()->DeleteTrader(1000); }},
+        {"a filter set", [&] { In.Trade.Balance = 2; }},
+        {"an account changed under the filter", [&] { Trader(107)->CurrentSums.SumInput = 5000; }},
+        {"the filter cleared", [&] { In.Trade.Balance = 0; }},
+        {"a search typed", [&] { In.TradeSearch.Key = QStringLiteral("Doe"); }},
+        {"the search cleared", [&] { In.TradeSearch.Key.clear(); }},
+        {"server paging", [&] { In.LocalPagination = false; }},
+        {"an account freed under server paging", [&] { Data.Filters()->DeleteTrader(107); }},
+    };
+    for (const TCase& C : Cases) {
+        C.Change();
+        Kept.Collect(In);
+        const std::vector<TTrader*> Fresh = CollectTradeTraders(In);
+        EXPECT_EQ(Kept.Traders(), Fresh) << C.Name;
+        EXPECT_EQ(Kept.IDs(), IDsOf(Fresh)) << C.Name;
+    }
+    // Unchanged since the last walk: nothing is walked again.
+    Kept.Collect(In);
+    EXPECT_TRUE(Kept.WasKept());
+}
+
 } // namespace

@@ -43,6 +43,7 @@ class TPaginator;
 class TServerPaginator;
 class TSortManager;
 class TStringGrid;
+class TTradeSelection;
 struct TGridSelectionInput;
 namespace Structure {
 class TTrader;
@@ -331,5 +332,7 @@ private:
     // Per account grid type: under local paging the accounts of its last selection, every page;
     // under server paging the filter and search of the page it last showed.
     QHash<int, QVector<qint64>> FSelections;
+    // The trade grid's accounts, kept between refreshes while nothing they depend on changed.
+    std::unique_ptr<TTradeSelection> FTradeSelection;
     QHash<int, std::pair<TFilterServerPagination, TSearcFilterServerPagination>> FServerSelections;
 };

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // The text of a page combo's item; "All" when the combo has no such item.
@@ -117,25 +119,36 @@ void TAccountPages::RefreshAccountGrid(TGridType GridType) {
     // The accounts the page's filters and search let through (under server paging: the loaded
     // page); the sort thread orders them and writes the current page (FillSortedAccountGrid).
     const TGridSelectionInput Input = SelectionInput();
-    std::vector<Structure::TTrader*> Traders;
+    std::vector<Structure::TTrader*> Collected;
+    const std::vector<Structure::TTrader*>* Traders = &Collected;
+    const std::vector<int>* IDs = nullptr;
     switch (GridType) {
     case sRegistration:
-        Traders = CollectRegistrationTraders(Input);
+        Collected = CollectRegistrationTraders(Input);
         break;
     case sOnline:
-        Traders = CollectOnlineTraders(
+        Collected = CollectOnlineTraders(
             Input, GetGroupIDByName(*FContext.Data()->Groups(), FilterOnline.GroupName, -1));
         break;
     default:
-        Traders = CollectTradeTraders(Input);
+        if (!FTradeSelection)
+            FTradeSelection = std::make_unique<TTradeSelection>();
+        FTradeSelection->Collect(Input);
+        Traders = &FTradeSelection->Traders();
+        IDs = &FTradeSelection->IDs();
         break;
     }
     QVector<qint64>& Selection = FSelections[int(GridType)];
     Selection.clear();
-    Selection.reserve(qsizetype(Traders.size()));
-    for (const Structure::TTrader* T : Traders)
-        Selection.append(T->ID());
-    FShell.SortManager()->AddSort(GridType, Traders);
+    Selection.reserve(qsizetype(Traders->size()));
+    if (IDs) {
+        Selection.resize(qsizetype(IDs->size()));
+        std::copy(IDs->cbegin(), IDs->cend(), Selection.begin());
+    } else {
+        for (const Structure::TTrader* T : *Traders)
+            Selection.append(T->ID());
+    }
+    FShell.SortManager()->AddSort(GridType, *Traders, IDs);
 }
 
 void TAccountPages::FillSortedAccountGrid(TGridType GridType, const QVector<qint64>& IDs) {

@@ -32,6 +32,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 struct TMainPaging::TEngine {
     explicit TEngine(TMainPaging& Paging)
         : Host(Paging), Paginator(&Host), ServerPaginator(&Host), SortManager(&Host, &Paginator) {}
@@ -483,10 +485,8 @@ void TMainPagingHost::FillSortedGrid(const TSortedRows& Rows) {
     // The other paged grids are written by their own pages' fills.
     if (!IsAccountGrid(Rows.GridType))
         return;
-    QVector<qint64> IDs;
-    IDs.reserve(qsizetype(Rows.IDs.size()));
-    for (int ID : Rows.IDs)
-        IDs.append(ID);
+    QVector<qint64> IDs(qsizetype(Rows.IDs.size()));
+    std::copy(Rows.IDs.cbegin(), Rows.IDs.cend(), IDs.begin());
     FPaging.FLinks.AccountPages.FillSortedAccountGrid(Rows.GridType, IDs);
     // A server page holds a page of the records; the total is the server's.
     if (Rows.IsServerPage)
