@@ -86,7 +86,7 @@ void TListenThread::Execute() {
             LTReceivedBytes.store(0);
             NeedToWait = NeedStartOnKELMQuote = NeedStartOnMessage = NeedUpdateOnJournalFile = false;
             FOutOfStep = false;
-            ReleaseHandled(); // also while no frame comes
+            MakeRoomForHandOver();
             TTCPClient* socket = OwnerReceiver->GetTCPClient();
             if (socket) {
                 if (!LockReceiver())
@@ -416,7 +416,7 @@ void TListenThread::HandOver() {
     // In the order the frames came: a message after the messages before it; a quote or a journal
     // file, which do not go through the main thread's queue, once those were handled.
     if (NeedStartOnMessage) {
-        MakeRoomForHandOver();
+        ReleaseHandled();
     } else if (NeedStartOnKELMQuote || NeedUpdateOnJournalFile) {
         FinishHandOver();
         FHandOverBytes.store(LTReceivedBytes.load());

@@ -19,8 +19,10 @@ class TKELMQuote;
 // Reads the receive socket frame by frame: messages and journal files go to the main thread, quotes
 // to the quote handler on this thread. Hand-overs keep the frames' order. Up to cHandOverBound
 // messages are on the main thread at once: the next one waits in its queue while it handles one, so
-// it goes on without waiting for this thread to wake up, and this thread reads and decodes the one
-// after meanwhile. A quote or journal file waits until every message before it was handled.
+// that it goes on without waiting for this thread to wake up. The frame after is read and decoded
+// once it handles the last one handed over, so that no more decoded messages are held than when
+// each hand-over waited for the one before. A quote or journal file waits until every message
+// before it was handled.
 class TListenThread {
 public:
     // The owner must outlive the thread: it ends the thread (StopListenThread) before it goes.
@@ -37,8 +39,7 @@ public:
     bool Terminated() const { return FTerminated.load(); }
     bool IsCurrentThread() const { return FThread.get_id() == std::this_thread::get_id(); }
     void WaitFor();
-    // Messages handed over to the main thread and not yet handled, at most. Each decoded message
-    // held adds to the peak memory of a large load.
+    // Messages handed over to the main thread and not yet handled, at most.
     static constexpr size_t cHandOverBound = 2;
     // Body bytes of the frame whose handler runs (0 when none or taken already): its handler takes
     // them to count them once.
@@ -61,7 +62,8 @@ private:
     void HandOver();
     // Waits until every message handed over has been handled (or given up).
     void FinishHandOver();
-    // Waits until fewer than cHandOverBound messages are on the main thread.
+    // Waits until fewer than cHandOverBound messages are on the main thread (before the next frame
+    // is read, so that a decoded message never waits here for its turn).
     void MakeRoomForHandOver();
     // Frees the messages at the front that the main thread has handled, without waiting.
     void ReleaseHandled();
