@@ -217,7 +217,7 @@ int64_t TReceiver::GetReceivedBytesFromReceiver() {
     std::lock_guard<std::mutex> guard(FListenThreadGuard);
     if (!ListenThread)
         return 0;
-    return ReceivedBytes.load() + ListenThread->ReceivedBytes();
+    return ReceivedBytes.load() + ListenThread->UncountedBytes();
 }
 
 void TReceiver::GenerateOnKELMQuote(const TKELMQuote& Quote) {
@@ -230,7 +230,7 @@ void TReceiver::GenerateOnKELMQuote(const TKELMQuote& Quote) {
         std::lock_guard<std::mutex> guard(FListenThreadGuard);
         if (!ListenThread)
             return;
-        ReceivedBytes += ListenThread->ReceivedBytes();
+        ReceivedBytes += ListenThread->TakeReceivedBytes();
     }
     FOnGetKELMQuote(this, Quote);
 }
@@ -250,7 +250,7 @@ void TReceiver::GenerateOnMessage(TBaseMessage* Mess, bool p_ignorListenTread) {
     if (p_ignorListenTread) {
         std::lock_guard<std::mutex> guard(FListenThreadGuard);
         if (ListenThread)
-            ReceivedBytes += ListenThread->ReceivedBytes();
+            ReceivedBytes += ListenThread->TakeReceivedBytes();
     }
     FOnGetMessage(this, Mess);
 }
@@ -273,7 +273,7 @@ void TReceiver::GenerateOnJournalFile(const TJournalFileData& JournalFileData) {
         std::lock_guard<std::mutex> guard(FListenThreadGuard);
         if (!ListenThread)
             return;
-        ReceivedBytes += ListenThread->ReceivedBytes();
+        ReceivedBytes += ListenThread->TakeReceivedBytes();
     }
     const TJournalFileData copy = JournalFileData;
     FOnGetJournalFile(this, copy);

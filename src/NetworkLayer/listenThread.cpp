@@ -86,6 +86,7 @@ void TListenThread::Execute() {
             LTReceivedBytes.store(0);
             NeedToWait = NeedStartOnKELMQuote = NeedStartOnMessage = NeedUpdateOnJournalFile = false;
             FOutOfStep = false;
+            MakeRoomForHandOver();
             TTCPClient* socket = OwnerReceiver->GetTCPClient();
             if (socket) {
                 if (!LockReceiver())
@@ -388,14 +389,36 @@ void TListenThread::ProcessGetJournalFile(TTCPClient* Socket) {
 }
 
 void TListenThread::FinishHandOver() {
-    FMessageHandOver.Wait();
-    FHandedOverMessage.reset(); // here, not on the main thread, which has enough to do
+    while (!FHandedOver.empty()) {
+        FHandedOver.front().Call.Wait();
+        FHandedOver.pop_front(); // here, not on the main thread, which has enough to do
+    }
     FHandOverBytes.store(0);
+    FQueuedBytes.store(0); // of hand-overs given up
+}
+
+void TListenThread::ReleaseHandled() {
+    while (!FHandedOver.empty() && FHandedOver.front().Handled.load()) {
+        FHandedOver.front().Call.Wait(); // the call's last steps after the handler
+        FHandedOver.pop_front();
+    }
+}
+
+void TListenThread::MakeRoomForHandOver() {
+    ReleaseHandled();
+    while (FHandedOver.size() >= cHandOverBound) {
+        FHandedOver.front().Call.Wait();
+        FHandedOver.pop_front();
+    }
 }
 
 void TListenThread::HandOver() {
-    if (NeedStartOnKELMQuote || NeedStartOnMessage || NeedUpdateOnJournalFile) {
-        FinishHandOver(); // in the order the frames came
+    // In the order the frames came: a message after the messages before it; a quote or a journal
+    // file, which do not go through the main thread's queue, once those were handled.
+    if (NeedStartOnMessage) {
+        ReleaseHandled();
+    } else if (NeedStartOnKELMQuote || NeedUpdateOnJournalFile) {
+        FinishHandOver();
         FHandOverBytes.store(LTReceivedBytes.load());
     }
     if (NeedStartOnKELMQuote) {
@@ -410,9 +433,14 @@ void TListenThread::HandOver() {
         KELMQuote.reset();
         FHandOverBytes.store(0);
     } else if (NeedStartOnMessage) {
-        // Kept until the hand-over is waited for: the next frame is read into Mess meanwhile.
-        FHandedOverMessage = std::move(Mess);
-        auto handOver = [this, message = FHandedOverMessage.get()] {
+        // Kept until the hand-over is waited for: the next frames are read into Mess meanwhile.
+        THandedOver& handed = FHandedOver.emplace_back();
+        handed.Message = std::move(Mess);
+        const int64_t bytes = LTReceivedBytes.load();
+        FQueuedBytes += bytes;
+        auto handOver = [this, message = handed.Message.get(), bytes, handled = &handed.Handled] {
+            FQueuedBytes -= bytes;
+            FHandOverBytes.store(bytes);
             try {
                 if (!message || message->IsWrong())
                     OwnerReceiver->GenerateOnUnknownMessage(message ? message->GenerateMessage()
@@ -424,11 +452,12 @@ void TListenThread::HandOver() {
                          IdText() + QStringLiteral(": ") + What(e));
             }
             FHandOverBytes.store(0); // counted
+            handled->store(true);
         };
         if (!FLoadingArchiveSymbolName.isEmpty())
             handOver();
         else
-            FMessageHandOver = TMainThreadCall::Post(handOver, FHandOverToken);
+            handed.Call = TMainThreadCall::Post(handOver, FHandOverToken);
     } else if (NeedUpdateOnJournalFile) {
         RunOnMainThread(
             [this] {

@@ -241,6 +241,36 @@ TEST_F(LinkTest, TrafficCountsEachHandedOverFrameOnce) {
     EXPECT_EQ(Link->GetReceivedBytesFromReceiver(), bodies);
 }
 
+// While a handler runs, the next message already waits in the main thread's queue (so the main
+// thread need not wait for the listen thread to wake up), and it is counted once, by its handler.
+TEST_F(LinkTest, TheNextMessageWaitsOnTheMainThreadWhileAHandlerRuns) {
+    ConnectLink(false);
+    QByteArray frames[3];
+    int64_t bodies[3];
+    for (int i = 0; i < 3; ++i) {
+        frames[i] = Session->MessageFrame(1005, {QVariant(qint32(i + 1)), QVariant(QString(100 * i, QLatin1Char('x')))});
+        bodies[i] = frames[i].size() - 8; // code and 32-bit length
+    }
+    QList<int> order;
+    bool nextWaitedDuringTheFirst = false;
+    Link->InitEventHandlers(
+        nullptr, nullptr, nullptr,
+        [&](TReceiver*, TBaseMessage* M) {
+            const int number = M->ListParameters.at(0).Value.toInt();
+            if (number == 1)
+                nextWaitedDuringTheFirst = WaitFor(
+                    [&] { return Link->GetReceivedBytesFromReceiver() == bodies[0] + bodies[1]; });
+            order << number;
+        },
+        nullptr);
+    ASSERT_TRUE(Session->Push(frames[0] + frames[1] + frames[2]));
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == 3; }));
+    EXPECT_TRUE(nextWaitedDuringTheFirst);
+    EXPECT_EQ(order, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(Link->ReceivedBytes.load(), bodies[0] + bodies[1] + bodies[2]);
+    EXPECT_EQ(Link->GetReceivedBytesFromReceiver(), bodies[0] + bodies[1] + bodies[2]);
+}
+
 // Frames that put the stream out of step: the link reports what it can and disconnects.
 struct TBadFrame {
     const char* Name;

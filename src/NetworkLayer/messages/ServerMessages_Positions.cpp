@@ -290,6 +290,8 @@ void TServerMessages::MesAllTraderTradePositions(TBaseMessage& Mess) {
     int LastAccountID = -1;
     TTrader* LastAccount = nullptr;
     bool LastJoined = false;
+    // A few symbols serve thousands of positions: each name is looked up once per message.
+    QHash<QString, Structure::TSymbol*> SymbolOf;
     ForEachRecord(Decoder, QStringLiteral("position"), Mess, 1, Kinds, [&](int P) {
         const int ID = AsInteger(Mess, P);
         const int AccountID = AsInteger(Mess, P + 1);
@@ -301,17 +303,15 @@ void TServerMessages::MesAllTraderTradePositions(TBaseMessage& Mess) {
             LastJoined = false;
         }
         TTrader* T = LastAccount;
-        // A position the account holds already stays as it is; the records after it still count.
-        if (T->Positions->ByID(ID)) {
-            DecodeRecords::Log(
-                Decoder,
-                QStringLiteral("position %1 of account %2 held already, skipped").arg(ID).arg(T->ID()));
-            return;
-        }
         auto Position = std::make_unique<TPosition>(ID);
         Position->Client = T;
         Position->TrailingStop = -1;
-        Position->Symbol = Data().Symbols()->GetSymbolByName(AsText(Mess, P + 2));
+        const QString SymbolName = AsText(Mess, P + 2);
+        auto Symbol = SymbolOf.constFind(SymbolName);
+        if (Symbol == SymbolOf.constEnd()) {
+            Symbol = SymbolOf.insert(SymbolName, Data().Symbols()->GetSymbolByName(SymbolName));
+        }
+        Position->Symbol = *Symbol;
         Position->Volume = AsDouble(Mess, P + 3);
         Position->OpenPrice = AsDouble(Mess, P + 4);
         Position->Swap = AsDouble(Mess, P + 5);
@@ -323,7 +323,14 @@ void TServerMessages::MesAllTraderTradePositions(TBaseMessage& Mess) {
         Position->Commission = AsDouble(Mess, P + 11);
         Position->OpenContractSize = AsInteger(Mess, P + 12);
         Position->OrderID = AsInteger(Mess, P + 14);
-        T->Positions->IsPositionAdded(Position.release());
+        // A position the account holds already stays as it is; the records after it still count.
+        if (!T->Positions->IsPositionAdded(Position.get())) {
+            DecodeRecords::Log(
+                Decoder,
+                QStringLiteral("position %1 of account %2 held already, skipped").arg(ID).arg(T->ID()));
+            return;
+        }
+        Position.release(); // the list owns it now
         if (Main->ClientTrade() && !LastJoined) {
             Main->ClientTrade()->AddTrader(T);
             LastJoined = true;
