@@ -153,7 +153,7 @@ public:
     // The same lookup done once: the reader gives what GetFieldValue gives for every object.
     static TFieldReader<TTrader> FieldReader(const QString& Name, const QString& InnerName = QString());
 
-    const TLifeToken& LifeToken() const { return FLife; }
+    const TLazyLifeToken& LifeToken() const { return FLife; }
 
     // The wide members first and the narrow ones side by side at the end, so that no padding lies
     // between them: a broker's accounts are many.
@@ -185,7 +185,7 @@ public:
     TDateTime DelDate = 0;
 
 private:
-    TLifeToken FLife;
+    TLazyLifeToken FLife;
 
 public:
     int Leverage = 0;
