@@ -71,8 +71,13 @@ public:
         return *this;
     }
     void SetWatcher(TAccountGroupWatcher* Watcher) { FWatcher = Watcher; }
+    TAccountGroupWatcher* Watcher() const { return FWatcher; }
+    // A number the watcher keeps with the account (the hedge sums: the slot its positions count under).
+    uint16_t WatcherSlot() const { return FWatcherSlot; }
+    void SetWatcherSlot(uint16_t Slot) { FWatcherSlot = Slot; }
 
 private:
+    uint16_t FWatcherSlot = 0; // first: it takes the padding at the end of the link, not a word more
     TAccountGroupWatcher* FWatcher = nullptr;
     TTrader* FAccount = nullptr;
 };

@@ -247,7 +247,7 @@ double TFilter::ProfitByPosition() const {
     return SumRows().Profit([this](size_t I) { return At(I); });
 }
 
-TMainFilter::TMainFilter(bool) : TFilter(true) {
+TMainFilter::TMainFilter(bool) : TFilter(true), FHedgeSums(*this) {
     FCaption = QStringLiteral("All");
 }
 
