@@ -2,6 +2,7 @@
 
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/cipher/CipherClasses.h"
+#include "model/TextPool.h"
 
 #include <QtEndian>
 
@@ -93,72 +94,9 @@ template <class T> void SetValue(QVariant& Dest, T&& Value) {
     new (&D->data.data) TValue(std::forward<T>(Value));
 }
 
-// The texts of one block, cut from shared buffers: one allocation for many texts instead of one
-// each, which was most of a text's decoding. Each text holds its own reference to its buffer, so
-// a buffer lives as long as any text cut from it; a text that is changed gets a buffer of its own
-// first, as any shared text does. Buffers start small and grow, and never exceed what the rest of
-// the block can still need, so that a short message's few texts hold little memory.
-class TTextPool {
-public:
-    TTextPool() = default;
-    TTextPool(const TTextPool&) = delete;
-    TTextPool& operator=(const TTextPool&) = delete;
-    ~TTextPool() { Release(); }
-
-    // A text of Count (> 0) units at Units; Left: the block's bytes from Units on.
-    QString Take(const uchar* Units, qint32 Count, qsizetype Left) {
-        const qsizetype Need = qsizetype(Count) + 1; // and its terminating zero
-        if (Need > MaxUnits / 4) {
-            QString Own(Count, Qt::Uninitialized);
-            CopyUnits(reinterpret_cast<char16_t*>(Own.data()), Units, Count);
-            return Own;
-        }
-        if (Need > FFree) {
-            Release();
-            // Each text still to come takes its count's units and at least six bytes more in the
-            // block, so half the bytes left, and one, hold them all with their zeros.
-            const qsizetype Size = std::max(Need, std::min(FNextSize, Left / 2 + 1));
-            auto [Header, Data] = QTypedArrayData<char16_t>::allocate(Size);
-            if (!Header)
-                throw std::bad_alloc();
-            FHeader = Header;
-            FNext = Data;
-            FFree = Size;
-            FNextSize = std::min(FNextSize * 2, MaxUnits);
-        }
-        char16_t* Text = FNext;
-        CopyUnits(Text, Units, Count);
-        Text[Count] = 0;
-        FNext += Need;
-        FFree -= Need;
-        // The text's reference. No other thread knows the buffer before the message is handed on.
-        FHeader->ref_.storeRelaxed(FHeader->ref_.loadRelaxed() + 1);
-        return QString(QStringPrivate(FHeader, Text, Count));
-    }
-
-private:
-    static constexpr qsizetype MaxUnits = 32 * 1024;
-
-    static void CopyUnits(char16_t* Dest, const uchar* Units, qint32 Count) {
-        if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(Dest, Units, size_t(Count) * 2);
-        else
-            for (qint32 I = 0; I < Count; ++I)
-                Dest[I] = qFromLittleEndian<quint16>(Units + 2 * I);
-    }
-    // Drops the pool's own reference to its buffer.
-    void Release() {
-        if (FHeader && !FHeader->deref())
-            QTypedArrayData<char16_t>::deallocate(FHeader);
-        FHeader = nullptr;
-        FFree = 0;
-    }
-
-    QTypedArrayData<char16_t>* FHeader = nullptr;
-    char16_t* FNext = nullptr;
-    qsizetype FFree = 0;
-    qsizetype FNextSize = 256;
-};
+// The texts of one block are cut from a few shared buffers (one allocation for many texts instead
+// of one each, which was most of a text's decoding).
+using Structure::TTextPool;
 
 // Bounds-checked little-endian reader over the value block.
 struct TBlockReader {

@@ -1,5 +1,6 @@
 #include "model/HedgeSymbolSums.h"
 
+#include "model/Structure_Filters.h"
 #include "model/Structure_Groups.h"
 
 namespace Structure {
@@ -17,9 +18,9 @@ THedgeSymbolFilter THedgeSymbolFilter::ByName(const TGroups& Groups, const QStri
 }
 
 THedgeSymbolSums::~THedgeSymbolSums() {
-    const QList<TTrader*> Accounts = FAccountSlot.keys();
-    for (TTrader* Account : Accounts) {
-        Unwatch(Account);
+    // The main filter lets go of its accounts before it goes; any left watched are let go here.
+    for (int I = 0; FWatched > 0 && I < FAccounts.Count(); ++I) {
+        Unwatch(FAccounts.GetTrader(I));
     }
 }
 
@@ -57,14 +58,30 @@ int THedgeSymbolSums::SlotOf(TGroup* Group) {
     return Slot;
 }
 
+int THedgeSymbolSums::SlotOfAccount(const TTrader& Account) const {
+    const uint16_t Slot = Account.Group.WatcherSlot();
+    return Slot != cSlotKeptHere ? Slot : FLargeSlots.value(&Account);
+}
+
+void THedgeSymbolSums::SetSlotOfAccount(TTrader& Account, int Slot) {
+    if (Slot < cSlotKeptHere) {
+        Account.Group.SetWatcherSlot(uint16_t(Slot));
+        FLargeSlots.remove(&Account);
+    } else {
+        Account.Group.SetWatcherSlot(cSlotKeptHere);
+        FLargeSlots.insert(&Account, Slot);
+    }
+}
+
 void THedgeSymbolSums::Watch(TTrader* Account) {
-    if (!Account || FAccountSlot.contains(Account)) {
+    if (!Account || IsWatched(*Account)) {
         return;
     }
     const int Slot = SlotOf(Account->Group.get());
-    FAccountSlot.insert(Account, Slot);
+    ++FWatched;
     ++FSlots[size_t(Slot)].Accounts;
     Account->Group.SetWatcher(this);
+    SetSlotOfAccount(*Account, Slot);
     if (Account->Positions) {
         Account->Positions->SetWatcher(this, Account);
     }
@@ -74,7 +91,7 @@ void THedgeSymbolSums::Watch(TTrader* Account) {
 }
 
 void THedgeSymbolSums::Unwatch(TTrader* Account) {
-    if (!Account || !FAccountSlot.contains(Account)) {
+    if (!Account || !IsWatched(*Account)) {
         return;
     }
     if (Account->Positions) {
@@ -84,30 +101,33 @@ void THedgeSymbolSums::Unwatch(TTrader* Account) {
         Account->HedgePositions.SetWatcher(nullptr, nullptr);
     }
     Account->Group.SetWatcher(nullptr);
-    --FSlots[size_t(FAccountSlot.take(Account))].Accounts;
+    --FSlots[size_t(SlotOfAccount(*Account))].Accounts;
+    FLargeSlots.remove(Account);
+    --FWatched;
 }
 
 void THedgeSymbolSums::AccountGroupChanged(TTrader* Account) {
-    const auto It = FAccountSlot.find(Account);
-    if (It == FAccountSlot.end()) {
+    if (!IsWatched(*Account)) {
         return;
     }
-    const int Old = *It;
+    const int Old = SlotOfAccount(*Account);
     const int New = SlotOf(Account->Group.get());
     if (Old == New) {
         return;
     }
     CountAccount(*Account, Old, -1);
     --FSlots[size_t(Old)].Accounts;
-    FAccountSlot[Account] = New;
+    SetSlotOfAccount(*Account, New);
     ++FSlots[size_t(New)].Accounts;
     CountAccount(*Account, New, 1);
 }
 
 void THedgeSymbolSums::Recount() {
     FBySymbol.clear();
-    for (auto It = FAccountSlot.cbegin(); It != FAccountSlot.cend(); ++It) {
-        CountAccount(*It.key(), It.value(), 1);
+    for (int I = 0; I < FAccounts.Count(); ++I) {
+        if (const TTrader* Account = FAccounts.GetTrader(I); Account && IsWatched(*Account)) {
+            CountAccount(*Account, SlotOfAccount(*Account), 1);
+        }
     }
 }
 
@@ -121,9 +141,8 @@ void THedgeSymbolSums::CountAccount(const TTrader& Account, int Slot, int Sign) 
 }
 
 void THedgeSymbolSums::Apply(TTrader* Owner, const TPosition& Order, bool Covered, int Sign) {
-    const auto It = FAccountSlot.constFind(Owner);
-    if (It != FAccountSlot.constEnd()) {
-        ApplyAt(*It, Order, Covered, Sign);
+    if (Owner && IsWatched(*Owner)) {
+        ApplyAt(SlotOfAccount(*Owner), Order, Covered, Sign);
     }
 }
 
@@ -160,7 +179,8 @@ void THedgeSymbolSums::ApplyAt(int Slot, const TPosition& Order, bool Covered, i
     S.SwapLessCommission += ((long double)Order.Swap - Order.Commission) * Sign;
 }
 
-double THedgeSymbolSums::SideProfit(const TSide& Side, int SideIndex, const TSymbol& Symbol, const TGroup& Group) {
+double THedgeSymbolSums::SideProfit(const TSide& Side, int SideIndex, const TSymbol& Symbol,
+                                    const TGroup& Group) {
     // The profit of every position of the side at once, as TPosition::Profit has it for each.
     const uint8_t Type = SideIndex == cBuy ? 105 : SideIndex == cSell ? 104 : 0;
     double QuotePrice = 1;
@@ -181,8 +201,8 @@ double THedgeSymbolSums::SideProfit(const TSide& Side, int SideIndex, const TSym
     long double Sum = Side.SwapLessCommission + Difference * Rate;
     if (Side.ZeroVolume != 0) {
         // The contract size comes from the symbol list, as for each such position.
-        Sum += CalcProfit(Symbol.SymbolName(), QuoteLocation, Group.DepositLocation, 0, 0, double(ZeroDifference),
-                          0, 1, cTradeOperationBuy, DepositPrice, QuotePrice);
+        Sum += CalcProfit(Symbol.SymbolName(), QuoteLocation, Group.DepositLocation, 0, 0,
+                          double(ZeroDifference), 0, 1, cTradeOperationBuy, DepositPrice, QuotePrice);
     }
     return double(Sum);
 }

@@ -11,7 +11,8 @@
 // (deposit currency, money trading, name) needs no recount.
 //
 // The main filter attaches every account it holds (Watch) and lets go of it (Unwatch); the
-// account's position lists and its group link then report every change. Main thread only.
+// account's position lists and its group link then report every change, and the group link keeps
+// the slot the account's positions count under. Main thread only.
 
 #include "model/Structure_Accounts.h"
 #include "model/Structure_Orders.h"
@@ -23,6 +24,7 @@
 
 namespace Structure {
 
+class TFilter;
 class TGroups;
 
 // Which accounts count: every one, or only those of one group (none when the group named does not
@@ -47,7 +49,8 @@ class THedgeSymbolSums : public TOrderListWatcher<TPosition>,
                          public TOrderListWatcher<TCoveragePosition>,
                          public TAccountGroupWatcher {
 public:
-    THedgeSymbolSums() = default;
+    // Accounts: the filter whose accounts are watched (Recount reads them).
+    explicit THedgeSymbolSums(const TFilter& Accounts) : FAccounts(Accounts) {}
     THedgeSymbolSums(const THedgeSymbolSums&) = delete;
     THedgeSymbolSums& operator=(const THedgeSymbolSums&) = delete;
     ~THedgeSymbolSums();
@@ -60,7 +63,7 @@ public:
     // Counts every watched account's positions again (after the positions were pointed at other
     // symbols by name).
     void Recount();
-    int WatchedAccounts() const { return int(FAccountSlot.size()); }
+    int WatchedAccounts() const { return FWatched; }
 
     void OrderAdded(TTrader* Owner, TPosition* Order) override { Apply(Owner, *Order, false, 1); }
     void OrderRemoving(TTrader* Owner, TPosition* Order) override { Apply(Owner, *Order, false, -1); }
@@ -94,6 +97,11 @@ private:
     };
 
     void Apply(TTrader* Owner, const TPosition& Order, bool Covered, int Sign);
+    bool IsWatched(const TTrader& Account) const { return Account.Group.Watcher() == this; }
+    // The slot a watched account's positions count under: kept in its group link, or here when it
+    // is too large for the link.
+    int SlotOfAccount(const TTrader& Account) const;
+    void SetSlotOfAccount(TTrader& Account, int Slot);
     void ApplyAt(int Slot, const TPosition& Order, bool Covered, int Sign);
     void CountAccount(const TTrader& Account, int Slot, int Sign);
     int SlotOf(TGroup* Group);
@@ -103,7 +111,10 @@ private:
     QHash<QString, std::vector<TSlotSums>> FBySymbol; // symbol name -> by slot
     std::vector<TSlot> FSlots{TSlot{}};
     QHash<const TGroup*, int> FSlotOfGroup;
-    QHash<TTrader*, int> FAccountSlot; // watched account -> the slot its positions count under
+    const TFilter& FAccounts;
+    int FWatched = 0;
+    static constexpr uint16_t cSlotKeptHere = 0xFFFF;
+    QHash<const TTrader*, int> FLargeSlots; // watched account -> its slot, from cSlotKeptHere on
 };
 
 } // namespace Structure

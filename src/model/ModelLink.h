@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 // Model objects point at each other (a position at its symbol, an account at its group, a deal at
@@ -25,7 +26,38 @@ private:
     std::shared_ptr<bool> FAlive;
 };
 
-// T provides `const TLifeToken& LifeToken() const` and `TLinkKey<T>::Of(const T&)`.
+// The same for an object that is many and seldom watched (an account: a broker has many, and the
+// filter that owns them watches none): the token is made on the first watch, so an object nothing
+// ever watched carries no block of its own. Watch may be called from any thread.
+class TLazyLifeToken {
+public:
+    TLazyLifeToken() = default;
+    ~TLazyLifeToken() {
+        if (const std::shared_ptr<bool> Alive = FAlive.load(std::memory_order_acquire)) {
+            *Alive = false;
+        }
+    }
+    // A copy is a different object: it gets its own token; links keep watching the original.
+    TLazyLifeToken(const TLazyLifeToken&) {}
+    TLazyLifeToken& operator=(const TLazyLifeToken&) { return *this; }
+    std::shared_ptr<const bool> Watch() const {
+        std::shared_ptr<bool> Alive = FAlive.load(std::memory_order_acquire);
+        if (!Alive) {
+            auto Made = std::make_shared<bool>(true);
+            // Another thread may have made one first: then that one is watched.
+            if (FAlive.compare_exchange_strong(Alive, Made, std::memory_order_acq_rel,
+                                               std::memory_order_acquire)) {
+                Alive = std::move(Made);
+            }
+        }
+        return Alive;
+    }
+
+private:
+    mutable std::atomic<std::shared_ptr<bool>> FAlive;
+};
+
+// T provides `LifeToken()` (a TLifeToken or a TLazyLifeToken) and `TLinkKey<T>::Of(const T&)`.
 template <class T> struct TLinkKey;
 
 template <class T> class TLink {

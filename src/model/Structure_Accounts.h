@@ -72,8 +72,13 @@ public:
         return *this;
     }
     void SetWatcher(TAccountGroupWatcher* Watcher) { FWatcher = Watcher; }
+    TAccountGroupWatcher* Watcher() const { return FWatcher; }
+    // A number the watcher keeps with the account (the hedge sums: the slot its positions count under).
+    uint16_t WatcherSlot() const { return FWatcherSlot; }
+    void SetWatcherSlot(uint16_t Slot) { FWatcherSlot = Slot; }
 
 private:
+    uint16_t FWatcherSlot = 0; // first: it takes the padding at the end of the link, not a word more
     TAccountGroupWatcher* FWatcher = nullptr;
     TTrader* FAccount = nullptr;
 };
@@ -154,7 +159,7 @@ public:
     // The same lookup done once: the reader gives what GetFieldValue gives for every object.
     static TFieldReader<TTrader> FieldReader(const QString& Name, const QString& InnerName = QString());
 
-    const TLifeToken& LifeToken() const { return FLife; }
+    const TLazyLifeToken& LifeToken() const { return FLife; }
 
     // The lists to change, made now if the account has none yet (attached as if made with it).
     TPendingOrders& EditPendingOrders() { return PendingOrders.Make(this); }
@@ -192,7 +197,7 @@ public:
     TDateTime DelDate = 0;
 
 private:
-    TLifeToken FLife;
+    TLazyLifeToken FLife;
 
 public:
     int Leverage = 0;

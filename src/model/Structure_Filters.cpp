@@ -22,16 +22,20 @@ void TFilter::CreateFilters() {
 }
 
 void TFilter::Insert(TTrader* Trader, bool Own) {
-    TEntry E;
-    E.ID = Trader->ID();
-    if (Own) {
-        E.Own.reset(Trader);
-    } else {
-        E.Ref = Trader;
+    std::unique_ptr<TTrader> Taken(Own ? Trader : nullptr); // freed should the lists not grow
+    std::shared_ptr<const bool> Alive = Own ? nullptr : Trader->LifeToken().Watch();
+    FTraders.push_back(TEntry{Trader, Trader->ID(), Own});
+    if (!FOwns) {
+        try {
+            FAlive.push_back(std::move(Alive));
+        } catch (...) {
+            FTraders.pop_back();
+            throw;
+        }
     }
-    FTraders.push_back(std::move(E));
+    Taken.release();
     ++FRevision;
-    FByID.insert(Trader->ID(), TLink<TTrader>(Trader));
+    FByID.insert(Trader->ID(), int(FTraders.size() - 1));
     Adopt(Trader);
     if (FSums) {
         FSums->Append(Trader);
@@ -39,15 +43,34 @@ void TFilter::Insert(TTrader* Trader, bool Own) {
 }
 
 void TFilter::DropDead() const {
-    for (size_t I = FTraders.size(); I-- > 0;) {
-        if (!FTraders[I].Get()) {
-            FTraders.erase(FTraders.begin() + std::ptrdiff_t(I));
-            ++FRevision;
-            FSums.reset();
-        }
+    if (FOwns) {
+        return; // only this filter frees its accounts, and drops them as it does
     }
-    for (auto It = FByID.begin(); It != FByID.end();) {
-        It = It.value().get() ? std::next(It) : FByID.erase(It);
+    size_t Kept = 0;
+    for (size_t I = 0; I < FTraders.size(); ++I) {
+        if (!At(I)) {
+            continue;
+        }
+        if (Kept != I) {
+            FTraders[Kept] = FTraders[I];
+            FAlive[Kept] = std::move(FAlive[I]);
+        }
+        ++Kept;
+    }
+    if (Kept < FTraders.size()) {
+        FTraders.resize(Kept);
+        FAlive.resize(Kept);
+        ++FRevision;
+        FSums.reset();
+        IndexByID();
+    }
+}
+
+void TFilter::IndexByID() const {
+    FByID.clear();
+    FByID.reserve(qsizetype(FTraders.size()));
+    for (size_t I = 0; I < FTraders.size(); ++I) {
+        FByID.insert(FTraders[I].ID, int(I));
     }
 }
 
@@ -70,7 +93,7 @@ void TFilter::AddTrader(TTrader* Trader) {
     }
     auto It = FByID.constFind(Trader->ID());
     if (It != FByID.constEnd()) {
-        if (It.value().get()) {
+        if (At(size_t(*It))) {
             return;
         }
         DropDead(); // the account of that ID was freed by its owner since
@@ -92,7 +115,7 @@ TTrader* TFilter::AddTrader(int ID) {
 
 TTrader* TFilter::GetTraderByID(int ID) const {
     auto It = FByID.constFind(ID);
-    return It == FByID.constEnd() ? nullptr : It.value().get();
+    return It == FByID.constEnd() ? nullptr : At(size_t(*It));
 }
 
 void TFilter::RemoveAt(size_t Index) {
@@ -101,32 +124,41 @@ void TFilter::RemoveAt(size_t Index) {
     if (FTraders[Index].Own) {
         Guard.lock();
     }
-    TEntry Gone = std::move(FTraders[Index]);
+    TTrader* const Account = At(Index);
+    const TEntry Gone = FTraders[Index];
     FTraders.erase(FTraders.begin() + std::ptrdiff_t(Index));
+    if (!FAlive.empty()) {
+        FAlive.erase(FAlive.begin() + std::ptrdiff_t(Index));
+    }
     ++FRevision;
     FSums.reset();
     FByID.remove(Gone.ID); // one entry per ID: both AddTrader check it first
-    if (TTrader* T = Gone.Get()) {
-        Release(T);
+    for (int& Later : FByID) {
+        Later -= Later > int(Index) ? 1 : 0;
     }
-    Gone.Own.reset();
+    if (Account) {
+        Release(Account);
+    }
+    if (Gone.Own) {
+        delete Gone.Account;
+    }
 }
 
 void TFilter::Delete(int ID) {
-    for (size_t I = 0; I < FTraders.size(); ++I) {
-        if (FTraders[I].ID == ID) {
-            if (FTraders[I].Own) {
-                if (FClientTrade) {
-                    FClientTrade->Delete(ID);
-                }
-                if (FOnlineClients) {
-                    FOnlineClients->Delete(ID);
-                }
-            }
-            RemoveAt(I);
-            return;
+    const auto It = FByID.constFind(ID);
+    if (It == FByID.constEnd()) {
+        return;
+    }
+    const size_t I = size_t(*It);
+    if (FTraders[I].Own) {
+        if (FClientTrade) {
+            FClientTrade->Delete(ID);
+        }
+        if (FOnlineClients) {
+            FOnlineClients->Delete(ID);
         }
     }
+    RemoveAt(I);
 }
 
 void TFilter::FreeAllFromLast() {
@@ -135,12 +167,15 @@ void TFilter::FreeAllFromLast() {
     FSums.reset();
     ++FRevision;
     for (size_t I = FTraders.size(); I-- > 0;) {
-        if (TTrader* T = FTraders[I].Get()) {
+        if (TTrader* T = At(I)) {
             Release(T);
         }
-        FTraders[I].Own.reset();
+        if (FTraders[I].Own) {
+            delete FTraders[I].Account;
+        }
     }
     FTraders.clear();
+    FAlive.clear();
 }
 
 void TFilter::Clear() {
@@ -151,12 +186,12 @@ TTrader* TFilter::GetTrader(int Index) const {
     if (Index < 0 || Index >= Count()) { // Count drops the freed first
         return nullptr;
     }
-    return FTraders[size_t(Index)].Get();
+    return At(size_t(Index));
 }
 
 bool TFilter::GetHasPosition(const QString& SymbolName) const {
-    for (const TEntry& E : FTraders) {
-        if (const TTrader* T = E.Get(); T && T->GetHasPosition(SymbolName)) {
+    for (size_t I = 0; I < FTraders.size(); ++I) {
+        if (const TTrader* T = At(I); T && T->GetHasPosition(SymbolName)) {
             return true;
         }
     }
@@ -177,17 +212,24 @@ void TFilter::Sort() {
     });
     std::vector<TEntry> Sorted;
     Sorted.reserve(FTraders.size());
+    std::vector<std::shared_ptr<const bool>> SortedAlive;
+    SortedAlive.reserve(FAlive.size());
     for (const auto& K : Keys) {
-        Sorted.push_back(std::move(FTraders[K.second]));
+        Sorted.push_back(FTraders[K.second]);
+        if (!FAlive.empty()) {
+            SortedAlive.push_back(std::move(FAlive[K.second]));
+        }
     }
     FTraders.swap(Sorted);
+    FAlive.swap(SortedAlive);
+    IndexByID();
     ++FRevision;
     FSums.reset();
 }
 
 void TFilter::ClearAllPendingOrders() {
-    for (const TEntry& E : FTraders) {
-        TTrader* T = E.Get();
+    for (size_t I = 0; I < FTraders.size(); ++I) {
+        TTrader* T = At(I);
         if (TPendingOrders* Orders = T ? T->PendingOrders.IfMade() : nullptr) {
             Orders->Clear();
         }
@@ -199,19 +241,19 @@ TFilterSumRows& TFilter::SumRows() const {
     if (!FSums) {
         FSums = std::make_unique<TFilterSumRows>();
     }
-    FSums->Sync(FTraders.size(), [this](size_t I) { return FTraders[I].Get(); });
+    FSums->Sync(FTraders.size(), [this](size_t I) { return At(I); });
     return *FSums;
 }
 
 double TFilter::Pladge() const {
-    return SumRows().Margin([this](size_t I) { return FTraders[I].Get(); });
+    return SumRows().Margin([this](size_t I) { return At(I); });
 }
 
 double TFilter::ProfitByPosition() const {
-    return SumRows().Profit([this](size_t I) { return FTraders[I].Get(); });
+    return SumRows().Profit([this](size_t I) { return At(I); });
 }
 
-TMainFilter::TMainFilter(bool) : TFilter(true) {
+TMainFilter::TMainFilter(bool) : TFilter(true), FHedgeSums(*this) {
     FCaption = QStringLiteral("All");
 }
 
@@ -254,8 +296,8 @@ template <class T> T* TMainFilter::FirstInFilterOrder(std::vector<T*> Candidates
         return Candidates.empty() ? nullptr : Candidates.front();
     }
     // The same ID in several accounts: the first account in filter order wins.
-    for (const TEntry& E : FTraders) {
-        if (const TTrader* Trader = E.Get()) {
+    for (size_t I = 0; I < FTraders.size(); ++I) {
+        if (const TTrader* Trader = At(I)) {
             for (T* O : Candidates) {
                 if constexpr (std::is_same_v<T, TPosition>) {
                     if (Trader->Positions->ByID(ID) == O) {

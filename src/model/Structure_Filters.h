@@ -69,13 +69,19 @@ public:
     }
 
 protected:
-    // An account under its ID; the key is the ID as decimal text.
+    // An account under its ID; the key is the ID as decimal text. An account the filter owns needs
+    // no watch on its life, as only the filter frees it: a broker's accounts are many, and the main
+    // filter owns them all.
     struct TEntry {
+        TTrader* Account = nullptr;
         int ID = 0;
-        std::unique_ptr<TTrader> Own;
-        TLink<TTrader> Ref;
-        TTrader* Get() const { return Own ? Own.get() : Ref.get(); }
+        bool Own = false;
     };
+    // The account of FTraders[Index]; none when another filter owns it and has freed it since.
+    TTrader* At(size_t Index) const {
+        const TEntry& E = FTraders[Index];
+        return E.Own || *FAlive[Index] ? E.Account : nullptr;
+    }
     void Insert(TTrader* Trader, bool Own);
     void RemoveAt(size_t Index);
     // An account joins (Adopt) or leaves (Release) this filter's list.
@@ -85,14 +91,19 @@ protected:
     void DropDead() const;
     // DropDead when an account was freed anywhere since the last look.
     void DropFreed() const;
+    // FByID made again from FTraders.
+    void IndexByID() const;
     // The sum rows brought up to date with the live accounts.
     TFilterSumRows& SumRows() const;
 
     bool FOwns = false;
     // Entries of freed accounts are dropped on reading (main thread only, as every filter call).
     mutable std::vector<TEntry> FTraders;
-    mutable QHash<int, TLink<TTrader>> FByID; // first live entry per ID
-    mutable uint64_t FFreedSeen = 0;          // FreedAccountCount at the last DropDead
+    // Beside each entry of a filter that does not own its accounts, the life of an account another
+    // filter owns (none for one it made itself). A filter that owns its accounts keeps none.
+    mutable std::vector<std::shared_ptr<const bool>> FAlive;
+    mutable QHash<int, int> FByID;   // ID -> its entry's index in FTraders
+    mutable uint64_t FFreedSeen = 0; // FreedAccountCount at the last DropDead
     mutable uint64_t FRevision = 0;
     bool FTemp = false;
     QString FCaption;

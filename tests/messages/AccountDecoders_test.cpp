@@ -4,6 +4,7 @@
 #include "ClientLayer/LogUnit.h"
 
 using namespace DecoderRecordsFixture;
+using Structure::TTrader;
 
 namespace {
 
@@ -279,6 +280,36 @@ TEST_F(AccountDecodersTest, AccountPageFields) {
     EXPECT_FALSE(Trader(6)->OnlineStatus());
     EXPECT_EQ(Trader(6)->IP, "");
     EXPECT_TRUE(Main.Called("SetRecordsCount sRegistration 2"));
+}
+
+TEST_F(AccountDecodersTest, AnAccountsOwnTextsOutliveTheMessageAndChangeEachOnItsOwn) {
+    // The texts no other account shares are kept in one buffer of the account's. Each round changes
+    // one of them in place once the message is gone: the others keep their values.
+    using TField = QString TTrader::*;
+    const std::vector<std::pair<TField, QString>> Own = {
+        {&TTrader::Index, "12345"}, {&TTrader::Address, "Addr"},           {&TTrader::Email, "a@b.c"},
+        {&TTrader::Password, "pw"}, {&TTrader::RegistrationIP, "1.2.3.4"}, {&TTrader::IP, "10.0.0.5"}};
+    for (size_t Changed = 0; Changed < Own.size(); ++Changed) {
+        TRecordingMainForm Fresh;
+        TServerMessages Decoders(Fresh);
+        auto Mess = MakeMessage(140, QVariantList{0, 1, 1} + PageAccountRecord(5, "Five"));
+        Decoders.MesPaginationBrokerGetClients(*Mess);
+        Mess.reset();
+        TTrader* T = Fresh.OwnData.MainFilter()->GetTraderByID(5);
+        ASSERT_NE(T, nullptr);
+        auto Buffer = [T](TField Field) { return (T->*Field).data_ptr().d_ptr(); };
+        for (const auto& [Field, Value] : Own) {
+            const QString& Text = T->*Field;
+            EXPECT_EQ(Text, Value);
+            EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(Text.utf16())), Value)
+                << "ends with a zero";
+            EXPECT_EQ(Buffer(Field), Buffer(Own[0].first)) << Value.toStdString();
+        }
+        (T->*Own[Changed].first).append(u'!');
+        for (size_t I = 0; I < Own.size(); ++I) {
+            EXPECT_EQ(T->*Own[I].first, I == Changed ? Own[I].second + "!" : Own[I].second) << Changed;
+        }
+    }
 }
 
 TEST_F(AccountDecodersTest, HeaderOnlyAccountPageLeavesAnEmptyPage) {

@@ -301,3 +301,22 @@ TEST_F(HedgeSymbolSumsTest, GroupFilterAndMoneyTradingDecideWhichAccountsCount) 
 }
 
 } // namespace
+
+TEST_F(HedgeSymbolSumsTest, CountingEveryAccountAgainKeepsTheSums) {
+    // Accounts in every group and none, some moved between groups and some deleted before the
+    // count: each is counted again under the group it is in now.
+    for (int ID = 1; ID <= 40; ++ID) {
+        TTrader* T = Data.MainFilter()->AddTrader(ID);
+        SetGroup(T, ID % 9 == 0 ? nullptr : AnyGroup());
+        T->Positions->IsPositionAdded(NewPosition<TPosition>(T, NextID++));
+        T->HedgePositions->IsCoveragePositionAdded(NewPosition<TCoveragePosition>(T, NextID++));
+    }
+    for (int ID = 1; ID <= 40; ID += 3)
+        SetGroup(Data.MainFilter()->TraderByID(ID), ID % 2 ? nullptr : AnyGroup());
+    for (int ID : {5, 20, 40})
+        Data.Filters()->DeleteTrader(ID);
+    Check("the changes");
+    Data.MainFilter()->HedgeSymbolSums().Recount();
+    Check("the count");
+    EXPECT_EQ(Data.MainFilter()->HedgeSymbolSums().WatchedAccounts(), 37);
+}

@@ -3,6 +3,8 @@
 
 #include "model/Structure.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace Structure;
@@ -158,4 +160,61 @@ TEST(FiltersFreeing, DestroyingTheModelWithFilledSubFilters) {
     Data->RelinkClients();
     Data.reset();
     SUCCEED();
+}
+
+// Each filter finds every account it holds under the account's own ID, and nothing under an ID it
+// no longer holds, whatever moved its other entries.
+TEST(FiltersFreeing, EachIDFindsItsOwnAccountAfterEntriesMove) {
+    const struct {
+        const char* How;
+        void (*Change)(TPopulatedFilters&);
+    } Cases[] = {
+        {"deleted from the middle of the main filter",
+         [](TPopulatedFilters& M) { M.Filters.MainFilter()->Delete(50); }},
+        {"deleted from the user filter alone",
+         [](TPopulatedFilters& M) {
+             M.User->Delete(1);
+             M.User->Delete(120);
+         }},
+        {"deleted through the filter list", [](TPopulatedFilters& M) { M.Filters.DeleteTrader(77); }},
+        {"freed by the main filter, then counted by the user filter",
+         [](TPopulatedFilters& M) {
+             M.Filters.MainFilter()->Delete(3);
+             M.Filters.MainFilter()->Delete(150);
+             M.User->Count();
+         }},
+        {"sorted",
+         [](TPopulatedFilters& M) {
+             M.Filters.MainFilter()->Sort();
+             M.User->Sort();
+             M.Filters.MainFilter()->ClientTrade()->Sort();
+         }},
+        {"freed, made again and sorted",
+         [](TPopulatedFilters& M) {
+             M.Filters.MainFilter()->Delete(12);
+             M.User->AddTrader(M.Filters.MainFilter()->AddTrader(12));
+             M.User->Sort();
+             M.Filters.MainFilter()->Delete(100);
+         }},
+    };
+    for (const auto& Case : Cases) {
+        TPopulatedFilters M;
+        Case.Change(M);
+        TMainFilter* Main = M.Filters.MainFilter();
+        for (const TFilter* F :
+             std::vector<const TFilter*>{Main, Main->ClientTrade(), Main->OnlineClients(), M.User}) {
+            QSet<int> Held;
+            for (int I = 0; I < F->Count(); ++I) {
+                Held.insert(F->GetTrader(I)->ID());
+            }
+            for (int ID = 0; ID <= 201; ++ID) {
+                const TTrader* T = F->TraderByID(ID);
+                EXPECT_EQ(T != nullptr, Held.contains(ID))
+                    << Case.How << ", " << F->Caption().toStdString() << " " << ID;
+                if (T) {
+                    EXPECT_EQ(T->ID(), ID) << Case.How << ", " << F->Caption().toStdString();
+                }
+            }
+        }
+    }
 }

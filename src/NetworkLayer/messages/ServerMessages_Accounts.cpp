@@ -14,8 +14,10 @@
 #include "ClientLayer/LogUnit.h"
 #include "NetworkLayer/Unit_ServerRequests.h"
 #include "model/SharedText.h"
+#include "model/TextPool.h"
 
 #include <climits>
+#include <span>
 
 using namespace MessageValues;
 using DecodeRecords::CheckRecord;
@@ -56,16 +58,33 @@ constexpr int cPageAccountRecord = 41;
 static_assert(std::size(PageAccountKinds) == cPageAccountRecord);
 #undef PERSONAL_KINDS
 
-// A text the account keeps, in a buffer of its own made on this (the main) thread. The message's
-// texts were made on the thread that read the frame: an account holding them would pin that
-// thread's heap, and every frame read after would need fresh memory instead of reusing it.
-QString OwnText(const QString& Text) {
-    return Text.isEmpty() ? Text : QString(Text.constData(), Text.size());
+// A text an account keeps of its own, and the value it is read from.
+struct TOwnText {
+    QString& Field;
+    QString Text;
+};
+
+// The texts an account keeps of its own (not shared with other accounts), copied on this (the main)
+// thread into one buffer that they share. The message's texts were made on the thread that read
+// the frame: an account holding them would pin that thread's heap, and every frame read after would
+// need fresh memory instead of reusing it. One buffer rather than one a text: a broker's accounts
+// are many, and each block costs the allocator's header and rounding too.
+void KeepOwnTexts(std::span<const TOwnText> Texts) {
+    qsizetype Units = 0;
+    for (const TOwnText& T : Texts) {
+        Units += Structure::TTextPool::UnitsFor(T.Text);
+    }
+    Structure::TTextPool Pool;
+    Pool.Reserve(Units);
+    for (const TOwnText& T : Texts) {
+        T.Field = Pool.Copy(T.Text);
+    }
 }
 
-// Fields 1 to 23 of a record whose field 0 is at First.
+// Fields 1 to 23 of a record whose field 0 is at First, and the address the account is logged in
+// from at IPField when there is one (not below 0).
 // Names and places repeat over a broker's accounts: each distinct text is held once.
-void ReadPersonalData(TTrader& T, const TBaseMessage& M, int First) {
+void ReadPersonalData(TTrader& T, const TBaseMessage& M, int First, int IPField = -1) {
     using Structure::SharedText;
     T.Name = SharedText(AsText(M, First + 1));
     T.Patronymic = SharedText(AsText(M, First + 2));
@@ -73,12 +92,8 @@ void ReadPersonalData(TTrader& T, const TBaseMessage& M, int First) {
     T.Country = SharedText(AsText(M, First + 4));
     T.Region = SharedText(AsText(M, First + 5));
     T.City = SharedText(AsText(M, First + 6));
-    T.Index = OwnText(AsText(M, First + 7));
-    T.Address = OwnText(AsText(M, First + 8));
-    T.Email = OwnText(AsText(M, First + 9));
     T.TradePermission = AsBoolean(M, First + 10);
     T.RegistrationDate = AsDouble(M, First + 11);
-    T.Password = OwnText(AsText(M, First + 12));
     T.Delay = AsInteger(M, First + 13);
     T.Leverage = AsInteger(M, First + 14);
     T.Comment = SharedText(AsText(M, First + 15));
@@ -86,15 +101,19 @@ void ReadPersonalData(TTrader& T, const TBaseMessage& M, int First) {
     T.PercentOnFreeDeposit = AsInteger(M, First + 17);
     T.MinDeposit = AsInteger(M, First + 18);
     T.OrderLevel = AsInteger(M, First + 19);
-    T.RegistrationIP = OwnText(AsText(M, First + 20));
     T.SetPriceStrategy(Structure::TPriceStrategy(AsByte(M, First + 21)));
     T.HedgeStrategyID = AsByte(M, First + 22);
     T.SpendBonuses = AsBoolean(M, First + 23);
+    TOwnText Own[] = {
+        {T.Index, AsText(M, First + 7)},           {T.Address, AsText(M, First + 8)},
+        {T.Email, AsText(M, First + 9)},           {T.Password, AsText(M, First + 12)},
+        {T.RegistrationIP, AsText(M, First + 20)}, {T.IP, IPField < 0 ? QString() : AsText(M, IPField)}};
+    KeepOwnTexts(std::span(Own, IPField < 0 ? std::size(Own) - 1 : std::size(Own)));
 }
 
-// Fields 1 to 38 of a 39-value account record.
-void ReadAccount(TTrader& T, const TBaseMessage& M, int First) {
-    ReadPersonalData(T, M, First);
+// Fields 1 to 38 of a 39-value account record (and the address at IPField, see ReadPersonalData).
+void ReadAccount(TTrader& T, const TBaseMessage& M, int First, int IPField = -1) {
+    ReadPersonalData(T, M, First, IPField);
     Structure::TAccountSums& S = T.CurrentSums;
     S.SumInput = AsDouble(M, First + 24);
     S.SumOutput = AsDouble(M, First + 25);
@@ -122,9 +141,9 @@ QList<int> ReadAccountRecords(Structure::TData& Data, const TBaseMessage& M, con
                                     [&](int P) {
                                         const int ID = AsInteger(M, P);
                                         TTrader* T = Data.MainFilter()->AddTrader(ID);
-                                        ReadAccount(*T, M, P);
-                                        if (RecordSize > cAccountRecord) {
-                                            T->IP = OwnText(AsText(M, P + 39));
+                                        const bool HasIP = RecordSize > cAccountRecord;
+                                        ReadAccount(*T, M, P, HasIP ? P + 39 : -1);
+                                        if (HasIP) {
                                             T->SetOnlineStatus(AsBoolean(M, P + 40));
                                         }
                                         IDs << ID;
