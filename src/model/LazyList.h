@@ -1,8 +1,8 @@
 #pragma once
 
 // A list of an account that is made only when something is put in it: most of a large broker's
-// accounts hold no pending order, coverage position or option position, and an empty list costs
-// about as much as a small account's texts.
+// accounts hold no pending order, coverage position or option position, and each would otherwise
+// carry three empty lists.
 
 #include "model/Structure_Orders.h"
 
@@ -111,7 +111,7 @@ private:
     static constexpr uintptr_t cTagWatcher = 2;
     static constexpr uintptr_t cTagBoth = 3;
     static constexpr uintptr_t cTagMask = 3;
-    struct alignas(4) TBoth {
+    struct TBoth {
         void* Index = nullptr;
         void* Watcher = nullptr;
     };
