@@ -309,7 +309,7 @@ TEST_F(HedgeSymbolSumsTest, CountingEveryAccountAgainKeepsTheSums) {
         TTrader* T = Data.MainFilter()->AddTrader(ID);
         SetGroup(T, ID % 9 == 0 ? nullptr : AnyGroup());
         T->Positions->IsPositionAdded(NewPosition<TPosition>(T, NextID++));
-        T->HedgePositions->IsCoveragePositionAdded(NewPosition<TCoveragePosition>(T, NextID++));
+        T->EditHedgePositions().IsCoveragePositionAdded(NewPosition<TCoveragePosition>(T, NextID++));
     }
     for (int ID = 1; ID <= 40; ID += 3)
         SetGroup(Data.MainFilter()->TraderByID(ID), ID % 2 ? nullptr : AnyGroup());
