@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 
 // Model objects point at each other (a position at its symbol, an account at its group, a deal at
 // its account) without owning. The owners are rebuilt wholesale by the decoders, so a plain pointer
@@ -33,28 +33,30 @@ class TLazyLifeToken {
 public:
     TLazyLifeToken() = default;
     ~TLazyLifeToken() {
-        if (const std::shared_ptr<bool> Alive = FAlive.load(std::memory_order_acquire)) {
-            *Alive = false;
+        const std::lock_guard<std::mutex> Guard(Lock());
+        if (FAlive) {
+            *FAlive = false;
         }
     }
     // A copy is a different object: it gets its own token; links keep watching the original.
     TLazyLifeToken(const TLazyLifeToken&) {}
     TLazyLifeToken& operator=(const TLazyLifeToken&) { return *this; }
     std::shared_ptr<const bool> Watch() const {
-        std::shared_ptr<bool> Alive = FAlive.load(std::memory_order_acquire);
-        if (!Alive) {
-            auto Made = std::make_shared<bool>(true);
-            // Another thread may have made one first: then that one is watched.
-            if (FAlive.compare_exchange_strong(Alive, Made, std::memory_order_acq_rel,
-                                               std::memory_order_acquire)) {
-                Alive = std::move(Made);
-            }
+        const std::lock_guard<std::mutex> Guard(Lock());
+        if (!FAlive) {
+            FAlive = std::make_shared<bool>(true);
         }
-        return Alive;
+        return FAlive;
     }
 
 private:
-    mutable std::atomic<std::shared_ptr<bool>> FAlive;
+    // One lock for every lazy token: a watch is rare next to the objects' number, and a lock per
+    // object would cost what the laziness saves.
+    static std::mutex& Lock() {
+        static std::mutex M;
+        return M;
+    }
+    mutable std::shared_ptr<bool> FAlive;
 };
 
 // T provides `LifeToken()` (a TLifeToken or a TLazyLifeToken) and `TLinkKey<T>::Of(const T&)`.
